@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,6 +6,8 @@
 #include <random>
 
 #include "geometry/transform/transform.h"
+#include "support/log.h"
+#include "tests/support/temp_folder.h"
 
 namespace velmora {
 namespace {
@@ -101,6 +104,28 @@ TEST(AnchorFit, EachFitRecoversAMapOfItsKind) {
     EXPECT_TRUE(test.fit(transform, PagePoints(test.pairs), Mapped(test.truth, PagePoints(test.pairs))));
     EXPECT_LT(Error(transform, test.truth), kTolerance);
   }
+}
+
+// Log readers follow a fit under its own name, with its pairs in single precision and the anchors that it chose.
+TEST(AnchorFit, TheFitIsLoggedUnderItsName) {
+  const test::TempFolder folder;
+  const PointList object = {{1234567.89, 2}};
+  const std::vector<POINT> pixels = {{1, 2}, {3, 4}};
+  CTransform fit;
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
+  EXPECT_TRUE(fit.SetAnchorCoords(3, object, Mapped(kShift, object)));
+  EXPECT_TRUE(fit.SetAnchorCoords(2, pixels, pixels));
+  SetLogFile("");
+  const std::string log = folder.Read("log");
+  EXPECT_THAT(log, testing::HasSubstr(">CTransform::SetAnchorCoords(r=3, n=1, pObjectPoints="));
+  EXPECT_THAT(log, testing::HasSubstr(">CTransform::SetAnchorCoords(r=2, n=2, pObjectPoints="));
+  const std::string pair =
+      "CTransform::SetAnchorCoords: xy0(1,1234567.875000,2.000000),uv0(1,1234585.375000,-38.000000)";
+  // Once as given and once as chosen.
+  EXPECT_THAT(log, testing::HasSubstr(pair));
+  EXPECT_NE(log.find(pair), log.rfind(pair));
+  EXPECT_THAT(log, testing::HasSubstr("CTransform::SetAnchorCoords: xy0(0,3,4),uv0(0,3,4)"));
+  EXPECT_THAT(log, testing::HasSubstr("CTransform::SetAnchorCoords Return 0x0"));
 }
 
 TEST(AnchorFit, RobustFitsIgnoreAnOutlier) {

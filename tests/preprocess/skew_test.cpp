@@ -1,9 +1,11 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <velmora/velmora.h>
 
 #include <cmath>
 #include <numbers>
 
+#include "core/tunables/by_name.h"
 #include "geometry/rect.h"
 #include "image/image.h"
 #include "image/image_error.h"
@@ -20,6 +22,7 @@
 #include "preprocess/skew/skew_letters.h"
 #include "preprocess/skew/up_down.h"
 #include "support/format.h"
+#include "support/log.h"
 #include "tests/support/bit_grid.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
@@ -116,6 +119,30 @@ TEST_F(Skew, AnEnlargedPageHoldsItsShearedCorners) {
   EXPECT_EQ(page->GetImage(II_CURRENT)->GetSize(), (SIZE{2146, 3102}));
 }
 
+// Threshold files that switch on the detection's debug aids still load, though the aids show nothing here.
+TEST_F(Skew, ThresholdFilesMayNameTheDebugAids) {
+  for (const char* name : {"img_deskew_draw", "img_deskew_displaylandscape", "img_deskew_displayparenthesis",
+                           "img_deskew_displaytestimages", "img_deskew_savetestimage", "img_deskew_linebased"}) {
+    EXPECT_EQ(get_value(name), "0") << name;
+  }
+}
+
+// Log readers follow the deskew under its own name, with the slope that it applied and the error of a refusal.
+TEST_F(Skew, TheDeskewIsLoggedUnderItsName) {
+  const TempFolder folder;
+  const auto page = PageOf(Text(), 1);
+  const POINT slope = {50, kSlopeUnit}, nothing = {0, 0};
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
+  EXPECT_TRUE(ImageRotateAndDeskew(page.get(), &slope, nullptr, kUsualMinSlope, false, true));
+  EXPECT_FALSE(ImageRotateAndDeskew(page.get(), &nothing, nullptr, kUsualMinSlope, false, true));
+  SetLogFile("");
+  EXPECT_THAT(folder.Read("log"),
+              testing::AllOf(testing::HasSubstr(">ImageRotateAndDeskew("),
+                             testing::HasSubstr(" - ImageRotateAndDeskew: slope = 50"),
+                             testing::HasSubstr("ImageRotateAndDeskew Return 0x0"),
+                             testing::HasSubstr(Format("ImageRotateAndDeskew Return 0x%x", API_PARAMETER_ERR))));
+}
+
 // A background layer that is hidden for the moment still follows the page, so that it fits when it is shown again.
 TEST_F(Skew, AHiddenBackgroundLayerFollowsTheTurnAndTheDeskew) {
   kRecSetIntSettingU8(0, "Kernel.Img.Deskew.KeepPageSize", false);
@@ -166,6 +193,7 @@ TEST_F(Skew, ADeskewThatCannotBeDoneLeavesThePageAndSaysWhy) {
 
   // The turn by an angle takes only gray and colour images, and no page at all gives a failure too.
   EXPECT_FALSE(ImageRotateA(nullptr, II_CURRENT, 10));
+  EXPECT_EQ(GetImgErrorCode(), IMG_NOIMAGE_ERR);
   const auto bilevel = PageOf(Picture(40, 40), 1);
   EXPECT_FALSE(ImageRotateA(bilevel.get(), II_CURRENT, 10));
   EXPECT_EQ(GetImgErrorCode(), IMG_BITSPERPIXEL_ERR);
@@ -511,6 +539,12 @@ TEST_F(Skew, OrientationOfNoImageLeavesTheAnswer) {
   EXPECT_FALSE(ImageOrientDetect(page.get(), nullptr, kMeasureSlope, &rotation, 0));
   EXPECT_EQ(GetImgErrorCode(), IMG_NOIMAGE_ERR);
   EXPECT_EQ(rotation, ROT_LEFT);
+
+  // Nor is the orientation of a gray image guessed from its bytes.
+  const auto gray = PageOf(Text(), 8);
+  EXPECT_FALSE(ImageOrientDetect(gray.get(), gray->GetImage(II_CURRENT), kMeasureSlope, &rotation, 0));
+  EXPECT_EQ(GetImgErrorCode(), IMG_BITSPERPIXEL_ERR);
+  EXPECT_EQ(rotation, ROT_NO);
 }
 
 // Engines that answer as told and note what they were asked.

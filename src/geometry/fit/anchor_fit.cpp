@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <numeric>
 
+#include "core/log_scope.h"
 #include "geometry/fit/point_sets.h"
 #include "geometry/transform/numeric.h"
 #include "geometry/transform/transform.h"
-#include "support/log.h"
 
 namespace velmora {
 namespace {
@@ -16,21 +16,23 @@ constexpr size_t kPairsForProjectiveFallback = 5;
 // A pair that a fit misses by less than this many image pixels agrees with it.
 constexpr double kInlierDistance = 7;
 
-void TraceEntry(int model_limit, size_t count, const void* object, const void* image) {
-  Trace(LogModule::kImage, "CTransform::SetAnchorCoords(r=%i, n=%i, pObjectPoints=%p, pImagePoints=%p)", model_limit,
-        static_cast<int>(count), object, image);
+constexpr const char* kFitName = "CTransform::SetAnchorCoords";
+constexpr const char* kFitArguments = "r=%i, n=%i, pObjectPoints=%p, pImagePoints=%p";
+
+// The log shows coordinates in single precision.
+double Shown(double coordinate) { return static_cast<float>(coordinate); }
+
+void TracePair(const RecLogScope& scope, const CTPoint& object, const CTPoint& image) {
+  scope.Trace("xy0(%i,%f,%f),uv0(%i,%f,%f)", SaturateToInt(object.w), Shown(object.x), Shown(object.y),
+              SaturateToInt(image.w), Shown(image.x), Shown(image.y));
 }
 
-void TracePair(const CTPoint& object, const CTPoint& image) {
-  Trace(LogModule::kImage, "xy0(%i,%f,%f),uv0(%i,%f,%f)", SaturateToInt(object.w), object.x, object.y,
-        SaturateToInt(image.w), image.x, image.y);
-}
-
-bool FitPairs(CTransform& transform, int model_limit, CTransform::Points object, CTransform::Points image) {
+bool FitPairs(const RecLogScope& scope, CTransform& transform, int model_limit, CTransform::Points object,
+              CTransform::Points image) {
   if (transform.SetAnchorCoordsM(object, image, model_limit)) return true;
   if (object.size() >= kPairsForProjectiveFallback && transform.SetAnchorCoordsM4(object, image)) return true;
   transform.nAnchors = transform.Choose(object, image);
-  for (int slot = 0; slot < transform.nAnchors; ++slot) TracePair(transform.xy[slot], transform.uv[slot]);
+  for (int slot = 0; slot < transform.nAnchors; ++slot) TracePair(scope, transform.xy[slot], transform.uv[slot]);
   return transform.SetAnchorCoords();
 }
 
@@ -88,21 +90,23 @@ int AnchorRank(std::span<const CTPoint> object) {
 
 bool CTransform::SetAnchorCoords(int model_limit, Points object, Points image) {
   if (object.size() != image.size()) return false;
-  TraceEntry(model_limit, object.size(), object.data(), image.data());
-  for (size_t i = 0; i < object.size(); ++i) TracePair(object[i], image[i]);
+  const RecLogScope scope(LogModule::kImage, kFitName, kFitArguments, model_limit, static_cast<int>(object.size()),
+                          object.data(), image.data());
+  for (size_t i = 0; i < object.size(); ++i) TracePair(scope, object[i], image[i]);
   if (object.empty()) return SetAnchorCoords();
   // Copies, since the caller may pass this transform's own slots.
-  return FitPairs(*this, model_limit, std::vector(object.begin(), object.end()),
+  return FitPairs(scope, *this, model_limit, std::vector(object.begin(), object.end()),
                   std::vector(image.begin(), image.end()));
 }
 
 bool CTransform::SetAnchorCoords(int model_limit, Pixels object, Pixels image) {
   if (object.size() != image.size()) return false;
-  TraceEntry(model_limit, object.size(), object.data(), image.data());
+  const RecLogScope scope(LogModule::kImage, kFitName, kFitArguments, model_limit, static_cast<int>(object.size()),
+                          object.data(), image.data());
   for (size_t i = 0; i < object.size(); ++i) {
-    Trace(LogModule::kImage, "xy0(0,%i,%i),uv0(0,%i,%i)", object[i].x, object[i].y, image[i].x, image[i].y);
+    scope.Trace("xy0(0,%i,%i),uv0(0,%i,%i)", object[i].x, object[i].y, image[i].x, image[i].y);
   }
-  return FitPairs(*this, model_limit, ToPoints(object), ToPoints(image));
+  return FitPairs(scope, *this, model_limit, ToPoints(object), ToPoints(image));
 }
 
 bool CTransform::SetAnchorCoordsM(Points object, Points image, int model_limit) {

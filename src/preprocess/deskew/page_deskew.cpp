@@ -3,6 +3,7 @@
 #include <velmora/engines.h>
 #include <algorithm>
 #include <cmath>
+#include "core/log_scope.h"
 #include "core/settings/keys/image.h"
 #include "core/tunables/tunable.h"
 #include "geometry/rect.h"
@@ -120,6 +121,7 @@ class PageDeskew {
       if (!Rotate(*enhanced, margin, enhanced_method)) return false;
     }
     RotateNoiseMap();
+    // The zones were turned with the page, so the margins move them as they stand now.
     if (page_.UserZoneCount() > 0 && margin_ != SIZE{}) page_.ShiftUserZones(ocr_margin.cx, ocr_margin.cy);
     return true;
   }
@@ -181,8 +183,10 @@ void Enhance(const CPage& page, CImage& enhanced) {
 
 }  // namespace
 
-bool ImageRotateAndDeskew(CPage* page, const POINT* slope, CImage* enhanced, int min_slope, bool deskew_letters,
-                          bool keep_page_size) {
+namespace {
+
+bool RotateAndDeskew(CPage* page, const POINT* slope, CImage* enhanced, int min_slope, bool deskew_letters,
+                     bool keep_page_size) {
   const bool has_layer = page->GetImage(II_BGLAYER) != nullptr;
   const SplitSlope split = SlopeToRotation(*slope);
   if (!page->GetImage(II_CURRENT)) return SetImgErrorCodeB(IMG_NOIMAGE_ERR);
@@ -217,6 +221,16 @@ bool ImageRotateAndDeskew(CPage* page, const POINT* slope, CImage* enhanced, int
   return true;
 }
 
+}  // namespace
+
+bool ImageRotateAndDeskew(CPage* page, const POINT* slope, CImage* enhanced, int min_slope, bool deskew_letters,
+                          bool keep_page_size) {
+  RecLogScope scope(LogModule::kImage, "ImageRotateAndDeskew");
+  const bool done = RotateAndDeskew(page, slope, enhanced, min_slope, deskew_letters, keep_page_size);
+  if (!done) scope.SetResult(GetImgErrorCode());
+  return done;
+}
+
 RECERR ImgDeskew(CPage& page, int slope) {
   CPageImageEdit edit;
   RETURN_IF_FAILED(edit.Begin(page, false));
@@ -247,6 +261,8 @@ RECERR ImgRotate(CPage& page, IMG_ROTATE rotation) {
 }
 
 bool ImageRotateA(CPage* page, IMAGEINDEX ii, double degrees) {
+  // Every failure says why, since the callers report the image error; a quarter turn that failed is not followed by
+  // the small rotation, which would leave the page turned wrongly.
   if (!page || !page->GetImage(ii)) return SetImgErrorCodeB(IMG_NOIMAGE_ERR);
   if (!RequireDepth(*page->GetImage(ii), {8, 24})) return false;
   const SplitAngle angle(degrees);

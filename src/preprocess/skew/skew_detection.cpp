@@ -23,6 +23,11 @@ CIntSetting sts_ForceTestRecognition("Kernel.Img.ForceTestRecognition", 0, 0);
 // cannot be measured.
 INT_THRESHOLD img_deskew_test("img_deskew_test", 0);
 INT_THRESHOLD img_deskew_linebased("img_deskew_linebased", 0);  // read by nothing, but threshold files may name it
+// Switches of debug windows and image dumps, which this library does not show: threshold files may still name them.
+INT_THRESHOLD img_deskew_draw("img_deskew_draw", 0), img_deskew_displaylandscape("img_deskew_displaylandscape", 0),
+    img_deskew_displayparenthesis("img_deskew_displayparenthesis", 0),
+    img_deskew_displaytestimages("img_deskew_displaytestimages", 0),
+    img_deskew_savetestimage("img_deskew_savetestimage", 0);
 
 constexpr int kFullConfidence = 100;
 
@@ -214,6 +219,7 @@ bool ImageSkewDetect(CPage* page, CImage* image, IMG_ROTATE rotation, POINT* slo
 bool ImageOrientDetect(CPage* page, CImage* image, int slope, IMG_ROTATE* rotation, int flags) {
   if (!image) return SetImgErrorCodeB(IMG_NOIMAGE_ERR);
   *rotation = ROT_NO;
+  // Letters are collected from the bits of a bilevel image: the bytes of a deeper one would read as noise.
   if (!CheckImage(image)) return false;
   const std::optional<Detection> found = DetectionPass(*page, *image, ROT_AUTO, flags, false).Run(slope);
   if (found) *rotation = found->turn;
