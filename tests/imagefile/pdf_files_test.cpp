@@ -289,6 +289,30 @@ TEST_F(PdfFiles, LoadsAScannedPageAtItsOwnResolutionWithItsOwnPixels) {
   }
 }
 
+// A scanned page that the file turns by a quarter, half or three quarters keeps the scan's pixels, turned as a viewer
+// shows them, rather than a copy resampled by the renderer.
+TEST_F(PdfFiles, LoadsATurnedScannedPageWithItsOwnPixelsTurned) {
+  struct Turn {
+    int degrees;
+    const char* flip;  // pnmflip's name for the same turn
+  };
+  const Turn kTurns[] = {{90, "-cw"}, {180, "-r180"}, {270, "-ccw"}};
+  constexpr int kDpi = 300;
+  for (const int bits : {1, 8}) {
+    WritePnm(*RandomImage({kDpi * 6 / 5, kDpi}, bits, kDpi), Path("scan"));
+    Shell("pnmtotiff " + std::string(bits == 1 ? "-g4" : "-lzw") +
+          " -xresolution 300 -yresolution 300 scan > scan.tif && tiff2pdf -o scan.pdf scan.tif");
+    for (const Turn& turn : kTurns) {
+      Shell("qpdf --rotate=" + std::to_string(turn.degrees) + " scan.pdf turned.pdf && pnmflip " + turn.flip +
+            " scan | pnmtotiff -xresolution 300 -yresolution 300 > turned.tif");
+      const std::unique_ptr<CPage> page = Load("turned.pdf");
+      ASSERT_TRUE(page) << result_;
+      EXPECT_EQ(page->GetImage(II_CURRENT)->GetResolution().cx, kDpi) << bits << " " << turn.degrees;
+      EXPECT_TRUE(Colours(page) == Colours(Load("turned.tif"))) << bits << " " << turn.degrees;
+    }
+  }
+}
+
 // A fax of standard resolution wrapped in a PDF is drawn at its own unequal pair, as pdfimages reports it, and gets the
 // lines that make it square, a gray one by plain doubling; a scan of any other unequal pair is drawn square at its
 // finer resolution.
