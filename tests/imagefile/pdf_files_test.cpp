@@ -895,6 +895,15 @@ TEST_F(PdfFiles, GivesThePageStreamOfAScannedPage) {
   const std::string judged = Shell("pdfimages -list cropped.pdf | awk 'NR == 3 { print $13 }'");
   EXPECT_EQ(std::to_string(cropped_page->GetImage(II_CURRENT)->GetResolution().cx) + "\n", judged);
 
+  // A page turned a quarter keeps its picture's resolution: the stream's pixels are those of the unturned page.
+  Shell("qpdf --rotate=90 jpeg.pdf turned.pdf");
+  HPAGE turned = nullptr;
+  ASSERT_EQ(kRecLoadImgDataStreamFU8(0, Path("turned.pdf").c_str(), &turned, 0), REC_OK);
+  const std::unique_ptr<CPage> turned_page(static_cast<CPage*>(turned));
+  ASSERT_EQ(kRecDecompressImgDataStream(0, turned), REC_OK);
+  EXPECT_EQ(turned_page->GetImage(II_CURRENT)->GetResolution().cx, 300);
+  EXPECT_EQ(turned_page->GetImage(II_CURRENT)->GetResolution().cy, 300);
+
   // Pages drawn otherwise, or of another compression, are no stream.
   Shell("pbmmake -gray 64 40 > bw.pbm && pnmtotiff -g4 bw.pbm > bw.tif && tiff2pdf -o g4.pdf bw.tif");
   for (const char* name : {"bars.pdf", "g4.pdf"}) {
