@@ -790,11 +790,10 @@ RECERR DescribeStream(PDFDoc* doc, int page_number, const Ref& reference, COMPRE
   }
   Page* page = doc->getPage(page_number + 1);
   if (!page) return IMF_PAGENUMBER_ERR;
-  // A scan lies over the media box, as the page is drawn; a crop box set within it does not make the scan finer.
+  // A scan lies over the media box, as the page is drawn; a crop box set within it does not make the scan finer. The
+  // stream's pixels stand as the page is drawn, before the page's own turn: its rows run along the box's width.
   const PDFRectangle* media = page->getMediaBox();
-  const bool turned = page->getRotate() % 180 != 0;
-  const double across = turned ? media->y2 - media->y1 : media->x2 - media->x1;
-  const double down = turned ? media->x2 - media->x1 : media->y2 - media->y1;
+  const double across = media->x2 - media->x1, down = media->y2 - media->y1;
   if (across <= 0 || down <= 0) return IMF_FILETYPE_ERR;
   const std::optional<int32_t> dpi_across = DotsPerInch(width, across), dpi_down = DotsPerInch(height, down);
   if (!dpi_across || !dpi_down) return IMF_FILETYPE_ERR;

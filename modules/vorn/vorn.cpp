@@ -694,18 +694,18 @@ class BilevelProbe : public OutputDev {
     GfxRGB colour;
     state->getFillRGB(&colour);
     Note(IsBlackOrWhite(colour));
-    if (FirstPictureOnGrid(state, width, height) && !UndrawableJbig2(stream, width, height)) {
-      CaptureStencil(stream, width, height, invert, colour);
+    const std::optional<GridPlacement> placement = FirstPictureOnGrid(state, width, height);
+    if (placement && !UndrawableJbig2(stream, width, height)) {
+      CaptureStencil(stream, width, height, invert, colour, *placement);
     }
   }
   void drawImage(GfxState* state, Object*, Stream* stream, int width, int height, GfxImageColorMap* colours, bool,
                  const int* mask_colours, bool) override {
     Note(colours && !mask_colours && colours->getBits() == 1 && colours->getNumPixelComps() == 1 &&
          IsGrayMode(colours->getColorSpace()->getMode()));
-    if (colours && !mask_colours && FirstPictureOnGrid(state, width, height) &&
-        !UndrawableJbig2(stream, width, height)) {
-      Capture(stream, width, height, *colours);
-    }
+    const std::optional<GridPlacement> placement =
+        colours && !mask_colours ? FirstPictureOnGrid(state, width, height) : std::nullopt;
+    if (placement && !UndrawableJbig2(stream, width, height)) Capture(stream, width, height, *colours, *placement);
   }
   void drawMaskedImage(GfxState*, Object*, Stream*, int, int, GfxImageColorMap*, bool, Stream*, int, int, bool,
                        bool) override {
@@ -736,31 +736,71 @@ class BilevelProbe : public OutputDev {
   Raster TakeScan() { return drawn_ || pictures_ != 1 ? Raster() : std::move(scan_); }
 
  private:
-  // Whether the picture is the page's first and covers the page's pixels one for one, upright.
-  bool FirstPictureOnGrid(GfxState* state, int width, int height) {
-    if (++pictures_ != 1 || !capture_ || drawn_) return false;
-    double left = 0, top = 0, right = 0, bottom = 0;
-    state->transform(0, 1, &left, &top);
-    state->transform(1, 0, &right, &bottom);
-    const auto near = [](double a, double b) { return std::abs(a - b) <= kGridSlack; };
-    return near(left, 0) && near(top, 0) && near(right, page_width_) && near(bottom, page_height_) &&
-           near(right - left, width) && near(bottom - top, height);
+  // Where the samples of a picture that lies on the page's pixel grid fall: sample (x, y) of the picture becomes page
+  // pixel (origin_x + x * row_x + y * column_x, origin_y + x * row_y + y * column_y), each step one pixel along one
+  // axis. A page turned by a quarter or half turn, or a picture drawn so, lies on the grid as an upright one does.
+  struct GridPlacement {
+    int width = 0, height = 0;
+    int origin_x = 0, origin_y = 0;
+    int row_x = 0, row_y = 0, column_x = 0, column_y = 0;
+
+    size_t Offset(int x, int y) const {
+      const int page_x = origin_x + x * row_x + y * column_x, page_y = origin_y + x * row_y + y * column_y;
+      return (static_cast<size_t>(page_y) * width + page_x) * 3;
+    }
+  };
+
+  struct GridStep {
+    int x = 0, y = 0;
+  };
+
+  static bool Near(double a, double b) { return std::abs(a - b) <= kGridSlack; }
+
+  // The step of one sample along a side of the picture that spans (across, down) page pixels, when the side runs along
+  // one axis of the page and holds as many pixels as it has samples.
+  static std::optional<GridStep> StepAlongAxis(double across, double down, int samples) {
+    if (Near(down, 0) && Near(std::abs(across), samples)) return GridStep{across < 0 ? -1 : 1, 0};
+    if (Near(across, 0) && Near(std::abs(down), samples)) return GridStep{0, down < 0 ? -1 : 1};
+    return std::nullopt;
   }
 
-  void Capture(Stream* stream, int width, int height, GfxImageColorMap& colours) {
+  // Where the picture's samples fall when it is the page's first and covers the page's pixels one for one.
+  std::optional<GridPlacement> FirstPictureOnGrid(GfxState* state, int width, int height) {
+    if (++pictures_ != 1 || !capture_ || drawn_) return std::nullopt;
+    // The picture's first sample lies at the top left of its unit square, its first row runs to the right.
+    double first_x = 0, first_y = 0, row_end_x = 0, row_end_y = 0, column_end_x = 0, column_end_y = 0;
+    state->transform(0, 1, &first_x, &first_y);
+    state->transform(1, 1, &row_end_x, &row_end_y);
+    state->transform(0, 0, &column_end_x, &column_end_y);
+    const std::optional<GridStep> row = StepAlongAxis(row_end_x - first_x, row_end_y - first_y, width);
+    const std::optional<GridStep> column = StepAlongAxis(column_end_x - first_x, column_end_y - first_y, height);
+    if (!row || !column || (row->x == 0) == (column->x == 0)) return std::nullopt;
+    const double far_x = row_end_x + column_end_x - first_x, far_y = row_end_y + column_end_y - first_y;
+    if (!Near(std::min(first_x, far_x), 0) || !Near(std::min(first_y, far_y), 0) ||
+        !Near(std::max(first_x, far_x), page_width_) || !Near(std::max(first_y, far_y), page_height_)) {
+      return std::nullopt;
+    }
+    GridPlacement placement{.width = row->x != 0 ? width : height, .height = row->x != 0 ? height : width};
+    placement.row_x = row->x, placement.row_y = row->y, placement.column_x = column->x, placement.column_y = column->y;
+    placement.origin_x = row->x < 0 || column->x < 0 ? placement.width - 1 : 0;
+    placement.origin_y = row->y < 0 || column->y < 0 ? placement.height - 1 : 0;
+    return placement;
+  }
+
+  void Capture(Stream* stream, int width, int height, GfxImageColorMap& colours, const GridPlacement& placement) {
     ImageStream samples(stream, width, colours.getNumPixelComps(), colours.getBits());
     samples.reset();
-    Raster scan{.width = width, .height = height};
+    Raster scan{.width = placement.width, .height = placement.height};
     scan.pixels.resize(static_cast<size_t>(width) * height * 3);
     const int components = colours.getNumPixelComps();
     for (int y = 0; y < height; ++y) {
       const unsigned char* line = samples.getLine();
       if (!line) return samples.close();
-      uint8_t* row = scan.pixels.data() + static_cast<size_t>(y) * width * 3;
       for (int x = 0; x < width; ++x) {
         GfxRGB colour;
         colours.getRGB(line + static_cast<size_t>(x) * components, &colour);
-        row[3 * x] = colToByte(colour.r), row[3 * x + 1] = colToByte(colour.g), row[3 * x + 2] = colToByte(colour.b);
+        uint8_t* pixel = scan.pixels.data() + placement.Offset(x, y);
+        pixel[0] = colToByte(colour.r), pixel[1] = colToByte(colour.g), pixel[2] = colToByte(colour.b);
       }
     }
     samples.close();
@@ -768,19 +808,19 @@ class BilevelProbe : public OutputDev {
   }
 
   // A stencil paints its fill colour where its samples say so, on white paper.
-  void CaptureStencil(Stream* stream, int width, int height, bool invert, const GfxRGB& fill) {
+  void CaptureStencil(Stream* stream, int width, int height, bool invert, const GfxRGB& fill,
+                      const GridPlacement& placement) {
     ImageStream samples(stream, width, 1, 1);
     samples.reset();
-    Raster scan{.width = width, .height = height};
+    Raster scan{.width = placement.width, .height = placement.height};
     scan.pixels.assign(static_cast<size_t>(width) * height * 3, 255);
     const uint8_t painted[3] = {colToByte(fill.r), colToByte(fill.g), colToByte(fill.b)};
     const unsigned char paints = invert ? 1 : 0;
     for (int y = 0; y < height; ++y) {
       const unsigned char* line = samples.getLine();
       if (!line) return samples.close();
-      uint8_t* row = scan.pixels.data() + static_cast<size_t>(y) * width * 3;
       for (int x = 0; x < width; ++x) {
-        if (line[x] == paints) std::memcpy(row + 3 * x, painted, 3);
+        if (line[x] == paints) std::memcpy(scan.pixels.data() + placement.Offset(x, y), painted, 3);
       }
     }
     samples.close();

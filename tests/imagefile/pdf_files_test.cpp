@@ -289,6 +289,30 @@ TEST_F(PdfFiles, LoadsAScannedPageAtItsOwnResolutionWithItsOwnPixels) {
   }
 }
 
+// A scanned page that the file turns by a quarter, half or three quarters keeps the scan's pixels, turned as a viewer
+// shows them, rather than a copy resampled by the renderer.
+TEST_F(PdfFiles, LoadsATurnedScannedPageWithItsOwnPixelsTurned) {
+  struct Turn {
+    int degrees;
+    const char* flip;  // pnmflip's name for the same turn
+  };
+  const Turn kTurns[] = {{90, "-cw"}, {180, "-r180"}, {270, "-ccw"}};
+  constexpr int kDpi = 300;
+  for (const int bits : {1, 8}) {
+    WritePnm(*RandomImage({kDpi * 6 / 5, kDpi}, bits, kDpi), Path("scan"));
+    Shell("pnmtotiff " + std::string(bits == 1 ? "-g4" : "-lzw") +
+          " -xresolution 300 -yresolution 300 scan > scan.tif && tiff2pdf -o scan.pdf scan.tif");
+    for (const Turn& turn : kTurns) {
+      Shell("qpdf --rotate=" + std::to_string(turn.degrees) + " scan.pdf turned.pdf && pnmflip " + turn.flip +
+            " scan | pnmtotiff -xresolution 300 -yresolution 300 > turned.tif");
+      const std::unique_ptr<CPage> page = Load("turned.pdf");
+      ASSERT_TRUE(page) << result_;
+      EXPECT_EQ(page->GetImage(II_CURRENT)->GetResolution().cx, kDpi) << bits << " " << turn.degrees;
+      EXPECT_TRUE(Colours(page) == Colours(Load("turned.tif"))) << bits << " " << turn.degrees;
+    }
+  }
+}
+
 // A fax of standard resolution wrapped in a PDF is drawn at its own unequal pair, as pdfimages reports it, and gets the
 // lines that make it square, a gray one by plain doubling; a scan of any other unequal pair is drawn square at its
 // finer resolution.
@@ -870,6 +894,15 @@ TEST_F(PdfFiles, GivesThePageStreamOfAScannedPage) {
   ASSERT_EQ(kRecDecompressImgDataStream(0, cropped), REC_OK);
   const std::string judged = Shell("pdfimages -list cropped.pdf | awk 'NR == 3 { print $13 }'");
   EXPECT_EQ(std::to_string(cropped_page->GetImage(II_CURRENT)->GetResolution().cx) + "\n", judged);
+
+  // A page turned a quarter keeps its picture's resolution: the stream's pixels are those of the unturned page.
+  Shell("qpdf --rotate=90 jpeg.pdf turned.pdf");
+  HPAGE turned = nullptr;
+  ASSERT_EQ(kRecLoadImgDataStreamFU8(0, Path("turned.pdf").c_str(), &turned, 0), REC_OK);
+  const std::unique_ptr<CPage> turned_page(static_cast<CPage*>(turned));
+  ASSERT_EQ(kRecDecompressImgDataStream(0, turned), REC_OK);
+  EXPECT_EQ(turned_page->GetImage(II_CURRENT)->GetResolution().cx, 300);
+  EXPECT_EQ(turned_page->GetImage(II_CURRENT)->GetResolution().cy, 300);
 
   // Pages drawn otherwise, or of another compression, are no stream.
   Shell("pbmmake -gray 64 40 > bw.pbm && pnmtotiff -g4 bw.pbm > bw.tif && tiff2pdf -o g4.pdf bw.tif");
