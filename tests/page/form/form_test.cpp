@@ -229,5 +229,24 @@ TEST_F(Forms, CombLettersLoseStraySpacesAndBorderMarks) {
   EXPECT_TRUE(EndsLine(letters.Last()));
 }
 
+TEST(FormFieldAppearance, PresetsSetOnlyTheSideBitsOfTheBorderByte) {
+  using Look = CFormFieldAppearance;
+  constexpr uint8_t kUpperBits = 0xA0;
+  const struct {
+    const char* name;
+    void (Look::*preset)();
+    uint8_t borders;
+  } presets[] = {{"InitDefault", &Look::InitDefault, 0},
+                 {"InitDefaultSingleLineFillText", &Look::InitDefaultSingleLineFillText, kUpperBits},
+                 {"InitDefaultSingleLineFormFiled", &Look::InitDefaultSingleLineFormFiled, kUpperBits},
+                 {"InitDefaultCheckBox", &Look::InitDefaultCheckBox, kUpperBits | Look::kAllSides}};
+  for (const auto& [name, preset, borders] : presets) {
+    Look look;
+    look.borders = kUpperBits | Look::kLeft | Look::kBottom;
+    (look.*preset)();
+    EXPECT_EQ(look.borders, borders) << name;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::test
