@@ -95,7 +95,7 @@ CFormFillTextField::CFormFillTextField(const PDACROFORMFIELD& field) : CFormFiel
 
 CFormCheckBoxField::CFormCheckBoxField(const CXFCheckboxObject& object)
     : CFormField(EFormFieldType::kCheckBox, object) {
-  MoveToOwnCorner();
+  MoveToOwnCornerWithDisplacement();
 }
 
 CFormCheckBoxField::CFormCheckBoxField(const PDACROFORMFIELD& field) : CFormField(EFormFieldType::kCheckBox, field) {
@@ -104,7 +104,7 @@ CFormCheckBoxField::CFormCheckBoxField(const PDACROFORMFIELD& field) : CFormFiel
 
 CFormCircleTextField::CFormCircleTextField(const CXFCircleTextObject& object)
     : CFormField(EFormFieldType::kCircleText, object) {
-  MoveToOwnCorner();
+  MoveToOwnCornerWithDisplacement();
 }
 
 CFormCombField::CFormCombField(const CXFCombObject& object) : CFormField(EFormFieldType::kComb, object) {

@@ -133,7 +133,7 @@ void CFormGroupField::RescaleCoords(float x_scale, float y_scale) {
 void CFormGroupField::Span(const RECT& bounds) {
   appearance.InitDefault();
   rect = bounds;
-  MoveToOwnCorner();
+  MoveToOwnCornerWithDisplacement();
 }
 
 std::string CFormGroupField::Dump() const {

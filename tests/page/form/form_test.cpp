@@ -133,6 +133,20 @@ TEST_F(Forms, ObjectsBecomeZonesWithFields) {
   EXPECT_EQ(CZone(circle[0], circle).formField->rect, (RECT{0, 0, 120, 20}));
 }
 
+TEST_F(Forms, BoxesCirclesAndGroupsKeepTheirPageCornerAsLetterDisplacement) {
+  // A fill text, a comb, a group, a check box and a circle text, in object order.
+  const POINT displacements[] = {{0, 0}, {0, 0}, {-100, -400}, {-100, -400}, {-300, -400}};
+  const std::vector<CZone> zones = FieldZones();
+  ASSERT_EQ(zones.size(), std::size(displacements));
+  for (size_t i = 0; i < zones.size(); ++i) {
+    EXPECT_EQ(zones[i].formField->envLetterRelDispl, displacements[i]) << i;
+    EXPECT_EQ(zones[i].formField->rect.left, 0) << i;
+  }
+  const auto& members = static_cast<const CFormGroupField&>(*zones[2].formField).members;
+  ASSERT_EQ(members.size(), 2u);
+  EXPECT_EQ(members[1]->envLetterRelDispl, (POINT{-300, -400}));
+}
+
 TEST_F(Forms, EveryKindOfFieldSurvivesAZoneFile) {
   std::vector<CZone> zones = FieldZones();
   ASSERT_EQ(zones.size(), 5u);
