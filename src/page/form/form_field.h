@@ -195,6 +195,7 @@ class CFormGroupField final : public CFormField {
 
  private:
   void WriteXMLBody(XMLFileWriter& writer, const CPage& page) const override;
+  // Covers the bounds with a plain look; the caller moves the field to its own corner.
   void Span(const RECT& bounds);
 };
 

@@ -185,6 +185,7 @@ TEST_F(Forms, AFormDocumentGivesFieldsThoughItsLinksRunInACircle) {
   ASSERT_EQ(comb.cells.size(), 2u);
   EXPECT_EQ(comb.cells[1].rect, (RECT{50, 0, 100, 50}));
   EXPECT_EQ(page.UserZone(1)->RectCount(), 3);
+  EXPECT_EQ(page.UserZone(1)->formField->envLetterRelDispl, (POINT{0, 0}));  // a form document carries no letters
 }
 
 TEST_F(Forms, RichTextIsLaidOutAsLetters) {
