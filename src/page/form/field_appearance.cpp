@@ -98,24 +98,27 @@ CFormFieldAppearance::CFormFieldAppearance(const PDACROFORMFIELD& field) {
   if (field.kind == PDACROFORMFIELD::kText) InitDefaultSingleLineFillText();
 }
 
+// The presets set the four side bits only: the upper bits of the border byte belong to the caller.
 void CFormFieldAppearance::InitDefaultSingleLineFillText() {
+  const uint8_t upper_bits = borders & ~kAllSides;
   InitDefault();
   borderColor = 0;
   borderStyle = FBS_SOLID;
   borderWidth = FBW_HAIRLINE;
+  borders = upper_bits;
 }
 
 void CFormFieldAppearance::InitDefaultSingleLineFormFiled() {
   borderStyle = FBS_SOLID;
   borderWidth = FBW_3QTRPOINT;
   leftBorderHeight = rightBorderHeight = FBH_FULL;
-  borders = 0;
+  borders &= ~kAllSides;
 }
 
 void CFormFieldAppearance::InitDefaultCheckBox() {
   InitDefaultSingleLineFillText();
   leftBorderHeight = rightBorderHeight = FBH_FULL;
-  borders = kAllSides;
+  borders |= kAllSides;
 }
 
 void CFormFieldAppearance::WriteXMLAttribs(XMLFileWriter& writer) const {

@@ -95,7 +95,7 @@ CFormFillTextField::CFormFillTextField(const PDACROFORMFIELD& field) : CFormFiel
 
 CFormCheckBoxField::CFormCheckBoxField(const CXFCheckboxObject& object)
     : CFormField(EFormFieldType::kCheckBox, object) {
-  MoveToOwnCorner();
+  MoveToOwnCornerWithDisplacement();
 }
 
 CFormCheckBoxField::CFormCheckBoxField(const PDACROFORMFIELD& field) : CFormField(EFormFieldType::kCheckBox, field) {
@@ -104,7 +104,7 @@ CFormCheckBoxField::CFormCheckBoxField(const PDACROFORMFIELD& field) : CFormFiel
 
 CFormCircleTextField::CFormCircleTextField(const CXFCircleTextObject& object)
     : CFormField(EFormFieldType::kCircleText, object) {
-  MoveToOwnCorner();
+  MoveToOwnCornerWithDisplacement();
 }
 
 CFormCombField::CFormCombField(const CXFCombObject& object) : CFormField(EFormFieldType::kComb, object) {
@@ -122,6 +122,7 @@ CFormGroupField::CFormGroupField(const CXFGroupObject& object, const RECT* bound
     if (const auto* text = member->As<CXFCircleTextObject>()) members.push_back(NewField<CFormCircleTextField>(*text));
   }
   Span(bounds ? *bounds : object.rect);
+  MoveToOwnCornerWithDisplacement();
 }
 
 CFormGroupField::CFormGroupField(const PDACROFORMFIELD& field, std::span<const PDACROFORMFIELD> all_fields,
@@ -133,6 +134,7 @@ CFormGroupField::CFormGroupField(const PDACROFORMFIELD& field, std::span<const P
     extent = BoundingBox(extent, widget->rect);
   }
   Span(bounds ? *bounds : extent);
+  MoveToOwnCornerWithDisplacement();
 }
 
 CZone::CZone(const CXFSingleFillObject& object) : CZone() {

@@ -208,6 +208,7 @@ bool CFormGroupField::ReadQVXML(const DOM_ELEMENT&, QVXML_FORM_GROUP_PARAM& para
   }
   if (param.members.empty()) param.zone.AssignRects({&rect, 1});
   Span(param.zone.rect);
+  MoveToOwnCorner();
   return true;
 }
 

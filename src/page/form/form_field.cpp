@@ -133,7 +133,6 @@ void CFormGroupField::RescaleCoords(float x_scale, float y_scale) {
 void CFormGroupField::Span(const RECT& bounds) {
   appearance.InitDefault();
   rect = bounds;
-  MoveToOwnCorner();
 }
 
 std::string CFormGroupField::Dump() const {

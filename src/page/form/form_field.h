@@ -111,6 +111,11 @@ class CFormField : public CFormFieldComponent {
   virtual void WriteXMLBody(XMLFileWriter&, const CPage&) const {}
   virtual void ReadQVXMLParts(const DOM_ELEMENT&, const CPage&) {}
   void MoveToOwnCorner() { AdjustCoords(-rect.left, -rect.top, true); }
+  // Also takes the page corner into the letter displacement, where letters attached later are placed from.
+  void MoveToOwnCornerWithDisplacement() {
+    if (envLetters.Empty()) envLetterRelDispl = {envLetterRelDispl.x - rect.left, envLetterRelDispl.y - rect.top};
+    MoveToOwnCorner();
+  }
 
  private:
   EFormFieldType type_;
@@ -190,6 +195,7 @@ class CFormGroupField final : public CFormField {
 
  private:
   void WriteXMLBody(XMLFileWriter& writer, const CPage& page) const override;
+  // Covers the bounds with a plain look; the caller moves the field to its own corner.
   void Span(const RECT& bounds);
 };
 

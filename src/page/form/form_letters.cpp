@@ -122,6 +122,7 @@ void CXFTextObject::CollectLineLetters(CXFFormPage& page) const {
       own.push_back(letter);
       letter.cellIndex = 0;
     }
+    // A line that read nothing gets no line end: one would mark or add a space after another line's letters.
     if (own.empty()) continue;
     PutInOrder(own);
     for (const LETTER& letter : own) store.AddLetter(letter);
@@ -149,6 +150,7 @@ void CXFTextObject::LayOutLetters(CXFFormPage& page, bool only_missing) const {
       if (IsSpace(letter) && store.Count() > first) SetLayout(store.Last(), POS_WORD_END);
       store.AddLetter(letter);
     }
+    // Each line's range starts at its own first letter, so that the lines of one text do not overlap.
     if (store.Count() == first) continue;
     line->first_letter = first;
     line->letter_end = store.Count();

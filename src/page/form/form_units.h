@@ -30,6 +30,7 @@ class FormUnitConverter {
 
   struct Axis {
     int Length(int64_t length) const {
+      // The page's extent bounds a value in the page's own units, before it changes unit.
       const int64_t own = std::min(length, from.maximum);
       const int64_t micrometres = FormCoordinate(Rescaled(own, from.resolution, kMicrometresPerInch));
       return FormCoordinate(std::min(Rescaled(micrometres, kMicrometresPerInch, to.resolution), to.maximum));

@@ -133,6 +133,20 @@ TEST_F(Forms, ObjectsBecomeZonesWithFields) {
   EXPECT_EQ(CZone(circle[0], circle).formField->rect, (RECT{0, 0, 120, 20}));
 }
 
+TEST_F(Forms, BoxesCirclesAndGroupsKeepTheirPageCornerAsLetterDisplacement) {
+  // A fill text, a comb, a group, a check box and a circle text, in object order.
+  const POINT displacements[] = {{0, 0}, {0, 0}, {-100, -400}, {-100, -400}, {-300, -400}};
+  const std::vector<CZone> zones = FieldZones();
+  ASSERT_EQ(zones.size(), std::size(displacements));
+  for (size_t i = 0; i < zones.size(); ++i) {
+    EXPECT_EQ(zones[i].formField->envLetterRelDispl, displacements[i]) << i;
+    EXPECT_EQ(zones[i].formField->rect.left, 0) << i;
+  }
+  const auto& members = static_cast<const CFormGroupField&>(*zones[2].formField).members;
+  ASSERT_EQ(members.size(), 2u);
+  EXPECT_EQ(members[1]->envLetterRelDispl, (POINT{-300, -400}));
+}
+
 TEST_F(Forms, EveryKindOfFieldSurvivesAZoneFile) {
   std::vector<CZone> zones = FieldZones();
   ASSERT_EQ(zones.size(), 5u);
@@ -171,6 +185,7 @@ TEST_F(Forms, AFormDocumentGivesFieldsThoughItsLinksRunInACircle) {
   ASSERT_EQ(comb.cells.size(), 2u);
   EXPECT_EQ(comb.cells[1].rect, (RECT{50, 0, 100, 50}));
   EXPECT_EQ(page.UserZone(1)->RectCount(), 3);
+  EXPECT_EQ(page.UserZone(1)->formField->envLetterRelDispl, (POINT{0, 0}));  // a form document carries no letters
 }
 
 TEST_F(Forms, RichTextIsLaidOutAsLetters) {
@@ -227,6 +242,25 @@ TEST_F(Forms, CombLettersLoseStraySpacesAndBorderMarks) {
   EXPECT_FALSE(EndsWord(letters[0]));
   EXPECT_TRUE(EndsWord(letters[1]));
   EXPECT_TRUE(EndsLine(letters.Last()));
+}
+
+TEST(FormFieldAppearance, PresetsSetOnlyTheSideBitsOfTheBorderByte) {
+  using Look = CFormFieldAppearance;
+  constexpr uint8_t kUpperBits = 0xA0;
+  const struct {
+    const char* name;
+    void (Look::*preset)();
+    uint8_t borders;
+  } presets[] = {{"InitDefault", &Look::InitDefault, 0},
+                 {"InitDefaultSingleLineFillText", &Look::InitDefaultSingleLineFillText, kUpperBits},
+                 {"InitDefaultSingleLineFormFiled", &Look::InitDefaultSingleLineFormFiled, kUpperBits},
+                 {"InitDefaultCheckBox", &Look::InitDefaultCheckBox, kUpperBits | Look::kAllSides}};
+  for (const auto& [name, preset, borders] : presets) {
+    Look look;
+    look.borders = kUpperBits | Look::kLeft | Look::kBottom;
+    (look.*preset)();
+    EXPECT_EQ(look.borders, borders) << name;
+  }
 }
 
 }  // namespace
