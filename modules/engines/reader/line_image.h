@@ -72,6 +72,9 @@ LineImage RenderLine(const TextLine& line, const Stretch& stretch, Rendering ren
 LineImage Smoothed(const LineImage& image, double sigma);
 
 // The picture scaled down to `height` in gray, each pixel the mean of the area it covers; nothing when it is no taller.
+// Sharper filters (a tent, Catmull-Rom or Lanczos kernel widened to the scale) and the recogniser's own scaling of the
+// full picture each read some books better but others worse: the 1 beside another figure on a short line came and
+// went with every one of them, and the two thin strokes of a double quote often came out as one when sharper.
 std::optional<LineImage> AtMostHigh(const LineImage& image, int height);
 
 }  // namespace velmora::reader
