@@ -126,6 +126,20 @@ TEST(RunHistogram, CountsMinimaUpAndMaximaDown) {
   EXPECT_EQ(turns[20], -2);
 }
 
+// A second trough whose walk ends inside it, with no peak before it: the peak's height there is the trough's own,
+// negative, so no steep peak stands against the range up to that trough.
+TEST(RunHistogram, ARangeReachesASecondTroughWithoutAPeakBeforeIt) {
+  LevelHistogram bins{};
+  bins[60] = -50;
+  bins[80] = 10;
+  for (int level = 99; level <= 103; ++level) bins[level] = -4;
+  bins[104] = -40;
+  const std::optional<LevelRange> range = DRunBin2(bins, DRunBinSum(bins));
+  ASSERT_TRUE(range.has_value());
+  EXPECT_EQ(range->low, 61);
+  EXPECT_EQ(range->high, 103);
+}
+
 // The search that splits background groups may part off the first level with its means; within a cell the first
 // level is only the mark that a later one must beat.
 TEST(OtsuSplit, OnlyTheGroupSearchLetsTheFirstLevelWin) {
