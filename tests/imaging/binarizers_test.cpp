@@ -9,6 +9,7 @@
 #include "imaging/binarize/gradient/edge_profile.h"
 #include "imaging/binarize/gradient/map_decisions.h"
 #include "imaging/binarize/gradient/run_histogram.h"
+#include "imaging/binarize/gradient/threshold_map.h"
 #include "imaging/binarize/shading.h"
 #include "imaging/bwres/doubling.h"
 #include "imaging/bwres/mask_filters.h"
@@ -138,6 +139,23 @@ TEST(RunHistogram, ARangeReachesASecondTroughWithoutAPeakBeforeIt) {
   ASSERT_TRUE(range.has_value());
   EXPECT_EQ(range->low, 61);
   EXPECT_EQ(range->high, 103);
+}
+
+// A cell too small to be judged still reports its background, which its neighbours compare with their own.
+TEST(ThresholdMap, ACellTooSmallToJudgeKeepsItsBackground) {
+  Picture picture(20, 20, 40);
+  for (int y = 0; y < 6; ++y) {
+    for (int x = 0; x < 6; ++x) picture.At(x, y) = 220;
+  }
+  CellMap map;
+  ASSERT_EQ(GBina(ToImage(picture, 8).get(), AnalysisMode::kFull, {}, map), REC_OK);
+  ASSERT_EQ(map.cells.size(), 1u);
+  const cinf3& cell = map.cells[0];
+  EXPECT_TRUE(cell.Is(cinf3::kUndecided));
+  EXPECT_EQ(cell.mode, 40);
+  EXPECT_FALSE(cell.bgLight);
+  EXPECT_EQ(cell.meanHigh, 40);
+  EXPECT_EQ(cell.meanLow, 220);
 }
 
 // The search that splits background groups may part off the first level with its means; within a cell the first
