@@ -9,6 +9,7 @@
 #include "imaging/binarize/gradient/edge_profile.h"
 #include "imaging/binarize/gradient/map_decisions.h"
 #include "imaging/binarize/gradient/run_histogram.h"
+#include "imaging/binarize/gradient/threshold_map.h"
 #include "imaging/binarize/shading.h"
 #include "imaging/bwres/doubling.h"
 #include "imaging/bwres/mask_filters.h"
@@ -124,6 +125,37 @@ TEST(RunHistogram, CountsMinimaUpAndMaximaDown) {
   RunHist({row, 0}, 1, 7, turns);
   EXPECT_EQ(turns[10], 1);
   EXPECT_EQ(turns[20], -2);
+}
+
+// A second trough whose walk ends inside it, with no peak before it: the peak's height there is the trough's own,
+// negative, so no steep peak stands against the range up to that trough.
+TEST(RunHistogram, ARangeReachesASecondTroughWithoutAPeakBeforeIt) {
+  LevelHistogram bins{};
+  bins[60] = -50;
+  bins[80] = 10;
+  for (int level = 99; level <= 103; ++level) bins[level] = -4;
+  bins[104] = -40;
+  const std::optional<LevelRange> range = DRunBin2(bins, DRunBinSum(bins));
+  ASSERT_TRUE(range.has_value());
+  EXPECT_EQ(range->low, 61);
+  EXPECT_EQ(range->high, 103);
+}
+
+// A cell too small to be judged still reports its background, which its neighbours compare with their own.
+TEST(ThresholdMap, ACellTooSmallToJudgeKeepsItsBackground) {
+  Picture picture(20, 20, 40);
+  for (int y = 0; y < 6; ++y) {
+    for (int x = 0; x < 6; ++x) picture.At(x, y) = 220;
+  }
+  CellMap map;
+  ASSERT_EQ(GBina(ToImage(picture, 8).get(), AnalysisMode::kFull, {}, map), REC_OK);
+  ASSERT_EQ(map.cells.size(), 1u);
+  const cinf3& cell = map.cells[0];
+  EXPECT_TRUE(cell.Is(cinf3::kUndecided));
+  EXPECT_EQ(cell.mode, 40);
+  EXPECT_FALSE(cell.bgLight);
+  EXPECT_EQ(cell.meanHigh, 40);
+  EXPECT_EQ(cell.meanLow, 220);
 }
 
 // The search that splits background groups may part off the first level with its means; within a cell the first

@@ -89,8 +89,9 @@ class LobeSearch {
   int Gross(int from, int to) const { return sums_.gross[to] - sums_.gross[from]; }
   // Negative where minima and maxima nearly cancel, as those of mere noise on one tone do.
   int Imbalance(int from, int to) const { return std::abs(Net(from, to)) - Gross(from, to) / 4; }
-  bool IsSteep(int extreme, int foot) const {
-    return std::abs(bins_[extreme]) / (std::abs(extreme - foot) + 1) >= kSteepFlank;
+  // A lobe that is missing stands at a bin of the other sign, which makes no steep flank.
+  bool IsSteep(int extreme, int foot, int sign) const {
+    return sign * bins_[extreme] / (std::abs(extreme - foot) + 1) >= kSteepFlank;
   }
 
   LevelRange Widened(LevelRange range, int lower_extreme, int upper_extreme) const {
@@ -105,7 +106,7 @@ class LobeSearch {
   // Then the threshold may lie anywhere up to the trough.
   bool PeakIsNegligible() const {
     if (peak_.extreme == Extreme(0, kLevels, kPositive) || Imbalance(peak_.low, trough_.high) <= 0) return false;
-    return !IsSteep(peak_.extreme, trough_.low) || !IsSteep(trough_.extreme, trough_.low);
+    return !IsSteep(peak_.extreme, trough_.low, kPositive) || !IsSteep(trough_.extreme, trough_.low, kNegative);
   }
 
   std::optional<LevelRange> RangeToLighterTone() const {
@@ -115,7 +116,8 @@ class LobeSearch {
     if (Gross(trough_.high, trough.low) == -Net(trough_.high, trough.low)) return std::nullopt;
     const Lobe peak = Adjoining(trough.low, kDown, kPositive);
     if (Imbalance(peak.low, trough.high) < 0) return std::nullopt;
-    if (IsSteep(trough.extreme, trough.low) && IsSteep(peak.extreme, trough.low)) return std::nullopt;
+    if (IsSteep(trough.extreme, trough.low, kNegative) && IsSteep(peak.extreme, trough.low, kPositive))
+      return std::nullopt;
     return Widened({trough_.high, trough.low}, trough_.extreme, trough.extreme);
   }
 
@@ -126,7 +128,7 @@ class LobeSearch {
     const Lobe trough = Adjoining(peak.high, kUp, kNegative);
     const int last = std::max(trough.high - 1, peak.high);
     if (Imbalance(peak.low, last) < 0 && 2 * (last - peak.high) < 3 * (peak.high - peak.low)) return std::nullopt;
-    if (IsSteep(trough.extreme, peak.high) && IsSteep(peak.extreme, peak.high) &&
+    if (IsSteep(trough.extreme, peak.high, kNegative) && IsSteep(peak.extreme, peak.high, kPositive) &&
         last - trough.extreme < 2 * (trough.extreme - peak.high)) {
       return std::nullopt;
     }

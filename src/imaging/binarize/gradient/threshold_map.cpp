@@ -84,14 +84,16 @@ class CellAnalyser {
     cell.bgLight = true;
     if (split.variance < kLeastSeparation) {
       cell.meanLow = cell.meanHigh = ((pixels - dark_pixels) * cell.meanHigh + dark_pixels * cell.meanLow) / pixels;
-      return;
     }
-    if (dark_runs < kFewestDarkRuns || std::min(size_.cx, size_.cy) < kSmallestJudgedSide) return;
+    // A cell that is not judged still tells its neighbours its background and its most frequent gray.
+    const bool judged = split.variance >= kLeastSeparation && dark_runs >= kFewestDarkRuns &&
+                        std::min(size_.cx, size_.cy) >= kSmallestJudgedSide;
     if (dark_pixels > pixels / 2) {
       cell.bgLight = false;
       std::swap(cell.meanLow, cell.meanHigh);
     }
     cell.mode = GBinHistArgMax(cell.grayHist);
+    if (!judged) return;
     // Paper that is clipped to white has no noise to be wary of.
     const auto range = GBinHistPlato(cell, cell.mode == kTopLevel ? kNoLevel : GBinHistArgMaxCum(cell.runHist));
     if (!range) return;
