@@ -19,6 +19,7 @@
 #include "layout/page_description.h"
 #include "page/table/table.h"
 #include "support/text.h"
+#include "tests/support/images.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
 #include "tests/support/program.h"
@@ -69,6 +70,28 @@ void DrawSpaced(PagePainter& painter, const SpacedType& type, std::span<const st
       x += width + tracking;
     }
   }
+}
+
+// Sets the next words of `text` that fit in `fill` pixels with a normal space on one line from `left`, spread over
+// `measure` unless the line ends its paragraph, and returns the index of the first word left over.
+size_t SetJustifiedLine(PagePainter& painter, std::span<const std::string> text, size_t next_word, int left,
+                        int baseline, int measure, int fill, bool last, const TextStyle& style) {
+  std::vector<std::string_view> words;
+  int ink = 0;
+  const int space = painter.TextWidth(" ", style);
+  for (; next_word < text.size(); ++next_word) {
+    const int width = painter.TextWidth(text[next_word], style);
+    if (!words.empty() && ink + width + space * std::ssize(words) > fill) break;
+    words.push_back(text[next_word]);
+    ink += width;
+  }
+  const int gap = last ? space : (measure - ink) / std::max<int>(1, std::ssize(words) - 1);
+  int x = left;
+  for (const std::string_view each : words) {
+    painter.Line(x, baseline, each, style);
+    x += painter.TextWidth(each, style) + gap;
+  }
+  return next_word;
 }
 
 class Decomposition : public testing::Test {
@@ -507,23 +530,8 @@ TEST_F(Decomposition, JustifiedColumnsWhoseParagraphsBeginOnOneRowAreReadApart) 
     int row = kTop;
     for (const std::array<int, 2>& counts : kParagraphLines) {
       for (int line = 0; line < counts[column]; ++line) {
-        // As many words as fit with a normal space, then spread over the measure unless it is the last line.
-        std::vector<std::string> words;
-        int ink = 0;
-        const int space = painter.TextWidth(" ", style);
-        for (; next_word < text.size(); ++next_word) {
-          const int width = painter.TextWidth(text[next_word], style);
-          if (!words.empty() && ink + width + space * std::ssize(words) > kColumn) break;
-          words.push_back(text[next_word]);
-          ink += width;
-        }
-        const bool last = line == counts[column] - 1;
-        const int gap = last ? space : (kColumn - ink) / std::max<int>(1, std::ssize(words) - 1);
-        int x = left;
-        for (const std::string& each : words) {
-          painter.Line(x, row + line * kPitch, each, style);
-          x += painter.TextWidth(each, style) + gap;
-        }
+        next_word = SetJustifiedLine(painter, text, next_word, left, row + line * kPitch, kColumn, kColumn,
+                                     line == counts[column] - 1, style);
       }
       row += std::ranges::max(counts) * kPitch + kGutter;
     }
@@ -533,6 +541,58 @@ TEST_F(Decomposition, JustifiedColumnsWhoseParagraphsBeginOnOneRowAreReadApart) 
   for (const auto& zone : page->OCRZones()) {
     EXPECT_FALSE(zone->rect.left < kLeft + kColumn && zone->rect.right > kLeft + kColumn + kGutter)
         << "a zone across the gutter";
+  }
+  std::vector<int> order;
+  for (const DrawnWord& drawn : painter.Words()) order.push_back(ZoneOf(*page, drawn.box));
+  EXPECT_GT(std::ranges::min(std::span(order).subspan(first_right_word)),
+            std::ranges::max(std::span(order).first(first_right_word)))
+      << "a zone of the right column before or among the left one's";
+}
+
+// Two justified columns of small sans print across a gutter of an eighth of an inch, whose paragraphs end on rows of
+// their own: a one-line paragraph of the right column stands level with the last line of a paragraph of two lines in
+// the left one. Each of the two blocks is lower than an inch and they are close across the gutter, so they looked like
+// one line cut at a word gap and were joined. Scanned at 150 dpi, as a fax or an archive scanner does, the page is
+// enlarged to twice that before it is zoned, so its zones lie in the coordinates of the drawing: no zone reaches across
+// the gutter, and the left column is read first.
+TEST_F(Decomposition, LevelLastLinesOfTwoColumnsAcrossANarrowGutterStayApart) {
+  // In pixels at 300 dpi; a line's ink begins kAscent above its baseline.
+  constexpr int kLeft = 141, kColumn = 1114, kGutter = 40, kPitch = 44, kParagraphGap = 37, kAscent = 28;
+  struct Paragraph {
+    int lines;
+    double last;  // how much of the measure the last line fills
+  };
+  // The right column begins higher, with the end of a paragraph from the page before.
+  constexpr std::array<int, 2> kColumnTops{185, 147};
+  const std::array<std::vector<Paragraph>, 2> columns{
+      {{{3, 0.18}, {3, 0.82}, {3, 0.63}, {2, 0.89}, {3, 0.33}, {2, 1.0}},
+       {{2, 0.55}, {3, 0.36}, {3, 0.81}, {2, 0.55}, {1, 0.96}, {2, 0.41}, {3, 1.0}}}};
+  const TextStyle style{.font = "LiberationSans-Regular", .points = 9};
+  PagePainter painter(2550, 3300);
+  std::istringstream prose(Prose(1200, 11));
+  const std::vector<std::string> text{std::istream_iterator<std::string>(prose), {}};
+  size_t next_word = 0, first_right_word = 0;
+  for (const int column : {0, 1}) {
+    if (column == 1) first_right_word = painter.Words().size();
+    const int left = kLeft + column * (kColumn + kGutter);
+    int row = kColumnTops[column];
+    for (const Paragraph& paragraph : columns[column]) {
+      for (int line = 0; line < paragraph.lines; ++line) {
+        const bool last = line == paragraph.lines - 1;
+        const int fill = last ? static_cast<int>(paragraph.last * kColumn) : kColumn;
+        next_word =
+            SetJustifiedLine(painter, text, next_word, left, row + line * kPitch + kAscent, kColumn, fill, last, style);
+      }
+      row += paragraph.lines * kPitch + kParagraphGap;
+    }
+  }
+  const auto page = PageWith(ToImage(Halved(painter.Pixels()), 1, 150));
+  ASSERT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
+  ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, false), REC_OK);
+  EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
+  for (const auto& zone : page->OCRZones()) {
+    EXPECT_FALSE(zone->rect.left < kLeft + kColumn && zone->rect.right > kLeft + kColumn + kGutter)
+        << "a zone across the gutter: " << zone->rect.left << ".." << zone->rect.right;
   }
   std::vector<int> order;
   for (const DrawnWord& drawn : painter.Words()) order.push_back(ZoneOf(*page, drawn.box));

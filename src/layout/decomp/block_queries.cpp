@@ -156,6 +156,16 @@ AlignedColumn DecompAlignedColumnAround(const DECOMPSTATE& state, int block, Sta
   return column;
 }
 
+bool DecompAreSideBySideColumns(const DECOMPSTATE& state, int left, int right) {
+  constexpr int kColumnLines = 4;
+  const auto is_column = [&](int block, StackEdge edge) {
+    const AlignedColumn column = DecompAlignedColumnAround(state, block, edge);
+    return Height(column.box) > state.unit || column.lines >= kColumnLines;
+  };
+  const bool left_column = is_column(left, StackEdge::kLeft) || is_column(left, StackEdge::kRight);
+  return left_column && is_column(right, StackEdge::kLeft);
+}
+
 bool DecompHiddenChainSmall(const DECOMPSTATE& state, int block) {
   int64_t area = 0;
   for (const int i : BlockChain(state, state.blocks[block].group, &DECOMPBLOCK::group)) {

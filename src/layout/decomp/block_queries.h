@@ -42,6 +42,10 @@ struct AlignedColumn {
   int lines;
 };
 AlignedColumn DecompAlignedColumnAround(const DECOMPSTATE& state, int block, StackEdge edge = StackEdge::kLeft);
+// Whether the block on the left and the one on the right are lines of two columns: each stands in a stack of lines
+// aligned with its column's edge, more than a unit high or of a few lines. Where a column starts, or is shorter than a
+// unit above the line, no stack stands above it, and the stack around it shows the gutter all the same.
+bool DecompAreSideBySideColumns(const DECOMPSTATE& state, int left, int right);
 // Whether the blocks chained to this one through `group` are mere specks, singly and together.
 bool DecompHiddenChainSmall(const DECOMPSTATE& state, int block);
 

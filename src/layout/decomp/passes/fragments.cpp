@@ -139,19 +139,6 @@ bool LinesAreAdjacent(const DECOMPSTATE& state, std::span<const int> line, std::
   return gap >= 0 && gap < 2 * std::max(Height(a), Height(b));
 }
 
-// Whether the two blocks are lines of two columns: each stands in a stack of lines aligned with its column's
-// edge, more than a unit high or of a few lines. Where a column starts, or is shorter than a unit above the line,
-// no stack stands above it, and the stack around it shows the gutter all the same.
-bool AreSideBySideColumns(const DECOMPSTATE& state, int left, int right) {
-  constexpr int kColumnLines = 4;
-  const auto is_column = [&](int block, StackEdge edge) {
-    const AlignedColumn column = DecompAlignedColumnAround(state, block, edge);
-    return Height(column.box) > state.unit || column.lines >= kColumnLines;
-  };
-  const bool left_column = is_column(left, StackEdge::kLeft) || is_column(left, StackEdge::kRight);
-  return left_column && is_column(right, StackEdge::kLeft);
-}
-
 }  // namespace
 
 int DecompNearestBlock(const DECOMPSTATE& state, int block) {
@@ -219,7 +206,7 @@ void DecompChainLineFragments(DECOMPSTATE& state) {
     const bool left_column = DecompHasAlignedStackAbove(state, i, StackEdge::kLeft) ||
                              DecompHasAlignedStackAbove(state, i, StackEdge::kRight);
     if (left_column && DecompHasAlignedStackAbove(state, j)) continue;
-    if (AreSideBySideColumns(state, i, j)) continue;
+    if (DecompAreSideBySideColumns(state, i, j)) continue;
     fragment.scratch = j;
     next->ruledTable = i;
   }

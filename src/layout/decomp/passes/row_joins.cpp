@@ -78,6 +78,10 @@ bool JoinNeighbourOnLine(DECOMPSTATE& state, int flat, int max_gap) {
     if (Within(Width(line), Width(rect), state.unitDiv10)) continue;
     const int gap = std::max(Gap(Side::kLeft, line, rect), Gap(Side::kRight, line, rect));
     if (gap < 0 || gap >= max_gap || DecompSameTemplateColumn(state, flat, j)) continue;
+    // Two blocks close across a narrow gutter, each lower than a unit, may be the ends of paragraphs of two columns
+    // that stand level: they are no one line when each stands in a stack of lines aligned with its column's edge.
+    const bool flat_left = line.left < rect.left;
+    if (DecompAreSideBySideColumns(state, flat_left ? flat : j, flat_left ? j : flat)) continue;
     if (DecompMergePair(state, flat, j)) return true;
   }
   return false;
