@@ -1,7 +1,7 @@
 // PDF pages drawn at 300 dpi: a page of text described and then loaded, as a host asks for a page's size before it
-// loads the page; a letter page that is one 1200 dpi stencil; and a JBIG2 stencil of 33,600 pixels a side, just under
-// the largest that the library draws. Beside the two pictures, `pdftoppm` draws the same page in the same run: its
-// time is the processor time of its process.
+// loads the page; a letter page that is one 1200 dpi stencil; a JBIG2 stencil of 33,600 pixels a side, just under
+// the largest that the library draws; and a page whose one run of text goes on far beyond its edge. Beside the two
+// pictures, `pdftoppm` draws the same page in the same run: its time is the processor time of its process.
 //
 // Processor time of a load before these pages were made cheaper, and after: the drawing of a description serves
 // the load that follows, a page that draws no text is its own background, and pictures far larger than their place
@@ -10,6 +10,10 @@
 //   text page described, then loaded  332 ms    171 ms
 //   1200 dpi stencil                  3335 ms    963 ms   (pdftoppm 0.6 s)
 //   JBIG2 stencil, 33,600 px a side   4345 ms   1089 ms   (pdftoppm 2.3 to 2.4 s)
+//
+// A run of five million glyphs beyond the page's edge, before and after a glyph of a string is measured against the
+// page from what its string shares, read once, and nothing more is made of a glyph off the page: 1281 ms, 1069 ms of
+// processor time (the fuzz build, under its sanitizers, 10.8 s to 6.1 s).
 #include <benchmark/benchmark.h>
 #include <velmora/velmora.h>
 
@@ -166,15 +170,25 @@ void LoadPage(benchmark::State& state, const std::string& pdf, bool described, b
   if (beside_pdftoppm) state.counters["pdftoppm_s"] = PdftoppmSeconds(folder);
 }
 
+// A page of a few words and then one run of text that goes on for five million glyphs beyond the page's edge: each of
+// them is walked, to be found off the page, in every pass over the page.
+std::string RunBeyondThePage() {
+  constexpr int kRun = 5'000'000;
+  return LetterPage("BT /F1 12 Tf 72 720 Td (Words on the page) Tj ET\nBT /F1 12 Tf 72 700 Td (" +
+                    std::string(kRun, 'x') + ") Tj ET");
+}
+
 void DescribeThenLoadTextPage(benchmark::State& state) { LoadPage(state, LetterPage(TextContent()), true, false); }
 void LoadTextPage(benchmark::State& state) { LoadPage(state, LetterPage(TextContent()), false, false); }
 void LoadStencilPage(benchmark::State& state) { LoadPage(state, StencilPage(), false, true); }
 void LoadJbig2StencilPage(benchmark::State& state) { LoadPage(state, Jbig2StencilPage(), false, true); }
+void LoadRunBeyondThePage(benchmark::State& state) { LoadPage(state, RunBeyondThePage(), false, false); }
 
 BENCHMARK(LoadTextPage)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(DescribeThenLoadTextPage)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(LoadStencilPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(LoadJbig2StencilPage)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(LoadRunBeyondThePage)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace velmora::test

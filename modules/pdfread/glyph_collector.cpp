@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <tuple>
 #include <utility>
 
 #include "text/normalize/normalize_uni.h"
@@ -42,82 +44,103 @@ void AppendCodePoint(VORN_CHAR& glyph, Unicode point) {
   AppendUnit(glyph, static_cast<char16_t>(0xDC00 + (point & 0x3FF)));
 }
 
-// Whether the glyph's box reaches into the page, whose device pixels run from the top left; a box of no number does
-// not.
-bool OnPage(const VORN_CHAR& glyph, const GfxState& state) {
-  return glyph.right > 0 && glyph.bottom > 0 && glyph.left < state.getPageWidth() && glyph.top < state.getPageHeight();
+// A glyph's box in device pixels from the top left.
+struct GlyphBox {
+  double left, top, right, bottom;
+};
+
+// The first of four values that none after it comes before, as std::min_element finds the least under `before`.
+template <class Before>
+double Foremost(double first, double second, double third, double fourth, Before before) {
+  double foremost = first;
+  if (before(second, foremost)) foremost = second;
+  if (before(third, foremost)) foremost = third;
+  if (before(fourth, foremost)) foremost = fourth;
+  return foremost;
 }
 
-// The spacing that the text state adds to a glyph's advance, in user space: the character spacing, and for the one-byte
-// code 32 the word spacing too. It parts the glyph from the next one, and is no part of the glyph: a maker that spaces
-// its words by character spacing alone would have them run together.
-void AddedSpacing(GfxState& state, CharCode code, int bytes, double* dx, double* dy) {
-  double spacing = state.getCharSpace();
-  if (code == kWordSpaceCode && bytes == 1) spacing += state.getWordSpace();
-  const GfxFont* font = state.getFont().get();
-  if (font && font->getWMode() == kVerticalWriting) {
-    state.textTransformDelta(0, spacing, dx, dy);
-  } else {
-    state.textTransformDelta(spacing * state.getHorizScaling(), 0, dx, dy);
-  }
+// Whether the glyph's box reaches into the page, whose device pixels run from the top left; a box of no number does
+// not.
+bool OnPage(const GlyphBox& box, double page_width, double page_height) {
+  return box.right > 0 && box.bottom > 0 && box.left < page_width && box.top < page_height;
 }
 
 }  // namespace
 
+GlyphCollector::StringGeometry GlyphCollector::GeometryOf(const GfxState& state) {
+  StringGeometry geometry{};
+  geometry.state = &state;
+  geometry.text = Affine::Of(state.getTextMat());
+  geometry.device = Affine::Of(state.getCTM());
+  const GfxFont* font = state.getFont().get();
+  geometry.vertical = font && font->getWMode() == kVerticalWriting;
+  geometry.ascent = font ? font->getAscent() : kDefaultAscent;
+  geometry.descent = font ? font->getDescent() : kDefaultDescent;
+  if (geometry.ascent <= 0 || geometry.ascent > kMaxAscent) geometry.ascent = kDefaultAscent;
+  if (geometry.descent >= 0 || geometry.descent < kMinDescent) geometry.descent = kDefaultDescent;
+  const double size = state.getFontSize();
+  geometry.across = geometry.text.Delta(size * state.getHorizScaling(), 0);
+  geometry.up = geometry.text.Delta(0, size);
+  // The character spacing, and for the one-byte code 32 the word spacing too, parts a glyph from the next one and is
+  // no part of the glyph: a maker that spaces its words by character spacing alone would have them run together.
+  const auto spacing_of = [&](double spacing) {
+    return geometry.vertical ? geometry.text.Delta(0, spacing)
+                             : geometry.text.Delta(spacing * state.getHorizScaling(), 0);
+  };
+  geometry.spacing = spacing_of(state.getCharSpace());
+  geometry.word_spacing = spacing_of(state.getCharSpace() + state.getWordSpace());
+  geometry.page_width = state.getPageWidth();
+  geometry.page_height = state.getPageHeight();
+  return geometry;
+}
+
 void GlyphCollector::drawChar(GfxState* state, double x, double y, double dx, double dy, double, double, CharCode code,
                               int bytes, const Unicode* units, int count) {
-  double spacing_x = 0, spacing_y = 0;
-  AddedSpacing(*state, code, bytes, &spacing_x, &spacing_y);
+  const StringGeometry& geometry = string_ && string_->state == state ? *string_ : (lone_glyph_ = GeometryOf(*state));
+  const Affine& device = geometry.device;
+  const bool vertical = geometry.vertical;
+  const auto& [spacing_x, spacing_y] = code == kWordSpaceCode && bytes == 1 ? geometry.word_spacing : geometry.spacing;
   dx -= spacing_x;
   dy -= spacing_y;
-  GlyphEvent event;
-  VORN_CHAR& glyph = event.glyph;
-  const GfxFont* font = state->getFont().get();
-  const double size = state->getFontSize();
-  double ascent = font ? font->getAscent() : kDefaultAscent;
-  double descent = font ? font->getDescent() : kDefaultDescent;
-  if (ascent <= 0 || ascent > kMaxAscent) ascent = kDefaultAscent;
-  if (descent >= 0 || descent < kMinDescent) descent = kDefaultDescent;
-
-  // The em square's axes in user space, then in pixels.
-  double across_x = 0, across_y = 0, up_x = 0, up_y = 0;
-  state->textTransformDelta(size * state->getHorizScaling(), 0, &across_x, &across_y);
-  state->textTransformDelta(0, size, &up_x, &up_y);
-  state->transformDelta(across_x, across_y, &glyph.a, &glyph.b);
-  state->transformDelta(up_x, up_y, &glyph.c, &glyph.d);
+  const auto& [across_x, across_y] = geometry.across;
+  const auto& [up_x, up_y] = geometry.up;
   if (dx == 0 && dy == 0) {
     dx = across_x * kEmptyAdvance;
     dy = across_y * kEmptyAdvance;
   }
-  state->transform(x, y, &glyph.originX, &glyph.originY);
 
-  double xs[4], ys[4];
-  const double along[4] = {0, 1, 1, 0};
-  if (font && font->getWMode() == kVerticalWriting) {
-    // A glyph of vertical writing hangs below its pen position, which stands at the middle of its top edge, and
-    // advances down the page: its cell reaches half an em to either side and down to where the next glyph begins.
-    const double side[4] = {-kHalfEm, -kHalfEm, kHalfEm, kHalfEm};
-    for (int i = 0; i < 4; ++i) {
-      state->transform(x + side[i] * across_x + along[i] * dx, y + side[i] * across_y + along[i] * dy, &xs[i], &ys[i]);
-    }
-  } else {
-    const double height[4] = {descent, descent, ascent, ascent};
-    for (int i = 0; i < 4; ++i) {
-      state->transform(x + along[i] * dx + height[i] * up_x, y + along[i] * dy + height[i] * up_y, &xs[i], &ys[i]);
-    }
-  }
-  glyph.left = *std::min_element(xs, xs + 4);
-  glyph.right = *std::max_element(xs, xs + 4);
-  glyph.top = *std::min_element(ys, ys + 4);
-  glyph.bottom = *std::max_element(ys, ys + 4);
+  // The corners of the glyph's cell, a fraction `along` of the advance from the pen and `beside` ems across or up
+  // from it, in device pixels.
+  const auto corner = [&](double along, double beside) {
+    if (vertical) return device.Point(x + beside * across_x + along * dx, y + beside * across_y + along * dy);
+    return device.Point(x + along * dx + beside * up_x, y + along * dy + beside * up_y);
+  };
+  // A glyph of vertical writing hangs below its pen position, which stands at the middle of its top edge, and
+  // advances down the page: its cell reaches half an em to either side and down to where the next glyph begins.
+  const double low = vertical ? -kHalfEm : geometry.descent, high = vertical ? kHalfEm : geometry.ascent;
+  const auto [x0, y0] = corner(0, low);
+  const auto [x1, y1] = corner(1, low);
+  const auto [x2, y2] = corner(1, high);
+  const auto [x3, y3] = corner(0, high);
+  const GlyphBox box{Foremost(x0, x1, x2, x3, std::less()), Foremost(y0, y1, y2, y3, std::less()),
+                     Foremost(x0, x1, x2, x3, std::greater()), Foremost(y0, y1, y2, y3, std::greater())};
   // A glyph wholly beyond the page's edges shows nowhere, and is no text of the page; a few kilobytes of a compressed
-  // run of text may place millions of them there.
-  if (!OnPage(glyph, *state) || glyphs_taken_ >= kMostGlyphs) return;
+  // run of text may place millions of them there, so nothing more is made of such a glyph.
+  if (!OnPage(box, geometry.page_width, geometry.page_height) || glyphs_taken_ >= kMostGlyphs) return;
   ++glyphs_taken_;
 
+  GlyphEvent event;
+  VORN_CHAR& glyph = event.glyph;
+  std::tie(glyph.a, glyph.b) = device.Delta(across_x, across_y);
+  std::tie(glyph.c, glyph.d) = device.Delta(up_x, up_y);
+  std::tie(glyph.originX, glyph.originY) = device.Point(x, y);
+  glyph.left = box.left;
+  glyph.top = box.top;
+  glyph.right = box.right;
+  glyph.bottom = box.bottom;
   for (int i = 0; i < count; ++i) AppendCodePoint(glyph, units[i]);
   glyph.glyph = static_cast<uint16_t>(code);
-  if (font) {
+  if (const GfxFont* font = state->getFont().get()) {
     if (font->getName()) event.font = *font->getName();
     event.font_object = font->getID()->num;
     Ref embedded;

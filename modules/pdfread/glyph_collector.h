@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "imagefile/render/vorn_interface.h"
@@ -83,6 +84,9 @@ class GlyphCollector : public OutputDev {
   // font maps it to a radical rather than to the ideograph it shows: its glyphs are reported with that text.
   void beginActualText(GfxState* state, const GooString* text) override;
   void endActualText(GfxState* state) override;
+  // Poppler moves no more than the pen between the glyphs of one string: what they share is worked out once for it.
+  void beginString(GfxState* state, const GooString*) override { string_.emplace(GeometryOf(*state)); }
+  void endString(GfxState*) override { string_.reset(); }
   void endPage() override { ReportSpan(); }
   void beginForm(Ref) override { nesting_.FormBegun(); }
   void endForm(Ref) override { nesting_.FormEnded(); }
@@ -92,6 +96,33 @@ class GlyphCollector : public OutputDev {
   const StateNesting& Nesting() const { return nesting_; }
 
  private:
+  // A matrix of the graphics state. The products are summed in the order that Poppler sums them, so that each point
+  // is the same to the last bit.
+  struct Affine {
+    double m[6];
+
+    static Affine Of(const double* matrix) {
+      return {{matrix[0], matrix[1], matrix[2], matrix[3], matrix[4], matrix[5]}};
+    }
+    std::pair<double, double> Point(double x, double y) const {
+      return {m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]};
+    }
+    std::pair<double, double> Delta(double x, double y) const { return {m[0] * x + m[2] * y, m[1] * x + m[3] * y}; }
+  };
+  // What the glyphs of one string share: the state's matrices, the em square's axes in user space, how far the font
+  // reaches above and below its base line, and the spacing that the text state adds to an advance, in user space,
+  // for most codes and for the one-byte code 32.
+  struct StringGeometry {
+    const GfxState* state;
+    Affine text, device;
+    bool vertical;
+    double ascent, descent;
+    std::pair<double, double> across, up;
+    std::pair<double, double> spacing, word_spacing;
+    double page_width, page_height;
+  };
+  static StringGeometry GeometryOf(const GfxState& state);
+
   void ReportImage(GfxState* state, int width, int height);
   void Report(GlyphEvent event) const;
   // The glyphs of the open span, with its text when it has one.
@@ -103,6 +134,8 @@ class GlyphCollector : public OutputDev {
   ImageSink images_;
   int span_depth_ = 0;
   int64_t glyphs_taken_ = 0;
+  std::optional<StringGeometry> string_;
+  StringGeometry lone_glyph_{};  // for a glyph that Poppler draws outside a string
   std::optional<std::u32string> span_text_;
   std::vector<GlyphEvent> span_glyphs_;
 };
