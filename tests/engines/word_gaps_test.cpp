@@ -20,18 +20,18 @@ Blob BlobOf(const RECT& box) {
 }
 
 // A line of letters as the recogniser read it, each boxed on its own blob. In `drawn`, a space is a word space drawn
-// and read; '_' one drawn and not read; '-' a narrower gap, not read; '~' a word gap between the letters that a
-// stroke of ink bridges, not read.
+// and read; '_' one drawn and not read; '-' a narrower gap, not read; '+' a narrower gap, read as a space; '~' a word
+// gap between the letters that a stroke of ink bridges, not read.
 struct DrawnLine {
   explicit DrawnLine(std::u16string_view drawn) {
     line.size = kLetterHeight;
     int x = 0;
     bool read_space = true;
     for (const char16_t code : drawn) {
-      if (code == u' ' || code == u'_' || code == u'-' || code == u'~') {
-        x += (code == u'-' ? kNarrowGap : kWordGap) - kLetterGap;
+      if (code == u' ' || code == u'_' || code == u'-' || code == u'+' || code == u'~') {
+        x += (code == u'-' || code == u'+' ? kNarrowGap : kWordGap) - kLetterGap;
         if (code == u'~') line.Add(BlobOf({x - kWordGap, 12, x + 1, 14}));
-        read_space = read_space || code == u' ';
+        read_space = read_space || code == u' ' || code == u'+';
         continue;
       }
       const RECT box = {x, 0, x + kLetterWidth, kLetterHeight};
@@ -71,6 +71,27 @@ TEST(WordGaps, AGapAsWideAsTheLinesSpacesStartsAWord) {
   for (const auto& [drawn, read] : cases) {
     DrawnLine drawn_line(drawn);
     ReadWideGapsAsSpaces(drawn_line.line, drawn_line.symbols);
+    EXPECT_EQ(drawn_line.Text(), read) << std::string(drawn.begin(), drawn.end());
+  }
+}
+
+TEST(WordGaps, AnOpeningQuoteSetCloserThanAWordSpaceJoinsItsWord) {
+  const struct {
+    std::u16string_view drawn, read;
+  } cases[] = {
+      {u"ab cd ef “+The", u"ab cd ef “The"},    // the thin space that books set after an opening quote
+      {u"ab cd ef ‘+Tis", u"ab cd ef ‘Tis"},    // a single one
+      {u"ab „+cd ef gh", u"ab „cd ef gh"},      // a low one
+      {u"ab “+cd ef gh", u"ab “cd ef gh"},      // within the line
+      {u"“+ab cd ef", u"“ab cd ef"},            // at its start
+      {u"ab cd ef “ The", u"ab cd ef “ The"},   // set apart by a full word space
+      {u"ab cd ef ” +The", u"ab cd ef ” The"},  // a closing quote before a word
+      {u"ab cd ef “+‘ab", u"ab cd ef “ ‘ab"},   // before another mark
+      {u"“+ab", u"“ ab"},                       // no word spaces read, so no usual width
+  };
+  for (const auto& [drawn, read] : cases) {
+    DrawnLine drawn_line(drawn);
+    JoinOpeningQuotesToTheirWords(drawn_line.symbols);
     EXPECT_EQ(drawn_line.Text(), read) << std::string(drawn.begin(), drawn.end());
   }
 }

@@ -599,6 +599,7 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   ReadZerosOnTheBaseline(line, symbols, alphabet);
   ReadDoubleQuotesReadAsSingle(symbols, line.blobs, alphabet);
   DropSerifsReadAsQuotes(symbols, line.size, line.blobs);
+  JoinOpeningQuotesToTheirWords(symbols);
   SettleCaseByHeight(symbols);
   SettleFullStopsByTail(symbols);
   return symbols;

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/text.h"
 #include "support/unicode.h"
 #include "text/characters/classify.h"
 
@@ -40,6 +41,13 @@ int GapBefore(std::span<const Symbol> symbols, size_t i) {
   return symbol.box.left - before.box.right;
 }
 
+// The median of `values`, which it reorders; `values` holds at least one.
+int MedianOf(std::vector<int>& values) {
+  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::ranges::nth_element(values, middle);
+  return *middle;
+}
+
 // The runs of columns between the line's first and last ink that no blob reaches into, from left to right.
 std::vector<std::pair<int, int>> ColumnsWithoutInk(const TextLine& line) {
   std::vector<std::pair<int, int>> spans;
@@ -69,7 +77,39 @@ bool IsTheWordsOnlyWideGap(std::span<const Symbol> symbols, size_t first, size_t
   return true;
 }
 
+// Quotation marks that open what they quote, in the English and the low forms.
+constexpr std::u16string_view kOpeningQuotes = u"“‘„‚";
+// Books set an opening quote off its word by a thin space, narrower than the line's word spaces though several times
+// its letter gaps; a quote set apart by less than this share of the line's usual word space belongs to its word.
+constexpr double kFullSpaceShare = 0.9;
+
+bool IsBoxed(const Symbol& symbol) { return symbol.box.right > symbol.box.left; }
+
 }  // namespace
+
+void JoinOpeningQuotesToTheirWords(std::span<Symbol> symbols) {
+  std::vector<int> letter_gaps, spaces;
+  for (size_t i = 1; i < symbols.size(); ++i) {
+    const Symbol &before = symbols[i - 1], &symbol = symbols[i];
+    if (!IsSpacedLetterOrDigit(before.code) || !IsSpacedLetterOrDigit(symbol.code) || !IsBoxed(before) ||
+        !IsBoxed(symbol)) {
+      continue;
+    }
+    const int gap = symbol.box.left - before.box.right;
+    if (symbol.starts_word && gap > 0) spaces.push_back(gap);
+    if (!symbol.starts_word) letter_gaps.push_back(std::max(gap, 0));
+  }
+  if (spaces.size() < kFewestSpacesRead || letter_gaps.empty()) return;
+  const int letter_gap = MedianOf(letter_gaps), space = MedianOf(spaces);
+  const double narrowest_space = kFullSpaceShare * space;
+  if (narrowest_space <= letter_gap) return;
+  for (size_t i = 0; i + 1 < symbols.size(); ++i) {
+    const Symbol &quote = symbols[i], &word = symbols[i + 1];
+    const bool opens_a_word = IsIn(kOpeningQuotes, quote.code) && (i == 0 || quote.starts_word) && word.starts_word &&
+                              IsSpacedLetterOrDigit(word.code) && IsBoxed(quote) && IsBoxed(word);
+    if (opens_a_word && word.box.left - quote.box.right < narrowest_space) symbols[i + 1].starts_word = false;
+  }
+}
 
 void ReadWideGapsAsSpaces(const TextLine& line, std::span<Symbol> symbols) {
   std::vector<int> spaces;
@@ -77,9 +117,7 @@ void ReadWideGapsAsSpaces(const TextLine& line, std::span<Symbol> symbols) {
     if (const int gap = GapBefore(symbols, i); symbols[i].starts_word && gap > 0) spaces.push_back(gap);
   }
   if (spaces.size() < kFewestSpacesRead) return;
-  const auto middle = spaces.begin() + static_cast<std::ptrdiff_t>(spaces.size() / 2);
-  std::ranges::nth_element(spaces, middle);
-  const double narrowest = std::max(kShareOfUsualSpace * *middle, kNarrowestSpacePerLetterSize * line.size);
+  const double narrowest = std::max(kShareOfUsualSpace * MedianOf(spaces), kNarrowestSpacePerLetterSize * line.size);
   const std::vector<std::pair<int, int>> gaps = ColumnsWithoutInk(line);
   std::vector<size_t> splits;
   for (size_t first = 0, end = 0; first < symbols.size(); first = end) {

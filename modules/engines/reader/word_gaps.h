@@ -18,4 +18,10 @@ namespace velmora::reader {
 // SnapToInk shared out may stand apart where the ink does not.
 void ReadWideGapsAsSpaces(const TextLine& line, std::span<Symbol> symbols);
 
+// The recogniser often reads an opening quotation mark as a word of its own, "“ The" for "“The". An opening quote read
+// as a word before the word it opens joins that word where the gap between their boxes falls clearly short of the
+// line's usual word space, as the thin space that books set there does; a quote set apart by a full word space keeps
+// its space, and a closing quote before a word is left alone.
+void JoinOpeningQuotesToTheirWords(std::span<Symbol> symbols);
+
 }  // namespace velmora::reader
