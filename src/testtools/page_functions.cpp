@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/tools/debug_window.h"
 #include "core/tunables/by_name.h"
 #include "page/page.h"
 #include "page/ports.h"
@@ -169,7 +170,16 @@ RECERR MeasureDeskew(HPAGE page, int angle, DeskewMeasure& measure) {
 RECERR BidiTest(const std::string& output_name, bool inverse) {
   file_buffer input;
   RETURN_IF_FAILED(input.open(Session().file_name));
-  if (output_name.empty()) return NotAvailable("text windows");
+  if (output_name.empty()) {
+    // Without an output file the lines would go to a text window of the debug display, which makes none.
+    constexpr int kWindowLeft = 50, kWindowTop = 40, kWindowSide = 1000;
+    MANWIN* window =
+        MANWIN::create_text_window(Session().file_name.c_str(), kWindowLeft, kWindowTop, kWindowSide, kWindowSide, 0);
+    if (!window) return SetError(API_NOTSUPPORTED_ERR, "text window");
+    float row = 0;
+    for (std::u16string line; input.wgetline(line); ++row) window->wtext(0, row, BidiLine(line, inverse));
+    return REC_OK;
+  }
   FilePointer output = OpenOutput(output_name);
   std::fwrite(&kByteOrderMark, sizeof kByteOrderMark, 1, output.get());
   for (std::u16string line; input.wgetline(line);) {

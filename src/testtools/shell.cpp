@@ -235,8 +235,9 @@ int Run(Command command, const char* word, const char* argument) {
       return Done();
     case Command::kRecognize: {
       if (std::strcmp(argument, ".") == 0) return BadArgument(argument);
-      if (const int result = RefreshImage()) return result;
+      const int refreshed = RefreshImage();
       session.settings_changed = false;
+      if (refreshed) return refreshed;
       if (const int result = RunPageTest(Shell().context, argument)) return result;
       return Done();
     }

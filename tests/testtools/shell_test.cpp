@@ -150,6 +150,20 @@ TEST_F(Shell, ALetterFileThatCannotBeReadFailsThePage) {
   EXPECT_EQ(Reports().back().first, 0xFF);
 }
 
+// An image step that fails still takes in the changed settings, for the image and the recognize command alike: the
+// next step does not apply them again.
+TEST_F(Shell, AFailedImageStepClearsTheChangedSettings) {
+  TempFolder folder;
+  ASSERT_EQ(Run("source", folder.Path("missing.pgm").c_str()), 0);
+  for (const char* command : {"image", "recognize"}) {
+    SCOPED_TRACE(command);
+    ASSERT_EQ(Run("sts", ""), 0);
+    ASSERT_TRUE(testtools::Session().settings_changed);
+    EXPECT_NE(Run(command, std::string(command) == "image" ? "." : folder.Path("out.txt").c_str()), 0);
+    EXPECT_FALSE(testtools::Session().settings_changed);
+  }
+}
+
 // A detection step that does not exist fails the test, and the test still writes what it knows: no language.
 TEST_F(Shell, AnUnknownLanguageStepWritesNoLanguageAndFails) {
   TempFolder folder;

@@ -230,5 +230,22 @@ TEST(Bidi, ARightToLeftRunIsShownReversed) {
   EXPECT_EQ(BidiLine(u"", false), u"");
 }
 
+// Without an output name the bidirectional tests would show their lines in a text window, which the debug display
+// does not make: they answer that the operation is not supported here, after checking that the input is there.
+TEST(Bidi, WithoutAnOutputFileNoWindowIsMade) {
+  TempFolder folder;
+  const std::string input = folder.Write("lines.txt", "abc\n");
+  struct Case {
+    std::string file;
+    RECERR result;
+  };
+  for (const Case& test : {Case{input, API_NOTSUPPORTED_ERR}, Case{folder.Path("missing.txt"), FILE_NOTFOUND_ERR}}) {
+    SCOPED_TRACE(test.file);
+    Session().file_name = test.file;
+    EXPECT_EQ(TextFuncTest(""), test.result);
+  }
+  Session().file_name.clear();
+}
+
 }  // namespace
 }  // namespace velmora::test

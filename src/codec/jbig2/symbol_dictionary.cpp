@@ -261,6 +261,8 @@ int DecodeCollectiveBitmap(JB2File& file, DataSource& source, Decoding& decoding
       uint32_t* words = collective.Row(y);
       for (size_t i = 0; i < row_bytes; ++i) words[i / 4] |= uint32_t{row[i]} << (24 - 8 * (i % 4));
     }
+    // The padding bits of each row's last byte are cleared with the rest: a symbol's bits past its width are 0,
+    // and a single-symbol class takes these rows as they stand.
     if (total_width % 32 != 0 && collective.WordsPerRow() > 0) {
       const uint32_t tail = ~(~0u >> (total_width % 32));
       for (uint32_t y = 0; y < height; ++y) collective.Row(y)[collective.WordsPerRow() - 1] &= tail;

@@ -327,6 +327,8 @@ int32_t DgpImage_pLoadF(DgpState* state, uint16_t tag, FILE* file, DgpImage** ou
   if (tag == kDgpPacked) {
     if (magic != "P4" && magic != "P1") return Dgp_Fail(state, kFunction, kDgpFileError);
     DgpImage* image = ReadPacked(state, file, magic);
+    // A malformed or short file is a failure like any other: answering success with no image would leave the
+    // caller holding a null image it was told it has.
     if (!image) return Dgp_Fail(state, kFunction, kDgpFileError);
     *out = image;
     return kDgpOk;
