@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -354,6 +355,76 @@ TEST_F(BlockLines, SearchesSkipDeadBlocksAndPreferTheFirst) {
   ASSERT_TRUE(DecompSubtractRectSides(kFrom, state.blocks[1].rect, pieces, sides));
   EXPECT_EQ(sides, 0b1100);
   EXPECT_EQ(pieces[2], (RECT{90, 0, 200, 50}));
+}
+
+// The end of an article: a paragraph across the page, two columns under it, and a paragraph across under them, all at
+// one line spacing. Where the coarse scan has melted the last rows of both columns into the paragraph under them, the
+// block would be read row by row across the gutter after both columns; its rows that leave the gutter white go back
+// onto their columns, and the paragraph keeps its own block. A paragraph whose first row runs across the gutter gives
+// nothing away.
+TEST(ColumnTails, TheLastRowsOfColumnsInTheBlockUnderThemGoBackOntoTheirColumns) {
+  constexpr int kLeft = 240, kMeasure = 2000, kGutter = 240, kColumn = (kMeasure - kGutter) / 2, kPitch = 53;
+  const test::TextStyle style{.font = "LiberationSerif-Regular", .points = 11};
+  test::StartedLibrary library;
+  for (const bool melted : {true, false}) {
+    SCOPED_TRACE(melted ? "last rows in the paragraph's block" : "the paragraph alone");
+    test::PagePainter painter = test::PagePainter::A4();
+    std::istringstream prose(test::Prose(400, 7));
+    int baseline = 300;
+    // Fills `count` lines of `width` from `left` with the next words, and returns the box of their ink.
+    const auto draw_lines = [&](int left, int width, int count) {
+      const size_t first = painter.Words().size();
+      std::string word;
+      for (int line = 0; line < count; ++line, baseline += kPitch) {
+        std::string text = word;
+        while (prose >> word && painter.TextWidth(text + " " + word, style) <= width) text += " " + word;
+        painter.Line(left, baseline, text, style);
+      }
+      RECT box = painter.Words()[first].box;
+      for (size_t i = first; i < painter.Words().size(); ++i) box = BoundingBox(box, painter.Words()[i].box);
+      return box;
+    };
+    const RECT above = draw_lines(kLeft, kMeasure, 2);
+    const int columns_top = baseline;
+    const RECT left = draw_lines(kLeft, kColumn, 6), left_tail = draw_lines(kLeft, kColumn, 2);
+    const int below_top = baseline;
+    baseline = columns_top;
+    const RECT right = draw_lines(kLeft + kColumn + kGutter, kColumn, 6);
+    const RECT right_tail = draw_lines(kLeft + kColumn + kGutter, kColumn, 1);
+    baseline = below_top;
+    const RECT below = draw_lines(kLeft, kMeasure, 3);
+    const RECT tails = BoundingBox(left_tail, right_tail);
+
+    const auto page = test::PageOf(painter);
+    DECOMPSTATE state;
+    DecompSetGeometry(state, {painter.Pixels().width, painter.Pixels().height}, {300, 300});
+    DecompInitWordArrays(state, *page->GetImage(II_CURRENT), nullptr);
+    const std::array<RECT, 4> blocks =
+        melted ? std::array{above, left, right, BoundingBox(tails, below)}
+               : std::array{above, BoundingBox(left, left_tail), BoundingBox(right, right_tail), below};
+    for (const RECT& rect : blocks) {
+      DECOMPBLOCK& block = state.blocks[state.blockCount++];
+      block.rect = rect;
+      block.type = BlockKind::kPlain;
+      block.level = kLevelLive;
+    }
+    std::vector<RECT> words;
+    for (const test::DrawnWord& drawn : painter.Words()) words.push_back(drawn.box);
+    ASSERT_EQ(DecompSegmentBlocksFromRects(state, words), REC_OK);
+    ASSERT_EQ(DecompReturnColumnTails(state), REC_OK);
+
+    const auto holding = [&](const RECT& text) {
+      const auto found = std::ranges::find_if(state.UsedBlocks(),
+                                              [&](const DECOMPBLOCK& block) { return Contains(block.rect, text); });
+      return found == state.UsedBlocks().end() ? -1 : static_cast<int>(found - state.UsedBlocks().begin());
+    };
+    EXPECT_EQ(state.blockCount, 4);
+    EXPECT_GE(holding(BoundingBox(left, left_tail)), 0) << "the left column's last rows are apart from it";
+    EXPECT_GE(holding(BoundingBox(right, right_tail)), 0) << "the right column's last row is apart from it";
+    ASSERT_GE(holding(below), 0);
+    EXPECT_FALSE(IsOverlapRects(state.blocks[holding(below)].rect, tails))
+        << "the paragraph under the columns holds their last rows";
+  }
 }
 
 }  // namespace

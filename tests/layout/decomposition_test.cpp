@@ -601,6 +601,87 @@ TEST_F(Decomposition, LevelLastLinesOfTwoColumnsAcrossANarrowGutterStayApart) {
       << "a zone of the right column before or among the left one's";
 }
 
+// A paragraph of justified lines, the last filling `last` of the measure.
+struct Paragraph {
+  int lines;
+  double last;
+};
+
+// A paragraph across the measure, two justified columns under it and a paragraph across under them, all at one line
+// spacing, from 300 pixels below the top of a page of 300 dpi. Returns where the words of each part begin in reading
+// order: the paragraph above, the left column, the right column and the paragraph below.
+std::array<size_t, 4> DrawColumnsBetweenParagraphs(PagePainter& painter, const TextStyle& style, int gutter,
+                                                   std::span<const Paragraph> left, std::span<const Paragraph> right) {
+  constexpr int kLeft = 240, kMeasure = 2000, kTop = 300, kPitch = 13 * 300 / 72;
+  std::istringstream prose(Prose(600, 23));
+  const std::vector<std::string> text{std::istream_iterator<std::string>(prose), {}};
+  size_t next_word = 0;
+  int row = kTop;
+  const auto set_paragraph = [&](int at, int measure, const Paragraph& paragraph) {
+    for (int line = 0; line < paragraph.lines; ++line, row += kPitch) {
+      const bool last = line == paragraph.lines - 1;
+      const int fill = last ? static_cast<int>(paragraph.last * measure) : measure;
+      next_word = SetJustifiedLine(painter, text, next_word, at, row, measure, fill, last, style);
+    }
+  };
+  std::array<size_t, 4> part_starts{};
+  set_paragraph(kLeft, kMeasure, {2, 0.4});
+  const int column_width = (kMeasure - gutter) / 2, columns_top = row;
+  int columns_bottom = row;
+  for (const int column : {0, 1}) {
+    part_starts[1 + column] = painter.Words().size();
+    row = columns_top;
+    for (const Paragraph& paragraph : column == 0 ? left : right) {
+      set_paragraph(kLeft + column * (column_width + gutter), column_width, paragraph);
+    }
+    columns_bottom = std::max(columns_bottom, row);
+  }
+  row = columns_bottom;
+  part_starts[3] = painter.Words().size();
+  set_paragraph(kLeft, kMeasure, {3, 0.7});
+  return part_starts;
+}
+
+// Each part is read after the parts before it, and the columns in zones of their own.
+void ExpectReadInParts(const CPage& page, std::span<const DrawnWord> words, const std::array<size_t, 4>& part_starts) {
+  EXPECT_GE(ShareInZones(page, words), 0.98);
+  std::vector<int> order;
+  for (const DrawnWord& drawn : words) order.push_back(ZoneOf(page, drawn.box));
+  for (size_t part = 1; part < part_starts.size(); ++part) {
+    const size_t end = part + 1 < part_starts.size() ? part_starts[part + 1] : words.size();
+    const std::span<const int> before = std::span(order).first(part_starts[part]);
+    const std::span<const int> here = std::span(order).subspan(part_starts[part], end - part_starts[part]);
+    EXPECT_GE(std::ranges::min(here), std::ranges::max(before)) << "part " << part << " read before what precedes it";
+  }
+  const std::span<const int> left_column = std::span(order).subspan(part_starts[1], part_starts[2] - part_starts[1]);
+  EXPECT_GT(order[part_starts[2]], std::ranges::max(left_column)) << "the columns share a zone";
+}
+
+// Two justified columns set close together between a paragraph above them and one below, both across the page. The
+// two paragraphs cross the gutter and leave it shallow in the block's profile; the rows between them leave it white at
+// its full width, but the valley that the profile finds there is narrower, no wider than two word spaces of the
+// justified lines. The page was taken for a single column and read row by row across the gutter. The columns, in three
+// faces and across gutters of a third of a centimetre and of a sixth of an inch, are now zoned apart and read one
+// after the other.
+TEST_F(Decomposition, JustifiedColumnsCloseTogetherBetweenParagraphsAreReadApart) {
+  constexpr std::array<Paragraph, 4> kInColumns{{{3, 0.6}, {2, 0.3}, {2, 0.8}, {2, 0.5}}};
+  const struct {
+    const char* font;
+    int gutter;
+  } cases[] = {
+      {"LiberationSerif-Regular", 36},
+      {"/usr/share/fonts/truetype/freefont/FreeSerif.ttf", 36},
+      {"/usr/share/fonts/truetype/freefont/FreeSans.ttf", 50},
+  };
+  for (const auto& [font, gutter] : cases) {
+    SCOPED_TRACE(font);
+    PagePainter painter = PagePainter::A4(300);
+    const auto parts =
+        DrawColumnsBetweenParagraphs(painter, {.font = font, .points = 11}, gutter, kInColumns, kInColumns);
+    ExpectReadInParts(*Zoned(painter), painter.Words(), parts);
+  }
+}
+
 // In a monospaced face the word spaces of consecutive lines can stand one under the other. On a page turned by a
 // fraction of a degree the coarse scan cut such a paragraph at them into a block and line pieces beside it, and the
 // joins of the later passes never took them together again: its lines were read cut in two and out of order.

@@ -85,7 +85,8 @@ RECERR RefineAndFindGrids(DECOMPSTATE& state) {
   DecompJoinCharacterGrids(state);
   state.inGridStage = true;
   const RECERR result = state.doGrids ? DecompBuildTableGrids(state, GridScope::kPage, false) : REC_OK;
-  const RECERR rejoined = result == REC_OK ? DecompRejoinSplitBlocks(state) : result;
+  RECERR rejoined = result == REC_OK ? DecompRejoinSplitBlocks(state) : result;
+  if (rejoined == REC_OK) rejoined = DecompReturnColumnTails(state);
   if (rejoined == REC_OK) DecompJoinCharacterGrids(state);
   state.inGridStage = false;
   DecompReportProgress(state);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <ranges>
 
@@ -628,16 +629,40 @@ bool AreTextColumns(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<cons
   return text;
 }
 
+// The white that every row leaves through the gap, from the rightmost ink before its middle to the leftmost after it;
+// 0 when a row's ink crosses the middle.
+int WhiteThroughRows(const Rows& rows, const ColumnGap& gap) {
+  const int middle = (gap.start + gap.end) / 2;
+  int white_from = std::numeric_limits<int>::min(), white_to = std::numeric_limits<int>::max();
+  for (const std::vector<RECT>& row : rows) {
+    for (const RECT& word : row) {
+      if (word.right <= middle) {
+        white_from = std::max(white_from, word.right);
+      } else if (word.left >= middle) {
+        white_to = std::min(white_to, word.left);
+      } else {
+        return 0;
+      }
+    }
+  }
+  return white_to > white_from ? white_to - white_from : 0;
+}
+
 // Whether every gap is wider than the spaces between the words of the rows, as a gutter is. In type whose letters
 // all have one width, the word spaces of a few rows may stand over each other by chance, as white as a gutter between
-// the lines that cross it, but no wider than a word space.
+// the lines that cross it, but no wider than a word space. The valley of the profile may come out narrower than the
+// gutter, which the rows of two justified columns set close together leave white at its full width: such a gutter
+// counts when it is clearly wider than a word space.
 bool AreGuttersWiderThanWordSpaces(const DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words,
                                    std::span<const ColumnGap> gaps) {
   constexpr int kGutterOfWordSpaces = 2;
-  const std::optional<int> space =
-      WordSpace(WordsByRow(DecompInkRuns(state, words, block.charHeight / kWordSpaceOfCharacter)));
-  return !space || std::ranges::all_of(
-                       gaps, [&](const ColumnGap& gap) { return gap.end - gap.start > kGutterOfWordSpaces * *space; });
+  constexpr double kWhiteGutterOfWordSpaces = 1.5;
+  const Rows rows = WordsByRow(DecompInkRuns(state, words, block.charHeight / kWordSpaceOfCharacter));
+  const std::optional<int> space = WordSpace(rows);
+  return !space || std::ranges::all_of(gaps, [&](const ColumnGap& gap) {
+    return gap.end - gap.start > kGutterOfWordSpaces * *space ||
+           WhiteThroughRows(rows, gap) > kWhiteGutterOfWordSpaces * *space;
+  });
 }
 
 // Whether the block is text columns under or over lines that run across their gaps: the lines of a paragraph above or

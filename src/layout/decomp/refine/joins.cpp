@@ -421,10 +421,10 @@ void DecompRefineBlocks(DECOMPSTATE& state) {
 
 namespace {
 
-// The widest white that the lines of `head` leave from `left` to `right`.
-int WidestWhiteBetween(const DECOMPSTATE& state, const DECOMPBLOCK& head, int left, int right) {
+// The widest white that the lines leave from `left` to `right`.
+int WidestWhiteBetween(const DECOMPSTATE& state, std::span<const DECOMPTEXTLINE> lines, int left, int right) {
   std::vector<std::pair<int, int>> inked;
-  for (const DECOMPTEXTLINE& line : LinesOf(state, head)) {
+  for (const DECOMPTEXTLINE& line : lines) {
     for (const DECOMPWORD& word : WordsOf(state, line)) {
       if (word.rect.right > left && word.rect.left < right) inked.emplace_back(word.rect.left, word.rect.right);
     }
@@ -484,7 +484,7 @@ std::vector<int> CutsOfColumnsUnder(const DECOMPSTATE& state, const DECOMPBLOCK&
   const int gutter = std::max(NarrowestGutter(state.inchX), WideSpaceBesideGaps(state, head, gaps) + 1);
   std::vector<int> cuts;
   for (const auto& [left, right] : gaps) {
-    if (WidestWhiteBetween(state, head, left, right) < gutter) return {};
+    if (WidestWhiteBetween(state, LinesOf(state, head), left, right) < gutter) return {};
     cuts.push_back((left + right) / 2);
   }
   if (cuts.size() > kMaxColumnCuts) return {};
@@ -528,6 +528,87 @@ RECERR DecompRejoinSplitBlocks(DECOMPSTATE& state) {
     const int pieces = static_cast<int>(cuts.size()) + 1;
     for (int k = state.blockCount - pieces; k < state.blockCount; ++k) state.blocks[k].markFlags |= kTextSplitOff;
     --i;
+  }
+  return REC_OK;
+}
+
+namespace {
+
+// The text blocks side by side over `body` whose lines end just above it at their own spacing, from the left: the
+// columns whose last rows `body` may have taken in. None when they are fewer than two or reach into each other.
+std::vector<int> ColumnsEndingOver(const DECOMPSTATE& state, int body) {
+  const RECT& under = state.blocks[body].rect;
+  std::vector<int> columns;
+  for (int k = 0; k < state.blockCount; ++k) {
+    const DECOMPBLOCK& column = state.blocks[k];
+    const RECT& rect = column.rect;
+    if (k == body || !DecompIsTextBlock(column) || column.table || rect.left < under.left - state.unitDiv10 ||
+        rect.right > under.right + state.unitDiv10 || NeighbourInColumn(state, k, true) != body ||
+        !GoesOnAtLineSpacing(state, column, state.blocks[body])) {
+      continue;
+    }
+    columns.push_back(k);
+  }
+  std::ranges::sort(columns, {}, [&](int k) { return state.blocks[k].rect.left; });
+  for (size_t k = 1; k < columns.size(); ++k) {
+    if (state.blocks[columns[k]].rect.left <= state.blocks[columns[k - 1]].rect.right) return {};
+  }
+  if (columns.size() < 2 || columns.size() > kMaxColumnCuts + 1) return {};
+  return columns;
+}
+
+// Returns the last rows of the columns over a block to their columns. The coarse scan may melt the last rows of two
+// columns into the paragraph set on under them at the same line spacing, and the block would read them row by row
+// across the gutter. The block's leading lines that leave every gutter between the columns white, wider than its word
+// spaces, are cut off and cut at the gutters, and each piece goes onto its column.
+RECERR ReturnColumnTails(DECOMPSTATE& state, int body, bool& returned) {
+  returned = false;
+  const DECOMPBLOCK& block = state.blocks[body];
+  if (!DecompIsTextBlock(block) || block.table || block.lineCount == 0) return REC_OK;
+  const std::vector<int> columns = ColumnsEndingOver(state, body);
+  if (columns.empty()) return REC_OK;
+  std::vector<std::pair<int, int>> gaps;
+  for (size_t k = 1; k < columns.size(); ++k) {
+    gaps.emplace_back(state.blocks[columns[k - 1]].rect.right, state.blocks[columns[k]].rect.left);
+  }
+  const int gutter = std::max(NarrowestGutter(state.inchX), WideSpaceBesideGaps(state, block, gaps) + 1);
+  const std::span<const DECOMPTEXTLINE> lines = LinesOf(state, block);
+  size_t rows = 0;
+  while (rows < lines.size() && std::ranges::all_of(gaps, [&](const std::pair<int, int>& gap) {
+           return WidestWhiteBetween(state, lines.subspan(rows, 1), gap.first, gap.second) >= gutter;
+         })) {
+    ++rows;
+  }
+  if (rows == 0) return REC_OK;
+  state.columnCuts.fill(kNoColumnCut);
+  for (size_t k = 0; k < gaps.size(); ++k) state.columnCuts[k] = (gaps[k].first + gaps[k].second) / 2;
+  if (rows < lines.size()) {
+    state.columnTop = block.rect.top;
+    state.columnBottom = (lines[rows - 1].rect.bottom + lines[rows].rect.top) / 2;
+  }
+  const int pieces = static_cast<int>(columns.size());
+  bool split = false;
+  RETURN_IF_FAILED(DecompSplitTableBlock(state, body, split));
+  state.columnCuts.fill(kNoColumnCut);
+  state.columnTop = state.columnBottom = kNoColumnCut;
+  if (!split) return REC_OK;
+  // The pieces come last in the table; the last goes first, so that a merge leaves the others where they are.
+  const int first_piece = state.blockCount - pieces;
+  for (int piece = state.blockCount - 1; piece >= first_piece; --piece) {
+    const int column = NeighbourInColumn(state, piece, false);
+    if (column >= 0 && DecompIsTextBlock(state.blocks[column])) DecompMergeBlocks(state, column, piece);
+  }
+  returned = true;
+  return REC_OK;
+}
+
+}  // namespace
+
+RECERR DecompReturnColumnTails(DECOMPSTATE& state) {
+  for (int i = 0; i < state.blockCount; ++i) {
+    bool returned = false;
+    RETURN_IF_FAILED(ReturnColumnTails(state, i, returned));
+    if (returned) i = -1;
   }
   return REC_OK;
 }

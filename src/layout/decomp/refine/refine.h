@@ -27,6 +27,8 @@ void DecompRefineBlocks(DECOMPSTATE& state);
 // Joins tables with the neighbours that continue them. True when that changed anything.
 bool DecompExtendTables(DECOMPSTATE& state);
 RECERR DecompRejoinSplitBlocks(DECOMPSTATE& state);
+// Gives the last rows of columns that a block under them took in back to their columns.
+RECERR DecompReturnColumnTails(DECOMPSTATE& state);
 // Joins the pieces of a paragraph set on a character grid, which the scans cut where its gaps line up.
 void DecompJoinCharacterGrids(DECOMPSTATE& state);
 void DecompFindColumnGaps(DECOMPSTATE& state);
