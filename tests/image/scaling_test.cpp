@@ -25,7 +25,9 @@ std::vector<ImagePtr> ImagesOfEveryKind(SIZE size) {
 }
 
 constexpr RECT kArea = {5, 2, 69, 26};
-constexpr SIZE kSizes[] = {{64, 24}, {32, 12}, {21, 7}, {1, 1}, {3, 1}, {64, 5}, {150, 7}, {9, 61}, {129, 49}};
+// {48, 18} shrinks to three quarters, in blocks of one and two pixels side by side.
+constexpr SIZE kSizes[] = {{64, 24}, {32, 12}, {48, 18}, {21, 7}, {1, 1},
+                           {3, 1},   {64, 5},  {150, 7}, {9, 61}, {129, 49}};
 
 TEST(Scaling, SamplingEqualsTheModel) {
   for (const ImagePtr& source : ImagesOfEveryKind({75, 30})) {

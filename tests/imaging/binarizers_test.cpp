@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <functional>
+#include <random>
+
 #include "core/tunables/tunable.h"
 #include "geometry/rect.h"
 #include "imaging/binarize/automatic_method.h"
@@ -283,24 +286,62 @@ TEST(CameraCells, AnEmptyLowerClassGivesAnEvenRatio) {
   EXPECT_EQ(IterativeHistThreshold(histogram, 10, cell, 0, ClassRatio::kHighToLow), 1000);
 }
 
-TEST_F(Binarizers, MaskFilterEqualsANaiveMatchInEveryOrientation) {
-  const ImagePtr image = RandomImage({45, 30}, 1);
-  const Picture before = ToPicture(*image);
-  const auto black = [&](int x, int y) { return before.Contains(x, y) && before.At(x, y) == 0; };
-  Picture expected(45, 30);
-  unsigned matches = 0, counted = 0;
-  for (int y = 0; y < 30; ++y) {
-    for (int x = 0; x < 45; ++x) {
-      if (black(x, y) || !(black(x - 2, y) || black(x + 2, y) || black(x, y - 2) || black(x, y + 2))) continue;
-      expected.At(x, y) = 0;
-      ++matches;
+// Noise all over, and noise in scattered bytes of a wide page, with stretches of paper of every length between them.
+std::vector<Picture> DenseAndSparseNoise() {
+  constexpr int kOneByteIn = 40;
+  Picture sparse = ToPicture(*RandomImage({403, 40}, 1));
+  std::minstd_rand bytes(7);
+  for (int y = 0; y < sparse.height; ++y) {
+    for (int byte = 0; byte * 8 < sparse.width; ++byte) {
+      if (bytes() % kOneByteIn == 0) continue;
+      for (int x = 8 * byte; x < std::min(8 * byte + 8, sparse.width); ++x) sparse.At(x, y) = 255;
     }
   }
-  const mask_5x5 patterns[] = {Pattern5x5("????? ????? X?o?? ????? ?????", "1111", 4, 1)};
-  ASSERT_EQ(Hist5x5(image.get(), patterns, &counted), REC_OK);
-  ASSERT_EQ(CustomFilt25(image.get(), patterns, 1), REC_OK);
-  EXPECT_EQ(counted, matches);
-  EXPECT_TRUE(ToPicture(*image).pixels == expected.pixels);
+  return {ToPicture(*RandomImage({45, 30}, 1)), sparse};
+}
+
+TEST_F(Binarizers, MaskFilterEqualsANaiveMatchInEveryOrientation) {
+  using Black = std::function<bool(int, int)>;
+  // Patterns whose middle 3 x 3 may be white, must hold ink beside a white pixel, and must be ink.
+  const std::vector<std::pair<mask_5x5, std::function<bool(const Black&, int, int)>>> cases = {
+      {Pattern5x5("????? ????? X?o?? ????? ?????", "1111", 4, 1),
+       [](const Black& black, int x, int y) {
+         return !black(x, y) && (black(x - 2, y) || black(x + 2, y) || black(x, y - 2) || black(x, y + 2));
+       }},
+      {Pattern5x5("????? ????? ?Xo?? ????? ?????", "1111", 4, 1),
+       [](const Black& black, int x, int y) {
+         return !black(x, y) && (black(x - 1, y) || black(x + 1, y) || black(x, y - 1) || black(x, y + 1));
+       }},
+      {Pattern5x5("????? ?ooo? ?oXo? ?ooo? ?????", "1111", 1, 1),
+       [](const Black& black, int x, int y) {
+         for (int dy = -1; dy <= 1; ++dy) {
+           for (int dx = -1; dx <= 1; ++dx) {
+             if ((dx || dy) && black(x + dx, y + dy)) return false;
+           }
+         }
+         return black(x, y);
+       }},
+  };
+  for (const Picture& before : DenseAndSparseNoise()) {
+    const Black black = [&](int x, int y) { return before.Contains(x, y) && before.At(x, y) == 0; };
+    for (const auto& [pattern, matches_at] : cases) {
+      Picture expected(before.width, before.height);
+      unsigned matches = 0, counted = 0;
+      for (int y = 0; y < before.height; ++y) {
+        for (int x = 0; x < before.width; ++x) {
+          if (!matches_at(black, x, y)) continue;
+          expected.At(x, y) = 0;
+          ++matches;
+        }
+      }
+      const ImagePtr image = ToImage(before);
+      const mask_5x5 patterns[] = {pattern};
+      ASSERT_EQ(Hist5x5(image.get(), patterns, &counted), REC_OK);
+      ASSERT_EQ(CustomFilt25(image.get(), patterns, 1), REC_OK);
+      EXPECT_EQ(counted, matches) << before.width;
+      EXPECT_TRUE(ToPicture(*image).pixels == expected.pixels) << before.width;
+    }
+  }
 }
 
 TEST_F(Binarizers, TheDoublersDifferInWhichPatternDecides) {

@@ -53,19 +53,27 @@ class BlockAverager {
     std::optional<RowConverter> to_gray;
     if (channels_ == 1 && source_.IsPalette()) to_gray.emplace(source_, from_.left, Width(from_), 8);
     std::vector<uint8_t> gray(to_gray ? Width(from_) : 0);
+    // Gray from gray: the rows of a block are added column by column, so that each row of cells is summed once.
+    const bool columns_first = to_gray || (channels_ == 1 && source_.GetBitsPerPixel() == 8 && !source_.IsPalette() &&
+                                           !source_.GetPaletteAddress());
+    std::vector<uint32_t> columns(columns_first ? Width(from_) : 0);
 
     for (int row = begin; row < end; ++row) {
       const int top = FirstSourceRow(row);
       const int bottom = FirstSourceRow(row + 1);
+      if (columns_first) std::ranges::fill(columns, 0);
       for (int y = top; y < bottom; ++y) {
         if (to_gray) {
           to_gray->Convert(y, gray.data());
-          ShrinkLineAccumulate(sums.data(), Width(to_), gray.data(), 0, Width(from_), 8, nullptr);
+          AddColumns(columns, gray.data());
+        } else if (columns_first) {
+          AddColumns(columns, source_.Row(y) + from_.left);
         } else {
           ShrinkLineAccumulate(sums.data(), Width(to_), source_.Row(y), from_.left, Width(from_),
                                source_.GetBitsPerPixel(), source_.GetPaletteAddress());
         }
       }
+      if (columns_first) SumCells(columns, sums.data());
       Finish(target_.Row(to_.top + row) + to_.left * channels_, sums.data(), bottom - top - block_.cy);
     }
   }
@@ -75,10 +83,32 @@ class BlockAverager {
     return from_.top + static_cast<int>((int64_t{row} * Height(from_) + Height(to_) - 1) / Height(to_));
   }
 
+  static void AddColumns(std::vector<uint32_t>& columns, const uint8_t* pixels) {
+    for (size_t x = 0; x < columns.size(); ++x) columns[x] += pixels[x];
+  }
+
+  // Each cell's sum over the columns of its block, which is one column wide at least. Blocks of one or two columns,
+  // as a shrinking by less than half gives, are summed without a loop.
+  void SumCells(const std::vector<uint32_t>& columns, uint32_t* sums) const {
+    const uint32_t* column = columns.data();
+    for (size_t cell = 0; cell < widths_.size(); ++cell) {
+      const int width = widths_[cell];
+      uint32_t sum = column[0];
+      if (width == 2) {
+        sum += column[1];
+      } else {
+        for (int i = 1; i < width; ++i) sum += column[i];
+      }
+      sums[cell] = sum;
+      column += width;
+    }
+  }
+
   void CountBlockPixels() {
     EvenDistribution widths(Width(from_), Width(to_));
     for (int x = 0; x < Width(to_); ++x) {
       const int width = widths.Next();
+      widths_.push_back(width);
       for (int taller : {0, 1}) counts_[taller].push_back(width * (block_.cy + taller));
     }
   }
@@ -119,6 +149,7 @@ class BlockAverager {
   int channels_;
   bool swap_;
   std::optional<int> shift_;  // when all blocks hold the same power of two
+  std::vector<int> widths_;   // of the blocks, column by column
   std::vector<uint32_t> counts_[2];
   std::vector<const uint8_t*> column_tables_[2];
   ByteTable gray_tables_[2][2] = {};

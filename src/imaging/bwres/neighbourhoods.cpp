@@ -57,14 +57,15 @@ std::vector<mask_5x5_bits> CompileSelection(std::span<const mask_5x5> patterns, 
   return masks;
 }
 
-MaskMatcher::MaskMatcher(std::vector<mask_5x5_bits> masks)
-    : masks_(std::move(masks)), candidates_(Middle(kAllCells) + 1) {
-  for (uint32_t middle = 0; middle < candidates_.size(); ++middle) {
+MaskMatcher::MaskMatcher(std::vector<mask_5x5_bits> masks) : masks_(std::move(masks)) {
+  for (uint32_t middle = 0; middle < kMiddles; ++middle) {
+    first_[middle] = static_cast<uint32_t>(candidates_.size());
     for (size_t i = 0; i < masks_.size(); ++i) {
-      if ((middle & Middle(masks_[i].care)) == Middle(masks_[i].value))
-        candidates_[middle].push_back(static_cast<int>(i));
+      if ((middle & Middle(masks_[i].care)) == Middle(masks_[i].value)) candidates_.push_back(static_cast<uint32_t>(i));
     }
+    if (candidates_.size() > first_[middle]) may_match_[middle / 64] |= uint64_t{1} << (middle % 64);
   }
+  first_[kMiddles] = static_cast<uint32_t>(candidates_.size());
 }
 
 }  // namespace velmora
