@@ -517,6 +517,16 @@ bool IsStrayEnd(const std::vector<Symbol>& read, size_t stretch, size_t stretche
          });
 }
 
+void ReadLoneFiguresReadAsMarks(std::span<Symbol> read, const RECT& ink, int letter_size, const Alphabet& alphabet) {
+  if (read.size() != 1 || Height(ink) < letter_size) return;
+  Symbol& mark = read.front();
+  if (isalpha_uni(mark.code) || isdigit_uni(mark.code) || mark.alternatives.empty()) return;
+  const char16_t figure = mark.alternatives.front();
+  if (!isdigit_uni(figure) || !alphabet.Allows(figure)) return;
+  mark.alternatives.front() = mark.code;
+  mark.code = figure;
+}
+
 bool Alphabet::Allows(char16_t code) const {
   return characters.empty() || std::ranges::binary_search(characters, code);
 }
@@ -590,6 +600,7 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
       std::vector<Symbol> other = ReadStretch(*capitals, capital_stretches[index], alphabet, rendering, gray);
       if (IsCapitalsOrFigures(other) && MeanUncertainty(other) < MeanUncertainty(read)) read = std::move(other);
     }
+    if (IsStrayEnd(read, index, stretches.size())) ReadLoneFiguresReadAsMarks(read, stretch.box, line.size, alphabet);
     if (IsStrayEnd(read, index, stretches.size())) continue;
     symbols.insert(symbols.end(), read.begin(), read.end());
   }
