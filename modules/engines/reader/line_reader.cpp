@@ -612,6 +612,7 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   ReadDoubleQuotesReadAsSingle(symbols, line.blobs, alphabet);
   DropSerifsReadAsQuotes(symbols, line.size, line.blobs);
   JoinOpeningQuotesToTheirWords(symbols);
+  JoinClosingQuotesToTheirWords(symbols);
   SettleCaseByHeight(symbols);
   SettleFullStopsByTail(symbols);
   return symbols;

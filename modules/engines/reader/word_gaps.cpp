@@ -110,6 +110,9 @@ UsualGaps UsualGapsOf(std::span<const Symbol> symbols) {
 
 // Quotation marks that open what they quote, in the English and the low forms.
 constexpr std::u16string_view kOpeningQuotes = u"“‘„‚";
+// Quotation marks that close what they quote, and the marks that may end the word before them.
+constexpr std::u16string_view kClosingQuotes = u"”’";
+constexpr std::u16string_view kWordEndingMarks = u".,;:!?";
 // Dashes that a quotation may follow with no space, as in "said,—“Go".
 constexpr std::u16string_view kDashes = u"—–";
 // Books set an opening quote off its word by a thin space, narrower than the line's word spaces though several times
@@ -129,6 +132,21 @@ void JoinOpeningQuotesToTheirWords(std::span<Symbol> symbols) {
     const bool opens_a_word = IsIn(kOpeningQuotes, quote.code) && begins && word.starts_word &&
                               IsSpacedLetterOrDigit(word.code) && IsBoxed(quote) && IsBoxed(word);
     if (opens_a_word && word.box.left - quote.box.right < narrowest_space) symbols[i + 1].starts_word = false;
+  }
+}
+
+void JoinClosingQuotesToTheirWords(std::span<Symbol> symbols) {
+  const UsualGaps usual = UsualGapsOf(symbols);
+  if (!usual.Known()) return;
+  const double narrowest_space = kFullSpaceShare * usual.space;
+  if (narrowest_space <= usual.letter) return;
+  for (size_t i = 1; i < symbols.size(); ++i) {
+    const Symbol &word = symbols[i - 1], &quote = symbols[i];
+    const bool stands_alone = i + 1 == symbols.size() || symbols[i + 1].starts_word;
+    const bool closes_a_word = IsIn(kClosingQuotes, quote.code) && quote.starts_word && stands_alone &&
+                               (IsSpacedLetterOrDigit(word.code) || IsIn(kWordEndingMarks, word.code)) &&
+                               IsBoxed(word) && IsBoxed(quote);
+    if (closes_a_word && quote.box.left - word.box.right < narrowest_space) symbols[i].starts_word = false;
   }
 }
 

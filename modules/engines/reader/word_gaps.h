@@ -27,4 +27,9 @@ void ReadWideGapsAsSpaces(const TextLine& line, std::span<Symbol> symbols);
 // "said,—“Go", opens its word as one after a space does.
 void JoinOpeningQuotesToTheirWords(std::span<Symbol> symbols);
 
+// Old books set a thin space before a closing quotation mark as well, "heathen ”", and the recogniser reads the quote
+// as a word of its own. A closing quote read alone as a word after a letter, a digit or a mark that ends a word joins
+// that word where the gap between their boxes falls clearly short of the line's usual word space.
+void JoinClosingQuotesToTheirWords(std::span<Symbol> symbols);
+
 }  // namespace velmora::reader
