@@ -444,8 +444,8 @@ void JoinQuotesReadOnOneMark(std::vector<Symbol>& symbols, std::span<const Blob>
 }
 
 // The strokes of a double quote are alike and set close: no farther apart than this, in widths of a stroke, and of
-// heights within this ratio of each other. Old faces set thin strokes wider apart than their width: "“Cosmopolitan"
-// in a book of 1900 has strokes 5 pixels wide and 8 apart.
+// heights within this ratio of each other. Old faces set thin strokes wider apart than their width: at 300 dpi,
+// strokes 5 pixels wide stand 8 apart.
 constexpr double kWidestStrokeGap = 2;
 constexpr double kMostStrokeHeightRatio = 1.4;
 
