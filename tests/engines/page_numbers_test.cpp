@@ -6,6 +6,7 @@
 
 #include "engines/reader/line_reader.h"
 #include "page/page.h"
+#include "support/text.h"
 #include "tests/support/images.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
@@ -75,6 +76,32 @@ TEST(PageNumbers, AnOldStyleZeroReadAsADegreeSignIsAZero) {
                                  {.code = u'\u00B0', .starts_word = false, .box = {120, 112, 136, 130}}};
   ReadZerosOnTheBaseline(line, symbols, Alphabet{.characters = u"3\u00B0"});
   EXPECT_EQ(symbols[1].code, u'\u00B0');
+}
+
+// A worn 7 alone at the end of a running head, read as an unsure "?" with the 7 its likeliest other reading, in a line
+// of capitals 26 pixels high; a speck at the line's end is smaller than its letters, and another mark stays a mark.
+TEST(PageNumbers, AFigureAloneAtAHeadsEndReadAsAMarkIsTheFigure) {
+  constexpr int kLetterSize = 26;
+  const struct {
+    std::u16string_view read;  // the reading, then the other readings of its first symbol
+    int ink_height;
+    std::u16string_view characters;  // of the zone's alphabet; empty allows all
+    char16_t expected;
+  } cases[] = {
+      {u"?72%", 35, u"", u'7'},     {u"?72%", 35, u"0123456789?", u'7'}, {u"?72%", 16, u"", u'?'},
+      {u"?z7", 35, u"", u'?'},      {u"?72", 35, u"?ABCabc", u'?'},      {u"?", 35, u"", u'?'},
+      {u"?\u20187", 35, u"", u'?'},
+  };
+  for (const auto& c : cases) {
+    std::vector<Symbol> read = {{.code = c.read[0], .alternatives = std::u16string(c.read.substr(1))}};
+    ReadLoneFiguresReadAsMarks(read, {2146, 471, 2167, 471 + c.ink_height}, kLetterSize,
+                               Alphabet{.characters = std::u16string(c.characters)});
+    EXPECT_EQ(read[0].code, c.expected) << ToUtf8(c.read) << " " << c.ink_height;
+  }
+  // A stretch of two symbols is no lone figure.
+  std::vector<Symbol> two = {{.code = u'?', .alternatives = u"7"}, {.code = u'.', .alternatives = u"7"}};
+  ReadLoneFiguresReadAsMarks(two, {2146, 471, 2180, 506}, kLetterSize, Alphabet{});
+  EXPECT_EQ(two[0].code, u'?');
 }
 
 }  // namespace

@@ -125,6 +125,7 @@ TEST(QuotePairs, ASingleQuoteBesideAStrokeLeftToNoLetterIsADoubleOne) {
     char16_t expected;
   } cases[] = {
       {{131, 150, 136, 159}, false, u'\u201C'}, {{117, 150, 122, 159}, false, u'\u201C'},
+      {{138, 150, 143, 159}, false, u'\u201C'},  // set as far apart as old faces set them
       {{131, 150, 136, 159}, true, u'\u2018'},  {{131, 150, 136, 165}, false, u'\u2018'},
       {{140, 150, 145, 159}, false, u'\u2018'}, {{131, 160, 136, 169}, false, u'\u2018'},
   };

@@ -2,11 +2,18 @@
 #include "engines/reader/word_gaps.h"
 
 #include <gtest/gtest.h>
+#include <velmora/velmora.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engines/reader/blobs.h"
+#include "page/page.h"
+#include "tests/support/layouts.h"
+#include "tests/support/library.h"
+#include "tests/support/page_painter.h"
 
 namespace velmora::reader {
 namespace {
@@ -75,7 +82,7 @@ TEST(WordGaps, AGapAsWideAsTheLinesSpacesStartsAWord) {
   }
 }
 
-TEST(WordGaps, AnOpeningQuoteSetCloserThanAWordSpaceJoinsItsWord) {
+TEST(WordGaps, AQuoteSetCloserThanAWordSpaceJoinsItsWord) {
   const struct {
     std::u16string_view drawn, read;
   } cases[] = {
@@ -84,15 +91,82 @@ TEST(WordGaps, AnOpeningQuoteSetCloserThanAWordSpaceJoinsItsWord) {
       {u"ab „+cd ef gh", u"ab „cd ef gh"},      // a low one
       {u"ab “+cd ef gh", u"ab “cd ef gh"},      // within the line
       {u"“+ab cd ef", u"“ab cd ef"},            // at its start
+      {u"ab cd ef,—“+The", u"ab cd ef,—“The"},  // after a dash
       {u"ab cd ef “ The", u"ab cd ef “ The"},   // set apart by a full word space
-      {u"ab cd ef ” +The", u"ab cd ef ” The"},  // a closing quote before a word
       {u"ab cd ef “+‘ab", u"ab cd ef “ ‘ab"},   // before another mark
       {u"“+ab", u"“ ab"},                       // no word spaces read, so no usual width
+      {u"ab cd ef+” gh", u"ab cd ef” gh"},      // the thin space that books set before a closing quote
+      {u"ab cd ef!+” gh", u"ab cd ef!” gh"},    // after the mark that ends the sentence
+      {u"ab cd ef+’", u"ab cd ef’"},            // at the end of the line
+      {u"ab cd ef ” gh", u"ab cd ef ” gh"},     // set apart by a full word space
+      {u"ab cd ef ” +The", u"ab cd ef ” The"},  // and before a word
+      {u"ab cd ef+’Tis", u"ab cd ef ’Tis"},     // an apostrophe that begins a word
+      {u"ab+”", u"ab ”"},                       // no word spaces read
   };
   for (const auto& [drawn, read] : cases) {
     DrawnLine drawn_line(drawn);
     JoinOpeningQuotesToTheirWords(drawn_line.symbols);
+    JoinClosingQuotesToTheirWords(drawn_line.symbols);
     EXPECT_EQ(drawn_line.Text(), read) << std::string(drawn.begin(), drawn.end());
+  }
+}
+
+// Lines drawn in a face of wide side bearings, word by word, where '_' is a word space drawn at `share` of the font's
+// own and ' ' one at its full width.
+std::unique_ptr<CPage> WordsDrawn(const std::vector<std::string>& lines, double share) {
+  const test::TextStyle style{.font = "/usr/share/fonts/opentype/urw-base35/URWBookman-Light.otf", .points = 12};
+  test::PagePainter painter(2200, 160 * static_cast<int>(lines.size()) + 200);
+  const int space = painter.TextWidth(" ", style);
+  for (size_t row = 0; row < lines.size(); ++row) {
+    int x = 150;
+    std::string word;
+    for (const char c : lines[row] + ' ') {
+      if (c != ' ' && c != '_') {
+        word += c;
+        continue;
+      }
+      painter.Line(x, 200 + 160 * static_cast<int>(row), word, style);
+      x += painter.TextWidth(word, style) + static_cast<int>(c == '_' ? share * space : space);
+      word.clear();
+    }
+  }
+  auto page = test::PageOf(painter);
+  test::AddUserZone(*page, {100, 80, 2100, 160 * static_cast<int>(lines.size()) + 120}, ZT_FLOW);
+  return page;
+}
+
+TEST(WordGaps, QuotesSetOffByThinSpacesJoinTheirWordsInPrint) {
+  const test::StartedLibrary library;
+  kRecSetPageDescription(0, LZ_COLUMN_NO | LZ_TABLE_NO | LZ_GRAPHICS_NO);
+  const std::vector<std::string> lines = {"the church kept its old name of \u201C_heathen_\u201D for the people",
+                                          "who lived over the hills and \u201C_far_\u201D away from the town"};
+  // Each '_' is a thin space beside a quote, which the text does not keep.
+  std::string truth;
+  for (std::string line : lines) {
+    std::erase(line, '_');
+    truth += (truth.empty() ? "" : " ") + line;
+  }
+  auto page = WordsDrawn(lines, 0.8);
+  for (const RECOGNITIONMODULE engine : {RM_PLIXFONT_TND, RM_AUTO}) {
+    kRecSetDefaultRecognitionModule(0, engine);
+    EXPECT_EQ(test::RecognizedWords(*page), truth) << engine;
+  }
+}
+
+TEST(WordGaps, ASpaceNarrowedBySideBearingsIsReadInPrint) {
+  const test::StartedLibrary library;
+  kRecSetPageDescription(0, LZ_COLUMN_NO | LZ_TABLE_NO | LZ_GRAPHICS_NO);
+  const std::vector<std::string> lines = {"The ships lay At_sea for many weeks while the men kept watch",
+                                          "and it_is said that they went in_a hurry to_a new harbour"};
+  std::string truth;
+  for (const std::string& line : lines) truth += (truth.empty() ? "" : " ") + line;
+  std::ranges::replace(truth, '_', ' ');
+  for (const double share : {0.65, 0.7}) {
+    auto page = WordsDrawn(lines, share);
+    for (const RECOGNITIONMODULE engine : {RM_PLIXFONT_TND, RM_AUTO}) {
+      kRecSetDefaultRecognitionModule(0, engine);
+      EXPECT_EQ(test::RecognizedWords(*page), truth) << share << " " << engine;
+    }
   }
 }
 

@@ -444,8 +444,9 @@ void JoinQuotesReadOnOneMark(std::vector<Symbol>& symbols, std::span<const Blob>
 }
 
 // The strokes of a double quote are alike and set close: no farther apart than this, in widths of a stroke, and of
-// heights within this ratio of each other.
-constexpr double kWidestStrokeGap = 1.5;
+// heights within this ratio of each other. Old faces set thin strokes wider apart than their width: at 300 dpi,
+// strokes 5 pixels wide stand 8 apart.
+constexpr double kWidestStrokeGap = 2;
 constexpr double kMostStrokeHeightRatio = 1.4;
 
 bool IsSecondStroke(const RECT& stroke, const RECT& quote) {
@@ -514,6 +515,16 @@ bool IsStrayEnd(const std::vector<Symbol>& read, size_t stretch, size_t stretche
   return stretches > 1 && at_end && std::ranges::none_of(read, [](const Symbol& symbol) {
            return isalpha_uni(symbol.code) || isdigit_uni(symbol.code);
          });
+}
+
+void ReadLoneFiguresReadAsMarks(std::span<Symbol> read, const RECT& ink, int letter_size, const Alphabet& alphabet) {
+  if (read.size() != 1 || Height(ink) < letter_size) return;
+  Symbol& mark = read.front();
+  if (isalpha_uni(mark.code) || isdigit_uni(mark.code) || mark.alternatives.empty()) return;
+  const char16_t figure = mark.alternatives.front();
+  if (!isdigit_uni(figure) || !alphabet.Allows(figure)) return;
+  mark.alternatives.front() = mark.code;
+  mark.code = figure;
 }
 
 bool Alphabet::Allows(char16_t code) const {
@@ -589,6 +600,7 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
       std::vector<Symbol> other = ReadStretch(*capitals, capital_stretches[index], alphabet, rendering, gray);
       if (IsCapitalsOrFigures(other) && MeanUncertainty(other) < MeanUncertainty(read)) read = std::move(other);
     }
+    if (IsStrayEnd(read, index, stretches.size())) ReadLoneFiguresReadAsMarks(read, stretch.box, line.size, alphabet);
     if (IsStrayEnd(read, index, stretches.size())) continue;
     symbols.insert(symbols.end(), read.begin(), read.end());
   }
@@ -600,6 +612,7 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   ReadDoubleQuotesReadAsSingle(symbols, line.blobs, alphabet);
   DropSerifsReadAsQuotes(symbols, line.size, line.blobs);
   JoinOpeningQuotesToTheirWords(symbols);
+  JoinClosingQuotesToTheirWords(symbols);
   SettleCaseByHeight(symbols);
   SettleFullStopsByTail(symbols);
   return symbols;

@@ -41,6 +41,12 @@ void DropSerifsReadAsQuotes(std::vector<Symbol>& symbols, int x_height, std::spa
 // and the symbols' boxes are on the page.
 void JoinQuotesReadOnOneMark(std::vector<Symbol>& symbols, std::span<const Blob> ink);
 
+// A figure that stands alone at the end of a head, as a page number does, is as tall as the line's letters, and the
+// recogniser, unsure of it, now and then makes a mark of it: "?" for a worn 7. The reading of a stretch at an end of
+// the line, `read`, that is one mark whose ink is at least `letter_size` high and whose likeliest other reading is a
+// figure that the zone's alphabet holds, is that figure.
+void ReadLoneFiguresReadAsMarks(std::span<Symbol> read, const RECT& ink, int letter_size, const Alphabet& alphabet);
+
 // Old books print a double quotation mark as two single ones set close, "‘‘Why", and the recogniser now and then reads
 // only one of them and leaves the other stroke to no letter: "‘Why". A single quote beside a stroke of its own size
 // that no symbol's box takes in is the double one, over both, where the zone's alphabet holds it. `ink` is the line's

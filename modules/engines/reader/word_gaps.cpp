@@ -15,6 +15,10 @@ namespace {
 // line's letter size: gaps within words are a small part of that, and a line of few spaces gives no usual width.
 constexpr double kShareOfUsualSpace = 0.8;
 constexpr double kNarrowestSpacePerLetterSize = 0.4;
+// The ink gap after a letter such as the t of "At sea" is narrower than its space by that letter's side bearing, while
+// the gaps within the words stay narrow: a gap nearer the line's usual word space than its usual letter gap is a space,
+// where that also leaves it this many times as wide as the word's other gaps.
+constexpr int kWiderThanOtherGaps = 3;
 constexpr size_t kFewestSpacesRead = 2;
 // Letters spaced out for emphasis stand as far apart as words: the gap that parts two words is the only one in the
 // word read that is more than half as wide.
@@ -68,67 +72,107 @@ int InkGapAt(std::span<const std::pair<int, int>> gaps, int x) {
   return gap == gaps.end() ? 0 : gap->second - gap->first;
 }
 
-// Whether the gap before symbol `i` is the only wide one of the word read, which runs from `first` to `end`.
-bool IsTheWordsOnlyWideGap(std::span<const Symbol> symbols, size_t first, size_t end, size_t i) {
+// Whether the gap before symbol `i` is more than `share` times as wide as every other gap of the word read, which runs
+// from `first` to `end`.
+bool IsTheWordsOnlyWideGap(std::span<const Symbol> symbols, size_t first, size_t end, size_t i, int share) {
   const int gap = GapBefore(symbols, i);
   for (size_t other = first + 1; other < end; ++other) {
-    if (other != i && kWidestOtherGapShare * GapBefore(symbols, other) > gap) return false;
+    if (other != i && share * GapBefore(symbols, other) > gap) return false;
   }
   return true;
 }
 
+bool IsBoxed(const Symbol& symbol) { return symbol.box.right > symbol.box.left; }
+
+// The usual gaps of a line read: between the letters of a word and between words, as the medians of the gaps between
+// boxed letters or digits of a spaced alphabet; unknown (0) where it has no letter gap or fewer than kFewestSpacesRead
+// spaces.
+struct UsualGaps {
+  int letter = 0, space = 0;
+  bool Known() const { return space > 0; }
+};
+
+UsualGaps UsualGapsOf(std::span<const Symbol> symbols) {
+  std::vector<int> letter_gaps, spaces;
+  for (size_t i = 1; i < symbols.size(); ++i) {
+    if (!IsBoxed(symbols[i - 1]) || !IsBoxed(symbols[i])) continue;
+    const int gap = GapBefore(symbols, i);
+    if (symbols[i].starts_word && gap > 0) spaces.push_back(gap);
+    // Two letters whose boxes overlap stand no gap apart.
+    if (!symbols[i].starts_word && IsSpacedLetterOrDigit(symbols[i - 1].code) &&
+        IsSpacedLetterOrDigit(symbols[i].code)) {
+      letter_gaps.push_back(std::max(gap, 0));
+    }
+  }
+  if (spaces.size() < kFewestSpacesRead || letter_gaps.empty()) return {};
+  return {.letter = MedianOf(letter_gaps), .space = MedianOf(spaces)};
+}
+
 // Quotation marks that open what they quote, in the English and the low forms.
 constexpr std::u16string_view kOpeningQuotes = u"“‘„‚";
+// Quotation marks that close what they quote, and the marks that may end the word before them.
+constexpr std::u16string_view kClosingQuotes = u"”’";
+constexpr std::u16string_view kWordEndingMarks = u".,;:!?";
+// Dashes that a quotation may follow with no space, as in "said,—“Go".
+constexpr std::u16string_view kDashes = u"—–";
 // Books set an opening quote off its word by a thin space, narrower than the line's word spaces though several times
 // its letter gaps; a quote set apart by less than this share of the line's usual word space belongs to its word.
 constexpr double kFullSpaceShare = 0.9;
 
-bool IsBoxed(const Symbol& symbol) { return symbol.box.right > symbol.box.left; }
-
 }  // namespace
 
 void JoinOpeningQuotesToTheirWords(std::span<Symbol> symbols) {
-  std::vector<int> letter_gaps, spaces;
-  for (size_t i = 1; i < symbols.size(); ++i) {
-    const Symbol &before = symbols[i - 1], &symbol = symbols[i];
-    if (!IsSpacedLetterOrDigit(before.code) || !IsSpacedLetterOrDigit(symbol.code) || !IsBoxed(before) ||
-        !IsBoxed(symbol)) {
-      continue;
-    }
-    const int gap = symbol.box.left - before.box.right;
-    if (symbol.starts_word && gap > 0) spaces.push_back(gap);
-    if (!symbol.starts_word) letter_gaps.push_back(std::max(gap, 0));
-  }
-  if (spaces.size() < kFewestSpacesRead || letter_gaps.empty()) return;
-  const int letter_gap = MedianOf(letter_gaps), space = MedianOf(spaces);
-  const double narrowest_space = kFullSpaceShare * space;
-  if (narrowest_space <= letter_gap) return;
+  const UsualGaps usual = UsualGapsOf(symbols);
+  if (!usual.Known()) return;
+  const double narrowest_space = kFullSpaceShare * usual.space;
+  if (narrowest_space <= usual.letter) return;
   for (size_t i = 0; i + 1 < symbols.size(); ++i) {
     const Symbol &quote = symbols[i], &word = symbols[i + 1];
-    const bool opens_a_word = IsIn(kOpeningQuotes, quote.code) && (i == 0 || quote.starts_word) && word.starts_word &&
+    const bool begins = i == 0 || quote.starts_word || IsIn(kDashes, symbols[i - 1].code);
+    const bool opens_a_word = IsIn(kOpeningQuotes, quote.code) && begins && word.starts_word &&
                               IsSpacedLetterOrDigit(word.code) && IsBoxed(quote) && IsBoxed(word);
     if (opens_a_word && word.box.left - quote.box.right < narrowest_space) symbols[i + 1].starts_word = false;
   }
 }
 
-void ReadWideGapsAsSpaces(const TextLine& line, std::span<Symbol> symbols) {
-  std::vector<int> spaces;
+void JoinClosingQuotesToTheirWords(std::span<Symbol> symbols) {
+  const UsualGaps usual = UsualGapsOf(symbols);
+  if (!usual.Known()) return;
+  const double narrowest_space = kFullSpaceShare * usual.space;
+  if (narrowest_space <= usual.letter) return;
   for (size_t i = 1; i < symbols.size(); ++i) {
-    if (const int gap = GapBefore(symbols, i); symbols[i].starts_word && gap > 0) spaces.push_back(gap);
+    const Symbol &word = symbols[i - 1], &quote = symbols[i];
+    const bool stands_alone = i + 1 == symbols.size() || symbols[i + 1].starts_word;
+    const bool closes_a_word = IsIn(kClosingQuotes, quote.code) && quote.starts_word && stands_alone &&
+                               (IsSpacedLetterOrDigit(word.code) || IsIn(kWordEndingMarks, word.code)) &&
+                               IsBoxed(word) && IsBoxed(quote);
+    if (closes_a_word && quote.box.left - word.box.right < narrowest_space) symbols[i].starts_word = false;
   }
-  if (spaces.size() < kFewestSpacesRead) return;
-  const double narrowest = std::max(kShareOfUsualSpace * MedianOf(spaces), kNarrowestSpacePerLetterSize * line.size);
+}
+
+void ReadWideGapsAsSpaces(const TextLine& line, std::span<Symbol> symbols) {
+  const UsualGaps usual = UsualGapsOf(symbols);
+  if (!usual.Known()) return;
+  const double floor = kNarrowestSpacePerLetterSize * line.size;
+  const double narrowest = std::max(kShareOfUsualSpace * usual.space, floor);
+  const double nearer_a_space = std::max((usual.letter + usual.space) / 2.0, floor);
   const std::vector<std::pair<int, int>> gaps = ColumnsWithoutInk(line);
   std::vector<size_t> splits;
   for (size_t first = 0, end = 0; first < symbols.size(); first = end) {
     for (end = first + 1; end < symbols.size() && !symbols[end].starts_word;) ++end;
     for (size_t i = first + 1; i < end; ++i) {
-      if (GapBefore(symbols, i) < narrowest || !IsTheWordsOnlyWideGap(symbols, first, end, i) ||
-          LeavesALoneCapital(symbols, first, i)) {
+      if (LeavesALoneCapital(symbols, first, i)) continue;
+      const int gap = GapBefore(symbols, i);
+      double least_ink_gap = 0;
+      if (gap >= narrowest && IsTheWordsOnlyWideGap(symbols, first, end, i, kWidestOtherGapShare)) {
+        least_ink_gap = narrowest;
+      } else if (gap > nearer_a_space && IsTheWordsOnlyWideGap(symbols, first, end, i, kWiderThanOtherGaps)) {
+        least_ink_gap = nearer_a_space;
+      } else {
         continue;
       }
       const int between = (symbols[i - 1].box.right + symbols[i].box.left) / 2;
-      if (InkGapAt(gaps, between) >= narrowest) splits.push_back(i);
+      if (InkGapAt(gaps, between) >= least_ink_gap) splits.push_back(i);
     }
   }
   for (const size_t i : splits) symbols[i].starts_word = true;

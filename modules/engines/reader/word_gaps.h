@@ -15,13 +15,21 @@ namespace velmora::reader {
 // read in the line and wide beside the line's letters, where it is the only gap of the word read that is more than half
 // as wide (letters spaced out for emphasis stand as far apart as words), where it leaves no capital alone, and where
 // the line's ink, all its blobs, leaves the columns between them as wide a gap: the boxes of letters that touch or that
-// SnapToInk shared out may stand apart where the ink does not.
+// SnapToInk shared out may stand apart where the ink does not. The side bearing of a letter such as the t of "At sea"
+// narrows the ink gap of its space: a gap nearer the line's median word space than its median letter gap also starts
+// a word where it is more than three times as wide as every other gap of the word read.
 void ReadWideGapsAsSpaces(const TextLine& line, std::span<Symbol> symbols);
 
 // The recogniser often reads an opening quotation mark as a word of its own, "“ The" for "“The". An opening quote read
 // as a word before the word it opens joins that word where the gap between their boxes falls clearly short of the
 // line's usual word space, as the thin space that books set there does; a quote set apart by a full word space keeps
-// its space, and a closing quote before a word is left alone.
+// its space, and a closing quote before a word is left alone. A quote that follows a dash with no space, as in
+// "said,—“Go", opens its word as one after a space does.
 void JoinOpeningQuotesToTheirWords(std::span<Symbol> symbols);
+
+// Old books set a thin space before a closing quotation mark as well, "heathen ”", and the recogniser reads the quote
+// as a word of its own. A closing quote read alone as a word after a letter, a digit or a mark that ends a word joins
+// that word where the gap between their boxes falls clearly short of the line's usual word space.
+void JoinClosingQuotesToTheirWords(std::span<Symbol> symbols);
 
 }  // namespace velmora::reader
