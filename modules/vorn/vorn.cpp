@@ -2,6 +2,7 @@
 // library's page sink, and reports the glyphs that it draws. Each loaded copy serves one job at a time; a job is the
 // callback block of Vorn_DLL_Init, the arguments of Vorn_DLL_Passarg and one Vorn_DLL_Do.
 #include <Annot.h>
+#include <Array.h>
 #include <GfxFont.h>
 #include <GlobalParams.h>
 #include <SplashOutputDev.h>
@@ -305,6 +306,17 @@ bool UndrawableJbig2(Stream* str, int width, int height) {
   return pdfread::Jbig2PageExceedsPicture(str, width, height);
 }
 
+// A calibrated gray picture, as many gray scans are labelled, is taken as the gray levels that its samples hold:
+// converted to colour through its white point it would come out tinted, and a gray page with it in colour.
+std::unique_ptr<GfxImageColorMap> DeviceGrayInPlaceOf(GfxImageColorMap* colours) {
+  if (!colours || colours->getColorSpace()->getMode() != csCalGray) return nullptr;
+  Object decode(new Array(nullptr));
+  decode.arrayAdd(Object(colours->getDecodeLow(0)));
+  decode.arrayAdd(Object(colours->getDecodeHigh(0)));
+  auto gray = std::make_unique<GfxImageColorMap>(colours->getBits(), &decode, new GfxDeviceGrayColorSpace());
+  return gray->isOk() ? std::move(gray) : nullptr;
+}
+
 bool WantsReduction(const GfxState* state, int width, int height, const GfxImageColorMap* colours,
                     const int* mask_colours, int longest_side) {
   if (mask_colours || !colours || !colours->useRGBLine()) return false;
@@ -429,6 +441,8 @@ class ResamplingOutputDev : public SplashOutputDev {
   void drawImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* colorMap,
                  bool interpolate, const int* maskColors, bool inlineImg) override {
     if (StopAsked(nullptr) || UndrawableJbig2(str, width, height)) return;
+    const std::unique_ptr<GfxImageColorMap> gray = DeviceGrayInPlaceOf(colorMap);
+    if (gray) colorMap = gray.get();
     const int longest_side = std::max(getBitmapWidth(), getBitmapHeight());
     if (WantsReduction(state, width, height, colorMap, maskColors, longest_side)) {
       const std::optional<ReducedPicture> reduced =
@@ -705,7 +719,10 @@ class BilevelProbe : public OutputDev {
          IsGrayMode(colours->getColorSpace()->getMode()));
     const std::optional<GridPlacement> placement =
         colours && !mask_colours ? FirstPictureOnGrid(state, width, height) : std::nullopt;
-    if (placement && !UndrawableJbig2(stream, width, height)) Capture(stream, width, height, *colours, *placement);
+    if (placement && !UndrawableJbig2(stream, width, height)) {
+      const std::unique_ptr<GfxImageColorMap> gray = DeviceGrayInPlaceOf(colours);
+      Capture(stream, width, height, gray ? *gray : *colours, *placement);
+    }
   }
   void drawMaskedImage(GfxState*, Object*, Stream*, int, int, GfxImageColorMap*, bool, Stream*, int, int, bool,
                        bool) override {

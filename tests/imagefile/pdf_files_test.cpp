@@ -1640,6 +1640,44 @@ TEST_F(PdfFiles, DrawsPicturesFarLargerThanTheirPlaceAsPdftoppmDoes) {
 // is larger than its picture, of which nothing beyond the picture could be shown, is not drawn, where a few bytes of
 // it took seconds and gigabytes; nor is a picture of its page's size that is far larger than any page that the
 // settings let the library draw, which could only be shown reduced. A page of the picture's size is drawn.
+// A gray scan labelled as calibrated gray keeps its gray levels, as one labelled device gray does: converted to colour
+// through the white point of daylight, its paper would turn pink and the page would be a colour page. Both a scan
+// taken as it stands and a picture drawn onto a page with other ink are gray.
+TEST_F(PdfFiles, LoadsACalibratedGrayScanAsTheGrayLevelsItHolds) {
+  constexpr int kDpi = 100, kWidth = 612 * kDpi / 72, kHeight = 792 * kDpi / 72;
+  const auto level = [](int x, int y) { return static_cast<uint8_t>(160 + (x * 7 + y * 3) % 96); };
+  std::string samples;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) samples += static_cast<char>(level(x, y));
+  }
+  const auto picture = [&](const std::string& space) {
+    return "<< /Type /XObject /Subtype /Image /Width " + std::to_string(kWidth) + " /Height " +
+           std::to_string(kHeight) + " /ColorSpace " + space + " /BitsPerComponent 8 /Length " +
+           std::to_string(samples.size()) + " >>\nstream\n" + samples + "\nendstream";
+  };
+  const std::string kCalibrated = "[/CalGray << /WhitePoint [0.9505 1.0 1.089] /Gamma 2.2 >>]";
+  const std::string scan = "q 612 0 0 792 0 0 cm /Im Do Q",
+                    drawn = "q 300 0 0 400 100 200 cm /Im Do Q 0 g 50 50 200 20 re f";
+  // As a page is loaded by default: a page of only gray pixels is kept at 8 bits.
+  sts_ImfMinimizeBitsPerPixelFromFile = true;
+  for (const std::string& content : {scan, drawn}) {
+    folder_.Write("calibrated.pdf", OnePagePdf(content, picture(kCalibrated)));
+    folder_.Write("device.pdf", OnePagePdf(content, picture("/DeviceGray")));
+    // A resolution set for every page draws even a scan; the scan is taken at its own.
+    if (content == drawn) sts_nPDFResolution = kDpi;
+    const std::unique_ptr<CPage> calibrated = Load("calibrated.pdf"), device = Load("device.pdf");
+    ASSERT_TRUE(calibrated && device) << std::hex << result_;
+    const CImage& image = *calibrated->GetImage(II_ORIGINAL);
+    EXPECT_EQ(image.GetBitsPerPixel(), 8) << content;
+    EXPECT_TRUE(Digest(image) == Digest(*device->GetImage(II_ORIGINAL))) << content;
+    if (content == scan) {
+      ASSERT_EQ(image.Width(), kWidth);
+      EXPECT_EQ(GrayAt(image, 0, 0), level(0, 0));
+      EXPECT_EQ(GrayAt(image, kWidth - 1, kHeight / 2), level(kWidth - 1, kHeight / 2));
+    }
+  }
+}
+
 TEST_F(PdfFiles, DrawsNoJbig2PictureWhosePageIsLargerThanThePicture) {
   // A page information segment whose page is black throughout, and the end of that page.
   const auto black_page = [](uint32_t width, uint32_t height) {

@@ -54,6 +54,23 @@ TEST(ReadingOrder, SortsZones) {
       // A table that starts right under the left column, as wide as both, comes after the right one too.
       {"a table under two columns",
        {kTitle, kUpperLeft, {{1250, 500, 2200, 1300}}, {{200, 1400, 2200, 2000}, ZT_TABLE}}},
+      // The left column is cut in two at the height where the right one ends; the line across the page under both
+      // columns comes after the right one.
+      {"a line under two columns, the left one cut where the right one ends",
+       {{{300, 477, 2250, 573}},
+        {{300, 573, 892, 852}},
+        {{300, 872, 1088, 1160}},
+        {{1188, 573, 2252, 860}},
+        {{300, 1160, 2250, 1202}}}},
+      // A line of the left column runs up to the right one, and their zones share a pixel: the right column is not
+      // cut short there, and is read after the whole of the left.
+      {"a line that touches the next column",
+       {{{300, 474, 2250, 519}},
+        {{300, 545, 1033, 698}},
+        {{300, 708, 1313, 753}},
+        {{300, 762, 1249, 1023}},
+        {{1312, 545, 2186, 1023}},
+        {{300, 1033, 2250, 1078}}}},
       {"vertical text", {{{1800, 500, 2200, 2800}, ZT_VERTTEXT}, {{1000, 500, 1400, 2800}, ZT_VERTTEXT}}},
       // A page shown turned a quarter clockwise: its head is at the right and its foot, with a footnote and the page
       // number, at the left.

@@ -44,12 +44,17 @@ RODNODE ZoneNode(RodKind kind, const RODZONE& record, const RECT& rect, const RE
   return {.kind = kind, .rect = rect, .box = box, .zone = record.index, .userZone = zone.u_zone_ind, .seq = zone.seq};
 }
 
+// Zones side by side that share no more than this many columns of pixels only touch, as a line of one column that
+// runs up to the next one does.
+constexpr int kTouchingColumns = 5;
+
 // A zone ends where another that it overlaps begins.
 void RodClipLastRect(const CPage& page, const CZone& zone, RECT& last, RECT& box) {
   for (const auto& other : page.OCRZones()) {
     if (other.get() == &zone || other->type == ZT_GRAPHIC) continue;
     const RECT& first = other->Rects().front();
-    if (VerticalMatch(last, first) && last.top < first.top && first.top < last.bottom) {
+    const int shared = std::min(last.right, first.right) - std::max(last.left, first.left);
+    if (shared > kTouchingColumns && last.top < first.top && first.top < last.bottom) {
       last.bottom = box.bottom = first.top;
     }
   }

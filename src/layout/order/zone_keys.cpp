@@ -20,13 +20,14 @@ bool Continues(const RODNODE& end, const RODNODE& start, Edge edge) {
          std::abs(start.rect.*edge - end.rect.left) < kEdgeTolerance;
 }
 
-// Whether `start` also lies under a zone that stands level with `end`, beside it: a table or a paragraph right under
-// the first of two columns, as wide as both, is read after the second, not as the first one's continuation.
+// Whether `start` also lies under a zone beside `end`, one level with it or read after it: a table or a paragraph
+// right under the first of two columns, as wide as both, is read after the second, not as the first one's
+// continuation. The second column may end higher than `end` begins, where the first column is cut in two there.
 bool ReachesUnderNeighbour(const RodNodes& nodes, const RODNODE& end, const RODNODE& start) {
   return std::ranges::any_of(nodes, [&](const RODNODE& other) {
     const RECT& box = other.box;
-    const bool beside_end = box.top < end.box.bottom && box.bottom > end.box.top &&
-                            (box.left >= end.box.right || box.right <= end.box.left);
+    const bool level_or_later = (box.top < end.box.bottom && box.bottom > end.box.top) || other.key > end.key;
+    const bool beside_end = level_or_later && (box.left >= end.box.right || box.right <= end.box.left);
     const bool over_start = box.bottom <= start.box.top && box.left < start.box.right && box.right > start.box.left;
     return other.IsZone() && other.zone != end.zone && other.zone != start.zone && beside_end && over_start;
   });
