@@ -142,7 +142,7 @@ RECERR ApiCall::Guarded(const char* step, FunctionRef<RECERR()> work) {
   }
 }
 
-RECERR ApiCall::RefusedArgument(RECERR code) {
+RECERR ApiCall::Refused(RECERR code) {
   if (innermost_call) innermost_call->refused_by_frame_ = true;
   return code;
 }

@@ -132,9 +132,9 @@ class [[nodiscard]] ApiCall {
   // Runs one step of a call's work, so that the work goes on after a fault in it, which the trace names after the
   // step: an exception other than a thrown RECERR is complained of as "<step> exception" and becomes its code.
   static RECERR Guarded(const char* step, FunctionRef<RECERR()> work);
-  // An argument that the thread's innermost call refuses from inside its body, after the checks of the frame: its
-  // return line is a refusal's.
-  static RECERR RefusedArgument(RECERR code);
+  // A failure that the thread's innermost call answers as it answers a refused argument, from inside its body: its
+  // return line is an error's.
+  static RECERR Refused(RECERR code);
   // A failure that the thread's innermost call answers without putting it on the thread's record, where the call
   // reports a refusal to its host and leaves the error of an earlier call readable.
   static RECERR Unrecorded(RECERR code);
