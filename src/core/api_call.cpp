@@ -122,11 +122,12 @@ RECERR ApiCall::RunBody(FunctionRef<RECERR()> body) {
   // A call that hands on the answer of an inner call leaves it as unrecorded as the inner call did.
   if (Failed(result) && leaves_unrecorded_ && outer_) outer_->unrecorded_by_inner_ = result;
   if (!writes_return_line_ || !site_.traced) return result;
-  // Only the frame's own refusals are errors of the call: a failure of the work was reported where it arose, and its
-  // return line is an ordinary one, written where the call's entry went.
-  if (const LogLevel level = refused_by_frame_ ? LogLevel::kError : LogLevel::kTrace; LogEnabled(level)) {
-    Log(refused_by_frame_ ? LogModule::kApi : site_.log, level, {"[%i] %s Return 0x%x", site_.place}, RmGetSID4Log(),
-        Name(), result);
+  // Only the frame's own refusals are errors of most calls: a failure of the work was reported where it arose, and
+  // its return line is an ordinary one, written where the call's entry went.
+  const bool as_error = refused_by_frame_ || (site_.failures_are_errors && Failed(result));
+  if (const LogLevel level = as_error ? LogLevel::kError : LogLevel::kTrace; LogEnabled(level)) {
+    Log(as_error ? LogModule::kApi : site_.log, level, {"[%i] %s Return 0x%x", site_.place}, RmGetSID4Log(), Name(),
+        result);
   }
   return result;
 }

@@ -31,6 +31,18 @@ struct CallSite {
   bool traced = true;
   // For the few calls whose established name in the trace keeps its U8 suffix.
   bool keeps_form = false;
+  // Whether any failure of the call is an error of the call in the trace, not only the frame's refusals.
+  bool failures_are_errors = false;
+};
+
+// The site of a call that starts, stops or configures the library: the host has no other way to learn that such a
+// call failed, so every failure of one is traced as an error.
+struct CoreCallSite : CallSite {
+  CoreCallSite(const char* format, const char* function = __builtin_FUNCTION(),  // NOLINT: implicit by design
+               SourcePlace place = SourcePlace::Here())
+      : CallSite(format, function, place) {
+    failures_are_errors = true;
+  }
 };
 
 // The site of a small call that hosts make too often for a trace: it writes no entry, detail or return line.

@@ -19,6 +19,9 @@ RECERR kRecTryU8(int sid, const char* text, FunctionRef<RECERR()> body) {
   return ApiCall(sid, "sid=%i, text=%s", sid, text).NeedsLibrary().Needs(text, "no text").Run(body);
 }
 
+// A call that starts, stops or configures the library.
+RECERR kRecSetUpU8(FunctionRef<RECERR()> body) { return ApiCall(CoreCallSite("(void)")).Run(body); }
+
 TEST(ApiCall, TurnsExceptionsIntoRecordedCodes) {
   const test::StartedLibrary library(INIT_SETTINGS);
   const int sid = RmCreateSettingsCollection(kGlobalCollection);
@@ -81,12 +84,14 @@ TEST(ApiCall, WritesOnlyTheFramesRefusalsAtErrorLevel) {
   kRecTryU8(sid, "", [] { return SetError(FILE_READ_ERR); });
   kRecTryU8(sid, "", []() -> RECERR { throw std::runtime_error("broken"); });
   ApiCall(99, "sid=%i", 99).Run([] { return REC_OK; });
+  kRecSetUpU8([] { return SetError(FILE_WRITE_ERR); });
   SetLogFile("");
   const std::string log = folder.Read("log");
   EXPECT_THAT(log,
               AllOf(HasSubstr("kRecTry:no text"), HasSubstr(Format("kRecTry Return 0x%x", API_PARAMETER_ERR)),
-                    HasSubstr("kRecTryU8 exception"), HasSubstr(Format("TestBody Return 0x%x", API_COLLECTION_ERR))));
-  // A failure of the work, and the answer to an exception, are ordinary return lines.
+                    HasSubstr("kRecTryU8 exception"), HasSubstr(Format("TestBody Return 0x%x", API_COLLECTION_ERR)),
+                    HasSubstr(Format("kRecSetUp Return 0x%x", FILE_WRITE_ERR))));
+  // In the other calls a failure of the work, and the answer to an exception, are ordinary return lines.
   EXPECT_THAT(log, testing::Not(HasSubstr(Format("Return 0x%x", FILE_READ_ERR))));
   EXPECT_THAT(log, testing::Not(HasSubstr(Format("Return 0x%x", API_EXCEPTION_ERR))));
 }
