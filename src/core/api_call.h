@@ -35,8 +35,8 @@ struct CallSite {
   bool failures_are_errors = false;
 };
 
-// The site of a call that starts, stops or configures the library: the host has no other way to learn that such a
-// call failed, so every failure of one is traced as an error.
+// The site of a call that starts, stops or configures the library. Every failure of one is traced as an error: a
+// library that will not start, or a setting that will not take, is what an errors-only log is read for.
 struct CoreCallSite : CallSite {
   CoreCallSite(const char* format, const char* function = __builtin_FUNCTION(),  // NOLINT: implicit by design
                SourcePlace place = SourcePlace::Here())
