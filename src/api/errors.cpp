@@ -25,7 +25,7 @@ RECERR CopyLastError(int* extended, Char* info, int size) {
 
 template <class Char>
 RECERR GetLastError(int* extended, Char* info, int size) {
-  ApiCall({"pErrExt=%p, lpErrStr=%p, buflen=%i", "kRecGetLastError"}, extended, info, size).Run([&] {
+  ApiCall(CoreCallSite{"pErrExt=%p, lpErrStr=%p, buflen=%i", "kRecGetLastError"}, extended, info, size).Run([&] {
     CopyLastError(extended, info, size);
     ApiCall::Detail("Ext=%#x, Str=%.400s%hs", ThreadError().extended, ThreadError().info,
                     MoreThan(ThreadError().info, 400));
@@ -43,7 +43,7 @@ void HandOut(WCHAR** place, std::string_view text) {
 
 template <class Char>
 RECERR GetLastErrorEx(int* extended, Char** info, Char** xml) {
-  ApiCall({"pErrExt=%p, lpErrStr=%p, lpErrXml=%p", "kRecGetLastErrorEx"}, extended, info, xml).Run([&] {
+  ApiCall(CoreCallSite{"pErrExt=%p, lpErrStr=%p, lpErrXml=%p", "kRecGetLastErrorEx"}, extended, info, xml).Run([&] {
     const ErrorRecord& error = ThreadError();
     if (extended) *extended = error.extended;
     HandOut(info, error.info);
@@ -90,8 +90,8 @@ std::string UiText(RECERR code, int extended, const char* info) {
 template <class Char>
 RECERR GetErrorUiText(RECERR code, int extended, const char* info, Char* buffer, int* size) {
   if (!size) return API_PARAMETER_ERR;
-  ApiCall({"re=0x%x, rl=0x%x, rs=%s, lpErrStr=%p, pbuflen=%p", "kRecGetErrorUIText"}, code, extended, info, buffer,
-          size)
+  ApiCall(CoreCallSite{"re=0x%x, rl=0x%x, rs=%s, lpErrStr=%p, pbuflen=%p", "kRecGetErrorUIText"}, code, extended, info,
+          buffer, size)
       .Run([&] {
         std::string text;
         try {

@@ -13,7 +13,7 @@ namespace {
 constexpr int kShortestTempBuffer = 5;
 
 template <class Char>
-RECERR GetPath(CallSite site, Char* buffer, int size, std::string (*source)(), int least_size = 1) {
+RECERR GetPath(CoreCallSite site, Char* buffer, int size, std::string (*source)(), int least_size = 1) {
   return ApiCall(site, buffer, size).Needs(buffer && size >= least_size).Run([&] {
     const std::string path = source();
     ApiCall::Detail("%s", path);
@@ -21,14 +21,14 @@ RECERR GetPath(CallSite site, Char* buffer, int size, std::string (*source)(), i
   });
 }
 
-RECERR SetPath(CallSite site, const char* path, void (*target)(std::string_view)) {
+RECERR SetPath(CoreCallSite site, const char* path, void (*target)(std::string_view)) {
   return ApiCall(site, path).Run([&] { target(ViewOf(path)); });
 }
 
 template <class Char>
 RECERR GetTmpFileName(const char* folder, const char* prefix, const char* suffix, Char* buffer, int size) {
-  return ApiCall({"pTmpPath=%s, pPref=%s, pPost=%s, pTmpFile=%p, len=%i", "kRecGetTmpFileName"}, folder, prefix, suffix,
-                 buffer, size)
+  return ApiCall(CoreCallSite{"pTmpPath=%s, pPref=%s, pPost=%s, pTmpFile=%p, len=%i", "kRecGetTmpFileName"}, folder,
+                 prefix, suffix, buffer, size)
       .Needs(buffer)
       .Run([&] {
         std::string path;

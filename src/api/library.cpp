@@ -27,7 +27,7 @@ void ReadSiteThresholds() {
 }  // namespace
 
 RECERR kRecInitU8(const char* pCompanyName, const char* pProductName) {
-  return ApiCall("%p:%s, %p:%s", pCompanyName, pCompanyName, pProductName, pProductName)
+  return ApiCall(CoreCallSite("%p:%s, %p:%s"), pCompanyName, pCompanyName, pProductName, pProductName)
       .Needs(IsValidName(pCompanyName), "Invalid CompanyName")
       .Needs(IsValidName(pProductName), "Invalid ProductName")
       .Run([&] {
@@ -46,26 +46,26 @@ RECERR kRecInitW(const WCHAR* pCompanyName, const WCHAR* pProductName) {
 }
 
 RECERR kRecInitPart(int level) {
-  return ApiCall("level=%i", level).Run([&] { return StartLibrary(level); });
+  return ApiCall(CoreCallSite("level=%i"), level).Run([&] { return StartLibrary(level); });
 }
 
-RECERR kRecQuit(void) { return ApiCall("(void) - %d", InitCount()).Run(StopLibrary); }
+RECERR kRecQuit(void) { return ApiCall(CoreCallSite("(void) - %d"), InitCount()).Run(StopLibrary); }
 
 int kRecGetInitCount(void) { return InitCount(); }
 
 RECERR kRecFree(void* p) {
-  return ApiCall("pArray=%p", p).Run([&] { D_RmFree(p); });
+  return ApiCall(CoreCallSite("pArray=%p"), p).Run([&] { D_RmFree(p); });
 }
 
 int kRecGetVersion(void) {
-  ApiCall("").Run([] { ApiCall::Detail("ver=%d", kLibraryVersion); });
+  ApiCall(CoreCallSite("")).Run([] { ApiCall::Detail("ver=%d", kLibraryVersion); });
   return kLibraryVersion;
 }
 
 int kRecGetBuildID(void) { return kBuildNumber; }
 
 const char* kRecGetIntVer(int* pVer) {
-  ApiCall("pVer=%p", pVer).Run([&] {
+  ApiCall(CoreCallSite("pVer=%p"), pVer).Run([&] {
     if (pVer) *pVer = kLibraryVersion;
     ApiCall::Detail("Ver=%i, Return: %s", kLibraryVersion, kBuildDate);
   });
@@ -73,11 +73,13 @@ const char* kRecGetIntVer(int* pVer) {
 }
 
 RECERR kRecGetIntVerW(int* pVer, WCHAR* pDate, int len) {
-  return ApiCall(",%d,.", len).Needs(pVer && pDate).Run([&] { CopyText(pDate, len, kRecGetIntVer(pVer)); });
+  return ApiCall(CoreCallSite(",%d,."), len).Needs(pVer && pDate).Run([&] {
+    CopyText(pDate, len, kRecGetIntVer(pVer));
+  });
 }
 
 RECERR kRecGetModulesInfo(KRECMODULEINFO** ppInfo, size_t* pSize) {
-  return ApiCall("ppInfo=%p, pSize=%p", ppInfo, pSize).Needs(ppInfo && pSize).Run([&] {
+  return ApiCall(CoreCallSite("ppInfo=%p, pSize=%p"), ppInfo, pSize).Needs(ppInfo && pSize).Run([&] {
     *ppInfo = ModulesInfo().data();
     *pSize = ModulesInfo().size();
     ApiCall::Detail("Version=%i, InitError=0x%x, Size=%i", (*ppInfo)->Version, (*ppInfo)->InitError, *pSize);

@@ -26,13 +26,15 @@ void* FindByName(const std::string& name) {
 }  // namespace
 
 RECERR kRecLoadModule(const char* lpDllName, HMODULE* pModulehandle) {
-  return ApiCall("lpDllName=%s, pModulehandle=%p", lpDllName, pModulehandle).Needs(lpDllName && pModulehandle).Run([&] {
-    Module module;
-    const RECERR result = module.Load(lpDllName);
-    *pModulehandle = module.Release();
-    ApiCall::Detail("Modulehandle=%#Ix", *pModulehandle);
-    return result;
-  });
+  return ApiCall(CoreCallSite("lpDllName=%s, pModulehandle=%p"), lpDllName, pModulehandle)
+      .Needs(lpDllName && pModulehandle)
+      .Run([&] {
+        Module module;
+        const RECERR result = module.Load(lpDllName);
+        *pModulehandle = module.Release();
+        ApiCall::Detail("Modulehandle=%#Ix", *pModulehandle);
+        return result;
+      });
 }
 
 RECERR kRecLoadModuleW(const WCHAR* lpDllName, HMODULE* pModulehandle) {
@@ -40,7 +42,7 @@ RECERR kRecLoadModuleW(const WCHAR* lpDllName, HMODULE* pModulehandle) {
 }
 
 RECERR kRecLoadInternalModule(const char* lpDllName, HMODULE* pModulehandle) {
-  return ApiCall("lpDllName=%s, pModulehandle=%p", lpDllName, pModulehandle).Needs(lpDllName).Run([&] {
+  return ApiCall(CoreCallSite("lpDllName=%s, pModulehandle=%p"), lpDllName, pModulehandle).Needs(lpDllName).Run([&] {
     return kRecLoadModule(InternalModulePath(lpDllName).c_str(), pModulehandle);
   });
 }
@@ -50,7 +52,7 @@ RECERR kRecLoadInternalModuleW(const WCHAR* lpDllName, HMODULE* pModulehandle) {
 }
 
 RECERR kRecFreeModule(HMODULE Modulehandle) {
-  return ApiCall("Modulehandle=%p", Modulehandle)
+  return ApiCall(CoreCallSite("Modulehandle=%p"), Modulehandle)
       .Needs(!Modulehandle || IsLoadedModule(Modulehandle), "Modulehandle", API_MODULEMISSING_ERR)
       .Run([&] { FreeModule(Modulehandle); });
 }
@@ -58,16 +60,19 @@ RECERR kRecFreeModule(HMODULE Modulehandle) {
 // A module that is not loaded is an answer to the question, not a failure: the thread's last error stays as it was.
 RECERR kRecGetModuleHandle(const char* pModule, HMODULE* pModulehandle) {
   std::optional<SavedError> unrecorded;
-  return ApiCall("pModule=%s, pModulehandle=%p", pModule, pModulehandle).Needs(pModule && pModulehandle).Run([&] {
-    *pModulehandle = FindByName(pModule);
-    if (*pModulehandle) return REC_OK;
-    unrecorded.emplace();
-    return API_MODULEMISSING_ERR;
-  });
+  return ApiCall(CoreCallSite("pModule=%s, pModulehandle=%p"), pModule, pModulehandle)
+      .Needs(pModule && pModulehandle)
+      .Run([&] {
+        *pModulehandle = FindByName(pModule);
+        if (*pModulehandle) return REC_OK;
+        unrecorded.emplace();
+        return API_MODULEMISSING_ERR;
+      });
 }
 
 RECERR kRecGetModuleprocaddr(HMODULE Modulehandle, const char* lpProcName, void** ppModuleEntry) {
-  return ApiCall("Modulehandle=%p, lpProcName=%s, ppModuleEntry=%p", Modulehandle, lpProcName, ppModuleEntry)
+  return ApiCall(CoreCallSite("Modulehandle=%p, lpProcName=%s, ppModuleEntry=%p"), Modulehandle, lpProcName,
+                 ppModuleEntry)
       .Needs(lpProcName && ppModuleEntry)
       .Needs(!Modulehandle || IsLoadedModule(Modulehandle), "Modulehandle", API_MODULEMISSING_ERR)
       .Run([&] {
@@ -77,7 +82,7 @@ RECERR kRecGetModuleprocaddr(HMODULE Modulehandle, const char* lpProcName, void*
 }
 
 RECERR kRecGetModuleprocaddrOrd(HMODULE Modulehandle, int OrdNum, void** ppModuleEntry) {
-  return ApiCall("Modulehandle=%p, OrdNum=%i, ppModuleEntry=%p", Modulehandle, OrdNum, ppModuleEntry)
+  return ApiCall(CoreCallSite("Modulehandle=%p, OrdNum=%i, ppModuleEntry=%p"), Modulehandle, OrdNum, ppModuleEntry)
       .Needs(ppModuleEntry)
       .Run([&] {
         *ppModuleEntry = nullptr;
@@ -86,7 +91,7 @@ RECERR kRecGetModuleprocaddrOrd(HMODULE Modulehandle, int OrdNum, void** ppModul
 }
 
 RECERR kRecGetAddr(const char* pDll, const char* pFunc, void** ppModuleEntry) {
-  return ApiCall("pDll=%s, pFunc=%s, ppModuleEntry=%p", pDll, pFunc, ppModuleEntry).Run([&] {
+  return ApiCall(CoreCallSite("pDll=%s, pFunc=%s, ppModuleEntry=%p"), pDll, pFunc, ppModuleEntry).Run([&] {
     HMODULE module;
     RETURN_IF_FAILED(kRecGetModuleHandle(pDll, &module));
     return kRecGetModuleprocaddr(module, pFunc, ppModuleEntry);

@@ -12,6 +12,7 @@ RECERR ApiCall::RunOnPage(HPAGE handle, FunctionRef<RECERR(CPage&)> body) {
     const CPageRef page(handle);
     if (!page) {
       writes_return_line_ = traces_bad_page_;
+      refused_by_frame_ = true;
       return SetError(PAGE_HANDLE_ERR, {}, site_.place);
     }
     if (const RECERR refused = RefuseArgument(); refused != REC_OK) return refused;

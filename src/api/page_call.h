@@ -11,7 +11,7 @@ namespace velmora {
 // first; the frame returns the refusal.
 template <class... Pointers>
 void RequirePointers(const Pointers*... pointers) {
-  if ((!pointers || ...)) ThrowError(API_PARAMETER_ERR);
+  if ((!pointers || ...)) ThrowError(ApiCall::Refused(API_PARAMETER_ERR));
 }
 
 }  // namespace velmora

@@ -17,13 +17,13 @@ constexpr char kFileNameArguments[] = "hPage=%p, fileName=%p, len=%i iPage=%p";
 }  // namespace
 
 RECERR velmora::kRecSetDocData(HPAGE hPage, HDOCDATA hDD) {
-  return ApiCall("hPage=%p, hDD=%p", hPage, hDD).NeedsFirst(hPage).WithPage(hPage, [&](CPage& page) {
+  return ApiCall(CoreCallSite("hPage=%p, hDD=%p"), hPage, hDD).NeedsFirst(hPage).WithPage(hPage, [&](CPage& page) {
     page.GetRecord<PageDocData>().hDD = hDD;
   });
 }
 
 RECERR kRecGetUserZoneIndex2OCRZone(HPAGE hPage, int ocrZoneIndx, int* pUsrZoneIndx) {
-  return ApiCall("hPage=%p, ocrZoneIndx=%i, pUsrZoneIndx=%p", hPage, ocrZoneIndx, pUsrZoneIndx)
+  return ApiCall(CoreCallSite("hPage=%p, ocrZoneIndx=%i, pUsrZoneIndx=%p"), hPage, ocrZoneIndx, pUsrZoneIndx)
       .WithPage(hPage, [&](CPage& page) {
         const CZone* zone = page.OCRZone(ocrZoneIndx);
         if (!zone || !pUsrZoneIndx) return API_PARAMETER_ERR;
@@ -34,12 +34,12 @@ RECERR kRecGetUserZoneIndex2OCRZone(HPAGE hPage, int ocrZoneIndx, int* pUsrZoneI
 }
 
 RECERR kRecSetLetters(LETTERSTRENGTH strength, HPAGE hPage, IMAGEINDEX iiImage, const LETTER* pLetters, int count) {
-  return ApiCall("strength=%i, hPage=%p, iiImage=%i, count=%i", strength, hPage, iiImage, count)
+  return ApiCall(CoreCallSite("strength=%i, hPage=%p, iiImage=%i, count=%i"), strength, hPage, iiImage, count)
       .WithPage(hPage, [&](CPage& page) { return page.StoreLetters(strength, iiImage, count, pLetters); });
 }
 
 RECERR kRecGetImageFileNameA(HPAGE hPage, char* fileName, int len, size_t* iPage) {
-  return ApiCall(kFileNameArguments, hPage, fileName, len, iPage)
+  return ApiCall(CoreCallSite(kFileNameArguments), hPage, fileName, len, iPage)
       .NeedsFirst(fileName && iPage)
       .WithPage(hPage, [&](CPage& page) {
         const char* path = nullptr;
@@ -53,9 +53,13 @@ RECERR kRecGetImageFileNameA(HPAGE hPage, char* fileName, int len, size_t* iPage
 }
 
 RECERR kRecGetImageFileNameW(HPAGE hPage, WCHAR** fileName, int len, size_t* iPage) {
-  return ApiCall(kFileNameArguments, hPage, fileName, len, iPage).Run([] { return API_NOTAVAILABLE_ERR; });
+  return ApiCall(CoreCallSite(kFileNameArguments), hPage, fileName, len, iPage).Run([] {
+    return API_NOTAVAILABLE_ERR;
+  });
 }
 
 RECERR kRecGetImageFileNameU8(HPAGE hPage, char** fileName, int len, size_t* iPage) {
-  return ApiCall(kFileNameArguments, hPage, fileName, len, iPage).Run([] { return API_NOTAVAILABLE_ERR; });
+  return ApiCall(CoreCallSite(kFileNameArguments), hPage, fileName, len, iPage).Run([] {
+    return API_NOTAVAILABLE_ERR;
+  });
 }

@@ -96,6 +96,9 @@ RECERR ApiCall::RefuseArgument() {
 RECERR ApiCall::Refuse(RECERR code, const char* info) {
   refused_by_frame_ = true;
   if (*info) Complain({"%s", site_.place}, info);
+  // A refused argument goes on the thread's record, as a caught exception does, unless the call says otherwise: a
+  // host that asks for the last error after a failed call should learn why it failed, not read success or the answer
+  // of an older call.
   return leaves_unrecorded_ ? code : SetError(code, info, site_.place);
 }
 
@@ -119,11 +122,30 @@ RECERR ApiCall::RunBody(FunctionRef<RECERR()> body) {
   // A call that hands on the answer of an inner call leaves it as unrecorded as the inner call did.
   if (Failed(result) && leaves_unrecorded_ && outer_) outer_->unrecorded_by_inner_ = result;
   if (!writes_return_line_ || !site_.traced) return result;
-  if (const LogLevel level = Failed(result) ? LogLevel::kError : LogLevel::kTrace; LogEnabled(level)) {
-    Log(refused_by_frame_ ? LogModule::kApi : site_.log, level, {"[%i] %s Return 0x%x", site_.place}, RmGetSID4Log(),
-        Name(), result);
+  // Only the frame's own refusals are errors of most calls: a failure of the work was reported where it arose, and
+  // its return line is an ordinary one, written where the call's entry went.
+  const bool as_error = refused_by_frame_ || (site_.failures_are_errors && Failed(result));
+  if (const LogLevel level = as_error ? LogLevel::kError : LogLevel::kTrace; LogEnabled(level)) {
+    Log(as_error ? LogModule::kApi : site_.log, level, {"[%i] %s Return 0x%x", site_.place}, RmGetSID4Log(), Name(),
+        result);
   }
   return result;
+}
+
+RECERR ApiCall::Guarded(const char* step, FunctionRef<RECERR()> work) {
+  try {
+    return work();
+  } catch (RECERR code) {
+    return code;
+  } catch (...) {
+    Complain("%s exception", step);
+    return CodeOfCurrentException();
+  }
+}
+
+RECERR ApiCall::Refused(RECERR code) {
+  if (innermost_call) innermost_call->refused_by_frame_ = true;
+  return code;
 }
 
 RECERR ApiCall::Unrecorded(RECERR code) {

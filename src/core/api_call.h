@@ -31,6 +31,18 @@ struct CallSite {
   bool traced = true;
   // For the few calls whose established name in the trace keeps its U8 suffix.
   bool keeps_form = false;
+  // Whether any failure of the call is an error of the call in the trace, not only the frame's refusals.
+  bool failures_are_errors = false;
+};
+
+// The site of a call that starts, stops or configures the library. Every failure of one is traced as an error: a
+// library that will not start, or a setting that will not take, is what an errors-only log is read for.
+struct CoreCallSite : CallSite {
+  CoreCallSite(const char* format, const char* function = __builtin_FUNCTION(),  // NOLINT: implicit by design
+               SourcePlace place = SourcePlace::Here())
+      : CallSite(format, function, place) {
+    failures_are_errors = true;
+  }
 };
 
 // The site of a small call that hosts make too often for a trace: it writes no entry, detail or return line.
@@ -129,6 +141,12 @@ class [[nodiscard]] ApiCall {
     if (LogEnabled(LogLevel::kError)) TraceMessage(LogLevel::kError, format, {FormatArg(args)...});
   }
 
+  // Runs one step of a call's work, so that the work goes on after a fault in it, which the trace names after the
+  // step: an exception other than a thrown RECERR is complained of as "<step> exception" and becomes its code.
+  static RECERR Guarded(const char* step, FunctionRef<RECERR()> work);
+  // A failure that the thread's innermost call answers as it answers a refused argument, from inside its body: its
+  // return line is an error's.
+  static RECERR Refused(RECERR code);
   // A failure that the thread's innermost call answers without putting it on the thread's record, where the call
   // reports a refusal to its host and leaves the error of an earlier call readable.
   static RECERR Unrecorded(RECERR code);

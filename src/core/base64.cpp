@@ -46,6 +46,13 @@ Bytes Base64Decode(std::string_view text) {
 }
 
 void Base64Encoder::Encode(ByteSpan bytes) {
+  // Bytes kept from the last call that the new ones do not make up to a group wait for the next call; otherwise the
+  // sink hears of every call, with no text when the bytes are all kept.
+  if (group_size_ > 0 && group_size_ + bytes.size() < kGroupBytes) {
+    std::ranges::copy(bytes, group_.begin() + group_size_);
+    group_size_ += bytes.size();
+    return;
+  }
   std::string text;
   for (size_t i = 0; i < bytes.size(); ++i) {
     group_[group_size_++] = bytes[i];
@@ -57,7 +64,7 @@ void Base64Encoder::Encode(ByteSpan bytes) {
       groups_on_line_ = 0;
     }
   }
-  if (!text.empty()) sink_(text);
+  sink_(text);
 }
 
 void Base64Encoder::Flush() {
@@ -86,6 +93,7 @@ std::optional<uint8_t> Base64Decoder::NextDigit() {
       unread_ = std::string_view(buffer_).substr(0, source_(buffer_.data(), buffer_.size()));
     if (unread_.empty()) return std::nullopt;
     const uint8_t value = kDigitValues[static_cast<uint8_t>(unread_.front())];
+    if (value != kNoDigit) last_digit_ = unread_;
     unread_.remove_prefix(1);
     if (value != kNoDigit) return value;
   }
@@ -99,7 +107,11 @@ size_t Base64Decoder::Decode(std::span<uint8_t> out) {
     for (std::optional<uint8_t> digit; digits < kGroupDigits && (digit = NextDigit()); ++digits) {
       bits |= *digit << (18 - 6 * digits);
     }
-    if (digits == 1) Log(LogModule::kApi, LogLevel::kSevere, "Base64 length error: ...%c", kAlphabet[bits >> 18]);
+    // A lone character is the end of a cut text: the log shows what was left of it.
+    if (digits == 1) {
+      Log(LogModule::kApi, LogLevel::kSevere, "Base64 length error: ...%.*s", static_cast<int>(last_digit_.size()),
+          last_digit_);
+    }
     for (size_t i = 0; i + 1 < digits; ++i) out[written++] = static_cast<uint8_t>(bits >> (16 - 8 * i));
     if (digits < kGroupDigits) break;
   }

@@ -59,6 +59,8 @@ class Base64Decoder {
   Source source_;
   std::string buffer_;
   std::string_view unread_;
+  // The text from the last character of the alphabet that was read.
+  std::string_view last_digit_;
 };
 
 }  // namespace velmora

@@ -19,6 +19,9 @@ RECERR kRecTryU8(int sid, const char* text, FunctionRef<RECERR()> body) {
   return ApiCall(sid, "sid=%i, text=%s", sid, text).NeedsLibrary().Needs(text, "no text").Run(body);
 }
 
+// A call that starts, stops or configures the library.
+RECERR kRecSetUpU8(FunctionRef<RECERR()> body) { return ApiCall(CoreCallSite("(void)")).Run(body); }
+
 TEST(ApiCall, TurnsExceptionsIntoRecordedCodes) {
   const test::StartedLibrary library(INIT_SETTINGS);
   const int sid = RmCreateSettingsCollection(kGlobalCollection);
@@ -70,6 +73,47 @@ TEST(ApiCall, TracesEntryDetailAndReturn) {
   EXPECT_THAT(folder.Read("log"), AllOf(HasSubstr(in + ">kRecTry(sid=" + std::to_string(sid) + ", text=hello);"),
                                         HasSubstr(in + " kRecTry:n=2"), HasSubstr(in + " kRecTry Return 0x4c902"),
                                         HasSubstr("api_call_test.cpp")));
+}
+
+TEST(ApiCall, WritesOnlyTheFramesRefusalsAtErrorLevel) {
+  const test::StartedLibrary library(INIT_SETTINGS);
+  const test::TempFolder folder;
+  ASSERT_TRUE(SetLogFile(folder.Path("log"), LogLevel::kError));
+  const int sid = RmCreateSettingsCollection(kGlobalCollection);
+  kRecTryU8(sid, nullptr, [] { return REC_OK; });
+  kRecTryU8(sid, "", [] { return SetError(FILE_READ_ERR); });
+  kRecTryU8(sid, "", []() -> RECERR { throw std::runtime_error("broken"); });
+  ApiCall(99, "sid=%i", 99).Run([] { return REC_OK; });
+  kRecSetUpU8([] { return SetError(FILE_WRITE_ERR); });
+  SetLogFile("");
+  const std::string log = folder.Read("log");
+  EXPECT_THAT(log,
+              AllOf(HasSubstr("kRecTry:no text"), HasSubstr(Format("kRecTry Return 0x%x", API_PARAMETER_ERR)),
+                    HasSubstr("kRecTryU8 exception"), HasSubstr(Format("TestBody Return 0x%x", API_COLLECTION_ERR)),
+                    HasSubstr(Format("kRecSetUp Return 0x%x", FILE_WRITE_ERR))));
+  // In the other calls a failure of the work, and the answer to an exception, are ordinary return lines.
+  EXPECT_THAT(log, testing::Not(HasSubstr(Format("Return 0x%x", FILE_READ_ERR))));
+  EXPECT_THAT(log, testing::Not(HasSubstr(Format("Return 0x%x", API_EXCEPTION_ERR))));
+}
+
+TEST(ApiCall, NamesAFaultAfterTheStepThatHadItAndGoesOn) {
+  const test::StartedLibrary library(INIT_SETTINGS);
+  const test::TempFolder folder;
+  ASSERT_TRUE(SetLogFile(folder.Path("log"), LogLevel::kError));
+  bool went_on = false;
+  const RECERR result = kRecTryU8(0, "", [&] {
+    const RECERR step = ApiCall::Guarded("ImfOpen", []() -> RECERR { throw std::runtime_error("torn"); });
+    went_on = true;
+    EXPECT_EQ(ApiCall::Guarded("ImfClose", []() -> RECERR { throw IMG_RECT_ERR; }), IMG_RECT_ERR);
+    return step;
+  });
+  SetLogFile("");
+  EXPECT_EQ(result, API_EXCEPTION_ERR);
+  EXPECT_TRUE(went_on);
+  EXPECT_EQ(ThreadError().info, "torn");
+  const std::string log = folder.Read("log");
+  EXPECT_THAT(log, HasSubstr("[0] kRecTry:ImfOpen exception"));
+  EXPECT_THAT(log, testing::Not(AnyOf(HasSubstr("kRecTryU8 exception"), HasSubstr("ImfClose exception"))));
 }
 
 TEST(Layers, AnUpwardIncludeIsRefused) {

@@ -4,6 +4,8 @@
 
 #include "core/base64.h"
 #include "core/pack_bits.h"
+#include "support/log.h"
+#include "tests/support/temp_folder.h"
 
 namespace velmora {
 namespace {
@@ -26,6 +28,23 @@ TEST(Base64, MatchesThePublishedExamples) {
     EXPECT_THAT(Base64Decode(text), testing::ElementsAreArray(plain.substr(0, size)));
   }
   EXPECT_TRUE(Base64Decode("Z").empty());
+}
+
+TEST(Base64, ALoneLastCharacterIsLoggedWithWhatFollowsIt) {
+  const test::TempFolder folder;
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
+  EXPECT_THAT(Base64Decode("Zm9vY== \r\n"), testing::ElementsAreArray(std::string_view("foo")));
+  SetLogFile("");
+  EXPECT_THAT(folder.Read("log"), testing::HasSubstr("Base64 length error: ...Y== \r\n"));
+}
+
+// The sink hears of every call, except one whose bytes wait with those kept from before for a whole group.
+TEST(Base64, TellsTheSinkOfEachCallThatCouldMakeAGroup) {
+  std::vector<std::string> pieces;
+  Base64Encoder encoder([&](std::string_view piece) { pieces.emplace_back(piece); }, false);
+  for (const std::string_view bytes : {"f", "o", "", "obar", ""}) encoder.Encode(BytesOf(bytes));
+  encoder.Flush();
+  EXPECT_THAT(pieces, testing::ElementsAre("", "Zm9vYmFy", ""));
 }
 
 TEST(Base64, StreamsInAnyPieces) {

@@ -340,6 +340,12 @@ TEST_F(UserDictionaries, FindsSectionsOnlyByTheirWholeName) {
   EXPECT_EQ(std::u16string(content), u"x\ny");
   EXPECT_EQ(attributes, 2u);
   D_RmFree(content);
+  // The first section is the default one, however long its name.
+  int distance = 5;
+  EXPECT_EQ(ChkWordDirectUD(dictionary, nullptr, u"y", &distance), REC_OK);
+  EXPECT_EQ(distance, 0);
+  ASSERT_EQ(ChkAddUDWord(dictionary, "", u"z", 0), REC_OK);
+  EXPECT_EQ(ChkWordDirectUD(dictionary, long_name, u"z", &distance), REC_OK);
 }
 
 TEST_F(UserDictionaries, MakeANewSectionCaseSensitiveWhenItsFirstWordCarriesTheCaseMark) {

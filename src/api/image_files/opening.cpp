@@ -14,7 +14,7 @@ using namespace velmora;
 namespace {
 
 RECERR DescribePage(CIMF& file, int page, IMG_INFO* info, IMF_FORMAT* format) {
-  RETURN_IF_FAILED(ImfGetPageInfo(file, page, info, format));
+  RETURN_IF_FAILED(ApiCall::Guarded("ImfGetPageInfo", [&] { return ImfGetPageInfo(file, page, info, format); }));
   if (info) {
     ApiCall::Detail("Img: Size=[%i,%i] DPI=[%i,%i] BPL=%i BPP=%i IsPalette=%i", +info->Size.cx, +info->Size.cy,
                     +info->DPI.cx, +info->DPI.cy, +info->BytesPerLine, +info->BitsPerPixel, +info->IsPalette);
@@ -44,7 +44,10 @@ RECERR kRecOpenImgFileU8(const char* pFilename, HIMGFILE* phIFile, int mode, IMF
   return ApiCall("pFileName=%s, phIFile=%p, mode=%i, filetype=%i", pFilename, phIFile, mode, format)
       .Needs(pFilename && phIFile, "", MEM_NULLPTR_ERR)
       .Run([&] {
-        const RECERR result = ImfOpen(pFilename, mode == IMGF_READ ? IMF_OPEN_READ : IMF_OPEN_WRITE, phIFile, format);
+        const RECERR result = ApiCall::Guarded("ImfOpen", [&] {
+          return ImfOpen(pFilename, mode == IMGF_READ ? IMF_OPEN_READ : IMF_OPEN_WRITE, phIFile, format);
+        });
+        if (Failed(result)) *phIFile = nullptr;
         ApiCall::Detail("hIFile=%p", *phIFile);
         return result;
       });

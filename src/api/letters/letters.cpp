@@ -15,11 +15,12 @@ void ClearOutputs(T** array, int* length) {
   if (length) *length = 0;
 }
 
-// Either output may be null.
+// Either output may be null. The length is the page's even when no copy can be made for the caller, so that the host
+// learns how much it asked for; a copy that cannot be made is a failure, never a success with no array.
 template <class T>
 RECERR HandOut(std::span<const T> items, T** array, int* length) {
-  if (array && !(*array = CopyForCaller(items))) return SetError(MEM_NOMEMORY_ERR);
   if (length) *length = static_cast<int>(items.size());
+  if (array && !(*array = CopyForCaller(items))) return ApiCall::Refused(SetError(MEM_NOMEMORY_ERR));
   return REC_OK;
 }
 

@@ -39,7 +39,7 @@ RECERR kRecRecognizeU8(int sid, HPAGE hPage, const char* pFilename) {
         DumpAllSettings("recognize");
         const TimedStep timed(sts_TimesRecognize);
         STATISTIC counted{};
-        RECERR result = Contained("kRecRecognizeU8", [&] { return OcrRecognize(page, counted); });
+        RECERR result = ApiCall::Guarded("kRecRecognizeU8", [&] { return OcrRecognize(page, counted); });
         if (sts_ImgResolutionRestore && page.Has(PageFlag::kResolutionChanged) && result != API_HARDTIMEOUT_ERR) {
           page.SetImgResolution(page.GetOriginalDPI(), false);
         }

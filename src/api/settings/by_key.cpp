@@ -15,7 +15,7 @@ using namespace velmora;
 namespace {
 
 template <class Record, class Value>
-RECERR SetNumber(CallSite site, int sid, const char* key, Value value) {
+RECERR SetNumber(CoreCallSite site, int sid, const char* key, Value value) {
   return ApiCall(sid, site, sid, key, value).Needs(key).Run([&] {
     Writable(As<Record>(ValueRecord(NodeOfKey(key)))).SetValue(value);
   });
@@ -23,7 +23,7 @@ RECERR SetNumber(CallSite site, int sid, const char* key, Value value) {
 
 template <class Record, class Value>
 RECERR GetNumber(const char* function, int sid, const char* key, Value* value) {
-  return ApiCall(sid, {"sid=%i, setting=%s, value=%p", function}, sid, key, value)
+  return ApiCall(sid, CoreCallSite{"sid=%i, setting=%s, value=%p", function}, sid, key, value)
       .Needs(Cleared(value) && key)
       .Run([&] {
         *value = As<Record>(ValueRecord(NodeOfKey(key))).GetValue();
@@ -37,7 +37,7 @@ const char* ShownFor(const char* key, const char* text) {
 
 template <class Char>
 RECERR GetText(int sid, const char* key, Char** value) {
-  return ApiCall(sid, {"sid=%i, setting=%s, value=%p", "kRecGetStringSetting"}, sid, key, value)
+  return ApiCall(sid, CoreCallSite{"sid=%i, setting=%s, value=%p", "kRecGetStringSetting"}, sid, key, value)
       .Needs(Cleared(value) && key)
       .Run([&] {
         const std::string text = AsText(ValueRecord(NodeOfKey(key))).GetValueAsString();
@@ -90,7 +90,7 @@ RECERR kRecGetDoubleSettingW(int sid, const WCHAR* setting, double* value) {
 }
 
 RECERR kRecSetStringSettingU8(int sid, const char* setting, const char* value) {
-  return ApiCall(sid, "sid=%i, setting=%s, value=%.99s", sid, setting, ShownFor(setting, value))
+  return ApiCall(sid, CoreCallSite("sid=%i, setting=%s, value=%.99s"), sid, setting, ShownFor(setting, value))
       .Needs(setting)
       .Run([&] { Writable(AsText(ValueRecord(NodeOfKey(setting)))).SetValueAsString(ViewOf(value)); });
 }
@@ -108,7 +108,7 @@ RECERR kRecGetStringSettingW(int sid, const WCHAR* setting, WCHAR** value) {
 }
 
 RECERR kRecSetDefaults(int sid) {
-  return ApiCall(sid, "sid=%i", sid).Run([] { StsManRoot().SetSubtreeToDefault(); });
+  return ApiCall(sid, CoreCallSite("sid=%i"), sid).Run([] { StsManRoot().SetSubtreeToDefault(); });
 }
 
 void kRecSetConfiguration(int configuration) {

@@ -27,7 +27,7 @@ void TraceCallback(PROGMON_CB* callback, void* context) {
 
 int kRecCreateSettingsCollection(int sid) {
   int created = kNoCollection;
-  ApiCall("sid=%i", sid).Run([&] {
+  ApiCall(CoreCallSite("sid=%i"), sid).Run([&] {
     created = RmCreateSettingsCollection(sid);
     ApiCall::Detail("created=%i", created);
     return created == kNoCollection ? API_COLLECTION_ERR : REC_OK;
@@ -38,7 +38,7 @@ int kRecCreateSettingsCollection(int sid) {
 RECERR kRecDeleteSettingsCollection(int sid) {
   // Clean-up code calls this after a failure, whose record must survive it.
   const SavedError unchanged;
-  return ApiCall("sid=%i", sid).Needs(SessionValid(sid)).Run([&] { RmDeleteSettingsCollection(sid); });
+  return ApiCall(CoreCallSite("sid=%i"), sid).Needs(SessionValid(sid)).Run([&] { RmDeleteSettingsCollection(sid); });
 }
 
 int kSetSID(int sid) { return RmSetSID(sid); }
@@ -46,7 +46,7 @@ int kGetSID(void) { return RmGetSID(); }
 int kGetSID4Log(void) { return RmGetSID4Log(); }
 
 RECERR kRecSetCBProgMon(int sid, PROGMON_CB* pCallBack, void* pContext) {
-  return ApiCall(sid, "sid=%i, pCallBack=%p, pContext=%p", sid, pCallBack, pContext).Run([&] {
+  return ApiCall(sid, CoreCallSite("sid=%i, pCallBack=%p, pContext=%p"), sid, pCallBack, pContext).Run([&] {
     OnSession([&](SessionRecord& session) {
       session.progress_callback = pCallBack;
       session.progress_context = pContext;
@@ -55,7 +55,7 @@ RECERR kRecSetCBProgMon(int sid, PROGMON_CB* pCallBack, void* pContext) {
 }
 
 RECERR kRecGetCBProgMon(int sid, PROGMON_CB** ppCallBack, void** ppContext) {
-  return ApiCall(sid, "sid=%i, ppCallBack=%p, ppContext=%p", sid, ppCallBack, ppContext)
+  return ApiCall(sid, CoreCallSite("sid=%i, ppCallBack=%p, ppContext=%p"), sid, ppCallBack, ppContext)
       .Needs(ppCallBack && ppContext)
       .Run([&] {
         OnSession([&](const SessionRecord& session) {
@@ -67,7 +67,8 @@ RECERR kRecGetCBProgMon(int sid, PROGMON_CB** ppCallBack, void** ppContext) {
 }
 
 RECERR kRecGetInternalCallback(int sid, PROGMON_CB** ppCallBack, void** ppContext) {
-  return ApiCall(sid, {"sid=%i, ppCallBack=%p, ppContext=%p", "kRecGetCallback"}, sid, ppCallBack, ppContext)
+  return ApiCall(sid, CoreCallSite{"sid=%i, ppCallBack=%p, ppContext=%p", "kRecGetCallback"}, sid, ppCallBack,
+                 ppContext)
       .Needs(ppCallBack && ppContext)
       .Run([&] {
         *ppCallBack = VelmoraCallBack;
@@ -81,7 +82,7 @@ RECERR kRecGetInternalCallback(int sid, PROGMON_CB** ppCallBack, void** ppContex
 RECERR VelmoraCallBack(PROGRESSMONITOR* pMonitor, void* /*pUnused*/) { return CallProgressCallback(pMonitor); }
 
 RECERR kRecGetStatistics(int sid, STATISTIC* pStat) {
-  return ApiCall(sid, "sid=%i, pStat=%p", sid, pStat).Needs(pStat).Run([&] {
+  return ApiCall(sid, CoreCallSite("sid=%i, pStat=%p"), sid, pStat).Needs(pStat).Run([&] {
     OnSession([&](const SessionRecord& session) {
       *pStat = LoadStatistics(session);
       ApiCall::Detail(
@@ -94,18 +95,20 @@ RECERR kRecGetStatistics(int sid, STATISTIC* pStat) {
 }
 
 RECERR kRecSetStatistics(int sid, const STATISTIC* pStat) {
-  return ApiCall(sid, "sid=%i, pStat=%p", sid, pStat).Needs(pStat).Run([&] {
+  return ApiCall(sid, CoreCallSite("sid=%i, pStat=%p"), sid, pStat).Needs(pStat).Run([&] {
     OnSession([&](SessionRecord& session) { StoreStatistics(session, *pStat); });
   });
 }
 
 RECERR kRecSetIOStreamCB(const IOSTREAM_FUNCS* r_IOStreamfuncs) {
-  return ApiCall("r_IOStreamfuncs=%p", r_IOStreamfuncs).Run([&] { return RmSetStreamCB(r_IOStreamfuncs); });
+  return ApiCall(CoreCallSite("r_IOStreamfuncs=%p"), r_IOStreamfuncs).Run([&] {
+    return RmSetStreamCB(r_IOStreamfuncs);
+  });
 }
 
 HDOCDATA kRecCreateDocData(int sid) {
   HDOCDATA created = nullptr;
-  ApiCall(sid, "sid=%i", sid).Run([&] {
+  ApiCall(sid, CoreCallSite("sid=%i"), sid).Run([&] {
     created = CDocData::Create();
     Trace(LogModule::kKernel, "hDD: %p", created);
   });
@@ -113,5 +116,5 @@ HDOCDATA kRecCreateDocData(int sid) {
 }
 
 void kRecDeleteDocData(HDOCDATA hDD) {
-  ApiCall("hDD=%p", hDD).RunVoid([&] { CDocData::Delete(hDD); });
+  ApiCall(CoreCallSite("hDD=%p"), hDD).RunVoid([&] { CDocData::Delete(hDD); });
 }

@@ -22,7 +22,7 @@ RECERR NoRegistry(ApiCall&& call) {
 }  // namespace
 
 RECERR kRecLoadSettingsU8(int sid, const char* pFileName) {
-  return ApiCall(sid, "sid=%i, pFileName=%s", sid, pFileName).Needs(pFileName).Run([&] {
+  return ApiCall(sid, CoreCallSite("sid=%i, pFileName=%s"), sid, pFileName).Needs(pFileName).Run([&] {
     return LoadSettingsFile(pFileName);
   });
 }
@@ -31,7 +31,7 @@ RECERR kRecLoadSettingsA(int sid, const char* pFileName) { return kRecLoadSettin
 RECERR kRecLoadSettingsW(int sid, const WCHAR* pFileName) { return kRecLoadSettingsU8(sid, Utf8Str(pFileName)); }
 
 RECERR kRecSaveSettingsU8(int sid, const char* pFileName) {
-  return ApiCall(sid, "sid=%i, pFileName=%s", sid, pFileName).Needs(pFileName).Run([&] {
+  return ApiCall(sid, CoreCallSite("sid=%i, pFileName=%s"), sid, pFileName).Needs(pFileName).Run([&] {
     return Failed(SaveSubtree(StsManRoot(), pFileName, false, false)) ? SetError(FILE_OPEN_ERR, pFileName) : REC_OK;
   });
 }
@@ -40,14 +40,16 @@ RECERR kRecSaveSettingsA(int sid, const char* pFileName) { return kRecSaveSettin
 RECERR kRecSaveSettingsW(int sid, const WCHAR* pFileName) { return kRecSaveSettingsU8(sid, Utf8Str(pFileName)); }
 
 RECERR kRecUseProfileU8(int sid, const char* profile) {
-  return ApiCall(sid, "sid=%i, profile=%s", sid, profile).Needs(profile).Run([&] { return UseProfile(profile); });
+  return ApiCall(sid, CoreCallSite("sid=%i, profile=%s"), sid, profile).Needs(profile).Run([&] {
+    return UseProfile(profile);
+  });
 }
 
 RECERR kRecUseProfileA(int sid, const char* profile) { return kRecUseProfileU8(sid, profile); }
 RECERR kRecUseProfileW(int sid, const WCHAR* profile) { return kRecUseProfileU8(sid, Utf8Str(profile)); }
 
 RECERR kRecSettingLoadU8(int sid, const char* filename) {
-  return ApiCall(sid, "sid=%i, filename=%s", sid, filename).Needs(filename).Run([&] {
+  return ApiCall(sid, CoreCallSite("sid=%i, filename=%s"), sid, filename).Needs(filename).Run([&] {
     return MergeSettingsFile(filename);
   });
 }
@@ -56,8 +58,8 @@ RECERR kRecSettingLoadA(int sid, const char* filename) { return kRecSettingLoadU
 RECERR kRecSettingLoadW(int sid, const WCHAR* filename) { return kRecSettingLoadU8(sid, Utf8Str(filename)); }
 
 RECERR kRecSettingSaveU8(int sid, HSETTING root_of_subtree, const char* filename, INTBOOL save_all, INTBOOL append) {
-  return ApiCall(sid, "sid=%i, root_of_subtree=%p, filename=%s, save_all=%i, append=%i", sid, root_of_subtree, filename,
-                 save_all, append)
+  return ApiCall(sid, CoreCallSite("sid=%i, root_of_subtree=%p, filename=%s, save_all=%i, append=%i"), sid,
+                 root_of_subtree, filename, save_all, append)
       .Needs(filename)
       .Run([&] { return SaveSubtree(NodeOrRoot(root_of_subtree), filename, save_all, append); });
 }
@@ -71,27 +73,28 @@ RECERR kRecSettingSaveW(int sid, HSETTING root_of_subtree, const WCHAR* filename
 }
 
 RECERR kRecSettingLoadFromReg(int sid, void* rootKey, const char* subkey) {
-  return NoRegistry(ApiCall(sid, "sid=%i, rootKey=%p, subkey=%s", sid, rootKey, subkey));
+  return NoRegistry(ApiCall(sid, CoreCallSite("sid=%i, rootKey=%p, subkey=%s"), sid, rootKey, subkey));
 }
 
 RECERR kRecSettingSaveToReg(int sid, HSETTING root_of_subtree, void* rootKey, const char* subkey, INTBOOL save_all,
                             INTBOOL append) {
-  return NoRegistry(ApiCall(sid, "sid=%i, root_of_subtree=%p, rootKey=%p, subkey=%s, save_all=%i, append=%i", sid,
-                            root_of_subtree, rootKey, subkey, save_all, append));
+  return NoRegistry(ApiCall(sid,
+                            CoreCallSite("sid=%i, root_of_subtree=%p, rootKey=%p, subkey=%s, save_all=%i, append=%i"),
+                            sid, root_of_subtree, rootKey, subkey, save_all, append));
 }
 
 RECERR kRecSettingDumpTree(int sid, HSETTING node, int type, bool negtype, int flgs, bool negflgs, int isdefault,
                            int format, const char* filename) {
-  return ApiCall(sid, "sid=%i, node=%p, filename=%s", sid, node, filename).Needs(filename).Run([&] {
+  return ApiCall(sid, CoreCallSite("sid=%i, node=%p, filename=%s"), sid, node, filename).Needs(filename).Run([&] {
     return DumpSubtree(NodeOrRoot(node), {type, negtype, flgs, negflgs, isdefault, format}, filename);
   });
 }
 
 RECERR kRecDumpAllSetting(const char* tag) {
-  ApiCall("tag=%s", tag).Run([&] { DumpAllSettings(ViewOf(tag)); });
+  ApiCall(CoreCallSite("tag=%s"), tag).Run([&] { DumpAllSettings(ViewOf(tag)); });
   return REC_OK;
 }
 
 RECERR kRecSetApiPOutputFormatFunc(API_OUTPUT_CB* pfunc) {
-  return ApiCall("pfunc=%p", pfunc).Run([&] { SetApiPOutputFormatFunc(pfunc); });
+  return ApiCall(CoreCallSite("pfunc=%p"), pfunc).Run([&] { SetApiPOutputFormatFunc(pfunc); });
 }

@@ -39,21 +39,21 @@ void HandOut(std::span<const Element> values, const Element** output) {
 
 template <class Element>
 RECERR GetArray(const char* function, int sid, HSETTING handle, const Element** values) {
-  return ApiCall(sid, {"sid=%i, sett=%p, the_value=%p", function}, sid, handle, values).Needs(Cleared(values)).Run([&] {
-    HandOut(ValueArray<Element>(handle).GetValue(), values);
-  });
+  return ApiCall(sid, CoreCallSite{"sid=%i, sett=%p, the_value=%p", function}, sid, handle, values)
+      .Needs(Cleared(values))
+      .Run([&] { HandOut(ValueArray<Element>(handle).GetValue(), values); });
 }
 
 template <class Element>
 RECERR GetDefaults(const char* function, HSETTING handle, const Element** values) {
-  return ApiCall({"sett=%p, the_default=%p", function}, handle, values).Needs(Cleared(values)).Run([&] {
+  return ApiCall(CoreCallSite{"sett=%p, the_default=%p", function}, handle, values).Needs(Cleared(values)).Run([&] {
     HandOut(DefaultArray<Element>(handle).GetDefault(), values);
   });
 }
 
 template <class Element>
 RECERR GetAt(const char* function, int sid, HSETTING handle, int index, Element* value) {
-  return ApiCall(sid, {"sid=%i, sett=%p, index=%i, the_value=%p", function}, sid, handle, index, value)
+  return ApiCall(sid, CoreCallSite{"sid=%i, sett=%p, index=%i, the_value=%p", function}, sid, handle, index, value)
       .Needs(Cleared(value))
       .Run([&] {
         *value = WithIndex(ValueArray<Element>(handle), index).GetValue()[index];
@@ -63,24 +63,28 @@ RECERR GetAt(const char* function, int sid, HSETTING handle, int index, Element*
 
 template <class Element>
 RECERR GetDefaultAt(const char* function, HSETTING handle, int index, Element* value) {
-  return ApiCall({"sett=%p, index=%i, the_default=%p", function}, handle, index, value).Needs(Cleared(value)).Run([&] {
-    *value = WithIndex(DefaultArray<Element>(handle), index).GetDefault()[index];
-    ApiCall::Detail(std::is_integral_v<Element> ? "the_default=%i" : "the_default=%f", *value);
-  });
+  return ApiCall(CoreCallSite{"sett=%p, index=%i, the_default=%p", function}, handle, index, value)
+      .Needs(Cleared(value))
+      .Run([&] {
+        *value = WithIndex(DefaultArray<Element>(handle), index).GetDefault()[index];
+        ApiCall::Detail(std::is_integral_v<Element> ? "the_default=%i" : "the_default=%f", *value);
+      });
 }
 
 template <class Element>
 RECERR SetArray(const char* function, int sid, HSETTING handle, const Element* values) {
-  return ApiCall(sid, {"sid=%i, sett=%p, new_values=%p", function}, sid, handle, values).Needs(values).Run([&] {
-    CArraySettingData<Element>& array = Writable(ValueArray<Element>(handle));
-    const std::span<const Element> all(values, array.GetSize());
-    TraceValues(all);
-    array.SetValue(all);
-  });
+  return ApiCall(sid, CoreCallSite{"sid=%i, sett=%p, new_values=%p", function}, sid, handle, values)
+      .Needs(values)
+      .Run([&] {
+        CArraySettingData<Element>& array = Writable(ValueArray<Element>(handle));
+        const std::span<const Element> all(values, array.GetSize());
+        TraceValues(all);
+        array.SetValue(all);
+      });
 }
 
 RECERR SetToDefaultAt(const char* function, int sid, HSETTING handle, int index) {
-  return ApiCall(sid, {"sid=%i, sett=%p, index=%i", function}, sid, handle, index).Run([&] {
+  return ApiCall(sid, CoreCallSite{"sid=%i, sett=%p, index=%i", function}, sid, handle, index).Run([&] {
     OnArray(Writable(ValueRecord(NodeOf(handle))), [&](auto& array) { WithIndex(array, index).SetToDefaultAt(index); });
   });
 }
@@ -88,7 +92,7 @@ RECERR SetToDefaultAt(const char* function, int sid, HSETTING handle, int index)
 }  // namespace
 
 RECERR kRecSettingGetSizeOfArray(HSETTING sett, int* the_size) {
-  return ApiCall("sett=%p, the_size=%p", sett, the_size).Needs(Cleared(the_size)).Run([&] {
+  return ApiCall(CoreCallSite("sett=%p, the_size=%p"), sett, the_size).Needs(Cleared(the_size)).Run([&] {
     OnArray(DefaultRecord(NodeOf(sett)), [&](const auto& array) { *the_size = array.GetSize(); });
     ApiCall::Detail("the_size=%i", *the_size);
   });
@@ -115,7 +119,7 @@ RECERR kRecSettingSetIntArray(int sid, HSETTING sett, const int* new_values) {
 }
 
 RECERR kRecSettingSetIntArrayAt(int sid, HSETTING sett, int index, int new_value) {
-  return ApiCall(sid, "sid=%i, sett=%p, index=%i, new_value=%i", sid, sett, index, new_value).Run([&] {
+  return ApiCall(sid, CoreCallSite("sid=%i, sett=%p, index=%i, new_value=%i"), sid, sett, index, new_value).Run([&] {
     WithIndex(Writable(ValueArray<int>(sett)), index).SetValAt(index, new_value);
   });
 }
@@ -141,7 +145,7 @@ RECERR kRecSettingSetDoubleArray(int sid, HSETTING sett, const double* new_value
 }
 
 RECERR kRecSettingSetDoubleArrayAt(int sid, HSETTING sett, int index, double new_value) {
-  return ApiCall(sid, "sid=%i, sett=%p, index=%i, new_value=%f", sid, sett, index, new_value).Run([&] {
+  return ApiCall(sid, CoreCallSite("sid=%i, sett=%p, index=%i, new_value=%f"), sid, sett, index, new_value).Run([&] {
     WithIndex(Writable(ValueArray<double>(sett)), index).SetValAt(index, new_value);
   });
 }

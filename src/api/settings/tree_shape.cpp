@@ -49,8 +49,9 @@ RECERR CreateText(const char* function, HSETTING* created, HSETTING root, const 
                   const Char* text) {
   const FormatArg shown = IsPasswordName(ViewOf(name)) ? FormatArg(kSecretMask) : FormatArg(text);
   return Create(
-      ApiCall({"created_setting=%p, root_of_creation=%p, symb_name=%s, flags=0x%x, def_value=%.99s", function}, created,
-              root, name, flags, shown),
+      ApiCall(
+          CoreCallSite{"created_setting=%p, root_of_creation=%p, symb_name=%s, flags=0x%x, def_value=%.99s", function},
+          created, root, name, flags, shown),
       created, root, name,
       [&] { return std::make_unique<CTextSettingData<Char>>(CreationFlags(flags, STS_STRING), ViewOf(text)); });
 }
@@ -72,20 +73,20 @@ void DeleteSubtree(CStsTreeNode& node) {
 
 RECERR kRecSettingCreateInt(HSETTING* created_setting, int type, HSETTING root_of_creation, const char* symb_name,
                             unsigned flags, int def_value, const SEnumTypeElement* enum_elements) {
-  return Create(
-      ApiCall(
-          "created_setting=%p, type=%i, root_of_creation=%p, symb_name=%s, flags=0x%x, def_value=%i, enum_elements=%p",
-          created_setting, type, root_of_creation, symb_name, flags, def_value, enum_elements),
-      created_setting, root_of_creation, symb_name, [&] {
-        if (type != STS_ENUM && type != STS_INT && type != STS_BOOL) ThrowError(STS_TYPE_ERR);
-        return std::make_unique<CIntSettingData>(CreationFlags(flags, type), def_value, static_cast<STSTYPES>(type),
-                                                 CEnumType(NamesOf(type, enum_elements)));
-      });
+  return Create(ApiCall(CoreCallSite("created_setting=%p, type=%i, root_of_creation=%p, symb_name=%s, flags=0x%x, "
+                                     "def_value=%i, enum_elements=%p"),
+                        created_setting, type, root_of_creation, symb_name, flags, def_value, enum_elements),
+                created_setting, root_of_creation, symb_name, [&] {
+                  if (type != STS_ENUM && type != STS_INT && type != STS_BOOL) ThrowError(STS_TYPE_ERR);
+                  return std::make_unique<CIntSettingData>(CreationFlags(flags, type), def_value,
+                                                           static_cast<STSTYPES>(type),
+                                                           CEnumType(NamesOf(type, enum_elements)));
+                });
 }
 
 RECERR kRecSettingCreateDouble(HSETTING* created_setting, HSETTING root_of_creation, const char* symb_name,
                                unsigned flags, double def_value) {
-  return Create(ApiCall("created_setting=%p, root_of_creation=%p, symb_name=%s, flags=0x%x, def_value=%f",
+  return Create(ApiCall(CoreCallSite("created_setting=%p, root_of_creation=%p, symb_name=%s, flags=0x%x, def_value=%f"),
                         created_setting, root_of_creation, symb_name, flags, def_value),
                 created_setting, root_of_creation, symb_name,
                 [&] { return std::make_unique<CDoubleSettingData>(CreationFlags(flags, STS_DOUBLE), def_value); });
@@ -104,8 +105,9 @@ RECERR kRecSettingCreateUString(HSETTING* created_setting, HSETTING root_of_crea
 RECERR kRecSettingCreateIntArray(HSETTING* created_setting, int type, HSETTING root_of_creation, const char* symb_name,
                                  int size, unsigned flags, const int* def_values,
                                  const SEnumTypeElement* enum_elements) {
-  return Create(ApiCall("created_setting=%p, type=%i, root_of_creation=%p, symb_name=%s, size=%i, flags=0x%x, "
-                        "def_values=%p, enum_elements=%p",
+  return Create(ApiCall(CoreCallSite("created_setting=%p, type=%i, root_of_creation=%p, symb_name=%s, size=%i, "
+                                     "flags=0x%x, "
+                                     "def_values=%p, enum_elements=%p"),
                         created_setting, type, root_of_creation, symb_name, size, flags, def_values, enum_elements),
                 created_setting, root_of_creation, symb_name, [&] {
                   if (type != STS_INT_ARRAY && type != STS_ENUM_ARRAY && type != STS_BOOL_ARRAY && type != STS_SET) {
@@ -119,16 +121,17 @@ RECERR kRecSettingCreateIntArray(HSETTING* created_setting, int type, HSETTING r
 
 RECERR kRecSettingCreateDoubleArray(HSETTING* created_setting, HSETTING root_of_creation, const char* symb_name,
                                     int size, unsigned flags, const double* def_values) {
-  return Create(ApiCall("created_setting=%p, root_of_creation=%p, symb_name=%s, size=%i, flags=0x%x, def_values=%p",
-                        created_setting, root_of_creation, symb_name, size, flags, def_values),
-                created_setting, root_of_creation, symb_name, [&] {
-                  return std::make_unique<CDoubleArraySettingData>(CreationFlags(flags, STS_DOUBLE_ARRAY),
-                                                                   DefaultsOf(def_values, size));
-                });
+  return Create(
+      ApiCall(CoreCallSite("created_setting=%p, root_of_creation=%p, symb_name=%s, size=%i, flags=0x%x, def_values=%p"),
+              created_setting, root_of_creation, symb_name, size, flags, def_values),
+      created_setting, root_of_creation, symb_name, [&] {
+        return std::make_unique<CDoubleArraySettingData>(CreationFlags(flags, STS_DOUBLE_ARRAY),
+                                                         DefaultsOf(def_values, size));
+      });
 }
 
 RECERR kRecSettingDelete(HSETTING node) {
-  return ApiCall("node=%p", node).Run([&] {
+  return ApiCall(CoreCallSite("node=%p"), node).Run([&] {
     const CStsTreeNode& doomed = NodeOf(node);
     if (!doomed.GetParentNode()) return Refuse("Root is not deletable!");
     return doomed.GetParentNode()->DeleteChildNode(&doomed, kHostsOnly) ? REC_OK
@@ -137,7 +140,7 @@ RECERR kRecSettingDelete(HSETTING node) {
 }
 
 RECERR kRecSettingDeleteSubtree(HSETTING root_of_subtree) {
-  return ApiCall("root_of_subtree=%p", root_of_subtree).Run([&] {
+  return ApiCall(CoreCallSite("root_of_subtree=%p"), root_of_subtree).Run([&] {
     CStsTreeNode& node = NodeOf(root_of_subtree);
     if (!node.GetParentNode()) return Refuse("Root is not deletable!");
     DeleteSubtree(node);
@@ -146,21 +149,23 @@ RECERR kRecSettingDeleteSubtree(HSETTING root_of_subtree) {
 }
 
 RECERR kRecSettingDeleteUserNodes(HSETTING start_node, INTBOOL /*flag*/) {
-  return ApiCall("start_node=%p", start_node).Run([&] {
+  return ApiCall(CoreCallSite("start_node=%p"), start_node).Run([&] {
     if (CStsTreeNode* node = start_node ? CStsTreeNode::CheckHandle(start_node) : &StsManRoot()) DeleteSubtree(*node);
   });
 }
 
 RECERR kRecSettingClone(HSETTING root_of_cloning, const char* new_symb_name) {
-  return ApiCall("root_of_cloning=%p, new_symb_name=%s", root_of_cloning, new_symb_name).Needs(new_symb_name).Run([&] {
-    CStsTreeNode& node = NodeOf(root_of_cloning);
-    if (!node.GetParentNode()) return SetError(STS_HANDLE_ERR);
-    return node.Cloning(new_symb_name) ? REC_OK : LastError();
-  });
+  return ApiCall(CoreCallSite("root_of_cloning=%p, new_symb_name=%s"), root_of_cloning, new_symb_name)
+      .Needs(new_symb_name)
+      .Run([&] {
+        CStsTreeNode& node = NodeOf(root_of_cloning);
+        if (!node.GetParentNode()) return SetError(STS_HANDLE_ERR);
+        return node.Cloning(new_symb_name) ? REC_OK : LastError();
+      });
 }
 
 RECERR kRecSettingGetCloneOrigin(HSETTING clone_node, HSETTING* origin_node) {
-  return ApiCall("clone_node=%p, origin_node=%p", clone_node, origin_node).Needs(origin_node).Run([&] {
+  return ApiCall(CoreCallSite("clone_node=%p, origin_node=%p"), clone_node, origin_node).Needs(origin_node).Run([&] {
     CStsTreeNode* origin = NodeOf(clone_node).GetCloneOrigin();
     *origin_node = origin ? origin->Handle() : nullptr;
     ApiCall::Detail("origin_node=%p", *origin_node);
@@ -168,7 +173,9 @@ RECERR kRecSettingGetCloneOrigin(HSETTING clone_node, HSETTING* origin_node) {
 }
 
 RECERR kRecSettingCopyValues(HSETTING node, int from_sid, int to_sid, INTBOOL whole_subtree) {
-  return ApiCall("node=%p, from_sid=%i, to_sid=%i, whole_subtree=%i", node, from_sid, to_sid, whole_subtree).Run([&] {
-    return from_sid == to_sid || NodeOf(node).CopyValues(from_sid, to_sid, whole_subtree) ? REC_OK : STS_RANGE_ERR;
-  });
+  return ApiCall(CoreCallSite("node=%p, from_sid=%i, to_sid=%i, whole_subtree=%i"), node, from_sid, to_sid,
+                 whole_subtree)
+      .Run([&] {
+        return from_sid == to_sid || NodeOf(node).CopyValues(from_sid, to_sid, whole_subtree) ? REC_OK : STS_RANGE_ERR;
+      });
 }

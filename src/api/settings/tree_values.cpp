@@ -15,15 +15,17 @@ void TraceResult(HSETTING handle, const char* name, const Char* value) {
 
 template <class Record, class Value>
 RECERR GetValue(const char* function, int sid, HSETTING handle, Value* value) {
-  return ApiCall(sid, {"sid=%i, sett=%p, the_value=%p", function}, sid, handle, value).Needs(Cleared(value)).Run([&] {
-    *value = As<Record>(ValueRecord(NodeOf(handle))).GetValue();
-    TraceResult(handle, "the_value", *value);
-  });
+  return ApiCall(sid, CoreCallSite{"sid=%i, sett=%p, the_value=%p", function}, sid, handle, value)
+      .Needs(Cleared(value))
+      .Run([&] {
+        *value = As<Record>(ValueRecord(NodeOf(handle))).GetValue();
+        TraceResult(handle, "the_value", *value);
+      });
 }
 
 template <class Record, class Value>
 RECERR GetDefault(const char* function, HSETTING handle, Value* value) {
-  return ApiCall({"sett=%p, the_default=%p", function}, handle, value).Needs(Cleared(value)).Run([&] {
+  return ApiCall(CoreCallSite{"sett=%p, the_default=%p", function}, handle, value).Needs(Cleared(value)).Run([&] {
     *value = As<Record>(DefaultRecord(NodeOf(handle))).GetDefault();
     TraceResult(handle, "the_default", *value);
   });
@@ -32,20 +34,21 @@ RECERR GetDefault(const char* function, HSETTING handle, Value* value) {
 // A text of the setting's own width is stored unit for unit.
 template <class Char>
 RECERR SetText(const char* function, int sid, HSETTING handle, const Char* text) {
-  return ApiCall(sid, {"sid=%i, sett=%p, new_value=%.99s", function}, sid, handle, Shown(handle, text)).Run([&] {
-    CBaseSettingData& record = Writable(AsText(ValueRecord(NodeOf(handle))));
-    if constexpr (std::is_same_v<Char, char>) {
-      record.SetValueAsString(ViewOf(text));
-    } else if (record.GetType() == STS_USTRING) {
-      As<CUStringSettingData>(record).SetValue(ViewOf(text));
-    } else {
-      record.SetValueAsString(ToUtf8(ViewOf(text)));
-    }
-  });
+  return ApiCall(sid, CoreCallSite{"sid=%i, sett=%p, new_value=%.99s", function}, sid, handle, Shown(handle, text))
+      .Run([&] {
+        CBaseSettingData& record = Writable(AsText(ValueRecord(NodeOf(handle))));
+        if constexpr (std::is_same_v<Char, char>) {
+          record.SetValueAsString(ViewOf(text));
+        } else if (record.GetType() == STS_USTRING) {
+          As<CUStringSettingData>(record).SetValue(ViewOf(text));
+        } else {
+          record.SetValueAsString(ToUtf8(ViewOf(text)));
+        }
+      });
 }
 
 RECERR SetToDefault(const char* function, int sid, HSETTING handle, INTBOOL whole_subtree) {
-  return ApiCall(sid, {"sid=%i, sett=%p, whole_subtree=%i", function}, sid, handle, whole_subtree).Run([&] {
+  return ApiCall(sid, CoreCallSite{"sid=%i, sett=%p, whole_subtree=%i", function}, sid, handle, whole_subtree).Run([&] {
     if (whole_subtree) {
       NodeOrRoot(handle).SetSubtreeToDefault();
     } else {
@@ -65,7 +68,7 @@ RECERR kRecSettingGetIntDefault(HSETTING sett, int* the_default) {
 }
 
 RECERR kRecSettingSetInt(int sid, HSETTING sett, int new_value) {
-  return ApiCall(sid, "sid=%i, sett=%p, new_value=%i", sid, sett, new_value).Run([&] {
+  return ApiCall(sid, CoreCallSite("sid=%i, sett=%p, new_value=%i"), sid, sett, new_value).Run([&] {
     Writable(As<CIntSettingData>(ValueRecord(NodeOf(sett)))).SetValue(new_value);
   });
 }
@@ -79,7 +82,7 @@ RECERR kRecSettingGetDoubleDefault(HSETTING sett, double* the_default) {
 }
 
 RECERR kRecSettingSetDouble(int sid, HSETTING sett, double new_value) {
-  return ApiCall(sid, "sid=%i, sett=%p, new_value=%f", sid, sett, new_value).Run([&] {
+  return ApiCall(sid, CoreCallSite("sid=%i, sett=%p, new_value=%f"), sid, sett, new_value).Run([&] {
     Writable(As<CDoubleSettingData>(ValueRecord(NodeOf(sett)))).SetValue(new_value);
   });
 }
@@ -109,7 +112,7 @@ RECERR kRecSettingSetUString(int sid, HSETTING sett, const WCHAR* new_value) {
 }
 
 RECERR kRecSettingGetVString(int sid, HSETTING sett, const void** the_value, bool* is_wide) {
-  return ApiCall(sid, "sid=%i, sett=%p, the_value=%p", sid, sett, the_value)
+  return ApiCall(sid, CoreCallSite("sid=%i, sett=%p, the_value=%p"), sid, sett, the_value)
       .Needs(Cleared(the_value))
       .Needs(Cleared(is_wide))
       .Run([&] {
@@ -130,7 +133,8 @@ RECERR kRecSettingGetVString(int sid, HSETTING sett, const void** the_value, boo
 RECERR kRecSettingGetSymbolic(int sid, HSETTING sett, char* the_value, unsigned* buffer_size) {
   const unsigned room = buffer_size ? *buffer_size : 0;
   if (room > 0) Cleared(the_value);
-  return ApiCall(sid, "sid=%i, sett=%p, the_value=%p, buffer_size=%u", sid, sett, static_cast<void*>(the_value), room)
+  return ApiCall(sid, CoreCallSite("sid=%i, sett=%p, the_value=%p, buffer_size=%u"), sid, sett,
+                 static_cast<void*>(the_value), room)
       .Needs(buffer_size)
       .Run([&] {
         const std::string text = ValueRecord(NodeOf(sett)).GetValueAsString();
@@ -143,13 +147,13 @@ RECERR kRecSettingGetSymbolic(int sid, HSETTING sett, char* the_value, unsigned*
 }
 
 RECERR kRecSettingSetSymbolic(int sid, HSETTING sett, const char* new_value) {
-  return ApiCall(sid, "sid=%i, sett=%p, new_value=%.99s", sid, sett, Shown(sett, new_value)).Run([&] {
+  return ApiCall(sid, CoreCallSite("sid=%i, sett=%p, new_value=%.99s"), sid, sett, Shown(sett, new_value)).Run([&] {
     SetSymbolic(NodeOf(sett), new_value);
   });
 }
 
 RECERR kRecSettingIsDefault(int sid, HSETTING node, INTBOOL* is_default) {
-  return ApiCall(sid, "sid=%i, node=%p, is_default=%p", sid, node, is_default).Needs(is_default).Run([&] {
+  return ApiCall(sid, CoreCallSite("sid=%i, node=%p, is_default=%p"), sid, node, is_default).Needs(is_default).Run([&] {
     *is_default = OwnRecord(NodeOf(node)).IsDefault();
     ApiCall::Detail("is_default=%i", *is_default);
   });

@@ -72,7 +72,7 @@ UiLanguage FindUILangName() {
 using namespace velmora;
 
 RECERR kRecSetUILang(const char* lang) {
-  return ApiCall("lang=%s", lang).Run([&] {
+  return ApiCall(CoreCallSite("lang=%s"), lang).Run([&] {
     const SectionLock lock(Section::kUiLanguage);
     UiLanguageSetting().SetValueAsString(ViewOf(lang));
     return FindUILangName().known ? REC_OK : SetError(CHR_NOLANGUAGE_ERR, ViewOf(lang));
@@ -80,7 +80,7 @@ RECERR kRecSetUILang(const char* lang) {
 }
 
 RECERR kRecGetUILang(char* langbuff, int buffersize) {
-  return ApiCall("langbuff=%p, buffersize=%i", langbuff, buffersize).Needs(langbuff).Run([&] {
+  return ApiCall(CoreCallSite("langbuff=%p, buffersize=%i"), langbuff, buffersize).Needs(langbuff).Run([&] {
     const std::string language = UiLanguageSetting().GetValueAsString();
     CopyText(langbuff, buffersize, language);
     ApiCall::Detail("langbuff=%s", language);

@@ -27,6 +27,8 @@ constexpr SplitSlope SlopeToRotation(POINT slope) {
   return {ROT_RIGHT, y, -x};
 }
 
+// A mirrored turn, which a deskew cannot make, leaves the page unturned rather than upside down: half a turn would
+// be right for none of the mirrored quarter turns, and turning a page the wrong way loses its reading.
 constexpr POINT SlopePoint(IMG_ROTATE turn, int skew) {
   switch (turn) {
     case ROT_LEFT: return {kSlopeUnit, -skew};

@@ -238,6 +238,7 @@ class CCheckboxFinder {
     init();
     CLetterCont letters;
     const RECERR result = recognize(&page_, &letters, TO_ACCURATE);
+    // The mark module's quit has nothing to report, as every engine module's: a successful reading is the result.
     quit();
     if (Failed(result)) return result;
     page_.GetLetters().CopyFrom(letters);
@@ -339,14 +340,15 @@ class CCheckboxFinder {
     if (!runs.empty() && h.y1 > 0) {
       int span = runs.back().end - runs.front().start;
       for (int y = h.y1, n = 0; n <= h.width && y >= 0 && span > half; ++n, --y) {
+        // The climb ends above the last row it read, also when that row is blank.
         runs = RunsOf(reader, y);
+        climbed = y - 1;
         if (runs.empty()) break;
         span = runs.back().end - runs.front().start;
         if (span > half) {
           extent_start = runs.front().start;
           extent_end = runs.back().end;
         }
-        climbed = y - 1;
       }
     }
 

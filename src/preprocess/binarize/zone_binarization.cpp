@@ -23,6 +23,13 @@ RECERR ConvertInto(CPage& page, const RECT& area, const RECT& place, const Conve
   return ImgResult(bw->nsW32_CopyRect(&inside, converted.get(), nullptr));
 }
 
+// The area of the current image under a rectangle of the black-and-white one; empty when it cannot be placed.
+RECT CurrentAreaOf(CPage& page, const RECT& place) {
+  RECT area{};
+  if (Failed(page.TransOcr2Pre(place, area))) return {};
+  return Intersection(area, GetPreImg(&page)->Bounds());
+}
+
 RECERR ConvertTextZones(CPage& page, const ConversionRequest& request, int smallest_side) {
   for (const auto& zone : page.OCRZones()) {
     if (zone->type == ZT_GRAPHIC) continue;
@@ -35,6 +42,38 @@ RECERR ConvertTextZones(CPage& page, const ConversionRequest& request, int small
     }
   }
   return REC_OK;
+}
+
+// Copies a zone's conversion unscaled to the zone's top left corner, as far as the black-and-white image reaches.
+bool PlaceUnscaled(CImage& bw, const CImage& converted, POINT corner) {
+  const RECT target =
+      Intersection(RECT{corner.x, corner.y, corner.x + converted.Width(), corner.y + converted.Height()}, bw.Bounds());
+  if (IsEmpty(target)) return true;
+  const RECT source{0, 0, Width(target), Height(target)};
+  return bw.nsW32_CopyRect(&target, &converted, &source);
+}
+
+// Each text zone is converted by itself. A zone whose conversion fails keeps the whole page's conversion, and the
+// other zones are still converted: the page's black-and-white image stays whole, and the failure is the result.
+RECERR ConvertZonesByThemselves(CPage& page, const ConversionRequest& request) {
+  constexpr int kSmallestSide = 10;
+  RECERR result = REC_OK;
+  CImage* bw = GetBWImg(&page);
+  if (!bw) return GetImgErrorCode();
+  for (const auto& zone : page.OCRZones()) {
+    if (zone->type == ZT_GRAPHIC) continue;
+    for (const RECT& place : zone->Rects()) {
+      const RECT area = CurrentAreaOf(page, place);
+      if (std::min(Width(area), Height(area)) < kSmallestSide) continue;
+      ImagePtr converted;
+      if (const RECERR code = ImgConvertArea2BW(GetPreImg(&page), &area, request, &converted); Failed(code)) {
+        result = code;
+        break;
+      }
+      if (!PlaceUnscaled(*bw, *converted, {place.left, place.top})) break;
+    }
+  }
+  return result;
 }
 
 }  // namespace
@@ -70,7 +109,6 @@ RECERR ImgConvertZones2BW(HPAGE handle) {
 }
 
 RECERR ImgBinarizeInZones(CPage* page) {
-  constexpr int kSmallestSide = 10;
   const CImage* current = GetPreImg(page);
   if (!current) return GetImgErrorCode();
   ImagePtr whole;
@@ -81,7 +119,7 @@ RECERR ImgBinarizeInZones(CPage* page) {
 
   LocateZonesQuiet(page);
   const RECERR code =
-      ConvertTextZones(*page, {.brightness = page->GetBrightness(), .res_enh = page->GetResEnh()}, kSmallestSide);
+      ConvertZonesByThemselves(*page, {.brightness = page->GetBrightness(), .res_enh = page->GetResEnh()});
   page->FreeOCRZoneBuffer();
   return code;
 }

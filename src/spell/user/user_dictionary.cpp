@@ -11,8 +11,9 @@
 namespace velmora {
 namespace {
 
-// Names are compared with at most this many bytes of a default name; a given name is compared whole, so that a
-// section created with a long name is found by it again.
+// The default name is compared with at most this many bytes of each section's name, so that a first section with a
+// longer name is still the default; a given name is compared whole, so that a section created with a long name is
+// found by it again.
 constexpr size_t kDefaultNameLimit = 15;
 
 void CopyName(std::string_view name, char* buffer, size_t size) {
@@ -142,9 +143,11 @@ std::string ChkUserDict::DefaultSectionName() const {
 }
 
 ptrdiff_t ChkUserDict::IndexOf(const char* name) const {
-  const std::string wanted = name && *name ? std::string(name) : DefaultSectionName();
+  const bool by_default = !name || !*name;
+  const std::string wanted = by_default ? DefaultSectionName() : std::string(name);
   for (size_t i = 0; i < sections_.size(); ++i) {
-    if (sections_[i]->Name() == wanted) return static_cast<ptrdiff_t>(i);
+    const std::string_view section = sections_[i]->Name();
+    if ((by_default ? section.substr(0, kDefaultNameLimit) : section) == wanted) return static_cast<ptrdiff_t>(i);
   }
   return -1;
 }
