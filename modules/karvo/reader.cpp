@@ -344,6 +344,19 @@ void ReadLetters(KarvoDocument& document, int page_number, const WorkDeadline& d
   // lines instead of the order drawn.
   std::vector<Drawn> drawn;
   uint32_t ordinal = 0;
+  // Glyphs one after another share their font, whose description is written once for them: a run of a few hundred
+  // thousand glyphs spent most of its time writing it again.
+  pdfread::GlyphEvent described;
+  std::string face = FontFace(described);
+  const auto face_of = [&](const pdfread::GlyphEvent& event) -> const std::string& {
+    if (event.font != described.font || event.font_object != described.font_object ||
+        event.embedded != described.embedded || event.has_to_unicode != described.has_to_unicode ||
+        event.font_type != described.font_type) {
+      described = event;
+      face = FontFace(event);
+    }
+    return face;
+  };
   pdfread::GlyphCollector collector(
       [&](const pdfread::GlyphEvent& event) {
         ++ordinal;
@@ -356,7 +369,7 @@ void ReadLetters(KarvoDocument& document, int page_number, const WorkDeadline& d
                                                                  : visible;
         VORN_CHAR glyph = event.actual_text ? event.glyph : WithGlyphCode(event.glyph);
         glyph.font = nullptr;
-        drawn.push_back({&layer, glyph, FontFace(event), ordinal, widget ? drawing : nullptr, event.actual_text});
+        drawn.push_back({&layer, glyph, face_of(event), ordinal, widget ? drawing : nullptr, event.actual_text});
       },
       [&](const pdfread::ImagePlacement& placement) {
         PDBITMAP& bitmap = document.bitmaps.emplace_back();

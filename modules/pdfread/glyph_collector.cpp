@@ -109,23 +109,38 @@ void GlyphCollector::drawChar(GfxState* state, double x, double y, double dx, do
     dy = across_y * kEmptyAdvance;
   }
 
+  // A glyph of vertical writing hangs below its pen position, which stands at the middle of its top edge, and
+  // advances down the page: its cell reaches half an em to either side and down to where the next glyph begins.
+  const double low = vertical ? -kHalfEm : geometry.descent, high = vertical ? kHalfEm : geometry.ascent;
+
+  // A glyph wholly beyond the page's edges shows nowhere, and is no text of the page; a few kilobytes of a compressed
+  // run of text may place millions of them there, so nothing more is made of such a glyph. Most of them are told by
+  // the pen alone: no corner of the cell lies farther from it than the advance and the font's reach beside it.
+  const auto& [side_x, side_y] = vertical ? geometry.across : geometry.up;
+  const double reach =
+      std::abs(dx) + std::abs(dy) + std::max(std::abs(low), std::abs(high)) * (std::abs(side_x) + std::abs(side_y));
+  const double* m = device.m;
+  // A device pixel more, for the rounding of the corners' own sums.
+  const double reach_x = (std::abs(m[0]) + std::abs(m[2])) * reach + 1;
+  const double reach_y = (std::abs(m[1]) + std::abs(m[3])) * reach + 1;
+  const auto [pen_x, pen_y] = device.Point(x, y);
+  if (pen_x + reach_x <= 0 || pen_y + reach_y <= 0 || pen_x - reach_x >= geometry.page_width ||
+      pen_y - reach_y >= geometry.page_height) {
+    return;
+  }
+
   // The corners of the glyph's cell, a fraction `along` of the advance from the pen and `beside` ems across or up
   // from it, in device pixels.
   const auto corner = [&](double along, double beside) {
     if (vertical) return device.Point(x + beside * across_x + along * dx, y + beside * across_y + along * dy);
     return device.Point(x + along * dx + beside * up_x, y + along * dy + beside * up_y);
   };
-  // A glyph of vertical writing hangs below its pen position, which stands at the middle of its top edge, and
-  // advances down the page: its cell reaches half an em to either side and down to where the next glyph begins.
-  const double low = vertical ? -kHalfEm : geometry.descent, high = vertical ? kHalfEm : geometry.ascent;
   const auto [x0, y0] = corner(0, low);
   const auto [x1, y1] = corner(1, low);
   const auto [x2, y2] = corner(1, high);
   const auto [x3, y3] = corner(0, high);
   const GlyphBox box{Foremost(x0, x1, x2, x3, std::less()), Foremost(y0, y1, y2, y3, std::less()),
                      Foremost(x0, x1, x2, x3, std::greater()), Foremost(y0, y1, y2, y3, std::greater())};
-  // A glyph wholly beyond the page's edges shows nowhere, and is no text of the page; a few kilobytes of a compressed
-  // run of text may place millions of them there, so nothing more is made of such a glyph.
   if (!OnPage(box, geometry.page_width, geometry.page_height) || glyphs_taken_ >= kMostGlyphs) return;
   ++glyphs_taken_;
 
@@ -133,7 +148,8 @@ void GlyphCollector::drawChar(GfxState* state, double x, double y, double dx, do
   VORN_CHAR& glyph = event.glyph;
   std::tie(glyph.a, glyph.b) = device.Delta(across_x, across_y);
   std::tie(glyph.c, glyph.d) = device.Delta(up_x, up_y);
-  std::tie(glyph.originX, glyph.originY) = device.Point(x, y);
+  glyph.originX = pen_x;
+  glyph.originY = pen_y;
   glyph.left = box.left;
   glyph.top = box.top;
   glyph.right = box.right;

@@ -22,7 +22,28 @@ constexpr uint64_t kMostUnpackedPerPackedByte = 256;
 
 using Archive = std::unique_ptr<zip_t, decltype(&zip_discard)>;
 
-Archive OpenArchive(const std::string& path) { return {zip_open(path.c_str(), ZIP_RDONLY, nullptr), zip_discard}; }
+// Whether the members' packed bytes, added up, fit in the archive. Members that share their packed data, which no
+// archive writer makes, let a few kilobytes unpack to gigabytes, each member within its own bounds.
+bool MembersFitArchive(zip_t* zip, const std::string& path) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) return false;
+  const uint64_t archive_bytes = static_cast<uint64_t>(status.st_size);
+  uint64_t packed = 0;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+    zip_stat_t stated;
+    zip_stat_init(&stated);
+    if (zip_stat_index(zip, i, 0, &stated) != 0 || !(stated.valid & ZIP_STAT_COMP_SIZE)) continue;
+    if (stated.comp_size > archive_bytes - packed) return false;
+    packed += stated.comp_size;
+  }
+  return true;
+}
+
+Archive OpenArchive(const std::string& path) {
+  Archive zip(zip_open(path.c_str(), ZIP_RDONLY, nullptr), zip_discard);
+  if (zip && !MembersFitArchive(zip.get(), path)) zip.reset();
+  return zip;
+}
 
 bool StaysInsideFolder(const std::string& name) {
   return !name.starts_with('/') && name.find('\\') == std::string::npos &&

@@ -918,25 +918,37 @@ TEST(Jbig2Symbols, ImportedAgainAndAgainTakeNoMemory) {
   EXPECT_TRUE(page == truth);
 }
 
-// A pattern dictionary of 65536 white patterns of 128 x 128, MMR-coded in a few bytes, takes the memory of its
-// collective bitmap once: its patterns are not copied out of it. (Copying them doubled that.)
-TEST(Jbig2Halftone, ManyPatternsTakeTheirBitmapOnce) {
-  constexpr uint32_t kCount = 65536, kSide = 128;
-  Bytes dictionary = {0x01, kSide, kSide};  // MMR
-  PutU32(dictionary, kCount - 1);
-  // Each row white like the one above: one vertical code of no offset, a single bit.
-  dictionary.insert(dictionary.end(), kSide / 8, 0xFF);
-  StreamWriter writer;
-  writer.PageInfo(4, 4);
-  writer.Raw(kPatternDictionary, dictionary, {}, true);
-  writer.EndOfPage();
-  // The bitmap, and the MMR decoder's two rows of changing elements, one word a pixel.
-  const uint64_t collective_bytes = uint64_t{kCount} * kSide / 8 * kSide + uint64_t{kCount} * kSide * 8;
-  const uint64_t before = PeakMemory();
-  Bitmap page;
-  ASSERT_EQ(DecodeStream(writer.Stream(), &page), kOk);
-  EXPECT_LT(PeakMemory() - before, collective_bytes + (uint64_t{32} << 20));
-  EXPECT_TRUE(page == MakeBitmap(4, 4));
+// White patterns of 128 x 128, MMR-coded in a few bytes: a dictionary whose patterns together take as many pixels
+// as its page is read, and takes the memory of its collective bitmap once; one more pattern, or 65536 of them (a
+// gigabyte from two kilobytes), is refused before its bitmap is made.
+TEST(Jbig2Halftone, PatternsTakeNoMorePixelsThanTheirPage) {
+  constexpr uint32_t kSide = 128, kPage = 4096;
+  constexpr uint32_t kFilling = (kPage / kSide) * (kPage / kSide);  // patterns of the page's pixels
+  for (const uint32_t count : {kFilling, kFilling + 1, 65536u}) {
+    SCOPED_TRACE(count);
+    Bytes dictionary = {0x01, kSide, kSide};  // MMR
+    PutU32(dictionary, count - 1);
+    // Each row white like the one above: one vertical code of no offset, a single bit.
+    dictionary.insert(dictionary.end(), kSide / 8, 0xFF);
+    StreamWriter writer;
+    writer.PageInfo(kPage, kPage);
+    writer.Raw(kPatternDictionary, dictionary, {}, true);
+    writer.EndOfPage();
+    // The page, the bitmap, and the MMR decoder's two rows of changing elements, one word a pixel.
+    const uint64_t page_bytes = uint64_t{kPage} * kPage / 8;
+    const uint64_t collective_bytes = uint64_t{count} * kSide / 8 * kSide + uint64_t{count} * kSide * 8;
+    const uint64_t before = PeakMemory();
+    Bitmap page;
+    const int result = DecodeStream(writer.Stream(), &page);
+    if (count == kFilling) {
+      ASSERT_EQ(result, kOk);
+      EXPECT_LT(PeakMemory() - before, page_bytes + collective_bytes + (uint64_t{32} << 20));
+      EXPECT_TRUE(page == MakeBitmap(kPage, kPage));
+    } else {
+      EXPECT_EQ(result, kBadStream);
+      EXPECT_LT(PeakMemory() - before, page_bytes + (uint64_t{32} << 20));
+    }
+  }
 }
 
 // Pattern dictionaries of every template and MMR, and grids of every template.
@@ -955,16 +967,24 @@ TEST(Jbig2Halftone, OutsideDecoderDrawsTheGrid) {
   }
 }
 
-// A dictionary may hold as many patterns as 16 planes of gray values can number, and no more.
-TEST(Jbig2Halftone, TakesSixteenPlanesOfPatterns) {
+// A region decodes as many patterns as 15 planes of gray values can number, and no more; a dictionary of more is
+// read, and refused only where a region would draw it.
+TEST(Jbig2Halftone, TakesFifteenPlanesOfPatterns) {
   std::mt19937 random(20);
-  for (const uint32_t count : {65536u, 65537u}) {
+  constexpr uint32_t kMost = 32768, kColumns = 260, kRows = 130;  // a page of more pixels than the patterns
+  for (const uint32_t count : {kMost, kMost + 1}) {
     SCOPED_TRACE(count);
     Bitmap truth, ours;
     const Bytes stream = HalftonePage(
-        count, 6, 3, [&] { return count - 1 - random() % 40000; }, random, &truth);
-    if (count > 65536) {
+        count, kColumns, kRows, [&] { return count - 1 - random() % 30000; }, random, &truth);
+    if (count > kMost) {
       EXPECT_EQ(DecodeStream(stream, &ours), kBadStream);
+      std::vector<Bitmap> patterns;
+      StreamWriter writer;
+      writer.PageInfo(truth.Width(), truth.Height());
+      writer.Raw(kPatternDictionary, PatternDictionaryData(count, &patterns, random), {}, true);
+      writer.EndOfPage();
+      EXPECT_EQ(DecodeStream(writer.Stream(), &ours), kOk);
       continue;
     }
     ASSERT_EQ(DecodeStream(stream, &ours), kOk);

@@ -195,6 +195,32 @@ open("liar.zip", "wb").write(data)
   }
 }
 
+// Two hundred members of sixteen megabytes each that all name the same packed bytes: a file of 30 KB that unpacked to
+// 3 GB, member after member, each within the bounds of its own sizes. Such an archive is no archive; the same member
+// stored once reads as before.
+TEST(File, RefusesArchivesWhoseMembersShareTheirPackedBytes) {
+  const test::TempFolder folder;
+  folder.Write("make.py", R"(
+import struct, zipfile, zlib
+content = bytes((16 << 20) - 1)
+with zipfile.ZipFile("sound.zip", "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("page.zon", content)
+data = open("sound.zip", "rb").read()
+central = data.find(b"PK\x01\x02")
+end = data.find(b"PK\x05\x06")
+entry = data[central:end]
+count = 200
+shared = data[:central] + entry * count
+shared += struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, count, count, len(entry) * count, central, 0)
+open("shared.zip", "wb").write(shared)
+)");
+  ASSERT_TRUE(test::RunProgram("python3 make.py", folder.Path()).Succeeded());
+  EXPECT_THAT(ListZipMembers(folder.Path("sound.zip")), ElementsAre("page.zon"));
+  EXPECT_EQ(ContentOf(folder.Path("sound.zip/page.zon")).size(), (16u << 20) - 1);
+  EXPECT_THAT(ListZipMembers(folder.Path("shared.zip")), ElementsAre());
+  EXPECT_EQ(ContentOf(folder.Path("shared.zip/page.zon")), "<unreadable>");
+}
+
 TEST(ZlibStream, RefusesDamageAndExcess) {
   const Bytes plain(200'000, 7);
   const Bytes packed = kRecStreamZip(plain);

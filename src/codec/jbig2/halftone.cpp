@@ -15,7 +15,8 @@ constexpr uint8_t kRegionMmr = 0x01;
 constexpr uint8_t kEnableSkip = 0x08;
 constexpr uint8_t kRegionDefaultPixel = 0x80;
 constexpr uint32_t kRegionHeaderBytes = kRegionInfoBytes + 21;
-constexpr uint32_t kMostPlanes = 16;  // the gray values are 16 bits wide
+constexpr uint32_t kMostPlanes = 15;                   // a region of more planes is not decoded
+constexpr uint64_t kMostPatterns = uint64_t{1} << 16;  // the gray values are 16 bits wide
 constexpr int kGridFractionBits = 8;
 
 constexpr std::string_view kDictionary = "jb2DecodeHTDict()";
@@ -82,9 +83,11 @@ int jb2DecodeHTDict(JB2File& file, DataSource& source, Segment& segment) {
       count * pattern_bytes >= Bitmap::kMaxBytes) {
     return file.Fail(kBadStream, kDictionary, "pattern dictionary too large");
   }
-  // A halftone region cannot use more patterns than its planes can number.
-  if (count > (uint64_t{1} << kMostPlanes))
-    return file.Fail(kBadStream, kDictionary, "unimplemented number of patterns");
+  if (count > kMostPatterns) return file.Fail(kBadStream, kDictionary, "unimplemented number of patterns");
+  // Patterns are drawn on the page, and all of them together may take no more pixels than the page: a few bytes of
+  // white rows could otherwise ask for a bitmap of hundreds of megabytes.
+  if (total_width * height > file.most_region_pixels)
+    return file.Fail(kBadStream, kDictionary, "pattern dictionary larger than its page");
   Bitmap collective;
   JB2_TRY(file.reporter, kDictionary, Bitmap::Create(total_width, height, &collective));
   JB2_TRY(file.reporter, kDictionary, DecodeCollective(file, source, segment, mmr, template_id, collective, width));
@@ -135,14 +138,14 @@ int jb2DecodeHTReg(JB2File& file, DataSource& source, Segment& segment, Referred
   if (uint64_t{region.grid_width} * region.grid_height > file.most_region_pixels) {
     return file.Fail(kBadStream, kRegion, "halftone grid larger than its page");
   }
+  const uint32_t planes = ceillog2(region.patterns->count);
+  if (planes > kMostPlanes) return file.Fail(kBadStream, kPlanes, "unimplemented number of planes");
   // A grid without cells shows nothing but the region's default pixel. Its planes hold no pixel either, yet decoding
   // them would still step through every one of their rows, as many as four billion.
   if (region.grid_width == 0 || region.grid_height == 0) {
     segment.data = std::move(region);
     return kOk;
   }
-  const uint32_t planes = ceillog2(region.patterns->count);
-  if (planes > kMostPlanes) return file.Fail(kBadStream, kPlanes, "unimplemented number of planes");
   std::vector<Bitmap> bits(planes);
   for (Bitmap& plane : bits)
     JB2_TRY(file.reporter, kPlanes, Bitmap::Create(region.grid_width, region.grid_height, &plane));
