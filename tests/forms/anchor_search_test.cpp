@@ -79,6 +79,21 @@ TEST_F(AnchorSearchTest, ARunThatStartsInsideTheTextIsWidenedAndJudgedByTheAncho
   }
 }
 
+TEST_F(AnchorSearchTest, AHitThatStartsBeforeTheAreaBeginsAtTheAreasFirstLetterEvenABlank) {
+  // "In" lies left of the area, so the area's letters start with the blank after it; the hit, with two errors,
+  // starts at "In". It misses two letters on the left, which a centred anchor allows.
+  UseTemplate(u"Invoice", RefPointRule::kCentre);
+  AddLine(letters, u"In vo1c3", 500, 100);
+  CMatchAnchor anchor = Anchor(u"Invoice", {300, 100, 370, 120});
+  ASSERT_EQ(SearchAnchor(kImage, anchor, runs, {520, 0, kImage.size.cx, kImage.size.cy}, false, true, collection, 0),
+            1);
+  const CRecWord& word = anchor.candidates[0];
+  EXPECT_EQ(word.text, u" vo1c3");
+  EXPECT_DOUBLE_EQ(word.textQuality, 5.0 / 7.0);
+  EXPECT_EQ(word.rect.left, 520 - 2 * 10);
+  EXPECT_EQ(word.rect.right, 580);
+}
+
 TEST_F(AnchorSearchTest, TheErrorBudgetFollowsTheLengthUpToItsCap) {
   EXPECT_EQ(AnchorErrorBudget(8), 2);
   EXPECT_EQ(AnchorErrorBudget(40), 5);

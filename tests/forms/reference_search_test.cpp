@@ -123,18 +123,35 @@ TEST_F(ReferenceTest, WithoutAMatchTheReferencesMakeOneOfTheirOwn) {
 }
 
 TEST_F(ReferenceTest, OnePositionalAnchorShiftsTheReferenceSearch) {
-  // The page lies 400 pixels lower than the template: beyond the references' drift of an inch.
-  Letters(u"Amount", 100, 1400);
-  Letters(u"Total", 1000, 2400);
-  CMatchAnchor& only = positional.emplace_back();
-  only.rect = {100, 100, 170, 120};
-  only.candidates = {CRecWord(u"Invoice", 0, 0, {100, 500, 170, 520}, 1.0, 0, 1.0)};
-  only.candidateCount = 1;
-  EXPECT_EQ(Search(), REC_OK);
-  ASSERT_EQ(matches.size(), 1u);
-  const CTPoint moved = matches[0]->m_pTransform->XY2UV(CTPoint(100, 500));
-  EXPECT_NEAR(moved.y, 100, 1e-6);
-  EXPECT_EQ(matches[0]->altPageWords[1].rect.top, 2400);
+  // The page lies 400 pixels lower than the template: beyond the references' drift of an inch. The page word reads
+  // 20 pixels wider and taller; the shift joins the points that the anchor's own rule puts on the two words, whatever
+  // the rule of the template's other anchor zones.
+  const struct {
+    RefPointRule own, reference;
+    CTPoint page, expected;
+  } cases[] = {{RefPointRule::kTopLeft, RefPointRule::kCentre, {100, 500}, {100, 100}},
+               {RefPointRule::kCentre, RefPointRule::kTopLeft, {145, 520}, {135, 110}}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(static_cast<int>(test.own));
+    collection.Template(0)->anchorZones[0]->GetAnchorInfo()->refPoint = test.own;
+    collection.Template(0)->anchorZones[1]->GetAnchorInfo()->refPoint = test.reference;
+    collection.areas[0]->letters.clear();
+    Letters(u"Amount", 100, 1400);
+    Letters(u"Total", 1000, 2400);
+    matches.clear();
+    positional.clear();
+    CMatchAnchor& only = positional.emplace_back();
+    only.rect = {100, 100, 170, 120};
+    only.anchorIndex = 0;
+    only.candidates = {CRecWord(u"Invoice", 0, 0, {100, 500, 190, 540}, 1.0, 0, 1.0)};
+    only.candidateCount = 1;
+    EXPECT_EQ(Search(), REC_OK);
+    ASSERT_EQ(matches.size(), 1u);
+    const CTPoint moved = matches[0]->m_pTransform->XY2UV(test.page);
+    EXPECT_NEAR(moved.x, test.expected.x, 1e-6);
+    EXPECT_NEAR(moved.y, test.expected.y, 1e-6);
+    EXPECT_EQ(matches[0]->altPageWords[1].rect.top, 2400);
+  }
 }
 
 }  // namespace

@@ -56,31 +56,41 @@ TEST(TemplateAdaptation, ZonesFollowTheirLabelsOntoAReLaidOutForm) {
   const std::unique_ptr<CPage> template_page = test::MakeTemplatePage(0);
   CFormTemplate form_template;
   ASSERT_EQ(form_template.Init(template_page.get()), REC_OK);
-  const std::unique_ptr<CPage> original = test::PageOf(test::DrawForm(0).painter);
-  const Edition edition;
-  const std::unique_ptr<CPage> changed = DrawEdition(edition);
+  // The original edition may come as a blank scan or as the template page itself, whose zones are no part of what
+  // is read on it.
+  for (const bool with_zones : {false, true}) {
+    SCOPED_TRACE(with_zones);
+    const std::unique_ptr<CPage> original =
+        with_zones ? test::MakeTemplatePage(0) : test::PageOf(test::DrawForm(0).painter);
+    const Edition edition;
+    const std::unique_ptr<CPage> changed = DrawEdition(edition);
 
-  ASSERT_EQ(kRecAdaptFormTemplate(0, changed.get(), reinterpret_cast<HFORMTEMPLATE>(&form_template), original.get()),
-            REC_OK);
-  ASSERT_EQ(changed->UserZoneCount(), form_template.ZoneCount());
-  constexpr int kTolerance = 10;
-  // The engine may read a label's colon on one edition only; a zone placed by that label is then off by its width.
-  int placed = 0;
-  std::string misses;
-  for (int k = 0; k < form_template.ZoneCount(); ++k) {
-    const Move move = k < 4 ? edition.corners[k] : edition.fields[k - 4];
-    RECT expected = form_template.zones[k]->rect;
-    expected = {expected.left + move.dx, expected.top + move.dy, expected.right + move.dx, expected.bottom + move.dy};
-    const RECT& got = changed->UserZone(k)->rect;
-    if (Near(got, expected, kTolerance))
-      ++placed;
-    else
-      misses += " " + std::to_string(k);
-    EXPECT_EQ(changed->UserZone(k)->FTEZoneState, FTE_OK) << k;
+    ASSERT_EQ(kRecAdaptFormTemplate(0, changed.get(), reinterpret_cast<HFORMTEMPLATE>(&form_template), original.get()),
+              REC_OK);
+    ASSERT_EQ(changed->UserZoneCount(), form_template.ZoneCount());
+    constexpr int kTolerance = 10;
+    // The engine may read a label's colon on one edition only; a zone placed by that label is then off by its width.
+    int placed = 0;
+    std::string misses;
+    for (int k = 0; k < form_template.ZoneCount(); ++k) {
+      const Move move = k < 4 ? edition.corners[k] : edition.fields[k - 4];
+      RECT expected = form_template.zones[k]->rect;
+      expected = {expected.left + move.dx, expected.top + move.dy, expected.right + move.dx, expected.bottom + move.dy};
+      const RECT& got = changed->UserZone(k)->rect;
+      if (Near(got, expected, kTolerance))
+        ++placed;
+      else
+        misses += " " + std::to_string(k);
+      EXPECT_EQ(changed->UserZone(k)->FTEZoneState, FTE_OK) << k;
+    }
+    EXPECT_GE(placed * 10, form_template.ZoneCount() * 9) << "misplaced:" << misses;
+    EXPECT_EQ(changed->UserZone(4)->name, u"surname");
+    EXPECT_TRUE(changed->GetLetters().Empty());
+    // The caller's original page keeps its zones.
+    if (with_zones) {
+      EXPECT_EQ(original->UserZoneCount(), template_page->UserZoneCount());
+    }
   }
-  EXPECT_GE(placed * 10, form_template.ZoneCount() * 9) << "misplaced:" << misses;
-  EXPECT_EQ(changed->UserZone(4)->name, u"surname");
-  EXPECT_TRUE(changed->GetLetters().Empty());
 }
 
 TEST(TemplateAdaptation, TheFileFormsLoadTheTemplateAndTheOriginalForm) {

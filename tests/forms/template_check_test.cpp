@@ -50,6 +50,21 @@ TEST_F(TemplateCheck, APageWithoutZonesOrAnchors) {
   EXPECT_TRUE(Holds(findings, IMG_UNANCHOREDFIELD_WARN));
 }
 
+TEST_F(TemplateCheck, AnIgnoreZoneWithoutAnAnchorIsNoField) {
+  // Ignore zones without anchors beside an anchor: the template still has no field, and no field lacks an anchor.
+  const int ignored = AddZone(ZT_IGNORE, {100, 1000, 600, 1100});
+  AddAnchor({100, 100, 600, 200}, Text(u"Customer"), AT_REFERENCE);
+  std::string findings = Check(REC_OK);
+  EXPECT_TRUE(Holds(findings, IMG_NOFIELDS_WARN));
+  EXPECT_FALSE(Holds(findings, IMG_UNANCHOREDFIELD_WARN, ignored));
+  // A field beside them lacks an anchor: only the field is named.
+  const int field = AddZone(ZT_FLOW, {1000, 1500, 1400, 1600});
+  findings = Check(REC_OK);
+  EXPECT_FALSE(Holds(findings, IMG_NOFIELDS_WARN));
+  EXPECT_TRUE(Holds(findings, IMG_UNANCHOREDFIELD_WARN, field));
+  EXPECT_FALSE(Holds(findings, IMG_UNANCHOREDFIELD_WARN, ignored));
+}
+
 TEST_F(TemplateCheck, SpreadLengthsAndDrifts) {
   AddZone(ZT_FLOW, {1000, 1500, 1400, 1600});
   // Three positional anchors, one of them short; a letter anchor has no text to be short.

@@ -31,11 +31,13 @@ RECERR ReadBothEditions(int sid, CPage& page, CPage& original) {
   SetFormSearchSettings(kAdaptPageDescription);
   sts_DecompFindCheckboxes = true;
   sts_ImgResolutionRestore = false;
-  page.FreeUserZoneBuffer();
-  page.GetLetters().DeleteLetters();
-  const RECERR result = RecognizeInCollection(reading.Sid(), page);
-  if (result != REC_OK) return result;
-  return RecognizeInCollection(reading.Sid(), original);
+  // Each edition is read whole: the zones of a page, such as those of the template page itself, are no part of it.
+  for (CPage* edition : {&page, &original}) {
+    edition->FreeUserZoneBuffer();
+    edition->GetLetters().DeleteLetters();
+    if (const RECERR result = RecognizeInCollection(reading.Sid(), *edition); result != REC_OK) return result;
+  }
+  return REC_OK;
 }
 
 }  // namespace

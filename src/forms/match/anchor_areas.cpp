@@ -120,6 +120,7 @@ RECERR PlaceAnchor(CFormTemplateCollection& collection, CZone& zone, AreaStage s
   BAR_ENA joined = {};
   int index = FindArea(collection, content, data->fillingMethod, zone, joined);
   if (index >= 0) {
+    // The area reads the joined types: taking the new anchor's alone would stop it reading the earlier anchors'.
     if (content == AC_BARCODE) std::copy_n(joined, BAR_SIZE, collection.areas[index]->barTypes);
   } else {
     if (stage == AreaStage::kSelectors && anchor.type != AT_SELECTOR) return REC_OK;

@@ -127,8 +127,11 @@ class AnchorSearch {
   }
 
   void Keep(const LetterRun& run, const LetterHit& hit) {
-    int first = std::max(hit.start, run.first);
-    if (first <= run.last && IsBlank(anchor_.letters[first])) ++first;
+    // A blank where the hit starts is passed over; a hit that starts before the run begins at the run's first letter,
+    // whatever that letter is.
+    int first = hit.start;
+    if (first >= 0 && IsBlank(anchor_.letters[first])) ++first;
+    first = std::max(first, run.first);
     int end = hit.reach;
     if (end - 1 >= run.first && end - 1 <= run.last && IsBlank(anchor_.letters[end - 1])) --end;
     end = std::min(end, run.last);

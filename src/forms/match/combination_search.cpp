@@ -42,6 +42,8 @@ void SearchCombinations(std::vector<CMatchAnchor>& anchors, const std::vector<CT
     return;
   }
   const LocationWeights weights;
+  // Every point follows the reference rule of its own anchor, whatever place the anchor took in the list: the point
+  // of a word that stays put when the page reads letters more or fewer on its other side.
   const PointD wanted = ToPoint(expected[depth]);
   const PointD origin = AnchorRefPoint(reference.rect, collection, template_index, anchors.front().anchorIndex);
   CMatchAnchor& anchor = anchors[depth];

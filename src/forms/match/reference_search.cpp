@@ -190,6 +190,8 @@ RECERR ReferenceAnchorSearch(CFormTemplateCollection& collection, int template_i
   bool placed_by_anchor = false;
   if (positional.size() == 1) {
     const CMatchAnchor& only = positional.front();
+    // Both points follow the anchor's own reference rule: the point of its word that stays put when the page reads
+    // letters more or fewer on the other side. Another anchor's rule would shift the page by the change in width.
     const PointD template_point = AnchorRefPoint(only.rect, collection, template_index, only.anchorIndex);
     const CRecWord* chosen = nullptr;
     for (const CRecWord& candidate : only.candidates) {

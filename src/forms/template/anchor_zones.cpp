@@ -232,6 +232,8 @@ RECERR UpdateAnchorZone(CPage& page, IMAGEINDEX ii, const RECT& wanted, int inde
   const TemporaryCollection reading;
   if (!GetSlotImg(&page, II_BW)) return GetImgErrorCode();
   RETURN_IF_FAILED(CheckZoneIndex(page, ZoneList::kUser, index));
+  // A zone without an anchor, or a rectangle that cannot be brought to the black-and-white image, is refused before
+  // the zone is touched: a half-converted rectangle would misplace it.
   CAnchor* anchor = RequireAnchor(page, index);
   RECT rect = wanted;
   RETURN_IF_FAILED(ToBwCoordinates(page, ii, rect));

@@ -59,15 +59,18 @@ bool HasShortText(const CAnchor& anchor) {
   return readable && readable->GetText().size() < kShortestAnchorText;
 }
 
+// A field is a zone that is read: an ignore zone, with an anchor or without, is none.
+bool IsField(const CZone& zone) { return zone.type != ZT_IGNORE; }
+
 ZoneCensus CountZones(const CPage& page, SIZE size) {
   ZoneCensus census;
   for (int i = 0; i < page.UserZoneCount(); ++i) {
     const CZone& zone = *page.UserZone(i);
-    if (!zone.IsAnchorZone()) {
+    if (IsField(zone)) {
       ++census.fields;
       census.referencedFields += zone.refAnchorMode != RAM_NONE;
-      continue;
     }
+    if (!zone.IsAnchorZone()) continue;
     ++census.anchors;
     const CAnchor& anchor = *zone.GetAnchorInfo();
     if (anchor.type != AT_POSITIONAL) continue;
@@ -85,7 +88,8 @@ void CheckSpread(const CPage& page, const ZoneCensus& census) {
     if (census.fields <= census.referencedFields) return;
     for (int i = 0; i < page.UserZoneCount(); ++i) {
       const CZone& zone = *page.UserZone(i);
-      if (!zone.GetAnchorInfo() && zone.refAnchorMode == RAM_NONE) Record(IMG_UNANCHOREDFIELD_WARN, ZoneIndexText(i));
+      if (IsField(zone) && !zone.GetAnchorInfo() && zone.refAnchorMode == RAM_NONE)
+        Record(IMG_UNANCHOREDFIELD_WARN, ZoneIndexText(i));
     }
   } else if (census.positional < kFewestSpreadAnchors) {
     Record(IMG_TOOFEWANCHORS_WARN);
