@@ -51,6 +51,7 @@ class LetterCensus {
 
  private:
   void Judge(const SampledObject& object) {
+    if (SpansArea(object.box)) return;
     const SIZE size = SizeOf(object.box);
     if (size.cx < inch_.cx / kSmallestLettersPerInch || size.cx > inch_.cx) return;
     if (size.cy < inch_.cy / kSmallestLettersPerInch || size.cy > inch_.cy) return;
@@ -63,6 +64,14 @@ class LetterCensus {
       return true;
     });
     if (specks <= kMostSpecksInLetter) ++letters_;
+  }
+
+  // What runs from edge to edge of the area, across or down, is its ground or a rule, not a letter: in an area
+  // smaller than an inch, such as the zone of a page number, the white around the digits would otherwise pass for
+  // letters once inverted.
+  bool SpansArea(const RECT& box) const {
+    const RECT area = image_.Bounds();
+    return (box.left == area.left && box.right == area.right) || (box.top == area.top && box.bottom == area.bottom);
   }
 
   const CImage& image_;
