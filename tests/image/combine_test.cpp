@@ -120,16 +120,19 @@ TEST_P(PixelOperations, HistogramsCountEveryDepth) {
     const HistogramSource source = {RowsOf(*image), depth, {200, 200, 200}};
     GrayHistogram histogram{}, expected{};
     AreaHistogramMt(histogram.data(), source, {3, 1, 330, 287}, 4);
-    // Every fourth pixel of every fourth row from the corner, the last row too, though 286 is no whole number of steps.
-    for (int y = 1; y < 287; y += 4) {
+    // Every pixel of 286 / 4 = 71 rows, four apart: the row after the last whole step is left out.
+    for (int y = 1; y < 1 + 71 * 4; y += 4) {
       const uint8_t* row = image->Row(y);
-      for (int x = 3; x < 330; x += 4) {
+      for (int x = 3; x < 330; ++x) {
         if (depth == 4) ++expected[row[x / 2] >> (x % 2 ? 0 : 4) & 15];
         if (depth == 8) ++expected[row[x]];
         if (depth == 24) ++expected[std::min((row[3 * x] + row[3 * x + 1] + row[3 * x + 2]) * 200 / 256, 255)];
       }
     }
     EXPECT_EQ(histogram, expected) << depth;
+    // Fewer rows than one step: no row is counted, and the histogram is still replaced.
+    AreaHistogramMt(histogram.data(), source, {3, 1, 330, 4}, 4);
+    EXPECT_EQ(histogram, GrayHistogram{}) << depth;
   }
   const uint8_t row[] = {200, 40, 30, 220, 250};
   GrayHistogram extremes, expected{};

@@ -89,6 +89,14 @@ TEST(Outlines, RenderBackToTheFilledObject) {
   }
 }
 
+TEST(Outlines, ErasingByMarksStaysInsideTheArea) {
+  // A mark left open within one byte erases up to the area's edge and no further.
+  BitGrid erased{"########"};
+  const BitGrid marks{"...#...."};
+  render_bits_into(erased.Rows(), marks.Rows(), {0, 0, 6, 1});
+  EXPECT_EQ(erased.Text(), BitGrid{"###...##"}.Text());
+}
+
 TEST(Outlines, HaveTheirChainCodes) {
   const ImagePtr cup = BitGrid{"#...#", "#...#", "#####"}.Image();
   std::vector<ChainCode> chain(21);

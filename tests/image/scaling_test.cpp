@@ -1,4 +1,6 @@
 #include "core/settings/keys/process.h"
+#include "image/convert/depth.h"
+#include "image/image_error.h"
 #include "tests/image/pixel_model.h"
 #include "tests/support/library.h"
 
@@ -147,6 +149,31 @@ TEST(Scaling, DepthConversionsEqualTheModel) {
                 }));
     }
   }
+}
+
+TEST(Scaling, BitsBecomeTheTwoGivenLevels) {
+  constexpr uint8_t kLevels[2] = {200, 7};
+  const ImagePtr bits = ImageOf(MakeTable({13, 3}, [](int x, int y) { return uint32_t((x * 5 + y) % 3 == 0); }), 1);
+  CImage gray;
+  ASSERT_EQ(ImgConvert1to8LUT(bits.get(), kLevels, &gray), REC_OK);
+  EXPECT_EQ(gray.GetBitsPerPixel(), 8);
+  EXPECT_EQ(TableOf(gray), MakeTable({13, 3}, [&](int x, int y) { return uint32_t(kLevels[bits->GetPixel(x, y)]); }));
+}
+
+TEST(Scaling, BitsToLevelsRefusesOtherDepthsAndLeavesNothingHalfMade) {
+  constexpr uint8_t kLevels[2] = {255, 0};
+  const ImagePtr before = ImageOf({{1, 2}, {3, 4}}, 8);
+  const ImagePtr nibbles = ImageOf({{1, 2}}, 4);
+  SetImgErrorCode(IMG_LOCKED_ERR);
+  EXPECT_EQ(ImgConvert1to8LUT(nibbles.get(), kLevels, before.get()), IMG_BITSPERPIXEL_ERR);
+  EXPECT_EQ(GetImgErrorCode(), IMG_LOCKED_ERR);
+  EXPECT_EQ(TableOf(*before), (PixelTable{{1, 2}, {3, 4}}));
+
+  const ImagePtr no_pixels = ImageOf({{1, 0}}, 1);
+  no_pixels->FreeBitmap();
+  ASSERT_EQ(no_pixels->GetBitsPerPixel(), 1);
+  EXPECT_EQ(ImgConvert1to8LUT(no_pixels.get(), kLevels, before.get()), IMG_NOPIXELS_ERR);
+  EXPECT_FALSE(before->HasBitmap());
 }
 
 TEST(Scaling, ManyThreadsGiveTheModelsPixelsToo) {

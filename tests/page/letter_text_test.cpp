@@ -95,5 +95,13 @@ TEST_F(LetterText, WritesTheRichForm) {
             "<table>\r\n<tr><td><T>c</td><td>d</td></tr>\r\n</table>\r\n");
 }
 
+TEST_F(LetterText, StyleTagsStayPairedAcrossAChangeOfFace) {
+  CLetterCont store = test::StoreOf(u"ab", 1);
+  store[0].style = STY_BOLD;
+  store[1].style = STY_BOLD | STY_PROPORTIONAL | STY_SERIF;
+  store[1].layout = POS_LINE_END;
+  EXPECT_EQ(Written(store, "quv:utf8:"), "#QUVRichResult\r\n<z><S 20><b>a</b><T><b>b</b>\r\n");
+}
+
 }  // namespace
 }  // namespace velmora

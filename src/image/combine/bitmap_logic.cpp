@@ -14,6 +14,8 @@ bool Combine(CImage& target, const CImage& source, decltype(OrBitsRect2) kernel)
   if (!writing) return false;
   const ImageReadLock reading(source);
   if (!reading) return false;
+  // Every combination, erasing too, keeps to the area both images have, each read at its own line length, so that a
+  // smaller or differently laid out source is never read beyond its pixels.
   kernel(RowsOf(target).first, target.Stride(), RowsOf(source).first, source.Stride(), 0, 0,
          std::min(target.Width(), source.Width()), std::min(target.Height(), source.Height()));
   return true;

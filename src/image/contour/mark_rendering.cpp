@@ -41,6 +41,7 @@ void render_bits_into(PixelRows target, ConstPixelRows marks, const RECT& area) 
   if (IsEmpty(area)) return;
   for (int y = area.top; y < area.bottom; ++y) {
     uint8_t* row = target[y];
+    // Only pixels inside the area are erased, even where a row's marks do not pair up: the rest is the caller's.
     FillByParity(marks[y], area.left, area.right,
                  [row](int byte, uint8_t filled, uint8_t inside) { row[byte] &= ~(filled & inside); });
   }

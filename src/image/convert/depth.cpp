@@ -68,11 +68,21 @@ bool CImage::ConvertImageArea(const CImage* source, int bits_per_pixel, const RE
 
 RECERR ImgConvert1to8LUT(const CImage* source, const uint8_t table[2], CImage* result) {
   if (!source || !result) return SetImgErrorCode(IMG_NOIMAGE_ERR);
-  if (source->GetBitsPerPixel() != 1) return SetImgErrorCode(IMG_BITSPERPIXEL_ERR);
+  if (source->GetBitsPerPixel() != 1) return IMG_BITSPERPIXEL_ERR;
+  if (!result->Create(source->GetSize(), source->GetResolution(), 8)) return GetImgErrorCode();
+  // A conversion that cannot finish leaves no half-made image behind.
+  const auto given_up = [result] {
+    const RECERR error = GetImgErrorCode();
+    result->Free();
+    return error;
+  };
+  ImageWriteLock writing(*result);
+  if (!writing) return given_up();
   const ImageReadLock reading(*source);
-  if (!reading || !result->Create(source->GetSize(), source->GetResolution(), 8)) return GetImgErrorCode();
-  const ImageWriteLock writing(*result);
-  if (!writing) return GetImgErrorCode();
+  if (!reading) {
+    writing.Release();
+    return given_up();
+  }
   for (int y = 0; y < source->Height(); ++y) Line1To8Lut(source->Row(y), result->Row(y), source->Width(), table);
   return REC_OK;
 }

@@ -59,30 +59,21 @@ struct Tally {
     for (; i < bins.size(); ++i) ++tables[0][bins[i]];
   }
 
-  void AddEvery(std::span<const uint8_t> bins, int step) {
-    for (size_t i = 0; i < bins.size(); i += step) ++tables[i / step % kTables][bins[i]];
-  }
-
   BinReader reader;
   std::array<GrayHistogram, kTables> tables{};
 };
 
 }  // namespace
 
-void AreaHistogramMt(uint32_t* histogram, const HistogramSource& source, const RECT& area, int step) {
+void AreaHistogramMt(uint32_t* histogram, const HistogramSource& source, const RECT& area, int row_step) {
   if (IsEmpty(area)) return;
-  const int rows = (Height(area) + step - 1) / step;
+  const int rows = Height(area) / row_step;
   WorkerTeam team(ThreadsForArea(Width(area), Height(area), kSmallestSharedArea));
   std::vector<Tally> tallies(team.Size(), Tally{BinReader(source, area)});
   team.ForEach((rows + kRowsPerTask - 1) / kRowsPerTask, [&](int task, int member) {
     Tally& tally = tallies[member];
     for (int i = task * kRowsPerTask; i < std::min(rows, (task + 1) * kRowsPerTask); ++i) {
-      const std::span<const uint8_t> bins = tally.reader.Row(area.top + i * step);
-      if (step == 1) {
-        tally.Add(bins);
-      } else {
-        tally.AddEvery(bins, step);
-      }
+      tally.Add(tally.reader.Row(area.top + i * row_step));
     }
   });
 

@@ -18,8 +18,8 @@ struct HistogramSource {
 
 // These replace the source's number of bins in `histogram`, and do nothing for an empty area.
 
-// Counts every `step`th pixel of every `step`th row, from the area's top left corner; large areas on the worker pool.
-void AreaHistogramMt(uint32_t* histogram, const HistogramSource& source, const RECT& area, int step);
+// Counts every pixel of height / row_step rows, `row_step` apart from the area's top; large areas on the worker pool.
+void AreaHistogramMt(uint32_t* histogram, const HistogramSource& source, const RECT& area, int row_step);
 inline void AreaHistogram(uint32_t* histogram, const HistogramSource& source, const RECT& area) {
   AreaHistogramMt(histogram, source, area, 1);
 }

@@ -159,6 +159,7 @@ void CPage::AdjustRotation(uint8_t turn) {
   const int mirror = turn & kRotationMirrorBit;
   if (mirror) {
     measures.slope = -measures.slope;
+    // A slope that was never measured stays unmeasured rather than turning into a measured one.
     if (measures.actual_slope != kSlopeNotMeasured) measures.actual_slope = -measures.actual_slope;
   }
   measures.rotation = CombineRotations(measures.rotation, static_cast<IMG_ROTATE>((ROT_NO + turn % 4) | mirror));

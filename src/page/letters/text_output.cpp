@@ -116,6 +116,7 @@ class TextComposer {
       if (style_ & ~kept & tag.bit) Put(Format("</%c>", tag.name));
     }
     if (!same_face) Put(Format("<%c>", FaceTag(style)));
+    // After a change of face every tag is closed, so all of the new style's tags open again and each one stays paired.
     for (auto tag = std::rbegin(kStyleTags); tag != std::rend(kStyleTags); ++tag) {
       if (style & ~kept & tag->bit) Put(Format("<%c>", tag->name));
     }
