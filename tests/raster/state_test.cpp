@@ -238,6 +238,10 @@ TEST_F(State, StructuringElements) {
   IPWrap_StrelGetValue(state_, 0, 1, strel, &value);
   EXPECT_EQ(value, 0);
   IPWrap_StrelDestroy(state_, &strel);
+  // Without a state nothing can be made, and the caller's pointer says so.
+  Strel* stale = reinterpret_cast<Strel*>(&value);
+  EXPECT_EQ(IPWrap_StrelCreate(nullptr, 3, 2, &stale), 1);
+  EXPECT_EQ(stale, nullptr);
   Strel* found = nullptr;
   EXPECT_EQ(IPWrap_StrelRegistryGet(state_, 0, &found), 4003);
   EXPECT_EQ(IPWrap_StrelRegistryGet(state_, 68, &found), 4003);

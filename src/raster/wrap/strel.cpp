@@ -93,7 +93,10 @@ int32_t IPWrap_StrelAllocRows(IPWState* state, int32_t width, int32_t height, in
 }
 
 int32_t IPWrap_StrelCreate(IPWState* state, int32_t width, int32_t height, Strel** out) {
-  if (!state) return kDgpNoMemory;
+  if (!state) {
+    *out = nullptr;
+    return kDgpNoMemory;
+  }
   void* record = state->Calloc(kIPWObjects, 1, sizeof(Strel));
   if (!record) {
     *out = nullptr;

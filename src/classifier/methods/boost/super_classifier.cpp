@@ -328,6 +328,7 @@ RECERR DCSuperDocumentClassifier::Classify(DCDocument* document, const std::vect
     KindResults& own = local;
     for (size_t k = 0; k < kClassifierKinds; ++k) own[k] = document->Result(KindAt(k));
     code = run.ClassifyWithKinds(boosted, classes, own);
+    // Only the boosted kinds' entries come back: the filter kinds keep the best classes that they just chose.
     for (DocClassifier kind : boosted) document->Result(kind) = own[KindIndex(kind)];
   } else {
     code = run.ClassifyWithKinds(boosted, candidates, local);
