@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/settings/keys/layout.h"
+#include "core/tunables/by_name.h"
 #include "image/image.h"
 #include "layout/decomp/decomp.h"
 #include "layout/page_description.h"
@@ -820,6 +821,21 @@ TEST_F(Tables, TheGriddedSearchesGiveThePageImageBack) {
   const std::vector<int> zones = TableZones(*page);
   ASSERT_EQ(zones.size(), 1u) << "the ruled table of the automatic zone";
   EXPECT_TRUE(Within(page->OCRZone(zones[0])->rect, parts[0]));
+}
+
+TEST_F(Tables, ShowingTheRuleLinesLeavesTheRuledSearchAsItWas) {
+  PagePainter painter = PagePainter::A4(300);
+  const RECT grid{300, 1200, 1300, 1800};
+  test::DrawTable(painter, grid, 2, 2);
+  auto page = test::PageOf(painter);
+  for (const int x : {300, 800, 1300}) page->InsertLine(-1, RuleLine(x, grid.top, x, grid.bottom));
+  for (const int y : {1200, 1500, 1800}) page->InsertLine(-1, RuleLine(grid.left, y, grid.right, y));
+  ASSERT_TRUE(set_value("tblfind_disp_rulelines", "1"));
+  int cells = 0;
+  const RECERR result = FindGriddedTables(*page, kAutoPage, false, cells);
+  ASSERT_TRUE(set_value("tblfind_disp_rulelines", "0"));
+  EXPECT_EQ(result, REC_OK);
+  EXPECT_EQ(TableZones(*page).size(), 1u);
 }
 
 TEST_F(Tables, OnAPdfPageTheRotatedTextPassDropsOnlyTheGridsItFoundItself) {

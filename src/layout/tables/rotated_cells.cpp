@@ -196,6 +196,7 @@ RECERR FindRotatedCells(CPage& page, RECERR gridded_result, int& cell_count) {
   std::vector<bool> bits(page.OCRZoneCount(), false);
   CellDirectionStats stats(page);
   stats.Classify(letters ? *letters : converted, bits);
+  // Only the grids that this pass made are given up: a grid of the rules or of the host stands without turned text.
   for (int z = 0; z < page.OCRZoneCount(); ++z) {
     if (IsAutoTableZone(*page.OCRZone(z)) && !bits[z]) page.AttachTable2OCRZone(z, nullptr);
   }
