@@ -105,6 +105,7 @@ void HPAGEW3CXMLWriter::WriteZone(const CZone& zone, LetterRun letters) {
   if (zone.type == ZT_IGNORE) return;
   store_ = &page_->GetLetters();
   const ZoneAttributes attributes = AttributesOf(zone);
+  // A table zone without a grid has no rows or columns to write, but its text is still written, as a text zone's.
   if (GridOf(&zone)) return WriteTable(zone, attributes, letters);
 
   const _LS_SHAPE shape = ShapeOf(zone);
