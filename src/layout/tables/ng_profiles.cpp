@@ -105,7 +105,7 @@ bool BuildRowProfile(NGTABLE& table, std::span<NGROWSTAT> rows, const RECT* regi
         row.inside = -1;
       } else if (!Within(item.rect, *region)) {
         row.inside = -1;
-        if (item.IsText()) crossing = true;
+        crossing = true;
       }
     }
     if (row.inside == 0) {
