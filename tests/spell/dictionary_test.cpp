@@ -9,6 +9,7 @@
 #include "spell/registry.h"
 #include "spell/spell.h"
 #include "spell/user/user_dictionary.h"
+#include "support/log.h"
 #include "support/text.h"
 #include "tests/support/library.h"
 #include "tests/support/temp_folder.h"
@@ -85,6 +86,17 @@ TEST_F(CheckHandles, RefuseDictionariesThatAreNotRegistered) {
   EXPECT_EQ(ChkConcatDictSet(nullptr, check, nullptr), CHK_NOMEMORY_ERR);
   EXPECT_EQ(ChkRemoveAllVertDicts(check), CHK_NOMORE_WARN);
   ChkFreeCheckHandle(check);
+}
+
+// Log readers find each enumeration step under the argument line that the system has always written.
+TEST_F(CheckHandles, TraceTheExtensionEnumerationInItsOwnWords) {
+  const test::TempFolder folder;
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
+  DICTDESC description{};
+  uint32_t id = 0;
+  ChkGetNextLangExtDict(&description, &id);
+  SetLogFile("");
+  EXPECT_THAT(folder.Read("log"), testing::ContainsRegex("lpDict=[^,]*, pID=\\*p"));
 }
 
 TEST_F(CheckHandles, LeaveNoSlotForADictionaryThatCannotOpen) {
