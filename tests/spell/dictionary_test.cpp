@@ -20,9 +20,9 @@ namespace {
 // An 8-bit speller that knows no word and offers many suggestions: "wordN" for N from 0.
 class ManySuggestions final : public ChkSpellerDict {
  public:
-  explicit ManySuggestions(int offered) {
+  explicit ManySuggestions(int offered, int32_t language = LANG_ENG) {
     offered_ = offered;
-    language_ = LANG_ENG;
+    language_ = language;
     kind_ = kDictLanguage;
     speller_ = this;
     is_good_word_ = [](void*, const void*, int32_t* found, void*) { return *found = 0, 0; };
@@ -55,6 +55,22 @@ TEST(Dictionaries, CollectAtMostTheSuggestionsThatTheirListHolds) {
     while (speller.SuggestNext(suggestion, 64, state) == REC_OK) ++count;
     EXPECT_EQ(count, std::min(offered, int{kMaxSuggestions})) << offered;
     state.FreeSuggestions();
+  }
+}
+
+// An unrecognised character rejects an 8-bit word wherever it stands, even behind one that the code page lacks and in
+// a dictionary that could not judge the word otherwise.
+TEST(Dictionaries, RejectAnEightBitWordWithAnUnrecognisedCharacterAnywhere) {
+  const test::StartedLibrary library(INIT_CHARACTERS);
+  ManySuggestions speller(0, LANG_NO);
+  ChkWordState state;
+  for (const auto& [word, wanted] : {std::pair(u"a\u0100\uFFFD", kVerdictRejected),
+                                     {u"\uFFFDa", kVerdictRejected},
+                                     {u"a\u0100", kVerdictUnjudged},
+                                     {u"ab", kVerdictUnjudged}}) {
+    int verdict = -1;
+    EXPECT_EQ(speller.CheckWord(word, &verdict, state), REC_OK);
+    EXPECT_EQ(verdict, wanted) << ToUtf8(word);
   }
 }
 
