@@ -86,8 +86,12 @@ std::optional<uint8_t> Base64Decoder::NextDigit() {
       unread_ = std::string_view(buffer_).substr(0, source_(buffer_.data(), buffer_.size()));
     if (unread_.empty()) return std::nullopt;
     const uint8_t value = kDigitValues[static_cast<uint8_t>(unread_.front())];
+    const std::string_view from_here = unread_;
     unread_.remove_prefix(1);
-    if (value != kNoDigit) return value;
+    if (value != kNoDigit) {
+      lone_and_rest_ = from_here;
+      return value;
+    }
   }
 }
 
@@ -99,7 +103,8 @@ size_t Base64Decoder::Decode(std::span<uint8_t> out) {
     for (std::optional<uint8_t> digit; digits < kGroupDigits && (digit = NextDigit()); ++digits) {
       bits |= *digit << (18 - 6 * digits);
     }
-    if (digits == 1) Log(LogModule::kApi, LogLevel::kSevere, "Base64 length error: ...%c", kAlphabet[bits >> 18]);
+    // The lone character and what follows it show where the text went wrong.
+    if (digits == 1) Log(LogModule::kApi, LogLevel::kSevere, "Base64 length error: ...%s", lone_and_rest_);
     for (size_t i = 0; i + 1 < digits; ++i) out[written++] = static_cast<uint8_t>(bits >> (16 - 8 * i));
     if (digits < kGroupDigits) break;
   }

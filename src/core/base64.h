@@ -59,6 +59,7 @@ class Base64Decoder {
   Source source_;
   std::string buffer_;
   std::string_view unread_;
+  std::string_view lone_and_rest_;  // from the last digit read on
 };
 
 }  // namespace velmora

@@ -4,6 +4,8 @@
 
 #include "core/base64.h"
 #include "core/pack_bits.h"
+#include "support/log.h"
+#include "tests/support/temp_folder.h"
 
 namespace velmora {
 namespace {
@@ -49,6 +51,17 @@ TEST(Base64, StreamsInAnyPieces) {
       decoded.insert(decoded.end(), piece, piece + size);
     EXPECT_EQ(decoded, bytes);
   }
+}
+
+// The log shows where a text with a lone character went wrong.
+TEST(Base64, LogsTheTextFromALoneCharacterOn) {
+  const test::TempFolder folder;
+  folder.Write("log", "");
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
+  uint8_t out[6];
+  EXPECT_EQ(Base64Decoder(std::string_view("QUJD Q !")).Decode(out), 3u);
+  SetLogFile("");
+  EXPECT_THAT(folder.Read("log"), testing::HasSubstr("Base64 length error: ...Q !"));
 }
 
 TEST(PackBits, RoundTripsAChannel) {
