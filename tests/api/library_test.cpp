@@ -476,7 +476,11 @@ TEST(Library, FindsItsOwnEntriesByALayersName) {
   ASSERT_EQ(kRecGetAddr("IMG.DLL", "kRecGetVersion", &entry), REC_OK);
   EXPECT_EQ(reinterpret_cast<int (*)()>(entry)(), 2210);
   EXPECT_EQ(kRecGetAddr("img.dll", "absent", &entry), API_MODULEENTRY_ERR);
+  const test::TempFolder folder;
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
   EXPECT_EQ(kRecGetAddr("absent.dll", "kRecGetVersion", &entry), API_MODULEMISSING_ERR);
+  SetLogFile("");
+  EXPECT_THAT(folder.Read("log"), testing::HasSubstr("Thrown: absent.dll,kRecGetVersion!"));
   EXPECT_EQ(kRecPeekLastError(nullptr, nullptr, 0), API_MODULEMISSING_ERR);
 
   // Asking whether a module is loaded leaves the last error alone.
