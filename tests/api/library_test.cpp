@@ -92,6 +92,29 @@ TEST(Library, TracesCallsUnderTheirOwnTexts) {
 
 // A conversion of coordinates shows the first point it gave, and a document written to memory says so in the
 // kernel's log.
+TEST(Library, PathReadersTraceWhatTheyHandOut) {
+  const test::StartedLibrary library;
+  const test::TempFolder folder;
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
+  char path[4096];
+  WCHAR wide[4096];
+  ASSERT_EQ(kRecGetDllPathU8(path, sizeof path), REC_OK);
+  const std::string library_path = path;
+  ASSERT_EQ(kRecGetDataPathU8(path, sizeof path), REC_OK);
+  const std::string data_path = path;
+  ASSERT_EQ(kRecGetAppName(path, sizeof path), REC_OK);
+  const std::string app_name = path;
+  ASSERT_EQ(kRecGetTmpPathW(wide, std::size(wide)), REC_OK);
+  ASSERT_EQ(kRecGetTmpPathU8(path, sizeof path), REC_OK);
+  SetLogFile("");
+  const std::string log = folder.Read("log");
+  for (const std::string& line : {":pDllPath:" + library_path, ":pDataPath:" + data_path, ":AppName=" + app_name}) {
+    EXPECT_THAT(log, testing::HasSubstr(line + "\n"));
+  }
+  const std::string temporary = ":TmpPath=" + std::string(path) + "\n";
+  EXPECT_NE(log.find(temporary, log.find(temporary) + 1), std::string::npos) << log;  // both forms
+}
+
 TEST(Library, ConversionsTraceWhatTheyWorkOn) {
   const test::StartedLibrary library;
   const test::TempFolder folder;
