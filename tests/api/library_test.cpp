@@ -14,6 +14,7 @@
 #include <velmora/lines.h>
 #include <velmora/output.h>
 #include <velmora/page_images.h>
+#include <velmora/page_source.h>
 #include <velmora/pdf.h>
 #include <velmora/preprocessing.h>
 #include <velmora/recognition.h>
@@ -284,7 +285,8 @@ class LoggedPage : public testing::Test {
   HPAGE page = nullptr;
 };
 
-// The small zone calls that hosts make for every zone write no trace lines, though they answer as any call does.
+// The small zone calls that hosts make for every zone, and the storing of letters into a page, write no trace lines,
+// though they answer as any call does.
 TEST_F(LoggedPage, SmallZoneCallsAreNotTraced) {
   int id = 0;
   POINT* nodes = nullptr;
@@ -295,9 +297,10 @@ TEST_F(LoggedPage, SmallZoneCallsAreNotTraced) {
   EXPECT_EQ(kRecGetOCRZoneId(page, 0, &id), ZONE_NOTFOUND_ERR);
   EXPECT_TRUE(REC_FAILED(kRecGetZoneNodeArray(page, II_CURRENT, &nodes, &count, 0)));
   EXPECT_TRUE(REC_FAILED(kRecGetOCRZoneNodeArray(page, II_CURRENT, &nodes, &count, 0)));
+  EXPECT_EQ(kRecSetLetters(LTS_MEDIUM, page, II_CURRENT, nullptr, 0), REC_OK);
   const std::string log = Log();
   for (const char* name : {"kRecCreateZoneId", "kRecSetZoneId", "kRecGetZoneId", "kRecGetOCRZoneId",
-                           "kRecGetZoneNodeArray", "kRecGetOCRZoneNodeArray"}) {
+                           "kRecGetZoneNodeArray", "kRecGetOCRZoneNodeArray", "kRecSetLetters"}) {
     EXPECT_THAT(log, testing::Not(testing::HasSubstr(std::string("[0]>") + name + "("))) << name;
     EXPECT_THAT(log, testing::Not(testing::HasSubstr(std::string(" ") + name + " Return"))) << name;
   }
