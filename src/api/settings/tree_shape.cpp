@@ -40,6 +40,7 @@ RECERR Create(ApiCall&& call, HSETTING* created, HSETTING root, const char* name
     CStsTreeNode& start = NodeOrRoot(root);
     CStsTreeNode* node =
         ViewOf(name).find(',') == std::string_view::npos ? start.AddChildNode(name, make_record()) : nullptr;
+    // A setting that could not be made is a failure: success without a handle would leave the host nothing to use.
     if (!node) return SetError(STS_RANGE_ERR);
     *created = node->Handle();
     ApiCall::Detail("created_setting=%p", *created);
