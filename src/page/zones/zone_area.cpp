@@ -218,6 +218,9 @@ bool CZone::CompareRects(std::span<const RECT> rects) const { return DisjointBox
 bool CZone::operator==(const CZone& other) const { return rect == other.rect && CompareRects(other.Rects()); }
 
 bool CZone::RectInZone(const RECT& tested) const {
+  // Only a rectangle without width or height stands for a line here; an inverted one holds no pixels.
+  const bool inverted = tested.right < tested.left || tested.bottom < tested.top;
+  if (inverted && tested.right != tested.left && tested.bottom != tested.top) return false;
   const RECT pixels = PixelsOf(tested);
   if (!IsOverlapRects(rect, pixels)) return false;
   int64_t covered = 0;

@@ -166,6 +166,7 @@ TEST(Zone, AreaTestsAgreeWithPixels) {
     EXPECT_EQ(zone.IntersectRect(across), (area & row).any());
     EXPECT_EQ(zone.RectInZone(down), (area & column) == column);
     EXPECT_EQ(zone.IntersectRect(down), (area & column).any());
+    EXPECT_FALSE(zone.RectInZone({probe.left, probe.bottom, probe.right, probe.top}));
   }
 }
 
