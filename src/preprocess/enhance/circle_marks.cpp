@@ -56,8 +56,7 @@ RECERR PrepareWorkImage(CPage& page, const CImage& black_and_white, std::span<co
   }
   const CImage* current = page.GetImage(II_CURRENT);
   const RECT bounds = current ? current->Bounds() : black_and_white.Bounds();
-  const RECT everything = bounds;
-  if (!work.ClearRect(&everything)) return GetImgErrorCode();
+  if (!work.ClearRect(nullptr)) return GetImgErrorCode();
   searched = kInvertedRect;
   for (RECT area : areas) {
     if (check == AreaCheck::kRefuse) {
