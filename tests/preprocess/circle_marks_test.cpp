@@ -160,6 +160,12 @@ TEST_F(CircleMarks, RefusesMissingArgumentsAndFindsNoHoleAlone) {
   EXPECT_EQ(kRecDetectAndRemoveRadioButtons(0, page.get(), nullptr, 0, &list, nullptr, REC_MARKS_REMOVE, 0, 0),
             API_PARAMETER_ERR);
   EXPECT_EQ(kRecRemovePunchHoles(0, page.get(), nullptr, -1, &list, &count, REC_MARKS_DETECT, 0, 0), API_PARAMETER_ERR);
+  // A scan too coarse to show a hole is answered before its areas are looked at.
+  const auto coarse = std::make_unique<CPage>();
+  coarse->Attach(II_ORIGINAL, ToImage(picture, 1, 72));
+  count = 7;
+  EXPECT_EQ(kRecRemovePunchHoles(0, coarse.get(), nullptr, -1, &list, &count, REC_MARKS_DETECT, 0, 0), REC_OK);
+  EXPECT_EQ(count, 0);
 
   // One disc fits no standard of more than one hole.
   ASSERT_EQ(kRecRemovePunchHoles(0, page.get(), nullptr, 0, &list, &count, REC_MARKS_DETECT, 0, 0), REC_OK);
