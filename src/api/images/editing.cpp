@@ -133,6 +133,7 @@ RECERR kRecModifyBinarizationBrightness(int sid, HPAGE hPage, int NewLevel, RECT
 
 RECERR kRecRemoveRedEye(HPAGE hPage, const RECT* pRect) {
   return ApiCall("hPage=%p, pRect=%p", hPage, pRect).WithPage(hPage, [&](CPage& page) {
-    return ImgRemoveRedEye(page, pRect);
+    const RECERR result = ImgRemoveRedEye(page, pRect);
+    return result == IMG_BITSPERPIXEL_ERR ? ApiCall::Unrecorded(result) : result;
   });
 }
