@@ -12,11 +12,13 @@ namespace {
 
 constexpr int kShortestTempBuffer = 5;
 
+// `shown` is the trace line of the path handed out.
 template <class Char>
-RECERR GetPath(CoreCallSite site, Char* buffer, int size, std::string (*source)(), int least_size = 1) {
+RECERR GetPath(CoreCallSite site, Char* buffer, int size, std::string (*source)(), const char* shown = "%s",
+               int least_size = 1) {
   return ApiCall(site, buffer, size).Needs(buffer && size >= least_size).Run([&] {
     const std::string path = source();
-    ApiCall::Detail("%s", path);
+    ApiCall::Detail(shown, path);
     return CopyText(buffer, size, path) ? REC_OK : FILE_NAMELENGTH_ERR;
   });
 }
@@ -43,7 +45,9 @@ RECERR GetTmpFileName(const char* folder, const char* prefix, const char* suffix
 
 }  // namespace
 
-RECERR kRecGetDllPathU8(char* pDllPath, int len) { return GetPath("pDllPath=%p, len=%d", pDllPath, len, RmGetDllPath); }
+RECERR kRecGetDllPathU8(char* pDllPath, int len) {
+  return GetPath("pDllPath=%p, len=%d", pDllPath, len, RmGetDllPath, "pDllPath:%s");
+}
 RECERR kRecGetDllPathW(WCHAR* pDllPath, int len) { return GetPath("pDllPath=%p, len=%d", pDllPath, len, RmGetDllPath); }
 
 RECERR kRecSetLibraryPathU8(const char* libpath) { return SetPath("libpath=%s", libpath, RmSetLibraryPath); }
@@ -51,7 +55,7 @@ RECERR kRecSetLibraryPathA(const char* libpath) { return kRecSetLibraryPathU8(li
 RECERR kRecSetLibraryPathW(const WCHAR* libpath) { return kRecSetLibraryPathU8(Utf8Str(libpath)); }
 
 RECERR kRecGetDataPathU8(char* pDataPath, int len) {
-  return GetPath("pDataPath=%p, len=%d", pDataPath, len, RmGetDataPath);
+  return GetPath("pDataPath=%p, len=%d", pDataPath, len, RmGetDataPath, "pDataPath:%s");
 }
 RECERR kRecGetDataPathW(WCHAR* pDataPath, int len) {
   return GetPath("pDataPath=%p, len=%d", pDataPath, len, RmGetDataPath);
@@ -62,7 +66,9 @@ RECERR kRecSetDataPathA(const char* datapath) { return kRecSetDataPathU8(datapat
 RECERR kRecSetDataPathW(const WCHAR* datapath) { return kRecSetDataPathU8(Utf8Str(datapath)); }
 
 RECERR kRecSetAppName(const char* pAppName) { return SetPath("pAppName=%s", pAppName, RmSetAppName); }
-RECERR kRecGetAppName(char* pAppName, int len) { return GetPath("pAppName=%p, len=%d", pAppName, len, RmGetAppName); }
+RECERR kRecGetAppName(char* pAppName, int len) {
+  return GetPath("pAppName=%p, len=%d", pAppName, len, RmGetAppName, "AppName=%s");
+}
 
 RECERR kRecGetUserAppPath(char* pPath, int len) { return GetPath("pPath=%p, len=%d", pPath, len, RmGetUserAppPath); }
 RECERR kRecGetUserAppPathW(WCHAR* pPath, int len) { return GetPath("pPath=%p, len=%d", pPath, len, RmGetUserAppPath); }
@@ -74,11 +80,11 @@ RECERR kRecSetSandboxTempPath(const char* temppath) { return SetPath("temppath=%
 RECERR kRecGetTmpPath0(char* pTmpPath, int len) { return GetPath("pTmpPath=%p, len=%i", pTmpPath, len, RmGetSysTemp); }
 
 RECERR kRecGetTmpPathU8(char* pTmpPath, int len) {
-  return GetPath("pTmpPath=%p, len=%i", pTmpPath, len, RmGetProcessTemp, kShortestTempBuffer);
+  return GetPath("pTmpPath=%p, len=%i", pTmpPath, len, RmGetProcessTemp, "TmpPath=%s", kShortestTempBuffer);
 }
 
 RECERR kRecGetTmpPathW(WCHAR* pTmpPath, int len) {
-  return GetPath("pTmpPath=%p, len=%i", pTmpPath, len, RmGetProcessTemp, kShortestTempBuffer);
+  return GetPath("pTmpPath=%p, len=%i", pTmpPath, len, RmGetProcessTemp, "TmpPath=%S", kShortestTempBuffer);
 }
 
 RECERR kRecGetTmpFileNameU8(const char* pTmpPath, const char* pPref, const char* pPost, char* pTmpFile, int len) {

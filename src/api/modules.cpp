@@ -93,7 +93,10 @@ RECERR kRecGetModuleprocaddrOrd(HMODULE Modulehandle, int OrdNum, void** ppModul
 RECERR kRecGetAddr(const char* pDll, const char* pFunc, void** ppModuleEntry) {
   return ApiCall(CoreCallSite("pDll=%s, pFunc=%s, ppModuleEntry=%p"), pDll, pFunc, ppModuleEntry).Run([&] {
     HMODULE module;
-    RETURN_IF_FAILED(kRecGetModuleHandle(pDll, &module));
+    if (const RECERR missing = kRecGetModuleHandle(pDll, &module); Failed(missing)) {
+      ApiCall::Complain("Thrown: %s,%s!", pDll, pFunc);
+      return missing;
+    }
     return kRecGetModuleprocaddr(module, pFunc, ppModuleEntry);
   });
 }

@@ -34,8 +34,9 @@ RECERR kRecGetUserZoneIndex2OCRZone(HPAGE hPage, int ocrZoneIndx, int* pUsrZoneI
 }
 
 RECERR kRecSetLetters(LETTERSTRENGTH strength, HPAGE hPage, IMAGEINDEX iiImage, const LETTER* pLetters, int count) {
-  return ApiCall(CoreCallSite("strength=%i, hPage=%p, iiImage=%i, count=%i"), strength, hPage, iiImage, count)
-      .WithPage(hPage, [&](CPage& page) { return page.StoreLetters(strength, iiImage, count, pLetters); });
+  return ApiCall(UntracedCallSite()).WithPage(hPage, [&](CPage& page) {
+    return page.StoreLetters(strength, iiImage, count, pLetters);
+  });
 }
 
 RECERR kRecGetImageFileNameA(HPAGE hPage, char* fileName, int len, size_t* iPage) {

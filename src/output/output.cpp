@@ -22,7 +22,7 @@ std::mutex& PdfOutputLock() {
 }
 
 RECERR WriteDocument(DTXTOUTPUTFORMATS format, Pages pages, IMAGEINDEX ii, const std::string& path) {
-  Trace(LogModule::kOutput, "DTXT Format:%d, nPages=%i, iiImg=%i, pFilename=%s", format, pages.size(), ii, path);
+  Trace(LogModule::kOutput, "DTXT Format:%d", format);
   switch (format) {
     case DTXT_TXTS:
     case DTXT_TXTCSV:
@@ -35,11 +35,16 @@ RECERR WriteDocument(DTXTOUTPUTFORMATS format, Pages pages, IMAGEINDEX ii, const
     case DTXT_HOCR: return DTXT_Common_Write2File(format, pages, ii, path);
     case DTXT_PDFIOT:
     case DTXT_IOTPDF:
-    case DTXT_IOTPDF_MRC: {
-      // One PDF document is produced at a time.
-      const std::lock_guard lock(PdfOutputLock());
-      return DTXT_PDF_Write2File(format, pages, ii, format, path.c_str());
-    }
+    case DTXT_IOTPDF_MRC:
+      try {
+        // One PDF document is produced at a time.
+        const std::lock_guard lock(PdfOutputLock());
+        Trace(LogModule::kOutput, "DTXT_PDF_Write2File");
+        return DTXT_PDF_Write2File(format, pages, ii, format, path.c_str());
+      } catch (...) {
+        LogError(LogModule::kOutput, "An unexpected exception occur!!");
+        return API_EXCEPTION_ERR;
+      }
   }
   return API_PARAMETER_ERR;
 }
@@ -47,7 +52,9 @@ RECERR WriteDocument(DTXTOUTPUTFORMATS format, Pages pages, IMAGEINDEX ii, const
 }  // namespace
 
 RECERR DoConvert2DTXT(const HPAGE* handles, int count, IMAGEINDEX ii, const char* path) try {
-  if (count <= 0 || !handles || !handles[0]) return PAGE_NOPAGE_ERR;
+  if (count <= 0 || !handles) return PAGE_NOPAGE_ERR;
+  for (int i = 0; i < count; ++i) Trace(LogModule::kOutput, "cpage %p", handles[i]);
+  if (!handles[0]) return PAGE_NOPAGE_ERR;
   if (!path || !*path) {
     Trace(LogModule::kOutput, "DTXT if(pFilename == NULL || *pFilename == 0)");
     return FILE_OPEN_ERR;
@@ -56,7 +63,6 @@ RECERR DoConvert2DTXT(const HPAGE* handles, int count, IMAGEINDEX ii, const char
   std::deque<CPageRef> references;
   std::vector<CPage*> pages;
   for (int i = 0; i < count && handles[i]; ++i) {
-    Trace(LogModule::kOutput, "cpage %p", handles[i]);
     if (!references.emplace_back(handles[i])) return PAGE_HANDLE_ERR;
     pages.push_back(&*references.back());
   }

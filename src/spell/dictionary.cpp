@@ -197,10 +197,6 @@ RECERR ChkSpellerDict::CheckWord(const char16_t* word, int* verdict, ChkWordStat
   } else {
     size_t length = 0;
     for (; word[length] && length < kMaxCheckedWord; ++length) {
-      if (word[length] == kReplacementCharacter) {
-        state.accepted = false;
-        return REC_OK;
-      }
       uint8_t byte = 0;
       if (Failed(ChrConvUnicode2CP(word[length], code_page_, &byte)) || byte == 0) {
         converted = false;
@@ -209,6 +205,11 @@ RECERR ChkSpellerDict::CheckWord(const char16_t* word, int* verdict, ChkWordStat
       state.word[length] = static_cast<char>(byte);
     }
     state.word[length] = 0;
+    // An unrecognised character rejects the word wherever it stands.
+    if (std::u16string_view(word).find(kReplacementCharacter) != std::u16string_view::npos) {
+      state.accepted = false;
+      return REC_OK;
+    }
   }
   if (language_ == LANG_NO || !speller_) {
     state.accepted = false;

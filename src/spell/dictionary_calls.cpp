@@ -33,6 +33,8 @@ RECERR UserDictionary(HDICT handle, const char* name, ChkUserDict** dictionary) 
 RECERR AttachDictionary(CHKSTRUCT& handle, HDICT dictionary) {
   NEED_REGISTRY(registry);
   const int64_t id = registry->IdOf(ChkDict::From(dictionary));
+  // A dictionary that the registry does not hold cannot be attached: say so, rather than succeed with a handle that
+  // lacks it (or with no handle at all).
   if (id < 0) return CHK_NOTFOUND_ERR;
   return handle.Attach(id);
 }
@@ -89,7 +91,7 @@ extern "C" RECERR ChkGetFirstLangExtDict(DICTDESC* description, uint32_t* id, si
 
 extern "C" RECERR ChkGetNextLangExtDict(DICTDESC* description, uint32_t* id) {
   return SpellCall(
-      "ChkGetNextLangExtDict", "lpDict=%p, pID=%p",
+      "ChkGetNextLangExtDict", "lpDict=%p, pID=*p",
       [&] {
         NEED_REGISTRY(registry);
         return registry->NextExtensionDictionary(description, id);

@@ -427,7 +427,8 @@ void insertWordAlternatives(CLetterCont* cont, const WordAlternRecords& records)
   for (int i = 0; i < cont->Count(); ++i) {
     LETTER& letter = (*cont)[i];
     if (letter.code == u' ') {
-      wordStart = (i > 0 && EndsWord((*cont)[i - 1])) || EndsLine(letter);
+      // Spaces before a word, also at the start of the letters, leave it the start of a word.
+      if (!wordStart) wordStart = (i > 0 && EndsWord((*cont)[i - 1])) || EndsLine(letter);
       continue;
     }
     if (!wordStart) continue;

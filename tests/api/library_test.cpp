@@ -14,6 +14,7 @@
 #include <velmora/lines.h>
 #include <velmora/output.h>
 #include <velmora/page_images.h>
+#include <velmora/page_source.h>
 #include <velmora/pdf.h>
 #include <velmora/preprocessing.h>
 #include <velmora/recognition.h>
@@ -92,6 +93,29 @@ TEST(Library, TracesCallsUnderTheirOwnTexts) {
 
 // A conversion of coordinates shows the first point it gave, and a document written to memory says so in the
 // kernel's log.
+TEST(Library, PathReadersTraceWhatTheyHandOut) {
+  const test::StartedLibrary library;
+  const test::TempFolder folder;
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
+  char path[4096];
+  WCHAR wide[4096];
+  ASSERT_EQ(kRecGetDllPathU8(path, sizeof path), REC_OK);
+  const std::string library_path = path;
+  ASSERT_EQ(kRecGetDataPathU8(path, sizeof path), REC_OK);
+  const std::string data_path = path;
+  ASSERT_EQ(kRecGetAppName(path, sizeof path), REC_OK);
+  const std::string app_name = path;
+  ASSERT_EQ(kRecGetTmpPathW(wide, std::size(wide)), REC_OK);
+  ASSERT_EQ(kRecGetTmpPathU8(path, sizeof path), REC_OK);
+  SetLogFile("");
+  const std::string log = folder.Read("log");
+  for (const std::string& line : {":pDllPath:" + library_path, ":pDataPath:" + data_path, ":AppName=" + app_name}) {
+    EXPECT_THAT(log, testing::HasSubstr(line + "\n"));
+  }
+  const std::string temporary = ":TmpPath=" + std::string(path) + "\n";
+  EXPECT_NE(log.find(temporary, log.find(temporary) + 1), std::string::npos) << log;  // both forms
+}
+
 TEST(Library, ConversionsTraceWhatTheyWorkOn) {
   const test::StartedLibrary library;
   const test::TempFolder folder;
@@ -261,7 +285,8 @@ class LoggedPage : public testing::Test {
   HPAGE page = nullptr;
 };
 
-// The small zone calls that hosts make for every zone write no trace lines, though they answer as any call does.
+// The small zone calls that hosts make for every zone, and the storing of letters into a page, write no trace lines,
+// though they answer as any call does.
 TEST_F(LoggedPage, SmallZoneCallsAreNotTraced) {
   int id = 0;
   POINT* nodes = nullptr;
@@ -272,9 +297,10 @@ TEST_F(LoggedPage, SmallZoneCallsAreNotTraced) {
   EXPECT_EQ(kRecGetOCRZoneId(page, 0, &id), ZONE_NOTFOUND_ERR);
   EXPECT_TRUE(REC_FAILED(kRecGetZoneNodeArray(page, II_CURRENT, &nodes, &count, 0)));
   EXPECT_TRUE(REC_FAILED(kRecGetOCRZoneNodeArray(page, II_CURRENT, &nodes, &count, 0)));
+  EXPECT_EQ(kRecSetLetters(LTS_MEDIUM, page, II_CURRENT, nullptr, 0), REC_OK);
   const std::string log = Log();
   for (const char* name : {"kRecCreateZoneId", "kRecSetZoneId", "kRecGetZoneId", "kRecGetOCRZoneId",
-                           "kRecGetZoneNodeArray", "kRecGetOCRZoneNodeArray"}) {
+                           "kRecGetZoneNodeArray", "kRecGetOCRZoneNodeArray", "kRecSetLetters"}) {
     EXPECT_THAT(log, testing::Not(testing::HasSubstr(std::string("[0]>") + name + "("))) << name;
     EXPECT_THAT(log, testing::Not(testing::HasSubstr(std::string(" ") + name + " Return"))) << name;
   }
@@ -476,7 +502,11 @@ TEST(Library, FindsItsOwnEntriesByALayersName) {
   ASSERT_EQ(kRecGetAddr("IMG.DLL", "kRecGetVersion", &entry), REC_OK);
   EXPECT_EQ(reinterpret_cast<int (*)()>(entry)(), 2210);
   EXPECT_EQ(kRecGetAddr("img.dll", "absent", &entry), API_MODULEENTRY_ERR);
+  const test::TempFolder folder;
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
   EXPECT_EQ(kRecGetAddr("absent.dll", "kRecGetVersion", &entry), API_MODULEMISSING_ERR);
+  SetLogFile("");
+  EXPECT_THAT(folder.Read("log"), testing::HasSubstr("Thrown: absent.dll,kRecGetVersion!"));
   EXPECT_EQ(kRecPeekLastError(nullptr, nullptr, 0), API_MODULEMISSING_ERR);
 
   // Asking whether a module is loaded leaves the last error alone.

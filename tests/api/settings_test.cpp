@@ -189,6 +189,25 @@ TEST_F(Settings, NoPasswordReachesATraceDumpOrFile) {
   }
 }
 
+// The named values passed with a created setting are traced for every named type; a boolean keeps its own names.
+TEST_F(Settings, TheNamesPassedWithACreatedSettingAreTraced) {
+  const SEnumTypeElement names[] = {{"LOW", 0}, {"HIGH", 1}, {nullptr, 0}};
+  const int values[] = {1, 0};
+  SetLogFile(folder_.Path("log"));
+  HSETTING made[4];
+  ASSERT_EQ(kRecSettingCreateInt(&made[0], STS_ENUM, nullptr, "Host.Level", 0, 1, names), REC_OK);
+  ASSERT_EQ(kRecSettingCreateInt(&made[1], STS_BOOL, nullptr, "Host.Flag", 0, 1, names), REC_OK);
+  ASSERT_EQ(kRecSettingCreateIntArray(&made[2], STS_BOOL_ARRAY, nullptr, "Host.Flags", 2, 0, values, names), REC_OK);
+  ASSERT_EQ(kRecSettingCreateInt(&made[3], STS_INT, nullptr, "Host.Count", 0, 1, names), REC_OK);
+  SetLogFile("");
+  const std::string log = folder_.Read("log");
+  size_t traced = 0;
+  for (size_t at = 0; (at = log.find("The elements of enum type: \nLOW = 0\nHIGH = 1\n", at)) != log.npos; ++at)
+    ++traced;
+  EXPECT_EQ(traced, 3u) << log;
+  EXPECT_EQ(Text(0, "Host.Level") + Text(0, "Host.Flag"), "HIGHTRUE");
+}
+
 TEST_F(Settings, ABadLineIsNamed) {
   const struct {
     const char* line;

@@ -70,6 +70,17 @@ TEST(Base64, StreamsInAnyPieces) {
   }
 }
 
+// The log shows where a text with a lone character went wrong.
+TEST(Base64, LogsTheTextFromALoneCharacterOn) {
+  const test::TempFolder folder;
+  folder.Write("log", "");
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
+  uint8_t out[6];
+  EXPECT_EQ(Base64Decoder(std::string_view("QUJD Q !")).Decode(out), 3u);
+  SetLogFile("");
+  EXPECT_THAT(folder.Read("log"), testing::HasSubstr("Base64 length error: ...Q !"));
+}
+
 TEST(PackBits, RoundTripsAChannel) {
   EXPECT_EQ(PackBitsEncode(Bytes(5, 9)), (Bytes{0xFC, 9, 0x80}));
   EXPECT_EQ(PackBitsEncode(Bytes{1, 0, 0, 2, 0, 0}, 3), (Bytes{1, 1, 2, 0x80}));

@@ -65,10 +65,12 @@ TEST(Transform, QuantizedColoursAreCloseAndTheirErrorIsReported) {
     const ImagePtr source = Gradient({90, 70}, source_depth);
     for (const int fine_map : {0, 1}) {
       const ScopedSetting tunable(*INT_THRESHOLD::find_by_name("img_TransformPalette"), fine_map);
-      for (const PaletteOptions options : {PaletteOptions{8}, PaletteOptions{4}, PaletteOptions{4, false, true}}) {
+      for (const PaletteOptions asked : {PaletteOptions{8}, PaletteOptions{4}, PaletteOptions{4, false, true}}) {
+        // Four-byte pixels always come out at 8 bits, undithered.
+        const PaletteOptions options = source_depth == 32 ? PaletteOptions{8} : asked;
         ImagePtr result;
         double error = 0;
-        ASSERT_EQ(ImgTransformPalette(source.get(), nullptr, nullptr, &result, options, nullptr, &error), REC_OK);
+        ASSERT_EQ(ImgTransformPalette(source.get(), nullptr, nullptr, &result, asked, nullptr, &error), REC_OK);
         EXPECT_EQ(result->GetBitsPerPixel(), options.bits_per_pixel);
         EXPECT_NEAR(error, MeanSquareError(ColorsOf(*result), ColorsOf(*source)), 1e-6);
         // An even grid of 4 x 4 colours over the two channels that vary gives 228, one of 16 x 16 gives 14.

@@ -75,6 +75,19 @@ TEST_F(FormatDamage, AGifImageWithALocalColourTableTakesItsDepth) {
   EXPECT_TRUE(Colours(Load("local")) == Colours(kFewColours)) << std::hex << result_;
 }
 
+// Extensions of any label end with their sub-blocks, also those of a label that nothing here knows.
+TEST_F(FormatDamage, AGifExtensionOfAnUnknownLabelIsSkipped) {
+  Shell(kFewColours + " | pamtogif > file");
+  std::string gif = folder_.Read("file");
+  gif.insert(GifImageDescriptor(gif),
+             "!\x99\x03"
+             "abc\x02"
+             "de\0"s);
+  folder_.Write("unknown", gif);
+  ASSERT_TRUE(Colours("giftopnm unknown") == Colours(kFewColours)) << "the edited file is sound";
+  EXPECT_TRUE(Colours(Load("unknown")) == Colours(kFewColours)) << std::hex << result_;
+}
+
 Bytes BodyOf(const std::string& path) {
   ImageFilePtr opened;
   Bytes body;

@@ -4,6 +4,8 @@
 #include <random>
 
 #include "core/settings/keys/image.h"
+#include "geometry/rect.h"
+#include "imagefile/image_file.h"
 #include "imagefile/loading.h"
 #include "imagefile/opening.h"
 #include "imagefile/saving.h"
@@ -139,6 +141,47 @@ TEST_F(SimpleFormats, FollowsBmpDeltaRecords) {
   expected[2 * 256 + 5] = 9;
   expected[3 * 256] = 5;
   EXPECT_EQ(body, expected);
+}
+
+TEST_F(SimpleFormats, ReadsNetpbmAndRawHeaders) {
+  const auto raw = [](uint16_t line_bytes, uint16_t lines) {
+    const char header[] = {char(line_bytes), char(line_bytes >> 8), char(lines), char(lines >> 8)};
+    return std::string(header, 4) + std::string(size_t{line_bytes} * lines, '\x0F');
+  };
+  struct Case {
+    std::string name, content;
+    SIZE size;
+    int depth;
+    SIZE resolution;  // 0: the default
+  };
+  const Case cases[] = {
+      {"gray", "P5 640 480 255\n"s + std::string(640 * 480, '\x0F'), {640, 480}, 8, {}},
+      {"bilevel at 300 by 200 dpi", "P4\n#DPI: 300 200\n10 2\n\xFF\xC0\x0F\x00"s, {10, 2}, 1, {300, 200}},
+      {"comment inside the size", "P6 2#two\n#DPI: 96 72\n 1\t255\r" + std::string(6, '\x0F'), {2, 1}, 24, {96, 72}},
+      {"the last resolution holds", "P5\n#DPI: 100 100\n#DPI: 150 120\n1 1 255\n\x0F", {1, 1}, 8, {150, 120}},
+      {"bilevel without resolution", "P4\n8 1\n\x0F", {8, 1}, 1, {}},
+      {"raw", raw(216, 1100), {1728, 1100}, 1, {}},
+      {"raw of long lines", raw(8192, 1), {65536, 1}, 1, {}},
+      {"sixteen-bit gray", "P5 1 1 65535\n\x0F\x0F", {}, 0, {}},
+      {"no space after the magic", "P51 1 255\n\x0F", {}, 0, {}},
+      {"a comment as the space after it", "P5#c\n1 1 255\n\x0F", {1, 1}, 8, {}},
+      {"zero width", "P5 0 1 255\n", {}, 0, {}},
+  };
+  const int default_dpi = CIMF::GetDefaultDPI();
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    ImageFilePtr file;
+    IMG_INFO info = {};
+    IMF_FORMAT format = FF_TIFNO;
+    const RECERR result = ImfOpenForRead(folder_.Write("file", test.content), &file);
+    EXPECT_EQ(result == REC_OK && ImfGetPageInfo(*file, 0, &info, &format) == REC_OK, test.depth != 0);
+    if (test.depth == 0) continue;
+    EXPECT_EQ(format, FF_SIM);
+    EXPECT_EQ(info.Size, test.size);
+    EXPECT_EQ(info.BitsPerPixel, test.depth);
+    const SIZE dpi = test.resolution.cx ? test.resolution : SIZE{default_dpi, default_dpi};
+    EXPECT_EQ(info.DPI, dpi);
+  }
 }
 
 TEST_F(SimpleFormats, SurvivesDamage) {

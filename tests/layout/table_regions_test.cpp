@@ -134,6 +134,33 @@ TEST(TableRegions, AHeaderRuleIsJudgedByItsFirstLinesLength) {
       << "the top of the block that changes the layout, less one";
 }
 
+// The row profile of a region tells whether any item, a text block or an obstacle of the page, crosses its border.
+TEST(TableRegions, TheRowProfileOfARegionSeesEveryItemThatCrossesItsBorder) {
+  const RECT region{0, 0, 1000, 1000};
+  for (const NgKind kind : {kTextBlock, kOcrZoneItem}) {
+    for (const bool crossing : {false, true}) {
+      NGTABLE table;
+      table.resolutionX = table.resolutionY = 300;
+      table.imageWidth = table.imageHeight = 3000;
+      std::vector<int> order;
+      for (const RECT& rect :
+           {RECT{100, 100, 300, 130}, crossing ? RECT{800, 200, 1200, 260} : RECT{400, 200, 600, 260}}) {
+        const int index = table.NewItem();
+        NGITEM& item = table.Item(index);
+        item.rect = rect;
+        item.kind = order.empty() ? kTextBlock : kind;
+        item.lineCount = 1;
+        order.push_back(index);
+      }
+      table.SetYList(order);
+      std::vector<NGROWSTAT> rows(order.size() + 1);
+      LinkItemsBelow(table, rows);
+      int density = 0;
+      EXPECT_EQ(BuildRowProfile(table, rows, &region, &density), crossing) << kind << " " << crossing;
+    }
+  }
+}
+
 // On a one-table page the rows above the body are looked for from the header bottom up, so the first rows met lie in
 // the header band under the table's top: they keep the top where it is, and only a row above it raises it.
 TEST(TableRegions, ExtendingATableUpwardNeverLowersItsTop) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/settings/keys/layout.h"
+#include "core/tunables/by_name.h"
 #include "image/image.h"
 #include "layout/decomp/decomp.h"
 #include "layout/page_description.h"
@@ -28,6 +29,7 @@
 #include "page/pdf/pdf_info.h"
 #include "page/table/table.h"
 #include "page/zones/zone.h"
+#include "support/settings/collection.h"
 #include "support/text.h"
 #include "tests/support/edit_distance.h"
 #include "tests/support/hand_letters.h"
@@ -766,19 +768,29 @@ RLINE RuleLine(int x1, int y1, int x2, int y2) {
   return rule;
 }
 
-TEST_F(Tables, TheRotatedTextPassKeepsTheFirstError) {
-  PagePainter painter(800, 600, 300);
-  auto page = test::RecognisedPage(painter);
-  // A table zone of one cell, whose search runs after the failed gridded one and succeeds.
-  CZone zone;
-  zone.type = ZT_TABLE;
-  zone.rect = {100, 100, 700, 500};
-  ASSERT_TRUE(page->InsertOCRZone(page->OCRZoneCount(), zone));
-  const int index = page->OCRZoneCount() - 1;
-  page->AttachTable2OCRZone(index, ImgNewTable({600, 400}, {300, 300}, 1).release());
-  int cells = 0;
-  EXPECT_EQ(FindRotatedCells(*page, IMG_NOIMAGE_ERR, cells), IMG_NOIMAGE_ERR);
-  EXPECT_TRUE(page->OCRZone(index)->Has(kZoneAutoTable)) << "the zone was searched";
+TEST_F(Tables, TheRotatedTextPassGoesOnByItsLastSearch) {
+  // The searches of the zones go on after a failed gridded search, and the last of them decides; without a zone to
+  // search, the gridded search does.
+  const TemporaryCollection settings;
+  sts_DecompFindRotatedText.Set(false);
+  for (const bool with_zone : {false, true}) {
+    PagePainter painter(800, 600, 300);
+    auto page = test::RecognisedPage(painter);
+    int index = -1;
+    if (with_zone) {
+      CZone zone;
+      zone.type = ZT_TABLE;
+      zone.rect = {100, 100, 700, 500};
+      ASSERT_TRUE(page->InsertOCRZone(page->OCRZoneCount(), zone));
+      index = page->OCRZoneCount() - 1;
+      page->AttachTable2OCRZone(index, ImgNewTable({600, 400}, {300, 300}, 1).release());
+    }
+    int cells = 0;
+    EXPECT_EQ(FindRotatedCells(*page, IMG_NOIMAGE_ERR, cells), with_zone ? REC_OK : IMG_NOIMAGE_ERR) << with_zone;
+    if (with_zone) {
+      EXPECT_TRUE(page->OCRZone(index)->Has(kZoneAutoTable)) << "the zone was searched";
+    }
+  }
 }
 
 // The gridded search of an automatic zone of two rectangles masks the rest of its box, and that of the page outside
@@ -809,6 +821,21 @@ TEST_F(Tables, TheGriddedSearchesGiveThePageImageBack) {
   const std::vector<int> zones = TableZones(*page);
   ASSERT_EQ(zones.size(), 1u) << "the ruled table of the automatic zone";
   EXPECT_TRUE(Within(page->OCRZone(zones[0])->rect, parts[0]));
+}
+
+TEST_F(Tables, ShowingTheRuleLinesLeavesTheRuledSearchAsItWas) {
+  PagePainter painter = PagePainter::A4(300);
+  const RECT grid{300, 1200, 1300, 1800};
+  test::DrawTable(painter, grid, 2, 2);
+  auto page = test::PageOf(painter);
+  for (const int x : {300, 800, 1300}) page->InsertLine(-1, RuleLine(x, grid.top, x, grid.bottom));
+  for (const int y : {1200, 1500, 1800}) page->InsertLine(-1, RuleLine(grid.left, y, grid.right, y));
+  ASSERT_TRUE(set_value("tblfind_disp_rulelines", "1"));
+  int cells = 0;
+  const RECERR result = FindGriddedTables(*page, kAutoPage, false, cells);
+  ASSERT_TRUE(set_value("tblfind_disp_rulelines", "0"));
+  EXPECT_EQ(result, REC_OK);
+  EXPECT_EQ(TableZones(*page).size(), 1u);
 }
 
 TEST_F(Tables, OnAPdfPageTheRotatedTextPassDropsOnlyTheGridsItFoundItself) {

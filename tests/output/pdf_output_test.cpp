@@ -15,6 +15,7 @@
 #include "page/pdf/pdf_info.h"
 #include "support/file.h"
 #include "support/format.h"
+#include "support/log.h"
 #include "tests/output/typed_page.h"
 #include "tests/support/colour_page.h"
 #include "tests/support/images.h"
@@ -611,6 +612,21 @@ TEST_F(PdfOutput, AddsPagesToADocumentOfAnotherShape) {
   EXPECT_EQ(Judge("pdfinfo -f 1 -l 3 out | grep '^Page.*size' | awk '{print $4, $6}'"), "200 100\n200 100\n480 360\n");
   EXPECT_EQ(Judge("pdftotext -f 3 -l 3 out - | tr -s ' \\n\\f' ' '"),
             "Quick brown fox jumps over Caf\u00e9 \u0416\u0438\u0437\u043d\u044c ");
+}
+
+TEST_F(PdfOutput, TheConversionTracesEveryHandleItsFormatAndThePdfWriter) {
+  ASSERT_TRUE(SetLogFile(folder_.Path("log")));
+  sts_DTxtDirectTxtFormat = DTXT_PDFIOT;
+  const HPAGE handles[] = {page_->Handle(), nullptr};
+  const RECERR result = DoConvert2DTXT(handles, 2, II_CURRENT, folder_.Path("out").c_str());
+  SetLogFile("");
+  EXPECT_EQ(result, REC_OK);
+  const std::string log = folder_.Read("log");
+  size_t handles_traced = 0;
+  for (size_t at = log.find("cpage "); at != std::string::npos; at = log.find("cpage ", at + 1)) ++handles_traced;
+  EXPECT_EQ(handles_traced, 2u) << log;
+  EXPECT_THAT(log, testing::ContainsRegex("DTXT Format:3\r?\n")) << log;
+  EXPECT_THAT(log, testing::ContainsRegex("DTXT_PDF_Write2File\r?\n")) << log;
 }
 
 TEST_F(PdfOutput, AnErrorOfOnePageIsNotHiddenByTheNext) {

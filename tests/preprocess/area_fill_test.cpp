@@ -125,6 +125,14 @@ TEST_F(AreaFill, ChoosesADepthAndKeepsPalettesThatHoldTheColour) {
   EXPECT_EQ(white.GetBitsPerPixel(), 8);
   ASSERT_TRUE(white.IsPalette());
   EXPECT_EQ(std::memcmp(palette, white.GetPaletteAddress(), IMG_PALETTE_BYTES), 0);
+
+  // A colour that is no gray asks for true colour, even where the palette holds it.
+  ASSERT_EQ(kRecFillImgArea(0, black_and_white.get(), &area, 0xFF0000FF, REC_FILL_ADAPTDEPTH), REC_OK);
+  const CImage& true_color = *black_and_white->GetImage(II_CURRENT);
+  ASSERT_EQ(true_color.GetBitsPerPixel(), 24);
+  const uint8_t* pixel = true_color.Row(1) + 3;
+  EXPECT_EQ(pixel[true_color.IsBlueFirst() ? 2 : 0], 255);
+  EXPECT_EQ(pixel[1], 0);
 }
 
 TEST_F(AreaFill, LeavesTheEntriesOfAFullPaletteThatPixelsUse) {

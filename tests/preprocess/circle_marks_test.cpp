@@ -76,6 +76,27 @@ TEST_F(CircleMarks, FindsAndErasesTheHolesOfAPunch) {
   EXPECT_EQ(black_and_white.At(kHoles[0].x, kHoles[0].y), 255);
 }
 
+// A black-and-white image coarser than the current one: the search in an area of the current image still runs, and
+// the holes come back in current-image coordinates.
+TEST_F(CircleMarks, SearchesAnAreaOfACoarserBlackAndWhiteImage) {
+  constexpr double kRadius = 6 / 25.4 * 150 / 2;
+  Picture fine(1100, 1500, 255), coarse(550, 750, 255);
+  for (const int y : {150, 150 + 472}) Disc(coarse, 35, y, kRadius);
+  for (int y = 0; y < fine.height; ++y) {
+    for (int x = 0; x < fine.width; ++x) fine.At(x, y) = coarse.At(x / 2, y / 2);
+  }
+  const auto page = PageOf(fine, 8);
+  ASSERT_TRUE(page->Attach(II_BW, ToImage(coarse, 1, 150)));
+  const RECT strip = {0, 0, 200, 1500};
+  RECT* holes = nullptr;
+  int count = 0;
+  ASSERT_EQ(kRecRemovePunchHoles(0, page.get(), &strip, 1, &holes, &count, REC_MARKS_DETECT, 0, 0), REC_OK);
+  ASSERT_EQ(count, 2);
+  EXPECT_NEAR(Centre(holes[0]).x, 70, 4);
+  EXPECT_NEAR(Centre(holes[1]).y, 2 * (150 + 472), 4);
+  kRecFree(holes);
+}
+
 // Rows of holes along the top edge: a full row of four beats a pair, and the paper between two holes must be clear.
 TEST_F(CircleMarks, MatchesTheLongestRowWithClearGaps) {
   constexpr double kRadius = 6 / 25.4 * 300 / 2;
@@ -139,6 +160,12 @@ TEST_F(CircleMarks, RefusesMissingArgumentsAndFindsNoHoleAlone) {
   EXPECT_EQ(kRecDetectAndRemoveRadioButtons(0, page.get(), nullptr, 0, &list, nullptr, REC_MARKS_REMOVE, 0, 0),
             API_PARAMETER_ERR);
   EXPECT_EQ(kRecRemovePunchHoles(0, page.get(), nullptr, -1, &list, &count, REC_MARKS_DETECT, 0, 0), API_PARAMETER_ERR);
+  // A scan too coarse to show a hole is answered before its areas are looked at.
+  const auto coarse = std::make_unique<CPage>();
+  coarse->Attach(II_ORIGINAL, ToImage(picture, 1, 72));
+  count = 7;
+  EXPECT_EQ(kRecRemovePunchHoles(0, coarse.get(), nullptr, -1, &list, &count, REC_MARKS_DETECT, 0, 0), REC_OK);
+  EXPECT_EQ(count, 0);
 
   // One disc fits no standard of more than one hole.
   ASSERT_EQ(kRecRemovePunchHoles(0, page.get(), nullptr, 0, &list, &count, REC_MARKS_DETECT, 0, 0), REC_OK);

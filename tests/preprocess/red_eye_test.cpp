@@ -7,6 +7,7 @@
 
 #include "image/image.h"
 #include "page/page.h"
+#include "support/error.h"
 #include "tests/support/images.h"
 #include "tests/support/library.h"
 
@@ -78,7 +79,10 @@ TEST_F(RedEye, RefusesOtherDepthsAndIgnoresMissingOrEmptyRectangles) {
   auto gray = std::make_unique<CPage>();
   gray->Attach(II_ORIGINAL, RandomImage({50, 50}, 8));
   const RECT all = {0, 0, 50, 50};
+  // The refusal of the depth leaves an earlier error on record.
+  SetError(FILE_READ_ERR);
   EXPECT_EQ(kRecRemoveRedEye(gray.get(), &all), IMG_BITSPERPIXEL_ERR);
+  EXPECT_EQ(kRecPeekLatestError(), FILE_READ_ERR);
 }
 
 }  // namespace

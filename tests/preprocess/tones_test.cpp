@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "geometry/rect.h"
 #include "image/image.h"
 #include "page/page.h"
 #include "tests/support/images.h"
@@ -188,6 +189,15 @@ TEST_F(Tones, BinarizesAgainWithANewBrightness) {
   ASSERT_EQ(kRecModifyBinarizationBrightness(0, page.get(), 100, &area, 1, II_CURRENT), REC_OK);
   const auto black_and_white = PageWith(ToImage(picture, 1));
   EXPECT_EQ(kRecModifyBinarizationBrightness(0, black_and_white.get(), 50, nullptr, 1, II_CURRENT), API_PARAMETER_ERR);
+}
+
+// Areas given in black-and-white coordinates are all mapped to the current image before any of them is judged.
+TEST_F(Tones, MapsEveryAreaBeforeRefusingOne) {
+  const auto page = PageWith(ToImage(Picture(200, 100, 150), 8, 300));
+  ASSERT_TRUE(page->Attach(II_BW, ToImage(Picture(400, 200, 255), 1, 600)));
+  RECT areas[] = {{0, 0, 1000, 10}, {20, 20, 40, 40}};
+  EXPECT_EQ(kRecModifyBinarizationBrightness(0, page.get(), 50, areas, 2, II_BW), IMG_RECT_ERR);
+  EXPECT_EQ(areas[1], (RECT{10, 10, 20, 20}));
 }
 
 }  // namespace

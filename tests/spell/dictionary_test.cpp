@@ -9,6 +9,7 @@
 #include "spell/registry.h"
 #include "spell/spell.h"
 #include "spell/user/user_dictionary.h"
+#include "support/log.h"
 #include "support/text.h"
 #include "tests/support/library.h"
 #include "tests/support/temp_folder.h"
@@ -19,9 +20,9 @@ namespace {
 // An 8-bit speller that knows no word and offers many suggestions: "wordN" for N from 0.
 class ManySuggestions final : public ChkSpellerDict {
  public:
-  explicit ManySuggestions(int offered) {
+  explicit ManySuggestions(int offered, int32_t language = LANG_ENG) {
     offered_ = offered;
-    language_ = LANG_ENG;
+    language_ = language;
     kind_ = kDictLanguage;
     speller_ = this;
     is_good_word_ = [](void*, const void*, int32_t* found, void*) { return *found = 0, 0; };
@@ -57,6 +58,22 @@ TEST(Dictionaries, CollectAtMostTheSuggestionsThatTheirListHolds) {
   }
 }
 
+// An unrecognised character rejects an 8-bit word wherever it stands, even behind one that the code page lacks and in
+// a dictionary that could not judge the word otherwise.
+TEST(Dictionaries, RejectAnEightBitWordWithAnUnrecognisedCharacterAnywhere) {
+  const test::StartedLibrary library(INIT_CHARACTERS);
+  ManySuggestions speller(0, LANG_NO);
+  ChkWordState state;
+  for (const auto& [word, wanted] : {std::pair(u"a\u0100\uFFFD", kVerdictRejected),
+                                     {u"\uFFFDa", kVerdictRejected},
+                                     {u"a\u0100", kVerdictUnjudged},
+                                     {u"ab", kVerdictUnjudged}}) {
+    int verdict = -1;
+    EXPECT_EQ(speller.CheckWord(word, &verdict, state), REC_OK);
+    EXPECT_EQ(verdict, wanted) << ToUtf8(word);
+  }
+}
+
 TEST(Dictionaries, RankSuggestionsByLikeness) {
   EXPECT_GT(SuggestionScore("house", "horse"), SuggestionScore("house", "mouse2"));
   EXPECT_EQ(PositionalMatches("abc", "abd"), 2);
@@ -85,6 +102,17 @@ TEST_F(CheckHandles, RefuseDictionariesThatAreNotRegistered) {
   EXPECT_EQ(ChkConcatDictSet(nullptr, check, nullptr), CHK_NOMEMORY_ERR);
   EXPECT_EQ(ChkRemoveAllVertDicts(check), CHK_NOMORE_WARN);
   ChkFreeCheckHandle(check);
+}
+
+// Log readers find each enumeration step under the argument line that the system has always written.
+TEST_F(CheckHandles, TraceTheExtensionEnumerationInItsOwnWords) {
+  const test::TempFolder folder;
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
+  DICTDESC description{};
+  uint32_t id = 0;
+  ChkGetNextLangExtDict(&description, &id);
+  SetLogFile("");
+  EXPECT_THAT(folder.Read("log"), testing::ContainsRegex("lpDict=[^,]*, pID=\\*p"));
 }
 
 TEST_F(CheckHandles, LeaveNoSlotForADictionaryThatCannotOpen) {

@@ -1,9 +1,12 @@
 #include <gmock/gmock.h>
 #include <velmora/languages.h>
 
+#include <algorithm>
 #include <memory>
+#include <string_view>
 #include <vector>
 
+#include "support/memory.h"
 #include "tests/support/library.h"
 #include "tests/vote/vote_fixture.h"
 #include "vote/align/merge_views.h"
@@ -225,6 +228,34 @@ TEST(WordPrePass, KeepsTheFirstReadingAloneWhereTwoOfThreeAgreeOnAHungarianWord)
     WordAlternRecords records;
     collectWordAlternatives(&records, nullptr, &synchs, &first.res, &second.res, &third.res);
     EXPECT_EQ(Readings(records), c.readings) << c.language;
+    freeAlternRecords(records);
+  }
+}
+
+// A reading in the library's allocator, as the records take their texts over.
+char16_t* RmText(std::u16string_view text) {
+  auto* copy = static_cast<char16_t*>(D_RmAlloc((text.size() + 1) * sizeof(char16_t)));
+  std::copy(text.begin(), text.end(), copy);
+  copy[text.size()] = 0;
+  return copy;
+}
+
+TEST(WordAlternatives, TheFirstWordOfTheVotedLettersGetsTheOtherReadingsAlsoAfterLeadingSpaces) {
+  const struct {
+    std::u16string_view line;
+    int firstLetter;
+  } cases[] = {{u"ab", 0}, {u" ab", 1}, {u"  ab", 2}};
+  for (const auto& c : cases) {
+    LetterLines lines;
+    lines.Line(c.line);
+    CLetterCont& cont = lines.Letters();
+    WordAlternRecords records;
+    char16_t* first = RmText(u"ab");
+    char16_t* second = RmText(u"xy");
+    const RECT area = {100, 100, 160, 130};
+    addAlternatives(&records, 2, &first, area, 2, &second, area, 0, nullptr, nullptr);
+    insertWordAlternatives(&cont, records);
+    EXPECT_THAT(cont.Suggestions(cont[c.firstLetter]), ElementsAre(u"xy")) << c.firstLetter;
     freeAlternRecords(records);
   }
 }

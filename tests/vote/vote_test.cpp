@@ -225,6 +225,18 @@ TEST_F(Objections, TextKeepsTheObjectsThatItRepeats) {
   EXPECT_EQ(Text(removed), u"bc f |");
 }
 
+TEST_F(Objections, TextThatRepeatsNoEndTakesTheBoxOfTheObjectsItReplacesUpToTheLineEnd) {
+  CVoteObj model;
+  agent.AddObjectionText(5, 3, u"XYZ", 3, model);  // "e", "f" and the line-end space
+  ASSERT_TRUE(superior.ApplyObjections(&agent, &out));
+  EXPECT_EQ(Text(out), u"abc dXYZ|");
+  const CVoteObj& inserted = out.GetObj(5);
+  EXPECT_EQ(inserted.Left(), a.GetObj(5).Left());
+  EXPECT_EQ(inserted.Right(), a.GetObj(7).Right());
+  EXPECT_EQ(inserted.Top(), a.GetObj(5).Top());
+  EXPECT_EQ(inserted.Bottom(), a.GetObj(5).Bottom());
+}
+
 TEST_F(Objections, SourceRunsOutsideTheSourceChangeNothing) {
   agent.AddObjection(0, 2, 6, 5);
   ASSERT_TRUE(superior.ApplyObjections(&agent, &out));

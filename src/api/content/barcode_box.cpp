@@ -143,6 +143,7 @@ RECERR AddBarcodeBox(CPage& page, RECT& box, BAR_TYPE type, std::string_view tex
   box.top = bars_bottom;
   box.bottom = bars_bottom + kTextBand;
   if (!Failed(result)) {
+    // The line shows the text as given: read as markup, a "<" or "&" in it would change or break the line.
     const std::string line = Format(kReadableLine, EscapedMarkup(text));
     result = AddTextBox(page, box, 0, line.c_str(), kFontFilesOnly);
   }

@@ -16,7 +16,7 @@ using namespace velmora;
 
 namespace {
 
-using MarkDetector = RECERR (*)(CPage&, std::span<const RECT>, int, int, std::vector<RECT>&);
+using MarkDetector = RECERR (*)(CPage&, const RECT*, int, int, int, std::vector<RECT>&);
 
 // Detects, erases, or both; the detected list goes to the host unless it passed no pointer for it.
 RECERR CircleMarks(CPage& page, const RECT* areas, int area_count, RECT** marks, int* mark_count, unsigned flags,
@@ -27,10 +27,8 @@ RECERR CircleMarks(CPage& page, const RECT* areas, int area_count, RECT** marks,
     if (!(flags & kRemoveMarks)) return REC_OK;
     return EraseHoles(page, std::span<const RECT>(*marks, static_cast<size_t>(*mark_count)));
   }
-  if (area_count < 0 || (area_count > 0 && !areas)) return SetError(API_PARAMETER_ERR);
   std::vector<RECT> found;
-  RETURN_IF_FAILED(
-      detect(page, std::span<const RECT>(areas, static_cast<size_t>(area_count)), min_radius, max_radius, found));
+  RETURN_IF_FAILED(detect(page, areas, area_count, min_radius, max_radius, found));
   if (marks) {
     RECT* list = found.empty() ? nullptr : CopyForCaller(std::span<const RECT>(found));
     if (!found.empty() && !list) return SetError(MEM_NOMEMORY_ERR);
@@ -135,6 +133,7 @@ RECERR kRecModifyBinarizationBrightness(int sid, HPAGE hPage, int NewLevel, RECT
 
 RECERR kRecRemoveRedEye(HPAGE hPage, const RECT* pRect) {
   return ApiCall("hPage=%p, pRect=%p", hPage, pRect).WithPage(hPage, [&](CPage& page) {
-    return ImgRemoveRedEye(page, pRect);
+    const RECERR result = ImgRemoveRedEye(page, pRect);
+    return result == IMG_BITSPERPIXEL_ERR ? ApiCall::Unrecorded(result) : result;
   });
 }

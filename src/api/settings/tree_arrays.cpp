@@ -5,6 +5,8 @@ using namespace velmora;
 
 namespace {
 
+// Through a reference, values come from the collection's chosen target and defaults from the first valid one, for
+// double arrays as for integer arrays: values read elsewhere than they are written would not be the ones set.
 template <class Element>
 CArraySettingData<Element>& ValueArray(HSETTING handle) {
   return As<CArraySettingData<Element>>(ValueRecord(NodeOf(handle)));

@@ -11,15 +11,18 @@ unsigned CreationFlags(unsigned flags, int type) {
   return (flags & (type == STS_ENUM ? kHostBits | STS_BITS : kHostBits)) | STS_USER;
 }
 
+// A boolean's names are its own: those passed with it are only traced.
 std::vector<NamedValue> NamesOf(int type, const SEnumTypeElement* elements) {
+  const bool boolean = type == STS_BOOL || type == STS_BOOL_ARRAY;
   std::vector<NamedValue> names;
-  if (!elements || (type != STS_ENUM && type != STS_ENUM_ARRAY && type != STS_SET)) return names;
+  if (!elements || (!boolean && type != STS_ENUM && type != STS_ENUM_ARRAY && type != STS_SET)) return names;
   for (; elements->id; ++elements) names.push_back({elements->id, elements->value});
   if (LogEnabled()) {
     std::string text = "The elements of enum type: \n";
     for (const NamedValue& element : names) text += Format("%s = %i\n", element.name, element.value);
     ApiCall::Detail("%s", text);
   }
+  if (boolean) names.clear();
   return names;
 }
 
@@ -37,6 +40,7 @@ RECERR Create(ApiCall&& call, HSETTING* created, HSETTING root, const char* name
     CStsTreeNode& start = NodeOrRoot(root);
     CStsTreeNode* node =
         ViewOf(name).find(',') == std::string_view::npos ? start.AddChildNode(name, make_record()) : nullptr;
+    // A setting that could not be made is a failure: success without a handle would leave the host nothing to use.
     if (!node) return SetError(STS_RANGE_ERR);
     *created = node->Handle();
     ApiCall::Detail("created_setting=%p", *created);
@@ -150,6 +154,8 @@ RECERR kRecSettingDeleteSubtree(HSETTING root_of_subtree) {
 
 RECERR kRecSettingDeleteUserNodes(HSETTING start_node, INTBOOL /*flag*/) {
   return ApiCall(CoreCallSite("start_node=%p"), start_node).Run([&] {
+    // A handle that is no longer live deletes nothing: starting from the root instead would take every setting that
+    // the host created, far beyond what it asked for.
     if (CStsTreeNode* node = start_node ? CStsTreeNode::CheckHandle(start_node) : &StsManRoot()) DeleteSubtree(*node);
   });
 }

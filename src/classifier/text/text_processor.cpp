@@ -174,12 +174,6 @@ bool DCTextProcessor::ProcessNgramsInWordSequence(TextResult& result, std::list<
                                                   std::list<WordResult>::const_iterator end,
                                                   std::list<WordResult>& newWords, std::list<WordResult>& tokens,
                                                   bool filter) const {
-  return ScanRun(result.text, first, end, newWords, tokens, filter);
-}
-
-bool DCTextProcessor::ScanRun(const std::u16string& text, std::list<WordResult>::const_iterator first,
-                              std::list<WordResult>::const_iterator end, std::list<WordResult>& newWords,
-                              std::list<WordResult>& tokens, bool filter) const {
   if (first == end) return true;
   const LANGUAGES language = first->language;
   const std::shared_ptr<const WordFilterSettings> settings = CurrentWordFilterSettings();
@@ -190,7 +184,7 @@ bool DCTextProcessor::ScanRun(const std::u16string& text, std::list<WordResult>:
 
   for (auto cursor = first; cursor != end;) {
     auto match_end = end;
-    const Ngram* ngram = ngrams_->MatchPhrase(language, text, cursor, end, &match_end);
+    const Ngram* ngram = ngrams_->MatchPhrase(language, result.text, cursor, end, &match_end);
     if (!ngram) {
       copy_word(*cursor);
       ++cursor;
@@ -215,13 +209,8 @@ bool DCTextProcessor::ProcessNgrams(TextResult& result, std::list<WordResult>& t
   for (auto run = result.words.cbegin(); run != result.words.cend();) {
     const auto run_end =
         std::find_if(run, result.words.cend(), [&](const WordResult& word) { return word.language != run->language; });
-    // A phrase is looked for in its run's own text, so that none reaches into a word of another language.
-    if (run_end == result.words.cend() || run_end->firstChar < 0) {
-      ScanRun(result.text, run, run_end, newWords, tokens, filter);
-    } else {
-      const std::u16string run_text = result.text.substr(0, static_cast<size_t>(run_end->firstChar));
-      ScanRun(run_text, run, run_end, newWords, tokens, filter);
-    }
+    // The phrase is matched against the whole text, but its token covers no word past the run.
+    ProcessNgramsInWordSequence(result, run, run_end, newWords, tokens, filter);
     run = run_end;
   }
   result.words = std::move(newWords);

@@ -67,10 +67,6 @@ class DCTextProcessor {
   const std::string& Folder() const { return folder_; }
 
  private:
-  // The words of one run of a language, matched against `text`, which may end before the result's text.
-  bool ScanRun(const std::u16string& text, std::list<WordResult>::const_iterator first,
-               std::list<WordResult>::const_iterator end, std::list<WordResult>& newWords,
-               std::list<WordResult>& tokens, bool filter) const;
   bool KeepsWord(WordResult& word, LANGUAGES language, const WordFilterSettings& settings) const;
 
   ProjectFiles* project_;

@@ -31,6 +31,7 @@ class ExactColorTable {
         const std::optional<uint8_t> slot = SlotFor(color);
         if (!slot) return false;
         if (slots_[*slot] != kFree) continue;
+        // The table has room for more colours than a 16-colour palette, which would then not be exact.
         if (++count_ > capacity_) return false;
         slots_[*slot] = Key(color);
       }
@@ -215,11 +216,17 @@ Reduction KeepValues(const CImage& source, const RECT& area, SIZE size, int bits
 Reduction Reduce(const CImage& source, const RECT& area, SIZE size, const PaletteOptions& options, bool measure) {
   const int depth = source.GetBitsPerPixel();
   if (depth <= options.bits_per_pixel) return KeepValues(source, area, size, options.bits_per_pixel);
-  if (depth == 32 || size != SizeOf(area)) {
+  if (depth == 32) {
+    // Four-byte pixels always become an 8-bit palette image, mapped without dithering.
+    const PaletteOptions bytes = {.bits_per_pixel = 8, .exact_only = options.exact_only, .dither = false};
+    ImagePtr prepared;
+    if (ImgTransform(&source, &area, &size, 24, &prepared) != REC_OK) return {};
+    return Reduce(*prepared, prepared->Bounds(), size, bytes, measure);
+  }
+  if (size != SizeOf(area)) {
     auto prepared = std::make_unique<CImage>();
-    const bool made = depth == 32 ? ImgTransform(&source, &area, &size, 24, &prepared) == REC_OK
-                                  : prepared->GetImageArea(&source, &area, &size);
-    return made ? Reduce(*prepared, prepared->Bounds(), size, options, measure) : Reduction{};
+    if (!prepared->GetImageArea(&source, &area, &size)) return {};
+    return Reduce(*prepared, prepared->Bounds(), size, options, measure);
   }
   if (depth == 8) return ImgReduce8To4(source, area);
   Reduction bytes = ImgQuantize24To8(source, area, options, measure);

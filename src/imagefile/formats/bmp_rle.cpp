@@ -51,6 +51,8 @@ bool BmpRleDecoder::DecodeRLELine(CIMF& file, uint8_t* line) {
     cut_short_ = x < file.nWidth;
     return false;
   };
+  // A line ends at its end-of-line record, not as soon as it is full: the record that follows a full line would
+  // otherwise read as a blank line of its own.
   for (uint8_t record[2]; !ended_ && read(record, 2);) {
     const auto [count, value] = record;
     if (count > 0) {
@@ -61,6 +63,7 @@ bool BmpRleDecoder::DecodeRLELine(CIMF& file, uint8_t* line) {
     } else if (value == kEndOfBitmap) {
       ended_ = true;
     } else if (value == kDelta) {
+      // The offsets are followed rather than refused or read as pixels, which would shift every line after them.
       if (!read(record, 2)) break;
       const auto [columns, rows] = record;
       x += columns;

@@ -135,6 +135,8 @@ class CGIF final : public SinglePageFile {
         (label == kApplication && size != kApplicationBytes) || (label == kPlainText && size != kPlainTextBytes)) {
       return IMF_FILETYPE_ERR;
     }
+    // Every extension, also one of a label not known here, is skipped by its sub-blocks: reading the first of them as
+    // the next introducer would refuse a sound file.
     while (size != 0) {
       SkipBuffered(size);
       RETURN_IF_FAILED(Take(&size));

@@ -52,6 +52,7 @@ class CodecStreamFile : public SinglePageFile {
     return REC_OK;
   }
 
+  // A codestream that could not be finished is reported, or the file would pass for a whole one.
   RECERR WriteImEnd(tagIMAGE*, IMF_FORMAT) override { return compressor_.End(); }
   void AbandonPage() override { compressor_.Abandon(); }
 

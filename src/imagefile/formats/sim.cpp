@@ -80,6 +80,7 @@ std::optional<SimHeader> ParseHeader(ByteSpan head, uint64_t file_size) {
   ByteReader reader(head);
   const uint32_t line_bytes = reader.Read<uint16_t>(), lines = reader.Read<uint16_t>();
   if (uint64_t{line_bytes} * lines + kRawHeaderBytes != file_size) return std::nullopt;
+  // The width is not cut to 16 bits: lines of 8,192 bytes or more would otherwise read as narrower than they are.
   return SimHeader{.width = line_bytes * 8, .height = lines};
 }
 

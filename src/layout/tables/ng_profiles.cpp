@@ -105,7 +105,7 @@ bool BuildRowProfile(NGTABLE& table, std::span<NGROWSTAT> rows, const RECT* regi
         row.inside = -1;
       } else if (!Within(item.rect, *region)) {
         row.inside = -1;
-        if (item.IsText()) crossing = true;
+        crossing = true;
       }
     }
     if (row.inside == 0) {
@@ -200,6 +200,7 @@ int BuildColumnProfile(NGTABLE& table, std::span<NGCOLACC> accumulators, std::ve
       gap = item_left - static_cast<int>(ending_right / ending_lines);
       remembered_left = item_left;
     } else if (item_left > remembered_left + kGapAdvance) {
+      // Each advance widens the gap from the left edge that last widened it, so that no stretch is counted twice.
       gap = gap > 0 ? gap + item_left - remembered_left : 0;
       remembered_left = item_left;
     }

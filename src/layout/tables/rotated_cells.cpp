@@ -178,13 +178,13 @@ RECERR ClassifyScannedCells(CPage& page) {
 }  // namespace
 
 RECERR FindRotatedCells(CPage& page, RECERR gridded_result, int& cell_count) {
-  // Every search runs; the first error is the one that counts.
+  // Every search runs, each zone on its own; the last one decides whether the pass goes on, and the gridded search
+  // does when no zone was searched.
   RECERR result = gridded_result;
   for (int z = 0; z < page.OCRZoneCount(); ++z) {
     const CZone* zone = page.OCRZone(z);
     if (zone->type != ZT_TABLE || (zone->table && zone->table->GetCellNumber() > 1)) continue;
-    const RECERR searched = DecompFindNonGriddedTables(page, z, SearchMode::kCellByCell);
-    if (Failed(searched) && !Failed(result)) result = searched;
+    result = DecompFindNonGriddedTables(page, z, SearchMode::kCellByCell);
     if (const CTable* table = page.GetTableInfoFromOCRZone(z)) cell_count += table->GetCellNumber();
     page.SetOCRZoneZflags(z, kZoneAutoTable, true);
   }
@@ -196,6 +196,7 @@ RECERR FindRotatedCells(CPage& page, RECERR gridded_result, int& cell_count) {
   std::vector<bool> bits(page.OCRZoneCount(), false);
   CellDirectionStats stats(page);
   stats.Classify(letters ? *letters : converted, bits);
+  // Only the grids that this pass made are given up: a grid of the rules or of the host stands without turned text.
   for (int z = 0; z < page.OCRZoneCount(); ++z) {
     if (IsAutoTableZone(*page.OCRZone(z)) && !bits[z]) page.AttachTable2OCRZone(z, nullptr);
   }

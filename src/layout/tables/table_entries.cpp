@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/settings/keys/layout.h"
+#include "core/tools/debug_window.h"
 #include "core/tunables/tunable.h"
 #include "image/image.h"
 #include "image/image_error.h"
@@ -23,8 +24,12 @@
 namespace velmora {
 namespace {
 
+INT_THRESHOLD tblfind_disp_rulelines("tblfind_disp_rulelines", 0,
+                                     "shows the rule lines that the ruled-table search uses", "bool");
+
 constexpr unsigned kTableField = 0xFF00;
 constexpr int kGrownBox = 3;  // pixels around a table zone whose rule lines take part in its search
+constexpr MW_COLOR kRuleLineColor = 6;
 
 unsigned TableField(unsigned descriptor) { return descriptor & kTableField; }
 
@@ -121,6 +126,18 @@ RECERR FindNonGriddedTablesOnPage(CPage& page) {
     }
   });
   return REC_OK;
+}
+
+// Draws the rule lines that the ruled-table search is given over the black-and-white image.
+void ShowRuleLines(const CPage& page) {
+  MANWIN* window = page.Display("Rule lines", II_BW, 0);
+  if (!window) return;
+  window->pen_color(kRuleLineColor);
+  for (const RLINE& line : page.Lines()) {
+    window->move(static_cast<float>(line.x1), static_cast<float>(line.y1));
+    window->draw(static_cast<float>(line.x2), static_cast<float>(line.y2));
+  }
+  window->update();
 }
 
 // Searches an area of the black-and-white image and keeps the new zones that a test accepts.
@@ -406,6 +423,7 @@ RECERR FindGriddedTables(CPage& page, unsigned descriptor, bool detect_rotated, 
   }
   if (!needs_grid && TableField(descriptor) == LZ_TABLE_NO && !has_auto) return REC_OK;
   SetLineMarks(page, 1);
+  if (tblfind_disp_rulelines != 0) ShowRuleLines(page);
   RECERR result = REC_OK;
   if (TableField(descriptor) == LZ_TABLE_ONE) {
     result = MakeWholePageTable(page);

@@ -26,6 +26,7 @@ struct TableAxis {
   // No cell is made thinner than this.
   int Tolerance(SIZE resolution) const { return static_cast<int>(resolution.*extent * tolerance_inches + 0.5); }
 
+  // The cap is compared in full: cut to a byte it would shrink to a few pixels at the highest resolutions.
   uint8_t CapLineWidth(uint8_t width, SIZE resolution) const {
     constexpr double kWidestLineInches = 0.2;
     return static_cast<uint8_t>(std::clamp(static_cast<int>(resolution.*extent * kWidestLineInches + 0.5), 0, +width));

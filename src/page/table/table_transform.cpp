@@ -92,6 +92,7 @@ void CTable::SnapThinRows() {
       if (cell.rect.bottom == line) cell.rect.bottom = accepted;
     }
   }
+  // A row snapped away leaves cells without height: they hold nothing and would fail the grid's check.
   std::erase_if(cells_, [](const CTableCell& cell) { return cell.rect.top == cell.rect.bottom; });
 }
 

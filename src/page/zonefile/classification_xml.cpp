@@ -43,6 +43,7 @@ RECERR ReadResults(const DOM_ELEMENT& root, CPage& page) {
     if (const auto* name = classes[i]->has_attr(Token("Name"))) names[i] = WideValue(*name);
     results[i] = {names[i].c_str(), static_cast<unsigned>(IntOr(*classes[i], Token("Confidence"), 0))};
   }
+  // A confidence level of 0 is not written, so one that is missing reads as 0 and the results survive.
   const auto level = static_cast<unsigned>(IntOr(root, Token("ConfLevel"), 0));
   return page.SetDCInfo(WideValue(*project).c_str(), level, results.data(), static_cast<int>(results.size()));
 }

@@ -93,7 +93,8 @@ std::vector<RECT> DisjointBoxes(std::span<const RECT> rects) {
   return boxes;
 }
 
-// The pixels that stand for a tested rectangle: a line is one pixel thick, and a point has none.
+// The pixels that stand for a tested rectangle: a line is one pixel thick, and a point has none. The bound is tested
+// with these pixels too, so that a line along the zone's first row or column is judged like any other.
 RECT PixelsOf(RECT tested) {
   if (tested.bottom <= tested.top && tested.right <= tested.left) return {};
   if (tested.bottom <= tested.top) tested.bottom = tested.top + 1;
@@ -217,16 +218,19 @@ bool CZone::CompareRects(std::span<const RECT> rects) const { return DisjointBox
 bool CZone::operator==(const CZone& other) const { return rect == other.rect && CompareRects(other.Rects()); }
 
 bool CZone::RectInZone(const RECT& tested) const {
-  if (!IsOverlapRects(rect, tested)) return false;
+  // Only a rectangle without width or height stands for a line here; an inverted one holds no pixels.
+  const bool inverted = tested.right < tested.left || tested.bottom < tested.top;
+  if (inverted && tested.right != tested.left && tested.bottom != tested.top) return false;
   const RECT pixels = PixelsOf(tested);
+  if (!IsOverlapRects(rect, pixels)) return false;
   int64_t covered = 0;
   for (const RECT& part : Rects()) covered += Area(Intersection(part, pixels));
   return covered > 0 && covered == Area(pixels);
 }
 
 bool CZone::IntersectRect(const RECT& tested) const {
-  if (!IsOverlapRects(rect, tested)) return false;
   const RECT pixels = PixelsOf(tested);
+  if (!IsOverlapRects(rect, pixels)) return false;
   return std::ranges::any_of(Rects(), [&](const RECT& part) { return IsOverlapRects(part, pixels); });
 }
 

@@ -36,14 +36,15 @@ Rgba Unpacked(uint32_t color) {
 
 enum class Kind { kKeep, kGray, kPalette, kTrueColor };
 
-// The kind of image that can show the colour; a palette image that has an entry for it keeps its depth.
+// The kind of image that can show the colour. A palette image that has an entry for a gray keeps its depth: made 1-bit
+// or gray for it, the image would lose the colours of everything outside the area.
 Kind KindFor(const CImage& image, const Rgba& color, bool entry_found) {
   switch (image.GetBitsPerPixel()) {
     case 1:
       if (color.BlackOrWhite() && color.alpha == kOpaque) return Kind::kKeep;
       return color.Gray() ? Kind::kGray : Kind::kPalette;
     case 8:
-      if (image.IsPalette()) return entry_found ? Kind::kKeep : Kind::kTrueColor;
+      if (image.IsPalette()) return entry_found && color.Gray() ? Kind::kKeep : Kind::kTrueColor;
       return color.Gray() ? Kind::kKeep : Kind::kTrueColor;
     case 24: return Kind::kKeep;
     default: return Kind::kTrueColor;

@@ -9,6 +9,7 @@
 #include "imaging/circles/hole_standards.h"
 #include "page/images/page_image_edit.h"
 #include "page/page.h"
+#include "support/error.h"
 #include "support/settings/setting.h"
 
 namespace velmora {
@@ -46,9 +47,11 @@ CircleFinderParams RadioButtonParams() {
 enum class AreaCheck { kClip, kRefuse };
 
 // The areas in a 1-bit copy of the black-and-white image, white elsewhere, and their union; or the whole copy.
-RECERR PrepareWorkImage(CPage& page, const CImage& black_and_white, std::span<const RECT> areas, AreaCheck check,
+RECERR PrepareWorkImage(CPage& page, const CImage& black_and_white, const RECT* given, int count, AreaCheck check,
                         CImage& work, RECT& searched) {
   if (!work.Create(black_and_white.GetSize(), black_and_white.GetResolution(), 1)) return GetImgErrorCode();
+  if (count < 0 || (count > 0 && !given)) return SetError(API_PARAMETER_ERR);
+  const std::span<const RECT> areas(given, static_cast<size_t>(count));
   if (areas.empty()) {
     const RECT whole = black_and_white.Bounds();
     searched = whole;
@@ -56,8 +59,7 @@ RECERR PrepareWorkImage(CPage& page, const CImage& black_and_white, std::span<co
   }
   const CImage* current = page.GetImage(II_CURRENT);
   const RECT bounds = current ? current->Bounds() : black_and_white.Bounds();
-  const RECT everything = bounds;
-  if (!work.ClearRect(&everything)) return GetImgErrorCode();
+  if (!work.ClearRect(nullptr)) return GetImgErrorCode();
   searched = kInvertedRect;
   for (RECT area : areas) {
     if (check == AreaCheck::kRefuse) {
@@ -78,14 +80,14 @@ RECERR PrepareWorkImage(CPage& page, const CImage& black_and_white, std::span<co
   return REC_OK;
 }
 
-RECERR DetectMarks(CPage& page, std::span<const RECT> areas, int min_radius, int max_radius,
+RECERR DetectMarks(CPage& page, const RECT* areas, int area_count, int min_radius, int max_radius,
                    const CircleFinderParams& params, const HoleMatchOptions& options, AreaCheck check,
                    std::vector<RECT>& marks) {
   const CImage* black_and_white = page.CreateImage(II_BW);
   if (!black_and_white) return GetImgErrorCode();
   CImage work;
   RECT searched;
-  RETURN_IF_FAILED(PrepareWorkImage(page, *black_and_white, areas, check, work, searched));
+  RETURN_IF_FAILED(PrepareWorkImage(page, *black_and_white, areas, area_count, check, work, searched));
   std::vector<RECT> found;
   RETURN_IF_FAILED(ImgFindCircles(
       work, &searched, min_radius, max_radius, params,
@@ -97,7 +99,7 @@ RECERR DetectMarks(CPage& page, std::span<const RECT> areas, int min_radius, int
 
 }  // namespace
 
-RECERR DetectPunchHoles(CPage& page, std::span<const RECT> areas, int min_radius, int max_radius,
+RECERR DetectPunchHoles(CPage& page, const RECT* areas, int area_count, int min_radius, int max_radius,
                         std::vector<RECT>& holes) {
   holes.clear();
   const CImage* black_and_white = page.CreateImage(II_BW);
@@ -106,13 +108,15 @@ RECERR DetectPunchHoles(CPage& page, std::span<const RECT> areas, int min_radius
   if (resolution.cx < kLeastPunchResolution && resolution.cy < kLeastPunchResolution) return REC_OK;
   if (page.GetPreprocFlags(Preproc::kDefaultResolution) || page.Has(PageFlag::kCameraImage)) return REC_OK;
   const HoleMatchOptions options = {punchhole_findall != 0, false, punchhole_fix != 0, true};
-  return DetectMarks(page, areas, min_radius, max_radius, PunchHoleParams(), options, AreaCheck::kClip, holes);
+  return DetectMarks(page, areas, area_count, min_radius, max_radius, PunchHoleParams(), options, AreaCheck::kClip,
+                     holes);
 }
 
-RECERR DetectRadioButtons(CPage& page, std::span<const RECT> areas, int min_radius, int max_radius,
+RECERR DetectRadioButtons(CPage& page, const RECT* areas, int area_count, int min_radius, int max_radius,
                           std::vector<RECT>& buttons) {
   const HoleMatchOptions options = {radiobutton_findall != 0, true, false, false};
-  return DetectMarks(page, areas, min_radius, max_radius, RadioButtonParams(), options, AreaCheck::kRefuse, buttons);
+  return DetectMarks(page, areas, area_count, min_radius, max_radius, RadioButtonParams(), options, AreaCheck::kRefuse,
+                     buttons);
 }
 
 RECERR EraseHoles(CPage& page, std::span<const RECT> marks) {

@@ -135,7 +135,8 @@ RECERR ImgEnhanceWhiteboard(CPage& page) {
 
 RECERR ImgRemoveRedEye(CPage& page, const RECT* rect) {
   CImage* image = page.GetImage(II_CURRENT);
-  if (!image || image->GetBitsPerPixel() != 24) return SetImgErrorCode(IMG_BITSPERPIXEL_ERR);
+  // A photograph of another depth is answered, not put on the thread's record.
+  if (!image || image->GetBitsPerPixel() != 24) return IMG_BITSPERPIXEL_ERR;
   if (!rect) return REC_OK;
   // A rectangle that reaches past the image is cut to it, so that nothing outside the bitmap is read or written.
   const RECT clipped = Intersection(*rect, image->Bounds());

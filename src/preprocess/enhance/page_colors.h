@@ -43,7 +43,7 @@ RECERR ImgDropOutColor(CPage& page, DropoutColor color, RECT area, IMAGEINDEX lo
 RECERR ImgEnhanceWhiteboard(CPage& page);
 
 // Grays the red pupils of a photograph in a rectangle of the current image, clipped to it; a null or empty one changes
-// nothing. IMG_BITSPERPIXEL_ERR unless the image is 24 bits deep.
+// nothing. IMG_BITSPERPIXEL_ERR, left off the record, unless the image is 24 bits deep.
 RECERR ImgRemoveRedEye(CPage& page, const RECT* rect);
 
 }  // namespace velmora

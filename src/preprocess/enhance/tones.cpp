@@ -25,12 +25,17 @@ bool InRange(int value, int range) { return value >= -range && value <= range; }
 RECERR TakeAreas(const CPage& page, RECT* areas, int count, IMAGEINDEX location, std::span<const RECT>& taken) {
   taken = {};
   if (!areas) return count >= 2 ? SetImgErrorCode(IMG_RECT_ERR) : REC_OK;
+  const std::span<RECT> given(areas, static_cast<size_t>(count));
+  if (location == II_BW) {
+    for (RECT& area : given) {
+      if (Failed(page.TransOcr2Pre(area, area))) return SetImgErrorCode(IMG_RECT_ERR);
+    }
+  }
   const CImage* image = page.GetImage(II_CURRENT);
-  for (RECT& area : std::span(areas, static_cast<size_t>(count))) {
-    if (location == II_BW && Failed(page.TransOcr2Pre(area, area))) return SetImgErrorCode(IMG_RECT_ERR);
+  for (const RECT& area : given) {
     if (!image->RectValidate(&area)) return GetImgErrorCode();
   }
-  taken = std::span(areas, static_cast<size_t>(count));
+  taken = given;
   return REC_OK;
 }
 

@@ -97,6 +97,7 @@ RECERR GetContentRect(CPage& page, bool& found, RECT& content) {
 
   RECT united;
   if (ByZelto(method) && ZeltoContent(page, united)) {
+    // The engine's mark for no content is read before mapping: scaled, it would pass for a rectangle.
     if (united.left == INT32_MAX) return SetError(ZONE_NOTFOUND_WARN);
     RETURN_IF_FAILED(page.TransOcr2Pre(united, united));
   } else {

@@ -47,6 +47,10 @@ constexpr size_t kLongestConfirmedWord = 64;
 
 bool HoldsReplacement(const ccod& text) { return text.view().find(kReplacement) != std::u16string_view::npos; }
 bool IsPrivateUseUnit(char16_t unit) { return unit >= 0xE000 && unit <= 0xF8FF; }
+// Only the Han script tells a font of Hong Kong characters: kana, Hangul and Thai share its class bit, but the
+// private-use glyphs of their fonts are the fonts' own variants, which the Hong Kong table would turn into ideographs.
+bool IsHanClass(uint32_t uniclass) { return (uniclass & kUniScriptMask) == kUniCjk; }
+bool IsHanUnit(char16_t unit) { return IsHanClass(classifyUni(unit)); }
 
 // The loose table takes pairs whose boxes are both large enough to compare and differ in size both ways.
 bool BoxesDifferInSize(const CVoteObj& pdf, const CVRect& rec) {
@@ -351,7 +355,7 @@ void codeconv::count_font_char_codes_status() {
       const std::u16string_view text = Pdf().GetObjText(i);
       if (std::ranges::any_of(text, IsPrivateUseUnit)) {
         ++privateUse;
-      } else if (std::ranges::any_of(text, [](char16_t u) { return (classifyUni(u) & kUniScriptMask) == kUniCjk; })) {
+      } else if (std::ranges::any_of(text, IsHanUnit)) {
         ++cjk;
       }
       font.heights |= 1u << HeightClass(Pdf()[i].letter.textSize);
@@ -392,7 +396,14 @@ void codeconv::count_font_char_codes_status() {
         if (!alphabetic && noWord) ++font.nnaw;
       }
     }
-    if (!sync_) continue;
+    // Without recognised letters the font's own letters decide; the matrix entries add their readings below.
+    const auto markHongKong = [&] {
+      if (sts_OcrMgrAsianHkscsFixPua && privateUse > 0 && cjk > 0) font.flags |= kRowHkscs;
+    };
+    if (!sync_) {
+      markHongKong();
+      continue;
+    }
     CGetVSync& view = *sync_;
     for (int run = 0; run + 1 < view.GetRunCount(); ++run) {
       int pdfLength = 0;
@@ -432,7 +443,7 @@ void codeconv::count_font_char_codes_status() {
         if (e.pdf.view() == e.rec.view()) font.nsol += e.n();
         if (HoldsReplacement(e.rec)) font.nrrl += e.n();
         countTiny(e);
-        if ((e.uniclass & kUniScriptMask) == kUniCjk) cjk += e.n();
+        if (IsHanClass(e.uniclass)) cjk += e.n();
       }
     }
     for (const ccodp_matrix_row& row : font.Table(kLooseTable).rows) {
@@ -443,7 +454,7 @@ void codeconv::count_font_char_codes_status() {
           if (!pdfLinks_->HasPartners(i)) ++font.npi;
           for (const int p : RecPartners(i)) {
             const std::u16string_view text = rec_->GetObjText(p);
-            cjk += std::ranges::any_of(text, [](char16_t u) { return (classifyUni(u) & kUniScriptMask) == kUniCjk; });
+            cjk += std::ranges::any_of(text, IsHanUnit);
           }
         }
       }
@@ -504,7 +515,7 @@ void codeconv::count_font_char_codes_status() {
     for (const ccodp* e : listed) {
       for (const int i : e->occ) SetError(Pdf()[i], kUntrustedLetter);
     }
-    if (sts_OcrMgrAsianHkscsFixPua && privateUse > 0 && cjk > 0) font.flags |= kRowHkscs;
+    markHongKong();
   }
 }
 

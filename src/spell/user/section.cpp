@@ -357,6 +357,8 @@ RECERR CUDSect::NextEntry(char16_t* word, size_t word_bytes, int* flags, char16_
 const std::u16string& CUDSect::EnabledCharacters(bool refresh) {
   if (!refresh && enabled_made_) return enabled_;
   auto used = std::make_unique<std::bitset<0x10000>>();
+  // Only the words and replacements: the halves of a flag word are bits, not characters, and would enable control
+  // codes and letters that no entry holds.
   for (const Entry& entry : entries_) {
     for (const char16_t unit : entry.word) used->set(unit);
     for (const char16_t unit : entry.replacement) used->set(unit);

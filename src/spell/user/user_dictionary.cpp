@@ -142,6 +142,8 @@ std::string ChkUserDict::DefaultSectionName() const {
   return name;
 }
 
+// The whole given name is compared: a name cut short would never find a longer section that it created, and each word
+// added to that would create another.
 ptrdiff_t ChkUserDict::IndexOf(const char* name) const {
   const bool by_default = !name || !*name;
   const std::string wanted = by_default ? DefaultSectionName() : std::string(name);
@@ -175,6 +177,7 @@ RECERR ChkUserDict::AddWord(const char* name, std::u16string_view word, uint32_t
     if (flags & kEntryCaseMark) section->SetCaseSensitive(true);
   }
   const RECERR result = section->AddEntry(word, flags, replacement);
+  // Only a section made for this word goes again: an empty section that the caller made keeps its name and settings.
   if (Failed(result) && section->EntryCount() == 0 && created) sections_.pop_back();
   changed_ = true;
   return result;

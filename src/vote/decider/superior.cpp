@@ -280,8 +280,12 @@ int CSuperior::ApplyText(const CVoteAgent& agent, const CVObjection& objection, 
   const bool remains = front < back;
   if (remains) {
     if (backMismatch) {
-      CVRect box;
-      if (j > k && out.GetWordRect(p + k, j - k, box)) model.nsW32_SetRect(box);
+      // The new text stands where the objects that it does not repeat stood, also where they reach a line end.
+      if (j > k) {
+        CVRect box = out.GetObj(p + k).Rect();
+        for (int o = p + k + 1; o < p + j; ++o) box.Union(box, out.GetObj(o).Rect());
+        model.nsW32_SetRect(box);
+      }
     } else if ((k >= 1 || j < b) && p + k >= 1 && p + j < n && !out.GetObj(p + k - 1).EndsLine() &&
                out.GetObj(p + k - 1).Right() < out.GetObj(p + j).Left()) {
       const CVoteObj& before = out.GetObj(p + k - 1);

@@ -186,8 +186,17 @@ TEST_F(TextProcessor, NgramTokensFollowTheWordsTheyCover) {
   EXPECT_NEAR(tokens.front().rect.left, 10 * kTwipsPerPixel, 1);
   EXPECT_NEAR(tokens.front().rect.right, 88 * kTwipsPerPixel, 1);
 
-  // A change of language starts a new run, which no n-gram spans.
+  // A change of language starts a new run: the phrase still matches the page's text, but its token covers only
+  // the words of its own run.
   letters[4].language = letters[5].language = letters[6].language = letters[7].language = LANG_GER;
+  ASSERT_TRUE(processor_.ProcessPage(*PageWith(letters), words, tokens));
+  EXPECT_EQ(Strings(words), (std::vector<std::u16string>{u"new", u"^newyork^", u"york", u"city"}));
+  ASSERT_EQ(tokens.size(), 1u);
+  EXPECT_NEAR(tokens.front().rect.left, 10 * kTwipsPerPixel, 1);
+  EXPECT_NEAR(tokens.front().rect.right, 38 * kTwipsPerPixel, 1);
+  // A phrase that begins in a run of another language is not looked for there.
+  letters[0].language = letters[1].language = letters[2].language = LANG_GER;
+  letters[4].language = letters[5].language = letters[6].language = letters[7].language = LANG_ENG;
   ASSERT_TRUE(processor_.ProcessPage(*PageWith(letters), words, tokens));
   EXPECT_EQ(Strings(words), (std::vector<std::u16string>{u"new", u"york", u"city"}));
   EXPECT_TRUE(tokens.empty());

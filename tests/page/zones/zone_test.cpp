@@ -156,6 +156,17 @@ TEST(Zone, AreaTestsAgreeWithPixels) {
     EXPECT_EQ(zone.PntInZone({probe.left, probe.top}) >= 0, area[probe.top * kSide + probe.left]);
     const Rects other = {given[0], given[1], probe};
     EXPECT_EQ(zone.CompareRects(other), paint(other) == area);
+
+    // A line stands for the row or column of pixels it starts on, the zone's first ones included.
+    const RECT across = {probe.left, probe.top, probe.right, probe.top};
+    const RECT down = {probe.left, probe.top, probe.left, probe.bottom};
+    const auto row = paint({{probe.left, probe.top, probe.right, probe.top + 1}});
+    const auto column = paint({{probe.left, probe.top, probe.left + 1, probe.bottom}});
+    EXPECT_EQ(zone.RectInZone(across), (area & row) == row);
+    EXPECT_EQ(zone.IntersectRect(across), (area & row).any());
+    EXPECT_EQ(zone.RectInZone(down), (area & column) == column);
+    EXPECT_EQ(zone.IntersectRect(down), (area & column).any());
+    EXPECT_FALSE(zone.RectInZone({probe.left, probe.bottom, probe.right, probe.top}));
   }
 }
 

@@ -315,5 +315,48 @@ TEST_F(CodeMatrix, EmptyPdfResultBuildsNothing) {
   EXPECT_EQ(pdf.GetCount(), 0);
 }
 
+// A font's private-use glyphs are read as Hong Kong characters only beside Han characters of the same font: kana,
+// Hangul and Thai fonts use the area for variants of their own letters.
+TEST_F(CodeMatrix, PrivateUseGlyphsCountAsHongKongCharactersOnlyBesideHan) {
+  constexpr char16_t kHongKongGlyph = u'\uE001';
+  const struct {
+    char16_t beside;
+    bool hong_kong;
+  } kCases[] = {{u'\u4E2D', true}, {u'\u3042', false}, {u'\uAC00', false}, {u'\u0E01', false}, {u'a', false}};
+  for (const auto& [beside, hong_kong] : kCases) {
+    CLetterCont letters;
+    LETTER font{};
+    letters.AddFontFace(font, kFontRecord, false);
+    uint16_t left = 100;
+    for (const char16_t code : {kHongKongGlyph, beside}) {
+      LETTER letter = MakeLetter(code);
+      letter.left = left;
+      left += 40;
+      letter.top = 100;
+      letter.baseLine = 130;
+      letter.width = letter.height = 30;
+      letter.textSize = 30;
+      letter.fontFace = font.fontFace;
+      letter.uncertainty = kPdfLetterError;
+      letters.AddChoice(letter, std::u16string(1, code));
+      letters.AddLetter(letter);
+    }
+    letters.CreateExts();
+    CVoteRes pdf;
+    pdf.readLetters(letters);
+    codeconv context(pdf, nullptr, MergeModeOf(false, 301, kPdfAlwaysRecognize));
+    context.make_font_rows();
+    context.count_font_char_codes_status();
+    ASSERT_EQ(context.Fonts().size(), 1);
+    EXPECT_EQ(context.Fonts()[0].Hkscs(), hong_kong) << std::hex << int{beside};
+    // A page read from its text layer alone, correcting wrong codes: the glyph takes its Hong Kong character.
+    CVoteRes alone;
+    alone.readLetters(letters);
+    CVoteSync* none = nullptr;
+    ASSERT_TRUE(run_code_matrix(nullptr, &none, alone, MergeModeOf(false, 301 | CHG_WRONGCHARS, kPdfAlwaysRecognize)));
+    EXPECT_EQ(alone.GetObjText(0) != std::u16string_view(&kHongKongGlyph, 1), hong_kong) << std::hex << int{beside};
+  }
+}
+
 }  // namespace
 }  // namespace velmora

@@ -103,8 +103,10 @@ void HPAGEW3CXMLWriter::WriteDescription(const IMG_INFO& info) {
 
 void HPAGEW3CXMLWriter::WriteZone(const CZone& zone, LetterRun letters) {
   if (zone.type == ZT_IGNORE) return;
+  // Each zone reads its own letters: a form zone those of its form page, any other zone the page's.
   store_ = &page_->GetLetters();
   const ZoneAttributes attributes = AttributesOf(zone);
+  // A table zone without a grid has no rows or columns to write, but its text is still written, as a text zone's.
   if (GridOf(&zone)) return WriteTable(zone, attributes, letters);
 
   const _LS_SHAPE shape = ShapeOf(zone);

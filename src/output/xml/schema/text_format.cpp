@@ -33,6 +33,8 @@ int FontSizeOf(const LETTER& letter, int dpi) {
   return dpi > 0 ? letter.textSize * 100 / dpi * 100 : 0;
 }
 
+// Each script flag of the letter keeps its own meaning: a raised letter is written as superscript, a lowered one as
+// subscript.
 _LE_SUBSUPERSCRIPT ScriptOf(const LETTER& letter) {
   if (HasStyle(letter, STY_SUPERSCRIPT)) return _LE_SUBSUPERSCRIPT::kSuperscript;
   if (HasStyle(letter, STY_SUBSCRIPT)) return _LE_SUBSUPERSCRIPT::kSubscript;
