@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include "page/page.h"
 #include "page/zones/zone.h"
 #include "preprocess/auto_invert.h"
@@ -122,14 +120,14 @@ TEST_F(ZoneInversion, WhitePrintOnABlackBandIsTurnedBlackOnWhite) {
   EXPECT_GT(black_in_letters, 100);
 }
 
-// Short texts in either polarity. The zone of black print is either tight around the ink, as the decomposition draws
-// it, or holds a margin of ground; the zone of white print lies within its black band. Tight around white ink, a zone
-// holds the exact inverse of tight black print and is left upright.
+// Short texts in either polarity, each in a zone either tight around the ink, as the decomposition draws it, or holding
+// a margin of ground. The zone of white print lies within its black band: tight around the ink, it holds the exact
+// inverse of tight black print, and only the band around it tells them apart.
 TEST_F(ZoneInversion, OnlyWhitePrintOnBlackIsInverted) {
   const char* const texts[] = {"8", "80", "08", "1890", "B", "go", "Page 80", "47", "Ml", "mean"};
   const char* const fonts[] = {"LiberationSerif-Regular", "LiberationSans-Regular", "LiberationSans-Bold"};
   for (const bool white_on_black : {false, true}) {
-    for (const int margin : white_on_black ? std::vector{2, 12} : std::vector{0, 2, 12}) {
+    for (const int margin : {0, 2, 12}) {
       for (const char* text : texts) {
         for (const char* font : fonts) {
           for (const double points : {8.0, 10.0, 14.0, 24.0}) {

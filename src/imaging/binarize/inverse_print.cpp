@@ -51,7 +51,9 @@ class LetterCensus {
   }
 
   int Letters() const { return letters_; }
-  // The counters of letters such as "o", "e" or "8", which pass for letters themselves in the other polarity.
+  // The counters of letters such as "o", "e" or "8", which pass for letters themselves in the other polarity. Every
+  // counter of letter size counts, not only those wider and higher than half their letter: the two of an "8" or a "B"
+  // are smaller than that, and would otherwise outnumber the letters of short black print once inverted.
   int Holes() const { return holes_; }
 
  private:
@@ -102,6 +104,20 @@ bool EdgeBlack(const CImage& area) {
   return black > kBlackEdge * (white + black);
 }
 
+// Whether `image` is mostly black in a frame as wide as the smallest letter around `rect`: the area then lies within a
+// black band or box even when it is drawn so tight around white print that its own edge is largely white, as are the
+// text lines of a form. Beside black print the frame is page ground, and where the image holds nothing around the
+// area, as the OCR image outside its zones, the frame is white and the area's own edge decides.
+bool SurroundedByBlack(const CImage& image, const RECT& rect) {
+  const int dx = Plausible(image.GetResolution().cx) / kSmallestLettersPerInch;
+  const int dy = Plausible(image.GetResolution().cy) / kSmallestLettersPerInch;
+  const RECT inner = Intersection(rect, image.Bounds());
+  const RECT outer = Intersection(Inflate(inner, dx, dy), image.Bounds());
+  uint32_t all[2], within[2];
+  if (!ImageHistogram(&image, &outer, all) || !ImageHistogram(&image, &inner, within)) return false;
+  return all[1] - within[1] > all[0] - within[0];
+}
+
 // Above 1 for a mostly white area, below it for a mostly black one; `damping` draws it towards 1.
 double WhitenessBias(double white, double black, int damping) {
   if (white > black) return (white / black - 1) / damping + 1;
@@ -114,9 +130,10 @@ bool CountLetterLikeObjects(const CImage* image, const RECT* rect, LetterCounts*
   CImage area;
   if (!RequireDepth(*image, {1}) || !area.GetImageArea(image, rect)) return false;
   // What touches the edge of the area is its ground as the edge cuts it: white, as on a page, unless the edge is black
-  // almost all round. In a zone drawn tight around black print, the bits of white between the letters and the edge
-  // would otherwise pass for letters once inverted, and so would the counters of the letters.
-  const bool edge_black = EdgeBlack(area);
+  // almost all round or the area lies within black. In a zone drawn tight around black print, the bits of white
+  // between the letters and the edge would otherwise pass for letters once inverted, and so would the counters of the
+  // letters; tight around white print the same holds the other way round.
+  const bool edge_black = EdgeBlack(area) || (rect && SurroundedByBlack(*image, *rect));
   LetterCensus normal(area, edge_black), inverted(area, !edge_black);
   if (!normal.Take() || !area.InvertRect(nullptr) || !inverted.Take()) return false;
   img_autoinv_db1 = counts->normal = std::max(normal.Letters() - inverted.Holes(), 0);
