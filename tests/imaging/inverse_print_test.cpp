@@ -120,5 +120,38 @@ TEST_F(ZoneInversion, WhitePrintOnABlackBandIsTurnedBlackOnWhite) {
   EXPECT_GT(black_in_letters, 100);
 }
 
+// Short texts in either polarity, each in a zone either tight around the ink, as the decomposition draws it, or holding
+// a margin of ground. The zone of white print lies within its black band: tight around the ink, it holds the exact
+// inverse of tight black print, and only the band around it tells them apart.
+TEST_F(ZoneInversion, OnlyWhitePrintOnBlackIsInverted) {
+  const char* const texts[] = {"8", "80", "08", "1890", "B", "go", "Page 80", "47", "Ml", "mean"};
+  const char* const fonts[] = {"LiberationSerif-Regular", "LiberationSans-Regular", "LiberationSans-Bold"};
+  for (const bool white_on_black : {false, true}) {
+    for (const int margin : {0, 2, 12}) {
+      for (const char* text : texts) {
+        for (const char* font : fonts) {
+          for (const double points : {8.0, 10.0, 14.0, 24.0}) {
+            PagePainter painter(420, 220);
+            if (white_on_black) painter.Fill({20, 20, 400, 200});
+            const uint8_t ink_gray = white_on_black ? 255 : 0;
+            const RECT zone = Inflate(painter.Line(60, 140, text, {.font = font, .points = points, .gray = ink_gray}),
+                                      margin, margin);
+            const Picture tested = Tested(painter.Pixels(), zone);
+            int64_t turned = 0;
+            for (int y = zone.top; y < zone.bottom; ++y) {
+              for (int x = zone.left; x < zone.right; ++x)
+                turned += (painter.Pixels().At(x, y) > 128) != (tested.At(x, y) > 128);
+            }
+            EXPECT_EQ(turned > Area(zone) / 2, white_on_black)
+                << '"' << text << "\" " << font << " " << points << " pt, margin " << margin
+                << (white_on_black ? ", white on black" : ", black on white") << ": " << turned << " of " << Area(zone)
+                << " pixels turned";
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmora::test

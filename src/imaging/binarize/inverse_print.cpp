@@ -25,14 +25,19 @@ constexpr double kDensestLetter = 0.95;
 constexpr int kSpeckSize = 3;
 constexpr int kMostSpecksInLetter = 5;
 constexpr int kLargeAreaInches = 3;
+constexpr double kBlackEdge = 0.9;
 
 int Plausible(int dpi) { return dpi == 72 || dpi <= 50 || dpi > 2400 ? kDefaultResolution.cx : dpi; }
 
 // The black objects of an image that look like letters.
 class LetterCensus {
  public:
-  explicit LetterCensus(const CImage& image)
-      : image_(image), inch_{Plausible(image.GetResolution().cx), Plausible(image.GetResolution().cy)} {}
+  // With `ground_is_black`, what touches the edge of the image is black ground cut off by the edge of the tested area,
+  // not a letter.
+  LetterCensus(const CImage& image, bool ground_is_black)
+      : image_(image),
+        inch_{Plausible(image.GetResolution().cx), Plausible(image.GetResolution().cy)},
+        ground_is_black_(ground_is_black) {}
 
   bool Take() {
     const ImageReadLock reading(image_);
@@ -46,39 +51,72 @@ class LetterCensus {
   }
 
   int Letters() const { return letters_; }
-  // The counters of letters like "o", which pass for letters themselves in the other polarity.
-  int LargeHoles() const { return large_holes_; }
+  // The counters of letters such as "o", "e" or "8", which pass for letters themselves in the other polarity. Every
+  // counter of letter size counts, not only those wider and higher than half their letter: the two of an "8" or a "B"
+  // are smaller than that, and would otherwise outnumber the letters of short black print once inverted.
+  int Holes() const { return holes_; }
 
  private:
   void Judge(const SampledObject& object) {
-    if (SpansArea(object.box)) return;
+    if (ground_is_black_ && TouchesEdge(object.box)) return;
     const SIZE size = SizeOf(object.box);
-    if (size.cx < inch_.cx / kSmallestLettersPerInch || size.cx > inch_.cx) return;
-    if (size.cy < inch_.cy / kSmallestLettersPerInch || size.cy > inch_.cy) return;
+    if (!LetterSized(size)) return;
     if (object.area > kDensestLetter * size.cx * size.cy) return;
     int specks = 0;
     SegmWhiteRowLoop(RowsOf(image_), object.box, [&](const ImageObject& region) {
       if (!Inside(Inflate(object.box, -1, -1), region.box)) return true;
       specks += Width(region.box) < kSpeckSize && Height(region.box) < kSpeckSize;
-      if (Width(region.box) > size.cx / 2 && Height(region.box) > size.cy / 2) ++large_holes_;
+      if (LetterSized(SizeOf(region.box))) ++holes_;
       return true;
     });
     if (specks <= kMostSpecksInLetter) ++letters_;
   }
 
-  // What runs from edge to edge of the area, across or down, is its ground or a rule, not a letter: in an area
-  // smaller than an inch, such as the zone of a page number, the white around the digits would otherwise pass for
-  // letters once inverted.
-  bool SpansArea(const RECT& box) const {
+  bool LetterSized(const SIZE& size) const {
+    return size.cx >= inch_.cx / kSmallestLettersPerInch && size.cx <= inch_.cx &&
+           size.cy >= inch_.cy / kSmallestLettersPerInch && size.cy <= inch_.cy;
+  }
+
+  bool TouchesEdge(const RECT& box) const {
     const RECT area = image_.Bounds();
-    return (box.left == area.left && box.right == area.right) || (box.top == area.top && box.bottom == area.bottom);
+    return box.left == area.left || box.top == area.top || box.right == area.right || box.bottom == area.bottom;
   }
 
   const CImage& image_;
   SIZE inch_;
+  bool ground_is_black_;
   std::atomic<int> letters_ = 0;
-  std::atomic<int> large_holes_ = 0;
+  std::atomic<int> holes_ = 0;
 };
+
+// Whether the edge of `area` is black all round but for a few pixels, as when the area lies within a black band.
+bool EdgeBlack(const CImage& area) {
+  const int width = area.Width(), height = area.Height();
+  const RECT edges[] = {
+      {0, 0, width, 1}, {0, height - 1, width, height}, {0, 1, 1, height - 1}, {width - 1, 1, width, height - 1}};
+  int64_t white = 0, black = 0;
+  for (const RECT& edge : edges) {
+    uint32_t pixels[2];
+    if (IsEmpty(edge) || !ImageHistogram(&area, &edge, pixels)) continue;
+    white += pixels[0];
+    black += pixels[1];
+  }
+  return black > kBlackEdge * (white + black);
+}
+
+// Whether `image` is mostly black in a frame as wide as the smallest letter around `rect`: the area then lies within a
+// black band or box even when it is drawn so tight around white print that its own edge is largely white, as are the
+// text lines of a form. Beside black print the frame is page ground, and where the image holds nothing around the
+// area, as the OCR image outside its zones, the frame is white and the area's own edge decides.
+bool SurroundedByBlack(const CImage& image, const RECT& rect) {
+  const int dx = Plausible(image.GetResolution().cx) / kSmallestLettersPerInch;
+  const int dy = Plausible(image.GetResolution().cy) / kSmallestLettersPerInch;
+  const RECT inner = Intersection(rect, image.Bounds());
+  const RECT outer = Intersection(Inflate(inner, dx, dy), image.Bounds());
+  uint32_t all[2], within[2];
+  if (!ImageHistogram(&image, &outer, all) || !ImageHistogram(&image, &inner, within)) return false;
+  return all[1] - within[1] > all[0] - within[0];
+}
 
 // Above 1 for a mostly white area, below it for a mostly black one; `damping` draws it towards 1.
 double WhitenessBias(double white, double black, int damping) {
@@ -91,10 +129,15 @@ double WhitenessBias(double white, double black, int damping) {
 bool CountLetterLikeObjects(const CImage* image, const RECT* rect, LetterCounts* counts) {
   CImage area;
   if (!RequireDepth(*image, {1}) || !area.GetImageArea(image, rect)) return false;
-  LetterCensus normal(area), inverted(area);
+  // What touches the edge of the area is its ground as the edge cuts it: white, as on a page, unless the edge is black
+  // almost all round or the area lies within black. In a zone drawn tight around black print, the bits of white
+  // between the letters and the edge would otherwise pass for letters once inverted, and so would the counters of the
+  // letters; tight around white print the same holds the other way round.
+  const bool edge_black = EdgeBlack(area) || (rect && SurroundedByBlack(*image, *rect));
+  LetterCensus normal(area, edge_black), inverted(area, !edge_black);
   if (!normal.Take() || !area.InvertRect(nullptr) || !inverted.Take()) return false;
-  img_autoinv_db1 = counts->normal = std::max(normal.Letters() - inverted.LargeHoles(), 0);
-  img_autoinv_db2 = counts->inverted = std::max(inverted.Letters() - normal.LargeHoles(), 0);
+  img_autoinv_db1 = counts->normal = std::max(normal.Letters() - inverted.Holes(), 0);
+  img_autoinv_db2 = counts->inverted = std::max(inverted.Letters() - normal.Holes(), 0);
   return true;
 }
 
