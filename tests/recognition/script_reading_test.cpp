@@ -1404,6 +1404,24 @@ TEST_F(GreekWords, KeepTheTonosThatTheRecogniserReadsAsAPolytonicMark) {
   }
 }
 
+// In small GFS Neohellenic the recogniser reads a breathing on the iota of the article "οι" and on the omega of "ως":
+// words of one syllable, which keep no tonos on a monotonic page.
+TEST_F(GreekWords, OfOneSyllableTakeNoTonosForABreathingRead) {
+  Script greek = kParagraphs[8];
+  greek.text =
+      "Το χωριό βρισκόταν στην πλαγιά ενός πράσινου λόφου,\nκαι κάθε πρωί οι αγρότες έβγαιναν στα χωράφια τους\n"
+      "πριν ανατείλει ο ήλιος. Το μεσημέρι γύριζαν για να\nξεκουραστούν στη σκιά των πέτρινων σπιτιών, ενώ τα\n"
+      "παιδιά περπατούσαν ως το σχολείο της κοιλάδας.\nΤο βράδυ η οικογένεια μαζευόταν γύρω από το τραπέζι.";
+  const std::string image = DrawByPil(greek, {.file = "GFS Neohellenic", .pixels = 38, .pitch = 38, .width = 1200});
+  if (image.empty()) GTEST_SKIP() << "no PIL or no GFS Neohellenic";
+  const std::string read = ReadImage(image, greek);
+  const std::string command_line = TesseractReading(greek, image);
+  EXPECT_THAT(read, ::testing::HasSubstr("πρωί οι αγρότες")) << read;
+  EXPECT_THAT(read, ::testing::HasSubstr("περπατούσαν ως το")) << read;
+  EXPECT_LE(CharacterErrors(read, greek.text), CharacterErrors(command_line, greek.text))
+      << "read: " << read << "\ncommand line: " << command_line;
+}
+
 // The recogniser tells the small kappa from the capital by its size alone, and in the condensed faces it read the kappa
 // of "και" as a capital; the height of the ink tells them apart.
 TEST_F(GreekWords, HaveTheCaseThatTheHeightOfTheirLettersShows) {

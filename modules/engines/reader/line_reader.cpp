@@ -28,7 +28,8 @@ static_assert(kFancy.size() == kPlain.size());
 
 // Marks of polytonic Greek. Monotonic Greek writes none of them: the recogniser, which knows both, reads the tonos of
 // a vowel as an accent or as a breathing, and the iota written below a vowel, or a length mark, is not there at all.
-// Only the articles of one letter carry a breathing and no accent, and those take no tonos.
+// Only short words carry a breathing and no accent: words of one syllable, such as the articles "ο", "η" and "οι" or
+// "ως", and monotonic Greek sets no tonos on those.
 constexpr std::u16string_view kAccents = u"\u0300\u0301\u0342";
 constexpr std::u16string_view kBreathings = u"\u0313\u0314";
 constexpr std::u16string_view kMarksDropped = u"\u0345\u0304\u0306";
@@ -36,7 +37,7 @@ constexpr char16_t kTonos = u'\u0301', kDialytika = u'\u0308';
 constexpr char16_t kFirstPolytonic = u'\u1F00', kLastPolytonic = u'\u1FFF';
 
 // The letter of monotonic Greek that a letter with polytonic marks stands for, or the letter itself.
-char16_t MonotonicForm(char16_t code, bool lone_letter) {
+char16_t MonotonicForm(char16_t code, bool short_word) {
   if (code < kFirstPolytonic || code > kLastPolytonic) return code;
   const std::u16string parts = decompose_uni(code);
   if (parts.size() < 2) return code;
@@ -53,18 +54,30 @@ char16_t MonotonicForm(char16_t code, bool lone_letter) {
       return code;
     }
   }
-  if (accent || (breathing && !lone_letter)) letter += kTonos;
+  if (accent || (breathing && !short_word)) letter += kTonos;
   const std::u16string composed = compose_uni(letter);
   return composed.size() == 1 ? composed.front() : code;
 }
 
-char16_t PlainForm(char16_t code, const Alphabet& alphabet, bool lone_letter = false) {
+char16_t PlainForm(char16_t code, const Alphabet& alphabet, bool short_word = false) {
   if (alphabet.Allows(code)) return code;
-  if (const char16_t monotonic = MonotonicForm(code, lone_letter); monotonic != code && alphabet.Allows(monotonic)) {
+  if (const char16_t monotonic = MonotonicForm(code, short_word); monotonic != code && alphabet.Allows(monotonic)) {
     return monotonic;
   }
   const size_t place = kFancy.find(code);
   return place == kFancy.npos ? code : kPlain[place];
+}
+
+// A Greek word of one syllable has no more letters than this: "ο", "οι", "ως". Most longer words have a syllable that
+// takes the tonos.
+constexpr size_t kMostLettersOfAShortWord = 2;
+
+// The letters of the word at `i`: the run of letters around it that no word's start breaks.
+size_t LettersOfWordAt(std::span<const Symbol> symbols, size_t i) {
+  size_t first = i, end = i + 1;
+  while (first > 0 && !symbols[first].starts_word && isalpha_uni(symbols[first - 1].code)) --first;
+  while (end < symbols.size() && !symbols[end].starts_word && isalpha_uni(symbols[end].code)) ++end;
+  return end - first;
 }
 
 // False when a symbol stays outside the alphabet.
@@ -72,10 +85,9 @@ bool FitToAlphabet(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   bool all_fit = true;
   for (size_t i = 0; i < symbols.size(); ++i) {
     Symbol& symbol = symbols[i];
-    const bool lone_letter = symbol.starts_word && (i + 1 == symbols.size() || symbols[i + 1].starts_word ||
-                                                    !isalpha_uni(symbols[i + 1].code));
-    symbol.code = PlainForm(symbol.code, alphabet, lone_letter);
-    for (char16_t& other : symbol.alternatives) other = PlainForm(other, alphabet, lone_letter);
+    const bool short_word = LettersOfWordAt(symbols, i) <= kMostLettersOfAShortWord;
+    symbol.code = PlainForm(symbol.code, alphabet, short_word);
+    for (char16_t& other : symbol.alternatives) other = PlainForm(other, alphabet, short_word);
     std::erase_if(symbol.alternatives, [&](char16_t other) { return other == symbol.code || !alphabet.Allows(other); });
     if (alphabet.Allows(symbol.code)) continue;
     symbol.code = CODE_REJECTED;
