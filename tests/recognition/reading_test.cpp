@@ -20,7 +20,9 @@
 #include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
+#include "page/pdf/pdf_info.h"
 #include "page/zones/zone.h"
+#include "recognition/combined/pass_choice.h"
 #include "recognition/run/zone_run.h"
 #include "recognition/skew_engines.h"
 #include "spell/spell_settings.h"
@@ -251,6 +253,45 @@ TEST_F(Reading, TurnedZonesAreReadAndMappedBack) {
     EXPECT_EQ(Read(page), "Reading up and down");
     for (const LETTER& letter : page.GetLetters())
       EXPECT_TRUE(IsVertical(letter) && Contains(zone, Center(Box(letter))));
+  }
+}
+
+// On the fast road a textual PDF page that is to keep its text layer gets it without an engine reading the page: its
+// OCR image is its black-and-white image, and the text is the layer's, which here differs from the drawn one.
+TEST_F(Reading, TheFastRoadTakesATextLayerWithoutReadingThePage) {
+  struct Case {
+    int mode;
+    RMTRADEOFF trade_off, pdf_trade_off;
+    bool read;
+  };
+  for (const Case& c :
+       {Case{kPdfAlwaysGetText, TO_ACCURATE, TO_FAST, false}, Case{kPdfAlwaysGetText, TO_FAST, TO_BALANCED, false},
+        Case{kPdfAlwaysGetText, TO_ACCURATE, TO_BALANCED, true}, Case{kPdfMostlyGetText, TO_ACCURATE, TO_FAST, true}}) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", trade-off " << c.trade_off << ", PDF "
+                                    << c.pdf_trade_off);
+    const ScopedSetting mode(sts_PdfRecMode, c.mode);
+    const ScopedSetting trade_off(sts_ocrTradeoff, c.trade_off);
+    const ScopedSetting pdf_trade_off(sts_PdfTradeoff, c.pdf_trade_off);
+    const ScopedSetting keep(sts_OcrMgrImagesKeepOcrImage, true);
+    const auto page = LinePage("Hello world");
+    PagePainter drawn(1200, 300);
+    drawn.Line(100, 160, "Hello world");
+    CLetterCont layer;
+    for (const DrawnWord& word : drawn.Words()) {
+      for (size_t i = 0; i < word.text.size(); ++i) {
+        LETTER letter = MakeLetter(word.text[i] == 'o' ? u'q' : static_cast<char16_t>(word.text[i]));
+        SetBox(letter, word.letters[i]);
+        if (i + 1 == word.text.size()) SetLayout(letter, POS_WORD_END);
+        layer.AddLetter(letter);
+      }
+    }
+    page->SetPdfInfo(createPDFINFO(layer));
+    ASSERT_TRUE(page->Attach(II_BGLAYER, page->GetImage(II_CURRENT)->Copy()));
+    ASSERT_TRUE(page->isTextualPdf());
+    EXPECT_EQ(kRecRecognizeU8(0, page.get(), nullptr), REC_OK);
+    EXPECT_EQ(Read(*page), "Hellq wqrld");
+    ASSERT_TRUE(page->GetImage(II_OCR));
+    EXPECT_EQ(page->GetImage(II_OCR) != page->GetImage(II_BW), c.read);
   }
 }
 

@@ -9,8 +9,10 @@
 #include "core/settings/keys/times.h"
 #include "engine/worker.h"
 #include "engine/zoning_services.h"
+#include "image/image.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
+#include "recognition/combined/pass_choice.h"
 #include "recognition/dumps.h"
 #include "recognition/post/post_process.h"
 #include "recognition/results.h"
@@ -31,6 +33,20 @@ struct PostProcessed {};
 RECERR MakeOcrImage(CPage& page) {
   const TimedStep timed(sts_TimesRecognizeParseZones);
   return page.CreateOCRImg() ? REC_OK : LastError();
+}
+
+// On the fast road a textual PDF page that is to keep its text layer is read by no engine: the post-processing takes
+// its text from the layer, over the black-and-white image as it stands.
+bool KeepsTextLayerAlone(const CPage& page) {
+  const bool fast = RecognitionTradeOff() == TO_FAST || PdfTradeOff() == TO_FAST;
+  return fast && sts_PdfRecMode == kPdfAlwaysGetText && page.isTextualPdf();
+}
+
+RECERR ShowBlackAndWhiteAsOcrImage(CPage& page) {
+  CImage* black_and_white = page.CreateImage(II_BW);
+  if (!black_and_white || !page.Attach(II_OCR, black_and_white)) return LastError();
+  DumpEngineInput(page);
+  return REC_OK;
 }
 
 RECERR ReadZones(CPage& page, STATISTIC& statistics) {
@@ -76,8 +92,9 @@ RECERR OcrRecognizeHorizontal(CPage& page, STATISTIC& statistics) {
   const ScopeExit restore([&] { page.RestoreZonesAfterRec(); });
   int merges = 0;
   const bool mostly_text = KeepsMostlyPdfText(page);
+  const bool text_layer_alone = KeepsTextLayerAlone(page);
   for (;;) {
-    const RECERR read = ReadZones(page, statistics);
+    const RECERR read = text_layer_alone ? ShowBlackAndWhiteAsOcrImage(page) : ReadZones(page, statistics);
     if (read == NO_TXT_WARN || EndsRecognition(read) || stop_at_beginning_postproc) return SetError(read);
     const TimedStep timed(sts_TimesRecognizePostProc);
     bool restart = false;
