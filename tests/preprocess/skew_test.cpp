@@ -371,6 +371,25 @@ TEST_F(Skew, LettersAreLinkedWhenTheLineMeetsTheirOddWidth) {
   }
 }
 
+// Dot-matrix print at 300 dpi joins dots less than 5 pixels apart. A dot that joins a tall cluster reaches as high as
+// it, so a small cluster beside the top of the tall one, which ends long before the dot starts, still joins the letter.
+TEST_F(Skew, ADotJoinsWhatTheGrowingLetterReaches) {
+  BitGrid grid(40, 40);
+  const auto draw = [&](const RECT& box) {
+    for (int y = box.top; y < box.bottom; ++y) {
+      for (int x = box.left; x < box.right; ++x) grid.Set(x, y);
+    }
+  };
+  draw({22, 0, 26, 4});    // beside the stem's top, too far from it to join
+  draw({10, 1, 14, 31});   // the stem
+  draw({15, 28, 19, 32});  // a dot at the stem's foot, and within reach of the first dot's columns once joined to it
+  const std::optional<LetterSets> sets = CollectLetters(*grid.Image(), grid.Bounds(), true, false);
+  ASSERT_TRUE(sets);
+  ASSERT_EQ(sets->horizontal.size(), 1u);
+  const SkewLetter& letter = sets->horizontal[0];
+  EXPECT_EQ(std::tuple(letter.x, letter.y, letter.width, letter.height), std::tuple(18, 16, 16, 32));
+}
+
 TEST_F(Skew, ASlashIsJudgedInImageColumns) {
   // A stroke 10 wide and 40 high falling to the left, drawn 5 columns into the image. Near its foot the line of a
   // slash lies left of the box, so the foot may reach at most 6 columns into it.
