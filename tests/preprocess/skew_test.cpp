@@ -89,6 +89,27 @@ TEST_F(Skew, ABlankPageIsUprightAndLevel) {
   EXPECT_EQ(turn, ROT_NO);
 }
 
+// Too few letters to measure, on a page whose resolution cannot be right: one below 50 dpi becomes 100 dpi, which
+// also settles a second axis above 19200 dpi; only then does such an axis alone make the page 300 dpi.
+TEST_F(Skew, ABlankPageWithAnImpossibleResolutionGetsAPlausibleOne) {
+  struct Case {
+    SIZE stated;
+    int corrected;
+  };
+  const Case cases[] = {
+      {{40, 40}, 100}, {{40, 20000}, 100}, {{20000, 40}, 100}, {{300, 20000}, 300}, {{300, 300}, 300}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Format("%d x %d", c.stated.cx, c.stated.cy));
+    const auto page = PageOf(Picture(400, 400), 1);
+    page->GetImage(II_CURRENT)->SetResolution(c.stated);
+    POINT slope;
+    ASSERT_TRUE(ImageSkewDetect(page.get(), page->GetImage(II_CURRENT), ROT_AUTO, &slope, nullptr, 0));
+    const SIZE now = page->GetImage(II_CURRENT)->GetResolution();
+    EXPECT_EQ(now.cx, c.corrected);
+    EXPECT_EQ(now.cy, c.corrected);
+  }
+}
+
 TEST_F(Skew, MarksAndZonesFollowTurnDeskewAndEnlargement) {
   kRecSetIntSettingU8(0, "Kernel.Img.Deskew.KeepPageSize", false);
   for (const auto& [depth, slope] : {std::pair{1, 60}, {8, -100}, {24, 250}}) {
