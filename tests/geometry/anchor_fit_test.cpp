@@ -126,6 +126,8 @@ TEST(AnchorFit, TheFitIsLoggedUnderItsName) {
   EXPECT_NE(log.find(pair), log.rfind(pair));
   EXPECT_THAT(log, testing::HasSubstr("CTransform::SetAnchorCoords: xy0(0,3,4),uv0(0,3,4)"));
   EXPECT_THAT(log, testing::HasSubstr("CTransform::SetAnchorCoords Return 0x0"));
+  // The least-squares fit through both pairs says, in a line of its own name, that it succeeded.
+  EXPECT_THAT(log, testing::ContainsRegex("\\[[0-9]+\\] CTransform::SetAnchorCoordsM2: Return TRUE"));
 }
 
 TEST(AnchorFit, RobustFitsIgnoreAnOutlier) {

@@ -68,5 +68,25 @@ TEST(SmoothRotation, CubicShearsEqualAPlainModel) {
   }
 }
 
+// An angle is a quarter turn and what is left of it, in radians with pi to ten places; a whole turn, either way, is
+// no rotation at all.
+TEST(SmoothRotation, AnAngleIsSplitIntoAQuarterTurnAndTheRest) {
+  constexpr double kPi = 3.1415926535;
+  struct Case {
+    double degrees;
+    IMG_ROTATE turn;
+    double rest;  // degrees
+  };
+  const Case cases[] = {{10, ROT_NO, 10},    {45, ROT_NO, 45},    {45.5, ROT_LEFT, -44.5}, {100, ROT_LEFT, 10},
+                        {135, ROT_LEFT, 45}, {200, ROT_DOWN, 20}, {300, ROT_RIGHT, 30},    {350, ROT_NO, 350},
+                        {-10, ROT_NO, 350},  {-360, ROT_NO, 0},   {720, ROT_NO, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.degrees);
+    const SplitAngle angle(c.degrees);
+    EXPECT_EQ(angle.turn, c.turn);
+    EXPECT_DOUBLE_EQ(std::tan(angle.rest), std::tan(c.rest * kPi / 180));
+  }
+}
+
 }  // namespace
 }  // namespace velmora::test

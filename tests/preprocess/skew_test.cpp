@@ -89,6 +89,27 @@ TEST_F(Skew, ABlankPageIsUprightAndLevel) {
   EXPECT_EQ(turn, ROT_NO);
 }
 
+// Too few letters to measure, on a page whose resolution cannot be right: one below 50 dpi becomes 100 dpi, which
+// also settles a second axis above 19200 dpi; only then does such an axis alone make the page 300 dpi.
+TEST_F(Skew, ABlankPageWithAnImpossibleResolutionGetsAPlausibleOne) {
+  struct Case {
+    SIZE stated;
+    int corrected;
+  };
+  const Case cases[] = {
+      {{40, 40}, 100}, {{40, 20000}, 100}, {{20000, 40}, 100}, {{300, 20000}, 300}, {{300, 300}, 300}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Format("%d x %d", c.stated.cx, c.stated.cy));
+    const auto page = PageOf(Picture(400, 400), 1);
+    page->GetImage(II_CURRENT)->SetResolution(c.stated);
+    POINT slope;
+    ASSERT_TRUE(ImageSkewDetect(page.get(), page->GetImage(II_CURRENT), ROT_AUTO, &slope, nullptr, 0));
+    const SIZE now = page->GetImage(II_CURRENT)->GetResolution();
+    EXPECT_EQ(now.cx, c.corrected);
+    EXPECT_EQ(now.cy, c.corrected);
+  }
+}
+
 TEST_F(Skew, MarksAndZonesFollowTurnDeskewAndEnlargement) {
   kRecSetIntSettingU8(0, "Kernel.Img.Deskew.KeepPageSize", false);
   for (const auto& [depth, slope] : {std::pair{1, 60}, {8, -100}, {24, 250}}) {
@@ -369,6 +390,25 @@ TEST_F(Skew, LettersAreLinkedWhenTheLineMeetsTheirOddWidth) {
     EXPECT_EQ(DetectLandscape(letters, SkewScale({300, 300}), c.turn), down);
     EXPECT_EQ(letters[0].next == 1, c.linked);
   }
+}
+
+// Dot-matrix print at 300 dpi joins dots less than 5 pixels apart. A dot that joins a tall cluster reaches as high as
+// it, so a small cluster beside the top of the tall one, which ends long before the dot starts, still joins the letter.
+TEST_F(Skew, ADotJoinsWhatTheGrowingLetterReaches) {
+  BitGrid grid(40, 40);
+  const auto draw = [&](const RECT& box) {
+    for (int y = box.top; y < box.bottom; ++y) {
+      for (int x = box.left; x < box.right; ++x) grid.Set(x, y);
+    }
+  };
+  draw({22, 0, 26, 4});    // beside the stem's top, too far from it to join
+  draw({10, 1, 14, 31});   // the stem
+  draw({15, 28, 19, 32});  // a dot at the stem's foot, and within reach of the first dot's columns once joined to it
+  const std::optional<LetterSets> sets = CollectLetters(*grid.Image(), grid.Bounds(), true, false);
+  ASSERT_TRUE(sets);
+  ASSERT_EQ(sets->horizontal.size(), 1u);
+  const SkewLetter& letter = sets->horizontal[0];
+  EXPECT_EQ(std::tuple(letter.x, letter.y, letter.width, letter.height), std::tuple(18, 16, 16, 32));
 }
 
 TEST_F(Skew, ASlashIsJudgedInImageColumns) {

@@ -3,6 +3,7 @@
 #include "geometry/transform/equations.h"
 #include "geometry/transform/transform.h"
 #include "support/log.h"
+#include "support/thread_state.h"
 
 namespace velmora {
 namespace {
@@ -29,7 +30,8 @@ std::optional<TransformMatrix> SolveNormalEquations(int unknowns, CTransform::Po
 bool AcceptFit(CTransform& transform, const std::optional<TransformMatrix>& matrix, const char* fit_name) {
   if (!matrix || !AcceptMatrix(transform, *matrix)) return false;
   transform.nAnchors = 0;
-  Trace(LogModule::kImage, "CTransform::%s Return TRUE", fit_name);
+  // A line in the form of a traced function's own lines, without its entry and closing lines.
+  Trace(LogModule::kImage, "[%i] CTransform::%s: Return TRUE", RmGetSID4Log(), fit_name);
   return true;
 }
 

@@ -32,6 +32,8 @@ void WeightedLengths(const SlopeFactor& factor, std::span<const CurvePoint> line
 // The points of `line` (two at least) at the x of each point of `reference`; beyond its ends it runs straight on.
 Polyline ResampleAtX(std::span<const CurvePoint> line, std::span<const CurvePoint> reference);
 
+// Both walks pass every segment that ends before the column or the position: spline points may lie less than a pixel
+// apart, and a walk that moved on by one segment at a time would fall ever further behind along such a line.
 // The y and the arc position of the line at the columns 0, 1, ...
 void WalkColumns(std::span<const CurvePoint> line, std::span<const double> slopes, std::span<const double> arcs,
                  std::span<double> ys, std::span<double> positions);

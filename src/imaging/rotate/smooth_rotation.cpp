@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <vector>
 #include "image/image.h"
 #include "image/image_error.h"
@@ -120,11 +119,13 @@ std::optional<TransformMatrix> RotateImageInterpolated(CImage& image, double tan
 }
 
 SplitAngle::SplitAngle(double degrees) {
-  constexpr IMG_ROTATE kTurns[] = {ROT_NO, ROT_LEFT, ROT_DOWN, ROT_RIGHT, ROT_NO};
+  // Degrees become radians with pi to ten places, and the last eighth of a turn is kept as the angle it is.
+  constexpr double kPi = 3.1415926535;
+  constexpr IMG_ROTATE kTurns[] = {ROT_NO, ROT_LEFT, ROT_DOWN, ROT_RIGHT};
   const double angle = std::isfinite(degrees) ? degrees - 360 * std::floor(degrees / 360) : 0;
-  const int quarters = std::clamp(static_cast<int>(std::ceil((angle - 45) / 90)), 0, 4);
+  const int quarters = std::clamp(static_cast<int>(std::ceil((angle - 45) / 90)), 0, 4) % 4;
   turn = kTurns[quarters];
-  rest = (angle - 90 * quarters) * std::numbers::pi / 180;
+  rest = (angle - 90 * quarters) * kPi / 180;
 }
 
 POINT PointRotateA(SIZE size, POINT point, double degrees) {

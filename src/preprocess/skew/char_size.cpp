@@ -29,11 +29,17 @@ constexpr int kAssumedResolution = 200;
 
 enum class Resolution { kCredible, kTooLow, kTooHigh, kOfScreen, kOfCamera };
 
-Resolution Judge(SIZE resolution) {
+bool IsTooLow(SIZE resolution) { return std::min(resolution.cx, resolution.cy) < img_incorrectdpi; }
+bool IsTooHigh(SIZE resolution) {
   constexpr int kHighest = 19200;
+  return std::max(resolution.cx, resolution.cy) > kHighest;
+}
+
+// An axis above the highest resolution outweighs one below the lowest.
+Resolution Judge(SIZE resolution) {
+  if (IsTooHigh(resolution)) return Resolution::kTooHigh;
+  if (IsTooLow(resolution)) return Resolution::kTooLow;
   const auto [lower, higher] = std::minmax(resolution.cx, resolution.cy);
-  if (higher > kHighest) return Resolution::kTooHigh;
-  if (lower < img_incorrectdpi) return Resolution::kTooLow;
   return lower == 72 || lower == 96 || higher == 72 || higher == 96 ? Resolution::kOfScreen : Resolution::kCredible;
 }
 
@@ -84,9 +90,10 @@ int UsualResolutionFor(double estimate) {
 
 }  // namespace
 
+// An axis below the lowest resolution makes the page 100 dpi, which leaves no axis above the highest.
 std::optional<int> SubstituteResolution(SIZE resolution) {
-  if (Judge(resolution) == Resolution::kTooLow) return 100;
-  return Judge(resolution) == Resolution::kTooHigh ? std::optional(300) : std::nullopt;
+  if (IsTooLow(resolution)) return 100;
+  return IsTooHigh(resolution) ? std::optional(300) : std::nullopt;
 }
 
 std::optional<int> EstimateCharSize(CPage& page, const CImage& image, const SkewLetters& letters, bool asian) {

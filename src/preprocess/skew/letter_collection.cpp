@@ -32,12 +32,13 @@ class LetterFilter {
     }
   }
 
-  // The dots must come from top to bottom.
+  // The dots must come from top to bottom. A dot that has joined a cluster reaches as high as that cluster, and
+  // clusters that end below its new top may still join it.
   void MergeDotComponent(RECT dot, std::vector<RECT>& clusters, SkewLetters& letters) const {
     constexpr size_t kMostClusters = 4000;
-    const int gap_x = scale_.x / 60, gap_y = scale_.y / 60, top = dot.top;
+    const int gap_x = scale_.x / 60, gap_y = scale_.y / 60;
     std::erase_if(clusters, [&](const RECT& cluster) {
-      const bool complete = cluster.bottom < top - gap_y;
+      const bool complete = cluster.bottom < dot.top - gap_y;
       const bool joins = !complete && cluster.right > dot.left - gap_x && cluster.left < dot.right + gap_x;
       if (complete) AddLetterBox(cluster, letters);
       if (joins) dot = BoundingBox(dot, cluster);
