@@ -280,6 +280,28 @@ TEST_F(Grids, ShortLinesOfTextColumnsAreCutAtTheirWideGutter) {
   }
 }
 
+// The ink at each corner of a ruled table is followed from the ends of its corner rules: at the top corners and the
+// bottom left one the window of the level rule reaches down from the rule, at the bottom right one up.
+TEST_F(Grids, CornerInkIsFollowedDownFromTheBottomRuleOnTheLeft) {
+  test::PagePainter painter(2400, 3000);
+  const RawLines lines = GridLines(2, 2);
+  for (const RECLINE& line : lines.horizontal) painter.Fill({line.x1, line.y1, line.x2 + 3, line.y1 + 3});
+  for (const RECLINE& line : lines.vertical) painter.Fill({line.x1, line.y1, line.x1 + 3, line.y2 + 3});
+  // Under the bottom rule's left end, out of reach above it: a stub down, and a hook to the left of the table.
+  painter.Fill({103, 303, 107, 322});
+  painter.Fill({70, 312, 107, 322});
+  const ImagePtr image = test::ToImage(painter.Pixels());
+  DecompInitLines(state_, lines);
+  for (DECOMPRULE& rule : state_.hLines) rule.flags |= kRuleInGroup;
+  for (DECOMPRULE& rule : state_.vLines) rule.flags |= kRuleInGroup;
+
+  RECT box{100, 100, 900, 300};
+  DecompRefineTableCorners(state_, *image, box);
+  EXPECT_EQ(box.left, 70);
+  EXPECT_EQ(box.top, 100);
+  EXPECT_EQ(box.right, 900);
+}
+
 TEST_F(Grids, AnUnframedTableIsFoundByItsCrossingRules) {
   constexpr RECT kTable{200, 200, 2000, 800};
   test::PagePainter painter(2400, 3000);

@@ -182,6 +182,7 @@ RECERR DecompLocateFast(HPAGE page, bool single_column, const RECT* area, unsign
     CImage work;
     RETURN_IF_FAILED(DecompMapArea(state, image, AreaInImage(state, image, area), work));
     const ScopedParentPage parent(work, *state.page);
+    // A page that could not be read, or whose zones could not be placed, is reported as such, not as zoned.
     const RECERR result = DecompBuildZonesFast(state, work, single_column, state.area);
     MarkZonesCurrent(*state.page);
     return result;

@@ -74,7 +74,10 @@ std::optional<int> FollowRule(const DECOMPSTATE& state, const CImage& image, con
   if (outward * (box.*side - across) >= axis.Across(inch) / 20) return std::nullopt;
   if (onward * (box.*end - along) >= axis.Along(inch) / 6) return std::nullopt;
 
-  const POINT direction = axis.Point(onward, -outward);
+  // On past the rule's end and across it into the table; the bottom rule's left end, though, is followed downward, as
+  // the ends of the top rules are.
+  const bool bottom_left_rule = !axis.vertical && corner.cx < 0 && corner.cy > 0;
+  const POINT direction = axis.Point(onward, bottom_left_rule ? 1 : -outward);
   const RECT window = DecompCornerWindow(image, probe, {direction.x, direction.y});
   RECT ink{};
   if (!Contains(window, probe) || Kontur1l(RowsOf(image), probe.x, probe.y, window, ink) < 0) return std::nullopt;

@@ -173,6 +173,7 @@ bool IsSideRuled(const DECOMPSTATE& state, bool vertical, int position, int from
     int best_start = INT32_MAX, best_end = 0;
     for (const DECOMPRULE& rule : vertical ? state.vLines : state.hLines) {
       const int start = vertical ? rule.y : rule.x, end = start + rule.length;
+      // A rule that ends at the cursor adds nothing, and taking it would hold the walk where it is.
       if (std::abs((vertical ? rule.x : rule.y) - position) > across || start > to || end <= cursor) continue;
       const int reached = std::max(start, cursor);
       // Of the rules ahead the nearest is taken, the first of equals; of those over the cursor, the longest.

@@ -316,6 +316,7 @@ void DecompBlockRightFromLines(DECOMPSTATE& state, int index) {
 
 void DecompMergeBlocks(DECOMPSTATE& state, int a, int b) {
   const auto [kept, gone] = std::minmax(a, b);
+  // An empty rectangle adds nothing: a block that took zeros from it would be packed out later with its lines.
   state.blocks[kept].rect = Union(state.blocks[kept].rect, state.blocks[gone].rect);
   for (DECOMPWORD& word : state.words) {
     if (word.block == gone) word.block = kept;
