@@ -28,11 +28,19 @@ TEST(TextSegmentation, GivesAZoneForEachLineOfACard) {
 }
 
 TEST(TextSegmentation, StopsAt128LinesAndRefusesDeepImages) {
-  PagePainter page(2000, 2000);
-  for (int i = 0; i < 200; ++i) page.Fill(RectOfSize({20, 20}, {50 + i % 10 * 150, 50 + i / 10 * 90}));
+  // Each square is a line of its own, which the finishing passes drop as too small for a word.
+  struct Case {
+    int squares;
+    size_t zones;
+  };
   std::vector<ZONE> zones;
-  ASSERT_TRUE(TextSegmentation(*ToImage(page.Pixels()), nullptr, zones, false));
-  EXPECT_EQ(zones.size(), 128u);
+  for (const Case& c : {Case{127, 0}, Case{128, 128}, Case{200, 128}}) {
+    PagePainter squares(2000, 2000);
+    for (int i = 0; i < c.squares; ++i) squares.Fill(RectOfSize({20, 20}, {50 + i % 10 * 150, 50 + i / 10 * 90}));
+    ASSERT_TRUE(TextSegmentation(*ToImage(squares.Pixels()), nullptr, zones, false));
+    EXPECT_EQ(zones.size(), c.zones) << c.squares;
+  }
+  PagePainter page(200, 200);
   EXPECT_FALSE(TextSegmentation(*ToImage(page.Pixels(), 8), nullptr, zones, false));
   EXPECT_EQ(GetImgErrorCode(), IMG_BITSPERPIXEL_ERR);
   EXPECT_TRUE(zones.empty());

@@ -84,6 +84,25 @@ TEST_F(PageLines, TakeTheirColourAndCoordinatesFromTheCurrentImage) {
   EXPECT_EQ(kRecRemoveLines(0, &page_, II_CURRENT, nullptr), IMG_BITSPERPIXEL_ERR);
 }
 
+// The colour is the mean over every column that has solid neighbours on both sides, also a short piece between two
+// gaps that makes no section of its own.
+TEST_F(PageLines, TakeTheirColourFromEveryColumnWithinTheirPieces) {
+  constexpr COLORREF kLine = 0x204064, kPiece = 0x2040FF;
+  PagePainter sheet(1000, 600);
+  const ImagePtr colour = ToImage(Picture(1000, 600), 24);
+  for (const RECT piece : {RECT{100, 300, 250, 303}, RECT{251, 300, 254, 303}, RECT{255, 300, 400, 303}}) {
+    sheet.Fill(piece);
+    for (int y = piece.top; y < piece.bottom; ++y) {
+      for (int x = piece.left; x < piece.right; ++x) colour->SetPixel(x, y, x == 252 ? kPiece : kLine);
+    }
+  }
+  ASSERT_TRUE(page_.Attach(II_CURRENT, colour->Copy()) && page_.Attach(II_BW, ToImage(sheet.Pixels())));
+  ASSERT_EQ(DecompSearchLines(page_, false, nullptr), REC_OK);
+  ASSERT_EQ(page_.LineCount(), 1);
+  // 290 columns of the line's own colour and one more of the piece's: (290 x 100 + 255 + 145) / 291 = 101.
+  EXPECT_EQ(COLORREF{page_.Line(0)->colour}, 0x204065u);
+}
+
 TEST(LineVote, MakesOneLineOfWhatLiesOnEachOther) {
   const struct {
     std::vector<RLINE> a, b;

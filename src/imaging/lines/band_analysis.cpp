@@ -266,19 +266,23 @@ COLORREF BandAnalyser::MeasureLineColour(std::vector<LineSection>& sections) con
     for (LineSection& section : sections) section.colour = colour;
     return colour;
   }
+  // Every column of a piece counts for the line, also that of a piece too short to make a section; a section takes
+  // the columns from its first up to its last.
   ColourMean of_line;
-  for (LineSection& section : sections) {
+  auto section = sections.begin();
+  for (const Piece piece : pieces_) {
+    const bool has_section = piece.Length() >= 2;
     ColourMean of_section;
-    for (int along = section.start.x; along <= section.end.x; ++along) {
-      const POINT middle = MiddleOfColumn(along - origin_);
+    for (int i = piece.first; i < piece.last; ++i) {
+      const POINT middle = MiddleOfColumn(i);
       if (!context_.IsBlack(middle)) continue;
       const POINT pixel = InImage(middle, context_.request.vertical);
       const COLORREF colour = ColourAt(*source.colour_image, static_cast<int>(pixel.x / source.scale),
                                        static_cast<int>(pixel.y / source.scale));
       of_line.Add(colour);
-      of_section.Add(colour);
+      if (has_section && i + 1 < piece.last) of_section.Add(colour);
     }
-    section.colour = of_section.Get(kBlack);
+    if (has_section) (section++)->colour = of_section.Get(kBlack);
   }
   return of_line.Get(kBlack);
 }

@@ -82,18 +82,18 @@ void KeepLowerOfStackedLines(const LineTable& table, CharRun& run) {
   if (pairs > run.size() / 2) KeepIf(run, [&](size_t i) { return covered[i] && !underlaid[i]; });
 }
 
-// False when there are more lines than the table may hold.
+// False once the table is full: a page with so many lines keeps them unrefined.
 bool BuildRawLines(LineTable& table, bool exclude_border_objects) {
   for (int seed = 0; seed < table.CharCount(); ++seed) {
     const RECT& box = table.CharBox(seed);
     if (!table.HasLetterShape(box, table.Dpi().cy / 25)) continue;
     if (exclude_border_objects && !table.CannotBeBorderObject(box)) continue;
     while (table.IsFree(seed)) {  // the filters may leave the seed itself out of its line
-      if (table.LineCount() == kMaxCardLines) return false;
       CharRun run = RunAround(table, table.CollectBand(seed), seed);
       TrimToCommonRows(table, run);
       KeepLowerOfStackedLines(table, run);
       table.AddSegLine(std::move(run));
+      if (table.LineCount() == kMaxCardLines) return false;
     }
   }
   return true;
