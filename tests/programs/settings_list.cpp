@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "core/tunables/array_tunable.h"
 #include "core/tunables/tunable.h"
 #include "support/settings/tree.h"
 
@@ -60,6 +61,17 @@ std::string Cell(std::string text) {
   return cell;
 }
 
+template <class Tunable>
+std::string ValueAtStart(Tunable& tunable) {
+  return tunable.get_value();
+}
+
+// A list tunable starts empty.
+std::string ValueAtStart(ARRAY_LIST_THRESHOLD&) { return {}; }
+
+// An empty value is an empty cell, not an empty code span.
+std::string ValueCell(const std::string& value) { return value.empty() ? std::string() : "`" + Cell(value) + "`"; }
+
 // The rows of one kind, in the order of their names.
 template <class Tunable>
 void PrintTunables(const char* kind) {
@@ -68,7 +80,7 @@ void PrintTunables(const char* kind) {
     if (!tunable->get_name()) continue;
     const char* type = tunable->get_type();
     const char* comment = tunable->get_comment();
-    rows.emplace(tunable->get_name(), std::string(kind) + " | `" + Cell(tunable->get_value()) + "` | " +
+    rows.emplace(tunable->get_name(), std::string(kind) + " | " + ValueCell(ValueAtStart(*tunable)) + " | " +
                                           Cell(type ? type : "") + " | " + Cell(comment ? comment : ""));
   }
   for (const auto& [name, row] : rows) std::printf("| `%s` | %s |\n", name.c_str(), row.c_str());
@@ -85,6 +97,8 @@ void PrintTunables() {
   PrintTunables<INT_THRESHOLD>("integer");
   PrintTunables<FLOAT_THRESHOLD>("float");
   PrintTunables<DOUBLE_THRESHOLD>("double");
+  PrintTunables<ARRAY_THRESHOLD>("array");
+  PrintTunables<ARRAY_LIST_THRESHOLD>("list");
 }
 
 }  // namespace
