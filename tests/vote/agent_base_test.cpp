@@ -121,6 +121,31 @@ TEST(QuotesAgent, TakesOneDoubleQuoteForTwoSingleOnes) {
   }
 }
 
+// A grave accent that B reads as an apostrophe at the start of a word keeps A's reading, also where the quote is
+// a word of its own; A's reading is marked only at the first such place.
+TEST(QuotesAgent, KeepsAGraveAccentThatBeginsAWord) {
+  struct Case {
+    bool quoteEndsWord;
+    std::vector<Range> objections;
+  };
+  const Case cases[] = {{false, {Range{1, 1, 0, 0}}}, {true, {Range{1, 1, 0, 0}}}};
+  for (const Case& c : cases) {
+    const auto read = [&](std::u16string_view quote) {
+      return Make({{u"a", 100, 16, true},
+                   {quote, 125, 6, c.quoteEndsWord},
+                   {u"b", 140, 16, true},
+                   {quote, 165, 6},
+                   {u"c", 180, 16, true}});
+    };
+    CVoteRes a = read(u"`");
+    CVoteRes b = read(u"'");
+    CVSynchManager synchs;
+    CVAgentQuotes agent;
+    agent.Conduct(&synchs, &a, &b, nullptr);
+    EXPECT_EQ(Ranges(agent.Objections()), c.objections) << c.quoteEndsWord;
+  }
+}
+
 TEST(RejectAgent, TakesTheOtherReadingOfARejectedCharacterThatSharesItsObject) {
   // A holds a rejected character and a letter in one object, which B reads as two letters in one object.
   CVoteRes a = Make({{u"a", 100, 20}, {u"\uFFFDb", 125, 30}, {u"c", 160, 20, true}});

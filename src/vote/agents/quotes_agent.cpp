@@ -69,7 +69,8 @@ char16_t FirstChar(const CVoteRes& res, int i) {
   return i >= 0 && i < res.GetCount() && res.GetObjLength(i) > 0 ? Plain(res.GetText()[res.GetObjOffset(i)]) : 0;
 }
 
-// Where a character stands in its word: at its start, at its end, or inside.
+// Where a character stands in its word: at its start, at its end (a quote that is a word of its own is both), or
+// inside.
 struct CharPlace {
   bool begins;
   bool ends;
@@ -83,8 +84,11 @@ CharPlace PlaceOf(const CVoteRes& res, const CVChrExpert& chr, int offset) {
   const bool nextEnds = object + 1 < res.GetCount() && HasEnds(res.GetObj(object + 1));
   const bool ends =
       HasEnds(obj) || (nextEnds && chr.IsPunct(CharAt(res, offset + 1))) || offset + 1 >= res.GetTextLength();
-  return {begins && !ends, ends};
+  return {begins, ends};
 }
+
+// An opening quote begins a word without ending one.
+bool Opening(const CharPlace& place) { return place.begins && !place.ends; }
 
 // The partner of the mark at `offset`: walking away from it over the marks that `is_mark` accepts, those that
 // `deepens` names deepen the nesting and another at depth 0 is the partner. -1 after more than `most_passed` marks or
@@ -113,8 +117,7 @@ int PartnerQuote(const CVoteRes& res, const CVChrExpert& chr, int offset, bool f
   return PartnerMark(
       res, offset, forward, kMaxQuotesPassed, [&](char16_t c) { return c == q1 || c == q2; },
       [&](int o, char16_t) {
-        const CharPlace place = PlaceOf(res, chr, o);
-        const bool opening = place.begins && !place.ends;
+        const bool opening = Opening(PlaceOf(res, chr, o));
         return forward ? opening : !opening;
       });
 }
@@ -152,14 +155,14 @@ bool CVAgentQuotes::Conduct(CVSynchManager* synchs, CVoteRes* a, CVoteRes* b, CV
   CVSpellExpert spell(*a, true);
   const CVoteRes& ra = *a_;
   const CVoteRes& rb = *b_;
-  // Whether an objection already covers or meets a run; a replacement also clashes with one that takes B's run.
-  const auto clashes = [&](int aFirst, int aCount, int bFirst, int bCount, bool replacement) {
+  // Whether an objection already covers or meets a run, or takes the same run of B (a mark takes none of B, a
+  // deletion nothing at all, so each clashes with any earlier one of its kind).
+  const auto clashes = [&](int aFirst, int aCount, int bFirst, int bCount) {
     for (const CVObjection& o : objections_) {
       if (o.first == aFirst && o.count == aCount) return true;
-      if (replacement && o.sourceFirst == bFirst && o.sourceCount == bCount) return true;
+      if (o.sourceFirst == bFirst && o.sourceCount == bCount) return true;
       if (std::max(o.first, aFirst) < std::min(o.End(), aFirst + aCount)) return true;
-      if (replacement && std::max(o.sourceFirst, bFirst) < std::min(o.sourceFirst + o.sourceCount, bFirst + bCount))
-        return true;
+      if (std::max(o.sourceFirst, bFirst) < std::min(o.sourceFirst + o.sourceCount, bFirst + bCount)) return true;
     }
     return false;
   };
@@ -197,7 +200,7 @@ bool CVAgentQuotes::Conduct(CVSynchManager* synchs, CVoteRes* a, CVoteRes* b, CV
         }
         if (verdict == kTakeB && aCount == 2 && CharAt(ra, ra.GetObjOffset(aFirst) + 1) == u' ' && bCount == 1 &&
             rb.IsSingleSpace(bFirst)) {
-          if (!clashes(i, 1, -1, 0, false)) AddObjection(i, 1, -1, 0);
+          if (!clashes(i, 1, -1, 0)) AddObjection(i, 1, -1, 0);
           i = aFirst + aCount - 1;
           continue;
         }
@@ -208,10 +211,10 @@ bool CVAgentQuotes::Conduct(CVSynchManager* synchs, CVoteRes* a, CVoteRes* b, CV
         continue;
       }
       if (verdict == kTakeB) {
-        if (!clashes(aFirst, aCount, bFirst, bCount, true)) AddObjection(aFirst, aCount, bFirst, bCount);
+        if (!clashes(aFirst, aCount, bFirst, bCount)) AddObjection(aFirst, aCount, bFirst, bCount);
         i = std::max(i, aFirst + aCount - 1);
       } else if (verdict == kKeepA) {
-        if (!clashes(aFirst, aCount, 0, 0, false)) AddObjection(aFirst, aCount, 0, 0);
+        if (!clashes(aFirst, aCount, 0, 0)) AddObjection(aFirst, aCount, 0, 0);
         i = std::max(i, aFirst + aCount - 1);
       } else {
         AddNote(i, 1, j, 1);
