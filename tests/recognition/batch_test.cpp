@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 #include <velmora/velmora.h>
 
 #include <atomic>
@@ -411,6 +412,29 @@ TEST_F(Batches, APdfThatTheBatchCreatesEndsAsOnePiece) {
     EXPECT_TRUE(continued.starts_with(created));
     EXPECT_EQ(sections(continued), 1 + static_cast<int>(files.size()));
     EXPECT_EQ(judge("qpdf --show-npages " + document), "6\n");
+  }
+}
+
+TEST_F(Batches, ASearchableDocumentIsTheInputWithItsText) {
+  ASSERT_TRUE(RunProgram("pnmtotiff -g4 -xresolution 300 -yresolution 300 " + files[0] + " > " + folder.Path("in.tif") +
+                         " && tiff2pdf -o " + folder.Path("in.pdf") + " " + folder.Path("in.tif"))
+                  .Succeeded());
+  files = {folder.Path("in.pdf")};
+  const std::string input = folder.Read("in.pdf");
+  ASSERT_EQ(kRecSetIntSettingU8(0, "Profiles.Intent", 12), REC_OK);
+  const std::pair<const char*, BatchCall*> forms[] = {{"plain", kRecProcessPagesU8},
+                                                      {"threaded", kRecProcessPagesExU8}};
+  for (const auto& [name, batch] : forms) {
+    SCOPED_TRACE(name);
+    // A document of that name that was there, even a read-only one, is replaced.
+    const std::string document = std::string(name) + ".pdf";
+    folder.Write(document, "an older document");
+    ASSERT_EQ(chmod(folder.Path(document).c_str(), 0444), 0);
+    ASSERT_EQ(Run(batch, document), REC_OK);
+    EXPECT_EQ(folder.Read("in.pdf"), input);
+    const ProgramResult text = RunProgram("pdftotext " + folder.Path(document) + " -");
+    EXPECT_TRUE(text.Succeeded());
+    EXPECT_THAT(text.output, ContainsRegex("This is the first page"));
   }
 }
 
