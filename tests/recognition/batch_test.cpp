@@ -436,6 +436,21 @@ TEST_F(Batches, ASearchableDocumentIsTheInputWithItsText) {
     EXPECT_TRUE(text.Succeeded());
     EXPECT_THAT(text.output, ContainsRegex("This is the first page"));
   }
+
+  // A document that the step callback renames before the first page is written is the copy under the new name.
+  const auto rename = [](INTBOOL, PROCPAGES_STEP step, void* context, HPAGE, void* data, int units) {
+    if (step == BEFORE_EXPORT) CopyText(static_cast<WCHAR*>(data), units, *static_cast<std::u16string*>(context));
+    return SA_CONTINUE;
+  };
+  std::u16string renamed = ToUtf16(folder.Path("renamed.pdf"));
+  const std::u16string input_name = ToUtf16(files[0]);
+  const WCHAR* names[] = {input_name.c_str(), nullptr};
+  ASSERT_EQ(
+      kRecProcessPagesEx2W(0, ToUtf16(folder.Path("first.pdf")).c_str(), names, nullptr, rename, &renamed, nullptr),
+      REC_OK);
+  EXPECT_FALSE(FileExists(folder.Path("first.pdf")));
+  EXPECT_THAT(RunProgram("pdftotext " + folder.Path("renamed.pdf") + " -").output,
+              ContainsRegex("This is the first page"));
 }
 
 }  // namespace

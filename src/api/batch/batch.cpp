@@ -154,6 +154,12 @@ void Batch::CopyInputToDocument(const std::string& input) const {
   AddRPPError(input, result, 0);
 }
 
+void Batch::RenameDocument(std::string name) {
+  // In searchable mode the document of the old name is already the copy of the input that the text goes into.
+  if (searchable_ && name != document_ && FileExists(document_)) AddRPPError(document_, RenameFile(document_, name), 0);
+  document_ = std::move(name);
+}
+
 void Batch::Count(HPAGE handle) const {
   const CPageRef page(handle);
   if (!page) return;

@@ -59,7 +59,7 @@ class Batch {
   const std::string& DocumentName() const { return document_; }
   // Whether the document is written from the pages' letters, zones and the descriptions of their images alone.
   bool WritesWithoutPixels() const;
-  void RenameDocument(std::string name) { document_ = std::move(name); }
+  void RenameDocument(std::string name);
 
   // Before the first page of each input file; in searchable mode the document starts as a copy of the file.
   void BeginFile(const std::string& input);
