@@ -56,12 +56,17 @@ ErrorRecord& ThreadError() {
 
 RECERR SetErrorEx(RECERR code, int extended, std::string_view info, SourcePlace place) {
   ErrorRecord& record = ThreadError();
+  // A caller that passes on the failure it was just given records its code again without knowing the name or value
+  // behind it; the first record keeps them, so that the host still learns, say, which package is missing.
+  const bool passed_on = Failed(code) && code == record.last && code == record.latest && extended == 0 && info.empty();
   record.latest = code;
   if (code == REC_OK) return code;
   record.last = code;
-  record.extended = extended;
-  record.info = std::string(info);
-  record.place = place;
+  if (!passed_on) {
+    record.extended = extended;
+    record.info = std::string(info);
+    record.place = place;
+  }
   ++record.serial;
   ListLastError(record);
   Log(LogModule::kApi, Failed(code) ? LogLevel::kError : LogLevel::kWarning, {"0x%x %s", place}, code, record.info);

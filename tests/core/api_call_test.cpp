@@ -22,6 +22,18 @@ RECERR kRecTryU8(int sid, const char* text, FunctionRef<RECERR()> body) {
 // A call that starts, stops or configures the library.
 RECERR kRecSetUpU8(FunctionRef<RECERR()> body) { return ApiCall(CoreCallSite("(void)")).Run(body); }
 
+TEST(ApiCall, AFailurePassedOnKeepsTheNameBehindIt) {
+  SetError(API_MODULEMISSING_ERR, "tesseract-ocr-pol");
+  SetError(API_MODULEMISSING_ERR);
+  EXPECT_EQ(ThreadError().info, "tesseract-ocr-pol") << "the caller records the code it was given";
+  SetError(REC_OK);
+  SetError(API_MODULEMISSING_ERR);
+  EXPECT_EQ(ThreadError().info, "") << "a success between them makes it a new failure";
+  SetError(API_MODULEMISSING_ERR, "tesseract-ocr-ces");
+  SetError(FILE_READ_ERR);
+  EXPECT_EQ(ThreadError().info, "");
+}
+
 TEST(ApiCall, TurnsExceptionsIntoRecordedCodes) {
   const test::StartedLibrary library(INIT_SETTINGS);
   const int sid = RmCreateSettingsCollection(kGlobalCollection);

@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 #include <velmora/velmora.h>
 
 #include <atomic>
@@ -412,6 +413,44 @@ TEST_F(Batches, APdfThatTheBatchCreatesEndsAsOnePiece) {
     EXPECT_EQ(sections(continued), 1 + static_cast<int>(files.size()));
     EXPECT_EQ(judge("qpdf --show-npages " + document), "6\n");
   }
+}
+
+TEST_F(Batches, ASearchableDocumentIsTheInputWithItsText) {
+  ASSERT_TRUE(RunProgram("pnmtotiff -g4 -xresolution 300 -yresolution 300 " + files[0] + " > " + folder.Path("in.tif") +
+                         " && tiff2pdf -o " + folder.Path("in.pdf") + " " + folder.Path("in.tif"))
+                  .Succeeded());
+  files = {folder.Path("in.pdf")};
+  const std::string input = folder.Read("in.pdf");
+  ASSERT_EQ(kRecSetIntSettingU8(0, "Profiles.Intent", 12), REC_OK);
+  const std::pair<const char*, BatchCall*> forms[] = {{"plain", kRecProcessPagesU8},
+                                                      {"threaded", kRecProcessPagesExU8}};
+  for (const auto& [name, batch] : forms) {
+    SCOPED_TRACE(name);
+    // A document of that name that was there, even a read-only one, is replaced.
+    const std::string document = std::string(name) + ".pdf";
+    folder.Write(document, "an older document");
+    ASSERT_EQ(chmod(folder.Path(document).c_str(), 0444), 0);
+    ASSERT_EQ(Run(batch, document), REC_OK);
+    EXPECT_EQ(folder.Read("in.pdf"), input);
+    const ProgramResult text = RunProgram("pdftotext " + folder.Path(document) + " -");
+    EXPECT_TRUE(text.Succeeded());
+    EXPECT_THAT(text.output, ContainsRegex("This is the first page"));
+  }
+
+  // A document that the step callback renames before the first page is written is the copy under the new name.
+  const auto rename = [](INTBOOL, PROCPAGES_STEP step, void* context, HPAGE, void* data, int units) {
+    if (step == BEFORE_EXPORT) CopyText(static_cast<WCHAR*>(data), units, *static_cast<std::u16string*>(context));
+    return SA_CONTINUE;
+  };
+  std::u16string renamed = ToUtf16(folder.Path("renamed.pdf"));
+  const std::u16string input_name = ToUtf16(files[0]);
+  const WCHAR* names[] = {input_name.c_str(), nullptr};
+  ASSERT_EQ(
+      kRecProcessPagesEx2W(0, ToUtf16(folder.Path("first.pdf")).c_str(), names, nullptr, rename, &renamed, nullptr),
+      REC_OK);
+  EXPECT_FALSE(FileExists(folder.Path("first.pdf")));
+  EXPECT_THAT(RunProgram("pdftotext " + folder.Path("renamed.pdf") + " -").output,
+              ContainsRegex("This is the first page"));
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "support/system.h"
 #include "support/threads.h"
 #include "tests/support/edit_distance.h"
+#include "tests/support/environment_scope.h"
 #include "tests/support/images.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
@@ -619,4 +620,17 @@ TEST(ReadingAgain, OnlyWhenAskedAndTheHostHasNotAskedToFinish) {
 }
 
 }  // namespace
+
+TEST_F(Reading, ALanguageWithoutRecogniserDataNamesItsPackage) {
+  const TempFolder no_data;
+  const EnvironmentScope data("TESSDATA_PREFIX", no_data.Path());
+  ASSERT_EQ(kRecManageLanguages(0, SET_LANG, LANG_CZH), REC_OK);
+  const auto page = LinePage("Prilis zlutoucky kun");
+  EXPECT_EQ(kRecRecognizeU8(0, page.get(), nullptr), API_MODULEMISSING_ERR);
+  char package[64] = {};
+  EXPECT_EQ(kRecGetLastErrorU8(nullptr, package, sizeof package), API_MODULEMISSING_ERR);
+  EXPECT_STREQ(package, "tesseract-ocr-ces");
+  EXPECT_TRUE(page->GetLetters().Empty());
+}
+
 }  // namespace velmora::test

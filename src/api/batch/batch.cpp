@@ -136,11 +136,28 @@ Batch::Batch(std::string document, const char* csv_extension)
 bool Batch::WritesWithoutPixels() const { return !searchable_ && IsWrittenFromLetters(format_); }
 
 void Batch::BeginFile(const std::string& input) {
-  if (sts_OutputFileName != 1) return;
-  Flush();
-  const char* extension = format_ == DTXT_TXTCSV ? csv_extension_ : ExtensionFor(format_);
-  document_.resize(document_.size() - FileNameOf(document_).size());
-  document_.append(WithoutExtension(FileNameOf(input))).append(extension);
+  if (sts_OutputFileName == 1) {
+    Flush();
+    const char* extension = format_ == DTXT_TXTCSV ? csv_extension_ : ExtensionFor(format_);
+    document_.resize(document_.size() - FileNameOf(document_).size());
+    document_.append(WithoutExtension(FileNameOf(input))).append(extension);
+  }
+  if (searchable_) CopyInputToDocument(input);
+}
+
+// A searchable document is the input file with the pages' text added: the copy replaces any file of that name and,
+// being written anew, is never read-only.
+void Batch::CopyInputToDocument(const std::string& input) const {
+  Bytes content;
+  RECERR result = ReadWholeFile(input, &content);
+  if (!Failed(result)) result = ReplaceFile(document_, content);
+  AddRPPError(input, result, 0);
+}
+
+void Batch::RenameDocument(std::string name) {
+  // In searchable mode the document of the old name is already the copy of the input that the text goes into.
+  if (searchable_ && name != document_ && FileExists(document_)) AddRPPError(document_, RenameFile(document_, name), 0);
+  document_ = std::move(name);
 }
 
 void Batch::Count(HPAGE handle) const {

@@ -59,9 +59,9 @@ class Batch {
   const std::string& DocumentName() const { return document_; }
   // Whether the document is written from the pages' letters, zones and the descriptions of their images alone.
   bool WritesWithoutPixels() const;
-  void RenameDocument(std::string name) { document_ = std::move(name); }
+  void RenameDocument(std::string name);
 
-  // Before the first page of each input file.
+  // Before the first page of each input file; in searchable mode the document starts as a copy of the file.
   void BeginFile(const std::string& input);
   // A failure goes into the error list, under `input` and `listed_as`.
   RECERR Export(OwnedPage page, const std::string& input, int index, int listed_as);
@@ -73,6 +73,7 @@ class Batch {
 
  private:
   void Count(HPAGE page) const;
+  void CopyInputToDocument(const std::string& input) const;
   // Writes the PDF documents that the batch created page by page again, each as one piece.
   void CompactCreatedPdfs();
 

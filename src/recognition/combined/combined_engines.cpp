@@ -122,9 +122,17 @@ bool Stops(RECERR result) {
   return result == API_USERABORT_ERR || result == API_FINISHED_ERR || result == API_TIMEOUT_ERR;
 }
 
+// The first error of a pass, with the name or value that its engine gave, such as the package of a language
+// whose recogniser data is not installed.
+struct PassFailure {
+  RECERR code = REC_OK;
+  std::string info;
+  SourcePlace place = SourcePlace::Here();
+};
+
 // Files a pass result; false ends the passes. A request to stop, or a time-out, becomes the running result.
 bool StorePassResult(const char* label, RECERR result, UltoResultSet& set, int slot,
-                     std::unique_ptr<CLetterCont> letters, CPage& page, RECERR& running) {
+                     std::unique_ptr<CLetterCont> letters, CPage& page, RECERR& running, PassFailure& failure) {
   PurifyLettersNull(label, &page, letters.get());
   if (slot <= UltoResultSet::kSumbrak && letters) DropTallOnes(page, *letters);
   const bool empty = !letters || letters->Empty();
@@ -132,6 +140,11 @@ bool StorePassResult(const char* label, RECERR result, UltoResultSet& set, int s
     if (LetterDump* dump = DumpOf(slot); dump && letters) dump->Write(page, *letters);
     set.Set(slot, std::move(letters));
   } else {
+    if (Failed(result) && failure.code == REC_OK) {
+      const ErrorRecord& record = ThreadError();
+      const bool recorded = record.last == result;
+      failure = {result, recorded ? record.info : std::string(label), recorded ? record.place : SourcePlace::Here()};
+    }
     SetError(result, label);
     if (Stops(result)) {
       running = result;
@@ -316,6 +329,7 @@ RECERR OUlto3W::__Recognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_
   int& step = ThreadPassCounter();
   step = 0;
 
+  PassFailure failure;
   bool go = true;
   if (go && (mask & kPassTindral)) {
     if (!LoadPass(set, UltoResultSet::kTindral, load_lcs1T, page)) {
@@ -324,7 +338,7 @@ RECERR OUlto3W::__Recognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_
       store.Tindral().SetCallback(callback.function, callback.context);
       auto read = std::make_unique<CLetterCont>();
       const RECERR pass = store.Tindral().PureRecognize(page, *read, TO_ACCURATE);
-      go = StorePassResult("Tindral", pass, set, UltoResultSet::kTindral, std::move(read), page, running);
+      go = StorePassResult("Tindral", pass, set, UltoResultSet::kTindral, std::move(read), page, running, failure);
     } else {
       show_page("Tindral", &page, set.Get(UltoResultSet::kTindral), UltoResultSet::kTindral);
     }
@@ -336,7 +350,7 @@ RECERR OUlto3W::__Recognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_
     const int second = set.PickBest();
     auto voted = std::make_unique<CLetterCont>();
     const RECERR pass = Voted([&] { return VoteUltoA(voted.get(), &page, check, set.Get(first), set.Get(second)); });
-    go = StorePassResult("Tarnel2OT", pass, set, UltoResultSet::kPreVote, std::move(voted), page, running);
+    go = StorePassResult("Tarnel2OT", pass, set, UltoResultSet::kPreVote, std::move(voted), page, running, failure);
   }
   if (go && (mask & kPassZelto)) {
     if (!LoadPass(set, UltoResultSet::kZelto, load_lcs1Z, page)) {
@@ -346,7 +360,7 @@ RECERR OUlto3W::__Recognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_
       const int reference = set.PickBest();
       auto read = std::make_unique<CLetterCont>();
       const RECERR pass = store.Zelto().PureRecognize(page, *read, 0, reference >= 0 ? set.Get(reference) : nullptr);
-      go = StorePassResult("Zelto", pass, set, UltoResultSet::kZelto, std::move(read), page, running);
+      go = StorePassResult("Zelto", pass, set, UltoResultSet::kZelto, std::move(read), page, running, failure);
       ++step;
     } else {
       show_page("Zelto", &page, set.Get(UltoResultSet::kZelto), UltoResultSet::kZelto);
@@ -371,7 +385,7 @@ RECERR OUlto3W::__Recognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_
       auto read = std::make_unique<CLetterCont>();
       const RECERR pass = store.Core().RecognizeInstance(page, *read, trade_off, mode == FM_DRAFDOT24, first, second);
       ReportTime(Info_RecShapeTime, RecGetTime() - start);
-      go = StorePassResult("Sumbrak", pass, set, UltoResultSet::kSumbrak, std::move(read), page, running);
+      go = StorePassResult("Sumbrak", pass, set, UltoResultSet::kSumbrak, std::move(read), page, running, failure);
     } else {
       show_page("Sumbrak", &page, set.Get(UltoResultSet::kSumbrak), UltoResultSet::kSumbrak);
     }
@@ -389,7 +403,7 @@ RECERR OUlto3W::__Recognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_
         const RECERR pass =
             Voted([&] { return VoteUltoB(voted.get(), &page, check, set.Get(a), set.Get(b), set.Get(c)); });
         sts_TimesRecTarnel += static_cast<int>(RecGetTime() - start);
-        StorePassResult("Tarnel3", pass, set, UltoResultSet::kFinal, std::move(voted), page, running);
+        StorePassResult("Tarnel3", pass, set, UltoResultSet::kFinal, std::move(voted), page, running, failure);
       } else {
         show_page("Tarnel3", &page, set.Get(UltoResultSet::kFinal), UltoResultSet::kFinal);
       }
@@ -399,7 +413,7 @@ RECERR OUlto3W::__Recognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_
         auto voted = std::make_unique<CLetterCont>();
         const RECERR pass = Voted([&] { return VoteUltoA(voted.get(), &page, check, set.Get(a), set.Get(b)); });
         sts_TimesRecTarnel += static_cast<int>(RecGetTime() - start);
-        StorePassResult("Tarnel2", pass, set, UltoResultSet::kFinal, std::move(voted), page, running);
+        StorePassResult("Tarnel2", pass, set, UltoResultSet::kFinal, std::move(voted), page, running, failure);
       } else {
         show_page("Tarnel2", &page, set.Get(UltoResultSet::kFinal), UltoResultSet::kFinal);
       }
@@ -427,6 +441,9 @@ RECERR OUlto3W::__Recognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_
       kept.pass = keptPass;
     }
     letters.MoveFromAndMerge(*result);
+  } else if (!Failed(running) && failure.code != REC_OK) {
+    // Without any letters, the page would read as blank although an engine could not read it.
+    running = SetError(failure.code, failure.info, failure.place);
   }
   set.Clear();
   return running;
