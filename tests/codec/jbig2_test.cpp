@@ -1489,6 +1489,29 @@ TEST(Jbig2Damage, SymbolsBeyondTheDictionary) {
   EXPECT_EQ(DecodeStream(writer.Stream(), &ours), kBadStream);
 }
 
+// A few hundred bytes of arithmetic data place a symbol as often as they like: a region's instances may draw over it
+// only some times, and be only so many, whether or not they fall within it.
+TEST(Jbig2Damage, InstancesThatCostFarMoreThanTheirRegion) {
+  constexpr uint32_t kSide = 1000;
+  std::vector<Bitmap> symbols = {MakeBitmap(kSide, kSide)};
+  symbols[0].SetPixel(1, 2);
+  const struct {
+    uint32_t count;
+    int32_t x;
+    int result;
+  } cases[] = {{10, 0, kOk}, {40, 0, kBadStream}, {200000, 2 * kSide, kBadStream}};
+  for (const auto& test : cases) {
+    const std::vector<Placement> placements(test.count, Placement{0, test.x, 0});
+    const Bytes stream = DictionaryAndRegion(kSide, kSide, kSymbolDictionary, SymbolDictionaryData(symbols, false),
+                                             kImmediateText, TextRegionData(kSide, kSide, 1, placements, false, false));
+    Bitmap page;
+    EXPECT_EQ(DecodeStream(stream, &page), test.result) << test.count << " at " << test.x;
+    if (test.result == kOk) {
+      EXPECT_EQ(page.Pixel(1, 2), 1);
+    }
+  }
+}
+
 // A stream that stops between segments gives the page drawn so far, which has no end; one that stops inside a segment
 // header is damaged, and so is one that stops before its page began.
 TEST(Jbig2Damage, StreamsThatStopShort) {

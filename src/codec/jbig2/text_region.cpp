@@ -124,8 +124,27 @@ const HuffTable* SelectTable(uint32_t selector, std::initializer_list<int> stand
   return selector < standard.size() ? &StandardTable(standard.begin()[selector]) : nullptr;
 }
 
+InstanceBudget::InstanceBudget(uint32_t width, uint32_t height)
+    : width_(width),
+      height_(height),
+      pixels_left_(kMostCoverings * width * height + kAlwaysAllowedPixels),
+      instances_left_(uint64_t{width} * height / kLeastPixelsPerInstance + kAlwaysAllowedInstances) {}
+
+bool InstanceBudget::Take(const SymbolInstance& instance) {
+  const Bitmap& drawn = instance.Drawn();
+  const auto within = [](int64_t start, int64_t length, int64_t edge) {
+    return static_cast<uint64_t>(std::max<int64_t>(0, std::min(start + length, edge) - std::max<int64_t>(start, 0)));
+  };
+  const uint64_t pixels = within(instance.x, drawn.Width(), width_) * within(instance.y, drawn.Height(), height_);
+  if (instances_left_ == 0 || pixels > pixels_left_) return false;
+  --instances_left_;
+  pixels_left_ -= pixels;
+  return true;
+}
+
 int jb2DecodeInstances(JB2File& file, DataSource& source, InstanceDecoders& decoders, const InstanceLayout& layout,
-                       const SymbolList& symbols, uint32_t count, std::vector<SymbolInstance>* instances) {
+                       const SymbolList& symbols, uint32_t count, std::vector<SymbolInstance>* instances,
+                       InstanceBudget* budget) {
   const int64_t strips = int64_t{1} << layout.log_strips;
   int32_t value = 0;
   JB2_TRY(file.reporter, kInstances, decoders.delta_t.DecodeValue(&value));
@@ -195,6 +214,7 @@ int jb2DecodeInstances(JB2File& file, DataSource& source, InstanceDecoders& deco
         instance.y = top ? current_s : current_s - height + 1;
         if (top) current_s += height - 1;
       }
+      if (budget && !budget->Take(instance)) return file.Fail(kBadStream, kInstances, "symbol instances draw too much");
       instances->push_back(std::move(instance));
       ++decoded;
     }
@@ -295,8 +315,9 @@ int jb2DecodeSymReg(JB2File& file, DataSource& source, Segment& segment, Referre
       *coder = IntDecoder::Arith(*mq);
     }
   }
+  InstanceBudget budget(segment.region.width, segment.region.height);
   JB2_TRY(file.reporter, kDecode,
-          jb2DecodeInstances(file, source, decoders, layout, symbols, count, &region.instances));
+          jb2DecodeInstances(file, source, decoders, layout, symbols, count, &region.instances, &budget));
   if (mq && source.FinishMq(*mq) != kOk) return file.Fail(kMissing, kDecode, "problem syncing MQ decoder");
   segment.data = std::move(region);
   return kOk;
