@@ -32,11 +32,9 @@ struct InstanceDecoders {
 // Text regions and symbol dictionaries refuse larger counts, whose records would take 2^31 bytes.
 inline constexpr uint64_t kMostInstances = (uint64_t{1} << 31) / 32;
 
-// What the instances of a text region may cost, however few bytes code them: arithmetic data can place a large symbol
-// millions of times in a few hundred bytes. Text covers its region about once, with instances side by side. A region's
-// instances may draw over it `kMostCoverings` times, each clipped to its edges, and be one for every
-// `kLeastPixelsPerInstance` of its pixels, whose records then take about the memory of a colour image of the region.
-// Small regions always allow a floor of each.
+// What the instances of a text region may cost: their drawing, and their records, one for every
+// `kLeastPixelsPerInstance` of the region's pixels, which then take about the memory of a colour image of the region.
+// Small regions always allow a floor of instances.
 class InstanceBudget {
  public:
   InstanceBudget(uint32_t width, uint32_t height);
@@ -45,13 +43,11 @@ class InstanceBudget {
   [[nodiscard]] bool Take(const SymbolInstance& instance);
 
  private:
-  static constexpr uint64_t kMostCoverings = 16;
   static constexpr uint64_t kLeastPixelsPerInstance = 16;
-  static constexpr uint64_t kAlwaysAllowedPixels = uint64_t{1} << 20;
   static constexpr uint64_t kAlwaysAllowedInstances = uint64_t{1} << 16;
 
-  int64_t width_, height_;
-  uint64_t pixels_left_, instances_left_;
+  DrawingBudget drawing_;
+  uint64_t instances_left_;
 };
 
 // With a budget, decoding fails once the instances cost more than it allows.

@@ -125,20 +125,13 @@ const HuffTable* SelectTable(uint32_t selector, std::initializer_list<int> stand
 }
 
 InstanceBudget::InstanceBudget(uint32_t width, uint32_t height)
-    : width_(width),
-      height_(height),
-      pixels_left_(kMostCoverings * width * height + kAlwaysAllowedPixels),
+    : drawing_(width, height),
       instances_left_(uint64_t{width} * height / kLeastPixelsPerInstance + kAlwaysAllowedInstances) {}
 
 bool InstanceBudget::Take(const SymbolInstance& instance) {
   const Bitmap& drawn = instance.Drawn();
-  const auto within = [](int64_t start, int64_t length, int64_t edge) {
-    return static_cast<uint64_t>(std::max<int64_t>(0, std::min(start + length, edge) - std::max<int64_t>(start, 0)));
-  };
-  const uint64_t pixels = within(instance.x, drawn.Width(), width_) * within(instance.y, drawn.Height(), height_);
-  if (instances_left_ == 0 || pixels > pixels_left_) return false;
+  if (instances_left_ == 0 || !drawing_.Take(instance.x, instance.y, drawn.Width(), drawn.Height())) return false;
   --instances_left_;
-  pixels_left_ -= pixels;
   return true;
 }
 
