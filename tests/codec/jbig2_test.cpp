@@ -560,6 +560,19 @@ TEST(Jbig2Generic, CombinesRegionsIntoThePage) {
   }
 }
 
+// Every region costs its pixels, however few bytes code it: a page's regions may cover it some times, not hundreds.
+TEST(Jbig2Generic, RefusesRegionsThatCoverTheirPageAgainAndAgain) {
+  const Bitmap blank = MakeBitmap(500, 500);
+  for (const auto& [regions, result] : {std::pair{4, kOk}, {24, kBadStream}}) {
+    StreamWriter writer;
+    writer.PageInfo(blank.Width(), blank.Height());
+    for (int i = 0; i < regions; ++i) writer.Generic(blank, 0, 0, false, TemplateTwo(), kImmediateGeneric);
+    writer.EndOfPage();
+    Bitmap page;
+    EXPECT_EQ(DecodeStream(writer.Stream(), &page), result) << regions;
+  }
+}
+
 // Symbols of a dictionary placed by a text region, in both codings and both orientations, on a page whose pixels
 // are known.
 TEST(Jbig2Text, OutsideDecoderPlacesTheSymbols) {

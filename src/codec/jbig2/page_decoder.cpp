@@ -129,10 +129,12 @@ int PageDecoder::HandlePageInfo(const Segment& segment, const PageRequest& reque
   if (unknown_height_) {
     if (!info_.striped) return file_.Fail(kBadStream, kWhere, "page of unknown height is not striped");
     file_.most_region_pixels = uint64_t{info_.width} * (request.max_height ? request.max_height : UINT32_MAX);
+    file_.LimitRegionsToPage();
     return Bitmap::Fits(info_.width, 1) ? kOk : file_.Fail(kBadStream, kWhere, "page too large");
   }
   if (!Bitmap::Fits(info_.width, info_.height)) return file_.Fail(kBadStream, kWhere, "page too large");
   file_.most_region_pixels = uint64_t{info_.width} * info_.height;
+  file_.LimitRegionsToPage();
   JB2_TRY(file_.reporter, kWhere, Bitmap::Create(info_.width, info_.height, &page_));
   if (info_.default_pixel) page_.FillOnes();
   return kOk;
