@@ -1502,6 +1502,18 @@ TEST(Jbig2Damage, SymbolsBeyondTheDictionary) {
   EXPECT_EQ(DecodeStream(writer.Stream(), &ours), kBadStream);
 }
 
+// Each new symbol costs its pixels, however few bytes code it: a page's symbols may cover it some times, not hundreds.
+TEST(Jbig2Damage, SymbolsOfFarMorePixelsThanTheirPage) {
+  for (const auto& [count, result] : {std::pair{5u, kOk}, {30u, kBadStream}}) {
+    std::vector<Bitmap> symbols(count, MakeBitmap(400, 500));
+    const Bytes stream =
+        DictionaryAndRegion(500, 500, kSymbolDictionary, SymbolDictionaryData(symbols, false), kImmediateText,
+                            TextRegionData(500, 500, count, {{0, 0, 0}}, false, false));
+    Bitmap page;
+    EXPECT_EQ(DecodeStream(stream, &page), result) << count;
+  }
+}
+
 // A few hundred bytes of arithmetic data place a symbol as often as they like: a region's instances may draw over it
 // only some times, and be only so many, whether or not they fall within it.
 TEST(Jbig2Damage, InstancesThatCostFarMoreThanTheirRegion) {
