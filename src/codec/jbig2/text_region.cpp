@@ -39,9 +39,13 @@ int DecodeRefinedBitmap(JB2File& file, DataSource& source, InstanceDecoders& dec
   JB2_TRY(file.reporter, kInstances, decoders.y_delta.DecodeValue(&y_delta));
   const int64_t width = int64_t{symbol.Width()} + width_delta;
   const int64_t height = int64_t{symbol.Height()} + height_delta;
-  if (width < 0 || height < 0 || !Bitmap::Fits(width, height)) {
+  // A few bytes of size change can ask for a bitmap far larger than the page, every pixel of which is decoded.
+  if (width < 0 || height < 0 || !Bitmap::Fits(width, height) ||
+      static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > file.most_region_pixels) {
     return file.Fail(kBadStream, kInstances, "bad refinement size");
   }
+  JB2_TRY(file.reporter, kInstances,
+          file.TakePixels(static_cast<uint64_t>(width) * static_cast<uint64_t>(height), kInstances));
   auto target = std::make_shared<Bitmap>();
   JB2_TRY(file.reporter, kInstances, Bitmap::Create(width, height, target.get()));
   const int64_t dx = (int64_t{width_delta} >> 1) + x_delta;
