@@ -32,9 +32,9 @@ struct InstanceDecoders {
 // Text regions and symbol dictionaries refuse larger counts, whose records would take 2^31 bytes.
 inline constexpr uint64_t kMostInstances = (uint64_t{1} << 31) / 32;
 
-// What the instances of a text region may cost: their drawing, and their records, one for every
-// `kLeastPixelsPerInstance` of the region's pixels, which then take about the memory of a colour image of the region.
-// Small regions always allow a floor of instances.
+// What the instances of a text region or of an aggregate symbol may cost: their drawing, and their records, one for
+// every `kLeastPixelsPerInstance` of the region's pixels, which then take about the memory of a colour image of the
+// region. Small regions always allow a floor of instances.
 class InstanceBudget {
  public:
   InstanceBudget(uint32_t width, uint32_t height);

@@ -201,8 +201,11 @@ int DecodeRefinedSymbol(JB2File& file, DataSource& source, Decoding& decoding, B
   if (count > 1) {
     InstanceLayout layout;
     layout.refine = true;
+    // An aggregate draws its instances into the symbol as a text region draws them into itself.
+    InstanceBudget budget(symbol.Width(), symbol.Height());
     JB2_TRY(file.reporter, kSymbols,
-            jb2DecodeInstances(file, source, instances, layout, decoding.input, static_cast<uint32_t>(count), &placed));
+            jb2DecodeInstances(file, source, instances, layout, decoding.input, static_cast<uint32_t>(count), &placed,
+                               &budget));
   } else {
     uint32_t id = 0;
     JB2_TRY(file.reporter, kSymbols, instances.ids.Decode(&id));
