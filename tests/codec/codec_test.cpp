@@ -91,5 +91,34 @@ TEST(Codec, Group4Oddities) {
   }
 }
 
+// A progressive gray JPEG whose scans hold nothing but end-of-band runs: each is a few bytes, yet passes over every
+// block of the image.
+Bytes EmptyProgressiveJpeg(uint16_t width, uint16_t height, int scans) {
+  Bytes jpeg = {0xFF, 0xD8, 0xFF, 0xDB, 0, 67, 0};  // one table of quantizers, all 1
+  jpeg.insert(jpeg.end(), 64, 1);
+  const Bytes frame = {0xFF,           0xC2, 0, 11,   8, uint8_t(height >> 8), uint8_t(height), uint8_t(width >> 8),
+                       uint8_t(width), 1,    1, 0x11, 0};
+  jpeg.insert(jpeg.end(), frame.begin(), frame.end());
+  // One code, 0, for a run of 2^14 end-of-bands and 14 more bits: three runs of 32767 cover 98301 blocks.
+  const Bytes huffman = {0xFF, 0xC4, 0, 20, 0x10, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xE0};
+  jpeg.insert(jpeg.end(), huffman.begin(), huffman.end());
+  const Bytes scan = {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 1, 63, 0x00, 0x7F, 0xFE, 0xFF, 0, 0xFD, 0xFF, 0, 0xFF, 0};
+  for (int i = 0; i < scans; ++i) jpeg.insert(jpeg.end(), scan.begin(), scan.end());
+  jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+  return jpeg;
+}
+
+// However few bytes they take, scans that pass over the whole image far more often than an encoder's do are refused.
+TEST(Codec, JpegScansBoundTheirWork) {
+  constexpr uint16_t kSide = 2048;
+  Bytes lines(size_t{kSide} * kSide);
+  for (const auto& [scans, result] : {std::pair{20, REC_OK}, {100, IMF_CODEC_ERR}}) {
+    EXPECT_EQ(DecompressImage(EmptyProgressiveJpeg(kSide, kSide, scans), {lines.data(), kSide, kSide, kSide, 8},
+                              CodecOfType(CODEC_JPEG)),
+              result)
+        << scans;
+  }
+}
+
 }  // namespace
 }  // namespace velmora

@@ -139,5 +139,22 @@ TEST(Jbig2Halftone, TurnedGridsDrawTheirCellsWhereTheyLand) {
   }
 }
 
+// Cells that all land on one spot draw over their region far more often than a screen's cells, which lie side by
+// side: a few bytes would cost seconds on a large page.
+TEST(Jbig2Halftone, RefusesCellsThatDrawOverTheirRegionAgainAndAgain) {
+  std::mt19937 random(37);
+  std::vector<Bitmap> patterns;
+  const Bytes dictionary = PatternDictionaryData(2, &patterns, random);
+  const HalftoneCase shape = {false, false, CombinationOperator::kOr, false};
+  for (const auto& [grid, result] :
+       {std::pair{Grid{16, 16, 0, 0, 4 * 256, 0}, kOk}, {Grid{300, 300, 0, 0, 0, 0}, kBadStream}}) {
+    const std::vector<uint32_t> cells(grid.columns * grid.rows, 1);
+    const Bytes stream = DictionaryAndRegion(400, 400, kPatternDictionary, dictionary, kImmediateHalftone,
+                                             HalftoneRegionData(grid, 64, 64, 2, cells, shape));
+    Bitmap page;
+    EXPECT_EQ(DecodeStream(stream, &page), result) << grid.columns;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::test

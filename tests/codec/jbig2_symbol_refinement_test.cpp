@@ -107,6 +107,29 @@ TEST(Jbig2Symbols, RefinementsAndAggregatesAgreeWithTheOutsideDecoder) {
   }
 }
 
+// An aggregate's instances are held to what it can show, as a text region's are: a few hundred bytes can place a
+// symbol millions of times.
+TEST(Jbig2Symbols, RefusesAggregatesOfFarMoreInstancesThanPixels) {
+  std::vector<Bitmap> imported = {MakeBitmap(4, 4)};
+  imported[0].SetPixel(1, 1);
+  for (const auto& [count, result] : {std::pair{3u, kOk}, {70000u, kBadStream}}) {
+    const std::vector<NewSymbol> symbols = {
+        {MakeBitmap(8, 8), std::vector<Placed>(count, Placed{0, 0, 0, false, 0, 0, 0, 0, imported[0]})}};
+    StreamWriter writer;
+    writer.PageInfo(20, 20);
+    const uint32_t base = writer.Raw(kSymbolDictionary, SymbolDictionaryData(imported, false), {}, true);
+    const uint32_t dictionary =
+        writer.Raw(kSymbolDictionary, RefinedDictionaryData(false, 1, imported, symbols), {base}, true);
+    writer.Raw(kImmediateText, TextRegionData(20, 20, 2, {{1, 0, 0}}, false, false), {dictionary});
+    writer.EndOfPage();
+    Bitmap page;
+    EXPECT_EQ(DecodeStream(writer.Stream(), &page), result) << count;
+    if (result == kOk) {
+      EXPECT_EQ(page.Pixel(1, 1), 1);
+    }
+  }
+}
+
 // A dictionary that keeps its generic coding contexts, and one that refers to it and starts from them: the second
 // decodes only from the contexts that the first left, which the model carries from one to the other. The outside
 // decoder does not carry contexts, so the model alone judges.

@@ -560,6 +560,19 @@ TEST(Jbig2Generic, CombinesRegionsIntoThePage) {
   }
 }
 
+// Every region costs its pixels, however few bytes code it: a page's regions may cover it some times, not hundreds.
+TEST(Jbig2Generic, RefusesRegionsThatCoverTheirPageAgainAndAgain) {
+  const Bitmap blank = MakeBitmap(500, 500);
+  for (const auto& [regions, result] : {std::pair{4, kOk}, {24, kBadStream}}) {
+    StreamWriter writer;
+    writer.PageInfo(blank.Width(), blank.Height());
+    for (int i = 0; i < regions; ++i) writer.Generic(blank, 0, 0, false, TemplateTwo(), kImmediateGeneric);
+    writer.EndOfPage();
+    Bitmap page;
+    EXPECT_EQ(DecodeStream(writer.Stream(), &page), result) << regions;
+  }
+}
+
 // Symbols of a dictionary placed by a text region, in both codings and both orientations, on a page whose pixels
 // are known.
 TEST(Jbig2Text, OutsideDecoderPlacesTheSymbols) {
@@ -1487,6 +1500,41 @@ TEST(Jbig2Damage, SymbolsBeyondTheDictionary) {
   writer.EndOfPage();
   Bitmap ours;
   EXPECT_EQ(DecodeStream(writer.Stream(), &ours), kBadStream);
+}
+
+// Each new symbol costs its pixels, however few bytes code it: a page's symbols may cover it some times, not hundreds.
+TEST(Jbig2Damage, SymbolsOfFarMorePixelsThanTheirPage) {
+  for (const auto& [count, result] : {std::pair{5u, kOk}, {30u, kBadStream}}) {
+    std::vector<Bitmap> symbols(count, MakeBitmap(400, 500));
+    const Bytes stream =
+        DictionaryAndRegion(500, 500, kSymbolDictionary, SymbolDictionaryData(symbols, false), kImmediateText,
+                            TextRegionData(500, 500, count, {{0, 0, 0}}, false, false));
+    Bitmap page;
+    EXPECT_EQ(DecodeStream(stream, &page), result) << count;
+  }
+}
+
+// A few hundred bytes of arithmetic data place a symbol as often as they like: a region's instances may draw over it
+// only some times, and be only so many, whether or not they fall within it.
+TEST(Jbig2Damage, InstancesThatCostFarMoreThanTheirRegion) {
+  constexpr uint32_t kSide = 1000;
+  std::vector<Bitmap> symbols = {MakeBitmap(kSide, kSide)};
+  symbols[0].SetPixel(1, 2);
+  const struct {
+    uint32_t count;
+    int32_t x;
+    int result;
+  } cases[] = {{10, 0, kOk}, {40, 0, kBadStream}, {200000, 2 * kSide, kBadStream}};
+  for (const auto& test : cases) {
+    const std::vector<Placement> placements(test.count, Placement{0, test.x, 0});
+    const Bytes stream = DictionaryAndRegion(kSide, kSide, kSymbolDictionary, SymbolDictionaryData(symbols, false),
+                                             kImmediateText, TextRegionData(kSide, kSide, 1, placements, false, false));
+    Bitmap page;
+    EXPECT_EQ(DecodeStream(stream, &page), test.result) << test.count << " at " << test.x;
+    if (test.result == kOk) {
+      EXPECT_EQ(page.Pixel(1, 2), 1);
+    }
+  }
 }
 
 // A stream that stops between segments gives the page drawn so far, which has no end; one that stops inside a segment

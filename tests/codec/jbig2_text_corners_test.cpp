@@ -207,6 +207,21 @@ TEST(Jbig2Text, EveryCornerAndRefinementAgreeWithTheOutsideDecoder) {
   }
 }
 
+// A refined instance's size change may ask for a bitmap far larger than its page, every pixel of which would be
+// decoded: at most the page's own pixels are.
+TEST(Jbig2Text, RefusesRefinedInstancesLargerThanThePage) {
+  const std::vector<Bitmap> symbols = {MakeBitmap(4, 4)};
+  const Bytes dictionary = SymbolDictionaryData(symbols, false);
+  for (const auto& [side, result] : {std::pair{40, kOk}, {120, kBadStream}}) {
+    const std::vector<Instance> instances = {{0, 0, 0, true, side - 4, side - 4, 0, 0, MakeBitmap(side, side)}};
+    const Bytes stream = DictionaryAndRegion(
+        50, 50, kSymbolDictionary, dictionary, kImmediateText,
+        TextData(50, 50, symbols, instances, {ReferenceCorner::kTopLeft, false}, CombinationOperator::kOr, {false, 0}));
+    Bitmap page;
+    EXPECT_EQ(DecodeStream(stream, &page), result) << side;
+  }
+}
+
 // A black default pixel and each operator inside the region, and the region combined into a drawn page with
 // operators other than OR, judged by the outside decoder and the pixel model.
 TEST(Jbig2Text, DefaultPixelAndOperatorsAgreeWithTheOutsideDecoder) {

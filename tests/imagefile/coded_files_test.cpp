@@ -143,6 +143,39 @@ TEST_F(CodedFiles, RebuildsOldStyleJpeg) {
   EXPECT_EQ(LoadImageFile(folder_.Path("longer.tif"), 0, &image), IMF_READ_ERR);
 }
 
+// A gray page of 203 x 150 in strips of `rows` lines, each of whose data is `jpeg`.
+void WriteJpegStrips(const std::string& jpeg, uint32_t rows, const std::string& path) {
+  constexpr uint32_t kHeight = 150, kEntries = 9, kIfdBytes = 2 + 12 * kEntries + 4;
+  const uint32_t strips = (kHeight + rows - 1) / rows, size = static_cast<uint32_t>(jpeg.size());
+  // One strip's offset and count stand in the directory itself.
+  const uint32_t ifd = 8 + size, offsets = strips == 1 ? 8 : ifd + kIfdBytes,
+                 counts = strips == 1 ? size : offsets + 4 * strips;
+  ByteWriter file;
+  file.WriteBytes(Bytes{'I', 'I', 42, 0});
+  file.Write(ifd);
+  file.WriteBytes(BytesOf(jpeg));
+  const std::array<uint32_t, 3> entries[kEntries] = {{256, 1, 203}, {257, 1, kHeight}, {258, 1, 8},
+                                                     {259, 1, 7},   {262, 1, 1},       {273, strips, offsets},
+                                                     {277, 1, 1},   {278, 1, rows},    {279, strips, counts}};
+  file.Write<uint16_t>(kEntries);
+  for (const auto& [tag, count, value] : entries) file.Write(std::array<uint32_t, 3>{tag | 4u << 16, count, value});
+  file.Write(0);
+  for (uint32_t i = 0; i < strips; ++i) file.Write(8u);
+  for (uint32_t i = 0; i < strips; ++i) file.Write(size);
+  ASSERT_EQ(ReplaceFile(path, file.Data()), REC_OK);
+}
+
+// A progressive frame is decoded whole before its first line is read: a strip whose frame holds far more lines than
+// the strip would cost a whole picture's work for each strip.
+TEST_F(CodedFiles, JpegStripsOfTallerFramesAreRefused) {
+  const std::string jpeg = Shell("cjpeg -progressive g.pnm");
+  WriteJpegStrips(jpeg, 150, folder_.Path("whole.tif"));
+  EXPECT_TRUE(Colours(Load("whole.tif")) == Colours("cjpeg -progressive g.pnm | djpeg"));
+  WriteJpegStrips(jpeg, 16, folder_.Path("strips.tif"));
+  ImagePtr image;
+  EXPECT_EQ(LoadImageFile(folder_.Path("strips.tif"), 0, &image), IMF_READ_ERR);
+}
+
 TEST_F(CodedFiles, Jpeg2000BothWays) {
   for (const std::string name : {"x.jp2", "x.j2k"}) {
     Shell("cp c.pnm c.ppm; opj_compress -i c.ppm -o " + name);

@@ -125,4 +125,17 @@ int extractColumns(const Bitmap& source, uint32_t x, uint32_t width, Bitmap* col
   return kOk;
 }
 
+DrawingBudget::DrawingBudget(uint32_t width, uint32_t height)
+    : width_(width), height_(height), pixels_left_(kMostCoverings * width * height + kAlwaysAllowedPixels) {}
+
+bool DrawingBudget::Take(int64_t x, int64_t y, uint32_t width, uint32_t height) {
+  const auto within = [](int64_t start, int64_t length, int64_t edge) {
+    return static_cast<uint64_t>(std::max<int64_t>(0, std::min(start + length, edge) - std::max<int64_t>(start, 0)));
+  };
+  const uint64_t pixels = within(x, width, width_) * within(y, height, height_);
+  if (pixels > pixels_left_) return false;
+  pixels_left_ -= pixels;
+  return true;
+}
+
 }  // namespace velmora::jbig2

@@ -83,4 +83,24 @@ void DgpBlat_blitBitsRectOp(Bitmap& target, const uint32_t* source, uint32_t sou
 // Columns [x, x + width) of `source` as a bitmap of their own.
 [[nodiscard]] int extractColumns(const Bitmap& source, uint32_t x, uint32_t width, Bitmap* columns);
 
+// How much a region's symbols or patterns may draw over it, however few bytes code them: arithmetic data can place a
+// large bitmap millions of times in a few hundred bytes, while text and halftone cells lie side by side and cover their
+// region about once. Their pixels within the region may cover it `kMostCoverings` times; small regions always allow a
+// floor.
+class DrawingBudget {
+ public:
+  DrawingBudget(uint32_t width, uint32_t height);
+
+  // Counts in a bitmap of `width` x `height` drawn at `x`, `y`, clipped to the region; false once what was drawn so
+  // far costs more than the region allows.
+  [[nodiscard]] bool Take(int64_t x, int64_t y, uint32_t width, uint32_t height);
+
+ private:
+  static constexpr uint64_t kMostCoverings = 16;
+  static constexpr uint64_t kAlwaysAllowedPixels = uint64_t{1} << 20;
+
+  int64_t width_, height_;
+  uint64_t pixels_left_;
+};
+
 }  // namespace velmora::jbig2

@@ -218,6 +218,7 @@ int jb2RenderHTReg(JB2File& file, Segment& segment) {
   if (region.default_pixel) bitmap.FillOnes();
   const PatternDictionary& patterns = *region.patterns;
   std::vector<std::optional<Bitmap>> cut(patterns.count);
+  DrawingBudget budget(segment.region.width, segment.region.height);
   const uint32_t rows = region.grid_width == 0 ? 0 : region.grid_height;
   for (uint32_t m = 0; m < rows; ++m) {
     for (uint32_t n = 0; n < region.grid_width; ++n) {
@@ -231,6 +232,9 @@ int jb2RenderHTReg(JB2File& file, Segment& segment) {
       }
       int64_t x = 0, y = 0;
       CellPosition(region, m, n, &x, &y);
+      if (!budget.Take(x, y, patterns.width, patterns.height)) {
+        return file.Fail(kBadStream, kWhere, "halftone cells draw too much");
+      }
       DgpBlat_blitPackedOp(bitmap, *cut[index], x, y, RasterOpOf(region.op));
     }
   }

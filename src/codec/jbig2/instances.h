@@ -32,9 +32,28 @@ struct InstanceDecoders {
 // Text regions and symbol dictionaries refuse larger counts, whose records would take 2^31 bytes.
 inline constexpr uint64_t kMostInstances = (uint64_t{1} << 31) / 32;
 
+// What the instances of a text region or of an aggregate symbol may cost: their drawing, and their records, one for
+// every `kLeastPixelsPerInstance` of the region's pixels, which then take about the memory of a colour image of the
+// region. Small regions always allow a floor of instances.
+class InstanceBudget {
+ public:
+  InstanceBudget(uint32_t width, uint32_t height);
+
+  // Counts the instance in; false once the region's instances cost more than it allows.
+  [[nodiscard]] bool Take(const SymbolInstance& instance);
+
+ private:
+  static constexpr uint64_t kLeastPixelsPerInstance = 16;
+  static constexpr uint64_t kAlwaysAllowedInstances = uint64_t{1} << 16;
+
+  DrawingBudget drawing_;
+  uint64_t instances_left_;
+};
+
+// With a budget, decoding fails once the instances cost more than it allows.
 [[nodiscard]] int jb2DecodeInstances(JB2File& file, DataSource& source, InstanceDecoders& decoders,
                                      const InstanceLayout& layout, const SymbolList& symbols, uint32_t count,
-                                     std::vector<SymbolInstance>* instances);
+                                     std::vector<SymbolInstance>* instances, InstanceBudget* budget = nullptr);
 
 // Draws each instance with the operator, clipped to the target.
 void renderInstances(Bitmap& target, std::span<const SymbolInstance> instances, CombinationOperator op);

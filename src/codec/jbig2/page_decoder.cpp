@@ -38,6 +38,8 @@ int PageDecoder::Decode(DataSource& source, const PageRequest& request) {
   if (request.max_width != 0 && request.max_height != 0) {
     file_.most_region_pixels = uint64_t{request.max_width} * request.max_height;
   }
+  // Segments of no page, which come before the first, are held to the largest page.
+  file_.LimitPixelsToPage();
   if (request.sequential) {
     // A stream may stop cleanly between segments; a header that it cuts short is damage.
     while (!page_done_ && !source.AtEnd()) {
@@ -129,10 +131,12 @@ int PageDecoder::HandlePageInfo(const Segment& segment, const PageRequest& reque
   if (unknown_height_) {
     if (!info_.striped) return file_.Fail(kBadStream, kWhere, "page of unknown height is not striped");
     file_.most_region_pixels = uint64_t{info_.width} * (request.max_height ? request.max_height : UINT32_MAX);
+    file_.LimitPixelsToPage();
     return Bitmap::Fits(info_.width, 1) ? kOk : file_.Fail(kBadStream, kWhere, "page too large");
   }
   if (!Bitmap::Fits(info_.width, info_.height)) return file_.Fail(kBadStream, kWhere, "page too large");
   file_.most_region_pixels = uint64_t{info_.width} * info_.height;
+  file_.LimitPixelsToPage();
   JB2_TRY(file_.reporter, kWhere, Bitmap::Create(info_.width, info_.height, &page_));
   if (info_.default_pixel) page_.FillOnes();
   return kOk;

@@ -176,11 +176,30 @@ struct JB2File {
   bool allow_arith = true;  // decoding: arithmetic-coded segments are refused with kNotSupported otherwise
   // Decoding: the most pixels that a region may have, those of its page; a larger one could never be drawn.
   uint64_t most_region_pixels = UINT64_MAX;
+  // Decoding: the pixels that the page's regions and new symbols may still have. Each costs its pixels however few
+  // bytes code it, while a page's regions lie side by side or refine one another a few times, and its symbols are
+  // fewer than the places where they are drawn: together they may cover the page `kMostPageCoverings` times, and a
+  // small page always allows a floor.
+  uint64_t pixels_left = UINT64_MAX;
+  static constexpr uint64_t kMostPageCoverings = 16;
+  static constexpr uint64_t kAlwaysAllowedPixels = uint64_t{1} << 20;
 
-  int CheckRegionSize(const RegionInfo& region, std::string_view function) const {
-    return uint64_t{region.width} * region.height > most_region_pixels
-               ? reporter.Fail(kBadStream, function, "region larger than its page")
-               : kOk;
+  void LimitPixelsToPage() {
+    pixels_left = most_region_pixels > (UINT64_MAX - kAlwaysAllowedPixels) / kMostPageCoverings
+                      ? UINT64_MAX
+                      : kMostPageCoverings * most_region_pixels + kAlwaysAllowedPixels;
+  }
+
+  int TakePixels(uint64_t pixels, std::string_view function) {
+    if (pixels > pixels_left) return reporter.Fail(kBadStream, function, "far more pixels than the page has");
+    pixels_left -= pixels;
+    return kOk;
+  }
+
+  int CheckRegionSize(const RegionInfo& region, std::string_view function) {
+    const uint64_t pixels = uint64_t{region.width} * region.height;
+    if (pixels > most_region_pixels) return reporter.Fail(kBadStream, function, "region larger than its page");
+    return TakePixels(pixels, function);
   }
 
   int RefuseArith(bool arith, std::string_view function) const {

@@ -201,8 +201,11 @@ int DecodeRefinedSymbol(JB2File& file, DataSource& source, Decoding& decoding, B
   if (count > 1) {
     InstanceLayout layout;
     layout.refine = true;
+    // An aggregate draws its instances into the symbol as a text region draws them into itself.
+    InstanceBudget budget(symbol.Width(), symbol.Height());
     JB2_TRY(file.reporter, kSymbols,
-            jb2DecodeInstances(file, source, instances, layout, decoding.input, static_cast<uint32_t>(count), &placed));
+            jb2DecodeInstances(file, source, instances, layout, decoding.input, static_cast<uint32_t>(count), &placed,
+                               &budget));
   } else {
     uint32_t id = 0;
     JB2_TRY(file.reporter, kSymbols, instances.ids.Decode(&id));
@@ -243,6 +246,7 @@ int DecodeCollectiveBitmap(JB2File& file, DataSource& source, Decoding& decoding
   decoding.bits->Align();
   if (uint64_t{total_width} * height > file.most_region_pixels)
     return file.Fail(kBadStream, kSymbols, "symbol too large");
+  JB2_TRY(file.reporter, kSymbols, file.TakePixels(uint64_t{total_width} * height, kSymbols));
   Bitmap collective;
   JB2_TRY(file.reporter, kSymbols, Bitmap::Create(total_width, height, &collective));
   if (size > 0) {
@@ -319,6 +323,7 @@ int DecodeSymbols(JB2File& file, DataSource& source, Decoding& decoding) {
       }
       widths.push_back(static_cast<uint32_t>(width));
       if (collective) continue;
+      JB2_TRY(file.reporter, kSymbols, file.TakePixels(static_cast<uint64_t>(width) * height, kSymbols));
       auto symbol = std::make_shared<Bitmap>();
       JB2_TRY(file.reporter, kSymbols, Bitmap::Create(static_cast<uint64_t>(width), height, symbol.get()));
       if (header.refine_aggregate) {

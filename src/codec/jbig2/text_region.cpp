@@ -39,9 +39,13 @@ int DecodeRefinedBitmap(JB2File& file, DataSource& source, InstanceDecoders& dec
   JB2_TRY(file.reporter, kInstances, decoders.y_delta.DecodeValue(&y_delta));
   const int64_t width = int64_t{symbol.Width()} + width_delta;
   const int64_t height = int64_t{symbol.Height()} + height_delta;
-  if (width < 0 || height < 0 || !Bitmap::Fits(width, height)) {
+  // A few bytes of size change can ask for a bitmap far larger than the page, every pixel of which is decoded.
+  if (width < 0 || height < 0 || !Bitmap::Fits(width, height) ||
+      static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > file.most_region_pixels) {
     return file.Fail(kBadStream, kInstances, "bad refinement size");
   }
+  JB2_TRY(file.reporter, kInstances,
+          file.TakePixels(static_cast<uint64_t>(width) * static_cast<uint64_t>(height), kInstances));
   auto target = std::make_shared<Bitmap>();
   JB2_TRY(file.reporter, kInstances, Bitmap::Create(width, height, target.get()));
   const int64_t dx = (int64_t{width_delta} >> 1) + x_delta;
@@ -124,8 +128,20 @@ const HuffTable* SelectTable(uint32_t selector, std::initializer_list<int> stand
   return selector < standard.size() ? &StandardTable(standard.begin()[selector]) : nullptr;
 }
 
+InstanceBudget::InstanceBudget(uint32_t width, uint32_t height)
+    : drawing_(width, height),
+      instances_left_(uint64_t{width} * height / kLeastPixelsPerInstance + kAlwaysAllowedInstances) {}
+
+bool InstanceBudget::Take(const SymbolInstance& instance) {
+  const Bitmap& drawn = instance.Drawn();
+  if (instances_left_ == 0 || !drawing_.Take(instance.x, instance.y, drawn.Width(), drawn.Height())) return false;
+  --instances_left_;
+  return true;
+}
+
 int jb2DecodeInstances(JB2File& file, DataSource& source, InstanceDecoders& decoders, const InstanceLayout& layout,
-                       const SymbolList& symbols, uint32_t count, std::vector<SymbolInstance>* instances) {
+                       const SymbolList& symbols, uint32_t count, std::vector<SymbolInstance>* instances,
+                       InstanceBudget* budget) {
   const int64_t strips = int64_t{1} << layout.log_strips;
   int32_t value = 0;
   JB2_TRY(file.reporter, kInstances, decoders.delta_t.DecodeValue(&value));
@@ -195,6 +211,7 @@ int jb2DecodeInstances(JB2File& file, DataSource& source, InstanceDecoders& deco
         instance.y = top ? current_s : current_s - height + 1;
         if (top) current_s += height - 1;
       }
+      if (budget && !budget->Take(instance)) return file.Fail(kBadStream, kInstances, "symbol instances draw too much");
       instances->push_back(std::move(instance));
       ++decoded;
     }
@@ -295,8 +312,9 @@ int jb2DecodeSymReg(JB2File& file, DataSource& source, Segment& segment, Referre
       *coder = IntDecoder::Arith(*mq);
     }
   }
+  InstanceBudget budget(segment.region.width, segment.region.height);
   JB2_TRY(file.reporter, kDecode,
-          jb2DecodeInstances(file, source, decoders, layout, symbols, count, &region.instances));
+          jb2DecodeInstances(file, source, decoders, layout, symbols, count, &region.instances, &budget));
   if (mq && source.FinishMq(*mq) != kOk) return file.Fail(kMissing, kDecode, "problem syncing MQ decoder");
   segment.data = std::move(region);
   return kOk;

@@ -1,6 +1,7 @@
 // JPEG through libjpeg.
 #include <csetjmp>
 #include <cstdio>
+#include <span>
 
 // libjpeg's headers need <cstdio> before them, and in this order.
 // clang-format off
@@ -91,9 +92,13 @@ class CCJPGDecoder final : public LineDecoder {
   }
 
  private:
-  // A progressive image is held whole, and each scan passes over all of it: a small file must not ask for too much.
+  // A progressive image is held whole, and each scan passes over every block of the planes it holds, however few bytes
+  // it has: a run of end-of-band codes covers thousands of blocks in two bytes. A small file must not ask for too much
+  // memory or work. Encoders pass over each plane a handful of times; the scans of a file may pass over as many blocks
+  // as that many planes of the whole image hold.
   static constexpr long kMostMemory = 1L << 30;
   static constexpr int kMostScans = 500;
+  static constexpr uint64_t kMostPassesOverTheImage = 32;
 
   void ReadHeader(bool with_exif) {
     jpeg_create_decompress(&jpeg_);
@@ -147,14 +152,25 @@ class CCJPGDecoder final : public LineDecoder {
     jpeg->src->bytes_in_buffer -= left;
   }
 
-  static void LimitScans(j_common_ptr jpeg) {
-    if (reinterpret_cast<j_decompress_ptr>(jpeg)->input_scan_number > kMostScans)
-      ERREXIT1(jpeg, JERR_BAD_SCAN_SCRIPT, 0);
+  static void LimitScans(j_common_ptr object) {
+    auto* jpeg = reinterpret_cast<j_decompress_ptr>(object);
+    if (jpeg->input_scan_number > kMostScans) ERREXIT1(jpeg, JERR_BAD_SCAN_SCRIPT, 0);
+    auto& self = *static_cast<CCJPGDecoder*>(jpeg->client_data);
+    if (jpeg->input_scan_number == self.counted_scan_) return;
+    self.counted_scan_ = jpeg->input_scan_number;
+    for (const jpeg_component_info* plane : std::span(jpeg->cur_comp_info, jpeg->comps_in_scan)) {
+      self.scan_blocks_ += uint64_t{plane->width_in_blocks} * plane->height_in_blocks;
+    }
+    const uint64_t image_blocks =
+        uint64_t{(jpeg->image_width + DCTSIZE - 1) / DCTSIZE} * ((jpeg->image_height + DCTSIZE - 1) / DCTSIZE);
+    if (self.scan_blocks_ > kMostPassesOverTheImage * image_blocks) ERREXIT1(jpeg, JERR_BAD_SCAN_SCRIPT, 0);
   }
 
   CodedInput input_;
   jpeg_source_mgr source_ = {};
   jpeg_progress_mgr monitor_ = {};
+  int counted_scan_ = 0;
+  uint64_t scan_blocks_ = 0;  // of the scans read so far, in each of their planes
   Guarded<jpeg_decompress_struct> jpeg_{this};
 };
 

@@ -45,16 +45,25 @@ bool NextSegment(ByteReader& stream, uint8_t* marker, ByteSpan* content, uint16_
   return false;
 }
 
-// 0 when the stream has no frame header.
-int ReadJPEGComponentNumber(ByteSpan data) {
-  constexpr size_t kCountPosition = 5;
+// What the frame header of a stream says; zeros when the stream has none, or the header is cut short.
+struct Frame {
+  uint32_t lines = 0;
+  int components = 0;
+};
+
+Frame ReadFrame(ByteSpan data) {
   ByteReader stream(data, std::endian::big);
   uint8_t marker = 0;
   for (ByteSpan content; NextSegment(stream, &marker, &content);) {
-    const bool frame = (marker & 0xF0) == kSof0 && marker != kDht && marker != kJpg && marker != kDac;
-    if (frame) return content.size() > kCountPosition ? content[kCountPosition] : 0;
+    if ((marker & 0xF0) != kSof0 || marker == kDht || marker == kJpg || marker == kDac) continue;
+    ByteReader header(content, std::endian::big);
+    header.Skip(sizeof(uint8_t));  // the sample precision
+    const auto lines = header.Read<uint16_t>();
+    header.Skip(sizeof(uint16_t));  // the samples per line
+    const auto components = header.Read<uint8_t>();
+    return header.Ok() ? Frame{lines, components} : Frame{};
   }
-  return 0;
+  return {};
 }
 
 // The sixteen counts of codes, and the values.
@@ -317,7 +326,7 @@ RECERR CheckFirstSegment(const File& file, const PageLayout& page) {
   const auto marker = std::ranges::find_if(data, [](uint8_t byte) { return byte != kMarkerStart; });
   if (marker == data.end()) return Refuse(IMF_READ_ERR, "Can't read SOI marker for new JPEG!");
   if (*marker != kSoi) return Refuse(IMF_FILETYPE_ERR, "Invalid SOI marker for new JPEG!");
-  return ReadJPEGComponentNumber(data) == page.SamplesInPlane() ? REC_OK : ComponentMismatch();
+  return ReadFrame(data).components == page.SamplesInPlane() ? REC_OK : ComponentMismatch();
 }
 
 // Appends the entropy-coded data of a strip: without a scan header of its own, and with restart markers that count
@@ -364,6 +373,11 @@ RECERR JpegStreams::Stream(const File& file, const PageLayout& page, size_t segm
   if (!rebuilt_) {
     const size_t start_marker = prefix_.empty() ? 0 : std::min(kMarkerBytes, data.size());
     stream->insert(stream->end(), data.begin() + start_marker, data.end());
+    // A progressive frame is decoded whole before its first line: one of more lines than its strip or tile would cost
+    // the work of a whole page for each of them.
+    if (ReadFrame(*stream).lines > page.segment_height) {
+      return Refuse(IMF_READ_ERR, "The JPEG frame does not fit its strip or tile!");
+    }
     return REC_OK;
   }
   constexpr size_t kLineCountPosition = 7;
