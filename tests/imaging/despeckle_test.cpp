@@ -136,6 +136,27 @@ TEST(Despeckle, LargeNoiseErasesCloudsOfSpecks) {
   EXPECT_GT(BlackShare(*image, clean), 0.99);
 }
 
+// A speck is weighed by its ink: a hollow square of 4 by 4 pixels holds 12, a medium speck, and a cloud of them is
+// noise; counted with its hole it would be a large one, which the cloud test leaves out.
+TEST(Despeckle, LargeNoiseWeighsRingsByTheirInk) {
+  constexpr int kPitch = 7, kSide = 4;
+  Picture rings(640, 640);
+  for (int top = 60; top + kSide < 580; top += kPitch) {
+    for (int left = 60; left + kSide < 580; left += kPitch) {
+      for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+          if (x == 0 || y == 0 || x == kSide - 1 || y == kSide - 1) rings.At(left + x, top + y) = 0;
+        }
+      }
+    }
+  }
+  const ImagePtr image = ToImage(rings), map = NewClearedImage(BlocksOf(image->GetSize()), 8);
+  bool found = false;
+  ASSERT_EQ(MakeLargeNoiseMap(image.get(), map.get(), &found), REC_OK);
+  EXPECT_TRUE(found);
+  EXPECT_LT(BlackShare(*image, rings), 0.5);
+}
+
 TEST(Despeckle, SpeckCellsAreThoseOfAFloodFill) {
   const BitGrid bits = BitGrid::Random(203, 70, 22, 7);
   const ImagePtr map = NewClearedImage({26, 9}, 8), expected = NewClearedImage({26, 9}, 8);

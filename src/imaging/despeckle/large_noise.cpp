@@ -70,6 +70,27 @@ RECERR MeasureMergedInk(const CImage& image, ImagePtr* coverage) {
   return REC_OK;
 }
 
+// The black pixels of the 4-connected speck that holds `seed`. The outline's area would count its holes too, and a
+// ring is weighed by its ink.
+int SpeckPixels(const CImage& image, const RECT& box, POINT seed) {
+  std::vector<POINT> pending = {seed};
+  std::vector<bool> reached(static_cast<size_t>(Area(box)));
+  const auto index = [&](POINT p) { return static_cast<size_t>((p.y - box.top) * Width(box) + p.x - box.left); };
+  reached[index(seed)] = true;
+  int pixels = 0;
+  while (!pending.empty()) {
+    const POINT p = pending.back();
+    pending.pop_back();
+    ++pixels;
+    for (const POINT next : {POINT{p.x - 1, p.y}, POINT{p.x + 1, p.y}, POINT{p.x, p.y - 1}, POINT{p.x, p.y + 1}}) {
+      if (!Contains(box, next) || reached[index(next)] || !IsBlackPixel(image, next.x, next.y)) continue;
+      reached[index(next)] = true;
+      pending.push_back(next);
+    }
+  }
+  return pixels;
+}
+
 RECERR FindSpecks(const CImage& image, const CImage* noise_map, const CImage& touched, SpeckList& specks) {
   const ImagePtr searched = PrivateCopy(image);
   if (noise_map) {
@@ -79,7 +100,8 @@ RECERR FindSpecks(const CImage& image, const CImage* noise_map, const CImage& to
   }
   return Segment4(searched.get(), nullptr, kSpeckSide, kSpeckOutline, [&](const ObjData& object) {
     const POINT cell = BlockOfCentre(object.box);
-    if (IsBlackPixel(touched, cell.x, cell.y)) specks.push_back(Speck::Of(object.box, object.start, object.area));
+    if (IsBlackPixel(touched, cell.x, cell.y))
+      specks.push_back(Speck::Of(object.box, object.start, SpeckPixels(*searched, object.box, object.start)));
     return true;
   });
 }
