@@ -136,6 +136,23 @@ TEST(Dawg, RefusesCorruptFiles) {
   EXPECT_EQ(load(far), FILE_READ_ERR);
 }
 
+TEST(Dawg, TracesWhatReadingTheSectionsGave) {
+  const test::StartedLibrary library(INIT_CHARACTERS);
+  const test::TempFolder folder;
+  const std::string path = BuildFile(folder, {u"cat", u"dog"}, false);
+  const std::string cut = folder.Write("cut.dmd", folder.Read("words.dmd").substr(0, 96 + 10));
+  const std::string log = folder.Path("log");
+  ASSERT_TRUE(SetLogFile(log));
+  _tagMDMD_Index index;
+  EXPECT_EQ(DMD_LoadMDMD(path.c_str(), &index), REC_OK);
+  DMD_ReleaseMDMD(&index);
+  EXPECT_EQ(DMD_LoadMDMD(cut.c_str(), &index), FILE_READ_ERR);
+  SetLogFile("");
+  EXPECT_THAT(folder.Read("log"), testing::AllOf(testing::HasSubstr("dictdesc=DMD Medical words"),
+                                                 testing::HasSubstr("DMD_ReconstructIndex Return 0x0"),
+                                                 testing::HasSubstr("DMD_ReconstructIndex Return 0x8004c102")));
+}
+
 TEST(Dawg, StopsAnEnumerationBeyondTheLongestWord) {
   // A node whose child run is itself: a cycle, which a walk would follow without end.
   DMD_IdxTableHandler handler;

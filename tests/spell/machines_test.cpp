@@ -130,6 +130,13 @@ TEST_F(Machines, AdaptTheCaseOfDictionaryWords) {
     EXPECT_TRUE(Accepts(p_then_letters.get_machine(), word)) << std::string(word.begin(), word.end());
   }
   EXPECT_FALSE(Accepts(p_then_letters.get_machine(), u"PaB"));
+  // The capital of the Catalan l with middle dot is no letter of the script tables, yet it has a small partner.
+  TRIE catalan;
+  catalan.add_word_nocheck(u"co\uF6C0egi");
+  PFSM_HANDLE capitals(new DYN_CASE_ADAPTOR_PFSM(new NE_TRIE_PFSM(catalan.get_head(), 0)));
+  for (const std::u16string_view word : {u"co\uF6C0egi", u"Co\uF6C0egi", u"CO\uF6BFEGI"}) {
+    EXPECT_TRUE(Accepts(capitals.get_machine(), word)) << std::string(word.begin(), word.end());
+  }
   PFSM_HANDLE initial(new INITIAL_ADAPTOR_PFSM(new NE_DAWG_PFSM(names.Root(), 0)));
   EXPECT_FALSE(Accepts(initial.get_machine(), u"Paris"));
   EXPECT_TRUE(Accepts(initial.get_machine(), u"paris"));

@@ -197,7 +197,7 @@ PFSM* DYN_CASE_ADAPTOR_PFSM::advance(unsigned short c) {
   const auto adaptor = [&](PFSM* machine, unsigned state) -> PFSM* {
     return machine ? new DYN_CASE_ADAPTOR_PFSM(machine, state) : nullptr;
   };
-  if (!letter) return adaptor(sub_->advance(c), state_);
+  if (!upper && !letter) return adaptor(sub_->advance(c), state_);
   if (!upper) return state_ == 3 ? nullptr : sub_->advance(c);
   PFSM* a = sub_->advance(c);
   PFSM* b = sub_->advance(Lower(c));

@@ -240,9 +240,9 @@ RECERR DMD_LoadMDMD(const char* path, _tagMDMD_Index* index) {
   return REC_OK;
 }
 
-RECERR DMD_ReconstructIndex(_tagMDMD_Index* index) {
-  if (!index) return MEM_NULLPTR_ERR;
-  Trace(LogModule::kSpell, "index=%p, dictdesc=%s", index, index->header.description);
+namespace {
+
+RECERR ReadSections(_tagMDMD_Index* index) {
   for (int i = 0; i < index->entry_count; ++i) delete index->entries[i].handler;
   std::free(index->entries);
   index->entries = nullptr;
@@ -285,6 +285,16 @@ RECERR DMD_ReconstructIndex(_tagMDMD_Index* index) {
     handler.release();
   }
   return REC_OK;
+}
+
+}  // namespace
+
+RECERR DMD_ReconstructIndex(_tagMDMD_Index* index) {
+  if (!index) return MEM_NULLPTR_ERR;
+  Trace(LogModule::kSpell, "index=%p, dictdesc=%s", index, index->header.description);
+  const RECERR result = ReadSections(index);
+  Trace(LogModule::kSpell, "[%i] %s Return 0x%x", 0, "DMD_ReconstructIndex", result);
+  return result;
 }
 
 RECERR DMD_AddSectionToMDMD(_tagMDMD_Index* index, DMDSECT_TYPE type, unsigned node_bytes, unsigned pass_through,
