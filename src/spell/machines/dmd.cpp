@@ -10,6 +10,7 @@
 
 #include "support/file.h"
 #include "support/log.h"
+#include "support/thread_state.h"
 
 namespace velmora {
 namespace {
@@ -293,7 +294,7 @@ RECERR DMD_ReconstructIndex(_tagMDMD_Index* index) {
   if (!index) return MEM_NULLPTR_ERR;
   Trace(LogModule::kSpell, "index=%p, dictdesc=%s", index, index->header.description);
   const RECERR result = ReadSections(index);
-  Trace(LogModule::kSpell, "[%i] %s Return 0x%x", 0, "DMD_ReconstructIndex", result);
+  Trace(LogModule::kSpell, "[%i] %s Return 0x%x", RmGetSID4Log(), "DMD_ReconstructIndex", result);
   return result;
 }
 
