@@ -104,6 +104,14 @@ TEST_F(XmlOutput, HocrHoldsTheWordsWithTheSpacesAfterThem) {
               testing::StartsWith("a<b bbox 100 100 180 130\n&\"c' bbox 180 100 260 130\nx2 bbox 100 150 140 180\nA "));
 }
 
+// A table zone without a rectangle has no place to give: a box of noughts would put it in the page's corner.
+TEST_F(XmlOutput, HocrGivesNoBoxForATableWithoutOne) {
+  page_->OCRZone(3)->rect = {};
+  Written(DTXT_HOCR);
+  Judge("xmllint --noout --nonet --valid out");
+  EXPECT_EQ(Select(".//*[@class=\"ocr_table\"]", "repr(e.get(\"title\"))"), "'bbox 100 400 700 700'\n''\n");
+}
+
 // Codes that XML cannot hold or that a careless writer splits: a control character, a noncharacter, lone and paired
 // surrogates, a combining mark and a right-to-left mark. Every XML form stays a document that outside parsers read.
 class AwkwardText : public test::TypedPage {

@@ -1,5 +1,6 @@
 // hOCR: XHTML whose classes and titles carry the layout.
 #include <map>
+#include <optional>
 
 #include "core/library_state.h"
 #include "geometry/rect.h"
@@ -86,14 +87,15 @@ class hOCRhtmlWriter final : public CommonWriter {
     xml_.StopEmptyNode(u"meta");
   }
 
-  void BeginElement(const ElementKind& kind, const RECT& box, int language = LETTER_NO_LANGUAGE,
+  // A box that is not set leaves the title empty: "bbox 0 0 0 0" would place the element in the page's corner.
+  void BeginElement(const ElementKind& kind, std::optional<RECT> box, int language = LETTER_NO_LANGUAGE,
                     const char16_t* direction = nullptr) {
     xml_.StartBeginNode(kind.name);
     xml_.AddAttribute(u"class", kind.hocr_class);
     xml_.AddAttribute(u"id", Format("%S_%d_%d", kind.id_prefix, page_number_, ++counts_[&kind]));
     xml_.AddStringAttributeIfNoEmpty(u"lang", LanguageTag(language).value_or("").c_str());
     xml_.AddAttribute(u"dir", direction);
-    xml_.AddAttribute(u"title", BoundingBoxProperty(box));
+    xml_.AddAttribute(u"title", box ? BoundingBoxProperty(*box) : std::string());
     xml_.StopBeginNode(kind.name, kind.holds_elements);
   }
 
@@ -113,7 +115,7 @@ class hOCRhtmlWriter final : public CommonWriter {
   }
 
   void Write(const CoutTable& table) {
-    BeginElement(kTable, table.rect);
+    BeginElement(kTable, IsEmpty(table.rect) ? std::nullopt : std::optional(table.rect));
     WriteCells<TextBlock>(table);
     xml_.EndNode(kTable.name);
     WriteCells<CoutImage>(table);
