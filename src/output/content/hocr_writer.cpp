@@ -137,8 +137,11 @@ class hOCRhtmlWriter final : public CommonWriter {
 
   void WriteWord(const WordRec& word) {
     if (word.letters.empty()) return;
+    // The box holds all that the word's text shows, the hyphen of a word broken at the line's end too.
     RECT box = BoundsOf(word.letters);
-    if (!word.spaces.empty()) box = BoundingBox(box, BoundsOf(word.spaces));
+    for (const LetterRun& part : {word.hyphen, word.spaces}) {
+      if (!part.empty()) box = BoundingBox(box, BoundsOf(part));
+    }
     BeginElement(kWord, box, word.language, HasLayout(word.letters.front(), POS_RTL) ? u"rtl" : u"ltr");
     xml_.WriteOcrText(WordPartText(word.letters) + WordPartText(word.hyphen));
     xml_.EndNode(kWord.name);
