@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include <zlib.h>
@@ -31,6 +32,9 @@ constexpr double kNarrowestSpace = 0.1;  // points
 // A word's box against the size of its type: from a line of capitals and tall letters, a little above one em at most,
 // to a line of short letters, about half an em; a size read outside these bounds is not the line's.
 constexpr double kLeastSizeOfBox = 0.8, kMostSizeOfBox = 3.0;
+// The sizes of lines that a reader should take for one size span no more than this ratio: lines of a paragraph read
+// half a point apart, down to a size of about seven points, and not a heading a point larger than text of twelve.
+constexpr double kSameSizeRatio = 1.075;
 // The reach of the fonts grows in steps of this many thousandths of an em, up to the longest that a reader takes.
 constexpr int kReachStep = 100, kLongestReach = 2900;
 constexpr std::string_view kResourcePrefix = "/FVText";
@@ -119,6 +123,13 @@ std::vector<Line> LinesOf(std::span<const LETTER> letters, FileText file_text, W
   return lines;
 }
 
+// The middle one of some values, the upper of the two middle ones when their count is even.
+double Middle(std::vector<double> values) {
+  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
+}
+
 // The height of most words of a line, in pixels, across the line: the middle one of their heights. A reader tells words
 // apart by their gaps against the size of the text, and a line that holds a drop capital as tall as three lines, set in
 // a size of that height, would run its words together. A word taller than the size reaches further above the base line.
@@ -128,9 +139,7 @@ double TypicalHeight(const Line& line) {
   heights.reserve(line.words.size());
   for (const Word& word : line.words)
     heights.push_back(line.Turned() ? word.right - word.left : word.bottom - word.top);
-  const auto middle = heights.begin() + static_cast<std::ptrdiff_t>(heights.size() / 2);
-  std::nth_element(heights.begin(), middle, heights.end());
-  return *middle;
+  return Middle(std::move(heights));
 }
 
 // The size of a line's text in points, for readers to measure its gaps against: the size that most of its letters
@@ -141,12 +150,32 @@ double TypicalHeight(const Line& line) {
 double TextSize(const Line& line, double points_per_pixel) {
   const double typical = TypicalHeight(line) * points_per_pixel;
   if (line.type_sizes.empty()) return std::max(kSmallestSize, typical);
-  std::vector<float> sizes = line.type_sizes;
-  const auto middle = sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2);
-  std::nth_element(sizes.begin(), middle, sizes.end());
-  const double read = *middle;
+  const double read = Middle({line.type_sizes.begin(), line.type_sizes.end()});
   const bool believable = read >= kLeastSizeOfBox * typical && read <= kMostSizeOfBox * typical;
   return std::max(kSmallestSize, believable ? read : typical);
+}
+
+// The text size of each line. Lines that follow each other in sizes that all but agree, as the lines of a paragraph
+// read in sizes half a point apart do, take one size: a reader keeps only lines of nearly equal sizes in one block, and
+// a line set apart from its paragraph by half a point has its wide gaps taken for gaps between columns, so that words
+// leave their order and a word broken at the end of the line before is joined to the wrong one.
+std::vector<double> LineSizes(const std::vector<Line>& lines, SIZE resolution) {
+  const double x_scale = kPointsPerInch / resolution.cx, y_scale = kPointsPerInch / resolution.cy;
+  std::vector<double> sizes;
+  sizes.reserve(lines.size());
+  for (const Line& line : lines) sizes.push_back(TextSize(line, line.Turned() ? x_scale : y_scale));
+  for (size_t start = 0, end = 0; start < lines.size(); start = end) {
+    double least = sizes[start], most = sizes[start];
+    for (end = start + 1; end < lines.size() && lines[end].Turned() == lines[start].Turned(); ++end) {
+      const double low = std::min(least, sizes[end]), high = std::max(most, sizes[end]);
+      if (high > kSameSizeRatio * low) break;
+      least = low, most = high;
+    }
+    const auto first = sizes.begin() + static_cast<std::ptrdiff_t>(start);
+    const auto last = sizes.begin() + static_cast<std::ptrdiff_t>(end);
+    std::fill(first, last, Middle({first, last}));
+  }
+  return sizes;
 }
 
 // A string of two-byte codes, the bytes that a literal string must escape escaped.
@@ -256,15 +285,14 @@ std::string WordSpace(double gap, double size, const Step& step) {
 // The words of a line turned a quarter, each placed on the page on its own, its text running up or down the page as
 // the picture shows it: laid across, every reader took the letters of each word for a column of words of one letter.
 template <typename ResourceOf>
-std::string TurnedLine(const Line& line, SIZE resolution, double page_height, int precision, ResourceOf& resource_of,
-                       std::string& last_font) {
+std::string TurnedLine(const Line& line, double size, SIZE resolution, double page_height, int precision,
+                       ResourceOf& resource_of, std::string& last_font) {
   const double x_scale = kPointsPerInch / resolution.cx, y_scale = kPointsPerInch / resolution.cy;
   const auto number = [precision](double value) { return Format("%.*f", precision, value); };
   const auto step = [precision](double value) { return Format("%.*f", std::max(1, precision - 1), value); };
   const bool upward = line.direction == POS_DIR_UPWARD;
   // Reading upward, the tops of the letters face the left of the page; reading downward, its right.
   const double toward_top = upward ? -1 : 1;
-  const double size = TextSize(line, x_scale);
   const double base_line = line.base_line * x_scale;
   std::string content;
   for (const Word& word : line.words) {
@@ -411,15 +439,17 @@ std::string InvisibleText(HPAGE page, IMAGEINDEX ii, SIZE resolution, double pag
   const auto step = [precision](double value) { return Format("%.*f", std::max(1, precision - 1), value); };
   std::string content = Format("BT %i Tr\n", kInvisibleRenderMode);
   std::string last_font;
-  for (const Line& line : lines) {
+  const std::vector<double> sizes = LineSizes(lines, resolution);
+  for (size_t index = 0; index < lines.size(); ++index) {
+    const Line& line = lines[index];
+    const double size = sizes[index];
     if (line.Turned()) {
-      content += TurnedLine(line, resolution, page_height, precision, resource_of, last_font);
+      content += TurnedLine(line, size, resolution, page_height, precision, resource_of, last_font);
       continue;
     }
     // The first word of a line is placed on the page, the others from the one before them.
     bool first = true;
     double last_left = 0;
-    const double size = TextSize(line, y_scale);
     const double base_line = page_height - line.base_line * y_scale;
     for (const Word& word : line.words) {
       const Word* next = &word == &line.words.back() ? nullptr : &word + 1;

@@ -345,6 +345,18 @@ TEST_F(ColumnsPdf, ReadersGiveBackEachColumnInItsOrder) {
   EXPECT_EQ(Judge("pdftotext -layout out - | head -1 | tr -s ' '"), "we saw a crew we saw a crew\n");
 }
 
+// The lines of a paragraph come out of reading in sizes half a point apart. A reader keeps only lines of nearly equal
+// sizes in one block: set apart, a line's wide gap after a sentence is taken for a gap between columns, and its words
+// leave their order.
+TEST_F(ColumnsPdf, ReadersKeepAParagraphReadInSizesHalfAPointApartTogether) {
+  for (int i = 0; i < Letters().Count(); ++i) {
+    LETTER& letter = Letters()[i];
+    if (letter.fontSize > 0 && (letter.top - 100) / 50 % 2 == 1) letter.fontSize = kTypeSizePoints + 0.5F;
+  }
+  Written(DTXT_PDFIOT);
+  EXPECT_EQ(Judge("pdftotext -bbox-layout out - | grep -c '<block'"), "2\n");
+}
+
 // Italic or tightly set words may all but touch: a reader still finds the space between them.
 TEST_F(ColumnsPdf, ReadersKeepWordsApartThatAlmostTouch) {
   AddText({100, 1000}, u"close set words");
