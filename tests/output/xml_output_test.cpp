@@ -104,8 +104,8 @@ TEST_F(XmlOutput, HocrHoldsTheWordsWithTheSpacesAfterThem) {
               testing::StartsWith("a<b bbox 100 100 180 130\n&\"c' bbox 180 100 260 130\nx2 bbox 100 150 140 180\nA "));
 }
 
-// A word broken at the line's end shows its hyphen, and its box holds it.
-TEST_F(XmlOutput, HocrBoxesAHyphenWithItsWord) {
+// A word broken at the line's end shows its hyphen, and its box holds it, as its line's box holds the word's.
+TEST_F(XmlOutput, HocrBoxesAHyphenWithItsWordAndLine) {
   AddText({100, 1400}, u"con-\ntrol");
   int hyphen = Letters().Count() - 1;
   while (Letters()[hyphen].code != u'-') --hyphen;
@@ -113,6 +113,8 @@ TEST_F(XmlOutput, HocrBoxesAHyphenWithItsWord) {
   Written(DTXT_HOCR);
   EXPECT_THAT(Select(".//*[@class=\"ocrx_word\"]", "e.text, e.get(\"title\")"),
               testing::EndsWith("con- bbox 100 1400 180 1430\ntrol bbox 100 1450 180 1480\n"));
+  EXPECT_THAT(Select(".//*[@class=\"ocr_line\"]", "e.get(\"title\")"),
+              testing::EndsWith("bbox 100 1400 180 1430\nbbox 100 1450 180 1480\n"));
 }
 
 // A table zone without a rectangle has no place to give: a box of noughts would put it in the page's corner.

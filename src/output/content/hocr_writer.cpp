@@ -128,21 +128,32 @@ class hOCRhtmlWriter final : public CommonWriter {
     }
   }
 
+  // A reader finds each word inside its line: the line's box grows by the spaces and hyphens that its words' boxes
+  // hold beside their letters.
   void WriteLine(const LineRec& line) {
     if (!line.rect) return;
-    BeginElement(kLine, *line.rect);
+    RECT box = *line.rect;
+    for (const WordRec& word : line.words) {
+      if (!word.letters.empty()) box = BoundingBox(box, WordBox(word));
+    }
+    BeginElement(kLine, box);
     for (const WordRec& word : line.words) WriteWord(word);
     xml_.EndNode(kLine.name);
   }
 
-  void WriteWord(const WordRec& word) {
-    if (word.letters.empty()) return;
-    // The box holds all that the word's text shows, the hyphen of a word broken at the line's end too.
+  // The box holds all that the word's text shows, the hyphen of a word broken at the line's end too, and the spaces
+  // after it.
+  static RECT WordBox(const WordRec& word) {
     RECT box = BoundsOf(word.letters);
     for (const LetterRun& part : {word.hyphen, word.spaces}) {
       if (!part.empty()) box = BoundingBox(box, BoundsOf(part));
     }
-    BeginElement(kWord, box, word.language, HasLayout(word.letters.front(), POS_RTL) ? u"rtl" : u"ltr");
+    return box;
+  }
+
+  void WriteWord(const WordRec& word) {
+    if (word.letters.empty()) return;
+    BeginElement(kWord, WordBox(word), word.language, HasLayout(word.letters.front(), POS_RTL) ? u"rtl" : u"ltr");
     xml_.WriteOcrText(WordPartText(word.letters) + WordPartText(word.hyphen));
     xml_.EndNode(kWord.name);
   }
