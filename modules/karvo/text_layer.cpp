@@ -66,11 +66,15 @@ struct Word {
 // A line of words that share one base line and one size, so that a reader keeps them together.
 struct Line {
   std::vector<Word> words;
-  double base_line = 0;  // pixels: a row, or the column of a line turned a quarter
+  double base_line = 0;  // pixels: a row, or the column of a line that runs down or up the page
   int base_lines = 0;
   std::vector<float> type_sizes;  // points: the sizes that its letters were read in, where known
   unsigned direction = 0;         // the direction code of its letters (POS_DIR_MASK)
-  bool Turned() const { return direction == POS_DIR_UPWARD || direction == POS_DIR_DOWNWARD; }
+  // Runs along the page's height: text turned a quarter, or a column of upright letters, whose base line is a column
+  // too and which is laid as text read downward, so that readers find its words on their letters.
+  bool Turned() const {
+    return direction == POS_DIR_UPWARD || direction == POS_DIR_DOWNWARD || direction == POS_DIR_COLUMN;
+  }
 };
 
 // Takes one of the word's places in `held`, when it has one left.
@@ -282,8 +286,9 @@ std::string WordSpace(double gap, double size, const Step& step) {
   return " " + step(100.0 * std::max(gap, kNarrowestSpace) / natural) + " Tz " + LiteralUnits(u" ") + " Tj";
 }
 
-// The words of a line turned a quarter, each placed on the page on its own, its text running up or down the page as
-// the picture shows it: laid across, every reader took the letters of each word for a column of words of one letter.
+// The words of a line that runs along the page's height, each placed on the page on its own, its text running up or
+// down the page as the picture shows it: laid across, every reader took the letters of each word for a column of words
+// of one letter.
 template <typename ResourceOf>
 std::string TurnedLine(const Line& line, double size, SIZE resolution, double page_height, int precision,
                        ResourceOf& resource_of, std::string& last_font) {

@@ -48,6 +48,25 @@ class PdfOutput : public TypedPage {
     double left, top, right, bottom;
   };
 
+  // Letters of one size into zone 0 at x 500, one after the other from y `start`, down the page or, read upward, up it.
+  void TypeAlongTheHeight(std::u16string_view text, unsigned direction, SIZE size, int start, int base_line) {
+    const int step = direction == POS_DIR_UPWARD ? -size.cy : size.cy;
+    for (int y = start; const char16_t code : text) {
+      if (code == u' ') {
+        SetLayout(Letters().Last(), POS_WORD_END);
+        Letters().AddSpace(500, 1, false);
+      } else {
+        LETTER letter = MakeLetter(code);
+        SetBox(letter, RectOfSize(size, {500, y}));
+        letter.baseLine = static_cast<uint16_t>(base_line);
+        letter.zone = 0;
+        Letters().AddLetter(letter);
+      }
+      SetLayout(Letters().Last(), direction);
+      y += step;
+    }
+  }
+
   // The words that pdftotext finds, with their boxes in points from the top left.
   std::vector<Box> WordsRead() {
     const std::string html = Judge("pdftotext -bbox out -");
@@ -379,21 +398,7 @@ TEST_F(PdfOutput, GivesBackTheWordsOfTurnedLines) {
     // Letters 20 pixels along the line and 30 across it, from y 100 down or from y 420 up; tops face the right of the
     // page when the line reads downward, its left when upward.
     const bool down = direction == POS_DIR_DOWNWARD;
-    int y = down ? 100 : 400;
-    for (const char16_t code : std::u16string_view(u"Down word")) {
-      if (code == u' ') {
-        SetLayout(Letters().Last(), POS_WORD_END);
-        Letters().AddSpace(500, 1, false);
-      } else {
-        LETTER letter = MakeLetter(code);
-        SetBox(letter, RectOfSize({30, 20}, {500, y}));
-        letter.baseLine = down ? 500 : 530;
-        letter.zone = 0;
-        Letters().AddLetter(letter);
-      }
-      SetLayout(Letters().Last(), direction);
-      y += down ? 20 : -20;
-    }
+    TypeAlongTheHeight(u"Down word", direction, {30, 20}, down ? 100 : 400, down ? 500 : 530);
     SetLayout(Letters().Last(), POS_LINE_END | POS_ZONE_END);
     Written(DTXT_PDFIOT);
     EXPECT_EQ(Judge("pdftotext -raw out - | tr -s ' \\n\\f' ' '"), "Down word ") << down;
@@ -406,6 +411,26 @@ TEST_F(PdfOutput, GivesBackTheWordsOfTurnedLines) {
       EXPECT_NEAR(box.top, top * kPointsPerPixel, kBoxTolerancePoints) << box.word;
       EXPECT_NEAR(box.bottom, (top + 80) * kPointsPerPixel, kBoxTolerancePoints) << box.word;
     }
+  }
+}
+
+// A column of upright letters, as Chinese and Japanese are set in: its base line is a column too, and readers find
+// each word on its letters, one below the other.
+TEST_F(PdfOutput, GivesBackTheWordsOfAColumnOfUprightLetters) {
+  Letters().DeleteLetters(0, Letters().Count());
+  while (page_->OCRZoneCount() > 0) page_->DeleteOCRZone(0);
+  AddZone({500, 100, 540, 500});
+  TypeAlongTheHeight(u"\u65e5\u672c\u8a9e \u6587\u7ae0", POS_DIR_COLUMN, {40, 40}, 100, 520);
+  SetLayout(Letters().Last(), POS_LINE_END | POS_ZONE_END);
+  Written(DTXT_PDFIOT);
+  EXPECT_EQ(Judge("pdftotext -raw out - | tr -s ' \\n\\f' ' '"), "\u65e5\u672c\u8a9e \u6587\u7ae0 ");
+  const std::vector<Box> words = WordsRead();
+  ASSERT_EQ(words.size(), 2u);
+  for (const auto& [box, top, bottom] : {std::tuple{words[0], 100, 220}, {words[1], 260, 340}}) {
+    EXPECT_NEAR(box.left, 500 * kPointsPerPixel, kBoxTolerancePoints) << box.word;
+    EXPECT_NEAR(box.right, 540 * kPointsPerPixel, kBoxTolerancePoints) << box.word;
+    EXPECT_NEAR(box.top, top * kPointsPerPixel, kBoxTolerancePoints) << box.word;
+    EXPECT_NEAR(box.bottom, bottom * kPointsPerPixel, kBoxTolerancePoints) << box.word;
   }
 }
 
