@@ -128,27 +128,11 @@ class hOCRhtmlWriter final : public CommonWriter {
     }
   }
 
-  // A reader finds each word inside its line: the line's box grows by the spaces and hyphens that its words' boxes
-  // hold beside their letters.
   void WriteLine(const LineRec& line) {
     if (!line.rect) return;
-    RECT box = *line.rect;
-    for (const WordRec& word : line.words) {
-      if (!word.letters.empty()) box = BoundingBox(box, WordBox(word));
-    }
-    BeginElement(kLine, box);
+    BeginElement(kLine, LineBox(line));
     for (const WordRec& word : line.words) WriteWord(word);
     xml_.EndNode(kLine.name);
-  }
-
-  // The box holds all that the word's text shows, the hyphen of a word broken at the line's end too, and the spaces
-  // after it.
-  static RECT WordBox(const WordRec& word) {
-    RECT box = BoundsOf(word.letters);
-    for (const LetterRun& part : {word.hyphen, word.spaces}) {
-      if (!part.empty()) box = BoundingBox(box, BoundsOf(part));
-    }
-    return box;
   }
 
   void WriteWord(const WordRec& word) {
