@@ -29,6 +29,11 @@ constexpr int kGlyphWidth = 500, kAscent = 800, kDescent = -200;
 constexpr double kEm = 1000.0;
 constexpr double kSmallestSize = 1.0;
 constexpr double kNarrowestSpace = 0.1;  // points
+// The least gap between two words, in ems: readers join words whose gap is 0.03 em or less, spaces or not, and a
+// step rounded to a tenth of a point moves a word by up to half of that.
+constexpr double kLeastWordGap = 0.06;
+// The share of a word's width that it keeps where the next word overlaps it.
+constexpr double kLeastShownShare = 0.5;
 // A word's box against the size of its type: from a line of capitals and tall letters, a little above one em at most,
 // to a line of short letters, about half an em; a size read outside these bounds is not the line's.
 constexpr double kLeastSizeOfBox = 0.8, kMostSizeOfBox = 3.0;
@@ -180,6 +185,22 @@ std::vector<double> LineSizes(const std::vector<Line>& lines, SIZE resolution) {
     std::fill(first, last, Middle({first, last}));
   }
   return sizes;
+}
+
+// `value` as it is written with `decimals` places.
+double Rounded(double value, int decimals) {
+  const double scale = std::pow(10.0, decimals);
+  return std::round(value * scale) / scale;
+}
+
+// Where a word's text ends, in pixels: at the right of its letters, or, where the next word touches or overlaps them,
+// as italic or tightly set words may, `least_gap` short of it, so that readers tell the two words apart. A word that
+// would lose more than half of its width keeps it: the next one does not stand beside it.
+double ShownRight(const Word& word, const Word* next, double least_gap) {
+  if (!next || next->left <= word.left) return word.right;
+  const double limit = next->left - least_gap;
+  if (word.right <= limit) return word.right;
+  return std::max(limit, word.left + kLeastShownShare * (word.right - word.left));
 }
 
 // A string of two-byte codes, the bytes that a literal string must escape escaped.
@@ -441,7 +462,8 @@ std::string InvisibleText(HPAGE page, IMAGEINDEX ii, SIZE resolution, double pag
   const double x_scale = kPointsPerInch / resolution.cx, y_scale = kPointsPerInch / resolution.cy;
   const auto number = [precision](double value) { return Format("%.*f", precision, value); };
   // Scales and steps between words take a place less: a tenth of a point or of a percent stays far below a pixel.
-  const auto step = [precision](double value) { return Format("%.*f", std::max(1, precision - 1), value); };
+  const int decimals = std::max(1, precision - 1);
+  const auto step = [decimals](double value) { return Format("%.*f", decimals, value); };
   std::string content = Format("BT %i Tr\n", kInvisibleRenderMode);
   std::string last_font;
   const std::vector<double> sizes = LineSizes(lines, resolution);
@@ -465,15 +487,17 @@ std::string InvisibleText(HPAGE page, IMAGEINDEX ii, SIZE resolution, double pag
       const std::string font = resource_of(reach) + " " + number(size) + " Tf ";
       const ShownWord shown = ShownWordOf(word.text);
       const double natural = shown.codes.size() * kGlyphWidth / kEm * size;
-      const double left = word.left * x_scale;
+      const double right = ShownRight(word, next, kLeastWordGap * size / x_scale);
+      // A word is placed from where the one before it was placed as written, so that the rounding of the steps
+      // does not add up along the line.
+      const double left = first ? word.left * x_scale : last_left + Rounded(word.left * x_scale - last_left, decimals);
       const std::string place =
           first ? "1 0 0 1 " + number(left) + " " + number(base_line) + " Tm " : step(left - last_left) + " 0 Td ";
-      content += (font == last_font ? std::string() : font) +
-                 step(100.0 * (word.right - word.left) * x_scale / natural) + " Tz " + place +
-                 ShowingOperators(word.text, shown) +
-                 (next ? WordSpace((next->left - word.right) * x_scale, size, step) : std::string()) + "\n";
+      content += (font == last_font ? std::string() : font) + step(100.0 * (right - word.left) * x_scale / natural) +
+                 " Tz " + place + ShowingOperators(word.text, shown) +
+                 (next ? WordSpace((next->left - right) * x_scale, size, step) : std::string()) + "\n";
       last_font = font;
-      last_left = left;
+      last_left = first ? Rounded(left, precision) : left;
       first = false;
     }
   }

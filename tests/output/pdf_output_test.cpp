@@ -27,6 +27,25 @@ namespace {
 constexpr double kPointsPerPixel = 72.0 / 300;
 constexpr double kBoxTolerancePoints = 2;
 
+struct Box {
+  std::string word;
+  double left, top, right, bottom;
+};
+
+// The words of the output of pdftotext -bbox, with their boxes in points from the top left.
+std::vector<Box> WordsOf(const std::string& html) {
+  std::vector<Box> words;
+  for (size_t at = html.find("<word"); at != std::string::npos; at = html.find("<word", at + 1)) {
+    Box box;
+    std::sscanf(html.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &box.left, &box.top,
+                &box.right, &box.bottom);
+    const size_t start = html.find('>', at) + 1;
+    box.word = html.substr(start, html.find("</word>", start) - start);
+    words.push_back(box);
+  }
+  return words;
+}
+
 class PdfOutput : public TypedPage {
  protected:
   PdfOutput() {
@@ -41,11 +60,6 @@ class PdfOutput : public TypedPage {
     bool At(int x, int y) const {
       return x >= 0 && y >= 0 && x < width && y < height && black[static_cast<size_t>(y) * width + x];
     }
-  };
-
-  struct Box {
-    std::string word;
-    double left, top, right, bottom;
   };
 
   // Letters of one size into zone 0 at x 500, one after the other from y `start`, down the page or, read upward, up it.
@@ -67,20 +81,7 @@ class PdfOutput : public TypedPage {
     }
   }
 
-  // The words that pdftotext finds, with their boxes in points from the top left.
-  std::vector<Box> WordsRead() {
-    const std::string html = Judge("pdftotext -bbox out -");
-    std::vector<Box> words;
-    for (size_t at = html.find("<word"); at != std::string::npos; at = html.find("<word", at + 1)) {
-      Box box;
-      std::sscanf(html.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &box.left, &box.top,
-                  &box.right, &box.bottom);
-      const size_t start = html.find('>', at) + 1;
-      box.word = html.substr(start, html.find("</word>", start) - start);
-      words.push_back(box);
-    }
-    return words;
-  }
+  std::vector<Box> WordsRead() { return WordsOf(Judge("pdftotext -bbox out -")); }
 };
 
 TEST_F(PdfOutput, EachFormatGivesTheTextBackOnItsWords) {
@@ -351,8 +352,6 @@ class ColumnsPdf : public TypedPage {
 
   static constexpr int kAscenderPixels = 12;
   static constexpr float kTypeSizePoints = 10;
-  // Of the space of 20 pixels between two words, all but 2.
-  static constexpr int kTightGapPixels = 18;
 };
 
 // Readers tell words from columns by their gaps against the size of the type: the hidden text takes the size that the
@@ -376,17 +375,31 @@ TEST_F(ColumnsPdf, ReadersKeepAParagraphReadInSizesHalfAPointApartTogether) {
   EXPECT_EQ(Judge("pdftotext -bbox-layout out - | grep -c '<block'"), "2\n");
 }
 
-// Italic or tightly set words may all but touch: a reader still finds the space between them.
+// Italic or tightly set words may all but touch, touch or overlap: a reader still finds the space between them, and
+// each word on its letters.
 TEST_F(ColumnsPdf, ReadersKeepWordsApartThatAlmostTouch) {
-  AddText({100, 1000}, u"close set words");
-  for (int i = 0, words = 0; i < Letters().Count(); ++i) {
-    LETTER& letter = Letters()[i];
-    if (letter.top < 1000) continue;
-    if (letter.code == u' ') ++words;
-    letter.left -= kTightGapPixels * words;
+  // Of the space of 20 pixels between two words, all but 2, all of it, and 3 more.
+  const int kShifts[] = {18, 20, 23};
+  for (int line = 0; const int shift : kShifts) {
+    const int top = 1000 + 100 * line++;
+    AddText({100, top}, u"close set words");
+    for (int i = 0, words = 0; i < Letters().Count(); ++i) {
+      LETTER& letter = Letters()[i];
+      if (letter.top < top) continue;
+      if (letter.code == u' ') ++words;
+      letter.left -= shift * words;
+    }
   }
   Written(DTXT_PDFIOT);
-  EXPECT_THAT(Judge("pdftotext out - | tr -s ' \\n\\f' ' '"), testing::HasSubstr(" close set words "));
+  EXPECT_THAT(Judge("pdftotext out - | tr -s ' \\n\\f' ' '"),
+              testing::HasSubstr(" close set words close set words close set words "));
+  std::vector<Box> sets = WordsOf(Judge("pdftotext -bbox out -"));
+  std::erase_if(sets, [](const Box& box) { return box.word != "set"; });
+  ASSERT_EQ(sets.size(), std::size(kShifts));
+  for (size_t line = 0; line < sets.size(); ++line) {
+    // "set" starts where its letters do: 5 letters of 20 pixels and a space after the line's left, less the shift.
+    EXPECT_NEAR(sets[line].left, (100 + 120 - kShifts[line]) * kPointsPerPixel, kBoxTolerancePoints) << kShifts[line];
+  }
 }
 
 TEST_F(PdfOutput, GivesBackTheWordsOfTurnedLines) {
