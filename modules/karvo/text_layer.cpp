@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include <zlib.h>
@@ -28,9 +29,17 @@ constexpr int kGlyphWidth = 500, kAscent = 800, kDescent = -200;
 constexpr double kEm = 1000.0;
 constexpr double kSmallestSize = 1.0;
 constexpr double kNarrowestSpace = 0.1;  // points
+// The least gap between two words, in ems: readers join words whose gap is 0.03 em or less, spaces or not, and a
+// step rounded to a tenth of a point moves a word by up to half of that.
+constexpr double kLeastWordGap = 0.06;
+// The share of a word's width that it keeps where the next word overlaps it.
+constexpr double kLeastShownShare = 0.5;
 // A word's box against the size of its type: from a line of capitals and tall letters, a little above one em at most,
 // to a line of short letters, about half an em; a size read outside these bounds is not the line's.
 constexpr double kLeastSizeOfBox = 0.8, kMostSizeOfBox = 3.0;
+// The sizes of lines that a reader should take for one size span no more than this ratio: lines of a paragraph read
+// half a point apart, down to a size of about seven points, and not a heading a point larger than text of twelve.
+constexpr double kSameSizeRatio = 1.075;
 // The reach of the fonts grows in steps of this many thousandths of an em, up to the longest that a reader takes.
 constexpr int kReachStep = 100, kLongestReach = 2900;
 constexpr std::string_view kResourcePrefix = "/FVText";
@@ -62,11 +71,15 @@ struct Word {
 // A line of words that share one base line and one size, so that a reader keeps them together.
 struct Line {
   std::vector<Word> words;
-  double base_line = 0;  // pixels: a row, or the column of a line turned a quarter
+  double base_line = 0;  // pixels: a row, or the column of a line that runs down or up the page
   int base_lines = 0;
   std::vector<float> type_sizes;  // points: the sizes that its letters were read in, where known
   unsigned direction = 0;         // the direction code of its letters (POS_DIR_MASK)
-  bool Turned() const { return direction == POS_DIR_UPWARD || direction == POS_DIR_DOWNWARD; }
+  // Runs along the page's height: text turned a quarter, or a column of upright letters, whose base line is a column
+  // too and which is laid as text read downward, so that readers find its words on their letters.
+  bool Turned() const {
+    return direction == POS_DIR_UPWARD || direction == POS_DIR_DOWNWARD || direction == POS_DIR_COLUMN;
+  }
 };
 
 // Takes one of the word's places in `held`, when it has one left.
@@ -119,6 +132,13 @@ std::vector<Line> LinesOf(std::span<const LETTER> letters, FileText file_text, W
   return lines;
 }
 
+// The middle one of some values, the upper of the two middle ones when their count is even.
+double Middle(std::vector<double> values) {
+  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
+}
+
 // The height of most words of a line, in pixels, across the line: the middle one of their heights. A reader tells words
 // apart by their gaps against the size of the text, and a line that holds a drop capital as tall as three lines, set in
 // a size of that height, would run its words together. A word taller than the size reaches further above the base line.
@@ -128,9 +148,7 @@ double TypicalHeight(const Line& line) {
   heights.reserve(line.words.size());
   for (const Word& word : line.words)
     heights.push_back(line.Turned() ? word.right - word.left : word.bottom - word.top);
-  const auto middle = heights.begin() + static_cast<std::ptrdiff_t>(heights.size() / 2);
-  std::nth_element(heights.begin(), middle, heights.end());
-  return *middle;
+  return Middle(std::move(heights));
 }
 
 // The size of a line's text in points, for readers to measure its gaps against: the size that most of its letters
@@ -141,12 +159,48 @@ double TypicalHeight(const Line& line) {
 double TextSize(const Line& line, double points_per_pixel) {
   const double typical = TypicalHeight(line) * points_per_pixel;
   if (line.type_sizes.empty()) return std::max(kSmallestSize, typical);
-  std::vector<float> sizes = line.type_sizes;
-  const auto middle = sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2);
-  std::nth_element(sizes.begin(), middle, sizes.end());
-  const double read = *middle;
+  const double read = Middle({line.type_sizes.begin(), line.type_sizes.end()});
   const bool believable = read >= kLeastSizeOfBox * typical && read <= kMostSizeOfBox * typical;
   return std::max(kSmallestSize, believable ? read : typical);
+}
+
+// The text size of each line. Lines that follow each other in sizes that all but agree, as the lines of a paragraph
+// read in sizes half a point apart do, take one size: a reader keeps only lines of nearly equal sizes in one block, and
+// a line set apart from its paragraph by half a point has its wide gaps taken for gaps between columns, so that words
+// leave their order and a word broken at the end of the line before is joined to the wrong one.
+std::vector<double> LineSizes(const std::vector<Line>& lines, SIZE resolution) {
+  const double x_scale = kPointsPerInch / resolution.cx, y_scale = kPointsPerInch / resolution.cy;
+  std::vector<double> sizes;
+  sizes.reserve(lines.size());
+  for (const Line& line : lines) sizes.push_back(TextSize(line, line.Turned() ? x_scale : y_scale));
+  for (size_t start = 0, end = 0; start < lines.size(); start = end) {
+    double least = sizes[start], most = sizes[start];
+    for (end = start + 1; end < lines.size() && lines[end].Turned() == lines[start].Turned(); ++end) {
+      const double low = std::min(least, sizes[end]), high = std::max(most, sizes[end]);
+      if (high > kSameSizeRatio * low) break;
+      least = low, most = high;
+    }
+    const auto first = sizes.begin() + static_cast<std::ptrdiff_t>(start);
+    const auto last = sizes.begin() + static_cast<std::ptrdiff_t>(end);
+    std::fill(first, last, Middle({first, last}));
+  }
+  return sizes;
+}
+
+// `value` as it is written with `decimals` places.
+double Rounded(double value, int decimals) {
+  const double scale = std::pow(10.0, decimals);
+  return std::round(value * scale) / scale;
+}
+
+// Where a word's text ends, in pixels: at the right of its letters, or, where the next word touches or overlaps them,
+// as italic or tightly set words may, `least_gap` short of it, so that readers tell the two words apart. A word that
+// would lose more than half of its width keeps it: the next one does not stand beside it.
+double ShownRight(const Word& word, const Word* next, double least_gap) {
+  if (!next || next->left <= word.left) return word.right;
+  const double limit = next->left - least_gap;
+  if (word.right <= limit) return word.right;
+  return std::max(limit, word.left + kLeastShownShare * (word.right - word.left));
 }
 
 // A string of two-byte codes, the bytes that a literal string must escape escaped.
@@ -253,18 +307,18 @@ std::string WordSpace(double gap, double size, const Step& step) {
   return " " + step(100.0 * std::max(gap, kNarrowestSpace) / natural) + " Tz " + LiteralUnits(u" ") + " Tj";
 }
 
-// The words of a line turned a quarter, each placed on the page on its own, its text running up or down the page as
-// the picture shows it: laid across, every reader took the letters of each word for a column of words of one letter.
+// The words of a line that runs along the page's height, each placed on the page on its own, its text running up or
+// down the page as the picture shows it: laid across, every reader took the letters of each word for a column of words
+// of one letter.
 template <typename ResourceOf>
-std::string TurnedLine(const Line& line, SIZE resolution, double page_height, int precision, ResourceOf& resource_of,
-                       std::string& last_font) {
+std::string TurnedLine(const Line& line, double size, SIZE resolution, double page_height, int precision,
+                       ResourceOf& resource_of, std::string& last_font) {
   const double x_scale = kPointsPerInch / resolution.cx, y_scale = kPointsPerInch / resolution.cy;
   const auto number = [precision](double value) { return Format("%.*f", precision, value); };
   const auto step = [precision](double value) { return Format("%.*f", std::max(1, precision - 1), value); };
   const bool upward = line.direction == POS_DIR_UPWARD;
   // Reading upward, the tops of the letters face the left of the page; reading downward, its right.
   const double toward_top = upward ? -1 : 1;
-  const double size = TextSize(line, x_scale);
   const double base_line = line.base_line * x_scale;
   std::string content;
   for (const Word& word : line.words) {
@@ -408,18 +462,21 @@ std::string InvisibleText(HPAGE page, IMAGEINDEX ii, SIZE resolution, double pag
   const double x_scale = kPointsPerInch / resolution.cx, y_scale = kPointsPerInch / resolution.cy;
   const auto number = [precision](double value) { return Format("%.*f", precision, value); };
   // Scales and steps between words take a place less: a tenth of a point or of a percent stays far below a pixel.
-  const auto step = [precision](double value) { return Format("%.*f", std::max(1, precision - 1), value); };
+  const int decimals = std::max(1, precision - 1);
+  const auto step = [decimals](double value) { return Format("%.*f", decimals, value); };
   std::string content = Format("BT %i Tr\n", kInvisibleRenderMode);
   std::string last_font;
-  for (const Line& line : lines) {
+  const std::vector<double> sizes = LineSizes(lines, resolution);
+  for (size_t index = 0; index < lines.size(); ++index) {
+    const Line& line = lines[index];
+    const double size = sizes[index];
     if (line.Turned()) {
-      content += TurnedLine(line, resolution, page_height, precision, resource_of, last_font);
+      content += TurnedLine(line, size, resolution, page_height, precision, resource_of, last_font);
       continue;
     }
     // The first word of a line is placed on the page, the others from the one before them.
     bool first = true;
     double last_left = 0;
-    const double size = TextSize(line, y_scale);
     const double base_line = page_height - line.base_line * y_scale;
     for (const Word& word : line.words) {
       const Word* next = &word == &line.words.back() ? nullptr : &word + 1;
@@ -430,15 +487,17 @@ std::string InvisibleText(HPAGE page, IMAGEINDEX ii, SIZE resolution, double pag
       const std::string font = resource_of(reach) + " " + number(size) + " Tf ";
       const ShownWord shown = ShownWordOf(word.text);
       const double natural = shown.codes.size() * kGlyphWidth / kEm * size;
-      const double left = word.left * x_scale;
+      const double right = ShownRight(word, next, kLeastWordGap * size / x_scale);
+      // A word is placed from where the one before it was placed as written, so that the rounding of the steps
+      // does not add up along the line.
+      const double left = first ? word.left * x_scale : last_left + Rounded(word.left * x_scale - last_left, decimals);
       const std::string place =
           first ? "1 0 0 1 " + number(left) + " " + number(base_line) + " Tm " : step(left - last_left) + " 0 Td ";
-      content += (font == last_font ? std::string() : font) +
-                 step(100.0 * (word.right - word.left) * x_scale / natural) + " Tz " + place +
-                 ShowingOperators(word.text, shown) +
-                 (next ? WordSpace((next->left - word.right) * x_scale, size, step) : std::string()) + "\n";
+      content += (font == last_font ? std::string() : font) + step(100.0 * (right - word.left) * x_scale / natural) +
+                 " Tz " + place + ShowingOperators(word.text, shown) +
+                 (next ? WordSpace((next->left - right) * x_scale, size, step) : std::string()) + "\n";
       last_font = font;
-      last_left = left;
+      last_left = first ? Rounded(left, precision) : left;
       first = false;
     }
   }

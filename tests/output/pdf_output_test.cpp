@@ -27,6 +27,25 @@ namespace {
 constexpr double kPointsPerPixel = 72.0 / 300;
 constexpr double kBoxTolerancePoints = 2;
 
+struct Box {
+  std::string word;
+  double left, top, right, bottom;
+};
+
+// The words of the output of pdftotext -bbox, with their boxes in points from the top left.
+std::vector<Box> WordsOf(const std::string& html) {
+  std::vector<Box> words;
+  for (size_t at = html.find("<word"); at != std::string::npos; at = html.find("<word", at + 1)) {
+    Box box;
+    std::sscanf(html.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &box.left, &box.top,
+                &box.right, &box.bottom);
+    const size_t start = html.find('>', at) + 1;
+    box.word = html.substr(start, html.find("</word>", start) - start);
+    words.push_back(box);
+  }
+  return words;
+}
+
 class PdfOutput : public TypedPage {
  protected:
   PdfOutput() {
@@ -43,25 +62,26 @@ class PdfOutput : public TypedPage {
     }
   };
 
-  struct Box {
-    std::string word;
-    double left, top, right, bottom;
-  };
-
-  // The words that pdftotext finds, with their boxes in points from the top left.
-  std::vector<Box> WordsRead() {
-    const std::string html = Judge("pdftotext -bbox out -");
-    std::vector<Box> words;
-    for (size_t at = html.find("<word"); at != std::string::npos; at = html.find("<word", at + 1)) {
-      Box box;
-      std::sscanf(html.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &box.left, &box.top,
-                  &box.right, &box.bottom);
-      const size_t start = html.find('>', at) + 1;
-      box.word = html.substr(start, html.find("</word>", start) - start);
-      words.push_back(box);
+  // Letters of one size into zone 0 at x 500, one after the other from y `start`, down the page or, read upward, up it.
+  void TypeAlongTheHeight(std::u16string_view text, unsigned direction, SIZE size, int start, int base_line) {
+    const int step = direction == POS_DIR_UPWARD ? -size.cy : size.cy;
+    for (int y = start; const char16_t code : text) {
+      if (code == u' ') {
+        SetLayout(Letters().Last(), POS_WORD_END);
+        Letters().AddSpace(500, 1, false);
+      } else {
+        LETTER letter = MakeLetter(code);
+        SetBox(letter, RectOfSize(size, {500, y}));
+        letter.baseLine = static_cast<uint16_t>(base_line);
+        letter.zone = 0;
+        Letters().AddLetter(letter);
+      }
+      SetLayout(Letters().Last(), direction);
+      y += step;
     }
-    return words;
   }
+
+  std::vector<Box> WordsRead() { return WordsOf(Judge("pdftotext -bbox out -")); }
 };
 
 TEST_F(PdfOutput, EachFormatGivesTheTextBackOnItsWords) {
@@ -332,8 +352,6 @@ class ColumnsPdf : public TypedPage {
 
   static constexpr int kAscenderPixels = 12;
   static constexpr float kTypeSizePoints = 10;
-  // Of the space of 20 pixels between two words, all but 2.
-  static constexpr int kTightGapPixels = 18;
 };
 
 // Readers tell words from columns by their gaps against the size of the type: the hidden text takes the size that the
@@ -345,17 +363,43 @@ TEST_F(ColumnsPdf, ReadersGiveBackEachColumnInItsOrder) {
   EXPECT_EQ(Judge("pdftotext -layout out - | head -1 | tr -s ' '"), "we saw a crew we saw a crew\n");
 }
 
-// Italic or tightly set words may all but touch: a reader still finds the space between them.
-TEST_F(ColumnsPdf, ReadersKeepWordsApartThatAlmostTouch) {
-  AddText({100, 1000}, u"close set words");
-  for (int i = 0, words = 0; i < Letters().Count(); ++i) {
+// The lines of a paragraph come out of reading in sizes half a point apart. A reader keeps only lines of nearly equal
+// sizes in one block: set apart, a line's wide gap after a sentence is taken for a gap between columns, and its words
+// leave their order.
+TEST_F(ColumnsPdf, ReadersKeepAParagraphReadInSizesHalfAPointApartTogether) {
+  for (int i = 0; i < Letters().Count(); ++i) {
     LETTER& letter = Letters()[i];
-    if (letter.top < 1000) continue;
-    if (letter.code == u' ') ++words;
-    letter.left -= kTightGapPixels * words;
+    if (letter.fontSize > 0 && (letter.top - 100) / 50 % 2 == 1) letter.fontSize = kTypeSizePoints + 0.5F;
   }
   Written(DTXT_PDFIOT);
-  EXPECT_THAT(Judge("pdftotext out - | tr -s ' \\n\\f' ' '"), testing::HasSubstr(" close set words "));
+  EXPECT_EQ(Judge("pdftotext -bbox-layout out - | grep -c '<block'"), "2\n");
+}
+
+// Italic or tightly set words may all but touch, touch or overlap: a reader still finds the space between them, and
+// each word on its letters.
+TEST_F(ColumnsPdf, ReadersKeepWordsApartThatAlmostTouch) {
+  // Of the space of 20 pixels between two words, all but 2, all of it, and 3 more.
+  const int kShifts[] = {18, 20, 23};
+  for (int line = 0; const int shift : kShifts) {
+    const int top = 1000 + 100 * line++;
+    AddText({100, top}, u"close set words");
+    for (int i = 0, words = 0; i < Letters().Count(); ++i) {
+      LETTER& letter = Letters()[i];
+      if (letter.top < top) continue;
+      if (letter.code == u' ') ++words;
+      letter.left -= shift * words;
+    }
+  }
+  Written(DTXT_PDFIOT);
+  EXPECT_THAT(Judge("pdftotext out - | tr -s ' \\n\\f' ' '"),
+              testing::HasSubstr(" close set words close set words close set words "));
+  std::vector<Box> sets = WordsOf(Judge("pdftotext -bbox out -"));
+  std::erase_if(sets, [](const Box& box) { return box.word != "set"; });
+  ASSERT_EQ(sets.size(), std::size(kShifts));
+  for (size_t line = 0; line < sets.size(); ++line) {
+    // "set" starts where its letters do: 5 letters of 20 pixels and a space after the line's left, less the shift.
+    EXPECT_NEAR(sets[line].left, (100 + 120 - kShifts[line]) * kPointsPerPixel, kBoxTolerancePoints) << kShifts[line];
+  }
 }
 
 TEST_F(PdfOutput, GivesBackTheWordsOfTurnedLines) {
@@ -367,21 +411,7 @@ TEST_F(PdfOutput, GivesBackTheWordsOfTurnedLines) {
     // Letters 20 pixels along the line and 30 across it, from y 100 down or from y 420 up; tops face the right of the
     // page when the line reads downward, its left when upward.
     const bool down = direction == POS_DIR_DOWNWARD;
-    int y = down ? 100 : 400;
-    for (const char16_t code : std::u16string_view(u"Down word")) {
-      if (code == u' ') {
-        SetLayout(Letters().Last(), POS_WORD_END);
-        Letters().AddSpace(500, 1, false);
-      } else {
-        LETTER letter = MakeLetter(code);
-        SetBox(letter, RectOfSize({30, 20}, {500, y}));
-        letter.baseLine = down ? 500 : 530;
-        letter.zone = 0;
-        Letters().AddLetter(letter);
-      }
-      SetLayout(Letters().Last(), direction);
-      y += down ? 20 : -20;
-    }
+    TypeAlongTheHeight(u"Down word", direction, {30, 20}, down ? 100 : 400, down ? 500 : 530);
     SetLayout(Letters().Last(), POS_LINE_END | POS_ZONE_END);
     Written(DTXT_PDFIOT);
     EXPECT_EQ(Judge("pdftotext -raw out - | tr -s ' \\n\\f' ' '"), "Down word ") << down;
@@ -394,6 +424,26 @@ TEST_F(PdfOutput, GivesBackTheWordsOfTurnedLines) {
       EXPECT_NEAR(box.top, top * kPointsPerPixel, kBoxTolerancePoints) << box.word;
       EXPECT_NEAR(box.bottom, (top + 80) * kPointsPerPixel, kBoxTolerancePoints) << box.word;
     }
+  }
+}
+
+// A column of upright letters, as Chinese and Japanese are set in: its base line is a column too, and readers find
+// each word on its letters, one below the other.
+TEST_F(PdfOutput, GivesBackTheWordsOfAColumnOfUprightLetters) {
+  Letters().DeleteLetters(0, Letters().Count());
+  while (page_->OCRZoneCount() > 0) page_->DeleteOCRZone(0);
+  AddZone({500, 100, 540, 500});
+  TypeAlongTheHeight(u"\u65e5\u672c\u8a9e \u6587\u7ae0", POS_DIR_COLUMN, {40, 40}, 100, 520);
+  SetLayout(Letters().Last(), POS_LINE_END | POS_ZONE_END);
+  Written(DTXT_PDFIOT);
+  EXPECT_EQ(Judge("pdftotext -raw out - | tr -s ' \\n\\f' ' '"), "\u65e5\u672c\u8a9e \u6587\u7ae0 ");
+  const std::vector<Box> words = WordsRead();
+  ASSERT_EQ(words.size(), 2u);
+  for (const auto& [box, top, bottom] : {std::tuple{words[0], 100, 220}, {words[1], 260, 340}}) {
+    EXPECT_NEAR(box.left, 500 * kPointsPerPixel, kBoxTolerancePoints) << box.word;
+    EXPECT_NEAR(box.right, 540 * kPointsPerPixel, kBoxTolerancePoints) << box.word;
+    EXPECT_NEAR(box.top, top * kPointsPerPixel, kBoxTolerancePoints) << box.word;
+    EXPECT_NEAR(box.bottom, bottom * kPointsPerPixel, kBoxTolerancePoints) << box.word;
   }
 }
 

@@ -104,6 +104,32 @@ TEST_F(XmlOutput, HocrHoldsTheWordsWithTheSpacesAfterThem) {
               testing::StartsWith("a<b bbox 100 100 180 130\n&\"c' bbox 180 100 260 130\nx2 bbox 100 150 140 180\nA "));
 }
 
+// A word broken at the line's end shows its hyphen, and its box holds it, as its line's box holds the word's; in ALTO
+// the line holds the hyphen's own element.
+TEST_F(XmlOutput, HocrAndAltoBoxAHyphenWithItsLine) {
+  AddText({100, 1400}, u"con-\ntrol");
+  int hyphen = Letters().Count() - 1;
+  while (Letters()[hyphen].code != u'-') --hyphen;
+  SetInfo(Letters()[hyphen], CHARINFO_HYPHENATION);
+  Written(DTXT_HOCR);
+  EXPECT_THAT(Select(".//*[@class=\"ocrx_word\"]", "e.text, e.get(\"title\")"),
+              testing::EndsWith("con- bbox 100 1400 180 1430\ntrol bbox 100 1450 180 1480\n"));
+  EXPECT_THAT(Select(".//*[@class=\"ocr_line\"]", "e.get(\"title\")"),
+              testing::EndsWith("bbox 100 1400 180 1430\nbbox 100 1450 180 1480\n"));
+  Written(DTXT_ALTO);
+  EXPECT_THAT(Select(".//{*}TextLine", "*map(e.get, \"HPOS VPOS WIDTH HEIGHT\".split())"),
+              testing::EndsWith("100 1400 80 30\n100 1450 80 30\n"));
+  EXPECT_EQ(Select(".//{*}HYP", "*map(e.get, \"CONTENT HPOS WIDTH\".split())"), "- 160 20\n");
+}
+
+// A table zone without a rectangle has no place to give: a box of noughts would put it in the page's corner.
+TEST_F(XmlOutput, HocrGivesNoBoxForATableWithoutOne) {
+  page_->OCRZone(3)->rect = {};
+  Written(DTXT_HOCR);
+  Judge("xmllint --noout --nonet --valid out");
+  EXPECT_EQ(Select(".//*[@class=\"ocr_table\"]", "repr(e.get(\"title\"))"), "'bbox 100 400 700 700'\n''\n");
+}
+
 // Codes that XML cannot hold or that a careless writer splits: a control character, a noncharacter, lone and paired
 // surrogates, a combining mark and a right-to-left mark. Every XML form stays a document that outside parsers read.
 class AwkwardText : public test::TypedPage {

@@ -146,7 +146,7 @@ class ALTO_XMLWriter final : public CommonWriter {
   void WriteTextLine(const LineRec& line) {
     if (!line.rect) return;
     xml_.StartBeginNode(u"TextLine");
-    AddRect(*line.rect);
+    AddRect(LineBox(line));
     xml_.StopBeginNode(u"TextLine");
     // The space that closes a line after a hyphen is a word without letters, and does not count as the last.
     const auto has_letters = [](const WordRec& word) { return !word.letters.empty(); };

@@ -1,5 +1,6 @@
 // hOCR: XHTML whose classes and titles carry the layout.
 #include <map>
+#include <optional>
 
 #include "core/library_state.h"
 #include "geometry/rect.h"
@@ -86,14 +87,15 @@ class hOCRhtmlWriter final : public CommonWriter {
     xml_.StopEmptyNode(u"meta");
   }
 
-  void BeginElement(const ElementKind& kind, const RECT& box, int language = LETTER_NO_LANGUAGE,
+  // A box that is not set leaves the title empty: "bbox 0 0 0 0" would place the element in the page's corner.
+  void BeginElement(const ElementKind& kind, std::optional<RECT> box, int language = LETTER_NO_LANGUAGE,
                     const char16_t* direction = nullptr) {
     xml_.StartBeginNode(kind.name);
     xml_.AddAttribute(u"class", kind.hocr_class);
     xml_.AddAttribute(u"id", Format("%S_%d_%d", kind.id_prefix, page_number_, ++counts_[&kind]));
     xml_.AddStringAttributeIfNoEmpty(u"lang", LanguageTag(language).value_or("").c_str());
     xml_.AddAttribute(u"dir", direction);
-    xml_.AddAttribute(u"title", BoundingBoxProperty(box));
+    xml_.AddAttribute(u"title", box ? BoundingBoxProperty(*box) : std::string());
     xml_.StopBeginNode(kind.name, kind.holds_elements);
   }
 
@@ -113,7 +115,7 @@ class hOCRhtmlWriter final : public CommonWriter {
   }
 
   void Write(const CoutTable& table) {
-    BeginElement(kTable, table.rect);
+    BeginElement(kTable, IsEmpty(table.rect) ? std::nullopt : std::optional(table.rect));
     WriteCells<TextBlock>(table);
     xml_.EndNode(kTable.name);
     WriteCells<CoutImage>(table);
@@ -128,16 +130,14 @@ class hOCRhtmlWriter final : public CommonWriter {
 
   void WriteLine(const LineRec& line) {
     if (!line.rect) return;
-    BeginElement(kLine, *line.rect);
+    BeginElement(kLine, LineBox(line));
     for (const WordRec& word : line.words) WriteWord(word);
     xml_.EndNode(kLine.name);
   }
 
   void WriteWord(const WordRec& word) {
     if (word.letters.empty()) return;
-    RECT box = BoundsOf(word.letters);
-    if (!word.spaces.empty()) box = BoundingBox(box, BoundsOf(word.spaces));
-    BeginElement(kWord, box, word.language, HasLayout(word.letters.front(), POS_RTL) ? u"rtl" : u"ltr");
+    BeginElement(kWord, WordBox(word), word.language, HasLayout(word.letters.front(), POS_RTL) ? u"rtl" : u"ltr");
     xml_.WriteOcrText(WordPartText(word.letters) + WordPartText(word.hyphen));
     xml_.EndNode(kWord.name);
   }

@@ -157,4 +157,20 @@ std::u16string WordPartText(LetterRun part) {
   return text;
 }
 
+RECT WordBox(const WordRec& word) {
+  RECT box = BoundsOf(word.letters);
+  for (const LetterRun& part : {word.hyphen, word.spaces}) {
+    if (!part.empty()) box = BoundingBox(box, BoundsOf(part));
+  }
+  return box;
+}
+
+RECT LineBox(const LineRec& line) {
+  RECT box = *line.rect;
+  for (const WordRec& word : line.words) {
+    if (!word.letters.empty()) box = BoundingBox(box, WordBox(word));
+  }
+  return box;
+}
+
 }  // namespace velmora::cpc

@@ -89,4 +89,12 @@ class PageContent {
 // With leaders spelled out.
 std::u16string WordPartText(LetterRun part);
 
+// The box of all that a word shows: its letters, the hyphen of a word broken at the line's end, and the spaces after
+// it.
+RECT WordBox(const WordRec& word);
+
+// The line's rectangle grown by the boxes of its words that have letters, so that a reader finds every part written of
+// them inside their line. The line's rectangle is set.
+RECT LineBox(const LineRec& line);
+
 }  // namespace velmora::cpc
