@@ -301,6 +301,30 @@ TEST_F(PdfText, GhostscriptPagesOfEveryVersionAndFontChoiceComeOut) {
   }
 }
 
+// A font of drawn glyphs that names only its letters, as a maker of symbol fonts may: the code 32 between the words
+// draws nothing and stands for no character, and is the space all the same.
+constexpr std::string_view kDrawnFontPage = R"(%!PS
+8 dict begin /FontType 3 def /FontMatrix [.001 0 0 .001 0 0] def /FontBBox [0 0 1000 1000] def
+/Encoding 256 array def 0 1 255 {Encoding exch /.notdef put} for Encoding 97 /a put Encoding 98 /b put
+/CharProcs 3 dict def CharProcs begin /.notdef {} def
+/a {0 0 moveto 500 0 lineto 500 500 lineto closepath fill} def /b {0 0 moveto 500 0 lineto 250 700 lineto closepath fill} def
+end
+/BuildGlyph {1000 0 0 0 1000 1000 setcachedevice exch /CharProcs get exch 2 copy known not {pop /.notdef} if get exec} def
+/BuildChar {1 index /Encoding get exch get 1 index /BuildGlyph get exec} def
+currentdict end /Drawn exch definefont pop
+/Drawn findfont 20 scalefont setfont 72 700 moveto (abba baab ab) show
+/Times-Roman findfont 12 scalefont setfont 72 660 moveto (Plain text under the drawn words.) show
+showpage
+)";
+
+TEST_F(PdfText, TheUnnamedSpaceOfADrawnFontPartsItsWords) {
+  folder_.Write("drawn.ps", kDrawnFontPage);
+  Shell("ps2pdf drawn.ps drawn.pdf");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext drawn.pdf -"));
+  ASSERT_THAT(theirs, testing::ElementsAre("abba", "baab", "ab", "Plain", "text", "under", "the", "drawn", "words."));
+  ExpectWordsOnBothRoads("drawn.pdf", theirs);
+}
+
 // A report with a footnote, a section of two columns, a ruled table of two columns and two rows, German, French,
 // Greek and Russian words, and small print whose words recognition and the text layer both read whole, written by the
 // office suite from its own document and again after a trip through its Word form, read page by page. The table's
