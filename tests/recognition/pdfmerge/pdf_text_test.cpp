@@ -575,6 +575,34 @@ TEST_F(PdfText, TexLigaturesAndQuotesWithoutUnicodeComeOutWhole) {
   EXPECT_EQ(ours, expected);
 }
 
+// TeX sets an accent as a glyph of its own over its letter; the diaeresis of its old text fonts is as wide as an
+// "a", and over one the two glyphs share a box. Each glyph keeps its own code: "Zurich" once took the "a" of the
+// other word along with its diaeresis.
+constexpr std::string_view kTexAccents = R"(\documentclass{article}
+\pagestyle{empty}
+\begin{document}
+Z\"urich and J\"urg met \"Arger and the \"a of the na\"\i ve caf\'e.
+\end{document}
+)";
+
+TEST_F(PdfText, TexAccentsOverLettersOfTheirOwnWidthAddNoLetters) {
+  folder_.Write("accents.tex", kTexAccents);
+  Shell("pdflatex -interaction=batchmode accents.tex >/dev/null");
+  ASSERT_THAT(Words(Shell("pdftotext accents.pdf -")), testing::Contains("Zu\u0308rich")) << "pdftotext joins them";
+  // The accents of the text layer stand beside their letters, as the fonts have them; the letters are the page's own.
+  const auto without_accents = [](std::string text) {
+    for (const std::string_view accent : {"\u00A8", "\u00B4"}) {
+      for (size_t at; (at = text.find(accent)) != std::string::npos;) text.erase(at, accent.size());
+    }
+    return Words(text);
+  };
+  const std::vector<std::string> expected = Words("Zurich and Jurg met Arger and the a of the na\u0131ve cafe.");
+  for (const bool without_pixels : {true, false}) {
+    const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
+    EXPECT_EQ(without_accents(Recognise("accents.pdf")), expected) << (without_pixels ? "text layer alone" : "merged");
+  }
+}
+
 // Chinese and Japanese text layers of the office suite, with their full-width commas and colons, read with English
 // alone: recognition cannot read these scripts, and the text layer comes out as pdftotext finds it.
 constexpr std::string_view kCjkOffice = R"(<?xml version="1.0" encoding="UTF-8"?>
