@@ -1151,6 +1151,19 @@ TEST_F(PdfText, HebrewColumnsOfAPageReadInEnglishComeOutFromTheRight) {
   }
 }
 
+// A Hebrew line in a face whose letters recognition in English reads as Latin guesses. One guess, a "3" over the
+// whole of "בית", was paired with none of its letters and stood in the text beside them.
+constexpr std::string_view kHebrewLineInDavid = R"(<!DOCTYPE html><html><head><meta charset="utf-8"></head><body>
+<p dir="rtl" style="font-family:'David CLM';font-size:11pt">התלמידים קוראים ספרים בספרייה כל יום אחרי בית הספר</p>
+</body></html>
+)";
+
+TEST_F(PdfText, GuessesAtAScriptThatRecognitionCannotReadAddNothing) {
+  folder_.Write("line.html", kHebrewLineInDavid);
+  PrintWithBrowser("line", true);
+  ExpectWordsOnBothRoads("line.pdf", Words("התלמידים קוראים ספרים בספרייה כל יום אחרי בית הספר"));
+}
+
 // English lines that end in a short Hebrew word, written by the office suite: the thin strokes of "וו" alone at a
 // line's end were left out of the line's zone and read apart from it, after every other line of the page.
 constexpr std::string_view kHebrewWordsAtLineEnds = R"(<?xml version="1.0" encoding="UTF-8"?>
