@@ -430,6 +430,39 @@ TEST_F(PdfText, WordsBeforeAFootnoteMarkStayWhole) {
   ExpectWordsOnBothRoads("notes.pdf", theirs);
 }
 
+// Three narrow columns set justified, their words spread farther apart than the gutter between the columns is wide.
+// The first column is one paragraph whose last line is a single word, so that none of its lines shows the face's own
+// word gap: measured from its stretched lines alone, the gutter looked no wider than a word gap, and every row was
+// read on across all three columns.
+constexpr std::string_view kStretchedColumns = R"(%!PS
+/Times-Roman findfont 8 scalefont setfont
+/width 161 def
+/set { /s exch def moveto /n 0 def s { 32 eq { /n n 1 add def } if } forall
+  width s stringwidth pop sub n div 0 32 s widthshow } def
+/column { /lines exch def /x exch def /y 780 def
+  lines 0 lines length 1 sub getinterval { x y 3 -1 roll set /y y 9.6 sub def } forall
+  x y moveto lines lines length 1 sub get show } def
+50 [(The river left the valley at) (dawn and ran past the mill where) (the miller kept his books in)
+    (order for the winter market of) (the town below the old stone) (bridge.)] column
+217 [(Every station on the line had a) (clock and a bench and a small) (garden where the porter grew)
+     (beans in summer and read the) (paper to the passengers) (who waited there.)] column
+384 [(Letters came twice a week from) (the coast with news of the) (harbour and the ships that)
+     (waited there for the wind to) (turn before they could sail home) (again.)] column
+showpage
+)";
+
+TEST_F(PdfText, JustifiedColumnsWiderSpacedThanTheirGuttersComeOutOneAfterTheOther) {
+  folder_.Write("columns.ps", kStretchedColumns);
+  Shell("ps2pdf columns.ps columns.pdf");
+  ExpectWordsOnBothRoads(
+      "columns.pdf",
+      Words("The river left the valley at dawn and ran past the mill where the miller kept his books in order for the "
+            "winter market of the town below the old stone bridge. Every station on the line had a clock and a bench "
+            "and a small garden where the porter grew beans in summer and read the paper to the passengers who waited "
+            "there. Letters came twice a week from the coast with news of the harbour and the ships that waited there "
+            "for the wind to turn before they could sail home again."));
+}
+
 // A section of two short columns of an office page between two lines across it: the producer states no ascent for its
 // font, whose letter boxes then stand taller than the lines of single-spaced text, so that the first line of the right
 // column, higher on the page, touched the last line of the left one and ran on from it in the text layer. The text of
