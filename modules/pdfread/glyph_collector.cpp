@@ -155,6 +155,9 @@ void GlyphCollector::drawChar(GfxState* state, double x, double y, double dx, do
   glyph.right = box.right;
   glyph.bottom = box.bottom;
   for (int i = 0; i < count; ++i) AppendCodePoint(glyph, units[i]);
+  // The one-byte code 32 is the code that word spacing widens, whatever the font names its glyph: where the font maps
+  // it to no text, as fonts of drawn glyphs often leave it unnamed, it is still the space between two words.
+  if (count == 0 && code == kWordSpaceCode && bytes == 1) AppendUnit(glyph, u' ');
   glyph.glyph = static_cast<uint16_t>(code);
   if (const GfxFont* font = state->getFont().get()) {
     if (font->getName()) event.font = *font->getName();

@@ -195,8 +195,8 @@ constexpr double kStretchedGapShare = 1.25;
 
 // What the layer's letters inside a zone of it say of its lines.
 struct LinesOfZone {
-  bool prose = false;  // several lines, most of them of several words
-  int widestGap = 0;   // the widest gap between two words of a line that is not stretched
+  bool prose = false;                  // several lines, most of them of several words
+  std::vector<std::vector<int>> gaps;  // each line's gaps between its words
   int lines = 0;
   // The lines that begin at the zone's left edge, and those that end at its right edge.
   int flushLeft = 0, flushRight = 0;
@@ -278,16 +278,20 @@ LinesOfZone ReadLines(const RECT& zone, const Layer& layer) {
       read.flushRight += right - std::ranges::max(line, {}, &RECT::right).right <= flush;
     }
   }
-  read.widestGap = WidestNaturalGap(gaps);
+  read.gaps = std::move(gaps);
   read.prose = lines.size() > 1 && prose_lines > kProseLineShare * static_cast<double>(lines.size());
   return read;
 }
 
 // Whether a white gutter `gutter` wide parts the columns of prose `left` and `right`: it is much wider than the gaps
 // between their words, or, where justification spread the words nearly as far apart, wider than those gaps and
-// straight on both sides, where most lines of the left column end and most lines of the right one begin.
+// straight on both sides, where most lines of the left column end and most lines of the right one begin. The two are
+// set in one face, and the least stretched lines of either show how far apart it sets its words: a column of one
+// paragraph whose last line is a single word has no line of its own that justification left alone.
 bool PartsColumns(int gutter, const LinesOfZone& left, const LinesOfZone& right) {
-  const int widest = std::max(left.widestGap, right.widestGap);
+  std::vector<std::vector<int>> both = left.gaps;
+  both.insert(both.end(), right.gaps.begin(), right.gaps.end());
+  const int widest = WidestNaturalGap(both);
   if (gutter > kGutterOverWordGap * widest) return true;
   const auto flush = [](int lines, int total) { return lines >= kFlushLineShare * total; };
   return gutter > widest && std::min(left.lines, right.lines) >= kFlushRows && flush(left.flushRight, left.lines) &&

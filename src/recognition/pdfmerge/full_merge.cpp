@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "geometry/rect.h"
 #include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
 #include "recognition/pdfmerge/aligned_view.h"
@@ -755,6 +756,11 @@ class FullMerge {
     if (nb != 1) return;
     const int at = sb + shift_;
     const CVoteObj& obj = out_[at];
+    if (!IsSpaceObject(out_, at) && ReadsPdfLettersAgain(obj, sa)) {
+      out_.RemoveObjs(at, 1);
+      --shift_;
+      return;
+    }
     if (obj.EndsLine()) {
       if (at > 0 && IsSpaceObject(out_, at - 1) && out_[at - 1].EndsLine()) {
         out_.RemoveObjs(at - 1, 1);
@@ -786,6 +792,31 @@ class FullMerge {
       out_.RemoveObjs(at, 1);
       --shift_;
     }
+  }
+
+  // Whether a recognised letter without partner lies for the most part over the PDF letters of the words on either
+  // side of PDF position `sa`. It is then a second reading of letters that the PDF gives already, which the alignment
+  // failed to pair with them, as happens where recognition guesses at a script that it cannot read: kept, it would
+  // stand in the text beside the very letters that it misreads.
+  bool ReadsPdfLettersAgain(const CVoteObj& obj, int sa) const {
+    int first = sa;
+    int end = sa;
+    if (sa >= 1) {
+      int position = sa - 1;
+      first = pdf_word_bounds(pdf_, &position, kPdfWordsPlain);
+      end = std::max(end, position);
+    }
+    if (sa < pdf_.GetCount()) {
+      int position = sa;
+      pdf_word_bounds(pdf_, &position, kPdfWordsPlain);
+      end = std::max(end, position);
+    }
+    const RECT box = Box(obj.letter);
+    int64_t covered = 0;
+    for (int p = first; p < end; ++p) {
+      if (!IsSpaceObject(pdf_, p)) covered += Area(Intersection(box, Box(pdf_[p].letter)));
+    }
+    return Area(box) > 0 && 2 * covered >= Area(box);
   }
 
   // Whether PDF letters k and k + 1 are Chinese or Japanese that the PDF writes on without a break: that writing

@@ -35,6 +35,15 @@ bool SameBox(const LETTER& a, int left, int top, int width, int height) {
   return a.left == left && a.top == top && a.width == width && a.height == height;
 }
 
+// The letters of a PDF text layer know the glyph that drew them. Two glyphs may share a box by chance, as an accent
+// that TeX sets over a letter as wide as itself does: their letters stay two objects, each with its own glyph code,
+// while the letters of one glyph, such as those of a ligature, make one.
+bool OfTwoGlyphs(const CLetterCont& cont, const LETTER& a, const LETTER& b) {
+  const uint32_t first = cont.GetExt(a).runIndex;
+  const uint32_t second = cont.GetExt(b).runIndex;
+  return first != 0 && second != 0 && first != second;
+}
+
 // The smallest gap that an inserted space keeps to the next object; a closer object is overlapped.
 constexpr int kMinSpaceExtent = 3;
 
@@ -223,7 +232,8 @@ int CVoteRes::Append(const LETTER& letter, const CLetterCont& cont, uint16_t cle
   if (count_ > 0) {
     CVoteObj& last = objects_[count_ - 1];
     if (!(last.letter.layout & kVoteLineOrWordEnd) && last.source == &cont && last.letter.zone == letter.zone &&
-        SameBox(last.letter, letter.left, letter.top, letter.width, letter.height)) {
+        SameBox(last.letter, letter.left, letter.top, letter.width, letter.height) &&
+        !OfTwoGlyphs(cont, last.letter, letter)) {
       strings_.Append(&letter.code, 1);
       last.letter.layout = flags;
       CloseText();

@@ -301,6 +301,30 @@ TEST_F(PdfText, GhostscriptPagesOfEveryVersionAndFontChoiceComeOut) {
   }
 }
 
+// A font of drawn glyphs that names only its letters, as a maker of symbol fonts may: the code 32 between the words
+// draws nothing and stands for no character, and is the space all the same.
+constexpr std::string_view kDrawnFontPage = R"(%!PS
+8 dict begin /FontType 3 def /FontMatrix [.001 0 0 .001 0 0] def /FontBBox [0 0 1000 1000] def
+/Encoding 256 array def 0 1 255 {Encoding exch /.notdef put} for Encoding 97 /a put Encoding 98 /b put
+/CharProcs 3 dict def CharProcs begin /.notdef {} def
+/a {0 0 moveto 500 0 lineto 500 500 lineto closepath fill} def /b {0 0 moveto 500 0 lineto 250 700 lineto closepath fill} def
+end
+/BuildGlyph {1000 0 0 0 1000 1000 setcachedevice exch /CharProcs get exch 2 copy known not {pop /.notdef} if get exec} def
+/BuildChar {1 index /Encoding get exch get 1 index /BuildGlyph get exec} def
+currentdict end /Drawn exch definefont pop
+/Drawn findfont 20 scalefont setfont 72 700 moveto (abba baab ab) show
+/Times-Roman findfont 12 scalefont setfont 72 660 moveto (Plain text under the drawn words.) show
+showpage
+)";
+
+TEST_F(PdfText, TheUnnamedSpaceOfADrawnFontPartsItsWords) {
+  folder_.Write("drawn.ps", kDrawnFontPage);
+  Shell("ps2pdf drawn.ps drawn.pdf");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext drawn.pdf -"));
+  ASSERT_THAT(theirs, testing::ElementsAre("abba", "baab", "ab", "Plain", "text", "under", "the", "drawn", "words."));
+  ExpectWordsOnBothRoads("drawn.pdf", theirs);
+}
+
 // A report with a footnote, a section of two columns, a ruled table of two columns and two rows, German, French,
 // Greek and Russian words, and small print whose words recognition and the text layer both read whole, written by the
 // office suite from its own document and again after a trip through its Word form, read page by page. The table's
@@ -404,6 +428,39 @@ TEST_F(PdfText, WordsBeforeAFootnoteMarkStayWhole) {
   const std::vector<std::string> theirs = Words(Shell("pdftotext notes.pdf -"));
   ASSERT_THAT(theirs, testing::Contains("minute.1"));
   ExpectWordsOnBothRoads("notes.pdf", theirs);
+}
+
+// Three narrow columns set justified, their words spread farther apart than the gutter between the columns is wide.
+// The first column is one paragraph whose last line is a single word, so that none of its lines shows the face's own
+// word gap: measured from its stretched lines alone, the gutter looked no wider than a word gap, and every row was
+// read on across all three columns.
+constexpr std::string_view kStretchedColumns = R"(%!PS
+/Times-Roman findfont 8 scalefont setfont
+/width 161 def
+/set { /s exch def moveto /n 0 def s { 32 eq { /n n 1 add def } if } forall
+  width s stringwidth pop sub n div 0 32 s widthshow } def
+/column { /lines exch def /x exch def /y 780 def
+  lines 0 lines length 1 sub getinterval { x y 3 -1 roll set /y y 9.6 sub def } forall
+  x y moveto lines lines length 1 sub get show } def
+50 [(The river left the valley at) (dawn and ran past the mill where) (the miller kept his books in)
+    (order for the winter market of) (the town below the old stone) (bridge.)] column
+217 [(Every station on the line had a) (clock and a bench and a small) (garden where the porter grew)
+     (beans in summer and read the) (paper to the passengers) (who waited there.)] column
+384 [(Letters came twice a week from) (the coast with news of the) (harbour and the ships that)
+     (waited there for the wind to) (turn before they could sail home) (again.)] column
+showpage
+)";
+
+TEST_F(PdfText, JustifiedColumnsWiderSpacedThanTheirGuttersComeOutOneAfterTheOther) {
+  folder_.Write("columns.ps", kStretchedColumns);
+  Shell("ps2pdf columns.ps columns.pdf");
+  ExpectWordsOnBothRoads(
+      "columns.pdf",
+      Words("The river left the valley at dawn and ran past the mill where the miller kept his books in order for the "
+            "winter market of the town below the old stone bridge. Every station on the line had a clock and a bench "
+            "and a small garden where the porter grew beans in summer and read the paper to the passengers who waited "
+            "there. Letters came twice a week from the coast with news of the harbour and the ships that waited there "
+            "for the wind to turn before they could sail home again."));
 }
 
 // A section of two short columns of an office page between two lines across it: the producer states no ascent for its
@@ -549,6 +606,34 @@ TEST_F(PdfText, TexLigaturesAndQuotesWithoutUnicodeComeOutWhole) {
     for (size_t at; (at = word.find("\u2019")) != std::string::npos;) word.replace(at, 3, "'");
   }
   EXPECT_EQ(ours, expected);
+}
+
+// TeX sets an accent as a glyph of its own over its letter; the diaeresis of its old text fonts is as wide as an
+// "a", and over one the two glyphs share a box. Each glyph keeps its own code: "Zurich" once took the "a" of the
+// other word along with its diaeresis.
+constexpr std::string_view kTexAccents = R"(\documentclass{article}
+\pagestyle{empty}
+\begin{document}
+Z\"urich and J\"urg met \"Arger and the \"a of the na\"\i ve caf\'e.
+\end{document}
+)";
+
+TEST_F(PdfText, TexAccentsOverLettersOfTheirOwnWidthAddNoLetters) {
+  folder_.Write("accents.tex", kTexAccents);
+  Shell("pdflatex -interaction=batchmode accents.tex >/dev/null");
+  ASSERT_THAT(Words(Shell("pdftotext accents.pdf -")), testing::Contains("Zu\u0308rich")) << "pdftotext joins them";
+  // The accents of the text layer stand beside their letters, as the fonts have them; the letters are the page's own.
+  const auto without_accents = [](std::string text) {
+    for (const std::string_view accent : {"\u00A8", "\u00B4"}) {
+      for (size_t at; (at = text.find(accent)) != std::string::npos;) text.erase(at, accent.size());
+    }
+    return Words(text);
+  };
+  const std::vector<std::string> expected = Words("Zurich and Jurg met Arger and the a of the na\u0131ve cafe.");
+  for (const bool without_pixels : {true, false}) {
+    const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
+    EXPECT_EQ(without_accents(Recognise("accents.pdf")), expected) << (without_pixels ? "text layer alone" : "merged");
+  }
 }
 
 // Chinese and Japanese text layers of the office suite, with their full-width commas and colons, read with English
@@ -1097,6 +1182,19 @@ TEST_F(PdfText, HebrewColumnsOfAPageReadInEnglishComeOutFromTheRight) {
     EXPECT_GE(ShareInOrder(Words(Recognise("hebrew.pdf")), truth), 0.98)
         << (without_pixels ? "text layer alone" : "merged");
   }
+}
+
+// A Hebrew line in a face whose letters recognition in English reads as Latin guesses. One guess, a "3" over the
+// whole of "בית", was paired with none of its letters and stood in the text beside them.
+constexpr std::string_view kHebrewLineInDavid = R"(<!DOCTYPE html><html><head><meta charset="utf-8"></head><body>
+<p dir="rtl" style="font-family:'David CLM';font-size:11pt">התלמידים קוראים ספרים בספרייה כל יום אחרי בית הספר</p>
+</body></html>
+)";
+
+TEST_F(PdfText, GuessesAtAScriptThatRecognitionCannotReadAddNothing) {
+  folder_.Write("line.html", kHebrewLineInDavid);
+  PrintWithBrowser("line", true);
+  ExpectWordsOnBothRoads("line.pdf", Words("התלמידים קוראים ספרים בספרייה כל יום אחרי בית הספר"));
 }
 
 // English lines that end in a short Hebrew word, written by the office suite: the thin strokes of "וו" alone at a
