@@ -171,6 +171,9 @@ TEST_F(PageZones, ShiftFaxCorrectionAndCropping) {
   Append(Zone({1001, 0, 1100, 10}));
   EXPECT_EQ(page.CropUserZones(), ZONE_RECT_ERR);
   EXPECT_EQ(page.UserZoneCount(), 2);
+
+  // Without an image there is nothing to crop to, even when there are no zones yet.
+  EXPECT_EQ(CPage().CropUserZones(), IMG_NOIMAGE_ERR);
 }
 
 TEST_F(PageZones, ZonesAreCopiedAtTheTargetsResolution) {

@@ -152,7 +152,6 @@ void CPage::FaxCorrectionOfUserZones() {
 
 RECERR CPage::CropUserZones() {
   const PageLock lock(*this);
-  if (UserZones().empty()) return REC_OK;
   SIZE image;
   RETURN_IF_FAILED(GetImgSize(*this, II_OCR, image));
   RECERR result = REC_OK;
