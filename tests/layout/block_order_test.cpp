@@ -216,6 +216,23 @@ TEST(BlockOrder, JoinsATopRowOnlyOnward) {
   EXPECT_EQ(rend.ColumnCount(), 2);
 }
 
+// The lowest block, returned to its column after being stretched, closes the page at full width, but only where the
+// first column holds a block to read the page's rows from: not where it holds a rule alone.
+TEST(BlockOrder, WidensAReturnedLastBlockUnderAFirstColumnOfText) {
+  for (const auto& [first, widened] :
+       {std::pair{Given{{200, 100, 1000, 400}}, true}, std::pair{Given{{200, 100, 2200, 104}, kRule}, false}}) {
+    RENDSTATE rend = StateOf({first, {{250, 2800, 2150, 2900}}});
+    rend.blocks[0].subKind = kSubHorizontal;
+    rend.blocks[1].level = kRendReturned;
+    rend.minLeft = 200;
+    rend.maxRight = 2200;
+    rend.columns = {{&rend.blocks[0]}, {&rend.blocks[1]}};
+    RendRepairColumns(rend);
+    EXPECT_EQ(rend.blocks[1].rect.left, widened ? 200 : 250) << widened;
+    EXPECT_EQ(rend.ColumnCount(), widened ? 1 : 2) << widened;
+  }
+}
+
 // Three zones of one rank whose places form a cycle: a reads before b (same rows, further left), b before c, and c
 // before a (wholly above it). The order within the rank then depends on where ranking the zones left them.
 TEST(BlockOrder, OrdersZonesByRankThenByPlace) {

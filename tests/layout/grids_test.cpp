@@ -76,6 +76,25 @@ TEST_F(Grids, RulesSplitOnlyTheCellsThatTheyCross) {
   EXPECT_EQ(*block.table->GetCellRect(0), (RECT{0, 0, 800, 100}));
 }
 
+// Short rules just inside a row are underlines, not row lines. They count again on the sweep that finds the grid
+// settled, and only a grid still changing when four have been met is given up.
+TEST_F(Grids, ShortRulesNearRowLinesGiveUpOnlyAGridStillChanging) {
+  const struct {
+    int short_rules;
+    bool is_table;
+  } cases[] = {{0, true}, {2, true}, {4, false}};
+  for (const auto& [short_rules, is_table] : cases) {
+    RawLines lines = GridLines(3, 4);
+    for (int i = 0; i < short_rules; ++i) lines.horizontal.push_back(Line(150 + 400 * i, 220, 400 + 400 * i, 220));
+    DecompInitLines(state_, lines);
+    DECOMPBLOCK block{.rect = {100, 100, 1700, 400}};
+    EXPECT_EQ(DecompMakeRuledTable(state_, block), is_table) << short_rules << " short rules";
+    if (is_table) {
+      EXPECT_EQ(block.table->GetCellNumber(), 12) << short_rules << " short rules";
+    }
+  }
+}
+
 TEST_F(Grids, WordProfilesTellTablesFromTextColumnsAndLists) {
   const struct {
     const char* name;

@@ -44,19 +44,25 @@ class CellSplitter {
   CellSplitter(const DECOMPSTATE& state, CTable& table, const DECOMPBLOCK& block)
       : state_(state), table_(table), block_(block), inch_(InchOf(state)), tolerance_{inch_.cx / 10, inch_.cy / 10} {}
 
-  // A rule may end on a line that a later rule draws, so the sweep is repeated until nothing changes.
+  // A rule may end on a line that a later rule draws, so the sweep is repeated until nothing changes. Short lines
+  // along cell edges, counted over all sweeps, give up a grid that is still changing, unless it is a known table.
   int Run() {
     constexpr int kTooManyShortLines = 4;
-    do {
+    for (;;) {
       changed_ = false;
       for (const RuleAxis& axis : kRuleAxes) {
         for (const DECOMPRULE& rule : axis.Rules(state_)) {
           if (IsMarked(rule)) Walk(axis, rule);
         }
       }
-    } while (changed_ && (short_lines_ < kTooManyShortLines || block_.IsLocked()));
+      if (!changed_) break;
+      if (short_lines_ >= kTooManyShortLines && !block_.IsLocked()) {
+        table_.EndSelection();
+        return 0;
+      }
+    }
     table_.EndSelection();
-    return short_lines_ < kTooManyShortLines ? table_.GetCellNumber() : 0;
+    return table_.GetCellNumber();
   }
 
  private:

@@ -75,8 +75,10 @@ class RowJoin {
   RowJoin(RENDSTATE& rend, bool top)
       : rend_(rend), top_(top), first_(FirstOf(top ? rend.columns[0] : Upwards(rend.columns[0]), IsNoTopLine)) {}
 
-  void Run() {
-    if (!first_ || Height(first_->rect) >= 4 * rend_.tol) return;
+  // False when the first column holds no block to start a row from.
+  bool Run() {
+    if (!first_) return false;
+    if (Height(first_->rect) >= 4 * rend_.tol) return true;
     row_ = first_->rect;
     // The walk goes on after each joined block, comparing the entries that follow with the block it joined.
     for (int column = 1; column < rend_.ColumnCount(); ++column) {
@@ -91,15 +93,16 @@ class RowJoin {
           DECOMPBLOCK* third = PartnerIn(later);
           if (!third) continue;
           if (!(top_ && HasTable(*second)) && !IsCrossed(*second, later, column)) Join(second, third);
-          return;
+          return true;
         }
         if (!top_ && (IsCrossed(*second, column, column) || HasTable(*second) || EndsTwoColumns(column, second)))
-          return;
-        if (top_ && BeginsTwoColumns(column, second)) return;
+          return true;
+        if (top_ && BeginsTwoColumns(column, second)) return true;
         row_ = second->rect;
-        if (!Join(second, second)) return;  // on success the next entry has moved into its place
+        if (!Join(second, second)) return true;  // on success the next entry has moved into its place
       }
     }
+    return true;
   }
 
  private:
@@ -263,11 +266,11 @@ void RendRepairColumns(RENDSTATE& rend) {
   RendReturnShiftedBlocks(rend, 1);
   RendReturnShiftedBlocks(rend, 2);
   RendSnapFrameLines(rend);
-  for (const bool top : {true, false}) {
-    RowJoin(rend, top).Run();
-    rend.DropEmptyColumns();
-  }
-  WidenLastBlock(rend);
+  RowJoin(rend, true).Run();
+  rend.DropEmptyColumns();
+  const bool has_bottom_row = RowJoin(rend, false).Run();
+  rend.DropEmptyColumns();
+  if (has_bottom_row) WidenLastBlock(rend);
   for (const DECOMPBLOCK& graphic : rend.graphics) RendRaiseBelowGraphic(rend, graphic.rect);
   rend.fourColumnFix = rend.ColumnCount() == 4 && RendFixFourColumns(rend);
 }

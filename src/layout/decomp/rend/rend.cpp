@@ -50,6 +50,7 @@ std::vector<DECOMPBLOCK> RendFinish(RENDSTATE& rend) {
   }
   std::ranges::for_each(rend.crossBlocks, add);
 
+  // Pictures are numbered from 100 on, but after the text however long it is, so that no two blocks share a number.
   number = std::max(number, kFirstGraphic - 1);
   for (const DECOMPBLOCK& graphic : rend.graphics) {
     add(graphic);
