@@ -232,8 +232,8 @@ TEST(Library, ImageCallsTraceInTheKernelLog) {
   }
 }
 
-// The drop-out weights are read without a trace; the preprocessing information and the core engine's parameters leave
-// their success as the latest answer.
+// The drop-out weights are read without a trace; the preprocessing information, the core engine's parameters and
+// setting its fax flag leave their success as the latest answer.
 TEST(Library, QuietReadsOfImageSettings) {
   const test::StartedLibrary library;
   const test::TempFolder folder;
@@ -256,7 +256,8 @@ TEST(Library, QuietReadsOfImageSettings) {
   INTBOOL faxed;
   int x, y;
   for (const auto& read : std::vector<std::function<RECERR()>>{[&] { return kRecGetZemFaxed(0, &faxed); },
-                                                               [&] { return kRecGetTextSizes(0, &x, &y); }}) {
+                                                               [&] { return kRecGetTextSizes(0, &x, &y); },
+                                                               [&] { return kRecSetZemFaxed(0, faxed); }}) {
     SetError(FILE_READ_ERR);
     EXPECT_EQ(read(), REC_OK);
     EXPECT_EQ(kRecPeekLatestError(), REC_OK);
