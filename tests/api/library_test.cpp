@@ -307,6 +307,16 @@ TEST_F(LoggedPage, SmallZoneCallsAreNotTraced) {
   }
 }
 
+// Inverting an area traces the area as given and once more as the inversion takes it.
+TEST_F(LoggedPage, InvertingTracesItsAreaTwice) {
+  const RECT area{1, 2, 30, 40};
+  EXPECT_EQ(kRecInvertImgArea(0, page, &area), REC_OK);
+  const std::string log = Log();
+  const size_t given = log.find("\tleft=1,top=2,right=30,bottom=40\n");
+  ASSERT_NE(given, std::string::npos) << log;
+  EXPECT_NE(log.find(":left=1,top=2,right=30,bottom=40\n", given), std::string::npos) << log;
+}
+
 // A question about a language, and a zone's parameters asked of a zone that is none, answer without a return line.
 TEST_F(LoggedPage, QuestionsAnsweredWithoutAReturnLine) {
   char params[16];
