@@ -232,8 +232,8 @@ TEST(Library, ImageCallsTraceInTheKernelLog) {
   }
 }
 
-// The drop-out weights are read without a trace; the preprocessing information and the core engine's parameters leave
-// their success as the latest answer.
+// The drop-out weights are read without a trace; the preprocessing information, the core engine's parameters and
+// setting its fax flag leave their success as the latest answer.
 TEST(Library, QuietReadsOfImageSettings) {
   const test::StartedLibrary library;
   const test::TempFolder folder;
@@ -256,7 +256,8 @@ TEST(Library, QuietReadsOfImageSettings) {
   INTBOOL faxed;
   int x, y;
   for (const auto& read : std::vector<std::function<RECERR()>>{[&] { return kRecGetZemFaxed(0, &faxed); },
-                                                               [&] { return kRecGetTextSizes(0, &x, &y); }}) {
+                                                               [&] { return kRecGetTextSizes(0, &x, &y); },
+                                                               [&] { return kRecSetZemFaxed(0, faxed); }}) {
     SetError(FILE_READ_ERR);
     EXPECT_EQ(read(), REC_OK);
     EXPECT_EQ(kRecPeekLatestError(), REC_OK);
@@ -304,6 +305,16 @@ TEST_F(LoggedPage, SmallZoneCallsAreNotTraced) {
     EXPECT_THAT(log, testing::Not(testing::HasSubstr(std::string("[0]>") + name + "("))) << name;
     EXPECT_THAT(log, testing::Not(testing::HasSubstr(std::string(" ") + name + " Return"))) << name;
   }
+}
+
+// Inverting an area traces the area as given and once more as the inversion takes it.
+TEST_F(LoggedPage, InvertingTracesItsAreaTwice) {
+  const RECT area{1, 2, 30, 40};
+  EXPECT_EQ(kRecInvertImgArea(0, page, &area), REC_OK);
+  const std::string log = Log();
+  const size_t given = log.find("\tleft=1,top=2,right=30,bottom=40\n");
+  ASSERT_NE(given, std::string::npos) << log;
+  EXPECT_NE(log.find(":left=1,top=2,right=30,bottom=40\n", given), std::string::npos) << log;
 }
 
 // A question about a language, and a zone's parameters asked of a zone that is none, answer without a return line.

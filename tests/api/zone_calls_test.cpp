@@ -222,6 +222,25 @@ TEST_F(ZoneCalls, OcrCopiesShareIdAndState) {
   kRecFree(rule);
 }
 
+// A grid that leaves a gap in its zone, overlaps itself or reaches out of the zone is refused, and the grid before it
+// stays.
+TEST_F(ZoneCalls, AGridMustTileItsZone) {
+  AddTable();
+  const std::vector<RECT> grids[] = {
+      {{100, 200, 300, 400}, {310, 200, 500, 400}},
+      {{100, 200, 320, 400}, {300, 200, 500, 400}},
+      {{100, 200, 300, 400}, {300, 200, 520, 400}, {100, 400, 100, 400}},
+      {{100, 200, 300, 400}, {300, 200, 500, 300}, {300, 250, 500, 350}},
+  };
+  for (const std::vector<RECT>& grid : grids) {
+    std::vector<CELL_INFO> cells(grid.size());
+    for (size_t i = 0; i < grid.size(); ++i) cells[i].rect = grid[i];
+    EXPECT_EQ(kRecSetCells(page_, II_CURRENT, 0, cells.data(), static_cast<int>(cells.size())), API_PARAMETER_ERR)
+        << grid.size() << " cells, the second ending at " << grid[1].right;
+    EXPECT_EQ(Splitters(kRecGetVSplitters), std::vector{300});
+  }
+}
+
 TEST_F(ZoneCalls, TablesAreEditedInPageCoordinates) {
   AddTable();
   ASSERT_EQ(kRecSplitCells(page_, II_CURRENT, -1, false, nullptr, {0, 300}, 2, LS_SOLID, 0), REC_OK);

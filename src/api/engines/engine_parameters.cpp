@@ -21,7 +21,7 @@ RECERR kRecPreloadModule(KRECMODULES module) {
 
 RECERR kRecSetZemFaxed(int sid, INTBOOL bFaxed) {
   return ApiCall(sid, "sid=%i, bFaxed=%i", sid, bFaxed).Run([&] {
-    return ModuleStore().Core().OcrSetZemFaxed(bFaxed);
+    return SetError(ModuleStore().Core().OcrSetZemFaxed(bFaxed));  // the engine's answer is on record, success too
   });
 }
 

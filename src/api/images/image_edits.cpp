@@ -87,6 +87,10 @@ RECERR kRecInvertImgArea(int sid, HPAGE hPage, const RECT* lpRect) {
   return ApiCall(sid, "sid=%i, hPage=%p, lpRect=%p", sid, hPage, lpRect).WithPage(hPage, [&](CPage& page) -> RECERR {
     if (page.ImgProtected()) return ApiCall::Unrecorded(IMF_PROTECTED_ERR);
     TraceRect(lpRect);
+    // The area once more, as the inversion takes it.
+    if (lpRect) {
+      ApiCall::Detail("left=%i,top=%i,right=%i,bottom=%i", lpRect->left, lpRect->top, lpRect->right, lpRect->bottom);
+    }
     return ImgInvertArea(hPage, lpRect);
   });
 }

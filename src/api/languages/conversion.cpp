@@ -65,15 +65,18 @@ Conversion<WCHAR> DecodeBuffer(const CHR_CP_MAP& map, std::string_view input, bo
   return conversion;
 }
 
-Conversion<unsigned char> EncodeBuffer(const CHR_CP_MAP& map, std::u16string_view input, bool one_character) {
+// Without an output there is no room for any character: that answer stands, as does the first one a character gave.
+Conversion<unsigned char> EncodeBuffer(const CHR_CP_MAP& map, std::u16string_view input, bool one_character,
+                                       bool has_room) {
   Conversion<unsigned char> conversion;
+  if (!has_room) conversion.result = CHR_BUFFER_ERR;
   while (conversion.input_used < input.size()) {
     const std::u16string_view rest = input.substr(conversion.input_used);
     const Encoded encoded = EncodeCharacter(map, rest, EncodeMode::kPlain);
     if (Failed(encoded.result)) {
       ApiCall::Detail("Error %#x at %i: %#x (dstlen1=%d)", encoded.result, conversion.input_used, rest.front(),
                       encoded.size);
-      conversion.result = encoded.result;
+      if (conversion.result == REC_OK) conversion.result = encoded.result;
       if (encoded.result != CHR_NOTINCODEPAGE_WARN) {
         ApiCall::Detail("Conversion cancelled");
         break;
@@ -143,7 +146,7 @@ RECERR kRecConvertUnicode2CodePageEx(int sid, const WCHAR* pInput, size_t* pInpu
         if (!map) return API_PARAMETER_ERR;
         const bool one_character = flags & CONVERT_CHARACTER;
         const size_t count = pInputCount ? *pInputCount : one_character ? 1 : ViewOf(pInput).size() + 1;
-        const auto conversion = EncodeBuffer(*map, {pInput, count}, one_character);
+        const auto conversion = EncodeBuffer(*map, {pInput, count}, one_character, ppOutput != nullptr);
         ApiCall::Detail("InputCount=%i, OutputLen=%i", conversion.input_used, conversion.units.size());
         const RECERR result = conversion.HandOver(pInputCount, ppOutput, pOutputLen, CHR_BUFFER_ERR);
         // A character that could not be delivered counts as none handled and none written.
