@@ -32,7 +32,10 @@ std::condition_variable& CallsLeft() {
 
 void ApiCall::Enter() {
   outer_ = std::exchange(innermost_call, this);
-  if (!outer_) threads_in_calls.fetch_add(1);
+  if (outer_) return;
+  threads_in_calls.fetch_add(1);
+  ErrorRecord& record = ThreadError();
+  record.call_start = record.serial;
 }
 
 ApiCall::~ApiCall() {

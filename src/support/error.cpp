@@ -57,8 +57,10 @@ ErrorRecord& ThreadError() {
 RECERR SetErrorEx(RECERR code, int extended, std::string_view info, SourcePlace place) {
   ErrorRecord& record = ThreadError();
   // A caller that passes on the failure it was just given records its code again without knowing the name or value
-  // behind it; the first record keeps them, so that the host still learns, say, which package is missing.
-  const bool passed_on = Failed(code) && code == record.last && code == record.latest && extended == 0 && info.empty();
+  // behind it; the first record keeps them, so that the host still learns, say, which package is missing. A record
+  // left by an earlier exported call is not the one passed on: its name would mislead.
+  const bool passed_on = Failed(code) && code == record.last && code == record.latest && extended == 0 &&
+                         info.empty() && record.serial != record.call_start;
   record.latest = code;
   if (code == REC_OK) return code;
   record.last = code;

@@ -33,7 +33,8 @@ struct ErrorRecord {
   std::string info;        // the offending name or value
   std::string xml;         // the recent errors, an <error> element each
   SourcePlace place;
-  unsigned serial = 0;  // rises with each error or warning, so that a repeated code can be told from an old one
+  unsigned serial = 0;      // rises with each error or warning, so that a repeated code can be told from an old one
+  unsigned call_start = 0;  // the serial when the thread's outermost exported call began
 };
 
 ErrorRecord& ThreadError();

@@ -34,6 +34,19 @@ TEST(ApiCall, AFailurePassedOnKeepsTheNameBehindIt) {
   EXPECT_EQ(ThreadError().info, "");
 }
 
+TEST(ApiCall, AFailureOfALaterCallDoesNotInheritAnOlderName) {
+  const test::StartedLibrary library(INIT_SETTINGS);
+  const int sid = RmCreateSettingsCollection(kGlobalCollection);
+  const auto missing_package = [] {
+    SetError(API_MODULEMISSING_ERR, "tesseract-ocr-pol");
+    return SetError(API_MODULEMISSING_ERR);
+  };
+  EXPECT_EQ(kRecTryU8(sid, "", missing_package), API_MODULEMISSING_ERR);
+  EXPECT_EQ(ThreadError().info, "tesseract-ocr-pol") << "passed on within the call";
+  EXPECT_EQ(kRecTryU8(sid, "", [] { return API_MODULEMISSING_ERR; }), API_MODULEMISSING_ERR);
+  EXPECT_EQ(ThreadError().info, "") << "the next call's failure names nothing";
+}
+
 TEST(ApiCall, TurnsExceptionsIntoRecordedCodes) {
   const test::StartedLibrary library(INIT_SETTINGS);
   const int sid = RmCreateSettingsCollection(kGlobalCollection);
