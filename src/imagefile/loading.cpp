@@ -193,16 +193,18 @@ RECERR ImfLoadBody(CIMF& file, Bytes* body) {
   return REC_OK;
 }
 
+namespace {
+
 // A PDF page that is one compressed image gives that image as it is.
 RECERR LoadPdfPageStream(CPDF& file, int page, PageStream* stream) {
   RETURN_IF_FAILED(ResolvePage(file, &page));
   RETURN_IF_FAILED(Recorded(file.LoadImgStream(page, &stream->data, &stream->info), file));
   stream->resolution = stream->info.DPI;
+  file.nCurPage = page;
   return REC_OK;
 }
 
-RECERR ImfLoadPageStream(CIMF& file, int page, PageStream* stream) {
-  *stream = {};
+RECERR LoadPageStream(CIMF& file, int page, PageStream* stream) {
   if (file.nType == FT_PDF) return LoadPdfPageStream(static_cast<CPDF&>(file), page, stream);
   if (file.nType != FT_TIFF && file.nType != FT_JPEG && file.nType != FT_JPEG2000) return SetError(API_PARAMETER_ERR);
   RETURN_IF_FAILED(ResolvePage(file, &page));
@@ -217,6 +219,21 @@ RECERR ImfLoadPageStream(CIMF& file, int page, PageStream* stream) {
   RETURN_IF_FAILED(Recorded(file.LoadImgStream(page, &stream->data, &stream->info), file));
   stream->resolution = file.nFormat == FF_TIFJPGNEW ? description.resolution : stream->info.DPI;
   return REC_OK;
+}
+
+}  // namespace
+
+// The page whose stream is handed out becomes the current one, so that a page of -1 walks through the file; a page
+// without a stream leaves the walk where it was, to be loaded as pixels next.
+RECERR ImfLoadPageStream(CIMF& file, int page, PageStream* stream) {
+  *stream = {};
+  const int current = file.nCurPage;
+  const RECERR result = LoadPageStream(file, page, stream);
+  if (Failed(result) && file.nCurPage != current) {
+    file.nCurPage = current;
+    file.bDescribed = false;
+  }
+  return result;
 }
 
 RECERR ImfGetPageInfo(CIMF& file, int page, IMG_INFO* info, IMF_FORMAT* format) {

@@ -98,6 +98,34 @@ TEST_F(PageEditing, LoadsThroughDataStreams) {
   EXPECT_TRUE(folder_.Read("b.jpg") == folder_.Read("a.jpg"));
 }
 
+// A host walks a file by page -1: a page handed out as its stream is passed, one that has no stream is loaded next.
+TEST_F(PageEditing, WalksThroughAFileByDataStreams) {
+  Shell(
+      "pnmtotiff -lzw gray > lzw.tif; pnmtotiff colour > plain.tif; tiffcp -c jpeg plain.tif jpeg.tif; "
+      "tiffcp lzw.tif jpeg.tif book.tif");
+  HIMGFILE book = nullptr;
+  ASSERT_EQ(kRecOpenImgFileU8(Path("book.tif").c_str(), &book, IMGF_READ, FF_ASFILE), REC_OK);
+  HPAGE handle = nullptr;
+  EXPECT_EQ(kRecLoadImgDataStream(0, book, &handle, -1), IMF_FILETYPE_ERR);
+  ASSERT_EQ(kRecLoadImg(0, book, &handle, -1), REC_OK);
+  std::unique_ptr<CPage> page(static_cast<CPage*>(handle));
+  EXPECT_TRUE(Colours(page) == Colours("cat gray"));
+  ASSERT_EQ(kRecLoadImgDataStream(0, book, &handle, -1), REC_OK);
+  page.reset(static_cast<CPage*>(handle));
+  EXPECT_EQ(kRecLoadImgDataStream(0, book, &handle, -1), IMF_PAGENUMBER_ERR);
+  kRecCloseImgFile(book);
+
+  // Each page of a PDF hands out its own stream once.
+  Shell("tiffcp jpeg.tif jpeg.tif two.tif; tiff2pdf -j -o two.pdf two.tif");
+  ASSERT_EQ(kRecOpenImgFileU8(Path("two.pdf").c_str(), &book, IMGF_READ, FF_ASFILE), REC_OK);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(kRecLoadImgDataStream(0, book, &handle, -1), REC_OK) << i;
+    page.reset(static_cast<CPage*>(handle));
+  }
+  EXPECT_EQ(kRecLoadImgDataStream(0, book, &handle, -1), IMF_PAGENUMBER_ERR);
+  kRecCloseImgFile(book);
+}
+
 TEST_F(PageEditing, PageFileHandsOverTheWholePage) {
   const auto page = Load("bw");
   page->AdjustSlope(5);
