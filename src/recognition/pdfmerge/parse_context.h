@@ -53,6 +53,9 @@ void UnrotateVerticalLetters(const ParseContext& context, std::span<LETTER> lett
 
 // ---- The passes ----
 
+// Each spacing accent that the PDF draws as a glyph of its own over a letter next to it in the content order joins
+// that letter, which becomes the accented letter that Unicode composes of the two.
+void ComposeAccentGlyphs(const ParseContext& context, Letters& letters);
 void RepairOverlappingSpaces(const ParseContext& context, Letters& letters);
 
 // The boxless spaces inside the letter before them, by the verdict of the gaps and the word checks: those that are

@@ -496,6 +496,9 @@ RECERR pdf_parse(CLetterCont& parsed, CPage& page, void* check, const CLetterCon
 
   order_ligature_letters(static_cast<int>(letters.size()), letters.data());
   TakeOverPdfFlags(context, letters);
+  // Before any pass moves a letter: an accent drawn apart would otherwise stay a letter of its own beside its base,
+  // on the road of the text layer alone as in the merge, where recognition seldom reads the pair as one letter.
+  ComposeAccentGlyphs(context, letters);
   RepairOverlappingSpaces(context, letters);
   DumpParse(context, letters, "pdfz", dump_name, ".bs");
   context.vertical = vertical && (HasVerticalText(page) || HasTurnedLetters(letters));

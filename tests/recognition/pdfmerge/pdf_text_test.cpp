@@ -608,32 +608,65 @@ TEST_F(PdfText, TexLigaturesAndQuotesWithoutUnicodeComeOutWhole) {
   EXPECT_EQ(ours, expected);
 }
 
-// TeX sets an accent as a glyph of its own over its letter; the diaeresis of its old text fonts is as wide as an
-// "a", and over one the two glyphs share a box. Each glyph keeps its own code: "Zurich" once took the "a" of the
-// other word along with its diaeresis.
+// TeX sets an accent as a glyph of its own over its letter in the default encoding of its text fonts; the diaeresis
+// of its old text fonts is as wide as an "a", and over one the two glyphs share a box. Each accent becomes one letter
+// with its own, as pdftotext reads them once its marks are composed: the accents stood beside their letters
+// ("Z¨urich"), and "Zurich" once took the "a" of the other word along with its diaeresis. The dotless i that carries
+// TeX's accents of i is composed as that i.
 constexpr std::string_view kTexAccents = R"(\documentclass{article}
 \pagestyle{empty}
 \begin{document}
 Z\"urich and J\"urg met \"Arger and the \"a of the na\"\i ve caf\'e.
+Cr\`eme br\^ul\'ee, se\~nor, \=a \u{g} \.z \r{a} \H{o} \v{s} \c{c} \c{C}.
 \end{document}
 )";
 
-TEST_F(PdfText, TexAccentsOverLettersOfTheirOwnWidthAddNoLetters) {
+// Standard input in Unicode canonical composition, the dotless i with a diaeresis as the i with one.
+constexpr std::string_view kComposeText = R"(import sys, unicodedata
+text = unicodedata.normalize('NFC', sys.stdin.read())
+sys.stdout.write(text.replace('\u0131\u0308', '\u00ef'))
+)";
+
+TEST_F(PdfText, TexAccentsDrawnOverTheirLettersComeOutAsAccentedLetters) {
   folder_.Write("accents.tex", kTexAccents);
+  folder_.Write("compose.py", kComposeText);
   Shell("pdflatex -interaction=batchmode accents.tex >/dev/null");
   ASSERT_THAT(Words(Shell("pdftotext accents.pdf -")), testing::Contains("Zu\u0308rich")) << "pdftotext joins them";
-  // The accents of the text layer stand beside their letters, as the fonts have them; the letters are the page's own.
-  const auto without_accents = [](std::string text) {
-    for (const std::string_view accent : {"\u00A8", "\u00B4"}) {
-      for (size_t at; (at = text.find(accent)) != std::string::npos;) text.erase(at, accent.size());
-    }
-    return Words(text);
-  };
-  const std::vector<std::string> expected = Words("Zurich and Jurg met Arger and the a of the na\u0131ve cafe.");
-  for (const bool without_pixels : {true, false}) {
-    const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
-    EXPECT_EQ(without_accents(Recognise("accents.pdf")), expected) << (without_pixels ? "text layer alone" : "merged");
-  }
+  const std::vector<std::string> theirs = Words(Shell("pdftotext accents.pdf - | /usr/bin/python3 compose.py"));
+  ASSERT_THAT(theirs, testing::Contains("na\u00efve"));
+  ExpectWordsOnBothRoads("accents.pdf", theirs);
+}
+
+// Accents drawn as glyphs of their own, centred over their letters, before the letter or after it, raised over
+// capitals, under the letter for the cedilla, and over the dotless i; an acute that stands alone and a grave that
+// opens a quotation overlap no letter and stay as they are.
+constexpr std::string_view kAccentGlyphs = R"(%!PS
+/Times-Roman findfont 24 scalefont setfont
+% rise (letter) (accent) first: the accent, then its letter; after: the letter, then its accent
+/take { /accent exch def /letter exch def /rise exch def currentpoint /y exch def /x exch def } def
+/centred { x letter stringwidth pop accent stringwidth pop sub 2 div add y rise add moveto accent show } def
+/first { take centred x y moveto letter show } def
+/after { take letter show currentpoint centred moveto } def
+/word { ( ) show } def
+72 700 moveto (Z) show 0 (u) (\310) first (rich) show word
+(na) show 0 (\365) (\310) first (ve) show word
+5 (A) (\310) first (rger) show word
+(gar) show 0 (c) (\313) after (on) show word
+(cr) show 0 (e) (\301) after (me) show word
+(se) show 0 (n) (\304) first (or) show word
+(Dvo) show 0 (r) (\317) first 0 (a) (\302) after (k) show word
+72 660 moveto 5 (A) (\312) first (ngstr) show 0 (o) (\310) after (m) show word
+(Erd) show 0 (o) (\315) first (s) show word
+(\302) show word (\301quoted\047) show
+showpage
+)";
+
+TEST_F(PdfText, AccentsDrawnApartFromTheirLettersJoinThem) {
+  folder_.Write("accents.ps", kAccentGlyphs);
+  Shell("ps2pdf accents.ps accents.pdf");
+  ASSERT_THAT(Words(Shell("pdftotext accents.pdf -")), testing::Contains("\u00b4")) << "the accents are glyphs apart";
+  ExpectWordsOnBothRoads("accents.pdf", Words("Z\u00fcrich na\u00efve \u00c4rger gar\u00e7on cr\u00e8me se\u00f1or "
+                                              "Dvo\u0159\u00e1k \u00c5ngstr\u00f6m Erd\u0151s \u00b4 `quoted\u2019"));
 }
 
 // Chinese and Japanese text layers of the office suite, with their full-width commas and colons, read with English
