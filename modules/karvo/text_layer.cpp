@@ -193,12 +193,23 @@ double Rounded(double value, int decimals) {
   return std::round(value * scale) / scale;
 }
 
-// Where a word's text ends, in pixels: at the right of its letters, or, where the next word touches or overlaps them,
-// as italic or tightly set words may, `least_gap` short of it, so that readers tell the two words apart. A word that
-// would lose more than half of its width keeps it: the next one does not stand beside it.
-double ShownRight(const Word& word, const Word* next, double least_gap) {
-  if (!next || next->left <= word.left) return word.right;
-  const double limit = next->left - least_gap;
+// The word that stands beside a word of a line on its right: the next one in a line read from left to right, the one
+// before in a line of Hebrew or Arabic, whose words come from right to left. Where neither stands to its right, the
+// next one, or none at the end of the line.
+const Word* RightNeighbour(const std::vector<Word>& words, size_t index) {
+  const Word& word = words[index];
+  const Word* next = index + 1 < words.size() ? &words[index + 1] : nullptr;
+  if (next && next->left > word.left) return next;
+  const Word* before = index > 0 ? &words[index - 1] : nullptr;
+  return before && before->left > word.left ? before : next;
+}
+
+// Where a word's text ends, in pixels: at the right of its letters, or, where the word on its right touches or overlaps
+// them, as italic, tightly set or joined Arabic words may, `least_gap` short of it, so that readers tell the two words
+// apart. A word that would lose more than half of its width keeps it: the other one does not stand beside it.
+double ShownRight(const Word& word, const Word* right_neighbour, double least_gap) {
+  if (!right_neighbour || right_neighbour->left <= word.left) return word.right;
+  const double limit = right_neighbour->left - least_gap;
   if (word.right <= limit) return word.right;
   return std::max(limit, word.left + kLeastShownShare * (word.right - word.left));
 }
@@ -298,9 +309,10 @@ std::string ShowingOperators(const std::u16string& text, const ShownWord& shown)
   return "/Span << /ActualText " + HexTextString(text) + " >> BDC " + operators + " EMC";
 }
 
-// A space after a word, as wide as the gap to the next one, so that readers that tell words apart by their gaps find
-// it also where the words all but touch. Each word is placed from where the word before it starts, not from where that
-// word's glyphs end, so the space moves none of them.
+// A space after a word, as wide as the gap to the word on its right, so that readers that tell words apart by their
+// gaps find it also where the words all but touch, and find it in the gap between each two words of a line of Hebrew or
+// Arabic too, which is laid from right to left. Each word is placed from where the word before it starts, not from
+// where that word's glyphs end, so the space moves none of them.
 template <typename Step>
 std::string WordSpace(double gap, double size, const Step& step) {
   const double natural = kGlyphWidth / kEm * size;
@@ -478,8 +490,9 @@ std::string InvisibleText(HPAGE page, IMAGEINDEX ii, SIZE resolution, double pag
     bool first = true;
     double last_left = 0;
     const double base_line = page_height - line.base_line * y_scale;
-    for (const Word& word : line.words) {
-      const Word* next = &word == &line.words.back() ? nullptr : &word + 1;
+    for (size_t at = 0; at < line.words.size(); ++at) {
+      const Word& word = line.words[at];
+      const Word* beside = RightNeighbour(line.words, at);
       // The word's own height, as the reach of a font above and below the line's base line.
       const FontReach reach =
           ReachOf((line.base_line - word.top) * y_scale / size, (line.base_line - word.bottom) * y_scale / size);
@@ -487,7 +500,7 @@ std::string InvisibleText(HPAGE page, IMAGEINDEX ii, SIZE resolution, double pag
       const std::string font = resource_of(reach) + " " + number(size) + " Tf ";
       const ShownWord shown = ShownWordOf(word.text);
       const double natural = shown.codes.size() * kGlyphWidth / kEm * size;
-      const double right = ShownRight(word, next, kLeastWordGap * size / x_scale);
+      const double right = ShownRight(word, beside, kLeastWordGap * size / x_scale);
       // A word is placed from where the one before it was placed as written, so that the rounding of the steps
       // does not add up along the line.
       const double left = first ? word.left * x_scale : last_left + Rounded(word.left * x_scale - last_left, decimals);
@@ -495,7 +508,7 @@ std::string InvisibleText(HPAGE page, IMAGEINDEX ii, SIZE resolution, double pag
           first ? "1 0 0 1 " + number(left) + " " + number(base_line) + " Tm " : step(left - last_left) + " 0 Td ";
       content += (font == last_font ? std::string() : font) + step(100.0 * (right - word.left) * x_scale / natural) +
                  " Tz " + place + ShowingOperators(word.text, shown) +
-                 (next ? WordSpace((next->left - right) * x_scale, size, step) : std::string()) + "\n";
+                 (beside ? WordSpace((beside->left - right) * x_scale, size, step) : std::string()) + "\n";
       last_font = font;
       last_left = first ? Rounded(left, precision) : left;
       first = false;

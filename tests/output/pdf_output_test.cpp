@@ -281,28 +281,29 @@ class RightToLeftPdf : public TypedPage {
     AddText({100, 500}, u"\u4eca\u5929\u65e9\u4e0a");
   }
 
-  // Words whose letters go leftwards from `right`, each letter 20 pixels wide, a space of 20 between the words.
-  void TypeFromTheRight(POINT right, const std::vector<std::u16string>& words) {
+  // Words whose letters go leftwards from `right`, each letter 20 pixels wide, a space of `gap` between the words.
+  void TypeFromTheRight(POINT right, const std::vector<std::u16string>& words, int gap = kLetterWidth) {
     AddZone(RectOfSize({1500, 50}, {0, right.y}));
     int x = right.x;
     for (const std::u16string& word : words) {
       if (&word != &words.front()) Letters().AddSpace(x + 20, 1, false);
       for (const char16_t code : word) {
-        x -= 20;
+        x -= kLetterWidth;
         LETTER letter = MakeLetter(code);
-        SetBox(letter, RectOfSize({20, 30}, {x, right.y}));
+        SetBox(letter, RectOfSize({kLetterWidth, 30}, {x, right.y}));
         letter.baseLine = right.y + 30;
         letter.fontSize = 11;
         letter.zone = page_->OCRZoneCount() - 1;
         Letters().AddLetter(letter);
       }
       SetLayout(Letters().Last(), POS_WORD_END);
-      x -= 20;
+      x -= gap;
     }
     Letters().AddLineEnd();
     SetLayout(Letters().Last(), POS_ZONE_END);
   }
 
+  static constexpr int kLetterWidth = 20;
   static constexpr const char* kText =
       "\u05d4\u05d9\u05dc\u05d3 \u05d4\u05dc\u05da \u05dc\u05d1\u05d9\u05ea "
       "\u0630\u0647\u0628 \u0627\u0644\u0648\u0644\u062f \u4eca\u5929\u65e9\u4e0a ";
@@ -330,6 +331,32 @@ TEST_F(RightToLeftPdf, ReadersGiveTheWordsBackInTheirOrder) {
     EXPECT_EQ(Judge(kPlainText), kText);
   }
   Set("Kernel.DTxt.PDF.EmbedFonts", false);
+}
+
+// Arabic words set so close that they touch or overlap, as joined letters may: a reader still finds the space between
+// each two, and each word on its letters, from where its letters start to short of the word on its right.
+TEST_F(RightToLeftPdf, ReadersKeepWordsApartThatTouchOrOverlap) {
+  // Of a space of 20 pixels between two words, all but 2, all of it, and 3 more.
+  const int kShifts[] = {18, 20, 23};
+  const std::vector<std::u16string> words = {u"\u0630\u0647\u0628", u"\u0627\u0644\u0648\u0644\u062f", u"\u0643\u0644"};
+  for (int line = 0; const int shift : kShifts)
+    TypeFromTheRight({1500, 700 + 100 * line++}, words, kLetterWidth - shift);
+  Written(DTXT_PDFIOT);
+  const std::string line = "\u0630\u0647\u0628 \u0627\u0644\u0648\u0644\u062f \u0643\u0644 ";
+  EXPECT_THAT(Judge(kPlainText), testing::HasSubstr(line + line + line));
+  // The boxes of pdftotext -bbox hold a word's letters in the order in which they stand, from the left.
+  std::vector<Box> boxes = WordsOf(Judge("pdftotext -bbox out -"));
+  std::erase_if(boxes, [](const Box& box) { return box.bottom < 700 * kPointsPerPixel; });
+  ASSERT_EQ(boxes.size(), 3 * words.size());
+  for (size_t line = 0; line < std::size(kShifts); ++line) {
+    const Box* on_line = &boxes[line * words.size()];
+    EXPECT_EQ(on_line[1].word, "\u062f\u0644\u0648\u0644\u0627");
+    // The middle word starts where its letters do, five letters and a space of 20 less the shift short of the letters
+    // of the first word, which start 60 pixels left of the line's right at 1500.
+    const int letters_left = 1500 - 60 - (kLetterWidth - kShifts[line]) - 5 * kLetterWidth;
+    EXPECT_NEAR(on_line[1].left, letters_left * kPointsPerPixel, kBoxTolerancePoints) << kShifts[line];
+    for (size_t word = 1; word < words.size(); ++word) EXPECT_LT(on_line[word - 1].right, on_line[word].left);
+  }
 }
 
 // A line turned a quarter, read downward and upward: readers give each word back whole, on its letters' boxes.
