@@ -71,13 +71,16 @@ bool IsPlainCell(const DottedPage& drawn, const RECT& area, int x, int y) {
   return true;
 }
 
-Outcome RemoveDots(const DottedPage& drawn, const RECT& area, int dpi = 300) {
-  const ImagePtr image = ToImage(drawn.page, 1, dpi);
+Outcome RemoveDots(const DottedPage& drawn, const RECT& area, int dpi = 300, const RECT* considered = nullptr,
+                   ImagePtr* cleaned = nullptr) {
+  ImagePtr image = ToImage(drawn.page, 1, dpi);
   SpeckList specks;
   EXPECT_TRUE(CollectSpecks(*image, 4, specks));
   const ImagePtr map = NewClearedImage(BlocksOf(image->GetSize()), 8, image->GetResolution());
   Outcome outcome;
-  EXPECT_EQ(RemovePeriodicDots(specks, image->Bounds(), image.get(), map.get(), &outcome.found), REC_OK);
+  EXPECT_EQ(
+      RemovePeriodicDots(specks, considered ? *considered : image->Bounds(), image.get(), map.get(), &outcome.found),
+      REC_OK);
   int dots = 0, left = 0, ink = 0, kept = 0, plain = 0, plain_left = 0;
   for (int y = 0; y < image->Height(); ++y) {
     for (int x = 0; x < image->Width(); ++x) {
@@ -96,6 +99,7 @@ Outcome RemoveDots(const DottedPage& drawn, const RECT& area, int dpi = 300) {
   outcome.dots_left = dots ? static_cast<double>(left) / dots : 0;
   outcome.plain_dots_left = plain ? static_cast<double>(plain_left) / plain : 0;
   outcome.ink_kept = ink ? static_cast<double>(kept) / ink : 1;
+  if (cleaned) *cleaned = std::move(image);
   return outcome;
 }
 
@@ -143,6 +147,29 @@ TEST(DotLattice, ReachesThePageBorder) {
   EXPECT_TRUE(outcome.found);
   EXPECT_LT(outcome.plain_dots_left, 0.01);
   EXPECT_LT(outcome.dots_left, 0.05);
+}
+
+TEST(DotLattice, LeavesSpecksOutsideTheAreaAlone) {
+  const Lattice lattice = {.area = {0, 0, 1300, 1000}};
+  const DottedPage drawn = DrawDottedPage(lattice, 300, false);
+  // The area ends inside a row of lattice cells, whose dots below it lie on the fitted lattice.
+  const RECT considered = {0, 0, 1300, 500};
+  ImagePtr cleaned;
+  EXPECT_TRUE(RemoveDots(drawn, lattice.area, 300, &considered, &cleaned).found);
+  int outside = 0, kept = 0, inside = 0, erased = 0;
+  for (int y = 0; y < cleaned->Height(); ++y) {
+    for (int x = 0; x < cleaned->Width(); ++x) {
+      if (drawn.page.At(x, y) >= 128) continue;
+      const bool black = IsBitSet(cleaned->Row(y), x);
+      if (y >= considered.bottom) {
+        ++outside, kept += black;
+      } else {
+        ++inside, erased += !black;
+      }
+    }
+  }
+  EXPECT_EQ(kept, outside);
+  EXPECT_GT(erased, inside * 9 / 10);
 }
 
 }  // namespace

@@ -16,14 +16,14 @@ namespace {
 struct WatermarkedPage {
   Picture text;
   Picture page;
-  RECT zone;
+  std::vector<RECT> zone;
 };
 
 // Text over a field of tiny specks, one in every 4 x 4 cell on the average.
 WatermarkedPage DrawWatermarkedPage(const RECT& field, const RECT& text_area = {200, 200, 1400, 1200}) {
   PagePainter painter(1600, 2000);
   painter.Paragraph(text_area, Prose(150, 4), {.points = 12});
-  WatermarkedPage drawn{painter.Pixels(), painter.Pixels(), text_area};
+  WatermarkedPage drawn{painter.Pixels(), painter.Pixels(), {text_area}};
   std::mt19937 random(3);
   for (int y = field.top; y < field.bottom; y += 4) {
     for (int x = field.left; x < field.right; x += 4) {
@@ -48,7 +48,7 @@ Cleaning Clean(const WatermarkedPage& drawn, bool with_zone = true) {
   CPage zoned;
   if (with_zone) {
     CZone zone;
-    zone.rect = drawn.zone;
+    zone.AssignRects(drawn.zone);
     EXPECT_TRUE(zoned.InsertOCRZone(0, zone));
   }
   Cleaning cleaning;
@@ -115,6 +115,15 @@ TEST_F(Watermark, OtherPagesAreLeftAlone) {
     EXPECT_EQ(cleaning.found, found) << what;
     EXPECT_TRUE(cleaning.unchanged) << what;
   }
+}
+
+// The zone's rectangles miss the field, but the field lies within their bound.
+TEST_F(Watermark, AFieldWithinAZonesBoundIsCleaned) {
+  WatermarkedPage drawn = DrawWatermarkedPage({300, 1400, 1100, 1950});
+  drawn.zone = {{200, 200, 700, 1200}, {1300, 1300, 1500, 1960}};
+  const Cleaning cleaning = Clean(drawn);
+  EXPECT_TRUE(cleaning.found);
+  EXPECT_LT(cleaning.specks_left, 0.10);
 }
 
 }  // namespace

@@ -171,15 +171,18 @@ double EstimateDotPeriod(std::vector<DotChain>& chains, std::vector<PeriodicDot>
   return period_sum / period_pairs;
 }
 
-// The dotted lines keep only their dots on the line; all other dots are loose.
+// The dotted lines keep only their dots on the line; the other dots of the rows are loose. Specks outside the area
+// are in no row and stay out of the lattice.
 void SplitDottedLines(DotRows& rows, std::vector<DotChain>& chains) {
+  std::vector<bool> in_row(rows.dots.size());
   for (DotChain& chain : chains) {
+    for (const int dot : chain.dots) in_row[dot] = true;
     if (!chain.Has(kChainDotted)) continue;
     std::erase_if(chain.dots, [&](int dot) { return !rows.dots[dot].Has(kDotOnLine); });
     rows.lines.push_back(std::move(chain));
   }
   for (int dot = 0; dot < std::ssize(rows.dots); ++dot) {
-    if (!rows.dots[dot].Has(kDotOnLine)) rows.loose.push_back(dot);
+    if (in_row[dot] && !rows.dots[dot].Has(kDotOnLine)) rows.loose.push_back(dot);
   }
 }
 

@@ -3,6 +3,7 @@
 // an opening; the strokes of the text are thick enough to stay.
 #include "preprocess/despeckle/watermark.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "geometry/rect.h"
@@ -72,13 +73,10 @@ ImagePtr CandidateMask(const CImage& source) {
   return Scaled(*fields, source.GetSize());
 }
 
+// A field under any part of a zone's bound lies under its text.
 bool TouchesAnOcrZone(const CPage& page, const RECT& box) {
-  for (const auto& zone : page.OCRZones()) {
-    for (const RECT& rect : zone->Rects()) {
-      if (!IsEmpty(Intersection(rect, box))) return true;
-    }
-  }
-  return false;
+  return std::ranges::any_of(page.OCRZones(),
+                             [&](const auto& zone) { return !IsEmpty(Intersection(zone->rect, box)); });
 }
 
 // Keeps the large fields of the mask that lie under text; false when there is none, or when one covers most of the
