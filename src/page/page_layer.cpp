@@ -12,7 +12,7 @@ void PageQuit() {
   Trace(LogModule::kKernel, "PageQuit...");
   if (const int alive = LivePageCount()) Log(LogModule::kKernel, LogLevel::kInfo, "%d CPage(s) not freed!\n", alive);
   if (const int open = CPageSer::LiveCount()) {
-    Log(LogModule::kKernel, LogLevel::kInfo, "%d CPageSer(s) not freed!\n", open);
+    Log(LogModule::kKernel, LogLevel::kInfo, "%d CPage serialization object(s) not freed!\n", open);
   }
   Trace(LogModule::kKernel, "PageQuit ends");
 }

@@ -6,10 +6,13 @@
 #include <thread>
 
 #include "api/page_call.h"
+#include "page/file/serializer.h"
 #include "page/letters/letter_store.h"
+#include "support/log.h"
 #include "support/system.h"
 #include "tests/page/page_fixture.h"
 #include "tests/support/images.h"
+#include "tests/support/temp_folder.h"
 
 namespace velmora::test {
 namespace {
@@ -206,6 +209,22 @@ TEST_F(PageLocking, ABusyImageIsAwaitedOnlyByAThreadThatDoesNotHoldThePage) {
   page.UnLockPageAndImageAfter(II_ORIGINAL);
   EXPECT_EQ(image->GetLockCounter(), 0);
   EXPECT_EQ(page.GetTid(), 0u);
+}
+
+// The stop of the page layer reports what was left open, in its own words.
+TEST_F(PageHandle, TheLayerStopCountsPagesAndPageFilesLeftOpen) {
+  const TempFolder folder;
+  const HPAGE handle = NewPage();
+  const CPageSer left_open(folder.Path("left.pg"));
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
+  PageQuit();
+  SetLogFile("");
+  const std::string log = folder.Read("log");
+  EXPECT_NE(log.find(std::to_string(LivePageCount()) + " CPage(s) not freed!\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(std::to_string(CPageSer::LiveCount()) + " CPage serialization object(s) not freed!\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(kRecFreeImg(handle), REC_OK);
 }
 
 }  // namespace

@@ -9,10 +9,12 @@
 #include "page/page.h"
 #include "page/page_flags.h"
 #include "page/zones/zone.h"
+#include "support/log.h"
 #include "tests/support/images.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
 #include "tests/support/page_painter.h"
+#include "tests/support/temp_folder.h"
 
 namespace velmora::test {
 namespace {
@@ -62,6 +64,27 @@ TEST_F(OcrImage, AGivenImageIsKept) {
   page_.SetMoreFlag(MoreFlag::kOcrImageGiven, true);
   ASSERT_TRUE(page_.CreateOCRImg());
   EXPECT_FALSE(Black(kLeftSquare));
+}
+
+// The trace names each stage of the making, so that a slow or failing page shows where it was.
+TEST_F(OcrImage, TheTraceNamesItsStages) {
+  const TempFolder folder;
+  AddZone({50, 50, 350, 350}, ZT_FLOW);
+  ASSERT_TRUE(SetLogFile(folder.Path("flow")));
+  EXPECT_TRUE(page_.CreateOCRImg());
+  AddZone({450, 50, 750, 350}, ZT_FORM);  // without its form objects, so the zones are located anew
+  ASSERT_TRUE(SetLogFile(folder.Path("form")));
+  page_.CreateOCRImg();
+  SetLogFile("");
+  const std::string flow = folder.Read("flow"), form = folder.Read("form");
+  // Text zones are located anew by the page parse, a form zone without its objects by the full zone location.
+  for (const auto& [log, stage] : {std::pair{flow, "callpageparse"}, {form, "call locate zones"}}) {
+    const size_t rezoning = log.find("No Zelto data");
+    ASSERT_NE(rezoning, std::string::npos) << log;
+    EXPECT_NE(log.find(stage, rezoning), std::string::npos) << log;
+  }
+  EXPECT_EQ(form.find("callpageparse"), std::string::npos) << form;
+  EXPECT_NE(flow.find("CallRenderOCRImage", flow.find("callpageparse")), std::string::npos) << flow;
 }
 
 // The Asian engine reads the page images itself: a page that only it reads gets no OCR image, and an old one goes.

@@ -99,6 +99,7 @@ RECERR CheckReferences(const CPage& page, int i, std::span<const int> references
 
 }  // namespace
 
+// Making or removing a comb marks the user zones changed too, or saving the page would leave the change out.
 RECERR CPage::CreateCombInfo(int i, bool has_top_border, COMB_SPLITTER_HEIGHT height) {
   return EditComb(*this, i, [&](CZone& zone) { return zone.CreateCombInfo(has_top_border, height); });
 }

@@ -94,6 +94,7 @@ RECERR Rezone(CPage& page, Rezoning how) {
   const TemporaryCollection settings;
   sts_DecompPageDesc = kFindNothing;
   const bool keeps_colors = page.Has(MoreFlag::kRecognised);
+  Trace(LogModule::kPage, how == Rezoning::kByZelto ? "callpageparse" : "call locate zones");
   if (how == Rezoning::kByZelto && keeps_colors) sts_RetainColor = RETAINCOLOR_NO;
   RECERR result = how == Rezoning::kByZelto ? ZoneLocateZelto(page) : API_MODULEMISSING_ERR;
   if (result == API_MODULEMISSING_ERR) result = ZoneLocate(page);
@@ -258,6 +259,7 @@ bool CPage::CreateOCRImg() {
     }
   }
 
+  Trace(LogModule::kPage, "CallRenderOCRImage");
   const CImage* black_and_white = CreateImage(II_BW);
   if (!black_and_white) return false;
   if (!Create(II_OCR, black_and_white->GetSize(), black_and_white->GetResolution(), 1)) {
