@@ -11,14 +11,19 @@
 #include "core/tunables/by_name.h"
 #include "image/image.h"
 #include "page/page.h"
+#include "page/page_ref.h"
 #include "recognition/langdetect/language_detection.h"
 #include "recognition/langdetect/pdf_text_scripts.h"
 #include "recognition/langdetect/spell_detection.h"
+#include "support/format.h"
 #include "support/settings/collection.h"
 #include "support/thread_state.h"
+#include "tests/support/images.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
 #include "tests/support/page_painter.h"
+#include "tests/support/program.h"
+#include "tests/support/temp_folder.h"
 #include "text/languages/language_table.h"
 
 namespace velmora::test {
@@ -402,6 +407,83 @@ TEST_F(DrawnPages, PreprocessingTurnsAChinesePageUpright) {
     EXPECT_EQ(direction, ROT_NO) << turns;
   }
   kRecSetSingleLanguageDetection(0, 0);
+}
+
+// The script and the correcting turn that the shapes give a page among English, Arabic and `others`.
+std::pair<int, IMG_ROTATE> ShapeAmongArabic(CPage& page, std::initializer_list<int> others = {}) {
+  std::array<int, LANG_SIZE> candidates = Enabled(others);
+  candidates[LANG_ENG] = candidates[LANG_ARA] = 1;
+  int found = LANG_NO, second = LANG_NO;
+  IMG_ROTATE direction = ROT_AUTO;
+  EXPECT_EQ(DetectPageLanguageByShape(page, &found, &second, &direction, candidates.data(), false), REC_OK);
+  return {found, direction};
+}
+
+constexpr const char* kArabicProse =
+    "يحب الناس في هذه القرية الصغيرة أن يلتقوا في المقهى بعد انتهاء العمل، فيتحدثون عن أحوال الطقس وأسعار القمح "
+    "وأخبار الجيران.\nويذهب الطلاب إلى المدرسة مشيا على الأقدام، ويحمل كل واحد منهم حقيبة مليئة بالدفاتر والأقلام "
+    "والكتب.\nوعندما يأتي فصل الربيع تتفتح الأزهار في الحدائق وتغني الطيور فوق الأشجار العالية قرب النهر.\nوفي "
+    "الصيف يسافر بعض الشباب إلى المدن الكبيرة بحثا عن عمل جديد، ثم يعودون في الخريف محملين بالهدايا لأهلهم.\n";
+
+// Lines of Arabic prose, joined as the script joins, drawn by Tesseract's renderer at a resolution.
+std::unique_ptr<CPage> ArabicPage(const TempFolder& folder, const char* face, int points, int dpi) {
+  folder.Write("prose.txt", kArabicProse);
+  const std::string command = Format(
+      "text2image --text prose.txt --outputbase page --font '%s' --fonts_dir /usr/share/fonts --ptsize %i "
+      "--resolution %i --xsize %i --ysize %i --margin %i >/dev/null 2>&1",
+      face, points, dpi, 827 * dpi / 100, 550 * dpi / 100, dpi / 2);
+  EXPECT_TRUE(RunProgram(command, folder.Path()).Succeeded()) << face;
+  HPAGE handle = nullptr;
+  EXPECT_EQ(kRecLoadImgFU8(0, folder.Path("page.tif").c_str(), &handle, 0), REC_OK) << face;
+  std::unique_ptr<CPage> page;
+  {
+    const CPageRef loaded(handle);
+    if (loaded) page = PageWith(loaded->GetImage(II_ORIGINAL)->Copy());
+  }
+  kRecFreeImg(handle);
+  return page;
+}
+
+// Faces with short ascenders and hairline joins, in the small sizes and resolutions where their dots outnumber the
+// letters that carry the script's shapes: the page is Arabic and upright, and turned a quarter it is turned back.
+TEST_F(DrawnPages, ArabicProseInManyFacesIsArabicAndUpright) {
+  const TempFolder folder;
+  struct Face {
+    const char* name;
+    int points, dpi;
+  };
+  for (const Face& face : {Face{"Amiri Bold", 10, 200}, Face{"KacstQurn", 12, 200}, Face{"Arab", 14, 300}}) {
+    const std::unique_ptr<CPage> page = ArabicPage(folder, face.name, face.points, face.dpi);
+    ASSERT_TRUE(page) << face.name;
+    EXPECT_THAT(ShapeAmongArabic(*page), ::testing::Pair(LANG_ARA, ::testing::AnyOf(ROT_AUTO, ROT_NO))) << face.name;
+    const std::unique_ptr<CPage> turned =
+        PageWith(ToImage(TurnedRight(ToPicture(*page->GetImage(II_ORIGINAL))), 1, face.dpi));
+    EXPECT_THAT(ShapeAmongArabic(*turned), ::testing::Pair(LANG_ARA, ROT_LEFT)) << face.name;
+  }
+}
+
+// Letters of other scripts turned a quarter show stems and bowls under their long sides, where Arabic hangs its dots:
+// among candidates with Arabic their pages stay in their own script.
+TEST_F(DrawnPages, NoOtherScriptIsTakenForArabic) {
+  set_value("_langdetect_hebrew", "1");
+  constexpr const char* kNotoSans = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
+  constexpr const char* kFreeSerif = "/usr/share/fonts/truetype/freefont/FreeSerif.ttf";
+  struct Case {
+    const std::string& text;
+    const char* font;
+    double points;
+    int language;
+  };
+  const std::string english = kEnglishParagraph, russian = kRussianParagraph;
+  const Case cases[] = {{english, kNotoSans, 12, LANG_ENG},
+                        {russian, kNotoSans, 12, LANG_RUS},
+                        {kScriptCases[0].sentence, kFreeSerif, 12, LANG_GRE},
+                        {kScriptCases[2].sentence, kFreeSerif, 12, LANG_HEB}};
+  for (const Case& c : cases) {
+    const auto [found, direction] = ShapeAmongArabic(*Page(c.text, c.font, c.points), {c.language});
+    EXPECT_NE(found, LANG_ARA) << c.font << " " << c.points << " " << c.language;
+  }
+  set_value("_langdetect_hebrew", "0");
 }
 
 // Hebrew is left out of the candidates unless it is asked for.

@@ -153,6 +153,14 @@ bool StrokesStandApart(const Glyph& g) {
   return true;
 }
 
+// A dot that touches the long stroke above it hangs less than a quarter of the glyph's height below the stroke and
+// ends above the glyph's bottom edge. What reaches deeper, or down to the edge, is a stem or a bowl: Latin letters
+// turned a quarter, or Arabic ones upside down, show such shapes under their long sides.
+bool IsDotUnderStroke(const Glyph& g, int down) {
+  const Segment& side = g.S(down);
+  return side.ey - side.sy < g.h.quarter && side.ey < g.box.bottom;
+}
+
 // Walks the string from `from` and counts the features of connected Arabic script.
 Features ScanFeatures(CLangShapeDetector& detector, const Glyph& g, int from, int turns) {
   Features f;
@@ -186,7 +194,7 @@ Features ScanFeatures(CLangShapeDetector& detector, const Glyph& g, int from, in
         }
       } else if (g.At(i, "ldlurdru") || g.At(i, "ldluru")) {
         length = g.At(i, "ldlurdru") ? 8 : 6;
-        ++f.dots;
+        if (IsDotUnderStroke(g, i + 1)) ++f.dots;
       } else if (g.At(i, "lururd")) {
         length = 6;
       }

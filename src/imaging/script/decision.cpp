@@ -186,6 +186,9 @@ int DecideScriptByShape(CLangShapeDetector& detector, int* direction, bool decis
       }
     }
   }
+  // Arabic votes come from outlines of more than four sides; the dots of Arabic script, box-like, never vote, and
+  // a page of dotted letters would otherwise need more votes the more dots it has.
+  const double arabic_glyphs = std::max(np - bins[4], 0);
   const bool chinese_only = (detector.IsCandidate(LANG_CHS) || detector.IsCandidate(LANG_CHT)) &&
                             !detector.IsCandidate(LANG_JPN) && !detector.IsCandidate(LANG_KRN) &&
                             !detector.IsCandidate(LANG_ARA) && !detector.IsCandidate(LANG_HEB);
@@ -221,7 +224,8 @@ int DecideScriptByShape(CLangShapeDetector& detector, int* direction, bool decis
     };
     if (p > std::max(2.0, 0.02 * np) && std::max(6.0, 0.01 * np) >= v.greek_max) {
       kind = LANG_KRN;
-    } else if (v.arabic_total > (d[kSlotArabic] != 0 ? 0.01 * np / f : std::max(2.0, 0.02 * np))) {
+    } else if (v.arabic_total >
+               (d[kSlotArabic] != 0 ? 0.01 * arabic_glyphs / f : std::max(2.0, 0.02 * arabic_glyphs))) {
       kind = LANG_ARA;
     } else if (ratio > 0.99 && static_cast<double>(bins[4]) / np < 0.7) {
       kind = latin_decision();
@@ -275,7 +279,7 @@ int DecideScriptByShape(CLangShapeDetector& detector, int* direction, bool decis
     } else if (japanese_candidate && !(cm > jcm && jcm >= 0.9 * jm) &&
                (jm > 15 || jm + jbb > std::max(1.0, 0.005 * np))) {
       kind = LANG_JPN;
-    } else if (cm == 0 && v.arabic_total > (d[kSlotArabic] != 0 ? 0.01 * np / f : 0.02 * np)) {
+    } else if (cm == 0 && v.arabic_total > (d[kSlotArabic] != 0 ? 0.01 * arabic_glyphs / f : 0.02 * arabic_glyphs)) {
       kind = LANG_ARA;
     } else if (static_cast<double>(wide_or_tall) / np >= 0.15) {
       kind = latin_decision();
