@@ -1,10 +1,14 @@
 #include "imagefile/pdf/load_resolution.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
+#include <optional>
 
+#include "core/settings/keys/image_file.h"
 #include "core/settings/keys/pdf.h"
 #include "core/settings/keys/recognition.h"
 #include "imagefile/pdf/pdf_access.h"
@@ -31,6 +35,61 @@ constexpr int kFaxFinerLeast = 200, kFaxFinerMost = 206;
 constexpr int kFaxCoarserLeast = 96, kFaxCoarserMost = 100;
 // The tolerance, in pixels, within which an edge of a placed bitmap counts as horizontal or vertical.
 constexpr int kEdgeSlack = 1;
+
+// Letters are sized by their font size, in points: medium print from the first, large print from the second on.
+constexpr int kMediumTextPoints = 11;
+constexpr int kLargeTextPoints = 17;
+// A page of no more letters than this says too little of its print to choose a resolution for it.
+constexpr int kFewestLettersToSize = 100;
+// The print of a page is of a size when at least this share of its letters is of it or smaller.
+constexpr int kPrintShareNumerator = 2, kPrintShareDenominator = 3;
+// The resolutions offered for print that is not large, finest last.
+constexpr std::array kTextResolutions = {300, 450, 600};
+// Print just below a size limit, loaded at a resolution, looks as large as this many points would at the default
+// resolution: the least that a resolution must give it.
+constexpr int kLeastApparentPoints = 24;
+// When no offered resolution gives small print that size, the default is enlarged by a fixed factor, and the result
+// rounded up to a multiple of this.
+constexpr int kResolutionStep = 50;
+
+// The print below a size limit and how much the default resolution is enlarged for it when no offered one fits.
+struct PrintSize {
+  int limit_points;
+  int enlargement_numerator, enlargement_denominator;
+};
+constexpr PrintSize kSmallPrint = {kMediumTextPoints, 2, 1};
+constexpr PrintSize kMediumPrint = {kLargeTextPoints, 4, 3};
+
+bool IsShareOfPrint(int letters, int all) { return kPrintShareDenominator * letters >= kPrintShareNumerator * all; }
+
+// The size of most of the page's print, when the page has enough letters and most of them are not large.
+std::optional<PrintSize> PrintSizeOf(const CLetterCont& letters) {
+  const int count = letters.Count();
+  if (count <= kFewestLettersToSize) return std::nullopt;
+  int small = 0, medium = 0;
+  for (int i = 0; i < count; ++i) {
+    const float points = letters[i].fontSize;
+    if (points < kMediumTextPoints) {
+      ++small;
+    } else if (points < kLargeTextPoints) {
+      ++medium;
+    }
+  }
+  if (IsShareOfPrint(small, count)) return kSmallPrint;
+  if (IsShareOfPrint(small + medium, count)) return kMediumPrint;
+  return std::nullopt;
+}
+
+// The first offered resolution finer than the default at which the print looks large enough. Figured in 64 bits, as
+// the default is the host's to set.
+int ResolutionForPrint(const PrintSize& print, int64_t default_dpi) {
+  for (const int dpi : kTextResolutions) {
+    if (default_dpi < dpi && default_dpi * kLeastApparentPoints <= int64_t{print.limit_points} * dpi) return dpi;
+  }
+  const int64_t enlarged = print.enlargement_numerator * default_dpi / print.enlargement_denominator;
+  const int64_t rounded = (enlarged + kResolutionStep - 1) / kResolutionStep * kResolutionStep;
+  return static_cast<int>(std::min<int64_t>(rounded, std::numeric_limits<int32_t>::max()));
+}
 
 bool IsTextOnlyMode() {
   const auto mode = static_cast<PdfProcessingMode>(sts_PdfProcMode.Get());
@@ -123,6 +182,13 @@ SIZE ScanResolution(const PDFINFO& info) {
 
 }  // namespace
 
+SIZE GetTextBasedDPI(const PDFINFO& info) {
+  const std::optional<PrintSize> print = PrintSizeOf(info.Layer(PDF_GTLAYER::kVisible));
+  if (!print) return {0, 0};
+  const int dpi = ResolutionForPrint(*print, sts_ImfDefaultDPI);
+  return {dpi, dpi};
+}
+
 bool HoldsScaledBitmap(const PDFINFO& info) {
   constexpr double kHalfPixel = 0.5, kThousandths = 1000;
   for (const PDBITMAP& bitmap : info.bitmaps) {
@@ -147,13 +213,13 @@ SIZE GetPdfLoadDPI(const PDFINFO& info, bool* no_image) {
   }
   if ((sts_nPDFResolution != 0 && !sts_bPDFLoadOriginalDPI) || IsTextOnlyMode()) return {0, 0};
   if (HasDrawnTextShapes(info)) return {0, 0};
-  // A page of text, or of no scan, is rendered at the rendering resolution.
-  if (info.bitmaps.empty() || info.bitmaps.size() > kMostScanBitmaps) return {0, 0};
+  // A page of text, or of no scan, is rendered at the resolution that its print needs.
+  if (info.bitmaps.empty() || info.bitmaps.size() > kMostScanBitmaps) return GetTextBasedDPI(info);
   const CLetterCont& visible = info.Layer(PDF_GTLAYER::kVisible);
   const bool graphics_only = static_cast<PdfProcessingMode>(sts_PdfProcMode.Get()) == PdfProcessingMode::kGraphicsOnly;
   if ((without_text || !graphics_only) && HasLetterOtherThanSpace(visible) &&
       !(PdfInfoOnlyHeaderFooterTxt(info, visible, false) && !PdfInfoConcatenateBitmaps(info).empty())) {
-    return {0, 0};
+    return GetTextBasedDPI(info);
   }
   const SIZE scan = ScanResolution(info);
   Trace(LogModule::kImageFile, "GetPdfLoadDPI: {%i,%i}", scan.cx, scan.cy);
