@@ -416,6 +416,23 @@ TEST_F(TokenCompression, ClassDictionariesCarryTheClassesToAnotherContext) {
   state_->Free(kIPWObjects, dictionary);
 }
 
+// Classes read from a dictionary take part in a feature pass: each component of the page they came from joins one of
+// them, so the pass adds no class.
+TEST_F(TokenCompression, ClassesFromADictionaryServeAFeaturePass) {
+  PIXR* page = Keep(Framed(Text(150)));
+  Compress(page, kTcExactClasses);
+  const int32_t exact = Classes();
+  uint8_t* dictionary = nullptr;
+  int32_t written = 0;
+  ASSERT_EQ(IPWrap_tcSaveClasses(state_, context_, 0, &dictionary, &written), 0);
+  IPWrap_tcDestroy(state_, &context_);
+  ASSERT_EQ(IPWrap_tcCreate(state_, &context_), 0);
+  ASSERT_EQ(IPWrap_tcLoadClasses(state_, context_, dictionary, static_cast<size_t>(written)), 0);
+  state_->Free(kIPWObjects, dictionary);
+  Compress(page, kTcFeatureClasses);
+  EXPECT_EQ(Classes(), exact);
+}
+
 // Instances at one x take the same-row restart, nine bytes each: a row flush makes sure of room for that, so an
 // output exactly large enough for seven bytes each is refused rather than overrun.
 TEST_F(TokenCompression, RowFlushesReserveRoomForTheRestartForm) {

@@ -730,6 +730,29 @@ int32_t CreateLossyClass(IPWState* state, TcContext* context, const TcComponentD
 
 }  // namespace
 
+int32_t tcPrepareLossyClass(IPWState* state, TcContext* context, TcClass* klass) {
+  TcComponentDesc component;
+  component.width = klass->width;
+  component.height = klass->height;
+  component.twicePixels = klass->twicePixels;
+  component.runCount = klass->runCount;
+  component.rows = klass->runs;
+  int32_t code = Transpose(state, context, component, &component.columns);
+  if (!code) {
+    ComputeFeatures(component);
+    klass->features = component.features;
+    klass->signatureA = component.signatureA;
+    klass->signatureB = component.signatureB;
+    klass->memberCount = 1;
+    SetWindow(*klass);
+    const bool strict = context->lossyParameter == 1 && StrictShape(klass->width, klass->height);
+    code = BuildTemplate(state, context, component, true, strict, &klass->templateA, &klass->templateA2);
+    if (!code) code = BuildTemplate(state, context, component, false, strict, &klass->templateB, &klass->templateB2);
+  }
+  GiveUntil(state, context, component.columns, nullptr);
+  return code;
+}
+
 void tcFreeTemplates(IPWState* state, TcContext* context, TcClass* klass) {
   for (TcTemplateItem** items : {&klass->templateA, &klass->templateA2, &klass->templateB, &klass->templateB2}) {
     GiveItems(state, context, *items);
