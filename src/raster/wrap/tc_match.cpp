@@ -716,9 +716,8 @@ void SetWindow(TcClass& klass) {
   klass.heightHigh = klass.height + tolerance;
 }
 
-int32_t CreateLossyClass(IPWState* state, TcContext* context, const TcComponentDesc& component, TcClass** out) {
-  if (const int32_t code = tcCreateClass(state, context, component, out)) return code;
-  TcClass& klass = **out;
+// The size window and the two templates of a class, from the component that it is made of.
+int32_t BuildTemplates(IPWState* state, TcContext* context, const TcComponentDesc& component, TcClass& klass) {
   SetWindow(klass);
   const bool strict = context->lossyParameter == 1 && StrictShape(component.width, component.height);
   if (const int32_t code =
@@ -726,6 +725,11 @@ int32_t CreateLossyClass(IPWState* state, TcContext* context, const TcComponentD
     return code;
   }
   return BuildTemplate(state, context, component, false, strict, &klass.templateB, &klass.templateB2);
+}
+
+int32_t CreateLossyClass(IPWState* state, TcContext* context, const TcComponentDesc& component, TcClass** out) {
+  if (const int32_t code = tcCreateClass(state, context, component, out)) return code;
+  return BuildTemplates(state, context, component, **out);
 }
 
 }  // namespace
@@ -744,10 +748,7 @@ int32_t tcPrepareLossyClass(IPWState* state, TcContext* context, TcClass* klass)
     klass->signatureA = component.signatureA;
     klass->signatureB = component.signatureB;
     klass->memberCount = 1;
-    SetWindow(*klass);
-    const bool strict = context->lossyParameter == 1 && StrictShape(klass->width, klass->height);
-    code = BuildTemplate(state, context, component, true, strict, &klass->templateA, &klass->templateA2);
-    if (!code) code = BuildTemplate(state, context, component, false, strict, &klass->templateB, &klass->templateB2);
+    code = BuildTemplates(state, context, component, *klass);
   }
   GiveUntil(state, context, component.columns, nullptr);
   return code;
