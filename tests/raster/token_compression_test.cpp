@@ -294,6 +294,15 @@ TEST_F(TokenCompression, FeatureClassesMergeLookAlikesAndRemapTheBlob) {
   ASSERT_EQ(code, 0);
   EXPECT_TRUE(reports_.lines.empty());
   remapped.resize(length);
+  // Fewer classes number shorter: the blob remaps in place, within its own size, to the same bytes.
+  ASSERT_LE(remapped.size(), blob.size());
+  std::vector<uint8_t> inPlace = blob;
+  int32_t inPlaceLength = 0;
+  EXPECT_EQ(IPWrap_tcRemapCompressed(state_, context_, inPlace.data(), static_cast<int32_t>(inPlace.size()), map.data(),
+                                     inPlace.data(), static_cast<int32_t>(inPlace.size()), &inPlaceLength),
+            0);
+  ASSERT_EQ(inPlaceLength, length);
+  EXPECT_EQ(std::vector<uint8_t>(inPlace.begin(), inPlace.begin() + inPlaceLength), remapped);
   PIXR* back = nullptr;
   ASSERT_EQ(IPWrap_tcDecompress(state_, context_, remapped.data(), remapped.size(), &back), 0);
   Keep(back);
