@@ -25,6 +25,8 @@ DumpSwitch save_zone("_save_zone"), save_binzone("_save_binzone"), save_finalzon
 DumpSwitch save_frxrgn("_save_frxrgn"), save_binfrxrgn("_save_binfrxrgn");
 DumpSwitch save_tiff("_save_tiff"), save_bintiff("_save_bintiff"), save_tiffzone("_save_tiffzone");
 DumpSwitch save_tiffA("_save_tiffA");  // taken from settings files that name it; nothing here writes it
+// The region file of the test tools' zoning-only page test.
+DumpSwitch save_tndrgn("_save_tndrgn");
 DumpSwitch save_lcs("_save_lcs"), save_text("_save_text"), save_xis("_save_xis"), save_CPage("_save_CPage");
 INT_THRESHOLD decomp_saveRODzone("decomp_saveRODzone", 0);
 

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/testing/info_values.h"
 #include "core/tools/debug_window.h"
 #include "core/tunables/by_name.h"
 #include "page/page.h"
@@ -358,6 +359,7 @@ RECERR PageParseTest(const std::string& output_name, PhaseTime& zoning) {
     const int64_t start = RecGetTime();
     result = PreprocessTestPage(0, page);
     Session().preprocess_time = RecGetTime() - start;
+    ReportTime(Info_RecPreprocTime, Session().preprocess_time);
   }
   // Only a module that registered this tunable receives the name; otherwise nothing happens.
   if (!output_name.empty()) set_value("save_outline_tree", Format("--%s", output_name).c_str());

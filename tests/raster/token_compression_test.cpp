@@ -294,6 +294,15 @@ TEST_F(TokenCompression, FeatureClassesMergeLookAlikesAndRemapTheBlob) {
   ASSERT_EQ(code, 0);
   EXPECT_TRUE(reports_.lines.empty());
   remapped.resize(length);
+  // Fewer classes number shorter: the blob remaps in place, within its own size, to the same bytes.
+  ASSERT_LE(remapped.size(), blob.size());
+  std::vector<uint8_t> inPlace = blob;
+  int32_t inPlaceLength = 0;
+  EXPECT_EQ(IPWrap_tcRemapCompressed(state_, context_, inPlace.data(), static_cast<int32_t>(inPlace.size()), map.data(),
+                                     inPlace.data(), static_cast<int32_t>(inPlace.size()), &inPlaceLength),
+            0);
+  ASSERT_EQ(inPlaceLength, length);
+  EXPECT_EQ(std::vector<uint8_t>(inPlace.begin(), inPlace.begin() + inPlaceLength), remapped);
   PIXR* back = nullptr;
   ASSERT_EQ(IPWrap_tcDecompress(state_, context_, remapped.data(), remapped.size(), &back), 0);
   Keep(back);
@@ -414,6 +423,23 @@ TEST_F(TokenCompression, ClassDictionariesCarryTheClassesToAnotherContext) {
   IPWrap_tcDestroy(state_, &empty);
   IPWrap_tcDestroy(state_, &other);
   state_->Free(kIPWObjects, dictionary);
+}
+
+// Classes read from a dictionary take part in a feature pass: each component of the page they came from joins one of
+// them, so the pass adds no class.
+TEST_F(TokenCompression, ClassesFromADictionaryServeAFeaturePass) {
+  PIXR* page = Keep(Framed(Text(150)));
+  Compress(page, kTcExactClasses);
+  const int32_t exact = Classes();
+  uint8_t* dictionary = nullptr;
+  int32_t written = 0;
+  ASSERT_EQ(IPWrap_tcSaveClasses(state_, context_, 0, &dictionary, &written), 0);
+  IPWrap_tcDestroy(state_, &context_);
+  ASSERT_EQ(IPWrap_tcCreate(state_, &context_), 0);
+  ASSERT_EQ(IPWrap_tcLoadClasses(state_, context_, dictionary, static_cast<size_t>(written)), 0);
+  state_->Free(kIPWObjects, dictionary);
+  Compress(page, kTcFeatureClasses);
+  EXPECT_EQ(Classes(), exact);
 }
 
 // Instances at one x take the same-row restart, nine bytes each: a row flush makes sure of room for that, so an

@@ -191,6 +191,25 @@ TEST_F(ConsoleHost, ImgInfoDescribesTheFile) {
                                                    "BPP: 8 non-paletta\nBPL: "));
 }
 
+// Without recognition the OCR test only locates the zones, and writes them as a region file when asked to.
+TEST_F(ConsoleHost, ZoningAloneWritesTheRegionFile) {
+  const std::string page = DrawPage("page", 11);
+  const ProgramResult run =
+      Host("shell", "sts NO_OCR=1\nsts save_tndrgn=\"zones.rgn\"\nsource " + page + "\nrecognize -\nquit\n");
+  ASSERT_TRUE(run.Succeeded()) << run.output;
+  EXPECT_THAT(run.output, Not(HasSubstr("report"))) << run.output;
+  EXPECT_FALSE(folder_.Read("zones.rgn").empty());
+}
+
+// The page-parse test preprocesses the page as the OCR test does, and reports the time that took in the same value.
+TEST_F(ConsoleHost, PageParseReportsItsPreprocessingTime) {
+  const std::string page = DrawPage("page", 10);
+  const ProgramResult run = Host("shell", "sts coretest_testing=2\nsts times_in_msec=1\nsource " + page +
+                                              "\nrecognize -\ngetinfo RecPreprocTime\nquit\n");
+  ASSERT_TRUE(run.Succeeded()) << run.output;
+  EXPECT_THAT(run.output, MatchesRegex("(.|\n)*value: [1-9][0-9]*\n(.|\n)*")) << run.output;
+}
+
 TEST_F(ConsoleHost, MemoryLayoutsAreLoggedAtTheFixedPointsOfAPage) {
   const std::string page = DrawPage("page", 2);
   folder_.Write("commands", "source " + page + "\nrecognize out.txt\nquit\n");

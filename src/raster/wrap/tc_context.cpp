@@ -443,6 +443,13 @@ int32_t tcRunPass(IPWState* state, uint8_t* origin, int32_t framedWidth, int32_t
       klass->features.extent = std::max(klass->width, klass->height);
     }
   }
+  // Classes that came without a feature pass (from a class dictionary) get their features and templates now, so that
+  // the components of this page can join them.
+  if (!lossless && context->listHead && !context->listHead->templateA) {
+    for (TcClass* klass = context->listHead; klass; klass = klass->listNext) {
+      if (const int32_t code = tcPrepareLossyClass(state, context, klass)) return code;
+    }
+  }
   if (const int32_t code = tcEnsureRoom(state, context->sink, static_cast<int32_t>(kTcBlobHeaderSize))) return code;
   tcWriteHeader(context->sink, context->imageWidth, context->imageHeight);
   context->tag = tag;

@@ -299,6 +299,7 @@ int32_t tcLatchMode(TcContext* context, bool lossless, int32_t parameter);
 // Lossy matching.
 int32_t tcOnComponentLossy(IPWState* state, void* context, int32_t left, int32_t top, int32_t width, int32_t height,
                            int32_t pixelCount, int32_t runCount, TcRun* runs);
+// Gives a class made without a feature pass its features, size window and templates, from its runs.
 int32_t tcPrepareLossyClass(IPWState* state, TcContext* context, TcClass* klass);
 void tcFreeTemplates(IPWState* state, TcContext* context, TcClass* klass);
 

@@ -716,9 +716,8 @@ void SetWindow(TcClass& klass) {
   klass.heightHigh = klass.height + tolerance;
 }
 
-int32_t CreateLossyClass(IPWState* state, TcContext* context, const TcComponentDesc& component, TcClass** out) {
-  if (const int32_t code = tcCreateClass(state, context, component, out)) return code;
-  TcClass& klass = **out;
+// The size window and the two templates of a class, from the component that it is made of.
+int32_t BuildTemplates(IPWState* state, TcContext* context, const TcComponentDesc& component, TcClass& klass) {
   SetWindow(klass);
   const bool strict = context->lossyParameter == 1 && StrictShape(component.width, component.height);
   if (const int32_t code =
@@ -728,7 +727,32 @@ int32_t CreateLossyClass(IPWState* state, TcContext* context, const TcComponentD
   return BuildTemplate(state, context, component, false, strict, &klass.templateB, &klass.templateB2);
 }
 
+int32_t CreateLossyClass(IPWState* state, TcContext* context, const TcComponentDesc& component, TcClass** out) {
+  if (const int32_t code = tcCreateClass(state, context, component, out)) return code;
+  return BuildTemplates(state, context, component, **out);
+}
+
 }  // namespace
+
+int32_t tcPrepareLossyClass(IPWState* state, TcContext* context, TcClass* klass) {
+  TcComponentDesc component;
+  component.width = klass->width;
+  component.height = klass->height;
+  component.twicePixels = klass->twicePixels;
+  component.runCount = klass->runCount;
+  component.rows = klass->runs;
+  int32_t code = Transpose(state, context, component, &component.columns);
+  if (!code) {
+    ComputeFeatures(component);
+    klass->features = component.features;
+    klass->signatureA = component.signatureA;
+    klass->signatureB = component.signatureB;
+    klass->memberCount = 1;
+    code = BuildTemplates(state, context, component, *klass);
+  }
+  GiveUntil(state, context, component.columns, nullptr);
+  return code;
+}
 
 void tcFreeTemplates(IPWState* state, TcContext* context, TcClass* klass) {
   for (TcTemplateItem** items : {&klass->templateA, &klass->templateA2, &klass->templateB, &klass->templateB2}) {
