@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -51,9 +52,17 @@ constexpr int kRegularStyle = 0;
 constexpr unsigned kLastCode = 0xFFFF;
 constexpr int kHighBytes = 256;
 
+// Where a letter stands along its line, in pixels.
+struct Span {
+  double left = 0, right = 0;
+  double Middle() const { return (left + right) / 2; }
+  bool Holds(double x) const { return x > left && x < right; }
+};
+
 struct Word {
   double left = 0, top = 0, right = 0, bottom = 0;  // pixels
   std::u16string text;
+  std::vector<Span> letters;
   bool from_file_text = false;  // a letter of it was taken from, or confirmed by, the text of the PDF itself
   bool Empty() const { return text.empty(); }
   void Add(const LETTER& letter) {
@@ -65,6 +74,7 @@ struct Word {
       left = std::min(left, l), top = std::min(top, t), right = std::max(right, r), bottom = std::max(bottom, b);
     }
     text.push_back(letter.code);
+    letters.push_back({l, r});
   }
 };
 
@@ -74,6 +84,7 @@ struct Line {
   double base_line = 0;  // pixels: a row, or the column of a line that runs down or up the page
   int base_lines = 0;
   std::vector<float> type_sizes;  // points: the sizes that its letters were read in, where known
+  std::vector<double> ascents;    // pixels: how far text of the size of its letters reaches above the base line
   unsigned direction = 0;         // the direction code of its letters (POS_DIR_MASK)
   // Runs along the page's height: text turned a quarter, or a column of upright letters, whose base line is a column
   // too and which is laid as text read downward, so that readers find its words on their letters.
@@ -88,6 +99,48 @@ bool TakeHeld(WordCounts& held, const std::u16string& word) {
   if (found == held.end() || found->second == 0) return false;
   --found->second;
   return true;
+}
+
+// The part of a letter's span that lies between the other letters of its word, `own`, and the nearest letter of
+// another word that the span reaches over.
+Span KeptPart(Span letter, Span own, const std::vector<Span>& others) {
+  for (const Span& other : others) {
+    if (!letter.Holds(other.Middle())) continue;
+    if (other.Middle() >= own.right && letter.Middle() >= own.right) letter.right = std::min(letter.right, other.left);
+    if (other.Middle() <= own.left && letter.Middle() <= own.left) letter.left = std::max(letter.left, other.right);
+  }
+  letter.right = std::max(letter.right, letter.left);
+  return letter;
+}
+
+// A letter whose box reaches over letters of another word of its line, as a joined Arabic letter read with the box of
+// a longer stroke may, would give its word the place of the other one, and readers would run the two together. It
+// keeps the part of its box on the side of its own word, up to the first letter of the other one. A word all of whose
+// letters reach over others keeps its box: there is nothing to tell its own place by.
+void KeepLettersOffOtherWords(std::vector<Word>& words) {
+  const std::vector<Word> read = words;
+  for (size_t index = 0; index < words.size(); ++index) {
+    std::vector<Span> others;
+    for (size_t other = 0; other < read.size(); ++other) {
+      if (other != index) others.insert(others.end(), read[other].letters.begin(), read[other].letters.end());
+    }
+    const auto reaches_over = [&](const Span& letter) {
+      return std::ranges::any_of(others, [&](const Span& other) { return letter.Holds(other.Middle()); });
+    };
+    Word& word = words[index];
+    std::optional<Span> own;
+    for (const Span& letter : word.letters) {
+      if (reaches_over(letter)) continue;
+      own = own ? Span{std::min(own->left, letter.left), std::max(own->right, letter.right)} : letter;
+    }
+    if (!own || (own->left == word.left && own->right == word.right)) continue;
+    word.left = own->left, word.right = own->right;
+    for (Span& letter : word.letters) {
+      if (!reaches_over(letter)) continue;
+      letter = KeptPart(letter, *own, others);
+      word.left = std::min(word.left, letter.left), word.right = std::max(word.right, letter.right);
+    }
+  }
 }
 
 std::vector<Line> LinesOf(std::span<const LETTER> letters, FileText file_text, WordCounts& held) {
@@ -105,6 +158,7 @@ std::vector<Line> LinesOf(std::span<const LETTER> letters, FileText file_text, W
     Line& line = lines.back();
     if (line.base_lines > 0) line.base_line = base_sum / line.base_lines;
     base_sum = 0;
+    if (!line.Turned()) KeepLettersOffOtherWords(line.words);
     // A line whose words are all left out gives its place to the next, which counts its own base lines and sizes.
     if (line.words.empty()) {
       line = Line();
@@ -119,6 +173,7 @@ std::vector<Line> LinesOf(std::span<const LETTER> letters, FileText file_text, W
       word.Add(letter);
       base_sum += letter.baseLine;
       if (letter.fontSize > 0) lines.back().type_sizes.push_back(letter.fontSize);
+      if (letter.textSize > 0) lines.back().ascents.push_back(letter.textSize);
       if (lines.back().base_lines++ == 0) lines.back().direction = letter.layout & POS_DIR_MASK;
     }
     if (letter.layout & POS_END_MASK) {
@@ -152,14 +207,21 @@ double TypicalHeight(const Line& line) {
 }
 
 // The size of a line's text in points, for readers to measure its gaps against: the size that most of its letters
-// were read in. A box reaches from the top of the tallest letter to the foot of the lowest, far less than the size of
-// the type when the words are mostly short letters, and a reader takes the spaces of such a line, sized by its boxes,
-// for gaps between columns and scatters its words. Where no size was read, or one that the boxes belie, the height of
-// most words stands in.
+// were read in, or else the size whose text reaches as high above the base line in the text font as the line's type
+// does. A box reaches from the top of the tallest letter to the foot of the lowest, far less than the size of the type
+// when the words are mostly short letters, as all words are in a script without capitals, such as Hebrew, and a reader
+// takes the spaces of such a line, sized by its boxes, for gaps between columns and scatters its words. Where neither
+// is known, or the boxes belie it, the height of most words stands in.
 double TextSize(const Line& line, double points_per_pixel) {
   const double typical = TypicalHeight(line) * points_per_pixel;
-  if (line.type_sizes.empty()) return std::max(kSmallestSize, typical);
-  const double read = Middle({line.type_sizes.begin(), line.type_sizes.end()});
+  double read = 0;
+  if (!line.type_sizes.empty()) {
+    read = Middle({line.type_sizes.begin(), line.type_sizes.end()});
+  } else if (!line.ascents.empty()) {
+    read = Middle(line.ascents) * points_per_pixel * kEm / kAscent;
+  } else {
+    return std::max(kSmallestSize, typical);
+  }
   const bool believable = read >= kLeastSizeOfBox * typical && read <= kMostSizeOfBox * typical;
   return std::max(kSmallestSize, believable ? read : typical);
 }

@@ -359,6 +359,49 @@ TEST_F(RightToLeftPdf, ReadersKeepWordsApartThatTouchOrOverlap) {
   }
 }
 
+// A joined letter may be read with the box of a longer stroke, one that reaches over the word before it: readers still
+// find the two words apart, each where its other letters stand.
+TEST_F(RightToLeftPdf, ReadersKeepAWordApartFromTheOneThatALetterReachesOver) {
+  const std::vector<std::u16string> words = {u"\u0627\u0644\u0648\u0644\u062f", u"\u0643\u0644", u"\u0630\u0647\u0628"};
+  TypeFromTheRight({1500, 700}, words);
+  // The first letter of the second word, at x 1360, reaches to the right end of the first word.
+  LETTER& reaching = *std::ranges::find_if(Letters(), [](const LETTER& letter) { return letter.code == u'\u0643'; });
+  reaching.width = 1500 - reaching.left;
+  Written(DTXT_PDFIOT);
+  EXPECT_THAT(Judge(kPlainText), testing::HasSubstr("\u0627\u0644\u0648\u0644\u062f \u0643\u0644 \u0630\u0647\u0628 "));
+  std::vector<Box> boxes = WordsOf(Judge("pdftotext -bbox out -"));
+  std::erase_if(boxes, [](const Box& box) { return box.bottom < 700 * kPointsPerPixel; });
+  ASSERT_EQ(boxes.size(), words.size());
+  // From the left: the third word, the second, the first.
+  EXPECT_LT(boxes[1].right, boxes[2].left);
+  EXPECT_NEAR(boxes[1].left, 1340 * kPointsPerPixel, kBoxTolerancePoints);
+}
+
+// A paragraph of Hebrew whose size was not read, only how high its type reaches above the base line: its letters are
+// short, and the words of every other line are taller by the letter lamed. Readers keep its lines in one block.
+TEST_F(RightToLeftPdf, ReadersKeepAParagraphOfShortLettersInOneBlock) {
+  const std::vector<std::u16string> tall = {u"\u05dc\u05d9\u05dc\u05d4", u"\u05dc\u05dc\u05db\u05ea", u"\u05d0\u05dc"};
+  const std::vector<std::u16string> short_words = {u"\u05d1\u05d9\u05ea", u"\u05e1\u05e4\u05e8",
+                                                   u"\u05d2\u05d3\u05d5\u05e8"};
+  constexpr int kTop = 700, kLamedRise = 10;
+  for (int line = 0; line < 4; ++line) TypeFromTheRight({1500, kTop + 50 * line}, line % 2 ? short_words : tall);
+  for (LETTER& letter : Letters()) {
+    if (letter.top < kTop || IsSpace(letter) || letter.code < u' ') continue;
+    letter.fontSize = 0;
+    letter.textSize = 30 + kLamedRise;
+    if (letter.code == u'\u05dc') letter.top -= kLamedRise, letter.height += kLamedRise;
+  }
+  Written(DTXT_PDFIOT);
+  const std::string layout = Judge("pdftotext -bbox-layout out -");
+  int blocks = 0;
+  for (size_t at = layout.find("<block"); at != std::string::npos; at = layout.find("<block", at + 1)) {
+    double left = 0, top = 0;
+    std::sscanf(layout.c_str() + at, "<block xMin=\"%lf\" yMin=\"%lf\"", &left, &top);
+    blocks += top > (kTop - 2 * kLamedRise) * kPointsPerPixel;
+  }
+  EXPECT_EQ(blocks, 1);
+}
+
 // A line turned a quarter, read downward and upward: readers give each word back whole, on its letters' boxes.
 // Two columns of ten-point text whose words are mostly short letters, as a page of lower-case prose is: a word's box
 // is far lower than the size of its type, and the spaces between the words are wide against the box.

@@ -96,6 +96,15 @@ TEST_F(XmlOutput, AltoHoldsTheWordsWithTheirBoxes) {
   EXPECT_EQ(Convert(DTXT_ALTO, folder_.Path("old")), API_SETTINGS_ERR);
 }
 
+// A glyph of ALTO holds one character: a letter and its mark where they compose into one, each on its own where they
+// do not, and the two halves of a character beyond the basic plane together.
+TEST_F(XmlOutput, AltoGlyphsHoldOneCharacterEach) {
+  AddText({100, 1400}, u"e\u0301 \u0644\u0651 \U0001F600");
+  Written(DTXT_ALTO);
+  Judge("xmllint --noout --quiet --nonet --schema " + test::SourceFolder() + "tests/data/alto/alto-4-0.xsd out");
+  EXPECT_THAT(Select(".//{*}Glyph", "e.get(\"CONTENT\")"), testing::EndsWith("\u00e9\n\u0644\n\u0651\n\U0001F600\n"));
+}
+
 TEST_F(XmlOutput, HocrHoldsTheWordsWithTheSpacesAfterThem) {
   Written(DTXT_HOCR);
   // Valid XHTML 1.0 Transitional, by the document type that the system's XML catalogue holds.

@@ -11,6 +11,8 @@
 #include "support/format.h"
 #include "support/settings/setting.h"
 #include "support/text.h"
+#include "support/unicode.h"
+#include "text/utf16.h"
 
 namespace velmora::cpc {
 namespace {
@@ -179,14 +181,33 @@ class ALTO_XMLWriter final : public CommonWriter {
     if (version_ == kAlto4) AddLanguage(language);
     if (!sts_InsertCharacters) return xml_.StopEmptyNode(u"String");
     xml_.StopBeginNode(u"String");
-    while (!part.empty()) WriteGlyph(TakeOneCharacter(part));
+    while (!part.empty()) WriteGlyphs(TakeOneCharacter(part));
     xml_.EndNode(u"String");
   }
 
-  void WriteGlyph(LetterRun character) {
-    const LETTER& letter = character.front();
+  // A glyph holds one character: a letter with the marks over it where they compose into one, as an accented Latin
+  // letter does, and otherwise each letter on its own, as an Arabic letter and its shadda are.
+  void WriteGlyphs(LetterRun character) {
+    const std::u16string composed = compose_uni(CodesOf(character));
+    if (IsOneCharacter(composed)) return WriteGlyph(character.front(), composed);
+    while (!character.empty()) {
+      const bool pair = character.size() > 1 && IsHighSurrogate(character[0].code) && IsLowSurrogate(character[1].code);
+      const size_t units = pair ? 2 : 1;
+      const std::u16string codes = CodesOf(character.first(units));
+      if (!codes.empty()) WriteGlyph(character.front(), codes);
+      character = character.subspan(units);
+    }
+  }
+
+  static bool IsOneCharacter(std::u16string_view text) {
+    if (text.empty()) return false;
+    TakeCharacter(text);
+    return text.empty();
+  }
+
+  void WriteGlyph(const LETTER& letter, const std::u16string& content) {
     xml_.StartBeginNode(u"Glyph");
-    xml_.AddAttribute(u"CONTENT", CodesOf(character));
+    xml_.AddAttribute(u"CONTENT", content);
     xml_.AddAttribute(u"GC", Format("%.2f", ConfidencePercent(letter) / 100.0));
     AddRect(Box(letter));
     if (letter.cntChoices < 2) return xml_.StopEmptyNode(u"Glyph");

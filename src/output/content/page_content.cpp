@@ -17,6 +17,8 @@ void Grow(std::optional<RECT>& bounds, RECT more) {
 // Letters that the model leaves out may lie between the run and the letter.
 void Extend(LetterRun& run, const LETTER& letter) { run = {run.empty() ? &letter : run.data(), &letter + 1}; }
 
+// A space ends the word before it, also where reading marked no word end on its last letter: a word of ALTO or hOCR
+// with a space inside it is two words for every reader, and the plain text and the PDF's hidden text show two.
 void AddLetterToLine(LineRec& line, const LETTER& letter, bool after_word_end) {
   const bool space = letter.code == u'\t' || (IsSpace(letter) && letter.leaderKind <= LEADER_TAB);
   const bool hyphen = HasInfo(letter, CHARINFO_HYPHENATION);
@@ -28,7 +30,7 @@ void AddLetterToLine(LineRec& line, const LETTER& letter, bool after_word_end) {
   if (new_word) line.words.emplace_back();
 
   WordRec& word = line.words.back();
-  if (space && (after_word_end || new_word || !word.spaces.empty())) {
+  if (space) {
     Extend(word.spaces, letter);
   } else if (hyphen) {
     Extend(word.hyphen, letter);

@@ -1,5 +1,7 @@
 #include "output/text/plain_text.h"
 
+#include <algorithm>
+
 #include "output/letter_runs.h"
 #include "output/text/text_settings.h"
 
@@ -25,6 +27,16 @@ bool IsTrailing(LetterRun rest) {
   return true;
 }
 
+// Whether the first letter ends a word that the next one follows without a space between them. Reading may mark a
+// word's end and leave out the space after it; the two words stay two, as they are in ALTO, hOCR and the PDF's hidden
+// text.
+bool EndsWordWithoutSpace(LetterRun rest) {
+  const LETTER& letter = rest.front();
+  if (!EndsWord(letter) || HasLayout(letter, kEndsOfLines) || IsSpace(letter) || letter.code == u'\t') return false;
+  const auto next = std::ranges::find_if(rest.subspan(1), [](const LETTER& other) { return other.code != 0; });
+  return next != rest.end() && !IsSpace(*next) && next->code != u'\t' && !IsLineBreak(*next);
+}
+
 class PlainTextWriter {
  public:
   explicit PlainTextWriter(std::u16string& text) : text_(text) {}
@@ -37,6 +49,7 @@ class PlainTextWriter {
       text_ += (in_cell_ ? sts_BeginCell : sts_EndCell).Get();
     }
     if (!IsLineBreak(letter)) WriteCharacter(rest);
+    if (EndsWordWithoutSpace(rest)) text_ += u' ';
     if (!in_cell_) {
       EndLine(letter);
     } else if (IsLineBreak(letter) || HasLayout(letter, kEndsOfLines | POS_WORD_END)) {
