@@ -8,6 +8,7 @@
 #include "core/library_state.h"
 #include "core/tunables/threshold_file.h"
 #include "support/file.h"
+#include "support/log.h"
 #include "support/memory.h"
 #include "support/paths.h"
 #include "support/text.h"
@@ -16,8 +17,13 @@ using namespace velmora;
 
 namespace {
 
-// The names become folders, so they must not hold what a path cannot.
-bool IsValidName(const char* name) { return !name || !std::strpbrk(name, "\\/:*?<>|"); }
+// The names become folders, so they must not hold what a path cannot; a refused name is not stored, so that a later
+// start without names cannot take it up.
+bool IsValidName(const char* name, const char* what) {
+  if (!name || !std::strpbrk(name, "\\/:*?<>|")) return true;
+  LogError(LogModule::kKernel, "Invalid %s (\\:*?<>|)", what);
+  return false;
+}
 
 void ReadSiteThresholds() {
   const std::string path = JoinPath(RmGetDataPath(), "$thr.ini");
@@ -28,8 +34,8 @@ void ReadSiteThresholds() {
 
 RECERR kRecInitU8(const char* pCompanyName, const char* pProductName) {
   return ApiCall(CoreCallSite("%p:%s, %p:%s"), pCompanyName, pCompanyName, pProductName, pProductName)
-      .Needs(IsValidName(pCompanyName), "Invalid CompanyName")
-      .Needs(IsValidName(pProductName), "Invalid ProductName")
+      .Needs(IsValidName(pCompanyName, "CompanyName"), "Invalid CompanyName")
+      .Needs(IsValidName(pProductName, "ProductName"), "Invalid ProductName")
       .Run([&] {
         if (pCompanyName) RmSetCompanyName(pCompanyName);
         if (pProductName) RmSetAppName(pProductName);

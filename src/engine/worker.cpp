@@ -63,11 +63,11 @@ struct Job {
 
 thread_local Job* current_job = nullptr;
 
-RECERR RelayProgress(PROGRESSMONITOR* report) {
+RECERR RelayProgress(PROGRESSMONITOR* report, const char* failure) {
   Job& job = *current_job;
   return job.Ask([&](bool late) {
     job.timed_out |= late;
-    return late ? API_TIMEOUT_ERR : CallProgressCallback(report);
+    return late ? API_TIMEOUT_ERR : CallProgressCallback(report, failure);
   });
 }
 

@@ -33,6 +33,7 @@
 #include "support/file.h"
 #include "support/format.h"
 #include "support/log.h"
+#include "support/paths.h"
 #include "support/settings/tree.h"
 #include "tests/support/program.h"
 #include "tests/support/temp_folder.h"
@@ -48,6 +49,19 @@ TEST(Library, ReportsItsModulesAfterAPartialStart) {
   EXPECT_EQ(count, 26u);
   EXPECT_EQ(modules[INFO_API].Version, 2210);
   EXPECT_EQ(modules[INFO_ZEM].InitError, API_MODULENOTINIT_ERR);
+}
+
+// A name that cannot be a folder is refused before it is stored, with a line in the kernel's log.
+TEST(Library, RefusesNamesThatCannotBeFolders) {
+  const test::TempFolder folder;
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
+  EXPECT_EQ(kRecInitU8("Com:pany", nullptr), API_PARAMETER_ERR);
+  EXPECT_EQ(kRecInitU8(nullptr, "Pro/duct"), API_PARAMETER_ERR);
+  SetLogFile("");
+  EXPECT_EQ(kRecGetInitCount(), 0);
+  EXPECT_THAT(RmGetAppName(), testing::Not(testing::HasSubstr("/")));
+  EXPECT_THAT(folder.Read("log"), AllOf(testing::HasSubstr("Invalid CompanyName (\\:*?<>|)"),
+                                        testing::HasSubstr("Invalid ProductName (\\:*?<>|)")));
 }
 
 // Some calls trace under a name or with an argument list of their own, which log readers look for as they stand.

@@ -12,8 +12,10 @@
 #include "page/zones/zone.h"
 #include "page/zones/zone_lists.h"
 #include "preprocess/enhance/page_colors.h"
+#include "support/log.h"
 #include "tests/support/images.h"
 #include "tests/support/library.h"
+#include "tests/support/temp_folder.h"
 
 namespace velmora::test {
 namespace {
@@ -172,6 +174,19 @@ TEST_F(Preprocess, ProgressRisesAndCanStopAtAnyStep) {
     EXPECT_EQ(kRecPreprocessImg(0, &Load(scan, 1)), API_USERABORT_ERR) << stop_at;
     EXPECT_EQ(page_->GetImage(II_BW), nullptr);
   }
+}
+
+// A callback that throws does not stop the run, and the log tells which report it failed.
+TEST_F(Preprocess, ProgressCallbackThatThrowsIsLogged) {
+  kRecSetCBProgMon(
+      0, [](PROGRESSMONITOR*, void*) -> RECERR { throw 1; }, nullptr);
+  const TempFolder folder;
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
+  EXPECT_EQ(kRecPreprocessImg(0, &Load(TextPage(), 1)), REC_OK);
+  SetLogFile("");
+  kRecSetCBProgMon(0, nullptr, nullptr);
+  const std::string log = folder.Read("log");
+  EXPECT_NE(log.find("Preproc progress callback: GPF"), std::string::npos);
 }
 
 TEST_F(Preprocess, GivenModesReplaceDetectionAndDownsamplingSparesTheBitmap) {

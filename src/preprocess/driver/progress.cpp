@@ -42,7 +42,7 @@ RECERR PreprocCallback() {
   PROGRESSMONITOR report = {.ProcessId = PID_IMGPREPROCESS, .Percent = std::min(step + 1, count) * 100 / count};
   Trace(LogModule::kImage, "Preproc progress: %f%%...\n", static_cast<double>(report.Percent));
   const ScopedCollection restored(RmGetSID());
-  return CallProgressCallback(&report);
+  return CallProgressCallback(&report, "Preproc progress callback: GPF\n");
 }
 
 }  // namespace velmora
