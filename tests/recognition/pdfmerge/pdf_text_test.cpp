@@ -430,6 +430,24 @@ TEST_F(PdfText, WordsBeforeAFootnoteMarkStayWhole) {
   ExpectWordsOnBothRoads("notes.pdf", theirs);
 }
 
+// TeX sets a footnote's number small and raised at the start of the note, with no gap before the note's first word:
+// only its size and height part the two, as they do for pdftotext. The merged page read "1After" and "2Another".
+constexpr std::string_view kTexFootnotes = R"(\documentclass{article}
+\pagestyle{empty}
+\begin{document}
+The survey went out in spring\footnote{After the mark comes the text of the note.} and most answers came back
+within a month\footnote{Another note, with words of its own.} of the first letter.
+\end{document}
+)";
+
+TEST_F(PdfText, TexFootnoteMarksStandApartFromTheNotesFirstWord) {
+  folder_.Write("notes.tex", kTexFootnotes);
+  Shell("pdflatex -interaction=batchmode notes.tex >/dev/null");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext notes.pdf -"));
+  ASSERT_THAT(theirs, testing::IsSupersetOf({"1", "After", "2", "Another"}));
+  ExpectWordsOnBothRoads("notes.pdf", theirs);
+}
+
 // Three narrow columns set justified, their words spread farther apart than the gutter between the columns is wide.
 // The first column is one paragraph whose last line is a single word, so that none of its lines shows the face's own
 // word gap: measured from its stretched lines alone, the gutter looked no wider than a word gap, and every row was
