@@ -218,6 +218,12 @@ bool looks_like_zero(const CImage& image, const LetterBox& box) {
   return Height(found.box) * 60 <= Height(found.holes) * 100;
 }
 
+// The letter's box, clipped to the image.
+LetterBox BoxOnImage(const CImage& image, const CVoteObj& letter) {
+  return {std::clamp(letter.Left(), 0, image.Width()), std::clamp(letter.Top(), 0, image.Height()),
+          std::clamp(letter.Right(), 0, image.Width()), std::clamp(letter.Bottom(), 0, image.Height())};
+}
+
 // A solid round dot fills about three quarters of its box (a disc, pi / 4); letters and stars, with their holes and
 // strokes, much less, and a filled square all of it.
 constexpr int kDotFillLeastPerCent = 65;
@@ -274,8 +280,7 @@ bool shows_bullet(codeconv& context, const ccodp& record) {
   if (record.occ.empty() || !image || !image->HasPixels() || image->GetBitsPerPixel() != 1) return false;
   for (size_t k = 0; k < std::min(record.occ.size(), kLettersLookedAt); ++k) {
     const CVoteObj& letter = context.Pdf()[record.occ[k]];
-    const LetterBox box{std::clamp(letter.Left(), 0, image->Width()), std::clamp(letter.Top(), 0, image->Height()),
-                        std::clamp(letter.Right(), 0, image->Width()), std::clamp(letter.Bottom(), 0, image->Height())};
+    const LetterBox box = BoxOnImage(*image, letter);
     if (box.right <= box.left || box.bottom <= box.top) return false;
     if (!shows_bullet(*image, box, letter.letter.baseLine, letter.letter.textSize)) return false;
   }
@@ -292,9 +297,7 @@ DigitVerdict check_digit_confusion(codeconv& context, const ccodp& record) {
   const CPage* page = context.Pdf().GetPage();
   const CImage* image = page ? page->GetImage(II_OCR) : nullptr;
   if (!image || !image->HasPixels() || image->GetBitsPerPixel() != 1) return kDigitUnknown;
-  const CVoteObj& letter = context.Pdf()[record.occ.front()];
-  const LetterBox box{std::clamp(letter.Left(), 0, image->Width()), std::clamp(letter.Top(), 0, image->Height()),
-                      std::clamp(letter.Right(), 0, image->Width()), std::clamp(letter.Bottom(), 0, image->Height())};
+  const LetterBox box = BoxOnImage(*image, context.Pdf()[record.occ.front()]);
   if (box.right <= box.left || box.bottom <= box.top) return kDigitUnknown;
   if (pdf == u'2' && rec == u'7') {
     int top = 0;
