@@ -218,7 +218,74 @@ bool looks_like_zero(const CImage& image, const LetterBox& box) {
   return Height(found.box) * 60 <= Height(found.holes) * 100;
 }
 
+// The letter's box, clipped to the image.
+LetterBox BoxOnImage(const CImage& image, const CVoteObj& letter) {
+  return {std::clamp(letter.Left(), 0, image.Width()), std::clamp(letter.Top(), 0, image.Height()),
+          std::clamp(letter.Right(), 0, image.Width()), std::clamp(letter.Bottom(), 0, image.Height())};
+}
+
+// A solid round dot fills about three quarters of its box (a disc, pi / 4); letters and stars, with their holes and
+// strokes, much less, and a filled square all of it.
+constexpr int kDotFillLeastPerCent = 65;
+constexpr int kDotFillMostPerCent = 90;
+// A dot is about as high as wide: neither side longer than four thirds of the other.
+constexpr int kDotSideRatioTop = 4;
+constexpr int kDotSideRatioBottom = 3;
+// A list's bullet is a good share of the text's size high, unlike a full stop or a middle dot, and stands off the
+// base line by at least this share of its own height.
+constexpr int kBulletLeastSizePerCent = 25;
+constexpr int kBulletMostSizePerCent = 60;
+constexpr int kBulletRiseShare = 8;
+constexpr int kFewestDotPixels = 3;
+
+// Whether the box shows one solid round dot that stands off the base line, as a list's bullet does.
+bool shows_bullet(const CImage& image, const LetterBox& box, int baseline, int size) {
+  constexpr int kRunsPerRow = 1;
+  std::array<PixelRun, kRunsPerRow + 1> runs;
+  int top = -1, bottom = -1, left = box.right, right = box.left, ink = 0;
+  for (int y = box.top; y < box.bottom; ++y) {
+    const int n = GetRuns(image.Row(y), runs.data(), kRunsPerRow + 1, box.left, box.right);
+    if (n == 0) {
+      if (top >= 0 && bottom < 0) bottom = y;
+      continue;
+    }
+    // A second run in a row, or ink again below a blank row, is no single solid dot.
+    if (n != 1 || bottom >= 0) return false;
+    if (top < 0) top = y;
+    left = std::min(left, runs[0].start);
+    right = std::max(right, runs[0].start + runs[0].Length());
+    ink += runs[0].Length();
+  }
+  if (top < 0) return false;
+  if (bottom < 0) bottom = box.bottom;
+  const int height = bottom - top;
+  const int width = right - left;
+  if (height < kFewestDotPixels || width < kFewestDotPixels) return false;
+  if (kDotSideRatioBottom * height > kDotSideRatioTop * width ||
+      kDotSideRatioBottom * width > kDotSideRatioTop * height) {
+    return false;
+  }
+  const int area = height * width;
+  if (100 * ink < kDotFillLeastPerCent * area || 100 * ink > kDotFillMostPerCent * area) return false;
+  if (100 * height < kBulletLeastSizePerCent * size || 100 * height > kBulletMostSizePerCent * size) return false;
+  return kBulletRiseShare * (baseline - bottom) >= height;
+}
+
 }  // namespace
+
+bool shows_bullet(codeconv& context, const ccodp& record) {
+  constexpr size_t kLettersLookedAt = 3;
+  const CPage* page = context.Pdf().GetPage();
+  const CImage* image = page ? page->GetImage(II_OCR) : nullptr;
+  if (record.occ.empty() || !image || !image->HasPixels() || image->GetBitsPerPixel() != 1) return false;
+  for (size_t k = 0; k < std::min(record.occ.size(), kLettersLookedAt); ++k) {
+    const CVoteObj& letter = context.Pdf()[record.occ[k]];
+    const LetterBox box = BoxOnImage(*image, letter);
+    if (box.right <= box.left || box.bottom <= box.top) return false;
+    if (!shows_bullet(*image, box, letter.letter.baseLine, letter.letter.textSize)) return false;
+  }
+  return true;
+}
 
 DigitVerdict check_digit_confusion(codeconv& context, const ccodp& record) {
   if (record.pdf.length != 1 || record.rec.length != 1 || record.occ.empty()) return kDigitUnknown;
@@ -230,9 +297,7 @@ DigitVerdict check_digit_confusion(codeconv& context, const ccodp& record) {
   const CPage* page = context.Pdf().GetPage();
   const CImage* image = page ? page->GetImage(II_OCR) : nullptr;
   if (!image || !image->HasPixels() || image->GetBitsPerPixel() != 1) return kDigitUnknown;
-  const CVoteObj& letter = context.Pdf()[record.occ.front()];
-  const LetterBox box{std::clamp(letter.Left(), 0, image->Width()), std::clamp(letter.Top(), 0, image->Height()),
-                      std::clamp(letter.Right(), 0, image->Width()), std::clamp(letter.Bottom(), 0, image->Height())};
+  const LetterBox box = BoxOnImage(*image, context.Pdf()[record.occ.front()]);
   if (box.right <= box.left || box.bottom <= box.top) return kDigitUnknown;
   if (pdf == u'2' && rec == u'7') {
     int top = 0;

@@ -26,4 +26,7 @@ enum DigitVerdict : int {
 };
 DigitVerdict check_digit_confusion(codeconv& context, const ccodp& record);
 
+// Whether the page image shows a list's bullet, a solid round dot off the base line, at the record's PDF letters.
+bool shows_bullet(codeconv& context, const ccodp& record);
+
 }  // namespace velmora

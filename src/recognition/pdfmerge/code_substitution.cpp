@@ -359,6 +359,7 @@ void codeconv::choose_substitutions() {
               }
             }
           }
+          ReadBulletAsSuch(*items[lo]);
           decision = DecideCode(font, *items[lo], agreesBeforeMove, takeForSmallCapitals, pdfMarks, spaceReadings,
                                 spaceReadingSeen);
         }
@@ -372,6 +373,14 @@ void codeconv::choose_substitutions() {
     DecideMarkGroups(font);
   }
   CloseSubstitutionDump(*this);
+}
+
+void codeconv::ReadBulletAsSuch(ccodp& e0) {
+  constexpr std::u16string_view kBullet = u"\u2022";
+  const bool unnamed =
+      NamesNoCharacter(e0.pdf) || (e0.pdf.length > 0 && std::ranges::all_of(e0.pdf.view(), IsPrivateUse));
+  if (!unnamed || e0.rec.view() == kBullet || !shows_bullet(*this, e0)) return;
+  e0.rec = KeepText(std::u16string(kBullet));
 }
 
 uint32_t codeconv::DecideCode(ff& font, const ccodp& e0, bool agrees, bool smallCapitalsTake, uint32_t pdfMarks,

@@ -144,6 +144,9 @@ class codeconv {
   uint32_t DecideCode(ff& font, const ccodp& e0, bool agrees, bool smallCapitalsTake, uint32_t pdfMarks,
                       int spaceReadings, bool& spaceReadingSeen);
   void DecideMarkGroups(ff& font);
+  // A glyph whose text names no character, or a private one only, and that the page shows as a list's bullet, is
+  // read as the bullet: recognition reads the dot as the nearest letter or star of its own.
+  void ReadBulletAsSuch(ccodp& e0);
   // Writes a letter's new text (when it differs) and error value (unless negative), and its right-to-left mark.
   void WriteLetterText(int i, std::u16string_view text, int error);
   void SetRightToLeft(int i, std::u16string_view text);

@@ -247,6 +247,38 @@ void PlaceRaisedGlyphs(std::span<LETTER> line, std::vector<Word>& words) {
   }
 }
 
+// A mark set small and high against the letter after it, as a footnote's number before the note's first word: its
+// foot stands above the letter's by more than this share of the letter's size.
+constexpr int kSuperscriptRisePerCent = 25;
+// The most glyphs such a mark has: a number of three digits, or a few asterisks or daggers.
+constexpr int kLongestLeadingMark = 3;
+
+bool IsSuperscriptBefore(const LETTER& mark, const LETTER& next) {
+  return !IsSpace(mark) && mark.textSize < next.textSize &&
+         100 * (next.baseLine - mark.baseLine) > kSuperscriptRisePerCent * next.textSize;
+}
+
+// A line that opens with a small raised mark before a letter, as the lines of footnotes do, has the mark as a word of
+// its own: the note's text follows it with no gap, and only its size and height part the two.
+void PartLeadingMark(const ParseContext& context, std::span<LETTER> line, const std::vector<Word>& words) {
+  if (words.empty()) return;
+  const Word& first = words.front();
+  int end = first.first;
+  while (end < first.end && end - first.first < kLongestLeadingMark &&
+         line[end].baseLine == line[first.first].baseLine) {
+    ++end;
+  }
+  if (end == first.first || end >= first.end || OrientationOf(line[end]) != kUpright) return;
+  const LETTER& next = line[end];
+  if ((classifyUni(next.code) & kUniLetter) == 0) return;
+  for (int k = first.first; k < end; ++k) {
+    if (OrientationOf(line[k]) != kUpright || !IsSuperscriptBefore(line[k], next)) return;
+  }
+  LETTER& mark = line[end - 1];
+  SetLayout(mark, POS_WORD_END);
+  context.Ext(mark).extFlags |= kExtSureSpace;
+}
+
 bool IsClauseEnd(char16_t code) { return code == u'.' || code == u',' || code == u';'; }
 
 // Punctuation after a closing bracket or a letter, measured from the letter before it.
@@ -315,6 +347,7 @@ Letters BuildLine(const ParseContext& context, std::span<LETTER> line) {
   }
   if (recut) words = CutWords(line);
   PlaceRaisedGlyphs(line, words);
+  PartLeadingMark(context, line, words);
   std::erase_if(words, [](const Word& word) { return word.end <= word.first; });
   const auto centre = [&](const Word& word) { return line[word.first].left + Right(line[word.end - 1]); };
   std::ranges::stable_sort(words, {}, centre);

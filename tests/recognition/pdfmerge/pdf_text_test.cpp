@@ -434,6 +434,53 @@ TEST_F(PdfText, WordsBeforeAFootnoteMarkStayWhole) {
   ExpectWordsOnBothRoads("notes.pdf", theirs);
 }
 
+// TeX sets a footnote's number small and raised at the start of the note, with no gap before the note's first word:
+// only its size and height part the two, as they do for pdftotext. The merged page read "1After" and "2Another".
+constexpr std::string_view kTexFootnotes = R"(\documentclass{article}
+\pagestyle{empty}
+\begin{document}
+The survey went out in spring\footnote{After the mark comes the text of the note.} and most answers came back
+within a month\footnote{Another note, with words of its own.} of the first letter.
+\end{document}
+)";
+
+TEST_F(PdfText, TexFootnoteMarksStandApartFromTheNotesFirstWord) {
+  folder_.Write("notes.tex", kTexFootnotes);
+  Shell("pdflatex -interaction=batchmode notes.tex >/dev/null");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext notes.pdf -"));
+  ASSERT_THAT(theirs, testing::IsSupersetOf({"1", "After", "2", "Another"}));
+  ExpectWordsOnBothRoads("notes.pdf", theirs);
+}
+
+// The bullets of a list drawn from fonts that give them no character: the office suite's symbol font maps its bullet
+// to a private code, and pdflatex's bitmap fonts name no Unicode at all. Recognition reads the dot as a star or a
+// letter, which took the bullet's place on the merged page ("* First", "e First"); the dot is the bullet.
+TEST_F(PdfText, ListBulletsWithoutACharacterComeOutAsBullets) {
+  const std::vector<std::string> items = {"First point of the list with some words",
+                                          "Second point about the na\u00efve r\u00e9sum\u00e9",
+                                          "Third point that ends the list"};
+  std::string office_items, tex_items;
+  for (const std::string& item : items) {
+    office_items += "<text:list-item><text:p>" + item + "</text:p></text:list-item>";
+    tex_items += "\\item " + item + "\n";
+  }
+  folder_.Write("office.fodt", OfficeDocument("", "<text:list>" + office_items + "</text:list>"));
+  ConvertWithOffice("office.fodt");
+  folder_.Write("tex.tex",
+                "\\documentclass{article}\\usepackage[T1]{fontenc}\\usepackage[utf8]{inputenc}"
+                "\\pagestyle{empty}\\begin{document}\\begin{itemize}" +
+                    tex_items + "\\end{itemize}\\end{document}\n");
+  Shell("pdflatex -interaction=batchmode tex.tex >/dev/null");
+  // pdftotext gives the office bullet's private code, and the TeX bullet's slot in its font as a C1 control code;
+  // laid out as on the page, it keeps each bullet before its item.
+  for (const auto& [pdf, code] : {std::pair<std::string, std::string>{"office.pdf", "\uF095"}, {"tex.pdf", "\u0088"}}) {
+    std::vector<std::string> theirs = Words(Shell("pdftotext -layout " + pdf + " -"));
+    ASSERT_EQ(std::ranges::count(theirs, code), 3) << pdf << testing::PrintToString(theirs);
+    std::ranges::replace(theirs, code, std::string("\u2022"));
+    EXPECT_EQ(Words(Recognise(pdf)), theirs) << pdf;
+  }
+}
+
 // Three narrow columns set justified, their words spread farther apart than the gutter between the columns is wide.
 // The first column is one paragraph whose last line is a single word, so that none of its lines shows the face's own
 // word gap: measured from its stretched lines alone, the gutter looked no wider than a word gap, and every row was
