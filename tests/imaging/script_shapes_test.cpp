@@ -336,6 +336,26 @@ TEST(ImageUtilities, CounterLinesAppendValuesUpToTheEndMark) {
 
 // A tall leading part of a Korean syllable pairs with a following part that waits before it in reading order: to
 // its left on a page read in rows, above it on a page read in columns.
+// The top rows of a glyph count as short on the left while their first run, in the left half, starts right of the
+// box's left edge; a row that starts at the edge ends the count however many runs it holds.
+TEST(GlyphEdges, ShortLeftRowsStopAtARowThatReachesTheEdge) {
+  struct Case {
+    std::vector<int> run_starts;  // two-pixel runs across the left half of each of the top rows
+    bool short_rows;
+  };
+  constexpr RECT kBox = {20, 20, 80, 70};
+  for (const Case& c : {Case{{22}, true}, Case{{22, 26, 30}, true}, Case{{20}, false}, Case{{20, 26, 32}, false},
+                        Case{{20, 24, 28, 32, 36}, false}}) {
+    Picture picture(100, 100);
+    for (int y = kBox.top; y < kBox.bottom; ++y) {
+      for (const int x : c.run_starts) picture.At(x, y) = picture.At(x + 1, y) = 0;
+    }
+    OneGlyph glyph(picture, kBox, {c.run_starts[0], kBox.top});
+    SCOPED_TRACE(c.run_starts.size());
+    EXPECT_EQ(CountShortLeftRows(glyph.detector, 1, 3, 0), c.short_rows);
+  }
+}
+
 TEST(KoreanPairing, ALeadingPartFindsItsFollowerAlongTheReadingDirection) {
   struct Case {
     int turns;

@@ -1,4 +1,5 @@
 #include <gmock/gmock.h>
+#include <string>
 
 #include "core/settings/keys/mrc.h"
 #include "core/settings/keys/recognition.h"
@@ -357,6 +358,14 @@ TEST(DumpNames, ExpandFileNameAndPageNumber) {
                                       {"%12", "%12"}}) {
     EXPECT_EQ(ExpandDebugFileName(pattern, "/data/scan.tif", 4), name);
   }
+}
+
+// Every plus sign counts, also in a pattern that turns out to hold no field.
+TEST(DumpNames, PlusSignsAdvanceTheCounter) {
+  const auto counter = [] { return std::stoi(ExpandDebugFileName("%0+%", "", 0)); };
+  const int first = counter();
+  EXPECT_EQ(ExpandDebugFileName("x%++y", "", 0), "x%++y");
+  EXPECT_EQ(counter(), first + 3);
 }
 
 }  // namespace

@@ -35,11 +35,13 @@ std::optional<std::string> ParseDumpNameField(std::string_view& pattern, std::st
   }
   unsigned counted = 0;
   while (scan::Take(rest, '+')) ++counted;
+  // Each plus sign moves the counter on as it is read, whether or not the field then closes.
+  const unsigned counter = counted ? auto_number.fetch_add(counted) : 0;
   const bool named = number == 0 && scan::Take(rest, '*');
   if (!scan::Take(rest, '%')) return {};
   pattern = rest;
 
-  if (counted) value = auto_number.fetch_add(counted);
+  if (counted) value = counter;
   std::string text;
   if (prefix.empty() || value || width) {
     text = prefix;

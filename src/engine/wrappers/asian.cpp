@@ -8,6 +8,9 @@
 #include "support/log.h"
 
 namespace velmora {
+
+CEnumSetting sts_AsianLatinRecognitionModule("Kernel.OcrMgr.Asian.LatinRecognitionModule", 0, RM_PLIXFONT_TND, et_RM);
+
 namespace {
 
 // Read by the Asian module by name, and by the language detection and preprocessing of Asian pages.
@@ -22,7 +25,6 @@ CBoolSetting sts_AsianHKSCSFixPUA("Kernel.OcrMgr.Asian.HKSCS.FixPUA", 0, true);
 CBoolSetting sts_AsianHKSCSUse2016("Kernel.OcrMgr.Asian.HKSCS.Use2016", 0, true);
 CBoolSetting sts_AsianConvertPunctuationToHorizontal("Kernel.OcrMgr.Asian.ConvertPunctuationToHorizontal", 0, true);
 CBoolSetting sts_AsianEnableTjkPostProc("Kernel.OcrMgr.Asian.EnableTjkPostProc", 0, false);
-CEnumSetting sts_AsianLatinRecognitionModule("Kernel.OcrMgr.Asian.LatinRecognitionModule", 0, RM_PLIXFONT_TND, et_RM);
 CEnumSetting sts_AsianEngine("Kernel.OcrMgr.Asian.Engine", 0, 0,
                              {{"AE_AUTO", 0}, {"AE_FULL", 1}, {"AE_FAST", 2}, {"AE_VOTE", 3}});
 CIntSetting sts_AsianSeparateEnglishSegments("Kernel.OcrMgr.Asian.SeparateEnglishSegments", 0, 0);

@@ -10,7 +10,11 @@
 
 namespace velmora {
 
+class CEnumSetting;
 class CImage;
+
+// The engine that the Asian module reads the Latin words of a page with.
+extern CEnumSetting sts_AsianLatinRecognitionModule;  // Kernel.OcrMgr.Asian.LatinRecognitionModule
 
 // The block that a recognition hands to the module. The Arabic wrapper fills a few words; the module reads the rest,
 // which it owns, and which must stay zero.

@@ -124,14 +124,15 @@ struct Glyph {
 bool ShortLeftRows(const CLangShapeDetector& detector, int direction, int min_rows, int x) {
   const RECT& box = detector.image_box;
   if (x == 0) x = box.left;
-  std::array<PixelRun, 3> runs{};
+  // Room for every run of the half row, so that a row of many runs still shows where its first one starts.
+  std::vector<PixelRun> runs(RunCapacity(detector.image_w.half) + 1);
   int count = 0;
   for (int row = 0; row < detector.image_h.fifth; ++row) {
     const int y = direction < 0 ? box.bottom - 1 - row : box.top + row;
     if (y < 0 || y >= detector.page_height) break;
     const int found = GetRuns(detector.Row(y), runs.data(), static_cast<int>(runs.size()), box.left,
                               box.left + detector.image_w.half);
-    if (found == 0 || (found > 0 && runs[0].start <= x)) break;
+    if (found <= 0 || runs[0].start <= x) break;
     ++count;
   }
   return count >= min_rows;

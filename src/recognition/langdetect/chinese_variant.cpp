@@ -7,6 +7,7 @@
 
 #include "core/settings/keys/language.h"
 #include "core/settings/keys/recognition.h"
+#include "engine/wrappers/asian.h"
 #include "geometry/rect.h"
 #include "image/image.h"
 #include "imaging/script/shape_pass.h"
@@ -72,6 +73,7 @@ int RecognizeLineForChineseVariant(CPage& detection_page, const CImage& image, c
   std::unique_ptr<CPage> page = MakeLinePage(image, line, orientation);
   if (!page) return LANG_NO;
   sts_EnableCCJKRecognition = true;
+  sts_AsianLatinRecognitionModule = RM_ASIAN;
   sts_ImproveLatin = kNoLatinImprovement;
   std::array<int, LANG_SIZE> chinese{};
   chinese[LANG_CHS] = chinese[LANG_CHT] = 1;

@@ -68,6 +68,7 @@ void ShapeRun(char16_t* start, char16_t* end) {
       }
     }
     const Forms forms = FormsOf(*letter);
+    // A non-joiner parts the letters on both of its sides: the one before it ends its word as a last letter would.
     if (last || *next == kNonJoiner) {
       *letter = joined ? forms.final : forms.isolated;
     } else {
