@@ -236,6 +236,32 @@ TEST_F(CodedFiles, Jpeg2000HeadersClaimingMoreThanTheLargestPictureAreRefused) {
   }
 }
 
+// The peak memory of the process so far, in bytes.
+uint64_t PeakMemory() {
+  rusage usage = {};
+  getrusage(RUSAGE_SELF, &usage);
+  return uint64_t(usage.ru_maxrss) * 1024;
+}
+
+// A few bytes may describe a picture of the largest size in four planes: loading it takes little more than the picture
+// itself, where the 32-bit samples of all four planes at once would take more than five times as much. OpenJPEG's own
+// tool, decoding only the rows around where one strip of ours meets the next, judges them.
+TEST_F(CodedFiles, Jpeg2000LargestPictureTakesLittleMoreThanItsOwnSize) {
+  constexpr uint32_t kSide = 8400, kFirstRow = 500, kRows = 24;
+  constexpr uint64_t kPictureBytes = uint64_t{3} * kSide * kSide;
+  Shell("pgmnoise -randomseed=3 64 64 > w.pgm; opj_compress -i w.pgm -o w.j2k >/dev/null");
+  folder_.Write("big.j2k", ClaimingPicture(folder_.Read("w.j2k"), kSide, kSide, 4));
+  const uint64_t before = PeakMemory();
+  const ImagePtr image = Load("big.j2k");
+  EXPECT_LT(PeakMemory() - before, 3 * kPictureBytes);
+  ASSERT_TRUE(image && image->GetBitsPerPixel() == 24 && image->Height() == int{kSide});
+  std::string rows;
+  for (uint32_t y = kFirstRow; y < kFirstRow + kRows; ++y)
+    rows.append(reinterpret_cast<const char*>(image->Row(y)), 3 * kSide);
+  EXPECT_TRUE(rows ==
+              Colours("opj_decompress -i big.j2k -allow-partial -c 0,1,2 -d 0,500,8400,524 -o o.ppm >log; cat o.ppm"));
+}
+
 TEST_F(CodedFiles, OutsideToolsReadWhatWeWrite) {
   for (const std::string source : {"b", "g", "n", "g4", "p", "p4", "c"}) {
     const std::string truth = Colours("cat " + source + ".pnm");
