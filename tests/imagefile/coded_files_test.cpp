@@ -111,6 +111,25 @@ TEST_F(CodedFiles, JpegEqualsTheOutsideDecoders) {
   EXPECT_TRUE(Colours("tiffcp -c none ours.tif plain.tif && tifftopnm plain.tif") == Colours("djpeg ours.jpg"));
 }
 
+// A progressive JPEG is decoded whole before its first line, and describing its page needs only the header: a file
+// whose last scan is damaged is described as the header has it, and refused only when it is loaded.
+TEST_F(CodedFiles, ProgressiveJpegIsDescribedFromItsHeader) {
+  std::string jpeg = Shell("cjpeg -progressive c.pnm");
+  // The last scan header: its marker, length and plane count, then a selector and tables for each plane, then the
+  // spectral selection, which now ends before it starts.
+  const size_t scan = jpeg.rfind("\xFF\xDA");
+  ASSERT_NE(scan, std::string::npos);
+  const size_t spectrum = scan + 5 + 2 * static_cast<uint8_t>(jpeg[scan + 4]);
+  jpeg[spectrum] = 2, jpeg[spectrum + 1] = 1;
+  IMG_INFO info;
+  ASSERT_EQ(ImfGetPageInfoEx(File::OverBytes(BytesOf(jpeg)), &info, nullptr), REC_OK);
+  EXPECT_EQ(info.Size.cx, 203);
+  EXPECT_EQ(info.Size.cy, 150);
+  EXPECT_EQ(info.BitsPerPixel, 24);
+  ImagePtr image;
+  EXPECT_EQ(ImfLoadEx(File::OverBytes(BytesOf(jpeg)), 0, &image), IMF_CODEC_ERR);
+}
+
 // An old-style JPEG page in one strip, whose tables come from the stream before its scan header.
 void WriteOldStyle(const std::string& jpeg, const std::string& path) {
   const auto header = static_cast<uint32_t>(jpeg.find("\xFF\xDA")), size = static_cast<uint32_t>(jpeg.size());
