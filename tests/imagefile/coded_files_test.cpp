@@ -12,6 +12,7 @@
 #include "imagefile/page_editing.h"
 #include "imagefile/saving.h"
 #include "tests/support/library.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/program.h"
 #include "tests/support/temp_folder.h"
 
@@ -255,13 +256,6 @@ TEST_F(CodedFiles, Jpeg2000HeadersClaimingMoreThanTheLargestPictureAreRefused) {
   }
 }
 
-// The peak memory of the process so far, in bytes.
-uint64_t PeakMemory() {
-  rusage usage = {};
-  getrusage(RUSAGE_SELF, &usage);
-  return uint64_t(usage.ru_maxrss) * 1024;
-}
-
 // A few bytes may describe a picture of the largest size in four planes: loading it takes little more than the picture
 // itself, where the 32-bit samples of all four planes at once would take more than five times as much. OpenJPEG's own
 // tool, decoding only the rows around where one strip of ours meets the next, judges them.
@@ -270,9 +264,9 @@ TEST_F(CodedFiles, Jpeg2000LargestPictureTakesLittleMoreThanItsOwnSize) {
   constexpr uint64_t kPictureBytes = uint64_t{3} * kSide * kSide;
   Shell("pgmnoise -randomseed=3 64 64 > w.pgm; opj_compress -i w.pgm -o w.j2k >/dev/null");
   folder_.Write("big.j2k", ClaimingPicture(folder_.Read("w.j2k"), kSide, kSide, 4));
-  const uint64_t before = PeakMemory();
+  const uint64_t before = test::PeakMemory();
   const ImagePtr image = Load("big.j2k");
-  EXPECT_LT(PeakMemory() - before, 3 * kPictureBytes);
+  EXPECT_LT(test::PeakMemory() - before, 3 * kPictureBytes);
   ASSERT_TRUE(image && image->GetBitsPerPixel() == 24 && image->Height() == int{kSide});
   std::string rows;
   for (uint32_t y = kFirstRow; y < kFirstRow + kRows; ++y)
