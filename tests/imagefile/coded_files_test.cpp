@@ -275,6 +275,38 @@ TEST_F(CodedFiles, Jpeg2000LargestPictureTakesLittleMoreThanItsOwnSize) {
               Colours("opj_decompress -i big.j2k -allow-partial -c 0,1,2 -d 0,500,8400,524 -o o.ppm >log; cat o.ppm"));
 }
 
+// The file with the count of the first entry of `tag` in its first directory set to `count`.
+std::string WithEntryCount(std::string tiff, uint16_t tag, uint32_t count) {
+  const bool big = tiff[0] == 'M';
+  const auto number = [&](size_t at, int bytes) {
+    uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i)
+      value |= uint32_t{static_cast<uint8_t>(tiff[at + i])} << 8 * (big ? bytes - 1 - i : i);
+    return value;
+  };
+  constexpr size_t kEntryBytes = 12, kCountAt = 4;
+  const uint32_t directory = number(4, 4);
+  for (uint32_t entry = 0; entry < number(directory, 2); ++entry) {
+    const size_t at = directory + 2 + entry * kEntryBytes;
+    if (number(at, 2) != tag) continue;
+    for (int i = 0; i < 4; ++i) tiff[at + kCountAt + i] = static_cast<char>(count >> 8 * (big ? 3 - i : i));
+    break;
+  }
+  return tiff;
+}
+
+// A colour map holds three values for each colour, and at least one colour.
+TEST_F(CodedFiles, TiffColourMapsOfNoWholeColourAreRefused) {
+  constexpr uint16_t kColorMap = 0x140;
+  const std::string palette = folder_.Read("p.tif");
+  for (const auto& [count, result] : {std::pair{0u, IMF_NOTSUPPORTED_ERR}, std::pair{1u, IMF_NOTSUPPORTED_ERR},
+                                      std::pair{767u, IMF_NOTSUPPORTED_ERR}, std::pair{768u, REC_OK}}) {
+    ImagePtr image;
+    EXPECT_EQ(ImfLoadEx(File::OverBytes(BytesOf(WithEntryCount(palette, kColorMap, count))), 0, &image), result)
+        << count;
+  }
+}
+
 TEST_F(CodedFiles, OutsideToolsReadWhatWeWrite) {
   for (const std::string source : {"b", "g", "n", "g4", "p", "p4", "c"}) {
     const std::string truth = Colours("cat " + source + ".pnm");
