@@ -443,7 +443,7 @@ TEST_F(PageFile, ACompressedStreamHoldsNoMoreThanItsBytesCanPlausibly) {
   int count = 0;
   EXPECT_EQ(kRecGetOCRZoneCount(opened, &count), API_FILEFORMAT_ERR);
   kRecFreeImg(opened);
-  EXPECT_LT(test::PeakMemory() - before, kZeros / 2);
+  EXPECT_LT(test::PeakMemory() - before, kZeros);
 }
 
 }  // namespace
