@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <functional>
 #include <random>
@@ -183,10 +184,10 @@ void OutsideDecodeSymbols(benchmark::State& state, bool arithmetic) {
   TimeOutside(state, SymbolStream(Page(), arithmetic));
 }
 
-// A page of gray tones as a halftone region over a pattern dictionary of 16 tones of 4 x 4 pixels, from a gradient
-// and the page's own pixels.
-Bytes HalftoneStream(const Bitmap& page, Bitmap* truth) {
-  constexpr uint32_t kSide = 4, kTones = 16;
+// A page of gray tones as a halftone region over a pattern dictionary of `tones` tones of `side` x `side` pixels,
+// from a gradient and the page's own pixels. Cells of one pixel each are the most cells that a region may hold.
+Bytes HalftoneStream(const Bitmap& page, uint32_t side, uint32_t tones, Bitmap* truth) {
+  const uint32_t kSide = side, kTones = tones;
   Bitmap collective;
   if (Bitmap::Create(kSide * kTones, kSide, &collective) != kOk) std::abort();
   std::vector<Bitmap> patterns(kTones);
@@ -215,7 +216,7 @@ Bytes HalftoneStream(const Bitmap& page, Bitmap* truth) {
   GenericParams params;
   params.at_x = {3, -3, 2, -2};
   params.at_y = {-1, -1, -2, -2};
-  Bytes dictionary = {0, kSide, kSide};  // arithmetic, template 0
+  Bytes dictionary = {0, static_cast<uint8_t>(kSide), static_cast<uint8_t>(kSide)};  // arithmetic, template 0
   put32(dictionary, kTones - 1);
   {
     GenericParams pattern_params = params;
@@ -231,13 +232,13 @@ Bytes HalftoneStream(const Bitmap& page, Bitmap* truth) {
   region.push_back(0);  // OR
   region.push_back(0);  // arithmetic, template 0, no skipping, OR, white
   for (const uint32_t value : {columns, rows, 0u, 0u}) put32(region, value);
-  for (const uint8_t byte : {kSide, 0u, 0u, 0u}) region.push_back(byte);  // the grid vector, in 1/256 pixel
+  for (const uint32_t byte : {kSide, 0u, 0u, 0u}) region.push_back(static_cast<uint8_t>(byte));  // the grid vector
   {
     MqEncoder mq(&region);
     std::vector<uint8_t> contexts(jb2GenRegNumContexts(0));
     Bitmap plane;
     if (Bitmap::Create(columns, rows, &plane) != kOk) std::abort();
-    for (uint32_t bit = 4; bit-- > 0;) {
+    for (auto bit = static_cast<uint32_t>(std::bit_width(kTones - 1)); bit-- > 0;) {
       plane.Clear();
       for (size_t i = 0; i < cells.size(); ++i) {
         const uint32_t gray = cells[i] ^ (cells[i] >> 1);
@@ -265,9 +266,9 @@ Bytes HalftoneStream(const Bitmap& page, Bitmap* truth) {
   });
 }
 
-void DecodeHalftone(benchmark::State& state) {
+void DecodeHalftone(benchmark::State& state, uint32_t side, uint32_t tones) {
   Bitmap truth;
-  const Bytes stream = HalftoneStream(Page(), &truth);
+  const Bytes stream = HalftoneStream(Page(), side, tones, &truth);
   for (auto _ : state) {
     DataSource source(stream);
     PageDecoder decoder;
@@ -275,9 +276,9 @@ void DecodeHalftone(benchmark::State& state) {
   }
 }
 
-void OutsideDecodeHalftone(benchmark::State& state) {
+void OutsideDecodeHalftone(benchmark::State& state, uint32_t side, uint32_t tones) {
   Bitmap truth;
-  TimeOutside(state, HalftoneStream(Page(), &truth));
+  TimeOutside(state, HalftoneStream(Page(), side, tones, &truth));
 }
 
 BENCHMARK_CAPTURE(EncodeSymbols, Arithmetic, true)->Unit(benchmark::kMillisecond);
@@ -294,8 +295,10 @@ BENCHMARK_CAPTURE(OutsideDecode, Mmr, true)->UseManualTime()->Unit(benchmark::kM
 BENCHMARK_CAPTURE(OutsideDecode, ArithmeticEveryRow, false, false)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OutsideDecodeSymbols, Arithmetic, true)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OutsideDecodeSymbols, Huffman, false)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(DecodeHalftone)->Unit(benchmark::kMillisecond);
-BENCHMARK(OutsideDecodeHalftone)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DecodeHalftone, FourPixelCells, 4, 16)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DecodeHalftone, OnePixelCells, 1, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OutsideDecodeHalftone, FourPixelCells, 4, 16)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OutsideDecodeHalftone, OnePixelCells, 1, 2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmora

@@ -137,6 +137,16 @@ RECERR Decompressor::Init(CODEC_INFO& info) {
   return result;
 }
 
+RECERR Decompressor::Describe(CODEC_INFO& info) {
+  End();
+  const RECERR result = Guarded(decoder_, [&] {
+    decoder_ = NewDecoder(info);
+    return decoder_ ? decoder_->Describe(info) : REC_OK;
+  });
+  End();
+  return result;
+}
+
 RECERR Decompressor::GetData(uint8_t* target, uint32_t count, uint32_t* done) {
   uint32_t delivered = 0;
   const RECERR result =

@@ -34,6 +34,8 @@ class Decompressor {
 
   // Ends what was open.
   [[nodiscard]] RECERR Init(CODEC_INFO& info);
+  // Fills the out fields of `info` as Init does, reading no more than needed for them, and ends the decompression.
+  [[nodiscard]] RECERR Describe(CODEC_INFO& info);
   [[nodiscard]] RECERR GetData(uint8_t* target, uint32_t count, uint32_t* done = nullptr);
   void Reinit();
   void End();

@@ -23,6 +23,8 @@ class Decoder : public CDecodeBase {
  public:
   // Reads the header, if the data has one, and fills the out fields.
   virtual RECERR Start(CODEC_INFO& info) = 0;
+  // Fills the out fields as Start does, where they can be had from the header alone without decoding any data.
+  virtual RECERR Describe(CODEC_INFO& info) { return Start(info); }
   virtual RECERR GetData(uint8_t* target, uint32_t count, uint32_t& done) = 0;
   virtual void Reinit() {}
 };

@@ -153,6 +153,8 @@ class CIMF : public tagIMGFILEHANDLE {
   int nPages = -1;  // -1 while not known
   int nCurPage = -1;
   bool bDescribed = false;  // the header of nCurPage was read without a failure
+  // While set, the page is only being described: LoadImageHeader need not make its lines ready to be read.
+  bool bHeaderOnly = false;
   uint64_t nDataPos = 0;
 
   // ---- The description of the current page

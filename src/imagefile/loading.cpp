@@ -115,7 +115,9 @@ RECERR DescribePage(CIMF& file, int page) {
   file.bDescribed = false;
   RETURN_IF_FAILED(file.PreSetting(page));
   tagIMAGE description = WithPageMetadata();
+  file.bHeaderOnly = true;
   const RECERR result = file.LoadImageHeader(page, &description);
+  file.bHeaderOnly = false;
   file.nCurPage = page;
   file.EndPage();
   file.bDescribed = !Failed(result);
@@ -209,7 +211,11 @@ RECERR LoadPageStream(CIMF& file, int page, PageStream* stream) {
   if (file.nType != FT_TIFF && file.nType != FT_JPEG && file.nType != FT_JPEG2000) return SetError(API_PARAMETER_ERR);
   RETURN_IF_FAILED(ResolvePage(file, &page));
   tagIMAGE description = WithPageMetadata();
-  RETURN_IF_FAILED(Recorded(file.BeginPage(page, &description), file));
+  // The stream is the file's own coded data: the page is described, not decoded.
+  file.bHeaderOnly = true;
+  const RECERR begun = file.BeginPage(page, &description);
+  file.bHeaderOnly = false;
+  RETURN_IF_FAILED(Recorded(begun, file));
   const ScopeExit end_page([&] { file.EndPage(); });
   const uint16_t depth = description.bits_per_pixel;
   stream->info = {StreamKindOfFormat(file.nFormat), description.size, description.resolution, depth, 0};

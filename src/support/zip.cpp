@@ -144,6 +144,10 @@ RECERR AddZipMember(const std::string& archive, const std::string& member, ByteS
   return REC_OK;
 }
 
+uint64_t MostUnpackedBytes(uint64_t packed) {
+  return std::max(kAlwaysUnpackedBytes, packed * kMostUnpackedPerPackedByte);
+}
+
 Bytes kRecStreamZip(ByteSpan plain) {
   uLongf size = compressBound(plain.size());
   Bytes packed(size);

@@ -37,6 +37,10 @@ std::optional<Bytes> ReadZipMemberStart(const std::string& archive, const std::s
 
 Bytes kRecStreamZip(ByteSpan plain);
 
+// The most that `packed` bytes of zip or zlib data are taken to hold, as for zip members: data that unpacks to more
+// is a bomb.
+uint64_t MostUnpackedBytes(uint64_t packed);
+
 // API_FILEFORMAT_ERR for a damaged stream, or one that holds more than `limit` bytes.
 [[nodiscard]] RECERR kRecStreamUnZip(ByteSpan packed, Bytes* plain, size_t limit = size_t{1} << 30);
 

@@ -106,8 +106,11 @@ Bitmap DrawnRegion(const Grid& grid, uint32_t width, uint32_t height, const std:
   return canvas.ToBitmap();
 }
 
-TEST(Jbig2Halftone, TurnedGridsDrawTheirCellsWhereTheyLand) {
-  const Grid grid = {14, 11, -3 * 256 + 77, 5 * 256 + 31, 3 * 256 + 40, 256 + 100};
+// A turned grid draws cell by cell; an upright one whose cells abut, here reaching past the region on both sides and
+// below, draws a row of cells at a time.
+TEST(Jbig2Halftone, TurnedAndUprightGridsDrawTheirCellsWhereTheyLand) {
+  const Grid grids[] = {{14, 11, -3 * 256 + 77, 5 * 256 + 31, 3 * 256 + 40, 256 + 100},
+                        {14, 12, -5 * 256 - 9, -2 * 256 + 200, 4 * 256, 0}};
   constexpr uint32_t kPatterns = 5, kWidth = 45, kHeight = 41;
   const HalftoneCase cases[] = {
       {false, false, CombinationOperator::kOr, false},  {false, true, CombinationOperator::kOr, false},
@@ -118,24 +121,26 @@ TEST(Jbig2Halftone, TurnedGridsDrawTheirCellsWhereTheyLand) {
   std::mt19937 random(31);
   std::vector<Bitmap> patterns;
   const Bytes dictionary = PatternDictionaryData(kPatterns, &patterns, random);
-  std::vector<uint32_t> cells(grid.columns * grid.rows);
-  for (uint32_t& index : cells) index = random() % kPatterns;
-  for (const HalftoneCase& shape : cases) {
-    SCOPED_TRACE(testing::Message() << "mmr " << shape.mmr << " skip " << shape.skip << " op "
-                                    << static_cast<int>(shape.op) << " black " << shape.black);
-    const Bytes stream =
-        DictionaryAndRegion(kWidth + 7, kHeight + 5, kPatternDictionary, dictionary, kImmediateHalftone,
-                            HalftoneRegionData(grid, kWidth, kHeight, kPatterns, cells, shape));
-    Bitmap truth = MakeBitmap(kWidth + 7, kHeight + 5);
-    DgpBlat_blitPackedOp(truth, DrawnRegion(grid, kWidth, kHeight, patterns, cells, shape), 0, 0, RasterOp::kOr);
-    Bitmap ours;
-    ASSERT_EQ(DecodeStream(stream, &ours), kOk);
-    EXPECT_TRUE(ours == truth);
-    // The outside decoder (as installed) fills a black background with one bit in eight, so it judges white ones.
-    if (shape.black) continue;
-    Bitmap outside;
-    ASSERT_TRUE(OutsideDecode(StreamWriter::FileOf(stream), &outside));
-    EXPECT_TRUE(outside == truth);
+  for (const Grid& grid : grids) {
+    std::vector<uint32_t> cells(grid.columns * grid.rows);
+    for (uint32_t& index : cells) index = random() % kPatterns;
+    for (const HalftoneCase& shape : cases) {
+      SCOPED_TRACE(testing::Message() << "turn " << grid.turn << " mmr " << shape.mmr << " skip " << shape.skip
+                                      << " op " << static_cast<int>(shape.op) << " black " << shape.black);
+      const Bytes stream =
+          DictionaryAndRegion(kWidth + 7, kHeight + 5, kPatternDictionary, dictionary, kImmediateHalftone,
+                              HalftoneRegionData(grid, kWidth, kHeight, kPatterns, cells, shape));
+      Bitmap truth = MakeBitmap(kWidth + 7, kHeight + 5);
+      DgpBlat_blitPackedOp(truth, DrawnRegion(grid, kWidth, kHeight, patterns, cells, shape), 0, 0, RasterOp::kOr);
+      Bitmap ours;
+      ASSERT_EQ(DecodeStream(stream, &ours), kOk);
+      EXPECT_TRUE(ours == truth);
+      // The outside decoder (as installed) fills a black background with one bit in eight, so it judges white ones.
+      if (shape.black) continue;
+      Bitmap outside;
+      ASSERT_TRUE(OutsideDecode(StreamWriter::FileOf(stream), &outside));
+      EXPECT_TRUE(outside == truth);
+    }
   }
 }
 

@@ -1,6 +1,5 @@
 // The JBIG2 coder: its arithmetic and Huffman coding, and whole pages judged by an outside decoder.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <queue>
 #include <tuple>
@@ -10,6 +9,7 @@
 #include "codec/jbig2/symbol_encoding.h"
 #include "tests/codec/jbig2_streams.h"
 #include "tests/support/mutations.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/scans.h"
 
 namespace velmora::test {
@@ -824,13 +824,6 @@ TEST(Jbig2Symbols, DictionaryWithNothingToExportHoldsEmptyRecords) {
       }
     }
   }
-}
-
-// The peak memory of the process so far, in bytes.
-uint64_t PeakMemory() {
-  rusage usage = {};
-  getrusage(RUSAGE_SELF, &usage);
-  return uint64_t(usage.ru_maxrss) * 1024;
 }
 
 // Sixty million records claimed by a dictionary that decodes none take no memory: neither the dictionary, nor one

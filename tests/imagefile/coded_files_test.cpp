@@ -12,6 +12,7 @@
 #include "imagefile/page_editing.h"
 #include "imagefile/saving.h"
 #include "tests/support/library.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/program.h"
 #include "tests/support/temp_folder.h"
 
@@ -109,6 +110,25 @@ TEST_F(CodedFiles, JpegEqualsTheOutsideDecoders) {
   ASSERT_EQ(Save("c", FF_TIFJPGNEW, "ours.tif"), REC_OK);
   EXPECT_TRUE(Colours(Load("ours.tif")) == Colours("djpeg ours.jpg"));
   EXPECT_TRUE(Colours("tiffcp -c none ours.tif plain.tif && tifftopnm plain.tif") == Colours("djpeg ours.jpg"));
+}
+
+// A progressive JPEG is decoded whole before its first line, and describing its page needs only the header: a file
+// whose last scan is damaged is described as the header has it, and refused only when it is loaded.
+TEST_F(CodedFiles, ProgressiveJpegIsDescribedFromItsHeader) {
+  std::string jpeg = Shell("cjpeg -progressive c.pnm");
+  // The last scan header: its marker, length and plane count, then a selector and tables for each plane, then the
+  // spectral selection, which now ends before it starts.
+  const size_t scan = jpeg.rfind("\xFF\xDA");
+  ASSERT_NE(scan, std::string::npos);
+  const size_t spectrum = scan + 5 + 2 * static_cast<uint8_t>(jpeg[scan + 4]);
+  jpeg[spectrum] = 2, jpeg[spectrum + 1] = 1;
+  IMG_INFO info;
+  ASSERT_EQ(ImfGetPageInfoEx(File::OverBytes(BytesOf(jpeg)), &info, nullptr), REC_OK);
+  EXPECT_EQ(info.Size.cx, 203);
+  EXPECT_EQ(info.Size.cy, 150);
+  EXPECT_EQ(info.BitsPerPixel, 24);
+  ImagePtr image;
+  EXPECT_EQ(ImfLoadEx(File::OverBytes(BytesOf(jpeg)), 0, &image), IMF_CODEC_ERR);
 }
 
 // An old-style JPEG page in one strip, whose tables come from the stream before its scan header.
@@ -233,6 +253,57 @@ TEST_F(CodedFiles, Jpeg2000HeadersClaimingMoreThanTheLargestPictureAreRefused) {
     ImagePtr image;
     const std::string claimed = ClaimingPicture(sound, test.width, test.height, test.planes);
     EXPECT_EQ(ImfLoadEx(File::OverBytes(BytesOf(claimed)), 0, &image), test.result);
+  }
+}
+
+// A few bytes may describe a picture of the largest size in four planes: loading it takes a few times the picture
+// itself, where the 32-bit samples of all four planes at once would take more than five times as much. OpenJPEG's own
+// tool, decoding only the rows around where one strip of ours meets the next, judges them.
+TEST_F(CodedFiles, Jpeg2000LargestPictureTakesAFewTimesItsOwnSize) {
+  constexpr uint32_t kSide = 8400, kFirstRow = 500, kRows = 24;
+  constexpr uint64_t kPictureBytes = uint64_t{3} * kSide * kSide;
+  Shell("pgmnoise -randomseed=3 64 64 > w.pgm; opj_compress -i w.pgm -o w.j2k >/dev/null");
+  folder_.Write("big.j2k", ClaimingPicture(folder_.Read("w.j2k"), kSide, kSide, 4));
+  const uint64_t before = test::PeakMemory();
+  const ImagePtr image = Load("big.j2k");
+  EXPECT_LT(test::PeakMemory() - before, 5 * kPictureBytes);
+  ASSERT_TRUE(image && image->GetBitsPerPixel() == 24 && image->Height() == int{kSide});
+  std::string rows;
+  for (uint32_t y = kFirstRow; y < kFirstRow + kRows; ++y)
+    rows.append(reinterpret_cast<const char*>(image->Row(y)), 3 * kSide);
+  EXPECT_TRUE(rows ==
+              Colours("opj_decompress -i big.j2k -allow-partial -c 0,1,2 -d 0,500,8400,524 -o o.ppm >log; cat o.ppm"));
+}
+
+// The file with the count of the first entry of `tag` in its first directory set to `count`.
+std::string WithEntryCount(std::string tiff, uint16_t tag, uint32_t count) {
+  const bool big = tiff[0] == 'M';
+  const auto number = [&](size_t at, int bytes) {
+    uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i)
+      value |= uint32_t{static_cast<uint8_t>(tiff[at + i])} << 8 * (big ? bytes - 1 - i : i);
+    return value;
+  };
+  constexpr size_t kEntryBytes = 12, kCountAt = 4;
+  const uint32_t directory = number(4, 4);
+  for (uint32_t entry = 0; entry < number(directory, 2); ++entry) {
+    const size_t at = directory + 2 + entry * kEntryBytes;
+    if (number(at, 2) != tag) continue;
+    for (int i = 0; i < 4; ++i) tiff[at + kCountAt + i] = static_cast<char>(count >> 8 * (big ? 3 - i : i));
+    break;
+  }
+  return tiff;
+}
+
+// A colour map holds three values for each colour, and at least one colour.
+TEST_F(CodedFiles, TiffColourMapsOfNoWholeColourAreRefused) {
+  constexpr uint16_t kColorMap = 0x140;
+  const std::string palette = folder_.Read("p.tif");
+  for (const auto& [count, result] : {std::pair{0u, IMF_NOTSUPPORTED_ERR}, std::pair{1u, IMF_NOTSUPPORTED_ERR},
+                                      std::pair{767u, IMF_NOTSUPPORTED_ERR}, std::pair{768u, REC_OK}}) {
+    ImagePtr image;
+    EXPECT_EQ(ImfLoadEx(File::OverBytes(BytesOf(WithEntryCount(palette, kColorMap, count))), 0, &image), result)
+        << count;
   }
 }
 

@@ -1,5 +1,7 @@
 // Pattern dictionaries and halftone regions: a grid of patterns chosen by a gray-scale value per cell.
+#include <algorithm>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "codec/jbig2/integer_coding.h"
@@ -209,35 +211,134 @@ int jb2DecodeHTReg(JB2File& file, DataSource& source, Segment& segment, Referred
   return kOk;
 }
 
-int jb2RenderHTReg(JB2File& file, Segment& segment) {
+namespace {
+
+// The patterns of a dictionary, each cut from the collective bitmap the first time a cell chooses it.
+class CutPatterns {
+ public:
+  explicit CutPatterns(const PatternDictionary& patterns) : patterns_(patterns), cut_(patterns.count) {}
+
+  int Get(uint16_t index, const Bitmap** pattern) {
+    if (!cut_[index]) {
+      Bitmap columns;
+      if (const int failure =
+              extractColumns(patterns_.collective, uint32_t{index} * patterns_.width, patterns_.width, &columns);
+          failure != kOk) {
+        return failure;
+      }
+      cut_[index] = std::move(columns);
+    }
+    *pattern = &*cut_[index];
+    return kOk;
+  }
+
+ private:
+  const PatternDictionary& patterns_;
+  std::vector<std::optional<Bitmap>> cut_;
+};
+
+// Cells side by side in rows, each a pattern's width after the last, as an upright screen lays them: a row of cells
+// covers one band of the region without overlap or gap, so it can be put together first and drawn as one bitmap.
+bool CellsAbutInRows(const HalftoneRegion& region, const PatternDictionary& patterns) {
+  return patterns.width > 0 && region.vector_y == 0 && region.vector_x == patterns.width << kGridFractionBits;
+}
+
+// Row `row` of the patterns of a row of cells, one after another from bit `offset` of `band` on, the bits before it
+// zero. Pixels are gathered in a register and written a word at a time; patterns are zero past their width.
+void ComposeBandRow(std::span<const Bitmap* const> patterns, uint32_t row, uint32_t width, uint32_t offset,
+                    uint32_t* band) {
+  uint64_t gathered = 0;  // the pixels not yet written, from the most significant bit on
+  uint32_t count = offset;
+  const auto put = [&](uint32_t bits, uint32_t length) {
+    gathered |= uint64_t{bits} << 32 >> count;
+    count += length;
+    if (count >= 32) {
+      *band++ = static_cast<uint32_t>(gathered >> 32);
+      gathered <<= 32;
+      count -= 32;
+    }
+  };
+  for (const Bitmap* pattern : patterns) {
+    const uint32_t* bits = pattern->Row(row);
+    for (uint32_t done = 0; done < width; done += 32) put(bits[done / 32], std::min<uint32_t>(32, width - done));
+  }
+  if (count > 0) *band = static_cast<uint32_t>(gathered >> 32);
+}
+
+// Draws abutting rows of cells, a whole row of them at a time: only the cells that reach into the region are put
+// together, a pattern row at a time, into a band that starts on a word of the region's rows.
+int DrawCellRows(JB2File& file, const HalftoneRegion& region, const RegionInfo& place, CutPatterns& cut,
+                 Bitmap& bitmap) {
   constexpr std::string_view kWhere = "jb2RenderHTReg()";
-  if (segment.rendered) return kOk;
-  const HalftoneRegion& region = std::get<HalftoneRegion>(segment.data);
-  Bitmap bitmap;
-  JB2_TRY(file.reporter, kWhere, Bitmap::Create(segment.region.width, segment.region.height, &bitmap));
-  if (region.default_pixel) bitmap.FillOnes();
   const PatternDictionary& patterns = *region.patterns;
-  std::vector<std::optional<Bitmap>> cut(patterns.count);
-  DrawingBudget budget(segment.region.width, segment.region.height);
-  const uint32_t rows = region.grid_width == 0 ? 0 : region.grid_height;
+  const int64_t width = patterns.width, left = int64_t{region.grid_x} >> kGridFractionBits;
+  const int64_t first = left < 0 ? -left / width : 0;
+  const int64_t end =
+      std::min<int64_t>(region.grid_width, std::max<int64_t>(0, place.width - left + width - 1) / width);
+  if (first >= end) return kOk;
+  const int64_t cells_left = left + first * width, cells_right = left + end * width;
+  const int64_t band_left = cells_left & ~int64_t{31};
+  Bitmap band;
+  JB2_TRY(file.reporter, kWhere,
+          Bitmap::Create(static_cast<uint64_t>(cells_right - band_left), patterns.height, &band));
+  DrawingBudget budget(place.width, place.height);
+  std::vector<const Bitmap*> chosen(static_cast<size_t>(end - first));
+  for (uint32_t m = 0; m < region.grid_height; ++m) {
+    int64_t x = 0, y = 0;
+    CellPosition(region, m, static_cast<uint32_t>(first), &x, &y);
+    if (y >= place.height || y + patterns.height <= 0) continue;
+    if (!budget.Take(x, y, static_cast<uint32_t>(cells_right - cells_left), patterns.height)) {
+      return file.Fail(kBadStream, kWhere, "halftone cells draw too much");
+    }
+    const uint16_t* gray = region.gray.data() + size_t{m} * region.grid_width;
+    for (int64_t n = first; n < end; ++n) JB2_TRY(file.reporter, kWhere, cut.Get(gray[n], &chosen[n - first]));
+    for (uint32_t row = 0; row < patterns.height; ++row) {
+      ComposeBandRow(chosen, row, patterns.width, static_cast<uint32_t>(cells_left - band_left), band.Row(row));
+    }
+    DgpBlat_blitBitsRectOp(bitmap, band.Words(), band.WordsPerRow(), band.Width(), band.Height(), band_left, y,
+                           RasterOpOf(region.op), cells_left, y, cells_right, y + patterns.height);
+  }
+  return kOk;
+}
+
+// Draws the cells one by one, wherever the grid puts them.
+int DrawCells(JB2File& file, const HalftoneRegion& region, const RegionInfo& place, CutPatterns& cut, Bitmap& bitmap) {
+  constexpr std::string_view kWhere = "jb2RenderHTReg()";
+  const PatternDictionary& patterns = *region.patterns;
+  DrawingBudget budget(place.width, place.height);
+  const uint32_t rows = region.grid_width == 0 ? 0 : region.grid_height;  // a grid without cells has no rows to walk
   for (uint32_t m = 0; m < rows; ++m) {
     for (uint32_t n = 0; n < region.grid_width; ++n) {
-      const uint16_t index = region.gray[size_t{m} * region.grid_width + n];
-      if (index >= patterns.count) return file.Fail(kBadStream, kWhere, "bad halftone index");
-      if (!cut[index]) {
-        Bitmap pattern;
-        JB2_TRY(file.reporter, kWhere,
-                extractColumns(patterns.collective, uint32_t{index} * patterns.width, patterns.width, &pattern));
-        cut[index] = std::move(pattern);
-      }
+      const Bitmap* pattern = nullptr;
+      JB2_TRY(file.reporter, kWhere, cut.Get(region.gray[size_t{m} * region.grid_width + n], &pattern));
       int64_t x = 0, y = 0;
       CellPosition(region, m, n, &x, &y);
       if (!budget.Take(x, y, patterns.width, patterns.height)) {
         return file.Fail(kBadStream, kWhere, "halftone cells draw too much");
       }
-      DgpBlat_blitPackedOp(bitmap, *cut[index], x, y, RasterOpOf(region.op));
+      DgpBlat_blitPackedOp(bitmap, *pattern, x, y, RasterOpOf(region.op));
     }
   }
+  return kOk;
+}
+
+}  // namespace
+
+int jb2RenderHTReg(JB2File& file, Segment& segment) {
+  constexpr std::string_view kWhere = "jb2RenderHTReg()";
+  if (segment.rendered) return kOk;
+  const HalftoneRegion& region = std::get<HalftoneRegion>(segment.data);
+  const PatternDictionary& patterns = *region.patterns;
+  if (region.grid_width > 0 &&
+      std::ranges::any_of(region.gray, [&](uint16_t index) { return index >= patterns.count; })) {
+    return file.Fail(kBadStream, kWhere, "bad halftone index");
+  }
+  Bitmap bitmap;
+  JB2_TRY(file.reporter, kWhere, Bitmap::Create(segment.region.width, segment.region.height, &bitmap));
+  if (region.default_pixel) bitmap.FillOnes();
+  CutPatterns cut(patterns);
+  const auto draw = CellsAbutInRows(region, patterns) ? DrawCellRows : DrawCells;
+  if (const int failure = draw(file, region, segment.region, cut, bitmap); failure != kOk) return failure;
   segment.bitmap = std::move(bitmap);
   segment.rendered = true;
   return kOk;

@@ -74,20 +74,17 @@ class CCJPGDecoder final : public LineDecoder {
   }
 
   RECERR Start(CODEC_INFO& info) override {
-    jpginfo& params = info.params.jpeg;
-    CStsTreeNode* const exif = params.exifNode ? CStsTreeNode::CheckHandle(params.exifNode) : nullptr;
-    if (!jpeg_.Attempt([&] { ReadHeader(exif != nullptr); })) return IMF_CODEC_ERR;
-    for (jpeg_saved_marker_ptr marker = jpeg_.marker_list; exif && marker; marker = marker->next) {
-      ReadExifSegment({marker->data, marker->data_length}, *exif);
-    }
-    const bool names_its_colours = jpeg_.saw_JFIF_marker || jpeg_.saw_Adobe_marker;
-    if (params.colourSpace != JPEG_SPACE_UNKNOWN && params.colourSpace <= JCS_YCCK && use_embedded_colour_space &&
-        !names_its_colours) {
-      jpeg_.jpeg_color_space = static_cast<J_COLOR_SPACE>(params.colourSpace);
-    }
+    RETURN_IF_FAILED(ReadHeader(info));
     if (!jpeg_.Attempt([&] { jpeg_start_decompress(&jpeg_); })) return IMF_CODEC_ERR;
-    GetImageInfo_after_jpeg_start_decompress(params);
-    SetLineFormat(params.width, static_cast<int>(params.bitsPerPixel), info);
+    ReportImage(info);
+    return REC_OK;
+  }
+
+  // A progressive image is decoded whole when decompression starts, which a description does not need.
+  RECERR Describe(CODEC_INFO& info) override {
+    RETURN_IF_FAILED(ReadHeader(info));
+    if (!jpeg_.Attempt([&] { jpeg_calc_output_dimensions(&jpeg_); })) return IMF_CODEC_ERR;
+    ReportImage(info);
     return REC_OK;
   }
 
@@ -100,13 +97,34 @@ class CCJPGDecoder final : public LineDecoder {
   static constexpr int kMostScans = 500;
   static constexpr uint64_t kMostPassesOverTheImage = 32;
 
-  void ReadHeader(bool with_exif) {
+  RECERR ReadHeader(CODEC_INFO& info) {
+    const jpginfo& params = info.params.jpeg;
+    CStsTreeNode* const exif = params.exifNode ? CStsTreeNode::CheckHandle(params.exifNode) : nullptr;
+    if (!jpeg_.Attempt([&] { CreateAndReadHeader(exif != nullptr); })) return IMF_CODEC_ERR;
+    for (jpeg_saved_marker_ptr marker = jpeg_.marker_list; exif && marker; marker = marker->next) {
+      ReadExifSegment({marker->data, marker->data_length}, *exif);
+    }
+    const bool names_its_colours = jpeg_.saw_JFIF_marker || jpeg_.saw_Adobe_marker;
+    if (params.colourSpace != JPEG_SPACE_UNKNOWN && params.colourSpace <= JCS_YCCK && use_embedded_colour_space &&
+        !names_its_colours) {
+      jpeg_.jpeg_color_space = static_cast<J_COLOR_SPACE>(params.colourSpace);
+    }
+    return REC_OK;
+  }
+
+  void CreateAndReadHeader(bool with_exif) {
     jpeg_create_decompress(&jpeg_);
     jpeg_.src = &source_;
     jpeg_.progress = &monitor_;
     jpeg_.mem->max_memory_to_use = kMostMemory;
     if (with_exif) jpeg_save_markers(&jpeg_, JPEG_APP0 + 1, UINT16_MAX);
     jpeg_read_header(&jpeg_, TRUE);
+  }
+
+  void ReportImage(CODEC_INFO& info) {
+    jpginfo& params = info.params.jpeg;
+    GetImageInfo_after_jpeg_start_decompress(params);
+    SetLineFormat(params.width, static_cast<int>(params.bitsPerPixel), info);
   }
 
   void GetImageInfo_after_jpeg_start_decompress(jpginfo& params) const {

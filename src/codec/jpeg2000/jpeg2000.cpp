@@ -193,12 +193,19 @@ class CCJP2KDecoder final : public LineDecoder {
       const auto start = static_cast<size_t>(content.codestream.data() - file_.data());
       EndTilePartsWithinTheData(std::span(file_).subspan(start, content.codestream.size()));
     }
-    if (!HasPlausibleTiling(content.codestream) || !ReadHeader(content.codestream)) return IMF_CODEC_ERR;
+    codestream_ = content.codestream;
+    if (!HasPlausibleTiling(codestream_) || !ReadHeader("GetImageInfo")) return IMF_CODEC_ERR;
     if (!WithinLargestPicture(*planes_)) return IMG_SIZE_ERR;
     components_ = IsColour() ? 3 : 1;
+    only_shown_planes_ = planes_->numcomps > static_cast<uint32_t>(components_) && !HasColourTransform();
+    if (!DecodeOnlyTheShownPlanes()) return IMF_CODEC_ERR;
+    const opj_image_comp_t& first = planes_->comps[0];
+    width_ = first.w, height_ = first.h, first_row_ = first.y0, row_step_ = first.dy;
+    grid_ = {planes_->x0, planes_->y0, planes_->x1, planes_->y1};
+    rows_per_strip_ = RowsPerStrip();
     CODEC_JPEG2000_INFO& params = info.params.jpeg2000;
-    params.width = width_ = planes_->comps[0].w;
-    params.height = height_ = planes_->comps[0].h;
+    params.width = width_;
+    params.height = height_;
     params.bitsPerPixel = 8 * components_;
     params.resolution = content.resolution;
     SetLineFormat(width_, 8 * components_, info);
@@ -206,11 +213,41 @@ class CCJP2KDecoder final : public LineDecoder {
   }
 
  private:
-  bool ReadHeader(ByteSpan codestream) {
-    reader_ = ByteReader(codestream);
+  // The library holds 32 bits for every sample of every plane of the area it decodes, and a small file may describe a
+  // large picture: one that would take more than this is decoded a strip of rows at a time, so that only the picture
+  // itself is held whole, by whoever takes the lines. Decoding a part costs more than decoding the whole, so pages of
+  // the usual sizes are decoded at once. Strips of a power of two rows keep to the blocks of the coded samples; of
+  // those tried, this height took the least time.
+  static constexpr uint64_t kMostDecodedBytes = uint64_t{128} << 20;
+  static constexpr uint32_t kStripRows = 512;
+
+  uint32_t RowsPerStrip() const {
+    const uint64_t planes = only_shown_planes_ ? components_ : planes_->numcomps;
+    const uint64_t decoded_bytes = planes * width_ * height_ * sizeof(int32_t);
+    return decoded_bytes <= kMostDecodedBytes ? height_ : std::min(kStripRows, height_);
+  }
+
+  // Planes beyond those shown, such as transparency or a fourth ink, need not be decoded, but the library can undo a
+  // colour transform only over all planes.
+  bool HasColourTransform() const {
+    opj_codestream_info_v2_t* layout = opj_get_cstr_info(codec_.get());
+    const bool transformed = !layout || layout->m_default_tile_info.mct != 0;
+    opj_destroy_cstr_info(&layout);
+    return transformed;
+  }
+
+  bool DecodeOnlyTheShownPlanes() {
+    constexpr uint32_t kShown[] = {0, 1, 2};
+    return !only_shown_planes_ || opj_set_decoded_components(codec_.get(), components_, kShown, OPJ_FALSE);
+  }
+
+  // Reads the main header of the codestream anew: the library decodes one area for each reading, but for a picture of
+  // one tile, whose data it keeps.
+  bool ReadHeader(const char* operation) {
+    reader_ = ByteReader(codestream_);
     stream_ = StreamFrom(reader_);
     codec_.reset(Allocated(opj_create_decompress(OPJ_CODEC_J2K)));
-    LogMessagesAs("GetImageInfo", codec_.get());
+    LogMessagesAs(operation, codec_.get());
     opj_dparameters_t parameters;
     opj_set_default_decoder_parameters(&parameters);
     if (!opj_setup_decoder(codec_.get(), &parameters)) return false;
@@ -218,7 +255,12 @@ class CCJP2KDecoder final : public LineDecoder {
     opj_image_t* planes = nullptr;
     const bool read = opj_read_header(stream_.get(), codec_.get(), &planes);
     planes_.reset(planes);
-    return read && planes && planes->numcomps > 0;
+    if (!read || !planes || planes->numcomps == 0) return false;
+    opj_codestream_info_v2_t* layout = opj_get_cstr_info(codec_.get());
+    if (!layout) return false;
+    one_tile_ = layout->tw == 1 && layout->th == 1;
+    opj_destroy_cstr_info(&layout);
+    return true;
   }
 
   bool IsColour() const {
@@ -229,18 +271,32 @@ class CCJP2KDecoder final : public LineDecoder {
     return planes_->numcomps >= 3 && like_first(plane[1]) && like_first(plane[2]);
   }
 
-  bool DecompressImage() {
+  // Decodes the rows from `top` on, as many as a strip holds.
+  bool DecompressStrip(uint32_t top) {
+    if (!codec_ && !(ReadHeader("DecompressImage") && DecodeOnlyTheShownPlanes())) return false;
+    strip_top_ = top;
+    strip_rows_ = std::min(rows_per_strip_, height_ - top);
+    const auto grid_row = [&](uint32_t row) { return static_cast<int64_t>(first_row_ + row) * row_step_; };
+    const int64_t bottom = std::min<int64_t>(grid_row(top + strip_rows_), grid_.bottom);
     LogMessagesAs("DecompressImage", codec_.get());
-    const bool decoded = opj_decode(codec_.get(), stream_.get(), planes_.get());
-    codec_.reset();
+    const bool whole = strip_rows_ == height_;
+    const bool decoded =
+        (whole || opj_set_decode_area(codec_.get(), planes_.get(), static_cast<int32_t>(grid_.left),
+                                      static_cast<int32_t>(grid_row(top)), static_cast<int32_t>(grid_.right),
+                                      static_cast<int32_t>(bottom))) &&
+        opj_decode(codec_.get(), stream_.get(), planes_.get());
+    if (!one_tile_ || !decoded) codec_.reset();
     return decoded && std::all_of(planes_->comps, planes_->comps + components_, [&](const opj_image_comp_t& plane) {
-             return plane.data && plane.w == width_ && plane.h == height_;
+             return plane.data && plane.w == width_ && plane.h == strip_rows_;
            });
   }
 
   RECERR DecodeLine(uint8_t* line) override {
-    if (codec_ && !DecompressImage()) planes_.reset();
     if (!planes_ || y_ >= height_) return IMG_NOMORE_WARN;
+    if (y_ == strip_top_ + strip_rows_ && !DecompressStrip(y_)) {
+      planes_.reset();
+      return IMG_NOMORE_WARN;
+    }
     for (int component = 0; component < components_; ++component) StoreSamples(planes_->comps[component], line++);
     ++y_;
     return REC_OK;
@@ -248,7 +304,7 @@ class CCJP2KDecoder final : public LineDecoder {
 
   // Shifts the samples of the current row to eight unsigned bits, rounding.
   void StoreSamples(const opj_image_comp_t& plane, uint8_t* target) const {
-    const int32_t* samples = plane.data + size_t{width_} * y_;
+    const int32_t* samples = plane.data + size_t{width_} * (y_ - strip_top_);
     const int64_t half_range = int64_t{1} << (plane.prec - 1);
     const int64_t offset = plane.sgnd ? half_range : 0;
     for (size_t x = 0; x < width_; ++x) {
@@ -261,11 +317,22 @@ class CCJP2KDecoder final : public LineDecoder {
   Bytes file_;
   ByteReader reader_{{}};
   StreamPtr stream_;
-  CodecPtr codec_;  // until the image is decoded
+  ByteSpan codestream_;
+  CodecPtr codec_;  // from the reading of a header to the decoding of a strip, or of all for a picture of one tile
+  bool one_tile_ = false;
+  bool only_shown_planes_ = false;
   PlanesPtr planes_;
   int components_ = 1;
   uint32_t width_ = 0;
   uint32_t height_ = 0;
+  uint32_t first_row_ = 0;  // of the first plane, on the grid of its own rows
+  uint32_t row_step_ = 1;   // rows of the reference grid to a row of the first plane
+  struct {
+    uint32_t left, top, right, bottom;
+  } grid_{};  // the picture's area on the reference grid, which decoding an area narrows in the planes' description
+  uint32_t strip_top_ = 0;
+  uint32_t rows_per_strip_ = 0;
+  uint32_t strip_rows_ = 0;
   uint32_t y_ = 0;
 };
 

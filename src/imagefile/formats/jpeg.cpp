@@ -68,7 +68,7 @@ class CodecStreamFile : public SinglePageFile {
   RECERR StartDecoder(CODEC_INFO& info) {
     Seek(0);
     AttachFile(*this, info);
-    return decompressor_.Init(info);
+    return bHeaderOnly ? decompressor_.Describe(info) : decompressor_.Init(info);
   }
 
   RECERR DescribePage(uint32_t width, uint32_t height, int bits, tagIMAGE* description) {

@@ -123,7 +123,8 @@ class Interpreter {
 
   RECERR ReadColourMap() {
     const std::span<const uint32_t> map = ifd_.Numbers(kColorMap);
-    if (map.size() % 3 != 0) {
+    // A map that is there holds colours: one of none would leave a palette page without any.
+    if (map.size() % 3 != 0 || (ifd_.Find(kColorMap) && map.empty())) {
       return RefuseEntry(kColorMap,
                          "Length of color map is invalid (value is %i) (tag 0x140) is not supported in the %i. entry!",
                          map.size());

@@ -99,6 +99,10 @@ RECERR PageContainer::ReadDirectory() {
   return REC_OK;
 }
 
+RECERR UnpackStream(ByteSpan packed, Bytes* plain) {
+  return kRecStreamUnZip(packed, plain, MostUnpackedBytes(packed.size()));
+}
+
 RECERR PageContainer::Read(PageStreamId id, Bytes* bytes) {
   const Content& content = (*this)[id];
   *bytes = content.waiting ? *content.waiting : Bytes();
@@ -117,7 +121,7 @@ RECERR PageContainer::ReadEither(PageStreamId plain, Bytes* bytes) {
   if (Has(plain) || !Has(PackedForm(plain))) return Read(plain, bytes);
   Bytes packed;
   RETURN_IF_FAILED(Read(PackedForm(plain), &packed));
-  return kRecStreamUnZip(packed, bytes);
+  return UnpackStream(packed, bytes);
 }
 
 void PageContainer::PutEither(PageStreamId plain, Bytes bytes, bool packed) {

@@ -41,6 +41,10 @@ enum class PageStreamId {
   kCount,
 };
 
+// The plain content of a compressed stream, which may hold no more than its packed bytes can plausibly: a few
+// kilobytes of zeros would unpack to gigabytes. API_FILEFORMAT_ERR for a damaged stream or one that holds more.
+[[nodiscard]] RECERR UnpackStream(ByteSpan packed, Bytes* plain);
+
 class PageContainer {
  public:
   // Where the bytes of a stream are: waiting in memory, or else in the file.

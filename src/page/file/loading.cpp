@@ -131,7 +131,7 @@ RECERR CPage::LoadDataStream() {
 RECERR CPage::LoadDCInfo() {
   return LoadPart(*this, NotLoaded::kClassification, PageStreamId::kClassification, [&](ByteSpan packed) -> RECERR {
     Bytes xml;
-    RETURN_IF_FAILED(kRecStreamUnZip(packed, &xml));
+    RETURN_IF_FAILED(UnpackStream(packed, &xml));
     return ReadByName(xml, [&](const std::string& path) { return LoadDCRes(*this, path.c_str()); });
   });
 }

@@ -21,6 +21,7 @@
 #include "tests/page/page_fixture.h"
 #include "tests/support/images.h"
 #include "tests/support/mutations.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/program.h"
 #include "tests/support/temp_folder.h"
 
@@ -350,6 +351,13 @@ class DamagedStream {
   std::string WithOffset(uint32_t offset) const { return Patched(entry_ + 4, offset); }
   std::string WithLength(uint32_t length) const { return Patched(entry_ + 8, length); }
   std::string CutInside() const { return file_.substr(0, Offset() + Length() / 2); }
+  // The stream's bytes replaced by `content`, placed after the end of the file.
+  std::string WithContent(const std::string& content) const {
+    std::string changed = Patched(entry_ + 4, static_cast<uint32_t>(file_.size()));
+    const auto length = static_cast<uint32_t>(content.size());
+    std::memcpy(changed.data() + entry_ + 8, &length, sizeof length);
+    return changed + content;
+  }
   std::string Flipped() const {
     std::string damaged = file_;
     for (uint32_t i = Length() / 3; i < Length() / 3 + 4; ++i) damaged[Offset() + i] ^= 0x5A;
@@ -415,6 +423,27 @@ TEST_F(PageFile, EachDamagedPartIsToldWithAFileError) {
   EXPECT_EQ(kRecGetOCRZoneCount(opened, &count), REC_OK);
   EXPECT_EQ(count, 4);
   kRecFreeImg(opened);
+}
+
+// A compressed stream holds no more than its packed bytes can plausibly: a few kilobytes of zeros, which would
+// unpack to a hundred megabytes, are refused as damage before they take that memory.
+TEST_F(PageFile, ACompressedStreamHoldsNoMoreThanItsBytesCanPlausibly) {
+  FillPage();
+  ASSERT_EQ(kRecClosePageFile(0, &page), REC_OK);
+  constexpr uint64_t kZeros = uint64_t{100} << 20;
+  const test::ProgramResult packed = test::RunProgram(
+      "python3 -c 'import sys, zlib; sys.stdout.buffer.write(zlib.compress(bytes(" + std::to_string(kZeros) + ")))'",
+      folder.Path());
+  ASSERT_TRUE(packed.Succeeded());
+  const std::string name =
+      folder.Write("bomb", DamagedStream(folder.Read("store/page.qvl"), "Ozon").WithContent(packed.output));
+  const uint64_t before = test::PeakMemory();
+  HPAGE opened = nullptr;
+  ASSERT_EQ(kRecOpenPageFileX(0, name.c_str(), &opened, PAGEFILE_READONLY), REC_OK);
+  int count = 0;
+  EXPECT_EQ(kRecGetOCRZoneCount(opened, &count), API_FILEFORMAT_ERR);
+  kRecFreeImg(opened);
+  EXPECT_LT(test::PeakMemory() - before, kZeros);
 }
 
 }  // namespace
