@@ -4,6 +4,7 @@
 
 #include <csignal>
 
+#include "page/page_flags.h"
 #include "support/file.h"
 #include "support/log.h"
 #include "tests/output/typed_page.h"
@@ -75,6 +76,39 @@ TEST_F(TextOutput, AnUnknownCodePageGivesUnicode) {
   EXPECT_TRUE(written.starts_with("\xFF\xFE"));
   EXPECT_THAT(Judge("iconv -t UTF-8 -f UTF-16 out"), testing::HasSubstr("Ωμέγα"));
   EXPECT_THAT(folder_.Read("log"), testing::HasSubstr("Can't get the codepage!! I write as unicode!!"));
+}
+
+// The pages end at the first missing handle; a format that names no writer, and a page whose text may not be taken
+// out in any form but plain text, write no file.
+TEST_F(TextOutput, ConversionTakesThePagesBeforeAGapAndWritesOnlyWhatItMay) {
+  AddText({100, 100}, u"first");
+  std::unique_ptr<CPage> second;
+  ASSERT_EQ(ImgNewPage({2000, 1500}, {300, 300}, 1, &second), REC_OK);
+  const std::string path = folder_.Path("out");
+  const auto convert = [&](int format, std::vector<HPAGE> handles) {
+    std::remove(path.c_str());
+    sts_DTxtDirectTxtFormat = format;
+    return DoConvert2DTXT(handles.data(), static_cast<int>(handles.size()), II_CURRENT, path.c_str());
+  };
+  Set("Kernel.DTxt.txt.IgnoreSpaceAtEOL", true);
+  EXPECT_EQ(convert(DTXT_TXTS, {page_->Handle(), nullptr, second->Handle()}), REC_OK);
+  EXPECT_EQ(folder_.Read("out"), "first\r\n");
+  for (const int format : {10, -1, 1000}) {
+    EXPECT_EQ(convert(format, {page_->Handle()}), API_PARAMETER_ERR) << format;
+    EXPECT_FALSE(FileExists(path)) << format;
+  }
+  EXPECT_EQ(convert(DTXT_GTXML, {page_->Handle()}), REC_OK);
+  EXPECT_THAT(Judge("iconv -f UTF-16 -t UTF-8 out"), testing::HasSubstr("<ln text=\"first"));
+
+  Set("Kernel.IMF.PDF.EnableExtract", true);
+  page_->SetPreprocFlags(Preproc::kTextProtected, Preproc::kTextProtected);
+  for (const int format : {DTXT_TXTCSV, DTXT_XMLCOORD, DTXT_GTXML}) {
+    EXPECT_EQ(convert(format, {page_->Handle()}), IMF_UNKNOWNCOUNT_WARN) << format;
+    EXPECT_FALSE(FileExists(path)) << format;
+  }
+  EXPECT_EQ(convert(DTXT_TXTS, {page_->Handle()}), REC_OK);
+  EXPECT_EQ(folder_.Read("out"), "first\r\n");
+  Set("Kernel.IMF.PDF.EnableExtract", false);
 }
 
 TEST_F(TextOutput, KeepsTextInOrderAroundBreaksAndAtThePagesEnd) {
