@@ -9,6 +9,7 @@
 #include "core/settings/keys/pdf.h"
 #include "geometry/rect.h"
 #include "image/image.h"
+#include "layout/order/sort_zones.h"
 #include "layout/pdfzones/column_split.h"
 #include "layout/pdfzones/decomp_pdf.h"
 #include "layout/pdfzones/letter_repairs.h"
@@ -169,6 +170,48 @@ TEST_F(PdfZones, ColumnsOfTheLayerAreReadApartButALineAcrossThemIsNotCut) {
     }
     // Only the line below the columns, or the table, reaches across the gutter.
     EXPECT_EQ(across, c.zones == 2 ? 0 : 1) << c.what;
+  }
+}
+
+// Letter size: two columns of six lines of 11 point text, and low on the page, under the left column only, a line set
+// in `foot_size` points.
+std::string ColumnsOverAFoot(int foot_size) {
+  return Format(R"(%!PS
+<< /PageSize [612 792] >> setpagedevice
+/line { moveto show } def
+/Helvetica findfont 11 scalefont setfont
+0 1 5 { /i exch def (words of the left column here) 72 700 i 14 mul sub line } for
+0 1 5 { /i exch def (words of the right column here) 320 700 i 14 mul sub line } for
+/Helvetica findfont %d scalefont setfont
+(1 More of what the left column said) 72 80 line
+showpage
+)",
+                foot_size);
+}
+
+// The order of zones reads a line under one column only, lower than both, as the end of that column. A footnote, in
+// smaller print, is read after the columns beside it; a line in the columns' own print keeps its place.
+TEST_F(PdfZones, AFootnoteUnderOneColumnIsReadAfterBothColumns) {
+  const RECT left = {60 * kDpi / 72, PixelsDown(712), 300 * kDpi / 72, PixelsDown(626)};
+  const RECT right = {316 * kDpi / 72, PixelsDown(712), 552 * kDpi / 72, PixelsDown(626)};
+  const RECT foot = {60 * kDpi / 72, PixelsDown(92), 300 * kDpi / 72, PixelsDown(76)};
+  struct Case {
+    int footSize;
+    std::vector<RECT> order;
+  };
+  for (const auto& [foot_size, order] : {Case{8, {left, right, foot}}, Case{11, {left, foot, right}}}) {
+    const std::unique_ptr<CPage> page = Drawn(ColumnsOverAFoot(foot_size));
+    ASSERT_TRUE(page) << result_;
+    while (page->OCRZoneCount() > 0) page->DeleteOCRZone(0);
+    for (const RECT& rect : {foot, right, left}) {
+      CZone zone;
+      zone.rect = rect;
+      ASSERT_TRUE(zone.SetRects(std::span(&zone.rect, 1)));
+      ASSERT_TRUE(page->InsertOCRZone(page->OCRZoneCount(), zone));
+    }
+    DecompSortZones(*page, false);
+    ASSERT_EQ(page->OCRZoneCount(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(page->OCRZone(i)->rect, order[i]) << foot_size << " points, zone " << i;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/tunables/tunable.h"
+#include "layout/order/footnote_order.h"
 #include "layout/order/reading_order.h"
 #include "layout/order/turned_page.h"
 #include "page/characters/page_scripts.h"
@@ -70,7 +71,13 @@ void DecompSortZones(CPage& page, bool engine_frames) {
     // A page shown turned, as a PDF page turned a quarter, is read as it stands with its text upright: in the
     // frame it is shown in, its first line of text is at one side and its head and foot at the others.
     const std::optional<IMG_ROTATE> turn = UprightTurn(page);
-    DecompApplyZoneOrder(page, turn ? DecompDetectTurnedReadingOrder(page, engine_frames, mode, *turn) : detect(mode));
+    if (turn) {
+      DecompApplyZoneOrder(page, DecompDetectTurnedReadingOrder(page, engine_frames, mode, *turn));
+    } else {
+      std::vector<int> order = detect(mode);
+      ReadFootnotesAfterColumns(page, order);
+      DecompApplyZoneOrder(page, order);
+    }
   }
 }
 

@@ -306,17 +306,16 @@ bool ShareRows(const RECT& a, const RECT& b) { return OverlapHeight(a, b) > 0 &&
 // whose gutter is much wider than the gaps between the words, and besides them only lines that stand alone in their
 // rows, such as a heading or a line across the columns. A zone of the layer that reaches into the zone by a line or
 // more counts with its part inside, so that its lines there stay read. None when the layer shows anything else inside.
-std::vector<RECT> ProseColumnsWithin(const CPage& page, const RECT& bound, const Layer& layer) {
-  std::vector<RECT> inside, whole;
+std::vector<RECT> ProseColumnsWithin(const RECT& bound, const Layer& layer) {
+  std::vector<RECT> inside;
   std::vector<LinesOfZone> lines;
   for (const RECT& zone : layer.zones) {
     const bool reaches = OverlapWidth(zone, bound) > 0 && 2 * OverlapHeight(zone, bound) >= layer.letterHeight;
     if (!Contains(bound, Center(zone)) && !reaches) continue;
     inside.push_back(Intersection(zone, bound));
-    whole.push_back(zone);
     lines.push_back(ReadLines(zone, layer));
   }
-  std::vector<RECT> columns, column_zones;
+  bool side_by_side = false;
   for (size_t a = 0; a < inside.size(); ++a) {
     for (size_t b = 0; b < inside.size(); ++b) {
       if (a == b || !ShareRows(inside[a], inside[b])) continue;
@@ -326,22 +325,10 @@ std::vector<RECT> ProseColumnsWithin(const CPage& page, const RECT& bound, const
                         inside[a].left < inside[b].left ? lines[b] : lines[a])) {
         return {};
       }
-      if (std::ranges::find(columns, inside[a]) != columns.end()) continue;
-      columns.push_back(inside[a]);
-      column_zones.push_back(whole[a]);
+      side_by_side = true;
     }
   }
-  // A zone lower on the page that stands under some of the columns only, as a footnote may, would be read on after
-  // the column above it, before the columns beside it: such columns stay read across as they were. The rest of a
-  // column of the layer that runs on below the zone is read after that column, as it should be.
-  const auto under_some = [&](const auto& other) {
-    const RECT& area = other->rect;
-    const auto continues = [&](const RECT& column) { return Contains(column, Center(area)); };
-    return other->type == ZT_FLOW && area.top >= bound.bottom && std::ranges::none_of(column_zones, continues) &&
-           std::ranges::any_of(columns, [&](const RECT& column) { return OverlapWidth(column, area) <= 0; });
-  };
-  if (columns.empty() || std::ranges::any_of(page.OCRZones(), under_some)) return {};
-  return inside;
+  return side_by_side ? inside : std::vector<RECT>{};
 }
 
 // Replaces zone `index` by a text zone for each of the layer's `zones`, cut to its own area and in the order of the
@@ -692,7 +679,7 @@ void SplitZonesAtTextLayerColumns(CPage& page) {
       continue;
     }
     const bool prose_or_table = (zone.type == ZT_FLOW || zone.type == ZT_TABLE) && automatic;
-    const std::vector<RECT> prose = prose_or_table ? ProseColumnsWithin(page, zone.rect, layer) : std::vector<RECT>{};
+    const std::vector<RECT> prose = prose_or_table ? ProseColumnsWithin(zone.rect, layer) : std::vector<RECT>{};
     i += prose.empty() ? 1 : ZoneAsLayer(page, i, prose);
   }
   JoinCutOffLines(page, layer);

@@ -379,24 +379,30 @@ fifty-five fluffy muffins.</text:p>
 </office:text></office:body></office:document>
 )";
 
+// The report's section sets two short columns side by side above a footnote under the left one. Their producer writes
+// them in reading order: the left column, the right one, then the footnote. pdftotext's own order reads such short
+// columns line by line across the gutter, so the producer's order is the judge here. Whether the page is loaded at the
+// resolution that its print asks for or coarser, the columns come out one after the other and the footnote after both.
 TEST_F(PdfText, OfficeReportsComeOutWholeFromTheirOwnAndTheirWordForm) {
-  // Read at the default resolution, although its print would have the page loaded finer: loaded finer, the section's
-  // two columns come out one after the other with the footnote between them, which is still to be mended.
-  const ScopedSetting<CIntSetting> resolution{sts_nPDFResolution, 300};
   folder_.Write("report.fodt", kReportOffice);
   const std::string office =
       "soffice -env:UserInstallation=file://" + folder_.Path("office") + " --headless --convert-to ";
   Shell(office + "pdf report.fodt >/dev/null && " + office + "docx report.fodt >/dev/null");
   Shell("mkdir word && " + office + "pdf --outdir word report.docx >/dev/null");
-  for (const std::string pdf : {"report.pdf", "word/report.pdf"}) {
-    const int pages = std::stoi(Shell("pdfinfo " + pdf + " | sed -n 's/^Pages: *//p'"));
-    for (int number = 0; number < pages; ++number) {
-      const std::string range = " -f " + std::to_string(number + 1) + " -l " + std::to_string(number + 1) + " ";
-      const std::vector<std::string> theirs = Words(Shell("pdftotext" + range + pdf + " -"));
-      ASSERT_FALSE(theirs.empty()) << pdf << range;
-      const std::vector<std::string> ours = Words(Recognise(pdf, nullptr, false, false, number));
-      EXPECT_EQ(ours.size(), theirs.size()) << pdf << range << testing::PrintToString(ours);
-      EXPECT_GE(ShareInOrder(ours, theirs), 0.995) << pdf << range << testing::PrintToString(ours);
+  constexpr int kChosenFromPrint = 0;
+  for (const int dpi : {kChosenFromPrint, 300}) {
+    const ScopedSetting<CIntSetting> resolution{sts_nPDFResolution, dpi};
+    for (const std::string pdf : {"report.pdf", "word/report.pdf"}) {
+      const int pages = std::stoi(Shell("pdfinfo " + pdf + " | sed -n 's/^Pages: *//p'"));
+      for (int number = 0; number < pages; ++number) {
+        const std::string range = " -f " + std::to_string(number + 1) + " -l " + std::to_string(number + 1) + " ";
+        const std::string what = pdf + range + "at " + std::to_string(dpi) + " dpi";
+        const std::vector<std::string> theirs = Words(Shell("pdftotext -raw" + range + pdf + " -"));
+        ASSERT_FALSE(theirs.empty()) << what;
+        const std::vector<std::string> ours = Words(Recognise(pdf, nullptr, false, false, number));
+        EXPECT_EQ(ours.size(), theirs.size()) << what << testing::PrintToString(ours);
+        EXPECT_GE(ShareInOrder(ours, theirs), 0.995) << what << testing::PrintToString(ours);
+      }
     }
   }
 }

@@ -1,0 +1,84 @@
+#include "layout/order/footnote_order.h"
+
+#include <algorithm>
+#include <span>
+
+#include "geometry/rect.h"
+#include "layout/pdfzones/stray_text.h"
+#include "page/letters/letter.h"
+#include "page/letters/letter_store.h"
+#include "page/page.h"
+#include "page/zones/zone.h"
+
+namespace velmora {
+namespace {
+
+// A footnote is set in smaller print than the text above it: its letters are at most this share as high.
+constexpr double kSmallPrintShare = 0.95;
+
+constexpr int kNone = -1;
+
+// The median height of `letters` whose middle lies in one of `areas`; 0 when there is none.
+int PrintIn(std::span<const RECT> areas, std::span<const LETTER> letters) {
+  std::vector<int> heights;
+  for (const LETTER& letter : letters) {
+    const POINT middle = Center(Box(letter));
+    if (std::ranges::any_of(areas, [&](const RECT& area) { return Contains(area, middle); })) {
+      heights.push_back(letter.height);
+    }
+  }
+  if (heights.empty()) return 0;
+  std::ranges::nth_element(heights, heights.begin() + static_cast<ptrdiff_t>(heights.size() / 2));
+  return heights[heights.size() / 2];
+}
+
+bool IsFoundText(const CZone& zone) { return zone.type == ZT_FLOW && !(zone.zflags & kZoneFromUser); }
+
+}  // namespace
+
+// The order of zones reads a zone that stands under some of the columns only, lower than all of them, after the
+// column above it and before the columns beside that one, as the end of that column. A footnote, set in smaller print
+// than the text above it, is read after all the columns; a paragraph in their own print that goes on below one column
+// keeps its place at the end of that column.
+void ReadFootnotesAfterColumns(const CPage& page, std::vector<int>& order) {
+  if (!page.isTextualPdf()) return;
+  CLetterCont mapped;
+  const CLetterCont* layer = page.TransOr2Ocr_PDFINFO_LETTERS(&mapped, *page.GetPdfLetters());
+  std::vector<LETTER> letters;
+  for (int i = 0; i < layer->Count(); ++i) {
+    if (IsUprightLayerText((*layer)[i])) letters.push_back((*layer)[i]);
+  }
+  const int count = static_cast<int>(order.size());
+  const auto zone_at = [&](int place) -> const CZone& { return *page.OCRZone(order[place]); };
+  for (int note = 0; note < count; ++note) {
+    const CZone& footnote = zone_at(note);
+    if (!IsFoundText(footnote)) continue;
+    const RECT area = footnote.rect;
+    const auto higher = [&](const CZone& zone) {
+      return IsFoundText(zone) && zone.u_zone_ind == footnote.u_zone_ind && zone.rect.bottom <= area.top;
+    };
+    std::vector<RECT> over;  // the zones read before it that stand over it
+    for (int i = 0; i < note; ++i) {
+      if (higher(zone_at(i)) && OverlapWidth(zone_at(i).rect, area) > 0) over.push_back(zone_at(i).rect);
+    }
+    // The last zone read after it that stands beside one of those, above it.
+    int last_beside = kNone;
+    for (int i = note + 1; i < count && !over.empty(); ++i) {
+      const CZone& zone = zone_at(i);
+      if (zone.u_zone_ind != footnote.u_zone_ind) break;
+      const auto beside = [&](const RECT& column) {
+        return OverlapHeight(column, zone.rect) > 0 && OverlapWidth(column, zone.rect) <= 0;
+      };
+      if (higher(zone) && OverlapWidth(zone.rect, area) <= 0 && std::ranges::any_of(over, beside)) {
+        last_beside = i;
+      }
+    }
+    if (last_beside == kNone) continue;
+    const int print = PrintIn({&area, 1}, letters);
+    if (print == 0 || print > kSmallPrintShare * PrintIn(over, letters)) continue;
+    std::rotate(order.begin() + note, order.begin() + note + 1, order.begin() + last_beside + 1);
+    --note;  // the zone that now stands at `note` has not been looked at
+  }
+}
+
+}  // namespace velmora
