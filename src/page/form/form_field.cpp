@@ -170,7 +170,8 @@ CombLook GetCombLook(const CFormField& comb) {
 }
 
 void SetCombLook(CFormField& comb, CombLook look) {
-  comb.appearance.borders = Look::kAllSides;
+  // Flags beyond the four sides belong to whoever set them.
+  for (const Look::Side side : {Look::kLeft, Look::kRight, Look::kBottom}) comb.appearance.Set(side, true);
   ApplyCombLook(comb.appearance, look);
   for (CFormCombComponent& cell : AsComb(comb).cells) ApplyCombLook(cell.appearance, look);
 }

@@ -8,6 +8,7 @@
 
 #include "geometry/rect.h"
 #include "page/anchors/anchor.h"
+#include "page/form/form_field.h"
 #include "page/table/table.h"
 #include "page/zonefile/bar_type_list.h"
 
@@ -185,6 +186,50 @@ TEST(Zone, FillingMethodFollowsAnchorAndBarcodeTypes) {
   zone.type = ZT_IGNORE;
   zone.AttachAnchorInfo(std::make_unique<CLineAnchor>());
   EXPECT_EQ(zone.GetFillingMethod(), FM_NO_OCR);
+}
+
+TEST(Zone, CombCellsKeepTheirOrderWidthAndRoom) {
+  CZone zone;
+  zone.rect = {100, 50, 400, 90};
+  ASSERT_EQ(zone.CreateCombInfo(false, CSH_HALF), REC_OK);
+  const struct {
+    std::vector<COMB_CELL_INFO> cells;
+    RECERR result;
+  } cases[] = {
+      {{{0, 10}}, REC_OK},
+      {{{0, 9}}, API_PARAMETER_ERR},
+      {{{-1, 20}}, API_PARAMETER_ERR},
+      {{{0, 20}, {20, 40}}, REC_OK},
+      {{{0, 21}, {20, 40}}, API_PARAMETER_ERR},
+      {{{280, 300}}, REC_OK},
+      {{{280, 301}}, API_PARAMETER_ERR},
+      {{}, REC_OK},
+  };
+  for (const auto& test : cases) {
+    ASSERT_EQ(zone.SetCombCells(std::vector<COMB_CELL_INFO>{{5, 50}}), REC_OK);
+    EXPECT_EQ(zone.SetCombCells(test.cells), test.result) << test.cells.size();
+    const int kept = test.result == REC_OK ? static_cast<int>(test.cells.size()) : 1;
+    EXPECT_EQ(zone.GetCombCellCount(), kept);
+  }
+  zone.type = ZT_TABLE;
+  EXPECT_FALSE(zone.IsComb());
+  EXPECT_EQ(zone.SetCombCells(std::vector<COMB_CELL_INFO>{{0, 10}}), API_PARAMETER_ERR);
+}
+
+TEST(Zone, CombLookKeepsTheFieldsOtherBorderFlags) {
+  CZone zone;
+  zone.rect = {0, 0, 200, 40};
+  ASSERT_EQ(zone.CreateCombInfo(true, CSH_FULL), REC_OK);
+  constexpr uint8_t kOtherFlag = 0x40;
+  zone.formField->appearance.borders |= kOtherFlag;
+  ASSERT_EQ(zone.SetCombInfo(false, static_cast<COMB_SPLITTER_HEIGHT>(5)), REC_OK);
+  EXPECT_EQ(zone.formField->appearance.borders,
+            kOtherFlag | CFormFieldAppearance::kLeft | CFormFieldAppearance::kRight | CFormFieldAppearance::kBottom);
+  bool top = true;
+  COMB_SPLITTER_HEIGHT height = CSH_HALF;
+  ASSERT_EQ(zone.GetCombInfo(&top, &height), REC_OK);
+  EXPECT_FALSE(top);
+  EXPECT_EQ(height, CSH_FULL);
 }
 
 TEST(BarTypes, AListEndsAtItsFirstBadItem) {
