@@ -580,6 +580,27 @@ TEST_F(PdfFiles, ReportsTheRestrictionsThatQpdfReads) {
   }
 }
 
+// A page whose text may not be copied is read all the same: its information is built without a warning, and the
+// protection shows where the text is asked for.
+TEST_F(PdfFiles, BuildsThePageInformationOfACopyProtectedPage) {
+  folder_.Write("text.ps", "%!PS\n/Helvetica findfont 20 scalefont setfont 72 700 moveto (Some text) show showpage\n");
+  Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=text.pdf text.ps");
+  Shell("qpdf --encrypt '' owner 256 --extract=n -- text.pdf locked.pdf");
+  ASSERT_NE(Shell("qpdf --show-encryption locked.pdf").find("extract for any purpose: not allowed"), std::string::npos);
+  HIMGFILE file = nullptr;
+  ASSERT_FALSE(REC_FAILED(kRecOpenImgFileU8(Path("locked.pdf").c_str(), &file, IMGF_READ, FF_ASFILE)));
+  CPDF* pdf = AsPdf(static_cast<CIMF*>(file));
+  ASSERT_NE(pdf, nullptr);
+  std::shared_ptr<PDFINFO> info;
+  EXPECT_EQ(GetPdfInfo(*pdf, 0, &info), REC_OK);
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->attribs & PDFINFO::kNoCopying, PDFINFO::kNoCopying);
+  CLetterCont* letters = nullptr;
+  EXPECT_EQ(GetTextFromPdfInfo(info.get(), PDF_GTLAYER::kVisible, &letters, true), kPdfTextProtectedWarn);
+  EXPECT_EQ(GetTextFromPdfInfo(info.get(), PDF_GTLAYER::kVisible, &letters, false), REC_OK);
+  kRecCloseImgFile(file);
+}
+
 TEST_F(PdfFiles, TellsPagesOfPixelsFromPagesWithText) {
   folder_.Write("text.ps", "%!PS\n/Helvetica findfont 20 scalefont setfont 72 700 moveto (Some text) show showpage\n");
   Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=text.pdf text.ps");
