@@ -2,6 +2,7 @@
 #include <velmora/imf.h>
 #include <velmora/pdf.h>
 
+#include <fcntl.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -31,6 +32,7 @@
 #include "imagefile/pdf/mrc_layers.h"
 #include "imagefile/pdf/password_forms.h"
 #include "imagefile/pdf/pdf_access.h"
+#include "imagefile/render/pdf_optimiser.h"
 #include "imagefile/render/vorn_bridge.h"
 #include "page/pdf/pdf_info.h"
 #include "support/text.h"
@@ -1378,6 +1380,25 @@ TEST_F(PdfFiles, RefusesToLockWithAPasswordThatCannotBeConverted) {
   std::filesystem::remove(Path("never.pdf"));
   EXPECT_TRUE(REC_FAILED(kRecSaveImgFU8(0, Path("never.pdf").c_str(), FF_PDF, page.get(), II_CURRENT, false)));
   EXPECT_FALSE(std::filesystem::exists(Path("never.pdf")));
+}
+
+// The optimiser module is handed the library's file calls, and they reach the files.
+TEST_F(PdfFiles, HandsTheOptimiserWorkingFileCalls) {
+  const PDFOPT_CALLBACKS block = OptimiserCallbacks();
+  EXPECT_EQ(block.tag, kOptimiserInterfaceTag);
+  for (const void* entry : block.reserved) EXPECT_EQ(entry, nullptr);
+  ASSERT_TRUE(block.read && block.write && block.lseek && block.tell && block.filelength && block.open && block.close);
+  const int file = block.open(Path("calls.bin").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(file, 0);
+  EXPECT_EQ(block.write(file, "abcdef", 6), 6);
+  EXPECT_EQ(block.tell(file), 6);
+  EXPECT_EQ(block.filelength(file), 6);
+  EXPECT_EQ(block.lseek(file, 2, SEEK_SET), 2);
+  char read[4] = {};
+  EXPECT_EQ(block.read(file, read, 3), 3);
+  EXPECT_EQ(std::string(read), "cde");
+  EXPECT_EQ(block.close(file), 0);
+  EXPECT_EQ(folder_.Read("calls.bin"), "abcdef");
 }
 
 TEST_F(PdfFiles, LinearisesAndSplitsKeepingEveryPage) {
