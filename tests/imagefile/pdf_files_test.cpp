@@ -482,6 +482,17 @@ TEST_F(PdfFiles, RendersAPageStraightIntoAnotherFile) {
   }
 }
 
+// An open PDF keeps no descriptor of its own: the modules read the file by name.
+TEST_F(PdfFiles, KeepsNoDescriptorOfAnOpenPdf) {
+  HIMGFILE file = nullptr;
+  ASSERT_EQ(kRecOpenImgFileU8(Path("bars.pdf").c_str(), &file, IMGF_READ, FF_ASFILE), REC_OK);
+  EXPECT_FALSE(static_cast<CIMF*>(file)->hFile.IsOpen());
+  HPAGE page = nullptr;
+  EXPECT_EQ(kRecLoadImg(0, file, &page, 1), REC_OK);
+  kRecFreeImg(page);
+  kRecCloseImgFile(file);
+}
+
 TEST_F(PdfFiles, TellsPdfBuffersByTheirMarker) {
   const std::pair<std::string_view, RECERR> kCases[] = {
       {"%PDF-1.", IMF_FILETYPE_ERR},   // seven bytes are never a PDF
