@@ -2,6 +2,7 @@
 #include <velmora/imf.h>
 #include <velmora/pdf.h>
 
+#include <fcntl.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -31,6 +32,7 @@
 #include "imagefile/pdf/mrc_layers.h"
 #include "imagefile/pdf/password_forms.h"
 #include "imagefile/pdf/pdf_access.h"
+#include "imagefile/render/pdf_optimiser.h"
 #include "imagefile/render/vorn_bridge.h"
 #include "page/pdf/pdf_info.h"
 #include "support/text.h"
@@ -480,6 +482,17 @@ TEST_F(PdfFiles, RendersAPageStraightIntoAnotherFile) {
   }
 }
 
+// An open PDF keeps no descriptor of its own: the modules read the file by name.
+TEST_F(PdfFiles, KeepsNoDescriptorOfAnOpenPdf) {
+  HIMGFILE file = nullptr;
+  ASSERT_EQ(kRecOpenImgFileU8(Path("bars.pdf").c_str(), &file, IMGF_READ, FF_ASFILE), REC_OK);
+  EXPECT_FALSE(static_cast<CIMF*>(file)->hFile.IsOpen());
+  HPAGE page = nullptr;
+  EXPECT_EQ(kRecLoadImg(0, file, &page, 1), REC_OK);
+  kRecFreeImg(page);
+  kRecCloseImgFile(file);
+}
+
 TEST_F(PdfFiles, TellsPdfBuffersByTheirMarker) {
   const std::pair<std::string_view, RECERR> kCases[] = {
       {"%PDF-1.", IMF_FILETYPE_ERR},   // seven bytes are never a PDF
@@ -578,6 +591,27 @@ TEST_F(PdfFiles, ReportsTheRestrictionsThatQpdfReads) {
     EXPECT_EQ(static_cast<uint32_t>(restrictions) & bits, judged) << encryption << "\n" << report;
     kRecCloseImgFile(file);
   }
+}
+
+// A page whose text may not be copied is read all the same: its information is built without a warning, and the
+// protection shows where the text is asked for.
+TEST_F(PdfFiles, BuildsThePageInformationOfACopyProtectedPage) {
+  folder_.Write("text.ps", "%!PS\n/Helvetica findfont 20 scalefont setfont 72 700 moveto (Some text) show showpage\n");
+  Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=text.pdf text.ps");
+  Shell("qpdf --encrypt '' owner 256 --extract=n -- text.pdf locked.pdf");
+  ASSERT_NE(Shell("qpdf --show-encryption locked.pdf").find("extract for any purpose: not allowed"), std::string::npos);
+  HIMGFILE file = nullptr;
+  ASSERT_FALSE(REC_FAILED(kRecOpenImgFileU8(Path("locked.pdf").c_str(), &file, IMGF_READ, FF_ASFILE)));
+  CPDF* pdf = AsPdf(static_cast<CIMF*>(file));
+  ASSERT_NE(pdf, nullptr);
+  std::shared_ptr<PDFINFO> info;
+  EXPECT_EQ(GetPdfInfo(*pdf, 0, &info), REC_OK);
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->attribs & PDFINFO::kNoCopying, PDFINFO::kNoCopying);
+  CLetterCont* letters = nullptr;
+  EXPECT_EQ(GetTextFromPdfInfo(info.get(), PDF_GTLAYER::kVisible, &letters, true), kPdfTextProtectedWarn);
+  EXPECT_EQ(GetTextFromPdfInfo(info.get(), PDF_GTLAYER::kVisible, &letters, false), REC_OK);
+  kRecCloseImgFile(file);
 }
 
 TEST_F(PdfFiles, TellsPagesOfPixelsFromPagesWithText) {
@@ -1357,6 +1391,25 @@ TEST_F(PdfFiles, RefusesToLockWithAPasswordThatCannotBeConverted) {
   std::filesystem::remove(Path("never.pdf"));
   EXPECT_TRUE(REC_FAILED(kRecSaveImgFU8(0, Path("never.pdf").c_str(), FF_PDF, page.get(), II_CURRENT, false)));
   EXPECT_FALSE(std::filesystem::exists(Path("never.pdf")));
+}
+
+// The optimiser module is handed the library's file calls, and they reach the files.
+TEST_F(PdfFiles, HandsTheOptimiserWorkingFileCalls) {
+  const PDFOPT_CALLBACKS block = OptimiserCallbacks();
+  EXPECT_EQ(block.tag, kOptimiserInterfaceTag);
+  for (const void* entry : block.reserved) EXPECT_EQ(entry, nullptr);
+  ASSERT_TRUE(block.read && block.write && block.lseek && block.tell && block.filelength && block.open && block.close);
+  const int file = block.open(Path("calls.bin").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(file, 0);
+  EXPECT_EQ(block.write(file, "abcdef", 6), 6);
+  EXPECT_EQ(block.tell(file), 6);
+  EXPECT_EQ(block.filelength(file), 6);
+  EXPECT_EQ(block.lseek(file, 2, SEEK_SET), 2);
+  char read[4] = {};
+  EXPECT_EQ(block.read(file, read, 3), 3);
+  EXPECT_EQ(std::string(read), "cde");
+  EXPECT_EQ(block.close(file), 0);
+  EXPECT_EQ(folder_.Read("calls.bin"), "abcdef");
 }
 
 TEST_F(PdfFiles, LinearisesAndSplitsKeepingEveryPage) {

@@ -184,13 +184,15 @@ RECERR GetPdfInfo(CPDF& file, int page, std::shared_ptr<PDFINFO>* result) {
   if (Failed(verdict)) return verdict;
   info->attribs = restrictions & PDFINFO::kRestrictionMask;
   if (file.tagged) info->attribs |= PDFINFO::kTagged;
+  // The record carries the restrictions: a page whose text is protected is still read, and says so when its text is
+  // asked for.
   RECERR answer = verdict;
   if (!file.IsXps()) {
     if (!file.karvo_document) return IMF_CODEC_ERR;
-    RETURN_IF_FAILED(ReadPdfPage(file, page, *info));
+    answer = ReadPdfPage(file, page, *info);
+    if (Failed(answer)) return answer;
   } else {
     ReadXpsPage(file, *info);
-    answer = REC_OK;
   }
   *result = std::move(info);
   Trace(LogModule::kImageFile, "---IMF--- GetPdfInfo ki\n");

@@ -68,6 +68,9 @@ RECERR CPDF::PagesInImage(int* count) {
   const ScopeExit traced([] { Trace(LogModule::kImageFile, "---IMF--- PagesInPdf ki"); });
   RECERR result = PDFLibInit();
   if (Failed(result)) return result;
+  // The modules read the document by its name: the descriptor that opened it is not needed. A handle for writing
+  // keeps its own, which saving measures and replaces.
+  if (bRead && hFile.IsOpen()) hFile.Close();
   if (nPages == 0) return API_MODULELOAD_ERR;
   if (nPages != -1 && page_count_known) {
     *count = nPages;

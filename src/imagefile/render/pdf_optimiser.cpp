@@ -7,6 +7,7 @@
 
 #include "core/modules.h"
 #include "imagefile/render/optimiser_interface.h"
+#include "imagefile/render/vorn_bridge.h"
 #include "support/format.h"
 #include "support/log.h"
 
@@ -57,21 +58,22 @@ RECERR LoadOptimiser(SavePDFOptEntry* save) {
   return REC_OK;
 }
 
-PDFOPT_CALLBACKS Callbacks() {
-  PDFOPT_CALLBACKS block{};
-  block.tag = kOptimiserInterfaceTag;
-  return block;
-}
-
 int RunJob(SavePDFOptEntry save, const char* input, const char* output, const char* third,
            const std::vector<std::string>& options) {
   std::vector<const char*> texts;
   for (const std::string& option : options) texts.push_back(option.c_str());
-  const PDFOPT_CALLBACKS block = Callbacks();
+  const PDFOPT_CALLBACKS block = OptimiserCallbacks();
   return save(&block, input, output, third, static_cast<int>(texts.size()), texts.data());
 }
 
 }  // namespace
+
+PDFOPT_CALLBACKS OptimiserCallbacks() {
+  PDFOPT_CALLBACKS block{};
+  block.tag = kOptimiserInterfaceTag;
+  SetModuleFileCalls(block);
+  return block;
+}
 
 std::string ProducerMark(const char* job) { return std::string("MagicComment:") + job + VersionTag(); }
 

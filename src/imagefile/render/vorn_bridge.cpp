@@ -85,20 +85,6 @@ constexpr std::pair<uint32_t, const char*> kAnnotationNames[] = {
     {0x4000000, "3D"},
 };
 
-// The support library's plain file calls, which the module may use for its files.
-long ReadFile(int file, void* buffer, size_t size) { return static_cast<long>(::read(file, buffer, size)); }
-long WriteFile(int file, const void* data, size_t size) { return static_cast<long>(::write(file, data, size)); }
-long SeekFile(int file, long offset, int origin) { return static_cast<long>(::lseek(file, offset, origin)); }
-long TellFile(int file) { return static_cast<long>(::lseek(file, 0, SEEK_CUR)); }
-long FileLength(int file) {
-  const off_t here = ::lseek(file, 0, SEEK_CUR);
-  const off_t end = ::lseek(file, 0, SEEK_END);
-  ::lseek(file, here, SEEK_SET);
-  return static_cast<long>(end);
-}
-int OpenFile(const char* path, int flags, int mode) { return ::open(path, flags | O_CLOEXEC, mode); }
-int CloseFile(int file) { return ::close(file); }
-
 struct VornCopyState;
 
 // Receives the rendered lines of one job.
@@ -409,25 +395,20 @@ struct CopyCallbacks {
   static void* GetXref() { return State().pdf ? State().pdf->xref_cache : nullptr; }
 
   static VORN_CALLBACKS Block(int* page_count, bool with_characters) {
-    return {.context = &State(),
-            .pageCount = page_count,
-            .sink = &State().sink,
-            .message = Message,
-            .idle = [] {},
-            .idleQuery = [] { return State().deadline.SoftPassed() ? 1 : 0; },
-            .colourDepth = ColourDepth,
-            .fontSubst = FontSubstitute,
-            .character = with_characters ? Character : nullptr,
-            .tag = kVornInterfaceTag,
-            .read = ReadFile,
-            .write = WriteFile,
-            .lseek = SeekFile,
-            .tell = TellFile,
-            .filelength = FileLength,
-            .open = OpenFile,
-            .close = CloseFile,
-            .setXref = SetXref,
-            .getXref = GetXref};
+    VORN_CALLBACKS block = {.context = &State(),
+                            .pageCount = page_count,
+                            .sink = &State().sink,
+                            .message = Message,
+                            .idle = [] {},
+                            .idleQuery = [] { return State().deadline.SoftPassed() ? 1 : 0; },
+                            .colourDepth = ColourDepth,
+                            .fontSubst = FontSubstitute,
+                            .character = with_characters ? Character : nullptr,
+                            .tag = kVornInterfaceTag,
+                            .setXref = SetXref,
+                            .getXref = GetXref};
+    SetModuleFileCalls(block);
+    return block;
   }
 };
 
@@ -518,6 +499,19 @@ void StopOpenConverters(BW_TIFF_IMPLEMENT& sink, CPDF& document) {
 }
 
 }  // namespace
+
+long ModuleReadFile(int file, void* buffer, size_t size) { return static_cast<long>(::read(file, buffer, size)); }
+long ModuleWriteFile(int file, const void* data, size_t size) { return static_cast<long>(::write(file, data, size)); }
+long ModuleSeekFile(int file, long offset, int origin) { return static_cast<long>(::lseek(file, offset, origin)); }
+long ModuleTellFile(int file) { return static_cast<long>(::lseek(file, 0, SEEK_CUR)); }
+long ModuleFileLength(int file) {
+  const off_t here = ::lseek(file, 0, SEEK_CUR);
+  const off_t end = ::lseek(file, 0, SEEK_END);
+  ::lseek(file, here, SEEK_SET);
+  return static_cast<long>(end);
+}
+int ModuleOpenFile(const char* path, int flags, int mode) { return ::open(path, flags | O_CLOEXEC, mode); }
+int ModuleCloseFile(int file) { return ::close(file); }
 
 // ---- The manager
 

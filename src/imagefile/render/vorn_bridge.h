@@ -60,6 +60,23 @@ RECERR VornGetPageCount(const std::string& path, int* count);
 // Lets the module free what it keeps of the document.
 RECERR VornFreePdf(CPDF& document);
 
+// The support library's plain file calls, which the outside modules may use for their files.
+long ModuleReadFile(int file, void* buffer, size_t size);
+long ModuleWriteFile(int file, const void* data, size_t size);
+long ModuleSeekFile(int file, long offset, int origin);
+long ModuleTellFile(int file);
+long ModuleFileLength(int file);
+int ModuleOpenFile(const char* path, int flags, int mode);
+int ModuleCloseFile(int file);
+
+// Puts the file calls into a callback block of an outside module.
+template <class Block>
+void SetModuleFileCalls(Block& block) {
+  block.read = ModuleReadFile, block.write = ModuleWriteFile, block.lseek = ModuleSeekFile;
+  block.tell = ModuleTellFile, block.filelength = ModuleFileLength;
+  block.open = ModuleOpenFile, block.close = ModuleCloseFile;
+}
+
 // The tunable imf_PdfCreateMap: which map the module draws beside the page.
 int PdfMapMode();
 
