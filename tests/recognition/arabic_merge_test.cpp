@@ -265,5 +265,28 @@ TEST_F(LatinScreening, DropsALatinOOnAMarkedClump) {
   EXPECT_EQ(Screened(latin, clumps, arabic), u"kite ");
 }
 
+TEST_F(LatinScreening, AnHAsWideAsItIsHighIsGarbageUnlessALetterOfItsWordFollows) {
+  // An "h" that the Latin engine read on Arabic script comes out squat; only "hi", "hn" and "hr" spare it.
+  struct Case {
+    std::u16string_view reading;
+    std::u16string_view expected;
+  };
+  for (const Case& c : {Case{u"th", u""}, Case{u"ch", u""}, Case{u"hi", u"hi "}, Case{u"hr", u"hr "}}) {
+    CLetterCont latin, clumps, arabic;
+    int left = 100;
+    for (const char16_t code : c.reading) {
+      const bool h = code == u'h';
+      latin.AddLetter(Letter(code, left, left + (h ? 20 : 15), kLatin, h ? 121 : 100, 140));
+      left += h ? 20 : 15;
+    }
+    latin.AddLineEnd();
+    clumps.AddLetter(Letter(CODE_REJECTED, 100, left, 0));
+    clumps.AddLineEnd();
+    arabic.AddLetter(Letter(u'\u0647', 600, 620, kArabic));
+    arabic.AddLineEnd();
+    EXPECT_EQ(Screened(latin, clumps, arabic), c.expected) << ToUtf8(c.reading);
+  }
+}
+
 }  // namespace
 }  // namespace velmora::test

@@ -105,6 +105,8 @@ class WordFixer {
     for (int index = 0; index < letters_.Count(); ++index) {
       const LETTER& letter = letters_[index];
       if (letter.code >= kFirstMark && letter.code <= kLastMark) {
+        // Tanween is written over a letter: after a digit or a mark it would make that character pass for an Arabic
+        // letter carrying it.
         if (letter.code == kTanween && !word.empty() && IsArabicKind(word.back().kind)) {
           word.back().code = static_cast<char16_t>(word.back().code + kWithTanween);
           word.back().kind = Kind::kArabicWithTanween;

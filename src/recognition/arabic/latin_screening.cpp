@@ -222,8 +222,9 @@ class ClumpScreen {
         }
       }
     }
-    // In a word, an "h" after these or before these is a real one.
-    const bool spared_h = x == u'h' && (In(u"Tctw", before) || In(u"inr", after));
+    // An "h" before "i", "n" or "r" is a real one. An object that began with "T", "c", "t" or "w" would spare it too,
+    // but each object here holds one letter: the letter before an "h" is another object and spares nothing.
+    const bool spared_h = x == u'h' && In(u"inr", after);
     if (object.Height() - 1 <= object.Width() && In(u"&JLh\u00A7$", x) && !spared_h) return true;
     if (HasStyle(c0.letter, kClumpBit10) && x == u'&') return true;
     if (HasStyle(c0.letter, kClumpBit9) && x == u'Y') return true;
