@@ -720,6 +720,7 @@ TEST_F(Tables, ShortRulesInsideTablesGoUnlessARuleCrossesThem) {
   page->InsertLine(-1, line(500, 300, 560, 300, 0));              // level but not marked horizontal: crosses nothing
   page->InsertLine(-1, line(520, 500, 560, 500, RL_HORIZONTAL));  // only the level one below would cross it
   page->InsertLine(-1, line(500, 500, 560, 500, 0));
+  page->InsertLine(-1, line(600, 600, 640, 610, 0));  // slanted and short: it does not cross itself
   EliminateHorLinesInTables(*page);
   std::vector<int> left;
   for (const RLINE& rule : page->Lines()) left.push_back(rule.y1);

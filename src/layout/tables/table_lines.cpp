@@ -339,7 +339,8 @@ void EliminateHorLinesInTables(CPage& page) {
     const RLINE& line = lines[i];
     if (IsVertical(line) || !in_table(line) || line.x2 - line.x1 >= limit) continue;
     const int middle = (line.y1 + line.y2) / 2;
-    const bool crossed = std::ranges::any_of(lines, [&](const RLINE& other) { return crosses(other, middle, line); });
+    const bool crossed =
+        std::ranges::any_of(lines, [&](const RLINE& other) { return &other != &line && crosses(other, middle, line); });
     if (crossed) continue;
     RLINE marked = line;
     marked.kind = kMarkedForDeletion;
