@@ -19,9 +19,13 @@ namespace {
 
 constexpr int kUpright = 0;
 
+// Whether the letter's middle lies in one of the rectangles of a zone: a zone grown around a letter beside it holds
+// the letter's rectangle, not all of its bounding box.
 bool LiesInAZone(const CPage& page, const LETTER& letter) {
   const POINT middle = Center(Box(letter));
-  return std::ranges::any_of(page.OCRZones(), [&](const auto& zone) { return Contains(zone->rect, middle); });
+  return std::ranges::any_of(page.OCRZones(), [&](const auto& zone) {
+    return std::ranges::any_of(zone->Rects(), [&](const RECT& rect) { return Contains(rect, middle); });
+  });
 }
 
 // Whether letters `first` and `first + 1` of the layer are neighbours in one word.
@@ -30,10 +34,19 @@ bool SameWord(std::span<const LETTER> letters, size_t first) {
   return !EndsWord(left) && !EndsLine(left) && !IsSpace(left) && !IsSpace(letters[first + 1]);
 }
 
-// A word of the layer no further from the word before it on its line than this many of its letters' heights is read
-// with that word's zone, even when zoning in the image left it out: thin strokes alone at a line's end, such as the
-// Hebrew "וו", look like a rule or a speck to the pixels.
+// A word of the layer no further from the word before or after it on its line than this many of its letters' heights
+// is read with that word's zone, even when zoning in the image left it out: thin strokes alone at a line's end, such
+// as the Hebrew "וו", look like a rule or a speck to the pixels, and so does a list's bullet a little way before its
+// line.
 constexpr int kNearWordHeights = 2;
+
+// Whether two words of a line, given by facing letters, stand no further apart than a few of their letters' heights.
+bool StandNear(const LETTER& one, const LETTER& other) {
+  const RECT a = Box(one), b = Box(other);
+  const int height = std::max(Height(a), Height(b));
+  const int gap = std::max(b.left - a.right, a.left - b.right);
+  return gap >= 0 && gap <= kNearWordHeights * height;
+}
 
 // The letter that ends the word before letter `at` on its line, with or without spaces between them, when the two
 // words stand near each other; none (`at` itself) otherwise.
@@ -42,14 +55,24 @@ size_t NearWordBefore(std::span<const LETTER> letters, size_t at) {
   while (before > 0 && IsSpace(letters[before - 1]) && !EndsLine(letters[before - 1])) --before;
   if (before == 0 || EndsLine(letters[before - 1]) || IsSpace(letters[before - 1])) return at;
   if (before == at && !EndsWord(letters[at - 1])) return at;
-  const RECT left = Box(letters[before - 1]), right = Box(letters[at]);
-  const int height = std::max(Height(left), Height(right));
-  const int gap = std::max(right.left - left.right, left.left - right.right);
-  return gap >= 0 && gap <= kNearWordHeights * height ? before - 1 : at;
+  return StandNear(letters[before - 1], letters[at]) ? before - 1 : at;
 }
 
-// The text zone that holds the middle of a neighbour of letter `at` in its word, or of the end of the word just before
-// it on its line, and whose lines the letter's middle lies across; -1 when there is none.
+// The letter that starts the word after the word of letter `at` on its line, with or without spaces between them,
+// when the two words stand near each other; none (`at` itself) otherwise.
+size_t NearWordAfter(std::span<const LETTER> letters, size_t at) {
+  size_t end = at;
+  while (end + 1 < letters.size() && SameWord(letters, end)) ++end;
+  if (EndsLine(letters[end])) return at;
+  size_t after = end + 1;
+  while (after < letters.size() && IsSpace(letters[after]) && !EndsLine(letters[after])) ++after;
+  if (after == letters.size() || IsSpace(letters[after])) return at;
+  return StandNear(letters[end], letters[after]) ? after : at;
+}
+
+// The text zone that holds the middle of a neighbour of letter `at` in its word, of the end of the word just before it
+// on its line or of the start of the word just after it, and whose lines the letter's middle lies across; -1 when
+// there is none.
 int NeighboursZone(const CPage& page, std::span<const LETTER> letters, size_t at) {
   const POINT middle = Center(Box(letters[at]));
   const auto zone_of = [&](const LETTER& neighbour) {
@@ -67,8 +90,11 @@ int NeighboursZone(const CPage& page, std::span<const LETTER> letters, size_t at
   if (at + 1 < letters.size() && SameWord(letters, at)) {
     if (const int zone = zone_of(letters[at + 1]); zone >= 0) return zone;
   }
-  const size_t before = NearWordBefore(letters, at);
-  return before != at ? zone_of(letters[before]) : -1;
+  if (const size_t before = NearWordBefore(letters, at); before != at) {
+    if (const int zone = zone_of(letters[before]); zone >= 0) return zone;
+  }
+  const size_t after = NearWordAfter(letters, at);
+  return after != at ? zone_of(letters[after]) : -1;
 }
 
 // A letter that sticks out of the zone of its word belongs to that zone, which grows to hold it: the ink of a

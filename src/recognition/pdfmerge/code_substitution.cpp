@@ -381,6 +381,8 @@ void codeconv::ReadBulletAsSuch(ccodp& e0) {
       NamesNoCharacter(e0.pdf) || (e0.pdf.length > 0 && std::ranges::all_of(e0.pdf.view(), IsPrivateUse));
   if (!unnamed || e0.rec.view() == kBullet || !shows_bullet(*this, e0)) return;
   e0.rec = KeepText(std::u16string(kBullet));
+  // The decision goes by the class of the reading: the bullet is a sign, whatever letter recognition saw in the dot.
+  e0.uniclass = RecognisedClass(e0.rec);
 }
 
 uint32_t codeconv::DecideCode(ff& font, const ccodp& e0, bool agrees, bool smallCapitalsTake, uint32_t pdfMarks,

@@ -23,6 +23,7 @@ namespace {
 // A font record as the PDF text extraction writes it: the name, then TAB-separated fields.
 using namespace std::string_view_literals;
 constexpr std::string_view kFontRecord = "Tinos\0Tinos\t1\tWinAnsiEncoding-Identity\t/ToUnicode 12 0 R\t\t\t\t\t40"sv;
+constexpr std::string_view kSymbolFontRecord = "OpenSymbol\0OpenSymbol\t1\tIdentity-H\t/ToUnicode 13 0 R\t\t\t\t\t40"sv;
 constexpr int kPlantedErrorEvery = 53;
 constexpr uint8_t kPdfLetterError = 1;
 
@@ -33,42 +34,73 @@ struct Page {
   std::u16string truth;  // the drawn text, letter by letter
 };
 
+constexpr int kTextSize = 36;  // pixels above the base line of 12 points at 300 dpi
+
+// A glyph of the page: its text in the layer and in the drawing, what recognition reads, and its font face.
+struct Glyph {
+  char16_t stated, drawn, read;
+  uint16_t fontFace;
+};
+
+// Adds a glyph to the text layer and to the recognised letters; `letter` holds its box and its place in the line.
+void AddGlyph(Page& page, LETTER letter, const Glyph& glyph) {
+  letter.code = glyph.stated;
+  letter.textSize = kTextSize;
+  LETTER read = letter;
+  letter.uncertainty = kPdfLetterError;
+  letter.fontFace = glyph.fontFace;
+  page.pdf.AddChoice(letter, std::u16string(1, glyph.stated));
+  page.pdf.AddLetter(letter);
+  read.code = glyph.read;
+  read.charInfo = kEngineTnd << CHARINFO_MODULE_SHIFT;
+  page.recognised.AddLetter(read);
+  page.truth += glyph.drawn;
+}
+
 // Draws prose and makes its text layer, whose codes show the drawn letters and whose text maps each code through
-// `mapping`, and its recognition, which reads the letters right but for a planted error now and then.
-std::unique_ptr<Page> MakePage(char16_t (*mapping)(char16_t), const std::string& face = "LiberationSerif-Regular") {
+// `mapping`, and its recognition, which reads the letters right but for a planted error now and then. With
+// `bullet_read_as`, the first lines are the items of a list: each opens with a bullet drawn as a round dot, a glyph of
+// a font of its own whose text is a private-use code, which recognition reads as that character.
+std::unique_ptr<Page> MakePage(char16_t (*mapping)(char16_t), const std::string& face = "LiberationSerif-Regular",
+                               char16_t bullet_read_as = 0) {
+  constexpr int kItems = 3, kBulletLeft = 100, kBulletRadius = 9, kBulletWidth = 24;
+  constexpr char16_t kPrivateBullet = u'\uF095';
   test::PagePainter painter(2480, 1400, 300);
-  painter.Paragraph({100, 100, 2380, 1300}, test::Prose(220, 5), {.font = face, .points = 12});
+  painter.Paragraph({200, 100, 2380, 1300}, test::Prose(220, 5), {.font = face, .points = 12});
   auto made = std::make_unique<Page>();
   Page& page = *made;
-  page.image.Attach(II_OCR, test::ToImage(painter.Pixels()));
-  LETTER font{};
+  LETTER font{}, symbols{};
   page.pdf.AddFontFace(font, kFontRecord, false);
+  page.pdf.AddFontFace(symbols, kSymbolFontRecord, false);
   const auto& words = painter.Words();
   for (size_t w = 0; w < words.size(); ++w) {
     const test::DrawnWord& word = words[w];
+    if (bullet_read_as != 0 && word.line < kItems && (w == 0 || words[w - 1].line != word.line)) {
+      const POINT centre{kBulletLeft + kBulletWidth / 2, word.baseline - kTextSize / 2};
+      for (int y = centre.y - kBulletRadius; y <= centre.y + kBulletRadius; ++y) {
+        for (int x = centre.x - kBulletRadius; x <= centre.x + kBulletRadius; ++x) {
+          const int dx = x - centre.x, dy = y - centre.y;
+          if (dx * dx + dy * dy <= kBulletRadius * kBulletRadius) painter.Pixels().At(x, y) = 0;
+        }
+      }
+      LETTER bullet = MakeLetter(kPrivateBullet);
+      SetBox(bullet, {kBulletLeft, word.baseline - kTextSize, kBulletLeft + kBulletWidth, word.baseline + 8});
+      bullet.baseLine = static_cast<uint16_t>(word.baseline);
+      bullet.layout = POS_WORD_END;
+      AddGlyph(page, bullet, {kPrivateBullet, u'\u2022', bullet_read_as, symbols.fontFace});
+    }
     const bool lineEnds = w + 1 == words.size() || words[w + 1].line != word.line;
     for (size_t k = 0; k < word.letters.size(); ++k) {
       const char16_t drawn = static_cast<char16_t>(word.text[k]);
-      LETTER letter = MakeLetter(mapping(drawn));
-      const RECT& box = word.letters[k];
-      letter.left = static_cast<uint16_t>(box.left);
-      letter.top = static_cast<uint16_t>(box.top);
-      letter.width = static_cast<uint16_t>(box.right - box.left);
-      letter.height = static_cast<uint16_t>(box.bottom - box.top);
+      LETTER letter = MakeLetter(drawn);
+      SetBox(letter, word.letters[k]);
       letter.baseLine = static_cast<uint16_t>(word.baseline);
-      letter.textSize = 36;
       if (k + 1 == word.letters.size()) letter.layout = lineEnds ? POS_LINE_END : POS_WORD_END;
-      LETTER read = letter;
-      letter.uncertainty = kPdfLetterError;
-      letter.fontFace = font.fontFace;
-      page.pdf.AddChoice(letter, std::u16string(1, drawn));
-      page.pdf.AddLetter(letter);
-      read.code = page.truth.size() % kPlantedErrorEvery == 7 ? u'#' : drawn;
-      read.charInfo = kEngineTnd << CHARINFO_MODULE_SHIFT;
-      page.recognised.AddLetter(read);
-      page.truth += drawn;
+      const char16_t read = page.truth.size() % kPlantedErrorEvery == 7 ? u'#' : drawn;
+      AddGlyph(page, letter, {mapping(drawn), drawn, read, font.fontFace});
     }
   }
+  page.image.Attach(II_OCR, test::ToImage(painter.Pixels()));
   page.pdf.CreateExts();
   return made;
 }
@@ -119,6 +151,17 @@ TEST_F(CodeMatrix, IntactTextLayerStaysAndOutweighsRecognitionErrors) {
   std::u16string text;
   EXPECT_EQ(RightAfterAnalysis(*page, &text), 1.0);
   EXPECT_EQ(text, page->truth);
+}
+
+// A list's bullet whose text is a private-use code, drawn as a round dot, reads as the bullet, whether recognition
+// took the dot for a letter or for a sign.
+TEST_F(CodeMatrix, PrivateUseBulletsDrawnAsDotsReadAsBullets) {
+  for (const char16_t reading : {u'e', u'*', u'o'}) {
+    const auto page = MakePage(Intact, "LiberationSerif-Regular", reading);
+    std::u16string text;
+    EXPECT_EQ(RightAfterAnalysis(*page, &text), 1.0) << static_cast<char>(reading);
+    EXPECT_EQ(text, page->truth);
+  }
 }
 
 // A font without a Unicode table for some glyphs, as a TeX font gives its ligatures and quotes: their text is the

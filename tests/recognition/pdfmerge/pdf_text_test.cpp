@@ -460,18 +460,24 @@ TEST_F(PdfText, TexFootnoteMarksStandApartFromTheNotesFirstWord) {
 
 // The bullets of a list drawn from fonts that give them no character: the office suite's symbol font maps its bullet
 // to a private code, and pdflatex's bitmap fonts name no Unicode at all. Recognition reads the dot as a star or a
-// letter, which took the bullet's place on the merged page ("* First", "e First"); the dot is the bullet.
+// letter, which took the bullet's place on the merged page ("* First", "e First"); the dot is the bullet. The office
+// list in 12 and 10 points is loaded at 450 and 600 dpi, where zoning in the image takes the bullets for specks apart
+// from their lines: read as a column of their own, they all came before the first item.
 TEST_F(PdfText, ListBulletsWithoutACharacterComeOutAsBullets) {
   const std::vector<std::string> items = {"First point of the list with some words",
                                           "Second point about the na\u00efve r\u00e9sum\u00e9",
                                           "Third point that ends the list"};
-  std::string office_items, tex_items;
+  std::string office_items, small_items, tex_items;
   for (const std::string& item : items) {
     office_items += "<text:list-item><text:p>" + item + "</text:p></text:list-item>";
+    small_items += "<text:list-item><text:p text:style-name=\"Small\">" + item + "</text:p></text:list-item>";
     tex_items += "\\item " + item + "\n";
   }
   folder_.Write("office.fodt", OfficeDocument("", "<text:list>" + office_items + "</text:list>"));
-  ConvertWithOffice("office.fodt");
+  folder_.Write("small.fodt", OfficeDocument(R"(<style:style style:name="Small" style:family="paragraph">
+<style:text-properties fo:font-size="10pt" style:font-name="Serif"/></style:style>)",
+                                             "<text:list>" + small_items + "</text:list>"));
+  ConvertWithOffice("office.fodt small.fodt");
   folder_.Write("tex.tex",
                 "\\documentclass{article}\\usepackage[T1]{fontenc}\\usepackage[utf8]{inputenc}"
                 "\\pagestyle{empty}\\begin{document}\\begin{itemize}" +
@@ -479,7 +485,8 @@ TEST_F(PdfText, ListBulletsWithoutACharacterComeOutAsBullets) {
   Shell("pdflatex -interaction=batchmode tex.tex >/dev/null");
   // pdftotext gives the office bullet's private code, and the TeX bullet's slot in its font as a C1 control code;
   // laid out as on the page, it keeps each bullet before its item.
-  for (const auto& [pdf, code] : {std::pair<std::string, std::string>{"office.pdf", "\uF095"}, {"tex.pdf", "\u0088"}}) {
+  for (const auto& [pdf, code] :
+       {std::pair<std::string, std::string>{"office.pdf", "\uF095"}, {"small.pdf", "\uF095"}, {"tex.pdf", "\u0088"}}) {
     std::vector<std::string> theirs = Words(Shell("pdftotext -layout " + pdf + " -"));
     ASSERT_EQ(std::ranges::count(theirs, code), 3) << pdf << testing::PrintToString(theirs);
     std::ranges::replace(theirs, code, std::string("\u2022"));
