@@ -178,9 +178,9 @@ TEST_F(TemplatePage, LoadRefusalsWriteNothing) {
   EXPECT_EQ(last_error(), API_PARAMETER_ERR);
 }
 
-// Every form of the call that names a page's template traces under the wide form's name, and reading the best match
-// back writes no trace at all.
-TEST_F(TemplatePage, TheTemplateNameCallsTraceAsTheyAlwaysHave) {
+// Every form of the call that names a page's template traces under the wide form's name; reading the best match back
+// and the post-processing of check boxes write no trace at all.
+TEST_F(TemplatePage, TheFormCallsTraceAsTheyAlwaysHave) {
   const test::TempFolder folder;
   ASSERT_TRUE(SetLogFile(folder.Path("log")));
   EXPECT_EQ(kRecSetFormTemplateNameW(page_.get(), u"Invoice"), REC_OK);
@@ -189,6 +189,7 @@ TEST_F(TemplatePage, TheTemplateNameCallsTraceAsTheyAlwaysHave) {
   char* path = nullptr;
   int form_page = -1, confidence = -1;
   EXPECT_EQ(kRecGetBestMatchingInfoU8(page_.get(), &path, &form_page, &confidence), REC_OK);
+  EXPECT_EQ(ImgFormPostProcessCheckboxInfo(page_.get()), REC_OK);
   SetLogFile("");
   const std::string log = folder.Read("log");
   size_t entries = 0;
@@ -199,6 +200,7 @@ TEST_F(TemplatePage, TheTemplateNameCallsTraceAsTheyAlwaysHave) {
   EXPECT_EQ(entries, 3u) << log;
   EXPECT_EQ(log.find("kRecSetFormTemplateName("), std::string::npos) << log;
   EXPECT_EQ(log.find("kRecGetBestMatchingInfo"), std::string::npos) << log;
+  EXPECT_EQ(log.find("ImgFormPostProcessCheckboxInfo"), std::string::npos) << log;
 }
 
 class TemplateLibrary : public TemplatePage {
