@@ -11,6 +11,7 @@
 #include "page/images/new_page.h"
 #include "page/zones/zone.h"
 #include "support/error.h"
+#include "support/log.h"
 #include "support/text.h"
 #include "tests/forms/template_page.h"
 #include "tests/support/library.h"
@@ -175,6 +176,31 @@ TEST_F(TemplatePage, LoadRefusalsWriteNothing) {
   EXPECT_EQ(last_error(), REC_OK);
   EXPECT_EQ(kRecFreeFormTemplateArray(nullptr, -1, true), API_PARAMETER_ERR);
   EXPECT_EQ(last_error(), API_PARAMETER_ERR);
+}
+
+// Every form of the call that names a page's template traces under the wide form's name; reading the best match back
+// and the post-processing of check boxes write no trace at all.
+TEST_F(TemplatePage, TheFormCallsTraceAsTheyAlwaysHave) {
+  const test::TempFolder folder;
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
+  EXPECT_EQ(kRecSetFormTemplateNameW(page_.get(), u"Invoice"), REC_OK);
+  EXPECT_EQ(kRecSetFormTemplateNameA(page_.get(), "Invoice"), REC_OK);
+  EXPECT_EQ(kRecSetFormTemplateNameU8(page_.get(), "Invoice"), REC_OK);
+  char* path = nullptr;
+  int form_page = -1, confidence = -1;
+  EXPECT_EQ(kRecGetBestMatchingInfoU8(page_.get(), &path, &form_page, &confidence), REC_OK);
+  EXPECT_EQ(ImgFormPostProcessCheckboxInfo(page_.get()), REC_OK);
+  SetLogFile("");
+  const std::string log = folder.Read("log");
+  size_t entries = 0;
+  for (size_t at = log.find(">kRecSetFormTemplateNameW(hPage="); at != std::string::npos;
+       at = log.find(">kRecSetFormTemplateNameW(hPage=", at + 1)) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, 3u) << log;
+  EXPECT_EQ(log.find("kRecSetFormTemplateName("), std::string::npos) << log;
+  EXPECT_EQ(log.find("kRecGetBestMatchingInfo"), std::string::npos) << log;
+  EXPECT_EQ(log.find("ImgFormPostProcessCheckboxInfo"), std::string::npos) << log;
 }
 
 class TemplateLibrary : public TemplatePage {

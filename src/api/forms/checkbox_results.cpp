@@ -6,7 +6,8 @@
 using namespace velmora;
 
 RECERR ImgFormPostProcessCheckboxInfo(HPAGE hPage) {
-  return ApiCall("hPage=%p", hPage).WithPage(hPage, [](CPage& page) {
+  // A step of the host's own post-processing: it writes no trace lines.
+  return ApiCall(UntracedCallSite()).WithPage(hPage, [](CPage& page) {
     return velmora::ImgFormPostProcessCheckboxInfo(page);
   });
 }

@@ -69,14 +69,13 @@ void WriteAnchorVerdicts(const CFormTemplateMatching& entry, const CMatchTemplat
 template <class Char>
 RECERR GetBestMatchingInfo(HPAGE hPage, Char** pFormPath, int* pFormPage, int* pConfidence) {
   if (pFormPath) *pFormPath = nullptr;
-  return ApiCall({"hPage=%p, pFormPath=%p, pFormPage=%p, pConfidence=%p", "kRecGetBestMatchingInfo"}, hPage, pFormPath,
-                 pFormPage, pConfidence)
-      .WithPage(hPage, [&](CPage& page) -> RECERR {
-        RequirePointers(pFormPath, pFormPage, pConfidence);
-        const char* path = nullptr;
-        page.GetBestMatchingFormTemplate(&path, pFormPage, pConfidence);
-        return path ? HandOutWholeText(std::u16string_view(ToUtf16(path)), pFormPath) : REC_OK;
-      });
+  // It only reads back what the last search left on the page, and writes no trace lines.
+  return ApiCall(UntracedCallSite("kRecGetBestMatchingInfo")).WithPage(hPage, [&](CPage& page) -> RECERR {
+    RequirePointers(pFormPath, pFormPage, pConfidence);
+    const char* path = nullptr;
+    page.GetBestMatchingFormTemplate(&path, pFormPage, pConfidence);
+    return path ? HandOutWholeText(std::u16string_view(ToUtf16(path)), pFormPath) : REC_OK;
+  });
 }
 
 RECERR GetNextZoneByName(HPAGE hPage, const std::u16string& wanted, int nPrevZone, int* nZone,

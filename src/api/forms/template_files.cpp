@@ -81,8 +81,11 @@ RECERR GetTemplateName(HPAGE hPage, Char** name, const char* function = __builti
   });
 }
 
-RECERR SetTemplateName(HPAGE hPage, const char* name, const char* function = __builtin_FUNCTION()) {
-  return ApiCall({"hPage=%p, pTemplateName=%p", function}, hPage, name).WithPage(hPage, [&](CPage& page) {
+// All three forms trace under the wide form's name, which is the name that hosts' logs have always shown.
+RECERR SetTemplateName(HPAGE hPage, const char* name) {
+  CallSite site("hPage=%p, pTemplateName=%p", "kRecSetFormTemplateNameW");
+  site.keeps_form = true;
+  return ApiCall(site, hPage, name).WithPage(hPage, [&](CPage& page) {
     return page.SetTemplateName(name) ? REC_OK : LastError();
   });
 }

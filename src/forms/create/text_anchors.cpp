@@ -354,6 +354,8 @@ bool CFormBuilder::SelectTextAnchors(bool from_pdf) {
   for (const CornerChoice& choice : corners_) {
     if (!choice.found) continue;
     std::vector<LETTER> kept = CompactLetters(choice.letters);
+    // A blank at the end would stretch the anchor's zone past its last letter, where the word found on a filled page
+    // never reaches, and so shift the anchor's point.
     while (!kept.empty() && kept.back().code == u' ') kept.pop_back();
     if (kept.size() < 2) continue;
     CZone zone;

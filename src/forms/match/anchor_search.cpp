@@ -103,7 +103,8 @@ class AnchorSearch {
     }
   }
 
-  // A barcode's letters read as one value; a run that does not hold the anchor's value is passed over.
+  // A barcode's letters read as one value; a run that does not hold the anchor's value is passed over, also when a
+  // pattern is to match it: another run of the area, a printed label beside the code, may come first.
   void SearchBarcodeRun(const LetterRun& run) {
     const std::vector<TextLineRecord> items = LettersToTextLines(
         std::span(anchor_.letters + run.first, static_cast<size_t>(run.count)), anchor_.barcodeOption != 0);

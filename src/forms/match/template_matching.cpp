@@ -218,6 +218,8 @@ RECERR MatchTemplates(CPage& page, CFormTemplateCollection& collection, MatchOut
     error = PrepareAndReadAreas(sid, collection, layered.Active(), page_letters ? &*page_letters : nullptr);
     private_settings.reset();
   }
+  // The recognition manager's zone dump keeps the name it was given: marking that name after each search would switch
+  // the dump on, writing files, for a host that never asked for it.
   if (error != REC_OK) return SetError(error);
   if (scope == MatchScope::kAreasOnly) return REC_OK;
 
