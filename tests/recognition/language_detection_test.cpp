@@ -9,6 +9,7 @@
 
 #include "core/settings/keys/language.h"
 #include "core/tunables/by_name.h"
+#include "engine/engine_choice.h"
 #include "image/image.h"
 #include "page/page.h"
 #include "page/page_ref.h"
@@ -24,6 +25,7 @@
 #include "tests/support/page_painter.h"
 #include "tests/support/program.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tunable_scope.h"
 #include "text/languages/language_table.h"
 
 namespace velmora::test {
@@ -219,7 +221,7 @@ const ScriptCase kScriptCases[] = {
 // Each page may be English or its own language; the shapes of its glyphs must tell which, the right way up or
 // turned a quarter.
 TEST_F(DrawnPages, ShapesTellTheScript) {
-  set_value("_langdetect_hebrew", "1");
+  const TunableScope hebrew(langdetect_hebrew, 1);
   for (const ScriptCase& c : kScriptCases) {
     const std::array<int, LANG_SIZE> candidates = Enabled({LANG_ENG, c.language});
     const std::unique_ptr<CPage> upright = Page(c.sentence, c.font);
@@ -229,7 +231,6 @@ TEST_F(DrawnPages, ShapesTellTheScript) {
     EXPECT_EQ(found, c.language) << c.name;
     EXPECT_THAT(direction, ::testing::AnyOf(ROT_AUTO, ROT_NO)) << c.name;
   }
-  set_value("_langdetect_hebrew", "0");
 }
 
 // A face that the other drawn pages do not use, among six Latin, Cyrillic and Greek candidates: its Russian page is
@@ -365,7 +366,7 @@ TEST_F(DrawnPages, ARussianPageInABrushFaceIsNotJapanese) {
 
 // The orientation that the Han and Hebrew outlines show: a page turned a quarter to the right is turned back left.
 TEST_F(DrawnPages, ShapesTellHowThePageIsTurned) {
-  set_value("_langdetect_hebrew", "1");
+  const TunableScope hebrew(langdetect_hebrew, 1);
   for (const ScriptCase& c : kScriptCases) {
     if (c.language != LANG_CHS && c.language != LANG_HEB) continue;
     const std::array<int, LANG_SIZE> candidates = Enabled({LANG_ENG, c.language});
@@ -378,7 +379,6 @@ TEST_F(DrawnPages, ShapesTellHowThePageIsTurned) {
     EXPECT_EQ(found, c.language) << c.name;
     EXPECT_EQ(direction, ROT_LEFT) << c.name;
   }
-  set_value("_langdetect_hebrew", "0");
 }
 
 // With single-language detection the preprocessing takes the orientation that the Han outlines show: the page
@@ -465,7 +465,7 @@ TEST_F(DrawnPages, ArabicProseInManyFacesIsArabicAndUpright) {
 // Letters of other scripts turned a quarter show stems and bowls under their long sides, where Arabic hangs its dots:
 // among candidates with Arabic their pages stay in their own script.
 TEST_F(DrawnPages, NoOtherScriptIsTakenForArabic) {
-  set_value("_langdetect_hebrew", "1");
+  const TunableScope hebrew(langdetect_hebrew, 1);
   constexpr const char* kNotoSans = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
   constexpr const char* kFreeSerif = "/usr/share/fonts/truetype/freefont/FreeSerif.ttf";
   struct Case {
@@ -483,7 +483,6 @@ TEST_F(DrawnPages, NoOtherScriptIsTakenForArabic) {
     const auto [found, direction] = ShapeAmongArabic(*Page(c.text, c.font, c.points), {c.language});
     EXPECT_NE(found, LANG_ARA) << c.font << " " << c.points << " " << c.language;
   }
-  set_value("_langdetect_hebrew", "0");
 }
 
 // Hebrew is left out of the candidates unless it is asked for.

@@ -1,6 +1,7 @@
 // The test shell's commands, in the process of the test: what each word runs, and what it reports and returns.
 #include <gmock/gmock.h>
 #include <velmora/test_tools.h>
+#include <velmora/velmora.h>
 
 #include <string>
 #include <vector>
@@ -95,6 +96,40 @@ TEST_F(Shell, MissingValuesAreReportedByName) {
   EXPECT_THAT(Reports(), ElementsAre(Pair(0x8105, "no_such_tunable")));
   EXPECT_EQ(Run("getinfo", "InitTime"), 0);
   EXPECT_THAT(Reports(), ElementsAre(Pair(0, "0")));
+}
+
+// Tunables of every kind that the library declares, global ones among them, are set and read by the name that the
+// tunables list shows; the leading underscore of a declaration is not part of it.
+TEST_F(Shell, TunablesOfEveryKindAreReachedByName) {
+  const struct {
+    const char* assignment;
+    const char* name;
+    const char* shown;
+  } cases[] = {
+      {"decomp_rod_enable=0", "decomp_rod_enable", "0"},
+      {"Info_bk_time=1.5", "Info_bk_time", "1.50000"},
+      {"QTM_CheckAnchorsError=0.25", "QTM_CheckAnchorsError", "0.250000"},
+      {"load_lcs1OT=\"first.lcs\"", "load_lcs1OT", "\"first.lcs\""},
+      {"FilterPlus=L\"xy\"", "FilterPlus", "L\"xy\""},
+      {"cut_image_area=1, 2", "cut_image_area", "1, 2, 0, 0"},
+  };
+  for (const auto& [assignment, name, shown] : cases) {
+    EXPECT_EQ(Run("sts", assignment), 0) << assignment;
+    EXPECT_EQ(Value(name), shown) << assignment;
+  }
+  EXPECT_EQ(Run("sts", "_load_lcs1OT=\"second.lcs\""), 5);
+  EXPECT_EQ(Value("load_lcs1OT"), "\"first.lcs\"");
+
+  // A settings file takes its own quotes off a value before the tunable reads it.
+  const TempFolder folder;
+  const std::string file = folder.Write("tunables.sts",
+                                        "tunable load_lcs1OT = \"\\\"third.lcs\\\"\"\n"
+                                        "tunable cut_image_area = 5, 6, 7, 8\n"
+                                        "tunable QTM_CheckAnchorsError = 0.5\n");
+  ASSERT_EQ(kRecLoadSettingsU8(0, file.c_str()), REC_OK);
+  EXPECT_EQ(Value("load_lcs1OT"), "\"third.lcs\"");
+  EXPECT_EQ(Value("cut_image_area"), "5, 6, 7, 8");
+  EXPECT_EQ(Value("QTM_CheckAnchorsError"), "0.500000");
 }
 
 TEST_F(Shell, ListsAreWalkedOneElementAtATime) {
