@@ -25,7 +25,7 @@ constexpr int kLineOneOffset = 22;  // pixels from the estimated top of line 1 t
 constexpr int kColumnReach = 22;
 constexpr int kTableCellRoom = 32;
 
-// Distances of the caption, as divisors of the resolution (fractions of an inch).
+// Measures of the caption box; the divisors give fractions of an inch of the resolution.
 constexpr int kSeparatorReachInches = 3;   // how far right of the defendant a separating rule may stand
 constexpr int kLeastSeparatorDivisor = 8;  // the least width of a separator column of signs
 constexpr int kSeparatorPushDivisor = 6;   // how far a separator column may push the box's bottom down
