@@ -989,16 +989,21 @@ void PutTitleOverCaption(PagePainter& painter) {
   painter.Line(300, 800, "Filed on behalf of the estate");
 }
 
-// The box of the one caption table that the search of a pleading page finds; an empty box when it finds another
-// number of tables.
-RECT PleadingCaptionBox(CPage& page) {
+// The zone of the one caption table that the search of a pleading page finds; null when it finds another number of
+// tables.
+const CZone* PleadingCaptionZone(CPage& page) {
   sts_LegalPleading.Set(true);
   const RECERR result = FindNonGriddedTables(page, kAutoPage);
   sts_LegalPleading.Set(false);
   EXPECT_EQ(result, REC_OK);
   const std::vector<int> zones = TableZones(page);
   EXPECT_EQ(zones.size(), 1u);
-  return zones.size() == 1 ? page.OCRZone(zones[0])->rect : RECT{};
+  return zones.size() == 1 ? page.OCRZone(zones[0]) : nullptr;
+}
+
+RECT PleadingCaptionBox(CPage& page) {
+  const CZone* zone = PleadingCaptionZone(page);
+  return zone ? zone->rect : RECT{};
 }
 
 // Without a solid rule under the parties, a dashed one in the band under them closes the caption box.
@@ -1054,6 +1059,67 @@ TEST_F(Tables, TheCaptionBoxReachesUpToATitleOrARuleAndDownToTheRuleUnderIt) {
       ++bordered;
     }
     EXPECT_EQ(bordered, 3);
+  }
+}
+
+// The caption drawn with the parties' block from x 300 and its case text from x 1300: the box runs across the text
+// of the page, from the plaintiff's line to the rule under the defendant, and its cells part the names from the case
+// at the separator, whether that is a column of parentheses (a cell of its own, at least an eighth of an inch wide)
+// or an upright rule (one border).
+TEST_F(Tables, TheCaptionCellsPartTheNamesFromTheCaseAtTheSeparator) {
+  const int rule_under = 1000 + 8 * 60 + 40, rule_x = 1250;
+  PagePainter plain = CaptionPage("Defendant");
+  const int case_right = 1300 + plain.TextWidth("COMPLAINT FOR DAMAGES");
+  for (const bool ruled_separator : {false, true}) {
+    PagePainter painter = PagePainter::A4(300);
+    if (ruled_separator) {
+      // The same parties and case without the parentheses.
+      const std::vector<std::pair<int, std::string>> left = {
+          {300, "JOHN SMITH,"}, {500, "Plaintiff,"}, {300, "v."}, {300, "ACME TOOLS INC.,"}, {500, "Defendant."}};
+      for (size_t i = 0; i < left.size(); ++i)
+        painter.Line(left[i].first, 1000 + 120 * static_cast<int>(i), left[i].second);
+      painter.Line(1300, 1060, "Case No. 21-0451");
+      painter.Line(1300, 1180, "COMPLAINT FOR DAMAGES");
+    } else {
+      painter = CaptionPage("Defendant");
+    }
+    auto page = test::RecognisedPage(painter);
+    page->InsertLine(-1, RuleLine(250, rule_under, 2000, rule_under));
+    if (ruled_separator) page->InsertLine(-1, RuleLine(rule_x, 900, rule_x, rule_under));
+    {
+      // Kernel.LegalPleading is off by default: then the page has no caption.
+      auto ordinary = test::RecognisedPage(painter);
+      ASSERT_EQ(FindNonGriddedTables(*ordinary, kAutoPage), REC_OK);
+      EXPECT_TRUE(TableZones(*ordinary).empty());
+    }
+    const CZone* zone = PleadingCaptionZone(*page);
+    ASSERT_NE(zone, nullptr) << ruled_separator;
+    const RECT box = zone->rect;
+    EXPECT_LT(box.left, 300);
+    EXPECT_GT(box.right, case_right);
+    EXPECT_LT(box.top, 1000 - 25);
+    EXPECT_GT(box.top, 1000 - 200);
+    EXPECT_EQ(box.bottom, rule_under);
+    CTable& grid = *zone->table;
+    int rows = 0, columns = 0;
+    grid.GetDimensions(&rows, &columns);
+    ASSERT_EQ(columns, ruled_separator ? 2 : 3) << ruled_separator;
+    std::vector<int> edges;
+    for (const CTableCell& cell : grid.Cells()) edges.push_back(box.left + cell.rect.right);
+    std::ranges::sort(edges);
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    ASSERT_EQ(static_cast<int>(edges.size()), columns);
+    if (ruled_separator) {
+      EXPECT_NEAR(edges[0], rule_x, 2);
+    } else {
+      // The parentheses stand at x 1150, right of the widest name and left of the case.
+      const int separator_left = edges[0];
+      EXPECT_GT(separator_left, 300 + plain.TextWidth("ACME TOOLS INC.,"));
+      EXPECT_LE(separator_left, 1150);
+      EXPECT_GT(edges[1], 1150 + plain.TextWidth(")") - 1);
+      EXPECT_LT(edges[1], 1300);
+      EXPECT_GE(edges[1] - edges[0], 300 / 8);
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,81 +24,231 @@ constexpr int kTopWords = 6;
 constexpr int kLineOneOffset = 22;  // pixels from the estimated top of line 1 to that of its number
 constexpr int kColumnReach = 22;
 constexpr int kTableCellRoom = 32;
-constexpr int kMostTitleLetters = 2;  // a centred block needs more letters than this to be a title
 
-// A block centred over the caption and reaching well past it on both sides: the court's title above the caption.
-bool IsTitleOver(const NGTABLE& table, const NGITEM& item, int left, int right) {
-  const int rx = table.resolutionX;
-  const int centre = (item.rect.left + item.rect.right) / 2;
-  return std::abs(centre - (left + right) / 2) <= rx && item.rect.left < left - rx / 2 &&
-         item.rect.right > right + rx / 2 && item.letterCount > kMostTitleLetters && item.letterCount > item.lineCount;
+// Measures of the caption box; the divisors give fractions of an inch of the resolution.
+constexpr int kSeparatorReachInches = 3;   // how far right of the defendant a separating rule may stand
+constexpr int kLeastSeparatorDivisor = 8;  // the least width of a separator column of signs
+constexpr int kSeparatorPushDivisor = 6;   // how far a separator column may push the box's bottom down
+constexpr int kTitleReachDivisor = 2;      // how far past the caption's centre a title reaches on both sides
+constexpr int kSameLengthDivisor = 4;      // rules this close in length close one box
+constexpr int kRuleInsetDivisor = 3;       // how far inside the ends of the rule under the caption its cells lie
+constexpr int kRuleBandDivisor = 12;       // the band above the box's bottom where those cells end
+constexpr int kMostTitleLetters = 2;       // a centred block needs more letters than this to be a title
+constexpr int kLoneRowDepth = 1;           // a row where one block stands alone
+
+// The caption box and what splits it; -1 where nothing was found.
+struct CaptionBox {
+  RECT box{};
+  int separatorLeft = -1, separatorRight = -1, separatorTop = -1, separatorBottom = -1;
+  int ruleLeft = -1, ruleRight = -1;
+  int dashedLength = 0;  // of a dashed or dotted rule that closes the box
+  bool HasRule() const { return ruleLeft >= 0; }
+  bool HasSeparator() const { return separatorLeft >= 0; }
+};
+
+// The profiles of the whole page, or of the table area when the margins hold edge blocks or line numbers.
+struct CaptionProfiles {
+  std::vector<NGROWSTAT> rows;
+  std::vector<NGCOLACC> accumulators;
+  std::vector<NGCOLSTAT> events;
+};
+
+int RowOf(std::span<const NGROWSTAT> rows, int item) {
+  for (size_t i = 0; i + 1 < rows.size(); ++i) {
+    if (rows[i].item == item) return static_cast<int>(i);
+  }
+  return kNoIndex;
 }
 
-// The blocks that run at the top of a block, itself included: 1 where its row holds no other.
-int DepthAt(const NGTABLE& table, int index) {
-  const int top = table.Item(index).rect.top;
-  int count = 0;
+// The first plaintiff or petitioner block and the last defendant or respondent block of the page.
+std::pair<int, int> FindCaptionParties(const NGTABLE& table) {
+  int plaintiff = kNoIndex, defendant = kNoIndex;
   for (int i = table.yHead; i != kNoIndex; i = table.Item(i).nextY) {
-    const RECT& other = table.Item(i).rect;
-    if (table.Item(i).kind != kLineNumbers && other.top <= top && other.bottom > top) ++count;
+    if (table.Item(i).kind == kPlaintiffBlock && plaintiff == kNoIndex) plaintiff = i;
+    if (table.Item(i).kind == kDefendantBlock) defendant = i;
   }
-  return count;
+  return {plaintiff, defendant};
 }
 
-// The caption's top: over the blocks above the plaintiff that have their rows to themselves, up to a title, but no
-// higher than a rule line that spans the plaintiff, or a dashed line as long as the rule under the caption, between
-// them.
-int CaptionTop(const NGTABLE& table, const RECT& p, int top, int caption_left, int caption_right, int bottom_length) {
-  int title_bottom = INT32_MIN;
-  std::vector<int> above;
-  for (int i = table.yHead; i != kNoIndex; i = table.Item(i).nextY) {
-    const NGITEM& item = table.Item(i);
-    if (item.kind != kLineNumbers && item.rect.top < top) above.push_back(i);
+CaptionProfiles BuildCaptionProfiles(NGTABLE& table) {
+  CaptionProfiles profiles;
+  const int n = table.itemCount;
+  profiles.rows.assign(n + 1, {});
+  profiles.accumulators.assign(n + 1, {});
+  LinkItemsBelow(table, profiles.rows);
+  SortItemsByLeft(table);
+  LinkItemsRight(table, profiles.accumulators);
+  int density = 0;
+  BuildRowProfile(table, profiles.rows, nullptr, &density);
+  const int column_maximum = BuildColumnProfile(table, profiles.accumulators, profiles.events, nullptr);
+  if (EstimateTableArea(table, profiles.rows, profiles.events, density, column_maximum)) {
+    BuildRowProfile(table, profiles.rows, &table.tableRect, nullptr);
   }
-  std::ranges::sort(above, [&](int a, int b) { return table.Item(a).rect.top > table.Item(b).rect.top; });
-  for (const int i : above) {
-    if (IsTitleOver(table, table.Item(i), caption_left, caption_right)) {
-      title_bottom = table.Item(i).rect.bottom;
-      break;
-    }
-  }
-  int rule = INT32_MIN;
-  for (const RECLINE& line : table.hLines) {
-    const int y = (line.y1 + line.y2) / 2;
-    if (y < top && y > title_bottom && line.x1 <= p.left && line.x2 >= p.right) rule = std::max(rule, y);
-  }
-  if (bottom_length > 0) {
-    for (const RECLINE& line : table.thirdLines) {
-      const int y = (line.y1 + line.y2) / 2;
-      if (y < top && y > title_bottom && std::abs((line.x2 - line.x1) - bottom_length) <= table.resolutionX / 4)
-        rule = std::max(rule, y);
-    }
-  }
-  for (const int i : above) {
-    const RECT& r = table.Item(i).rect;
-    if (r.bottom <= title_bottom || r.top <= rule) break;
-    if (DepthAt(table, i) < 2) top = std::min(top, r.top - 1);
-  }
-  return rule > INT32_MIN ? rule : top;
+  return profiles;
 }
 
-// Without a solid rule under the defendant, a dashed or dotted one in the same band closes the caption; otherwise the
-// caption takes in the rows of several blocks that follow within an inch, up to the first row of one block.
-void CloseCaptionBelow(const NGTABLE& table, const RECT& d, int& bottom, int& dashed_length) {
-  for (const RECLINE& line : table.thirdLines) {
-    const int y = (line.y1 + line.y2) / 2;
-    if (y > d.bottom && y < d.bottom + table.resolutionY && line.x1 <= d.right && line.x2 >= d.left) {
-      bottom = y;
-      dashed_length = line.x2 - line.x1;
+// The first solid rule under the defendant that spans it closes the box.
+void FindBottomRule(const NGTABLE& table, const RECT& d, CaptionBox& caption) {
+  for (auto line = table.hLines.rbegin(); line != table.hLines.rend(); ++line) {
+    const int y = (line->y1 + line->y2) / 2;
+    if (y > d.bottom && y < d.bottom + table.resolutionY && line->x1 <= d.left && line->x2 >= d.right) {
+      caption.box.bottom = y, caption.ruleLeft = line->x1, caption.ruleRight = line->x2;
       return;
     }
   }
-  for (int i = table.yHead; i != kNoIndex; i = table.Item(i).nextY) {
-    const NGITEM& item = table.Item(i);
-    if (item.kind == kLineNumbers || item.rect.top <= d.bottom) continue;
-    if (item.rect.top > d.bottom + table.resolutionX || DepthAt(table, i) < 2) break;
-    bottom = std::max(bottom, static_cast<int>(item.rect.bottom));
+}
+
+// An upright rule right of the parties that runs beside both of them separates the names from the case.
+void FindSeparatorRule(const NGTABLE& table, const RECT& p, const RECT& d, CaptionBox& caption) {
+  const int reach = std::min(d.right + kSeparatorReachInches * table.resolutionX, 2 * table.imageWidth / 3);
+  for (const RECLINE& line : table.vLines) {
+    const int x = (line.x1 + line.x2) / 2;
+    if (x <= d.right || x >= reach || line.y1 > p.top || line.y2 < d.bottom) continue;
+    caption.separatorLeft = caption.separatorRight = x;
+    caption.separatorTop = line.y1, caption.separatorBottom = line.y2;
+    if (line.y1 < p.top && line.y2 > d.bottom) {
+      caption.box.top = line.y1;
+      if (!caption.HasRule()) caption.box.bottom = line.y2;
+    }
+    return;
   }
+}
+
+// Without a solid rule under the defendant, a dashed or dotted one in the same band closes the box; otherwise the
+// box takes in the rows of several blocks that follow within an inch, up to the first row of one block.
+void CloseCaptionBelow(const NGTABLE& table, std::span<const NGROWSTAT> rows, int defendant, CaptionBox& caption) {
+  const RECT& d = table.Item(defendant).rect;
+  for (const RECLINE& line : table.thirdLines) {
+    const int y = (line.y1 + line.y2) / 2;
+    if (y > d.bottom && y < d.bottom + table.resolutionY && line.x1 <= d.right && line.x2 >= d.left) {
+      caption.box.bottom = y;
+      caption.dashedLength = line.x2 - line.x1;
+      return;
+    }
+  }
+  caption.box.bottom = d.bottom + 1;
+  const int n = static_cast<int>(rows.size()) - 1;
+  for (int i = RowOf(rows, defendant) + 1; i > 0 && i < n; ++i) {
+    const NGITEM& item = table.Item(rows[i].item);
+    if (rows[i].inside != 0 || item.kind == kLineNumbers) continue;
+    if (item.rect.top > d.bottom + table.resolutionX || rows[i].depth == kLoneRowDepth) break;
+    caption.box.bottom = std::max(caption.box.bottom, static_cast<int>(item.rect.bottom));
+  }
+}
+
+// Without a separating rule, a column of signs beside the parties (such as right parentheses) separates them: of the
+// blocks of one sign per line, the one with the most lines.
+void FindSeparatorColumn(const NGTABLE& table, std::span<const NGCOLSTAT> events, const RECT& p, const RECT& d,
+                         CaptionBox& caption) {
+  int most_lines = 0;
+  for (const NGCOLSTAT& event : events) {
+    const NGITEM& item = table.Item(event.item);
+    if (!item.IsText() || item.rect.bottom < p.top || item.rect.top > d.bottom || item.rect.left <= p.right ||
+        3 * item.rect.right >= 2 * table.imageWidth || item.letterCount != item.lineCount || item.alphaCount > 0 ||
+        item.digitCount > 0 || item.lineCount <= most_lines) {
+      continue;
+    }
+    most_lines = item.lineCount;
+    const int grow = std::max(0, (table.resolutionX / kLeastSeparatorDivisor - item.Width() + 1) / 2);
+    caption.separatorLeft = item.rect.left - grow, caption.separatorRight = item.rect.right + grow;
+    caption.separatorTop = item.rect.top, caption.separatorBottom = item.rect.bottom;
+  }
+  if (caption.HasSeparator() && !caption.HasRule() && caption.separatorBottom > caption.box.bottom) {
+    caption.box.bottom =
+        std::min(caption.separatorBottom + 1, caption.box.bottom + table.resolutionY / kSeparatorPushDivisor);
+  }
+}
+
+// A block centred over the caption and reaching well past its centre on both sides: the court's title.
+bool IsTitleOver(const NGTABLE& table, const NGITEM& item, const RECT& box) {
+  const int reach = table.resolutionX / kTitleReachDivisor;
+  const int centre = (box.left + box.right) / 2;
+  return std::abs((item.rect.left + item.rect.right) / 2 - centre) <= table.resolutionX &&
+         item.rect.left < centre - reach && item.rect.right > centre + reach && item.letterCount > kMostTitleLetters &&
+         item.letterCount > item.lineCount;
+}
+
+// The lowest rule above the box and below the title: a solid one that spans the plaintiff, or a dashed one as long
+// as the one under the box.
+int FindTopRule(const NGTABLE& table, const RECT& p, const CaptionBox& caption, int title_bottom) {
+  int rule = INT32_MIN;
+  for (const RECLINE& line : table.hLines) {
+    const int y = (line.y1 + line.y2) / 2;
+    if (y < caption.box.top && y > title_bottom && line.x1 <= p.left && line.x2 >= p.right) rule = std::max(rule, y);
+  }
+  if (caption.dashedLength > 0) {
+    for (const RECLINE& line : table.thirdLines) {
+      const int y = (line.y1 + line.y2) / 2;
+      if (y < caption.box.top && y > title_bottom &&
+          std::abs((line.x2 - line.x1) - caption.dashedLength) <= table.resolutionX / kSameLengthDivisor) {
+        rule = std::max(rule, y);
+      }
+    }
+  }
+  return rule;
+}
+
+// The box's top: over the rows above the plaintiff that hold a single block, up to the court's title, and no higher
+// than a rule between them, which then is the top.
+void FindCaptionTop(const NGTABLE& table, std::span<const NGROWSTAT> rows, int plaintiff, CaptionBox& caption) {
+  const RECT& p = table.Item(plaintiff).rect;
+  caption.box.top = (caption.HasSeparator() ? std::min(p.top, caption.separatorTop) : p.top) - 1;
+  const int first = RowOf(rows, plaintiff);
+  int title_bottom = INT32_MIN;
+  for (int i = first - 1; i >= 0; --i) {
+    const NGITEM& item = table.Item(rows[i].item);
+    if (rows[i].inside == 0 && item.kind != kLineNumbers && IsTitleOver(table, item, caption.box)) {
+      title_bottom = item.rect.bottom;
+      break;
+    }
+  }
+  const int rule = FindTopRule(table, p, caption, title_bottom);
+  if (rule > INT32_MIN) {
+    caption.box.top = rule;
+    return;
+  }
+  for (int i = first - 1; i >= 0; --i) {
+    const NGITEM& item = table.Item(rows[i].item);
+    if (rows[i].inside != 0 || item.kind == kLineNumbers) continue;
+    if (item.rect.bottom <= title_bottom) break;
+    if (rows[i].depth <= kLoneRowDepth) caption.box.top = std::min(caption.box.top, item.rect.top - 1);
+  }
+}
+
+// Finds the caption's top and bottom between the left and right that the box holds, its separator and the rule
+// under it.
+void LocateCaptionBox(const NGTABLE& table, std::span<const NGROWSTAT> rows, std::span<const NGCOLSTAT> events,
+                      int plaintiff, int defendant, CaptionBox& caption) {
+  const RECT& p = table.Item(plaintiff).rect;
+  const RECT& d = table.Item(defendant).rect;
+  FindBottomRule(table, d, caption);
+  FindSeparatorRule(table, p, d, caption);
+  if (caption.box.bottom < 0) CloseCaptionBelow(table, rows, defendant, caption);
+  if (!caption.HasSeparator()) FindSeparatorColumn(table, events, p, d, caption);
+  FindCaptionTop(table, rows, plaintiff, caption);
+}
+
+// Splits the names from the case: at both edges of a separator column, or along a separating rule.
+void SplitAtSeparator(CTable& grid, const CaptionBox& caption) {
+  const RECT& box = caption.box;
+  if (!caption.HasSeparator() || caption.separatorLeft <= box.left || caption.separatorRight >= box.right) return;
+  if (caption.separatorLeft < caption.separatorRight) {
+    grid.SplitCells(true, caption.separatorLeft - box.left, {});
+    grid.SplitCells(true, caption.separatorRight - box.left, {});
+  } else {
+    grid.SplitCells(true, caption.separatorLeft - box.left, {1, LS_SOLID});
+  }
+}
+
+// The rule under the caption becomes the bottom border of the cells above it.
+void BorderAlongBottomRule(const NGTABLE& table, CTable& grid, const CaptionBox& caption) {
+  if (!caption.HasRule()) return;
+  const RECT& box = caption.box;
+  const int inset = table.resolutionX / kRuleInsetDivisor, band = table.resolutionX / kRuleBandDivisor;
+  const int height = box.bottom - box.top;
+  const RECT under{caption.ruleLeft + inset - box.left, height - band, caption.ruleRight - inset - box.left, height};
+  if (Split(grid.SelectCells(under, false))) grid.SplitCells(false, height, {1, LS_SOLID});
+  grid.EndSelection();
 }
 
 int NumberOf(const NGTABLE& table, const NGWORD& word) {
@@ -225,84 +376,18 @@ RECERR FindPleadingLineNumbers(NGTABLE& table) {
 }
 
 RECERR BuildCaptionTable(NGTABLE& table) {
-  int plaintiff = kNoIndex, defendant = kNoIndex;
-  for (int i = table.yHead; i != kNoIndex; i = table.Item(i).nextY) {
-    if (table.Item(i).kind == kPlaintiffBlock && plaintiff == kNoIndex) plaintiff = i;
-    if (table.Item(i).kind == kDefendantBlock) defendant = i;
-  }
+  const auto [plaintiff, defendant] = FindCaptionParties(table);
   if (plaintiff == kNoIndex || defendant == kNoIndex) return REC_OK;
-  const RECT p = table.Item(plaintiff).rect;
-  const RECT d = table.Item(defendant).rect;
-  // The separator: an upright rule right of the parties, or else a column of signs beside them.
-  int separator_left = -1, separator_right = -1, separator_top = p.top, separator_bottom = d.bottom;
-  for (const RECLINE& line : table.vLines) {
-    const int x = (line.x1 + line.x2) / 2;
-    if (x > d.right && x < std::min(d.right + 3 * table.resolutionX, 2 * table.imageWidth / 3) && line.y1 <= p.top &&
-        line.y2 >= d.bottom) {
-      separator_left = separator_right = x;
-      separator_top = line.y1, separator_bottom = line.y2;
-    }
-  }
-  if (separator_left < 0) {
-    int best_lines = 0;
-    for (int i = table.yHead; i != kNoIndex; i = table.Item(i).nextY) {
-      const NGITEM& item = table.Item(i);
-      if (!item.IsText() || item.rect.bottom < p.top || item.rect.top > d.bottom || item.rect.left <= p.right ||
-          3 * item.rect.right > 2 * table.imageWidth || item.letterCount != item.lineCount || item.alphaCount > 0 ||
-          item.digitCount > 0 || item.lineCount <= best_lines) {
-        continue;
-      }
-      best_lines = item.lineCount;
-      const int least = table.resolutionX / 8;
-      const int grow = std::max(0, (least - item.Width() + 1) / 2);
-      separator_left = item.rect.left - grow, separator_right = item.rect.right + grow;
-      separator_top = item.rect.top, separator_bottom = item.rect.bottom;
-    }
-  }
-  if (separator_left < 0) return REC_OK;
-  RECT box{INT32_MAX, std::min(p.top, separator_top) - 1, INT32_MIN,
-           std::min(std::max(d.bottom, separator_bottom) + 1, d.bottom + table.resolutionY / 6)};
-  // The first rule under the defendant closes the box.
-  int rule_left = -1, rule_right = -1, bottom_length = 0;
-  for (auto line = table.hLines.rbegin(); line != table.hLines.rend(); ++line) {
-    const int y = (line->y1 + line->y2) / 2;
-    if (y > d.bottom && y < d.bottom + table.resolutionY && line->x1 <= d.left && line->x2 >= d.right) {
-      box.bottom = y, rule_left = line->x1, rule_right = line->x2, bottom_length = rule_right - rule_left;
-      break;
-    }
-  }
-  if (rule_left < 0) CloseCaptionBelow(table, d, box.bottom, bottom_length);
-  auto widen = [&] {
-    for (int i = table.yHead; i != kNoIndex; i = table.Item(i).nextY) {
-      const NGITEM& item = table.Item(i);
-      if (item.kind == kLineNumbers || item.rect.bottom < box.top || item.rect.top > box.bottom) continue;
-      box.left = std::min(box.left, item.rect.left);
-      box.right = std::max(box.right, item.rect.right);
-    }
-  };
-  widen();
-  if (box.right <= box.left) return REC_OK;
-  box.top = CaptionTop(table, p, box.top, box.left, box.right, bottom_length);
-  widen();
-  if (separator_left <= box.left || separator_right >= box.right) return REC_OK;
+  const CaptionProfiles profiles = BuildCaptionProfiles(table);
+  CaptionBox caption;
+  caption.box = {table.tableRect.left, -1, table.tableRect.right, -1};
+  LocateCaptionBox(table, profiles.rows, profiles.events, plaintiff, defendant, caption);
+  const RECT& box = caption.box;
+  if (box.right <= box.left || box.bottom <= box.top) return REC_OK;
   auto grid =
       ImgNewTable({box.right - box.left, box.bottom - box.top}, {table.resolutionX, table.resolutionY}, kTableCellRoom);
-  if (separator_left < separator_right) {
-    grid->SplitCells(true, separator_left - box.left, {});
-    grid->SplitCells(true, separator_right - box.left, {});
-  } else {
-    grid->SplitCells(true, separator_left - box.left, {1, LS_SOLID});
-  }
-  // The rule under the caption becomes the bottom border of the cells above it.
-  if (rule_left >= 0) {
-    const int inset = table.resolutionX / 3, band = table.resolutionX / 12;
-    const int height = box.bottom - box.top;
-    if (Split(grid->SelectCells({rule_left + inset - box.left, height - band, rule_right - inset - box.left, height},
-                                false))) {
-      grid->SplitCells(false, height, {1, LS_SOLID});
-    }
-    grid->EndSelection();
-  }
+  SplitAtSeparator(*grid, caption);
+  BorderAlongBottomRule(table, *grid, caption);
   return InsertTableZone(table, box, std::move(grid), false);
 }
 
