@@ -2,8 +2,10 @@
 #include "image/bitmap/pixels.h"
 #include "image/bitmap/vertical_runs.h"
 #include "image/convert/host_areas.h"
+#include "support/log.h"
 #include "support/memory.h"
 #include "tests/image/pixel_model.h"
+#include "tests/support/temp_folder.h"
 
 namespace velmora::test {
 namespace {
@@ -26,6 +28,31 @@ TEST(Bitmap, CreateRefusesWhatDoesNotFit) {
   }
   for (const IMG_PADDING padding : {PAD_BYTEBOUNDARY, PAD_WORDBOUNDARY, PAD_DWORDBOUNDARY, PAD_128BITBOUNDARY}) {
     EXPECT_EQ(CImage::CalcLineSize({1, 1}, 1, padding), uint32_t(padding));
+  }
+}
+
+// The log tells an aligned block of 128-bit lines from a plain block when memory runs out.
+TEST(Bitmap, AFailedAllocationIsLoggedByTheKindOfBlock) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers stop the process where memory runs out";
+#endif
+  constexpr size_t kBeyondAnyMemory = SIZE_MAX / 2;
+  const struct {
+    IMG_PADDING padding;
+    const char* text;
+  } cases[] = {{PAD_128BITBOUNDARY, "CImage::AllocBitmap16 RECERR exception!!!"},
+               {PAD_DWORDBOUNDARY, "CImage::AllocBitmap RECERR exception!!!"}};
+  for (const auto& c : cases) {
+    const TempFolder folder;
+    CImage image;
+    image.SetPadding(c.padding);
+    ASSERT_TRUE(SetLogFile(folder.Path("log")));
+    EXPECT_EQ(image.AllocBitmap(kBeyondAnyMemory), nullptr);
+    SetLogFile("");
+    EXPECT_EQ(GetImgErrorCode(), MEM_NOMEMORY_ERR);
+    EXPECT_FALSE(image.HasPixels());
+    const std::string log = folder.Read("log");
+    EXPECT_NE(log.find(c.text), std::string::npos) << log;
   }
 }
 

@@ -110,7 +110,9 @@ uint8_t* CImage::AllocBitmap(size_t bytes) {
   }
   buffer_ = CSharedBitmap::Alloc(bytes);
   if (!buffer_) {
-    OutOfMemory("CImage::AllocBitmap RECERR exception!!!");
+    // Lines padded to 128 bits live in an aligned block, which the log names apart from a plain one.
+    OutOfMemory(padding_ == PAD_128BITBOUNDARY ? "CImage::AllocBitmap16 RECERR exception!!!"
+                                               : "CImage::AllocBitmap RECERR exception!!!");
     return nullptr;
   }
   in_strips_ = false;
