@@ -1,6 +1,7 @@
 #include <thread>
 
 #include "core/settings/keys/process.h"
+#include "core/tunables/by_name.h"
 #include "image/ports.h"
 #include "image/worker_pool.h"
 #include "support/scope_exit.h"
@@ -46,6 +47,8 @@ TEST(ImageLocks, GrantsNestButAReaderCannotWrite) {
   image->SetFlag(CImageFlags::kWriteProtected, true);
   EXPECT_FALSE(ImageWriteLock(*image));
 }
+
+TEST(ImageLocks, TheirTunableIsKnownByName) { EXPECT_EQ(get_int_value("img_lock_test"), 0); }
 
 TEST(ImageLocks, ReadersAndCopiesNeverSeeHalfAWrite) {
   const ImagePtr image = ImageOf({{0}, {0}}, 8);
