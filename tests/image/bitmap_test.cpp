@@ -101,6 +101,20 @@ TEST(Bitmap, SharedPixelsAreCopiedBeforeAWrite) {
   EXPECT_THROW(CImage(*source, false, true), RECERR);
 }
 
+// Memory that stays the caller's goes back untouched, even from an image that may not be written.
+TEST(Bitmap, OutsideMemoryIsHandedBackAsItIs) {
+  std::vector<uint8_t> memory(2 * 16, 7);
+  CImage image;
+  ASSERT_TRUE(image.Attach(tagIMAGE{
+      .pixels = memory.data(), .size = {8, 2}, .bytes_per_line = 16, .resolution = {200, 100}, .bits_per_pixel = 8}));
+  image.SetFlag(CImageFlags::kWriteProtected, true);
+  tagIMAGE detached;
+  ASSERT_TRUE(image.Detach(detached));
+  EXPECT_EQ(detached.pixels, memory.data());
+  EXPECT_EQ(detached.bytes_per_line, 16u);
+  EXPECT_EQ(detached.resolution.cy, 100);
+}
+
 TEST(Bitmap, RectanglesAreClearedSetAndInverted) {
   const RECT rect = {3, 1, 22, 4};
   for (const int depth : {1, 4, 8, 24}) {

@@ -281,9 +281,14 @@ bool CImage::Detach(tagIMAGE& description) {
   const ImageLock lock(*this, ImageLock::Kind::kDescription);
   if (!lock) return false;
   if (!CSharedBitmap::IsSoleOwner(buffer_)) return SetImgErrorCodeB(IMG_LOCKED_ERR);
-  // The write lock also turns the last view of a block into a block that can be freed.
-  const ImageWriteLock writing(*this);
-  if (!writing) return false;
+  // Outside memory is handed back as it is. Memory of our own is write-locked, which also turns the last view of a
+  // block into a block that can be freed.
+  const bool outside_memory = buffer_ && !buffer_->OwnsMemory();
+  ImageLock writing;
+  if (!outside_memory) {
+    writing = ImageWriteLock(*this);
+    if (!writing) return false;
+  }
   description = *this;
   description.pixels = pixels_;
   buffer_->Detach();
