@@ -88,6 +88,20 @@ TEST(Bitmap, ViewsShowTheRectangleAndOutliveTheirSource) {
   }
 }
 
+// A view shows the source's lines as they lie, and keeps its own padding for what it makes next.
+TEST(Bitmap, AViewKeepsItsOwnLinePadding) {
+  const ImagePtr source = RandomImage({32, 4}, 1);
+  CImage view;
+  view.SetPadding(PAD_BYTEBOUNDARY);
+  const RECT rect = {8, 1, 24, 3};
+  ASSERT_TRUE(view.MapImg(source.get(), &rect));
+  EXPECT_TRUE(view.BitmapIsSharedWith(source.get()));
+  EXPECT_EQ(view.GetBytesPerLine(), source->GetBytesPerLine());
+  EXPECT_EQ(view.GetPadding(), PAD_BYTEBOUNDARY);
+  ASSERT_TRUE(view.Create({3, 1}, kDefaultResolution, 8));
+  EXPECT_EQ(view.GetBytesPerLine(), 3);
+}
+
 TEST(Bitmap, SharedPixelsAreCopiedBeforeAWrite) {
   const ImagePtr source = RandomImage({20, 5}, 8);
   const PixelTable before = TableOf(*source);

@@ -220,7 +220,11 @@ void CImage::CopyPixels(const CImage& source) {
 
 void CImage::ShowRect(const CImage& source, const RECT& rect) {
   DropPixels();
+  // The line padding is for the pixels that this image makes next, which are not the source's. The line and colour
+  // order are the source's, because they tell how the shown pixels lie.
+  const IMG_PADDING own_padding = padding_;
   TakeLayout(source);
+  padding_ = own_padding;
   size_ = SizeOf(rect);
   buffer_ = source.buffer_;
   const size_t left_bytes = PackedBytes(rect.left, bits_per_pixel_);
