@@ -2,8 +2,10 @@
 #include "image/bitmap/pixels.h"
 #include "image/bitmap/vertical_runs.h"
 #include "image/convert/host_areas.h"
+#include "support/log.h"
 #include "support/memory.h"
 #include "tests/image/pixel_model.h"
+#include "tests/support/temp_folder.h"
 
 namespace velmora::test {
 namespace {
@@ -26,6 +28,31 @@ TEST(Bitmap, CreateRefusesWhatDoesNotFit) {
   }
   for (const IMG_PADDING padding : {PAD_BYTEBOUNDARY, PAD_WORDBOUNDARY, PAD_DWORDBOUNDARY, PAD_128BITBOUNDARY}) {
     EXPECT_EQ(CImage::CalcLineSize({1, 1}, 1, padding), uint32_t(padding));
+  }
+}
+
+// The log tells an aligned block of 128-bit lines from a plain block when memory runs out.
+TEST(Bitmap, AFailedAllocationIsLoggedByTheKindOfBlock) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers stop the process where memory runs out";
+#endif
+  constexpr size_t kBeyondAnyMemory = SIZE_MAX / 2;
+  const struct {
+    IMG_PADDING padding;
+    const char* text;
+  } cases[] = {{PAD_128BITBOUNDARY, "CImage::AllocBitmap16 RECERR exception!!!"},
+               {PAD_DWORDBOUNDARY, "CImage::AllocBitmap RECERR exception!!!"}};
+  for (const auto& c : cases) {
+    const TempFolder folder;
+    CImage image;
+    image.SetPadding(c.padding);
+    ASSERT_TRUE(SetLogFile(folder.Path("log")));
+    EXPECT_EQ(image.AllocBitmap(kBeyondAnyMemory), nullptr);
+    SetLogFile("");
+    EXPECT_EQ(GetImgErrorCode(), MEM_NOMEMORY_ERR);
+    EXPECT_FALSE(image.HasPixels());
+    const std::string log = folder.Read("log");
+    EXPECT_NE(log.find(c.text), std::string::npos) << log;
   }
 }
 
@@ -61,6 +88,20 @@ TEST(Bitmap, ViewsShowTheRectangleAndOutliveTheirSource) {
   }
 }
 
+// A view shows the source's lines as they lie, and keeps its own padding for what it makes next.
+TEST(Bitmap, AViewKeepsItsOwnLinePadding) {
+  const ImagePtr source = RandomImage({32, 4}, 1);
+  CImage view;
+  view.SetPadding(PAD_BYTEBOUNDARY);
+  const RECT rect = {8, 1, 24, 3};
+  ASSERT_TRUE(view.MapImg(source.get(), &rect));
+  EXPECT_TRUE(view.BitmapIsSharedWith(source.get()));
+  EXPECT_EQ(view.GetBytesPerLine(), source->GetBytesPerLine());
+  EXPECT_EQ(view.GetPadding(), PAD_BYTEBOUNDARY);
+  ASSERT_TRUE(view.Create({3, 1}, kDefaultResolution, 8));
+  EXPECT_EQ(view.GetBytesPerLine(), 3);
+}
+
 TEST(Bitmap, SharedPixelsAreCopiedBeforeAWrite) {
   const ImagePtr source = RandomImage({20, 5}, 8);
   const PixelTable before = TableOf(*source);
@@ -72,6 +113,20 @@ TEST(Bitmap, SharedPixelsAreCopiedBeforeAWrite) {
   EXPECT_FALSE(copy->BitmapIsSharedWith(source.get()));
   EXPECT_EQ(TableOf(*source), before);
   EXPECT_THROW(CImage(*source, false, true), RECERR);
+}
+
+// Memory that stays the caller's goes back untouched, even from an image that may not be written.
+TEST(Bitmap, OutsideMemoryIsHandedBackAsItIs) {
+  std::vector<uint8_t> memory(2 * 16, 7);
+  CImage image;
+  ASSERT_TRUE(image.Attach(tagIMAGE{
+      .pixels = memory.data(), .size = {8, 2}, .bytes_per_line = 16, .resolution = {200, 100}, .bits_per_pixel = 8}));
+  image.SetFlag(CImageFlags::kWriteProtected, true);
+  tagIMAGE detached;
+  ASSERT_TRUE(image.Detach(detached));
+  EXPECT_EQ(detached.pixels, memory.data());
+  EXPECT_EQ(detached.bytes_per_line, 16u);
+  EXPECT_EQ(detached.resolution.cy, 100);
 }
 
 TEST(Bitmap, RectanglesAreClearedSetAndInverted) {

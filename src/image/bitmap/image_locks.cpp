@@ -1,6 +1,7 @@
 // Waiting for an image's locks, and what a grant brings with it: fetching the pixels and making them private.
 #include <utility>
 
+#include "core/tunables/tunable.h"
 #include "image/bitmap/lock_record.h"
 #include "image/bitmap/page_mutex.h"
 #include "image/bitmap/shared_bitmap.h"
@@ -13,6 +14,9 @@ namespace velmora {
 namespace {
 
 constexpr int kPatienceBeforeForceMilliseconds = 10000;
+
+// Threshold files may set it, so it is known by name; the locks do not read it.
+INT_THRESHOLD img_lock_test("img_lock_test", 0);
 
 // The page's port, or null for an image that lies in no page.
 const ImageOwnerPort* PortOf(const CPage* page) { return page ? ImageOwner() : nullptr; }

@@ -110,7 +110,9 @@ uint8_t* CImage::AllocBitmap(size_t bytes) {
   }
   buffer_ = CSharedBitmap::Alloc(bytes);
   if (!buffer_) {
-    OutOfMemory("CImage::AllocBitmap RECERR exception!!!");
+    // Lines padded to 128 bits live in an aligned block, which the log names apart from a plain one.
+    OutOfMemory(padding_ == PAD_128BITBOUNDARY ? "CImage::AllocBitmap16 RECERR exception!!!"
+                                               : "CImage::AllocBitmap RECERR exception!!!");
     return nullptr;
   }
   in_strips_ = false;
@@ -218,7 +220,11 @@ void CImage::CopyPixels(const CImage& source) {
 
 void CImage::ShowRect(const CImage& source, const RECT& rect) {
   DropPixels();
+  // The line padding is for the pixels that this image makes next, which are not the source's. The line and colour
+  // order are the source's, because they tell how the shown pixels lie.
+  const IMG_PADDING own_padding = padding_;
   TakeLayout(source);
+  padding_ = own_padding;
   size_ = SizeOf(rect);
   buffer_ = source.buffer_;
   const size_t left_bytes = PackedBytes(rect.left, bits_per_pixel_);
@@ -279,9 +285,14 @@ bool CImage::Detach(tagIMAGE& description) {
   const ImageLock lock(*this, ImageLock::Kind::kDescription);
   if (!lock) return false;
   if (!CSharedBitmap::IsSoleOwner(buffer_)) return SetImgErrorCodeB(IMG_LOCKED_ERR);
-  // The write lock also turns the last view of a block into a block that can be freed.
-  const ImageWriteLock writing(*this);
-  if (!writing) return false;
+  // Outside memory is handed back as it is. Memory of our own is write-locked, which also turns the last view of a
+  // block into a block that can be freed.
+  const bool outside_memory = buffer_ && !buffer_->OwnsMemory();
+  ImageLock writing;
+  if (!outside_memory) {
+    writing = ImageWriteLock(*this);
+    if (!writing) return false;
+  }
   description = *this;
   description.pixels = pixels_;
   buffer_->Detach();
