@@ -509,6 +509,39 @@ TEST_F(Decomposition, APageNumberInTheHeadOrTheFootIsZoned) {
   }
 }
 
+// A short list under a line of text, its marks a quarter of an inch before the items as word processors set them, in
+// several faces and at the resolutions of office scanners. Every mark is zoned with its item: the boxes of the blocks
+// are padded by a fixed number of pixels, so the finer the page the wider the mark's gap to its item measures.
+TEST_F(Decomposition, TheMarksOfAListAreZonedAtEveryResolution) {
+  const char* const fonts[] = {"LiberationSerif-Regular", "LiberationSans-Regular",
+                               "/usr/share/fonts/opentype/urw-base35/C059-Roman.otf",
+                               "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
+  const char* const items[] = {"Work for the board", "Then only the day and time", "Travel and expenses"};
+  for (const int dpi : {300, 450, 600}) {
+    for (const char* font : fonts) {
+      for (const char* mark : {"\u2022", "\u2013", "1."}) {
+        for (const int count : {1, 3}) {
+          const TextStyle style{.font = font, .points = 12};
+          const int pitch = static_cast<int>(style.points * style.line_spacing * dpi / 72);
+          PagePainter painter(6 * dpi, 4 * dpi, dpi);
+          int baseline = dpi + pitch;
+          painter.Line(dpi, baseline, "The meeting covered the following points.", style);
+          baseline += pitch * 3 / 2;
+          std::vector<RECT> marks;
+          for (int item = 0; item < count; ++item, baseline += pitch) {
+            marks.push_back(painter.Line(dpi + dpi / 4, baseline, mark, style));
+            painter.Line(dpi + dpi / 2, baseline, items[item], style);
+          }
+          const auto page = Zoned(painter);
+          for (const RECT& box : marks) {
+            EXPECT_GE(ZoneOf(*page, box), 0) << mark << " of " << count << " in " << font << " at " << dpi << " dpi";
+          }
+        }
+      }
+    }
+  }
+}
+
 // Two justified columns with a gutter of one em, no wider than a justified word gap, and paragraphs that begin on
 // the same rows in both: the lines beside each other there are level, a line may be split at its wide word gaps, and
 // only the columns above them, reaching to the top of the page, tell the gutter. No zone reaches across the gutter,

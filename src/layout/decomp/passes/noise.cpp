@@ -44,12 +44,43 @@ bool IsLonePageNumber(DECOMPSTATE& state, int block) {
   return false;
 }
 
+// The blocks' boxes carry the dilation of the coarse scan and the margin added after it: on each side a number of cells
+// of a fixed size in pixels, whatever the resolution. So the same gap on paper measures ever less of an inch between
+// the boxes the finer the scan is, and a bullet set as far from its line as usual is taken for a lone speck at 450 dpi
+// though it is kept at 300. The limit holds as it is for pages of up to 300 dpi, whose cells are at least 1/75 inch;
+// finer pages are allowed the padding that the same page would have had at 300 dpi beyond their own.
+int SpeckGapLimit(const DECOMPSTATE& state, int max_gap) {
+  constexpr int kPaddedSides = 2 * 2;  // the facing sides of both boxes, each dilated and then padded
+  constexpr int kRoundedEdges = 2;     // and each rounded out to a whole cell
+  constexpr int kCoarsestFineResolution = 300;
+  const int padding = (kPaddedSides * state.dilate + kRoundedEdges) * state.cellW;
+  return max_gap + std::max(0, padding * (state.unit - kCoarsestFineResolution) / kCoarsestFineResolution);
+}
+
+// The speck joins its host unless the room that the host gains holds another block. The padded boxes of the words of
+// a line overlap each other, so a block that the host already overlaps does not bar the join: else a bullet could never
+// join the first word of its item.
+bool FoldInto(DECOMPSTATE& state, int host, int speck) {
+  DECOMPBLOCK& kept = state.blocks[host];
+  const DECOMPBLOCK& folded = state.blocks[speck];
+  if (kept.IsLocked() || folded.IsLocked()) return false;
+  RECT merged;
+  DecompUnionRect(merged, kept.rect, folded.rect);
+  for (auto [i, block] : PresentBlocks(state)) {
+    if (i == host || i == speck) continue;
+    if (DecompRectsOverlap(merged, block.rect) && !DecompRectsOverlap(kept.rect, block.rect)) return false;
+  }
+  kept.rect = merged;
+  return true;
+}
+
 void DecompFoldSpecks(DECOMPSTATE& state, int max_width, int max_height, int max_gap) {
+  const int gap_limit = SpeckGapLimit(state, max_gap);
   for (auto [i, speck] : LiveOpen(state)) {
     if (Width(speck) >= max_width || Height(speck) >= max_height || IsTable(speck)) continue;
     const OpenNeighbour host = NearerTextNeighbour(state, i);
-    const bool folds = host.gap < max_gap && Height(*host) < state.unit;
-    if (folds) DecompMergePair(state, host.index, i);
+    const bool folds = host.gap < gap_limit && Height(*host) < state.unit;
+    if (folds) FoldInto(state, host.index, i);
     // Dropping what folds into nothing would lose the page number.
     if (!folds && IsLonePageNumber(state, i)) continue;
     DecompDropBlock(state, i);
