@@ -58,11 +58,17 @@ size_t NearWordBefore(std::span<const LETTER> letters, size_t at) {
   return StandNear(letters[before - 1], letters[at]) ? before - 1 : at;
 }
 
-// The letter that starts the word after the word of letter `at` on its line, with or without spaces between them,
-// when the two words stand near each other; none (`at` itself) otherwise.
-size_t NearWordAfter(std::span<const LETTER> letters, size_t at) {
-  size_t end = at;
-  while (end + 1 < letters.size() && SameWord(letters, end)) ++end;
+// For each letter of the layer, the last letter of its word: found once for all, as a layer may draw a single word of
+// many thousand glyphs.
+std::vector<size_t> WordEnds(std::span<const LETTER> letters) {
+  std::vector<size_t> ends(letters.size());
+  for (size_t i = letters.size(); i-- > 0;) ends[i] = i + 1 < letters.size() && SameWord(letters, i) ? ends[i + 1] : i;
+  return ends;
+}
+
+// The letter that starts the word after the word of letter `at`, which ends at letter `end`, on its line, with or
+// without spaces between them, when the two words stand near each other; none (`at` itself) otherwise.
+size_t NearWordAfter(std::span<const LETTER> letters, size_t at, size_t end) {
   if (EndsLine(letters[end])) return at;
   size_t after = end + 1;
   while (after < letters.size() && IsSpace(letters[after]) && !EndsLine(letters[after])) ++after;
@@ -72,8 +78,8 @@ size_t NearWordAfter(std::span<const LETTER> letters, size_t at) {
 
 // The text zone that holds the middle of a neighbour of letter `at` in its word, of the end of the word just before it
 // on its line or of the start of the word just after it, and whose lines the letter's middle lies across; -1 when
-// there is none.
-int NeighboursZone(const CPage& page, std::span<const LETTER> letters, size_t at) {
+// there is none. `word_end` is the last letter of the word of letter `at`.
+int NeighboursZone(const CPage& page, std::span<const LETTER> letters, size_t at, size_t word_end) {
   const POINT middle = Center(Box(letters[at]));
   const auto zone_of = [&](const LETTER& neighbour) {
     const POINT held = Center(Box(neighbour));
@@ -93,7 +99,7 @@ int NeighboursZone(const CPage& page, std::span<const LETTER> letters, size_t at
   if (const size_t before = NearWordBefore(letters, at); before != at) {
     if (const int zone = zone_of(letters[before]); zone >= 0) return zone;
   }
-  const size_t after = NearWordAfter(letters, at);
+  const size_t after = NearWordAfter(letters, at, word_end);
   return after != at ? zone_of(letters[after]) : -1;
 }
 
@@ -104,9 +110,10 @@ void GrowZonesOverWordEnds(CPage& page, std::span<const LETTER> letters) {
   SIZE size{};
   if (Failed(GetImgSize(page, II_BW, size))) size = {INT32_MAX, INT32_MAX};
   const RECT sheet{0, 0, size.cx, size.cy};
+  const std::vector<size_t> word_ends = WordEnds(letters);
   for (size_t i = 0; i < letters.size(); ++i) {
     if (!IsUprightLayerText(letters[i]) || LiesInAZone(page, letters[i])) continue;
-    const int zone = NeighboursZone(page, letters, i);
+    const int zone = NeighboursZone(page, letters, i, word_ends[i]);
     if (zone < 0) continue;
     const RECT& bound = page.OCRZone(zone)->rect;
     const RECT box = Box(letters[i]);
