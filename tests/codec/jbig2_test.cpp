@@ -85,6 +85,8 @@ TEST(Jbig2Huffman, StandardTablesAreComplete) {
 TEST(Jbig2Huffman, RefusesOverFullTablesAndUnknownCodes) {
   HuffTable table;
   EXPECT_EQ(HuffTable::Build({{0, 1, 0}, {1, 1, 0}, {2, 2, 0}}, false, false, false, &table), kInvalidParameter);
+  // The first code of length 1 fits, the third does not.
+  EXPECT_EQ(HuffTable::Build({{0, 1, 0}, {1, 1, 0}, {2, 1, 0}}, false, false, false, &table), kInvalidParameter);
   EXPECT_EQ(HuffTable::Build({{0, 32, 0}}, false, false, false, &table), kInvalidParameter);
   ASSERT_EQ(HuffTable::Build({{0, 1, 0}, {1, 2, 0}}, false, false, false, &table), kOk);
   // The code 11 belongs to no line.
