@@ -85,6 +85,8 @@ TEST(Jbig2Huffman, StandardTablesAreComplete) {
 TEST(Jbig2Huffman, RefusesOverFullTablesAndUnknownCodes) {
   HuffTable table;
   EXPECT_EQ(HuffTable::Build({{0, 1, 0}, {1, 1, 0}, {2, 2, 0}}, false, false, false, &table), kInvalidParameter);
+  // The first code of length 1 fits, the third does not.
+  EXPECT_EQ(HuffTable::Build({{0, 1, 0}, {1, 1, 0}, {2, 1, 0}}, false, false, false, &table), kInvalidParameter);
   EXPECT_EQ(HuffTable::Build({{0, 32, 0}}, false, false, false, &table), kInvalidParameter);
   ASSERT_EQ(HuffTable::Build({{0, 1, 0}, {1, 2, 0}}, false, false, false, &table), kOk);
   // The code 11 belongs to no line.
@@ -307,6 +309,25 @@ TEST(Jbig2Huffman, UserTablesTakeTheirPlaces) {
 }
 
 // The IDs of a Huffman dictionary read without a table give what the table of equal code lengths gives.
+// A value that falls between the lines of a table, or on a line without a code, is refused and neither written nor
+// counted.
+TEST(Jbig2Integers, RefusesValuesThatTheTableCannotCode) {
+  HuffTable table;
+  ASSERT_EQ(HuffTable::Build({{0, 1, 1}, {4, 2, 0}, {5, 0, 0}}, false, false, false, &table), kOk);
+  DataSink sink;
+  {
+    SinkBitWriter bits(sink);
+    HuffmanWriter writer(table, bits);
+    for (const int64_t value : {2, 3, 5, 6, -1}) EXPECT_EQ(writer.Write(value), kBadValue) << value;
+    EXPECT_EQ(writer.WriteOutOfBand(), kBadValue);
+  }
+  EXPECT_TRUE(sink.Contents().empty());
+  std::vector<uint64_t> counts;
+  eiCount(table, counts, 2);
+  eiCount(table, counts, 4);
+  EXPECT_EQ(counts, (std::vector<uint64_t>{0, 1, 0}));
+}
+
 TEST(Jbig2Integers, FixedLengthSymbolIdsReadAsTheirTable) {
   for (const uint32_t symbols : {2u, 5u, 8u, 1000u}) {
     SCOPED_TRACE(symbols);

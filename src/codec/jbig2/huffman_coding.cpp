@@ -37,7 +37,7 @@ int LineFor(const HuffTable& table, int64_t value, bool out_of_band) {
 
 int HuffmanWriter::Write(int64_t value) {
   const int line = LineFor(table_, value);
-  if (line < 0 || table_.Lines()[line].prefix_length == 0) return kInvalidParameter;
+  if (line < 0 || table_.Lines()[line].prefix_length == 0) return kBadValue;
   const HuffLine& entry = table_.Lines()[line];
   bits_.WriteBits(entry.code, entry.prefix_length);
   const LineKind kind = table_.KindOf(line);
@@ -48,7 +48,7 @@ int HuffmanWriter::Write(int64_t value) {
 
 int HuffmanWriter::WriteOutOfBand() {
   const int line = LineFor(table_, 0, true);
-  if (line < 0 || table_.Lines()[line].prefix_length == 0) return kInvalidParameter;
+  if (line < 0 || table_.Lines()[line].prefix_length == 0) return kBadValue;
   bits_.WriteBits(table_.Lines()[line].code, table_.Lines()[line].prefix_length);
   return kOk;
 }

@@ -19,7 +19,7 @@ int LineFor(const HuffTable& table, int64_t value, bool out_of_band = false);
 class HuffmanWriter {
  public:
   HuffmanWriter(const HuffTable& table, SinkBitWriter& bits) : table_(table), bits_(bits) {}
-  // kInvalidParameter for a value that no line codes.
+  // kBadValue for a value that no line with a code covers; nothing is written then.
   [[nodiscard]] int Write(int64_t value);
   [[nodiscard]] int WriteOutOfBand();
 

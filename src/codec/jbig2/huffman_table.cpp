@@ -19,6 +19,8 @@ int HuffTable::Build(std::vector<HuffLine> lines, bool lower, bool upper, bool o
   for (int length = 1; length <= kMaxPrefixLength; ++length) {
     first = (first + (length > 1 ? counts[length - 1] : 0)) * 2;
     if (length == 1) first = 0;
+    // Every code of a length must fit in its bits, the last as well as the first: a code that did not would share
+    // its prefix with the codes of another line.
     if (counts[length] > 0 && first + counts[length] > (uint64_t{1} << length)) return kInvalidParameter;
     built.first_code_[length] = static_cast<uint32_t>(first);
   }
@@ -50,7 +52,9 @@ int HuffTable::Build(std::vector<HuffLine> lines, bool lower, bool upper, bool o
 
 // A code is read in its shortest length and then extended a byte at a time: when the next 8 bits end the code, the
 // length within them is found by halving. Every prefix of a longer code lies above the last code of its length, so a
-// code ends at the first length at which it is no longer above.
+// code ends at the first length at which it is no longer above. Near the longest length the code grows a bit at a
+// time, and it is tested at every length up to the longest, so that a code of that length is found however it is
+// reached.
 int HuffTable::ReadCode(SourceBitReader& bits, int* line) const {
   constexpr int kLookahead = 8;
   constexpr int kLastLookaheadStart = kMaxPrefixLength - kLookahead + 1;  // a lookahead reaches 31 bits at most

@@ -7,6 +7,7 @@
 namespace velmora::jbig2 {
 
 enum Code : int {
+  kBadValue = -2,  // a value that the coder's Huffman table has no line for
   kOk = 0,
   kNoMemory = 1,
   kInvalidParameter = 2,

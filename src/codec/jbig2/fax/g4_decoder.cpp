@@ -60,6 +60,8 @@ bool FaxBitReader::OnlyZerosLeft() const {
   return std::all_of(data_.begin() + static_cast<ptrdiff_t>(byte) + 1, data_.end(), [](uint8_t b) { return b == 0; });
 }
 
+// Counted from the bits used, not from the bytes looked at: images coded one after another in one buffer, such as
+// the planes of a halftone, then each start where the one before ended, also near the end of the buffer.
 size_t FaxBitReader::BytesConsumed() const { return std::min<size_t>((used_ + 7) / 8, data_.size()); }
 
 int ExpandData::DecodeInit(ByteSpan data, uint32_t width, int32_t k) {
