@@ -308,7 +308,6 @@ TEST(Jbig2Huffman, UserTablesTakeTheirPlaces) {
   }
 }
 
-// The IDs of a Huffman dictionary read without a table give what the table of equal code lengths gives.
 // A value that falls between the lines of a table, or on a line without a code, is refused and neither written nor
 // counted.
 TEST(Jbig2Integers, RefusesValuesThatTheTableCannotCode) {
@@ -328,6 +327,7 @@ TEST(Jbig2Integers, RefusesValuesThatTheTableCannotCode) {
   EXPECT_EQ(counts, (std::vector<uint64_t>{0, 1, 0}));
 }
 
+// The IDs of a Huffman dictionary read without a table give what the table of equal code lengths gives.
 TEST(Jbig2Integers, FixedLengthSymbolIdsReadAsTheirTable) {
   for (const uint32_t symbols : {2u, 5u, 8u, 1000u}) {
     SCOPED_TRACE(symbols);
