@@ -75,7 +75,7 @@ TEST(LetterRunMerge, PutsLatinWordsIntoTheirArabicLines) {
   // A Latin line below, on no Arabic line.
   latin.AddLetter(Letter(u'C', 100, 120, kLatin, 300, 340));
   latin.AddLineEnd();
-  MergeLetterRuns(merged, arabic, latin);
+  MergeLetterRuns(merged, arabic, latin, {});
   EXPECT_EQ(TextOf(merged), u"\u0628AB\u0628\u0628 C ");
   EXPECT_TRUE(EndsLine(merged[5]));
   EXPECT_TRUE(EndsLine(merged.Last()));
@@ -101,9 +101,34 @@ TEST(LetterRunMerge, LeavesOutTheDoubtedWordsOfALatinLineOnNoArabicLine) {
       latin.AddLetter(letter);
     }
     latin.AddLineEnd();
-    MergeLetterRuns(merged, arabic, latin);
+    MergeLetterRuns(merged, arabic, latin, {});
     EXPECT_EQ(TextOf(merged), c.expected) << int{c.first_doubt} << " " << int{c.second_doubt};
     EXPECT_TRUE(EndsLine(merged.Last()));
+  }
+}
+
+// The line finder cut the tall strokes of an Arabic line at the top of its band, and the Latin engine read the tops
+// as a line of their own. The clumps show the ink of a stroke going on below the letter: such a word is left out, a
+// word whose ink ends at its letters' bottoms or goes on under only one of them stays.
+TEST(LetterRunMerge, LeavesOutAWordReadFromTheTopsOfTallerStrokes) {
+  struct Case {
+    int first_piece_top, second_piece_top;  // of the clump below each letter
+    std::u16string expected;
+  };
+  for (const Case& c : {Case{340, 340, u"\u0628 "}, Case{341, 339, u"\u0628 "}, Case{360, 360, u"\u0628 ab "},
+                        Case{340, 360, u"\u0628 ab "}}) {
+    CLetterCont arabic, latin, clumps, merged;
+    arabic.AddLetter(Letter(u'\u0628', 100, 140, kArabic));
+    arabic.AddLineEnd();
+    latin.AddLetter(Letter(u'a', 100, 120, kLatin, 300, 340));
+    latin.AddLetter(Letter(u'b', 130, 150, kLatin, 300, 340));
+    latin.AddLineEnd();
+    clumps.AddLetter(Letter(u'\uFFFD', 100, 120, kArabic, 300, 340));
+    clumps.AddLetter(Letter(u'\uFFFD', 130, 150, kArabic, 300, 340));
+    clumps.AddLetter(Letter(u'\uFFFD', 102, 118, kArabic, c.first_piece_top, 400));
+    clumps.AddLetter(Letter(u'\uFFFD', 131, 149, kArabic, c.second_piece_top, 400));
+    MergeLetterRuns(merged, arabic, latin, clumps);
+    EXPECT_EQ(TextOf(merged), c.expected) << c.first_piece_top << " " << c.second_piece_top;
   }
 }
 
@@ -125,7 +150,7 @@ TEST(LetterRunMerge, LeavesOutALatinLetterOnTheSeamOfTwoArabicLettersOrInDoubtBe
     lone.uncertainty = c.uncertainty;
     latin.AddLetter(lone);
     latin.AddLineEnd();
-    MergeLetterRuns(merged, arabic, latin);
+    MergeLetterRuns(merged, arabic, latin, {});
     EXPECT_EQ(TextOf(merged), c.expected) << c.left << " " << int{c.uncertainty};
   }
 }
@@ -142,7 +167,7 @@ TEST(LetterRunMerge, LeavesOutAMarkThatTheArabicReadingHoldsAround) {
     arabic.AddLineEnd();
     latin.AddLetter(Letter(u'.', 112, 115, kLatin, 136, 140));
     latin.AddLineEnd();
-    MergeLetterRuns(merged, arabic, latin);
+    MergeLetterRuns(merged, arabic, latin, {});
     EXPECT_EQ(TextOf(merged), expected) << int{arabic_mark};
   }
 }
@@ -168,7 +193,7 @@ TEST(LetterRunMerge, KeepsTheArabicWordBeforeANumberThatBothEnginesRead) {
     latin.AddLetter(Letter(u'3', 240, 255));
     latin.AddLetter(Letter(u'0', 260, 275));
     latin.AddLineEnd();
-    MergeLetterRuns(merged, arabic, latin);
+    MergeLetterRuns(merged, arabic, latin, {});
     EXPECT_EQ(TextOf(merged), arabic_has_number ? u"\u0627 7:30 " : u" 7:30 ") << arabic_has_number;
   }
 }
@@ -211,7 +236,7 @@ TEST(LetterRunMerge, PutsALatinWordInPlaceOfTheDigitsThatTheArabicModuleReadsItA
       left += latin_width;
     }
     latin.AddLineEnd();
-    MergeLetterRuns(merged, arabic, latin);
+    MergeLetterRuns(merged, arabic, latin, {});
     EXPECT_EQ(TextOf(merged), c.expected) << ToUtf8(c.latin_reading);
   }
 }

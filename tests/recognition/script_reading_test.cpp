@@ -4,6 +4,7 @@
 #include <velmora/velmora.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -448,7 +449,8 @@ TEST_F(ArabicImprovements, NeverMakeAPageWorse) {
 
 // The Latin engine reads an Arabic page too, for its Latin words. In a face of square pixels, black and white at 400
 // dpi, the Arabic module reads nothing of some lines, and the Latin engine's doubtful reading of their Arabic ink
-// ("of a 1 eo a") stood in the text as lines of their own.
+// ("of a 1 eo a") stood in the text as lines of their own; so did its sure reading of the tops of tall strokes that
+// the line finder cut off ("1 a"). The page holds no Latin letter.
 TEST_F(ArabicImprovements, TheLatinRunMakesNoPageWorse) {
   constexpr char kFieldText[] =
       "تزرع الفلاحة القمح والشعير في أرضها الصغيرة\nوتسقي الحقل من البئر القريب كل صباح\n"
@@ -469,6 +471,8 @@ TEST_F(ArabicImprovements, TheLatinRunMakesNoPageWorse) {
   }
   sts_ImproveLatinforArabic.Set(LATIN_AUTO);
   EXPECT_LE(errors[true], errors[false]) << "with: " << readings[true] << "\nwithout: " << readings[false];
+  EXPECT_FALSE(std::ranges::any_of(readings[true], [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+      << readings[true];
 }
 
 // Paragraphs of five and six lines of right-to-left script, each judged as the module reads it alone or on the

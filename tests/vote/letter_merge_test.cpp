@@ -2,10 +2,12 @@
 
 #include <velmora/languages.h>
 
+#include <algorithm>
 #include <random>
 #include <utility>
 
 #include "page/letters/letter_store.h"
+#include "support/text.h"
 #include "tests/support/library.h"
 #include "tests/vote/vote_fixture.h"
 #include "vote/align/synch_manager.h"
@@ -242,12 +244,35 @@ TEST_F(CrossingGroup, TheSideThatIsCutStandsWhereItLinks) {
     std::u16string merged;
   };
   // A letter over b and c: the second side's run comes before it. A space there: the space is cut into the second
-  // side's reading before the b that it links to first.
-  for (const Case& c : {Case{u'm', u"abcm a "}, Case{u' ', u"a bc a "}}) {
+  // side's reading before the b that it links to first. The a that both read is one group with the rest, and comes
+  // once.
+  for (const Case& c : {Case{u'm', u"bcm a "}, Case{u' ', u" bc a "}}) {
     CLetterCont out;
     move_zlt_letters_to_tsh(&out, First(c.wide, u'a'), Second());
     EXPECT_EQ(Text(out), c.merged) << static_cast<int>(c.wide);
   }
+}
+
+// The second reading holds the letters of one line in the other order: its first letter is the first reading's second.
+// Both readings of each letter are one group, so each letter comes out once.
+TEST(LetterMerge, ReadingsOfTheSameLettersInTheOtherOrderComeOnce) {
+  StartedLibrary library;
+  const auto add = [](CLetterCont& cont, char16_t code, int left, unsigned layout = 0) {
+    LETTER letter = MakeLetter(code);
+    SetBox(letter, {left, 100, left + 40, 140});
+    letter.baseLine = 140;
+    letter.textSize = 40;
+    SetLayout(letter, layout);
+    cont.AddLetter(letter);
+  };
+  CLetterCont first, second, out;
+  add(first, u'a', 0);
+  add(first, u'b', 100, POS_LINE_END);
+  add(second, u'b', 100);
+  add(second, u'a', 0, POS_LINE_END);
+  move_zlt_letters_to_tsh(&out, first, second);
+  EXPECT_EQ(std::ranges::count(Text(out), u'a'), 1) << ToUtf8(Text(out));
+  EXPECT_EQ(std::ranges::count(Text(out), u'b'), 1) << ToUtf8(Text(out));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <velmora/characters.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -167,6 +168,30 @@ bool IsLatinWordReadAsDigits(const CLetterCont& arabic, const std::vector<int>& 
   return digits > 0 && 2 * arabic_letters < std::ssize(under);
 }
 
+// The gap, in pixels, between the ink of a letter and the piece below it that still makes them one stroke.
+constexpr int kStrokeJoin = 1;
+
+// The line finder may cut the tall strokes of an Arabic line at the top of the line's band, and the Latin engine then
+// reads the cut-off tops as a line of their own ("1 a"). The clumps show the stroke going on: a piece of ink that
+// starts where the letter ends, under most of its columns.
+bool IsTopOfATallerStroke(const LETTER& letter, const CLetterCont& clumps) {
+  const int bottom = Bottom(letter);
+  return std::ranges::any_of(clumps, [&](const LETTER& clump) {
+    return std::abs(clump.top - bottom) <= kStrokeJoin && 2 * HorizontalOverlap(clump, Box(letter)) > letter.width;
+  });
+}
+
+// A word on no Arabic line each of whose letters is the top of a taller stroke was read from Arabic ink.
+bool IsReadFromStrokeTops(const CLetterCont& latin, const Run& word, const CLetterCont& clumps) {
+  bool any = false;
+  for (int i = word.first; i <= word.last; ++i) {
+    if (IsSpace(latin[i])) continue;
+    if (!IsTopOfATallerStroke(latin[i], clumps)) return false;
+    any = true;
+  }
+  return any;
+}
+
 // The words of a Latin line that the merge keeps though they stand on no Arabic line.
 struct HomelessLine {
   Run line;
@@ -250,7 +275,8 @@ class MergeStep final : public ArabicMergePort {
 
 }  // namespace
 
-void MergeLetterRuns(CLetterCont& target, const CLetterCont& arabic, const CLetterCont& latin) {
+void MergeLetterRuns(CLetterCont& target, const CLetterCont& arabic, const CLetterCont& latin,
+                     const CLetterCont& clumps) {
   const std::vector<Run> lines = LinesOf(arabic);
   std::vector<std::vector<Run>> words_on_line(lines.size());
   // The words of Latin lines that stood on no Arabic line, after the Arabic line above them in their zone. Such a
@@ -263,7 +289,7 @@ void MergeLetterRuns(CLetterCont& target, const CLetterCont& arabic, const CLett
       const int line = LineOfWord(lines, word);
       if (line >= 0) {
         words_on_line[line].push_back(word);
-      } else if (!IsDoubtedOnNoArabic(latin, word)) {
+      } else if (!IsDoubtedOnNoArabic(latin, word) && !IsReadFromStrokeTops(latin, word, clumps)) {
         homeless.words.push_back(word);
       }
     }
@@ -340,7 +366,7 @@ RECERR MergeArabicLatinRuns(CPage& page, CLetterCont& latin, CLetterCont& arabic
   CLetterCont reading;
   reading.MoveFrom(arabic);
   RemoveLatinLookalikes(page, latin, reading, clumps);
-  MergeLetterRuns(arabic, reading, latin);
+  MergeLetterRuns(arabic, reading, latin, clumps);
   GiveLatinBracketsTheirReadingCodes(arabic);
   InsertRunChangeSpaces(arabic);
   DropLoneModuleLetters(arabic);

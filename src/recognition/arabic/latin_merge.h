@@ -15,8 +15,10 @@ class CPage;
 RECERR MergeArabicLatinRuns(CPage& page, CLetterCont& latin, CLetterCont& arabic);
 
 // Puts each word of `latin` into the line of `arabic` that it stands on, at its place from the left; words on no
-// line of theirs become lines of their own, but those that the Latin engine doubts. `target` receives the result.
-void MergeLetterRuns(CLetterCont& target, const CLetterCont& arabic, const CLetterCont& latin);
+// line of theirs become lines of their own, but those that the Latin engine doubts and those read from the tops of
+// strokes whose ink `clumps` shows going on below them. `target` receives the result.
+void MergeLetterRuns(CLetterCont& target, const CLetterCont& arabic, const CLetterCont& latin,
+                     const CLetterCont& clumps);
 
 // A space where the reading changes from one engine to the other across a gap as wide as the line's spaces.
 void InsertRunChangeSpaces(CLetterCont& letters);

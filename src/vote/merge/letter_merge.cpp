@@ -215,21 +215,18 @@ class CLetterMerge {
   void MergeGroup() {
     CVArray<int, int> setF;
     CVArray<int, int> setS;
+    // Both current objects seed the group: where the readings run in different orders, the second side's object may
+    // read ink that the first side reads later, and placing it alone would put that ink in twice.
     setF.Add(cursor_[0]);
+    setS.Add(cursor_[1]);
     collectLinkedSets(setF, setS, *links_[0], *links_[1]);
-    if (setS.IsEmpty()) {
-      AddOne(0);
-      return;
-    }
-    const int fFirst = std::min(setF[0], cursor_[0]);
-    const int fEnd = setF.Last() + 1;
+    const int fFirst = std::max(setF[0], cursor_[0]);
+    const int fEnd = std::max(setF.Last() + 1, fFirst);
     const int sFirst = std::max(setS[0], cursor_[1]);
     const int sEnd = std::max(setS.Last() + 1, sFirst);
     bool crossing = false;
     for (int k = fFirst; k < fEnd && !crossing; ++k)
       crossing = (links_[0]->Flags(k) & DIFF_ORDER_MULTI) == DIFF_ORDER_MULTI;
-    // What the second side holds before the group faces nothing on the first.
-    if (cursor_[1] < setS[0]) Add(1, cursor_[1], setS[0] - cursor_[1]);
     if (arabic_) {
       ResolveArabicGroup(fFirst, fEnd, sFirst, sEnd);
     } else if (crossing) {
