@@ -682,6 +682,11 @@ void JoinPdfLines(const ParseContext&, Letters& letters) {
     size_t run_end = run;
     while (run_end < letters.size() && letters[run_end].zone == letters[run].zone) ++run_end;
     const std::vector<ZoneLine> lines = LinesOfLetters(letters, run, run_end);
+    // A zone of one line has nothing to join, and its line ends stay as they are.
+    if (lines.size() < 2) {
+      run = run_end;
+      continue;
+    }
     for (size_t l = 1; l < lines.size(); ++l) {
       const lineparms previous = ParamsOf(letters, lines[l - 1]);
       const lineparms line = ParamsOf(letters, lines[l]);
