@@ -158,6 +158,42 @@ TEST(PdfParse, OnlyAZoneOfSeveralLinesLosesTheWidthOfTheSpacesThatEndThem) {
   EXPECT_EQ(two[5].spaceCount, 0);
 }
 
+TEST(PdfParse, DashesOnARuleBecomeOneSpaceButALetterAloneStays) {
+  // The letters 12 pixels apart, the rule under those from `first` to `last`.
+  struct Case {
+    std::u16string_view text;
+    int first, last;
+    std::u16string_view parsed;
+    int spaces;  // of the space that the rule's letters become, 0 when none
+  };
+  for (const Case& c :
+       {Case{u"\u7B2C\u4E00\u7AE0", 1, 1, u"\u7B2C\u4E00\u7AE0", 0},
+        Case{u"\u30E9\u30FC\u30E1\u30F3", 1, 1, u"\u30E9\u30FC\u30E1\u30F3", 0}, Case{u"a.b", 1, 1, u"a.b", 0},
+        Case{u"a-b", 1, 1, u"a b", 1}, Case{u"x___y", 1, 3, u"x y", 3}}) {
+    CPage page;
+    CLetterCont parsed;
+    for (size_t i = 0; i < c.text.size(); ++i) {
+      LETTER letter = At(c.text[i], 12 * static_cast<int>(i));
+      letter.zone = 0;
+      parsed.AddLetter(letter);
+    }
+    SetLayout(parsed.Last(), POS_LINE_END);
+    parsed.CreateExts();
+    Letters letters = parsed.Detach();
+    const RECT rule{12 * c.first + 1, 50, 12 * c.last + 9, 51};
+    const ParseContext context{parsed, page, nullptr, std::span(&rule, 1), MergeMode{}};
+    MergeRuleLineDashes(context, letters);
+    DropRemovedLetters(context, letters, false);
+    std::u16string text;
+    for (const LETTER& letter : letters) text += letter.code;
+    EXPECT_EQ(text, c.parsed);
+    if (c.spaces == 0) continue;
+    ASSERT_EQ(letters.size(), 3u);
+    EXPECT_EQ(letters[1].spaceCount, c.spaces) << ToUtf8(c.text);
+    EXPECT_EQ(Right(letters[1]), 12 * c.last + 10);
+  }
+}
+
 CVoteRes Result(std::u16string_view text) {
   static CLetterCont store;
   CVoteRes res;
