@@ -632,5 +632,19 @@ TEST_F(PdfLetterZones, CountingGivesTheBlocksAndTheirBound) {
   EXPECT_EQ(DecompPdf(*page, {.letters = &none}), ZONE_NOTFOUND_WARN);
 }
 
+TEST_F(PdfLetterZones, BlocksWithoutLatinLettersJoinTheirNeighbourInPairs) {
+  // Four CJK characters stepping down a line, each sharing too little of its height with the one before to continue
+  // its block: side by side they join, two by two.
+  const auto page = LetterPage();
+  constexpr char16_t kYama = 0x5C71;
+  CLetterCont letters;
+  for (int i = 0; i < 4; ++i) letters.AddLetter(At(kYama, 100 + 50 * i, 100 + 31 * i, 40, 40));
+  int blocks = -1;
+  RECT bounds{};
+  ASSERT_EQ(DecompPdf(*page, {.blockCount = &blocks, .textBounds = &bounds, .letters = &letters}), REC_OK);
+  EXPECT_EQ(blocks, 2);
+  EXPECT_EQ(bounds, (RECT{100, 100, 290, 233}));
+}
+
 }  // namespace
 }  // namespace velmora::test

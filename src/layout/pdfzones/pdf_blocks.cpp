@@ -206,7 +206,8 @@ void DropRepeatedRowsOnRules(PdfBlockList& blocks, const PdfRuleLines& lines) {
   });
 }
 
-// Blocks without Latin letters, such as CJK text, are cut at every character gap; the line joins them again.
+// A block without Latin letters, such as a piece of CJK text, joins the block after it on its line. Blocks are
+// joined in pairs: the walk goes on after the pair, and what is still apart is left to the zones.
 void JoinLineNeighbours(PdfBlockList& blocks, const PdfRuleLines& lines) {
   for (auto a = blocks.begin(); a != blocks.end();) {
     const auto next = std::next(a);
@@ -216,12 +217,11 @@ void JoinLineNeighbours(PdfBlockList& blocks, const PdfRuleLines& lines) {
     const bool joins = left.right < right.left && right.top < left.bottom && left.top < right.bottom &&
                        !PdfRuleParts(lines, left, right) && (a->baseline < 0 || next->baseline < 0) &&
                        a->zone == next->zone;
-    if (!joins) {
-      a = next;
-      continue;
+    if (joins) {
+      a->box = BoundingBox(left, right);
+      blocks.erase(next);
     }
-    a->box = BoundingBox(left, right);
-    blocks.erase(next);
+    a = std::next(a);
   }
 }
 

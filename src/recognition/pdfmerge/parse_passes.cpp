@@ -138,6 +138,11 @@ bool StretchesWord(const Letters& letters, size_t i) {
   return joined_before || joined_after;
 }
 
+// A dash that a run of its own on a rule leaves as it is: a dot or an underscore, or a letter of a word that draws a
+// level stroke (the CJK "one", the kana length mark, the Hangul vowel "eu"). The page's line finder takes such a
+// letter of a heading for a rule, and as a space the word would lose it.
+bool StaysAlone(char16_t code) { return code == u'.' || code == u'_' || (classifyUni(code) & kUniLetter) != 0; }
+
 }  // namespace
 
 void MergeRuleLineDashes(const ParseContext& context, Letters& letters) {
@@ -169,7 +174,7 @@ void MergeRuleLineDashes(const ParseContext& context, Letters& letters) {
       }
     }
     LETTER& head = letters[first];
-    if (run.size() == 1 && (head.code == u'.' || head.code == u'_')) continue;
+    if (run.size() == 1 && StaysAlone(head.code)) continue;
     const LETTER& tail = letters[run.back()];
     head.code = CODE_SPACE;
     if (HasLayout(head, POS_VERTICAL_MASK)) {
@@ -682,6 +687,11 @@ void JoinPdfLines(const ParseContext&, Letters& letters) {
     size_t run_end = run;
     while (run_end < letters.size() && letters[run_end].zone == letters[run].zone) ++run_end;
     const std::vector<ZoneLine> lines = LinesOfLetters(letters, run, run_end);
+    // A zone of one line has nothing to join, and its line ends stay as they are.
+    if (lines.size() < 2) {
+      run = run_end;
+      continue;
+    }
     for (size_t l = 1; l < lines.size(); ++l) {
       const lineparms previous = ParamsOf(letters, lines[l - 1]);
       const lineparms line = ParamsOf(letters, lines[l]);

@@ -180,10 +180,10 @@ bool OrderReversedWord(const ParseContext& context, std::span<LETTER> word) {
   constexpr uint16_t kEnds = POS_LINE_END | POS_WORD_END;
   const uint16_t ends = word.back().layout & kEnds;
   ClearLayout(word.back(), kEnds);
-  context.Ext(word.front()).extFlags &= ~kExtSpaceAfter;
   context.Ext(word.back()).extFlags &= ~kExtSpaceAfter;
   std::ranges::stable_sort(word, {}, &LETTER::left);
   SetLayout(word.back(), ends);
+  context.Ext(word.back()).extFlags &= ~kExtSpaceAfter;
   bool new_ends = false;
   for (size_t i = 0; i + 1 < word.size(); ++i) {
     const int height = std::max(word[i].textSize, word[i + 1].textSize);

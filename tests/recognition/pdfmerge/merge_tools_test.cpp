@@ -11,6 +11,7 @@
 #include "recognition/pdfmerge/kashida.h"
 #include "recognition/pdfmerge/merge_model.h"
 #include "recognition/pdfmerge/merge_steps.h"
+#include "recognition/pdfmerge/parse_context.h"
 #include "recognition/pdfmerge/word_tools.h"
 #include "support/text.h"
 #include "tests/support/images.h"
@@ -102,6 +103,95 @@ TEST(MergeCleanup, LettersAreClippedToTheirZoneAndLinesEndWithSpaces) {
   SetLineAndZoneEnds(letters, page);
   ASSERT_EQ(Codes(letters), u"ab ");
   EXPECT_TRUE(EndsLine(letters.Last()) && EndsZone(letters.Last()));
+}
+
+TEST(PdfParse, AWordInReverseOrderForgetsTheSpacesAfterItsOldAndNewLastLetters) {
+  // "bca" in content order, read "abc": the PDF's word end after "a" and after "c" spoke of other neighbours, the one
+  // after "b" still speaks of "c".
+  StartedLibrary library;
+  CPage page;
+  CLetterCont parsed;
+  parsed.AddLetter(At(u'b', 30, 20));
+  parsed.AddLetter(At(u'c', 50, 20));
+  parsed.AddLetter(At(u'a', 10, 20));
+  SetLayout(parsed.Last(), POS_LINE_END);
+  parsed.CreateExts();
+  Letters letters = parsed.Detach();
+  const ParseContext context{parsed, page, nullptr, {}, CurrentMergeMode()};
+  for (const LETTER& letter : letters) context.Ext(letter).extFlags = kExtPdfWordEnd;
+  BuildPdfLines(context, letters);
+  ASSERT_EQ(letters.size(), 3u);
+  EXPECT_EQ(std::u16string({letters[0].code, letters[1].code, letters[2].code}), u"abc");
+  EXPECT_EQ(context.Ext(letters[0]).extFlags & kExtSpaceAfter, 0u);
+  EXPECT_EQ(context.Ext(letters[1]).extFlags & kExtSpaceAfter, kExtPdfWordEnd);
+  EXPECT_EQ(context.Ext(letters[2]).extFlags & kExtSpaceAfter, 0u);
+  EXPECT_TRUE(EndsLine(letters[2]));
+}
+
+TEST(PdfParse, OnlyAZoneOfSeveralLinesLosesTheWidthOfTheSpacesThatEndThem) {
+  CPage page;
+  CLetterCont parsed;
+  const ParseContext context{parsed, page, nullptr, {}, MergeMode{}};
+  const auto line = [](int top, uint16_t zone) {
+    Letters letters;
+    for (const LETTER& letter : {At(u'a', 0), At(u'b', 12), At(u' ', 24, 5)}) {
+      LETTER& placed = letters.emplace_back(letter);
+      placed.top = static_cast<uint16_t>(top);
+      placed.baseLine = static_cast<uint16_t>(top + 20);
+      placed.zone = zone;
+      placed.spaceCount = 1;
+    }
+    SetLayout(letters.back(), POS_LINE_END);
+    return letters;
+  };
+  Letters one = line(40, 0);
+  JoinPdfLines(context, one);
+  EXPECT_EQ(one[2].width, 5);
+  EXPECT_EQ(one[2].spaceCount, 1);
+
+  Letters two = line(40, 0);
+  std::ranges::copy(line(100, 0), std::back_inserter(two));
+  JoinPdfLines(context, two);
+  ASSERT_EQ(two.size(), 6u);
+  EXPECT_TRUE(EndsLine(two[2]));
+  EXPECT_EQ(two[2].width, 0);
+  EXPECT_EQ(two[5].spaceCount, 0);
+}
+
+TEST(PdfParse, DashesOnARuleBecomeOneSpaceButALetterAloneStays) {
+  // The letters 12 pixels apart, the rule under those from `first` to `last`.
+  struct Case {
+    std::u16string_view text;
+    int first, last;
+    std::u16string_view parsed;
+    int spaces;  // of the space that the rule's letters become, 0 when none
+  };
+  for (const Case& c :
+       {Case{u"\u7B2C\u4E00\u7AE0", 1, 1, u"\u7B2C\u4E00\u7AE0", 0},
+        Case{u"\u30E9\u30FC\u30E1\u30F3", 1, 1, u"\u30E9\u30FC\u30E1\u30F3", 0}, Case{u"a.b", 1, 1, u"a.b", 0},
+        Case{u"a-b", 1, 1, u"a b", 1}, Case{u"x___y", 1, 3, u"x y", 3}}) {
+    CPage page;
+    CLetterCont parsed;
+    for (size_t i = 0; i < c.text.size(); ++i) {
+      LETTER letter = At(c.text[i], 12 * static_cast<int>(i));
+      letter.zone = 0;
+      parsed.AddLetter(letter);
+    }
+    SetLayout(parsed.Last(), POS_LINE_END);
+    parsed.CreateExts();
+    Letters letters = parsed.Detach();
+    const RECT rule{12 * c.first + 1, 50, 12 * c.last + 9, 51};
+    const ParseContext context{parsed, page, nullptr, std::span(&rule, 1), MergeMode{}};
+    MergeRuleLineDashes(context, letters);
+    DropRemovedLetters(context, letters, false);
+    std::u16string text;
+    for (const LETTER& letter : letters) text += letter.code;
+    EXPECT_EQ(text, c.parsed);
+    if (c.spaces == 0) continue;
+    ASSERT_EQ(letters.size(), 3u);
+    EXPECT_EQ(letters[1].spaceCount, c.spaces) << ToUtf8(c.text);
+    EXPECT_EQ(Right(letters[1]), 12 * c.last + 10);
+  }
 }
 
 CVoteRes Result(std::u16string_view text) {

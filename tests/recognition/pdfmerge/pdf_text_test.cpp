@@ -866,6 +866,16 @@ TEST_F(PdfText, FullStopsOfCjkLinesStayAtTheirLineEnds) {
   ReadIn(LANG_ENG);
 }
 
+// Headings whose letters draw a level stroke: the CJK "one" and the kana length mark. The image's line finder takes
+// their strokes for rules, and a dash letter on a rule turned into a space.
+constexpr std::string_view kLevelStrokes = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
+body{font-family:"Noto Serif CJK JP"}</style></head><body><h1>第一章 ラーメン</h1><h2>統一</h2></body></html>
+)";
+
+TEST_F(PdfText, HeadingLettersThatDrawALevelStrokeStayLetters) {
+  ExpectBrowserPrintReadAsPdftotextReadsIt("strokes", kLevelStrokes, "\u7B2C\u4E00\u7AE0");
+}
+
 // Japanese lines printed by a browser and read in Japanese or Chinese. The recogniser reads their letters, but its box
 // of a letter may cover two glyphs and each box after it the glyph after its own letter's: boxes alone would pair "no"
 // with "de" and double letters of the text layer. Read in Chinese, the first line has a letter fewer than the text
