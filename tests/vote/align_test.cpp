@@ -190,6 +190,17 @@ TEST(VoteSync, MarksObjectsOutOfOrder) {
   EXPECT_TRUE(static_cast<CGetVSync&>(*sync).HasDifferences());
 }
 
+TEST(VoteSync, AnUnlinkedObjectAfterTheLastCrossingIsNotOutOfOrder) {
+  // B reads x and y the other way round; A's z, past everything B holds, faces nothing.
+  const CVoteRes a = Make({{u"x", 100, 20}, {u"y", 200, 20}, {u"z", 400, 20, true}});
+  const CVoteRes b = Make({{u"y", 200, 20}, {u"x", 100, 20, true}});
+  const auto sync = Marked(a, b);
+  const CVSyncArray& links = *sync->GetLinksA();
+  EXPECT_TRUE(links.Has(1, DIFF_ORDER));
+  EXPECT_TRUE(links.Has(2, DIFF_UNLINKED));
+  EXPECT_FALSE(links.Has(2, DIFF_ORDER));
+}
+
 // The readings of each record of the word pre-pass, as "first/second".
 std::vector<std::u16string> Readings(const WordAlternRecords& records) {
   std::vector<std::u16string> out;
