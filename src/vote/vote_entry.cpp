@@ -125,19 +125,12 @@ void exitTHRfromWiew() {}
 
 RECERR initVote() {
   Log(LogModule::kVote, LogLevel::kInfo, "initVote()");
-  RECERR code = REC_OK;
+  const RECERR code = REC_OK;
   try {
     if (!g_manager) g_manager = new CVAgentManager();
-  } catch (RECERR error) {
-    LogError(LogModule::kVote, "Vote: CatchRECERR in initVote (%x)", error);
-    return error;
-  } catch (const voteerr& error) {
-    code = VoteErr2RecErr(error.code);
-    LogError(LogModule::kVote, "Vote: CatchVoteErr in initVote (%x)", code);
-    return code;
   } catch (...) {
-    LogError(LogModule::kVote, "Vote: CatchAll in initVote (%x)", API_EXCEPTION_ERR);
-    return API_EXCEPTION_ERR;
+    // A manager that could not be made for want of memory reports the out-of-memory code.
+    return VoteExceptionCode("initVote", true);
   }
   Log(LogModule::kVote, LogLevel::kInfo, "initVote() - quit (%x)", code);
   return code;

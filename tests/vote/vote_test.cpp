@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -161,7 +162,7 @@ TEST(VoteErrors, MapToResultCodes) {
 // with the code, those of a vote's own steps only for a RECERR.
 TEST(VoteErrors, ExceptionsBecomeCodesWithTheirErrorLines) {
   struct Case {
-    int kind;  // 0 RECERR, 1 voteerr, 2 anything else
+    int kind;  // 0 RECERR, 1 voteerr, 2 out of memory, 3 anything else
     bool codeInLine;
     RECERR code;
     const char* line;
@@ -171,8 +172,9 @@ TEST(VoteErrors, ExceptionsBecomeCodesWithTheirErrorLines) {
       {0, false, FILE_READ_ERR, "Vote: CatchRECERR in place (8004c102)"},
       {1, true, MEM_NOMEMORY_ERR, "Vote: CatchVoteErr in place (8004c201)"},
       {1, false, MEM_NOMEMORY_ERR, "Vote: CatchVoteErr in place\n"},
-      {2, true, API_EXCEPTION_ERR, "Vote: CatchAll in place (8004c40e)"},
-      {2, false, API_EXCEPTION_ERR, "Vote: CatchAll in place\n"},
+      {2, true, MEM_NOMEMORY_ERR, "Vote: CatchAll in place (8004c201)"},
+      {3, true, API_EXCEPTION_ERR, "Vote: CatchAll in place (8004c40e)"},
+      {3, false, API_EXCEPTION_ERR, "Vote: CatchAll in place\n"},
   };
   for (const Case& c : cases) {
     const TempFolder folder;
@@ -181,6 +183,7 @@ TEST(VoteErrors, ExceptionsBecomeCodesWithTheirErrorLines) {
     try {
       if (c.kind == 0) throw RECERR{FILE_READ_ERR};
       if (c.kind == 1) ThrowVoteErr(VOTE_NOTENOUGH_MEM);
+      if (c.kind == 2) throw std::bad_alloc();
       throw 5;
     } catch (...) {
       code = VoteExceptionCode("place", c.codeInLine);
