@@ -46,25 +46,6 @@ void WriteDump(const CLetterCont& cont, const std::string& name) {
 
 void SaveContainer(const CLetterCont& cont, const char* file) { WriteDump(cont, DumpName(file)); }
 
-// Converts the exception in flight into a result code, with the error line of the place.
-RECERR CodeOfVoteException(const char* place) {
-  try {
-    throw;
-  } catch (RECERR code) {
-    LogError(LogModule::kVote, "Vote: CatchRECERR in %s (%x)", place, code);
-    return code;
-  } catch (const voteerr& error) {
-    LogError(LogModule::kVote, "Vote: CatchVoteErr in %s", place);
-    return VoteErr2RecErr(error.code);
-  } catch (const std::bad_alloc&) {
-    LogError(LogModule::kVote, "Vote: CatchAll in %s", place);
-    return MEM_NOMEMORY_ERR;
-  } catch (...) {
-    LogError(LogModule::kVote, "Vote: CatchAll in %s", place);
-    return API_EXCEPTION_ERR;
-  }
-}
-
 // What one vote owns besides its results; released on every way out.
 struct VoteLists {
   VoteLists() : words(kAdaptWordGrowStep) {}
@@ -144,19 +125,12 @@ void exitTHRfromWiew() {}
 
 RECERR initVote() {
   Log(LogModule::kVote, LogLevel::kInfo, "initVote()");
-  RECERR code = REC_OK;
+  const RECERR code = REC_OK;
   try {
     if (!g_manager) g_manager = new CVAgentManager();
-  } catch (RECERR error) {
-    LogError(LogModule::kVote, "Vote: CatchRECERR in initVote (%x)", error);
-    return error;
-  } catch (const voteerr& error) {
-    code = VoteErr2RecErr(error.code);
-    LogError(LogModule::kVote, "Vote: CatchVoteErr in initVote (%x)", code);
-    return code;
   } catch (...) {
-    LogError(LogModule::kVote, "Vote: CatchAll in initVote (%x)", API_EXCEPTION_ERR);
-    return API_EXCEPTION_ERR;
+    // A manager that could not be made for want of memory reports the out-of-memory code.
+    return VoteExceptionCode("initVote", true);
   }
   Log(LogModule::kVote, LogLevel::kInfo, "initVote() - quit (%x)", code);
   return code;
@@ -168,7 +142,7 @@ RECERR _VoteQuit() {
     try {
       VoteFreeExpertStatics();
     } catch (...) {
-      return CodeOfVoteException("VoteQuit");
+      return VoteExceptionCode("VoteQuit", true);
     }
     delete g_manager;
     g_manager = nullptr;
@@ -193,7 +167,7 @@ RECERR VoteUltoA(CLetterCont* result, CPage* page, void* check, CLetterCont* str
   try {
     Superior().ResetAgents();
   } catch (...) {
-    return CodeOfVoteException("VoteUltoA");
+    return VoteExceptionCode("VoteUltoA", true);
   }
   RECERR code = REC_OK;
   {
@@ -240,7 +214,7 @@ RECERR VoteUltoA(CLetterCont* result, CPage* page, void* check, CLetterCont* str
       }
       Superior().ResetAgents();
     } catch (...) {
-      code = CodeOfVoteException("VoteUltoA/b");
+      code = VoteExceptionCode("VoteUltoA/b", false);
     }
   }
   if (Failed(code)) result->Free();
@@ -261,7 +235,7 @@ RECERR VoteUltoB(CLetterCont* result, CPage* page, void* check, CLetterCont* str
   const bool m = !Empty(medium);
   const bool w = !Empty(weak);
   if (!s && !w) {
-    if (m) result->CopyFrom(*medium);
+    if (medium) result->CopyFrom(*medium);
     Trace(LogModule::kVote, "Copy (a)");
     return REC_OK;
   }
@@ -325,7 +299,7 @@ RECERR VoteUltoB(CLetterCont* result, CPage* page, void* check, CLetterCont* str
       repairZoneRuns(result, page);
       if (SaveVotes()) SaveContainer(*result, "result3.lcs");
     } catch (...) {
-      code = CodeOfVoteException("VoteUltoB/b");
+      code = VoteExceptionCode("VoteUltoB/b", false);
     }
   }
   if (Failed(code)) result->Free();

@@ -1,5 +1,7 @@
 #include "vote/vote_error.h"
 
+#include <new>
+
 #include "support/log.h"
 
 namespace velmora {
@@ -33,6 +35,31 @@ constexpr const char* kUnknownVoteErrName = "Vote: unknown voteerr!!";
 }  // namespace
 
 void ThrowVoteErr(VoteErrCode code) { throw voteerr{code}; }
+
+RECERR VoteExceptionCode(const char* place, bool codeInLine) {
+  const auto caught = [&](const char* kind, RECERR code) {
+    if (codeInLine) {
+      LogError(LogModule::kVote, "Vote: %s in %s (%x)", kind, place, code);
+    } else {
+      LogError(LogModule::kVote, "Vote: %s in %s", kind, place);
+    }
+    return code;
+  };
+  try {
+    throw;
+  } catch (RECERR code) {
+    LogError(LogModule::kVote, "Vote: CatchRECERR in %s (%x)", place, code);
+    return code;
+  } catch (const voteerr& error) {
+    if (!codeInLine) LogError(LogModule::kVote, "Vote: CatchVoteErr in %s", place);
+    const RECERR code = VoteErr2RecErr(error.code);
+    return codeInLine ? caught("CatchVoteErr", code) : code;
+  } catch (const std::bad_alloc&) {
+    return caught("CatchAll", MEM_NOMEMORY_ERR);
+  } catch (...) {
+    return caught("CatchAll", API_EXCEPTION_ERR);
+  }
+}
 
 const char* VoteErrName(uint32_t code) {
   for (const VoteErrEntry& entry : kVoteErrors)

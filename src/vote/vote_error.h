@@ -33,6 +33,10 @@ struct voteerr {
 // The RECERR for a voteerr code; every code but 0 is logged by its name.
 RECERR VoteErr2RecErr(uint32_t code);
 
+// Converts the exception in flight, from inside a catch block, into a result code and writes the error line of the
+// place that caught it; with codeInLine every line ends with the code, else only that of a RECERR.
+RECERR VoteExceptionCode(const char* place, bool codeInLine);
+
 // The name that VoteErr2RecErr logs.
 const char* VoteErrName(uint32_t code);
 

@@ -373,17 +373,19 @@ void ResizeBufferRecords(BufferRecords& records, int n) {
 int getRangeText(char16_t** text, RECT* area, int* wordEnds, const CVoteRes* res, int from, int to) {
   *area = kEmptyArea;
   *wordEnds = 0;
-  const int length = res->GetCount() > 0 && to > from ? res->GetObjOffset(to) - res->GetObjOffset(from) : 0;
+  const bool objects = res->GetCount() > 0 && to > from;
+  const int length = objects ? res->GetObjOffset(to) - res->GetObjOffset(from) : 0;
   *text = NewText(length);
-  if (length <= 0) return 0;
-  std::copy(res->GetText() + res->GetObjOffset(from), res->GetText() + res->GetObjOffset(to), *text);
+  if (!objects) return 0;
+  // Objects without text still have their place and their word ends.
+  if (length > 0) std::copy(res->GetText() + res->GetObjOffset(from), res->GetText() + res->GetObjOffset(to), *text);
   for (int k = from; k < to; ++k) {
     const CVoteObj& obj = res->GetObj(k);
     *area = BoundingBox(*area, {obj.Left(), obj.Top(), obj.Right(), obj.Bottom()});
     if (obj.EndsLine()) break;
   }
   for (int k = from; k + 1 < to; ++k) *wordEnds += res->GetObj(k).EndsWord();
-  return length;
+  return std::max(length, 0);
 }
 
 void addAlternatives(WordAlternRecords* records, int length1, char16_t** text1, const RECT& area1, int length2,

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "geometry/rect.h"
 #include "support/memory.h"
 #include "tests/support/library.h"
 #include "tests/vote/vote_fixture.h"
@@ -189,6 +190,17 @@ TEST(VoteSync, MarksObjectsOutOfOrder) {
   EXPECT_TRUE(static_cast<CGetVSync&>(*sync).HasDifferences());
 }
 
+TEST(VoteSync, AnUnlinkedObjectAfterTheLastCrossingIsNotOutOfOrder) {
+  // B reads x and y the other way round; A's z, past everything B holds, faces nothing.
+  const CVoteRes a = Make({{u"x", 100, 20}, {u"y", 200, 20}, {u"z", 400, 20, true}});
+  const CVoteRes b = Make({{u"y", 200, 20}, {u"x", 100, 20, true}});
+  const auto sync = Marked(a, b);
+  const CVSyncArray& links = *sync->GetLinksA();
+  EXPECT_TRUE(links.Has(1, DIFF_ORDER));
+  EXPECT_TRUE(links.Has(2, DIFF_UNLINKED));
+  EXPECT_FALSE(links.Has(2, DIFF_ORDER));
+}
+
 // The readings of each record of the word pre-pass, as "first/second".
 std::vector<std::u16string> Readings(const WordAlternRecords& records) {
   std::vector<std::u16string> out;
@@ -229,6 +241,31 @@ TEST(WordPrePass, KeepsTheFirstReadingAloneWhereTwoOfThreeAgreeOnAHungarianWord)
     collectWordAlternatives(&records, nullptr, &synchs, &first.res, &second.res, &third.res);
     EXPECT_EQ(Readings(records), c.readings) << c.language;
     freeAlternRecords(records);
+  }
+}
+
+TEST(WordPrePass, ARangeWithoutTextStillHasItsAreaAndWordEnds) {
+  CVoteRes res = Make({{u"a", 100, 20}, {u"", 125, 20, true}, {u"", 150, 10}, {u"d", 190, 20, true}});
+  const struct {
+    int from, to;
+    int length;
+    RECT area;
+    int wordEnds;
+  } cases[] = {{1, 3, 0, {125, 100, 160, 130}, 1}, {0, 4, 2, {100, 100, 210, 130}, 1}, {2, 2, 0, {}, 0}};
+  for (const auto& c : cases) {
+    char16_t* text = nullptr;
+    RECT area{};
+    int wordEnds = -1;
+    EXPECT_EQ(getRangeText(&text, &area, &wordEnds, &res, c.from, c.to), c.length) << c.from;
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text[c.length], u'\0');
+    if (c.to > c.from) {
+      EXPECT_TRUE(area == c.area) << c.from << ": " << area.left << "," << area.right;
+    } else {
+      EXPECT_GT(area.left, area.right);  // empty
+    }
+    EXPECT_EQ(wordEnds, c.wordEnds) << c.from;
+    D_RmFree(text);
   }
 }
 

@@ -1,12 +1,15 @@
 #include <gmock/gmock.h>
 
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "page/letters/letter_store.h"
 #include "page/page.h"
+#include "support/log.h"
 #include "tests/support/library.h"
+#include "tests/support/temp_folder.h"
 #include "tests/vote/vote_fixture.h"
 #include "vote/agents/agent_manager.h"
 #include "vote/agents/vote_agent.h"
@@ -71,6 +74,10 @@ TEST_F(Vote, EntryPointsTakeEmptyInputsAsCopies) {
               REC_OK);
     EXPECT_EQ(Text(result), Text(full));
   }
+  // With nothing to vote on, the three-result vote hands back the medium input as it stands: nothing.
+  out = Lines({u"kept"}, kTindral);
+  EXPECT_EQ(VoteUltoB(&out, nullptr, nullptr, &empty, &empty, &empty), REC_OK);
+  EXPECT_EQ(out.Count(), 0);
   CLetterCont one;
   EXPECT_EQ(VoteUltoA(&one, nullptr, nullptr, &empty, &full), REC_OK);
   EXPECT_EQ(Text(one), Text(full));
@@ -149,6 +156,43 @@ TEST(VoteErrors, MapToResultCodes) {
   EXPECT_EQ(VoteErr2RecErr(300), API_INTERNAL_ERR);
   EXPECT_STREQ(VoteErrName(300), "Vote: unknown voteerr!!");
   EXPECT_EQ(VoteErr2RecErr(0), REC_OK);
+}
+
+// The error lines name the kind of exception and the place; those of the entry points proper and of the release end
+// with the code, those of a vote's own steps only for a RECERR.
+TEST(VoteErrors, ExceptionsBecomeCodesWithTheirErrorLines) {
+  struct Case {
+    int kind;  // 0 RECERR, 1 voteerr, 2 out of memory, 3 anything else
+    bool codeInLine;
+    RECERR code;
+    const char* line;
+  };
+  const Case cases[] = {
+      {0, true, FILE_READ_ERR, "Vote: CatchRECERR in place (8004c102)"},
+      {0, false, FILE_READ_ERR, "Vote: CatchRECERR in place (8004c102)"},
+      {1, true, MEM_NOMEMORY_ERR, "Vote: CatchVoteErr in place (8004c201)"},
+      {1, false, MEM_NOMEMORY_ERR, "Vote: CatchVoteErr in place\n"},
+      {2, true, MEM_NOMEMORY_ERR, "Vote: CatchAll in place (8004c201)"},
+      {3, true, API_EXCEPTION_ERR, "Vote: CatchAll in place (8004c40e)"},
+      {3, false, API_EXCEPTION_ERR, "Vote: CatchAll in place\n"},
+  };
+  for (const Case& c : cases) {
+    const TempFolder folder;
+    ASSERT_TRUE(SetLogFile(folder.Path("log")));
+    RECERR code = REC_OK;
+    try {
+      if (c.kind == 0) throw RECERR{FILE_READ_ERR};
+      if (c.kind == 1) ThrowVoteErr(VOTE_NOTENOUGH_MEM);
+      if (c.kind == 2) throw std::bad_alloc();
+      throw 5;
+    } catch (...) {
+      code = VoteExceptionCode("place", c.codeInLine);
+    }
+    SetLogFile("");
+    EXPECT_EQ(code, c.code) << c.line;
+    const std::string log = folder.Read("log");
+    EXPECT_NE(log.find(c.line), std::string::npos) << log;
+  }
 }
 
 TEST(VoteBounds, FindWordsAndPhrasesOfLetters) {

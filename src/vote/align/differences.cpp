@@ -329,10 +329,13 @@ void CVoteSync::DifferinOrder(int fromA, int endA, int fromB, int endB) {
       }
     }
   }
-  // What one side has left faces nothing on the other: all of it is out of order.
+  // The linked objects that one side has left face nothing on the other: they, and the unlinked ones among them,
+  // are out of order. Unlinked objects after the last of them lie outside any crossing.
   for (LinkCursor* rest : {&a, &b}) {
     CVSyncArray& own = *rest->marks;
-    for (int k = rest->obj; k < rest->end; ++k)
+    int last = rest->end - 1;
+    while (last >= rest->obj && !own.HasPartners(last)) --last;
+    for (int k = rest->obj; k <= last; ++k)
       own.Mark(k, own.HasPartners(k) && own.PartnerCount(k) > 1 ? DIFF_ORDER_MULTI : DIFF_ORDER);
   }
 }

@@ -63,18 +63,17 @@ int LinkLevel(const CVoteRes& a, int i, const CVoteRes& b, std::span<const int> 
 }
 
 // Links of object i of a side, or, for an unlinked line-end space, the unlinked line-end space of the other side that
-// follows the last object linked before it.
+// follows the last of its objects that the objects before i link to (where the orders cross, that need not be a
+// partner of the nearest linked object).
 std::vector<int> LinksOf(const CVoteRes& own, const CVSyncArray& ownLinks, const CVoteRes& other,
                          const CVSyncArray& otherLinks, int i) {
   const auto partners = ownLinks.Partners(i);
   std::vector<int> links(partners.begin(), partners.end());
   if (!links.empty() || !own.IsLineEndSpace(i)) return links;
-  int next = 0;
-  for (int k = i - 1; k >= 0; --k)
-    if (ownLinks.HasPartners(k)) {
-      next = ownLinks.LastPartner(k) + 1;
-      break;
-    }
+  // The partners of the objects before i fill the index list up to where object i's would begin.
+  const int* before = ownLinks.List();
+  const int end = ownLinks.Entry(i).first;
+  const int next = end > 0 ? *std::max_element(before, before + end) + 1 : 0;
   if (next < other.GetCount() && !otherLinks.HasPartners(next) && other.IsLineEndSpace(next)) links.push_back(next);
   return links;
 }

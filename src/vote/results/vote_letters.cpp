@@ -27,8 +27,9 @@ constexpr const char* kUnknownLanguageName = "?????";
 constexpr uint16_t kFirstOfSeveralKeeps = 0xFFC0;
 constexpr uint16_t kLastOfSeveralGetsBack = 0x003F;
 
-// A change mark of the voting agent alone does not count as a change of the word.
-constexpr uint32_t kVotingAgentMark = 0x200;
+// A change of the ligature agent alone, which only takes the other engine's finer objects for the same text, does not
+// count as a change of the word.
+constexpr uint32_t kLigatureAgentMark = 0x200;
 
 const char* EnglishName(int language) {
   const LANGUAGE_INFO* row = GetLanguageRow(language);
@@ -134,7 +135,7 @@ int CVoteRes::write2Letters(CLetterCont* out, bool markChanged) const {
     letter.code = text.empty() ? 0 : text[0];
     letter.cntChoices = 0;
     letter.choiceOffset = 0;
-    if (markChanged && (obj.changeMark & ~kVotingAgentMark) != 0) {
+    if (markChanged && (obj.changeMark & ~kLigatureAgentMark) != 0) {
       letter.charInfo |= kVoteFromVote;
       changed = true;
     }
