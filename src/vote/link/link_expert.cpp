@@ -1556,8 +1556,10 @@ int CLinkExp::LineOfObject(const CVoteRes* res, int object, int hint) const {
     }
     return first_line;
   }
+  // The line copy may hold more or fewer lines than the difference spanned once linking has moved its pieces; the
+  // later lines shift by that change, the inverse of the way their rectangles are read (LineRect).
   const int copies = (side == 1 ? linesA_ : linesB_).GetCount();
-  return sync_line() + (last_line - first_line + 1) - copies;
+  return sync_line() - (last_line - first_line + 1) + copies;
 }
 
 CVRect CLinkExp::LineRect(int side, int line) const {

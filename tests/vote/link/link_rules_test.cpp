@@ -226,28 +226,30 @@ TEST_F(LinkRules, LineStatisticsLeaveOutSmallMarksAndTheExtremesOfLongLines) {
 
 // ---- Pieces across lines ----
 
+// The lines of the tests below as the first engine reads them, or crossed as the second one does.
+CVoteRes TwoLines(bool crossed) {
+  const Drawn cd[] = {{u"c", 150}, {u"d", 170, 100, 16, 30, crossed ? kWordEnd : kLineEnd}};
+  const Drawn ef[] = {{u"e", 100, 140}, {u"f", 120, 140, 16, 30, crossed ? kLineEnd : kWordEnd}};
+  const Drawn& c = crossed ? ef[0] : cd[0];
+  const Drawn& d = crossed ? ef[1] : cd[1];
+  const Drawn& e = crossed ? cd[0] : ef[0];
+  const Drawn& f = crossed ? cd[1] : ef[1];
+  return Draw({{u"a", 100},
+               {u"b", 120, 100, 16, 30, kWordEnd},
+               {u" ", 136},
+               c,
+               d,
+               e,
+               f,
+               {u" ", 136, 140},
+               {u"g", 150, 140},
+               {u"h", 170, 140, 16, 30, kLineEnd}});
+}
+
 // "ab cd|ef gh|" read by the second engine as "ab ef|cd gh|": each of the two middle words taken into the other line.
 TEST_F(LinkRules, WordsReadInTheOtherLineLeaveTheRightReadingAlone) {
-  a_ = Draw({{u"a", 100},
-             {u"b", 120, 100, 16, 30, kWordEnd},
-             {u" ", 136},
-             {u"c", 150},
-             {u"d", 170, 100, 16, 30, kLineEnd},
-             {u"e", 100, 140},
-             {u"f", 120, 140, 16, 30, kWordEnd},
-             {u" ", 136, 140},
-             {u"g", 150, 140},
-             {u"h", 170, 140, 16, 30, kLineEnd}});
-  b_ = Draw({{u"a", 100},
-             {u"b", 120, 100, 16, 30, kWordEnd},
-             {u" ", 136},
-             {u"e", 100, 140},
-             {u"f", 120, 140, 16, 30, kLineEnd},
-             {u"c", 150},
-             {u"d", 170, 100, 16, 30, kWordEnd},
-             {u" ", 136, 140},
-             {u"g", 150, 140},
-             {u"h", 170, 140, 16, 30, kLineEnd}});
+  a_ = TwoLines(false);
+  b_ = TwoLines(true);
   // Without a dictionary neither reading is better: nothing is changed.
   EXPECT_EQ(Conduct().GetCount(), 0);
   EXPECT_EQ(Applied(), Lines(a_));
@@ -264,6 +266,42 @@ TEST_F(LinkRules, WordsReadInTheOtherLineLeaveTheRightReadingAlone) {
     }
   }
   EXPECT_EQ(linked, 2);
+}
+
+// Where linking joins two lines of a side into one, the objects after the difference that stood on its last line
+// are on the joined line, and those of later lines keep their own lines.
+TEST_F(LinkRules, LinesJoinedByLinkingNumberTheObjectsAfterTheDifference) {
+  const std::initializer_list<Drawn> third = {{u"i", 100, 180}, {u"j", 120, 180, 16, 30, kLineEnd}};
+  a_ = TwoLines(false);
+  b_ = TwoLines(true);
+  for (CVoteRes* res : {&a_, &b_}) {
+    const CVoteRes line = Draw(third);
+    for (int k = 0; k < line.GetCount(); ++k) res->Append(line.GetObj(k), line.GetObjText(k).data(), 1);
+  }
+  Conduct();
+  CLinkExp* spanning = nullptr;
+  for (CLinkExp* expert : Experts()) {
+    if (expert->Start(1) <= 4 && expert->End(1) >= 5 && expert->End(1) < 8) spanning = expert;
+  }
+  ASSERT_NE(spanning, nullptr);
+  CLinkExp& expert = *spanning;
+  const CVoteRes* res = expert.Res(1);
+  const int last_inside = expert.End(1);
+  const int line_before = expert.LineOfObject(res, last_inside, -1);
+  // Join the difference's lines: no piece ends a line any more, and the line copy is made again from the pieces.
+  for (LINKPIECE* piece : expert.Pieces(1)) {
+    piece->before &= ~kGapLineEnd;
+    piece->after &= ~kGapLineEnd;
+  }
+  LineRecords records;
+  expert.LineStats(1, records);
+  const int joined = expert.LineOfObject(res, last_inside, -1);
+  EXPECT_EQ(joined, line_before - 1);
+  // "g" follows the difference on its last line; "i" stands on the next line.
+  EXPECT_EQ(expert.LineOfObject(res, 8, -1), joined);
+  EXPECT_EQ(expert.LineOfObject(res, 10, -1), joined + 1);
+  EXPECT_TRUE(expert.OnSameLine(res, -1, 8, last_inside));
+  EXPECT_FALSE(expert.OnSameLine(res, -1, 10, last_inside));
 }
 
 // ---- Drop capitals ----
