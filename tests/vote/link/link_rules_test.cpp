@@ -444,6 +444,50 @@ TEST_F(LinkRules, ATallLetterOverTwoLinesGivesWayToTheLettersOfThoseLines) {
   }
 }
 
+// Three lines. The other engine puts the first s of the first line in the box of the second line and cuts that line's
+// comma and two g's as one piece: the first engine's "gg" stands against that piece and the moved s. Only the other
+// engine's pair stands out of its line's order, so the whole group is linked, the moved s with it.
+TEST_F(LinkRules, APairOutOfItsLineOrderLinksItsWholeGroup) {
+  a_ = Draw({{u"\uFFFD", 100},
+             {u"g", 120},
+             {u"s", 140},
+             {u" ", 160},
+             {u"s", 180, 100, 16, 30, kLineEnd},
+             {u",", 100, 140},
+             {u"g", 120, 140},
+             {u"g", 140, 140, 16, 30, kLineEnd},
+             {u"W", 100, 180},
+             {u"d", 120, 180},
+             {u"W", 140, 180, 0, 30},
+             {u"\uFFFD", 160, 180, 16, 30, kWordEnd},
+             {u"f", 180, 180},
+             {u"m", 200, 180},
+             {u",", 220, 180},
+             {u"e", 240, 180, 0, 30},
+             {u"\uFFFD", 260, 180, 0, 30, kLineEnd}});
+  b_ = Draw({{u"\uFFFD", 100},
+             {u"g", 120},
+             {u"s", 140, 140},
+             {u" ", 160},
+             {u"s", 180, 100, 16, 30, kLineEnd},
+             {u",", 125, 140},
+             {u"g", 120, 140, 16, 30, POS_LINE_END},
+             {u"g", 140, 140, 16, 30, kWordEnd},
+             {u"W", 100, 180},
+             {u"d", 120, 180},
+             {u"f", 180, 180},
+             {u"m", 200, 220},
+             {u",", 220, 180},
+             {u"e", 265, 180, 0, 30},
+             {u"\uFFFD", 260, 180, 0, 30, kLineEnd}});
+  Conduct();
+  ASSERT_EQ(Experts().GetCount(), 1);
+  const CLinkExp& expert = *Experts()[0];
+  EXPECT_EQ(KindAt(expert, 1, 6), PieceKind::kLinked);  // "gg"
+  EXPECT_EQ(KindAt(expert, 2, 5), PieceKind::kLinked);  // ",gg"
+  EXPECT_EQ(KindAt(expert, 2, 2), PieceKind::kLinked);  // the moved s
+}
+
 // ---- One piece against several ----
 
 // "xyl ab|cd|" with a tall l that reaches into the second line. The other engine reads y and x in the other order,
