@@ -1396,7 +1396,8 @@ void CLinkExp::DropOversizePieces(int side, CVArray<int, int>& set) {
       const std::u16string_view text = res.GetRunText(large->first, large->first + large->count);
       int word_end = large->first;
       const int word_start = res.GetWord(&word_end);
-      const bool italic = (res.GetObj(large->first).letter.style & STY_ITALIC) != 0 && text != u"\uFFFD";
+      const bool italic =
+          (res.GetObj(large->first).letter.style & STY_ITALIC) != 0 && res.GetObjText(large->first) != u"\uFFFD";
       const bool overhung =
           large->first > word_start &&
           kOverhanging.find(res.GetObjText(large->first - 1).empty()

@@ -744,6 +744,41 @@ TEST_F(LinkRules, APlaceholderInsideARebuiltRunKeepsItsLetterAndLeavesNoneOver) 
   EXPECT_EQ(std::count(out.begin(), out.end(), u'|'), 2);
 }
 
+// ---- Oversize pieces ----
+
+// A tall blot at the start of a page, read by the other engine as a word of two narrow rejects, the first in italics.
+// The rejects make one piece much larger than the others of their group that stands over another: a reject piece that
+// ends its word, which is no dictionary word, is a misreading, and the italics of its first object, a lone reject, do
+// not keep it.
+TEST_F(LinkRules, AnOversizeRejectPieceIsJudgedAsAReject) {
+  a_ = Draw({{u"\uFFFD", 100, 100, 40, 70},
+             {u",", 120},
+             {u" ", 140},
+             {u"l", 160},
+             {u"m", 180, 100, 16, 30, kWordEnd},
+             {u"u", 200, 100, 0, 30, kLineEnd},
+             {u"f", 100, 140},
+             {u".", 120, 140},
+             {u"o", 140, 140, 0, 30, kWordEnd},
+             {u"d", 160, 140, 16, 30, kWordEnd},
+             {u"s", 180, 140, 16, 6, kLineEnd}});
+  b_ = Draw({{u"\uFFFD", 100, 100, 8, 70, 0, STY_ITALIC},
+             {u"\uFFFD", 108, 100, 8, 70, kWordEnd},
+             {u" ", 140},
+             {u"l", 160},
+             {u"m", 180, 100, 8, 30, kWordEnd},
+             {u"m", 188, 100, 8, 30, kWordEnd},
+             {u"u", 225, 100, 0, 30, kLineEnd},
+             {u"f", 100, 140, 8, 30},
+             {u"f", 108, 140, 8, 30},
+             {u".", 145, 140},
+             {u"o", 140, 140, 0, 30, kWordEnd},
+             {u"d", 160, 140, 16, 30, kLineEnd}});
+  Conduct();
+  ASSERT_GT(Experts().GetCount(), 0);
+  EXPECT_EQ(KindAt(*Experts()[0], 2, 0), PieceKind::kAbsorbed);
+}
+
 // ---- Seeded damage over several lines ----
 
 // Lines of letters, drop capitals and tall blots; the second reading moves words to neighbouring lines, reorders,
