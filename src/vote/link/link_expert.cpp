@@ -449,15 +449,24 @@ void CLinkExp::BuildLinks() {
                         (setA.GetCount() == 2 && setB.GetCount() == 1 && single_objects(setA, piecesA_) &&
                          single_objects(setB, piecesB_) && DropAccentPiece(2, setB[0], setA));
     if (!accent && !LineStartWord(setA, setB)) {
-      bool paired = setA.GetCount() == 1 && setB.GetCount() == 1;
-      if (setA.GetCount() >= 2 && setB.GetCount() == 1) {
+      // The pair that the group comes down to: its two pieces, or the single piece and the one that stands for it.
+      LINKPIECE* pairA = nullptr;
+      LINKPIECE* pairB = nullptr;
+      if (setA.GetCount() == 1 && setB.GetCount() == 1) {
+        pairA = piecesA_[setA[0]];
+        pairB = piecesB_[setB[0]];
+      } else if (setA.GetCount() >= 2 && setB.GetCount() == 1) {
         int best = -1;
-        paired = OneAgainstMany(2, setB[0], &best, setA);
-        if (paired) MergeRun(2, setB[0], setA, best, group);
+        if (OneAgainstMany(2, setB[0], &best, setA)) {
+          pairB = piecesB_[setB[0]];
+          pairA = MergeRun(2, setB[0], setA, best, group);
+        }
       } else if (setA.GetCount() == 1 && setB.GetCount() >= 2) {
         int best = -1;
-        paired = OneAgainstMany(1, setA[0], &best, setB);
-        if (paired) MergeRun(1, setA[0], setB, best, group);
+        if (OneAgainstMany(1, setA[0], &best, setB)) {
+          pairA = piecesA_[setA[0]];
+          pairB = MergeRun(1, setA[0], setB, best, group);
+        }
       } else if (setA.GetCount() >= 2 && setB.GetCount() >= 2) {
         const bool cut_a = CutToLine(piecesA_, setA, piecesB_, setB);
         const bool cut_b = CutToLine(piecesB_, setB, piecesA_, setA);
@@ -466,7 +475,7 @@ void CLinkExp::BuildLinks() {
           DropOversizePieces(2, setB);
         }
       }
-      if (paired) DecidePair(group);
+      if (pairA != nullptr && pairB != nullptr) DecidePair(*pairA, *pairB, group);
     }
     // What no rule settled stands as it was read.
     for (LINKPIECE* piece : group) {
@@ -717,8 +726,10 @@ bool CLinkExp::OneAgainstMany(int x_side, int p, int* best, CVArray<int, int>& s
   return ys[b]->kind != PieceKind::kAbsorbed && ys[b]->kind != PieceKind::kSpace;
 }
 
-// The open pieces of Y that lie under the single piece of X become one.
-void CLinkExp::MergeRun(int x_side, int single, CVArray<int, int>& set, int best, std::vector<LINKPIECE*>& group) {
+// The open pieces of Y that lie under the single piece of X become one. Gives the piece that now stands for the best
+// one: the merged piece when the best one went into it.
+LINKPIECE* CLinkExp::MergeRun(int x_side, int single, CVArray<int, int>& set, int best,
+                              std::vector<LINKPIECE*>& group) {
   PieceArray& ys = Pieces(3 - x_side);
   const LINKPIECE& one = *Pieces(x_side)[single];
   std::sort(set.begin(), set.end());
@@ -732,11 +743,13 @@ void CLinkExp::MergeRun(int x_side, int single, CVArray<int, int>& set, int best
   };
   while (from < to && loose(ys[from])) ++from;
   while (to > from && loose(ys[to])) --to;
-  if (to - from < 1) return;
+  LINKPIECE* const kept = ys[best];
+  if (to - from < 1) return kept;
   for (int k = from; k <= to; ++k) {
-    if (ys[k]->kind != PieceKind::kOpen) return;
-    if (k > from && ys[k - 1]->first + ys[k - 1]->count != ys[k]->first) return;
+    if (ys[k]->kind != PieceKind::kOpen) return kept;
+    if (k > from && ys[k - 1]->first + ys[k - 1]->count != ys[k]->first) return kept;
   }
+  const bool best_merged = best >= from && best <= to;
   auto merged = std::make_unique<LINKPIECE>(*ys[from]);
   for (int k = from + 1; k <= to; ++k) Unite(merged->rect, ys[k]->rect);
   merged->count = ys[to]->first + ys[to]->count - merged->first;
@@ -746,6 +759,7 @@ void CLinkExp::MergeRun(int x_side, int single, CVArray<int, int>& set, int best
   RemovePieces(ys, from, to - from + 1);
   ys.InsertAt(from, merged.get());
   group.push_back(merged.release());
+  return best_merged ? group.back() : kept;
 }
 
 // The pieces of a side that start a line but lie mostly in a neighbouring line.
@@ -1214,26 +1228,21 @@ bool CLinkExp::StandsApart(int side, const LINKPIECE& piece) const {
   return neighbours > 0;
 }
 
-// A pair whose one piece stands apart from its line while the other does not is linked; otherwise a tall piece may
-// still be two stacked ones, and what stays open is given up.
-void CLinkExp::DecidePair(const std::vector<LINKPIECE*>& group) {
-  std::vector<LINKPIECE*> a, b;
-  for (LINKPIECE* piece : group) {
-    if (piece->kind != PieceKind::kOpen || piece->count == 0) continue;
-    (std::find(piecesA_.begin(), piecesA_.end(), piece) != piecesA_.end() ? a : b).push_back(piece);
+// When one piece of the pair stands apart from its line while the other does not, the group's open pieces are
+// linked; otherwise a tall piece may still be two stacked ones, and what stays open is given up.
+void CLinkExp::DecidePair(const LINKPIECE& a, const LINKPIECE& b, const std::vector<LINKPIECE*>& group) {
+  bool apartA = StandsApart(1, a) || LineOrderBroken(1, a);
+  bool apartB = StandsApart(2, b) || LineOrderBroken(2, b);
+  const bool open = a.kind == PieceKind::kOpen && b.kind == PieceKind::kOpen;
+  if (open && apartA == apartB && !PairAnchored(a, b)) {
+    apartA = OutOfLineOrder(1, a);
+    apartB = OutOfLineOrder(2, b);
   }
-  if (a.size() == 1 && b.size() == 1) {
-    bool apartA = StandsApart(1, *a[0]) || LineOrderBroken(1, *a[0]);
-    bool apartB = StandsApart(2, *b[0]) || LineOrderBroken(2, *b[0]);
-    if (apartA == apartB && !PairAnchored(*a[0], *b[0])) {
-      apartA = OutOfLineOrder(1, *a[0]);
-      apartB = OutOfLineOrder(2, *b[0]);
+  if (apartA != apartB) {
+    for (LINKPIECE* piece : group) {
+      if (piece->kind == PieceKind::kOpen) piece->kind = PieceKind::kLinked;
     }
-    if (apartA != apartB) {
-      a[0]->kind = PieceKind::kLinked;
-      b[0]->kind = PieceKind::kLinked;
-      return;
-    }
+    return;
   }
   StackedPair(group);
 }
@@ -1387,7 +1396,8 @@ void CLinkExp::DropOversizePieces(int side, CVArray<int, int>& set) {
       const std::u16string_view text = res.GetRunText(large->first, large->first + large->count);
       int word_end = large->first;
       const int word_start = res.GetWord(&word_end);
-      const bool italic = (res.GetObj(large->first).letter.style & STY_ITALIC) != 0 && text != u"\uFFFD";
+      const bool italic =
+          (res.GetObj(large->first).letter.style & STY_ITALIC) != 0 && res.GetObjText(large->first) != u"\uFFFD";
       const bool overhung =
           large->first > word_start &&
           kOverhanging.find(res.GetObjText(large->first - 1).empty()
@@ -1556,8 +1566,10 @@ int CLinkExp::LineOfObject(const CVoteRes* res, int object, int hint) const {
     }
     return first_line;
   }
+  // The line copy may hold more or fewer lines than the difference spanned once linking has moved its pieces; the
+  // later lines shift by that change, the inverse of the way their rectangles are read (LineRect).
   const int copies = (side == 1 ? linesA_ : linesB_).GetCount();
-  return sync_line() + (last_line - first_line + 1) - copies;
+  return sync_line() - (last_line - first_line + 1) + copies;
 }
 
 CVRect CLinkExp::LineRect(int side, int line) const {

@@ -124,14 +124,14 @@ class CLinkExp {
   bool DropAccentPiece(int single_side, int single, const CVArray<int, int>& pair);
   bool ReachesNeighbourLine(int side, const LINKPIECE& piece) const;
   bool OneAgainstMany(int x_side, int p, int* best, CVArray<int, int>& set);
-  void MergeRun(int x_side, int single, CVArray<int, int>& set, int best, std::vector<LINKPIECE*>& group);
+  LINKPIECE* MergeRun(int x_side, int single, CVArray<int, int>& set, int best, std::vector<LINKPIECE*>& group);
   bool WordPasses(int side, int object) const;
   void StackedPair(const std::vector<LINKPIECE*>& group);
   bool StandsApart(int side, const LINKPIECE& piece) const;
   bool IsLineStartWord(int side, const LINKPIECE& piece, int other_object) const;
   bool GroupWordsPass(int side, const CVArray<int, int>& set) const;
   bool LineStartWord(CVArray<int, int>& setA, CVArray<int, int>& setB);
-  void DecidePair(const std::vector<LINKPIECE*>& group);
+  void DecidePair(const LINKPIECE& a, const LINKPIECE& b, const std::vector<LINKPIECE*>& group);
   std::vector<int> StrayPieces(int side) const;
   void MoveStrayPieces();
   bool SwapLineCrossers(CVArray<int, int>& listA, int at, CVArray<int, int>& listB, const int* startsA,

@@ -226,28 +226,30 @@ TEST_F(LinkRules, LineStatisticsLeaveOutSmallMarksAndTheExtremesOfLongLines) {
 
 // ---- Pieces across lines ----
 
+// The lines of the tests below as the first engine reads them, or crossed as the second one does.
+CVoteRes TwoLines(bool crossed) {
+  const Drawn cd[] = {{u"c", 150}, {u"d", 170, 100, 16, 30, crossed ? kWordEnd : kLineEnd}};
+  const Drawn ef[] = {{u"e", 100, 140}, {u"f", 120, 140, 16, 30, crossed ? kLineEnd : kWordEnd}};
+  const Drawn& c = crossed ? ef[0] : cd[0];
+  const Drawn& d = crossed ? ef[1] : cd[1];
+  const Drawn& e = crossed ? cd[0] : ef[0];
+  const Drawn& f = crossed ? cd[1] : ef[1];
+  return Draw({{u"a", 100},
+               {u"b", 120, 100, 16, 30, kWordEnd},
+               {u" ", 136},
+               c,
+               d,
+               e,
+               f,
+               {u" ", 136, 140},
+               {u"g", 150, 140},
+               {u"h", 170, 140, 16, 30, kLineEnd}});
+}
+
 // "ab cd|ef gh|" read by the second engine as "ab ef|cd gh|": each of the two middle words taken into the other line.
 TEST_F(LinkRules, WordsReadInTheOtherLineLeaveTheRightReadingAlone) {
-  a_ = Draw({{u"a", 100},
-             {u"b", 120, 100, 16, 30, kWordEnd},
-             {u" ", 136},
-             {u"c", 150},
-             {u"d", 170, 100, 16, 30, kLineEnd},
-             {u"e", 100, 140},
-             {u"f", 120, 140, 16, 30, kWordEnd},
-             {u" ", 136, 140},
-             {u"g", 150, 140},
-             {u"h", 170, 140, 16, 30, kLineEnd}});
-  b_ = Draw({{u"a", 100},
-             {u"b", 120, 100, 16, 30, kWordEnd},
-             {u" ", 136},
-             {u"e", 100, 140},
-             {u"f", 120, 140, 16, 30, kLineEnd},
-             {u"c", 150},
-             {u"d", 170, 100, 16, 30, kWordEnd},
-             {u" ", 136, 140},
-             {u"g", 150, 140},
-             {u"h", 170, 140, 16, 30, kLineEnd}});
+  a_ = TwoLines(false);
+  b_ = TwoLines(true);
   // Without a dictionary neither reading is better: nothing is changed.
   EXPECT_EQ(Conduct().GetCount(), 0);
   EXPECT_EQ(Applied(), Lines(a_));
@@ -264,6 +266,42 @@ TEST_F(LinkRules, WordsReadInTheOtherLineLeaveTheRightReadingAlone) {
     }
   }
   EXPECT_EQ(linked, 2);
+}
+
+// Where linking joins two lines of a side into one, the objects after the difference that stood on its last line
+// are on the joined line, and those of later lines keep their own lines.
+TEST_F(LinkRules, LinesJoinedByLinkingNumberTheObjectsAfterTheDifference) {
+  const std::initializer_list<Drawn> third = {{u"i", 100, 180}, {u"j", 120, 180, 16, 30, kLineEnd}};
+  a_ = TwoLines(false);
+  b_ = TwoLines(true);
+  for (CVoteRes* res : {&a_, &b_}) {
+    const CVoteRes line = Draw(third);
+    for (int k = 0; k < line.GetCount(); ++k) res->Append(line.GetObj(k), line.GetObjText(k).data(), 1);
+  }
+  Conduct();
+  CLinkExp* spanning = nullptr;
+  for (CLinkExp* expert : Experts()) {
+    if (expert->Start(1) <= 4 && expert->End(1) >= 5 && expert->End(1) < 8) spanning = expert;
+  }
+  ASSERT_NE(spanning, nullptr);
+  CLinkExp& expert = *spanning;
+  const CVoteRes* res = expert.Res(1);
+  const int last_inside = expert.End(1);
+  const int line_before = expert.LineOfObject(res, last_inside, -1);
+  // Join the difference's lines: no piece ends a line any more, and the line copy is made again from the pieces.
+  for (LINKPIECE* piece : expert.Pieces(1)) {
+    piece->before &= ~kGapLineEnd;
+    piece->after &= ~kGapLineEnd;
+  }
+  LineRecords records;
+  expert.LineStats(1, records);
+  const int joined = expert.LineOfObject(res, last_inside, -1);
+  EXPECT_EQ(joined, line_before - 1);
+  // "g" follows the difference on its last line; "i" stands on the next line.
+  EXPECT_EQ(expert.LineOfObject(res, 8, -1), joined);
+  EXPECT_EQ(expert.LineOfObject(res, 10, -1), joined + 1);
+  EXPECT_TRUE(expert.OnSameLine(res, -1, 8, last_inside));
+  EXPECT_FALSE(expert.OnSameLine(res, -1, 10, last_inside));
 }
 
 // ---- Drop capitals ----
@@ -404,6 +442,50 @@ TEST_F(LinkRules, ATallLetterOverTwoLinesGivesWayToTheLettersOfThoseLines) {
       EXPECT_NE(KindAt(expert, 1, 1), PieceKind::kAbsorbed);
     }
   }
+}
+
+// Three lines. The other engine puts the first s of the first line in the box of the second line and cuts that line's
+// comma and two g's as one piece: the first engine's "gg" stands against that piece and the moved s. Only the other
+// engine's pair stands out of its line's order, so the whole group is linked, the moved s with it.
+TEST_F(LinkRules, APairOutOfItsLineOrderLinksItsWholeGroup) {
+  a_ = Draw({{u"\uFFFD", 100},
+             {u"g", 120},
+             {u"s", 140},
+             {u" ", 160},
+             {u"s", 180, 100, 16, 30, kLineEnd},
+             {u",", 100, 140},
+             {u"g", 120, 140},
+             {u"g", 140, 140, 16, 30, kLineEnd},
+             {u"W", 100, 180},
+             {u"d", 120, 180},
+             {u"W", 140, 180, 0, 30},
+             {u"\uFFFD", 160, 180, 16, 30, kWordEnd},
+             {u"f", 180, 180},
+             {u"m", 200, 180},
+             {u",", 220, 180},
+             {u"e", 240, 180, 0, 30},
+             {u"\uFFFD", 260, 180, 0, 30, kLineEnd}});
+  b_ = Draw({{u"\uFFFD", 100},
+             {u"g", 120},
+             {u"s", 140, 140},
+             {u" ", 160},
+             {u"s", 180, 100, 16, 30, kLineEnd},
+             {u",", 125, 140},
+             {u"g", 120, 140, 16, 30, POS_LINE_END},
+             {u"g", 140, 140, 16, 30, kWordEnd},
+             {u"W", 100, 180},
+             {u"d", 120, 180},
+             {u"f", 180, 180},
+             {u"m", 200, 220},
+             {u",", 220, 180},
+             {u"e", 265, 180, 0, 30},
+             {u"\uFFFD", 260, 180, 0, 30, kLineEnd}});
+  Conduct();
+  ASSERT_EQ(Experts().GetCount(), 1);
+  const CLinkExp& expert = *Experts()[0];
+  EXPECT_EQ(KindAt(expert, 1, 6), PieceKind::kLinked);  // "gg"
+  EXPECT_EQ(KindAt(expert, 2, 5), PieceKind::kLinked);  // ",gg"
+  EXPECT_EQ(KindAt(expert, 2, 2), PieceKind::kLinked);  // the moved s
 }
 
 // ---- One piece against several ----
@@ -660,6 +742,41 @@ TEST_F(LinkRules, APlaceholderInsideARebuiltRunKeepsItsLetterAndLeavesNoneOver) 
   EXPECT_EQ(std::count(out.begin(), out.end(), u'b'), 1) << std::string(out.begin(), out.end());
   EXPECT_EQ(std::count(out.begin(), out.end(), u'\uFFFD'), 1);
   EXPECT_EQ(std::count(out.begin(), out.end(), u'|'), 2);
+}
+
+// ---- Oversize pieces ----
+
+// A tall blot at the start of a page, read by the other engine as a word of two narrow rejects, the first in italics.
+// The rejects make one piece much larger than the others of their group that stands over another: a reject piece that
+// ends its word, which is no dictionary word, is a misreading, and the italics of its first object, a lone reject, do
+// not keep it.
+TEST_F(LinkRules, AnOversizeRejectPieceIsJudgedAsAReject) {
+  a_ = Draw({{u"\uFFFD", 100, 100, 40, 70},
+             {u",", 120},
+             {u" ", 140},
+             {u"l", 160},
+             {u"m", 180, 100, 16, 30, kWordEnd},
+             {u"u", 200, 100, 0, 30, kLineEnd},
+             {u"f", 100, 140},
+             {u".", 120, 140},
+             {u"o", 140, 140, 0, 30, kWordEnd},
+             {u"d", 160, 140, 16, 30, kWordEnd},
+             {u"s", 180, 140, 16, 6, kLineEnd}});
+  b_ = Draw({{u"\uFFFD", 100, 100, 8, 70, 0, STY_ITALIC},
+             {u"\uFFFD", 108, 100, 8, 70, kWordEnd},
+             {u" ", 140},
+             {u"l", 160},
+             {u"m", 180, 100, 8, 30, kWordEnd},
+             {u"m", 188, 100, 8, 30, kWordEnd},
+             {u"u", 225, 100, 0, 30, kLineEnd},
+             {u"f", 100, 140, 8, 30},
+             {u"f", 108, 140, 8, 30},
+             {u".", 145, 140},
+             {u"o", 140, 140, 0, 30, kWordEnd},
+             {u"d", 160, 140, 16, 30, kLineEnd}});
+  Conduct();
+  ASSERT_GT(Experts().GetCount(), 0);
+  EXPECT_EQ(KindAt(*Experts()[0], 2, 0), PieceKind::kAbsorbed);
 }
 
 // ---- Seeded damage over several lines ----
