@@ -135,6 +135,8 @@ bool CVAgentSpell::TakeSpelledRun(CVSpellExpert& spell, int aStart, int aCount, 
   auto takeC = [&]() {
     int mFirst = 0, mN = 0;
     if (mapToWord(ca_, *a_, cStart, cCount, &mFirst, &mN)) {
+      // A's run grows to hold both its own objects and those that C's run maps to: keeping only the larger count
+      // from the earlier start would leave A's last letters in place beside C's, and the word would be written twice.
       int end = std::max(aStart + aCount, mFirst + mN);
       aStart = std::min(aStart, mFirst);
       aCount = end - aStart;
