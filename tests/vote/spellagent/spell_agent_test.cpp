@@ -785,19 +785,16 @@ TEST(SpellAgent, LetterSpacingOfTheWordBeforeASpacedRun) {
 // A Vietnamese d that another engine reads with a stroke takes the stroke where it begins the word, unless the rest
 // of the word is one that keeps the plain letter; a d inside a word is no such letter.
 TEST(SpellAgent, VietnameseStrokedD) {
-  struct Case {
-    std::u16string_view a, b, expected;
+  const AlignedCase cases[] = {
+      {"a stroked first letter", u"the da fox|", u"the \u0111a fox|", {}, u"the \u0111a fox "},
+      {"a word that keeps the plain d", u"the d\u00E2n fox|", u"the \u0111\u00E2n fox|", {}, u"the d\u00E2n fox "},
+      {"a word that keeps the plain d", u"the do fox|", u"the \u0111o fox|", {}, u"the do fox "},
+      {"a d inside the word", u"the xda fox|", u"the x\u0111a fox|", {}, u"the xda fox "},
   };
-  const Case cases[] = {
-      {u"the da fox|", u"the \u0111a fox|", u"the \u0111a fox "},
-      {u"the d\u00E2n fox|", u"the \u0111\u00E2n fox|", u"the d\u00E2n fox "},
-      {u"the do fox|", u"the \u0111o fox|", u"the do fox "},
-      {u"the xda fox|", u"the x\u0111a fox|", u"the xda fox "},
-  };
-  for (const Case& c : cases) {
+  for (const AlignedCase& c : cases) {
     SpellAgentCase vote({u"the", u"fox"});
     vote.EnableLanguage(LANG_VIE);
-    EXPECT_EQ(vote.VoteAligned(c.a, c.b), c.expected) << Utf8(c.a);
+    EXPECT_EQ(vote.VoteAligned(c.a, c.b), c.expected) << c.name;
   }
 }
 
