@@ -150,14 +150,9 @@ bool CVAgentSpell::CheckVietnameseHornU(const CVoteRes& other, const Side& other
 bool CVAgentSpell::CheckVietnamese(const SpellWord& w, int* next) {
   const CVoteRes& a = *a_;
   const CVoteRes& b = *b_;
-  auto strokeD = [&](const Side& aToX, uint8_t source) {
-    for (int i = w.aStart; i < w.pos; ++i) {
-      int m = mappedPosition(aToX, i);
-      if (CheckVietnameseD(i, m, source)) return true;
-    }
-    return false;
-  };
-  if (strokeD(ab_, kFromB) || (w.hasC && strokeD(ac_, kFromC))) {
+  // A stroked d begins a syllable: only the first letters of the words are compared.
+  bool strokedByB = w.bCount > 0 && CheckVietnameseD(w.aStart, w.bStart, kFromB);
+  if (strokedByB || (w.hasC && w.cCount > 0 && CheckVietnameseD(w.aStart, w.cStart, kFromC))) {
     *next = w.pos;
     return true;
   }

@@ -135,6 +135,8 @@ bool CVAgentSpell::TakeSpelledRun(CVSpellExpert& spell, int aStart, int aCount, 
   auto takeC = [&]() {
     int mFirst = 0, mN = 0;
     if (mapToWord(ca_, *a_, cStart, cCount, &mFirst, &mN)) {
+      // A's run grows to hold both its own objects and those that C's run maps to: keeping only the larger count
+      // from the earlier start would leave A's last letters in place beside C's, and the word would be written twice.
       int end = std::max(aStart + aCount, mFirst + mN);
       aStart = std::min(aStart, mFirst);
       aCount = end - aStart;
@@ -168,17 +170,20 @@ void CVAgentSpell::markSpacedWordsBefore(int aStart) {
     int wordEnd = p;
     int wordStart = wordSP(a, p, &wordEnd);
     if (wordEnd - wordStart >= 2) {
-      unsigned gaps = 0, widths = 0, n = 0;
+      // Letters that overlap count with their overlap, so that touching letters weigh against the spacing; a word
+      // whose letters overlap more than they stand apart is no letter-spaced word.
+      int gaps = 0;
+      unsigned widths = 0, n = 0;
       int i = wordStart;
       for (; i < wordEnd - 1 && left(a, i + 1) > left(a, i); ++i) {
         if (firstChar(a, i) == u'.') continue;
-        gaps += static_cast<unsigned>(std::max(0, left(a, i + 1) - left(a, i) - width(a, i)));
+        gaps += left(a, i + 1) - left(a, i) - width(a, i);
         widths += static_cast<unsigned>(width(a, i));
         ++n;
       }
-      if (n >= 1) {
+      if (n >= 1 && gaps >= 0) {
         widths += static_cast<unsigned>(width(a, i));
-        if (gaps / n >= widths * 3 / (n + 1) / 4) {
+        if (static_cast<unsigned>(gaps) / n >= widths * 3 / (n + 1) / 4) {
           for (int j = wordStart; j < wordEnd - 1; ++j)
             if (!endsWord(a, j)) AddObjection(j + 1, 0, 0, 0, kWordEnd, kFromB);
         }

@@ -2,6 +2,7 @@
 // small dictionary, and the test applies the agent's objections with a plain model of the decider.
 #include <gmock/gmock.h>
 
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -740,6 +741,60 @@ TEST(SpellAgent, TwoLetterWordsOfBInLetterSpacedText) {
       letter.width = 2;
     }
     EXPECT_EQ(Utf8(vote.VoteLetters(letters)), Utf8(c.expected)) << Utf8(c.b);
+  }
+}
+
+// A word before a letter-spaced run on its line is letter-spaced too when its letters stand, on average, at least
+// three quarters of their width apart: each of its letters but the last then gets a word end. Letters that overlap
+// count with their overlap, and a word whose letters overlap more than they stand apart is no letter-spaced word.
+TEST(SpellAgent, LetterSpacingOfTheWordBeforeASpacedRun) {
+  struct Case {
+    std::array<int, 3> gaps;  // between the four letters of "well", each 8 pixels wide
+    bool spaced;
+  };
+  // Three quarters of the mean width of the four letters is 6 pixels.
+  const Case cases[] = {
+      {{12, 12, 12}, true}, {{6, 6, 6}, true}, {{5, 6, 6}, false}, {{-4, 10, 10}, false}, {{-6, -6, 4}, false},
+  };
+  constexpr int kWell = 4;  // the index of the w of "well"
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.gaps));
+    SpellAgentCase vote({u"the", u"well", u"fox"});
+    // A reads the capitals of the run as one word, their gaps wider than they are; B reads them apart.
+    std::vector<CLetterCont> letters = SpellAgentCase::Drawn({u"the well T~O~D~A~Y fox|", u"the well T O D A Y fox|"});
+    for (int i = 0; i < 5; ++i) letters[0][kWell + 5 + i].width = 8;
+    int left = letters[0][kWell].left;
+    for (int i = 0; i < 4; ++i) {
+      LETTER& letter = letters[0][kWell + i];
+      letter.left = static_cast<decltype(letter.left)>(left);
+      letter.width = 8;
+      if (i < 3) left += 8 + c.gaps[static_cast<size_t>(i)];
+    }
+    vote.VoteLetters(letters);
+    std::vector<int> wordEnds;
+    for (int k = 0; k < vote.agent().GetObjectionCount(); ++k) {
+      const CVObjection& o = vote.agent().Objections()[k];
+      if (o.count == 0 && o.IsMark() && o.code == kToggleWordEnd && o.first > kWell && o.first < kWell + 4)
+        wordEnds.push_back(o.first);
+    }
+    const std::vector<int> expected = c.spaced ? std::vector<int>{kWell + 1, kWell + 2, kWell + 3} : std::vector<int>{};
+    EXPECT_EQ(wordEnds, expected);
+  }
+}
+
+// A Vietnamese d that another engine reads with a stroke takes the stroke where it begins the word, unless the rest
+// of the word is one that keeps the plain letter; a d inside a word is no such letter.
+TEST(SpellAgent, VietnameseStrokedD) {
+  const AlignedCase cases[] = {
+      {"a stroked first letter", u"the da fox|", u"the \u0111a fox|", {}, u"the \u0111a fox "},
+      {"a word that keeps the plain d", u"the d\u00E2n fox|", u"the \u0111\u00E2n fox|", {}, u"the d\u00E2n fox "},
+      {"a word that keeps the plain d", u"the do fox|", u"the \u0111o fox|", {}, u"the do fox "},
+      {"a d inside the word", u"the xda fox|", u"the x\u0111a fox|", {}, u"the xda fox "},
+  };
+  for (const AlignedCase& c : cases) {
+    SpellAgentCase vote({u"the", u"fox"});
+    vote.EnableLanguage(LANG_VIE);
+    EXPECT_EQ(vote.VoteAligned(c.a, c.b), c.expected) << c.name;
   }
 }
 
