@@ -743,5 +743,29 @@ TEST(SpellAgent, TwoLetterWordsOfBInLetterSpacedText) {
   }
 }
 
+// Digit groups that A reads glued and B spaced. B's spaces before a digit are drawn over that digit, as an engine
+// that puts its space boxes at the next letter does, so that the alignment links them. B's spacing is taken when
+// every group it closes holds two digits or more, brackets and all.
+TEST(SpellAgent, DigitGroupsThatBSpaces) {
+  struct Case {
+    std::u16string_view a, b, expected;
+  };
+  const Case cases[] = {
+      {u"the (12)~34~56 dog|", u"the (12) 34 56 dog|", u"the (12) 34 56 dog "},
+      {u"the (12)~3~456 dog|", u"the (12) 3 456 dog|", u"the (12)3456 dog "},
+  };
+  for (const Case& c : cases) {
+    SpellAgentCase vote(kWords);
+    std::vector<CLetterCont> letters = SpellAgentCase::Drawn({c.a, c.b});
+    CLetterCont& b = letters[1];
+    for (int i = 1; i + 1 < b.Count(); ++i) {
+      if (b[i].code != u' ' || b[i - 1].code == u' ' || b[i + 1].code < u'0' || b[i + 1].code > u'9') continue;
+      b[i].left = b[i + 1].left;
+      b[i].width = 2;
+    }
+    EXPECT_EQ(Utf8(vote.VoteLetters(letters)), Utf8(c.expected)) << Utf8(c.b);
+  }
+}
+
 }  // namespace
 }  // namespace velmora::test
