@@ -482,6 +482,34 @@ TEST(SpellAgent, RandomShiftedReadingsTakeEachLetterOnce) {
   }
 }
 
+// A space that the Zelto engine reads after a currency sign stays only where the other engines, which join sign and
+// number, leave a gap after the sign more than a quarter wider than their letters or than their gaps between digits.
+TEST(SpellAgent, ZeltoFirstSpaceAfterACurrencySign) {
+  constexpr int kEngineZelto = 15;
+  struct Case {
+    int shift;  // how much further right the second digit stands in the other readings
+    std::string expected;
+  };
+  // The gap after the sign is 14 pixels in the other readings; their gap between the digits 4, or 12 when shifted.
+  const Case cases[] = {{0, "the $ 25 dog"}, {8, "the $25 dog"}};
+  constexpr std::u16string_view kZelto = u"the $ 25 dog|", kJoined = u"the $~25 dog|";
+  for (const Case& c : cases) {
+    SpellAgentCase vote(kWords);
+    const SlotLayout layout({kZelto, kJoined, kJoined});
+    CLetterCont strong = layout.Letters(kZelto, kEngineZelto);
+    CLetterCont medium = layout.Letters(kJoined, kEngineSumbrak);
+    CLetterCont weak = layout.Letters(kJoined, kEngineTnd);
+    for (CLetterCont* letters : {&medium, &weak})
+      for (LETTER& letter : *letters)
+        if (letter.code == u'5') letter.left = static_cast<decltype(letter.left)>(letter.left + c.shift);
+    CLetterCont voted;
+    ASSERT_EQ(VoteUltoB(&voted, vote.page(), vote.check(), &strong, &medium, &weak), REC_OK);
+    std::u16string text = Text(voted);
+    while (!text.empty() && text.back() == u' ') text.pop_back();
+    EXPECT_EQ(Utf8(text), c.expected) << c.shift;
+  }
+}
+
 // The same readings with the roles turned: where A already reads the right text and B the damaged one, A stays.
 TEST(SpellAgent, RightReadingsOfAAreKept) {
   const std::pair<std::u16string_view, std::u16string_view> cases[] = {
