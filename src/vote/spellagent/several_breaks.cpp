@@ -132,8 +132,8 @@ bool CVAgentSpell::severalInA(CVSpellExpert& spell, const SpellWord& w, const Ru
   if (ca.digits >= la - 1 && !aFlag2 && equalIgnoringSpaces(ta, tb) &&
       spacesAtWideGaps(a, r.aStart, r.aCount, b, r.bStart, r.bCount))
     return replaceRun(r.bStart, r.bCount);
-  if (digitsDashesSlashes(ca, ta) && ca.digits + ca.slashes + ca.dashes + ca.brackets + ca.spaces == la &&
-      equalIgnoringSpaces(ta, tb) && 2 * s.breakGap > s.meanWidth) {
+  if (la > 0 && ca.digits + ca.slashes + ca.dashes + ca.brackets + ca.spaces == la && equalIgnoringSpaces(ta, tb) &&
+      2 * s.breakGap > s.meanWidth) {
     std::u16string_view inner = ta.size() > 2 ? ta.substr(1, ta.size() - 2) : std::u16string_view();
     bool dashed = ta.starts_with(u"-") && ta.ends_with(u"-") && !inner.empty() &&
                   std::all_of(inner.begin(), inner.end(), [](char16_t c) { return ChrUIsDigit(c); });

@@ -223,7 +223,7 @@ bool CVAgentSpell::zeltoSpaceInA(CVSpellExpert& spell, const SpellWord& w, int* 
   bool numberW1 = c1.digits > 0 && c1.digits + c1.periods + c1.commas == static_cast<int>(t1.size());
   if (t2 == u"$" && numberW1 && spaceGap > 3 * sa.ordinaryGap) return stands();
   if (t1.size() == 1 && (t1[0] == u'$' || t1[0] == u'\u00A3') &&
-      (4 * sb.breakGap > 5 * width(a, w1Start) || sb.breakGap > sb.ordinaryGap))
+      (4 * sb.breakGap > 5 * sb.meanWidth || 4 * sb.breakGap > 5 * sb.ordinaryGap))
     return stands();
   if (c1.letters == static_cast<int>(t1.size()) && (t2 == u"!" || t2 == u":" || t2 == u";") && g > 4 * sa.ordinaryGap)
     return stands();

@@ -483,6 +483,34 @@ TEST(SpellAgent, RandomShiftedReadingsTakeEachLetterOnce) {
   }
 }
 
+// A space that the Zelto engine reads after a currency sign stays only where the other engines, which join sign and
+// number, leave a gap after the sign more than a quarter wider than their letters or than their gaps between digits.
+TEST(SpellAgent, ZeltoFirstSpaceAfterACurrencySign) {
+  constexpr int kEngineZelto = 15;
+  struct Case {
+    int shift;  // how much further right the second digit stands in the other readings
+    std::string expected;
+  };
+  // The gap after the sign is 14 pixels in the other readings; their gap between the digits 4, or 12 when shifted.
+  const Case cases[] = {{0, "the $ 25 dog"}, {8, "the $25 dog"}};
+  constexpr std::u16string_view kZelto = u"the $ 25 dog|", kJoined = u"the $~25 dog|";
+  for (const Case& c : cases) {
+    SpellAgentCase vote(kWords);
+    const SlotLayout layout({kZelto, kJoined, kJoined});
+    CLetterCont strong = layout.Letters(kZelto, kEngineZelto);
+    CLetterCont medium = layout.Letters(kJoined, kEngineSumbrak);
+    CLetterCont weak = layout.Letters(kJoined, kEngineTnd);
+    for (CLetterCont* letters : {&medium, &weak})
+      for (LETTER& letter : *letters)
+        if (letter.code == u'5') letter.left = static_cast<decltype(letter.left)>(letter.left + c.shift);
+    CLetterCont voted;
+    ASSERT_EQ(VoteUltoB(&voted, vote.page(), vote.check(), &strong, &medium, &weak), REC_OK);
+    std::u16string text = Text(voted);
+    while (!text.empty() && text.back() == u' ') text.pop_back();
+    EXPECT_EQ(Utf8(text), c.expected) << c.shift;
+  }
+}
+
 // The same readings with the roles turned: where A already reads the right text and B the damaged one, A stays.
 TEST(SpellAgent, RightReadingsOfAAreKept) {
   const std::pair<std::u16string_view, std::u16string_view> cases[] = {
@@ -795,6 +823,30 @@ TEST(SpellAgent, VietnameseStrokedD) {
     SpellAgentCase vote({u"the", u"fox"});
     vote.EnableLanguage(LANG_VIE);
     EXPECT_EQ(vote.VoteAligned(c.a, c.b), c.expected) << c.name;
+  }
+}
+
+// Digit groups that A reads glued and B spaced. B's spaces before a digit are drawn over that digit, as an engine
+// that puts its space boxes at the next letter does, so that the alignment links them. B's spacing is taken when
+// every group it closes holds two digits or more, brackets and all.
+TEST(SpellAgent, DigitGroupsThatBSpaces) {
+  struct Case {
+    std::u16string_view a, b, expected;
+  };
+  const Case cases[] = {
+      {u"the (12)~34~56 dog|", u"the (12) 34 56 dog|", u"the (12) 34 56 dog "},
+      {u"the (12)~3~456 dog|", u"the (12) 3 456 dog|", u"the (12)3456 dog "},
+  };
+  for (const Case& c : cases) {
+    SpellAgentCase vote(kWords);
+    std::vector<CLetterCont> letters = SpellAgentCase::Drawn({c.a, c.b});
+    CLetterCont& b = letters[1];
+    for (int i = 1; i + 1 < b.Count(); ++i) {
+      if (b[i].code != u' ' || b[i - 1].code == u' ' || b[i + 1].code < u'0' || b[i + 1].code > u'9') continue;
+      b[i].left = b[i + 1].left;
+      b[i].width = 2;
+    }
+    EXPECT_EQ(Utf8(vote.VoteLetters(letters)), Utf8(c.expected)) << Utf8(c.b);
   }
 }
 
