@@ -275,8 +275,10 @@ TEST_F(CodedFiles, Jpeg2000LargestPictureTakesAFewTimesItsOwnSize) {
               Colours("opj_decompress -i big.j2k -allow-partial -c 0,1,2 -d 0,500,8400,524 -o o.ppm >log; cat o.ppm"));
 }
 
-// The file with the count of the first entry of `tag` in its first directory set to `count`.
-std::string WithEntryCount(std::string tiff, uint16_t tag, uint32_t count) {
+// The file with the first entry of `tag` in its first directory changed by `change`, which is given the file, a
+// writer of numbers in its byte order and the position of the entry.
+template <class Change>
+std::string WithEntry(std::string tiff, uint16_t tag, const Change& change) {
   const bool big = tiff[0] == 'M';
   const auto number = [&](size_t at, int bytes) {
     uint32_t value = 0;
@@ -284,15 +286,46 @@ std::string WithEntryCount(std::string tiff, uint16_t tag, uint32_t count) {
       value |= uint32_t{static_cast<uint8_t>(tiff[at + i])} << 8 * (big ? bytes - 1 - i : i);
     return value;
   };
-  constexpr size_t kEntryBytes = 12, kCountAt = 4;
+  const auto set = [&](size_t at, int bytes, uint32_t value) {
+    for (int i = 0; i < bytes; ++i) tiff[at + i] = static_cast<char>(value >> 8 * (big ? bytes - 1 - i : i));
+  };
+  constexpr size_t kEntryBytes = 12;
   const uint32_t directory = number(4, 4);
   for (uint32_t entry = 0; entry < number(directory, 2); ++entry) {
     const size_t at = directory + 2 + entry * kEntryBytes;
     if (number(at, 2) != tag) continue;
-    for (int i = 0; i < 4; ++i) tiff[at + kCountAt + i] = static_cast<char>(count >> 8 * (big ? 3 - i : i));
+    change(tiff, set, at);
     break;
   }
   return tiff;
+}
+
+std::string WithEntryCount(const std::string& tiff, uint16_t tag, uint32_t count) {
+  constexpr size_t kCountAt = 4;
+  return WithEntry(tiff, tag, [&](std::string&, const auto& set, size_t at) { set(at + kCountAt, 4, count); });
+}
+
+// The entry keeps its place but names another tag, so that the page lacks it.
+std::string WithoutEntry(const std::string& tiff, uint16_t tag) {
+  constexpr uint16_t kPrivateTag = 0xFDE8;
+  return WithEntry(tiff, tag, [&](std::string&, const auto& set, size_t at) { set(at, 2, kPrivateTag); });
+}
+
+// The entry holds these SHORT values, in its value field or at the end of the file.
+std::string WithShorts(const std::string& tiff, uint16_t tag, const std::vector<uint16_t>& values) {
+  return WithEntry(tiff, tag, [&](std::string& file, const auto& set, size_t at) {
+    constexpr int kShortType = 3;
+    constexpr size_t kValueAt = 8, kValueBytes = 4;
+    set(at + 2, 2, kShortType);
+    set(at + 4, 4, static_cast<uint32_t>(values.size()));
+    size_t place = at + kValueAt;
+    if (2 * values.size() > kValueBytes) {
+      set(place, 4, static_cast<uint32_t>(file.size()));
+      place = file.size();
+      file.resize(file.size() + 2 * values.size());
+    }
+    for (const uint16_t value : values) set(std::exchange(place, place + 2), 2, value);
+  });
 }
 
 // A colour map holds three values for each colour, and at least one colour.
@@ -305,6 +338,37 @@ TEST_F(CodedFiles, TiffColourMapsOfNoWholeColourAreRefused) {
     EXPECT_EQ(ImfLoadEx(File::OverBytes(BytesOf(WithEntryCount(palette, kColorMap, count))), 0, &image), result)
         << count;
   }
+}
+
+// Some writers give the index of a palette page one size for each colour; the size of the map tells that of an index.
+TEST_F(CodedFiles, PalettePagesOfThreeSampleSizesTakeTheirIndexSizeFromTheMap) {
+  constexpr uint16_t kBitsPerSample = 0x102, kSamplesPerPixel = 0x115;
+  Shell("pamdepth 1 c.pnm | pamdepth 255 | pamtotiff -indexbits=4 > p16.tif");
+  for (const std::string source : {"p", "p16"}) {
+    const ImagePtr original = Load(source + ".tif");
+    const std::string truth = Colours(original);
+    const std::string sizes = WithShorts(folder_.Read(source + ".tif"), kBitsPerSample, {8, 8, 8});
+    for (const std::string& tiff : {sizes, WithoutEntry(sizes, kSamplesPerPixel)}) {
+      ImagePtr image;
+      ASSERT_EQ(ImfLoadEx(File::OverBytes(BytesOf(tiff)), 0, &image), REC_OK) << source;
+      EXPECT_EQ(image->GetBitsPerPixel(), original->GetBitsPerPixel());
+      EXPECT_TRUE(Colours(image) == truth) << source;
+    }
+  }
+}
+
+// A page that lacks an entry it needs is refused for that, before what its other entries combine to.
+TEST_F(CodedFiles, TiffPagesWithoutTheirSizeAreRefusedForThatFirst) {
+  constexpr uint16_t kImageWidth = 0x100, kOrientation = 0x112, kYCbCrSubSampling = 0x212;
+  Shell("tiffcp -c jpeg:r -r 16 -p separate c.tif planes.tif");
+  const std::string subsampled =
+      WithShorts(WithEntry(folder_.Read("planes.tif"), kOrientation,
+                           [&](std::string&, const auto& set, size_t at) { set(at, 2, kYCbCrSubSampling); }),
+                 kYCbCrSubSampling, {2, 2});
+  ImagePtr image;
+  EXPECT_EQ(Load("planes.tif")->GetBitsPerPixel(), 24);
+  EXPECT_EQ(ImfLoadEx(File::OverBytes(BytesOf(subsampled)), 0, &image), IMF_NOTSUPPORTED_ERR);
+  EXPECT_EQ(ImfLoadEx(File::OverBytes(BytesOf(WithoutEntry(subsampled, kImageWidth))), 0, &image), IMF_TAGMISSING_ERR);
 }
 
 TEST_F(CodedFiles, OutsideToolsReadWhatWeWrite) {
