@@ -340,6 +340,17 @@ TEST_F(CodedFiles, TiffColourMapsOfNoWholeColourAreRefused) {
   }
 }
 
+// An entry whose count claims more values than the file holds has none, and the entries behind it still count.
+TEST_F(CodedFiles, TiffEntriesOfDamagedCountsLeaveTheOthers) {
+  constexpr uint16_t kDocumentName = 0x10D;
+  for (const std::string source : {"b", "c"}) {
+    const std::string damaged = WithEntryCount(folder_.Read(source + ".tif"), kDocumentName, 0x40000000);
+    ImagePtr image;
+    ASSERT_EQ(ImfLoadEx(File::OverBytes(BytesOf(damaged)), 0, &image), REC_OK) << source;
+    EXPECT_TRUE(Colours(image) == Colours("cat " + source + ".pnm")) << source;
+  }
+}
+
 // Some writers give the index of a palette page one size for each colour; the size of the map tells that of an index.
 TEST_F(CodedFiles, PalettePagesOfThreeSampleSizesTakeTheirIndexSizeFromTheMap) {
   constexpr uint16_t kBitsPerSample = 0x102, kSamplesPerPixel = 0x115;

@@ -94,9 +94,9 @@ class Interpreter {
     const bool colour = page_.photometric == kRgb || page_.photometric == kYCbCr;
     // Some writers give an index one size for each colour of its map; the map tells how large the index is.
     const bool palette_of_three = page_.photometric == kPalette && sizes.size() == 3;
-    const uint32_t samples = ifd_.Number(kSamplesPerPixel, sizes.size() > 1 && !palette_of_three ? sizes.size()
-                                                           : colour                              ? 3
-                                                                                                 : 1);
+    uint32_t samples_by_sizes = colour ? 3 : 1;
+    if (sizes.size() > 1 && !palette_of_three) samples_by_sizes = static_cast<uint32_t>(sizes.size());
+    const uint32_t samples = ifd_.Number(kSamplesPerPixel, samples_by_sizes);
     if (samples == 3 && page_.photometric == kBlackIsZero) page_.photometric = kRgb;
     if (!IsKnownCombination(samples)) {
       return RefuseEntry(kSamplesPerPixel,
