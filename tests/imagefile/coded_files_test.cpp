@@ -388,6 +388,8 @@ TEST_F(CodedFiles, OutsideToolsReadWhatWeWrite) {
     for (int format = FF_TIFNO; format <= FF_TIFLZW; ++format) {
       if (source != "b" && format >= FF_TIFHU && format <= FF_TIFG4) continue;
       ASSERT_EQ(Save(source, static_cast<IMF_FORMAT>(format), "x.tif"), REC_OK);
+      Shell("tiffinfo -D x.tif > /dev/null; tiffcp x.tif copy.tif");
+      EXPECT_EQ(folder_.Read("errors"), "") << source << " " << format;
       EXPECT_TRUE(Colours("tifftopnm -byrow x.tif") == truth) << source << " " << format;
       EXPECT_TRUE(Colours(Load("x.tif")) == truth) << source << " " << format;
     }
