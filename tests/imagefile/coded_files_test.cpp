@@ -11,6 +11,7 @@
 #include "imagefile/opening.h"
 #include "imagefile/page_editing.h"
 #include "imagefile/saving.h"
+#include "support/log.h"
 #include "tests/support/library.h"
 #include "tests/support/peak_memory.h"
 #include "tests/support/program.h"
@@ -338,6 +339,20 @@ TEST_F(CodedFiles, TiffColourMapsOfNoWholeColourAreRefused) {
     EXPECT_EQ(ImfLoadEx(File::OverBytes(BytesOf(WithEntryCount(palette, kColorMap, count))), 0, &image), result)
         << count;
   }
+}
+
+// The trace tells why a JPEG page is refused whose first strip holds no frame header.
+TEST_F(CodedFiles, JpegStripsWithoutAFrameAreRefused) {
+  Shell("tiffcp -c jpeg -r 16 c.tif jpeg.tif");
+  std::string tiff = folder_.Read("jpeg.tif");
+  const size_t frame = tiff.find("\xFF\xC0");
+  ASSERT_NE(frame, std::string::npos);
+  tiff[frame + 1] = '\xE0';  // an application segment of the same length
+  ASSERT_TRUE(SetLogFile(folder_.Path("trace.log")));
+  ImagePtr image;
+  EXPECT_EQ(ImfLoadEx(File::OverBytes(BytesOf(tiff)), 0, &image), IMF_READ_ERR);
+  SetLogFile("");
+  EXPECT_NE(folder_.Read("trace.log").find("Component number not found (Nf)!"), std::string::npos);
 }
 
 // An entry whose count claims more values than the file holds has none, and the entries behind it still count.
