@@ -453,6 +453,8 @@ TEST_F(CodedFiles, EditedPagesAreInOrder) {
   const std::string truth = Colours("pnmcat -tb b.pnm p.pnm c.pnm");
   const std::string pages = "tifftopnm -byrow x.tif | pamsplit - page%d && pnmcat -tb page?";
   EXPECT_TRUE(Colours(pages) == truth);
+  Shell("tiffinfo -D x.tif > /dev/null; tiffcp x.tif copy.tif");
+  EXPECT_EQ(folder_.Read("errors"), "");
   ASSERT_EQ(PackImageFile(folder_.Path("x.tif")), REC_OK);
   EXPECT_TRUE(Colours(pages) == truth);
 }
