@@ -366,6 +366,22 @@ TEST_F(CodedFiles, TiffEntriesOfDamagedCountsLeaveTheOthers) {
   }
 }
 
+// A page in strips is read in its strips, whatever tile size its directory also names.
+TEST_F(CodedFiles, StripsBesideATileSizeAreReadAsStrips) {
+  constexpr uint16_t kDocumentName = 0x10D, kImageDescription = 0x10E, kTileWidth = 0x142, kTileLength = 0x143;
+  const auto renamed = [](const std::string& tiff, uint16_t tag, uint16_t new_tag) {
+    return WithEntry(tiff, tag, [&](std::string&, const auto& set, size_t at) { set(at, 2, new_tag); });
+  };
+  for (const std::string source : {"b", "c"}) {
+    std::string tiff = renamed(folder_.Read(source + ".tif"), kDocumentName, kTileWidth);
+    tiff = WithShorts(renamed(tiff, kImageDescription, kTileLength), kTileWidth, {16});
+    tiff = WithShorts(tiff, kTileLength, {16});
+    ImagePtr image;
+    ASSERT_EQ(ImfLoadEx(File::OverBytes(BytesOf(tiff)), 0, &image), REC_OK) << source;
+    EXPECT_TRUE(Colours(image) == Colours("cat " + source + ".pnm")) << source;
+  }
+}
+
 // Some writers give the index of a palette page one size for each colour; the size of the map tells that of an index.
 TEST_F(CodedFiles, PalettePagesOfThreeSampleSizesTakeTheirIndexSizeFromTheMap) {
   constexpr uint16_t kBitsPerSample = 0x102, kSamplesPerPixel = 0x115;

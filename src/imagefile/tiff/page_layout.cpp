@@ -203,7 +203,8 @@ class Interpreter {
                     "Tile size is too big (tile width = %i, image width = %i, tile height = %i, image height = %i)!",
                     tile_width, page_.width, tile_length, page_.height);
     }
-    const auto offsets = ifd_.Numbers(ifd_.Has(kStripOffsets) ? kStripOffsets : kTileOffsets);
+    const bool in_strips = ifd_.Has(kStripOffsets);
+    const auto offsets = ifd_.Numbers(in_strips ? kStripOffsets : kTileOffsets);
     const auto counts = ifd_.Numbers(ifd_.Has(kStripByteCounts) ? kStripByteCounts : kTileByteCounts);
     page_.offsets.assign(offsets.begin(), offsets.end());
     page_.counts.assign(counts.begin(), counts.end());
@@ -211,7 +212,8 @@ class Interpreter {
       page_.counts = {static_cast<uint32_t>(std::min<uint64_t>(file_size, UINT32_MAX))};
     if (page_.counts.size() < offsets.size()) return TooFewEntries();
 
-    page_.tiled = tile_width > 0 && tile_length > 0;
+    // A tile size beside strip offsets describes no tiles: the page is read in its strips.
+    page_.tiled = !in_strips && tile_width > 0 && tile_length > 0;
     if (page_.tiled) {
       page_.segment_width = tile_width;
       page_.segment_height = tile_length;
