@@ -100,6 +100,8 @@ void PageWriter::DescribePage(const tagIMAGE& description) {
     Set(kImageDescription, kAscii, std::vector<uint32_t>(text.c_str(), text.c_str() + text.size() + 1));
   }
   if (photometric != kPalette) return;
+  // As many colours as the index size can name, each scaled to the full 16 bits, so that other readers see the
+  // brightest value as brightest.
   const size_t colours = size_t{1} << bits;
   std::vector<uint32_t> map(3 * colours);
   for (size_t i = 0; i < map.size(); ++i)
