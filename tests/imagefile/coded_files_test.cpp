@@ -355,6 +355,38 @@ TEST_F(CodedFiles, JpegStripsWithoutAFrameAreRefused) {
   EXPECT_NE(folder_.Read("trace.log").find("Component number not found (Nf)!"), std::string::npos);
 }
 
+// An old-style JPEG page whose Huffman table is cut off by the end of the file is refused, and the trace tells which
+// part of the table is missing.
+TEST_F(CodedFiles, OldStyleJpegTablesCutShortAreRefused) {
+  constexpr uint32_t kEntries = 11, kTablesAt = 8 + 2 + 12 * kEntries + 4, kTableBytes = 64;
+  constexpr uint32_t kDcTableAt = kTablesAt + kTableBytes;
+  const auto page = [&](uint32_t dc_table_bytes) {
+    ByteWriter file;
+    file.WriteBytes(Bytes{'I', 'I', 42, 0});
+    file.Write(uint32_t{8});
+    const std::pair<uint16_t, uint32_t> entries[kEntries] = {
+        {256, 16}, {257, 16},          {258, 8},         {259, 6},          {262, 1},        {273, kTablesAt},
+        {277, 1},  {279, kTableBytes}, {519, kTablesAt}, {520, kDcTableAt}, {521, kTablesAt}};
+    file.Write<uint16_t>(kEntries);
+    for (const auto& [tag, value] : entries) file.Write(std::array<uint32_t, 3>{tag | 4u << 16, 1, value});
+    file.Write(0);
+    file.WriteZeros(kTableBytes);
+    Bytes dc(dc_table_bytes);
+    if (!dc.empty()) dc[0] = 1;  // one code of one bit, whose value is missing
+    file.WriteBytes(dc);
+    return file.Release();
+  };
+  const std::string at = std::to_string(kDcTableAt) + "!";
+  for (const auto& [bytes, reason] : {std::pair{8u, "Can't read BITS field for Huffmant table at " + at},
+                                      std::pair{16u, "Can't read VALUES field to Huffmant table at " + at}}) {
+    ASSERT_TRUE(SetLogFile(folder_.Path("trace.log")));
+    ImagePtr image;
+    EXPECT_EQ(ImfLoadEx(File::OverBytes(page(bytes)), 0, &image), IMF_READ_ERR);
+    SetLogFile("");
+    EXPECT_NE(folder_.Read("trace.log").find(reason), std::string::npos) << reason;
+  }
+}
+
 // An entry whose count claims more values than the file holds has none, and the entries behind it still count.
 TEST_F(CodedFiles, TiffEntriesOfDamagedCountsLeaveTheOthers) {
   constexpr uint16_t kDocumentName = 0x10D;

@@ -218,10 +218,10 @@ class OldJpegHeader {
       ByteReader reader(data);
       const ByteSpan table = huffman ? TakeHuffmanTable(reader) : reader.Take(kQuantizers);
       if (!reader.Ok()) {
-        return Refuse(
-            IMF_READ_ERR,
-            huffman ? "Can't read VALUES field to Huffmant table at %i!" : "Can't read quantization table at %i!",
-            offsets[i]);
+        const char* reason = !huffman                     ? "Can't read quantization table at %i!"
+                             : data.size() < kCodeLengths ? "Can't read BITS field for Huffmant table at %i!"
+                                                          : "Can't read VALUES field to Huffmant table at %i!";
+        return Refuse(IMF_READ_ERR, reason, offsets[i]);
       }
       const size_t index = std::ranges::find(set.tables, Bytes(table.begin(), table.end())) - set.tables.begin();
       if (huffman && index == kBaselineHuffmanTables) {
