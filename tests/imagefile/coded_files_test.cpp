@@ -11,6 +11,7 @@
 #include "imagefile/opening.h"
 #include "imagefile/page_editing.h"
 #include "imagefile/saving.h"
+#include "support/log.h"
 #include "tests/support/library.h"
 #include "tests/support/peak_memory.h"
 #include "tests/support/program.h"
@@ -275,8 +276,10 @@ TEST_F(CodedFiles, Jpeg2000LargestPictureTakesAFewTimesItsOwnSize) {
               Colours("opj_decompress -i big.j2k -allow-partial -c 0,1,2 -d 0,500,8400,524 -o o.ppm >log; cat o.ppm"));
 }
 
-// The file with the count of the first entry of `tag` in its first directory set to `count`.
-std::string WithEntryCount(std::string tiff, uint16_t tag, uint32_t count) {
+// The file with the first entry of `tag` in its first directory changed by `change`, which is given the file, a
+// writer of numbers in its byte order and the position of the entry.
+template <class Change>
+std::string WithEntry(std::string tiff, uint16_t tag, const Change& change) {
   const bool big = tiff[0] == 'M';
   const auto number = [&](size_t at, int bytes) {
     uint32_t value = 0;
@@ -284,15 +287,46 @@ std::string WithEntryCount(std::string tiff, uint16_t tag, uint32_t count) {
       value |= uint32_t{static_cast<uint8_t>(tiff[at + i])} << 8 * (big ? bytes - 1 - i : i);
     return value;
   };
-  constexpr size_t kEntryBytes = 12, kCountAt = 4;
+  const auto set = [&](size_t at, int bytes, uint32_t value) {
+    for (int i = 0; i < bytes; ++i) tiff[at + i] = static_cast<char>(value >> 8 * (big ? bytes - 1 - i : i));
+  };
+  constexpr size_t kEntryBytes = 12;
   const uint32_t directory = number(4, 4);
   for (uint32_t entry = 0; entry < number(directory, 2); ++entry) {
     const size_t at = directory + 2 + entry * kEntryBytes;
     if (number(at, 2) != tag) continue;
-    for (int i = 0; i < 4; ++i) tiff[at + kCountAt + i] = static_cast<char>(count >> 8 * (big ? 3 - i : i));
+    change(tiff, set, at);
     break;
   }
   return tiff;
+}
+
+std::string WithEntryCount(const std::string& tiff, uint16_t tag, uint32_t count) {
+  constexpr size_t kCountAt = 4;
+  return WithEntry(tiff, tag, [&](std::string&, const auto& set, size_t at) { set(at + kCountAt, 4, count); });
+}
+
+// The entry keeps its place but names another tag, so that the page lacks it.
+std::string WithoutEntry(const std::string& tiff, uint16_t tag) {
+  constexpr uint16_t kPrivateTag = 0xFDE8;
+  return WithEntry(tiff, tag, [&](std::string&, const auto& set, size_t at) { set(at, 2, kPrivateTag); });
+}
+
+// The entry holds these SHORT values, in its value field or at the end of the file.
+std::string WithShorts(const std::string& tiff, uint16_t tag, const std::vector<uint16_t>& values) {
+  return WithEntry(tiff, tag, [&](std::string& file, const auto& set, size_t at) {
+    constexpr int kShortType = 3;
+    constexpr size_t kValueAt = 8, kValueBytes = 4;
+    set(at + 2, 2, kShortType);
+    set(at + 4, 4, static_cast<uint32_t>(values.size()));
+    size_t place = at + kValueAt;
+    if (2 * values.size() > kValueBytes) {
+      set(place, 4, static_cast<uint32_t>(file.size()));
+      place = file.size();
+      file.resize(file.size() + 2 * values.size());
+    }
+    for (const uint16_t value : values) set(std::exchange(place, place + 2), 2, value);
+  });
 }
 
 // A colour map holds three values for each colour, and at least one colour.
@@ -307,12 +341,118 @@ TEST_F(CodedFiles, TiffColourMapsOfNoWholeColourAreRefused) {
   }
 }
 
+// The trace tells why a JPEG page is refused whose first strip holds no frame header.
+TEST_F(CodedFiles, JpegStripsWithoutAFrameAreRefused) {
+  Shell("tiffcp -c jpeg -r 16 c.tif jpeg.tif");
+  std::string tiff = folder_.Read("jpeg.tif");
+  const size_t frame = tiff.find("\xFF\xC0");
+  ASSERT_NE(frame, std::string::npos);
+  tiff[frame + 1] = '\xE0';  // an application segment of the same length
+  ASSERT_TRUE(SetLogFile(folder_.Path("trace.log")));
+  ImagePtr image;
+  EXPECT_EQ(ImfLoadEx(File::OverBytes(BytesOf(tiff)), 0, &image), IMF_READ_ERR);
+  SetLogFile("");
+  EXPECT_NE(folder_.Read("trace.log").find("Component number not found (Nf)!"), std::string::npos);
+}
+
+// An old-style JPEG page whose Huffman table is cut off by the end of the file is refused, and the trace tells which
+// part of the table is missing.
+TEST_F(CodedFiles, OldStyleJpegTablesCutShortAreRefused) {
+  constexpr uint32_t kEntries = 11, kTablesAt = 8 + 2 + 12 * kEntries + 4, kTableBytes = 64;
+  constexpr uint32_t kDcTableAt = kTablesAt + kTableBytes;
+  const auto page = [&](uint32_t dc_table_bytes) {
+    ByteWriter file;
+    file.WriteBytes(Bytes{'I', 'I', 42, 0});
+    file.Write(uint32_t{8});
+    const std::pair<uint16_t, uint32_t> entries[kEntries] = {
+        {256, 16}, {257, 16},          {258, 8},         {259, 6},          {262, 1},        {273, kTablesAt},
+        {277, 1},  {279, kTableBytes}, {519, kTablesAt}, {520, kDcTableAt}, {521, kTablesAt}};
+    file.Write<uint16_t>(kEntries);
+    for (const auto& [tag, value] : entries) file.Write(std::array<uint32_t, 3>{tag | 4u << 16, 1, value});
+    file.Write(0);
+    file.WriteZeros(kTableBytes);
+    Bytes dc(dc_table_bytes);
+    if (!dc.empty()) dc[0] = 1;  // one code of one bit, whose value is missing
+    file.WriteBytes(dc);
+    return file.Release();
+  };
+  const std::string at = std::to_string(kDcTableAt) + "!";
+  for (const auto& [bytes, reason] : {std::pair{8u, "Can't read BITS field for Huffmant table at " + at},
+                                      std::pair{16u, "Can't read VALUES field to Huffmant table at " + at}}) {
+    ASSERT_TRUE(SetLogFile(folder_.Path("trace.log")));
+    ImagePtr image;
+    EXPECT_EQ(ImfLoadEx(File::OverBytes(page(bytes)), 0, &image), IMF_READ_ERR);
+    SetLogFile("");
+    EXPECT_NE(folder_.Read("trace.log").find(reason), std::string::npos) << reason;
+  }
+}
+
+// An entry whose count claims more values than the file holds has none, and the entries behind it still count.
+TEST_F(CodedFiles, TiffEntriesOfDamagedCountsLeaveTheOthers) {
+  constexpr uint16_t kDocumentName = 0x10D;
+  for (const std::string source : {"b", "c"}) {
+    const std::string damaged = WithEntryCount(folder_.Read(source + ".tif"), kDocumentName, 0x40000000);
+    ImagePtr image;
+    ASSERT_EQ(ImfLoadEx(File::OverBytes(BytesOf(damaged)), 0, &image), REC_OK) << source;
+    EXPECT_TRUE(Colours(image) == Colours("cat " + source + ".pnm")) << source;
+  }
+}
+
+// A page in strips is read in its strips, whatever tile size its directory also names.
+TEST_F(CodedFiles, StripsBesideATileSizeAreReadAsStrips) {
+  constexpr uint16_t kDocumentName = 0x10D, kImageDescription = 0x10E, kTileWidth = 0x142, kTileLength = 0x143;
+  const auto renamed = [](const std::string& tiff, uint16_t tag, uint16_t new_tag) {
+    return WithEntry(tiff, tag, [&](std::string&, const auto& set, size_t at) { set(at, 2, new_tag); });
+  };
+  for (const std::string source : {"b", "c"}) {
+    std::string tiff = renamed(folder_.Read(source + ".tif"), kDocumentName, kTileWidth);
+    tiff = WithShorts(renamed(tiff, kImageDescription, kTileLength), kTileWidth, {16});
+    tiff = WithShorts(tiff, kTileLength, {16});
+    ImagePtr image;
+    ASSERT_EQ(ImfLoadEx(File::OverBytes(BytesOf(tiff)), 0, &image), REC_OK) << source;
+    EXPECT_TRUE(Colours(image) == Colours("cat " + source + ".pnm")) << source;
+  }
+}
+
+// Some writers give the index of a palette page one size for each colour; the size of the map tells that of an index.
+TEST_F(CodedFiles, PalettePagesOfThreeSampleSizesTakeTheirIndexSizeFromTheMap) {
+  constexpr uint16_t kBitsPerSample = 0x102, kSamplesPerPixel = 0x115;
+  Shell("pamdepth 1 c.pnm | pamdepth 255 | pamtotiff -indexbits=4 > p16.tif");
+  for (const std::string source : {"p", "p16"}) {
+    const ImagePtr original = Load(source + ".tif");
+    const std::string truth = Colours(original);
+    const std::string sizes = WithShorts(folder_.Read(source + ".tif"), kBitsPerSample, {8, 8, 8});
+    for (const std::string& tiff : {sizes, WithoutEntry(sizes, kSamplesPerPixel)}) {
+      ImagePtr image;
+      ASSERT_EQ(ImfLoadEx(File::OverBytes(BytesOf(tiff)), 0, &image), REC_OK) << source;
+      EXPECT_EQ(image->GetBitsPerPixel(), original->GetBitsPerPixel());
+      EXPECT_TRUE(Colours(image) == truth) << source;
+    }
+  }
+}
+
+// A page that lacks an entry it needs is refused for that, before what its other entries combine to.
+TEST_F(CodedFiles, TiffPagesWithoutTheirSizeAreRefusedForThatFirst) {
+  constexpr uint16_t kImageWidth = 0x100, kOrientation = 0x112, kYCbCrSubSampling = 0x212;
+  Shell("tiffcp -c jpeg:r -r 16 -p separate c.tif planes.tif");
+  const std::string subsampled =
+      WithShorts(WithEntry(folder_.Read("planes.tif"), kOrientation,
+                           [&](std::string&, const auto& set, size_t at) { set(at, 2, kYCbCrSubSampling); }),
+                 kYCbCrSubSampling, {2, 2});
+  ImagePtr image;
+  EXPECT_EQ(Load("planes.tif")->GetBitsPerPixel(), 24);
+  EXPECT_EQ(ImfLoadEx(File::OverBytes(BytesOf(subsampled)), 0, &image), IMF_NOTSUPPORTED_ERR);
+  EXPECT_EQ(ImfLoadEx(File::OverBytes(BytesOf(WithoutEntry(subsampled, kImageWidth))), 0, &image), IMF_TAGMISSING_ERR);
+}
+
 TEST_F(CodedFiles, OutsideToolsReadWhatWeWrite) {
   for (const std::string source : {"b", "g", "n", "g4", "p", "p4", "c"}) {
     const std::string truth = Colours("cat " + source + ".pnm");
     for (int format = FF_TIFNO; format <= FF_TIFLZW; ++format) {
       if (source != "b" && format >= FF_TIFHU && format <= FF_TIFG4) continue;
       ASSERT_EQ(Save(source, static_cast<IMF_FORMAT>(format), "x.tif"), REC_OK);
+      Shell("tiffinfo -D x.tif > /dev/null; tiffcp x.tif copy.tif");
+      EXPECT_EQ(folder_.Read("errors"), "") << source << " " << format;
       EXPECT_TRUE(Colours("tifftopnm -byrow x.tif") == truth) << source << " " << format;
       EXPECT_TRUE(Colours(Load("x.tif")) == truth) << source << " " << format;
     }
@@ -361,6 +501,8 @@ TEST_F(CodedFiles, EditedPagesAreInOrder) {
   const std::string truth = Colours("pnmcat -tb b.pnm p.pnm c.pnm");
   const std::string pages = "tifftopnm -byrow x.tif | pamsplit - page%d && pnmcat -tb page?";
   EXPECT_TRUE(Colours(pages) == truth);
+  Shell("tiffinfo -D x.tif > /dev/null; tiffcp x.tif copy.tif");
+  EXPECT_EQ(folder_.Read("errors"), "");
   ASSERT_EQ(PackImageFile(folder_.Path("x.tif")), REC_OK);
   EXPECT_TRUE(Colours(pages) == truth);
 }

@@ -38,7 +38,8 @@ struct IfdEntry {
   bool HasValuesAtOffset() const { return ValueBytes() > kInlineBytes; }
   // Fills the sequences of the entry's type from its ValueBytes() bytes.
   void DecodeValues(ByteSpan data, std::endian order);
-  // The text of an ASCII entry, up to its first zero.
+  // The text of an ASCII entry, up to its first zero. A text that lacks its terminating zero is kept whole rather
+  // than losing its last character.
   std::string Text() const;
 
   uint16_t tag = 0;

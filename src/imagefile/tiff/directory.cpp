@@ -104,7 +104,13 @@ RECERR Directory::Read(const File& file, std::endian order, uint32_t offset, siz
   while (reader.Holds(IfdEntry::kSize)) {
     IfdEntry entry(reader);
     const uint64_t size = entry.ValueBytes();
-    if (size > std::min(file_size, allowance)) break;
+    if (size > std::min(file_size, allowance)) {
+      // The count is damaged: the entry is kept without values, and the entries behind it still describe the page.
+      Trace(LogModule::kImageFile, "The %i. entry claims more values than the file holds!",
+            static_cast<int>(entries.size()));
+      entries.push_back(std::move(entry));
+      continue;
+    }
     allowance -= size;
     if (entry.HasValuesAtOffset()) {
       Bytes values = ReadRange(file, entry.offset, size);

@@ -87,7 +87,8 @@ struct IfdChain {
 };
 
 struct Directory {
-  // Entries behind one that is cut off are left out. Values beyond the end of the file are zeros.
+  // Entries behind one that is cut off are left out. Values beyond the end of the file are zeros; an entry that claims
+  // more values than the file holds has none.
   RECERR Read(const File& file, std::endian order, uint32_t offset, size_t most_entries = SIZE_MAX);
 
   const IfdEntry* Find(uint16_t tag) const;

@@ -218,10 +218,10 @@ class OldJpegHeader {
       ByteReader reader(data);
       const ByteSpan table = huffman ? TakeHuffmanTable(reader) : reader.Take(kQuantizers);
       if (!reader.Ok()) {
-        return Refuse(
-            IMF_READ_ERR,
-            huffman ? "Can't read VALUES field to Huffmant table at %i!" : "Can't read quantization table at %i!",
-            offsets[i]);
+        const char* reason = !huffman                     ? "Can't read quantization table at %i!"
+                             : data.size() < kCodeLengths ? "Can't read BITS field for Huffmant table at %i!"
+                                                          : "Can't read VALUES field to Huffmant table at %i!";
+        return Refuse(IMF_READ_ERR, reason, offsets[i]);
       }
       const size_t index = std::ranges::find(set.tables, Bytes(table.begin(), table.end())) - set.tables.begin();
       if (huffman && index == kBaselineHuffmanTables) {
@@ -326,7 +326,9 @@ RECERR CheckFirstSegment(const File& file, const PageLayout& page) {
   const auto marker = std::ranges::find_if(data, [](uint8_t byte) { return byte != kMarkerStart; });
   if (marker == data.end()) return Refuse(IMF_READ_ERR, "Can't read SOI marker for new JPEG!");
   if (*marker != kSoi) return Refuse(IMF_FILETYPE_ERR, "Invalid SOI marker for new JPEG!");
-  return ReadFrame(data).components == page.SamplesInPlane() ? REC_OK : ComponentMismatch();
+  const int components = ReadFrame(data).components;
+  if (components == 0) return Refuse(IMF_READ_ERR, "Component number not found (Nf)!");
+  return components == page.SamplesInPlane() ? REC_OK : ComponentMismatch();
 }
 
 // Appends the entropy-coded data of a strip: without a scan header of its own, and with restart markers that count

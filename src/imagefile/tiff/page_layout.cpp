@@ -19,6 +19,7 @@ class Interpreter {
     RETURN_IF_FAILED(ReadColourMap());
     RETURN_IF_FAILED(ReadSubsampling());
     RETURN_IF_FAILED(ReadSize());
+    RETURN_IF_FAILED(CheckPlanesAndSubsampling());
     RETURN_IF_FAILED(ReadSegments(file_size));
     ReadResolution();
     return REC_OK;
@@ -91,15 +92,25 @@ class Interpreter {
           sizes.size());
     }
     const bool colour = page_.photometric == kRgb || page_.photometric == kYCbCr;
-    const uint32_t samples = ifd_.Number(kSamplesPerPixel, sizes.size() > 1 ? sizes.size() : colour ? 3 : 1);
+    // Some writers give an index one size for each colour of its map; the map tells how large the index is.
+    const bool palette_of_three = page_.photometric == kPalette && sizes.size() == 3;
+    uint32_t samples_by_sizes = colour ? 3 : 1;
+    if (sizes.size() > 1 && !palette_of_three) samples_by_sizes = static_cast<uint32_t>(sizes.size());
+    const uint32_t samples = ifd_.Number(kSamplesPerPixel, samples_by_sizes);
     if (samples == 3 && page_.photometric == kBlackIsZero) page_.photometric = kRgb;
     if (!IsKnownCombination(samples)) {
       return RefuseEntry(kSamplesPerPixel,
                          "Samples per pixel (value is %i) (tag 0x115) is not supported in the %i. entry!", samples);
     }
-    const uint32_t bits = ifd_.Number(kBitsPerSample, 1);
+    uint32_t bits = ifd_.Number(kBitsPerSample, 1);
     bool known = samples == 1 ? (bits >= 1 && bits <= 8) || bits == 16 : bits == 4 || bits == 8;
-    known &= std::ranges::all_of(sizes, [&](uint32_t size) { return size == bits; });
+    const bool sized_by_map = palette_of_three && samples == 1;
+    if (sized_by_map) {
+      constexpr size_t kSixteenColours = 3 * 16;
+      known = std::ranges::all_of(sizes, [](uint32_t size) { return size == 4 || size == 8; });
+      bits = ifd_.Numbers(kColorMap).size() == kSixteenColours ? 4 : 8;
+    }
+    known &= sized_by_map || std::ranges::all_of(sizes, [&](uint32_t size) { return size == bits; });
     if (!known || (IsFax() && bits != 1) || (IsJpeg() && bits != 8)) {
       return RefuseEntry(kBitsPerSample, "Bits per sample (value is %i) (tag 0xFE) is not supported in the %i. entry!",
                          bits);
@@ -159,6 +170,10 @@ class Interpreter {
       page_.subsampling_x = factors[0];
       page_.subsampling_y = factors[1];
     }
+    return REC_OK;
+  }
+
+  RECERR CheckPlanesAndSubsampling() const {
     if (IsJpeg() && page_.separate_planes && page_.subsampling_x * page_.subsampling_y != 1) {
       return Refuse(IMF_NOTSUPPORTED_ERR, "Mixing of color planes and subsampling is not supported!");
     }
@@ -188,7 +203,8 @@ class Interpreter {
                     "Tile size is too big (tile width = %i, image width = %i, tile height = %i, image height = %i)!",
                     tile_width, page_.width, tile_length, page_.height);
     }
-    const auto offsets = ifd_.Numbers(ifd_.Has(kStripOffsets) ? kStripOffsets : kTileOffsets);
+    const bool in_strips = ifd_.Has(kStripOffsets);
+    const auto offsets = ifd_.Numbers(in_strips ? kStripOffsets : kTileOffsets);
     const auto counts = ifd_.Numbers(ifd_.Has(kStripByteCounts) ? kStripByteCounts : kTileByteCounts);
     page_.offsets.assign(offsets.begin(), offsets.end());
     page_.counts.assign(counts.begin(), counts.end());
@@ -196,7 +212,8 @@ class Interpreter {
       page_.counts = {static_cast<uint32_t>(std::min<uint64_t>(file_size, UINT32_MAX))};
     if (page_.counts.size() < offsets.size()) return TooFewEntries();
 
-    page_.tiled = tile_width > 0 && tile_length > 0;
+    // A tile size beside strip offsets describes no tiles: the page is read in its strips.
+    page_.tiled = !in_strips && tile_width > 0 && tile_length > 0;
     if (page_.tiled) {
       page_.segment_width = tile_width;
       page_.segment_height = tile_length;

@@ -90,12 +90,18 @@ void PageWriter::DescribePage(const tagIMAGE& description) {
   Set(kStripByteCounts, kLong, {0});
   Set(kXResolution, kRational, {static_cast<uint32_t>(description.resolution.cx), 1});
   Set(kYResolution, kRational, {static_cast<uint32_t>(description.resolution.cy), 1});
-  Set(kT4Options, kLong, {uint32_t{CCITT_OPTION_ALIGNED_EOL} | (format_ == FF_TIFG32 ? uint32_t{CCITT_OPTION_2D} : 0)});
+  // The options belong to T.4 data: on a page of any other compression other readers warn of the entry.
+  if (format_ == FF_TIFG31 || format_ == FF_TIFG32) {
+    Set(kT4Options, kLong,
+        {uint32_t{CCITT_OPTION_ALIGNED_EOL} | (format_ == FF_TIFG32 ? uint32_t{CCITT_OPTION_2D} : 0)});
+  }
   Set(kResolutionUnit, kShort, {kInch});
   if (const std::string& text = file_.pDescription; !text.empty()) {
     Set(kImageDescription, kAscii, std::vector<uint32_t>(text.c_str(), text.c_str() + text.size() + 1));
   }
   if (photometric != kPalette) return;
+  // As many colours as the index size can name, each scaled to the full 16 bits, so that other readers see the
+  // brightest value as brightest.
   const size_t colours = size_t{1} << bits;
   std::vector<uint32_t> map(3 * colours);
   for (size_t i = 0; i < map.size(); ++i)
