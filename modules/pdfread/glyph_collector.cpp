@@ -226,7 +226,17 @@ void GlyphCollector::ReportSpan() {
     append_units(stated, units, false);
   }
   if (own == stated) {
-    for (GlyphEvent& event : glyphs) Report(std::move(event));
+    // Where each glyph is one plain letter that its own code gives as a presentation form, as a browser draws Arabic,
+    // the letters are the span's: the merge writes the codes it is given, and a presentation form is no letter.
+    const bool letter_each = std::ranges::all_of(glyphs, [&](const GlyphEvent& event) {
+      std::u16string plain;
+      append_units(plain, event.glyph, true);
+      return plain.size() == 1 && (event.glyph.count & kVornUnitCountMask) == 1;
+    });
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+      if (letter_each) glyphs[i].glyph.units[0] = own[i];
+      Report(std::move(glyphs[i]));
+    }
     return;
   }
   const auto set_text = [](GlyphEvent& event, std::u32string_view points) {

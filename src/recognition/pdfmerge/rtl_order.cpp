@@ -129,8 +129,8 @@ bool IsNeutral(const LETTER& letter) {
 
 void SetRtl(LETTER& letter, bool on) { on ? MarkRightToLeft(letter) : ClearRightToLeft(letter); }
 
-// For an opening bracket the distance to its closing partner.
-int BracketDistance(char16_t code) {
+// The code distance from a bracket to its partner: above 0 for an opening bracket, below 0 for a closing one.
+int PairDistance(char16_t code) {
   if (!isbracket_uni(code)) return 0;
   return static_cast<int>(mirror_uni(code)) - static_cast<int>(code);
 }
@@ -186,7 +186,7 @@ void set_BiDi_RTL_in(std::span<LETTER> line, bool rtl_paragraph) {
     for (size_t k = 0; k + 1 < mirrored.size(); ++k) {
       LETTER& open = line[mirrored[k]];
       LETTER& close = line[mirrored[k + 1]];
-      const int distance = BracketDistance(open.code);
+      const int distance = PairDistance(open.code);
       if (distance <= 0 || static_cast<int>(close.code) - static_cast<int>(open.code) != distance) continue;
       if (IsRightToLeft(open)) {
         MarkRightToLeft(close);
@@ -202,9 +202,57 @@ void set_BiDi_RTL_in(std::span<LETTER> line, bool rtl_paragraph) {
 
 namespace {
 
+// A letter of the output that was turned into its mirror image, with the code that the text layer stored.
+struct MirroredLetter {
+  size_t at;
+  char16_t stored;
+};
+
+// What the codes of the brackets of right-to-left text stand for. Some producers store the code of each glyph's
+// shape, which in right-to-left text is the mirror image of the character meant; others store the character meant at
+// the glyph's place. A file holds one kind or the other.
+enum class BracketCodes { kUndecided, kShapes, kLogical };
+
+// The brackets of a text in reading order that do not pair with a partner: a closing one without its opening one
+// before it, an opening one never closed.
+int UnpairedBrackets(std::span<const LETTER> letters) {
+  std::vector<char16_t> open;
+  int unpaired = 0;
+  for (const LETTER& letter : letters) {
+    const int distance = PairDistance(letter.code);
+    if (distance > 0) {
+      open.push_back(letter.code);
+    } else if (distance < 0) {
+      if (!open.empty() && static_cast<int>(letter.code) - static_cast<int>(open.back()) == -distance) {
+        open.pop_back();
+      } else {
+        ++unpaired;
+      }
+    }
+  }
+  return unpaired + static_cast<int>(open.size());
+}
+
+void KeepStoredCodes(std::vector<LETTER>& out, std::span<const MirroredLetter> mirrored) {
+  for (const MirroredLetter& letter : mirrored) out[letter.at].code = letter.stored;
+}
+
+// A line in reading order whose right-to-left letters were mirrored: when their brackets pair better as stored, the
+// codes were logical ones; when better mirrored, shapes. A line whose brackets do not tell says nothing.
+BracketCodes BracketCodesOfLine(std::vector<LETTER>& out, size_t line_start, std::span<const MirroredLetter> mirrored) {
+  const std::span<const LETTER> line(out.data() + line_start, out.size() - line_start);
+  const int as_mirrored = UnpairedBrackets(line);
+  KeepStoredCodes(out, mirrored);
+  const int as_stored = UnpairedBrackets(line);
+  for (const MirroredLetter& letter : mirrored) out[letter.at].code = Mirrored(letter.stored);
+  if (as_stored < as_mirrored) return BracketCodes::kLogical;
+  if (as_mirrored < as_stored) return BracketCodes::kShapes;
+  return BracketCodes::kUndecided;
+}
+
 // The letters of a run in reading order, appended to the output: a left-to-right run as it stands, a right-to-left one
 // turned round, its paired characters mirrored and each word's end on its last letter.
-void AppendRun(std::span<LETTER> run, bool rtl, std::vector<LETTER>& out) {
+void AppendRun(std::span<LETTER> run, bool rtl, std::vector<LETTER>& out, std::vector<MirroredLetter>& mirrored) {
   if (!rtl) {
     out.insert(out.end(), run.begin(), run.end());
     return;
@@ -214,8 +262,11 @@ void AppendRun(std::span<LETTER> run, bool rtl, std::vector<LETTER>& out) {
   out.insert(out.end(), run.rbegin(), run.rend());
   std::span<LETTER> appended(out.data() + at, run.size());
   ReverseSameBoxRuns(appended);
-  for (LETTER& letter : appended) {
-    if (ismirror_uni(letter.code)) letter.code = Mirrored(letter.code);
+  for (size_t k = 0; k < appended.size(); ++k) {
+    LETTER& letter = appended[k];
+    if (!ismirror_uni(letter.code)) continue;
+    mirrored.push_back({at + k, letter.code});
+    letter.code = Mirrored(letter.code);
   }
   // Word ends move from each word's first letter to its last.
   for (size_t k = 0; k < appended.size();) {
@@ -233,14 +284,15 @@ void AppendRun(std::span<LETTER> run, bool rtl, std::vector<LETTER>& out) {
 
 // The runs of one direction of the line's first `last` letters in reading order: from the right end of the line to
 // its left in a right-to-left paragraph, from the left to the right in a left-to-right one.
-void AppendRuns(std::span<LETTER> line, size_t last, bool rtl_paragraph, std::vector<LETTER>& out) {
+void AppendRuns(std::span<LETTER> line, size_t last, bool rtl_paragraph, std::vector<LETTER>& out,
+                std::vector<MirroredLetter>& mirrored) {
   const auto rtl_at = [&](size_t k) { return IsRightToLeft(line[k]); };
   if (rtl_paragraph) {
     for (size_t run_end = last; run_end > 0;) {
       size_t run_first = run_end - 1;
       const bool rtl = rtl_at(run_first);
       while (run_first > 0 && rtl_at(run_first - 1) == rtl) --run_first;
-      AppendRun(line.subspan(run_first, run_end - run_first), rtl, out);
+      AppendRun(line.subspan(run_first, run_end - run_first), rtl, out, mirrored);
       run_end = run_first;
     }
     return;
@@ -249,7 +301,7 @@ void AppendRuns(std::span<LETTER> line, size_t last, bool rtl_paragraph, std::ve
     size_t run_end = run_first + 1;
     const bool rtl = rtl_at(run_first);
     while (run_end < last && rtl_at(run_end) == rtl) ++run_end;
-    AppendRun(line.subspan(run_first, run_end - run_first), rtl, out);
+    AppendRun(line.subspan(run_first, run_end - run_first), rtl, out, mirrored);
     run_first = run_end;
   }
 }
@@ -265,6 +317,16 @@ void RestoreLogicalOrder(CLetterCont& letters, const CPage& page) {
   std::vector<LETTER> all = letters.Detach();
   std::vector<LETTER> out;
   out.reserve(all.size());
+  // Each line's mirrored letters and what its brackets tell of their codes; a line that does not tell follows the
+  // lines of the page that do.
+  std::vector<MirroredLetter> mirrored;
+  struct MirroredLine {
+    size_t first, end;  // of `mirrored`
+    BracketCodes codes;
+  };
+  std::vector<MirroredLine> mirrored_lines;
+  int logical_lines = 0;
+  int shape_lines = 0;
   for (size_t first = 0; first < all.size();) {
     size_t end = first;
     while (end < all.size() && !EndsLine(all[end])) ++end;
@@ -283,8 +345,14 @@ void RestoreLogicalOrder(CLetterCont& letters, const CPage& page) {
     if (last > 0) {
       const uint16_t line_end = line[last - 1].layout & POS_LINE_END;
       ClearLayout(line[last - 1], POS_LINE_END);
-      AppendRuns(line, last, rtl_paragraph, out);
+      const size_t mirrored_first = mirrored.size();
+      AppendRuns(line, last, rtl_paragraph, out, mirrored);
       SetLayout(out[line_start + last - 1], line_end);
+      const std::span<const MirroredLetter> of_line(mirrored.data() + mirrored_first, mirrored.size() - mirrored_first);
+      const BracketCodes codes = BracketCodesOfLine(out, line_start, of_line);
+      logical_lines += codes == BracketCodes::kLogical;
+      shape_lines += codes == BracketCodes::kShapes;
+      mirrored_lines.push_back({mirrored_first, mirrored.size(), codes});
     }
     for (size_t k = last; k < line.size(); ++k) {
       LETTER space = line[k];
@@ -305,6 +373,13 @@ void RestoreLogicalOrder(CLetterCont& letters, const CPage& page) {
       }
     }
     first = end;
+  }
+  const BracketCodes page_codes = logical_lines > shape_lines ? BracketCodes::kLogical : BracketCodes::kShapes;
+  for (const MirroredLine& line : mirrored_lines) {
+    const BracketCodes codes = line.codes == BracketCodes::kUndecided ? page_codes : line.codes;
+    if (codes == BracketCodes::kLogical) {
+      KeepStoredCodes(out, std::span(mirrored).subspan(line.first, line.end - line.first));
+    }
   }
   letters.Attach(std::move(out));
 }

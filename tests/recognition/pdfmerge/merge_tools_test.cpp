@@ -14,6 +14,7 @@
 #include "recognition/pdfmerge/parse_context.h"
 #include "recognition/pdfmerge/word_tools.h"
 #include "support/text.h"
+#include "support/unicode.h"
 #include "tests/support/images.h"
 #include "tests/support/library.h"
 #include "vote/align/vote_sync.h"
@@ -313,6 +314,43 @@ TEST(MergeRightToLeft, MirroredCharactersOfRightToLeftLettersAreSwapped) {
   CLetterCont sorted;
   sort_RTL_to_LTR(sorted, logical);
   EXPECT_EQ(sorted[0].code, u')');
+}
+
+// Some producers state at each bracket glyph of right-to-left text the code of its shape, others the character meant:
+// the brackets of the page's lines, once in reading order, open before they close either way. A line whose lone
+// bracket does not tell follows the page's other lines.
+TEST(MergeRightToLeft, BracketsOpenBeforeTheyCloseWhicheverCodesTheTextLayerStates) {
+  StartedLibrary library;
+  CPage page;
+  struct Case {
+    std::u16string_view shown;    // the lines as the text layer states them, from left to right
+    std::u16string_view logical;  // the lines in reading order
+  };
+  const Case cases[] = {
+      {u"\u05D3 (\u05D1\u05D0) \u05D2|\u05D2 ( \u05D1\u05D0",
+       u"\u05D2 (\u05D0\u05D1) \u05D3\u05D0\u05D1 ) \u05D2"},  // shapes
+      {u"\u05D3 )\u05D1\u05D0( \u05D2|\u05D2 ( \u05D1\u05D0",
+       u"\u05D2 (\u05D0\u05D1) \u05D3\u05D0\u05D1 ( \u05D2"},  // characters meant
+      {u"\u05D3 ]\u05D1\u05D0[ \u05D2", u"\u05D2 [\u05D0\u05D1] \u05D3"},
+  };
+  for (const Case& c : cases) {
+    CLetterCont letters;
+    int left = 20;
+    for (const char16_t code : c.shown) {
+      if (code == u'|') {
+        SetLayout(letters.Last(), POS_LINE_END);
+        left = 20;
+        continue;
+      }
+      LETTER letter = At(code, left);
+      if (IsRightToLeftCharacter(code)) SetLayout(letter, POS_RTL);
+      letters.AddLetter(letter);
+      left += 12;
+    }
+    SetLayout(letters.Last(), POS_LINE_END);
+    RestoreLogicalOrder(letters, page);
+    EXPECT_EQ(Codes(letters), c.logical) << ToUtf8(c.shown);
+  }
 }
 
 }  // namespace

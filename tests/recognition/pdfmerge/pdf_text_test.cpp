@@ -2498,5 +2498,62 @@ TEST_F(PdfText, ZonesOfALandscapePageKeepTheirKinds) {
   kRecFreeImg(handle);
 }
 
+// Takes the browser's logical codes off the brackets of a file in qpdf's editable form, so that every bracket glyph
+// states the code that its font's ToUnicode map gives its shape.
+constexpr std::string_view kBracketShapeCodes = R"(import re, sys
+data = open(sys.argv[1], 'rb').read()
+span = re.compile(rb'/Span<</ActualText \((?:\\[()]|[\[\]])\) >> BDC\n(.*?\n)EMC\n', re.S)
+open(sys.argv[2], 'wb').write(span.sub(lambda m: m.group(1), data))
+)";
+
+// The words of a text that hold a bracket.
+std::vector<std::string> BracketedWords(const std::vector<std::string>& words) {
+  std::vector<std::string> bracketed;
+  std::ranges::copy_if(words, std::back_inserter(bracketed),
+                       [](const std::string& word) { return word.find_first_of("()[]") != std::string::npos; });
+  return bracketed;
+}
+
+// Lines of Hebrew and of Arabic with bracketed words, a number and a Latin word, written by the browser and by the
+// office suite, which state the logical code of each bracket at its glyph's place; and the browser's file again with
+// the bracket glyphs stating their shapes. Whichever codes a file holds, the brackets open before they close, read
+// from the text layer alone and merged with recognition, and no Arabic letter comes out as a presentation form.
+TEST_F(PdfText, BracketsOfRightToLeftLinesOpenBeforeTheyClose) {
+  for (const char* fixture : {"rtl-brackets-browser.pdf", "rtl-brackets-office.pdf"}) {
+    Shell("cp " + SourceFolder() + "tests/data/pdf/" + fixture + " .");
+  }
+  folder_.Write("shapes.py", kBracketShapeCodes);
+  Shell("qpdf --qdf --object-streams=disable rtl-brackets-browser.pdf editable.pdf");
+  Shell("python3 shapes.py editable.pdf edited.pdf && fix-qdf edited.pdf > rtl-brackets-shapes.pdf");
+  ASSERT_THAT(Shell("pdftotext -bbox rtl-brackets-shapes.pdf -"), testing::HasSubstr("(םלוע)"));
+  const std::vector<std::string> expected = {"(עולם)", "[חדשים]", "(مثال)", "[جديدا]"};
+  for (const char* pdf : {"rtl-brackets-browser.pdf", "rtl-brackets-office.pdf", "rtl-brackets-shapes.pdf"}) {
+    // The judge takes every code for a logical one: it reads the brackets of the edited file turned round.
+    if (std::string_view(pdf) != "rtl-brackets-shapes.pdf") {
+      EXPECT_EQ(BracketedWords(Words(Shell("pdftotext " + std::string(pdf) + " -"))), expected) << pdf;
+    }
+  }
+  constexpr char16_t kFirstPresentationForm = 0xFB50, kLastPresentationForm = 0xFEFC;
+  const auto presentation_form = [](char16_t code) {
+    return code >= kFirstPresentationForm && code <= kLastPresentationForm;
+  };
+  for (const LANGUAGES language : {LANG_ARA, LANG_HEB, LANG_ENG}) {
+    ReadIn(language);
+    for (const bool display_order : {false, true}) {
+      const ScopedSetting<CBoolSetting> order{sts_UseDisplayOrder, display_order};
+      for (const char* pdf : {"rtl-brackets-browser.pdf", "rtl-brackets-office.pdf", "rtl-brackets-shapes.pdf"}) {
+        for (const bool without_pixels : {true, false}) {
+          SCOPED_TRACE(std::string(pdf) + (without_pixels ? ", text layer alone" : ", merged") +
+                       (display_order ? ", shown order" : ", stored order") + ", language " + std::to_string(language));
+          const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
+          const std::u16string text = ToUtf16(Recognise(pdf));
+          EXPECT_EQ(BracketedWords(Words(ToUtf8(text))), expected);
+          EXPECT_EQ(std::ranges::count_if(text, presentation_form), 0) << ToUtf8(text);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmora::test
