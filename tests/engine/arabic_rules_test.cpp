@@ -167,6 +167,25 @@ TEST(ArabicDisplayOrder, KeepsTheDigitsOfANumberInOrderAroundADirectionMark) {
   }
 }
 
+// The mark that the recogniser reads after a Latin word of an Arabic line can have a box among the word's letters:
+// back in reading order it closes the word, which a strong mark in its midst would cut into two runs that the display
+// order sets in reverse ("nLondo").
+TEST(ArabicDisplayOrder, PutsTheMarkInALatinWordBehindIt) {
+  struct Placed {
+    char16_t code;
+    int left, width;
+  };
+  // a beh, then "London" followed by the mark, whose box lies over the last two letters
+  const Placed engine_order[] = {{u'\u0628', 300, 30}, {u' ', 270, 30}, {u'L', 150, 20},
+                                 {u'o', 172, 16},      {u'n', 190, 16}, {u'd', 208, 16},
+                                 {u'o', 226, 16},      {u'n', 244, 16}, {u'\u200F', 240, 2}};
+  CLetterCont letters;
+  for (const Placed& placed : engine_order) letters.AddLetter(LetterAt(placed.code, placed.left, placed.width));
+  letters.AddLineEnd();
+  { const DisplayOrderScope display_order(letters); }
+  EXPECT_EQ(TextOf(letters), u"\u0628 London\u200F ");
+}
+
 class SpacingRules : public ::testing::Test {
  protected:
   SpacingRules() { page_.Attach(II_OCR, ToImage(Picture(2000, 400))); }

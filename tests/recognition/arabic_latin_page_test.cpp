@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <velmora/velmora.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "core/settings/keys/recognition.h"
 #include "engine/wrappers/arabic.h"
@@ -19,10 +21,36 @@
 namespace velmora::test {
 namespace {
 
+using ::testing::HasSubstr;
+
 constexpr char kText[] =
     "ذهب الولد إلى المدرسة Google صباحا\n"
     "وقرأ الكتاب Python مع أصدقائه\n"
     "زار المتحف في Paris مع عائلته\n";
+
+constexpr char kTrip[] =
+    "زار الطالب مدينة London في شهر مارس 2019\n"
+    "وقرأ كتابا عن تاريخ Oxford مع صديقه\n"
+    "ثم كتب برنامجا بلغة Java في 12 يوما\n"
+    "وأرسل رسالة إلى شركة Microsoft عن العمل\n"
+    "وعاد إلى بيته بعد 45 دقيقة من السفر\n";
+
+constexpr char kDrawRightAligned[] = R"(import sys
+from PIL import Image, ImageDraw, ImageFont
+dpi = 300
+size = int(14 * dpi / 72)
+pitch = int(size * 1.9)
+font = ImageFont.truetype("/usr/share/fonts/truetype/scheherazade/Scheherazade-Regular.ttf", size,
+                          layout_engine=ImageFont.Layout.RAQM)
+lines = open(sys.argv[1], encoding="utf-8").read().splitlines()
+width, margin = int(8.27 * dpi), int(dpi * 0.6)
+page = Image.new("L", (width, int(dpi * 1.5) + pitch * len(lines)), 255)
+draw = ImageDraw.Draw(page)
+for k, line in enumerate(lines):
+    shown = font.getlength(line, direction="rtl")
+    draw.text((width - margin - shown, margin + pitch * k), line, font=font, fill=0, direction="rtl")
+page.save(sys.argv[2], dpi=(dpi, dpi), compression="tiff_lzw")
+)";
 
 std::u32string Characters(std::string_view text) {
   std::u32string characters;
@@ -43,6 +71,30 @@ class ArabicLatinPage : public ::testing::Test {
         font);
     EXPECT_TRUE(RunProgram(command, folder_.Path()).Succeeded());
     return folder_.Path("page.tif");
+  }
+
+  // The trip page as a word processor sets Arabic: right aligned in Scheherazade at 14 points and 300 dpi, with the
+  // wide leading of double spacing.
+  std::string DrawRightAligned() const {
+    folder_.Write("trip.txt", kTrip);
+    folder_.Write("draw.py", kDrawRightAligned);
+    EXPECT_TRUE(RunProgram("/usr/bin/python3 draw.py trip.txt trip.tif", folder_.Path()).Succeeded());
+    return folder_.Path("trip.tif");
+  }
+
+  // The trip page read as a caller reads a page: preprocessed, zoned, recognised; the text as the text writer puts it.
+  std::string ReadZoned(std::initializer_list<LANGUAGES> languages) const {
+    HPAGE page = nullptr;
+    EXPECT_EQ(kRecLoadImgFU8(0, DrawRightAligned().c_str(), &page, 0), REC_OK);
+    LANG_ENA enabled = {};
+    for (const LANGUAGES language : languages) enabled[language] = 1;
+    EXPECT_EQ(kRecSetLanguages(0, enabled), REC_OK);
+    EXPECT_EQ(kRecPreprocessImg(0, page), REC_OK);
+    EXPECT_EQ(kRecLocateZones(0, page), REC_OK);
+    const std::string output = folder_.Path("page.txt");
+    EXPECT_EQ(kRecRecognizeU8(0, page, output.c_str()), REC_OK);
+    kRecFreeImg(page);
+    return folder_.Read("page.txt");
   }
 
   // The page goes the default road: with the improvements off the Asian module zones it, else the Zelto engine.
@@ -102,6 +154,25 @@ TEST_F(ArabicLatinPage, TheArabicWordsAfterALatinWordAreKept) {
                                      "Harmattan"),
                                 true);
   EXPECT_THAT(read, ::testing::HasSubstr("لحساب مصاريف")) << read;
+}
+
+// The recogniser reads the direction mark that closes a Latin word in a line of joined Scheherazade letters with a
+// box among the word's letters, where sorting the line by place put it; in display order each Latin run must still
+// read from left to right ("nLondo" came out for "London").
+TEST_F(ArabicLatinPage, LatinWordsReadFromLeftToRightInDisplayOrder) {
+  const ScopedSetting display_order(sts_UseDisplayOrder, true);
+  const std::string read = ReadZoned({LANG_ARA, LANG_ENG});
+  for (const char* word : {"London", "Oxford", "Java", "Microsoft"}) EXPECT_THAT(read, HasSubstr(word)) << read;
+}
+
+// The last line of the trip page stands alone in its zone, and the line finder took its dots and low strokes for a
+// second line over the first: the recogniser read it twice.
+TEST_F(ArabicLatinPage, TheLastLineAloneInItsZoneIsReadOnce) {
+  const ScopedSetting reading_order(sts_UseDisplayOrder, false);
+  const std::string read = ReadZoned({LANG_ARA});
+  EXPECT_EQ(std::ranges::count(read, '\n'), 5) << read;
+  const size_t errors = EditDistance<char32_t>(Characters(read), Characters(kTrip));
+  EXPECT_LE(errors, Characters(kTrip).size() / 10) << read;
 }
 
 }  // namespace

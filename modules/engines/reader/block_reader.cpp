@@ -758,7 +758,7 @@ class BlockReading {
     scale_ = 1.0 * image.Width() / bilevel.Width();
     const RECT zone_area = Intersection(AreaOnImage(bilevel, Reaching::kUpToNeighbours), bilevel.Bounds());
     if (IsEmpty(zone_area)) return;
-    const std::vector<TextLine> lines = FindLines(ZoneBlobs(bilevel, zone_area));
+    const std::vector<TextLine> lines = JoinRowsOfOneLine(FindLines(ZoneBlobs(bilevel, zone_area)));
     const RECT zone = AreaOnImage(bilevel, Reaching::kZoneOnly);
     const int first = letters_.Count();
     if (lines.size() == 1) return ReadLoneLine(bilevel, image, sharper, zone_area, lines.front());

@@ -503,6 +503,25 @@ std::vector<TextLine> FindLines(std::vector<Blob> blobs) {
   return lines;
 }
 
+std::vector<TextLine> JoinRowsOfOneLine(std::vector<TextLine> lines) {
+  // Two lines of text stand at least a letter's height apart, middle to middle.
+  const auto one_line = [](const TextLine& upper, const TextLine& lower) {
+    return !upper.drop_capital && !lower.drop_capital && OverlapWidth(upper.box, lower.box) > 0 &&
+           std::abs(Center(lower.box).y - Center(upper.box).y) < std::min(upper.size, lower.size);
+  };
+  for (size_t i = 0; i + 1 < lines.size();) {
+    if (!one_line(lines[i], lines[i + 1])) {
+      ++i;
+      continue;
+    }
+    const int round = std::min(lines[i].round, lines[i + 1].round);
+    lines[i] = JoinedRows(lines[i], lines[i + 1]);
+    lines[i].round = round;
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+  }
+  return lines;
+}
+
 bool IsWithin(const TextLine& line, const RECT& area) {
   const int middle = line.MiddleAt(Center(line.box).x);
   return middle >= area.top && middle < area.bottom;

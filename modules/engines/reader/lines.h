@@ -40,6 +40,11 @@ struct TextLine {
 // From top to bottom. Rules, frames and stray specks are left out.
 std::vector<TextLine> FindLines(std::vector<Blob> blobs);
 
+// Lines sorted from top to bottom, with those that stand less than a letter's height apart joined: the line finder
+// may take the dots and the low strokes of one line of joined letters for a second line that overlaps it deeply,
+// which would be read as a line of its own and give that text twice.
+std::vector<TextLine> JoinRowsOfOneLine(std::vector<TextLine> lines);
+
 // Whether a line's middle lies within the area: the margin around a zone takes in the edges of the lines beside it.
 bool IsWithin(const TextLine& line, const RECT& area);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
+#include <ranges>
 #include <span>
 #include <string>
 #include <vector>
@@ -66,6 +68,17 @@ bool HasLatinLetter(std::u16string_view text) {
   return std::ranges::any_of(text, [](char16_t code) { return bidiclass_uni(code) == BidiClass::kLeftToRight; });
 }
 
+// Sorted by place, a direction mark that the recogniser read after a Latin word can stand between two of its letters,
+// where its box put it. Left there, the mark, a strong letter of the other direction, would cut the word into two runs
+// that the display order sets in reverse ("nLondo" for "London"). In the reading order of a left-to-right run, the
+// marks between its first and last letters move behind its last one.
+void GatherMarksAtReadingEnd(std::span<LETTER> run) {
+  const auto is_mark = [](const LETTER& letter) { return IsDirectionMark(letter.code); };
+  const auto first = std::ranges::find_if_not(run, is_mark);
+  const auto last = std::ranges::find_if_not(std::views::reverse(run), is_mark).base();
+  if (first < last) std::ranges::stable_partition(first, last, std::not_fn(is_mark));
+}
+
 // Reversed, a line in either order has the letters of its left-to-right runs backwards; the runs are those that the
 // bidirectional algorithm finds in a right-to-left paragraph. A bracket or a quotation mark beside a number, or at
 // either end of a line, belongs to the right-to-left text around it, and so do the spaces between a number and a
@@ -90,6 +103,9 @@ void TurnLine(std::span<LETTER> line) {
         start = before - 1, end = after + 1;
       }
       std::ranges::reverse(turned.subspan(start, end - start));
+      // The marks between the brackets and the word stay where the recogniser put them.
+      const auto length = static_cast<size_t>(run.length);
+      GatherMarksAtReadingEnd(turned.subspan(start + end - static_cast<size_t>(run.start) - length, length));
     }
   });
 }
