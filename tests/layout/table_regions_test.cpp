@@ -192,6 +192,61 @@ TEST(TableRegions, ExtendingATableUpwardNeverLowersItsTop) {
   }
 }
 
+// One row above a four-column table (blocks 400 pixels wide from x 600 on, one clean column start each): it joins
+// while it continues the table's columns. A title over the group of columns it is centred on joins, and so does a
+// block at the table's left; a title over every column start, a lone block that neither starts at the table's left
+// nor is centred, a block off to the side, and a heading set apart by a wide gap or in larger type end the search.
+// Only a row of one block need lie near the table.
+TEST(TableRegions, ARowAboveATableJoinsItWhileItContinuesTheColumns) {
+  struct Case {
+    const char* what;
+    RECT above;
+    int depth, charSize;
+    RECT expected;
+  };
+  const Case cases[] = {
+      {"a centred title over one column start", {1300, 880, 1700, 910}, 1, 30, {600, 880, 2400, 2000}},
+      {"a block at the left edge", {620, 920, 900, 950}, 1, 30, {600, 920, 2400, 2000}},
+      {"a block at the left edge after a wide gap", {620, 850, 900, 880}, 1, 30, {600, 1000, 2400, 2000}},
+      {"a block at the left edge in larger type", {620, 920, 900, 980}, 1, 60, {600, 1000, 2400, 2000}},
+      {"a wide title over every column start", {600, 880, 2400, 910}, 1, 30, {600, 1000, 2400, 2000}},
+      {"a lone block over the last column", {1950, 880, 2300, 910}, 1, 30, {600, 1000, 2400, 2000}},
+      {"a lone block beside the table", {2750, 880, 2900, 910}, 1, 30, {600, 1000, 2400, 2000}},
+      {"a row of two blocks reaching past the table", {2750, 880, 2900, 910}, 2, 30, {600, 880, 2900, 2000}},
+  };
+  for (const Case& c : cases) {
+    NGTABLE table;
+    table.resolutionX = table.resolutionY = 300;
+    table.imageWidth = table.imageHeight = 3000;
+    std::vector<NGROWSTAT> rows;
+    std::vector<NGCOLSTAT> starts;
+    auto add = [&](const RECT& rect, int depth, int char_size) {
+      const int index = table.NewItem();
+      NGITEM& item = table.Item(index);
+      item.rect = rect;
+      item.kind = kTextBlock;
+      item.textual = 1;
+      item.charSize = char_size;
+      item.lineCount = 1;
+      rows.push_back({.item = index, .depth = depth});
+      return index;
+    };
+    add(c.above, c.depth, c.charSize);
+    for (int column = 0; column < 4; ++column) {
+      const int left = 600 + 450 * column;
+      const int index = add({left, 1000, left + 400, 1030}, 4, 30);
+      starts.push_back({.item = index, .depth = 1});
+    }
+    rows.resize(2);  // the body's first row stands for the whole row of four blocks
+    rows.emplace_back();
+    RECT rect{600, 1000, 2400, 2000};
+    ExtendTableUpward(table, rows, starts, rect);
+    EXPECT_EQ(rect.left, c.expected.left) << c.what;
+    EXPECT_EQ(rect.top, c.expected.top) << c.what;
+    EXPECT_EQ(rect.right, c.expected.right) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace velmora
 

@@ -10,11 +10,12 @@
 namespace velmora {
 namespace {
 
-constexpr int kHeaderLineSlack = 15;      // pixels around the table's top and bottom for a header rule line
-constexpr int kMostRowGap = 3;            // character sizes between the rows of one table
-constexpr int kMostCrossingLines = 2;     // rule lines across both halves of a double table
-constexpr int kMostFrameLines = 2;        // text lines above and below the band of those rules
-constexpr int kMostFrameLinesPerRow = 1;  // text lines of one row above that band
+constexpr int kHeaderLineSlack = 15;            // pixels around the table's top and bottom for a header rule line
+constexpr int kMostRowGap = 3;                  // character sizes between the rows of one table
+constexpr int kMostCrossingLines = 2;           // rule lines across both halves of a double table
+constexpr int kMostFrameLines = 2;              // text lines above and below the band of those rules
+constexpr int kMostFrameLinesPerRow = 1;        // text lines of one row above that band
+constexpr int kMostColumnStartsUnderTitle = 3;  // clean column starts under a title, beyond a quarter of the depth
 
 enum TransitionCode { kNoTransition = 0, kLeftStart = 1, kInnerStart = 2, kInnerAfterLeft = 3, kLeftAfterLeft = 4 };
 
@@ -265,6 +266,31 @@ int EstimateHeaderBottom(const NGTABLE& table, std::span<const NGROWSTAT> rows, 
   return t;
 }
 
+namespace {
+
+// A row of one block above the table continues its columns when it lies near the table, starts at the table's left
+// edge, or, centred on the table or wide, is a title of a group of columns rather than of all of them: a block over
+// several clean column starts heads the whole table and is no part of it.
+bool SingleBlockContinuesTable(const NGTABLE& table, const NGITEM& item, std::span<const NGCOLSTAT> header_events,
+                               int max_depth, const RECT& rect) {
+  const int rx = table.resolutionX;
+  if (item.rect.right < rect.left - rx || item.rect.left > rect.right + rx) return false;
+  const int centre = (item.rect.left + item.rect.right) / 2, table_centre = (rect.left + rect.right) / 2;
+  const bool centred = std::abs(centre - table_centre) <= rx / 4;
+  const bool wide = max_depth > 0 && item.Width() > (0.2 * max_depth + 2) * (rect.right - rect.left) / max_depth;
+  if (centred || wide) {
+    int starts = 0;
+    for (const NGCOLSTAT& event : header_events) {
+      const NGITEM& below = table.Item(event.item);
+      if (event.depth == 1 && below.rect.left >= item.rect.left && below.rect.left <= item.rect.right) ++starts;
+    }
+    return starts < max_depth / 4 + kMostColumnStartsUnderTitle;
+  }
+  return std::abs(item.rect.left - rect.left) <= rx / 4;
+}
+
+}  // namespace
+
 void ExtendTableUpward(NGTABLE& table, std::span<const NGROWSTAT> rows, std::span<const NGCOLSTAT> header_events,
                        RECT& rect) {
   const int n = static_cast<int>(rows.size()) - 1;
@@ -299,22 +325,7 @@ void ExtendTableUpward(NGTABLE& table, std::span<const NGROWSTAT> rows, std::spa
     // A row set apart from the table by a wide gap, or in another size of type, is a heading of the page.
     if (rect.top - item.rect.bottom > kMostRowGap * average) break;
     if (4 * item.charSize > 5 * average || 5 * item.charSize < 4 * average) break;
-    if (item.rect.right < rect.left - rx || item.rect.left > rect.right + rx) break;
-    const bool one_block = rows[i].depth <= 1;
-    if (one_block) {
-      const int centre = (item.rect.left + item.rect.right) / 2, table_centre = (rect.left + rect.right) / 2;
-      const bool centred = std::abs(centre - table_centre) <= rx / 4;
-      const bool wide = max_depth > 0 && item.Width() > (0.2 * max_depth + 2) * (rect.right - rect.left) / max_depth;
-      if (centred || wide) {
-        // A title over several clean column starts is no part of the table.
-        int starts = 0;
-        for (const NGCOLSTAT& event : header_events) {
-          const NGITEM& below = table.Item(event.item);
-          if (event.depth == 1 && below.rect.left >= item.rect.left && below.rect.left <= item.rect.right) ++starts;
-        }
-        if (starts >= max_depth / 4 + 3 || centred) break;
-      }
-    }
+    if (rows[i].depth <= 1 && !SingleBlockContinuesTable(table, item, header_events, max_depth, rect)) break;
     // Rows of the header band lie under the table's top: they widen it but do not lower it.
     rect.top = std::min(rect.top, item.rect.top);
     rect.left = std::min(rect.left, item.rect.left);
