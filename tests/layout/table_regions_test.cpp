@@ -7,6 +7,7 @@
 #include "layout/tables/ng_analysis.h"
 #include "layout/tables/ng_table.h"
 #include "layout/tables/ng_words.h"
+#include "page/table/table.h"
 
 namespace velmora {
 namespace {
@@ -411,6 +412,62 @@ TEST(TableRegions, TheBlocksUnderTheLongestAlignedRunOfAColumnFormAChainOfTheirO
   EXPECT_EQ(below, (std::vector<int>{1, 2, -1, 4, -1}));
   EXPECT_EQ(table.Item(order[0]).align, kAlignLeft);
   EXPECT_EQ(table.Item(order[3]).align, kAlignRight);
+}
+
+// A page table's final edges, around its text from 1000 to 2000 across and 1000 to 1500 down at 300 dots per inch:
+// midway to the nearest block or, where none is, to the edge of the region it was looked for in, but no further than
+// a third of an inch out; a thirtieth of an inch where rule lines end near that side; on a long rule beyond the text.
+// Text close on both sides of one axis rejects the table.
+TEST(TableRegions, APageTablesEdgesLieBetweenItsTextAndWhatSurroundsIt) {
+  struct Case {
+    const char* what;
+    RECT region;
+    std::vector<RECT> neighbours;
+    std::vector<RECLINE> lines;
+    bool kept;
+    RECT expected;
+  };
+  const RECT wide{400, 400, 2600, 2100};
+  const Case cases[] = {
+      {"nothing around", wide, {}, {}, true, {900, 900, 2100, 1600}},
+      {"a close region", {960, 960, 2040, 1540}, {}, {}, true, {980, 980, 2020, 1520}},
+      {"a close region and a block beyond it",
+       {960, 960, 2040, 1540},
+       {{2300, 1200, 2500, 1300}},
+       {},
+       true,
+       {980, 980, 2020, 1520}},
+      {"a block to the right", wide, {{2060, 1200, 2300, 1300}}, {}, true, {900, 900, 2030, 1600}},
+      {"rules ending at the sides", wide, {}, {{990, 1250, 2010, 1250}}, true, {990, 900, 2010, 1600}},
+      {"a rule at the left", wide, {}, {{950, 990, 950, 1510}}, true, {950, 990, 2100, 1510}},
+      {"text close on both sides", wide, {{700, 1200, 980, 1300}, {2020, 1200, 2300, 1300}}, {}, false, {}},
+  };
+  for (const Case& c : cases) {
+    NGTABLE table;
+    table.resolutionX = table.resolutionY = 300;
+    table.imageWidth = table.imageHeight = 3000;
+    std::vector<int> order;
+    auto add = [&](const RECT& rect) {
+      const int index = table.NewItem();
+      NGITEM& item = table.Item(index);
+      item.rect = rect;
+      item.kind = kTextBlock;
+      item.letterCount = 4;
+      order.push_back(index);
+    };
+    add({1000, 1000, 2000, 1500});
+    for (const RECT& r : c.neighbours) add(r);
+    table.SetYList(order);
+    for (const RECLINE& line : c.lines) (line.x1 == line.x2 ? table.vLines : table.hLines).push_back(line);
+    RECT rect{995, 995, 2005, 1505};
+    auto grid = ImgNewTable({rect.right - rect.left, rect.bottom - rect.top}, {300, 300}, 8);
+    ASSERT_EQ(FitTableExtent(table, *grid, c.region, rect), c.kept) << c.what;
+    if (!c.kept) continue;
+    EXPECT_EQ(rect.left, c.expected.left) << c.what;
+    EXPECT_EQ(rect.top, c.expected.top) << c.what;
+    EXPECT_EQ(rect.right, c.expected.right) << c.what;
+    EXPECT_EQ(rect.bottom, c.expected.bottom) << c.what;
+  }
 }
 
 }  // namespace
