@@ -7,6 +7,7 @@
 #include "layout/tables/ng_analysis.h"
 #include "layout/tables/ng_table.h"
 #include "layout/tables/ng_words.h"
+#include "page/table/table.h"
 
 namespace velmora {
 namespace {
@@ -192,6 +193,61 @@ TEST(TableRegions, ExtendingATableUpwardNeverLowersItsTop) {
   }
 }
 
+// One row above a four-column table (blocks 400 pixels wide from x 600 on, one clean column start each): it joins
+// while it continues the table's columns. A title over the group of columns it is centred on joins, and so does a
+// block at the table's left; a title over every column start, a lone block that neither starts at the table's left
+// nor is centred, a block off to the side, and a heading set apart by a wide gap or in larger type end the search.
+// Only a row of one block need lie near the table.
+TEST(TableRegions, ARowAboveATableJoinsItWhileItContinuesTheColumns) {
+  struct Case {
+    const char* what;
+    RECT above;
+    int depth, charSize;
+    RECT expected;
+  };
+  const Case cases[] = {
+      {"a centred title over one column start", {1300, 880, 1700, 910}, 1, 30, {600, 880, 2400, 2000}},
+      {"a block at the left edge", {620, 920, 900, 950}, 1, 30, {600, 920, 2400, 2000}},
+      {"a block at the left edge after a wide gap", {620, 850, 900, 880}, 1, 30, {600, 1000, 2400, 2000}},
+      {"a block at the left edge in larger type", {620, 920, 900, 980}, 1, 60, {600, 1000, 2400, 2000}},
+      {"a wide title over every column start", {600, 880, 2400, 910}, 1, 30, {600, 1000, 2400, 2000}},
+      {"a lone block over the last column", {1950, 880, 2300, 910}, 1, 30, {600, 1000, 2400, 2000}},
+      {"a lone block beside the table", {2750, 880, 2900, 910}, 1, 30, {600, 1000, 2400, 2000}},
+      {"a row of two blocks reaching past the table", {2750, 880, 2900, 910}, 2, 30, {600, 880, 2900, 2000}},
+  };
+  for (const Case& c : cases) {
+    NGTABLE table;
+    table.resolutionX = table.resolutionY = 300;
+    table.imageWidth = table.imageHeight = 3000;
+    std::vector<NGROWSTAT> rows;
+    std::vector<NGCOLSTAT> starts;
+    auto add = [&](const RECT& rect, int depth, int char_size) {
+      const int index = table.NewItem();
+      NGITEM& item = table.Item(index);
+      item.rect = rect;
+      item.kind = kTextBlock;
+      item.textual = 1;
+      item.charSize = char_size;
+      item.lineCount = 1;
+      rows.push_back({.item = index, .depth = depth});
+      return index;
+    };
+    add(c.above, c.depth, c.charSize);
+    for (int column = 0; column < 4; ++column) {
+      const int left = 600 + 450 * column;
+      const int index = add({left, 1000, left + 400, 1030}, 4, 30);
+      starts.push_back({.item = index, .depth = 1});
+    }
+    rows.resize(2);  // the body's first row stands for the whole row of four blocks
+    rows.emplace_back();
+    RECT rect{600, 1000, 2400, 2000};
+    ExtendTableUpward(table, rows, starts, rect);
+    EXPECT_EQ(rect.left, c.expected.left) << c.what;
+    EXPECT_EQ(rect.top, c.expected.top) << c.what;
+    EXPECT_EQ(rect.right, c.expected.right) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace velmora
 
@@ -356,6 +412,62 @@ TEST(TableRegions, TheBlocksUnderTheLongestAlignedRunOfAColumnFormAChainOfTheirO
   EXPECT_EQ(below, (std::vector<int>{1, 2, -1, 4, -1}));
   EXPECT_EQ(table.Item(order[0]).align, kAlignLeft);
   EXPECT_EQ(table.Item(order[3]).align, kAlignRight);
+}
+
+// A page table's final edges, around its text from 1000 to 2000 across and 1000 to 1500 down at 300 dots per inch:
+// midway to the nearest block or, where none is, to the edge of the region it was looked for in, but no further than
+// a third of an inch out; a thirtieth of an inch where rule lines end near that side; on a long rule beyond the text.
+// Text close on both sides of one axis rejects the table.
+TEST(TableRegions, APageTablesEdgesLieBetweenItsTextAndWhatSurroundsIt) {
+  struct Case {
+    const char* what;
+    RECT region;
+    std::vector<RECT> neighbours;
+    std::vector<RECLINE> lines;
+    bool kept;
+    RECT expected;
+  };
+  const RECT wide{400, 400, 2600, 2100};
+  const Case cases[] = {
+      {"nothing around", wide, {}, {}, true, {900, 900, 2100, 1600}},
+      {"a close region", {960, 960, 2040, 1540}, {}, {}, true, {980, 980, 2020, 1520}},
+      {"a close region and a block beyond it",
+       {960, 960, 2040, 1540},
+       {{2300, 1200, 2500, 1300}},
+       {},
+       true,
+       {980, 980, 2020, 1520}},
+      {"a block to the right", wide, {{2060, 1200, 2300, 1300}}, {}, true, {900, 900, 2030, 1600}},
+      {"rules ending at the sides", wide, {}, {{990, 1250, 2010, 1250}}, true, {990, 900, 2010, 1600}},
+      {"a rule at the left", wide, {}, {{950, 990, 950, 1510}}, true, {950, 990, 2100, 1510}},
+      {"text close on both sides", wide, {{700, 1200, 980, 1300}, {2020, 1200, 2300, 1300}}, {}, false, {}},
+  };
+  for (const Case& c : cases) {
+    NGTABLE table;
+    table.resolutionX = table.resolutionY = 300;
+    table.imageWidth = table.imageHeight = 3000;
+    std::vector<int> order;
+    auto add = [&](const RECT& rect) {
+      const int index = table.NewItem();
+      NGITEM& item = table.Item(index);
+      item.rect = rect;
+      item.kind = kTextBlock;
+      item.letterCount = 4;
+      order.push_back(index);
+    };
+    add({1000, 1000, 2000, 1500});
+    for (const RECT& r : c.neighbours) add(r);
+    table.SetYList(order);
+    for (const RECLINE& line : c.lines) (line.x1 == line.x2 ? table.vLines : table.hLines).push_back(line);
+    RECT rect{995, 995, 2005, 1505};
+    auto grid = ImgNewTable({rect.right - rect.left, rect.bottom - rect.top}, {300, 300}, 8);
+    ASSERT_EQ(FitTableExtent(table, *grid, c.region, rect), c.kept) << c.what;
+    if (!c.kept) continue;
+    EXPECT_EQ(rect.left, c.expected.left) << c.what;
+    EXPECT_EQ(rect.top, c.expected.top) << c.what;
+    EXPECT_EQ(rect.right, c.expected.right) << c.what;
+    EXPECT_EQ(rect.bottom, c.expected.bottom) << c.what;
+  }
 }
 
 }  // namespace

@@ -90,5 +90,61 @@ TEST(TableSteps, AMergedColumnIsSortedAgainOnlyWhereABlockWas) {
   }
 }
 
+// A column of one-line blocks, one word each, 30 pixels apart, chained from the first down; type 30 pixels high.
+std::vector<int> ChainedColumn(NGTABLE& table, const std::vector<int>& lefts, const std::vector<int>& indents) {
+  table.resolutionX = table.resolutionY = 300;
+  std::vector<int> blocks;
+  for (size_t k = 0; k < lefts.size(); ++k) {
+    const int word = table.NewWord();
+    const int top = 100 + 40 * static_cast<int>(k);
+    table.words[word].rect = {lefts[k], top, lefts[k] + 100, top + 30};
+    table.words[word].block = static_cast<int>(blocks.size());
+    const int block = table.NewItem();
+    NGITEM& item = table.Item(block);
+    item.rect = table.words[word].rect;
+    item.avgLeft = item.rect.left, item.avgRight = item.rect.right;
+    item.lineCount = item.wordCount = 1;
+    item.letterCount = item.alphaCount = 4;
+    item.textual = 1;
+    item.charSize = 30;
+    item.indent = indents[k];
+    item.align = kAlignLeft;
+    table.AppendB(table.Item(block).words, word);
+    if (!blocks.empty()) {
+      table.Item(blocks.back()).firstBelow = block;
+      table.Item(block).columnAbove = blocks.back();
+    }
+    blocks.push_back(block);
+  }
+  table.SetYList(blocks);
+  return blocks;
+}
+
+// The indent unit of a merged column: each member's offset is measured from the column's left edge before the member
+// widens it, any offset of half a unit or more is brought down to one step and averaged in, and the head's own
+// indent starts the unit.
+TEST(TableSteps, AMergedColumnAveragesItsIndentsInStepsOfTheUnitFoundSoFar) {
+  struct Case {
+    std::vector<int> lefts, indents;
+    int unit;
+  };
+  const Case cases[] = {
+      {{100, 50, 190}, {0, 0, 0}, (50 + 140 / 3) / 2},  // a member out to the left starts the unit
+      {{100, 140, 125}, {0, 0, 0}, (40 + 25) / 2},      // an offset under one type size still counts
+      {{100, 140, 110}, {0, 0, 0}, 40},                 // one under half a unit does not
+      {{100, 100, 100}, {20, 0, 0}, 20},                // the head's indent
+      {{100, 100, 100}, {0, 0, 45}, 45},                // a member's own indent
+  };
+  for (const Case& c : cases) {
+    NGTABLE table;
+    ChainedColumn(table, c.lefts, c.indents);
+    ASSERT_TRUE(NgMergeColumnChains(table, false));
+    const std::vector<int> merged = table.YList();
+    ASSERT_EQ(merged.size(), 1u);
+    EXPECT_EQ(table.Item(merged.front()).indent, c.unit) << c.lefts[1] << " " << c.lefts[2];
+    EXPECT_EQ(table.Item(merged.front()).lineCount, static_cast<int>(c.lefts.size()));
+  }
+}
+
 }  // namespace
 }  // namespace velmora

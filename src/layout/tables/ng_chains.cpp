@@ -28,6 +28,30 @@ int RefineUnit(int unit, int measure, int cs) {
   return steps > 0 ? (measure / steps + unit) / 2 : unit;
 }
 
+// The indent unit of a merged column: the mean of its members' indents, each brought down to one step of the unit
+// found so far. The head's own indent starts it, or else the first member that is indented or stands off the column's
+// left edge; a value below half a unit says nothing of it.
+class IndentUnit {
+ public:
+  explicit IndentUnit(int head_indent) {
+    if (head_indent > 0) sum_ = head_indent, count_ = 1;
+  }
+  void Add(int value, bool may_start) {
+    if (count_ == 0) {
+      if (may_start) sum_ = value, count_ = 1;
+      return;
+    }
+    if (value == 0) return;
+    const int steps = Rounded(static_cast<double>(value) / Mean());
+    if (steps > 0) sum_ += value / steps, ++count_;
+  }
+  int Mean() const { return count_ > 0 ? static_cast<int>(sum_ / count_) : 0; }
+
+ private:
+  int64_t sum_ = 0;
+  int count_ = 0;
+};
+
 bool NearMultiple(int value, int unit) {
   if (unit <= 0) return false;
   const int steps = Rounded(static_cast<double>(value) / unit);
@@ -337,14 +361,16 @@ bool NgMergeColumnChains(NGTABLE& table, bool reset_align) {
     int64_t point_sum = static_cast<int64_t>(head.avgPointX) * head.pointLines;
     CMean lefts, rights;
     for (int l = 0; l < head.lineCount; ++l) lefts.Add(head.avgLeft), rights.Add(head.avgRight);
-    int unit = head.indent > 0 ? head.indent : 0;
-    int unit_count = unit > 0 ? 1 : 0;
-    int64_t unit_sum = unit;
+    IndentUnit unit(head.indent);
     for (int m = head.firstBelow; m != kNoIndex; m = table.Item(m).firstBelow) {
-      if (table.Item(m).mergeMark == kTaken) break;
+      if (table.Item(m).mergeMark == kTaken) continue;
       NGITEM& member = table.Item(m);
       merged = &table.Item(copy);
+      // The member's own indent, or else how far it stands off the column's left edge as merged so far.
+      const int offset = member.indent > 0 ? member.indent : std::abs(member.rect.left - merged->rect.left);
+      unit.Add(offset, member.indent > 0 || offset > merged->charSize);
       member.mergeMark = kTaken;
+      member.columnAbove = kNoIndex;
       merged->rect.left = std::min(merged->rect.left, member.rect.left);
       merged->rect.right = std::max(merged->rect.right, member.rect.right);
       merged->rect.bottom = std::max(merged->rect.bottom, member.rect.bottom);
@@ -364,21 +390,12 @@ bool NgMergeColumnChains(NGTABLE& table, bool reset_align) {
       left_sum += static_cast<int64_t>(member.avgLeft) * member.lineCount;
       right_sum += static_cast<int64_t>(member.avgRight) * member.lineCount;
       for (int l = 0; l < member.lineCount; ++l) lefts.Add(member.avgLeft), rights.Add(member.avgRight);
-      const int offset = member.indent > 0 ? member.indent : std::abs(member.rect.left - merged->rect.left);
-      if (member.indent > 0 || offset > merged->charSize) {
-        if (unit == 0) {
-          unit = offset, unit_sum = offset, unit_count = 1;
-        } else {
-          const int steps = Rounded(static_cast<double>(offset) / unit);
-          if (steps > 0) unit_sum += offset / steps, ++unit_count, unit = static_cast<int>(unit_sum / unit_count);
-        }
-      }
       for (const int w : table.WordsOf(m)) table.AppendB(table.Item(copy).words, w);
     }
     merged = &table.Item(copy);
     for (const int w : table.WordsOf(copy)) table.Word(w).block = copy;
     const int lines = std::max(1, merged->lineCount);
-    merged->indent = unit_count > 0 ? static_cast<int>(unit_sum / unit_count) : 0;
+    merged->indent = unit.Mean();
     if (merged->pointLines > 0) merged->avgPointX = static_cast<int>(point_sum / merged->pointLines);
     if (reset_align) {
       merged->avgLeft = static_cast<int>(left_sum / lines);

@@ -10,11 +10,12 @@
 namespace velmora {
 namespace {
 
-constexpr int kHeaderLineSlack = 15;      // pixels around the table's top and bottom for a header rule line
-constexpr int kMostRowGap = 3;            // character sizes between the rows of one table
-constexpr int kMostCrossingLines = 2;     // rule lines across both halves of a double table
-constexpr int kMostFrameLines = 2;        // text lines above and below the band of those rules
-constexpr int kMostFrameLinesPerRow = 1;  // text lines of one row above that band
+constexpr int kHeaderLineSlack = 15;            // pixels around the table's top and bottom for a header rule line
+constexpr int kMostRowGap = 3;                  // character sizes between the rows of one table
+constexpr int kMostCrossingLines = 2;           // rule lines across both halves of a double table
+constexpr int kMostFrameLines = 2;              // text lines above and below the band of those rules
+constexpr int kMostFrameLinesPerRow = 1;        // text lines of one row above that band
+constexpr int kMostColumnStartsUnderTitle = 3;  // clean column starts under a title, beyond a quarter of the depth
 
 enum TransitionCode { kNoTransition = 0, kLeftStart = 1, kInnerStart = 2, kInnerAfterLeft = 3, kLeftAfterLeft = 4 };
 
@@ -265,6 +266,31 @@ int EstimateHeaderBottom(const NGTABLE& table, std::span<const NGROWSTAT> rows, 
   return t;
 }
 
+namespace {
+
+// A row of one block above the table continues its columns when it lies near the table, starts at the table's left
+// edge, or, centred on the table or wide, is a title of a group of columns rather than of all of them: a block over
+// several clean column starts heads the whole table and is no part of it.
+bool SingleBlockContinuesTable(const NGTABLE& table, const NGITEM& item, std::span<const NGCOLSTAT> header_events,
+                               int max_depth, const RECT& rect) {
+  const int rx = table.resolutionX;
+  if (item.rect.right < rect.left - rx || item.rect.left > rect.right + rx) return false;
+  const int centre = (item.rect.left + item.rect.right) / 2, table_centre = (rect.left + rect.right) / 2;
+  const bool centred = std::abs(centre - table_centre) <= rx / 4;
+  const bool wide = max_depth > 0 && item.Width() > (0.2 * max_depth + 2) * (rect.right - rect.left) / max_depth;
+  if (centred || wide) {
+    int starts = 0;
+    for (const NGCOLSTAT& event : header_events) {
+      const NGITEM& below = table.Item(event.item);
+      if (event.depth == 1 && below.rect.left >= item.rect.left && below.rect.left <= item.rect.right) ++starts;
+    }
+    return starts < max_depth / 4 + kMostColumnStartsUnderTitle;
+  }
+  return std::abs(item.rect.left - rect.left) <= rx / 4;
+}
+
+}  // namespace
+
 void ExtendTableUpward(NGTABLE& table, std::span<const NGROWSTAT> rows, std::span<const NGCOLSTAT> header_events,
                        RECT& rect) {
   const int n = static_cast<int>(rows.size()) - 1;
@@ -299,22 +325,7 @@ void ExtendTableUpward(NGTABLE& table, std::span<const NGROWSTAT> rows, std::spa
     // A row set apart from the table by a wide gap, or in another size of type, is a heading of the page.
     if (rect.top - item.rect.bottom > kMostRowGap * average) break;
     if (4 * item.charSize > 5 * average || 5 * item.charSize < 4 * average) break;
-    if (item.rect.right < rect.left - rx || item.rect.left > rect.right + rx) break;
-    const bool one_block = rows[i].depth <= 1;
-    if (one_block) {
-      const int centre = (item.rect.left + item.rect.right) / 2, table_centre = (rect.left + rect.right) / 2;
-      const bool centred = std::abs(centre - table_centre) <= rx / 4;
-      const bool wide = max_depth > 0 && item.Width() > (0.2 * max_depth + 2) * (rect.right - rect.left) / max_depth;
-      if (centred || wide) {
-        // A title over several clean column starts is no part of the table.
-        int starts = 0;
-        for (const NGCOLSTAT& event : header_events) {
-          const NGITEM& below = table.Item(event.item);
-          if (event.depth == 1 && below.rect.left >= item.rect.left && below.rect.left <= item.rect.right) ++starts;
-        }
-        if (starts >= max_depth / 4 + 3 || centred) break;
-      }
-    }
+    if (rows[i].depth <= 1 && !SingleBlockContinuesTable(table, item, header_events, max_depth, rect)) break;
     // Rows of the header band lie under the table's top: they widen it but do not lower it.
     rect.top = std::min(rect.top, item.rect.top);
     rect.left = std::min(rect.left, item.rect.left);
@@ -442,8 +453,27 @@ bool SplitDoubleTable(NGTABLE& table, std::span<const NGROWSTAT> rows, std::span
   return true;
 }
 
+namespace {
+
+// What bounds one side of a table: its nearest outside block or the edge of the region it was looked for in, a long
+// rule line beyond its text that fixes it, and the rule lines that end near it and so close it.
+struct SideBounds {
+  int neighbour = 0;
+  std::optional<int> line;
+  int closing = 0;
+};
+
+// Where one edge goes, `direction` -1 for a left or top edge and 1 for a right or bottom one: on its fixing line, or
+// midway to its neighbour, but no further out than a third of an inch, or a thirtieth where rule lines close the side.
+int PlaceEdge(const NGTABLE& table, int text_edge, const SideBounds& side, int direction) {
+  if (side.line) return *side.line;
+  const int most = side.closing > 0 ? table.resolutionX / 30 : table.resolutionX / 3;
+  return text_edge + direction * std::min(most, direction * (side.neighbour - text_edge) / 2);
+}
+
+}  // namespace
+
 bool FitTableExtent(NGTABLE& table, CTable& grid, const RECT& region, RECT& rect) {
-  (void)region;
   // The nearest blocks on each side that do not belong to the table.
   int left_neighbour = INT32_MIN, right_neighbour = INT32_MAX, top_neighbour = INT32_MIN, bottom_neighbour = INT32_MAX;
   RECT text{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
@@ -468,38 +498,33 @@ bool FitTableExtent(NGTABLE& table, CTable& grid, const RECT& region, RECT& rect
   const bool crowded_y = top_neighbour != INT32_MIN && bottom_neighbour != INT32_MAX &&
                          text.top - top_neighbour < close && bottom_neighbour - text.bottom < close;
   if (crowded_x || crowded_y) return false;
-  // Rule lines that close a side of the table.
+  // Where no block is nearer, the edges of the region that the table was looked for in bound it.
+  SideBounds left{.neighbour = std::max(left_neighbour, std::min(region.left, rect.left))};
+  SideBounds top{.neighbour = std::max(top_neighbour, std::min(region.top, rect.top))};
+  SideBounds right{.neighbour = std::min(right_neighbour, std::max(region.right, rect.right))};
+  SideBounds bottom{.neighbour = std::min(bottom_neighbour, std::max(region.bottom, rect.bottom))};
+  // Long rule lines beyond the text fix the edges they lie on; those that end near an edge of the table close the
+  // sides they end at.
   const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-  std::optional<int> line_left, line_right, line_top, line_bottom;
   for (const RECLINE& line : table.hLines) {
     if (4 * (line.x2 - line.x1) < 3 * width || line.x2 < rect.left || line.x1 > rect.right) continue;
     const int y = (line.y1 + line.y2) / 2;
-    if (y <= text.top && y >= rect.top - table.resolutionY / 3) line_top = std::max(line_top.value_or(y), y);
+    if (y <= text.top && y >= rect.top - table.resolutionY / 3) top.line = std::max(top.line.value_or(y), y);
     if (y >= text.bottom && y <= rect.bottom + table.resolutionY / 3)
-      line_bottom = std::min(line_bottom.value_or(y), y);
+      bottom.line = std::min(bottom.line.value_or(y), y);
+    if (std::abs(line.x1 - rect.left) < close) ++left.closing;
+    if (std::abs(line.x2 - rect.right) < close) ++right.closing;
   }
   for (const RECLINE& line : table.vLines) {
     if (4 * (line.y2 - line.y1) < 3 * height || line.y2 < rect.top || line.y1 > rect.bottom) continue;
     const int x = (line.x1 + line.x2) / 2;
-    if (x <= text.left && x >= rect.left - table.resolutionX / 3) line_left = std::max(line_left.value_or(x), x);
-    if (x >= text.right && x <= rect.right + table.resolutionX / 3) line_right = std::min(line_right.value_or(x), x);
+    if (x <= text.left && x >= rect.left - table.resolutionX / 3) left.line = std::max(left.line.value_or(x), x);
+    if (x >= text.right && x <= rect.right + table.resolutionX / 3) right.line = std::min(right.line.value_or(x), x);
+    if (std::abs(line.y1 - rect.top) < close) ++top.closing;
+    if (std::abs(line.y2 - rect.bottom) < close) ++bottom.closing;
   }
-  // An edge goes midway to its neighbour, but no further than a third of an inch; with nothing beside the table it
-  // stays close to the text, so that the table keeps within the area that it was looked for in.
-  const int most = table.resolutionX / 3, free_margin = table.resolutionX / 30;
-  auto place_low = [&](int text_edge, int neighbour, std::optional<int> line) {
-    if (line) return *line;
-    if (neighbour == INT32_MIN) return text_edge - free_margin;
-    return std::max(text_edge - most, (text_edge + neighbour) / 2);
-  };
-  auto place_high = [&](int text_edge, int neighbour, std::optional<int> line) {
-    if (line) return *line;
-    if (neighbour == INT32_MAX) return text_edge + free_margin;
-    return std::min(text_edge + most, (text_edge + neighbour) / 2);
-  };
-  RECT fitted{place_low(text.left, left_neighbour, line_left), place_low(text.top, top_neighbour, line_top),
-              place_high(text.right, right_neighbour, line_right),
-              place_high(text.bottom, bottom_neighbour, line_bottom)};
+  RECT fitted{PlaceEdge(table, text.left, left, -1), PlaceEdge(table, text.top, top, -1),
+              PlaceEdge(table, text.right, right, 1), PlaceEdge(table, text.bottom, bottom, 1)};
   fitted.left = std::max(fitted.left, 0);
   fitted.top = std::max(fitted.top, 0);
   fitted.right = std::min(fitted.right, table.imageWidth);
