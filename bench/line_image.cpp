@@ -3,9 +3,12 @@
 #include <benchmark/benchmark.h>
 #include <velmora/velmora.h>
 
+#include <leptonica/allheaders.h>
+
 #include <random>
 
 #include "engines/reader/blobs.h"
+#include "engines/reader/gray_picture.h"
 #include "engines/reader/lines.h"
 #include "image/image.h"
 #include "page/page.h"
@@ -41,6 +44,18 @@ void ShrinkLineToNetworkHeight(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(AtMostHigh(line, 36));
 }
 BENCHMARK(ShrinkLineToNetworkHeight)->Unit(benchmark::kMicrosecond);
+
+// The shrunk line as the recogniser is handed it, and the patches of its ink that place its letters.
+void HandLineToRecogniser(benchmark::State& state) {
+  const std::optional<LineImage> line = AtMostHigh(Smoothed(EnlargedLine(), 1.2), 36);
+  for (auto _ : state) {
+    Pix* picture = GrayPictureOf(*line);
+    benchmark::DoNotOptimize(picture);
+    pixDestroy(&picture);
+    benchmark::DoNotOptimize(ColumnsOfInkPatches(*line));
+  }
+}
+BENCHMARK(HandLineToRecogniser)->Unit(benchmark::kMicrosecond);
 
 // The lines of a drawn two-column page scanned at 300 dpi or at 150 (the argument), as the first engine frames them for
 // the network: how many pictures, how high, and how many columns they come to once scaled to the network's height
