@@ -3,9 +3,13 @@
 #include <benchmark/benchmark.h>
 #include <velmora/velmora.h>
 
+#include <leptonica/allheaders.h>
+
 #include <random>
 
 #include "engines/reader/blobs.h"
+#include "engines/reader/gray_picture.h"
+#include "engines/reader/letter_boxes.h"
 #include "engines/reader/lines.h"
 #include "image/image.h"
 #include "page/page.h"
@@ -41,6 +45,53 @@ void ShrinkLineToNetworkHeight(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(AtMostHigh(line, 36));
 }
 BENCHMARK(ShrinkLineToNetworkHeight)->Unit(benchmark::kMicrosecond);
+
+// The shrunk line as the recogniser is handed it, and the patches of its ink that place its letters.
+void HandLineToRecogniser(benchmark::State& state) {
+  const std::optional<LineImage> line = AtMostHigh(Smoothed(EnlargedLine(), 1.2), 36);
+  for (auto _ : state) {
+    Pix* picture = GrayPictureOf(*line);
+    benchmark::DoNotOptimize(picture);
+    pixDestroy(&picture);
+    benchmark::DoNotOptimize(ColumnsOfInkPatches(*line));
+  }
+}
+BENCHMARK(HandLineToRecogniser)->Unit(benchmark::kMicrosecond);
+
+// The letters that the recogniser read on a line put on the ink that they stand for: 80 letters, every fifth broken in
+// two and a space before every sixth, each read a little off its middle.
+void PlaceLettersOnInk(benchmark::State& state) {
+  constexpr int kLetters = 80, kTop = 30, kBottom = 60;
+  const auto blob_of = [](const RECT& box) {
+    Blob blob;
+    for (int y = box.top; y < box.bottom; ++y) blob.Add({y, box.left, box.right});
+    return blob;
+  };
+  std::mt19937 random(2);
+  TextLine line;
+  line.size = kBottom - kTop;
+  std::vector<Symbol> read;
+  for (int letter = 0, x = 20; letter < kLetters; ++letter) {
+    const int width = 18 + static_cast<int>(random() % 10);
+    const bool starts_word = letter % 6 == 0;
+    x += starts_word ? 20 : 0;
+    if (letter % 5 == 4) {
+      line.Add(blob_of({x, kTop, x + width / 2 - 1, kBottom}));
+      line.Add(blob_of({x + width / 2 + 1, kTop, x + width, kBottom}));
+    } else {
+      line.Add(blob_of({x, kTop, x + width, kBottom}));
+    }
+    read.push_back(
+        {.code = u'n', .starts_word = starts_word, .rough_centre = x + width / 2 + static_cast<int>(random() % 5) - 2});
+    x += width + 4;
+  }
+  for (auto _ : state) {
+    std::vector<Symbol> symbols = read;
+    SnapToInk(line, symbols);
+    benchmark::DoNotOptimize(symbols.data());
+  }
+}
+BENCHMARK(PlaceLettersOnInk)->Unit(benchmark::kMicrosecond);
 
 // The lines of a drawn two-column page scanned at 300 dpi or at 150 (the argument), as the first engine frames them for
 // the network: how many pictures, how high, and how many columns they come to once scaled to the network's height

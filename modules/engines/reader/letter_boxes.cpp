@@ -1,6 +1,7 @@
 #include "engines/reader/letter_boxes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string_view>
@@ -113,6 +114,28 @@ void ShareOut(const Piece& piece, std::span<Symbol> symbols) {
   }
 }
 
+// A letter that takes so many pieces from one on: the box of them all, and what joining the last of them to those
+// before it pays. They are the same for every symbol that the letter may be, and are worked out once for all.
+struct Join {
+  RECT box{};
+  float cost = 0;
+};
+using Joins = std::array<Join, kMostPiecesOfALetter>;  // by the count of pieces, less one
+
+std::vector<Joins> JoinsOf(const std::vector<Piece>& pieces, float size) {
+  std::vector<Joins> joins(pieces.size());
+  for (size_t first = 0; first < pieces.size(); ++first) {
+    RECT box{};
+    for (size_t count = 1; count <= joins[first].size() && first + count <= pieces.size(); ++count) {
+      const RECT& next = pieces[first + count - 1].box;
+      joins[first][count - 1] = {Union(box, next),
+                                 kPerJoin + kPerJoinedGap * std::max(next.left - box.right, 0) / size};
+      box = joins[first][count - 1].box;
+    }
+  }
+  return joins;
+}
+
 // The cheapest way to pair symbols with pieces in order: a broken letter takes several pieces, touching letters share
 // one, and dirt is skipped.
 class Alignment {
@@ -121,7 +144,8 @@ class Alignment {
       : pieces_(PiecesOf(line)),
         symbols_(symbols),
         size_(static_cast<float>(line.size)),
-        cells_((symbols.size() + 1) * (pieces_.size() + 1)) {
+        cells_((symbols.size() + 1) * (pieces_.size() + 1)),
+        joins_(JoinsOf(pieces_, size_)) {
     float ink_width = 0, usual_width = 0;
     for (const Piece& piece : pieces_) ink_width += Width(piece.box);
     for (const Symbol& symbol : symbols_) usual_width += UsualWidth(symbol.code);
@@ -176,13 +200,11 @@ class Alignment {
 
   void OfferJoins(int symbol, int piece) {
     const bool in_two = IsOneOf(symbols_[symbol].code, u"\"“”%");
-    RECT box{};
     float joins = GapCost(symbol, piece);
     for (int count = 1; count <= kMostPiecesOfALetter && piece + count <= std::ssize(pieces_); ++count) {
-      const RECT& next = pieces_[piece + count - 1].box;
-      if (count > 1 && !(in_two && count == 2))
-        joins += kPerJoin + kPerJoinedGap * std::max(next.left - box.right, 0) / size_;
-      box = Union(box, next);
+      const Join& join = joins_[piece][count - 1];
+      if (count > 1 && !(in_two && count == 2)) joins += join.cost;
+      const RECT& box = join.box;
       const bool wrong_height = small_[symbol] ? Height(box) > 0.85f * size_ : Height(box) < 0.5f * size_;
       Offer(symbol, piece, 1, count,
             joins + FitCost(box, widths_[symbol], symbols_[symbol].rough_centre) + wrong_height * kPerWrongHeight);
@@ -228,6 +250,7 @@ class Alignment {
   std::vector<float> widths_;  // expected, in pixels
   std::vector<bool> small_;
   std::vector<Cell> cells_;
+  std::vector<Joins> joins_;  // for each piece
 };
 
 }  // namespace

@@ -336,8 +336,10 @@ std::vector<int> LoneStrokeAt(const TextLine& line, Side side) {
     pieces.push_back(i);
     stroke = Union(stroke, line.blobs[i].box);
   }
-  if (pieces.size() == line.blobs.size() || Width(stroke) > kWidestRuleStroke * StrokeWidth(line) ||
-      Height(stroke) < kRuleStrokeElongation * Width(stroke) || Height(stroke) < kShortestLetter * line.size) {
+  // The stroke width of the line's letters, which takes all their runs, is asked for last: most lines end in a letter,
+  // which is too short or too wide to be a stroke of a rule.
+  if (pieces.size() == line.blobs.size() || Height(stroke) < kRuleStrokeElongation * Width(stroke) ||
+      Height(stroke) < kShortestLetter * line.size || Width(stroke) > kWidestRuleStroke * StrokeWidth(line)) {
     return {};
   }
   const int gap = static_cast<int>(kRuleGap * line.size);

@@ -16,6 +16,7 @@
 #include <thread>
 #include <utility>
 
+#include "engines/reader/gray_picture.h"
 #include "engines/reader/plain_pictures.h"
 #include "engines/reader/recognizer_pool.h"
 #include "support/error.h"
@@ -122,67 +123,6 @@ std::unique_ptr<Recognizer> Load(const std::string& languages) {
 RecognizerPool<Recognizer>& Recognizers() {
   static auto* pool = new RecognizerPool<Recognizer>(Load);
   return *pool;
-}
-
-// The network reads the picture in gray, whatever its depth: a bilevel one as black and white. Null where there is no
-// memory for it.
-Pix* GrayPictureOf(const LineImage& image) {
-  Pix* picture = pixCreate(image.width, image.height, 8);
-  if (!picture) return nullptr;
-  l_uint32* data = pixGetData(picture);
-  const int words_per_row = pixGetWpl(picture);
-  for (int y = 0; y < image.height; ++y) {
-    l_uint32* row = data + static_cast<size_t>(y) * words_per_row;
-    const uint8_t* gray = image.Row(y);
-    for (int x = 0; x < image.width; ++x) SET_DATA_BYTE(row, x, image.bilevel ? (gray[x] & 0x80 ? 255 : 0) : gray[x]);
-  }
-  return picture;
-}
-
-// The columns that each 8-connected patch of the picture's ink spans, first and last; ink is any pixel darker than the
-// middle gray.
-std::vector<std::pair<int, int>> ColumnsOfInkPatches(const LineImage& image) {
-  constexpr uint8_t kMiddleGray = 128;
-  struct Run {
-    int left, right;  // the run's columns, the last one excluded
-    size_t parent;    // a run of the same patch; the patch's first run is its own
-  };
-  std::vector<Run> runs;
-  const auto root = [&](size_t run) {
-    while (runs[run].parent != run) run = runs[run].parent = runs[runs[run].parent].parent;
-    return run;
-  };
-  size_t previous_row = 0;  // the first run of the row above
-  for (int y = 0; y < image.height; ++y) {
-    const uint8_t* row = image.Row(y);
-    const size_t this_row = runs.size();
-    size_t above = previous_row;
-    for (int x = 0; x < image.width;) {
-      if (row[x] >= kMiddleGray) {
-        ++x;
-        continue;
-      }
-      const int left = x;
-      while (x < image.width && row[x] < kMiddleGray) ++x;
-      const size_t run = runs.size();
-      runs.push_back({left, x, run});
-      // Runs of the row above that touch this one, corners included, join its patch.
-      while (above < this_row && runs[above].right < left) ++above;
-      for (size_t other = above; other < this_row && runs[other].left <= x; ++other) {
-        const size_t mine = root(run), theirs = root(other);
-        if (mine != theirs) runs[std::max(mine, theirs)].parent = std::min(mine, theirs);
-      }
-    }
-    previous_row = this_row;
-  }
-  std::vector<std::pair<int, int>> spans(runs.size(), {INT_MAX, INT_MIN});
-  for (size_t run = 0; run < runs.size(); ++run) {
-    auto& [first, last] = spans[root(run)];
-    first = std::min(first, runs[run].left);
-    last = std::max(last, runs[run].right - 1);
-  }
-  std::erase_if(spans, [](const std::pair<int, int>& span) { return span.first > span.second; });
-  return spans;
 }
 
 // In a picture shown as a raw line the network reads the whole picture, and the recogniser's own layout of it, which
