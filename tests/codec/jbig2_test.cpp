@@ -1641,5 +1641,74 @@ TEST(Jbig2Segments, PassesOverExtensionsThatAreNotNecessary) {
   EXPECT_EQ(DecodeStream(stream(0x80000005u), &ours), kBadStream);
 }
 
+// A page of unknown height grows by its stripes. Each region lies at or below the last row of the stripe before, and
+// no stripe grows by more than its maximum size.
+TEST(Jbig2Segments, StripedPagesTakeTheirHeightFromTheStripes) {
+  constexpr uint32_t kWidth = 40;
+  constexpr uint16_t kMaxStripe = 100;
+  struct Step {
+    uint32_t y = 0, height = 0;  // a region, or with height 0 an end of stripe at row y
+  };
+  const auto stream = [&](const std::vector<Step>& steps, Bitmap* truth) {
+    Bytes info;
+    for (const uint32_t value : {kWidth, kUnknownHeight, 0u, 0u}) PutU32(info, value);
+    info.push_back(0x40);  // regions may override the page's operator
+    PutU16(info, 0x8000 | kMaxStripe);
+    StreamWriter writer;
+    writer.Raw(kPageInformation, info);
+    uint32_t rows = 0;
+    std::vector<std::pair<Bitmap, uint32_t>> regions;
+    for (const Step& step : steps) {
+      if (step.height == 0) {
+        Bytes end;
+        PutU32(end, step.y);
+        writer.Raw(kEndOfStripe, end);
+        rows = step.y + 1;
+        continue;
+      }
+      regions.emplace_back(DrawnPage(kWidth, step.height, step.y + 7), step.y);
+      writer.Generic(regions.back().first, 0, step.y, false, TemplateTwo(), kImmediateGeneric);
+    }
+    writer.EndOfPage();
+    *truth = MakeBitmap(kWidth, rows);
+    for (const auto& [bitmap, y] : regions) DgpBlat_blitPackedOp(*truth, bitmap, 0, y, RasterOp::kOr);
+    return writer.Stream();
+  };
+  const struct {
+    std::vector<Step> steps;
+    int result;
+  } cases[] = {
+      {{{0, 100}, {99}, {100, 100}, {199}}, kOk},
+      {{{0, 50}, {49}, {49, 20}, {99}}, kOk},  // starts on the last row of the stripe before
+      {{{0, 101}, {100}}, kOk},                // the first stripe reaches its maximum below row 0
+      {{{0, 50}, {49}, {48, 20}, {99}}, kBadStream},
+      {{{0, 50}, {49}, {50, 101}, {150}}, kBadStream},
+      {{{0, 50}, {49}, {40}}, kBadStream},
+      {{{0, 50}, {49}, {150}}, kBadStream},
+      {{{0, 50}, {40}}, kBadStream},
+  };
+  for (const auto& [steps, result] : cases) {
+    SCOPED_TRACE(::testing::PrintToString(steps.size()) + " steps, last row " + std::to_string(steps.back().y));
+    Bitmap truth, ours;
+    const Bytes coded = stream(steps, &truth);
+    ASSERT_EQ(DecodeStream(coded, &ours), result);
+    if (result == kOk) {
+      EXPECT_TRUE(ours == truth);
+    }
+  }
+  Bitmap outside, ours, truth;
+  ASSERT_TRUE(OutsideDecode(StreamWriter::FileOf(stream({{0, 100}, {99}, {100, 100}, {199}}, &truth)), &outside));
+  EXPECT_TRUE(outside == truth);
+
+  // An end of stripe belongs only to a striped page.
+  StreamWriter writer;
+  writer.PageInfo(kWidth, 20);
+  Bytes end;
+  PutU32(end, 19);
+  writer.Raw(kEndOfStripe, end);
+  writer.EndOfPage();
+  EXPECT_EQ(DecodeStream(writer.Stream(), &ours), kBadStream);
+}
+
 }  // namespace
 }  // namespace velmora::test
