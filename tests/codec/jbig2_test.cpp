@@ -1098,18 +1098,26 @@ TEST(Jbig2Symbols, CodesPagesOfManyComponentsAsOneRegion) {
     for (uint32_t x = 0; x < kSide; x += 2) rows[y * row_bytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
   }
   const COMP_IMAGEINFO image = {rows.data(), kSide, static_cast<int32_t>(kSide), row_bytes, 1};
-  CODEC_INFO info = CodecOfType(CODEC_JBIG2);
-  info.params.jbig2 = {kSide, kSide, 300, 300, 1, 0, 0, {}, 1, 1, 1, 0};
-  Bytes coded;
-  ASSERT_EQ(CompressImage(image, info, &coded), REC_OK);
-  std::vector<uint8_t> types;
-  JB2File file;
-  DataSource source(coded);
-  for (Segment segment; !source.AtEnd() && jb2DecodeSegmentHeader(file, source, &segment) == kOk;) {
-    types.push_back(segment.type);
-    ASSERT_EQ(source.Skip(segment.data_length), kOk);
+  // A page asked for lossily is coded losslessly too, and its page information says so.
+  for (const uint8_t lossless : {1, 0}) {
+    SCOPED_TRACE(int{lossless});
+    CODEC_INFO info = CodecOfType(CODEC_JBIG2);
+    info.params.jbig2 = {kSide, kSide, 300, 300, lossless, 0, 0, {}, 1, 1, 1, 0};
+    Bytes coded;
+    ASSERT_EQ(CompressImage(image, info, &coded), REC_OK);
+    std::vector<uint8_t> types;
+    JB2File file;
+    DataSource source(coded);
+    for (Segment segment; !source.AtEnd() && jb2DecodeSegmentHeader(file, source, &segment) == kOk;) {
+      types.push_back(segment.type);
+      ASSERT_EQ(source.Skip(segment.data_length), kOk);
+    }
+    EXPECT_EQ(types, (std::vector<uint8_t>{kPageInformation, kImmediateLosslessGeneric, kEndOfPage}));
+    DataSource page_source(coded);
+    PageDecoder decoder;
+    ASSERT_EQ(decoder.Decode(page_source, PageRequest{}), kOk);
+    EXPECT_TRUE(decoder.Info().eventually_lossless);
   }
-  EXPECT_EQ(types, (std::vector<uint8_t>{kPageInformation, kImmediateLosslessGeneric, kEndOfPage}));
 }
 
 // The choices that only cost or save bits: orientation, the S offset, the strip size and the first strip.
