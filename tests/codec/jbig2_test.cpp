@@ -1020,6 +1020,18 @@ TEST(Jbig2Halftone, TakesFifteenPlanesOfPatterns) {
 }
 
 // A text page through the codec: each class of identical letters becomes one symbol of a dictionary.
+// The types of a sequential stream's segments, in order.
+std::vector<uint8_t> SegmentTypes(const Bytes& stream) {
+  std::vector<uint8_t> types;
+  JB2File file;
+  DataSource source(stream);
+  for (Segment segment; !source.AtEnd() && jb2DecodeSegmentHeader(file, source, &segment) == kOk;) {
+    types.push_back(segment.type);
+    if (source.Skip(segment.data_length) != kOk) break;
+  }
+  return types;
+}
+
 TEST(Jbig2Symbols, CodecWritesTextPagesAsSymbols) {
   const Picture text = Text(150);
   Bitmap truth = MakeBitmap(text.width, text.height);
@@ -1057,14 +1069,8 @@ TEST(Jbig2Symbols, CodecWritesTextPagesAsSymbols) {
   EXPECT_LT(huffman.size(), code(2, 0).size());
 
   const Bytes symbols = code(0);
-  std::vector<uint8_t> types;
-  JB2File file;
-  DataSource source(symbols);
-  for (Segment segment; !source.AtEnd() && jb2DecodeSegmentHeader(file, source, &segment) == kOk;) {
-    types.push_back(segment.type);
-    ASSERT_EQ(source.Skip(segment.data_length), kOk);
-  }
-  EXPECT_EQ(types, (std::vector<uint8_t>{kPageInformation, kSymbolDictionary, kImmediateLosslessText, kEndOfPage}));
+  EXPECT_EQ(SegmentTypes(symbols),
+            (std::vector<uint8_t>{kPageInformation, kSymbolDictionary, kImmediateLosslessText, kEndOfPage}));
   EXPECT_LT(symbols.size(), code(2).size());
   ExpectBothRead(symbols, truth);
 
@@ -1105,14 +1111,7 @@ TEST(Jbig2Symbols, CodesPagesOfManyComponentsAsOneRegion) {
     info.params.jbig2 = {kSide, kSide, 300, 300, lossless, 0, 0, {}, 1, 1, 1, 0};
     Bytes coded;
     ASSERT_EQ(CompressImage(image, info, &coded), REC_OK);
-    std::vector<uint8_t> types;
-    JB2File file;
-    DataSource source(coded);
-    for (Segment segment; !source.AtEnd() && jb2DecodeSegmentHeader(file, source, &segment) == kOk;) {
-      types.push_back(segment.type);
-      ASSERT_EQ(source.Skip(segment.data_length), kOk);
-    }
-    EXPECT_EQ(types, (std::vector<uint8_t>{kPageInformation, kImmediateLosslessGeneric, kEndOfPage}));
+    EXPECT_EQ(SegmentTypes(coded), (std::vector<uint8_t>{kPageInformation, kImmediateLosslessGeneric, kEndOfPage}));
     DataSource page_source(coded);
     PageDecoder decoder;
     ASSERT_EQ(decoder.Decode(page_source, PageRequest{}), kOk);
