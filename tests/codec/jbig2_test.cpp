@@ -1020,6 +1020,18 @@ TEST(Jbig2Halftone, TakesFifteenPlanesOfPatterns) {
 }
 
 // A text page through the codec: each class of identical letters becomes one symbol of a dictionary.
+// The types of a sequential stream's segments, in order.
+std::vector<uint8_t> SegmentTypes(const Bytes& stream) {
+  std::vector<uint8_t> types;
+  JB2File file;
+  DataSource source(stream);
+  for (Segment segment; !source.AtEnd() && jb2DecodeSegmentHeader(file, source, &segment) == kOk;) {
+    types.push_back(segment.type);
+    if (source.Skip(segment.data_length) != kOk) break;
+  }
+  return types;
+}
+
 TEST(Jbig2Symbols, CodecWritesTextPagesAsSymbols) {
   const Picture text = Text(150);
   Bitmap truth = MakeBitmap(text.width, text.height);
@@ -1057,14 +1069,8 @@ TEST(Jbig2Symbols, CodecWritesTextPagesAsSymbols) {
   EXPECT_LT(huffman.size(), code(2, 0).size());
 
   const Bytes symbols = code(0);
-  std::vector<uint8_t> types;
-  JB2File file;
-  DataSource source(symbols);
-  for (Segment segment; !source.AtEnd() && jb2DecodeSegmentHeader(file, source, &segment) == kOk;) {
-    types.push_back(segment.type);
-    ASSERT_EQ(source.Skip(segment.data_length), kOk);
-  }
-  EXPECT_EQ(types, (std::vector<uint8_t>{kPageInformation, kSymbolDictionary, kImmediateLosslessText, kEndOfPage}));
+  EXPECT_EQ(SegmentTypes(symbols),
+            (std::vector<uint8_t>{kPageInformation, kSymbolDictionary, kImmediateLosslessText, kEndOfPage}));
   EXPECT_LT(symbols.size(), code(2).size());
   ExpectBothRead(symbols, truth);
 
@@ -1098,18 +1104,19 @@ TEST(Jbig2Symbols, CodesPagesOfManyComponentsAsOneRegion) {
     for (uint32_t x = 0; x < kSide; x += 2) rows[y * row_bytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
   }
   const COMP_IMAGEINFO image = {rows.data(), kSide, static_cast<int32_t>(kSide), row_bytes, 1};
-  CODEC_INFO info = CodecOfType(CODEC_JBIG2);
-  info.params.jbig2 = {kSide, kSide, 300, 300, 1, 0, 0, {}, 1, 1, 1, 0};
-  Bytes coded;
-  ASSERT_EQ(CompressImage(image, info, &coded), REC_OK);
-  std::vector<uint8_t> types;
-  JB2File file;
-  DataSource source(coded);
-  for (Segment segment; !source.AtEnd() && jb2DecodeSegmentHeader(file, source, &segment) == kOk;) {
-    types.push_back(segment.type);
-    ASSERT_EQ(source.Skip(segment.data_length), kOk);
+  // A page asked for lossily is coded losslessly too, and its page information says so.
+  for (const uint8_t lossless : {1, 0}) {
+    SCOPED_TRACE(int{lossless});
+    CODEC_INFO info = CodecOfType(CODEC_JBIG2);
+    info.params.jbig2 = {kSide, kSide, 300, 300, lossless, 0, 0, {}, 1, 1, 1, 0};
+    Bytes coded;
+    ASSERT_EQ(CompressImage(image, info, &coded), REC_OK);
+    EXPECT_EQ(SegmentTypes(coded), (std::vector<uint8_t>{kPageInformation, kImmediateLosslessGeneric, kEndOfPage}));
+    DataSource page_source(coded);
+    PageDecoder decoder;
+    ASSERT_EQ(decoder.Decode(page_source, PageRequest{}), kOk);
+    EXPECT_TRUE(decoder.Info().eventually_lossless);
   }
-  EXPECT_EQ(types, (std::vector<uint8_t>{kPageInformation, kImmediateLosslessGeneric, kEndOfPage}));
 }
 
 // The choices that only cost or save bits: orientation, the S offset, the strip size and the first strip.
@@ -1639,6 +1646,75 @@ TEST(Jbig2Segments, PassesOverExtensionsThatAreNotNecessary) {
   }
   Bitmap ours;
   EXPECT_EQ(DecodeStream(stream(0x80000005u), &ours), kBadStream);
+}
+
+// A page of unknown height grows by its stripes. Each region lies at or below the last row of the stripe before, and
+// no stripe grows by more than its maximum size.
+TEST(Jbig2Segments, StripedPagesTakeTheirHeightFromTheStripes) {
+  constexpr uint32_t kWidth = 40;
+  constexpr uint16_t kMaxStripe = 100;
+  struct Step {
+    uint32_t y = 0, height = 0;  // a region, or with height 0 an end of stripe at row y
+  };
+  const auto stream = [&](const std::vector<Step>& steps, Bitmap* truth) {
+    Bytes info;
+    for (const uint32_t value : {kWidth, kUnknownHeight, 0u, 0u}) PutU32(info, value);
+    info.push_back(0x40);  // regions may override the page's operator
+    PutU16(info, 0x8000 | kMaxStripe);
+    StreamWriter writer;
+    writer.Raw(kPageInformation, info);
+    uint32_t rows = 0;
+    std::vector<std::pair<Bitmap, uint32_t>> regions;
+    for (const Step& step : steps) {
+      if (step.height == 0) {
+        Bytes end;
+        PutU32(end, step.y);
+        writer.Raw(kEndOfStripe, end);
+        rows = step.y + 1;
+        continue;
+      }
+      regions.emplace_back(DrawnPage(kWidth, step.height, step.y + 7), step.y);
+      writer.Generic(regions.back().first, 0, step.y, false, TemplateTwo(), kImmediateGeneric);
+    }
+    writer.EndOfPage();
+    *truth = MakeBitmap(kWidth, rows);
+    for (const auto& [bitmap, y] : regions) DgpBlat_blitPackedOp(*truth, bitmap, 0, y, RasterOp::kOr);
+    return writer.Stream();
+  };
+  const struct {
+    std::vector<Step> steps;
+    int result;
+  } cases[] = {
+      {{{0, 100}, {99}, {100, 100}, {199}}, kOk},
+      {{{0, 50}, {49}, {49, 20}, {99}}, kOk},  // starts on the last row of the stripe before
+      {{{0, 101}, {100}}, kOk},                // the first stripe reaches its maximum below row 0
+      {{{0, 50}, {49}, {48, 20}, {99}}, kBadStream},
+      {{{0, 50}, {49}, {50, 101}, {150}}, kBadStream},
+      {{{0, 50}, {49}, {40}}, kBadStream},
+      {{{0, 50}, {49}, {150}}, kBadStream},
+      {{{0, 50}, {40}}, kBadStream},
+  };
+  for (const auto& [steps, result] : cases) {
+    SCOPED_TRACE(::testing::PrintToString(steps.size()) + " steps, last row " + std::to_string(steps.back().y));
+    Bitmap truth, ours;
+    const Bytes coded = stream(steps, &truth);
+    ASSERT_EQ(DecodeStream(coded, &ours), result);
+    if (result == kOk) {
+      EXPECT_TRUE(ours == truth);
+    }
+  }
+  Bitmap outside, ours, truth;
+  ASSERT_TRUE(OutsideDecode(StreamWriter::FileOf(stream({{0, 100}, {99}, {100, 100}, {199}}, &truth)), &outside));
+  EXPECT_TRUE(outside == truth);
+
+  // An end of stripe belongs only to a striped page.
+  StreamWriter writer;
+  writer.PageInfo(kWidth, 20);
+  Bytes end;
+  PutU32(end, 19);
+  writer.Raw(kEndOfStripe, end);
+  writer.EndOfPage();
+  EXPECT_EQ(DecodeStream(writer.Stream(), &ours), kBadStream);
 }
 
 }  // namespace

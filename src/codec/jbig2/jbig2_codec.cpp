@@ -267,6 +267,14 @@ class CCJBIG2Encoder final : public Encoder {
 
  private:
   int WritePage(JB2File& file) {
+    // Symbols are coded arithmetically when that is allowed, else with Huffman tables.
+    constexpr int32_t kGenericMode = 2;
+    std::unique_ptr<TokenPage> tokens;
+    std::vector<TcSymbolRecord> records;
+    const bool symbol_coding =
+        (!params_.lossless || params_.losslessMode != kGenericMode) && ChooseSymbols(&tokens, &records);
+    // The one generic region is lossless too.
+    if (!symbol_coding) coded_lossless_ = true;
     Segment page;
     page.page = params_.page;
     PageInfo info;
@@ -274,47 +282,48 @@ class CCJBIG2Encoder final : public Encoder {
     info.height = page_.Height();
     info.x_resolution = PixelsPerMetre(params_.xRes);
     info.y_resolution = PixelsPerMetre(params_.yRes);
-    info.eventually_lossless = params_.lossless != 0;
+    // A lossy page that is coded losslessly after all says so, and loads again as lossless.
+    info.eventually_lossless = coded_lossless_;
     JB2_TRY(file.reporter, "compress_end", jb2EncodePageInfo(file, page, info));
-    // Symbols are coded arithmetically when that is allowed, else with Huffman tables.
-    constexpr int32_t kGenericMode = 2;
-    const bool symbol_coding = !params_.lossless || params_.losslessMode != kGenericMode;
-    const int symbols = symbol_coding ? WriteSymbols(file) : kNotSupported;
-    if (symbols == kNotSupported) {
+    if (symbol_coding) {
+      JB2_TRY(file.reporter, "compress_end", WriteSymbols(file, *tokens, records));
+    } else {
       JB2_TRY(file.reporter, "compress_end", WriteGenericRegion(file));
-    } else if (symbols != kOk) {
-      return symbols;
     }
     Segment end;
     end.page = params_.page;
     return jb2EncodeEOPage(file, end);
   }
 
-  // The page's connected components grouped into classes of identical ones: one symbol a class, then the instances.
-  // kNotSupported for a page that the token coder cannot take.
-  int WriteSymbols(JB2File& file) {
+  // The page's connected components grouped into classes of identical ones, one symbol record a class. False for a
+  // page that the token coder cannot take, or that is to be one generic region.
+  bool ChooseSymbols(std::unique_ptr<TokenPage>* tokens, std::vector<TcSymbolRecord>* records) {
     // A page of many components is coded losslessly instead of lossily, and as one generic region instead of
     // symbols, beyond the limits of the settings.
-    auto tokens = std::make_unique<TokenPage>();
+    *tokens = std::make_unique<TokenPage>();
     const bool lossy = !params_.lossless;
-    if (!tokens->Compress(page_, lossy, params_.lossyMode, params_.losslessMode)) return kNotSupported;
-    const int64_t components = tokens->Components();
+    if (!(*tokens)->Compress(page_, lossy, params_.lossyMode, params_.losslessMode)) return false;
+    const int64_t components = (*tokens)->Components();
     const int32_t lossy_limit = params_.lossyMode != 0 ? sts_nJBIG2MaxCCNumLossy1 : sts_nJBIG2MaxCCNumLossy0;
     coded_lossless_ = !lossy || components > lossy_limit;
     if (lossy && coded_lossless_) {
-      tokens = std::make_unique<TokenPage>();
-      if (!tokens->Compress(page_, false, params_.lossyMode, params_.losslessMode)) return kNotSupported;
+      *tokens = std::make_unique<TokenPage>();
+      if (!(*tokens)->Compress(page_, false, params_.lossyMode, params_.losslessMode)) return false;
     }
     const int32_t symbol_limit = params_.losslessMode == 1 ? sts_nJBIG2MaxCCNumLossless2 : sts_nJBIG2MaxCCNumLossless1;
-    if (coded_lossless_ && tokens->Components() > symbol_limit) return kNotSupported;
-    std::vector<TcSymbolRecord> records;
+    if (coded_lossless_ && (*tokens)->Components() > symbol_limit) return false;
     std::vector<TcInstanceRecord> instances;
-    if (!tokens->Records(&records, &instances)) return kNotSupported;
+    return (*tokens)->Records(records, &instances);
+  }
+
+  // One symbol a class, then the instances.
+  int WriteSymbols(JB2File& file, TokenPage& tokens, std::vector<TcSymbolRecord>& records) {
     Segment dictionary;
     dictionary.page = params_.page;
     // The dictionary leaves the records in its coding order; the instances are found again for that order.
     JB2_TRY(file.reporter, "compress_end", jb2EncodeSymDict(file, dictionary, records));
-    if (!tokens->Instances(records, &instances)) return kNoMemory;
+    std::vector<TcInstanceRecord> instances;
+    if (!tokens.Instances(records, &instances)) return kNoMemory;
     Segment region;
     region.type = coded_lossless_ ? kImmediateLosslessText : kImmediateText;
     region.page = params_.page;

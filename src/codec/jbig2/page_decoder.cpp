@@ -145,9 +145,8 @@ int PageDecoder::HandlePageInfo(const Segment& segment, const PageRequest& reque
 int PageDecoder::HandleEndOfStripe(const Segment& segment) {
   if (!have_page_ || !info_.striped) return file_.Fail(kBadStream, kWhere, "non-striped page has EOStripe segment");
   const uint32_t end_row = std::get<uint32_t>(segment.data);
-  if (stripe_started_ && end_row < stripe_end_) return file_.Fail(kBadStream, kWhere, "stripe goes backwards");
-  const uint64_t base = stripe_started_ ? uint64_t{stripe_end_} + 1 : 0;
-  if (uint64_t{end_row} + 1 > base + info_.max_stripe)
+  if (end_row < stripe_end_) return file_.Fail(kBadStream, kWhere, "stripe goes backwards");
+  if (end_row > uint64_t{stripe_end_} + info_.max_stripe)
     return file_.Fail(kBadStream, kWhere, "stripe size is too large");
   if (uint64_t{end_row} + 1 < lowest_row_) {
     return file_.Fail(kBadStream, kWhere, "stripe doesn't include all regions within stripe");
@@ -173,11 +172,12 @@ int PageDecoder::HandleRegion(Segment& segment) {
     if (IsRefinementRegion(segment.type)) {
       return file_.Fail(kInvalidParameter, kWhere, "unimplemented combo of refinement and striping");
     }
-    const uint64_t top = stripe_started_ ? uint64_t{stripe_end_} + 1 : 0;
+    // A region may start on the last row of the stripe before and reach the maximum stripe size below it.
     const uint64_t bottom = uint64_t{segment.region.y} + segment.region.height;
-    if (segment.region.y < top && stripe_started_)
-      return file_.Fail(kBadStream, kWhere, "region goes into previous stripe");
-    if (bottom > top + info_.max_stripe) return file_.Fail(kBadStream, kWhere, "region makes stripe too high");
+    if (segment.region.y < stripe_end_) return file_.Fail(kBadStream, kWhere, "region goes into previous stripe");
+    if (bottom > uint64_t{stripe_end_} + info_.max_stripe + 1) {
+      return file_.Fail(kBadStream, kWhere, "region makes stripe too high");
+    }
     lowest_row_ = std::max(lowest_row_, bottom);
   }
   if (unknown_height_) {

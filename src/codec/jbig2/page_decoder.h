@@ -48,7 +48,7 @@ class PageDecoder {
   bool have_page_ = false;
   bool page_done_ = false;
   bool unknown_height_ = false;
-  uint32_t stripe_end_ = 0;  // the row below which regions may not start
+  uint32_t stripe_end_ = 0;  // the last row of the stripe so far, above which regions may not start
   bool stripe_started_ = false;
   uint64_t lowest_row_ = 0;  // reached by a region of the stripe
   struct Stripe {
