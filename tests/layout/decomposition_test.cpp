@@ -1428,5 +1428,50 @@ TEST_P(HardPages, GiveZonesInsideTheImage) {
 }
 INSTANTIATE_TEST_SUITE_P(, HardPages, testing::ValuesIn(kHardPages), [](const auto& test) { return test.param.name; });
 
+// Small marks at a paragraph's edges are zoned with it: the dots of ё over a first line, the full stop or the closing
+// quote after the widest line, and a last line of a single short word. Both the top and the foot of every letter lie
+// in a zone, so that no dot above a letter and no letter of a line is left out.
+TEST_F(Decomposition, MarksAtTheEdgesOfAParagraphAreZonedWithIt) {
+  const char* const fonts[] = {"/usr/share/fonts/truetype/paratype/PTF56F.ttf",
+                               "/usr/share/fonts/truetype/paratype/PTS56F.ttf",
+                               "/usr/share/fonts/opentype/urw-base35/NimbusRoman-Italic.otf"};
+  const std::vector<std::vector<std::string_view>> paragraphs = {
+      {"Ёлка ещё стояла у окна, и всё", "в доме пахло хвоей и воском, а на столе остывал чай.", "Мы ждали."},
+      {"Nobody in the village could say",
+       "when the bridge had first been built, or by whom it was \u201cplanned.\u201d", "The stones were older than",
+       "the church."},
+      {"She kept the accounts in a", "green book and wrote every figure in ink so none could be changed.",
+       "Her husband never read", "it."}};
+  for (const int dpi : {200, 300}) {
+    for (const char* font : fonts) {
+      for (const double points : {8.0, 9.0, 11.0}) {
+        const TextStyle style{.font = font, .points = points};
+        const int pitch = static_cast<int>(style.points * style.line_spacing * dpi / 72);
+        PagePainter painter(7 * dpi, 5 * dpi, dpi);
+        int baseline = dpi;
+        for (const auto& lines : paragraphs) {
+          for (size_t line = 0; line < lines.size(); ++line, baseline += pitch) {
+            painter.Line(dpi + (line == 0 ? dpi / 4 : 0), baseline, lines[line], style);
+          }
+          baseline += pitch;
+        }
+        const auto page = Zoned(painter);
+        // A page of fine print may be zoned on its image drawn at a higher resolution.
+        const double scale = static_cast<double>(page->GetImage(II_BW)->Width()) / painter.Pixels().width;
+        const auto scaled = [scale](int x) { return static_cast<int>(x * scale); };
+        for (const DrawnWord& word : painter.Words()) {
+          for (const RECT& letter : word.letters) {
+            for (const int y : {letter.top, letter.bottom - 1}) {
+              const RECT edge{scaled(letter.left), scaled(y), scaled(letter.right), scaled(y) + 1};
+              EXPECT_GE(ZoneOf(*page, edge), 0)
+                  << word.text << " in " << font << " of " << points << " points at " << dpi << " dpi";
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmora

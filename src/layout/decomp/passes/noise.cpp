@@ -74,6 +74,23 @@ bool FoldInto(DECOMPSTATE& state, int host, int speck) {
   return true;
 }
 
+// The text block that a speck lies against from above or below, no further off than the white between the block's
+// lines: the dots of a letter over a first line, a full stop or a short word that makes up a last line. That white
+// is less than half a line's height even in loosely set text. A block no higher than a line measures its line; a
+// taller one is given a line of body text, the most that the gap limit allows beside a speck too. What lies further
+// off stands apart, as a running head's page number does above the text.
+OpenNeighbour StackedTextNeighbour(DECOMPSTATE& state, int block, int gap_limit) {
+  constexpr int kLineWhiteParts = 2;
+  OpenNeighbour nearer;
+  for (const Direction direction : {Direction::kUp, Direction::kDown}) {
+    const OpenNeighbour neighbour = NearestOpen(state, direction, block);
+    if (!neighbour || IsTable(*neighbour) || Height(*neighbour) >= state.unit) continue;
+    const int line_white = std::min(Height(*neighbour), gap_limit) / kLineWhiteParts;
+    if (neighbour.gap < line_white && neighbour.gap < nearer.gap) nearer = neighbour;
+  }
+  return nearer;
+}
+
 void DecompFoldSpecks(DECOMPSTATE& state, int max_width, int max_height, int max_gap) {
   const int gap_limit = SpeckGapLimit(state, max_gap);
   for (auto [i, speck] : LiveOpen(state)) {
@@ -81,8 +98,12 @@ void DecompFoldSpecks(DECOMPSTATE& state, int max_width, int max_height, int max
     const OpenNeighbour host = NearerTextNeighbour(state, i);
     const bool folds = host.gap < gap_limit && Height(*host) < state.unit;
     if (folds) FoldInto(state, host.index, i);
+    // A block beside the speck comes first: that is where the marks of a line stand. A speck with none close by
+    // would be lost with all its line, so it is tried against the blocks over and under it.
+    const OpenNeighbour stacked = folds ? OpenNeighbour{} : StackedTextNeighbour(state, i, gap_limit);
+    const bool stacks = stacked && FoldInto(state, stacked.index, i);
     // Dropping what folds into nothing would lose the page number.
-    if (!folds && IsLonePageNumber(state, i)) continue;
+    if (!folds && !stacks && IsLonePageNumber(state, i)) continue;
     DecompDropBlock(state, i);
   }
 }
