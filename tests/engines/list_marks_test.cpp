@@ -42,15 +42,16 @@ std::string WordBefore(const std::string& read, const std::string& text) {
   return read.substr(first, at - first);
 }
 
-// The recogniser reads an en dash as an en or an em dash, and a bullet as one of the marks it resembles; what matters
-// is that a mark, not the last word of the line above, stands before the item. In both faces at 10 points the en dashes
-// vanished, and so did the bullet of the item without ascenders.
+// The recogniser reads a dash as any of the dashes, and a bullet as one of the marks it resembles; what matters is that
+// a mark, not the last word of the line above, stands before the item. In both faces at 10 points the en dashes and the
+// hyphen vanished, and so did the bullet of the item without ascenders.
 TEST(ListMarks, TheMarkOfEachItemIsRead) {
   const StartedLibrary library;
   const std::vector<Item> items = {{"–", "Answer more budget for"},
                                    {"–", "Work they were this"},
                                    {"•", "Come some some"},
-                                   {"–", "Then was as if also its be"}};
+                                   {"–", "Then was as if also its be"},
+                                   {"-", "Over most give review who as"}};
   const struct {
     const char* face;
     double points;
@@ -63,7 +64,7 @@ TEST(ListMarks, TheMarkOfEachItemIsRead) {
     for (const Item& item : items) {
       const std::string before = WordBefore(read, item.text);
       const std::vector<std::string> marks =
-          item.mark == "–" ? std::vector<std::string>{"–", "—", "-"} : std::vector<std::string>{"•", "·", "*", "+"};
+          item.mark != "•" ? std::vector<std::string>{"–", "—", "-"} : std::vector<std::string>{"•", "·", "*", "+"};
       EXPECT_TRUE(std::ranges::find(marks, before) != marks.end())
           << face.face << ": \"" << before << "\" before \"" << item.text << "\" in " << read;
     }

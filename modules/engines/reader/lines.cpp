@@ -21,9 +21,10 @@ constexpr double kFarthestMark = 1.25;    // from the middle of its line
 constexpr double kFarthestPiece = 0.6;    // of a line, from its middle
 constexpr double kWidestMarkGap = 2.5;    // between a mark and the end of its line
 constexpr double kWidestListIndent = 4;   // between a list item's mark and its text
-// A dash is at least this many times as wide as it is high, and half as wide as the letters are high.
-constexpr int kDashElongation = 3;
-constexpr double kShortestDash = 0.5;
+// A dash is at least this many times as wide as it is high, and this share of the height of the letters wide: a
+// hyphen is about half as wide as they are high, and in a heavy face two and a half times as wide as its stroke.
+constexpr double kDashElongation = 2.5;
+constexpr double kShortestDash = 0.4;
 // A bullet is a round or square dot from a quarter of the letters' height to their full height.
 constexpr double kSmallestBullet = 0.25;
 constexpr double kWidestBulletShape = 1.5;  // the longer side over the shorter
