@@ -253,6 +253,35 @@ TEST(Lines, TheStrokesOfABrokenRuleBesideTheTextAreLeftOutAndALoneOneIsKept) {
   EXPECT_TRUE(holds(lines.front(), lone));
 }
 
+// A list item of letters without ascenders, 21 rows high from column 450 on, with something standing 64 columns before
+// them: wider than the gap at which a line is cut, for a line that shows no ascenders measures its height on its small
+// letters. A bullet there is the item's and is read with its text: alone, the recogniser made a stop of it, and a
+// stretch of marks alone at the start of a line is left out as a speck. A word there stands apart as before.
+TEST(Lines, AListItemsBulletIsReadWithItsText) {
+  constexpr int kTop = 500, kBottom = 521, kFirstLetter = 450, kGap = 64;
+  const struct {
+    const char* what;
+    RECT before;
+    size_t stretches;
+  } cases[] = {
+      {"a bullet", {kFirstLetter - kGap - 10, kTop + 6, kFirstLetter - kGap, kTop + 16}, 1},
+      {"a letter", {kFirstLetter - kGap - 17, kTop, kFirstLetter - kGap, kBottom}, 2},
+  };
+  for (const auto& c : cases) {
+    test::PagePainter painter(1000, 700);
+    for (int x = kFirstLetter; x < 900; x += 22) painter.Fill({x, kTop, x + 17, kBottom});
+    painter.Fill(c.before);
+    const ImagePtr image = test::ToImage(painter.Pixels());
+    const ImageReadLock reading(*image);
+    const RECT all = {0, 0, 1000, 700};
+    const std::vector<TextLine> lines = FindLines(FindBlobs(*image, {&all, 1}));
+    ASSERT_EQ(lines.size(), 1u) << c.what;
+    const std::vector<Stretch> stretches = StretchesOf(lines.front());
+    EXPECT_EQ(stretches.size(), c.stretches) << c.what;
+    EXPECT_EQ(stretches.front().box.left, c.before.left) << c.what;
+  }
+}
+
 // A page number so light that its figures broke across their middles chained into a row of upper halves and a row of
 // lower ones, each read as small letters ("34" came out as "ot" over "oo"); the halves make one line of whole figures.
 // Two short lines set one under the other stay two.

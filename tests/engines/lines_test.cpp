@@ -78,5 +78,37 @@ TEST(FindLines, GivesAMarkToTheNearestLineThoughItsLineWasFoundLater) {
   EXPECT_EQ(lines[0].box.bottom, kHeadingBottom);
 }
 
+// A list item of small print: letters 21 rows high from column 450 on, and before them a mark whose right side stands
+// at `gap` columns from the first letter. Only the en dash and the hyphen on the middle of the letters, within a list's
+// indent, are the item's: the en dash of an item in Liberation Serif at 11 points and 300 dpi stands 52 columns from
+// its text, beyond the reach of a mark, and vanished from the start of the item; so did the hyphens of DejaVu Sans at
+// 9 points.
+TEST(FindLines, KeepsTheDashBeforeAListItemAndLeavesOutSpecks) {
+  constexpr int kTop = 500, kBottom = 521, kFirstLetter = 450, kMiddle = (kTop + kBottom) / 2;
+  struct Case {
+    const char* what;
+    int gap, width, height, top;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"an en dash", 52, 23, 2, kMiddle, true},
+      {"a hyphen", 63, 9, 3, kMiddle, true},
+      {"an en dash beyond a list's indent", 100, 23, 2, kMiddle, false},
+      {"an en dash above the letters", 52, 23, 2, kTop - 8, false},
+      {"a speck", 52, 3, 3, kMiddle, false},
+      {"a scratch shorter than a hyphen", 52, 6, 2, kMiddle, false},
+  };
+  for (const Case& test : cases) {
+    std::vector<Blob> blobs;
+    for (int x = kFirstLetter; x < 900; x += 22) blobs.push_back(Patch({x, kTop, x + 17, kBottom}));
+    const RECT mark = {kFirstLetter - test.gap - test.width, test.top, kFirstLetter - test.gap, test.top + test.height};
+    blobs.push_back(Patch(mark));
+    const std::vector<TextLine> lines = FindLines(blobs);
+    ASSERT_EQ(lines.size(), 1u) << test.what;
+    const bool kept = std::ranges::any_of(lines[0].blobs, [&](const Blob& blob) { return blob.box == mark; });
+    EXPECT_EQ(kept, test.kept) << test.what;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::reader

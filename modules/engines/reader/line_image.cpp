@@ -526,8 +526,15 @@ std::vector<Stretch> StretchesOf(const TextLine& line) {
   std::ranges::stable_sort(blobs, {}, [](const Blob* blob) { return blob->box.left; });
   const int widest_gap = static_cast<int>(kWidestGap * (1 + kDescentPerAscent) * line.Ascent());
   std::vector<Stretch> stretches;
+  // A list item's mark is read with the item's text: alone, the recogniser reads a bullet as a stop, and a stretch of
+  // marks alone at the start of a line is left out as a speck.
+  const auto leads_list_item = [&] {
+    return stretches.size() == 1 && stretches.front().blobs.size() == 1 &&
+           StandsAsListMark(*stretches.front().blobs.front(), line);
+  };
   for (const Blob* blob : blobs) {
-    if (stretches.empty() || blob->box.left - stretches.back().box.right > widest_gap) stretches.emplace_back();
+    if (stretches.empty() || (blob->box.left - stretches.back().box.right > widest_gap && !leads_list_item()))
+      stretches.emplace_back();
     stretches.back().blobs.push_back(blob);
     stretches.back().box = Union(stretches.back().box, blob->box);
   }

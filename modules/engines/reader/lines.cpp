@@ -20,6 +20,14 @@ constexpr double kSmallestPrint = 0.45;   // beside the zone's main text
 constexpr double kFarthestMark = 1.25;    // from the middle of its line
 constexpr double kFarthestPiece = 0.6;    // of a line, from its middle
 constexpr double kWidestMarkGap = 2.5;    // between a mark and the end of its line
+constexpr double kWidestListIndent = 4;   // between a list item's mark and its text
+// A dash is at least this many times as wide as it is high, and this share of the height of the letters wide: a
+// hyphen is about half as wide as they are high, and in a heavy face two and a half times as wide as its stroke.
+constexpr double kDashElongation = 2.5;
+constexpr double kShortestDash = 0.4;
+// A bullet is a round or square dot from a quarter of the letters' height to their full height.
+constexpr double kSmallestBullet = 0.25;
+constexpr double kWidestBulletShape = 1.5;  // the longer side over the shorter
 constexpr double kSpeck = 0.12;
 // A dot that fills at least this part of its box is round or square, not a hairline.
 constexpr double kSolidDot = 0.6;
@@ -225,7 +233,8 @@ bool IsPrint(const Blob& blob, const TextLine& line) {
   return foot <= kSpeck * line.size || StandsOverLetter(blob, line);
 }
 
-// The line whose middle lies nearest to a mark, within its reach; null where none does.
+// The line whose middle lies nearest to a mark, within its reach; null where none does. A list item's dash may stand
+// farther from its text than a mark's reach: left out, it vanished from the start of the item.
 TextLine* NearestLineTo(const Blob& blob, std::vector<TextLine>& lines) {
   const POINT centre = Center(blob.box);
   TextLine* nearest = nullptr;
@@ -233,7 +242,7 @@ TextLine* NearestLineTo(const Blob& blob, std::vector<TextLine>& lines) {
   for (TextLine& line : lines) {
     const bool letter_sized = 2 * Height(blob.box) >= line.size;
     const int reach = letter_sized ? INT16_MAX : static_cast<int>(kWidestMarkGap * line.size);
-    if (!IsOverlapRects(blob.box, Inflate(line.box, reach, line.size))) continue;
+    if (!IsOverlapRects(blob.box, Inflate(line.box, reach, line.size)) && !StandsAsListMark(blob, line)) continue;
     const int distance = std::abs(centre.y - line.MiddleAt(centre.x));
     if (distance <= kFarthestMark * line.size && distance < least_distance) nearest = &line, least_distance = distance;
   }
@@ -522,6 +531,20 @@ std::vector<TextLine> JoinRowsOfOneLine(std::vector<TextLine> lines) {
     lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i) + 1);
   }
   return lines;
+}
+
+bool StandsAsListMark(const Blob& mark, const TextLine& line) {
+  const RECT& box = mark.box;
+  const int first_letter = line.spine.front().left;
+  if (box.right > first_letter || first_letter - box.right > kWidestListIndent * line.size) return false;
+  const int baseline = line.BaselineAt(first_letter), middle = Center(box).y;
+  if (middle < baseline - line.size || middle >= baseline) return false;
+  const int length = std::max(Width(box), Height(box)), breadth = std::min(Width(box), Height(box));
+  const bool dash = Width(box) >= kDashElongation * Height(box) && Width(box) >= kShortestDash * line.size;
+  const bool bullet = mark.ink >= kSolidDot * static_cast<double>(Area(box)) &&
+                      breadth >= kSmallestBullet * line.size && length <= line.size &&
+                      length <= kWidestBulletShape * breadth;
+  return dash || bullet;
 }
 
 bool IsWithin(const TextLine& line, const RECT& area) {

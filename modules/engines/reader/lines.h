@@ -37,6 +37,11 @@ struct TextLine {
   int round = 0;
 };
 
+// Whether a mark stands before the start of the line as the dash or bullet of a list item does: on the line's letters,
+// shaped as a dash or as a solid dot, and apart from the text by no more than a list's indent, which in small print is
+// several times the height of the letters.
+bool StandsAsListMark(const Blob& mark, const TextLine& line);
+
 // From top to bottom. Rules, frames and stray specks are left out.
 std::vector<TextLine> FindLines(std::vector<Blob> blobs);
 
