@@ -153,6 +153,36 @@ TEST_F(ProjectFile, AnOutlierClassOfAnOlderFileBecomesTheAlienClass) {
   EXPECT_EQ(project.GetClassCount(), 2u);
 }
 
+TEST_F(ProjectFile, ClassNamesThatDifferOnlyInCaseNeverKeepAProjectFromOpening) {
+  MakeSavedProject();
+  {
+    DCProject project;
+    ASSERT_EQ(Reopen(project), REC_OK);
+    DCClass* bills = project.GetClass(u"Bills");
+    DCClass* made = nullptr;
+    // "Notes" is hidden: the same name in other letters is still taken.
+    EXPECT_EQ(project.CreateClass(u"NOTES", &made), DC_NAMEEXISTS_ERR);
+    EXPECT_EQ(bills->Rename(u"notes"), DC_NAMEEXISTS_ERR);
+    EXPECT_EQ(bills->Rename(u"BILLS"), REC_OK);
+    EXPECT_EQ(bills->Rename(u"Bills"), REC_OK);
+  }
+  // An older build could save a hidden class whose name differs from a visible one's only in case.
+  ReplaceInProject(R"(Name="Notes")", R"(Name="bills")");
+  for (int round = 0; round < 2; ++round) {
+    DCProject project;
+    ASSERT_EQ(Reopen(project), REC_OK) << round;
+    ASSERT_EQ(project.GetClassCount(), 2u);
+    DCClass* twin = project.GetClass(u"bills");
+    ASSERT_NE(twin, nullptr);
+    project.UnhideClass(twin);
+    EXPECT_TRUE(twin->IsHidden());
+    EXPECT_EQ(project.HiddenClasses().size(), 1u);
+    EXPECT_EQ(project.VisibleClasses().size(), 1u);
+    project.SetChanged(true);
+    ASSERT_EQ(project.Save(), REC_OK);
+  }
+}
+
 TEST_F(ProjectFile, DamagedProjectFilesEndInAnErrorOrAProjectAndNeverInACrash) {
   MakeSavedProject();
   const std::string intact = ProjectText();
