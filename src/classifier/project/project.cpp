@@ -321,11 +321,13 @@ bool DCProject::AddClass(DCClass* added) {
 }
 
 void DCProject::ListClass(DCClass* listed) {
+  // A class shown again is listed already, possibly behind a class whose name differs from its own only in case.
+  if (Contains(classes_, listed)) return;
   auto place = classes_.begin();
   for (; place != classes_.end(); ++place) {
     if (CompareNoCaseWide((*place)->Name(), listed->Name()) >= 0) break;
   }
-  if (place == classes_.end() || *place != listed) classes_.insert(place, listed);
+  classes_.insert(place, listed);
 }
 
 bool DCProject::IsNameTakenIgnoringCase(std::u16string_view name, const DCClass* except) const {

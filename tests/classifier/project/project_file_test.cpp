@@ -176,6 +176,7 @@ TEST_F(ProjectFile, ClassNamesThatDifferOnlyInCaseNeverKeepAProjectFromOpening) 
     ASSERT_NE(twin, nullptr);
     project.UnhideClass(twin);
     EXPECT_TRUE(twin->IsHidden());
+    EXPECT_EQ(project.GetClassCount(), 2u);
     EXPECT_EQ(project.HiddenClasses().size(), 1u);
     EXPECT_EQ(project.VisibleClasses().size(), 1u);
     project.SetChanged(true);
