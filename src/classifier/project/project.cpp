@@ -331,9 +331,11 @@ void DCProject::ListClass(DCClass* listed) {
 }
 
 bool DCProject::IsNameTakenIgnoringCase(std::u16string_view name, const DCClass* except) const {
-  return std::ranges::any_of(classes_, [&](const DCClass* listed) {
+  const auto takes = [&](const DCClass* listed) {
     return listed != except && CompareNoCaseWide(listed->Name(), name) == 0;
-  });
+  };
+  // The visible list also holds the alien class while it trains as the second class.
+  return std::ranges::any_of(classes_, takes) || std::ranges::any_of(visible_, takes);
 }
 
 void DCProject::KeepHidden(DCClass* kept) {

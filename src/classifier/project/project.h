@@ -497,7 +497,7 @@ class DCProject : public DCBase, public ProjectFiles {
   size_t GetClassCount() const { return classes_.size(); }
   DCClass* GetAlienClass() const;
   bool IsClassListed(const DCClass* listed) const;
-  // Whether a listed class other than `except`, visible or hidden, has `name` ignoring case.
+  // Whether a class other than `except`, visible or hidden, has `name` ignoring case.
   bool IsNameTakenIgnoringCase(std::u16string_view name, const DCClass* except) const;
   // Lists a class among the hidden ones without the visible list, for one that the visible list refuses.
   void KeepHidden(DCClass* kept);
