@@ -163,6 +163,11 @@ RECERR DCClass::MakeDir() {
 
 RECERR DCClass::Rename(const std::u16string& name) {
   if (project_ != nullptr && project_->GetClass(name) != nullptr) return SetError(DC_NAMEEXISTS_ERR, ToUtf8(name));
+  // Two classes whose names differ only in case cannot both be visible, and a project file that holds them would not
+  // open again as it was saved.
+  if (project_ != nullptr && project_->IsNameTakenIgnoringCase(name, this)) {
+    return SetError(DC_NAMEEXISTS_ERR, ToUtf8(name));
+  }
   name_ = name;
   // The new name must reach the project file at the next save.
   if (project_ != nullptr) project_->SetChanged(true);

@@ -315,24 +315,43 @@ bool DCProject::AddClass(DCClass* added) {
   }
   visible_.insert(place, added);
   added->SetProject(this);
-  auto listed = classes_.begin();
-  for (; listed != classes_.end(); ++listed) {
-    if (CompareNoCaseWide((*listed)->Name(), added->Name()) >= 0) break;
-  }
-  if (listed == classes_.end() || *listed != added) classes_.insert(listed, added);
+  ListClass(added);
   changed_ = true;
   return true;
+}
+
+void DCProject::ListClass(DCClass* listed) {
+  // A class shown again is listed already, possibly behind a class whose name differs from its own only in case.
+  if (Contains(classes_, listed)) return;
+  auto place = classes_.begin();
+  for (; place != classes_.end(); ++place) {
+    if (CompareNoCaseWide((*place)->Name(), listed->Name()) >= 0) break;
+  }
+  classes_.insert(place, listed);
+}
+
+bool DCProject::IsNameTakenIgnoringCase(std::u16string_view name, const DCClass* except) const {
+  const auto takes = [&](const DCClass* listed) {
+    return listed != except && CompareNoCaseWide(listed->Name(), name) == 0;
+  };
+  // The visible list also holds the alien class while it trains as the second class.
+  return std::ranges::any_of(classes_, takes) || std::ranges::any_of(visible_, takes);
+}
+
+void DCProject::KeepHidden(DCClass* kept) {
+  kept->SetProject(this);
+  ListClass(kept);
+  if (!Contains(hidden_, kept)) hidden_.push_back(kept);
+  kept->SetHidden(true);
 }
 
 RECERR DCProject::CreateClass(const std::u16string& name, DCClass** created) {
   *created = nullptr;
   if (name.empty()) return SetError(DC_EMPTYNAME_ERR);
   if (GetClass(name) != nullptr) return SetError(DC_NAMEEXISTS_ERR, ToUtf8(name));
-  // A name that differs from a visible class's only in case would be refused by the list, so it is refused here,
-  // before a folder is made for it.
-  for (const DCClass* visible : visible_) {
-    if (CompareNoCaseWide(visible->Name(), name) == 0) return SetError(DC_NAMEEXISTS_ERR, ToUtf8(name));
-  }
+  // A name that differs from another class's only in case would be refused by the visible list, now or when the
+  // other class is shown again, so it is refused here, before a folder is made for it.
+  if (IsNameTakenIgnoringCase(name, nullptr)) return SetError(DC_NAMEEXISTS_ERR, ToUtf8(name));
   auto made = std::make_unique<DCClass>();
   made->SetName(name);
   made->SetupPath();
@@ -390,7 +409,9 @@ void DCProject::UnhideClass(DCClass* shown) {
   }
   if (!Erase(hidden_, shown)) return;
   shown->SetHidden(false);
-  AddClass(shown);
+  // A visible class of the same name ignoring case keeps this one hidden rather than out of every list, where the
+  // next save would lose it.
+  if (!AddClass(shown)) KeepHidden(shown);
 }
 
 void DCProject::DeleteClass(DCClass* deleted, bool removeFiles) {

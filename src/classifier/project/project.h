@@ -497,6 +497,10 @@ class DCProject : public DCBase, public ProjectFiles {
   size_t GetClassCount() const { return classes_.size(); }
   DCClass* GetAlienClass() const;
   bool IsClassListed(const DCClass* listed) const;
+  // Whether a class other than `except`, visible or hidden, has `name` ignoring case.
+  bool IsNameTakenIgnoringCase(std::u16string_view name, const DCClass* except) const;
+  // Lists a class among the hidden ones without the visible list, for one that the visible list refuses.
+  void KeepHidden(DCClass* kept);
   const std::vector<DCClass*>& VisibleClasses() const { return visible_; }
   std::vector<DCClass*>& VisibleClasses() { return visible_; }
   const std::vector<DCClass*>& HiddenClasses() const { return hidden_; }
@@ -626,6 +630,8 @@ class DCProject : public DCBase, public ProjectFiles {
   void MakeKinds();
   void MakeExtensionMap();
   void Free();
+  // Inserts a class into the class list in name order ignoring case, unless it is listed already.
+  void ListClass(DCClass* listed);
   RECERR MakeAlienFolder();
   void MakeTextProcessor();
   RECERR LoadProjectFeatures();

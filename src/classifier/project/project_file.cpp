@@ -220,8 +220,13 @@ RECERR ProjectFileReader::ReadClasses(const DOM_ELEMENT& element) {
     RETURN_IF_FAILED(result);
     const bool hidden = read->IsHidden();
     read->SetHidden(false);
-    if (!project_.AddClass(read.get())) return Malformed();
     DCClass* added = read.release();
+    // Earlier builds could save two classes whose names differ only in case; the one that the visible list refuses
+    // stays hidden, so that the project opens with all its classes.
+    if (!project_.AddClass(added)) {
+      project_.KeepHidden(added);
+      continue;
+    }
     if (hidden) project_.HideClass(added);
   }
   return REC_OK;

@@ -58,6 +58,7 @@ class DCBaseFeature {
   // Setting extracted or to-save also settles the feature.
   void SetExtracted(bool extracted);
   void SetToSave(bool toSave);
+  // Touches the third flag alone: a feature that training has just settled must still be written at the next save.
   void SetThirdFlag(bool settled) { thirdFlag_ = settled; }
 
  private:

@@ -73,7 +73,7 @@ class NumberCursor {
 };
 
 bool IsOpenToken(std::u16string_view word) {
-  return !word.empty() && word.front() == kTokenMark && (word.size() < 2 || word.back() != kTokenMark);
+  return !word.empty() && word.front() == kTokenMark && word.back() != kTokenMark;
 }
 
 std::u16string_view TakeWord(std::u16string_view& text) {

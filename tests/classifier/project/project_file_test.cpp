@@ -153,6 +153,85 @@ TEST_F(ProjectFile, AnOutlierClassOfAnOlderFileBecomesTheAlienClass) {
   EXPECT_EQ(project.GetClassCount(), 2u);
 }
 
+TEST_F(ProjectFile, ClassNamesThatDifferOnlyInCaseNeverKeepAProjectFromOpening) {
+  MakeSavedProject();
+  {
+    DCProject project;
+    ASSERT_EQ(Reopen(project), REC_OK);
+    DCClass* bills = project.GetClass(u"Bills");
+    DCClass* made = nullptr;
+    // "Notes" is hidden: the same name in other letters is still taken.
+    EXPECT_EQ(project.CreateClass(u"NOTES", &made), DC_NAMEEXISTS_ERR);
+    EXPECT_EQ(bills->Rename(u"notes"), DC_NAMEEXISTS_ERR);
+    EXPECT_EQ(bills->Rename(u"BILLS"), REC_OK);
+    EXPECT_EQ(bills->Rename(u"Bills"), REC_OK);
+  }
+  // An older build could save a hidden class whose name differs from a visible one's only in case.
+  ReplaceInProject(R"(Name="Notes")", R"(Name="bills")");
+  for (int round = 0; round < 2; ++round) {
+    DCProject project;
+    ASSERT_EQ(Reopen(project), REC_OK) << round;
+    ASSERT_EQ(project.GetClassCount(), 2u);
+    DCClass* twin = project.GetClass(u"bills");
+    ASSERT_NE(twin, nullptr);
+    project.UnhideClass(twin);
+    EXPECT_TRUE(twin->IsHidden());
+    EXPECT_EQ(project.GetClassCount(), 2u);
+    EXPECT_EQ(project.HiddenClasses().size(), 1u);
+    EXPECT_EQ(project.VisibleClasses().size(), 1u);
+    project.SetChanged(true);
+    ASSERT_EQ(project.Save(), REC_OK);
+  }
+}
+
+TEST_F(ProjectFile, AFileOfTheOlderNamesOpensAndIsSavedInTheCurrentOnes) {
+  std::filesystem::create_directories(folder.Path("Bills"));
+  std::filesystem::create_directories(folder.Path("_Alien"));
+  folder.Write("letters.dcproj", R"(<?xml version="1.0" encoding="UTF-8"?>
+<Project Version="1" ConfLevel="70" Clfr="Text">
+<Features><Feature Name="Bayes" Enabled="0" Trained="0"/><Feature Name="2Gram" Enabled="1" Trained="0"/></Features>
+<Classes>
+<Class Name="Bills" Path="Bills"><Inputs>
+<Input Name="z.txt.0.9" Path="/in/z.txt" Page="0" IFormat="Text"/>
+<Input Name="a.tif.2.4" Path="/in/A.tif" Page="2"/>
+<Input Name="a.tif.1.5" Path="/in/a.tif" Page="1" Hidden="true"/>
+</Inputs></Class>
+<Class Name="_Outlier" Path="_Alien"/>
+</Classes>
+</Project>
+)");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    DCProject project;
+    ASSERT_EQ(Reopen(project), REC_OK);
+    EXPECT_EQ(project.GetVersion(), 2u);
+    EXPECT_EQ(project.GetConfidenceLevel(), 70);
+    EXPECT_EQ(project.GetDcClassifier(), DC_TEXT);
+    // Only the entry that is enabled replaces the enabled kinds.
+    EXPECT_TRUE(project.IsEnabled(DC::DocClassifier::TwoGram));
+    EXPECT_FALSE(project.IsEnabled(DC::DocClassifier::Bayes));
+    DCClass* bills = project.GetClass(u"Bills");
+    ASSERT_NE(bills, nullptr);
+    ASSERT_EQ(bills->Documents().size(), 2u);
+    EXPECT_EQ(bills->Documents().front()->GetFileName(), "a.tif.2.4");
+    EXPECT_EQ(bills->Documents().back()->GetType(), DC::DocType::Text);
+    ASSERT_EQ(bills->HiddenDocuments().size(), 1u);
+    EXPECT_EQ(bills->HiddenDocuments().front()->GetPageIndex(), 1);
+    EXPECT_EQ(project.FileCounter(), 10u);
+    ASSERT_NE(project.GetAlienClass(), nullptr);
+    EXPECT_EQ(project.GetAlienClass()->Name(), u"_Alien");
+    project.SetChanged(true);
+    ASSERT_EQ(project.Save(), REC_OK);
+  }
+  const std::string saved = ProjectText();
+  for (const char* current : {"<Classifiers>", "<Documents>", R"(Name="2GR" Enabled="1")", R"(Version="2")"}) {
+    EXPECT_NE(saved.find(current), std::string::npos) << current;
+  }
+  for (const char* older : {"<Features>", "<Inputs>", "_Outlier"}) {
+    EXPECT_EQ(saved.find(older), std::string::npos) << older;
+  }
+}
+
 TEST_F(ProjectFile, DamagedProjectFilesEndInAnErrorOrAProjectAndNeverInACrash) {
   MakeSavedProject();
   const std::string intact = ProjectText();

@@ -160,6 +160,18 @@ TEST_F(ProjectModel, RenamingMarksTheProjectChangedAndRefusesANameInUse) {
   EXPECT_EQ(first->GetFolderName(), "First");
 }
 
+TEST_F(ProjectModel, TheAlienClassKeepsItsNameWhileItTrainsAsTheSecondClass) {
+  DCClass* only = Make(u"Invoice");
+  project->GetAlienClass()->AddDocument(new DC::DCDocument());
+  project->SetSingleClassMode();
+  ASSERT_EQ(project->AlienClassField(), nullptr);
+  DCClass* made = nullptr;
+  EXPECT_EQ(project->CreateClass(u"_ALIEN", &made), DC_NAMEEXISTS_ERR);
+  EXPECT_EQ(only->Rename(u"_alien"), DC_NAMEEXISTS_ERR);
+  EXPECT_EQ(only->Name(), u"Invoice");
+  EXPECT_EQ(project->GetClassCount(), 1u);
+}
+
 TEST_F(ProjectModel, DeletedClassesLoseTheirHandleAndTheirFolderGoesOnlyWithTheSave) {
   DCClass* fresh = Make(u"Fresh");
   project->DeleteClass(fresh, true);

@@ -86,6 +86,16 @@ TEST_F(WordFeatures, TheWordListReadsBackZippedOrPlainWithItsPhrases) {
   }
 }
 
+TEST_F(WordFeatures, AWordOfOneMarkClosesItselfWhenTheListIsRead) {
+  ASSERT_EQ(WriteBytesFile(list_->GetFileName(), Utf16File(u"3\n^ 1 1\n^due date^ 2 0\nb 4 1\n")), REC_OK);
+  ASSERT_EQ(list_->Load(), REC_OK);
+  ASSERT_EQ(list_->entries.size(), 3u);
+  EXPECT_EQ(list_->entries[0].word, u"^");
+  EXPECT_EQ(list_->entries[0].documentCount, 1u);
+  EXPECT_EQ(list_->entries[1].word, u"^due date^");
+  EXPECT_EQ(list_->entries[2].documentCount, 4u);
+}
+
 TEST_F(WordFeatures, DamagedWordListsAreRefused) {
   const std::u16string damaged[] = {
       u"",                       // no count line
