@@ -13,6 +13,7 @@
 #include "font/sfnt/offset_table.h"
 #include "font/sfnt/table_loader.h"
 #include "font/sfnt/truetype_font.h"
+#include "support/log.h"
 #include "support/scope_exit.h"
 #include "tests/font/sfnt_builder.h"
 #include "tests/support/mutations.h"
@@ -544,6 +545,19 @@ TEST(FontIdentifier, KindsByTheirTags) {
     EXPECT_EQ(bytes.tellg(), 0);
     EXPECT_TRUE(bytes.good());
   }
+}
+
+// The trace shows a tag as text, ending at its first NUL as a C string does.
+TEST(FontIdentifier, TheTraceShowsTagsAsText) {
+  const test::TempFolder folder;
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
+  const std::string true_type = std::string("\0\1\0\0", 4) + std::string(8, '\0');
+  rdp::basic_imemorystream<char> bytes(true_type.data(), true_type.data() + true_type.size());
+  EXPECT_EQ(font::identifyFontFile(bytes, 0), font::FontFileKind::kTrueType);
+  SetLogFile("");
+  const std::string log = folder.Read("log");
+  EXPECT_THAT(log, testing::HasSubstr("At 0: tag=\n"));
+  EXPECT_EQ(log.find('\0'), std::string::npos);
 }
 
 TEST(StreamSources, MemoryStreamsStayInsideTheirBytes) {

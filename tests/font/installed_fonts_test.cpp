@@ -15,6 +15,8 @@
 #include <set>
 #include <sstream>
 
+#include "core/settings/keys/pdf.h"
+#include "core/tunables/by_name.h"
 #include "font/installed/cache_location.h"
 #include "font/installed/font_cache.h"
 #include "font/installed/font_scan.h"
@@ -144,6 +146,35 @@ TEST(FontScan, AFolderReachedByTwoLinksIsWalkedUnderEachButALoopEnds) {
   CollectSubdirFiles(files, names, folder.Path("walked"));
   EXPECT_EQ(files, (FontFileSet{folder.Path("walked/one/Face.TTF"), folder.Path("walked/two/Face.TTF")}));
   EXPECT_EQ(names, FontNameSet{"face.ttf"});
+}
+
+// The exception list names whole file names or, ending in "*", their beginnings, in any case; its words are taken
+// between the commas as they stand.
+TEST(FontScan, TheExceptionListLeavesOutTheFilesItNames) {
+  const test::TempFolder folder;
+  for (const char* name : {"wingdings.ttf", "SYMBOL.TTF", "symbols.ttf", "Times.ttc", " padded.ttf"})
+    folder.Write(name, "not even a font");
+  const struct {
+    const char* list;
+    std::set<std::string> kept;
+  } cases[] = {
+      {"", {"wingdings.ttf", "SYMBOL.TTF", "symbols.ttf", "Times.ttc", " padded.ttf"}},
+      {"Wingding*,symbol.ttf", {"symbols.ttf", "Times.ttc", " padded.ttf"}},
+      {",,TIMES.TTC,", {"wingdings.ttf", "SYMBOL.TTF", "symbols.ttf", " padded.ttf"}},
+      {"symbols.ttf, padded.ttf", {"wingdings.ttf", "SYMBOL.TTF", "Times.ttc"}},
+      {"*", {}},
+  };
+  const std::string before = sts_ImfPDFFontExceptionList.Get();
+  for (const auto& test : cases) {
+    sts_ImfPDFFontExceptionList.Set(test.list);
+    FontFileSet files;
+    FontNameSet names;
+    CollectSubdirFiles(files, names, folder.Path());
+    std::set<std::string> kept;
+    for (const std::string& path : files) kept.insert(std::string(FileNameOf(path)));
+    EXPECT_EQ(kept, test.kept) << '"' << test.list << '"';
+  }
+  sts_ImfPDFFontExceptionList.Set(before);
 }
 
 // A copy of one installed font in a folder that the data folder's list names, so that the test can change it.
@@ -289,6 +320,33 @@ TEST_F(FontCacheFiles, ACollectionUnderAPlainFileNameGivesItsFirstFaceAndThenEve
   const std::string written = CacheInode(cache);
   EXPECT_EQ(Dump(), first);
   EXPECT_EQ(CacheInode(cache), written);
+}
+
+// Without any font file a cache of its header alone stands for the empty table; one cut short in its date does not.
+TEST_F(FontCacheFiles, AHeaderAloneIsAnEmptyTableWhenWhole) {
+  const std::string cache = CachePath();
+  const std::string header = std::string("\x06\x12\x16\x02\0\0\0\0", 8) + "01/01/2000";
+  const struct {
+    std::string stored;
+    bool kept;
+  } cases[] = {
+      {header + std::string(6, '\0'), true},
+      {header, false},
+      {header.substr(0, 8), false},
+  };
+  for (const auto& test : cases) {
+    std::filesystem::create_directories(std::filesystem::path(cache).parent_path());
+    std::ofstream(cache, std::ios::binary | std::ios::trunc) << test.stored;
+    chmod(cache.c_str(), 0600);
+    const std::string stored = CacheInode(cache);
+    EXPECT_EQ(Child([&] {
+                if (!set_value("load_system_fonts", "0")) return 2;
+                return TableDump() == "none" ? 0 : 1;
+              }),
+              0);
+    EXPECT_EQ(CacheInode(cache) == stored, test.kept) << test.stored.size() << " bytes";
+    EXPECT_EQ(std::filesystem::file_size(cache), 24u);
+  }
 }
 
 TEST_F(FontCacheFiles, MutatedCachesAreRejectedOrReadWithoutHarm) {

@@ -106,7 +106,8 @@ std::optional<CacheHeader> ReadCacheHeader(std::istream& in) {
     CacheHeader header;
     header.file_count = font::ReadValue<uint16_t>(in);
     header.entry_count = font::ReadValue<uint16_t>(in);
-    in.ignore(kDateField);
+    std::array<char, kDateField> date{};
+    in.read(date.data(), date.size());
     font::CheckRead(in);
     if (first != kFirstMagic || second != kSecondMagic) return std::nullopt;
     return header;

@@ -55,7 +55,9 @@ Tag readFontTag(std::istream& in, uint64_t offset) {
   in.read(tag.data(), tag.size());
   Check(in);
   SeekTo(in, offset);
-  Trace(LogModule::kFont, "  At %llx: tag=%s", static_cast<unsigned long long>(offset), std::string(View(tag)));
+  // As a C string: the TrueType tag begins with a NUL, which a text log must not receive.
+  const char* text = tag.data();
+  Trace(LogModule::kFont, "  At %llx: tag=%.4s", static_cast<unsigned long long>(offset), text);
   return tag;
 }
 
