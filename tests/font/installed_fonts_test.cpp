@@ -161,7 +161,8 @@ TEST(FontScan, TheExceptionListLeavesOutTheFilesItNames) {
       {"", {"wingdings.ttf", "SYMBOL.TTF", "symbols.ttf", "Times.ttc", " padded.ttf"}},
       {"Wingding*,symbol.ttf", {"symbols.ttf", "Times.ttc", " padded.ttf"}},
       {",,TIMES.TTC,", {"wingdings.ttf", "SYMBOL.TTF", "symbols.ttf", " padded.ttf"}},
-      {"symbols.ttf, padded.ttf", {"wingdings.ttf", "SYMBOL.TTF", "Times.ttc"}},
+      // Blanks after a comma part the words, as people write lists.
+      {"symbols.ttf, Times.ttc", {"wingdings.ttf", "SYMBOL.TTF", " padded.ttf"}},
       {"*", {}},
   };
   const std::string before = sts_ImfPDFFontExceptionList.Get();

@@ -16,6 +16,7 @@
 #include "support/file.h"
 #include "support/paths.h"
 #include "support/scope_exit.h"
+#include "support/settings/value_text.h"
 #include "support/text.h"
 #include "support/zip.h"
 
@@ -70,11 +71,7 @@ bool LiesInside(std::string_view path, std::string_view folder) {
 // Kernel.Imf.PDF.Font.ExceptionList: file names, or prefixes ending in "*", that the scan leaves out.
 bool IsExcepted(std::string_view file_name) {
   const std::string list = sts_ImfPDFFontExceptionList.Get();
-  // The words stand between the commas as they are: a file name may begin or end with a blank.
-  for (std::string_view rest = list; !rest.empty();) {
-    const size_t comma = std::min(rest.find(','), rest.size());
-    std::string_view word = rest.substr(0, comma);
-    rest.remove_prefix(std::min(comma + 1, rest.size()));
+  for (std::string_view word : SplitList(list, ',')) {
     if (word.empty()) continue;
     if (word.ends_with('*')) {
       word.remove_suffix(1);
