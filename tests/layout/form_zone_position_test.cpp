@@ -220,5 +220,30 @@ TEST(FormZonePosition, PageMovesFillTextsOntoTheirUnderlines) {
   }
 }
 
+// When every field found its own underline there is nothing to predict: no fit replaces a measured displacement,
+// not even one that stands out from the others.
+TEST(FormZonePosition, PageKeepsEachMeasuredDisplacementWhenAllAreKnown) {
+  const test::StartedLibrary library;
+  const std::vector<int> drops = {4, 4, 4, 4, 4, 14};  // pixels that each printed underline lies below its field's
+  test::PagePainter painter(1200, 1200);
+  std::vector<RECT> zones;
+  for (size_t i = 0; i < drops.size(); ++i) {
+    const int top = 150 + 150 * static_cast<int>(i);
+    const RECT zone = {200, top, 800, top + 60};
+    zones.push_back(zone);
+    painter.Fill({zone.left, zone.bottom + drops[i] - 2, zone.right, zone.bottom + drops[i] + 2});
+  }
+  const auto page = test::PageOf(painter);
+  for (const RECT& zone : zones) {
+    test::AddUserZone(*page, zone, ZT_FLOW);
+    page->UserZone(page->UserZoneCount() - 1)->SetField(Underlined(Width(zone), Height(zone)));
+  }
+  ASSERT_EQ(ImgFormZonePosition(*page), REC_OK);
+  for (size_t i = 0; i < drops.size(); ++i) {
+    const int moved = page->UserZone(static_cast<int>(i))->rect.top - zones[i].top;
+    EXPECT_LE(std::abs(moved - drops[i]), 2) << "zone " << i << " moved by " << moved;
+  }
+}
+
 }  // namespace
 }  // namespace velmora

@@ -572,24 +572,22 @@ class DisplacementFit {
     for (const FieldDisplacement& record : records_) known += record.*value_ != kNoFormLine;
     const int count = static_cast<int>(records_.size());
     if (known <= 3 || known <= count / 2 - 2) return false;
-    if (Fit() && Passes()) return true;
-    // Leave out the extreme that the fit fails on and try once more.
+    if (Fit(nullptr) && Passes()) return true;
+    // Fit once more without the extreme that the fit fails on. The extreme still bounds the values known while the
+    // fit is tested, so that it is not predicted from the fit made without it; only a fit that passes drops it.
     FieldDisplacement* extreme = FailingExtreme();
-    if (!extreme) return false;
-    const int saved = extreme->*value_;
+    if (!extreme || !Fit(extreme) || !Passes()) return false;
     extreme->*value_ = kNoFormLine;
-    if (Fit() && Passes()) return true;
-    extreme->*value_ = saved;
-    return false;
+    return true;
   }
 
   int At(int position) const { return static_cast<int>(fit_.Coefficients()(position)); }
 
  private:
-  bool Fit() {
+  bool Fit(const FieldDisplacement* left_out) {
     fit_.Init();
     for (const FieldDisplacement& record : records_) {
-      if (record.*value_ != kNoFormLine) fit_.Add(record.*position_, record.*value_);
+      if (&record != left_out && record.*value_ != kNoFormLine) fit_.Add(record.*position_, record.*value_);
     }
     return fit_.Calc(false);
   }
