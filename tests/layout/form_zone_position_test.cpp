@@ -1,14 +1,18 @@
 #include "layout/position/form_zone_position.h"
 
 #include <gtest/gtest.h>
+#include <velmora/velmora.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "geometry/rect.h"
 #include "page/form/form_field.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
+#include "tests/support/program.h"
 
 namespace velmora {
 namespace {
@@ -242,6 +246,71 @@ TEST(FormZonePosition, PageKeepsEachMeasuredDisplacementWhenAllAreKnown) {
   for (size_t i = 0; i < drops.size(); ++i) {
     const int moved = page->UserZone(static_cast<int>(i))->rect.top - zones[i].top;
     EXPECT_LE(std::abs(moved - drops[i]), 2) << "zone " << i << " moved by " << moved;
+  }
+}
+
+// A fill-text field framed on all four sides by its one input line.
+FormFieldPtr FramedText(int width, int height) {
+  FormFieldPtr field = Underlined(width, height);
+  static_cast<CFormFillTextField&>(*field).inputLines[0].appearance = Framed(CFormFieldAppearance::kAllSides);
+  return field;
+}
+
+// Drawn form pages (tests/data/forms/draw_form_pages.py holds the frames' true places, in inches): each field's
+// template zone stands a little right of and above its printed frame, and positioning brings it onto the frame.
+TEST(FormZonePosition, BringsFieldsOfDrawnFormPagesOntoTheirFrames) {
+  const test::StartedLibrary library;
+  struct Field {
+    const char* name;
+    double left, top, right, bottom;  // inches
+  };
+  const Field fields[] = {{"framed", 0.9, 0.2, 3.6, 0.5},
+                          {"yes", 0.9, 0.85, 1.05, 1.0},
+                          {"no", 1.8, 0.85, 1.95, 1.0},
+                          {"comb", 0.9, 1.4, 2.4, 1.7},
+                          {"underline", 0.9, 2.1, 3.0, 2.4}};
+  for (const int dpi : {200, 300}) {
+    const auto px = [dpi](double inches) { return static_cast<int>(std::lround(inches * dpi)); };
+    const int off_x = px(0.04), off_y = -px(0.03);
+    const std::string path = test::SourceFolder() + "tests/data/forms/form-" + std::to_string(dpi) + "dpi.png";
+    HPAGE handle = nullptr;
+    ASSERT_EQ(kRecLoadImgFU8(0, path.c_str(), &handle, 0), REC_OK) << path;
+    CPage& page = *static_cast<CPage*>(handle);
+    CImage* image = page.CreateImage(II_BW);
+    ASSERT_NE(image, nullptr);
+    for (const Field& field : fields) {
+      const std::string what = std::string(field.name) + " at " + std::to_string(dpi) + " dpi";
+      const RECT truth = {px(field.left), px(field.top), px(field.right), px(field.bottom)};
+      const RECT placed = Offset(truth, off_x, off_y);
+      const int w = Width(placed), h = Height(placed);
+      test::AddUserZone(page, placed, ZT_FLOW);
+      const int index = page.UserZoneCount() - 1;
+      CZone& zone = *page.UserZone(index);
+      const std::string name = field.name;
+      zone.SetField(name == "framed"      ? FramedText(w, h)
+                    : name == "comb"      ? Comb(6, px(0.25), h)
+                    : name == "underline" ? Underlined(w, h)
+                                          : CheckBox(w));
+      int dx = kNoFormLine, dy = kNoFormLine;
+      RECT sides = {};
+      ASSERT_EQ(ImgFormZonePosition(*image, index, zone, dx, dy, sides, false), REC_OK) << what;
+      EXPECT_FALSE(zone.formLines.empty()) << what;
+      if (name == "framed" || name == "underline") {
+        // A fill text tells its displacement and stays for the page to move it.
+        EXPECT_EQ(zone.rect.left, placed.left) << what;
+        EXPECT_LE(std::abs(dy + off_y), 2) << what << " dy " << dy;
+        if (name == "underline") {
+          EXPECT_EQ(dx, kNoFormLine) << what;
+        } else {
+          EXPECT_LE(std::abs(dx + off_x), 2) << what << " dx " << dx;
+        }
+        continue;
+      }
+      EXPECT_LE(std::abs(zone.rect.left - truth.left), 2) << what << " left " << zone.rect.left;
+      EXPECT_LE(std::abs(zone.rect.top - truth.top), 2) << what << " top " << zone.rect.top;
+      EXPECT_EQ(Width(zone.rect), w) << what;
+    }
+    kRecFreeImg(handle);
   }
 }
 
