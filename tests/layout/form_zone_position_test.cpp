@@ -314,5 +314,47 @@ TEST(FormZonePosition, BringsFieldsOfDrawnFormPagesOntoTheirFrames) {
   }
 }
 
+// A zone that reaches beyond its input line, below and to the right of it, as the zone of a field with room around
+// its line does: the displacement brings the input line, not the zone's edge, onto the printed line.
+TEST(FormZonePosition, MovesAnInsetInputLineOntoItsPrintedLine) {
+  const test::StartedLibrary library;
+  constexpr int kDpi = 300, kPad = 15, kOffX = 12, kOffY = -9;
+  const std::string path = test::SourceFolder() + "tests/data/forms/form-300dpi.png";
+  HPAGE handle = nullptr;
+  ASSERT_EQ(kRecLoadImgFU8(0, path.c_str(), &handle, 0), REC_OK) << path;
+  CPage& page = *static_cast<CPage*>(handle);
+  CImage* image = page.CreateImage(II_BW);
+  ASSERT_NE(image, nullptr);
+  struct Case {
+    const char* name;
+    RECT line;  // the printed frame, in pixels
+    uint8_t sides;
+  };
+  const Case cases[] = {
+      {"underline",
+       {90 * kDpi / 100, 210 * kDpi / 100, 300 * kDpi / 100, 240 * kDpi / 100},
+       CFormFieldAppearance::kBottom},
+      {"framed",
+       {90 * kDpi / 100, 20 * kDpi / 100, 360 * kDpi / 100, 50 * kDpi / 100},
+       CFormFieldAppearance::kAllSides},
+  };
+  for (const Case& c : cases) {
+    const RECT placed = Offset(c.line, kOffX, kOffY);
+    test::AddUserZone(page, {placed.left, placed.top, placed.right + kPad, placed.bottom + kPad}, ZT_FLOW);
+    const int index = page.UserZoneCount() - 1;
+    CZone& zone = *page.UserZone(index);
+    FormFieldPtr field = Underlined(Width(zone.rect), Height(zone.rect));
+    auto& line = static_cast<CFormFillTextField&>(*field).inputLines[0];
+    line.rect = {0, 0, Width(placed), Height(placed)};
+    line.appearance = Framed(c.sides);
+    zone.SetField(std::move(field));
+    int dx = kNoFormLine, dy = kNoFormLine;
+    RECT sides = {};
+    ASSERT_EQ(ImgFormZonePosition(*image, index, zone, dx, dy, sides, false), REC_OK) << c.name;
+    EXPECT_LE(std::abs(dy + kOffY), 2) << c.name << " dy " << dy;
+  }
+  kRecFreeImg(handle);
+}
+
 }  // namespace
 }  // namespace velmora

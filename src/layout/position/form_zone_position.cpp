@@ -76,6 +76,9 @@ class CFormFrameModel {
   int pitch = 0;
   int min_part_bottom = INT_MAX;  // from a part's bottom to the field's
   int min_part_left = INT_MAX;    // from the field's left to a part's
+  // Where the first part's borders lie, measured like the coordinates from the field's left or top side (an inset
+  // bottom or right border lies at a negative offset), so that the displacement that puts the field's side on an
+  // anchor line less the offset puts the part's border there.
   int offset_bottom = kNoFormLine, offset_top = kNoFormLine, offset_left = kNoFormLine, offset_right = kNoFormLine;
   bool right_anchor = false;
   bool top_anchor = false;
@@ -140,7 +143,7 @@ class CFormFrameModel {
       if (counts(CFormFieldAppearance::kBottom, fh - r.bottom)) {
         AddHorizontal(r.left, r.right, r.bottom, look.borderWidth, HorizontalSide::kBottom);
         ++widths[Width(r)];
-        if (offset_bottom == kNoFormLine) offset_bottom = fh - r.bottom;
+        if (offset_bottom == kNoFormLine) offset_bottom = r.bottom - fh;
       }
       if (counts(CFormFieldAppearance::kLeft, r.left) && (verticals.empty() || verticals.back().rect.left != r.left)) {
         AddVertical(r.left, r.bottom, Height(r) * static_cast<int>(look.leftBorderHeight) / 8, look.borderWidth,
@@ -150,7 +153,7 @@ class CFormFrameModel {
       if (counts(CFormFieldAppearance::kRight, fw - r.right)) {
         AddVertical(r.right, r.bottom, Height(r) * static_cast<int>(look.rightBorderHeight) / 8, look.borderWidth,
                     VerticalSide::kRight);
-        if (offset_right == kNoFormLine) offset_right = fw - r.right;
+        if (offset_right == kNoFormLine) offset_right = r.right - fw;
       }
     }
     if (!fill_text) {
