@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/tunables/by_name.h"
 #include "geometry/rect.h"
 #include "page/form/form_field.h"
 #include "tests/support/layouts.h"
@@ -354,6 +355,13 @@ TEST(FormZonePosition, MovesAnInsetInputLineOntoItsPrintedLine) {
     EXPECT_LE(std::abs(dy + kOffY), 2) << c.name << " dy " << dy;
   }
   kRecFreeImg(handle);
+}
+
+// The switch of the positioning's debug display can be set from a threshold file like every other.
+TEST(FormZonePosition, ItsDisplaySwitchIsKnownByName) {
+  const test::StartedLibrary library;
+  EXPECT_EQ(get_int_value("QTM_display_formzoneposition"), 0);
+  EXPECT_TRUE(set_value("QTM_display_formzoneposition", "0"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "core/settings/keys/form.h"
 #include "core/tools/curve_fit.h"
+#include "core/tunables/tunable.h"
 #include "geometry/rect.h"
 #include "image/image.h"
 #include "image/image_rows.h"
@@ -36,6 +37,9 @@ constexpr int kMaxFittedDx = 40;  // displacements of fill texts at least this l
 constexpr int kMaxFittedDy = 20;
 constexpr int kFitTolerance = 20;  // predictions of a fit may lie this far beyond the values known
 constexpr int kQuarterPointsPerInch = 72 * 4;
+
+// The debug display of the fields before and after their moves; nothing reads it, threshold files may set it.
+INT_THRESHOLD QTM_display_formzoneposition("QTM_display_formzoneposition", 0, "a display switch; read by nothing");
 
 enum class VerticalSide { kRight = 0, kLeft = 1 };
 enum class HorizontalSide { kTop = 0, kBottom = 1 };
