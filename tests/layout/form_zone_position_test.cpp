@@ -321,11 +321,6 @@ TEST(FormZonePosition, MovesAnInsetInputLineOntoItsPrintedLine) {
   const test::StartedLibrary library;
   constexpr int kDpi = 300, kPad = 15, kOffX = 12, kOffY = -9;
   const std::string path = test::SourceFolder() + "tests/data/forms/form-300dpi.png";
-  HPAGE handle = nullptr;
-  ASSERT_EQ(kRecLoadImgFU8(0, path.c_str(), &handle, 0), REC_OK) << path;
-  CPage& page = *static_cast<CPage*>(handle);
-  CImage* image = page.CreateImage(II_BW);
-  ASSERT_NE(image, nullptr);
   struct Case {
     const char* name;
     RECT line;  // the printed frame, in pixels
@@ -338,10 +333,21 @@ TEST(FormZonePosition, MovesAnInsetInputLineOntoItsPrintedLine) {
       {"framed",
        {90 * kDpi / 100, 20 * kDpi / 100, 360 * kDpi / 100, 50 * kDpi / 100},
        CFormFieldAppearance::kAllSides},
+      // A zone that starts well inside the frame, beyond reach of its left line: its right line places it.
+      {"framed, placed by its right line",
+       {90 * kDpi / 100 + 100, 20 * kDpi / 100, 360 * kDpi / 100, 50 * kDpi / 100},
+       CFormFieldAppearance::kRight},
   };
   for (const Case& c : cases) {
+    // Each on a fresh page: positioning erases the rule lines that it looked at.
+    HPAGE handle = nullptr;
+    ASSERT_EQ(kRecLoadImgFU8(0, path.c_str(), &handle, 0), REC_OK) << path;
+    CPage& page = *static_cast<CPage*>(handle);
+    CImage* image = page.CreateImage(II_BW);
+    ASSERT_NE(image, nullptr);
     const RECT placed = Offset(c.line, kOffX, kOffY);
-    test::AddUserZone(page, {placed.left, placed.top, placed.right + kPad, placed.bottom + kPad}, ZT_FLOW);
+    const int below = c.sides & CFormFieldAppearance::kBottom ? kPad : 0;
+    test::AddUserZone(page, {placed.left, placed.top, placed.right + kPad, placed.bottom + below}, ZT_FLOW);
     const int index = page.UserZoneCount() - 1;
     CZone& zone = *page.UserZone(index);
     FormFieldPtr field = Underlined(Width(zone.rect), Height(zone.rect));
@@ -352,9 +358,13 @@ TEST(FormZonePosition, MovesAnInsetInputLineOntoItsPrintedLine) {
     int dx = kNoFormLine, dy = kNoFormLine;
     RECT sides = {};
     ASSERT_EQ(ImgFormZonePosition(*image, index, zone, dx, dy, sides, false), REC_OK) << c.name;
-    EXPECT_LE(std::abs(dy + kOffY), 2) << c.name << " dy " << dy;
+    if (c.sides & CFormFieldAppearance::kBottom) {
+      EXPECT_LE(std::abs(dy + kOffY), 2) << c.name << " dy " << dy;
+    } else {
+      EXPECT_LE(std::abs(dx + kOffX), 2) << c.name << " dx " << dx;
+    }
+    kRecFreeImg(handle);
   }
-  kRecFreeImg(handle);
 }
 
 // The switch of the positioning's debug display can be set from a threshold file like every other.
