@@ -1,14 +1,19 @@
 #include "layout/position/form_zone_position.h"
 
 #include <gtest/gtest.h>
+#include <velmora/velmora.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
+#include "core/tunables/by_name.h"
 #include "geometry/rect.h"
 #include "page/form/form_field.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
+#include "tests/support/program.h"
 
 namespace velmora {
 namespace {
@@ -218,6 +223,155 @@ TEST(FormZonePosition, PageMovesFillTextsOntoTheirUnderlines) {
     EXPECT_LE(std::abs(moved.top - (zones[i].top + kDrop)), 2) << "zone " << i << " top " << moved.top;
     EXPECT_FALSE(page->UserZone(i)->formLines.empty()) << "zone " << i;
   }
+}
+
+// When every field found its own underline there is nothing to predict: no fit replaces a measured displacement,
+// not even one that stands out from the others.
+TEST(FormZonePosition, PageKeepsEachMeasuredDisplacementWhenAllAreKnown) {
+  const test::StartedLibrary library;
+  const std::vector<int> drops = {4, 4, 4, 4, 4, 14};  // pixels that each printed underline lies below its field's
+  test::PagePainter painter(1200, 1200);
+  std::vector<RECT> zones;
+  for (size_t i = 0; i < drops.size(); ++i) {
+    const int top = 150 + 150 * static_cast<int>(i);
+    const RECT zone = {200, top, 800, top + 60};
+    zones.push_back(zone);
+    painter.Fill({zone.left, zone.bottom + drops[i] - 2, zone.right, zone.bottom + drops[i] + 2});
+  }
+  const auto page = test::PageOf(painter);
+  for (const RECT& zone : zones) {
+    test::AddUserZone(*page, zone, ZT_FLOW);
+    page->UserZone(page->UserZoneCount() - 1)->SetField(Underlined(Width(zone), Height(zone)));
+  }
+  ASSERT_EQ(ImgFormZonePosition(*page), REC_OK);
+  for (size_t i = 0; i < drops.size(); ++i) {
+    const int moved = page->UserZone(static_cast<int>(i))->rect.top - zones[i].top;
+    EXPECT_LE(std::abs(moved - drops[i]), 2) << "zone " << i << " moved by " << moved;
+  }
+}
+
+// A fill-text field framed on all four sides by its one input line.
+FormFieldPtr FramedText(int width, int height) {
+  FormFieldPtr field = Underlined(width, height);
+  static_cast<CFormFillTextField&>(*field).inputLines[0].appearance = Framed(CFormFieldAppearance::kAllSides);
+  return field;
+}
+
+// Drawn form pages (tests/data/forms/draw_form_pages.py holds the frames' true places, in inches): each field's
+// template zone stands a little right of and above its printed frame, and positioning brings it onto the frame.
+TEST(FormZonePosition, BringsFieldsOfDrawnFormPagesOntoTheirFrames) {
+  const test::StartedLibrary library;
+  struct Field {
+    const char* name;
+    double left, top, right, bottom;  // inches
+  };
+  const Field fields[] = {{"framed", 0.9, 0.2, 3.6, 0.5},
+                          {"yes", 0.9, 0.85, 1.05, 1.0},
+                          {"no", 1.8, 0.85, 1.95, 1.0},
+                          {"comb", 0.9, 1.4, 2.4, 1.7},
+                          {"underline", 0.9, 2.1, 3.0, 2.4}};
+  for (const int dpi : {200, 300}) {
+    const auto px = [dpi](double inches) { return static_cast<int>(std::lround(inches * dpi)); };
+    const int off_x = px(0.04), off_y = -px(0.03);
+    const std::string path = test::SourceFolder() + "tests/data/forms/form-" + std::to_string(dpi) + "dpi.png";
+    HPAGE handle = nullptr;
+    ASSERT_EQ(kRecLoadImgFU8(0, path.c_str(), &handle, 0), REC_OK) << path;
+    CPage& page = *static_cast<CPage*>(handle);
+    CImage* image = page.CreateImage(II_BW);
+    ASSERT_NE(image, nullptr);
+    for (const Field& field : fields) {
+      const std::string what = std::string(field.name) + " at " + std::to_string(dpi) + " dpi";
+      const RECT truth = {px(field.left), px(field.top), px(field.right), px(field.bottom)};
+      const RECT placed = Offset(truth, off_x, off_y);
+      const int w = Width(placed), h = Height(placed);
+      test::AddUserZone(page, placed, ZT_FLOW);
+      const int index = page.UserZoneCount() - 1;
+      CZone& zone = *page.UserZone(index);
+      const std::string name = field.name;
+      zone.SetField(name == "framed"      ? FramedText(w, h)
+                    : name == "comb"      ? Comb(6, px(0.25), h)
+                    : name == "underline" ? Underlined(w, h)
+                                          : CheckBox(w));
+      int dx = kNoFormLine, dy = kNoFormLine;
+      RECT sides = {};
+      ASSERT_EQ(ImgFormZonePosition(*image, index, zone, dx, dy, sides, false), REC_OK) << what;
+      EXPECT_FALSE(zone.formLines.empty()) << what;
+      if (name == "framed" || name == "underline") {
+        // A fill text tells its displacement and stays for the page to move it.
+        EXPECT_EQ(zone.rect.left, placed.left) << what;
+        EXPECT_LE(std::abs(dy + off_y), 2) << what << " dy " << dy;
+        if (name == "underline") {
+          EXPECT_EQ(dx, kNoFormLine) << what;
+        } else {
+          EXPECT_LE(std::abs(dx + off_x), 2) << what << " dx " << dx;
+        }
+        continue;
+      }
+      EXPECT_LE(std::abs(zone.rect.left - truth.left), 2) << what << " left " << zone.rect.left;
+      EXPECT_LE(std::abs(zone.rect.top - truth.top), 2) << what << " top " << zone.rect.top;
+      EXPECT_EQ(Width(zone.rect), w) << what;
+    }
+    kRecFreeImg(handle);
+  }
+}
+
+// A zone that reaches beyond its input line, below and to the right of it, as the zone of a field with room around
+// its line does: the displacement brings the input line, not the zone's edge, onto the printed line.
+TEST(FormZonePosition, MovesAnInsetInputLineOntoItsPrintedLine) {
+  const test::StartedLibrary library;
+  constexpr int kDpi = 300, kPad = 15, kOffX = 12, kOffY = -9;
+  const std::string path = test::SourceFolder() + "tests/data/forms/form-300dpi.png";
+  struct Case {
+    const char* name;
+    RECT line;  // the printed frame, in pixels
+    uint8_t sides;
+  };
+  const Case cases[] = {
+      {"underline",
+       {90 * kDpi / 100, 210 * kDpi / 100, 300 * kDpi / 100, 240 * kDpi / 100},
+       CFormFieldAppearance::kBottom},
+      {"framed",
+       {90 * kDpi / 100, 20 * kDpi / 100, 360 * kDpi / 100, 50 * kDpi / 100},
+       CFormFieldAppearance::kAllSides},
+      // A zone that starts well inside the frame, beyond reach of its left line: its right line places it.
+      {"framed, placed by its right line",
+       {90 * kDpi / 100 + 100, 20 * kDpi / 100, 360 * kDpi / 100, 50 * kDpi / 100},
+       CFormFieldAppearance::kRight},
+  };
+  for (const Case& c : cases) {
+    // Each on a fresh page: positioning erases the rule lines that it looked at.
+    HPAGE handle = nullptr;
+    ASSERT_EQ(kRecLoadImgFU8(0, path.c_str(), &handle, 0), REC_OK) << path;
+    CPage& page = *static_cast<CPage*>(handle);
+    CImage* image = page.CreateImage(II_BW);
+    ASSERT_NE(image, nullptr);
+    const RECT placed = Offset(c.line, kOffX, kOffY);
+    const int below = c.sides & CFormFieldAppearance::kBottom ? kPad : 0;
+    test::AddUserZone(page, {placed.left, placed.top, placed.right + kPad, placed.bottom + below}, ZT_FLOW);
+    const int index = page.UserZoneCount() - 1;
+    CZone& zone = *page.UserZone(index);
+    FormFieldPtr field = Underlined(Width(zone.rect), Height(zone.rect));
+    auto& line = static_cast<CFormFillTextField&>(*field).inputLines[0];
+    line.rect = {0, 0, Width(placed), Height(placed)};
+    line.appearance = Framed(c.sides);
+    zone.SetField(std::move(field));
+    int dx = kNoFormLine, dy = kNoFormLine;
+    RECT sides = {};
+    ASSERT_EQ(ImgFormZonePosition(*image, index, zone, dx, dy, sides, false), REC_OK) << c.name;
+    if (c.sides & CFormFieldAppearance::kBottom) {
+      EXPECT_LE(std::abs(dy + kOffY), 2) << c.name << " dy " << dy;
+    } else {
+      EXPECT_LE(std::abs(dx + kOffX), 2) << c.name << " dx " << dx;
+    }
+    kRecFreeImg(handle);
+  }
+}
+
+// The switch of the positioning's debug display can be set from a threshold file like every other.
+TEST(FormZonePosition, ItsDisplaySwitchIsKnownByName) {
+  const test::StartedLibrary library;
+  EXPECT_EQ(get_int_value("QTM_display_formzoneposition"), 0);
+  EXPECT_TRUE(set_value("QTM_display_formzoneposition", "0"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "core/settings/keys/form.h"
 #include "core/tools/curve_fit.h"
+#include "core/tunables/tunable.h"
 #include "geometry/rect.h"
 #include "image/image.h"
 #include "image/image_rows.h"
@@ -36,6 +37,9 @@ constexpr int kMaxFittedDx = 40;  // displacements of fill texts at least this l
 constexpr int kMaxFittedDy = 20;
 constexpr int kFitTolerance = 20;  // predictions of a fit may lie this far beyond the values known
 constexpr int kQuarterPointsPerInch = 72 * 4;
+
+// The debug display of the fields before and after their moves; nothing reads it, threshold files may set it.
+INT_THRESHOLD QTM_display_formzoneposition("QTM_display_formzoneposition", 0, "a display switch; read by nothing");
 
 enum class VerticalSide { kRight = 0, kLeft = 1 };
 enum class HorizontalSide { kTop = 0, kBottom = 1 };
@@ -76,6 +80,9 @@ class CFormFrameModel {
   int pitch = 0;
   int min_part_bottom = INT_MAX;  // from a part's bottom to the field's
   int min_part_left = INT_MAX;    // from the field's left to a part's
+  // Where the first part's borders lie, measured like the coordinates from the field's left or top side (an inset
+  // bottom or right border lies at a negative offset), so that the displacement that puts the field's side on an
+  // anchor line less the offset puts the part's border there.
   int offset_bottom = kNoFormLine, offset_top = kNoFormLine, offset_left = kNoFormLine, offset_right = kNoFormLine;
   bool right_anchor = false;
   bool top_anchor = false;
@@ -140,7 +147,7 @@ class CFormFrameModel {
       if (counts(CFormFieldAppearance::kBottom, fh - r.bottom)) {
         AddHorizontal(r.left, r.right, r.bottom, look.borderWidth, HorizontalSide::kBottom);
         ++widths[Width(r)];
-        if (offset_bottom == kNoFormLine) offset_bottom = fh - r.bottom;
+        if (offset_bottom == kNoFormLine) offset_bottom = r.bottom - fh;
       }
       if (counts(CFormFieldAppearance::kLeft, r.left) && (verticals.empty() || verticals.back().rect.left != r.left)) {
         AddVertical(r.left, r.bottom, Height(r) * static_cast<int>(look.leftBorderHeight) / 8, look.borderWidth,
@@ -150,7 +157,7 @@ class CFormFrameModel {
       if (counts(CFormFieldAppearance::kRight, fw - r.right)) {
         AddVertical(r.right, r.bottom, Height(r) * static_cast<int>(look.rightBorderHeight) / 8, look.borderWidth,
                     VerticalSide::kRight);
-        if (offset_right == kNoFormLine) offset_right = fw - r.right;
+        if (offset_right == kNoFormLine) offset_right = r.right - fw;
       }
     }
     if (!fill_text) {
@@ -572,24 +579,22 @@ class DisplacementFit {
     for (const FieldDisplacement& record : records_) known += record.*value_ != kNoFormLine;
     const int count = static_cast<int>(records_.size());
     if (known <= 3 || known <= count / 2 - 2) return false;
-    if (Fit() && Passes()) return true;
-    // Leave out the extreme that the fit fails on and try once more.
+    if (Fit(nullptr) && Passes()) return true;
+    // Fit once more without the extreme that the fit fails on. The extreme still bounds the values known while the
+    // fit is tested, so that it is not predicted from the fit made without it; only a fit that passes drops it.
     FieldDisplacement* extreme = FailingExtreme();
-    if (!extreme) return false;
-    const int saved = extreme->*value_;
+    if (!extreme || !Fit(extreme) || !Passes()) return false;
     extreme->*value_ = kNoFormLine;
-    if (Fit() && Passes()) return true;
-    extreme->*value_ = saved;
-    return false;
+    return true;
   }
 
   int At(int position) const { return static_cast<int>(fit_.Coefficients()(position)); }
 
  private:
-  bool Fit() {
+  bool Fit(const FieldDisplacement* left_out) {
     fit_.Init();
     for (const FieldDisplacement& record : records_) {
-      if (record.*value_ != kNoFormLine) fit_.Add(record.*position_, record.*value_);
+      if (&record != left_out && record.*value_ != kNoFormLine) fit_.Add(record.*position_, record.*value_);
     }
     return fit_.Calc(false);
   }
