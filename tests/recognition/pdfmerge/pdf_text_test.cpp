@@ -2567,8 +2567,17 @@ constexpr std::string_view kMaqafLinesInTheBrowser = R"(<!DOCTYPE html><html><he
 </body></html>
 )";
 
+// The words without their Latin letters.
+std::vector<std::string> HebrewOf(std::vector<std::string> words) {
+  for (std::string& word : words)
+    std::erase_if(word, [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+  return words;
+}
+
 // Where the office suite's Hebrew and Latin runs touch, the word stays whole, as it does in the browser's file of the
-// same lines: read from the text layer alone in Hebrew, Arabic or English, and merged with recognition in Hebrew.
+// same lines: read from the text layer alone in Hebrew, Arabic or English, and merged with recognition in Hebrew or
+// English. Merged with recognition in Arabic, which knows no Hebrew letter, the Hebrew letters and the maqaf keep the
+// text layer's codes.
 TEST_F(PdfText, AMaqafJoinsALatinWordToAHebrewOne) {
   folder_.Write("office.fodt", OfficeDocument(R"(<style:style style:name="P1" style:family="paragraph">
 <style:paragraph-properties style:writing-mode="rl-tb" fo:text-align="end"/><style:text-properties fo:font-size="20pt"
@@ -2597,11 +2606,15 @@ TEST_F(PdfText, AMaqafJoinsALatinWordToAHebrewOne) {
     ReadIn(language);
     for (const char* pdf : {"office.pdf", "browser.pdf"}) {
       for (const bool without_pixels : {true, false}) {
-        if (!without_pixels && language != LANG_HEB) continue;
         SCOPED_TRACE(std::string(pdf) + (without_pixels ? ", text layer alone" : ", merged") + ", language " +
                      std::to_string(language));
         const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
-        EXPECT_EQ(Words(Recognise(pdf)), expected);
+        const std::vector<std::string> ours = Words(Recognise(pdf));
+        if (without_pixels || language != LANG_ARA) {
+          EXPECT_EQ(ours, expected);
+        } else {
+          EXPECT_EQ(HebrewOf(ours), HebrewOf(expected));
+        }
       }
     }
   }
