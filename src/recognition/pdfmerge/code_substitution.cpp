@@ -123,6 +123,18 @@ bool RightToLeftTextReadInAnotherScript(const ccodp& e) {
          std::ranges::none_of(e.rec.view(), right_to_left);
 }
 
+// Whether the text layer states only Hebrew where the page is read in Arabic but not Hebrew, or only Arabic where it is
+// read in Hebrew but not Arabic, and the recogniser read nothing of that script: it knows no letter or mark of it and
+// reads the nearest shape of the script it reads.
+bool RightToLeftTextOfAnUnreadScript(const CPage& page, const ccodp& e) {
+  const auto script_of = [](char16_t unit) { return classifyUni(unit) & kUniScriptMask; };
+  if (e.pdf.length == 0 || e.rec.length == 0) return false;
+  const uint32_t script = script_of(e.pdf.view().front());
+  const bool unread = (script == kUniHebrew && !IsHebrewPage(page)) || (script == kUniArabic && !IsArabicPage(page));
+  return unread && std::ranges::all_of(e.pdf.view(), [&](char16_t unit) { return script_of(unit) == script; }) &&
+         std::ranges::none_of(e.rec.view(), [&](char16_t unit) { return script_of(unit) == script; });
+}
+
 // Whether the text layer states only letters or marks of a script that the character table places nowhere, such as
 // Devanagari, Armenian or Georgian, where the recogniser read none: it reads no letter of such a script, only the
 // nearest shape of its own, which says nothing against the text layer's letter.
@@ -406,10 +418,12 @@ uint32_t codeconv::DecideCode(ff& font, const ccodp& e0, bool agrees, bool small
     if (!first) return keepWhenAgreeing(kNoDecision);
   }
   if (agrees) return kKeepPdfText;
-  // On a page read in neither Hebrew nor Arabic the recogniser knows no letter of those scripts and reads the nearest
-  // shape of its own: such a reading says nothing against the text layer's letter.
+  // On a page read in neither Hebrew nor Arabic the recogniser knows no letter of those scripts, and on a page read in
+  // one of them none of the other; it reads the nearest shape of its own: such a reading says nothing against the text
+  // layer's letter.
   if (const CPage* page = Pdf().GetPage();
-      page && !IsArabicPage(*page) && !IsHebrewPage(*page) && RightToLeftTextReadInAnotherScript(e0)) {
+      page && ((!IsArabicPage(*page) && !IsHebrewPage(*page) && RightToLeftTextReadInAnotherScript(e0)) ||
+               RightToLeftTextOfAnUnreadScript(*page, e0))) {
     return kKeepPdfText;
   }
   if (LettersOfAnUnreadScriptReadAsOthers(e0) || MathSymbolsReadAsOthers(e0)) return kKeepPdfText;

@@ -19,6 +19,7 @@
 #include "recognition/pdfmerge/parse_context.h"
 #include "support/file.h"
 #include "support/format.h"
+#include "support/unicode.h"
 #include "text/characters/classify.h"
 #include "vote/vote.h"
 
@@ -333,6 +334,20 @@ void FitSpaces(const ParseContext& context, std::span<LETTER> line) {
   }
 }
 
+// Gaps up to this share of the character height, in thousandths, are kerning: the letters on either side touch.
+constexpr int kTouchingGapPerMille = 100;
+
+// Producers draw Hebrew or Arabic and the Latin text beside it as runs of their own, and every run ends a word, even
+// where the runs touch inside one word ("ב־Tel"). Where two words that the PDF did not store side by side touch at
+// such a change of direction, the run's end is no word end.
+void JoinTouchingRunsOfTwoDirections(const ParseContext& context, LETTER& left, const LETTER& right) {
+  if (IsRightToLeftCharacter(left.code) == IsRightToLeftCharacter(right.code)) return;
+  const int height = std::max(left.textSize, right.textSize);
+  if (int64_t{1000} * (right.left - Right(left)) > int64_t{kTouchingGapPerMille} * height) return;
+  ClearLayout(left, POS_WORD_END);
+  context.Ext(left).extFlags &= ~kExtSureSpace;
+}
+
 // One line: returns its letters in their new order.
 Letters BuildLine(const ParseContext& context, std::span<LETTER> line) {
   size_t lead = 0;
@@ -356,7 +371,10 @@ Letters BuildLine(const ParseContext& context, std::span<LETTER> line) {
     const LETTER& right = line[words[w + 1].first];
     // The marks of the space after a letter speak of the letter that followed it in the PDF: they stay where the
     // sort kept that neighbour.
-    if (words[w].end != words[w + 1].first) context.Ext(left).extFlags &= ~kExtSpaceAfter;
+    if (words[w].end != words[w + 1].first) {
+      context.Ext(left).extFlags &= ~kExtSpaceAfter;
+      if (!IsSpace(left) && !IsSpace(right)) JoinTouchingRunsOfTwoDirections(context, left, right);
+    }
     if (!IsSpace(left) && !IsSpace(right) && 2 * (right.left - Right(left)) > std::min(left.textSize, right.textSize)) {
       SetLayout(left, POS_WORD_END);
       context.Ext(left).extFlags |= kExtSureSpace;

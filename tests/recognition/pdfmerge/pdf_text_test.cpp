@@ -2555,5 +2555,70 @@ TEST_F(PdfText, BracketsOfRightToLeftLinesOpenBeforeTheyClose) {
   }
 }
 
+// Hebrew lines with a Latin word joined to a Hebrew one by a maqaf, which the office suite draws as runs of their own
+// that touch, and the browser as one line.
+const std::string kMaqafLines = R"(<text:p text:style-name="P1">נסענו ב־Tel אביב היום</text:p>
+<text:p text:style-name="P1">הגענו מ־Haifa לעיר</text:p>
+)";
+
+constexpr std::string_view kMaqafLinesInTheBrowser = R"(<!DOCTYPE html><html><head><meta charset="utf-8"></head><body>
+<p dir="rtl" style="font-family:'Nachlieli CLM';font-size:20pt">נסענו ב־Tel אביב היום</p>
+<p dir="rtl" style="font-family:'Nachlieli CLM';font-size:20pt">הגענו מ־Haifa לעיר</p>
+</body></html>
+)";
+
+// The words without their Latin letters.
+std::vector<std::string> HebrewOf(std::vector<std::string> words) {
+  for (std::string& word : words)
+    std::erase_if(word, [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+  return words;
+}
+
+// Where the office suite's Hebrew and Latin runs touch, the word stays whole, as it does in the browser's file of the
+// same lines: read from the text layer alone in Hebrew, Arabic or English, and merged with recognition in Hebrew or
+// English. Merged with recognition in Arabic, which knows no Hebrew letter, the Hebrew letters and the maqaf keep the
+// text layer's codes.
+TEST_F(PdfText, AMaqafJoinsALatinWordToAHebrewOne) {
+  folder_.Write("office.fodt", OfficeDocument(R"(<style:style style:name="P1" style:family="paragraph">
+<style:paragraph-properties style:writing-mode="rl-tb" fo:text-align="end"/><style:text-properties fo:font-size="20pt"
+ fo:font-family="'Frank Ruehl CLM'" style:font-family-complex="'Frank Ruehl CLM'"/></style:style>)",
+                                              kMaqafLines));
+  ConvertWithOffice("office.fodt");
+  folder_.Write("browser.html", kMaqafLinesInTheBrowser);
+  PrintWithBrowser("browser", true);
+  constexpr std::string_view kText = "נסענו ב־Tel אביב היום הגענו מ־Haifa לעיר";
+  const std::vector<std::string> expected = Words(std::string(kText));
+  // The judge puts spaces of its own at changes of direction and lines of the office suite's file out of order: it
+  // only shows that each file holds these letters.
+  const auto letters = [](std::string text) {
+    for (const std::string_view drop : {" ", "\n", "\f", "\u202A", "\u202B", "\u202C"}) {
+      for (size_t at; (at = text.find(drop)) != std::string::npos;) text.erase(at, drop.size());
+    }
+    std::ranges::sort(text);
+    return text;
+  };
+  const std::string all_letters = letters(std::string(kText));
+  for (const char* pdf : {"office.pdf", "browser.pdf"}) {
+    ASSERT_EQ(letters(Shell("pdftotext " + std::string(pdf) + " -")), all_letters) << pdf;
+  }
+  const ScopedSetting<CBoolSetting> stored_order{sts_UseDisplayOrder, false};
+  for (const LANGUAGES language : {LANG_HEB, LANG_ARA, LANG_ENG}) {
+    ReadIn(language);
+    for (const char* pdf : {"office.pdf", "browser.pdf"}) {
+      for (const bool without_pixels : {true, false}) {
+        SCOPED_TRACE(std::string(pdf) + (without_pixels ? ", text layer alone" : ", merged") + ", language " +
+                     std::to_string(language));
+        const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
+        const std::vector<std::string> ours = Words(Recognise(pdf));
+        if (without_pixels || language != LANG_ARA) {
+          EXPECT_EQ(ours, expected);
+        } else {
+          EXPECT_EQ(HebrewOf(ours), HebrewOf(expected));
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmora::test
