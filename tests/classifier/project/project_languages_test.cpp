@@ -155,7 +155,7 @@ TEST_F(ProjectLanguages, TheProjectsNgramsAreTheSortedUnionOfTheClassesKeyPhrase
             REC_OK);
   EXPECT_TRUE(WordsOutdated());
 
-  const std::vector<Ngram>* ngrams = project_->GetTextProcessor()->Ngrams().GetDataPtr(LANG_ENG);
+  const std::vector<Ngram>* ngrams = project_->GetTextProcessor()->Ngrams().GetData(LANG_ENG);
   ASSERT_NE(ngrams, nullptr);
   std::vector<std::u16string> lists;
   for (const Ngram& ngram : *ngrams) {
