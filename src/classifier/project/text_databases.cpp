@@ -95,13 +95,14 @@ RECERR DCProject::ArchiveTextDatabases() {
   if (!textProcessor_) return REC_OK;
   std::set<LANGUAGES> languages;
   GetAllClassLanguages(languages);
-  // A language without a file of its own uses the built-in data, which the opened export has as well.
+  // A language without a file of its own uses the built-in data, which the opened export has as well; one whose file
+  // could not be read has no data and takes no file along.
   for (const LANGUAGES language : languages) {
-    textProcessor_->StopWords().ArchiveFile(language);
-    textProcessor_->MetaWords().ArchiveFile(language);
-    textProcessor_->Ngrams().ArchiveFile(language);
+    textProcessor_->StopWords().ArchiveLanguageFile(language);
+    textProcessor_->MetaWords().ArchiveLanguageFile(language);
+    textProcessor_->Ngrams().ArchiveLanguageFile(language);
     for (DCClass* visible : visible_) {
-      if (visible->GetClassNgrams() != nullptr) visible->GetClassNgrams()->ArchiveFile(language);
+      if (visible->GetClassNgrams() != nullptr) visible->GetClassNgrams()->ArchiveLanguageFile(language);
     }
   }
   return REC_OK;
