@@ -32,7 +32,8 @@ bool XmlToDatabase(Database& database, LANGUAGES language, const std::u16string&
   return true;
 }
 
-// The built-in data of the language, or none.
+// The built-in data of the language, or none: a language without built-in data is emptied, since the clear calls
+// must also clear what never has any, such as a class's key phrases.
 template <class Database>
 void ResetToDefaultOrEmpty(Database& database, LANGUAGES language) {
   if (!database.ResetToDefault(language)) database.SetData(language, {});
