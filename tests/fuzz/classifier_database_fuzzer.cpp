@@ -25,11 +25,11 @@ template <class Database, class Data>
 const Data* RoundTrip(Database& database, const std::u16string& text) {
   Data data{};
   if (!database.ConvertXmlToData(text, data) || !database.SetData(LANG_ENG, data)) return nullptr;
-  const Data* held = database.GetDataPtr(LANG_ENG);
+  const Data* held = database.GetData(LANG_ENG);
   std::u16string written;
   Data again{};
   if (!database.ConvertDataToXml(*held, written) || !database.ConvertXmlToData(written, again)) std::abort();
-  if (!database.SetData(LANG_ENG, again) || database.GetDataPtr(LANG_ENG) != held) std::abort();
+  if (!database.SetData(LANG_ENG, again) || database.GetData(LANG_ENG) != held) std::abort();
   return held;
 }
 

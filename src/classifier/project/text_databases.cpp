@@ -18,24 +18,25 @@ namespace {
 template <class Database>
 RECERR DataToXml(Database& database, LANGUAGES language, std::u16string& xml) {
   xml.clear();
-  typename std::remove_reference_t<decltype(*database.GetDataPtr(language))> empty{};
-  const auto* data = database.GetDataPtr(language);
+  typename std::remove_reference_t<decltype(*database.GetData(language))> empty{};
+  const auto* data = database.GetData(language);
   database.ConvertDataToXml(data == nullptr ? empty : *data, xml);
   return REC_OK;
 }
 
 template <class Database>
 bool XmlToDatabase(Database& database, LANGUAGES language, const std::u16string& xml) {
-  typename std::remove_reference_t<decltype(*database.GetDataPtr(language))> data{};
+  typename std::remove_reference_t<decltype(*database.GetData(language))> data{};
   if (!database.ConvertXmlToData(xml, data)) return false;
   database.SetData(language, data);
   return true;
 }
 
-// The built-in data of the language, or none.
+// The built-in data of the language, or none: a language without built-in data is emptied, since the clear calls
+// must also clear what never has any, such as a class's key phrases.
 template <class Database>
-void ResetToDefault(Database& database, LANGUAGES language) {
-  if (!database.ResetLanguage(language)) database.SetData(language, {});
+void ResetToDefaultOrEmpty(Database& database, LANGUAGES language) {
+  if (!database.ResetToDefault(language)) database.SetData(language, {});
 }
 
 // Marks a document feature to be extracted again and its file rewritten.
@@ -78,13 +79,13 @@ RECERR DCProject::SaveTextDatabases() {
   std::set<LANGUAGES> languages;
   GetAllClassLanguages(languages);
   for (const LANGUAGES language : languages) {
-    if (textProcessor_->StopWords().IsModified(language) && !textProcessor_->StopWords().SaveLanguage(language)) {
+    if (textProcessor_->StopWords().IsModified(language) && !textProcessor_->StopWords().Save(language)) {
       return SetError(FILE_WRITE_ERR, path_);
     }
-    if (textProcessor_->MetaWords().IsModified(language) && !textProcessor_->MetaWords().SaveLanguage(language)) {
+    if (textProcessor_->MetaWords().IsModified(language) && !textProcessor_->MetaWords().Save(language)) {
       return SetError(FILE_WRITE_ERR, path_);
     }
-    if (textProcessor_->Ngrams().IsModified(language) && !textProcessor_->Ngrams().SaveLanguage(language)) {
+    if (textProcessor_->Ngrams().IsModified(language) && !textProcessor_->Ngrams().Save(language)) {
       return SetError(FILE_WRITE_ERR, path_);
     }
   }
@@ -95,7 +96,8 @@ RECERR DCProject::ArchiveTextDatabases() {
   if (!textProcessor_) return REC_OK;
   std::set<LANGUAGES> languages;
   GetAllClassLanguages(languages);
-  // A language without a file of its own uses the built-in data, which the opened export has as well.
+  // A language without a file of its own uses the built-in data, which the opened export has as well; one whose file
+  // could not be read has no data and takes no file along.
   for (const LANGUAGES language : languages) {
     textProcessor_->StopWords().ArchiveLanguageFile(language);
     textProcessor_->MetaWords().ArchiveLanguageFile(language);
@@ -110,7 +112,7 @@ RECERR DCProject::ArchiveTextDatabases() {
 RECERR DCClass::SaveClassDatabase() {
   if (!classNgrams_) return REC_OK;
   for (const LANGUAGES language : languages_) {
-    if (classNgrams_->IsModified(language) && !classNgrams_->SaveLanguage(language)) {
+    if (classNgrams_->IsModified(language) && !classNgrams_->Save(language)) {
       return SetError(FILE_WRITE_ERR, GetPath());
     }
   }
@@ -223,19 +225,19 @@ RECERR DCProject::SetClassNGramsFromXml(LANGUAGES language, DCClass* owner, cons
 }
 
 RECERR DCProject::ClearMetaWords(LANGUAGES language) {
-  ResetToDefault(textProcessor_->MetaWords(), language);
+  ResetToDefaultOrEmpty(textProcessor_->MetaWords(), language);
   InvalidateWordFeatures(textProcessor_->MetaWords().IsModified(language));
   return REC_OK;
 }
 
 RECERR DCProject::ClearStopWords(LANGUAGES language) {
-  ResetToDefault(textProcessor_->StopWords(), language);
+  ResetToDefaultOrEmpty(textProcessor_->StopWords(), language);
   InvalidateWordFeatures(textProcessor_->StopWords().IsModified(language));
   return REC_OK;
 }
 
 RECERR DCProject::ClearNGrams(LANGUAGES language) {
-  ResetToDefault(textProcessor_->Ngrams(), language);
+  ResetToDefaultOrEmpty(textProcessor_->Ngrams(), language);
   SyncGlobalNgramsWithClassNgrams(language);
   InvalidateWordFeatures(textProcessor_->Ngrams().IsModified(language));
   return REC_OK;
@@ -244,7 +246,7 @@ RECERR DCProject::ClearNGrams(LANGUAGES language) {
 RECERR DCProject::ClearClassNGrams(LANGUAGES language, DCClass* owner) {
   if (owner->GetClassNgrams() == nullptr) owner->MakeClassDatabase();
   ClassNgramsDB& database = *owner->GetClassNgrams();
-  ResetToDefault(database, language);
+  ResetToDefaultOrEmpty(database, language);
   const bool changed = database.IsModified(language);
   SyncGlobalNgramsWithClassNgrams(language);
   InvalidateWordFeatures(changed || textProcessor_->Ngrams().IsModified(language));
@@ -255,7 +257,7 @@ bool DCProject::SyncGlobalNgramsWithClassNgrams(LANGUAGES language) {
   std::vector<Ngram> ngrams;
   for (const DCClass* visible : visible_) {
     const ClassNgramsDB* database = visible->GetClassNgrams();
-    const ClassNgrams* phrases = database == nullptr ? nullptr : database->GetDataPtr(language);
+    const ClassNgrams* phrases = database == nullptr ? nullptr : database->GetData(language);
     if (phrases == nullptr) continue;
     for (const ClassNgram& phrase : phrases->ngrams) ngrams.push_back(static_cast<const Ngram&>(phrase));
   }

@@ -35,6 +35,7 @@ class LangDependentConfigDB {
   LangDependentConfigDB& operator=(const LangDependentConfigDB&) = delete;
   virtual ~LangDependentConfigDB() = default;
 
+  // False also when the file cannot be written whole, so that the caller does not take old data for saved.
   virtual bool SaveToFile(const char* path, const T& data) {
     if (!project_) return false;
     std::u16string xml;
@@ -69,27 +70,29 @@ class LangDependentConfigDB {
   }
   virtual const char* GetFileMask(std::string& out) { return GetFileName(std::string("*"), out); }
 
-  // Writes the data as the language's file. The language stays marked changed unless the file was written whole.
-  virtual bool SaveLanguage(LANGUAGES language, const T& data) {
+  // Writes the data as the language's file. The language stays marked changed unless the file was written whole, so
+  // that a save that failed (a full disk, a read-only project) is tried again by the next one instead of reporting
+  // success while the file still holds the old data.
+  virtual bool SaveData(LANGUAGES language, const T& data) {
     std::string path;
     if (!SaveToFile(GetFileName(language, path), data)) return false;
     changed_[language] = false;
     return true;
   }
 
-  virtual bool ArchiveLanguageFile(LANGUAGES language) {
+  virtual bool ArchiveFile(LANGUAGES language) {
     if (!project_) return false;
     std::string path;
     return !Failed(project_->ArchiveProjectFile(GetFileName(language, path)));
   }
 
   // Only the languages with defaults keep data, each marked changed.
-  virtual void ResetAll() {
+  virtual void ResetAllToDefaults() {
     data_.clear();
     for (const auto& [language, defaults] : defaults_) SetData(language, *defaults);
   }
 
-  virtual bool ResetLanguage(LANGUAGES language) {
+  virtual bool ResetToDefault(LANGUAGES language) {
     for (const auto& [default_language, defaults] : defaults_) {
       if (default_language == language) return SetData(language, *defaults);
     }
@@ -106,18 +109,18 @@ class LangDependentConfigDB {
     for (auto& [language, changed] : changed_) changed = false;
   }
 
-  virtual bool GetData(LANGUAGES language, T& out) {
+  virtual bool CopyData(LANGUAGES language, T& out) {
     const auto found = data_.find(language);
     if (found == data_.end()) return false;
     out = found->second;
     return true;
   }
   // Valid until the language's data are replaced or dropped.
-  virtual T* GetDataPtr(LANGUAGES language) {
+  virtual T* GetData(LANGUAGES language) {
     const auto found = data_.find(language);
     return found == data_.end() ? nullptr : &found->second;
   }
-  const T* GetDataPtr(LANGUAGES language) const {
+  const T* GetData(LANGUAGES language) const {
     const auto found = data_.find(language);
     return found == data_.end() ? nullptr : &found->second;
   }
@@ -133,25 +136,25 @@ class LangDependentConfigDB {
     return true;
   }
 
-  virtual bool SaveLanguage(LANGUAGES language) {
+  virtual bool Save(LANGUAGES language) {
     const auto held = data_.find(language);
-    return held != data_.end() && SaveLanguage(language, held->second);
+    return held != data_.end() && SaveData(language, held->second);
   }
 
-  virtual bool SaveModified() {
+  virtual bool SaveChanged() {
     bool all = true;
     for (const auto& [language, data] : data_) {
-      if (IsModified(language) && !SaveLanguage(language, data)) all = false;
+      if (IsModified(language) && !SaveData(language, data)) all = false;
     }
     return all;
   }
 
-  virtual bool ArchiveLanguage(LANGUAGES language) { return data_.contains(language) && ArchiveLanguageFile(language); }
+  virtual bool ArchiveLanguageFile(LANGUAGES language) { return data_.contains(language) && ArchiveFile(language); }
 
-  virtual bool ArchiveAll() {
+  virtual bool ArchiveAllFiles() {
     bool all = true;
     for (const auto& [language, data] : data_) {
-      if (!ArchiveLanguageFile(language)) all = false;
+      if (!ArchiveFile(language)) all = false;
     }
     return all;
   }

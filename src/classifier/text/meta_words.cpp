@@ -172,8 +172,8 @@ bool MetaWordsDB::ConvertXmlToData(const std::u16string& xml, std::vector<MetaWo
 }
 
 const std::vector<MetaWord>* MetaWordsDB::GetDataWithDefault(LANGUAGES language) const {
-  if (const auto* words = GetDataPtr(language)) return words;
-  return GetDataPtr(LANG_ENG);
+  if (const auto* words = GetData(language)) return words;
+  return GetData(LANG_ENG);
 }
 
 const MetaWord* MetaWordsDB::StartsWithThisMetaWord(std::u16string_view text, const std::vector<MetaWord>& words,

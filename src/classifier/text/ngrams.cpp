@@ -182,7 +182,7 @@ const Ngram* NgramsDB::MatchPhrase(LANGUAGES language, const std::u16string& tex
                                    std::list<WordResult>::const_iterator end,
                                    std::list<WordResult>::const_iterator* next) const {
   if (word == end) return nullptr;
-  const std::vector<Ngram>* ngrams = GetDataPtr(language);
+  const std::vector<Ngram>* ngrams = GetData(language);
   if (!ngrams || ngrams->empty()) return nullptr;
 
   const int text_length = static_cast<int>(text.size());
@@ -254,7 +254,7 @@ const ClassNgram* ClassNgramsDB::LookupWord(LANGUAGES language, std::u16string_v
   std::u16string_view key = word;
   if (key.size() >= 2 && key.front() == kNgramMark && key.back() == kNgramMark) key = key.substr(1, key.size() - 2);
   if (key.empty()) return nullptr;
-  const ClassNgrams* data = GetDataPtr(language);
+  const ClassNgrams* data = GetData(language);
   if (!data || data->ngrams.empty()) return nullptr;
   const auto found = std::lower_bound(data->ngrams.begin(), data->ngrams.end(), key,
                                       [](const ClassNgram& n, std::u16string_view k) { return n.value < k; });

@@ -39,7 +39,7 @@ StopWordsDB* StopWordsDB::CreateDefaultDB(ProjectFiles* project, const std::stri
 }
 
 bool StopWordsDB::IsStopWord(LANGUAGES language, std::u16string_view word) const {
-  const StopWords* words = GetDataPtr(language);
+  const StopWords* words = GetData(language);
   if (!words) return false;
   const auto found = std::lower_bound(words->begin(), words->end(), word,
                                       [](const std::u16string& held, std::u16string_view w) { return held < w; });

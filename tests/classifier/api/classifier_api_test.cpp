@@ -2,6 +2,7 @@
 #include <velmora/classifier.h>
 #include <velmora/library.h>
 #include <velmora/page_images.h>
+#include <velmora/recognition.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -195,6 +196,42 @@ TEST_F(ClassifierApi, TrainedTextsClassifyHeldOutTextsAndTheExportAgrees) {
       EXPECT_EQ(opened, nullptr);
     }
   });
+}
+
+// A language file that the project could not read stays out of its export, while a language without built-in data
+// whose file was read goes in.
+TEST_F(ClassifierApi, AnExportCarriesTheLanguageFilesThatTheProjectRead) {
+  // Russian has neither built-in meta words nor built-in stop words.
+  LANG_ENA languages{};
+  languages[LANG_ENG] = languages[LANG_RUS] = 1;
+  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+  MakeProject();
+  ASSERT_EQ(kRecTrainDCProject(0, project), REC_OK);
+  ASSERT_EQ(kRecSaveDCProject(0, project), REC_OK);
+  ASSERT_EQ(kRecCloseDCProject(project), REC_OK);
+  project = nullptr;
+  const auto utf16_file = [](std::u16string_view text) {
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t unit : text) bytes.append({static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)});
+    return bytes;
+  };
+  folder.Write("metawords_rus.lst", utf16_file(u"<MetaWords><MetaWord pattern="));
+  folder.Write("stopwords_rus.lst", utf16_file(u"<StopWords><StopWord value=\"\u0438\"/></StopWords>"));
+
+  ASSERT_EQ(kRecOpenDCProjectU8(0, projectFile.c_str(), &project), REC_OK);
+  WCHAR* warnings = nullptr;
+  ASSERT_EQ(kRecGetDCProjectWarningsW(project, &warnings), REC_OK);
+  ASSERT_NE(warnings, nullptr);
+  EXPECT_EQ(ToUtf8(reinterpret_cast<const char16_t*>(warnings)),
+            "Failed to process data file: " + folder.Path("metawords_rus.lst") + "\n");
+  kRecFree(warnings);
+  const std::string archive = folder.Path("texts.zip");
+  ASSERT_EQ(kRecExportDCProjectU8(0, project, archive.c_str()), REC_OK);
+  // An independent unzip lists what the archive holds.
+  const test::ProgramResult listed = test::RunProgram("unzip -Z1 '" + archive + "'");
+  ASSERT_TRUE(listed.Succeeded());
+  EXPECT_NE(listed.output.find("stopwords_rus.lst"), std::string::npos) << listed.output;
+  EXPECT_EQ(listed.output.find("metawords_rus.lst"), std::string::npos) << listed.output;
 }
 
 // A failed export leaves the archive of an earlier one as it was, and an archive named without a folder opens from

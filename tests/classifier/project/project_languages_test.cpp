@@ -155,7 +155,7 @@ TEST_F(ProjectLanguages, TheProjectsNgramsAreTheSortedUnionOfTheClassesKeyPhrase
             REC_OK);
   EXPECT_TRUE(WordsOutdated());
 
-  const std::vector<Ngram>* ngrams = project_->GetTextProcessor()->Ngrams().GetDataPtr(LANG_ENG);
+  const std::vector<Ngram>* ngrams = project_->GetTextProcessor()->Ngrams().GetData(LANG_ENG);
   ASSERT_NE(ngrams, nullptr);
   std::vector<std::u16string> lists;
   for (const Ngram& ngram : *ngrams) {
@@ -167,6 +167,19 @@ TEST_F(ProjectLanguages, TheProjectsNgramsAreTheSortedUnionOfTheClassesKeyPhrase
   // phrases with one first word first.
   EXPECT_EQ(lists, (std::vector<std::u16string>{u"amount due", u"dear sir", u"dear", u"yours sincerely"}));
   EXPECT_EQ((*ngrams)[1].value, u"salutation");
+
+  // Key phrases have no built-in data: clearing a class's empties them, and the project keeps the other class's.
+  Settle();
+  ASSERT_EQ(project_->ClearClassNGrams(LANG_ENG, classes_[1]), REC_OK);
+  std::u16string cleared;
+  ASSERT_EQ(project_->GetClassNGramsToXml(LANG_ENG, classes_[1], cleared), REC_OK);
+  EXPECT_EQ(cleared, phrases({}));
+  ngrams = project_->GetTextProcessor()->Ngrams().GetData(LANG_ENG);
+  ASSERT_NE(ngrams, nullptr);
+  ASSERT_EQ(ngrams->size(), 2u);
+  EXPECT_EQ((*ngrams)[0].value, u"ds");
+  EXPECT_EQ((*ngrams)[1].value, u"ys");
+  EXPECT_TRUE(WordsOutdated());
 }
 
 }  // namespace

@@ -98,12 +98,12 @@ TEST(MetaWords, PatternsAreLoweredButEscapesKeepTheirCase) {
   MetaWordsDB db(&project, {}, "metawords_", project.Folder());
   ASSERT_TRUE(db.SetData(LANG_ENG, {{u"Fax", u"f"}, {u"FAX", u"f"}}));
   std::u16string xml;
-  ASSERT_TRUE(db.ConvertDataToXml(*db.GetDataPtr(LANG_ENG), xml));
+  ASSERT_TRUE(db.ConvertDataToXml(*db.GetData(LANG_ENG), xml));
   EXPECT_EQ(xml,
             u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<MetaWords>\n<MetaWord pattern=\"fax\" value=\"f\"/>\n"
             u"<MetaWord pattern=\"fax\" value=\"f\"/>\n</MetaWords>\n");
   // Setting the same list again leaves the language unmarked.
-  ASSERT_TRUE(db.SaveModified());
+  ASSERT_TRUE(db.SaveChanged());
   ASSERT_TRUE(db.SetData(LANG_ENG, {{u"FAX", u"f"}, {u"fax", u"f"}}));
   EXPECT_FALSE(db.IsModified(LANG_ENG));
 }
@@ -111,10 +111,10 @@ TEST(MetaWords, PatternsAreLoweredButEscapesKeepTheirCase) {
 TEST(MetaWords, XmlReadsBackTheDefaults) {
   const auto db = Defaults();
   std::u16string xml;
-  ASSERT_TRUE(db->ConvertDataToXml(*db->GetDataPtr(LANG_GER), xml));
+  ASSERT_TRUE(db->ConvertDataToXml(*db->GetData(LANG_GER), xml));
   std::vector<MetaWord> read;
   ASSERT_TRUE(db->ConvertXmlToData(xml, read));
-  EXPECT_EQ(read, *db->GetDataPtr(LANG_GER));
+  EXPECT_EQ(read, *db->GetData(LANG_GER));
   ASSERT_EQ(read.size(), 7u);
   EXPECT_EQ(read[2].pattern, u"\\S+@\\S+\\.([a-z]{2,})");
 
@@ -135,7 +135,7 @@ TEST(MetaWords, ABrokenPatternIsTriedFourTimesThenReported) {
   TextResult result = ResultOf(u"a b c d e f ok");
   ASSERT_TRUE(db.ProcessMetaWords(result, nullptr));
   EXPECT_EQ(result.words.back().word, u"#good#");
-  const MetaWord& broken = db.GetDataPtr(LANG_ENG)->front();
+  const MetaWord& broken = db.GetData(LANG_ENG)->front();
   EXPECT_EQ(broken.failures.load(), 4u);
   EXPECT_FALSE(broken.IsUsable());
 

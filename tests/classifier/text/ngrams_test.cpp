@@ -62,7 +62,7 @@ TEST(Ngrams, PhraseAndBoundFollowTheLength) {
 
   NgramsDB db(nullptr, {}, "ngrams_", "");
   ASSERT_TRUE(db.SetData(LANG_ENG, {NgramOf({u"Total", u"Amount"}, u"TOTAL")}));
-  const Ngram& held = db.GetDataPtr(LANG_ENG)->front();
+  const Ngram& held = db.GetData(LANG_ENG)->front();
   EXPECT_EQ(held.words, (DC::WordList{u"total", u"amount"}));
   EXPECT_EQ(held.phrase, u"total amount");
   EXPECT_EQ(held.maxDistance, 2);
@@ -105,8 +105,8 @@ TEST(Ngrams, ANewProjectHoldsAnEmptyEnglishList) {
   const test::StartedLibrary library;
   test::FolderProject project;
   const std::unique_ptr<NgramsDB> db(NgramsDB::CreateDefaultDB(&project, project.Folder()));
-  ASSERT_NE(db->GetDataPtr(LANG_ENG), nullptr);
-  EXPECT_TRUE(db->GetDataPtr(LANG_ENG)->empty());
+  ASSERT_NE(db->GetData(LANG_ENG), nullptr);
+  EXPECT_TRUE(db->GetData(LANG_ENG)->empty());
   EXPECT_EQ(db->AllData().size(), 1u);
   EXPECT_EQ(MatchAtStart(*db, u"anything").first, u"-");
 }
@@ -178,7 +178,7 @@ TEST(ClassNgrams, LookUpAndFilesKeepEveryField) {
   data.ngrams[0].bbox_left = 100, data.ngrams[0].bbox_top = 200, data.ngrams[0].bbox_right = 900;
   data.ngrams[0].bbox_bottom = 400, data.ngrams[0].drift_cx = 10, data.ngrams[0].drift_cy = 20;
   ASSERT_TRUE(db->SetData(LANG_ENG, data));
-  EXPECT_EQ(db->GetDataPtr(LANG_ENG)->ngrams[0].value, u"INVOICE");
+  EXPECT_EQ(db->GetData(LANG_ENG)->ngrams[0].value, u"INVOICE");
 
   const struct {
     std::u16string_view word;
@@ -196,11 +196,11 @@ TEST(ClassNgrams, LookUpAndFilesKeepEveryField) {
   }
   EXPECT_EQ(db->LookupWord(LANG_GER, u"TOTAL"), nullptr);
 
-  ASSERT_TRUE(db->SaveModified());
+  ASSERT_TRUE(db->SaveChanged());
   const std::unique_ptr<ClassNgramsDB> reopened(ClassNgramsDB::CreateDefaultDB(&project, project.Folder()));
-  ASSERT_NE(reopened->GetDataPtr(LANG_ENG), nullptr);
-  const ClassNgrams& read = *reopened->GetDataPtr(LANG_ENG);
-  EXPECT_EQ(read, *db->GetDataPtr(LANG_ENG));
+  ASSERT_NE(reopened->GetData(LANG_ENG), nullptr);
+  const ClassNgrams& read = *reopened->GetData(LANG_ENG);
+  EXPECT_EQ(read, *db->GetData(LANG_ENG));
   EXPECT_EQ(read.ngrams[0].bbox_left, -1);  // "no box" survives as -1
   EXPECT_EQ(read.ngrams[1].drift_cy, 20);
   EXPECT_TRUE(read.ngrams[1].phrase.empty());

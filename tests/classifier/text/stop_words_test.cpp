@@ -26,7 +26,7 @@ TEST(StopWords, BuiltInListsAreWrittenWholeAndSorted) {
   const LANGUAGES languages[] = {LANG_ENG, LANG_GER, LANG_FRE, LANG_SPA, LANG_HUN};
   for (const LANGUAGES language : languages) {
     EXPECT_FALSE(db->IsModified(language));
-    ASSERT_TRUE(db->SaveLanguage(language));
+    ASSERT_TRUE(db->Save(language));
   }
   // An independent XML reader counts the words of each file and checks their order.
   EXPECT_EQ(
@@ -47,11 +47,11 @@ TEST(StopWords, LookUpIsExactAndPerLanguage) {
 
   // Hungarian holds "majd" twice, and keeps it twice.
   StopWords hungarian;
-  ASSERT_TRUE(db->GetData(LANG_HUN, hungarian));
+  ASSERT_TRUE(db->CopyData(LANG_HUN, hungarian));
   EXPECT_EQ(std::count(hungarian.begin(), hungarian.end(), u"majd"), 2);
   // Words beyond basic Latin sort after it.
   StopWords german;
-  ASSERT_TRUE(db->GetData(LANG_GER, german));
+  ASSERT_TRUE(db->CopyData(LANG_GER, german));
   EXPECT_EQ(german.back(), u"\u00FCber");
 }
 
@@ -59,19 +59,19 @@ TEST(StopWords, ListsAreLoweredSortedAndMarkedOnlyWhenChanged) {
   test::FolderProject project;
   const auto db = DatabaseOf(project);
   ASSERT_TRUE(db->SetData(LANG_ITA, {u"Zwei", u"ALPHA", u"beta"}));
-  EXPECT_EQ(*db->GetDataPtr(LANG_ITA), (StopWords{u"alpha", u"beta", u"zwei"}));
+  EXPECT_EQ(*db->GetData(LANG_ITA), (StopWords{u"alpha", u"beta", u"zwei"}));
   EXPECT_TRUE(db->IsModified(LANG_ITA));
-  ASSERT_TRUE(db->SaveModified());
+  ASSERT_TRUE(db->SaveChanged());
   EXPECT_FALSE(db->IsModified(LANG_ITA));
   ASSERT_TRUE(db->SetData(LANG_ITA, {u"beta", u"zwei", u"alpha"}));
   EXPECT_FALSE(db->IsModified(LANG_ITA));
 
   // Clearing restores a built-in list, and does nothing for a language without one.
   ASSERT_TRUE(db->SetData(LANG_ENG, {u"only"}));
-  ASSERT_TRUE(db->ResetLanguage(LANG_ENG));
-  EXPECT_EQ(db->GetDataPtr(LANG_ENG)->size(), 174u);
-  EXPECT_FALSE(db->ResetLanguage(LANG_ITA));
-  EXPECT_EQ(db->GetDataPtr(LANG_ITA)->size(), 3u);
+  ASSERT_TRUE(db->ResetToDefault(LANG_ENG));
+  EXPECT_EQ(db->GetData(LANG_ENG)->size(), 174u);
+  EXPECT_FALSE(db->ResetToDefault(LANG_ITA));
+  EXPECT_EQ(db->GetData(LANG_ITA)->size(), 3u);
 }
 
 TEST(StopWords, XmlReadsBackWhatWasWritten) {
@@ -119,10 +119,10 @@ TEST(StopWords, ProjectFilesReplaceBuiltInListsAndBadOnesAreSkipped) {
   std::filesystem::create_directory(project.folder.Path("stopwords_fra.lst"));
 
   const auto db = DatabaseOf(project);
-  EXPECT_EQ(*db->GetDataPtr(LANG_ITA), StopWords{u"uno"});
-  EXPECT_EQ(*db->GetDataPtr(LANG_ENG), StopWords{u"uno"});
-  EXPECT_EQ(db->GetDataPtr(LANG_GER)->size(), 231u);
-  EXPECT_EQ(db->GetDataPtr(LANG_FRE)->size(), 164u);
+  EXPECT_EQ(*db->GetData(LANG_ITA), StopWords{u"uno"});
+  EXPECT_EQ(*db->GetData(LANG_ENG), StopWords{u"uno"});
+  EXPECT_EQ(db->GetData(LANG_GER)->size(), 231u);
+  EXPECT_EQ(db->GetData(LANG_FRE)->size(), 164u);
   for (const LANGUAGES language : {LANG_ITA, LANG_ENG, LANG_GER}) EXPECT_FALSE(db->IsModified(language));
   ASSERT_EQ(project.log.size(), 1u);
   EXPECT_EQ(project.log[0].first, DC::ProjectFiles::kDataFileProcess);
@@ -135,19 +135,19 @@ TEST(StopWords, AFailedWriteKeepsTheLanguageMarked) {
   const auto db = DatabaseOf(project);
   ASSERT_TRUE(db->SetData(LANG_ENG, {u"one"}));
   project.readOnly = true;
-  EXPECT_FALSE(db->SaveModified());
+  EXPECT_FALSE(db->SaveChanged());
   EXPECT_TRUE(db->IsModified(LANG_ENG));
   project.readOnly = false;
-  EXPECT_TRUE(db->SaveModified());
+  EXPECT_TRUE(db->SaveChanged());
   EXPECT_FALSE(db->IsModified(LANG_ENG));
   EXPECT_EQ(project.ReadText("stopwords_eng.lst"),
             u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<StopWords>\n<StopWord value=\"one\"/>\n</StopWords>\n");
 
-  EXPECT_TRUE(db->ArchiveLanguage(LANG_ENG));
-  EXPECT_FALSE(db->ArchiveLanguage(LANG_ITA));
-  EXPECT_FALSE(db->SaveLanguage(LANG_ITA));
+  EXPECT_TRUE(db->ArchiveLanguageFile(LANG_ENG));
+  EXPECT_FALSE(db->ArchiveLanguageFile(LANG_ITA));
+  EXPECT_FALSE(db->Save(LANG_ITA));
   StopWords none;
-  EXPECT_FALSE(db->GetData(LANG_ITA, none));
+  EXPECT_FALSE(db->CopyData(LANG_ITA, none));
 }
 
 TEST(StopWords, FileNamesUseTheFolderOrTheLibrarysOwn) {
@@ -157,7 +157,7 @@ TEST(StopWords, FileNamesUseTheFolderOrTheLibrarysOwn) {
   EXPECT_STREQ(StopWordsDB(nullptr, {}, "stopwords_", "/p\\").GetFileMask(name), "/p\\stopwords_*.lst");
   StopWordsDB own(nullptr, {}, "stopwords_", "");
   EXPECT_EQ(own.GetFileName(LANG_ENG, name), RmGetDllPath() + "stopwords_eng.lst");
-  EXPECT_FALSE(own.SaveLanguage(LANG_ENG, {u"x"}));
+  EXPECT_FALSE(own.SaveData(LANG_ENG, {u"x"}));
 }
 
 }  // namespace

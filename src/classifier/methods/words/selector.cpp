@@ -55,7 +55,7 @@ bool HasRulingPhrases(const std::vector<SelectorClass>& classes) {
   for (const SelectorClass& candidate : classes) {
     if (!candidate.phrases) continue;
     for (LANGUAGES language : candidate.languages) {
-      const ClassNgrams* data = candidate.phrases->GetDataPtr(language);
+      const ClassNgrams* data = candidate.phrases->GetData(language);
       if (!data) continue;
       for (const ClassNgram& phrase : data->ngrams) {
         if (phrase.weight == kMandatoryPhrase || phrase.weight == kProhibitedPhrase) return true;
@@ -78,7 +78,7 @@ SelectorOutcome SelectByKeyPhrases(const std::vector<SelectorClass>& classes, co
   for (size_t i = 0; i < count; ++i) {
     const SelectorClass& candidate = classes[i];
     const ClassNgrams* first = candidate.phrases && !candidate.languages.empty()
-                                   ? candidate.phrases->GetDataPtr(candidate.languages.front())
+                                   ? candidate.phrases->GetData(candidate.languages.front())
                                    : nullptr;
     if (!first || first->ngrams.empty()) {
       ++phraseless;
