@@ -156,7 +156,6 @@ void DumpTable(const ff& font, std::FILE* file, MatrixTable table, const char* t
 
 void dump_code_string(const ccod& text, std::FILE* file, bool withCount, bool hkscs) {
   std::fputc('"', file);
-  std::u16string shown;
   for (const char16_t unit : text.view()) {
     char16_t own[2];
     const char16_t* units = nullptr;
@@ -166,20 +165,19 @@ void dump_code_string(const ccod& text, std::FILE* file, bool withCount, bool hk
     } else {
       n = static_cast<int>(normalizeUni(&units, unit, sts_UseDisplayOrder));
     }
-    if (n > 0) {
-      shown.append(units, static_cast<size_t>(n));
-    } else {
-      shown += unit;
+    const std::u16string_view shown =
+        n > 0 ? std::u16string_view(units, static_cast<size_t>(n)) : std::u16string_view(&unit, 1);
+    for (const char16_t each : shown) {
+      if (each < 0x20 || (each >= 0x80 && each <= 0x9F)) {
+        std::fprintf(file, "\\x%02x", each);
+      } else {
+        WriteUnits(file, std::u16string_view(&each, 1));
+      }
     }
+    // Each right-to-left character is followed by a left-to-right mark, so that the tab-separated columns keep
+    // their order in a viewer.
+    if (ShowsRightToLeft(shown)) WriteUnits(file, u"\u200E");
   }
-  for (const char16_t unit : shown) {
-    if (unit < 0x20 || (unit >= 0x80 && unit <= 0x9F)) {
-      std::fprintf(file, "\\x%02x", unit);
-    } else {
-      WriteUnits(file, std::u16string_view(&unit, 1));
-    }
-  }
-  if (ShowsRightToLeft(shown)) WriteUnits(file, u"\u200E");
   std::fputc('"', file);
   if (withCount) std::fprintf(file, "[%hi]", static_cast<short>(text.counter));
 }
