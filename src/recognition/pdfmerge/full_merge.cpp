@@ -536,7 +536,9 @@ class FullMerge {
   // would lose the spaces that both the PDF and recognition have. Empty when the word check found no such word around
   // the gap.
   std::optional<bool> KeepsCheckedWord(int k, const WordAnswer& answer) const {
-    if (answer.score == kNoWord || answer.flags != 0 || answer.pdf_first < 0) return std::nullopt;
+    if (answer.score == kNoWord || answer.score == kNumberWord || answer.flags != 0 || answer.pdf_first < 0) {
+      return std::nullopt;
+    }
     if (answer.pdf_first <= k && k + 1 < answer.pdf_end) return false;
     if (k + 1 != answer.pdf_end && k + 1 != answer.pdf_first) return std::nullopt;
     const std::u16string_view next = pdf_.GetObjText(k + 1);
@@ -858,7 +860,7 @@ WordAnswer ScoreWordAt(CVoteSync& sync, const GOODWORDS::good_words& lists, CVSp
   const PdfWordCheck check = check_pdf_word(sync, lists, speller, a_start, pdf_low, a_end,
                                             std::max(position, pdf_low + 1), b_start, b_end, mode);
   WordAnswer answer;
-  answer.score = static_cast<int>(check.flags & (kWordGood | kWordLink | kWordHyphenated));
+  answer.score = static_cast<int>(check.flags);
   answer.flags = check.extra;
   answer.pdf_first = a_start;
   answer.pdf_end = a_end;

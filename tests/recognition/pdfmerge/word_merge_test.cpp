@@ -109,7 +109,7 @@ TEST(FullMergeWordCheck, RecognisedWordsBesideADashedPdfWordAndWordsOfSeveralRun
       {u"ab-cd", {}, 5, false, kGoodWord, 0, 0},
       {u"ab-cd", {}, 5, true, kGoodWord, kExtraHasDash | kExtraAllConfirmed, 0},
       // a number: recognition's word needs no dictionary for its one dash
-      {u"12-34", {}, 5, false, kNoWord, kExtraHasDash, 0},
+      {u"12-34", {}, 5, false, kNumberWord, kExtraHasDash, 0},
       // recognition misses "cd", the second content run: "abcd" is no word, but "cd" is one
       {u"abcd", {1, 1, 2, 2}, 2, false, kGoodWord, 0, 2},
       {u"abcd", {1, 2, 3, 4}, 2, false, kNoWord, 0, 0},
