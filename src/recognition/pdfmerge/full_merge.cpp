@@ -26,16 +26,6 @@ constexpr uint32_t kDifferingKinds = DIFF_TEXT | DIFF_UNLINKED;
 constexpr uint32_t kOnlyPdf = kObjOnlyPdfBadRec | kObjOnlyPdfSureFont;
 constexpr char16_t kEmDash = 0x2014;
 
-// The answer of the word check at one position between PDF letters.
-struct WordAnswer {
-  int score = kNoWord;
-  uint32_t flags = 0;
-  int pdf_first = 0;
-  int pdf_end = 0;
-  int rec_first = 0;
-  int rec_end = 0;
-};
-
 class FullMerge {
  public:
   FullMerge(CVoteRes& out, CVoteSync& sync, MergeMode mode)
@@ -53,6 +43,8 @@ class FullMerge {
     CarryPdfFacts();
     fill_good_words(lists_, sync_);
     const CGetAlignedWSync view(sync_);
+    // The last record of the view holds only the agreed text after the last difference: it is confirmed and gets
+    // the PDF's word ends like every other agreed run, or a page's last words would run together.
     for (int run = 0; run < view.GetRunCount(); ++run) {
       int m = 0;
       int same_pdf = 0;
@@ -355,24 +347,7 @@ class FullMerge {
   }
 
   WordAnswer checkRecWords(int position, int pdf_low) {
-    WordAnswer answer;
-    int a_start = -1;
-    int a_end = -1;
-    int b_start = 0;
-    int b_end = 0;
-    const int first_partner =
-        position < pdf_.GetCount() && pdf_links_.HasPartners(position) ? pdf_links_.FirstPartner(position) : 0;
-    b_start = first_partner;
-    b_end = first_partner + 1;
-    PdfWordCheck check = check_pdf_word(sync_, lists_, speller_, a_start, pdf_low, a_end,
-                                        std::max(position, pdf_low + 1), b_start, b_end, kPdfWordsOverlapEnd);
-    answer.score = static_cast<int>(check.flags & (kWordGood | kWordLink | kWordHyphenated));
-    answer.flags = check.extra;
-    answer.pdf_first = a_start;
-    answer.pdf_end = a_end;
-    answer.rec_first = b_start;
-    answer.rec_end = b_end;
-    return answer;
+    return velmora::checkRecWords(sync_, lists_, speller_, pdf_low, position, mode_);
   }
 
   // Trusted inserted letters take the word ends of the recognised letters they end. Around an untrusted letter the
@@ -561,7 +536,9 @@ class FullMerge {
   // would lose the spaces that both the PDF and recognition have. Empty when the word check found no such word around
   // the gap.
   std::optional<bool> KeepsCheckedWord(int k, const WordAnswer& answer) const {
-    if (answer.score == kNoWord || answer.flags != 0 || answer.pdf_first < 0) return std::nullopt;
+    if (answer.score == kNoWord || answer.score == kNumberWord || answer.flags != 0 || answer.pdf_first < 0) {
+      return std::nullopt;
+    }
     if (answer.pdf_first <= k && k + 1 < answer.pdf_end) return false;
     if (k + 1 != answer.pdf_end && k + 1 != answer.pdf_first) return std::nullopt;
     const std::u16string_view next = pdf_.GetObjText(k + 1);
@@ -869,7 +846,105 @@ class FullMerge {
   int shift_ = 0;
 };
 
+// The word scorer's answer for the PDF word that ends at `position`, its words cut by `mode` of pdf_word_bounds.
+WordAnswer ScoreWordAt(CVoteSync& sync, const GOODWORDS::good_words& lists, CVSpellExpert& speller, int pdf_low,
+                       int position, int mode) {
+  const CVoteRes& pdf = *sync.GetA();
+  const CVSyncArray& pdf_links = *sync.GetLinksA();
+  int a_start = -1;
+  int a_end = -1;
+  const int first_partner =
+      position < pdf.GetCount() && pdf_links.HasPartners(position) ? pdf_links.FirstPartner(position) : 0;
+  int b_start = first_partner;
+  int b_end = first_partner + 1;
+  const PdfWordCheck check = check_pdf_word(sync, lists, speller, a_start, pdf_low, a_end,
+                                            std::max(position, pdf_low + 1), b_start, b_end, mode);
+  WordAnswer answer;
+  answer.score = static_cast<int>(check.flags);
+  answer.flags = check.extra;
+  answer.pdf_first = a_start;
+  answer.pdf_end = a_end;
+  answer.rec_first = b_start;
+  answer.rec_end = b_end;
+  return answer;
+}
+
+// Whether the PDF letters [first, end) follow one another in the PDF's content order.
+bool InContentOrder(const CVoteRes& pdf, int first, int end) {
+  return ObjectExt(pdf, end - 1).runIndex - ObjectExt(pdf, first).runIndex == static_cast<uint32_t>(end - first - 1);
+}
+
+// Judges the recognised words of the answer's range: a word that is neither confirmed nor found in the dictionaries
+// takes the check's flags away, each confirmed or found word adds kExtraAllConfirmed, and a range of many words is
+// left as it stands.
+void JudgeRecognisedWords(CVoteRes& rec, CVSpellExpert& speller, MergeMode mode, WordAnswer& answer) {
+  constexpr int kMostWords = 3;
+  int long_words = 0;
+  int short_words = 0;
+  const auto fail = [&] { answer.flags = 0; };
+  for (int position = answer.rec_first; position < answer.rec_end;) {
+    const int word_first = std::max(rec_word_bounds(rec, &position), answer.rec_first);
+    const int word_end = std::min(position, answer.rec_end);
+    // A letter that ends a word ends it here too, whether a space follows or not.
+    for (int first = word_first; first < word_end;) {
+      int end = first;
+      while (end + 1 < word_end && !rec[end].EndsWord()) ++end;
+      ++end;
+      const std::u16string_view text = rec.GetRunText(first, end);
+      const bool spaced = text.find(u' ') != std::u16string_view::npos;
+      int& words = end - first == 1 || spaced ? short_words : long_words;
+      if (++words > kMostWords) {
+        answer.flags |= kExtraHasDash;
+        return;
+      }
+      bool confirmed = true;
+      for (int i = first; i < end; ++i) confirmed = confirmed && HasInfo(rec[i].letter, CHARINFO_IN_DICTIONARY);
+      if (!confirmed) {
+        if (static_cast<int>(text.size()) > kMaxCheckedWord || text.find(CODE_REJECTED) != std::u16string_view::npos) {
+          return fail();
+        }
+        if (spaced) {
+          first = end;
+          continue;
+        }
+        const std::u16string plain = NormalizeForCheck(text);
+        if (!PassesShortWordRule(plain, ShortWordRule::kB)) {
+          const auto dashes = std::ranges::count_if(plain, [](char16_t c) { return IsIn(merge_chars::kHyphens, c); });
+          const auto slashes = std::ranges::count(plain, u'/');
+          if (dashes != 1 && slashes != 1) return fail();
+          first = end;
+          continue;
+        }
+        if (mode.Has(CHK_ALL_DIFF_WORDS) ||
+            !speller.CheckHyphenWord(&rec, first, plain.data(), static_cast<int>(plain.size()),
+                                     HyphenOffset(rec, first, end))) {
+          return fail();
+        }
+        for (int i = first; i < end; ++i) SetInfo(rec[i].letter, CHARINFO_IN_DICTIONARY);
+      }
+      answer.flags |= kExtraAllConfirmed;
+      first = end;
+    }
+  }
+}
+
 }  // namespace
+
+WordAnswer checkRecWords(CVoteSync& sync, const GOODWORDS::good_words& lists, CVSpellExpert& speller, int pdf_low,
+                         int position, MergeMode mode) {
+  WordAnswer answer = ScoreWordAt(sync, lists, speller, pdf_low, position, kPdfWordsOverlapEnd);
+  if (answer.flags & kExtraAllConfirmed) return answer;
+  const CVoteRes& pdf = *sync.GetA();
+  if (answer.score == kNoWord && answer.pdf_first >= 0 && answer.pdf_end > answer.pdf_first &&
+      !InContentOrder(pdf, answer.pdf_first, answer.pdf_end)) {
+    const WordAnswer same_run =
+        ScoreWordAt(sync, lists, speller, pdf_low, position, kPdfWordsSameRun | kPdfWordsOverlapEnd);
+    if (same_run.score != kNoWord) answer = same_run;
+  }
+  if (answer.flags == 0 || (answer.flags & kExtraAllConfirmed) || answer.rec_end <= answer.rec_first) return answer;
+  JudgeRecognisedWords(const_cast<CVoteRes&>(*sync.GetB()), speller, mode, answer);
+  return answer;
+}
 
 void mergeFullWords(CVoteRes& out, CVoteSync& sync, MergeMode mode) { FullMerge(out, sync, mode).Run(); }
 

@@ -212,7 +212,8 @@ void MarkSureSpaces(CVoteRes& pdf) {
     const int gap = top_down ? next.Top() - obj.Bottom() : next.Left() - obj.Right();
     if ((ext->extFlags & kExtSpaceAfter) == 0) {
       if (gap > kSureGapHeights * height) ext->extFlags |= kExtSureSpace;
-    } else if (obj.IsVertical()) {
+    } else if (obj.letter.layout & POS_VERTICAL_MASK) {
+      // Only turned and column lines run down the page; a right-to-left line runs across it like any other.
       if (TouchesAlongLine(obj, next, kTouching)) ext->extFlags &= ~kExtSpaceAfter;
     } else if (!IsSpaceObject(pdf, i + 1)) {
       const bool narrow =

@@ -15,6 +15,7 @@ class CLetterCont;
 class CPage;
 class CVoteRes;
 class CVoteSync;
+class CVSpellExpert;
 class sfaruns;
 struct PDFINFO;
 
@@ -74,6 +75,21 @@ void ClearIsolatedBold(CLetterCont& parsed);
 
 // ---- The merges ----
 
+// The answer of the full merge's word check at one position between PDF letters: the score of the PDF word that
+// ends there, the flags of the check (kExtraHasDash, kExtraAllConfirmed) and the PDF and recognised ranges it
+// looked at.
+struct WordAnswer {
+  int score = 0;
+  uint32_t flags = 0;
+  int pdf_first = 0;
+  int pdf_end = 0;
+  int rec_first = 0;
+  int rec_end = 0;
+};
+// Judges the PDF word that ends at `position`, looking no further back than `pdf_low`, and the recognised words
+// linked to it.
+WordAnswer checkRecWords(CVoteSync& sync, const GOODWORDS::good_words& lists, CVSpellExpert& speller, int pdf_low,
+                         int position, MergeMode mode);
 // Recognised text with the PDF's words, letters and word ends put in where the PDF can be trusted.
 void mergeFullWords(CVoteRes& out, CVoteSync& sync, MergeMode mode);
 // The PDF's text with the word ends, and with WE_CHG_REJECTS the untrusted letters, taken from recognition.

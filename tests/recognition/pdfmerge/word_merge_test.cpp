@@ -1,0 +1,131 @@
+// The preparation passes and word decisions of the merge on small fixtures of a PDF line and its recognition.
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+#include "page/letters/letter.h"
+#include "page/letters/letter_store.h"
+#include "recognition/pdfmerge/merge_model.h"
+#include "recognition/pdfmerge/merge_steps.h"
+#include "recognition/pdfmerge/word_tools.h"
+#include "support/text.h"
+#include "tests/support/library.h"
+#include "vote/align/vote_sync.h"
+#include "vote/experts/spell_expert.h"
+#include "vote/results/vote_result.h"
+
+namespace velmora::test {
+namespace {
+
+// Two PDF letters of one line, the first ending a word with the PDF's own word-end mark.
+struct PdfPair {
+  PdfPair(uint16_t direction, int gap, int width) {
+    for (int i = 0; i < 2; ++i) {
+      const int left = i == 0 ? 0 : width + gap;
+      LETTER letter = MakeLetter(i == 0 ? u'a' : u'b');
+      SetBox(letter, {left, 40, left + width, 60});
+      letter.baseLine = 60;
+      letter.textSize = 20;
+      letter.layout = static_cast<uint16_t>(letter.layout | direction);
+      if (i == 0) {
+        SetLayout(letter, POS_WORD_END);
+        store.CreateExt(letter).extFlags |= kExtPdfWordEnd;
+      }
+      pdf.Append(letter, store, 0, 0);
+    }
+  }
+  uint32_t FirstFlags() const { return store.GetExt(pdf[0].letter).extFlags & kExtSpaceAfter; }
+
+  CLetterCont store;
+  CVoteRes pdf;
+};
+
+// A right-to-left line is a line across the page: its word ends are judged by the horizontal gap, not as a column's.
+TEST(SureSpaces, WordEndsStandByTheGapAlongTheLine) {
+  struct Case {
+    uint16_t direction;
+    int gap;
+    int width;
+    bool kept;
+  };
+  const Case cases[] = {
+      {0, 40, 10, true},                // a wide gap keeps the word end
+      {0, 1, 10, false},                // letters that touch are one word
+      {POS_RTL, 40, 10, true},          // the same for right-to-left letters
+      {POS_RTL, 1, 10, false},          //
+      {POS_RTL, 15, 4, false},          // two narrow letters close together
+      {POS_DIR_COLUMN, 40, 10, false},  // letters side by side in a column overlap along it
+  };
+  for (const Case& c : cases) {
+    PdfPair pair(c.direction, c.gap, c.width);
+    MarkSureSpaces(pair.pdf);
+    EXPECT_EQ(pair.FirstFlags() != 0, c.kept) << c.direction << " gap " << c.gap;
+  }
+}
+
+// A PDF line and recognition's reading of its letters before `read_end`, 12 pixels apart; `runs` gives the content
+// run of each PDF letter.
+struct SameLine {
+  SameLine(std::u16string_view text, const std::vector<uint32_t>& runs, size_t read_end, bool confirmed) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      LETTER letter = MakeLetter(text[i]);
+      const int left = static_cast<int>(12 * i);
+      SetBox(letter, {left, 40, left + 10, 60});
+      letter.baseLine = 60;
+      letter.textSize = 20;
+      LETTER read = letter;
+      if (confirmed) SetInfo(read, CHARINFO_IN_DICTIONARY);
+      if (i < read_end) rec.Append(read, store, 0, 0);
+      if (i < runs.size()) store.CreateExt(letter).runIndex = runs[i];
+      pdf.Append(letter, store, 0, 0);
+    }
+    sync.Syncronize(&pdf, &rec);
+    sync.Differ();
+  }
+
+  CLetterCont store;
+  CVoteRes pdf;
+  CVoteRes rec;
+  CVoteSync sync;
+};
+
+// The word check at the end of a PDF line whose recognition reads the same letters. A real word of the PDF that
+// holds a dash keeps its dash flag only while recognition's words are real words too; a word cut from letters of
+// several content runs is scored again by the runs.
+TEST(FullMergeWordCheck, RecognisedWordsBesideADashedPdfWordAndWordsOfSeveralRuns) {
+  StartedLibrary library;
+  struct Case {
+    std::u16string_view text;
+    std::vector<uint32_t> runs;
+    size_t read_end;
+    bool confirmed;  // recognition's letters belong to dictionary words already
+    int score;
+    uint32_t flags;
+    int pdf_first;
+  };
+  const Case cases[] = {
+      // neither the good word's list nor a dictionary knows what recognition reads: the check fails
+      {u"ab-cd", {}, 5, false, kGoodWord, 0, 0},
+      {u"ab-cd", {}, 5, true, kGoodWord, kExtraHasDash | kExtraAllConfirmed, 0},
+      // a number: recognition's word needs no dictionary for its one dash
+      {u"12-34", {}, 5, false, kNumberWord, kExtraHasDash, 0},
+      // recognition misses "cd", the second content run: "abcd" is no word, but "cd" is one
+      {u"abcd", {1, 1, 2, 2}, 2, false, kGoodWord, 0, 2},
+      {u"abcd", {1, 2, 3, 4}, 2, false, kNoWord, 0, 0},
+  };
+  static const std::u16string kGood[] = {u"ab-cd", u"cd"};
+  for (const Case& c : cases) {
+    SameLine line(c.text, c.runs, c.read_end, c.confirmed);
+    GOODWORDS::good_words lists;
+    for (const std::u16string& word : kGood) lists.List(static_cast<int>(word.size())).words.push_back(word.data());
+    CVSpellExpert speller(line.pdf, true);
+    const WordAnswer answer = checkRecWords(line.sync, lists, speller, 0, line.pdf.GetCount(), {SURE_SPC});
+    EXPECT_EQ(answer.score, c.score) << ToUtf8(c.text);
+    EXPECT_EQ(answer.flags, c.flags) << ToUtf8(c.text);
+    EXPECT_EQ(answer.pdf_first, c.pdf_first) << ToUtf8(c.text);
+  }
+}
+
+}  // namespace
+}  // namespace velmora::test
