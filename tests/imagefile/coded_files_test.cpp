@@ -57,6 +57,20 @@ class CodedFiles : public testing::Test {
     return colours;
   }
 
+  // A colour picture of `side` by `side` pixels loaded from the JPEG 2000 file `name` holds in `count` rows from
+  // `first` on what OpenJPEG's own tool decodes there of the file's first three planes.
+  void ExpectRowsAsOpenJpegDecodesThem(const ImagePtr& image, const std::string& name, uint32_t side, uint32_t first,
+                                       uint32_t count) {
+    ASSERT_TRUE(image && image->GetBitsPerPixel() == 24 && image->Height() == static_cast<int>(side));
+    std::string rows;
+    for (uint32_t y = first; y < first + count; ++y)
+      rows.append(reinterpret_cast<const char*>(image->Row(y)), size_t{3} * side);
+    const std::string area =
+        "0," + std::to_string(first) + "," + std::to_string(side) + "," + std::to_string(first + count);
+    EXPECT_TRUE(rows == Colours("opj_decompress -i " + name + " -allow-partial -c 0,1,2 -d " + area +
+                                " -o o.ppm >log; cat o.ppm"));
+  }
+
   ImagePtr Load(const std::string& name, int page = 0) {
     ImagePtr image;
     EXPECT_EQ(LoadImageFile(folder_.Path(name), page, &image), REC_OK) << name;
@@ -268,12 +282,32 @@ TEST_F(CodedFiles, Jpeg2000LargestPictureTakesAFewTimesItsOwnSize) {
   const uint64_t before = test::PeakMemory();
   const ImagePtr image = Load("big.j2k");
   EXPECT_LT(test::PeakMemory() - before, 5 * kPictureBytes);
-  ASSERT_TRUE(image && image->GetBitsPerPixel() == 24 && image->Height() == int{kSide});
-  std::string rows;
-  for (uint32_t y = kFirstRow; y < kFirstRow + kRows; ++y)
-    rows.append(reinterpret_cast<const char*>(image->Row(y)), 3 * kSide);
-  EXPECT_TRUE(rows ==
-              Colours("opj_decompress -i big.j2k -allow-partial -c 0,1,2 -d 0,500,8400,524 -o o.ppm >log; cat o.ppm"));
+  ExpectRowsAsOpenJpegDecodesThem(image, "big.j2k", kSide, kFirstRow, kRows);
+}
+
+// A picture of one tile in four planes coded apart, too large to be decoded at once, is decoded a strip at a time in
+// its three shown planes. Judged by OpenJPEG's own tool across where the first strips meet.
+TEST_F(CodedFiles, Jpeg2000StripsOfTheShownPlanesOfOneTile) {
+  constexpr uint32_t kSide = 3400, kFirstRow = 1020, kRows = 8;
+  Shell("pgmnoise -randomseed=4 64 64 > w.pgm; opj_compress -i w.pgm -o w.j2k >/dev/null");
+  folder_.Write("tile.j2k", ClaimingPicture(folder_.Read("w.j2k"), kSide, kSide, 4));
+  ExpectRowsAsOpenJpegDecodesThem(Load("tile.j2k"), "tile.j2k", kSide, kFirstRow, kRows);
+}
+
+// OpenJPEG wrote outside its own memory when it decoded a second area of a picture of one tile after being told to
+// decode only some of its planes: silently, or with a crash now and then. Valgrind's memory checker judges the load.
+TEST_F(CodedFiles, Jpeg2000StripsOfTheShownPlanesStayInTheLibrarysMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "valgrind does not run sanitized programs";
+#endif
+  if (!test::RunProgram("command -v valgrind >/dev/null").Succeeded()) GTEST_SKIP() << "no valgrind";
+  constexpr int kMemoryError = 99;
+  const test::ProgramResult checked = test::RunProgram(
+      "valgrind -q --error-exitcode=" + std::to_string(kMemoryError) +
+          " --exit-on-first-error=yes --undef-value-errors=no '" + test::ProgramFolder() +
+          "imagefile_tests' --gtest_filter=CodedFiles.Jpeg2000StripsOfTheShownPlanesOfOneTile >valgrind.log 2>&1",
+      folder_.Path());
+  EXPECT_EQ(checked.status, 0) << folder_.Read("valgrind.log");
 }
 
 // The file with the first entry of `tag` in its first directory changed by `change`, which is given the file, a

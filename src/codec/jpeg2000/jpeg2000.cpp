@@ -271,6 +271,10 @@ class CCJP2KDecoder final : public LineDecoder {
     return planes_->numcomps >= 3 && like_first(plane[1]) && like_first(plane[2]);
   }
 
+  // The library keeps the data of a picture of one tile for decoding the next area of it, but it writes outside its
+  // own memory when it decodes a second area after being told to decode only some of the planes.
+  bool KeepsTheTileForTheNextStrip() const { return one_tile_ && !only_shown_planes_; }
+
   // Decodes the rows from `top` on, as many as a strip holds.
   bool DecompressStrip(uint32_t top) {
     if (!codec_ && !(ReadHeader("DecompressImage") && DecodeOnlyTheShownPlanes())) return false;
@@ -285,7 +289,7 @@ class CCJP2KDecoder final : public LineDecoder {
                                       static_cast<int32_t>(grid_row(top)), static_cast<int32_t>(grid_.right),
                                       static_cast<int32_t>(bottom))) &&
         opj_decode(codec_.get(), stream_.get(), planes_.get());
-    if (!one_tile_ || !decoded) codec_.reset();
+    if (!KeepsTheTileForTheNextStrip() || !decoded) codec_.reset();
     return decoded && std::all_of(planes_->comps, planes_->comps + components_, [&](const opj_image_comp_t& plane) {
              return plane.data && plane.w == width_ && plane.h == strip_rows_;
            });
@@ -318,7 +322,7 @@ class CCJP2KDecoder final : public LineDecoder {
   ByteReader reader_{{}};
   StreamPtr stream_;
   ByteSpan codestream_;
-  CodecPtr codec_;  // from the reading of a header to the decoding of a strip, or of all for a picture of one tile
+  CodecPtr codec_;  // from the reading of a header to the decoding of a strip, or of all where it keeps the tile
   bool one_tile_ = false;
   bool only_shown_planes_ = false;
   PlanesPtr planes_;
