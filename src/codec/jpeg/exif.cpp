@@ -63,13 +63,14 @@ class ExifBlock {
       if (entry.tag == kExifPointerTag) photo_ = entry.offset;
       if (entry.tag == kGpsPointerTag) gps_ = entry.offset;
       if (entry.tag == kInteroperabilityPointerTag) interoperability_ = entry.offset;
-      const std::string key = ExifKey(directory, entry.tag);
-      if (key.empty() || entry.count > kMostValues) continue;
-
+      // An entry whose values lie beyond the block is damage, whatever its tag: the directory ends there.
       ByteReader values(block_);
       values.Seek(entry.HasValuesAtOffset() ? entry.offset : reader.Position() - IfdEntry::kInlineBytes);
-      entry.DecodeValues(values.Take(entry.ValueBytes()), order_);
+      const ByteSpan data = values.Take(entry.ValueBytes());
       if (!values.Ok()) return false;
+      const std::string key = ExifKey(directory, entry.tag);
+      if (key.empty() || entry.count > kMostValues) continue;
+      entry.DecodeValues(data, order_);
       AddTagSetting(node_, key, entry);
     }
     return reader.Ok();
