@@ -6,6 +6,7 @@
 #include <map>
 #include <random>
 
+#include "core/settings/keys/image_file.h"
 #include "imagefile/image_file.h"
 #include "imagefile/loading.h"
 #include "imagefile/opening.h"
@@ -224,6 +225,80 @@ TEST_F(CodedFiles, Jpeg2000BothWays) {
     EXPECT_EQ(image->GetResolution().cx, 200);
     EXPECT_GT(folder_.Read("ours.jp2").size(), smaller);
     smaller = folder_.Read("ours.jp2").size();
+  }
+}
+
+// Files of other coders in their other options: restart intervals, tables of their own, arithmetic coding, tiles,
+// quality layers, precincts, progression orders and marker segments; and twelve-bit samples, which are refused.
+TEST_F(CodedFiles, OtherCodersOptionsDecodeAsTheirOwnDecoders) {
+  for (const std::string options :
+       {"-restart 1 c.pnm", "-restart 3b -optimize g.pnm", "-progressive -sample 1x1 c.pnm", "-arithmetic c.pnm",
+        "-grayscale -progressive c.pnm", "-quality 100 -dct float c.pnm"}) {
+    Shell("cjpeg " + options + " > x.jpg");
+    EXPECT_TRUE(Colours(Load("x.jpg")) == Colours("djpeg x.jpg")) << options;
+  }
+  std::string twelve = folder_.Read("x.jpg");
+  const size_t frame = twelve.find("\xFF\xC0");
+  ASSERT_NE(frame, std::string::npos);
+  twelve[frame + 4] = 12;
+  ImagePtr refused;
+  EXPECT_EQ(ImfLoadEx(File::OverBytes(BytesOf(twelve)), 0, &refused), IMF_CODEC_ERR);
+  Shell("cp c.pnm c.ppm; cp g.pnm g.pgm");
+  for (const std::string options :
+       {"-i c.ppm -t 64,48", "-i c.ppm -r 40,20,10", "-i c.ppm -I -q 30,40", "-i g.pgm -n 2 -p RPCL -SOP -EPH",
+        "-i c.ppm -c [64,64],[32,32] -b 16,16 -p CPRL", "-i c.ppm -t 100,100 -TP R -mct 0", "-i g.pgm -d 7,5"}) {
+    for (const std::string name : {"x.jp2", "x.j2k"}) {
+      Shell("opj_compress " + options + " -o " + name + " >/dev/null");
+      EXPECT_TRUE(Colours(Load(name)) == Colours("opj_decompress -i " + name + " -o o.pnm >/dev/null; cat o.pnm"))
+          << options << " " << name;
+    }
+  }
+}
+
+// Gray, 4-bit gray, palette and 4-bit palette pages saved as JPEG equal what libjpeg's own coder makes of their
+// colours at the quality of each format; as JPEG 2000 OpenJPEG's own tool reads them as we do.
+TEST_F(CodedFiles, OurJpegOfEveryDepthAsTheOutsideCoders) {
+  for (const std::string source : {"g", "g4", "p", "p4"}) {
+    Shell("pamdepth 255 " + source + ".pnm > full.pnm");
+    for (const auto& [format, quality] : {std::pair{FF_JPG_LOSSLESS, 90}, {FF_JPG_GOOD, 75}, {FF_JPG_MIN, 50}}) {
+      ASSERT_EQ(Save(source, format, "ours.jpg"), REC_OK);
+      EXPECT_TRUE(Colours("djpeg ours.jpg") ==
+                  Colours("cjpeg -quality " + std::to_string(quality) + " full.pnm | djpeg"))
+          << source << " " << format;
+    }
+    for (const IMF_FORMAT format : {FF_JPG2K_LOSSLESS, FF_JPG2K_MIN}) {
+      ASSERT_EQ(Save(source, format, "ours.jp2"), REC_OK);
+      EXPECT_TRUE(Colours(Load("ours.jp2")) == Colours("opj_decompress -i ours.jp2 -o o.pnm >/dev/null; cat o.pnm"))
+          << source << " " << format;
+    }
+  }
+}
+
+// The quality of a JPEG that we save comes from the format, the quality setting, the multiplier for gray pages and
+// the compression level. Judged by libjpeg's own coder at the quality expected.
+TEST_F(CodedFiles, JpegQualityByFormatAndSettings) {
+  const struct {
+    IMF_FORMAT format;
+    int quality;
+    double gray_multiplier;
+    int level;
+    const char* source;
+    int expected;
+  } cases[] = {{FF_JPG_MIN, -1, -1, 3, "g", 50},    {FF_JPG_MIN, 80, 0.5, 3, "g", 40},
+               {FF_JPG_MIN, 80, 0.5, 3, "c", 80},   {FF_JPG_MIN, 80, 0.5, 3, "p", 80},
+               {FF_JPG_GOOD, 33, 0.5, 3, "g4", 17}, {FF_JPG, 30, -1, 4, "c", 82},
+               {FF_JPG, 30, 0.5, 0, "g", 15},       {FF_JPG, -1, -1, 0, "c", 75},
+               {FF_JPG, -1, -1, 2, "g", 62},        {FF_JPG_LOSSLESS, -1, -1, 5, "c", 90}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(testing::Message() << test.source << " in format " << test.format << " at quality " << test.quality
+                                    << ", multiplier " << test.gray_multiplier << ", level " << test.level);
+    sts_ImfJPGQuality = test.quality;
+    sts_ImfJPGGrayQualityMult = test.gray_multiplier;
+    sts_nCompressionLevel = test.level;
+    ASSERT_EQ(Save(test.source, test.format, "ours.jpg"), REC_OK);
+    EXPECT_TRUE(Colours("djpeg ours.jpg") ==
+                Colours("pamdepth 255 " + std::string(test.source) + ".pnm | cjpeg -quality " +
+                        std::to_string(test.expected) + " | djpeg"));
   }
 }
 
