@@ -274,6 +274,71 @@ TEST_F(CodedFiles, OurJpegOfEveryDepthAsTheOutsideCoders) {
   }
 }
 
+// The JFIF density in dots per inch or per centimetre gives the resolution; without a unit, or where a direction has
+// none, the page takes the default resolution.
+TEST_F(CodedFiles, JpegResolutionFromTheJfifDensity) {
+  constexpr size_t kUnitAt = 13, kDensitiesAt = 14;
+  const std::string jpeg = Shell("cjpeg g.pnm");
+  ASSERT_EQ(jpeg.substr(6, 5), std::string("JFIF\0", 5));
+  const struct {
+    uint8_t unit;
+    uint16_t x, y;
+    int expected_x, expected_y;
+  } cases[] = {{1, 200, 150, 200, 150},
+               {2, 118, 47, 299, 119},
+               {0, 1, 2, 300, 300},
+               {3, 200, 200, 300, 300},
+               {1, 0, 200, 300, 200}};
+  for (const auto& test : cases) {
+    std::string file = jpeg;
+    file[kUnitAt] = static_cast<char>(test.unit);
+    for (const auto& [at, density] : {std::pair{kDensitiesAt, test.x}, {kDensitiesAt + 2, test.y}})
+      file[at] = static_cast<char>(density >> 8), file[at + 1] = static_cast<char>(density);
+    ImagePtr image;
+    ASSERT_EQ(ImfLoadEx(File::OverBytes(BytesOf(file)), 0, &image), REC_OK);
+    EXPECT_EQ(image->GetResolution().cx, test.expected_x) << +test.unit << " " << test.x;
+    EXPECT_EQ(image->GetResolution().cy, test.expected_y) << +test.unit << " " << test.y;
+  }
+}
+
+// The resolution box of a JP2 file gives its display resolution, else its capture resolution, in pixels per metre;
+// without either, and in a bare codestream, 300 dots per inch.
+TEST_F(CodedFiles, Jpeg2000ResolutionFromItsBoxes) {
+  Shell("cp g.pnm g.pgm; opj_compress -i g.pgm -o x.jp2 >/dev/null; opj_compress -i g.pgm -o x.j2k >/dev/null");
+  const std::string jp2 = folder_.Read("x.jp2");
+  const auto box = [](const std::string& type, const std::string& content) {
+    ByteWriter writer(std::endian::big);
+    writer.Write(static_cast<uint32_t>(8 + content.size()));
+    return std::string(writer.Data().begin(), writer.Data().end()) + type + content;
+  };
+  // The same number of pixels per metre across and down, as a quotient with a denominator of 1.
+  const auto resolution = [&](const std::string& type, uint16_t per_metre) {
+    const std::string number = {static_cast<char>(per_metre >> 8), static_cast<char>(per_metre), 0, 1};
+    return box(type, number + number + std::string(2, '\0'));
+  };
+  const struct {
+    uint16_t capture, display;
+    int expected;
+  } cases[] = {{7874, 0, 200}, {7874, 5906, 150}, {0, 3937, 100}, {0, 0, 300}};
+  for (const auto& [capture, display, expected] : cases) {
+    std::string boxes;
+    if (capture) boxes += resolution("resc", capture);
+    if (display) boxes += resolution("resd", display);
+    // The header box, grown by a resolution box at its end.
+    std::string file = jp2;
+    const size_t header = file.find("jp2h") - 4;
+    ByteReader length(BytesOf(file).subspan(header), std::endian::big);
+    const uint32_t header_bytes = length.Read<uint32_t>();
+    const std::string content = file.substr(header + 8, header_bytes - 8) + (boxes.empty() ? "" : box("res ", boxes));
+    file.replace(header, header_bytes, box("jp2h", content));
+    ImagePtr image;
+    ASSERT_EQ(ImfLoadEx(File::OverBytes(BytesOf(file)), 0, &image), REC_OK) << capture << " " << display;
+    EXPECT_EQ(image->GetResolution().cx, expected) << capture << " " << display;
+    EXPECT_EQ(image->GetResolution().cy, expected) << capture << " " << display;
+  }
+  EXPECT_EQ(Load("x.j2k")->GetResolution().cx, 300);
+}
+
 // The quality of a JPEG that we save comes from the format, the quality setting, the multiplier for gray pages and
 // the compression level. Judged by libjpeg's own coder at the quality expected.
 TEST_F(CodedFiles, JpegQualityByFormatAndSettings) {
