@@ -228,6 +228,22 @@ TEST_F(CodedFiles, Jpeg2000BothWays) {
   }
 }
 
+// A codestream that OpenJPEG cannot read leaves in the log the operation that failed, then the library's errors.
+TEST_F(CodedFiles, Jpeg2000FailuresAreLoggedWithTheLibrarysErrors) {
+  Shell("cp g.pnm g.pgm; opj_compress -i g.pgm -o x.j2k >/dev/null");
+  constexpr size_t kIntoTheMainHeader = 60;
+  ASSERT_TRUE(SetLogFile(folder_.Path("log")));
+  ImagePtr image;
+  EXPECT_EQ(ImfLoadEx(File::OverBytes(BytesOf(folder_.Read("x.j2k").substr(0, kIntoTheMainHeader))), 0, &image),
+            IMF_CODEC_ERR);
+  SetLogFile("");
+  const std::string log = folder_.Read("log");
+  const size_t failed = log.find("exception in GetImageInfo\n"), error = log.find("JPEG 2000 error in GetImageInfo: ");
+  ASSERT_NE(failed, std::string::npos) << log;
+  EXPECT_GT(error, failed) << log;
+  EXPECT_NE(error, std::string::npos) << log;
+}
+
 // Files of other coders in their other options: restart intervals, tables of their own, arithmetic coding, tiles,
 // quality layers, precincts, progression orders and marker segments; and twelve-bit samples, which are refused.
 TEST_F(CodedFiles, OtherCodersOptionsDecodeAsTheirOwnDecoders) {
