@@ -271,6 +271,22 @@ TEST_F(CodedFiles, OtherCodersOptionsDecodeAsTheirOwnDecoders) {
   }
 }
 
+// An Adobe YCCK JPEG of libjpeg-turbo's own coder loads as a colour page near that coder's own decoding, whose plain
+// conversion of the inks differs from our press colours by a few levels on average, where a misread of their inverted
+// storage or of their order would differ by most of the range.
+TEST_F(CodedFiles, AdobeCmykJpegLoadsNearItsCodersColours) {
+  constexpr double kMostMeanDifference = 32;
+  Shell("cp c.pnm c.ppm; tjbench c.ppm 95 -cmyk -subsamp 444 -benchtime 0.01 -warmup 0 >/dev/null");
+  const ImagePtr image = Load("c_444_Q95.jpg");
+  ASSERT_TRUE(image && image->GetBitsPerPixel() == 24);
+  const std::string ours = Colours(image), theirs = Colours("cat c_444_Q95_full.ppm");
+  ASSERT_EQ(ours.size(), theirs.size());
+  double difference = 0;
+  for (size_t i = 0; i < ours.size(); ++i)
+    difference += std::abs(static_cast<uint8_t>(ours[i]) - static_cast<uint8_t>(theirs[i]));
+  EXPECT_LT(difference / static_cast<double>(ours.size()), kMostMeanDifference);
+}
+
 // Gray, 4-bit gray, palette and 4-bit palette pages saved as JPEG equal what libjpeg's own coder makes of their
 // colours at the quality of each format; as JPEG 2000 OpenJPEG's own tool reads them as we do.
 TEST_F(CodedFiles, OurJpegOfEveryDepthAsTheOutsideCoders) {
