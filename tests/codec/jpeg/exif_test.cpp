@@ -99,16 +99,18 @@ TEST(Exif, BothByteOrdersGiveTheSameSettings) {
   EXPECT_EQ(little, expected);
 }
 
-// An entry of a type that no EXIF field has, or one whose values lie beyond the segment, ends its directory, whether
-// or not its tag is one that is kept; an entry of too many values that lie within is passed over.
+// An entry of a type that no EXIF field has, or one whose values lie outside the segment's directories and values,
+// ends its directory, whether or not its tag is one that is kept; an entry of too many values that lie within is passed
+// over.
 TEST(Exif, DamagedEntriesEndTheirDirectory) {
-  constexpr uint32_t kBeyond = 0xFFFF;
+  constexpr uint32_t kBeyond = 0xFFFF, kInsideTheTiffHeader = 4;
   const struct {
     Entry entry;
     bool later_entries_kept;
   } cases[] = {{{0xABCD, FieldType::kLong, {1, 2}}, true},
                {{0x0110, FieldType::kUndefined, std::vector<uint32_t>(1025, 'x')}, true},
                {{0xABCD, FieldType::kLong, {1, 2}, 0, kBeyond}, false},
+               {{0xABCD, FieldType::kLong, {1, 2}, 0, kInsideTheTiffHeader}, false},
                {{0x0110, FieldType::kAscii, {'M', 0}, 2000, kBeyond}, false},
                {{0x0110, FieldType::kSignedByte, {1}}, false},
                {{0x0110, FieldType::kFloat, {1}}, false}};
