@@ -262,8 +262,8 @@ class CCJP2KDecoder final : public LineDecoder {
     return !only_shown_planes_ || opj_set_decoded_components(codec_.get(), components_, kShown, OPJ_FALSE);
   }
 
-  // Reads the main header of the codestream anew: the library decodes one area for each reading, but for a picture of
-  // one tile, whose data it keeps.
+  // Reads the main header of the codestream anew: the library decodes one area for each reading, but where it keeps
+  // the data of a picture of one tile.
   bool ReadHeader(const char* operation) {
     reader_ = ByteReader(codestream_);
     stream_ = StreamFrom(reader_);
