@@ -6,6 +6,7 @@
 #include <map>
 #include <random>
 
+#include "core/settings/keys/image_file.h"
 #include "imagefile/image_file.h"
 #include "imagefile/loading.h"
 #include "imagefile/opening.h"
@@ -55,6 +56,20 @@ class CodedFiles : public testing::Test {
       }
     }
     return colours;
+  }
+
+  // A colour picture of `side` by `side` pixels loaded from the JPEG 2000 file `name` holds in `count` rows from
+  // `first` on what OpenJPEG's own tool decodes there of the file's first three planes.
+  void ExpectRowsAsOpenJpegDecodesThem(const ImagePtr& image, const std::string& name, uint32_t side, uint32_t first,
+                                       uint32_t count) {
+    ASSERT_TRUE(image && image->GetBitsPerPixel() == 24 && image->Height() == static_cast<int>(side));
+    std::string rows;
+    for (uint32_t y = first; y < first + count; ++y)
+      rows.append(reinterpret_cast<const char*>(image->Row(y)), size_t{3} * side);
+    const std::string area =
+        "0," + std::to_string(first) + "," + std::to_string(side) + "," + std::to_string(first + count);
+    EXPECT_TRUE(rows == Colours("opj_decompress -i " + name + " -allow-partial -c 0,1,2 -d " + area +
+                                " -o o.ppm >log; cat o.ppm"));
   }
 
   ImagePtr Load(const std::string& name, int page = 0) {
@@ -213,6 +228,177 @@ TEST_F(CodedFiles, Jpeg2000BothWays) {
   }
 }
 
+// A codestream that OpenJPEG cannot read leaves in the log the operation that failed, then the library's errors.
+TEST_F(CodedFiles, Jpeg2000FailuresAreLoggedWithTheLibrarysErrors) {
+  Shell("cp g.pnm g.pgm; opj_compress -i g.pgm -o x.j2k >/dev/null");
+  constexpr size_t kIntoTheMainHeader = 60;
+  ASSERT_TRUE(SetLogFile(folder_.Path("log")));
+  ImagePtr image;
+  EXPECT_EQ(ImfLoadEx(File::OverBytes(BytesOf(folder_.Read("x.j2k").substr(0, kIntoTheMainHeader))), 0, &image),
+            IMF_CODEC_ERR);
+  SetLogFile("");
+  const std::string log = folder_.Read("log");
+  const size_t failed = log.find("exception in GetImageInfo\n"), error = log.find("JPEG 2000 error in GetImageInfo: ");
+  ASSERT_NE(failed, std::string::npos) << log;
+  EXPECT_GT(error, failed) << log;
+  EXPECT_NE(error, std::string::npos) << log;
+}
+
+// Files of other coders in their other options: restart intervals, tables of their own, arithmetic coding, tiles,
+// quality layers, precincts, progression orders and marker segments; and twelve-bit samples, which are refused.
+TEST_F(CodedFiles, OtherCodersOptionsDecodeAsTheirOwnDecoders) {
+  for (const std::string options :
+       {"-restart 1 c.pnm", "-restart 3b -optimize g.pnm", "-progressive -sample 1x1 c.pnm", "-arithmetic c.pnm",
+        "-grayscale -progressive c.pnm", "-quality 100 -dct float c.pnm"}) {
+    Shell("cjpeg " + options + " > x.jpg");
+    EXPECT_TRUE(Colours(Load("x.jpg")) == Colours("djpeg x.jpg")) << options;
+  }
+  std::string twelve = folder_.Read("x.jpg");
+  const size_t frame = twelve.find("\xFF\xC0");
+  ASSERT_NE(frame, std::string::npos);
+  twelve[frame + 4] = 12;
+  ImagePtr refused;
+  EXPECT_EQ(ImfLoadEx(File::OverBytes(BytesOf(twelve)), 0, &refused), IMF_CODEC_ERR);
+  Shell("cp c.pnm c.ppm; cp g.pnm g.pgm");
+  for (const std::string options :
+       {"-i c.ppm -t 64,48", "-i c.ppm -r 40,20,10", "-i c.ppm -I -q 30,40", "-i g.pgm -n 2 -p RPCL -SOP -EPH",
+        "-i c.ppm -c [64,64],[32,32] -b 16,16 -p CPRL", "-i c.ppm -t 100,100 -TP R -mct 0", "-i g.pgm -d 7,5"}) {
+    for (const std::string name : {"x.jp2", "x.j2k"}) {
+      Shell("opj_compress " + options + " -o " + name + " >/dev/null");
+      EXPECT_TRUE(Colours(Load(name)) == Colours("opj_decompress -i " + name + " -o o.pnm >/dev/null; cat o.pnm"))
+          << options << " " << name;
+    }
+  }
+}
+
+// An Adobe YCCK JPEG of libjpeg-turbo's own coder loads as a colour page near that coder's own decoding, whose plain
+// conversion of the inks differs from our press colours by a few levels on average, where a misread of their inverted
+// storage or of their order would differ by most of the range.
+TEST_F(CodedFiles, AdobeCmykJpegLoadsNearItsCodersColours) {
+  constexpr double kMostMeanDifference = 32;
+  Shell("cp c.pnm c.ppm; tjbench c.ppm 95 -cmyk -subsamp 444 -benchtime 0.01 -warmup 0 >/dev/null");
+  const ImagePtr image = Load("c_444_Q95.jpg");
+  ASSERT_TRUE(image && image->GetBitsPerPixel() == 24);
+  const std::string ours = Colours(image), theirs = Colours("cat c_444_Q95_full.ppm");
+  ASSERT_EQ(ours.size(), theirs.size());
+  double difference = 0;
+  for (size_t i = 0; i < ours.size(); ++i)
+    difference += std::abs(static_cast<uint8_t>(ours[i]) - static_cast<uint8_t>(theirs[i]));
+  EXPECT_LT(difference / static_cast<double>(ours.size()), kMostMeanDifference);
+}
+
+// Gray, 4-bit gray, palette and 4-bit palette pages saved as JPEG equal what libjpeg's own coder makes of their
+// colours at the quality of each format; as JPEG 2000 OpenJPEG's own tool reads them as we do.
+TEST_F(CodedFiles, OurJpegOfEveryDepthAsTheOutsideCoders) {
+  for (const std::string source : {"g", "g4", "p", "p4"}) {
+    Shell("pamdepth 255 " + source + ".pnm > full.pnm");
+    for (const auto& [format, quality] : {std::pair{FF_JPG_LOSSLESS, 90}, {FF_JPG_GOOD, 75}, {FF_JPG_MIN, 50}}) {
+      ASSERT_EQ(Save(source, format, "ours.jpg"), REC_OK);
+      EXPECT_TRUE(Colours("djpeg ours.jpg") ==
+                  Colours("cjpeg -quality " + std::to_string(quality) + " full.pnm | djpeg"))
+          << source << " " << format;
+    }
+    for (const IMF_FORMAT format : {FF_JPG2K_LOSSLESS, FF_JPG2K_MIN}) {
+      ASSERT_EQ(Save(source, format, "ours.jp2"), REC_OK);
+      EXPECT_TRUE(Colours(Load("ours.jp2")) == Colours("opj_decompress -i ours.jp2 -o o.pnm >/dev/null; cat o.pnm"))
+          << source << " " << format;
+    }
+  }
+}
+
+// The JFIF density in dots per inch or per centimetre gives the resolution; without a unit, or where a direction has
+// none, the page takes the default resolution.
+TEST_F(CodedFiles, JpegResolutionFromTheJfifDensity) {
+  constexpr size_t kUnitAt = 13, kDensitiesAt = 14;
+  const std::string jpeg = Shell("cjpeg g.pnm");
+  ASSERT_EQ(jpeg.substr(6, 5), std::string("JFIF\0", 5));
+  const struct {
+    uint8_t unit;
+    uint16_t x, y;
+    int expected_x, expected_y;
+  } cases[] = {{1, 200, 150, 200, 150},
+               {2, 118, 47, 299, 119},
+               {0, 1, 2, 300, 300},
+               {3, 200, 200, 300, 300},
+               {1, 0, 200, 300, 200}};
+  for (const auto& test : cases) {
+    std::string file = jpeg;
+    file[kUnitAt] = static_cast<char>(test.unit);
+    for (const auto& [at, density] : {std::pair{kDensitiesAt, test.x}, {kDensitiesAt + 2, test.y}})
+      file[at] = static_cast<char>(density >> 8), file[at + 1] = static_cast<char>(density);
+    ImagePtr image;
+    ASSERT_EQ(ImfLoadEx(File::OverBytes(BytesOf(file)), 0, &image), REC_OK);
+    EXPECT_EQ(image->GetResolution().cx, test.expected_x) << +test.unit << " " << test.x;
+    EXPECT_EQ(image->GetResolution().cy, test.expected_y) << +test.unit << " " << test.y;
+  }
+}
+
+// The resolution box of a JP2 file gives its display resolution, else its capture resolution, in pixels per metre;
+// without either, and in a bare codestream, 300 dots per inch.
+TEST_F(CodedFiles, Jpeg2000ResolutionFromItsBoxes) {
+  Shell("cp g.pnm g.pgm; opj_compress -i g.pgm -o x.jp2 >/dev/null; opj_compress -i g.pgm -o x.j2k >/dev/null");
+  const std::string jp2 = folder_.Read("x.jp2");
+  const auto box = [](const std::string& type, const std::string& content) {
+    ByteWriter writer(std::endian::big);
+    writer.Write(static_cast<uint32_t>(8 + content.size()));
+    return std::string(writer.Data().begin(), writer.Data().end()) + type + content;
+  };
+  // The same number of pixels per metre across and down, as a quotient with a denominator of 1.
+  const auto resolution = [&](const std::string& type, uint16_t per_metre) {
+    const std::string number = {static_cast<char>(per_metre >> 8), static_cast<char>(per_metre), 0, 1};
+    return box(type, number + number + std::string(2, '\0'));
+  };
+  const struct {
+    uint16_t capture, display;
+    int expected;
+  } cases[] = {{7874, 0, 200}, {7874, 5906, 150}, {0, 3937, 100}, {0, 0, 300}};
+  for (const auto& [capture, display, expected] : cases) {
+    std::string boxes;
+    if (capture) boxes += resolution("resc", capture);
+    if (display) boxes += resolution("resd", display);
+    // The header box, grown by a resolution box at its end.
+    std::string file = jp2;
+    const size_t header = file.find("jp2h") - 4;
+    ByteReader length(BytesOf(file).subspan(header), std::endian::big);
+    const uint32_t header_bytes = length.Read<uint32_t>();
+    const std::string content = file.substr(header + 8, header_bytes - 8) + (boxes.empty() ? "" : box("res ", boxes));
+    file.replace(header, header_bytes, box("jp2h", content));
+    ImagePtr image;
+    ASSERT_EQ(ImfLoadEx(File::OverBytes(BytesOf(file)), 0, &image), REC_OK) << capture << " " << display;
+    EXPECT_EQ(image->GetResolution().cx, expected) << capture << " " << display;
+    EXPECT_EQ(image->GetResolution().cy, expected) << capture << " " << display;
+  }
+  EXPECT_EQ(Load("x.j2k")->GetResolution().cx, 300);
+}
+
+// The quality of a JPEG that we save comes from the format, the quality setting, the multiplier for gray pages and
+// the compression level. Judged by libjpeg's own coder at the quality expected.
+TEST_F(CodedFiles, JpegQualityByFormatAndSettings) {
+  const struct {
+    IMF_FORMAT format;
+    int quality;
+    double gray_multiplier;
+    int level;
+    const char* source;
+    int expected;
+  } cases[] = {{FF_JPG_MIN, -1, -1, 3, "g", 50},    {FF_JPG_MIN, 80, 0.5, 3, "g", 40},
+               {FF_JPG_MIN, 80, 0.5, 3, "c", 80},   {FF_JPG_MIN, 80, 0.5, 3, "p", 80},
+               {FF_JPG_GOOD, 33, 0.5, 3, "g4", 17}, {FF_JPG, 30, -1, 4, "c", 82},
+               {FF_JPG, 30, 0.5, 0, "g", 15},       {FF_JPG, -1, -1, 0, "c", 75},
+               {FF_JPG, -1, -1, 2, "g", 62},        {FF_JPG_LOSSLESS, -1, -1, 5, "c", 90}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(testing::Message() << test.source << " in format " << test.format << " at quality " << test.quality
+                                    << ", multiplier " << test.gray_multiplier << ", level " << test.level);
+    sts_ImfJPGQuality = test.quality;
+    sts_ImfJPGGrayQualityMult = test.gray_multiplier;
+    sts_nCompressionLevel = test.level;
+    ASSERT_EQ(Save(test.source, test.format, "ours.jpg"), REC_OK);
+    EXPECT_TRUE(Colours("djpeg ours.jpg") ==
+                Colours("pamdepth 255 " + std::string(test.source) + ".pnm | cjpeg -quality " +
+                        std::to_string(test.expected) + " | djpeg"));
+  }
+}
+
 // A codestream whose header claims a picture of `width` by `height` pixels in one tile, of `planes` planes like its
 // first, over the data that it had.
 std::string ClaimingPicture(const std::string& codestream, uint32_t width, uint32_t height, uint16_t planes) {
@@ -268,12 +454,32 @@ TEST_F(CodedFiles, Jpeg2000LargestPictureTakesAFewTimesItsOwnSize) {
   const uint64_t before = test::PeakMemory();
   const ImagePtr image = Load("big.j2k");
   EXPECT_LT(test::PeakMemory() - before, 5 * kPictureBytes);
-  ASSERT_TRUE(image && image->GetBitsPerPixel() == 24 && image->Height() == int{kSide});
-  std::string rows;
-  for (uint32_t y = kFirstRow; y < kFirstRow + kRows; ++y)
-    rows.append(reinterpret_cast<const char*>(image->Row(y)), 3 * kSide);
-  EXPECT_TRUE(rows ==
-              Colours("opj_decompress -i big.j2k -allow-partial -c 0,1,2 -d 0,500,8400,524 -o o.ppm >log; cat o.ppm"));
+  ExpectRowsAsOpenJpegDecodesThem(image, "big.j2k", kSide, kFirstRow, kRows);
+}
+
+// A picture of one tile in four planes coded apart, too large to be decoded at once, is decoded a strip at a time in
+// its three shown planes. Judged by OpenJPEG's own tool across where the first strips meet.
+TEST_F(CodedFiles, Jpeg2000StripsOfTheShownPlanesOfOneTile) {
+  constexpr uint32_t kSide = 3400, kFirstRow = 1020, kRows = 8;
+  Shell("pgmnoise -randomseed=4 64 64 > w.pgm; opj_compress -i w.pgm -o w.j2k >/dev/null");
+  folder_.Write("tile.j2k", ClaimingPicture(folder_.Read("w.j2k"), kSide, kSide, 4));
+  ExpectRowsAsOpenJpegDecodesThem(Load("tile.j2k"), "tile.j2k", kSide, kFirstRow, kRows);
+}
+
+// OpenJPEG wrote outside its own memory when it decoded a second area of a picture of one tile after being told to
+// decode only some of its planes: silently, or with a crash now and then. Valgrind's memory checker judges the load.
+TEST_F(CodedFiles, Jpeg2000StripsOfTheShownPlanesStayInTheLibrarysMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "valgrind does not run sanitized programs";
+#endif
+  if (!test::RunProgram("command -v valgrind >/dev/null").Succeeded()) GTEST_SKIP() << "no valgrind";
+  constexpr int kMemoryError = 99;
+  const test::ProgramResult checked = test::RunProgram(
+      "valgrind -q --error-exitcode=" + std::to_string(kMemoryError) +
+          " --exit-on-first-error=yes --undef-value-errors=no '" + test::ProgramFolder() +
+          "imagefile_tests' --gtest_filter=CodedFiles.Jpeg2000StripsOfTheShownPlanesOfOneTile >valgrind.log 2>&1",
+      folder_.Path());
+  EXPECT_EQ(checked.status, 0) << folder_.Read("valgrind.log");
 }
 
 // The file with the first entry of `tag` in its first directory changed by `change`, which is given the file, a

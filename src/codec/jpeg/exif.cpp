@@ -6,6 +6,7 @@ namespace velmora {
 namespace {
 
 constexpr unsigned kMetadataFlags = STS_READONLY | STS_RESOURCE;
+constexpr size_t kTiffHeaderBytes = 8;
 
 template <class Stored, class Value>
 void ReadValues(ByteReader& reader, std::vector<Value>& values) {
@@ -55,6 +56,8 @@ class ExifBlock {
 
   bool ReadDirectory(ExifDirectory directory, uint32_t offset) {
     constexpr uint32_t kMostValues = 1024;
+    // Offsets count from the TIFF header, and what they point to follows it.
+    if (offset < kTiffHeaderBytes) return false;
     ByteReader reader(block_, order_);
     reader.Seek(offset);
     for (int left = reader.Read<uint16_t>(); left > 0; --left) {
@@ -63,13 +66,14 @@ class ExifBlock {
       if (entry.tag == kExifPointerTag) photo_ = entry.offset;
       if (entry.tag == kGpsPointerTag) gps_ = entry.offset;
       if (entry.tag == kInteroperabilityPointerTag) interoperability_ = entry.offset;
-      const std::string key = ExifKey(directory, entry.tag);
-      if (key.empty() || entry.count > kMostValues) continue;
-
+      // An entry whose values lie outside the block is damage, whatever its tag: the directory ends there.
       ByteReader values(block_);
       values.Seek(entry.HasValuesAtOffset() ? entry.offset : reader.Position() - IfdEntry::kInlineBytes);
-      entry.DecodeValues(values.Take(entry.ValueBytes()), order_);
-      if (!values.Ok()) return false;
+      const ByteSpan data = values.Take(entry.ValueBytes());
+      if (!values.Ok() || (entry.HasValuesAtOffset() && entry.offset < kTiffHeaderBytes)) return false;
+      const std::string key = ExifKey(directory, entry.tag);
+      if (key.empty() || entry.count > kMostValues) continue;
+      entry.DecodeValues(data, order_);
       AddTagSetting(node_, key, entry);
     }
     return reader.Ok();
@@ -124,16 +128,15 @@ void AddTagSetting(CStsTreeNode& node, const std::string& key, const IfdEntry& e
 
 void ReadExifSegment(ByteSpan segment, CStsTreeNode& node) {
   constexpr size_t kSignatureBytes = 6;
-  constexpr size_t kHeaderBytes = 8;
   constexpr uint16_t kTiffIdentifier = 42;
-  if (segment.size() < kSignatureBytes + kHeaderBytes || std::memcmp(segment.data(), "Exif", sizeof "Exif") != 0)
+  if (segment.size() < kSignatureBytes + kTiffHeaderBytes || std::memcmp(segment.data(), "Exif", sizeof "Exif") != 0)
     return;
   const ByteSpan block = segment.subspan(kSignatureBytes);
   if (block[0] != block[1] || (block[0] != 'I' && block[0] != 'M')) return;
   const std::endian order = block[0] == 'I' ? std::endian::little : std::endian::big;
   ByteReader header(block.subspan(2), order);
   if (header.Read<uint16_t>() != kTiffIdentifier) return;
-  if (const auto first = header.Read<uint32_t>(); first >= kHeaderBytes) ExifBlock(block, order, node).Read(first);
+  if (const auto first = header.Read<uint32_t>(); first >= kTiffHeaderBytes) ExifBlock(block, order, node).Read(first);
 }
 
 }  // namespace velmora

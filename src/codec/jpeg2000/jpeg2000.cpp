@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <iterator>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "codec/coder.h"
 #include "codec/jpeg2000/boxes.h"
@@ -33,17 +35,36 @@ Object* Allocated(Object* object) {
   return object;
 }
 
-// Sends the library's messages to the log under the name of the operation.
-void LogMessagesAs(const char* operation, opj_codec_t* codec) {
-  constexpr auto log_error = [](const char* text, void* name) {
-    LogError(LogModule::kApi, "JPEG 2000 error in %s: %s", static_cast<const char*>(name), text);
-  };
-  constexpr auto log_warning = [](const char* text, void* name) {
-    Log(LogModule::kImageFile, LogLevel::kDetail, "JPEG 2000 warning in %s: %s", static_cast<const char*>(name), text);
-  };
-  opj_set_error_handler(codec, log_error, const_cast<char*>(operation));
-  opj_set_warning_handler(codec, log_warning, const_cast<char*>(operation));
-}
+// The library's messages during an operation, under its name: warnings are logged as they come, errors once the
+// operation has ended, after the line that tells that it failed.
+class LibraryMessages {
+ public:
+  void Listen(const char* operation, opj_codec_t* codec) {
+    operation_ = operation;
+    opj_set_error_handler(
+        codec, [](const char* text, void* self) { static_cast<LibraryMessages*>(self)->errors_.emplace_back(text); },
+        this);
+    opj_set_warning_handler(
+        codec,
+        [](const char* text, void* self) {
+          const char* operation = static_cast<LibraryMessages*>(self)->operation_;
+          Log(LogModule::kImageFile, LogLevel::kDetail, "JPEG 2000 warning in %s: %s", operation, text);
+        },
+        this);
+  }
+
+  // Gives `succeeded`.
+  bool Ended(bool succeeded) {
+    if (!succeeded) LogError(LogModule::kApi, "exception in %s", operation_);
+    for (const std::string& text : errors_) LogError(LogModule::kApi, "JPEG 2000 error in %s: %s", operation_, text);
+    errors_.clear();
+    return succeeded;
+  }
+
+ private:
+  const char* operation_ = "";
+  std::vector<std::string> errors_;
+};
 
 // Reading a header makes the library allocate for every component of every tile, whatever data there is for them.
 bool HasPlausibleTiling(ByteSpan codestream) {
@@ -241,13 +262,17 @@ class CCJP2KDecoder final : public LineDecoder {
     return !only_shown_planes_ || opj_set_decoded_components(codec_.get(), components_, kShown, OPJ_FALSE);
   }
 
-  // Reads the main header of the codestream anew: the library decodes one area for each reading, but for a picture of
-  // one tile, whose data it keeps.
+  // Reads the main header of the codestream anew: the library decodes one area for each reading, but where it keeps
+  // the data of a picture of one tile.
   bool ReadHeader(const char* operation) {
     reader_ = ByteReader(codestream_);
     stream_ = StreamFrom(reader_);
     codec_.reset(Allocated(opj_create_decompress(OPJ_CODEC_J2K)));
-    LogMessagesAs(operation, codec_.get());
+    messages_.Listen(operation, codec_.get());
+    return messages_.Ended(ReadMainHeader());
+  }
+
+  bool ReadMainHeader() {
     opj_dparameters_t parameters;
     opj_set_default_decoder_parameters(&parameters);
     if (!opj_setup_decoder(codec_.get(), &parameters)) return false;
@@ -271,6 +296,10 @@ class CCJP2KDecoder final : public LineDecoder {
     return planes_->numcomps >= 3 && like_first(plane[1]) && like_first(plane[2]);
   }
 
+  // The library keeps the data of a picture of one tile for decoding the next area of it, but it writes outside its
+  // own memory when it decodes a second area after being told to decode only some of the planes.
+  bool KeepsTheTileForTheNextStrip() const { return one_tile_ && !only_shown_planes_; }
+
   // Decodes the rows from `top` on, as many as a strip holds.
   bool DecompressStrip(uint32_t top) {
     if (!codec_ && !(ReadHeader("DecompressImage") && DecodeOnlyTheShownPlanes())) return false;
@@ -278,14 +307,14 @@ class CCJP2KDecoder final : public LineDecoder {
     strip_rows_ = std::min(rows_per_strip_, height_ - top);
     const auto grid_row = [&](uint32_t row) { return static_cast<int64_t>(first_row_ + row) * row_step_; };
     const int64_t bottom = std::min<int64_t>(grid_row(top + strip_rows_), grid_.bottom);
-    LogMessagesAs("DecompressImage", codec_.get());
+    messages_.Listen("DecompressImage", codec_.get());
     const bool whole = strip_rows_ == height_;
-    const bool decoded =
+    const bool decoded = messages_.Ended(
         (whole || opj_set_decode_area(codec_.get(), planes_.get(), static_cast<int32_t>(grid_.left),
                                       static_cast<int32_t>(grid_row(top)), static_cast<int32_t>(grid_.right),
                                       static_cast<int32_t>(bottom))) &&
-        opj_decode(codec_.get(), stream_.get(), planes_.get());
-    if (!one_tile_ || !decoded) codec_.reset();
+        opj_decode(codec_.get(), stream_.get(), planes_.get()));
+    if (!KeepsTheTileForTheNextStrip() || !decoded) codec_.reset();
     return decoded && std::all_of(planes_->comps, planes_->comps + components_, [&](const opj_image_comp_t& plane) {
              return plane.data && plane.w == width_ && plane.h == strip_rows_;
            });
@@ -318,7 +347,8 @@ class CCJP2KDecoder final : public LineDecoder {
   ByteReader reader_{{}};
   StreamPtr stream_;
   ByteSpan codestream_;
-  CodecPtr codec_;  // from the reading of a header to the decoding of a strip, or of all for a picture of one tile
+  LibraryMessages messages_;
+  CodecPtr codec_;  // from the reading of a header to the decoding of a strip, or of all where it keeps the tile
   bool one_tile_ = false;
   bool only_shown_planes_ = false;
   PlanesPtr planes_;
@@ -378,12 +408,13 @@ class CCJP2KEncoder final : public Encoder {
 
   bool CompressImage(Bytes& codestream) const {
     opj_cparameters_t parameters = Parameters();
+    LibraryMessages messages;
     const CodecPtr codec(Allocated(opj_create_compress(OPJ_CODEC_J2K)));
     const StreamPtr stream = StreamInto(codestream);
-    LogMessagesAs("CompressImage", codec.get());
-    return opj_setup_encoder(codec.get(), &parameters, planes_.get()) &&
-           opj_start_compress(codec.get(), planes_.get(), stream.get()) && opj_encode(codec.get(), stream.get()) &&
-           opj_end_compress(codec.get(), stream.get());
+    messages.Listen("CompressImage", codec.get());
+    return messages.Ended(opj_setup_encoder(codec.get(), &parameters, planes_.get()) &&
+                          opj_start_compress(codec.get(), planes_.get(), stream.get()) &&
+                          opj_encode(codec.get(), stream.get()) && opj_end_compress(codec.get(), stream.get()));
   }
 
   opj_cparameters_t Parameters() const {
