@@ -10,11 +10,17 @@ so what the first reading costs beyond a later one is twice the first process's 
 and for each part: the recogniser's load and, within it, the recognition library's table of ambiguities; the spelling
 dictionary's opening and its release at the stop; the loading of the engine modules; the library's start and stop; the
 dynamic linking before the host's main. Beside them stand the command's load, its table of ambiguities and its dynamic
-linking, which takes in the recognition library that the library loads with its engine modules. Under each table
-stand the whole counts, the ratios of a lone page and of a later reading to the command, the recognisers that the lone
-page loaded and the recognition objects made for them (setting where the recognition library's messages go takes one
-before the first load), and the network's share of both, which neither the first page nor a later one can go below
-while it reads the same lines: on a page of many lines it alone comes near the command's whole.
+linking, which takes in the recognition library that the library loads with its engine modules. Under each table stand
+the whole counts, the ratios of a lone page and of a later reading to the command, the recognisers that the lone page
+loaded and the recognition objects made for them (setting where the recognition library's messages go takes one before
+the first load), and the network's share of both, which neither the first page nor a later one can go below while it
+reads the same lines: on a page of many lines it alone comes near the command's whole. A last table splits a later
+reading, the second process's count less the first's, into its parts beside the command's (its load, which a later
+reading no longer pays, among them): the network, its beam search, the recogniser's own layout of each line picture
+(finding its blobs, setting them up for its other classifier, and its paragraphs), its preparation of the picture for
+the network, and around them the library's scaling of line pictures, placing of letters on the ink, preprocessing,
+zoning, finding of blobs and lines, and vote, and the work that the page's steps hand to image worker threads; what is
+left of the whole goes to none of them.
 """
 
 import sys
@@ -47,6 +53,25 @@ LOAD = "velmora::reader::(anonymous namespace)::Load("
 # The recogniser's network, which reads the same lines on the first page and a later one.
 NETWORK = "tesseract::Series::Forward(bool, tesseract::NetworkIO const&, tesseract::TransposedArray const*"
 RECOGNITION_OBJECT = "tesseract::Tesseract::Tesseract()"
+# The parts of a reading, each the sum of the inclusive counts of the functions named; none holds another.
+READING = {
+    "recogniser load": ["tesseract::TessBaseAPI::Init(char const*, int,"],
+    "network": [NETWORK],
+    "beam search": ["tesseract::RecodeBeamSearch::Decode("],
+    "recogniser's layout": [
+        "tesseract::TessBaseAPI::FindLines()",
+        "tesseract::Tesseract::SetupAllWordsPassN(",
+        "tesseract::TessBaseAPI::DetectParagraphs(",
+    ],
+    "network's picture": ["tesseract::Tesseract::GetRectImage(", "tesseract::Input::PrepareLSTMInputs("],
+    "line scaling": ["velmora::reader::AtMostHigh("],
+    "letters on ink": ["velmora::reader::SnapToInk("],
+    "preprocessing": ["velmora::ImgPreprocess("],
+    "zoning": ["velmora::ZoneLocate("],
+    "blobs and lines": ["velmora::reader::(anonymous namespace)::PageReading::FindJobs("],
+    "vote": ["velmora::VoteUltoB("],
+    "image workers": ["std::_Function_handler<void (), velmora::ImageWorker::ImageWorker()::{lambda()#1}>"],
+}
 
 
 def counts(output, parts):
@@ -59,6 +84,28 @@ def counts(output, parts):
     figures = {part: count(prefix) / 1e6 for part, prefix in parts.items()}
     figures["all"] = inclusive.get("PROGRAM TOTALS", 0) / 1e6
     return figures
+
+
+def reading_parts(output):
+    inclusive = annotate(output, True)
+
+    def count(prefix):
+        return next((value for name, value in inclusive.items() if name.split(":", 1)[-1].startswith(prefix)), 0)
+
+    figures = {part: sum(count(prefix) for prefix in prefixes) / 1e6 for part, prefixes in READING.items()}
+    figures["all"] = inclusive.get("PROGRAM TOTALS", 0) / 1e6
+    return figures
+
+
+def print_reading(once, twice, command):
+    first, both, theirs = reading_parts(once), reading_parts(twice), reading_parts(command)
+    later = {part: both[part] - first[part] for part in first}
+    print(f"\n{'a later reading':20}{'library':>12}{'tesseract':>12}")
+    for part in READING:
+        print(f"{part:20}{later[part]:12.0f}{theirs[part]:12.0f}")
+    rest = later["all"] - sum(later[part] for part in READING)
+    print(f"{'the rest':20}{rest:12.0f}{theirs['all'] - sum(theirs[part] for part in READING):12.0f}")
+    print(f"{'all':20}{later['all']:12.0f}{theirs['all']:12.0f}")
 
 
 def main():
@@ -85,6 +132,7 @@ def main():
                   f"the command's {theirs['network']:.0f}")
             print(f"recognisers loaded: {calls_of(once, LOAD)}; recognition objects made: "
                   f"{calls_of(once, RECOGNITION_OBJECT)} (the command {calls_of(command, RECOGNITION_OBJECT)})")
+            print_reading(once, twice, command)
 
 
 if __name__ == "__main__":
