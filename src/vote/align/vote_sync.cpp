@@ -30,7 +30,7 @@ bool ShareColumns(const CVRect& a, const CVRect& b) { return std::max(a.left, b.
 constexpr int kIndexedLineLength = 24;
 // A line is ordered once it has been looked into this often in one linking round, so that re-linking a few objects
 // does not pay for ordering the lines they meet.
-constexpr int kUnorderedLookups = 4;
+constexpr int kUnorderedLookups = 2;
 // Objects up to this multiple of the width that three quarters of a line's objects do not exceed are looked for by
 // their left edge; the wider ones, such as a space across a gap between columns, are tested one by one.
 constexpr uint32_t kNarrowWidthFactor = 2;
@@ -221,7 +221,7 @@ void CVoteSync::FindColumnSharers(int line, int begin, int end, const CVRect& r)
     if (ShareColumns(r, other->GetObj(it->second).Rect())) sharing_.push_back(it->second);
   for (const int j : index->wide)
     if (ShareColumns(r, other->GetObj(j).Rect())) sharing_.push_back(j);
-  std::sort(sharing_.begin(), sharing_.end());
+  if (sharing_.size() > 1) std::sort(sharing_.begin(), sharing_.end());
 }
 
 void CVoteSync::FindMatchLineObjs(CVSyncArray* links, const CVoteObj* obj) {
