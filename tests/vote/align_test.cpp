@@ -119,7 +119,8 @@ TEST(VoteSync, OverlapTests) {
   EXPECT_FALSE(CVoteSync::is_half_area_overlapped({0, 0, 0, 10}, {0, 0, 10, 10}));
 }
 
-// Long lines of jittered, partly unordered, sometimes wide or empty objects in two zones, as two engines give them.
+// Long lines of jittered, sometimes wide or empty objects in two zones, as two engines give them; with an even seed the
+// objects are partly out of order.
 CVoteRes LongLines(unsigned seed) {
   std::mt19937 random(seed);
   CVoteRes res;
@@ -128,7 +129,7 @@ CVoteRes LongLines(unsigned seed) {
     for (int k = 0; k < 70; ++k) {
       const bool space = random() % 5 == 0;
       const int width = random() % 13 == 0 ? 150 + static_cast<int>(random() % 200) : static_cast<int>(random() % 24);
-      const int left = std::max(1, x - static_cast<int>(random() % 30));
+      const int left = seed % 2 ? x : std::max(1, x - static_cast<int>(random() % 30));  // odd seeds keep the order
       const int top = 100 + 45 * line + static_cast<int>(random() % 9);
       const uint16_t flags = k == 69 ? POS_LINE_END | POS_WORD_END : POS_WORD_END;
       res.Append(left, top, width, 30, top + 30, space ? u" " : u"x", 1, static_cast<int>(random() % 7 == 0), 0, 0, 30,

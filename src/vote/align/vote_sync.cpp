@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstddef>
 
 #include "vote/align/merge_views.h"
 #include "vote/results/vote_result.h"
@@ -31,8 +30,8 @@ constexpr int kIndexedLineLength = 24;
 // A line is ordered once it has been looked into this often in one linking round, so that re-linking a few objects
 // does not pay for ordering the lines they meet.
 constexpr int kUnorderedLookups = 2;
-// Objects up to this multiple of the width that three quarters of a line's objects do not exceed are looked for by
-// their left edge; the wider ones, such as a space across a gap between columns, are tested one by one.
+// Objects up to this multiple of the mean width of a line's objects are looked for by their left edge; the wider ones,
+// such as a space across a gap between columns, are tested one by one.
 constexpr uint32_t kNarrowWidthFactor = 2;
 
 bool CoversMostOf(const CVRect& a, const CVRect& b) {
@@ -176,11 +175,10 @@ void CVoteSync::OneWaySync(int first, int n) {
 
 void CVoteSync::IndexLine(LineIndex& index, int begin, int end) {
   const CVoteRes* other = direction_ == kAToB ? b_ : a_;
-  widths_.clear();
-  for (int j = begin; j < end; ++j) widths_.push_back(static_cast<uint32_t>(other->GetObj(j).Width()));
-  const auto quarter = widths_.begin() + static_cast<ptrdiff_t>(widths_.size() * 3 / 4);
-  std::nth_element(widths_.begin(), quarter, widths_.end());
-  index.narrowWidth = std::max<uint32_t>(*quarter * kNarrowWidthFactor, 1);
+  uint64_t widths = 0;
+  for (int j = begin; j < end; ++j) widths += static_cast<uint32_t>(other->GetObj(j).Width());
+  const uint64_t meanWidth = widths / static_cast<uint64_t>(end - begin);
+  index.narrowWidth = static_cast<uint32_t>(std::max<uint64_t>(meanWidth * kNarrowWidthFactor, 1));
   index.narrow.clear();
   index.wide.clear();
   for (int j = begin; j < end; ++j) {
@@ -191,7 +189,8 @@ void CVoteSync::IndexLine(LineIndex& index, int begin, int end) {
       index.narrow.emplace_back(static_cast<uint32_t>(candidate.Left()), j);
     }
   }
-  std::sort(index.narrow.begin(), index.narrow.end());
+  // The objects of a line mostly come from left to right already.
+  if (!std::is_sorted(index.narrow.begin(), index.narrow.end())) std::sort(index.narrow.begin(), index.narrow.end());
   index.built = true;
 }
 

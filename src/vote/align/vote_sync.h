@@ -159,7 +159,6 @@ class CVoteSync {
   uint64_t linkingRound_ = 0;
   std::vector<LineIndex> lineIndex_;
   std::vector<int> sharing_;
-  std::vector<uint32_t> widths_;
   std::unique_ptr<CGetVSync> objectView_;
   std::unique_ptr<CGetWSync> wordView_;
   std::unique_ptr<CGetVWSync> wordRegionView_;
