@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <string_view>
 #include <vector>
 
@@ -116,6 +117,86 @@ TEST(VoteSync, OverlapTests) {
   EXPECT_FALSE(CVoteSync::is_half_area_overlapped({0, 0, 10, 10}, {6, 0, 16, 10}));
   EXPECT_TRUE(CVoteSync::is_half_area_overlapped({0, 0, 10, 10}, {5, 0, 15, 10}));
   EXPECT_FALSE(CVoteSync::is_half_area_overlapped({0, 0, 0, 10}, {0, 0, 10, 10}));
+}
+
+// Long lines of jittered, sometimes wide or empty objects in two zones, as two engines give them; with an even seed the
+// objects are partly out of order.
+CVoteRes LongLines(unsigned seed) {
+  std::mt19937 random(seed);
+  CVoteRes res;
+  for (int line = 0; line < 3; ++line) {
+    int x = 50;
+    for (int k = 0; k < 70; ++k) {
+      const bool space = random() % 5 == 0;
+      const int width = random() % 13 == 0 ? 150 + static_cast<int>(random() % 200) : static_cast<int>(random() % 24);
+      const int left = seed % 2 ? x : std::max(1, x - static_cast<int>(random() % 30));  // odd seeds keep the order
+      const int top = 100 + 45 * line + static_cast<int>(random() % 9);
+      const uint16_t flags = k == 69 ? POS_LINE_END | POS_WORD_END : POS_WORD_END;
+      res.Append(left, top, width, 30, top + 30, space ? u" " : u"x", 1, static_cast<int>(random() % 7 == 0), 0, 0, 30,
+                 0, flags, 0);
+      x += 4 + static_cast<int>(random() % 12);
+    }
+  }
+  return res;
+}
+
+// The line of each object, and the box of each line.
+struct Lines {
+  explicit Lines(const CVoteRes& res) {
+    for (int i = 0; i < res.GetCount(); ++i) {
+      if (boxes.size() == static_cast<size_t>(lines)) boxes.emplace_back(UINT32_MAX, UINT32_MAX, 0, 0);
+      const CVRect r = res.GetObj(i).Rect();
+      CVRect& box = boxes.back();
+      box = {std::min(box.left, r.left), std::min(box.top, r.top), std::max(box.right, r.right),
+             std::max(box.bottom, r.bottom)};
+      of.push_back(lines);
+      lines += res.GetObj(i).EndsLine();
+    }
+  }
+  int lines = 0;
+  std::vector<int> of;
+  std::vector<CVRect> boxes;
+};
+
+// The partners of own's object k found by testing it against every object of the lines that meet its own line.
+std::vector<int> PartnersByEveryPair(const CVoteRes& own, const CVoteRes& other, int k, OverlapTest test) {
+  const Lines ownLines(own);
+  const Lines otherLines(other);
+  const CVRect r = own.GetObj(k).Rect();
+  std::vector<int> partners;
+  for (int j = 0; j < other.GetCount(); ++j) {
+    CVRect cut;
+    const CVRect c = other.GetObj(j).Rect();
+    if (!cut.Intersect(ownLines.boxes[ownLines.of[k]], otherLines.boxes[otherLines.of[j]])) continue;
+    if (std::max(r.left, c.left) >= std::min(r.right, c.right) || !test(r, c)) continue;
+    if (own.GetObj(k).Zone() == other.GetObj(j).Zone()) {
+      partners.push_back(j);
+    } else if (own.IsSingleSpace(k) == other.IsSingleSpace(j)) {
+      const bool covered = cut.Intersect(r, c) && cut.Area() * 100 > 80 * std::max(r.Area(), c.Area());
+      if (!own.IsSingleSpace(k) || covered) partners.push_back(j);
+    }
+  }
+  std::stable_sort(partners.begin(), partners.end(),
+                   [&](int x, int y) { return other.GetObj(x).Left() < other.GetObj(y).Left(); });
+  return partners;
+}
+
+TEST(VoteSync, LongLinesLinkAsEveryPairTestedInTurnWould) {
+  for (const OverlapTest test : {&CVoteSync::is_half_area_overlapped, &CVoteSync::is_overlapped}) {
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+      const CVoteRes a = LongLines(seed);
+      const CVoteRes b = LongLines(seed + 100);
+      CVoteSync sync;
+      sync.SetOverlapTest(test);
+      for (int round = 0; round < 2; ++round) {  // a second alignment by the same synchronisation
+        sync.Syncronize(&a, &b);
+        for (int k = 0; k < a.GetCount(); ++k)
+          ASSERT_EQ(Partners(*sync.GetLinksA(), k), PartnersByEveryPair(a, b, k, test)) << seed << " A " << k;
+        for (int k = 0; k < b.GetCount(); ++k)
+          ASSERT_EQ(Partners(*sync.GetLinksB(), k), PartnersByEveryPair(b, a, k, test)) << seed << " B " << k;
+      }
+    }
+  }
 }
 
 TEST(VoteSync, SpacesOfDifferentZonesLinkOnlyWhenTheyCoverEachOther) {

@@ -155,6 +155,27 @@ TEST(VoteResult, InsertedSpacesReachTheNextObject) {
   }
 }
 
+TEST(VoteResult, InsertedSpacesOfVerticalTextReachDownToTheNextObject) {
+  struct Case {
+    uint16_t nextTop;
+    bool horizontalOnly;
+    int left, top, width, height;
+  };
+  for (const Case& c : {Case{0, false, 10, 30, 20, 0}, Case{32, false, 10, 30, 20, 3}, Case{33, false, 10, 30, 20, 3},
+                        Case{40, false, 10, 30, 20, 10}, Case{40, true, 30, 10, 0, 20}}) {
+    CVoteRes res;
+    CVoteObj obj = Box(10, 10, 20, 20);
+    obj.letter.layout = POS_DIR_COLUMN | POS_WORD_END;
+    res.Append(obj, u"a", 1);
+    res.insertSPC(1, 0, c.nextTop, c.horizontalOnly);
+    ASSERT_EQ(res.GetCount(), 2);
+    const CVoteObj& space = res.GetObj(1);
+    EXPECT_EQ(space.Rect(), CVRect(c.left, c.top, c.left + c.width, c.top + c.height)) << c.nextTop;
+    EXPECT_EQ(space.Flags(), POS_DIR_COLUMN);
+    EXPECT_EQ(res.GetObjText(1), u" ");
+  }
+}
+
 TEST(VoteResult, EndsLinesAfterHyphensAndSpaces) {
   StartedLibrary library;
   struct Case {

@@ -25,6 +25,15 @@ uint64_t IntersectionArea(const CVRect& a, const CVRect& b) {
 // share no column with it are passed over before the dearer tests.
 bool ShareColumns(const CVRect& a, const CVRect& b) { return std::max(a.left, b.left) < std::min(a.right, b.right); }
 
+// Lines of fewer objects are walked whole: ordering them by left edge would cost more than it saves.
+constexpr int kIndexedLineLength = 24;
+// A line is ordered once it has been looked into this often in one linking round, so that re-linking a few objects
+// does not pay for ordering the lines they meet.
+constexpr int kUnorderedLookups = 2;
+// Objects up to this multiple of the mean width of a line's objects are looked for by their left edge; the wider ones,
+// such as a space across a gap between columns, are tested one by one.
+constexpr uint32_t kNarrowWidthFactor = 2;
+
 bool CoversMostOf(const CVRect& a, const CVRect& b) {
   return IntersectionArea(a, b) * 100 > kVeryMatchedPercent * std::max(a.Area(), b.Area());
 }
@@ -62,6 +71,7 @@ void CVoteSync::Free() {
   linesA_ = linesB_ = 0;
   candidateLines_.reset();
   candidates_ = 0;
+  lineIndex_.clear();
   currentLine_ = 0;
   objectView_.reset();
   wordView_.reset();
@@ -147,6 +157,8 @@ void CVoteSync::OneWaySync(int first, int n) {
   const CVArray<int, int>& starts = aToB ? lineStartsA_ : lineStartsB_;
   const CVArray<CVRect, CVRect&>& boxes = aToB ? lineBoxesA_ : lineBoxesB_;
   const int lines = starts.GetCount();
+  ++linkingRound_;
+  lineIndex_.resize(static_cast<size_t>((aToB ? lineStartsB_ : lineStartsA_).GetCount()));
   currentLine_ = 0;
   for (int line = 0; line < lines && starts[line] <= first; ++line) currentLine_ = line;
   candidates_ = 0;
@@ -161,20 +173,72 @@ void CVoteSync::OneWaySync(int first, int n) {
   }
 }
 
+void CVoteSync::IndexLine(LineIndex& index, int begin, int end) {
+  const CVoteRes* other = direction_ == kAToB ? b_ : a_;
+  uint64_t widths = 0;
+  for (int j = begin; j < end; ++j) widths += static_cast<uint32_t>(other->GetObj(j).Width());
+  const uint64_t meanWidth = widths / static_cast<uint64_t>(end - begin);
+  index.narrowWidth = static_cast<uint32_t>(std::max<uint64_t>(meanWidth * kNarrowWidthFactor, 1));
+  index.narrow.clear();
+  index.wide.clear();
+  for (int j = begin; j < end; ++j) {
+    const CVoteObj& candidate = other->GetObj(j);
+    if (static_cast<uint32_t>(candidate.Width()) > index.narrowWidth) {
+      index.wide.push_back(j);
+    } else {
+      index.narrow.emplace_back(static_cast<uint32_t>(candidate.Left()), j);
+    }
+  }
+  // The objects of a line mostly come from left to right already.
+  if (!std::is_sorted(index.narrow.begin(), index.narrow.end())) std::sort(index.narrow.begin(), index.narrow.end());
+  index.built = true;
+}
+
+void CVoteSync::FindColumnSharers(int line, int begin, int end, const CVRect& r) {
+  const CVoteRes* other = direction_ == kAToB ? b_ : a_;
+  sharing_.clear();
+  LineIndex* index = nullptr;
+  if (end - begin >= kIndexedLineLength && static_cast<size_t>(line) < lineIndex_.size()) {
+    index = &lineIndex_[static_cast<size_t>(line)];
+    if (index->round != linkingRound_) {
+      index->round = linkingRound_;
+      index->lookups = 0;
+      index->built = false;
+    }
+    if (++index->lookups <= kUnorderedLookups) index = nullptr;
+  }
+  if (!index) {
+    for (int j = begin; j < end; ++j)
+      if (ShareColumns(r, other->GetObj(j).Rect())) sharing_.push_back(j);
+    return;
+  }
+  if (!index->built) IndexLine(*index, begin, end);
+  // A narrow object that reaches past r's left edge begins less than its widest width before it.
+  const uint32_t from = r.left >= index->narrowWidth ? r.left - index->narrowWidth + 1 : 0;
+  auto it = std::lower_bound(index->narrow.begin(), index->narrow.end(), std::pair<uint32_t, int>(from, INT_MIN));
+  for (; it != index->narrow.end() && it->first < r.right; ++it)
+    if (ShareColumns(r, other->GetObj(it->second).Rect())) sharing_.push_back(it->second);
+  for (const int j : index->wide)
+    if (ShareColumns(r, other->GetObj(j).Rect())) sharing_.push_back(j);
+  if (sharing_.size() > 1) std::sort(sharing_.begin(), sharing_.end());
+}
+
 void CVoteSync::FindMatchLineObjs(CVSyncArray* links, const CVoteObj* obj) {
   if (candidates_ == 0) return;
+  const CVRect r = obj->Rect();
+  // An object without columns shares none with any other.
+  if (r.left >= r.right) return;
   const bool aToB = direction_ == kAToB;
   const CVoteRes* own = aToB ? a_ : b_;
   const CVoteRes* other = aToB ? b_ : a_;
   const CVArray<int, int>& starts = aToB ? lineStartsB_ : lineStartsA_;
-  const CVRect r = obj->Rect();
   const bool space = own->IsSingleSpace(static_cast<int>(obj - own->GetObjs()));
   for (int c = 0; c < candidates_; ++c) {
     const int line = candidateLines_[c];
     const int end = line + 1 < starts.GetCount() ? starts[line + 1] : other->GetCount();
-    for (int j = starts[line]; j < end; ++j) {
+    FindColumnSharers(line, starts[line], end, r);
+    for (const int j : sharing_) {
       const CVoteObj& candidate = other->GetObj(j);
-      if (!ShareColumns(r, candidate.Rect())) continue;
       const bool otherZone = candidate.Zone() != obj->Zone();
       if (otherZone && space != other->IsSingleSpace(j)) continue;
       if (!overlap_(r, candidate.Rect())) continue;

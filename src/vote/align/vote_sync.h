@@ -6,8 +6,11 @@
 // A synchronisation refers to its results without owning them: after an edit of either, its links are stale.
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "vote/align/differences.h"
 #include "vote/align/sync_array.h"
@@ -115,6 +118,19 @@ class CVoteSync {
 
  private:
   struct Cursor;
+  // The objects of one line of the other result by left edge, so that an object's partners are looked for only among
+  // those that can reach its columns: a long line is not walked whole for each of its partner's objects.
+  struct LineIndex {
+    uint64_t round = 0;                            // the linking round that it counts the lookups of
+    int lookups = 0;                               // lookups in the line during that round
+    bool built = false;                            // whether narrow and wide hold the line for that round
+    uint32_t narrowWidth = 0;                      // no object of `narrow` is wider
+    std::vector<std::pair<uint32_t, int>> narrow;  // (left, object), by left and then object
+    std::vector<int> wide;                         // the few wider objects, in order
+  };
+  // Fills sharing_ with the objects [begin, end) of the other result's line that share a column with r, in order.
+  void FindColumnSharers(int line, int begin, int end, const CVRect& r);
+  void IndexLine(LineIndex& index, int begin, int end);
   void FindLinesOf(const CVoteRes* res, CVArray<int, int>& starts, CVArray<CVRect, CVRect&>& boxes, int& lines);
   void ResetMatched();
   bool MatchedOutside(int from, int n) const;
@@ -139,6 +155,10 @@ class CVoteSync {
   int candidates_ = 0;
   int matchedMin_ = 0;
   int matchedMax_ = 0;
+  // A round lasts one linking walk, during which neither result changes.
+  uint64_t linkingRound_ = 0;
+  std::vector<LineIndex> lineIndex_;
+  std::vector<int> sharing_;
   std::unique_ptr<CGetVSync> objectView_;
   std::unique_ptr<CGetWSync> wordView_;
   std::unique_ptr<CGetVWSync> wordRegionView_;
