@@ -367,6 +367,46 @@ TEST(FormZonePosition, MovesAnInsetInputLineOntoItsPrintedLine) {
   }
 }
 
+// A zone with room around its framed input line, on the drawn pages: however far the line lies inside the zone, its
+// four printed sides are matched and the displacement brings the line onto its frame.
+TEST(FormZonePosition, MatchesTheFrameOfAnInputLineInsetInItsZone) {
+  const test::StartedLibrary library;
+  const struct {
+    const char* name;
+    int left, top, right, bottom;  // pixels from the zone's sides to the input line's
+  } cases[] = {
+      {"inset on the left", 25, 0, 0, 0},      {"far inset on the left", 45, 0, 0, 0},
+      {"inset from the top", 0, 15, 0, 0},     {"inset from the bottom", 0, 0, 0, 15},
+      {"inset on every side", 15, 15, 15, 15}, {"far inset on every side", 25, 25, 25, 25},
+  };
+  for (const int dpi : {200, 300}) {
+    const auto px = [dpi](double inches) { return static_cast<int>(std::lround(inches * dpi)); };
+    const std::string path = test::SourceFolder() + "tests/data/forms/form-" + std::to_string(dpi) + "dpi.png";
+    const RECT frame = {px(0.9), px(0.2), px(3.6), px(0.5)};  // the framed field of the page
+    const int off_x = px(0.04), off_y = -px(0.03);
+    for (const auto& c : cases) {
+      const std::string what = std::string(c.name) + " at " + std::to_string(dpi) + " dpi";
+      HPAGE handle = nullptr;
+      ASSERT_EQ(kRecLoadImgFU8(0, path.c_str(), &handle, 0), REC_OK) << path;
+      CPage& page = *static_cast<CPage*>(handle);
+      const RECT placed = Offset(frame, off_x, off_y);
+      test::AddUserZone(
+          page, {placed.left - c.left, placed.top - c.top, placed.right + c.right, placed.bottom + c.bottom}, ZT_FLOW);
+      CZone& zone = *page.UserZone(0);
+      FormFieldPtr field = FramedText(Width(zone.rect), Height(zone.rect));
+      static_cast<CFormFillTextField&>(*field).inputLines[0].rect = Offset(RectOfSize(SizeOf(placed)), c.left, c.top);
+      zone.SetField(std::move(field));
+      int dx = kNoFormLine, dy = kNoFormLine;
+      RECT sides = {};
+      ASSERT_EQ(ImgFormZonePosition(*page.CreateImage(II_BW), 0, zone, dx, dy, sides, false), REC_OK) << what;
+      EXPECT_LE(std::abs(dx + off_x), 2) << what << " dx " << dx;
+      EXPECT_LE(std::abs(dy + off_y), 2) << what << " dy " << dy;
+      EXPECT_EQ(zone.formLines.size(), 4u) << what;
+      kRecFreeImg(handle);
+    }
+  }
+}
+
 // The switch of the positioning's debug display can be set from a threshold file like every other.
 TEST(FormZonePosition, ItsDisplaySwitchIsKnownByName) {
   const test::StartedLibrary library;
