@@ -455,8 +455,15 @@ class FormZonePositioner {
                                  [](const ExpectedLine& line) { return !line.matched; })) {
       return;
     }
+    // The lines are taken out of a copy: the caller's page keeps its lines, and the column profile reads the field
+    // without the rule lines taken here.
+    erased_ = image_.Copy();
+    if (!erased_) return;
     std::vector<RLINE> removed;
-    if (Failed(removal->RemoveAndReportRuleLines(image_, search_, kRemovalFlags, removed))) return;
+    if (Failed(removal->RemoveAndReportRuleLines(*erased_, search_, kRemovalFlags, removed))) {
+      erased_.reset();
+      return;
+    }
     const RECT& f = model_.field;
     for (ExpectedLine& expected : model_.verticals) {
       if (expected.matched) continue;
@@ -481,10 +488,11 @@ class FormZonePositioner {
   // Black pixels per column of the field.
   std::vector<int> ColumnProfile(const RECT& area) const {
     std::vector<int> counts(Width(area), 0);
-    const ImageReadLock reading(image_);
+    const CImage& image = erased_ ? *erased_ : image_;
+    const ImageReadLock reading(image);
     if (!reading) return counts;
     for (int y = area.top; y < area.bottom; ++y) {
-      for (int x = area.left; x < area.right; ++x) counts[x - area.left] += IsBlackPixel(image_, x, y);
+      for (int x = area.left; x < area.right; ++x) counts[x - area.left] += IsBlackPixel(image, x, y);
     }
     return counts;
   }
@@ -547,6 +555,7 @@ class FormZonePositioner {
   }
 
   CImage& image_;
+  ImagePtr erased_;  // the page image without the rule lines around the field, once they were looked for
   CFormFrameModel& model_;
   RECT search_ = {};
   std::vector<FoundLine> verticals_;
