@@ -140,6 +140,16 @@ TEST(CheckboxFinder, TracesBoxesRowByRowFromOneLine) {
        {{94, 145, 155, 148}, {156, 145, 160, 148}},
        {{100, 145, 148, 148}},
        {{94, 100, 155, 148}}},
+      // A column of boxes a blank row apart, traced upward from the lower one's bottom line: past the ragged top of
+      // the lower box and the blank row above it, the trace goes on into the box above.
+      {"a column of boxes a blank row apart, traced upward",
+       300,
+       {100, 200, 148, 248},
+       3,
+       true,
+       {{100, 199, 110, 200}, {100, 150, 148, 153}, {100, 195, 148, 198}, {100, 150, 103, 198}, {145, 150, 148, 198}},
+       {},
+       {{100, 199, 148, 248}, {100, 150, 148, 199}}},
       // Only the first rows keep their edges, so the right side of a tall box traced upward is not seen near its top.
       {"a box taller than the edge profiles, traced upward", 1200, {100, 100, 300, 300}, 12, true, {}, {}, {}},
   };
