@@ -1,14 +1,18 @@
 #include "layout/checkbox/checkbox_finder.h"
 
 #include <gtest/gtest.h>
+#include <velmora/velmora.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "geometry/rect.h"
 #include "page/letters/letter_store.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
+#include "tests/support/program.h"
 
 namespace velmora {
 namespace {
@@ -104,6 +108,38 @@ TEST(CheckboxFinder, LeavesBoxesUnderExistingZonesAlone) {
   EXPECT_GE(page->OCRZoneCount(), 19);
   for (int z = 1; z < page->OCRZoneCount(); ++z) {
     EXPECT_TRUE(IsEmpty(Intersection(page->OCRZone(z)->rect, taken.rect)));
+  }
+}
+
+// Drawn pages (tests/data/forms/draw_checkbox_pages.py holds the boxes' true places, in inches): boxes of four sizes,
+// empty, ticked, crossed and filled, each with its label beside it and a rule line below its row, are found where
+// they are printed and read right; boxes outside the size range are not taken.
+TEST(CheckboxFinder, FindsAndReadsTheBoxesOfDrawnPages) {
+  const test::StartedLibrary library;
+  const double sizes[][2] = {{0.13, 0.13}, {0.16, 0.16}, {0.19, 0.19}, {0.18, 0.10}};  // width, height
+  for (const int dpi : {200, 300}) {
+    const auto px = [dpi](double inches) { return static_cast<int>(std::lround(inches * dpi)); };
+    const std::string path = test::SourceFolder() + "tests/data/forms/checkboxes-" + std::to_string(dpi) + "dpi.png";
+    HPAGE handle = nullptr;
+    ASSERT_EQ(kRecLoadImgFU8(0, path.c_str(), &handle, 0), REC_OK) << path;
+    CPage& page = *static_cast<CPage*>(handle);
+    ASSERT_EQ(FindCheckboxes(page), REC_OK);
+    int found = 0;
+    for (int row = 0; row < 4; ++row) {
+      for (int column = 0; column < 4; ++column) {
+        const double left = 0.3 + column * 1.2, top = 0.3 + row * 0.6;
+        const RECT truth = {px(left), px(top), px(left + sizes[row][0]), px(top + sizes[row][1])};
+        const bool marked = column > 0;  // empty, then ticked, crossed and filled
+        for (int z = 0; z < page.OCRZoneCount(); ++z) {
+          if (!Near(page.OCRZone(z)->rect, truth, 1)) continue;
+          ++found;
+          EXPECT_EQ(MarkOf(page, z), marked ? u'1' : u'0') << "row " << row << " column " << column << " at " << dpi;
+        }
+      }
+    }
+    EXPECT_EQ(found, 16) << dpi;
+    EXPECT_EQ(page.OCRZoneCount(), 16) << dpi;
+    kRecFreeImg(handle);
   }
 }
 
