@@ -443,6 +443,30 @@ TEST(FormZonePosition, LeavesThePageImageAsItWas) {
   }
 }
 
+// The line of the next field lies about as near the zone's bottom as the input line's own bottom line, which stands
+// well inside the zone: the field is anchored on its own line.
+TEST(FormZonePosition, AnchorsAnInsetInputLineOnItsOwnLineBesideANeighboursLine) {
+  const test::StartedLibrary library;
+  constexpr int kRoom = 30, kOffX = 6, kOffY = -6;  // pixels of zone above and below the input line
+  const RECT frame = {200, 200, 600, 260};
+  test::PagePainter painter(900, 600);
+  painter.Grid(frame, 1, 1, 4);
+  painter.Fill({frame.left, frame.bottom + kRoom + 18, frame.right, frame.bottom + kRoom + 22});
+  const auto page = test::PageOf(painter);
+  const RECT placed = Offset(frame, kOffX, kOffY);
+  test::AddUserZone(*page, {placed.left, placed.top - kRoom, placed.right, placed.bottom + kRoom}, ZT_FLOW);
+  CZone& zone = *page->UserZone(0);
+  FormFieldPtr field = FramedText(Width(zone.rect), Height(zone.rect));
+  static_cast<CFormFillTextField&>(*field).inputLines[0].rect = Offset(RectOfSize(SizeOf(placed)), 0, kRoom);
+  zone.SetField(std::move(field));
+  int dx = kNoFormLine, dy = kNoFormLine;
+  RECT sides = {};
+  ASSERT_EQ(ImgFormZonePosition(*page->CreateImage(II_BW), 0, zone, dx, dy, sides, false), REC_OK);
+  EXPECT_LE(std::abs(dx + kOffX), 2) << dx;
+  EXPECT_LE(std::abs(dy + kOffY), 2) << dy;
+  EXPECT_EQ(zone.formLines.size(), 4u);
+}
+
 // The switch of the positioning's debug display can be set from a threshold file like every other.
 TEST(FormZonePosition, ItsDisplaySwitchIsKnownByName) {
   const test::StartedLibrary library;

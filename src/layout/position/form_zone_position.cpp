@@ -350,7 +350,8 @@ class FormZonePositioner {
         const RECLINE& line = it->line;
         if (std::abs(line.x1 - (f.left + p)) > m) continue;
         const bool place = at_bottom ? TopOf(line) > f.bottom - m - d : TopOf(line) < f.top + m - d;
-        const int distance = std::abs(MiddleY(line) - (at_bottom ? f.bottom : f.top));
+        // Measured from the input line's own side, which may lie well inside the zone.
+        const int distance = std::abs(MiddleY(line) - (at_bottom ? f.bottom - d : f.top + t));
         if (place && distance < nearest) nearest = distance, horizontal_anchor_ = &*it;
       }
       if (horizontal_anchor_) break;
