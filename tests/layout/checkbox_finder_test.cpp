@@ -1,14 +1,18 @@
 #include "layout/checkbox/checkbox_finder.h"
 
 #include <gtest/gtest.h>
+#include <velmora/velmora.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "geometry/rect.h"
 #include "page/letters/letter_store.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
+#include "tests/support/program.h"
 
 namespace velmora {
 namespace {
@@ -107,6 +111,38 @@ TEST(CheckboxFinder, LeavesBoxesUnderExistingZonesAlone) {
   }
 }
 
+// Drawn pages (tests/data/forms/draw_checkbox_pages.py holds the boxes' true places, in inches): boxes of four sizes,
+// empty, ticked, crossed and filled, each with its label beside it and a rule line below its row, are found where
+// they are printed and read right; boxes outside the size range are not taken.
+TEST(CheckboxFinder, FindsAndReadsTheBoxesOfDrawnPages) {
+  const test::StartedLibrary library;
+  const double sizes[][2] = {{0.13, 0.13}, {0.16, 0.16}, {0.19, 0.19}, {0.18, 0.10}};  // width, height
+  for (const int dpi : {200, 300}) {
+    const auto px = [dpi](double inches) { return static_cast<int>(std::lround(inches * dpi)); };
+    const std::string path = test::SourceFolder() + "tests/data/forms/checkboxes-" + std::to_string(dpi) + "dpi.png";
+    HPAGE handle = nullptr;
+    ASSERT_EQ(kRecLoadImgFU8(0, path.c_str(), &handle, 0), REC_OK) << path;
+    CPage& page = *static_cast<CPage*>(handle);
+    ASSERT_EQ(FindCheckboxes(page), REC_OK);
+    int found = 0;
+    for (int row = 0; row < 4; ++row) {
+      for (int column = 0; column < 4; ++column) {
+        const double left = 0.3 + column * 1.2, top = 0.3 + row * 0.6;
+        const RECT truth = {px(left), px(top), px(left + sizes[row][0]), px(top + sizes[row][1])};
+        const bool marked = column > 0;  // empty, then ticked, crossed and filled
+        for (int z = 0; z < page.OCRZoneCount(); ++z) {
+          if (!Near(page.OCRZone(z)->rect, truth, 1)) continue;
+          ++found;
+          EXPECT_EQ(MarkOf(page, z), marked ? u'1' : u'0') << "row " << row << " column " << column << " at " << dpi;
+        }
+      }
+    }
+    EXPECT_EQ(found, 16) << dpi;
+    EXPECT_EQ(page.OCRZoneCount(), 16) << dpi;
+    kRecFreeImg(handle);
+  }
+}
+
 // Boxes traced row by row from one rule line of a small drawn page; the line's ends are the frame's outer columns.
 TEST(CheckboxFinder, TracesBoxesRowByRowFromOneLine) {
   const test::StartedLibrary library;
@@ -140,6 +176,16 @@ TEST(CheckboxFinder, TracesBoxesRowByRowFromOneLine) {
        {{94, 145, 155, 148}, {156, 145, 160, 148}},
        {{100, 145, 148, 148}},
        {{94, 100, 155, 148}}},
+      // A column of boxes a blank row apart, traced upward from the lower one's bottom line: past the ragged top of
+      // the lower box and the blank row above it, the trace goes on into the box above.
+      {"a column of boxes a blank row apart, traced upward",
+       300,
+       {100, 200, 148, 248},
+       3,
+       true,
+       {{100, 199, 110, 200}, {100, 150, 148, 153}, {100, 195, 148, 198}, {100, 150, 103, 198}, {145, 150, 148, 198}},
+       {},
+       {{100, 199, 148, 248}, {100, 150, 148, 199}}},
       // Only the first rows keep their edges, so the right side of a tall box traced upward is not seen near its top.
       {"a box taller than the edge profiles, traced upward", 1200, {100, 100, 300, 300}, 12, true, {}, {}, {}},
   };

@@ -11,6 +11,7 @@
 #include "core/tunables/by_name.h"
 #include "geometry/rect.h"
 #include "page/form/form_field.h"
+#include "tests/support/images.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
 #include "tests/support/program.h"
@@ -257,6 +258,13 @@ FormFieldPtr FramedText(int width, int height) {
   return field;
 }
 
+// The drawn form page at `dpi`, for kRecFreeImg; null when it does not load.
+HPAGE LoadFormPage(int dpi) {
+  const std::string path = test::SourceFolder() + "tests/data/forms/form-" + std::to_string(dpi) + "dpi.png";
+  HPAGE handle = nullptr;
+  return kRecLoadImgFU8(0, path.c_str(), &handle, 0) == REC_OK ? handle : nullptr;
+}
+
 // Drawn form pages (tests/data/forms/draw_form_pages.py holds the frames' true places, in inches): each field's
 // template zone stands a little right of and above its printed frame, and positioning brings it onto the frame.
 TEST(FormZonePosition, BringsFieldsOfDrawnFormPagesOntoTheirFrames) {
@@ -273,9 +281,8 @@ TEST(FormZonePosition, BringsFieldsOfDrawnFormPagesOntoTheirFrames) {
   for (const int dpi : {200, 300}) {
     const auto px = [dpi](double inches) { return static_cast<int>(std::lround(inches * dpi)); };
     const int off_x = px(0.04), off_y = -px(0.03);
-    const std::string path = test::SourceFolder() + "tests/data/forms/form-" + std::to_string(dpi) + "dpi.png";
-    HPAGE handle = nullptr;
-    ASSERT_EQ(kRecLoadImgFU8(0, path.c_str(), &handle, 0), REC_OK) << path;
+    const HPAGE handle = LoadFormPage(dpi);
+    ASSERT_NE(handle, nullptr) << dpi;
     CPage& page = *static_cast<CPage*>(handle);
     CImage* image = page.CreateImage(II_BW);
     ASSERT_NE(image, nullptr);
@@ -339,7 +346,6 @@ TEST(FormZonePosition, MovesAnInsetInputLineOntoItsPrintedLine) {
        CFormFieldAppearance::kRight},
   };
   for (const Case& c : cases) {
-    // Each on a fresh page: positioning erases the rule lines that it looked at.
     HPAGE handle = nullptr;
     ASSERT_EQ(kRecLoadImgFU8(0, path.c_str(), &handle, 0), REC_OK) << path;
     CPage& page = *static_cast<CPage*>(handle);
@@ -365,6 +371,100 @@ TEST(FormZonePosition, MovesAnInsetInputLineOntoItsPrintedLine) {
     }
     kRecFreeImg(handle);
   }
+}
+
+// A zone with room around its framed input line, on the drawn pages: however far the line lies inside the zone, its
+// four printed sides are matched and the displacement brings the line onto its frame.
+TEST(FormZonePosition, MatchesTheFrameOfAnInputLineInsetInItsZone) {
+  const test::StartedLibrary library;
+  const struct {
+    const char* name;
+    int left, top, right, bottom;  // pixels from the zone's sides to the input line's
+  } cases[] = {
+      {"inset on the left", 25, 0, 0, 0},      {"far inset on the left", 45, 0, 0, 0},
+      {"inset from the top", 0, 15, 0, 0},     {"inset from the bottom", 0, 0, 0, 15},
+      {"inset on every side", 15, 15, 15, 15}, {"far inset on every side", 25, 25, 25, 25},
+  };
+  for (const int dpi : {200, 300}) {
+    const auto px = [dpi](double inches) { return static_cast<int>(std::lround(inches * dpi)); };
+    const RECT frame = {px(0.9), px(0.2), px(3.6), px(0.5)};  // the framed field of the page
+    const int off_x = px(0.04), off_y = -px(0.03);
+    for (const auto& c : cases) {
+      const std::string what = std::string(c.name) + " at " + std::to_string(dpi) + " dpi";
+      const HPAGE handle = LoadFormPage(dpi);
+      ASSERT_NE(handle, nullptr) << what;
+      CPage& page = *static_cast<CPage*>(handle);
+      const RECT placed = Offset(frame, off_x, off_y);
+      test::AddUserZone(
+          page, {placed.left - c.left, placed.top - c.top, placed.right + c.right, placed.bottom + c.bottom}, ZT_FLOW);
+      CZone& zone = *page.UserZone(0);
+      FormFieldPtr field = FramedText(Width(zone.rect), Height(zone.rect));
+      static_cast<CFormFillTextField&>(*field).inputLines[0].rect = Offset(RectOfSize(SizeOf(placed)), c.left, c.top);
+      zone.SetField(std::move(field));
+      int dx = kNoFormLine, dy = kNoFormLine;
+      RECT sides = {};
+      ASSERT_EQ(ImgFormZonePosition(*page.CreateImage(II_BW), 0, zone, dx, dy, sides, false), REC_OK) << what;
+      EXPECT_LE(std::abs(dx + off_x), 2) << what << " dx " << dx;
+      EXPECT_LE(std::abs(dy + off_y), 2) << what << " dy " << dy;
+      EXPECT_EQ(zone.formLines.size(), 4u) << what;
+      kRecFreeImg(handle);
+    }
+  }
+}
+
+// Positioning only reads the page image: the frame lines stay printed, also where a field expects sides that the page
+// lacks and the rule lines around it are taken out to look for them, and for the page form over all its zones.
+TEST(FormZonePosition, LeavesThePageImageAsItWas) {
+  const test::StartedLibrary library;
+  for (const int dpi : {200, 300}) {
+    const auto px = [dpi](double inches) { return static_cast<int>(std::lround(inches * dpi)); };
+    const HPAGE handle = LoadFormPage(dpi);
+    ASSERT_NE(handle, nullptr) << dpi;
+    CPage& page = *static_cast<CPage*>(handle);
+    CImage* image = page.CreateImage(II_BW);
+    ASSERT_NE(image, nullptr);
+    const std::string before = test::AsPnm(*image);
+    // A field framed on every side over the printed underline, and one over the framed field.
+    for (const RECT& placed :
+         {RECT{px(0.94), px(2.07), px(3.04), px(2.37)}, RECT{px(0.94), px(0.17), px(3.64), px(0.47)}}) {
+      test::AddUserZone(page, placed, ZT_FLOW);
+      const int index = page.UserZoneCount() - 1;
+      CZone& zone = *page.UserZone(index);
+      zone.SetField(FramedText(Width(placed), Height(placed)));
+      int dx = kNoFormLine, dy = kNoFormLine;
+      RECT sides = {};
+      ASSERT_EQ(ImgFormZonePosition(*image, index, zone, dx, dy, sides, false), REC_OK) << dpi;
+      EXPECT_FALSE(zone.formLines.empty()) << dpi;
+      EXPECT_TRUE(test::AsPnm(*image) == before) << "zone " << index << " at " << dpi << " dpi";
+    }
+    ASSERT_EQ(ImgFormZonePosition(page), REC_OK) << dpi;
+    EXPECT_TRUE(test::AsPnm(*page.GetImage(II_BW)) == before) << "page at " << dpi << " dpi";
+    kRecFreeImg(handle);
+  }
+}
+
+// The line of the next field lies about as near the zone's bottom as the input line's own bottom line, which stands
+// well inside the zone: the field is anchored on its own line.
+TEST(FormZonePosition, AnchorsAnInsetInputLineOnItsOwnLineBesideANeighboursLine) {
+  const test::StartedLibrary library;
+  constexpr int kRoom = 30, kOffX = 6, kOffY = -6;  // pixels of zone above and below the input line
+  const RECT frame = {200, 200, 600, 260};
+  test::PagePainter painter(900, 600);
+  painter.Grid(frame, 1, 1, 4);
+  painter.Fill({frame.left, frame.bottom + kRoom + 18, frame.right, frame.bottom + kRoom + 22});
+  const auto page = test::PageOf(painter);
+  const RECT placed = Offset(frame, kOffX, kOffY);
+  test::AddUserZone(*page, {placed.left, placed.top - kRoom, placed.right, placed.bottom + kRoom}, ZT_FLOW);
+  CZone& zone = *page->UserZone(0);
+  FormFieldPtr field = FramedText(Width(zone.rect), Height(zone.rect));
+  static_cast<CFormFillTextField&>(*field).inputLines[0].rect = Offset(RectOfSize(SizeOf(placed)), 0, kRoom);
+  zone.SetField(std::move(field));
+  int dx = kNoFormLine, dy = kNoFormLine;
+  RECT sides = {};
+  ASSERT_EQ(ImgFormZonePosition(*page->CreateImage(II_BW), 0, zone, dx, dy, sides, false), REC_OK);
+  EXPECT_LE(std::abs(dx + kOffX), 2) << dx;
+  EXPECT_LE(std::abs(dy + kOffY), 2) << dy;
+  EXPECT_EQ(zone.formLines.size(), 4u);
 }
 
 // The switch of the positioning's debug display can be set from a threshold file like every other.

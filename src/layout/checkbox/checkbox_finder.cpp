@@ -635,7 +635,6 @@ class CCheckboxFinder {
       trace.full_count = trace.full + (!trace.full || previous_full ? trace.full_count : 0);
       if (SidesFound(trace, r) && (!has_runs || (!trace.full && previous_full && trace.count_full > 0))) {
         int skip = 0;
-        bool look_ended_blank = false;
         if (has_runs) {
           skip = trace.full_count / 2;
           for (int n = 0; n <= span.w && y - n >= 0; ++n) {
@@ -643,7 +642,6 @@ class CCheckboxFinder {
               // The look began on the row itself, so the blank row lies n rows up.
               r += n;
               skip = 0;
-              look_ended_blank = true;
               break;
             }
           }
@@ -663,7 +661,8 @@ class CCheckboxFinder {
         closed = true;
         base = base - r + skip;
         trace.Reset(h.x1, h.x2);
-        if (look_ended_blank || !has_runs) break;
+        // A blank row above a box's top line need not end a column of boxes: the trace goes on above it.
+        if (!has_runs) break;
         r = skip;
         continue;
       }

@@ -80,9 +80,10 @@ class CFormFrameModel {
   int pitch = 0;
   int min_part_bottom = INT_MAX;  // from a part's bottom to the field's
   int min_part_left = INT_MAX;    // from the field's left to a part's
+  int min_part_top = INT_MAX;     // from the field's top to a part's
   // Where the first part's borders lie, measured like the coordinates from the field's left or top side (an inset
-  // bottom or right border lies at a negative offset), so that the displacement that puts the field's side on an
-  // anchor line less the offset puts the part's border there.
+  // bottom or right border lies at a negative offset), so that the field's side less the offset lies on the part's
+  // border.
   int offset_bottom = kNoFormLine, offset_top = kNoFormLine, offset_left = kNoFormLine, offset_right = kNoFormLine;
   bool right_anchor = false;
   bool top_anchor = false;
@@ -136,6 +137,7 @@ class CFormFrameModel {
       const CFormFieldAppearance& look = part->appearance;
       min_part_bottom = std::min(min_part_bottom, fh - r.bottom);
       min_part_left = std::min(min_part_left, r.left);
+      min_part_top = std::min(min_part_top, r.top);
       auto counts = [&](CFormFieldAppearance::Side side, int inset) {
         if (!look.Has(side)) return false;
         return fill_text || (own.Has(side) && inset > kJoinGap);
@@ -182,6 +184,7 @@ class CFormFrameModel {
     }
     if (min_part_bottom == INT_MAX) min_part_bottom = 0;
     if (min_part_left == INT_MAX) min_part_left = 0;
+    if (min_part_top == INT_MAX) min_part_top = 0;
     field = Offset(field, zone.rect.left, zone.rect.top);
     built = field;
   }
@@ -251,21 +254,9 @@ class FormZonePositioner {
     const RECT& field = model_.field;
     const RECT& built = model_.built;
     if (Matched(verticals_) > 0 || !synthesised_.empty()) {
-      if (model_.fill_text && model_.right_anchor) {
-        dx = field.right - built.right - (model_.offset_right == kNoFormLine ? 0 : model_.offset_right);
-      } else if (model_.fill_text) {
-        dx = field.left - built.left - (model_.offset_left == kNoFormLine ? 0 : model_.offset_left);
-      } else {
-        dx = field.left - built.left;
-      }
+      dx = model_.fill_text && model_.right_anchor ? field.right - built.right : field.left - built.left;
     }
-    if (Matched(horizontals_) > 0) {
-      dy = field.top - built.top;
-      if (model_.fill_text) {
-        const int offset = model_.top_anchor ? model_.offset_top : model_.offset_bottom;
-        if (offset != kNoFormLine) dy -= offset;
-      }
-    }
+    if (Matched(horizontals_) > 0) dy = field.top - built.top;
     for (const FoundLine& found : verticals_) {
       if (!found.matched) continue;
       if (found.side == static_cast<int>(VerticalSide::kLeft)) {
@@ -332,7 +323,7 @@ class FormZonePositioner {
 
   void FindAnchors() {
     const RECT& f = model_.field;
-    const int m = model_.margin, d = model_.min_part_bottom, p = model_.min_part_left;
+    const int m = model_.margin, d = model_.min_part_bottom, p = model_.min_part_left, t = model_.min_part_top;
     if (!model_.fill_text) {
       // The line nearest the field's bottom: on a box smaller than the margin the top line qualifies as well.
       int nearest = INT_MAX;
@@ -357,9 +348,10 @@ class FormZonePositioner {
       int nearest = INT_MAX;
       for (auto it = horizontals_.rbegin(); it != horizontals_.rend(); ++it) {
         const RECLINE& line = it->line;
-        if (std::abs(line.x1 - f.left) > m) continue;
+        if (std::abs(line.x1 - (f.left + p)) > m) continue;
         const bool place = at_bottom ? TopOf(line) > f.bottom - m - d : TopOf(line) < f.top + m - d;
-        const int distance = std::abs(MiddleY(line) - (at_bottom ? f.bottom : f.top));
+        // Measured from the input line's own side, which may lie well inside the zone.
+        const int distance = std::abs(MiddleY(line) - (at_bottom ? f.bottom - d : f.top + t));
         if (place && distance < nearest) nearest = distance, horizontal_anchor_ = &*it;
       }
       if (horizontal_anchor_) break;
@@ -373,7 +365,8 @@ class FormZonePositioner {
       const FoundLine* best = nullptr;
       for (const FoundLine& found : verticals_) {
         const int distance = std::abs(MiddleX(found.line) - edge);
-        if (distance <= m && TopOf(found.line) < f.top + m / 4 - d && BottomOf(found.line) > f.bottom - d - m / 4) {
+        // The side of an input line reaches over the line's height, wherever the line lies in its zone.
+        if (distance <= m && TopOf(found.line) < f.top + t + m / 4 && BottomOf(found.line) > f.bottom - d - m / 4) {
           ++qualifying;
           if (distance < nearest) nearest = distance, best = &found;
         }
@@ -390,16 +383,19 @@ class FormZonePositioner {
     }
   }
 
+  // Puts the field where the anchor lines say. The border of an input line that lies inside its zone goes onto the
+  // anchor, not the zone's side: so the expected lines are matched where they are printed.
   void MoveModel() {
     RECT& f = model_.field;
     const int width = Width(f), height = Height(f);
+    const auto inset = [&](int offset) { return model_.fill_text && offset != kNoFormLine ? offset : 0; };
     if (vertical_anchor_) {
       const int x = MiddleX(vertical_anchor_->line);
-      f.left = model_.right_anchor ? x - width : x;
+      f.left = model_.right_anchor ? x - inset(model_.offset_right) - width : x - inset(model_.offset_left);
     }
     if (horizontal_anchor_) {
       const int y = BottomOf(horizontal_anchor_->line);
-      f.top = model_.top_anchor ? y : y - height;
+      f.top = model_.top_anchor ? y - inset(model_.offset_top) : y - inset(model_.offset_bottom) - height;
     }
     f.right = f.left + width;
     f.bottom = f.top + height;
@@ -460,8 +456,15 @@ class FormZonePositioner {
                                  [](const ExpectedLine& line) { return !line.matched; })) {
       return;
     }
+    // The lines are taken out of a copy: the caller's page keeps its lines, and the column profile reads the field
+    // without the rule lines taken here.
+    erased_ = image_.Copy();
+    if (!erased_) return;
     std::vector<RLINE> removed;
-    if (Failed(removal->RemoveAndReportRuleLines(image_, search_, kRemovalFlags, removed))) return;
+    if (Failed(removal->RemoveAndReportRuleLines(*erased_, search_, kRemovalFlags, removed))) {
+      erased_.reset();
+      return;
+    }
     const RECT& f = model_.field;
     for (ExpectedLine& expected : model_.verticals) {
       if (expected.matched) continue;
@@ -486,10 +489,11 @@ class FormZonePositioner {
   // Black pixels per column of the field.
   std::vector<int> ColumnProfile(const RECT& area) const {
     std::vector<int> counts(Width(area), 0);
-    const ImageReadLock reading(image_);
+    const CImage& image = erased_ ? *erased_ : image_;
+    const ImageReadLock reading(image);
     if (!reading) return counts;
     for (int y = area.top; y < area.bottom; ++y) {
-      for (int x = area.left; x < area.right; ++x) counts[x - area.left] += IsBlackPixel(image_, x, y);
+      for (int x = area.left; x < area.right; ++x) counts[x - area.left] += IsBlackPixel(image, x, y);
     }
     return counts;
   }
@@ -552,6 +556,7 @@ class FormZonePositioner {
   }
 
   CImage& image_;
+  ImagePtr erased_;  // the page image without the rule lines around the field, once they were looked for
   CFormFrameModel& model_;
   RECT search_ = {};
   std::vector<FoundLine> verticals_;
