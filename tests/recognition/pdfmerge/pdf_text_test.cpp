@@ -2567,17 +2567,10 @@ constexpr std::string_view kMaqafLinesInTheBrowser = R"(<!DOCTYPE html><html><he
 </body></html>
 )";
 
-// The words without their Latin letters.
-std::vector<std::string> HebrewOf(std::vector<std::string> words) {
-  for (std::string& word : words)
-    std::erase_if(word, [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
-  return words;
-}
-
 // Where the office suite's Hebrew and Latin runs touch, the word stays whole, as it does in the browser's file of the
-// same lines: read from the text layer alone in Hebrew, Arabic or English, and merged with recognition in Hebrew or
-// English. Merged with recognition in Arabic, which knows no Hebrew letter, the Hebrew letters and the maqaf keep the
-// text layer's codes.
+// same lines: read from the text layer alone and merged with recognition, in Hebrew, Arabic or English. Recognition in
+// Arabic knows no Hebrew letter and reads Latin ones poorly: the Hebrew and the Latin words keep the text layer's
+// letters.
 TEST_F(PdfText, AMaqafJoinsALatinWordToAHebrewOne) {
   folder_.Write("office.fodt", OfficeDocument(R"(<style:style style:name="P1" style:family="paragraph">
 <style:paragraph-properties style:writing-mode="rl-tb" fo:text-align="end"/><style:text-properties fo:font-size="20pt"
@@ -2609,12 +2602,7 @@ TEST_F(PdfText, AMaqafJoinsALatinWordToAHebrewOne) {
         SCOPED_TRACE(std::string(pdf) + (without_pixels ? ", text layer alone" : ", merged") + ", language " +
                      std::to_string(language));
         const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
-        const std::vector<std::string> ours = Words(Recognise(pdf));
-        if (without_pixels || language != LANG_ARA) {
-          EXPECT_EQ(ours, expected);
-        } else {
-          EXPECT_EQ(HebrewOf(ours), HebrewOf(expected));
-        }
+        EXPECT_EQ(Words(Recognise(pdf)), expected);
       }
     }
   }
