@@ -154,27 +154,27 @@ void set_BiDi_RTL_in(std::span<LETTER> line, bool rtl_paragraph) {
   size_t i = 0;
   for (; i < line.size() && IsSpace(line[i]); ++i) SetRtl(line[i], rtl_paragraph);
   std::vector<size_t> mirrored;
+  // Neutral letters at the line's left end stand before any anchor: like those at its right end they read in the
+  // paragraph's direction unless the strong letter after them and the paragraph agree. Taken as their own anchor, a
+  // bracket alone there would keep whatever mark it came with and never read right to left.
   int anchor = -1;
+  const auto anchor_rtl = [&] {
+    return anchor >= 0 ? IsRightToLeft(line[static_cast<size_t>(anchor)]) : rtl_paragraph;
+  };
   size_t pending = i;  // the first neutral letter since the anchor
   for (; i < line.size(); ++i) {
     LETTER& letter = line[i];
     if (ismirror_uni(letter.code)) mirrored.push_back(i);
     const bool wide_space = IsSpace(letter) && letter.width > letter.textSize;
     if (wide_space) {
-      for (size_t k = pending; k < i; ++k)
-        SetRtl(line[k], anchor >= 0 && IsRightToLeft(line[static_cast<size_t>(anchor)]));
+      for (size_t k = pending; k < i; ++k) SetRtl(line[k], anchor_rtl());
       SetRtl(letter, rtl_paragraph);
       anchor = static_cast<int>(i);
       pending = i + 1;
       continue;
     }
-    if (IsNeutral(letter) && anchor >= 0) continue;
-    if (IsNeutral(letter)) {
-      anchor = static_cast<int>(i);
-      pending = i + 1;
-      continue;
-    }
-    const bool rtl = between(anchor >= 0 && IsRightToLeft(line[static_cast<size_t>(anchor)]), IsRightToLeft(letter));
+    if (IsNeutral(letter)) continue;
+    const bool rtl = between(anchor_rtl(), IsRightToLeft(letter));
     for (size_t k = pending; k < i; ++k) SetRtl(line[k], rtl);
     anchor = static_cast<int>(i);
     pending = i + 1;
@@ -321,7 +321,8 @@ void RestoreLogicalOrder(CLetterCont& letters, const CPage& page) {
   // lines of the page that do.
   std::vector<MirroredLetter> mirrored;
   struct MirroredLine {
-    size_t first, end;  // of `mirrored`
+    size_t first, end;            // of `mirrored`
+    size_t line_start, line_end;  // of `out`
     BracketCodes codes;
   };
   std::vector<MirroredLine> mirrored_lines;
@@ -352,7 +353,7 @@ void RestoreLogicalOrder(CLetterCont& letters, const CPage& page) {
       const BracketCodes codes = BracketCodesOfLine(out, line_start, of_line);
       logical_lines += codes == BracketCodes::kLogical;
       shape_lines += codes == BracketCodes::kShapes;
-      mirrored_lines.push_back({mirrored_first, mirrored.size(), codes});
+      mirrored_lines.push_back({mirrored_first, mirrored.size(), line_start, out.size(), codes});
     }
     for (size_t k = last; k < line.size(); ++k) {
       LETTER space = line[k];
@@ -374,7 +375,23 @@ void RestoreLogicalOrder(CLetterCont& letters, const CPage& page) {
     }
     first = end;
   }
-  const BracketCodes page_codes = logical_lines > shape_lines ? BracketCodes::kLogical : BracketCodes::kShapes;
+  // Lines whose brackets do not tell alone may tell together, as a bracket opened at the end of one line and closed on
+  // the next; where they do not, they follow the lines that tell.
+  std::vector<LETTER> undecided_text;
+  std::vector<MirroredLetter> undecided_mirrored;
+  for (const MirroredLine& line : mirrored_lines) {
+    if (line.codes != BracketCodes::kUndecided) continue;
+    const size_t shift = undecided_text.size();
+    undecided_text.insert(undecided_text.end(), out.begin() + static_cast<ptrdiff_t>(line.line_start),
+                          out.begin() + static_cast<ptrdiff_t>(line.line_end));
+    for (size_t k = line.first; k < line.end; ++k) {
+      undecided_mirrored.push_back({mirrored[k].at - line.line_start + shift, mirrored[k].stored});
+    }
+  }
+  BracketCodes page_codes = BracketCodesOfLine(undecided_text, 0, undecided_mirrored);
+  if (page_codes == BracketCodes::kUndecided) {
+    page_codes = logical_lines > shape_lines ? BracketCodes::kLogical : BracketCodes::kShapes;
+  }
   for (const MirroredLine& line : mirrored_lines) {
     const BracketCodes codes = line.codes == BracketCodes::kUndecided ? page_codes : line.codes;
     if (codes == BracketCodes::kLogical) {

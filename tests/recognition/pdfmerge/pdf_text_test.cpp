@@ -2608,5 +2608,29 @@ TEST_F(PdfText, AMaqafJoinsALatinWordToAHebrewOne) {
   }
 }
 
+// A Hebrew line that ends in a bracket opened there and closed on the next line: the bracket alone at the line's left
+// end reads right to left with the line, read from the text layer alone and merged with recognition.
+TEST_F(PdfText, ABracketAloneAtALinesLeftEndReadsRightToLeft) {
+  constexpr std::string_view kHtml = R"(<!DOCTYPE html><html><head><meta charset="utf-8"></head><body>
+<p dir="rtl" style="font-family:'Nachlieli CLM';font-size:20pt">הם אמרו לנו (<br>שלום לכם) ונסעו</p>
+</body></html>
+)";
+  folder_.Write("lone.html", kHtml);
+  PrintWithBrowser("lone", true);
+  // The judge marks the embeddings of right-to-left text; the words are those between the marks.
+  std::string theirs = Shell("pdftotext lone.pdf -");
+  for (const std::string_view mark : {"\u202B", "\u202C"}) {
+    for (size_t at; (at = theirs.find(mark)) != std::string::npos;) theirs.erase(at, mark.size());
+  }
+  const std::vector<std::string> expected = Words(theirs);
+  ASSERT_THAT(expected, testing::Contains("("));
+  const ScopedSetting<CBoolSetting> stored_order{sts_UseDisplayOrder, false};
+  for (const LANGUAGES language : {LANG_HEB, LANG_ARA, LANG_ENG}) {
+    SCOPED_TRACE("language " + std::to_string(language));
+    ReadIn(language);
+    ExpectWordsOnBothRoads("lone.pdf", expected);
+  }
+}
+
 }  // namespace
 }  // namespace velmora::test
