@@ -80,7 +80,9 @@ void ReverseSameBoxRuns(std::span<LETTER> letters) {
   }
 }
 
-void sort_RTL_to_LTR(CLetterCont& dst, CLetterCont& src) {
+void sort_RTL_to_LTR(CLetterCont& dst, CLetterCont& src) { sort_RTL_to_LTR(dst, src, true); }
+
+void sort_RTL_to_LTR(CLetterCont& dst, CLetterCont& src, bool mirror) {
   if (src.Empty()) {
     dst.CopyFrom(src);
     return;
@@ -114,7 +116,7 @@ void sort_RTL_to_LTR(CLetterCont& dst, CLetterCont& src) {
       segment[k].left = LetterCoordinate(Right(segment[k - 1]));
     }
     ReverseSameBoxRuns(segment);
-    MirrorRightToLeft(segment);
+    if (mirror) MirrorRightToLeft(segment);
     first = end;
   }
 }
@@ -308,7 +310,11 @@ void AppendRuns(std::span<LETTER> line, size_t last, bool rtl_paragraph, std::ve
 
 }  // namespace
 
-void RestoreLogicalOrder(CLetterCont& letters, const CPage& page) {
+namespace {
+
+// Puts the letters in logical order and returns what the brackets of their right-to-left lines tell of the codes, as
+// they stand on the lines and, where no line tells, together: kUndecided where nothing tells.
+BracketCodes PutInLogicalOrder(CLetterCont& letters, const CPage& page) {
   // On a page read in Hebrew or Arabic every line that holds such text is a right-to-left paragraph. A page read in
   // other languages whose text layer holds some is right to left line by line, where most of a line's letters are:
   // read as a right-to-left paragraph, an English line with one Hebrew word in it would come out with its words from
@@ -389,7 +395,7 @@ void RestoreLogicalOrder(CLetterCont& letters, const CPage& page) {
     }
   }
   BracketCodes page_codes = BracketCodesOfLine(undecided_text, 0, undecided_mirrored);
-  if (page_codes == BracketCodes::kUndecided) {
+  if (page_codes == BracketCodes::kUndecided && logical_lines != shape_lines) {
     page_codes = logical_lines > shape_lines ? BracketCodes::kLogical : BracketCodes::kShapes;
   }
   for (const MirroredLine& line : mirrored_lines) {
@@ -399,6 +405,17 @@ void RestoreLogicalOrder(CLetterCont& letters, const CPage& page) {
     }
   }
   letters.Attach(std::move(out));
+  return page_codes;
+}
+
+}  // namespace
+
+void RestoreLogicalOrder(CLetterCont& letters, const CPage& page) { (void)PutInLogicalOrder(letters, page); }
+
+bool StatesBracketShapes(const CLetterCont& letters, const CPage& page) {
+  CLetterCont copy;
+  copy.CopyFrom(letters);
+  return PutInLogicalOrder(copy, page) != BracketCodes::kLogical;
 }
 
 }  // namespace velmora

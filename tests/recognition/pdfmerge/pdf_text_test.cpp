@@ -165,6 +165,15 @@ class PdfText : public testing::Test {
           document + " >/dev/null");
   }
 
+  // The words that pdftotext reads in a PDF of the folder, without the marks it puts around right-to-left text.
+  std::vector<std::string> JudgedWords(const std::string& pdf) const {
+    std::string text = Shell("pdftotext " + pdf + " -");
+    for (const std::string_view mark : {"\u202B", "\u202C"}) {
+      for (size_t at; (at = text.find(mark)) != std::string::npos;) text.erase(at, mark.size());
+    }
+    return Words(text);
+  }
+
   // The page read from its text layer alone, and read from its pixels too, comes out as the given words.
   void ExpectWordsOnBothRoads(const std::string& pdf, const std::vector<std::string>& expected) {
     for (const bool without_pixels : {true, false}) {
@@ -2617,18 +2626,34 @@ TEST_F(PdfText, ABracketAloneAtALinesLeftEndReadsRightToLeft) {
 )";
   folder_.Write("lone.html", kHtml);
   PrintWithBrowser("lone", true);
-  // The judge marks the embeddings of right-to-left text; the words are those between the marks.
-  std::string theirs = Shell("pdftotext lone.pdf -");
-  for (const std::string_view mark : {"\u202B", "\u202C"}) {
-    for (size_t at; (at = theirs.find(mark)) != std::string::npos;) theirs.erase(at, mark.size());
-  }
-  const std::vector<std::string> expected = Words(theirs);
+  const std::vector<std::string> expected = JudgedWords("lone.pdf");
   ASSERT_THAT(expected, testing::Contains("("));
   const ScopedSetting<CBoolSetting> stored_order{sts_UseDisplayOrder, false};
   for (const LANGUAGES language : {LANG_HEB, LANG_ARA, LANG_ENG}) {
     SCOPED_TRACE("language " + std::to_string(language));
     ReadIn(language);
     ExpectWordsOnBothRoads("lone.pdf", expected);
+  }
+}
+
+// A Hebrew line whose opening bracket is drawn as a path, so that only recognition sees it, written by the browser,
+// which states the logical code of each bracket at its glyph's place: merged with recognition in Hebrew or Arabic, the
+// drawn bracket opens as the text layer's one closes.
+TEST_F(PdfText, ABracketThatOnlyRecognitionSeesOpensInRightToLeftText) {
+  constexpr std::string_view kHtml = R"(<!DOCTYPE html><html><head><meta charset="utf-8"></head><body>
+<p dir="rtl" style="font-family:'Nachlieli CLM';font-size:20pt">שלום <svg width="10" height="30" viewBox="0 0 10 30"
+ style="vertical-align:-6px"><path d="M2 2 Q10 15 2 28" stroke="black" stroke-width="2" fill="none"/></svg>עולם) היום</p>
+</body></html>
+)";
+  folder_.Write("drawn.html", kHtml);
+  PrintWithBrowser("drawn", true);
+  ASSERT_EQ(JudgedWords("drawn.pdf"), (std::vector<std::string>{"שלום", "עולם)", "היום"}));
+  const ScopedSetting<CBoolSetting> stored_order{sts_UseDisplayOrder, false};
+  const ScopedSetting<CBoolSetting> merged{sts_ImfPDFLoadNULL, false};
+  for (const LANGUAGES language : {LANG_HEB, LANG_ARA}) {
+    SCOPED_TRACE("language " + std::to_string(language));
+    ReadIn(language);
+    EXPECT_EQ(Words(Recognise("drawn.pdf")), (std::vector<std::string>{"שלום", "(עולם)", "היום"}));
   }
 }
 
