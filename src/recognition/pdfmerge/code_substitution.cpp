@@ -136,10 +136,11 @@ bool RightToLeftTextOfAnUnreadScript(const CPage& page, const ccodp& e) {
          std::ranges::none_of(e.rec.view(), [&](char16_t unit) { return script_of(unit) == script; });
 }
 
-// Whether the text layer states only Latin letters in a font that also states Hebrew, on a page read in Arabic but in
-// neither Hebrew nor a language of Latin letters, and the recogniser read no Latin letter: reading in Arabic alone it
-// takes the Latin words of a Hebrew text for the nearest shapes it knows, a "3" for an "a".
-bool LatinOfAHebrewTextReadInArabic(const CPage& page, CVoteRes& pdf, const ff& font, const ccodp& e) {
+// Whether the text layer states only Latin letters on a page read in Arabic but in neither Hebrew nor a language of
+// Latin letters, where its text is Hebrew, and the recogniser read no Latin letter: reading in Arabic alone it takes
+// the Latin words of a Hebrew text for the nearest shapes it knows, a "3" for an "a". (The Latin letters of an Arabic
+// text are left to the analysis: a font whose codes state Latin letters for Arabic glyphs is what it mends.)
+bool LatinOfAHebrewTextReadInArabic(const CPage& page, CVoteRes& pdf, const ccodp& e) {
   const auto latin_letter = [](char16_t unit) {
     const uint32_t kind = classifyUni(unit);
     return (kind & kUniScriptMask) == kUniLatin && (kind & kUniLetter) != 0;
@@ -151,12 +152,10 @@ bool LatinOfAHebrewTextReadInArabic(const CPage& page, CVoteRes& pdf, const ff& 
   const int* languages = page.GetEnabledLanguages();
   if (!IsArabicPage(page) || IsHebrewPage(page) || !languages || IsLatinLanguageEnabled(languages)) return false;
   const auto hebrew = [](char16_t unit) { return (classifyUni(unit) & kUniScriptMask) == kUniHebrew; };
-  return std::ranges::any_of(font.runs, [&](const std::pair<int, int>& run) {
-    for (int i = run.first; i < run.second; ++i) {
-      if (std::ranges::any_of(pdf.GetObjText(i), hebrew)) return true;
-    }
-    return false;
-  });
+  for (int i = 0; i < pdf.GetCount(); ++i) {
+    if (std::ranges::any_of(pdf.GetObjText(i), hebrew)) return true;
+  }
+  return false;
 }
 
 // Whether the text layer states only letters or marks of a script that the character table places nowhere, such as
@@ -447,7 +446,7 @@ uint32_t codeconv::DecideCode(ff& font, const ccodp& e0, bool agrees, bool small
   // a reading says nothing against the text layer's letter.
   if (const CPage* page = Pdf().GetPage();
       page && ((!IsArabicPage(*page) && !IsHebrewPage(*page) && RightToLeftTextReadInAnotherScript(e0)) ||
-               RightToLeftTextOfAnUnreadScript(*page, e0) || LatinOfAHebrewTextReadInArabic(*page, Pdf(), font, e0))) {
+               RightToLeftTextOfAnUnreadScript(*page, e0) || LatinOfAHebrewTextReadInArabic(*page, Pdf(), e0))) {
     return kKeepPdfText;
   }
   if (LettersOfAnUnreadScriptReadAsOthers(e0) || MathSymbolsReadAsOthers(e0)) return kKeepPdfText;

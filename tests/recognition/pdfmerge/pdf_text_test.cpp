@@ -2576,16 +2576,21 @@ constexpr std::string_view kMaqafLinesInTheBrowser = R"(<!DOCTYPE html><html><he
 </body></html>
 )";
 
-// Where the office suite's Hebrew and Latin runs touch, the word stays whole, as it does in the browser's file of the
-// same lines: read from the text layer alone and merged with recognition, in Hebrew, Arabic or English. Recognition in
-// Arabic knows no Hebrew letter and reads Latin ones poorly: the Hebrew and the Latin words keep the text layer's
-// letters.
+// Where the office suite's Hebrew and Latin runs touch, in one font or with a font of its own for the Latin words, the
+// word stays whole, as it does in the browser's file of the same lines: read from the text layer alone and merged with
+// recognition, in Hebrew, Arabic or English. Recognition in Arabic knows no Hebrew letter and reads Latin ones poorly:
+// the Hebrew and the Latin words keep the text layer's letters.
 TEST_F(PdfText, AMaqafJoinsALatinWordToAHebrewOne) {
   folder_.Write("office.fodt", OfficeDocument(R"(<style:style style:name="P1" style:family="paragraph">
 <style:paragraph-properties style:writing-mode="rl-tb" fo:text-align="end"/><style:text-properties fo:font-size="20pt"
  fo:font-family="'Frank Ruehl CLM'" style:font-family-complex="'Frank Ruehl CLM'"/></style:style>)",
                                               kMaqafLines));
   ConvertWithOffice("office.fodt");
+  folder_.Write("latin.fodt", OfficeDocument(R"(<style:style style:name="P1" style:family="paragraph">
+<style:paragraph-properties style:writing-mode="rl-tb" fo:text-align="end"/><style:text-properties fo:font-size="20pt"
+ fo:font-family="'Liberation Serif'" style:font-family-complex="'Frank Ruehl CLM'"/></style:style>)",
+                                             kMaqafLines));
+  ConvertWithOffice("latin.fodt");
   folder_.Write("browser.html", kMaqafLinesInTheBrowser);
   PrintWithBrowser("browser", true);
   constexpr std::string_view kText = "נסענו ב־Tel אביב היום הגענו מ־Haifa לעיר";
@@ -2600,13 +2605,13 @@ TEST_F(PdfText, AMaqafJoinsALatinWordToAHebrewOne) {
     return text;
   };
   const std::string all_letters = letters(std::string(kText));
-  for (const char* pdf : {"office.pdf", "browser.pdf"}) {
+  for (const char* pdf : {"office.pdf", "latin.pdf", "browser.pdf"}) {
     ASSERT_EQ(letters(Shell("pdftotext " + std::string(pdf) + " -")), all_letters) << pdf;
   }
   const ScopedSetting<CBoolSetting> stored_order{sts_UseDisplayOrder, false};
   for (const LANGUAGES language : {LANG_HEB, LANG_ARA, LANG_ENG}) {
     ReadIn(language);
-    for (const char* pdf : {"office.pdf", "browser.pdf"}) {
+    for (const char* pdf : {"office.pdf", "latin.pdf", "browser.pdf"}) {
       for (const bool without_pixels : {true, false}) {
         SCOPED_TRACE(std::string(pdf) + (without_pixels ? ", text layer alone" : ", merged") + ", language " +
                      std::to_string(language));
