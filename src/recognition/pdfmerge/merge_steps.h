@@ -53,7 +53,7 @@ void RejectControlCharacters(CLetterCont& letters);
 void sort_RTL_to_LTR(CLetterCont& dst, CLetterCont& src);
 void sort_RTL_to_LTR(CLetterCont& dst, CLetterCont& src, bool mirror);
 // Whether the brackets of letters that run left to right, such as a text layer's, state the codes of their shapes,
-// the mirror images of the characters meant in right-to-left text; true too where the brackets do not tell.
+// the mirror images of the characters meant in right-to-left text.
 bool StatesBracketShapes(const CLetterCont& letters, const CPage& page);
 // Puts merged letters that run left to right back into logical order.
 void RestoreLogicalOrder(CLetterCont& letters, const CPage& page);

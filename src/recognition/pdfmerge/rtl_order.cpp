@@ -313,7 +313,7 @@ void AppendRuns(std::span<LETTER> line, size_t last, bool rtl_paragraph, std::ve
 namespace {
 
 // Puts the letters in logical order and returns what the brackets of their right-to-left lines tell of the codes, as
-// they stand on the lines and, where no line tells, together: kUndecided where nothing tells.
+// they stand on the lines and, where no line tells, together.
 BracketCodes PutInLogicalOrder(CLetterCont& letters, const CPage& page) {
   // On a page read in Hebrew or Arabic every line that holds such text is a right-to-left paragraph. A page read in
   // other languages whose text layer holds some is right to left line by line, where most of a line's letters are:
@@ -398,6 +398,9 @@ BracketCodes PutInLogicalOrder(CLetterCont& letters, const CPage& page) {
   if (page_codes == BracketCodes::kUndecided && logical_lines != shape_lines) {
     page_codes = logical_lines > shape_lines ? BracketCodes::kLogical : BracketCodes::kShapes;
   }
+  // Where no bracket of the page tells, the codes are taken for the characters meant, as browsers and office suites
+  // write them and as readers of PDF text take them: turned, a lone bracket would face the wrong way.
+  if (page_codes == BracketCodes::kUndecided) page_codes = BracketCodes::kLogical;
   for (const MirroredLine& line : mirrored_lines) {
     const BracketCodes codes = line.codes == BracketCodes::kUndecided ? page_codes : line.codes;
     if (codes == BracketCodes::kLogical) {

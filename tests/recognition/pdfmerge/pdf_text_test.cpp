@@ -2654,10 +2654,16 @@ TEST_F(PdfText, ABracketThatOnlyRecognitionSeesOpensInRightToLeftText) {
   PrintWithBrowser("drawn", true);
   ASSERT_EQ(JudgedWords("drawn.pdf"), (std::vector<std::string>{"שלום", "עולם)", "היום"}));
   const ScopedSetting<CBoolSetting> stored_order{sts_UseDisplayOrder, false};
-  const ScopedSetting<CBoolSetting> merged{sts_ImfPDFLoadNULL, false};
-  for (const LANGUAGES language : {LANG_HEB, LANG_ARA}) {
+  for (const LANGUAGES language : {LANG_HEB, LANG_ARA, LANG_ENG}) {
     SCOPED_TRACE("language " + std::to_string(language));
     ReadIn(language);
+    {
+      // Read from the text layer alone, the lone bracket is the one that the text layer states.
+      const ScopedSetting<CBoolSetting> alone{sts_ImfPDFLoadNULL, true};
+      EXPECT_EQ(Words(Recognise("drawn.pdf")), JudgedWords("drawn.pdf"));
+    }
+    if (language == LANG_ENG) continue;
+    const ScopedSetting<CBoolSetting> merged{sts_ImfPDFLoadNULL, false};
     EXPECT_EQ(Words(Recognise("drawn.pdf")), (std::vector<std::string>{"שלום", "(עולם)", "היום"}));
   }
 }
