@@ -586,9 +586,17 @@ bool run_code_matrix(PDFINFO* info, CVoteSync** sync, CVoteRes& pdf, MergeMode m
   context.SetCodePage(codePage);
   context.apply_substitutions();
   if (given) {
+    // The differences of the synchronisation follow the rewritten texts, whether or not its links were made anew:
+    // the word merge after the analysis takes them for what still differs.
+    const auto markDifferences = [&] {
+      (*sync)->ClrDiffer();
+      (*sync)->Differ();
+    };
     context.fix_font_attribs();
     context.replace_mark_runs();
+    markDifferences();
     context.replace_kashidas();
+    markDifferences();
   }
   return true;
 }

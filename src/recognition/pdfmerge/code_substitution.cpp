@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/settings/keys/recognition.h"
+#include "engine/engine_choice.h"
 #include "page/characters/page_scripts.h"
 #include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
@@ -133,6 +134,28 @@ bool RightToLeftTextOfAnUnreadScript(const CPage& page, const ccodp& e) {
   const bool unread = (script == kUniHebrew && !IsHebrewPage(page)) || (script == kUniArabic && !IsArabicPage(page));
   return unread && std::ranges::all_of(e.pdf.view(), [&](char16_t unit) { return script_of(unit) == script; }) &&
          std::ranges::none_of(e.rec.view(), [&](char16_t unit) { return script_of(unit) == script; });
+}
+
+// Whether the text layer states only Latin letters on a page read in Arabic but in neither Hebrew nor a language of
+// Latin letters, where its text is Hebrew, and the recogniser read no Latin letter: reading in Arabic alone it takes
+// the Latin words of a Hebrew text for the nearest shapes it knows, a "3" for an "a". (The Latin letters of an Arabic
+// text are left to the analysis: a font whose codes state Latin letters for Arabic glyphs is what it mends.)
+bool LatinOfAHebrewTextReadInArabic(const CPage& page, CVoteRes& pdf, const ccodp& e) {
+  const auto latin_letter = [](char16_t unit) {
+    const uint32_t kind = classifyUni(unit);
+    return (kind & kUniScriptMask) == kUniLatin && (kind & kUniLetter) != 0;
+  };
+  if (e.pdf.length == 0 || e.rec.length == 0 || !std::ranges::all_of(e.pdf.view(), latin_letter) ||
+      std::ranges::any_of(e.rec.view(), latin_letter)) {
+    return false;
+  }
+  const int* languages = page.GetEnabledLanguages();
+  if (!IsArabicPage(page) || IsHebrewPage(page) || !languages || IsLatinLanguageEnabled(languages)) return false;
+  const auto hebrew = [](char16_t unit) { return (classifyUni(unit) & kUniScriptMask) == kUniHebrew; };
+  for (int i = 0; i < pdf.GetCount(); ++i) {
+    if (std::ranges::any_of(pdf.GetObjText(i), hebrew)) return true;
+  }
+  return false;
 }
 
 // Whether the text layer states only letters or marks of a script that the character table places nowhere, such as
@@ -418,12 +441,12 @@ uint32_t codeconv::DecideCode(ff& font, const ccodp& e0, bool agrees, bool small
     if (!first) return keepWhenAgreeing(kNoDecision);
   }
   if (agrees) return kKeepPdfText;
-  // On a page read in neither Hebrew nor Arabic the recogniser knows no letter of those scripts, and on a page read in
-  // one of them none of the other; it reads the nearest shape of its own: such a reading says nothing against the text
-  // layer's letter.
+  // On a page read in neither Hebrew nor Arabic the recogniser knows no letter of those scripts, on a page read in one
+  // of them none of the other, and reading in Arabic alone no Latin letter; it reads the nearest shape of its own: such
+  // a reading says nothing against the text layer's letter.
   if (const CPage* page = Pdf().GetPage();
       page && ((!IsArabicPage(*page) && !IsHebrewPage(*page) && RightToLeftTextReadInAnotherScript(e0)) ||
-               RightToLeftTextOfAnUnreadScript(*page, e0))) {
+               RightToLeftTextOfAnUnreadScript(*page, e0) || LatinOfAHebrewTextReadInArabic(*page, Pdf(), e0))) {
     return kKeepPdfText;
   }
   if (LettersOfAnUnreadScriptReadAsOthers(e0) || MathSymbolsReadAsOthers(e0)) return kKeepPdfText;

@@ -370,7 +370,9 @@ RECERR mergePD(CLetterCont* merged, CPage* page, void* check, PDFINFO* pdfInfo, 
     CLetterCont sorted;
     CLetterCont* recognised = rec;
     if (!Failed(result) && right_to_left && !no_rec) {
-      sort_RTL_to_LTR(sorted, *rec);
+      // Recognition's brackets take the kind of codes that the text layer states, so that the merged lines hold one
+      // kind: a bracket that only recognition saw would otherwise come out turned on a file of logical codes.
+      sort_RTL_to_LTR(sorted, *rec, StatesBracketShapes(parsed, *page));
       recognised = &sorted;
       dumps.Write("rec_ltr", sorted);
     }

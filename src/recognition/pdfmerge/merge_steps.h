@@ -49,8 +49,13 @@ void RejectControlCharacters(CLetterCont& letters);
 
 // ---- Right-to-left order ----
 
-// dst becomes a copy of src whose lines run left to right; src's last letter ends a line afterwards.
+// dst becomes a copy of src whose lines run left to right; src's last letter ends a line afterwards. With `mirror`
+// (the default) the paired characters of right-to-left letters turn into their images, the codes of their shapes.
 void sort_RTL_to_LTR(CLetterCont& dst, CLetterCont& src);
+void sort_RTL_to_LTR(CLetterCont& dst, CLetterCont& src, bool mirror);
+// Whether the brackets of letters that run left to right, such as a text layer's, state the codes of their shapes,
+// the mirror images of the characters meant in right-to-left text.
+bool StatesBracketShapes(const CLetterCont& letters, const CPage& page);
 // Puts merged letters that run left to right back into logical order.
 void RestoreLogicalOrder(CLetterCont& letters, const CPage& page);
 // Reverses every run of neighbouring letters that share one box.

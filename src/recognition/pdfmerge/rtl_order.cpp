@@ -80,7 +80,9 @@ void ReverseSameBoxRuns(std::span<LETTER> letters) {
   }
 }
 
-void sort_RTL_to_LTR(CLetterCont& dst, CLetterCont& src) {
+void sort_RTL_to_LTR(CLetterCont& dst, CLetterCont& src) { sort_RTL_to_LTR(dst, src, true); }
+
+void sort_RTL_to_LTR(CLetterCont& dst, CLetterCont& src, bool mirror) {
   if (src.Empty()) {
     dst.CopyFrom(src);
     return;
@@ -114,7 +116,7 @@ void sort_RTL_to_LTR(CLetterCont& dst, CLetterCont& src) {
       segment[k].left = LetterCoordinate(Right(segment[k - 1]));
     }
     ReverseSameBoxRuns(segment);
-    MirrorRightToLeft(segment);
+    if (mirror) MirrorRightToLeft(segment);
     first = end;
   }
 }
@@ -154,27 +156,27 @@ void set_BiDi_RTL_in(std::span<LETTER> line, bool rtl_paragraph) {
   size_t i = 0;
   for (; i < line.size() && IsSpace(line[i]); ++i) SetRtl(line[i], rtl_paragraph);
   std::vector<size_t> mirrored;
+  // Neutral letters at the line's left end stand before any anchor: like those at its right end they read in the
+  // paragraph's direction unless the strong letter after them and the paragraph agree. Taken as their own anchor, a
+  // bracket alone there would keep whatever mark it came with and never read right to left.
   int anchor = -1;
+  const auto anchor_rtl = [&] {
+    return anchor >= 0 ? IsRightToLeft(line[static_cast<size_t>(anchor)]) : rtl_paragraph;
+  };
   size_t pending = i;  // the first neutral letter since the anchor
   for (; i < line.size(); ++i) {
     LETTER& letter = line[i];
     if (ismirror_uni(letter.code)) mirrored.push_back(i);
     const bool wide_space = IsSpace(letter) && letter.width > letter.textSize;
     if (wide_space) {
-      for (size_t k = pending; k < i; ++k)
-        SetRtl(line[k], anchor >= 0 && IsRightToLeft(line[static_cast<size_t>(anchor)]));
+      for (size_t k = pending; k < i; ++k) SetRtl(line[k], anchor_rtl());
       SetRtl(letter, rtl_paragraph);
       anchor = static_cast<int>(i);
       pending = i + 1;
       continue;
     }
-    if (IsNeutral(letter) && anchor >= 0) continue;
-    if (IsNeutral(letter)) {
-      anchor = static_cast<int>(i);
-      pending = i + 1;
-      continue;
-    }
-    const bool rtl = between(anchor >= 0 && IsRightToLeft(line[static_cast<size_t>(anchor)]), IsRightToLeft(letter));
+    if (IsNeutral(letter)) continue;
+    const bool rtl = between(anchor_rtl(), IsRightToLeft(letter));
     for (size_t k = pending; k < i; ++k) SetRtl(line[k], rtl);
     anchor = static_cast<int>(i);
     pending = i + 1;
@@ -308,7 +310,11 @@ void AppendRuns(std::span<LETTER> line, size_t last, bool rtl_paragraph, std::ve
 
 }  // namespace
 
-void RestoreLogicalOrder(CLetterCont& letters, const CPage& page) {
+namespace {
+
+// Puts the letters in logical order and returns what the brackets of their right-to-left lines tell of the codes, as
+// they stand on the lines and, where no line tells, together.
+BracketCodes PutInLogicalOrder(CLetterCont& letters, const CPage& page) {
   // On a page read in Hebrew or Arabic every line that holds such text is a right-to-left paragraph. A page read in
   // other languages whose text layer holds some is right to left line by line, where most of a line's letters are:
   // read as a right-to-left paragraph, an English line with one Hebrew word in it would come out with its words from
@@ -321,7 +327,8 @@ void RestoreLogicalOrder(CLetterCont& letters, const CPage& page) {
   // lines of the page that do.
   std::vector<MirroredLetter> mirrored;
   struct MirroredLine {
-    size_t first, end;  // of `mirrored`
+    size_t first, end;            // of `mirrored`
+    size_t line_start, line_end;  // of `out`
     BracketCodes codes;
   };
   std::vector<MirroredLine> mirrored_lines;
@@ -352,7 +359,7 @@ void RestoreLogicalOrder(CLetterCont& letters, const CPage& page) {
       const BracketCodes codes = BracketCodesOfLine(out, line_start, of_line);
       logical_lines += codes == BracketCodes::kLogical;
       shape_lines += codes == BracketCodes::kShapes;
-      mirrored_lines.push_back({mirrored_first, mirrored.size(), codes});
+      mirrored_lines.push_back({mirrored_first, mirrored.size(), line_start, out.size(), codes});
     }
     for (size_t k = last; k < line.size(); ++k) {
       LETTER space = line[k];
@@ -374,7 +381,26 @@ void RestoreLogicalOrder(CLetterCont& letters, const CPage& page) {
     }
     first = end;
   }
-  const BracketCodes page_codes = logical_lines > shape_lines ? BracketCodes::kLogical : BracketCodes::kShapes;
+  // Lines whose brackets do not tell alone may tell together, as a bracket opened at the end of one line and closed on
+  // the next; where they do not, they follow the lines that tell.
+  std::vector<LETTER> undecided_text;
+  std::vector<MirroredLetter> undecided_mirrored;
+  for (const MirroredLine& line : mirrored_lines) {
+    if (line.codes != BracketCodes::kUndecided) continue;
+    const size_t shift = undecided_text.size();
+    undecided_text.insert(undecided_text.end(), out.begin() + static_cast<ptrdiff_t>(line.line_start),
+                          out.begin() + static_cast<ptrdiff_t>(line.line_end));
+    for (size_t k = line.first; k < line.end; ++k) {
+      undecided_mirrored.push_back({mirrored[k].at - line.line_start + shift, mirrored[k].stored});
+    }
+  }
+  BracketCodes page_codes = BracketCodesOfLine(undecided_text, 0, undecided_mirrored);
+  if (page_codes == BracketCodes::kUndecided && logical_lines != shape_lines) {
+    page_codes = logical_lines > shape_lines ? BracketCodes::kLogical : BracketCodes::kShapes;
+  }
+  // Where no bracket of the page tells, the codes are taken for the characters meant, as browsers and office suites
+  // write them and as readers of PDF text take them: turned, a lone bracket would face the wrong way.
+  if (page_codes == BracketCodes::kUndecided) page_codes = BracketCodes::kLogical;
   for (const MirroredLine& line : mirrored_lines) {
     const BracketCodes codes = line.codes == BracketCodes::kUndecided ? page_codes : line.codes;
     if (codes == BracketCodes::kLogical) {
@@ -382,6 +408,17 @@ void RestoreLogicalOrder(CLetterCont& letters, const CPage& page) {
     }
   }
   letters.Attach(std::move(out));
+  return page_codes;
+}
+
+}  // namespace
+
+void RestoreLogicalOrder(CLetterCont& letters, const CPage& page) { (void)PutInLogicalOrder(letters, page); }
+
+bool StatesBracketShapes(const CLetterCont& letters, const CPage& page) {
+  CLetterCont copy;
+  copy.CopyFrom(letters);
+  return PutInLogicalOrder(copy, page) != BracketCodes::kLogical;
 }
 
 }  // namespace velmora

@@ -77,6 +77,9 @@ void codeconv::BlankFontName(const ff& font) {
 
 bool codeconv::ConvertSymbolFont(ff& font, bool wingdings) {
   FontCodeTable& pairs = font.Table(kPairTable);
+  // Recognition reads the Greek of a symbol font as Greek, so Latin readings show a text font under a symbol font's
+  // name. Pictograms it reads as any letter at all, a list's bullets as one letter each time: Latin readings of them
+  // say nothing of the font.
   if (!wingdings) {
     int rare = 0;
     for (const char16_t probe : kProbeLetters) {

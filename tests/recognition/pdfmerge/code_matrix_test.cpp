@@ -146,6 +146,33 @@ TEST_F(CodeMatrix, PermutedToUnicodeMapIsCorrectedFromRecognition) {
   EXPECT_GE(right, 0.95);
 }
 
+// The word merge after the analysis takes the synchronisation's differences for what still differs: letters whose
+// codes took recognition's reading no longer differ from it.
+TEST_F(CodeMatrix, RewrittenLettersNoLongerDifferFromTheirReading) {
+  const auto page = MakePage(Permuted);
+  CVoteRes pdf;
+  CVoteRes recognised;
+  pdf.readLetters(page->pdf);
+  pdf.SetPage(&page->image);
+  recognised.readLetters(page->recognised);
+  auto owned = std::make_unique<CVoteSync>();
+  owned->Syncronize(&pdf, &recognised);
+  owned->Differ();
+  CVoteSync* sync = owned.release();
+  ASSERT_TRUE(run_code_matrix(nullptr, &sync, pdf, MergeModeOf(false, 301, kPdfAlwaysRecognize)));
+  owned.reset(sync);
+  int alike = 0;
+  int stillDiffering = 0;
+  for (int i = 0; i < pdf.GetCount(); ++i) {
+    const auto partners = sync->GetLinksA()->Partners(i);
+    if (partners.size() != 1 || pdf.GetObjText(i) != recognised.GetObjText(partners.front())) continue;
+    ++alike;
+    stillDiffering += (sync->GetLinksA()->Flags(i) & DIFF_TEXT) != 0;
+  }
+  EXPECT_GT(alike, static_cast<int>(page->truth.size()) / 2);
+  EXPECT_EQ(stillDiffering, 0);
+}
+
 TEST_F(CodeMatrix, IntactTextLayerStaysAndOutweighsRecognitionErrors) {
   const auto page = MakePage(Intact);
   std::u16string text;

@@ -353,6 +353,58 @@ TEST(MergeRightToLeft, BracketsOpenBeforeTheyCloseWhicheverCodesTheTextLayerStat
   }
 }
 
+// A text layer's line whose opening bracket only recognition saw, beside a line whose brackets tell the kind of codes
+// that the text layer states. Recognition's letters, marked right to left, are sorted left to right with their brackets
+// of that kind; the merged line, the text layer's letters and recognition's bracket, reads as recognition read it.
+TEST(MergeRightToLeft, ABracketThatOnlyRecognitionSawOpensWhicheverCodesTheTextLayerStates) {
+  StartedLibrary library;
+  CPage page;
+  struct Case {
+    std::u16string_view telling;  // a line of the text layer from left to right
+    std::u16string_view closing;  // the text layer's line without its opening bracket, from left to right
+  };
+  const Case cases[] = {
+      {u"\u05D3 (\u05D1\u05D0) \u05D2", u"(\u05D1\u05D0"},  // shapes
+      {u"\u05D3 )\u05D1\u05D0( \u05D2", u")\u05D1\u05D0"},  // characters meant
+  };
+  const std::u16string_view read = u"(\u05D0\u05D1)";  // in reading order
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.telling));
+    const auto line_of = [](std::u16string_view shown, CLetterCont& letters) {
+      int left = 20;
+      for (const char16_t code : shown) {
+        LETTER letter = At(code, left);
+        if (IsRightToLeftCharacter(code)) SetLayout(letter, POS_RTL);
+        letters.AddLetter(letter);
+        left += 12;
+      }
+      SetLayout(letters.Last(), POS_LINE_END);
+    };
+    CLetterCont text_layer;
+    line_of(c.telling, text_layer);
+    line_of(c.closing, text_layer);
+    CLetterCont recognised;
+    int right = 20 + 12 * static_cast<int>(read.size());
+    for (const char16_t code : read) {
+      right -= 12;
+      LETTER letter = At(code, right);
+      SetLayout(letter, POS_RTL);
+      recognised.AddLetter(letter);
+    }
+    CLetterCont sorted;
+    sort_RTL_to_LTR(sorted, recognised, StatesBracketShapes(text_layer, page));
+    CLetterCont merged;
+    merged.CopyFrom(text_layer);
+    ClearLayout(merged.Last(), POS_LINE_END);
+    LETTER opening = sorted.Last();
+    SetLayout(opening, POS_LINE_END);
+    merged.AddLetter(opening);
+    RestoreLogicalOrder(merged, page);
+    const std::u16string codes = Codes(merged);
+    EXPECT_EQ(std::u16string_view(codes).substr(codes.size() - read.size()), read);
+  }
+}
+
 }  // namespace
 }  // namespace velmora::test
 

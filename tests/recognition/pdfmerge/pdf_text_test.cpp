@@ -165,6 +165,15 @@ class PdfText : public testing::Test {
           document + " >/dev/null");
   }
 
+  // The words that pdftotext reads in a PDF of the folder, without the marks it puts around right-to-left text.
+  std::vector<std::string> JudgedWords(const std::string& pdf) const {
+    std::string text = Shell("pdftotext " + pdf + " -");
+    for (const std::string_view mark : {"\u202B", "\u202C"}) {
+      for (size_t at; (at = text.find(mark)) != std::string::npos;) text.erase(at, mark.size());
+    }
+    return Words(text);
+  }
+
   // The page read from its text layer alone, and read from its pixels too, comes out as the given words.
   void ExpectWordsOnBothRoads(const std::string& pdf, const std::vector<std::string>& expected) {
     for (const bool without_pixels : {true, false}) {
@@ -2567,23 +2576,21 @@ constexpr std::string_view kMaqafLinesInTheBrowser = R"(<!DOCTYPE html><html><he
 </body></html>
 )";
 
-// The words without their Latin letters.
-std::vector<std::string> HebrewOf(std::vector<std::string> words) {
-  for (std::string& word : words)
-    std::erase_if(word, [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
-  return words;
-}
-
-// Where the office suite's Hebrew and Latin runs touch, the word stays whole, as it does in the browser's file of the
-// same lines: read from the text layer alone in Hebrew, Arabic or English, and merged with recognition in Hebrew or
-// English. Merged with recognition in Arabic, which knows no Hebrew letter, the Hebrew letters and the maqaf keep the
-// text layer's codes.
+// Where the office suite's Hebrew and Latin runs touch, in one font or with a font of its own for the Latin words, the
+// word stays whole, as it does in the browser's file of the same lines: read from the text layer alone and merged with
+// recognition, in Hebrew, Arabic or English. Recognition in Arabic knows no Hebrew letter and reads Latin ones poorly:
+// the Hebrew and the Latin words keep the text layer's letters.
 TEST_F(PdfText, AMaqafJoinsALatinWordToAHebrewOne) {
   folder_.Write("office.fodt", OfficeDocument(R"(<style:style style:name="P1" style:family="paragraph">
 <style:paragraph-properties style:writing-mode="rl-tb" fo:text-align="end"/><style:text-properties fo:font-size="20pt"
  fo:font-family="'Frank Ruehl CLM'" style:font-family-complex="'Frank Ruehl CLM'"/></style:style>)",
                                               kMaqafLines));
   ConvertWithOffice("office.fodt");
+  folder_.Write("latin.fodt", OfficeDocument(R"(<style:style style:name="P1" style:family="paragraph">
+<style:paragraph-properties style:writing-mode="rl-tb" fo:text-align="end"/><style:text-properties fo:font-size="20pt"
+ fo:font-family="'Liberation Serif'" style:font-family-complex="'Frank Ruehl CLM'"/></style:style>)",
+                                             kMaqafLines));
+  ConvertWithOffice("latin.fodt");
   folder_.Write("browser.html", kMaqafLinesInTheBrowser);
   PrintWithBrowser("browser", true);
   constexpr std::string_view kText = "נסענו ב־Tel אביב היום הגענו מ־Haifa לעיר";
@@ -2598,25 +2605,66 @@ TEST_F(PdfText, AMaqafJoinsALatinWordToAHebrewOne) {
     return text;
   };
   const std::string all_letters = letters(std::string(kText));
-  for (const char* pdf : {"office.pdf", "browser.pdf"}) {
+  for (const char* pdf : {"office.pdf", "latin.pdf", "browser.pdf"}) {
     ASSERT_EQ(letters(Shell("pdftotext " + std::string(pdf) + " -")), all_letters) << pdf;
   }
   const ScopedSetting<CBoolSetting> stored_order{sts_UseDisplayOrder, false};
   for (const LANGUAGES language : {LANG_HEB, LANG_ARA, LANG_ENG}) {
     ReadIn(language);
-    for (const char* pdf : {"office.pdf", "browser.pdf"}) {
+    for (const char* pdf : {"office.pdf", "latin.pdf", "browser.pdf"}) {
       for (const bool without_pixels : {true, false}) {
         SCOPED_TRACE(std::string(pdf) + (without_pixels ? ", text layer alone" : ", merged") + ", language " +
                      std::to_string(language));
         const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
-        const std::vector<std::string> ours = Words(Recognise(pdf));
-        if (without_pixels || language != LANG_ARA) {
-          EXPECT_EQ(ours, expected);
-        } else {
-          EXPECT_EQ(HebrewOf(ours), HebrewOf(expected));
-        }
+        EXPECT_EQ(Words(Recognise(pdf)), expected);
       }
     }
+  }
+}
+
+// A Hebrew line that ends in a bracket opened there and closed on the next line: the bracket alone at the line's left
+// end reads right to left with the line, read from the text layer alone and merged with recognition.
+TEST_F(PdfText, ABracketAloneAtALinesLeftEndReadsRightToLeft) {
+  constexpr std::string_view kHtml = R"(<!DOCTYPE html><html><head><meta charset="utf-8"></head><body>
+<p dir="rtl" style="font-family:'Nachlieli CLM';font-size:20pt">הם אמרו לנו (<br>שלום לכם) ונסעו</p>
+</body></html>
+)";
+  folder_.Write("lone.html", kHtml);
+  PrintWithBrowser("lone", true);
+  const std::vector<std::string> expected = JudgedWords("lone.pdf");
+  ASSERT_THAT(expected, testing::Contains("("));
+  const ScopedSetting<CBoolSetting> stored_order{sts_UseDisplayOrder, false};
+  for (const LANGUAGES language : {LANG_HEB, LANG_ARA, LANG_ENG}) {
+    SCOPED_TRACE("language " + std::to_string(language));
+    ReadIn(language);
+    ExpectWordsOnBothRoads("lone.pdf", expected);
+  }
+}
+
+// A Hebrew line whose opening bracket is drawn as a path, so that only recognition sees it, written by the browser,
+// which states the logical code of each bracket at its glyph's place: merged with recognition in Hebrew or Arabic, the
+// drawn bracket opens as the text layer's one closes.
+TEST_F(PdfText, ABracketThatOnlyRecognitionSeesOpensInRightToLeftText) {
+  constexpr std::string_view kHtml = R"(<!DOCTYPE html><html><head><meta charset="utf-8"></head><body>
+<p dir="rtl" style="font-family:'Nachlieli CLM';font-size:20pt">שלום <svg width="10" height="30" viewBox="0 0 10 30"
+ style="vertical-align:-6px"><path d="M2 2 Q10 15 2 28" stroke="black" stroke-width="2" fill="none"/></svg>עולם) היום</p>
+</body></html>
+)";
+  folder_.Write("drawn.html", kHtml);
+  PrintWithBrowser("drawn", true);
+  ASSERT_EQ(JudgedWords("drawn.pdf"), (std::vector<std::string>{"שלום", "עולם)", "היום"}));
+  const ScopedSetting<CBoolSetting> stored_order{sts_UseDisplayOrder, false};
+  for (const LANGUAGES language : {LANG_HEB, LANG_ARA, LANG_ENG}) {
+    SCOPED_TRACE("language " + std::to_string(language));
+    ReadIn(language);
+    {
+      // Read from the text layer alone, the lone bracket is the one that the text layer states.
+      const ScopedSetting<CBoolSetting> alone{sts_ImfPDFLoadNULL, true};
+      EXPECT_EQ(Words(Recognise("drawn.pdf")), JudgedWords("drawn.pdf"));
+    }
+    if (language == LANG_ENG) continue;
+    const ScopedSetting<CBoolSetting> merged{sts_ImfPDFLoadNULL, false};
+    EXPECT_EQ(Words(Recognise("drawn.pdf")), (std::vector<std::string>{"שלום", "(עולם)", "היום"}));
   }
 }
 
