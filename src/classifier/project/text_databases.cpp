@@ -49,7 +49,8 @@ void AddHeldLanguages(const Database& database, std::set<LANGUAGES>& languages) 
   for (const auto& [language, data] : database.AllData()) languages.insert(language);
 }
 
-// The built-in data of the language, or none.
+// The built-in data of the language, or none: a language without built-in data goes back to having none, since
+// leaving the host's data in place would answer a reset that did nothing.
 template <class Database>
 void ResetToDefault(Database& database, LANGUAGES language) {
   if (!database.ResetLanguage(language)) database.SetData(language, {});
