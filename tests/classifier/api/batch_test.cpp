@@ -22,8 +22,12 @@
 #include "tests/support/temp_folder.h"
 
 // Memory that runs out: while a test counts the requests of its thread down, the one that finds the count at 0 is
-// refused.
+// refused. The address sanitizer keeps the allocation functions to itself, so its builds count nothing.
 thread_local long grantedRequests = -1;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCountsRequests = false;
+#else
+constexpr bool kCountsRequests = true;
 
 void* operator new(size_t size) {
   if (grantedRequests >= 0 && grantedRequests-- == 0) throw std::bad_alloc();
@@ -32,6 +36,7 @@ void* operator new(size_t size) {
 }
 void operator delete(void* block) noexcept { std::free(block); }
 void operator delete(void* block, size_t /*size*/) noexcept { std::free(block); }
+#endif
 
 namespace velmora {
 namespace {
@@ -188,6 +193,7 @@ TEST_F(Batch, TheShortAnswerNamesTheBestClassAndItsConfidence) {
 }
 
 TEST_F(Batch, TheShortAnswerTurnsMemoryThatRunsOutIntoItsCode) {
+  if (!kCountsRequests) GTEST_SKIP() << "no count of requests in this build";
   DrawLibrary();
   ASSERT_EQ(AnalyseDCLibraryU8(library.Path().c_str()), 0);
   const test::TempFolder held;
