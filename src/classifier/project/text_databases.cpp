@@ -50,10 +50,10 @@ void AddHeldLanguages(const Database& database, std::set<LANGUAGES>& languages) 
 }
 
 // The built-in data of the language, or none: a language without built-in data goes back to having none, since
-// leaving the host's data in place would answer a reset that did nothing.
+// leaving the host's data in place would answer a reset that did nothing. A value without a file code holds nothing.
 template <class Database>
 void ResetToDefault(Database& database, LANGUAGES language) {
-  if (!database.ResetLanguage(language)) database.SetData(language, {});
+  if (!database.ResetLanguage(language) && HasFileCode(language)) database.SetData(language, {});
 }
 
 // Marks a document feature to be extracted again and its file rewritten.

@@ -2,6 +2,7 @@
 #include <velmora/recognition.h>
 #include <velmora/settings.h>
 
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -195,9 +196,11 @@ TEST_F(ProjectLanguages, DataOfLanguagesThatNoClassRecognisesAreSavedWithTheProj
   for (const LANGUAGES nameless : {LANG_UD, static_cast<LANGUAGES>(LANG_SIZE + 3)}) {
     EXPECT_EQ(project->SetStopWordsFromXml(nameless, stopWords), DC_DATABASE_ERR) << nameless;
     EXPECT_EQ(project->SetMetaWordsFromXml(nameless, metaWords), DC_DATABASE_ERR) << nameless;
+    EXPECT_EQ(project->ClearStopWords(nameless), REC_OK) << nameless;
     EXPECT_EQ(project->GetTextProcessor()->StopWords().GetDataPtr(nameless), nullptr) << nameless;
   }
   ASSERT_EQ(project->Save(), REC_OK);
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("stopwords_.lst")));
   project = std::make_unique<DCProject>();
   ASSERT_EQ(project->Open(path), REC_OK);
 
