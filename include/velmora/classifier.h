@@ -208,7 +208,8 @@ RECERR kRecGetDCClassInfoU8(HPAGE hPage, int ClassIndex, char** pClassName, int*
 RECERR kRecGetDCClassInfoA(HPAGE hPage, int ClassIndex, char** pClassName, int* pConfidence);
 RECERR kRecGetDCClassInfoW(HPAGE hPage, int ClassIndex, WCHAR** pClassName, int* pConfidence);
 
-/* ---- Text databases as UTF-16 XML; DC_DATABASE_ERR for text that is no database ---- */
+/* ---- Text databases as UTF-16 XML; DC_DATABASE_ERR for text that is no database, or for a value that names no
+   language ---- */
 
 RECERR kRecGetDCDefaultMetaWords(LANGUAGES lang, WCHAR** ppMetaWords);
 RECERR kRecGetDCMetaWords(HDCPROJECT hDCProject, LANGUAGES lang, WCHAR** ppMetaWords);

@@ -10,6 +10,7 @@
 #include "image/worker_pool.h"
 #include "support/file.h"
 #include "support/format.h"
+#include "support/scope_exit.h"
 #include "support/thread_state.h"
 
 using namespace velmora;
@@ -96,37 +97,38 @@ RECERR ClassifyFilesU8(HDCPROJECT hDCProject, CLASSIFY_FILE_ITEM* pItems, int co
 }
 
 RECERR ClassifyPageTW(const WCHAR* pFolder, const WCHAR* pFileName, WCHAR* pResult, int capacity) {
-  if (pResult != nullptr && capacity > 0) pResult[0] = 0;
-  if (pFolder == nullptr || pFileName == nullptr) return SetError(API_PARAMETER_ERR);
-  HDCPROJECT handle = nullptr;
-  RETURN_IF_FAILED(kRecOpenDCProjectU8(kJobCollection, ProjectFileOf(ToUtf8(pFolder)).c_str(), &handle));
-  DCProject& project = *DCProject::CheckDCHandle(handle);
-  HDCCLASS best = nullptr;
-  unsigned confidence = 0;
-  CLASSIFY_INFO* info = nullptr;
-  int entries = 0;
-  INTBOOL accepted = 0;
-  EnterPageFileMode(project);
-  const RECERR result = project.ClassifyFile(kJobCollection, ApiKind(), ToUtf8(pFileName), 0, 1, &best, &confidence,
-                                             &info, &entries, &accepted);
-  if (Failed(result)) {
-    if (info != nullptr) kRecFree(info);
-    (void)kRecCloseDCProject(handle);
-    return result;
-  }
-  for (int i = 0; info != nullptr && best != nullptr && i < entries; ++i) {
-    if (info[i].hClass != best) continue;
-    WCHAR* name = nullptr;
-    if (!Failed(kRecGetDCClassNameW(best, &name)) && name != nullptr) {
-      const std::u16string text = ToUtf16(Format("%ls:%d;", name, static_cast<int>(info[i].confidence)));
-      if (pResult != nullptr) CopyText(pResult, capacity, text);
-      kRecFree(name);
+  return ApiCall("pFolder=%S, pFileName=%S", pFolder, pFileName).Run([&]() -> RECERR {
+    if (pResult != nullptr && capacity > 0) pResult[0] = 0;
+    RequireOut(pFolder);
+    RequireOut(pFileName);
+    HDCPROJECT handle = nullptr;
+    RETURN_IF_FAILED(kRecOpenDCProjectU8(kJobCollection, ProjectFileOf(ToUtf8(pFolder)).c_str(), &handle));
+    // Closed on every way out, also when the classification throws.
+    CLASSIFY_INFO* info = nullptr;
+    const ScopeExit close([&] {
+      if (info != nullptr) kRecFree(info);
+      (void)kRecCloseDCProject(handle);
+    });
+    DCProject& project = *DCProject::CheckDCHandle(handle);
+    HDCCLASS best = nullptr;
+    unsigned confidence = 0;
+    int entries = 0;
+    INTBOOL accepted = 0;
+    EnterPageFileMode(project);
+    RETURN_IF_FAILED(project.ClassifyFile(kJobCollection, ApiKind(), ToUtf8(pFileName), 0, 1, &best, &confidence, &info,
+                                          &entries, &accepted));
+    for (int i = 0; info != nullptr && best != nullptr && i < entries; ++i) {
+      if (info[i].hClass != best) continue;
+      WCHAR* name = nullptr;
+      if (!Failed(kRecGetDCClassNameW(best, &name)) && name != nullptr) {
+        const std::u16string text = ToUtf16(Format("%ls:%d;", name, static_cast<int>(info[i].confidence)));
+        if (pResult != nullptr) CopyText(pResult, capacity, text);
+        kRecFree(name);
+      }
+      break;
     }
-    break;
-  }
-  if (info != nullptr) kRecFree(info);
-  (void)kRecCloseDCProject(handle);
-  return REC_OK;
+    return REC_OK;
+  });
 }
 
 }  // extern "C"

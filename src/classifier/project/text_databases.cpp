@@ -3,6 +3,7 @@
 #include <velmora/recognition.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "classifier/project/document_cache.h"
@@ -24,19 +25,35 @@ RECERR DataToXml(Database& database, LANGUAGES language, std::u16string& xml) {
   return REC_OK;
 }
 
+// A language's data are kept in a file named by the language's code, and the project finds the language again by
+// that code when it opens. Data of a value that has no such code could never be read back: they are refused rather
+// than held until the project closes.
+bool HasFileCode(LANGUAGES language) {
+  char code[4] = {};
+  if (!GetLanguageIsoCode(language, code) || std::strlen(code) != sizeof(code) - 1) return false;
+  LANGUAGES found = LANG_NO;
+  return FindLanguage(code, &found) && found == language;
+}
+
 template <class Database>
 bool XmlToDatabase(Database& database, LANGUAGES language, const std::u16string& xml) {
   typename std::remove_reference_t<decltype(*database.GetData(language))> data{};
-  if (!database.ConvertXmlToData(xml, data)) return false;
+  if (!HasFileCode(language) || !database.ConvertXmlToData(xml, data)) return false;
   database.SetData(language, data);
   return true;
 }
 
-// The built-in data of the language, or none: a language without built-in data is emptied, since the clear calls
-// must also clear what never has any, such as a class's key phrases.
+// The languages for which the database holds data.
+template <class Database>
+void AddHeldLanguages(const Database& database, std::set<LANGUAGES>& languages) {
+  for (const auto& [language, data] : database.AllData()) languages.insert(language);
+}
+
+// The built-in data of the language, or none: a language without built-in data goes back to having none, since
+// leaving the host's data in place would answer a reset that did nothing. A value without a file code holds nothing.
 template <class Database>
 void ResetToDefaultOrEmpty(Database& database, LANGUAGES language) {
-  if (!database.ResetToDefault(language)) database.SetData(language, {});
+  if (!database.ResetToDefault(language) && HasFileCode(language)) database.SetData(language, {});
 }
 
 // Marks a document feature to be extracted again and its file rewritten.
@@ -74,20 +91,13 @@ RECERR DCProject::ArchiveProjectFile(const std::string& path) {
   return storage_->AddFileToArchive(path);
 }
 
+// Every changed language is written, also one that neither the project nor a class recognises now: the host set its
+// data, and they would be gone once the project is closed.
 RECERR DCProject::SaveTextDatabases() {
   if (!textProcessor_) return REC_OK;
-  std::set<LANGUAGES> languages;
-  GetAllClassLanguages(languages);
-  for (const LANGUAGES language : languages) {
-    if (textProcessor_->StopWords().IsModified(language) && !textProcessor_->StopWords().Save(language)) {
-      return SetError(FILE_WRITE_ERR, path_);
-    }
-    if (textProcessor_->MetaWords().IsModified(language) && !textProcessor_->MetaWords().Save(language)) {
-      return SetError(FILE_WRITE_ERR, path_);
-    }
-    if (textProcessor_->Ngrams().IsModified(language) && !textProcessor_->Ngrams().Save(language)) {
-      return SetError(FILE_WRITE_ERR, path_);
-    }
+  if (!textProcessor_->StopWords().SaveChanged() || !textProcessor_->MetaWords().SaveChanged() ||
+      !textProcessor_->Ngrams().SaveChanged()) {
+    return SetError(FILE_WRITE_ERR, path_);
   }
   return REC_OK;
 }
@@ -96,6 +106,13 @@ RECERR DCProject::ArchiveTextDatabases() {
   if (!textProcessor_) return REC_OK;
   std::set<LANGUAGES> languages;
   GetAllClassLanguages(languages);
+  // The files of the languages that no class recognises go into the export as they went into the saved project.
+  AddHeldLanguages(textProcessor_->StopWords(), languages);
+  AddHeldLanguages(textProcessor_->MetaWords(), languages);
+  AddHeldLanguages(textProcessor_->Ngrams(), languages);
+  for (const DCClass* visible : visible_) {
+    if (visible->GetClassNgrams() != nullptr) AddHeldLanguages(*visible->GetClassNgrams(), languages);
+  }
   // A language without a file of its own uses the built-in data, which the opened export has as well; one whose file
   // could not be read has no data and takes no file along.
   for (const LANGUAGES language : languages) {
@@ -109,13 +126,9 @@ RECERR DCProject::ArchiveTextDatabases() {
   return REC_OK;
 }
 
+// As the project's databases: every changed language, recognised by the class or not.
 RECERR DCClass::SaveClassDatabase() {
-  if (!classNgrams_) return REC_OK;
-  for (const LANGUAGES language : languages_) {
-    if (classNgrams_->IsModified(language) && !classNgrams_->Save(language)) {
-      return SetError(FILE_WRITE_ERR, GetPath());
-    }
-  }
+  if (classNgrams_ && !classNgrams_->SaveChanged()) return SetError(FILE_WRITE_ERR, GetPath());
   return REC_OK;
 }
 

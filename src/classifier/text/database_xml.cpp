@@ -72,8 +72,12 @@ bool ReadDatabaseXml(std::u16string_view xml, XML_READER::Table names, int recor
 }
 
 std::u16string AttributeText(const XML_READER::TOKEN& attribute) {
+  // The lists that hosts hand over may name characters by their HTML entities ("&euro;"), which XML alone does not
+  // know.
+  XML_READER::TOKEN withHtmlEntities = attribute;
+  withHtmlEntities.markup = XML_READER::MKL::kHtml;
   std::string buffer;
-  const std::optional<std::string_view> value = attribute.get_value_u8str_poi(buffer);
+  const std::optional<std::string_view> value = withHtmlEntities.get_value_u8str_poi(buffer);
   return value ? ToUtf16(*value) : std::u16string();
 }
 

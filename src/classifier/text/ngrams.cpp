@@ -135,7 +135,8 @@ void ClassNgrams::BuildGroups() {
   });
 
   groups.emplace_back();
-  // No mandatory group is open yet; -2 is no groupId that a phrase can carry by accident of the defaults.
+  // No mandatory group is open yet. The first mandatory phrase opens one whatever its groupId, -2 included: in group 0
+  // it would count as a plain phrase.
   int32_t current_group = -2;
   for (ClassNgram* ngram : order) {
     if (ngram->weight != kMandatoryPhrase) {

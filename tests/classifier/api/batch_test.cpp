@@ -5,7 +5,10 @@
 #include <velmora/image_files.h>
 #include <velmora/library.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,23 @@
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
 #include "tests/support/temp_folder.h"
+
+// Memory that runs out: while a test counts the requests of its thread down, the one that finds the count at 0 is
+// refused. The address sanitizer keeps the allocation functions to itself, so its builds count nothing.
+thread_local long grantedRequests = -1;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCountsRequests = false;
+#else
+constexpr bool kCountsRequests = true;
+
+void* operator new(size_t size) {
+  if (grantedRequests >= 0 && grantedRequests-- == 0) throw std::bad_alloc();
+  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+  throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, size_t /*size*/) noexcept { std::free(block); }
+#endif
 
 namespace velmora {
 namespace {
@@ -170,6 +190,29 @@ TEST_F(Batch, TheShortAnswerNamesTheBestClassAndItsConfidence) {
   EXPECT_EQ(std::u16string(small).size(), 3u);
   EXPECT_TRUE(Failed(ClassifyPageTW(ToUtf16(held.Path("none")).c_str(), u"x.tif", answer, 64)));
   EXPECT_EQ(answer[0], 0);
+}
+
+TEST_F(Batch, TheShortAnswerTurnsMemoryThatRunsOutIntoItsCode) {
+  if (!kCountsRequests) GTEST_SKIP() << "no count of requests in this build";
+  DrawLibrary();
+  ASSERT_EQ(AnalyseDCLibraryU8(library.Path().c_str()), 0);
+  const test::TempFolder held;
+  const std::u16string folder = ToUtf16(library.Path());
+  const std::u16string file = ToUtf16(DrawHeldOut(held)[2].first);
+  // The first requests of the call, where it makes the names of the project and the page.
+  for (long granted = 0; granted < 40; ++granted) {
+    WCHAR answer[64] = {u'x'};
+    RECERR result = REC_OK;
+    grantedRequests = granted;
+    EXPECT_NO_THROW(result = ClassifyPageTW(folder.c_str(), file.c_str(), answer, 64)) << granted;
+    grantedRequests = -1;
+    if (Failed(result)) {
+      EXPECT_EQ(answer[0], 0) << granted;
+    }
+  }
+  WCHAR answer[64] = {u'x'};
+  EXPECT_EQ(ClassifyPageTW(folder.c_str(), file.c_str(), answer, 64), REC_OK);
+  EXPECT_TRUE(ToUtf8(answer).starts_with("Invoice:"));
 }
 
 }  // namespace

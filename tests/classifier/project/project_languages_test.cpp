@@ -2,6 +2,7 @@
 #include <velmora/recognition.h>
 #include <velmora/settings.h>
 
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -180,6 +181,53 @@ TEST_F(ProjectLanguages, TheProjectsNgramsAreTheSortedUnionOfTheClassesKeyPhrase
   EXPECT_EQ((*ngrams)[0].value, u"ds");
   EXPECT_EQ((*ngrams)[1].value, u"ys");
   EXPECT_TRUE(WordsOutdated());
+}
+
+TEST_F(ProjectLanguages, DataOfLanguagesThatNoClassRecognisesAreSavedWithTheProject) {
+  const std::u16string stopWords =
+      u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<StopWords>\n<StopWord value=\"oder\"/>\n</StopWords>\n";
+  const std::u16string metaWords =
+      u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<MetaWords>\n"
+      u"<MetaWord pattern=\"rechnung\" value=\"bill\"/>\n</MetaWords>\n";
+  const std::u16string keyPhrases =
+      u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<ClassNgrams>\n"
+      u"<ClassNgram words=\"mit freundlichen \" value=\"mf\" weight=\"2\"/>\n"
+      u"</ClassNgrams>\n";
+  const test::TempFolder folder;
+  const std::string path = folder.Path("plain.dcproj");
+  auto project = std::make_unique<DCProject>();
+  ASSERT_EQ(project->Create(path), REC_OK);
+  project->SetLanguages();
+  DCClass* letters = nullptr;
+  ASSERT_EQ(project->CreateClass(u"Letters", &letters), REC_OK);
+  // German has built-in stop and meta words, Italian none; the project and its class recognise English alone.
+  ASSERT_EQ(project->SetStopWordsFromXml(LANG_GER, stopWords), REC_OK);
+  ASSERT_EQ(project->SetStopWordsFromXml(LANG_ITA, stopWords), REC_OK);
+  ASSERT_EQ(project->SetMetaWordsFromXml(LANG_GER, metaWords), REC_OK);
+  ASSERT_EQ(project->SetClassNGramsFromXml(LANG_GER, letters, keyPhrases), REC_OK);
+  // A value that names no language has no file to keep its data in.
+  for (const LANGUAGES nameless : {LANG_UD, static_cast<LANGUAGES>(LANG_SIZE + 3)}) {
+    EXPECT_EQ(project->SetStopWordsFromXml(nameless, stopWords), DC_DATABASE_ERR) << nameless;
+    EXPECT_EQ(project->SetMetaWordsFromXml(nameless, metaWords), DC_DATABASE_ERR) << nameless;
+    EXPECT_EQ(project->ClearStopWords(nameless), REC_OK) << nameless;
+    EXPECT_EQ(project->GetTextProcessor()->StopWords().GetDataPtr(nameless), nullptr) << nameless;
+  }
+  ASSERT_EQ(project->Save(), REC_OK);
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("stopwords_.lst")));
+  project = std::make_unique<DCProject>();
+  ASSERT_EQ(project->Open(path), REC_OK);
+
+  std::u16string held;
+  for (const LANGUAGES language : {LANG_GER, LANG_ITA}) {
+    ASSERT_EQ(project->GetStopWordsToXml(language, held), REC_OK);
+    EXPECT_EQ(held, stopWords) << language;
+  }
+  ASSERT_EQ(project->GetMetaWordsToXml(LANG_GER, held), REC_OK);
+  EXPECT_EQ(held, metaWords);
+  const DCClass* reopened = project->GetClass(u"Letters");
+  ASSERT_NE(reopened, nullptr);
+  ASSERT_EQ(project->GetClassNGramsToXml(LANG_GER, reopened, held), REC_OK);
+  EXPECT_NE(held.find(u"value=\"mf\""), std::u16string::npos) << ToUtf8(held);
 }
 
 }  // namespace

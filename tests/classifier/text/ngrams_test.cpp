@@ -157,11 +157,15 @@ TEST(ClassNgrams, MandatoryPhrasesFormOneGroupPerId) {
   const ClassNgrams copy = data;
   EXPECT_EQ(copy.groups[2][0], &copy.ngrams[1]);
 
-  ClassNgrams mandatory_only;
-  mandatory_only.ngrams = {KeyPhrase(u"m", 4, 1)};
-  mandatory_only.BuildGroups();
-  ASSERT_EQ(mandatory_only.groups.size(), 2u);
-  EXPECT_TRUE(mandatory_only.groups[0].empty());
+  // A group of its own also for the groupId that stands for "no group open yet".
+  for (const int group : {1, -2}) {
+    ClassNgrams mandatory_only;
+    mandatory_only.ngrams = {KeyPhrase(u"m", 4, group), KeyPhrase(u"n", 4, group)};
+    mandatory_only.BuildGroups();
+    ASSERT_EQ(mandatory_only.groups.size(), 2u) << group;
+    EXPECT_TRUE(mandatory_only.groups[0].empty()) << group;
+    EXPECT_EQ(mandatory_only.groups[1].size(), 2u) << group;
+  }
   ClassNgrams none;
   none.BuildGroups();
   EXPECT_TRUE(none.groups.empty());

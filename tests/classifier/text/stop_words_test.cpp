@@ -97,6 +97,8 @@ TEST(StopWords, XmlReadsBackWhatWasWritten) {
       {u"<Other/>", true, {}},
       {u"<StopWord value=\"a\" value=\"b\"/><StopWord/>", true, {u"b", u""}},
       {u"<X><StopWord value=\"&amp;&#252;\"/></X>", true, {u"&\u00FC"}},
+      // Hosts may name characters by their HTML entities.
+      {u"<StopWord value=\"&euro;&nbsp;&alpha;\"/>", true, {u"\u20AC\u00A0\u03B1"}},
       {u"<StopWords><StopWord value=\"a\"/><StopWord value=", false, {u"a"}},
       {u"<StopWords><!-- open", false, {}},
   };
