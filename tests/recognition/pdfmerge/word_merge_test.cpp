@@ -64,6 +64,43 @@ TEST(SureSpaces, WordEndsStandByTheGapAlongTheLine) {
   }
 }
 
+// The right-to-left mark of a letter crosses to its partner, but a letter of a column or of upside-down text keeps
+// the direction that the mark would share with it.
+TEST(RightToLeftMarks, OnlyLettersOfLinesAcrossThePageTakeOrLoseThem) {
+  struct Case {
+    uint16_t pdf;
+    uint16_t rec;
+    uint16_t after;
+  };
+  const Case cases[] = {
+      {0, POS_RTL, POS_RTL},
+      {POS_RTL, 0, 0},
+      {POS_RTL, POS_RTL, POS_RTL},
+      {POS_DIR_UPSIDE_DOWN, 0, POS_DIR_UPSIDE_DOWN},
+      {POS_DIR_COLUMN, POS_RTL, POS_DIR_COLUMN},
+      {POS_DIR_UPWARD, POS_RTL, POS_DIR_UPWARD},
+  };
+  for (const Case& c : cases) {
+    CLetterCont store;
+    CVoteRes pdf;
+    CVoteRes rec;
+    LETTER letter = MakeLetter(u'a');
+    SetBox(letter, {0, 40, 10, 60});
+    letter.baseLine = 60;
+    letter.textSize = 20;
+    LETTER read = letter;
+    letter.layout = static_cast<uint16_t>(letter.layout | c.pdf);
+    read.layout = static_cast<uint16_t>(read.layout | c.rec);
+    pdf.Append(letter, store, 0, 0);
+    rec.Append(read, store, 0, 0);
+    CVoteSync sync;
+    sync.Syncronize(&pdf, &rec);
+    ASSERT_EQ(sync.GetLinksA()->PartnerCount(0), 1) << c.pdf;
+    CopyRtlFlags(pdf, sync);
+    EXPECT_EQ(pdf[0].letter.layout & POS_DIR_MASK, c.after) << c.pdf << " beside " << c.rec;
+  }
+}
+
 // A PDF line and recognition's reading of its letters before `read_end`, 12 pixels apart; `runs` gives the content
 // run of each PDF letter.
 struct SameLine {
