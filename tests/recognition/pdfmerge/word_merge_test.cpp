@@ -164,5 +164,58 @@ TEST(FullMergeWordCheck, RecognisedWordsBesideADashedPdfWordAndWordsOfSeveralRun
   }
 }
 
+// Recognition reads "ab" as one object over two PDF letters and puts it after the "q" that ends the PDF line, so the
+// two readings cross. The PDF letter between "a" and "b" has no partner and belongs to a font whose text is kept as
+// it stands. When it is a space, the crossing group stands together and the detailed choice keeps recognition,
+// which has nothing to learn from that letter; any other letter there parts the group and the PDF's run is taken.
+TEST(FullMerge, ACrossingGroupStandsTogetherOverThePdfSpacesBetweenItsLetters) {
+  StartedLibrary library;
+  struct Case {
+    std::u16string_view between;
+    std::u16string_view merged;
+  };
+  const Case cases[] = {
+      {u" ", u"pqabst"},
+      {u"x", u"paxbqst"},
+  };
+  for (const Case& c : cases) {
+    CLetterCont store;
+    CVoteRes pdf;
+    CVoteRes rec;
+    const auto add = [&](CVoteRes& res, std::u16string_view text, int left, int right, int top, uint16_t layout) {
+      LETTER letter = MakeLetter(text[0]);
+      SetBox(letter, {left, top, right, top + 20});
+      letter.baseLine = top + 20;
+      letter.textSize = 20;
+      SetLayout(letter, layout);
+      res.Append(letter, store, 0, 0);
+      if (text.size() > 1) res.ChgObjStr(res.GetCount() - 1, text.data(), static_cast<int>(text.size()));
+    };
+    add(pdf, u"p", 0, 10, 40, 0);
+    add(pdf, u"a", 12, 22, 40, 0);
+    add(pdf, c.between, 22, 22, 40, 0);  // no width: recognition's "ab" does not cover it
+    SetInfo(pdf[2].letter, kInfoKeptFont);
+    add(pdf, u"b", 30, 40, 40, 0);
+    add(pdf, u"q", 42, 52, 40, POS_LINE_END);
+    add(pdf, u"s", 0, 10, 80, 0);
+    add(pdf, u"t", 12, 22, 80, POS_LINE_END);
+    add(rec, u"p", 0, 10, 40, 0);
+    add(rec, u"q", 42, 52, 40, POS_LINE_END);
+    add(rec, u"ab", 12, 40, 40, POS_LINE_END);
+    add(rec, u"s", 0, 10, 80, 0);
+    add(rec, u"t", 12, 22, 80, POS_LINE_END);
+    CVoteSync sync;
+    sync.Syncronize(&pdf, &rec);
+    sync.Differ();
+    ASSERT_EQ(sync.GetLinksA()->Flags(1) & DIFF_ORDER_MULTI, DIFF_ORDER_MULTI) << ToUtf8(c.between);
+    ASSERT_EQ(sync.GetLinksA()->PartnerCount(2), 0) << ToUtf8(c.between);
+    CVoteRes out;
+    mergeFullWords(out, sync, {SURE_SPC});
+    std::u16string text;
+    for (int i = 0; i < out.GetCount(); ++i) text += out.GetObjText(i);
+    EXPECT_EQ(text, c.merged) << ToUtf8(c.between);
+  }
+}
+
 }  // namespace
 }  // namespace velmora::test
