@@ -168,7 +168,18 @@ class FullMerge {
     }
   }
 
-  // Every crossing PDF letter's linked group is contiguous on both sides and holds no inner word end or space.
+  // Whether the sorted objects of a group stand together in their result, with nothing but spaces between them.
+  static bool TogetherBesideSpaces(const CVoteRes& res, const CVArray<int, int>& set) {
+    for (int k = 0; k + 1 < set.GetCount(); ++k) {
+      for (int i = set[k] + 1; i < set[k + 1]; ++i) {
+        if (!IsSpaceObject(res, i)) return false;
+      }
+    }
+    return true;
+  }
+
+  // Every crossing PDF letter's linked group stands together on both sides, with only PDF spaces between its PDF
+  // letters, and holds no inner word end or recognised space.
   bool GroupsAreWhole(int sa, int na) {
     CVArray<int, int> pdf_set;
     CVArray<int, int> rec_set;
@@ -180,7 +191,8 @@ class FullMerge {
       const int n_pdf = pdf_set.GetCount();
       const int n_rec = rec_set.GetCount();
       if (n_pdf == 0 || n_rec == 0) return false;
-      if (pdf_set[n_pdf - 1] - pdf_set[0] + 1 != n_pdf || rec_set[n_rec - 1] - rec_set[0] + 1 != n_rec) return false;
+      // A recognised space between the recognised letters would be a space inside the group.
+      if (!TogetherBesideSpaces(pdf_, pdf_set) || rec_set[n_rec - 1] - rec_set[0] + 1 != n_rec) return false;
       for (int k = 0; k + 1 < n_pdf; ++k) {
         if (pdf_[pdf_set[k]].EndsWord()) return false;
       }

@@ -232,7 +232,11 @@ void CopyRtlFlags(CVoteRes& res, const CVoteSync& sync) {
     const bool right_to_left = IsRightToLeft((*other)[o].letter);
     for (const int partner : other_links->Partners(o)) {
       LETTER& letter = res[partner].letter;
-      letter.layout = static_cast<uint16_t>((letter.layout & ~POS_RTL) | (right_to_left ? POS_RTL : 0));
+      // The right-to-left mark shares the direction code with columns, turned and upside-down text: only a letter
+      // of a line across the page takes or loses it, any other keeps its own direction.
+      const int direction = letter.layout & POS_DIR_MASK;
+      if (direction != 0 && direction != POS_RTL) continue;
+      letter.layout = static_cast<uint16_t>((letter.layout & ~POS_DIR_MASK) | (right_to_left ? POS_RTL : 0));
     }
   }
 }

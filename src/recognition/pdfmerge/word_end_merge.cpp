@@ -358,6 +358,8 @@ void confirmPdfWordEnds(SpacePlan& plan, const Sides& sides, int first, int coun
       cached = HasMergeFlag(pdf[k], kObjOnlyPdfBadRec) ? Verdict::kKeep
                                                        : JudgeRecWord(sides, cached_first, cached_end, speller);
     }
+    // A letter that recognition reads badly keeps its PDF word end also where the recognised word's verdict came
+    // from another of its letters: the walk's order must not decide what the PDF's own word end is worth.
     if (HasMergeFlag(pdf[k], kObjOnlyPdfBadRec) || cached == Verdict::kKeep) {
       plan.Before(k + 1);
       continue;

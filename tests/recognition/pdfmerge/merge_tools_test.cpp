@@ -226,6 +226,56 @@ TEST(MergeWords, WordBoundsFollowWordEndsAndScripts) {
   EXPECT_EQ(position, 1);
 }
 
+// A word ends before the space that follows its word end, and that space comes back as a word of its own; a space
+// that ends a line closes the word or the run of spaces before it. Over the PDF, content runs and overlapping
+// letters part words only in the modes that ask for it.
+TEST(MergeWords, WordBoundsOfSpacesRunsAndOverlaps) {
+  CLetterCont store;
+  const auto line = [&](std::u16string_view text, uint32_t word_ends, uint32_t line_ends) {
+    CVoteRes res;
+    for (size_t i = 0; i < text.size(); ++i) {
+      LETTER letter = At(text[i], static_cast<int>(12 * i));
+      if (word_ends & (1u << i)) SetLayout(letter, POS_WORD_END);
+      if (line_ends & (1u << i)) SetLayout(letter, POS_LINE_END);
+      LETTEREXT& ext = store.CreateExt(letter);
+      ext.runIndex = i == 0 ? 1 : 2;
+      if (i == 0) ext.extFlags |= kExtOverlapsNext;
+      res.Append(letter, store, 0, 0);
+    }
+    return res;
+  };
+  struct Case {
+    std::u16string_view text;
+    uint32_t word_ends;
+    uint32_t line_ends;
+    int start;
+    int mode;  // -1 for the word bounds over any result
+    int first;
+    int end;
+  };
+  const Case cases[] = {
+      {u"ab cd", 0b10, 0, 0, -1, 0, 2},
+      {u"ab cd", 0b10, 0, 2, -1, 2, 3},
+      {u"ab  ", 0, 0b1000, 0, -1, 0, 4},
+      {u"a  b", 0b1, 0b100, 1, -1, 1, 3},
+      {u"ab", 0, 0, 0, kPdfWordsPlain, 0, 2},
+      {u"ab", 0, 0, 1, kPdfWordsSameRun, 1, 2},
+      {u"ab", 0, 0, 0, kPdfWordsOverlapEnd, 0, 1},
+      {u"a  b", 0, 0, 2, kPdfWordsPlain, 1, 3},
+      {u"a  b", 0, 0b10, 2, kPdfWordsPlain, 2, 3},
+  };
+  for (const Case& c : cases) {
+    const CVoteRes res = line(c.text, c.word_ends, c.line_ends);
+    int position = c.start;
+    const int first = c.mode < 0 ? rec_word_bounds(res, &position) : pdf_word_bounds(res, &position, c.mode);
+    EXPECT_EQ(first, c.first) << ToUtf8(c.text) << " from " << c.start << " mode " << c.mode;
+    EXPECT_EQ(position, c.end) << ToUtf8(c.text) << " from " << c.start << " mode " << c.mode;
+  }
+  const CVoteRes res = line(u"ab", 0, 0);
+  int beyond = 5;
+  EXPECT_EQ(pdf_word_bounds(res, &beyond, kPdfWordsPlain), 2);
+}
+
 TEST(MergeWords, WebAddressesAndAcronyms) {
   struct Case {
     std::u16string_view text;

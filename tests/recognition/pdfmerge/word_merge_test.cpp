@@ -64,6 +64,43 @@ TEST(SureSpaces, WordEndsStandByTheGapAlongTheLine) {
   }
 }
 
+// The right-to-left mark of a letter crosses to its partner, but a letter of a column or of upside-down text keeps
+// the direction that the mark would share with it.
+TEST(RightToLeftMarks, OnlyLettersOfLinesAcrossThePageTakeOrLoseThem) {
+  struct Case {
+    uint16_t pdf;
+    uint16_t rec;
+    uint16_t after;
+  };
+  const Case cases[] = {
+      {0, POS_RTL, POS_RTL},
+      {POS_RTL, 0, 0},
+      {POS_RTL, POS_RTL, POS_RTL},
+      {POS_DIR_UPSIDE_DOWN, 0, POS_DIR_UPSIDE_DOWN},
+      {POS_DIR_COLUMN, POS_RTL, POS_DIR_COLUMN},
+      {POS_DIR_UPWARD, POS_RTL, POS_DIR_UPWARD},
+  };
+  for (const Case& c : cases) {
+    CLetterCont store;
+    CVoteRes pdf;
+    CVoteRes rec;
+    LETTER letter = MakeLetter(u'a');
+    SetBox(letter, {0, 40, 10, 60});
+    letter.baseLine = 60;
+    letter.textSize = 20;
+    LETTER read = letter;
+    letter.layout = static_cast<uint16_t>(letter.layout | c.pdf);
+    read.layout = static_cast<uint16_t>(read.layout | c.rec);
+    pdf.Append(letter, store, 0, 0);
+    rec.Append(read, store, 0, 0);
+    CVoteSync sync;
+    sync.Syncronize(&pdf, &rec);
+    ASSERT_EQ(sync.GetLinksA()->PartnerCount(0), 1) << c.pdf;
+    CopyRtlFlags(pdf, sync);
+    EXPECT_EQ(pdf[0].letter.layout & POS_DIR_MASK, c.after) << c.pdf << " beside " << c.rec;
+  }
+}
+
 // A PDF line and recognition's reading of its letters before `read_end`, 12 pixels apart; `runs` gives the content
 // run of each PDF letter.
 struct SameLine {
@@ -124,6 +161,59 @@ TEST(FullMergeWordCheck, RecognisedWordsBesideADashedPdfWordAndWordsOfSeveralRun
     EXPECT_EQ(answer.score, c.score) << ToUtf8(c.text);
     EXPECT_EQ(answer.flags, c.flags) << ToUtf8(c.text);
     EXPECT_EQ(answer.pdf_first, c.pdf_first) << ToUtf8(c.text);
+  }
+}
+
+// Recognition reads "ab" as one object over two PDF letters and puts it after the "q" that ends the PDF line, so the
+// two readings cross. The PDF letter between "a" and "b" has no partner and belongs to a font whose text is kept as
+// it stands. When it is a space, the crossing group stands together and the detailed choice keeps recognition,
+// which has nothing to learn from that letter; any other letter there parts the group and the PDF's run is taken.
+TEST(FullMerge, ACrossingGroupStandsTogetherOverThePdfSpacesBetweenItsLetters) {
+  StartedLibrary library;
+  struct Case {
+    std::u16string_view between;
+    std::u16string_view merged;
+  };
+  const Case cases[] = {
+      {u" ", u"pqabst"},
+      {u"x", u"paxbqst"},
+  };
+  for (const Case& c : cases) {
+    CLetterCont store;
+    CVoteRes pdf;
+    CVoteRes rec;
+    const auto add = [&](CVoteRes& res, std::u16string_view text, int left, int right, int top, uint16_t layout) {
+      LETTER letter = MakeLetter(text[0]);
+      SetBox(letter, {left, top, right, top + 20});
+      letter.baseLine = top + 20;
+      letter.textSize = 20;
+      SetLayout(letter, layout);
+      res.Append(letter, store, 0, 0);
+      if (text.size() > 1) res.ChgObjStr(res.GetCount() - 1, text.data(), static_cast<int>(text.size()));
+    };
+    add(pdf, u"p", 0, 10, 40, 0);
+    add(pdf, u"a", 12, 22, 40, 0);
+    add(pdf, c.between, 22, 22, 40, 0);  // no width: recognition's "ab" does not cover it
+    SetInfo(pdf[2].letter, kInfoKeptFont);
+    add(pdf, u"b", 30, 40, 40, 0);
+    add(pdf, u"q", 42, 52, 40, POS_LINE_END);
+    add(pdf, u"s", 0, 10, 80, 0);
+    add(pdf, u"t", 12, 22, 80, POS_LINE_END);
+    add(rec, u"p", 0, 10, 40, 0);
+    add(rec, u"q", 42, 52, 40, POS_LINE_END);
+    add(rec, u"ab", 12, 40, 40, POS_LINE_END);
+    add(rec, u"s", 0, 10, 80, 0);
+    add(rec, u"t", 12, 22, 80, POS_LINE_END);
+    CVoteSync sync;
+    sync.Syncronize(&pdf, &rec);
+    sync.Differ();
+    ASSERT_EQ(sync.GetLinksA()->Flags(1) & DIFF_ORDER_MULTI, DIFF_ORDER_MULTI) << ToUtf8(c.between);
+    ASSERT_EQ(sync.GetLinksA()->PartnerCount(2), 0) << ToUtf8(c.between);
+    CVoteRes out;
+    mergeFullWords(out, sync, {SURE_SPC});
+    std::u16string text;
+    for (int i = 0; i < out.GetCount(); ++i) text += out.GetObjText(i);
+    EXPECT_EQ(text, c.merged) << ToUtf8(c.between);
   }
 }
 
