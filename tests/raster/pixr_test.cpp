@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <random>
+#include <set>
 #include <tuple>
 
 #include "raster/wrap/pixr_tools.h"
@@ -214,6 +217,76 @@ TEST_F(Rasters, LinesAndOutlines) {
   uint32_t word = 0;
   IPWrap_FillSpan1(state_, reinterpret_cast<uint8_t*>(&word), 4, 4, true);
   EXPECT_EQ(word, 0x08000000u);
+}
+
+// The pixels of a segment by the stepping rule: along the major axis, the minor coordinate moving once the error
+// term reaches 0 (1 when y falls from left to right).
+std::set<std::pair<int, int>> SteppedLine(int x0, int y0, int x1, int y1) {
+  std::set<std::pair<int, int>> pixels;
+  if (x0 > x1) {
+    std::swap(x0, x1);
+    std::swap(y0, y1);
+  }
+  const int dx = x1 - x0, dy = std::abs(y1 - y0), stepY = y1 >= y0 ? 1 : -1;
+  const bool flat = dy <= dx;
+  const int major = flat ? dx : dy, minor = flat ? dy : dx;
+  int error = 2 * minor - major, x = x0, y = y0;
+  for (int step = 0; step <= major; ++step) {
+    pixels.insert({x, y});
+    const bool move = error >= (stepY > 0 ? 0 : 1);
+    error += move ? 2 * minor - 2 * major : 2 * minor;
+    if (flat) {
+      y += move ? stepY : 0;
+      ++x;
+    } else {
+      x += move ? 1 : 0;
+      y += stepY;
+    }
+  }
+  return pixels;
+}
+
+// Pixel (x, y) of a framed raster of any depth; x and y may reach into the frame.
+uint32_t PixelAt(const PIXR* raster, int x, int y) {
+  const uint8_t* row = raster->origin + (static_cast<int64_t>(raster->frame) + y) * raster->bytesPerLine;
+  const int64_t bit = (static_cast<int64_t>(raster->frame) + x) * raster->depth;
+  uint32_t word = 0;
+  std::memcpy(&word, row + bit / 32 * 4, sizeof word);
+  return word >> (32 - raster->depth - bit % 32) & ((1u << raster->depth) - 1);
+}
+
+TEST_F(Rasters, LinesFollowTheSteppingRuleAndThoseThatPassTheImageByDrawNothing) {
+  constexpr int kWidth = 70, kHeight = 40;
+  std::mt19937 random(11);
+  for (const int depth : {1, 2, 8}) {
+    for (int trial = 0; trial < 200; ++trial) {
+      const int x0 = random() % kWidth, y0 = random() % kHeight, x1 = random() % kWidth, y1 = random() % kHeight;
+      PIXR* raster = Make(kWidth, kHeight, depth);
+      ASSERT_EQ(IPWrap_PixrDrawLine(state_, raster, x0, y0, x1, y1, 1), 0);
+      const auto wanted = SteppedLine(x0, y0, x1, y1);
+      for (int y = -32; y < kHeight + 32; ++y) {
+        for (int x = -32; x < kWidth + 32; ++x) {
+          ASSERT_EQ(PixelAt(raster, x, y), wanted.count({x, y}) ? 1u : 0u)
+              << "depth " << depth << " (" << x0 << ", " << y0 << ") to (" << x1 << ", " << y1 << ") at " << x << ", "
+              << y;
+        }
+      }
+      IPWrap_PixrDestroy(state_, &raster);
+    }
+  }
+  // Segments that pass a corner of the image by several pixels: moving their ends onto the edges brought them to
+  // the corner pixel.
+  for (const auto& [x0, y0, x1, y1] : {std::array{46, 90, -55, 1}, std::array{-108, -141, 221, 42},
+                                       std::array{145, 106, -97, -2}, std::array{-34, -131, 219, 53}}) {
+    PIXR* raster = Make(kWidth, kHeight, 8);
+    ASSERT_EQ(IPWrap_PixrDrawLine(state_, raster, x0, y0, x1, y1, 1), 0);
+    int drawn = 0;
+    for (int y = -32; y < kHeight + 32; ++y) {
+      for (int x = -32; x < kWidth + 32; ++x) drawn += PixelAt(raster, x, y) != 0;
+    }
+    EXPECT_EQ(drawn, 0) << "(" << x0 << ", " << y0 << ") to (" << x1 << ", " << y1 << ")";
+    IPWrap_PixrDestroy(state_, &raster);
+  }
 }
 
 TEST_F(Rasters, RectangleOperations) {

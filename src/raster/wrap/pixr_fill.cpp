@@ -41,6 +41,28 @@ void PutPixel(uint8_t* row, int32_t x, int32_t depth, uint32_t value) {
   Store(at, (Load(at) & ~mask) | ((value << shift) & mask));
 }
 
+// Whether the segment between two pixel centres passes through any pixel of a width x height image.
+bool CrossesImage(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width, int32_t height) {
+  constexpr double kHalfPixel = 0.5;
+  double enter = 0;
+  double leave = 1;
+  // Keeps the part of the segment (0 to 1 along it) where step * t <= room.
+  const auto within = [&](double step, double room) {
+    if (step == 0) return room >= 0;
+    const double t = room / step;
+    if (step < 0) {
+      enter = std::max(enter, t);
+    } else {
+      leave = std::min(leave, t);
+    }
+    return enter <= leave;
+  };
+  const double dx = static_cast<double>(x1) - x0;
+  const double dy = static_cast<double>(y1) - y0;
+  return within(-dx, x0 + kHalfPixel) && within(dx, width - kHalfPixel - x0) && within(-dy, y0 + kHalfPixel) &&
+         within(dy, height - kHalfPixel - y0);
+}
+
 int32_t Rop(IPWState* state, PIXR* source, uint32_t operation, int32_t x, int32_t y, int32_t width, int32_t height,
             PIXR* target, int32_t sourceX = 0, int32_t sourceY = 0) {
   return IPWrap_PixrRasterOp(state, sourceX, sourceY, source, operation, x, y, width, height, target);
@@ -336,6 +358,8 @@ int32_t IPWrap_PixrDrawLine(IPWState* state, PIXR* raster, int32_t x0, int32_t y
   if ((x0 < 0 && x1 < 0) || (y0 < 0 && y1 < 0) || (x0 >= width && x1 >= width) || (y0 >= height && y1 >= height)) {
     return kDgpOk;
   }
+  // The moves below would bring the ends of a segment that passes the image by onto its corner pixels.
+  if (!CrossesImage(x0, y0, x1, y1, width, height)) return kDgpOk;
   const int64_t dx = int64_t{x1} - x0;
   const int64_t dy = int64_t{y1} - y0;
   // Moves an end point that lies outside onto the image's edge along the segment.
