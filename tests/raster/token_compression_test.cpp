@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "raster/wrap/block_pool.h"
@@ -246,6 +247,19 @@ TEST_F(TokenCompression, RefusalsAndModeLock) {
   later[4] = 2;
   later[0] = 0;
   EXPECT_EQ(IPWrap_tcCountInstances(state_, nullptr, context_, later.data(), later.size(), &count), 2);
+  // The estimate takes the same pages as the compression: a deeper page or one without a frame is refused by the
+  // validator's code.
+  for (const auto& [depth, frame, refusal] : {std::tuple{8, 32, 1001}, {2, 32, 1001}, {1, 0, 1004}}) {
+    PIXR* other = nullptr;
+    ASSERT_EQ(IPWrap_PixrCreate(state_, 10, 10, depth, 300, 300, frame, &other), 0);
+    Keep(other);
+    int32_t estimate = 0;
+    EXPECT_EQ(IPWrap_tcGetMaxCompressedSize(state_, other, &estimate), refusal) << depth << " " << frame;
+    uint8_t* buffer = nullptr;
+    int32_t capacity = 0, written = 0;
+    EXPECT_EQ(IPWrap_tcCompress(state_, other, context_, &capacity, kTcExactClasses, 0, 0, &buffer, &written), refusal);
+    EXPECT_EQ(buffer, nullptr);
+  }
 }
 
 TEST_F(TokenCompression, PagesBeyondTheStreamsReachAreRefused) {
