@@ -132,6 +132,20 @@ TEST_F(Rasters, OutputPreparation) {
   EXPECT_EQ(IPWrap_PixrClearMargins(state_, given, 40, 0), 2);
   EXPECT_EQ(IPWrap_PixrClearMargins(state_, nullptr, 0, 0), 0);
   IPWrap_PixrDestroy(state_, &given);
+  // What a write one column and one row larger than the image put into the frame goes again, also where the image
+  // ends a word.
+  for (const int width : {30, 32}) {
+    PIXR* narrow = Make(width, 4);
+    for (int y = 0; y <= 4; ++y) {
+      for (int x = 0; x <= width; ++x) SetBit(narrow, x, y);
+    }
+    ASSERT_EQ(IPWrap_PixrClearMargins(state_, narrow, 1, 1), 0);
+    for (int y = 0; y <= 4; ++y) {
+      for (int x = 0; x <= width; ++x)
+        EXPECT_EQ(Bit(narrow, x, y), x < width && y < 4) << width << ": " << x << ", " << y;
+    }
+    IPWrap_PixrDestroy(state_, &narrow);
+  }
   PIXR* uncleared = nullptr;
   ASSERT_EQ(IPWrap_PixrCreateUncleared(state_, 50, 3, 1, 300, 300, 32, &uncleared), 0);
   for (int x = -32; x < 82; ++x) EXPECT_FALSE(Bit(uncleared, x, -1) || Bit(uncleared, x, 3)) << x;
