@@ -97,6 +97,12 @@ TEST_F(Rasters, SharedBuffersAndColormapsGoWithTheirLastHolder) {
     ASSERT_EQ(IPWrap_PixrCreateLike(state_, source, &like), 0);
     EXPECT_EQ(view->height, 10u);
     EXPECT_EQ(view->origin, source->origin + 5 * source->bytesPerLine);
+    // Bands that reach past the source's rows would address memory outside its buffer.
+    for (const auto& [y, rows] : {std::pair{15, 10}, {-1, 5}, {0, 21}, {3, -1}}) {
+      PIXR* past = nullptr;
+      EXPECT_EQ(IPWrap_PixrCreateRowView(state_, source, y, rows, &past), 2) << y << " " << rows;
+      EXPECT_EQ(past, nullptr);
+    }
     // A raster that shares its buffer cannot move it.
     EXPECT_EQ(IPWrap_PixrReallocBuffers(state_, source), 2);
     EXPECT_EQ(IPWrap_PixrReallocBuffers(state_, like), 0);

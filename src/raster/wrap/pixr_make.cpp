@@ -257,6 +257,7 @@ int32_t IPWrap_PixrCreateRowView(IPWState* state, PIXR* source, int32_t y, int32
                                                kAcceptAnyChannels, kAcceptAnyFrame)) {
     return IPWrap_Fail(state, code);
   }
+  // A band reaching past the source's rows would address memory beyond its buffer.
   if (y < 0 || rowCount < 0 || int64_t{y} + rowCount > Channel(*source, 0).height) {
     return IPWrap_Fail(state, kDgpBadParameter);
   }
