@@ -309,6 +309,59 @@ TEST_F(Rasters, LinesFollowTheSteppingRuleAndThoseThatPassTheImageByDrawNothing)
   }
 }
 
+// Pixel x of a row of packed native words, the first pixel in the most significant bits.
+uint32_t RowPixel(const uint8_t* row, int x, int depth) {
+  const int bit = x * depth;
+  uint32_t word = 0;
+  std::memcpy(&word, row + bit / 32 * 4, sizeof word);
+  return word >> (32 - depth - bit % 32) & ((1u << depth) - 1);
+}
+
+TEST_F(Rasters, RowsMoveBetweenTheFramedAndTheUnframedLayout) {
+  constexpr int kWidth = 37, kHeight = 5, kFrame = 32;
+  std::mt19937 random(5);
+  for (const int depth : {1, 8}) {
+    const int plainBytes = 4 * ((kWidth * depth + 31) / 32);
+    const int framedBytes = plainBytes + 8 * depth;
+    const int framedWidth = kWidth + 2 * kFrame, framedHeight = kHeight + 2 * kFrame;
+    std::vector<uint8_t> plain(static_cast<size_t>(plainBytes) * kHeight);
+    for (uint8_t& byte : plain) byte = static_cast<uint8_t>(random());
+    std::vector<uint8_t> framed(static_cast<size_t>(framedBytes) * framedHeight, 0xA5);
+    ASSERT_EQ(
+        IPWrap_ExpandToFrame(state_, plain.data(), kWidth, kHeight, depth, plainBytes, framed.data(), framedBytes), 0);
+    for (int y = 0; y < framedHeight; ++y) {
+      for (int x = 0; x < framedWidth; ++x) {
+        const bool image = y >= kFrame && y < kFrame + kHeight && x >= kFrame && x < kFrame + kWidth;
+        const uint32_t wanted = image ? RowPixel(plain.data() + (y - kFrame) * plainBytes, x - kFrame, depth) : 0;
+        ASSERT_EQ(RowPixel(framed.data() + y * framedBytes, x, depth), wanted) << depth << ": " << x << ", " << y;
+      }
+    }
+    std::vector<uint8_t> out(plain.size(), 0);
+    ASSERT_EQ(IPWrap_CopyInteriorOut(state_, framed.data(), framedWidth, framedHeight, depth, framedBytes, out.data(),
+                                     plainBytes),
+              0);
+    ASSERT_EQ(IPWrap_ShrinkFromFrame(state_, framed.data(), framedWidth, framedHeight, depth, framedBytes, plainBytes),
+              0);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const uint32_t wanted = RowPixel(plain.data() + y * plainBytes, x, depth);
+        EXPECT_EQ(RowPixel(out.data() + y * plainBytes, x, depth), wanted) << depth << ": " << x << ", " << y;
+        EXPECT_EQ(RowPixel(framed.data() + y * plainBytes, x, depth), wanted) << depth << ": " << x << ", " << y;
+      }
+    }
+  }
+  // Depths the workers do not handle are refused, and a framed width within the frames moves nothing.
+  std::vector<uint8_t> buffer(4096, 0x5A);
+  const std::vector<uint8_t> untouched = buffer;
+  for (const int depth : {3, 0, -8, 32}) {
+    EXPECT_EQ(IPWrap_ExpandToFrame(state_, buffer.data(), 4, 4, depth, 4, buffer.data(), 12), 2) << depth;
+    EXPECT_EQ(IPWrap_CopyInteriorOut(state_, buffer.data(), 68, 68, depth, 12, buffer.data(), 4), 2) << depth;
+    EXPECT_EQ(IPWrap_ShrinkFromFrame(state_, buffer.data(), 68, 68, depth, 12, 4), 2) << depth;
+  }
+  EXPECT_EQ(IPWrap_ShrinkFromFrame(state_, buffer.data(), 10, 66, 1, 8, 4), 0);
+  EXPECT_EQ(buffer, untouched);
+}
+
 TEST_F(Rasters, RectangleOperations) {
   IPWRect* rect = nullptr;
   EXPECT_EQ(IPWrap_RectCreate(state_, 0, 0, -1, 5, &rect), 2);

@@ -41,6 +41,9 @@ void PutPixel(uint8_t* row, int32_t x, int32_t depth, uint32_t value) {
   Store(at, (Load(at) & ~mask) | ((value << shift) & mask));
 }
 
+// The depths whose rows the workers move between the framed and the unframed layout.
+bool RowMoverDepth(int32_t depth) { return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16; }
+
 // Whether the segment between two pixel centres passes through any pixel of a width x height image.
 bool CrossesImage(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width, int32_t height) {
   constexpr double kHalfPixel = 0.5;
@@ -210,7 +213,7 @@ int32_t IPWrap_PixrCrop(IPWState* state, PIXR* source, const IPWRect* rectangle,
 
 int32_t IPWrap_ExpandToFrame(IPWState* state, const uint8_t* source, int32_t width, int32_t height, int32_t depth,
                              int32_t sourceBytesPerLine, uint8_t* framedBuffer, int32_t framedBytesPerLine) {
-  if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16) return kDgpBadParameter;
+  if (!RowMoverDepth(depth)) return kDgpBadParameter;
   if (sourceBytesPerLine == 0) return kDgpOk;
   const int32_t rowBytes = (width * depth + 7) / 8;
   const int64_t bits = int64_t{width} * depth;
@@ -236,6 +239,7 @@ int32_t IPWrap_ExpandToFrameAuto(IPWState* state, uint8_t* buffer, int32_t width
 
 int32_t IPWrap_CopyInteriorOut(IPWState* state, const uint8_t* framedSource, int32_t framedWidth, int32_t framedHeight,
                                int32_t depth, int32_t sourceBytesPerLine, uint8_t* target, int32_t targetBytesPerLine) {
+  if (!RowMoverDepth(depth)) return kDgpBadParameter;
   if (sourceBytesPerLine == 0) return kDgpOk;
   const int32_t rows = std::max(framedHeight, 2 * kFrame + 1) - 2 * kFrame;
   const int32_t rowBytes = ((std::max(framedWidth, 2 * kFrame + 1) - 2 * kFrame) * depth + 7) / 8;
@@ -247,14 +251,18 @@ int32_t IPWrap_CopyInteriorOut(IPWState* state, const uint8_t* framedSource, int
   return kDgpOk;
 }
 
-int32_t IPWrap_ShrinkFromFrame(IPWState*, uint8_t* buffer, int32_t framedWidth, int32_t framedHeight, int32_t depth,
-                               int32_t framedBytesPerLine, int32_t targetBytesPerLine) {
-  if (framedBytesPerLine == 0 || framedHeight < 2 * kFrame + 1) return kDgpOk;
-  const size_t rowBytes = static_cast<size_t>(((framedWidth - 2 * kFrame) * depth + 7) / 8);
+int32_t IPWrap_ShrinkFromFrame(IPWState* state, uint8_t* buffer, int32_t framedWidth, int32_t framedHeight,
+                               int32_t depth, int32_t framedBytesPerLine, int32_t targetBytesPerLine) {
+  if (!RowMoverDepth(depth)) return kDgpBadParameter;
+  // A framed width of no more than the two frames leaves no pixels to move.
+  if (framedBytesPerLine == 0 || framedHeight < 2 * kFrame + 1 || framedWidth <= 2 * kFrame) return kDgpOk;
+  const int32_t rowBytes = ((framedWidth - 2 * kFrame) * depth + 7) / 8;
   const int32_t frameBytes = kFrame * depth / 8;
+  // Rows move as whole words: the bytes of a word lie in reverse order, so the first bytes of a row's last word
+  // in memory hold its last pixels, not its first.
   for (int32_t y = 0; y < framedHeight - 2 * kFrame; ++y) {
-    std::memmove(buffer + static_cast<ptrdiff_t>(y) * targetBytesPerLine,
-                 buffer + static_cast<ptrdiff_t>(kFrame + y) * framedBytesPerLine + frameBytes, rowBytes);
+    IPWrap_CopyRowBytes(state, buffer + static_cast<ptrdiff_t>(y) * targetBytesPerLine,
+                        buffer + static_cast<ptrdiff_t>(kFrame + y) * framedBytesPerLine + frameBytes, rowBytes);
   }
   return kDgpOk;
 }
