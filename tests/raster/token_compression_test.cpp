@@ -271,6 +271,22 @@ TEST_F(TokenCompression, PagesBeyondTheStreamsReachAreRefused) {
   EXPECT_EQ(result, 2);
 }
 
+TEST_F(TokenCompression, ARemapRefusesABlobWhoseInstancesLieBeyondTheStreamsReach) {
+  Picture dot(20, 20);
+  dot.At(5, 7) = 0;
+  std::vector<uint8_t> blob = Compress(Keep(Framed(dot)), kTcFeatureClasses);
+  std::vector<TcClassMapEntry> map(static_cast<size_t>(Classes()));
+  ASSERT_EQ(IPWrap_tcBuildClassMap(state_, context_, map.data()), 0);
+  // One row: class 0 at x 32767 (the largest first x), then one step further right.
+  blob.resize(44);
+  for (const uint8_t byte : {1, 0xFF, 0xFF, 0, 1, 0, 0, 0}) blob.push_back(byte);
+  std::vector<uint8_t> out(blob.size() + 256);
+  int32_t length = 0;
+  EXPECT_EQ(IPWrap_tcRemapCompressed(state_, context_, blob.data(), static_cast<int32_t>(blob.size()), map.data(),
+                                     out.data(), static_cast<int32_t>(out.size()), &length),
+            2);
+}
+
 TEST_F(TokenCompression, FeatureClassesMergeLookAlikesAndRemapTheBlob) {
   // Scanned letters differ in their edge pixels, so exact classes hardly repeat while feature classes do.
   const Picture text = WithNoise(Blurred(Text(300)), 25);
