@@ -72,6 +72,9 @@ TEST_F(Rasters, AccessorsValidateTheirRaster) {
   EXPECT_EQ(IPWrap_PixrGetChannel(state_, raster, 0, &channel), 0);
   EXPECT_EQ(channel, raster);
   EXPECT_EQ(IPWrap_PixrGetChannel(state_, raster, 1, &channel), 2);
+  // A header holds ten channels: a count beyond them, or below one, is refused and the raster keeps its count.
+  for (const int count : {0, -1, 11, 65536}) EXPECT_EQ(IPWrap_PixrSetChannelCount(state_, raster, count), 2) << count;
+  EXPECT_EQ(raster->channelCount, 1);
   EXPECT_EQ(IPWrap_PixrSetByteOrder(state_, raster, 2), 2);
   EXPECT_EQ(IPWrap_PixrGetWidth(state_, raster, nullptr), 118);
   EXPECT_EQ(IPWrap_PixrDestroy(state_, nullptr), 118);
