@@ -161,6 +161,18 @@ TEST_F(Rasters, OutputPreparation) {
   IPWrap_PixrDestroy(state_, &uncleared);
 }
 
+TEST_F(Rasters, FillsOfImagesWithoutPixelsWriteNothing) {
+  const IPWRect rectangle{nullptr, nullptr, -5, 0, 10, 2, 0};
+  const uint8_t value[1] = {200};
+  for (const auto& [width, height, depth] : {std::tuple{0, 3, 8}, {4, 0, 8}, {0, 0, 2}, {0, 5, 4}}) {
+    PIXR* empty = Make(width, height, depth);
+    const std::vector<uint8_t> before = Bytes(empty);
+    EXPECT_EQ(IPWrap_PixrFillChannels(state_, empty, &rectangle, value), 0) << width << "x" << height;
+    EXPECT_EQ(Bytes(empty), before) << width << "x" << height << " at depth " << depth;
+    IPWrap_PixrDestroy(state_, &empty);
+  }
+}
+
 TEST_F(Rasters, FillsInversionCopiesAndCrops) {
   PIXR* raster = Make(33, 2);
   ASSERT_EQ(IPWrap_PixrInvertInPlace(state_, raster), 0);

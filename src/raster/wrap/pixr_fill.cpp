@@ -107,7 +107,9 @@ int32_t IPWrap_PixrFillChannels(IPWState* state, PIXR* raster, const IPWRect* re
         Rop(state, nullptr, values[0] ? kRopCodeSet : kRopCodeClear, area.x, area.y, area.width, area.height, raster);
     return code ? IPWrap_Fail(state, code) : kDgpOk;
   }
-  // Each channel's first row takes the value pixel by pixel; the other rows are copies of it.
+  // Each channel's first row takes the value pixel by pixel; the other rows are copies of it. Only pixels of the
+  // image are written, and an image without pixels has none to take the value.
+  if (Width(*raster) < 1 || Height(*raster) < 1) return kDgpOk;
   IPWRect clipped = area;
   IPWrap_RectClip(state, 0, 0, Width(*raster), Height(*raster), &clipped);
   if (clipped.width <= 0 || clipped.height <= 0) return kDgpOk;
