@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <random>
+#include <set>
 #include <tuple>
 
 #include "raster/wrap/pixr_tools.h"
@@ -69,6 +72,9 @@ TEST_F(Rasters, AccessorsValidateTheirRaster) {
   EXPECT_EQ(IPWrap_PixrGetChannel(state_, raster, 0, &channel), 0);
   EXPECT_EQ(channel, raster);
   EXPECT_EQ(IPWrap_PixrGetChannel(state_, raster, 1, &channel), 2);
+  // A header holds ten channels: a count beyond them, or below one, is refused and the raster keeps its count.
+  for (const int count : {0, -1, 11, 65536}) EXPECT_EQ(IPWrap_PixrSetChannelCount(state_, raster, count), 2) << count;
+  EXPECT_EQ(raster->channelCount, 1);
   EXPECT_EQ(IPWrap_PixrSetByteOrder(state_, raster, 2), 2);
   EXPECT_EQ(IPWrap_PixrGetWidth(state_, raster, nullptr), 118);
   EXPECT_EQ(IPWrap_PixrDestroy(state_, nullptr), 118);
@@ -94,6 +100,12 @@ TEST_F(Rasters, SharedBuffersAndColormapsGoWithTheirLastHolder) {
     ASSERT_EQ(IPWrap_PixrCreateLike(state_, source, &like), 0);
     EXPECT_EQ(view->height, 10u);
     EXPECT_EQ(view->origin, source->origin + 5 * source->bytesPerLine);
+    // Bands that reach past the source's rows would address memory outside its buffer.
+    for (const auto& [y, rows] : {std::pair{15, 10}, {-1, 5}, {0, 21}, {3, -1}}) {
+      PIXR* past = nullptr;
+      EXPECT_EQ(IPWrap_PixrCreateRowView(state_, source, y, rows, &past), 2) << y << " " << rows;
+      EXPECT_EQ(past, nullptr);
+    }
     // A raster that shares its buffer cannot move it.
     EXPECT_EQ(IPWrap_PixrReallocBuffers(state_, source), 2);
     EXPECT_EQ(IPWrap_PixrReallocBuffers(state_, like), 0);
@@ -129,10 +141,36 @@ TEST_F(Rasters, OutputPreparation) {
   EXPECT_EQ(IPWrap_PixrClearMargins(state_, given, 40, 0), 2);
   EXPECT_EQ(IPWrap_PixrClearMargins(state_, nullptr, 0, 0), 0);
   IPWrap_PixrDestroy(state_, &given);
+  // What a write one column and one row larger than the image put into the frame goes again, also where the image
+  // ends a word.
+  for (const int width : {30, 32}) {
+    PIXR* narrow = Make(width, 4);
+    for (int y = 0; y <= 4; ++y) {
+      for (int x = 0; x <= width; ++x) SetBit(narrow, x, y);
+    }
+    ASSERT_EQ(IPWrap_PixrClearMargins(state_, narrow, 1, 1), 0);
+    for (int y = 0; y <= 4; ++y) {
+      for (int x = 0; x <= width; ++x)
+        EXPECT_EQ(Bit(narrow, x, y), x < width && y < 4) << width << ": " << x << ", " << y;
+    }
+    IPWrap_PixrDestroy(state_, &narrow);
+  }
   PIXR* uncleared = nullptr;
   ASSERT_EQ(IPWrap_PixrCreateUncleared(state_, 50, 3, 1, 300, 300, 32, &uncleared), 0);
   for (int x = -32; x < 82; ++x) EXPECT_FALSE(Bit(uncleared, x, -1) || Bit(uncleared, x, 3)) << x;
   IPWrap_PixrDestroy(state_, &uncleared);
+}
+
+TEST_F(Rasters, FillsOfImagesWithoutPixelsWriteNothing) {
+  const IPWRect rectangle{nullptr, nullptr, -5, 0, 10, 2, 0};
+  const uint8_t value[1] = {200};
+  for (const auto& [width, height, depth] : {std::tuple{0, 3, 8}, {4, 0, 8}, {0, 0, 2}, {0, 5, 4}}) {
+    PIXR* empty = Make(width, height, depth);
+    const std::vector<uint8_t> before = Bytes(empty);
+    EXPECT_EQ(IPWrap_PixrFillChannels(state_, empty, &rectangle, value), 0) << width << "x" << height;
+    EXPECT_EQ(Bytes(empty), before) << width << "x" << height << " at depth " << depth;
+    IPWrap_PixrDestroy(state_, &empty);
+  }
 }
 
 TEST_F(Rasters, FillsInversionCopiesAndCrops) {
@@ -214,6 +252,129 @@ TEST_F(Rasters, LinesAndOutlines) {
   uint32_t word = 0;
   IPWrap_FillSpan1(state_, reinterpret_cast<uint8_t*>(&word), 4, 4, true);
   EXPECT_EQ(word, 0x08000000u);
+}
+
+// The pixels of a segment by the stepping rule: along the major axis, the minor coordinate moving once the error
+// term reaches 0 (1 when y falls from left to right).
+std::set<std::pair<int, int>> SteppedLine(int x0, int y0, int x1, int y1) {
+  std::set<std::pair<int, int>> pixels;
+  if (x0 > x1) {
+    std::swap(x0, x1);
+    std::swap(y0, y1);
+  }
+  const int dx = x1 - x0, dy = std::abs(y1 - y0), stepY = y1 >= y0 ? 1 : -1;
+  const bool flat = dy <= dx;
+  const int major = flat ? dx : dy, minor = flat ? dy : dx;
+  int error = 2 * minor - major, x = x0, y = y0;
+  for (int step = 0; step <= major; ++step) {
+    pixels.insert({x, y});
+    const bool move = error >= (stepY > 0 ? 0 : 1);
+    error += move ? 2 * minor - 2 * major : 2 * minor;
+    if (flat) {
+      y += move ? stepY : 0;
+      ++x;
+    } else {
+      x += move ? 1 : 0;
+      y += stepY;
+    }
+  }
+  return pixels;
+}
+
+// Pixel (x, y) of a framed raster of any depth; x and y may reach into the frame.
+uint32_t PixelAt(const PIXR* raster, int x, int y) {
+  const uint8_t* row = raster->origin + (static_cast<int64_t>(raster->frame) + y) * raster->bytesPerLine;
+  const int64_t bit = (static_cast<int64_t>(raster->frame) + x) * raster->depth;
+  uint32_t word = 0;
+  std::memcpy(&word, row + bit / 32 * 4, sizeof word);
+  return word >> (32 - raster->depth - bit % 32) & ((1u << raster->depth) - 1);
+}
+
+TEST_F(Rasters, LinesFollowTheSteppingRuleAndThoseThatPassTheImageByDrawNothing) {
+  constexpr int kWidth = 70, kHeight = 40;
+  std::mt19937 random(11);
+  for (const int depth : {1, 2, 8}) {
+    for (int trial = 0; trial < 200; ++trial) {
+      const int x0 = random() % kWidth, y0 = random() % kHeight, x1 = random() % kWidth, y1 = random() % kHeight;
+      PIXR* raster = Make(kWidth, kHeight, depth);
+      ASSERT_EQ(IPWrap_PixrDrawLine(state_, raster, x0, y0, x1, y1, 1), 0);
+      const auto wanted = SteppedLine(x0, y0, x1, y1);
+      for (int y = -32; y < kHeight + 32; ++y) {
+        for (int x = -32; x < kWidth + 32; ++x) {
+          ASSERT_EQ(PixelAt(raster, x, y), wanted.count({x, y}) ? 1u : 0u)
+              << "depth " << depth << " (" << x0 << ", " << y0 << ") to (" << x1 << ", " << y1 << ") at " << x << ", "
+              << y;
+        }
+      }
+      IPWrap_PixrDestroy(state_, &raster);
+    }
+  }
+  // Segments that pass a corner of the image by several pixels: moving their ends onto the edges brought them to
+  // the corner pixel.
+  for (const auto& [x0, y0, x1, y1] : {std::array{46, 90, -55, 1}, std::array{-108, -141, 221, 42},
+                                       std::array{145, 106, -97, -2}, std::array{-34, -131, 219, 53}}) {
+    PIXR* raster = Make(kWidth, kHeight, 8);
+    ASSERT_EQ(IPWrap_PixrDrawLine(state_, raster, x0, y0, x1, y1, 1), 0);
+    int drawn = 0;
+    for (int y = -32; y < kHeight + 32; ++y) {
+      for (int x = -32; x < kWidth + 32; ++x) drawn += PixelAt(raster, x, y) != 0;
+    }
+    EXPECT_EQ(drawn, 0) << "(" << x0 << ", " << y0 << ") to (" << x1 << ", " << y1 << ")";
+    IPWrap_PixrDestroy(state_, &raster);
+  }
+}
+
+// Pixel x of a row of packed native words, the first pixel in the most significant bits.
+uint32_t RowPixel(const uint8_t* row, int x, int depth) {
+  const int bit = x * depth;
+  uint32_t word = 0;
+  std::memcpy(&word, row + bit / 32 * 4, sizeof word);
+  return word >> (32 - depth - bit % 32) & ((1u << depth) - 1);
+}
+
+TEST_F(Rasters, RowsMoveBetweenTheFramedAndTheUnframedLayout) {
+  constexpr int kWidth = 37, kHeight = 5, kFrame = 32;
+  std::mt19937 random(5);
+  for (const int depth : {1, 8}) {
+    const int plainBytes = 4 * ((kWidth * depth + 31) / 32);
+    const int framedBytes = plainBytes + 8 * depth;
+    const int framedWidth = kWidth + 2 * kFrame, framedHeight = kHeight + 2 * kFrame;
+    std::vector<uint8_t> plain(static_cast<size_t>(plainBytes) * kHeight);
+    for (uint8_t& byte : plain) byte = static_cast<uint8_t>(random());
+    std::vector<uint8_t> framed(static_cast<size_t>(framedBytes) * framedHeight, 0xA5);
+    ASSERT_EQ(
+        IPWrap_ExpandToFrame(state_, plain.data(), kWidth, kHeight, depth, plainBytes, framed.data(), framedBytes), 0);
+    for (int y = 0; y < framedHeight; ++y) {
+      for (int x = 0; x < framedWidth; ++x) {
+        const bool image = y >= kFrame && y < kFrame + kHeight && x >= kFrame && x < kFrame + kWidth;
+        const uint32_t wanted = image ? RowPixel(plain.data() + (y - kFrame) * plainBytes, x - kFrame, depth) : 0;
+        ASSERT_EQ(RowPixel(framed.data() + y * framedBytes, x, depth), wanted) << depth << ": " << x << ", " << y;
+      }
+    }
+    std::vector<uint8_t> out(plain.size(), 0);
+    ASSERT_EQ(IPWrap_CopyInteriorOut(state_, framed.data(), framedWidth, framedHeight, depth, framedBytes, out.data(),
+                                     plainBytes),
+              0);
+    ASSERT_EQ(IPWrap_ShrinkFromFrame(state_, framed.data(), framedWidth, framedHeight, depth, framedBytes, plainBytes),
+              0);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const uint32_t wanted = RowPixel(plain.data() + y * plainBytes, x, depth);
+        EXPECT_EQ(RowPixel(out.data() + y * plainBytes, x, depth), wanted) << depth << ": " << x << ", " << y;
+        EXPECT_EQ(RowPixel(framed.data() + y * plainBytes, x, depth), wanted) << depth << ": " << x << ", " << y;
+      }
+    }
+  }
+  // Depths the workers do not handle are refused, and a framed width within the frames moves nothing.
+  std::vector<uint8_t> buffer(4096, 0x5A);
+  const std::vector<uint8_t> untouched = buffer;
+  for (const int depth : {3, 0, -8, 32}) {
+    EXPECT_EQ(IPWrap_ExpandToFrame(state_, buffer.data(), 4, 4, depth, 4, buffer.data(), 12), 2) << depth;
+    EXPECT_EQ(IPWrap_CopyInteriorOut(state_, buffer.data(), 68, 68, depth, 12, buffer.data(), 4), 2) << depth;
+    EXPECT_EQ(IPWrap_ShrinkFromFrame(state_, buffer.data(), 68, 68, depth, 12, 4), 2) << depth;
+  }
+  EXPECT_EQ(IPWrap_ShrinkFromFrame(state_, buffer.data(), 10, 66, 1, 8, 4), 0);
+  EXPECT_EQ(buffer, untouched);
 }
 
 TEST_F(Rasters, RectangleOperations) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "raster/wrap/block_pool.h"
@@ -246,6 +247,19 @@ TEST_F(TokenCompression, RefusalsAndModeLock) {
   later[4] = 2;
   later[0] = 0;
   EXPECT_EQ(IPWrap_tcCountInstances(state_, nullptr, context_, later.data(), later.size(), &count), 2);
+  // The estimate takes the same pages as the compression: a deeper page or one without a frame is refused by the
+  // validator's code.
+  for (const auto& [depth, frame, refusal] : {std::tuple{8, 32, 1001}, {2, 32, 1001}, {1, 0, 1004}}) {
+    PIXR* other = nullptr;
+    ASSERT_EQ(IPWrap_PixrCreate(state_, 10, 10, depth, 300, 300, frame, &other), 0);
+    Keep(other);
+    int32_t estimate = 0;
+    EXPECT_EQ(IPWrap_tcGetMaxCompressedSize(state_, other, &estimate), refusal) << depth << " " << frame;
+    uint8_t* buffer = nullptr;
+    int32_t capacity = 0, written = 0;
+    EXPECT_EQ(IPWrap_tcCompress(state_, other, context_, &capacity, kTcExactClasses, 0, 0, &buffer, &written), refusal);
+    EXPECT_EQ(buffer, nullptr);
+  }
 }
 
 TEST_F(TokenCompression, PagesBeyondTheStreamsReachAreRefused) {
@@ -255,6 +269,22 @@ TEST_F(TokenCompression, PagesBeyondTheStreamsReachAreRefused) {
   int32_t result = 0;
   Compress(wide, kTcExactClasses, 0, &result);
   EXPECT_EQ(result, 2);
+}
+
+TEST_F(TokenCompression, ARemapRefusesABlobWhoseInstancesLieBeyondTheStreamsReach) {
+  Picture dot(20, 20);
+  dot.At(5, 7) = 0;
+  std::vector<uint8_t> blob = Compress(Keep(Framed(dot)), kTcFeatureClasses);
+  std::vector<TcClassMapEntry> map(static_cast<size_t>(Classes()));
+  ASSERT_EQ(IPWrap_tcBuildClassMap(state_, context_, map.data()), 0);
+  // One row: class 0 at x 32767 (the largest first x), then one step further right.
+  blob.resize(44);
+  for (const uint8_t byte : {1, 0xFF, 0xFF, 0, 1, 0, 0, 0}) blob.push_back(byte);
+  std::vector<uint8_t> out(blob.size() + 256);
+  int32_t length = 0;
+  EXPECT_EQ(IPWrap_tcRemapCompressed(state_, context_, blob.data(), static_cast<int32_t>(blob.size()), map.data(),
+                                     out.data(), static_cast<int32_t>(out.size()), &length),
+            2);
 }
 
 TEST_F(TokenCompression, FeatureClassesMergeLookAlikesAndRemapTheBlob) {

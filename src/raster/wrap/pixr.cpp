@@ -421,6 +421,7 @@ int32_t IPWrap_PixrGetChannelCount(IPWState* state, const PIXR* raster, int32_t*
 
 int32_t IPWrap_PixrSetChannelCount(IPWState* state, PIXR* raster, int32_t count) {
   if (!raster) return IPWrap_Fail(state, kPixrNull);
+  // The header has room for this many channel pointers; a larger count would send every channel walk past them.
   if (count < 1 || count > static_cast<int32_t>(kPixrMaxChannels)) return IPWrap_Fail(state, kDgpBadParameter);
   raster->channelCount = static_cast<uint16_t>(count);
   return kDgpOk;

@@ -41,6 +41,31 @@ void PutPixel(uint8_t* row, int32_t x, int32_t depth, uint32_t value) {
   Store(at, (Load(at) & ~mask) | ((value << shift) & mask));
 }
 
+// The depths whose rows the workers move between the framed and the unframed layout.
+bool RowMoverDepth(int32_t depth) { return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16; }
+
+// Whether the segment between two pixel centres passes through any pixel of a width x height image.
+bool CrossesImage(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width, int32_t height) {
+  constexpr double kHalfPixel = 0.5;
+  double enter = 0;
+  double leave = 1;
+  // Keeps the part of the segment (0 to 1 along it) where step * t <= room.
+  const auto within = [&](double step, double room) {
+    if (step == 0) return room >= 0;
+    const double t = room / step;
+    if (step < 0) {
+      enter = std::max(enter, t);
+    } else {
+      leave = std::min(leave, t);
+    }
+    return enter <= leave;
+  };
+  const double dx = static_cast<double>(x1) - x0;
+  const double dy = static_cast<double>(y1) - y0;
+  return within(-dx, x0 + kHalfPixel) && within(dx, width - kHalfPixel - x0) && within(-dy, y0 + kHalfPixel) &&
+         within(dy, height - kHalfPixel - y0);
+}
+
 int32_t Rop(IPWState* state, PIXR* source, uint32_t operation, int32_t x, int32_t y, int32_t width, int32_t height,
             PIXR* target, int32_t sourceX = 0, int32_t sourceY = 0) {
   return IPWrap_PixrRasterOp(state, sourceX, sourceY, source, operation, x, y, width, height, target);
@@ -82,7 +107,9 @@ int32_t IPWrap_PixrFillChannels(IPWState* state, PIXR* raster, const IPWRect* re
         Rop(state, nullptr, values[0] ? kRopCodeSet : kRopCodeClear, area.x, area.y, area.width, area.height, raster);
     return code ? IPWrap_Fail(state, code) : kDgpOk;
   }
-  // Each channel's first row takes the value pixel by pixel; the other rows are copies of it.
+  // Each channel's first row takes the value pixel by pixel; the other rows are copies of it. Only pixels of the
+  // image are written, and an image without pixels has none to take the value.
+  if (Width(*raster) < 1 || Height(*raster) < 1) return kDgpOk;
   IPWRect clipped = area;
   IPWrap_RectClip(state, 0, 0, Width(*raster), Height(*raster), &clipped);
   if (clipped.width <= 0 || clipped.height <= 0) return kDgpOk;
@@ -188,7 +215,7 @@ int32_t IPWrap_PixrCrop(IPWState* state, PIXR* source, const IPWRect* rectangle,
 
 int32_t IPWrap_ExpandToFrame(IPWState* state, const uint8_t* source, int32_t width, int32_t height, int32_t depth,
                              int32_t sourceBytesPerLine, uint8_t* framedBuffer, int32_t framedBytesPerLine) {
-  if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16) return kDgpBadParameter;
+  if (!RowMoverDepth(depth)) return kDgpBadParameter;
   if (sourceBytesPerLine == 0) return kDgpOk;
   const int32_t rowBytes = (width * depth + 7) / 8;
   const int64_t bits = int64_t{width} * depth;
@@ -214,6 +241,7 @@ int32_t IPWrap_ExpandToFrameAuto(IPWState* state, uint8_t* buffer, int32_t width
 
 int32_t IPWrap_CopyInteriorOut(IPWState* state, const uint8_t* framedSource, int32_t framedWidth, int32_t framedHeight,
                                int32_t depth, int32_t sourceBytesPerLine, uint8_t* target, int32_t targetBytesPerLine) {
+  if (!RowMoverDepth(depth)) return kDgpBadParameter;
   if (sourceBytesPerLine == 0) return kDgpOk;
   const int32_t rows = std::max(framedHeight, 2 * kFrame + 1) - 2 * kFrame;
   const int32_t rowBytes = ((std::max(framedWidth, 2 * kFrame + 1) - 2 * kFrame) * depth + 7) / 8;
@@ -225,14 +253,18 @@ int32_t IPWrap_CopyInteriorOut(IPWState* state, const uint8_t* framedSource, int
   return kDgpOk;
 }
 
-int32_t IPWrap_ShrinkFromFrame(IPWState*, uint8_t* buffer, int32_t framedWidth, int32_t framedHeight, int32_t depth,
-                               int32_t framedBytesPerLine, int32_t targetBytesPerLine) {
-  if (framedBytesPerLine == 0 || framedHeight < 2 * kFrame + 1) return kDgpOk;
-  const size_t rowBytes = static_cast<size_t>(((framedWidth - 2 * kFrame) * depth + 7) / 8);
+int32_t IPWrap_ShrinkFromFrame(IPWState* state, uint8_t* buffer, int32_t framedWidth, int32_t framedHeight,
+                               int32_t depth, int32_t framedBytesPerLine, int32_t targetBytesPerLine) {
+  if (!RowMoverDepth(depth)) return kDgpBadParameter;
+  // A framed width of no more than the two frames leaves no pixels to move.
+  if (framedBytesPerLine == 0 || framedHeight < 2 * kFrame + 1 || framedWidth <= 2 * kFrame) return kDgpOk;
+  const int32_t rowBytes = ((framedWidth - 2 * kFrame) * depth + 7) / 8;
   const int32_t frameBytes = kFrame * depth / 8;
+  // Rows move as whole words: the bytes of a word lie in reverse order, so the first bytes of a row's last word
+  // in memory hold its last pixels, not its first.
   for (int32_t y = 0; y < framedHeight - 2 * kFrame; ++y) {
-    std::memmove(buffer + static_cast<ptrdiff_t>(y) * targetBytesPerLine,
-                 buffer + static_cast<ptrdiff_t>(kFrame + y) * framedBytesPerLine + frameBytes, rowBytes);
+    IPWrap_CopyRowBytes(state, buffer + static_cast<ptrdiff_t>(y) * targetBytesPerLine,
+                        buffer + static_cast<ptrdiff_t>(kFrame + y) * framedBytesPerLine + frameBytes, rowBytes);
   }
   return kDgpOk;
 }
@@ -336,6 +368,8 @@ int32_t IPWrap_PixrDrawLine(IPWState* state, PIXR* raster, int32_t x0, int32_t y
   if ((x0 < 0 && x1 < 0) || (y0 < 0 && y1 < 0) || (x0 >= width && x1 >= width) || (y0 >= height && y1 >= height)) {
     return kDgpOk;
   }
+  // The moves below would bring the ends of a segment that passes the image by onto its corner pixels.
+  if (!CrossesImage(x0, y0, x1, y1, width, height)) return kDgpOk;
   const int64_t dx = int64_t{x1} - x0;
   const int64_t dy = int64_t{y1} - y0;
   // Moves an end point that lies outside onto the image's edge along the segment.

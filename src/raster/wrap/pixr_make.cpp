@@ -257,6 +257,7 @@ int32_t IPWrap_PixrCreateRowView(IPWState* state, PIXR* source, int32_t y, int32
                                                kAcceptAnyChannels, kAcceptAnyFrame)) {
     return IPWrap_Fail(state, code);
   }
+  // A band reaching past the source's rows would address memory beyond its buffer.
   if (y < 0 || rowCount < 0 || int64_t{y} + rowCount > Channel(*source, 0).height) {
     return IPWrap_Fail(state, kDgpBadParameter);
   }
@@ -445,6 +446,8 @@ int32_t IPWrap_ClearMarginsWorker(IPWState* state, uint8_t* origin, int32_t fram
                                   int32_t bytesPerLine, int32_t depth, int32_t columns, int32_t rows) {
   if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16) return kDgpBadParameter;
   const int32_t imageRight = framedWidth - kFrame;  // the first frame column right of the image
+  // The columns that the write put right of the image are cleared whatever word they fall in: one that begins a
+  // word of its own (an image that ends a word) would be missed by clearing only the rest of the last image word.
   if (columns > 0) {
     IPWrap_RasterOp(state, origin, framedWidth, framedHeight, 0, 0, imageRight, kFrame, columns,
                     framedHeight - 2 * kFrame, depth, bytesPerLine, kRopCodeClear, nullptr, 0, 0, 0, 0, 0, 0, depth, 0);

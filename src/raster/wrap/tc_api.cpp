@@ -52,10 +52,7 @@ int32_t IPWrap_tcDestroy(IPWState* state, TcContext** contextAddress) {
 int32_t IPWrap_tcGetMaxCompressedSize(IPWState* state, PIXR* raster, int32_t* sizeOut) {
   if (!raster || !sizeOut) return IPWrap_Fail(state, kDgpBadParameter);
   if (const int32_t code = IPWrap_Yield(state)) return code;
-  if (const int32_t code =
-          IPWrap_ValidatePixr(state, raster, kAcceptByteOrder0, kAcceptKnownDepths, kAcceptOneChannel, kAcceptFrame)) {
-    return IPWrap_Fail(state, code);
-  }
+  if (const int32_t code = ValidatePage(state, raster)) return IPWrap_Fail(state, code);
   if (raster->depth != 1) return IPWrap_Fail(state, kDgpUnsupportedDepth);
   int64_t black = 0;
   IPWrap_CountBits(state, raster->origin, kFrame, kFrame, FramedWidth(*raster) - 2 * kFrame,

@@ -207,6 +207,8 @@ void tcResetPending(TcContext* context) {
 
 int32_t tcPlaceInstance(IPWState* state, TcContext* context, const TcComponentDesc& component, const TcClass& klass) {
   const int32_t x = component.left + (component.width + klass.width + 1) / 2 - 1;
+  // Beyond the stream's reach (an instance of a damaged blob): it would pass the end marker of the pending list.
+  if (x > kTailSentinelX) return kDgpBadParameter;
   const int32_t bottom = component.top + component.height;
   for (int32_t row = context->lowestPendingRow; row < bottom - 2 && row <= context->highestPendingRow; ++row) {
     context->insertionHint = &context->pendingHead;
