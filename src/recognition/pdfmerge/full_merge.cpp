@@ -427,9 +427,14 @@ class FullMerge {
     out_[placed.Of(lone)].mergeFlags |= kObjReplacedInMerge;
     return true;
   }
-  // The recognised part covers whole words, and neither part holds an unlinked letter or an inner line end.
+  // The recognised part covers whole words, and neither part holds an unlinked letter or an inner line end. A part
+  // of spaces alone covers no word: recognition then saw a gap where the PDF has a letter, as it does where it
+  // places a right-to-left word's last letter a little off, and the PDF's letter must not become that gap.
   bool WholeGroup(const CVArray<int, int>& pdf_set, const CVArray<int, int>& rec_set) {
     if (pdf_set.IsEmpty() || rec_set.IsEmpty()) return false;
+    bool holds_letter = false;
+    for (int k = 0; k < rec_set.GetCount() && !holds_letter; ++k) holds_letter = !IsSpaceObject(rec_, rec_set[k]);
+    if (!holds_letter) return false;
     for (int k = 0; k < pdf_set.GetCount(); ++k) {
       if (!pdf_links_.HasPartners(pdf_set[k]) || (k + 1 < pdf_set.GetCount() && pdf_[pdf_set[k]].EndsLine())) {
         return false;

@@ -1,6 +1,8 @@
 #include "recognition/post/post_process.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "core/settings/keys/mrc.h"
 #include "core/settings/keys/recognition.h"
@@ -191,6 +193,10 @@ class PostProcessor {
       result_ = merge;
       return;
     }
+    // A glyph that the text layer gives no character (U+0000) adds nothing to the text, as on the text-layer road.
+    std::vector<LETTER> kept = merged.Detach();
+    std::erase_if(kept, [](const LETTER& letter) { return letter.code == 0; });
+    merged.Attach(std::move(kept));
     Show("mergePD");
     letters_.Free();
     letters_.MoveFromAndMerge(merged);

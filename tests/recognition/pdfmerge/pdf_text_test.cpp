@@ -2131,6 +2131,42 @@ TEST_F(PdfText, ArabicLinesMergedWithRecognitionComeOutInBothOrders) {
   EXPECT_EQ(Words(Recognise("naskh.png")), unstretched);
 }
 
+// Arabic words that end in ي, ن, ة and ى, some stretched by tatweel runs, and Hebrew words that end in final
+// letters, set by LibreOffice. In this Arabic face the file gives some glyphs no character, which makes the text
+// layer's letters of their font doubtful, and recognition sets the boxes of a word's last letters a letter off the
+// ink, so that a last letter faces the gap after it: the doubtful letter stood in the text as the gap, and the word
+// lost its last letter ("عرب" for "عربي"). A glyph without a character must not stand in a word as a U+0000 letter
+// either ("الكبيرة").
+TEST_F(PdfText, LastLettersOfRightToLeftWordsSurviveTheMergeWithRecognition) {
+  constexpr std::string_view kArabicWordEnds[] = {"بســـم الله الرحمـــن الرحيم",
+                                                  "كتـــاب جميـــل في المكتبـــة الكبيرة",
+                                                  "هذا نص عربي على مستشفى كبرى مع لا و لأن"};
+  constexpr std::string_view kHebrewFinalLetters[] = {"שלום עליכם אמן", "הדרך אל הארץ ארוכה מאוד",
+                                                      "כף יד אחת ועוד סיפור קצר"};
+  struct Document {
+    std::string name;
+    std::string_view face;
+    std::span<const std::string_view> lines;
+    LANGUAGES language;
+    std::vector<std::string> last_letters;  // words whose last letters the judge must find in the file
+  };
+  const Document documents[] = {
+      {"arabic", "Amiri", kArabicWordEnds, LANG_ARA, {"الرحمـــن", "عربي", "المكتبـــة", "مستشفى", "لأن"}},
+      {"hebrew", "Frank Ruehl CLM", kHebrewFinalLetters, LANG_HEB, {"שלום", "אמן", "הדרך", "הארץ", "כף"}}};
+  for (const Document& document : documents) {
+    folder_.Write(document.name + ".fodt", ArabicDocument(document.face, document.lines));
+  }
+  ConvertWithOffice("arabic.fodt hebrew.fodt");
+  for (const Document& document : documents) {
+    const std::string pdf = document.name + ".pdf";
+    const std::vector<std::string> theirs = Words(WithoutEmbeddingMarks(Shell("pdftotext " + pdf + " -")));
+    for (const std::string& word : document.last_letters) EXPECT_THAT(theirs, testing::Contains(word));
+    ReadIn(document.language);
+    EXPECT_EQ(Words(Recognise(pdf)), ExpectedArabic(document.lines)) << document.face;
+  }
+  ReadIn(LANG_ENG);
+}
+
 // Office pages shown turned a quarter either way, upright again after preprocessing: the merge must find the text
 // layer's letters where the turned page shows them, for a page of Latin text with a table and for a line of Arabic.
 // The two pages are read by tests of their own, each well within the time a test may take under the sanitizers.
