@@ -83,6 +83,25 @@ TEST(LetterStore, SpacesTakeOverEndFlagsAndFillTheGap) {
   EXPECT_EQ(store[1].layout, POS_LINE_END);
 }
 
+// Glyphs that a text layer gives no character leave the letters, and the ends they carried stay with the text.
+TEST(LetterStore, LettersWithoutCodeLeaveAndHandTheirEndsOn) {
+  CLetterCont store = StoreOf(std::u16string_view(u"ab\0c\0\0", 6));
+  store[2].layout = POS_WORD_END;
+  store[4].layout = POS_IN_TABLE;
+  store[5].layout = POS_LINE_END | POS_PARA_END;
+  store[1].layout = POS_IN_TABLE;
+  DropLettersWithoutCode(store);
+  EXPECT_EQ(TextOf(store), u"abc");
+  EXPECT_EQ(store[1].layout, POS_IN_TABLE | POS_WORD_END);
+  EXPECT_EQ(store[2].layout, POS_LINE_END | POS_PARA_END);
+
+  CLetterCont leading = StoreOf(std::u16string_view(u"\0x", 2));
+  leading[0].layout = POS_LINE_END;
+  DropLettersWithoutCode(leading);
+  EXPECT_EQ(TextOf(leading), u"x");
+  EXPECT_EQ(leading[0].layout, 0u);
+}
+
 TEST(LetterStore, ALineEndGetsASpaceUnlessAWordIsBroken) {
   const std::pair<std::u16string, std::u16string> cases[] = {
       {u"co", u"co "}, {u"co-", u"co-"}, {u"a -", u"a - "}, {u"-", u"- "}, {u"a\u00AD", u"a\u00AD"}, {u"a ", u"a "}};

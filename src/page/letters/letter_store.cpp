@@ -218,4 +218,19 @@ bool CLetterCont::operator==(const CLetterCont& other) const {
          exts_ == other.exts_;
 }
 
+void DropLettersWithoutCode(CLetterCont& letters) {
+  constexpr unsigned kEnds = POS_LINE_END | POS_PARA_END | POS_ZONE_END | POS_WORD_END;
+  std::vector<LETTER> kept = letters.Detach();
+  size_t count = 0;
+  for (const LETTER& letter : kept) {
+    if (letter.code != 0) {
+      kept[count++] = letter;
+    } else if (count > 0) {
+      SetLayout(kept[count - 1], letter.layout & kEnds);
+    }
+  }
+  kept.resize(count);
+  letters.Attach(std::move(kept));
+}
+
 }  // namespace velmora

@@ -264,6 +264,10 @@ class CLetterCont {
 // name means the active code page when `use_active` is set, and automatic otherwise.
 int UserSpecifiedCodePage(std::string_view name, bool use_active);
 
+// Drops the letters of glyphs that a text layer gives no character (code 0): they add nothing to the text. The line,
+// paragraph, zone and word ends that such a letter carried go to the letter before it.
+void DropLettersWithoutCode(CLetterCont& letters);
+
 // Reverses the runs of letters that go against the line's direction; true when there was one.
 bool order_ltr2rtl_line(std::span<LETTER> letters, bool to_right_to_left);
 

@@ -52,9 +52,7 @@ RECERR MergeUnderLock(CLetterCont& merged, CPage& page, HCHK check, PDFINFO* inf
 }
 
 void RemoveNullLetters(const char* label, const CPage& page, CLetterCont& letters) {
-  std::vector<LETTER> kept = letters.Detach();
-  std::erase_if(kept, [](const LETTER& letter) { return letter.code == 0; });
-  letters.Attach(std::move(kept));
+  DropLettersWithoutCode(letters);
   PurifyLettersNull(label, &page, &letters);
 }
 

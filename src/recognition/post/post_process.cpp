@@ -1,8 +1,6 @@
 #include "recognition/post/post_process.h"
 
 #include <algorithm>
-#include <utility>
-#include <vector>
 
 #include "core/settings/keys/mrc.h"
 #include "core/settings/keys/recognition.h"
@@ -194,9 +192,7 @@ class PostProcessor {
       return;
     }
     // A glyph that the text layer gives no character (U+0000) adds nothing to the text, as on the text-layer road.
-    std::vector<LETTER> kept = merged.Detach();
-    std::erase_if(kept, [](const LETTER& letter) { return letter.code == 0; });
-    merged.Attach(std::move(kept));
+    DropLettersWithoutCode(merged);
     Show("mergePD");
     letters_.Free();
     letters_.MoveFromAndMerge(merged);

@@ -210,7 +210,7 @@ TEST_F(ProjectLanguages, DataOfLanguagesThatNoClassRecognisesAreSavedWithTheProj
     EXPECT_EQ(project->SetStopWordsFromXml(nameless, stopWords), DC_DATABASE_ERR) << nameless;
     EXPECT_EQ(project->SetMetaWordsFromXml(nameless, metaWords), DC_DATABASE_ERR) << nameless;
     EXPECT_EQ(project->ClearStopWords(nameless), REC_OK) << nameless;
-    EXPECT_EQ(project->GetTextProcessor()->StopWords().GetDataPtr(nameless), nullptr) << nameless;
+    EXPECT_EQ(project->GetTextProcessor()->StopWords().GetData(nameless), nullptr) << nameless;
   }
   ASSERT_EQ(project->Save(), REC_OK);
   EXPECT_FALSE(std::filesystem::exists(folder.Path("stopwords_.lst")));
