@@ -159,23 +159,26 @@ TEST_F(TextKinds, WinnowDecidesByVotesThenBySums) {
   }
 }
 
-TEST_F(TextKinds, WinnowExtractsAgainTheWordsThatItsFileCannotGiveBack) {
-  ASSERT_FALSE(Failed(project_.Train(DocClassifier::Winnow)));
-  DCBaseDocumentClassifier* winnow = project_.GetDocumentClassifier(DocClassifier::Winnow);
-  ASSERT_NE(winnow, nullptr);
-  DCDocument* document = classes_[1]->Documents().front();
-  DCDocumentFeature* words = document->GetDocumentFeature(Extractor::TextWords);
-  ASSERT_NE(words, nullptr);
-  // A folder where the word file should be: the file is there but cannot be read.
-  std::filesystem::remove(words->GetFileName());
-  ASSERT_TRUE(std::filesystem::create_directories(words->GetFileName()));
-  words->SetThirdFlag(false);
-  words->SetExtracted(false);
-  DCClass* best = nullptr;
-  std::vector<ClassProb> probs(classes_.size());
-  EXPECT_EQ(winnow->Classify(document, project_.VisibleClasses(), best, probs), REC_OK);
-  EXPECT_EQ(best, classes_[1]);
-  std::filesystem::remove(words->GetFileName());
+TEST_F(TextKinds, WordKindsExtractAgainTheWordsThatTheirFileCannotGiveBack) {
+  for (const DocClassifier kind : {DocClassifier::Bayes, DocClassifier::Winnow}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    ASSERT_FALSE(Failed(project_.Train(kind)));
+    DCBaseDocumentClassifier* classifier = project_.GetDocumentClassifier(kind);
+    ASSERT_NE(classifier, nullptr);
+    DCDocument* document = classes_[1]->Documents().front();
+    DCDocumentFeature* words = document->GetDocumentFeature(Extractor::TextWords);
+    ASSERT_NE(words, nullptr);
+    // A folder where the word file should be: the file is there but cannot be read.
+    std::filesystem::remove(words->GetFileName());
+    ASSERT_TRUE(std::filesystem::create_directories(words->GetFileName()));
+    words->SetThirdFlag(false);
+    words->SetExtracted(false);
+    DCClass* best = nullptr;
+    std::vector<ClassProb> probs(classes_.size());
+    EXPECT_EQ(classifier->Classify(document, project_.VisibleClasses(), best, probs), REC_OK);
+    EXPECT_EQ(best, classes_[1]);
+    std::filesystem::remove(words->GetFileName());
+  }
 }
 
 TEST_F(TextKinds, AnUntrainedWinnowNotesTheSymbolOfItsErrorOnATrainingDocument) {

@@ -114,7 +114,8 @@ DCClassFeature* DCBayesDocumentClassifier::GetClassFeature(DCClass* owner) {
 RECERR DCBayesDocumentClassifier::Classify(DCDocument* document, const std::vector<DCClass*>& classes, DCClass*& best,
                                            std::vector<ClassProb>& probs) {
   best = nullptr;
-  RETURN_IF_FAILED(document->LoadFeatures(Extractor::TextWords));
+  // Words that cannot be read back from their file are extracted again.
+  (void)document->LoadFeatures(Extractor::TextWords);
   RETURN_IF_FAILED(ExtractDocument(document));
   DCDocumentFeature* feature = document->GetDocumentFeature(Extractor::TextWords);
   const auto* words = dynamic_cast<const DCTextFeature*>(feature);
