@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <random>
+#include <sstream>
 
 #include "page/letters/letter_store.h"
 #include "support/text.h"
 #include "tests/classifier/drawn_documents.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
+#include "tests/support/program.h"
+#include "tests/support/temp_folder.h"
 
 namespace velmora::DC {
 namespace {
@@ -189,6 +193,110 @@ TEST(LayoutWords, RecordsOutsideTheBandAreNumberedLast) {
   EXPECT_EQ(ItemOrder(records), (std::vector<int>{0, 2, 1}));
   EXPECT_EQ(records.back().order, 2);
   EXPECT_EQ(ordered.lastChained, 1);
+}
+
+// A page of random lines in one to three columns, with shared and odd indentations, heights and gaps; at times a
+// block too narrow for a band, and zones of every kind over the lines.
+struct RandomPage {
+  LineSource source;
+  int dpi;
+  PageFrame frame{};
+  std::vector<RECT> lines;
+  std::vector<ZoneBox> zones;
+
+  std::string Text() const {
+    std::ostringstream text;
+    text << (source == LineSource::Letters ? 'L' : 'Z') << ' ' << frame.resolution << ' ' << frame.imageHeight << ' '
+         << frame.edgesCleared << ' ' << frame.keptBottom << ' ' << lines.size();
+    for (const RECT& r : lines) text << ' ' << r.left << ' ' << r.top << ' ' << r.right << ' ' << r.bottom;
+    if (source == LineSource::Zones) {
+      text << ' ' << zones.size();
+      for (const ZoneBox& z : zones)
+        text << ' ' << z.rect.left << ' ' << z.rect.top << ' ' << z.rect.right << ' ' << z.rect.bottom << ' '
+             << static_cast<int>(z.type);
+    }
+    return text.str();
+  }
+};
+
+RandomPage MakeRandomPage(std::mt19937& random) {
+  const auto pick = [&](std::initializer_list<int> values) {
+    return values.begin()[std::uniform_int_distribution<size_t>(0, values.size() - 1)(random)];
+  };
+  const auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  RandomPage page;
+  page.source = between(0, 2) == 0 ? LineSource::Zones : LineSource::Letters;
+  const int dpi = pick({150, 200, 300, 400});
+  const double scale = dpi / 300.0;
+  const int columns = pick({1, 1, 2, 3});
+  const int columnWidth = static_cast<int>(2000 * scale / columns);
+  const bool narrow = between(0, 19) == 0;
+  const int count = between(between(0, 19) == 0 ? 0 : 1, 40);
+  for (int k = 0; k < count; ++k) {
+    int left = static_cast<int>(200 * scale) + between(0, columns - 1) * columnWidth +
+               pick({0, 0, 0, 5, 40, 80, between(0, columnWidth / 2)});
+    const int top = between(0, 1) ? static_cast<int>(between(100, 3300) * scale)
+                                  : static_cast<int>((300 + 60 * k + between(-10, 10)) * scale);
+    int width = between(1, columnWidth);
+    if (narrow) left = 10 + between(0, 2), width = between(0, 2);
+    page.lines.push_back({left, top, left + width, top + pick({30, 30, 30, 40, 45, 60, 61, 90, between(1, 200)})});
+  }
+  if (between(0, 1))
+    std::sort(page.lines.begin(), page.lines.end(),
+              [](const RECT& a, const RECT& b) { return a.top != b.top ? a.top < b.top : a.left < b.left; });
+  if (page.source == LineSource::Zones) {
+    for (int z = between(0, 6); z > 0; --z) {
+      const int left = between(0, 2000), top = between(0, 3000);
+      page.zones.push_back({{left, top, left + between(10, 2500), top + between(10, 3000)},
+                            static_cast<ZONETYPE>(pick({ZT_FLOW, ZT_FLOW, ZT_TABLE, ZT_GRAPHIC, 3}))});
+    }
+    if (between(0, 1)) page.zones.push_back({{0, 0, 5000, 5000}, ZT_FLOW});
+  }
+  page.frame.resolution = dpi;
+  page.frame.imageHeight = static_cast<int>(3508 * scale);
+  page.frame.edgesCleared = between(0, 9) < 3;
+  page.frame.keptBottom = page.frame.imageHeight - between(0, 300);
+  return page;
+}
+
+std::string WordsOfRandomPage(const RandomPage& page) {
+  std::vector<TextLine> records;
+  OrderedLines ordered;
+  RECERR rc;
+  if (page.source == LineSource::Letters) {
+    records = RecordsOf(page.lines);
+    rc = OrderTextLines(page.lines, records, ordered);
+  } else {
+    records = BuildZoneRecords(page.zones, page.lines);
+    rc = OrderZoneRecords(page.lines, records, ordered);
+  }
+  std::string text = std::to_string(rc);
+  if (rc == REC_OK)
+    for (const std::u16string& word : EncodeLayoutWords(records, page.lines, ordered, page.source, page.frame))
+      text += " " + ToUtf8(word);
+  return text;
+}
+
+// The outside judge: a naive model of the reading order and the words, over pages whose lines follow no rule.
+TEST(LayoutWords, RandomPagesAgreeWithANaiveModel) {
+  std::mt19937 random(26);
+  std::vector<RandomPage> pages;
+  std::string cases;
+  for (int i = 0; i < 1500; ++i) {
+    pages.push_back(MakeRandomPage(random));
+    cases += pages.back().Text() + "\n";
+  }
+  const test::TempFolder folder;
+  const test::ProgramResult judged =
+      test::RunProgram("/usr/bin/python3 " + test::SourceFolder() + "tests/classifier/layout_words_judge.py < '" +
+                       folder.Write("pages", cases) + "'");
+  ASSERT_TRUE(judged.Succeeded());
+  std::istringstream expected(judged.output);
+  for (const RandomPage& page : pages) {
+    std::string line;
+    ASSERT_TRUE(std::getline(expected, line));
+    ASSERT_EQ(WordsOfRandomPage(page), line) << page.Text();
+  }
 }
 
 // The outside judge: drawn pages whose lines are known, read from their letters and from their pixels.
