@@ -70,13 +70,10 @@ void MoveLetter(const CPage& page, int turns, CLetterCont& store, LETTER& letter
 
 const CLetterCont* CPage::TransOr2Ocr_PDFINFO_LETTERS(CLetterCont* out, const CLetterCont& letters) const {
   const PageLock lock(*this);
-  const bool coincide = ImagesCoincide(*this);
-  if (coincide) return &letters;
+  if (ImagesCoincide(*this)) return &letters;
   if (out != &letters) out->CopyFrom(letters);
-  if (!coincide) {
-    const int turns = QuarterTurns(*this);
-    for (LETTER& letter : *out) MoveLetter(*this, turns, *out, letter);
-  }
+  const int turns = QuarterTurns(*this);
+  for (LETTER& letter : *out) MoveLetter(*this, turns, *out, letter);
   return out;
 }
 

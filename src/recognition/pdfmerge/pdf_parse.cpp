@@ -61,6 +61,7 @@ int OrientationOf(const LETTER& letter) {
 
 // Lines of text turned a quarter, in a margin or on a page shown turned, are cut and put in reading order only in
 // the frame in which they read across: in the page's frame a page turned clockwise would give its last line first.
+// So are lines that stand on their head, which in the page's frame would read backwards.
 bool HasTurnedLetters(const Letters& letters) {
   return std::ranges::any_of(letters, [](const LETTER& letter) {
     const int orientation = OrientationOf(letter);
