@@ -16,21 +16,13 @@ constexpr int kTurnedDirections[4][4] = {{0, 1, 2, 3}, {3, 0, 0, 0}, {0, 0, 3, 2
 constexpr int kUpsideDownCode = POS_DIR_UPSIDE_DOWN >> POS_DIR_SHIFT;
 constexpr int kTurnedUpsideDown[4] = {kUpsideDownCode, POS_DIR_UPWARD >> POS_DIR_SHIFT, 0,
                                       POS_DIR_DOWNWARD >> POS_DIR_SHIFT};
+constexpr int kHalfTurn = 2;
 
 int TurnedDirection(int turns, int code) {
   if (code == kUpsideDownCode) return kTurnedUpsideDown[turns];
+  // Upright text on a page set upright by half a turn now stands on its head: left upright, it would read backwards.
+  if (code == 0 && turns == kHalfTurn) return kUpsideDownCode;
   return code < 4 ? kTurnedDirections[turns][code] : code;
-}
-
-bool HasUpsideDownLetters(const CLetterCont& letters) { return std::ranges::any_of(letters, IsUpsideDown); }
-
-// Nothing reads text that stands upside down in the OCR image: a page whose text stands so is read turned upright,
-// and the few letters upside down on an upright page are left out, as their lines would be read backwards.
-void DropUpsideDownLetters(CLetterCont& letters) {
-  if (!HasUpsideDownLetters(letters)) return;
-  std::vector<LETTER> kept = letters.Detach();
-  std::erase_if(kept, IsUpsideDown);
-  letters.Attach(std::move(kept));
 }
 
 // The corners of a square page would not tell a turn.
@@ -78,14 +70,10 @@ void MoveLetter(const CPage& page, int turns, CLetterCont& store, LETTER& letter
 
 const CLetterCont* CPage::TransOr2Ocr_PDFINFO_LETTERS(CLetterCont* out, const CLetterCont& letters) const {
   const PageLock lock(*this);
-  const bool coincide = ImagesCoincide(*this);
-  if (coincide && !HasUpsideDownLetters(letters)) return &letters;
+  if (ImagesCoincide(*this)) return &letters;
   if (out != &letters) out->CopyFrom(letters);
-  if (!coincide) {
-    const int turns = QuarterTurns(*this);
-    for (LETTER& letter : *out) MoveLetter(*this, turns, *out, letter);
-  }
-  DropUpsideDownLetters(*out);
+  const int turns = QuarterTurns(*this);
+  for (LETTER& letter : *out) MoveLetter(*this, turns, *out, letter);
   return out;
 }
 

@@ -265,7 +265,7 @@ void MergeSpaceRuns(const ParseContext& context, Letters& letters) {
         if (i > 0) context.Ext(letters[i - 1]).extFlags &= ~kExtSpaceAfter;
         continue;
       }
-      if (((space.layout & POS_VERTICAL_MASK) >> POS_DIR_SHIFT) == kColumnSpace) continue;
+      if (DirectionCode(space) == kColumnSpace) continue;
       if (3 * space.textSize > 4 * space.height) {
         space.top = LetterCoordinate(int64_t{space.baseLine} - space.textSize);
         space.height = space.textSize;

@@ -54,16 +54,26 @@ SIZE PageSize(const CPage& page) {
   return page.GetOriginalSize();
 }
 
-enum Orientation : int { kUpright = 0, kColumn = 1, kTurnedUp = 2, kTurnedDown = 3 };
-int OrientationOf(const LETTER& letter) { return (letter.layout & POS_VERTICAL_MASK) >> POS_DIR_SHIFT; }
+enum Orientation : int { kUpright = 0, kColumn = 1, kTurnedUp = 2, kTurnedDown = 3, kUpsideDown = 5 };
+int OrientationOf(const LETTER& letter) {
+  return IsUpsideDown(letter) ? kUpsideDown : (letter.layout & POS_VERTICAL_MASK) >> POS_DIR_SHIFT;
+}
 
 // Lines of text turned a quarter, in a margin or on a page shown turned, are cut and put in reading order only in
 // the frame in which they read across: in the page's frame a page turned clockwise would give its last line first.
+// So are lines that stand on their head, which in the page's frame would read backwards.
 bool HasTurnedLetters(const Letters& letters) {
   return std::ranges::any_of(letters, [](const LETTER& letter) {
     const int orientation = OrientationOf(letter);
-    return orientation == kTurnedUp || orientation == kTurnedDown;
+    return orientation == kTurnedUp || orientation == kTurnedDown || orientation == kUpsideDown;
   });
+}
+
+// Half a turn about the page's centre sets text that stands on its head upright; a second turn undoes the first.
+void TurnHalf(SIZE size, LETTER& letter) {
+  letter.left = LetterCoordinate(int64_t{size.cx} - letter.left - letter.width);
+  letter.top = LetterCoordinate(int64_t{size.cy} - letter.top - letter.height);
+  letter.baseLine = LetterCoordinate(int64_t{size.cy} - letter.baseLine);
 }
 
 }  // namespace
@@ -73,6 +83,10 @@ void RotateVerticalLetters(const ParseContext& context, std::span<LETTER> letter
   for (LETTER& letter : letters) {
     const int orientation = OrientationOf(letter);
     if (orientation == kUpright) continue;
+    if (orientation == kUpsideDown) {
+      TurnHalf(size, letter);
+      continue;
+    }
     const LETTER was = letter;
     if (orientation == kTurnedUp) {
       letter.left = LetterCoordinate(int64_t{size.cy} - was.top - was.height);
@@ -92,6 +106,10 @@ void UnrotateVerticalLetters(const ParseContext& context, std::span<LETTER> lett
   for (LETTER& letter : letters) {
     const int orientation = OrientationOf(letter);
     if (orientation == kUpright) continue;
+    if (orientation == kUpsideDown) {
+      TurnHalf(size, letter);
+      continue;
+    }
     const LETTER was = letter;
     letter.width = was.height;
     letter.height = was.width;

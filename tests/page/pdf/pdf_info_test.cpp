@@ -129,15 +129,14 @@ TEST_F(PdfPage, LettersFollowATurnOfThePage) {
   EXPECT_TRUE(IsRightToLeft(moved[1]));
 }
 
-// Letters that stand upside down are read only once the page is turned by half a turn, which sets them upright; on
-// the page as drawn their lines would be read backwards, and they are left out.
+// Letters keep the side they stand on in the image that is read: a page turned by half a turn sets the letters that
+// stood upside down upright, and those that stood upright on their heads, so that neither is read backwards or lost.
 TEST_F(PdfPage, LettersUpsideDownStandUprightOnThePageTurnedByHalf) {
   Put(II_ORIGINAL, Blank({400, 300}));
-  CLetterCont letters = StoreOf(u"ab"), kept, turned;
+  CLetterCont letters = StoreOf(u"ab"), turned;
   SetDirectionCode(letters[0], POS_DIR_UPSIDE_DOWN >> POS_DIR_SHIFT);
   letters[0].baseLine = 35;  // along the top of the letter, which hangs from it
-  ASSERT_EQ(page.TransOr2Ocr_PDFINFO_LETTERS(&kept, letters), &kept);
-  EXPECT_EQ(TextOf(kept), u"b");
+  EXPECT_EQ(page.TransOr2Ocr_PDFINFO_LETTERS(&turned, letters), &letters);
   page.DropImageAfter(II_CURRENT);
   ASSERT_TRUE(ImageRotate(&page, II_CURRENT, ROT_DOWN));
   ASSERT_EQ(page.TransOr2Ocr_PDFINFO_LETTERS(&turned, letters), &turned);
@@ -145,6 +144,7 @@ TEST_F(PdfPage, LettersUpsideDownStandUprightOnThePageTurnedByHalf) {
   EXPECT_EQ(Box(turned[0]), (RECT{291, 249, 299, 264}));
   EXPECT_EQ(DirectionCode(turned[0]), 0);
   EXPECT_EQ(turned[0].baseLine, 264);  // along its foot now
+  EXPECT_TRUE(IsUpsideDown(turned[1]));
 }
 
 TEST_F(StoredLetters, AreGroupedByZone) {

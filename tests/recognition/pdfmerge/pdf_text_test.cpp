@@ -79,6 +79,13 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
+// The words with a blank before and after each, so that a search finds whole words only.
+std::string Joined(const std::vector<std::string>& words) {
+  std::string text = " ";
+  for (const std::string& word : words) text += word + " ";
+  return text;
+}
+
 // The share of the judge's words that come out in the same order (a longest common subsequence of words).
 double ShareInOrder(const std::vector<std::string>& ours, const std::vector<std::string>& theirs) {
   if (theirs.empty()) return 0;
@@ -2503,6 +2510,81 @@ TEST_F(PdfText, PagesWhoseTextStandsUpsideDownAreReadInOrder) {
       // The footnote's mark runs into its first word, as the text layer sets them.
       EXPECT_GE(ShareInOrder(ours, theirs), 0.95)
           << pdf << (without_pixels ? ", text layer alone: " : ", merged: ") << testing::PrintToString(ours);
+    }
+  }
+}
+
+// Pages where some lines stand turned beside upright ones: a block turned by half a turn, a quarter either way, or the
+// whole page on its head, with an upright heading or none, as reportlab and cairo draw them. Each line comes out as
+// pdftotext reads it. Before, when most lines stood on their head the page was read turned and its upright heading
+// came out backwards letter by letter, and a block on its head on a page read upright was lost.
+constexpr std::string_view kTurnedBlocks = R"(import sys
+lines = ["Quarterly figures improved across every region this year.",
+         "Shipping costs fell by 12% after the new contract began.",
+         "Customers praised faster delivery and clearer invoices."]
+heading = "This heading stands upright above the turned lines."
+places = {180: (540, 500), 90: (300, 200), 270: (300, 700)}
+name, producer, angle, headings, count = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
+if producer == "reportlab":
+    from reportlab.pdfgen import canvas
+    c = canvas.Canvas(name, pagesize=(595, 842))
+    c.setFont("Helvetica", 13)
+    c.saveState()
+    c.translate(*places[angle])
+    c.rotate(angle)
+    for i, line in enumerate(lines[:count]):
+        c.drawString(0, -22 * i, line)
+    c.restoreState()
+    for i in range(headings):
+        c.drawString(60, 780 - 20 * i, heading)
+    c.save()
+else:
+    import cairo
+    surface = cairo.PDFSurface(name, 595, 842)
+    c = cairo.Context(surface)
+    c.select_font_face("DejaVu Sans")
+    c.set_font_size(13)
+    x, y = places[angle]
+    c.save()
+    c.translate(x, 842 - y)
+    c.rotate(-angle * 3.141592653589793 / 180)
+    for i, line in enumerate(lines[:count]):
+        c.move_to(0, 22 * i)
+        c.show_text(line)
+    c.restore()
+    for i in range(headings):
+        c.move_to(60, 62 + 20 * i)
+        c.show_text(heading)
+    surface.finish()
+)";
+
+TEST_F(PdfText, LinesTurnedBesideUprightOnesReadAsPdftotextReadsThem) {
+  folder_.Write("turned.py", kTurnedBlocks);
+  struct Page {
+    int angle, headings, lines;
+  };
+  constexpr Page kPages[] = {{180, 1, 3}, {180, 3, 2}, {180, 0, 3}, {90, 1, 3}, {270, 1, 3}};
+  preprocess_ = true;
+  for (const char* producer : {"reportlab", "cairo"}) {
+    for (const auto& [angle, headings, lines] : kPages) {
+      const std::string shape = std::to_string(angle) + " " + std::to_string(headings) + " " + std::to_string(lines);
+      const std::string pdf =
+          std::string(producer) + "-" + std::to_string(angle) + "-" + std::to_string(headings) + ".pdf";
+      Shell("/usr/bin/python3 turned.py " + pdf + " " + producer + " " + shape);
+      const std::string theirs = Shell("pdftotext " + pdf + " -");
+      ASSERT_GE(Words(theirs).size(), 16u) << pdf;
+      for (const bool without_pixels : {true, false}) {
+        const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
+        const std::string ours = Joined(Words(Recognise(pdf)));
+        // Every line word for word, whichever order the blocks take.
+        std::istringstream lines(theirs);
+        for (std::string line; std::getline(lines, line);) {
+          if (Words(line).empty()) continue;
+          EXPECT_NE(ours.find(Joined(Words(line))), std::string::npos)
+              << pdf << (without_pixels ? ", text layer alone: " : ", merged: ") << ours;
+        }
+        EXPECT_EQ(Words(ours).size(), Words(theirs).size()) << pdf << ": " << ours;
+      }
     }
   }
 }
