@@ -467,6 +467,46 @@ TEST(FormZonePosition, AnchorsAnInsetInputLineOnItsOwnLineBesideANeighboursLine)
   EXPECT_EQ(zone.formLines.size(), 4u);
 }
 
+// Drawn pages (tests/data/forms/draw_inset_pages.py holds the rules' true places, in inches): a field whose input
+// line is printed with a top line only and stands well below its zone's top, with the line of the field above within
+// reach. The field is placed by its own top line.
+TEST(FormZonePosition, AnchorsAnInputLineInsetFromItsZonesTopOnItsOwnTopLine) {
+  const test::StartedLibrary library;
+  constexpr double kLeft = 0.9, kRight = 3.6, kLine = 1.0, kHeight = 0.25;  // inches
+  constexpr int kOffX = 6, kOffY = -5;  // pixels between the template's field and the drawn one
+  const struct {
+    int above, below;  // pixels of zone above and below the input line
+  } cases[] = {{45, 0}, {60, 0}, {45, 45}, {60, 45}};
+  for (const int dpi : {200, 300}) {
+    const auto px = [dpi](double inches) { return static_cast<int>(std::lround(inches * dpi)); };
+    const std::string path = test::SourceFolder() + "tests/data/forms/inset-" + std::to_string(dpi) + "dpi.png";
+    HPAGE handle = nullptr;
+    ASSERT_EQ(kRecLoadImgFU8(0, path.c_str(), &handle, 0), REC_OK) << path;
+    CPage& page = *static_cast<CPage*>(handle);
+    CImage* image = page.CreateImage(II_BW);
+    ASSERT_NE(image, nullptr);
+    for (const auto& test : cases) {
+      const std::string what = std::to_string(dpi) + " dpi, " + std::to_string(test.above) + " px above and " +
+                               std::to_string(test.below) + " below";
+      const RECT line = Offset({px(kLeft), px(kLine), px(kRight), px(kLine + kHeight)}, kOffX, kOffY);
+      test::AddUserZone(page, {line.left, line.top - test.above, line.right, line.bottom + test.below}, ZT_FLOW);
+      const int index = page.UserZoneCount() - 1;
+      CZone& zone = *page.UserZone(index);
+      FormFieldPtr field = Underlined(Width(zone.rect), Height(zone.rect));
+      CFormFieldComponent& input = static_cast<CFormFillTextField&>(*field).inputLines[0];
+      input.rect = Offset(RectOfSize(SizeOf(line)), 0, test.above);
+      input.appearance = Framed(CFormFieldAppearance::kTop);
+      zone.SetField(std::move(field));
+      int dx = kNoFormLine, dy = kNoFormLine;
+      RECT sides = {};
+      ASSERT_EQ(ImgFormZonePosition(*image, index, zone, dx, dy, sides, false), REC_OK) << what;
+      EXPECT_EQ(dx, kNoFormLine) << what;
+      EXPECT_LE(std::abs(dy + kOffY), 2) << what << " dy " << dy;
+    }
+    kRecFreeImg(handle);
+  }
+}
+
 // The switch of the positioning's debug display can be set from a threshold file like every other.
 TEST(FormZonePosition, ItsDisplaySwitchIsKnownByName) {
   const test::StartedLibrary library;

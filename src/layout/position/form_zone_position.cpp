@@ -349,8 +349,9 @@ class FormZonePositioner {
       for (auto it = horizontals_.rbegin(); it != horizontals_.rend(); ++it) {
         const RECLINE& line = it->line;
         if (std::abs(line.x1 - (f.left + p)) > m) continue;
-        const bool place = at_bottom ? TopOf(line) > f.bottom - m - d : TopOf(line) < f.top + m - d;
-        // Measured from the input line's own side, which may lie well inside the zone.
+        // Both the place and the distance are measured from the input line's own side, which may lie well inside
+        // the zone: the line's top can sit more than the margin below the zone's top.
+        const bool place = at_bottom ? TopOf(line) > f.bottom - m - d : TopOf(line) < f.top + t + m;
         const int distance = std::abs(MiddleY(line) - (at_bottom ? f.bottom - d : f.top + t));
         if (place && distance < nearest) nearest = distance, horizontal_anchor_ = &*it;
       }
@@ -358,7 +359,7 @@ class FormZonePositioner {
     }
     if (horizontal_anchor_) {
       const int top = TopOf(horizontal_anchor_->line);
-      model_.top_anchor = std::abs(top - f.top) < std::abs(top - f.bottom);
+      model_.top_anchor = std::abs(top - (f.top + t)) < std::abs(top - (f.bottom - d));
     }
     for (int edge : {f.left + p, f.right + p}) {
       int qualifying = 0, nearest = INT_MAX;
