@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
+#include <sstream>
 
 #include "core/xml/xml_tree.h"
 #include "core/xml/xml_writer.h"
@@ -145,6 +147,24 @@ TEST(XmlReader, UnescapesValues) {
       {kHtml, "a \t\r\n b", "a b"},
       {kHtml, "&pi;&piv;&there4;&backepsilon;&amp;", "πϖ∴϶&"},
       {kHtml, "&eacute;", std::nullopt},
+      // Numeric references: leading zeros are read, anything else around the digits fails.
+      {kHtml, "&#0000065;&#x00041;", "AA"},
+      {kHtml, "&#;", std::nullopt},
+      {kHtml, "&#x;", std::nullopt},
+      {kHtml, "&#65", std::nullopt},
+      {kHtml, "&#65 ;", std::nullopt},
+      {kHtml, "&#-65;", std::nullopt},
+      {kHtml, "&#+65;", std::nullopt},
+      {kHtml, "&#x-41;", std::nullopt},
+      {kHtml, "&#0x41;", std::nullopt},
+      {kHtml, "&#99999999999999999999999;", std::nullopt},
+      {kHtml, "&#x10FFFF;", "\U0010FFFF"},
+      {kHtml, "&#1114112;", std::nullopt},
+      // A lone surrogate is no character: it reads as the replacement character.
+      {kHtml, "&#xD800;&#57343;", "\uFFFD\uFFFD"},
+      {kHtml, "&amp", std::nullopt},
+      {kHtml, "&unknown;", std::nullopt},
+      {kHtml, "&Pi;&pi;&PI;", std::nullopt},
   };
   for (const auto& [kind, content, value] : cases) {
     XML_READER reader(kAnyNames);
@@ -156,6 +176,48 @@ TEST(XmlReader, UnescapesValues) {
     std::string buffer;
     EXPECT_EQ(token.get_value_u8str_poi(buffer), value) << content;
   }
+}
+
+// Writes a fragment naming every character reference of the HTML standard, and prints what each one stands for.
+constexpr const char* kEntityJudge = R"(
+import html.entities
+names = sorted(name[:-1] for name in html.entities.html5 if name.endswith(";"))
+with open("words.html", "w", encoding="utf-8") as words:
+    words.write("".join(f'<w v="&{name};"/>' for name in names))
+for name in names:
+    print(name, html.entities.html5[name + ";"].encode("utf-8").hex())
+)";
+
+TEST(XmlReader, ResolvesItsHtmlEntitiesAsTheHtmlStandardDoes) {
+  const test::TempFolder folder;
+  folder.Write("judge.py", kEntityJudge);
+  const test::ProgramResult judged = test::RunProgram("python3 judge.py", folder.Path());
+  ASSERT_TRUE(judged.Succeeded());
+
+  XML_READER reader(kAnyNames);
+  ASSERT_EQ(reader.start(folder.Path("words.html"), nullptr, XML_READER::MKL::kHtml), REC_OK);
+  XML_READER::ELEMENT element;
+  ASSERT_EQ(reader.get_element(&element), XML_READER::kStartTag);
+  std::istringstream expected(judged.output);
+  std::set<std::string> known;
+  for (std::string name, hex; expected >> name >> hex;) {
+    ASSERT_EQ(reader.get_element(&element), XML_READER::kEmptyTag) << name;
+    ASSERT_EQ(element.attributes.size(), 1u);
+    std::string buffer;
+    const std::optional<std::string_view> value = element.attributes[0].get_value_u8str_poi(buffer);
+    if (!value) continue;
+    std::string value_hex;
+    for (const unsigned char c : *value) value_hex += {"0123456789abcdef"[c >> 4], "0123456789abcdef"[c & 15]};
+    EXPECT_EQ(value_hex, hex) << name;
+    known.insert(name);
+  }
+  // The HTML table of 119 names, and the five that XML knows too.
+  EXPECT_EQ(known.size(), 124u);
+  for (const char* name : {"nbsp", "euro", "there4", "Gammad", "backepsilon", "crarr", "diams", "amp", "quot"}) {
+    EXPECT_TRUE(known.contains(name)) << name;
+  }
+  // Latin letters are not among the names this reader knows.
+  for (const char* name : {"eacute", "uuml", "ntilde", "Agrave", "szlig"}) EXPECT_FALSE(known.contains(name)) << name;
 }
 
 TEST(XmlReader, ConvertsValues) {

@@ -2,12 +2,15 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
+#include <sstream>
 
 #include "classifier/text/stop_words.h"
 #include "support/paths.h"
 #include "support/text.h"
 #include "tests/classifier/text/folder_project.h"
 #include "tests/support/library.h"
+#include "tests/support/program.h"
 
 namespace velmora {
 namespace {
@@ -99,6 +102,8 @@ TEST(StopWords, XmlReadsBackWhatWasWritten) {
       {u"<X><StopWord value=\"&amp;&#252;\"/></X>", true, {u"&\u00FC"}},
       // Hosts may name characters by their HTML entities.
       {u"<StopWord value=\"&euro;&nbsp;&alpha;\"/>", true, {u"\u20AC\u00A0\u03B1"}},
+      // A name the reader does not know, such as a Latin letter's, leaves the word empty.
+      {u"<StopWord value=\"caf&eacute;\"/>", true, {u""}},
       {u"<StopWords><StopWord value=\"a\"/><StopWord value=", false, {u"a"}},
       {u"<StopWords><!-- open", false, {}},
   };
@@ -129,6 +134,32 @@ TEST(StopWords, ProjectFilesReplaceBuiltInListsAndBadOnesAreSkipped) {
   ASSERT_EQ(project.log.size(), 1u);
   EXPECT_EQ(project.log[0].first, DC::ProjectFiles::kDataFileProcess);
   EXPECT_EQ(project.log[0].second, ToUtf16(project.folder.Path("stopwords_deu.lst")));
+}
+
+// Writes a stop-word list whose words name characters by entities and numeric references, and prints each word as
+// an HTML parser reads it, one a line.
+constexpr const char* kEntityListWriter = R"(
+import html
+words = ["&euro;5", "&#233;t&#xE9;", "&alpha;&beta;&omega;", "&nbsp;&cent;&pound;", "a&amp;b", "&there4;&diams;"]
+with open("stopwords_ita.lst", "w", encoding="utf-8") as out:
+    out.write("<StopWords>" + "".join(f'<StopWord value="{word}"/>' for word in words) + "</StopWords>")
+print("\n".join(html.unescape(word) for word in words))
+)";
+
+TEST(StopWords, ListFilesNameCharactersByEntities) {
+  const test::StartedLibrary library;
+  test::FolderProject project;
+  project.folder.Write("writer.py", kEntityListWriter);
+  const test::ProgramResult written = test::RunProgram("python3 writer.py", project.Folder());
+  ASSERT_TRUE(written.Succeeded());
+  std::set<std::u16string> expected;
+  std::istringstream lines(written.output);
+  for (std::string line; std::getline(lines, line);) expected.insert(ToUtf16(line));
+
+  const auto db = DatabaseOf(project);
+  const StopWords* words = db->GetData(LANG_ITA);
+  ASSERT_TRUE(words);
+  EXPECT_EQ(std::set<std::u16string>(words->begin(), words->end()), expected);
 }
 
 TEST(StopWords, AFailedWriteKeepsTheLanguageMarked) {
