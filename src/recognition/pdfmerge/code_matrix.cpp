@@ -186,6 +186,43 @@ void codeconv::confirm_same_runs() {
 
 // ---- Construction of the matrix ----
 
+int codeconv::LoneRecognisedLetter(int i) const {
+  const int count = PdfCount();
+  int from = 0;
+  for (int k = i - 1; k >= 0; --k) {
+    if (pdfLinks_->HasPartners(k)) {
+      from = pdfLinks_->FirstPartner(k) + 1;
+      break;
+    }
+  }
+  int to = rec_->GetCount();
+  for (int k = i + 1; k < count; ++k) {
+    if (pdfLinks_->HasPartners(k)) {
+      to = pdfLinks_->FirstPartner(k);
+      break;
+    }
+  }
+  while (from < to && rec_->IsSingleSpace(from) && !(*rec_)[from].EndsLine()) ++from;
+  while (to > from && rec_->IsSingleSpace(to - 1) && !(to - 1 > from && (*rec_)[to - 2].EndsLine())) --to;
+  return to - from == 1 ? from : -1;
+}
+
+// Whether PDF letter i, which has no partner of its own, was paired with its neighbour's reading: the one recognised
+// letter between its neighbours' partners also covers the PDF letter before or after it, which the PDF writes as that
+// letter reads. The recogniser sets the boxes of joined right-to-left letters a letter off the ink, so that such a
+// letter meets only the reading of the letter beside it ("اممدينة" for "المدينة").
+bool codeconv::ReadsNeighbour(int i) {
+  if (!rec_ || pdfLinks_->HasPartners(i)) return false;
+  const int r = LoneRecognisedLetter(i);
+  if (r < 0) return false;
+  const std::u16string_view reading = rec_->GetObjText(r);
+  if (Pdf().GetObjText(i) == reading) return false;
+  for (const int k : {i - 1, i + 1}) {
+    if (k >= 0 && k < PdfCount() && Pdf().GetObjText(k) == reading && Overlap(Pdf()[k], (*rec_)[r])) return true;
+  }
+  return false;
+}
+
 void codeconv::build_matrix() {
   const int count = PdfCount();
   std::vector<bool> processed(static_cast<size_t>(count), false);
@@ -243,23 +280,8 @@ void codeconv::build_matrix() {
       processed[i] = true;
       continue;
     }
-    int from = 0;
-    for (int k = i - 1; k >= 0; --k) {
-      if (pdfLinks_->HasPartners(k)) {
-        from = pdfLinks_->FirstPartner(k) + 1;
-        break;
-      }
-    }
-    int to = rec_->GetCount();
-    for (int k = i + 1; k < count; ++k) {
-      if (pdfLinks_->HasPartners(k)) {
-        to = pdfLinks_->FirstPartner(k);
-        break;
-      }
-    }
-    while (from < to && rec_->IsSingleSpace(from) && !(*rec_)[from].EndsLine()) ++from;
-    while (to > from && rec_->IsSingleSpace(to - 1) && !(to - 1 > from && (*rec_)[to - 2].EndsLine())) --to;
-    if (to - from == 1 && Overlap(Pdf()[i], (*rec_)[from])) {
+    const int from = LoneRecognisedLetter(i);
+    if (from >= 0 && Overlap(Pdf()[i], (*rec_)[from])) {
       const bool ownMark = (Pdf()[i].letter.charInfo & CHARINFO_IN_DICTIONARY) != 0;
       const bool theirMark = recLinks_->HasPartners(from)
                                  ? recMark(from, i)

@@ -756,8 +756,9 @@ void codeconv::apply_substitutions() {
         handled[k] = true;
         CVoteObj& letter = Pdf()[k];
         // A code takes its reading from all the places where it stands; where recognition read the letter's word as
-        // the PDF writes it, the letter is right as it stands.
-        if (write && !(entry->decision == kTakeReading && ReadAsWritten(k))) WriteLetterText(k, text, error);
+        // the PDF writes it, or read there only the letter beside it, the letter is right as it stands.
+        if (write && !(entry->decision == kTakeReading && (ReadAsWritten(k) || ReadsNeighbour(k))))
+          WriteLetterText(k, text, error);
         CloseDifference(letter);
         if (rec_) {
           for (const int p : RecPartners(k)) {

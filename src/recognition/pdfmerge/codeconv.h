@@ -158,6 +158,9 @@ class codeconv {
   bool IsDictionaryWord(int first, int end);
   void MarkConfirmedWord(int first, int end);
   bool ReadAsWritten(int i);
+  // The one recognised letter between the partners of PDF letter i's neighbours, spaces at its ends left out, or -1.
+  int LoneRecognisedLetter(int i) const;
+  bool ReadsNeighbour(int i);
   // The font styles (face and style bits) of letters that showed real differences against recognition: the next word
   // that begins in one of them takes its confirmation from the recognised side, and the mark is spent.
   static uint32_t FontStyleOf(const CVoteObj& obj);

@@ -2174,6 +2174,24 @@ TEST_F(PdfText, LastLettersOfRightToLeftWordsSurviveTheMergeWithRecognition) {
   ReadIn(LANG_ENG);
 }
 
+// Arabic lines of a web page printed by a browser, in a face whose text layer is right. Recognition sets the boxes of
+// joined letters a letter off the ink, so that a PDF letter left without a partner meets only its neighbour's reading:
+// the lam of "المدينة" faced the recognised meem beside it, and its code took that reading ("اممدينة").
+TEST_F(PdfText, ArabicLettersKeepTheirTextWhereRecognitionReadsTheirNeighbours) {
+  constexpr std::string_view kLines[] = {"بســـم الله الرحمـــن الرحيم", "هذا نص عربي على مكتبـــة كبرى في المدينة",
+                                         "كتـــاب جميـــل مستشفى الأمن والإيمان"};
+  std::string body;
+  for (const std::string_view line : kLines) {
+    body += "<p dir=\"rtl\" style=\"font-family:'Amiri'; font-size:20pt\">" + std::string(line) + "</p>\n";
+  }
+  folder_.Write("page.html", "<html><head><meta charset=\"utf-8\"></head><body>\n" + body + "</body></html>\n");
+  PrintWithBrowser("page", true);
+  EXPECT_THAT(JudgedWords("page.pdf"), testing::Contains("المدينة"));
+  ReadIn(LANG_ARA);
+  EXPECT_EQ(Words(Recognise("page.pdf")), ExpectedArabic(kLines));
+  ReadIn(LANG_ENG);
+}
+
 // Office pages shown turned a quarter either way, upright again after preprocessing: the merge must find the text
 // layer's letters where the turned page shows them, for a page of Latin text with a table and for a line of Arabic.
 // The two pages are read by tests of their own, each well within the time a test may take under the sanitizers.
