@@ -42,6 +42,15 @@
 namespace velmora::test {
 namespace {
 
+// A page that a browser or an office suite prints and that is read end to end, recognition and merge, takes about
+// 3 GB under the address sanitizer: beside the other sanitizer test processes such pages ran the machine out of
+// memory. The other builds read them.
+#if defined(__SANITIZE_ADDRESS__)
+#define SKIP_WHERE_MEMORY_IS_SANITIZED() GTEST_SKIP() << "about 3 GB under the address sanitizer"
+#else
+#define SKIP_WHERE_MEMORY_IS_SANITIZED()
+#endif
+
 // Two paragraphs of running text in a serif and a sans-serif face.
 constexpr std::string_view kLetterPage = R"(%!PS
 << /PageSize [595 842] >> setpagedevice
@@ -2145,6 +2154,7 @@ TEST_F(PdfText, ArabicLinesMergedWithRecognitionComeOutInBothOrders) {
 // lost its last letter ("عرب" for "عربي"). A glyph without a character must not stand in a word as a U+0000 letter
 // either ("الكبيرة").
 TEST_F(PdfText, LastLettersOfRightToLeftWordsSurviveTheMergeWithRecognition) {
+  SKIP_WHERE_MEMORY_IS_SANITIZED();
   constexpr std::string_view kArabicWordEnds[] = {"بســـم الله الرحمـــن الرحيم",
                                                   "كتـــاب جميـــل في المكتبـــة الكبيرة",
                                                   "هذا نص عربي على مستشفى كبرى مع لا و لأن"};
@@ -2178,6 +2188,7 @@ TEST_F(PdfText, LastLettersOfRightToLeftWordsSurviveTheMergeWithRecognition) {
 // joined letters a letter off the ink, so that a PDF letter left without a partner meets only its neighbour's reading:
 // the lam of "المدينة" faced the recognised meem beside it, and its code took that reading ("اممدينة").
 TEST_F(PdfText, ArabicLettersKeepTheirTextWhereRecognitionReadsTheirNeighbours) {
+  SKIP_WHERE_MEMORY_IS_SANITIZED();
   constexpr std::string_view kLines[] = {"بســـم الله الرحمـــن الرحيم", "هذا نص عربي على مكتبـــة كبرى في المدينة",
                                          "كتـــاب جميـــل مستشفى الأمن والإيمان"};
   std::string body;
@@ -2577,6 +2588,7 @@ else:
 )";
 
 TEST_F(PdfText, LinesTurnedBesideUprightOnesReadAsPdftotextReadsThem) {
+  SKIP_WHERE_MEMORY_IS_SANITIZED();
   folder_.Write("turned.py", kTurnedBlocks);
   struct Page {
     int angle, headings, lines;
@@ -2761,6 +2773,7 @@ TEST_F(PdfText, AMaqafJoinsALatinWordToAHebrewOne) {
 // A Hebrew line that ends in a bracket opened there and closed on the next line: the bracket alone at the line's left
 // end reads right to left with the line, read from the text layer alone and merged with recognition.
 TEST_F(PdfText, ABracketAloneAtALinesLeftEndReadsRightToLeft) {
+  SKIP_WHERE_MEMORY_IS_SANITIZED();
   constexpr std::string_view kHtml = R"(<!DOCTYPE html><html><head><meta charset="utf-8"></head><body>
 <p dir="rtl" style="font-family:'Nachlieli CLM';font-size:20pt">הם אמרו לנו (<br>שלום לכם) ונסעו</p>
 </body></html>
