@@ -335,6 +335,31 @@ TEST(LineImage, TheWhiteAboveAndBelowFollowsTheSizeOfThePrint) {
   }
 }
 
+// A speck in small print gets a frame of a row or two above and below its ink, less than the reach of the soft edge
+// that a gray page gives it. Its picture must be drawn within that frame: the edge once ran over the rows above it.
+TEST(LineImage, TheGrayEdgeOfASpeckInATightFrameStaysInItsPicture) {
+  constexpr int kLeft = 40, kTop = 30, kSide = 2;
+  test::Picture page(120, 80);
+  Blob speck;
+  for (int y = kTop; y < kTop + kSide; ++y) {
+    speck.Add({y, kLeft, kLeft + kSide});
+    for (int x = kLeft - 1; x <= kLeft + kSide; ++x) page.At(x, y) = 20;
+  }
+  TextLine line;
+  line.spine = {speck.box};
+  line.size = kSide;
+  line.x_height = 1;
+  line.Add(speck);
+  const ImagePtr gray = test::ToImage(page, 8);
+  const ImageReadLock reading(*gray);
+  const GraySource source = {.image = gray.get()};
+  const std::vector<Stretch> stretches = StretchesOf(line);
+  ASSERT_EQ(stretches.size(), 1u);
+  const LineImage shown = RenderLine(line, stretches.front(), Rendering::kRescaled, source);
+  ASSERT_GT(shown.height, 0);
+  EXPECT_LT(*std::ranges::min_element(shown.pixels), 128);
+}
+
 // A piece of a line, read again apart from it, is shown as the very pixels that the whole line's picture shows there:
 // framed to the piece's own ink, its picture was scaled to the network's height otherwise, and the letters of an
 // enlarged scan moved by a fraction of a pixel and read otherwise.

@@ -37,13 +37,24 @@ constexpr double kSmoothingPerScannedPixel = 0.6;
 constexpr double kSmoothingReach = 3;
 constexpr double kSmoothingWeightSum = 1024;
 
+// The page area that a picture whose first row shows page row `top` covers.
+RECT AreaOf(const LineImage& image, int top) { return {image.left, top, image.left + image.width, top + image.height}; }
+
+// Blackens the page columns [left, right) of page row y, where the picture shows them. Grown ink and the gray edges
+// around it reach past a tight frame: that of a speck or a mark in small print is only a pixel or two above and below.
+void FillInk(LineImage& image, int top, int y, int left, int right) {
+  const RECT area = AreaOf(image, top);
+  if (y < area.top || y >= area.bottom) return;
+  left = std::max(left, area.left), right = std::min(right, area.right);
+  if (left < right) std::fill_n(image.Row(y - top) + (left - image.left), right - left, 0);
+}
+
 // Draws the ink, each pixel grown by `before` to the left and up and by `after` to the right and down.
 void DrawInk(std::span<const Blob* const> blobs, int top, int before, int after, LineImage& image) {
   for (const Blob* blob : blobs) {
     for (const InkRun& run : blob->runs) {
-      for (int y = run.y - before; y <= run.y + after; ++y) {
-        std::fill_n(image.Row(y - top) + run.left - before - image.left, run.right - run.left + before + after, 0);
-      }
+      for (int y = run.y - before; y <= run.y + after; ++y)
+        FillInk(image, top, y, run.left - before, run.right + after);
     }
   }
 }
@@ -82,7 +93,7 @@ void DrawFromGray(std::span<const Blob* const> blobs, const GraySource& gray, in
   DrawInk(blobs, top, kEdgeReach, kEdgeReach, near_ink);
 
   for (const Blob* blob : blobs) {
-    const RECT around = Inflate(blob->box, kEdgeReach + 1, kEdgeReach + 1);
+    const RECT around = Intersection(Inflate(blob->box, kEdgeReach + 1, kEdgeReach + 1), AreaOf(image, top));
     int64_t ink_sum = 0, paper_sum = 0, paper_count = 0;
     for (const InkRun& run : blob->runs) {
       for (int x = run.left; x < run.right; ++x) ink_sum += GrayAt(gray, x, run.y);
