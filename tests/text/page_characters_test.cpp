@@ -4,10 +4,15 @@
 #include <velmora/errors.h>
 #include <velmora/letters.h>
 
+#include <cstdio>
+#include <string>
+
 #include "page/characters/letter_area.h"
 #include "page/page.h"
 #include "page/zones/zone.h"
+#include "support/text.h"
 #include "tests/support/library.h"
+#include "text/languages/language_table.h"
 
 namespace velmora {
 namespace {
@@ -42,6 +47,43 @@ TEST_F(PageCharacters, FollowThePagesLanguagesAndKeepZoneSets) {
   EXPECT_EQ(set, u"0123456789Xłx");
   EXPECT_EQ(ChrPageUIsEnabledInSet(page_, u'7'), 5u);
   EXPECT_EQ(ChrPageUIsEnabledInSet(page_, u'ä'), 1u);
+}
+
+// Accented and special Latin letters belong to no script group: a page enables them only through a language that
+// lists them among its own letters, and English lists none. The expectations come from the language table's letter
+// lists, not from the code; the test prints them beside what the page enables.
+TEST_F(PageCharacters, AccentedLettersComeOnlyWithALanguageThatListsThem) {
+  const struct {
+    char16_t letter;
+    LANGUAGES listing;  // a language whose letters hold it
+    LANGUAGES other;    // a Latin language whose letters do not
+  } cases[] = {{u'é', LANG_FRE, LANG_GER}, {u'è', LANG_FRE, LANG_SPA}, {u'à', LANG_FRE, LANG_NOR},
+               {u'ç', LANG_FRE, LANG_ITA}, {u'ñ', LANG_SPA, LANG_FRE}, {u'ß', LANG_GER, LANG_FRE},
+               {u'ø', LANG_NOR, LANG_SWE}, {u'œ', LANG_FRE, LANG_SPA}};
+  const auto enabled_with = [&](std::initializer_list<LANGUAGES> enabled, char16_t letter) {
+    LANG_ENA languages{};
+    for (const LANGUAGES language : enabled) languages[language] = 1;
+    EXPECT_EQ(ChrPageSetLanguages(page_, languages, LanguageLevel::kRecognition, REC_OK), REC_OK);
+    ChrPageSetZoneCharset(page_, 1);
+    return (ChrPageUIsEnabledInSet(page_, letter) & 1) != 0;
+  };
+  std::printf("letter  English alone: expected, page   English and the language that lists it: expected, page\n");
+  for (const auto& [letter, listing, other] : cases) {
+    const std::string shown = ToUtf8(std::u16string(1, letter));
+    const bool english = enabled_with({LANG_ENG}, letter);
+    const bool listed = enabled_with({LANG_ENG, listing}, letter);
+    std::printf("%s       no, %-3s                  yes, %s\n", shown.c_str(), english ? "yes" : "no",
+                listed ? "yes" : "no");
+    EXPECT_FALSE(english) << shown;
+    EXPECT_TRUE(listed) << shown;
+    EXPECT_FALSE(enabled_with({LANG_ENG, other}, letter)) << shown << " with " << GetLanguageRow(other)->id;
+  }
+  EXPECT_TRUE(enabled_with({LANG_ENG}, u'e'));
+  // A caller that expects such letters on an English page names them as extra characters of the languages.
+  ChrSetLanguagesplus(u"éç");
+  EXPECT_TRUE(enabled_with({LANG_ENG}, u'é'));
+  EXPECT_TRUE(enabled_with({LANG_ENG}, u'ç'));
+  EXPECT_FALSE(enabled_with({LANG_ENG}, u'è'));
 }
 
 TEST_F(PageCharacters, LookAlikesChangeScript) {
