@@ -67,8 +67,6 @@ void WriteMergedLetters(CLetterCont& merged, CVoteRes& res) {
 
 namespace {
 
-bool IsVerticalText(const LETTER& letter) { return HasLayout(letter, POS_VERTICAL_MASK); }
-
 // Whether `inner` lies within `outer`: their overlap in both directions is at least the smaller box's extent.
 bool LiesWithin(const LETTER& inner, const LETTER& outer) {
   const int overlap_x = std::min(Right(inner), Right(outer)) - std::max<int>(inner.left, outer.left);
@@ -148,7 +146,7 @@ int NormalizeOneLine(CLetterCont& letters, int first, SymbolFaces& symbols) {
     if (IsSpaceLetter(letters[i]) || !IsSpaceLetter(letters[i + 1])) continue;
     int run_end = i + 1;
     while (run_end < end && IsSpaceLetter(letters[run_end])) ++run_end;
-    const bool vertical = IsVerticalText(letters[i]);
+    const bool vertical = IsVertical(letters[i]);
     if (run_end - (i + 1) >= 2) {
       const LETTER* next = run_end < end ? &letters[run_end] : nullptr;
       const LETTER next_copy = next ? *next : LETTER{};
@@ -269,7 +267,7 @@ void SetLineAndZoneEnds(CLetterCont& letters, const CPage& page) {
     if (letter.zone != zone_of_later_line_end) SetLayout(letter, POS_ZONE_END);
     zone_of_later_line_end = letter.zone;
     const LETTER* before = i > 0 ? &letters[i - 1] : nullptr;
-    const bool vertical = before && IsVerticalText(*before);
+    const bool vertical = before && IsVertical(*before);
     if (IsSpaceLetter(letter)) {
       const bool after_line_end = before && EndsLine(*before);
       if (vertical) {
@@ -283,7 +281,7 @@ void SetLineAndZoneEnds(CLetterCont& letters, const CPage& page) {
       continue;
     }
     const int count = letters.Count();
-    if (IsVerticalText(letter)) {
+    if (IsVertical(letter)) {
       letters.InsertAsianVerticalLineEnd(i);
     } else {
       letters.InsertLineEnd(i);

@@ -208,17 +208,22 @@ void MarkSureSpaces(CVoteRes& pdf) {
     LETTEREXT* ext = MutableExt(obj);
     if (!ext) continue;
     const int height = std::max(obj.letter.textSize, next.letter.textSize);
-    const bool top_down = (obj.letter.layout & POS_VERTICAL_MASK) == POS_DIR_COLUMN;
-    const int gap = top_down ? next.Top() - obj.Bottom() : next.Left() - obj.Right();
+    // Text upside down shares the direction bits of a column, but its line runs across the page from right to
+    // left: the next object stands to the left of this one.
+    const bool upside_down = IsUpsideDown(obj.letter);
+    const bool top_down = !upside_down && (obj.letter.layout & POS_VERTICAL_MASK) == POS_DIR_COLUMN;
+    const int gap = top_down      ? next.Top() - obj.Bottom()
+                    : upside_down ? obj.Left() - next.Right()
+                                  : next.Left() - obj.Right();
     if ((ext->extFlags & kExtSpaceAfter) == 0) {
       if (gap > kSureGapHeights * height) ext->extFlags |= kExtSureSpace;
-    } else if (obj.letter.layout & POS_VERTICAL_MASK) {
+    } else if (IsVertical(obj.letter)) {
       // Only turned and column lines run down the page; a right-to-left line runs across it like any other.
       if (TouchesAlongLine(obj, next, kTouching)) ext->extFlags &= ~kExtSpaceAfter;
     } else if (!IsSpaceObject(pdf, i + 1)) {
       const bool narrow =
           kNarrowTimes * obj.Width() < kNarrowHeights * height && kNarrowTimes * next.Width() < kNarrowHeights * height;
-      if (next.Left() <= obj.Right() + kTouching || (gap <= height && narrow)) ext->extFlags &= ~kExtSpaceAfter;
+      if (gap <= kTouching || (gap <= height && narrow)) ext->extFlags &= ~kExtSpaceAfter;
     }
   }
 }

@@ -1,5 +1,6 @@
 // Born-digital PDF pages read through the exported calls: the text that comes out is judged against what pdftotext
 // finds in the same file.
+#include <velmora/batch.h>
 #include <velmora/image_files.h>
 #include <velmora/languages.h>
 #include <velmora/letters.h>
@@ -2615,6 +2616,87 @@ TEST_F(PdfText, LinesTurnedBesideUprightOnesReadAsPdftotextReadsThem) {
         }
         EXPECT_EQ(Words(ours).size(), Words(theirs).size()) << pdf << ": " << ours;
       }
+    }
+  }
+}
+
+// Rows of words drawn upside down, each word on its own and far from the next, with no space glyph between them: a
+// few rows below upright lines, or so many that the page is read turned and the upright lines stand on their head.
+constexpr std::string_view kWordsSetApartUpsideDown = R"(import sys
+name, producer, upright, rows = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+line = "Quarterly figures improved across every region this year."
+words = ((0, "Invoice"), (150, "total"), (320, "amount"))
+sentence = "Upside down words stand here on their heads."
+# show() draws a text at a point measured from the foot of the page, upright or turned by half a turn about it.
+if producer == "reportlab":
+    from reportlab.pdfgen import canvas
+    page = canvas.Canvas(name, pagesize=(595, 842))
+    page.setFont("Helvetica", 13)
+    def show(text, x, y, turned):
+        page.saveState(); page.translate(x, y); page.rotate(180 if turned else 0)
+        page.drawString(0, 0, text); page.restoreState()
+    finish = page.save
+else:
+    import cairo
+    surface = cairo.PDFSurface(name, 595, 842)
+    page = cairo.Context(surface)
+    page.select_font_face("DejaVu Sans"); page.set_font_size(13)
+    def show(text, x, y, turned):
+        page.save(); page.translate(x, 842 - y); page.rotate(3.141592653589793 if turned else 0)
+        page.move_to(0, 0); page.show_text(text); page.restore()
+    finish = surface.finish
+for i in range(upright):
+    show(line, 60, 780 - 20 * i, False)
+for r in range(rows):
+    for x, word in words:
+        show(word, 540 - x, 300 + 20 * r, True)
+show(sentence, 540, 300 + 20 * rows, True)
+finish()
+)";
+
+// Words of a line upside down that stand far apart are words of their own, as pdftotext reads them, on a page read
+// upright and on one read turned. Before, the gap between two such words was measured down the page, as in a
+// column, so that the PDF's own word ends were dropped and no wide gap counted as a space: they came out as one word.
+// The line-end space of such a line is a point on the line, as an upright line's is: it took a column's place below
+// the line and kept its width, which the XML document wrote out.
+TEST_F(PdfText, WordsOfALineUpsideDownStandApartAsDrawn) {
+  folder_.Write("apart.py", kWordsSetApartUpsideDown);
+  ASSERT_EQ(kRecSetDTXTFormat(0, DTXT_XMLCOORD), REC_OK);
+  struct Page {
+    int upright, rows;
+  };
+  constexpr Page kPages[] = {{10, 2}, {2, 10}};
+  preprocess_ = true;
+  for (const char* producer : {"reportlab", "cairo"}) {
+    for (const auto& [upright, rows] : kPages) {
+      const std::string pdf = std::string(producer) + "-" + std::to_string(rows) + ".pdf";
+      Shell("/usr/bin/python3 apart.py " + pdf + " " + producer + " " + std::to_string(upright) + " " +
+            std::to_string(rows));
+      const std::vector<std::string> theirs = Words(Shell("pdftotext " + pdf + " -"));
+      for (const char* word : {"Invoice", "total", "amount"}) {
+        ASSERT_EQ(std::ranges::count(theirs, word), rows) << pdf << " " << word;
+      }
+      for (const bool without_pixels : {true, false}) {
+        const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
+        const std::vector<std::string> ours = Words(Recognise(pdf));
+        const std::string road = pdf + (without_pixels ? ", text layer alone: " : ", merged: ");
+        for (const char* word : {"Invoice", "total", "amount"}) {
+          EXPECT_EQ(std::ranges::count(ours, word), rows) << road << word << " in " << Joined(ours);
+        }
+        EXPECT_EQ(ours.size(), theirs.size()) << road << Joined(ours);
+      }
+      // The file read whole into an XML document: every line ends in a space without a width.
+      const std::string file = folder_.Path(pdf);
+      const char* const files[] = {file.c_str(), nullptr};
+      ASSERT_FALSE(
+          Failed(kRecProcessPagesExU8(0, folder_.Path("apart.xml").c_str(), files, nullptr, nullptr, nullptr)));
+      std::string xml = folder_.Read("apart.xml");  // in UTF-16, of which the tags need only the low bytes
+      std::erase(xml, '\0');
+      std::erase(xml, '\r');
+      ASSERT_NE(xml.find("</ln>"), std::string::npos) << pdf;
+      const size_t wide_end = xml.find("\"/>\n</ln>");
+      EXPECT_EQ(wide_end, std::string::npos)
+          << pdf << ": a line-end space with a width in " << xml.substr(xml.rfind("<ln", wide_end));
     }
   }
 }

@@ -18,11 +18,13 @@
 namespace velmora::test {
 namespace {
 
-// Two PDF letters of one line, the first ending a word with the PDF's own word-end mark.
+// Two PDF letters of one line, the first ending a word, with the PDF's own word-end mark when `stated`. A line upside
+// down runs from right to left: its second letter stands to the left of the first.
 struct PdfPair {
-  PdfPair(uint16_t direction, int gap, int width) {
+  PdfPair(uint16_t direction, int gap, int width, bool stated = true) {
+    const bool leftward = direction == POS_DIR_UPSIDE_DOWN;
     for (int i = 0; i < 2; ++i) {
-      const int left = i == 0 ? 0 : width + gap;
+      const int left = (i == 0) == leftward ? width + gap : 0;
       LETTER letter = MakeLetter(i == 0 ? u'a' : u'b');
       SetBox(letter, {left, 40, left + width, 60});
       letter.baseLine = 60;
@@ -30,7 +32,8 @@ struct PdfPair {
       letter.layout = static_cast<uint16_t>(letter.layout | direction);
       if (i == 0) {
         SetLayout(letter, POS_WORD_END);
-        store.CreateExt(letter).extFlags |= kExtPdfWordEnd;
+        LETTEREXT& ext = store.CreateExt(letter);
+        if (stated) ext.extFlags |= kExtPdfWordEnd;
       }
       pdf.Append(letter, store, 0, 0);
     }
@@ -41,7 +44,8 @@ struct PdfPair {
   CVoteRes pdf;
 };
 
-// A right-to-left line is a line across the page: its word ends are judged by the horizontal gap, not as a column's.
+// A right-to-left line and a line upside down are lines across the page: their word ends are judged by the gap
+// along the line, not as a column's.
 TEST(SureSpaces, WordEndsStandByTheGapAlongTheLine) {
   struct Case {
     uint16_t direction;
@@ -50,17 +54,26 @@ TEST(SureSpaces, WordEndsStandByTheGapAlongTheLine) {
     bool kept;
   };
   const Case cases[] = {
-      {0, 40, 10, true},                // a wide gap keeps the word end
-      {0, 1, 10, false},                // letters that touch are one word
-      {POS_RTL, 40, 10, true},          // the same for right-to-left letters
-      {POS_RTL, 1, 10, false},          //
-      {POS_RTL, 15, 4, false},          // two narrow letters close together
-      {POS_DIR_COLUMN, 40, 10, false},  // letters side by side in a column overlap along it
+      {0, 40, 10, true},                    // a wide gap keeps the word end
+      {0, 1, 10, false},                    // letters that touch are one word
+      {POS_RTL, 40, 10, true},              // the same for right-to-left letters
+      {POS_RTL, 1, 10, false},              //
+      {POS_RTL, 15, 4, false},              // two narrow letters close together
+      {POS_DIR_UPSIDE_DOWN, 40, 10, true},  // upside down, the next letter stands to the left
+      {POS_DIR_UPSIDE_DOWN, 1, 10, false},  //
+      {POS_DIR_UPSIDE_DOWN, 15, 4, false},  //
+      {POS_DIR_COLUMN, 40, 10, false},      // letters side by side in a column overlap along it
   };
   for (const Case& c : cases) {
     PdfPair pair(c.direction, c.gap, c.width);
     MarkSureSpaces(pair.pdf);
     EXPECT_EQ(pair.FirstFlags() != 0, c.kept) << c.direction << " gap " << c.gap;
+  }
+  // Without the PDF's word end, a gap along the line wider than twice the letters' height is a sure space.
+  for (const int direction : {0, int{POS_RTL}, int{POS_DIR_UPSIDE_DOWN}}) {
+    PdfPair pair(static_cast<uint16_t>(direction), 50, 10, false);
+    MarkSureSpaces(pair.pdf);
+    EXPECT_EQ(pair.FirstFlags(), kExtSureSpace) << direction;
   }
 }
 
