@@ -8,6 +8,7 @@
 #include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
+#include "page/page_flags.h"
 #include "page/zones/zone.h"
 
 namespace velmora {
@@ -37,6 +38,13 @@ bool IsFoundText(const CZone& zone) { return zone.type == ZT_FLOW && !(zone.zfla
 // The zone of `over` that stands nearest above `area`: the one whose bottom is lowest.
 const RECT& NearestAbove(std::span<const RECT> over) { return *std::ranges::max_element(over, {}, &RECT::bottom); }
 
+// The text layer that the page's zones were found in. A page loaded without pixels is read from its layer alone, though
+// without a background layer it is not counted as a page of text.
+const CLetterCont* LayerOf(const CPage& page) {
+  if (const CLetterCont* letters = page.GetPdfLetters()) return letters;
+  return page.GetPreprocFlags(Preproc::kNoPixels) ? page.GetPdMergeLetters() : nullptr;
+}
+
 }  // namespace
 
 // The order of zones reads a zone that stands under some of the columns only, lower than all of them, after the
@@ -46,9 +54,10 @@ const RECT& NearestAbove(std::span<const RECT> over) { return *std::ranges::max_
 // columns) does not make a column's own print small. Zones moved behind the same columns keep their order: a caption
 // is read before the footnote under it.
 void ReadFootnotesAfterColumns(const CPage& page, std::vector<int>& order) {
-  if (!page.isTextualPdf()) return;
+  const CLetterCont* text = LayerOf(page);
+  if (!text) return;
   CLetterCont mapped;
-  const CLetterCont* layer = page.TransOr2Ocr_PDFINFO_LETTERS(&mapped, *page.GetPdfLetters());
+  const CLetterCont* layer = page.TransOr2Ocr_PDFINFO_LETTERS(&mapped, *text);
   std::vector<LETTER> letters;
   for (int i = 0; i < layer->Count(); ++i) {
     if (IsUprightLayerText((*layer)[i])) letters.push_back((*layer)[i]);

@@ -593,8 +593,6 @@ std::string Repeated(std::string_view line, int times) {
   return text;
 }
 
-// The page is read from its pixels and its text layer together. Read from its text layer alone, the page does not
-// take the footnote order yet: there the small print stays under its column.
 TEST_F(PdfText, SmallPrintUnderOneColumnIsReadAfterTheColumnsInItsOwnOrder) {
   struct Case {
     const char* name;
@@ -615,7 +613,8 @@ TEST_F(PdfText, SmallPrintUnderOneColumnIsReadAfterTheColumnsInItsOwnOrder) {
     const std::string name = drawn.name;
     folder_.Write(name + ".ps", drawn.page);
     Shell("ps2pdf " + name + ".ps " + name + ".pdf");
-    EXPECT_EQ(Words(Recognise(name + ".pdf")), Words(drawn.words)) << name;
+    SCOPED_TRACE(name);
+    ExpectWordsOnBothRoads(name + ".pdf", Words(drawn.words));
   }
 }
 
