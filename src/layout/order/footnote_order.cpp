@@ -8,6 +8,7 @@
 #include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
+#include "page/page_flags.h"
 #include "page/zones/zone.h"
 
 namespace velmora {
@@ -34,25 +35,40 @@ int PrintIn(std::span<const RECT> areas, std::span<const LETTER> letters) {
 
 bool IsFoundText(const CZone& zone) { return zone.type == ZT_FLOW && !(zone.zflags & kZoneFromUser); }
 
+// The zone of `over` that stands nearest above `area`: the one whose bottom is lowest.
+const RECT& NearestAbove(std::span<const RECT> over) { return *std::ranges::max_element(over, {}, &RECT::bottom); }
+
+// The text layer that the page's zones were found in. A page loaded without pixels is read from its layer alone, though
+// without a background layer it is not counted as a page of text.
+const CLetterCont* LayerOf(const CPage& page) {
+  if (const CLetterCont* letters = page.GetPdfLetters()) return letters;
+  return page.GetPreprocFlags(Preproc::kNoPixels) ? page.GetPdMergeLetters() : nullptr;
+}
+
 }  // namespace
 
 // The order of zones reads a zone that stands under some of the columns only, lower than all of them, after the
 // column above it and before the columns beside that one, as the end of that column. A footnote, set in smaller print
-// than the text above it, is read after all the columns; a paragraph in their own print that goes on below one column
-// keeps its place at the end of that column.
+// than the text right above it, is read after all the columns; a paragraph in the print of the column it goes on
+// below keeps its place at the end of that column. Large print higher up (a heading, a wide paragraph over the
+// columns) does not make a column's own print small. Zones moved behind the same columns keep their order: a caption
+// is read before the footnote under it.
 void ReadFootnotesAfterColumns(const CPage& page, std::vector<int>& order) {
-  if (!page.isTextualPdf()) return;
+  const CLetterCont* text = LayerOf(page);
+  if (!text) return;
   CLetterCont mapped;
-  const CLetterCont* layer = page.TransOr2Ocr_PDFINFO_LETTERS(&mapped, *page.GetPdfLetters());
+  const CLetterCont* layer = page.TransOr2Ocr_PDFINFO_LETTERS(&mapped, *text);
   std::vector<LETTER> letters;
   for (int i = 0; i < layer->Count(); ++i) {
     if (IsUprightLayerText((*layer)[i])) letters.push_back((*layer)[i]);
   }
   const int count = static_cast<int>(order.size());
   const auto zone_at = [&](int place) -> const CZone& { return *page.OCRZone(order[place]); };
+  std::vector<int> moved;  // the zones already read after the columns beside them
+  const auto was_moved = [&](int place) { return std::ranges::find(moved, order[place]) != moved.end(); };
   for (int note = 0; note < count; ++note) {
     const CZone& footnote = zone_at(note);
-    if (!IsFoundText(footnote)) continue;
+    if (!IsFoundText(footnote) || was_moved(note)) continue;
     const RECT area = footnote.rect;
     const auto higher = [&](const CZone& zone) {
       return IsFoundText(zone) && zone.u_zone_ind == footnote.u_zone_ind && zone.rect.bottom <= area.top;
@@ -75,8 +91,11 @@ void ReadFootnotesAfterColumns(const CPage& page, std::vector<int>& order) {
     }
     if (last_beside == kNone) continue;
     const int print = PrintIn({&area, 1}, letters);
-    if (print == 0 || print > kSmallPrintShare * PrintIn(over, letters)) continue;
-    std::rotate(order.begin() + note, order.begin() + note + 1, order.begin() + last_beside + 1);
+    if (print == 0 || print > kSmallPrintShare * PrintIn({&NearestAbove(over), 1}, letters)) continue;
+    int behind = last_beside;
+    while (behind + 1 < count && was_moved(behind + 1)) ++behind;
+    moved.push_back(order[note]);
+    std::rotate(order.begin() + note, order.begin() + note + 1, order.begin() + behind + 1);
     --note;  // the zone that now stands at `note` has not been looked at
   }
 }

@@ -553,6 +553,72 @@ TEST_F(PdfText, JustifiedColumnsWiderSpacedThanTheirGuttersComeOutOneAfterTheOth
             "for the wind to turn before they could sail home again."));
 }
 
+// Two columns of 10 point text under a heading, and under the left column only, in smaller print, a picture's caption
+// and lower a footnote. Both are read after the right column, the caption first: moved one after the other behind
+// the columns, the footnote had landed before the caption.
+constexpr std::string_view kCaptionAndFootnote = R"(%!PS
+<< /PageSize [595 842] >> setpagedevice
+/line { moveto show } def
+/Palatino-Bold findfont 18 scalefont setfont
+(Harbour survey) 72 760 line
+/Palatino-Roman findfont 10 scalefont setfont
+0 1 5 { /i exch def (tides of the inner basin run slow) 72 720 i 13 mul sub line } for
+0 1 5 { /i exch def (storms move the sand bars yearly) 308 720 i 13 mul sub line } for
+0.6 setgray 72 520 215 90 rectfill 0 setgray
+/Palatino-Roman findfont 9 scalefont setfont
+(Figure two shows the depths) 72 506 line
+/Palatino-Roman findfont 8 scalefont setfont
+(1 Soundings at low water only) 72 90 line
+showpage
+)";
+
+// A paragraph across the page in 12 point text over two columns of 10 point text, the left one in two paragraphs that
+// reach lower than the right column. The left column's second paragraph is in the print of the column, smaller only
+// than the paragraph across the page: it was taken for a footnote and read after the right column.
+constexpr std::string_view kColumnGoesOnBelow = R"(%!PS
+<< /PageSize [595 842] >> setpagedevice
+/line { moveto show } def
+/Bookman-Light findfont 12 scalefont setfont
+0 1 2 { /i exch def (the survey began in spring once the ice had cleared from the channel) 72 760 i 16 mul sub line } for
+/Bookman-Light findfont 10 scalefont setfont
+0 1 4 { /i exch def (pilots took the launch out) 72 700 i 13 mul sub line } for
+0 1 1 { /i exch def (divers found a silt bank) 72 620 i 13 mul sub line } for
+0 1 3 { /i exch def (skippers report groundings) 308 700 i 13 mul sub line } for
+showpage
+)";
+
+// The words of `line` repeated `times`.
+std::string Repeated(std::string_view line, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += std::string(line) + " ";
+  return text;
+}
+
+TEST_F(PdfText, SmallPrintUnderOneColumnIsReadAfterTheColumnsInItsOwnOrder) {
+  struct Case {
+    const char* name;
+    std::string_view page;
+    std::string words;
+  };
+  const Case cases[] = {
+      {"notes", kCaptionAndFootnote,
+       "Harbour survey " + Repeated("tides of the inner basin run slow", 6) +
+           Repeated("storms move the sand bars yearly", 6) +
+           "Figure two shows the depths 1 Soundings at low water only"},
+      {"flow", kColumnGoesOnBelow,
+       Repeated("the survey began in spring once the ice had cleared from the channel", 3) +
+           Repeated("pilots took the launch out", 5) + Repeated("divers found a silt bank", 2) +
+           Repeated("skippers report groundings", 4)},
+  };
+  for (const Case& drawn : cases) {
+    const std::string name = drawn.name;
+    folder_.Write(name + ".ps", drawn.page);
+    Shell("ps2pdf " + name + ".ps " + name + ".pdf");
+    SCOPED_TRACE(name);
+    ExpectWordsOnBothRoads(name + ".pdf", Words(drawn.words));
+  }
+}
+
 // A section of two short columns of an office page between two lines across it: the producer states no ascent for its
 // font, whose letter boxes then stand taller than the lines of single-spaced text, so that the first line of the right
 // column, higher on the page, touched the last line of the left one and ran on from it in the text layer. The text of
