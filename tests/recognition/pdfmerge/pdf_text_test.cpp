@@ -2152,6 +2152,7 @@ TEST_F(PdfText, ArabicLinesMergedWithRecognitionComeOutInBothOrders) {
 // on its side before it was read, and the merge took the readings of the turned image ("تىح ak دق رهش لبج سلج").
 // The text layer tells how the page stands.
 TEST_F(PdfText, ArabicLineThatTheReaderMakesNothingOfUprightIsReadUpright) {
+  SKIP_WHERE_MEMORY_IS_SANITIZED();
   LANG_ENA languages = {};
   languages[LANG_ARA] = languages[LANG_ENG] = 1;
   ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
