@@ -97,5 +97,36 @@ const Face kFaces[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Faces, TurnedArabicPage, ::testing::ValuesIn(kFaces));
 
+// One line of a face at a size and a threshold of which the recogniser reads nothing upright, while of its turns on
+// their side it reads a stray bar or dot as a letter: too little to tell, so the page stays as it is.
+constexpr const char* kLineDrawing = R"(import sys
+from PIL import Image, ImageDraw, ImageFont
+font = ImageFont.truetype(sys.argv[1], 92, layout_engine=ImageFont.Layout.RAQM)
+page = Image.new("L", (2480, 600), 255)
+ImageDraw.Draw(page).text((2280, 300), "جلس جبل شهر قديم حتى", font=font, fill=0, anchor="rs", direction="rtl",
+                          language="ar")
+page.point(lambda v: 0 if v < 128 else 255).convert("1").save("line.png", dpi=(300, 300))
+)";
+
+TEST(UnreadArabicLine, StaysAsItIs) {
+  const test::StartedLibrary library;
+  const test::TempFolder folder;
+  const std::string font = test::RunProgram("fc-match -f '%{file}' KacstOne").output;
+  if (font.find("KacstOne.ttf") == std::string::npos) GTEST_SKIP() << "no KacstOne";
+  folder.Write("draw.py", kLineDrawing);
+  ASSERT_TRUE(test::RunProgram("/usr/bin/python3 draw.py '" + font + "'", folder.Path()).Succeeded());
+  LANG_ENA languages = {};
+  languages[LANG_ARA] = languages[LANG_ENG] = 1;
+  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+  HPAGE page = nullptr;
+  ASSERT_EQ(kRecLoadImgFU8(0, folder.Path("line.png").c_str(), &page, 0), REC_OK);
+  const CImage* bilevel = static_cast<CPage*>(page)->CreateImage(II_BW);
+  ASSERT_NE(bilevel, nullptr);
+  IMG_ROTATE found = ROT_AUTO;
+  EXPECT_EQ(AnalyseOrientation(*bilevel, nullptr, &found), REC_OK);
+  EXPECT_EQ(found, ROT_NO);
+  kRecFreeImg(page);
+}
+
 }  // namespace
 }  // namespace velmora::reader

@@ -79,6 +79,10 @@ constexpr double kWhiteAroundEvenLinesPerHeight = 0.35;
 constexpr double kLeastLineCover = 0.5;
 // How many times as many letters a turned reading must read surely as the upright one.
 constexpr double kClearlyMore = 1.5;
+// How many letters a turned reading must read surely at the least. Where the recogniser makes nothing of the upright
+// sample (a face at a size that it does not take), a turn of which it reads a stray bar or dot as a letter would
+// otherwise read clearly more than nothing and turn the page; a truly turned sample of even one short line reads more.
+constexpr double kLeastLettersToTurn = 3;
 
 struct LanguageData {
   LANGUAGES language;
@@ -1419,7 +1423,7 @@ double ConfidentLetters(tesseract::TessBaseAPI& api, const GrayArea& area) {
 }
 
 // Reads the sample in each of the four turns and keeps the turn that reads the most letters surely; the page stays
-// as it is unless another turn reads clearly more.
+// as it is unless another turn reads clearly more, and enough to tell.
 IMG_ROTATE OrientationByTrial(const GrayArea& sample, const std::string& languages) {
   constexpr IMG_ROTATE kTurnBack[] = {ROT_NO, ROT_RIGHT, ROT_DOWN, ROT_LEFT};
   // As blocks of horizontal lines: with its own layout the recogniser would read a turned page of Chinese as columns
@@ -1432,7 +1436,8 @@ IMG_ROTATE OrientationByTrial(const GrayArea& sample, const std::string& languag
     if (quarter_turns == 0) upright_letters = letters;
     if (letters > best_letters) best = quarter_turns, best_letters = letters;
   }
-  return best_letters > upright_letters * kClearlyMore ? kTurnBack[best] : ROT_NO;
+  const bool clearly_more = best_letters > upright_letters * kClearlyMore && best_letters >= kLeastLettersToTurn;
+  return clearly_more ? kTurnBack[best] : ROT_NO;
 }
 
 IMG_ROTATE OrientationByScriptDetector(const GrayArea& sample) {

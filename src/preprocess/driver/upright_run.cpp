@@ -177,11 +177,14 @@ RECERR UprightRun::FindRotation(int slope, IMG_ROTATE& rotation) {
     progress_.Skip(kOrientationSteps);
     return ReportStep();
   }
+  // The text layer of a page states how its text stands, where the pixels only suggest it: the Asian reader's trial
+  // readings of a few lines of Arabic can take a turned window for the upright one, and the merge would then take the
+  // readings of the turned image over the text layer's letters.
+  if (deskew_ == DSK_NO && page_.isTextualPdf() && GetPdfTextRotation(page_, &rotation)) return REC_OK;
   CImage* image = page_.GetImage(II_BW);
   if (IsAsianOrArabicPage(page_) && detection_flags_ != kSkewIgnoreAsian) {
     return Engines().AsianDetectSkewAndOrientation(*image, nullptr, &rotation);
   }
-  if (deskew_ == DSK_NO && page_.isTextualPdf() && GetPdfTextRotation(page_, &rotation)) return REC_OK;
   return ImgResult(ImageOrientDetect(&page_, image, slope, &rotation, detection_flags_));
 }
 

@@ -2214,6 +2214,23 @@ TEST_F(PdfText, ArabicLinesMergedWithRecognitionComeOutInBothOrders) {
   EXPECT_EQ(Words(Recognise("naskh.png")), unstretched);
 }
 
+// A short line of Arabic that LibreOffice sets in a face and size of which the recogniser reads nothing upright once
+// the page's pixels are made black and white, while it makes a stray letter of a turned window: the page stood turned
+// on its side before it was read, and the merge took the readings of the turned image ("تىح ak دق رهش لبج سلج").
+// The text layer tells how the page stands.
+TEST_F(PdfText, ArabicLineThatTheReaderMakesNothingOfUprightIsReadUpright) {
+  SKIP_WHERE_MEMORY_IS_SANITIZED();
+  LANG_ENA languages = {};
+  languages[LANG_ARA] = languages[LANG_ENG] = 1;
+  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+  constexpr std::string_view kLine[] = {"جلس جبل شهر قديم حتى"};
+  folder_.Write("line.fodt", ArabicDocument("KacstOne", kLine));
+  ConvertWithOffice("line.fodt");
+  ASSERT_THAT(Shell("pdffonts line.pdf"), testing::HasSubstr("KacstOne"));
+  preprocess_ = true;
+  EXPECT_EQ(Words(Recognise("line.pdf")), ExpectedArabic(kLine));
+}
+
 // Arabic words that end in ي, ن, ة and ى, some stretched by tatweel runs, and Hebrew words that end in final
 // letters, set by LibreOffice. In this Arabic face the file gives some glyphs no character, which makes the text
 // layer's letters of their font doubtful, and recognition sets the boxes of a word's last letters a letter off the
