@@ -2,12 +2,29 @@
 
 #include <velmora/languages.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "support/text.h"
 #include "tests/support/library.h"
 #include "tests/vote/vote_fixture.h"
 #include "vote/results/vote_result.h"
 #include "vote/vote_error.h"
+
+// Memory that runs out for a text pool: while a test sets this, its thread's reallocations are refused. The address
+// sanitizer keeps the allocation functions to itself, so its builds refuse nothing.
+thread_local bool refuseReallocations = false;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kRefusesReallocations = false;
+#else
+constexpr bool kRefusesReallocations = true;
+extern "C" void* __libc_realloc(void* block, size_t size);
+extern "C" void* realloc(void* block, size_t size) {
+  return refuseReallocations ? nullptr : __libc_realloc(block, size);
+}
+#endif
 
 namespace velmora::test {
 namespace {
@@ -90,6 +107,72 @@ TEST(VoteResult, EditsKeepTheClosingSlot) {
   EXPECT_EQ(res.GetCount(), 0);
   EXPECT_EQ(res.GetTextLength(), 0);
   ExpectConsistent(res);
+}
+
+// What an edit may not change when it fails: the text, the objects' places in it and their letters.
+struct Snapshot {
+  std::u16string text;
+  std::vector<int> offsets;
+  std::vector<LETTER> letters;
+
+  explicit Snapshot(const CVoteRes& res) : text(res.GetText(), static_cast<size_t>(res.GetTextLength())) {
+    for (int i = 0; i <= res.GetCount(); ++i) offsets.push_back(res.GetObjOffset(i));
+    for (int i = 0; i < res.GetCount(); ++i) letters.push_back(res[i].letter);
+  }
+  bool operator==(const Snapshot& other) const {
+    return text == other.text && offsets == other.offsets && letters.size() == other.letters.size() &&
+           std::memcmp(letters.data(), other.letters.data(), letters.size() * sizeof(LETTER)) == 0;
+  }
+};
+
+TEST(VoteResult, EditsThatRunOutOfMemoryLeaveTheResultWhole) {
+  if (!kRefusesReallocations) GTEST_SKIP() << "no refused reallocations in this build";
+  // Longer than the pool's growth step, so that every edit must grow the pool.
+  const std::u16string longText(3 * CVoteString::kResultGrowStep, u'w');
+  const char16_t* text = longText.data();
+  const int n = static_cast<int>(longText.size());
+  struct Edit {
+    const char* name;
+    void (*apply)(CVoteRes& res, const char16_t* text, int n);
+  };
+  const Edit edits[] = {
+      {"change an object's text", [](CVoteRes& res, const char16_t* t, int k) { res.ChgObjStr(1, t, k); }},
+      {"join a box and text to the last object",
+       [](CVoteRes& res, const char16_t* t, int k) {
+         const LETTER& last = res[res.GetCount() - 1].letter;
+         res.Append(last.left, last.top, last.width, last.height, last.baseLine + 7, t, k, last.zone, 99, 0x55,
+                    static_cast<uint16_t>(last.textSize + 9), 3, 0, 0x40);
+       }},
+      {"join an object to the last object",
+       [](CVoteRes& res, const char16_t* t, int k) {
+         CVoteObj obj = res[res.GetCount() - 1];
+         obj.letter.baseLine = static_cast<uint16_t>(obj.letter.baseLine + 7);
+         obj.letter.uncertainty = 200;
+         obj.letter.layout = 0x7;
+         res.Append(obj, t, k);
+       }},
+      {"append a new object", [](CVoteRes& res, const char16_t* t, int k) { res.Append(Box(900, 5, 20, 20), t, k); }},
+      {"insert an object", [](CVoteRes& res, const char16_t* t, int k) { res.InsertObj(1, Box(1, 1, 5, 5), t, k); }},
+  };
+  for (const Edit& edit : edits) {
+    SCOPED_TRACE(edit.name);
+    LetterLines lines;
+    lines.Line(u"one two three");
+    CVoteRes res;
+    res.readLetters(lines.Letters());
+    // The last object must not end its word, or nothing joins it.
+    res[res.GetCount() - 1].letter.layout = 0;
+    const Snapshot before(res);
+    refuseReallocations = true;
+    EXPECT_ANY_THROW(edit.apply(res, text, n));
+    refuseReallocations = false;
+    EXPECT_TRUE(Snapshot(res) == before) << ToUtf8(std::u16string(res.GetText(), res.GetTextLength()));
+    ExpectConsistent(res);
+    // With memory the same edit goes through.
+    edit.apply(res, text, n);
+    EXPECT_NE(std::u16string_view(res.GetText(), res.GetTextLength()).find(longText), std::u16string_view::npos);
+    ExpectConsistent(res);
+  }
 }
 
 // A pool given text of its own keeps it whole while it grows and moves, at its end as inside it.

@@ -168,13 +168,14 @@ int CVoteRes::Append(int left, int top, int width, int height, int baseline, con
     CVoteObj& last = objects_[count_ - 1];
     if (!(last.letter.layout & kVoteLineOrWordEnd) && last.letter.zone == zone &&
         SameBox(last.letter, left, top, width, height)) {
+      // The text first: when the pool cannot grow, the last object keeps its fields as well.
+      strings_.Append(text, n);
       last.letter.baseLine = static_cast<uint16_t>(std::max<int>(last.letter.baseLine, baseline));
       last.letter.textSize = std::max(last.letter.textSize, capitalHeight);
       last.letter.uncertainty = confidence;
       last.letter.auxByte = secondAttribute;
       last.letter.style = style;
       last.letter.charInfo |= attributes;
-      strings_.Append(text, n);
       CloseText();
       return before;
     }
@@ -208,19 +209,20 @@ int CVoteRes::Append(const CVoteObj& o, const char16_t* text, int n) {
     CVoteObj& last = objects_[count_ - 1];
     if (!(last.letter.layout & kVoteWordEnd) && (l.choiceOffset == 0 || last.source == o.source) &&
         last.letter.zone == l.zone && SameBox(last.letter, l.left, l.top, l.width, l.height)) {
+      strings_.Append(text, n);
       last.letter.textSize = std::max(last.letter.textSize, l.textSize);
       last.letter.baseLine = std::max(last.letter.baseLine, l.baseLine);
       last.letter.uncertainty = std::max(last.letter.uncertainty, l.uncertainty);
       last.letter.layout = l.layout;
-      strings_.Append(text, n);
       CloseText();
       return before;
     }
   }
+  // Copying an object can take memory for its readings: made before anything changes, it moves in without failing.
+  CVoteObj copy(o);
   GrowObjects(1);
-  const int offset = strings_.Append(text, n);
-  objects_[count_] = o;
-  objects_[count_].textOffset = offset;
+  copy.textOffset = strings_.Append(text, n);
+  objects_[count_] = std::move(copy);
   CommitObjs(1);
   return before;
 }
@@ -251,7 +253,7 @@ int CVoteRes::Append(const LETTER& letter, const CLetterCont& cont, uint16_t cle
 
 void CVoteRes::InsertObj(int pos, const CVoteObj& o, const char16_t* text, int n) {
   if (!text || n <= 0 || pos < 0 || pos > count_) return;
-  const CVoteObj model(o);  // o may be one of this result's objects, which the insertion moves
+  CVoteObj model(o);  // o may be one of this result's objects, which the insertion moves
   const std::u16string aside(text, static_cast<size_t>(n));
   const int at = GetObjOffset(pos);
   GrowObjects(1);
@@ -259,7 +261,7 @@ void CVoteRes::InsertObj(int pos, const CVoteObj& o, const char16_t* text, int n
   for (int i = pos; i <= count_; ++i) objects_[i].textOffset += n;
   OpenSlotsIn(objects_, count_, pos, 1);
   ++count_;
-  objects_[pos] = model;
+  objects_[pos] = std::move(model);
   objects_[pos].textOffset = at;
   CloseText();
 }
@@ -277,10 +279,8 @@ void CVoteRes::InsertObjs(int pos, const CVoteRes& src, int from, int n, CLetter
     copies[static_cast<size_t>(k)].textOffset = src.GetObjOffset(from + k) - srcStart;
   }
   const int length = srcEnd - srcStart;
-  GrowObjects(n);
   const int at = pos < count_ ? GetObjOffset(pos) : strings_.GetLength();
-  strings_.Insert(at, text.data(), length);
-  for (int i = pos; i <= count_; ++i) objects_[i].textOffset += length;
+  // The copies are re-homed before this result changes, which can take memory: a failure leaves the result whole.
   // Side data of re-homed copies, remembered per source so that letters which shared it go on sharing it.
   std::vector<std::pair<const CLetterCont*, CLetterCont::CopyMemory>> memories;
   for (int k = 0; k < n; ++k) {
@@ -295,6 +295,9 @@ void CVoteRes::InsertObjs(int pos, const CVoteRes& src, int from, int n, CLetter
       copy.source = cont;
     }
   }
+  GrowObjects(n);
+  strings_.Insert(at, text.data(), length);
+  for (int i = pos; i <= count_; ++i) objects_[i].textOffset += length;
   OpenSlotsIn(objects_, count_, pos, n);
   count_ += n;
   for (int k = 0; k < n; ++k) objects_[pos + k] = std::move(copies[static_cast<size_t>(k)]);
@@ -338,6 +341,8 @@ void CVoteRes::ChgObjStr(int i, const char16_t* text, int n) {
     std::copy(aside.begin(), aside.end(), strings_.GetBuffer() + at);
     return;
   }
+  // Room for the longer text is taken before the old text goes, so that a pool that cannot grow keeps it.
+  if (n > old) strings_.GrowFor(n - old);
   strings_.Remove(at, old);
   strings_.Insert(at, aside.data(), n);
   for (int j = i + 1; j <= count_; ++j) objects_[j].textOffset += n - old;
