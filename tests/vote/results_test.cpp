@@ -13,17 +13,23 @@
 #include "vote/results/vote_result.h"
 #include "vote/vote_error.h"
 
-// Memory that runs out for a text pool: while a test sets this, its thread's reallocations are refused. The address
-// sanitizer keeps the allocation functions to itself, so its builds refuse nothing.
-thread_local bool refuseReallocations = false;
+// Memory that runs out: while a test counts the blocks of its thread down, the request that finds the count at 0 and
+// every one after it are refused. The address sanitizer keeps the allocation functions to itself, so its builds refuse
+// nothing.
+thread_local long grantedBlocks = -1;
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool kRefusesReallocations = false;
+constexpr bool kRefusesBlocks = false;
 #else
-constexpr bool kRefusesReallocations = true;
+constexpr bool kRefusesBlocks = true;
+extern "C" void* __libc_malloc(size_t size);
 extern "C" void* __libc_realloc(void* block, size_t size);
-extern "C" void* realloc(void* block, size_t size) {
-  return refuseReallocations ? nullptr : __libc_realloc(block, size);
+static bool Refused() {
+  if (grantedBlocks <= 0) return grantedBlocks == 0;
+  --grantedBlocks;
+  return false;
 }
+extern "C" void* malloc(size_t size) { return Refused() ? nullptr : __libc_malloc(size); }
+extern "C" void* realloc(void* block, size_t size) { return Refused() ? nullptr : __libc_realloc(block, size); }
 #endif
 
 namespace velmora::test {
@@ -126,7 +132,7 @@ struct Snapshot {
 };
 
 TEST(VoteResult, EditsThatRunOutOfMemoryLeaveTheResultWhole) {
-  if (!kRefusesReallocations) GTEST_SKIP() << "no refused reallocations in this build";
+  if (!kRefusesBlocks) GTEST_SKIP() << "no refused blocks in this build";
   // Longer than the pool's growth step, so that every edit must grow the pool.
   const std::u16string longText(3 * CVoteString::kResultGrowStep, u'w');
   const char16_t* text = longText.data();
@@ -153,25 +159,47 @@ TEST(VoteResult, EditsThatRunOutOfMemoryLeaveTheResultWhole) {
        }},
       {"append a new object", [](CVoteRes& res, const char16_t* t, int k) { res.Append(Box(900, 5, 20, 20), t, k); }},
       {"insert an object", [](CVoteRes& res, const char16_t* t, int k) { res.InsertObj(1, Box(1, 1, 5, 5), t, k); }},
+      {"insert objects of another result",
+       [](CVoteRes& res, const char16_t* t, int k) {
+         CVoteRes other;
+         other.Append(Box(1, 1, 5, 5), t, k);
+         other.Append(Box(9, 1, 5, 5), u"v", 1);
+         res.InsertObjs(1, other, 0, 2, nullptr);
+       }},
+      {"take a copy of a result without a language",
+       [](CVoteRes& res, const char16_t* t, int k) {
+         CVoteRes other;
+         other.Append(Box(1, 1, 5, 5), t, k);
+         res = other;
+       }},
   };
   for (const Edit& edit : edits) {
     SCOPED_TRACE(edit.name);
-    LetterLines lines;
-    lines.Line(u"one two three");
-    CVoteRes res;
-    res.readLetters(lines.Letters());
-    // The last object must not end its word, or nothing joins it.
-    res[res.GetCount() - 1].letter.layout = 0;
-    const Snapshot before(res);
-    refuseReallocations = true;
-    EXPECT_ANY_THROW(edit.apply(res, text, n));
-    refuseReallocations = false;
-    EXPECT_TRUE(Snapshot(res) == before) << ToUtf8(std::u16string(res.GetText(), res.GetTextLength()));
-    ExpectConsistent(res);
-    // With memory the same edit goes through.
-    edit.apply(res, text, n);
-    EXPECT_NE(std::u16string_view(res.GetText(), res.GetTextLength()).find(longText), std::u16string_view::npos);
-    ExpectConsistent(res);
+    // Each run grants one block more, until the edit goes through.
+    bool done = false;
+    for (long granted = 0; !done && granted < 64; ++granted) {
+      LetterLines lines;
+      lines.Line(u"one two three");
+      CVoteRes res;
+      res.readLetters(lines.Letters());
+      // The last object must not end its word, or nothing joins it.
+      res[res.GetCount() - 1].letter.layout = 0;
+      const Snapshot before(res);
+      grantedBlocks = granted;
+      try {
+        edit.apply(res, text, n);
+        done = true;
+      } catch (...) {
+      }
+      grantedBlocks = -1;
+      if (done) {
+        EXPECT_GE(res.GetTextLength(), n);
+      } else {
+        EXPECT_TRUE(Snapshot(res) == before) << granted;
+      }
+      ExpectConsistent(res);
+    }
+    EXPECT_TRUE(done);
   }
 }
 

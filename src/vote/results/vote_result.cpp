@@ -58,20 +58,25 @@ CVoteRes::CVoteRes() = default;
 CVoteRes::~CVoteRes() { Free(); }
 
 CVoteRes::CVoteRes(const CVoteRes& other) : pageX_(other.pageX_), page_(other.page_), check_(other.check_) {
-  engine_ = CopyName(other.engine_);
-  language_ = CopyName(other.language_);
-  image_ = CopyName(other.image_);
-  CopyFrom(other);
+  try {
+    engine_ = CopyName(other.engine_);
+    language_ = CopyName(other.language_);
+    image_ = CopyName(other.image_);
+    CopyFrom(other);
+  } catch (...) {
+    Free();  // a constructor that throws runs no destructor
+    throw;
+  }
 }
 
 CVoteRes& CVoteRes::operator=(const CVoteRes& other) {
   if (this == &other) return *this;
   CVoteRes copy(other);
+  if (!copy.language_) copy.language_ = CopyName("English");
   Free();
   std::swap(engine_, copy.engine_);
   std::swap(language_, copy.language_);
   std::swap(image_, copy.image_);
-  if (!language_) language_ = CopyName("English");
   pageX_ = other.pageX_;
   page_ = other.page_;
   check_ = other.check_;
@@ -88,9 +93,16 @@ void CVoteRes::CopyFrom(const CVoteRes& other) {
   if (!other.objects_) return;
   auto* block = static_cast<CVoteObj*>(D_RmAlloc((static_cast<size_t>(other.count_) + 1) * sizeof(CVoteObj)));
   if (!block) ThrowVoteErr(VOTE_NOTENOUGH_MEM);
-  for (int i = 0; i <= other.count_; ++i) {
-    new (block + i) CVoteObj();
-    block[i].CopyObj(other.objects_[i]);
+  int made = 0;
+  try {
+    for (; made <= other.count_; ++made) {
+      new (block + made) CVoteObj();
+      block[made].CopyObj(other.objects_[made]);
+    }
+  } catch (...) {
+    for (int i = 0; i <= made; ++i) block[i].~CVoteObj();
+    D_RmFree(block);
+    throw;
   }
   objects_ = block;
   capacity_ = other.count_;
