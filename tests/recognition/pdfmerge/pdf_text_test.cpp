@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <iostream>
 #include <random>
 #include <span>
@@ -21,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "core/settings/keys/output.h"
@@ -43,13 +46,27 @@ namespace velmora::test {
 namespace {
 
 // A page that a browser or an office suite prints and that is read end to end, recognition and merge, takes about
-// 3 GB under the address sanitizer: beside the other sanitizer test processes such pages ran the machine out of
-// memory. The other builds read them.
+// 3 GB under the address sanitizer: several such pages at once beside the other sanitizer test processes ran the
+// machine out of memory. Under the sanitizer such a test waits for its turn, which one process holds at a time; the
+// other builds read them side by side.
+class MemoryHeavyTurn {
+ public:
+  MemoryHeavyTurn() {
 #if defined(__SANITIZE_ADDRESS__)
-#define SKIP_WHERE_MEMORY_IS_SANITIZED() GTEST_SKIP() << "about 3 GB under the address sanitizer"
-#else
-#define SKIP_WHERE_MEMORY_IS_SANITIZED()
+    const std::string path = (std::filesystem::temp_directory_path() / "velmora-sanitized-heavy-tests.lock").string();
+    descriptor_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (descriptor_ >= 0) (void)flock(descriptor_, LOCK_EX);
 #endif
+  }
+  ~MemoryHeavyTurn() {
+    if (descriptor_ >= 0) close(descriptor_);  // closing gives the turn back
+  }
+  MemoryHeavyTurn(const MemoryHeavyTurn&) = delete;
+  MemoryHeavyTurn& operator=(const MemoryHeavyTurn&) = delete;
+
+ private:
+  int descriptor_ = -1;
+};
 
 // Two paragraphs of running text in a serif and a sans-serif face.
 constexpr std::string_view kLetterPage = R"(%!PS
@@ -2154,7 +2171,7 @@ TEST_F(PdfText, ArabicLinesMergedWithRecognitionComeOutInBothOrders) {
 // lost its last letter ("عرب" for "عربي"). A glyph without a character must not stand in a word as a U+0000 letter
 // either ("الكبيرة").
 TEST_F(PdfText, LastLettersOfRightToLeftWordsSurviveTheMergeWithRecognition) {
-  SKIP_WHERE_MEMORY_IS_SANITIZED();
+  const MemoryHeavyTurn heavy;
   constexpr std::string_view kArabicWordEnds[] = {"بســـم الله الرحمـــن الرحيم",
                                                   "كتـــاب جميـــل في المكتبـــة الكبيرة",
                                                   "هذا نص عربي على مستشفى كبرى مع لا و لأن"};
@@ -2188,7 +2205,7 @@ TEST_F(PdfText, LastLettersOfRightToLeftWordsSurviveTheMergeWithRecognition) {
 // joined letters a letter off the ink, so that a PDF letter left without a partner meets only its neighbour's reading:
 // the lam of "المدينة" faced the recognised meem beside it, and its code took that reading ("اممدينة").
 TEST_F(PdfText, ArabicLettersKeepTheirTextWhereRecognitionReadsTheirNeighbours) {
-  SKIP_WHERE_MEMORY_IS_SANITIZED();
+  const MemoryHeavyTurn heavy;
   constexpr std::string_view kLines[] = {"بســـم الله الرحمـــن الرحيم", "هذا نص عربي على مكتبـــة كبرى في المدينة",
                                          "كتـــاب جميـــل مستشفى الأمن والإيمان"};
   std::string body;
@@ -2588,7 +2605,7 @@ else:
 )";
 
 TEST_F(PdfText, LinesTurnedBesideUprightOnesReadAsPdftotextReadsThem) {
-  SKIP_WHERE_MEMORY_IS_SANITIZED();
+  const MemoryHeavyTurn heavy;
   folder_.Write("turned.py", kTurnedBlocks);
   struct Page {
     int angle, headings, lines;
@@ -2773,7 +2790,7 @@ TEST_F(PdfText, AMaqafJoinsALatinWordToAHebrewOne) {
 // A Hebrew line that ends in a bracket opened there and closed on the next line: the bracket alone at the line's left
 // end reads right to left with the line, read from the text layer alone and merged with recognition.
 TEST_F(PdfText, ABracketAloneAtALinesLeftEndReadsRightToLeft) {
-  SKIP_WHERE_MEMORY_IS_SANITIZED();
+  const MemoryHeavyTurn heavy;
   constexpr std::string_view kHtml = R"(<!DOCTYPE html><html><head><meta charset="utf-8"></head><body>
 <p dir="rtl" style="font-family:'Nachlieli CLM';font-size:20pt">הם אמרו לנו (<br>שלום לכם) ונסעו</p>
 </body></html>
