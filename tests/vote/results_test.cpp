@@ -115,6 +115,21 @@ TEST(VoteResult, EditsKeepTheClosingSlot) {
   ExpectConsistent(res);
 }
 
+// The object to append may be one of the result's own, which growing the array moves.
+TEST(VoteResult, AppendsCopiesOfItsOwnObjectWhileItGrows) {
+  LetterLines lines;
+  lines.Line(u"one two");
+  CVoteRes res;
+  res.readLetters(lines.Letters());
+  res[0].letter.layout = kVoteWordEnd;
+  const LETTER first = res[0].letter;
+  for (int k = 0; k < 300; ++k) res.Append(res[0], u"x", 1);
+  for (int i = res.GetCount() - 300; i < res.GetCount(); ++i) {
+    ASSERT_EQ(std::memcmp(&res[i].letter, &first, sizeof(LETTER)), 0) << i;
+  }
+  ExpectConsistent(res);
+}
+
 // What an edit may not change when it fails: the text, the objects' places in it and their letters.
 struct Snapshot {
   std::u16string text;

@@ -230,8 +230,7 @@ int CVoteRes::Append(const CVoteObj& o, const char16_t* text, int n) {
       return before;
     }
   }
-  // Copying an object can take memory for its readings: made before anything changes, it moves in without failing.
-  CVoteObj copy(o);
+  CVoteObj copy(o);  // o may be one of this result's objects, which growing the array moves
   GrowObjects(1);
   copy.textOffset = strings_.Append(text, n);
   objects_[count_] = std::move(copy);
