@@ -13,12 +13,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <random>
 #include <span>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -47,15 +49,28 @@ namespace {
 
 // A page that a browser or an office suite prints and that is read end to end, recognition and merge, takes about
 // 3 GB under the address sanitizer: several such pages at once beside the other sanitizer test processes ran the
-// machine out of memory. Under the sanitizer such a test waits for its turn, which one process holds at a time; the
-// other builds read them side by side.
+// machine out of memory. Under the sanitizer such a test waits for one of two turns, each held by one process at a
+// time; the other builds read them side by side.
 class MemoryHeavyTurn {
  public:
   MemoryHeavyTurn() {
 #if defined(__SANITIZE_ADDRESS__)
-    const std::string path = (std::filesystem::temp_directory_path() / "velmora-sanitized-heavy-tests.lock").string();
-    descriptor_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (descriptor_ >= 0) (void)flock(descriptor_, LOCK_EX);
+    constexpr int kTurns = 2;
+    constexpr auto kWait = std::chrono::milliseconds(500);
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    for (;;) {
+      for (int turn = 0; turn < kTurns; ++turn) {
+        const std::string path = (folder / ("velmora-sanitized-heavy-test." + std::to_string(turn))).string();
+        const int descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (descriptor < 0) return;  // no turns to be had: the test runs at once
+        if (flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
+          descriptor_ = descriptor;
+          return;
+        }
+        close(descriptor);
+      }
+      std::this_thread::sleep_for(kWait);
+    }
 #endif
   }
   ~MemoryHeavyTurn() {
