@@ -2,12 +2,35 @@
 
 #include <velmora/languages.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "support/text.h"
 #include "tests/support/library.h"
 #include "tests/vote/vote_fixture.h"
 #include "vote/results/vote_result.h"
 #include "vote/vote_error.h"
+
+// Memory that runs out: while a test counts the blocks of its thread down, the request that finds the count at 0 and
+// every one after it are refused. The address sanitizer keeps the allocation functions to itself, so its builds refuse
+// nothing.
+thread_local long grantedBlocks = -1;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kRefusesBlocks = false;
+#else
+constexpr bool kRefusesBlocks = true;
+extern "C" void* __libc_malloc(size_t size);
+extern "C" void* __libc_realloc(void* block, size_t size);
+static bool Refused() {
+  if (grantedBlocks <= 0) return grantedBlocks == 0;
+  --grantedBlocks;
+  return false;
+}
+extern "C" void* malloc(size_t size) { return Refused() ? nullptr : __libc_malloc(size); }
+extern "C" void* realloc(void* block, size_t size) { return Refused() ? nullptr : __libc_realloc(block, size); }
+#endif
 
 namespace velmora::test {
 namespace {
@@ -90,6 +113,109 @@ TEST(VoteResult, EditsKeepTheClosingSlot) {
   EXPECT_EQ(res.GetCount(), 0);
   EXPECT_EQ(res.GetTextLength(), 0);
   ExpectConsistent(res);
+}
+
+// The object to append may be one of the result's own, which growing the array moves.
+TEST(VoteResult, AppendsCopiesOfItsOwnObjectWhileItGrows) {
+  LetterLines lines;
+  lines.Line(u"one two");
+  CVoteRes res;
+  res.readLetters(lines.Letters());
+  res[0].letter.layout = kVoteWordEnd;
+  const LETTER first = res[0].letter;
+  for (int k = 0; k < 300; ++k) res.Append(res[0], u"x", 1);
+  for (int i = res.GetCount() - 300; i < res.GetCount(); ++i) {
+    ASSERT_EQ(std::memcmp(&res[i].letter, &first, sizeof(LETTER)), 0) << i;
+  }
+  ExpectConsistent(res);
+}
+
+// What an edit may not change when it fails: the text, the objects' places in it and their letters.
+struct Snapshot {
+  std::u16string text;
+  std::vector<int> offsets;
+  std::vector<LETTER> letters;
+
+  explicit Snapshot(const CVoteRes& res) : text(res.GetText(), static_cast<size_t>(res.GetTextLength())) {
+    for (int i = 0; i <= res.GetCount(); ++i) offsets.push_back(res.GetObjOffset(i));
+    for (int i = 0; i < res.GetCount(); ++i) letters.push_back(res[i].letter);
+  }
+  bool operator==(const Snapshot& other) const {
+    return text == other.text && offsets == other.offsets && letters.size() == other.letters.size() &&
+           std::memcmp(letters.data(), other.letters.data(), letters.size() * sizeof(LETTER)) == 0;
+  }
+};
+
+TEST(VoteResult, EditsThatRunOutOfMemoryLeaveTheResultWhole) {
+  if (!kRefusesBlocks) GTEST_SKIP() << "no refused blocks in this build";
+  // Longer than the pool's growth step, so that every edit must grow the pool.
+  const std::u16string longText(3 * CVoteString::kResultGrowStep, u'w');
+  const char16_t* text = longText.data();
+  const int n = static_cast<int>(longText.size());
+  struct Edit {
+    const char* name;
+    void (*apply)(CVoteRes& res, const char16_t* text, int n);
+  };
+  const Edit edits[] = {
+      {"change an object's text", [](CVoteRes& res, const char16_t* t, int k) { res.ChgObjStr(1, t, k); }},
+      {"join a box and text to the last object",
+       [](CVoteRes& res, const char16_t* t, int k) {
+         const LETTER& last = res[res.GetCount() - 1].letter;
+         res.Append(last.left, last.top, last.width, last.height, last.baseLine + 7, t, k, last.zone, 99, 0x55,
+                    static_cast<uint16_t>(last.textSize + 9), 3, 0, 0x40);
+       }},
+      {"join an object to the last object",
+       [](CVoteRes& res, const char16_t* t, int k) {
+         CVoteObj obj = res[res.GetCount() - 1];
+         obj.letter.baseLine = static_cast<uint16_t>(obj.letter.baseLine + 7);
+         obj.letter.uncertainty = 200;
+         obj.letter.layout = 0x7;
+         res.Append(obj, t, k);
+       }},
+      {"append a new object", [](CVoteRes& res, const char16_t* t, int k) { res.Append(Box(900, 5, 20, 20), t, k); }},
+      {"insert an object", [](CVoteRes& res, const char16_t* t, int k) { res.InsertObj(1, Box(1, 1, 5, 5), t, k); }},
+      {"insert objects of another result",
+       [](CVoteRes& res, const char16_t* t, int k) {
+         CVoteRes other;
+         other.Append(Box(1, 1, 5, 5), t, k);
+         other.Append(Box(9, 1, 5, 5), u"v", 1);
+         res.InsertObjs(1, other, 0, 2, nullptr);
+       }},
+      {"take a copy of a result without a language",
+       [](CVoteRes& res, const char16_t* t, int k) {
+         CVoteRes other;
+         other.Append(Box(1, 1, 5, 5), t, k);
+         res = other;
+       }},
+  };
+  for (const Edit& edit : edits) {
+    SCOPED_TRACE(edit.name);
+    // Each run grants one block more, until the edit goes through.
+    bool done = false;
+    for (long granted = 0; !done && granted < 64; ++granted) {
+      LetterLines lines;
+      lines.Line(u"one two three");
+      CVoteRes res;
+      res.readLetters(lines.Letters());
+      // The last object must not end its word, or nothing joins it.
+      res[res.GetCount() - 1].letter.layout = 0;
+      const Snapshot before(res);
+      grantedBlocks = granted;
+      try {
+        edit.apply(res, text, n);
+        done = true;
+      } catch (...) {
+      }
+      grantedBlocks = -1;
+      if (done) {
+        EXPECT_GE(res.GetTextLength(), n);
+      } else {
+        EXPECT_TRUE(Snapshot(res) == before) << granted;
+      }
+      ExpectConsistent(res);
+    }
+    EXPECT_TRUE(done);
+  }
 }
 
 // A pool given text of its own keeps it whole while it grows and moves, at its end as inside it.

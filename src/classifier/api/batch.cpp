@@ -43,11 +43,7 @@ RECERR ClassifyPage(DCProject& project, const char* pFileName, int page, HDCCLAS
                               accepted);
 }
 
-}  // namespace
-
-extern "C" {
-
-int AnalyseDCLibraryU8(const char* pFolder) {
+int AnalyseLibrary(const char* pFolder) {
   if (pFolder == nullptr) return kNotAnalysed;
   const std::string path = ProjectFileOf(pFolder);
   HDCPROJECT project = nullptr;
@@ -60,8 +56,29 @@ int AnalyseDCLibraryU8(const char* pFolder) {
   const RECERR closed = kRecCloseDCProject(project);
   return result == REC_OK && closed == REC_OK && opened == REC_OK ? kAnalysed : kNotAnalysed;
 }
+
+// The job answers only analysed or not, and has no frame of its own: memory that runs out while it makes its paths
+// must still end as "not analysed" and on the thread's record, never reach the host as an exception.
+int AnalysedOrNot(FunctionRef<int()> job) {
+  try {
+    return job();
+  } catch (...) {
+    (void)CodeOfCurrentException();
+    return kNotAnalysed;
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+int AnalyseDCLibraryU8(const char* pFolder) {
+  return AnalysedOrNot([&] { return AnalyseLibrary(pFolder); });
+}
 int AnalyseDCLibraryA(const char* pFolder) { return AnalyseDCLibraryU8(pFolder); }
-int AnalyseDCLibraryW(const WCHAR* pFolder) { return AnalyseDCLibraryU8(Utf8Str(pFolder)); }
+int AnalyseDCLibraryW(const WCHAR* pFolder) {
+  return AnalysedOrNot([&] { return AnalyseLibrary(Utf8Str(pFolder)); });
+}
 
 RECERR ClassifyPage2U8(HDCPROJECT hDCProject, const char* pFileName, int page, HDCCLASS* hDCClass, unsigned* confidence,
                        CLASSIFY_INFO** info, int* count, INTBOOL* accepted) {
@@ -80,19 +97,22 @@ RECERR ClassifyPage2A(HDCPROJECT hDCProject, const char* pFileName, int page, HD
 RECERR ClassifyFilesU8(HDCPROJECT hDCProject, CLASSIFY_FILE_ITEM* pItems, int count) {
   if (count <= 0) return REC_OK;
   if (!pItems) return SetError(API_PARAMETER_ERR);
-  if (DCProject* project = DCProject::CheckDCHandle(hDCProject)) EnterPageFileMode(*project);
-  std::atomic<int> next{-1};
-  WorkerTeam team = ImgEnterMultiThread(kJobThreads);
-  return team.Run([&](int /*member*/) -> RECERR {
-    RECERR last = REC_OK;
-    for (int index = ++next; index < count; index = ++next) {
-      CLASSIFY_FILE_ITEM& item = pItems[index];
-      int entries = 0;
-      last = ClassifyPage2U8(hDCProject, item.pFileName, item.page, &item.hClass, &item.confidence, &item.pInfo,
-                             &entries, &item.accepted);
-      if (Failed(last)) break;
-    }
-    return last;
+  // Switching the project's mode and reserving the workers can run out of memory before any item is classified.
+  return ApiCall::Guarded("ClassifyFilesU8", [&]() -> RECERR {
+    if (DCProject* project = DCProject::CheckDCHandle(hDCProject)) EnterPageFileMode(*project);
+    std::atomic<int> next{-1};
+    WorkerTeam team = ImgEnterMultiThread(kJobThreads);
+    return team.Run([&](int /*member*/) -> RECERR {
+      RECERR last = REC_OK;
+      for (int index = ++next; index < count; index = ++next) {
+        CLASSIFY_FILE_ITEM& item = pItems[index];
+        int entries = 0;
+        last = ClassifyPage2U8(hDCProject, item.pFileName, item.page, &item.hClass, &item.confidence, &item.pInfo,
+                               &entries, &item.accepted);
+        if (Failed(last)) break;
+      }
+      return last;
+    });
   });
 }
 

@@ -598,8 +598,11 @@ RECERR DCProject::CreateFromFolder(const std::string& folder, const std::string&
   for (std::filesystem::directory_iterator entry(path_, error);
        !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
     const std::string entryName = entry->path().filename().string();
-    if (entry->is_directory(error) && !entryName.starts_with('_')) folders.push_back(entryName);
+    std::error_code unknownKind;  // a dangling link is no class, and the search goes on
+    if (entry->is_directory(unknownKind) && !entryName.starts_with('_')) folders.push_back(entryName);
   }
+  // A project folder that cannot be read would make a project without classes, reported as made.
+  if (error) return SetFolderError(error, path_);
   std::ranges::sort(folders);
   for (const std::string& entryName : folders) {
     auto made = std::make_unique<DCClass>();
@@ -668,10 +671,9 @@ RECERR DCClass::Open() {
 
 RECERR DCClass::CreateFromFolder(bool reuse) {
   std::vector<FoundFile> found;
-  {
-    const SavedError keep;
-    (void)project_->GetStorage()->Find(GetPath() + "/*", found);
-  }
+  // A class folder that cannot be read fails the import: it would leave the class without its samples.
+  const RECERR searched = project_->GetStorage()->Find(GetPath() + "/*", found);
+  if (Failed(searched)) return searched;
   for (const FoundFile& file : found) {
     if (file.folder) continue;
     if (project_->CheckExt(std::string(ExtensionOf(file.path))) == DocType::Unknown) continue;

@@ -1,9 +1,11 @@
 #include "classifier/project/storage.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
 #include "classifier/project/project.h"
+#include "support/disk_file.h"
 #include "support/paths.h"
 #include "support/settings/setting.h"
 #include "support/text.h"
@@ -30,6 +32,11 @@ void RemoveIfThere(const std::string& path) {
 }
 
 }  // namespace
+
+RECERR SetFolderError(const std::error_code& error, const std::string& folder) {
+  errno = error.value();
+  return SetFileError(FILE_READ_ERR, folder);
+}
 
 std::string ArchivePassword() { return sts_DCArchivePassword.Get(); }
 
@@ -99,12 +106,20 @@ RECERR DCProjectStorage::Find(const std::string& pattern, std::vector<FoundFile>
   }
   const std::string folder(FolderOf(pattern));
   const std::string wanted(FileNameOf(pattern));
+  const std::string searched = folder.empty() ? "." : folder;
   std::error_code error;
-  for (std::filesystem::directory_iterator entry(folder.empty() ? "." : folder, error);
-       !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+  std::filesystem::directory_iterator entry(searched, error);
+  // A folder that is not there holds no file; one that cannot be read is an error, not an empty folder.
+  if (error == std::errc::no_such_file_or_directory) return FILE_NOMORE_WARN;
+  for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
     const std::string name = entry->path().filename().string();
     if (!MatchesPattern(wanted, name)) continue;
-    found.push_back({JoinPath(folder, name), entry->is_directory(error)});
+    std::error_code unknownKind;  // a dangling link is a file of no kind, and the search goes on
+    found.push_back({JoinPath(folder, name), entry->is_directory(unknownKind)});
+  }
+  if (error) {
+    found.clear();
+    return SetFolderError(error, searched);
   }
   std::ranges::sort(found, {}, &FoundFile::path);
   return found.empty() ? FILE_NOMORE_WARN : REC_OK;

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "support/error.h"
@@ -89,6 +90,9 @@ RECERR EnsureFolder(const std::string& path, bool failIfExists);
 // Whether a project path names a file of the project: a folder project's path through the mapping, or a mapped
 // archive entry.
 bool ProjectFileExists(DCProject* project, const std::string& path);
+
+// Records the file error of a folder that could not be searched: FILE_ACCESS_ERR for a folder that may not be read.
+RECERR SetFolderError(const std::error_code& error, const std::string& folder);
 
 // Whether `pattern` (with at most one '*') matches `path`.
 bool MatchesPattern(std::string_view pattern, std::string_view path);

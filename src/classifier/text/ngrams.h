@@ -5,6 +5,7 @@
 
 #include <list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "classifier/text/language_db.h"
@@ -65,10 +66,13 @@ struct ClassNgrams {
     }
     return *this;
   }
-  ClassNgrams(ClassNgrams&& other) noexcept : ngrams(std::move(other.ngrams)) { BuildGroups(); }
+  // A move takes the groups along: their pointers lead into the phrases' block, which moves with them. Building the
+  // groups anew would take memory, which a move must not need.
+  ClassNgrams(ClassNgrams&& other) noexcept
+      : ngrams(std::move(other.ngrams)), groups(std::exchange(other.groups, {})) {}
   ClassNgrams& operator=(ClassNgrams&& other) noexcept {
     ngrams = std::move(other.ngrams);
-    BuildGroups();
+    groups = std::exchange(other.groups, {});
     return *this;
   }
 

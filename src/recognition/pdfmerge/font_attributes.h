@@ -53,6 +53,11 @@ void SortLetterImages(std::vector<PDF_IMAGE>& images);
 bool compare_font_style_names(bool* aBold, bool* bBold, bool* aItalic, bool* bItalic, std::string_view a,
                               std::string_view b);
 
+// Whether a font name, in lower case, names the Wingdings font itself: the name or its family, after a subset tag and
+// before a style part ("abcdef+wingdings-regular", "wingdings,bold"), ends in "wingdings". The numbered Wingdings fonts
+// have other repertoires and are no such font.
+bool NamesWingdings(std::string_view lowerName);
+
 namespace codeconv_parts {
 
 // The attribute words of all fonts of the context, in the order of its matrices.

@@ -57,6 +57,14 @@ std::optional<int> Number(std::string_view text) {
 
 }  // namespace
 
+bool NamesWingdings(std::string_view lowerName) {
+  constexpr size_t kSubsetTagLength = 7;  // six capitals and "+"
+  if (lowerName.size() > kSubsetTagLength && lowerName[kSubsetTagLength - 1] == '+') {
+    lowerName.remove_prefix(kSubsetTagLength);
+  }
+  return lowerName.ends_with("wingdings") || lowerName.substr(0, lowerName.find_first_of("-,")).ends_with("wingdings");
+}
+
 void codeconv::BlankFontName(const ff& font) {
   for (int i = 0; i < PdfCount(); ++i) {
     const CVoteObj& obj = Pdf()[i];
@@ -123,7 +131,8 @@ void codeconv::fix_font_attribs() {
     bool waiveSure = false;
     if (name.find("symbol") != std::string::npos || name.find("dingbat") != std::string::npos ||
         name.find("wingdings") != std::string::npos || name.find("webdings") != std::string::npos) {
-      const bool wingdings = name.ends_with("wingdings");
+      // Producers name the font with a style part after its family ("Wingdings-Regular"), often behind a subset tag.
+      const bool wingdings = NamesWingdings(name);
       if (!sts_PdfUseSymbolFonts) {
         BlankFontName(font);
         continue;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "page/letters/letter_store.h"
@@ -87,11 +88,12 @@ CVoteObj& CVoteObj::operator=(CVoteObj&& other) noexcept {
 
 void CVoteObj::CopyObj(const CVoteObj& other) {
   if (this == &other) return;
-  char16_t* first = CopyReading(other.readings_[0]);
-  char16_t* second = CopyReading(other.readings_[1]);
+  // Both copies are made before this object changes; the first is not lost when the second runs out of memory.
+  std::unique_ptr<char16_t[]> first(CopyReading(other.readings_[0]));
+  std::unique_ptr<char16_t[]> second(CopyReading(other.readings_[1]));
   *this = other;
-  readings_[0] = first;
-  readings_[1] = second;
+  readings_[0] = first.release();
+  readings_[1] = second.release();
 }
 
 void CVoteObj::FreeObj() {

@@ -58,20 +58,25 @@ CVoteRes::CVoteRes() = default;
 CVoteRes::~CVoteRes() { Free(); }
 
 CVoteRes::CVoteRes(const CVoteRes& other) : pageX_(other.pageX_), page_(other.page_), check_(other.check_) {
-  engine_ = CopyName(other.engine_);
-  language_ = CopyName(other.language_);
-  image_ = CopyName(other.image_);
-  CopyFrom(other);
+  try {
+    engine_ = CopyName(other.engine_);
+    language_ = CopyName(other.language_);
+    image_ = CopyName(other.image_);
+    CopyFrom(other);
+  } catch (...) {
+    Free();  // a constructor that throws runs no destructor
+    throw;
+  }
 }
 
 CVoteRes& CVoteRes::operator=(const CVoteRes& other) {
   if (this == &other) return *this;
   CVoteRes copy(other);
+  if (!copy.language_) copy.language_ = CopyName("English");
   Free();
   std::swap(engine_, copy.engine_);
   std::swap(language_, copy.language_);
   std::swap(image_, copy.image_);
-  if (!language_) language_ = CopyName("English");
   pageX_ = other.pageX_;
   page_ = other.page_;
   check_ = other.check_;
@@ -88,9 +93,16 @@ void CVoteRes::CopyFrom(const CVoteRes& other) {
   if (!other.objects_) return;
   auto* block = static_cast<CVoteObj*>(D_RmAlloc((static_cast<size_t>(other.count_) + 1) * sizeof(CVoteObj)));
   if (!block) ThrowVoteErr(VOTE_NOTENOUGH_MEM);
-  for (int i = 0; i <= other.count_; ++i) {
-    new (block + i) CVoteObj();
-    block[i].CopyObj(other.objects_[i]);
+  int made = 0;
+  try {
+    for (; made <= other.count_; ++made) {
+      new (block + made) CVoteObj();
+      block[made].CopyObj(other.objects_[made]);
+    }
+  } catch (...) {
+    for (int i = 0; i <= made; ++i) block[i].~CVoteObj();
+    D_RmFree(block);
+    throw;
   }
   objects_ = block;
   capacity_ = other.count_;
@@ -168,13 +180,14 @@ int CVoteRes::Append(int left, int top, int width, int height, int baseline, con
     CVoteObj& last = objects_[count_ - 1];
     if (!(last.letter.layout & kVoteLineOrWordEnd) && last.letter.zone == zone &&
         SameBox(last.letter, left, top, width, height)) {
+      // The text first: when the pool cannot grow, the last object keeps its fields as well.
+      strings_.Append(text, n);
       last.letter.baseLine = static_cast<uint16_t>(std::max<int>(last.letter.baseLine, baseline));
       last.letter.textSize = std::max(last.letter.textSize, capitalHeight);
       last.letter.uncertainty = confidence;
       last.letter.auxByte = secondAttribute;
       last.letter.style = style;
       last.letter.charInfo |= attributes;
-      strings_.Append(text, n);
       CloseText();
       return before;
     }
@@ -208,19 +221,19 @@ int CVoteRes::Append(const CVoteObj& o, const char16_t* text, int n) {
     CVoteObj& last = objects_[count_ - 1];
     if (!(last.letter.layout & kVoteWordEnd) && (l.choiceOffset == 0 || last.source == o.source) &&
         last.letter.zone == l.zone && SameBox(last.letter, l.left, l.top, l.width, l.height)) {
+      strings_.Append(text, n);
       last.letter.textSize = std::max(last.letter.textSize, l.textSize);
       last.letter.baseLine = std::max(last.letter.baseLine, l.baseLine);
       last.letter.uncertainty = std::max(last.letter.uncertainty, l.uncertainty);
       last.letter.layout = l.layout;
-      strings_.Append(text, n);
       CloseText();
       return before;
     }
   }
+  CVoteObj copy(o);  // o may be one of this result's objects, which growing the array moves
   GrowObjects(1);
-  const int offset = strings_.Append(text, n);
-  objects_[count_] = o;
-  objects_[count_].textOffset = offset;
+  copy.textOffset = strings_.Append(text, n);
+  objects_[count_] = std::move(copy);
   CommitObjs(1);
   return before;
 }
@@ -251,7 +264,7 @@ int CVoteRes::Append(const LETTER& letter, const CLetterCont& cont, uint16_t cle
 
 void CVoteRes::InsertObj(int pos, const CVoteObj& o, const char16_t* text, int n) {
   if (!text || n <= 0 || pos < 0 || pos > count_) return;
-  const CVoteObj model(o);  // o may be one of this result's objects, which the insertion moves
+  CVoteObj model(o);  // o may be one of this result's objects, which the insertion moves
   const std::u16string aside(text, static_cast<size_t>(n));
   const int at = GetObjOffset(pos);
   GrowObjects(1);
@@ -259,7 +272,7 @@ void CVoteRes::InsertObj(int pos, const CVoteObj& o, const char16_t* text, int n
   for (int i = pos; i <= count_; ++i) objects_[i].textOffset += n;
   OpenSlotsIn(objects_, count_, pos, 1);
   ++count_;
-  objects_[pos] = model;
+  objects_[pos] = std::move(model);
   objects_[pos].textOffset = at;
   CloseText();
 }
@@ -277,10 +290,8 @@ void CVoteRes::InsertObjs(int pos, const CVoteRes& src, int from, int n, CLetter
     copies[static_cast<size_t>(k)].textOffset = src.GetObjOffset(from + k) - srcStart;
   }
   const int length = srcEnd - srcStart;
-  GrowObjects(n);
   const int at = pos < count_ ? GetObjOffset(pos) : strings_.GetLength();
-  strings_.Insert(at, text.data(), length);
-  for (int i = pos; i <= count_; ++i) objects_[i].textOffset += length;
+  // The copies are re-homed before this result changes, which can take memory: a failure leaves the result whole.
   // Side data of re-homed copies, remembered per source so that letters which shared it go on sharing it.
   std::vector<std::pair<const CLetterCont*, CLetterCont::CopyMemory>> memories;
   for (int k = 0; k < n; ++k) {
@@ -295,6 +306,9 @@ void CVoteRes::InsertObjs(int pos, const CVoteRes& src, int from, int n, CLetter
       copy.source = cont;
     }
   }
+  GrowObjects(n);
+  strings_.Insert(at, text.data(), length);
+  for (int i = pos; i <= count_; ++i) objects_[i].textOffset += length;
   OpenSlotsIn(objects_, count_, pos, n);
   count_ += n;
   for (int k = 0; k < n; ++k) objects_[pos + k] = std::move(copies[static_cast<size_t>(k)]);
@@ -338,6 +352,8 @@ void CVoteRes::ChgObjStr(int i, const char16_t* text, int n) {
     std::copy(aside.begin(), aside.end(), strings_.GetBuffer() + at);
     return;
   }
+  // Room for the longer text is taken before the old text goes, so that a pool that cannot grow keeps it.
+  if (n > old) strings_.GrowFor(n - old);
   strings_.Remove(at, old);
   strings_.Insert(at, aside.data(), n);
   for (int j = i + 1; j <= count_; ++j) objects_[j].textOffset += n - old;

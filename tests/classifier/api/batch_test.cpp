@@ -5,41 +5,41 @@
 #include <velmora/image_files.h>
 #include <velmora/library.h>
 
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
-#include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "page/page.h"
 #include "support/file.h"
 #include "support/text.h"
 #include "tests/classifier/drawn_documents.h"
+#include "tests/classifier/failing_allocator.h"
 #include "tests/support/images.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
 #include "tests/support/temp_folder.h"
 
-// Memory that runs out: while a test counts the requests of its thread down, the one that finds the count at 0 is
-// refused. The address sanitizer keeps the allocation functions to itself, so its builds count nothing.
-thread_local long grantedRequests = -1;
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kCountsRequests = false;
-#else
-constexpr bool kCountsRequests = true;
-
-void* operator new(size_t size) {
-  if (grantedRequests >= 0 && grantedRequests-- == 0) throw std::bad_alloc();
-  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-  throw std::bad_alloc();
-}
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, size_t /*size*/) noexcept { std::free(block); }
-#endif
-
 namespace velmora {
 namespace {
+
+// Files as a user without privileges sees them, on this thread: the folders' modes count also for the superuser.
+class AsUnprivileged {
+ public:
+  AsUnprivileged() : before_(setfsuid(kNobody)) {}
+  ~AsUnprivileged() { setfsuid(before_); }
+  AsUnprivileged(const AsUnprivileged&) = delete;
+  AsUnprivileged& operator=(const AsUnprivileged&) = delete;
+
+ private:
+  static constexpr uid_t kNobody = 65534;
+  int before_;
+};
 
 constexpr const char* kKinds[] = {"Invoice", "Letter", "Form"};
 constexpr int kTrainingPages = 4;
@@ -193,7 +193,7 @@ TEST_F(Batch, TheShortAnswerNamesTheBestClassAndItsConfidence) {
 }
 
 TEST_F(Batch, TheShortAnswerTurnsMemoryThatRunsOutIntoItsCode) {
-  if (!kCountsRequests) GTEST_SKIP() << "no count of requests in this build";
+  if (!test::kCountsRequests) GTEST_SKIP() << "no count of requests in this build";
   DrawLibrary();
   ASSERT_EQ(AnalyseDCLibraryU8(library.Path().c_str()), 0);
   const test::TempFolder held;
@@ -203,9 +203,10 @@ TEST_F(Batch, TheShortAnswerTurnsMemoryThatRunsOutIntoItsCode) {
   for (long granted = 0; granted < 40; ++granted) {
     WCHAR answer[64] = {u'x'};
     RECERR result = REC_OK;
-    grantedRequests = granted;
-    EXPECT_NO_THROW(result = ClassifyPageTW(folder.c_str(), file.c_str(), answer, 64)) << granted;
-    grantedRequests = -1;
+    {
+      const test::GrantedRequests grant(granted);
+      EXPECT_NO_THROW(result = ClassifyPageTW(folder.c_str(), file.c_str(), answer, 64)) << granted;
+    }
     if (Failed(result)) {
       EXPECT_EQ(answer[0], 0) << granted;
     }
@@ -213,6 +214,91 @@ TEST_F(Batch, TheShortAnswerTurnsMemoryThatRunsOutIntoItsCode) {
   WCHAR answer[64] = {u'x'};
   EXPECT_EQ(ClassifyPageTW(folder.c_str(), file.c_str(), answer, 64), REC_OK);
   EXPECT_TRUE(ToUtf8(answer).starts_with("Invoice:"));
+}
+
+TEST_F(Batch, TheFolderJobsTurnMemoryThatRunsOutIntoTheirAnswers) {
+  if (!test::kCountsRequests) GTEST_SKIP() << "no count of requests in this build";
+  DrawLibrary();
+  const std::string path = library.Path();
+  const std::u16string folder = ToUtf16(path);
+  // The first requests of the job, where it makes the project's paths and starts the import.
+  for (long granted = 0; granted < 12; ++granted) {
+    int analysed = 0;
+    {
+      const test::GrantedRequests grant(granted);
+      EXPECT_NO_THROW(analysed = AnalyseDCLibraryU8(path.c_str())) << granted;
+    }
+    if (analysed != 0) {
+      EXPECT_EQ(kRecGetLastErrorU8(nullptr, nullptr, 0), MEM_NOMEMORY_ERR) << granted;
+    }
+    {
+      const test::GrantedRequests grant(granted);
+      EXPECT_NO_THROW(analysed = AnalyseDCLibraryW(folder.c_str())) << granted;
+    }
+    if (analysed != 0) {
+      EXPECT_EQ(kRecGetLastErrorU8(nullptr, nullptr, 0), MEM_NOMEMORY_ERR) << granted;
+    }
+  }
+  ASSERT_EQ(AnalyseDCLibraryU8(library.Path().c_str()), 0);
+  HDCPROJECT project = nullptr;
+  ASSERT_EQ(kRecOpenDCProjectU8(0, library.Path("/project.dcproj").c_str(), &project), REC_OK);
+  const test::TempFolder held;
+  const auto heldOut = DrawHeldOut(held);
+  CLASSIFY_FILE_ITEM item = {heldOut[2].first.c_str(), 0};
+  for (long granted = 0; granted < 4; ++granted) {
+    RECERR result = REC_OK;
+    {
+      const test::GrantedRequests grant(granted);
+      EXPECT_NO_THROW(result = ClassifyFilesU8(project, &item, 1)) << granted;
+    }
+    if (Failed(result)) {
+      EXPECT_EQ(result, MEM_NOMEMORY_ERR) << granted;
+    }
+    kRecFree(std::exchange(item.pInfo, nullptr));
+  }
+  EXPECT_EQ(ClassifyFilesU8(project, &item, 1), REC_OK);
+  EXPECT_EQ(ClassName(item.hClass), "Invoice");
+  kRecFree(item.pInfo);
+  EXPECT_EQ(kRecCloseDCProject(project), REC_OK);
+}
+
+// A folder that cannot be read fails the import with its file error: read as empty, it would give a project without
+// that class, or a class without its samples, reported as made.
+TEST_F(Batch, AFolderThatCannotBeReadFailsTheImport) {
+  DrawLibrary();
+  const std::string projectFile = library.Path("/project.dcproj");
+  ASSERT_EQ(chmod(library.Path().c_str(), 0777), 0);
+  for (const char* kind : kKinds) ASSERT_EQ(chmod(library.Path(kind).c_str(), 0777), 0);
+  struct Case {
+    const char* what;
+    std::string folder;
+    mode_t mode;
+  };
+  const Case cases[] = {
+      {"a class folder", library.Path(kKinds[1]), 0},
+      {"the project folder", library.Path(), 0333},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(chmod(c.folder.c_str(), c.mode), 0);
+    HDCPROJECT project = reinterpret_cast<HDCPROJECT>(&project);
+    RECERR created = REC_OK;
+    {
+      const AsUnprivileged unprivileged;
+      created = kRecCreateDCProjectU8(0, projectFile.c_str(), 3, &project);
+    }
+    ASSERT_EQ(chmod(c.folder.c_str(), 0777), 0);
+    EXPECT_EQ(created, FILE_ACCESS_ERR);
+    EXPECT_EQ(project, nullptr);
+    if (project != nullptr) kRecCloseDCProject(project);
+  }
+  // Readable again, the same folder makes a project of every class.
+  HDCPROJECT project = nullptr;
+  ASSERT_EQ(kRecCreateDCProjectU8(0, projectFile.c_str(), 3, &project), REC_OK);
+  int count = 0;
+  EXPECT_EQ(kRecGetDCClassCount(project, &count), REC_OK);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(kRecCloseDCProject(project), REC_OK);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "classifier/text/ngrams.h"
 #include "support/text.h"
+#include "tests/classifier/failing_allocator.h"
 #include "tests/classifier/text/folder_project.h"
 #include "tests/support/library.h"
 
@@ -156,6 +157,17 @@ TEST(ClassNgrams, MandatoryPhrasesFormOneGroupPerId) {
   // A copy points into its own phrases.
   const ClassNgrams copy = data;
   EXPECT_EQ(copy.groups[2][0], &copy.ngrams[1]);
+  // A move takes the groups along and needs no memory: it may not fail, since it is marked so.
+  {
+    const test::GrantedRequests none(0);
+    ClassNgrams moved = std::move(data);
+    ClassNgrams assigned;
+    assigned = std::move(moved);
+    data = std::move(assigned);
+  }
+  ASSERT_EQ(data.groups.size(), 3u);
+  EXPECT_EQ(data.groups[2][0], &data.ngrams[1]);
+  EXPECT_EQ(values(data.groups[2]), (std::vector<std::u16string>{u"b", u"e"}));
 
   // A group of its own also for the groupId that stands for "no group open yet".
   for (const int group : {1, -2}) {

@@ -64,6 +64,25 @@ TEST(FontAttributes, NamesThatDifferOnlyByStyleWords) {
   }
 }
 
+TEST(FontAttributes, WingdingsByTheFamilyOfItsName) {
+  struct Case {
+    std::string_view name;
+    bool wingdings;
+  };
+  const Case cases[] = {
+      {"wingdings", true},
+      {"wingdings-regular", true},
+      {"abcdef+wingdings-regular", true},
+      {"wingdings,bold", true},
+      {"mswingdings", true},
+      {"wingdings2", false},
+      {"abcdef+wingdings3-regular", false},
+      {"wingdingsextra-regular", false},
+      {"symbol", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NamesWingdings(c.name), c.wingdings) << c.name;
+}
+
 TEST(FontAttributes, SymbolFontRepertoires) {
   EXPECT_EQ(SymbolFontCharacters().size(), 189u);
   EXPECT_EQ(WingdingsCharacters().size(), 142u);
