@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "recognition/post/letter_flags.h"
 #include "recognition/post/letter_run.h"
@@ -71,10 +72,8 @@ Shift ShiftOfRun(const LetterRun& previous, const LetterRun& run, const LetterRu
   return uneven && (is_short || is_number) ? ShiftBeside(run, previous, 3) : Shift::kNone;
 }
 
-}  // namespace
-
-void FlagIndexLetters(std::span<LETTER> letters) {
-  if (letters.empty() || IsBarcodeOrMark(letters[0])) return;
+// Walks the letters in runs, each judged against the runs beside it on its line.
+void FlagRuns(std::span<LETTER> letters) {
   IndexLetterMarker marker;
   LetterRun previous, run = LetterRun::CutRun(letters);
   for (bool more = true; more;) {
@@ -90,6 +89,33 @@ void FlagIndexLetters(std::span<LETTER> letters) {
     previous = run;
     run = next;
   }
+}
+
+// The letter turned by half a turn within a frame that reaches `extent` both ways: a line upside down on the page
+// then stands upright, its base line below the bodies of its letters and its reading running left to right.
+void TurnByHalf(LETTER& letter, int extent) {
+  const auto mirrored = [&](int coordinate) { return static_cast<uint16_t>(extent - coordinate); };
+  letter.left = mirrored(Right(letter));
+  letter.top = mirrored(Bottom(letter));
+  letter.baseLine = mirrored(letter.baseLine);
+}
+
+}  // namespace
+
+void FlagIndexLetters(std::span<LETTER> letters) {
+  if (letters.empty() || IsBarcodeOrMark(letters[0])) return;
+  if (std::ranges::none_of(letters, IsUpsideDown)) return FlagRuns(letters);
+
+  // Whether a letter sits above or below its line is a matter of the line's own frame: the letters of lines upside
+  // down are judged in a copy where they stand upright, and take the marks that they get there.
+  int extent = 0;
+  for (const LETTER& letter : letters) extent = std::max({extent, Right(letter), Bottom(letter), int{letter.baseLine}});
+  std::vector<LETTER> upright(letters.begin(), letters.end());
+  for (LETTER& letter : upright) {
+    if (IsUpsideDown(letter)) TurnByHalf(letter, extent);
+  }
+  FlagRuns(upright);
+  for (size_t i = 0; i < letters.size(); ++i) letters[i].style = upright[i].style;
 }
 
 }  // namespace velmora

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <iostream>
+#include <iterator>
 #include <random>
 #include <span>
 #include <sstream>
@@ -2982,5 +2983,122 @@ TEST_F(PdfText, ABracketThatOnlyRecognitionSeesOpensInRightToLeftText) {
   }
 }
 
+// Lines of prose, one of them with the formula H2O whose 2 is set small and lowered, drawn upright and turned by half
+// a turn: a few turned lines below upright ones, or so many that the page is read turned.
+constexpr std::string_view kIndexLettersUpsideDown = R"(import sys
+name, producer, upright, turned = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+prose = "Water flows under the old stone bridge every spring morning."
+before, after = "Clean water is H", "O and nothing more than that."
+# show() draws pieces of text from a point measured from the foot of the page, each piece (text, size, rise) after the
+# last, upright or turned by half a turn about that point.
+if producer == "reportlab":
+    from reportlab.pdfgen import canvas
+    from reportlab.pdfbase.pdfmetrics import stringWidth
+    page = canvas.Canvas(name, pagesize=(595, 842))
+    def show(pieces, x, y, turned):
+        page.saveState(); page.translate(x, y); page.rotate(180 if turned else 0)
+        at = 0
+        for text, size, rise in pieces:
+            page.setFont("Helvetica", size); page.drawString(at, rise, text)
+            at += stringWidth(text, "Helvetica", size)
+        page.restoreState()
+    finish = page.save
+else:
+    import cairo
+    surface = cairo.PDFSurface(name, 595, 842)
+    page = cairo.Context(surface)
+    page.select_font_face("DejaVu Sans")
+    def show(pieces, x, y, turned):
+        page.save(); page.translate(x, 842 - y); page.rotate(3.141592653589793 if turned else 0)
+        at = 0
+        for text, size, rise in pieces:
+            page.set_font_size(size); page.move_to(at, -rise); page.show_text(text)
+            at += page.text_extents(text).x_advance
+        page.restore()
+    finish = surface.finish
+formula = [(before, 14, 0), ("2", 9, -4), (after, 14, 0)]
+for i in range(upright):
+    show([(prose, 14, 0)] if i else formula, 60, 790 - 22 * i, False)
+for i in range(turned):
+    show([(prose, 14, 0)] if i else formula, 540, 300 + 22 * i, True)
+finish()
+)";
+
+// The words of the page, each with the index marks of its letters: "v" for a lowered letter, "^" for a raised one and
+// "." for one without, as in "H2O:.v.".
+std::vector<std::string> MarkedWords(HPAGE page) {
+  LETTER* letters = nullptr;
+  int count = 0;
+  std::vector<std::string> words;
+  if (Failed(kRecGetLetters(page, II_CURRENT, &letters, &count))) return words;
+  std::u16string word;
+  std::string marks;
+  for (int i = 0; i <= count; ++i) {
+    const bool blank = i == count || letters[i].code == u' ';
+    if (!blank) {
+      word += letters[i].code;
+      marks += letters[i].style & STY_SUBSCRIPT ? 'v' : letters[i].style & STY_SUPERSCRIPT ? '^' : '.';
+    }
+    if ((blank || i + 1 == count || letters[i].layout & (POS_LINE_END | POS_WORD_END)) && !word.empty()) {
+      words.push_back(ToUtf8(word) + ":" + marks);
+      word.clear();
+      marks.clear();
+    }
+  }
+  kRecFree(letters);
+  return words;
+}
+
+// The marked words of the formula H2O.
+std::vector<std::string> FormulaWords(const std::vector<std::string>& words) {
+  std::vector<std::string> formulas;
+  std::ranges::copy_if(words, std::back_inserter(formulas), [](const std::string& w) { return w.starts_with("H2O:"); });
+  return formulas;
+}
+
+// Letters of a line upside down are judged against the line as it reads: its base line lies near the top of their
+// boxes on the page. Before, every word of such a line lay below the page's base line of its boxes and came out
+// marked lowered; now a turned line's words carry the marks of the same words on the upright line beside it, the
+// small 2 of H2O drawn by reportlab lowered, and nothing else. The page with most lines turned is also read after it
+// is turned upright by half a turn, so that its few upright lines stand on their heads.
+TEST_F(PdfText, IndexLettersOfALineUpsideDownAreJudgedAsTheLineReads) {
+  folder_.Write("index.py", kIndexLettersUpsideDown);
+  struct Page {
+    int upright, turned;
+    bool preprocess;
+  };
+  constexpr Page kPages[] = {{6, 3, false}, {2, 8, false}, {2, 8, true}};
+  for (const char* producer : {"reportlab", "cairo"}) {
+    for (const auto& [upright, turned, preprocess] : kPages) {
+      const std::string pdf = std::string(producer) + "-" + std::to_string(turned) + ".pdf";
+      Shell("/usr/bin/python3 index.py " + pdf + " " + producer + " " + std::to_string(upright) + " " +
+            std::to_string(turned));
+      for (const bool without_pixels : {true, false}) {
+        const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
+        HPAGE page = nullptr;
+        ASSERT_EQ(kRecLoadImgFU8(0, folder_.Path(pdf).c_str(), &page, 0), REC_OK);
+        if (preprocess) {
+          EXPECT_FALSE(Failed(kRecPreprocessImg(0, page)));
+        }
+        EXPECT_FALSE(Failed(kRecRecognizeU8(0, page, nullptr)));
+        const std::vector<std::string> words = MarkedWords(page);
+        kRecFreeImg(page);
+        const std::string road = pdf + (preprocess ? " turned upright" : "") +
+                                 (without_pixels ? ", text layer alone: " : ", merged: ") + Joined(words);
+        const std::vector<std::string> formulas = FormulaWords(words);
+        ASSERT_EQ(formulas.size(), 2U) << road;
+        EXPECT_EQ(formulas[0], formulas[1]) << road;
+        if (std::string_view(producer) == "reportlab" && !without_pixels) {
+          EXPECT_EQ(formulas[0], "H2O:.v.") << road;
+        }
+        for (const std::string& word : words) {
+          if (!word.starts_with("H2O:")) {
+            EXPECT_EQ(word.find_first_of("v^", word.find(':')), std::string::npos) << road;
+          }
+        }
+      }
+    }
+  }
+}
 }  // namespace
 }  // namespace velmora::test
