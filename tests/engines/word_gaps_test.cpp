@@ -125,6 +125,7 @@ TEST(WordGaps, MarksAloneFarBeyondTheLastWordAreDropped) {
   } cases[] = {
       {u"ab cd ef>'", u"ab cd ef"},      // a speck in the margin read as a quote
       {u"ab cd ef>.,", u"ab cd ef"},     // or as marks
+      {u"ab cd ef.”>|", u"ab cd ef.”"},  // or as an upright stroke
       {u"ab cd ef<'", u"ab cd ef '"},    // a loose space, not a margin
       {u"ab cd ef '", u"ab cd ef '"},    // a mark set after a word space
       {u"ab cd ef>g", u"ab cd ef g"},    // a letter

@@ -114,8 +114,8 @@ constexpr std::u16string_view kOpeningQuotes = u"“‘„‚";
 // Quotation marks that close what they quote, and the marks that may end the word before them.
 constexpr std::u16string_view kClosingQuotes = u"”’";
 constexpr std::u16string_view kWordEndingMarks = u".,;:!?";
-// The marks that a speck is read as.
-constexpr std::u16string_view kSpeckMarks = u"'`\"‘’‚“”„.,";
+// The marks that a speck is read as: the strokes of quotes, stops and commas, or an upright stroke.
+constexpr std::u16string_view kSpeckMarks = u"'`\"‘’‚“”„.,|";
 // A mark set after a space stands a word space from its word, wider in a loose line, but never this many of the
 // line's usual word spaces.
 constexpr int kStrayMarkSpaces = 3;
