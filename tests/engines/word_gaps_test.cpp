@@ -19,6 +19,8 @@ namespace velmora::reader {
 namespace {
 
 constexpr int kLetterWidth = 16, kLetterGap = 2, kWordGap = 12, kNarrowGap = 8, kLetterHeight = 20;
+// Gaps that stand a little more and a little less than three word spaces apart.
+constexpr int kFarGap = 40, kLooseGap = 32;
 
 Blob BlobOf(const RECT& box) {
   Blob blob;
@@ -28,13 +30,19 @@ Blob BlobOf(const RECT& box) {
 
 // A line of letters as the recogniser read it, each boxed on its own blob. In `drawn`, a space is a word space drawn
 // and read; '_' one drawn and not read; '-' a narrower gap, not read; '+' a narrower gap, read as a space; '~' a word
-// gap between the letters that a stroke of ink bridges, not read.
+// gap between the letters that a stroke of ink bridges, not read; '>' a gap of kFarGap and '<' one of kLooseGap, both
+// read as spaces.
 struct DrawnLine {
   explicit DrawnLine(std::u16string_view drawn) {
     line.size = kLetterHeight;
     int x = 0;
     bool read_space = true;
     for (const char16_t code : drawn) {
+      if (code == u'>' || code == u'<') {
+        x += (code == u'>' ? kFarGap : kLooseGap) - kLetterGap;
+        read_space = true;
+        continue;
+      }
       if (code == u' ' || code == u'_' || code == u'-' || code == u'+' || code == u'~') {
         x += (code == u'-' || code == u'+' ? kNarrowGap : kWordGap) - kLetterGap;
         if (code == u'~') line.Add(BlobOf({x - kWordGap, 12, x + 1, 14}));
@@ -111,6 +119,27 @@ TEST(WordGaps, AQuoteSetCloserThanAWordSpaceJoinsItsWord) {
   }
 }
 
+TEST(WordGaps, MarksAloneFarBeyondTheLastWordAreDropped) {
+  const struct {
+    std::u16string_view drawn, read;
+  } cases[] = {
+      {u"ab cd ef>'", u"ab cd ef"},      // a speck in the margin read as a quote
+      {u"ab cd ef>.,", u"ab cd ef"},     // or as marks
+      {u"ab cd ef.”>|", u"ab cd ef.”"},  // or as an upright stroke
+      {u"ab cd ef<'", u"ab cd ef '"},    // a loose space, not a margin
+      {u"ab cd ef '", u"ab cd ef '"},    // a mark set after a word space
+      {u"ab cd ef>g", u"ab cd ef g"},    // a letter
+      {u"ab cd ef>'g", u"ab cd ef 'g"},  // a mark that begins a word
+      {u"ab cd>' ef", u"ab cd ' ef"},    // within the line
+      {u"abcd>'", u"abcd '"},            // no word spaces read, so no usual width
+  };
+  for (const auto& [drawn, read] : cases) {
+    DrawnLine drawn_line(drawn);
+    DropStrayMarksAtTheEnd(drawn_line.symbols);
+    EXPECT_EQ(drawn_line.Text(), read) << std::string(drawn.begin(), drawn.end());
+  }
+}
+
 // Lines drawn in a face of wide side bearings, word by word, where '_' is a word space drawn at `share` of the font's
 // own and ' ' one at its full width.
 std::unique_ptr<CPage> WordsDrawn(const std::vector<std::string>& lines, double share) {
@@ -167,6 +196,30 @@ TEST(WordGaps, ASpaceNarrowedBySideBearingsIsReadInPrint) {
       kRecSetDefaultRecognitionModule(0, engine);
       EXPECT_EQ(test::RecognizedWords(*page), truth) << share << " " << engine;
     }
+  }
+}
+
+TEST(WordGaps, ASpeckInTheMarginAfterALineIsNotReadAsAQuote) {
+  const test::StartedLibrary library;
+  kRecSetPageDescription(0, LZ_COLUMN_NO | LZ_TABLE_NO | LZ_GRAPHICS_NO);
+  const std::vector<std::string> lines = {"The same facts, indeed, may be stated of the dress",
+                                          "and fashion of the day as the books of the time tell"};
+  const test::TextStyle style{.points = 12};
+  test::PagePainter painter(2000, 600);
+  std::string truth;
+  for (size_t row = 0; row < lines.size(); ++row) {
+    const RECT text = painter.Line(150, 250 + 70 * static_cast<int>(row), lines[row], style);
+    truth += (truth.empty() ? "" : " ") + lines[row];
+    // A thin upright speck at the height of a quote, two of the line's heights beyond its last word: closer than the
+    // gap at which the line is cut in two.
+    if (row == 0)
+      painter.Fill({text.right + 2 * Height(text), text.top + 2, text.right + 2 * Height(text) + 3, text.top + 13});
+  }
+  auto page = test::PageOf(painter);
+  test::AddUserZone(*page, {100, 150, 1900, 400}, ZT_FLOW);
+  for (const RECOGNITIONMODULE engine : {RM_PLIXFONT_TND, RM_AUTO}) {
+    kRecSetDefaultRecognitionModule(0, engine);
+    EXPECT_EQ(test::RecognizedWords(*page), truth) << engine;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "engines/reader/word_gaps.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -113,6 +114,12 @@ constexpr std::u16string_view kOpeningQuotes = u"“‘„‚";
 // Quotation marks that close what they quote, and the marks that may end the word before them.
 constexpr std::u16string_view kClosingQuotes = u"”’";
 constexpr std::u16string_view kWordEndingMarks = u".,;:!?";
+// The marks that a speck is read as: the strokes of quotes, stops and commas, or an upright stroke.
+constexpr std::u16string_view kSpeckMarks = u"'`\"‘’‚“”„.,|";
+// A mark set after a space stands a word space from its word, wider in a loose line, but never this many of the
+// line's usual word spaces.
+constexpr int kStrayMarkSpaces = 3;
+
 // Dashes that a quotation may follow with no space, as in "said,—“Go".
 constexpr std::u16string_view kDashes = u"—–";
 // Books set an opening quote off its word by a thin space, narrower than the line's word spaces though several times
@@ -148,6 +155,20 @@ void JoinClosingQuotesToTheirWords(std::span<Symbol> symbols) {
                                IsBoxed(word) && IsBoxed(quote);
     if (closes_a_word && quote.box.left - word.box.right < narrowest_space) symbols[i].starts_word = false;
   }
+}
+
+void DropStrayMarksAtTheEnd(std::vector<Symbol>& symbols) {
+  const UsualGaps usual = UsualGapsOf(symbols);
+  if (!usual.Known()) return;
+  const auto last_word = std::find_if(symbols.rbegin(), symbols.rend(), [](const Symbol& s) { return s.starts_word; });
+  if (last_word == symbols.rend()) return;
+  const auto first = std::prev(last_word.base());
+  if (first == symbols.begin()) return;
+  const bool marks_alone = std::all_of(
+      first, symbols.end(), [](const Symbol& symbol) { return IsIn(kSpeckMarks, symbol.code) && IsBoxed(symbol); });
+  const Symbol& before = *std::prev(first);
+  if (marks_alone && IsBoxed(before) && first->box.left - before.box.right > kStrayMarkSpaces * usual.space)
+    symbols.erase(first, symbols.end());
 }
 
 void ReadWideGapsAsSpaces(const TextLine& line, std::span<Symbol> symbols) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <span>
+#include <vector>
 
 #include "engines/reader/lines.h"
 #include "engines/reader/recognizer.h"
@@ -31,5 +32,11 @@ void JoinOpeningQuotesToTheirWords(std::span<Symbol> symbols);
 // as a word of its own. A closing quote read alone as a word after a letter, a digit or a mark that ends a word joins
 // that word where the gap between their boxes falls clearly short of the line's usual word space.
 void JoinClosingQuotesToTheirWords(std::span<Symbol> symbols);
+
+// A speck in the margin at a line's end, a little closer to the text than the gap at which the line is cut, is read
+// with the line, and the recogniser makes a quote, a stop or a comma of it. A mark that the text sets after a space
+// stands a word space from its word: a last word of marks alone that stands several times the line's usual word space
+// from the word before it is no part of the text, and is dropped.
+void DropStrayMarksAtTheEnd(std::vector<Symbol>& symbols);
 
 }  // namespace velmora::reader
