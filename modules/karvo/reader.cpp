@@ -361,13 +361,13 @@ void ReadLetters(KarvoDocument& document, int page_number, const WorkDeadline& d
       [&](const pdfread::GlyphEvent& event) {
         ++ordinal;
         if (event.has_to_unicode) RememberUnicode(document, event);
-        if (!IsReadableGlyph(event.glyph)) return;
         const bool widget = drawing && drawing->getType() == Annot::typeWidget;
-        Layer& layer = widget                                    ? visible
-                       : drawing                                 ? annotations
-                       : pdfread::IsInvisible(event.render_mode) ? hidden
-                                                                 : visible;
-        VORN_CHAR glyph = event.actual_text ? event.glyph : WithGlyphCode(event.glyph);
+        const bool invisible = !drawing && pdfread::IsInvisible(event.render_mode);
+        // The invisible text of a scan follows its skewed lines: it is read as standing on them.
+        const VORN_CHAR placed = invisible ? LevelledScanGlyph(event.glyph) : event.glyph;
+        if (!IsReadableGlyph(placed)) return;
+        Layer& layer = widget ? visible : drawing ? annotations : invisible ? hidden : visible;
+        VORN_CHAR glyph = event.actual_text ? placed : WithGlyphCode(placed);
         glyph.font = nullptr;
         drawn.push_back({&layer, glyph, face_of(event), ordinal, widget ? drawing : nullptr, event.actual_text});
       },

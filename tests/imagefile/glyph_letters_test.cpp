@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
+
 #include "geometry/rect.h"
 #include "page/letters/letter.h"
 
@@ -44,6 +47,30 @@ TEST(GlyphLetters, KeepGlyphsThatStandAlongAnAxisOfThePage) {
     const VORN_CHAR glyph = Glyph(u'a', a, b, c, d, 100, 100, {90, 70, 110, 110});
     EXPECT_EQ(IsReadableGlyph(glyph), readable) << name;
     EXPECT_EQ(IsUprightGlyph(glyph), upright) << name;
+  }
+}
+
+// The invisible text over a skewed scan stands at the scan's slant: levelled, it stands along the axis near it, at its
+// size and on its side, while text at a real slant and text mirrored left to right stay as they are.
+TEST(GlyphLetters, LevelTheGlyphsOfASkewedScanOntoTheirAxis) {
+  const struct {
+    const char* name;
+    double a, b, c, d, degrees;
+    bool readable, upright;
+  } kGlyphs[] = {{"upright, skewed up", kEm, 0, 0, -kEm, 2, true, true},
+                 {"upright, skewed down", kEm, 0, 0, -kEm, -4.5, true, true},
+                 {"turned to read upward, skewed", 0, -kEm, -kEm, 0, 3, true, false},
+                 {"upright, slanted", kEm, 0, 0, -kEm, 30, false, false},
+                 {"mirrored left to right, skewed", -kEm, 0, 0, -kEm, 1, false, false}};
+  for (const auto& [name, a, b, c, d, degrees, readable, upright] : kGlyphs) {
+    const double radians = degrees * std::numbers::pi / 180, cosine = std::cos(radians), sine = std::sin(radians);
+    const VORN_CHAR skewed = Glyph(u'a', a * cosine - b * sine, a * sine + b * cosine, c * cosine - d * sine,
+                                   c * sine + d * cosine, 100, 100, {90, 70, 110, 110});
+    const VORN_CHAR levelled = LevelledScanGlyph(skewed);
+    EXPECT_EQ(IsReadableGlyph(levelled), readable) << name;
+    EXPECT_EQ(IsUprightGlyph(levelled), upright) << name;
+    EXPECT_NEAR(GlyphSize(levelled), kEm, 1e-9) << name;
+    EXPECT_EQ(GlyphBox(levelled).left, GlyphBox(skewed).left) << name;
   }
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <latch>
 #include <map>
+#include <numbers>
 #include <numeric>
 #include <random>
 #include <set>
@@ -35,6 +36,7 @@
 #include "imagefile/render/pdf_optimiser.h"
 #include "imagefile/render/vorn_bridge.h"
 #include "page/pdf/pdf_info.h"
+#include "support/format.h"
 #include "support/text.h"
 #include "tests/imagefile/loaded_page.h"
 #include "tests/support/colour_page.h"
@@ -1917,6 +1919,48 @@ TEST_F(PdfFiles, PartsTheWordsOfTheTextLayerWhereTheTextStateSpacesThem) {
     if (letter.layout & (POS_WORD_END | POS_LINE_END)) read.push_back(' ');
   }
   EXPECT_EQ(words_of(read), judged) << read;
+}
+
+// Another reading's invisible text over a skewed scan sets each line at the scan's slant. Such lines were all dropped
+// as slanted text, which left the page's hidden layer nearly empty; they are read as lines of the page, also on a page
+// turned by a quarter, while text set at a real slant stays out.
+TEST_F(PdfFiles, ReadsTheInvisibleTextOfASkewedScanLineByLine) {
+  struct Line {
+    double degrees, x, y;
+    std::string text;
+  };
+  const std::vector<Line> lines = {{0, 20, 170, "level line"},    {1, 20, 140, "rising line"},
+                                   {-2, 20, 110, "falling line"}, {-4.5, 20, 80, "steeper fall"},
+                                   {91, 280, 20, "upward line"},  {30, 140, 20, "slanted"}};
+  std::string content;
+  for (const Line& line : lines) {
+    const double radians = line.degrees * std::numbers::pi / 180;
+    content += Format("BT 3 Tr /F1 12 Tf %.5f %.5f %.5f %.5f %g %g Tm (%s) Tj ET\n", std::cos(radians),
+                      std::sin(radians), -std::sin(radians), std::cos(radians), line.x, line.y, line.text.c_str());
+  }
+  folder_.Write("skewed.pdf",
+                PdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources << /Font << /F1 5 0 R >> >> "
+                       "/Contents 4 0 R >>",
+                       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+                       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}));
+  const auto sorted_words = [](const std::string& text) {
+    std::istringstream stream(text);
+    std::vector<std::string> words;
+    for (std::string word; stream >> word;) words.push_back(word);
+    std::ranges::sort(words);
+    return words;
+  };
+  const std::vector<std::string> drawn = sorted_words("level line rising line falling line steeper fall upward line");
+  const std::unique_ptr<CPage> page = Load("skewed.pdf");
+  ASSERT_NE(page, nullptr) << std::hex << result_;
+  EXPECT_TRUE(page->GetPdfInfo()->Layer(PDF_GTLAYER::kVisible).Empty());
+  std::string read;
+  for (const LETTER& letter : page->GetPdfInfo()->Layer(PDF_GTLAYER::kHidden)) {
+    read.push_back(static_cast<char>(letter.code));
+    if (letter.layout & (POS_WORD_END | POS_LINE_END)) read.push_back(' ');
+  }
+  EXPECT_EQ(sorted_words(read), drawn) << read;
 }
 
 // A run of text that goes on far beyond the page's edges, or piles its glyphs on one spot, held gigabytes of glyphs

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "page/letters/letter.h"
@@ -12,6 +13,10 @@ namespace {
 // A glyph counts as upright or turned when the direction of its base line stays within this angle of an axis, in
 // radians (0.3 degrees).
 constexpr double kAxisTolerance = 0.005236;
+// A sheet seldom lies on a scanner more askew than this, in radians (5 degrees): the invisible text that another
+// reading laid over the scan follows its lines at that slant.
+constexpr double kMostScanSkew = 0.08727;
+constexpr double kQuarterTurn = std::numbers::pi / 2;
 // Below this size in points a font's word gaps are measured against a wider threshold.
 constexpr double kSmallFontPoints = 30;
 constexpr double kSmallFontGap = 265, kLargeFontGap = 160;
@@ -168,6 +173,21 @@ bool IsReadableGlyph(const VORN_CHAR& glyph) {
   const bool upside_down = level && glyph.a < -tolerance && glyph.d > 0;
   const bool turned = std::abs(glyph.b) > tolerance && std::abs(glyph.a) < tolerance;
   return upright || upside_down || turned;
+}
+
+VORN_CHAR LevelledScanGlyph(const VORN_CHAR& glyph) {
+  if (IsReadableGlyph(glyph)) return glyph;
+  const double slope = std::atan2(glyph.b, glyph.a);
+  const double axis = std::round(slope / kQuarterTurn) * kQuarterTurn;
+  if (std::abs(slope - axis) > kMostScanSkew) return glyph;
+  // The text matrix's base-line and upward vectors turn together, which keeps the glyph's size, shear and mirroring.
+  const double cosine = std::cos(axis - slope), sine = std::sin(axis - slope);
+  VORN_CHAR levelled = glyph;
+  levelled.a = glyph.a * cosine - glyph.b * sine;
+  levelled.b = glyph.a * sine + glyph.b * cosine;
+  levelled.c = glyph.c * cosine - glyph.d * sine;
+  levelled.d = glyph.c * sine + glyph.d * cosine;
+  return levelled;
 }
 
 RECT GlyphBox(const VORN_CHAR& glyph) {

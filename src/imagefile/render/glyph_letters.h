@@ -10,6 +10,11 @@ namespace velmora {
 // Whether a glyph stands upright, upside down or turned by a quarter; slanted glyphs are dropped.
 bool IsReadableGlyph(const VORN_CHAR& glyph);
 
+// A glyph of the invisible text over a scan, whose lines follow the scan's skew, turned back onto the axis that its
+// base line lies near, when it lies within the skew of a scanned sheet; the glyph's place on the page stays. Other
+// glyphs come back as they are.
+VORN_CHAR LevelledScanGlyph(const VORN_CHAR& glyph);
+
 // Whether a readable glyph stands upright, its base line along the page.
 bool IsUprightGlyph(const VORN_CHAR& glyph);
 
