@@ -32,5 +32,21 @@ TEST(LetterBoxes, BothDotsUnderALongLetterGoToIt) {
   EXPECT_EQ(symbols[1].box.bottom, first_dot.bottom);
 }
 
+// An o under a circumflex and over specks of dirt, then a plain o. The accented letter's box takes in all its ink, and
+// its body that of the letter alone, by which its height is told beside the other.
+TEST(LetterBoxes, TheBodyOfALetterLeavesOutTheMarksApartFromIt) {
+  const RECT accented = {40, 60, 70, 100}, circumflex = {45, 44, 65, 54}, speck = {52, 103, 55, 106};
+  const RECT plain = {80, 60, 110, 100};
+  TextLine line;
+  line.size = 40;
+  for (const RECT& box : {accented, circumflex, speck, plain}) line.Add(BlobOf(box));
+  std::array<Symbol, 2> symbols = {Symbol{.code = u'o', .rough_centre = 55}, Symbol{.code = u'o', .rough_centre = 95}};
+  SnapToInk(line, symbols);
+  EXPECT_EQ(symbols[0].box, (RECT{40, 44, 70, 106}));
+  EXPECT_EQ(symbols[0].body, accented);
+  EXPECT_EQ(symbols[1].box, plain);
+  EXPECT_EQ(symbols[1].body, plain);
+}
+
 }  // namespace
 }  // namespace velmora::reader

@@ -13,29 +13,35 @@ namespace velmora::reader {
 namespace {
 
 // Letters 30 pixels apart on the baseline y = 100 with an x-height of 40 and capitals 56 high. A letter's code after
-// '^' stands as high as a capital, after '_' as low as a descender, after '!' is raised off the baseline.
+// '^' stands as high as a capital, after '_' as low as a descender, after '!' is raised off the baseline. After '`' the
+// letter's body carries an accent 16 pixels high above it, after '~' a cedilla that reaches 16 pixels below it.
 std::vector<Symbol> LettersOf(std::u16string_view drawn) {
+  constexpr std::u16string_view kMarks = u"^_!`~";
   std::vector<Symbol> symbols;
   bool word_start = true;
-  char16_t mark = 0;
+  std::u16string marks;
   for (const char16_t code : drawn) {
     if (code == u' ') {
       word_start = true;
       continue;
     }
-    if (code == u'^' || code == u'_' || code == u'!') {
-      mark = code;
+    if (kMarks.find(code) != kMarks.npos) {
+      marks += code;
       continue;
     }
+    const auto has = [&](char16_t mark) { return marks.find(mark) != marks.npos; };
     const int left = 30 * static_cast<int>(symbols.size());
     RECT box{left, 60, left + 25, 100};
-    if (mark == u'^') box.top = 44;
-    if (mark == u'_') box.bottom = 116;
-    if (mark == u'!') box.top -= 20, box.bottom -= 20;
+    if (has(u'^')) box.top = 44;
+    if (has(u'_')) box.bottom = 116;
+    if (has(u'!')) box.top -= 20, box.bottom -= 20;
+    const RECT body = has(u'`') || has(u'~') ? box : RECT{};
+    if (has(u'`')) box.top -= 16;
+    if (has(u'~')) box.bottom += 16;
     // The recogniser also considered the other case.
     const char16_t other = static_cast<char16_t>(isupper_uni(code) ? tolower_uni(code) : toupper_uni(code));
-    symbols.push_back({.code = code, .alternatives = {other}, .starts_word = word_start, .box = box});
-    word_start = false, mark = 0;
+    symbols.push_back({.code = code, .alternatives = {other}, .starts_word = word_start, .box = box, .body = body});
+    word_start = false, marks.clear();
   }
   return symbols;
 }
@@ -72,6 +78,15 @@ TEST(LetterCase, FollowsTheHeightOfTheInkBesideTheXHeightLetters) {
       {u"^RUBENS", u"RUBENS"},         // nothing read small measures the x-height
       {u"Deluge", u"Deluge"},          // a capital boxed as low as the small letters opens no name
       {u"men-Mgr", u"men-Mgr"},        // nor does a word without a capital before the letter
+      // A letter under an accent or over a cedilla, read as its plain letter, is measured by its body.
+      {u"^H`otel", u"Hotel"},
+      {u"^H`Otel", u"Hotel"},
+      {u"^`Otel", u"Otel"},  // a capital under its accent
+      {u"fa~Cade", u"facade"},
+      {u"^Z`urich", u"Zurich"},
+      {u"r`ole `Sko", u"role sko"},
+      {u"^`Skoda", u"Skoda"},
+      {u"^C`e", u"Ce"},  // an accented x-height letter measures by its body too
   };
   for (const auto& [drawn, settled] : cases) EXPECT_EQ(ToUtf8(Settled(drawn)), ToUtf8(settled)) << ToUtf8(drawn);
 }

@@ -9,6 +9,7 @@
 
 #include "page/page.h"
 #include "support/text.h"
+#include "support/unicode.h"
 #include "tests/support/edit_distance.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
@@ -98,6 +99,97 @@ TEST(MixedLanguages, AnEnglishPageReadsFrenchNamesInPlainLettersUntilFrenchIsEna
   EXPECT_LE(EditDistance(french, ToUtf8(truth)), 4u) << french;
   for (const std::string& word : accented) EXPECT_NE(french.find(word), std::string::npos) << word << " in " << french;
 }
+
+}  // namespace
+}  // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+// A small letter under an accent, a dot, a ring or a cedilla, whose capital has its shape (o, c, s, u, z), read on an
+// English page as its plain letter: the mark makes its ink as tall as a capital's, and its case is told by its body.
+// Real capitals with accents, on a page whose language has them, stay capitals. Faces that the other pages do not use.
+class AccentedSmallLetters : public ::testing::TestWithParam<const char*> {};
+
+std::string ReadPage(const char* face, std::initializer_list<LANGUAGES> enabled,
+                     std::initializer_list<const char*> lines) {
+  const StartedLibrary library;
+  LANG_ENA languages = {};
+  for (const LANGUAGES language : enabled) languages[language] = 1;
+  EXPECT_EQ(kRecSetLanguages(0, languages), REC_OK);
+  PagePainter painter(2300, 600);
+  const TextStyle style{.font = face, .points = 12};
+  int baseline = 150;
+  for (const char* line : lines) painter.Line(150, baseline, line, style), baseline += 75;
+  const std::unique_ptr<CPage> page = PageOf(painter);
+  EXPECT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+  return RecognizedWords(*page);
+}
+
+// The words of `read` and `truth` that stand at the same place and are as long, where `read` has a capital for a small
+// letter of `truth`. The recogniser may misread a letter under a mark that the page does not enable, but not its case.
+std::vector<std::u16string> WordsOf(const std::u16string& text) {
+  std::vector<std::u16string> words(1);
+  for (const char16_t letter : text) {
+    if (letter == u' ') {
+      words.emplace_back();
+    } else {
+      words.back().push_back(letter);
+    }
+  }
+  return words;
+}
+
+std::vector<std::string> WordsGivenCapitals(const std::string& read, const std::u16string& truth) {
+  const std::vector<std::u16string> read_words = WordsOf(ToUtf16(read)), truth_words = WordsOf(truth);
+  std::vector<std::string> wrong;
+  if (read_words.size() != truth_words.size()) return {read};
+  for (size_t i = 0; i < read_words.size(); ++i) {
+    const std::u16string &word = read_words[i], &true_word = truth_words[i];
+    if (word.size() != true_word.size()) continue;
+    for (size_t at = 0; at < word.size(); ++at) {
+      if (isupper_uni(word[at]) && !isupper_uni(true_word[at]) && isalpha_uni(true_word[at])) {
+        wrong.push_back(ToUtf8(word));
+        break;
+      }
+    }
+  }
+  return wrong;
+}
+
+TEST_P(AccentedSmallLetters, KeepTheirCaseOnAPageThatEnablesNoAccent) {
+  const std::initializer_list<const char*> lines = {
+      "The H\u00f4tel near the lake in Z\u00fcrich gave my cousin a r\u00f4le in its play.",
+      "Her na\u00efve friend from S\u00e3o Paulo drove a \u0160koda past the fa\u00e7ade.",
+      "Madame Dvo\u0159\u00e1k sat in \u0141\u00f3d\u017a with \u017baneta, reading G\u00f6del and Bront\u00eb."};
+  const std::string english = ReadPage(GetParam(), {LANG_ENG}, lines);
+  std::printf("%s\n", english.c_str());
+  std::u16string truth;
+  for (const char* line : lines) truth += ToUtf16(line) + u' ';
+  truth.pop_back();
+  EXPECT_EQ(WordsGivenCapitals(english, truth), std::vector<std::string>{}) << english;
+  // Real capitals under a mark stand as high as capitals without it.
+  for (const char* word : {"The", "Her", "Skoda", "Zaneta"}) {
+    EXPECT_NE(english.find(word), std::string::npos) << word << " in " << english;
+  }
+}
+
+TEST_P(AccentedSmallLetters, LeaveAccentedCapitalsOfAFrenchPageCapitals) {
+  const std::string french =
+      ReadPage(GetParam(), {LANG_ENG, LANG_FRE},
+               {"\u00c0 la fin de l'\u00e9t\u00e9, \u00c9mile \u00e9crivit : \u00d4 mon pays, je reviens.",
+                "L'\u00c9COLE DU LOUVRE ouvre \u00c0 NEUF HEURES, et le ch\u00e2teau \u00e0 dix."});
+  std::printf("%s\n", french.c_str());
+  for (const char* word : {"\u00c0 la", "\u00c9mile", "\u00d4 mon", "L'\u00c9COLE", "\u00c0 NEUF", "ch\u00e2teau"}) {
+    EXPECT_NE(french.find(word), std::string::npos) << word << " in " << french;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, AccentedSmallLetters,
+                         ::testing::Values("/usr/share/texmf/fonts/opentype/public/lm/lmroman10-regular.otf",
+                                           "/usr/share/fonts/opentype/urw-base35/NimbusSansNarrow-Regular.otf",
+                                           "/usr/share/fonts/opentype/urw-base35/URWGothic-Demi.otf"),
+                         [](const auto& info) { return std::to_string(info.index); });
 
 }  // namespace
 }  // namespace velmora::test

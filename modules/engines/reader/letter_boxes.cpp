@@ -114,6 +114,24 @@ void ShareOut(const Piece& piece, std::span<Symbol> symbols) {
   }
 }
 
+// The blobs of a letter fall into bands, each of rows that ink of its blobs spans and that no gap of blank rows breaks:
+// the body of an ô, and its circumflex above. The body is the band of the most ink; a letter of one band is all body.
+RECT BodyOf(const Piece& letter) {
+  std::vector<const Blob*> blobs = letter.blobs;
+  std::ranges::sort(blobs, {}, [](const Blob* blob) { return blob->box.top; });
+  RECT body{}, band{};
+  int body_ink = -1, band_ink = 0;
+  for (const Blob* blob : blobs) {
+    if (!IsEmpty(band) && blob->box.top >= band.bottom) {
+      if (band_ink > body_ink) body = band, body_ink = band_ink;
+      band = {}, band_ink = 0;
+    }
+    band = Union(band, blob->box), band_ink += blob->ink;
+  }
+  if (band_ink > body_ink) body = band;
+  return body;
+}
+
 // A letter that takes so many pieces from one on: the box of them all, and what joining the last of them to those
 // before it pays. They are the same for every symbol that the letter may be, and are worked out once for all.
 struct Join {
@@ -164,7 +182,11 @@ class Alignment {
     for (int symbol = symbol_count, piece = piece_count; piece > 0;) {
       const Cell& step = At(symbol, piece);
       symbol -= step.symbols, piece -= step.pieces;
-      if (step.symbols == 1) symbols_[symbol].box = Joined(piece, step.pieces).box;
+      if (step.symbols == 1) {
+        const Piece letter = Joined(piece, step.pieces);
+        symbols_[symbol].box = letter.box;
+        symbols_[symbol].body = BodyOf(letter);
+      }
       if (step.symbols > 1) ShareOut(pieces_[piece], symbols_.subspan(symbol, step.symbols));
     }
   }

@@ -63,6 +63,10 @@ std::optional<SameShape> SameShapeOf(char16_t code) {
 
 bool IsBoxed(const Symbol& symbol) { return Width(symbol.box) > 0 && Height(symbol.box) > 0; }
 
+// The ink by which a letter's case shows: its body, since an accent, a dot or a ring over a small letter stands as high
+// as a capital, and a cedilla under it reaches as low as a tail.
+const RECT& BodyOf(const Symbol& letter) { return IsEmpty(letter.body) ? letter.box : letter.body; }
+
 bool IsElongated(const Symbol& mark) { return IsCommaShaped(mark.box); }
 
 bool IsRound(const Symbol& mark) { return IsFullStopShaped(mark.box); }
@@ -133,12 +137,14 @@ void Choose(Symbol& symbol, char16_t other) {
   if (symbol.alternatives.find(other) != std::u16string::npos) Replace(symbol, other);
 }
 
-void Settle(Symbol& symbol, const Symbol& measure, const SameShape& pair) {
-  const double x_height = Height(measure.box);
-  const int sunk = symbol.box.bottom - measure.box.bottom;
+void Settle(Symbol& symbol, const Symbol& measure_letter, const SameShape& pair) {
+  const RECT& letter = BodyOf(symbol);
+  const RECT& measure = BodyOf(measure_letter);
+  const double x_height = Height(measure);
+  const int sunk = letter.bottom - measure.bottom;
   const bool descends = kDescendingSmallLetters.find(pair.small) != kDescendingSmallLetters.npos;
   if (-sunk > kFarthestFoot * x_height || (sunk > kFarthestFoot * x_height && !descends)) return;
-  const double rise = (measure.box.top - symbol.box.top) / x_height;
+  const double rise = (measure.top - letter.top) / x_height;
   if (pair.read_as_capital ? rise > kHighestSmallLetter : rise < kLowestCapital) return;
   // A small letter's box reaches below the baseline only where its tail does, and the capital's then stands on it.
   if (!pair.read_as_capital && sunk > kFarthestFoot * x_height) return;

@@ -22,6 +22,8 @@ struct Symbol {
   bool drop_capital = false;
   int rough_centre = 0;  // the column of the page at which the recogniser saw it
   RECT box{};            // set by SnapToInk
+  // Set by SnapToInk: the box of the letter's body, without an accent, dot or ring standing apart above or below it.
+  RECT body{};
 };
 
 // Whether the recogniser's word under `result` follows a space. Its words break before every letter of the scripts
