@@ -36,12 +36,28 @@ std::vector<uint8_t> CubicShift(const std::vector<uint8_t>& line, double s, uint
   return out;
 }
 
-void ShearModel(Picture& picture, bool vertical, double factor, uint8_t fill) {
+// The same for a linear shift, in the sixteen bits of fraction that the rotation weighs its two samples with.
+std::vector<uint8_t> LinearShift(const std::vector<uint8_t>& line, double s, uint8_t fill) {
+  constexpr unsigned kOne = 65536;
+  const int length = static_cast<int>(line.size()), n = static_cast<int>(std::abs(s));
+  const unsigned weight = static_cast<unsigned>((std::abs(s) - n) * kOne);
+  const int ahead = s < 0 ? 1 : -1;
+  std::vector<uint8_t> out(line.size(), fill);
+  for (int p = 0; p < length; ++p) {
+    const int near = p + ahead * n, far = near + ahead;
+    if (near < 0 || near >= length) continue;
+    const unsigned next = far >= 0 && far < length ? line[far] : fill;
+    out[p] = static_cast<uint8_t>((line[near] * (kOne - weight) + next * weight) / kOne);
+  }
+  return out;
+}
+
+void ShearModel(Picture& picture, bool vertical, double factor, uint8_t fill, bool cubic = true) {
   const int items = vertical ? picture.width : picture.height, length = vertical ? picture.height : picture.width;
   for (int k = 0; k < items; ++k) {
     std::vector<uint8_t> line(length);
     for (int i = 0; i < length; ++i) line[i] = vertical ? picture.At(k, i) : picture.At(i, k);
-    line = CubicShift(line, factor * (k - items / 2.0), fill);
+    line = (cubic ? CubicShift : LinearShift)(line, factor * (k - items / 2.0), fill);
     for (int i = 0; i < length; ++i) (vertical ? picture.At(k, i) : picture.At(i, k)) = line[i];
   }
 }
@@ -65,6 +81,34 @@ TEST(SmoothRotation, CubicShearsEqualAPlainModel) {
       for (int x = 0; x < picture.width; ++x) differing += image->Row(y)[x] != picture.At(x, y);
     }
     EXPECT_EQ(differing, 0);
+  }
+}
+
+// Linear shears of gray and colour pages, whose inner pixels are taken apart from those near the edges, where one
+// sample or both fall outside. Gray turned into colour repeats in each channel, so one model judges both.
+TEST(SmoothRotation, LinearShearsEqualAPlainModel) {
+  StartedLibrary library;
+  for (const int bits : {8, 24}) {
+    for (const double tangent : {0.12, -0.12, 0.03}) {
+      SCOPED_TRACE(testing::Message() << bits << " bits, tangent " << tangent);
+      Picture picture(67, 45);
+      for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x)
+          picture.At(x, y) = static_cast<uint8_t>((x * 37 + y * 91 + x * y) % 256);
+      }
+      ImagePtr image = ToImage(picture, bits);
+      const uint8_t fill = GetDeskewPaddingValue(image.get());
+      ASSERT_TRUE(RotateImageInterpolated(*image, tangent, false));
+
+      ShearModel(picture, true, -tangent, fill, false);
+      ShearModel(picture, false, tangent / (tangent * tangent + 1), fill, false);
+      const int channels = bits / 8;
+      int differing = 0;
+      for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width * channels; ++x) differing += image->Row(y)[x] != picture.At(x / channels, y);
+      }
+      EXPECT_EQ(differing, 0);
+    }
   }
 }
 

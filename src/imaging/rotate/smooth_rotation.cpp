@@ -49,9 +49,23 @@ class Shift {
       }
       return static_cast<uint8_t>(std::lrint(std::clamp(sum, 0.0, 255.0)));
     }
-    return static_cast<uint8_t>(
-        (first[near * pitch] * (kOne - weight_) + (Holds(far) ? first[far * pitch] : fill_) * weight_) / kOne);
+    return Blend(first[near * pitch], Holds(far) ? first[far * pitch] : fill_, weight_);
   }
+
+  // The positions whose both samples lie within the line: there a linear sample needs no check.
+  std::pair<int, int> Inside() const {
+    const int first = std::max({0, -whole_, -whole_ - back_}),
+              last = std::min({length_, length_ - whole_, length_ - whole_ - back_});
+    return {std::min(first, length_), std::max(std::min(first, length_), last)};
+  }
+
+  // A linear sample: `far` weighs `weight` of kOne parts, `near` the rest.
+  static uint8_t Blend(unsigned near, unsigned far, unsigned weight) {
+    return static_cast<uint8_t>((near * (kOne - weight) + far * weight) / kOne);
+  }
+  int Whole() const { return whole_; }
+  unsigned Weight() const { return weight_; }
+  int Back() const { return back_; }
 
  private:
   static constexpr unsigned kOne = 65536;
@@ -63,7 +77,13 @@ class Shift {
   std::array<double, 4> cubic_;
 };
 
-// Both kinds of shear go row by row, as the pixels lie in memory.
+// Columns [first, last) of a vertical shear, which all move by `whole` and blend with the pixel `back` from it.
+struct ColumnBand {
+  int first, last, whole, back;
+};
+
+// Both kinds of shear go row by row, as the pixels lie in memory. A linear shear takes the pixels whose samples lie
+// within the image in a loop of its own, without the checks for the edges.
 template <bool kCubic, int kChannels>
 void ApplyShear(const CImage& source, CImage& target, Shear shear) {
   const int width = source.Width(), height = source.Height();
@@ -71,17 +91,57 @@ void ApplyShear(const CImage& source, CImage& target, Shear shear) {
   std::vector<Shift> columns;
   for (int x = 0; shear.vertical && x < width; ++x)
     columns.emplace_back(shear.factor * (x - width / 2.0), height, fill);
+  // Neighbouring columns move by the same whole number of pixels: a band of them reads the same two rows, and only the
+  // weights of its columns differ.
+  std::vector<ColumnBand> bands;
+  std::vector<unsigned> weights;
+  for (int x = 0; x < static_cast<int>(columns.size()); ++x) {
+    weights.push_back(columns[x].Weight());
+    if (bands.empty() || bands.back().whole != columns[x].Whole() || bands.back().back != columns[x].Back())
+      bands.push_back({x, x, columns[x].Whole(), columns[x].Back()});
+    bands.back().last = x + 1;
+  }
 
   ParallelFor(height, ThreadsForArea(width, height), [&](int y) {
     uint8_t* __restrict out = target.Row(y);
     const uint8_t* in = source.Row(shear.vertical ? 0 : y);
     const ptrdiff_t stride = source.Stride();
-    const Shift row(shear.factor * (y - height / 2.0), width, fill);
-    for (int x = 0; x < width; ++x) {
-      for (int channel = 0; channel < kChannels; ++channel) {
-        *out++ = shear.vertical ? columns[x].Sample<kCubic>(in + x * kChannels + channel, stride, y)
-                                : row.Sample<kCubic>(in + channel, kChannels, x);
+    if (shear.vertical) {
+      for (const ColumnBand& band : bands) {
+        const int near = y + band.whole, far = near + band.back;
+        const bool inside = static_cast<unsigned>(near) < static_cast<unsigned>(height) &&
+                            static_cast<unsigned>(far) < static_cast<unsigned>(height);
+        if (!kCubic && inside) {
+          const uint8_t *upper = in + near * stride, *lower = in + far * stride;
+          for (int x = band.first; x < band.last; ++x) {
+            const unsigned weight = weights[x];
+            for (int channel = 0; channel < kChannels; ++channel) {
+              const int i = x * kChannels + channel;
+              out[i] = Shift::Blend(upper[i], lower[i], weight);
+            }
+          }
+          continue;
+        }
+        for (int x = band.first; x < band.last; ++x) {
+          for (int channel = 0; channel < kChannels; ++channel)
+            out[x * kChannels + channel] = columns[x].Sample<kCubic>(in + x * kChannels + channel, stride, y);
+        }
       }
+      return;
+    }
+    const Shift row(shear.factor * (y - height / 2.0), width, fill);
+    const auto [first_inside, last_inside] = kCubic ? std::pair{width, width} : row.Inside();
+    for (int x = 0; x < first_inside; ++x) {
+      for (int channel = 0; channel < kChannels; ++channel) *out++ = row.Sample<kCubic>(in + channel, kChannels, x);
+    }
+    if (first_inside < last_inside) {
+      const uint8_t* near = in + (first_inside + row.Whole()) * kChannels;
+      const uint8_t* far = near + row.Back() * kChannels;
+      for (int i = 0; i < (last_inside - first_inside) * kChannels; ++i)
+        *out++ = Shift::Blend(near[i], far[i], row.Weight());
+    }
+    for (int x = last_inside; x < width; ++x) {
+      for (int channel = 0; channel < kChannels; ++channel) *out++ = row.Sample<kCubic>(in + channel, kChannels, x);
     }
   });
 }
