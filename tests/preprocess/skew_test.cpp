@@ -12,6 +12,7 @@
 #include "imaging/lines/line_repair.h"
 #include "imaging/rotate/shear.h"
 #include "imaging/warp/warp.h"
+#include "page/letters/letter.h"
 #include "page/page.h"
 #include "page/zones/zone.h"
 #include "preprocess/deskew/page_deskew.h"
@@ -552,6 +553,55 @@ TEST_F(Skew, APageWhoseLettersCannotBeCollectedKeepsItsTurnWithFullConfidence) {
     EXPECT_EQ(confidence, 100);
   }
   InstalledSkewEngines() = installed;
+}
+
+// A reader that finds the same letters on a test line either way up, with the errors per letter it is told for each.
+class ScriptedReadings final : public SkewEnginePort {
+ public:
+  ScriptedReadings(int upright_rate, int turned_rate) : rates_{upright_rate, turned_rate} {}
+  RECERR SegmentLetters(const CImage&, FunctionRef<void(const RECT&, bool)>) const override {
+    return API_MODULEMISSING_ERR;
+  }
+  RECERR RecognizeTestPage(CPage& page, std::span<const LANGUAGES>, std::vector<LETTER>& letters) const override {
+    constexpr int kLetters = 12;
+    const int width = page.GetImage(II_CURRENT)->Width();
+    const int rate = rates_[calls_++ % 2];
+    letters.clear();
+    for (int i = 0; i < kLetters; ++i) {
+      // Each letter spans the line, so it meets itself once the line is turned.
+      LETTER& letter = letters.emplace_back(MakeLetter(static_cast<char16_t>(u'\u0628' + i)));
+      letter.width = LetterCoordinate(width);
+      SetUncertainty(letter, rate);
+    }
+    return REC_OK;
+  }
+
+ private:
+  std::array<int, 2> rates_;
+  mutable int calls_ = 0;
+};
+
+// The test readings turn an upright portrait page only where one way up reads well: two failed readings, as of a
+// script the reader cannot read either way, leave the page as it stands.
+TEST_F(Skew, TestReadingsTurnAPageOnlyWhenOneWayUpReadsWell) {
+  kRecSetIntSettingU8(0, "Kernel.Img.ForceTestRecognition", 1);
+  const auto page = PageOf(Text(), 1);
+  page->ChrStrucInit();
+  page->GetEnabledLanguages()[LANG_ENG] = 1;
+  struct Case {
+    int upright_rate, turned_rate;
+    IMG_ROTATE expected;
+  };
+  for (const Case& c : {Case{110, 90, ROT_NO}, Case{60, 40, ROT_DOWN}, Case{40, 60, ROT_NO}, Case{10, 90, ROT_NO}}) {
+    SCOPED_TRACE(::testing::Message() << c.upright_rate << " and " << c.turned_rate << " errors per letter");
+    const ScriptedReadings engine(c.upright_rate, c.turned_rate);
+    const SkewEnginePort* installed = std::exchange(InstalledSkewEngines(), &engine);
+    IMG_ROTATE rotation = ROT_AUTO;
+    EXPECT_TRUE(ImageOrientDetect(page.get(), page->GetImage(II_ORIGINAL), kMeasureSlope, &rotation, 0));
+    EXPECT_EQ(rotation, c.expected);
+    InstalledSkewEngines() = installed;
+  }
+  kRecSetIntSettingU8(0, "Kernel.Img.ForceTestRecognition", 0);
 }
 
 // The test hook starts a detection at 1 only from 2 or more, and any value but 0 tells of a skew that was not measured.

@@ -27,6 +27,8 @@ INT_THRESHOLD tests_made("img_deskew_testrec_img", 0), lines_read("img_deskew_te
 INT_THRESHOLD better_rates("img_deskew_testrec_small", 0), worse_rates("img_deskew_testrec_large", 0);
 
 constexpr int kDoubtPenalty = 50, kRejectPenalty = 200;
+// The most errors per letter that a reading may have and still say which way up its text stands.
+constexpr int kConvincingRate = 45;
 
 struct Score {
   int letters = 0, errors = 0;
@@ -121,6 +123,10 @@ class RecognitionTest {
     sums.Publish();
     const double upright = sums.upright.Rate(), turned = sums.turned.Rate(), clear = page_.landscape ? 1.25 : 1.2;
     const Sense better = turned > upright ? Sense::kUpright : Sense::kUpsideDown;
+    // A portrait page stays as it stands unless one way up reads well: where the recogniser cannot read the script
+    // either way (both rates far above what a read line gives), the worse of two failed readings proves nothing.
+    // A landscape page has no standing way up to keep, so the better guess holds there.
+    if (!page_.landscape && std::min(upright, turned) > kConvincingRate) return {Sense::kUndecided, 0};
     if (turned > clear * upright || upright > clear * turned) return {better};
     return page_.landscape ? TestVerdict{better, kGuess} : TestVerdict{Sense::kUndecided, 0};
   }
@@ -223,7 +229,7 @@ class RecognitionTest {
   }
 
   Sense RecognizeTestLine(bool landscape) {
-    constexpr int kHopelessRate = 150, kConvincingRate = 45, kStrongEvidence = 100;
+    constexpr int kHopelessRate = 150, kStrongEvidence = 100;
     const std::optional<RECT> area = NextTestArea();
     const std::optional<Readings> readings = area ? ReadBothWays(*area, landscape) : std::nullopt;
     if (!readings) return Sense::kUndecided;
