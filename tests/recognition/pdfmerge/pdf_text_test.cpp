@@ -1832,18 +1832,20 @@ objects = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R]
            b"<< /Length %d >>\nstream\n" % len(cmap) + cmap + b"\nendstream"]
 )";
 
-// Read from its text layer, in Japanese or in English, the page gives its columns from the right, each a line.
+// Read from its text layer, in Japanese or in English, the page gives its columns from the right, each a line. Read
+// from its pixels too in Japanese, it gives the same: the image's zones had the columns read as lines of one
+// character from the left, and the recogniser's characters of a column had no place on the page, so that it read
+// nothing there at all.
 TEST_F(PdfText, ColumnsOfVerticalWritingComeOutFromTheRight) {
   folder_.Write("make.py", std::string(kVerticalWritingPage) + std::string(kWritePdfObjects));
   Shell("/usr/bin/python3 make.py");
   const std::vector<std::string> theirs = Words(Shell("pdftotext vertical.pdf -"));
   ASSERT_EQ(theirs.size(), 5U);
-  const ScopedSetting<CBoolSetting> without_pixels{sts_ImfPDFLoadNULL, true};
-  for (const LANGUAGES language : {LANG_JPN, LANG_ENG}) {
-    ReadIn(language);
-    EXPECT_EQ(Words(Recognise("vertical.pdf")), theirs) << language;
-  }
+  ReadIn(LANG_JPN);
+  ExpectWordsOnBothRoads("vertical.pdf", theirs);
   ReadIn(LANG_ENG);
+  const ScopedSetting<CBoolSetting> without_pixels{sts_ImfPDFLoadNULL, true};
+  EXPECT_EQ(Words(Recognise("vertical.pdf")), theirs);
 }
 
 // A page of Japanese lines in a font of the Japanese character collection that the file names without carrying it, as
