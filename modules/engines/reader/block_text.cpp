@@ -217,6 +217,35 @@ std::string BlockWord::Text() const {
   return text;
 }
 
+namespace {
+
+// Whether the recogniser's box of a symbol says where it stands in its word. In lines that run down the page the
+// recogniser gives its symbols boxes of no width at the left edge of the area read, outside their word.
+bool PlacesSymbol(const RECT& symbol, const RECT& word) {
+  return Width(symbol) > 0 && Height(symbol) > 0 && !IsEmpty(Intersection(symbol, word));
+}
+
+// The symbols of a word some of whose boxes say nothing get equal shares of the word's box along its length: down
+// the word when it is taller than wide, across it otherwise.
+void PlaceSymbolsInWord(BlockWord& word) {
+  const auto placed = [&](const BlockSymbol& symbol) { return PlacesSymbol(symbol.box, word.box); };
+  if (word.symbols.empty() || std::ranges::all_of(word.symbols, placed)) return;
+  const bool down = Height(word.box) > Width(word.box);
+  const int start = down ? word.box.top : word.box.left;
+  const int length = down ? Height(word.box) : Width(word.box);
+  const auto count = static_cast<int64_t>(word.symbols.size());
+  for (int64_t i = 0; i < count; ++i) {
+    RECT& box = word.symbols[static_cast<size_t>(i)].box;
+    box = word.box;
+    const int from = start + static_cast<int>(length * i / count);
+    const int to = start + static_cast<int>(length * (i + 1) / count);
+    (down ? box.top : box.left) = from;
+    (down ? box.bottom : box.right) = to;
+  }
+}
+
+}  // namespace
+
 BlockText BlockTextOf(tesseract::ResultIterator& result) {
   BlockText text;
   do {
@@ -226,6 +255,9 @@ BlockText BlockTextOf(tesseract::ResultIterator& result) {
     line.words.back().symbols.push_back(
         {TextAt(result, RIL_SYMBOL), BoxOf(result, RIL_SYMBOL), result.Confidence(RIL_SYMBOL)});
   } while (result.Next(RIL_SYMBOL));
+  for (BlockLine& line : text) {
+    for (BlockWord& word : line.words) PlaceSymbolsInWord(word);
+  }
   return text;
 }
 

@@ -1,13 +1,17 @@
 #include "layout/pdfzones/rotated_text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "core/settings/keys/layout.h"
 #include "geometry/rect.h"
 #include "image/bitmap/rotation.h"
 #include "image/image.h"
 #include "layout/pdfzones/decomp_pdf.h"
+#include "layout/pdfzones/letter_repairs.h"
 #include "page/characters/page_scripts.h"
 #include "page/letters/letter.h"
 #include "page/page.h"
@@ -214,15 +218,27 @@ bool IsTurned(const LETTER& letter) {
 
 bool IsReadZone(const CZone& zone) { return zone.type == ZT_FLOW || zone.type == ZT_TABLE; }
 
-// A zone that the image gave to lines of turned text would have them read across: it gives way to turned-text zones.
-void DropTurnedZones(CPage& page, std::span<const LETTER> letters) {
+// The letters of the layer that no upright zone reads: text turned a quarter, and the characters of vertical columns
+// (`marks`, same indices).
+struct OffUpright {
+  std::span<const LETTER> letters;
+  std::span<const uint8_t> marks;
+  bool turned_too;  // whether turned text counts, or vertical columns alone
+
+  bool operator()(size_t i) const { return marks[i] || (turned_too && IsTurned(letters[i])); }
+};
+
+// A zone that the image gave to lines of turned text or to vertical columns would have them read across, or each
+// column as lines of one character: it gives way to the zones of that text.
+void DropTurnedZones(CPage& page, const OffUpright& off) {
   for (int i = page.OCRZoneCount() - 1; i >= 0; --i) {
     const CZone& zone = *page.OCRZone(i);
     if (!IsReadZone(zone)) continue;
     int turned = 0, upright = 0;
-    for (const LETTER& letter : letters) {
+    for (size_t k = 0; k < off.letters.size(); ++k) {
+      const LETTER& letter = off.letters[k];
       if (letter.code == u' ' || !Contains(zone.rect, Center(Box(letter)))) continue;
-      ++(IsTurned(letter) ? turned : upright);
+      ++(off(k) ? turned : upright);
     }
     if (turned > upright) page.DeleteOCRZone(i);
   }
@@ -238,21 +254,36 @@ bool IsReadInZone(const CPage& page, const LETTER& letter) {
 }  // namespace
 
 void ZoneTurnedTextLayer(CPage& page) {
-  if (!page.isTextualPdf() || !sts_DecompFindRotatedText) return;
+  if (!page.isTextualPdf()) return;
   CLetterCont mapped, letters;
   letters.CopyFrom(*page.TransOr2Ocr_PDFINFO_LETTERS(&mapped, *page.GetPdfLetters()));
-  if (std::ranges::none_of(letters, IsTurned)) return;
+  // The layer's characters stacked one per line are its vertical columns, as the text layer's own road finds them.
+  // Like there, they are zoned even when turned text is not looked for.
+  const CImage* bw = page.GetImage(II_BW);
+  JoinVerticalColumns(letters, bw && bw->HasPixels() ? bw : nullptr);
+  const std::vector<uint8_t> column_marks = MarkVerticalColumns(letters.Letters());
+  const OffUpright off{.letters = letters.Letters(), .marks = column_marks, .turned_too = sts_DecompFindRotatedText};
+  bool any = false;
+  for (size_t i = 0; i < off.letters.size() && !any; ++i) any = off(i);
+  if (!any) return;
   // The engines read no turned zone of right-to-left lines: read across, such lines give at least some of their words.
-  if (!IsArabicPage(page) && !IsHebrewPage(page)) DropTurnedZones(page, letters.Letters());
-  std::vector<LETTER> turned = letters.Detach();
-  std::erase_if(turned, [&](const LETTER& letter) { return !IsTurned(letter) || IsReadInZone(page, letter); });
-  if (turned.empty()) return;
+  if (!IsArabicPage(page) && !IsHebrewPage(page)) DropTurnedZones(page, off);
+  std::vector<LETTER> taken;
+  std::vector<uint8_t> marks;
+  for (size_t i = 0; i < off.letters.size(); ++i) {
+    if (!off(i) || IsReadInZone(page, off.letters[i])) continue;
+    taken.push_back(off.letters[i]);
+    marks.push_back(column_marks[i]);
+  }
+  if (taken.empty()) return;
+  const auto has = [&](int direction) {
+    return std::ranges::any_of(taken, [&](const LETTER& letter) { return DirectionCode(letter) == direction; });
+  };
   const PdfTurnedNotes notes = {
-      .upward = std::ranges::any_of(turned, [](const LETTER& letter) { return DirectionCode(letter) == kUpward; }),
-      .downward = std::ranges::any_of(turned, [](const LETTER& letter) { return DirectionCode(letter) == kDownward; })};
-  const std::vector<uint8_t> marks(turned.size());
-  letters.Attach(std::move(turned));
-  ZoneTurnedText(page, notes, marks, false, letters);
+      .upward = has(kUpward), .downward = has(kDownward), .vertical = std::ranges::find(marks, 1) != marks.end()};
+  CLetterCont kept;
+  kept.Attach(std::move(taken));
+  ZoneTurnedText(page, notes, marks, false, kept);
 }
 
 RECERR DecompPdfRotatedText(CPage& page, PdfTurnedText kind, std::span<const uint8_t> marks, bool hidden_text,

@@ -1832,18 +1832,50 @@ objects = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R]
            b"<< /Length %d >>\nstream\n" % len(cmap) + cmap + b"\nendstream"]
 )";
 
-// Read from its text layer, in Japanese or in English, the page gives its columns from the right, each a line.
+// Goes between the vertical page and the writing of its objects: the page's font is the installed IPA Gothic, carried
+// in the file with a map from the page's codes to the font's glyphs, and a line of Latin stands upside down below the
+// columns.
+constexpr std::string_view kEmbedGothicAndTurnALine = R"(
+import zlib
+from fontTools.ttLib import TTFont
+path = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf"
+font = TTFont(path)
+glyphs = font.getBestCmap()
+gids = bytearray(2 * (len(letters) + 1))
+for c in letters:
+    gids[2 * code[c]:2 * code[c] + 2] = font.getGlyphID(glyphs[ord(c)]).to_bytes(2, "big")
+data = zlib.compress(open(path, "rb").read())
+content += b" BT /F2 14 Tf -1 0 0 -1 420 380 Tm (The line turned upside down ends here.) Tj ET"
+objects[2] = objects[2].replace(b"/F1 5 0 R", b"/F1 5 0 R /F2 11 0 R")
+objects[3] = b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream"
+objects[5] = objects[5].replace(b"/CIDToGIDMap /Identity", b"/CIDToGIDMap 9 0 R")
+objects[6] = objects[6].replace(b"/StemV 80", b"/StemV 80 /FontFile2 10 0 R")
+objects += [b"<< /Length %d >>\nstream\n" % len(gids) + bytes(gids) + b"\nendstream",
+            b"<< /Length %d /Filter /FlateDecode >>\nstream\n" % len(data) + data + b"\nendstream",
+            b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"]
+)";
+
+// Read from its text layer, in Japanese or in English, the page gives its columns from the right, each a line. Read
+// from its pixels too in Japanese, it gives the same: the image's zones had the columns read as lines of one
+// character from the left, and the recogniser's characters of a column had no place on the page, so that it read
+// nothing there at all.
 TEST_F(PdfText, ColumnsOfVerticalWritingComeOutFromTheRight) {
   folder_.Write("make.py", std::string(kVerticalWritingPage) + std::string(kWritePdfObjects));
   Shell("/usr/bin/python3 make.py");
   const std::vector<std::string> theirs = Words(Shell("pdftotext vertical.pdf -"));
   ASSERT_EQ(theirs.size(), 5U);
-  const ScopedSetting<CBoolSetting> without_pixels{sts_ImfPDFLoadNULL, true};
-  for (const LANGUAGES language : {LANG_JPN, LANG_ENG}) {
-    ReadIn(language);
-    EXPECT_EQ(Words(Recognise("vertical.pdf")), theirs) << language;
-  }
+  ReadIn(LANG_JPN);
+  ExpectWordsOnBothRoads("vertical.pdf", theirs);
+  // The same columns in an embedded font, with a Latin line upside down below them.
+  folder_.Write("make.py", std::string(kVerticalWritingPage) + std::string(kEmbedGothicAndTurnALine) +
+                               std::string(kWritePdfObjects));
+  Shell("/usr/bin/python3 make.py");
+  const std::vector<std::string> with_latin = Words(Shell("pdftotext vertical.pdf -"));
+  ASSERT_EQ(with_latin.size(), 12U);
+  ExpectWordsOnBothRoads("vertical.pdf", with_latin);
   ReadIn(LANG_ENG);
+  const ScopedSetting<CBoolSetting> without_pixels{sts_ImfPDFLoadNULL, true};
+  EXPECT_EQ(Words(Recognise("vertical.pdf")), with_latin);
 }
 
 // A page of Japanese lines in a font of the Japanese character collection that the file names without carrying it, as
