@@ -364,6 +364,36 @@ TEST_F(DrawnPages, ARussianPageInABrushFaceIsNotJapanese) {
   }
 }
 
+// With both forms of Chinese enabled, the trial reading of the page's lines should tell which form a page is printed
+// in. The line pages keep both Chinese languages after their recognition, since the engine reports no form of its
+// own, so every vote goes to Traditional and a Simplified page is read as Traditional. Neither the reading nor the data
+// that read it can stand for that report: given both forms, the recogniser reads every word of either form with the
+// Simplified data, which it tries first, and writes many lines in the other form's characters.
+TEST_F(DrawnPages, DISABLED_TrialLinesTellSimplifiedFromTraditionalChinese) {
+  constexpr const char* kHeiFont = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
+  const std::pair<const char*, int> cases[] = {
+      {"子曰：学而时习之，不亦说乎？有朋自远方来，不亦乐乎？君子务本，本立而道生。", LANG_CHS},
+      {"道可道，非常道；名可名，非常名。無名天地之始，有名萬物之母。故常無欲，以觀其妙。", LANG_CHT},
+  };
+  const std::array<int, LANG_SIZE> candidates = Enabled({LANG_ENG, LANG_CHS, LANG_CHT});
+  for (const auto& [sentence, language] : cases) {
+    const std::unique_ptr<CPage> page = Page(sentence, kHeiFont);
+    int found = LANG_NO, second = LANG_NO;
+    IMG_ROTATE direction = ROT_AUTO;
+    ASSERT_FALSE(Failed(DetectPageLanguageByShape(*page, &found, &second, &direction, candidates.data(), false)));
+    EXPECT_EQ(found, language) << sentence;
+  }
+}
+
+// A Greek page in FreeSerif Bold is taken for Latin: none of its glyphs has the outline of either Greek form that the
+// shapes look for, so it gets no Greek vote at all.
+TEST_F(DrawnPages, DISABLED_ShapesTellGreekInABoldSerif) {
+  const char* const paragraph =
+      "Η Αθήνα είναι η πρωτεύουσα της Ελλάδας και μία από τις αρχαιότερες πόλεις του κόσμου. Οι ψαράδες γυρίζουν "
+      "στο λιμάνι με τα δίχτυα τους γεμάτα, και τα παιδιά τρέχουν στους δρόμους.";
+  EXPECT_EQ(ShapeLanguage(*Page(paragraph, "/usr/share/fonts/truetype/freefont/FreeSerifBold.ttf")), LANG_GRE);
+}
+
 // The orientation that the Han and Hebrew outlines show: a page turned a quarter to the right is turned back left.
 TEST_F(DrawnPages, ShapesTellHowThePageIsTurned) {
   const TunableScope hebrew(langdetect_hebrew, 1);
