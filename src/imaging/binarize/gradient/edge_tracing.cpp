@@ -1,47 +1,35 @@
 #include "imaging/binarize/gradient/edge_tracing.h"
 
-#include <bit>
 #include <cstdlib>
 
 namespace velmora {
 namespace {
 
 using Plane = std::array<std::array<int16_t, kMapCellSize>, kMapCellSize>;
-__extension__ typedef unsigned __int128 LineMask;  // a bit for each diagonal of a cell
 
-// The slopes of the inner pixels, taken across the pixels smoothed along the rows and along the columns.
+// The pixels smoothed along the rows and along the columns. Slopes are taken across the smoothing.
 struct Gradients {
   Plane along_rows;
   Plane along_columns;
-  Plane down;                        // above less below
-  Plane right;                       // left less right
-  Plane reach;                       // the two magnitudes together, which tell a pixel that may begin an edge
   LevelHistogram vertical_slopes{};  // by magnitude
   LevelHistogram horizontal_slopes{};
+
+  int Down(int x, int y) const { return along_rows[y - 1][x] - along_rows[y + 1][x]; }
+  int Right(int x, int y) const { return along_columns[y][x - 1] - along_columns[y][x + 1]; }
 };
 
-// Fills only what the slopes of the inner pixels need, a row at a time.
+// Fills only what the slopes of the inner pixels need.
 void GBinGradientKernel(ConstPixelRows pixels, SIZE size, Gradients& gradients) {
   for (int y = 0; y < size.cy; ++y) {
     const uint8_t* row = pixels[y];
-    int16_t* smoothed = gradients.along_rows[y].data();
-    for (int x = 1; x < size.cx - 1; ++x)
-      smoothed[x] = static_cast<int16_t>((row[x - 1] + 2 * row[x] + row[x + 1]) / 4);
+    for (int x = 1; x < size.cx - 1; ++x) gradients.along_rows[y][x] = (row[x - 1] + 2 * row[x] + row[x + 1]) / 4;
   }
   for (int y = 1; y < size.cy - 1; ++y) {
     const uint8_t *above = pixels[y - 1], *row = pixels[y], *below = pixels[y + 1];
-    int16_t* smoothed = gradients.along_columns[y].data();
-    for (int x = 0; x < size.cx; ++x) smoothed[x] = static_cast<int16_t>((above[x] + 2 * row[x] + below[x]) / 4);
-    const int16_t *upper = gradients.along_rows[y - 1].data(), *lower = gradients.along_rows[y + 1].data();
-    int16_t *down = gradients.down[y].data(), *right = gradients.right[y].data(), *reach = gradients.reach[y].data();
+    for (int x = 0; x < size.cx; ++x) gradients.along_columns[y][x] = (above[x] + 2 * row[x] + below[x]) / 4;
     for (int x = 1; x < size.cx - 1; ++x) {
-      down[x] = static_cast<int16_t>(upper[x] - lower[x]);
-      right[x] = static_cast<int16_t>(smoothed[x - 1] - smoothed[x + 1]);
-      reach[x] = static_cast<int16_t>(std::abs(down[x]) + std::abs(right[x]));
-    }
-    for (int x = 1; x < size.cx - 1; ++x) {
-      ++gradients.vertical_slopes[std::abs(down[x])];
-      ++gradients.horizontal_slopes[std::abs(right[x])];
+      ++gradients.vertical_slopes[std::abs(gradients.Down(x, y))];
+      ++gradients.horizontal_slopes[std::abs(gradients.Right(x, y))];
     }
   }
 }
@@ -80,25 +68,9 @@ class EdgeTracer {
              std::vector<EdgeRecord>& edges)
       : pixels_(pixels), gradients_(gradients), least_slope_(least_slope), mode_(mode), edges_(edges) {}
 
-  // Visits only the pixels that lie on an open transition or are steep enough to open one: the others change nothing.
-  // Within a row only the row's own transition changes from pixel to pixel, so the others are looked up once a row.
   void TraceRow(int y, int width) {
-    const int16_t* reach = gradients_.reach[y].data();
-    uint64_t wanted = static_cast<uint64_t>(open_columns_) | static_cast<uint64_t>(open_down_left_ >> y) |
-                      static_cast<uint64_t>(open_down_right_ >> (kMapCellSize - y));
-    for (int x = 1; x < width - 1; ++x) wanted |= static_cast<uint64_t>(reach[x] >= least_slope_) << x;
-    const uint64_t inner = ((uint64_t{1} << (width - 1)) - 1) & ~uint64_t{1};  // the inner columns
-    wanted &= inner;
     Transition row;
-    for (int x = 1; x < width - 1;) {
-      if (row.peak == 0) {
-        const uint64_t ahead = wanted >> x;
-        if (ahead == 0) break;
-        x += std::countr_zero(ahead);
-      }
-      Visit(x, y, row);
-      ++x;
-    }
+    for (int x = 1; x < width - 1; ++x) Visit(x, y, row);
   }
 
  private:
@@ -106,9 +78,9 @@ class EdgeTracer {
     Transition& column = columns_[x];
     Transition& down_left = down_left_[x + y];
     Transition& down_right = down_right_[x - y + kMapCellSize];
-    const int down = gradients_.down[y][x], right = gradients_.right[y][x];
+    const int down = gradients_.Down(x, y), right = gradients_.Right(x, y);
     const bool all_closed = (column.peak | row.peak | down_left.peak | down_right.peak) == 0;
-    if (all_closed && gradients_.reach[y][x] < least_slope_) return;
+    if (all_closed && std::abs(down) + std::abs(right) < least_slope_) return;
 
     const int to_left = 2 * (down - right) / 3, to_right = 2 * (down + right) / 3;
     steepest_slope_ = std::max({std::abs(down), std::abs(right), std::abs(to_left), std::abs(to_right)});
@@ -121,14 +93,6 @@ class EdgeTracer {
     Follow(down_left, to_left, (above[0] + above[1] + here[1]) / 3, y > 1);
     Follow(down_right, to_right, (above[-1] + above[0] + here[-1]) / 3,
            y > 1 && (x > 1 || mode_ == AnalysisMode::kFull));
-    Mark(open_columns_, x, column.peak != 0);
-    Mark(open_down_left_, x + y, down_left.peak != 0);
-    Mark(open_down_right_, x - y + kMapCellSize, down_right.peak != 0);
-  }
-
-  static void Mark(LineMask& mask, int line, bool open) {
-    const LineMask bit = LineMask{1} << line;
-    mask = open ? mask | bit : mask & ~bit;
   }
 
   void Follow(Transition& open, int slope, int near_gray, bool inside) {
@@ -161,8 +125,6 @@ class EdgeTracer {
   std::vector<EdgeRecord>& edges_;
   std::array<Transition, kMapCellSize> columns_;
   std::array<Transition, 2 * kMapCellSize> down_left_, down_right_;
-  // The lines whose transition is open.
-  LineMask open_columns_ = 0, open_down_left_ = 0, open_down_right_ = 0;
   // Among the four directions at the present pixel.
   int steepest_slope_ = 0;
   int highest_peak_ = 0;
