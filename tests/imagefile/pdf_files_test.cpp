@@ -1514,6 +1514,20 @@ std::string OnePagePdf(const std::string& content, const std::string& picture = 
   return PdfOf(objects);
 }
 
+// A page that draws `content` in Helvetica, the font /F1.
+std::string HelveticaPagePdf(const std::string& content, const std::string& box = "/MediaBox [0 0 612 792]") {
+  return OnePagePdf(content, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", box,
+                    "<< /Font << /F1 5 0 R >> >>");
+}
+
+// The words of a text, as white space parts them.
+std::vector<std::string> WordsOf(const std::string& text) {
+  std::istringstream stream(text);
+  std::vector<std::string> words;
+  for (std::string word; stream >> word;) words.push_back(word);
+  return words;
+}
+
 // A page that takes Poppler's programs many seconds, as it fills itself hundreds of times, is cut short by the
 // time-out and answers its error.
 TEST_F(PdfFiles, StopsRenderingAHostilePageAtTheTimeOut) {
@@ -1857,11 +1871,8 @@ TEST_F(PdfFiles, PlacesTheTextOfACroppedPageOnTheInkThatPdftoppmDraws) {
   for (const int turn : {0, 90, 180, 270}) {
     SCOPED_TRACE(turn);
     folder_.Write("cropped.pdf",
-                  PdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /CropBox [120 450 520 660] /Rotate " +
-                             std::to_string(turn) + " /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>",
-                         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-                         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}));
+                  HelveticaPagePdf(
+                      content, "/MediaBox [0 0 612 792] /CropBox [120 450 520 660] /Rotate " + std::to_string(turn)));
     Shell("pdftoppm -gray -r " + std::to_string(kDpi) + " -singlefile cropped.pdf theirs");
     const std::unique_ptr<CPage> theirs = Load("theirs.pgm");
     const std::unique_ptr<CPage> page = Load("cropped.pdf");
@@ -1897,19 +1908,8 @@ TEST_F(PdfFiles, PartsTheWordsOfTheTextLayerWhereTheTextStateSpacesThem) {
   const std::string content =
       "BT /F1 20 Tf 40 150 Td -0.3 Tc (ove) Tj 31.34 0 Td 7 Tc (rt) Tj 19.22 0 Td 0 Tc (he lazy) Tj"
       " -50.56 -40 Td -1.1 Tc 4 Tw (AT 1) Tj 42.94 0 Td 0 Tc 0 Tw (9%) Tj ET";
-  folder_.Write("spaced.pdf",
-                PdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources << /Font << /F1 5 0 R >> >> "
-                       "/Contents 4 0 R >>",
-                       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-                       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}));
-  const auto words_of = [](const std::string& text) {
-    std::istringstream stream(text);
-    std::vector<std::string> words;
-    for (std::string word; stream >> word;) words.push_back(word);
-    return words;
-  };
-  const std::vector<std::string> judged = words_of(Shell("pdftotext spaced.pdf -"));
+  folder_.Write("spaced.pdf", HelveticaPagePdf(content, "/MediaBox [0 0 300 200]"));
+  const std::vector<std::string> judged = WordsOf(Shell("pdftotext spaced.pdf -"));
   ASSERT_EQ(judged, (std::vector<std::string>{"over", "the", "lazy", "AT", "19%"}));
   const std::unique_ptr<CPage> page = Load("spaced.pdf");
   ASSERT_NE(page, nullptr) << std::hex << result_;
@@ -1918,7 +1918,7 @@ TEST_F(PdfFiles, PartsTheWordsOfTheTextLayerWhereTheTextStateSpacesThem) {
     read.push_back(static_cast<char>(letter.code));
     if (letter.layout & (POS_WORD_END | POS_LINE_END)) read.push_back(' ');
   }
-  EXPECT_EQ(words_of(read), judged) << read;
+  EXPECT_EQ(WordsOf(read), judged) << read;
 }
 
 // Another reading's invisible text over a skewed scan sets each line at the scan's slant. Such lines were all dropped
@@ -1938,16 +1938,9 @@ TEST_F(PdfFiles, ReadsTheInvisibleTextOfASkewedScanLineByLine) {
     content += Format("BT 3 Tr /F1 12 Tf %.5f %.5f %.5f %.5f %g %g Tm (%s) Tj ET\n", std::cos(radians),
                       std::sin(radians), -std::sin(radians), std::cos(radians), line.x, line.y, line.text.c_str());
   }
-  folder_.Write("skewed.pdf",
-                PdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources << /Font << /F1 5 0 R >> >> "
-                       "/Contents 4 0 R >>",
-                       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-                       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}));
+  folder_.Write("skewed.pdf", HelveticaPagePdf(content, "/MediaBox [0 0 300 200]"));
   const auto sorted_words = [](const std::string& text) {
-    std::istringstream stream(text);
-    std::vector<std::string> words;
-    for (std::string word; stream >> word;) words.push_back(word);
+    std::vector<std::string> words = WordsOf(text);
     std::ranges::sort(words);
     return words;
   };
@@ -1968,19 +1961,13 @@ TEST_F(PdfFiles, ReadsTheInvisibleTextOfASkewedScanLineByLine) {
 // of glyphs is read up to the most that a page can hold.
 TEST_F(PdfFiles, ReadsTheGlyphsOfAPageAndNoMoreThanAPageCanHold) {
   constexpr int kMostGlyphs = 1 << 19, kRun = 300000;
-  const auto page_of = [](const std::string& content) {
-    return PdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> "
-                  "/Contents 4 0 R >>",
-                  "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-                  "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
-  };
   const std::string words = "BT /F1 12 Tf 72 700 Td (Words on the page) Tj ET\n";
-  folder_.Write("beyond.pdf", page_of(words + "BT /F1 12 Tf 700 400 Td (" + std::string(kRun, 'x') + ") Tj ET\n" +
-                                      "BT /F1 12 Tf -1e6 300 Td (" + std::string(kRun, 'y') + ") Tj ET\n" +
-                                      "BT /F1 12 Tf 72 -5000 Td (" + std::string(kRun, 'z') + ") Tj ET"));
-  folder_.Write("piled.pdf", page_of(words + "BT /F1 12 Tf -6 Tc 300 400 Td (" +
-                                     std::string(kMostGlyphs + kMostGlyphs / 8, 'x') + ") Tj ET"));
+  folder_.Write("beyond.pdf",
+                HelveticaPagePdf(words + "BT /F1 12 Tf 700 400 Td (" + std::string(kRun, 'x') + ") Tj ET\n" +
+                                 "BT /F1 12 Tf -1e6 300 Td (" + std::string(kRun, 'y') + ") Tj ET\n" +
+                                 "BT /F1 12 Tf 72 -5000 Td (" + std::string(kRun, 'z') + ") Tj ET"));
+  folder_.Write("piled.pdf", HelveticaPagePdf(words + "BT /F1 12 Tf -6 Tc 300 400 Td (" +
+                                              std::string(kMostGlyphs + kMostGlyphs / 8, 'x') + ") Tj ET"));
   sts_nPDFResolution = 72;
   const auto letters_of = [](const CPage& page) {
     const CLetterCont& layer = page.GetPdfInfo()->Layer(PDF_GTLAYER::kVisible);
