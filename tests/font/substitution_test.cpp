@@ -291,11 +291,22 @@ TEST_F(Substitution, AJapaneseCidFontGetsAFontThatCoversItsText) {
   EXPECT_TRUE(CoversAll(charset, text)) << japanese.family;
 }
 
+// Whether an installed face is of the script family, as some handwriting faces of Korean are.
+bool ScriptFaceInstalled() {
+  const SF_FONT* table = nullptr;
+  int count = 0;
+  if (Failed(GetSysFontInfoTable(table, &count, kAllFonts))) return false;
+  for (int i = 0; i < count; ++i) {
+    if (table[i].font && (table[i].font->getWesternStyle().getStyle() & font::kWesternScriptFamily)) return true;
+  }
+  return false;
+}
+
 // How a substitute was found: an installed face by its exact PostScript name, or by the properties asked for when they
-// name its pitch; a symbolic font gets a face that not all of its properties fit. No installed face is a script face:
-// asked for one, the search takes the face it selected, which is a single one for a standard name and one of several
-// that differ in style for a name that several families share. A Type 3 font whose usual families are not installed
-// falls back to the first installed face.
+// name its pitch; a symbolic font gets a face that not all of its properties fit. Where no installed face is a script
+// face, the search asked for one takes the face it selected, which is a single one for a standard name and one of
+// several that differ in style for a name that several families share. A Type 3 font whose usual families are not
+// installed falls back to the first installed face.
 TEST_F(Substitution, TheMatchQualitySaysHowTheFaceWasFound) {
   constexpr unsigned kFixed = 1, kSymbolic = 4, kScript = 8, kNonSymbolic = 32;
   struct Case {
@@ -311,6 +322,7 @@ TEST_F(Substitution, TheMatchQualitySaysHowTheFaceWasFound) {
         Case{"Symbol", kSymbolic, kPropertiesNotAllFit, nullptr}, Case{"Helvetica", kScript, kSingleSelected, nullptr},
         Case{"DejaVu", kScript, kStyleMismatch, nullptr}}) {
     SCOPED_TRACE(testing::Message() << c.name << " flags " << c.flags);
+    if ((c.flags & kScript) && ScriptFaceInstalled()) continue;  // what it finds then depends on the faces installed
     FontSpecification spec = Named(kTrueType, c.name);
     spec.descriptorFlags = c.flags;
     spec.weight = 400;
