@@ -485,6 +485,35 @@ TEST_F(PdfText, TexFootnoteMarksStandApartFromTheNotesFirstWord) {
   ExpectWordsOnBothRoads("notes.pdf", theirs);
 }
 
+// A form of label and value pairs that pdflatex sets as a table of two columns, read as a table from the page's pixels;
+// the small print over it has the page loaded at 600 dpi. Each line's word boxes reach down to where descenders end,
+// while the table ends at the ink: the last row, without descenders, stuck out of it by more than the fixed margin,
+// lost its own row and came out with the row above it ("Inspector: Berth: Maria Lindqvist East 14").
+constexpr std::string_view kTexForm = R"(\documentclass[11pt]{article}
+\pagestyle{empty}
+\begin{document}
+{\small Harbour Survey Quarterly}\par
+\begin{tabular}{ll}
+Name: & Oliver Brandt \\
+Date: & 12 March 2026 \\
+Account: & 40571 \\
+Status: & Approved \\
+Inspector: & Maria Lindqvist \\
+Berth: & East 14 \\
+\end{tabular}
+\end{document}
+)";
+
+TEST_F(PdfText, TheLastRowOfATexFormKeepsARowOfItsOwn) {
+  folder_.Write("form.tex", kTexForm);
+  Shell("pdflatex -interaction=batchmode form.tex >/dev/null");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext -layout form.pdf -"));
+  ASSERT_THAT(theirs, testing::ElementsAre("Harbour", "Survey", "Quarterly", "Name:", "Oliver", "Brandt", "Date:", "12",
+                                           "March", "2026", "Account:", "40571", "Status:", "Approved",
+                                           "Inspector:", "Maria", "Lindqvist", "Berth:", "East", "14"));
+  ExpectWordsOnBothRoads("form.pdf", theirs);
+}
+
 // The bullets of a list drawn from fonts that give them no character: the office suite's symbol font maps its bullet
 // to a private code, and pdflatex's bitmap fonts name no Unicode at all. Recognition reads the dot as a star or a
 // letter, which took the bullet's place on the merged page ("* First", "e First"); the dot is the bullet. The office

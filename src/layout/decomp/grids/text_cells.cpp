@@ -186,11 +186,16 @@ class TextGrid {
 
 }  // namespace
 
+// The word boxes of a line reach down to where descenders would end, while the block ends at the ink: a last row
+// without descenders sticks out by the descent. The margin is ten pixels at 300 dpi and below, and grows with the
+// resolution above it, so that a page drawn at 600 dpi keeps its last row.
 std::vector<RECT> DecompMarkWordsInRect(DECOMPSTATE& state, const RECT& rect) {
-  constexpr int kMargin = 10;
+  constexpr int kMinMarginPixels = 10, kMarginsPerInch = 30;
+  const int margin_x = std::max(kMinMarginPixels, state.inchX / kMarginsPerInch);
+  const int margin_y = std::max(kMinMarginPixels, state.inchY / kMarginsPerInch);
   std::vector<RECT> inside;
   for (DECOMPWORD& word : state.words) {
-    word.flags = Inside(Inflate(rect, kMargin, kMargin), word.rect);
+    word.flags = Inside(Inflate(rect, margin_x, margin_y), word.rect);
     if (word.flags) inside.push_back(word.rect);
   }
   std::ranges::stable_sort(inside, {}, &RECT::top);
