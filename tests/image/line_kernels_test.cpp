@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <random>
 
@@ -9,6 +10,7 @@
 #include "image/kernels/resolution.h"
 #include "image/kernels/stretch.h"
 #include "image/kernels/threshold.h"
+#include "tests/support/tunable_scope.h"
 
 namespace velmora {
 namespace {
@@ -36,6 +38,60 @@ TEST(LineKernels, ResolutionFiltersGiveTheKnownLines) {
   check({0, 10, 255, 255}, {0, 5, 10, 255, 255, 255}, ResFilterLine8B, kFilterPlainMean);
   check({1, 2, 4}, {1, 1, 2, 3, 4, 4}, DoubleLine8Linear);
   check({1, 2, 4, 8, 9}, {1, 1, 2, 4, 6, 8, 9}, Line8OneAndHalfLinear);
+}
+
+// The doubling filters straight from their formulas, in whole numbers of any size: a pixel and the new one after it,
+// the mean of the two neighbours where the gap lacks a second neighbour on one side, the last pixel repeated.
+Bytes ModelDoubledLine(const Bytes& source, FilterWeights weights) {
+  const int count = static_cast<int>(source.size());
+  Bytes line(2 * source.size());
+  for (int gap = 0; gap < count; ++gap) {
+    const auto at = [&](int x) { return int{source[x]}; };
+    line[2 * gap] = source[gap];
+    if (gap == count - 1) {
+      line[2 * gap + 1] = source[gap];
+    } else if (gap == 0 || gap == count - 2) {
+      line[2 * gap + 1] = static_cast<uint8_t>((at(gap) + at(gap + 1) + 1) / 2);
+    } else {
+      const int sum = weights.inner * (at(gap) + at(gap + 1)) + weights.outer * (at(gap - 1) + at(gap + 2));
+      line[2 * gap + 1] = static_cast<uint8_t>(std::clamp((sum + 8) >> 4, 0, 255));
+    }
+  }
+  return line;
+}
+
+// Weights small enough for sums of 16 bits and larger ones, set through the first set of doubling weights: random lines
+// and the rows between four random rows.
+TEST(LineKernels, DoublingFiltersFollowTheirFormulasForAnyWeights) {
+  const FilterWeights cases[] = {{-3, 11},  {-5, 13},  {0, 8},      {-24, 40},
+                                 {30, -34}, {-25, 40}, {-300, 900}, {1000, -1000}};
+  INT_THRESHOLD& outer = *INT_THRESHOLD::find_by_name("res_double_filt1_w1");
+  INT_THRESHOLD& inner = *INT_THRESHOLD::find_by_name("res_double_filt1_w2");
+  std::mt19937 random(51);
+  std::uniform_int_distribution<int> byte(0, 255), length(1, 70);
+  const auto random_bytes = [&](int count) {
+    Bytes bytes(count);
+    for (uint8_t& value : bytes) value = static_cast<uint8_t>(byte(random));
+    return bytes;
+  };
+  for (const FilterWeights weights : cases) {
+    const test::TunableScope outer_weight(outer, weights.outer), inner_weight(inner, weights.inner);
+    for (int trial = 0; trial < 40; ++trial) {
+      const int count = length(random);
+      const Bytes source = random_bytes(count);
+      ExpectLine(source, ModelDoubledLine(source, weights),
+                 [&](uint8_t* line, const uint8_t* from) { ResFilterLine8(line, from, count, kFilterSet1); });
+      const Bytes r0 = random_bytes(count), r1 = random_bytes(count), r2 = random_bytes(count),
+                  r3 = random_bytes(count);
+      Bytes expected(count), line(count);
+      for (int i = 0; i < count; ++i) {
+        const int sum = (r1[i] + r2[i]) * weights.inner + (r0[i] + r3[i]) * weights.outer;
+        expected[i] = static_cast<uint8_t>(std::clamp(sum >> 4, 0, 255));
+      }
+      ResFilter4RowsB(r0.data(), r1.data(), line.data(), r2.data(), r3.data(), count, kFilterSet1);
+      EXPECT_EQ(line, expected) << weights.outer << ' ' << weights.inner;
+    }
+  }
 }
 
 TEST(LineKernels, BlockThresholdsCompareEveryPairOfBytes) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 
 #include "image/kernels/gray.h"
 
@@ -42,12 +43,25 @@ uint8_t MeanDown(const uint8_t* sample) {
   return static_cast<uint8_t>((sample[0] + sample[kChannels]) / 2);
 }
 
-template <int kChannels>
+// With weights this small no weighted sum of bytes leaves 16 bits, and sums of that width are formed eight or sixteen
+// at a time where those of 32 bits are formed four at a time.
+constexpr int kLargestSixteenBitWeights = 64;
+
+bool FitsSixteenBits(FilterWeights weights) {
+  const auto small = [](int weight) {
+    return weight >= -kLargestSixteenBitWeights && weight <= kLargestSixteenBitWeights;
+  };
+  return small(weights.inner) && small(weights.outer) &&
+         std::abs(weights.inner) + std::abs(weights.outer) <= kLargestSixteenBitWeights;
+}
+
+template <int kChannels, typename Sum>
 auto Filtered(FilterWeights weights) {
-  return [weights](const uint8_t* sample) {
-    const int inner = sample[0] + sample[kChannels];
-    const int outer = sample[-kChannels] + sample[2 * kChannels];
-    return ClampToByte((inner * weights.inner + outer * weights.outer + 8) >> 4);
+  const auto inner_weight = static_cast<Sum>(weights.inner), outer_weight = static_cast<Sum>(weights.outer);
+  return [=](const uint8_t* sample) {
+    const auto inner = static_cast<Sum>(sample[0] + sample[kChannels]);
+    const auto outer = static_cast<Sum>(sample[-kChannels] + sample[2 * kChannels]);
+    return ClampToByte(static_cast<Sum>(inner * inner_weight + outer * outer_weight + 8) >> 4);
   };
 }
 
@@ -73,6 +87,15 @@ void Interpolate(uint8_t* line, const uint8_t* source, int count, Between betwee
   for (ptrdiff_t x = gaps * (kStep + 1); x < ptrdiff_t{count} + count / kStep; ++x) {
     std::copy_n(source + (count - ptrdiff_t{1}) * kChannels, kChannels, line + x * kChannels);
   }
+}
+
+// The filter between two pixels, in sums of 16 bits where the weights allow them.
+template <int kChannels, int kStep>
+void InterpolateFiltered(uint8_t* line, const uint8_t* source, int count, FilterWeights weights) {
+  if (FitsSixteenBits(weights)) {
+    return Interpolate<kChannels, kStep>(line, source, count, Filtered<kChannels, int16_t>(weights), MeanUp<kChannels>);
+  }
+  Interpolate<kChannels, kStep>(line, source, count, Filtered<kChannels, int>(weights), MeanUp<kChannels>);
 }
 
 template <int kChannels>
@@ -101,6 +124,15 @@ void Triple(uint8_t* line, const uint8_t* source, int count) {
 
 void FilterRows(const uint8_t* r0, const uint8_t* r1, uint8_t* line, const uint8_t* r2, const uint8_t* r3, int bytes,
                 FilterWeights weights) {
+  if (FitsSixteenBits(weights)) {
+    const auto inner = static_cast<int16_t>(weights.inner), outer = static_cast<int16_t>(weights.outer);
+    for (int i = 0; i < bytes; ++i) {
+      const auto near = static_cast<int16_t>(r1[i] + r2[i]), far = static_cast<int16_t>(r0[i] + r3[i]);
+      const auto sum = static_cast<int16_t>(near * inner + far * outer);
+      line[i] = ClampToByte(sum >> 4);
+    }
+    return;
+  }
   for (int i = 0; i < bytes; ++i) {
     line[i] = ClampToByte(((r1[i] + r2[i]) * weights.inner + (r0[i] + r3[i]) * weights.outer) >> 4);
   }
@@ -119,19 +151,19 @@ FilterWeights ImgDupGetFilterWeights15(unsigned mode) {
 }
 
 void ResFilterLine8(uint8_t* line, const uint8_t* source, int count, unsigned mode) {
-  Interpolate<1, 1>(line, source, count, Filtered<1>(ImgDupGetFilterWeights(mode)), MeanUp<1>);
+  InterpolateFiltered<1, 1>(line, source, count, ImgDupGetFilterWeights(mode));
 }
 
 void ResFilterLine24(uint8_t* line, const uint8_t* source, int count, unsigned mode) {
-  Interpolate<3, 1>(line, source, count, Filtered<3>(ImgDupGetFilterWeights(mode)), MeanUp<3>);
+  InterpolateFiltered<3, 1>(line, source, count, ImgDupGetFilterWeights(mode));
 }
 
 void ResFilterLine8B(uint8_t* line, const uint8_t* source, int count, unsigned mode) {
-  Interpolate<1, 2>(line, source, count, Filtered<1>(ImgDupGetFilterWeights15(mode)), MeanUp<1>);
+  InterpolateFiltered<1, 2>(line, source, count, ImgDupGetFilterWeights15(mode));
 }
 
 void ResFilterLine24B(uint8_t* line, const uint8_t* source, int count, unsigned mode) {
-  Interpolate<3, 2>(line, source, count, Filtered<3>(ImgDupGetFilterWeights15(mode)), MeanUp<3>);
+  InterpolateFiltered<3, 2>(line, source, count, ImgDupGetFilterWeights15(mode));
 }
 
 void TripleLine8(uint8_t* line, const uint8_t* source, int count) { Triple<1>(line, source, count); }

@@ -63,12 +63,22 @@ class Shift {
   static uint8_t Blend(unsigned near, unsigned far, unsigned weight) {
     return static_cast<uint8_t>((near * (kOne - weight) + far * weight) / kOne);
   }
+  // The same blend in lanes of 16 bits, where the compiler forms eight or sixteen at a time what it forms four at a
+  // time in 32 bits. The far sample adds the high half of the weighted difference of the two; read as a signed 16-bit
+  // number, a weight from half of kOne up is kOne too small, which takes the difference once too often from that half.
+  static uint8_t BlendNarrow(uint8_t near, uint8_t far, int16_t signed_weight) {
+    const auto difference = static_cast<int16_t>(far - near);
+    const auto high = static_cast<int16_t>((difference * signed_weight) >> 16);
+    return static_cast<uint8_t>(near + high + (signed_weight < 0 ? difference : 0));
+  }
+  static int16_t SignedWeight(unsigned weight) { return static_cast<int16_t>(static_cast<uint16_t>(weight)); }
   int Whole() const { return whole_; }
   unsigned Weight() const { return weight_; }
   int Back() const { return back_; }
 
  private:
   static constexpr unsigned kOne = 65536;
+  static_assert(kOne == 1u << 16, "the narrow blend takes the high half of a 16-bit product");
   bool Holds(int position) const { return static_cast<unsigned>(position) < static_cast<unsigned>(length_); }
 
   int back_, whole_, length_;
@@ -94,9 +104,9 @@ void ApplyShear(const CImage& source, CImage& target, Shear shear) {
   // Neighbouring columns move by the same whole number of pixels: a band of them reads the same two rows, and only the
   // weights of its columns differ.
   std::vector<ColumnBand> bands;
-  std::vector<unsigned> weights;
+  std::vector<int16_t> weights;
   for (int x = 0; x < static_cast<int>(columns.size()); ++x) {
-    weights.push_back(columns[x].Weight());
+    weights.push_back(Shift::SignedWeight(columns[x].Weight()));
     if (bands.empty() || bands.back().whole != columns[x].Whole() || bands.back().back != columns[x].Back())
       bands.push_back({x, x, columns[x].Whole(), columns[x].Back()});
     bands.back().last = x + 1;
@@ -112,12 +122,14 @@ void ApplyShear(const CImage& source, CImage& target, Shear shear) {
         const bool inside = static_cast<unsigned>(near) < static_cast<unsigned>(height) &&
                             static_cast<unsigned>(far) < static_cast<unsigned>(height);
         if (!kCubic && inside) {
+          // Read once here: the loop's stores of bytes could otherwise alias the weights' place and the band's end.
           const uint8_t *upper = in + near * stride, *lower = in + far * stride;
-          for (int x = band.first; x < band.last; ++x) {
-            const unsigned weight = weights[x];
+          const int16_t* column_weights = weights.data();
+          for (int x = band.first, last = band.last; x < last; ++x) {
+            const int16_t weight = column_weights[x];
             for (int channel = 0; channel < kChannels; ++channel) {
               const int i = x * kChannels + channel;
-              out[i] = Shift::Blend(upper[i], lower[i], weight);
+              out[i] = Shift::BlendNarrow(upper[i], lower[i], weight);
             }
           }
           continue;
@@ -137,8 +149,9 @@ void ApplyShear(const CImage& source, CImage& target, Shear shear) {
     if (first_inside < last_inside) {
       const uint8_t* near = in + (first_inside + row.Whole()) * kChannels;
       const uint8_t* far = near + row.Back() * kChannels;
+      const int16_t weight = Shift::SignedWeight(row.Weight());
       for (int i = 0; i < (last_inside - first_inside) * kChannels; ++i)
-        *out++ = Shift::Blend(near[i], far[i], row.Weight());
+        *out++ = Shift::BlendNarrow(near[i], far[i], weight);
     }
     for (int x = last_inside; x < width; ++x) {
       for (int channel = 0; channel < kChannels; ++channel) *out++ = row.Sample<kCubic>(in + channel, kChannels, x);

@@ -84,21 +84,36 @@ class EdgeTracer {
 
     const int to_left = 2 * (down - right) / 3, to_right = 2 * (down + right) / 3;
     steepest_slope_ = std::max({std::abs(down), std::abs(right), std::abs(to_left), std::abs(to_right)});
+    // Where no direction is steep enough, each of them only closes what it has open.
+    if (steepest_slope_ < least_slope_) {
+      Close(column);
+      Close(row);
+      Close(down_left);
+      Close(down_right);
+      return;
+    }
     highest_peak_ =
         std::max({std::abs(column.peak), std::abs(row.peak), std::abs(down_left.peak), std::abs(down_right.peak)});
     const uint8_t *above = pixels_[y - 1] + x, *here = pixels_[y] + x;
-    // A transition that begins at the cell's border may have begun outside it.
-    Follow(column, down, gradients_.along_rows[y - 1][x], y > 1);
-    Follow(row, right, gradients_.along_columns[y][x - 1], x > 1);
-    Follow(down_left, to_left, (above[0] + above[1] + here[1]) / 3, y > 1);
-    Follow(down_right, to_right, (above[-1] + above[0] + here[-1]) / 3,
-           y > 1 && (x > 1 || mode_ == AnalysisMode::kFull));
+    // A transition that begins at the cell's border may have begun outside it. The grays on the near side of the
+    // diagonals are averaged only where the slope is steep enough to need them.
+    Follow(
+        column, down, [&] { return gradients_.along_rows[y - 1][x]; }, y > 1);
+    Follow(
+        row, right, [&] { return gradients_.along_columns[y][x - 1]; }, x > 1);
+    Follow(
+        down_left, to_left, [&] { return (above[0] + above[1] + here[1]) / 3; }, y > 1);
+    Follow(
+        down_right, to_right, [&] { return (above[-1] + above[0] + here[-1]) / 3; },
+        y > 1 && (x > 1 || mode_ == AnalysisMode::kFull));
   }
 
-  void Follow(Transition& open, int slope, int near_gray, bool inside) {
+  template <typename NearGray>
+  void Follow(Transition& open, int slope, NearGray near_gray_of, bool inside) {
     if (std::abs(slope) < least_slope_) return Close(open);
     // An edge is counted only in the direction that crosses it most squarely.
     const bool oblique = std::abs(slope) < steepest_slope_ && std::abs(open.peak) < highest_peak_;
+    const int near_gray = near_gray_of();
     const int far_gray = near_gray - slope;
     if (open.peak == 0) {
       open = {slope, near_gray, far_gray, inside && !oblique};
@@ -110,12 +125,16 @@ class EdgeTracer {
     open.far_gray = slope > 0 ? std::min(open.far_gray, far_gray) : std::max(open.far_gray, far_gray);
   }
 
+  // Most calls find nothing open; recording an edge stays out of line.
   void Close(Transition& open) {
-    if (open.peak != 0 && open.counts) {
-      const auto [low, high] = std::minmax(open.near_gray, open.far_gray);
-      edges_.push_back({{std::clamp(low, 0, kTopLevel), std::clamp(high, 0, kTopLevel)}, std::abs(open.peak)});
-    }
+    if (open.peak == 0) return;
+    if (open.counts) Record(open);
     open.peak = 0;
+  }
+
+  [[gnu::noinline]] void Record(const Transition& open) {
+    const auto [low, high] = std::minmax(open.near_gray, open.far_gray);
+    edges_.push_back({{std::clamp(low, 0, kTopLevel), std::clamp(high, 0, kTopLevel)}, std::abs(open.peak)});
   }
 
   ConstPixelRows pixels_;
