@@ -182,6 +182,7 @@ class PageReading {
       const CZone& zone = *page_.OCRZone(index);
       if (zone.rm != request_.module || zone.fm == FM_NO_OCR || !HoldsUprightText(zone.type)) continue;
       zones_.push_back(DescribeZone(page_, index));
+      const size_t first_job = jobs_.size();
       for (const std::vector<RECT>& area : TextAreasOf(zone)) {
         for (TextLine& line : FindLines(FindBlobs(image_, area))) {
           Job& job = jobs_.emplace_back(Job{.zone = zones_.size() - 1, .line = std::move(line)});
@@ -202,7 +203,18 @@ class PageReading {
           job.line.ReleaseInk();
         }
       }
+      if (IsDroppedByFirstReading(index, jobs_.size() - first_job)) {
+        jobs_.erase(jobs_.begin() + static_cast<std::ptrdiff_t>(first_job), jobs_.end());
+        zones_.pop_back();
+      }
     }
+  }
+
+  // Where the first reading kept no letters in a zone of several lines, they were specks or the strokes of a picture,
+  // which came out as scraps and were dropped: another engine makes no more of them, and would read every line again.
+  // A zone of one line is read again, for the first reading may have given up on a page number that the others read.
+  bool IsDroppedByFirstReading(int zone, size_t lines) const {
+    return !references_.empty() && lines > 1 && !references_.front().Holds(zone);
   }
 
   // The pieces of a line that hold its words to read again, each word with the neighbours that keep its reading as
