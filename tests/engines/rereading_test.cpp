@@ -299,6 +299,49 @@ TEST_F(Rereading, WithoutReferencesEveryLineIsRead) {
   }
 }
 
+// A zone of several lines in which the first reading kept no letters, as one of specks or the strokes of a picture that
+// it dropped, is not read again. A zone of one line is, as a page number may be that the first reading gave up on.
+TEST(RereadingByZone, AZoneOfLinesInWhichTheReferenceKeptNoLettersIsNotReadAgain) {
+  const test::StartedLibrary library;
+  kRecSetPageDescription(0, LZ_COLUMN_NO | LZ_TABLE_NO | LZ_GRAPHICS_NO);
+  test::PagePainter painter(1600, 720);
+  for (const int y : {160, 400, 540}) painter.Line(100, y, kLine);
+  const std::unique_ptr<CPage> page = test::PageOf(painter);
+  test::AddUserZone(*page, {50, 80, 1550, 280}, ZT_FLOW);
+  test::AddUserZone(*page, {50, 320, 1550, 640}, ZT_FLOW);
+  ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+  ASSERT_TRUE(page->Attach(II_OCR, page->CreateImage(II_BW)));
+  ASSERT_EQ(page->OCRZoneCount(), 2);
+  const auto read = [&](const Request& request, CLetterCont& letters) {
+    for (const auto& zone : page->OCRZones()) zone->rm = request.module;
+    return ReadPage(*page, request, letters);
+  };
+  CLetterCont reference;
+  ASSERT_EQ(read({.module = RM_PLIXFONT_TND}, reference), REC_OK);
+  const std::string line(kLine), all = line + " " + line + " " + line;
+  ASSERT_EQ(TextOf(reference), all);
+  const auto without_zone = [&](int zone) {
+    CLetterCont letters = reference;
+    for (int i = letters.Count(); i-- > 0;) {
+      if (letters[i].zone == zone) letters.DeleteLetters(i, 1);
+    }
+    return letters;
+  };
+  const struct {
+    int zone_dropped;
+    std::string text;
+  } cases[] = {{0, all}, {1, line}};
+  for (const auto& [zone_dropped, text] : cases) {
+    SCOPED_TRACE(zone_dropped);
+    const CLetterCont earlier = without_zone(zone_dropped);
+    CLetterCont letters;
+    ASSERT_EQ(read({.module = RM_PLIXFONT_ZLT, .rendering = Rendering::kRescaled, .references = {&earlier}}, letters),
+              REC_OK);
+    EXPECT_EQ(TextOf(letters), text);
+    EXPECT_EQ(letters.Validate(), CLetterCont::kValid);
+  }
+}
+
 // Enough lines for helpers to join in, read by one thread and by all.
 TEST(Reading, TheTextIsTheSameWithOneThreadOrMany) {
   const test::StartedLibrary library;

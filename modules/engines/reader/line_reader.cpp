@@ -13,6 +13,7 @@
 #include "engines/reader/letter_boxes.h"
 #include "engines/reader/letter_case.h"
 #include "engines/reader/word_gaps.h"
+#include "support/log.h"
 #include "support/text.h"
 #include "support/unicode.h"
 #include "text/characters/classify.h"
@@ -607,8 +608,10 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   const std::vector<Stretch> capital_stretches = capitals ? StretchesOf(*capitals) : std::vector<Stretch>{};
   for (size_t index = 0; index < stretches.size(); ++index) {
     const Stretch& stretch = stretches[index];
+    Trace(LogModule::kRecognition, "stretch %d of %d", static_cast<int>(index), static_cast<int>(stretches.size()));
     std::vector<Symbol> read = ReadStretch(line, stretch, alphabet, rendering, gray);
     if (capitals) {
+      Trace(LogModule::kRecognition, "stretch %d read again framed as capitals", static_cast<int>(index));
       std::vector<Symbol> other = ReadStretch(*capitals, capital_stretches[index], alphabet, rendering, gray);
       if (IsCapitalsOrFigures(other) && MeanUncertainty(other) < MeanUncertainty(read)) read = std::move(other);
     }

@@ -17,7 +17,9 @@
 #include "page/page.h"
 #include "page/table/table.h"
 #include "page/zones/zone.h"
+#include "support/log.h"
 #include "support/memory.h"
+#include "support/text.h"
 #include "text/languages/language_table.h"
 
 namespace velmora::reader {
@@ -54,10 +56,21 @@ struct Piece {
   std::vector<Symbol> symbols;
 };
 
+// Why a line is read whole.
+enum class WholeReading {
+  kFirst,      // no engine read the page before
+  kUnmatched,  // the earlier reading has no line in its place
+  kDisputed,   // the words to read again would show most of it, or its drop capital
+};
+
+constexpr const char* kWholeReadingNames[] = {"line", "unmatched line", "disputed line"};
+static_assert(std::size(kWholeReadingNames) == static_cast<size_t>(WholeReading::kDisputed) + 1);
+
 // A line of the page, and either what was read in it or the reference's letters for it, with the pieces of them that
 // were read again.
 struct Job {
   size_t zone;
+  WholeReading reading = WholeReading::kFirst;
   TextLine line;
   std::vector<Symbol> symbols;
   std::span<const LETTER> copied;
@@ -141,7 +154,11 @@ class PageReading {
     const std::vector<bool> scatter = ScatterZones();
     for (const Job& job : jobs_) {
       if (!job.copied.empty()) CopyLine(job, letters);
-      if (!IsDirt(job.symbols) && !scatter[job.zone]) AddLine(job, letters);
+      if (!IsDirt(job.symbols) && !scatter[job.zone]) {
+        AddLine(job, letters);
+      } else if (job.copied.empty()) {
+        TraceDropped(job, scatter[job.zone] ? "scatter" : "dirt");
+      }
     }
     return result == REC_OK && letters.Count() == letters_before ? NO_TXT_WARN : result;
   }
@@ -165,16 +182,19 @@ class PageReading {
       const CZone& zone = *page_.OCRZone(index);
       if (zone.rm != request_.module || zone.fm == FM_NO_OCR || !HoldsUprightText(zone.type)) continue;
       zones_.push_back(DescribeZone(page_, index));
+      const size_t first_job = jobs_.size();
       for (const std::vector<RECT>& area : TextAreasOf(zone)) {
         for (TextLine& line : FindLines(FindBlobs(image_, area))) {
           Job& job = jobs_.emplace_back(Job{.zone = zones_.size() - 1, .line = std::move(line)});
           if (references_.empty()) continue;
+          job.reading = WholeReading::kUnmatched;
           job.copied = references_.front().Find(index, job.line);
           if (job.copied.empty()) continue;
           const std::vector<Words> disputed = WordsToReadAgain(index, job);
           if (!disputed.empty()) job.pieces = PiecesOf(job, disputed);
           if (!disputed.empty() && (job.pieces.empty() || ReadsWholeLine(job))) {
             job.copied = {}, job.pieces.clear();
+            job.reading = WholeReading::kDisputed;
             continue;
           }
           // A line whose letters are copied is not drawn: while the lines read again wait, it holds no pixels but
@@ -183,7 +203,18 @@ class PageReading {
           job.line.ReleaseInk();
         }
       }
+      if (IsDroppedByFirstReading(index, jobs_.size() - first_job)) {
+        jobs_.erase(jobs_.begin() + static_cast<std::ptrdiff_t>(first_job), jobs_.end());
+        zones_.pop_back();
+      }
     }
+  }
+
+  // Where the first reading kept no letters in a zone of several lines, they were specks or the strokes of a picture,
+  // which came out as scraps and were dropped: another engine makes no more of them, and would read every line again.
+  // A zone of one line is read again, for the first reading may have given up on a page number that the others read.
+  bool IsDroppedByFirstReading(int zone, size_t lines) const {
+    return !references_.empty() && lines > 1 && !references_.front().Holds(zone);
   }
 
   // The pieces of a line that hold its words to read again, each word with the neighbours that keep its reading as
@@ -327,6 +358,7 @@ class PageReading {
     const auto read = [&](int i) {
       Job& job = *tasks[i].job;
       const Alphabet& alphabet = zones_[job.zone].alphabet;
+      TraceReading(tasks[i]);
       if (Piece* piece = tasks[i].piece) {
         if (!piece->shown.blobs.empty()) piece->symbols = ReadLine(piece->shown, alphabet, request_.rendering, gray);
         std::erase_if(piece->symbols, [&](const Symbol& symbol) {
@@ -334,13 +366,41 @@ class PageReading {
           return middle < piece->from || middle >= piece->to;
         });
         piece->shown.ReleaseInk();
+        TraceRead(piece->symbols);
       } else {
         job.symbols = ReadLine(job.line, alphabet, request_.rendering, gray);
         job.line.ReleaseInk();
+        TraceRead(job.symbols);
       }
     };
     return RunOnIdleCores(&page_, count, read,
                           [&](int started) { return Report(count ? 100 * started / count : 100); });
+  }
+
+  // Names what the pictures that the recogniser is shown next on this thread are for.
+  void TraceReading(const Task& task) const {
+    if (!LogEnabled(LogLevel::kTrace)) return;
+    const Job& job = *task.job;
+    const char* what = task.piece ? "piece" : kWholeReadingNames[static_cast<int>(job.reading)];
+    const RECT& box = task.piece ? task.piece->shown.box : job.line.box;
+    Trace(LogModule::kRecognition, "engine %d reads %s of zone %d at %d,%d,%d,%d", static_cast<int>(request_.module),
+          what, zones_[job.zone].index, box.left, box.top, box.right, box.bottom);
+  }
+
+  static void TraceRead(std::span<const Symbol> symbols) {
+    if (!LogEnabled(LogLevel::kTrace)) return;
+    std::u16string text;
+    for (const Symbol& symbol : symbols) {
+      if (symbol.starts_word && !text.empty()) text += u' ';
+      text += symbol.code;
+    }
+    Trace(LogModule::kRecognition, "read \"%s\"", ToUtf8(text));
+  }
+
+  void TraceDropped(const Job& job, const char* why) const {
+    const RECT& box = job.line.box;
+    Trace(LogModule::kRecognition, "engine %d drops the line of zone %d at %d,%d,%d,%d as %s",
+          static_cast<int>(request_.module), zones_[job.zone].index, box.left, box.top, box.right, box.bottom, why);
   }
 
   const CImage* GrayImage() const {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "engines/reader/recognizer_pool.h"
 #include "support/error.h"
 #include "support/file.h"
+#include "support/log.h"
 #include "support/text.h"
 
 namespace velmora::reader {
@@ -248,6 +250,17 @@ std::vector<Symbol> SymbolsOf(tesseract::ResultIterator& result, const LineImage
   return symbols;
 }
 
+// What the network is asked to read costs it one time step for every few columns of the picture at its own height:
+// the trace lets a measure count them, picture by picture.
+void TraceNetworkInput(const LineImage& image, const LineImage& shown, int network_height, const std::string& languages,
+                       const std::string& whitelist) {
+  if (!LogEnabled(LogLevel::kTrace)) return;
+  const int columns =
+      shown.height > 0 ? static_cast<int>(std::lround(1.0 * shown.width * network_height / shown.height)) : 0;
+  Trace(LogModule::kRecognition, "network input %dx%d shown %dx%d columns %d languages %s%s", image.width, image.height,
+        shown.width, shown.height, columns, languages, whitelist.empty() ? "" : " confined");
+}
+
 }  // namespace
 
 std::vector<Symbol> RecognizeLine(const LineImage& image, const std::string& languages, const std::string& whitelist) {
@@ -259,6 +272,7 @@ std::vector<Symbol> RecognizeLine(const LineImage& image, const std::string& lan
   api.SetVariable("tessedit_char_whitelist", whitelist.c_str());
   const std::optional<LineImage> smaller = AtMostHigh(image, recognizer->network_height);
   const LineImage& shown = smaller ? *smaller : image;
+  TraceNetworkInput(image, shown, recognizer->network_height, languages, whitelist);
   std::vector<Symbol> symbols;
   const PlainPictures plain;
   if (ShowImage(shown, recognizer->lays_out_squares, api) && api.Recognize(nullptr) == 0) {

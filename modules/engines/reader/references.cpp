@@ -66,6 +66,10 @@ Reference::Reference(const CLetterCont& letters) : letters_(&letters) {
   }
 }
 
+bool Reference::Holds(int zone) const {
+  return std::ranges::any_of(lines_, [&](const Line& line) { return line.letters.front().zone == zone; });
+}
+
 // Lines may lie nearly on top of each other, as the names and words of a map do, and more than one of the engine's
 // lines may share most of its place with a line: that line is the one whose place differs least from its own, where
 // the share of the two places together that both cover is the largest.

@@ -19,6 +19,9 @@ class Reference {
   // The letters that the engine read for a line of a zone; none when it has no such line.
   std::span<const LETTER> Find(int zone, const TextLine& line) const;
 
+  // Whether the engine kept any letters in a zone.
+  bool Holds(int zone) const;
+
  private:
   struct Line {
     std::span<const LETTER> letters;
