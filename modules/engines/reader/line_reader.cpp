@@ -28,24 +28,29 @@ static_assert(kFancy.size() == kPlain.size());
 
 // Marks of polytonic Greek. Monotonic Greek writes none of them: the recogniser, which knows both, reads the tonos of
 // a vowel as an accent or as a breathing, and the iota written below a vowel, or a length mark, is not there at all.
-// Only short words carry a breathing and no accent: words of one syllable, such as the articles "ο", "η" and "οι" or
-// "ως", and monotonic Greek sets no tonos on those.
+// Monotonic Greek sets no tonos on a word of one syllable, such as the articles "ο", "η", "οι", "της" and "των", "και"
+// or "ως", where polytonic print sets a breathing, a grave or a circumflex: read on such a word, none of these stands
+// for a tonos. Only the acute of a word such as "ή" ("or") does.
 constexpr std::u16string_view kAccents = u"\u0300\u0301\u0342";
 constexpr std::u16string_view kBreathings = u"\u0313\u0314";
 constexpr std::u16string_view kMarksDropped = u"\u0345\u0304\u0306";
 constexpr char16_t kTonos = u'\u0301', kDialytika = u'\u0308';
 constexpr char16_t kFirstPolytonic = u'\u1F00', kLastPolytonic = u'\u1FFF';
 
+bool IsPolytonic(char16_t code) { return code >= kFirstPolytonic && code <= kLastPolytonic; }
+
 // The letter of monotonic Greek that a letter with polytonic marks stands for, or the letter itself.
-char16_t MonotonicForm(char16_t code, bool short_word) {
-  if (code < kFirstPolytonic || code > kLastPolytonic) return code;
+char16_t MonotonicForm(char16_t code, bool one_syllable) {
+  if (!IsPolytonic(code)) return code;
   const std::u16string parts = decompose_uni(code);
   if (parts.size() < 2) return code;
   std::u16string letter(1, parts.front());
-  bool accent = false, breathing = false;
+  bool acute = false, other_accent = false, breathing = false;
   for (const char16_t mark : std::u16string_view(parts).substr(1)) {
-    if (IsIn(kAccents, mark)) {
-      accent = true;
+    if (mark == kTonos) {
+      acute = true;
+    } else if (IsIn(kAccents, mark)) {
+      other_accent = true;
     } else if (IsIn(kBreathings, mark)) {
       breathing = true;
     } else if (mark == kDialytika) {
@@ -54,30 +59,50 @@ char16_t MonotonicForm(char16_t code, bool short_word) {
       return code;
     }
   }
-  if (accent || (breathing && !short_word)) letter += kTonos;
+  if (acute || (!one_syllable && (other_accent || breathing))) letter += kTonos;
   const std::u16string composed = compose_uni(letter);
   return composed.size() == 1 ? composed.front() : code;
 }
 
-char16_t PlainForm(char16_t code, const Alphabet& alphabet, bool short_word = false) {
+char16_t PlainForm(char16_t code, const Alphabet& alphabet, bool one_syllable = false) {
   if (alphabet.Allows(code)) return code;
-  if (const char16_t monotonic = MonotonicForm(code, short_word); monotonic != code && alphabet.Allows(monotonic)) {
+  if (const char16_t monotonic = MonotonicForm(code, one_syllable); monotonic != code && alphabet.Allows(monotonic)) {
     return monotonic;
   }
   const size_t place = kFancy.find(code);
   return place == kFancy.npos ? code : kPlain[place];
 }
 
-// A Greek word of one syllable has no more letters than this: "ο", "οι", "ως". Most longer words have a syllable that
-// takes the tonos.
-constexpr size_t kMostLettersOfAShortWord = 2;
+// The vowels of Greek, small and capital, without their marks; and the pairs of them that make one syllable.
+constexpr std::u16string_view kGreekVowels = u"αεηιουωΑΕΗΙΟΥΩ";
+constexpr std::u16string_view kDiphthongs[] = {u"αι", u"ει", u"οι", u"υι", u"ου", u"αυ", u"ευ", u"ηυ"};
 
-// The letters of the word at `i`: the run of letters around it that no word's start breaks.
-size_t LettersOfWordAt(std::span<const Symbol> symbols, size_t i) {
+// Whether the word at `i`, the run of letters around it that no word's start breaks, has one syllable at most: one
+// vowel, or one pair of them read as one sound. A tonos or dialytika on the first of a pair, or a dialytika on the
+// second, parts the two into syllables of their own, as in "τσάι" or "ευνοΐα".
+bool HasOneSyllable(std::span<const Symbol> symbols, size_t i) {
   size_t first = i, end = i + 1;
   while (first > 0 && !symbols[first].starts_word && isalpha_uni(symbols[first - 1].code)) --first;
   while (end < symbols.size() && !symbols[end].starts_word && isalpha_uni(symbols[end].code)) ++end;
-  return end - first;
+  int syllables = 0;
+  char16_t previous = 0;  // the vowel before, in small form, when it may begin a pair
+  for (size_t k = first; k < end; ++k) {
+    const std::u16string parts = decompose_uni(symbols[k].code);
+    const char16_t base = parts.empty() ? symbols[k].code : parts.front();
+    if (!IsIn(kGreekVowels, base)) {
+      previous = 0;
+      continue;
+    }
+    const char16_t small = static_cast<char16_t>(tolower_uni(base));
+    const std::u16string_view marks = std::u16string_view(parts).substr(parts.empty() ? 0 : 1);
+    const std::u16string pair = {previous, small};
+    const bool joins = previous && !IsIn(marks, kDialytika) && std::ranges::count(kDiphthongs, pair) > 0;
+    if (!joins) ++syllables;
+    const bool parted =
+        std::ranges::any_of(marks, [](char16_t mark) { return IsIn(kAccents, mark) || mark == kDialytika; });
+    previous = joins || parted ? 0 : small;
+  }
+  return syllables <= 1;
 }
 
 // False when a symbol stays outside the alphabet.
@@ -85,9 +110,11 @@ bool FitToAlphabet(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   bool all_fit = true;
   for (size_t i = 0; i < symbols.size(); ++i) {
     Symbol& symbol = symbols[i];
-    const bool short_word = LettersOfWordAt(symbols, i) <= kMostLettersOfAShortWord;
-    symbol.code = PlainForm(symbol.code, alphabet, short_word);
-    for (char16_t& other : symbol.alternatives) other = PlainForm(other, alphabet, short_word);
+    // Counting the syllables takes the word's letters apart: only a polytonic letter needs it.
+    const bool one_syllable = (IsPolytonic(symbol.code) || std::ranges::any_of(symbol.alternatives, IsPolytonic)) &&
+                              HasOneSyllable(symbols, i);
+    symbol.code = PlainForm(symbol.code, alphabet, one_syllable);
+    for (char16_t& other : symbol.alternatives) other = PlainForm(other, alphabet, one_syllable);
     std::erase_if(symbol.alternatives, [&](char16_t other) { return other == symbol.code || !alphabet.Allows(other); });
     if (alphabet.Allows(symbol.code)) continue;
     symbol.code = CODE_REJECTED;
