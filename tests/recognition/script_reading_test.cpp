@@ -907,6 +907,26 @@ TEST_F(ThaiParagraphs, ReadSaraAmAsItsOwnVowel) {
   }
 }
 
+// In Sawasdee at 200 dpi the recogniser reads the small ring of the sara am of "ลำไย" as the tone mark mai ek, whose
+// stroke encloses no white; the mai ek of "เล่า" and "ระหว่าง" stays.
+TEST_F(ThaiParagraphs, ReadTheRingOfSaraAmTakenForAToneMarkAsSaraAm) {
+  Script thai = kParagraphs[7];
+  thai.text =
+      "เมื่อวันเสาร์ที่ผ่านมา ครอบครัวของเราเดินทางไปเที่ยวเชียงใหม่\n"
+      "เราออกจากกรุงเทพฯ ตอนหกโมงเช้าและขับรถนานเกือบสิบชั่วโมง\n"
+      "ระหว่างทางเราแวะกินข้าวมันไก่และกาแฟเย็นที่ร้านเล็กๆ ริมถนน\n"
+      "คุณยายเล่าเรื่องสมัยที่ท่านยังเป็นสาวและทำงานในสวนลำไย\n"
+      "เมื่อถึงที่พัก อากาศเย็นสบายมาก ทุกคนจึงรีบไปเดินตลาดกลางคืน";
+  for (const char* font : {"Sawasdee", "Noto Serif Thai"}) {
+    const std::string image = DrawByPil(thai, {.file = font, .pixels = 36, .pitch = 58, .width = 1700, .dpi = 200});
+    if (image.empty()) GTEST_SKIP() << "PIL or the " << font << " face is missing";
+    const std::string read = ReadAsAHost(image, thai);
+    EXPECT_THAT(read, ::testing::HasSubstr("ในสวนลำไย")) << font << ": " << read;
+    EXPECT_THAT(read, ::testing::HasSubstr("คุณยายเล่าเรื่อง")) << font << ": " << read;
+    EXPECT_THAT(read, ::testing::HasSubstr("ระหว่างทาง")) << font << ": " << read;
+  }
+}
+
 TEST_F(ThaiParagraphs, KeepTheVowelsBelowALineThatTheNextZoneTakesIn) {
   Script thai = kParagraphs[7];
   thai.font = "Kinnari";

@@ -210,6 +210,58 @@ void ReadSaraAm(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   }
 }
 
+// In a face whose ring is small, the recogniser may read the ring of a sara am as the tone mark mai ek, a plain stroke
+// that never encloses white. The ink under the mark tells them apart: a ring read so is the sara am with the sara aa
+// after it.
+constexpr char16_t kMaiEk = u'\u0E48';
+
+// Whether the ink of a blob surrounds white that no path from outside its box reaches, as the ink of a ring does.
+bool EnclosesWhite(const Blob& blob) {
+  const int width = Width(blob.box) + 2, height = Height(blob.box) + 2;  // a white frame around the ink
+  enum : uint8_t { kWhite, kInk, kOutside };
+  std::vector<uint8_t> cells(static_cast<size_t>(width) * static_cast<size_t>(height), kWhite);
+  const auto cell = [&](int x, int y) -> uint8_t& { return cells[static_cast<size_t>(y) * width + x]; };
+  for (const InkRun& run : blob.runs) {
+    for (int x = run.left; x < run.right; ++x) cell(x - blob.box.left + 1, run.y - blob.box.top + 1) = kInk;
+  }
+  std::vector<POINT> open = {{0, 0}};
+  cell(0, 0) = kOutside;
+  while (!open.empty()) {
+    const POINT point = open.back();
+    open.pop_back();
+    for (const POINT step : {POINT{1, 0}, POINT{-1, 0}, POINT{0, 1}, POINT{0, -1}}) {
+      const int x = point.x + step.x, y = point.y + step.y;
+      if (x < 0 || y < 0 || x >= width || y >= height || cell(x, y) != kWhite) continue;
+      cell(x, y) = kOutside;
+      open.push_back({x, y});
+    }
+  }
+  return std::ranges::count(cells, kWhite) > 0;
+}
+
+void ReadRingsAsSaraAm(std::vector<Symbol>& symbols, std::span<const Blob> ink, const Alphabet& alphabet) {
+  if (!alphabet.Allows(kSaraAm)) return;
+  // The ring of the mark stands wholly above the sara aa after it, clear of the loops of the consonant below.
+  const auto is_ring = [&](const RECT& mark, const RECT& vowel) {
+    return std::ranges::any_of(ink, [&](const Blob& blob) {
+      return Contains(mark, Center(blob.box)) && blob.box.bottom <= vowel.top && EnclosesWhite(blob);
+    });
+  };
+  for (size_t i = 0; i + 1 < symbols.size(); ++i) {
+    const Symbol& mark = symbols[i];
+    Symbol& vowel = symbols[i + 1];
+    if (mark.code != kMaiEk || vowel.code != kSaraAa || vowel.starts_word || IsEmpty(mark.box) || IsEmpty(vowel.box) ||
+        !is_ring(mark.box, vowel.box)) {
+      continue;
+    }
+    vowel.code = kSaraAm;
+    vowel.alternatives.clear();
+    vowel.uncertainty = std::max(vowel.uncertainty, mark.uncertainty);
+    vowel.box = Union(vowel.box, mark.box);
+    symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
 // A word's letters: all of one script, of several, or none.
 enum class WordScript { kNoLetters, kLatin, kCyrillic, kGreek, kMixed };
 
@@ -645,6 +697,7 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   }
   WriteTwinsInTheScriptAround(symbols, alphabet);
   SnapToInk(line, symbols);
+  ReadRingsAsSaraAm(symbols, line.blobs, alphabet);
   ReadWideGapsAsSpaces(line, symbols);
   JoinQuotesReadOnOneMark(symbols, line.blobs);
   ReadZerosOnTheBaseline(line, symbols, alphabet);
