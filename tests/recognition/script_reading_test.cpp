@@ -907,6 +907,26 @@ TEST_F(ThaiParagraphs, ReadSaraAmAsItsOwnVowel) {
   }
 }
 
+// In Sawasdee at 200 dpi the recogniser reads the small ring of the sara am of "ลำไย" as the tone mark mai ek, whose
+// stroke encloses no white; the mai ek of "เล่า" and "ระหว่าง" stays.
+TEST_F(ThaiParagraphs, ReadTheRingOfSaraAmTakenForAToneMarkAsSaraAm) {
+  Script thai = kParagraphs[7];
+  thai.text =
+      "เมื่อวันเสาร์ที่ผ่านมา ครอบครัวของเราเดินทางไปเที่ยวเชียงใหม่\n"
+      "เราออกจากกรุงเทพฯ ตอนหกโมงเช้าและขับรถนานเกือบสิบชั่วโมง\n"
+      "ระหว่างทางเราแวะกินข้าวมันไก่และกาแฟเย็นที่ร้านเล็กๆ ริมถนน\n"
+      "คุณยายเล่าเรื่องสมัยที่ท่านยังเป็นสาวและทำงานในสวนลำไย\n"
+      "เมื่อถึงที่พัก อากาศเย็นสบายมาก ทุกคนจึงรีบไปเดินตลาดกลางคืน";
+  for (const char* font : {"Sawasdee", "Noto Serif Thai"}) {
+    const std::string image = DrawByPil(thai, {.file = font, .pixels = 36, .pitch = 58, .width = 1700, .dpi = 200});
+    if (image.empty()) GTEST_SKIP() << "PIL or the " << font << " face is missing";
+    const std::string read = ReadAsAHost(image, thai);
+    EXPECT_THAT(read, ::testing::HasSubstr("ในสวนลำไย")) << font << ": " << read;
+    EXPECT_THAT(read, ::testing::HasSubstr("คุณยายเล่าเรื่อง")) << font << ": " << read;
+    EXPECT_THAT(read, ::testing::HasSubstr("ระหว่างทาง")) << font << ": " << read;
+  }
+}
+
 TEST_F(ThaiParagraphs, KeepTheVowelsBelowALineThatTheNextZoneTakesIn) {
   Script thai = kParagraphs[7];
   thai.font = "Kinnari";
@@ -1424,6 +1444,35 @@ TEST_F(GreekWords, OfOneSyllableTakeNoTonosForABreathingRead) {
   EXPECT_THAT(read, ::testing::HasSubstr("περπατούσαν ως το")) << read;
   EXPECT_LE(CharacterErrors(read, greek.text), CharacterErrors(command_line, greek.text))
       << "read: " << read << "\ncommand line: " << command_line;
+}
+
+// In Linux Libertine at 200 dpi the recogniser reads a circumflex on the eta of the article "της", as polytonic print
+// sets it: a word of one syllable of three letters, which keeps no tonos on a monotonic page either. Each engine that
+// reads lines is judged alone, on the page preprocessed as a host has it: with its dictionary the vote took the
+// reading with the tonos from them.
+TEST_F(GreekWords, OfOneSyllableTakeNoTonosForACircumflexRead) {
+  Script greek = kParagraphs[8];
+  greek.text =
+      "Την Κυριακή, 12 Αυγούστου 2012, ταξιδέψαμε με το πλοίο από τον\n"
+      "Πειραιά στη Νάξο. Το ταξίδι κράτησε σχεδόν έξι ώρες, και ο καιρός\n"
+      "ήταν ζεστός και ήσυχος. Η μητέρα μου διάβαζε ένα παλιό βιβλίο, ενώ\n"
+      "ο πατέρας μιλούσε με έναν ψαρά από την Κρήτη για τα δίχτυα του.\n"
+      "Στο λιμάνι μάς περίμενε η θεία Ελένη με το μικρό της αυτοκίνητο.\n"
+      "«Καλώς ήρθατε!» φώναξε χαμογελώντας. Το βράδυ φάγαμε ψάρια, σαλάτα\n"
+      "και καρπούζι στην αυλή, κάτω από τα αστέρια, μέχρι τις 11:30.";
+  const std::string image =
+      DrawByPil(greek, {.file = "Linux Libertine O", .pixels = 32, .pitch = 51, .width = 1700, .dpi = 200});
+  if (image.empty()) GTEST_SKIP() << "no PIL or no Linux Libertine";
+  const std::string command_line = TesseractReading(greek, image);
+  for (const RECOGNITIONMODULE engine : {RM_PLIXFONT_TND, RM_PLIXFONT_ZLT}) {
+    kRecSetDefaultRecognitionModule(0, engine);
+    const std::string read = ReadAsAHost(image, greek);
+    EXPECT_THAT(read, ::testing::HasSubstr("μικρό της αυτοκίνητο")) << engine << ": " << read;
+    EXPECT_THAT(read, ::testing::Not(::testing::HasSubstr("τής"))) << engine << ": " << read;
+    EXPECT_LE(CharacterErrors(read, greek.text), CharacterErrors(command_line, greek.text))
+        << engine << ": " << read << "\ncommand line: " << command_line;
+  }
+  kRecSetDefaultRecognitionModule(0, RM_AUTO);
 }
 
 // The recogniser tells the small kappa from the capital by its size alone, and in the condensed faces it read the kappa

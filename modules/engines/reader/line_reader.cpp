@@ -29,24 +29,29 @@ static_assert(kFancy.size() == kPlain.size());
 
 // Marks of polytonic Greek. Monotonic Greek writes none of them: the recogniser, which knows both, reads the tonos of
 // a vowel as an accent or as a breathing, and the iota written below a vowel, or a length mark, is not there at all.
-// Only short words carry a breathing and no accent: words of one syllable, such as the articles "ο", "η" and "οι" or
-// "ως", and monotonic Greek sets no tonos on those.
+// Monotonic Greek sets no tonos on a word of one syllable, such as the articles "ο", "η", "οι", "της" and "των", "και"
+// or "ως", where polytonic print sets a breathing, a grave or a circumflex: read on such a word, none of these stands
+// for a tonos. Only the acute of a word such as "ή" ("or") does.
 constexpr std::u16string_view kAccents = u"\u0300\u0301\u0342";
 constexpr std::u16string_view kBreathings = u"\u0313\u0314";
 constexpr std::u16string_view kMarksDropped = u"\u0345\u0304\u0306";
 constexpr char16_t kTonos = u'\u0301', kDialytika = u'\u0308';
 constexpr char16_t kFirstPolytonic = u'\u1F00', kLastPolytonic = u'\u1FFF';
 
+bool IsPolytonic(char16_t code) { return code >= kFirstPolytonic && code <= kLastPolytonic; }
+
 // The letter of monotonic Greek that a letter with polytonic marks stands for, or the letter itself.
-char16_t MonotonicForm(char16_t code, bool short_word) {
-  if (code < kFirstPolytonic || code > kLastPolytonic) return code;
+char16_t MonotonicForm(char16_t code, bool one_syllable) {
+  if (!IsPolytonic(code)) return code;
   const std::u16string parts = decompose_uni(code);
   if (parts.size() < 2) return code;
   std::u16string letter(1, parts.front());
-  bool accent = false, breathing = false;
+  bool acute = false, other_accent = false, breathing = false;
   for (const char16_t mark : std::u16string_view(parts).substr(1)) {
-    if (IsIn(kAccents, mark)) {
-      accent = true;
+    if (mark == kTonos) {
+      acute = true;
+    } else if (IsIn(kAccents, mark)) {
+      other_accent = true;
     } else if (IsIn(kBreathings, mark)) {
       breathing = true;
     } else if (mark == kDialytika) {
@@ -55,30 +60,50 @@ char16_t MonotonicForm(char16_t code, bool short_word) {
       return code;
     }
   }
-  if (accent || (breathing && !short_word)) letter += kTonos;
+  if (acute || (!one_syllable && (other_accent || breathing))) letter += kTonos;
   const std::u16string composed = compose_uni(letter);
   return composed.size() == 1 ? composed.front() : code;
 }
 
-char16_t PlainForm(char16_t code, const Alphabet& alphabet, bool short_word = false) {
+char16_t PlainForm(char16_t code, const Alphabet& alphabet, bool one_syllable = false) {
   if (alphabet.Allows(code)) return code;
-  if (const char16_t monotonic = MonotonicForm(code, short_word); monotonic != code && alphabet.Allows(monotonic)) {
+  if (const char16_t monotonic = MonotonicForm(code, one_syllable); monotonic != code && alphabet.Allows(monotonic)) {
     return monotonic;
   }
   const size_t place = kFancy.find(code);
   return place == kFancy.npos ? code : kPlain[place];
 }
 
-// A Greek word of one syllable has no more letters than this: "ο", "οι", "ως". Most longer words have a syllable that
-// takes the tonos.
-constexpr size_t kMostLettersOfAShortWord = 2;
+// The vowels of Greek, small and capital, without their marks; and the pairs of them that make one syllable.
+constexpr std::u16string_view kGreekVowels = u"αεηιουωΑΕΗΙΟΥΩ";
+constexpr std::u16string_view kDiphthongs[] = {u"αι", u"ει", u"οι", u"υι", u"ου", u"αυ", u"ευ", u"ηυ"};
 
-// The letters of the word at `i`: the run of letters around it that no word's start breaks.
-size_t LettersOfWordAt(std::span<const Symbol> symbols, size_t i) {
+// Whether the word at `i`, the run of letters around it that no word's start breaks, has one syllable at most: one
+// vowel, or one pair of them read as one sound. A tonos or dialytika on the first of a pair, or a dialytika on the
+// second, parts the two into syllables of their own, as in "τσάι" or "ευνοΐα".
+bool HasOneSyllable(std::span<const Symbol> symbols, size_t i) {
   size_t first = i, end = i + 1;
   while (first > 0 && !symbols[first].starts_word && isalpha_uni(symbols[first - 1].code)) --first;
   while (end < symbols.size() && !symbols[end].starts_word && isalpha_uni(symbols[end].code)) ++end;
-  return end - first;
+  int syllables = 0;
+  char16_t previous = 0;  // the vowel before, in small form, when it may begin a pair
+  for (size_t k = first; k < end; ++k) {
+    const std::u16string parts = decompose_uni(symbols[k].code);
+    const char16_t base = parts.empty() ? symbols[k].code : parts.front();
+    if (!IsIn(kGreekVowels, base)) {
+      previous = 0;
+      continue;
+    }
+    const char16_t small = static_cast<char16_t>(tolower_uni(base));
+    const std::u16string_view marks = std::u16string_view(parts).substr(parts.empty() ? 0 : 1);
+    const std::u16string pair = {previous, small};
+    const bool joins = previous && !IsIn(marks, kDialytika) && std::ranges::count(kDiphthongs, pair) > 0;
+    if (!joins) ++syllables;
+    const bool parted =
+        std::ranges::any_of(marks, [](char16_t mark) { return IsIn(kAccents, mark) || mark == kDialytika; });
+    previous = joins || parted ? 0 : small;
+  }
+  return syllables <= 1;
 }
 
 // False when a symbol stays outside the alphabet.
@@ -86,9 +111,11 @@ bool FitToAlphabet(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   bool all_fit = true;
   for (size_t i = 0; i < symbols.size(); ++i) {
     Symbol& symbol = symbols[i];
-    const bool short_word = LettersOfWordAt(symbols, i) <= kMostLettersOfAShortWord;
-    symbol.code = PlainForm(symbol.code, alphabet, short_word);
-    for (char16_t& other : symbol.alternatives) other = PlainForm(other, alphabet, short_word);
+    // Counting the syllables takes the word's letters apart: only a polytonic letter needs it.
+    const bool one_syllable = (IsPolytonic(symbol.code) || std::ranges::any_of(symbol.alternatives, IsPolytonic)) &&
+                              HasOneSyllable(symbols, i);
+    symbol.code = PlainForm(symbol.code, alphabet, one_syllable);
+    for (char16_t& other : symbol.alternatives) other = PlainForm(other, alphabet, one_syllable);
     std::erase_if(symbol.alternatives, [&](char16_t other) { return other == symbol.code || !alphabet.Allows(other); });
     if (alphabet.Allows(symbol.code)) continue;
     symbol.code = CODE_REJECTED;
@@ -180,6 +207,58 @@ void ReadSaraAm(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
     vowel.code = kSaraAm;
     vowel.alternatives.clear();
     vowel.uncertainty = std::max(vowel.uncertainty, ring.uncertainty);
+    symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
+// In a face whose ring is small, the recogniser may read the ring of a sara am as the tone mark mai ek, a plain stroke
+// that never encloses white. The ink under the mark tells them apart: a ring read so is the sara am with the sara aa
+// after it.
+constexpr char16_t kMaiEk = u'\u0E48';
+
+// Whether the ink of a blob surrounds white that no path from outside its box reaches, as the ink of a ring does.
+bool EnclosesWhite(const Blob& blob) {
+  const int width = Width(blob.box) + 2, height = Height(blob.box) + 2;  // a white frame around the ink
+  enum : uint8_t { kWhite, kInk, kOutside };
+  std::vector<uint8_t> cells(static_cast<size_t>(width) * static_cast<size_t>(height), kWhite);
+  const auto cell = [&](int x, int y) -> uint8_t& { return cells[static_cast<size_t>(y) * width + x]; };
+  for (const InkRun& run : blob.runs) {
+    for (int x = run.left; x < run.right; ++x) cell(x - blob.box.left + 1, run.y - blob.box.top + 1) = kInk;
+  }
+  std::vector<POINT> open = {{0, 0}};
+  cell(0, 0) = kOutside;
+  while (!open.empty()) {
+    const POINT point = open.back();
+    open.pop_back();
+    for (const POINT step : {POINT{1, 0}, POINT{-1, 0}, POINT{0, 1}, POINT{0, -1}}) {
+      const int x = point.x + step.x, y = point.y + step.y;
+      if (x < 0 || y < 0 || x >= width || y >= height || cell(x, y) != kWhite) continue;
+      cell(x, y) = kOutside;
+      open.push_back({x, y});
+    }
+  }
+  return std::ranges::count(cells, kWhite) > 0;
+}
+
+void ReadRingsAsSaraAm(std::vector<Symbol>& symbols, std::span<const Blob> ink, const Alphabet& alphabet) {
+  if (!alphabet.Allows(kSaraAm)) return;
+  // The ring of the mark stands wholly above the sara aa after it, clear of the loops of the consonant below.
+  const auto is_ring = [&](const RECT& mark, const RECT& vowel) {
+    return std::ranges::any_of(ink, [&](const Blob& blob) {
+      return Contains(mark, Center(blob.box)) && blob.box.bottom <= vowel.top && EnclosesWhite(blob);
+    });
+  };
+  for (size_t i = 0; i + 1 < symbols.size(); ++i) {
+    const Symbol& mark = symbols[i];
+    Symbol& vowel = symbols[i + 1];
+    if (mark.code != kMaiEk || vowel.code != kSaraAa || vowel.starts_word || IsEmpty(mark.box) || IsEmpty(vowel.box) ||
+        !is_ring(mark.box, vowel.box)) {
+      continue;
+    }
+    vowel.code = kSaraAm;
+    vowel.alternatives.clear();
+    vowel.uncertainty = std::max(vowel.uncertainty, mark.uncertainty);
+    vowel.box = Union(vowel.box, mark.box);
     symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(i));
   }
 }
@@ -621,6 +700,7 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   }
   WriteTwinsInTheScriptAround(symbols, alphabet);
   SnapToInk(line, symbols);
+  ReadRingsAsSaraAm(symbols, line.blobs, alphabet);
   ReadWideGapsAsSpaces(line, symbols);
   JoinQuotesReadOnOneMark(symbols, line.blobs);
   ReadZerosOnTheBaseline(line, symbols, alphabet);
