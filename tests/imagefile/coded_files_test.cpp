@@ -637,6 +637,15 @@ TEST_F(CodedFiles, PalettePagesOfThreeSampleSizesTakeTheirIndexSizeFromTheMap) {
   }
 }
 
+// A palette page of two colours keeps them, in every coding, as one of more colours does.
+TEST_F(CodedFiles, PalettePagesOfTwoColoursKeepThem) {
+  Shell("pamdepth 255 b.pnm | pgmtoppm red-white > two.pnm; pamtotiff -indexbits=1 two.pnm > two.tif");
+  for (const char* coding : {"none", "lzw", "packbits"}) {
+    Shell(std::string("tiffcp -c ") + coding + " two.tif x.tif");
+    EXPECT_TRUE(Colours(Load("x.tif")) == Colours("cat two.pnm")) << coding;
+  }
+}
+
 // A page that lacks an entry it needs is refused for that, before what its other entries combine to.
 TEST_F(CodedFiles, TiffPagesWithoutTheirSizeAreRefusedForThatFirst) {
   constexpr uint16_t kImageWidth = 0x100, kOrientation = 0x112, kYCbCrSubSampling = 0x212;

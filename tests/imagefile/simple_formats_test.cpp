@@ -86,6 +86,27 @@ TEST_F(SimpleFormats, SeeThroughPngPixelsLoadOverWhite) {
   }
 }
 
+// The colour that a GIF's graphic control makes see-through loads as the white of the page behind it, as netpbm
+// mixes it: writers often leave that entry black, and a page drawn on a clear ground then loaded as a black page.
+TEST_F(SimpleFormats, SeeThroughGifColourLoadsOverWhite) {
+  Shell("ppmmake white 37 29 > white");
+  const std::string kCases[] = {
+      kManyColours + " | pamtogif -transparent==black",
+      kFewColours + " | pamtogif -interlace -transparent==red",
+      // Two colours of which one is clear: black ink on a clear ground, or a clear ink that leaves a white page.
+      "cat bw | pamtogif -transparent==white",
+      "cat bw | pamtogif -transparent==black",
+      "pnminvert bw | pamtogif -sort -transparent==black",
+  };
+  for (const std::string& encoder : kCases) {
+    SCOPED_TRACE(encoder);
+    Shell(encoder + " > file");
+    EXPECT_TRUE(Colours(Load("file")) ==
+                Colours("giftopnm -alphaout=alpha file > seen; pamcomp -alpha=alpha seen white"))
+        << std::hex << result_;
+  }
+}
+
 TEST_F(SimpleFormats, WritesExactly) {
   const struct {
     IMF_FORMAT format;

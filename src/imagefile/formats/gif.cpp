@@ -1,4 +1,5 @@
 // CGIF: the first image of a GIF file.
+#include <optional>
 #include <utility>
 
 #include "codec/codec.h"
@@ -16,6 +17,8 @@ enum Introducer : uint8_t { kExtension = '!', kImage = ',', kTrailer = ';' };
 enum Label : uint8_t { kPlainText = 0x01, kGraphicControl = 0xF9, kApplication = 0xFF };
 // The bits of the screen's and the image's packed byte.
 enum Packed : uint8_t { kHasColourTable = 0x80, kEightBitPrimaries = 0x70, kInterlaced = 0x40, kTableSize = 0x07 };
+// The bit of a graphic control block's packed byte that makes one colour of the table see-through.
+constexpr uint8_t kHasClearColour = 0x01;
 
 constexpr int kMaxRootBits = 8;
 constexpr uint8_t kGraphicControlBytes = 4, kApplicationBytes = 11, kPlainTextBytes = 12;
@@ -30,8 +33,14 @@ struct ImageDescriptor {
   uint16_t left, top, width, height;
   uint8_t packed;
 };
+
+struct GraphicControl {
+  uint8_t packed;
+  uint16_t delay;
+  uint8_t clear_index;
+};
 #pragma pack(pop)
-static_assert(sizeof(ScreenDescriptor) == 7 && sizeof(ImageDescriptor) == 9);
+static_assert(sizeof(ScreenDescriptor) == 7 && sizeof(ImageDescriptor) == 9 && sizeof(GraphicControl) == 4);
 
 class CGIF final : public SinglePageFile {
  public:
@@ -46,6 +55,7 @@ class CGIF final : public SinglePageFile {
     RETURN_IF_FAILED(Take(&screen));
     if (!IsGIF(signature)) return IMF_FILETYPE_ERR;
     RETURN_IF_FAILED(ReadColourTable(screen.packed));
+    clear_index_.reset();
     RETURN_IF_FAILED(SkipToImage());
 
     ImageDescriptor image;
@@ -53,8 +63,11 @@ class CGIF final : public SinglePageFile {
     if (image.width == 0 || image.height == 0) return IMF_FILETYPE_ERR;
     RETURN_IF_FAILED(ReadColourTable(image.packed));
     if (!IsPalette()) return IMF_READ_ERR;
-    // The depth follows the table that the indices refer to: the image's own when it has one.
-    SetWordPaddedGeometry(image.width, image.height, colours_ == 2 ? 1 : 8);
+    ShowClearColourWhite();
+    nPhotometric = pPalette[0] || pPalette[1] || pPalette[2] ? kMinIsBlack : kMinIsWhite;
+    // The depth follows the table that the indices refer to: the image's own when it has one. Two colours are black
+    // and white, unless one of them is see-through: then both may show as white, which only the table can say.
+    SetWordPaddedGeometry(image.width, image.height, colours_ == 2 && !clear_index_ ? 1 : 8);
     SetResolution(0, 0);
     nConvFlags = image.packed & kInterlaced ? unsigned{ConvFlag::kInterlaced} : 0;
     Describe(description);
@@ -114,9 +127,15 @@ class CGIF final : public SinglePageFile {
     if (!(packed & kHasColourTable)) return REC_OK;
     colours_ = size_t{2} << (packed & kTableSize);
     pPalette.assign(IMG_PALETTE_BYTES, 0);
-    if (ReadBuffered(pPalette.data(), 3 * colours_) != 3 * colours_) return IMF_READ_ERR;
-    nPhotometric = pPalette[0] || pPalette[1] || pPalette[2] ? kMinIsBlack : kMinIsWhite;
-    return REC_OK;
+    return ReadBuffered(pPalette.data(), 3 * colours_) == 3 * colours_ ? REC_OK : IMF_READ_ERR;
+  }
+
+  // The colour that the image's graphic control makes see-through is shown as the white of the page behind it, as a
+  // viewer shows it: writers often leave that entry black, so that a page drawn on a clear ground would load as a
+  // black page.
+  void ShowClearColourWhite() {
+    if (!clear_index_ || *clear_index_ >= colours_) return;
+    std::fill_n(pPalette.begin() + 3 * *clear_index_, 3, uint8_t{255});
   }
 
   RECERR SkipToImage() {
@@ -135,13 +154,24 @@ class CGIF final : public SinglePageFile {
         (label == kApplication && size != kApplicationBytes) || (label == kPlainText && size != kPlainTextBytes)) {
       return IMF_FILETYPE_ERR;
     }
-    // Every extension, also one of a label not known here, is skipped by its sub-blocks: reading the first of them as
-    // the next introducer would refuse a sound file.
+    if (label == kGraphicControl) return ReadGraphicControl();
+    // Every other extension, also one of a label not known here, is skipped by its sub-blocks: reading the first of
+    // them as the next introducer would refuse a sound file.
     while (size != 0) {
       SkipBuffered(size);
       RETURN_IF_FAILED(Take(&size));
-      if (label == kGraphicControl && size != 0) return IMF_FILETYPE_ERR;
     }
+    return REC_OK;
+  }
+
+  // The graphic control block that stands last before the image is the one that governs it.
+  RECERR ReadGraphicControl() {
+    GraphicControl control;
+    uint8_t terminator = 0;
+    RETURN_IF_FAILED(Take(&control));
+    RETURN_IF_FAILED(Take(&terminator));
+    if (terminator != 0) return IMF_FILETYPE_ERR;
+    clear_index_ = control.packed & kHasClearColour ? std::optional<uint8_t>(control.clear_index) : std::nullopt;
     return REC_OK;
   }
 
@@ -206,7 +236,8 @@ class CGIF final : public SinglePageFile {
     return REC_OK;
   }
 
-  size_t colours_ = 0;  // of the table in force
+  size_t colours_ = 0;                  // of the table in force
+  std::optional<uint8_t> clear_index_;  // the see-through entry of the table
   uint8_t block_left_ = 0;
   bool data_ended_ = false;
   // The file ended inside the data, before its terminator.

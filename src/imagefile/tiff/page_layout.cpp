@@ -149,10 +149,11 @@ class Interpreter {
     for (size_t i = 0; i < std::min<size_t>(map.size(), IMG_PALETTE_BYTES); ++i) {
       page_.palette[i] = static_cast<uint8_t>(map[i % 3 * colours + i / 3 * step] >> shift);
     }
+    // A page of two colours keeps them, as a palette page of more keeps its own: red text on white stays red. The
+    // darker of them is its black where the page is taken as black and white.
     if (page_.sample_bits == 1) {
       const auto brightness = [&](int at) { return page_.palette[at] + page_.palette[at + 1] + page_.palette[at + 2]; };
       page_.photometric = brightness(0) < brightness(3) ? kBlackIsZero : kWhiteIsZero;
-      page_.palette.clear();
     }
     return REC_OK;
   }
