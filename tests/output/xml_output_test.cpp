@@ -139,6 +139,22 @@ TEST_F(XmlOutput, HocrGivesNoBoxForATableWithoutOne) {
   EXPECT_EQ(Select(".//*[@class=\"ocr_table\"]", "repr(e.get(\"title\"))"), "'bbox 100 400 700 700'\n''\n");
 }
 
+// The page's title gives its image path as a quoted value: a quote, backslash or semicolon in the path stays inside
+// it. Python's shlex reads quoted values by the same rule, and splitting the title at the semicolons outside them must
+// give back the path and every property after it.
+TEST_F(XmlOutput, HocrQuotesThePagePathWhateverItHolds) {
+  for (const char* path : {"scan.tif", R"(a "b"; c\d.tif)", "Bücher & <1>;x.tif"}) {
+    ASSERT_TRUE(page_->SetPathName(path, 0));
+    Written(DTXT_HOCR);
+    Judge("xmllint --noout --nonet --valid out");
+    EXPECT_EQ(Select(".//*[@class=\"ocr_page\"]",
+                     "(lambda s: (setattr(s, 'whitespace', ';'), setattr(s, 'whitespace_split', True),"
+                     " '|'.join(p.strip() for p in s))[2])(__import__('shlex').shlex(e.get('title'), posix=True))"),
+              std::string("image ") + path + "|bbox 0 0 2000 1500|ppageno 0|scan_res 300 300\n")
+        << path;
+  }
+}
+
 // Codes that XML cannot hold or that a careless writer splits: a control character, a noncharacter, lone and paired
 // surrogates, a combining mark and a right-to-left mark. Every XML form stays a document that outside parsers read.
 class AwkwardText : public test::TypedPage {
