@@ -83,6 +83,24 @@ TEST_F(XmlOutput, TheOlderFormsHoldTheTextAndTheGrid) {
             "0 0 A\n0 1 B\n1 0 C\n1 1\n2 0 E\n2 1 F\n");
 }
 
+// A page scanned at 300 dpi across and 150 down: a pixel down is twice as many twips as one across.
+class UnequalResolutions : public test::TypedPage {
+ protected:
+  UnequalResolutions() {
+    ImgNewPage({2000, 750}, {300, 150}, 1, &page_);
+    AddText({100, 100}, u"ab");
+    AddTable({100, 300}, {u"A", u"B", u"C", u"D"});
+  }
+};
+
+TEST_F(UnequalResolutions, GtXmlMeasuresEachAxisByItsOwnResolution) {
+  Written(DTXT_GTXML);
+  Judge("xmllint --noout out");
+  EXPECT_EQ(Select(".//{*}source", "e.get(\"sizex\"), e.get(\"sizey\")"), "9600 7200\n");
+  EXPECT_EQ(Select(".//{*}zone/{*}ln", "*map(e.get, \"text l t r b\".split())"), "ab  480 960 672 1248\n");
+  EXPECT_EQ(Select(".//{*}gridTable/*", "e.tag[-3:], e.text.strip()"), "Col 1920\nRow 3840\n");
+}
+
 TEST_F(XmlOutput, AltoHoldsTheWordsWithTheirBoxes) {
   Written(DTXT_ALTO);
   Judge("xmllint --noout --quiet --nonet --schema " + test::SourceFolder() + "tests/data/alto/alto-4-0.xsd out");
@@ -137,6 +155,22 @@ TEST_F(XmlOutput, HocrGivesNoBoxForATableWithoutOne) {
   Written(DTXT_HOCR);
   Judge("xmllint --noout --nonet --valid out");
   EXPECT_EQ(Select(".//*[@class=\"ocr_table\"]", "repr(e.get(\"title\"))"), "'bbox 100 400 700 700'\n''\n");
+}
+
+// The page's title gives its image path as a quoted value: a quote, backslash or semicolon in the path stays inside
+// it. Python's shlex reads quoted values by the same rule, and splitting the title at the semicolons outside them must
+// give back the path and every property after it.
+TEST_F(XmlOutput, HocrQuotesThePagePathWhateverItHolds) {
+  for (const char* path : {"scan.tif", R"(a "b"; c\d.tif)", "Bücher & <1>;x.tif"}) {
+    ASSERT_TRUE(page_->SetPathName(path, 0));
+    Written(DTXT_HOCR);
+    Judge("xmllint --noout --nonet --valid out");
+    EXPECT_EQ(Select(".//*[@class=\"ocr_page\"]",
+                     "(lambda s: (setattr(s, 'whitespace', ';'), setattr(s, 'whitespace_split', True),"
+                     " '|'.join(p.strip() for p in s))[2])(__import__('shlex').shlex(e.get('title'), posix=True))"),
+              std::string("image ") + path + "|bbox 0 0 2000 1500|ppageno 0|scan_res 300 300\n")
+        << path;
+  }
 }
 
 // Codes that XML cannot hold or that a careless writer splits: a control character, a noncharacter, lone and paired

@@ -30,6 +30,17 @@ constexpr ElementKind kTable = {u"div", u"ocr_table", u"table", true};
 constexpr ElementKind kRuleLine = {u"div", u"ocr_separator", u"separator", false};
 constexpr ElementKind kFrame = {u"div", u"ocr_separator", u"frame", false};
 
+// A property's text value stands in double quotes; a quote or backslash of the text is escaped with a backslash, so
+// that a path holding one of them, or a semicolon, does not end the value early or split the title.
+std::string QuotedPropertyValue(std::string_view text) {
+  std::string quoted = "\"";
+  for (const char character : text) {
+    if (character == '"' || character == '\\') quoted += '\\';
+    quoted += character;
+  }
+  return quoted + '"';
+}
+
 std::string BoundingBoxProperty(const RECT& rect) {
   return Format("bbox %d %d %d %d", rect.left, rect.top, rect.right, rect.bottom);
 }
@@ -59,8 +70,9 @@ class hOCRhtmlWriter final : public CommonWriter {
     xml_.StartBeginNode(u"div");
     xml_.AddAttribute(u"class", u"ocr_page");
     xml_.AddAttribute(u"id", Format("page%d", page_number_));
-    xml_.AddAttribute(u"title", Format("image \"%s\"; %s; ppageno %d; scan_res %d %d", ViewOf(page.GetPathName()),
-                                       BoundingBoxProperty(RectOfSize(info.Size)), index, info.DPI.cx, info.DPI.cy));
+    xml_.AddAttribute(
+        u"title", Format("image %s; %s; ppageno %d; scan_res %d %d", QuotedPropertyValue(ViewOf(page.GetPathName())),
+                         BoundingBoxProperty(RectOfSize(info.Size)), index, info.DPI.cx, info.DPI.cy));
     xml_.StopBeginNode(u"div");
   }
 

@@ -49,8 +49,10 @@ class HPAGE_GT_XMLWriter : public XMLFileWriter {
 
   void WritePage(CPage& page) {
     const IMG_INFO original = InfoOf(page, II_ORIGINAL);
-    dpi_ = InfoOf(page, II_BW).DPI.cx;
-    if (dpi_ == 0) dpi_ = original.DPI.cx;
+    // Each axis keeps its own resolution: a page scanned at other resolutions across and down would otherwise have
+    // its heights and vertical places stretched by their ratio.
+    const SIZE bilevel = InfoOf(page, II_BW).DPI;
+    dpi_ = {bilevel.cx ? bilevel.cx : original.DPI.cx, bilevel.cy ? bilevel.cy : original.DPI.cy};
 
     BeginNode(u"page");
     WriteHistory();
@@ -71,7 +73,8 @@ class HPAGE_GT_XMLWriter : public XMLFileWriter {
   }
 
   void AddBox(const RECT& rect) {
-    AddEdges(*this, {Twips(rect.left, dpi_), Twips(rect.top, dpi_), Twips(rect.right, dpi_), Twips(rect.bottom, dpi_)});
+    AddEdges(*this, {Twips(rect.left, dpi_.cx), Twips(rect.top, dpi_.cy), Twips(rect.right, dpi_.cx),
+                     Twips(rect.bottom, dpi_.cy)});
   }
 
   void WriteHistory() {
@@ -123,17 +126,17 @@ class HPAGE_GT_XMLWriter : public XMLFileWriter {
     StartBox(u"table", zone.rect);
     StopBeginNode(u"table");
     BeginNode(u"gridTable");
-    WriteInnerBorders(u"gridCol", grid.columns, zone.rect.left);
-    WriteInnerBorders(u"gridRow", grid.rows, zone.rect.top);
+    WriteInnerBorders(u"gridCol", grid.columns, zone.rect.left, dpi_.cx);
+    WriteInnerBorders(u"gridRow", grid.rows, zone.rect.top, dpi_.cy);
     EndNode(u"gridTable");
     for (int i = 0; const CELL_INFO& cell : zone.table->Cells()) WriteCell(cell, grid, LettersOfCell(letters, i++));
     EndNode(u"table");
   }
 
-  void WriteInnerBorders(Name name, const std::vector<int>& borders, int origin) {
+  void WriteInnerBorders(Name name, const std::vector<int>& borders, int origin, int dpi) {
     for (size_t i = 1; i + 1 < borders.size(); ++i) {
       BeginNode(name);
-      WriteInt(Twips(origin + borders[i], dpi_));
+      WriteInt(Twips(origin + borders[i], dpi));
       EndNode(name);
     }
   }
@@ -169,7 +172,7 @@ class HPAGE_GT_XMLWriter : public XMLFileWriter {
   void WriteRuleLine(const RLINE& line) {
     StartBox(u"rulerline", {line.x1, line.y1, line.x2, line.y2});
     AddAttribute(u"style", StyleName(line.style));
-    AddAttribute(u"width", Twips(line.width, dpi_));
+    AddAttribute(u"width", Twips(line.width, dpi_.cx));
     AddUnsignedAttribute(u"color", line.colour);
     StopEmptyNode(u"rulerline");
   }
@@ -181,7 +184,9 @@ class HPAGE_GT_XMLWriter : public XMLFileWriter {
     for (int side = 0; const Name name : {u"leftBorder", u"topBorder", u"rightBorder", u"bottomBorder"}) {
       StartBeginNode(name);
       AddAttribute(u"type", StyleName(frame.borderStyle[side]));
-      AddAttribute(u"width", Twips(frame.borderWidth[side], dpi_));
+      // The left and right borders are measured across, the top and bottom ones down.
+      const bool across = side % 2 == 0;
+      AddAttribute(u"width", Twips(frame.borderWidth[side], across ? dpi_.cx : dpi_.cy));
       AddColorAttribute(u"color", frame.borderColor[side]);
       StopEmptyNode(name);
       ++side;
@@ -189,7 +194,7 @@ class HPAGE_GT_XMLWriter : public XMLFileWriter {
     EndNode(u"frame");
   }
 
-  int dpi_ = 0;
+  SIZE dpi_ = {};
 };
 
 }  // namespace
