@@ -1,11 +1,13 @@
 #include <gmock/gmock.h>
 
+#include <optional>
 #include <random>
 
 #include "core/log_control.h"
 #include "core/settings/keys/process.h"
 #include "core/tunables/array_tunable.h"
 #include "core/tunables/by_name.h"
+#include "core/tunables/entry_lines.h"
 #include "core/tunables/threshold_file.h"
 #include "tests/support/temp_folder.h"
 
@@ -156,6 +158,40 @@ TEST_F(NamedTunables, ConfigurationArgumentsStopAtTheFirstFailure) {
               testing::ThrowsMessage<FatalLogEvent>("[No.Such=1] failed (8004d907).\n"));
   EXPECT_EQ(sts_Timeout + count_, 13);
   sts_Timeout.SetToDefault();
+}
+
+TEST_F(NamedTunables, ConfigurationLinesGiveANameAWatchMarkAndAValue) {
+  struct LineCase {
+    const char* line;
+    const char* name;
+    bool watch;
+    std::optional<std::string> value;
+    bool open_quote = false;
+  };
+  const LineCase cases[] = {
+      {"  t_count * = 4  ; four", "t_count", true, "4"},
+      {"t_count", "t_count", false, std::nullopt},
+      {"t_count =", "t_count", false, ""},
+      {"t_count*4", "t_count", true, "4"},
+      {"t_name \"a;b\" # c", "t_name", false, "\"a;b\""},
+      {"t_name a\\;b;c", "t_name", false, "a\\;b"},
+      {"t_name \"a\\\";b", "t_name", false, "\"a\\\""},
+      {"t_name \"open", "t_name", false, "\"open", true},
+  };
+  std::string text;
+  for (const LineCase& row : cases) text += std::string(row.line) + "\r\n";
+  text += "# a comment\n\t; another\n\n";
+  const std::optional<std::vector<EntryLine>> lines = ReadEntryLines(folder_.Write("config", text));
+  ASSERT_TRUE(lines);
+  ASSERT_EQ(lines->size(), std::size(cases) + 2);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const EntryLine& line = (*lines)[i];
+    EXPECT_EQ(line.name, cases[i].name) << cases[i].line;
+    EXPECT_EQ(line.watch, cases[i].watch) << cases[i].line;
+    EXPECT_EQ(line.value, cases[i].value) << cases[i].line;
+    EXPECT_EQ(line.open_quote, cases[i].open_quote) << cases[i].line;
+  }
+  EXPECT_TRUE((*lines)[std::size(cases)].comment && (*lines)[std::size(cases) + 1].comment);
 }
 
 TEST(EventLog, RecordsEventsInItsFile) {

@@ -4,8 +4,10 @@
 #include <set>
 #include <sstream>
 
+#include "core/settings/keys/recognition.h"
 #include "core/xml/xml_tree.h"
 #include "core/xml/xml_writer.h"
+#include "support/format.h"
 #include "support/text.h"
 #include "tests/support/program.h"
 #include "tests/support/temp_folder.h"
@@ -104,6 +106,58 @@ TEST(XmlWriter, FormatsValuesAndControlCharacters) {
             "^\t&#xE9;&#xFFFD;&#10241;");
 }
 
+// Recognised text moves control characters out of the way by a set offset; the file's encoding then decides whether
+// the result is written as itself or as a reference.
+TEST(XmlWriter, MovesControlCharactersOfRecognisedText) {
+  using namespace std::string_literals;
+  const struct {
+    CODEPAGE code_page;
+    int offset;
+    std::u16string text;
+    std::string written;
+  } cases[] = {
+      {CODEPAGE::kUtf8, 10240, u"\1", "\xE2\xA0\x81"},
+      {CODEPAGE::kAscii, 10240, u"\1", "&#10241;"},
+      {CODEPAGE::kUtf8, -32, u"\1\x1F", "  "},
+      {CODEPAGE::kUtf8, 10240, u"\t", "\xE2\xA0\x89"},
+      // A reference to a control character would not be well-formed, so it stays a visible mark.
+      {CODEPAGE::kUtf8, 0, u"\1", "^"},
+      {CODEPAGE::kUtf8, 0, u"\t", "&#x9;"},
+      {CODEPAGE::kUtf8, 0, u"\U0001F600", "\xF0\x9F\x98\x80"},
+      {CODEPAGE::kAscii, 0, u"\U0001F600", "&#x1F600;"},
+      {CODEPAGE::kUtf16, 0, u"\U0001F600", "&\0#\0x\0\x31\0F\0\x36\0\x30\0\x30\0;\0"s},
+  };
+  const test::TempFolder folder;
+  const std::string path = folder.Path("doc.xml");
+  for (const auto& row : cases) {
+    sts_OcrMgrCodesXmlCtrlOffset.Set(row.offset);
+    XMLFileWriter writer(path, row.code_page);
+    writer.Write8bitFile("|");
+    writer.WriteOcrText(row.text);
+    ASSERT_EQ(writer.Close(), REC_OK);
+    const std::string content = folder.Read("doc.xml");
+    EXPECT_EQ(content.substr(content.find('|') + 1), row.written) << row.offset << " " << ToUtf8(row.text);
+  }
+  sts_OcrMgrCodesXmlCtrlOffset.SetToDefault();
+}
+
+TEST(XmlWriter, ContinuesBeforeTheLastTagAndKeepsWhatFollowsIt) {
+  const test::TempFolder folder;
+  const std::pair<std::string, std::string> cases[] = {
+      {"<doc>\r\n</doc>\r\n", "<doc>\r\n<new/>\r\n</doc>\r\n"},
+      {"<doc></doc><!-- end --><?p x?>", "<doc><new/>\r\n</doc><!-- end --><?p x?>"},
+      {"", "<new/>\r\n"},
+  };
+  for (const auto& [before, after] : cases) {
+    const std::string path = folder.Write("doc.xml", before);
+    XMLFileWriter writer;
+    writer.Open(path, CODEPAGE::kAscii, u"doc");
+    writer.EmptyNode(u"new");
+    ASSERT_EQ(writer.Close(), REC_OK);
+    EXPECT_EQ(folder.Read("doc.xml"), after);
+  }
+}
+
 RECERR Read(XMLDOM_READER& reader, std::string_view text) { return reader.read_bytes(BytesOf(text)); }
 
 TEST(XmlReader, RefusesMalformedDocuments) {
@@ -117,6 +171,41 @@ TEST(XmlReader, RefusesMalformedDocuments) {
   for (const std::string& text : cases) EXPECT_EQ(Read(reader, text), API_FILEFORMAT_ERR) << text.substr(0, 30);
   EXPECT_EQ(Read(reader, "<?xml version='1.0' standalone='yes'?>\n"), REC_OK);
   EXPECT_EQ(reader.root(), nullptr);
+}
+
+// The items that a document is cut into, each as its kind and its raw text.
+std::string Items(std::string_view document, XML_READER::Table names = kNames) {
+  XML_READER reader(names);
+  if (const RECERR result = reader.start_bytes(BytesOf(document)); result != REC_OK) return Format("error %x", result);
+  std::string items;
+  XML_READER::ELEMENT element;
+  for (int item; (item = reader.get_element(&element)) != XML_READER::kEndOfDocument;) {
+    items += Format("%d[%s]", item, element.text);
+    if (item < 0) break;
+  }
+  return items;
+}
+
+TEST(XmlReader, CutsDocumentsIntoItems) {
+  using namespace std::string_view_literals;
+  constexpr XML_READER::TOKEN_ID kNoText[] = {{"doc", kDoc}, {"item", kItem}};
+  const std::tuple<std::string_view, XML_READER::Table, std::string> cases[] = {
+      {"<doc>\r\n<item/>\r\n  <item/></doc>", kNames, "1[doc]3[item]0[\r\n  ]3[item]2[doc]"},
+      {"<doc>\r\n  <item/> </doc>", kNoText, "1[doc]3[item]2[doc]"},
+      {"<doc>x</doc>", kNoText, "1[doc]-2[doc]"},
+      {"\xEF\xBB\xBF<doc>\xC3\xA9</doc>", kNames, "1[doc]0[\xC3\xA9]2[doc]"},
+      {"\xFF\xFE<\0d\0o\0c\0/\0>\0"sv, kNames, "3[doc]"},
+      {"\xFE\xFF\0<\0d\0o\0c\0/\0>"sv, kNames, "3[doc]"},
+      {"<\0d\0o\0c\0/\0>\0"sv, kNames, "3[doc]"},
+      {"<?xml version='1.0' encoding='UTF-16' standalone='yes'?>\r\n<doc/>", kNames, "3[doc]"},
+      {"<?xml version='1.0' other='1'?><doc/>", kNames, "error 8004c418"},
+      {"<doc/><?xml version='1.0'?>", kAnyNames, "3[doc]4[?xml]"},
+      {"<doc><!-- a -->\n<item value = 'x' value=y /></doc>", kNames, "1[doc]3[item]2[doc]"},
+      {"<doc><!DOCTYPE doc></doc>", kNames, "1[doc]-1[doc]"},
+      {"<doc><?p x='1'?></doc>", kAnyNames, "1[doc]4[?p]2[doc]"},
+      {"<doc><?p x='1'></doc>", kAnyNames, "1[doc]-3[?p]"},
+  };
+  for (const auto& [document, names, items] : cases) EXPECT_EQ(Items(document, names), items) << document;
 }
 
 TEST(XmlReader, SurvivesDamage) {
@@ -257,6 +346,23 @@ TEST(XmlTree, IsSearchedById) {
     found.push_back(node->id);
   }
   EXPECT_EQ(found, (std::vector<int>{4, 7, kItem, kValue, kDoc}));
+}
+
+TEST(XmlTree, KeepsOnlyElementsAndTextOfOneRoot) {
+  constexpr XML_READER::TOKEN_ID kWithInstructions[] = {
+      {"", kText}, {"doc", kDoc}, {"item", kItem}, {"?p", kOther}, {"a", kOther}};
+  XMLDOM_READER reader(kWithInstructions);
+  ASSERT_EQ(Read(reader, "<?xml version='1.0'?><doc><!-- c --><?p a='1'?><item>x</item><?p?></doc>"), REC_OK);
+  const DOM_ELEMENT* item = reader.root()->first_child;
+  ASSERT_TRUE(item);
+  EXPECT_EQ(item->id, kItem);
+  EXPECT_FALSE(item->next_sibling);
+  EXPECT_EQ(item->find_child_of(kText)->get_value_u8str(), "x");
+  EXPECT_TRUE(reader.is_complete());
+
+  ASSERT_EQ(Read(reader, "<doc><item>"), REC_OK);
+  EXPECT_EQ(reader.root()->find_child_of(kItem)->first_child, nullptr);
+  EXPECT_FALSE(reader.is_complete());
 }
 
 }  // namespace
