@@ -379,6 +379,12 @@ TEST_F(ZoneFile, ClassificationSurvivesAtConfidenceZero) {
   source_->SetDCInfo(u"mail", 0, classes, 2);
   const std::string path = folder_.Path("classes.xml");
   ASSERT_EQ(SaveDCRes(*source_, path.c_str()), REC_OK);
+  EXPECT_TRUE(folder_.Read("classes.xml").starts_with("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
+  const char* judge =
+      R"(python3 -c 'import xml.etree.ElementTree as t; r = t.parse("classes.xml").getroot(); )"
+      R"(print(r.tag, sorted(r.attrib.items()), [sorted(c.attrib.items()) for c in r.find("Classes")])')";
+  EXPECT_EQ(test::RunProgram(judge, folder_.Path()).output,
+            "DC [('Project', 'mail')] [[('Confidence', '80'), ('Name', 'Überweisung')], [('Name', 'Brief')]]\n");
   ASSERT_EQ(LoadDCRes(*page_, path.c_str()), REC_OK);
   unsigned confidence = 0;
   ASSERT_EQ(page_->GetDCClassNumber(), 2);
