@@ -193,6 +193,30 @@ TEST_F(ZoneFile, BinaryKeepsRecordsAndGrids) {
   EXPECT_TRUE(page_->UserZoneCount() == 5 && Loaded(1).table);
 }
 
+// Zones outside the image go only after the table section, whose zone numbers count them.
+TEST_F(ZoneFile, BinaryZonesOutsideTheImageGoAfterTheirTables) {
+  const std::string outside = Record(280).Put(8, RECT{0, 0, 90000, 400});
+  const std::string table = Record(280).Put(8, RECT{0, 0, 800, 400}).Put(24, ZT_TABLE);
+  const std::string section =
+      Record(8).Put<uint16_t>(0, 3).Put<uint16_t>(2, 1).Put<uint16_t>(4, 1).Put<uint16_t>(6, 2) +
+      Record(28).Put(0, RECT{0, 0, 400, 400}) + Record(28).Put(0, RECT{400, 0, 800, 400}).Put<uint8_t>(24, LS_DOUBLE);
+  ASSERT_EQ(Load(Header("KC", 280, 2) + outside + table + section), REC_OK);
+  ASSERT_EQ(page_->UserZoneCount(), 1);
+  ASSERT_TRUE(Loaded(0).table);
+  const CTableCell& right = Loaded(0).table->Cells().back();
+  EXPECT_EQ(std::pair(right.rect, right.borderStyle[kLeftSide]), std::pair(RECT{100, 0, 200, 100}, LS_DOUBLE));
+
+  // A resolution that does not divide the unit loses what the truncation takes.
+  std::unique_ptr<CPage> odd;
+  ASSERT_EQ(ImgNewPage({1000, 1000}, {500, 500}, 1, &odd), REC_OK);
+  CZone zone;
+  zone.rect = {1, 1, 7, 7};
+  odd->InsertUserZone(0, zone);
+  ASSERT_EQ(UserZoneSaveZonesI(*odd, folder_.Path("odd.zon")), REC_OK);
+  ASSERT_EQ(kRecLoadZonesU8(odd.get(), folder_.Path("odd.zon").c_str()), REC_OK);
+  EXPECT_EQ(odd->UserZone(0)->rect, (RECT{0, 0, 6, 6}));
+}
+
 TEST_F(ZoneFile, OlderLayoutsLoad) {
   using Short = std::array<uint16_t, 4>;
   const RECT stored = {40, 80, 400, 800};
