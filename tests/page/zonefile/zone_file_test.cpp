@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <velmora/settings_tree.h>
 #include <velmora/zone_calls.h>
 
 #include <random>
@@ -347,6 +348,58 @@ TEST_F(ZoneFile, ACutFileLosesNoZoneSilently) {
       }
     }
   }
+}
+
+// A zone's reference anchors in each of their forms, and in the shortest one when the setting asks for it.
+TEST_F(ZoneFile, ReferenceAnchorsTakeTheirShortestForm) {
+  HSETTING optimize = nullptr;
+  ASSERT_EQ(kRecSettingGetExistingHandle(nullptr, "Kernel.Form.AnchorSel.OptimizeAnchors", &optimize, nullptr), REC_OK);
+  using Refs = std::array<int, 4>;
+  struct Case {
+    int optimize;
+    REF_ANCHOR_MODE mode;
+    Refs refs;
+    std::string written;  // empty: no element
+    REF_ANCHOR_MODE read_mode;
+    Refs read_refs;
+  };
+  const Case cases[] = {
+      {0, RAM_NONE, {0, 1, -1, -1}, "", RAM_NONE, {-1, -1, -1, -1}},
+      {0, RAM_ONE, {1, -1, -1, -1}, R"(<RefZone ref="1"/>)", RAM_ONE, {1, -1, -1, -1}},
+      {0, RAM_TWO, {1, 1, -1, -1}, R"(<RefZone refHorizontal="1" refVertical="1"/>)", RAM_TWO, {1, 1, -1, -1}},
+      {0,
+       RAM_FOUR,
+       {0, 1, 0, 1},
+       R"(<RefZone refLeft="0" refTop="1" refRight="0" refBottom="1"/>)",
+       RAM_FOUR,
+       {0, 1, 0, 1}},
+      {1, RAM_ONE, {1, -1, -1, -1}, R"(<RefZone ref="1"/>)", RAM_FOUR, {1, 1, 1, 1}},
+      {1, RAM_TWO, {1, 1, -1, -1}, R"(<RefZone ref="1"/>)", RAM_FOUR, {1, 1, 1, 1}},
+      {1, RAM_FOUR, {0, 1, 0, 1}, R"(<RefZone refHorizontal="0" refVertical="1"/>)", RAM_FOUR, {0, 1, 0, 1}},
+      {1, RAM_FOUR, {0, 0, 0, 0}, R"(<RefZone ref="0"/>)", RAM_FOUR, {0, 0, 0, 0}},
+      {1,
+       RAM_FOUR,
+       {0, 1, 1, 0},
+       R"(<RefZone refLeft="0" refTop="1" refRight="1" refBottom="0"/>)",
+       RAM_FOUR,
+       {0, 1, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(kRecSettingSetInt(0, optimize, c.optimize), REC_OK);
+    source_->FreeUserZoneBuffer();
+    Add(ZT_FLOW, {{10, 10, 50, 50}});
+    Add(ZT_FLOW, {{10, 60, 50, 90}});
+    CZone& zone = Add(ZT_FLOW, {{10, 100, 50, 150}});
+    zone.refAnchorMode = c.mode;
+    zone.refAnchors = c.refs;
+    const std::string xml = SavedXml(*source_);
+    const size_t at = xml.find("<RefZone");
+    EXPECT_EQ(at == std::string::npos ? "" : xml.substr(at, xml.find("\r\n", at) - at), c.written) << &c - cases;
+    ASSERT_EQ(Load(xml), REC_OK);
+    EXPECT_EQ(std::pair(Loaded(2).refAnchorMode, Loaded(2).refAnchors), std::pair(c.read_mode, c.read_refs))
+        << &c - cases;
+  }
+  kRecSettingSetInt(0, optimize, 0);
 }
 
 TEST_F(ZoneFile, SimpleVocabularyLoads) {
