@@ -1,5 +1,7 @@
 #include "imagefile/page_image_stream.h"
 
+#include <stdexcept>
+
 #include "core/settings/keys/image.h"
 #include "core/tunables/tunable.h"
 #include "imagefile/loading.h"
@@ -33,6 +35,24 @@ constexpr uint32_t kOldFlagsMask = 0x3FF, kFlagsMask = 0xFF;
 int Now() { return static_cast<int>(RecGetTime()); }
 
 RECERR CheckSlot(IMAGEINDEX ii) { return ii >= II_BGLAYER && ii < II_SIZE ? REC_OK : SetError(API_PARAMETER_ERR); }
+
+// A stream that no sound writer makes.
+struct DamagedStream : std::runtime_error {
+  DamagedStream() : std::runtime_error("damaged page-image stream") {}
+};
+
+// Runs the body of one of the stream's operations: a failure is logged with `failed`, and an exception ends it with
+// `thrown` logged and an internal error recorded as the image error.
+RECERR Logged(PlacedFormat failed, PlacedFormat thrown, FunctionRef<RECERR()> body) {
+  try {
+    const RECERR result = body();
+    if (Failed(result)) LogError(LogModule::kPage, failed);
+    return result;
+  } catch (const std::exception&) {
+    LogError(LogModule::kPage, thrown);
+    return SetImgErrorCode(API_INTERNAL_ERR);
+  }
+}
 
 // ---- Writing
 
@@ -198,7 +218,7 @@ class RecordReader {
 
   RECERR ReadSourcePath(uint32_t length) {
     int32_t number = 0;
-    if (length < sizeof number) return SetImgErrorCode(API_INTERNAL_ERR);
+    if (length < sizeof number) throw DamagedStream();
     std::string path(length - sizeof number, '\0');
     RETURN_IF_FAILED(file_.Read(path.data(), path.size()));
     RETURN_IF_FAILED(ReadValue(file_, &number));
@@ -274,25 +294,29 @@ RECERR CPage::SaveEx(IMAGEINDEX ii, File& file) {
     return SetError(IMG_NOIMAGE_ERR);
   }
   img_saveex_start = Now();
-  RETURN_IF_FAILED(WriteValues(file, kMagic));
-  RETURN_IF_FAILED(AppendImageTag(ii, file));
-  if (const CImage* noise = ii == II_BW ? GetNoiseMap() : nullptr) {
-    RETURN_IF_FAILED(WriteRecord(file, Tag::kNoiseMap, [&] { return EmbedImage(file, FF_TIFLZW, noise); }));
-  }
-  RETURN_IF_FAILED(WriteAttributes(*this, file));
-  RETURN_IF_FAILED(WriteValues(file, Tag::kEnd));
-  img_saveex_end = Now();
-  return REC_OK;
+  return Logged("CPage::SaveEx RECERR exception\n", "CPage::SaveEx exception\n", [&]() -> RECERR {
+    RETURN_IF_FAILED(WriteValues(file, kMagic));
+    RETURN_IF_FAILED(AppendImageTag(ii, file));
+    if (const CImage* noise = ii == II_BW ? GetNoiseMap() : nullptr) {
+      RETURN_IF_FAILED(WriteRecord(file, Tag::kNoiseMap, [&] { return EmbedImage(file, FF_TIFLZW, noise); }));
+    }
+    RETURN_IF_FAILED(WriteAttributes(*this, file));
+    RETURN_IF_FAILED(WriteValues(file, Tag::kEnd));
+    img_saveex_end = Now();
+    return REC_OK;
+  });
 }
 
 RECERR CPage::AppendImageTag(IMAGEINDEX ii, File& file) {
   const CImage* image = GetImage(ii);
   if (!image) return REC_OK;
-  const std::optional<IMF_FORMAT> format = EmbeddedFormatOf(*image);
-  if (!format) return SetError(IMF_NOTSUPPORTED_ERR);
-  return WriteRecord(file, Tag::kImage, [&]() -> RECERR {
-    RETURN_IF_FAILED(WriteValues(file, static_cast<uint16_t>(ii)));
-    return EmbedImage(file, *format, image);
+  return Logged("CPage::AppendImageTag RECERR exception\n", "CPage::AppendImageTag exception\n", [&]() -> RECERR {
+    const std::optional<IMF_FORMAT> format = EmbeddedFormatOf(*image);
+    if (!format) return SetError(IMF_NOTSUPPORTED_ERR);
+    return WriteRecord(file, Tag::kImage, [&]() -> RECERR {
+      RETURN_IF_FAILED(WriteValues(file, static_cast<uint16_t>(ii)));
+      return EmbedImage(file, *format, image);
+    });
   });
 }
 
@@ -306,18 +330,20 @@ RECERR CPage::LoadEx(File& file, int page, IMAGEINDEX ii) {
   Trace(LogModule::kPage, "hfile=%p, npage=%i, iiImg=%i", &file, page, ii);
   RETURN_IF_FAILED(CheckSlot(ii));
   img_loadex_start = Now();
-  std::array<char, 4> magic{};
-  file.Seek(0);
-  RETURN_IF_FAILED(ReadValue(file, &magic));
-  if (magic != kMagic) {
-    ImagePtr image;
-    RETURN_IF_FAILED(ImfLoadEx(file, page, &image));
-    return ImgResult(Attach(ii, std::move(image)));
-  }
-  const ScopeExit stamp([] { img_loadex_end = Now(); });
-  if (page > 0) return SetError(API_PARAMETER_ERR);
-  RecordReader reader(*this, file, ii);
-  return ForEachRecord(file, [&](Tag tag, uint32_t length) { return reader.Apply(tag, length); });
+  return Logged("CPage::LoadEx RECERR exception\n", "CPage::LoadEx exception\n", [&]() -> RECERR {
+    std::array<char, 4> magic{};
+    file.Seek(0);
+    RETURN_IF_FAILED(ReadValue(file, &magic));
+    if (magic != kMagic) {
+      ImagePtr image;
+      RETURN_IF_FAILED(ImfLoadEx(file, page, &image));
+      return ImgResult(Attach(ii, std::move(image)));
+    }
+    const ScopeExit stamp([] { img_loadex_end = Now(); });
+    if (page > 0) return SetError(API_PARAMETER_ERR);
+    RecordReader reader(*this, file, ii);
+    return ForEachRecord(file, [&](Tag tag, uint32_t length) { return reader.Apply(tag, length); });
+  });
 }
 
 RECERR FindImageInStream(const File& file, File* image_file) {

@@ -13,6 +13,7 @@
 #include "page/pdf/pdf_info.h"
 #include "support/bytes.h"
 #include "support/file.h"
+#include "support/log.h"
 #include "support/settings/collection.h"
 #include "tests/imagefile/loaded_page.h"
 #include "tests/page/letter_samples.h"
@@ -331,6 +332,7 @@ TEST_F(PageImageStream, ReadsPlainImageFiles) {
 }
 
 TEST_F(PageImageStream, RefusesWhatItCannotReadOrWrite) {
+  ASSERT_TRUE(SetLogFile(Path("log")));
   EXPECT_EQ(Saved(page_, II_CURRENT, IMG_NOIMAGE_ERR), "");
   EXPECT_EQ(Loaded("QV0", page_, II_CURRENT), FILE_READ_ERR);
   EXPECT_EQ(Loaded("QV01", page_, II_CURRENT), REC_OK);
@@ -341,6 +343,23 @@ TEST_F(PageImageStream, RefusesWhatItCannotReadOrWrite) {
   EXPECT_EQ(Loaded(StreamOf({{kActualSlope, "abcd"}}, false).substr(0, 8), page_, II_CURRENT), FILE_READ_ERR);
   EXPECT_EQ(Loaded(std::string("QV01\x60\0\xFF\xFF\xFF\x7F", 10), page_, II_CURRENT), FILE_READ_ERR);
   EXPECT_FALSE(page_.GetImage(II_CURRENT));
+  CPage deep;
+  PutImage(deep, II_CURRENT, RandomImage(kSize, 16));
+  Saved(deep, II_CURRENT, IMF_NOTSUPPORTED_ERR);
+  SetLogFile("");
+
+  // Each failure is logged once under its operation: the short reads, the damaged path and the image too deep.
+  const std::string log = folder_.Read("log");
+  const auto times = [&](const std::string& line) {
+    size_t count = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++count;
+    return count;
+  };
+  EXPECT_EQ(times("Image (2) not found.\n"), 1u) << log;
+  EXPECT_EQ(times("CPage::LoadEx RECERR exception\n"), 4u) << log;
+  EXPECT_EQ(times("CPage::LoadEx exception\n"), 1u) << log;
+  EXPECT_EQ(times("CPage::AppendImageTag RECERR exception\n"), 1u) << log;
+  EXPECT_EQ(times("CPage::SaveEx RECERR exception\n"), 1u) << log;
 }
 
 TEST_F(PageImageStream, FailedSaveKeepsTheEarlierFile) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <velmora/settings_tree.h>
 #include <velmora/zone_calls.h>
 
 #include <random>
@@ -193,6 +194,30 @@ TEST_F(ZoneFile, BinaryKeepsRecordsAndGrids) {
   EXPECT_TRUE(page_->UserZoneCount() == 5 && Loaded(1).table);
 }
 
+// Zones outside the image go only after the table section, whose zone numbers count them.
+TEST_F(ZoneFile, BinaryZonesOutsideTheImageGoAfterTheirTables) {
+  const std::string outside = Record(280).Put(8, RECT{0, 0, 90000, 400});
+  const std::string table = Record(280).Put(8, RECT{0, 0, 800, 400}).Put(24, ZT_TABLE);
+  const std::string section =
+      Record(8).Put<uint16_t>(0, 3).Put<uint16_t>(2, 1).Put<uint16_t>(4, 1).Put<uint16_t>(6, 2) +
+      Record(28).Put(0, RECT{0, 0, 400, 400}) + Record(28).Put(0, RECT{400, 0, 800, 400}).Put<uint8_t>(24, LS_DOUBLE);
+  ASSERT_EQ(Load(Header("KC", 280, 2) + outside + table + section), REC_OK);
+  ASSERT_EQ(page_->UserZoneCount(), 1);
+  ASSERT_TRUE(Loaded(0).table);
+  const CTableCell& right = Loaded(0).table->Cells().back();
+  EXPECT_EQ(std::pair(right.rect, right.borderStyle[kLeftSide]), std::pair(RECT{100, 0, 200, 100}, LS_DOUBLE));
+
+  // A resolution that does not divide the unit loses what the truncation takes.
+  std::unique_ptr<CPage> odd;
+  ASSERT_EQ(ImgNewPage({1000, 1000}, {500, 500}, 1, &odd), REC_OK);
+  CZone zone;
+  zone.rect = {1, 1, 7, 7};
+  odd->InsertUserZone(0, zone);
+  ASSERT_EQ(UserZoneSaveZonesI(*odd, folder_.Path("odd.zon")), REC_OK);
+  ASSERT_EQ(kRecLoadZonesU8(odd.get(), folder_.Path("odd.zon").c_str()), REC_OK);
+  EXPECT_EQ(odd->UserZone(0)->rect, (RECT{0, 0, 6, 6}));
+}
+
 TEST_F(ZoneFile, OlderLayoutsLoad) {
   using Short = std::array<uint16_t, 4>;
   const RECT stored = {40, 80, 400, 800};
@@ -325,6 +350,58 @@ TEST_F(ZoneFile, ACutFileLosesNoZoneSilently) {
   }
 }
 
+// A zone's reference anchors in each of their forms, and in the shortest one when the setting asks for it.
+TEST_F(ZoneFile, ReferenceAnchorsTakeTheirShortestForm) {
+  HSETTING optimize = nullptr;
+  ASSERT_EQ(kRecSettingGetExistingHandle(nullptr, "Kernel.Form.AnchorSel.OptimizeAnchors", &optimize, nullptr), REC_OK);
+  using Refs = std::array<int, 4>;
+  struct Case {
+    int optimize;
+    REF_ANCHOR_MODE mode;
+    Refs refs;
+    std::string written;  // empty: no element
+    REF_ANCHOR_MODE read_mode;
+    Refs read_refs;
+  };
+  const Case cases[] = {
+      {0, RAM_NONE, {0, 1, -1, -1}, "", RAM_NONE, {-1, -1, -1, -1}},
+      {0, RAM_ONE, {1, -1, -1, -1}, R"(<RefZone ref="1"/>)", RAM_ONE, {1, -1, -1, -1}},
+      {0, RAM_TWO, {1, 1, -1, -1}, R"(<RefZone refHorizontal="1" refVertical="1"/>)", RAM_TWO, {1, 1, -1, -1}},
+      {0,
+       RAM_FOUR,
+       {0, 1, 0, 1},
+       R"(<RefZone refLeft="0" refTop="1" refRight="0" refBottom="1"/>)",
+       RAM_FOUR,
+       {0, 1, 0, 1}},
+      {1, RAM_ONE, {1, -1, -1, -1}, R"(<RefZone ref="1"/>)", RAM_FOUR, {1, 1, 1, 1}},
+      {1, RAM_TWO, {1, 1, -1, -1}, R"(<RefZone ref="1"/>)", RAM_FOUR, {1, 1, 1, 1}},
+      {1, RAM_FOUR, {0, 1, 0, 1}, R"(<RefZone refHorizontal="0" refVertical="1"/>)", RAM_FOUR, {0, 1, 0, 1}},
+      {1, RAM_FOUR, {0, 0, 0, 0}, R"(<RefZone ref="0"/>)", RAM_FOUR, {0, 0, 0, 0}},
+      {1,
+       RAM_FOUR,
+       {0, 1, 1, 0},
+       R"(<RefZone refLeft="0" refTop="1" refRight="1" refBottom="0"/>)",
+       RAM_FOUR,
+       {0, 1, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(kRecSettingSetInt(0, optimize, c.optimize), REC_OK);
+    source_->FreeUserZoneBuffer();
+    Add(ZT_FLOW, {{10, 10, 50, 50}});
+    Add(ZT_FLOW, {{10, 60, 50, 90}});
+    CZone& zone = Add(ZT_FLOW, {{10, 100, 50, 150}});
+    zone.refAnchorMode = c.mode;
+    zone.refAnchors = c.refs;
+    const std::string xml = SavedXml(*source_);
+    const size_t at = xml.find("<RefZone");
+    EXPECT_EQ(at == std::string::npos ? "" : xml.substr(at, xml.find("\r\n", at) - at), c.written) << &c - cases;
+    ASSERT_EQ(Load(xml), REC_OK);
+    EXPECT_EQ(std::pair(Loaded(2).refAnchorMode, Loaded(2).refAnchors), std::pair(c.read_mode, c.read_refs))
+        << &c - cases;
+  }
+  kRecSettingSetInt(0, optimize, 0);
+}
+
 TEST_F(ZoneFile, SimpleVocabularyLoads) {
   const auto file = [](const std::string& attributes) {
     return "<?xml version=\"1.0\"?><Page><Zones>\n<Zone " + attributes +
@@ -379,6 +456,12 @@ TEST_F(ZoneFile, ClassificationSurvivesAtConfidenceZero) {
   source_->SetDCInfo(u"mail", 0, classes, 2);
   const std::string path = folder_.Path("classes.xml");
   ASSERT_EQ(SaveDCRes(*source_, path.c_str()), REC_OK);
+  EXPECT_TRUE(folder_.Read("classes.xml").starts_with("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
+  const char* judge =
+      R"(python3 -c 'import xml.etree.ElementTree as t; r = t.parse("classes.xml").getroot(); )"
+      R"(print(r.tag, sorted(r.attrib.items()), [sorted(c.attrib.items()) for c in r.find("Classes")])')";
+  EXPECT_EQ(test::RunProgram(judge, folder_.Path()).output,
+            "DC [('Project', 'mail')] [[('Confidence', '80'), ('Name', 'Überweisung')], [('Name', 'Brief')]]\n");
   ASSERT_EQ(LoadDCRes(*page_, path.c_str()), REC_OK);
   unsigned confidence = 0;
   ASSERT_EQ(page_->GetDCClassNumber(), 2);
