@@ -57,8 +57,11 @@ INT_THRESHOLD rpp_SlowPageMilliseconds("rpp_SlowPageMilliseconds", 150);
 // The pages of a PDF are rendered by as many helpers as the rendering module has copies to serve them.
 int RenderHelperCount() { return std::clamp(RecognitionThreadCount(), 1, CMultiModMng::kMaxCopies); }
 
+// From the size and depth alone, which a file's description and the loaded page agree on, turned or not.
 size_t PixelBytes(const IMG_INFO& info) {
-  return static_cast<size_t>(info.BytesPerLine) * static_cast<size_t>(std::max<int>(info.Size.cy, 0));
+  constexpr size_t kBitsPerByte = 8;
+  const auto side = [](int pixels) { return static_cast<size_t>(std::max(pixels, 0)); };
+  return (side(info.Size.cx) * info.BitsPerPixel + kBitsPerByte - 1) / kBitsPerByte * side(info.Size.cy);
 }
 
 // The bytes of a page's pixels as the file describes them, before it is loaded; 0 when the file cannot tell.
