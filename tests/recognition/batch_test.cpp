@@ -329,6 +329,67 @@ TEST_F(Batches, NoPageIsLoadedOnlyToWaitForRoom) {
   EXPECT_LE(census.most_alive, kRoom + 1);
 }
 
+// The pixels of the pages in the pipe are bounded by as many pages as it holds, of the size that the batch's pages have
+// had on average; a batch of like pages is bounded by their number alone. The writer waits for the pipe to fill, so
+// that a bound by number alone would hold as many large pages as small ones.
+TEST_F(Batches, LargePagesInARowShareThePipeByTheirPixels) {
+  constexpr int kSlots = 5, kRoom = kSlots - 1;
+  constexpr int kLargeWidth = 2800;
+  const auto draw = [&](const std::string& name, int width, int height) {
+    PagePainter painter(width, height);
+    painter.Paragraph({50, 50, width - 50, height - 50}, "A page of " + name + ".");
+    WritePnm(*ToImage(painter.Pixels()), folder.Path(name + ".pbm"));
+    return folder.Path(name + ".pbm");
+  };
+  // 16 times the pixels of the small page.
+  const std::string small = draw("small", kLargeWidth / 4, 300), large = draw("large", kLargeWidth, 1200);
+  kRecSetIntSettingU8(0, "Kernel.RPP.PLen", kSlots);
+  kRecSetIntSettingU8(0, "Kernel.RPP.LoadThreadCount", 1);
+  struct Census {
+    std::atomic<int> in_pipe = 0, large_in_pipe = 0, most = 0, most_large = 0;
+  };
+  const auto count = [](INTBOOL, PROCPAGES_STEP step, void* context, HPAGE page, void*, int) {
+    Census& census = *static_cast<Census*>(context);
+    IMG_INFO info;
+    const bool is_large = kRecGetImgInfo(0, page, II_ORIGINAL, &info) == REC_OK && info.Size.cx == kLargeWidth;
+    if (step == AFTER_LOADIMGPAGE) {
+      census.most = std::max(census.most.load(), ++census.in_pipe);
+      if (is_large) census.most_large = std::max(census.most_large.load(), ++census.large_in_pipe);
+    } else if (step == BEFORE_ADDPAGE) {
+      --census.in_pipe;
+      if (is_large) --census.large_in_pipe;
+      // Gives the pipe the time to fill again.
+      for (int waited = 0; census.in_pipe < kRoom && waited < 50; ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+    return SA_CONTINUE;
+  };
+  const auto run = [&](const std::vector<std::string>& inputs) {
+    std::vector<std::u16string> wide;
+    for (const std::string& file : inputs) wide.push_back(ToUtf16(file));
+    std::vector<const WCHAR*> names;
+    for (const std::u16string& name : wide) names.push_back(name.c_str());
+    names.push_back(nullptr);
+    Census census;
+    EXPECT_EQ(
+        kRecProcessPagesEx2W(0, ToUtf16(folder.Path("out")).c_str(), names.data(), nullptr, count, &census, nullptr),
+        REC_OK);
+    RemoveFile(folder.Path("out"));
+    return std::pair(census.most.load(), census.most_large.load());
+  };
+
+  // Like pages fill the pipe (and one more may be counted while the writer takes it out).
+  EXPECT_GE(run(std::vector(2 * kRoom, large)).first, kRoom);
+  // After four small pages, four large ones: the mean of the pages so far lets in no more than two of them at once,
+  // and one more may be counted while the writer takes it out.
+  std::vector<std::string> mixed(kRoom, small);
+  mixed.insert(mixed.end(), kRoom, large);
+  const int most_large = run(mixed).second;
+  EXPECT_GE(most_large, 1);
+  EXPECT_LE(most_large, 3);
+}
+
 // The same small page over and over: every page and every file is given back.
 TEST_F(Batches, FiveHundredPagesLeaveNothingBehind) {
   constexpr int kPages = 500;

@@ -67,8 +67,9 @@ bool IsWrittenFromLetters(DTXTOUTPUTFORMATS format) {
 
 void PageFreer::operator()(HPAGE page) const { kRecFreeImg(page); }
 
-void ReleasePixelsOf(HPAGE handle) {
-  if (const CPageRef page(handle); page) page->ReleasePixels();
+bool ReleasePixelsOf(HPAGE handle) {
+  const CPageRef page(handle);
+  return page && page->ReleasePixels();
 }
 
 RECERR OpenInput(const std::string& path, OwnedImageFile& file, int& page_count, int listed_as) {

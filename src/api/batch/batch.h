@@ -28,8 +28,8 @@ RECERR OpenInput(const std::string& path, OwnedImageFile& file, int& page_count,
 // Likewise; after a failure `page` is the substitute that the settings ask for, if any.
 RECERR LoadInputPage(const std::string& path, HIMGFILE file, int index, OwnedPage& page);
 RECERR ProvideZones(HPAGE page, const char* zone_file);
-// Frees the pixels of a page whose images nothing reads again.
-void ReleasePixelsOf(HPAGE page);
+// Frees the pixels of a page whose images nothing reads again; false when they stay.
+bool ReleasePixelsOf(HPAGE page);
 
 inline std::string AsUtf8(const char* text) { return std::string(ViewOf(text)); }
 inline std::string AsUtf8(const WCHAR* text) { return ToUtf8(ViewOf(text)); }

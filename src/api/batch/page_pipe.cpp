@@ -19,16 +19,29 @@ std::optional<int> CPagePipe::TakeFile() {
   return next_file_++;
 }
 
-bool CPagePipe::AwaitRoom() {
+// A page always enters where no page holds pixels, however large it is.
+bool CPagePipe::HasRoomFor(size_t pixels) const {
+  if (slots_.size() >= capacity_) return false;
+  size_t in_work = 0;
+  for (const PAGESLOT& slot : slots_) in_work += slot.pixels;
+  if (in_work == 0 || pixels == 0) return true;
+  // The mean counts the page that asks, so that a batch's first large page finds room beside its small ones.
+  const double mean = static_cast<double>(pixels_entered_ + pixels) / static_cast<double>(pages_entered_ + 1);
+  return static_cast<double>(in_work + pixels) <= static_cast<double>(capacity_) * mean;
+}
+
+bool CPagePipe::AwaitRoom(size_t pixels) {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return stopped_ || slots_.size() < capacity_; });
+  changed_.wait(lock, [&] { return stopped_ || HasRoomFor(pixels); });
   return !stopped_;
 }
 
 bool CPagePipe::Push(PAGESLOT slot) {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return stopped_ || (entering_file_ == slot.file_index && slots_.size() < capacity_); });
+  changed_.wait(lock, [&] { return stopped_ || (entering_file_ == slot.file_index && HasRoomFor(slot.pixels)); });
   if (stopped_) return false;
+  pixels_entered_ += slot.pixels;
+  ++pages_entered_;
   slots_.push_back(std::move(slot));
   changed_.notify_all();
   return true;
@@ -58,8 +71,11 @@ PAGESLOT* CPagePipe::Get() {
   return nullptr;
 }
 
-void CPagePipe::SetRecognized(PAGESLOT& slot) {
-  Announce([&] { slot.state = State::kRecognized; });
+void CPagePipe::SetRecognized(PAGESLOT& slot, bool pixels_released) {
+  Announce([&] {
+    slot.state = State::kRecognized;
+    if (pixels_released) slot.pixels = 0;
+  });
 }
 
 std::optional<PAGESLOT> CPagePipe::Pop() {

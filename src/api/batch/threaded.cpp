@@ -14,6 +14,7 @@
 #include "core/tunables/tunable.h"
 #include "imagefile/render/multi_copy_modules.h"
 #include "recognition/results.h"
+#include "support/error.h"
 #include "support/memory.h"
 #include "support/scope_exit.h"
 #include "support/system.h"
@@ -55,6 +56,25 @@ INT_THRESHOLD rpp_SlowPageMilliseconds("rpp_SlowPageMilliseconds", 150);
 
 // The pages of a PDF are rendered by as many helpers as the rendering module has copies to serve them.
 int RenderHelperCount() { return std::clamp(RecognitionThreadCount(), 1, CMultiModMng::kMaxCopies); }
+
+// From the size and depth alone, which a file's description and the loaded page agree on, turned or not.
+size_t PixelBytes(const IMG_INFO& info) {
+  constexpr size_t kBitsPerByte = 8;
+  const auto side = [](int pixels) { return static_cast<size_t>(std::max(pixels, 0)); };
+  return (side(info.Size.cx) * info.BitsPerPixel + kBitsPerByte - 1) / kBitsPerByte * side(info.Size.cy);
+}
+
+// The bytes of a page's pixels as the file describes them, before it is loaded; 0 when the file cannot tell.
+size_t DescribedPixels(HIMGFILE file, int index) {
+  const SavedError unchanged;
+  IMG_INFO info;
+  return file && !Failed(kRecGetImgFilePageInfo(RmGetSID(), file, index, &info, nullptr)) ? PixelBytes(info) : 0;
+}
+
+size_t LoadedPixels(HPAGE page) {
+  IMG_INFO info;
+  return Failed(kRecGetImgInfo(RmGetSID(), page, II_ORIGINAL, &info)) ? 0 : PixelBytes(info);
+}
 
 bool EndsWork(STEPACTION answer) { return answer == SA_FINISH || answer == SA_ABORT; }
 bool SkipsStep(STEPACTION answer) { return answer == SA_SKIP_STEP || answer == SA_ABORT; }
@@ -125,7 +145,8 @@ class ThreadedBatch {
     for (int index = 0; index < count; ++index) {
       sequence = first + index + 1;
       PAGESLOT slot = {.page = nullptr, .file_index = file_index, .page_index = index, .sequence = first + index};
-      if (!pipe_.AwaitRoom()) return false;
+      // Pages rendered ahead are loaded already; a page that the callback supplies instead is weighed once it is there.
+      if (!pipe_.AwaitRoom(ahead ? 0 : DescribedPixels(file.get(), index))) return false;
       HPAGE supplied = nullptr;
       const STEPACTION before = Report(BEFORE_LOADIMGPAGE, nullptr, &supplied, slot.Position());
       slot.page.reset(supplied);
@@ -149,6 +170,7 @@ class ThreadedBatch {
         file_codes_[file_index] = slot.code;
         continue;
       }
+      slot.pixels = LoadedPixels(slot.page.get());
       const STEPACTION after = Report(AFTER_LOADIMGPAGE, slot.page.get(), nullptr, slot.Position());
       const bool ends_file = EndsWork(before) || (Failed(slot.code) && slot.code != IMG_SIZE_ERR);
       if (after == SA_ABORT || !pipe_.Push(std::move(slot)) || after == SA_FINISH) return false;
@@ -160,13 +182,14 @@ class ThreadedBatch {
   void Recognize() {
     bool working = true;
     while (PAGESLOT* slot = pipe_.Get()) {
-      const ScopeExit pass_on([&] { pipe_.SetRecognized(*slot); });
-      if (working) working = RecognizePage(*slot);
+      bool pixels_released = false;
+      const ScopeExit pass_on([&] { pipe_.SetRecognized(*slot, pixels_released); });
+      if (working) working = RecognizePage(*slot, pixels_released);
     }
   }
 
   // False when the thread is to pass its later pages on untouched.
-  bool RecognizePage(PAGESLOT& slot) const {
+  bool RecognizePage(PAGESLOT& slot, bool& pixels_released) const {
     const std::string& path = files_[slot.file_index];
     std::u16string wide_path = ToUtf16(path);
     const HPAGE page = slot.page.get();
@@ -190,10 +213,11 @@ class ThreadedBatch {
     wanted(AFTER_RECOGNIZE, wide_path.data());
     slot.code = Combined(slot.code, code);
     if (code == API_HARDTIMEOUT_ERR) {
+      // The page stays with the worker that was given up, pixels and all, until it ends.
       slot.page.reset();
     } else if (releases_pixels_) {
       // The page may wait for those before it to be written; it is written from its letters and zones.
-      ReleasePixelsOf(page);
+      pixels_released = ReleasePixelsOf(page);
     }
     return working;
   }
