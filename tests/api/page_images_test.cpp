@@ -3,6 +3,10 @@
 #include <velmora/image_files.h>
 #include <velmora/page_images.h>
 
+#include <functional>
+#include <tuple>
+#include <vector>
+
 #include "api/page/bitmap_dump.h"
 #include "codec/codec.h"
 #include "core/settings/keys/image.h"
@@ -68,6 +72,54 @@ TEST(PageImageCalls, NeedTheStartedLibrary) {
     EXPECT_EQ(load(), REC_OK);
   }
   EXPECT_EQ(load(), API_NOTINIT_ERR);
+}
+
+// A load from a file name or from memory hands out null whenever it fails, also when the library has not started or
+// the collection is unknown, so that a host may free whatever it got. A load through an open file keeps the host's
+// handle when its collection is unknown.
+TEST(PageImageCalls, AFailedLoadHandsOutNoPage) {
+  static uint8_t pixels[64] = {};
+  const IMG_INFO bitmap = Describe(8, 8, 1, 16);
+  const COMPRESSED_IMG_INFO fax = {SC_G4, {8, 8}, {300, 300}, 1, 0};
+  const HPAGE untouched = reinterpret_cast<HPAGE>(uintptr_t{16});
+  const struct {
+    const char* call;
+    std::function<RECERR(int, HPAGE*)> load;
+  } loads[] = {
+      {"kRecLoadImgFU8", [](int sid, HPAGE* page) { return kRecLoadImgFU8(sid, "missing.tif", page, 0); }},
+      {"kRecLoadImgDataStreamFU8",
+       [](int sid, HPAGE* page) { return kRecLoadImgDataStreamFU8(sid, "missing.tif", page, 0); }},
+      {"kRecLoadImgM", [&](int sid, HPAGE* page) { return kRecLoadImgM(sid, pixels, &bitmap, page); }},
+      {"kRecUseImgM", [&](int sid, HPAGE* page) { return kRecUseImgM(sid, pixels, &bitmap, page); }},
+      {"kRecLoadImgMC", [&](int sid, HPAGE* page) { return kRecLoadImgMC(sid, pixels, 1, &fax, page); }},
+      {"kRecLoadImgDataStreamMC",
+       [&](int sid, HPAGE* page) {
+         COMPRESSED_IMG_INFO described = fax;
+         return kRecLoadImgDataStreamMC(sid, pixels, sizeof pixels, &described, page);
+       }},
+  };
+  const auto refusal = [&](int sid) {
+    std::vector<std::tuple<const char*, RECERR, HPAGE>> answers;
+    for (const auto& [call, load] : loads) {
+      HPAGE page = untouched;
+      const RECERR result = load(sid, &page);
+      answers.emplace_back(call, result, page);
+    }
+    return answers;
+  };
+  const auto all = [&](RECERR code) {
+    std::vector<std::tuple<const char*, RECERR, HPAGE>> answers;
+    for (const auto& entry : loads) answers.emplace_back(entry.call, code, nullptr);
+    return answers;
+  };
+
+  EXPECT_EQ(refusal(0), all(API_NOTINIT_ERR));
+  const StartedLibrary library;
+  constexpr int kUnknownCollection = 4242;
+  EXPECT_EQ(refusal(kUnknownCollection), all(API_COLLECTION_ERR));
+  HPAGE page = untouched;
+  EXPECT_EQ(kRecLoadImg(kUnknownCollection, nullptr, &page, 0), API_COLLECTION_ERR);
+  EXPECT_EQ(page, untouched);
 }
 
 TEST(PageImageCalls, AHostsBitmapIsCheckedAndKept) {

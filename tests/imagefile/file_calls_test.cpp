@@ -2,7 +2,10 @@
 #include <velmora/image_pixels.h>
 #include <velmora/imf.h>
 
+#include <utility>
+
 #include "core/settings/keys/image.h"
+#include "core/settings/keys/pdf.h"
 #include "imagefile/camera_exif.h"
 #include "imagefile/formats.h"
 #include "imagefile/line_routines.h"
@@ -98,6 +101,26 @@ TEST_F(FileCalls, ChecksCompressionSettings) {
   EXPECT_EQ(kRecSetCompressionLevel(0, -1), API_PARAMETER_ERR);
   EXPECT_EQ(kRecGetMRCJPGQualityNew(0, &quality, nullptr), REC_OK);
   EXPECT_EQ(quality, 65535);
+
+  // A layer format that the writers do not have for that layer is passed over, and the other one still taken.
+  MRCSAVEFORMATS colour = MRC_JPEG, bilevel = MRC_JPEG;
+  EXPECT_EQ(kRecSetMrcFormats(0, MRC_JPEG, MRC_JPEG), REC_OK);
+  EXPECT_EQ(kRecGetMrcFormats(0, &colour, &bilevel), REC_OK);
+  EXPECT_EQ(std::pair(colour, bilevel), std::pair(MRC_JPEG, MRC_JBIG2));
+
+  // A level sets the layer settings and the formats of PDF files, and only while the compression level is 0; the layer
+  // formats of kRecSetMrcFormats stay as they were set.
+  const auto pdf_formats = [] { return std::pair(sts_PDFColorFormat.Get(), sts_PDFBWFormat.Get()); };
+  EXPECT_EQ(kRecSetMRCCompressionSettingsFromLevel(0, 2, COMPRESSION_FAST), API_PARAMETER_ERR);
+  ASSERT_EQ(kRecSetCompressionLevel(0, 0), REC_OK);
+  EXPECT_EQ(kRecSetMRCCompressionSettingsFromLevel(0, 6, COMPRESSION_FAST), API_PARAMETER_ERR);
+  EXPECT_EQ(pdf_formats(), std::pair(+MRC_JPG2000, +MRC_JBIG2));
+  EXPECT_EQ(kRecSetMRCCompressionSettingsFromLevel(0, 2, COMPRESSION_FAST), REC_OK);
+  EXPECT_EQ(pdf_formats(), std::pair(+MRC_JPEG, +MRC_TIF_G4));
+  EXPECT_EQ(kRecSetMRCCompressionSettingsFromLevel(0, 2, COMPRESSION_ADVANCED), REC_OK);
+  EXPECT_EQ(pdf_formats(), std::pair(+MRC_JPG2000, +MRC_JBIG2));
+  EXPECT_EQ(kRecGetMrcFormats(0, &colour, &bilevel), REC_OK);
+  EXPECT_EQ(std::pair(colour, bilevel), std::pair(MRC_JPEG, MRC_JBIG2));
 }
 
 TEST_F(FileCalls, SerializedPageImageKeepsPixelsAndAttributes) {

@@ -31,9 +31,16 @@ constexpr intptr_t kMemoryHandle = -2, kScannerHandle = -1;
 
 using FileLoader = RECERR (*)(CIMF&, int, PagePtr*);
 
+// What a load leaves in the host's page handle when the call is refused for its collection or before the library
+// starts. A load from a file name or from memory hands out null whenever it fails, so that a host may free what it
+// got without asking why; a load through an open file keeps the host's value, as the file is the host's to check.
+enum class OnRefusal { kKeepsOutput, kClearsOutput };
+
 // The frame of every load: it is timed, and hands out its page or null.
 // A page needs the started library, as every page call does.
-RECERR LoadInto(ApiCall&& call, HPAGE* result, bool source_given, FunctionRef<RECERR(PagePtr*)> load) {
+RECERR LoadInto(ApiCall&& call, HPAGE* result, OnRefusal refusal, bool source_given,
+                FunctionRef<RECERR(PagePtr*)> load) {
+  if (result && refusal == OnRefusal::kClearsOutput) *result = nullptr;
   return call.NeedsLibrary().Run([&] {
     if (!result) return SetError(API_PARAMETER_ERR);
     *result = nullptr;
@@ -147,8 +154,8 @@ RECERR KeepAsDataStream(ByteSpan content, COMPRESSED_IMG_INFO* info, PagePtr* pa
 }  // namespace
 
 RECERR kRecLoadImg(int sid, HIMGFILE hIFile, HPAGE* phPage, int iPage) {
-  return LoadInto(ApiCall(sid, "sid=%i, hIFile=%p, phPage=%p, iPage=%i", sid, hIFile, phPage, iPage), phPage, true,
-                  [&](PagePtr* page) -> RECERR {
+  return LoadInto(ApiCall(sid, "sid=%i, hIFile=%p, phPage=%p, iPage=%i", sid, hIFile, phPage, iPage), phPage,
+                  OnRefusal::kKeepsOutput, true, [&](PagePtr* page) -> RECERR {
                     switch (reinterpret_cast<intptr_t>(hIFile)) {
                       case kMemoryHandle: return LoadRegisteredBitmap(sid, page);
                       case kScannerHandle: return IMG_HANDLE_ERR;
@@ -158,23 +165,26 @@ RECERR kRecLoadImg(int sid, HIMGFILE hIFile, HPAGE* phPage, int iPage) {
 }
 
 RECERR kRecLoadImgDataStream(int sid, HIMGFILE hIFile, HPAGE* phPage, int iPage) {
-  return LoadInto(ApiCall(sid, "sid=%i, hIFile=%p, phPage=%p, iPage=%i", sid, hIFile, phPage, iPage), phPage, true,
+  return LoadInto(ApiCall(sid, "sid=%i, hIFile=%p, phPage=%p, iPage=%i", sid, hIFile, phPage, iPage), phPage,
+                  OnRefusal::kKeepsOutput, true,
                   [&](PagePtr* page) { return LoadByHandle(ImgLoadDataStream, hIFile, iPage, page); });
 }
 
 RECERR kRecLoadImgFU8(int sid, const char* pFilename, HPAGE* phPage, int iPage) {
   return LoadInto(ApiCall(sid, "sid=%i, pFilename=%s, phPage=%p, iPage=%i", sid, pFilename, phPage, iPage), phPage,
-                  pFilename, [&](PagePtr* page) { return LoadByName(ImgLoad, pFilename, iPage, page); });
+                  OnRefusal::kClearsOutput, pFilename,
+                  [&](PagePtr* page) { return LoadByName(ImgLoad, pFilename, iPage, page); });
 }
 
 RECERR kRecLoadImgDataStreamFU8(int sid, const char* pFilename, HPAGE* phPage, int iPage) {
   return LoadInto(ApiCall(sid, "sid=%i, pFilename=%s, phPage=%p, iPage=%i", sid, pFilename, phPage, iPage), phPage,
-                  pFilename, [&](PagePtr* page) { return LoadByName(ImgLoadDataStream, pFilename, iPage, page); });
+                  OnRefusal::kClearsOutput, pFilename,
+                  [&](PagePtr* page) { return LoadByName(ImgLoadDataStream, pFilename, iPage, page); });
 }
 
 RECERR kRecLoadImgM(int sid, uint8_t* lpBitmap, const IMG_INFO* lpImg, HPAGE* phPage) {
   return LoadInto(ApiCall(sid, "sid=%i, lpBitmap=%p, lpImg=%p, phPage=%p", sid, lpBitmap, lpImg, phPage), phPage,
-                  lpBitmap, [&](PagePtr* page) -> RECERR {
+                  OnRefusal::kClearsOutput, lpBitmap, [&](PagePtr* page) -> RECERR {
                     RETURN_IF_FAILED(kRecCheckImgMemory(lpBitmap, lpImg, false));
                     return ImgLoadFromMemory(lpBitmap, *lpImg, page);
                   });
@@ -192,13 +202,13 @@ RECERR kRecUseImgM(int sid, uint8_t* lpBitmap, const IMG_INFO* lpImg, HPAGE* phP
     return attached ? PageOfImage(std::move(image), page) : API_PARAMETER_ERR;
   };
   return LoadInto(ApiCall(sid, "sid=%i, lpBitmap=%p, lpImg=%p, phPage=%p", sid, lpBitmap, lpImg, phPage), phPage,
-                  lpBitmap, wrap);
+                  OnRefusal::kClearsOutput, lpBitmap, wrap);
 }
 
 RECERR kRecLoadImgMC(int sid, const uint8_t* lpBuf, size_t bufLen, const COMPRESSED_IMG_INFO* lpCImg, HPAGE* phPage) {
   return LoadInto(
       ApiCall(sid, "sid=%i, lpBuf=%p, bufLen=%d lpCImg=%p, phPage=%p", sid, lpBuf, bufLen, lpCImg, phPage), phPage,
-      lpBuf && lpCImg, [&](PagePtr* page) {
+      OnRefusal::kClearsOutput, lpBuf && lpCImg, [&](PagePtr* page) {
         const bool is_file = lpCImg->Compression == SC_JPEG || lpCImg->Compression == SC_JPEG2000;
         return is_file ? LoadFileInMemory({lpBuf, bufLen}, page) : LoadFaxData({lpBuf, bufLen}, *lpCImg, page);
       });
@@ -207,7 +217,7 @@ RECERR kRecLoadImgMC(int sid, const uint8_t* lpBuf, size_t bufLen, const COMPRES
 RECERR kRecLoadImgDataStreamMC(int sid, const uint8_t* lpBuf, size_t bufLen, COMPRESSED_IMG_INFO* lpCImg,
                                HPAGE* phPage) {
   return LoadInto(ApiCall(sid, "sid=%i, lpBuf=%p, bufLen=%d lpCImg=%p, phPage=%p", sid, lpBuf, bufLen, lpCImg, phPage),
-                  phPage, lpBuf && lpCImg, [&](PagePtr* page) {
+                  phPage, OnRefusal::kClearsOutput, lpBuf && lpCImg, [&](PagePtr* page) {
                     return KeepAsDataStream({lpBuf, bufLen}, lpCImg, page);
                   });
 }
