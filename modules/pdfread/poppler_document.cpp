@@ -29,8 +29,6 @@ constexpr int kStrongKeyBits = 128;
 constexpr int kDefaultKeyBits = 40;
 constexpr double kPointsPerInch = 72.0;
 
-void DropMessage(ErrorCategory, Goffset, const char*) {}
-
 bool StartsAsPdf(const std::string& path) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return false;
@@ -67,7 +65,10 @@ void StartPoppler() {
     const SectionLock lock(Section::kPdfLibrary);
     if (!globalParams) {
       globalParams = std::make_unique<GlobalParams>();
-      setErrorCallback(DropMessage);
+      // Poppler's messages about damaged files are not shown. Quiet, and with no callback, it does not even write
+      // them: a page of broken operators, a message each, spent most of its time on messages that were dropped.
+      setErrorCallback(nullptr);
+      globalParams->setErrQuiet(true);
     }
     MakeSharedColourProfiles();
   });
