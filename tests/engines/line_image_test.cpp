@@ -335,6 +335,38 @@ TEST(LineImage, TheWhiteAboveAndBelowFollowsTheSizeOfThePrint) {
   }
 }
 
+// Without a gray page the rescaled picture is the plain one drawn 0.87 as high by linear interpolation, each pixel
+// worked out here on its own from the four around its centre.
+TEST(LineImage, TheRescaledPictureIsThePlainOneInterpolatedPixelByPixel) {
+  test::PagePainter painter(900, 200);
+  painter.Line(40, 120, "Quaint wyverns, 1923: jig-saw?", {.points = 9});
+  const ImagePtr image = test::ToImage(painter.Pixels());
+  const ImageReadLock reading(*image);
+  const RECT all = {0, 0, 900, 200};
+  const std::vector<TextLine> lines = FindLines(FindBlobs(*image, {&all, 1}));
+  ASSERT_EQ(lines.size(), 1u);
+  const Stretch stretch = StretchesOf(lines.front()).front();
+  const LineImage plain = RenderLine(lines.front(), stretch, Rendering::kPlain, {});
+  const LineImage rescaled = RenderLine(lines.front(), stretch, Rendering::kRescaled, {});
+  constexpr double kHeightScale = 0.87;
+  ASSERT_EQ(rescaled.width, plain.width);
+  ASSERT_EQ(rescaled.height, static_cast<int>(plain.height * kHeightScale));
+  const auto at = [&](double u, double v) {
+    const int column = static_cast<int>(u), row = static_cast<int>(v);
+    const auto across = [&](int y) {
+      return plain.Row(y)[column] + (plain.Row(y)[column + 1] - plain.Row(y)[column]) * (u - column);
+    };
+    return static_cast<uint8_t>(across(row) + (across(row + 1) - across(row)) * (v - row) + 0.5);
+  };
+  int differing = 0;
+  for (int y = 0; y < rescaled.height; ++y) {
+    const double v = std::clamp((y + 0.5) / kHeightScale - 0.5, 0.0, plain.height - 1.001);
+    for (int x = 0; x < rescaled.width; ++x)
+      differing += rescaled.Row(y)[x] != at(std::clamp(x + 0.0, 0.0, plain.width - 1.001), v);
+  }
+  EXPECT_EQ(differing, 0);
+}
+
 // A speck in small print gets a frame of a row or two above and below its ink, less than the reach of the soft edge
 // that a gray page gives it. Its picture must be drawn within that frame: the edge once ran over the rows above it.
 TEST(LineImage, TheGrayEdgeOfASpeckInATightFrameStaysInItsPicture) {

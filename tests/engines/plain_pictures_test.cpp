@@ -1,4 +1,4 @@
-// PNG files that the image library writes while a thread holds PlainPictures.
+// PNG files in memory that the image library writes while a thread holds PlainPictures.
 #include "engines/reader/plain_pictures.h"
 
 #include <gtest/gtest.h>
@@ -31,40 +31,64 @@ OwnedPix LinePicture() {
   return pix;
 }
 
-// The file's size, and whether it reads back with the very pixels written.
-std::pair<size_t, bool> WriteAndRead(Pix* pix, int compression = -1) {
+struct Written {
+  size_t size = 0;
+  l_int32 format = IFF_UNKNOWN;
+  bool same = false;  // read back with the very pixels, size and depth written
+};
+
+// Writes the picture as a PNG file in memory, through the call the recogniser makes or straight to the PNG writer.
+Written WriteAndRead(Pix* pix, int compression = -1, bool png_writer = false) {
   if (compression >= 0) pixSetZlibCompression(pix, compression);
   l_uint8* data = nullptr;
-  size_t size = 0;
-  if (pixWriteMem(&data, &size, pix, IFF_PNG) != 0) return {0, false};
-  OwnedPix back(pixReadMem(data, size));
+  Written written;
+  if ((png_writer ? pixWriteMemPng(&data, &written.size, pix, 0) : pixWriteMem(&data, &written.size, pix, IFF_PNG)) !=
+      0)
+    return written;
+  findFileFormatBuffer(data, &written.format);
+  OwnedPix back(pixReadMem(data, written.size));
   lept_free(data);
   l_int32 same = 0;
-  return {size, back && pixEqual(pix, back.get(), &same) == 0 && same};
+  written.same = back && pixEqual(pix, back.get(), &same) == 0 && same && pixGetDepth(back.get()) == pixGetDepth(pix);
+  return written;
 }
 
-TEST(PlainPictures, FilesWrittenMeanwhileOnTheThreadStorePixelsAsTheyAreAndReadBackTheSame) {
+TEST(PlainPictures, FilesWrittenMeanwhileOnTheThreadKeepPixelsAsTheyAreAndReadBackTheSame) {
   const OwnedPix picture = LinePicture();
-  const auto [compressed, compressed_same] = WriteAndRead(picture.get());
-  ASSERT_TRUE(compressed_same);
-  size_t plain_size = 0;
-  bool plain_same = false;
+  const Written compressed = WriteAndRead(picture.get());
+  ASSERT_TRUE(compressed.same);
+  EXPECT_EQ(compressed.format, IFF_PNG);
+  Written plain_file, stored_png;
   {
     const PlainPictures plain;
     { const PlainPictures nested; }
-    // Still plain once a nested one has gone.
-    std::tie(plain_size, plain_same) = WriteAndRead(picture.get());
+    // Still plain once a nested one has gone: the image library's own serialized form, a copy of the raster.
+    plain_file = WriteAndRead(picture.get());
+    // Where a PNG file is written all the same, it stores the pixels.
+    stored_png = WriteAndRead(picture.get(), -1, true);
     // Another thread writes as it would.
-    std::thread([&] { EXPECT_EQ(WriteAndRead(picture.get()).first, compressed); }).join();
-    // A file that asks for a compression of its own keeps it.
+    std::thread([&] {
+      const Written other = WriteAndRead(picture.get());
+      EXPECT_EQ(other.format, IFF_PNG);
+      EXPECT_EQ(other.size, compressed.size);
+    }).join();
+    // A PNG file that asks for a compression of its own keeps it.
     const OwnedPix asking(pixCopy(nullptr, picture.get()));
-    EXPECT_LT(WriteAndRead(asking.get(), 9).first, plain_size);
+    const Written asked = WriteAndRead(asking.get(), 9, true);
+    EXPECT_EQ(asked.format, IFF_PNG);
+    EXPECT_LT(asked.size, stored_png.size);
   }
-  EXPECT_TRUE(plain_same);
-  EXPECT_GE(plain_size, size_t{kWidth} * kHeight);
-  EXPECT_LT(compressed, plain_size);
-  // Compressed again afterwards.
-  EXPECT_EQ(WriteAndRead(picture.get()).first, compressed);
+  EXPECT_TRUE(plain_file.same);
+  EXPECT_EQ(plain_file.format, IFF_SPIX);
+  EXPECT_GE(plain_file.size, size_t{kWidth} * kHeight);
+  EXPECT_TRUE(stored_png.same);
+  EXPECT_EQ(stored_png.format, IFF_PNG);
+  EXPECT_GE(stored_png.size, size_t{kWidth} * kHeight);
+  EXPECT_LT(compressed.size, stored_png.size);
+  // As before afterwards.
+  const Written after = WriteAndRead(picture.get());
+  EXPECT_EQ(after.format, IFF_PNG);
+  EXPECT_EQ(after.size, compressed.size);
 }
 
 }  // namespace

@@ -170,6 +170,7 @@ class Alignment {
     for (const Symbol& symbol : symbols_) {
       widths_.push_back(UsualWidth(symbol.code) * ink_width / usual_width);
       small_.push_back(IsSmallMark(symbol.code));
+      in_two_.push_back(IsOneOf(symbol.code, u"\"“”%"));
     }
   }
 
@@ -221,7 +222,7 @@ class Alignment {
   }
 
   void OfferJoins(int symbol, int piece) {
-    const bool in_two = IsOneOf(symbols_[symbol].code, u"\"“”%");
+    const bool in_two = in_two_[symbol];
     float joins = GapCost(symbol, piece);
     for (int count = 1; count <= kMostPiecesOfALetter && piece + count <= std::ssize(pieces_); ++count) {
       const Join& join = joins_[piece][count - 1];
@@ -271,6 +272,7 @@ class Alignment {
   float size_;
   std::vector<float> widths_;  // expected, in pixels
   std::vector<bool> small_;
+  std::vector<bool> in_two_;  // a letter of two strokes side by side, whose two pieces cost no join
   std::vector<Cell> cells_;
   std::vector<Joins> joins_;  // for each piece
 };

@@ -76,14 +76,43 @@ void DrawInitial(const Blob& initial, const RECT& place, int top, LineImage& ima
   }
 }
 
-int GrayAt(const GraySource& gray, int x, int y) {
-  const CImage& image = *gray.image;
-  const int column = std::clamp(static_cast<int>((x + 0.5) * gray.scale), 0, image.Width() - 1);
-  const uint8_t* row = image.Row(std::clamp(static_cast<int>((y + 0.5) * gray.scale), 0, image.Height() - 1));
-  if (image.GetBitsPerPixel() == 8) return row[column];
-  const uint8_t* pixel = row + 3 * column;
-  return (pixel[0] + 2 * pixel[1] + pixel[2]) / 4;
-}
+// The gray image's pixels that stand for the OCR image's within `area`: which source row and column each of its rows
+// and columns falls in, worked out once for the picture rather than again for every pixel that a blob's surroundings
+// share with its neighbours'.
+class GrayWindow {
+ public:
+  GrayWindow(const GraySource& gray, const RECT& area)
+      : image_(*gray.image),
+        scale_(gray.scale),
+        left_(area.left),
+        top_(area.top),
+        colour_(image_.GetBitsPerPixel() != 8) {
+    for (int x = area.left; x < area.right; ++x) offsets_.push_back((colour_ ? 3 : 1) * Nearest(x, image_.Width()));
+    for (int y = area.top; y < area.bottom; ++y) rows_.push_back(image_.Row(Nearest(y, image_.Height())));
+  }
+
+  // The gray at page column x of page row y.
+  int At(int x, int y) const {
+    const size_t column = static_cast<size_t>(x - left_), row = static_cast<size_t>(y - top_);
+    const uint8_t* pixel =
+        column < offsets_.size() && row < rows_.size() ? rows_[row] + offsets_[column] : PixelAt(x, y);
+    if (!colour_) return pixel[0];
+    return (pixel[0] + 2 * pixel[1] + pixel[2]) / 4;
+  }
+
+ private:
+  int Nearest(int at, int size) const { return std::clamp(static_cast<int>((at + 0.5) * scale_), 0, size - 1); }
+  const uint8_t* PixelAt(int x, int y) const {
+    return image_.Row(Nearest(y, image_.Height())) + (colour_ ? 3 : 1) * Nearest(x, image_.Width());
+  }
+
+  const CImage& image_;
+  double scale_;
+  int left_, top_;
+  bool colour_;
+  std::vector<int> offsets_;  // in bytes, for each column of the area
+  std::vector<const uint8_t*> rows_;
+};
 
 // Replaces each blob's hard edge by the gray image's soft one. Ink and paper are measured around every blob, which
 // evens out shading and turns light print on dark paper round.
@@ -92,27 +121,53 @@ void DrawFromGray(std::span<const Blob* const> blobs, const GraySource& gray, in
   near_ink.left = image.left;
   DrawInk(blobs, top, kEdgeReach, kEdgeReach, near_ink);
 
+  RECT inked{};
+  for (const Blob* blob : blobs) inked = Union(inked, blob->box);
+  const RECT picture = AreaOf(image, top);
+  const GrayWindow window(gray, Union(Intersection(Inflate(inked, kEdgeReach + 1, kEdgeReach + 1), picture), inked));
   for (const Blob* blob : blobs) {
-    const RECT around = Intersection(Inflate(blob->box, kEdgeReach + 1, kEdgeReach + 1), AreaOf(image, top));
+    const RECT around = Intersection(Inflate(blob->box, kEdgeReach + 1, kEdgeReach + 1), picture);
     int64_t ink_sum = 0, paper_sum = 0, paper_count = 0;
     for (const InkRun& run : blob->runs) {
-      for (int x = run.left; x < run.right; ++x) ink_sum += GrayAt(gray, x, run.y);
+      for (int x = run.left; x < run.right; ++x) ink_sum += window.At(x, run.y);
     }
     for (int y = around.top; y < around.bottom; ++y) {
+      const uint8_t* near = near_ink.Row(y - top) - image.left;
       for (int x = around.left; x < around.right; ++x) {
-        if (near_ink.Row(y - top)[x - image.left]) paper_sum += GrayAt(gray, x, y), ++paper_count;
+        if (near[x]) paper_sum += window.At(x, y), ++paper_count;
       }
     }
     if (paper_count == 0) continue;
     const int ink = static_cast<int>(ink_sum / blob->ink), paper = static_cast<int>(paper_sum / paper_count);
     if (std::abs(paper - ink) < kLeastContrast) continue;
     for (int y = around.top; y < around.bottom; ++y) {
+      const uint8_t* near = near_ink.Row(y - top) - image.left;
+      uint8_t* out = image.Row(y - top) - image.left;
       for (int x = around.left; x < around.right; ++x) {
-        if (near_ink.Row(y - top)[x - image.left]) continue;
-        image.Row(y - top)[x - image.left] = std::clamp(255 * (GrayAt(gray, x, y) - ink) / (paper - ink), 0, 255);
+        if (near[x]) continue;
+        out[x] = static_cast<uint8_t>(std::clamp(255 * (window.At(x, y) - ink) / (paper - ink), 0, 255));
       }
     }
   }
+}
+
+// Where each column of a picture resampled to `width` columns by `scale` takes its two source pixels from, and how far
+// it lies towards the second. The same for every row, so worked out once.
+struct Taps {
+  std::vector<int> columns;
+  std::vector<double> fractions;
+};
+
+Taps TapsOf(int width, double scale, int source_width) {
+  Taps taps;
+  taps.columns.reserve(static_cast<size_t>(width));
+  taps.fractions.reserve(static_cast<size_t>(width));
+  for (int x = 0; x < width; ++x) {
+    const double u = std::clamp((x + 0.5) / scale - 0.5, 0.0, source_width - 1.001);
+    taps.columns.push_back(static_cast<int>(u));
+    taps.fractions.push_back(u - taps.columns.back());
+  }
+  return taps;
 }
 
 LineImage Resampled(const LineImage& source, double x_scale, double y_scale) {
@@ -121,17 +176,18 @@ LineImage Resampled(const LineImage& source, double x_scale, double y_scale) {
   target.left = source.left;
   target.grid_left = source.grid_left;
   target.x_scale = x_scale;
+  const Taps taps = TapsOf(target.width, x_scale, source.width);
   for (int y = 0; y < target.height; ++y) {
     const double v = std::clamp((y + 0.5) / y_scale - 0.5, 0.0, source.height - 1.001);
     const uint8_t *upper = source.Row(static_cast<int>(v)), *lower = upper + source.width;
     const double down = v - static_cast<int>(v);
+    uint8_t* out = target.Row(y);
     for (int x = 0; x < target.width; ++x) {
-      const double u = std::clamp((x + 0.5) / x_scale - 0.5, 0.0, source.width - 1.001);
-      const int column = static_cast<int>(u);
-      const auto across = [&](const uint8_t* row) {
-        return row[column] + (row[column + 1] - row[column]) * (u - column);
-      };
-      target.Row(y)[x] = static_cast<uint8_t>(across(upper) + (across(lower) - across(upper)) * down + 0.5);
+      const int column = taps.columns[x];
+      const double fraction = taps.fractions[x];
+      const double above = upper[column] + (upper[column + 1] - upper[column]) * fraction;
+      const double below = lower[column] + (lower[column + 1] - lower[column]) * fraction;
+      out[x] = static_cast<uint8_t>(above + (below - above) * down + 0.5);
     }
   }
   return target;
@@ -254,6 +310,10 @@ class ColumnCoverages {
       case 2: return NarrowBy<2>(row, tail.data(), out);
       case 3: return NarrowBy<3>(row, tail.data(), out);
       case 4: return NarrowBy<4>(row, tail.data(), out);
+      case 5: return NarrowBy<5>(row, tail.data(), out);
+      case 6: return NarrowBy<6>(row, tail.data(), out);
+      case 7: return NarrowBy<7>(row, tail.data(), out);
+      case 8: return NarrowBy<8>(row, tail.data(), out);
       default: return NarrowBy<0>(row, tail.data(), out);
     }
   }
@@ -525,8 +585,12 @@ std::optional<LineImage> AtMostHigh(const LineImage& image, int height) {
       for (int x = 0; x < width; ++x) sums[x] += rows.shares[i] * row[x];
       share_sum += rows.shares[i];
     }
-    for (int x = 0; x < width; ++x)
-      target.Row(y)[x] = static_cast<uint8_t>(share_sum > 0 ? sums[x] / share_sum + 0.5 : 255);
+    uint8_t* out = target.Row(y);
+    if (share_sum > 0) {
+      for (int x = 0; x < width; ++x) out[x] = static_cast<uint8_t>(sums[x] / share_sum + 0.5);
+    } else {
+      std::fill_n(out, width, kPaper);
+    }
   }
   return target;
 }
