@@ -37,10 +37,12 @@
 #include "imagefile/render/vorn_bridge.h"
 #include "page/pdf/pdf_info.h"
 #include "support/format.h"
+#include "support/log.h"
 #include "support/text.h"
 #include "tests/imagefile/loaded_page.h"
 #include "tests/support/colour_page.h"
 #include "tests/support/pdf_objects.h"
+#include "tests/support/temp_folder.h"
 
 namespace velmora::test {
 namespace {
@@ -694,6 +696,28 @@ TEST_F(PdfFiles, KeepsSavingPasswordsInTheCollection) {
   EXPECT_EQ(kRecSetPdfPasswordExW(0, nullptr, reinterpret_cast<const WCHAR*>(u"user"), 0x20000001), API_PARAMETER_ERR);
   // A password that opens a file without one keeps nothing wrong: the file opens as it did.
   EXPECT_EQ(kRecSetPdfPasswordW(file, nullptr), REC_OK);
+  kRecCloseImgFile(file);
+}
+
+TEST_F(PdfFiles, NarrowsAWidePasswordForTheEightBitBody) {
+  // A narrow mode keeps the low byte of each unit, and the 8-bit body is traced as itself whichever form was called.
+  HIMGFILE file = nullptr;
+  ASSERT_EQ(kRecOpenImgFileU8(Path("bars.pdf").c_str(), &file, IMGF_READ, FF_ASFILE), REC_OK);
+  const TempFolder folder;
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
+  EXPECT_EQ(kRecSetPdfPasswordExW(0, file, reinterpret_cast<const WCHAR*>(u"\u0141bc"), static_cast<int>(0xA0000002)),
+            REC_OK);
+  SetLogFile("");
+  EXPECT_NE(folder.Read("log").find(">kRecSetPdfPasswordEx8Bit(sid=0, hIFile="), std::string::npos)
+      << folder.Read("log");
+  EXPECT_EQ(sts_ImfPDFSecurityType, 2);
+  EXPECT_EQ(sts_ImfPDFSecurityUserPassword8Bit.Get(), "Abc");
+  EXPECT_EQ(sts_ImfPDFSecurityUserPassword.Get(), u"");
+  // A null handle is refused whatever the mode, and nothing is stored.
+  const std::string owner = sts_ImfPDFSecurityOwnerPassword8Bit.Get();
+  EXPECT_EQ(kRecSetPdfPasswordExW(0, nullptr, reinterpret_cast<const WCHAR*>(u"abc"), static_cast<int>(0x90000000)),
+            API_PARAMETER_ERR);
+  EXPECT_EQ(sts_ImfPDFSecurityOwnerPassword8Bit.Get(), owner);
   kRecCloseImgFile(file);
 }
 

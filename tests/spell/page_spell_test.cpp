@@ -9,6 +9,7 @@
 #include "page/page.h"
 #include "page/spellcheck/page_spell.h"
 #include "page/zones/zone.h"
+#include "spell/service.h"
 #include "spell/spell.h"
 #include "support/log.h"
 #include "support/text.h"
@@ -236,6 +237,39 @@ TEST_F(PageSpelling, MaintainsTheCollectionsUserDictionary) {
   EXPECT_EQ(kRecTestWordUDU8(dictionary_.c_str(), nullptr, u"Quixlon", &distance), REC_OK);
   EXPECT_EQ(distance, 0);
   EXPECT_EQ(kRecTestWordUDU8(dictionary_.c_str(), nullptr, u"x", nullptr), API_PARAMETER_ERR);
+}
+
+// Naming the user dictionary: each step from the state before it, with the names kept and whether the dictionary is to
+// be loaded anew.
+TEST_F(PageSpelling, NamesTheUserDictionaryAndItsSection) {
+  const std::string other = folder_.Write("other.txt", "Quixlon\r\n");
+  struct Step {
+    const char* file;
+    const char* section;
+    std::string kept_file, kept_section;
+    bool reloads;
+  };
+  const Step steps[] = {
+      {dictionary_.c_str(), "names", dictionary_, "names", true},
+      {dictionary_.c_str(), "names", dictionary_, "names", false},
+      {dictionary_.c_str(), "places", dictionary_, "places", true},
+      {dictionary_.c_str(), nullptr, dictionary_, "", true},
+      {dictionary_.c_str(), "", dictionary_, "", false},
+      {other.c_str(), nullptr, other, "", true},
+      {"", "names", "", "", true},
+      {nullptr, nullptr, "", "", false},
+  };
+  for (const Step& step : steps) {
+    CurrentSpellSession().reload = false;
+    EXPECT_EQ(kRecSetUserDictionaryU8(0, step.file, step.section), REC_OK);
+    char file[256] = "?", section[64] = "?";
+    EXPECT_EQ(kRecGetUserDictionaryU8(0, file, sizeof file, section, sizeof section), REC_OK);
+    const std::string shown =
+        std::string(step.file ? step.file : "(null)") + " / " + (step.section ? step.section : "(null)");
+    EXPECT_EQ(file, step.kept_file) << shown;
+    EXPECT_EQ(section, step.kept_section) << shown;
+    EXPECT_EQ(CurrentSpellSession().reload, step.reloads) << shown;
+  }
 }
 
 TEST_F(PageSpelling, ListsEachSpellLanguageOnce) {

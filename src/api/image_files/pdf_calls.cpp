@@ -106,6 +106,14 @@ std::string Narrowed(const WCHAR* password) {
   return narrow;
 }
 
+// The body of the 8-bit passwords, in its own frame: the W form with a narrow mode and the 8-bit forms meet here, so
+// a trace shows one entry for it whichever form the host called.
+RECERR SetPasswordEx8Bit(int sid, HIMGFILE handle, const char* password, int mode) {
+  return ApiCall(sid, {"sid=%i, hIFile=%p, password=%p, mode=%i", "kRecSetPdfPasswordEx8Bit"}, sid, handle,
+                 static_cast<const void*>(password), mode)
+      .Run([&] { return SetPassword8Bit(handle, password, mode); });
+}
+
 RECERR WithCopy(int miid, FunctionRef<RECERR(CVornModMng&)> body) {
   if (!IsVornCopy(miid)) return API_PARAMETER_ERR;
   return body(GetVornModMng());
@@ -135,18 +143,14 @@ RECERR kRecSetPdfPasswordExW(int sid, HIMGFILE hIFile, const WCHAR* pPassword, i
       .Run([&] {
         if (!IsNarrowMode(mode)) return SetPasswordWide(hIFile, pPassword, mode);
         std::string narrow = Narrowed(pPassword);
-        const RECERR result = SetPassword8Bit(hIFile, pPassword ? narrow.c_str() : nullptr, mode);
+        const RECERR result = SetPasswordEx8Bit(sid, hIFile, pPassword ? narrow.c_str() : nullptr, mode);
         WipeText(narrow);
         return result;
       });
 }
 
 RECERR kRecSetPdfPasswordExU8(int sid, HIMGFILE hIFile, const char* pPassword, int mode) {
-  if (IsNarrowMode(mode)) {
-    return ApiCall(sid, {"sid=%i, hIFile=%p, password=%p, mode=%i", "kRecSetPdfPasswordEx8Bit"}, sid, hIFile,
-                   static_cast<const void*>(pPassword), mode)
-        .Run([&] { return SetPassword8Bit(hIFile, pPassword, mode); });
-  }
+  if (IsNarrowMode(mode)) return SetPasswordEx8Bit(sid, hIFile, pPassword, mode);
   std::u16string wide = pPassword ? ToUtf16(pPassword) : std::u16string();
   const RECERR result =
       kRecSetPdfPasswordExW(sid, hIFile, pPassword ? reinterpret_cast<const WCHAR*>(wide.c_str()) : nullptr, mode);

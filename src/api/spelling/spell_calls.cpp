@@ -43,7 +43,7 @@ int ServiceStyle(int style) {
 template <class Operation>
 RECERR OnMaintenance(Operation&& operation) {
   const SectionLock section(Section::kCollections);
-  if (!SessionData(RmGetSID())) return API_NOTINIT_ERR;
+  if (!SessionData(RmGetSID())) return ApiCall::Unrecorded(API_NOTINIT_ERR);
   const HDICT dictionary = CurrentSpellSession().maintenance;
   if (!dictionary) {
     ApiCall::Complain("Return 0x%x: no user dictionary is open", CHK_PARAMETER_ERR);
@@ -137,7 +137,7 @@ RECERR NextItem(WCHAR* item, size_t size, int* attributes) {
 
 RECERR kRecSetSpellLanguage(int sid, LANGUAGES SpellLang) {
   return ApiCall(sid, "sid=%i, SpellLang=%i", sid, SpellLang).Run([&]() -> RECERR {
-    if (!SessionData(sid)) return API_NOTINIT_ERR;
+    if (!SessionData(sid)) return ApiCall::Unrecorded(API_NOTINIT_ERR);
     sts_SpellLang = static_cast<int>(SpellLang);
     return REC_OK;
   });
@@ -177,7 +177,7 @@ RECERR kRecGetSpellCorrection(int sid, INTBOOL* pCorrection) {
 RECERR kRecSetUserDictionaryU8(int sid, const char* pFilename, const char* pDefaultSection) {
   return ApiCall(sid, "sid=%i, pFilename=%s, pDefaultSection=%s", sid, pFilename, pDefaultSection).Run([&]() -> RECERR {
     const SectionLock section(Section::kCollections);
-    if (!SessionData(sid)) return API_NOTINIT_ERR;
+    if (!SessionData(sid)) return ApiCall::Unrecorded(API_NOTINIT_ERR);
     SpellSession& session = CurrentSpellSession();
     const std::string file = pFilename ? std::string(pFilename).substr(0, kFileNameLimit) : "";
     const std::string wanted = pDefaultSection ? std::string(pDefaultSection).substr(0, kSectionNameLimit) : "";
@@ -268,7 +268,7 @@ RECERR kRecTestWordUDW(const WCHAR* pFilename, const WCHAR* pDefaultSection, con
 RECERR kRecOpenMaintenanceUD(int sid) {
   return ApiCall(sid, "sid=%i", sid).Run([&]() -> RECERR {
     const SectionLock section(Section::kCollections);
-    if (!SessionData(sid)) return API_NOTINIT_ERR;
+    if (!SessionData(sid)) return ApiCall::Unrecorded(API_NOTINIT_ERR);
     SpellSession& session = CurrentSpellSession();
     HDICT opened = nullptr;
     const std::string file = sts_UserDictionaryFileName.Get();
