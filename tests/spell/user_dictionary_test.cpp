@@ -258,11 +258,14 @@ TEST_F(UserDictionaries, ReadsAListInAnyOrderAsTheSameListInOrder) {
   ChkReleaseDict(dictionary);
 }
 
+// A plain list, and one led by a language line, which is kept.
 TEST_F(UserDictionaries, WritesAnEightBitListBackByteForByte) {
-  const std::string text = "alpha\r\nbeta\r\n";
-  HDICT dictionary = Load(folder_.Write("in.txt", text));
-  ASSERT_EQ(ChkSaveUD(dictionary, folder_.Path("out.txt").c_str(), 3, nullptr), REC_OK);
-  EXPECT_EQ(folder_.Read("out.txt"), text);
+  for (const std::string text : {"alpha\r\nbeta\r\n", "#LID 1033\r\nalpha\r\n"}) {
+    HDICT dictionary = Load(folder_.Write("in.txt", text));
+    ASSERT_EQ(ChkSaveUD(dictionary, folder_.Path("out.txt").c_str(), 3, nullptr), REC_OK);
+    EXPECT_EQ(folder_.Read("out.txt"), text);
+    ChkReleaseDict(dictionary);
+  }
 }
 
 TEST_F(UserDictionaries, RefusesMalformedFiles) {
@@ -341,11 +344,9 @@ TEST_F(UserDictionaries, ReadListsThatIconvWrote) {
   }
 }
 
-TEST_F(UserDictionaries, KeepTheLanguageLineAndTheFileOfAFailedSave) {
-  const std::string text = "#LID 1033\r\nalpha\r\n";
-  HDICT dictionary = Load(folder_.Write("in.txt", text));
-  ASSERT_EQ(ChkSaveUD(dictionary, folder_.Path("out.txt").c_str(), 3, nullptr), REC_OK);
-  EXPECT_EQ(folder_.Read("out.txt"), text);
+TEST_F(UserDictionaries, KeepTheFileOfAFailedSave) {
+  const std::string text = "alpha\r\n";
+  folder_.Write("out.txt", text);
   // A code page that does not exist, and a device that takes nothing, leave the file as it was.
   HDICT other = Load("");
   ASSERT_EQ(ChkAddUDWord(other, nullptr, u"beta", 0), REC_OK);
@@ -354,7 +355,6 @@ TEST_F(UserDictionaries, KeepTheLanguageLineAndTheFileOfAFailedSave) {
   EXPECT_EQ(ChkSaveUD(other, "/dev/full", 0, nullptr), FILE_WRITE_ERR);
   EXPECT_EQ(ChkSaveUD(other, folder_.Path("missing/out.ud").c_str(), 0, nullptr) & 0x80000000u, 0x80000000u);
   EXPECT_THAT(ThreadError().info, testing::HasSubstr("missing/out.ud"));
-  ChkReleaseDict(dictionary);
   ChkReleaseDict(other);
 }
 
