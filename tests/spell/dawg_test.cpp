@@ -136,6 +136,64 @@ TEST(Dawg, RefusesCorruptFiles) {
   EXPECT_EQ(load(far), FILE_READ_ERR);
 }
 
+// A file of one section, built byte by byte: the header, the section header and its 32-bit words.
+std::string SectionFile(uint8_t char_bits, uint8_t link_bits, uint16_t table_words,
+                        const std::vector<uint32_t>& words) {
+  std::string file(96, '\0');
+  std::memcpy(file.data(), "DMD\x01", 4);
+  _tagDMD_SectHeader header{};
+  header.type = DMDSECT_MAIN;
+  header.size = static_cast<uint32_t>(4 * words.size());
+  header.char_bits = char_bits;
+  header.link_bits = link_bits;
+  header.table_words = table_words;
+  file.append(reinterpret_cast<const char*>(&header), sizeof header);
+  file.append(reinterpret_cast<const char*>(words.data()), 4 * words.size());
+  return file;
+}
+
+// Index tables at the edges of what a 16-bit link and a 16-bit table length can say.
+TEST(Dawg, ReadsIndexTablesUpToTheirLimits) {
+  const test::StartedLibrary library(INIT_CHARACTERS);
+  const test::TempFolder folder;
+  _tagMDMD_Index index;
+  // The load's result; *enumerated is what the enumeration of a loaded index answered.
+  const auto load = [&](const std::string& bytes, std::set<std::u16string>* found, RECERR* enumerated = nullptr) {
+    const RECERR result = DMD_LoadMDMD(folder.Write("edge.dmd", bytes).c_str(), &index);
+    if (result == REC_OK) {
+      const RECERR walk = DMD_EnumerateDict(&index, Collect, found);
+      if (enumerated) *enumerated = walk;
+    }
+    DMD_ReleaseMDMD(&index);
+    return result;
+  };
+  // An older-form chain whose every child lies just before its parent: each child takes its own slot.
+  const auto backward_chain = [](uint32_t nodes) {
+    constexpr uint32_t kTail = 1u << 30, kEndOfWord = 1u << 31;
+    std::vector<uint32_t> words(nodes);
+    words[0] = kTail | (nodes - 1) << 10;  // the root, whose child is the last node
+    for (uint32_t i = 1; i < nodes; ++i) words[i] = kTail | 'a' | (i > 1 ? (i - 1) << 10 : kEndOfWord);
+    return words;
+  };
+  // 32,767 backward links, all in slots, spell one word of as many letters (longer than the enumeration hands out).
+  std::set<std::u16string> found;
+  RECERR enumerated = REC_OK;
+  EXPECT_EQ(load(SectionFile(10, 20, 0, backward_chain(32769)), &found, &enumerated), REC_OK);
+  EXPECT_EQ(enumerated, CHK_SPELLER_ERR);
+  EXPECT_TRUE(found.empty());
+  // One link more than the slots can hold: the section cannot be built.
+  EXPECT_EQ(load(SectionFile(10, 20, 0, backward_chain(32771)), &found), MEM_NULLPTR_ERR);
+  // A current-form table longer than 32,767 words puts the root after all of it.
+  std::vector<uint32_t> table(40000, 0);
+  table.push_back(0x4000u | 1u << 16);       // the root, its child the next node
+  table.push_back(0x4000u | 0x8000u | 'z');  // "z"
+  found.clear();
+  EXPECT_EQ(load(SectionFile(14, 16, 40000, table), &found), REC_OK);
+  EXPECT_EQ(found, std::set<std::u16string>{u"z"});
+  // A table with no nodes after it is refused.
+  EXPECT_EQ(load(SectionFile(14, 16, 2, {}), &found), FILE_READ_ERR);
+}
+
 TEST(Dawg, TracesWhatReadingTheSectionsGave) {
   const test::StartedLibrary library(INIT_CHARACTERS);
   const test::TempFolder folder;

@@ -11,6 +11,7 @@
 #include "support/memory.h"
 #include "support/text.h"
 #include "tests/support/library.h"
+#include "tests/support/program.h"
 #include "tests/support/temp_folder.h"
 
 namespace velmora {
@@ -257,11 +258,14 @@ TEST_F(UserDictionaries, ReadsAListInAnyOrderAsTheSameListInOrder) {
   ChkReleaseDict(dictionary);
 }
 
+// A plain list, and one led by a language line, which is kept.
 TEST_F(UserDictionaries, WritesAnEightBitListBackByteForByte) {
-  const std::string text = "alpha\r\nbeta\r\n";
-  HDICT dictionary = Load(folder_.Write("in.txt", text));
-  ASSERT_EQ(ChkSaveUD(dictionary, folder_.Path("out.txt").c_str(), 3, nullptr), REC_OK);
-  EXPECT_EQ(folder_.Read("out.txt"), text);
+  for (const std::string text : {"alpha\r\nbeta\r\n", "#LID 1033\r\nalpha\r\n"}) {
+    HDICT dictionary = Load(folder_.Write("in.txt", text));
+    ASSERT_EQ(ChkSaveUD(dictionary, folder_.Path("out.txt").c_str(), 3, nullptr), REC_OK);
+    EXPECT_EQ(folder_.Read("out.txt"), text);
+    ChkReleaseDict(dictionary);
+  }
 }
 
 TEST_F(UserDictionaries, RefusesMalformedFiles) {
@@ -280,6 +284,78 @@ TEST_F(UserDictionaries, RefusesMalformedFiles) {
   EXPECT_EQ(ChkLoadUserDict(folder_.Write("long.ud", long_name).c_str(), &dictionary, nullptr), CHK_FORMAT_ERR);
   dictionary = Load(folder_.Write("header.ud", header));
   EXPECT_EQ(Contents(dictionary), std::vector<std::string>{"[Default]:"});
+}
+
+// The bytes of an internal-form file with one section of the given name and no entries.
+std::string InternalFileWithSection(const std::string& name) {
+  return std::string("Quiravel internal user dictionary v1\n\r", 38) + name + "\r\n" + std::string(4, '\0') +
+         "\r\n\t\t";
+}
+
+std::string Utf16Bytes(std::u16string_view units) {
+  return std::string(reinterpret_cast<const char*>(units.data()), units.size() * sizeof(char16_t));
+}
+
+TEST_F(UserDictionaries, LoadEachFormByItsOwnRules) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    RECERR result;
+    std::vector<std::string> contents;
+  };
+  const std::vector<Case> cases = {
+      {"a language line alone", "#LID 1033\r\n", REC_OK, {"[Default]:"}},
+      {"a language line without its line end", "#LID 1033", REC_OK, {"[Default]:"}},
+      {"a language line and words", "#LID 1033\r\nalpha\r\nbeta\r\n", REC_OK, {"[Default]: alpha/0 beta/0"}},
+      {"a language line naming no language", "#LID 1\r\nalpha\r\n", CHK_FORMAT_ERR, {}},
+      {"a section name at the longest", InternalFileWithSection(std::string(4069, 'n')), REC_OK, {}},
+      {"a section name one byte too long", InternalFileWithSection(std::string(4070, 'n')), CHK_FORMAT_ERR, {}},
+      // Past the bytes that detection reads, both byte-order marks are skipped wherever they stand.
+      {"UTF-16 with marks inside",
+       Utf16Bytes(u"\uFEFFsun\r\nmoon\r\nstar\r\nplanet\r\nco\uFFFEmet\uFEFF\r\n"),
+       REC_OK,
+       {"[Default]: comet/0 moon/0 planet/0 star/0 sun/0"}},
+  };
+  for (const Case& test : cases) {
+    HDICT dictionary = nullptr;
+    EXPECT_EQ(ChkLoadUserDict(folder_.Write("case.ud", test.bytes).c_str(), &dictionary, nullptr), test.result)
+        << test.what;
+    if (test.result != REC_OK) continue;
+    if (test.bytes.size() < 4069) {
+      EXPECT_EQ(Contents(dictionary), test.contents) << test.what;
+    }
+    ChkReleaseDict(dictionary);
+  }
+}
+
+// Word lists that another program wrote, in the default 8-bit code page and in UTF-16 with its mark.
+TEST_F(UserDictionaries, ReadListsThatIconvWrote) {
+  folder_.Write("words.txt", "café\r\nnaïve\r\nÆsir\r\n");
+  for (const char* encoding : {"CP1252", "UTF-16"}) {
+    const std::string name = std::string("list-") + encoding + ".txt";
+    ASSERT_TRUE(test::RunProgram("iconv -f UTF-8 -t " + std::string(encoding) + " words.txt > " + name, folder_.Path())
+                    .Succeeded());
+    HDICT dictionary = Load(folder_.Path(name));
+    EXPECT_THAT(Contents(dictionary), testing::ElementsAre("[Default]: café/0 naïve/0 Æsir/0")) << encoding;
+    // Written back in the form it was read from, the file is what the other program wrote.
+    ASSERT_EQ(ChkSaveUD(dictionary, folder_.Path("back.txt").c_str(), 3, nullptr), REC_OK);
+    EXPECT_EQ(folder_.Read("back.txt"), folder_.Read(name)) << encoding;
+    ChkReleaseDict(dictionary);
+  }
+}
+
+TEST_F(UserDictionaries, KeepTheFileOfAFailedSave) {
+  const std::string text = "alpha\r\n";
+  folder_.Write("out.txt", text);
+  // A code page that does not exist, and a device that takes nothing, leave the file as it was.
+  HDICT other = Load("");
+  ASSERT_EQ(ChkAddUDWord(other, nullptr, u"beta", 0), REC_OK);
+  EXPECT_EQ(ChkSaveUD(other, folder_.Path("out.txt").c_str(), 1, "No Such Page"), CHK_FORMAT_ERR);
+  EXPECT_EQ(folder_.Read("out.txt"), text);
+  EXPECT_EQ(ChkSaveUD(other, "/dev/full", 0, nullptr), FILE_WRITE_ERR);
+  EXPECT_EQ(ChkSaveUD(other, folder_.Path("missing/out.ud").c_str(), 0, nullptr) & 0x80000000u, 0x80000000u);
+  EXPECT_THAT(ThreadError().info, testing::HasSubstr("missing/out.ud"));
+  ChkReleaseDict(other);
 }
 
 TEST_F(UserDictionaries, AddsListsOfWordsAndReportsTheFirstFailure) {

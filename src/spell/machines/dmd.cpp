@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -140,7 +141,8 @@ bool DAWG_NODE::has_word(const unsigned short* word) {
 DMD_IdxTableHandler::DMD_IdxTableHandler(const unsigned* words, int count, short table_words)
     : array_(new unsigned[static_cast<size_t>(std::max(count, 1))]()), words_(count) {
   std::copy_n(words, count, array_);
-  root_ = reinterpret_cast<DAWG_NODE*>(array_ + table_words);
+  // The table's length is stored as an unsigned 16-bit count.
+  root_ = reinterpret_cast<DAWG_NODE*>(array_ + static_cast<uint16_t>(table_words));
 }
 
 DMD_IdxTableHandler::~DMD_IdxTableHandler() {
@@ -152,6 +154,10 @@ short DMD_IdxTableHandler::create_index_for(unsigned node) {
   if (!pending_) pending_ = new std::map<unsigned, short>();
   const auto found = pending_->find(node);
   if (found != pending_->end()) return found->second;
+  if (slots_ == std::numeric_limits<short>::min()) {
+    slots_exhausted_ = true;
+    return 0;
+  }
   --slots_;
   pending_->emplace(node, slots_);
   return slots_;
@@ -160,7 +166,7 @@ short DMD_IdxTableHandler::create_index_for(unsigned node) {
 bool DMD_IdxTableHandler::create_final_idxtable(DAWG_NODE* nodes, int count) {
   if (!pending_ && !array_) pending_ = new std::map<unsigned, short>();
   if (!pending_) return array_ != nullptr;
-  if (array_) return false;
+  if (array_ || slots_exhausted_) return false;
   const int table = -slots_;
   words_ = count + table;
   array_ = new unsigned[static_cast<size_t>(std::max(words_, 1))]();
@@ -267,7 +273,7 @@ RECERR ReadSections(_tagMDMD_Index* index) {
       handler = ConvertPacked(index->body + data, words);
       if (!handler) return MEM_NULLPTR_ERR;
     } else {
-      if (entry.header.table_words >= words && words > 0) return FILE_READ_ERR;
+      if (entry.header.table_words != 0 && entry.header.table_words >= words) return FILE_READ_ERR;
       std::vector<unsigned> copy(words);
       if (words) std::memcpy(copy.data(), index->body + data, 4 * size_t{words});
       handler = std::make_unique<DMD_IdxTableHandler>(copy.data(), static_cast<int>(words),
@@ -335,13 +341,14 @@ RECERR DMD_AddSectionToMDMD(_tagMDMD_Index* index, DMDSECT_TYPE type, unsigned n
 
 RECERR DMD_SaveMDMD(_tagMDMD_Index* index, const char* path) {
   if (!index) return MEM_NULLPTR_ERR;
-  File file;
-  if (!path || Failed(file.Open(path, OpenMode::kCreate))) return FILE_OPEN_ERR;
-  if (Failed(file.Write(&index->header, sizeof index->header))) return FILE_WRITE_ERR;
-  if (index->body_size > 0 && Failed(file.Write(index->body, static_cast<size_t>(index->body_size)))) {
+  // Written beside the old file, which keeps its content unless the whole new one is written.
+  FileReplacement file;
+  if (!path || Failed(file.Open(path))) return FILE_OPEN_ERR;
+  if (Failed(file.Output().Write(&index->header, sizeof index->header))) return FILE_WRITE_ERR;
+  if (index->body_size > 0 && Failed(file.Output().Write(index->body, static_cast<size_t>(index->body_size)))) {
     return FILE_WRITE_ERR;
   }
-  return REC_OK;
+  return Failed(file.Commit()) ? FILE_WRITE_ERR : REC_OK;
 }
 
 RECERR DMD_FindSectionInMDMD(_tagMDMD_Index* index, DMDSECT_TYPE type, char* name, _tagMDMD_SectEntry** entry) {

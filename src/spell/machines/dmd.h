@@ -43,7 +43,7 @@ static_assert(sizeof(DAWG_NODE) == 4);
 struct DMD_IdxTableHandler {
  public:
   DMD_IdxTableHandler() = default;
-  // Copies `count` words; the root lies `table_words` words into them.
+  // Copies `count` words; the root lies `table_words` words into them, a count up to 65,535.
   DMD_IdxTableHandler(const unsigned* words, int count, short table_words);
   ~DMD_IdxTableHandler();
   DMD_IdxTableHandler(const DMD_IdxTableHandler&) = delete;
@@ -65,6 +65,9 @@ struct DMD_IdxTableHandler {
   std::map<unsigned, short>* pending_ = nullptr;
   int words_ = 0;
   short slots_ = 0;
+  // A negative 16-bit link names at most 32,768 slots; a node array that needs more cannot be built. (This flag lies in
+  // what was padding, so the object keeps its size.)
+  bool slots_exhausted_ = false;
 };
 
 namespace velmora {

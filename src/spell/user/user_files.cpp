@@ -12,6 +12,7 @@
 #include "spell/spell_settings.h"
 #include "spell/user/user_dictionary.h"
 #include "support/bytes.h"
+#include "support/file.h"
 #include "support/text.h"
 #include "text/characters/character_table.h"
 
@@ -273,7 +274,8 @@ RECERR UdReader::ReadSection(CUDSect& section) {
       name.resize(name.size() - 2);
       break;
     }
-    if (name.size() > kSectionNameLimit) return CHK_FORMAT_ERR;
+    // A CR that may begin the line end is not part of the name yet.
+    if (name.size() - (name.back() == '\r' ? 1 : 0) > kSectionNameLimit) return CHK_FORMAT_ERR;
     if (result != REC_OK) return CHK_NOMORE_WARN;  // the file ends inside a name: nothing more to read
   }
   section.Rename(name);
@@ -437,7 +439,7 @@ RECERR UdReader::ReadLineUtf16(std::u16string& line, bool* end) {
       }
     }
     if (swapped_) unit = static_cast<uint16_t>(unit << 8 | unit >> 8);
-    if (unit == kByteOrderMark) {
+    if (unit == kByteOrderMark || unit == kSwappedMark) {
       if (result == CHK_NOMORE_WARN) *end = true;
       if (*end) return REC_OK;
       continue;
@@ -518,7 +520,6 @@ RECERR UdReader::ReadList8(const char* code_page_name) {
     dictionary_.code_page_name_ = std::string(info.name, strnlen(info.name, sizeof info.name));
     dictionary_.language_line_ = line.substr(0, 64);
     dictionary_.format_ = UdFormat::kList8Language;
-    if (end) return CHK_NOSECTION_ERR;
     if (const RECERR result = ReadLine8(code_page, line, &end); Failed(result)) return result;
   }
   const bool sectioned = StartsWith(line, kSectionedMark);
@@ -560,7 +561,7 @@ RECERR ChkUserDict::Load(const std::string& file_name, const char* code_page, Ud
   if (file_name.empty()) return empty_dictionary({});
   if (!FileExists(file_name)) return SetError(FILE_NOTFOUND_ERR, file_name);
   File file;
-  if (const RECERR result = file.Open(file_name, OpenMode::kRead); Failed(result)) return result;
+  if (const RECERR result = file.Open(file_name, OpenMode::kRead); Failed(result)) return SetError(result, file_name);
   const uint64_t size = file.Size();
   if (size == 0) return empty_dictionary(file_name);
   uint8_t first[kDetectBytes] = {};
@@ -610,16 +611,21 @@ class UdWriter {
   void LineEnd(bool utf16) { utf16 ? Units(u"\r\n") : Text("\r\n"); }
 
   ChkUserDict& dictionary_;
-  File file_;
+  // Written beside the old file, which keeps its content until the whole dictionary has been written.
+  FileReplacement file_;
   Bytes out_;
 };
 
-RECERR UdWriter::Open(const std::string& path) { return file_.Open(path, OpenMode::kCreate); }
+RECERR UdWriter::Open(const std::string& path) {
+  if (const RECERR result = file_.Open(path); Failed(result)) return SetError(result, path);
+  return REC_OK;
+}
 
 RECERR UdWriter::Finish(const std::string& path) {
-  const RECERR result = file_.Write(out_);
-  file_.Close();
-  if (Failed(result)) return SetError(FILE_WRITE_ERR, path);
+  if (Failed(file_.Output().Write(out_)) || Failed(file_.Commit())) {
+    file_.Abandon();
+    return SetError(FILE_WRITE_ERR, path);
+  }
   dictionary_.changed_ = false;
   return REC_OK;
 }
@@ -646,18 +652,15 @@ RECERR UdWriter::Internal(const std::string& path, UdFormat header) {
 }
 
 RECERR UdWriter::List(const std::string& path, std::string code_page_name, bool utf16) {
-  if (const RECERR result = Open(path); Failed(result)) return result;
   int code_page = -1;
-  if (utf16) {
-    AppendLE16(out_, kByteOrderMark);
-  } else {
+  if (!utf16) {
     if (!dictionary_.language_line_.empty()) code_page_name = dictionary_.code_page_name_;
     if (code_page_name.empty()) code_page_name = kDefaultListCodePage;
-    if (Failed(ChrFindCodePage(code_page_name.c_str(), &code_page))) {
-      file_.Close();
-      return SetError(CHK_FORMAT_ERR, code_page_name);
-    }
+    // Asked before the file is opened, so that a name that names no code page leaves the file as it was.
+    if (Failed(ChrFindCodePage(code_page_name.c_str(), &code_page))) return SetError(CHK_FORMAT_ERR, code_page_name);
   }
+  if (const RECERR result = Open(path); Failed(result)) return result;
+  if (utf16) AppendLE16(out_, kByteOrderMark);
   const auto convert = [&](std::u16string_view text, std::string* bytes) {
     const std::u16string source(text);
     bytes->assign(kListByteLimit + 8, '\0');
@@ -732,7 +735,7 @@ RECERR ChkUserDict::Save(const char* file_name, int style, const char* code_page
       case UdFormat::kList8:
       case UdFormat::kList8Language: chosen = UdStyle::kList8; break;
       case UdFormat::kListUtf16: chosen = UdStyle::kListUtf16; break;
-      case UdFormat::kUnknown: return REC_OK;
+      case UdFormat::kUnknown: chosen = UdStyle::kAsLoaded; break;
       default: chosen = UdStyle::kInternal; break;
     }
   }
