@@ -1302,7 +1302,7 @@ TEST_F(PdfFiles, SavesPagesIntoTheFilesOfASplitDocument) {
   struct Case {
     const char* name;
     int max_pages;
-    int max_bytes;           // -1: the size of the two-page part of the case "pages"
+    int max_bytes;           // -1: between the sizes of two pages and of three
     std::vector<int> parts;  // the pages of each part; none: one file of the document's own name
     RECERR answer;           // of each call
   };
@@ -1312,15 +1312,16 @@ TEST_F(PdfFiles, SavesPagesIntoTheFilesOfASplitDocument) {
       {"both", 1, -1, {1, 1, 1}, REC_OK},  {"tiny", 0, 1, {1, 1, 1}, API_SETTINGS_WARN},
       {"negative", -1, -1000, {}, REC_OK},
   };
-  // The page sizes of the unsplit document, and the size of a part of its first two pages, which a limit of that size
-  // keeps together.
+  // The page sizes of the unsplit document; a limit of bytes halfway between the sizes of a part of its first two pages
+  // and of a part of all three keeps those two together.
   std::string sizes;
-  int two_page_bytes = 0;
+  std::map<int, int> part_bytes;  // by pages
+  int limit_bytes = 0;
   for (const Case& test : kCases) {
     SCOPED_TRACE(test.name);
     const std::string name = std::string(test.name) + ".pdf";
     sts_ImfPDFSplitMaxPages = test.max_pages;
-    sts_ImfPDFSplitMaxSize = test.max_bytes == -1 ? two_page_bytes : test.max_bytes;
+    sts_ImfPDFSplitMaxSize = test.max_bytes == -1 ? limit_bytes : test.max_bytes;
     for (size_t page = 0; page < pages.size(); ++page) {
       const RECERR answer = kRecSaveImgFU8(0, Path(name).c_str(), FF_PDF, pages[page].get(), II_CURRENT, page > 0);
       EXPECT_EQ(answer, test.answer) << page;
@@ -1328,7 +1329,7 @@ TEST_F(PdfFiles, SavesPagesIntoTheFilesOfASplitDocument) {
     if (test.parts.empty()) {
       EXPECT_EQ(Shell("qpdf --show-npages " + name), "3\n");
       EXPECT_FALSE(std::filesystem::exists(Path(std::string(test.name) + "_1.pdf")));
-      sizes = PageSizesOf({name});
+      if (sizes.empty()) sizes = PageSizesOf({name});
       continue;
     }
     EXPECT_FALSE(std::filesystem::exists(Path(name)));
@@ -1342,7 +1343,7 @@ TEST_F(PdfFiles, SavesPagesIntoTheFilesOfASplitDocument) {
       EXPECT_EQ(PagesOf(names.back()), counted) << names.back();
       total += counted;
       if (test.max_bytes == -1) {
-        EXPECT_LE(bytes_of(names.back()), two_page_bytes) << names.back();
+        EXPECT_LE(bytes_of(names.back()), limit_bytes) << names.back();
       }
     }
     EXPECT_EQ(total, 3);
@@ -1351,7 +1352,8 @@ TEST_F(PdfFiles, SavesPagesIntoTheFilesOfASplitDocument) {
     std::string part_sizes;
     for (const std::string& part : names) part_sizes += PageSizesOf({part});
     EXPECT_EQ(part_sizes, sizes);
-    if (two_page_bytes == 0) two_page_bytes = bytes_of(names.front());
+    part_bytes.emplace(test.parts.front(), bytes_of(names.front()));
+    if (part_bytes.contains(2) && part_bytes.contains(3)) limit_bytes = (part_bytes[2] + part_bytes[3]) / 2;
   }
 
   // A page added with a limit to a document of one file: its pages and the new one go to the parts, and the file goes.
