@@ -1,6 +1,7 @@
 // The writing entries of the PDF module, over qpdf: documents created from a property set, pages of pictures coded
 // through the library's codecs, an invisible text layer on the words of recognised pages, encryption and metadata.
 #include <zlib.h>
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -27,6 +28,7 @@
 #include "image/image.h"
 #include "imagefile/pdf/karvo_interface.h"
 #include "imagefile/pdf/mrc_layers.h"
+#include "imagefile/pdf/split_parts.h"
 #include "karvo/conformance.h"
 #include "karvo/incremental_update.h"
 #include "karvo/invisible_letters.h"
@@ -41,6 +43,7 @@
 #include "pdfread/poppler_document.h"
 #include "support/file.h"
 #include "support/format.h"
+#include "support/function_ref.h"
 #include "support/log.h"
 #include "support/text.h"
 
@@ -350,6 +353,62 @@ bool UsesObjectStreams(QPDF& document) {
   return false;
 }
 
+// Whether the file holds anything: one that an opener created for the document is empty.
+bool HoldsBytes(const std::string& path) {
+  std::error_code unknown;
+  const bool exists = std::filesystem::exists(path, unknown);
+  const uintmax_t size = exists ? std::filesystem::file_size(path, unknown) : 0;
+  return exists && !unknown && size > 0;
+}
+
+bool SameFile(const std::string& one, const std::string& other) {
+  std::error_code unknown;
+  return one == other || std::filesystem::equivalent(one, other, unknown);
+}
+
+// The document's pages as one list under the root of its page tree, each holding what it inherited, so that any run
+// of them can stand as the whole tree.
+std::vector<QPDFObjectHandle> FlatPages(QPDF& document) {
+  document.pushInheritedAttributesToPage();
+  std::vector<QPDFObjectHandle> pages = document.getAllPages();
+  QPDFObjectHandle tree = document.getRoot().getKey("/Pages");
+  for (QPDFObjectHandle& page : pages) page.replaceKey("/Parent", tree);
+  return pages;
+}
+
+// Makes a run of the flat pages the whole page tree; the others are then written with no file.
+void KeepOnly(QPDF& document, const std::vector<QPDFObjectHandle>& pages, SplitPart part) {
+  QPDFObjectHandle tree = document.getRoot().getKey("/Pages");
+  const auto first = pages.begin() + static_cast<ptrdiff_t>(part.first);
+  const auto end = pages.begin() + static_cast<ptrdiff_t>(part.end);
+  tree.replaceKey("/Kids", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>(first, end)));
+  tree.replaceKey("/Count", QPDFObjectHandle::newInteger(static_cast<long long>(part.end - part.first)));
+  document.updateAllPagesCache();
+}
+
+// A document as it stands, read again as a document of its own. qpdf works a linearisation out once for a document
+// and keeps it, so each file of a split is written from a copy of its own: the bytes, which the copy reads from,
+// go with it. The copy keeps the streams' bytes and has no encryption, which its writer sets.
+struct DetachedCopy {
+  std::shared_ptr<Buffer> bytes;
+  std::unique_ptr<QPDF> document;
+};
+
+DetachedCopy CopyOf(QPDF& document) {
+  GiveTrailerASize(document);
+  QPDFWriter writer(document);
+  writer.setOutputMemory();
+  writer.setPreserveEncryption(false);
+  writer.setStreamDataMode(qpdf_s_preserve);
+  writer.setObjectStreamMode(qpdf_o_disable);
+  writer.write();
+  DetachedCopy copy{writer.getBufferSharedPointer(), std::make_unique<QPDF>()};
+  LogToLibrary(*copy.document);
+  copy.document->processMemoryFile("part of a split", reinterpret_cast<const char*>(copy.bytes->getBuffer()),
+                                   copy.bytes->getSize());
+  return copy;
+}
+
 class PageGenerator;
 
 // A document being written.
@@ -378,6 +437,11 @@ class Document final : public Karvo::APDFDocument {
   void FinishPage();
   RECERR CheckPagesKept(const std::string& existing, const char* password);
   RECERR WriteFile();
+  // With split limits the pages go to the files of the split, whose numbers start at first_part_.
+  bool Splits() const { return Limits().Any(); }
+  SplitLimits Limits() const { return {properties_.GetSplitMaxPages(), properties_.GetSplitMaxSize()}; }
+  std::string FileToContinue(const std::string& existing);
+  RECERR WriteParts(FunctionRef<void(QPDFWriter&)> configure);
   void SetInformation(const QUtil::QPDFTime& created);
   void SetEncryption(QPDFWriter& writer);
   TextLayerFonts& TextFonts();
@@ -403,6 +467,7 @@ class Document final : public Karvo::APDFDocument {
   std::optional<AppendPoint> update_;
   // The words laid onto each of the file's pages, by page number, since the document was opened.
   std::map<int, WordCounts> laid_;
+  int first_part_ = 1;
 };
 
 class PageGenerator final : public Karvo::CPDFGen {
@@ -418,9 +483,9 @@ class PageGenerator final : public Karvo::CPDFGen {
 RECERR Document::Open() {
   generator_ = std::make_unique<PageGenerator>(*this);
   LogToLibrary(qpdf_);
-  const std::string& existing = properties_.GetAppendFromFile();
-  std::error_code unknown;
-  if (!existing.empty() && std::filesystem::exists(existing) && std::filesystem::file_size(existing, unknown) > 0) {
+  const std::string existing =
+      Splits() ? FileToContinue(properties_.GetAppendFromFile()) : properties_.GetAppendFromFile();
+  if (!existing.empty() && HoldsBytes(existing)) {
     const ProtectedText::Open password(properties_.GetAppendPassword());
     const char* given = password.view().empty() ? nullptr : password.c_str();
     existing_ = std::make_unique<MappedFile>(existing);
@@ -434,7 +499,7 @@ RECERR Document::Open() {
     // written again: for another name, for a version, an encryption or a linearisation that it lacks, or to repair it.
     std::error_code different;
     const bool in_place = std::filesystem::equivalent(existing, path_, different);
-    const bool can_append = in_place && !properties_.IsEncrypted() && !properties_.GetLinearized() &&
+    const bool can_append = in_place && !Splits() && !properties_.IsEncrypted() && !properties_.GetLinearized() &&
                             CanTakeUpdate(qpdf_, PdfVersionText(properties_.GetVersion()));
     TextFonts().AdoptFontsOf(qpdf_);
     if (can_append && !qpdf_.anyWarnings()) update_ = AppendPointOf(qpdf_);
@@ -442,6 +507,20 @@ RECERR Document::Open() {
     qpdf_.emptyPDF();
   }
   return REC_OK;
+}
+
+// The file whose pages a split document continues. A document that continues its own name is the file of that name
+// when it holds pages, which then go to the parts after those that exist; without that file, the new pages follow
+// those of the last part, which is written again with them. Any other file is read as it is, and the parts start at 1.
+std::string Document::FileToContinue(const std::string& existing) {
+  if (existing.empty() || !SameFile(existing, path_)) return existing;
+  const int on_disk = SplitPartsOnDisk(path_);
+  if (HoldsBytes(existing) || on_disk == 0) {
+    first_part_ = on_disk + 1;
+    return existing;
+  }
+  first_part_ = on_disk;
+  return SplitPartName(path_, on_disk);
 }
 
 // A repair of a damaged file may give a catalog whose page tree lost pages that the reader still finds, by walking the
@@ -682,14 +761,52 @@ RECERR Document::WriteFile() {
   const bool compress_streams = !properties_.GetStreamCompression(0).Codes().empty();
   if (update_) return AppendUpdate(qpdf_, path_, *update_, compress_streams);
   AddConformance(qpdf_, properties_, created);
-  return WriteWhole(path_, qpdf_, [&](QPDFWriter& writer) {
+  const auto configure = [&](QPDFWriter& writer) {
     writer.setMinimumPDFVersion(PdfVersionText(properties_.GetVersion()));
     writer.setCompressStreams(compress_streams);
     const bool object_streams = properties_.GetCompressedXref() && properties_.GetVersion() >= Karvo::kPdf15;
     writer.setObjectStreamMode(object_streams ? qpdf_o_generate : qpdf_o_disable);
     SetEncryption(writer);
     if (properties_.GetLinearized()) writer.setLinearization(true);
-  });
+  };
+  if (Splits()) return WriteParts(configure);
+  return WriteWhole(path_, qpdf_, configure);
+}
+
+RECERR Document::WriteParts(FunctionRef<void(QPDFWriter&)> configure) {
+  const std::vector<QPDFObjectHandle> pages = FlatPages(qpdf_);
+  // Each part is written as the whole document would be, with the encryption of a file that it continues when the
+  // properties set none.
+  const auto configure_part = [&](QPDFWriter& writer) {
+    if (!properties_.IsEncrypted() && qpdf_.isEncrypted()) writer.copyEncryptionParameters(qpdf_);
+    configure(writer);
+  };
+  const auto bytes_of = [&](SplitPart part) -> uint64_t {
+    KeepOnly(qpdf_, pages, part);
+    const DetachedCopy copy = CopyOf(qpdf_);
+    QPDFWriter writer(*copy.document);
+    writer.setOutputMemory();
+    configure_part(writer);
+    writer.write();
+    return writer.getBufferSharedPointer()->getSize();
+  };
+  bool oversized = false;
+  const std::vector<SplitPart> parts = PlanSplit(pages.size(), Limits(), bytes_of, &oversized);
+  int number = first_part_;
+  for (const SplitPart& part : parts) {
+    KeepOnly(qpdf_, pages, part);
+    const DetachedCopy copy = CopyOf(qpdf_);
+    RETURN_IF_FAILED(WriteWhole(SplitPartName(path_, number++), *copy.document, configure_part));
+  }
+  // The pages live in the parts now: a file of the document's own name, which held them or was opened empty for
+  // them, would hold them twice or hold nothing.
+  if (FileExists(path_)) {
+    const SavedError unrelated;
+    RemoveFile(path_);
+  }
+  // A page that alone is larger than the limit still has a part of its own: all pages are written, one part is over.
+  if (oversized) return SetError(API_SETTINGS_WARN, "a page is larger than the split size");
+  return REC_OK;
 }
 
 int Document::Close() {
@@ -699,7 +816,7 @@ int Document::Close() {
   try {
     FinishPage();
     if (QPDFPageDocumentHelper(qpdf_).getAllPages().empty()) return 0;
-    return WriteFile() == REC_OK ? 0 : 1;
+    return Failed(WriteFile()) ? 1 : 0;
   } catch (const std::exception& error) {
     Trace(LogModule::kImageFile, "PDF writing failed: %s", error.what());
     SetError(FILE_WRITE_ERR, path_);

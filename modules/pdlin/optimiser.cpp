@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
+#include "imagefile/pdf/split_parts.h"
 #include "imagefile/render/optimiser_interface.h"
 #include "karvo/qpdf_log.h"
 
@@ -24,8 +24,7 @@ constexpr int kSucceeded = 0, kFailed = 1;
 
 struct Job {
   bool linearize = false;
-  long split_size = 0;
-  int split_pages = 0;
+  SplitLimits limits;
   std::string producer;
 };
 
@@ -40,9 +39,9 @@ bool ParseOptions(int count, const char* const* options, Job* job) {
     if (option == "Linearize") {
       job->linearize = true;
     } else if (option.starts_with("SplitSize:")) {
-      if (!ParseNumber(option.substr(10), &job->split_size)) return false;
+      if (!ParseNumber(option.substr(10), &job->limits.bytes)) return false;
     } else if (option.starts_with("SplitPages:")) {
-      if (!ParseNumber(option.substr(11), &job->split_pages)) return false;
+      if (!ParseNumber(option.substr(11), &job->limits.pages)) return false;
     } else if (option.starts_with("MagicComment:")) {
       job->producer = option.substr(13);
     } else {
@@ -50,13 +49,6 @@ bool ParseOptions(int count, const char* const* options, Job* job) {
     }
   }
   return true;
-}
-
-// The name of split part n: the output's name with the number before its extension.
-std::string PartName(const std::string& output, int number) {
-  const std::filesystem::path path(output);
-  return (path.parent_path() / (path.stem().string() + "_" + std::to_string(number) + path.extension().string()))
-      .string();
 }
 
 std::unique_ptr<QPDF> PartOf(const std::vector<QPDFPageObjectHelper>& pages, size_t first, size_t end) {
@@ -75,40 +67,26 @@ size_t WrittenSize(QPDF& part) {
   return writer.getBufferSharedPointer()->getSize();
 }
 
-// The pages of each part, as [first, end) ranges.
-std::vector<std::pair<size_t, size_t>> PlanParts(const std::vector<QPDFPageObjectHelper>& pages, const Job& job) {
-  std::vector<std::pair<size_t, size_t>> parts;
-  size_t first = 0;
-  while (first < pages.size()) {
-    size_t end = job.split_pages > 0 ? std::min(pages.size(), first + job.split_pages) : pages.size();
-    // Fewer pages until the part fits the size, though a part holds at least one page.
-    while (job.split_size > 0 && end > first + 1 &&
-           WrittenSize(*PartOf(pages, first, end)) > static_cast<size_t>(job.split_size)) {
-      --end;
-    }
-    parts.emplace_back(first, end);
-    first = end;
-  }
-  return parts;
-}
-
 int Split(const char* input, const std::string& output, const Job& job) {
   QPDF source;
   karvo::LogToLibrary(source);
   source.processFile(input);
   const std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(source).getAllPages();
-  const std::vector<std::pair<size_t, size_t>> parts = PlanParts(pages, job);
+  bool oversized = false;
+  const std::vector<SplitPart> parts = PlanSplit(
+      pages.size(), job.limits, [&](SplitPart part) { return WrittenSize(*PartOf(pages, part.first, part.end)); },
+      &oversized);
   // The parts are read from the input while they are written: a part that would take the input's place is refused
   // before anything is written.
   for (size_t number = 1; number <= parts.size(); ++number) {
     std::error_code unknown;
-    if (std::filesystem::equivalent(PartName(output, static_cast<int>(number)), input, unknown)) return kFailed;
+    if (std::filesystem::equivalent(SplitPartName(output, static_cast<int>(number)), input, unknown)) return kFailed;
   }
   int number = 0;
-  for (const auto& [first, end] : parts) {
-    const std::unique_ptr<QPDF> part = PartOf(pages, first, end);
+  for (const SplitPart& range : parts) {
+    const std::unique_ptr<QPDF> part = PartOf(pages, range.first, range.end);
     // The writer keeps the name until it writes.
-    const std::string name = PartName(output, ++number);
+    const std::string name = SplitPartName(output, ++number);
     QPDFWriter writer(*part, name.c_str());
     writer.write();
   }

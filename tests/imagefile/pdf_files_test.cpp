@@ -1311,6 +1311,84 @@ TEST_F(PdfFiles, AppendsPagesToAnExistingDocument) {
   EXPECT_EQ(PagesOf("two.pdf"), 2);
 }
 
+// Pages saved one call at a time into a document with split limits go to the files of its parts, named as the
+// optimiser names a split's files, and no page is lost: the parts hold every page in order, each part within its
+// limits, with no file of the document's own name. A page larger than a size limit alone gets a part of its own, and
+// the call tells so. With no limit the document is one file.
+TEST_F(PdfFiles, SavesPagesIntoTheFilesOfASplitDocument) {
+  std::vector<std::unique_ptr<CPage>> pages;
+  for (int number = 0; number < 3; ++number) pages.push_back(Load("bars.pdf", number));
+  ASSERT_TRUE(pages[0] && pages[1] && pages[2]);
+  const auto bytes_of = [&](const std::string& name) {
+    return static_cast<int>(std::filesystem::file_size(Path(name)));
+  };
+
+  struct Case {
+    const char* name;
+    int max_pages;
+    int max_bytes;           // -1: between the sizes of two pages and of three
+    std::vector<int> parts;  // the pages of each part; none: one file of the document's own name
+    RECERR answer;           // of each call
+  };
+  const Case kCases[] = {
+      {"none", 0, 0, {}, REC_OK},          {"pages", 2, 0, {2, 1}, REC_OK},
+      {"above", 5, 0, {3}, REC_OK},        {"bytes", 0, -1, {2, 1}, REC_OK},
+      {"both", 1, -1, {1, 1, 1}, REC_OK},  {"tiny", 0, 1, {1, 1, 1}, API_SETTINGS_WARN},
+      {"negative", -1, -1000, {}, REC_OK},
+  };
+  // The page sizes of the unsplit document; a limit of bytes halfway between the sizes of a part of its first two pages
+  // and of a part of all three keeps those two together.
+  std::string sizes;
+  std::map<int, int> part_bytes;  // by pages
+  int limit_bytes = 0;
+  for (const Case& test : kCases) {
+    SCOPED_TRACE(test.name);
+    const std::string name = std::string(test.name) + ".pdf";
+    sts_ImfPDFSplitMaxPages = test.max_pages;
+    sts_ImfPDFSplitMaxSize = test.max_bytes == -1 ? limit_bytes : test.max_bytes;
+    for (size_t page = 0; page < pages.size(); ++page) {
+      const RECERR answer = kRecSaveImgFU8(0, Path(name).c_str(), FF_PDF, pages[page].get(), II_CURRENT, page > 0);
+      EXPECT_EQ(answer, test.answer) << page;
+    }
+    if (test.parts.empty()) {
+      EXPECT_EQ(Shell("qpdf --show-npages " + name), "3\n");
+      EXPECT_FALSE(std::filesystem::exists(Path(std::string(test.name) + "_1.pdf")));
+      if (sizes.empty()) sizes = PageSizesOf({name});
+      continue;
+    }
+    EXPECT_FALSE(std::filesystem::exists(Path(name)));
+    std::vector<std::string> names;
+    int total = 0;
+    for (size_t part = 0; part < test.parts.size(); ++part) {
+      names.push_back(std::string(test.name) + "_" + std::to_string(part + 1) + ".pdf");
+      EXPECT_NE(Shell("qpdf --check " + names.back()).find("No syntax or stream encoding errors"), std::string::npos);
+      const int counted = std::stoi(Shell("qpdf --show-npages " + names.back()));
+      EXPECT_EQ(counted, test.parts[part]) << names.back();
+      EXPECT_EQ(PagesOf(names.back()), counted) << names.back();
+      total += counted;
+      if (test.max_bytes == -1) {
+        EXPECT_LE(bytes_of(names.back()), limit_bytes) << names.back();
+      }
+    }
+    EXPECT_EQ(total, 3);
+    EXPECT_FALSE(
+        std::filesystem::exists(Path(std::string(test.name) + "_" + std::to_string(test.parts.size() + 1) + ".pdf")));
+    std::string part_sizes;
+    for (const std::string& part : names) part_sizes += PageSizesOf({part});
+    EXPECT_EQ(part_sizes, sizes);
+    part_bytes.emplace(test.parts.front(), bytes_of(names.front()));
+    if (part_bytes.contains(2) && part_bytes.contains(3)) limit_bytes = (part_bytes[2] + part_bytes[3]) / 2;
+  }
+
+  // A page added with a limit to a document of one file: its pages and the new one go to the parts, and the file goes.
+  sts_ImfPDFSplitMaxPages = 2;
+  sts_ImfPDFSplitMaxSize = 0;
+  ASSERT_EQ(kRecSaveImgFU8(0, Path("none.pdf").c_str(), FF_PDF, pages[0].get(), II_CURRENT, true), REC_OK);
+  EXPECT_FALSE(std::filesystem::exists(Path("none.pdf")));
+  EXPECT_EQ(Shell("qpdf --show-npages none_1.pdf; qpdf --show-npages none_2.pdf"), "2\n2\n");
+  EXPECT_FALSE(std::filesystem::exists(Path("none_3.pdf")));
+}
+
 // Appending to a damaged file either keeps every page that Poppler reads in it and adds the new one, or fails with a
 // file error and leaves the file's bytes as they were.
 TEST_F(PdfFiles, AppendsToADamagedFileWholeOrNotAtAll) {

@@ -686,6 +686,77 @@ TEST_F(PdfOutput, AddsPagesToADocumentByAppendingToTheFile) {
   EXPECT_EQ(Judge("md5sum got-*"), appended_pictures);
 }
 
+// A document written with split limits ends as the files of its parts, named as the optimiser names a split's files,
+// each within its limits; together they hold every page with its text, and no file has the document's own name. A
+// second call continues the last part. The DirectTXT limits win over those of image files, and a part of a linearised,
+// encrypted document is both. A page larger than a size limit alone gets a part of its own, and the call tells so.
+TEST_F(PdfOutput, WritesADocumentWithSplitLimitsAsTheFilesOfItsParts) {
+  const std::string page_text = "Quick brown fox jumps over Caf\u00e9 \u0416\u0438\u0437\u043d\u044c ";
+  constexpr int kPagesACall = 3;
+  const std::vector<HPAGE> handles(kPagesACall, page_->Handle());
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, int>> settings;
+    int calls;
+    std::vector<int> parts;  // the pages of each part; none: one file of the document's own name
+    RECERR answer;
+  };
+  const Case kCases[] = {
+      {"pages", {{"Kernel.DTxt.PDF.SplitMaxPages", 2}}, 1, {2, 1}, REC_OK},
+      {"image", {{"Kernel.IMF.PDF.SplitMaxPages", 2}}, 1, {2, 1}, REC_OK},
+      {"wins", {{"Kernel.IMF.PDF.SplitMaxPages", 1}, {"Kernel.DTxt.PDF.SplitMaxPages", 2}}, 1, {2, 1}, REC_OK},
+      {"again", {{"Kernel.DTxt.PDF.SplitMaxPages", 4}}, 2, {4, 2}, REC_OK},
+      {"above", {{"Kernel.DTxt.PDF.SplitMaxPages", 10}}, 1, {3}, REC_OK},
+      {"bytes", {{"Kernel.DTxt.PDF.SplitMaxSize", 1}}, 1, {1, 1, 1}, API_SETTINGS_WARN},
+      {"image bytes", {{"Kernel.IMF.PDF.SplitMaxSize", 1}}, 1, {1, 1, 1}, API_SETTINGS_WARN},
+      {"all in one", {{"Kernel.DTxt.PDF.SplitMaxSize", 100'000'000}}, 2, {6}, REC_OK},
+      {"locked",
+       {{"Kernel.DTxt.PDF.SplitMaxPages", 2},
+        {"Kernel.DTxt.PDF.Linearized", 1},
+        {"Kernel.Imf.PDF.PDFSecurity.Type", 3}},
+       1,
+       {2, 1},
+       REC_OK},
+      {"none", {{"Kernel.DTxt.PDF.SplitMaxPages", 0}}, 1, {}, REC_OK},
+  };
+  for (const Case& test : kCases) {
+    SCOPED_TRACE(test.name);
+    ASSERT_EQ(kRecSetDefaults(0), REC_OK);
+    sts_DTxtDirectTxtFormat = DTXT_PDFIOT;
+    sts_ImfPDFSecurityUserPassword = u"user";
+    for (const auto& [key, value] : test.settings) Set(key, value);
+    const bool locked = sts_ImfPDFSecurityType != 0;
+    const std::string password = locked ? " --password=user" : "", poppler_password = locked ? " -upw user" : "";
+    const std::string stem = std::string(test.name) + " doc";
+    for (int call = 0; call < test.calls; ++call) {
+      EXPECT_EQ(DoConvert2DTXT(handles.data(), kPagesACall, II_CURRENT, folder_.Path(stem + ".pdf").c_str()),
+                test.answer);
+    }
+    std::vector<std::string> files;
+    for (size_t part = 1; part <= test.parts.size(); ++part) files.push_back(Format("%s_%i.pdf", stem, part));
+    if (test.parts.empty()) files.push_back(stem + ".pdf");
+    EXPECT_EQ(FileExists(folder_.Path(stem + ".pdf")), test.parts.empty());
+    EXPECT_FALSE(FileExists(folder_.Path(Format("%s_%i.pdf", stem, files.size() + 1))));
+    int total = 0;
+    for (size_t part = 0; part < files.size(); ++part) {
+      const std::string file = "'" + files[part] + "'";
+      const int pages = std::stoi(Judge("qpdf" + password + " --show-npages " + file));
+      EXPECT_EQ(pages, test.parts.empty() ? kPagesACall * test.calls : test.parts[part]) << file;
+      EXPECT_EQ(Judge("pdfinfo" + poppler_password + " " + file + " | sed -n 's/^Pages: *//p'"),
+                std::to_string(pages) + "\n");
+      std::string expected;
+      for (int page = 0; page < pages; ++page) expected += page_text;
+      EXPECT_EQ(Judge("pdftotext" + poppler_password + " " + file + " - | tr -s ' \\n\\f' ' '"), expected) << file;
+      if (locked) {
+        EXPECT_TRUE(RunProgram("qpdf" + password + " --check-linearization " + file, folder_.Path()).Succeeded());
+        EXPECT_NE(Judge("qpdf" + password + " --show-encryption " + file).find("AESv2"), std::string::npos);
+      }
+      total += pages;
+    }
+    EXPECT_EQ(total, kPagesACall * test.calls);
+  }
+}
+
 // A document of pages appended one update at a time, written again as one piece: the same words on the same boxes in
 // a smaller file with one cross-reference section. A document that is one piece already keeps its bytes, and one
 // that cannot be read stays as it is, with nothing left beside it.

@@ -118,9 +118,13 @@ class CPDFGen {
 // A document that the module writes.
 class APDFDocument {
  public:
+  // What Close answers when the document could not be written.
+  static constexpr int kCloseFailed = 1;
+
   virtual ~APDFDocument() = default;
   virtual CPDFGen* GetPageGenerator() = 0;
-  // Finishes and writes the document; 1 means failure.
+  // Finishes and writes the document; kCloseFailed means failure. A document with split limits is written as the
+  // files of its parts, and the file of its own name is removed.
   virtual int Close() = 0;
   // A new page of the size in points; 0 on success.
   virtual int AddPage(int reserved1, int reserved2, int reserved3, double width, double height) = 0;

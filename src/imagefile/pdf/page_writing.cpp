@@ -250,7 +250,7 @@ RECERR PDFOutputClose(void* instance) {
   const int closed = document->Close();
   delete document;
   batch.module.Free();
-  return closed == 1 ? FILE_WRITE_ERR : REC_OK;
+  return closed == Karvo::APDFDocument::kCloseFailed ? FILE_WRITE_ERR : REC_OK;
 }
 
 RECERR PDFOutputSaveImg(const CImage*, void*) { return REC_OK; }

@@ -29,21 +29,18 @@ CPDF::CPDF(IMF_TYPE type) {
 }
 
 CPDF::~CPDF() {
-  if (!bRead && (sts_ImfPDFSplitMaxSize != 0 || sts_ImfPDFSplitMaxPages != 0) && bOwnFile) {
-    // The pages went to the split files; the file opened for them stays empty.
-    hFile.Close();
-    RemoveFile(szFileName);
-    bOwnFile = false;
+  // The document is written when it is finished, and what finishing it answers is what closing the handle answers.
+  if (document_instance) {
+    if (document_instance->Close() == Karvo::APDFDocument::kCloseFailed) {
+      SetError(Failed(ThreadError().latest) ? ThreadError().latest : FILE_WRITE_ERR, szFileName);
+    }
+    delete document_instance;
+    document_instance = nullptr;
   }
   reset_vornimgs();
   VornFreePdf(*this);
   if (karvo_document && KarvoModule().PdClose) KarvoModule().PdClose(karvo_document);
   karvo_document = nullptr;
-  if (document_instance) {
-    document_instance->Close();
-    delete document_instance;
-    document_instance = nullptr;
-  }
   first_page = false;
   write_image_.reset();
   password.Clear();

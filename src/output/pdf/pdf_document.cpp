@@ -6,6 +6,7 @@
 
 #include "core/settings/keys/pdf_security.h"
 #include "imagefile/pdf/karvo_library.h"
+#include "imagefile/pdf/split_parts.h"
 #include "page/page.h"
 #include "support/file.h"
 #include "support/log.h"
@@ -16,7 +17,6 @@ namespace {
 // How an existing file takes the document's pages: they are added, or the file's pages get text.
 constexpr int kAddPages = 1, kGiveText = 4;
 constexpr int kLastPosition = 2147483647;
-constexpr int kCloseFailed = 1;
 
 void HandOverAppendPassword(Karvo::CProperties& properties) {
   if (const std::string text = sts_DTxtPDFAppendFromPassword8Bit.Get(); !text.empty())
@@ -41,7 +41,9 @@ void HandOverAppendPassword(Karvo::CProperties& properties) {
 RECERR DTXT_PDF_CreateInstance(DTXT_PDF_FILE& file, const char* path, int mode, bool must_exist) {
   Trace(LogModule::kOutput, "A");
   file.properties.SetWriterFlag(true);
-  const bool exists = FileExists(path);
+  // A document split into parts exists as its parts: new pages follow those of the last part.
+  const bool split = SplitLimits{file.properties.GetSplitMaxPages(), file.properties.GetSplitMaxSize()}.Any();
+  const bool exists = FileExists(path) || (split && SplitPartsOnDisk(path) > 0);
   if (!exists && must_exist) return FILE_NOTFOUND_ERR;
   if (exists) {
     Trace(LogModule::kOutput, "B");
@@ -185,7 +187,8 @@ extern "C" RECERR DTXT_PDF_CloseFile(void* handle) {
     const SavedError saved;
     SetError(REC_OK);
     if (file->document) {
-      result = file->document->Close() == kCloseFailed ? WriteFailure(ThreadError().latest) : ThreadError().latest;
+      result = file->document->Close() == Karvo::APDFDocument::kCloseFailed ? WriteFailure(ThreadError().latest)
+                                                                            : ThreadError().latest;
       delete file->document;
       file->document = nullptr;
     }
