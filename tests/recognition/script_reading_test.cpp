@@ -1446,20 +1446,23 @@ TEST_F(GreekWords, OfOneSyllableTakeNoTonosForABreathingRead) {
       << "read: " << read << "\ncommand line: " << command_line;
 }
 
+// A paragraph of monotonic Greek with short words of one syllable ("της", "και", "τις") beside longer ones.
+constexpr const char* kVoyageToNaxos =
+    "Την Κυριακή, 12 Αυγούστου 2012, ταξιδέψαμε με το πλοίο από τον\n"
+    "Πειραιά στη Νάξο. Το ταξίδι κράτησε σχεδόν έξι ώρες, και ο καιρός\n"
+    "ήταν ζεστός και ήσυχος. Η μητέρα μου διάβαζε ένα παλιό βιβλίο, ενώ\n"
+    "ο πατέρας μιλούσε με έναν ψαρά από την Κρήτη για τα δίχτυα του.\n"
+    "Στο λιμάνι μάς περίμενε η θεία Ελένη με το μικρό της αυτοκίνητο.\n"
+    "«Καλώς ήρθατε!» φώναξε χαμογελώντας. Το βράδυ φάγαμε ψάρια, σαλάτα\n"
+    "και καρπούζι στην αυλή, κάτω από τα αστέρια, μέχρι τις 11:30.";
+
 // In Linux Libertine at 200 dpi the recogniser reads a circumflex on the eta of the article "της", as polytonic print
 // sets it: a word of one syllable of three letters, which keeps no tonos on a monotonic page either. Each engine that
 // reads lines is judged alone, on the page preprocessed as a host has it: with its dictionary the vote took the
 // reading with the tonos from them.
 TEST_F(GreekWords, OfOneSyllableTakeNoTonosForACircumflexRead) {
   Script greek = kParagraphs[8];
-  greek.text =
-      "Την Κυριακή, 12 Αυγούστου 2012, ταξιδέψαμε με το πλοίο από τον\n"
-      "Πειραιά στη Νάξο. Το ταξίδι κράτησε σχεδόν έξι ώρες, και ο καιρός\n"
-      "ήταν ζεστός και ήσυχος. Η μητέρα μου διάβαζε ένα παλιό βιβλίο, ενώ\n"
-      "ο πατέρας μιλούσε με έναν ψαρά από την Κρήτη για τα δίχτυα του.\n"
-      "Στο λιμάνι μάς περίμενε η θεία Ελένη με το μικρό της αυτοκίνητο.\n"
-      "«Καλώς ήρθατε!» φώναξε χαμογελώντας. Το βράδυ φάγαμε ψάρια, σαλάτα\n"
-      "και καρπούζι στην αυλή, κάτω από τα αστέρια, μέχρι τις 11:30.";
+  greek.text = kVoyageToNaxos;
   const std::string image =
       DrawByPil(greek, {.file = "Linux Libertine O", .pixels = 32, .pitch = 51, .width = 1700, .dpi = 200});
   if (image.empty()) GTEST_SKIP() << "no PIL or no Linux Libertine";
