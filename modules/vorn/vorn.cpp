@@ -685,7 +685,9 @@ constexpr double kGridSlack = 1.0;
 //
 // A page that draws one picture over the whole of it at the picture's own resolution, a scan, also gives that
 // picture's pixels as they are: rendering it would resample it for the fraction of a pixel by which the page's size
-// misses a whole number of pixels, and blur every stroke of the scan.
+// misses a whole number of pixels, and blur every stroke of the scan. So does a page that draws its one picture at
+// the picture's own resolution somewhere inside a larger page, as a scan placed on a page of a paper size is: the
+// picture keeps its pixels at the nearest whole pixel of its place, on white paper.
 class BilevelProbe : public OutputDev {
  public:
   BilevelProbe(int page_width, int page_height, bool capture)
@@ -695,6 +697,11 @@ class BilevelProbe : public OutputDev {
   bool useDrawChar() override { return true; }
   bool interpretType3Chars() override { return false; }
   bool needNonText() override { return true; }
+
+  // A clip could hide part of a picture that does not cover the page, which a copy of its pixels would show.
+  void clip(GfxState*) override { clipped_ = true; }
+  void eoClip(GfxState*) override { clipped_ = true; }
+  void clipToStrokePath(GfxState*) override { clipped_ = true; }
 
   void stroke(GfxState*) override { other_ = drawn_ = true; }
   void fill(GfxState*) override { other_ = drawn_ = true; }
@@ -757,7 +764,7 @@ class BilevelProbe : public OutputDev {
   // pixel (origin_x + x * row_x + y * column_x, origin_y + x * row_y + y * column_y), each step one pixel along one
   // axis. A page turned by a quarter or half turn, or a picture drawn so, lies on the grid as an upright one does.
   struct GridPlacement {
-    int width = 0, height = 0;
+    int width = 0, height = 0;  // of the page's pixels
     int origin_x = 0, origin_y = 0;
     int row_x = 0, row_y = 0, column_x = 0, column_y = 0;
 
@@ -793,22 +800,44 @@ class BilevelProbe : public OutputDev {
     const std::optional<GridStep> column = StepAlongAxis(column_end_x - first_x, column_end_y - first_y, height);
     if (!row || !column || (row->x == 0) == (column->x == 0)) return std::nullopt;
     const double far_x = row_end_x + column_end_x - first_x, far_y = row_end_y + column_end_y - first_y;
-    if (!Near(std::min(first_x, far_x), 0) || !Near(std::min(first_y, far_y), 0) ||
-        !Near(std::max(first_x, far_x), page_width_) || !Near(std::max(first_y, far_y), page_height_)) {
+    const int across = row->x != 0 ? width : height, down = row->x != 0 ? height : width;
+    const std::optional<Place> place = PlaceOnPage(std::min(first_x, far_x), std::min(first_y, far_y),
+                                                   std::max(first_x, far_x), std::max(first_y, far_y), across, down);
+    if (!place) return std::nullopt;
+    GridPlacement placement{.width = place->page_width, .height = place->page_height};
+    placement.row_x = row->x, placement.row_y = row->y, placement.column_x = column->x, placement.column_y = column->y;
+    placement.origin_x = place->left + (row->x < 0 || column->x < 0 ? across - 1 : 0);
+    placement.origin_y = place->top + (row->y < 0 || column->y < 0 ? down - 1 : 0);
+    return placement;
+  }
+
+  // Where a picture of (across, down) pixels, spanning the page pixels from (left, top) to (right, bottom), goes on
+  // the page that is handed out.
+  struct Place {
+    int page_width, page_height;
+    int left, top;
+  };
+
+  std::optional<Place> PlaceOnPage(double left, double top, double right, double bottom, int across, int down) const {
+    // Over the whole page, the picture is the page, though the page's size may miss it by a fraction of a pixel.
+    if (Near(left, 0) && Near(top, 0) && Near(right, page_width_) && Near(bottom, page_height_)) {
+      return Place{across, down, 0, 0};
+    }
+    // Inside the page, unclipped, it lies at its nearest whole pixels, which stay on the page.
+    if (clipped_ || left < -kGridSlack || top < -kGridSlack || right > page_width_ + kGridSlack ||
+        bottom > page_height_ + kGridSlack || across > page_width_ || down > page_height_) {
       return std::nullopt;
     }
-    GridPlacement placement{.width = row->x != 0 ? width : height, .height = row->x != 0 ? height : width};
-    placement.row_x = row->x, placement.row_y = row->y, placement.column_x = column->x, placement.column_y = column->y;
-    placement.origin_x = row->x < 0 || column->x < 0 ? placement.width - 1 : 0;
-    placement.origin_y = row->y < 0 || column->y < 0 ? placement.height - 1 : 0;
-    return placement;
+    const int placed_left = std::clamp(static_cast<int>(std::lround(left)), 0, page_width_ - across);
+    const int placed_top = std::clamp(static_cast<int>(std::lround(top)), 0, page_height_ - down);
+    return Place{page_width_, page_height_, placed_left, placed_top};
   }
 
   void Capture(Stream* stream, int width, int height, GfxImageColorMap& colours, const GridPlacement& placement) {
     ImageStream samples(stream, width, colours.getNumPixelComps(), colours.getBits());
     samples.reset();
     Raster scan{.width = placement.width, .height = placement.height};
-    scan.pixels.resize(static_cast<size_t>(width) * height * 3);
+    scan.pixels.assign(static_cast<size_t>(placement.width) * placement.height * 3, UINT8_MAX);
     const int components = colours.getNumPixelComps();
     for (int y = 0; y < height; ++y) {
       const unsigned char* line = samples.getLine();
@@ -830,7 +859,7 @@ class BilevelProbe : public OutputDev {
     ImageStream samples(stream, width, 1, 1);
     samples.reset();
     Raster scan{.width = placement.width, .height = placement.height};
-    scan.pixels.assign(static_cast<size_t>(width) * height * 3, 255);
+    scan.pixels.assign(static_cast<size_t>(placement.width) * placement.height * 3, UINT8_MAX);
     const uint8_t painted[3] = {colToByte(fill.r), colToByte(fill.g), colToByte(fill.b)};
     const unsigned char paints = invert ? 1 : 0;
     for (int y = 0; y < height; ++y) {
@@ -853,6 +882,7 @@ class BilevelProbe : public OutputDev {
   const int page_width_, page_height_;
   const bool capture_;
   bool bilevel_ = false, other_ = false;
+  bool clipped_ = false;
   // Something other than a picture was drawn visibly.
   bool drawn_ = false;
   int pictures_ = 0;

@@ -319,6 +319,42 @@ TEST_F(PdfFiles, LoadsATurnedScannedPageWithItsOwnPixelsTurned) {
   }
 }
 
+// A scan placed at its own resolution inside a larger page, a fraction of a pixel off the page's pixel grid, keeps its
+// pixels at the nearest whole pixel, on white paper, as the same scan with white margins loads from a TIFF; the
+// renderer resampled it for the fraction and blurred every stroke. A clip over the scan keeps it drawn.
+TEST_F(PdfFiles, LoadsAScanPlacedInsideALargerPageWithItsOwnPixels) {
+  constexpr int kDpi = 300;
+  constexpr SIZE kScan = {kDpi * 6 / 5, kDpi};
+  // Margins in points: left, bottom, right and top; 2.5 points left are 10.42 pixels, 4.1 top 17.08.
+  constexpr int kLeftPixels = 10, kTopPixels = 17;
+  const std::string box = "-2.5 -1.9 89.9 76.1";
+  for (const int bits : {1, 8}) {
+    SCOPED_TRACE(bits);
+    WritePnm(*RandomImage(kScan, bits, kDpi), Path("scan"));
+    Shell("pnmtotiff " + std::string(bits == 1 ? "-g4" : "-lzw") +
+          " -xresolution 300 -yresolution 300 scan > scan.tif && tiff2pdf -o scan.pdf scan.tif && "
+          "qpdf --qdf scan.pdf scan.qdf && perl -0pe 's|/MediaBox \\[[^]]*\\]|/MediaBox [ " +
+          box + " ]|' scan.qdf > placed.qdf && fix-qdf placed.qdf > placed.pdf");
+    const std::unique_ptr<CPage> page = Load("placed.pdf");
+    ASSERT_TRUE(page) << result_;
+    const CImage& image = *page->GetImage(II_CURRENT);
+    EXPECT_EQ(image.GetResolution().cx, kDpi);
+    ASSERT_GT(image.Width(), kScan.cx + kLeftPixels);
+    ASSERT_GT(image.Height(), kScan.cy + kTopPixels);
+    Shell("pnmpad -white -left " + std::to_string(kLeftPixels) + " -right " +
+          std::to_string(image.Width() - kScan.cx - kLeftPixels) + " -top " + std::to_string(kTopPixels) + " -bottom " +
+          std::to_string(image.Height() - kScan.cy - kTopPixels) +
+          " scan | pnmtotiff -xresolution 300 -yresolution 300 > placed.tif");
+    EXPECT_TRUE(Colours(page) == Colours(Load("placed.tif")));
+
+    // Clipped to its left half, the scan is drawn as the clip shows it.
+    Shell("perl -0pe 's|q\\s+|q 0 0 43.2 72 re W n |' placed.qdf > clipped.qdf && fix-qdf clipped.qdf > clipped.pdf");
+    const std::unique_ptr<CPage> clipped = Load("clipped.pdf");
+    ASSERT_TRUE(clipped) << result_;
+    EXPECT_FALSE(Colours(clipped) == Colours(page));
+  }
+}
+
 // A fax of standard resolution wrapped in a PDF is drawn at its own unequal pair, as pdfimages reports it, and gets the
 // lines that make it square, a gray one by plain doubling; a scan of any other unequal pair is drawn square at its
 // finer resolution.
