@@ -306,10 +306,24 @@ bool UndrawableJbig2(Stream* str, int width, int height) {
   return pdfread::Jbig2PageExceedsPicture(str, width, height);
 }
 
-// A calibrated gray picture, as many gray scans are labelled, is taken as the gray levels that its samples hold:
-// converted to colour through its white point it would come out tinted, and a gray page with it in colour.
+// Whether a colour space is a label of gray: device gray, calibrated gray, or a colour profile of one component.
+bool IsGraySpace(const GfxColorSpace& space) {
+  switch (space.getMode()) {
+    case csDeviceGray:
+    case csCalGray: return true;
+    case csICCBased: return space.getNComps() == 1;
+    default: return false;
+  }
+}
+
+// A picture of calibrated gray or of a gray profile, as many gray scans are labelled, is taken as the gray levels
+// that its samples hold, as a gray image file is: converted to colour through its white point it would come out
+// tinted, and a gray page with it in colour; through its profile's tone curve every middle gray came out lighter,
+// and thin strokes faded.
 std::unique_ptr<GfxImageColorMap> DeviceGrayInPlaceOf(GfxImageColorMap* colours) {
-  if (!colours || colours->getColorSpace()->getMode() != csCalGray) return nullptr;
+  if (!colours) return nullptr;
+  const GfxColorSpaceMode mode = colours->getColorSpace()->getMode();
+  if (mode == csDeviceGray || !IsGraySpace(*colours->getColorSpace())) return nullptr;
   Object decode(new Array(nullptr));
   decode.arrayAdd(Object(colours->getDecodeLow(0)));
   decode.arrayAdd(Object(colours->getDecodeHigh(0)));
@@ -723,7 +737,7 @@ class BilevelProbe : public OutputDev {
   void drawImage(GfxState* state, Object*, Stream* stream, int width, int height, GfxImageColorMap* colours, bool,
                  const int* mask_colours, bool) override {
     Note(colours && !mask_colours && colours->getBits() == 1 && colours->getNumPixelComps() == 1 &&
-         IsGrayMode(colours->getColorSpace()->getMode()));
+         IsGraySpace(*colours->getColorSpace()));
     const std::optional<GridPlacement> placement =
         colours && !mask_colours ? FirstPictureOnGrid(state, width, height) : std::nullopt;
     if (placement && !UndrawableJbig2(stream, width, height)) {
@@ -873,7 +887,6 @@ class BilevelProbe : public OutputDev {
     scan_ = std::move(scan);
   }
 
-  static bool IsGrayMode(GfxColorSpaceMode mode) { return mode == csDeviceGray || mode == csCalGray; }
   static bool IsBlackOrWhite(const GfxRGB& colour) {
     return colour.r == colour.g && colour.g == colour.b && (colour.r == 0 || colour.r == gfxColorComp1);
   }

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <latch>
 #include <map>
 #include <numbers>
@@ -1641,14 +1643,17 @@ TEST_F(PdfFiles, GivesAnErrorOrAPageForDamagedFiles) {
 // A one-page PDF whose content stream is `content`, with a picture of `picture`'s dictionary and data when it is not
 // empty, the page's size and turn as `box` gives them, and the cross-reference table that its offsets call for.
 // A page that draws `content`, with `picture` as object 5: an image named /Im, or what `resources` names it as.
+// The picture is object 5; `more` objects follow it from 6 on.
 std::string OnePagePdf(const std::string& content, const std::string& picture = {},
-                       const std::string& box = "/MediaBox [0 0 612 792]", std::string resources = {}) {
+                       const std::string& box = "/MediaBox [0 0 612 792]", std::string resources = {},
+                       const std::vector<std::string>& more = {}) {
   if (resources.empty()) resources = picture.empty() ? "<< >>" : "<< /XObject << /Im 5 0 R >> >>";
   std::vector<std::string> objects = {
       "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
       "<< /Type /Page /Parent 2 0 R " + box + " /Resources " + resources + " /Contents 4 0 R >>",
       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
   if (!picture.empty()) objects.push_back(picture);
+  objects.insert(objects.end(), more.begin(), more.end());
   return PdfOf(objects);
 }
 
@@ -1848,8 +1853,9 @@ TEST_F(PdfFiles, DrawsPicturesFarLargerThanTheirPlaceAsPdftoppmDoes) {
 // it took seconds and gigabytes; nor is a picture of its page's size that is far larger than any page that the
 // settings let the library draw, which could only be shown reduced. A page of the picture's size is drawn.
 // A gray scan labelled as calibrated gray keeps its gray levels, as one labelled device gray does: converted to colour
-// through the white point of daylight, its paper would turn pink and the page would be a colour page. Both a scan
-// taken as it stands and a picture drawn onto a page with other ink are gray.
+// through the white point of daylight, its paper would turn pink and the page would be a colour page. So does one
+// labelled with a gray profile, whose tone curve lightened every middle gray. Both a scan taken as it stands and a
+// picture drawn onto a page with other ink are gray.
 TEST_F(PdfFiles, LoadsACalibratedGrayScanAsTheGrayLevelsItHolds) {
   constexpr int kDpi = 100, kWidth = 612 * kDpi / 72, kHeight = 792 * kDpi / 72;
   const auto level = [](int x, int y) { return static_cast<uint8_t>(160 + (x * 7 + y * 3) % 96); };
@@ -1862,25 +1868,41 @@ TEST_F(PdfFiles, LoadsACalibratedGrayScanAsTheGrayLevelsItHolds) {
            std::to_string(kHeight) + " /ColorSpace " + space + " /BitsPerComponent 8 /Length " +
            std::to_string(samples.size()) + " >>\nstream\n" + samples + "\nendstream";
   };
-  const std::string kCalibrated = "[/CalGray << /WhitePoint [0.9505 1.0 1.089] /Gamma 2.2 >>]";
+  // Ghostscript's gray profile, which its PDF/A output labels gray pictures with.
+  std::ifstream profile_file("/usr/share/color/icc/ghostscript/sgray.icc", std::ios::binary);
+  const std::string profile{std::istreambuf_iterator<char>(profile_file), {}};
+  ASSERT_FALSE(profile.empty());
+  const std::string profile_object =
+      "<< /N 1 /Length " + std::to_string(profile.size()) + " >>\nstream\n" + profile + "\nendstream";
+  const struct {
+    const char* name;
+    std::string space;
+    std::vector<std::string> more;
+  } kLabels[] = {{"calibrated", "[/CalGray << /WhitePoint [0.9505 1.0 1.089] /Gamma 2.2 >>]", {}},
+                 {"profile", "[/ICCBased 6 0 R]", {profile_object}}};
   const std::string scan = "q 612 0 0 792 0 0 cm /Im Do Q",
                     drawn = "q 300 0 0 400 100 200 cm /Im Do Q 0 g 50 50 200 20 re f";
   // As a page is loaded by default: a page of only gray pixels is kept at 8 bits.
   sts_ImfMinimizeBitsPerPixelFromFile = true;
-  for (const std::string& content : {scan, drawn}) {
-    folder_.Write("calibrated.pdf", OnePagePdf(content, picture(kCalibrated)));
-    folder_.Write("device.pdf", OnePagePdf(content, picture("/DeviceGray")));
-    // A resolution set for every page draws even a scan; the scan is taken at its own.
-    if (content == drawn) sts_nPDFResolution = kDpi;
-    const std::unique_ptr<CPage> calibrated = Load("calibrated.pdf"), device = Load("device.pdf");
-    ASSERT_TRUE(calibrated && device) << std::hex << result_;
-    const CImage& image = *calibrated->GetImage(II_ORIGINAL);
-    EXPECT_EQ(image.GetBitsPerPixel(), 8) << content;
-    EXPECT_TRUE(Digest(image) == Digest(*device->GetImage(II_ORIGINAL))) << content;
-    if (content == scan) {
-      ASSERT_EQ(image.Width(), kWidth);
-      EXPECT_EQ(GrayAt(image, 0, 0), level(0, 0));
-      EXPECT_EQ(GrayAt(image, kWidth - 1, kHeight / 2), level(kWidth - 1, kHeight / 2));
+  for (const auto& label : kLabels) {
+    for (const std::string& content : {scan, drawn}) {
+      SCOPED_TRACE(label.name + (" " + content));
+      sts_nPDFResolution = 0;
+      folder_.Write("labelled.pdf", OnePagePdf(content, picture(label.space), "/MediaBox [0 0 612 792]",
+                                               "<< /XObject << /Im 5 0 R >> >>", label.more));
+      folder_.Write("device.pdf", OnePagePdf(content, picture("/DeviceGray")));
+      // A resolution set for every page draws even a scan; the scan is taken at its own.
+      if (content == drawn) sts_nPDFResolution = kDpi;
+      const std::unique_ptr<CPage> labelled = Load("labelled.pdf"), device = Load("device.pdf");
+      ASSERT_TRUE(labelled && device) << std::hex << result_;
+      const CImage& image = *labelled->GetImage(II_ORIGINAL);
+      EXPECT_EQ(image.GetBitsPerPixel(), 8);
+      EXPECT_TRUE(Digest(image) == Digest(*device->GetImage(II_ORIGINAL)));
+      if (content == scan) {
+        ASSERT_EQ(image.Width(), kWidth);
+        EXPECT_EQ(GrayAt(image, 0, 0), level(0, 0));
+        EXPECT_EQ(GrayAt(image, kWidth - 1, kHeight / 2), level(kWidth - 1, kHeight / 2));
+      }
     }
   }
 }
