@@ -1907,6 +1907,59 @@ TEST_F(PdfFiles, LoadsACalibratedGrayScanAsTheGrayLevelsItHolds) {
   }
 }
 
+// A scan that its writer stored as bands, pictures one above the other at the scan's own resolution, loads with the
+// pixels of the same scan stored whole, rather than as the renderer resamples the bands; a band drawn over another
+// covers it as it is drawn.
+TEST_F(PdfFiles, LoadsAScanStoredAsBandsWithItsOwnPixels) {
+  constexpr int kDpi = 100, kWidth = 612 * kDpi / 72, kHeight = 792 * kDpi / 72, kBand = kHeight / 2;
+  const auto level = [](int x, int y) { return static_cast<uint8_t>((x * 7 + y * 13) % 256); };
+  // Rows from `top` on, of `bits` per sample; a one-bit sample is the top bit of the level.
+  const auto rows = [&](int top, int count, int bits) {
+    std::string samples;
+    for (int y = top; y < top + count; ++y) {
+      if (bits == 8) {
+        for (int x = 0; x < kWidth; ++x) samples += static_cast<char>(level(x, y));
+        continue;
+      }
+      for (int x = 0; x < kWidth; x += 8) {
+        uint8_t packed = 0;
+        for (int bit = 0; bit < 8 && x + bit < kWidth; ++bit) packed |= (level(x + bit, y) >> 7) << (7 - bit);
+        samples += static_cast<char>(packed);
+      }
+    }
+    return samples;
+  };
+  const auto picture = [](const std::string& samples, int height, int bits) {
+    return "<< /Type /XObject /Subtype /Image /Width " + std::to_string(kWidth) + " /Height " + std::to_string(height) +
+           " /ColorSpace /DeviceGray /BitsPerComponent " + std::to_string(bits) + " /Length " +
+           std::to_string(samples.size()) + " >>\nstream\n" + samples + "\nendstream";
+  };
+  const std::string kBands = "<< /XObject << /Im 5 0 R /Lower 6 0 R >> >>";
+  for (const int bits : {1, 8}) {
+    SCOPED_TRACE(bits);
+    folder_.Write("whole.pdf",
+                  OnePagePdf("q 612 0 0 792 0 0 cm /Im Do Q", picture(rows(0, kHeight, bits), kHeight, bits)));
+    folder_.Write("bands.pdf", OnePagePdf("q 612 0 0 396 0 396 cm /Im Do Q q 612 0 0 396 0 0 cm /Lower Do Q",
+                                          picture(rows(0, kBand, bits), kBand, bits), "/MediaBox [0 0 612 792]", kBands,
+                                          {picture(rows(kBand, kBand, bits), kBand, bits)}));
+    // The lower band drawn a second time, over the middle of the page.
+    folder_.Write("covered.pdf", OnePagePdf("q 612 0 0 792 0 0 cm /Im Do Q q 612 0 0 396 0 198 cm /Lower Do Q",
+                                            picture(rows(0, kHeight, bits), kHeight, bits), "/MediaBox [0 0 612 792]",
+                                            kBands, {picture(rows(kBand, kBand, bits), kBand, bits)}));
+    const std::unique_ptr<CPage> whole = Load("whole.pdf"), bands = Load("bands.pdf"), covered = Load("covered.pdf");
+    ASSERT_TRUE(whole && bands && covered) << std::hex << result_;
+    const CImage& image = *bands->GetImage(II_ORIGINAL);
+    EXPECT_EQ(image.GetResolution().cx, kDpi);
+    EXPECT_TRUE(Digest(image) == Digest(*whole->GetImage(II_ORIGINAL)));
+    const CImage& over = *covered->GetImage(II_ORIGINAL);
+    if (bits == 8) {
+      EXPECT_EQ(GrayAt(over, 5, kBand / 2 - 1), level(5, kBand / 2 - 1));
+      EXPECT_EQ(GrayAt(over, 5, kBand / 2), level(5, kBand));
+      EXPECT_EQ(GrayAt(over, 5, kBand / 2 + kBand), level(5, kBand / 2 + kBand));
+    }
+  }
+}
+
 TEST_F(PdfFiles, DrawsNoJbig2PictureWhosePageIsLargerThanThePicture) {
   // A page information segment whose page is black throughout, and the end of that page.
   const auto black_page = [](uint32_t width, uint32_t height) {
