@@ -306,10 +306,24 @@ bool UndrawableJbig2(Stream* str, int width, int height) {
   return pdfread::Jbig2PageExceedsPicture(str, width, height);
 }
 
-// A calibrated gray picture, as many gray scans are labelled, is taken as the gray levels that its samples hold:
-// converted to colour through its white point it would come out tinted, and a gray page with it in colour.
+// Whether a colour space is a label of gray: device gray, calibrated gray, or a colour profile of one component.
+bool IsGraySpace(const GfxColorSpace& space) {
+  switch (space.getMode()) {
+    case csDeviceGray:
+    case csCalGray: return true;
+    case csICCBased: return space.getNComps() == 1;
+    default: return false;
+  }
+}
+
+// A picture of calibrated gray or of a gray profile, as many gray scans are labelled, is taken as the gray levels
+// that its samples hold, as a gray image file is: converted to colour through its white point it would come out
+// tinted, and a gray page with it in colour; through its profile's tone curve every middle gray came out lighter,
+// and thin strokes faded.
 std::unique_ptr<GfxImageColorMap> DeviceGrayInPlaceOf(GfxImageColorMap* colours) {
-  if (!colours || colours->getColorSpace()->getMode() != csCalGray) return nullptr;
+  if (!colours) return nullptr;
+  const GfxColorSpaceMode mode = colours->getColorSpace()->getMode();
+  if (mode == csDeviceGray || !IsGraySpace(*colours->getColorSpace())) return nullptr;
   Object decode(new Array(nullptr));
   decode.arrayAdd(Object(colours->getDecodeLow(0)));
   decode.arrayAdd(Object(colours->getDecodeHigh(0)));
@@ -685,7 +699,10 @@ constexpr double kGridSlack = 1.0;
 //
 // A page that draws one picture over the whole of it at the picture's own resolution, a scan, also gives that
 // picture's pixels as they are: rendering it would resample it for the fraction of a pixel by which the page's size
-// misses a whole number of pixels, and blur every stroke of the scan.
+// misses a whole number of pixels, and blur every stroke of the scan. So does a page that draws its pictures at
+// their own resolution somewhere inside a larger page, as a scan placed on a page of a paper size is, or a scan that
+// its writer stored as bands one above the other: each picture keeps its pixels at the nearest whole pixel of its
+// place, on white paper, and a later one covers an earlier one as it would be drawn.
 class BilevelProbe : public OutputDev {
  public:
   BilevelProbe(int page_width, int page_height, bool capture)
@@ -695,6 +712,11 @@ class BilevelProbe : public OutputDev {
   bool useDrawChar() override { return true; }
   bool interpretType3Chars() override { return false; }
   bool needNonText() override { return true; }
+
+  // A clip could hide part of a picture that does not cover the page, which a copy of its pixels would show.
+  void clip(GfxState*) override { clipped_ = true; }
+  void eoClip(GfxState*) override { clipped_ = true; }
+  void clipToStrokePath(GfxState*) override { clipped_ = true; }
 
   void stroke(GfxState*) override { other_ = drawn_ = true; }
   void fill(GfxState*) override { other_ = drawn_ = true; }
@@ -708,21 +730,20 @@ class BilevelProbe : public OutputDev {
     GfxRGB colour;
     state->getFillRGB(&colour);
     Note(IsBlackOrWhite(colour));
-    const std::optional<GridPlacement> placement = FirstPictureOnGrid(state, width, height);
-    if (placement && !UndrawableJbig2(stream, width, height)) {
-      CaptureStencil(stream, width, height, invert, colour, *placement);
-    }
+    const std::optional<GridPlacement> placement = PictureOnGrid(state, width, height);
+    if (!placement) return;
+    if (UndrawableJbig2(stream, width, height)) return Abandon();
+    CaptureStencil(stream, width, height, invert, colour, *placement);
   }
   void drawImage(GfxState* state, Object*, Stream* stream, int width, int height, GfxImageColorMap* colours, bool,
                  const int* mask_colours, bool) override {
     Note(colours && !mask_colours && colours->getBits() == 1 && colours->getNumPixelComps() == 1 &&
-         IsGrayMode(colours->getColorSpace()->getMode()));
-    const std::optional<GridPlacement> placement =
-        colours && !mask_colours ? FirstPictureOnGrid(state, width, height) : std::nullopt;
-    if (placement && !UndrawableJbig2(stream, width, height)) {
-      const std::unique_ptr<GfxImageColorMap> gray = DeviceGrayInPlaceOf(colours);
-      Capture(stream, width, height, gray ? *gray : *colours, *placement);
-    }
+         IsGraySpace(*colours->getColorSpace()));
+    const std::optional<GridPlacement> placement = PictureOnGrid(state, width, height);
+    if (!placement) return;
+    if (!colours || mask_colours || UndrawableJbig2(stream, width, height)) return Abandon();
+    const std::unique_ptr<GfxImageColorMap> gray = DeviceGrayInPlaceOf(colours);
+    Capture(stream, width, height, gray ? *gray : *colours, *placement);
   }
   void drawMaskedImage(GfxState*, Object*, Stream*, int, int, GfxImageColorMap*, bool, Stream*, int, int, bool,
                        bool) override {
@@ -749,15 +770,15 @@ class BilevelProbe : public OutputDev {
   const pdfread::StateNesting& Nesting() const { return nesting_; }
 
   bool OnlyBilevel() const { return bilevel_ && !other_; }
-  // The pixels of the page's one scan; empty when the page draws anything else.
-  Raster TakeScan() { return drawn_ || pictures_ != 1 ? Raster() : std::move(scan_); }
+  // The pixels of the page's scan; empty when the page draws anything else.
+  Raster TakeScan() { return drawn_ || abandoned_ ? Raster() : std::move(scan_); }
 
  private:
   // Where the samples of a picture that lies on the page's pixel grid fall: sample (x, y) of the picture becomes page
   // pixel (origin_x + x * row_x + y * column_x, origin_y + x * row_y + y * column_y), each step one pixel along one
   // axis. A page turned by a quarter or half turn, or a picture drawn so, lies on the grid as an upright one does.
   struct GridPlacement {
-    int width = 0, height = 0;
+    int width = 0, height = 0;  // of the page's pixels
     int origin_x = 0, origin_y = 0;
     int row_x = 0, row_y = 0, column_x = 0, column_y = 0;
 
@@ -781,9 +802,16 @@ class BilevelProbe : public OutputDev {
     return std::nullopt;
   }
 
-  // Where the picture's samples fall when it is the page's first and covers the page's pixels one for one.
-  std::optional<GridPlacement> FirstPictureOnGrid(GfxState* state, int width, int height) {
-    if (++pictures_ != 1 || !capture_ || drawn_) return std::nullopt;
+  // Where the picture's samples fall when it lies on the page's pixel grid one for one, as every picture before it
+  // did; any other picture leaves the page to the renderer.
+  std::optional<GridPlacement> PictureOnGrid(GfxState* state, int width, int height) {
+    if (!capture_ || drawn_ || abandoned_) return std::nullopt;
+    std::optional<GridPlacement> placement = PlacementOnGrid(state, width, height);
+    if (!placement) Abandon();
+    return placement;
+  }
+
+  std::optional<GridPlacement> PlacementOnGrid(GfxState* state, int width, int height) const {
     // The picture's first sample lies at the top left of its unit square, its first row runs to the right.
     double first_x = 0, first_y = 0, row_end_x = 0, row_end_y = 0, column_end_x = 0, column_end_y = 0;
     state->transform(0, 1, &first_x, &first_y);
@@ -793,26 +821,66 @@ class BilevelProbe : public OutputDev {
     const std::optional<GridStep> column = StepAlongAxis(column_end_x - first_x, column_end_y - first_y, height);
     if (!row || !column || (row->x == 0) == (column->x == 0)) return std::nullopt;
     const double far_x = row_end_x + column_end_x - first_x, far_y = row_end_y + column_end_y - first_y;
-    if (!Near(std::min(first_x, far_x), 0) || !Near(std::min(first_y, far_y), 0) ||
-        !Near(std::max(first_x, far_x), page_width_) || !Near(std::max(first_y, far_y), page_height_)) {
+    const int across = row->x != 0 ? width : height, down = row->x != 0 ? height : width;
+    const std::optional<Place> place = PlaceOnPage(std::min(first_x, far_x), std::min(first_y, far_y),
+                                                   std::max(first_x, far_x), std::max(first_y, far_y), across, down);
+    if (!place) return std::nullopt;
+    GridPlacement placement{.width = place->page_width, .height = place->page_height};
+    placement.row_x = row->x, placement.row_y = row->y, placement.column_x = column->x, placement.column_y = column->y;
+    placement.origin_x = place->left + (row->x < 0 || column->x < 0 ? across - 1 : 0);
+    placement.origin_y = place->top + (row->y < 0 || column->y < 0 ? down - 1 : 0);
+    return placement;
+  }
+
+  // Where a picture of (across, down) pixels, spanning the page pixels from (left, top) to (right, bottom), goes on
+  // the page that is handed out.
+  struct Place {
+    int page_width, page_height;
+    int left, top;
+  };
+
+  std::optional<Place> PlaceOnPage(double left, double top, double right, double bottom, int across, int down) const {
+    const bool over_page = Near(left, 0) && Near(top, 0) && Near(right, page_width_) && Near(bottom, page_height_);
+    // The first picture over the whole page is the page, though the page's size may miss it by a fraction of a pixel.
+    if (scan_.pixels.empty() && over_page) return Place{across, down, 0, 0};
+    const int canvas_width = scan_.pixels.empty() ? page_width_ : scan_.width;
+    const int canvas_height = scan_.pixels.empty() ? page_height_ : scan_.height;
+    if (over_page && across == canvas_width && down == canvas_height) return Place{across, down, 0, 0};
+    // Inside the page, unclipped, it lies at its nearest whole pixels, which stay on the page.
+    if (clipped_ || left < -kGridSlack || top < -kGridSlack || right > page_width_ + kGridSlack ||
+        bottom > page_height_ + kGridSlack || across > canvas_width || down > canvas_height) {
       return std::nullopt;
     }
-    GridPlacement placement{.width = row->x != 0 ? width : height, .height = row->x != 0 ? height : width};
-    placement.row_x = row->x, placement.row_y = row->y, placement.column_x = column->x, placement.column_y = column->y;
-    placement.origin_x = row->x < 0 || column->x < 0 ? placement.width - 1 : 0;
-    placement.origin_y = row->y < 0 || column->y < 0 ? placement.height - 1 : 0;
-    return placement;
+    const int placed_left = std::clamp(static_cast<int>(std::lround(left)), 0, canvas_width - across);
+    const int placed_top = std::clamp(static_cast<int>(std::lround(top)), 0, canvas_height - down);
+    return Place{canvas_width, canvas_height, placed_left, placed_top};
+  }
+
+  // The page handed out, white paper until the first picture is captured onto it.
+  Raster& Canvas(const GridPlacement& placement) {
+    if (scan_.pixels.empty()) {
+      scan_ = Raster{.width = placement.width, .height = placement.height};
+      scan_.pixels.assign(static_cast<size_t>(placement.width) * placement.height * 3, UINT8_MAX);
+    }
+    return scan_;
+  }
+
+  void Abandon() {
+    abandoned_ = true;
+    scan_ = Raster();
   }
 
   void Capture(Stream* stream, int width, int height, GfxImageColorMap& colours, const GridPlacement& placement) {
     ImageStream samples(stream, width, colours.getNumPixelComps(), colours.getBits());
     samples.reset();
-    Raster scan{.width = placement.width, .height = placement.height};
-    scan.pixels.resize(static_cast<size_t>(width) * height * 3);
+    Raster& scan = Canvas(placement);
     const int components = colours.getNumPixelComps();
     for (int y = 0; y < height; ++y) {
       const unsigned char* line = samples.getLine();
-      if (!line) return samples.close();
+      if (!line) {
+        samples.close();
+        return Abandon();
+      }
       for (int x = 0; x < width; ++x) {
         GfxRGB colour;
         colours.getRGB(line + static_cast<size_t>(x) * components, &colour);
@@ -821,7 +889,6 @@ class BilevelProbe : public OutputDev {
       }
     }
     samples.close();
-    scan_ = std::move(scan);
   }
 
   // A stencil paints its fill colour where its samples say so, on white paper.
@@ -829,22 +896,22 @@ class BilevelProbe : public OutputDev {
                       const GridPlacement& placement) {
     ImageStream samples(stream, width, 1, 1);
     samples.reset();
-    Raster scan{.width = placement.width, .height = placement.height};
-    scan.pixels.assign(static_cast<size_t>(width) * height * 3, 255);
+    Raster& scan = Canvas(placement);
     const uint8_t painted[3] = {colToByte(fill.r), colToByte(fill.g), colToByte(fill.b)};
     const unsigned char paints = invert ? 1 : 0;
     for (int y = 0; y < height; ++y) {
       const unsigned char* line = samples.getLine();
-      if (!line) return samples.close();
+      if (!line) {
+        samples.close();
+        return Abandon();
+      }
       for (int x = 0; x < width; ++x) {
         if (line[x] == paints) std::memcpy(scan.pixels.data() + placement.Offset(x, y), painted, 3);
       }
     }
     samples.close();
-    scan_ = std::move(scan);
   }
 
-  static bool IsGrayMode(GfxColorSpaceMode mode) { return mode == csDeviceGray || mode == csCalGray; }
   static bool IsBlackOrWhite(const GfxRGB& colour) {
     return colour.r == colour.g && colour.g == colour.b && (colour.r == 0 || colour.r == gfxColorComp1);
   }
@@ -853,9 +920,11 @@ class BilevelProbe : public OutputDev {
   const int page_width_, page_height_;
   const bool capture_;
   bool bilevel_ = false, other_ = false;
+  bool clipped_ = false;
+  // A picture could not be captured, so the page is rendered.
+  bool abandoned_ = false;
   // Something other than a picture was drawn visibly.
   bool drawn_ = false;
-  int pictures_ = 0;
   Raster scan_;
   pdfread::StateNesting nesting_;
 };

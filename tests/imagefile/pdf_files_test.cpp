@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <latch>
 #include <map>
 #include <numbers>
@@ -316,6 +318,42 @@ TEST_F(PdfFiles, LoadsATurnedScannedPageWithItsOwnPixelsTurned) {
       EXPECT_EQ(page->GetImage(II_CURRENT)->GetResolution().cx, kDpi) << bits << " " << turn.degrees;
       EXPECT_TRUE(Colours(page) == Colours(Load("turned.tif"))) << bits << " " << turn.degrees;
     }
+  }
+}
+
+// A scan placed at its own resolution inside a larger page, a fraction of a pixel off the page's pixel grid, keeps its
+// pixels at the nearest whole pixel, on white paper, as the same scan with white margins loads from a TIFF; the
+// renderer resampled it for the fraction and blurred every stroke. A clip over the scan keeps it drawn.
+TEST_F(PdfFiles, LoadsAScanPlacedInsideALargerPageWithItsOwnPixels) {
+  constexpr int kDpi = 300;
+  constexpr SIZE kScan = {kDpi * 6 / 5, kDpi};
+  // Margins in points: left, bottom, right and top; 2.5 points left are 10.42 pixels, 4.1 top 17.08.
+  constexpr int kLeftPixels = 10, kTopPixels = 17;
+  const std::string box = "-2.5 -1.9 89.9 76.1";
+  for (const int bits : {1, 8}) {
+    SCOPED_TRACE(bits);
+    WritePnm(*RandomImage(kScan, bits, kDpi), Path("scan"));
+    Shell("pnmtotiff " + std::string(bits == 1 ? "-g4" : "-lzw") +
+          " -xresolution 300 -yresolution 300 scan > scan.tif && tiff2pdf -o scan.pdf scan.tif && "
+          "qpdf --qdf scan.pdf scan.qdf && perl -0pe 's|/MediaBox \\[[^]]*\\]|/MediaBox [ " +
+          box + " ]|' scan.qdf > placed.qdf && fix-qdf placed.qdf > placed.pdf");
+    const std::unique_ptr<CPage> page = Load("placed.pdf");
+    ASSERT_TRUE(page) << result_;
+    const CImage& image = *page->GetImage(II_CURRENT);
+    EXPECT_EQ(image.GetResolution().cx, kDpi);
+    ASSERT_GT(image.Width(), kScan.cx + kLeftPixels);
+    ASSERT_GT(image.Height(), kScan.cy + kTopPixels);
+    Shell("pnmpad -white -left " + std::to_string(kLeftPixels) + " -right " +
+          std::to_string(image.Width() - kScan.cx - kLeftPixels) + " -top " + std::to_string(kTopPixels) + " -bottom " +
+          std::to_string(image.Height() - kScan.cy - kTopPixels) +
+          " scan | pnmtotiff -xresolution 300 -yresolution 300 > placed.tif");
+    EXPECT_TRUE(Colours(page) == Colours(Load("placed.tif")));
+
+    // Clipped to its left half, the scan is drawn as the clip shows it.
+    Shell("perl -0pe 's|q\\s+|q 0 0 43.2 72 re W n |' placed.qdf > clipped.qdf && fix-qdf clipped.qdf > clipped.pdf");
+    const std::unique_ptr<CPage> clipped = Load("clipped.pdf");
+    ASSERT_TRUE(clipped) << result_;
+    EXPECT_FALSE(Colours(clipped) == Colours(page));
   }
 }
 
@@ -1605,14 +1643,17 @@ TEST_F(PdfFiles, GivesAnErrorOrAPageForDamagedFiles) {
 // A one-page PDF whose content stream is `content`, with a picture of `picture`'s dictionary and data when it is not
 // empty, the page's size and turn as `box` gives them, and the cross-reference table that its offsets call for.
 // A page that draws `content`, with `picture` as object 5: an image named /Im, or what `resources` names it as.
+// The picture is object 5; `more` objects follow it from 6 on.
 std::string OnePagePdf(const std::string& content, const std::string& picture = {},
-                       const std::string& box = "/MediaBox [0 0 612 792]", std::string resources = {}) {
+                       const std::string& box = "/MediaBox [0 0 612 792]", std::string resources = {},
+                       const std::vector<std::string>& more = {}) {
   if (resources.empty()) resources = picture.empty() ? "<< >>" : "<< /XObject << /Im 5 0 R >> >>";
   std::vector<std::string> objects = {
       "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
       "<< /Type /Page /Parent 2 0 R " + box + " /Resources " + resources + " /Contents 4 0 R >>",
       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
   if (!picture.empty()) objects.push_back(picture);
+  objects.insert(objects.end(), more.begin(), more.end());
   return PdfOf(objects);
 }
 
@@ -1812,8 +1853,9 @@ TEST_F(PdfFiles, DrawsPicturesFarLargerThanTheirPlaceAsPdftoppmDoes) {
 // it took seconds and gigabytes; nor is a picture of its page's size that is far larger than any page that the
 // settings let the library draw, which could only be shown reduced. A page of the picture's size is drawn.
 // A gray scan labelled as calibrated gray keeps its gray levels, as one labelled device gray does: converted to colour
-// through the white point of daylight, its paper would turn pink and the page would be a colour page. Both a scan
-// taken as it stands and a picture drawn onto a page with other ink are gray.
+// through the white point of daylight, its paper would turn pink and the page would be a colour page. So does one
+// labelled with a gray profile, whose tone curve lightened every middle gray. Both a scan taken as it stands and a
+// picture drawn onto a page with other ink are gray.
 TEST_F(PdfFiles, LoadsACalibratedGrayScanAsTheGrayLevelsItHolds) {
   constexpr int kDpi = 100, kWidth = 612 * kDpi / 72, kHeight = 792 * kDpi / 72;
   const auto level = [](int x, int y) { return static_cast<uint8_t>(160 + (x * 7 + y * 3) % 96); };
@@ -1826,25 +1868,94 @@ TEST_F(PdfFiles, LoadsACalibratedGrayScanAsTheGrayLevelsItHolds) {
            std::to_string(kHeight) + " /ColorSpace " + space + " /BitsPerComponent 8 /Length " +
            std::to_string(samples.size()) + " >>\nstream\n" + samples + "\nendstream";
   };
-  const std::string kCalibrated = "[/CalGray << /WhitePoint [0.9505 1.0 1.089] /Gamma 2.2 >>]";
+  // Ghostscript's gray profile, which its PDF/A output labels gray pictures with.
+  std::ifstream profile_file("/usr/share/color/icc/ghostscript/sgray.icc", std::ios::binary);
+  const std::string profile{std::istreambuf_iterator<char>(profile_file), {}};
+  ASSERT_FALSE(profile.empty());
+  const std::string profile_object =
+      "<< /N 1 /Length " + std::to_string(profile.size()) + " >>\nstream\n" + profile + "\nendstream";
+  const struct {
+    const char* name;
+    std::string space;
+    std::vector<std::string> more;
+  } kLabels[] = {{"calibrated", "[/CalGray << /WhitePoint [0.9505 1.0 1.089] /Gamma 2.2 >>]", {}},
+                 {"profile", "[/ICCBased 6 0 R]", {profile_object}}};
   const std::string scan = "q 612 0 0 792 0 0 cm /Im Do Q",
                     drawn = "q 300 0 0 400 100 200 cm /Im Do Q 0 g 50 50 200 20 re f";
   // As a page is loaded by default: a page of only gray pixels is kept at 8 bits.
   sts_ImfMinimizeBitsPerPixelFromFile = true;
-  for (const std::string& content : {scan, drawn}) {
-    folder_.Write("calibrated.pdf", OnePagePdf(content, picture(kCalibrated)));
-    folder_.Write("device.pdf", OnePagePdf(content, picture("/DeviceGray")));
-    // A resolution set for every page draws even a scan; the scan is taken at its own.
-    if (content == drawn) sts_nPDFResolution = kDpi;
-    const std::unique_ptr<CPage> calibrated = Load("calibrated.pdf"), device = Load("device.pdf");
-    ASSERT_TRUE(calibrated && device) << std::hex << result_;
-    const CImage& image = *calibrated->GetImage(II_ORIGINAL);
-    EXPECT_EQ(image.GetBitsPerPixel(), 8) << content;
-    EXPECT_TRUE(Digest(image) == Digest(*device->GetImage(II_ORIGINAL))) << content;
-    if (content == scan) {
-      ASSERT_EQ(image.Width(), kWidth);
-      EXPECT_EQ(GrayAt(image, 0, 0), level(0, 0));
-      EXPECT_EQ(GrayAt(image, kWidth - 1, kHeight / 2), level(kWidth - 1, kHeight / 2));
+  for (const auto& label : kLabels) {
+    for (const std::string& content : {scan, drawn}) {
+      SCOPED_TRACE(label.name + (" " + content));
+      sts_nPDFResolution = 0;
+      folder_.Write("labelled.pdf", OnePagePdf(content, picture(label.space), "/MediaBox [0 0 612 792]",
+                                               "<< /XObject << /Im 5 0 R >> >>", label.more));
+      folder_.Write("device.pdf", OnePagePdf(content, picture("/DeviceGray")));
+      // A resolution set for every page draws even a scan; the scan is taken at its own.
+      if (content == drawn) sts_nPDFResolution = kDpi;
+      const std::unique_ptr<CPage> labelled = Load("labelled.pdf"), device = Load("device.pdf");
+      ASSERT_TRUE(labelled && device) << std::hex << result_;
+      const CImage& image = *labelled->GetImage(II_ORIGINAL);
+      EXPECT_EQ(image.GetBitsPerPixel(), 8);
+      EXPECT_TRUE(Digest(image) == Digest(*device->GetImage(II_ORIGINAL)));
+      if (content == scan) {
+        ASSERT_EQ(image.Width(), kWidth);
+        EXPECT_EQ(GrayAt(image, 0, 0), level(0, 0));
+        EXPECT_EQ(GrayAt(image, kWidth - 1, kHeight / 2), level(kWidth - 1, kHeight / 2));
+      }
+    }
+  }
+}
+
+// A scan that its writer stored as bands, pictures one above the other at the scan's own resolution, loads with the
+// pixels of the same scan stored whole, rather than as the renderer resamples the bands; a band drawn over another
+// covers it as it is drawn.
+TEST_F(PdfFiles, LoadsAScanStoredAsBandsWithItsOwnPixels) {
+  constexpr int kDpi = 100, kWidth = 612 * kDpi / 72, kHeight = 792 * kDpi / 72, kBand = kHeight / 2;
+  const auto level = [](int x, int y) { return static_cast<uint8_t>((x * 7 + y * 13) % 256); };
+  // Rows from `top` on, of `bits` per sample; a one-bit sample is the top bit of the level.
+  const auto rows = [&](int top, int count, int bits) {
+    std::string samples;
+    for (int y = top; y < top + count; ++y) {
+      if (bits == 8) {
+        for (int x = 0; x < kWidth; ++x) samples += static_cast<char>(level(x, y));
+        continue;
+      }
+      for (int x = 0; x < kWidth; x += 8) {
+        uint8_t packed = 0;
+        for (int bit = 0; bit < 8 && x + bit < kWidth; ++bit) packed |= (level(x + bit, y) >> 7) << (7 - bit);
+        samples += static_cast<char>(packed);
+      }
+    }
+    return samples;
+  };
+  const auto picture = [](const std::string& samples, int height, int bits) {
+    return "<< /Type /XObject /Subtype /Image /Width " + std::to_string(kWidth) + " /Height " + std::to_string(height) +
+           " /ColorSpace /DeviceGray /BitsPerComponent " + std::to_string(bits) + " /Length " +
+           std::to_string(samples.size()) + " >>\nstream\n" + samples + "\nendstream";
+  };
+  const std::string kBands = "<< /XObject << /Im 5 0 R /Lower 6 0 R >> >>";
+  for (const int bits : {1, 8}) {
+    SCOPED_TRACE(bits);
+    folder_.Write("whole.pdf",
+                  OnePagePdf("q 612 0 0 792 0 0 cm /Im Do Q", picture(rows(0, kHeight, bits), kHeight, bits)));
+    folder_.Write("bands.pdf", OnePagePdf("q 612 0 0 396 0 396 cm /Im Do Q q 612 0 0 396 0 0 cm /Lower Do Q",
+                                          picture(rows(0, kBand, bits), kBand, bits), "/MediaBox [0 0 612 792]", kBands,
+                                          {picture(rows(kBand, kBand, bits), kBand, bits)}));
+    // The lower band drawn a second time, over the middle of the page.
+    folder_.Write("covered.pdf", OnePagePdf("q 612 0 0 792 0 0 cm /Im Do Q q 612 0 0 396 0 198 cm /Lower Do Q",
+                                            picture(rows(0, kHeight, bits), kHeight, bits), "/MediaBox [0 0 612 792]",
+                                            kBands, {picture(rows(kBand, kBand, bits), kBand, bits)}));
+    const std::unique_ptr<CPage> whole = Load("whole.pdf"), bands = Load("bands.pdf"), covered = Load("covered.pdf");
+    ASSERT_TRUE(whole && bands && covered) << std::hex << result_;
+    const CImage& image = *bands->GetImage(II_ORIGINAL);
+    EXPECT_EQ(image.GetResolution().cx, kDpi);
+    EXPECT_TRUE(Digest(image) == Digest(*whole->GetImage(II_ORIGINAL)));
+    const CImage& over = *covered->GetImage(II_ORIGINAL);
+    if (bits == 8) {
+      EXPECT_EQ(GrayAt(over, 5, kBand / 2 - 1), level(5, kBand / 2 - 1));
+      EXPECT_EQ(GrayAt(over, 5, kBand / 2), level(5, kBand));
+      EXPECT_EQ(GrayAt(over, 5, kBand / 2 + kBand), level(5, kBand / 2 + kBand));
     }
   }
 }
