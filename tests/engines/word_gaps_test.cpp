@@ -72,14 +72,18 @@ TEST(WordGaps, AGapAsWideAsTheLinesSpacesStartsAWord) {
   const struct {
     std::u16string_view drawn, read;
   } cases[] = {
-      {u"мы_и что бы", u"мы и что бы"},                 // a short word run into the next
-      {u"ab cd ef_gh", u"ab cd ef gh"},                 // in Latin letters
-      {u"ab cd ef-gh", u"ab cd efgh"},                  // a gap too narrow for a space
-      {u"ab cd ef~gh", u"ab cd efgh"},                  // the letters' boxes stand apart, their ink does not
-      {u"ab cd e_f_g_h", u"ab cd efgh"},                // letters spaced out for emphasis
+      {u"мы_и что бы", u"мы и что бы"},      // a short word run into the next
+      {u"ab cd ef_gh", u"ab cd ef gh"},      // in Latin letters
+      {u"ab cd ef-gh", u"ab cd efgh"},       // a gap too narrow for a space
+      {u"ab cd ef~gh", u"ab cd efgh"},       // the letters' boxes stand apart, their ink does not
+      {u"ab cd e_f_g_h", u"ab cd efgh"},     // letters spaced out for emphasis
+      {u"ab cd e_f_g_h,", u"ab cd efgh,"},   // with a mark after them
+      {u"ab cd и_о_том", u"ab cd и о том"},  // two short words run into the next
+      {u"ab cd мы_и_о том", u"ab cd мы и о том"},
       {u"ab cd T_he", u"ab cd The"},                    // the arm of a capital broken off
       {u"ab cd Ox_y", u"ab cd Ox y"},                   // a capital that does not stand alone
       {u"ab_cd", u"abcd"},                              // no spaces read, so no usual width
+      {u"ab cd 1_2", u"ab cd 12"},                      // the side bearings of a 1
       {u"ab cd ef_,g", u"ab cd ef,g"},                  // a mark, not a letter
       {u"一二 三四 五六_七八", u"一二 三四 五六七八"},  // a script written without spaces
   };
