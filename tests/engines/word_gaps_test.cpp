@@ -5,6 +5,7 @@
 #include <velmora/velmora.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -224,6 +225,55 @@ TEST(WordGaps, ASpeckInTheMarginAfterALineIsNotReadAsAQuote) {
   for (const RECOGNITIONMODULE engine : {RM_PLIXFONT_TND, RM_AUTO}) {
     kRecSetDefaultRecognitionModule(0, engine);
     EXPECT_EQ(test::RecognizedWords(*page), truth) << engine;
+  }
+}
+
+// Paragraphs drawn a line to a line in faces that the tests install, read with their language, and the words that a
+// misplaced word break spoiled: two short words run into the next, and the 1s of a sans face, whose side bearings
+// leave gaps as wide as a space beside them.
+TEST(WordGaps, ShortWordsAndDigitsKeepTheirSpacesInPrint) {
+  const struct {
+    const char* font;
+    LANGUAGES language;
+    std::vector<std::string> lines;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"/usr/share/fonts/truetype/paratype/PTZ55F.ttf",
+       LANG_RUS,
+       {"В субботу, 17 мая 2003 года, мы поехали на дачу под Тверью.",
+        "Дорога заняла почти три часа: на выезде из Москвы была пробка,",
+        "а потом начался сильный дождь. Отец включил радио и пел старые",
+        "песни, мама читала газету, а младший брат считал грузовики.",
+        "На даче нас встретила бабушка с пирогами и горячим чаем. Вечером",
+        "мы сидели у печки и слушали её рассказы о войне, о голодных зимах",
+        "и о том, как в 1961 году она впервые увидела море. «Жизнь длинная,"},
+       {"и о том,", "в 1961 году"}},
+      {"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
+       LANG_LIT,
+       {"2015 m. liepos 11 d., šeštadienį, išvažiavome traukiniu iš Vilniaus į",
+        "Klaipėdą. Kelionė truko beveik keturias valandas, o vagone buvo daug",
+        "studentų ir turistų. Senelė pasakojo apie savo vaikystę kaime, apie",
+        "žydinčius sodus ir ilgas, šaltas žiemas. Vakare vaikščiojome iki 21:30."},
+       {"liepos 11 d.,", "iki 21:30."}},
+  };
+  const test::StartedLibrary library;
+  kRecSetPageDescription(0, LZ_COLUMN_NO | LZ_TABLE_NO | LZ_GRAPHICS_NO);
+  for (const auto& [font, language, lines, words] : cases) {
+    if (!std::ifstream(font)) {
+      ADD_FAILURE() << font << " is not installed";
+      continue;
+    }
+    const test::TextStyle style{.font = font, .points = 11.5};
+    constexpr int kPitch = 77, kMargin = 240;
+    test::PagePainter painter(2550, 2 * kMargin + kPitch * static_cast<int>(lines.size()));
+    for (size_t row = 0; row < lines.size(); ++row)
+      painter.Line(kMargin, kMargin + kPitch * static_cast<int>(row) + 40, lines[row], style);
+    auto page = test::PageOf(painter);
+    LANG_ENA languages = {};
+    languages[language] = 1;
+    ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+    const std::string read = test::RecognizedWords(*page);
+    for (const std::string& word : words) EXPECT_NE(read.find(word), std::string::npos) << word << " in " << read;
   }
 }
 
