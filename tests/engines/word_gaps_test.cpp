@@ -73,13 +73,14 @@ TEST(WordGaps, AGapAsWideAsTheLinesSpacesStartsAWord) {
   const struct {
     std::u16string_view drawn, read;
   } cases[] = {
-      {u"мы_и что бы", u"мы и что бы"},      // a short word run into the next
-      {u"ab cd ef_gh", u"ab cd ef gh"},      // in Latin letters
-      {u"ab cd ef-gh", u"ab cd efgh"},       // a gap too narrow for a space
-      {u"ab cd ef~gh", u"ab cd efgh"},       // the letters' boxes stand apart, their ink does not
-      {u"ab cd e_f_g_h", u"ab cd efgh"},     // letters spaced out for emphasis
-      {u"ab cd e_f_g_h,", u"ab cd efgh,"},   // with a mark after them
-      {u"ab cd и_о_том", u"ab cd и о том"},  // two short words run into the next
+      {u"мы_и что бы", u"мы и что бы"},     // a short word run into the next
+      {u"ab cd ef_gh", u"ab cd ef gh"},     // in Latin letters
+      {u"ab cd ef-gh", u"ab cd efgh"},      // a gap too narrow for a space
+      {u"ab cd ef~gh", u"ab cd efgh"},      // the letters' boxes stand apart, their ink does not
+      {u"ab cd e_f_g_h", u"ab cd efgh"},    // letters spaced out for emphasis
+      {u"ab cd e_f_g_h,", u"ab cd efgh,"},  // with a mark after them
+      {u"ab cd и_о_том", u"ab cd и о том"},
+      {u"ab cd и_о?", u"ab cd и о?"},  // two short words run into the next
       {u"ab cd мы_и_о том", u"ab cd мы и о том"},
       {u"ab cd T_he", u"ab cd The"},                    // the arm of a capital broken off
       {u"ab cd Ox_y", u"ab cd Ox y"},                   // a capital that does not stand alone

@@ -82,23 +82,30 @@ int InkGapAt(std::span<const std::pair<int, int>> gaps, int x) {
   return gap == gaps.end() ? 0 : gap->second - gap->first;
 }
 
+// Whether symbol `i` and the one before are both letters or digits of a spaced alphabet.
+bool FollowsALetter(std::span<const Symbol> symbols, size_t i) {
+  return IsSpacedLetterOrDigit(symbols[i - 1].code) && IsSpacedLetterOrDigit(symbols[i].code);
+}
+
 // Whether the gap before symbol `i` is more than `share` times as wide as every other gap of the word read, which runs
 // from `first` to `end`, leaving out the other gaps at least `spaces_from` wide, which start words of their own:
-// "иотом" read for "и о том" has two. Where the word has no narrower gap at all, its letters are spaced out for
-// emphasis and none of its gaps is a space.
+// "иотом" read for "и о том" has two. Where such gaps leave no gap between two letters of the word, its letters are
+// spaced out for emphasis and none of its gaps is a space.
 bool IsTheWordsOnlyWideGap(std::span<const Symbol> symbols, size_t first, size_t end, size_t i, int share,
                            double spaces_from) {
   const int gap = GapBefore(symbols, i);
-  bool narrower_gap = end - first == 2;
+  bool other_spaces = false, letter_gap = false;
   for (size_t other = first + 1; other < end; ++other) {
     if (other == i) continue;
     const int other_gap = GapBefore(symbols, other);
-    if (other_gap >= spaces_from) continue;
+    if (other_gap >= spaces_from) {
+      other_spaces = true;
+      continue;
+    }
     if (share * other_gap > gap) return false;
-    // A mark after a letter stands no gap apart.
-    narrower_gap = narrower_gap || other_gap >= 0;
+    letter_gap = letter_gap || FollowsALetter(symbols, other);
   }
-  return narrower_gap;
+  return !other_spaces || letter_gap;
 }
 
 bool IsBoxed(const Symbol& symbol) { return symbol.box.right > symbol.box.left; }
