@@ -22,8 +22,8 @@ constexpr double kNarrowestSpacePerLetterSize = 0.4;
 // where that also leaves it this many times as wide as the word's other gaps.
 constexpr int kWiderThanOtherGaps = 3;
 constexpr size_t kFewestSpacesRead = 2;
-// Letters spaced out for emphasis stand as far apart as words: the gap that parts two words is the only one in the
-// word read that is more than half as wide.
+// Letters spaced out for emphasis stand as far apart as words: beside the other spaces run into it, the gap that parts
+// two words is the only one in the word read that is more than half as wide.
 constexpr int kWidestOtherGapShare = 2;
 // Where a gap is judged against every other gap of its word.
 constexpr double kNoGapIsASpace = std::numeric_limits<double>::infinity();
