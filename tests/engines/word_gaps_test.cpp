@@ -5,6 +5,7 @@
 #include <velmora/velmora.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,14 +73,19 @@ TEST(WordGaps, AGapAsWideAsTheLinesSpacesStartsAWord) {
   const struct {
     std::u16string_view drawn, read;
   } cases[] = {
-      {u"мы_и что бы", u"мы и что бы"},                 // a short word run into the next
-      {u"ab cd ef_gh", u"ab cd ef gh"},                 // in Latin letters
-      {u"ab cd ef-gh", u"ab cd efgh"},                  // a gap too narrow for a space
-      {u"ab cd ef~gh", u"ab cd efgh"},                  // the letters' boxes stand apart, their ink does not
-      {u"ab cd e_f_g_h", u"ab cd efgh"},                // letters spaced out for emphasis
+      {u"мы_и что бы", u"мы и что бы"},     // a short word run into the next
+      {u"ab cd ef_gh", u"ab cd ef gh"},     // in Latin letters
+      {u"ab cd ef-gh", u"ab cd efgh"},      // a gap too narrow for a space
+      {u"ab cd ef~gh", u"ab cd efgh"},      // the letters' boxes stand apart, their ink does not
+      {u"ab cd e_f_g_h", u"ab cd efgh"},    // letters spaced out for emphasis
+      {u"ab cd e_f_g_h,", u"ab cd efgh,"},  // with a mark after them
+      {u"ab cd и_о_том", u"ab cd и о том"},
+      {u"ab cd и_о?", u"ab cd и о?"},  // two short words run into the next
+      {u"ab cd мы_и_о том", u"ab cd мы и о том"},
       {u"ab cd T_he", u"ab cd The"},                    // the arm of a capital broken off
       {u"ab cd Ox_y", u"ab cd Ox y"},                   // a capital that does not stand alone
       {u"ab_cd", u"abcd"},                              // no spaces read, so no usual width
+      {u"ab cd 1_2", u"ab cd 12"},                      // the side bearings of a 1
       {u"ab cd ef_,g", u"ab cd ef,g"},                  // a mark, not a letter
       {u"一二 三四 五六_七八", u"一二 三四 五六七八"},  // a script written without spaces
   };
@@ -220,6 +226,55 @@ TEST(WordGaps, ASpeckInTheMarginAfterALineIsNotReadAsAQuote) {
   for (const RECOGNITIONMODULE engine : {RM_PLIXFONT_TND, RM_AUTO}) {
     kRecSetDefaultRecognitionModule(0, engine);
     EXPECT_EQ(test::RecognizedWords(*page), truth) << engine;
+  }
+}
+
+// Paragraphs drawn a line to a line in faces that the tests install, read with their language, and the words that a
+// misplaced word break spoiled: two short words run into the next, and the 1s of a sans face, whose side bearings
+// leave gaps as wide as a space beside them.
+TEST(WordGaps, ShortWordsAndDigitsKeepTheirSpacesInPrint) {
+  const struct {
+    const char* font;
+    LANGUAGES language;
+    std::vector<std::string> lines;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"/usr/share/fonts/truetype/paratype/PTZ55F.ttf",
+       LANG_RUS,
+       {"В субботу, 17 мая 2003 года, мы поехали на дачу под Тверью.",
+        "Дорога заняла почти три часа: на выезде из Москвы была пробка,",
+        "а потом начался сильный дождь. Отец включил радио и пел старые",
+        "песни, мама читала газету, а младший брат считал грузовики.",
+        "На даче нас встретила бабушка с пирогами и горячим чаем. Вечером",
+        "мы сидели у печки и слушали её рассказы о войне, о голодных зимах",
+        "и о том, как в 1961 году она впервые увидела море. «Жизнь длинная,"},
+       {"и о том,", "в 1961 году"}},
+      {"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
+       LANG_LIT,
+       {"2015 m. liepos 11 d., šeštadienį, išvažiavome traukiniu iš Vilniaus į",
+        "Klaipėdą. Kelionė truko beveik keturias valandas, o vagone buvo daug",
+        "studentų ir turistų. Senelė pasakojo apie savo vaikystę kaime, apie",
+        "žydinčius sodus ir ilgas, šaltas žiemas. Vakare vaikščiojome iki 21:30."},
+       {"liepos 11 d.,", "iki 21:30."}},
+  };
+  const test::StartedLibrary library;
+  kRecSetPageDescription(0, LZ_COLUMN_NO | LZ_TABLE_NO | LZ_GRAPHICS_NO);
+  for (const auto& [font, language, lines, words] : cases) {
+    if (!std::ifstream(font)) {
+      ADD_FAILURE() << font << " is not installed";
+      continue;
+    }
+    const test::TextStyle style{.font = font, .points = 11.5};
+    constexpr int kPitch = 77, kMargin = 240;
+    test::PagePainter painter(2550, 2 * kMargin + kPitch * static_cast<int>(lines.size()));
+    for (size_t row = 0; row < lines.size(); ++row)
+      painter.Line(kMargin, kMargin + kPitch * static_cast<int>(row) + 40, lines[row], style);
+    auto page = test::PageOf(painter);
+    LANG_ENA languages = {};
+    languages[language] = 1;
+    ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+    const std::string read = test::RecognizedWords(*page);
+    for (const std::string& word : words) EXPECT_NE(read.find(word), std::string::npos) << word << " in " << read;
   }
 }
 

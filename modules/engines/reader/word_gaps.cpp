@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -21,14 +22,22 @@ constexpr double kNarrowestSpacePerLetterSize = 0.4;
 // where that also leaves it this many times as wide as the word's other gaps.
 constexpr int kWiderThanOtherGaps = 3;
 constexpr size_t kFewestSpacesRead = 2;
-// Letters spaced out for emphasis stand as far apart as words: the gap that parts two words is the only one in the
-// word read that is more than half as wide.
+// Letters spaced out for emphasis stand as far apart as words: beside the other spaces run into it, the gap that parts
+// two words is the only one in the word read that is more than half as wide.
 constexpr int kWidestOtherGapShare = 2;
+// Where a gap is judged against every other gap of its word.
+constexpr double kNoGapIsASpace = std::numeric_limits<double>::infinity();
 
 // The arms of a T, V, W or Y reach over the letter after it, and where the print has worn thin they break off, leaving
 // a gap as wide as a space after a capital that begins its word; a capital standing alone as a word is rare.
 bool LeavesALoneCapital(std::span<const Symbol> symbols, size_t first, size_t i) {
   return i == first + 1 && isupper_uni(symbols[first].code);
+}
+
+// The 1 of a sans face stands on wide side bearings, and the gaps beside it in "11" or "12" are as wide as a word
+// space; the recogniser, which reads the digits as one number, is the better judge there.
+bool PartsTwoDigits(std::span<const Symbol> symbols, size_t i) {
+  return isdigit_uni(symbols[i - 1].code) && isdigit_uni(symbols[i].code);
 }
 
 bool IsSpacedLetterOrDigit(char16_t code) {
@@ -73,14 +82,30 @@ int InkGapAt(std::span<const std::pair<int, int>> gaps, int x) {
   return gap == gaps.end() ? 0 : gap->second - gap->first;
 }
 
+// Whether symbol `i` and the one before are both letters or digits of a spaced alphabet.
+bool FollowsALetter(std::span<const Symbol> symbols, size_t i) {
+  return IsSpacedLetterOrDigit(symbols[i - 1].code) && IsSpacedLetterOrDigit(symbols[i].code);
+}
+
 // Whether the gap before symbol `i` is more than `share` times as wide as every other gap of the word read, which runs
-// from `first` to `end`.
-bool IsTheWordsOnlyWideGap(std::span<const Symbol> symbols, size_t first, size_t end, size_t i, int share) {
+// from `first` to `end`, leaving out the other gaps at least `spaces_from` wide, which start words of their own:
+// "иотом" read for "и о том" has two. Where such gaps leave no gap between two letters of the word, its letters are
+// spaced out for emphasis and none of its gaps is a space.
+bool IsTheWordsOnlyWideGap(std::span<const Symbol> symbols, size_t first, size_t end, size_t i, int share,
+                           double spaces_from) {
   const int gap = GapBefore(symbols, i);
+  bool other_spaces = false, letter_gap = false;
   for (size_t other = first + 1; other < end; ++other) {
-    if (other != i && share * GapBefore(symbols, other) > gap) return false;
+    if (other == i) continue;
+    const int other_gap = GapBefore(symbols, other);
+    if (other_gap >= spaces_from) {
+      other_spaces = true;
+      continue;
+    }
+    if (share * other_gap > gap) return false;
+    letter_gap = letter_gap || FollowsALetter(symbols, other);
   }
-  return true;
+  return !other_spaces || letter_gap;
 }
 
 bool IsBoxed(const Symbol& symbol) { return symbol.box.right > symbol.box.left; }
@@ -182,12 +207,13 @@ void ReadWideGapsAsSpaces(const TextLine& line, std::span<Symbol> symbols) {
   for (size_t first = 0, end = 0; first < symbols.size(); first = end) {
     for (end = first + 1; end < symbols.size() && !symbols[end].starts_word;) ++end;
     for (size_t i = first + 1; i < end; ++i) {
-      if (LeavesALoneCapital(symbols, first, i)) continue;
+      if (LeavesALoneCapital(symbols, first, i) || PartsTwoDigits(symbols, i)) continue;
       const int gap = GapBefore(symbols, i);
       double least_ink_gap = 0;
-      if (gap >= narrowest && IsTheWordsOnlyWideGap(symbols, first, end, i, kWidestOtherGapShare)) {
+      if (gap >= narrowest && IsTheWordsOnlyWideGap(symbols, first, end, i, kWidestOtherGapShare, narrowest)) {
         least_ink_gap = narrowest;
-      } else if (gap > nearer_a_space && IsTheWordsOnlyWideGap(symbols, first, end, i, kWiderThanOtherGaps)) {
+      } else if (gap > nearer_a_space &&
+                 IsTheWordsOnlyWideGap(symbols, first, end, i, kWiderThanOtherGaps, kNoGapIsASpace)) {
         least_ink_gap = nearer_a_space;
       } else {
         continue;

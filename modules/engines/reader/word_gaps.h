@@ -13,12 +13,14 @@ namespace velmora::reader {
 // it runs a short word into the next although the gap between them is as wide as the line's other word spaces: "ичто"
 // for "и что" in an italic face. A gap between two letters or digits of an alphabet written with spaces (Latin,
 // Cyrillic, Greek), boxed by SnapToInk, starts a word where it is at least nearly as wide as the median of the spaces
-// read in the line and wide beside the line's letters, where it is the only gap of the word read that is more than half
-// as wide (letters spaced out for emphasis stand as far apart as words), where it leaves no capital alone, and where
-// the line's ink, all its blobs, leaves the columns between them as wide a gap: the boxes of letters that touch or that
+// read in the line and wide beside the line's letters, where every other gap of the word read is either as wide, as
+// in "иотом" for "и о том", or less than half as wide (letters spaced out for emphasis stand as far apart as words, and
+// a word whose gaps between letters are all that wide is left whole), where it leaves no capital alone, and where the
+// line's ink, all its blobs, leaves the columns between them as wide a gap: the boxes of letters that touch or that
 // SnapToInk shared out may stand apart where the ink does not. The side bearing of a letter such as the t of "At sea"
 // narrows the ink gap of its space: a gap nearer the line's median word space than its median letter gap also starts
-// a word where it is more than three times as wide as every other gap of the word read.
+// a word where it is more than three times as wide as every other gap of the word read. A gap between two digits is
+// left as the recogniser read it.
 void ReadWideGapsAsSpaces(const TextLine& line, std::span<Symbol> symbols);
 
 // The recogniser often reads an opening quotation mark as a word of its own, "“ The" for "“The". An opening quote read
