@@ -2,7 +2,9 @@
  * the page, cleans it, finds its zones, writes its text and stops. Given a count, it reads the page that many times in
  * the one process, as a host that reads page after page does; given a file as well, it writes there the processor
  * seconds of each reading (all threads, the system's share included), one a line, so that the first reading of a
- * process can be told from the later ones. */
+ * process can be told from the later ones. With LONE_PAGE_UNTIMED set, as under a profiler, whose pages take many
+ * times their usual wall time on a busy machine, no step of a page is cut short by the library's time-out. */
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -35,6 +37,8 @@ int main(int argc, char** argv) {
   if (argc > 4 && !(times = fopen(argv[4], "w"))) return 1;
   RECERR result = kRecInitU8("Velmora", "Benchmark");
   if (REC_FAILED(result)) return 1;
+  /* The longest time-out rather than none, which would move the steps onto this thread. */
+  if (getenv("LONE_PAGE_UNTIMED")) result = kRecSetTimeOut(0, INT_MAX);
   for (int reading = 0; reading < readings && !REC_FAILED(result); ++reading) {
     const double start = ProcessorSeconds();
     result = ReadPage(argv[1], argv[2]);

@@ -10,7 +10,11 @@ so what the first reading costs beyond a later one is twice the first process's 
 and for each part: the recogniser's load and, within it, the recognition library's table of ambiguities; the spelling
 dictionary's opening and its release at the stop; the loading of the engine modules; the library's start and stop; the
 dynamic linking before the host's main. Beside them stand the command's load, its table of ambiguities and its dynamic
-linking, which takes in the recognition library that the library loads with its engine modules. Under each table stand
+linking, which takes in the recognition library that the library loads with its engine modules. Within the parts stand
+the recognition object that only carries the setting that silences the recognition library, the character tables and
+the search for installed dictionaries at the start; across them, the relocation of all shared objects (before main and
+as modules load), their static initialisers and the handlers run at exit, for both processes, and the threads that
+each process started. Under each table stand
 the whole counts, the ratios of a lone page and of a later reading to the command, the recognisers that the lone page
 loaded and the recognition objects made for them (setting where the recognition library's messages go takes one before
 the first load), and the network's share of both, which neither the first page nor a later one can go below while it
@@ -37,22 +41,37 @@ HOST = ROOT / "build/release/bin/lone_page_host"
 OURS = {
     "recogniser load": "velmora::reader::(anonymous namespace)::Load(",
     "  ambiguity table": "tesseract::UnicharAmbigs::LoadUniversal(",
+    "  silent object": "std::once_flag::_Prepare_execution::_Prepare_execution<std::call_once<velmora::reader::"
+    "(anonymous namespace)::Load(",
+    "recogniser release": "tesseract::TessBaseAPI::~TessBaseAPI(",
     "dictionary open": "Hunspell::Hunspell(",
     "dictionary release": "Hunspell::~Hunspell(",
     "module loading": "velmora::LoadSharedModule(",
     "library start": "velmora::StartLibrary(",
+    "  characters": "ChrInit",
+    "  dictionaries found": "velmora::SpellInit(",
     "library stop": "velmora::StopLibrary(",
     "before main": "_dl_start",
+    "relocation": "_dl_relocate_object",
+    "static initialisers": "call_init",
+    "at exit": "__run_exit_handlers",
 }
 THEIRS = {
     "recogniser load": "tesseract::TessBaseAPI::Init(char const*, int,",
     "  ambiguity table": "tesseract::UnicharAmbigs::LoadUniversal(",
+    "recogniser release": "tesseract::TessBaseAPI::~TessBaseAPI(",
     "before main": "_dl_start",
+    "relocation": "_dl_relocate_object",
+    "static initialisers": "call_init",
+    "at exit": "__run_exit_handlers",
 }
+# Under callgrind a scan takes minutes of wall time, past the library's time-out on a busy machine.
+UNTIMED = {"LONE_PAGE_UNTIMED": "1"}
 LOAD = "velmora::reader::(anonymous namespace)::Load("
 # The recogniser's network, which reads the same lines on the first page and a later one.
 NETWORK = "tesseract::Series::Forward(bool, tesseract::NetworkIO const&, tesseract::TransposedArray const*"
 RECOGNITION_OBJECT = "tesseract::Tesseract::Tesseract()"
+THREAD_START = "pthread_create@@"
 # The parts of a reading, each the sum of the inclusive counts of the functions named; none holds another.
 READING = {
     "recogniser load": ["tesseract::TessBaseAPI::Init(char const*, int,"],
@@ -116,8 +135,8 @@ def main():
         for page in pages:
             once, twice, command = (Path(folder) / name for name in ("once", "twice", "command"))
             text = str(Path(folder) / "page.txt")
-            profile([str(HOST), str(page), text], {}, once)
-            profile([str(HOST), str(page), text, "2"], {}, twice)
+            profile([str(HOST), str(page), text], UNTIMED, once)
+            profile([str(HOST), str(page), text, "2"], UNTIMED, twice)
             profile(["tesseract", str(page), "-", "--psm", "3"], {"OMP_THREAD_LIMIT": "1"}, command)
             first, both, theirs = counts(once, OURS), counts(twice, OURS), counts(command, THEIRS)
             later = both["all"] - first["all"]
@@ -131,7 +150,8 @@ def main():
             print(f"the network {first['network']:.0f} ({first['network'] / theirs['all']:.2f} of the command), "
                   f"the command's {theirs['network']:.0f}")
             print(f"recognisers loaded: {calls_of(once, LOAD)}; recognition objects made: "
-                  f"{calls_of(once, RECOGNITION_OBJECT)} (the command {calls_of(command, RECOGNITION_OBJECT)})")
+                  f"{calls_of(once, RECOGNITION_OBJECT)} (the command {calls_of(command, RECOGNITION_OBJECT)}); "
+                f"threads started: {calls_of(once, THREAD_START)} (the command {calls_of(command, THREAD_START)})")
             print_reading(once, twice, command)
 
 

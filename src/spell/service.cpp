@@ -17,6 +17,7 @@
 #include "support/paths.h"
 #include "support/settings/collection.h"
 #include "support/shared_module.h"
+#include "text/characters/character_table.h"
 
 namespace velmora {
 namespace {
@@ -82,15 +83,8 @@ void FindSpellerModules() {
 
 // The upper- and lower-case letters of the character table, for the expressions of the user dictionaries.
 void PrepareExpressions() {
-  std::u16string upper, lower;
-  for (char32_t unit = 1; unit < 0xFFFF; ++unit) {
-    const auto character = static_cast<char16_t>(unit);
-    if (unit >= 0xD800 && unit < 0xE000) continue;
-    if (ChrUIsUpper(character)) upper.push_back(character);
-    if (ChrUIsLower(character)) lower.push_back(character);
-  }
-  RE_SetUppercaseChars(upper.c_str());
-  RE_SetLowercaseChars(lower.c_str());
+  RE_SetUppercaseChars(ChrUUpperCaseLetters().c_str());
+  RE_SetLowercaseChars(ChrULowerCaseLetters().c_str());
 }
 
 }  // namespace

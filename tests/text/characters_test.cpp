@@ -119,6 +119,20 @@ TEST(CharacterClasses, CoverTheTableAndTheOtherScripts) {
   }
 }
 
+// The lists of cased letters, which the user dictionaries' expressions take, against a walk through the whole plane.
+TEST(CharacterClasses, ListEveryCasedCharacterOfThePlane) {
+  std::u16string upper, lower;
+  for (char32_t unit = 1; unit < 0xFFFF; ++unit) {
+    if (unit >= 0xD800 && unit < 0xE000) continue;
+    const auto character = static_cast<char16_t>(unit);
+    if (ChrUIsUpper(character)) upper.push_back(character);
+    if (ChrUIsLower(character)) lower.push_back(character);
+  }
+  EXPECT_GT(upper.size(), 100u);
+  EXPECT_EQ(ChrUUpperCaseLetters(), upper);
+  EXPECT_EQ(ChrULowerCaseLetters(), lower);
+}
+
 TEST(CharacterClasses, CaseFollowsUnicodeButForTheTurkishI) {
   for (const CHR_CHAR_INFO& row : CharacterRows()) {
     if (row.type != FILTER_UPPERCASE || row.unicode == u'İ' || row.unicode == 0xF6BF) continue;

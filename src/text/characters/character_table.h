@@ -6,6 +6,7 @@
 
 #include <bitset>
 #include <span>
+#include <string>
 
 namespace velmora {
 
@@ -46,6 +47,12 @@ inline bool ChrIsOfType(CHR_CODE code, uint32_t mask) { return ChrIndexIsOfType(
 inline bool ChrUIsOfType(char16_t character, uint32_t mask) {
   return ChrIndexIsOfType(ChrUnicodeToIndex(character), mask);
 }
+
+// The characters of the basic plane that ChrUIsUpper accepts, and those that ChrUIsLower accepts, in ascending order.
+// Only the table's own characters and the full-width letters have a case, so listing them tries a few hundred
+// characters, not the whole plane.
+std::u16string ChrUUpperCaseLetters();
+std::u16string ChrULowerCaseLetters();
 
 // ChrUConv2Upper and ChrUConv2Lower by value.
 char16_t ChrUToUpper(char16_t character);

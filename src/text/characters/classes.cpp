@@ -1,5 +1,7 @@
 // The class tests: from the character table where a character has a row, from ranges of Unicode for the rest.
 #include <algorithm>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "text/characters/character_table.h"
@@ -76,7 +78,29 @@ bool IsAmong(std::u16string_view characters, char16_t character) {
   return characters.find(character) != std::u16string_view::npos;
 }
 
+// The characters of the basic plane, but for the surrogates and the two that are no character, that `is_of_case`
+// accepts. A character has a case by its row of the table or by lying among the full-width letters of that case.
+std::u16string LettersOfCase(bool (*is_of_case)(WCHAR), std::span<const Range> full_width) {
+  constexpr char16_t kFirstSurrogate = 0xD800, kLastSurrogate = 0xDFFF, kNoncharacter = 0xFFFF;
+  std::u16string letters;
+  const auto take = [&](char16_t character) {
+    const bool surrogate = character >= kFirstSurrogate && character <= kLastSurrogate;
+    if (character != 0 && character != kNoncharacter && !surrogate && is_of_case(character))
+      letters.push_back(character);
+  };
+  for (const CHR_CHAR_INFO& row : CharacterRows()) take(row.unicode);
+  for (const Range& range : full_width) {
+    for (char32_t character = range.first; character <= range.last; ++character) take(static_cast<char16_t>(character));
+  }
+  std::ranges::sort(letters);
+  letters.erase(std::unique(letters.begin(), letters.end()), letters.end());
+  return letters;
+}
+
 }  // namespace
+
+std::u16string velmora::ChrUUpperCaseLetters() { return LettersOfCase(ChrUIsUpper, kFullWidthCapitals); }
+std::u16string velmora::ChrULowerCaseLetters() { return LettersOfCase(ChrUIsLower, kFullWidthSmallLetters); }
 
 bool ChrIsDigit(CHR_CODE code) { return ChrIsOfType(code, FILTER_DIGIT); }
 bool ChrIsUpper(CHR_CODE code) { return ChrIsOfType(code, FILTER_UPPERCASE); }
