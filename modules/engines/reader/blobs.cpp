@@ -51,16 +51,13 @@ class AreaRows {
 // two rows.
 bool Touch(const InkRun& above, const InkRun& run) { return above.right >= run.left && above.left <= run.right; }
 
-// For each run in the order read, the run that its blob begins with, found by joining runs that touch.
+// For each run in the order read, the run that its blob begins with, found by joining runs that touch. A run's entry
+// leads to an earlier run of its blob, and a blob's first run leads to itself.
 std::vector<int> FirstRuns(AreaRows& rows) {
   std::vector<int> first;
   const auto root = [&](int i) {
     while (first[i] != i) i = first[i] = first[first[i]];
     return i;
-  };
-  const auto join = [&](int a, int b) {
-    a = root(a), b = root(b);
-    first[std::max(a, b)] = std::min(a, b);
   };
 
   // The two rows take turns, so that the row above need not be copied.
@@ -69,17 +66,26 @@ std::vector<int> FirstRuns(AreaRows& rows) {
   for (int y = rows.Top(); y < rows.Bottom(); ++y) {
     rows.Row(y, row);
     const int start = static_cast<int>(first.size());
+    int joined = 0;  // the first run of the blob that the run before this one, in its row, belongs to so far
     for (int i = 0, k = 0; i < std::ssize(row); ++i) {
       const int number = start + i;
-      first.push_back(number);
-      if (i > 0 && row[i - 1].right >= row[i].left) join(number - 1, number);
+      // The first run of this run's blob so far, kept at hand as the blobs that it touches join it.
+      int own = i > 0 && row[i - 1].right >= row[i].left ? joined : number;
+      first.push_back(own);
       while (k < std::ssize(above) && above[k].right < row[i].left) ++k;
-      for (int j = k; j < std::ssize(above) && Touch(above[j], row[i]); ++j) join(above_start + j, number);
+      for (int j = k; j < std::ssize(above) && Touch(above[j], row[i]); ++j) {
+        const int other = root(above_start + j);
+        if (other == own) continue;
+        first[std::max(other, own)] = std::min(other, own);
+        own = std::min(other, own);
+      }
+      joined = own;
     }
     std::swap(above, row);
     above_start = start;
   }
-  for (int i = 0; i < std::ssize(first); ++i) first[i] = root(i);
+  // Each entry leads to an earlier one, whose own now names its first run.
+  for (int i = 0; i < std::ssize(first); ++i) first[i] = first[first[i]];
   return first;
 }
 
