@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "image/image.h"
 #include "image/kernels/runs.h"
@@ -28,22 +29,21 @@ class AreaRows {
   int Top() const { return top_; }
   int Bottom() const { return bottom_; }
 
-  // The runs of row `y`; valid until the next row is asked for.
-  const std::vector<InkRun>& Row(int y) {
-    row_.clear();
+  // Writes the runs of row `y` into `runs`.
+  void Row(int y, std::vector<InkRun>& runs) {
+    runs.clear();
+    const uint8_t* pixels = image_.Row(y);
     for (size_t i = 0; i < rects_.size(); ++i) {
       if (y < rects_[i].top || y >= rects_[i].bottom) continue;
-      for (const PixelRun run : readers_[i].Black(image_.Row(y))) row_.push_back({y, run.start, run.end});
+      for (const PixelRun run : readers_[i].Black(pixels)) runs.push_back({y, run.start, run.end});
     }
-    if (rects_.size() > 1) std::ranges::sort(row_, {}, &InkRun::left);
-    return row_;
+    if (rects_.size() > 1) std::ranges::sort(runs, {}, &InkRun::left);
   }
 
  private:
   const CImage& image_;
   std::vector<RECT> rects_;
   std::vector<RunReader> readers_;
-  std::vector<InkRun> row_;
   int top_ = INT32_MAX, bottom_ = INT32_MIN;
 };
 
@@ -51,34 +51,41 @@ class AreaRows {
 // two rows.
 bool Touch(const InkRun& above, const InkRun& run) { return above.right >= run.left && above.left <= run.right; }
 
-// For each run in the order read, the run that its blob begins with, found by joining runs that touch.
+// For each run in the order read, the run that its blob begins with, found by joining runs that touch. A run's entry
+// leads to an earlier run of its blob, and a blob's first run leads to itself.
 std::vector<int> FirstRuns(AreaRows& rows) {
   std::vector<int> first;
   const auto root = [&](int i) {
     while (first[i] != i) i = first[i] = first[first[i]];
     return i;
   };
-  const auto join = [&](int a, int b) {
-    a = root(a), b = root(b);
-    first[std::max(a, b)] = std::min(a, b);
-  };
 
-  std::vector<InkRun> above;
+  // The two rows take turns, so that the row above need not be copied.
+  std::vector<InkRun> above, row;
   int above_start = 0;  // the number of the first run of the row above
   for (int y = rows.Top(); y < rows.Bottom(); ++y) {
-    const std::vector<InkRun>& row = rows.Row(y);
+    rows.Row(y, row);
     const int start = static_cast<int>(first.size());
+    int joined = 0;  // the first run of the blob that the run before this one, in its row, belongs to so far
     for (int i = 0, k = 0; i < std::ssize(row); ++i) {
       const int number = start + i;
-      first.push_back(number);
-      if (i > 0 && row[i - 1].right >= row[i].left) join(number - 1, number);
+      // The first run of this run's blob so far, kept at hand as the blobs that it touches join it.
+      int own = i > 0 && row[i - 1].right >= row[i].left ? joined : number;
+      first.push_back(own);
       while (k < std::ssize(above) && above[k].right < row[i].left) ++k;
-      for (int j = k; j < std::ssize(above) && Touch(above[j], row[i]); ++j) join(above_start + j, number);
+      for (int j = k; j < std::ssize(above) && Touch(above[j], row[i]); ++j) {
+        const int other = root(above_start + j);
+        if (other == own) continue;
+        first[std::max(other, own)] = std::min(other, own);
+        own = std::min(other, own);
+      }
+      joined = own;
     }
-    above.assign(row.begin(), row.end());
+    std::swap(above, row);
     above_start = start;
   }
-  for (int i = 0; i < std::ssize(first); ++i) first[i] = root(i);
+  // Each entry leads to an earlier one, whose own now names its first run.
+  for (int i = 0; i < std::ssize(first); ++i) first[i] = first[first[i]];
   return first;
 }
 
@@ -102,8 +109,22 @@ std::vector<Blob> FindBlobs(const CImage& image, std::span<const RECT> area) {
   std::vector<Blob> blobs(run_counts.size());
   for (size_t i = 0; i < blobs.size(); ++i) blobs[i].runs.reserve(run_counts[i]);
   run_counts = {};
+  // Every run holds ink, so a blob's box is the extent of its runs, taken from the first one on.
+  std::vector<InkRun> row;
   for (int y = rows.Top(), number = 0; y < rows.Bottom(); ++y) {
-    for (const InkRun& run : rows.Row(y)) blobs[blob_of[number++]].Add(run);
+    rows.Row(y, row);
+    for (const InkRun& run : row) {
+      Blob& blob = blobs[blob_of[number++]];
+      if (blob.runs.empty()) {
+        blob.box = {run.left, run.y, run.right, run.y + 1};
+      } else {
+        blob.box.left = std::min(blob.box.left, run.left);
+        blob.box.right = std::max(blob.box.right, run.right);
+        blob.box.bottom = run.y + 1;
+      }
+      blob.ink += run.right - run.left;
+      blob.runs.push_back(run);
+    }
   }
   return blobs;
 }

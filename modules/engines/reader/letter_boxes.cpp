@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <string_view>
@@ -137,6 +138,8 @@ RECT BodyOf(const Piece& letter) {
 struct Join {
   RECT box{};
   float cost = 0;
+  bool too_tall_for_a_mark = false;
+  bool too_short_for_a_letter = false;
 };
 using Joins = std::array<Join, kMostPiecesOfALetter>;  // by the count of pieces, less one
 
@@ -146,9 +149,12 @@ std::vector<Joins> JoinsOf(const std::vector<Piece>& pieces, float size) {
     RECT box{};
     for (size_t count = 1; count <= joins[first].size() && first + count <= pieces.size(); ++count) {
       const RECT& next = pieces[first + count - 1].box;
-      joins[first][count - 1] = {Union(box, next),
-                                 kPerJoin + kPerJoinedGap * std::max(next.left - box.right, 0) / size};
-      box = joins[first][count - 1].box;
+      Join& join = joins[first][count - 1];
+      join.box = Union(box, next);
+      join.cost = kPerJoin + kPerJoinedGap * std::max(next.left - box.right, 0) / size;
+      join.too_tall_for_a_mark = Height(join.box) > 0.85f * size;
+      join.too_short_for_a_letter = Height(join.box) < 0.5f * size;
+      box = join.box;
     }
   }
   return joins;
@@ -163,7 +169,10 @@ class Alignment {
         symbols_(symbols),
         size_(static_cast<float>(line.size)),
         cells_((symbols.size() + 1) * (pieces_.size() + 1)),
+        columns_(pieces_.size() + 1),
         joins_(JoinsOf(pieces_, size_)) {
+    for (size_t piece = 1; piece < pieces_.size(); ++piece)
+      gaps_.push_back((pieces_[piece].box.left - pieces_[piece - 1].box.right) / size_);
     float ink_width = 0, usual_width = 0;
     for (const Piece& piece : pieces_) ink_width += Width(piece.box);
     for (const Symbol& symbol : symbols_) usual_width += UsualWidth(symbol.code);
@@ -177,6 +186,7 @@ class Alignment {
   void Apply() {
     const int symbol_count = std::ssize(symbols_), piece_count = std::ssize(pieces_);
     At(0, 0).cost = 0;
+    columns_[0] = {.best = 0, .first = 0, .last = 0};
     for (int piece = 0; piece < piece_count; ++piece) AdvanceOver(piece);
     if (At(symbol_count, piece_count).cost == kUnreachable) return ShareOut(Joined(0, piece_count), symbols_);
 
@@ -199,15 +209,22 @@ class Alignment {
     int16_t symbols = 0, pieces = 0;
   };
 
+  // The cells reached of the alignments that end with a piece: the least cost among them, and the first and the last
+  // count of symbols that reach it. A cell only ever gets cheaper, so the least of the costs offered is that of the
+  // cheapest cell.
+  struct Column {
+    float best = kUnreachable;
+    int first = INT_MAX, last = -1;
+  };
+
   Cell& At(int symbols, int pieces) { return cells_[pieces * (symbols_.size() + 1) + symbols]; }
 
   void AdvanceOver(int piece) {
     // An alignment this much worse than the best so far will not win, and dropping it keeps the search narrow.
     constexpr float kBeam = 12;
-    float best = kUnreachable;
-    for (int symbol = 0; symbol <= std::ssize(symbols_); ++symbol) best = std::min(best, At(symbol, piece).cost);
-    for (int symbol = 0; symbol <= std::ssize(symbols_); ++symbol) {
-      if (!(At(symbol, piece).cost < best + kBeam)) continue;
+    const Column& column = columns_[piece];
+    for (int symbol = column.first; symbol <= column.last; ++symbol) {
+      if (!(At(symbol, piece).cost < column.best + kBeam)) continue;
       Offer(symbol, piece, 0, 1, kPerSkip + kPerSkippedInk * pieces_[piece].ink / (size_ * size_));
       if (symbol == std::ssize(symbols_)) continue;
       OfferJoins(symbol, piece);
@@ -218,7 +235,12 @@ class Alignment {
   void Offer(int symbol, int piece, int symbols, int pieces, float cost) {
     Cell& target = At(symbol + symbols, piece + pieces);
     cost += At(symbol, piece).cost;
-    if (cost < target.cost) target = {cost, static_cast<int16_t>(symbols), static_cast<int16_t>(pieces)};
+    if (!(cost < target.cost)) return;
+    target = {cost, static_cast<int16_t>(symbols), static_cast<int16_t>(pieces)};
+    Column& column = columns_[piece + pieces];
+    column.best = std::min(column.best, cost);
+    column.first = std::min(column.first, symbol + symbols);
+    column.last = std::max(column.last, symbol + symbols);
   }
 
   void OfferJoins(int symbol, int piece) {
@@ -227,10 +249,9 @@ class Alignment {
     for (int count = 1; count <= kMostPiecesOfALetter && piece + count <= std::ssize(pieces_); ++count) {
       const Join& join = joins_[piece][count - 1];
       if (count > 1 && !(in_two && count == 2)) joins += join.cost;
-      const RECT& box = join.box;
-      const bool wrong_height = small_[symbol] ? Height(box) > 0.85f * size_ : Height(box) < 0.5f * size_;
+      const bool wrong_height = small_[symbol] ? join.too_tall_for_a_mark : join.too_short_for_a_letter;
       Offer(symbol, piece, 1, count,
-            joins + FitCost(box, widths_[symbol], symbols_[symbol].rough_centre) + wrong_height * kPerWrongHeight);
+            joins + FitCost(join.box, widths_[symbol], symbols_[symbol].rough_centre) + wrong_height * kPerWrongHeight);
     }
   }
 
@@ -253,7 +274,7 @@ class Alignment {
   // Words start after wide gaps, and other letters after narrow ones.
   float GapCost(int symbol, int piece) const {
     if (symbol == 0 || piece == 0) return 0;
-    const float gap = (pieces_[piece].box.left - pieces_[piece - 1].box.right) / size_;
+    const float gap = gaps_[piece - 1];
     const float excess = symbols_[symbol].starts_word ? kNarrowestSpace - gap : gap - kWidestLetterGap;
     return kPerWrongGap * std::clamp(excess, 0.0f, 0.5f);
   }
@@ -274,7 +295,9 @@ class Alignment {
   std::vector<bool> small_;
   std::vector<bool> in_two_;  // a letter of two strokes side by side, whose two pieces cost no join
   std::vector<Cell> cells_;
-  std::vector<Joins> joins_;  // for each piece
+  std::vector<Column> columns_;  // for each count of pieces
+  std::vector<Joins> joins_;     // for each piece
+  std::vector<float> gaps_;      // before each piece but the first, in letter sizes
 };
 
 }  // namespace

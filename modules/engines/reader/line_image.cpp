@@ -7,6 +7,7 @@
 #include <memory>
 #include <numeric>
 #include <span>
+#include <utility>
 
 #include "engines/reader/lines.h"
 #include "image/image.h"
@@ -324,7 +325,13 @@ class ColumnCoverages {
   template <size_t kCount>
   static float MeanOver(const double* shares, const uint8_t* source, size_t count, double share_sum) {
     double sum = 0;
-    for (size_t j = 0; j < (kCount ? kCount : count); ++j) sum += shares[j] * source[j];
+    if constexpr (kCount > 0) {
+      // Written out in the same order, without the loop's count.
+      [&]<size_t... j>(std::index_sequence<j...>) { ((sum += shares[j] * source[j]), ...); }
+      (std::make_index_sequence<kCount>{});
+    } else {
+      for (size_t j = 0; j < count; ++j) sum += shares[j] * source[j];
+    }
     return static_cast<float>(share_sum > 0 ? sum / share_sum : kPaper);
   }
 
@@ -338,18 +345,20 @@ class ColumnCoverages {
   }
 
   // `kCount` is the number of shares for each column, or 0 where that is known only at run time.
+  // The columns that read the row itself come first, then those that read the copy of its end.
   template <size_t kCount>
   void NarrowBy(const uint8_t* row, const uint8_t* tail, float* out) const {
     const size_t count = kCount ? kCount : count_;
+    const int* firsts = firsts_.data();
     const double* shares = shares_.data();
-    for (size_t x = 0; x < firsts_.size(); ++x, shares += count) {
-      const uint8_t* source = x < inside_ ? row + firsts_[x] : tail + (firsts_[x] - tail_first_);
-      if (AllPaper<kCount>(source, count)) {
-        out[x] = paper_means_[x];
-        continue;
-      }
-      out[x] = MeanOver<kCount>(shares, source, count, share_sums_[x]);
-    }
+    const double* share_sums = share_sums_.data();
+    const float* paper_means = paper_means_.data();
+    const auto narrow = [&](size_t x, const uint8_t* source) {
+      out[x] = AllPaper<kCount>(source, count) ? paper_means[x]
+                                               : MeanOver<kCount>(shares + x * count, source, count, share_sums[x]);
+    };
+    for (size_t x = 0; x < inside_; ++x) narrow(x, row + firsts[x]);
+    for (size_t x = inside_; x < firsts_.size(); ++x) narrow(x, tail + (firsts[x] - tail_first_));
   }
 
   int source_width_;
@@ -585,9 +594,13 @@ std::optional<LineImage> AtMostHigh(const LineImage& image, int height) {
       for (int x = 0; x < width; ++x) sums[x] += rows.shares[i] * row[x];
       share_sum += rows.shares[i];
     }
+    // The bytes written may alias anything, so the sums are read through a pointer of their own. A mean lies within
+    // the bytes' range, so going through a whole number first cuts it as a direct conversion would, and lets the
+    // compiler divide and convert many at a time.
     uint8_t* out = target.Row(y);
+    const double* sum = sums.data();
     if (share_sum > 0) {
-      for (int x = 0; x < width; ++x) out[x] = static_cast<uint8_t>(sums[x] / share_sum + 0.5);
+      for (int x = 0; x < width; ++x) out[x] = static_cast<uint8_t>(static_cast<int32_t>(sum[x] / share_sum + 0.5));
     } else {
       std::fill_n(out, width, kPaper);
     }

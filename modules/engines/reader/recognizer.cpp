@@ -118,6 +118,9 @@ std::unique_ptr<Recognizer> Load(const std::string& languages) {
   // Keeps the network's outputs for the alternatives, without the further searches that refine them.
   api.SetVariable("lstm_choice_mode", "1");
   api.SetVariable("lstm_choice_iterations", "0");
+  // A picture holds one line, which is its one paragraph however it is found: from the layout before the reading it
+  // costs less than from the text after it, and the reading comes out the same.
+  api.SetVariable("paragraph_text_based", "0");
   return recognizer;
 }
 
