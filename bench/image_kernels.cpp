@@ -14,6 +14,7 @@
 #include "imaging/binarize/histograms.h"
 #include "imaging/binarize/threshold.h"
 #include "imaging/filters/ero_dil.h"
+#include "imaging/filters/separable_filter.h"
 #include "imaging/measure/profiles.h"
 #include "tests/support/images.h"
 #include "tests/support/library.h"
@@ -94,6 +95,12 @@ const bool registered = [] {
     convolution(&image, {kBlur, 3, 3, 0, 16});
   });
   Time("Dilation9x9", &Pages::gray, [](CImage& image) { EroDil(&image, false, 9); });
+  // A box of ones takes moving sums; the same reach with one weight other than one takes every tap.
+  static constexpr int kBox15[] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  static constexpr int kNearBox15[] = {1, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1};
+  Time("SeparableBox15", &Pages::gray, [](CImage& image) { SeparableFilter(&image, nullptr, {kBox15}, {kBox15}); });
+  Time("SeparableTaps15", &Pages::gray,
+       [](CImage& image) { SeparableFilter(&image, nullptr, {kNearBox15}, {kNearBox15}); });
   Time("FixedThresholdGray", &Pages::gray, [](CImage& image) { Binarize(image, CNV_SET); });
   Time("CellThresholdGray", &Pages::gray, [](CImage& image) { Binarize(image, CNV_AUTO); });
   Time("CellThresholdColour", &Pages::colour, [](CImage& image) { Binarize(image, CNV_AUTO); });

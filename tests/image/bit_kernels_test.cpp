@@ -67,6 +67,10 @@ TEST(RunKernels, ListsNeedRoomForTheirTerminator) {
   EXPECT_EQ(GetRuns(row, runs.data(), 3, 3, 30), kRunListFull);
   EXPECT_EQ(GetRuns(row, runs.data(), 4, 3, 30), 3);
   EXPECT_THAT(runs, ElementsAre(PixelRun{3, 4}, PixelRun{8, 16}, PixelRun{21, 26}, kRunTerminator));
+  // The last run ends at the end of the span, not at a change.
+  EXPECT_EQ(GetRuns(row, runs.data(), 2, 0, 12), kRunListFull);
+  EXPECT_EQ(GetRuns(row, runs.data(), 3, 0, 12), 2);
+  EXPECT_THAT(std::span(runs).first(3), ElementsAre(PixelRun{0, 4}, PixelRun{8, 12}, kRunTerminator));
   ShortRun short_runs[2];
   EXPECT_EQ(GetRunsShrt(row, short_runs, 2, 5, 12), 1);
   EXPECT_THAT(short_runs, ElementsAre(ShortRun{8, 12}, kShortRunTerminator));

@@ -136,7 +136,17 @@ TEST_P(Filters, ColourMedianEqualsSorting) {
 
 TEST_P(Filters, SeparableFilterEqualsTwoPlainPasses) {
   static constexpr int kSharpen[] = {-2, 9, -1};
-  for (const LineKernel kernel : {LineKernel{kSoftBlurWeights}, {kSoftBlurWeights, 11}, {kSharpen, 5}}) {
+  // Kernels of ones take moving sums in place of the taps.
+  static constexpr int kBox3[] = {1, 1, 1};
+  static constexpr int kBox7[] = {1, 1, 1, 1, 1, 1, 1};
+  static constexpr int kBox15[] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  for (const LineKernel kernel : {LineKernel{kSoftBlurWeights},
+                                  {kSoftBlurWeights, 11},
+                                  {kSharpen, 5},
+                                  {kBox3},
+                                  {kBox7, 7},
+                                  {kBox7, 8},
+                                  {kBox15}}) {
     const auto convolve = [&](int at, int length, auto value) {
       const int reach = kernel.weights.size() / 2, first = std::max(at - reach, 0),
                 end = std::min(at + reach + 1, length);
@@ -149,6 +159,7 @@ TEST_P(Filters, SeparableFilterEqualsTwoPlainPasses) {
       return std::clamp((sum + divisor / 2) / divisor, 0, 255);
     };
     for (const SIZE size : kSizes) {
+      if (std::ssize(kernel.weights) > std::min(size.cx, size.cy)) continue;
       const int step = size.cx < 100 ? 3 : 1;
       const ImagePtr source = RandomImage(size, 8 * step), image = source->Copy();
       ASSERT_EQ(SeparableFilter(image.get(), nullptr, kernel, kernel), REC_OK);

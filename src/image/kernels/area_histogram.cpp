@@ -77,10 +77,13 @@ void AreaHistogramMt(uint32_t* histogram, const HistogramSource& source, const R
     }
   });
 
-  std::fill_n(histogram, source.Bins(), 0);
+  // The count of bins is read once: a store into the histogram might otherwise have changed the source, and the sums
+  // would be taken one bin at a time.
+  const int bins = source.Bins();
+  std::fill_n(histogram, bins, 0);
   for (const Tally& tally : tallies) {
     for (const GrayHistogram& table : tally.tables) {
-      for (int bin = 0; bin < source.Bins(); ++bin) histogram[bin] += table[bin];
+      for (int bin = 0; bin < bins; ++bin) histogram[bin] += table[bin];
     }
   }
 }

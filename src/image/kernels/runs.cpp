@@ -11,18 +11,18 @@ constexpr uint64_t kBlackRuns = 0;
 constexpr uint64_t kWhiteRuns = ~uint64_t{0};
 
 // Every colour change of the row is the start or the end of a run, in turn. A word XORed with itself moved by one pixel
-// shows all of its changes at once, so uniform stretches cost one test for 64 pixels.
+// shows all of its changes at once, so uniform stretches cost one test for 64 pixels. The changes of a word are taken
+// two at a time, a start and its end, so that neither needs a test of which it is; only a run that goes on into the
+// next word is carried over.
 template <class Position>
 int ExtractRuns(const uint8_t* row, uint64_t inversion, std::span<BasicRun<Position>> runs, int from, int to,
                 BasicRun<Position> terminator) {
+  constexpr uint64_t kFirstPixel = uint64_t{1} << 63;
   if (runs.empty()) return kRunListFull;
-  const size_t max_edges = 2 * runs.size();
-  size_t edges = 0;
-  const auto add_edge = [&](int x) {
-    BasicRun<Position>& run = runs.data()[edges / 2];
-    (edges % 2 ? run.end : run.start) = static_cast<Position>(x);
-    return ++edges < max_edges;
-  };
+  BasicRun<Position>* const list = runs.data();
+  const size_t room = runs.size();  // the terminator takes the last place
+  size_t count = 0;
+  bool open = false;  // a run started in an earlier word and has not ended
 
   const int end_byte = from < to ? BytesForBits(to) : 0;
   uint64_t wanted = ~uint64_t{0} >> (from & 7);
@@ -31,17 +31,35 @@ int ExtractRuns(const uint8_t* row, uint64_t inversion, std::span<BasicRun<Posit
     const int x = byte * 8;
     if (to - x < 64) wanted &= ~(~uint64_t{0} >> (to - x));
     const uint64_t word = (LoadPixelWord(row + byte, end_byte - byte) ^ inversion) & wanted;
-    for (uint64_t changes = word ^ (word >> 1 | pixel_before); changes != 0;) {
-      const int bit = 63 - std::countl_zero(changes);
-      if (!add_edge(x + 63 - bit)) return kRunListFull;
-      changes ^= uint64_t{1} << bit;
+    uint64_t changes = word ^ (word >> 1 | pixel_before);
+    const auto next_change = [&] {
+      const int offset = std::countl_zero(changes);
+      changes ^= kFirstPixel >> offset;
+      return static_cast<Position>(x + offset);
+    };
+    if (open && changes != 0) {
+      list[count].end = next_change();
+      open = false;
+      if (++count == room) return kRunListFull;
+    }
+    while (changes != 0) {
+      list[count].start = next_change();
+      if (changes == 0) {
+        open = true;
+        break;
+      }
+      list[count].end = next_change();
+      if (++count == room) return kRunListFull;
     }
     pixel_before = word << 63;
     wanted = ~uint64_t{0};
   }
-  if (edges % 2 && !add_edge(to)) return kRunListFull;
-  runs[edges / 2] = terminator;
-  return static_cast<int>(edges / 2);
+  if (open) {
+    list[count].end = static_cast<Position>(to);
+    if (++count == room) return kRunListFull;
+  }
+  list[count] = terminator;
+  return static_cast<int>(count);
 }
 
 template <class Run>

@@ -11,6 +11,7 @@ using Plane = std::array<std::array<int16_t, kMapCellSize>, kMapCellSize>;
 struct Gradients {
   Plane along_rows;
   Plane along_columns;
+  Plane steepness;                   // of each inner pixel, the magnitudes of its two slopes added
   LevelHistogram vertical_slopes{};  // by magnitude
   LevelHistogram horizontal_slopes{};
 
@@ -28,8 +29,10 @@ void GBinGradientKernel(ConstPixelRows pixels, SIZE size, Gradients& gradients) 
     const uint8_t *above = pixels[y - 1], *row = pixels[y], *below = pixels[y + 1];
     for (int x = 0; x < size.cx; ++x) gradients.along_columns[y][x] = (above[x] + 2 * row[x] + below[x]) / 4;
     for (int x = 1; x < size.cx - 1; ++x) {
-      ++gradients.vertical_slopes[std::abs(gradients.Down(x, y))];
-      ++gradients.horizontal_slopes[std::abs(gradients.Right(x, y))];
+      const int down = std::abs(gradients.Down(x, y)), right = std::abs(gradients.Right(x, y));
+      ++gradients.vertical_slopes[down];
+      ++gradients.horizontal_slopes[right];
+      gradients.steepness[y][x] = static_cast<int16_t>(down + right);
     }
   }
 }
@@ -68,9 +71,16 @@ class EdgeTracer {
              std::vector<EdgeRecord>& edges)
       : pixels_(pixels), gradients_(gradients), least_slope_(least_slope), mode_(mode), edges_(edges) {}
 
+  // Most pixels have nothing open and too little slope to open anything: they are passed with the fewest reads.
   void TraceRow(int y, int width) {
+    const int least_slope = least_slope_;
+    const std::array<int16_t, kMapCellSize>& steepness = gradients_.steepness[y];
     Transition row;
-    for (int x = 1; x < width - 1; ++x) Visit(x, y, row);
+    for (int x = 1; x < width - 1; ++x) {
+      const int open = columns_[x].peak | row.peak | down_left_[x + y].peak | down_right_[x - y + kMapCellSize].peak;
+      if (open == 0 && steepness[x] < least_slope) continue;
+      Visit(x, y, row);
+    }
   }
 
  private:
@@ -79,8 +89,6 @@ class EdgeTracer {
     Transition& down_left = down_left_[x + y];
     Transition& down_right = down_right_[x - y + kMapCellSize];
     const int down = gradients_.Down(x, y), right = gradients_.Right(x, y);
-    const bool all_closed = (column.peak | row.peak | down_left.peak | down_right.peak) == 0;
-    if (all_closed && std::abs(down) + std::abs(right) < least_slope_) return;
 
     const int to_left = 2 * (down - right) / 3, to_right = 2 * (down + right) / 3;
     steepest_slope_ = std::max({std::abs(down), std::abs(right), std::abs(to_left), std::abs(to_right)});
