@@ -159,6 +159,7 @@ TEST_P(Filters, SeparableFilterEqualsTwoPlainPasses) {
       return std::clamp((sum + divisor / 2) / divisor, 0, 255);
     };
     for (const SIZE size : kSizes) {
+      // An image smaller than the kernel is left as it is, which the plain passes do not model.
       if (std::ssize(kernel.weights) > std::min(size.cx, size.cy)) continue;
       const int step = size.cx < 100 ? 3 : 1;
       const ImagePtr source = RandomImage(size, 8 * step), image = source->Copy();
