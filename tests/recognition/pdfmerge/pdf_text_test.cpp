@@ -768,6 +768,31 @@ For every $x \geq 1$ we have $\sqrt{x} \leq x$, and the sets $A \cup B$ and $A \
   }
 }
 
+// A form printed by a browser, its tick boxes and marks set as characters: recognition knows no ballot box, check mark
+// or star and reads the nearest letters of its own ("O" or "C1" for a box), which once replaced them. Each comes out as
+// often as pdftotext finds it.
+TEST_F(PdfText, BoxesAndMarksOfAFormKeepTheTextLayersCodes) {
+  folder_.Write("form.html", R"(<!DOCTYPE html><html lang="en"><head><meta charset="utf-8"><style>
+body { font: 11pt 'Liberation Serif'; margin: 1in; }</style></head><body>
+<p>Availability (tick all that apply)</p>
+<p>&#x2610; Weekday mornings</p><p>&#x2610; Weekday evenings</p><p>&#x2611; Weekends</p>
+<p>&#x2612; Driving licence held</p><p>&#x2610; First aid certificate</p>
+<p>&#x2713; Reference checked &#x2605; Priority volunteer</p></body></html>)");
+  PrintWithBrowser("form", true);
+  const std::string theirs = Shell("pdftotext form.pdf -");
+  const std::string ours = Recognise("form.pdf");
+  const auto count = [](const std::string& text, std::string_view symbol) {
+    int found = 0;
+    for (size_t at = text.find(symbol); at != std::string::npos; at = text.find(symbol, at + 1)) ++found;
+    return found;
+  };
+  for (const std::string_view symbol : {"\u2610", "\u2611", "\u2612", "\u2713", "\u2605"}) {
+    ASSERT_GT(count(theirs, symbol), 0) << symbol;
+    EXPECT_EQ(count(ours, symbol), count(theirs, symbol)) << symbol << " in " << ours;
+  }
+  EXPECT_EQ(Words(ours), JudgedWords("form.pdf"));
+}
+
 // A page of TeX's own fonts in their T1 coding, which pdflatex embeds as bitmaps without a Unicode table: the text
 // layer of a ligature or a quote is its glyph code, a control character that pdftotext drops. Recognition gives
 // their letters, also where a word holds another difference, as the curly apostrophe of "office's".
