@@ -26,6 +26,7 @@ bool ispunct_uni(char32_t c) { return u_ispunct(c); }
 bool isbracket_uni(char32_t c) { return u_getIntPropertyValue(c, UCHAR_BIDI_PAIRED_BRACKET_TYPE) != U_BPT_NONE; }
 bool ismirror_uni(char32_t c) { return u_isMirrored(c); }
 bool ismathsymbol_uni(char32_t c) { return u_charType(c) == U_MATH_SYMBOL; }
+bool isothersymbol_uni(char32_t c) { return u_charType(c) == U_OTHER_SYMBOL; }
 char32_t tolower_uni(char32_t c) { return u_tolower(c); }
 char32_t tolower_uni(char32_t c, bool turkish) {
   constexpr char32_t kDotlessSmallI = 0x0131;

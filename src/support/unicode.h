@@ -20,6 +20,8 @@ bool isbracket_uni(char32_t c);
 bool ismirror_uni(char32_t c);
 // A mathematical symbol: an operator, a relation, a root or an integral sign.
 bool ismathsymbol_uni(char32_t c);
+// A symbol of no other class: a box, a check mark, a star, a pictograph, a drawing piece.
+bool isothersymbol_uni(char32_t c);
 char32_t tolower_uni(char32_t c);
 // With `turkish`, capital I becomes dotless i; capital I with a dot becomes i either way.
 char32_t tolower_uni(char32_t c, bool turkish);

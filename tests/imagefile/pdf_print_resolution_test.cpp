@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "core/settings/keys/image.h"
 #include "core/settings/keys/pdf.h"
 #include "core/settings/keys/recognition.h"
 #include "imagefile/pdf/load_resolution.h"
@@ -25,13 +26,17 @@ constexpr int kPointsPerInch = 72;
 // A scan of 800 by 800 pixels over the whole page: 200 dpi.
 constexpr int kScanPixels = 800, kScanDpi = 200;
 
+// A sheet of A3, in points.
+constexpr int kA3Width = 842, kA3Height = 1191;
+
 // The letters of `prints` in lines of `per_line` letters from the top of the page down, `leading` times their size
 // apart, and the whole page drawn with a white scan beneath them when `scanned`.
-std::string PrintPdf(std::initializer_list<Print> prints, int per_line, double leading, bool scanned) {
+std::string PrintPdf(std::initializer_list<Print> prints, int per_line, double leading, bool scanned,
+                     int width = kPagePoints, int height = kPagePoints) {
   std::string content;
   if (scanned)
     content += "q " + std::to_string(kPagePoints) + " 0 0 " + std::to_string(kPagePoints) + " 0 0 cm /Im Do Q\n";
-  double top = kPagePoints - kMarginPoints;
+  double top = height - kMarginPoints;
   for (const Print& print : prints) {
     for (int done = 0; done < print.letters; done += per_line) {
       const int count = std::min(per_line, print.letters - done);
@@ -42,13 +47,12 @@ std::string PrintPdf(std::initializer_list<Print> prints, int per_line, double l
                  std::to_string(std::lround(top)) + " Td (" + line + ") Tj ET\n";
     }
   }
-  const std::string box = std::to_string(kPagePoints);
+  const std::string box = std::to_string(width) + " " + std::to_string(height);
   std::string resources = "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>";
   if (scanned) resources += " /XObject << /Im 5 0 R >>";
   std::vector<std::string> objects = {
       "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + box + " " + box + "] /Resources " + resources +
-          " >> /Contents 4 0 R >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + box + "] /Resources " + resources + " >> /Contents 4 0 R >>",
       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
   if (scanned) {
     const std::string pixels(static_cast<size_t>(kScanPixels / 8) * kScanPixels, '\xFF');
@@ -133,6 +137,31 @@ TEST_F(PdfPrintResolution, LoadsAScanWithBodyTextAsPrintAndWithAHeaderAsTheScan)
     ASSERT_TRUE(page) << std::hex << result_;
     EXPECT_EQ(page->GetImage(II_ORIGINAL)->GetResolution().cx, test.loaded_dpi)
         << test.per_line << " " << static_cast<int>(test.mode) << " " << test.without_text;
+  }
+}
+
+// Small print on a sheet too large for the largest image at the resolution that its print asks for is loaded at the
+// finest multiple of 50 dpi that fits, and at the default when only that fits, rather than refused for its size.
+TEST_F(PdfPrintResolution, LoadsSmallPrintOnALargeSheetWithinTheLargestImage) {
+  struct Case {
+    int most_down, loaded_dpi;
+  };
+  const Case kCases[] = {
+      {8400, 500},  // 600 dpi would make 9925 rows
+      {0, 600},     // no limit
+      {5000, 300},  // only the default fits
+  };
+  for (const Case& test : kCases) {
+    sts_ImgMaxPixY = test.most_down;
+    folder_.Write("a3.pdf", PrintPdf({{9, 150}}, 40, 1.3, false, kA3Width, kA3Height));
+    const std::unique_ptr<CPage> page = Load("a3.pdf");
+    ASSERT_TRUE(page) << std::hex << result_ << " with at most " << std::dec << test.most_down << " rows";
+    const CImage& image = *page->GetImage(II_ORIGINAL);
+    EXPECT_EQ(image.GetResolution().cx, test.loaded_dpi) << test.most_down;
+    EXPECT_NEAR(image.Height(), kA3Height * test.loaded_dpi / kPointsPerInch, 1);
+    const CLetterCont* letters = page->GetPdfLetters();
+    ASSERT_TRUE(letters && !letters->Empty());
+    EXPECT_NEAR((*letters)[0].left, kMarginPoints * test.loaded_dpi / kPointsPerInch, test.loaded_dpi / 50);
   }
 }
 

@@ -174,44 +174,58 @@ TEST_F(PdfZones, ColumnsOfTheLayerAreReadApartButALineAcrossThemIsNotCut) {
 }
 
 // Letter size: two columns of six lines of 11 point text, and low on the page, under the left column only, a line set
-// in `foot_size` points.
-std::string ColumnsOverAFoot(int foot_size) {
+// in `foot_size` points; with `quote`, a pull quote in 15 points stands in the left column between them.
+std::string ColumnsOverAFoot(int foot_size, bool quote) {
   return Format(R"(%!PS
 << /PageSize [612 792] >> setpagedevice
 /line { moveto show } def
 /Helvetica findfont 11 scalefont setfont
 0 1 5 { /i exch def (words of the left column here) 72 700 i 14 mul sub line } for
 0 1 5 { /i exch def (words of the right column here) 320 700 i 14 mul sub line } for
+%s
 /Helvetica findfont %d scalefont setfont
 (1 More of what the left column said) 72 80 line
 showpage
 )",
-                foot_size);
+                quote ? "/Helvetica findfont 15 scalefont setfont (A quote set large) 72 300 line" : "", foot_size);
 }
 
 // The order of zones reads a line under one column only, lower than both, as the end of that column. A footnote, in
-// smaller print, is read after the columns beside it; a line in the columns' own print keeps its place.
+// smaller print, is read after the columns beside it; a line in the columns' own print keeps its place, also under a
+// pull quote set larger than the column.
 TEST_F(PdfZones, AFootnoteUnderOneColumnIsReadAfterBothColumns) {
   const RECT left = {60 * kDpi / 72, PixelsDown(712), 300 * kDpi / 72, PixelsDown(626)};
   const RECT right = {316 * kDpi / 72, PixelsDown(712), 552 * kDpi / 72, PixelsDown(626)};
+  const RECT quote = {60 * kDpi / 72, PixelsDown(316), 300 * kDpi / 72, PixelsDown(294)};
   const RECT foot = {60 * kDpi / 72, PixelsDown(92), 300 * kDpi / 72, PixelsDown(76)};
   struct Case {
     int footSize;
+    bool quote;
     std::vector<RECT> order;
   };
-  for (const auto& [foot_size, order] : {Case{8, {left, right, foot}}, Case{11, {left, foot, right}}}) {
-    const std::unique_ptr<CPage> page = Drawn(ColumnsOverAFoot(foot_size));
+  const Case kCases[] = {
+      {8, false, {left, right, foot}},
+      {11, false, {left, foot, right}},
+      {8, true, {left, quote, right, foot}},
+      {11, true, {left, quote, foot, right}},
+  };
+  for (const Case& c : kCases) {
+    const std::unique_ptr<CPage> page = Drawn(ColumnsOverAFoot(c.footSize, c.quote));
     ASSERT_TRUE(page) << result_;
     while (page->OCRZoneCount() > 0) page->DeleteOCRZone(0);
-    for (const RECT& rect : {foot, right, left}) {
+    std::vector<RECT> zones = {foot, right, left};
+    if (c.quote) zones.push_back(quote);
+    for (const RECT& rect : zones) {
       CZone zone;
       zone.rect = rect;
       ASSERT_TRUE(zone.SetRects(std::span(&zone.rect, 1)));
       ASSERT_TRUE(page->InsertOCRZone(page->OCRZoneCount(), zone));
     }
     DecompSortZones(*page, false);
-    ASSERT_EQ(page->OCRZoneCount(), 3);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(page->OCRZone(i)->rect, order[i]) << foot_size << " points, zone " << i;
+    ASSERT_EQ(page->OCRZoneCount(), std::ssize(c.order));
+    for (int i = 0; i < page->OCRZoneCount(); ++i) {
+      EXPECT_EQ(page->OCRZone(i)->rect, c.order[i]) << c.footSize << " points, quote " << c.quote << ", zone " << i;
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 
+#include "core/settings/keys/image.h"
 #include "core/settings/keys/image_file.h"
 #include "core/settings/keys/pdf.h"
 #include "core/settings/keys/recognition.h"
@@ -89,6 +90,22 @@ int ResolutionForPrint(const PrintSize& print, int64_t default_dpi) {
   const int64_t enlarged = print.enlargement_numerator * default_dpi / print.enlargement_denominator;
   const int64_t rounded = (enlarged + kResolutionStep - 1) / kResolutionStep * kResolutionStep;
   return static_cast<int>(std::min<int64_t>(rounded, std::numeric_limits<int32_t>::max()));
+}
+
+// The finest resolution, a multiple of the rounding step, at which the page stays within the largest image that may be
+// loaded: finer print on a large sheet (A3 at 600 dpi is 9925 pixels high) would otherwise make the page refused for
+// a size that the library chose itself. A page of unknown size, or a limit of 0, allows any resolution.
+int FinestFittingResolution(const PDFINFO& info) {
+  int finest = std::numeric_limits<int32_t>::max();
+  const auto fit = [&finest](int64_t pixels, int64_t pixels_per_inch, int64_t most) {
+    if (pixels <= 0 || pixels_per_inch <= 0 || most <= 0) return;
+    // `pixels` of the page at `pixels_per_inch`: the page stays within `most` up to most x ppi / pixels.
+    const int64_t fitting = most * pixels_per_inch / pixels / kResolutionStep * kResolutionStep;
+    finest = static_cast<int>(std::min<int64_t>(finest, fitting));
+  };
+  fit(info.image_size.cx, info.resolution.cx, sts_ImgMaxPixX);
+  fit(info.image_size.cy, info.resolution.cy, sts_ImgMaxPixY);
+  return finest;
 }
 
 bool IsTextOnlyMode() {
@@ -185,7 +202,9 @@ SIZE ScanResolution(const PDFINFO& info) {
 SIZE GetTextBasedDPI(const PDFINFO& info) {
   const std::optional<PrintSize> print = PrintSizeOf(info.Layer(PDF_GTLAYER::kVisible));
   if (!print) return {0, 0};
-  const int dpi = ResolutionForPrint(*print, sts_ImfDefaultDPI);
+  const int dpi = std::min(ResolutionForPrint(*print, sts_ImfDefaultDPI), FinestFittingResolution(info));
+  // A large sheet that only fits at the default, or not even there, is loaded as it would be without small print.
+  if (dpi <= sts_ImfDefaultDPI) return {0, 0};
   return {dpi, dpi};
 }
 

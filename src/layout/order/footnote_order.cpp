@@ -38,6 +38,21 @@ bool IsFoundText(const CZone& zone) { return zone.type == ZT_FLOW && !(zone.zfla
 // The zone of `over` that stands nearest above `area`: the one whose bottom is lowest.
 const RECT& NearestAbove(std::span<const RECT> over) { return *std::ranges::max_element(over, {}, &RECT::bottom); }
 
+// The print that a footnote is smaller than: that of the zone right above it, and that of its column, the zones over it
+// that reach over none of the columns beside it. A pull quote or a heading set large inside the column, right above a
+// paragraph in the column's own print, does not make that paragraph small print.
+int PrintAbove(std::span<const RECT> over, std::span<const RECT> beside, std::span<const LETTER> letters) {
+  const int nearest = PrintIn({&NearestAbove(over), 1}, letters);
+  std::vector<RECT> column;
+  for (const RECT& zone : over) {
+    if (std::ranges::none_of(beside, [&](const RECT& other) { return OverlapWidth(zone, other) > 0; })) {
+      column.push_back(zone);
+    }
+  }
+  const int own = PrintIn(column, letters);
+  return own == 0 ? nearest : std::min(nearest, own);
+}
+
 // The text layer that the page's zones were found in. A page loaded without pixels is read from its layer alone, though
 // without a background layer it is not counted as a page of text.
 const CLetterCont* LayerOf(const CPage& page) {
@@ -51,8 +66,8 @@ const CLetterCont* LayerOf(const CPage& page) {
 // column above it and before the columns beside that one, as the end of that column. A footnote, set in smaller print
 // than the text right above it, is read after all the columns; a paragraph in the print of the column it goes on
 // below keeps its place at the end of that column. Large print higher up (a heading, a wide paragraph over the
-// columns) does not make a column's own print small. Zones moved behind the same columns keep their order: a caption
-// is read before the footnote under it.
+// columns) does not make a column's own print small, nor does large print right above it inside the column (a pull
+// quote). Zones moved behind the same columns keep their order: a caption is read before the footnote under it.
 void ReadFootnotesAfterColumns(const CPage& page, std::vector<int>& order) {
   const CLetterCont* text = LayerOf(page);
   if (!text) return;
@@ -79,6 +94,7 @@ void ReadFootnotesAfterColumns(const CPage& page, std::vector<int>& order) {
     }
     // The last zone read after it that stands beside one of those, above it.
     int last_beside = kNone;
+    std::vector<RECT> beside_zones;
     for (int i = note + 1; i < count && !over.empty(); ++i) {
       const CZone& zone = zone_at(i);
       if (zone.u_zone_ind != footnote.u_zone_ind) break;
@@ -87,11 +103,12 @@ void ReadFootnotesAfterColumns(const CPage& page, std::vector<int>& order) {
       };
       if (higher(zone) && OverlapWidth(zone.rect, area) <= 0 && std::ranges::any_of(over, beside)) {
         last_beside = i;
+        beside_zones.push_back(zone.rect);
       }
     }
     if (last_beside == kNone) continue;
     const int print = PrintIn({&area, 1}, letters);
-    if (print == 0 || print > kSmallPrintShare * PrintIn({&NearestAbove(over), 1}, letters)) continue;
+    if (print == 0 || print > kSmallPrintShare * PrintAbove(over, beside_zones, letters)) continue;
     int behind = last_beside;
     while (behind + 1 < count && was_moved(behind + 1)) ++behind;
     moved.push_back(order[note]);

@@ -169,14 +169,18 @@ bool LettersOfAnUnreadScriptReadAsOthers(const ccodp& e) {
          std::ranges::none_of(e.rec.view(), unread);
 }
 
-// Whether the text layer states only mathematical symbols beyond ASCII, such as a root, a sum or a union, where the
-// recogniser read none: it knows few such symbols, and reads the nearest letter or sign of its own ("V" for a root),
-// which says nothing against the symbol that the font's own Unicode map gives.
-bool MathSymbolsReadAsOthers(const ccodp& e) {
-  constexpr char16_t kLastAscii = 0x7F;
-  const auto beyond_ascii = [](char16_t unit) { return unit > kLastAscii && ismathsymbol_uni(unit); };
-  return e.pdf.length > 0 && e.rec.length > 0 && std::ranges::all_of(e.pdf.view(), beyond_ascii) &&
-         std::ranges::none_of(e.rec.view(), beyond_ascii);
+// A symbol that the recogniser knows none of: a mathematical one beyond ASCII, such as a root, a sum or a union, or
+// one of the boxes, check marks, stars and pictographs beyond Latin-1 (a form's ballot box is read as "O" or "C1").
+bool IsUnreadSymbol(char16_t unit) {
+  constexpr char16_t kLastAscii = 0x7F, kLastLatin1 = 0xFF;
+  return (unit > kLastAscii && ismathsymbol_uni(unit)) || (unit > kLastLatin1 && isothersymbol_uni(unit));
+}
+
+// Whether the text layer states only such symbols where the recogniser read none: it reads the nearest letter or
+// sign of its own ("V" for a root), which says nothing against the symbol that the font's own Unicode map gives.
+bool SymbolsReadAsOthers(const ccodp& e) {
+  return e.pdf.length > 0 && e.rec.length > 0 && std::ranges::all_of(e.pdf.view(), IsUnreadSymbol) &&
+         std::ranges::none_of(e.rec.view(), IsUnreadSymbol);
 }
 
 // Whether the text layer's one small letter was read as its capital.
@@ -449,7 +453,7 @@ uint32_t codeconv::DecideCode(ff& font, const ccodp& e0, bool agrees, bool small
                RightToLeftTextOfAnUnreadScript(*page, e0) || LatinOfAHebrewTextReadInArabic(*page, Pdf(), e0))) {
     return kKeepPdfText;
   }
-  if (LettersOfAnUnreadScriptReadAsOthers(e0) || MathSymbolsReadAsOthers(e0)) return kKeepPdfText;
+  if (LettersOfAnUnreadScriptReadAsOthers(e0) || SymbolsReadAsOthers(e0)) return kKeepPdfText;
   // A PDF text of control units names no character: the glyph of a font without a Unicode table, such as a ligature
   // or a quote of a TeX font. Only recognition can give its letters, however well the font agrees elsewhere.
   if (NamesNoCharacter(e0.pdf) && e0.rec.length > 0) return kTakeReading;

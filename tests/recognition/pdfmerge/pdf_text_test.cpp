@@ -192,6 +192,23 @@ class PdfText : public testing::Test {
     return Words(text);
   }
 
+  // Reads a PDF of the folder and expects each of `symbols` in its text as often as pdftotext finds it there, at least
+  // once. Returns the text read.
+  std::string ExpectSymbolsAsJudged(const std::string& pdf, std::initializer_list<std::string_view> symbols) {
+    const std::string theirs = Shell("pdftotext " + pdf + " -");
+    const std::string ours = Recognise(pdf);
+    const auto count = [](const std::string& text, std::string_view symbol) {
+      int found = 0;
+      for (size_t at = text.find(symbol); at != std::string::npos; at = text.find(symbol, at + 1)) ++found;
+      return found;
+    };
+    for (const std::string_view symbol : symbols) {
+      EXPECT_GT(count(theirs, symbol), 0) << symbol;
+      EXPECT_EQ(count(ours, symbol), count(theirs, symbol)) << symbol << " in " << ours;
+    }
+    return ours;
+  }
+
   // The page read from its text layer alone, and read from its pixels too, comes out as the given words.
   void ExpectWordsOnBothRoads(const std::string& pdf, const std::vector<std::string>& expected) {
     for (const bool without_pixels : {true, false}) {
@@ -755,17 +772,22 @@ For every $x \geq 1$ we have $\sqrt{x} \leq x$, and the sets $A \cup B$ and $A \
 \end{document}
 )");
   Shell("pdflatex -interaction=batchmode roots.tex >/dev/null");
-  const std::string theirs = Shell("pdftotext roots.pdf -");
-  const std::string ours = Recognise("roots.pdf");
-  const auto count = [](const std::string& text, std::string_view symbol) {
-    int found = 0;
-    for (size_t at = text.find(symbol); at != std::string::npos; at = text.find(symbol, at + 1)) ++found;
-    return found;
-  };
-  for (const std::string_view symbol : {"\u221A", "\u2264", "\u2265", "\u222A", "\u2229"}) {
-    ASSERT_GT(count(theirs, symbol), 0) << symbol;
-    EXPECT_EQ(count(ours, symbol), count(theirs, symbol)) << symbol << " in " << ours;
-  }
+  ExpectSymbolsAsJudged("roots.pdf", {"\u221A", "\u2264", "\u2265", "\u222A", "\u2229"});
+}
+
+// A form printed by a browser, its tick boxes and marks set as characters: recognition knows no ballot box, check mark
+// or star and reads the nearest letters of its own ("O" or "C1" for a box), which once replaced them. Each comes out as
+// often as pdftotext finds it.
+TEST_F(PdfText, BoxesAndMarksOfAFormKeepTheTextLayersCodes) {
+  folder_.Write("form.html", R"(<!DOCTYPE html><html lang="en"><head><meta charset="utf-8"><style>
+body { font: 11pt 'Liberation Serif'; margin: 1in; }</style></head><body>
+<p>Availability (tick all that apply)</p>
+<p>&#x2610; Weekday mornings</p><p>&#x2610; Weekday evenings</p><p>&#x2611; Weekends</p>
+<p>&#x2612; Driving licence held</p><p>&#x2610; First aid certificate</p>
+<p>&#x2713; Reference checked &#x2605; Priority volunteer</p></body></html>)");
+  PrintWithBrowser("form", true);
+  const std::string ours = ExpectSymbolsAsJudged("form.pdf", {"\u2610", "\u2611", "\u2612", "\u2713", "\u2605"});
+  EXPECT_EQ(Words(ours), JudgedWords("form.pdf"));
 }
 
 // A page of TeX's own fonts in their T1 coding, which pdflatex embeds as bitmaps without a Unicode table: the text
