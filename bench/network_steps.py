@@ -14,7 +14,8 @@ line around its words in dispute; a line framed again as capitals; a reading con
 size as drawn and as shown, and the ink box of the line or piece.
 
 The table gives, for each page, the pictures and the columns at the network's height that the library's network read,
-by reason, beside those of the command; `--pictures` lists every picture besides.
+by reason, beside those of the command; `--pictures` lists every picture besides. Over several pages, the totals by
+reason follow. `--without-command` leaves the command out, for counting the library's own readings alone.
 """
 
 import argparse
@@ -123,21 +124,30 @@ def measure(page, args, folder):
     log.unlink(missing_ok=True)
     reader = [sys.executable, __file__, "--read", str(page), "--lib", str(args.lib), "--engine", str(args.engine)]
     ours = network_inputs(reader, folder, {"VELMORA_LOG": str(log), "VELMORA_LOG_LEVEL": "6"})
-    theirs = network_inputs(["tesseract", str(page), "-", "--psm", "3"], folder, {"OMP_THREAD_LIMIT": "1"})
+    theirs = []
+    if not args.without_command:
+        theirs = network_inputs(["tesseract", str(page), "-", "--psm", "3"], folder, {"OMP_THREAD_LIMIT": "1"})
     return library_pictures(log), ours, theirs
 
 
-def report(page, pictures, ours, theirs, list_pictures):
-    by_reason = collections.defaultdict(lambda: [0, 0])
+def count_by_reason(pictures, by_reason):
     for picture in pictures:
         key = f"engine {picture['engine']} {picture['reason']}"
         by_reason[key][0] += 1
         by_reason[key][1] += picture["columns"]
-    our_columns = sum(input[0] for input in ours)
-    their_columns = sum(input[0] for input in theirs)
-    print(f"\n{page.name:40}{'pictures':>10}{'columns':>10}{'steps':>10}")
+    return by_reason
+
+
+def print_by_reason(title, by_reason):
+    print(f"\n{title:40}{'pictures':>10}{'columns':>10}{'steps':>10}")
     for key, (count, columns) in sorted(by_reason.items()):
         print(f"  {key:38}{count:10}{columns:10}{columns // COLUMNS_PER_STEP:10}")
+
+
+def report(page, pictures, ours, theirs, list_pictures):
+    our_columns = sum(input[0] for input in ours)
+    their_columns = sum(input[0] for input in theirs)
+    print_by_reason(page.name, count_by_reason(pictures, collections.defaultdict(lambda: [0, 0])))
     print(f"{'library':40}{len(ours):10}{our_columns:10.0f}{our_columns / COLUMNS_PER_STEP:10.0f}")
     print(f"{'tesseract':40}{len(theirs):10}{their_columns:10.0f}{their_columns / COLUMNS_PER_STEP:10.0f}")
     if their_columns:
@@ -172,6 +182,7 @@ def main():
     parser.add_argument("--lib", type=Path, default=LIBRARY)
     parser.add_argument("--engine", type=int, default=0, help="one engine's module, 12 for the first; 0 for the vote")
     parser.add_argument("--pictures", action="store_true", help="list every picture")
+    parser.add_argument("--without-command", action="store_true", help="read the pages with the library alone")
     parser.add_argument("--read", action="store_true", help=argparse.SUPPRESS)
     args = parser.parse_args()
     if args.read:
@@ -180,12 +191,16 @@ def main():
     if not PRELOAD.exists():
         sys.exit(__doc__)
     totals = [0, 0, 0, 0]
+    by_reason = collections.defaultdict(lambda: [0, 0])
     with tempfile.TemporaryDirectory() as folder:
         for page in args.pages:
-            counts = report(page, *measure(page, args, folder), args.pictures)
+            pictures, ours, theirs = measure(page, args, folder)
+            counts = report(page, pictures, ours, theirs, args.pictures)
+            count_by_reason(pictures, by_reason)
             totals = [total + count for total, count in zip(totals, counts)]
     if len(args.pages) > 1:
         pictures, columns, their_pictures, their_columns = totals
+        print_by_reason("all pages, by reason", by_reason)
         print(f"\n{'all pages':40}{'pictures':>10}{'columns':>10}{'steps':>10}")
         print(f"{'library':40}{pictures:10}{columns:10.0f}{columns / COLUMNS_PER_STEP:10.0f}")
         print(f"{'tesseract':40}{their_pictures:10}{their_columns:10.0f}{their_columns / COLUMNS_PER_STEP:10.0f}")
