@@ -430,6 +430,24 @@ bool WriteImageFeatureFiles(HPAGE page, const fs::path& folder) {
   return true;
 }
 
+// Every tunable with its default, as a site's threshold file is written. The target passes over any input that names
+// the debugger's wait, so the lines of debugging tunables are left out, or the whole seed would go unread.
+bool WriteThresholdFile(const fs::path& folder) {
+  const fs::path written = folder / "all-tunables.txt";
+  if (velmora::write_thresholds(written.string(), false, velmora::ThresholdScope::kAll) != 0) {
+    std::fprintf(stderr, "fuzz_seeds: threshold file\n");
+    return false;
+  }
+  std::ifstream all(written);
+  std::string kept;
+  for (std::string line; std::getline(all, line);)
+    if (line.find("debug") == std::string::npos) kept += line + '\n';
+  all.close();
+  fs::remove(written);
+  WriteText(folder / "thresholds.txt", kept);
+  return true;
+}
+
 const char* const kExpressions[] = {"(\\d+)-(\\d+)\ntel 12-345", "^[A-Z][a-z]*$\nVelmora", "(a|b)*c{2,3}\nababcc",
                                     "[^[:space:]]+@\\w+\\.(com|org)\nmail: someone@example.org"};
 
@@ -516,11 +534,7 @@ int main(int argc, char** argv) {
                   ignored);
   }
   // Every tunable with its default, as a site's threshold file is written.
-  if (velmora::write_thresholds((root / "tunables_file_fuzzer" / "thresholds.txt").string(), false,
-                                velmora::ThresholdScope::kAll) != 0) {
-    std::fprintf(stderr, "fuzz_seeds: threshold file\n");
-    good = false;
-  }
+  good = WriteThresholdFile(root / "tunables_file_fuzzer") && good;
   int number = 0;
   for (const auto& [box, text] : kContentBoxes)
     WriteText(root / "content_box_fuzzer" / std::to_string(number++), box + std::string(text));
