@@ -6,6 +6,7 @@
 #include <velmora/imf.h>
 #include <velmora/velmora.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +17,9 @@
 #include <utility>
 #include <vector>
 
+#include "classifier/methods/image/ink_matrix.h"
+#include "classifier/methods/image/run_histograms.h"
+#include "core/tunables/threshold_file.h"
 #include "page/letters/letter_file.h"
 #include "spell/machines/dmd.h"
 #include "spell/machines/trie.h"
@@ -398,6 +402,52 @@ bool WriteDefaultDatabases(const fs::path& folder) {
   return good;
 }
 
+// The HTML fragments of the content-box target, behind the byte that chooses the box: see content_box_fuzzer.cpp.
+constexpr std::pair<char, const char*> kContentBoxes[] = {
+    {'\0', "<p>Hello <b>world</b></p><p><font face=\"Courier New\" size=\"20\">Second</font></p>"},
+    {'\0', "<center>W</center>aaaa bbbb<br>cc <i>it</i> <u>un</u>&amp;&lt;&#65;"},
+    {'\1', "<table><tr><td>a1</td><td>b1</td></tr><tr><td>a2</td><td>b2</td></tr></table>"},
+    {'\1',
+     "<table><tr><td colspan=\"2\" rowspan=\"2\">x</td><td height=\"150\">y</td></tr><tr><td>z</td></tr>"
+     "</table>"}};
+
+// A document's run-histogram and ink-matrix files and a class file of each kind, measured on the page.
+bool WriteImageFeatureFiles(HPAGE page, const fs::path& folder) {
+  velmora::DC::RunFeatureVector runs{};
+  if (!Check(velmora::DC::MeasurePageRunHistograms(page, runs), "run histograms")) return false;
+  WriteText(folder / "runs.fea", velmora::DC::RunFeatureText(runs));
+  velmora::DC::RunStatistics mean{};
+  std::copy_n(runs.begin(), mean.size(), mean.begin());
+  WriteText(folder / "runs.cls", velmora::DC::RunClassText(mean, 0.25));
+  velmora::DC::InkFeature ink;
+  for (size_t cell = 0; cell < ink.matrix.size(); ++cell) ink.matrix[cell] = cell % 3 ? 400.0 + cell : 0.0;
+  ink.geometry = {40, 60, 1100, 1500, 1240, 1754};
+  WriteText(folder / "ink.fea", velmora::DC::InkFeatureText(ink));
+  std::vector<velmora::DC::InkTemplate> templates;
+  velmora::DC::AddToInkTemplates(templates, ink);
+  velmora::DC::AverageInkTemplates(templates);
+  WriteText(folder / "ink.cls", velmora::DC::InkClassText(templates, 1));
+  return true;
+}
+
+// Every tunable with its default, as a site's threshold file is written. The target passes over any input that names
+// the debugger's wait, so the lines of debugging tunables are left out, or the whole seed would go unread.
+bool WriteThresholdFile(const fs::path& folder) {
+  const fs::path written = folder / "all-tunables.txt";
+  if (velmora::write_thresholds(written.string(), false, velmora::ThresholdScope::kAll) != 0) {
+    std::fprintf(stderr, "fuzz_seeds: threshold file\n");
+    return false;
+  }
+  std::ifstream all(written);
+  std::string kept;
+  for (std::string line; std::getline(all, line);)
+    if (line.find("debug") == std::string::npos) kept += line + '\n';
+  all.close();
+  fs::remove(written);
+  WriteText(folder / "thresholds.txt", kept);
+  return true;
+}
+
 const char* const kExpressions[] = {"(\\d+)-(\\d+)\ntel 12-345", "^[A-Z][a-z]*$\nVelmora", "(a|b)*c{2,3}\nababcc",
                                     "[^[:space:]]+@\\w+\\.(com|org)\nmail: someone@example.org"};
 
@@ -429,7 +479,10 @@ int main(int argc, char** argv) {
                              "classifier_database_fuzzer",
                              "page_image_fuzzer",
                              "form_template_library_fuzzer",
-                             "profile_archive_fuzzer"}) {
+                             "profile_archive_fuzzer",
+                             "content_box_fuzzer",
+                             "image_feature_file_fuzzer",
+                             "tunables_file_fuzzer"}) {
     fs::create_directories(root / target);
   }
   if (!Check(kRecInitU8("Velmora", "Fuzzing"), "start")) return 1;
@@ -441,6 +494,7 @@ int main(int argc, char** argv) {
     fs::copy(root / "image_file_fuzzer", root / "page_pipeline_fuzzer",
              fs::copy_options::overwrite_existing | fs::copy_options::recursive);
     WriteJbig2Pages(page, root / "jbig2_fuzzer");
+    good = WriteImageFeatureFiles(page, root / "image_feature_file_fuzzer") && good;
     good = Check(kRecPreprocessImg(0, page), "preprocess") && Check(kRecLocateZones(0, page), "zones") &&
            Check(kRecRecognizeU8(0, page, nullptr), "recognition");
   }
@@ -479,7 +533,12 @@ int main(int argc, char** argv) {
     fs::copy_file(font, root / "font_file_fuzzer" / fs::path(font).filename(), fs::copy_options::overwrite_existing,
                   ignored);
   }
+  // Every tunable with its default, as a site's threshold file is written.
+  good = WriteThresholdFile(root / "tunables_file_fuzzer") && good;
   int number = 0;
+  for (const auto& [box, text] : kContentBoxes)
+    WriteText(root / "content_box_fuzzer" / std::to_string(number++), box + std::string(text));
+  number = 0;
   for (const char* expression : kExpressions) WriteText(root / "regex_fuzzer" / std::to_string(number++), expression);
   kRecQuit();
   return good ? 0 : 1;
