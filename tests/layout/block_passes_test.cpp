@@ -7,6 +7,7 @@
 #include "layout/decomp/analysis.h"
 #include "layout/decomp/passes/object_shapes.h"
 #include "layout/decomp/passes/steps.h"
+#include "layout/decomp/scan/reduced_bitmap.h"
 #include "layout/decomp/scan/scan.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
@@ -400,6 +401,43 @@ TEST_F(BlockPasses, RandomTablesEndInsideThePage) {
     DecompRunPipeline(state, image, 1);
     for (const Block& block : Survivors()) ASSERT_TRUE(Contains(state.area, block.rect)) << round;
   }
+}
+
+// A block that joined a mark outside a frame to the lines inside it is cut at the frame; the lines stay a block.
+TEST(FrameCuts, ABlockAcrossAFramesEdgeKeepsThePrintInsideTheFrame) {
+  constexpr SIZE kPage{2400, 3300};
+  constexpr RECT kInside{363, 803, 2097, 1697}, kLines{400, 1000, 2000, 1190}, kJoined{320, 1000, 2000, 1190};
+  const test::StartedLibrary library;
+  test::PagePainter painter(kPage.cx, kPage.cy);
+  painter.Grid(Inflate(kInside, 3, 3), 1, 1);
+  painter.Paragraph(kLines, "these lines of print are read inside the frame around them");
+  painter.Fill({320, 1000, 350, 1190});
+  const auto page = test::PageOf(painter);
+  CImage& image = *page->CreateImage(II_BW);
+  DECOMPSTATE state;
+  DecompSetGeometry(state, kPage, {300, 300});
+  state.area = RectOfSize(kPage);
+  DecompBuildReducedImage(state, image);
+  DecompAllocWorkImages(state);
+  std::ranges::copy(state.redImageBase, state.copyImageBase.begin());
+  DECOMPBLOCK& frame = state.blocks[state.blockCount++];
+  frame.rect = Inflate(kInside, 3, 3);
+  frame.rect2 = kInside;
+  frame.type = kFrameSide;
+  frame.subKind = kSubTop;
+  frame.level = kLevelLive;
+  DECOMPBLOCK& joined = state.blocks[state.blockCount++];
+  joined.rect = kJoined;
+  joined.type = kPlain;
+  joined.level = kLevelLive;
+  DecompGroupFixedBlocks(state);
+  DecompCutAtFrames(state);
+  std::vector<RECT> inside, outside;
+  for (auto [i, block] : LiveOpen(state)) (Contains(kInside, block.rect) ? inside : outside).push_back(block.rect);
+  ASSERT_EQ(inside.size(), 1u);
+  EXPECT_EQ(inside[0], (RECT{kInside.left, kJoined.top, kJoined.right, kJoined.bottom}));
+  ASSERT_EQ(outside.size(), 1u);
+  EXPECT_LE(outside[0].right, kInside.left);
 }
 
 }  // namespace

@@ -32,7 +32,17 @@ void CutAtFrame(DECOMPSTATE& state, const RECT& inside) {
     if (SidesNear(rect, inside, state.unitDiv6) && SidesNear(Transposed(rect), Transposed(inside), state.unitDiv6)) {
       return;
     }
-    if (!Contains(inside, rect)) DecompCutAround(state, i, inside);
+    if (Contains(inside, rect)) continue;
+    // A block that reaches across a frame's edge joined print on both sides of it; the part inside the frame is
+    // print of its own and stays a block, or the frame's lines would be lost with the cut.
+    RECT within;
+    const bool keeps_inside = DecompIntersectRect(within, rect, inside) && DecompScaledRectHasBlack(state, within);
+    const DECOMPBLOCK whole = block;
+    DecompCutAround(state, i, inside);
+    if (!keeps_inside) continue;
+    DECOMPBLOCK* piece = DecompAppendBlock(state, whole);
+    if (!piece) return;
+    piece->rect = within;
   }
 }
 
