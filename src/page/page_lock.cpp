@@ -92,12 +92,23 @@ void PAGELOCK::EndLoan(uint64_t guest) {
 bool PAGELOCK::HandOver(uint64_t guest) {
   CCrS section;
   const auto loan = std::ranges::find(loans_, guest, &Loan::guest);
-  if (!valid_ || count_ <= 0 || loan == loans_.end() || loan->holder != owner_) return false;
-  left_by_ = owner_;
-  holds_left_ = loan->count_before;
+  if (!valid_ || count_ <= 0 || loan == loans_.end() || !Holds(loan->holder)) return false;
+  const uint64_t holder = loan->holder;
+  int holders_holds = loan->count_before;
+  loans_.erase(loan);
+  // A holder that is itself a guest, a worker that handed on part of its job, gives up the guest while its own lender
+  // still holds the lock: those holds are the lender's to release, and the holder's loan ends here.
+  if (const auto lent = std::ranges::find(loans_, holder, &Loan::guest); holder != owner_ && lent != loans_.end()) {
+    holders_holds = lent->count_before;
+    loans_.erase(lent);
+  }
+  // While an earlier hand-over holds, the holds that its former owner has still to release stay with it.
+  if (holds_left_ == 0 || owner_ != taken_by_) {
+    left_by_ = owner_;
+    holds_left_ = holders_holds;
+  }
   taken_by_ = guest;
   owner_ = guest;
-  loans_.erase(loan);
   return true;
 }
 

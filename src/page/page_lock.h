@@ -30,7 +30,8 @@ class PAGELOCK {
   void EndLoan(uint64_t guest);
   // The holder stops waiting for a guest that is still at work on the page: the guest becomes the owner, and the
   // holder's holds pass to it, so that the holder's releases leave the lock held and the page's next user waits until
-  // the guest's EndLoan. False, and nothing changed, when `guest` has no loan from the lock's owner.
+  // the guest's EndLoan. The holder may itself be a guest: its loan then ends, and its lender's holds pass on too.
+  // False, and nothing changed, when `guest` has no loan from a thread that holds the lock.
   bool HandOver(uint64_t guest);
 
  private:

@@ -481,6 +481,44 @@ TEST_F(Reading, AWorkerGivenUpOnKeepsThePageUntilItEnds) {
   EXPECT_EQ(kRecFreeImg(page), REC_OK);
 }
 
+// A job that its worker hands on to another, as recognition does with zone location, is given up on from within: the
+// second worker, which still works, keeps the page locked to itself after both callers have let go.
+TEST_F(Reading, ANestedWorkerGivenUpOnKeepsThePageUntilItEnds) {
+  const TemporaryCollection patient;
+  ASSERT_EQ(kRecSetIntSettingU8(patient.Sid(), "Kernel.Timeout", 0), REC_OK);
+  ASSERT_EQ(kRecSetIntSettingU8(patient.Sid(), "Kernel.Timeout.Hard", 5000), REC_OK);
+  ASSERT_EQ(kRecSetIntSettingU8(patient.Sid(), "Kernel.Timeout.Kill", 0), REC_OK);
+  const TemporaryCollection hurried;
+  ASSERT_EQ(kRecSetIntSettingU8(hurried.Sid(), "Kernel.Timeout.Hard", 50), REC_OK);
+  CPage* page = new CPage;
+  const auto release = std::make_shared<Event>();
+  const auto ended = std::make_shared<std::atomic<bool>>(false);
+  {
+    const ScopedCollection outer(patient.Sid());
+    const PageLock held(*page);
+    EXPECT_EQ(RunOcrJob(JobKind::kRecognition, *page,
+                        [page, release, ended, inner = hurried.Sid()] {
+                          const ScopedCollection hurry(inner);
+                          return RunOcrJob(JobKind::kZoneLocation, *page, [release, ended] {
+                            release->Wait();
+                            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                            *ended = true;
+                            return REC_OK;
+                          });
+                        }),
+              API_HARDTIMEOUT_ERR);
+  }
+  EXPECT_NE(page->GetTid(), 0u) << "the page was left to the caller while the second worker goes on";
+  const std::jthread releaser([release] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    release->Set();
+  });
+  ASSERT_TRUE(page->Lock());
+  EXPECT_TRUE(*ended);
+  EXPECT_EQ(page->Unlock(), 0);
+  EXPECT_EQ(kRecFreeImg(page), REC_OK);
+}
+
 TEST_F(Reading, TheEngineFollowsTheModulesThatArePresent) {
   const struct {
     bool tindral, zem, zelto;
