@@ -73,6 +73,9 @@ static pthread_mutex_t hand_lock = PTHREAD_MUTEX_INITIALIZER;
 static HPAGE handed[16];
 static int handed_file[16];
 static int handed_kind[16];
+/* A page that every thread reads again now and then, in the global collection: the page's lock orders the calls. */
+static HPAGE common;
+enum { kCommonFile = 3 };
 
 static int SessionOf(int kind) {
   int sid = kind == 0 ? 0 : kRecCreateSettingsCollection(0);
@@ -112,12 +115,18 @@ static void* worker(void* arg) {
     int k = (t + r) % kImages;
     RECERR e;
     switch ((t + r) % 7) {
-      case 0: /* a page of our own, alone */
+      case 0: /* a page of our own, alone, and the page that all threads read */
         e = read_file(sid, kFiles[k], 0, text);
         if (REC_FAILED(e))
           fault("read", t, r, e);
         else if (strcmp(text, alone[kind][k]))
           fault("text differs", t, r, 0);
+        e = kRecRecognizeU8(0, common, NULL);
+        if (!REC_FAILED(e)) e = text_of(common, text);
+        if (REC_FAILED(e))
+          fault("common read", t, r, e);
+        else if (strcmp(text, alone[0][kCommonFile]))
+          fault("common text differs", t, r, 0);
         break;
       case 1: { /* load, then hand to the next thread; take one handed to us */
         HPAGE page = NULL;
@@ -263,11 +272,14 @@ int main(int argc, char** argv) {
       }
       if (sid > 0) kRecDeleteSettingsCollection(sid);
     }
+    e = kRecLoadImgFU8(0, kFiles[kCommonFile], &common, 0);
+    if (REC_FAILED(e)) return fprintf(stderr, "common %x\n", (unsigned)e), 1;
     pthread_t threads[16];
     for (int t = 0; t < nthreads; ++t) pthread_create(&threads[t], NULL, worker, (void*)(long)t);
     for (int t = 0; t < nthreads; ++t) pthread_join(threads[t], NULL);
     for (int t = 0; t < nthreads; ++t)
       if (handed[t]) kRecFreeImg(handed[t]);
+    kRecFreeImg(common);
     e = kRecQuit();
     if (REC_FAILED(e)) fault("quit", -1, -1, e);
   }
