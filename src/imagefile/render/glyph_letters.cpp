@@ -111,11 +111,25 @@ int GapAfter(const CLetterCont& letters, const ShownLetters& shown, size_t k) {
   return letters[shown.at[k + 1]].left - (left.left + left.width);
 }
 
-// A dot of a leader, as a table of contents or an index runs from a title to its page number: leader dots stand
-// apart like the letters of letter-spaced text, so the gaps beside them say nothing of how the line spaces its
-// letters, and they keep the word ends that their gaps gave them.
-bool IsLeaderDot(const LETTER& letter) {
+// A leader, as a table of contents or an index runs from a title to its page number, is a run of at least this many
+// dots. Its dots stand apart like the letters of letter-spaced text, so the gaps beside them say nothing of how the
+// line spaces its letters, and they keep the word ends that their gaps gave them.
+constexpr size_t kLeastLeaderDots = 3;
+
+bool IsDot(const LETTER& letter) {
   return letter.code == u'.' || letter.code == u'\u00B7' || letter.code == u'\u2024' || letter.code == u'\u2219';
+}
+
+// Whether each shown letter of a line is a dot of a leader.
+std::vector<bool> LeaderDotsOf(const CLetterCont& letters, const ShownLetters& shown) {
+  std::vector<bool> leader(shown.at.size(), false);
+  for (size_t start = 0; start < shown.at.size();) {
+    size_t end = start;
+    while (end < shown.at.size() && IsDot(letters[shown.at[end]])) ++end;
+    if (end - start >= kLeastLeaderDots) std::fill(leader.begin() + start, leader.begin() + end, true);
+    start = end == start ? start + 1 : end;
+  }
+  return leader;
 }
 
 // Gives a letter-spaced line its words back: spread letters part at every gap, each letter a word of its own, while
@@ -124,14 +138,12 @@ std::vector<int> RejoinTrackedLine(CLetterCont& letters, int first, int last, in
   const ShownLetters shown = ShownLettersOf(letters, first, last);
   const size_t count = shown.at.size();
   // The gaps between two letters that are not leader dots, by the index of the letter before each.
+  const std::vector<bool> leader = LeaderDotsOf(letters, shown);
   std::vector<size_t> measured;
-  size_t leader_dots = 0;
-  for (size_t k = 0; k < count; ++k) {
-    const bool dot = IsLeaderDot(letters[shown.at[k]]);
-    if (dot) ++leader_dots;
-    if (k + 1 < count && !dot && !IsLeaderDot(letters[shown.at[k + 1]])) measured.push_back(k);
+  for (size_t k = 0; k + 1 < count; ++k) {
+    if (!leader[k] && !leader[k + 1]) measured.push_back(k);
   }
-  const size_t letter_count = count - leader_dots;
+  const auto letter_count = static_cast<size_t>(std::ranges::count(leader, false));
   if (letter_count < kLeastTrackedLetters || measured.empty()) return {};
   std::vector<int> gaps;
   int parted = 0;
