@@ -111,16 +111,44 @@ int GapAfter(const CLetterCont& letters, const ShownLetters& shown, size_t k) {
   return letters[shown.at[k + 1]].left - (left.left + left.width);
 }
 
+// A leader, as a table of contents or an index runs from a title to its page number, is a run of at least this many
+// dots. Its dots stand apart like the letters of letter-spaced text, so the gaps beside them say nothing of how the
+// line spaces its letters, and they keep the word ends that their gaps gave them.
+constexpr size_t kLeastLeaderDots = 3;
+
+bool IsDot(const LETTER& letter) {
+  return letter.code == u'.' || letter.code == u'\u00B7' || letter.code == u'\u2024' || letter.code == u'\u2219';
+}
+
+// Whether each shown letter of a line is a dot of a leader.
+std::vector<bool> LeaderDotsOf(const CLetterCont& letters, const ShownLetters& shown) {
+  std::vector<bool> leader(shown.at.size(), false);
+  for (size_t start = 0; start < shown.at.size();) {
+    size_t end = start;
+    while (end < shown.at.size() && IsDot(letters[shown.at[end]])) ++end;
+    if (end - start >= kLeastLeaderDots) std::fill(leader.begin() + start, leader.begin() + end, true);
+    start = end == start ? start + 1 : end;
+  }
+  return leader;
+}
+
 // Gives a letter-spaced line its words back: spread letters part at every gap, each letter a word of its own, while
 // the words of the line stand apart by a space more. Returns the indexes of the space letters to delete.
 std::vector<int> RejoinTrackedLine(CLetterCont& letters, int first, int last, int resolution_y) {
   const ShownLetters shown = ShownLettersOf(letters, first, last);
   const size_t count = shown.at.size();
-  if (count < kLeastTrackedLetters) return {};
+  // The gaps between two letters that are not leader dots, by the index of the letter before each.
+  const std::vector<bool> leader = LeaderDotsOf(letters, shown);
+  std::vector<size_t> measured;
+  for (size_t k = 0; k + 1 < count; ++k) {
+    if (!leader[k] && !leader[k + 1]) measured.push_back(k);
+  }
+  const auto letter_count = static_cast<size_t>(std::ranges::count(leader, false));
+  if (letter_count < kLeastTrackedLetters || measured.empty()) return {};
   std::vector<int> gaps;
   int parted = 0;
   double em = 0;
-  for (size_t k = 0; k + 1 < count; ++k) {
+  for (const size_t k : measured) {
     const LETTER& letter = letters[shown.at[k]];
     gaps.push_back(GapAfter(letters, shown, k));
     if (EndsWord(letter) || shown.space_after[k]) ++parted;
@@ -132,12 +160,13 @@ std::vector<int> RejoinTrackedLine(CLetterCont& letters, int first, int last, in
   const double usual = sorted[sorted.size() / 2];
   const double word_gap = usual + kTrackedWordGapEms * em;
   const auto words = std::ranges::count_if(gaps, [&](int gap) { return gap > word_gap; }) + 1;
-  if (words == 1 || static_cast<size_t>(words) * kLeastTrackedWordLength > count) return {};
+  if (words == 1 || static_cast<size_t>(words) * kLeastTrackedWordLength > letter_count) return {};
 
   std::vector<int> spaces;
-  for (size_t k = 0; k + 1 < count; ++k) {
+  for (size_t m = 0; m < measured.size(); ++m) {
+    const size_t k = measured[m];
     LETTER& letter = letters[shown.at[k]];
-    if (gaps[k] > word_gap) {
+    if (gaps[m] > word_gap) {
       letter.layout |= POS_WORD_END;
       continue;
     }

@@ -84,12 +84,15 @@ int HorizontalOverlap(const LETTER& a, const LETTER& b) {
   return std::min(Right(a), Right(b)) - std::max<int>(a.left, b.left);
 }
 
-// The accent is drawn over the letter, above or below it: most of its width lies over the letter, and it stands no
-// farther from it than the letter is tall. The boxes of a text layer reach from the font's ascent to its descent, so
-// that the accent's box covers its letter's rather than standing above it.
+// The accent is drawn over the letter, above or below it: most of the width of the narrower of the two lies over the
+// other, and the accent stands no farther from the letter than the letter is tall. A narrow letter such as the
+// dotless i of a sans-serif face can be narrower than its accent, which then reaches past it on both sides. The
+// boxes of a text layer reach from the font's ascent to its descent, so that the accent's box covers its letter's
+// rather than standing above it.
 bool LiesOver(const LETTER& accent, const LETTER& letter) {
   const int apart = std::max(accent.top, letter.top) - std::min(Bottom(accent), Bottom(letter));
-  return accent.width > 0 && 2 * HorizontalOverlap(accent, letter) > accent.width && apart < letter.height;
+  const int narrower = std::min<int>(accent.width, letter.width);
+  return narrower > 0 && 2 * HorizontalOverlap(accent, letter) > narrower && apart < letter.height;
 }
 
 // What the accent at index `accent` makes of its neighbour at index `letter`, when it lies over it.

@@ -820,19 +820,22 @@ TEST_F(PdfText, TexLigaturesAndQuotesWithoutUnicodeComeOutWhole) {
 // of its old text fonts is as wide as an "a", and over one the two glyphs share a box. Each accent becomes one letter
 // with its own, as pdftotext reads them once its marks are composed: the accents stood beside their letters
 // ("Z¨urich"), and "Zurich" once took the "a" of the other word along with its diaeresis. The dotless i that carries
-// TeX's accents of i is composed as that i.
+// TeX's accents of i is composed as that i, also in the sans-serif face, whose dotless i is narrower than the accent
+// over it ("qu´ıck").
 constexpr std::string_view kTexAccents = R"(\documentclass{article}
 \pagestyle{empty}
 \begin{document}
 Z\"urich and J\"urg met \"Arger and the \"a of the na\"\i ve caf\'e.
 Cr\`eme br\^ul\'ee, se\~nor, \=a \u{g} \.z \r{a} \H{o} \v{s} \c{c} \c{C}.
+
+{\sffamily A qu\'\i ck and na\"\i ve \'\i dolo.}
 \end{document}
 )";
 
-// Standard input in Unicode canonical composition, the dotless i with a diaeresis as the i with one.
-constexpr std::string_view kComposeText = R"(import sys, unicodedata
-text = unicodedata.normalize('NFC', sys.stdin.read())
-sys.stdout.write(text.replace('\u0131\u0308', '\u00ef'))
+// Standard input in Unicode canonical composition, a dotless i with an accent as the i with it.
+constexpr std::string_view kComposeText = R"(import re, sys, unicodedata
+text = re.sub('\u0131(?=[\u0300-\u036f])', 'i', sys.stdin.read())
+sys.stdout.write(unicodedata.normalize('NFC', text))
 )";
 
 TEST_F(PdfText, TexAccentsDrawnOverTheirLettersComeOutAsAccentedLetters) {
@@ -841,7 +844,7 @@ TEST_F(PdfText, TexAccentsDrawnOverTheirLettersComeOutAsAccentedLetters) {
   Shell("pdflatex -interaction=batchmode accents.tex >/dev/null");
   ASSERT_THAT(Words(Shell("pdftotext accents.pdf -")), testing::Contains("Zu\u0308rich")) << "pdftotext joins them";
   const std::vector<std::string> theirs = Words(Shell("pdftotext accents.pdf - | /usr/bin/python3 compose.py"));
-  ASSERT_THAT(theirs, testing::Contains("na\u00efve"));
+  ASSERT_THAT(theirs, testing::IsSupersetOf({"na\u00efve", "qu\u00edck"}));
   ExpectWordsOnBothRoads("accents.pdf", theirs);
 }
 
@@ -919,6 +922,30 @@ TEST_F(PdfText, TexWordsSetApartByTheirPositionsAloneStayApart) {
     const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
     EXPECT_EQ(Words(Recognise("tight.pdf")), theirs) << (without_pixels ? "text layer alone" : "merged");
   }
+}
+
+// Lines of a table of contents as TeX sets them, a dot leader from each title to its page number: on a short title
+// the leader's dots, each standing apart, are most of the line's gaps, which made the line look letter-spaced and
+// ran the title's words together ("1Whyuseit?").
+constexpr std::string_view kTexContentsLines = R"(\documentclass{article}
+\pagestyle{empty}
+\def\leader{\leaders\hbox{$\mkern4.5mu\hbox{.}\mkern4.5mu$}\hfill}
+\begin{document}
+\noindent\parbox{4in}{\noindent
+1 Why use it?\leader 1\par\noindent
+2 Installation\leader 2\par\noindent
+3 Invoking the program\leader 7\par\noindent
+4 Paper size and landscape orientation\leader 21}
+\end{document}
+)";
+
+TEST_F(PdfText, TitlesBeforeADotLeaderKeepTheirSpaces) {
+  folder_.Write("toc.tex", kTexContentsLines);
+  Shell("pdflatex -interaction=batchmode toc.tex >/dev/null");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext toc.pdf -"));
+  ASSERT_THAT(theirs, testing::IsSupersetOf({"Why", "use", "it?", "."}));
+  const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, true};
+  EXPECT_EQ(Words(Recognise("toc.pdf")), theirs);
 }
 
 // A TeX page of several kinds of text, whose first line begins with a drop capital that recognition misreads: the
