@@ -448,6 +448,20 @@ TEST_F(Reading, SlowAndHungJobsTimeOutAndTheNextPageSucceeds) {
   EXPECT_EQ(Read(*LinePage("Still working")), "Still working");
 }
 
+// A worker given up on still holds the page: the caller's next lock waits until the worker, let go by `release`, ends.
+void ExpectThePageWaitsForItsWorker(CPage* page, const std::shared_ptr<Event>& release,
+                                    const std::shared_ptr<std::atomic<bool>>& ended, const char* worker) {
+  EXPECT_NE(page->GetTid(), 0u) << "the page was left to the caller while " << worker << " goes on";
+  const std::jthread releaser([release] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    release->Set();
+  });
+  ASSERT_TRUE(page->Lock());
+  EXPECT_TRUE(*ended);
+  EXPECT_EQ(page->Unlock(), 0);
+  EXPECT_EQ(kRecFreeImg(page), REC_OK);
+}
+
 // A worker that is given up on while it still works keeps the page locked to itself: the caller's next call on the
 // page waits for the worker's end instead of working beside it on the same images.
 TEST_F(Reading, AWorkerGivenUpOnKeepsThePageUntilItEnds) {
@@ -470,15 +484,7 @@ TEST_F(Reading, AWorkerGivenUpOnKeepsThePageUntilItEnds) {
               API_HARDTIMEOUT_ERR);
     EXPECT_NE(page->GetTid(), CurrentThreadId());
   }
-  EXPECT_NE(page->GetTid(), 0u) << "the page was left to the caller while its worker goes on";
-  const std::jthread releaser([release] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    release->Set();
-  });
-  ASSERT_TRUE(page->Lock());
-  EXPECT_TRUE(*ended);
-  EXPECT_EQ(page->Unlock(), 0);
-  EXPECT_EQ(kRecFreeImg(page), REC_OK);
+  ExpectThePageWaitsForItsWorker(page, release, ended, "its worker");
 }
 
 // A job that its worker hands on to another, as recognition does with zone location, is given up on from within: the
@@ -508,15 +514,7 @@ TEST_F(Reading, ANestedWorkerGivenUpOnKeepsThePageUntilItEnds) {
                         }),
               API_HARDTIMEOUT_ERR);
   }
-  EXPECT_NE(page->GetTid(), 0u) << "the page was left to the caller while the second worker goes on";
-  const std::jthread releaser([release] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    release->Set();
-  });
-  ASSERT_TRUE(page->Lock());
-  EXPECT_TRUE(*ended);
-  EXPECT_EQ(page->Unlock(), 0);
-  EXPECT_EQ(kRecFreeImg(page), REC_OK);
+  ExpectThePageWaitsForItsWorker(page, release, ended, "the second worker");
 }
 
 TEST_F(Reading, TheEngineFollowsTheModulesThatArePresent) {
