@@ -119,6 +119,13 @@ class PdfText : public testing::Test {
     return result.output;
   }
 
+  // Writes `source` as NAME.tex, sets it with pdflatex, and gives the words that pdftotext reads in NAME.pdf.
+  std::vector<std::string> TexWords(const std::string& name, std::string_view source) {
+    folder_.Write(name + ".tex", source);
+    Shell("pdflatex -interaction=batchmode " + name + ".tex >/dev/null");
+    return Words(Shell("pdftotext " + name + ".pdf -"));
+  }
+
   // The text of the recognised page, a blank at every space and line end. With `searchable`, the page is also
   // written as a searchable PDF of that name.
   // With `text_only`, the loaded page keeps the description of its images but is read from its text layer alone.
@@ -495,9 +502,7 @@ within a month\footnote{Another note, with words of its own.} of the first lette
 )";
 
 TEST_F(PdfText, TexFootnoteMarksStandApartFromTheNotesFirstWord) {
-  folder_.Write("notes.tex", kTexFootnotes);
-  Shell("pdflatex -interaction=batchmode notes.tex >/dev/null");
-  const std::vector<std::string> theirs = Words(Shell("pdftotext notes.pdf -"));
+  const std::vector<std::string> theirs = TexWords("notes", kTexFootnotes);
   ASSERT_THAT(theirs, testing::IsSupersetOf({"1", "After", "2", "Another"}));
   ExpectWordsOnBothRoads("notes.pdf", theirs);
 }
@@ -914,9 +919,7 @@ stone and for masons, and they promised labour from every household in return.}
 // Read from the text layer alone, and merged with recognition, which runs "to send" together: the merge keeps the
 // word end that the PDF states.
 TEST_F(PdfText, TexWordsSetApartByTheirPositionsAloneStayApart) {
-  folder_.Write("tight.tex", kTexTightSpaces);
-  Shell("pdflatex -interaction=batchmode tight.tex >/dev/null");
-  const std::vector<std::string> theirs = Words(Shell("pdftotext tight.pdf -"));
+  const std::vector<std::string> theirs = TexWords("tight", kTexTightSpaces);
   ASSERT_EQ(theirs.size(), 31u);
   for (const bool without_pixels : {true, false}) {
     const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
@@ -940,9 +943,7 @@ constexpr std::string_view kTexContentsLines = R"(\documentclass{article}
 )";
 
 TEST_F(PdfText, TitlesBeforeADotLeaderKeepTheirSpaces) {
-  folder_.Write("toc.tex", kTexContentsLines);
-  Shell("pdflatex -interaction=batchmode toc.tex >/dev/null");
-  const std::vector<std::string> theirs = Words(Shell("pdftotext toc.pdf -"));
+  const std::vector<std::string> theirs = TexWords("toc", kTexContentsLines);
   ASSERT_THAT(theirs, testing::IsSupersetOf({"Why", "use", "it?", "."}));
   const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, true};
   EXPECT_EQ(Words(Recognise("toc.pdf")), theirs);
