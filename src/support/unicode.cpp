@@ -24,6 +24,7 @@ bool isdigit_uni(char32_t c) { return u_isdigit(c); }
 bool isspace_uni(char32_t c) { return u_isspace(c); }
 bool ispunct_uni(char32_t c) { return u_ispunct(c); }
 bool isbracket_uni(char32_t c) { return u_getIntPropertyValue(c, UCHAR_BIDI_PAIRED_BRACKET_TYPE) != U_BPT_NONE; }
+bool isopeningbracket_uni(char32_t c) { return u_getIntPropertyValue(c, UCHAR_BIDI_PAIRED_BRACKET_TYPE) == U_BPT_OPEN; }
 bool ismirror_uni(char32_t c) { return u_isMirrored(c); }
 bool ismathsymbol_uni(char32_t c) { return u_charType(c) == U_MATH_SYMBOL; }
 bool isothersymbol_uni(char32_t c) { return u_charType(c) == U_OTHER_SYMBOL; }

@@ -17,6 +17,8 @@ bool isdigit_uni(char32_t c);
 bool isspace_uni(char32_t c);
 bool ispunct_uni(char32_t c);
 bool isbracket_uni(char32_t c);
+// An opening bracket of a pair, such as "(" or "\u27E8".
+bool isopeningbracket_uni(char32_t c);
 bool ismirror_uni(char32_t c);
 // A mathematical symbol: an operator, a relation, a root or an integral sign.
 bool ismathsymbol_uni(char32_t c);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <span>
 
 #include "core/settings/keys/recognition.h"
 #include "engine/engine_choice.h"
@@ -36,6 +37,8 @@ constexpr int kNearCount = 3;
 constexpr int kCaseShiftsNeeded = 2;
 constexpr int kSeenOften = 3;
 constexpr int kFewObservations = 3;
+// A reading seen this often of one code tells of the code, not of one misread glyph.
+constexpr int kRepeatedReading = 2;
 constexpr int kTallLetter = 20;
 constexpr int kUntrustedLetter = 127;
 constexpr int kSureError = 0;
@@ -183,6 +186,16 @@ bool SymbolsReadAsOthers(const ccodp& e) {
          std::ranges::none_of(e.rec.view(), IsUnreadSymbol);
 }
 
+// Whether the text layer's one bracket beyond ASCII, an angle bracket or a white square one, was read as an ASCII
+// bracket that opens or closes as it does: the recogniser knows only the plain brackets and reads the nearest of them.
+bool BracketReadAsAPlainOne(const ccodp& e) {
+  constexpr char16_t kLastAscii = 0x7F;
+  if (e.pdf.length != 1 || e.rec.length != 1) return false;
+  const char16_t stated = e.pdf.text[0], read = e.rec.text[0];
+  return stated > kLastAscii && read <= kLastAscii && isbracket_uni(stated) && isbracket_uni(read) &&
+         isopeningbracket_uni(stated) == isopeningbracket_uni(read);
+}
+
 // Whether the text layer's one small letter was read as its capital.
 bool SmallLetterReadAsCapital(const ccodp& e) {
   return e.pdf.length == 1 && e.rec.length == 1 && AllUnits(e.pdf.view(), kUniLower) &&
@@ -213,6 +226,32 @@ struct GroupChoice {
   }
 };
 
+// Whether the font's codes that the page draws more than once show its text layer wrong: the commonest reading of
+// most of them, seen twice or more, is not what the text layer says. A font whose text the recogniser confirms, or
+// whose every code the page draws once, as a table of the font's glyphs does, is not shown wrong.
+bool RepeatedCodesContradictText(const GroupChoice& choice, const FontCodeTable& pairs) {
+  int confirmed = 0, contradicted = 0;
+  for (const ccodp_matrix_row& row : pairs.rows) {
+    for (int g = 0; g < row.GroupCount(); ++g) {
+      const ccodp& commonest = *GroupRecords(row, g)[0];
+      if (commonest.n() < kRepeatedReading) continue;
+      ++(choice.Agrees(commonest) || choice.Accepted(commonest) ? confirmed : contradicted);
+    }
+  }
+  return contradicted > 0 && contradicted >= confirmed;
+}
+
+// Whether the code's one reading is a single sight of a glyph whose text layer names a character: one look at a rare
+// glyph, an accented capital or a symbol, says more of the recogniser than of the font, and the font's Unicode map is
+// only overruled when the font's repeated codes show it wrong. Small capitals, ClearScan fonts and glyphs whose text
+// names no character, a control or private-use unit, go by their own rules.
+bool LoneReadingOfAStatedCharacter(std::span<const std::unique_ptr<ccodp>> group, const ccodp& e0) {
+  const bool seenOnce = std::ranges::all_of(group, [](const auto& entry) { return entry->n() <= 1; });
+  const bool names = e0.pdf.length > 0 && !NamesNoCharacter(e0.pdf) && !Holds(e0.pdf, kReplacement) &&
+                     !std::ranges::all_of(e0.pdf.view(), IsPrivateUse);
+  return seenOnce && names && (e0.flags & kPairSmallCapitals) == 0;
+}
+
 }  // namespace
 
 void codeconv::choose_substitutions() {
@@ -220,6 +259,7 @@ void codeconv::choose_substitutions() {
     ff& font = fonts_[k];
     const GroupChoice choice{*this, font};
     FontCodeTable& pairs = font.Table(kPairTable);
+    const bool codesShownWrong = RepeatedCodesContradictText(choice, pairs);
     bool spaceReadingSeen = false;
     int spaceReadings = 0;
     for (const ccodp_matrix_row& row : pairs.rows) {
@@ -401,6 +441,10 @@ void codeconv::choose_substitutions() {
           ReadBulletAsSuch(*items[lo]);
           decision = DecideCode(font, *items[lo], agreesBeforeMove, takeForSmallCapitals, pdfMarks, spaceReadings,
                                 spaceReadingSeen);
+          if (decision == kTakeReading && !clearScan_ && !codesShownWrong &&
+              LoneReadingOfAStatedCharacter({items.begin() + lo, items.begin() + hi}, *items[lo])) {
+            decision = kKeepPdfText;
+          }
         }
         ccodp& chosen = *items[lo];
         chosen.decision = decision;
@@ -418,7 +462,10 @@ void codeconv::ReadBulletAsSuch(ccodp& e0) {
   constexpr std::u16string_view kBullet = u"\u2022";
   const bool unnamed =
       NamesNoCharacter(e0.pdf) || (e0.pdf.length > 0 && std::ranges::all_of(e0.pdf.view(), IsPrivateUse));
-  if (!unnamed || e0.rec.view() == kBullet || !shows_bullet(*this, e0)) return;
+  // A bullet that the text layer names is read as such too where the page shows one: the recogniser takes the dot
+  // for a letter ("e", "o"), which says nothing against the font's Unicode map.
+  const bool named = e0.pdf.view() == kBullet;
+  if (!(unnamed || named) || e0.rec.view() == kBullet || !shows_bullet(*this, e0)) return;
   e0.rec = KeepText(std::u16string(kBullet));
   // The decision goes by the class of the reading: the bullet is a sign, whatever letter recognition saw in the dot.
   e0.uniclass = RecognisedClass(e0.rec);
@@ -453,7 +500,9 @@ uint32_t codeconv::DecideCode(ff& font, const ccodp& e0, bool agrees, bool small
                RightToLeftTextOfAnUnreadScript(*page, e0) || LatinOfAHebrewTextReadInArabic(*page, Pdf(), e0))) {
     return kKeepPdfText;
   }
-  if (LettersOfAnUnreadScriptReadAsOthers(e0) || SymbolsReadAsOthers(e0)) return kKeepPdfText;
+  if (LettersOfAnUnreadScriptReadAsOthers(e0) || SymbolsReadAsOthers(e0) || BracketReadAsAPlainOne(e0)) {
+    return kKeepPdfText;
+  }
   // A PDF text of control units names no character: the glyph of a font without a Unicode table, such as a ligature
   // or a quote of a TeX font. Only recognition can give its letters, however well the font agrees elsewhere.
   if (NamesNoCharacter(e0.pdf) && e0.rec.length > 0) return kTakeReading;

@@ -795,6 +795,94 @@ body { font: 11pt 'Liberation Serif'; margin: 1in; }</style></head><body>
   EXPECT_EQ(Words(ours), JudgedWords("form.pdf"));
 }
 
+// A table of a font's rare glyphs, as a font's own documentation prints them: a code and a name in a monospaced face,
+// and each glyph once in each of four faces of Latin Modern, whose subsets the file carries with Unicode maps. The
+// recogniser misreads most such lone glyphs (an accented capital as its base letter, a dotted one as a digit), and one
+// look at a glyph once replaced what the font's map says. Each glyph comes out as often as pdftotext finds it.
+constexpr std::string_view kGlyphTable = R"(import cairo, subprocess, unicodedata
+from fontTools.ttLib import TTFont
+roman = subprocess.run(["fc-match", "-f", "%{file}", "Latin Modern Roman"], capture_output=True, text=True).stdout
+held = TTFont(roman)["cmap"].getBestCmap()
+codes = [code for code in list(range(0x0180, 0x0250)) + list(range(0x1E00, 0x1F00)) if code in held][:64]
+surface = cairo.PDFSurface("glyphs.pdf", 595, 842)
+c = cairo.Context(surface)
+faces = [(cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_NORMAL), (cairo.FONT_SLANT_ITALIC, cairo.FONT_WEIGHT_NORMAL),
+         (cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD), (cairo.FONT_SLANT_ITALIC, cairo.FONT_WEIGHT_BOLD)]
+for k, code in enumerate(codes):
+    column, row = divmod(k, 32)
+    left, y = 50 + column * 270, 70 + row * 23
+    c.select_font_face("Latin Modern Mono")
+    c.set_font_size(8)
+    c.move_to(left, y)
+    c.show_text("%04X" % code)
+    c.move_to(left + 150, y)
+    c.show_text(unicodedata.name(chr(code)).split()[-1].lower())
+    for f, (slant, weight) in enumerate(faces):
+        c.select_font_face("Latin Modern Roman", slant, weight)
+        c.set_font_size(12)
+        c.move_to(left + 30 + 26 * f, y)
+        c.show_text(chr(code))
+surface.finish()
+)";
+
+TEST_F(PdfText, RareGlyphsOfAFontTableKeepTheirUnicodeMapsText) {
+  folder_.Write("glyphs.py", kGlyphTable);
+  Shell("/usr/bin/python3 glyphs.py");
+  const std::vector<std::string> theirs = JudgedWords("glyphs.pdf");
+  const std::string ours = Recognise("glyphs.pdf");
+  // The glyphs are the judge's words of one character beyond ASCII, which it finds once in each face.
+  const auto glyph = [](const std::string& word) {
+    const std::u16string wide = ToUtf16(word);
+    return wide.size() == 1 && wide[0] > 0x7F;
+  };
+  int glyphs = 0;
+  for (const std::string& word : theirs) {
+    if (!glyph(word)) continue;
+    ++glyphs;
+    int found = 0;
+    for (size_t at = ours.find(word); at != std::string::npos; at = ours.find(word, at + 1)) ++found;
+    EXPECT_EQ(found, 4) << word << " in " << ours;
+  }
+  EXPECT_GE(glyphs, 4 * 60);
+}
+
+// A list whose items name their arguments between angle brackets, as a program's manual does, with the bullets and
+// brackets in Latin Modern Math. The recogniser reads every bullet as "e" and every angle bracket as a round one, the
+// same way each time, which once replaced the text layer's codes for the whole page.
+constexpr std::string_view kBracketList = R"(import cairo
+surface = cairo.PDFSurface("list.pdf", 595, 842)
+c = cairo.Context(surface)
+lines = [["Run the viewer with ", "<name>", " or ", "<keyword>", " as its argument."],
+         ["Each ", "<value>", " of the list is read before ", "<pattern>", " and ", "<score>", "."],
+         ["The search for ", "<file>", " goes on in every ", "<path>", " that the ", "<list>", " names."],
+         ["A line ", "<number>", " stands beside the ", "<command>", " that it runs."]]
+def show(text, face, x, y):
+    c.select_font_face(face)
+    c.set_font_size(12)
+    c.move_to(x, y)
+    c.show_text(text)
+    return x + c.text_extents(text).x_advance
+for row, line in enumerate(lines):
+    y = 120 + 24 * row
+    show("\u2022", "Latin Modern Math", 72, y)
+    x = 90
+    for piece in line:
+        if piece.startswith("<"):
+            x = show("\u27E8", "Latin Modern Math", x, y)
+            x = show(piece[1:-1], "Latin Modern Roman", x, y)
+            x = show("\u27E9", "Latin Modern Math", x, y)
+        else:
+            x = show(piece, "Latin Modern Roman", x, y)
+surface.finish()
+)";
+
+TEST_F(PdfText, BulletsAndAngleBracketsOfAManualKeepTheTextLayersCodes) {
+  folder_.Write("list.py", kBracketList);
+  Shell("/usr/bin/python3 list.py");
+  const std::string ours = ExpectSymbolsAsJudged("list.pdf", {"\u2022", "\u27E8", "\u27E9"});
+  EXPECT_EQ(Words(ours), JudgedWords("list.pdf"));
+}
+
 // A page of TeX's own fonts in their T1 coding, which pdflatex embeds as bitmaps without a Unicode table: the text
 // layer of a ligature or a quote is its glyph code, a control character that pdftotext drops. Recognition gives
 // their letters, also where a word holds another difference, as the curly apostrophe of "office's".
