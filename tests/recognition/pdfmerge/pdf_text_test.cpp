@@ -949,6 +949,26 @@ TEST_F(PdfText, TitlesBeforeADotLeaderKeepTheirSpaces) {
   EXPECT_EQ(Words(Recognise("toc.pdf")), theirs);
 }
 
+// The same lines merged with recognition, from TeX's own PDF and from its PostScript through Ghostscript: the
+// recogniser runs the dots of a leader together and into the title before them ("Installation..............."),
+// where the text layer sets each dot apart.
+TEST_F(PdfText, DotLeadersMergedWithRecognitionKeepTheirDotsApart) {
+  const std::vector<std::string> theirs = TexWords("toc", kTexContentsLines);
+  Shell("latex -interaction=batchmode toc.tex >/dev/null && dvips -q toc.dvi -o toc.ps && ps2pdf toc.ps toc-gs.pdf");
+  ASSERT_EQ(Words(Shell("pdftotext toc-gs.pdf -")), theirs);
+  std::vector<std::string> titles;
+  std::ranges::copy_if(theirs, std::back_inserter(titles), [](const std::string& word) { return word != "."; });
+  const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, false};
+  for (const char* pdf : {"toc.pdf", "toc-gs.pdf"}) {
+    const std::vector<std::string> ours = Words(Recognise(pdf));
+    EXPECT_GE(ShareInOrder(ours, titles), 0.999) << pdf << ": " << testing::PrintToString(ours);
+    for (const std::string& word : ours) {
+      EXPECT_TRUE(word == "." || word.find('.') == std::string::npos) << pdf << ": " << word;
+    }
+    EXPECT_GE(std::ranges::count(ours, std::string(".")), std::ranges::count(theirs, std::string(".")) * 9 / 10) << pdf;
+  }
+}
+
 // A TeX page of several kinds of text, whose first line begins with a drop capital that recognition misreads: the
 // line is taken from the text layer as a whole, and the word check of a gap found "age" at the end of "village", a
 // real word that is no reason to run "village prepared" together where both readings part them. Its tiny print is set
