@@ -137,13 +137,22 @@ namespace {
 constexpr char16_t kFirstWidthForm = 0xFF01, kLastWidthForm = 0xFFEE;
 bool IsWidthForm(char16_t unit) { return unit >= kFirstWidthForm && unit <= kLastWidthForm; }
 
+// The marks of a service, a telephone and a trade mark: symbols that the comparison with recognised text sees as the
+// letters they are drawn with, but that the text itself keeps, as it keeps a copyright sign.
+constexpr std::u16string_view kLetterlikeMarks = u"\u2120\u2121\u2122";
+
+// A unit that the written text keeps as it stands rather than in its plain form.
+bool KeepsItsForm(char16_t unit) {
+  return IsWidthForm(unit) || kLetterlikeMarks.find(unit) != std::u16string_view::npos;
+}
+
 }  // namespace
 
 std::u16string WrittenCodeText(std::u16string_view text, bool hkscs) {
-  if (std::ranges::none_of(text, IsWidthForm)) return NormalizedCodeText(text, hkscs);
+  if (std::ranges::none_of(text, KeepsItsForm)) return NormalizedCodeText(text, hkscs);
   std::u16string written;
   for (const char16_t unit : text) {
-    if (IsWidthForm(unit)) {
+    if (KeepsItsForm(unit)) {
       written += unit;
     } else {
       written += NormalizedCodeText(std::u16string_view(&unit, 1), hkscs);

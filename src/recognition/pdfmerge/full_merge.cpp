@@ -233,6 +233,7 @@ class FullMerge {
     for (int r = sb; r < sb + nb; ++r) {
       if (!rec_links_.Has(r, kDifferingKinds)) Confirm(Out(r));
     }
+    LeaderWordEnds(sa, na, sb, nb);
   }
 
   // The PDF's letters go in place of the recognised run.
@@ -246,6 +247,7 @@ class FullMerge {
     }
     if (rec_.GetRunText(core_first, core_end) == pdf_.GetRunText(sa, sa + na)) {
       for (int r = core_first; r < core_end; ++r) Confirm(Out(r));
+      LeaderWordEnds(sa, na, sb, nb);
       return;
     }
     if (na > 0 && IsSpaceObject(pdf_, sa) && pdf_[sa].EndsLine() && core_first > 0 &&
@@ -454,6 +456,14 @@ class FullMerge {
     return word_first == rec_set[0] && (last <= end || last == rec_set[rec_set.GetCount() - 1] + 1);
   }
 
+  // Whether PDF letter k ends a word inside a leader of dots, or the title before one: recognition runs the dots of
+  // a leader together and into the title, and neither its words nor the word check speak for the page there.
+  bool EndsLeaderWord(int k) const {
+    const CVoteObj& left = pdf_[k];
+    if (!left.EndsWord() || left.EndsLine() || IsSpaceObject(pdf_, k) || IsSpaceObject(pdf_, k + 1)) return false;
+    return (ObjectExt(pdf_, k).extFlags & kExtLeaderWordEnd) && StandApart(left, pdf_[k + 1]);
+  }
+
   // Whether nothing may part PDF letters k and k + 1: a line end, no word end, spaces, joiners, a symbol.
   bool NeverParted(int k) const {
     const CVoteObj& left = pdf_[k];
@@ -497,6 +507,7 @@ class FullMerge {
   // decided just before, to the right.
   bool PairGetsSpace(int k, const WordAnswer& answer, int previous_score, PairStage stage) const {
     if (NeverParted(k)) return false;
+    if (EndsLeaderWord(k)) return true;
     const CVoteObj& left = pdf_[k];
     const CVoteObj& right = pdf_[k + 1];
     const bool taken = stage == PairStage::kTakenRun;
@@ -615,6 +626,11 @@ class FullMerge {
     int previous_score = kNoWord;
     for (int k = sa + na - 2; k >= sa; --k) {
       if (placed.Of(k) < 0 || placed.Of(k + 1) < 0) {
+        previous_score = kNoWord;
+        continue;
+      }
+      if (EndsLeaderWord(k)) {
+        PlaceWordEnd(k, false, &placed);
         previous_score = kNoWord;
         continue;
       }
@@ -750,7 +766,7 @@ class FullMerge {
     if (nb != 1) return;
     const int at = sb + shift_;
     const CVoteObj& obj = out_[at];
-    if (!IsSpaceObject(out_, at) && ReadsPdfLettersAgain(obj, sa)) {
+    if (!IsSpaceObject(out_, at) && (ReadsPdfLettersAgain(obj, sa) || MisreadsLeader(obj, sa))) {
       out_.RemoveObjs(at, 1);
       --shift_;
       return;
@@ -813,12 +829,41 @@ class FullMerge {
     return Area(box) > 0 && 2 * covered >= Area(box);
   }
 
+  // Whether a recognised letter without partner stands inside a leader of the PDF, between the dots at PDF positions
+  // `sa` - 1 and `sa`: the PDF holds nothing there but the gap between two dots, which recognition misread.
+  bool MisreadsLeader(const CVoteObj& obj, int sa) const {
+    if (sa < 1 || sa >= pdf_.GetCount() || !EndsLeaderWord(sa - 1) || IsVertical(obj.letter)) return false;
+    const int middle = (obj.Left() + obj.Right()) / 2;
+    return middle > pdf_[sa - 1].Left() && middle < pdf_[sa].Right();
+  }
+
   // Whether PDF letters k and k + 1 are Chinese or Japanese that the PDF writes on without a break: that writing
   // puts no space between its words, and a gap that recognition sees between two characters (as a reading of them
   // in a Latin language does) parts nothing.
   bool WrittenWithoutSpace(int k) const {
     if (pdf_[k].EndsLine() || pdf_[k].EndsWord() || HasSpaceAfter(pdf_, k)) return false;
     return HoldsIdeographsOrKana(pdf_.GetObjText(k)) && HoldsIdeographsOrKana(pdf_.GetObjText(k + 1));
+  }
+
+  // Recognition's letters of a run stay, output objects [sb, sb + nb) before the shift, and the word ends of the
+  // PDF's leaders of dots come in. Recognition misses dots of a leader and pairs others with the wrong ones, so each
+  // space goes where the gap between the two PDF letters lies among the recognised letters.
+  void LeaderWordEnds(int sa, int na, int sb, int nb) {
+    const int first = sb + shift_;
+    int end = first + nb;
+    const auto middle_of = [](const CVoteObj& obj) { return (obj.Left() + obj.Right()) / 2; };
+    for (int k = sa + na - 2; k >= sa; --k) {
+      if (!EndsLeaderWord(k) || IsVertical(pdf_[k].letter)) continue;
+      const int gap_middle = (pdf_[k].Right() + pdf_[k + 1].Left()) / 2;
+      for (int at = first + 1; at < end; ++at) {
+        if (middle_of(out_[at - 1]) >= gap_middle || middle_of(out_[at]) <= gap_middle) continue;
+        if (InsertSpace(at, out_[at].letter.left, out_[at].letter.top, nullptr)) {
+          ++end;
+          ++shift_;
+        }
+        break;
+      }
+    }
   }
 
   // Recognition's letters stay; the PDF's word ends come in where recognition runs words together, as the pair

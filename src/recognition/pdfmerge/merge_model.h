@@ -89,6 +89,7 @@ enum PdfExtFlag : uint32_t {
   kExtOverprintFolded = 0x0400,    // overprinted duplicate glyphs were folded into this letter
   kExtBoldFromOverprint = 0x0800,  // the letter is bold because it was overprinted
   kExtStatedText = 0x1000,         // the page states the letter's text for its glyph: no code of the font maps to it
+  kExtLeaderWordEnd = 0x2000,      // a word end inside a leader of dots, or of the title before it
 };
 inline constexpr uint32_t kExtSpaceAfter = kExtPdfWordEnd | kExtSureSpace;
 static_assert(kExtPdfWordEnd == kInfoPdfWordEnd, "the parse moves the PDF's word end over as it stands");

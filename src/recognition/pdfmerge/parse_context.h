@@ -68,6 +68,9 @@ OverlapBreaks JudgeOverlapBreaks(const ParseContext& context, const Letters& let
 void BuildPdfLines(const ParseContext& context, Letters& letters);
 void AssignPdfZones(const ParseContext& context, Letters& letters);
 void MergeRuleLineDashes(const ParseContext& context, Letters& letters);
+// The word ends of a leader of dots, each standing apart, and of the title before it are sure: recognition runs the
+// dots of a leader together and into the title, and its word ends would take the title's place.
+void MarkLeaderWordEnds(const ParseContext& context, Letters& letters);
 void DropZoneLetterDuplicates(const ParseContext& context, Letters& letters);
 void MergeSpaceRuns(const ParseContext& context, Letters& letters);
 void RegroupVerticalText(const ParseContext& context, Letters& letters);

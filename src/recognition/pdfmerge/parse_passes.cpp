@@ -195,6 +195,56 @@ void MergeRuleLineDashes(const ParseContext& context, Letters& letters) {
 
 namespace {
 
+// A leader, as a table of contents or an index runs from a title to its page number, is a run of at least this many
+// dots, each a word of its own.
+constexpr size_t kLeastLeaderDots = 3;
+
+// The letters of a line from `first` on that are not removed, up to and including its line end.
+std::vector<size_t> LineLetters(const Letters& letters, size_t first) {
+  std::vector<size_t> line;
+  for (size_t i = first; i < letters.size(); ++i) {
+    if (letters[i].zone != kRemovedLetter) line.push_back(i);
+    if (EndsLine(letters[i])) break;
+  }
+  return line;
+}
+
+// Whether the letter ends a word of the text layer: a word end of its own, or a space after it.
+bool PartedFromNext(const Letters& letters, const std::vector<size_t>& line, size_t at) {
+  return EndsWord(letters[line[at]]) || (at + 1 < line.size() && IsSpace(letters[line[at + 1]]));
+}
+
+}  // namespace
+
+void MarkLeaderWordEnds(const ParseContext& context, Letters& letters) {
+  for (size_t first = 0; first < letters.size();) {
+    const std::vector<size_t> line = LineLetters(letters, first);
+    if (line.empty()) break;
+    first = line.back() + 1;
+    for (size_t start = 0; start < line.size();) {
+      size_t end = start;
+      while (end < line.size() && letters[line[end]].code == u'.' && PartedFromNext(letters, line, end)) {
+        ++end;
+        while (end < line.size() && IsSpace(letters[line[end]])) ++end;
+      }
+      const auto dots = static_cast<size_t>(std::count_if(line.begin() + static_cast<ptrdiff_t>(start),
+                                                          line.begin() + static_cast<ptrdiff_t>(end),
+                                                          [&](size_t i) { return !IsSpace(letters[i]); }));
+      if (dots >= kLeastLeaderDots) {
+        // The title's word end before the leader is as sure as those of the leader itself.
+        const size_t from = start > 0 && PartedFromNext(letters, line, start - 1) ? start - 1 : start;
+        for (size_t k = from; k < end; ++k) {
+          LETTER& letter = letters[line[k]];
+          if (!IsSpace(letter) && !EndsLine(letter)) context.Ext(letter).extFlags |= kExtLeaderWordEnd;
+        }
+      }
+      start = end > start ? end : start + 1;
+    }
+  }
+}
+
+namespace {
+
 // A PDF letter lies under a letter of the zone when that letter covers more than this share of it, in percent.
 constexpr int kZoneLetterCover = 90;
 

@@ -575,6 +575,7 @@ RECERR pdf_parse(CLetterCont& parsed, CPage& page, void* check, const CLetterCon
   InHorizontalFrame(context, letters, BuildPdfLines);
   AssignPdfZones(context, letters);
   if (!horlines.empty()) MergeRuleLineDashes(context, letters);
+  MarkLeaderWordEnds(context, letters);
   DropZoneLetterDuplicates(context, letters);
   InHorizontalFrame(context, letters, MergeSpaceRuns);
   DumpParse(context, letters, "pdfz", dump_name, "");

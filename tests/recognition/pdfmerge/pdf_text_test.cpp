@@ -377,6 +377,26 @@ TEST_F(PdfText, TheUnnamedSpaceOfADrawnFontPartsItsWords) {
   ExpectWordsOnBothRoads("drawn.pdf", theirs);
 }
 
+// Trade marks after the names they mark, in a font that the page encodes with a vector of its own: the text layer
+// gives the sign, which came out as the letters "TM" that it is drawn with, run into the name.
+constexpr std::string_view kTradeMarkPage = R"(%!PS
+/Times-Roman findfont dup length dict begin { 1 index /FID ne { def } { pop pop } ifelse } forall
+/Encoding Encoding 256 array copy dup 153 /trademark put dup 169 /copyright put def
+currentdict end /Marks exch definefont pop
+/Marks findfont 14 scalefont setfont
+72 700 moveto (Lanterns\231 light the marks of their makers \251 and their names on the page.) show
+72 680 moveto (The Harbour\231 engine and the Meadow\231 reader stand beside them \251 too.) show
+showpage
+)";
+
+TEST_F(PdfText, TradeMarkSignsKeepTheirSign) {
+  folder_.Write("marks.ps", kTradeMarkPage);
+  Shell("ps2pdf marks.ps marks.pdf");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext marks.pdf -"));
+  ASSERT_THAT(theirs, testing::IsSupersetOf({"Lanterns\u2122", "Harbour\u2122", "\u00A9"}));
+  ExpectWordsOnBothRoads("marks.pdf", theirs);
+}
+
 // A report with a footnote, a section of two columns, a ruled table of two columns and two rows, German, French,
 // Greek and Russian words, and small print whose words recognition and the text layer both read whole, written by the
 // office suite from its own document and again after a trip through its Word form, read page by page. The table's
@@ -1035,6 +1055,26 @@ TEST_F(PdfText, TitlesBeforeADotLeaderKeepTheirSpaces) {
   ASSERT_THAT(theirs, testing::IsSupersetOf({"Why", "use", "it?", "."}));
   const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, true};
   EXPECT_EQ(Words(Recognise("toc.pdf")), theirs);
+}
+
+// The same lines merged with recognition, from TeX's own PDF and from its PostScript through Ghostscript: the
+// recogniser runs the dots of a leader together and into the title before them ("Installation..............."),
+// where the text layer sets each dot apart.
+TEST_F(PdfText, DotLeadersMergedWithRecognitionKeepTheirDotsApart) {
+  const std::vector<std::string> theirs = TexWords("toc", kTexContentsLines);
+  Shell("latex -interaction=batchmode toc.tex >/dev/null && dvips -q toc.dvi -o toc.ps && ps2pdf toc.ps toc-gs.pdf");
+  ASSERT_EQ(Words(Shell("pdftotext toc-gs.pdf -")), theirs);
+  std::vector<std::string> titles;
+  std::ranges::copy_if(theirs, std::back_inserter(titles), [](const std::string& word) { return word != "."; });
+  const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, false};
+  for (const char* pdf : {"toc.pdf", "toc-gs.pdf"}) {
+    const std::vector<std::string> ours = Words(Recognise(pdf));
+    EXPECT_GE(ShareInOrder(ours, titles), 0.999) << pdf << ": " << testing::PrintToString(ours);
+    for (const std::string& word : ours) {
+      EXPECT_TRUE(word == "." || word.find('.') == std::string::npos) << pdf << ": " << word;
+    }
+    EXPECT_GE(std::ranges::count(ours, std::string(".")), std::ranges::count(theirs, std::string(".")) * 9 / 10) << pdf;
+  }
 }
 
 // A TeX page of several kinds of text, whose first line begins with a drop capital that recognition misreads: the
