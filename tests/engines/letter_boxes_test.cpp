@@ -48,5 +48,26 @@ TEST(LetterBoxes, TheBodyOfALetterLeavesOutTheMarksApartFromIt) {
   EXPECT_EQ(symbols[1].body, plain);
 }
 
+// A Latin word after an Arabic one on a line that the Latin engine reads: it reads nothing of the Arabic ink but the
+// full stop at the line's end, which it places loosely, over the Arabic word. The letters of the Latin word keep to
+// their own ink, the stop to its own, and the Arabic ink goes to no symbol.
+TEST(LetterBoxes, InkOfAWordThatTheRecogniserLeftOutGoesToNoSymbol) {
+  const RECT stop = {10, 52, 18, 60}, arabic_start = {21, 30, 58, 60}, arabic_middle = {62, 30, 105, 60};
+  const RECT arabic_end = {110, 30, 158, 60};
+  const std::array<RECT, 4> word = {RECT{200, 30, 224, 60}, RECT{227, 38, 250, 68}, RECT{253, 33, 266, 60},
+                                    RECT{269, 30, 296, 60}};
+  TextLine line;
+  line.size = 31;
+  for (const RECT& box : {stop, arabic_start, arabic_middle, arabic_end}) line.Add(BlobOf(box));
+  for (const RECT& box : word) line.Add(BlobOf(box));
+  std::array<Symbol, 5> symbols = {Symbol{.code = u'.', .rough_centre = 50},
+                                   Symbol{.code = u'P', .starts_word = true, .rough_centre = 215},
+                                   Symbol{.code = u'y', .rough_centre = 236}, Symbol{.code = u't', .rough_centre = 259},
+                                   Symbol{.code = u'h', .rough_centre = 283}};
+  SnapToInk(line, symbols);
+  EXPECT_EQ(symbols[0].box, stop);
+  for (size_t i = 0; i < word.size(); ++i) EXPECT_EQ(symbols[i + 1].box, word[i]) << i;
+}
+
 }  // namespace
 }  // namespace velmora::reader

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/settings/keys/recognition.h"
 #include "engine/wrappers/arabic.h"
@@ -35,13 +38,22 @@ constexpr char kTrip[] =
     "وأرسل رسالة إلى شركة Microsoft عن العمل\n"
     "وعاد إلى بيته بعد 45 دقيقة من السفر\n";
 
+// A face that joins its letters in the Naskh style, and one of plainer strokes whose words the English data of the
+// recogniser reads as Latin ones ("رسالة" as "Alay", "مايو" as "gulp").
+constexpr char kScheherazade[] = "/usr/share/fonts/truetype/scheherazade/Scheherazade-Regular.ttf";
+constexpr char kAlArabiya[] = "/usr/share/fonts/truetype/fonts-arabeyes/ae_AlArabiya.ttf";
+
+constexpr char kLetter[] =
+    "زار الوفد مدينة London في شهر مايو من عام 2021\n"
+    "أرسلت الشركة رسالة إلى العميل عبر البريد Email أمس\n"
+    "ذهب الطلاب إلى المكتبة صباح يوم الأحد\n";
+
 constexpr char kDrawRightAligned[] = R"(import sys
 from PIL import Image, ImageDraw, ImageFont
-dpi = 300
+dpi = int(sys.argv[4])
 size = int(14 * dpi / 72)
 pitch = int(size * 1.9)
-font = ImageFont.truetype("/usr/share/fonts/truetype/scheherazade/Scheherazade-Regular.ttf", size,
-                          layout_engine=ImageFont.Layout.RAQM)
+font = ImageFont.truetype(sys.argv[3], size, layout_engine=ImageFont.Layout.RAQM)
 lines = open(sys.argv[1], encoding="utf-8").read().splitlines()
 width, margin = int(8.27 * dpi), int(dpi * 0.6)
 page = Image.new("L", (width, int(dpi * 1.5) + pitch * len(lines)), 255)
@@ -73,19 +85,23 @@ class ArabicLatinPage : public ::testing::Test {
     return folder_.Path("page.tif");
   }
 
-  // The trip page as a word processor sets Arabic: right aligned in Scheherazade at 14 points and 300 dpi, with the
-  // wide leading of double spacing.
-  std::string DrawRightAligned() const {
-    folder_.Write("trip.txt", kTrip);
+  // A page as a word processor sets Arabic: right aligned at 14 points, with the wide leading of double spacing; by
+  // default the trip page in Scheherazade at 300 dpi.
+  std::string DrawRightAligned(const char* text = kTrip, const char* font = kScheherazade, int dpi = 300) const {
+    folder_.Write("trip.txt", text);
     folder_.Write("draw.py", kDrawRightAligned);
-    EXPECT_TRUE(RunProgram("/usr/bin/python3 draw.py trip.txt trip.tif", folder_.Path()).Succeeded());
+    const std::string command = Format("/usr/bin/python3 draw.py trip.txt trip.tif '%s' %i", font, dpi);
+    EXPECT_TRUE(RunProgram(command, folder_.Path()).Succeeded());
     return folder_.Path("trip.tif");
   }
 
-  // The trip page read as a caller reads a page: preprocessed, zoned, recognised; the text as the text writer puts it.
+  // A page read as a caller reads it: preprocessed, zoned, recognised; the text as the text writer puts it.
   std::string ReadZoned(std::initializer_list<LANGUAGES> languages) const {
+    return ReadZoned(DrawRightAligned(), languages);
+  }
+  std::string ReadZoned(const std::string& image, std::initializer_list<LANGUAGES> languages) const {
     HPAGE page = nullptr;
-    EXPECT_EQ(kRecLoadImgFU8(0, DrawRightAligned().c_str(), &page, 0), REC_OK);
+    EXPECT_EQ(kRecLoadImgFU8(0, image.c_str(), &page, 0), REC_OK);
     LANG_ENA enabled = {};
     for (const LANGUAGES language : languages) enabled[language] = 1;
     EXPECT_EQ(kRecSetLanguages(0, enabled), REC_OK);
@@ -163,6 +179,32 @@ TEST_F(ArabicLatinPage, LatinWordsReadFromLeftToRightInDisplayOrder) {
   const ScopedSetting display_order(sts_UseDisplayOrder, true);
   const std::string read = ReadZoned({LANG_ARA, LANG_ENG});
   for (const char* word : {"London", "Oxford", "Java", "Microsoft"}) EXPECT_THAT(read, HasSubstr(word)) << read;
+}
+
+// The words of Latin letters that a reading holds.
+std::vector<std::string> LatinWords(std::string_view text) {
+  std::vector<std::string> words;
+  std::string word;
+  while (!text.empty()) {
+    const char32_t character = TakeCharacter(text);
+    const bool latin = (character >= U'A' && character <= U'Z') || (character >= U'a' && character <= U'z');
+    if (latin) word += static_cast<char>(character);
+    if (!latin || text.empty()) {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    }
+  }
+  return words;
+}
+
+// Read with Arabic and English, the recogniser took whole Arabic words in a plain face for Latin ones ("من 2021 gle"
+// for "من عام 2021"), which the Latin engine's words do not replace: where that engine reads the Latin words of the
+// page, the Arabic module reads the Arabic ones with the Arabic data alone.
+TEST_F(ArabicLatinPage, ArabicWordsBesideEnglishOnesStayArabic) {
+  const ScopedSetting reading_order(sts_UseDisplayOrder, false);
+  const std::string read = ReadZoned(DrawRightAligned(kLetter, kAlArabiya, 200), {LANG_ARA, LANG_ENG});
+  EXPECT_THAT(LatinWords(read), ::testing::ElementsAre("London", "Email")) << read;
+  for (const char* word : {"مايو", "رسالة", "عام"}) EXPECT_THAT(read, HasSubstr(word)) << read;
 }
 
 // The last line of the trip page stands alone in its zone, and the line finder took its dots and low strokes for a

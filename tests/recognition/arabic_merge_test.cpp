@@ -2,6 +2,8 @@
 // the Arabic lines, and the two fixes after it.
 #include <gmock/gmock.h>
 
+#include <array>
+
 #include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
@@ -238,6 +240,36 @@ TEST(LetterRunMerge, PutsALatinWordInPlaceOfTheDigitsThatTheArabicModuleReadsItA
     latin.AddLineEnd();
     MergeLetterRuns(merged, arabic, latin, {});
     EXPECT_EQ(TextOf(merged), c.expected) << ToUtf8(c.latin_reading);
+  }
+}
+
+// Shown the ink of a plain Arabic face, the Latin engine may read a word of it without doubt, as the Arabic module
+// reads its letters: a Latin word takes the place of the Arabic letters under it only when it is surer of it by a
+// grade or more.
+TEST(LetterRunMerge, PutsALatinWordInPlaceOfArabicLettersOnlyWhenClearlySurer) {
+  struct Case {
+    std::array<uint8_t, 3> arabic_doubts;
+    uint8_t latin_doubt;
+    bool latin_kept;
+  };
+  const Case cases[] = {{{0, 2, 0}, 0, false}, {{3, 3, 3}, 3, false}, {{3, 3, 3}, 2, true}, {{3, 3, 3}, 0, true}};
+  for (const Case& c : cases) {
+    CLetterCont arabic, latin, merged;
+    const std::u16string_view arabic_word = u"\u0639\u0627\u0645", latin_word = u"ple";
+    for (size_t i = 0; i < arabic_word.size(); ++i) {
+      const int left = 100 + 30 * static_cast<int>(i);
+      LETTER letter = Letter(arabic_word[i], left, left + 30, kArabic);
+      letter.uncertainty = c.arabic_doubts[i];
+      arabic.AddLetter(letter);
+      letter = Letter(latin_word[i], left, left + 30);
+      letter.uncertainty = c.latin_doubt;
+      latin.AddLetter(letter);
+    }
+    arabic.AddLineEnd();
+    latin.AddLineEnd();
+    MergeLetterRuns(merged, arabic, latin, {});
+    EXPECT_EQ(TextOf(merged), c.latin_kept ? u"ple " : u"\u0639\u0627\u0645 ")
+        << int{c.arabic_doubts[1]} << " " << int{c.latin_doubt};
   }
 }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "engine/entries.h"
+#include "engine/wrappers/arabic.h"
 #include "engines/reader/block_reader.h"
 #include "image/image.h"
 #include "page/page.h"
@@ -30,8 +31,14 @@ RECERR AsianRec_v2(CPage* page, CLetterCont* letters, int* answer, void* /*param
   const reader::BlockRequest request = {.module = RM_ASIAN, .marked_as = RM_ASIAN, .progress = progress};
   const RECERR arabic_or_asian = reader::ReadBlocks(*page, request, *letters);
   if (arabic_or_asian != NO_TXT_WARN) return arabic_or_asian;
-  // The Arabic wrapper hands over the zones of RM_ARABIC.
-  return reader::ReadBlocks(*page, {.module = RM_ARABIC, .marked_as = RM_ASIAN, .progress = progress}, *letters);
+  // The Arabic wrapper hands over the zones of RM_ARABIC, with the English reading switched off where its Latin engine
+  // has read the Latin words of the page already.
+  return reader::ReadBlocks(*page,
+                            {.module = RM_ARABIC,
+                             .marked_as = RM_ASIAN,
+                             .progress = progress,
+                             .latin_read_apart = sts_ArabicEnableEnglish < 0},
+                            *letters);
 }
 
 RECERR AsianDecomp(CPage* page) try {

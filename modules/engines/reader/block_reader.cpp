@@ -266,10 +266,12 @@ bool IsRightToLeftLanguage(LANGUAGES language) {
 }
 
 // The recogniser's data of the zone's languages, those of right-to-left scripts first: given first, the data of a
-// Latin language reads more of the words of an Arabic line that holds numbers and Latin words as Latin.
-std::string LanguagesFor(const CPage& page, const CZone& zone, bool vertical, const std::string& fallback) {
+// Latin language reads more of the words of an Arabic line that holds numbers and Latin words as Latin. With
+// `latin_read_apart`, a zone of a right-to-left script is read with that script's data alone.
+std::string LanguagesFor(const CPage& page, const CZone& zone, bool vertical, const BlockRequest& request) {
   std::vector<LANGUAGES> languages = LanguagesOfZone(page, zone);
-  std::ranges::stable_partition(languages, IsRightToLeftLanguage);
+  const auto others = std::ranges::stable_partition(languages, IsRightToLeftLanguage);
+  if (request.latin_read_apart && others.begin() != languages.begin()) languages.erase(others.begin(), others.end());
   std::string joined;
   for (const LANGUAGES language : languages) {
     const std::string data = TesseractLanguage(language, vertical);
@@ -277,7 +279,7 @@ std::string LanguagesFor(const CPage& page, const CZone& zone, bool vertical, co
     if (!joined.empty()) joined += '+';
     joined += data;
   }
-  return joined.empty() ? fallback : joined;
+  return joined.empty() ? request.fallback_languages : joined;
 }
 
 // The recogniser's data of the zone's right-to-left languages.
@@ -618,7 +620,7 @@ class BlockReading {
                        !IsEmpty(ColumnOf(page, index, vertical_)))),
         reframing_(ReframingOf(page, zone, vertical_)),
         reach_(ReachOf(page, index, vertical_, reads_column_ || reframing_ == Reframing::kAtTheInksAscent)),
-        languages_(LanguagesFor(page, zone, vertical_, request.fallback_languages)),
+        languages_(LanguagesFor(page, zone, vertical_, request)),
         right_to_left_data_(RightToLeftDataOf(page, zone, vertical_)),
         script_alone_(HebrewAloneFor(languages_, right_to_left_data_)),
         spaces_runs_from_the_left_(!std::ranges::count(LanguagesOfZone(page, zone), LANG_ARA)),

@@ -25,6 +25,9 @@ struct BlockRequest {
   RECOGNITIONMODULE marked_as;  // the module that the letters name
   std::string fallback_languages = "eng";
   Progress progress;
+  // Another engine has read the Latin words of the page: the zones of a right-to-left script are read with that
+  // script's data alone, so that no Latin data reads their words as Latin ones.
+  bool latin_read_apart = false;
 };
 
 // The Tesseract data for a language, "chi_sim" for Simplified Chinese; with `vertical`, that of vertical text where

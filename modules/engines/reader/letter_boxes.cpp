@@ -24,6 +24,9 @@ constexpr float kPerCut = 0.35f;
 constexpr float kPerCutBetweenWords = 1.5f;
 constexpr float kPerSkip = 0.2f;
 constexpr float kPerSkippedInk = 8;
+// How far from a piece, in letter sizes, the recogniser's place of a symbol may lie for the piece to count as read.
+constexpr float kReadingReach = 0.5f;
+constexpr float kTallestMark = 0.85f;  // in letter sizes
 constexpr float kPerWrongHeight = 0.8f;
 constexpr float kPerWrongGap = 3;
 constexpr float kNarrowestSpace = 0.35f;
@@ -152,7 +155,7 @@ std::vector<Joins> JoinsOf(const std::vector<Piece>& pieces, float size) {
       Join& join = joins[first][count - 1];
       join.box = Union(box, next);
       join.cost = kPerJoin + kPerJoinedGap * std::max(next.left - box.right, 0) / size;
-      join.too_tall_for_a_mark = Height(join.box) > 0.85f * size;
+      join.too_tall_for_a_mark = Height(join.box) > kTallestMark * size;
       join.too_short_for_a_letter = Height(join.box) < 0.5f * size;
       box = join.box;
     }
@@ -176,6 +179,7 @@ class Alignment {
     float ink_width = 0, usual_width = 0;
     for (const Piece& piece : pieces_) ink_width += Width(piece.box);
     for (const Symbol& symbol : symbols_) usual_width += UsualWidth(symbol.code);
+    for (const Piece& piece : pieces_) unread_.push_back(IsUnread(piece));
     for (const Symbol& symbol : symbols_) {
       widths_.push_back(UsualWidth(symbol.code) * ink_width / usual_width);
       small_.push_back(IsSmallMark(symbol.code));
@@ -225,7 +229,7 @@ class Alignment {
     const Column& column = columns_[piece];
     for (int symbol = column.first; symbol <= column.last; ++symbol) {
       if (!(At(symbol, piece).cost < column.best + kBeam)) continue;
-      Offer(symbol, piece, 0, 1, kPerSkip + kPerSkippedInk * pieces_[piece].ink / (size_ * size_));
+      Offer(symbol, piece, 0, 1, SkipCost(piece));
       if (symbol == std::ssize(symbols_)) continue;
       OfferJoins(symbol, piece);
       OfferCuts(symbol, piece);
@@ -279,6 +283,26 @@ class Alignment {
     return kPerWrongGap * std::clamp(excess, 0.0f, 0.5f);
   }
 
+  // Whether the piece is taller than a mark and the recogniser saw no symbol at it, as at a word of another script
+  // that it left out. Shorter pieces and marks are left out of the question: the recogniser places small ink loosely,
+  // the pieces of an opening quotation mark and the letters after it beside where it saw them and the full stop at
+  // the end of a line over the word before it, so that a small mark seen near a tall piece says nothing of it either.
+  bool IsUnread(const Piece& piece) const {
+    if (Height(piece.box) <= kTallestMark * size_) return false;
+    const float reach = kReadingReach * size_;
+    return std::ranges::none_of(symbols_, [&](const Symbol& symbol) {
+      return symbol.rough_centre >= piece.box.left - reach && symbol.rough_centre <= piece.box.right + reach &&
+             !IsSmallMark(symbol.code);
+    });
+  }
+
+  // Ink that the recogniser saw nothing at is skipped at the price of dirt however much of it there is: paid by its
+  // ink, it drew the letters of a Latin word after an Arabic one onto the Arabic ink, the first letter over the whole
+  // Arabic word.
+  float SkipCost(int piece) const {
+    return kPerSkip + (unread_[piece] ? 0 : kPerSkippedInk * pieces_[piece].ink / (size_ * size_));
+  }
+
   Piece Joined(int first, int count) const {
     Piece joined;
     for (const Piece& piece : std::span(pieces_).subspan(first, count)) {
@@ -298,6 +322,7 @@ class Alignment {
   std::vector<Column> columns_;  // for each count of pieces
   std::vector<Joins> joins_;     // for each piece
   std::vector<float> gaps_;      // before each piece but the first, in letter sizes
+  std::vector<bool> unread_;     // for each piece: no symbol was seen near it
 };
 
 }  // namespace

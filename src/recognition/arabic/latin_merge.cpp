@@ -198,10 +198,17 @@ struct HomelessLine {
   std::vector<Run> words;
 };
 
+// How much surer, in uncertainty grades, the Latin engine must be of a word than the Arabic module of the letters
+// under it for the word to take their place. Shown the ink of a plain Arabic face, the Latin engine may read a word
+// without doubt ("ple" for "عام" at grade 0), where the Arabic module is as sure of its letters (grades 0 to 2); the
+// Latin words of the page that the Arabic module reads as Arabic letters rather than digits leave it in doubt, and the
+// Latin engine is surer of them by one and a half grades and more.
+constexpr double kLeastLeadOfTheLatinReading = 1;
+
 // Both engines may have read the same ink: a Latin word takes the place of the Arabic letters under it when it is the
-// surer reading, and is left out otherwise. A word that covers none of them by half but overlaps the Arabic letters on
-// both of its sides, or that the Latin engine doubts, was read from the ink of a joined Arabic word, which the Arabic
-// reading already holds, and is left out too. Marks the Arabic letters that it replaces.
+// clearly surer reading, and is left out otherwise. A word that covers none of them by half but overlaps the Arabic
+// letters on both of its sides, or that the Latin engine doubts, was read from the ink of a joined Arabic word, which
+// the Arabic reading already holds, and is left out too. Marks the Arabic letters that it replaces.
 bool TakesThePlace(const CLetterCont& arabic, const Run& line, const CLetterCont& latin, const Run& word,
                    std::vector<bool>& replaced) {
   if (IsMarkReadTwice(arabic, line, latin, word) || IsNumberReadTwice(arabic, line, latin, word)) return false;
@@ -220,7 +227,8 @@ bool TakesThePlace(const CLetterCont& arabic, const Run& line, const CLetterCont
   }
   const bool on_arabic_ink = overlaps_left && overlaps_right;
   if (under.empty() && (on_arabic_ink || IsDoubtedOnNoArabic(latin, word))) return false;
-  if (!under.empty() && MeanUncertainty(latin, word_letters) >= MeanUncertainty(arabic, under) &&
+  if (!under.empty() &&
+      MeanUncertainty(latin, word_letters) + kLeastLeadOfTheLatinReading > MeanUncertainty(arabic, under) &&
       !IsLatinWordReadAsDigits(arabic, under, latin, word_letters)) {
     return false;
   }
