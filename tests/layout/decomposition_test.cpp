@@ -1094,9 +1094,12 @@ TEST_F(Decomposition, SolidShapesOfAFigureArePicturesAndAHeavyHeadingStaysText) 
   EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
 }
 
+enum class MapStrokes { kJoined, kInPieces };
+
 // The thin strokes of a map, two pixels wide: a wobbling coast, rivers running into it, a ragged lake on one of them,
-// and ranges of hills hatched in short strokes.
-void DrawMap(Picture& pixels, const RECT& area) {
+// and ranges of hills hatched in short strokes. In pieces, the coast breaks into its four quarters, each with a
+// ragged bay hung on it, and the rivers stop short of it: no piece reaches across half of the map either way.
+void DrawMap(Picture& pixels, const RECT& area, MapStrokes strokes = MapStrokes::kJoined) {
   constexpr double kPi = 3.14159265358979;
   constexpr int kSteps = 4000;
   const double centre_x = (area.left + area.right) / 2.0, centre_y = (area.top + area.bottom) / 2.0;
@@ -1107,10 +1110,29 @@ void DrawMap(Picture& pixels, const RECT& area) {
     }
   };
   const auto coast = [&](double angle) { return 0.9 + 0.06 * std::sin(5 * angle) + 0.04 * std::sin(3 * angle + 1); };
+  const bool in_pieces = strokes == MapStrokes::kInPieces;
+  const auto at_quarter = [&](double angle) {
+    constexpr double kGap = 0.15;
+    const double from_quarter = std::remainder(angle, kPi / 2);
+    return std::abs(from_quarter) < kGap;
+  };
   // The coast runs off the sheet at one place, so that the land is no closed shape.
   for (int step = 0; step < kSteps; ++step) {
     const double angle = 0.1 + 1.9 * kPi * step / kSteps;
+    if (in_pieces && at_quarter(angle)) continue;
     dot(centre_x + across * coast(angle) * std::cos(angle), centre_y + down * coast(angle) * std::sin(angle));
+  }
+  const auto ragged_ring = [&](double x, double y, double size) {
+    for (int step = 0; step < kSteps / 4; ++step) {
+      const double angle = 8 * kPi * step / kSteps;
+      const double shore = size * (1 + 0.5 * std::sin(5 * angle));
+      dot(x + shore * std::cos(angle), y + shore * std::sin(angle));
+    }
+  };
+  if (in_pieces) {
+    for (const double bay : {kPi / 4, 3 * kPi / 4, 5 * kPi / 4, 7 * kPi / 4}) {
+      ragged_ring(centre_x + across * coast(bay) * std::cos(bay), centre_y + down * coast(bay) * std::sin(bay), 60);
+    }
   }
   // Ranges of hills, hatched in short strokes of their own.
   struct Range {
@@ -1123,40 +1145,41 @@ void DrawMap(Picture& pixels, const RECT& area) {
     }
   }
   // A lake on the river that runs down.
-  for (int step = 0; step < kSteps / 4; ++step) {
-    const double angle = 8 * kPi * step / kSteps;
-    const double shore = 60 * (1 + 0.5 * std::sin(5 * angle));
-    dot(centre_x + shore * std::cos(angle), centre_y + 0.55 * down + shore * std::sin(angle));
-  }
+  ragged_ring(centre_x, centre_y + 0.55 * down, 60);
+  const double reached = in_pieces ? 0.8 : 1.0;  // of the way to the coast
   for (const double river : {0.3, kPi / 2, 3.4, 4.6}) {
     for (int step = 0; step < kSteps / 4; ++step) {
       const double reach = static_cast<double>(step) / (kSteps / 4), bend = 0.25 * std::sin(9 * reach);
-      const double angle = river + bend, radius = 0.2 + reach * (coast(angle) - 0.2);
+      const double angle = river + bend, radius = 0.2 + reached * reach * (coast(angle) - 0.2);
       dot(centre_x + across * radius * std::cos(angle), centre_y + down * radius * std::sin(angle));
     }
   }
 }
 
 // A map in a thin frame, its strokes well apart from the frame and its place names among them, between paragraphs.
-// The frame with all that it holds is one picture, which is not read, and the text around it stays text.
+// The frame with all that it holds is one picture, which is not read, and the text around it stays text: also where
+// the strokes fall apart into pieces, as they do on a finer scan of the same map.
 TEST_F(Decomposition, AMapWhoseStrokesStandApartFromItsFrameIsAGraphic) {
   constexpr RECT kFrame{250, 1000, 2230, 2300};
-  PagePainter painter = PagePainter::A4();
-  painter.Paragraph({250, 300, 2230, 900}, Prose(200));
-  painter.Grid(kFrame, 1, 1);
-  DrawMap(painter.Pixels(), Inflate(kFrame, -60, -60));
-  const size_t words_outside = painter.Words().size();
   constexpr std::array kPlaces = {"ALEPPO", "MARASH", "ANTIOCH", "ADANA",   "TARSUS", "BITLIS",
                                   "SIVAS",  "ANGORA", "KESSAB",  "ZEITOON", "HADJIN", "AYAS"};
-  for (size_t i = 0; i < kPlaces.size(); ++i) {
-    painter.Line(450 + static_cast<int>(i % 4) * 420, 1250 + static_cast<int>(i / 4) * 330, kPlaces[i]);
+  for (const MapStrokes strokes : {MapStrokes::kJoined, MapStrokes::kInPieces}) {
+    SCOPED_TRACE(strokes == MapStrokes::kJoined ? "joined" : "in pieces");
+    PagePainter painter = PagePainter::A4();
+    painter.Paragraph({250, 300, 2230, 900}, Prose(200));
+    painter.Grid(kFrame, 1, 1);
+    DrawMap(painter.Pixels(), Inflate(kFrame, -60, -60), strokes);
+    const size_t words_outside = painter.Words().size();
+    for (size_t i = 0; i < kPlaces.size(); ++i) {
+      painter.Line(450 + static_cast<int>(i % 4) * 420, 1250 + static_cast<int>(i / 4) * 330, kPlaces[i]);
+    }
+    painter.Paragraph({250, 2400, 2230, 3100}, Prose(200, 1));
+    const auto page = Zoned(painter);
+    ExpectOnePictureOver(*page, kFrame);
+    std::vector<DrawnWord> text(painter.Words().begin(), painter.Words().begin() + words_outside);
+    text.insert(text.end(), painter.Words().begin() + words_outside + kPlaces.size(), painter.Words().end());
+    EXPECT_GE(ShareInZones(*page, text), 0.98);
   }
-  painter.Paragraph({250, 2400, 2230, 3100}, Prose(200, 1));
-  const auto page = Zoned(painter);
-  ExpectOnePictureOver(*page, kFrame);
-  std::vector<DrawnWord> text(painter.Words().begin(), painter.Words().begin() + words_outside);
-  text.insert(text.end(), painter.Words().begin() + words_outside + kPlaces.size(), painter.Words().end());
-  EXPECT_GE(ShareInZones(*page, text), 0.98);
 }
 
 // A map that fills most of its frame, with its caption under it inside the same frame: the map is a picture, and the

@@ -131,6 +131,8 @@ struct DECOMPSTATE : DecompOptions, DecompUnits, DecompBitmaps, DecompScanFields
   // Sorted: the horizontal lines by top, then left; the vertical ones by left, then top.
   std::vector<DECOMPRULE> hLines, vLines;
   std::vector<DECOMPFRAME> frames;
+  // For each frame, the box of the pieces of drawing that the object scan has met inside it.
+  std::vector<RECT> frameDrawings;
 
   // Always kMaxBlocks records, so references stay valid. The fixed part (rules, frames, graphics, locked tables) lies
   // below fixedCount, the open part from there to blockCount, and the upper region (column runs and separator copies,

@@ -148,16 +148,42 @@ class LargeObject {
   // A drawing that fills most of a frame of the line search without touching it, as the strokes of a map do where the
   // ring around them stands apart: the drawing is one picture, as it is where it touches its frame. Letters in a frame
   // are small objects of their own, and a grid in one leaves nearly rectangular cells, so neither is taken; a caption
-  // beside the drawing within the frame stays text.
+  // beside the drawing within the frame stays text. On a finer scan the strokes of the same map fall apart into
+  // pieces, none of which fills the frame alone, and the place names among them stand between the pieces still to
+  // come: once the pieces met so far fill the frame together, its whole inside is the picture, as it is where the
+  // drawing touches the frame. A border round most of the page holds text, and the ornaments above and below it are
+  // pieces of no one drawing.
   bool TakeFramedDrawing() const {
-    constexpr int kFilledParts = 2;  // more than half of the frame each way
+    constexpr int kBorderParts = 2;  // a frame over more than half of the page
     if (hole_area_ == 0 || !HasShapelessHoles()) return false;
     const SIZE tolerance{state_.inchX / 30, state_.inchY / 30};
-    const auto filled = [&](const DECOMPFRAME& frame) {
-      return Contains(Inflate(frame.rect, tolerance.cx, tolerance.cy), rect_) &&
-             kFilledParts * Width(rect_) > Width(frame.rect) && kFilledParts * Height(rect_) > Height(frame.rect);
-    };
-    return std::ranges::any_of(state_.frames, filled) && TakeAsPicture();
+    state_.frameDrawings.resize(state_.frames.size());
+    for (size_t i = 0; i < state_.frames.size(); ++i) {
+      const RECT& frame = state_.frames[i].rect;
+      if (!Contains(Inflate(frame, tolerance.cx, tolerance.cy), rect_)) continue;
+      if (FillsFrame(frame, rect_)) return TakeAsPicture();
+      if (kBorderParts * Area(frame) > int64_t{state_.pageWidth} * state_.pageHeight) continue;
+      RECT& pieces = state_.frameDrawings[i];
+      pieces = Union(pieces, rect_);
+      if (FillsFrame(frame, pieces)) return TakeFrameAsPicture(Inflate(frame, -tolerance.cx, -tolerance.cy));
+    }
+    return false;
+  }
+  static bool FillsFrame(const RECT& frame, const RECT& drawing) {
+    constexpr int kFilledParts = 2;  // more than half of the frame each way
+    return kFilledParts * Width(drawing) > Width(frame) && kFilledParts * Height(drawing) > Height(frame);
+  }
+
+  // What the scan has met inside the frame so far belongs to the picture too; the frame's sides stay.
+  bool TakeFrameAsPicture(const RECT& inside) const {
+    for (DECOMPBLOCK& block : std::span(state_.blocks).first(state_.blockCount)) {
+      if (!block.IsDead() && Contains(inside, block.rect)) block.level = kLevelDead;
+    }
+    state_.graphicCount += AddFixedAt(inside, BlockKind::kPhoto) != nullptr;
+    const RECT cells = ToCells(state_, inside);
+    ClearCells(state_, state_.redImage, cells);
+    ClearCells(state_, state_.markImage, {cells.left, cells.top, cells.right + 1, cells.bottom});
+    return true;
   }
 
   // Joined rules, the shadow of a page's edge, and the like.
@@ -209,8 +235,9 @@ class LargeObject {
     return true;
   }
 
-  DECOMPBLOCK* AddFixed(BlockKind kind) const {
-    DECOMPBLOCK* block = DecompInsertFixedBlock(state_, rect_);
+  DECOMPBLOCK* AddFixed(BlockKind kind) const { return AddFixedAt(rect_, kind); }
+  DECOMPBLOCK* AddFixedAt(const RECT& rect, BlockKind kind) const {
+    DECOMPBLOCK* block = DecompInsertFixedBlock(state_, rect);
     if (block) block->type = kind;
     return block;
   }

@@ -150,6 +150,7 @@ void DecompClearOutsideArea(DECOMPSTATE& state) {
 }
 
 void DecompScanObjects(DECOMPSTATE& state, CImage& image) {
+  state.frameDrawings.clear();
   ObjectScan(state, image).Run();
   DecompMergeNRuns(state);
   for (const DECOMPBLOCK& block : state.OpenBlocks()) {
