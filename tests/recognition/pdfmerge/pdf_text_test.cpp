@@ -949,6 +949,22 @@ TEST_F(PdfText, TitlesBeforeADotLeaderKeepTheirSpaces) {
   EXPECT_EQ(Words(Recognise("toc.pdf")), theirs);
 }
 
+// A line of code set in a monospaced face, words of one letter each a space apart, a few in another face: most of
+// its gaps part words, as in letter-spaced text, and the repair of letter spacing ran them together
+// ("q1001xycm"). Their gaps are one advance wide, the space of the face, where letter spacing adds a share of an em.
+TEST_F(PdfText, MonospacedWordsOfOneLetterKeepTheirSpaces) {
+  const std::vector<std::string> theirs = TexWords("code", R"(\documentclass{article}
+\pagestyle{empty}
+\begin{document}
+\noindent A transformation is written as the operators
+
+\noindent\texttt{q 1 0 0 1 x y cm~~10 w~~0 0 m~~50 50 l~~S~~Q}
+\end{document}
+)");
+  ASSERT_THAT(theirs, testing::IsSupersetOf({"q", "1", "cm", "S", "Q"}));
+  ExpectWordsOnBothRoads("code.pdf", theirs);
+}
+
 // A TeX page of several kinds of text, whose first line begins with a drop capital that recognition misreads: the
 // line is taken from the text layer as a whole, and the word check of a gap found "age" at the end of "village", a
 // real word that is no reason to run "village prepared" together where both readings part them. Its tiny print is set
