@@ -780,6 +780,22 @@ For every $x \geq 1$ we have $\sqrt{x} \leq x$, and the sets $A \cup B$ and $A \
   ExpectSymbolsAsJudged("roots.pdf", {"\u221A", "\u2264", "\u2265", "\u222A", "\u2229"});
 }
 
+// The angle brackets that TeX sets around the name of a syntax element, in a font whose Unicode map names them:
+// recognition reads them as round brackets, which took their place on the merged page ("(object type spec)").
+TEST_F(PdfText, AngleBracketsOfATexPageKeepTheTextLayersCodes) {
+  const std::vector<std::string> theirs = TexWords("angles", R"(\documentclass{article}
+\input glyphtounicode
+\pdfgentounicode=1
+\pagestyle{empty}
+\begin{document}
+The object is written as given when $\langle$object type spec$\rangle$ is not given, and
+with contents $\langle$general text$\rangle$ and the attributes in $\langle$attr spec$\rangle$.
+\end{document}
+)");
+  ASSERT_THAT(theirs, testing::IsSupersetOf({"\u27E8object", "spec\u27E9"}));
+  ExpectWordsOnBothRoads("angles.pdf", theirs);
+}
+
 // A form printed by a browser, its tick boxes and marks set as characters: recognition knows no ballot box, check mark
 // or star and reads the nearest letters of its own ("O" or "C1" for a box), which once replaced them. Each comes out as
 // often as pdftotext finds it.
@@ -929,24 +945,28 @@ TEST_F(PdfText, TexWordsSetApartByTheirPositionsAloneStayApart) {
 
 // Lines of a table of contents as TeX sets them, a dot leader from each title to its page number: on a short title
 // the leader's dots, each standing apart, are most of the line's gaps, which made the line look letter-spaced and
-// ran the title's words together ("1Whyuseit?").
+// ran the title's words together ("1Whyuseit?"). Recognition reads a leader as one word, and the large bold dots of a
+// chapter's line as letters ("e e e"): on the merged page the last dots ran together ("..") and the bold ones came out
+// as what recognition saw.
 constexpr std::string_view kTexContentsLines = R"(\documentclass{article}
 \pagestyle{empty}
 \def\leader{\leaders\hbox{$\mkern4.5mu\hbox{.}\mkern4.5mu$}\hfill}
 \begin{document}
-\noindent\parbox{4in}{\noindent
-1 Why use it?\leader 1\par\noindent
-2 Installation\leader 2\par\noindent
-3 Invoking the program\leader 7\par\noindent
-4 Paper size and landscape orientation\leader 21}
+\noindent\parbox{4.5in}{\noindent
+{\large\bfseries 1 Introduction\leader 1}\par\noindent
+1.1 Why use it?\leader 1\par\noindent
+1.2 Installation\leader 2\par\noindent
+{\large\bfseries 2 Utilities\leader 5}\par\noindent
+2.1 Invoking the program\leader 7\par\noindent
+2.2 Paper size and landscape orientation\leader 21\par\noindent
+{\large\bfseries 3 Function reference\leader 8}}
 \end{document}
 )";
 
 TEST_F(PdfText, TitlesBeforeADotLeaderKeepTheirSpaces) {
   const std::vector<std::string> theirs = TexWords("toc", kTexContentsLines);
   ASSERT_THAT(theirs, testing::IsSupersetOf({"Why", "use", "it?", "."}));
-  const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, true};
-  EXPECT_EQ(Words(Recognise("toc.pdf")), theirs);
+  ExpectWordsOnBothRoads("toc.pdf", theirs);
 }
 
 // A line of code set in a monospaced face, words of one letter each a space apart, a few in another face: most of
