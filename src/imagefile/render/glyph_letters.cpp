@@ -132,6 +132,30 @@ std::vector<bool> LeaderDotsOf(const CLetterCont& letters, const ShownLetters& s
   return leader;
 }
 
+// A line of monospaced type whose letters stand one advance apart holds words of one letter and the spaces
+// between them, as a listing of code does ("q 1 0 0 1 x y cm"): letter spacing moves letters apart by a share of an
+// em, and seldom by just the advance of every letter. A letter's box is as wide as its advance.
+constexpr double kOneAdvanceTolerance = 0.1;
+// The share of the letters that are as wide as the usual one in monospaced type; a few may come from another face
+// of other widths, as the italic names in a line of code.
+constexpr double kMonospacedShare = 0.75;
+
+bool SpacedByOneAdvance(const CLetterCont& letters, const ShownLetters& shown, const std::vector<bool>& leader,
+                        double usual_gap) {
+  std::vector<int> widths;
+  for (size_t k = 0; k < shown.at.size(); ++k) {
+    if (!leader[k]) widths.push_back(letters[shown.at[k]].width);
+  }
+  if (widths.empty()) return false;
+  std::vector<int> sorted = widths;
+  std::ranges::nth_element(sorted, sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2));
+  const double advance = sorted[sorted.size() / 2];
+  const double tolerance = kOneAdvanceTolerance * advance + 1;
+  const auto as_wide = std::ranges::count_if(widths, [&](int width) { return std::abs(width - advance) <= tolerance; });
+  const bool monospaced = static_cast<double>(as_wide) >= kMonospacedShare * static_cast<double>(widths.size());
+  return monospaced && std::abs(usual_gap - advance) <= tolerance;
+}
+
 // Gives a letter-spaced line its words back: spread letters part at every gap, each letter a word of its own, while
 // the words of the line stand apart by a space more. Returns the indexes of the space letters to delete.
 std::vector<int> RejoinTrackedLine(CLetterCont& letters, int first, int last, int resolution_y) {
@@ -158,6 +182,7 @@ std::vector<int> RejoinTrackedLine(CLetterCont& letters, int first, int last, in
   std::vector<int> sorted = gaps;
   std::ranges::nth_element(sorted, sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2));
   const double usual = sorted[sorted.size() / 2];
+  if (SpacedByOneAdvance(letters, shown, leader, usual)) return {};
   const double word_gap = usual + kTrackedWordGapEms * em;
   const auto words = std::ranges::count_if(gaps, [&](int gap) { return gap > word_gap; }) + 1;
   if (words == 1 || static_cast<size_t>(words) * kLeastTrackedWordLength > letter_count) return {};

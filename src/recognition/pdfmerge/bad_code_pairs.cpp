@@ -232,10 +232,11 @@ constexpr int kDotFillMostPerCent = 90;
 constexpr int kDotSideRatioTop = 4;
 constexpr int kDotSideRatioBottom = 3;
 // A list's bullet is a good share of the text's size high, unlike a full stop or a middle dot, and stands off the
-// base line by at least this share of its own height.
+// base line by at least this share of its own height: TeX's bullet, centred on the axis of its formulas, stands a
+// little more than a tenth of its height above the line.
 constexpr int kBulletLeastSizePerCent = 25;
 constexpr int kBulletMostSizePerCent = 60;
-constexpr int kBulletRiseShare = 8;
+constexpr int kBulletRiseShare = 10;
 constexpr int kFewestDotPixels = 3;
 
 // Whether the box shows one solid round dot that stands off the base line, as a list's bullet does.

@@ -172,11 +172,23 @@ bool LettersOfAnUnreadScriptReadAsOthers(const ccodp& e) {
          std::ranges::none_of(e.rec.view(), unread);
 }
 
+// The angle brackets and the other brackets of mathematics, as TeX sets around the name of a syntax element
+// ("<number>"): the recogniser reads them as round brackets or as "<".
+bool IsMathematicalBracket(char16_t unit) {
+  constexpr char16_t kFirstMiscellaneous = 0x27E6, kLastMiscellaneous = 0x27EF;
+  constexpr char16_t kFirstTechnical = 0x2329, kLastTechnical = 0x232A;
+  constexpr char16_t kFirstMathematical = 0x2983, kLastMathematical = 0x2998;
+  return (unit >= kFirstMiscellaneous && unit <= kLastMiscellaneous) ||
+         (unit >= kFirstTechnical && unit <= kLastTechnical) ||
+         (unit >= kFirstMathematical && unit <= kLastMathematical);
+}
+
 // A symbol that the recogniser knows none of: a mathematical one beyond ASCII, such as a root, a sum or a union, or
 // one of the boxes, check marks, stars and pictographs beyond Latin-1 (a form's ballot box is read as "O" or "C1").
 bool IsUnreadSymbol(char16_t unit) {
   constexpr char16_t kLastAscii = 0x7F, kLastLatin1 = 0xFF;
-  return (unit > kLastAscii && ismathsymbol_uni(unit)) || (unit > kLastLatin1 && isothersymbol_uni(unit));
+  return (unit > kLastAscii && ismathsymbol_uni(unit)) || (unit > kLastLatin1 && isothersymbol_uni(unit)) ||
+         IsMathematicalBracket(unit);
 }
 
 // Whether the text layer states only such symbols where the recogniser read none: it reads the nearest letter or
@@ -471,6 +483,21 @@ void codeconv::ReadBulletAsSuch(ccodp& e0) {
   e0.uniclass = RecognisedClass(e0.rec);
 }
 
+bool codeconv::NamedBulletReadAsOther(const ccodp& e0) {
+  constexpr std::u16string_view kBullets = u"\u2022\u2219\u25CF";
+  const bool bullet = e0.pdf.length == 1 && kBullets.find(e0.pdf.text[0]) != std::u16string_view::npos;
+  return bullet && e0.rec.length > 0 && e0.rec.view() != e0.pdf.view() && shows_bullet(*this, e0);
+}
+
+bool codeconv::LeaderDotsReadAsLetters(const ccodp& e0) {
+  const bool letters_read = e0.rec.length > 0 && std::ranges::all_of(e0.rec.view(), [](char16_t unit) {
+                              return (classifyUni(unit) & kUniLetter) != 0;
+                            });
+  if (e0.pdf.length != 1 || !letters_read || e0.occ.empty()) return false;
+  const auto in_leaders = std::ranges::count_if(e0.occ, [&](int i) { return IsLeaderDot(Pdf(), i); });
+  return 2 * static_cast<size_t>(in_leaders) > e0.occ.size();
+}
+
 uint32_t codeconv::DecideCode(ff& font, const ccodp& e0, bool agrees, bool smallCapitalsTake, uint32_t pdfMarks,
                               int spaceReadings, bool& spaceReadingSeen) {
   const GroupChoice choice{*this, font};
@@ -500,7 +527,8 @@ uint32_t codeconv::DecideCode(ff& font, const ccodp& e0, bool agrees, bool small
                RightToLeftTextOfAnUnreadScript(*page, e0) || LatinOfAHebrewTextReadInArabic(*page, Pdf(), e0))) {
     return kKeepPdfText;
   }
-  if (LettersOfAnUnreadScriptReadAsOthers(e0) || SymbolsReadAsOthers(e0) || BracketReadAsAPlainOne(e0)) {
+  if (LettersOfAnUnreadScriptReadAsOthers(e0) || SymbolsReadAsOthers(e0) || BracketReadAsAPlainOne(e0) ||
+      LeaderDotsReadAsLetters(e0) || NamedBulletReadAsOther(e0)) {
     return kKeepPdfText;
   }
   // A PDF text of control units names no character: the glyph of a font without a Unicode table, such as a ligature

@@ -147,6 +147,12 @@ class codeconv {
   // A glyph whose text names no character, or a private one only, and that the page shows as a list's bullet, is
   // read as the bullet: recognition reads the dot as the nearest letter or star of its own.
   void ReadBulletAsSuch(ccodp& e0);
+  // Whether the code is the dot of leaders, as most of its places show, that recognition read as letters: small
+  // dots in a row are read as "e" or "c", which says nothing against the dot that the font names.
+  bool LeaderDotsReadAsLetters(const ccodp& e0);
+  // Whether the font names the code a bullet, the page shows a solid dot there, and recognition read another sign:
+  // it reads the dot as the nearest letter or star of its own ("e", "©"), which says nothing against the font.
+  bool NamedBulletReadAsOther(const ccodp& e0);
   // Writes a letter's new text (when it differs) and error value (unless negative), and its right-to-left mark.
   void WriteLetterText(int i, std::u16string_view text, int error);
   void SetRightToLeft(int i, std::u16string_view text);

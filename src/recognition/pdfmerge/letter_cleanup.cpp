@@ -44,6 +44,15 @@ void InsertWordSpaces(CVoteRes& res) {
   }
 }
 
+void SpaceLeaderDots(CVoteRes& res) {
+  for (int i = res.GetCount() - 2; i >= 0; --i) {
+    const CVoteObj& dot = res[i];
+    if (!dot.EndsWord() || dot.EndsLine() || IsSpaceObject(res, i + 1) || dot.Right() >= res[i + 1].Left()) continue;
+    if (!IsLeaderDot(res, i) && !IsLeaderDot(res, i + 1)) continue;
+    res.insertSPC(i + 1, res[i + 1].letter.left, res[i + 1].letter.top, false);
+  }
+}
+
 void WriteMergedLetters(CLetterCont& merged, CVoteRes& res) {
   int word_start = 0;
   bool suspect = false;

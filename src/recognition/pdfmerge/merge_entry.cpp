@@ -256,6 +256,7 @@ RECERR MergeBoth(CLetterCont& merged, PDFINFO* info, CPage& page, void* check, C
     }
   }
   sync.reset();
+  SpaceLeaderDots(out);
   WriteMergedLetters(merged, out);
   NormalizeLineSpaces(merged);
   DropWordEndsWithoutSpaces(merged);

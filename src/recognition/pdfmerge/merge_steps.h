@@ -27,6 +27,10 @@ class good_words;
 
 // Inserts a space object after every word end inside a line that no space follows.
 void InsertWordSpaces(CVoteRes& res);
+// The dots of a leader that end words and stand apart get the spaces between them, and beside the title and the page
+// number, that the merge left out where recognition read the run as one word: without them the word ends would be
+// dropped and the dots run together.
+void SpaceLeaderDots(CVoteRes& res);
 // Spreads the suspect mark over words and writes the objects into `merged`, which is emptied first.
 void WriteMergedLetters(CLetterCont& merged, CVoteRes& res);
 // Per line: leading spaces go, runs of spaces fold into one, spaces are sized and take their letters' attributes.

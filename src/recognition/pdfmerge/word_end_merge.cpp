@@ -177,6 +177,17 @@ bool ReadTogetherElsewhere(const Sides& sides, int k, int j) {
   return false;
 }
 
+// Whether a dash that the PDF sets without a word end joins PDF letters k and k + 1, as in "ISO-8859-2" or in a
+// rule drawn in dashes. A recognised space that the alignment of a page read in another order puts there is no
+// word end: the PDF's own spacing says that the letters touch.
+bool JoinedAtDash(const CVoteRes& pdf, int k) {
+  if (pdf[k].EndsWord() || pdf[k].EndsLine() || HasSpaceAfter(pdf, k)) return false;
+  const std::u16string_view left = pdf.GetObjText(k);
+  const std::u16string_view right = pdf.GetObjText(k + 1);
+  return (left.size() == 1 && IsIn(merge_chars::kHyphens, left[0])) ||
+         (right.size() == 1 && IsIn(merge_chars::kHyphens, right[0]));
+}
+
 // Where a recognised space that the PDF lacks goes in the PDF text, and whether it may.
 void TakeUnlinkedRecSpace(SpacePlan& plan, const Sides& sides, int r, int pdf_first, int pdf_end, int rec_first,
                           int rec_end, const GOODWORDS::good_words& lists, CVSpellExpert& speller, PartnerWord& scored,
@@ -194,7 +205,7 @@ void TakeUnlinkedRecSpace(SpacePlan& plan, const Sides& sides, int r, int pdf_fi
     while (j > pdf_first && !sides.pdf_links.HasPartners(j) && pdf[j].Left() > rec[r].Left()) --j;
   }
   if (j + 1 >= pdf.GetCount() || IsSpaceObject(pdf, j) || IsSpaceObject(pdf, j + 1) ||
-      isStandaloneSymbol(pdf, j + 1, true)) {
+      isStandaloneSymbol(pdf, j + 1, true) || JoinedAtDash(pdf, j)) {
     return;
   }
   if (j < scored.first || j >= scored.end) {

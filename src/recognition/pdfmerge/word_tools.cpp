@@ -42,6 +42,51 @@ bool EndsLineOrWord(const CVoteObj& obj) { return obj.EndsLine() || obj.EndsWord
 
 namespace {
 
+// The fewest dots that make a leader: two dots apart may be an ellipsis set wide, or the end of a sentence and an
+// abbreviation.
+constexpr int kLeastLeaderDots = 3;
+
+bool IsDotObject(const CVoteRes& res, int i) {
+  if (i < 0 || i >= res.GetCount()) return false;
+  const std::u16string_view text = res.GetObjText(i);
+  return text.size() == 1 && (text[0] == u'.' || text[0] == u'\u00B7' || text[0] == u'\u2024' || text[0] == u'\u2219');
+}
+
+// The next dot of the leader after the dot at i, past a space between them, or -1 where the run ends.
+int NextLeaderDot(const CVoteRes& res, int i) {
+  if (res[i].EndsLine()) return -1;
+  int next = i + 1;
+  if (IsSpaceObject(res, next) && !res[next].EndsLine()) {
+    ++next;
+  } else if (!res[i].EndsWord()) {
+    return -1;
+  }
+  return IsDotObject(res, next) ? next : -1;
+}
+
+}  // namespace
+
+bool IsLeaderDot(const CVoteRes& res, int i) {
+  if (!IsDotObject(res, i)) return false;
+  int first = i;
+  int count = 1;
+  // The run is walked backwards from i to its first dot, one dot or one dot and a space at a time.
+  for (int before = first - 1; before >= 0 && count < kLeastLeaderDots; before = first - 1) {
+    if (IsSpaceObject(res, before) && before > 0 && !res[before].EndsLine()) --before;
+    if (!IsDotObject(res, before) || NextLeaderDot(res, before) != first) break;
+    first = before;
+    ++count;
+  }
+  for (int at = i; count < kLeastLeaderDots;) {
+    at = NextLeaderDot(res, at);
+    if (at < 0) break;
+    ++count;
+  }
+  return count >= kLeastLeaderDots;
+}
+
+namespace {
+
 uint16_t FirstUnit(const CVoteRes& res, int i) {
   const std::u16string_view text = res.GetObjText(i);
   return text.empty() ? 0 : text[0];

@@ -72,6 +72,9 @@ LETTEREXT ObjectExt(const CVoteRes& res, int i);
 // Its space-after flags: the PDF separates a word after the letter.
 bool HasSpaceAfter(const CVoteRes& res, int i);
 bool EndsLineOrWord(const CVoteObj& obj);
+// Whether object i is a dot of a leader, as a table of contents runs from a title to its page number: one of a run of
+// at least three dots on a line, each standing apart from the next as a word of its own.
+bool IsLeaderDot(const CVoteRes& res, int i);
 
 // ---- Word bounds ----
 

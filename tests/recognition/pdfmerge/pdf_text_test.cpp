@@ -800,6 +800,22 @@ For every $x \geq 1$ we have $\sqrt{x} \leq x$, and the sets $A \cup B$ and $A \
   ExpectSymbolsAsJudged("roots.pdf", {"\u221A", "\u2264", "\u2265", "\u222A", "\u2229"});
 }
 
+// The angle brackets that TeX sets around the name of a syntax element, in a font whose Unicode map names them:
+// recognition reads them as round brackets, which took their place on the merged page ("(object type spec)").
+TEST_F(PdfText, AngleBracketsOfATexPageKeepTheTextLayersCodes) {
+  const std::vector<std::string> theirs = TexWords("angles", R"(\documentclass{article}
+\input glyphtounicode
+\pdfgentounicode=1
+\pagestyle{empty}
+\begin{document}
+The object is written as given when $\langle$object type spec$\rangle$ is not given, and
+with contents $\langle$general text$\rangle$ and the attributes in $\langle$attr spec$\rangle$.
+\end{document}
+)");
+  ASSERT_THAT(theirs, testing::IsSupersetOf({"\u27E8object", "spec\u27E9"}));
+  ExpectWordsOnBothRoads("angles.pdf", theirs);
+}
+
 // A form printed by a browser, its tick boxes and marks set as characters: recognition knows no ballot box, check mark
 // or star and reads the nearest letters of its own ("O" or "C1" for a box), which once replaced them. Each comes out as
 // often as pdftotext finds it.
@@ -1037,24 +1053,44 @@ TEST_F(PdfText, TexWordsSetApartByTheirPositionsAloneStayApart) {
 
 // Lines of a table of contents as TeX sets them, a dot leader from each title to its page number: on a short title
 // the leader's dots, each standing apart, are most of the line's gaps, which made the line look letter-spaced and
-// ran the title's words together ("1Whyuseit?").
+// ran the title's words together ("1Whyuseit?"). Recognition reads a leader as one word, and the large bold dots of a
+// chapter's line as letters ("e e e"): on the merged page the last dots ran together ("..") and the bold ones came out
+// as what recognition saw.
 constexpr std::string_view kTexContentsLines = R"(\documentclass{article}
 \pagestyle{empty}
 \def\leader{\leaders\hbox{$\mkern4.5mu\hbox{.}\mkern4.5mu$}\hfill}
 \begin{document}
-\noindent\parbox{4in}{\noindent
-1 Why use it?\leader 1\par\noindent
-2 Installation\leader 2\par\noindent
-3 Invoking the program\leader 7\par\noindent
-4 Paper size and landscape orientation\leader 21}
+\noindent\parbox{4.5in}{\noindent
+{\large\bfseries 1 Introduction\leader 1}\par\noindent
+1.1 Why use it?\leader 1\par\noindent
+1.2 Installation\leader 2\par\noindent
+{\large\bfseries 2 Utilities\leader 5}\par\noindent
+2.1 Invoking the program\leader 7\par\noindent
+2.2 Paper size and landscape orientation\leader 21\par\noindent
+{\large\bfseries 3 Function reference\leader 8}}
 \end{document}
 )";
 
 TEST_F(PdfText, TitlesBeforeADotLeaderKeepTheirSpaces) {
   const std::vector<std::string> theirs = TexWords("toc", kTexContentsLines);
   ASSERT_THAT(theirs, testing::IsSupersetOf({"Why", "use", "it?", "."}));
-  const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, true};
-  EXPECT_EQ(Words(Recognise("toc.pdf")), theirs);
+  ExpectWordsOnBothRoads("toc.pdf", theirs);
+}
+
+// A line of code set in a monospaced face, words of one letter each a space apart, a few in another face: most of
+// its gaps part words, as in letter-spaced text, and the repair of letter spacing ran them together
+// ("q1001xycm"). Their gaps are one advance wide, the space of the face, where letter spacing adds a share of an em.
+TEST_F(PdfText, MonospacedWordsOfOneLetterKeepTheirSpaces) {
+  const std::vector<std::string> theirs = TexWords("code", R"(\documentclass{article}
+\pagestyle{empty}
+\begin{document}
+\noindent A transformation is written as the operators
+
+\noindent\texttt{q 1 0 0 1 x y cm~~10 w~~0 0 m~~50 50 l~~S~~Q}
+\end{document}
+)");
+  ASSERT_THAT(theirs, testing::IsSupersetOf({"q", "1", "cm", "S", "Q"}));
+  ExpectWordsOnBothRoads("code.pdf", theirs);
 }
 
 // The same lines merged with recognition, from TeX's own PDF and from its PostScript through Ghostscript: the
