@@ -1106,8 +1106,9 @@ TEST_F(PdfText, DotLeadersMergedWithRecognitionKeepTheirDotsApart) {
   for (const char* pdf : {"toc.pdf", "toc-gs.pdf"}) {
     const std::vector<std::string> ours = Words(Recognise(pdf));
     EXPECT_GE(ShareInOrder(ours, titles), 0.999) << pdf << ": " << testing::PrintToString(ours);
+    // No dot runs into a title or into another dot: a word holding one is a leader's dot or a section's number.
     for (const std::string& word : ours) {
-      EXPECT_TRUE(word == "." || word.find('.') == std::string::npos) << pdf << ": " << word;
+      EXPECT_TRUE(word.find('.') == std::string::npos || std::ranges::count(theirs, word)) << pdf << ": " << word;
     }
     EXPECT_GE(std::ranges::count(ours, std::string(".")), std::ranges::count(theirs, std::string(".")) * 9 / 10) << pdf;
   }
