@@ -2139,6 +2139,49 @@ TEST_F(PdfText, FinePrintComesOutWithItsDoubleLetters) {
   }
 }
 
+// Two versions of one block of code, as a slide shows them side by side: the one is set a few columns along and a
+// little lower than the other, under it or line by line beside it, so that now and then a letter of the one falls on
+// the same letter of the other. Each such letter was taken for the shadow or the overprint of the other one and left
+// its word, so that "\vbox" came out as "\vox".
+constexpr std::string_view kTwoVersionsOfABlock = R"(import sys
+from reportlab.pdfgen import canvas
+lines = ["\\vbox to 100bp", "{\\vss", "\\special{pdf:image width 50bp", "bbox 225 500 325 600 (eye.pdf)}}"]
+size = 14
+c = canvas.Canvas(sys.argv[1], pagesize=(612, 792))
+c.setFont("Courier", size)
+def line(x, y, i): c.drawString(x, y - 20 * i, lines[i])
+later = (72 + 10 * 0.6 * size, 697)
+if sys.argv[2] == "covered":
+    for i in range(len(lines)): line(*later, i)
+    c.setFillColorRGB(1, 1, 1)
+    c.rect(60, 600, 500, 130, stroke=0, fill=1)
+    c.setFillColorRGB(0, 0, 0)
+    for i in range(len(lines)): line(72, 700, i)
+else:
+    for i in range(len(lines)):
+        line(*later, i)
+        line(72, 700, i)
+c.setFont("Helvetica", 12)
+c.drawString(72, 500, "Plain running text ends the page here.")
+c.save()
+)";
+
+TEST_F(PdfText, LettersOfTwoVersionsOfABlockThatFallOnEachOtherStayInTheirWords) {
+  folder_.Write("versions.py", kTwoVersionsOfABlock);
+  const ScopedSetting<CBoolSetting> text_layer_alone{sts_ImfPDFLoadNULL, true};
+  for (const char* order : {"covered", "by-lines"}) {
+    const std::string pdf = std::string(order) + ".pdf";
+    Shell("/usr/bin/python3 versions.py " + pdf + " " + order);
+    // In the order of the file's content, pdftotext gives each version whole.
+    std::vector<std::string> theirs = Words(Shell("pdftotext -raw " + pdf + " -"));
+    ASSERT_EQ(std::ranges::count(theirs, "\\vbox"), 2) << order;
+    std::vector<std::string> ours = Words(Recognise(pdf));
+    std::ranges::sort(theirs);
+    std::ranges::sort(ours);
+    EXPECT_EQ(ours, theirs) << order;
+  }
+}
+
 // A browser draws a small capital as a smaller capital and states the small letter in a marked span: the
 // recogniser sees capitals, which the merge took for the font's true reading of those codes.
 constexpr std::string_view kSmallCapitals = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
