@@ -93,21 +93,47 @@ void Extend(Piece& piece, const VORN_CHAR& glyph, size_t index) {
   piece.size = std::max(piece.size, GlyphSize(glyph));
 }
 
-// The pieces of lines, each a run of glyphs on one base line that no gutter parts, from the top of the page down.
-std::vector<Piece> PiecesOf(std::span<const VORN_CHAR> glyphs, std::vector<size_t> upright) {
+// Glyphs whose sizes lie further apart than this ratio share no line: on a slide a large label may stand behind a
+// line of smaller text a little above its base line, and the glyphs of the two, taken for one line and laid out from
+// left to right, came out letter by letter in turn ("TPthIeC" for "TPIC" over "the").
+constexpr double kMostSizeRatioInLine = 1.4;
+
+struct GlyphLine {
+  std::vector<size_t> glyphs;
+  double base = 0, size = 0;  // of the glyph that started it
+};
+
+bool SizesShareLine(double size, double other) {
+  return std::max(size, other) <= kMostSizeRatioInLine * std::min(size, other);
+}
+
+// The glyphs of lines from the top of the page down, each line the glyphs on one base line and of one size.
+std::vector<GlyphLine> LinesOf(std::span<const VORN_CHAR> glyphs, std::vector<size_t> upright) {
   std::ranges::stable_sort(upright, [&](size_t a, size_t b) { return glyphs[a].originY < glyphs[b].originY; });
-  std::vector<std::vector<size_t>> lines;
-  double base = 0;
+  std::vector<GlyphLine> lines;
   for (const size_t index : upright) {
     const VORN_CHAR& glyph = glyphs[index];
-    if (lines.empty() || glyph.originY - base > kSameLineSizes * GlyphSize(glyph)) {
-      lines.emplace_back();
-      base = glyph.originY;
+    const double size = GlyphSize(glyph);
+    // The lines still open lie at the end, their base lines near the glyph's; the latest of its size takes it.
+    GlyphLine* line = nullptr;
+    for (auto open = lines.rbegin(); open != lines.rend() && glyph.originY - open->base <= kSameLineSizes * size;
+         ++open) {
+      if (SizesShareLine(size, open->size)) {
+        line = &*open;
+        break;
+      }
     }
-    lines.back().push_back(index);
+    if (!line) line = &lines.emplace_back(GlyphLine{{}, glyph.originY, size});
+    line->glyphs.push_back(index);
   }
+  return lines;
+}
+
+// The pieces of lines, each a run of glyphs on one base line that no gutter parts, from the top of the page down.
+std::vector<Piece> PiecesOf(std::span<const VORN_CHAR> glyphs, std::vector<size_t> upright) {
   std::vector<Piece> pieces;
-  for (std::vector<size_t>& line : lines) {
+  for (GlyphLine& glyph_line : LinesOf(glyphs, std::move(upright))) {
+    std::vector<size_t>& line = glyph_line.glyphs;
     std::ranges::stable_sort(line, [&](size_t a, size_t b) { return glyphs[a].originX < glyphs[b].originX; });
     Piece piece;
     for (const size_t index : line) {

@@ -1597,6 +1597,25 @@ TEST_F(PdfText, WordsPlacedInNoOrderComeOutAsTheirLines) {
   ExpectWordsOnBothRoads("words.pdf", theirs);
 }
 
+// On a page whose words are placed in no order, a large grey label stands behind a line of smaller text, its base
+// line a little lower, as slides set their section names: the glyphs of the two were taken for one line and came out
+// letter by letter in turn, "TPtheIC siz Se".
+TEST_F(PdfText, ALabelBehindASmallerLineOfAPageInNoOrderKeepsItsWordsApart) {
+  std::string program = ScrambledWordsProgram();
+  program.insert(program.rfind("showpage"),
+                 "0.7 setgray /Helvetica-Bold findfont 36 scalefont setfont 21 392 moveto (TPIC Specials) show\n"
+                 "0 setgray /Helvetica findfont 24 scalefont setfont 45 400 moveto (the size of each page.) show\n");
+  folder_.Write("label.ps", program);
+  Shell("ps2pdf label.ps label.pdf");
+  std::vector<std::string> theirs = Words(Shell("pdftotext label.pdf -"));
+  ASSERT_THAT(theirs, testing::IsSupersetOf({"TPIC", "Specials", "size", "each", "page."}));
+  const ScopedSetting<CBoolSetting> text_layer_alone{sts_ImfPDFLoadNULL, true};
+  std::vector<std::string> ours = Words(Recognise("label.pdf"));
+  std::ranges::sort(theirs);
+  std::ranges::sort(ours);
+  EXPECT_EQ(ours, theirs);
+}
+
 // A menu whose prices are numbers of one digit far right of their dishes, and a page number alone at the foot: each
 // such number is a piece of ink too small for the image to tell from a speck.
 constexpr std::string_view kLoneDigits = R"(%!PS
