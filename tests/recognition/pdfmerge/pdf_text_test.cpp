@@ -1599,16 +1599,19 @@ TEST_F(PdfText, WordsPlacedInNoOrderComeOutAsTheirLines) {
 
 // On a page whose words are placed in no order, a large grey label stands behind a line of smaller text, its base
 // line a little lower, as slides set their section names: the glyphs of the two were taken for one line and came out
-// letter by letter in turn, "TPtheIC siz Se".
+// letter by letter in turn, "TPtheIC siz Se". A subscript as much smaller stands beside its line and stays in it.
 TEST_F(PdfText, ALabelBehindASmallerLineOfAPageInNoOrderKeepsItsWordsApart) {
   std::string program = ScrambledWordsProgram();
   program.insert(program.rfind("showpage"),
                  "0.7 setgray /Helvetica-Bold findfont 36 scalefont setfont 21 392 moveto (TPIC Specials) show\n"
-                 "0 setgray /Helvetica findfont 24 scalefont setfont 45 400 moveto (the size of each page.) show\n");
+                 "0 setgray /Helvetica findfont 24 scalefont setfont 45 400 moveto (the size of each page.) show\n"
+                 "/Times-Roman findfont 10 scalefont setfont 72 300 moveto (Rain is H) show /Times-Roman findfont 7 "
+                 "scalefont setfont 0 -1.5 rmoveto (2) show /Times-Roman findfont 10 scalefont setfont 0 1.5 rmoveto "
+                 "(O that falls.) show\n");
   folder_.Write("label.ps", program);
   Shell("ps2pdf label.ps label.pdf");
   std::vector<std::string> theirs = Words(Shell("pdftotext label.pdf -"));
-  ASSERT_THAT(theirs, testing::IsSupersetOf({"TPIC", "Specials", "size", "each", "page."}));
+  ASSERT_THAT(theirs, testing::IsSupersetOf({"TPIC", "Specials", "size", "each", "page.", "H2O"}));
   const ScopedSetting<CBoolSetting> text_layer_alone{sts_ImfPDFLoadNULL, true};
   std::vector<std::string> ours = Words(Recognise("label.pdf"));
   std::ranges::sort(theirs);
