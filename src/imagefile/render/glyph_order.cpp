@@ -93,8 +93,17 @@ void Extend(Piece& piece, const VORN_CHAR& glyph, size_t index) {
   piece.size = std::max(piece.size, GlyphSize(glyph));
 }
 
-// The pieces of lines, each a run of glyphs on one base line that no gutter parts, from the top of the page down.
-std::vector<Piece> PiecesOf(std::span<const VORN_CHAR> glyphs, std::vector<size_t> upright) {
+// Glyphs whose sizes lie further apart than this ratio, where they stand over one another, share no line: on a slide
+// a large label may stand behind a line of smaller text a little above its base line, and the glyphs of the two, taken
+// for one line and laid out from left to right, came out letter by letter in turn ("TPthIeC" for "TPIC" over "the").
+// A subscript or a superscript is as much smaller, but stands beside the glyphs of its line, and stays in it.
+constexpr double kMostSizeRatioInLine = 1.4;
+// The share of a glyph that a glyph of another size reaches over where the two stand over one another, rather than
+// touch as a kerned subscript touches its base.
+constexpr double kOverShare = 0.25;
+
+// The glyphs of lines from the top of the page down, each line the glyphs on one base line.
+std::vector<std::vector<size_t>> LinesOf(std::span<const VORN_CHAR> glyphs, std::vector<size_t> upright) {
   std::ranges::stable_sort(upright, [&](size_t a, size_t b) { return glyphs[a].originY < glyphs[b].originY; });
   std::vector<std::vector<size_t>> lines;
   double base = 0;
@@ -105,6 +114,60 @@ std::vector<Piece> PiecesOf(std::span<const VORN_CHAR> glyphs, std::vector<size_
       base = glyph.originY;
     }
     lines.back().push_back(index);
+  }
+  return lines;
+}
+
+// The size class of each glyph of a line, 0 for the smallest: sizes within the ratio of their neighbours share one.
+std::vector<size_t> SizeClasses(std::span<const VORN_CHAR> glyphs, const std::vector<size_t>& line) {
+  std::vector<double> sizes;
+  sizes.reserve(line.size());
+  for (const size_t index : line) sizes.push_back(GlyphSize(glyphs[index]));
+  std::vector<double> sorted = sizes;
+  std::ranges::sort(sorted);
+  std::vector<double> class_starts{sorted.front()};
+  for (size_t k = 1; k < sorted.size(); ++k) {
+    if (sorted[k - 1] > 0 && sorted[k] > kMostSizeRatioInLine * sorted[k - 1]) class_starts.push_back(sorted[k]);
+  }
+  std::vector<size_t> classes;
+  classes.reserve(line.size());
+  for (const double size : sizes) {
+    classes.push_back(static_cast<size_t>(std::ranges::upper_bound(class_starts, size) - class_starts.begin()) - 1);
+  }
+  return classes;
+}
+
+// A line whose glyphs of clearly different sizes stand over one another, cut into a line for each size.
+std::vector<std::vector<size_t>> LinesOfOneSize(std::span<const VORN_CHAR> glyphs, const std::vector<size_t>& line) {
+  const std::vector<size_t> classes = SizeClasses(glyphs, line);
+  const size_t class_count = *std::ranges::max_element(classes) + 1;
+  if (class_count == 1) return {line};
+  std::vector<size_t> by_left(line.size());
+  std::iota(by_left.begin(), by_left.end(), size_t{0});
+  std::ranges::stable_sort(by_left, [&](size_t a, size_t b) { return glyphs[line[a]].left < glyphs[line[b]].left; });
+  // Across the line from the left, the furthest right that the glyphs of each size reach.
+  std::vector<double> reach(class_count, -HUGE_VAL);
+  bool over = false;
+  for (const size_t k : by_left) {
+    const VORN_CHAR& glyph = glyphs[line[k]];
+    const double share = kOverShare * (glyph.right - glyph.left);
+    for (size_t other = 0; other < class_count && !over; ++other) {
+      over = other != classes[k] && reach[other] - glyph.left > share;
+    }
+    reach[classes[k]] = std::max(reach[classes[k]], glyph.right);
+  }
+  if (!over) return {line};
+  std::vector<std::vector<size_t>> cut(class_count);
+  for (size_t k = 0; k < line.size(); ++k) cut[classes[k]].push_back(line[k]);
+  std::erase_if(cut, [](const std::vector<size_t>& part) { return part.empty(); });
+  return cut;
+}
+
+// The pieces of lines, each a run of glyphs on one base line that no gutter parts, from the top of the page down.
+std::vector<Piece> PiecesOf(std::span<const VORN_CHAR> glyphs, std::vector<size_t> upright) {
+  std::vector<std::vector<size_t>> lines;
+  for (const std::vector<size_t>& line : LinesOf(glyphs, std::move(upright))) {
+    for (std::vector<size_t>& part : LinesOfOneSize(glyphs, line)) lines.push_back(std::move(part));
   }
   std::vector<Piece> pieces;
   for (std::vector<size_t>& line : lines) {

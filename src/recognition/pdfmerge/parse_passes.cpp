@@ -2,7 +2,9 @@
 // of each zone into ordered lines, and clean up rule lines, letters that a zone already carries, runs of spaces,
 // strays and lines that lie on one another.
 #include <algorithm>
+#include <cstdlib>
 #include <numeric>
+#include <vector>
 
 #include "image/image.h"
 #include "page/characters/letter_area.h"
@@ -365,6 +367,20 @@ bool SameGlyph(const ParseContext& context, const LETTER& a, const LETTER& b) {
 
 bool Within(int a, int b, int percent) { return 100 * std::abs(a - b) <= percent * std::max(a, b); }
 
+// Two pairs of a glyph and its copy lie apart the same way when their offsets agree within this many pixels, or within
+// this share of the glyphs' height where that is more: a shadow moves every glyph of its run by one offset, rounded
+// to the pixel. The offsets are compared either way round, as either letter of a pair may be the one that goes.
+constexpr int kLeastOffsetTolerance = 2;
+constexpr int kOffsetToleranceShare = 8;
+bool SameOffset(const LETTER& glyph, const LETTER& copy, const LETTER& other_glyph, const LETTER& other_copy) {
+  const int tolerance =
+      std::max(kLeastOffsetTolerance, std::min<int>(glyph.height, other_glyph.height) / kOffsetToleranceShare);
+  const int dx = copy.left - glyph.left, dy = copy.top - glyph.top;
+  const int other_dx = other_copy.left - other_glyph.left, other_dy = other_copy.top - other_glyph.top;
+  const auto near = [tolerance](int a, int b) { return std::abs(a - b) <= tolerance; };
+  return (near(dx, other_dx) && near(dy, other_dy)) || (near(dx, -other_dx) && near(dy, -other_dy));
+}
+
 // The share of the smaller box that an overprint covers, in percent.
 int OverprintShare(char16_t code) {
   if (code == u'-' || code == 0x00AD) return 45;
@@ -422,6 +438,42 @@ void FoldOverprint(const ParseContext& context, LETTER& kept, const LETTER& late
 
 // The letters of a zone looked back over for an overprint.
 constexpr size_t kOverprintWindow = 64;
+
+// Whether two boxes lie so near one another that they are one glyph drawn twice whatever its neighbours do.
+bool AtOnePlace(const LETTER& a, const LETTER& b) {
+  return std::abs(a.left - b.left) <= kLeastOffsetTolerance && std::abs(a.top - b.top) <= kLeastOffsetTolerance;
+}
+
+// Whether the letter at `at` of a zone's letters, which lies over `under`, the same glyph a few pixels off, is drawn
+// twice with its word: text made bold by drawing it twice, or set twice in two colours, draws every glyph of its words
+// twice, each by one offset, so that a neighbour of the letter in its word lies over a copy of its own too. Where a
+// block of text shows over a covered copy of itself set a few columns along, as a slide shows two versions of one
+// code side by side, a letter of the one copy now and then falls on the same letter of the other, while its
+// neighbours fall on other letters: folding the two lost the letter from its word. A letter alone in its word has no
+// neighbour to tell, and is folded by its overlap alone.
+bool OverprintedWithItsWord(const ParseContext& context, const Letters& letters, size_t at, const LETTER& under) {
+  const LETTER& letter = letters[at];
+  if (AtOnePlace(letter, under)) return true;
+  const auto in_word = [&](size_t neighbour, const LETTER& first_of_pair) {
+    return letters[neighbour].zone == letter.zone && !IsSpace(letters[neighbour]) && !EndsWord(first_of_pair);
+  };
+  std::vector<size_t> neighbours;
+  if (at > 0 && in_word(at - 1, letters[at - 1])) neighbours.push_back(at - 1);
+  if (at + 1 < letters.size() && in_word(at + 1, letter)) neighbours.push_back(at + 1);
+  if (neighbours.empty()) return true;
+  for (const size_t neighbour : neighbours) {
+    const size_t from = neighbour > kOverprintWindow ? neighbour - kOverprintWindow : 0;
+    const size_t to = std::min(letters.size(), neighbour + kOverprintWindow + 1);
+    for (size_t other = from; other < to; ++other) {
+      if (other == neighbour || other == at || letters[other].zone != letter.zone) continue;
+      if (FindOverprint(context, letters[other], letters[neighbour]) != Overprint::kNone &&
+          SameOffset(letter, under, letters[neighbour], letters[other])) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
 
 // ---- Lines of a zone ----
 
@@ -512,7 +564,8 @@ void OrderJoinedLine(const ParseContext& context, std::span<LETTER> line) {
 
 void RegroupZone(const ParseContext& context, const Letters& letters, int zone, Letters& out) {
   Letters taken;
-  for (const LETTER& letter : letters) {
+  for (size_t at = 0; at < letters.size(); ++at) {
+    const LETTER& letter = letters[at];
     if (letter.zone != zone) {
       if (!taken.empty() && letter.zone != kRemovedLetter) taken.back().layout |= letter.layout & kLineAndWordEnd;
       continue;
@@ -521,7 +574,8 @@ void RegroupZone(const ParseContext& context, const Letters& letters, int zone, 
     for (size_t back = 0; back < std::min(taken.size(), kOverprintWindow) && !folded; ++back) {
       LETTER& earlier = taken[taken.size() - 1 - back];
       const Overprint how = FindOverprint(context, earlier, letter);
-      if (how != Overprint::kNone) {
+      if (how == Overprint::kByOrigin ||
+          (how == Overprint::kByOverlap && OverprintedWithItsWord(context, letters, at, earlier))) {
         FoldOverprint(context, earlier, letter, how);
         folded = true;
       }
@@ -683,6 +737,43 @@ bool IsShadowPair(const ParseContext& context, const LETTER& a, const LETTER& b)
   return smaller > 0 && 100 * OverlapArea(a, b) > ShadowShare(b.code) * smaller;
 }
 
+// How far in the letters' order the copy of a neighbour may stand from the copy of a letter: a run and its shadow
+// stand in lines of their own, or, where one line took both, letter by letter beside each other.
+constexpr size_t kCopyReach = 3;
+
+// The letters of the word of `at` right beside it in its line, none, one or two.
+std::vector<size_t> WordNeighbours(const Letters& letters, const ZoneLine& line, size_t at) {
+  std::vector<size_t> neighbours;
+  if (at > line.first && !IsSpace(letters[at - 1]) && !EndsWord(letters[at - 1])) neighbours.push_back(at - 1);
+  if (at + 1 < line.end && !IsSpace(letters[at + 1]) && !EndsWord(letters[at])) neighbours.push_back(at + 1);
+  return neighbours;
+}
+
+// Whether a letter that lies on a copy of itself lies there with its word: a shadow is a second drawing of a run of
+// text, and a neighbour of the letter then lies on a copy of its own, moved as the letter is. Where a block of text
+// shows over a copy of itself set a few columns along, as a slide shows two versions of one code side by side, a
+// letter of the one copy now and then falls on the same letter of the other while its neighbours fall on other
+// letters: it is a letter of its word, and taking it for a shadow broke the word. A letter alone in its word has no
+// neighbour to tell, and is judged by its own overlap.
+bool LiesOnCopyWithItsWord(const ParseContext& context, const Letters& letters, const ZoneLine& line, size_t letter,
+                           size_t copy) {
+  const std::vector<size_t> neighbours = WordNeighbours(letters, line, letter);
+  if (neighbours.empty()) return true;
+  const size_t from = copy > kCopyReach ? copy - kCopyReach : 0;
+  const size_t to = std::min(letters.size(), copy + kCopyReach + 1);
+  for (const size_t neighbour : neighbours) {
+    if (neighbour == copy) continue;
+    for (size_t other = from; other < to; ++other) {
+      if (other == copy || other == letter || other == neighbour) continue;
+      if (IsShadowPair(context, letters[other], letters[neighbour]) &&
+          SameOffset(letters[letter], letters[copy], letters[neighbour], letters[other])) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 RECT LineBox(const Letters& letters, size_t first, size_t end) {
   RECT box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   for (size_t k = first; k < end; ++k) {
@@ -710,6 +801,7 @@ void RemoveShadowText(const ParseContext& context, Letters& letters) {
       const auto compare_with = [&](size_t first, size_t end) {
         for (size_t k = first; k < end && letters[i].zone != kRemovedLetter; ++k) {
           if (letters[k].zone == kRemovedLetter || !IsShadowPair(context, letters[k], letters[i])) continue;
+          if (!LiesOnCopyWithItsWord(context, letters, lines[l], i, k)) continue;
           ShadowOf(context, letters[k], letters[i]).zone = kRemovedLetter;
         }
       };

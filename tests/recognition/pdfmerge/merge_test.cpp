@@ -4,7 +4,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
 
 #include "core/tunables/by_name.h"
 #include "page/form/form_object.h"
@@ -394,6 +396,36 @@ TEST_F(Merge, ParseFoldsOverprintAndOrdersReversedText) {
   const std::span<const LETTEREXT> exts = parsed.Exts();
   EXPECT_NE(exts[parsed[0].ext].extFlags & kExtOverprintFolded, 0u);
   EXPECT_TRUE(HasStyle(parsed[0], STY_BOLD));
+}
+
+// A second text that lies a few pixels off a first one: drawn again whole, as a shadow or an overprint, it comes out
+// once; where only one of its letters falls on the same letter of the first, as a block of code shows over another
+// version of itself set a few columns along, both come out whole.
+TEST_F(Merge, ParseFoldsTextDrawnAgainButKeepsALetterThatFallsOnItsLikeness) {
+  struct Case {
+    std::u16string_view first, second;
+    int dx, dy;  // where the second lies from the first, in pixels
+    std::u16string_view letters;
+  };
+  const Case cases[] = {
+      {u"bold", u"bold", 0, 4, u"bdlo"},  // lies on the first: an overprint
+      {u"bold", u"bold", 4, 4, u"bdlo"},  // below and beside it: a shadow
+      {u"abc", u"xby", 0, 4, u"abbcxy"},  // only "b" lies on its likeness
+      {u"abc", u"xby", 3, 4, u"abbcxy"},
+  };
+  for (const Case& test : cases) {
+    CLetterCont drawn;
+    WriteLine(drawn, test.first, 20, 60, true);
+    WriteLine(drawn, test.second, 20 + test.dx, 60 + test.dy, true);
+    CLetterCont parsed;
+    ASSERT_EQ(pdf_lparse(&parsed, &page_, nullptr, &drawn, {}, nullptr), REC_OK);
+    std::u16string codes;
+    for (const LETTER& letter : parsed) {
+      if (!IsSpace(letter)) codes += letter.code;
+    }
+    std::ranges::sort(codes);
+    EXPECT_EQ(codes, test.letters) << ToUtf8(test.first) << " and " << ToUtf8(test.second) << " " << test.dx;
+  }
 }
 
 // A producer that draws its glyphs wider than their advance: the letters overlap, and its word breaks are spaces

@@ -1762,6 +1762,28 @@ TEST_F(PdfText, WordsPlacedInNoOrderComeOutAsTheirLines) {
   ExpectWordsOnBothRoads("words.pdf", theirs);
 }
 
+// On a page whose words are placed in no order, a large grey label stands behind a line of smaller text, its base
+// line a little lower, as slides set their section names: the glyphs of the two were taken for one line and came out
+// letter by letter in turn, "TPtheIC siz Se". A subscript as much smaller stands beside its line and stays in it.
+TEST_F(PdfText, ALabelBehindASmallerLineOfAPageInNoOrderKeepsItsWordsApart) {
+  std::string program = ScrambledWordsProgram();
+  program.insert(program.rfind("showpage"),
+                 "0.7 setgray /Helvetica-Bold findfont 36 scalefont setfont 21 392 moveto (TPIC Specials) show\n"
+                 "0 setgray /Helvetica findfont 24 scalefont setfont 45 400 moveto (the size of each page.) show\n"
+                 "/Times-Roman findfont 10 scalefont setfont 72 300 moveto (Rain is H) show /Times-Roman findfont 7 "
+                 "scalefont setfont 0 -1.5 rmoveto (2) show /Times-Roman findfont 10 scalefont setfont 0 1.5 rmoveto "
+                 "(O that falls.) show\n");
+  folder_.Write("label.ps", program);
+  Shell("ps2pdf label.ps label.pdf");
+  std::vector<std::string> theirs = Words(Shell("pdftotext label.pdf -"));
+  ASSERT_THAT(theirs, testing::IsSupersetOf({"TPIC", "Specials", "size", "each", "page.", "H2O"}));
+  const ScopedSetting<CBoolSetting> text_layer_alone{sts_ImfPDFLoadNULL, true};
+  std::vector<std::string> ours = Words(Recognise("label.pdf"));
+  std::ranges::sort(theirs);
+  std::ranges::sort(ours);
+  EXPECT_EQ(ours, theirs);
+}
+
 // A menu whose prices are numbers of one digit far right of their dishes, and a page number alone at the foot: each
 // such number is a piece of ink too small for the image to tell from a speck.
 constexpr std::string_view kLoneDigits = R"(%!PS
@@ -2301,6 +2323,49 @@ TEST_F(PdfText, FinePrintComesOutWithItsDoubleLetters) {
   for (const char* pdf : {"mid_gs.pdf", "mid_rl.pdf", "mid_ca.pdf", "least_gs.pdf", "least_rl.pdf", "least_ca.pdf"}) {
     ASSERT_EQ(Words(Shell(std::string("pdftotext ") + pdf + " -")), expected) << pdf;
     EXPECT_EQ(Words(Recognise(pdf)), expected) << pdf;
+  }
+}
+
+// Two versions of one block of code, as a slide shows them side by side: the one is set a few columns along and a
+// little lower than the other, under it or line by line beside it, so that now and then a letter of the one falls on
+// the same letter of the other. Each such letter was taken for the shadow or the overprint of the other one and left
+// its word, so that "\vbox" came out as "\vox".
+constexpr std::string_view kTwoVersionsOfABlock = R"(import sys
+from reportlab.pdfgen import canvas
+lines = ["\\vbox to 100bp", "{\\vss", "\\special{pdf:image width 50bp", "bbox 225 500 325 600 (eye.pdf)}}"]
+size = 14
+c = canvas.Canvas(sys.argv[1], pagesize=(612, 792))
+c.setFont("Courier", size)
+def line(x, y, i): c.drawString(x, y - 20 * i, lines[i])
+later = (72 + 10 * 0.6 * size, 697)
+if sys.argv[2] == "covered":
+    for i in range(len(lines)): line(*later, i)
+    c.setFillColorRGB(1, 1, 1)
+    c.rect(60, 600, 500, 130, stroke=0, fill=1)
+    c.setFillColorRGB(0, 0, 0)
+    for i in range(len(lines)): line(72, 700, i)
+else:
+    for i in range(len(lines)):
+        line(*later, i)
+        line(72, 700, i)
+c.setFont("Helvetica", 12)
+c.drawString(72, 500, "Plain running text ends the page here.")
+c.save()
+)";
+
+TEST_F(PdfText, LettersOfTwoVersionsOfABlockThatFallOnEachOtherStayInTheirWords) {
+  folder_.Write("versions.py", kTwoVersionsOfABlock);
+  const ScopedSetting<CBoolSetting> text_layer_alone{sts_ImfPDFLoadNULL, true};
+  for (const char* order : {"covered", "by-lines"}) {
+    const std::string pdf = std::string(order) + ".pdf";
+    Shell("/usr/bin/python3 versions.py " + pdf + " " + order);
+    // In the order of the file's content, pdftotext gives each version whole.
+    std::vector<std::string> theirs = Words(Shell("pdftotext -raw " + pdf + " -"));
+    ASSERT_EQ(std::ranges::count(theirs, "\\vbox"), 2) << order;
+    std::vector<std::string> ours = Words(Recognise(pdf));
+    std::ranges::sort(theirs);
+    std::ranges::sort(ours);
+    EXPECT_EQ(ours, theirs) << order;
   }
 }
 
