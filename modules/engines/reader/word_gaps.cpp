@@ -151,6 +151,17 @@ constexpr std::u16string_view kDashes = u"—–";
 // its letter gaps; a quote set apart by less than this share of the line's usual word space belongs to its word.
 constexpr double kFullSpaceShare = 0.9;
 
+// The stop and the colon that part the pieces of a file name, a path or a number with no space, and what may open the
+// word after a stop with a space: brackets and quotation marks, which a typewriter face sets in cells of their own.
+constexpr std::u16string_view kInnerStops = u".:";
+constexpr std::u16string_view kOpeningMarks = u"([{<“‘„‚\"'`";
+// A typewriter face sets its stop in the middle of its cell: the gap before it, from the letter's ink, is several of
+// the line's gaps between letters wide, where a proportional face sets the stop close to its letter. The gap after it
+// is about as wide where no space follows, and wider by a whole cell where one does; a colon of a sans face that
+// stands off its letter is followed by a space half as wide again as that.
+constexpr int kCellGapPerLetterGap = 2;
+constexpr double kWidestGapAfterPerGapBefore = 1.4;
+
 }  // namespace
 
 void JoinOpeningQuotesToTheirWords(std::span<Symbol> symbols) {
@@ -223,6 +234,23 @@ void ReadWideGapsAsSpaces(const TextLine& line, std::span<Symbol> symbols) {
     }
   }
   for (const size_t i : splits) symbols[i].starts_word = true;
+}
+
+void JoinWordsReadApartAfterAStop(std::span<Symbol> symbols) {
+  const UsualGaps usual = UsualGapsOf(symbols);
+  if (!usual.Known()) return;
+  const int narrowest_gap_before = kCellGapPerLetterGap * usual.letter + 1;
+  for (size_t i = 2; i < symbols.size(); ++i) {
+    const Symbol &before = symbols[i - 2], &stop = symbols[i - 1], &next = symbols[i];
+    const bool in_a_row_of_dots = stop.code == u'.' && (before.code == u'.' || next.code == u'.');
+    const bool read_apart = IsIn(kInnerStops, stop.code) && next.starts_word && !stop.starts_word &&
+                            !IsIn(kOpeningMarks, next.code) && !in_a_row_of_dots && IsBoxed(before) && IsBoxed(stop) &&
+                            IsBoxed(next);
+    if (!read_apart) continue;
+    const int gap_before = stop.box.left - before.box.right, gap_after = next.box.left - stop.box.right;
+    if (gap_before >= narrowest_gap_before && gap_after < kWidestGapAfterPerGapBefore * gap_before)
+      symbols[i].starts_word = false;
+  }
 }
 
 }  // namespace velmora::reader
