@@ -176,12 +176,17 @@ std::vector<Symbol> ReadWithStops(std::u16string_view read) {
   return symbols;
 }
 
-TEST(WordGaps, AStopInTheMiddleOfItsCellDoesNotEndAWord) {
+TEST(WordGaps, AStopInTheMiddleOfItsCellDoesNotPartAWord) {
   const struct {
     std::u16string_view read, text;
   } cases[] = {
       {u"ab cd amsfndoc[10]. [11]tex", u"ab cd amsfndoc.tex"},  // a file name in a typewriter face
       {u"ab cd http[10]: [10]/ab", u"ab cd http:/ab"},          // an address
+      {u"ab cd modes [10].[11]pdf", u"ab cd modes.pdf"},        // a space read before the stop
+      {u"ab cd ef [32].[10]gh", u"ab cd ef .gh"},               // a space drawn there
+      {u"ab cd ef [14].[3]gh", u"ab cd ef .gh"},                // in a proportional face
+      {u"ab cd ( [10].[10]gh", u"ab cd ( .gh"},                 // after a mark
+      {u"ab cd 12 [10].[10]34", u"ab cd 12 .34"},               // decimals in a column
       {u"ab cd ef[3]. [14]The", u"ab cd ef. The"},              // a sentence's end in a proportional face
       {u"ab cd ef[10]. [32]gh", u"ab cd ef. gh"},               // a space in a typewriter face
       {u"ab cd ef[14]: [22]gh", u"ab cd ef: gh"},               // a colon of a sans face, standing off its letter
@@ -192,7 +197,7 @@ TEST(WordGaps, AStopInTheMiddleOfItsCellDoesNotEndAWord) {
   };
   for (const auto& [read, text] : cases) {
     std::vector<Symbol> symbols = ReadWithStops(read);
-    JoinWordsReadApartAfterAStop(symbols);
+    JoinWordsReadApartAtAStop(symbols);
     EXPECT_EQ(TextOf(symbols), text) << std::string(read.begin(), read.end());
   }
 }

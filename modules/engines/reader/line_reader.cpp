@@ -708,7 +708,7 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   DropSerifsReadAsQuotes(symbols, line.size, line.blobs);
   JoinOpeningQuotesToTheirWords(symbols);
   JoinClosingQuotesToTheirWords(symbols);
-  JoinWordsReadApartAfterAStop(symbols);
+  JoinWordsReadApartAtAStop(symbols);
   DropStrayMarksAtTheEnd(symbols);
   SettleCaseByHeight(symbols);
   SettleFullStopsByTail(symbols);

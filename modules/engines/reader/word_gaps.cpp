@@ -155,12 +155,12 @@ constexpr double kFullSpaceShare = 0.9;
 // word after a stop with a space: brackets and quotation marks, which a typewriter face sets in cells of their own.
 constexpr std::u16string_view kInnerStops = u".:";
 constexpr std::u16string_view kOpeningMarks = u"([{<“‘„‚\"'`";
-// A typewriter face sets its stop in the middle of its cell: the gap before it, from the letter's ink, is several of
-// the line's gaps between letters wide, where a proportional face sets the stop close to its letter. The gap after it
-// is about as wide where no space follows, and wider by a whole cell where one does; a colon of a sans face that
-// stands off its letter is followed by a space half as wide again as that.
+// A typewriter face sets its stop in the middle of its cell: the gaps beside it, to the letters' ink, are several of
+// the line's gaps between letters wide, where a proportional face sets the stop close to its letters. The gaps on its
+// two sides are about as wide where no space stands on either, and one is wider by a whole cell where a space does; a
+// colon of a sans face that stands off its letter is followed by a space half as wide again as the gap before it.
 constexpr int kCellGapPerLetterGap = 2;
-constexpr double kWidestGapAfterPerGapBefore = 1.4;
+constexpr double kWidestSpaceGapPerWordGap = 1.4;
 
 }  // namespace
 
@@ -236,20 +236,28 @@ void ReadWideGapsAsSpaces(const TextLine& line, std::span<Symbol> symbols) {
   for (const size_t i : splits) symbols[i].starts_word = true;
 }
 
-void JoinWordsReadApartAfterAStop(std::span<Symbol> symbols) {
+void JoinWordsReadApartAtAStop(std::span<Symbol> symbols) {
   const UsualGaps usual = UsualGapsOf(symbols);
   if (!usual.Known()) return;
-  const int narrowest_gap_before = kCellGapPerLetterGap * usual.letter + 1;
+  const int narrowest_gap_in_word = kCellGapPerLetterGap * usual.letter + 1;
+  // The stop stands off the symbol on its side of the word by several letter gaps, as in the middle of a cell, and the
+  // gap on the side of the space read is hardly wider.
+  const auto stands_in_its_cell = [&](int gap_in_word, int gap_read_as_space) {
+    return gap_in_word >= narrowest_gap_in_word && gap_read_as_space < kWidestSpaceGapPerWordGap * gap_in_word;
+  };
   for (size_t i = 2; i < symbols.size(); ++i) {
-    const Symbol &before = symbols[i - 2], &stop = symbols[i - 1], &next = symbols[i];
+    Symbol &before = symbols[i - 2], &stop = symbols[i - 1], &next = symbols[i];
     const bool in_a_row_of_dots = stop.code == u'.' && (before.code == u'.' || next.code == u'.');
-    const bool read_apart = IsIn(kInnerStops, stop.code) && next.starts_word && !stop.starts_word &&
-                            !IsIn(kOpeningMarks, next.code) && !in_a_row_of_dots && IsBoxed(before) && IsBoxed(stop) &&
-                            IsBoxed(next);
-    if (!read_apart) continue;
+    if (!IsIn(kInnerStops, stop.code) || in_a_row_of_dots || !IsBoxed(before) || !IsBoxed(stop) || !IsBoxed(next))
+      continue;
     const int gap_before = stop.box.left - before.box.right, gap_after = next.box.left - stop.box.right;
-    if (gap_before >= narrowest_gap_before && gap_after < kWidestGapAfterPerGapBefore * gap_before)
-      symbols[i].starts_word = false;
+    if (next.starts_word && !stop.starts_word && !IsIn(kOpeningMarks, next.code) &&
+        stands_in_its_cell(gap_before, gap_after)) {
+      next.starts_word = false;
+    } else if (stop.starts_word && !next.starts_word && IsSpacedLetterOrDigit(before.code) && isalpha_uni(next.code) &&
+               stands_in_its_cell(gap_after, gap_before)) {
+      stop.starts_word = false;
+    }
   }
 }
 

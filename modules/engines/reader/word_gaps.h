@@ -36,14 +36,16 @@ void JoinOpeningQuotesToTheirWords(std::span<Symbol> symbols);
 void JoinClosingQuotesToTheirWords(std::span<Symbol> symbols);
 
 // In a typewriter face every character stands in a cell of one width, and a full stop or a colon, a dot in the middle
-// of its cell, leaves a gap after it as wide as a word space of a proportional face: the recogniser reads the file
-// name "amsfndoc.tex" as "amsfndoc. tex", and such names stand among the proportional words of a line, so its usual
-// word space tells nothing. The dot's place tells: a proportional face sets a stop close to its letter, and a space
-// after it leaves a gap several times as wide as the one before it, while a stop in the middle of its cell stands
-// several letter gaps from its letter and about as far from the next one. A space read after a stop or a colon that
-// stands so, before any mark but one that opens a bracket or a quotation, is no space. Dots in a row, as of an
-// ellipsis or a leader, keep the spaces read between them.
-void JoinWordsReadApartAfterAStop(std::span<Symbol> symbols);
+// of its cell, leaves gaps beside it as wide as a word space of a proportional face: the recogniser reads the file
+// names "amsfndoc.tex" and "modes.pdf" as "amsfndoc. tex" and "modes .pdf", and such names stand among the
+// proportional words of a line, so its usual word space tells nothing. The dot's place tells: a proportional face sets
+// a stop close to its letters, and a space beside it leaves a gap several times as wide as the gap on its other side,
+// while a stop in the middle of its cell stands several letter gaps from the letters on both sides, and about as far
+// from either. A space read on one side of a stop or a colon that stands so, and not on its other side, is no space;
+// one after it is kept before a mark that opens a bracket or a quotation, and one before it unless a letter or digit
+// precedes it and a letter follows, as in a file name: the figures of a column of decimals keep theirs. Dots in a row,
+// as of an ellipsis or a leader, keep the spaces read between them.
+void JoinWordsReadApartAtAStop(std::span<Symbol> symbols);
 
 // A speck in the margin at a line's end, a little closer to the text than the gap at which the line is cut, is read
 // with the line, and the recogniser makes a quote, a stop or a comma of it. A mark that the text sets after a space
