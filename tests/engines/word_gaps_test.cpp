@@ -192,7 +192,9 @@ TEST(WordGaps, AStopInTheMiddleOfItsCellDoesNotPartAWord) {
       {u"ab cd ef[14]: [22]gh", u"ab cd ef: gh"},               // a colon of a sans face, standing off its letter
       {u"ab cd ef[10].[10].[10]. [10]gh", u"ab cd ef... gh"},   // an ellipsis
       {u"ab cd ef[10]. [10](gh", u"ab cd ef. (gh"},             // a bracket that opens
-      {u"ab cd ef [10]. [10]gh", u"ab cd ef . gh"},             // a stop read as a word of its own
+      {u"ab cd ef [10]. [10]gh", u"ab cd ef.gh"},               // read as a word of its own among proportional words
+      {u"ab cd ef [5]. [5]gh", u"ab cd ef . gh"},               // a speck in a word gap
+      {u"ab cd ef [14]. [14]gh", u"ab cd ef . gh"},             // a stop set apart by word spaces
       {u"ab[10]. [10]cd", u"ab. cd"},                           // no word spaces read, so no usual widths
   };
   for (const auto& [read, text] : cases) {
@@ -295,6 +297,7 @@ TEST(WordGaps, AStopInATypewriterFaceKeepsItsWordWholeInPrint) {
       "|amsfndoc.ins|, the source file for the appendixes to this guide, holds them. The",
       "|amsfonts.faq|, a file of questions, and |amsfonts.bug|, a chronicle of fixes. Both",
       "are read before |config.ps| or |latex.fmt| is. See |https://tug.org/begin.html| for more.",
+      "The list |modes.pdf| and the map |psfonts.map| are at hand, as |ulogo.fd| is.",
   };
   const test::TextStyle serif{.font = "/usr/share/fonts/opentype/urw-base35/P052-Roman.otf", .points = 10};
   const test::TextStyle mono{.font = typewriter, .points = 10};

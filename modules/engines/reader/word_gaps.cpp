@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/rect.h"
 #include "support/text.h"
 #include "support/unicode.h"
 #include "text/characters/classify.h"
@@ -161,6 +162,10 @@ constexpr std::u16string_view kOpeningMarks = u"([{<“‘„‚\"'`";
 // colon of a sans face that stands off its letter is followed by a space half as wide again as the gap before it.
 constexpr int kCellGapPerLetterGap = 2;
 constexpr double kWidestSpaceGapPerWordGap = 1.4;
+// A stop read as a word of its own between two words stands in a word gap of the line, a speck in the gutter between
+// two words too; in a typewriter face among proportional words, the gaps on both sides of a stop in its cell are each
+// narrower than the line's usual word space, but with the stop they span a cell, a good deal wider.
+constexpr double kCellPerUsualSpace = 1.3;
 
 }  // namespace
 
@@ -257,6 +262,11 @@ void JoinWordsReadApartAtAStop(std::span<Symbol> symbols) {
     } else if (stop.starts_word && !next.starts_word && IsSpacedLetterOrDigit(before.code) && isalpha_uni(next.code) &&
                stands_in_its_cell(gap_after, gap_before)) {
       stop.starts_word = false;
+    } else if (stop.starts_word && next.starts_word && IsSpacedLetterOrDigit(before.code) && isalpha_uni(next.code) &&
+               stands_in_its_cell(gap_before, gap_after) && stands_in_its_cell(gap_after, gap_before) &&
+               std::max(gap_before, gap_after) < usual.space &&
+               gap_before + Width(stop.box) + gap_after > kCellPerUsualSpace * usual.space) {
+      stop.starts_word = next.starts_word = false;
     }
   }
 }

@@ -43,8 +43,10 @@ void JoinClosingQuotesToTheirWords(std::span<Symbol> symbols);
 // while a stop in the middle of its cell stands several letter gaps from the letters on both sides, and about as far
 // from either. A space read on one side of a stop or a colon that stands so, and not on its other side, is no space;
 // one after it is kept before a mark that opens a bracket or a quotation, and one before it unless a letter or digit
-// precedes it and a letter follows, as in a file name: the figures of a column of decimals keep theirs. Dots in a row,
-// as of an ellipsis or a leader, keep the spaces read between them.
+// precedes it and a letter follows, as in a file name: the figures of a column of decimals keep theirs. Where spaces
+// were read on both sides, as in "modes . pdf", both go where each gap is narrower than the line's usual word space
+// and the two with the stop span a good deal more: a speck in the gap between two words spans only that gap. Dots in a
+// row, as of an ellipsis or a leader, keep the spaces read between them.
 void JoinWordsReadApartAtAStop(std::span<Symbol> symbols);
 
 // A speck in the margin at a line's end, a little closer to the text than the gap at which the line is cut, is read
