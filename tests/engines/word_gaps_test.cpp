@@ -192,10 +192,11 @@ TEST(WordGaps, AStopInTheMiddleOfItsCellDoesNotPartAWord) {
       {u"ab cd ef[14]: [22]gh", u"ab cd ef: gh"},               // a colon of a sans face, standing off its letter
       {u"ab cd ef[10].[10].[10]. [10]gh", u"ab cd ef... gh"},   // an ellipsis
       {u"ab cd ef[10]. [10](gh", u"ab cd ef. (gh"},             // a bracket that opens
-      {u"ab cd ef [10]. [10]gh", u"ab cd ef.gh"},               // read as a word of its own among proportional words
-      {u"ab cd ef [5]. [5]gh", u"ab cd ef . gh"},               // a speck in a word gap
-      {u"ab cd ef [14]. [14]gh", u"ab cd ef . gh"},             // a stop set apart by word spaces
-      {u"ab[10]. [10]cd", u"ab. cd"},                           // no word spaces read, so no usual widths
+      {u"ab cd 66[40]. [36]0", u"ab cd 66. 0"},      // leader dots read as figures and stops, farther apart than a cell
+      {u"ab cd ef [10]. [10]gh", u"ab cd ef.gh"},    // read as a word of its own among proportional words
+      {u"ab cd ef [5]. [5]gh", u"ab cd ef . gh"},    // a speck in a word gap
+      {u"ab cd ef [14]. [14]gh", u"ab cd ef . gh"},  // a stop set apart by word spaces
+      {u"ab[10]. [10]cd", u"ab. cd"},                // no word spaces read, so no usual widths
   };
   for (const auto& [read, text] : cases) {
     std::vector<Symbol> symbols = ReadWithStops(read);

@@ -166,6 +166,7 @@ constexpr double kWidestSpaceGapPerWordGap = 1.4;
 // two words too; in a typewriter face among proportional words, the gaps on both sides of a stop in its cell are each
 // narrower than the line's usual word space, but with the stop they span a cell, a good deal wider.
 constexpr double kCellPerUsualSpace = 1.3;
+constexpr double kWidestGapPerLetterHeight = 1.0;
 
 }  // namespace
 
@@ -256,6 +257,10 @@ void JoinWordsReadApartAtAStop(std::span<Symbol> symbols) {
     if (!IsIn(kInnerStops, stop.code) || in_a_row_of_dots || !IsBoxed(before) || !IsBoxed(stop) || !IsBoxed(next))
       continue;
     const int gap_before = stop.box.left - before.box.right, gap_after = next.box.left - stop.box.right;
+    // Within a word the cell leaves the stop less than a letter's height from its neighbours; leader dots that the
+    // recogniser read as figures and stops stand farther apart.
+    const int widest_gap = static_cast<int>(kWidestGapPerLetterHeight * std::max(Height(before.box), Height(next.box)));
+    if (std::max(gap_before, gap_after) > widest_gap) continue;
     if (next.starts_word && !stop.starts_word && !IsIn(kOpeningMarks, next.code) &&
         stands_in_its_cell(gap_before, gap_after)) {
       next.starts_word = false;
