@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,13 @@ namespace {
 constexpr int kLetterWidth = 16, kLetterGap = 2, kWordGap = 12, kNarrowGap = 8, kLetterHeight = 20;
 // Gaps that stand a little more and a little less than three word spaces apart.
 constexpr int kFarGap = 40, kLooseGap = 32;
+
+// The symbols' text, a space before each that starts a word.
+std::u16string TextOf(std::span<const Symbol> symbols) {
+  std::u16string text;
+  for (const Symbol& symbol : symbols) text += std::u16string(symbol.starts_word && !text.empty(), u' ') + symbol.code;
+  return text;
+}
 
 Blob BlobOf(const RECT& box) {
   Blob blob;
@@ -58,12 +66,7 @@ struct DrawnLine {
     }
   }
 
-  std::u16string Text() const {
-    std::u16string text;
-    for (const Symbol& symbol : symbols)
-      text += std::u16string(symbol.starts_word && !text.empty(), u' ') + symbol.code;
-    return text;
-  }
+  std::u16string Text() const { return TextOf(symbols); }
 
   TextLine line;
   std::vector<Symbol> symbols;
@@ -146,6 +149,62 @@ TEST(WordGaps, MarksAloneFarBeyondTheLastWordAreDropped) {
   }
 }
 
+// A line read with stops among its letters, each letter 16 pixels wide and each stop 4, 2 pixels apart or as many as
+// the number in brackets before a symbol says; a space is a word space read.
+std::vector<Symbol> ReadWithStops(std::u16string_view read) {
+  std::vector<Symbol> symbols;
+  int x = 0, gap = kLetterGap;
+  bool space = true;
+  for (size_t i = 0; i < read.size(); ++i) {
+    if (read[i] == u' ') {
+      space = true;
+      gap = kWordGap;
+    } else if (read[i] == u'[') {
+      const size_t end = read.find(u']', i);
+      gap = std::stoi(std::string(read.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                  read.begin() + static_cast<std::ptrdiff_t>(end)));
+      i = end;
+    } else {
+      const int width = read[i] == u'.' || read[i] == u':' ? 4 : kLetterWidth;
+      const RECT box = {x + gap, 0, x + gap + width, kLetterHeight};
+      symbols.push_back({.code = read[i], .starts_word = space, .box = box});
+      x = box.right;
+      gap = kLetterGap;
+      space = false;
+    }
+  }
+  return symbols;
+}
+
+TEST(WordGaps, AStopInTheMiddleOfItsCellDoesNotPartAWord) {
+  const struct {
+    std::u16string_view read, text;
+  } cases[] = {
+      {u"ab cd amsfndoc[10]. [11]tex", u"ab cd amsfndoc.tex"},  // a file name in a typewriter face
+      {u"ab cd http[10]: [10]/ab", u"ab cd http:/ab"},          // an address
+      {u"ab cd modes [10].[11]pdf", u"ab cd modes.pdf"},        // a space read before the stop
+      {u"ab cd ef [32].[10]gh", u"ab cd ef .gh"},               // a space drawn there
+      {u"ab cd ef [14].[3]gh", u"ab cd ef .gh"},                // in a proportional face
+      {u"ab cd ( [10].[10]gh", u"ab cd ( .gh"},                 // after a mark
+      {u"ab cd 12 [10].[10]34", u"ab cd 12 .34"},               // decimals in a column
+      {u"ab cd ef[3]. [14]The", u"ab cd ef. The"},              // a sentence's end in a proportional face
+      {u"ab cd ef[10]. [32]gh", u"ab cd ef. gh"},               // a space in a typewriter face
+      {u"ab cd ef[14]: [22]gh", u"ab cd ef: gh"},               // a colon of a sans face, standing off its letter
+      {u"ab cd ef[10].[10].[10]. [10]gh", u"ab cd ef... gh"},   // an ellipsis
+      {u"ab cd ef[10]. [10](gh", u"ab cd ef. (gh"},             // a bracket that opens
+      {u"ab cd 66[40]. [36]0", u"ab cd 66. 0"},      // leader dots read as figures and stops, farther apart than a cell
+      {u"ab cd ef [10]. [10]gh", u"ab cd ef.gh"},    // read as a word of its own among proportional words
+      {u"ab cd ef [5]. [5]gh", u"ab cd ef . gh"},    // a speck in a word gap
+      {u"ab cd ef [14]. [14]gh", u"ab cd ef . gh"},  // a stop set apart by word spaces
+      {u"ab[10]. [10]cd", u"ab. cd"},                // no word spaces read, so no usual widths
+  };
+  for (const auto& [read, text] : cases) {
+    std::vector<Symbol> symbols = ReadWithStops(read);
+    JoinWordsReadApartAtAStop(symbols);
+    EXPECT_EQ(TextOf(symbols), text) << std::string(read.begin(), read.end());
+  }
+}
+
 // Lines drawn in a face of wide side bearings, word by word, where '_' is a word space drawn at `share` of the font's
 // own and ' ' one at its full width.
 std::unique_ptr<CPage> WordsDrawn(const std::vector<std::string>& lines, double share) {
@@ -223,6 +282,48 @@ TEST(WordGaps, ASpeckInTheMarginAfterALineIsNotReadAsAQuote) {
   }
   auto page = test::PageOf(painter);
   test::AddUserZone(*page, {100, 150, 1900, 400}, ZT_FLOW);
+  for (const RECOGNITIONMODULE engine : {RM_PLIXFONT_TND, RM_AUTO}) {
+    kRecSetDefaultRecognitionModule(0, engine);
+    EXPECT_EQ(test::RecognizedWords(*page), truth) << engine;
+  }
+}
+
+// Lines of a manual in a serif face, with file names set in a typewriter face among its words: each '|' switches
+// between the faces. The typewriter face stands each stop in the middle of its cell, as far from the letter before it
+// as from the letter after it.
+TEST(WordGaps, AStopInATypewriterFaceKeepsItsWordWholeInPrint) {
+  const std::string typewriter = "/usr/share/texmf/fonts/opentype/public/lm/lmmono10-regular.otf";
+  if (!std::ifstream(typewriter)) GTEST_SKIP() << typewriter << " is not installed";
+  const std::vector<std::string> lines = {
+      "|amsfndoc.ins|, the source file for the appendixes to this guide, holds them. The",
+      "|amsfonts.faq|, a file of questions, and |amsfonts.bug|, a chronicle of fixes. Both",
+      "are read before |config.ps| or |latex.fmt| is. See |https://tug.org/begin.html| for more.",
+      "The list |modes.pdf| and the map |psfonts.map| are at hand, as |ulogo.fd| is.",
+  };
+  const test::TextStyle serif{.font = "/usr/share/fonts/opentype/urw-base35/P052-Roman.otf", .points = 10};
+  const test::TextStyle mono{.font = typewriter, .points = 10};
+  test::PagePainter painter(2550, 200 + 70 * static_cast<int>(lines.size()));
+  std::string truth;
+  for (size_t row = 0; row < lines.size(); ++row) {
+    int x = 150;
+    bool in_typewriter = false;
+    for (size_t start = 0; start <= lines[row].size();) {
+      const size_t end = std::min(lines[row].find('|', start), lines[row].size());
+      const std::string piece = lines[row].substr(start, end - start);
+      const test::TextStyle& style = in_typewriter ? mono : serif;
+      if (!piece.empty()) painter.Line(x, 150 + 70 * static_cast<int>(row), piece, style);
+      x += painter.TextWidth(piece, style);
+      in_typewriter = !in_typewriter;
+      start = end + 1;
+    }
+    std::string text = lines[row];
+    std::erase(text, '|');
+    truth += (truth.empty() ? "" : " ") + text;
+  }
+  auto page = test::PageOf(painter);
+  test::AddUserZone(*page, {100, 60, 2450, 140 + 70 * static_cast<int>(lines.size())}, ZT_FLOW);
+  const test::StartedLibrary library;
+  kRecSetPageDescription(0, LZ_COLUMN_NO | LZ_TABLE_NO | LZ_GRAPHICS_NO);
   for (const RECOGNITIONMODULE engine : {RM_PLIXFONT_TND, RM_AUTO}) {
     kRecSetDefaultRecognitionModule(0, engine);
     EXPECT_EQ(test::RecognizedWords(*page), truth) << engine;

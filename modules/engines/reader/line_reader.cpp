@@ -585,6 +585,45 @@ void ReadZerosOnTheBaseline(const TextLine& line, std::span<Symbol> symbols, con
   }
 }
 
+namespace {
+
+constexpr std::u16string_view kDecimalPoints = u".,";
+
+bool IsHexDigit(char16_t code) {
+  return isdigit_uni(code) || (code >= u'a' && code <= u'f') || (code >= u'A' && code <= u'F');
+}
+
+// Whether the at sign `i` stands among figures as a zero does: the reading of its neighbours as it stands, within its
+// word.
+bool StandsAsAZero(std::span<const Symbol> symbols, size_t i) {
+  const auto in_word = [&](size_t at) { return at < symbols.size() && at > 0 && !symbols[at].starts_word; };
+  const bool figure_after = in_word(i + 1) && isdigit_uni(symbols[i + 1].code);
+  const bool letter_after = in_word(i + 1) && isalpha_uni(symbols[i + 1].code);
+  const bool figure_before = in_word(i) && isdigit_uni(symbols[i - 1].code);
+  const bool two_after = in_word(i + 1) && in_word(i + 2);
+  const bool opens_hex = two_after && symbols[i + 1].code == u'x' && IsHexDigit(symbols[i + 2].code);
+  const bool opens_decimal = two_after && IsIn(kDecimalPoints, symbols[i + 1].code) && isdigit_uni(symbols[i + 2].code);
+  return figure_after || opens_hex || opens_decimal || (figure_before && !letter_after);
+}
+
+}  // namespace
+
+void ReadZerosReadAsAtSigns(std::span<Symbol> symbols, const Alphabet& alphabet) {
+  if (!alphabet.Allows(u'0')) return;
+  // A zero read makes a figure beside the at sign before it, as in "<@@11".
+  for (bool read_one = true; read_one;) {
+    read_one = false;
+    for (size_t i = 0; i < symbols.size(); ++i) {
+      Symbol& sign = symbols[i];
+      const bool likeliest_other_a_zero = !sign.alternatives.empty() && sign.alternatives.front() == u'0';
+      if (sign.code != u'@' || !likeliest_other_a_zero || !StandsAsAZero(symbols, i)) continue;
+      sign.alternatives.front() = sign.code;
+      sign.code = u'0';
+      read_one = true;
+    }
+  }
+}
+
 void DropMarksBesideInk(std::vector<Symbol>& symbols, const RECT& ink) {
   constexpr std::u16string_view kMarks = u"'`\"‘’‚“”„.,";
   for (size_t i = 0; i < symbols.size();) {
@@ -704,10 +743,12 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   ReadWideGapsAsSpaces(line, symbols);
   JoinQuotesReadOnOneMark(symbols, line.blobs);
   ReadZerosOnTheBaseline(line, symbols, alphabet);
+  ReadZerosReadAsAtSigns(symbols, alphabet);
   ReadDoubleQuotesReadAsSingle(symbols, line.blobs, alphabet);
   DropSerifsReadAsQuotes(symbols, line.size, line.blobs);
   JoinOpeningQuotesToTheirWords(symbols);
   JoinClosingQuotesToTheirWords(symbols);
+  JoinWordsReadApartAtAStop(symbols);
   DropStrayMarksAtTheEnd(symbols);
   SettleCaseByHeight(symbols);
   SettleFullStopsByTail(symbols);

@@ -59,6 +59,13 @@ void ReadDoubleQuotesReadAsSingle(std::span<Symbol> symbols, std::span<const Blo
 // zero, where the zone's alphabet holds one. The symbols' boxes are on the page.
 void ReadZerosOnTheBaseline(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet);
 
+// A zero slashed or dotted inside, as typewriter faces and those of program listings draw it, looks to the recogniser
+// like an at sign, and it reads "<@0112233" for "<00112233" or "@x@03C" for "0x003C" though it names the zero as its
+// likeliest other reading. An at sign of which that is so is a zero where a figure of its word stands beside it, or
+// where it opens a number ("0x3C", "0.5"), and where the zone's alphabet holds a zero; an at sign after a figure and
+// before a letter is that of an address, "user2@example.org", and stays.
+void ReadZerosReadAsAtSigns(std::span<Symbol> symbols, const Alphabet& alphabet);
+
 // With the data of a Cyrillic or Greek language beside a Latin one, the recogniser reads a word with the former first
 // and keeps that reading where it is sure of it, and tries the Latin data where it is not. Either reading may take the
 // letters of a word for their twins in the other script, with confidence: the Russian data reads "Х1" for the "X1" of

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/rect.h"
 #include "support/text.h"
 #include "support/unicode.h"
 #include "text/characters/classify.h"
@@ -151,6 +152,22 @@ constexpr std::u16string_view kDashes = u"—–";
 // its letter gaps; a quote set apart by less than this share of the line's usual word space belongs to its word.
 constexpr double kFullSpaceShare = 0.9;
 
+// The stop and the colon that part the pieces of a file name, a path or a number with no space, and what may open the
+// word after a stop with a space: brackets and quotation marks, which a typewriter face sets in cells of their own.
+constexpr std::u16string_view kInnerStops = u".:";
+constexpr std::u16string_view kOpeningMarks = u"([{<“‘„‚\"'`";
+// A typewriter face sets its stop in the middle of its cell: the gaps beside it, to the letters' ink, are several of
+// the line's gaps between letters wide, where a proportional face sets the stop close to its letters. The gaps on its
+// two sides are about as wide where no space stands on either, and one is wider by a whole cell where a space does; a
+// colon of a sans face that stands off its letter is followed by a space half as wide again as the gap before it.
+constexpr int kCellGapPerLetterGap = 2;
+constexpr double kWidestSpaceGapPerWordGap = 1.4;
+// A stop read as a word of its own between two words stands in a word gap of the line, a speck in the gutter between
+// two words too; in a typewriter face among proportional words, the gaps on both sides of a stop in its cell are each
+// narrower than the line's usual word space, but with the stop they span a cell, a good deal wider.
+constexpr double kCellPerUsualSpace = 1.3;
+constexpr double kWidestGapPerLetterHeight = 1.0;
+
 }  // namespace
 
 void JoinOpeningQuotesToTheirWords(std::span<Symbol> symbols) {
@@ -223,6 +240,40 @@ void ReadWideGapsAsSpaces(const TextLine& line, std::span<Symbol> symbols) {
     }
   }
   for (const size_t i : splits) symbols[i].starts_word = true;
+}
+
+void JoinWordsReadApartAtAStop(std::span<Symbol> symbols) {
+  const UsualGaps usual = UsualGapsOf(symbols);
+  if (!usual.Known()) return;
+  const int narrowest_gap_in_word = kCellGapPerLetterGap * usual.letter + 1;
+  // The stop stands off the symbol on its side of the word by several letter gaps, as in the middle of a cell, and the
+  // gap on the side of the space read is hardly wider.
+  const auto stands_in_its_cell = [&](int gap_in_word, int gap_read_as_space) {
+    return gap_in_word >= narrowest_gap_in_word && gap_read_as_space < kWidestSpaceGapPerWordGap * gap_in_word;
+  };
+  for (size_t i = 2; i < symbols.size(); ++i) {
+    Symbol &before = symbols[i - 2], &stop = symbols[i - 1], &next = symbols[i];
+    const bool in_a_row_of_dots = stop.code == u'.' && (before.code == u'.' || next.code == u'.');
+    if (!IsIn(kInnerStops, stop.code) || in_a_row_of_dots || !IsBoxed(before) || !IsBoxed(stop) || !IsBoxed(next))
+      continue;
+    const int gap_before = stop.box.left - before.box.right, gap_after = next.box.left - stop.box.right;
+    // Within a word the cell leaves the stop less than a letter's height from its neighbours; leader dots that the
+    // recogniser read as figures and stops stand farther apart.
+    const int widest_gap = static_cast<int>(kWidestGapPerLetterHeight * std::max(Height(before.box), Height(next.box)));
+    if (std::max(gap_before, gap_after) > widest_gap) continue;
+    if (next.starts_word && !stop.starts_word && !IsIn(kOpeningMarks, next.code) &&
+        stands_in_its_cell(gap_before, gap_after)) {
+      next.starts_word = false;
+    } else if (stop.starts_word && !next.starts_word && IsSpacedLetterOrDigit(before.code) && isalpha_uni(next.code) &&
+               stands_in_its_cell(gap_after, gap_before)) {
+      stop.starts_word = false;
+    } else if (stop.starts_word && next.starts_word && IsSpacedLetterOrDigit(before.code) && isalpha_uni(next.code) &&
+               stands_in_its_cell(gap_before, gap_after) && stands_in_its_cell(gap_after, gap_before) &&
+               std::max(gap_before, gap_after) < usual.space &&
+               gap_before + Width(stop.box) + gap_after > kCellPerUsualSpace * usual.space) {
+      stop.starts_word = next.starts_word = false;
+    }
+  }
 }
 
 }  // namespace velmora::reader

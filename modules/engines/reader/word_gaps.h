@@ -35,6 +35,20 @@ void JoinOpeningQuotesToTheirWords(std::span<Symbol> symbols);
 // that word where the gap between their boxes falls clearly short of the line's usual word space.
 void JoinClosingQuotesToTheirWords(std::span<Symbol> symbols);
 
+// In a typewriter face every character stands in a cell of one width, and a full stop or a colon, a dot in the middle
+// of its cell, leaves gaps beside it as wide as a word space of a proportional face: the recogniser reads the file
+// names "amsfndoc.tex" and "modes.pdf" as "amsfndoc. tex" and "modes .pdf", and such names stand among the
+// proportional words of a line, so its usual word space tells nothing. The dot's place tells: a proportional face sets
+// a stop close to its letters, and a space beside it leaves a gap several times as wide as the gap on its other side,
+// while a stop in the middle of its cell stands several letter gaps from the letters on both sides, and about as far
+// from either. A space read on one side of a stop or a colon that stands so, and not on its other side, is no space;
+// one after it is kept before a mark that opens a bracket or a quotation, and one before it unless a letter or digit
+// precedes it and a letter follows, as in a file name: the figures of a column of decimals keep theirs. Where spaces
+// were read on both sides, as in "modes . pdf", both go where each gap is narrower than the line's usual word space
+// and the two with the stop span a good deal more: a speck in the gap between two words spans only that gap. Dots in a
+// row, as of an ellipsis or a leader, keep the spaces read between them.
+void JoinWordsReadApartAtAStop(std::span<Symbol> symbols);
+
 // A speck in the margin at a line's end, a little closer to the text than the gap at which the line is cut, is read
 // with the line, and the recogniser makes a quote, a stop or a comma of it. A mark that the text sets after a space
 // stands a word space from its word: a last word of marks alone that stands several times the line's usual word space
