@@ -476,8 +476,22 @@ class FullMerge {
         (!right_text.empty() && IsIn(merge_chars::kJoiners, right_text[0]))) {
       return true;
     }
+    if (PdfPartsWidely(k)) return false;
     const int q = pdf_links_.HasPartners(k + 1) ? pdf_links_.FirstPartner(k + 1) : -1;
     return isStandaloneSymbol(pdf_, k + 1, q > 0 && IsSpaceObject(rec_, q - 1));
+  }
+
+  // Whether the PDF ends a word after letter k and leaves a wide gap before letter k + 1, as between the columns of
+  // a table: more than two thirds of the larger character height, some one and a half word spaces. A symbol
+  // standing alone, or letters of another size, belong to the word before them only where they stand close to it;
+  // across such a gap they are words of their own.
+  bool PdfPartsWidely(int k) const {
+    constexpr int kWideGapThirds = 2;
+    const CVoteObj& left = pdf_[k];
+    const CVoteObj& right = pdf_[k + 1];
+    if (!left.EndsWord() || left.EndsLine() || !HasSpaceAfter(pdf_, k)) return false;
+    const int height = std::max<int>(left.letter.textSize, right.letter.textSize);
+    return height > 0 && 3 * (StartOf(right) - EndOf(left)) > kWideGapThirds * height;
   }
 
   enum class PairStage { kTakenRun, kSpacingOnly };
@@ -522,7 +536,7 @@ class FullMerge {
     const bool sizes_differ = std::abs(left.letter.textSize - right.letter.textSize) > 1 ||
                               std::abs(left.letter.baseLine - right.letter.baseLine) > 1;
     const bool sizes_waived = taken && sure_end && (score_here || (previous_score != kNoWord && !clause_next));
-    if (sizes_differ && !sizes_waived) return false;
+    if (sizes_differ && !sizes_waived && !PdfPartsWidely(k)) return false;
     bool space = false;
     if (RecognitionPartsAt(k) || (taken && sure_end && RecognitionEndsLineAt(k))) {
       space = true;

@@ -12,6 +12,7 @@
 #include "page/zones/zone.h"
 #include "recognition/pdfmerge/merge_steps.h"
 #include "recognition/pdfmerge/word_tools.h"
+#include "support/error.h"
 #include "support/text.h"
 #include "text/characters/classify.h"
 #include "vote/results/vote_result.h"
@@ -312,6 +313,29 @@ namespace {
 
 bool IsAlphabetic(char16_t code) { return (classifyUni(code) & kUniLetter) != 0; }
 
+bool IsMergedSmallCapital(const LETTER& letter) {
+  return HasStyle(letter, STY_SMALLCAPS) && HasInfo(letter, CHARINFO_PDF_SMALLCAPS) && ChrUIsUpper(letter.code);
+}
+
+// A letter that the merge turned into the capital that a small-capitals font draws for a small letter carries both
+// small-capital marks: the capital stands for the small letter of the text layer. When the marks of its word are
+// dropped and the word holds small letters beside it, the capital would stand alone in a word of small letters
+// ("ZAżółć"), so such letters of letters [first, end) take their small letter back.
+void ReturnUnconfirmedCapitals(CLetterCont& letters, int first, int end) {
+  bool holds_small_letter = false;
+  for (int k = first; k < end; ++k) {
+    const LETTER& letter = letters[k];
+    holds_small_letter = holds_small_letter || (IsAlphabetic(letter.code) && ChrUIsLower(letter.code));
+  }
+  if (!holds_small_letter) return;
+  for (int k = first; k < end; ++k) {
+    LETTER& letter = letters[k];
+    if (!IsMergedSmallCapital(letter)) continue;
+    WCHAR small = letter.code;
+    if (!Failed(ChrUConv2Lower(&small)) && ChrUIsLower(small)) letter.code = small;
+  }
+}
+
 // Makes the small-capital marks of letters [first, end) whole.
 void FixSmallCapitalsOf(CLetterCont& letters, int first, int end) {
   int alphabetic = 0;
@@ -334,6 +358,7 @@ void FixSmallCapitalsOf(CLetterCont& letters, int first, int end) {
     return;
   }
   if (small == alphabetic && marked != small) return;
+  ReturnUnconfirmedCapitals(letters, first, end);
   for (int k = first; k < end; ++k) {
     SetStyle(letters[k], STY_SMALLCAPS, false);
     SetInfo(letters[k], CHARINFO_PDF_SMALLCAPS, false);

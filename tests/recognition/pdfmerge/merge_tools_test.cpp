@@ -87,6 +87,30 @@ TEST(MergeCleanup, SmallCapitalsAreMadeWholeForAWord) {
   EXPECT_FALSE(HasStyle(mixed[1], STY_SMALLCAPS));
 }
 
+TEST(MergeCleanup, CapitalsOfSmallLettersGoBackWhenTheirWordLosesTheMarks) {
+  // A small-capitals word of the text layer, "Zażółć", whose "a" and "ó" the merge took as the capitals read while
+  // "ż", "ł" and "ć" were misread and kept: the word is not whole, loses its marks, and must not stay in mixed case.
+  // A word of capitals alone keeps its letters when it loses the marks.
+  struct Case {
+    std::u16string_view text, marked, expected;
+  };
+  for (const Case& c : {Case{u"ZAżÓłć", u"-+-+--", u"Zażółć"}, Case{u"ZAŻÓŁĆ", u"-+++++", u"ZAŻÓŁĆ"}}) {
+    SCOPED_TRACE(std::string(c.marked.begin(), c.marked.end()));
+    CLetterCont word;
+    for (size_t i = 0; i < c.text.size(); ++i) {
+      word.AddLetter(At(c.text[i], 12 * static_cast<int>(i)));
+      if (c.marked[i] == u'+') {
+        SetStyle(word.Last(), STY_SMALLCAPS);
+        SetInfo(word.Last(), CHARINFO_PDF_SMALLCAPS);
+      }
+    }
+    SetLayout(word.Last(), POS_WORD_END | POS_LINE_END);
+    FixSmallCapitals(word);
+    EXPECT_EQ(Codes(word), c.expected);
+    for (int i = 0; i < word.Count(); ++i) EXPECT_FALSE(HasStyle(word[i], STY_SMALLCAPS));
+  }
+}
+
 TEST(MergeCleanup, LettersAreClippedToTheirZoneAndLinesEndWithSpaces) {
   StartedLibrary library;
   CPage page;

@@ -1,6 +1,7 @@
 // Born-digital PDF pages read through the exported calls: the text that comes out is judged against what pdftotext
 // finds in the same file.
 #include <velmora/batch.h>
+#include <velmora/characters.h>
 #include <velmora/image_files.h>
 #include <velmora/languages.h>
 #include <velmora/letters.h>
@@ -880,6 +881,95 @@ TEST_F(PdfText, RareGlyphsOfAFontTableKeepTheirUnicodeMapsText) {
     EXPECT_EQ(found, 4) << word << " in " << ours;
   }
   EXPECT_GE(glyphs, 4 * 60);
+}
+
+// Lines of Polish set in a small-capitals face, whose text layer gives small letters where the recogniser reads
+// capitals. The letters it reads as the capitals of their small letters take the capitals; those it misreads keep
+// the small letters, and the merged page came out in mixed case ("ZAżÓłć"). Each word comes out as the judge reads
+// it, or wholly in capitals.
+constexpr std::string_view kSmallCapitalsPage = R"(import cairo
+surface = cairo.PDFSurface("caps.pdf", 595, 842)
+c = cairo.Context(surface)
+lines = ["Za\u017c\u00f3\u0142\u0107 g\u0119\u015bl\u0105 ja\u017a\u0144",
+         "Pchn\u0105\u0107 w t\u0119 \u0142\u00f3d\u017a je\u017ca", "Mi\u0119so \u0142\u0105ka"]
+for row, text in enumerate(lines * 4):
+    y = 80 + 24 * row
+    c.select_font_face("Latin Modern Roman")
+    c.set_font_size(12)
+    c.move_to(60, y)
+    c.show_text("Odczyt:")
+    c.select_font_face("Latin Modern Roman Caps")
+    c.move_to(120, y)
+    c.show_text(text)
+surface.finish()
+)";
+
+// The word in capitals.
+std::u16string Capitals(std::u16string word) {
+  for (size_t i = 0; i < word.size(); ++i) {
+    WCHAR unit = word[i];
+    if (!REC_FAILED(ChrUConv2Upper(&unit))) word[i] = unit;
+  }
+  return word;
+}
+
+TEST_F(PdfText, SmallCapitalsComeOutInOneCasePerWord) {
+  folder_.Write("caps.py", kSmallCapitalsPage);
+  Shell("/usr/bin/python3 caps.py");
+  const std::vector<std::string> theirs = JudgedWords("caps.pdf");
+  ASSERT_THAT(theirs, testing::Contains(ToUtf8(u"Za\u017C\u00F3\u0142\u0107")));
+  const std::vector<std::string> ours = Words(Recognise("caps.pdf"));
+  EXPECT_EQ(ours.size(), theirs.size()) << Joined(ours);
+  for (const std::string& word : ours) {
+    const std::u16string wide = ToUtf16(word);
+    const bool as_judged = std::ranges::find(theirs, word) != theirs.end();
+    const bool in_capitals = wide == Capitals(wide) &&
+                             std::ranges::any_of(theirs, [&](const auto& t) { return Capitals(ToUtf16(t)) == wide; });
+    EXPECT_TRUE(as_judged || in_capitals) << word << " in " << Joined(ours);
+  }
+}
+
+// A table of a font's signs and accented capitals, as a font's documentation prints it: each row a code in small
+// monospaced type, the glyph in four faces of a larger size a little over half an em apart, and the glyph's name.
+// The merged page ran a row's signs together ("(c)(c)(c)(c)", "(R)(R)"), as signs that stand alone belong to the
+// word before them, and joined the code to the first glyph across the column's gap, as letters of another size do.
+constexpr std::string_view kSignTable = R"(import cairo, unicodedata
+codes = [ord(c) for c in "\u00A1\u00A2\u00A3\u00A7\u00A9\u00AB\u00AE\u00B0\u00B1\u00B6\u00BB\u00BF\u00D7"
+         "\u00C8\u00C9\u00CA\u00CB\u00CC\u00CD\u00D2\u00D3\u00D9\u00DA\u00FD\u00FF"]
+surface = cairo.PDFSurface("signs.pdf", 595, 842)
+c = cairo.Context(surface)
+faces = [(cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_NORMAL), (cairo.FONT_SLANT_ITALIC, cairo.FONT_WEIGHT_NORMAL),
+         (cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD), (cairo.FONT_SLANT_ITALIC, cairo.FONT_WEIGHT_BOLD)]
+for k, code in enumerate(codes):
+    column, row = divmod(k, 32)
+    left, y = 50 + column * 260, 70 + row * 23
+    c.select_font_face("Latin Modern Mono")
+    c.set_font_size(8)
+    c.move_to(left, y)
+    c.show_text("%04X" % code)
+    c.move_to(left + 100, y)
+    c.show_text(unicodedata.name(chr(code)).split()[-1].lower())
+    for f, (slant, weight) in enumerate(faces):
+        c.select_font_face("Latin Modern Roman", slant, weight)
+        c.set_font_size(12)
+        c.move_to(left + 28 + 16 * f, y)
+        c.show_text(chr(code))
+surface.finish()
+)";
+
+TEST_F(PdfText, SignsAndGlyphsOfAFontTableStayWordsOfTheirOwn) {
+  folder_.Write("signs.py", kSignTable);
+  Shell("/usr/bin/python3 signs.py");
+  const std::vector<std::string> theirs = JudgedWords("signs.pdf");
+  const std::vector<std::string> ours = Words(Recognise("signs.pdf"));
+  int glyphs = 0;
+  for (const std::string& word : theirs) {
+    const std::u16string wide = ToUtf16(word);
+    if (wide.size() != 1 || wide[0] <= 0x7F) continue;
+    ++glyphs;
+    EXPECT_EQ(std::ranges::count(ours, word), std::ranges::count(theirs, word)) << word << " in " << Joined(ours);
+  }
+  EXPECT_GE(glyphs, 4 * 25);
 }
 
 // A list whose items name their arguments between angle brackets, as a program's manual does, with the bullets and
