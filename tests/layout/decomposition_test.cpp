@@ -1454,6 +1454,37 @@ INSTANTIATE_TEST_SUITE_P(, HardPages, testing::ValuesIn(kHardPages), [](const au
 // Small marks at a paragraph's edges are zoned with it: the dots of ё over a first line, the full stop or the closing
 // quote after the widest line, and a last line of a single short word. Both the top and the foot of every letter lie
 // in a zone, so that no dot above a letter and no letter of a line is left out.
+// A worn frame on a page scanned at 150 dpi, which is enlarged for reading: the bottom rule holds for a third of its
+// length and then falls apart into short dashes, and the right side holds for a stretch between dashes with long gaps.
+// The dashes go with the frame's rules, and the text inside the frame is the page's only text.
+TEST_F(Decomposition, TheDashesOfABrokenFrameAreNoText) {
+  constexpr RECT kFrame{150, 200, 2330, 3300}, kText{350, 400, 2130, 2000};
+  constexpr int kThickness = 4;
+  PagePainter painter = PagePainter::A4();
+  painter.Paragraph(kText, Prose(260));
+  painter.Fill({kFrame.left, kFrame.top, kFrame.right, kFrame.top + kThickness});
+  painter.Fill({kFrame.left, kFrame.top, kFrame.left + kThickness, kFrame.bottom});
+  const int solid_end = kFrame.left + Width(kFrame) / 3;
+  painter.Fill({kFrame.left, kFrame.bottom - kThickness, solid_end, kFrame.bottom});
+  for (int x = solid_end + 8, step = 0; x < kFrame.right - 20; x += 40 + 20 * (step % 3) + 8, ++step) {
+    painter.Fill({x, kFrame.bottom - kThickness + 2 * (step % 2), x + 40 + 20 * (step % 3), kFrame.bottom});
+  }
+  const int right = kFrame.right - kThickness;
+  painter.Fill({right, 1800, kFrame.right, 2300});
+  for (int y = kFrame.top + 40, step = 0; y < kFrame.bottom - 60; y += 30 + 20 * (step % 3) + 60, ++step) {
+    if (y + 80 < 1800 || y > 2300) painter.Fill({right, y, kFrame.right, y + 30 + 20 * (step % 3)});
+  }
+  const auto page = PageWith(ToImage(Halved(painter.Pixels()), 1, 150));
+  ASSERT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
+  ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, false), REC_OK);
+  EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
+  for (const auto& zone : page->OCRZones()) {
+    if (zone->type != ZT_FLOW) continue;
+    EXPECT_TRUE(Inside(Inflate(kText, 60, 60), zone->rect))
+        << zone->rect.left << "," << zone->rect.top << " " << zone->rect.right << "," << zone->rect.bottom;
+  }
+}
+
 TEST_F(Decomposition, MarksAtTheEdgesOfAParagraphAreZonedWithIt) {
   const char* const fonts[] = {"/usr/share/fonts/truetype/paratype/PTF56F.ttf",
                                "/usr/share/fonts/truetype/paratype/PTS56F.ttf",

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 #include "geometry/rect.h"
 #include "layout/decomp/block_queries.h"
 #include "layout/decomp/block_tests.h"
@@ -10,6 +11,11 @@
 
 namespace velmora {
 namespace {
+
+// The greatest thickness, in cells, of a piece of a broken rule.
+constexpr int kRulePieceThickness = 3;
+// A found rule that broken pieces may continue is at least an inch divided by this long.
+constexpr int kSeedRuleParts = 3;
 
 class ObjectScan {
  public:
@@ -33,6 +39,7 @@ class ObjectScan {
       }
     }
     EraseDoubtfulSpeck();
+    EraseBrokenRulePieces();
     state_.leftmostObject = leftmost * state_.cellW;
   }
 
@@ -73,7 +80,71 @@ class ObjectScan {
       return ClassifyLargeObject(state_, image_, graphic);
     }
     if (IsSolidPatch()) return Erase();
-    if (StandsAlone()) AppendOpenBlock(state_, BlockKind::kSmall);
+    if (StandsAlone()) return AppendOpenBlock(state_, BlockKind::kSmall);
+    if (IsThinPiece()) pieces_.push_back(state_.objBox);
+  }
+
+  // A thin dash that may be a piece of a rule broken by a worn print or an enlarged scan: too short for
+  // a rule's shape, it would otherwise stay and be grouped with its neighbours into text.
+  bool IsThinPiece() const {
+    const int width = state_.objWidth, height = state_.objHeight;
+    return (height <= kRulePieceThickness && width >= 2 * height) ||
+           (width <= kRulePieceThickness && height >= 3 * width);
+  }
+
+  // The rules that the line search found, extended piece by piece along their own row or column: a
+  // thin piece that continues a rule or one of its pieces across a short gap belongs to it and is erased
+  // with it. Each piece continues the band of its neighbour, so that the chain follows a tilted rule. The
+  // gap along a column is wider, as the side of a frame breaks into dashes with longer gaps.
+  void EraseBrokenRulePieces() {
+    if (pieces_.empty()) return;
+    // Only a rule of some length stands for a frame: a short one may be a dash or the stem of a letter.
+    const int least_length = state_.unit / kSeedRuleParts;
+    std::vector<RECT> horizontal, vertical;
+    for (const DECOMPRULE& rule : state_.hLines) {
+      const RECT rect = NormalisedRect(rule);
+      if (Width(rect) >= least_length) horizontal.push_back(ToCells(state_, rect));
+    }
+    for (const DECOMPRULE& rule : state_.vLines) {
+      const RECT rect = NormalisedRect(rule);
+      if (Height(rect) >= least_length) vertical.push_back(ToCells(state_, rect));
+    }
+    std::vector<bool> joined(pieces_.size(), false);
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (size_t i = 0; i < pieces_.size(); ++i) {
+        if (joined[i]) continue;
+        const RECT& piece = pieces_[i];
+        const bool flat = Width(piece) > Height(piece);
+        std::vector<RECT>& chain = flat ? horizontal : vertical;
+        const int gap = flat ? state_.CellsX(12) : state_.CellsY();
+        if (std::ranges::none_of(chain, [&](const RECT& link) { return ContinuesRule(link, piece, flat, gap); }))
+          continue;
+        chain.push_back(piece);
+        ClearCells(state_, state_.redImage, piece);
+        joined[i] = grew = true;
+      }
+    }
+  }
+
+  static RECT NormalisedRect(const RECT& rect) {
+    return {std::min(rect.left, rect.right), std::min(rect.top, rect.bottom), std::max(rect.left, rect.right) + 1,
+            std::max(rect.top, rect.bottom) + 1};
+  }
+
+  // The piece meets the band of the link, widened by one cell each side, and lies along it or beyond one of its
+  // ends by no more than `gap`.
+  static bool ContinuesRule(const RECT& link, const RECT& piece, bool flat, int gap) {
+    if (flat) {
+      return piece.bottom >= link.top - 1 && piece.top <= link.bottom + 1 &&
+             MeetsSpan(link.left, link.right, piece.left, piece.right, gap);
+    }
+    return piece.right >= link.left - 1 && piece.left <= link.right + 1 &&
+           MeetsSpan(link.top, link.bottom, piece.top, piece.bottom, gap);
+  }
+
+  static bool MeetsSpan(int from, int to, int piece_from, int piece_to, int gap) {
+    return piece_from <= to + gap && piece_to >= from - gap;
   }
 
   bool IsBorderDirt() const {
@@ -139,6 +210,7 @@ class ObjectScan {
   DECOMPSTATE& state_;
   CImage& image_;
   std::optional<RECT> speck_;  // the last one
+  std::vector<RECT> pieces_;   // thin objects left in the bitmap, which may continue a broken rule
   bool speck_stays_ = false;
 };
 
