@@ -188,6 +188,8 @@ TEST(WordGaps, AStopInTheMiddleOfItsCellDoesNotPartAWord) {
       {u"ab cd ( [10].[10]gh", u"ab cd ( .gh"},                 // after a mark
       {u"ab cd 12 [10].[10]34", u"ab cd 12 .34"},               // decimals in a column
       {u"ab cd ef[3]. [14]The", u"ab cd ef. The"},              // a sentence's end in a proportional face
+      {u"ab cd ef[10]. [11]The", u"ab cd ef. The"},             // one whose stop stands off its letter
+      {u"ab cd ef [10]. [10]The", u"ab cd ef . The"},           // read as a word of its own
       {u"ab cd ef[10]. [32]gh", u"ab cd ef. gh"},               // a space in a typewriter face
       {u"ab cd ef[14]: [22]gh", u"ab cd ef: gh"},               // a colon of a sans face, standing off its letter
       {u"ab cd ef[10].[10].[10]. [10]gh", u"ab cd ef... gh"},   // an ellipsis

@@ -256,6 +256,10 @@ void JoinWordsReadApartAtAStop(std::span<Symbol> symbols) {
     const bool in_a_row_of_dots = stop.code == u'.' && (before.code == u'.' || next.code == u'.');
     if (!IsIn(kInnerStops, stop.code) || in_a_row_of_dots || !IsBoxed(before) || !IsBoxed(stop) || !IsBoxed(next))
       continue;
+    // A small letter, the stop and a capital end a sentence, whatever the gaps: the names of files and addresses
+    // go on in small letters.
+    const bool ends_sentence = islower_uni(before.code) && isupper_uni(next.code);
+    if (ends_sentence) continue;
     const int gap_before = stop.box.left - before.box.right, gap_after = next.box.left - stop.box.right;
     // Within a word the cell leaves the stop less than a letter's height from its neighbours; leader dots that the
     // recogniser read as figures and stops stand farther apart.
