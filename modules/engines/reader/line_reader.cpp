@@ -585,6 +585,64 @@ void ReadZerosOnTheBaseline(const TextLine& line, std::span<Symbol> symbols, con
   }
 }
 
+namespace {
+
+// What a decimal point or a thousands separator looks like beside the figures of its line, in letter sizes: a solid
+// dot no wider or taller than this, standing on the baseline; a comma reaches below it, as far as a tail does.
+constexpr double kWidestPoint = 0.3;
+constexpr double kSmallestPoint = 0.08;  // smaller ink is a speck
+constexpr double kPointAboveBaseline = 0.12;
+constexpr double kCommaBelowBaseline = 0.45;
+constexpr double kLeastPointFill = 0.5;    // share of its box that a dot's ink fills
+constexpr int kMostPointElongation = 2;    // a dot's longer side over its shorter one, at most
+constexpr double kWidestFigureGap = 0.75;  // between two figures of one number, in letter sizes
+constexpr int kBaselineSlack = 1;          // pixels
+
+// The separator that a blob beside the figures of a number is, or 0 where it is none.
+char16_t SeparatorOf(const Blob& blob, int baseline, int size) {
+  const int width = Width(blob.box), height = Height(blob.box);
+  const double widest = kWidestPoint * size, smallest = std::max(kSmallestPoint * size, 1.0);
+  if (width > widest || width < smallest || height < smallest) return 0;
+  if (blob.ink < kLeastPointFill * width * height) return 0;
+  const int slack = static_cast<int>(std::lround(kPointAboveBaseline * size)) + kBaselineSlack;
+  if (blob.box.bottom < baseline - slack) return 0;
+  if (blob.box.bottom <= baseline + slack)
+    return height <= widest && std::max(width, height) <= kMostPointElongation * std::min(width, height) ? u'.' : 0;
+  const bool comma_top = blob.box.top <= baseline + slack && blob.box.top >= baseline - slack - height / 2;
+  return comma_top && blob.box.bottom <= baseline + kCommaBelowBaseline * size && height > width ? u',' : 0;
+}
+
+bool Overlaps(const RECT& one, const RECT& other) { return !IsEmpty(Intersection(one, other)); }
+
+}  // namespace
+
+void ReadSeparatorsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
+  if (line.size <= 0) return;
+  const auto unclaimed = [&](const RECT& box) {
+    return std::ranges::none_of(symbols, [&](const Symbol& symbol) { return Overlaps(symbol.box, box); });
+  };
+  for (size_t i = 1; i < symbols.size(); ++i) {
+    const Symbol &before = symbols[i - 1], &after = symbols[i];
+    if (!isdigit_uni(before.code) || !isdigit_uni(after.code) || after.starts_word) continue;
+    if (IsEmpty(before.box) || IsEmpty(after.box)) continue;
+    if (after.box.left - before.box.right > kWidestFigureGap * line.size) continue;
+    const auto separator = std::ranges::find_if(line.blobs, [&](const Blob& blob) {
+      return blob.box.left >= before.box.right && blob.box.right <= after.box.left && unclaimed(blob.box) &&
+             SeparatorOf(blob, line.BaselineAt(Center(blob.box).x), line.size) != 0;
+    });
+    if (separator == line.blobs.end()) continue;
+    const char16_t code = SeparatorOf(*separator, line.BaselineAt(Center(separator->box).x), line.size);
+    if (!alphabet.Allows(code)) continue;
+    Symbol read{.code = code,
+                .uncertainty = std::max(before.uncertainty, after.uncertainty),
+                .rough_centre = Center(separator->box).x,
+                .box = separator->box,
+                .body = separator->box};
+    symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i), std::move(read));
+    ++i;
+  }
+}
+
 void DropMarksBesideInk(std::vector<Symbol>& symbols, const RECT& ink) {
   constexpr std::u16string_view kMarks = u"'`\"‘’‚“”„.,";
   for (size_t i = 0; i < symbols.size();) {
@@ -704,6 +762,7 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   ReadWideGapsAsSpaces(line, symbols);
   JoinQuotesReadOnOneMark(symbols, line.blobs);
   ReadZerosOnTheBaseline(line, symbols, alphabet);
+  ReadSeparatorsLeftOut(line, symbols, alphabet);
   ReadDoubleQuotesReadAsSingle(symbols, line.blobs, alphabet);
   DropSerifsReadAsQuotes(symbols, line.size, line.blobs);
   JoinOpeningQuotesToTheirWords(symbols);
