@@ -52,12 +52,20 @@ TEST(DecimalPoints, AnUnreadDotBetweenFiguresIsTheirSeparator) {
     for (const Symbol& symbol : symbols) codes += symbol.code;
     EXPECT_EQ(codes, c.expected) << c.what;
   }
-  // A dot that a symbol's box already takes in was read, as part of that symbol or as a mark of its own.
+  // The figure placed beside the dot took it into its box, and gives it back.
   line.blobs = {blob(100, 100, 118, 130), blob(122, 126, 126, 130), blob(130, 100, 140, 130)};
-  std::vector<Symbol> symbols = {{.code = u'4', .starts_word = true, .box = {100, 100, 127, 130}},
+  std::vector<Symbol> symbols = {{.code = u'4', .starts_word = true, .box = {100, 100, 126, 130}},
                                  {.code = u'1', .box = line.blobs[2].box}};
   ReadSeparatorsLeftOut(line, symbols, Alphabet{});
-  EXPECT_EQ(symbols.size(), 2U);
+  ASSERT_EQ(symbols.size(), 3U);
+  EXPECT_EQ(symbols[1].code, u'.');
+  EXPECT_EQ(symbols[0].box, line.blobs[0].box);
+  // A mark read between them keeps the dot.
+  symbols = {{.code = u'4', .starts_word = true, .box = line.blobs[0].box},
+             {.code = u'1', .box = line.blobs[2].box},
+             {.code = u'\'', .box = {121, 125, 127, 131}}};
+  ReadSeparatorsLeftOut(line, symbols, Alphabet{});
+  EXPECT_EQ(symbols.size(), 3U);
 }
 
 }  // namespace

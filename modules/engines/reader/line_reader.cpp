@@ -593,10 +593,10 @@ constexpr double kWidestPoint = 0.3;
 constexpr double kSmallestPoint = 0.08;  // smaller ink is a speck
 constexpr double kPointAboveBaseline = 0.12;
 constexpr double kCommaBelowBaseline = 0.45;
-constexpr double kLeastPointFill = 0.5;    // share of its box that a dot's ink fills
-constexpr int kMostPointElongation = 2;    // a dot's longer side over its shorter one, at most
-constexpr double kWidestFigureGap = 0.75;  // between two figures of one number, in letter sizes
-constexpr int kBaselineSlack = 1;          // pixels
+constexpr double kLeastPointFill = 0.5;   // share of its box that a dot's ink fills
+constexpr int kMostPointElongation = 2;   // a dot's longer side over its shorter one, at most
+constexpr double kWidestFigureGap = 1.0;  // between two figures of one number, in letter sizes: a 1 stands narrow
+constexpr int kBaselineSlack = 1;         // pixels
 
 // The separator that a blob beside the figures of a number is, or 0 where it is none.
 char16_t SeparatorOf(const Blob& blob, int baseline, int size) {
@@ -614,20 +614,35 @@ char16_t SeparatorOf(const Blob& blob, int baseline, int size) {
 
 bool Overlaps(const RECT& one, const RECT& other) { return !IsEmpty(Intersection(one, other)); }
 
+// The ink of a figure without a separator that its box took in: the recogniser places a figure beside a dot it left
+// out, and the snapping to the ink gives the figure the dot as well.
+RECT FigureInk(const TextLine& line, const Symbol& figure) {
+  RECT ink{};
+  for (const Blob& blob : line.blobs) {
+    const bool inside = Contains(figure.box, blob.box);
+    if (inside && SeparatorOf(blob, line.BaselineAt(Center(blob.box).x), line.size) == 0) ink = Union(ink, blob.box);
+  }
+  return IsEmpty(ink) ? figure.box : ink;
+}
+
 }  // namespace
 
 void ReadSeparatorsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   if (line.size <= 0) return;
-  const auto unclaimed = [&](const RECT& box) {
-    return std::ranges::none_of(symbols, [&](const Symbol& symbol) { return Overlaps(symbol.box, box); });
-  };
   for (size_t i = 1; i < symbols.size(); ++i) {
     const Symbol &before = symbols[i - 1], &after = symbols[i];
     if (!isdigit_uni(before.code) || !isdigit_uni(after.code) || after.starts_word) continue;
     if (IsEmpty(before.box) || IsEmpty(after.box)) continue;
-    if (after.box.left - before.box.right > kWidestFigureGap * line.size) continue;
+    const RECT left = FigureInk(line, before), right = FigureInk(line, after);
+    if (right.left - left.right > kWidestFigureGap * line.size) continue;
+    // The dot may lie in the box of one of the two figures, never in that of another symbol.
+    const auto unclaimed = [&](const RECT& box) {
+      return std::ranges::none_of(symbols, [&](const Symbol& symbol) {
+        return &symbol != &before && &symbol != &after && Overlaps(symbol.box, box);
+      });
+    };
     const auto separator = std::ranges::find_if(line.blobs, [&](const Blob& blob) {
-      return blob.box.left >= before.box.right && blob.box.right <= after.box.left && unclaimed(blob.box) &&
+      return blob.box.left >= left.right && blob.box.right <= right.left && unclaimed(blob.box) &&
              SeparatorOf(blob, line.BaselineAt(Center(blob.box).x), line.size) != 0;
     });
     if (separator == line.blobs.end()) continue;
@@ -638,6 +653,8 @@ void ReadSeparatorsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, c
                 .rough_centre = Center(separator->box).x,
                 .box = separator->box,
                 .body = separator->box};
+    symbols[i - 1].box = left;
+    symbols[i].box = right;
     symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i), std::move(read));
     ++i;
   }

@@ -60,9 +60,9 @@ void ReadDoubleQuotesReadAsSingle(std::span<Symbol> symbols, std::span<const Blo
 void ReadZerosOnTheBaseline(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet);
 
 // In the picture of a short cell of a table, the recogniser now and then leaves out the decimal point of a number and
-// reads "4.1" as "41". A solid dot on the baseline between two figures of one word, which no symbol's box takes in, is
-// the point; a comma reaching below the baseline there is the thousands separator. Where the zone's alphabet holds
-// it. The symbols' boxes are on the page.
+// reads "4.1" as "41". A solid dot on the baseline between the ink of two figures of one word, which no other symbol's
+// box takes in, is the point; a comma reaching below the baseline there is the thousands separator. Where the zone's
+// alphabet holds it. The figures' boxes give the separator back. The symbols' boxes are on the page.
 void ReadSeparatorsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet);
 
 // With the data of a Cyrillic or Greek language beside a Latin one, the recogniser reads a word with the former first
