@@ -606,6 +606,44 @@ bool StandsAsAZero(std::span<const Symbol> symbols, size_t i) {
   return figure_after || opens_hex || opens_decimal || (figure_before && !letter_after);
 }
 
+// What a decimal point or a thousands separator looks like beside the figures of its line, in letter sizes: a solid
+// dot no wider or taller than this, standing on the baseline; a comma reaches below it, as far as a tail does.
+constexpr double kWidestPoint = 0.3;
+constexpr double kSmallestPoint = 0.08;  // smaller ink is a speck
+constexpr double kPointAboveBaseline = 0.12;
+constexpr double kCommaBelowBaseline = 0.45;
+constexpr double kLeastPointFill = 0.5;   // share of its box that a dot's ink fills
+constexpr int kMostPointElongation = 2;   // a dot's longer side over its shorter one, at most
+constexpr double kWidestFigureGap = 1.0;  // between two figures of one number, in letter sizes: a 1 stands narrow
+constexpr int kBaselineSlack = 1;         // pixels
+
+// The separator that a blob beside the figures of a number is, or 0 where it is none.
+char16_t SeparatorOf(const Blob& blob, int baseline, int size) {
+  const int width = Width(blob.box), height = Height(blob.box);
+  const double widest = kWidestPoint * size, smallest = std::max(kSmallestPoint * size, 1.0);
+  if (width > widest || width < smallest || height < smallest) return 0;
+  if (blob.ink < kLeastPointFill * width * height) return 0;
+  const int slack = static_cast<int>(std::lround(kPointAboveBaseline * size)) + kBaselineSlack;
+  if (blob.box.bottom < baseline - slack) return 0;
+  if (blob.box.bottom <= baseline + slack)
+    return height <= widest && std::max(width, height) <= kMostPointElongation * std::min(width, height) ? u'.' : 0;
+  const bool comma_top = blob.box.top <= baseline + slack && blob.box.top >= baseline - slack - height / 2;
+  return comma_top && blob.box.bottom <= baseline + kCommaBelowBaseline * size && height > width ? u',' : 0;
+}
+
+bool Overlaps(const RECT& one, const RECT& other) { return !IsEmpty(Intersection(one, other)); }
+
+// The ink of a figure without a separator that its box took in: the recogniser places a figure beside a dot it left
+// out, and the snapping to the ink gives the figure the dot as well.
+RECT FigureInk(const TextLine& line, const Symbol& figure) {
+  RECT ink{};
+  for (const Blob& blob : line.blobs) {
+    const bool inside = Contains(figure.box, blob.box);
+    if (inside && SeparatorOf(blob, line.BaselineAt(Center(blob.box).x), line.size) == 0) ink = Union(ink, blob.box);
+  }
+  return IsEmpty(ink) ? figure.box : ink;
+}
+
 }  // namespace
 
 void ReadZerosReadAsAtSigns(std::span<Symbol> symbols, const Alphabet& alphabet) {
@@ -621,6 +659,39 @@ void ReadZerosReadAsAtSigns(std::span<Symbol> symbols, const Alphabet& alphabet)
       sign.code = u'0';
       read_one = true;
     }
+  }
+}
+
+void ReadSeparatorsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
+  if (line.size <= 0) return;
+  for (size_t i = 1; i < symbols.size(); ++i) {
+    const Symbol &before = symbols[i - 1], &after = symbols[i];
+    if (!isdigit_uni(before.code) || !isdigit_uni(after.code) || after.starts_word) continue;
+    if (IsEmpty(before.box) || IsEmpty(after.box)) continue;
+    const RECT left = FigureInk(line, before), right = FigureInk(line, after);
+    if (right.left - left.right > kWidestFigureGap * line.size) continue;
+    // The dot may lie in the box of one of the two figures, never in that of another symbol.
+    const auto unclaimed = [&](const RECT& box) {
+      return std::ranges::none_of(symbols, [&](const Symbol& symbol) {
+        return &symbol != &before && &symbol != &after && Overlaps(symbol.box, box);
+      });
+    };
+    const auto separator = std::ranges::find_if(line.blobs, [&](const Blob& blob) {
+      return blob.box.left >= left.right && blob.box.right <= right.left && unclaimed(blob.box) &&
+             SeparatorOf(blob, line.BaselineAt(Center(blob.box).x), line.size) != 0;
+    });
+    if (separator == line.blobs.end()) continue;
+    const char16_t code = SeparatorOf(*separator, line.BaselineAt(Center(separator->box).x), line.size);
+    if (!alphabet.Allows(code)) continue;
+    Symbol read{.code = code,
+                .uncertainty = std::max(before.uncertainty, after.uncertainty),
+                .rough_centre = Center(separator->box).x,
+                .box = separator->box,
+                .body = separator->box};
+    symbols[i - 1].box = left;
+    symbols[i].box = right;
+    symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i), std::move(read));
+    ++i;
   }
 }
 
@@ -744,6 +815,7 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   JoinQuotesReadOnOneMark(symbols, line.blobs);
   ReadZerosOnTheBaseline(line, symbols, alphabet);
   ReadZerosReadAsAtSigns(symbols, alphabet);
+  ReadSeparatorsLeftOut(line, symbols, alphabet);
   ReadDoubleQuotesReadAsSingle(symbols, line.blobs, alphabet);
   DropSerifsReadAsQuotes(symbols, line.size, line.blobs);
   JoinOpeningQuotesToTheirWords(symbols);

@@ -66,6 +66,12 @@ void ReadZerosOnTheBaseline(const TextLine& line, std::span<Symbol> symbols, con
 // before a letter is that of an address, "user2@example.org", and stays.
 void ReadZerosReadAsAtSigns(std::span<Symbol> symbols, const Alphabet& alphabet);
 
+// In the picture of a short cell of a table, the recogniser now and then leaves out the decimal point of a number and
+// reads "4.1" as "41". A solid dot on the baseline between the ink of two figures of one word, which no other symbol's
+// box takes in, is the point; a comma reaching below the baseline there is the thousands separator. Where the zone's
+// alphabet holds it. The figures' boxes give the separator back. The symbols' boxes are on the page.
+void ReadSeparatorsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet);
+
 // With the data of a Cyrillic or Greek language beside a Latin one, the recogniser reads a word with the former first
 // and keeps that reading where it is sure of it, and tries the Latin data where it is not. Either reading may take the
 // letters of a word for their twins in the other script, with confidence: the Russian data reads "Х1" for the "X1" of

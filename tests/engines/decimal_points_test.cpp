@@ -1,0 +1,124 @@
+// The decimal points and thousands separators of the numbers in a table, whose short cells the recogniser reads one
+// by one.
+#include <gtest/gtest.h>
+#include <velmora/velmora.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engines/reader/line_reader.h"
+#include "page/page.h"
+#include "tests/support/images.h"
+#include "tests/support/layouts.h"
+#include "tests/support/library.h"
+
+namespace velmora::reader {
+namespace {
+
+// Two figures on a baseline at row 130, 30 pixels high, and the ink between them.
+TEST(DecimalPoints, AnUnreadDotBetweenFiguresIsTheirSeparator) {
+  TextLine line;
+  for (int x = 100; x < 300; x += 25) line.spine.push_back({x, 100, x + 18, 130});
+  line.size = 30;
+  const auto blob = [](int left, int top, int right, int bottom) {
+    Blob ink;
+    for (int y = top; y < bottom; ++y) ink.Add({y, left, right});
+    return ink;
+  };
+  const struct {
+    const char* what;
+    char16_t before, after;
+    Blob mark;
+    bool starts_word;
+    std::u16string alphabet;
+    std::u16string expected;
+  } cases[] = {
+      {"a point", u'4', u'1', blob(122, 126, 126, 130), false, u"", u"4.1"},
+      {"a comma", u'4', u'1', blob(122, 126, 126, 137), false, u"", u"4,1"},
+      {"a raised dot", u'4', u'1', blob(122, 112, 126, 116), false, u"", u"41"},
+      {"a speck", u'4', u'1', blob(123, 129, 124, 130), false, u"", u"41"},
+      {"a stroke", u'4', u'1', blob(122, 120, 125, 130), false, u"", u"41"},
+      {"between letters", u'a', u'b', blob(122, 126, 126, 130), false, u"", u"ab"},
+      {"between words", u'4', u'1', blob(122, 126, 126, 130), true, u"", u"41"},
+      {"beyond the alphabet", u'4', u'1', blob(122, 126, 126, 130), false, u"0123456789", u"41"},
+  };
+  for (const auto& c : cases) {
+    line.blobs = {blob(100, 100, 118, 130), c.mark, blob(130, 100, 140, 130)};
+    std::vector<Symbol> symbols = {{.code = c.before, .starts_word = true, .box = line.blobs[0].box},
+                                   {.code = c.after, .starts_word = c.starts_word, .box = line.blobs[2].box}};
+    ReadSeparatorsLeftOut(line, symbols, Alphabet{.characters = c.alphabet});
+    std::u16string codes;
+    for (const Symbol& symbol : symbols) codes += symbol.code;
+    EXPECT_EQ(codes, c.expected) << c.what;
+  }
+  // The figure placed beside the dot took it into its box, and gives it back.
+  line.blobs = {blob(100, 100, 118, 130), blob(122, 126, 126, 130), blob(130, 100, 140, 130)};
+  std::vector<Symbol> symbols = {{.code = u'4', .starts_word = true, .box = {100, 100, 126, 130}},
+                                 {.code = u'1', .box = line.blobs[2].box}};
+  ReadSeparatorsLeftOut(line, symbols, Alphabet{});
+  ASSERT_EQ(symbols.size(), 3U);
+  EXPECT_EQ(symbols[1].code, u'.');
+  EXPECT_EQ(symbols[0].box, line.blobs[0].box);
+  // A mark read between them keeps the dot.
+  symbols = {{.code = u'4', .starts_word = true, .box = line.blobs[0].box},
+             {.code = u'1', .box = line.blobs[2].box},
+             {.code = u'\'', .box = {121, 125, 127, 131}}};
+  ReadSeparatorsLeftOut(line, symbols, Alphabet{});
+  EXPECT_EQ(symbols.size(), 3U);
+}
+
+}  // namespace
+}  // namespace velmora::reader
+
+namespace velmora::test {
+namespace {
+
+constexpr const char* kStations[] = {"Aldergrove", "Braemore", "Dalwhinnie", "Fenwick", "Glenanne", "Hurn"};
+constexpr const char* kReadings[][3] = {{"94.2", "12.8", "4.1"}, {"131.7", "10.3", "2.6"}, {"148.4", "8.9", "0.7"},
+                                        {"58.1", "15.1", "6.8"}, {"103.6", "12.0", "4.9"}, {"71.4", "15.6", "4.4"}};
+
+// How many of the words hold a decimal point.
+int WordsWithAPoint(const std::string& text) {
+  std::istringstream words(text);
+  int count = 0;
+  for (std::string word; words >> word;) count += word.find('.') != std::string::npos;
+  return count;
+}
+
+// An unruled table of a name and three measures a row, such as a report sets its figures in, drawn in faces and at
+// resolutions apart from those of the other pages. Its cells stand wide apart, and the recogniser reads each alone:
+// "4.1" came out as "41".
+TEST(DecimalPoints, TheNumbersOfATableKeepTheirPoints) {
+  const StartedLibrary library;
+  const struct {
+    const char* font;
+    int dpi;
+    int bits;
+  } cases[] = {
+      {"/usr/share/fonts/truetype/freefont/FreeSans.ttf", 300, 8},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", 300, 1},
+      {"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", 200, 8},
+  };
+  for (const auto& c : cases) {
+    const auto scaled = [&](int pixels) { return pixels * c.dpi / 300; };
+    PagePainter painter(scaled(2480), scaled(1200), c.dpi);
+    const TextStyle style{.font = c.font, .points = 10};
+    int drawn = 0;
+    for (int row = 0; row < static_cast<int>(std::size(kStations)); ++row) {
+      const int baseline = scaled(300 + 60 * row);
+      painter.Line(scaled(300), baseline, kStations[row], style);
+      for (int column = 0; column < 3; ++column) {
+        painter.Line(scaled(900 + 300 * column), baseline, kReadings[row][column], style);
+        ++drawn;
+      }
+    }
+    const auto page = PageWith(ToImage(painter.Pixels(), c.bits, c.dpi));
+    ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+    const std::string read = RecognizedWords(*page);
+    EXPECT_EQ(WordsWithAPoint(read), drawn) << c.font << " at " << c.dpi << " dpi: " << read;
+  }
+}
+
+}  // namespace
+}  // namespace velmora::test
