@@ -192,6 +192,7 @@ TEST(WordGaps, AStopInTheMiddleOfItsCellDoesNotPartAWord) {
       {u"ab cd ef [10]. [10]The", u"ab cd ef . The"},           // read as a word of its own
       {u"ab cd ef[10]. [32]gh", u"ab cd ef. gh"},               // a space in a typewriter face
       {u"ab cd ef[14]: [22]gh", u"ab cd ef: gh"},               // a colon of a sans face, standing off its letter
+      {u"ab cd ef[10]: [12]gh", u"ab cd ef: gh"},               // one that an old book sets off its word
       {u"ab cd ef[10].[10].[10]. [10]gh", u"ab cd ef... gh"},   // an ellipsis
       {u"ab cd ef[10]. [10](gh", u"ab cd ef. (gh"},             // a bracket that opens
       {u"ab cd 66[40]. [36]0", u"ab cd 66. 0"},      // leader dots read as figures and stops, farther apart than a cell

@@ -257,9 +257,11 @@ void JoinWordsReadApartAtAStop(std::span<Symbol> symbols) {
     if (!IsIn(kInnerStops, stop.code) || in_a_row_of_dots || !IsBoxed(before) || !IsBoxed(stop) || !IsBoxed(next))
       continue;
     // A small letter, the stop and a capital end a sentence, whatever the gaps: the names of files and addresses
-    // go on in small letters.
+    // go on in small letters. A colon between two words is prose too, where old books set a space before it as wide as
+    // the one after ("God : and"): in a path or an address a colon is followed by a slash, a figure or another stop.
     const bool ends_sentence = islower_uni(before.code) && isupper_uni(next.code);
-    if (ends_sentence) continue;
+    const bool colon_between_words = stop.code == u':' && isalpha_uni(before.code) && isalpha_uni(next.code);
+    if (ends_sentence || colon_between_words) continue;
     const int gap_before = stop.box.left - before.box.right, gap_after = next.box.left - stop.box.right;
     // Within a word the cell leaves the stop less than a letter's height from its neighbours; leader dots that the
     // recogniser read as figures and stops stand farther apart.

@@ -46,8 +46,8 @@ void JoinClosingQuotesToTheirWords(std::span<Symbol> symbols);
 // precedes it and a letter follows, as in a file name: the figures of a column of decimals keep theirs. Where spaces
 // were read on both sides, as in "modes . pdf", both go where each gap is narrower than the line's usual word space
 // and the two with the stop span a good deal more: a speck in the gap between two words spans only that gap. Dots in a
-// row, as of an ellipsis or a leader, keep the spaces read between them, and so does a stop between a small letter and
-// a capital, which ends a sentence.
+// row, as of an ellipsis or a leader, keep the spaces read between them, and so do a stop between a small letter and
+// a capital, which ends a sentence, and a colon between two words.
 void JoinWordsReadApartAtAStop(std::span<Symbol> symbols);
 
 // A speck in the margin at a line's end, a little closer to the text than the gap at which the line is cut, is read
