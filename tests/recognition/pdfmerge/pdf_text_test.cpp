@@ -832,38 +832,46 @@ body { font: 11pt 'Liberation Serif'; margin: 1in; }</style></head><body>
   EXPECT_EQ(Words(ours), JudgedWords("form.pdf"));
 }
 
-// A table of a font's rare glyphs, as a font's own documentation prints them: a code and a name in a monospaced face,
-// and each glyph once in each of four faces of Latin Modern, whose subsets the file carries with Unicode maps. The
-// recogniser misreads most such lone glyphs (an accented capital as its base letter, a dotted one as a digit), and one
-// look at a glyph once replaced what the font's map says. Each glyph comes out as often as pdftotext finds it.
-constexpr std::string_view kGlyphTable = R"(import cairo, subprocess, unicodedata
+// A table of a font's glyphs, as a font's own documentation prints it: each row a code and a name in small
+// monospaced type and the glyph in four faces of Latin Modern, whose subsets the file carries with Unicode maps.
+// `draw` takes the file's name, the codes, and the columns' width and the places of the name, of the first glyph and
+// of each further one, in points.
+constexpr std::string_view kFontTableDrawing = R"(import cairo, unicodedata
+def draw(pdf, codes, column_width, name_at, glyph_at, glyph_step):
+    surface = cairo.PDFSurface(pdf, 595, 842)
+    c = cairo.Context(surface)
+    faces = [(cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_NORMAL), (cairo.FONT_SLANT_ITALIC, cairo.FONT_WEIGHT_NORMAL),
+             (cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD), (cairo.FONT_SLANT_ITALIC, cairo.FONT_WEIGHT_BOLD)]
+    for k, code in enumerate(codes):
+        column, row = divmod(k, 32)
+        left, y = 50 + column * column_width, 70 + row * 23
+        c.select_font_face("Latin Modern Mono")
+        c.set_font_size(8)
+        c.move_to(left, y)
+        c.show_text("%04X" % code)
+        c.move_to(left + name_at, y)
+        c.show_text(unicodedata.name(chr(code)).split()[-1].lower())
+        for f, (slant, weight) in enumerate(faces):
+            c.select_font_face("Latin Modern Roman", slant, weight)
+            c.set_font_size(12)
+            c.move_to(left + glyph_at + glyph_step * f, y)
+            c.show_text(chr(code))
+    surface.finish()
+)";
+
+// The font's rare glyphs, each once in each face, its name well apart. The recogniser misreads most such lone glyphs
+// (an accented capital as its base letter, a dotted one as a digit), and one look at a glyph once replaced what the
+// font's map says. Each glyph comes out as often as pdftotext finds it.
+constexpr std::string_view kGlyphTable = R"(import subprocess
 from fontTools.ttLib import TTFont
 roman = subprocess.run(["fc-match", "-f", "%{file}", "Latin Modern Roman"], capture_output=True, text=True).stdout
 held = TTFont(roman)["cmap"].getBestCmap()
 codes = [code for code in list(range(0x0180, 0x0250)) + list(range(0x1E00, 0x1F00)) if code in held][:64]
-surface = cairo.PDFSurface("glyphs.pdf", 595, 842)
-c = cairo.Context(surface)
-faces = [(cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_NORMAL), (cairo.FONT_SLANT_ITALIC, cairo.FONT_WEIGHT_NORMAL),
-         (cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD), (cairo.FONT_SLANT_ITALIC, cairo.FONT_WEIGHT_BOLD)]
-for k, code in enumerate(codes):
-    column, row = divmod(k, 32)
-    left, y = 50 + column * 270, 70 + row * 23
-    c.select_font_face("Latin Modern Mono")
-    c.set_font_size(8)
-    c.move_to(left, y)
-    c.show_text("%04X" % code)
-    c.move_to(left + 150, y)
-    c.show_text(unicodedata.name(chr(code)).split()[-1].lower())
-    for f, (slant, weight) in enumerate(faces):
-        c.select_font_face("Latin Modern Roman", slant, weight)
-        c.set_font_size(12)
-        c.move_to(left + 30 + 26 * f, y)
-        c.show_text(chr(code))
-surface.finish()
+draw("glyphs.pdf", codes, 270, 150, 30, 26)
 )";
 
 TEST_F(PdfText, RareGlyphsOfAFontTableKeepTheirUnicodeMapsText) {
-  folder_.Write("glyphs.py", kGlyphTable);
+  folder_.Write("glyphs.py", std::string(kFontTableDrawing) + std::string(kGlyphTable));
   Shell("/usr/bin/python3 glyphs.py");
   const std::vector<std::string> theirs = JudgedWords("glyphs.pdf");
   const std::string ours = Recognise("glyphs.pdf");
@@ -929,36 +937,17 @@ TEST_F(PdfText, SmallCapitalsComeOutInOneCasePerWord) {
   }
 }
 
-// A table of a font's signs and accented capitals, as a font's documentation prints it: each row a code in small
-// monospaced type, the glyph in four faces of a larger size a little over half an em apart, and the glyph's name.
-// The merged page ran a row's signs together ("(c)(c)(c)(c)", "(R)(R)"), as signs that stand alone belong to the
+// The font's signs and accented capitals, the glyph in the four faces a little over half an em apart and close to its
+// code. The merged page ran a row's signs together ("(c)(c)(c)(c)", "(R)(R)"), as signs that stand alone belong to the
 // word before them, and joined the code to the first glyph across the column's gap, as letters of another size do.
-constexpr std::string_view kSignTable = R"(import cairo, unicodedata
+constexpr std::string_view kSignTable = R"(
 codes = [ord(c) for c in "\u00A1\u00A2\u00A3\u00A7\u00A9\u00AB\u00AE\u00B0\u00B1\u00B6\u00BB\u00BF\u00D7"
          "\u00C8\u00C9\u00CA\u00CB\u00CC\u00CD\u00D2\u00D3\u00D9\u00DA\u00FD\u00FF"]
-surface = cairo.PDFSurface("signs.pdf", 595, 842)
-c = cairo.Context(surface)
-faces = [(cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_NORMAL), (cairo.FONT_SLANT_ITALIC, cairo.FONT_WEIGHT_NORMAL),
-         (cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD), (cairo.FONT_SLANT_ITALIC, cairo.FONT_WEIGHT_BOLD)]
-for k, code in enumerate(codes):
-    column, row = divmod(k, 32)
-    left, y = 50 + column * 260, 70 + row * 23
-    c.select_font_face("Latin Modern Mono")
-    c.set_font_size(8)
-    c.move_to(left, y)
-    c.show_text("%04X" % code)
-    c.move_to(left + 100, y)
-    c.show_text(unicodedata.name(chr(code)).split()[-1].lower())
-    for f, (slant, weight) in enumerate(faces):
-        c.select_font_face("Latin Modern Roman", slant, weight)
-        c.set_font_size(12)
-        c.move_to(left + 28 + 16 * f, y)
-        c.show_text(chr(code))
-surface.finish()
+draw("signs.pdf", codes, 260, 100, 28, 16)
 )";
 
 TEST_F(PdfText, SignsAndGlyphsOfAFontTableStayWordsOfTheirOwn) {
-  folder_.Write("signs.py", kSignTable);
+  folder_.Write("signs.py", std::string(kFontTableDrawing) + std::string(kSignTable));
   Shell("/usr/bin/python3 signs.py");
   const std::vector<std::string> theirs = JudgedWords("signs.pdf");
   const std::vector<std::string> ours = Words(Recognise("signs.pdf"));
