@@ -123,12 +123,27 @@ TEST_F(XmlOutput, AltoGlyphsHoldOneCharacterEach) {
   EXPECT_THAT(Select(".//{*}Glyph", "e.get(\"CONTENT\")"), testing::EndsWith("\u00e9\n\u0644\n\u0651\n\U0001F600\n"));
 }
 
-TEST_F(XmlOutput, HocrHoldsTheWordsWithTheSpacesAfterThem) {
+// A word's box is its letters': the space after it is the gap that tells it from the next word. A reader that lays
+// each word over its box, as ocrmypdf's hOCR transform does, must give back the words of the plain text.
+TEST_F(XmlOutput, HocrBoxesEachWordByItsLetters) {
   Written(DTXT_HOCR);
   // Valid XHTML 1.0 Transitional, by the document type that the system's XML catalogue holds.
   Judge("xmllint --noout --nonet --valid out");
   EXPECT_THAT(Select(".//*[@class=\"ocrx_word\"]", "e.text, e.get(\"title\")"),
-              testing::StartsWith("a<b bbox 100 100 180 130\n&\"c' bbox 180 100 260 130\nx2 bbox 100 150 140 180\nA "));
+              testing::StartsWith("a<b bbox 100 100 160 130\n&\"c' bbox 180 100 260 130\nx2 bbox 100 150 140 180\nA "));
+  EXPECT_THAT(Select(".//*[@class=\"ocr_line\"]", "e.get(\"title\")"), testing::StartsWith("bbox 100 100 260 130\n"));
+  if (test::RunProgram("/usr/bin/python3 -c 'import ocrmypdf.hocrtransform'").status != 0)
+    GTEST_SKIP() << "no ocrmypdf";
+  folder_.Write("transform.py", R"(import subprocess, xml.etree.ElementTree as T
+from pathlib import Path
+from ocrmypdf.hocrtransform import HocrTransform
+HocrTransform(hocr_filename='out', dpi=300).to_pdf(out_filename=Path('out.pdf'))
+print(' '.join(e.text for e in T.parse('out').iter() if e.get('class') == 'ocrx_word'))
+print(' '.join(subprocess.run(['pdftotext', '-layout', 'out.pdf', '-'], capture_output=True, text=True).stdout.split()))
+)");
+  const std::string texts = Judge("/usr/bin/python3 transform.py");
+  const size_t middle = texts.find('\n');
+  EXPECT_EQ(texts.substr(middle + 1), texts.substr(0, middle + 1));
 }
 
 // A word broken at the line's end shows its hyphen, and its box holds it, as its line's box holds the word's; in ALTO

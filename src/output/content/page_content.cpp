@@ -161,16 +161,20 @@ std::u16string WordPartText(LetterRun part) {
 
 RECT WordBox(const WordRec& word) {
   RECT box = BoundsOf(word.letters);
-  for (const LetterRun& part : {word.hyphen, word.spaces}) {
-    if (!part.empty()) box = BoundingBox(box, BoundsOf(part));
-  }
+  if (!word.hyphen.empty()) box = BoundingBox(box, BoundsOf(word.hyphen));
+  return box;
+}
+
+RECT WordBoxWithSpaces(const WordRec& word) {
+  RECT box = WordBox(word);
+  if (!word.spaces.empty()) box = BoundingBox(box, BoundsOf(word.spaces));
   return box;
 }
 
 RECT LineBox(const LineRec& line) {
   RECT box = *line.rect;
   for (const WordRec& word : line.words) {
-    if (!word.letters.empty()) box = BoundingBox(box, WordBox(word));
+    if (!word.letters.empty()) box = BoundingBox(box, WordBoxWithSpaces(word));
   }
   return box;
 }

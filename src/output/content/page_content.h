@@ -89,12 +89,15 @@ class PageContent {
 // With leaders spelled out.
 std::u16string WordPartText(LetterRun part);
 
-// The box of all that a word shows: its letters, the hyphen of a word broken at the line's end, and the spaces after
-// it.
+// The box of the word itself: its letters and the hyphen of a word broken at the line's end. The spaces after it stay
+// outside, so that the gap between two words is seen as the gap it is.
 RECT WordBox(const WordRec& word);
 
-// The line's rectangle grown by the boxes of its words that have letters, so that a reader finds every part written of
-// them inside their line. The line's rectangle is set.
+// The word's box grown by the spaces after it: all that is written of the word in its line.
+RECT WordBoxWithSpaces(const WordRec& word);
+
+// The line's rectangle grown by the boxes of its words that have letters, with their spaces and hyphens, so that a
+// reader finds every part written of them inside their line. The line's rectangle is set.
 RECT LineBox(const LineRec& line);
 
 }  // namespace velmora::cpc
