@@ -528,6 +528,35 @@ TEST_F(PdfText, TexFootnoteMarksStandApartFromTheNotesFirstWord) {
   ExpectWordsOnBothRoads("notes.pdf", theirs);
 }
 
+// A lone footnote mark is the only glyph of its font on the page. Small print has the page loaded at 600 dpi, where
+// the font's box of an ordinary letter is as tall as large print at the default resolution: the mark's font was taken
+// for large print whose few glyphs recognition reads better than the font's codes, and "appears.1" came out as
+// "appears.!", "appears.2" as "appears.”".
+constexpr std::string_view kTexLoneFootnote = R"(\documentclass[11pt]{article}
+\pagestyle{empty}
+\begin{document}
+\setcounter{footnote}{NUMBER}
+The following example shows some simple index commands and the index entries that they produce. The page
+number refers to the page containing the text where the index command appears.\footnote{This is the
+only note of the page, and it says no more than that.} Sometimes you want to put all such cross references in one
+place, as the command of the preamble allows.
+\end{document}
+)";
+
+TEST_F(PdfText, ALoneFootnoteMarkKeepsTheFontsCode) {
+  const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, false};
+  for (const char* before : {"0", "1"}) {
+    std::string source(kTexLoneFootnote);
+    source.replace(source.find("NUMBER"), 6, before);
+    folder_.Write("note.tex", source);
+    Shell(
+        "latex -interaction=batchmode note.tex >/dev/null && dvips -q note.dvi -o note.ps && ps2pdf note.ps note.pdf");
+    const std::string marked = std::string("appears.") + std::to_string(std::stoi(before) + 1);
+    ASSERT_THAT(Words(Shell("pdftotext note.pdf -")), testing::Contains(marked));
+    EXPECT_THAT(Words(Recognise("note.pdf")), testing::Contains(marked));
+  }
+}
+
 // A form of label and value pairs that pdflatex sets as a table of two columns, read as a table from the page's pixels;
 // the small print over it has the page loaded at 600 dpi. Each line's word boxes reach down to where descenders end,
 // while the table ends at the ink: the last row, without descenders, stuck out of it by more than the fixed margin,
