@@ -990,6 +990,36 @@ TEST_F(PdfText, SignsAndGlyphsOfAFontTableStayWordsOfTheirOwn) {
   EXPECT_GE(glyphs, 4 * 25);
 }
 
+// A font table's row of signs in small print, through Ghostscript: sign after sign, each a word of its own a fifth of
+// an em or so apart, as a font's test pages set them. A copyright or trade mark sign belongs to the word before it
+// in running text, and the merged page ran the signs of a row together ("«™©®").
+constexpr std::string_view kSignRows = R"(%!PS
+<< /PageSize [595 842] >> setpagedevice
+/rows [[/section /guillemotleft /trademark /copyright /registered /paragraph]
+       [/Euro /cent /copyright /trademark /degree /sterling]
+       [/plusminus /registered /trademark /copyright /section /guillemotright]] def
+0 1 23 {
+  /row exch def
+  /Courier findfont 7 scalefont setfont 50 770 row 16 mul sub moveto (TS1/lmr/m/n/5:) show
+  /Times-Roman findfont 5 scalefont setfont 150 770 row 16 mul sub moveto
+  rows row 3 mod get { glyphshow 2.05 0 rmoveto } forall
+} for
+showpage
+)";
+
+TEST_F(PdfText, SignsOfAFontTableRowStayWordsOfTheirOwn) {
+  folder_.Write("rows.ps", kSignRows);
+  Shell("ps2pdf rows.ps rows.pdf");
+  const std::vector<std::string> theirs = JudgedWords("rows.pdf");
+  const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, false};
+  const std::vector<std::string> ours = Words(Recognise("rows.pdf"));
+  for (const char* sign : {"\u00A9", "\u2122", "\u00AE", "\u00B0"}) {
+    ASSERT_GE(std::ranges::count(theirs, std::string(sign)), 8) << sign;
+    EXPECT_EQ(std::ranges::count(ours, std::string(sign)), std::ranges::count(theirs, std::string(sign)))
+        << sign << " in " << Joined(ours);
+  }
+}
+
 // A list whose items name their arguments between angle brackets, as a program's manual does, with the bullets and
 // brackets in Latin Modern Math. The recogniser reads every bullet as "e" and every angle bracket as a round one, the
 // same way each time, which once replaced the text layer's codes for the whole page.
