@@ -1,6 +1,8 @@
 #include <algorithm>
 
+#include "image/image.h"
 #include "page/characters/page_scripts.h"
+#include "page/page.h"
 #include "recognition/pdfmerge/codeconv.h"
 #include "recognition/pdfmerge/merge_tunables.h"
 #include "text/characters/classify.h"
@@ -14,7 +16,11 @@ constexpr int kModuleFewGroupsLenient = 14;
 
 // Observations below this many are a small sample.
 constexpr uint32_t kSmallSample = 6;
+// A letter of a small sample taller than this is large print, such as a drop capital or a heading, whose few
+// glyphs say little of the font's codes. The height is in pixels at the resolution at which pages are read by
+// default: a page of small print is loaded finer, and there the box of an ordinary letter is taller than this.
 constexpr int kLargeLetter = 64;
+constexpr int kLargeLetterDpi = 300;
 constexpr char16_t kBeyondAscii = 0x0080;
 // Fonts with fewer observations do not count towards the page's verdict.
 constexpr uint32_t kCountedFontLetters = 21;
@@ -48,6 +54,14 @@ bool PageReadsScript(const CPage& page, uint32_t script) {
     case kUniHangul: return IsLanguageEnabled(page, LANG_KRN);
     default: return true;
   }
+}
+
+// The height of a letter as it would be on a page read at the resolution that the large-letter test is set for.
+int HeightAtLargeLetterDpi(const CVoteObj& letter, const CPage* page) {
+  const CImage* image = page ? page->GetImage(II_CURRENT) : nullptr;
+  const int dpi = image ? image->GetResolution().cy : 0;
+  if (dpi <= kLargeLetterDpi) return letter.Height();
+  return static_cast<int>(static_cast<int64_t>(letter.Height()) * kLargeLetterDpi / dpi);
 }
 
 }  // namespace
@@ -90,7 +104,7 @@ void codeconv::set_font_status() {
       bool large = false;
       bool beyondAscii = false;
       ForFontLetters(font, [&](int i) {
-        large = large || Pdf()[i].Height() > kLargeLetter;
+        large = large || HeightAtLargeLetterDpi(Pdf()[i], Pdf().GetPage()) > kLargeLetter;
         for (const char16_t unit : Pdf().GetObjText(i)) beyondAscii = beyondAscii || unit > kBeyondAscii;
       });
       if (large && !beyondAscii && font.nsl == 0) {

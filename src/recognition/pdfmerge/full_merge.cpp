@@ -476,9 +476,22 @@ class FullMerge {
         (!right_text.empty() && IsIn(merge_chars::kJoiners, right_text[0]))) {
       return true;
     }
-    if (PdfPartsWidely(k)) return false;
+    if (PdfPartsWidely(k) || FollowsALoneGlyph(k)) return false;
     const int q = pdf_links_.HasPartners(k + 1) ? pdf_links_.FirstPartner(k + 1) : -1;
     return isStandaloneSymbol(pdf_, k + 1, q > 0 && IsSpaceObject(rec_, q - 1));
+  }
+
+  // Whether PDF letter k, which ends a word, is a glyph of its own: one unit that is neither letter nor digit, nor a
+  // mark or bracket at the edge of a word. A sign such as a copyright or trade mark sign belongs to the word before
+  // it, but a table of a font's glyphs sets sign after sign, each a word of its own, and there the sign after
+  // another glyph is no part of it ("™©" came out for the two glyphs).
+  bool FollowsALoneGlyph(int k) const {
+    const std::u16string_view text = pdf_.GetObjText(k);
+    if (text.size() != 1 || !pdf_[k].EndsWord()) return false;
+    const char16_t unit = text[0];
+    if ((classifyUni(unit) & (kUniLetter | kUniDigit)) != 0) return false;
+    return !IsIn(merge_chars::kWordEdges, unit) && !IsIn(merge_chars::kClosingBrackets, unit) &&
+           !IsIn(merge_chars::kOpeningBrackets, unit);
   }
 
   // Whether the PDF ends a word after letter k and leaves a wide gap before letter k + 1, as between the columns of

@@ -528,6 +528,35 @@ TEST_F(PdfText, TexFootnoteMarksStandApartFromTheNotesFirstWord) {
   ExpectWordsOnBothRoads("notes.pdf", theirs);
 }
 
+// A lone footnote mark is the only glyph of its font on the page. Small print has the page loaded at 600 dpi, where
+// the font's box of an ordinary letter is as tall as large print at the default resolution: the mark's font was taken
+// for large print whose few glyphs recognition reads better than the font's codes, and "appears.1" came out as
+// "appears.!", "appears.2" as "appears.”".
+constexpr std::string_view kTexLoneFootnote = R"(\documentclass[11pt]{article}
+\pagestyle{empty}
+\begin{document}
+\setcounter{footnote}{NUMBER}
+The following example shows some simple index commands and the index entries that they produce. The page
+number refers to the page containing the text where the index command appears.\footnote{This is the
+only note of the page, and it says no more than that.} Sometimes you want to put all such cross references in one
+place, as the command of the preamble allows.
+\end{document}
+)";
+
+TEST_F(PdfText, ALoneFootnoteMarkKeepsTheFontsCode) {
+  const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, false};
+  for (const char* before : {"0", "1"}) {
+    std::string source(kTexLoneFootnote);
+    source.replace(source.find("NUMBER"), 6, before);
+    folder_.Write("note.tex", source);
+    Shell(
+        "latex -interaction=batchmode note.tex >/dev/null && dvips -q note.dvi -o note.ps && ps2pdf note.ps note.pdf");
+    const std::string marked = std::string("appears.") + std::to_string(std::stoi(before) + 1);
+    ASSERT_THAT(Words(Shell("pdftotext note.pdf -")), testing::Contains(marked));
+    EXPECT_THAT(Words(Recognise("note.pdf")), testing::Contains(marked));
+  }
+}
+
 // A form of label and value pairs that pdflatex sets as a table of two columns, read as a table from the page's pixels;
 // the small print over it has the page loaded at 600 dpi. Each line's word boxes reach down to where descenders end,
 // while the table ends at the ink: the last row, without descenders, stuck out of it by more than the fixed margin,
@@ -959,6 +988,36 @@ TEST_F(PdfText, SignsAndGlyphsOfAFontTableStayWordsOfTheirOwn) {
     EXPECT_EQ(std::ranges::count(ours, word), std::ranges::count(theirs, word)) << word << " in " << Joined(ours);
   }
   EXPECT_GE(glyphs, 4 * 25);
+}
+
+// A font table's row of signs in small print, through Ghostscript: sign after sign, each a word of its own a fifth of
+// an em or so apart, as a font's test pages set them. A copyright or trade mark sign belongs to the word before it
+// in running text, and the merged page ran the signs of a row together ("«™©®").
+constexpr std::string_view kSignRows = R"(%!PS
+<< /PageSize [595 842] >> setpagedevice
+/rows [[/section /guillemotleft /trademark /copyright /registered /paragraph]
+       [/Euro /cent /copyright /trademark /degree /sterling]
+       [/plusminus /registered /trademark /copyright /section /guillemotright]] def
+0 1 23 {
+  /row exch def
+  /Courier findfont 7 scalefont setfont 50 770 row 16 mul sub moveto (TS1/lmr/m/n/5:) show
+  /Times-Roman findfont 5 scalefont setfont 150 770 row 16 mul sub moveto
+  rows row 3 mod get { glyphshow 2.05 0 rmoveto } forall
+} for
+showpage
+)";
+
+TEST_F(PdfText, SignsOfAFontTableRowStayWordsOfTheirOwn) {
+  folder_.Write("rows.ps", kSignRows);
+  Shell("ps2pdf rows.ps rows.pdf");
+  const std::vector<std::string> theirs = JudgedWords("rows.pdf");
+  const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, false};
+  const std::vector<std::string> ours = Words(Recognise("rows.pdf"));
+  for (const char* sign : {"\u00A9", "\u2122", "\u00AE", "\u00B0"}) {
+    ASSERT_GE(std::ranges::count(theirs, std::string(sign)), 8) << sign;
+    EXPECT_EQ(std::ranges::count(ours, std::string(sign)), std::ranges::count(theirs, std::string(sign)))
+        << sign << " in " << Joined(ours);
+  }
 }
 
 // A list whose items name their arguments between angle brackets, as a program's manual does, with the bullets and
