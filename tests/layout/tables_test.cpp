@@ -1,6 +1,7 @@
 // Tables without ruling, found from the letters of drawn pages whose truth is known.
 #include <gtest/gtest.h>
 #include <velmora/output.h>
+#include <velmora/preprocessing.h>
 #include <velmora/recognition.h>
 #include <velmora/zoning.h>
 
@@ -10,10 +11,12 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/settings/keys/layout.h"
 #include "core/tunables/by_name.h"
+#include "geometry/rect.h"
 #include "image/image.h"
 #include "layout/decomp/decomp.h"
 #include "layout/page_description.h"
@@ -183,6 +186,61 @@ TEST_F(Tables, DrawnUnruledTablesGetTheirGridAndCellTexts) {
   RecordProperty("cells", cells);
   EXPECT_GE(exact * 10, tables * 8) << exact << " of " << tables << " grids exact";
   EXPECT_GE(right * 10, cells * 9) << right << " of " << cells << " cells read right";
+}
+
+// An amount of money in hundredths, with a comma between thousands: "12,345.67".
+std::string Amount(int64_t hundredths) {
+  const std::string units = std::to_string(hundredths / 100);
+  std::string grouped;
+  for (size_t i = 0; i < units.size(); ++i) {
+    if (i > 0 && (units.size() - i) % 3 == 0) grouped += ',';
+    grouped += units[i];
+  }
+  return grouped + "." + std::to_string(100 + hundredths % 100).substr(1);
+}
+
+// Amounts set flush right line their decimal points up, and in a condensed face at 200 dpi the white after each point
+// parts the figures into two word boxes: it runs down the column like a column gap. Each amount stays whole in one
+// cell, and the columns are the three that were drawn.
+TEST_F(Tables, AmountsWhosePointsLineUpStayWholeInTheirCells) {
+  constexpr const char* kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf";
+  constexpr const char* kSerif = "/usr/share/fonts/truetype/dejavu/DejaVuSerifCondensed.ttf";
+  const std::pair<const char*, double> cases[] = {{kSans, 9}, {kSans, 11}, {kSerif, 9}, {kSerif, 11}};
+  static const char* kItems[] = {"Copper wire", "Brass hinge", "Oak panel", "Steel bolt", "Glass pane",
+                                 "Clay tile",   "Lamp oil",    "Rope coil", "Tin bucket", "Iron nail"};
+  for (const auto& [face, points] : cases) {
+    SCOPED_TRACE(testing::Message() << face << " at " << points << " pt");
+    std::mt19937 random(7);
+    PagePainter painter = PagePainter::A4(200);
+    const TextStyle style{.font = face, .points = points};
+    const int pitch = painter.Dpi() / 4, price_right = 560, amount_right = 760;
+    painter.Line(150, 200, "Price list", style);
+    std::vector<std::string> amounts;
+    for (int row = 0; row < 10; ++row) {
+      const int baseline = 260 + row * pitch;
+      const int cents = 100 + static_cast<int>(random() % 99900), count = 1 + static_cast<int>(random() % 250);
+      const std::string price = Amount(cents), amount = Amount(int64_t{cents} * count);
+      painter.Line(150, baseline, kItems[row], style);
+      painter.Line(price_right - painter.TextWidth(price, style), baseline, price, style);
+      painter.Line(amount_right - painter.TextWidth(amount, style), baseline, amount, style);
+      amounts.push_back(price);
+      amounts.push_back(amount);
+    }
+    const auto page = test::PageOf(painter);
+    ASSERT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
+    ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+    const std::vector<int> zones = TableZones(*page);
+    ASSERT_EQ(zones.size(), 1u);
+    const CZone& zone = *page->OCRZone(zones[0]);
+    int rows = 0, columns = 0;
+    zone.table->GetDimensions(&rows, &columns);
+    EXPECT_EQ(columns, 3);
+    for (const test::DrawnWord& word : painter.Words()) {
+      if (std::ranges::find(amounts, word.text) == amounts.end()) continue;
+      const auto holds = [&](const CTableCell& cell) { return Contains(CellOnPage(zone, cell), word.box); };
+      EXPECT_TRUE(std::ranges::any_of(zone.table->Cells(), holds)) << word.text << " is cut";
+    }
+  }
 }
 
 TEST_F(Tables, ProseInOneOrTwoColumnsIsNoTable) {

@@ -409,6 +409,25 @@ TEST_F(VoteCases, PutsAZoneThatOnlyTheWeakerEnginesReadBeforeTheLaterZones) {
   EXPECT_EQ(voted(three), in_order);
 }
 
+// A row of a table whose cells are read as lines of their own on one baseline: the strong engine gave up the
+// middle cell as dirt, the others read it. It goes in between its neighbours and stays a word of its own.
+CLetterCont TableRow(bool with_middle_cell, int module) {
+  LetterLines lines(module);
+  lines.Line(u"Hythe", 100, 100);
+  if (with_middle_cell) lines.Line(u"9.1", 500, 100);
+  lines.Line(u"6.5", 800, 100);
+  return lines.Letters();
+}
+
+TEST_F(VoteCases, ACellThatTheStrongEngineLeftOutStaysApartFromTheCellBeforeIt) {
+  CLetterCont strong = TableRow(false, kZelto), weak = TableRow(true, kTindral), third = TableRow(true, kSumbrak);
+  CLetterCont two, three;
+  ASSERT_EQ(VoteUltoA(&two, nullptr, nullptr, &strong, &weak), REC_OK);
+  EXPECT_EQ(Text(two), u"Hythe 9.1 6.5 ");
+  ASSERT_EQ(VoteUltoB(&three, nullptr, nullptr, &strong, &weak, &third), REC_OK);
+  EXPECT_EQ(Text(three), u"Hythe 9.1 6.5 ");
+}
+
 TEST_F(VoteCases, DeletesASpeckThatTheOtherEngineDoesNotSee) {
   CLetterCont strong = Read(u"clean line", kZelto);
   LETTER speck = MakeLetter(CODE_REJECTED);

@@ -302,7 +302,16 @@ bool CVAgentSpell::offerSecondPiece(CVoteSync& syncAB, CVSpellExpert& spell, int
   bool capital = HandleDropCapital(spell, *pos, first, n);
   if (capital || piece.bullet || piece.attribute || !inWord) {
     bool replacesSpace = isLoneSpace(a, *pos) && width(a, *pos) == 0;
-    return AddRunObjection(*pos, replacesSpace ? 1 : 0, p, q - p, 0, kFromB);
+    // A word of its own that goes in right after a word of A, as the reading of a table cell that A left out goes
+    // after the cell before it on the same row, keeps a space between them; else the two cells' texts run into one.
+    const bool joinsWordBefore = !inWord && *pos > 0 && !isLoneSpace(a, *pos - 1) && !isLoneSpace(b, p) &&
+                                 letter(a, *pos - 1).zone == letter(b, p).zone;
+    const int objectionsBefore = objectionCount();
+    if (joinsWordBefore) InsertSpaceObject(*pos, 0);
+    const int withSpace = objectionCount();
+    const bool recorded = AddRunObjection(*pos, replacesSpace ? 1 : 0, p, q - p, 0, kFromB);
+    if (joinsWordBefore && objectionCount() == withSpace) Objections().SetSize(objectionsBefore);
+    return recorded;
   }
   if (piece.firstWord >= 0 && (piece.firstWord < first || piece.lastWordEnd > first + n)) {
     int mFirst = 0, mCount = 0;

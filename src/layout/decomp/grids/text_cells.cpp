@@ -1,6 +1,9 @@
 #include "layout/decomp/grids/text_cells.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "image/image.h"
 #include "imaging/binarize/histograms.h"
@@ -113,7 +116,7 @@ class TextGrid {
       for (bool split = false; !split && gap != gaps.end() && cell.right >= gap->start - tolerance_.cx; ++gap) {
         const int x = (gap->start + gap->end) / 2;
         const bool is_inside = cell.left < gap->start - tolerance_.cx && gap->end + tolerance_.cx < cell.right;
-        if (!is_inside || CutsWord(row_lines, cell, x)) continue;
+        if (!is_inside || CutsWord(row_lines, cell, x) || CutsAmount(row_lines, x)) continue;
         RETURN_IF_FAILED(table_.SelectCell(i));
         const RECERR result = table_.SplitCells(true, x - block_.rect.left, {});
         RETURN_IF_FAILED(result);
@@ -176,6 +179,65 @@ class TextGrid {
     std::array<uint16_t, 2 * kReach + 1> counts{};
     if (cell.top == block_.rect.top || Failed(ImageRowHist(state_.workImage, &strip, counts.data()))) return true;
     return std::ranges::count_if(counts, [](int count) { return count < kInkPixels; }) < kNeededWhiteColumns;
+  }
+
+  // Amounts set under one another align their decimal points, and in a face that sets the point apart from its
+  // figures the white after it runs down the whole column like a column gap: a cut there parts every amount in two.
+  // A cut is refused where it falls right after a point or comma, which ends a word or stands alone after it, and
+  // the next word follows within a character height.
+  bool CutsAmount(std::span<const DECOMPTEXTLINE> lines, int x) const {
+    return std::ranges::any_of(lines, [&](const DECOMPTEXTLINE& line) {
+      const DECOMPWORD* before = nullptr;
+      const DECOMPWORD* after = nullptr;
+      for (const DECOMPWORD& word : WordsOf(state_, line)) {
+        if (word.rect.left <= x && (!before || word.rect.left > before->rect.left)) before = &word;
+        if (word.rect.left > x && (!after || word.rect.left < after->rect.left)) after = &word;
+      }
+      if (!before) return false;
+      // A box across the cut holds the figures after the mark itself.
+      const bool across = before->rect.right > x;
+      if (!across && !(after && after->rect.left - before->rect.right < block_.charHeight)) return false;
+      return EndsInSeparator(
+          {before->rect.left, before->rect.top, across ? x + 1 : after->rect.left, before->rect.bottom});
+    });
+  }
+
+  // Whether the last mark in `area` is a point or a comma: a small blob apart from the glyph before it, that stands
+  // on that glyph's foot or hangs below it, as a hyphen or a sign at the middle of the figures does not.
+  bool EndsInSeparator(const RECT& area) const {
+    const RECT box = Intersection(area, state_.workImage->Bounds());
+    if (IsEmpty(box)) return false;
+    std::vector<uint16_t> columns(Width(box));
+    if (Failed(ImageRowHist(state_.workImage, &box, columns.data()))) return false;
+    const auto inked = [](uint16_t count) { return count > 0; };
+    // Stretches of inked columns, from the right.
+    const auto mark_end = std::ranges::find_if(columns.rbegin(), columns.rend(), inked);
+    const auto mark_start = std::find_if_not(mark_end, columns.rend(), inked);
+    const auto glyph_end = std::find_if(mark_start, columns.rend(), inked);
+    const auto glyph_start = std::find_if_not(glyph_end, columns.rend(), inked);
+    if (glyph_end == columns.rend()) return false;
+    const auto x_of = [&](auto column) { return box.left + static_cast<int>(columns.rend() - column); };
+    const auto mark = InkRows({x_of(mark_start), box.top, x_of(mark_end), box.bottom});
+    const auto glyph = InkRows({x_of(glyph_start), box.top, x_of(glyph_end), box.bottom});
+    if (!mark || !glyph) return false;
+    const int glyph_height = glyph->second - glyph->first;
+    const int mark_height = mark->second - mark->first;
+    const int mark_width = x_of(mark_end) - x_of(mark_start);
+    const bool is_small = 2 * mark_height < glyph_height && 2 * mark_width < glyph_height;
+    const bool is_low = 2 * (mark->first - glyph->first) > glyph_height && mark->second >= glyph->second - mark_height;
+    return is_small && is_low;
+  }
+
+  // The first and one past the last row of `area` with ink; none for a white area.
+  std::optional<std::pair<int, int>> InkRows(const RECT& area) const {
+    std::vector<uint16_t> rows(Height(area));
+    if (Failed(ImageLineHist(state_.workImage, &area, rows.data()))) return std::nullopt;
+    const auto inked = [](uint16_t count) { return count > 0; };
+    const auto first = std::ranges::find_if(rows, inked);
+    if (first == rows.end()) return std::nullopt;
+    const auto last = std::ranges::find_if(rows.rbegin(), rows.rend(), inked);
+    return std::pair{area.top + static_cast<int>(first - rows.begin()),
+                     area.top + static_cast<int>(rows.rend() - last)};
   }
 
   const DECOMPSTATE& state_;
