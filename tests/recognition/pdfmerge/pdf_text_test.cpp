@@ -801,6 +801,21 @@ For every $x \geq 1$ we have $\sqrt{x} \leq x$, and the sets $A \cup B$ and $A \
   ExpectSymbolsAsJudged("roots.pdf", {"\u221A", "\u2264", "\u2265", "\u222A", "\u2229"});
 }
 
+// Greek letters of a mathematics font in running text, on a page read in English: recognition knows no Greek letter
+// and reads the nearest Latin shape ("e-TeX" for the epsilon of "ε-TeX", "ym" for "µm"), which once replaced the
+// letters of the text layer. Each comes out as often as pdftotext finds it.
+TEST_F(PdfText, GreekLettersOfATexPageReadInEnglishKeepTheTextLayersCodes) {
+  folder_.Write("greek.tex", R"(\documentclass{article}\pagestyle{empty}\begin{document}
+The extended engine $\varepsilon$-\TeX{} was written to add a few primitives, and its extensions are
+now found in every modern engine. Since $\varepsilon$-\TeX{} keeps compatibility, a document written for
+the old engine runs unchanged. The angle $\alpha$ is measured in degrees and the length in $\mu$m, and the
+manual of $\varepsilon$-\TeX{} lists the new registers, where the $\varepsilon$-\TeX{} mode starts.
+\end{document}
+)");
+  Shell("pdflatex -interaction=batchmode greek.tex >/dev/null");
+  ExpectSymbolsAsJudged("greek.pdf", {"\u03B5-T", "\u03B1", "\u00B5m"});
+}
+
 // The angle brackets that TeX sets around the name of a syntax element, in a font whose Unicode map names them:
 // recognition reads them as round brackets, which took their place on the merged page ("(object type spec)").
 TEST_F(PdfText, AngleBracketsOfATexPageKeepTheTextLayersCodes) {
