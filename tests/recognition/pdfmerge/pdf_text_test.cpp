@@ -1208,6 +1208,46 @@ TEST_F(PdfText, DotLeadersMergedWithRecognitionKeepTheirDotsApart) {
   }
 }
 
+// A longer table of contents whose leaders are of mathematics dots, as a manual's is set: recognition reads a dot
+// pair of a leader as a letter ("teen", "eee"), and those letters, which the alignment left without a partner, came
+// out among the dots that they misread. Inside a leader of the merged page stands nothing but its dots.
+TEST_F(PdfText, DotLeadersReadAsLettersGiveNoLettersInsideTheLeader) {
+  const std::string source = R"(\documentclass{article}\pagestyle{empty}
+\def\leader{\leaders\hbox{$\mathsurround=0pt \mkern1.5mu . \mkern1.5mu$}\hfill}
+\begin{document}
+\noindent\parbox{6in}{\noindent
+4 Building\leader 5\par\noindent
+\hspace*{1em}4.1 Build iteration\leader 5\par\noindent
+\hspace*{1em}4.2 Build in parallel\leader 5\par\noindent
+\hspace*{1em}4.3 Build distribution\leader 5\par\noindent
+\hspace*{1em}4.4 Build one package\leader 6\par\noindent
+\hspace*{1em}4.5 Build one engine\leader 7\par\noindent
+\hspace*{1em}4.6 Cross compilation\leader 8\par\noindent
+\hspace*{2em}4.6.1 Cross configuring\leader 9\par\noindent
+\hspace*{2em}4.6.2 Cross problems\leader 9\par\noindent
+5 Installing\leader 11\par\noindent
+\hspace*{1em}5.1 Installation directories\leader 11\par\noindent
+\hspace*{1em}5.2 Linked scripts\leader 11\par\noindent
+\hspace*{1em}5.3 Distro builds\leader 12\par\noindent
+6 Layout and infrastructure\leader 14\par\noindent
+\hspace*{1em}6.1 Build system tools\leader 14\par\noindent
+\hspace*{1em}6.2 Top-level directories\leader 14\par\noindent
+\hspace*{1em}6.3 Autoconf macros\leader 15\par\noindent
+\hspace*{2em}6.3.1 General setup macros\leader 15\par\noindent
+\hspace*{2em}6.3.2 Macros for programs\leader 16\par\noindent
+\hspace*{2em}6.3.3 Macros for compilers\leader 16\par\noindent
+\hspace*{2em}6.3.4 Macros for libraries\leader 16}
+\end{document}
+)";
+  const std::vector<std::string> theirs = TexWords("leaders", source);
+  ASSERT_GT(std::ranges::count(theirs, std::string(".")), 1000);
+  const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, false};
+  const std::vector<std::string> ours = Words(Recognise("leaders.pdf"));
+  for (size_t i = 1; i + 1 < ours.size(); ++i) {
+    EXPECT_FALSE(ours[i] != "." && ours[i - 1] == "." && ours[i + 1] == ".") << ours[i] << " inside a leader";
+  }
+}
+
 // A TeX page of several kinds of text, whose first line begins with a drop capital that recognition misreads: the
 // line is taken from the text layer as a whole, and the word check of a gap found "age" at the end of "village", a
 // real word that is no reason to run "village prepared" together where both readings part them. Its tiny print is set
