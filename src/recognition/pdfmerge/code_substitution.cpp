@@ -20,6 +20,7 @@
 #include "text/align_strings.h"
 #include "text/characters/character_table.h"
 #include "text/characters/classify.h"
+#include "text/languages/language_table.h"
 #include "vote/align/vote_sync.h"
 
 namespace velmora {
@@ -159,6 +160,51 @@ bool LatinOfAHebrewTextReadInArabic(const CPage& page, CVoteRes& pdf, const ccod
     if (std::ranges::any_of(pdf.GetObjText(i), hebrew)) return true;
   }
   return false;
+}
+
+// The script group of the languages that read a script of the character table, 0 for the others: Latin is left out,
+// as every recognition language reads its letters.
+SCRIPT_GROUP LanguageScriptOf(uint32_t script) {
+  switch (script) {
+    case kUniGreek: return SCRIPT_GREEK;
+    case kUniCyrillic: return SCRIPT_CYRILLIC;
+    default: return SCRIPT_NONE;
+  }
+}
+
+bool IsScriptLanguageEnabled(const int* languages, SCRIPT_GROUP script) {
+  for (int language = 0; language < LANG_SIZE; ++language) {
+    if (languages[language] && (LanguageRows()[language].script & script) != 0) return true;
+  }
+  return false;
+}
+
+// Whether the text layer states only Greek letters, or only Cyrillic ones, on a page read in no language of that
+// script, and the recogniser read no letter of it: it knows none of them and reads the nearest shape of its own, an "e"
+// or a "¢" for the epsilon that a mathematics font sets in a word ("ε-TeX"), which says nothing against the text
+// layer's letter. A text layer whose letters are mostly of the script is left to the analysis: a font whose codes state
+// Greek for Latin glyphs is what it mends.
+bool LettersOfAScriptThePageIsNotReadIn(const CPage& page, CVoteRes& pdf, const ccodp& e) {
+  if (e.pdf.length == 0 || e.rec.length == 0) return false;
+  const auto script_of = [](char16_t unit) { return classifyUni(unit) & kUniScriptMask; };
+  const auto letter_of = [&](char16_t unit, uint32_t script) {
+    return (classifyUni(unit) & kUniLetter) != 0 && script_of(unit) == script;
+  };
+  const uint32_t script = script_of(e.pdf.view().front());
+  const SCRIPT_GROUP group = LanguageScriptOf(script);
+  const int* languages = page.GetEnabledLanguages();
+  if (group == SCRIPT_NONE || !languages || IsScriptLanguageEnabled(languages, group)) return false;
+  const auto stated = [&](char16_t unit) { return letter_of(unit, script); };
+  if (!std::ranges::all_of(e.pdf.view(), stated) || std::ranges::any_of(e.rec.view(), stated)) return false;
+  int letters = 0, of_script = 0;
+  for (int i = 0; i < pdf.GetCount(); ++i) {
+    for (const char16_t unit : pdf.GetObjText(i)) {
+      if ((classifyUni(unit) & kUniLetter) == 0) continue;
+      ++letters;
+      of_script += script_of(unit) == script;
+    }
+  }
+  return 2 * of_script < letters;
 }
 
 // Whether the text layer states only letters or marks of a script that the character table places nowhere, such as
@@ -520,11 +566,12 @@ uint32_t codeconv::DecideCode(ff& font, const ccodp& e0, bool agrees, bool small
   }
   if (agrees) return kKeepPdfText;
   // On a page read in neither Hebrew nor Arabic the recogniser knows no letter of those scripts, on a page read in one
-  // of them none of the other, and reading in Arabic alone no Latin letter; it reads the nearest shape of its own: such
-  // a reading says nothing against the text layer's letter.
+  // of them none of the other, reading in Arabic alone no Latin letter, and in no language of Greek or Cyrillic letters
+  // none of those; it reads the nearest shape of its own: such a reading says nothing against the text layer's letter.
   if (const CPage* page = Pdf().GetPage();
       page && ((!IsArabicPage(*page) && !IsHebrewPage(*page) && RightToLeftTextReadInAnotherScript(e0)) ||
-               RightToLeftTextOfAnUnreadScript(*page, e0) || LatinOfAHebrewTextReadInArabic(*page, Pdf(), e0))) {
+               RightToLeftTextOfAnUnreadScript(*page, e0) || LatinOfAHebrewTextReadInArabic(*page, Pdf(), e0) ||
+               LettersOfAScriptThePageIsNotReadIn(*page, Pdf(), e0))) {
     return kKeepPdfText;
   }
   if (LettersOfAnUnreadScriptReadAsOthers(e0) || SymbolsReadAsOthers(e0) || BracketReadAsAPlainOne(e0) ||

@@ -790,6 +790,11 @@ class FullMerge {
         joined_score = ScoreWord(pdf_, w1_first, w2_end, lists_, speller_, ShortWordRule::kA, true);
       }
     }
+    if (nb > 1 && ReadsPdfLineAgain(sb, nb, sa)) {
+      out_.RemoveObjs(sb + shift_, nb);
+      shift_ -= nb;
+      return;
+    }
     if (nb != 1) return;
     const int at = sb + shift_;
     const CVoteObj& obj = out_[at];
@@ -854,6 +859,35 @@ class FullMerge {
       if (!IsSpaceObject(pdf_, p)) covered += Area(Intersection(box, Box(pdf_[p].letter)));
     }
     return Area(box) > 0 && 2 * covered >= Area(box);
+  }
+
+  // Whether recognised objects [sb, sb + nb) without partner, none of them ending a line, are letters that each lie
+  // for the most part over PDF letters of the line around PDF position `sa`, with spaces between them. They are then a
+  // second reading of the line's letters, as where recognition reads the dots of a leader two at a time ("cece"),
+  // which the alignment left unpaired beside the dots that it paired with nothing: kept, they would stand in the text
+  // among the very dots that they misread.
+  bool ReadsPdfLineAgain(int sb, int nb, int sa) const {
+    constexpr int kLineReach = 256;
+    int first = std::min(sa, pdf_.GetCount());
+    for (int reach = 0; first > 0 && reach < kLineReach && !pdf_[first - 1].EndsLine(); ++reach) --first;
+    int end = std::max(sa, 0);
+    for (int reach = 0; end < pdf_.GetCount() && reach < kLineReach; ++reach) {
+      if (pdf_[end++].EndsLine()) break;
+    }
+    bool letter_seen = false;
+    for (int r = sb; r < sb + nb; ++r) {
+      const CVoteObj& obj = out_[r + shift_];
+      if (obj.EndsLine() || rec_links_.HasPartners(r)) return false;
+      if (IsSpaceObject(out_, r + shift_)) continue;
+      const RECT box = Box(obj.letter);
+      int64_t covered = 0;
+      for (int p = first; p < end; ++p) {
+        if (!IsSpaceObject(pdf_, p)) covered += Area(Intersection(box, Box(pdf_[p].letter)));
+      }
+      if (Area(box) <= 0 || 2 * covered < Area(box)) return false;
+      letter_seen = true;
+    }
+    return letter_seen;
   }
 
   // Whether a recognised letter without partner stands inside a leader of the PDF, between the dots at PDF positions

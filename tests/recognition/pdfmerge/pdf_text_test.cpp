@@ -830,6 +830,21 @@ For every $x \geq 1$ we have $\sqrt{x} \leq x$, and the sets $A \cup B$ and $A \
   ExpectSymbolsAsJudged("roots.pdf", {"\u221A", "\u2264", "\u2265", "\u222A", "\u2229"});
 }
 
+// Greek letters of a mathematics font in running text, on a page read in English: recognition knows no Greek letter
+// and reads the nearest Latin shape ("e-TeX" for the epsilon of "ε-TeX", "ym" for "µm"), which once replaced the
+// letters of the text layer. Each comes out as often as pdftotext finds it.
+TEST_F(PdfText, GreekLettersOfATexPageReadInEnglishKeepTheTextLayersCodes) {
+  folder_.Write("greek.tex", R"(\documentclass{article}\pagestyle{empty}\begin{document}
+The extended engine $\varepsilon$-\TeX{} was written to add a few primitives, and its extensions are
+now found in every modern engine. Since $\varepsilon$-\TeX{} keeps compatibility, a document written for
+the old engine runs unchanged. The angle $\alpha$ is measured in degrees and the length in $\mu$m, and the
+manual of $\varepsilon$-\TeX{} lists the new registers, where the $\varepsilon$-\TeX{} mode starts.
+\end{document}
+)");
+  Shell("pdflatex -interaction=batchmode greek.tex >/dev/null");
+  ExpectSymbolsAsJudged("greek.pdf", {"\u03B5-T", "\u03B1", "\u00B5m"});
+}
+
 // The angle brackets that TeX sets around the name of a syntax element, in a font whose Unicode map names them:
 // recognition reads them as round brackets, which took their place on the merged page ("(object type spec)").
 TEST_F(PdfText, AngleBracketsOfATexPageKeepTheTextLayersCodes) {
@@ -1249,6 +1264,46 @@ TEST_F(PdfText, DotLeadersMergedWithRecognitionKeepTheirDotsApart) {
       EXPECT_TRUE(word.find('.') == std::string::npos || std::ranges::count(theirs, word)) << pdf << ": " << word;
     }
     EXPECT_GE(std::ranges::count(ours, std::string(".")), std::ranges::count(theirs, std::string(".")) * 9 / 10) << pdf;
+  }
+}
+
+// A longer table of contents whose leaders are of mathematics dots, as a manual's is set: recognition reads a dot
+// pair of a leader as a letter ("teen", "eee"), and those letters, which the alignment left without a partner, came
+// out among the dots that they misread. Inside a leader of the merged page stands nothing but its dots.
+TEST_F(PdfText, DotLeadersReadAsLettersGiveNoLettersInsideTheLeader) {
+  const std::string source = R"(\documentclass{article}\pagestyle{empty}
+\def\leader{\leaders\hbox{$\mathsurround=0pt \mkern1.5mu . \mkern1.5mu$}\hfill}
+\begin{document}
+\noindent\parbox{6in}{\noindent
+4 Building\leader 5\par\noindent
+\hspace*{1em}4.1 Build iteration\leader 5\par\noindent
+\hspace*{1em}4.2 Build in parallel\leader 5\par\noindent
+\hspace*{1em}4.3 Build distribution\leader 5\par\noindent
+\hspace*{1em}4.4 Build one package\leader 6\par\noindent
+\hspace*{1em}4.5 Build one engine\leader 7\par\noindent
+\hspace*{1em}4.6 Cross compilation\leader 8\par\noindent
+\hspace*{2em}4.6.1 Cross configuring\leader 9\par\noindent
+\hspace*{2em}4.6.2 Cross problems\leader 9\par\noindent
+5 Installing\leader 11\par\noindent
+\hspace*{1em}5.1 Installation directories\leader 11\par\noindent
+\hspace*{1em}5.2 Linked scripts\leader 11\par\noindent
+\hspace*{1em}5.3 Distro builds\leader 12\par\noindent
+6 Layout and infrastructure\leader 14\par\noindent
+\hspace*{1em}6.1 Build system tools\leader 14\par\noindent
+\hspace*{1em}6.2 Top-level directories\leader 14\par\noindent
+\hspace*{1em}6.3 Autoconf macros\leader 15\par\noindent
+\hspace*{2em}6.3.1 General setup macros\leader 15\par\noindent
+\hspace*{2em}6.3.2 Macros for programs\leader 16\par\noindent
+\hspace*{2em}6.3.3 Macros for compilers\leader 16\par\noindent
+\hspace*{2em}6.3.4 Macros for libraries\leader 16}
+\end{document}
+)";
+  const std::vector<std::string> theirs = TexWords("leaders", source);
+  ASSERT_GT(std::ranges::count(theirs, std::string(".")), 1000);
+  const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, false};
+  const std::vector<std::string> ours = Words(Recognise("leaders.pdf"));
+  for (size_t i = 1; i + 1 < ours.size(); ++i) {
+    EXPECT_FALSE(ours[i] != "." && ours[i - 1] == "." && ours[i + 1] == ".") << ours[i] << " inside a leader";
   }
 }
 
