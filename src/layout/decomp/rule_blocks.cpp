@@ -107,15 +107,19 @@ bool HasInkBeside(const DECOMPSTATE& state, const DECOMPRULE& rule) {
 }
 
 // A rule close under a line of text that starts where the rule starts underlines it: a heading, or the heads of a
-// table's columns. That line belongs with what the rule starts, so the band begins above it. A rule close under
-// text that starts further in, such as the last figure of a column that a total follows, closes what is above it and
-// is left to the table stages.
+// table's columns. That line belongs with what the rule starts, so the band begins above it; but only for a rule
+// that spans half the area or more. A rule close under text that starts further in, such as the last figure of a
+// column that a total follows, closes what is above it and is left to the table stages.
 enum class RulePlace { kAtTheRule, kAboveTheLine, kNone };
 
 struct Placed {
   RulePlace place = RulePlace::kNone;
   int height = 0;
 };
+
+// The heads of a table that fills less than half the width stand in a column or beside other text: moving the band's
+// start above them would cut through what stands beside.
+bool SpansHalfTheArea(const DECOMPSTATE& state, const DECOMPRULE& rule) { return 2 * rule.length >= Width(state.area); }
 
 Placed PlaceSeparator(const DECOMPSTATE& state, const DECOMPRULE& rule) {
   const int left = rule.x / state.cellW, right = kHorizontalRules.To(rule) / state.cellW;
@@ -130,7 +134,7 @@ Placed PlaceSeparator(const DECOMPSTATE& state, const DECOMPRULE& rule) {
     const bool ink = inked(row, right);
     if (!text && !ink && row < close) return {RulePlace::kAtTheRule, rule.y};
     if (text && !ink) {
-      if (!starts_with_rule) return {RulePlace::kNone};
+      if (!starts_with_rule || !SpansHalfTheArea(state, rule)) return {RulePlace::kNone};
       return {RulePlace::kAboveTheLine, row * state.cellH + state.cellH / 2};
     }
     text |= ink;
