@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "image/image.h"
+#include "layout/decomp/block_tests.h"
 #include "layout/decomp/grids/ruled_tables.h"
 #include "layout/decomp/lines/rule_axis.h"
 #include "layout/decomp/refine/refine.h"
@@ -99,6 +100,7 @@ Analysis DecompAnalyse(DECOMPSTATE& state, CImage& image) {
   DecompMarkFixedTables(state);
   DecompClearOutsideArea(state);
   DecompScanObjects(state, image);
+  if (state.rulesApart) DecompAddSeparatingRules(state);
   DecompReportProgress(state);
   if (DecompCoarseScan(state, image)) DecompCoarseScanRepeat(state, image);
   DecompReportProgress(state);

@@ -25,6 +25,10 @@ bool DecompRectMatchesFrame(const DECOMPSTATE& state, const RECT& rect);
 bool DecompAddLineBlock(DECOMPSTATE& state, bool vertical, int from, int to, int position);
 // One for every rule that is an inch long and thin.
 RECERR DecompAddRuleLineBlocks(DECOMPSTATE& state);
+// Where the rules were found in an image of their own, the scans meet none of them: this adds a rule block for each
+// horizontal rule that parts two bands of the page, and none for the rules of a grid, the repeated rules of a table's
+// rows or a form's fields, or a rule with text beside it at its own height.
+void DecompAddSeparatingRules(DECOMPSTATE& state);
 
 // Grows a text block between horizontal rules out to them, over whatever else stands between them.
 void DecompMergeRuledTextBlocks(DECOMPSTATE& state);

@@ -1,9 +1,12 @@
 // Blocks that rule lines make, or enlarge.
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <optional>
 
 #include "layout/decomp/block_tests.h"
 #include "layout/decomp/lines/rule_axis.h"
+#include "layout/decomp/scan/reduced_bitmap.h"
 #include "layout/decomp/scan/scan.h"
 #include "support/error.h"
 
@@ -73,6 +76,97 @@ void GrowToBracket(DECOMPSTATE& state, DECOMPBLOCK& block, const Bracket& bracke
   block.rect = grown;
 }
 
+// A rule that crosses or meets a vertical rule belongs to a grid, which the table stages read.
+bool MeetsVerticalRule(const DECOMPSTATE& state, const DECOMPRULE& rule) {
+  const int reach = state.inchX / 20;
+  const RECT around{rule.x - reach, rule.y - reach, kHorizontalRules.To(rule) + reach, rule.y + reach};
+  return std::ranges::any_of(state.vLines, [&](const DECOMPRULE& other) {
+    return other.x >= around.left && other.x <= around.right && other.y <= around.bottom &&
+           kVerticalRules.To(other) >= around.top;
+  });
+}
+
+// Rules whose two ends line up with those of another rule are the rows of a table or the lines of a form's fields.
+bool RepeatsAnotherRule(const DECOMPSTATE& state, const DECOMPRULE& rule) {
+  const int tolerance = state.inchX / 10;
+  return std::ranges::any_of(state.hLines, [&](const DECOMPRULE& other) {
+    return &other != &rule && std::abs(other.x - rule.x) <= tolerance &&
+           std::abs(kHorizontalRules.To(other) - kHorizontalRules.To(rule)) <= tolerance;
+  });
+}
+
+// Ink at the rule's own height beyond either of its ends is text that the rule runs into, such as the leader of a
+// price or the blank after a label: the rule parts nothing there.
+bool HasInkBeside(const DECOMPSTATE& state, const DECOMPRULE& rule) {
+  const int gap = state.inchX / 20, reach = state.inchY / 50;
+  const RECT before{state.area.left, rule.y - reach, rule.x - gap, rule.y + reach};
+  const RECT after{kHorizontalRules.To(rule) + gap, rule.y - reach, state.area.right, rule.y + reach};
+  return std::ranges::any_of(std::array{before, after}, [&](const RECT& side) {
+    return !IsEmpty(side) && CountCells(state, state.redImage, ToCells(state, side)) > 0;
+  });
+}
+
+// A rule close under a line of text that starts where the rule starts underlines it: a heading, or the heads of a
+// table's columns. That line belongs with what the rule starts, so the band begins above it; but only for a rule
+// that spans half the area or more. A rule close under text that starts further in, such as the last figure of a
+// column that a total follows, closes what is above it and is left to the table stages.
+enum class RulePlace { kAtTheRule, kAboveTheLine, kNone };
+
+struct Placed {
+  RulePlace place = RulePlace::kNone;
+  int height = 0;
+};
+
+// The heads of a table that fills less than half the width stand in a column or beside other text: moving the band's
+// start above them would cut through what stands beside.
+bool SpansHalfTheArea(const DECOMPSTATE& state, const DECOMPRULE& rule) { return 2 * rule.length >= Width(state.area); }
+
+Placed PlaceSeparator(const DECOMPSTATE& state, const DECOMPRULE& rule) {
+  const int left = rule.x / state.cellW, right = kHorizontalRules.To(rule) / state.cellW;
+  const int start = (rule.x + state.inchX / 10) / state.cellW;
+  const int first = (rule.y - state.inchY / 50) / state.cellH;
+  const int close = (rule.y - state.inchY / 12) / state.cellH;
+  // Ink that goes on upward for longer than a few lines is no line.
+  const int highest = std::max(0, (rule.y - state.inchY / 2) / state.cellH);
+  const auto inked = [&](int row, int to) { return CountCells(state, state.redImage, {left, row, to, row + 1}) > 0; };
+  bool text = false, starts_with_rule = false;
+  for (int row = first; row >= highest; --row) {
+    const bool ink = inked(row, right);
+    if (!text && !ink && row < close) return {RulePlace::kAtTheRule, rule.y};
+    if (text && !ink) {
+      if (!starts_with_rule || !SpansHalfTheArea(state, rule)) return {RulePlace::kNone};
+      return {RulePlace::kAboveTheLine, row * state.cellH + state.cellH / 2};
+    }
+    text |= ink;
+    starts_with_rule |= ink && inked(row, start);
+  }
+  return {RulePlace::kNone};
+}
+
+// Rules at one height are the blanks of a row of fields.
+bool SharesItsHeight(const DECOMPSTATE& state, const DECOMPRULE& rule) {
+  const int tolerance = state.inchY / 30;
+  return std::ranges::any_of(state.hLines, [&](const DECOMPRULE& other) {
+    return &other != &rule && std::abs(other.y - rule.y) <= tolerance;
+  });
+}
+
+// Whether the first scan already made a rule block of it, from ink in the image.
+bool HasRuleBlock(const DECOMPSTATE& state, const DECOMPRULE& rule) {
+  const int tolerance = state.inchY / 30;
+  return std::ranges::any_of(state.UsedBlocks(), [&](const DECOMPBLOCK& block) {
+    return !block.IsDead() && block.type == BlockKind::kRule && block.subKind == kSubHorizontal &&
+           std::abs((block.rect.top + block.rect.bottom) / 2 - rule.y) <= tolerance &&
+           block.rect.left < kHorizontalRules.To(rule) && block.rect.right > rule.x;
+  });
+}
+
+bool SeparatesBands(const DECOMPSTATE& state, const DECOMPRULE& rule) {
+  return rule.length >= state.inchX && rule.width <= state.inchY / 10 && !MeetsVerticalRule(state, rule) &&
+         !RepeatsAnotherRule(state, rule) && !SharesItsHeight(state, rule) && !HasInkBeside(state, rule) &&
+         !HasRuleBlock(state, rule);
+}
+
 }  // namespace
 
 void DecompMergeRuledTextBlocks(DECOMPSTATE& state) {
@@ -103,6 +197,18 @@ RECERR DecompAddRuleLineBlocks(DECOMPSTATE& state) {
     }
   }
   return REC_OK;
+}
+
+void DecompAddSeparatingRules(DECOMPSTATE& state) {
+  std::vector<std::pair<const DECOMPRULE*, int>> separating;
+  for (const DECOMPRULE& rule : state.hLines) {
+    if (!SeparatesBands(state, rule)) continue;
+    const Placed placed = PlaceSeparator(state, rule);
+    if (placed.place != RulePlace::kNone) separating.emplace_back(&rule, placed.height);
+  }
+  for (const auto& [rule, height] : separating) {
+    if (!DecompAddLineBlock(state, false, rule->x, kHorizontalRules.To(*rule), height)) return;
+  }
 }
 
 }  // namespace velmora

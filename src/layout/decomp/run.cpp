@@ -78,6 +78,7 @@ RECERR FindAreaLines(DECOMPSTATE& state, const CImage& image, const RECT& area, 
   CImage rules_work;
   RETURN_IF_FAILED(MakeWorkImage(state, *rules, area, rules_work));
   const ScopedParentPage parent(rules_work, *state.page);
+  state.rulesApart = true;
   return DecompFindLines(state, rules_work, state.area);
 }
 

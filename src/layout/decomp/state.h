@@ -43,6 +43,7 @@ struct DecompOptions {
   bool keepUserZones = false;  // do not copy the user zones that need no decomposition
   bool keepResults = false;    // fill `copies`
   bool linesBorrowed = false;  // the rule lines and frames outlive the run, for the entry to use
+  bool rulesApart = false;     // the rules were found in an image of their own, not in the one being decomposed
   bool singleColumn = false;
   int userZone = kNoUserZone;    // the user zone being decomposed
   int scalePct = 100;            // applied to the resolution for `unit`

@@ -479,6 +479,90 @@ TEST_F(PdfText, OfficeReportsComeOutWholeFromTheirOwnAndTheirWordForm) {
   }
 }
 
+// Business pages whose rules are drawn: their rules lie in the page's background layer, where the block scans never
+// met them. A quote whose items stand under a rule below the heads "Item" and "Price" was read column by column,
+// prices after the signature; a bank statement whose heads stand under an address and an account number, each in two
+// columns, must keep its heads with the rows under them; a form whose fields are blanks drawn in one column must keep
+// each label beside its filled-in value. Each page shows its strings in the order in which they are drawn, which is
+// the judge; pdftotext checks that the page holds those words.
+constexpr std::string_view kRuledPagesProlog = R"(%!PS
+<< /PageSize [612 792] >> setpagedevice
+/Helvetica findfont 10 scalefont setfont
+/t { moveto show } def
+/r { /y exch def /x exch def dup stringwidth pop x exch sub y moveto show } def
+/rule { 0.7 setlinewidth newpath moveto lineto stroke } def
+)";
+
+struct RuledPage {
+  const char* name;
+  std::string_view body;
+};
+
+constexpr RuledPage kRuledPages[] = {
+    {"quote", R"(
+(Harrow and Pike Carpentry) 72 720 t (18 Wheelwright Yard) 72 707 t (Dunmore DN3 8RR) 72 694 t
+(We are pleased to quote for the supply and fitting of the items listed) 72 650 t
+(below. Prices hold for sixty days from the date of this quote and) 72 637 t
+(include delivery to the address above.) 72 624 t
+(Item) 72 604 t (Price) 540 604 r 540 600 72 600 rule
+(Cedar cladding boards) 72 584 t (2,140.00) 540 584 r
+(Stainless fixings, boxed) 72 570 t (118.40) 540 570 r
+(Breather membrane) 72 556 t (96.25) 540 556 r
+(Labour, three days) 72 542 t (1,260.00) 540 542 r
+540 532 380 532 rule (Total) 380 518 t (3,614.65) 540 518 r
+(With kind regards,) 72 468 t (Imogen Harrow) 72 438 t
+showpage
+)"},
+    {"statement", R"(
+/Helvetica findfont 14 scalefont setfont (Quayside Savings Bank) 72 730 t
+/Helvetica findfont 10 scalefont setfont
+(Ms Orla Penhallow) 72 700 t (3 Gull Terrace, Tredannick) 72 687 t
+(Sort code 30-92-41) 400 700 t (Account 55120873) 400 687 t
+(Date) 72 663 t (Details) 140 663 t (Amount) 420 663 r (Balance) 540 663 r 540 659 72 659 rule
+(02 Mar) 72 643 t (Opening balance) 140 643 t (880.12) 540 643 r
+(06 Mar) 72 629 t (Card Hollyfield Bakery) 140 629 t (12.60) 420 629 r (867.52) 540 629 r
+(11 Mar) 72 615 t (Transfer from Ansel Ward) 140 615 t (250.00) 420 615 r (1,117.52) 540 615 r
+(19 Mar) 72 601 t (Standing order Rent) 140 601 t (640.00) 420 601 r (477.52) 540 601 r
+540 591 72 591 rule
+(Call us on the number overleaf if an entry looks wrong.) 72 561 t
+showpage
+)"},
+    {"form", R"(
+/Helvetica findfont 16 scalefont setfont (Application for a parking permit) 72 720 t
+/Helvetica findfont 10 scalefont setfont
+(Surname) 72 670 t (Ashcombe) 230 672 t 540 668 226 668 rule
+(First names) 72 645 t (Delia Rose) 230 647 t 540 643 226 643 rule
+(Address) 72 620 t (14 Orchard Row) 230 622 t 540 618 226 618 rule
+(Town) 72 595 t (Kelbury) 230 597 t 540 593 226 593 rule
+(Postcode) 72 570 t (KB7 2JT) 230 572 t 540 568 226 568 rule
+(I declare that the information given above is correct.) 72 530 t
+showpage
+)"},
+};
+
+// The words of the strings that a page of the above draws, in the order drawn.
+std::vector<std::string> DrawnWords(std::string_view body) {
+  std::vector<std::string> words;
+  for (size_t open = body.find('('); open != std::string_view::npos; open = body.find('(', open + 1)) {
+    const size_t close = body.find(')', open);
+    for (std::string& word : Words(std::string(body.substr(open + 1, close - open - 1)))) words.push_back(word);
+  }
+  return words;
+}
+
+TEST_F(PdfText, RuledBusinessPagesAreReadRowByRow) {
+  for (const RuledPage& page : kRuledPages) {
+    const std::string name = page.name;
+    folder_.Write(name + ".ps", std::string(kRuledPagesProlog) + std::string(page.body));
+    Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=" + name + ".pdf " + name + ".ps");
+    const std::vector<std::string> truth = DrawnWords(page.body);
+    ASSERT_THAT(Words(Shell("pdftotext " + name + ".pdf -")), testing::UnorderedElementsAreArray(truth)) << name;
+    const std::vector<std::string> ours = Words(Recognise(name + ".pdf"));
+    EXPECT_EQ(ours.size(), truth.size()) << name << testing::PrintToString(ours);
+    EXPECT_GE(ShareInOrder(ours, truth), 0.99) << name << testing::PrintToString(ours);
+  }
+}
+
 // A footnote mark set close after a word's full stop, which recognition reads as a quote: the word that the office
 // suite kerns by a hair before its last letter ("minut" "e.") once came out parted there.
 // An office document in Liberation Serif with the given automatic styles and text.
