@@ -961,6 +961,77 @@ TEST_F(PdfText, SignsAndGlyphsOfAFontTableStayWordsOfTheirOwn) {
   EXPECT_GE(glyphs, 4 * 25);
 }
 
+// A table of a font's glyphs whose first rows hold the glyphs that its Unicode map leaves out, as a TeX driver leaves
+// out the glyphs that name no character, and whose next rows hold its rare glyphs, each once in each face. The many
+// glyphs without a character once made each face look like a font that numbers every drawn glyph anew, and the
+// recogniser's misreadings of the rare glyphs replaced the map's characters. Each glyph comes out as often as
+// pdftotext finds it.
+constexpr std::string_view kUnnamedGlyphTable = R"(import cairo, re, subprocess
+from fontTools.ttLib import TTFont
+roman = subprocess.run(["fc-match", "-f", "%{file}", "Latin Modern Roman"], capture_output=True, text=True).stdout
+font = TTFont(roman)
+held = font["cmap"].getBestCmap()
+named = set(held.values())
+unnamed = [i for i, name in enumerate(font.getGlyphOrder()) if name not in named and not name.startswith(".")][:24]
+signs = [s for s in "\u0141\u0142\u0150\u0151\u0170\u0171\u0110\u0111\u0126\u0127\u014A\u014B"
+         "\u2190\u2191\u2192\u2193\u2212\u221E\u25E6\u212E" if ord(s) in held]
+surface = cairo.PDFSurface("drawn.pdf", 595, 842)
+c = cairo.Context(surface)
+faces = [(cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_NORMAL), (cairo.FONT_SLANT_ITALIC, cairo.FONT_WEIGHT_NORMAL),
+         (cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD), (cairo.FONT_SLANT_ITALIC, cairo.FONT_WEIGHT_BOLD)]
+for f, (slant, weight) in enumerate(faces):
+    c.select_font_face("Latin Modern Roman", slant, weight)
+    c.set_font_size(12)
+    c.show_glyphs([cairo.Glyph(g, 60 + 28 * f + 140 * (k % 4), 80 + 22 * (k // 4)) for k, g in enumerate(unnamed)])
+    for k, sign in enumerate(signs):
+        c.move_to(60 + 28 * f + 140 * (k % 4), 260 + 22 * (k // 4))
+        c.show_text(sign)
+surface.finish()
+# The glyphs drawn without text leave the Unicode map instead of naming the replacement character.
+subprocess.run(["qpdf", "--qdf", "--object-streams=disable", "drawn.pdf", "edit.pdf"], check=True)
+data = open("edit.pdf", "rb").read()
+def kept(chars):
+    entries = [e for e in re.findall(rb"<[0-9a-f]+> <[0-9a-f]+>\n", chars.group(1)) if not e.endswith(b"<fffd>\n")]
+    return b"%d beginbfchar\n" % len(entries) + b"".join(entries) + b"endbfchar"
+open("edit.pdf", "wb").write(re.sub(rb"\d+ beginbfchar\n(.*?)endbfchar", kept, data, flags=re.S))
+subprocess.run("fix-qdf edit.pdf > table.pdf", shell=True, check=True)
+)";
+
+TEST_F(PdfText, RareGlyphsBesideGlyphsWithoutACharacterKeepTheirUnicodeMapsText) {
+  folder_.Write("table.py", kUnnamedGlyphTable);
+  Shell("/usr/bin/python3 table.py");
+  const std::vector<std::string> theirs = JudgedWords("table.pdf");
+  const std::string ours = Recognise("table.pdf");
+  int glyphs = 0;
+  for (const std::string& word : theirs) {
+    ++glyphs;
+    int found = 0;
+    for (size_t at = ours.find(word); at != std::string::npos; at = ours.find(word, at + 1)) ++found;
+    EXPECT_EQ(found, 4) << word << " in " << ours;
+  }
+  EXPECT_GE(glyphs, 4 * 16);
+}
+
+// A slide that names a program with a mathematical italic x, set by latex and dvipdfmx in large type: the italic
+// font draws that one letter a few times, and the recogniser reads it as "z" twice and as "s" once, which once
+// replaced the letter that the font names.
+constexpr std::string_view kTexSlide = R"(\documentclass{article}\pagestyle{empty}\begin{document}\Huge
+What is DVIPDFM$x$?
+
+DVIPDFM$x$ is DVIPDFM + $x$.
+
+The Story of DVIPDFM$x$
+\end{document}
+)";
+
+TEST_F(PdfText, ALetterOfAFontSeenAFewTimesKeepsItsCodeWhereItsReadingsDisagree) {
+  folder_.Write("slide.tex", kTexSlide);
+  Shell("latex -interaction=batchmode slide.tex >/dev/null && dvipdfmx -q slide.dvi");
+  const std::vector<std::string> theirs = JudgedWords("slide.pdf");
+  ASSERT_THAT(theirs, testing::Contains("DVIPDFMx?"));
+  EXPECT_EQ(Words(Recognise("slide.pdf")), theirs);
+}
+
 // A list whose items name their arguments between angle brackets, as a program's manual does, with the bullets and
 // brackets in Latin Modern Math. The recogniser reads every bullet as "e" and every angle bracket as a round one, the
 // same way each time, which once replaced the text layer's codes for the whole page.
