@@ -1032,6 +1032,26 @@ TEST_F(PdfText, ALetterOfAFontSeenAFewTimesKeepsItsCodeWhereItsReadingsDisagree)
   EXPECT_EQ(Words(Recognise("slide.pdf")), theirs);
 }
 
+// The name of a typesetting engine whose logo sets its first "E" reflected, as its manuals do, set by latex and
+// dvipdfmx: the text layer dropped the mirrored glyph, and the name came out as "X TEX".
+constexpr std::string_view kTexLogo = R"(\documentclass{article}\usepackage[dvipdfmx]{graphicx}\pagestyle{empty}
+\newcommand{\XeTeX}{X\kern-.125em\lower.5ex\hbox{\reflectbox{E}}\kern-.1667em T\kern-.1667em\lower.5ex\hbox{E}\kern-.125em X}
+\begin{document}
+The \XeTeX\ engine reads Unicode text, and \XeTeX\ documents are written to PDF by a driver that
+comes with \XeTeX\ itself. A page set with \XeTeX\ keeps the reflected letter of its name.
+\end{document}
+)";
+
+TEST_F(PdfText, ALetterSetReflectedInALogoStaysInItsWord) {
+  folder_.Write("logo.tex", kTexLogo);
+  Shell("latex -interaction=batchmode logo.tex >/dev/null && dvipdfmx -q logo.dvi");
+  std::vector<std::string> theirs = JudgedWords("logo.pdf");
+  ASSERT_THAT(theirs, testing::Contains("XETEX"));
+  // The judge keeps the ligature that the page draws; the merge writes its letters.
+  std::ranges::replace(theirs, std::string("re\uFB02ected"), std::string("reflected"));
+  ExpectWordsOnBothRoads("logo.pdf", theirs);
+}
+
 // A list whose items name their arguments between angle brackets, as a program's manual does, with the bullets and
 // brackets in Latin Modern Math. The recogniser reads every bullet as "e" and every angle bracket as a round one, the
 // same way each time, which once replaced the text layer's codes for the whole page.
