@@ -478,6 +478,7 @@ void codeconv::choose_substitutions() {
           if (decision != kKeepPdfText && !clearScan_ && !codesShownWrong &&
               LoneReadingOfAStatedCharacter(group, *items[lo])) {
             decision = kKeepPdfText;
+            ReleaseFromLargeFontMark(group);
           }
           if (decision == kTakeReading && !clearScan_ &&
               DisagreeingReadingsOfASmallFont(font, group, *items[lo], choice)) {
@@ -498,7 +499,8 @@ void codeconv::choose_substitutions() {
 }
 
 // A font of a few large letters leaves them to recognition in the word merge; letters whose code keeps the font's
-// character against readings that disagree with each other go by that decision instead.
+// character against a lone reading or readings that disagree with each other go by that decision instead: a slide's
+// large italic letter, seen once, was read as another.
 void codeconv::ReleaseFromLargeFontMark(std::span<const std::unique_ptr<ccodp>> group) {
   for (const auto& entry : group) {
     for (const int i : entry->occ) Pdf()[i].letter.charInfo &= ~kInfoKeptFont;

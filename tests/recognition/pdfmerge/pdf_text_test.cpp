@@ -1012,24 +1012,30 @@ TEST_F(PdfText, RareGlyphsBesideGlyphsWithoutACharacterKeepTheirUnicodeMapsText)
   EXPECT_GE(glyphs, 4 * 16);
 }
 
-// A slide that names a program with a mathematical italic x, set by latex and dvipdfmx in large type: the italic
-// font draws that one letter a few times, and the recogniser reads it as "z" twice and as "s" once, which once
+// Slides that name a program with a mathematical italic x, set by latex and dvipdfmx in large type: the italic font
+// draws that one letter once or a few times, and the recogniser reads it as "z", or as "z" twice and "s" once, which
 // replaced the letter that the font names.
-constexpr std::string_view kTexSlide = R"(\documentclass{article}\pagestyle{empty}\begin{document}\Huge
+constexpr std::string_view kTexSlides[] = {R"(\documentclass{article}\pagestyle{empty}\begin{document}\Huge
 What is DVIPDFM$x$?
 
 DVIPDFM$x$ is DVIPDFM + $x$.
 
 The Story of DVIPDFM$x$
 \end{document}
-)";
+)",
+                                           R"(\documentclass{article}\pagestyle{empty}\begin{document}\Huge
+New Features of DVIPDFM$x$
+\end{document}
+)"};
 
-TEST_F(PdfText, ALetterOfAFontSeenAFewTimesKeepsItsCodeWhereItsReadingsDisagree) {
-  folder_.Write("slide.tex", kTexSlide);
-  Shell("latex -interaction=batchmode slide.tex >/dev/null && dvipdfmx -q slide.dvi");
-  const std::vector<std::string> theirs = JudgedWords("slide.pdf");
-  ASSERT_THAT(theirs, testing::Contains("DVIPDFMx?"));
-  EXPECT_EQ(Words(Recognise("slide.pdf")), theirs);
+TEST_F(PdfText, ALargeLetterOfAFontSeenAFewTimesKeepsItsCodeAgainstItsMisreadings) {
+  for (const std::string_view slide : kTexSlides) {
+    folder_.Write("slide.tex", slide);
+    Shell("latex -interaction=batchmode slide.tex >/dev/null && dvipdfmx -q slide.dvi");
+    const std::vector<std::string> theirs = JudgedWords("slide.pdf");
+    ASSERT_THAT(Joined(theirs), testing::HasSubstr(" DVIPDFMx"));
+    EXPECT_EQ(Words(Recognise("slide.pdf")), theirs);
+  }
 }
 
 // The name of a typesetting engine whose logo sets its first "E" reflected, as its manuals do, set by latex and
