@@ -364,7 +364,7 @@ void ReadLetters(KarvoDocument& document, int page_number, const WorkDeadline& d
         const bool widget = drawing && drawing->getType() == Annot::typeWidget;
         const bool invisible = !drawing && pdfread::IsInvisible(event.render_mode);
         // The invisible text of a scan follows its skewed lines: it is read as standing on them.
-        const VORN_CHAR placed = invisible ? LevelledScanGlyph(event.glyph) : event.glyph;
+        const VORN_CHAR placed = UnmirroredGlyph(invisible ? LevelledScanGlyph(event.glyph) : event.glyph);
         if (!IsReadableGlyph(placed)) return;
         Layer& layer = widget ? visible : drawing ? annotations : invisible ? hidden : visible;
         VORN_CHAR glyph = event.actual_text ? placed : WithGlyphCode(placed);

@@ -50,6 +50,24 @@ TEST(GlyphLetters, KeepGlyphsThatStandAlongAnAxisOfThePage) {
   }
 }
 
+// A glyph mirrored left to right on an upright line, as a logo reverses one letter, reads as the upright glyph in the
+// same box, its pen at the box's left; the others stay as they are.
+TEST(GlyphLetters, TurnAGlyphMirroredLeftToRightBackIntoTheUprightOne) {
+  const RECT box{90, 70, 110, 110};
+  const VORN_CHAR mirrored = Glyph(u'E', -kEm, 0, 0, -kEm, 110, 100, box);
+  const VORN_CHAR unmirrored = UnmirroredGlyph(mirrored);
+  EXPECT_TRUE(IsUprightGlyph(unmirrored));
+  EXPECT_EQ(unmirrored.originX, box.left);
+  EXPECT_EQ(unmirrored.originY, mirrored.originY);
+  EXPECT_EQ(GlyphBox(unmirrored).left, box.left);
+  EXPECT_EQ(GlyphBox(unmirrored).right, box.right);
+  for (const VORN_CHAR& other : {Glyph(u'E', kEm, 0, 0, -kEm, 90, 100, box), UpsideDown(u'E', 110, 100)}) {
+    const VORN_CHAR kept = UnmirroredGlyph(other);
+    EXPECT_EQ(kept.a, other.a);
+    EXPECT_EQ(kept.originX, other.originX);
+  }
+}
+
 // The invisible text over a skewed scan stands at the scan's slant: levelled, it stands along the axis near it, at its
 // size and on its side, while text at a real slant and text mirrored left to right stay as they are.
 TEST(GlyphLetters, LevelTheGlyphsOfASkewedScanOntoTheirAxis) {

@@ -229,6 +229,18 @@ bool IsReadableGlyph(const VORN_CHAR& glyph) {
   return upright || upside_down || turned;
 }
 
+VORN_CHAR UnmirroredGlyph(const VORN_CHAR& glyph) {
+  const double tolerance = AxisTolerance(glyph);
+  // Device pixels grow down the page: an upright glyph's upward axis has a negative second coordinate.
+  const bool mirrored = std::abs(glyph.b) < tolerance && glyph.a < -tolerance && glyph.d < 0;
+  if (!mirrored) return glyph;
+  VORN_CHAR upright = glyph;
+  upright.a = -glyph.a;
+  upright.b = -glyph.b;
+  upright.originX = glyph.left;
+  return upright;
+}
+
 VORN_CHAR LevelledScanGlyph(const VORN_CHAR& glyph) {
   if (IsReadableGlyph(glyph)) return glyph;
   const double slope = std::atan2(glyph.b, glyph.a);

@@ -15,6 +15,11 @@ bool IsReadableGlyph(const VORN_CHAR& glyph);
 // glyphs come back as they are.
 VORN_CHAR LevelledScanGlyph(const VORN_CHAR& glyph);
 
+// A glyph mirrored left to right on an upright line, as a logo sets one letter reversed, turned back into the upright
+// glyph that it reflects, in the same box with its pen at the box's left; other glyphs come back as they are. Its
+// reflection leaves the letter a letter, which the line's text holds where it stands.
+VORN_CHAR UnmirroredGlyph(const VORN_CHAR& glyph);
+
 // Whether a readable glyph stands upright, its base line along the page.
 bool IsUprightGlyph(const VORN_CHAR& glyph);
 

@@ -376,6 +376,8 @@ struct CopyCallbacks {
     CPDF* pdf = state.pdf;
     if (!pdf || !glyph || std::memcmp(glyph, kVornSkipMarker, sizeof kVornSkipMarker) == 0) return;
     ++state.char_ordinal;
+    const VORN_CHAR unmirrored = UnmirroredGlyph(*glyph);
+    glyph = &unmirrored;
     if (!IsReadableGlyph(*glyph)) return;
     pdf->image_only = false;
     pdf->character_boxes.push_back(GlyphBox(*glyph));

@@ -46,6 +46,10 @@ constexpr int kMostJoinedMarks = 3;
 constexpr size_t kLongestConfirmedWord = 64;
 
 bool HoldsReplacement(const ccod& text) { return text.view().find(kReplacement) != std::u16string_view::npos; }
+// Whether the code's glyph gives no character, only control units or nothing, as the glyphs that a font's Unicode map
+// leaves out do (a table of a font's glyphs draws dozens of them): two such codes do not give one character twice, so
+// they are no sign of a font that numbers each drawn glyph anew.
+bool GivesNoCharacter(const ccodp& e) { return std::ranges::all_of(e.pdf.view(), IsControlUnit); }
 bool IsPrivateUseUnit(char16_t unit) { return unit >= 0xE000 && unit <= 0xF8FF; }
 // Only the Han script tells a font of Hong Kong characters: kana, Hangul and Thai share its class bit, but the
 // private-use glyphs of their fonts are the fonts' own variants, which the Hong Kong table would turn into ideographs.
@@ -520,7 +524,10 @@ void codeconv::count_font_char_codes_status() {
     for (int bucket = kRowsPerTable - 1; bucket >= 0; --bucket) {
       for (int g = 0; g < pairRows[bucket].GroupCount(); ++g) {
         const ccodp* first = GroupRecords(pairRows[bucket], g)[0].get();
-        if (std::ranges::find(listed, first) != listed.end() || is_arabic_ligature_code(font, first->pdf)) continue;
+        if (std::ranges::find(listed, first) != listed.end() || is_arabic_ligature_code(font, first->pdf) ||
+            GivesNoCharacter(*first)) {
+          continue;
+        }
         bool found = false;
         for (int lower = bucket - 1; lower >= 0; --lower) {
           for (int h = 0; h < pairRows[lower].GroupCount(); ++h) {

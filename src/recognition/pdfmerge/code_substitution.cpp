@@ -299,15 +299,34 @@ bool RepeatedCodesContradictText(const GroupChoice& choice, const FontCodeTable&
   return contradicted > 0 && contradicted >= confirmed;
 }
 
+// Whether the text layer names a character that recognition could contradict: not a control or private-use unit, nor
+// the replacement character.
+bool StatesACharacter(const ccodp& e0) {
+  return e0.pdf.length > 0 && !NamesNoCharacter(e0.pdf) && !Holds(e0.pdf, kReplacement) &&
+         !std::ranges::all_of(e0.pdf.view(), IsPrivateUse);
+}
+
 // Whether the code's one reading is a single sight of a glyph whose text layer names a character: one look at a rare
 // glyph, an accented capital or a symbol, says more of the recogniser than of the font, and the font's Unicode map is
 // only overruled when the font's repeated codes show it wrong. Small capitals, ClearScan fonts and glyphs whose text
 // names no character, a control or private-use unit, go by their own rules.
 bool LoneReadingOfAStatedCharacter(std::span<const std::unique_ptr<ccodp>> group, const ccodp& e0) {
   const bool seenOnce = std::ranges::all_of(group, [](const auto& entry) { return entry->n() <= 1; });
-  const bool names = e0.pdf.length > 0 && !NamesNoCharacter(e0.pdf) && !Holds(e0.pdf, kReplacement) &&
-                     !std::ranges::all_of(e0.pdf.view(), IsPrivateUse);
-  return seenOnce && names && (e0.flags & kPairSmallCapitals) == 0;
+  return seenOnce && StatesACharacter(e0) && (e0.flags & kPairSmallCapitals) == 0;
+}
+
+// Whether a font that the page draws a few times only, such as a mathematical italic that gives one letter of a
+// name, has a code that the recogniser reads in more than one way, none of them the text layer's: its readings
+// disagree with each other, which tells of a glyph it cannot read, not of a wrong Unicode map, and in so small a
+// sample they are the whole of what the font's codes show.
+bool DisagreeingReadingsOfASmallFont(const ff& font, std::span<const std::unique_ptr<ccodp>> group, const ccodp& e0,
+                                     const GroupChoice& choice) {
+  constexpr uint32_t kFewFontLetters = 6;
+  const bool smallSample = font.status == kFontSmallSample || font.status == kFontLarge;
+  if (!smallSample || font.nl >= kFewFontLetters || group.size() < 2) return false;
+  const bool noneAgrees = std::ranges::none_of(
+      group, [&](const auto& entry) { return entry->n() > 0 && (choice.Agrees(*entry) || choice.Accepted(*entry)); });
+  return noneAgrees && StatesACharacter(e0) && (e0.flags & kPairSmallCapitals) == 0;
 }
 
 }  // namespace
@@ -499,9 +518,18 @@ void codeconv::choose_substitutions() {
           ReadBulletAsSuch(*items[lo]);
           decision = DecideCode(font, *items[lo], agreesBeforeMove, takeForSmallCapitals, pdfMarks, spaceReadings,
                                 spaceReadingSeen);
-          if (decision == kTakeReading && !clearScan_ && !codesShownWrong &&
-              LoneReadingOfAStatedCharacter({items.begin() + lo, items.begin() + hi}, *items[lo])) {
+          const std::span<const std::unique_ptr<ccodp>> group{items.begin() + lo, items.begin() + hi};
+          // A lone reading that the rules leave undecided would go to the word merge, which takes the recogniser's
+          // word over the font's: the font's character stands for it as for one that they would substitute.
+          if (decision != kKeepPdfText && !clearScan_ && !codesShownWrong &&
+              LoneReadingOfAStatedCharacter(group, *items[lo])) {
             decision = kKeepPdfText;
+            ReleaseFromLargeFontMark(group);
+          }
+          if (decision == kTakeReading && !clearScan_ &&
+              DisagreeingReadingsOfASmallFont(font, group, *items[lo], choice)) {
+            decision = kKeepPdfText;
+            ReleaseFromLargeFontMark(group);
           }
         }
         ccodp& chosen = *items[lo];
@@ -514,6 +542,15 @@ void codeconv::choose_substitutions() {
     DecideMarkGroups(font);
   }
   CloseSubstitutionDump(*this);
+}
+
+// A font of a few large letters leaves them to recognition in the word merge; letters whose code keeps the font's
+// character against a lone reading or readings that disagree with each other go by that decision instead: a slide's
+// large italic letter, seen once, was read as another.
+void codeconv::ReleaseFromLargeFontMark(std::span<const std::unique_ptr<ccodp>> group) {
+  for (const auto& entry : group) {
+    for (const int i : entry->occ) Pdf()[i].letter.charInfo &= ~kInfoKeptFont;
+  }
 }
 
 void codeconv::ReadBulletAsSuch(ccodp& e0) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -144,6 +145,8 @@ class codeconv {
   uint32_t DecideCode(ff& font, const ccodp& e0, bool agrees, bool smallCapitalsTake, uint32_t pdfMarks,
                       int spaceReadings, bool& spaceReadingSeen);
   void DecideMarkGroups(ff& font);
+  // The letters of the group's places are no longer held to recognition as letters of a font of few large ones are.
+  void ReleaseFromLargeFontMark(std::span<const std::unique_ptr<ccodp>> group);
   // A glyph whose text names no character, or a private one only, and that the page shows as a list's bullet, is
   // read as the bullet: recognition reads the dot as the nearest letter or star of its own.
   void ReadBulletAsSuch(ccodp& e0);

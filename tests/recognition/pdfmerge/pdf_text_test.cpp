@@ -1119,6 +1119,103 @@ TEST_F(PdfText, SignsOfAFontTableRowStayWordsOfTheirOwn) {
   }
 }
 
+// A table of a font's glyphs whose first rows hold the glyphs that its Unicode map leaves out, as a TeX driver leaves
+// out the glyphs that name no character, and whose next rows hold its rare glyphs, each once in each face. The many
+// glyphs without a character once made each face look like a font that numbers every drawn glyph anew, and the
+// recogniser's misreadings of the rare glyphs replaced the map's characters. Each glyph comes out as often as
+// pdftotext finds it.
+constexpr std::string_view kUnnamedGlyphTable = R"(import cairo, re, subprocess
+from fontTools.ttLib import TTFont
+roman = subprocess.run(["fc-match", "-f", "%{file}", "Latin Modern Roman"], capture_output=True, text=True).stdout
+font = TTFont(roman)
+held = font["cmap"].getBestCmap()
+named = set(held.values())
+unnamed = [i for i, name in enumerate(font.getGlyphOrder()) if name not in named and not name.startswith(".")][:24]
+signs = [s for s in "\u0141\u0142\u0150\u0151\u0170\u0171\u0110\u0111\u0126\u0127\u014A\u014B"
+         "\u2190\u2191\u2192\u2193\u2212\u221E\u25E6\u212E" if ord(s) in held]
+surface = cairo.PDFSurface("drawn.pdf", 595, 842)
+c = cairo.Context(surface)
+faces = [(cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_NORMAL), (cairo.FONT_SLANT_ITALIC, cairo.FONT_WEIGHT_NORMAL),
+         (cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD), (cairo.FONT_SLANT_ITALIC, cairo.FONT_WEIGHT_BOLD)]
+for f, (slant, weight) in enumerate(faces):
+    c.select_font_face("Latin Modern Roman", slant, weight)
+    c.set_font_size(12)
+    c.show_glyphs([cairo.Glyph(g, 60 + 28 * f + 140 * (k % 4), 80 + 22 * (k // 4)) for k, g in enumerate(unnamed)])
+    for k, sign in enumerate(signs):
+        c.move_to(60 + 28 * f + 140 * (k % 4), 260 + 22 * (k // 4))
+        c.show_text(sign)
+surface.finish()
+# The glyphs drawn without text leave the Unicode map instead of naming the replacement character.
+subprocess.run(["qpdf", "--qdf", "--object-streams=disable", "drawn.pdf", "edit.pdf"], check=True)
+data = open("edit.pdf", "rb").read()
+def kept(chars):
+    entries = [e for e in re.findall(rb"<[0-9a-f]+> <[0-9a-f]+>\n", chars.group(1)) if not e.endswith(b"<fffd>\n")]
+    return b"%d beginbfchar\n" % len(entries) + b"".join(entries) + b"endbfchar"
+open("edit.pdf", "wb").write(re.sub(rb"\d+ beginbfchar\n(.*?)endbfchar", kept, data, flags=re.S))
+subprocess.run("fix-qdf edit.pdf > table.pdf", shell=True, check=True)
+)";
+
+TEST_F(PdfText, RareGlyphsBesideGlyphsWithoutACharacterKeepTheirUnicodeMapsText) {
+  folder_.Write("table.py", kUnnamedGlyphTable);
+  Shell("/usr/bin/python3 table.py");
+  const std::vector<std::string> theirs = JudgedWords("table.pdf");
+  const std::string ours = Recognise("table.pdf");
+  int glyphs = 0;
+  for (const std::string& word : theirs) {
+    ++glyphs;
+    int found = 0;
+    for (size_t at = ours.find(word); at != std::string::npos; at = ours.find(word, at + 1)) ++found;
+    EXPECT_EQ(found, 4) << word << " in " << ours;
+  }
+  EXPECT_GE(glyphs, 4 * 16);
+}
+
+// Slides that name a program with a mathematical italic x, set by latex and dvipdfmx in large type: the italic font
+// draws that one letter once or a few times, and the recogniser reads it as "z", or as "z" twice and "s" once, which
+// replaced the letter that the font names.
+constexpr std::string_view kTexSlides[] = {R"(\documentclass{article}\pagestyle{empty}\begin{document}\Huge
+What is DVIPDFM$x$?
+
+DVIPDFM$x$ is DVIPDFM + $x$.
+
+The Story of DVIPDFM$x$
+\end{document}
+)",
+                                           R"(\documentclass{article}\pagestyle{empty}\begin{document}\Huge
+New Features of DVIPDFM$x$
+\end{document}
+)"};
+
+TEST_F(PdfText, ALargeLetterOfAFontSeenAFewTimesKeepsItsCodeAgainstItsMisreadings) {
+  for (const std::string_view slide : kTexSlides) {
+    folder_.Write("slide.tex", slide);
+    Shell("latex -interaction=batchmode slide.tex >/dev/null && dvipdfmx -q slide.dvi");
+    const std::vector<std::string> theirs = JudgedWords("slide.pdf");
+    ASSERT_THAT(Joined(theirs), testing::HasSubstr(" DVIPDFMx"));
+    EXPECT_EQ(Words(Recognise("slide.pdf")), theirs);
+  }
+}
+
+// The name of a typesetting engine whose logo sets its first "E" reflected, as its manuals do, set by latex and
+// dvipdfmx: the text layer dropped the mirrored glyph, and the name came out as "X TEX".
+constexpr std::string_view kTexLogo = R"(\documentclass{article}\usepackage[dvipdfmx]{graphicx}\pagestyle{empty}
+\newcommand{\XeTeX}{X\kern-.125em\lower.5ex\hbox{\reflectbox{E}}\kern-.1667em T\kern-.1667em\lower.5ex\hbox{E}\kern-.125em X}
+\begin{document}
+The \XeTeX\ engine reads Unicode text, and \XeTeX\ documents are written to PDF by a driver that
+comes with \XeTeX\ itself. A page set with \XeTeX\ keeps the reflected letter of its name.
+\end{document}
+)";
+
+TEST_F(PdfText, ALetterSetReflectedInALogoStaysInItsWord) {
+  folder_.Write("logo.tex", kTexLogo);
+  Shell("latex -interaction=batchmode logo.tex >/dev/null && dvipdfmx -q logo.dvi");
+  std::vector<std::string> theirs = JudgedWords("logo.pdf");
+  ASSERT_THAT(theirs, testing::Contains("XETEX"));
+  // The judge keeps the ligature that the page draws; the merge writes its letters.
+  std::ranges::replace(theirs, std::string("re\uFB02ected"), std::string("reflected"));
+  ExpectWordsOnBothRoads("logo.pdf", theirs);
+}
+
 // A list whose items name their arguments between angle brackets, as a program's manual does, with the bullets and
 // brackets in Latin Modern Math. The recogniser reads every bullet as "e" and every angle bracket as a round one, the
 // same way each time, which once replaced the text layer's codes for the whole page.
