@@ -104,6 +104,21 @@ bool IsAccentedLetter(char16_t c) {
   return mark != kNoMark && kAccentShapes.find(static_cast<char>(mark)) != std::string_view::npos;
 }
 
+// Whether PDF letters read as one accented letter are all letters of a case and none of them is that letter's plain
+// base: "id" of a Latin word read as a Greek "ά" is two letters that the recogniser took for one, not a letter and
+// its accent drawn apart, which the base letter or the accent glyph beside it shows. A code that is no letter, such
+// as the accent, or a letter without case makes no such claim, and neither does a reading that is no letter.
+bool SpellsOtherLetters(const ccod& pdf, char16_t reading) {
+  const CHR_CHAR_INFO* info = ChrUGetChrInfo(reading);
+  if (!info || (classifyUni(reading) & kUniLetter) == 0) return false;
+  const int plain = ChrCodeToIndex(MakeCode(BaseOf(info->code)));
+  if (plain == kNoCharacter) return false;
+  const char32_t base = tolower_uni(CharacterAt(plain).unicode);
+  return pdf.length > 0 && std::ranges::all_of(pdf.view(), [&](char16_t unit) {
+           return (classifyUni(unit) & (kUniUpper | kUniLower)) != 0 && tolower_uni(unit) != base;
+         });
+}
+
 }  // namespace
 
 // ---- The choice of each code's reading ----
@@ -698,7 +713,8 @@ void codeconv::DecideMarkGroups(ff& font) {
           ccodp& e = *items[i];
           if (e.rec.length != 1 || e.rec.text[0] == kReplacement) continue;
           const char16_t reading = e.rec.text[0];
-          if (reading != u'i' && reading != u'j' && !Holds(e.pdf, reading) && IsAccentedLetter(reading)) {
+          if (reading != u'i' && reading != u'j' && !Holds(e.pdf, reading) && IsAccentedLetter(reading) &&
+              !SpellsOtherLetters(e.pdf, reading)) {
             accept = true;
           } else if (e.pdf.length == 2 && e.pdf.text[0] == e.pdf.text[1] && DoubleQuoteOf(e.pdf.text[0]) != 0 &&
                      IsDoubleQuoteLike(reading)) {

@@ -25,6 +25,8 @@ constexpr uint32_t kSpacingKinds = DIFF_ORDER | DIFF_MULTI | DIFF_SKIPPED;
 constexpr uint32_t kDifferingKinds = DIFF_TEXT | DIFF_UNLINKED;
 constexpr uint32_t kOnlyPdf = kObjOnlyPdfBadRec | kObjOnlyPdfSureFont;
 constexpr char16_t kEmDash = 0x2014;
+// A recognised letter repeats the letter before it when they share at least a quarter of the narrower one's width.
+constexpr int kRepeatOverlapShare = 4;
 
 class FullMerge {
  public:
@@ -120,6 +122,10 @@ class FullMerge {
     }
     bool only_spaces = na > 0 && nb > 0;
     for (int p = sa; p < sa + na && only_spaces; ++p) only_spaces = IsSpaceObject(pdf_, p);
+    if (only_spaces && nb == 1 && RepeatsLetterBefore(sb + shift_, sa)) {
+      TakePdfRun(sa, na, sb, nb);
+      return;
+    }
     if (only_spaces) {
       SpaceOnly(sa, sb, nb, true);
       return;
@@ -888,6 +894,22 @@ class FullMerge {
       letter_seen = true;
     }
     return letter_seen;
+  }
+
+  // Whether the recognised letter at output position `at`, which the PDF has only spaces for from PDF position `sa`
+  // on, is a second reading of the letter before it on a line across the page: the PDF's letter before the spaces,
+  // already in the output in front of it, with its text and reaching into its box. Recognition places the letters of
+  // a word loosely, the syllables of a Hangul word as much as a jamo to the side, and pairs the last of them with the
+  // PDF's space, which the letter would otherwise push out while the word shows it twice ("은은" for "은 "): the
+  // spaces take its place.
+  bool RepeatsLetterBefore(int at, int sa) const {
+    if (at < 1 || sa < 1 || IsSpaceObject(pdf_, sa - 1) || IsSpaceObject(out_, at - 1)) return false;
+    if (IsVertical(out_[at].letter)) return false;
+    const std::u16string_view text = out_.GetObjText(at);
+    if (text != out_.GetObjText(at - 1) || text != pdf_.GetObjText(sa - 1)) return false;
+    const RECT letter = Box(out_[at].letter), before = Box(out_[at - 1].letter);
+    const int narrower = std::min(Width(letter), Width(before));
+    return OverlapHeight(letter, before) > 0 && kRepeatOverlapShare * OverlapWidth(letter, before) >= narrower;
   }
 
   // Whether a recognised letter without partner stands inside a leader of the PDF, between the dots at PDF positions

@@ -259,57 +259,71 @@ TEST_F(CodeMatrix, FaceOfTheFontFromItsLetterImages) {
   }
 }
 
-// A base letter with its accent drawn as a glyph of its own, read as one accented letter, becomes that letter.
+// A base letter with its accent drawn as a glyph of its own, read as one accented letter, becomes that letter. Two
+// letters of a word that recognition reads as one accented letter of another base, as a Greek page's reading takes
+// the "id" of a Latin word for an "ά", stay as they are.
 TEST_F(CodeMatrix, BaseAndAccentGlyphsBecomeOneLetter) {
-  CLetterCont pdfLetters;
-  CLetterCont recLetters;
-  LETTER font{};
-  pdfLetters.AddFontFace(font, kFontRecord, false);
-  const auto letter = [](char16_t code, int left, int top, int width, int height) {
-    LETTER made = MakeLetter(code);
-    made.left = static_cast<uint16_t>(left);
-    made.top = static_cast<uint16_t>(top);
-    made.width = static_cast<uint16_t>(width);
-    made.height = static_cast<uint16_t>(height);
-    made.baseLine = 140;
-    made.textSize = 36;
-    return made;
+  struct Glyph {
+    char16_t code;
+    RECT box;
   };
-  const std::u16string word = u"caf";
-  for (size_t k = 0; k < word.size(); ++k) {
-    LETTER pdf = letter(word[k], 100 + 30 * static_cast<int>(k), 110, 26, 30);
-    recLetters.AddLetter(pdf);
-    pdf.uncertainty = kPdfLetterError;
-    pdf.fontFace = font.fontFace;
-    pdfLetters.AddChoice(pdf, std::u16string(1, word[k]));
-    pdfLetters.AddLetter(pdf);
+  struct Case {
+    Glyph first, second;
+    char16_t read;
+    std::u16string_view text;
+  };
+  const Case cases[] = {
+      {{u'e', {190, 110, 216, 140}}, {u'\u00B4', {190, 96, 216, 106}}, u'\u00E9', u"caf\u00E9"},
+      {{u'i', {190, 110, 202, 140}}, {u'd', {203, 110, 216, 140}}, u'\u03AC', u"cafid"},
+  };
+  for (const Case& c : cases) {
+    CLetterCont pdfLetters;
+    CLetterCont recLetters;
+    LETTER font{};
+    pdfLetters.AddFontFace(font, kFontRecord, false);
+    const auto letter = [](char16_t code, const RECT& box) {
+      LETTER made = MakeLetter(code);
+      SetBox(made, box);
+      made.baseLine = 140;
+      made.textSize = 36;
+      return made;
+    };
+    const auto add_pdf = [&](LETTER pdf) {
+      pdf.uncertainty = kPdfLetterError;
+      pdf.fontFace = font.fontFace;
+      pdfLetters.AddChoice(pdf, std::u16string(1, pdf.code));
+      pdfLetters.AddLetter(pdf);
+    };
+    const std::u16string word = u"caf";
+    for (size_t k = 0; k < word.size(); ++k) {
+      const int left = 100 + 30 * static_cast<int>(k);
+      const LETTER plain = letter(word[k], {left, 110, left + 26, 140});
+      recLetters.AddLetter(plain);
+      add_pdf(plain);
+    }
+    add_pdf(letter(c.first.code, c.first.box));
+    add_pdf(letter(c.second.code, c.second.box));
+    pdfLetters.CreateExts();
+    LETTER accented = letter(c.read, {190, 96, 216, 140});
+    accented.layout = POS_LINE_END;
+    recLetters.AddLetter(accented);
+    CVoteRes pdf;
+    CVoteRes recognised;
+    pdf.readLetters(pdfLetters);
+    recognised.readLetters(recLetters);
+    auto owned = std::make_unique<CVoteSync>();
+    owned->Syncronize(&pdf, &recognised);
+    owned->Differ();
+    CVoteSync* sync = owned.release();
+    EXPECT_TRUE(run_code_matrix(nullptr, &sync, pdf, MergeModeOf(false, 301, kPdfAlwaysRecognize)));
+    EXPECT_EQ(pdf.GetRunText(0, pdf.GetCount()), c.text);
+    if (c.text.size() == 4) {
+      EXPECT_EQ(pdf[3].Top(), 96);
+      EXPECT_EQ(pdf[3].Height(), 44);
+    }
+    EXPECT_EQ(sync->GetA(), &pdf);
+    delete sync;
   }
-  for (const auto& [code, top, height] : {std::tuple{u'e', 110, 30}, std::tuple{u'\u00B4', 96, 10}}) {
-    LETTER pdf = letter(code, 190, top, 26, height);
-    pdf.uncertainty = kPdfLetterError;
-    pdf.fontFace = font.fontFace;
-    pdfLetters.AddChoice(pdf, std::u16string(1, code));
-    pdfLetters.AddLetter(pdf);
-  }
-  pdfLetters.CreateExts();
-  LETTER accented = letter(u'\u00E9', 190, 96, 26, 44);
-  accented.layout = POS_LINE_END;
-  recLetters.AddLetter(accented);
-  CVoteRes pdf;
-  CVoteRes recognised;
-  pdf.readLetters(pdfLetters);
-  recognised.readLetters(recLetters);
-  auto owned = std::make_unique<CVoteSync>();
-  owned->Syncronize(&pdf, &recognised);
-  owned->Differ();
-  CVoteSync* sync = owned.release();
-  EXPECT_TRUE(run_code_matrix(nullptr, &sync, pdf, MergeModeOf(false, 301, kPdfAlwaysRecognize)));
-  EXPECT_EQ(pdf.GetRunText(0, pdf.GetCount()), u"caf\u00E9");
-  ASSERT_EQ(pdf.GetCount(), 4);
-  EXPECT_EQ(pdf[3].Top(), 96);
-  EXPECT_EQ(pdf[3].Height(), 44);
-  EXPECT_EQ(sync->GetA(), &pdf);
-  delete sync;
 }
 
 // A line of PDF letters and its reading, which `read_as` may change letter by letter, after the word check.

@@ -230,5 +230,48 @@ TEST(FullMerge, ACrossingGroupStandsTogetherOverThePdfSpacesBetweenItsLetters) {
   }
 }
 
+// A Hangul word and the number after it, as a PDF of an office writer gives them and as recognition reads them: the
+// recogniser boxes the first syllable over the whole word and the others a jamo to the right, so that the sync pairs
+// its last syllable with the PDF's space after the word. That syllable reads again the PDF's letter before the space,
+// and the space takes its place: the word ends once, and before the number.
+TEST(FullMerge, ALetterReadAgainOverThePdfSpaceAfterItsWordGivesWayToTheSpace) {
+  StartedLibrary library;
+  struct Glyph {
+    char16_t code;
+    RECT box;
+  };
+  const Glyph pdf_glyphs[] = {{u'도', {493, 534, 555, 624}}, {u'서', {554, 534, 616, 624}},
+                              {u'관', {615, 534, 677, 624}}, {u'은', {676, 534, 738, 624}},
+                              {u' ', {738, 534, 754, 624}},  {u'2', {753, 534, 794, 624}},
+                              {u'0', {793, 534, 834, 624}}};
+  const Glyph read_glyphs[] = {{u'도', {494, 546, 737, 609}}, {u'서', {584, 542, 647, 633}},
+                               {u'관', {646, 546, 715, 609}}, {u'은', {714, 542, 761, 633}},
+                               {u' ', {761, 546, 764, 606}},  {u'2', {757, 549, 789, 602}},
+                               {u'0', {796, 549, 830, 603}}};
+  CLetterCont store;
+  CVoteRes pdf;
+  CVoteRes rec;
+  const auto add = [&](CVoteRes& res, const Glyph& glyph, bool last) {
+    LETTER letter = MakeLetter(glyph.code);
+    SetBox(letter, glyph.box);
+    letter.baseLine = static_cast<uint16_t>(glyph.box.bottom);
+    letter.textSize = 60;
+    if (last) SetLayout(letter, POS_LINE_END);
+    res.Append(letter, store, 0, 0);
+  };
+  for (const Glyph& glyph : pdf_glyphs) add(pdf, glyph, &glyph == &pdf_glyphs[std::size(pdf_glyphs) - 1]);
+  for (const Glyph& glyph : read_glyphs) add(rec, glyph, &glyph == &read_glyphs[std::size(read_glyphs) - 1]);
+  SetLayout(pdf[3].letter, POS_WORD_END);
+  CVoteSync sync;
+  sync.Syncronize(&pdf, &rec);
+  sync.Differ();
+  ASSERT_EQ(sync.GetLinksA()->FirstPartner(4), 3) << "the sync no longer pairs the PDF's space with the syllable";
+  CVoteRes out;
+  mergeFullWords(out, sync, {SURE_SPC});
+  std::u16string text;
+  for (int i = 0; i < out.GetCount(); ++i) text += out.GetObjText(i);
+  EXPECT_EQ(text, u"도서관은 20");
+}
+
 }  // namespace
 }  // namespace velmora::test
