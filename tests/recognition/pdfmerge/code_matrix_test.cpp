@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -259,8 +260,25 @@ TEST_F(CodeMatrix, FaceOfTheFontFromItsLetterImages) {
   }
 }
 
-// A base letter with its accent drawn as a glyph of its own, read as one accented letter, becomes that letter.
-TEST_F(CodeMatrix, BaseAndAccentGlyphsBecomeOneLetter) {
+// Two glyphs of the text layer that recognition read as one character, and what the code analysis leaves.
+struct JoinedGlyphs {
+  std::u16string word;     // the glyphs before the pair, each read alike
+  char16_t first, second;  // the pair, the second drawn `second_top` and `second_height` high
+  int second_top, second_height;
+  char16_t read;            // recognition's one character over both
+  std::u16string expected;  // the text after the analysis
+  int expected_count;       // the letters after it
+};
+
+class JoinedGlyphsRead : public testing::TestWithParam<JoinedGlyphs> {
+ protected:
+  test::StartedLibrary library;
+};
+
+// A base letter with its accent drawn apart becomes the accented letter; a sign that the character table builds of
+// parts, such as a per cent sign read over the "1*" of "0.1*cos", is no accented letter, and the text layer stays.
+TEST_P(JoinedGlyphsRead, OneLetterOnlyForABaseLetterAndItsAccent) {
+  const JoinedGlyphs& c = GetParam();
   CLetterCont pdfLetters;
   CLetterCont recLetters;
   LETTER font{};
@@ -275,26 +293,25 @@ TEST_F(CodeMatrix, BaseAndAccentGlyphsBecomeOneLetter) {
     made.textSize = 36;
     return made;
   };
-  const std::u16string word = u"caf";
-  for (size_t k = 0; k < word.size(); ++k) {
-    LETTER pdf = letter(word[k], 100 + 30 * static_cast<int>(k), 110, 26, 30);
-    recLetters.AddLetter(pdf);
-    pdf.uncertainty = kPdfLetterError;
-    pdf.fontFace = font.fontFace;
-    pdfLetters.AddChoice(pdf, std::u16string(1, word[k]));
-    pdfLetters.AddLetter(pdf);
-  }
-  for (const auto& [code, top, height] : {std::tuple{u'e', 110, 30}, std::tuple{u'\u00B4', 96, 10}}) {
-    LETTER pdf = letter(code, 190, top, 26, height);
+  const auto addPdf = [&](LETTER pdf, char16_t code) {
     pdf.uncertainty = kPdfLetterError;
     pdf.fontFace = font.fontFace;
     pdfLetters.AddChoice(pdf, std::u16string(1, code));
     pdfLetters.AddLetter(pdf);
+  };
+  for (size_t k = 0; k < c.word.size(); ++k) {
+    LETTER pdf = letter(c.word[k], 100 + 30 * static_cast<int>(k), 110, 26, 30);
+    recLetters.AddLetter(pdf);
+    addPdf(pdf, c.word[k]);
   }
+  const int pairLeft = 100 + 30 * static_cast<int>(c.word.size());
+  addPdf(letter(c.first, pairLeft, 110, 26, 30), c.first);
+  addPdf(letter(c.second, pairLeft, c.second_top, 26, c.second_height), c.second);
   pdfLetters.CreateExts();
-  LETTER accented = letter(u'\u00E9', 190, 96, 26, 44);
-  accented.layout = POS_LINE_END;
-  recLetters.AddLetter(accented);
+  const int top = std::min(110, c.second_top);
+  LETTER joined = letter(c.read, pairLeft, top, 26, 140 - top);
+  joined.layout = POS_LINE_END;
+  recLetters.AddLetter(joined);
   CVoteRes pdf;
   CVoteRes recognised;
   pdf.readLetters(pdfLetters);
@@ -304,13 +321,20 @@ TEST_F(CodeMatrix, BaseAndAccentGlyphsBecomeOneLetter) {
   owned->Differ();
   CVoteSync* sync = owned.release();
   EXPECT_TRUE(run_code_matrix(nullptr, &sync, pdf, MergeModeOf(false, 301, kPdfAlwaysRecognize)));
-  EXPECT_EQ(pdf.GetRunText(0, pdf.GetCount()), u"caf\u00E9");
-  ASSERT_EQ(pdf.GetCount(), 4);
-  EXPECT_EQ(pdf[3].Top(), 96);
-  EXPECT_EQ(pdf[3].Height(), 44);
+  EXPECT_EQ(pdf.GetRunText(0, pdf.GetCount()), c.expected);
+  ASSERT_EQ(pdf.GetCount(), c.expected_count);
+  if (c.expected_count == static_cast<int>(c.word.size()) + 1) {
+    EXPECT_EQ(pdf[c.expected_count - 1].Top(), top);
+    EXPECT_EQ(pdf[c.expected_count - 1].Height(), 140 - top);
+  }
   EXPECT_EQ(sync->GetA(), &pdf);
   delete sync;
 }
+
+INSTANTIATE_TEST_SUITE_P(CodeMatrix, JoinedGlyphsRead,
+                         testing::Values(JoinedGlyphs{u"caf", u'e', u'\u00B4', 96, 10, u'\u00E9', u"caf\u00E9", 4},
+                                         JoinedGlyphs{u"0.", u'1', u'*', 110, 14, u'%', u"0.1*", 4},
+                                         JoinedGlyphs{u"Hey", u'l', u'.', 130, 10, u'!', u"Heyl.", 5}));
 
 // A line of PDF letters and its reading, which `read_as` may change letter by letter, after the word check.
 struct CheckedLine {
