@@ -96,8 +96,11 @@ bool IsDoubleQuoteLike(char16_t c) {
          std::u16string_view::npos;
 }
 
-// A letter of the character table that carries one of the accent shapes.
+// A letter of the character table that carries one of the accent shapes. Signs that the table also builds of a base
+// and a mark, such as "%", "!" or ";", are no letters: a recogniser reads them for two glyphs set close together
+// ("1*" in "0.1*cos"), which the text layer has right.
 bool IsAccentedLetter(char16_t c) {
+  if ((classifyUni(c) & kUniLetter) == 0) return false;
   const CHR_CHAR_INFO* info = ChrUGetChrInfo(c);
   if (!info) return false;
   const uint8_t mark = MarkOf(info->code);

@@ -45,10 +45,31 @@ void InsertWordSpaces(CVoteRes& res) {
   }
 }
 
+namespace {
+
+// Whether the leader's dot at i and the same dot after it stand run together: the merge lost the word end between
+// them (as it does between the last two dots before a page number), which the leader's pitch still shows.
+bool LeaderDotsRunTogether(const CVoteRes& res, int i) {
+  const std::u16string_view dot = res.GetObjText(i);
+  return dot.size() == 1 && res.GetObjText(i + 1) == dot && IsLeaderDot(res, i);
+}
+
+// Whether a space may go in between the objects at i and i + 1: they stand apart on one line with none between.
+bool StandApartUnspaced(const CVoteRes& res, int i) {
+  const CVoteObj& obj = res[i];
+  return !obj.EndsLine() && !IsSpaceObject(res, i + 1) && obj.Right() < res[i + 1].Left();
+}
+
+}  // namespace
+
 void SpaceLeaderDots(CVoteRes& res) {
+  // First the dots that ran together, so that the dots after them are seen as the leader's.
   for (int i = res.GetCount() - 2; i >= 0; --i) {
-    const CVoteObj& dot = res[i];
-    if (!dot.EndsWord() || dot.EndsLine() || IsSpaceObject(res, i + 1) || dot.Right() >= res[i + 1].Left()) continue;
+    if (res[i].EndsWord() || !StandApartUnspaced(res, i) || !LeaderDotsRunTogether(res, i)) continue;
+    res.insertSPC(i + 1, res[i + 1].letter.left, res[i + 1].letter.top, false);
+  }
+  for (int i = res.GetCount() - 2; i >= 0; --i) {
+    if (!res[i].EndsWord() || !StandApartUnspaced(res, i)) continue;
     if (!IsLeaderDot(res, i) && !IsLeaderDot(res, i + 1)) continue;
     res.insertSPC(i + 1, res[i + 1].letter.left, res[i + 1].letter.top, false);
   }

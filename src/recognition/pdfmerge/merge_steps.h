@@ -29,7 +29,7 @@ class good_words;
 void InsertWordSpaces(CVoteRes& res);
 // The dots of a leader that end words and stand apart get the spaces between them, and beside the title and the page
 // number, that the merge left out where recognition read the run as one word: without them the word ends would be
-// dropped and the dots run together.
+// dropped and the dots run together. Two dots of a leader that stand apart are parted also where their word end went.
 void SpaceLeaderDots(CVoteRes& res);
 // Spreads the suspect mark over words and writes the objects into `merged`, which is emptied first.
 void WriteMergedLetters(CLetterCont& merged, CVoteRes& res);

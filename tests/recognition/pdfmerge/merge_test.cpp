@@ -186,12 +186,12 @@ TEST_F(Merge, ASpaceReadOverTheLastLetterOfATakenRunStays) {
   EXPECT_EQ(TextOf(merged_), u"buildings1. Water\n");
 }
 
-// Lines of "the 21st trial" whose raised "st" is set in a small font of its own that recognition reads as "%": the
-// code analysis gives that font's two letters the one reading, and the word still ends there ("21%trial" had come
-// out).
+// Lines of "the café trial" whose "é" the text layer sets as an "e" and an accent of a font of their own, which
+// recognition reads as the one letter: the code analysis gives that font's two glyphs the one reading, and the word
+// still ends there ("cafétrial" had come out).
 TEST_F(Merge, ATextLayerRunThatTakesAShorterReadingKeepsItsWordEnd) {
   constexpr int kLines = 8;
-  constexpr int kRaisedHeight = 14;
+  constexpr int kAccentHeight = 6;
   constexpr int kWordGap = 10;
   // The uncertainty that the reader of a text layer gives its letters.
   constexpr uint8_t kTextLayerUncertainty = 8;
@@ -230,11 +230,17 @@ TEST_F(Merge, ATextLayerRunThatTakesAShorterReadingKeepsItsWordEnd) {
     };
     letters_of(u"the", kLetterWidth, kLetterHeight, body);
     gap();
-    letters_of(u"21", kLetterWidth, kLetterHeight, body);
+    letters_of(u"caf", kLetterWidth, kLetterHeight, body);
     if (read) {
-      letters_of(u"%", 2 * kLetterWidth + kLetterGap, kRaisedHeight, 0);
+      top -= kAccentHeight;
+      letters_of(u"\u00E9", kLetterWidth, kLetterHeight + kAccentHeight, 0);
+      top += kAccentHeight;
     } else {
-      letters_of(u"st", kLetterWidth, kRaisedHeight, small);
+      letters_of(u"e", kLetterWidth, kLetterHeight, small);
+      left -= kLetterWidth + kLetterGap;
+      top -= kAccentHeight;
+      letters_of(u"\u00B4", kLetterWidth, kAccentHeight, small);
+      top += kAccentHeight;
     }
     gap();
     letters_of(u"trial", kLetterWidth, kLetterHeight, body);
@@ -246,7 +252,7 @@ TEST_F(Merge, ATextLayerRunThatTakesAShorterReadingKeepsItsWordEnd) {
   }
   ASSERT_EQ(Run(&rec), REC_OK);
   std::u16string expected;
-  for (int line = 0; line < kLines; ++line) expected += u"the 21% trial\n";
+  for (int line = 0; line < kLines; ++line) expected += u"the caf\u00E9 trial\n";
   EXPECT_EQ(TextOf(merged_), expected);
 }
 

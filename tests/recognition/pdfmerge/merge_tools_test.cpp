@@ -231,6 +231,27 @@ CVoteRes Result(std::u16string_view text) {
   return res;
 }
 
+// A leader's dots stand apart, one pitch from each other: each dot that ends a word gets its space, and two dots
+// whose word end the merge lost between them (the last two before a page number) are parted too. Dots set close
+// without word ends, as an ellipsis, stay together.
+TEST(MergeCleanup, LeaderDotsGetTheirSpaces) {
+  struct Case {
+    std::u16string_view text;
+    std::u16string_view word_ends;  // 'w' under each object that ends a word
+    std::u16string_view expected;
+  };
+  for (const Case& c : {Case{u"x.....9", u"wwww ww", u"x . . . . . 9"}, Case{u"x.....9", u"wwwwwww", u"x . . . . . 9"},
+                        Case{u"so...", u"     ", u"so..."}, Case{u"x..9", u"w w ", u"x..9"}}) {
+    CVoteRes res = Result(c.text);
+    for (size_t i = 0; i < c.word_ends.size(); ++i) {
+      if (c.word_ends[i] == u'w') res[static_cast<int>(i)].letter.layout |= POS_WORD_END;
+    }
+    res[res.GetCount() - 1].letter.layout |= POS_LINE_END;
+    SpaceLeaderDots(res);
+    EXPECT_EQ(res.GetRunText(0, res.GetCount()), c.expected) << ToUtf8(c.text) << " " << ToUtf8(c.word_ends);
+  }
+}
+
 TEST(MergeWords, WordBoundsFollowWordEndsAndScripts) {
   CVoteRes res = Result(u"ab cd");
   int position = 3;
