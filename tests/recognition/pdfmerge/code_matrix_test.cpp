@@ -276,9 +276,7 @@ class JoinedGlyphsRead : public testing::TestWithParam<JoinedGlyphs> {
 };
 
 // A base letter with its accent drawn apart becomes the accented letter; a sign that the character table builds of
-// parts, such as a per cent sign read over the "1*" of "0.1*cos", is no accented letter, and two letters of a word
-// that recognition reads as one accented letter of another base, as a Greek page's reading takes the "id" of a Latin
-// word for an "ά", stay as the text layer has them.
+// parts, such as a per cent sign read over the "1*" of "0.1*cos", is no accented letter, and the text layer stays.
 TEST_P(JoinedGlyphsRead, OneLetterOnlyForABaseLetterAndItsAccent) {
   const JoinedGlyphs& c = GetParam();
   CLetterCont pdfLetters;
@@ -336,8 +334,74 @@ TEST_P(JoinedGlyphsRead, OneLetterOnlyForABaseLetterAndItsAccent) {
 INSTANTIATE_TEST_SUITE_P(CodeMatrix, JoinedGlyphsRead,
                          testing::Values(JoinedGlyphs{u"caf", u'e', u'\u00B4', 96, 10, u'\u00E9', u"caf\u00E9", 4},
                                          JoinedGlyphs{u"0.", u'1', u'*', 110, 14, u'%', u"0.1*", 4},
-                                         JoinedGlyphs{u"Hey", u'l', u'.', 130, 10, u'!', u"Heyl.", 5},
-                                         JoinedGlyphs{u"caf", u'i', u'd', 110, 30, u'\u03AC', u"cafid", 5}));
+                                         JoinedGlyphs{u"Hey", u'l', u'.', 130, 10, u'!', u"Heyl.", 5}));
+
+// Two letters of a word that recognition reads as one accented letter of another base, as a Greek page's reading
+// takes the "id" of a Latin word for an "ά", stay as they are; the base letter with its accent beside them becomes
+// the accented letter.
+TEST_F(CodeMatrix, LettersReadAsOneAccentedLetterOfAnotherBaseStay) {
+  struct Glyph {
+    char16_t code;
+    RECT box;
+  };
+  struct Case {
+    Glyph first, second;
+    char16_t read;
+    std::u16string_view text;
+  };
+  const Case cases[] = {
+      {{u'e', {190, 110, 216, 140}}, {u'\u00B4', {190, 96, 216, 106}}, u'\u00E9', u"caf\u00E9"},
+      {{u'i', {190, 110, 202, 140}}, {u'd', {203, 110, 216, 140}}, u'\u03AC', u"cafid"},
+  };
+  for (const Case& c : cases) {
+    CLetterCont pdfLetters;
+    CLetterCont recLetters;
+    LETTER font{};
+    pdfLetters.AddFontFace(font, kFontRecord, false);
+    const auto letter = [](char16_t code, const RECT& box) {
+      LETTER made = MakeLetter(code);
+      SetBox(made, box);
+      made.baseLine = 140;
+      made.textSize = 36;
+      return made;
+    };
+    const auto add_pdf = [&](LETTER pdf) {
+      pdf.uncertainty = kPdfLetterError;
+      pdf.fontFace = font.fontFace;
+      pdfLetters.AddChoice(pdf, std::u16string(1, pdf.code));
+      pdfLetters.AddLetter(pdf);
+    };
+    const std::u16string word = u"caf";
+    for (size_t k = 0; k < word.size(); ++k) {
+      const int left = 100 + 30 * static_cast<int>(k);
+      const LETTER plain = letter(word[k], {left, 110, left + 26, 140});
+      recLetters.AddLetter(plain);
+      add_pdf(plain);
+    }
+    add_pdf(letter(c.first.code, c.first.box));
+    add_pdf(letter(c.second.code, c.second.box));
+    pdfLetters.CreateExts();
+    LETTER accented = letter(c.read, {190, 96, 216, 140});
+    accented.layout = POS_LINE_END;
+    recLetters.AddLetter(accented);
+    CVoteRes pdf;
+    CVoteRes recognised;
+    pdf.readLetters(pdfLetters);
+    recognised.readLetters(recLetters);
+    auto owned = std::make_unique<CVoteSync>();
+    owned->Syncronize(&pdf, &recognised);
+    owned->Differ();
+    CVoteSync* sync = owned.release();
+    EXPECT_TRUE(run_code_matrix(nullptr, &sync, pdf, MergeModeOf(false, 301, kPdfAlwaysRecognize)));
+    EXPECT_EQ(pdf.GetRunText(0, pdf.GetCount()), c.text);
+    if (c.text.size() == 4) {
+      EXPECT_EQ(pdf[3].Top(), 96);
+      EXPECT_EQ(pdf[3].Height(), 44);
+    }
+    EXPECT_EQ(sync->GetA(), &pdf);
+    delete sync;
+  }
+}
 
 // A line of PDF letters and its reading, which `read_as` may change letter by letter, after the word check.
 struct CheckedLine {
