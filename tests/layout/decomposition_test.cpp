@@ -1485,6 +1485,34 @@ TEST_F(Decomposition, TheDashesOfABrokenFrameAreNoText) {
   }
 }
 
+// Lines set flush with the side of a frame and with a rule in the margin, under their ends, that begin with an l or
+// an I: upright and thin as the dashes of a broken side, they are letters of their words, and every word lies whole in
+// a zone.
+TEST_F(Decomposition, LettersFlushWithARuleBelowItsEndAreNoDashesOfIt) {
+  const std::vector<std::string> lines = {"Il faut que le texte continue ici", "lt is the line that begins with an l",
+                                          "I think that the first letter is an I", "Il y a des lignes qui commencent"};
+  const TextStyle style{.font = "LiberationSans-Regular", .points = 11};
+  for (const bool frame : {false, true}) {
+    PagePainter painter = PagePainter::A4();
+    constexpr int kLeft = 300, kTop = 300, kBottom = 900;
+    if (frame) {
+      painter.Grid({kLeft, kTop, 2100, kBottom}, 1, 1, 3);
+      painter.Paragraph({400, 400, 2000, 800}, Prose(40, 3), style);
+    } else {
+      painter.Fill({kLeft, kTop, kLeft + 3, kBottom});
+      painter.Paragraph({400, kTop, 2000, kBottom}, Prose(60, 3), style);
+    }
+    for (size_t row = 0; row < lines.size(); ++row)
+      painter.Line(kLeft, 980 + 70 * static_cast<int>(row), lines[row], style);
+    const auto page = PageWith(ToImage(painter.Pixels(), 1, 300));
+    ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, false), REC_OK);
+    for (const DrawnWord& word : painter.Words()) {
+      EXPECT_TRUE(std::ranges::any_of(page->OCRZones(), [&](const auto& zone) { return Inside(zone->rect, word.box); }))
+          << word.text << (frame ? " under a frame" : " under a rule");
+    }
+  }
+}
+
 TEST_F(Decomposition, MarksAtTheEdgesOfAParagraphAreZonedWithIt) {
   const char* const fonts[] = {"/usr/share/fonts/truetype/paratype/PTF56F.ttf",
                                "/usr/share/fonts/truetype/paratype/PTS56F.ttf",
