@@ -1182,6 +1182,23 @@ TEST_F(Decomposition, AMapWhoseStrokesStandApartFromItsFrameIsAGraphic) {
   }
 }
 
+// A framed box of text with two drawings in opposite corners, at 300 dpi and finer: together the drawings span the
+// frame, though they cover less than half of what they span, and the text between them stays text.
+TEST_F(Decomposition, TheTextOfAFramedBoxBetweenTwoDrawingsStaysText) {
+  for (const int dpi : {300, 400}) {
+    const auto scaled = [&](int pixels) { return pixels * dpi / 300; };
+    PagePainter painter = PagePainter::A4(dpi);
+    painter.Grid({scaled(200), scaled(300), scaled(2280), scaled(2300)}, 1, 1, scaled(4));
+    painter.LineArt({scaled(300), scaled(400), scaled(1150), scaled(1100)});
+    painter.Paragraph({scaled(1250), scaled(400), scaled(2180), scaled(1100)}, Prose(90, 1));
+    painter.Paragraph({scaled(300), scaled(1200), scaled(1250), scaled(2200)}, Prose(120, 2));
+    painter.LineArt({scaled(1350), scaled(1300), scaled(2180), scaled(2200)});
+    const auto page = PageWith(ToImage(painter.Pixels(), 1, dpi));
+    ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, false), REC_OK);
+    EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98) << dpi;
+  }
+}
+
 // A map that fills most of its frame, with its caption under it inside the same frame: the map is a picture, and the
 // caption stays text.
 TEST_F(Decomposition, TheCaptionInTheFrameOfAMapStaysText) {
