@@ -13,6 +13,7 @@
 
 #include "engines/reader/blobs.h"
 #include "page/page.h"
+#include "tests/support/images.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
 #include "tests/support/page_painter.h"
@@ -189,6 +190,7 @@ TEST(WordGaps, AStopInTheMiddleOfItsCellDoesNotPartAWord) {
       {u"ab cd 12 [10].[10]34", u"ab cd 12 .34"},               // decimals in a column
       {u"ab cd ef[3]. [14]The", u"ab cd ef. The"},              // a sentence's end in a proportional face
       {u"ab cd ef[10]. [11]The", u"ab cd ef. The"},             // one whose stop stands off its letter
+      {u"ab cd 1[10]. [11]The", u"ab cd 1. The"},               // a list's number, whose 1 stands off its stop
       {u"ab cd ef [10]. [10]The", u"ab cd ef . The"},           // read as a word of its own
       {u"ab cd ef[10]. [32]gh", u"ab cd ef. gh"},               // a space in a typewriter face
       {u"ab cd ef[14]: [22]gh", u"ab cd ef: gh"},               // a colon of a sans face, standing off its letter
@@ -206,6 +208,25 @@ TEST(WordGaps, AStopInTheMiddleOfItsCellDoesNotPartAWord) {
     JoinWordsReadApartAtAStop(symbols);
     EXPECT_EQ(TextOf(symbols), text) << std::string(read.begin(), read.end());
   }
+}
+
+// The numbers of a list in a sans face, drawn at 150 dpi: the 1 stands on side bearings so wide that the space after
+// its stop is hardly wider than the gap before it, as in the cell of a typewriter face, and the number keeps its space.
+TEST(WordGaps, AListsNumberKeepsItsSpaceInPrint) {
+  const test::StartedLibrary library;
+  kRecSetPageDescription(0, LZ_COLUMN_NO | LZ_TABLE_NO | LZ_GRAPHICS_NO);
+  const std::vector<std::string> lines = {"1. Introduction to the subject of this book",
+                                          "2. The second part of the list. 3. Another"};
+  const test::TextStyle style{.font = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", .points = 11};
+  test::PagePainter painter(1240, 300, 150);
+  std::string truth;
+  for (size_t row = 0; row < lines.size(); ++row) {
+    painter.Line(150, 150 + 45 * static_cast<int>(row), lines[row], style);
+    truth += (truth.empty() ? "" : " ") + lines[row];
+  }
+  const auto page = test::PageWith(test::ToImage(painter.Pixels(), 1, 150));
+  ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+  EXPECT_EQ(test::RecognizedWords(*page), truth);
 }
 
 // Lines drawn in a face of wide side bearings, word by word, where '_' is a word space drawn at `share` of the font's

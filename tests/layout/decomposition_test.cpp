@@ -1182,6 +1182,23 @@ TEST_F(Decomposition, AMapWhoseStrokesStandApartFromItsFrameIsAGraphic) {
   }
 }
 
+// A framed box of text with two drawings in opposite corners, at 300 dpi and finer: together the drawings span the
+// frame, though they cover less than half of what they span, and the text between them stays text.
+TEST_F(Decomposition, TheTextOfAFramedBoxBetweenTwoDrawingsStaysText) {
+  for (const int dpi : {300, 400}) {
+    const auto scaled = [&](int pixels) { return pixels * dpi / 300; };
+    PagePainter painter = PagePainter::A4(dpi);
+    painter.Grid({scaled(200), scaled(300), scaled(2280), scaled(2300)}, 1, 1, scaled(4));
+    painter.LineArt({scaled(300), scaled(400), scaled(1150), scaled(1100)});
+    painter.Paragraph({scaled(1250), scaled(400), scaled(2180), scaled(1100)}, Prose(90, 1));
+    painter.Paragraph({scaled(300), scaled(1200), scaled(1250), scaled(2200)}, Prose(120, 2));
+    painter.LineArt({scaled(1350), scaled(1300), scaled(2180), scaled(2200)});
+    const auto page = PageWith(ToImage(painter.Pixels(), 1, dpi));
+    ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, false), REC_OK);
+    EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98) << dpi;
+  }
+}
+
 // A map that fills most of its frame, with its caption under it inside the same frame: the map is a picture, and the
 // caption stays text.
 TEST_F(Decomposition, TheCaptionInTheFrameOfAMapStaysText) {
@@ -1482,6 +1499,34 @@ TEST_F(Decomposition, TheDashesOfABrokenFrameAreNoText) {
     if (zone->type != ZT_FLOW) continue;
     EXPECT_TRUE(Inside(Inflate(kText, 60, 60), zone->rect))
         << zone->rect.left << "," << zone->rect.top << " " << zone->rect.right << "," << zone->rect.bottom;
+  }
+}
+
+// Lines set flush with the side of a frame and with a rule in the margin, under their ends, that begin with an l or
+// an I: upright and thin as the dashes of a broken side, they are letters of their words, and every word lies whole in
+// a zone.
+TEST_F(Decomposition, LettersFlushWithARuleBelowItsEndAreNoDashesOfIt) {
+  const std::vector<std::string> lines = {"Il faut que le texte continue ici", "lt is the line that begins with an l",
+                                          "I think that the first letter is an I", "Il y a des lignes qui commencent"};
+  const TextStyle style{.font = "LiberationSans-Regular", .points = 11};
+  for (const bool frame : {false, true}) {
+    PagePainter painter = PagePainter::A4();
+    constexpr int kLeft = 300, kTop = 300, kBottom = 900;
+    if (frame) {
+      painter.Grid({kLeft, kTop, 2100, kBottom}, 1, 1, 3);
+      painter.Paragraph({400, 400, 2000, 800}, Prose(40, 3), style);
+    } else {
+      painter.Fill({kLeft, kTop, kLeft + 3, kBottom});
+      painter.Paragraph({400, kTop, 2000, kBottom}, Prose(60, 3), style);
+    }
+    for (size_t row = 0; row < lines.size(); ++row)
+      painter.Line(kLeft, 980 + 70 * static_cast<int>(row), lines[row], style);
+    const auto page = PageWith(ToImage(painter.Pixels(), 1, 300));
+    ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, false), REC_OK);
+    for (const DrawnWord& word : painter.Words()) {
+      EXPECT_TRUE(std::ranges::any_of(page->OCRZones(), [&](const auto& zone) { return Inside(zone->rect, word.box); }))
+          << word.text << (frame ? " under a frame" : " under a rule");
+    }
   }
 }
 

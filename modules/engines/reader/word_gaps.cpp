@@ -256,10 +256,12 @@ void JoinWordsReadApartAtAStop(std::span<Symbol> symbols) {
     const bool in_a_row_of_dots = stop.code == u'.' && (before.code == u'.' || next.code == u'.');
     if (!IsIn(kInnerStops, stop.code) || in_a_row_of_dots || !IsBoxed(before) || !IsBoxed(stop) || !IsBoxed(next))
       continue;
-    // A small letter, the stop and a capital end a sentence, whatever the gaps: the names of files and addresses
-    // go on in small letters. A colon between two words is prose too, where old books set a space before it as wide as
-    // the one after ("God : and"): in a path or an address a colon is followed by a slash, a figure or another stop.
-    const bool ends_sentence = islower_uni(before.code) && isupper_uni(next.code);
+    // A small letter or a figure, the stop and a capital end a sentence or a list's number, whatever the gaps: the
+    // names of files and addresses go on in small letters, and the 1 of a sans face stands so far from its stop that
+    // the space after "1." is hardly wider. A colon between two words is prose too, where old books set a space before
+    // it as wide as the one after ("God : and"): in a path or an address a colon is followed by a slash, a figure or
+    // another stop.
+    const bool ends_sentence = (islower_uni(before.code) || isdigit_uni(before.code)) && isupper_uni(next.code);
     const bool colon_between_words = stop.code == u':' && isalpha_uni(before.code) && isalpha_uni(next.code);
     if (ends_sentence || colon_between_words) continue;
     const int gap_before = stop.box.left - before.box.right, gap_after = next.box.left - stop.box.right;

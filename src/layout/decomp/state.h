@@ -132,8 +132,13 @@ struct DECOMPSTATE : DecompOptions, DecompUnits, DecompBitmaps, DecompScanFields
   // Sorted: the horizontal lines by top, then left; the vertical ones by left, then top.
   std::vector<DECOMPRULE> hLines, vLines;
   std::vector<DECOMPFRAME> frames;
-  // For each frame, the box of the pieces of drawing that the object scan has met inside it.
-  std::vector<RECT> frameDrawings;
+  // For each frame, the pieces of drawing that the object scan has met inside it: their box, and the sum of their own
+  // boxes' areas, which tells whether they cover that box or stand in corners of it.
+  struct FramedPieces {
+    RECT box{};
+    int64_t area = 0;
+  };
+  std::vector<FramedPieces> frameDrawings;
 
   // Always kMaxBlocks records, so references stay valid. The fixed part (rules, frames, graphics, locked tables) lies
   // below fixedCount, the open part from there to blockCount, and the upper region (column runs and separator copies,

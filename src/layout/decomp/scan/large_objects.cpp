@@ -152,9 +152,13 @@ class LargeObject {
   // pieces, none of which fills the frame alone, and the place names among them stand between the pieces still to
   // come: once the pieces met so far fill the frame together, its whole inside is the picture, as it is where the
   // drawing touches the frame. A border round most of the page holds text, and the ornaments above and below it are
-  // pieces of no one drawing.
+  // pieces of no one drawing, and so are drawings that leave much of the box that they span to the text of a framed
+  // box.
   bool TakeFramedDrawing() const {
     constexpr int kBorderParts = 2;  // a frame over more than half of the page
+    // The pieces of one drawing lie side by side over the box that they span, their own boxes covering at least half
+    // of it; the drawings of a framed text box stand in corners of the frame, the text between them.
+    constexpr int kCoveredParts = 2, kCoveringParts = 1;
     if (hole_area_ == 0 || !HasShapelessHoles()) return false;
     const SIZE tolerance{state_.inchX / 30, state_.inchY / 30};
     state_.frameDrawings.resize(state_.frames.size());
@@ -163,9 +167,11 @@ class LargeObject {
       if (!Contains(Inflate(frame, tolerance.cx, tolerance.cy), rect_)) continue;
       if (FillsFrame(frame, rect_)) return TakeAsPicture();
       if (kBorderParts * Area(frame) > int64_t{state_.pageWidth} * state_.pageHeight) continue;
-      RECT& pieces = state_.frameDrawings[i];
-      pieces = Union(pieces, rect_);
-      if (FillsFrame(frame, pieces)) return TakeFrameAsPicture(Inflate(frame, -tolerance.cx, -tolerance.cy));
+      DECOMPSTATE::FramedPieces& pieces = state_.frameDrawings[i];
+      pieces.box = Union(pieces.box, rect_);
+      pieces.area += Area(rect_);
+      if (FillsFrame(frame, pieces.box) && kCoveredParts * pieces.area >= kCoveringParts * Area(pieces.box))
+        return TakeFrameAsPicture(Inflate(frame, -tolerance.cx, -tolerance.cy));
     }
     return false;
   }

@@ -16,6 +16,9 @@ namespace {
 constexpr int kRulePieceThickness = 3;
 // A found rule that broken pieces may continue is at least an inch divided by this long.
 constexpr int kSeedRuleParts = 3;
+// An upright piece with ink beside it, nearer than this share of its height, is a letter of a word such as the l of
+// "Il", the next letter or word standing a letter gap or a word space away; the side of a frame stands off its text.
+constexpr int kLetterNeighbourParts = 2;
 
 class ObjectScan {
  public:
@@ -116,6 +119,7 @@ class ObjectScan {
         if (joined[i]) continue;
         const RECT& piece = pieces_[i];
         const bool flat = Width(piece) > Height(piece);
+        if (!flat && IsLetterOfAWord(piece)) continue;
         std::vector<RECT>& chain = flat ? horizontal : vertical;
         const int gap = flat ? state_.CellsX(12) : state_.CellsY();
         if (std::ranges::none_of(chain, [&](const RECT& link) { return ContinuesRule(link, piece, flat, gap); }))
@@ -125,6 +129,14 @@ class ObjectScan {
         joined[i] = grew = true;
       }
     }
+  }
+
+  // Below the side of a frame or a rule, a line of text set flush with it may begin with an l or an I, as upright
+  // and as thin as a dash of the side: the letters beside it tell it from one.
+  bool IsLetterOfAWord(const RECT& piece) const {
+    const int reach = std::max(Height(piece) / kLetterNeighbourParts, 1);
+    return Ink({piece.left - reach, piece.top, piece.left, piece.bottom}) > 0 ||
+           Ink({piece.right, piece.top, piece.right + reach, piece.bottom}) > 0;
   }
 
   static RECT NormalisedRect(const RECT& rect) {
