@@ -167,6 +167,76 @@ void DropGraphicsOfLetters(CPage& page, std::span<const LETTER> letters) {
   }
 }
 
+// Whether the letter's middle lies in one of the zone's rectangles.
+bool MiddleLiesIn(const CZone& zone, const LETTER& letter) {
+  const POINT middle = Center(Box(letter));
+  return std::ranges::any_of(zone.Rects(), [&](const RECT& rect) { return Contains(rect, middle); });
+}
+
+// Whether a letter shares rows with the line so far.
+bool ShareRows(const RECT& line, const RECT& letter) { return letter.top < line.bottom && line.top < letter.bottom; }
+
+// The boxes of the lines of layer text whose letters lie in the zone: runs of upright letters in the layer's order
+// that share rows and that no line end parts.
+std::vector<RECT> LinesInZone(const CZone& zone, std::span<const LETTER> letters) {
+  std::vector<RECT> lines;
+  bool open = false;
+  for (const LETTER& letter : letters) {
+    if (IsUprightLayerText(letter) && MiddleLiesIn(zone, letter)) {
+      const RECT box = Box(letter);
+      if (open && ShareRows(lines.back(), box)) {
+        lines.back() = Union(lines.back(), box);
+      } else {
+        lines.push_back(box);
+      }
+      open = true;
+    } else if (!IsSpace(letter)) {
+      open = false;
+    }
+    if (EndsLine(letter)) open = false;
+  }
+  return lines;
+}
+
+// The part of a graphic zone that a line of layer text takes: the line's box, stretched to each edge of the zone that
+// lies less than a line's height away, so that no sliver of the picture's zone is left beside the line.
+RECT CutOfLine(const RECT& zone, const RECT& line) {
+  const RECT inked = Inflate(line, kLetterInkMargin, kLetterInkMargin);
+  const int reach = Height(line);
+  return {inked.left - zone.left < reach ? zone.left : inked.left, inked.top - zone.top < reach ? zone.top : inked.top,
+          zone.right - inked.right < reach ? zone.right : inked.right,
+          zone.bottom - inked.bottom < reach ? zone.bottom : inked.bottom};
+}
+
+// The image's zoning grows a picture's zone over the text that stands just above, below or beside the picture, and
+// the merge reads the text layer's letters there as part of the picture: they are lost. The lines of layer text are
+// cut out of the graphic zones that the zoning made, and are zoned apart afterwards. A line that the picture surrounds
+// on all sides stays with it, as a zone holds no hole.
+void CutLayerLinesOutOfGraphics(CPage& page, std::span<const LETTER> letters) {
+  for (int i = page.OCRZoneCount() - 1; i >= 0; --i) {
+    const CZone& zone = *page.OCRZone(i);
+    if (zone.type != ZT_GRAPHIC || zone.u_zone_ind >= 0) continue;
+    const RECT bound = zone.rect;
+    bool emptied = false;
+    for (const RECT& line : LinesInZone(zone, letters)) {
+      const RECT cut = CutOfLine(bound, line);
+      if (Contains(cut, bound)) {
+        emptied = true;
+        break;
+      }
+      page.SubOCRZoneRect(i, cut);
+    }
+    if (emptied) page.DeleteOCRZone(i);
+  }
+}
+
+// The text layer that the merge reads into the page's zones. A page whose layer holds little more than a header or a
+// footer is zoned from its image alone, and the merge still reads that layer into the zones found there.
+const CLetterCont* MergedLayer(const CPage& page) {
+  if (page.isTextualPdf()) return page.GetPdfLetters();
+  return page.isPdfInfo() ? page.GetPdMergeLetters() : nullptr;
+}
+
 }  // namespace
 
 bool IsUprightLayerText(const LETTER& letter) {
@@ -174,11 +244,13 @@ bool IsUprightLayerText(const LETTER& letter) {
 }
 
 void ZoneStrayTextLayer(CPage& page) {
-  if (!page.isTextualPdf()) return;
+  const CLetterCont* layer = MergedLayer(page);
+  if (!layer) return;
   CLetterCont mapped, letters;
-  letters.CopyFrom(*page.TransOr2Ocr_PDFINFO_LETTERS(&mapped, *page.GetPdfLetters()));
+  letters.CopyFrom(*page.TransOr2Ocr_PDFINFO_LETTERS(&mapped, *layer));
   std::vector<LETTER> stray = letters.Detach();
   DropGraphicsOfLetters(page, stray);
+  CutLayerLinesOutOfGraphics(page, stray);
   GrowZonesOverWordEnds(page, stray);
   std::erase_if(stray, [&](const LETTER& letter) { return !IsUprightLayerText(letter) || LiesInAZone(page, letter); });
   if (stray.empty()) return;

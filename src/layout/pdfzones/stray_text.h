@@ -15,6 +15,8 @@ bool IsUprightLayerText(const LETTER& letter);
 // a letter's box. A text zone grows over the letters that stick out of it with the word they end or begin, and over a
 // word that stands just after one of its words on the same line of the layer; the other upright letters of the text
 // layer that lie in no zone of the page are zoned from the layer, and their zones are added beside the page's own.
+// Lines of the layer are first cut out of the picture zones that the image's zoning grew over them. A page whose layer
+// is read only into the zones of its image, as it holds little more than a header or a footer, is mended the same way.
 void ZoneStrayTextLayer(CPage& page);
 
 }  // namespace velmora

@@ -627,6 +627,39 @@ place, as the command of the preamble allows.
 \end{document}
 )";
 
+// A landscape of sky, trees and a dark lake, for a page of photographs.
+constexpr std::string_view kPhotograph = R"(%!PS
+<< /PageSize [320 240] >> setpagedevice
+0 1 239 { /y exch def y 240 div 0.3 mul 0.5 add 0.6 y 480 div sub 0.9 setrgbcolor 0 y 320 1 rectfill } for
+0 1 40 { /k exch def k 7 mul 320 mod k 13 mul 120 mod 100 add moveto
+  k 3 mod 0.1 mul 0.35 k 5 mod 0.05 mul 0.1 add setrgbcolor -12 -90 rlineto 24 0 rlineto closepath fill } for
+0.05 0.15 0.1 setrgbcolor 0 0 320 70 rectfill
+showpage
+)";
+
+// A page of photographs with a few short lines of text: one just above a picture, one just below it, a caption beside
+// a picture, and the page number alone at the foot. The page holds too little text for its text layer to be read
+// alone, and the image's zoning grew the pictures' zones over the lines next to them and took the page number for a
+// speck: the merge lost all of those words.
+constexpr std::string_view kTexPhotographs = R"(\documentclass{article}
+\usepackage{graphicx}
+\begin{document}
+\noindent The previous page has been written as object three.\\
+\includegraphics[width=\textwidth]{photo}\\
+The last image has one page and two colours.\\
+\includegraphics[width=0.5\textwidth]{photo}\\
+\includegraphics[width=0.5\textwidth]{photo}\quad Figure two beside the picture.
+\end{document}
+)";
+
+TEST_F(PdfText, ShortLinesBesidePhotographsAndThePageNumberAreKept) {
+  folder_.Write("photo.ps", kPhotograph);
+  Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=png16m -r72 -sOutputFile=photo.png photo.ps");
+  const std::vector<std::string> theirs = TexWords("photos", kTexPhotographs);
+  ASSERT_THAT(theirs, testing::IsSupersetOf({"previous", "colours.", "Figure", "1"}));
+  EXPECT_THAT(Words(Recognise("photos.pdf")), testing::UnorderedElementsAreArray(theirs));
+}
+
 TEST_F(PdfText, ALoneFootnoteMarkKeepsTheFontsCode) {
   const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, false};
   for (const char* before : {"0", "1"}) {
