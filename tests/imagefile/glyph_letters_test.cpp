@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "geometry/rect.h"
@@ -114,6 +115,34 @@ TEST(GlyphLetters, UpsideDownTextPartsItsWordsAndLinesInItsOwnFrame) {
   }
   EXPECT_EQ(letters[0].baseLine, 500);
   EXPECT_EQ(Box(letters[1]), (RECT{960, 492, 980, 530}));
+}
+
+// A file's matrices and widths may place a glyph anywhere or nowhere: its box and letter stay within the page's
+// coordinates, and a glyph of an ordinary page keeps its own.
+TEST(GlyphLetters, HoldGlyphsOfAbsurdPlaceAndSizeWithinThePage) {
+  constexpr double kHuge = 1e300, kInfinity = std::numeric_limits<double>::infinity();
+  const double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    const char* name;
+    double em, left, top, right, bottom;
+  } kGlyphs[] = {{"far to the left and above", kEm, -kHuge, -kHuge, -kHuge, -kHuge},
+                 {"reaching across everything", kEm, -kHuge, -kHuge, kHuge, kHuge},
+                 {"at infinity", kEm, -kInfinity, kInfinity, kInfinity, -kInfinity},
+                 {"nowhere", kNotANumber, kNotANumber, kNotANumber, kNotANumber, kNotANumber},
+                 {"of a huge em", 1e30, 10, 10, 20, 20}};
+  GlyphLetterBuilder builder(kDpi, WordGaps::kTextLayer);
+  for (const auto& [name, em, left, top, right, bottom] : kGlyphs) {
+    VORN_CHAR glyph = Glyph(u'a', em, 0, 0, em, left, bottom, {});
+    glyph.left = left, glyph.top = top, glyph.right = right, glyph.bottom = bottom;
+    const RECT box = GlyphBox(glyph);
+    // Its width and height are taken without overflow.
+    EXPECT_LT(std::abs(int64_t{box.right} - box.left), std::numeric_limits<int32_t>::max()) << name;
+    EXPECT_LT(std::abs(int64_t{box.bottom} - box.top), std::numeric_limits<int32_t>::max()) << name;
+    CLetterCont letters;
+    builder.Add(glyph, letters, {});
+    EXPECT_EQ(letters.Count(), 1) << name;
+  }
+  EXPECT_EQ(GlyphBox(Glyph(u'a', kEm, 0, 0, kEm, 100, 100, {90, 70, 110, 110})), (RECT{90, 70, 110, 110}));
 }
 
 }  // namespace

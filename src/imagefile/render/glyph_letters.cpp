@@ -5,6 +5,7 @@
 #include <numbers>
 #include <vector>
 
+#include "geometry/transform/numeric.h"
 #include "page/letters/letter.h"
 
 namespace velmora {
@@ -26,6 +27,9 @@ constexpr double kWordSizeRatio = 2;
 // Words of two sizes stand on one base line when their base lines lie within a quarter of the smaller size.
 constexpr double kBaseLineShareOfSize = 4;
 constexpr double kPointsPerInch = 72;
+// The farthest that a glyph box's edge may lie from the page's origin, in pixels: far beyond any page, and near enough
+// that the distance between two edges is a plain integer.
+constexpr int64_t kFarthestGlyphEdge = int64_t{1} << 29;
 // Letter-spaced lines: a line of at least this many letters, three quarters or more of whose gaps part words, is
 // looked at again; a gap parts two words there when it exceeds the line's usual gap by this share of an em, and
 // the words so found have at least this many letters on average.
@@ -256,11 +260,23 @@ VORN_CHAR LevelledScanGlyph(const VORN_CHAR& glyph) {
   return levelled;
 }
 
+namespace {
+
+// A letter's 16-bit field from a measure of a glyph, which a file's absurd matrix may make huge or not a number.
+uint16_t LetterField(double value) {
+  return std::isnan(value) ? 0 : static_cast<uint16_t>(std::clamp<double>(value, 0, 0xFFFF));
+}
+
+}  // namespace
+
 RECT GlyphBox(const VORN_CHAR& glyph) {
-  const auto left = static_cast<int32_t>(std::floor(glyph.left));
-  const auto top = static_cast<int32_t>(std::floor(glyph.top));
-  return {left, top, left + static_cast<int32_t>(std::ceil(glyph.right - glyph.left)),
-          top + static_cast<int32_t>(std::ceil(glyph.bottom - glyph.top))};
+  // A file's matrices and widths may put a glyph anywhere, or nowhere: each edge stays within the reach of a page
+  // coordinate, so that the box's width and height can be taken without overflow.
+  const auto edge = [](double value) {
+    return static_cast<int32_t>(std::clamp<int64_t>(SaturateToInt(value), -kFarthestGlyphEdge, kFarthestGlyphEdge));
+  };
+  const int32_t left = edge(std::floor(glyph.left)), top = edge(std::floor(glyph.top));
+  return {left, top, edge(left + std::ceil(glyph.right - glyph.left)), edge(top + std::ceil(glyph.bottom - glyph.top))};
 }
 
 void MarkPdfWordEnds(CLetterCont& letters) {
@@ -323,12 +339,12 @@ void GlyphLetterBuilder::Add(const VORN_CHAR& glyph, CLetterCont& letters, std::
   letter.width = static_cast<uint16_t>(std::clamp(box.right - box.left, 0, 0xFFFF));
   letter.height = static_cast<uint16_t>(std::clamp(box.bottom - box.top, 0, 0xFFFF));
   letter.fontSize = static_cast<float>(size * kPointsPerInch / resolution_y_);
-  letter.textSize = static_cast<uint16_t>(size * kPointsPerInch / 100);
+  letter.textSize = LetterField(size * kPointsPerInch / 100);
   // Text turned a quarter has its base line across the page.
   const Run run = RunOf(glyph);
   const bool quarter_turned = run == Run::kUpward || run == Run::kDownward;
   const double baseline = quarter_turned ? glyph.originX : glyph.originY;
-  letter.baseLine = static_cast<uint16_t>(std::clamp<long>(std::lround(baseline), 0, 0xFFFF));
+  letter.baseLine = LetterField(std::round(baseline));
   SetDirectionCode(letter, DirectionCodeOf(run));
   letter.uncertainty = uncertainty ? uncertainty : kPdfLetterUncertainty;
   if (!font_face.empty()) letters.AddFontFace(letter, font_face);

@@ -268,6 +268,9 @@ void ClipLettersToZones(CLetterCont& letters, const CPage& page) {
         best_area = area;
         best = &rects[k];
       }
+      // A rectangle that misses the letter shares none of it with another: a zone of many rectangles would otherwise
+      // cost the square of their count for every letter.
+      if (area == 0) continue;
       for (size_t other = k + 1; other < rects.size(); ++other) {
         covered -= Covered(letter, Intersection(rects[k], rects[other]));
       }
