@@ -549,13 +549,17 @@ class FullMerge {
     const bool clause_next = !right_text.empty() && IsIn(merge_chars::kClauseEnds, right_text[0]);
     const bool sizes_differ = std::abs(left.letter.textSize - right.letter.textSize) > 1 ||
                               std::abs(left.letter.baseLine - right.letter.baseLine) > 1;
-    // A word end that the PDF states and leaves a gap for parts letters of another font or size too: a word set in
-    // a typewriter face among roman words, a footnote mark before the note's first word. Taken from the PDF, the
+    // A word end that the PDF states and leaves a gap for parts letters of another font or size too, on one baseline
+    // (a word set in a typewriter face among roman words) or after a raised mark that opens a word (a footnote mark
+    // before the note's first word); a subscript or a mark after its word stays with it. Taken from the PDF, the
     // letters stand where the PDF puts them, so the gap is the page's own; beside recognition's letters the gap
     // counts where the word check finds a word after it.
     const bool scored_words = score_here || (previous_score != kNoWord && !clause_next);
-    const bool sizes_waived =
-        sure_end && ((taken && scored_words) || (StandApart(left, right) && (taken || score_here)));
+    const bool one_baseline = std::abs(left.letter.baseLine - right.letter.baseLine) <= 1;
+    const bool opening_mark =
+        left.letter.textSize < right.letter.textSize && left.letter.baseLine < right.letter.baseLine;
+    const bool gap_parts = StandApart(left, right) && (one_baseline || opening_mark);
+    const bool sizes_waived = sure_end && ((taken && scored_words) || (gap_parts && (taken || score_here)));
     if (sizes_differ && !sizes_waived && !PdfPartsWidely(k)) return false;
     bool space = false;
     if (RecognitionPartsAt(k) || (taken && sure_end && RecognitionEndsLineAt(k))) {

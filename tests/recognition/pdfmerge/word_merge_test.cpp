@@ -276,8 +276,8 @@ struct MergeLine {
 };
 
 // The PDF's stated word end before a raised footnote mark's word, or between words of two fonts, stands although
-// the two letters differ in size; a number whose digits neither reading parts stays whole although the word check
-// finds a number in its first digit.
+// the two letters differ in size, but a subscript stays with its symbol; a number whose digits neither reading parts
+// stays whole although the word check finds a number in its first digit.
 TEST(FullMerge, StatedWordEndsStandAcrossSizesAndNumbersStayWhole) {
   StartedLibrary library;
   using Glyph = MergeLine::Glyph;
@@ -296,6 +296,10 @@ TEST(FullMerge, StatedWordEndsStandAcrossSizesAndNumbersStayWhole) {
        {{u"T", 0, 10, 22, 60}, {u"h", 11, 20, 22, 60, true}, {u"p", 30, 39, 18, 60}, {u"d", 40, 49, 18, 60}},
        {{u"T", 0, 10, 22, 60}, {u"b", 11, 20, 22, 60}, {u"p", 30, 39, 18, 60}, {u"d", 40, 49, 18, 60}},
        u"Th pd"},
+      {"subscript of a symbol",
+       {{u"R", 0, 10, 20, 60, true}, {u"a", 13, 19, 12, 64}, {u"x", 40, 50}},
+       {{u"R", 0, 10, 20, 60}, {u"o", 13, 19, 12, 64}, {u"x", 40, 50}},
+       u"Rax"},
       {"digits of a number",
        {{u"3", 0, 9}, {u"2", 10, 19}, {u"\u2010", 20, 26}, {u"b", 27, 36}},
        {{u"3", 0, 9}, {u"2", 10, 19}, {u"-", 20, 26}, {u"b", 27, 36}},
