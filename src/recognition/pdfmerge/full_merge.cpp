@@ -253,6 +253,7 @@ class FullMerge {
     }
     if (rec_.GetRunText(core_first, core_end) == pdf_.GetRunText(sa, sa + na)) {
       for (int r = core_first; r < core_end; ++r) Confirm(Out(r));
+      StatedWordEnds(sa, na, core_first, core_end);
       LeaderWordEnds(sa, na, sb, nb);
       return;
     }
@@ -554,7 +555,17 @@ class FullMerge {
     const bool clause_next = !right_text.empty() && IsIn(merge_chars::kClauseEnds, right_text[0]);
     const bool sizes_differ = std::abs(left.letter.textSize - right.letter.textSize) > 1 ||
                               std::abs(left.letter.baseLine - right.letter.baseLine) > 1;
-    const bool sizes_waived = taken && sure_end && (score_here || (previous_score != kNoWord && !clause_next));
+    // A word end that the PDF states and leaves a gap for parts letters of another font or size too, on one baseline
+    // (a word set in a typewriter face among roman words) or after a raised mark that opens a word (a footnote mark
+    // before the note's first word); a subscript or a mark after its word stays with it. Taken from the PDF, the
+    // letters stand where the PDF puts them, so the gap is the page's own; beside recognition's letters the gap
+    // counts where the word check finds a word after it.
+    const bool scored_words = score_here || (previous_score != kNoWord && !clause_next);
+    const bool one_baseline = std::abs(left.letter.baseLine - right.letter.baseLine) <= 1;
+    const bool opening_mark =
+        left.letter.textSize < right.letter.textSize && left.letter.baseLine < right.letter.baseLine;
+    const bool gap_parts = StandApart(left, right) && (one_baseline || opening_mark);
+    const bool sizes_waived = sure_end && ((taken && scored_words) || (gap_parts && (taken || score_here)));
     if (sizes_differ && !sizes_waived && !PdfPartsWidely(k)) return false;
     bool space = false;
     if (RecognitionPartsAt(k) || (taken && sure_end && RecognitionEndsLineAt(k))) {
@@ -565,7 +576,11 @@ class FullMerge {
       const int q = pdf_links_.HasPartners(k + 1) ? pdf_links_.FirstPartner(k + 1) : -1;
       // Recognition did not see the letter after the gap: nothing speaks against the PDF's sure word end, which
       // stands as it does for the PDF letters that a run inserts.
-      space = (q > 0 && !IsSpaceObject(rec_, q - 1) && (scored || space_after)) || (q < 0 && taken && sure_end);
+      // A word check's score alone parts no letters that neither reading parts: the check of a gap inside a number
+      // finds the digits before it a number of their own ("3 2-bit").
+      const bool stated = space_after || left.EndsWord();
+      space =
+          (q > 0 && !IsSpaceObject(rec_, q - 1) && ((scored && stated) || space_after)) || (q < 0 && taken && sure_end);
     }
     if (!space || !taken) return space;
     const bool apart = StandApart(left, right);
@@ -946,6 +961,33 @@ class FullMerge {
         }
         break;
       }
+    }
+  }
+
+  // Where recognition reads the PDF's very text but runs two of its words together, the PDF's sure word end between
+  // them comes in after the recognised partner of the word's last letter: the texts agree on every letter, and only
+  // recognition's spacing, thrown by a box that it misplaces (the colon of "Box:' altogether"), disagrees with the
+  // gap that the PDF leaves.
+  void StatedWordEnds(int sa, int na, int core_first, int core_end) {
+    if (!mode_.Has(SURE_SPC)) return;
+    // The word ends of a leader are placed by where its dots stand instead.
+    for (int k = sa; k + 1 < sa + na; ++k) {
+      if (EndsLeaderWord(k)) return;
+    }
+    // From right to left, so that a space put in moves only the letters still to be decided on its right.
+    const int shift = shift_;
+    for (int k = sa + na - 2; k >= sa; --k) {
+      const CVoteObj& left = pdf_[k];
+      if (!left.EndsWord() || left.EndsLine() || !HasSpaceAfter(pdf_, k) || IsSpaceObject(pdf_, k) ||
+          IsSpaceObject(pdf_, k + 1) || !StandApart(left, pdf_[k + 1])) {
+        continue;
+      }
+      if (!pdf_links_.HasPartners(k) || !pdf_links_.HasPartners(k + 1)) continue;
+      const int r = pdf_links_.LastPartner(k);
+      if (r < core_first || r + 1 >= core_end || pdf_links_.FirstPartner(k + 1) != r + 1) continue;
+      const int at = r + 1 + shift;
+      if (IsSpaceObject(out_, at)) continue;
+      if (InsertSpace(at, out_[at].letter.left, out_[at].letter.top, nullptr)) ++shift_;
     }
   }
 

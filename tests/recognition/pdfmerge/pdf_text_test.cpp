@@ -612,6 +612,26 @@ TEST_F(PdfText, TexFootnoteMarksStandApartFromTheNotesFirstWord) {
   ExpectWordsOnBothRoads("notes.pdf", theirs);
 }
 
+// Word ends that the text layer states and the page shows as a gap stand where the letters on either side differ in
+// font or size: a raised footnote mark before the note's first word (the merged page read "*Requires"), typewriter
+// words among roman ones, a quoted keyword before the next word; and a number stays whole.
+constexpr std::string_view kTexWordEnds = R"(\documentclass{article}
+\pagestyle{empty}
+\renewcommand{\thefootnote}{\fnsymbol{footnote}}
+\begin{document}
+\section*{The \texttt{pdf:content} Special}
+The \texttt{pdf:content} special is a 32-bit unsigned integer that stands apart from the text around
+it.\footnote{Requires a reader that knows the special.} When the file omits `\texttt{\%\%BoundingBox:}' altogether,
+you can determine one in another way, and the \texttt{pdf:bcolor} and \texttt{pdf:ecolor} specials colour it.
+\end{document}
+)";
+
+TEST_F(PdfText, TextLayerWordEndsAcrossFontsAndNumbersStand) {
+  const std::vector<std::string> theirs = TexWords("ends", kTexWordEnds);
+  ASSERT_THAT(theirs, testing::IsSupersetOf({"The", "pdf:content", "Special", "32-bit", "altogether,"}));
+  ExpectWordsOnBothRoads("ends.pdf", theirs);
+}
+
 // A lone footnote mark is the only glyph of its font on the page. Small print has the page loaded at 600 dpi, where
 // the font's box of an ordinary letter is as tall as large print at the default resolution: the mark's font was taken
 // for large print whose few glyphs recognition reads better than the font's codes, and "appears.1" came out as

@@ -273,5 +273,86 @@ TEST(FullMerge, ALetterReadAgainOverThePdfSpaceAfterItsWordGivesWayToTheSpace) {
   EXPECT_EQ(text, u"도서관은 20");
 }
 
+// Word ends of a PDF line against recognition's reading of it, merged in full; where recognition misreads a letter,
+// the PDF's run is taken. Each letter is given as its text, its
+// left and right edges, its height and baseline, and whether the PDF ends a word after it with a gap (a space-after
+// mark); recognition's letters are given the same way, `*` marking a recognised space.
+struct MergeLine {
+  struct Glyph {
+    std::u16string_view text;
+    int left;
+    int right;
+    int size = 20;
+    int baseline = 60;
+    bool word_end = false;
+  };
+
+  void Add(CVoteRes& res, const Glyph& glyph, bool last) {
+    LETTER letter = MakeLetter(glyph.text == u"*" ? u' ' : glyph.text[0]);
+    SetBox(letter, {glyph.left, glyph.baseline - glyph.size, glyph.right, glyph.baseline});
+    letter.baseLine = static_cast<uint16_t>(glyph.baseline);
+    letter.textSize = static_cast<uint16_t>(glyph.size);
+    if (glyph.word_end) {
+      SetLayout(letter, POS_WORD_END);
+      store.CreateExt(letter).extFlags |= kExtPdfWordEnd;
+    }
+    if (last) SetLayout(letter, POS_LINE_END);
+    res.Append(letter, store, 0, 0);
+  }
+
+  std::u16string Merged(const std::vector<Glyph>& pdf_glyphs, const std::vector<Glyph>& rec_glyphs) {
+    for (size_t i = 0; i < pdf_glyphs.size(); ++i) Add(pdf, pdf_glyphs[i], i + 1 == pdf_glyphs.size());
+    for (size_t i = 0; i < rec_glyphs.size(); ++i) Add(rec, rec_glyphs[i], i + 1 == rec_glyphs.size());
+    sync.Syncronize(&pdf, &rec);
+    sync.Differ();
+    CVoteRes out;
+    mergeFullWords(out, sync, {SURE_SPC});
+    std::u16string text;
+    for (int i = 0; i < out.GetCount(); ++i) text += out.GetObjText(i);
+    return text;
+  }
+
+  CLetterCont store;
+  CVoteRes pdf;
+  CVoteRes rec;
+  CVoteSync sync;
+};
+
+// The PDF's stated word end before a raised footnote mark's word, or between words of two fonts, stands although
+// the two letters differ in size, but a subscript stays with its symbol; a number whose digits neither reading parts
+// stays whole although the word check finds a number in its first digit.
+TEST(FullMerge, StatedWordEndsStandAcrossSizesAndNumbersStayWhole) {
+  StartedLibrary library;
+  using Glyph = MergeLine::Glyph;
+  struct Case {
+    const char* name;
+    std::vector<Glyph> pdf;
+    std::vector<Glyph> rec;
+    std::u16string_view merged;
+  };
+  const Case cases[] = {
+      {"footnote mark before the note",
+       {{u"+", 0, 8, 14, 52, true}, {u"R", 11, 22}, {u"e", 23, 32}, {u"q", 33, 42}},
+       {{u"*", 0, 8, 14, 52}, {u"R", 11, 22}, {u"e", 23, 32}, {u"q", 33, 42}},
+       u"+ Req"},
+      {"words of two fonts",
+       {{u"T", 0, 10, 22, 60}, {u"h", 11, 20, 22, 60, true}, {u"p", 30, 39, 18, 60}, {u"d", 40, 49, 18, 60}},
+       {{u"T", 0, 10, 22, 60}, {u"b", 11, 20, 22, 60}, {u"p", 30, 39, 18, 60}, {u"d", 40, 49, 18, 60}},
+       u"Th pd"},
+      {"subscript of a symbol",
+       {{u"R", 0, 10, 20, 60, true}, {u"a", 13, 19, 12, 64}, {u"x", 40, 50}},
+       {{u"R", 0, 10, 20, 60}, {u"o", 13, 19, 12, 64}, {u"x", 40, 50}},
+       u"Rax"},
+      {"digits of a number",
+       {{u"3", 0, 9}, {u"2", 10, 19}, {u"\u2010", 20, 26}, {u"b", 27, 36}},
+       {{u"3", 0, 9}, {u"2", 10, 19}, {u"-", 20, 26}, {u"b", 27, 36}},
+       u"32\u2010b"},
+  };
+  for (const Case& c : cases) {
+    MergeLine line;
+    EXPECT_EQ(ToUtf8(line.Merged(c.pdf, c.rec)), ToUtf8(c.merged)) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::test
