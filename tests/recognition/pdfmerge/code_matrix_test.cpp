@@ -265,6 +265,7 @@ struct JoinedGlyphs {
   std::u16string word;     // the glyphs before the pair, each read alike
   char16_t first, second;  // the pair, the second drawn `second_top` and `second_height` high
   int second_top, second_height;
+  int first_width;          // where the pair stands side by side, the first glyph's width; 0 where both fill the cell
   char16_t read;            // recognition's one character over both
   std::u16string expected;  // the text after the analysis
   int expected_count;       // the letters after it
@@ -276,7 +277,9 @@ class JoinedGlyphsRead : public testing::TestWithParam<JoinedGlyphs> {
 };
 
 // A base letter with its accent drawn apart becomes the accented letter; a sign that the character table builds of
-// parts, such as a per cent sign read over the "1*" of "0.1*cos", is no accented letter, and the text layer stays.
+// parts, such as a per cent sign read over the "1*" of "0.1*cos", is no accented letter, and neither is the letter of
+// another base that recognition reads over two letters of a word (a Greek page's reading takes the "id" of a Latin word
+// for an "ά"): the text layer stays.
 TEST_P(JoinedGlyphsRead, OneLetterOnlyForABaseLetterAndItsAccent) {
   const JoinedGlyphs& c = GetParam();
   CLetterCont pdfLetters;
@@ -305,8 +308,10 @@ TEST_P(JoinedGlyphsRead, OneLetterOnlyForABaseLetterAndItsAccent) {
     addPdf(pdf, c.word[k]);
   }
   const int pairLeft = 100 + 30 * static_cast<int>(c.word.size());
-  addPdf(letter(c.first, pairLeft, 110, 26, 30), c.first);
-  addPdf(letter(c.second, pairLeft, c.second_top, 26, c.second_height), c.second);
+  constexpr int kCell = 26;
+  const int secondLeft = c.first_width ? pairLeft + c.first_width + 1 : pairLeft;
+  addPdf(letter(c.first, pairLeft, 110, c.first_width ? c.first_width : kCell, 30), c.first);
+  addPdf(letter(c.second, secondLeft, c.second_top, pairLeft + kCell - secondLeft, c.second_height), c.second);
   pdfLetters.CreateExts();
   const int top = std::min(110, c.second_top);
   LETTER joined = letter(c.read, pairLeft, top, 26, 140 - top);
@@ -332,76 +337,10 @@ TEST_P(JoinedGlyphsRead, OneLetterOnlyForABaseLetterAndItsAccent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CodeMatrix, JoinedGlyphsRead,
-                         testing::Values(JoinedGlyphs{u"caf", u'e', u'\u00B4', 96, 10, u'\u00E9', u"caf\u00E9", 4},
-                                         JoinedGlyphs{u"0.", u'1', u'*', 110, 14, u'%', u"0.1*", 4},
-                                         JoinedGlyphs{u"Hey", u'l', u'.', 130, 10, u'!', u"Heyl.", 5}));
-
-// Two letters of a word that recognition reads as one accented letter of another base, as a Greek page's reading
-// takes the "id" of a Latin word for an "ά", stay as they are; the base letter with its accent beside them becomes
-// the accented letter.
-TEST_F(CodeMatrix, LettersReadAsOneAccentedLetterOfAnotherBaseStay) {
-  struct Glyph {
-    char16_t code;
-    RECT box;
-  };
-  struct Case {
-    Glyph first, second;
-    char16_t read;
-    std::u16string_view text;
-  };
-  const Case cases[] = {
-      {{u'e', {190, 110, 216, 140}}, {u'\u00B4', {190, 96, 216, 106}}, u'\u00E9', u"caf\u00E9"},
-      {{u'i', {190, 110, 202, 140}}, {u'd', {203, 110, 216, 140}}, u'\u03AC', u"cafid"},
-  };
-  for (const Case& c : cases) {
-    CLetterCont pdfLetters;
-    CLetterCont recLetters;
-    LETTER font{};
-    pdfLetters.AddFontFace(font, kFontRecord, false);
-    const auto letter = [](char16_t code, const RECT& box) {
-      LETTER made = MakeLetter(code);
-      SetBox(made, box);
-      made.baseLine = 140;
-      made.textSize = 36;
-      return made;
-    };
-    const auto add_pdf = [&](LETTER pdf) {
-      pdf.uncertainty = kPdfLetterError;
-      pdf.fontFace = font.fontFace;
-      pdfLetters.AddChoice(pdf, std::u16string(1, pdf.code));
-      pdfLetters.AddLetter(pdf);
-    };
-    const std::u16string word = u"caf";
-    for (size_t k = 0; k < word.size(); ++k) {
-      const int left = 100 + 30 * static_cast<int>(k);
-      const LETTER plain = letter(word[k], {left, 110, left + 26, 140});
-      recLetters.AddLetter(plain);
-      add_pdf(plain);
-    }
-    add_pdf(letter(c.first.code, c.first.box));
-    add_pdf(letter(c.second.code, c.second.box));
-    pdfLetters.CreateExts();
-    LETTER accented = letter(c.read, {190, 96, 216, 140});
-    accented.layout = POS_LINE_END;
-    recLetters.AddLetter(accented);
-    CVoteRes pdf;
-    CVoteRes recognised;
-    pdf.readLetters(pdfLetters);
-    recognised.readLetters(recLetters);
-    auto owned = std::make_unique<CVoteSync>();
-    owned->Syncronize(&pdf, &recognised);
-    owned->Differ();
-    CVoteSync* sync = owned.release();
-    EXPECT_TRUE(run_code_matrix(nullptr, &sync, pdf, MergeModeOf(false, 301, kPdfAlwaysRecognize)));
-    EXPECT_EQ(pdf.GetRunText(0, pdf.GetCount()), c.text);
-    if (c.text.size() == 4) {
-      EXPECT_EQ(pdf[3].Top(), 96);
-      EXPECT_EQ(pdf[3].Height(), 44);
-    }
-    EXPECT_EQ(sync->GetA(), &pdf);
-    delete sync;
-  }
-}
+                         testing::Values(JoinedGlyphs{u"caf", u'e', u'\u00B4', 96, 10, 0, u'\u00E9', u"caf\u00E9", 4},
+                                         JoinedGlyphs{u"0.", u'1', u'*', 110, 14, 0, u'%', u"0.1*", 4},
+                                         JoinedGlyphs{u"Hey", u'l', u'.', 130, 10, 0, u'!', u"Heyl.", 5},
+                                         JoinedGlyphs{u"caf", u'i', u'd', 110, 30, 12, u'\u03AC', u"cafid", 5}));
 
 // A line of PDF letters and its reading, which `read_as` may change letter by letter, after the word check.
 struct CheckedLine {
