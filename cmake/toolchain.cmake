@@ -26,6 +26,17 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # GCC 12 raises these inside the standard containers, on correct code.
   add_compile_options(-fvect-cost-model=dynamic -Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread
                       -Wno-array-bounds -Wno-maybe-uninitialized)
+elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # Clang reports GCC 12's standard library calling its own deprecated get_temporary_buffer inside stable_sort.
+  include(CheckCXXSourceCompiles)
+  set(CMAKE_REQUIRED_FLAGS "-std=c++20 -Werror=deprecated-declarations")
+  check_cxx_source_compiles("#include <algorithm>
+#include <vector>
+int main() { std::vector<int> v; std::stable_sort(v.begin(), v.end()); }" VELMORA_STABLE_SORT_WITHOUT_DEPRECATION)
+  unset(CMAKE_REQUIRED_FLAGS)
+  if(NOT VELMORA_STABLE_SORT_WITHOUT_DEPRECATION)
+    add_compile_options(-Wno-deprecated-declarations)
+  endif()
 endif()
 if(VELMORA_STRICT)
   add_compile_options(-Werror)
