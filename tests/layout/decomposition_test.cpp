@@ -1502,6 +1502,33 @@ TEST_F(Decomposition, TheDashesOfABrokenFrameAreNoText) {
   }
 }
 
+// A box whose right side is broken into dashes, with the text inside set close to it, as a form's boxes are: each
+// dash has a word of the text a letter's gap or a word space beside it, as the l that begins a line does, but it lies
+// between the box's top and bottom rules. The dashes go with the side, and no zone of text reaches over them.
+TEST_F(Decomposition, TheDashesOfABoxSideCloseBesideItsTextAreNoLetters) {
+  constexpr RECT kBox{150, 200, 2330, 2400};
+  constexpr int kThickness = 4, kSide = kBox.right - kThickness;
+  for (const int distance : {16, 30}) {
+    SCOPED_TRACE(testing::Message() << "text " << distance << " pixels from the side");
+    PagePainter painter = PagePainter::A4();
+    painter.Paragraph({350, 400, kSide - distance, 2200}, Prose(260));
+    painter.Fill({kBox.left, kBox.top, kBox.right, kBox.top + kThickness});
+    painter.Fill({kBox.left, kBox.top, kBox.left + kThickness, kBox.bottom});
+    painter.Fill({kBox.left, kBox.bottom - kThickness, kBox.right, kBox.bottom});
+    painter.Fill({kSide, 1900, kBox.right, kBox.bottom});
+    for (int y = kBox.top + 40, step = 0; y < 1820; y += 30 + 20 * (step % 3) + 60, ++step)
+      painter.Fill({kSide, y, kBox.right, y + 30 + 20 * (step % 3)});
+    const auto page = PageWith(ToImage(Halved(painter.Pixels()), 1, 150));
+    ASSERT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
+    ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, false), REC_OK);
+    EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
+    for (const auto& zone : page->OCRZones()) {
+      if (zone->type != ZT_FLOW) continue;
+      EXPECT_LT(zone->rect.right, kSide) << zone->rect.left << "," << zone->rect.top;
+    }
+  }
+}
+
 // Lines set flush with the side of a frame and with a rule in the margin, under their ends, that begin with an l or
 // an I: upright and thin as the dashes of a broken side, they are letters of their words, and every word lies whole in
 // a zone.
