@@ -354,5 +354,37 @@ TEST(FullMerge, StatedWordEndsStandAcrossSizesAndNumbersStayWhole) {
   }
 }
 
+// A trade mark sign after a name that ends in a sign of its own ("Yahoo!") belongs to the name, where the PDF states a
+// word end before the trade mark and recognition misreads a letter of the name; the signs of a font table's row, each
+// a word of its own, stay apart.
+TEST(FullMerge, ASignAfterANameEndingInASignStaysWithItAndAFontTablesSignsStayApart) {
+  StartedLibrary library;
+  using Glyph = MergeLine::Glyph;
+  struct Case {
+    const char* name;
+    std::vector<Glyph> pdf;
+    std::vector<Glyph> rec;
+    std::u16string_view merged;
+  };
+  const Case cases[] = {
+      {"name ending in a sign",
+       {{u"Y", 0, 10}, {u"o", 11, 20}, {u"!", 21, 26, 20, 60, true}, {u"\u2122", 29, 41}},
+       {{u"Y", 0, 10}, {u"a", 11, 20}, {u"!", 21, 26}, {u"\u2122", 29, 41}},
+       u"Yo!\u2122"},
+      {"name ending in a letter",
+       {{u"A", 0, 10}, {u"c", 11, 20}, {u"e", 21, 30, 20, 60, true}, {u"\u2122", 33, 45}},
+       {{u"A", 0, 10}, {u"o", 11, 20}, {u"e", 21, 30}, {u"\u2122", 33, 45}},
+       u"Ace\u2122"},
+      {"signs of a font table",
+       {{u"\u00AB", 0, 10, 20, 60, true}, {u"\u2122", 16, 28, 20, 60, true}, {u"\u00A9", 34, 44}},
+       {{u"\u00AB", 0, 10}, {u"\u2122", 16, 28}, {u"\u00A9", 34, 44}},
+       u"\u00AB \u2122 \u00A9"},
+  };
+  for (const Case& c : cases) {
+    MergeLine line;
+    EXPECT_EQ(ToUtf8(line.Merged(c.pdf, c.rec)), ToUtf8(c.merged)) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::test
