@@ -38,6 +38,14 @@ double ShareInZones(const CPage& page, std::span<const DrawnWord> words, ZONETYP
   return static_cast<double>(std::ranges::count_if(words, is_zoned)) / static_cast<double>(words.size());
 }
 
+// The page drawn at 300 dpi as a scan of 150 dpi, preprocessed (which enlarges it for reading) and zoned.
+std::unique_ptr<CPage> ZonedAtHalfResolution(const PagePainter& painter) {
+  auto page = PageWith(ToImage(Halved(painter.Pixels()), 1, 150));
+  EXPECT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
+  EXPECT_EQ(DecompLocateNew(page.get(), kFindEverything, false, false), REC_OK);
+  return page;
+}
+
 // No zone reaches across the gutter, over its middle.
 void ExpectNoZoneAcross(const CPage& page, int gutter_middle) {
   for (const auto& zone : page.OCRZones()) {
@@ -619,9 +627,7 @@ TEST_F(Decomposition, LevelLastLinesOfTwoColumnsAcrossANarrowGutterStayApart) {
       row += paragraph.lines * kPitch + kParagraphGap;
     }
   }
-  const auto page = PageWith(ToImage(Halved(painter.Pixels()), 1, 150));
-  ASSERT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
-  ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, false), REC_OK);
+  const auto page = ZonedAtHalfResolution(painter);
   EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
   for (const auto& zone : page->OCRZones()) {
     EXPECT_FALSE(zone->rect.left < kLeft + kColumn && zone->rect.right > kLeft + kColumn + kGutter)
@@ -1491,9 +1497,7 @@ TEST_F(Decomposition, TheDashesOfABrokenFrameAreNoText) {
   for (int y = kFrame.top + 40, step = 0; y < kFrame.bottom - 60; y += 30 + 20 * (step % 3) + 60, ++step) {
     if (y + 80 < 1800 || y > 2300) painter.Fill({right, y, kFrame.right, y + 30 + 20 * (step % 3)});
   }
-  const auto page = PageWith(ToImage(Halved(painter.Pixels()), 1, 150));
-  ASSERT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
-  ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, false), REC_OK);
+  const auto page = ZonedAtHalfResolution(painter);
   EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
   for (const auto& zone : page->OCRZones()) {
     if (zone->type != ZT_FLOW) continue;
@@ -1518,9 +1522,7 @@ TEST_F(Decomposition, TheDashesOfABoxSideCloseBesideItsTextAreNoLetters) {
     painter.Fill({kSide, 1900, kBox.right, kBox.bottom});
     for (int y = kBox.top + 40, step = 0; y < 1820; y += 30 + 20 * (step % 3) + 60, ++step)
       painter.Fill({kSide, y, kBox.right, y + 30 + 20 * (step % 3)});
-    const auto page = PageWith(ToImage(Halved(painter.Pixels()), 1, 150));
-    ASSERT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
-    ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, false), REC_OK);
+    const auto page = ZonedAtHalfResolution(painter);
     EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
     for (const auto& zone : page->OCRZones()) {
       if (zone->type != ZT_FLOW) continue;
