@@ -38,6 +38,14 @@ double ShareInZones(const CPage& page, std::span<const DrawnWord> words, ZONETYP
   return static_cast<double>(std::ranges::count_if(words, is_zoned)) / static_cast<double>(words.size());
 }
 
+// The page drawn at 300 dpi as a scan of 150 dpi, preprocessed (which enlarges it for reading) and zoned.
+std::unique_ptr<CPage> ZonedAtHalfResolution(const PagePainter& painter) {
+  auto page = PageWith(ToImage(Halved(painter.Pixels()), 1, 150));
+  EXPECT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
+  EXPECT_EQ(DecompLocateNew(page.get(), kFindEverything, false, false), REC_OK);
+  return page;
+}
+
 // No zone reaches across the gutter, over its middle.
 void ExpectNoZoneAcross(const CPage& page, int gutter_middle) {
   for (const auto& zone : page.OCRZones()) {
@@ -619,9 +627,7 @@ TEST_F(Decomposition, LevelLastLinesOfTwoColumnsAcrossANarrowGutterStayApart) {
       row += paragraph.lines * kPitch + kParagraphGap;
     }
   }
-  const auto page = PageWith(ToImage(Halved(painter.Pixels()), 1, 150));
-  ASSERT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
-  ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, false), REC_OK);
+  const auto page = ZonedAtHalfResolution(painter);
   EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
   for (const auto& zone : page->OCRZones()) {
     EXPECT_FALSE(zone->rect.left < kLeft + kColumn && zone->rect.right > kLeft + kColumn + kGutter)
@@ -1491,14 +1497,37 @@ TEST_F(Decomposition, TheDashesOfABrokenFrameAreNoText) {
   for (int y = kFrame.top + 40, step = 0; y < kFrame.bottom - 60; y += 30 + 20 * (step % 3) + 60, ++step) {
     if (y + 80 < 1800 || y > 2300) painter.Fill({right, y, kFrame.right, y + 30 + 20 * (step % 3)});
   }
-  const auto page = PageWith(ToImage(Halved(painter.Pixels()), 1, 150));
-  ASSERT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
-  ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, false), REC_OK);
+  const auto page = ZonedAtHalfResolution(painter);
   EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
   for (const auto& zone : page->OCRZones()) {
     if (zone->type != ZT_FLOW) continue;
     EXPECT_TRUE(Inside(Inflate(kText, 60, 60), zone->rect))
         << zone->rect.left << "," << zone->rect.top << " " << zone->rect.right << "," << zone->rect.bottom;
+  }
+}
+
+// A box whose right side is broken into dashes, with the text inside set close to it, as a form's boxes are: each
+// dash has a word of the text a letter's gap or a word space beside it, as the l that begins a line does, but it lies
+// between the box's top and bottom rules. The dashes go with the side, and no zone of text reaches over them.
+TEST_F(Decomposition, TheDashesOfABoxSideCloseBesideItsTextAreNoLetters) {
+  constexpr RECT kBox{150, 200, 2330, 2400};
+  constexpr int kThickness = 4, kSide = kBox.right - kThickness;
+  for (const int distance : {16, 30}) {
+    SCOPED_TRACE(testing::Message() << "text " << distance << " pixels from the side");
+    PagePainter painter = PagePainter::A4();
+    painter.Paragraph({350, 400, kSide - distance, 2200}, Prose(260));
+    painter.Fill({kBox.left, kBox.top, kBox.right, kBox.top + kThickness});
+    painter.Fill({kBox.left, kBox.top, kBox.left + kThickness, kBox.bottom});
+    painter.Fill({kBox.left, kBox.bottom - kThickness, kBox.right, kBox.bottom});
+    painter.Fill({kSide, 1900, kBox.right, kBox.bottom});
+    for (int y = kBox.top + 40, step = 0; y < 1820; y += 30 + 20 * (step % 3) + 60, ++step)
+      painter.Fill({kSide, y, kBox.right, y + 30 + 20 * (step % 3)});
+    const auto page = ZonedAtHalfResolution(painter);
+    EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
+    for (const auto& zone : page->OCRZones()) {
+      if (zone->type != ZT_FLOW) continue;
+      EXPECT_LT(zone->rect.right, kSide) << zone->rect.left << "," << zone->rect.top;
+    }
   }
 }
 

@@ -494,12 +494,16 @@ class FullMerge {
   // another glyph is no part of it ("™©" came out for the two glyphs).
   bool FollowsALoneGlyph(int k) const {
     const std::u16string_view text = pdf_.GetObjText(k);
-    if (text.size() != 1 || !pdf_[k].EndsWord()) return false;
+    if (text.size() != 1 || !pdf_[k].EndsWord() || !BeginsWord(k)) return false;
     const char16_t unit = text[0];
     if ((classifyUni(unit) & (kUniLetter | kUniDigit)) != 0) return false;
     return !IsIn(merge_chars::kWordEdges, unit) && !IsIn(merge_chars::kClosingBrackets, unit) &&
            !IsIn(merge_chars::kOpeningBrackets, unit);
   }
+
+  // Whether PDF letter k is the first of its word: the first of the page or of its line, or after a space or a word
+  // end. A sign that ends a word of several letters, as the "!" of a name such as "Yahoo!", is no glyph of its own.
+  bool BeginsWord(int k) const { return k == 0 || IsSpaceObject(pdf_, k - 1) || EndsLineOrWord(pdf_[k - 1]); }
 
   // Whether the PDF ends a word after letter k and leaves a wide gap before letter k + 1, as between the columns of
   // a table: more than two thirds of the larger character height, some one and a half word spaces. A symbol

@@ -1,6 +1,7 @@
 // The preparation passes and word decisions of the merge on small fixtures of a PDF line and its recognition.
 #include <gmock/gmock.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -318,19 +319,27 @@ struct MergeLine {
   CVoteSync sync;
 };
 
+// A PDF line, recognition's reading of it and the text that their full merge gives.
+struct MergeCase {
+  const char* name;
+  std::vector<MergeLine::Glyph> pdf;
+  std::vector<MergeLine::Glyph> rec;
+  std::u16string_view merged;
+};
+
+void ExpectMerged(std::span<const MergeCase> cases) {
+  for (const MergeCase& c : cases) {
+    MergeLine line;
+    EXPECT_EQ(ToUtf8(line.Merged(c.pdf, c.rec)), ToUtf8(c.merged)) << c.name;
+  }
+}
+
 // The PDF's stated word end before a raised footnote mark's word, or between words of two fonts, stands although
 // the two letters differ in size, but a subscript stays with its symbol; a number whose digits neither reading parts
 // stays whole although the word check finds a number in its first digit.
 TEST(FullMerge, StatedWordEndsStandAcrossSizesAndNumbersStayWhole) {
   StartedLibrary library;
-  using Glyph = MergeLine::Glyph;
-  struct Case {
-    const char* name;
-    std::vector<Glyph> pdf;
-    std::vector<Glyph> rec;
-    std::u16string_view merged;
-  };
-  const Case cases[] = {
+  const MergeCase cases[] = {
       {"footnote mark before the note",
        {{u"+", 0, 8, 14, 52, true}, {u"R", 11, 22}, {u"e", 23, 32}, {u"q", 33, 42}},
        {{u"*", 0, 8, 14, 52}, {u"R", 11, 22}, {u"e", 23, 32}, {u"q", 33, 42}},
@@ -348,10 +357,29 @@ TEST(FullMerge, StatedWordEndsStandAcrossSizesAndNumbersStayWhole) {
        {{u"3", 0, 9}, {u"2", 10, 19}, {u"-", 20, 26}, {u"b", 27, 36}},
        u"32\u2010b"},
   };
-  for (const Case& c : cases) {
-    MergeLine line;
-    EXPECT_EQ(ToUtf8(line.Merged(c.pdf, c.rec)), ToUtf8(c.merged)) << c.name;
-  }
+  ExpectMerged(cases);
+}
+
+// A trade mark sign after a name that ends in a sign of its own ("Yahoo!") belongs to the name, where the PDF states a
+// word end before the trade mark and recognition misreads a letter of the name; the signs of a font table's row, each
+// a word of its own, stay apart.
+TEST(FullMerge, ASignAfterANameEndingInASignStaysWithItAndAFontTablesSignsStayApart) {
+  StartedLibrary library;
+  const MergeCase cases[] = {
+      {"name ending in a sign",
+       {{u"Y", 0, 10}, {u"o", 11, 20}, {u"!", 21, 26, 20, 60, true}, {u"\u2122", 29, 41}},
+       {{u"Y", 0, 10}, {u"a", 11, 20}, {u"!", 21, 26}, {u"\u2122", 29, 41}},
+       u"Yo!\u2122"},
+      {"name ending in a letter",
+       {{u"A", 0, 10}, {u"c", 11, 20}, {u"e", 21, 30, 20, 60, true}, {u"\u2122", 33, 45}},
+       {{u"A", 0, 10}, {u"o", 11, 20}, {u"e", 21, 30}, {u"\u2122", 33, 45}},
+       u"Ace\u2122"},
+      {"signs of a font table",
+       {{u"\u00AB", 0, 10, 20, 60, true}, {u"\u2122", 16, 28, 20, 60, true}, {u"\u00A9", 34, 44}},
+       {{u"\u00AB", 0, 10}, {u"\u2122", 16, 28}, {u"\u00A9", 34, 44}},
+       u"\u00AB \u2122 \u00A9"},
+  };
+  ExpectMerged(cases);
 }
 
 }  // namespace

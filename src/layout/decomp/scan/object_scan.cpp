@@ -1,7 +1,9 @@
 #include "layout/decomp/scan/scan.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
+#include <span>
 #include <vector>
 #include "geometry/rect.h"
 #include "layout/decomp/block_queries.h"
@@ -19,6 +21,8 @@ constexpr int kSeedRuleParts = 3;
 // An upright piece with ink beside it, nearer than this share of its height, is a letter of a word such as the l of
 // "Il", the next letter or word standing a letter gap or a word space away; the side of a frame stands off its text.
 constexpr int kLetterNeighbourParts = 2;
+// The rules of a box's top and bottom end at its sides' column to within an inch divided by this.
+constexpr int kBoxCornerParts = 12;
 
 class ObjectScan {
  public:
@@ -108,6 +112,7 @@ class ObjectScan {
       const RECT rect = NormalisedRect(rule);
       if (Width(rect) >= least_length) horizontal.push_back(ToCells(state_, rect));
     }
+    const std::vector<RECT> found_rules = horizontal;
     for (const DECOMPRULE& rule : state_.vLines) {
       const RECT rect = NormalisedRect(rule);
       if (Height(rect) >= least_length) vertical.push_back(ToCells(state_, rect));
@@ -119,7 +124,7 @@ class ObjectScan {
         if (joined[i]) continue;
         const RECT& piece = pieces_[i];
         const bool flat = Width(piece) > Height(piece);
-        if (!flat && IsLetterOfAWord(piece)) continue;
+        if (!flat && !LiesOnASideOfABox(piece, found_rules) && IsLetterOfAWord(piece)) continue;
         std::vector<RECT>& chain = flat ? horizontal : vertical;
         const int gap = flat ? state_.CellsX(12) : state_.CellsY();
         if (std::ranges::none_of(chain, [&](const RECT& link) { return ContinuesRule(link, piece, flat, gap); }))
@@ -137,6 +142,19 @@ class ObjectScan {
     const int reach = std::max(Height(piece) / kLetterNeighbourParts, 1);
     return Ink({piece.left - reach, piece.top, piece.left, piece.bottom}) > 0 ||
            Ink({piece.right, piece.top, piece.right + reach, piece.bottom}) > 0;
+  }
+
+  // Between a rule above and a rule below that both end at its column, an upright piece lies on the side of a box:
+  // the text inside may come as close to the side as a letter's neighbour, but no letter of a word stands there
+  // flush with both corners.
+  bool LiesOnASideOfABox(const RECT& piece, std::span<const RECT> rules) const {
+    const int reach = state_.CellsX(kBoxCornerParts);
+    const auto ends_at_column = [&](const RECT& rule) {
+      return std::abs(rule.left - piece.left) <= reach || std::abs(rule.right - piece.right) <= reach;
+    };
+    const auto above = [&](const RECT& rule) { return rule.bottom <= piece.top && ends_at_column(rule); };
+    const auto below = [&](const RECT& rule) { return rule.top >= piece.bottom && ends_at_column(rule); };
+    return std::ranges::any_of(rules, above) && std::ranges::any_of(rules, below);
   }
 
   static RECT NormalisedRect(const RECT& rect) {
