@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <ranges>
 #include <vector>
 
 #include "page/page.h"
@@ -30,6 +31,7 @@ enum TrigramGuard : uint16_t {
   kNotAfterD = 0x0400,         // no "D" two before the middle
   kAfterDegreeSlash = 0x0800,  // the two characters before the first are the degree sign and "/"
   kDictionary = 0x1000,        // only when the word is unknown and the repaired one known
+  kUnknownWord = 0x2000,       // only when the dictionary does not know the word as it stands
 };
 
 // How a rule changes the letters.
@@ -101,7 +103,8 @@ const std::vector<TrigramRule>& TrigramRules() {
         {{u"OC0", u"OC5"}, kCodes, -1, u"00", kPrevExists | kNotAfterD},
         // Letter confusions in English words.
         {{u"ozt", u"uzt", u"Gzo", u"ezs"}, kCodes, 0, u"r", kEnglishGuard},
-        {{u"rv ", u"av.", u"Nve", u"svs", u"avs"}, kCodes, 0, u"y", kEnglishGuard},
+        // These letters also end real words, as in "Slavs": a word that the dictionary knows is no misreading.
+        {{u"rv ", u"av.", u"Nve", u"svs", u"avs"}, kCodes, 0, u"y", kEnglishGuard | kUnknownWord},
         {{u",s)", u".s)", u" S6"}, kCodes, 0, u"$", kNoGuard},
         {{u"pZe", u"kZe", u"uZa", u"eZi", u"oZa", u"iZi", u"iZa", u"aZs", u"oZe", u"uZg", u"oZu", u"bZe"},
          kCodes,
@@ -228,7 +231,20 @@ class TrigramStage {
     if ((guards & kAfterDegreeSlash) != 0 && (mid < 3 || Code(mid - 2) != u'/' || Code(mid - 3) != u'\u00B0')) {
       return false;
     }
+    if ((guards & kUnknownWord) != 0 && IsKnownAsItStands()) return false;
     return true;
+  }
+
+  // The word that holds the trigram, without the punctuation around it, is one that the dictionary knows.
+  bool IsKnownAsItStands() const {
+    std::u16string_view word = std::u16string_view(run_.text).substr(word_first_, word_end_ - word_first_);
+    const auto letter = [](char16_t c) { return ChrUIsAlpha(c); };
+    const auto first = std::ranges::find_if(word, letter);
+    const auto last = std::ranges::find_if(word | std::views::reverse, letter);
+    if (first == word.end()) return false;
+    word = word.substr(first - word.begin(), last.base() - first);
+    std::pair<int, int> languages;
+    return LexorinCheckWordLanguages(run_, languages, word, run_.letters[word_first_].zone);
   }
 
   // The letters of the word without the spaces at its ends, as the dictionary wants them.
