@@ -54,6 +54,7 @@ using enum TrigramChange;
 constexpr std::u16string_view kHKO = u"HKO";
 constexpr std::u16string_view kST = u"ST";
 constexpr uint16_t kFormula = kCapitalGuard | kDigitGuard;
+constexpr uint16_t kEnglishWord = kEnglishGuard | kUnknownWord;
 
 // A group of trigrams that share one repair.
 struct TrigramGroup {
@@ -101,10 +102,10 @@ const std::vector<TrigramRule>& TrigramRules() {
         {{u"ooo"}, kCodes, -1, u"000", kPrevExists | kNextExists},
         {{u"oo%"}, kCodes, -1, u"00", kPrevExists},
         {{u"OC0", u"OC5"}, kCodes, -1, u"00", kPrevExists | kNotAfterD},
-        // Letter confusions in English words.
-        {{u"ozt", u"uzt", u"Gzo", u"ezs"}, kCodes, 0, u"r", kEnglishGuard},
-        // These letters also end real words, as in "Slavs": a word that the dictionary knows is no misreading.
-        {{u"rv ", u"av.", u"Nve", u"svs", u"avs"}, kCodes, 0, u"y", kEnglishGuard | kUnknownWord},
+        // Letter confusions in English words. Some of these letters also spell real words, as in "Slavs", "Slav." or
+        // "Mahdi": a word that the dictionary knows is no misreading.
+        {{u"ozt", u"uzt", u"Gzo", u"ezs"}, kCodes, 0, u"r", kEnglishWord},
+        {{u"rv ", u"av.", u"Nve", u"svs", u"avs"}, kCodes, 0, u"y", kEnglishWord},
         {{u",s)", u".s)", u" S6"}, kCodes, 0, u"$", kNoGuard},
         {{u"pZe", u"kZe", u"uZa", u"eZi", u"oZa", u"iZi", u"iZa", u"aZs", u"oZe", u"uZg", u"oZu", u"bZe"},
          kCodes,
@@ -125,7 +126,7 @@ const std::vector<TrigramRule>& TrigramRules() {
         {{u"POX"}, kCodes, 0, u"D", kNoGuard},
         {{u"pcr"}, kCodes, 0, u"e", kNoGuard},
         {{u"iua"}, kCodes, 0, u"v", kNoGuard},
-        {{u"ahd", u"aRd"}, kCodes, 0, u"n", kEnglishGuard},
+        {{u"ahd", u"aRd"}, kCodes, 0, u"n", kEnglishWord},
         {{u"aNo"}, kTwoLetters, 0, u"ll", kNoGuard},
         {{u"IvI"}, kMerge, -1, u"M", kDictionary},
     };

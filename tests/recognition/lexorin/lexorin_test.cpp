@@ -149,13 +149,16 @@ TEST_F(Lexorin, IvIBecomesMWhenOnlyThatIsAWord) {
   EXPECT_EQ(Checked(u"IvIilk", &Lexorin::CheckLetters), u"IvIilk");         // without a dictionary nothing is known
 }
 
-// "v" for "y" is a known misreading, but "avs" also ends real words: those keep their letters.
-TEST_F(Lexorin, AWordThatTheDictionaryKnowsKeepsItsV) {
+// "v" for "y" and "h" for "n" are known misreadings, but the same letters spell real words: those stand.
+TEST_F(Lexorin, AWordThatTheDictionaryKnowsKeepsItsLetters) {
   ExpectRepairs({{u"the Slavs", u"the Slavs"},
                  {u"the Slavs,", u"the Slavs,"},
+                 {u"a Slav.", u"a Slav."},
+                 {u"the Mahdi", u"the Mahdi"},
                  {u"the wavs", u"the ways"},
                  {u"everv day", u"every day"},
-                 {u"one dav.", u"one day."}},
+                 {u"one dav.", u"one day."},
+                 {u"bread ahd salt", u"bread and salt"}},
                 &Lexorin::CheckLettersInEnglish);
 }
 
