@@ -1,4 +1,5 @@
 #include <gmock/gmock.h>
+#include <velmora/velmora.h>
 #include <string>
 
 #include "core/settings/keys/mrc.h"
@@ -20,7 +21,9 @@
 #include "recognition/post/strict.h"
 #include "support/text.h"
 #include "support/unicode.h"
+#include "tests/support/layouts.h"
 #include "tests/support/library.h"
+#include "tests/support/page_painter.h"
 #include "text/align_strings.h"
 #include "text/characters/character_state.h"
 
@@ -319,6 +322,21 @@ TEST_F(PostProcessing, LinksCoverTheirLettersAndTheSpacesBetween) {
 
 // The Zelto engine's data of a page outlives post-processing only when the page asks to keep it and the setting
 // allows that.
+// A drawn page in a sans-serif face: a word that ends in "avs" is one that the dictionary knows, and the post-check's
+// repair of a "v" read for a "y" leaves it as it stands.
+TEST(PostCheck, ADrawnPageKeepsTheWordsThatEndInAvs) {
+  const StartedLibrary library;
+  PagePainter painter(2300, 500);
+  const TextStyle sans{.font = "LiberationSans-Regular", .points = 12};
+  painter.Line(150, 200, "In the old maps the Slavs held the plains and the hills to the north,", sans);
+  painter.Line(150, 280, "and the Slavs of the south kept their own tongue in every valley.", sans);
+  const std::unique_ptr<CPage> page = PageOf(painter);
+  ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+  const std::string text = RecognizedWords(*page);
+  EXPECT_NE(text.find("the Slavs held"), std::string::npos) << text;
+  EXPECT_NE(text.find("the Slavs of"), std::string::npos) << text;
+}
+
 TEST(EngineData, OutlivesPostProcessingOnlyWhenThePageAsksAndTheSettingAllows) {
   const StartedLibrary library;
   struct Case {

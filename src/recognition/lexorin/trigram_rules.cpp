@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <ranges>
 #include <vector>
 
 #include "page/page.h"
@@ -30,6 +31,7 @@ enum TrigramGuard : uint16_t {
   kNotAfterD = 0x0400,         // no "D" two before the middle
   kAfterDegreeSlash = 0x0800,  // the two characters before the first are the degree sign and "/"
   kDictionary = 0x1000,        // only when the word is unknown and the repaired one known
+  kUnknownWord = 0x2000,       // only when the dictionary does not know the word as it stands
 };
 
 // How a rule changes the letters.
@@ -52,6 +54,7 @@ using enum TrigramChange;
 constexpr std::u16string_view kHKO = u"HKO";
 constexpr std::u16string_view kST = u"ST";
 constexpr uint16_t kFormula = kCapitalGuard | kDigitGuard;
+constexpr uint16_t kEnglishWord = kEnglishGuard | kUnknownWord;
 
 // A group of trigrams that share one repair.
 struct TrigramGroup {
@@ -99,9 +102,10 @@ const std::vector<TrigramRule>& TrigramRules() {
         {{u"ooo"}, kCodes, -1, u"000", kPrevExists | kNextExists},
         {{u"oo%"}, kCodes, -1, u"00", kPrevExists},
         {{u"OC0", u"OC5"}, kCodes, -1, u"00", kPrevExists | kNotAfterD},
-        // Letter confusions in English words.
-        {{u"ozt", u"uzt", u"Gzo", u"ezs"}, kCodes, 0, u"r", kEnglishGuard},
-        {{u"rv ", u"av.", u"Nve", u"svs", u"avs"}, kCodes, 0, u"y", kEnglishGuard},
+        // Letter confusions in English words. Some of these letters also spell real words, as in "Slavs", "Slav." or
+        // "Mahdi": a word that the dictionary knows is no misreading.
+        {{u"ozt", u"uzt", u"Gzo", u"ezs"}, kCodes, 0, u"r", kEnglishWord},
+        {{u"rv ", u"av.", u"Nve", u"svs", u"avs"}, kCodes, 0, u"y", kEnglishWord},
         {{u",s)", u".s)", u" S6"}, kCodes, 0, u"$", kNoGuard},
         {{u"pZe", u"kZe", u"uZa", u"eZi", u"oZa", u"iZi", u"iZa", u"aZs", u"oZe", u"uZg", u"oZu", u"bZe"},
          kCodes,
@@ -122,7 +126,7 @@ const std::vector<TrigramRule>& TrigramRules() {
         {{u"POX"}, kCodes, 0, u"D", kNoGuard},
         {{u"pcr"}, kCodes, 0, u"e", kNoGuard},
         {{u"iua"}, kCodes, 0, u"v", kNoGuard},
-        {{u"ahd", u"aRd"}, kCodes, 0, u"n", kEnglishGuard},
+        {{u"ahd", u"aRd"}, kCodes, 0, u"n", kEnglishWord},
         {{u"aNo"}, kTwoLetters, 0, u"ll", kNoGuard},
         {{u"IvI"}, kMerge, -1, u"M", kDictionary},
     };
@@ -228,7 +232,20 @@ class TrigramStage {
     if ((guards & kAfterDegreeSlash) != 0 && (mid < 3 || Code(mid - 2) != u'/' || Code(mid - 3) != u'\u00B0')) {
       return false;
     }
+    if ((guards & kUnknownWord) != 0 && IsKnownAsItStands()) return false;
     return true;
+  }
+
+  // The word that holds the trigram, without the punctuation around it, is one that the dictionary knows.
+  bool IsKnownAsItStands() const {
+    std::u16string_view word = std::u16string_view(run_.text).substr(word_first_, word_end_ - word_first_);
+    const auto letter = [](char16_t c) { return ChrUIsAlpha(c); };
+    const auto first = std::ranges::find_if(word, letter);
+    const auto last = std::ranges::find_if(word | std::views::reverse, letter);
+    if (first == word.end()) return false;
+    word = word.substr(first - word.begin(), last.base() - first);
+    std::pair<int, int> languages;
+    return LexorinCheckWordLanguages(run_, languages, word, run_.letters[word_first_].zone);
   }
 
   // The letters of the word without the spaces at its ends, as the dictionary wants them.

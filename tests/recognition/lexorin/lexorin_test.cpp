@@ -72,6 +72,21 @@ class Lexorin : public ::testing::Test {
   }
   CLetterCont& letters() { return page.GetLetters(); }
   RECERR CheckLetters() { return LexorinPostCheckLetters(page, nullptr, letters()); }
+  // With the English dictionaries, opened on first use and closed with the test.
+  RECERR CheckLettersInEnglish() {
+    if (!english_) {
+      EXPECT_EQ(SpellInit(), REC_OK);
+      LANG_ENA languages{};
+      languages[LANG_ENG] = 1;
+      EXPECT_EQ(ChkAddEnabledLangDicts(languages, &english_), REC_OK);
+    }
+    return LexorinPostCheckLetters(page, english_, letters());
+  }
+  ~Lexorin() override {
+    if (!english_) return;
+    ChkFreeCheckHandle(english_);
+    SpellQuit();
+  }
 
   // The line after one check, which must succeed.
   std::u16string Checked(std::u16string_view read, RECERR (Lexorin::*check)()) {
@@ -94,6 +109,9 @@ class Lexorin : public ::testing::Test {
   StartedLibrary library;
   CPage page;
   int left = 10;
+
+ private:
+  HCHK english_ = nullptr;
 };
 
 TEST_F(Lexorin, TrigramRulesRepairKnownMisreadings) {
@@ -125,25 +143,23 @@ TEST_F(Lexorin, ALetterBecomesTwoAndLaterEditsStillLand) {
 }
 
 TEST_F(Lexorin, IvIBecomesMWhenOnlyThatIsAWord) {
-  ASSERT_EQ(SpellInit(), REC_OK);
-  LANG_ENA english{};
-  english[LANG_ENG] = 1;
-  HCHK handle = nullptr;
-  ASSERT_EQ(ChkAddEnabledLangDicts(english, &handle), REC_OK);
-  for (const auto& [read, repaired] : {std::pair{u"IvIilk", u"Milk"}, {u"IvIolk", u"IvIolk"}}) {
-    letters().Free();
-    left = 10;
-    Write(read);
-    EndLine();
-    ASSERT_EQ(LexorinPostCheckLetters(page, handle, letters()), REC_OK);
-    EXPECT_EQ(Text(), repaired);
-    if (Text() == u"Milk") {
-      EXPECT_EQ(Box(letters()[0]), (RECT{10, kBaseLine - 20, 44, kBaseLine}));  // spans the three
-    }
-  }
-  EXPECT_EQ(Checked(u"IvIilk", &Lexorin::CheckLetters), u"IvIilk");  // without a dictionary nothing is known
-  ChkFreeCheckHandle(handle);
-  SpellQuit();
+  ExpectRepairs({{u"IvIilk", u"Milk"}, {u"IvIolk", u"IvIolk"}}, &Lexorin::CheckLettersInEnglish);
+  EXPECT_EQ(Checked(u"IvIilk", &Lexorin::CheckLettersInEnglish), u"Milk");
+  EXPECT_EQ(Box(letters()[0]), (RECT{10, kBaseLine - 20, 44, kBaseLine}));  // spans the three
+  EXPECT_EQ(Checked(u"IvIilk", &Lexorin::CheckLetters), u"IvIilk");         // without a dictionary nothing is known
+}
+
+// "v" for "y" and "h" for "n" are known misreadings, but the same letters spell real words: those stand.
+TEST_F(Lexorin, AWordThatTheDictionaryKnowsKeepsItsLetters) {
+  ExpectRepairs({{u"the Slavs", u"the Slavs"},
+                 {u"the Slavs,", u"the Slavs,"},
+                 {u"a Slav.", u"a Slav."},
+                 {u"the Mahdi", u"the Mahdi"},
+                 {u"the wavs", u"the ways"},
+                 {u"everv day", u"every day"},
+                 {u"one dav.", u"one day."},
+                 {u"bread ahd salt", u"bread and salt"}},
+                &Lexorin::CheckLettersInEnglish);
 }
 
 TEST_F(Lexorin, GermanZoneKeepsTheEnglishRules) {
