@@ -110,14 +110,31 @@ TEST(LetterCase, ChoosesOnlyAmongTheRecognisersCandidatesAndKeepsTheReadingAsOne
   EXPECT_EQ(symbols[0].code, u'ο');
 }
 
+// The ink that a mark boxed by `box` shows, where the line's ink is known.
+enum class Ink { kUnknown, kDot, kCommaHead };
+
+// A dot fills its box; a comma's head fills the upper three fifths of it, and its tail, two pixels wide, the rest.
+std::vector<Blob> InkOf(const RECT& box, Ink ink) {
+  if (ink == Ink::kUnknown) return {};
+  constexpr int kTailWidth = 2;
+  const int head_end = box.top + 3 * Height(box) / 5;
+  Blob blob;
+  for (int y = box.top; y < box.bottom; ++y) {
+    const bool tail = ink == Ink::kCommaHead && y >= head_end;
+    blob.Add({y, box.left, tail ? box.left + kTailWidth : box.right});
+  }
+  return {blob};
+}
+
 // After the word "кот" (x-height 40 on the baseline y = 100), a dot of so many pixels read as the other mark of the
 // two.
 char16_t SettledMark(char16_t read, int bottom, char16_t other, int height = 8, int width = 6,
-                     std::u16string_view word = u"кот") {
+                     std::u16string_view word = u"кот", Ink ink = Ink::kUnknown) {
   std::vector<Symbol> symbols = LettersOf(word);
   const int left = 30 * static_cast<int>(symbols.size()) + 5;
-  symbols.push_back({.code = read, .alternatives = {other}, .box = {left, bottom - height, left + width, bottom}});
-  SettleFullStopsByTail(symbols);
+  const RECT box = {left, bottom - height, left + width, bottom};
+  symbols.push_back({.code = read, .alternatives = {other}, .box = box});
+  SettleFullStopsByTail(symbols, InkOf(box, ink));
   return symbols.back().code;
 }
 
@@ -157,6 +174,39 @@ TEST(LetterCase, AWordWithoutSmallLettersStandsItsMarksOnItsCapitals) {
   // Old-style figures reach below the baseline, and a word of them shows none.
   EXPECT_EQ(SettledMark(u',', 100, u'.', 8, 6, u"457"), u',');
   EXPECT_EQ(SettledMark(u'.', 114, u',', 8, 6, u"457"), u'.');
+  // The 0, 1, 2, 6 and 8 stand on it in both forms: the number of a list, "1.", and a figure's full stop.
+  EXPECT_EQ(SettledMark(u',', 100, u'.', 8, 6, u"1"), u'.');
+  EXPECT_EQ(SettledMark(u'.', 114, u',', 8, 6, u"10"), u',');
+}
+
+TEST(LetterCase, TheInkOfAMarkShowsItsHeadAndTail) {
+  const struct {
+    char16_t read;
+    int bottom, height, width;
+    char16_t other;
+    std::u16string_view word;
+    Ink ink;
+    char16_t settled;
+  } cases[] = {
+      // The squat comma of a face with a heavy round head, as GFS Didot sets it in small print, is as round as a
+      // full stop of worn type that sinks as far, and its ink tells the two apart.
+      {u',', 103, 8, 7, u'.', u"кот", Ink::kCommaHead, u','},
+      {u',', 103, 8, 7, u'.', u"кот", Ink::kDot, u'.'},
+      {u',', 103, 8, 7, u'.', u"кот", Ink::kUnknown, u'.'},
+      // A round full stop on the baseline after the number that opens a line, read as a comma without a thought of a
+      // full stop; after a word or a number within the line, it is a comma whose tail broke off.
+      {u',', 100, 6, 6, u';', u"1", Ink::kDot, u'.'},
+      {u',', 100, 6, 6, u';', u"кот", Ink::kDot, u','},
+      {u',', 100, 6, 6, u';', u"in 1850", Ink::kDot, u','},
+      {u',', 100, 6, 6, u';', u"1", Ink::kUnknown, u','},
+      {u',', 101, 6, 6, u';', u"1", Ink::kDot, u','},        // it sinks as a tail would
+      {u',', 100, 8, 6, u';', u"1", Ink::kCommaHead, u','},  // a head with a tail
+      {u',', 100, 4, 4, u';', u"1", Ink::kDot, u','},        // too small to show a shape
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SettledMark(c.read, c.bottom, c.other, c.height, c.width, c.word, c.ink), c.settled)
+        << ToUtf8(c.word) << " " << c.bottom << " " << static_cast<int>(c.ink);
+  }
 }
 
 }  // namespace

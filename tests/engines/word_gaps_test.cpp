@@ -197,9 +197,13 @@ TEST(WordGaps, AStopInTheMiddleOfItsCellDoesNotPartAWord) {
       {u"ab cd ef[10]: [12]gh", u"ab cd ef: gh"},               // one that an old book sets off its word
       {u"ab cd ef[10].[10].[10]. [10]gh", u"ab cd ef... gh"},   // an ellipsis
       {u"ab cd ef[10]. [10](gh", u"ab cd ef. (gh"},             // a bracket that opens
-      {u"ab cd 66[40]. [36]0", u"ab cd 66. 0"},      // leader dots read as figures and stops, farther apart than a cell
-      {u"ab cd ef [10]. [10]gh", u"ab cd ef.gh"},    // read as a word of its own among proportional words
-      {u"ab cd ef [5]. [5]gh", u"ab cd ef . gh"},    // a speck in a word gap
+      {u"ab cd 66[40]. [36]0", u"ab cd 66. 0"},    // leader dots read as figures and stops, farther apart than a cell
+      {u"ab cd ef [10]. [10]gh", u"ab cd ef.gh"},  // read as a word of its own among proportional words
+      {u"ab cd ef [5]. [5]gh", u"ab cd ef . gh"},  // a speck in a word gap
+      // A dot in a word gap of a loose line, whose spaces justification widened to two and a half: it spans that gap.
+      {u"ab [30]cd [30]ef[13]. [13]gh [30]ij", u"ab cd ef. gh ij"},
+      {u"ab [30]cd [30]ef [13].[13]gh [30]ij", u"ab cd ef .gh ij"},
+      {u"ab [30]cd [30]ef [13]. [13]gh [30]ij", u"ab cd ef . gh ij"},
       {u"ab cd ef [14]. [14]gh", u"ab cd ef . gh"},  // a stop set apart by word spaces
       {u"ab[10]. [10]cd", u"ab. cd"},                // no word spaces read, so no usual widths
   };

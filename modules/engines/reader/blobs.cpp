@@ -91,6 +91,22 @@ std::vector<int> FirstRuns(AreaRows& rows) {
 
 }  // namespace
 
+HalvesInk InkOfHalves(const RECT& box, std::span<const Blob> blobs) {
+  const int half = (box.bottom - box.top) / 2;
+  HalvesInk halves;
+  for (const Blob& blob : blobs) {
+    if (!IsOverlapRects(blob.box, box)) continue;
+    for (const InkRun& run : blob.runs) {
+      if (run.y < box.top || run.y >= box.bottom) continue;
+      const int length = std::min(run.right, box.right) - std::max(run.left, box.left);
+      if (length <= 0) continue;
+      if (run.y < box.top + half) halves.upper += length;
+      if (run.y >= box.bottom - half) halves.lower += length;
+    }
+  }
+  return halves;
+}
+
 std::vector<Blob> FindBlobs(const CImage& image, std::span<const RECT> area) {
   AreaRows rows(image, area);
   // Each run's entry becomes the number of its blob, counted in the order of their first runs.

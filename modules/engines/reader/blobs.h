@@ -28,6 +28,14 @@ struct Blob {
   std::vector<InkRun> runs;
 };
 
+// The ink of `blobs` within the upper and the lower half of `box`, in pixels; the halves leave out the middle row of a
+// box of an odd height.
+struct HalvesInk {
+  int upper = 0;
+  int lower = 0;
+};
+HalvesInk InkOfHalves(const RECT& box, std::span<const Blob> blobs);
+
 // The 8-connected blobs of a locked 1-bit image within `area`, whose rectangles must not overlap.
 std::vector<Blob> FindBlobs(const CImage& image, std::span<const RECT> area);
 

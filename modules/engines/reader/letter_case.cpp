@@ -31,6 +31,9 @@ constexpr std::u16string_view kXHeightLetters =
 // Other letters that stand on the baseline with no tail below it, capitals and ascending small letters: where a word
 // has no x-height letter, as a word in capitals has none, the foot of its full stop or comma is measured on them.
 constexpr std::u16string_view kOtherBaselineLetters = u"ABCDEFGHIKLMNOPRSTUVWXYZbdhiklt";
+// Figures that stand on the baseline in both their lining and their old-style forms: the old-style 3, 4, 5, 7 and 9
+// reach below it.
+constexpr std::u16string_view kBaselineFigures = u"01268";
 
 // How far a letter's top stands above the x-height, in x-heights. Round letters overshoot the x-height by a few
 // hundredths, and capitals of text faces stand a third or more above it; between the two the reading stands.
@@ -44,6 +47,9 @@ constexpr double kShortestCommaTail = 0.2;
 constexpr double kShortestSmallTail = 1.0 / 3;
 // Pixels each way of the largest mark whose ink shows no shape.
 constexpr int kLargestShapelessMark = 4;
+// A comma's weight is in its head: the upper half of its box holds this many times the ink of the lower half, where
+// its tail is. A full stop, worn or not, is about as heavy in both.
+constexpr double kCommaHeadWeight = 1.5;
 // Letters of one word stand on one baseline; a letter whose foot lies farther from the measure's is raised or lowered
 // print, or boxed wrongly. In x-heights.
 constexpr double kFarthestFoot = 0.12;
@@ -73,6 +79,20 @@ bool IsRound(const Symbol& mark) { return IsFullStopShaped(mark.box); }
 
 // Whether a mark is too small to show a shape: the comma of small print at a coarse resolution is as square as a dot.
 bool IsShapeless(const Symbol& mark) { return std::max(Width(mark.box), Height(mark.box)) <= kLargestShapelessMark; }
+
+// Whether the ink of a mark lies about evenly in the two halves of its box, as a dot's does. Without the ink, nothing
+// shows it.
+bool IsBalanced(const Symbol& mark, std::span<const Blob> ink) {
+  const HalvesInk halves = InkOfHalves(mark.box, ink);
+  return halves.upper > 0 && halves.lower > 0 && halves.upper < kCommaHeadWeight * halves.lower &&
+         halves.lower < kCommaHeadWeight * halves.upper;
+}
+
+// Whether the ink of a mark shows a head with a tail below it. Without the ink, nothing shows it.
+bool HangsFromAHead(const Symbol& mark, std::span<const Blob> ink) {
+  const HalvesInk halves = InkOfHalves(mark.box, ink);
+  return halves.upper > 0 && halves.upper >= kCommaHeadWeight * halves.lower;
+}
 
 // A letter that may itself have been read in the wrong case measures only where no other does.
 bool IsMeasure(const Symbol& symbol, bool may_be_capital) {
@@ -105,7 +125,9 @@ const Symbol* MeasureNear(std::span<const Symbol> symbols, size_t first, size_t 
 const Symbol* FootNear(std::span<const Symbol> symbols, size_t first, size_t end, size_t place) {
   if (const Symbol* measure = MeasureNear(symbols, first, end, place)) return measure;
   const auto stands = [&](size_t at) {
-    return IsBoxed(symbols[at]) && kOtherBaselineLetters.find(symbols[at].code) != kOtherBaselineLetters.npos;
+    const char16_t code = symbols[at].code;
+    return IsBoxed(symbols[at]) && (kOtherBaselineLetters.find(code) != kOtherBaselineLetters.npos ||
+                                    kBaselineFigures.find(code) != kBaselineFigures.npos);
   };
   for (size_t distance = 1; distance < end - first; ++distance) {
     if (place >= first + distance && stands(place - distance)) return &symbols[place - distance];
@@ -172,7 +194,7 @@ void SettleSmallCapital(std::span<Symbol> symbols, size_t first, size_t place, c
 
 }  // namespace
 
-void SettleFullStopsByTail(std::span<Symbol> symbols) {
+void SettleFullStopsByTail(std::span<Symbol> symbols, std::span<const Blob> ink) {
   ForEachWord(symbols, [&](size_t first, size_t end, size_t place) {
     Symbol& symbol = symbols[place];
     if ((symbol.code != u'.' && symbol.code != u',') || !IsBoxed(symbol)) return;
@@ -180,9 +202,22 @@ void SettleFullStopsByTail(std::span<Symbol> symbols) {
     if (!measure) return;
     const int tail = symbol.box.bottom - measure->box.bottom;
     if (symbol.code == u',' && tail <= 0) Choose(symbol, u'.');
+    // The recogniser reads the round full stop after the number that opens a line, as that of a list's "1." or of a
+    // table's cell, as a comma at times without a thought of a full stop. A mark there that rests on the baseline and
+    // is as heavy in its lower half as in its upper one has no tail. Elsewhere, as after a year in prose, the tail of
+    // a comma of old print may have broken off its head.
+    const bool after_a_leading_number = first == 0 && place > first && place + 1 == end &&
+                                        std::all_of(symbols.begin() + static_cast<std::ptrdiff_t>(first),
+                                                    symbols.begin() + static_cast<std::ptrdiff_t>(place),
+                                                    [](const Symbol& figure) { return isdigit_uni(figure.code); });
+    if (symbol.code == u',' && tail <= 0 && after_a_leading_number && !IsShapeless(symbol) && IsBalanced(symbol, ink)) {
+      return Replace(symbol, u'.');
+    }
     // A full stop of worn or uneven type sinks below the baseline as far as the tail of a comma may reach, but stays
     // round or square. The ink alone does not settle it: the recogniser's boxes of heavy commas are squat at times.
-    if (symbol.code == u',' && IsRound(symbol) && !IsShapeless(symbol)) return Choose(symbol, u'.');
+    if (symbol.code == u',' && IsRound(symbol) && !IsShapeless(symbol) && !HangsFromAHead(symbol, ink)) {
+      return Choose(symbol, u'.');
+    }
     if (symbol.code != u'.' || tail <= 0) return;
     if (tail >= kShortestCommaTail * Height(measure->box)) return Choose(symbol, u',');
     // The comma of a light or small face: a short tail beside the x-height, but a good part of the mark, which it makes

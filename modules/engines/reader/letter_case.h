@@ -3,6 +3,7 @@
 
 #include <span>
 
+#include "engines/reader/blobs.h"
 #include "engines/reader/recognizer.h"
 
 namespace velmora::reader {
@@ -22,7 +23,12 @@ void SettleCaseByHeight(std::span<Symbol> symbols);
 // scaled to its own height takes the one for the other in narrow bold faces and in light ones. Each becomes the other
 // where its ink, boxed by SnapToInk, ends as the other's would beside an x-height letter of its word, and the
 // recogniser had the other among its candidates. The short comma of a light or small face, whose tail is short beside
-// the x-height but a good part of the mark and makes it taller than wide, is told by its ink alone.
-void SettleFullStopsByTail(std::span<Symbol> symbols);
+// the x-height but a good part of the mark and makes it taller than wide, is told by its ink alone. A word of figures
+// stands its mark on those figures that rest on the baseline in lining and old-style forms alike ("1." of a list). A
+// round mark that sinks below the baseline is a full stop of worn type only where its ink, the line's `ink`, is as
+// heavy in its lower half as in its upper one: the squat comma of a face with a heavy round head hangs its tail from
+// it. A comma that ends a number and rests on the baseline with such ink is a full stop, whatever the recogniser
+// thought.
+void SettleFullStopsByTail(std::span<Symbol> symbols, std::span<const Blob> ink = {});
 
 }  // namespace velmora::reader

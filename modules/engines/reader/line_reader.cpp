@@ -472,20 +472,8 @@ void WriteTwinsInTheScriptAround(std::vector<Symbol>& symbols, const Alphabet& a
 
 // Whether the ink within `box` lies mostly in its upper half, as in a piece that hangs from a bar.
 bool HangsFromItsTop(const RECT& box, std::span<const Blob> ink) {
-  // The halves leave out the middle row of a box of an odd height.
-  const int half = (box.bottom - box.top) / 2;
-  int upper = 0, lower = 0;
-  for (const Blob& blob : ink) {
-    if (!IsOverlapRects(blob.box, box)) continue;
-    for (const InkRun& run : blob.runs) {
-      if (run.y < box.top || run.y >= box.bottom) continue;
-      const int length = std::min(run.right, box.right) - std::max(run.left, box.left);
-      if (length <= 0) continue;
-      if (run.y < box.top + half) upper += length;
-      if (run.y >= box.bottom - half) lower += length;
-    }
-  }
-  return upper > 0 && upper >= kHangingSerifWeight * lower;
+  const HalvesInk halves = InkOfHalves(box, ink);
+  return halves.upper > 0 && halves.upper >= kHangingSerifWeight * halves.lower;
 }
 
 void DropSerifsReadAsQuotes(std::vector<Symbol>& symbols, int x_height, std::span<const Blob> ink) {
@@ -823,7 +811,7 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   JoinWordsReadApartAtAStop(symbols);
   DropStrayMarksAtTheEnd(symbols);
   SettleCaseByHeight(symbols);
-  SettleFullStopsByTail(symbols);
+  SettleFullStopsByTail(symbols, line.blobs);
   return symbols;
 }
 

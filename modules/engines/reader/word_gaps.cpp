@@ -164,7 +164,9 @@ constexpr int kCellGapPerLetterGap = 2;
 constexpr double kWidestSpaceGapPerWordGap = 1.4;
 // A stop read as a word of its own between two words stands in a word gap of the line, a speck in the gutter between
 // two words too; in a typewriter face among proportional words, the gaps on both sides of a stop in its cell are each
-// narrower than the line's usual word space, but with the stop they span a cell, a good deal wider.
+// narrower than the line's usual word space, but with the stop they span a cell, a good deal wider. So does a stop in
+// its cell read with a space on one side only: a dot in a word gap that a justified line widened to twice a space
+// stands as far from the words on both sides, but with its gaps it spans no more than the line's other word gaps.
 constexpr double kCellPerUsualSpace = 1.3;
 constexpr double kWidestGapPerLetterHeight = 1.0;
 
@@ -251,6 +253,10 @@ void JoinWordsReadApartAtAStop(std::span<Symbol> symbols) {
   const auto stands_in_its_cell = [&](int gap_in_word, int gap_read_as_space) {
     return gap_in_word >= narrowest_gap_in_word && gap_read_as_space < kWidestSpaceGapPerWordGap * gap_in_word;
   };
+  // A dot in a word gap, a speck or a stop that the justification of a loose line set off, spans that gap alone.
+  const auto spans_a_cell = [&](int gap_before, const Symbol& stop, int gap_after) {
+    return gap_before + Width(stop.box) + gap_after > kCellPerUsualSpace * usual.space;
+  };
   for (size_t i = 2; i < symbols.size(); ++i) {
     Symbol &before = symbols[i - 2], &stop = symbols[i - 1], &next = symbols[i];
     const bool in_a_row_of_dots = stop.code == u'.' && (before.code == u'.' || next.code == u'.');
@@ -269,6 +275,7 @@ void JoinWordsReadApartAtAStop(std::span<Symbol> symbols) {
     // recogniser read as figures and stops stand farther apart.
     const int widest_gap = static_cast<int>(kWidestGapPerLetterHeight * std::max(Height(before.box), Height(next.box)));
     if (std::max(gap_before, gap_after) > widest_gap) continue;
+    if (!spans_a_cell(gap_before, stop, gap_after)) continue;
     if (next.starts_word && !stop.starts_word && !IsIn(kOpeningMarks, next.code) &&
         stands_in_its_cell(gap_before, gap_after)) {
       next.starts_word = false;
@@ -277,8 +284,7 @@ void JoinWordsReadApartAtAStop(std::span<Symbol> symbols) {
       stop.starts_word = false;
     } else if (stop.starts_word && next.starts_word && IsSpacedLetterOrDigit(before.code) && isalpha_uni(next.code) &&
                stands_in_its_cell(gap_before, gap_after) && stands_in_its_cell(gap_after, gap_before) &&
-               std::max(gap_before, gap_after) < usual.space &&
-               gap_before + Width(stop.box) + gap_after > kCellPerUsualSpace * usual.space) {
+               std::max(gap_before, gap_after) < usual.space) {
       stop.starts_word = next.starts_word = false;
     }
   }

@@ -44,8 +44,9 @@ void JoinClosingQuotesToTheirWords(std::span<Symbol> symbols);
 // from either. A space read on one side of a stop or a colon that stands so, and not on its other side, is no space;
 // one after it is kept before a mark that opens a bracket or a quotation, and one before it unless a letter or digit
 // precedes it and a letter follows, as in a file name: the figures of a column of decimals keep theirs. Where spaces
-// were read on both sides, as in "modes . pdf", both go where each gap is narrower than the line's usual word space
-// and the two with the stop span a good deal more: a speck in the gap between two words spans only that gap. Dots in a
+// were read on both sides, as in "modes . pdf", both go where each gap is narrower than the line's usual word space.
+// Either way the two gaps with the stop span a good deal more than the line's usual word space: a speck in the gap
+// between two words, or a stop that the justification of a loose line set off in it, spans only that gap. Dots in a
 // row, as of an ellipsis or a leader, keep the spaces read between them, and so do a stop between a small letter and
 // a capital, which ends a sentence, and a colon between two words.
 void JoinWordsReadApartAtAStop(std::span<Symbol> symbols);
