@@ -1249,6 +1249,30 @@ TEST_F(PdfText, ALargeLetterOfAFontSeenAFewTimesKeepsItsCodeAgainstItsMisreading
   }
 }
 
+// A paper's running text that names the program as its title slides do, the name in small type and the italic "x"
+// after it: the italic font draws that one glyph a dozen times, always read as "z", which took the place of the letter
+// that the font names, however often the same picture was read the same way.
+constexpr std::string_view kTexItalicNames = R"(\documentclass[twocolumn]{article}\pagestyle{empty}
+\def\DM{{\small DVIPDFM}}\begin{document}
+\DM($x$) manages various PDF effects by means of DVI specials. One of the main goals of \DM$x$, an extension
+of \DM{} that grew out of the CJK support, was to provide as many features as pdf\TeX. \DM$x$ extended
+the functionality of some special commands of \DM, and designed new commands. Furthermore, \DM$x$ has several
+powerful features not available in \DM. The list of \DM$x$ had contained a few items, and \DM$x$ now supports
+them all. Neither \DM{} nor \DM$x$ constructs an empty annotation, and \DM($x$) provides two commands.
+\end{document}
+)";
+
+TEST_F(PdfText, AnItalicLetterThatTheRecogniserAlwaysMisreadsKeepsItsCode) {
+  const auto names = [](const std::vector<std::string>& words) {
+    std::vector<std::string> found;
+    std::ranges::copy_if(words, std::back_inserter(found), [](const std::string& w) { return w.find("DVIPDFM") == 0; });
+    return found;
+  };
+  const std::vector<std::string> theirs = names(TexWords("names", kTexItalicNames));
+  ASSERT_EQ(std::ranges::count(theirs, "DVIPDFMx"), 5);
+  EXPECT_EQ(names(Words(Recognise("names.pdf"))), theirs);
+}
+
 // The name of a typesetting engine whose logo sets its first "E" reflected, as its manuals do, set by latex and
 // dvipdfmx: the text layer dropped the mirrored glyph, and the name came out as "X TEX".
 constexpr std::string_view kTexLogo = R"(\documentclass{article}\usepackage[dvipdfmx]{graphicx}\pagestyle{empty}
