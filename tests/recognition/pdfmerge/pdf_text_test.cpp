@@ -1488,6 +1488,37 @@ TEST_F(PdfText, TitlesBeforeADotLeaderKeepTheirSpaces) {
   ExpectWordsOnBothRoads("toc.pdf", theirs);
 }
 
+// An index set as a package's documentation sets it, two columns of command names in a monospaced face, each led to
+// its page numbers by a leader of two dot fills joined in the middle. The recogniser misses a dot of many leaders and
+// reads its neighbour for two, and the merged page gave the text layer's two dots that shared its box as one word
+// (". . .. . 25"); a leader too short to be seen as one kept the two it closed on run together (". .. 27"). An ellipsis
+// before a leader or in a line stays whole.
+constexpr std::string_view kTexIndex = R"(\documentclass[twocolumn]{article}
+\pagestyle{empty}
+\usepackage[textwidth=3.6in]{geometry}
+\def\leader{\unskip~\dotfill\penalty500\strut\nobreak\dotfill~\ignorespaces}
+\def\entry#1#2{\par\noindent\hangindent2em\texttt{\textbackslash #1}\leader\ #2}
+\begin{document}\small
+\entry{amsnewcommand}{27}\entry{DeclareSymbolFont}{4, 7}\entry{frozeneverymath}{38}\entry{circlearrowright}{24}
+\entry{DeclareMathAlphabet}{5}\entry{circlearrowleft}{25}\entry{varsupsetneqq}{152, 170}
+\entry{DeclareTextSymbol}{4}\entry{divideontimes}{133}\entry{eqslantless}{61, 62}\entry{DeclareFontShape}{2, 3}
+\entry{leftrightsquigarrow}{7}\entry{ntrianglerighteq}{160}\entry{rightrightarrows}{18}\entry{smallsetminus}{144}
+\entry{twoheadrightarrow}{1}\entry{thickapprox}{105, 106}\entry{curvearrowright}{27}\entry{DeclareOption}{1, 2, 3}
+\entry{downharpoonright}{41}\entry{upharpoonleft}{128}\entry{blacktriangleleft}{9}\entry{circledcirc}{139}
+\entry{complement}{137}
+\par\noindent install [option...] pkg...\leader\ 53
+\par\noindent such as .../fonts/source and files... and\leader\ 8
+\end{document}
+)";
+
+TEST_F(PdfText, IndexLeadersOfTwoDotFillsKeepTheirDotsApart) {
+  const std::vector<std::string> theirs = TexWords("index", kTexIndex);
+  ASSERT_GT(std::ranges::count(theirs, "."), 100);
+  ASSERT_THAT(theirs, testing::Not(testing::Contains("..")));
+  ASSERT_THAT(theirs, testing::IsSupersetOf({"pkg...", "files...", ".../fonts/source"}));
+  ExpectWordsOnBothRoads("index.pdf", theirs);
+}
+
 // A line of code set in a monospaced face, words of one letter each a space apart, a few in another face: most of
 // its gaps part words, as in letter-spaced text, and the repair of letter spacing ran them together
 // ("q1001xycm"). Their gaps are one advance wide, the space of the face, where letter spacing adds a share of an em.
