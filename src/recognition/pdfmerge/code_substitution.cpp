@@ -347,6 +347,35 @@ bool DisagreeingReadingsOfASmallFont(const ff& font, std::span<const std::unique
   return noneAgrees && StatesACharacter(e0) && (e0.flags & kPairSmallCapitals) == 0;
 }
 
+// The font's codes that the page draws, and of them those whose commonest reading is not what the text layer says.
+struct CodeReadings {
+  int drawn = 0, contradicted = 0;
+};
+CodeReadings ReadingsOfCodes(const GroupChoice& choice, const FontCodeTable& pairs) {
+  CodeReadings readings;
+  for (const ccodp_matrix_row& row : pairs.rows) {
+    for (int g = 0; g < row.GroupCount(); ++g) {
+      const ccodp& commonest = *GroupRecords(row, g)[0];
+      if (commonest.n() == 0) continue;
+      ++readings.drawn;
+      readings.contradicted += !choice.Agrees(commonest) && !choice.Accepted(commonest);
+    }
+  }
+  return readings;
+}
+
+// Whether the code is the one glyph of the font that the recogniser reads as another single letter than the one its
+// text layer names, in a font that draws no other code or that names its glyphs in its own encoding, without a
+// Unicode map: the same picture gives the same misreading however often the page draws it, so its readings are one
+// look at one glyph, not a sign of a wrong map, which would show in more than one code. A mathematical italic "x"
+// after a program's name, read as "z" wherever it stands beside the font's other letters, is such a glyph.
+bool OneGlyphReadAsAnotherLetter(const ff& font, const CodeReadings& readings, const ccodp& e0) {
+  const auto oneLetter = [](const ccod& text) { return text.length == 1 && (classifyUni(text.text[0]) & kUniLetter); };
+  const bool namesItsGlyphs = readings.drawn == 1 || (font.flags & kRowHasToUnicode) == 0;
+  return readings.contradicted == 1 && namesItsGlyphs && StatesACharacter(e0) && oneLetter(e0.pdf) &&
+         oneLetter(e0.rec) && e0.pdf.text[0] != e0.rec.text[0] && (e0.flags & kPairSmallCapitals) == 0;
+}
+
 }  // namespace
 
 void codeconv::choose_substitutions() {
@@ -355,6 +384,7 @@ void codeconv::choose_substitutions() {
     const GroupChoice choice{*this, font};
     FontCodeTable& pairs = font.Table(kPairTable);
     const bool codesShownWrong = RepeatedCodesContradictText(choice, pairs);
+    const CodeReadings readings = ReadingsOfCodes(choice, pairs);
     bool spaceReadingSeen = false;
     int spaceReadings = 0;
     for (const ccodp_matrix_row& row : pairs.rows) {
@@ -545,7 +575,8 @@ void codeconv::choose_substitutions() {
             ReleaseFromLargeFontMark(group);
           }
           if (decision == kTakeReading && !clearScan_ &&
-              DisagreeingReadingsOfASmallFont(font, group, *items[lo], choice)) {
+              (DisagreeingReadingsOfASmallFont(font, group, *items[lo], choice) ||
+               OneGlyphReadAsAnotherLetter(font, readings, *items[lo]))) {
             decision = kKeepPdfText;
             ReleaseFromLargeFontMark(group);
           }

@@ -47,17 +47,26 @@ void InsertWordSpaces(CVoteRes& res) {
 
 namespace {
 
-// Whether the leader's dot at i and the same dot after it stand run together: the merge lost the word end between
-// them (as it does between the last two dots before a page number), which the leader's pitch still shows.
-bool LeaderDotsRunTogether(const CVoteRes& res, int i) {
-  const std::u16string_view dot = res.GetObjText(i);
-  return dot.size() == 1 && res.GetObjText(i + 1) == dot && IsLeaderDot(res, i);
+// Whether the objects at i and i + 1 stand side by side on one line with no space between: apart, or with `touching`
+// also edge to edge.
+bool SideBySideUnspaced(const CVoteRes& res, int i, bool touching) {
+  const CVoteObj& obj = res[i];
+  if (obj.EndsLine() || IsSpaceObject(res, i + 1)) return false;
+  return touching ? obj.Right() <= res[i + 1].Left() : obj.Right() < res[i + 1].Left();
 }
 
 // Whether a space may go in between the objects at i and i + 1: they stand apart on one line with none between.
-bool StandApartUnspaced(const CVoteRes& res, int i) {
-  const CVoteObj& obj = res[i];
-  return !obj.EndsLine() && !IsSpaceObject(res, i + 1) && obj.Right() < res[i + 1].Left();
+bool StandApartUnspaced(const CVoteRes& res, int i) { return SideBySideUnspaced(res, i, false); }
+
+// Whether the leader's dot at i and the same dot after it stand run together: the merge lost the word end between
+// them (as it does between the last two dots before a page number), which the leader's pitch still shows. Two dots
+// that are a word of their own within a leader ran together too, where the leader is short, or where the recogniser
+// missed one of them and the text layer's two share the box of the dot it read, edge to edge.
+bool LeaderDotsRunTogether(const CVoteRes& res, int i) {
+  const std::u16string_view dot = res.GetObjText(i);
+  if (dot.size() != 1 || res.GetObjText(i + 1) != dot) return false;
+  if (StandApartUnspaced(res, i) && IsLeaderDot(res, i)) return true;
+  return SideBySideUnspaced(res, i, true) && LeaderRunsThroughPair(res, i);
 }
 
 }  // namespace
@@ -65,7 +74,7 @@ bool StandApartUnspaced(const CVoteRes& res, int i) {
 void SpaceLeaderDots(CVoteRes& res) {
   // First the dots that ran together, so that the dots after them are seen as the leader's.
   for (int i = res.GetCount() - 2; i >= 0; --i) {
-    if (res[i].EndsWord() || !StandApartUnspaced(res, i) || !LeaderDotsRunTogether(res, i)) continue;
+    if (res[i].EndsWord() || !LeaderDotsRunTogether(res, i)) continue;
     res.insertSPC(i + 1, res[i + 1].letter.left, res[i + 1].letter.top, false);
   }
   for (int i = res.GetCount() - 2; i >= 0; --i) {

@@ -87,6 +87,47 @@ bool IsLeaderDot(const CVoteRes& res, int i) {
 
 namespace {
 
+// The dot after the dot at i past one space between them on its line, or -1.
+int NextSpacedDot(const CVoteRes& res, int i) {
+  const int space = i + 1;
+  if (res[i].EndsLine() || !IsSpaceObject(res, space) || res[space].EndsLine()) return -1;
+  return IsDotObject(res, space + 1) ? space + 1 : -1;
+}
+
+// The dot before the dot at i past one space between them on its line, or -1.
+int PreviousSpacedDot(const CVoteRes& res, int i) {
+  const int space = i - 1;
+  if (space < 1 || !IsSpaceObject(res, space) || res[space].EndsLine()) return -1;
+  return IsDotObject(res, space - 1) && !res[space - 1].EndsLine() ? space - 1 : -1;
+}
+
+}  // namespace
+
+bool LeaderRunsThroughPair(const CVoteRes& res, int i) {
+  if (!IsDotObject(res, i) || !IsDotObject(res, i + 1) || res[i].EndsLine()) return false;
+  const auto runs_on = [&](int dot) { return !res[dot].EndsWord() && !res[dot].EndsLine(); };
+  int first = i;
+  while (first > 0 && IsDotObject(res, first - 1) && runs_on(first - 1)) --first;
+  int last = i + 1;
+  while (runs_on(last) && IsDotObject(res, last + 1)) ++last;
+  const bool apart = (first == 0 || IsSpaceObject(res, first - 1) || res[first - 1].EndsLine()) &&
+                     (res[last].EndsLine() || last + 1 >= res.GetCount() || IsSpaceObject(res, last + 1));
+  if (!apart) return false;
+  int spaced = 0;
+  const int run = last - first + 1;
+  for (int at = PreviousSpacedDot(res, first); at >= 0 && run + spaced < kLeastLeaderDots;
+       at = PreviousSpacedDot(res, at)) {
+    ++spaced;
+  }
+  for (int at = NextSpacedDot(res, last); at >= 0 && (spaced == 0 || run + spaced < kLeastLeaderDots);
+       at = NextSpacedDot(res, at)) {
+    ++spaced;
+  }
+  return spaced > 0 && run + spaced >= kLeastLeaderDots;
+}
+
+namespace {
+
 uint16_t FirstUnit(const CVoteRes& res, int i) {
   const std::u16string_view text = res.GetObjText(i);
   return text.empty() ? 0 : text[0];

@@ -75,6 +75,10 @@ bool EndsLineOrWord(const CVoteObj& obj);
 // Whether object i is a dot of a leader, as a table of contents runs from a title to its page number: one of a run of
 // at least three dots on a line, each standing apart from the next as a word of its own.
 bool IsLeaderDot(const CVoteRes& res, int i);
+// Whether the dots at i and i + 1 lie in a run of dots run together that stands as a word of its own within a leader:
+// with the leader's dots before and after it, each a space from the next, the run makes as many as a leader needs. An
+// ellipsis, or one that ends a title before its leader, is no such run.
+bool LeaderRunsThroughPair(const CVoteRes& res, int i);
 
 // ---- Word bounds ----
 

@@ -232,16 +232,20 @@ CVoteRes Result(std::u16string_view text) {
 }
 
 // A leader's dots stand apart, one pitch from each other: each dot that ends a word gets its space, and two dots
-// whose word end the merge lost between them (the last two before a page number) are parted too. Dots set close
-// without word ends, as an ellipsis, stay together.
+// whose word end the merge lost between them (the last two before a page number) are parted too, as are dots run
+// together as a word of their own between the leader's spaced dots. Dots set close without word ends, as an ellipsis,
+// stay together, also where one ends a title before its leader or stands alone between words.
 TEST(MergeCleanup, LeaderDotsGetTheirSpaces) {
   struct Case {
     std::u16string_view text;
     std::u16string_view word_ends;  // 'w' under each object that ends a word
     std::u16string_view expected;
   };
-  for (const Case& c : {Case{u"x.....9", u"wwww ww", u"x . . . . . 9"}, Case{u"x.....9", u"wwwwwww", u"x . . . . . 9"},
-                        Case{u"so...", u"     ", u"so..."}, Case{u"x..9", u"w w ", u"x..9"}}) {
+  for (const Case& c :
+       {Case{u"x.....9", u"wwww ww", u"x . . . . . 9"}, Case{u"x.....9", u"wwwwwww", u"x . . . . . 9"},
+        Case{u"so...", u"     ", u"so..."}, Case{u"x..9", u"w w ", u"x..9"},
+        Case{u"x . .. 9", u"w    w  ", u"x . . . 9"}, Case{u"x . ... . 9", u"w     w   ", u"x . . . . . 9"},
+        Case{u"pkg... . . 5", u"     w     ", u"pkg... . . 5"}, Case{u"a ... b", u"w   w  ", u"a ... b"}}) {
     CVoteRes res = Result(c.text);
     for (size_t i = 0; i < c.word_ends.size(); ++i) {
       if (c.word_ends[i] == u'w') res[static_cast<int>(i)].letter.layout |= POS_WORD_END;

@@ -1249,6 +1249,30 @@ TEST_F(PdfText, ALargeLetterOfAFontSeenAFewTimesKeepsItsCodeAgainstItsMisreading
   }
 }
 
+// A paper's running text that names the program as its title slides do, the name in small type and the italic "x"
+// after it: the italic font draws that one glyph a dozen times, always read as "z", which took the place of the letter
+// that the font names, however often the same picture was read the same way.
+constexpr std::string_view kTexItalicNames = R"(\documentclass[twocolumn]{article}\pagestyle{empty}
+\def\DM{{\small DVIPDFM}}\begin{document}
+\DM($x$) manages various PDF effects by means of DVI specials. One of the main goals of \DM$x$, an extension
+of \DM{} that grew out of the CJK support, was to provide as many features as pdf\TeX. \DM$x$ extended
+the functionality of some special commands of \DM, and designed new commands. Furthermore, \DM$x$ has several
+powerful features not available in \DM. The list of \DM$x$ had contained a few items, and \DM$x$ now supports
+them all. Neither \DM{} nor \DM$x$ constructs an empty annotation, and \DM($x$) provides two commands.
+\end{document}
+)";
+
+TEST_F(PdfText, AnItalicLetterThatTheRecogniserAlwaysMisreadsKeepsItsCode) {
+  const auto names = [](const std::vector<std::string>& words) {
+    std::vector<std::string> found;
+    std::ranges::copy_if(words, std::back_inserter(found), [](const std::string& w) { return w.find("DVIPDFM") == 0; });
+    return found;
+  };
+  const std::vector<std::string> theirs = names(TexWords("names", kTexItalicNames));
+  ASSERT_EQ(std::ranges::count(theirs, "DVIPDFMx"), 5);
+  EXPECT_EQ(names(Words(Recognise("names.pdf"))), theirs);
+}
+
 // The name of a typesetting engine whose logo sets its first "E" reflected, as its manuals do, set by latex and
 // dvipdfmx: the text layer dropped the mirrored glyph, and the name came out as "X TEX".
 constexpr std::string_view kTexLogo = R"(\documentclass{article}\usepackage[dvipdfmx]{graphicx}\pagestyle{empty}
@@ -1462,6 +1486,37 @@ TEST_F(PdfText, TitlesBeforeADotLeaderKeepTheirSpaces) {
   const std::vector<std::string> theirs = TexWords("toc", kTexContentsLines);
   ASSERT_THAT(theirs, testing::IsSupersetOf({"Why", "use", "it?", "."}));
   ExpectWordsOnBothRoads("toc.pdf", theirs);
+}
+
+// An index set as a package's documentation sets it, two columns of command names in a monospaced face, each led to
+// its page numbers by a leader of two dot fills joined in the middle. The recogniser misses a dot of many leaders and
+// reads its neighbour for two, and the merged page gave the text layer's two dots that shared its box as one word
+// (". . .. . 25"); a leader too short to be seen as one kept the two it closed on run together (". .. 27"). An ellipsis
+// before a leader or in a line stays whole.
+constexpr std::string_view kTexIndex = R"(\documentclass[twocolumn]{article}
+\pagestyle{empty}
+\usepackage[textwidth=3.6in]{geometry}
+\def\leader{\unskip~\dotfill\penalty500\strut\nobreak\dotfill~\ignorespaces}
+\def\entry#1#2{\par\noindent\hangindent2em\texttt{\textbackslash #1}\leader\ #2}
+\begin{document}\small
+\entry{amsnewcommand}{27}\entry{DeclareSymbolFont}{4, 7}\entry{frozeneverymath}{38}\entry{circlearrowright}{24}
+\entry{DeclareMathAlphabet}{5}\entry{circlearrowleft}{25}\entry{varsupsetneqq}{152, 170}
+\entry{DeclareTextSymbol}{4}\entry{divideontimes}{133}\entry{eqslantless}{61, 62}\entry{DeclareFontShape}{2, 3}
+\entry{leftrightsquigarrow}{7}\entry{ntrianglerighteq}{160}\entry{rightrightarrows}{18}\entry{smallsetminus}{144}
+\entry{twoheadrightarrow}{1}\entry{thickapprox}{105, 106}\entry{curvearrowright}{27}\entry{DeclareOption}{1, 2, 3}
+\entry{downharpoonright}{41}\entry{upharpoonleft}{128}\entry{blacktriangleleft}{9}\entry{circledcirc}{139}
+\entry{complement}{137}
+\par\noindent install [option...] pkg...\leader\ 53
+\par\noindent such as .../fonts/source and files... and\leader\ 8
+\end{document}
+)";
+
+TEST_F(PdfText, IndexLeadersOfTwoDotFillsKeepTheirDotsApart) {
+  const std::vector<std::string> theirs = TexWords("index", kTexIndex);
+  ASSERT_GT(std::ranges::count(theirs, "."), 100);
+  ASSERT_THAT(theirs, testing::Not(testing::Contains("..")));
+  ASSERT_THAT(theirs, testing::IsSupersetOf({"pkg...", "files...", ".../fonts/source"}));
+  ExpectWordsOnBothRoads("index.pdf", theirs);
 }
 
 // A line of code set in a monospaced face, words of one letter each a space apart, a few in another face: most of
