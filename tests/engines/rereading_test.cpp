@@ -195,7 +195,8 @@ TEST_F(Rereading, TheTradeOffSetsHowDoubtfulAWordMustBe) {
 // With a dictionary at hand, a word in doubt that it knows is taken as it was read, unless the recogniser wavered
 // between several characters in it. On a scan of half the resolution, whose lines the OCR image enlarges, wavering
 // counts for nothing, and a word that the dictionary does not know is read again only where the recogniser considered
-// another character in it: a gray scan as a bilevel one, but not a gray scan of full resolution reduced for viewing.
+// another character in it: a gray scan as a bilevel one, but neither a colour scan nor a gray scan of full resolution
+// reduced for viewing.
 TEST_F(Rereading, ADoubtfulWordThatTheDictionaryKnowsIsReadAgainOnlyWhereTheRecogniserWavered) {
   ASSERT_EQ(kRecSetSpellLanguage(0, LANG_ENG), REC_OK);
   ASSERT_EQ(SetUpSpell(*page), REC_OK);
@@ -213,6 +214,7 @@ TEST_F(Rereading, ADoubtfulWordThatTheDictionaryKnowsIsReadAgainOnlyWhereTheReco
   ExpectAfterReference({{{300}, fine},
                         {{150}, coarse},
                         {{.dpi = 150, .bits_per_pixel = 8}, coarse},
+                        {{.dpi = 150, .bits_per_pixel = 24}, fine},
                         {{.dpi = 300, .bits_per_pixel = 8, .reduction = 2}, fine}});
   kRecSetSpellLanguage(0, LANG_AUTO);
 }

@@ -145,7 +145,7 @@ class PageReading {
         image_(image),
         request_(request),
         enlargement_(EnlargementOfScan()),
-        coarse_(enlargement_ > 1 || IsEnlargedFromScan()) {
+        coarse_(enlargement_ > 1 || IsEnlargedFromGrayScan()) {
     for (const CLetterCont* letters : request.references) {
       if (letters) references_.emplace_back(*letters);
     }
@@ -424,11 +424,12 @@ class PageReading {
     return std::max(std::min(1.0 * read.cx / scanned.cx, 1.0 * read.cy / scanned.cy), 1.0);
   }
 
-  // Whether the OCR image is finer than the page was scanned, in any depth: the current image keeps the scan's
-  // resolution, unless it was reduced for viewing by the factor that the page records.
-  bool IsEnlargedFromScan() const {
+  // Whether the OCR image is finer than the page's gray scan: the current image keeps the scan's resolution, unless it
+  // was reduced for viewing by the factor that the page records. Colour pages are left out: a picture of a few dozen
+  // dots per inch, as a PDF page may hold, then keeps the specks that the later engines' readings outvote.
+  bool IsEnlargedFromGrayScan() const {
     const CImage* scan = page_.GetImage(II_CURRENT);
-    if (!scan) return false;
+    if (!scan || scan->GetBitsPerPixel() != 8 || page_.IsPalette(II_CURRENT)) return false;
     const int reduction = 1 + static_cast<int>(page_.GetPreprocFlags(Preproc::kDownsampleMask) >>
                                                std::countr_zero<uint32_t>(Preproc::kDownsampleMask));
     const SIZE scanned = scan->GetResolution(), read = image_.GetResolution();
@@ -511,7 +512,7 @@ class PageReading {
   const CImage& image_;
   const Request& request_;
   const double enlargement_;  // of the OCR image from the page's bilevel scan; 1 where it was not enlarged
-  const bool coarse_;         // the OCR image was enlarged from the scan, bilevel or not
+  const bool coarse_;         // the OCR image was enlarged from the bilevel or gray scan
   std::vector<Reference> references_;
   std::vector<Zone> zones_;
   std::vector<Job> jobs_;
