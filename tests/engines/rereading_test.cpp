@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <velmora/velmora.h>
 
+#include <bit>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -62,16 +63,24 @@ class Rereading : public ::testing::Test {
                 letters);
   }
 
+  // How the page was scanned, and how far its current image was reduced for viewing.
+  struct Scan {
+    int dpi;
+    int bits_per_pixel = 1;
+    int reduction = 1;
+  };
+
   struct AtResolution {
-    int scan_dpi;
+    Scan scan;
     std::string text;
   };
 
   // Reads the page after the reference alone as scanned at each resolution, and compares what it reads.
   void ExpectAfterReference(std::initializer_list<AtResolution> cases) {
-    for (const auto& [scan_dpi, text] : cases) {
-      SCOPED_TRACE(scan_dpi);
-      ScannedAt(scan_dpi);
+    for (const auto& [scan, text] : cases) {
+      SCOPED_TRACE(testing::Message() << scan.dpi << " dpi, " << scan.bits_per_pixel << " bits, reduced by "
+                                      << scan.reduction);
+      ScannedAt(scan);
       CLetterCont letters;
       ASSERT_EQ(ReadAfterReference(letters), REC_OK);
       EXPECT_EQ(TextOf(letters), text);
@@ -139,11 +148,15 @@ class Rereading : public ::testing::Test {
     return text;
   }
 
-  // The page as scanned at `dpi`: at 300 its OCR image shows the scan as it is, below that an enlargement of it.
-  void ScannedAt(int dpi) {
+  // The page as scanned: at 300 dpi its OCR image shows the scan as it is, below that an enlargement of it. A current
+  // image reduced for viewing stands for a scan of as many times its resolution.
+  void ScannedAt(const Scan& scan) {
+    const int dpi = scan.dpi / scan.reduction;
     const int width = page->GetImage(II_OCR)->Width() * dpi / 300;
     const int height = page->GetImage(II_OCR)->Height() * dpi / 300;
-    ASSERT_TRUE(page->Attach(II_CURRENT, test::ToImage(test::Picture(width, height), 1, dpi)));
+    ASSERT_TRUE(page->Attach(II_CURRENT, test::ToImage(test::Picture(width, height), scan.bits_per_pixel, dpi)));
+    page->SetPreprocFlags(Preproc::kDownsampleMask, static_cast<uint32_t>(scan.reduction - 1)
+                                                        << std::countr_zero<uint32_t>(Preproc::kDownsampleMask));
   }
 
   static constexpr int kLinePitch = 140;
@@ -182,7 +195,8 @@ TEST_F(Rereading, TheTradeOffSetsHowDoubtfulAWordMustBe) {
 // With a dictionary at hand, a word in doubt that it knows is taken as it was read, unless the recogniser wavered
 // between several characters in it. On a scan of half the resolution, whose lines the OCR image enlarges, wavering
 // counts for nothing, and a word that the dictionary does not know is read again only where the recogniser considered
-// another character in it.
+// another character in it: a gray scan as a bilevel one, but neither a colour scan nor a gray scan of full resolution
+// reduced for viewing.
 TEST_F(Rereading, ADoubtfulWordThatTheDictionaryKnowsIsReadAgainOnlyWhereTheRecogniserWavered) {
   ASSERT_EQ(kRecSetSpellLanguage(0, LANG_ENG), REC_OK);
   ASSERT_EQ(SetUpSpell(*page), REC_OK);
@@ -195,8 +209,13 @@ TEST_F(Rereading, ADoubtfulWordThatTheDictionaryKnowsIsReadAgainOnlyWhereTheReco
   Spoil(reference, 3, 1, 30);          // no word of the language, without a rival
   constexpr std::string_view known = "quick crown foxes jumped over lazy dogs",
                              without_rival = "quick xxxxx foxes jumped over lazy dogs";
-  ExpectAfterReference(
-      {{300, Lines({{0, known}, {3, without_rival}})}, {150, Lines({{0, known}, {1, known}, {3, without_rival}})}});
+  const std::string fine = Lines({{0, known}, {3, without_rival}});
+  const std::string coarse = Lines({{0, known}, {1, known}, {3, without_rival}});
+  ExpectAfterReference({{{300}, fine},
+                        {{150}, coarse},
+                        {{.dpi = 150, .bits_per_pixel = 8}, coarse},
+                        {{.dpi = 150, .bits_per_pixel = 24}, fine},
+                        {{.dpi = 300, .bits_per_pixel = 8, .reduction = 2}, fine}});
   kRecSetSpellLanguage(0, LANG_AUTO);
 }
 
@@ -214,8 +233,8 @@ TEST_F(Rereading, AWordWithoutARivalOrOfKnownWordsJoinedByADashIsNotReadAgain) {
   Doubt(reference, 3, 3, 30, u"o");  // the same with no words of the language
   constexpr std::string_view without_rival = "quick xxxxx foxes jumped over lazy dogs",
                              joined = "quick brown foxes on—the over lazy dogs";
-  ExpectAfterReference({{300, Lines({{0, without_rival}, {2, joined}})},
-                        {150, Lines({{0, without_rival}, {1, without_rival}, {2, joined}})}});
+  ExpectAfterReference({{{300}, Lines({{0, without_rival}, {2, joined}})},
+                        {{150}, Lines({{0, without_rival}, {1, without_rival}, {2, joined}})}});
   kRecSetSpellLanguage(0, LANG_AUTO);
 }
 
@@ -245,7 +264,7 @@ TEST_F(Rereading, OnlyTheLinesOnWhichTwoReferencesDifferAreReadAgain) {
                {300, TO_BALANCED, Lines({{0, both_wrong}, {1, disputed_sure}})}};
   for (const auto& [scan_dpi, trade_off, text] : cases) {
     SCOPED_TRACE(testing::Message() << scan_dpi << " dpi, trade-off " << trade_off);
-    ScannedAt(scan_dpi);
+    ScannedAt({scan_dpi});
     CLetterCont letters;
     const Request request = {.module = RM_PLIXFONT_ZEM,
                              .rendering = Rendering::kHeavier,
@@ -269,7 +288,7 @@ TEST_F(Rereading, TheWordsInDoubtAreReadAgainInPiecesOfTheirLine) {
   Spoil(reference, 2, 5, 30, u"o");
   constexpr std::string_view first_wrong = "xxxxx brown foxes jumped over lazy dogs";
   ExpectAfterReference(
-      {{300, Lines({{0, first_wrong}, {1, first_wrong}})}, {150, Lines({{0, first_wrong}, {1, first_wrong}})}});
+      {{{300}, Lines({{0, first_wrong}, {1, first_wrong}})}, {{150}, Lines({{0, first_wrong}, {1, first_wrong}})}});
 }
 
 // Lines may lie nearly on top of each other, as the names on a map do. A line takes the reference's letters of the
@@ -288,7 +307,7 @@ TEST_F(Rereading, ALineTakesTheLettersOfTheReferenceLineInItsPlace) {
     if (EndsLine(letter)) ++line;
   }
   // Nothing is copied for the first line, which is read whole; the second is copied from its own letters.
-  ExpectAfterReference({{300, Lines({})}});
+  ExpectAfterReference({{{300}, Lines({})}});
 }
 
 TEST_F(Rereading, WithoutReferencesEveryLineIsRead) {

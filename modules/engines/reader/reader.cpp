@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -140,7 +141,11 @@ std::vector<std::vector<RECT>> TextAreasOf(const CZone& zone) {
 class PageReading {
  public:
   PageReading(CPage& page, const CImage& image, const Request& request)
-      : page_(page), image_(image), request_(request), enlargement_(EnlargementOfScan()) {
+      : page_(page),
+        image_(image),
+        request_(request),
+        enlargement_(EnlargementOfScan()),
+        coarse_(enlargement_ > 1 || IsEnlargedFromGrayScan()) {
     for (const CLetterCont* letters : request.references) {
       if (letters) references_.emplace_back(*letters);
     }
@@ -305,13 +310,14 @@ class PageReading {
     // On a scan enlarged from a coarse resolution the softened edges make the recogniser doubt and waver nearly
     // everywhere, and the readings that follow differ in many words. A word that the first reading holds sure, or that
     // it doubts only by the other characters it considered, mostly keeps its first reading in the vote whatever a third
-    // reading gives; so there only a dispute over a word that is graded unsure is worth a third reading.
-    const bool enlarged = enlargement_ > 1;
+    // reading gives; so there only a dispute over a word that is graded unsure is worth a third reading. A gray scan
+    // of that resolution, binarized at twice its size, reads alike.
+    const bool coarse = coarse_;
     // Where a second reading shows the disputes, any letter with an alternative is worth a look. A disputed word that
     // the first reference holds sure, with no rival for any letter, mostly comes back from a third reading as it has
     // it, and is copied from it.
     if (compare) {
-      return DisputedWords(job.copied, references_[1].Find(zone, job.line), enlarged ? Doubt::kGraded : Doubt::kSome);
+      return DisputedWords(job.copied, references_[1].Find(zone, job.line), coarse ? Doubt::kGraded : Doubt::kSome);
     }
     // With the first reading alone, alternatives mark most words, and reading those again rarely changes them: there
     // only the words graded unsure are read again. Of those, a word in which the recogniser considered no other
@@ -323,8 +329,8 @@ class PageReading {
     // a rival, such as a name, comes back from the other reading as it was.
     std::vector<Words> words = DoubtfulWords(job.copied, Doubt::kGraded);
     std::erase_if(words, [&](const Words& word) {
-      if (!Considers(job.copied, word) && (enlarged || !NearlyGivenUp(job.copied, word))) return true;
-      return !(!enlarged && Wavers(job.copied, word)) && IsKnown(zone, TextOf(job.copied, word));
+      if (!Considers(job.copied, word) && (coarse || !NearlyGivenUp(job.copied, word))) return true;
+      return !(!coarse && Wavers(job.copied, word)) && IsKnown(zone, TextOf(job.copied, word));
     });
     return words;
   }
@@ -418,6 +424,18 @@ class PageReading {
     return std::max(std::min(1.0 * read.cx / scanned.cx, 1.0 * read.cy / scanned.cy), 1.0);
   }
 
+  // Whether the OCR image is finer than the page's gray scan: the current image keeps the scan's resolution, unless it
+  // was reduced for viewing by the factor that the page records. Colour pages are left out: a picture of a few dozen
+  // dots per inch, as a PDF page may hold, then keeps the specks that the later engines' readings outvote.
+  bool IsEnlargedFromGrayScan() const {
+    const CImage* scan = page_.GetImage(II_CURRENT);
+    if (!scan || scan->GetBitsPerPixel() != 8 || page_.IsPalette(II_CURRENT)) return false;
+    const int reduction = 1 + static_cast<int>(page_.GetPreprocFlags(Preproc::kDownsampleMask) >>
+                                               std::countr_zero<uint32_t>(Preproc::kDownsampleMask));
+    const SIZE scanned = scan->GetResolution(), read = image_.GetResolution();
+    return scanned.cx > 0 && scanned.cy > 0 && read.cx > reduction * scanned.cx && read.cy > reduction * scanned.cy;
+  }
+
   RECERR Report(int percent) const {
     const Progress& progress = request_.progress;
     PROGRESSMONITOR monitor = {.ProcessId = progress.stage, .Percent = percent};
@@ -493,7 +511,8 @@ class PageReading {
   CPage& page_;
   const CImage& image_;
   const Request& request_;
-  const double enlargement_;  // of the OCR image from the page's scan; 1 where it was not enlarged
+  const double enlargement_;  // of the OCR image from the page's bilevel scan; 1 where it was not enlarged
+  const bool coarse_;         // the OCR image was enlarged from the bilevel or gray scan
   std::vector<Reference> references_;
   std::vector<Zone> zones_;
   std::vector<Job> jobs_;

@@ -1,40 +1,79 @@
 #include "imaging/binarize/gradient/edge_tracing.h"
 
 #include <cstdlib>
+#include <span>
 
 namespace velmora {
 namespace {
 
 using Plane = std::array<std::array<int16_t, kMapCellSize>, kMapCellSize>;
 
-// The pixels smoothed along the rows and along the columns. Slopes are taken across the smoothing.
+// The pixels smoothed along the rows and along the columns, and the slopes taken across the smoothing.
 struct Gradients {
   Plane along_rows;
   Plane along_columns;
-  Plane steepness;                   // of each inner pixel, the magnitudes of its two slopes added
+  Plane downs;                       // of each inner pixel, from the row above to the row below
+  Plane rights;                      // from the column on its left to the column on its right
+  Plane steepness;                   // the magnitudes of its two slopes added
   LevelHistogram vertical_slopes{};  // by magnitude
   LevelHistogram horizontal_slopes{};
 
-  int Down(int x, int y) const { return along_rows[y - 1][x] - along_rows[y + 1][x]; }
-  int Right(int x, int y) const { return along_columns[y][x - 1] - along_columns[y][x + 1]; }
+  int Down(int x, int y) const { return downs[y][x]; }
+  int Right(int x, int y) const { return rights[y][x]; }
 };
 
-// Fills only what the slopes of the inner pixels need.
+// Slopes of one level come in long runs on paper, so each histogram is counted in two halves that do not wait on
+// each other's last count, and added up once.
+class SlopeCounter {
+ public:
+  void Add(std::span<const uint8_t> downs, std::span<const uint8_t> rights) {
+    const size_t count = downs.size(), pairs = count / 2 * 2;
+    for (size_t x = 0; x < pairs; x += 2) {
+      ++vertical_[0][downs[x]], ++vertical_[1][downs[x + 1]];
+      ++horizontal_[0][rights[x]], ++horizontal_[1][rights[x + 1]];
+    }
+    if (pairs < count) ++vertical_[0][downs[pairs]], ++horizontal_[0][rights[pairs]];
+  }
+
+  void Total(LevelHistogram& vertical, LevelHistogram& horizontal) const {
+    for (int level = 0; level < kLevels; ++level) {
+      vertical[level] = vertical_[0][level] + vertical_[1][level];
+      horizontal[level] = horizontal_[0][level] + horizontal_[1][level];
+    }
+  }
+
+ private:
+  std::array<LevelHistogram, 2> vertical_{}, horizontal_{};
+};
+
+// Fills only what the slopes of the inner pixels need. The slopes of a row are worked out together, many at a time,
+// before they are counted.
 void GBinGradientKernel(ConstPixelRows pixels, SIZE size, Gradients& gradients) {
   for (int y = 0; y < size.cy; ++y) {
     const uint8_t* row = pixels[y];
     for (int x = 1; x < size.cx - 1; ++x) gradients.along_rows[y][x] = (row[x - 1] + 2 * row[x] + row[x + 1]) / 4;
   }
+  SlopeCounter counter;
+  // The magnitudes of a row's slopes, which lie within the levels.
+  std::array<uint8_t, kMapCellSize> down_sizes, right_sizes;
   for (int y = 1; y < size.cy - 1; ++y) {
     const uint8_t *above = pixels[y - 1], *row = pixels[y], *below = pixels[y + 1];
-    for (int x = 0; x < size.cx; ++x) gradients.along_columns[y][x] = (above[x] + 2 * row[x] + below[x]) / 4;
+    int16_t* along = gradients.along_columns[y].data();
+    for (int x = 0; x < size.cx; ++x) along[x] = static_cast<int16_t>((above[x] + 2 * row[x] + below[x]) / 4);
+    const int16_t *upper = gradients.along_rows[y - 1].data(), *lower = gradients.along_rows[y + 1].data();
+    int16_t *downs = gradients.downs[y].data(), *rights = gradients.rights[y].data();
+    int16_t* steepness = gradients.steepness[y].data();
     for (int x = 1; x < size.cx - 1; ++x) {
-      const int down = std::abs(gradients.Down(x, y)), right = std::abs(gradients.Right(x, y));
-      ++gradients.vertical_slopes[down];
-      ++gradients.horizontal_slopes[right];
-      gradients.steepness[y][x] = static_cast<int16_t>(down + right);
+      downs[x] = static_cast<int16_t>(upper[x] - lower[x]);
+      rights[x] = static_cast<int16_t>(along[x - 1] - along[x + 1]);
+      down_sizes[x] = static_cast<uint8_t>(std::abs(downs[x]));
+      right_sizes[x] = static_cast<uint8_t>(std::abs(rights[x]));
+      steepness[x] = static_cast<int16_t>(down_sizes[x] + right_sizes[x]);
     }
+    const size_t inner = static_cast<size_t>(std::max(size.cx - 2, 0));
+    counter.Add({down_sizes.data() + 1, inner}, {right_sizes.data() + 1, inner});
   }
+  counter.Total(gradients.vertical_slopes, gradients.horizontal_slopes);
 }
 
 int MeanOfSteepest(const LevelHistogram& slopes) {
