@@ -282,6 +282,11 @@ bool SmallLetterReadAsCapital(const ccodp& e) {
          AllUnits(e.rec.view(), kUniUpper) && EqualIgnoringCase(e.pdf.view(), e.rec.view());
 }
 
+bool CapitalReadAsSmallLetter(const ccodp& e) {
+  return e.pdf.length == 1 && e.rec.length == 1 && AllUnits(e.pdf.view(), kUniUpper) &&
+         AllUnits(e.rec.view(), kUniLower) && EqualIgnoringCase(e.pdf.view(), e.rec.view());
+}
+
 struct GroupChoice {
   codeconv& context;
   ff& font;
@@ -688,6 +693,10 @@ uint32_t codeconv::DecideCode(ff& font, const ccodp& e0, bool agrees, bool small
     // A small letter read as its own capital, in a font whose readings do not show small capitals (those were
     // decided above), keeps its text: the recogniser reads a word of a larger face in capitals from its size alone.
     if (open && SmallLetterReadAsCapital(e0)) return kKeepPdfText;
+    // A capital read as its own small letter keeps its text too where no other capital of the font is read so, as
+    // the codes of a font that maps its capitals to small letters would be: the recogniser reads the case of a
+    // known word, and TeX's name, its "E" lowered, comes out "TeX" where the page sets "TEX".
+    if (open && CapitalReadAsSmallLetter(e0) && font.nr2lwr < kCaseShiftsNeeded) return kKeepPdfText;
     if (open && e0.rec.counter == 0 && e0.n() <= kFewObservations && !weak) return kNoDecision;
     return kTakeReading;
   }
