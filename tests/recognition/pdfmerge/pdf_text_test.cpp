@@ -1143,6 +1143,30 @@ TEST_F(PdfText, TexSmallCapitalsKeepTheSmallLettersOfTheTextLayer) {
   ExpectWordsOnBothRoads("bare.pdf", theirs);
 }
 
+// A syntax of TeX's manuals, its alternatives each on a line that opens with a bar, set close by latex and dvipdfmx:
+// the bar's box reaches from the font's top to its bottom, over the bar of the next line, and the bar below was taken
+// for a shadow of the one above and dropped.
+constexpr std::string_view kSyntaxBars = R"(\documentclass{article}\pagestyle{empty}
+\begin{document}
+\noindent The new commands that read the state of the engine:\par
+{\parindent=0pt\baselineskip=8pt\lineskiplimit=-10pt\obeylines
+$\langle$internal integer$\rangle$ $\longrightarrow$ \texttt{\string\lastnodetype} $|$ \texttt{\string\currentgrouplevel}
+$|$ \texttt{\string\currentiflevel} $|$ \texttt{\string\currentiftype} $|$ \texttt{\string\currentifbranch}
+$|$ \texttt{\string\gluestretchorder} $|$ \texttt{\string\glueshrinkorder}
+$|$ \texttt{\string\numexpr} $|$ \texttt{\string\dimexpr}
+$|$ \texttt{\string\interlinepenalties} $|$ \texttt{\string\clubpenalties}
+\par}
+\end{document}
+)";
+
+TEST_F(PdfText, BarsOfASyntaxOnLinesSetCloseAreNoShadows) {
+  folder_.Write("bars.tex", kSyntaxBars);
+  Shell("latex -interaction=batchmode bars.tex >/dev/null && dvipdfmx -q bars.dvi");
+  const std::vector<std::string> theirs = JudgedWords("bars.pdf");
+  ASSERT_EQ(std::ranges::count(theirs, "|"), 10);
+  ExpectWordsOnBothRoads("bars.pdf", theirs);
+}
+
 // The font's signs and accented capitals, the glyph in the four faces a little over half an em apart and close to its
 // code. The merged page ran a row's signs together ("(c)(c)(c)(c)", "(R)(R)"), as signs that stand alone belong to the
 // word before them, and joined the code to the first glyph across the column's gap, as letters of another size do.
