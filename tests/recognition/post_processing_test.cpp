@@ -198,6 +198,23 @@ TEST_F(PostProcessing, ASpanningInitialMustEndInALetterOrFullStop) {
   }
 }
 
+// The bullet of a list item, whose box a text layer gave the whole height of its font, far below the line: it reaches
+// the item's next line as a drop capital does, but a sign opens no word, and the item's first word stays apart.
+TEST_F(PostProcessing, ATallBulletIsNoInitial) {
+  for (const char16_t bullet : {u'\u2022', u'\u2013', u'*'}) {
+    SCOPED_TRACE(static_cast<int>(bullet));
+    letters = CLetterCont();
+    AddLine(std::u16string(1, bullet) + u" When the item", 100, 100);
+    AddLine(u"goes on here", 140, 140);
+    AddLine(u"and ends.", 140, 180);
+    SetBox(letters[0], {100, 75, 120, 135});
+    FlagDropCapLetters(letters);
+    const std::u16string item = std::u16string(1, bullet) + u" When the item\ngoes on here\nand ends.\n";
+    EXPECT_EQ(Text(), item);
+    EXPECT_EQ(Marked([](const LETTER& l) { return HasStyle(l, STY_DROPCAP); }), u"");
+  }
+}
+
 TEST_F(PostProcessing, OrdinalEndingsAndExponentsAreRaised) {
   AddLine(u"the 21st of x2 here", 0, 100);
   for (const int i : {6, 7, 13}) letters[i].top -= 10, letters[i].height = 16;

@@ -125,6 +125,23 @@ TEST_F(PageSpelling, MarksTheLettersOfKnownWordsAcrossLineBreaks) {
   kRecSetSpell(0, 1);
 }
 
+// Compounds of known words joined by hyphens are known by their halves, and stay whole: the check's split at a hyphen
+// ends no word, which the written text would show as a blank before the hyphen. A long rule of hyphens stays whole too.
+TEST_F(PageSpelling, CompoundsKnownByTheirHalvesStayWhole) {
+  const std::u16string rule(76, u'-');
+  page_.GetLetters().Attach(LettersOf(u"The ISO-8859-2 coding and a house-zorblat here " + rule));
+  const HCHK handle = SetUp(page_);
+  ASSERT_EQ(ChkText(page_.Handle(), handle), REC_OK);
+  const std::span<const LETTER> letters = page_.GetLetters().Letters();
+  for (size_t i = 0; i + 1 < letters.size(); ++i) {
+    if (letters[i + 1].code != u' ') {
+      EXPECT_FALSE(letters[i].layout & POS_WORD_END) << i;
+    }
+  }
+  const auto marked = [&](size_t i) { return (letters[i].charInfo & kInDictionary) != 0; };
+  EXPECT_TRUE(marked(28) && marked(40));  // house-zorblat: the two halves are known
+}
+
 // With Japanese enabled, a zone reads English first only where its Latin letters outnumber the Japanese ones three
 // to one; a page without letters keeps the languages of its zones.
 TEST_F(PageSpelling, GivesTheZonesOfAnAsianPageTheirLanguages) {

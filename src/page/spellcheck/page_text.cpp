@@ -123,7 +123,10 @@ class TextChecker {
     const std::span<LETTER> letters = page_.GetLetters().Letters();
     for (size_t i = word.size(); i-- > 0;) {
       LETTER& letter = letters[start + i];
-      if (word[i] == kSpace && i > 0) letters[start + i - 1].layout |= POS_WORD_END;
+      // A word ends only before a space letter. A compound that the check split at its hyphen keeps its halves'
+      // marks and languages but no word end there: the end would put a blank into the compound's written text
+      // ("ISO -8859-2", and a rule of hyphens cut into pieces).
+      if (word[i] == kSpace && i > 0 && letter.code == kSpace) letters[start + i - 1].layout |= POS_WORD_END;
       if (word[i] == kSoftHyphen) letter.charInfo |= CHARINFO_HYPHENATION;
       if (languages_[i].first != -1) {
         letter.uncertainty &= ~UNC_SUSPECT;

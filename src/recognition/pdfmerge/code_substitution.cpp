@@ -70,6 +70,10 @@ bool EqualIgnoringCase(std::u16string_view a, std::u16string_view b) {
 }
 char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 bool LettersOnly(uint32_t mask) { return (mask & 0xF0) == kUniLetter; }
+
+// Whether the letters of a small-capitals code keep their small-capital style after the decision: they do when they
+// take either text, the recogniser's capital or the page's own small letter.
+bool KeepsSmallCapital(uint32_t decision) { return decision == kTakeReading || decision == kKeepPdfText; }
 bool DigitsOnly(uint32_t mask) { return (mask & 0x60) == kUniDigit; }
 
 // The mirror image of a character; 0 when it has none.
@@ -276,6 +280,11 @@ bool BracketReadAsAPlainOne(const ccodp& e) {
 bool SmallLetterReadAsCapital(const ccodp& e) {
   return e.pdf.length == 1 && e.rec.length == 1 && AllUnits(e.pdf.view(), kUniLower) &&
          AllUnits(e.rec.view(), kUniUpper) && EqualIgnoringCase(e.pdf.view(), e.rec.view());
+}
+
+bool CapitalReadAsSmallLetter(const ccodp& e) {
+  return e.pdf.length == 1 && e.rec.length == 1 && AllUnits(e.pdf.view(), kUniUpper) &&
+         AllUnits(e.rec.view(), kUniLower) && EqualIgnoringCase(e.pdf.view(), e.rec.view());
 }
 
 struct GroupChoice {
@@ -639,7 +648,9 @@ uint32_t codeconv::DecideCode(ff& font, const ccodp& e0, bool agrees, bool small
   const bool open = choice.Open();
   const bool weak = choice.Weak();
   const auto keepWhenAgreeing = [&](uint32_t otherwise) { return agrees ? kKeepPdfText : otherwise; };
-  if ((e0.flags & kPairSmallCapitals) && smallCapitalsTake) return keepWhenAgreeing(kTakeReading);
+  // A small letter of a small-capitals font is the text that the page states; the recogniser's capital only shows
+  // the glyph's shape. The letter stays, and takes the small-capital style where it is written.
+  if ((e0.flags & kPairSmallCapitals) && smallCapitalsTake) return kKeepPdfText;
   if (clearScan_) {
     if (agrees) return kKeepPdfText;
     if (e0.n() == 1 && e0.rec.counter == 0) return accepted ? kNoDecision : kTakeReading;
@@ -713,6 +724,10 @@ uint32_t codeconv::DecideCode(ff& font, const ccodp& e0, bool agrees, bool small
     // A small letter read as its own capital, in a font whose readings do not show small capitals (those were
     // decided above), keeps its text: the recogniser reads a word of a larger face in capitals from its size alone.
     if (open && SmallLetterReadAsCapital(e0)) return kKeepPdfText;
+    // A capital read as its own small letter keeps its text too where no other capital of the font is read so, as
+    // the codes of a font that maps its capitals to small letters would be: the recogniser reads the case of a
+    // known word, and TeX's name, its "E" lowered, comes out "TeX" where the page sets "TEX".
+    if (open && CapitalReadAsSmallLetter(e0) && font.nr2lwr < kCaseShiftsNeeded) return kKeepPdfText;
     if (open && e0.rec.counter == 0 && e0.n() <= kFewObservations && !weak) return kNoDecision;
     return kTakeReading;
   }
@@ -980,10 +995,11 @@ void codeconv::apply_substitutions() {
             if (rec_->GetObjText(p) == entry->rec.view()) ClearRecDoubt(p);
           }
         }
-        if (write && (entry->flags & kPairSmallCapitals) && entry->decision == kTakeReading) {
+        if (write && (entry->flags & kPairSmallCapitals) && KeepsSmallCapital(entry->decision)) {
           letter.letter.style |= kSmallCapitalStyle;
         }
-        if (write && (entry->flags & (kPairSmallCapitals | kPairCarriedMark)))
+        if (write && ((entry->flags & kPairCarriedMark) ||
+                      ((entry->flags & kPairSmallCapitals) && entry->decision == kTakeReading)))
           letter.letter.charInfo |= CHARINFO_PDF_SMALLCAPS;
       }
       continue;

@@ -479,13 +479,27 @@ class FullMerge {
     if (mode_.Has(SURE_SPC) ? (!left.EndsWord() && space_after) : !left.EndsWord()) return true;
     const std::u16string_view left_text = pdf_.GetObjText(k);
     const std::u16string_view right_text = pdf_.GetObjText(k + 1);
-    if ((!left_text.empty() && IsIn(merge_chars::kJoiners, left_text[0])) ||
-        (!right_text.empty() && IsIn(merge_chars::kJoiners, right_text[0]))) {
+    if (((!left_text.empty() && IsIn(merge_chars::kJoiners, left_text[0])) ||
+         (!right_text.empty() && IsIn(merge_chars::kJoiners, right_text[0]))) &&
+        !DashSetApart(k)) {
       return true;
     }
     if (PdfPartsWidely(k) || FollowsALoneGlyph(k)) return false;
     const int q = pdf_links_.HasPartners(k + 1) ? pdf_links_.FirstPartner(k + 1) : -1;
     return isStandaloneSymbol(pdf_, k + 1, q > 0 && IsSpaceObject(rec_, q - 1));
+  }
+
+  // Whether a dash stands on either side of the gap after PDF letter k, which the PDF ends a word at with a sure
+  // space and a gap between the two letters. A dash joins nothing by itself: typography sets an en or em dash with a
+  // space on either side or with none, and the PDF's own gap says which ("0 \u2013 none", not "0 \u2013none").
+  bool DashSetApart(int k) const {
+    constexpr std::u16string_view kDashes = u"\u2013\u2014\u2015";
+    const std::u16string_view left_text = pdf_.GetObjText(k);
+    const std::u16string_view right_text = pdf_.GetObjText(k + 1);
+    const bool dash = (left_text.size() == 1 && IsIn(kDashes, left_text[0])) ||
+                      (right_text.size() == 1 && IsIn(kDashes, right_text[0]));
+    return dash && mode_.Has(SURE_SPC) && pdf_[k].EndsWord() && HasSpaceAfter(pdf_, k) &&
+           StandApart(pdf_[k], pdf_[k + 1]);
   }
 
   // Whether PDF letter k, which ends a word, is a glyph of its own: one unit that is neither letter nor digit, nor a

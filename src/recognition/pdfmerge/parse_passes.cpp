@@ -731,8 +731,19 @@ bool DrawnInTurn(const ParseContext& context, const LETTER& a, const LETTER& b) 
   return next && (2 * std::abs(a.left - b.left) >= std::min(a.width, b.width) || PensStepApart(context, a, b));
 }
 
+// Whether two glyphs stand on base lines half their text's height apart or more, on lines of their own: a shadow lies
+// only a little off its glyph, while a tall glyph of a font whose boxes reach far above and below, as TeX's bar of a
+// syntax's alternatives, overlaps the same glyph of the next line.
+bool OnLinesApart(const LETTER& a, const LETTER& b) {
+  if (IsVertical(a) != IsVertical(b)) return false;
+  const int size = std::max(a.textSize, b.textSize);
+  return size > 0 && 2 * std::abs(a.baseLine - b.baseLine) >= size;
+}
+
 bool IsShadowPair(const ParseContext& context, const LETTER& a, const LETTER& b) {
-  if (IsSpace(a) || IsSpace(b) || !SameGlyph(context, a, b) || DrawnInTurn(context, a, b)) return false;
+  if (IsSpace(a) || IsSpace(b) || !SameGlyph(context, a, b) || DrawnInTurn(context, a, b) || OnLinesApart(a, b)) {
+    return false;
+  }
   const int64_t smaller = std::min(Area(a), Area(b));
   return smaller > 0 && 100 * OverlapArea(a, b) > ShadowShare(b.code) * smaller;
 }

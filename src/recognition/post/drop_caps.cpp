@@ -117,7 +117,9 @@ class ZoneInitials {
     bool confirmed = false;
     if (following > 1) {
       const auto is_tall = [&](const LETTER& letter) { return letter.height >= 2 * line.letter_height; };
-      confirmed = std::ranges::any_of(letters, is_tall) && LinesAdjoin(index, initial);
+      // A sign is no initial however far it reaches: the bullet of a list item, whose box a text layer may give the
+      // whole height of its font, would be joined to the item's first word.
+      confirmed = std::ranges::any_of(letters, is_tall) && LinesAdjoin(index, initial) && CanBeInitial(letters);
     } else if (following == 1 && initial.up + initial.down > 1) {
       confirmed = LinesAdjoin(index, initial) && CanBeInitial(letters);
     } else if (following == 1 && initial.down == 1) {

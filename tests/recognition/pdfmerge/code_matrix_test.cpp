@@ -206,6 +206,22 @@ TEST_F(CodeMatrix, GlyphsWhoseTextIsAControlUnitTakeTheirReading) {
   EXPECT_EQ(text, page->truth);
 }
 
+// A capital that recognition reads as its own small letter, as it reads the case of a word it knows (the lowered
+// "E" of TeX's name read "TeX" where the page sets "TEX"), keeps the text layer's capital.
+TEST_F(CodeMatrix, ACapitalReadAsItsSmallLetterKeepsItsCase) {
+  const auto page = MakePage(Intact);
+  int misread = 0;
+  for (int i = 0; i < page->recognised.Count(); ++i) {
+    if (page->recognised[i].code != u'T') continue;
+    page->recognised[i].code = u't';
+    ++misread;
+  }
+  ASSERT_GE(misread, 3);
+  std::u16string text;
+  EXPECT_EQ(RightAfterAnalysis(*page, &text), 1.0);
+  EXPECT_EQ(text, page->truth);
+}
+
 // Full-width punctuation of a CJK text layer, read by recognition as its ASCII form: the PDF's characters stay.
 char16_t FullWidthPunctuation(char16_t c) {
   constexpr char16_t kFullWidthOffset = 0xFEE0;

@@ -1118,6 +1118,55 @@ TEST_F(PdfText, SmallCapitalsComeOutInOneCasePerWord) {
   }
 }
 
+// TeX's small-capitals face as the manuals of its programs set it, in the name "BibTeX" and an author's name, with no
+// Unicode tables as older drivers wrote them: the text layer states the small letters of the glyphs that draw small
+// capitals, and the merge wrote the recogniser's capitals in their place ("BIBTEX", "OREN PATASHNIK").
+constexpr std::string_view kTexSmallCapitals = R"(\documentclass{article}\pagestyle{empty}
+\def\BibTeX{{\rm B\kern-.05em{\sc i\kern-.025em b}\kern-.08em T\kern-.1667em\lower.7ex\hbox{E}\kern-.125emX}}
+\begin{document}
+\section*{Using \BibTeX}
+This note tells how \BibTeX\ reads a database of references, and how \BibTeX\ writes the list that goes at the end
+of the paper. The styles that come with \BibTeX\ are plain, unsrt, alpha and abbrv; a user may write a new one in
+the language that \BibTeX\ understands. \textsc{Oren Patashnik} wrote the program, and the older versions of
+\BibTeX\ are still found on many systems.
+\end{document}
+)";
+
+TEST_F(PdfText, TexSmallCapitalsKeepTheSmallLettersOfTheTextLayer) {
+  folder_.Write("caps.tex", kTexSmallCapitals);
+  Shell("pdflatex -interaction=batchmode caps.tex >/dev/null && qpdf --qdf --object-streams=disable caps.pdf caps.qdf");
+  Shell(
+      "sed 's#/ToUnicode [0-9]* 0 R##' caps.qdf > bare.qdf && fix-qdf bare.qdf > fixed.qdf && qpdf fixed.qdf bare.pdf");
+  const std::vector<std::string> theirs = JudgedWords("bare.pdf");
+  ASSERT_THAT(theirs, testing::Contains("Patashnik"));
+  ASSERT_EQ(std::ranges::count(theirs, "BibTEX"), 6);
+  ExpectWordsOnBothRoads("bare.pdf", theirs);
+}
+
+// A syntax of TeX's manuals, its alternatives each on a line that opens with a bar, set close by latex and dvipdfmx:
+// the bar's box reaches from the font's top to its bottom, over the bar of the next line, and the bar below was taken
+// for a shadow of the one above and dropped.
+constexpr std::string_view kSyntaxBars = R"(\documentclass{article}\pagestyle{empty}
+\begin{document}
+\noindent The new commands that read the state of the engine:\par
+{\parindent=0pt\baselineskip=8pt\lineskiplimit=-10pt\obeylines
+$\langle$internal integer$\rangle$ $\longrightarrow$ \texttt{\string\lastnodetype} $|$ \texttt{\string\currentgrouplevel}
+$|$ \texttt{\string\currentiflevel} $|$ \texttt{\string\currentiftype} $|$ \texttt{\string\currentifbranch}
+$|$ \texttt{\string\gluestretchorder} $|$ \texttt{\string\glueshrinkorder}
+$|$ \texttt{\string\numexpr} $|$ \texttt{\string\dimexpr}
+$|$ \texttt{\string\interlinepenalties} $|$ \texttt{\string\clubpenalties}
+\par}
+\end{document}
+)";
+
+TEST_F(PdfText, BarsOfASyntaxOnLinesSetCloseAreNoShadows) {
+  folder_.Write("bars.tex", kSyntaxBars);
+  Shell("latex -interaction=batchmode bars.tex >/dev/null && dvipdfmx -q bars.dvi");
+  const std::vector<std::string> theirs = JudgedWords("bars.pdf");
+  ASSERT_EQ(std::ranges::count(theirs, "|"), 10);
+  ExpectWordsOnBothRoads("bars.pdf", theirs);
+}
+
 // The font's signs and accented capitals, the glyph in the four faces a little over half an em apart and close to its
 // code. The merged page ran a row's signs together ("(c)(c)(c)(c)", "(R)(R)"), as signs that stand alone belong to the
 // word before them, and joined the code to the first glyph across the column's gap, as letters of another size do.

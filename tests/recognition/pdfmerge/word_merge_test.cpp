@@ -336,7 +336,8 @@ void ExpectMerged(std::span<const MergeCase> cases) {
 
 // The PDF's stated word end before a raised footnote mark's word, or between words of two fonts, stands although
 // the two letters differ in size, but a subscript stays with its symbol; a number whose digits neither reading parts
-// stays whole although the word check finds a number in its first digit.
+// stays whole although the word check finds a number in its first digit. A dash that the PDF sets apart keeps its
+// spaces; one that it sets close stays so.
 TEST(FullMerge, StatedWordEndsStandAcrossSizesAndNumbersStayWhole) {
   StartedLibrary library;
   const MergeCase cases[] = {
@@ -356,6 +357,19 @@ TEST(FullMerge, StatedWordEndsStandAcrossSizesAndNumbersStayWhole) {
        {{u"3", 0, 9}, {u"2", 10, 19}, {u"\u2010", 20, 26}, {u"b", 27, 36}},
        {{u"3", 0, 9}, {u"2", 10, 19}, {u"-", 20, 26}, {u"b", 27, 36}},
        u"32\u2010b"},
+      // dashes that the PDF sets apart from the words beside them, which recognition reads as hyphens run on
+      {"en dash set apart",
+       {{u"0", 0, 9, 20, 60, true}, {u"\u2013", 18, 28, 20, 60, true}, {u"n", 37, 46}, {u"o", 47, 56}},
+       {{u"0", 0, 9}, {u"*", 9, 18}, {u"-", 18, 28}, {u"n", 37, 46}, {u"o", 47, 56}},
+       u"0 \u2013 no"},
+      {"em dash set apart",
+       {{u"_", 0, 9, 20, 60, true}, {u"\u2014", 18, 38, 20, 60, true}, {u"n", 47, 56}, {u"o", 57, 66}},
+       {{u"_", 0, 9}, {u"-", 18, 38}, {u"n", 47, 56}, {u"o", 57, 66}},
+       u"_ \u2014 no"},
+      {"en dash between digits",
+       {{u"1", 0, 9}, {u"\u2013", 9, 19}, {u"2", 19, 28}},
+       {{u"1", 0, 9}, {u"-", 9, 19}, {u"2", 19, 28}},
+       u"1\u20132"},
   };
   ExpectMerged(cases);
 }
