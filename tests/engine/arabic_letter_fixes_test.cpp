@@ -109,6 +109,32 @@ TEST_F(ArabicLetterFixes, AnAlefWithTanweenIsLeftAlone) {
   EXPECT_EQ(Fixed(letters), u"x\u0627\u064B");
 }
 
+// A stroke that hangs below the line and looks like a bracket is a bracket at a word's edge; with an Arabic letter on
+// both sides it is the alef of the word, drawn low after a joined letter in some faces.
+TEST_F(ArabicLetterFixes, AnAlefHangingBelowTheLineIsABracketOnlyAtAWordsEdge) {
+  const RECT box = Draw("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", U'(', 44, 300, 150);
+  const auto hanging_alef = [&] {
+    LETTER alef = At(u'\u0627', 0, 0, 0, 0);
+    SetBox(alef, box);
+    alef.baseLine = box.top + (box.bottom - box.top) / 2;
+    return alef;
+  };
+  for (const bool inside_word : {false, true}) {
+    CLetterCont letters;
+    letters.AddLetter(At(u'x', 100, 160, 20, 40));
+    letters.AddLetter(inside_word ? At(u'\u0631', 270, 170, 20, 30) : At(u' ', 270, 170, 20, 30));
+    letters.AddLetter(hanging_alef());
+    letters.AddLetter(At(u'\u064A', 340, 170, 20, 30));
+    const std::u16string fixed = Fixed(letters);
+    ASSERT_EQ(fixed.size(), 4u);
+    if (inside_word) {
+      EXPECT_EQ(fixed[2], u'\u0627');
+    } else {
+      EXPECT_TRUE(fixed[2] == u'(' || fixed[2] == u')') << ToUtf8(fixed);
+    }
+  }
+}
+
 TEST_F(ArabicLetterFixes, RepairsTheMarksOfNumbers) {
   struct Case {
     std::vector<LETTER> letters;

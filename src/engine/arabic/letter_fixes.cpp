@@ -120,6 +120,7 @@ class LetterFixer {
     const LETTER& letter = At(i);
     if (!In(u"!()1\u0627", letter.code)) return false;
     if (Exists(i + 1) && Code(i + 1) == kFathatan) return true;
+    if (letter.code == kAlef && BetweenLettersOfOneWord(i)) return false;
     if (Bottom(letter) <= letter.baseLine + letter.height / 4) return false;
     const PATCHANSWER answer = Classify(Box(letter), patches_brackets);
     if (!answer.Matched()) return false;
@@ -128,6 +129,13 @@ class LetterFixer {
     const char16_t shown = answer.First();
     At(i).code = InRightToLeftLine(i) ? static_cast<char16_t>(mirror_uni(shown)) : shown;
     return true;
+  }
+
+  // A bracket stands at the edge of a word, beside a space or a stop; an alef with an Arabic letter on both sides is
+  // a letter of the word, whose stroke some faces draw down below the line after a joined letter (as in "الزيارة").
+  bool BetweenLettersOfOneWord(int i) {
+    if (!Exists(i - 1) || !Exists(i + 1) || EndsLine(At(i - 1)) || EndsLine(At(i))) return false;
+    return IsArabicLetterCode(Code(i - 1)) && IsArabicLetterCode(Code(i + 1));
   }
 
   bool InRightToLeftLine(int i) {

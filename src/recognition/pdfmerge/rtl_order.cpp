@@ -129,6 +129,11 @@ bool IsNeutral(const LETTER& letter) {
   return kind == BidiClass::kEuropeanSeparator || kind == BidiClass::kCommonSeparator;
 }
 
+bool IsPartOfANumber(char16_t code) {
+  const BidiClass kind = bidiclass_uni(code);
+  return kind == BidiClass::kEuropeanNumber || kind == BidiClass::kArabicNumber;
+}
+
 void SetRtl(LETTER& letter, bool on) { on ? MarkRightToLeft(letter) : ClearRightToLeft(letter); }
 
 // The code distance from a bracket to its partner: above 0 for an opening bracket, below 0 for a closing one.
@@ -148,6 +153,11 @@ void set_BiDi_RTL_in(std::span<LETTER> line, bool rtl_paragraph) {
     for (LETTER& letter : line) {
       if (IsRightToLeftCharacter(letter.code)) MarkRightToLeft(letter);
     }
+  }
+  // A number reads from left to right inside right-to-left text, its Arabic-Indic digits as well as European ones:
+  // marked right to left, "٢٠٢٤" would come out as "٤٢٠٢".
+  for (LETTER& letter : line) {
+    if (IsPartOfANumber(letter.code)) ClearRightToLeft(letter);
   }
   // In a left-to-right paragraph a neutral letter reads right to left only between two right-to-left letters.
   const auto between = [rtl_paragraph](bool before, bool after) {

@@ -452,6 +452,35 @@ TEST(MergeRightToLeft, BracketsOpenBeforeTheyCloseWhicheverCodesTheTextLayerStat
   }
 }
 
+// A number inside right-to-left text reads from left to right, in Arabic-Indic digits as in European ones, whatever
+// mark its digits came with.
+TEST(MergeRightToLeft, NumbersInRightToLeftLinesKeepTheirDigitsInOrder) {
+  StartedLibrary library;
+  CPage page;
+  struct Case {
+    std::u16string_view shown;    // the line as the text layer states it, from left to right
+    std::u16string_view logical;  // the line in reading order
+  };
+  const Case cases[] = {
+      {u"٢٠٢٤ سرام ٢٣ يف", u"في ٢٣ مارس ٢٠٢٤"},
+      {u"١٢٫٥ وحن", u"نحو ١٢٫٥"},
+      {u"450 وحن", u"نحو 450"},
+  };
+  for (const Case& c : cases) {
+    CLetterCont letters;
+    int left = 20;
+    for (const char16_t code : c.shown) {
+      LETTER letter = At(code, left);
+      if (IsRightToLeftCharacter(code)) SetLayout(letter, POS_RTL);
+      letters.AddLetter(letter);
+      left += 12;
+    }
+    SetLayout(letters.Last(), POS_LINE_END);
+    RestoreLogicalOrder(letters, page);
+    EXPECT_EQ(Codes(letters), c.logical) << ToUtf8(c.shown);
+  }
+}
+
 // A text layer's line whose opening bracket only recognition saw, beside a line whose brackets tell the kind of codes
 // that the text layer states. Recognition's letters, marked right to left, are sorted left to right with their brackets
 // of that kind; the merged line, the text layer's letters and recognition's bracket, reads as recognition read it.

@@ -3160,6 +3160,34 @@ TEST_F(PdfText, ArabicLettersKeepTheirTextWhereRecognitionReadsTheirNeighbours) 
   ReadIn(LANG_ENG);
 }
 
+// Numbers in Arabic lines of a web page printed by a browser read from left to right, in Arabic-Indic digits as in
+// European ones: marked right to left with the Arabic letters around them, "٢٠٢٤" came out as "٤٢٠٢".
+TEST_F(PdfText, NumbersInArabicLinesKeepTheirDigitsInOrder) {
+  SKIP_WHERE_MEMORY_IS_SANITIZED();
+  constexpr std::string_view kLines[] = {"وصلتني رسالتك في ٢٣ مارس ٢٠٢٤ وسررت كثيرا بأخبارك",
+                                         "كلف المشروع نحو 450 ألف دينار ويعمل فيه ٣٥ موظفا",
+                                         "ارتفعت الأسعار بنسبة ١٢٫٥ في المئة هذا العام"};
+  std::string body;
+  for (const std::string_view line : kLines) {
+    body += "<p dir=\"rtl\" style=\"font-family:'KacstOffice'; font-size:18pt\">" + std::string(line) + "</p>\n";
+  }
+  folder_.Write("page.html", "<html><head><meta charset=\"utf-8\"></head><body>\n" + body + "</body></html>\n");
+  PrintWithBrowser("page", true);
+  // The judge brackets each number of a right-to-left line with embedding marks, which stand for the word's edges.
+  std::string judged = Shell("pdftotext page.pdf -");
+  for (const std::string_view mark : {"\u202A", "\u202B", "\u202C"}) {
+    for (size_t at; (at = judged.find(mark)) != std::string::npos;) judged.replace(at, mark.size(), " ");
+  }
+  const std::vector<std::string> theirs = Words(judged);
+  ReadIn(LANG_ARA);
+  const std::vector<std::string> ours = Words(Recognise("page.pdf"));
+  ReadIn(LANG_ENG);
+  for (const char* number : {"٢٣", "٢٠٢٤", "450", "٣٥", "١٢٫٥"}) {
+    EXPECT_THAT(theirs, testing::Contains(number));
+    EXPECT_THAT(ours, testing::Contains(number)) << testing::PrintToString(ours);
+  }
+}
+
 // Office pages shown turned a quarter either way, upright again after preprocessing: the merge must find the text
 // layer's letters where the turned page shows them, for a page of Latin text with a table and for a line of Arabic.
 // The two pages are read by tests of their own, each well within the time a test may take under the sanitizers.
