@@ -1756,6 +1756,42 @@ TEST_F(PdfFiles, LoadsADescribedPageFromTheDrawingThatItsDescriptionMade) {
   EXPECT_EQ(described_coarser.text, finer.text);
 }
 
+// A page whose text lies on top of all else is drawn without its text and then has its text drawn over that; any other
+// page is drawn whole. Both roads give the same page: a mark that shows nothing after the text sends a page down the
+// whole road. The background is the page drawn without its text, as the same page without text is loaded.
+TEST_F(PdfFiles, DrawsTheTextOverTheBackgroundAsTheWholePageWouldBe) {
+  // Thin strokes at odd angles, a half-covering fill and a shaded circle of curves, for anti-aliased edges under the
+  // text; the text in colour, partly over them.
+  const std::string drawing =
+      "0.3 w 0.2 0.5 0.1 RG 30 700 m 580 610 l 40 420 l 590 380 l S\n"
+      "/Half gs 0.9 0.2 0.2 rg 60 500 300 120 re f\n"
+      "0.1 0.3 0.8 rg 300 300 m 300 355 255 400 200 400 c 145 400 100 355 100 300 c f\n";
+  const std::string text =
+      "BT /F1 30 Tf 0 0.4 0.6 rg 70 540 Td (Text over marks) Tj /F1 9 Tf 0 -150 Td "
+      "(small print across the circle and the lines) Tj ET\n";
+  // Nothing can show through a clip of no area.
+  const std::string unseen_mark = "q 0 0 0 0 re W n 0 0 612 792 re f Q\n";
+  const std::string resources =
+      "<< /Font << /F1 5 0 R >> /ExtGState << /Half << /Type /ExtGState /ca 0.5 /CA 0.5 >> >> >>";
+  const std::string font = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+  const auto write = [&](const std::string& name, const std::string& content) {
+    folder_.Write(name, OnePagePdf(content, font, "/MediaBox [0 0 612 792]", resources));
+  };
+  write("on_top.pdf", drawing + text);
+  write("covered.pdf", drawing + text + unseen_mark);
+  write("no_text.pdf", drawing);
+  sts_nPDFResolution = 150;
+  const std::unique_ptr<CPage> on_top = Load("on_top.pdf");
+  const std::unique_ptr<CPage> covered = Load("covered.pdf");
+  const std::unique_ptr<CPage> no_text = Load("no_text.pdf");
+  ASSERT_TRUE(on_top && covered && no_text);
+  ASSERT_TRUE(on_top->GetImage(II_BGLAYER) && covered->GetImage(II_BGLAYER));
+  EXPECT_TRUE(Digest(*on_top->GetImage(II_ORIGINAL)) == Digest(*covered->GetImage(II_ORIGINAL)));
+  EXPECT_TRUE(Digest(*on_top->GetImage(II_BGLAYER)) == Digest(*covered->GetImage(II_BGLAYER)));
+  EXPECT_TRUE(Digest(*on_top->GetImage(II_ORIGINAL)) != Digest(*on_top->GetImage(II_BGLAYER)));
+  EXPECT_TRUE(Digest(*on_top->GetImage(II_BGLAYER)) == Digest(*no_text->GetImage(II_ORIGINAL)));
+}
+
 // A picture that declares far more rows than its data holds, as a damaged or hostile file does, shows the rows that
 // it holds and paper below them, and costs no more than those rows: neither the declared rows are read one by one,
 // nor is room taken for rows of two billion pixels.
