@@ -445,29 +445,30 @@ class ReducedStencils {
   int64_t kept_bytes_ = 0;
 };
 
-// The pixels of a page drawn without its text, before the paper is laid under them: colour, and how much of each pixel
-// is covered.
+// The pixels of a page as they stand when its first text is drawn, before the paper is laid under them: colour, how
+// much of each pixel is covered, and how many marks made them.
 struct Underlay {
   int width = 0, height = 0;
   std::vector<uint8_t> colour, coverage;
+  int64_t marks = 0;
 };
 
 // A renderer that interpolates the pictures that the page scales noticeably, when the job asks for it, and reduces
 // the pictures that are far larger than their place.
 //
-// It also learns whether the page's visible text lies on top of all else: drawn after every other mark, in plain
-// colours, outside transparency groups and soft masks. Such a page is its background with the text drawn over it, and
-// a pass that draws only the text onto a copy of the background gives the whole page without drawing the rest again.
+// Until a page's first text, a drawing of the page without its text makes the same marks as a drawing of the whole
+// page. The pass without text keeps its pixels as they stand at that point, when the point lies on the page itself
+// (outside transparency groups and soft masks, after no tiling pattern); the whole page then starts from those
+// pixels, leaves out the marks that made them and draws the rest, without drawing the marks before the text twice.
 class ResamplingOutputDev : public SplashOutputDev {
  public:
   ResamplingOutputDev(SplashColorPtr paper, const Options& options, ReducedStencils& stencils,
                       Underlay* underlay = nullptr)
       : SplashOutputDev(splashModeRGB8, 4, false, paper), options_(options), stencils_(stencils), underlay_(underlay) {}
 
-  // The pass without text keeps its pixels as they stand before the paper is laid under them, colour and coverage, for
-  // a pass of text alone to start from. With that underlay, the page starts as those pixels and only the text is
-  // drawn onto them, so that the paper is laid under the whole page once, as in a single pass.
   void KeepUnderlay() { keep_underlay_ = true; }
+  // With an underlay, the page starts as those pixels, before the paper is laid under them, so that the paper is laid
+  // under the whole page once, as in a single pass.
   void startPage(int page_number, GfxState* state, XRef* xref) override {
     SplashOutputDev::startPage(page_number, state, xref);
     if (!underlay_) return;
@@ -483,24 +484,9 @@ class ResamplingOutputDev : public SplashOutputDev {
                   underlay_->colour.data() + y * row_bytes, row_bytes);
     }
     std::memcpy(bitmap->getAlphaPtr(), underlay_->coverage.data(), underlay_->coverage.size());
-    // The pixels now live in the bitmap: one page-sized copy less while the text is drawn.
+    marks_to_skip_ = underlay_->marks;
+    // The pixels now live in the bitmap: one page-sized copy less while the rest is drawn.
     *underlay_ = {};
-  }
-  void endPage() override {
-    SplashBitmap* bitmap = getBitmap();
-    if (keep_underlay_ && drew_text_ && text_on_top_ && bitmap && bitmap->getAlphaPtr()) {
-      kept_.width = bitmap->getWidth();
-      kept_.height = bitmap->getHeight();
-      const size_t row_bytes = static_cast<size_t>(kept_.width) * 3;
-      kept_.colour.resize(row_bytes * kept_.height);
-      for (int y = 0; y < kept_.height; ++y) {
-        std::memcpy(kept_.colour.data() + y * row_bytes,
-                    bitmap->getDataPtr() + static_cast<size_t>(y) * bitmap->getRowSize(), row_bytes);
-      }
-      kept_.coverage.assign(bitmap->getAlphaPtr(),
-                            bitmap->getAlphaPtr() + static_cast<size_t>(kept_.width) * kept_.height);
-    }
-    SplashOutputDev::endPage();
   }
   bool UnderlayFits() const { return underlay_fits_; }
   Underlay TakeUnderlay() { return std::move(kept_); }
@@ -537,21 +523,36 @@ class ResamplingOutputDev : public SplashOutputDev {
   bool gouraudTriangleShadedFill(GfxState* state, GfxGouraudTriangleShading* shading) override {
     return !Mark() || SplashOutputDev::gouraudTriangleShadedFill(state, shading);
   }
-  // Transparency groups and soft masks blend what lies beneath with what is drawn in them: text among them is not
-  // simply on top.
+  // A transparency group, or a soft mask, is one mark: left out with what is drawn in it, or drawn whole.
   void beginTransparencyGroup(GfxState* state, const double* box, GfxColorSpace* blending_space, bool isolated,
                               bool knockout, bool for_soft_mask) override {
-    text_on_top_ = false;
-    SplashOutputDev::beginTransparencyGroup(state, box, blending_space, isolated, knockout, for_soft_mask);
+    const bool drawn = Mark();
+    groups_drawn_.push_back(drawn);
+    if (drawn) SplashOutputDev::beginTransparencyGroup(state, box, blending_space, isolated, knockout, for_soft_mask);
   }
+  void endTransparencyGroup(GfxState* state) override {
+    if (GroupDrawn()) SplashOutputDev::endTransparencyGroup(state);
+  }
+  void paintTransparencyGroup(GfxState* state, const double* box) override {
+    const bool drawn = GroupDrawn();
+    if (!groups_drawn_.empty()) groups_drawn_.pop_back();
+    if (drawn) SplashOutputDev::paintTransparencyGroup(state, box);
+  }
+  // A soft mask is made from a group of its own, which it ends in place of painting it.
   void setSoftMask(GfxState* state, const double* box, bool alpha, Function* transfer, GfxColor* backdrop) override {
-    text_on_top_ = false;
-    SplashOutputDev::setSoftMask(state, box, alpha, transfer, backdrop);
+    const bool drawn = GroupDrawn();
+    if (!groups_drawn_.empty()) groups_drawn_.pop_back();
+    if (drawn) SplashOutputDev::setSoftMask(state, box, alpha, transfer, backdrop);
   }
   void setSoftMaskFromImageMask(GfxState* state, Object* ref, Stream* str, int width, int height, bool invert,
                                 bool inline_image, double* base_matrix) override {
-    text_on_top_ = false;
-    SplashOutputDev::setSoftMaskFromImageMask(state, ref, str, width, height, invert, inline_image, base_matrix);
+    image_mask_drawn_ = Mark();
+    if (image_mask_drawn_) {
+      SplashOutputDev::setSoftMaskFromImageMask(state, ref, str, width, height, invert, inline_image, base_matrix);
+    }
+  }
+  void unsetSoftMaskFromImageMask(GfxState* state, double* base_matrix) override {
+    if (image_mask_drawn_) SplashOutputDev::unsetSoftMaskFromImageMask(state, base_matrix);
   }
 
   void drawImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* colorMap,
@@ -589,21 +590,15 @@ class ResamplingOutputDev : public SplashOutputDev {
   // a scan's text layer is, draws nothing.
   void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX, double originY,
                 CharCode code, int nBytes, const Unicode* u, int uLen) override {
-    if (state->getRender() != pdfread::kRenderInvisible) {
-      drew_text_ = true;
-      if (!PlainText(state)) text_on_top_ = false;
-    }
+    if (state->getRender() != pdfread::kRenderInvisible) TextDrawn();
     SplashOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, nBytes, u, uLen);
   }
   bool beginType3Char(GfxState* state, double x, double y, double dx, double dy, CharCode code, const Unicode* u,
                       int uLen) override {
-    // A Type 3 character draws with the page's own operators, which a pass of text alone would leave out.
-    drew_text_ = true;
-    text_on_top_ = false;
+    TextDrawn();
     return SplashOutputDev::beginType3Char(state, x, y, dx, dy, code, u, uLen);
   }
   bool DrewText() const { return drew_text_; }
-  bool TextOnTop() const { return text_on_top_; }
 
   // Splash keeps every crossing of a clip path with every row of pixels that it spans: 3 MB of a hundred thousand
   // triangles took gigabytes and minutes. A path that crosses the rows more often than the page has pixels holds more
@@ -665,6 +660,7 @@ class ResamplingOutputDev : public SplashOutputDev {
   bool tilingPatternFill(GfxState* state, Gfx* gfx, Catalog* catalog, GfxTilingPattern* pattern, const double* matrix,
                          int x0, int y0, int x1, int y1, double x_step, double y_step) override {
     if (!Mark()) return true;
+    tiled_ = true;
     if (pdfread::MoreTilesThanPixels(x0, y0, x1, y1, static_cast<double>(getBitmapWidth()) * getBitmapHeight()) ||
         tiles_.LeaveOut(nesting_.Depth(), (static_cast<double>(x1) - x0) * (static_cast<double>(y1) - y0))) {
       return true;
@@ -708,16 +704,32 @@ class ResamplingOutputDev : public SplashOutputDev {
   const pdfread::StateNesting& Nesting() const { return nesting_; }
 
  private:
-  // Notes a mark other than text; false when the pass draws text alone and leaves the mark out.
+  // Counts a mark other than text; false for the marks that the underlay already holds.
   bool Mark() {
-    if (drew_text_) text_on_top_ = false;
-    return underlay_ == nullptr;
+    ++marks_;
+    return marks_ > marks_to_skip_;
   }
-  // Text in a plain colour that does not clip what follows.
-  static bool PlainText(GfxState* state) {
-    constexpr int kFirstClippingMode = 4;
-    return state->getRender() < kFirstClippingMode && state->getFillColorSpace()->getMode() != csPattern &&
-           state->getStrokeColorSpace()->getMode() != csPattern;
+  bool GroupDrawn() const { return groups_drawn_.empty() || groups_drawn_.back(); }
+  // At the first text, the pass without text keeps its pixels when they are the page's own.
+  void TextDrawn() {
+    if (drew_text_) return;
+    drew_text_ = true;
+    SplashBitmap* bitmap = getBitmap();
+    if (!keep_underlay_ || tiled_ || !groups_drawn_.empty() || !getSplash() || getSplash()->getSoftMask() || !bitmap ||
+        !bitmap->getAlphaPtr()) {
+      return;
+    }
+    kept_.width = bitmap->getWidth();
+    kept_.height = bitmap->getHeight();
+    kept_.marks = marks_;
+    const size_t row_bytes = static_cast<size_t>(kept_.width) * 3;
+    kept_.colour.resize(row_bytes * kept_.height);
+    for (int y = 0; y < kept_.height; ++y) {
+      std::memcpy(kept_.colour.data() + y * row_bytes,
+                  bitmap->getDataPtr() + static_cast<size_t>(y) * bitmap->getRowSize(), row_bytes);
+    }
+    kept_.coverage.assign(bitmap->getAlphaPtr(),
+                          bitmap->getAlphaPtr() + static_cast<size_t>(kept_.width) * kept_.height);
   }
 
   bool Smoothed(const GfxState* state, int width, bool asked) const {
@@ -774,7 +786,10 @@ class ResamplingOutputDev : public SplashOutputDev {
   bool keep_underlay_ = false;
   Underlay kept_;
   bool drew_text_ = false;
-  bool text_on_top_ = true;
+  int64_t marks_ = 0, marks_to_skip_ = 0;
+  std::vector<bool> groups_drawn_;  // of the open transparency groups, whether each is drawn
+  bool image_mask_drawn_ = true;
+  bool tiled_ = false;
   pdfread::StateNesting nesting_;
   pdfread::TileNesting tiles_;
 };
@@ -784,21 +799,20 @@ class ResamplingOutputDev : public SplashOutputDev {
 struct DrawnPage {
   Raster raster;
   bool text = false;
-  bool text_on_top = false;
-  Underlay underlay;  // kept by a pass without text when its text lies on top
+  Underlay underlay;  // kept by a pass without text at its first text
 };
 
 // What one pass over the page draws.
 enum class Pass {
-  kWhole,      // everything
-  kNoText,     // everything but the text: the page's background
-  kTextAlone,  // the text alone, over the background given
+  kWhole,    // everything
+  kNoText,   // everything but the text: the page's background
+  kResumed,  // everything after the marks that the underlay given holds
 };
 
 DrawnPage RenderPdfPage(PDFDoc* doc, const Options& options, Pass pass, ReducedStencils& stencils,
                         Underlay* underlay = nullptr) {
   SplashColor paper = {255, 255, 255};
-  ResamplingOutputDev device(paper, options, stencils, pass == Pass::kTextAlone ? underlay : nullptr);
+  ResamplingOutputDev device(paper, options, stencils, pass == Pass::kResumed ? underlay : nullptr);
   if (pass == Pass::kNoText) device.KeepUnderlay();
   device.setEnableFreeType(options.freetype);
   device.setFontAntialias(options.smooth_glyphs);
@@ -814,7 +828,7 @@ DrawnPage RenderPdfPage(PDFDoc* doc, const Options& options, Pass pass, ReducedS
                         &annotations);
   SplashBitmap* bitmap = device.getBitmap();
   if (!bitmap || !device.UnderlayFits()) return {};
-  return {RasterOfSplash(bitmap), device.DrewText(), device.TextOnTop(), device.TakeUnderlay()};
+  return {RasterOfSplash(bitmap), device.DrewText(), device.TakeUnderlay()};
 }
 
 // A page and its background, the page without its text. A page whose text lies on top of all else is drawn once
@@ -833,8 +847,8 @@ PageAndBackground RenderWithBackground(PDFDoc* doc, const Options& options, Redu
     return {.page = std::move(background.raster), .text = false};
   }
   DrawnPage page;
-  if (background.text_on_top && !background.underlay.colour.empty()) {
-    page = RenderPdfPage(doc, options, Pass::kTextAlone, stencils, &background.underlay);
+  if (!background.underlay.colour.empty()) {
+    page = RenderPdfPage(doc, options, Pass::kResumed, stencils, &background.underlay);
   }
   if (page.raster.pixels.empty() && !State().stopped) page = RenderPdfPage(doc, options, Pass::kWhole, stencils);
   return {.page = std::move(page.raster), .background = std::move(background.raster), .text = true};
