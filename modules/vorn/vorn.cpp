@@ -445,16 +445,119 @@ class ReducedStencils {
   int64_t kept_bytes_ = 0;
 };
 
+// The pixels of a page as they stand when its first text is drawn, before the paper is laid under them: colour, how
+// much of each pixel is covered, and how many marks made them.
+struct Underlay {
+  int width = 0, height = 0;
+  std::vector<uint8_t> colour, coverage;
+  int64_t marks = 0;
+};
+
 // A renderer that interpolates the pictures that the page scales noticeably, when the job asks for it, and reduces
 // the pictures that are far larger than their place.
+//
+// Until a page's first text, a drawing of the page without its text makes the same marks as a drawing of the whole
+// page. The pass without text keeps its pixels as they stand at that point, when the point lies on the page itself
+// (outside transparency groups and soft masks, after no tiling pattern); the whole page then starts from those
+// pixels, leaves out the marks that made them and draws the rest, without drawing the marks before the text twice.
 class ResamplingOutputDev : public SplashOutputDev {
  public:
-  ResamplingOutputDev(SplashColorPtr paper, const Options& options, ReducedStencils& stencils)
-      : SplashOutputDev(splashModeRGB8, 4, false, paper), options_(options), stencils_(stencils) {}
+  ResamplingOutputDev(SplashColorPtr paper, const Options& options, ReducedStencils& stencils,
+                      Underlay* underlay = nullptr)
+      : SplashOutputDev(splashModeRGB8, 4, false, paper), options_(options), stencils_(stencils), underlay_(underlay) {}
+
+  void KeepUnderlay() { keep_underlay_ = true; }
+  // With an underlay, the page starts as those pixels, before the paper is laid under them, so that the paper is laid
+  // under the whole page once, as in a single pass.
+  void startPage(int page_number, GfxState* state, XRef* xref) override {
+    SplashOutputDev::startPage(page_number, state, xref);
+    if (!underlay_) return;
+    SplashBitmap* bitmap = getBitmap();
+    if (!bitmap || !bitmap->getAlphaPtr() || bitmap->getWidth() != underlay_->width ||
+        bitmap->getHeight() != underlay_->height) {
+      underlay_fits_ = false;
+      return;
+    }
+    const size_t row_bytes = static_cast<size_t>(underlay_->width) * 3;
+    for (int y = 0; y < underlay_->height; ++y) {
+      std::memcpy(bitmap->getDataPtr() + static_cast<size_t>(y) * bitmap->getRowSize(),
+                  underlay_->colour.data() + y * row_bytes, row_bytes);
+    }
+    std::memcpy(bitmap->getAlphaPtr(), underlay_->coverage.data(), underlay_->coverage.size());
+    marks_to_skip_ = underlay_->marks;
+    // The pixels now live in the bitmap: one page-sized copy less while the rest is drawn.
+    *underlay_ = {};
+  }
+  bool UnderlayFits() const { return underlay_fits_; }
+  Underlay TakeUnderlay() { return std::move(kept_); }
+
+  // A dash pattern whose dashes and gaps are shorter than a pixel cannot be seen as dashes, and Splash cuts the path
+  // into every one of them first: a line dashed a hundred-thousandth of a point took gigabytes. Such a line is drawn
+  // whole.
+  void stroke(GfxState* state) override {
+    if (!Mark()) return;
+    if (!DashedFinerThanPixels(state)) return SplashOutputDev::stroke(state);
+    double start = 0;
+    std::vector<double> dash = state->getLineDash(&start);
+    state->setLineDash({}, 0);
+    updateLineDash(state);
+    SplashOutputDev::stroke(state);
+    state->setLineDash(std::move(dash), start);
+    updateLineDash(state);
+  }
+  void fill(GfxState* state) override {
+    if (Mark()) SplashOutputDev::fill(state);
+  }
+  void eoFill(GfxState* state) override {
+    if (Mark()) SplashOutputDev::eoFill(state);
+  }
+  bool functionShadedFill(GfxState* state, GfxFunctionShading* shading) override {
+    return !Mark() || SplashOutputDev::functionShadedFill(state, shading);
+  }
+  bool axialShadedFill(GfxState* state, GfxAxialShading* shading, double t_min, double t_max) override {
+    return !Mark() || SplashOutputDev::axialShadedFill(state, shading, t_min, t_max);
+  }
+  bool radialShadedFill(GfxState* state, GfxRadialShading* shading, double t_min, double t_max) override {
+    return !Mark() || SplashOutputDev::radialShadedFill(state, shading, t_min, t_max);
+  }
+  bool gouraudTriangleShadedFill(GfxState* state, GfxGouraudTriangleShading* shading) override {
+    return !Mark() || SplashOutputDev::gouraudTriangleShadedFill(state, shading);
+  }
+  // A transparency group, or a soft mask, is one mark: left out with what is drawn in it, or drawn whole.
+  void beginTransparencyGroup(GfxState* state, const double* box, GfxColorSpace* blending_space, bool isolated,
+                              bool knockout, bool for_soft_mask) override {
+    const bool drawn = Mark();
+    groups_drawn_.push_back(drawn);
+    if (drawn) SplashOutputDev::beginTransparencyGroup(state, box, blending_space, isolated, knockout, for_soft_mask);
+  }
+  void endTransparencyGroup(GfxState* state) override {
+    if (GroupDrawn()) SplashOutputDev::endTransparencyGroup(state);
+  }
+  void paintTransparencyGroup(GfxState* state, const double* box) override {
+    const bool drawn = GroupDrawn();
+    if (!groups_drawn_.empty()) groups_drawn_.pop_back();
+    if (drawn) SplashOutputDev::paintTransparencyGroup(state, box);
+  }
+  // A soft mask is made from a group of its own, which it ends in place of painting it.
+  void setSoftMask(GfxState* state, const double* box, bool alpha, Function* transfer, GfxColor* backdrop) override {
+    const bool drawn = GroupDrawn();
+    if (!groups_drawn_.empty()) groups_drawn_.pop_back();
+    if (drawn) SplashOutputDev::setSoftMask(state, box, alpha, transfer, backdrop);
+  }
+  void setSoftMaskFromImageMask(GfxState* state, Object* ref, Stream* str, int width, int height, bool invert,
+                                bool inline_image, double* base_matrix) override {
+    image_mask_drawn_ = Mark();
+    if (image_mask_drawn_) {
+      SplashOutputDev::setSoftMaskFromImageMask(state, ref, str, width, height, invert, inline_image, base_matrix);
+    }
+  }
+  void unsetSoftMaskFromImageMask(GfxState* state, double* base_matrix) override {
+    if (image_mask_drawn_) SplashOutputDev::unsetSoftMaskFromImageMask(state, base_matrix);
+  }
 
   void drawImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* colorMap,
                  bool interpolate, const int* maskColors, bool inlineImg) override {
-    if (StopAsked(nullptr) || UndrawableJbig2(str, width, height)) return;
+    if (!Mark() || StopAsked(nullptr) || UndrawableJbig2(str, width, height)) return;
     const std::unique_ptr<GfxImageColorMap> gray = DeviceGrayInPlaceOf(colorMap);
     if (gray) colorMap = gray.get();
     const int longest_side = std::max(getBitmapWidth(), getBitmapHeight());
@@ -474,7 +577,7 @@ class ResamplingOutputDev : public SplashOutputDev {
   }
   void drawImageMask(GfxState* state, Object* ref, Stream* str, int width, int height, bool invert, bool interpolate,
                      bool inlineImg) override {
-    if (StopAsked(nullptr) || UndrawableJbig2(str, width, height)) return;
+    if (!Mark() || StopAsked(nullptr) || UndrawableJbig2(str, width, height)) return;
     const int longest_side = std::max(getBitmapWidth(), getBitmapHeight());
     if (FarLargerThanItsPlace(state, width, height, longest_side)) {
       DrawReducedStencil(state, ref, str, width, height, invert, longest_side);
@@ -487,12 +590,12 @@ class ResamplingOutputDev : public SplashOutputDev {
   // a scan's text layer is, draws nothing.
   void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX, double originY,
                 CharCode code, int nBytes, const Unicode* u, int uLen) override {
-    if (state->getRender() != pdfread::kRenderInvisible) drew_text_ = true;
+    if (state->getRender() != pdfread::kRenderInvisible) TextDrawn();
     SplashOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, nBytes, u, uLen);
   }
   bool beginType3Char(GfxState* state, double x, double y, double dx, double dy, CharCode code, const Unicode* u,
                       int uLen) override {
-    drew_text_ = true;
+    TextDrawn();
     return SplashOutputDev::beginType3Char(state, x, y, dx, dy, code, u, uLen);
   }
   bool DrewText() const { return drew_text_; }
@@ -524,7 +627,8 @@ class ResamplingOutputDev : public SplashOutputDev {
   void drawSoftMaskedImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* colorMap,
                            bool interpolate, Stream* maskStr, int maskWidth, int maskHeight,
                            GfxImageColorMap* maskColorMap, bool maskInterpolate) override {
-    if (StopAsked(nullptr) || UndrawableJbig2(str, width, height) || UndrawableJbig2(maskStr, maskWidth, maskHeight)) {
+    if (!Mark() || StopAsked(nullptr) || UndrawableJbig2(str, width, height) ||
+        UndrawableJbig2(maskStr, maskWidth, maskHeight)) {
       return;
     }
     const int longest_side = std::max(getBitmapWidth(), getBitmapHeight());
@@ -535,7 +639,8 @@ class ResamplingOutputDev : public SplashOutputDev {
   void drawMaskedImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* colorMap,
                        bool interpolate, Stream* maskStr, int maskWidth, int maskHeight, bool maskInvert,
                        bool maskInterpolate) override {
-    if (StopAsked(nullptr) || UndrawableJbig2(str, width, height) || UndrawableJbig2(maskStr, maskWidth, maskHeight)) {
+    if (!Mark() || StopAsked(nullptr) || UndrawableJbig2(str, width, height) ||
+        UndrawableJbig2(maskStr, maskWidth, maskHeight)) {
       return;
     }
     const int longest_side = std::max(getBitmapWidth(), getBitmapHeight());
@@ -551,22 +656,11 @@ class ResamplingOutputDev : public SplashOutputDev {
                                      picture.height, picture.colours, interpolate || picture.reduced, maskStr,
                                      maskWidth, maskHeight, maskInvert, maskInterpolate);
   }
-  // A dash pattern whose dashes and gaps are shorter than a pixel cannot be seen as dashes, and Splash cuts the path
-  // into every one of them first: a line dashed a hundred-thousandth of a point took gigabytes. Such a line is drawn
-  // whole.
-  void stroke(GfxState* state) override {
-    if (!DashedFinerThanPixels(state)) return SplashOutputDev::stroke(state);
-    double start = 0;
-    std::vector<double> dash = state->getLineDash(&start);
-    state->setLineDash({}, 0);
-    updateLineDash(state);
-    SplashOutputDev::stroke(state);
-    state->setLineDash(std::move(dash), start);
-    updateLineDash(state);
-  }
   // A pattern of more tiles than the page has pixels is left out.
   bool tilingPatternFill(GfxState* state, Gfx* gfx, Catalog* catalog, GfxTilingPattern* pattern, const double* matrix,
                          int x0, int y0, int x1, int y1, double x_step, double y_step) override {
+    if (!Mark()) return true;
+    tiled_ = true;
     if (pdfread::MoreTilesThanPixels(x0, y0, x1, y1, static_cast<double>(getBitmapWidth()) * getBitmapHeight()) ||
         tiles_.LeaveOut(nesting_.Depth(), (static_cast<double>(x1) - x0) * (static_cast<double>(y1) - y0))) {
       return true;
@@ -610,6 +704,34 @@ class ResamplingOutputDev : public SplashOutputDev {
   const pdfread::StateNesting& Nesting() const { return nesting_; }
 
  private:
+  // Counts a mark other than text; false for the marks that the underlay already holds.
+  bool Mark() {
+    ++marks_;
+    return marks_ > marks_to_skip_;
+  }
+  bool GroupDrawn() const { return groups_drawn_.empty() || groups_drawn_.back(); }
+  // At the first text, the pass without text keeps its pixels when they are the page's own.
+  void TextDrawn() {
+    if (drew_text_) return;
+    drew_text_ = true;
+    SplashBitmap* bitmap = getBitmap();
+    if (!keep_underlay_ || tiled_ || !groups_drawn_.empty() || !getSplash() || getSplash()->getSoftMask() || !bitmap ||
+        !bitmap->getAlphaPtr()) {
+      return;
+    }
+    kept_.width = bitmap->getWidth();
+    kept_.height = bitmap->getHeight();
+    kept_.marks = marks_;
+    const size_t row_bytes = static_cast<size_t>(kept_.width) * 3;
+    kept_.colour.resize(row_bytes * kept_.height);
+    for (int y = 0; y < kept_.height; ++y) {
+      std::memcpy(kept_.colour.data() + y * row_bytes,
+                  bitmap->getDataPtr() + static_cast<size_t>(y) * bitmap->getRowSize(), row_bytes);
+    }
+    kept_.coverage.assign(bitmap->getAlphaPtr(),
+                          bitmap->getAlphaPtr() + static_cast<size_t>(kept_.width) * kept_.height);
+  }
+
   bool Smoothed(const GfxState* state, int width, bool asked) const {
     if (asked || !options_.resample || width <= 0) return asked;
     const double* matrix = state->getCTM();
@@ -659,34 +781,77 @@ class ResamplingOutputDev : public SplashOutputDev {
 
   const Options& options_;
   ReducedStencils& stencils_;
+  Underlay* underlay_;
+  bool underlay_fits_ = true;
+  bool keep_underlay_ = false;
+  Underlay kept_;
   bool drew_text_ = false;
+  int64_t marks_ = 0, marks_to_skip_ = 0;
+  std::vector<bool> groups_drawn_;  // of the open transparency groups, whether each is drawn
+  bool image_mask_drawn_ = true;
+  bool tiled_ = false;
   pdfread::StateNesting nesting_;
   pdfread::TileNesting tiles_;
 };
 
-// A drawn page, and whether any text was drawn on it, glyph or Type 3 character.
+// A drawn page, whether any text was drawn on it, glyph or Type 3 character, and whether all of that text lies on top
+// of the rest of the page.
 struct DrawnPage {
   Raster raster;
   bool text = false;
+  Underlay underlay;  // kept by a pass without text at its first text
 };
 
-DrawnPage RenderPdfPage(PDFDoc* doc, const Options& options, bool skip_text, ReducedStencils& stencils) {
+// What one pass over the page draws.
+enum class Pass {
+  kWhole,    // everything
+  kNoText,   // everything but the text: the page's background
+  kResumed,  // everything after the marks that the underlay given holds
+};
+
+DrawnPage RenderPdfPage(PDFDoc* doc, const Options& options, Pass pass, ReducedStencils& stencils,
+                        Underlay* underlay = nullptr) {
   SplashColor paper = {255, 255, 255};
-  ResamplingOutputDev device(paper, options, stencils);
+  ResamplingOutputDev device(paper, options, stencils, pass == Pass::kResumed ? underlay : nullptr);
+  if (pass == Pass::kNoText) device.KeepUnderlay();
   device.setEnableFreeType(options.freetype);
   device.setFontAntialias(options.smooth_glyphs);
   device.setVectorAntialias(true);
-  if (skip_text) device.setSkipText(true, true);
+  if (pass == Pass::kNoText) device.setSkipText(true, true);
   device.startDoc(doc);
   const Slice slice = options.slice ? SliceOf(options, doc->getPageMediaHeight(options.from)) : WholePage(doc, options);
-  if (!skip_text) SubstituteMissingFonts(doc, options.from);
+  if (pass != Pass::kNoText) SubstituteMissingFonts(doc, options.from);
   uint32_t annotations = options.annotations;
   pdfread::NestedAbortCheck abort{device.Nesting(), StopAsked};
   doc->displayPageSlice(&device, options.from, options.res_x, options.res_y, 0, true, false, false, slice.x, slice.y,
                         slice.width, slice.height, pdfread::NestedAbortCheck::Stop, &abort, DrawAnnotation,
                         &annotations);
   SplashBitmap* bitmap = device.getBitmap();
-  return {bitmap ? RasterOfSplash(bitmap) : Raster(), device.DrewText()};
+  if (!bitmap || !device.UnderlayFits()) return {};
+  return {RasterOfSplash(bitmap), device.DrewText(), device.TakeUnderlay()};
+}
+
+// A page and its background, the page without its text. A page whose text lies on top of all else is drawn once
+// without its text, and its text is then drawn over a copy of that; any other page is drawn twice, whole and without
+// text. A page that draws no visible text is its own background.
+struct PageAndBackground {
+  Raster page, background;
+  bool text = false;
+};
+
+PageAndBackground RenderWithBackground(PDFDoc* doc, const Options& options, ReducedStencils& stencils) {
+  // The fonts are substituted before the first pass, as a whole page's drawing would have them.
+  SubstituteMissingFonts(doc, options.from);
+  DrawnPage background = RenderPdfPage(doc, options, Pass::kNoText, stencils);
+  if (!background.text || background.raster.pixels.empty() || State().stopped) {
+    return {.page = std::move(background.raster), .text = false};
+  }
+  DrawnPage page;
+  if (!background.underlay.colour.empty()) {
+    page = RenderPdfPage(doc, options, Pass::kResumed, stencils, &background.underlay);
+  }
+  if (page.raster.pixels.empty() && !State().stopped) page = RenderPdfPage(doc, options, Pass::kWhole, stencils);
+  return {.page = std::move(page.raster), .background = std::move(background.raster), .text = true};
 }
 
 // A drawn picture lies on the page's pixel grid when its corners fall within this many pixels of the page's own and its
@@ -1157,20 +1322,23 @@ VornError RenderPdf(const Options& options, TIFF_PROXY& sink) {
   if (State().stopped) return VornError::kStopped;
   const bool scanned = !content.scan.pixels.empty();
   ReducedStencils stencils;
-  DrawnPage drawn = scanned ? DrawnPage{std::move(content.scan)} : RenderPdfPage(doc, options, false, stencils);
+  if (options.map == MapKind::kCharacters) {
+    // The text on a scan is invisible, and a page that draws no text is the same without it: the page is its own
+    // background.
+    if (scanned) return SendPage(sink, content.scan, &content.scan, depth) ? VornError::kNone : VornError::kSink;
+    const PageAndBackground drawn = RenderWithBackground(doc, options, stencils);
+    if (State().stopped) return VornError::kStopped;
+    if (drawn.page.pixels.empty()) return VornError::kRender;
+    if (!drawn.text) return SendPage(sink, drawn.page, &drawn.page, depth) ? VornError::kNone : VornError::kSink;
+    const Raster& background = drawn.background;
+    if (background.width != drawn.page.width || background.height != drawn.page.height) return VornError::kRender;
+    return SendPage(sink, drawn.page, &background, depth) ? VornError::kNone : VornError::kSink;
+  }
+  DrawnPage drawn = scanned ? DrawnPage{std::move(content.scan)} : RenderPdfPage(doc, options, Pass::kWhole, stencils);
   const Raster& page = drawn.raster;
   if (State().stopped) return VornError::kStopped;
   if (page.pixels.empty()) return VornError::kRender;
   if (object_map && !SendObjectMap(sink, page.width, page.height, text_boxes)) return VornError::kSink;
-  if (options.map == MapKind::kCharacters) {
-    // The text on a scan is invisible, and a page that draws no text is the same without it: the page is its own
-    // background.
-    if (!drawn.text) return SendPage(sink, page, &page, depth) ? VornError::kNone : VornError::kSink;
-    const Raster background = RenderPdfPage(doc, options, true, stencils).raster;
-    if (State().stopped) return VornError::kStopped;
-    if (background.width != page.width || background.height != page.height) return VornError::kRender;
-    return SendPage(sink, page, &background, depth) ? VornError::kNone : VornError::kSink;
-  }
   return SendPage(sink, page, nullptr, depth) ? VornError::kNone : VornError::kSink;
 }
 

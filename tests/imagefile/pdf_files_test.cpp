@@ -1756,6 +1756,47 @@ TEST_F(PdfFiles, LoadsADescribedPageFromTheDrawingThatItsDescriptionMade) {
   EXPECT_EQ(described_coarser.text, finer.text);
 }
 
+// A page is drawn without its text first, and the drawing of the whole page starts from that drawing as it stood at
+// the first text. A page that begins with a glyph that shows nothing, a space, has its first text before any mark and
+// is drawn from its first mark: both roads give the same page, whether its text lies on top or under later marks. The
+// background is the page drawn without its text, as the same page without text is loaded.
+TEST_F(PdfFiles, DrawsThePageFromItsDrawingUpToTheFirstTextAsFromItsFirstMark) {
+  // Thin strokes at odd angles, a half-covering fill and a shaded circle of curves, for anti-aliased edges under the
+  // text; the text in colour, partly over them.
+  const std::string drawing =
+      "0.3 w 0.2 0.5 0.1 RG 30 700 m 580 610 l 40 420 l 590 380 l S\n"
+      "/Half gs 0.9 0.2 0.2 rg 60 500 300 120 re f\n"
+      "0.1 0.3 0.8 rg 300 300 m 300 355 255 400 200 400 c 145 400 100 355 100 300 c f\n";
+  const std::string text =
+      "BT /F1 30 Tf 0 0.4 0.6 rg 70 540 Td (Text over marks) Tj /F1 9 Tf 0 -150 Td "
+      "(small print across the circle and the lines) Tj ET\n";
+  const std::string later_marks = "1 w 0 0 0 RG 60 548 m 400 560 l S 0.2 0.8 0.3 rg 200 380 150 30 re f\n";
+  const std::string blank_glyph = "BT /F1 30 Tf 10 10 Td ( ) Tj ET\n";
+  const std::string resources =
+      "<< /Font << /F1 5 0 R >> /ExtGState << /Half << /Type /ExtGState /ca 0.5 /CA 0.5 >> >> >>";
+  const std::string font = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+  sts_nPDFResolution = 150;
+  const auto load = [&](const std::string& name, const std::string& content) {
+    folder_.Write(name, OnePagePdf(content, font, "/MediaBox [0 0 612 792]", resources));
+    std::unique_ptr<CPage> page = Load(name);
+    EXPECT_TRUE(page && page->GetImage(II_ORIGINAL)) << name;
+    return page;
+  };
+  const std::unique_ptr<CPage> no_text = load("no_text.pdf", drawing);
+  for (const std::string& after : {std::string(), later_marks}) {
+    const std::unique_ptr<CPage> resumed = load("resumed.pdf", drawing + text + after);
+    const std::unique_ptr<CPage> whole = load("whole.pdf", blank_glyph + drawing + text + after);
+    ASSERT_TRUE(resumed && whole && no_text);
+    ASSERT_TRUE(resumed->GetImage(II_BGLAYER) && whole->GetImage(II_BGLAYER));
+    EXPECT_TRUE(Digest(*resumed->GetImage(II_ORIGINAL)) == Digest(*whole->GetImage(II_ORIGINAL))) << after;
+    EXPECT_TRUE(Digest(*resumed->GetImage(II_BGLAYER)) == Digest(*whole->GetImage(II_BGLAYER))) << after;
+    EXPECT_TRUE(Digest(*resumed->GetImage(II_ORIGINAL)) != Digest(*resumed->GetImage(II_BGLAYER))) << after;
+    if (after.empty()) {
+      EXPECT_TRUE(Digest(*resumed->GetImage(II_BGLAYER)) == Digest(*no_text->GetImage(II_ORIGINAL)));
+    }
+  }
+}
+
 // A picture that declares far more rows than its data holds, as a damaged or hostile file does, shows the rows that
 // it holds and paper below them, and costs no more than those rows: neither the declared rows are read one by one,
 // nor is room taken for rows of two billion pixels.
