@@ -356,14 +356,41 @@ void FitSpaces(const ParseContext& context, std::span<LETTER> line) {
 constexpr int kTouchingGapPerMille = 100;
 
 // Producers draw Hebrew or Arabic and the Latin text beside it as runs of their own, and every run ends a word, even
-// where the runs touch inside one word ("ב־Tel"). Where two words that the PDF did not store side by side touch at
-// such a change of direction, the run's end is no word end.
-void JoinTouchingRunsOfTwoDirections(const ParseContext& context, LETTER& left, const LETTER& right) {
-  if (IsRightToLeftCharacter(left.code) == IsRightToLeftCharacter(right.code)) return;
+// where the runs touch inside one word ("ב־Tel"). An office suite draws the letters that a line's font lacks in a
+// fallback font, after the rest of the line and each apart from the next, so that the drawing order ends words
+// inside "dựng" ("d", "ng" and "ự"). Where two words that the PDF did not store side by side touch, the run's end is
+// no word end.
+void JoinTouchingRuns(const ParseContext& context, LETTER& left, const LETTER& right) {
   const int height = std::max(left.textSize, right.textSize);
   if (int64_t{1000} * (right.left - Right(left)) > int64_t{kTouchingGapPerMille} * height) return;
   ClearLayout(left, POS_WORD_END);
   context.Ext(left).extFlags &= ~kExtSureSpace;
+}
+
+// A space glyph with a box of its own stands in the line as a letter, a placeholder.
+bool IsShownSpace(const ParseContext& context, const LETTER& letter) {
+  return (context.Ext(letter).extFlags & kExtSpacePlaceholder) != 0;
+}
+
+// The placeholder of a space glyph belongs to the word after it, whose letters the file may draw apart from the
+// letters before the space: an office suite leaves room in a line for the letters that its font lacks and draws them
+// after the line in a fallback font. Such words are sorted into place by their middles, and each placeholder is a
+// word of its own, placed by its own box, lest it move to the far end of the word that follows it.
+std::vector<Word> ApartFromShownSpaces(const ParseContext& context, std::span<const LETTER> line,
+                                       const std::vector<Word>& words) {
+  std::vector<Word> apart;
+  apart.reserve(words.size());
+  for (const Word& word : words) {
+    int first = word.first;
+    for (int i = word.first; i < word.end; ++i) {
+      if (!IsShownSpace(context, line[i])) continue;
+      if (i > first) apart.push_back({first, i});
+      apart.push_back({i, i + 1});
+      first = i + 1;
+    }
+    if (first < word.end) apart.push_back({first, word.end});
+  }
+  return apart;
 }
 
 // One line: returns its letters in their new order.
@@ -383,7 +410,9 @@ Letters BuildLine(const ParseContext& context, std::span<LETTER> line) {
   PartLeadingMark(context, line, words);
   std::erase_if(words, [](const Word& word) { return word.end <= word.first; });
   const auto centre = [&](const Word& word) { return line[word.first].left + Right(line[word.end - 1]); };
+  if (!std::ranges::is_sorted(words, {}, centre)) words = ApartFromShownSpaces(context, line, words);
   std::ranges::stable_sort(words, {}, centre);
+  const auto is_space = [&](const LETTER& letter) { return IsSpace(letter) || IsShownSpace(context, letter); };
   for (size_t w = 0; w + 1 < words.size(); ++w) {
     LETTER& left = line[words[w].end - 1];
     const LETTER& right = line[words[w + 1].first];
@@ -391,7 +420,7 @@ Letters BuildLine(const ParseContext& context, std::span<LETTER> line) {
     // sort kept that neighbour.
     if (words[w].end != words[w + 1].first) {
       context.Ext(left).extFlags &= ~kExtSpaceAfter;
-      if (!IsSpace(left) && !IsSpace(right)) JoinTouchingRunsOfTwoDirections(context, left, right);
+      if (!is_space(left) && !is_space(right)) JoinTouchingRuns(context, left, right);
     }
     if (!IsSpace(left) && !IsSpace(right) && 2 * (right.left - Right(left)) > std::min(left.textSize, right.textSize)) {
       SetLayout(left, POS_WORD_END);
