@@ -3,6 +3,8 @@
 #include <velmora/languages.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <numeric>
 #include <string>
 
@@ -355,15 +357,57 @@ void FitSpaces(const ParseContext& context, std::span<LETTER> line) {
 // Gaps up to this share of the character height, in thousandths, are kerning: the letters on either side touch.
 constexpr int kTouchingGapPerMille = 100;
 
+// Two fallback letters of one line stand on its base line, within this many pixels, at its size, within this share.
+constexpr int kSameBaseLinePixels = 1;
+constexpr float kSameSizeShare = 0.05F;
+
+// Whether two words may be runs of one line that touch inside one word: of two writing directions, or of two fonts
+// of one size on one base line, as a fallback font's letters in a line of another.
+bool RunsOfOneWord(const LETTER& left, const LETTER& right) {
+  if (IsRightToLeftCharacter(left.code) != IsRightToLeftCharacter(right.code)) return true;
+  return left.fontFace != right.fontFace && std::abs(left.baseLine - right.baseLine) <= kSameBaseLinePixels &&
+         std::abs(left.fontSize - right.fontSize) <= kSameSizeShare * std::max(left.fontSize, right.fontSize);
+}
+
 // Producers draw Hebrew or Arabic and the Latin text beside it as runs of their own, and every run ends a word, even
-// where the runs touch inside one word ("ב־Tel"). Where two words that the PDF did not store side by side touch at
-// such a change of direction, the run's end is no word end.
-void JoinTouchingRunsOfTwoDirections(const ParseContext& context, LETTER& left, const LETTER& right) {
-  if (IsRightToLeftCharacter(left.code) == IsRightToLeftCharacter(right.code)) return;
+// where the runs touch inside one word ("ב־Tel"). An office suite draws the letters that a line's font lacks in a
+// fallback font, after the rest of the line and each apart from the next, so that the drawing order ends words
+// inside "dựng" ("d", "ng" and "ự"). Where two such runs that the PDF did not store side by side touch, the run's end
+// is no word end.
+void JoinTouchingRuns(const ParseContext& context, LETTER& left, const LETTER& right) {
+  if (!RunsOfOneWord(left, right)) return;
   const int height = std::max(left.textSize, right.textSize);
   if (int64_t{1000} * (right.left - Right(left)) > int64_t{kTouchingGapPerMille} * height) return;
   ClearLayout(left, POS_WORD_END);
   context.Ext(left).extFlags &= ~kExtSureSpace;
+}
+
+// A space glyph with a box of its own stands in the line as a letter, a placeholder.
+bool IsShownSpace(const ParseContext& context, const LETTER& letter) {
+  return (context.Ext(letter).extFlags & kExtSpacePlaceholder) != 0;
+}
+
+// The placeholder of a space glyph belongs to the word after it, whose letters the file may draw apart from the
+// space: an office suite leaves room in a line for the letters that its font lacks and draws them after the line in a
+// fallback font. A placeholder that opens a word with such room after it is a word of its own, placed by its own box,
+// lest the sort by middles move it to the far end of the letters that fill the room.
+std::vector<Word> ApartFromShownSpaces(const ParseContext& context, std::span<const LETTER> line,
+                                       const std::vector<Word>& words) {
+  std::vector<Word> apart;
+  apart.reserve(words.size());
+  for (const Word& word : words) {
+    const LETTER& first = line[word.first];
+    if (word.end - word.first > 1 && IsShownSpace(context, first)) {
+      const LETTER& next = line[word.first + 1];
+      if (2 * (next.left - Right(first)) > std::min(first.textSize, next.textSize)) {
+        apart.push_back({word.first, word.first + 1});
+        apart.push_back({word.first + 1, word.end});
+        continue;
+      }
+    }
+    apart.push_back(word);
+  }
+  return apart;
 }
 
 // One line: returns its letters in their new order.
@@ -383,7 +427,9 @@ Letters BuildLine(const ParseContext& context, std::span<LETTER> line) {
   PartLeadingMark(context, line, words);
   std::erase_if(words, [](const Word& word) { return word.end <= word.first; });
   const auto centre = [&](const Word& word) { return line[word.first].left + Right(line[word.end - 1]); };
+  if (!std::ranges::is_sorted(words, {}, centre)) words = ApartFromShownSpaces(context, line, words);
   std::ranges::stable_sort(words, {}, centre);
+  const auto is_space = [&](const LETTER& letter) { return IsSpace(letter) || IsShownSpace(context, letter); };
   for (size_t w = 0; w + 1 < words.size(); ++w) {
     LETTER& left = line[words[w].end - 1];
     const LETTER& right = line[words[w + 1].first];
@@ -391,7 +437,7 @@ Letters BuildLine(const ParseContext& context, std::span<LETTER> line) {
     // sort kept that neighbour.
     if (words[w].end != words[w + 1].first) {
       context.Ext(left).extFlags &= ~kExtSpaceAfter;
-      if (!IsSpace(left) && !IsSpace(right)) JoinTouchingRunsOfTwoDirections(context, left, right);
+      if (!is_space(left) && !is_space(right)) JoinTouchingRuns(context, left, right);
     }
     if (!IsSpace(left) && !IsSpace(right) && 2 * (right.left - Right(left)) > std::min(left.textSize, right.textSize)) {
       SetLayout(left, POS_WORD_END);

@@ -579,6 +579,23 @@ std::string OfficeDocument(std::string_view styles, std::string_view text) {
          "</office:text></office:body></office:document>\n";
 }
 
+// The office suite draws the Vietnamese letters that a line's font lacks in a fallback font, after the rest of the
+// line and each apart from the next; the words that they complete stay whole, on both roads, as pdftotext reads them.
+TEST_F(PdfText, LettersOfAFallbackFontStayInTheirWords) {
+  constexpr std::string_view kText =
+      "Chi phí xây dựng ước tính khoảng năm mươi tỷ đồng, người dân gửi ý kiến đến ủy ban.";
+  folder_.Write("fallback.fodt",
+                OfficeDocument(R"(<style:style style:name="Body" style:family="paragraph">
+<style:text-properties fo:font-size="12pt" fo:font-family="C059"/></style:style>
+)",
+                               "<text:p text:style-name=\"Body\">" + std::string(kText) + "</text:p>\n"));
+  ConvertWithOffice("fallback.fodt");
+  const std::vector<std::string> expected = Words(std::string(kText));
+  ASSERT_EQ(Words(Shell("pdftotext fallback.pdf -")), expected);
+  ASSERT_THAT(Shell("pdffonts fallback.pdf"), testing::HasSubstr("C059")) << "the line's own font is not used";
+  ExpectWordsOnBothRoads("fallback.pdf", expected);
+}
+
 const std::string kFootnoteOffice = OfficeDocument(
     R"(<style:style style:name="Body" style:family="paragraph"><style:text-properties fo:font-size="12pt" style:font-name="Serif"/>
 </style:style>
