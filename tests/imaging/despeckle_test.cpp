@@ -293,6 +293,38 @@ TEST(PaddedBits, WindowCodesReadThePixelsAroundEachPixel) {
   }
 }
 
+// A block's sum against the weights of its pixels' windows one by one, on paper with a few specks, whose ink falls in
+// the windows of the blocks beside its own, and on denser ink; the last blocks of the rows and columns are cut short.
+template <int kSide>
+void ExpectBlockSumsOfTheWindows(const BitGrid& bits) {
+  const PaddedBits padded(*bits.Image());
+  const auto weigh = [](unsigned code) { return uint64_t{code} + 1; };
+  for (int row = 0; row < BytesForBits(padded.Height()); ++row) {
+    for (int column = 0; column < padded.Bytes(); ++column) {
+      uint64_t expected = 0;
+      ForEachCell(
+          {8 * column, 8 * row, std::min(8 * column + 8, padded.Width()), std::min(8 * row + 8, padded.Height())},
+          [&](int x, int y) {
+            unsigned code = 0;
+            for (int j = y - 1; j < y - 1 + kSide; ++j) {
+              for (int i = x - 1; i < x - 1 + kSide; ++i) code = code << 1 | bits.At(i, j);
+            }
+            expected += weigh(code);
+          });
+      ASSERT_EQ(padded.SumOverBlock<kSide>(column, row, weigh), expected)
+          << kSide << " block " << column << ", " << row;
+    }
+  }
+}
+
+TEST(PaddedBits, BlockSumsAreThoseOfTheWindowsOfTheirPixels) {
+  for (const int percent : {0, 1, 40}) {
+    const BitGrid bits = BitGrid::Random(203, 70, percent, 3);
+    ExpectBlockSumsOfTheWindows<3>(bits);
+    ExpectBlockSumsOfTheWindows<4>(bits);
+  }
+}
+
 // What the lone-pixel filter should leave, pixel by pixel: a black pixel with no other black within two pixels either
 // way turns white, and a white one with black on the rows of five above and below it and two pixels either side of it,
 // or on the columns of five beside it and two pixels above and below it, turns black.

@@ -124,12 +124,25 @@ class PaddedBits {
     return ink << 7 >> (57 - kSide) == 0;
   }
 
+  // Whether all those windows of a byte are white in the rows from `top` to `bottom`, not included: the rows that the
+  // windows read are read once, not once for each window row.
+  template <int kSide>
+  bool AreWindowsBlank(int byte, int top, int bottom) const {
+    uint64_t ink = 0;
+    for (int y = top - 1; y < bottom + kSide - 2; ++y) ink |= LoadPixelWord(Row(y) + byte - 1);
+    return ink << 7 >> (57 - kSide) == 0;
+  }
+
   // The sum of `weigh(code)` over the pixels of a block.
   template <int kSide, class Weigh>
   uint64_t SumOverBlock(int column, int row, Weigh weigh) const {
     const uint64_t blank_row = uint64_t{weigh(0u)} * std::min(8, Width() - 8 * column);
+    const int top = kBlockSide * row, bottom = std::min(top + kBlockSide, Height());
+    // Most blocks of a page are paper.
+    if (AreWindowsBlank<kSide>(column, top, bottom))
+      return blank_row * static_cast<uint64_t>(std::max(bottom - top, 0));
     uint64_t sum = 0;
-    for (int y = kBlockSide * row, end = std::min(y + kBlockSide, Height()); y < end; ++y) {
+    for (int y = top; y < bottom; ++y) {
       if (AreWindowsBlank<kSide>(column, y)) {
         sum += blank_row;
       } else {
