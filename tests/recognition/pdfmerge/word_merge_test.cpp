@@ -274,6 +274,18 @@ TEST(FullMerge, ALetterReadAgainOverThePdfSpaceAfterItsWordGivesWayToTheSpace) {
   EXPECT_EQ(text, u"도서관은 20");
 }
 
+// The text of the full merge of a PDF line with recognition's reading of it.
+std::u16string MergedInFull(CVoteRes& pdf, CVoteRes& rec) {
+  CVoteSync sync;
+  sync.Syncronize(&pdf, &rec);
+  sync.Differ();
+  CVoteRes out;
+  mergeFullWords(out, sync, {SURE_SPC});
+  std::u16string text;
+  for (int i = 0; i < out.GetCount(); ++i) text += out.GetObjText(i);
+  return text;
+}
+
 // Word ends of a PDF line against recognition's reading of it, merged in full; where recognition misreads a letter,
 // the PDF's run is taken. Each letter is given as its text, its
 // left and right edges, its height and baseline, and whether the PDF ends a word after it with a gap (a space-after
@@ -304,19 +316,12 @@ struct MergeLine {
   std::u16string Merged(const std::vector<Glyph>& pdf_glyphs, const std::vector<Glyph>& rec_glyphs) {
     for (size_t i = 0; i < pdf_glyphs.size(); ++i) Add(pdf, pdf_glyphs[i], i + 1 == pdf_glyphs.size());
     for (size_t i = 0; i < rec_glyphs.size(); ++i) Add(rec, rec_glyphs[i], i + 1 == rec_glyphs.size());
-    sync.Syncronize(&pdf, &rec);
-    sync.Differ();
-    CVoteRes out;
-    mergeFullWords(out, sync, {SURE_SPC});
-    std::u16string text;
-    for (int i = 0; i < out.GetCount(); ++i) text += out.GetObjText(i);
-    return text;
+    return MergedInFull(pdf, rec);
   }
 
   CLetterCont store;
   CVoteRes pdf;
   CVoteRes rec;
-  CVoteSync sync;
 };
 
 // A PDF line, recognition's reading of it and the text that their full merge gives.
@@ -394,6 +399,55 @@ TEST(FullMerge, ASignAfterANameEndingInASignStaysWithItAndAFontTablesSignsStayAp
        u"\u00AB \u2122 \u00A9"},
   };
   ExpectMerged(cases);
+}
+
+// A line of a manual's typewriter code, whose letters recognition reads as noise, so that only the PDF's letters
+// count there (the letters and boxes of a real page). A space that recognition reads among them does not split the
+// code word whose letters the PDF sets touching, though the dictionary does not know the word: "\g neqq" came out.
+// After the word, the PDF's own word end stands.
+TEST(FullMerge, ARecognisedSpaceStaysOutOfACodeWordWhoseLettersThePdfSetsTouching) {
+  StartedLibrary library;
+  // The PDF's letters are boxes of one height, 40 wide, at these left edges.
+  constexpr std::u16string_view kPdfText = u"Symbol{\\gneqq}{\\mathr";
+  constexpr int kPdfLefts[] = {1848, 1887, 1926, 1965, 2005, 2044, 2083, 2122, 2162, 2201, 2240,
+                               2279, 2318, 2358, 2711, 2750, 2789, 2828, 2868, 2907, 2946};
+  constexpr int kWordEndAfter = 13;  // the "}" that closes the first braces
+  struct Glyph {
+    char16_t code;
+    RECT box;
+    int baseline;
+    uint16_t layout;
+  };
+  const Glyph read_glyphs[] = {{u'L', {1770, 2028, 1840, 2048}, 2075, 0},
+                               {u'a', {1851, 2027, 1905, 2048}, 2075, POS_WORD_END},
+                               {u' ', {1905, 2022, 1909, 2048}, 2075, 0},
+                               {u'8', {1909, 2028, 1999, 2048}, 2048, 0},
+                               {u'1', {2047, 2028, 2067, 2048}, 2075, POS_WORD_END},
+                               {u' ', {2067, 2022, 2096, 2048}, 2075, 0},
+                               {u'P', {2096, 2022, 2144, 2048}, 2075, 0},
+                               {u'\\', {2168, 2040, 2233, 2048}, 2075, POS_WORD_END},
+                               {u' ', {2233, 2022, 2324, 2048}, 2048, 0},
+                               {u'1', {2324, 2041, 2352, 2048}, 2075, POS_LINE_END}};
+  CLetterCont store;
+  CVoteRes pdf;
+  CVoteRes rec;
+  const auto add = [&](CVoteRes& res, const Glyph& glyph) {
+    LETTER letter = MakeLetter(glyph.code);
+    SetBox(letter, glyph.box);
+    letter.baseLine = static_cast<uint16_t>(glyph.baseline);
+    letter.textSize = 53;
+    SetLayout(letter, glyph.layout);
+    res.Append(letter, store, 0, 0);
+  };
+  for (size_t i = 0; i < kPdfText.size(); ++i) {
+    const bool word_end = i == kWordEndAfter;
+    const uint16_t layout = word_end ? POS_WORD_END : i + 1 == kPdfText.size() ? POS_LINE_END : 0;
+    add(pdf, {kPdfText[i], {kPdfLefts[i], 1998, kPdfLefts[i] + 40, 2098}, 2075, layout});
+    if (word_end) store.CreateExt(pdf[static_cast<int>(i)].letter).extFlags |= kExtPdfWordEnd;
+    pdf[static_cast<int>(i)].mergeFlags |= kObjOnlyPdfBadRec;
+  }
+  for (const Glyph& glyph : read_glyphs) add(rec, glyph);
+  EXPECT_EQ(ToUtf8(MergedInFull(pdf, rec)), "Symbol{\\gneqq} {\\mathr");
 }
 
 }  // namespace
