@@ -239,12 +239,15 @@ constexpr int kBulletMostSizePerCent = 60;
 constexpr int kBulletRiseShare = 10;
 constexpr int kFewestDotPixels = 3;
 
-// Whether the box shows one solid round dot that stands off the base line, as a list's bullet does.
+// Whether the box shows one solid round dot that stands off the base line, as a list's bullet does. Only the rows
+// above the base line are looked at: the box of a bullet set larger than its list's text reaches below its line,
+// where the tops of the next line's letters stand, and the dot itself never does.
 bool shows_bullet(const CImage& image, const LetterBox& box, int baseline, int size) {
   constexpr int kRunsPerRow = 1;
   std::array<PixelRun, kRunsPerRow + 1> runs;
+  const int lowest = std::min(box.bottom, baseline);
   int top = -1, bottom = -1, left = box.right, right = box.left, ink = 0;
-  for (int y = box.top; y < box.bottom; ++y) {
+  for (int y = box.top; y < lowest; ++y) {
     const int n = GetRuns(image.Row(y), runs.data(), kRunsPerRow + 1, box.left, box.right);
     if (n == 0) {
       if (top >= 0 && bottom < 0) bottom = y;
@@ -258,7 +261,7 @@ bool shows_bullet(const CImage& image, const LetterBox& box, int baseline, int s
     ink += runs[0].Length();
   }
   if (top < 0) return false;
-  if (bottom < 0) bottom = box.bottom;
+  if (bottom < 0) bottom = lowest;
   const int height = bottom - top;
   const int width = right - left;
   if (height < kFewestDotPixels || width < kFewestDotPixels) return false;

@@ -776,6 +776,38 @@ TEST_F(PdfText, ListBulletsWithoutACharacterComeOutAsBullets) {
   }
 }
 
+// Lists whose bullets come from a standard font that the file does not embed: the code stands for "•" in the font's
+// encoding. The bullet is set larger than the list's text, so that its box reaches down into the next line, where the
+// tops of that line's letters kept it from being seen as a dot, and the recogniser's "e" took the bullet's place.
+constexpr std::string_view kBulletedListsReportlab = R"(import sys
+from reportlab.platypus import SimpleDocTemplate, Paragraph, ListFlowable, ListItem
+from reportlab.lib.styles import ParagraphStyle
+body = ParagraphStyle("body", fontName="Helvetica", fontSize=8, leading=10)
+story = []
+for font in ("Helvetica", "Times-Roman"):
+    story.append(Paragraph(sys.argv[1], body))
+    story.append(ListFlowable([ListItem(Paragraph(item, body)) for item in sys.argv[2].split(",")],
+                              bulletType="bullet", bulletFontName=font))
+    story.append(Paragraph(sys.argv[3], body))
+SimpleDocTemplate("lists.pdf").build(story)
+)";
+
+TEST_F(PdfText, ListBulletsOfAStandardFontKeepTheirCharacter) {
+  const std::string before = "The list below names what the office checks before the winter comes.";
+  const std::vector<std::string> items = {"Opening hours", "Reading rooms", "Children", "Archive and store"};
+  const std::string after = "Drivers report each closed road to the office in the morning.";
+  std::string list, expected;
+  for (const std::string& item : items) {
+    list += (list.empty() ? "" : ",") + item;
+    expected += "\u2022 " + item + " ";
+  }
+  expected = before + " " + expected + after + " ";
+  folder_.Write("draw_lists.py", kBulletedListsReportlab);
+  Shell("/usr/bin/python3 draw_lists.py '" + before + "' '" + list + "' '" + after + "'");
+  const std::string ours = ExpectSymbolsAsJudged("lists.pdf", {"\u2022"});
+  EXPECT_EQ(Words(ours), Words(expected + expected));
+}
+
 // Three narrow columns set justified, their words spread farther apart than the gutter between the columns is wide.
 // The first column is one paragraph whose last line is a single word, so that none of its lines shows the face's own
 // word gap: measured from its stretched lines alone, the gutter looked no wider than a word gap, and every row was
