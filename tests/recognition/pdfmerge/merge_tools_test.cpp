@@ -415,6 +415,27 @@ TEST(MergeRightToLeft, MirroredCharactersOfRightToLeftLettersAreSwapped) {
   EXPECT_EQ(sorted[0].code, u')');
 }
 
+// The text layer's lines `shown` from left to right, lines parted by "|", each letter 12 pixels on from the one
+// before and right-to-left letters so marked, put back into reading order.
+std::u16string InReadingOrder(std::u16string_view shown, CPage& page) {
+  CLetterCont letters;
+  int left = 20;
+  for (const char16_t code : shown) {
+    if (code == u'|') {
+      SetLayout(letters.Last(), POS_LINE_END);
+      left = 20;
+      continue;
+    }
+    LETTER letter = At(code, left);
+    if (IsRightToLeftCharacter(code)) SetLayout(letter, POS_RTL);
+    letters.AddLetter(letter);
+    left += 12;
+  }
+  SetLayout(letters.Last(), POS_LINE_END);
+  RestoreLogicalOrder(letters, page);
+  return Codes(letters);
+}
+
 // Some producers state at each bracket glyph of right-to-left text the code of its shape, others the character meant:
 // the brackets of the page's lines, once in reading order, open before they close either way. A line whose lone
 // bracket does not tell follows the page's other lines.
@@ -432,24 +453,7 @@ TEST(MergeRightToLeft, BracketsOpenBeforeTheyCloseWhicheverCodesTheTextLayerStat
        u"\u05D2 (\u05D0\u05D1) \u05D3\u05D0\u05D1 ( \u05D2"},  // characters meant
       {u"\u05D3 ]\u05D1\u05D0[ \u05D2", u"\u05D2 [\u05D0\u05D1] \u05D3"},
   };
-  for (const Case& c : cases) {
-    CLetterCont letters;
-    int left = 20;
-    for (const char16_t code : c.shown) {
-      if (code == u'|') {
-        SetLayout(letters.Last(), POS_LINE_END);
-        left = 20;
-        continue;
-      }
-      LETTER letter = At(code, left);
-      if (IsRightToLeftCharacter(code)) SetLayout(letter, POS_RTL);
-      letters.AddLetter(letter);
-      left += 12;
-    }
-    SetLayout(letters.Last(), POS_LINE_END);
-    RestoreLogicalOrder(letters, page);
-    EXPECT_EQ(Codes(letters), c.logical) << ToUtf8(c.shown);
-  }
+  for (const Case& c : cases) EXPECT_EQ(InReadingOrder(c.shown, page), c.logical) << ToUtf8(c.shown);
 }
 
 // A number inside right-to-left text reads from left to right, in Arabic-Indic digits as in European ones, whatever
@@ -466,19 +470,7 @@ TEST(MergeRightToLeft, NumbersInRightToLeftLinesKeepTheirDigitsInOrder) {
       {u"١٢٫٥ وحن", u"نحو ١٢٫٥"},
       {u"450 وحن", u"نحو 450"},
   };
-  for (const Case& c : cases) {
-    CLetterCont letters;
-    int left = 20;
-    for (const char16_t code : c.shown) {
-      LETTER letter = At(code, left);
-      if (IsRightToLeftCharacter(code)) SetLayout(letter, POS_RTL);
-      letters.AddLetter(letter);
-      left += 12;
-    }
-    SetLayout(letters.Last(), POS_LINE_END);
-    RestoreLogicalOrder(letters, page);
-    EXPECT_EQ(Codes(letters), c.logical) << ToUtf8(c.shown);
-  }
+  for (const Case& c : cases) EXPECT_EQ(InReadingOrder(c.shown, page), c.logical) << ToUtf8(c.shown);
 }
 
 // A text layer's line whose opening bracket only recognition saw, beside a line whose brackets tell the kind of codes
