@@ -438,7 +438,8 @@ std::u16string InReadingOrder(std::u16string_view shown, CPage& page) {
 
 // Some producers state at each bracket glyph of right-to-left text the code of its shape, others the character meant:
 // the brackets of the page's lines, once in reading order, open before they close either way. A line whose lone
-// bracket does not tell follows the page's other lines.
+// bracket does not tell follows the page's other lines. A number inside right-to-left text reads from left to right, in
+// Arabic-Indic digits as in European ones, whatever mark its digits came with.
 TEST(MergeRightToLeft, BracketsOpenBeforeTheyCloseWhicheverCodesTheTextLayerStates) {
   StartedLibrary library;
   CPage page;
@@ -452,21 +453,7 @@ TEST(MergeRightToLeft, BracketsOpenBeforeTheyCloseWhicheverCodesTheTextLayerStat
       {u"\u05D3 )\u05D1\u05D0( \u05D2|\u05D2 ( \u05D1\u05D0",
        u"\u05D2 (\u05D0\u05D1) \u05D3\u05D0\u05D1 ( \u05D2"},  // characters meant
       {u"\u05D3 ]\u05D1\u05D0[ \u05D2", u"\u05D2 [\u05D0\u05D1] \u05D3"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(InReadingOrder(c.shown, page), c.logical) << ToUtf8(c.shown);
-}
-
-// A number inside right-to-left text reads from left to right, in Arabic-Indic digits as in European ones, whatever
-// mark its digits came with.
-TEST(MergeRightToLeft, NumbersInRightToLeftLinesKeepTheirDigitsInOrder) {
-  StartedLibrary library;
-  CPage page;
-  struct Case {
-    std::u16string_view shown;    // the line as the text layer states it, from left to right
-    std::u16string_view logical;  // the line in reading order
-  };
-  const Case cases[] = {
-      {u"٢٠٢٤ سرام ٢٣ يف", u"في ٢٣ مارس ٢٠٢٤"},
+      {u"٢٠٢٤ سرام ٢٣ يف", u"في ٢٣ مارس ٢٠٢٤"},  // numbers, Arabic-Indic and European
       {u"١٢٫٥ وحن", u"نحو ١٢٫٥"},
       {u"450 وحن", u"نحو 450"},
   };
