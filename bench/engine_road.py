@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Counts what the default road spends on pages beyond what one engine spends, part by part.
 
-    bench/engine_road.py PAGE.tif...        (from the project's root, after scripts/build release)
+    bench/engine_road.py [--tradeoff N] PAGE.tif...        (from the project's root, after scripts/build release)
 
 The pages are read in one process by default (three engines and the vote) and in another by the first engine alone
 (RM_PLIXFONT_TND), both under callgrind, whose counts repeat from run to run where times on a shared machine do not.
@@ -10,7 +10,8 @@ lines, time steps and characters that the network read (on both roads the first 
 difference is what the later engines read again: a line or a piece of one, which is shown with some of its words),
 the cutting of the OCR image into lines, the later engines' choice of the lines to read again, the vote and all of
 it. What the default road adds that is neither the lines read again nor the vote is the later engines' own cost on a
-page.
+page. With `--tradeoff N` the default road reads at that speed and accuracy trade-off (1 TO_BALANCED, 2 TO_FAST), and
+the engine alone at the default one, as `measure.py --engine 12` reads.
 
 A second table sets the default road beside the `tesseract` command on the same pages, each page in a process of its
 own on one thread, as `measure.py` runs it: the network and its beam search, the recogniser's layout of each picture,
@@ -31,6 +32,7 @@ from first_reading import OWN_OBJECTS, annotate, calls_of, profile  # noqa: E402
 ROOT = Path(__file__).resolve().parent.parent
 LIBRARY = ROOT / "build/release/lib/libvelmora.so"
 RM_AUTO, RM_PLIXFONT_TND = 0, 12
+TO_ACCURATE = 0
 
 # Inclusive counts; each name is the start of a function's full name.
 PARTS = {
@@ -70,12 +72,14 @@ TIME_STEP = "tesseract::RecodeBeamSearch::ComputeTopN("
 CHARACTER = "tesseract::ResultIterator::GetUTF8Text("
 
 
-def read(library, engine, pages, folder):
+def read(library, engine, trade_off, pages, folder):
     """Reads each page into a text file of the folder, through the library's C interface."""
     lib = ctypes.CDLL(str(library))
     lib.kRecInitU8(b"Velmora", b"engine_road")
     if engine != RM_AUTO:
         lib.kRecSetDefaultRecognitionModule(0, engine)
+    if trade_off != TO_ACCURATE:
+        lib.kRecSetRMTradeoff(0, trade_off)
     for page in pages:
         handle = ctypes.c_void_p()
         if lib.kRecLoadImgFU8(0, os.fsencode(page), ctypes.byref(handle), 0) & 0x80000000:
@@ -104,19 +108,25 @@ def summarise(output, parts=PARTS):
 
 
 def main():
-    if len(sys.argv) > 2 and sys.argv[1] == "--read":
-        return read(LIBRARY, int(sys.argv[2]), sys.argv[4:], sys.argv[3])
-    pages = [str(Path(page).resolve()) for page in sys.argv[1:]]
+    if len(sys.argv) > 3 and sys.argv[1] == "--read":
+        return read(LIBRARY, int(sys.argv[2]), int(sys.argv[3]), sys.argv[5:], sys.argv[4])
+    arguments = sys.argv[1:]
+    trade_off = TO_ACCURATE
+    if len(arguments) > 1 and arguments[0] == "--tradeoff":
+        trade_off, arguments = int(arguments[1]), arguments[2:]
+    pages = [str(Path(page).resolve()) for page in arguments]
     if not pages or not LIBRARY.exists():
         sys.exit(__doc__)
     rows = list(PARTS) + ["all", "lines", "time steps", "characters"]
     with tempfile.TemporaryDirectory() as folder:
         figures = {}
-        for label, engine in (("default", RM_AUTO), ("one engine", RM_PLIXFONT_TND)):
+        roads = (("default", RM_AUTO, trade_off), ("one engine", RM_PLIXFONT_TND, TO_ACCURATE))
+        for label, engine, road_trade_off in roads:
             output = Path(folder) / label.replace(" ", "_")
             texts = Path(folder) / f"{output.name}_texts"
             texts.mkdir()
-            profile([sys.executable, __file__, "--read", str(engine), str(texts), *pages], {}, output)
+            reading = [sys.executable, __file__, "--read", str(engine), str(road_trade_off), str(texts), *pages]
+            profile(reading, {}, output)
             figures[label] = summarise(output)
         beside = summarise(Path(folder) / "default", BESIDE_COMMAND)
         command = {}
