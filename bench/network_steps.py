@@ -33,7 +33,9 @@ LIBRARY = ROOT / "build/release/lib/libvelmora.so"
 PRELOAD = ROOT / "build/release/bench/network_inputs.so"
 COLUMNS_PER_STEP = 3  # the first pooling of the network of the Latin data
 
-READS = re.compile(r" t(\d+) recognition/6 \S+ engine (\d+) reads (.+) of zone (\d+) at (-?\d+),(-?\d+),(-?\d+),(-?\d+)$")
+READS = re.compile(
+    r" t(\d+) recognition/6 \S+ engine (\d+) reads (.+) of zone (\d+) at (-?\d+),(-?\d+),(-?\d+),(-?\d+) in place of \".*\"$"
+)
 READ = re.compile(r" t(\d+) recognition/6 \S+ read \"(.*)\"$")
 DROPS = re.compile(r" recognition/6 \S+ engine (\d+) drops the line of zone (\d+) at (-?\d+),(-?\d+),(-?\d+),(-?\d+) as (\w+)$")
 STRETCH = re.compile(r" t(\d+) recognition/6 \S+ stretch \d+ of \d+$")

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "engine/user_dictionary.h"
 #include "engines/reader/block_reader.h"
@@ -76,6 +77,8 @@ struct Job {
   std::vector<Symbol> symbols;
   std::span<const LETTER> copied;
   std::vector<Piece> pieces;
+  // The reference's letters that a reading of the whole line replaces, for the trace.
+  std::span<const LETTER> replaced;
 };
 
 // One reading: a whole line, or a piece of one.
@@ -198,7 +201,7 @@ class PageReading {
           const std::vector<Words> disputed = WordsToReadAgain(index, job);
           if (!disputed.empty()) job.pieces = PiecesOf(job, disputed);
           if (!disputed.empty() && (job.pieces.empty() || ReadsWholeLine(job))) {
-            job.copied = {}, job.pieces.clear();
+            job.replaced = std::exchange(job.copied, {}), job.pieces.clear();
             job.reading = WholeReading::kDisputed;
             continue;
           }
@@ -383,14 +386,22 @@ class PageReading {
                           [&](int started) { return Report(count ? 100 * started / count : 100); });
   }
 
-  // Names what the pictures that the recogniser is shown next on this thread are for.
+  // Names what the pictures that the recogniser is shown next on this thread are for, and what the reference read
+  // where it reads again, so that a trace shows which readings again changed anything.
   void TraceReading(const Task& task) const {
     if (!LogEnabled(LogLevel::kTrace)) return;
     const Job& job = *task.job;
     const char* what = task.piece ? "piece" : kWholeReadingNames[static_cast<int>(job.reading)];
     const RECT& box = task.piece ? task.piece->shown.box : job.line.box;
-    Trace(LogModule::kRecognition, "engine %d reads %s of zone %d at %d,%d,%d,%d", static_cast<int>(request_.module),
-          what, zones_[job.zone].index, box.left, box.top, box.right, box.bottom);
+    std::u16string replaced;
+    if (task.piece) {
+      replaced = TextOf(job.copied, task.piece->words);
+    } else if (!job.replaced.empty()) {
+      replaced = TextOf(job.replaced, {.first = 0, .last = job.replaced.size() - 1});
+    }
+    Trace(LogModule::kRecognition, "engine %d reads %s of zone %d at %d,%d,%d,%d in place of \"%s\"",
+          static_cast<int>(request_.module), what, zones_[job.zone].index, box.left, box.top, box.right, box.bottom,
+          ToUtf8(replaced));
   }
 
   static void TraceRead(std::span<const Symbol> symbols) {

@@ -1,0 +1,131 @@
+#!/usr/bin/python3
+"""Counts what the engines of the default road read, and what their readings again change.
+
+    bench/rereads.py FOLDER...        (from the project's root, after scripts/build release)
+
+Each folder's pages are read one after another in one process on the default road, with the trace on, and again in
+another by the first engine alone (RM_PLIXFONT_TND). For each engine the table gives the lines that it read whole,
+the pieces of lines that it read again, and the columns that the network read for them. A later engine reads a line
+whole where no earlier reading has a line in its place, or where the pieces would show most of it. For the readings
+again, it gives how many came back as what they replace; of the second engine's, how many replace a word that the
+first engine alone reads otherwise than the default road does, so that they took part in a change of the voted text;
+and of the others, how many of those that read otherwise are found in the voted text. Words are found by their texts
+on the page, so a word that stands twice on a page may be taken for its twin. The first engine's lines include the
+strips that preprocessing has it read to tell which way up a page stands.
+"""
+
+import collections
+import difflib
+import os
+import re
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+LIBRARY = ROOT / "build/release/lib/libvelmora.so"
+ROAD = Path(__file__).resolve().parent / "engine_road.py"
+RM_AUTO, RM_PLIXFONT_TND = 0, 12
+ENGINES = {"12": "first engine", "15": "second engine", "2": "third engine"}
+
+PAGE = re.compile(r"kRecLoadImgF\(sid=0, pFilename=(.+?), phPage=")
+READS = re.compile(r'engine (\d+) reads (.+?) of zone \d+ at [-\d,]+ in place of "(.*)"$')
+COLUMNS = re.compile(r"network input .* columns (\d+)")
+READ = re.compile(r'read "(.*)"$')
+
+
+def read(engine, pages, folder, log=None):
+    environment = {**os.environ, "VELMORA_LOG": str(log)} if log else dict(os.environ)
+    environment.pop("VELMORA_LOG_LEVEL", None)
+    subprocess.run([sys.executable, str(ROAD), "--read", str(engine), str(folder), *map(str, pages)],
+                   env=environment, check=True)
+
+
+def readings(log):
+    """Yields (page, engine, kind, replaced text, columns, read text) for every reading, from the trace."""
+    page, open_readings = None, {}
+    with open(log, errors="replace") as lines:
+        for line in lines:
+            found = PAGE.search(line)
+            if found:
+                page = Path(found.group(1)).stem
+                continue
+            fields = line.rstrip("\n").split(" ", 4)
+            if len(fields) < 5:
+                continue
+            thread, message = fields[1], fields[4]
+            if found := READS.search(message):
+                open_readings[thread] = [page, found.group(1), found.group(2), found.group(3).strip(), 0]
+            elif (found := COLUMNS.search(message)) and thread in open_readings:
+                open_readings[thread][4] += int(found.group(1))
+            elif (found := READ.search(message)) and thread in open_readings:
+                yield (*open_readings.pop(thread), found.group(1).strip())
+
+
+def changed_words(first, voted):
+    """The positions of the first engine's words that the voted text reads otherwise."""
+    matcher = difflib.SequenceMatcher(None, first, voted, autojunk=False)
+    return {i for tag, i1, i2, _, _ in matcher.get_opcodes() if tag != "equal" for i in range(i1, max(i2, i1 + 1))}
+
+
+def places(words, run):
+    """Where the run of words stands among the words."""
+    return [i for i in range(len(words) - len(run) + 1) if run and words[i : i + len(run)] == run]
+
+
+def count(folder):
+    pages = sorted(Path(folder).resolve().glob("*.tif"))
+    with tempfile.TemporaryDirectory() as scratch:
+        scratch = Path(scratch)
+        (scratch / "default").mkdir()
+        (scratch / "first").mkdir()
+        read(RM_AUTO, pages, scratch / "default", scratch / "trace")
+        read(RM_PLIXFONT_TND, pages, scratch / "first")
+        texts = {}
+        for page in pages:
+            first = (scratch / "first" / f"{page.stem}.txt").read_text(errors="replace").split()
+            voted = (scratch / "default" / f"{page.stem}.txt").read_text(errors="replace").split()
+            texts[page.stem] = (first, changed_words(first, voted), voted)
+        figures = collections.defaultdict(collections.Counter)
+        for page, engine, kind, replaced, columns, text in readings(scratch / "trace"):
+            row = figures[ENGINES.get(engine, f"engine {engine}")]
+            row["pieces" if kind == "piece" else "lines"] += 1
+            row["columns"] += columns
+            if not replaced:
+                continue
+            row["again"] += 1
+            row["as before"] += replaced == text
+            first, changed, voted = texts.get(page, ([], set(), []))
+            if engine == "15":
+                words = replaced.split()
+                row["vote changed"] += any(i + j in changed for i in places(first, words) for j in range(len(words)))
+            elif replaced != text:
+                row["kept in vote"] += bool(places(voted, text.split()))
+    return figures
+
+
+def main():
+    folders = sys.argv[1:]
+    if not folders or folders[0] in ("-h", "--help") or not LIBRARY.exists():
+        sys.exit(__doc__)
+    rows = ["lines", "pieces", "columns", "again", "as before", "vote changed", "kept in vote"]
+    # What each engine's row shows: the first engine reads nothing again, and only the second replaces the first's words.
+    shown = {
+        "first engine": rows[:3],
+        "second engine": rows[:6],
+        "third engine": rows[:5] + rows[6:],
+    }
+    for folder in folders:
+        figures = count(folder)
+        print(f"{Path(folder).name:16}" + "".join(f"{row:>14}" for row in rows))
+        for engine in ENGINES.values():
+            cells = (f"{figures[engine][row]:14}" if row in shown[engine] else f"{'-':>14}" for row in rows)
+            print(f"{engine:16}" + "".join(cells))
+        first = figures["first engine"]["columns"] or 1
+        later = sum(figures[engine]["columns"] for engine in list(ENGINES.values())[1:])
+        print(f"the later engines read {100 * later / first:.1f} % of the first engine's columns again\n")
+
+
+if __name__ == "__main__":
+    main()
