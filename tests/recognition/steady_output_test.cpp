@@ -123,5 +123,44 @@ TEST_F(SteadyOutput, ATimeOutSaysThatItCutTheWorkShortOrChangesNothing) {
   }
 }
 
+// The pages of a batch, its text cut at the page breaks.
+std::vector<std::string> PagesOf(const std::string& document) {
+  std::vector<std::string> pages;
+  size_t start = 0;
+  for (size_t end; (end = document.find('\f', start)) != std::string::npos; start = end + 1)
+    pages.push_back(document.substr(start, end - start));
+  pages.push_back(document.substr(start));
+  return pages;
+}
+
+// Nothing that one page or file leaves behind changes the next: a batch in the other order, read by one thread or
+// by several, gives each page as before.
+TEST_F(SteadyOutput, ABatchInAnotherOrderReadsEachPageAsBefore) {
+  std::vector<std::string> files = {image};
+  for (const int columns : {1, 3}) {
+    files.push_back(folder.Path("columns" + std::to_string(columns) + ".pbm"));
+    WritePnm(*ToImage(ColumnPage(columns, kDpi).painter.Pixels(), 1, kDpi), files.back());
+  }
+  kRecSetDTXTFormat(0, DTXT_TXTS);
+  const auto batch = [&](bool reversed, int threads) {
+    kRecSetIntSettingU8(0, "Kernel.RPP.RecThreadCount", threads);
+    std::vector<const char*> names;
+    for (const std::string& file : files) names.push_back(file.c_str());
+    if (reversed) std::ranges::reverse(names);
+    names.push_back(nullptr);
+    const std::string document = folder.Path("batch.txt");
+    EXPECT_EQ(kRecProcessPagesExU8(0, document.c_str(), names.data(), nullptr, nullptr, nullptr), REC_OK);
+    std::vector<std::string> pages = PagesOf(folder.Read("batch.txt"));
+    std::remove(document.c_str());
+    if (reversed) std::ranges::reverse(pages);
+    return pages;
+  };
+  const std::vector<std::string> in_order = batch(false, 1);
+  ASSERT_EQ(in_order.size(), files.size());
+  EXPECT_THAT(in_order.front(), ::testing::HasSubstr("Harbour"));
+  EXPECT_EQ(batch(true, 1), in_order);
+  EXPECT_EQ(batch(true, 4), in_order);
+}
+
 }  // namespace
 }  // namespace velmora::test
