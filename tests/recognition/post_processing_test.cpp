@@ -168,6 +168,35 @@ TEST_F(PostProcessing, DisplayOrderKeepsEachWordInOnePlace) {
   }
 }
 
+// A text layer may end a word with the word-end mark and no space letter, as between a Latin word and the Hebrew or
+// Arabic word after it; in display order the two words stay apart, where they stood run together.
+TEST_F(PostProcessing, DisplayOrderKeepsAWordEndThatNoSpaceFollows) {
+  const ScopedSetting display_order(sts_UseDisplayOrder, true);
+  struct Case {
+    std::u16string_view line;  // the space after `unspaced` is left out, its word end kept
+    std::u16string_view unspaced, shown;
+  };
+  const Case cases[] = {
+      {u"Studio Verde \u05D0\u05D1 \u05D2\u05D3", u"Verde", u"\u05D0\u05D1 \u05D2\u05D3 Studio Verde"},
+      {u"\u05D0\u05D1 \u05D2\u05D3 0612 \u05D4\u05D5", u"\u05D2\u05D3", u"\u05D4\u05D5 0612 \u05D0\u05D1 \u05D2\u05D3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.line));
+    letters.Free();
+    AddLine(std::u16string(c.line) + u" ", 100, 100);
+    const size_t space = c.line.find(c.unspaced) + c.unspaced.size();
+    ASSERT_TRUE(EndsWord(letters[static_cast<int>(space) - 1]));
+    letters.DeleteLetter(static_cast<int>(space));
+    CPage page;
+    page.ChrStrucInit();
+    page.GetLangInfo()->languages[LANG_HEB] = 1;
+    page.GetLetters().CopyFrom(letters);
+    FixBiDiLines(page);
+    letters.CopyFrom(page.GetLetters());
+    EXPECT_EQ(ToUtf8(Text()), ToUtf8(std::u16string(c.shown) + u" \n"));
+  }
+}
+
 TEST_F(PostProcessing, ADropCapitalJoinsItsWord) {
   AddLine(u"he first line", 200, 100);
   AddLine(u"T and the second", 160, 140);

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -473,6 +474,92 @@ TEST_F(ArabicImprovements, TheLatinRunMakesNoPageWorse) {
   EXPECT_LE(errors[true], errors[false]) << "with: " << readings[true] << "\nwithout: " << readings[false];
   EXPECT_FALSE(std::ranges::any_of(readings[true], [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
       << readings[true];
+}
+
+// Arabic tables of a few columns, drawn under two lines of prose and read as a host has them read, with the layout's
+// own choice of tables. The rules around the cells of a ruled table stay on the gray page that the Arabic zones are
+// read from: shown them, the recogniser read bars and ones and took the first alef of an article into the bar's word.
+// The rows of a table without rules stand alone in their zones, and shown the white between their cells the
+// recogniser read it as a row of zeros and twos. Each word drawn must be read (in any order: a row's number stands
+// apart in display order), no worse than by the command line on the same page.
+class ArabicTables : public ScriptReading {
+ protected:
+  static std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream stream(text);
+    for (std::string word; stream >> word;) words.push_back(word);
+    std::ranges::sort(words);
+    return words;
+  }
+
+  // The words of `truth` that `read` lacks.
+  static std::vector<std::string> MissingWords(const std::string& read, const std::string& truth) {
+    const std::vector<std::string> got = Words(read), wanted = Words(truth);
+    std::vector<std::string> missing;
+    std::ranges::set_difference(wanted, got, std::back_inserter(missing));
+    return missing;
+  }
+};
+
+TEST_F(ArabicTables, EveryCellIsRead) {
+  constexpr const char* kDrawing = R"(import sys
+from PIL import Image, ImageDraw, ImageFont
+path, ruled = sys.argv[1], int(sys.argv[2])
+font = ImageFont.truetype(path, 50, layout_engine=ImageFont.Layout.RAQM)
+lines = open("truth.txt", encoding="utf-8").read().split("\n")
+prose = [line for line in lines if "\t" not in line]
+rows = [line.split("\t") for line in lines if "\t" in line]
+cell, pitch, right = 330, 110, 2250
+page = Image.new("L", (2400, 3000), 255)
+draw = ImageDraw.Draw(page)
+for number, line in enumerate(prose):
+    draw.text((right, 150 + 90 * number), line, font=font, fill=0, anchor="ra", direction="rtl")
+top = 200 + 90 * len(prose)
+for number, row in enumerate(rows):
+    for column, text in enumerate(row):
+        draw.text((right - cell * column - 30, top + pitch * number + pitch // 2), text, font=font, fill=0,
+                  anchor="rm", direction="rtl")
+if ruled:
+    left, bottom = right - cell * len(rows[0]), top + pitch * len(rows)
+    for number in range(len(rows) + 1):
+        draw.line((left, top + pitch * number, right, top + pitch * number), fill=0, width=4)
+    for column in range(len(rows[0]) + 1):
+        draw.line((right - cell * column, top, right - cell * column, bottom), fill=0, width=4)
+page.save("page.png", dpi=(300, 300))
+)";
+  struct Table {
+    const char* name;
+    bool ruled;
+    const char* text;
+  };
+  const Table tables[] = {
+      {"ruled", true,
+       "يبين الجدول التالي مبيعات المتجر في الربع الأول من السنة موزعة على الأقسام الرئيسية\n"
+       "وتظهر الأرقام أن قسم الكتب باع أكثر من غيره في كل شهر وأن الحقائب بقيت في آخر القائمة\n"
+       "القسم\tيناير\tفبراير\tمارس\nالكتب\t340\t415\t390\nالأقلام\t120\t98\t150\n"
+       "الدفاتر\t275\t260\t310\nالحقائب\t64\t71\t88"},
+      {"without rules", false,
+       "يبين الجدول التالي عدد الفروع في كل مدينة مع اسم المدير المسؤول عنها في هذه السنة\n"
+       "وتظهر الأرقام أن تونس فيها أكثر الفروع وأن بيروت فيها أقلها في آخر القائمة\n"
+       "المدينة\tالفروع\tالمدير\nعمان\t3\tسمير\nبيروت\t2\tليلى\nتونس\t4\tكريم"},
+  };
+  const std::string font = RunProgram("fc-match -f '%{file}' Lateef").output;
+  if (font.find("Lateef") == std::string::npos) GTEST_SKIP() << "the Lateef face is missing";
+  for (const Table& table : tables) {
+    Script drawn = kParagraphs[6];
+    drawn.text = table.text;
+    folder_.Write("truth.txt", table.text);
+    folder_.Write("draw.py", kDrawing);
+    ASSERT_TRUE(RunProgram(Format("/usr/bin/python3 draw.py '%s' %d", font, table.ruled), folder_.Path()).Succeeded());
+    const std::string image = folder_.Path("page.png");
+    const std::string read = ReadAsAHost(image, drawn);
+    const std::vector<std::string> missing = MissingWords(read, table.text);
+    const std::vector<std::string> missed_by_command_line = MissingWords(TesseractReading(drawn, image), table.text);
+    // Lateef's figures are close enough for the recogniser to read a 9 or an 8 as a 5 here and there.
+    EXPECT_LE(missing.size(), 3u) << table.name << ":\n" << read;
+    EXPECT_LE(missing.size(), missed_by_command_line.size()) << table.name << ":\n" << read;
+    EXPECT_EQ(read.find('|'), std::string::npos) << table.name << ":\n" << read;
+  }
 }
 
 // Paragraphs of five and six lines of right-to-left script, each judged as the module reads it alone or on the

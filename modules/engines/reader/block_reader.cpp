@@ -68,6 +68,10 @@ constexpr int kSampleInches = 3;
 // median heights of the line's letters.
 constexpr int kRawLineSideBorder = 8;
 constexpr double kRawLineBorderPerHeight = 0.5;
+// The grey edge of a rule line beyond its stated thickness, in pixels of the OCR image.
+constexpr int kRuleEdge = 2;
+// The share of a table's width or height that a rule of its grid runs across, at the least.
+constexpr double kLeastRuleShareOfTable = 0.5;
 // The white that the recogniser's layout leaves around a line that it cuts from a block, in pixels.
 constexpr int kLinePadding = 4;
 // The white above and below a line of syllables of even height that is read again in a frame of its own, in heights
@@ -215,6 +219,14 @@ struct GrayArea {
       in_piece = true;
     }
     return pieces;
+  }
+  // Paper over a rectangle of the image, where it lies in the area.
+  void Whiten(const RECT& on_image) {
+    const RECT inside = Intersection(on_image, box);
+    for (int y = inside.top; y < inside.bottom; ++y) {
+      std::fill_n(pixels.begin() + static_cast<ptrdiff_t>(y - box.top) * width + inside.left - box.left, Width(inside),
+                  uint8_t{255});
+    }
   }
   bool IsInkRow(int y) const {
     const auto row = pixels.begin() + static_cast<ptrdiff_t>(y) * width;
@@ -732,7 +744,8 @@ class BlockReading {
   }
 
   bool ReadBlockAt(const CImage& source, const RECT& wanted) {
-    const GrayArea area(source, wanted);
+    GrayArea area(source, wanted);
+    if (!reads_lines_ && !vertical_) WhitenRuleLines(area);
     return !area.pixels.empty() &&
            ReadArea(area, vertical_ ? tesseract::PSM_SINGLE_BLOCK_VERT_TEXT : tesseract::PSM_SINGLE_BLOCK);
   }
@@ -926,21 +939,57 @@ class BlockReading {
     }
   }
 
+  // The gray and the black-and-white page keep the rule lines that the OCR image loses. Shown a table of
+  // right-to-left text with the rules around its cells, the recogniser reads a rule as a bar or a one and takes the
+  // letter beside it, the first alef of an article, into the bar's word. The rules of a table zone are papered over,
+  // with the grey edge that antialiasing gives them; `scale_` is from the area's image to the OCR image. Elsewhere
+  // the rules found are left: the line finder also takes the joining strokes of Arabic words for rules.
+  void WhitenRuleLines(GrayArea& area) const {
+    if (zone_.type != ZT_TABLE) return;
+    const double to_area = 1.0 / scale_;
+    for (const RLINE& rule : page_.Lines()) {
+      if (rule.flags & (RL_UNUSED | RL_DERIVED_HORIZONTAL_MASK | RL_DERIVED_VERTICAL_MASK)) continue;
+      if (!CrossesMostOfTheTable(rule)) continue;
+      const int half = rule.width / 2 + kRuleEdge;
+      const RECT on_ocr{std::min(rule.x1, rule.x2) - half, std::min(rule.y1, rule.y2) - half,
+                        std::max(rule.x1, rule.x2) + half + 1, std::max(rule.y1, rule.y2) + half + 1};
+      area.Whiten(
+          {static_cast<int>(std::floor(on_ocr.left * to_area)), static_cast<int>(std::floor(on_ocr.top * to_area)),
+           static_cast<int>(std::ceil(on_ocr.right * to_area)), static_cast<int>(std::ceil(on_ocr.bottom * to_area))});
+    }
+  }
+
+  // A rule of the table's grid runs across most of the table; the joining stroke of a word in a cell that the line
+  // finder takes for a rule is as long as the word.
+  bool CrossesMostOfTheTable(const RLINE& rule) const {
+    const RECT& table = zone_.rect;
+    const bool across = std::abs(rule.x2 - rule.x1) >= std::abs(rule.y2 - rule.y1);
+    const int length = across ? std::abs(rule.x2 - rule.x1) : std::abs(rule.y2 - rule.y1);
+    return length >= kLeastRuleShareOfTable * (across ? Width(table) : Height(table));
+  }
+
   // False when the recogniser found nothing in the area.
   bool ReadArea(const GrayArea& area, tesseract::PageSegMode mode) {
+    const BlockText text = ReadText(area, mode);
+    if (text.empty()) return false;
+    origin_ = {area.box.left, area.box.top};
+    for (const BlockLine& line : text) AddBlockLine(line);
+    EndLine();
+    return true;
+  }
+
+  // Empty when the recogniser found nothing in the area.
+  BlockText ReadText(const GrayArea& area, tesseract::PageSegMode mode) const {
     const Reframing reframing = mode == tesseract::PSM_SINGLE_BLOCK ? reframing_ : Reframing::kNone;
     BlockText text = Recognize(area, mode, languages_, reframing);
-    if (text.empty()) return false;
+    if (text.empty()) return text;
     if (!script_alone_.empty() && HasOtherScriptGuesses(text)) {
       const std::vector<std::string> script_data = {script_alone_};
       ChooseScriptWords(text, Recognize(area, mode, script_alone_, reframing), script_data,
                         [this](std::u16string_view word) { return ZoneAcceptsWord(page_, index_, word); });
     }
     if (asian_) ReadMarksAsWritten(area, text);
-    origin_ = {area.box.left, area.box.top};
-    for (const BlockLine& line : text) AddBlockLine(line);
-    EndLine();
-    return true;
+    return text;
   }
 
   // The line recogniser's reading of a line, as `MergeMarksReadTwice` mends the block's.
@@ -1105,18 +1154,63 @@ class BlockReading {
   bool ReadAsRawLine(const CImage& bilevel, const CImage& image, const RECT& zone_area, const TextLine& line) {
     const RECT& ink = line.box;
     const int above_and_below = static_cast<int>(std::lround(kRawLineBorderPerHeight * line.size));
-    const RECT area = Intersection(zone_area, {ink.left - kRawLineSideBorder, ink.top - above_and_below,
-                                               ink.right + kRawLineSideBorder, ink.bottom + above_and_below});
     const CImage& source = gray_ ? *gray_ : bilevel;
     const double to_source = 1.0 * source.Width() / bilevel.Width();
-    const GrayArea framed(source, {static_cast<int>(area.left * to_source), static_cast<int>(area.top * to_source),
-                                   static_cast<int>(std::ceil(area.right * to_source)),
-                                   static_cast<int>(std::ceil(area.bottom * to_source))});
+    const auto framed_on_source = [&](int left, int right) {
+      const RECT area = Intersection(zone_area, {left - kRawLineSideBorder, ink.top - above_and_below,
+                                                 right + kRawLineSideBorder, ink.bottom + above_and_below});
+      return GrayArea(source, {static_cast<int>(area.left * to_source), static_cast<int>(area.top * to_source),
+                               static_cast<int>(std::ceil(area.right * to_source)),
+                               static_cast<int>(std::ceil(area.bottom * to_source))});
+    };
     scale_ = 1.0 * image.Width() / source.Width();
-    const bool found = !framed.pixels.empty() && ReadArea(framed, tesseract::PSM_RAW_LINE);
+    const std::vector<Stretch> stretches = StretchesOf(line);
+    bool found = false;
+    if (stretches.size() < 2) {
+      GrayArea framed = framed_on_source(ink.left, ink.right);
+      WhitenRuleLines(framed);
+      found = !framed.pixels.empty() && ReadArea(framed, tesseract::PSM_RAW_LINE);
+    } else {
+      found = ReadStretches(stretches, framed_on_source);
+    }
     // The callers go on measuring the lines found on the bilevel image.
     scale_ = 1.0 * image.Width() / bilevel.Width();
     return found;
+  }
+
+  // Shown a line whose words stand far apart, as the cells of a table row without rules do, the recogniser reads
+  // the wide white between them as a row of zeros and twos, and may set the cells in the wrong order. Each stretch
+  // of the line between such gaps is read alone, from the right, and the readings make one line, a space between
+  // each two. False when none of them read anything.
+  template <typename Framing>
+  bool ReadStretches(const std::vector<Stretch>& stretches, const Framing& framed_on_source) {
+    BlockLine joined;
+    for (auto stretch = stretches.rbegin(); stretch != stretches.rend(); ++stretch) {
+      GrayArea framed = framed_on_source(stretch->box.left, stretch->box.right);
+      if (framed.pixels.empty()) continue;
+      WhitenRuleLines(framed);
+      const BlockText text = ReadText(framed, tesseract::PSM_RAW_LINE);
+      bool first_word = true;
+      for (const BlockLine& read : text) {
+        if (read.words.empty()) continue;
+        joined.right_to_left |= read.right_to_left;
+        if (!joined.baseline && read.baseline) joined.baseline = *read.baseline + framed.box.top;
+        joined.box = joined.words.empty() ? Offset(read.box, framed.box.left, framed.box.top)
+                                          : Union(joined.box, Offset(read.box, framed.box.left, framed.box.top));
+        for (BlockWord word : read.words) {
+          word.box = Offset(word.box, framed.box.left, framed.box.top);
+          for (BlockSymbol& symbol : word.symbols) symbol.box = Offset(symbol.box, framed.box.left, framed.box.top);
+          if (first_word && !joined.words.empty()) word.follows_space = true;
+          first_word = false;
+          joined.words.push_back(std::move(word));
+        }
+      }
+    }
+    if (joined.words.empty()) return false;
+    origin_ = {0, 0};
+    AddBlockLine(joined);
+    EndLine();
+    return true;
   }
 
   // The letters of a line read by the line recogniser, in reading order, with the line's own baseline and size.

@@ -76,7 +76,43 @@ LETTER SpaceAfter(const LETTER& letter) {
   return space;
 }
 
-void AppendLine(std::span<const LETTER> line, std::vector<LETTER>& result) {
+// Which way a letter reads where runs meet: right-to-left letters one way, Latin letters and numbers the other; none
+// for marks, punctuation and spaces.
+enum class RunSide { kNone, kRightToLeft, kLeftToRight };
+
+RunSide RunSideOf(char16_t code) {
+  switch (bidiclass_uni(code)) {
+    case BidiClass::kRightToLeft:
+    case BidiClass::kArabicLetter: return RunSide::kRightToLeft;
+    case BidiClass::kLeftToRight:
+    case BidiClass::kEuropeanNumber:
+    case BidiClass::kArabicNumber: return RunSide::kLeftToRight;
+    default: return RunSide::kNone;
+  }
+}
+
+// The line with a space letter at each word end that no space follows where a right-to-left word meets a Latin word
+// or a number. A text layer may end a word there with the mark alone; the ordering knows the words apart by their
+// spaces, and only a letter that a space follows keeps its word end, so the two words ran together where their runs
+// meet. Inside a run the letters keep their order and the word end is left as it is.
+std::vector<LETTER> WithSpacesWhereRunsMeet(std::span<const LETTER> line) {
+  std::vector<LETTER> spaced;
+  spaced.reserve(line.size());
+  for (size_t i = 0; i < line.size(); ++i) {
+    spaced.push_back(line[i]);
+    if (!EndsWord(line[i]) || HasLayout(line[i], POS_END_MASK) || i + 1 == line.size()) continue;
+    const RunSide side = RunSideOf(line[i].code), next = RunSideOf(line[i + 1].code);
+    if (side == RunSide::kNone || next == RunSide::kNone || side == next) continue;
+    LETTER space = SpaceAfter(line[i]);
+    space.left = LetterCoordinate(Right(line[i]));
+    spaced.push_back(space);
+  }
+  return spaced;
+}
+
+void AppendLine(std::span<const LETTER> read, std::vector<LETTER>& result) {
+  const std::vector<LETTER> spaced = WithSpacesWhereRunsMeet(read);
+  const std::span<const LETTER> line = spaced;
   const bool ends_in_space = IsSpace(line.back());
   if (!ends_in_space)
     Log(LogModule::kRecognition, LogLevel::kWarning, "Oops: BiDi line without EOL space at %d", result.size());
