@@ -356,6 +356,33 @@ bool DisagreeingReadingsOfASmallFont(const ff& font, std::span<const std::unique
   return noneAgrees && StatesACharacter(e0) && (e0.flags & kPairSmallCapitals) == 0;
 }
 
+// A code's readings count once it is seen at least this many times.
+constexpr int kLeastScatteredSightings = 3;
+
+// Whether a reading shows the recogniser seeing no letter where the glyph stands: a space, or several signs that
+// are neither letters nor digits for the one glyph ("**" for a raised "t").
+bool ReadsNothingOfTheGlyph(const ccodp& entry) {
+  const std::u16string_view text = entry.rec.view();
+  const auto sign = [](char16_t unit) { return (classifyUni(unit) & (kUniLetter | kUniDigit)) == 0; };
+  return text == u" " || (text.size() >= 2 && std::ranges::all_of(text, sign));
+}
+
+// Whether the recogniser gives no one reading of a code that the text layer states as one letter for most of its
+// sightings: the same glyph at one size looks the same wherever the page draws it, and a wrong Unicode map shows as
+// one wrong reading given again and again, while readings that scatter, or that see no letter at all, tell of a glyph
+// that the recogniser cannot read, such as a raised "th" read as "**", "*'", a space and "t", or a calligraphic "N"
+// read as "7", "M" and "A".
+bool ScatteredReadingsOfAStatedLetter(std::span<const std::unique_ptr<ccodp>> group, const ccodp& e0) {
+  const auto oneLetter = [](const ccod& text) { return text.length == 1 && (classifyUni(text.text[0]) & kUniLetter); };
+  if (!StatesACharacter(e0) || !oneLetter(e0.pdf) || (e0.flags & kPairSmallCapitals) != 0) return false;
+  int sightings = 0, commonest = 0;
+  for (const auto& entry : group) {
+    sightings += entry->n();
+    if (!ReadsNothingOfTheGlyph(*entry)) commonest = std::max(commonest, entry->n());
+  }
+  return sightings >= kLeastScatteredSightings && 2 * commonest <= sightings;
+}
+
 // The font's codes that the page draws, and of them those whose commonest reading is not what the text layer says.
 struct CodeReadings {
   int drawn = 0, contradicted = 0;
@@ -585,7 +612,8 @@ void codeconv::choose_substitutions() {
           }
           if (decision == kTakeReading && !clearScan_ &&
               (DisagreeingReadingsOfASmallFont(font, group, *items[lo], choice) ||
-               OneGlyphReadAsAnotherLetter(font, readings, *items[lo]))) {
+               OneGlyphReadAsAnotherLetter(font, readings, *items[lo]) ||
+               ScatteredReadingsOfAStatedLetter(group, *items[lo]))) {
             decision = kKeepPdfText;
             ReleaseFromLargeFontMark(group);
           }

@@ -484,7 +484,7 @@ class FullMerge {
         !DashSetApart(k)) {
       return true;
     }
-    if (PdfPartsWidely(k) || FollowsALoneGlyph(k)) return false;
+    if (PdfPartsWidely(k) || FollowsALoneGlyph(k) || DotsSetApart(k)) return false;
     const int q = pdf_links_.HasPartners(k + 1) ? pdf_links_.FirstPartner(k + 1) : -1;
     return isStandaloneSymbol(pdf_, k + 1, q > 0 && IsSpaceObject(rec_, q - 1));
   }
@@ -513,6 +513,14 @@ class FullMerge {
     if ((classifyUni(unit) & (kUniLetter | kUniDigit)) != 0) return false;
     return !IsIn(merge_chars::kWordEdges, unit) && !IsIn(merge_chars::kClosingBrackets, unit) &&
            !IsIn(merge_chars::kOpeningBrackets, unit);
+  }
+
+  // Whether PDF letters k and k + 1 are two full stops that the PDF parts with a sure word end and that stand apart,
+  // as the two dots of an index entry's short leader do ("\dabar@ . . 70"). A stop after a word belongs to it, but
+  // a stop is never a word of its own that the dot before it ends: the dots keep the PDF's gap.
+  bool DotsSetApart(int k) const {
+    return pdf_.GetObjText(k) == u"." && pdf_.GetObjText(k + 1) == u"." && mode_.Has(SURE_SPC) && pdf_[k].EndsWord() &&
+           HasSpaceAfter(pdf_, k) && StandApart(pdf_[k], pdf_[k + 1]);
   }
 
   // Whether PDF letter k is the first of its word: the first of the page or of its line, or after a space or a word

@@ -1371,6 +1371,54 @@ TEST_F(PdfText, AnItalicLetterThatTheRecogniserAlwaysMisreadsKeepsItsCode) {
   EXPECT_EQ(names(Words(Recognise("names.pdf"))), theirs);
 }
 
+// Ordinals of a manual's running text set with a raised "th" in the small face that only they use: the recogniser
+// reads the raised letters as stars, quotes or spaces, seldom the same way twice, and the code analysis took the
+// commonest of those readings for the font's two letters ("it*"), where the text layer alone has "ith".
+constexpr std::string_view kTexRaisedOrdinals = R"(\documentclass{article}\pagestyle{empty}\def\th{\textsuperscript{th}}
+\begin{document}
+For a positive value $n$ the $i$\th{} interline penalty value is used after line $i$ of the paragraph; the
+$i$\th{} club penalty value is used after line $i$ of a partial paragraph; the $i$\th{} widow penalty value is
+used after line $m-i$ of a paragraph, and the $n$\th{} club penalty value for $n > 0$ is repeated.
+\end{document}
+)";
+
+TEST_F(PdfText, RaisedLettersThatTheRecogniserReadsEachTimeDifferentlyKeepTheirCodes) {
+  const auto ordinals = [](const std::vector<std::string>& words) {
+    std::vector<std::string> found;
+    const auto ordinal = [](const std::string& w) { return w.size() == 3 && (w[0] == 'i' || w[0] == 'n'); };
+    std::ranges::copy_if(words, std::back_inserter(found), ordinal);
+    return found;
+  };
+  const std::vector<std::string> theirs = TexWords("ordinals", kTexRaisedOrdinals);
+  ASSERT_EQ(std::ranges::count(theirs, "ith") + std::ranges::count(theirs, "nth"), 4);
+  const std::vector<std::string> ours = Words(Recognise("ordinals.pdf"));
+  EXPECT_EQ(ordinals(ours), ordinals(theirs)) << Joined(ours);
+}
+
+// The entries of an index whose leaders, filled to the page's grid, are two or three dots long: the recogniser read
+// two dots a little apart as one word, and the merge ran them together ("\PackageWarning .. 116") across the word
+// end that the text layer states between them.
+constexpr std::string_view kTexShortLeaders = R"(\documentclass{article}\pagestyle{empty}
+\def\entry#1#2{\setbox0\hbox{#1\ #2}\hbox to \dimexpr\wd0+1.9em\relax{#1\leaders\hbox to .55em{\hss.\hss}\hfill\ #2}\par}
+\begin{document}\parindent0pt
+\entry{\texttt{\char`\\dabar@}}{70, 71, 73, 74}
+\entry{cmex10 option}{3, 3, 3}
+\entry{\texttt{\char`\\PackageWarning}}{116}
+\entry{\texttt{\char`\\SetMathAlphabet}}{86}
+\entry{\texttt{\char`\\trianglelefteq}}{127}
+\entry{eufrak package}{1}
+\entry{\texttt{\char`\\mathchardef}}{3, 4, 109}
+\entry{\texttt{\char`\\leadsto}}{133}
+\end{document}
+)";
+
+TEST_F(PdfText, TwoDotsOfAShortLeaderStayApart) {
+  const std::vector<std::string> theirs = TexWords("leaders", kTexShortLeaders);
+  ASSERT_GE(std::ranges::count(theirs, "."), 16);
+  ASSERT_EQ(std::ranges::count(theirs, ".."), 0);
+  EXPECT_EQ(Words(Recognise("leaders.pdf")), theirs);
+}
+
 // The name of a typesetting engine whose logo sets its first "E" reflected, as its manuals do, set by latex and
 // dvipdfmx: the text layer dropped the mirrored glyph, and the name came out as "X TEX".
 constexpr std::string_view kTexLogo = R"(\documentclass{article}\usepackage[dvipdfmx]{graphicx}\pagestyle{empty}
