@@ -160,7 +160,7 @@ class PdfText : public testing::Test {
     if (!Failed(kRecGetLetters(page, II_CURRENT, &letters, &count))) {
       for (int i = 0; i < count; ++i) {
         text += letters[i].code;
-        if (letters[i].layout & POS_LINE_END) text += u' ';
+        if (letters[i].layout & POS_LINE_END) text += line_end_;
       }
       kRecFree(letters);
     }
@@ -241,6 +241,7 @@ class PdfText : public testing::Test {
   TempFolder folder_;
   bool preprocess_ = false;     // the page is turned upright and cleaned before it is read
   const char* hocr_ = nullptr;  // the name of the hOCR document that the recognised page is also written to
+  char16_t line_end_ = u' ';    // what the recognised text holds at the end of each line
 };
 
 // The texts of the words of an hOCR document.
@@ -2571,6 +2572,38 @@ TEST_F(PdfText, MarginNotesTurnedAQuarterComeOut) {
     EXPECT_EQ(written, ours) << without_pixels;
   }
   sts_ImfPDFLoadNULL = false;
+}
+
+// Name badges on a grid, and a label turned a quarter along the page's right edge beside their last row: the pixels
+// give the badges and the label one zone, which would read the label across, a word or two to a line.
+constexpr std::string_view kLabelBesideBadges = R"(<!doctype html><html><meta charset=utf-8><style>
+@page{size:A4;margin:15mm} body{font-family:'DejaVu Serif';font-size:10.5pt}
+.tags{display:grid;grid-template-columns:repeat(2,85mm);gap:6mm} .tag{border:2px solid #246;height:48mm;text-align:center}
+.top{background:#246;color:#fff;padding:4px} .name{font-size:22pt;margin-top:8mm}
+.turned{position:absolute;right:-20mm;top:150mm;transform:rotate(90deg);font-size:9pt}</style><body><div class=tags>
+<div class=tag><div class=top>Safety</div><div class=name>Anna 1</div>Leeds</div>
+<div class=tag><div class=top>Cleaning</div><div class=name>Anna 2</div>Leeds</div>
+<div class=tag><div class=top>Safety</div><div class=name>Anna 3</div>Leeds</div>
+<div class=tag><div class=top>Cleaning</div><div class=name>Anna 4</div>Leeds</div>
+<div class=tag><div class=top>Safety</div><div class=name>Anna 5</div>Leeds</div>
+<div class=tag><div class=top>Cleaning</div><div class=name>Anna 6</div>Leeds</div></div>
+<p>The warranty covers defects of material and workmanship for a period of twenty-four months.</p>
+<div class=turned>Keep the appliance away from children</div></body></html>
+)";
+
+TEST_F(PdfText, ALabelTurnedBesideABlockOfBadgesIsOneLine) {
+  folder_.Write("badges.html", kLabelBesideBadges);
+  PrintWithBrowser("badges", true);
+  const std::string label = "Keep the appliance away from children";
+  ASSERT_THAT(Shell("pdftotext badges.pdf -"), testing::HasSubstr(label + "\n"));
+  line_end_ = u'\n';
+  for (const bool without_pixels : {false, true}) {
+    const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
+    std::istringstream lines(Recognise("badges.pdf"));
+    std::vector<std::string> read;
+    for (std::string line; std::getline(lines, line);) read.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+    EXPECT_THAT(read, testing::Contains(label)) << (without_pixels ? "text layer alone" : "merged");
+  }
 }
 
 // A page in a standard font whose ToUnicode map names each glyph's character, written by hand.
