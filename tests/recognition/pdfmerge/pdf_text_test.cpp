@@ -2606,6 +2606,47 @@ TEST_F(PdfText, ALabelTurnedBesideABlockOfBadgesIsOneLine) {
   }
 }
 
+// A poster's heading tilted up from the level and a stamp tilted down, above upright lines. The glyphs of a tilted
+// line were dropped, and both headings were lost; read from the layer at their tilt, a word's letters stair-step
+// across the page's rows, which cut them into pieces ("Gett", "ing").
+constexpr std::string_view kTiltedHeadings = R"(import cairo, math
+surface = cairo.PDFSurface("tilted.pdf", 595, 842)
+c = cairo.Context(surface)
+c.select_font_face("DejaVu Sans")
+c.set_font_size(11)
+for row in range(12):
+    c.move_to(60, 300 + 16 * row)
+    c.show_text("Descale the heating unit every two months, or more often where the water is hard.")
+for angle, x, y, size, text in ((12, 80, 160, 22, "Getting started safely"), (-18, 330, 200, 18, "Warranty void")):
+    c.save()
+    c.translate(x, y)
+    c.rotate(-math.radians(angle))
+    c.set_font_size(size)
+    c.move_to(0, 0)
+    c.show_text(text)
+    c.restore()
+surface.finish()
+)";
+
+TEST_F(PdfText, HeadingsSetAtATiltComeOutWhole) {
+  folder_.Write("tilted.py", kTiltedHeadings);
+  Shell("/usr/bin/python3 tilted.py");
+  // In the order of the page's content the judge reads each tilted line whole, after the upright ones.
+  const std::vector<std::string> theirs = Words(Shell("pdftotext -raw tilted.pdf -"));
+  const std::vector<std::string> headings = {"Getting", "started", "safely", "Warranty", "void"};
+  ASSERT_GE(theirs.size(), headings.size());
+  ASSERT_TRUE(std::equal(headings.begin(), headings.end(), theirs.end() - static_cast<ptrdiff_t>(headings.size())));
+  for (const bool without_pixels : {false, true}) {
+    const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
+    const std::vector<std::string> ours = Words(Recognise("tilted.pdf"));
+    EXPECT_THAT(ours, testing::IsSupersetOf(headings)) << (without_pixels ? "text layer alone" : "merged");
+    const auto first = std::ranges::find(ours, headings.front());
+    EXPECT_TRUE(ours.end() - first >= static_cast<ptrdiff_t>(headings.size()) &&
+                std::equal(headings.begin(), headings.end(), first))
+        << testing::PrintToString(ours);
+  }
+}
+
 // A page in a standard font whose ToUnicode map names each glyph's character, written by hand.
 constexpr std::string_view kMappedPage = R"(
 lines = ["The quarterly report describes how the northern office handled",
