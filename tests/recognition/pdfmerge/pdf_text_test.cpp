@@ -2647,6 +2647,45 @@ TEST_F(PdfText, HeadingsSetAtATiltComeOutWhole) {
   }
 }
 
+// A slide of the office suite's presentation program: a title, a list of points and a foot line, each a frame of its
+// own. The list's bullets are glyphs of the suite's symbol font, which the judge gives as private-use codes and
+// recognition as bullets; they are left out of the comparison.
+constexpr std::string_view kSlide = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.presentation">
+<office:automatic-styles><style:page-layout style:name="PM"><style:page-layout-properties fo:page-width="28cm" fo:page-height="15.75cm" fo:margin-top="0cm" fo:margin-bottom="0cm" fo:margin-left="0cm" fo:margin-right="0cm"/></style:page-layout>
+<style:style style:name="gr" style:family="graphic"><style:graphic-properties draw:fill="none" draw:stroke="none"/></style:style>
+<style:style style:name="T" style:family="paragraph"><style:text-properties fo:font-size="32pt" fo:font-weight="bold" fo:font-family="'Liberation Sans'" fo:color="#1a3c6e"/></style:style>
+<style:style style:name="B" style:family="paragraph"><style:text-properties fo:font-size="18pt" fo:font-family="'Liberation Sans'"/></style:style>
+<style:style style:name="F" style:family="paragraph"><style:paragraph-properties fo:text-align="end"/><style:text-properties fo:font-size="10pt" fo:font-family="'Liberation Sans'" fo:color="#888888"/></style:style>
+</office:automatic-styles>
+<office:master-styles><style:master-page style:name="Default" style:page-layout-name="PM"/></office:master-styles>
+<office:body><office:presentation><draw:page draw:name="s" draw:master-page-name="Default">
+<draw:frame draw:style-name="gr" svg:x="1.5cm" svg:y="0.8cm" svg:width="25cm" svg:height="2.4cm"><draw:text-box><text:p text:style-name="T">Getting started</text:p></draw:text-box></draw:frame>
+<draw:frame draw:style-name="gr" svg:x="1.5cm" svg:y="4cm" svg:width="24cm" svg:height="10cm"><draw:text-box><text:list>
+<text:list-item><text:p text:style-name="B">Before first use, rinse the water tank and fill it with fresh cold water.</text:p></text:list-item>
+<text:list-item><text:p text:style-name="B">Press the round button for three seconds until the green light blinks.</text:p></text:list-item>
+<text:list-item><text:p text:style-name="B">If the display shows an error code, switch the machine off for a minute.</text:p></text:list-item>
+</text:list></draw:text-box></draw:frame>
+<draw:frame draw:style-name="gr" svg:x="1.5cm" svg:y="14.6cm" svg:width="25cm" svg:height="0.8cm"><draw:text-box><text:p text:style-name="F">Coffee machine user guide 1/3</text:p></draw:text-box></draw:frame>
+</draw:page></office:presentation></office:body></office:document>
+)";
+
+TEST_F(PdfText, SlidesOfTheOfficeSuiteGiveTheWordsThatPdftotextFinds) {
+  folder_.Write("slide.fodp", kSlide);
+  ConvertWithOffice("slide.fodp");
+  const auto without_bullets = [](std::vector<std::string> words) {
+    std::erase_if(words, [](const std::string& word) { return word == "\u2022" || word == "\uF095"; });
+    return words;
+  };
+  const std::vector<std::string> theirs = without_bullets(JudgedWords("slide.pdf"));
+  ASSERT_THAT(theirs, testing::Contains("blinks."));
+  for (const bool without_pixels : {false, true}) {
+    const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
+    EXPECT_EQ(without_bullets(Words(Recognise("slide.pdf"))), theirs)
+        << (without_pixels ? "text layer alone" : "merged");
+  }
+}
+
 // A page in a standard font whose ToUnicode map names each glyph's character, written by hand.
 constexpr std::string_view kMappedPage = R"(
 lines = ["The quarterly report describes how the northern office handled",
