@@ -363,8 +363,10 @@ void ReadLetters(KarvoDocument& document, int page_number, const WorkDeadline& d
         if (event.has_to_unicode) RememberUnicode(document, event);
         const bool widget = drawing && drawing->getType() == Annot::typeWidget;
         const bool invisible = !drawing && pdfread::IsInvisible(event.render_mode);
-        // The invisible text of a scan follows its skewed lines: it is read as standing on them.
-        const VORN_CHAR placed = UnmirroredGlyph(invisible ? LevelledScanGlyph(event.glyph) : event.glyph);
+        // The invisible text of a scan follows its skewed lines: it is read as standing on them. Visible text set at
+        // a tilt, as a poster's heading or a stamp, is read as standing along the axis it lies near.
+        const VORN_CHAR placed =
+            UnmirroredGlyph(invisible ? LevelledScanGlyph(event.glyph) : LevelledTiltedGlyph(event.glyph));
         if (!IsReadableGlyph(placed)) return;
         Layer& layer = widget ? visible : drawing ? annotations : invisible ? hidden : visible;
         VORN_CHAR glyph = event.actual_text ? placed : WithGlyphCode(placed);

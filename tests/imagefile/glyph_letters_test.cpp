@@ -93,6 +93,24 @@ TEST(GlyphLetters, LevelTheGlyphsOfASkewedScanOntoTheirAxis) {
   }
 }
 
+// A heading set at a tilt, up to a little more than a sixth of a quarter turn from its axis, is levelled onto that
+// axis; text set further off stays as it is, and is dropped.
+TEST(GlyphLetters, LevelTheGlyphsOfATiltedHeadingOntoTheirAxis) {
+  const struct {
+    double degrees;
+    bool readable, upright;
+  } kTilts[] = {{12, true, true}, {-18, true, true}, {75, true, false}, {30, false, false}, {-45, false, false}};
+  for (const auto& [degrees, readable, upright] : kTilts) {
+    const double radians = degrees * std::numbers::pi / 180, cosine = std::cos(radians), sine = std::sin(radians);
+    const VORN_CHAR tilted =
+        Glyph(u'a', kEm * cosine, kEm * sine, kEm * sine, -kEm * cosine, 100, 100, {90, 70, 110, 110});
+    const VORN_CHAR levelled = LevelledTiltedGlyph(tilted);
+    EXPECT_EQ(IsReadableGlyph(levelled), readable) << degrees;
+    EXPECT_EQ(IsUprightGlyph(levelled), upright) << degrees;
+    EXPECT_NEAR(GlyphSize(levelled), kEm, 1e-9) << degrees;
+  }
+}
+
 // A line of text set upside down parts its words and lines as upright text does, in its own frame: it runs to the left,
 // and its next line lies above it on the page.
 TEST(GlyphLetters, UpsideDownTextPartsItsWordsAndLinesInItsOwnFrame) {

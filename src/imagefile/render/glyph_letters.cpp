@@ -18,6 +18,9 @@ constexpr double kAxisTolerance = 0.005236;
 // reading laid over the scan follows its lines at that slant.
 constexpr double kMostScanSkew = 0.08727;
 constexpr double kQuarterTurn = std::numbers::pi / 2;
+// A tilted line of text, levelled glyph by glyph where it stands, still reads as one line up to this tilt in radians
+// (20 degrees); further off, its letters climb across the height of a line within a word or two.
+constexpr double kMostLevelledTilt = 0.3491;
 // Below this size in points a font's word gaps are measured against a wider threshold.
 constexpr double kSmallFontPoints = 30;
 constexpr double kSmallFontGap = 265, kLargeFontGap = 160;
@@ -245,11 +248,14 @@ VORN_CHAR UnmirroredGlyph(const VORN_CHAR& glyph) {
   return upright;
 }
 
-VORN_CHAR LevelledScanGlyph(const VORN_CHAR& glyph) {
+namespace {
+
+// The glyph turned back onto the axis that its base line lies near, when it lies within `most_tilt` (radians) of it.
+VORN_CHAR LevelledGlyph(const VORN_CHAR& glyph, double most_tilt) {
   if (IsReadableGlyph(glyph)) return glyph;
   const double slope = std::atan2(glyph.b, glyph.a);
   const double axis = std::round(slope / kQuarterTurn) * kQuarterTurn;
-  if (std::abs(slope - axis) > kMostScanSkew) return glyph;
+  if (std::abs(slope - axis) > most_tilt) return glyph;
   // The text matrix's base-line and upward vectors turn together, which keeps the glyph's size, shear and mirroring.
   const double cosine = std::cos(axis - slope), sine = std::sin(axis - slope);
   VORN_CHAR levelled = glyph;
@@ -259,6 +265,12 @@ VORN_CHAR LevelledScanGlyph(const VORN_CHAR& glyph) {
   levelled.d = glyph.c * sine + glyph.d * cosine;
   return levelled;
 }
+
+}  // namespace
+
+VORN_CHAR LevelledScanGlyph(const VORN_CHAR& glyph) { return LevelledGlyph(glyph, kMostScanSkew); }
+
+VORN_CHAR LevelledTiltedGlyph(const VORN_CHAR& glyph) { return LevelledGlyph(glyph, kMostLevelledTilt); }
 
 namespace {
 

@@ -15,6 +15,11 @@ bool IsReadableGlyph(const VORN_CHAR& glyph);
 // glyphs come back as they are.
 VORN_CHAR LevelledScanGlyph(const VORN_CHAR& glyph);
 
+// A glyph of a line set at a tilt, as a poster or a stamp sets a heading, turned back onto the axis that its base line
+// lies nearest, when it lies within 20 degrees of it; the glyph's place on the page stays. Other glyphs come back as
+// they are.
+VORN_CHAR LevelledTiltedGlyph(const VORN_CHAR& glyph);
+
 // A glyph mirrored left to right on an upright line, as a logo sets one letter reversed, turned back into the upright
 // glyph that it reflects, in the same box with its pen at the box's left; other glyphs come back as they are. Its
 // reflection leaves the letter a letter, which the line's text holds where it stands.

@@ -244,6 +244,33 @@ void DropTurnedZones(CPage& page, const OffUpright& off) {
   }
 }
 
+// A zone of upright lines that also holds turned text wholly beside them, as a label turned along the page's edge
+// next to a table or a block of cards, would read that text across, a word to a line: the zone is cut back to its
+// upright letters' side, so that the turned text is zoned as its own. Turned text among the upright lines stays.
+void CutTurnedTextOffZones(CPage& page, const OffUpright& off) {
+  for (int i = 0; i < page.OCRZoneCount(); ++i) {
+    const CZone& zone = *page.OCRZone(i);
+    if (!IsReadZone(zone) || zone.RectCount() != 1) continue;
+    RECT upright = kInvertedRect, turned = kInvertedRect;
+    for (size_t k = 0; k < off.letters.size(); ++k) {
+      const LETTER& letter = off.letters[k];
+      if (letter.code == u' ' || !HasArea(letter) || !Contains(zone.rect, Center(Box(letter)))) continue;
+      RECT& side = off(k) ? turned : upright;
+      side = BoundingBox(side, Box(letter));
+    }
+    if (IsEmpty(upright) || IsEmpty(turned)) continue;
+    RECT cut = zone.rect;
+    if (turned.left > upright.right) {
+      cut.right = turned.left - 1;
+    } else if (turned.right < upright.left) {
+      cut.left = turned.right + 1;
+    } else {
+      continue;
+    }
+    page.SetOCRZoneRect(i, cut);
+  }
+}
+
 bool IsReadInZone(const CPage& page, const LETTER& letter) {
   const POINT middle = Center(Box(letter));
   return std::ranges::any_of(page.OCRZones(), [&](const auto& zone) {
@@ -267,7 +294,10 @@ void ZoneTurnedTextLayer(CPage& page) {
   for (size_t i = 0; i < off.letters.size() && !any; ++i) any = off(i);
   if (!any) return;
   // The engines read no turned zone of right-to-left lines: read across, such lines give at least some of their words.
-  if (!IsArabicPage(page) && !IsHebrewPage(page)) DropTurnedZones(page, off);
+  if (!IsArabicPage(page) && !IsHebrewPage(page)) {
+    DropTurnedZones(page, off);
+    CutTurnedTextOffZones(page, off);
+  }
   std::vector<LETTER> taken;
   std::vector<uint8_t> marks;
   for (size_t i = 0; i < off.letters.size(); ++i) {

@@ -160,7 +160,7 @@ class PdfText : public testing::Test {
     if (!Failed(kRecGetLetters(page, II_CURRENT, &letters, &count))) {
       for (int i = 0; i < count; ++i) {
         text += letters[i].code;
-        if (letters[i].layout & POS_LINE_END) text += u' ';
+        if (letters[i].layout & POS_LINE_END) text += line_end_;
       }
       kRecFree(letters);
     }
@@ -241,6 +241,7 @@ class PdfText : public testing::Test {
   TempFolder folder_;
   bool preprocess_ = false;     // the page is turned upright and cleaned before it is read
   const char* hocr_ = nullptr;  // the name of the hOCR document that the recognised page is also written to
+  char16_t line_end_ = u' ';    // what the recognised text holds at the end of each line
 };
 
 // The texts of the words of an hOCR document.
@@ -2619,6 +2620,118 @@ TEST_F(PdfText, MarginNotesTurnedAQuarterComeOut) {
     EXPECT_EQ(written, ours) << without_pixels;
   }
   sts_ImfPDFLoadNULL = false;
+}
+
+// Name badges on a grid, and a label turned a quarter along the page's right edge beside their last row: the pixels
+// give the badges and the label one zone, which would read the label across, a word or two to a line.
+constexpr std::string_view kLabelBesideBadges = R"(<!doctype html><html><meta charset=utf-8><style>
+@page{size:A4;margin:15mm} body{font-family:'DejaVu Serif';font-size:10.5pt}
+.tags{display:grid;grid-template-columns:repeat(2,85mm);gap:6mm} .tag{border:2px solid #246;height:48mm;text-align:center}
+.top{background:#246;color:#fff;padding:4px} .name{font-size:22pt;margin-top:8mm}
+.turned{position:absolute;right:-20mm;top:150mm;transform:rotate(90deg);font-size:9pt}</style><body><div class=tags>
+<div class=tag><div class=top>Safety</div><div class=name>Anna 1</div>Leeds</div>
+<div class=tag><div class=top>Cleaning</div><div class=name>Anna 2</div>Leeds</div>
+<div class=tag><div class=top>Safety</div><div class=name>Anna 3</div>Leeds</div>
+<div class=tag><div class=top>Cleaning</div><div class=name>Anna 4</div>Leeds</div>
+<div class=tag><div class=top>Safety</div><div class=name>Anna 5</div>Leeds</div>
+<div class=tag><div class=top>Cleaning</div><div class=name>Anna 6</div>Leeds</div></div>
+<p>The warranty covers defects of material and workmanship for a period of twenty-four months.</p>
+<div class=turned>Keep the appliance away from children</div></body></html>
+)";
+
+TEST_F(PdfText, ALabelTurnedBesideABlockOfBadgesIsOneLine) {
+  folder_.Write("badges.html", kLabelBesideBadges);
+  PrintWithBrowser("badges", true);
+  const std::string label = "Keep the appliance away from children";
+  ASSERT_THAT(Shell("pdftotext badges.pdf -"), testing::HasSubstr(label + "\n"));
+  line_end_ = u'\n';
+  for (const bool without_pixels : {false, true}) {
+    const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
+    std::istringstream lines(Recognise("badges.pdf"));
+    std::vector<std::string> read;
+    for (std::string line; std::getline(lines, line);) read.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+    EXPECT_THAT(read, testing::Contains(label)) << (without_pixels ? "text layer alone" : "merged");
+  }
+}
+
+// A poster's heading tilted up from the level and a stamp tilted down, above upright lines. The glyphs of a tilted
+// line were dropped, and both headings were lost; read from the layer at their tilt, a word's letters stair-step
+// across the page's rows, which cut them into pieces ("Gett", "ing").
+constexpr std::string_view kTiltedHeadings = R"(import cairo, math
+surface = cairo.PDFSurface("tilted.pdf", 595, 842)
+c = cairo.Context(surface)
+c.select_font_face("DejaVu Sans")
+c.set_font_size(11)
+for row in range(12):
+    c.move_to(60, 300 + 16 * row)
+    c.show_text("Descale the heating unit every two months, or more often where the water is hard.")
+for angle, x, y, size, text in ((12, 80, 160, 22, "Getting started safely"), (-18, 330, 200, 18, "Warranty void")):
+    c.save()
+    c.translate(x, y)
+    c.rotate(-math.radians(angle))
+    c.set_font_size(size)
+    c.move_to(0, 0)
+    c.show_text(text)
+    c.restore()
+surface.finish()
+)";
+
+TEST_F(PdfText, HeadingsSetAtATiltComeOutWhole) {
+  folder_.Write("tilted.py", kTiltedHeadings);
+  Shell("/usr/bin/python3 tilted.py");
+  // In the order of the page's content the judge reads each tilted line whole, after the upright ones.
+  const std::vector<std::string> theirs = Words(Shell("pdftotext -raw tilted.pdf -"));
+  const std::vector<std::string> headings = {"Getting", "started", "safely", "Warranty", "void"};
+  ASSERT_GE(theirs.size(), headings.size());
+  ASSERT_TRUE(std::equal(headings.begin(), headings.end(), theirs.end() - static_cast<ptrdiff_t>(headings.size())));
+  for (const bool without_pixels : {false, true}) {
+    const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
+    const std::vector<std::string> ours = Words(Recognise("tilted.pdf"));
+    EXPECT_THAT(ours, testing::IsSupersetOf(headings)) << (without_pixels ? "text layer alone" : "merged");
+    const auto first = std::ranges::find(ours, headings.front());
+    EXPECT_TRUE(ours.end() - first >= static_cast<ptrdiff_t>(headings.size()) &&
+                std::equal(headings.begin(), headings.end(), first))
+        << testing::PrintToString(ours);
+  }
+}
+
+// A slide of the office suite's presentation program: a title, a list of points and a foot line, each a frame of its
+// own. The list's bullets are glyphs of the suite's symbol font, which the judge gives as private-use codes and
+// recognition as bullets; they are left out of the comparison.
+constexpr std::string_view kSlide = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.presentation">
+<office:automatic-styles><style:page-layout style:name="PM"><style:page-layout-properties fo:page-width="28cm" fo:page-height="15.75cm" fo:margin-top="0cm" fo:margin-bottom="0cm" fo:margin-left="0cm" fo:margin-right="0cm"/></style:page-layout>
+<style:style style:name="gr" style:family="graphic"><style:graphic-properties draw:fill="none" draw:stroke="none"/></style:style>
+<style:style style:name="T" style:family="paragraph"><style:text-properties fo:font-size="32pt" fo:font-weight="bold" fo:font-family="'Liberation Sans'" fo:color="#1a3c6e"/></style:style>
+<style:style style:name="B" style:family="paragraph"><style:text-properties fo:font-size="18pt" fo:font-family="'Liberation Sans'"/></style:style>
+<style:style style:name="F" style:family="paragraph"><style:paragraph-properties fo:text-align="end"/><style:text-properties fo:font-size="10pt" fo:font-family="'Liberation Sans'" fo:color="#888888"/></style:style>
+</office:automatic-styles>
+<office:master-styles><style:master-page style:name="Default" style:page-layout-name="PM"/></office:master-styles>
+<office:body><office:presentation><draw:page draw:name="s" draw:master-page-name="Default">
+<draw:frame draw:style-name="gr" svg:x="1.5cm" svg:y="0.8cm" svg:width="25cm" svg:height="2.4cm"><draw:text-box><text:p text:style-name="T">Getting started</text:p></draw:text-box></draw:frame>
+<draw:frame draw:style-name="gr" svg:x="1.5cm" svg:y="4cm" svg:width="24cm" svg:height="10cm"><draw:text-box><text:list>
+<text:list-item><text:p text:style-name="B">Before first use, rinse the water tank and fill it with fresh cold water.</text:p></text:list-item>
+<text:list-item><text:p text:style-name="B">Press the round button for three seconds until the green light blinks.</text:p></text:list-item>
+<text:list-item><text:p text:style-name="B">If the display shows an error code, switch the machine off for a minute.</text:p></text:list-item>
+</text:list></draw:text-box></draw:frame>
+<draw:frame draw:style-name="gr" svg:x="1.5cm" svg:y="14.6cm" svg:width="25cm" svg:height="0.8cm"><draw:text-box><text:p text:style-name="F">Coffee machine user guide 1/3</text:p></draw:text-box></draw:frame>
+</draw:page></office:presentation></office:body></office:document>
+)";
+
+TEST_F(PdfText, SlidesOfTheOfficeSuiteGiveTheWordsThatPdftotextFinds) {
+  folder_.Write("slide.fodp", kSlide);
+  ConvertWithOffice("slide.fodp");
+  const auto without_bullets = [](std::vector<std::string> words) {
+    std::erase_if(words, [](const std::string& word) { return word == "\u2022" || word == "\uF095"; });
+    return words;
+  };
+  const std::vector<std::string> theirs = without_bullets(JudgedWords("slide.pdf"));
+  ASSERT_THAT(theirs, testing::Contains("blinks."));
+  for (const bool without_pixels : {false, true}) {
+    const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
+    EXPECT_EQ(without_bullets(Words(Recognise("slide.pdf"))), theirs)
+        << (without_pixels ? "text layer alone" : "merged");
+  }
 }
 
 // A page in a standard font whose ToUnicode map names each glyph's character, written by hand.
