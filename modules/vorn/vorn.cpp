@@ -446,11 +446,13 @@ class ReducedStencils {
 };
 
 // The pixels of a page as they stand when its first text is drawn, before the paper is laid under them: colour, how
-// much of each pixel is covered, and how many marks made them.
+// much of each pixel is covered, how many marks made them, and which of those were shadings that Splash declined, so
+// that the page drew them as fills of its own.
 struct Underlay {
   int width = 0, height = 0;
   std::vector<uint8_t> colour, coverage;
   int64_t marks = 0;
+  std::vector<int64_t> declined_shadings;
 };
 
 // A renderer that interpolates the pictures that the page scales noticeably, when the job asks for it, and reduces
@@ -485,6 +487,7 @@ class ResamplingOutputDev : public SplashOutputDev {
     }
     std::memcpy(bitmap->getAlphaPtr(), underlay_->coverage.data(), underlay_->coverage.size());
     marks_to_skip_ = underlay_->marks;
+    declined_to_skip_ = std::move(underlay_->declined_shadings);
     // The pixels now live in the bitmap: one page-sized copy less while the rest is drawn.
     *underlay_ = {};
   }
@@ -512,16 +515,16 @@ class ResamplingOutputDev : public SplashOutputDev {
     if (Mark()) SplashOutputDev::eoFill(state);
   }
   bool functionShadedFill(GfxState* state, GfxFunctionShading* shading) override {
-    return !Mark() || SplashOutputDev::functionShadedFill(state, shading);
+    return ShadedFill([&] { return SplashOutputDev::functionShadedFill(state, shading); });
   }
   bool axialShadedFill(GfxState* state, GfxAxialShading* shading, double t_min, double t_max) override {
-    return !Mark() || SplashOutputDev::axialShadedFill(state, shading, t_min, t_max);
+    return ShadedFill([&] { return SplashOutputDev::axialShadedFill(state, shading, t_min, t_max); });
   }
   bool radialShadedFill(GfxState* state, GfxRadialShading* shading, double t_min, double t_max) override {
-    return !Mark() || SplashOutputDev::radialShadedFill(state, shading, t_min, t_max);
+    return ShadedFill([&] { return SplashOutputDev::radialShadedFill(state, shading, t_min, t_max); });
   }
   bool gouraudTriangleShadedFill(GfxState* state, GfxGouraudTriangleShading* shading) override {
-    return !Mark() || SplashOutputDev::gouraudTriangleShadedFill(state, shading);
+    return ShadedFill([&] { return SplashOutputDev::gouraudTriangleShadedFill(state, shading); });
   }
   // A transparency group, or a soft mask, is one mark: left out with what is drawn in it, or drawn whole.
   void beginTransparencyGroup(GfxState* state, const double* box, GfxColorSpace* blending_space, bool isolated,
@@ -548,6 +551,7 @@ class ResamplingOutputDev : public SplashOutputDev {
                                 bool inline_image, double* base_matrix) override {
     image_mask_drawn_ = Mark();
     if (image_mask_drawn_) {
+      const MarkInside inside(*this);
       SplashOutputDev::setSoftMaskFromImageMask(state, ref, str, width, height, invert, inline_image, base_matrix);
     }
   }
@@ -558,6 +562,7 @@ class ResamplingOutputDev : public SplashOutputDev {
   void drawImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* colorMap,
                  bool interpolate, const int* maskColors, bool inlineImg) override {
     if (!Mark() || StopAsked(nullptr) || UndrawableJbig2(str, width, height)) return;
+    const MarkInside inside(*this);
     const std::unique_ptr<GfxImageColorMap> gray = DeviceGrayInPlaceOf(colorMap);
     if (gray) colorMap = gray.get();
     const int longest_side = std::max(getBitmapWidth(), getBitmapHeight());
@@ -578,6 +583,7 @@ class ResamplingOutputDev : public SplashOutputDev {
   void drawImageMask(GfxState* state, Object* ref, Stream* str, int width, int height, bool invert, bool interpolate,
                      bool inlineImg) override {
     if (!Mark() || StopAsked(nullptr) || UndrawableJbig2(str, width, height)) return;
+    const MarkInside inside(*this);
     const int longest_side = std::max(getBitmapWidth(), getBitmapHeight());
     if (FarLargerThanItsPlace(state, width, height, longest_side)) {
       DrawReducedStencil(state, ref, str, width, height, invert, longest_side);
@@ -631,6 +637,7 @@ class ResamplingOutputDev : public SplashOutputDev {
         UndrawableJbig2(maskStr, maskWidth, maskHeight)) {
       return;
     }
+    const MarkInside inside(*this);
     const int longest_side = std::max(getBitmapWidth(), getBitmapHeight());
     Picture picture{str, width, height, colorMap}, mask{maskStr, maskWidth, maskHeight, maskColorMap};
     if (!ReduceWhenFarLarger(state, longest_side, picture) || !ReduceWhenFarLarger(state, longest_side, mask)) return;
@@ -643,6 +650,7 @@ class ResamplingOutputDev : public SplashOutputDev {
         UndrawableJbig2(maskStr, maskWidth, maskHeight)) {
       return;
     }
+    const MarkInside inside(*this);
     const int longest_side = std::max(getBitmapWidth(), getBitmapHeight());
     Picture picture{str, width, height, colorMap};
     if (!ReduceWhenFarLarger(state, longest_side, picture)) return;
@@ -661,6 +669,7 @@ class ResamplingOutputDev : public SplashOutputDev {
                          int x0, int y0, int x1, int y1, double x_step, double y_step) override {
     if (!Mark()) return true;
     tiled_ = true;
+    const MarkInside inside(*this);
     if (pdfread::MoreTilesThanPixels(x0, y0, x1, y1, static_cast<double>(getBitmapWidth()) * getBitmapHeight()) ||
         tiles_.LeaveOut(nesting_.Depth(), (static_cast<double>(x1) - x0) * (static_cast<double>(y1) - y0))) {
       return true;
@@ -704,10 +713,34 @@ class ResamplingOutputDev : public SplashOutputDev {
   const pdfread::StateNesting& Nesting() const { return nesting_; }
 
  private:
-  // Counts a mark other than text; false for the marks that the underlay already holds.
+  // Counts a mark other than text; false for the marks that the underlay already holds. A mark that Splash draws by
+  // way of others, as a picture with a finer stencil is drawn as a softly masked one or a tile by the marks of its
+  // pattern, is one mark: the marks inside it are drawn with it or left out with it, and are not counted.
   bool Mark() {
+    if (marks_inside_ > 0) return true;
     ++marks_;
     return marks_ > marks_to_skip_;
+  }
+  class MarkInside {
+   public:
+    explicit MarkInside(ResamplingOutputDev& device) : device_(device) { ++device_.marks_inside_; }
+    ~MarkInside() { --device_.marks_inside_; }
+    MarkInside(const MarkInside&) = delete;
+    MarkInside& operator=(const MarkInside&) = delete;
+
+   private:
+    ResamplingOutputDev& device_;
+  };
+  // A shading that Splash declines the page draws as many small fills of its own, each a mark. A shading left out
+  // answers as it did when it was drawn, so that the fills after it are counted alike.
+  template <class Draw>
+  bool ShadedFill(Draw draw) {
+    if (!Mark()) return !std::ranges::binary_search(declined_to_skip_, marks_);
+    const bool outermost = marks_inside_ == 0;
+    const MarkInside inside(*this);
+    const bool drawn = draw();
+    if (!drawn && outermost && !drew_text_) declined_shadings_.push_back(marks_);
+    return drawn;
   }
   bool GroupDrawn() const { return groups_drawn_.empty() || groups_drawn_.back(); }
   // At the first text, the pass without text keeps its pixels when they are the page's own.
@@ -722,6 +755,7 @@ class ResamplingOutputDev : public SplashOutputDev {
     kept_.width = bitmap->getWidth();
     kept_.height = bitmap->getHeight();
     kept_.marks = marks_;
+    kept_.declined_shadings = declined_shadings_;
     const size_t row_bytes = static_cast<size_t>(kept_.width) * 3;
     kept_.colour.resize(row_bytes * kept_.height);
     for (int y = 0; y < kept_.height; ++y) {
@@ -787,7 +821,10 @@ class ResamplingOutputDev : public SplashOutputDev {
   Underlay kept_;
   bool drew_text_ = false;
   int64_t marks_ = 0, marks_to_skip_ = 0;
-  std::vector<bool> groups_drawn_;  // of the open transparency groups, whether each is drawn
+  int marks_inside_ = 0;                    // depth of the marks being drawn
+  std::vector<int64_t> declined_shadings_;  // before the first text, in the order drawn
+  std::vector<int64_t> declined_to_skip_;   // of the underlay's marks
+  std::vector<bool> groups_drawn_;          // of the open transparency groups, whether each is drawn
   bool image_mask_drawn_ = true;
   bool tiled_ = false;
   pdfread::StateNesting nesting_;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,8 @@ TEST(WordGaps, AStopInTheMiddleOfItsCellDoesNotPartAWord) {
       {u"ab [30]cd [30]ef[13]. [13]gh [30]ij", u"ab cd ef. gh ij"},
       {u"ab [30]cd [30]ef [13].[13]gh [30]ij", u"ab cd ef .gh ij"},
       {u"ab [30]cd [30]ef [13]. [13]gh [30]ij", u"ab cd ef . gh ij"},
+      // A loose line of a typewriter face, whose letters and stop step by one cell of 20 pixels.
+      {u"ab [40]cd [40]e[4]f[4]g[10]. [10]h[4]i [40]jk", u"ab cd efg.hi jk"},
       {u"ab cd ef [14]. [14]gh", u"ab cd ef . gh"},  // a stop set apart by word spaces
       {u"ab[10]. [10]cd", u"ab. cd"},                // no word spaces read, so no usual widths
   };
@@ -312,6 +315,36 @@ TEST(WordGaps, ASpeckInTheMarginAfterALineIsNotReadAsAQuote) {
   test::AddUserZone(*page, {100, 150, 1900, 400}, ZT_FLOW);
   for (const RECOGNITIONMODULE engine : {RM_PLIXFONT_TND, RM_AUTO}) {
     kRecSetDefaultRecognitionModule(0, engine);
+    EXPECT_EQ(test::RecognizedWords(*page), truth) << engine;
+  }
+}
+
+// A loose line set wholly in a typewriter face, its spaces widened by justification to two and a half: a file name's
+// stop stands in its cell, no wider than a space there, and the name stays whole.
+TEST(WordGaps, AStopInTheCellOfALooseTypewriterLineKeepsItsWordWholeInPrint) {
+  const test::StartedLibrary library;
+  kRecSetPageDescription(0, LZ_COLUMN_NO | LZ_TABLE_NO | LZ_GRAPHICS_NO);
+  const std::vector<std::string> lines = {"The file config.ps holds 3.14 and the map psfonts.map is",
+                                          "read by latex.fmt at 2.71 before ulogo.fd is loaded here"};
+  constexpr int kDpi = 200;
+  constexpr double kSpaces = 2.5;
+  const test::TextStyle style{.font = "/usr/share/fonts/opentype/urw-base35/NimbusMonoPS-Regular.otf", .points = 11};
+  test::PagePainter painter(kDpi * 17 / 2, kDpi * 2, kDpi);
+  const int space = painter.TextWidth(" ", style);
+  std::string truth;
+  for (size_t row = 0; row < lines.size(); ++row) {
+    int x = kDpi / 2;
+    std::istringstream words(lines[row]);
+    for (std::string word; words >> word;) {
+      painter.Line(x, kDpi / 2 + kDpi / 4 * static_cast<int>(row), word, style);
+      x += painter.TextWidth(word, style) + static_cast<int>(kSpaces * space);
+    }
+    truth += (truth.empty() ? "" : " ") + lines[row];
+  }
+  const auto page = test::PageWith(test::ToImage(painter.Pixels(), 1, kDpi));
+  for (const RECOGNITIONMODULE engine : {RM_PLIXFONT_TND, RM_AUTO}) {
+    kRecSetDefaultRecognitionModule(0, engine);
+    ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
     EXPECT_EQ(test::RecognizedWords(*page), truth) << engine;
   }
 }

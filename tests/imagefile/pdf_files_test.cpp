@@ -1797,6 +1797,47 @@ TEST_F(PdfFiles, DrawsThePageFromItsDrawingUpToTheFirstTextAsFromItsFirstMark) {
   }
 }
 
+// Some marks draw by way of others: a picture whose stencil is finer than it is drawn as a softly masked picture, and
+// a shading of triangles without a function as a fill for each small triangle. Before the first text they are
+// counted as one mark each way, and the marks after the text are all drawn.
+TEST_F(PdfFiles, DrawsEveryMarkAfterTheFirstTextWhereEarlierMarksDrawByWayOfOthers) {
+  const std::string font = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+  const std::string rgb_samples = "\xC0\x20\x20\x20\xC0\x20\x20\x20\xC0\xC0\xC0\x20";
+  const std::string picture =
+      "<< /Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB "
+      "/BitsPerComponent 8 /Mask 7 0 R /Length 12 >>\nstream\n" +
+      rgb_samples + "\nendstream";
+  const std::string stencil_rows = "\x81\x42\x24\x18\x18\x24\x42\x81";
+  const std::string stencil =
+      "<< /Type /XObject /Subtype /Image /Width 8 /Height 8 /ImageMask true "
+      "/BitsPerComponent 1 /Length 8 >>\nstream\n" +
+      stencil_rows + "\nendstream";
+  // Three corners of a coloured triangle: a flag, x and y, then red, green and blue, a byte each.
+  const std::string corners = std::string("\0\x20\x30\xFF\0\0", 6) + std::string("\0\xE0\x40\0\xFF\0", 6) +
+                              std::string("\0\x80\xD0\0\0\xFF", 6);
+  const std::string triangles =
+      "<< /ShadingType 4 /ColorSpace /DeviceRGB /BitsPerCoordinate 8 /BitsPerComponent 8 "
+      "/BitsPerFlag 8 /Decode [0 612 0 792 0 1 0 1 0 1] /Length 18 >>\nstream\n" +
+      corners + "\nendstream";
+  const std::string resources = "<< /Font << /F1 5 0 R >> /XObject << /Im 6 0 R >> /Shading << /Sh 8 0 R >> >>";
+  const std::string text = "BT /F1 30 Tf 0 0.4 0.6 rg 70 540 Td (Text over marks) Tj ET\n";
+  const std::string later_marks = "1 w 0 0 0 RG 60 548 m 400 560 l S 0.2 0.8 0.3 rg 200 380 150 30 re f\n";
+  const std::string blank_glyph = "BT /F1 30 Tf 10 10 Td ( ) Tj ET\n";
+  sts_nPDFResolution = 100;
+  const auto load = [&](const std::string& name, const std::string& content) {
+    folder_.Write(name, OnePagePdf(content, font, "/MediaBox [0 0 612 792]", resources, {picture, stencil, triangles}));
+    std::unique_ptr<CPage> page = Load(name);
+    EXPECT_TRUE(page && page->GetImage(II_ORIGINAL)) << name;
+    return page;
+  };
+  for (const std::string drawing : {"q 300 0 0 300 100 100 cm /Im Do Q\n", "/Sh sh\n"}) {
+    const std::unique_ptr<CPage> resumed = load("resumed.pdf", drawing + text + later_marks);
+    const std::unique_ptr<CPage> whole = load("whole.pdf", blank_glyph + drawing + text + later_marks);
+    ASSERT_TRUE(resumed && whole);
+    EXPECT_TRUE(Digest(*resumed->GetImage(II_ORIGINAL)) == Digest(*whole->GetImage(II_ORIGINAL))) << drawing;
+  }
+}
+
 // A picture that declares far more rows than its data holds, as a damaged or hostile file does, shows the rows that
 // it holds and paper below them, and costs no more than those rows: neither the declared rows are read one by one,
 // nor is room taken for rows of two billion pixels.

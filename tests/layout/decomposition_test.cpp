@@ -1533,14 +1533,19 @@ TEST_F(Decomposition, TheDashesOfABoxSideCloseBesideItsTextAreNoLetters) {
 
 // Lines set flush with the side of a frame and with a rule in the margin, under their ends, that begin with an l or
 // an I: upright and thin as the dashes of a broken side, they are letters of their words, and every word lies whole in
-// a zone.
+// a zone. So they are where a rule under the lines starts at their margin too: the frame above closes before them, and
+// they lie in no box.
 TEST_F(Decomposition, LettersFlushWithARuleBelowItsEndAreNoDashesOfIt) {
   const std::vector<std::string> lines = {"Il faut que le texte continue ici", "lt is the line that begins with an l",
                                           "I think that the first letter is an I", "Il y a des lignes qui commencent"};
   const TextStyle style{.font = "LiberationSans-Regular", .points = 11};
-  for (const bool frame : {false, true}) {
+  struct Layout {
+    bool frame, rule_below;
+  };
+  for (const auto [frame, rule_below] : {Layout{false, false}, {true, false}, {false, true}, {true, true}}) {
     PagePainter painter = PagePainter::A4();
     constexpr int kLeft = 300, kTop = 300, kBottom = 900;
+    if (rule_below) painter.Fill({kLeft, 1320, 2100, 1324});
     if (frame) {
       painter.Grid({kLeft, kTop, 2100, kBottom}, 1, 1, 3);
       painter.Paragraph({400, 400, 2000, 800}, Prose(40, 3), style);
@@ -1554,7 +1559,7 @@ TEST_F(Decomposition, LettersFlushWithARuleBelowItsEndAreNoDashesOfIt) {
     ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, false), REC_OK);
     for (const DrawnWord& word : painter.Words()) {
       EXPECT_TRUE(std::ranges::any_of(page->OCRZones(), [&](const auto& zone) { return Inside(zone->rect, word.box); }))
-          << word.text << (frame ? " under a frame" : " under a rule");
+          << word.text << (frame ? " under a frame" : " under a rule") << (rule_below ? ", over a rule" : "");
     }
   }
 }

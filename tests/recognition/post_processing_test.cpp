@@ -206,6 +206,23 @@ TEST_F(PostProcessing, ADropCapitalJoinsItsWord) {
   EXPECT_EQ(Marked([](const LETTER& l) { return HasStyle(l, STY_DROPCAP); }), u"T");
 }
 
+// A quotation that opens a chapter opens its drop capital too, with the quotation mark of its language: English
+// quotes, French guillemets and the German ones that point inwards.
+TEST_F(PostProcessing, ADropCapitalOpenedByAQuotationMarkJoinsItsWord) {
+  for (const char16_t quote : {u'\u201C', u'\u00AB', u'\u00BB'}) {
+    SCOPED_TRACE(static_cast<int>(quote));
+    letters = CLetterCont();
+    AddLine(u"he first line", 200, 100);
+    AddLine(std::u16string{quote, u'T'} + u" and the second line of the page", 160, 140);
+    AddLine(u"and the third", 160, 180);
+    SetBox(letters[13], {90, 80, 118, 140});
+    SetBox(letters[14], {120, 80, 190, 140});
+    FlagDropCapLetters(letters);
+    EXPECT_EQ(Text(), std::u16string{quote} + u"The first line\nand the second line of the page\nand the third\n");
+    EXPECT_EQ(Marked([](const LETTER& l) { return HasStyle(l, STY_DROPCAP); }), (std::u16string{quote, u'T'}));
+  }
+}
+
 // A tall sign beside the first two lines, alone on the third, is an initial when a letter or digit closes it: a
 // quotation mark or a full stop on its own is not.
 TEST_F(PostProcessing, ASpanningInitialMustEndInALetterOrFullStop) {

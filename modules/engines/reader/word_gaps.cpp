@@ -1,6 +1,7 @@
 #include "engines/reader/word_gaps.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <limits>
 #include <utility>
@@ -169,6 +170,38 @@ constexpr double kWidestSpaceGapPerWordGap = 1.4;
 // stands as far from the words on both sides, but with its gaps it spans no more than the line's other word gaps.
 constexpr double kCellPerUsualSpace = 1.3;
 constexpr double kWidestGapPerLetterHeight = 1.0;
+// Where justification widened the spaces of a typewriter line as well, the stop's cell is told by the face's pitch:
+// every letter of the words beside the stop, and the stop itself, steps on from the one before by one cell, to within
+// this share of it. The letters of a proportional face step by their own widths.
+constexpr double kCellPitchSlack = 0.12;
+constexpr int kFewestPitchSteps = 3;
+
+int MiddleOf(const Symbol& symbol) { return (symbol.box.left + symbol.box.right) / 2; }
+
+// Whether the stop at `stop` stands in a cell of a typewriter face: the letters of the words on either side of it
+// step by one pitch, and the letters beside the stop stand two pitches apart.
+bool StepsByCells(std::span<const Symbol> symbols, size_t stop) {
+  size_t first = stop - 1, end = stop + 2;
+  while (first > 0 && !symbols[first].starts_word) --first;
+  while (end < symbols.size() && !symbols[end].starts_word) ++end;
+  std::vector<int> steps;
+  bool lettered = true;
+  const auto add_steps = [&](size_t from, size_t to) {
+    for (size_t i = from; i + 1 < to; ++i) {
+      const Symbol &left = symbols[i], &right = symbols[i + 1];
+      lettered = lettered && IsBoxed(left) && IsBoxed(right) && IsSpacedLetterOrDigit(left.code) &&
+                 IsSpacedLetterOrDigit(right.code);
+      steps.push_back(MiddleOf(right) - MiddleOf(left));
+    }
+  };
+  add_steps(first, stop);
+  add_steps(stop + 1, end);
+  if (!lettered || std::ssize(steps) < kFewestPitchSteps) return false;
+  const int pitch = MedianOf(steps);
+  const auto one_cell = [&](double step) { return std::abs(step - pitch) <= kCellPitchSlack * pitch; };
+  return pitch > 0 && std::ranges::all_of(steps, one_cell) &&
+         one_cell((MiddleOf(symbols[stop + 1]) - MiddleOf(symbols[stop - 1])) / 2.0);
+}
 
 }  // namespace
 
@@ -275,7 +308,7 @@ void JoinWordsReadApartAtAStop(std::span<Symbol> symbols) {
     // recogniser read as figures and stops stand farther apart.
     const int widest_gap = static_cast<int>(kWidestGapPerLetterHeight * std::max(Height(before.box), Height(next.box)));
     if (std::max(gap_before, gap_after) > widest_gap) continue;
-    if (!spans_a_cell(gap_before, stop, gap_after)) continue;
+    if (!spans_a_cell(gap_before, stop, gap_after) && !StepsByCells(symbols, i - 1)) continue;
     if (next.starts_word && !stop.starts_word && !IsIn(kOpeningMarks, next.code) &&
         stands_in_its_cell(gap_before, gap_after)) {
       next.starts_word = false;

@@ -46,7 +46,9 @@ void JoinClosingQuotesToTheirWords(std::span<Symbol> symbols);
 // precedes it and a letter follows, as in a file name: the figures of a column of decimals keep theirs. Where spaces
 // were read on both sides, as in "modes . pdf", both go where each gap is narrower than the line's usual word space.
 // Either way the two gaps with the stop span a good deal more than the line's usual word space: a speck in the gap
-// between two words, or a stop that the justification of a loose line set off in it, spans only that gap. Dots in a
+// between two words, or a stop that the justification of a loose line set off in it, spans only that gap. In a loose
+// line of a typewriter face, whose spaces are widened too, the stop's cell shows in the pitch instead: the letters of
+// the words beside it and the stop step by one cell. Dots in a
 // row, as of an ellipsis or a leader, keep the spaces read between them, and so do a stop between a small letter and
 // a capital, which ends a sentence, and a colon between two words.
 void JoinWordsReadApartAtAStop(std::span<Symbol> symbols);

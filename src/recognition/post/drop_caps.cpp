@@ -117,9 +117,10 @@ class ZoneInitials {
     bool confirmed = false;
     if (following > 1) {
       const auto is_tall = [&](const LETTER& letter) { return letter.height >= 2 * line.letter_height; };
-      // A sign is no initial however far it reaches: the bullet of a list item, whose box a text layer may give the
-      // whole height of its font, would be joined to the item's first word.
-      confirmed = std::ranges::any_of(letters, is_tall) && LinesAdjoin(index, initial) && CanBeInitial(letters);
+      // A sign alone is no initial however far it reaches: the bullet of a list item, whose box a text layer may give
+      // the whole height of its font, would be joined to the item's first word. The quotation mark that opens a drop
+      // capital, in whatever language's form, comes with a letter.
+      confirmed = std::ranges::any_of(letters, is_tall) && LinesAdjoin(index, initial) && HoldsALetterOrDigit(letters);
     } else if (following == 1 && initial.up + initial.down > 1) {
       confirmed = LinesAdjoin(index, initial) && CanBeInitial(letters);
     } else if (following == 1 && initial.down == 1) {
@@ -167,6 +168,10 @@ class ZoneInitials {
                                [](const LETTER& letter) { return ChrUIsAlNum(letter.code); });
   }
 
+  static bool HoldsALetterOrDigit(std::span<const LETTER> letters) {
+    return std::ranges::any_of(letters, [](const LETTER& letter) { return ChrUIsAlNum(letter.code); });
+  }
+
   void Mark(const Line& line, const Initial& initial) {
     const LETTER tallest = *std::ranges::max_element(LettersOf(initial), {}, &LETTER::height);
     for (LETTER& letter : LettersOf(initial)) {
@@ -210,7 +215,8 @@ class ZoneInitials {
     const auto count = [&](bool (*test)(WCHAR)) { return std::ranges::count_if(letters, test, &LETTER::code); };
     const auto marks = count(ChrUIsPunct);
     const bool is_number = marks <= 1 && count(ChrUIsDigit) + marks == std::ssize(letters);
-    const bool is_label = letters.size() == 2 && marks == 1 && count(ChrUIsAlpha) == 1;
+    // A label's mark closes it; a quotation mark before the letter opens the word that the initial begins.
+    const bool is_label = letters.size() == 2 && marks == 1 && count(ChrUIsAlpha) == 1 && ChrUIsAlpha(letters[0].code);
     if (is_number || is_label || initial.end == std::ssize(letters_)) return;
     if (!IsSpace(letters_[initial.end]) || EndsLine(letters_[initial.end])) return;
     ClearLayout(letters.back(), POS_WORD_END);

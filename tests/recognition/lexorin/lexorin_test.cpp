@@ -158,7 +158,9 @@ TEST_F(Lexorin, AWordThatTheDictionaryKnowsKeepsItsLetters) {
                  {u"the wavs", u"the ways"},
                  {u"everv day", u"every day"},
                  {u"one dav.", u"one day."},
-                 {u"bread ahd salt", u"bread and salt"}},
+                 {u"bread ahd salt", u"bread and salt"},
+                 {u"he slavs them", u"he slays them"},
+                 {u"one slav.", u"one slay."}},
                 &Lexorin::CheckLettersInEnglish);
 }
 

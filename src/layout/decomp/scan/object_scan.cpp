@@ -117,6 +117,7 @@ class ObjectScan {
       const RECT rect = NormalisedRect(rule);
       if (Height(rect) >= least_length) vertical.push_back(ToCells(state_, rect));
     }
+    const std::vector<RECT> found_sides = vertical;
     std::vector<bool> joined(pieces_.size(), false);
     for (bool grew = true; grew;) {
       grew = false;
@@ -124,7 +125,7 @@ class ObjectScan {
         if (joined[i]) continue;
         const RECT& piece = pieces_[i];
         const bool flat = Width(piece) > Height(piece);
-        if (!flat && !LiesOnASideOfABox(piece, found_rules) && IsLetterOfAWord(piece)) continue;
+        if (!flat && !LiesOnASideOfABox(piece, found_rules, found_sides) && IsLetterOfAWord(piece)) continue;
         std::vector<RECT>& chain = flat ? horizontal : vertical;
         const int gap = flat ? state_.CellsX(12) : state_.CellsY();
         if (std::ranges::none_of(chain, [&](const RECT& link) { return ContinuesRule(link, piece, flat, gap); }))
@@ -144,17 +145,33 @@ class ObjectScan {
            Ink({piece.right, piece.top, piece.right + reach, piece.bottom}) > 0;
   }
 
-  // Between a rule above and a rule below that both end at its column, an upright piece lies on the side of a box:
-  // the text inside may come as close to the side as a letter's neighbour, but no letter of a word stands there
-  // flush with both corners.
-  bool LiesOnASideOfABox(const RECT& piece, std::span<const RECT> rules) const {
-    const int reach = state_.CellsX(kBoxCornerParts);
-    const auto ends_at_column = [&](const RECT& rule) {
-      return std::abs(rule.left - piece.left) <= reach || std::abs(rule.right - piece.right) <= reach;
+  // Between a rule above and a rule below that both end at its column, an upright piece lies on the side of a box
+  // whose other side joins the two rules at their far ends: the text inside may come as close to the side as a
+  // letter's neighbour, but no letter of a word stands there flush with both corners. A frame that closes above the
+  // piece, with a rule under the text that follows it, holds no such text: a line set flush with both begins with a
+  // letter.
+  bool LiesOnASideOfABox(const RECT& piece, std::span<const RECT> rules, std::span<const RECT> sides) const {
+    const int reach = state_.CellsX(kBoxCornerParts), reach_down = state_.CellsY(kBoxCornerParts);
+    // The column of the rule's other end, where it ends at the piece's column.
+    const auto far_end = [&](const RECT& rule) -> std::optional<int> {
+      if (std::abs(rule.left - piece.left) <= reach) return rule.right;
+      if (std::abs(rule.right - piece.right) <= reach) return rule.left;
+      return std::nullopt;
     };
-    const auto above = [&](const RECT& rule) { return rule.bottom <= piece.top && ends_at_column(rule); };
-    const auto below = [&](const RECT& rule) { return rule.top >= piece.bottom && ends_at_column(rule); };
-    return std::ranges::any_of(rules, above) && std::ranges::any_of(rules, below);
+    for (const RECT& top : rules) {
+      const std::optional<int> top_end = far_end(top);
+      if (!top_end || top.bottom > piece.top) continue;
+      const auto joins = [&](const RECT& bottom, const RECT& side) {
+        const bool at_far_end = std::min(std::abs(side.left - *top_end), std::abs(side.right - *top_end)) <= reach;
+        return at_far_end && side.top <= top.bottom + reach_down && side.bottom >= bottom.top - reach_down;
+      };
+      for (const RECT& bottom : rules) {
+        const std::optional<int> bottom_end = far_end(bottom);
+        if (!bottom_end || bottom.top < piece.bottom || std::abs(*bottom_end - *top_end) > reach) continue;
+        if (std::ranges::any_of(sides, [&](const RECT& side) { return joins(bottom, side); })) return true;
+      }
+    }
+    return false;
   }
 
   static RECT NormalisedRect(const RECT& rect) {
