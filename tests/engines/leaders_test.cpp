@@ -1,0 +1,51 @@
+// Dot leaders between the entries of a price list and their prices, read on a drawn page.
+#include <gtest/gtest.h>
+#include <velmora/velmora.h>
+
+#include <string>
+
+#include "page/page.h"
+#include "tests/support/images.h"
+#include "tests/support/layouts.h"
+#include "tests/support/library.h"
+
+namespace velmora::test {
+namespace {
+
+constexpr const char* kEntries[][2] = {
+    {"Tea, best Ceylon, per pound", "1.07"}, {"Coffee, roasted, the pound", "12.59"},
+    {"Sugar, loaf, a pound", "2.52"},        {"Rice, per pound", "9.55"},
+    {"Oatmeal, per stone", "6.54"},          {"Butter, fresh, per pound", "3.18"},
+    {"Nails, wire, the pound", "0.45"},      {"Rope, hemp, per fathom", "4.20"},
+};
+
+// A price list under its heading: each entry, a leader of full stops that fills the measure, and the price set flush
+// right. The dots outnumber the letters, and taken for the letters of the print they made it as small as a full stop:
+// the recogniser then read the entries in capitals or as strings of letters, and letters into the dots. The pages are
+// scanned: blurred, with noise, at two resolutions.
+TEST(Leaders, APriceListReadsItsEntriesDotsAndPrices) {
+  constexpr double kScanNoise = 6;  // gray levels
+  const StartedLibrary library;
+  for (const int dpi : {300, 200}) {
+    const auto scaled = [&](int pixels) { return pixels * dpi / 300; };
+    PagePainter painter(scaled(1700), scaled(1400), dpi);
+    const TextStyle style{.font = "/usr/share/fonts/opentype/urw-base35/URWBookman-Light.otf", .points = 10};
+    painter.Line(scaled(200), scaled(200), "Harbour Stores: prices for the spring", {.font = style.font, .points = 13});
+    const int right = scaled(1500);
+    for (int row = 0; row < static_cast<int>(std::size(kEntries)); ++row) {
+      const auto& [entry, price] = kEntries[row];
+      const int baseline = scaled(320 + 75 * row);
+      const int price_left = right - painter.TextWidth(price, style);
+      std::string leader = std::string(entry) + " ";
+      while (painter.TextWidth(leader + ". " + price, style) < right - scaled(200)) leader += '.';
+      painter.Line(scaled(200), baseline, leader, style);
+      painter.Line(price_left, baseline, price, style);
+    }
+    const auto page = PageWith(ToImage(WithNoise(Blurred(painter.Pixels()), kScanNoise), 8, dpi));
+    ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+    EXPECT_EQ(RecognizedWords(*page), Squeezed(painter.Text())) << dpi << " dpi";
+  }
+}
+
+}  // namespace
+}  // namespace velmora::test
