@@ -12,6 +12,8 @@
 namespace velmora::test {
 namespace {
 
+constexpr double kScanNoise = 6;  // gray levels
+
 constexpr const char* kEntries[][2] = {
     {"Tea, best Ceylon, per pound", "1.07"}, {"Coffee, roasted, the pound", "12.59"},
     {"Sugar, loaf, a pound", "2.52"},        {"Rice, per pound", "9.55"},
@@ -24,7 +26,6 @@ constexpr const char* kEntries[][2] = {
 // the recogniser then read the entries in capitals or as strings of letters, and letters into the dots. The pages are
 // scanned: blurred, with noise, at two resolutions.
 TEST(Leaders, APriceListReadsItsEntriesDotsAndPrices) {
-  constexpr double kScanNoise = 6;  // gray levels
   const StartedLibrary library;
   for (const int dpi : {300, 200}) {
     const auto scaled = [&](int pixels) { return pixels * dpi / 300; };
@@ -44,6 +45,31 @@ TEST(Leaders, APriceListReadsItsEntriesDotsAndPrices) {
     const auto page = PageWith(ToImage(WithNoise(Blurred(painter.Pixels()), kScanNoise), 8, dpi));
     ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
     EXPECT_EQ(RecognizedWords(*page), Squeezed(painter.Text())) << dpi << " dpi";
+  }
+}
+
+// The text with no space before a leader: the space between a short entry and its leader is a separate question, of
+// the gaps that the line's words and dots leave.
+std::string WithoutSpacesBeforeLeaders(std::string text) {
+  for (size_t at = text.find(" .."); at != std::string::npos; at = text.find(" ..", at)) text.erase(at, 1);
+  return text;
+}
+
+// A line of no more than four letters, as that of a short entry and its number, is read framed both as small print
+// and as capitals; the leader between them is read from its ink either way.
+TEST(Leaders, AShortEntryReadsItsLeader) {
+  const StartedLibrary library;
+  for (const int dpi : {300, 200}) {
+    const auto scaled = [&](int pixels) { return pixels * dpi / 300; };
+    PagePainter painter(scaled(1400), scaled(400), dpi);
+    const TextStyle style{.font = "/usr/share/fonts/opentype/urw-base35/URWBookman-Light.otf", .points = 10};
+    std::string line = "Ink ";
+    while (painter.TextWidth(line + ". 7", style) < scaled(1000)) line += '.';
+    painter.Line(scaled(200), scaled(200), line + " 7", style);
+    const auto page = PageWith(ToImage(WithNoise(Blurred(painter.Pixels()), kScanNoise), 8, dpi));
+    ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+    EXPECT_EQ(WithoutSpacesBeforeLeaders(RecognizedWords(*page)), WithoutSpacesBeforeLeaders(Squeezed(painter.Text())))
+        << dpi << " dpi";
   }
 }
 

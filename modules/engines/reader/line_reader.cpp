@@ -872,11 +872,10 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   for (size_t index = 0; index < stretches.size(); ++index) {
     const Stretch& stretch = stretches[index];
     Trace(LogModule::kRecognition, "stretch %d of %d", static_cast<int>(index), static_cast<int>(stretches.size()));
-    std::vector<Symbol> read = capitals ? ReadStretch(line, stretch, alphabet, rendering, gray)
-                                        : ReadAroundLeaders(line, stretch, alphabet, rendering, gray);
+    std::vector<Symbol> read = ReadAroundLeaders(line, stretch, alphabet, rendering, gray);
     if (capitals) {
       Trace(LogModule::kRecognition, "stretch %d read again framed as capitals", static_cast<int>(index));
-      std::vector<Symbol> other = ReadStretch(*capitals, capital_stretches[index], alphabet, rendering, gray);
+      std::vector<Symbol> other = ReadAroundLeaders(*capitals, capital_stretches[index], alphabet, rendering, gray);
       if (IsCapitalsOrFigures(other) && MeanUncertainty(other) < MeanUncertainty(read)) read = std::move(other);
     }
     if (IsStrayEnd(read, index, stretches.size())) ReadLoneFiguresReadAsMarks(read, stretch.box, line.size, alphabet);
