@@ -21,30 +21,39 @@ constexpr const char* kEntries[][2] = {
     {"Nails, wire, the pound", "0.45"},      {"Rope, hemp, per fathom", "4.20"},
 };
 
+const TextStyle kStyle{.font = "/usr/share/fonts/opentype/urw-base35/URWBookman-Light.otf", .points = 10};
+
+// An entry from `left`, a leader of full stops after it and `number` set flush with `right`.
+void DrawEntry(PagePainter& painter, int left, int right, int baseline, const std::string& entry,
+               const std::string& number) {
+  std::string leader = entry + " ";
+  while (painter.TextWidth(leader + ". " + number, kStyle) < right - left) leader += '.';
+  painter.Line(left, baseline, leader, kStyle);
+  painter.Line(right - painter.TextWidth(number, kStyle), baseline, number, kStyle);
+}
+
+// The words read on the page scanned: blurred, with noise.
+std::string ReadScanned(const PagePainter& painter) {
+  const auto page = PageWith(ToImage(WithNoise(Blurred(painter.Pixels()), kScanNoise), 8, painter.Dpi()));
+  EXPECT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+  return RecognizedWords(*page);
+}
+
 // A price list under its heading: each entry, a leader of full stops that fills the measure, and the price set flush
 // right. The dots outnumber the letters, and taken for the letters of the print they made it as small as a full stop:
 // the recogniser then read the entries in capitals or as strings of letters, and letters into the dots. The pages are
-// scanned: blurred, with noise, at two resolutions.
+// scanned at two resolutions.
 TEST(Leaders, APriceListReadsItsEntriesDotsAndPrices) {
   const StartedLibrary library;
   for (const int dpi : {300, 200}) {
     const auto scaled = [&](int pixels) { return pixels * dpi / 300; };
     PagePainter painter(scaled(1700), scaled(1400), dpi);
-    const TextStyle style{.font = "/usr/share/fonts/opentype/urw-base35/URWBookman-Light.otf", .points = 10};
-    painter.Line(scaled(200), scaled(200), "Harbour Stores: prices for the spring", {.font = style.font, .points = 13});
-    const int right = scaled(1500);
+    painter.Line(scaled(200), scaled(200), "Harbour Stores: prices for the spring",
+                 {.font = kStyle.font, .points = 13});
     for (int row = 0; row < static_cast<int>(std::size(kEntries)); ++row) {
-      const auto& [entry, price] = kEntries[row];
-      const int baseline = scaled(320 + 75 * row);
-      const int price_left = right - painter.TextWidth(price, style);
-      std::string leader = std::string(entry) + " ";
-      while (painter.TextWidth(leader + ". " + price, style) < right - scaled(200)) leader += '.';
-      painter.Line(scaled(200), baseline, leader, style);
-      painter.Line(price_left, baseline, price, style);
+      DrawEntry(painter, scaled(200), scaled(1500), scaled(320 + 75 * row), kEntries[row][0], kEntries[row][1]);
     }
-    const auto page = PageWith(ToImage(WithNoise(Blurred(painter.Pixels()), kScanNoise), 8, dpi));
-    ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
-    EXPECT_EQ(RecognizedWords(*page), Squeezed(painter.Text())) << dpi << " dpi";
+    EXPECT_EQ(ReadScanned(painter), Squeezed(painter.Text())) << dpi << " dpi";
   }
 }
 
@@ -62,13 +71,10 @@ TEST(Leaders, AShortEntryReadsItsLeader) {
   for (const int dpi : {300, 200}) {
     const auto scaled = [&](int pixels) { return pixels * dpi / 300; };
     PagePainter painter(scaled(1400), scaled(400), dpi);
-    const TextStyle style{.font = "/usr/share/fonts/opentype/urw-base35/URWBookman-Light.otf", .points = 10};
     std::string line = "Ink ";
-    while (painter.TextWidth(line + ". 7", style) < scaled(1000)) line += '.';
-    painter.Line(scaled(200), scaled(200), line + " 7", style);
-    const auto page = PageWith(ToImage(WithNoise(Blurred(painter.Pixels()), kScanNoise), 8, dpi));
-    ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
-    EXPECT_EQ(WithoutSpacesBeforeLeaders(RecognizedWords(*page)), WithoutSpacesBeforeLeaders(Squeezed(painter.Text())))
+    while (painter.TextWidth(line + ". 7", kStyle) < scaled(1000)) line += '.';
+    painter.Line(scaled(200), scaled(200), line + " 7", kStyle);
+    EXPECT_EQ(WithoutSpacesBeforeLeaders(ReadScanned(painter)), WithoutSpacesBeforeLeaders(Squeezed(painter.Text())))
         << dpi << " dpi";
   }
 }
