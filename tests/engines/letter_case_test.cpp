@@ -202,6 +202,14 @@ TEST(LetterCase, TheInkOfAMarkShowsItsHeadAndTail) {
       {u',', 101, 6, 6, u';', u"1", Ink::kDot, u','},        // it sinks as a tail would
       {u',', 100, 8, 6, u';', u"1", Ink::kCommaHead, u','},  // a head with a tail
       {u',', 100, 4, 4, u';', u"1", Ink::kDot, u','},        // too small to show a shape
+      // The comma of a small sans face, as Linux Biolinum sets it at 10 points scanned at 200 dpi: a head as broad as
+      // a full stop over a tail of three pixels, no taller than half again its width, read as a full stop. Its ink
+      // hangs from the head; a full stop that sinks as far fills its box evenly, and without the ink nothing shows.
+      {u'.', 103, 9, 7, u';', u"кот", Ink::kCommaHead, u','},
+      {u'.', 103, 9, 7, u';', u"кот", Ink::kDot, u'.'},
+      {u'.', 103, 9, 7, u';', u"кот", Ink::kUnknown, u'.'},
+      {u'.', 103, 8, 7, u';', u"кот", Ink::kCommaHead, u'.'},  // as round as a full stop
+      {u'.', 102, 9, 7, u';', u"кот", Ink::kCommaHead, u'.'},  // too short a tail beside its height
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SettledMark(c.read, c.bottom, c.other, c.height, c.width, c.word, c.ink), c.settled)

@@ -221,8 +221,11 @@ void SettleFullStopsByTail(std::span<Symbol> symbols, std::span<const Blob> ink)
     if (symbol.code != u'.' || tail <= 0) return;
     if (tail >= kShortestCommaTail * Height(measure->box)) return Choose(symbol, u',');
     // The comma of a light or small face: a short tail beside the x-height, but a good part of the mark, which it makes
-    // taller than wide. The ink shows it whether or not the recogniser thought of a comma.
-    if (tail >= kShortestSmallTail * Height(symbol.box) && IsElongated(symbol)) {
+    // taller than wide. The ink shows it whether or not the recogniser thought of a comma. The comma of a small sans
+    // face is short and broad, no taller than half again its width; its ink still hangs from a head, where a full
+    // stop that sinks below the baseline stays round and evenly heavy.
+    if (tail >= kShortestSmallTail * Height(symbol.box) &&
+        (IsElongated(symbol) || (!IsRound(symbol) && !IsShapeless(symbol) && HangsFromAHead(symbol, ink)))) {
       Replace(symbol, u',');
     }
   });

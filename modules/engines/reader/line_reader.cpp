@@ -741,6 +741,92 @@ std::vector<Symbol> ReadStretch(const TextLine& line, const Stretch& stretch, co
   return read;
 }
 
+// A dot leader, as a price list or a table of contents sets it between an entry and its number: a row of full stops
+// on the baseline. Given the row, the recogniser reads a few dots and then letters, and the words beside the row in
+// the wrong case or not at all; so the row is read from its ink, and the text on each side of it apart from it. Three
+// or four dots are an ellipsis or an omission, and the recogniser reads them well.
+constexpr size_t kLeastLeaderDots = 6;
+// Between the centres of neighbouring dots, in letter sizes: a leader's dots stand closer than the letters of a word
+// spaced out with a blank between each two.
+constexpr double kWidestLeaderPitch = 0.9;
+// A leader's dot, in letter sizes each way: the noise of a scan makes some a pixel or two taller than a full stop.
+constexpr double kLargestLeaderDot = 0.35;
+
+struct Piece {
+  Stretch stretch;
+  bool leader = false;
+};
+
+bool IsLeaderDot(const Blob& blob, const TextLine& line) {
+  const int width = Width(blob.box), height = Height(blob.box);
+  if (std::max(width, height) > kLargestLeaderDot * line.size || blob.ink < kLeastPointFill * width * height)
+    return false;
+  const int baseline = line.BaselineAt(Center(blob.box).x);
+  const int slack = static_cast<int>(std::lround(kPointAboveBaseline * line.size)) + kBaselineSlack;
+  return std::abs(blob.box.bottom - baseline) <= slack;
+}
+
+Stretch StretchOf(std::span<const Blob* const> blobs) {
+  Stretch stretch;
+  for (const Blob* blob : blobs) {
+    stretch.blobs.push_back(blob);
+    stretch.box = Union(stretch.box, blob->box);
+  }
+  return stretch;
+}
+
+// The stretch cut at its dot leaders into the text before, each leader and the text after; the stretch alone where it
+// holds none. Its blobs run from left to right.
+std::vector<Piece> PiecesOf(const TextLine& line, const Stretch& stretch) {
+  const std::span<const Blob* const> blobs = stretch.blobs;
+  const double widest_pitch = kWidestLeaderPitch * line.size;
+  const auto pitch = [&](size_t i) { return Center(blobs[i]->box).x - Center(blobs[i - 1]->box).x; };
+  std::vector<Piece> pieces;
+  size_t text_start = 0;
+  for (size_t first = 0; first < blobs.size();) {
+    if (!IsLeaderDot(*blobs[first], line)) {
+      ++first;
+      continue;
+    }
+    size_t end = first + 1;
+    while (end < blobs.size() && IsLeaderDot(*blobs[end], line) && pitch(end) <= widest_pitch) ++end;
+    if (end - first >= kLeastLeaderDots) {
+      if (first > text_start) pieces.push_back({StretchOf(blobs.subspan(text_start, first - text_start))});
+      pieces.push_back({StretchOf(blobs.subspan(first, end - first)), true});
+      text_start = end;
+    }
+    first = end;
+  }
+  if (pieces.empty()) return {{stretch}};
+  if (text_start < blobs.size()) pieces.push_back({StretchOf(blobs.subspan(text_start))});
+  pieces.front().stretch.initial = stretch.initial;
+  return pieces;
+}
+
+// A full stop for each dot of a leader, the row one word.
+std::vector<Symbol> DotsOf(const Stretch& leader) {
+  std::vector<Symbol> dots;
+  for (const Blob* dot : leader.blobs) {
+    dots.push_back({.code = u'.',
+                    .starts_word = dots.empty(),
+                    .rough_centre = Center(dot->box).x,
+                    .box = dot->box,
+                    .body = dot->box});
+  }
+  return dots;
+}
+
+std::vector<Symbol> ReadAroundLeaders(const TextLine& line, const Stretch& stretch, const Alphabet& alphabet,
+                                      Rendering rendering, const GraySource& gray) {
+  std::vector<Symbol> read;
+  for (const Piece& piece : PiecesOf(line, stretch)) {
+    const std::vector<Symbol> part =
+        piece.leader ? DotsOf(piece.stretch) : ReadStretch(line, piece.stretch, alphabet, rendering, gray);
+    read.insert(read.end(), part.begin(), part.end());
+  }
+  return read;
+}
+
 // A line of no more letters than this may be a page number or a numeral.
 constexpr size_t kFewLetters = 4;
 // A line whose median letter reaches less than this share of its ascent shows its x-height: ascenders rise above it.
@@ -786,10 +872,10 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   for (size_t index = 0; index < stretches.size(); ++index) {
     const Stretch& stretch = stretches[index];
     Trace(LogModule::kRecognition, "stretch %d of %d", static_cast<int>(index), static_cast<int>(stretches.size()));
-    std::vector<Symbol> read = ReadStretch(line, stretch, alphabet, rendering, gray);
+    std::vector<Symbol> read = ReadAroundLeaders(line, stretch, alphabet, rendering, gray);
     if (capitals) {
       Trace(LogModule::kRecognition, "stretch %d read again framed as capitals", static_cast<int>(index));
-      std::vector<Symbol> other = ReadStretch(*capitals, capital_stretches[index], alphabet, rendering, gray);
+      std::vector<Symbol> other = ReadAroundLeaders(*capitals, capital_stretches[index], alphabet, rendering, gray);
       if (IsCapitalsOrFigures(other) && MeanUncertainty(other) < MeanUncertainty(read)) read = std::move(other);
     }
     if (IsStrayEnd(read, index, stretches.size())) ReadLoneFiguresReadAsMarks(read, stretch.box, line.size, alphabet);

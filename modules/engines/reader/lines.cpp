@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <map>
+#include <optional>
 #include <tuple>
 
 namespace velmora::reader {
@@ -55,13 +59,74 @@ std::span<const RECT> SpineNear(const std::vector<RECT>& spine, int x) {
   return std::span(spine).subspan(std::clamp<int>(next - count / 2, 0, spine.size() - count), count);
 }
 
-// The height below which half of the text's width lies; specks count little, and a picture no more than a letter.
-int TypicalHeight(const std::vector<Blob>& blobs, int smallest) {
+// A dot leader between the entries of a price list or a table of contents and their numbers: a row of at least this
+// many solid dots on one baseline, at an even pitch of no more than this many of their widths. Its dots outnumber the
+// letters of the zone, and taken for letters they would make its print as small as a full stop.
+constexpr size_t kLeastLeaderDots = 6;
+constexpr int kWidestLeaderPitch = 4;
+constexpr double kLeaderPitchSpread = 0.35;  // of the row's first pitch, by which another pitch may differ
+constexpr int kLeaderBaselineSlack = 1;      // pixels
+// A leader's dots are no taller than this share of the letters beside them.
+constexpr double kLargestLeaderDot = 0.4;
+
+bool IsSolidDot(const Blob& blob) {
+  const int length = std::max(Width(blob.box), Height(blob.box)), breadth = std::min(Width(blob.box), Height(blob.box));
+  return breadth > 0 && length <= kWidestBulletShape * breadth && blob.ink >= kSolidDot * Area(blob.box);
+}
+
+// Which of the blobs are dots of a leader. Each row is followed from its leftmost dot to the nearest dot on its right
+// whose foot stands level with it, at the pitch of the row's first two dots.
+std::vector<bool> LeaderDots(const std::vector<Blob>& blobs) {
+  // The solid dots whose feet stand on each pixel row, by their centres from left to right.
+  std::map<int, std::vector<std::pair<int, size_t>>> feet;
+  for (size_t i = 0; i < blobs.size(); ++i) {
+    if (IsSolidDot(blobs[i])) feet[blobs[i].box.bottom].emplace_back(Center(blobs[i].box).x, i);
+  }
+  for (auto& [bottom, dots] : feet) std::ranges::sort(dots);
+  std::vector<bool> leader(blobs.size(), false), taken(blobs.size(), false);
+  const auto next_dot = [&](size_t last, int pitch) -> std::optional<size_t> {
+    const RECT& box = blobs[last].box;
+    const int centre = Center(box).x;
+    std::optional<std::pair<int, size_t>> nearest;
+    for (int bottom = box.bottom - kLeaderBaselineSlack; bottom <= box.bottom + kLeaderBaselineSlack; ++bottom) {
+      const auto row = feet.find(bottom);
+      if (row == feet.end()) continue;
+      const auto right = std::ranges::upper_bound(row->second, std::pair(centre, SIZE_MAX));
+      if (right != row->second.end() && (!nearest || right->first < nearest->first)) nearest = *right;
+    }
+    if (!nearest || taken[nearest->second]) return std::nullopt;
+    const int step = nearest->first - centre;
+    if (step > kWidestLeaderPitch * Width(box) || (pitch > 0 && std::abs(step - pitch) > kLeaderPitchSpread * pitch))
+      return std::nullopt;
+    return nearest->second;
+  };
+  for (const auto& [bottom, dots] : feet) {
+    for (const auto& [centre, start] : dots) {
+      if (taken[start]) continue;
+      std::vector<size_t> row{start};
+      taken[start] = true;
+      int pitch = 0;
+      while (const std::optional<size_t> next = next_dot(row.back(), pitch)) {
+        if (pitch == 0) pitch = Center(blobs[*next].box).x - Center(blobs[row.back()].box).x;
+        row.push_back(*next);
+        taken[*next] = true;
+      }
+      if (row.size() < kLeastLeaderDots) continue;
+      for (const size_t dot : row) leader[dot] = true;
+    }
+  }
+  return leader;
+}
+
+// The height below which half of the width of the blobs lies, leaving out those that `skip` names; specks count
+// little, and a picture no more than a letter.
+int WeightedMedianHeight(const std::vector<Blob>& blobs, int smallest, const std::vector<bool>& skip) {
   constexpr int kGreatestWeight = 40;
   std::vector<std::pair<int, int>> weighted;
   int64_t total = 0;
-  for (const Blob& blob : blobs) {
-    if (Height(blob.box) < smallest) continue;
+  for (size_t i = 0; i < blobs.size(); ++i) {
+    const Blob& blob = blobs[i];
+    if (Height(blob.box) < smallest || skip[i]) continue;
     weighted.emplace_back(Height(blob.box), std::min({Width(blob.box), Height(blob.box), kGreatestWeight}));
     total += weighted.back().second;
   }
@@ -71,6 +136,18 @@ int TypicalHeight(const std::vector<Blob>& blobs, int smallest) {
     if (2 * (below += weight) >= total) return height;
   }
   return 0;
+}
+
+// The height of the text's letters: that below which half of the text's width lies, where a leader's dots count for
+// nothing. A row of solid blocks as tall as the other print is no leader.
+int TypicalHeight(const std::vector<Blob>& blobs, int smallest) {
+  std::vector<bool> leader = LeaderDots(blobs);
+  if (std::ranges::none_of(leader, std::identity{})) return WeightedMedianHeight(blobs, smallest, leader);
+  const int letters = WeightedMedianHeight(blobs, smallest, leader);
+  for (size_t i = 0; i < blobs.size(); ++i) {
+    if (leader[i] && Height(blobs[i].box) > kLargestLeaderDot * letters) leader[i] = false;
+  }
+  return WeightedMedianHeight(blobs, smallest, leader);
 }
 
 bool IsRuleOrFrame(const Blob& blob, int size) {

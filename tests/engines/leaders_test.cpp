@@ -1,0 +1,83 @@
+// Dot leaders between the entries of a price list and their prices, read on a drawn page.
+#include <gtest/gtest.h>
+#include <velmora/velmora.h>
+
+#include <string>
+
+#include "page/page.h"
+#include "tests/support/images.h"
+#include "tests/support/layouts.h"
+#include "tests/support/library.h"
+
+namespace velmora::test {
+namespace {
+
+constexpr double kScanNoise = 6;  // gray levels
+
+constexpr const char* kEntries[][2] = {
+    {"Tea, best Ceylon, per pound", "1.07"}, {"Coffee, roasted, the pound", "12.59"},
+    {"Sugar, loaf, a pound", "2.52"},        {"Rice, per pound", "9.55"},
+    {"Oatmeal, per stone", "6.54"},          {"Butter, fresh, per pound", "3.18"},
+    {"Nails, wire, the pound", "0.45"},      {"Rope, hemp, per fathom", "4.20"},
+};
+
+const TextStyle kStyle{.font = "/usr/share/fonts/opentype/urw-base35/URWBookman-Light.otf", .points = 10};
+
+// An entry from `left`, a leader of full stops after it and `number` set flush with `right`.
+void DrawEntry(PagePainter& painter, int left, int right, int baseline, const std::string& entry,
+               const std::string& number) {
+  std::string leader = entry + " ";
+  while (painter.TextWidth(leader + ". " + number, kStyle) < right - left) leader += '.';
+  painter.Line(left, baseline, leader, kStyle);
+  painter.Line(right - painter.TextWidth(number, kStyle), baseline, number, kStyle);
+}
+
+// The words read on the page scanned: blurred, with noise.
+std::string ReadScanned(const PagePainter& painter) {
+  const auto page = PageWith(ToImage(WithNoise(Blurred(painter.Pixels()), kScanNoise), 8, painter.Dpi()));
+  EXPECT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+  return RecognizedWords(*page);
+}
+
+// A price list under its heading: each entry, a leader of full stops that fills the measure, and the price set flush
+// right. The dots outnumber the letters, and taken for the letters of the print they made it as small as a full stop:
+// the recogniser then read the entries in capitals or as strings of letters, and letters into the dots. The pages are
+// scanned at two resolutions.
+TEST(Leaders, APriceListReadsItsEntriesDotsAndPrices) {
+  const StartedLibrary library;
+  for (const int dpi : {300, 200}) {
+    const auto scaled = [&](int pixels) { return pixels * dpi / 300; };
+    PagePainter painter(scaled(1700), scaled(1400), dpi);
+    painter.Line(scaled(200), scaled(200), "Harbour Stores: prices for the spring",
+                 {.font = kStyle.font, .points = 13});
+    for (int row = 0; row < static_cast<int>(std::size(kEntries)); ++row) {
+      DrawEntry(painter, scaled(200), scaled(1500), scaled(320 + 75 * row), kEntries[row][0], kEntries[row][1]);
+    }
+    EXPECT_EQ(ReadScanned(painter), Squeezed(painter.Text())) << dpi << " dpi";
+  }
+}
+
+// The text with no space before a leader: the space between a short entry and its leader is a separate question, of
+// the gaps that the line's words and dots leave.
+std::string WithoutSpacesBeforeLeaders(std::string text) {
+  for (size_t at = text.find(" .."); at != std::string::npos; at = text.find(" ..", at)) text.erase(at, 1);
+  return text;
+}
+
+// A line of no more than four letters, as that of a short entry and its number, is read framed both as small print
+// and as capitals; the leader between them is read from its ink either way.
+TEST(Leaders, AShortEntryReadsItsLeader) {
+  const StartedLibrary library;
+  for (const int dpi : {300, 200}) {
+    const auto scaled = [&](int pixels) { return pixels * dpi / 300; };
+    PagePainter painter(scaled(1400), scaled(400), dpi);
+    std::string line = "Ink ";
+    while (painter.TextWidth(line + ". 7", kStyle) < scaled(1000)) line += '.';
+    painter.Line(scaled(200), scaled(200), line + " 7", kStyle);
+    EXPECT_EQ(WithoutSpacesBeforeLeaders(ReadScanned(painter)), WithoutSpacesBeforeLeaders(Squeezed(painter.Text())))
+        << dpi << " dpi";
+  }
+}
+
+}  // namespace
+}  // namespace velmora::test
