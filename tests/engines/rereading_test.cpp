@@ -8,7 +8,9 @@
 #include <utility>
 
 #include "core/settings/keys/process.h"
+#include "engine/module_store.h"
 #include "engine/spell_setup.h"
+#include "engine/wrappers/zelto.h"
 #include "engines/reader/reader.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
@@ -190,6 +192,27 @@ TEST_F(Rereading, TheTradeOffSetsHowDoubtfulAWordMustBe) {
     EXPECT_EQ(TextOf(letters), text);
     EXPECT_EQ(letters.Validate(), CLetterCont::kValid);
   }
+}
+
+// The second engine's module reads at the trade-off that its caller hands it, whatever the settings' trade-off: the
+// combined engines ask it for the accurate reading of what the first engine doubts at every trade-off.
+TEST_F(Rereading, TheSecondEngineModuleReadsAtTheTradeOffItIsHanded) {
+  Spoil(reference, 1, 3, 30, u"o");
+  const std::string unsure_kept = Lines({{1, "quick brown foxes xxxxxx over lazy dogs"}});
+  ASSERT_EQ(kRecSetRMTradeoff(0, TO_BALANCED), REC_OK);
+  const ModuleUse use(ModuleStore().Zelto());
+  const struct {
+    RMTRADEOFF handed;
+    std::string text;
+  } cases[] = {{TO_ACCURATE, Lines({})}, {TO_BALANCED, unsure_kept}};
+  for (const auto& [handed, text] : cases) {
+    SCOPED_TRACE(handed);
+    for (const auto& zone : page->OCRZones()) zone->rm = RM_PLIXFONT_ZLT;
+    CLetterCont letters;
+    ASSERT_EQ(ModuleStore().Zelto().PureRecognize(*page, letters, handed, &reference), REC_OK);
+    EXPECT_EQ(TextOf(letters), text);
+  }
+  ASSERT_EQ(kRecSetRMTradeoff(0, TO_DEFAULT), REC_OK);
 }
 
 // With a dictionary at hand, a word in doubt that it knows is taken as it was read, unless the recogniser wavered

@@ -1,6 +1,5 @@
 // The second engine: reads again, at another scale and from the gray image, the doubtful words in pieces of their
 // lines.
-#include "core/settings/keys/recognition.h"
 #include "engine/entries.h"
 #include "engines/reader/reader.h"
 #include "page/letters/letter_store.h"
@@ -12,13 +11,15 @@ RECERR InitZelto() { return reader::Start(); }
 void ShutdownRecognition() { reader::Stop(); }
 
 RECERR ZeltoRecognize(CPage* page, PROGMON_CB* progress, void* context, const CLetterCont* reference,
-                      CLetterCont* letters, int /*mode*/) {
-  // The library hands this engine no trade-off of its own, so it follows the settings'.
+                      CLetterCont* letters, int mode) {
+  // The mode is the trade-off that the caller reads at. The combined engines ask for the accurate reading whatever the
+  // settings' trade-off, for there this engine only reads again what the first engine doubts; reading alone, it is
+  // handed the settings' trade-off.
   const reader::Request request = {.module = RM_PLIXFONT_ZLT,
                                    .rendering = reader::Rendering::kRescaled,
                                    .references = {reference},
                                    .reread = reader::Reread::kDoubtfulWords,
-                                   .trade_off = RecognitionTradeOff(),
+                                   .trade_off = static_cast<RMTRADEOFF>(mode),
                                    .progress = {progress, context, PID_RECOGNITION1}};
   return reader::ReadPage(*page, request, *letters);
 }
