@@ -275,28 +275,36 @@ struct Layer {
   bool keeps_order;  // the glyphs of annotations are read as drawn
 };
 
-// A glyph drawn on the page, with what its letters need.
+// A glyph drawn on the page, with what its letters need. A page of small print draws hundreds of thousands of them,
+// all waiting until the page is drawn: the font's text is the page's, shared by number.
 struct Drawn {
   Layer* layer;
   VORN_CHAR glyph;
-  std::string font_face;
+  uint32_t face;  // in the page's font texts
   uint32_t ordinal;
   const Annot* widget;  // the form field whose value it shows, or null
   bool stated;          // its text is what a marked span of the page states, not what its code maps to
 };
 
 // Turns a layer's glyphs into its letters: in the order drawn, or in lines when that order is none.
-void AddLetters(KarvoDocument& document, Layer& layer, std::span<const Drawn> drawn) {
+void AddLetters(KarvoDocument& document, Layer& layer, std::span<const Drawn> drawn,
+                std::span<const std::string> faces) {
   std::vector<const Drawn*> own;
-  std::vector<VORN_CHAR> glyphs;
+  own.reserve(std::count_if(drawn.begin(), drawn.end(), [&](const Drawn& glyph) { return glyph.layer == &layer; }));
   bool widgets = false;
   for (const Drawn& glyph : drawn) {
     if (glyph.layer != &layer) continue;
     own.push_back(&glyph);
-    glyphs.push_back(glyph.glyph);
     widgets = widgets || glyph.widget;
   }
-  std::vector<size_t> order = layer.keeps_order || widgets ? std::vector<size_t>{} : ScrambledGlyphOrder(glyphs);
+  // The copy of the glyphs that the order is found in goes before the letters are made.
+  const auto scrambled_order = [&] {
+    std::vector<VORN_CHAR> glyphs;
+    glyphs.reserve(own.size());
+    for (const Drawn* glyph : own) glyphs.push_back(glyph->glyph);
+    return ScrambledGlyphOrder(glyphs);
+  };
+  std::vector<size_t> order = layer.keeps_order || widgets ? std::vector<size_t>{} : scrambled_order();
   if (order.empty()) {
     order.resize(own.size());
     std::iota(order.begin(), order.end(), size_t{0});
@@ -305,7 +313,7 @@ void AddLetters(KarvoDocument& document, Layer& layer, std::span<const Drawn> dr
     const Drawn& glyph = *own[k];
     layer.builder.MarkEnds(glyph.glyph, *layer.letters);
     const int first = layer.letters->Count();
-    layer.builder.Add(glyph.glyph, *layer.letters, glyph.font_face);
+    layer.builder.Add(glyph.glyph, *layer.letters, faces[glyph.face]);
     layer.builder.Remember(glyph.glyph);
     for (int i = first; i < layer.letters->Count(); ++i) {
       LETTER& letter = (*layer.letters)[i];
@@ -346,14 +354,22 @@ void ReadLetters(KarvoDocument& document, int page_number, const WorkDeadline& d
   uint32_t ordinal = 0;
   // Glyphs one after another share their font, whose description is written once for them: a run of a few hundred
   // thousand glyphs spent most of its time writing it again.
+  // Each text is kept once for the page, however many glyphs and runs of glyphs name it.
+  std::vector<std::string> faces;
+  std::map<std::string, uint32_t, std::less<>> face_numbers;
+  const auto number_of_face = [&](std::string text) {
+    const auto [found, added] = face_numbers.try_emplace(std::move(text), static_cast<uint32_t>(faces.size()));
+    if (added) faces.push_back(found->first);
+    return found->second;
+  };
   pdfread::GlyphEvent described;
-  std::string face = FontFace(described);
-  const auto face_of = [&](const pdfread::GlyphEvent& event) -> const std::string& {
+  uint32_t face = number_of_face(FontFace(described));
+  const auto face_of = [&](const pdfread::GlyphEvent& event) {
     if (event.font != described.font || event.font_object != described.font_object ||
         event.embedded != described.embedded || event.has_to_unicode != described.has_to_unicode ||
         event.font_type != described.font_type) {
       described = event;
-      face = FontFace(event);
+      face = number_of_face(FontFace(event));
     }
     return face;
   };
@@ -385,7 +401,8 @@ void ReadLetters(KarvoDocument& document, int page_number, const WorkDeadline& d
                                   const_cast<WorkDeadline*>(&deadline)};
   doc->displayPage(&collector, page_number, document.resolution.cx, document.resolution.cy, 0, true, false, false,
                    pdfread::NestedAbortCheck::Stop, &abort, announce, &drawing);
-  for (Layer* layer : {&hidden, &visible, &annotations}) AddLetters(document, *layer, drawn);
+  for (Layer* layer : {&hidden, &visible, &annotations}) AddLetters(document, *layer, drawn, faces);
+  drawn = {};
   // The last letter of a page ends its line.
   for (CLetterCont* letters : {hidden.letters, visible.letters, annotations.letters}) {
     if (!letters->Empty()) letters->Last().layout |= POS_LINE_END | POS_WORD_END;

@@ -8,9 +8,12 @@
 #include <SplashOutputDev.h>
 #include <Stream.h>
 #include <cairo.h>
+#include <goo/gmem.h>
 #include <libgxps/gxps.h>
 #include <splash/Splash.h>
 #include <splash/SplashBitmap.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -214,22 +217,52 @@ struct Box {
   int32_t left, top, right, bottom;
 };
 
-// A rendered page: rows of red, green and blue from the top.
+// A rendered page: rows of red, green and blue from the top, in its own pixels or in the renderer's bitmap, which it
+// takes over rather than copies: a page of small print at a high resolution is some hundred megabytes.
 struct Raster {
+  struct RendererFree {
+    void operator()(uint8_t* data) const { gfree(data); }
+  };
+
   int width = 0, height = 0;
   std::vector<uint8_t> pixels;
-  const uint8_t* Row(int y) const { return pixels.data() + static_cast<size_t>(y) * width * 3; }
+  std::unique_ptr<uint8_t, RendererFree> drawn;  // holds the rows when set, `drawn_stride` bytes apart
+  size_t drawn_stride = 0;
+  size_t released = 0;  // the bytes from the start whose memory went back to the system
+
+  size_t Stride() const { return drawn ? drawn_stride : static_cast<size_t>(width) * 3; }
+  const uint8_t* Data() const { return drawn ? drawn.get() : pixels.data(); }
+  bool Empty() const { return drawn ? height == 0 : pixels.empty(); }
+  const uint8_t* Row(int y) const { return Data() + static_cast<size_t>(y) * Stride(); }
+
+  // Gives the memory of the rows above `y` back to the system: they have been handed to the library, which builds
+  // its own image of them, and are never read again. A page sent with its background would otherwise be held twice,
+  // here and in the library, until its last row. Whole pages of memory inside the rows go, a megabyte or more at a
+  // time; what they held reads as zero afterwards.
+  void ReleaseRowsAbove(int y) {
+    static const long memory_page = sysconf(_SC_PAGESIZE);
+    const size_t end = static_cast<size_t>(y) * Stride();
+    if (Empty() || memory_page <= 0 || end < released + kReleaseStep) return;
+    const auto page = static_cast<uintptr_t>(memory_page);
+    const auto base = reinterpret_cast<uintptr_t>(Data());
+    const uintptr_t first = (base + released + page - 1) / page * page;
+    const uintptr_t last = (base + end) / page * page;
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+    released = end;
+  }
+
+ private:
+  static constexpr size_t kReleaseStep = size_t{1} << 20;
 };
 
-Raster RasterOfSplash(SplashBitmap* bitmap) {
+// The rows of a bitmap taken from the renderer; its coverage, which no one reads after the drawing, goes with it.
+Raster RasterOfSplash(SplashBitmap* taken) {
+  const std::unique_ptr<SplashBitmap> bitmap(taken);
   Raster raster;
   raster.width = bitmap->getWidth();
   raster.height = bitmap->getHeight();
-  raster.pixels.resize(static_cast<size_t>(raster.width) * raster.height * 3);
-  for (int y = 0; y < raster.height; ++y) {
-    std::memcpy(raster.pixels.data() + static_cast<size_t>(y) * raster.width * 3,
-                bitmap->getDataPtr() + static_cast<size_t>(y) * bitmap->getRowSize(), raster.width * 3);
-  }
+  raster.drawn_stride = static_cast<size_t>(bitmap->getRowSize());
+  raster.drawn.reset(bitmap->takeData());
   return raster;
 }
 
@@ -865,7 +898,7 @@ DrawnPage RenderPdfPage(PDFDoc* doc, const Options& options, Pass pass, ReducedS
                         &annotations);
   SplashBitmap* bitmap = device.getBitmap();
   if (!bitmap || !device.UnderlayFits()) return {};
-  return {RasterOfSplash(bitmap), device.DrewText(), device.TakeUnderlay()};
+  return {RasterOfSplash(device.takeBitmap()), device.DrewText(), device.TakeUnderlay()};
 }
 
 // A page and its background, the page without its text. A page whose text lies on top of all else is drawn once
@@ -880,14 +913,14 @@ PageAndBackground RenderWithBackground(PDFDoc* doc, const Options& options, Redu
   // The fonts are substituted before the first pass, as a whole page's drawing would have them.
   SubstituteMissingFonts(doc, options.from);
   DrawnPage background = RenderPdfPage(doc, options, Pass::kNoText, stencils);
-  if (!background.text || background.raster.pixels.empty() || State().stopped) {
+  if (!background.text || background.raster.Empty() || State().stopped) {
     return {.page = std::move(background.raster), .text = false};
   }
   DrawnPage page;
   if (!background.underlay.colour.empty()) {
     page = RenderPdfPage(doc, options, Pass::kResumed, stencils, &background.underlay);
   }
-  if (page.raster.pixels.empty() && !State().stopped) page = RenderPdfPage(doc, options, Pass::kWhole, stencils);
+  if (page.raster.Empty() && !State().stopped) page = RenderPdfPage(doc, options, Pass::kWhole, stencils);
   return {.page = std::move(page.raster), .background = std::move(background.raster), .text = true};
 }
 
@@ -1044,9 +1077,9 @@ class BilevelProbe : public OutputDev {
   std::optional<Place> PlaceOnPage(double left, double top, double right, double bottom, int across, int down) const {
     const bool over_page = Near(left, 0) && Near(top, 0) && Near(right, page_width_) && Near(bottom, page_height_);
     // The first picture over the whole page is the page, though the page's size may miss it by a fraction of a pixel.
-    if (scan_.pixels.empty() && over_page) return Place{across, down, 0, 0};
-    const int canvas_width = scan_.pixels.empty() ? page_width_ : scan_.width;
-    const int canvas_height = scan_.pixels.empty() ? page_height_ : scan_.height;
+    if (scan_.Empty() && over_page) return Place{across, down, 0, 0};
+    const int canvas_width = scan_.Empty() ? page_width_ : scan_.width;
+    const int canvas_height = scan_.Empty() ? page_height_ : scan_.height;
     if (over_page && across == canvas_width && down == canvas_height) return Place{across, down, 0, 0};
     // Inside the page, unclipped, it lies at its nearest whole pixels, which stay on the page.
     if (clipped_ || left < -kGridSlack || top < -kGridSlack || right > page_width_ + kGridSlack ||
@@ -1060,7 +1093,7 @@ class BilevelProbe : public OutputDev {
 
   // The page handed out, white paper until the first picture is captured onto it.
   Raster& Canvas(const GridPlacement& placement) {
-    if (scan_.pixels.empty()) {
+    if (scan_.Empty()) {
       scan_ = Raster{.width = placement.width, .height = placement.height};
       scan_.pixels.assign(static_cast<size_t>(placement.width) * placement.height * 3, UINT8_MAX);
     }
@@ -1247,7 +1280,7 @@ Raster RenderXpsPage(GXPSDocument* document, const Options& options) {
     }
   }
   cairo_surface_destroy(surface);
-  return drawn ? raster : Raster();
+  return drawn ? std::move(raster) : Raster();
 }
 
 // ---- The page sink
@@ -1275,7 +1308,8 @@ void SetSinkGeometry(TIFF_PROXY& sink, int width, int height, int depth) {
   sink.samplesPerPixel = static_cast<uint8_t>(depth == kRgbDepth ? 3 : 1);
 }
 
-bool SendPage(TIFF_PROXY& sink, const Raster& page, const Raster* map, int depth) {
+// Sends a page, after its map when it has one; the rows sent are released on the way.
+bool SendPage(TIFF_PROXY& sink, Raster& page, Raster* map, int depth) {
   SetSinkGeometry(sink, page.width, map ? 2 * page.height : page.height, depth);
   if (!sink.WriteHeader()) return false;
   std::vector<uint8_t> line;
@@ -1286,6 +1320,8 @@ bool SendPage(TIFF_PROXY& sink, const Raster& page, const Raster* map, int depth
     }
     LineAtDepth(page.Row(y), page.width, depth, line);
     if (!sink.WriteLines(line.data())) return false;
+    page.ReleaseRowsAbove(y + 1);
+    if (map && map != &page) map->ReleaseRowsAbove(y + 1);
   }
   return sink.WriteEnd() != 0;
 }
@@ -1336,8 +1372,8 @@ VornError RenderXps(const Options& options, TIFF_PROXY& sink) {
   const GPtr<GXPSDocument> document = OpenXps(options.file);
   if (!document) return VornError::kOpen;
   if (options.from > static_cast<int>(gxps_document_get_n_pages(document.get()))) return VornError::kPage;
-  const Raster page = RenderXpsPage(document.get(), options);
-  if (page.pixels.empty()) return VornError::kRender;
+  Raster page = RenderXpsPage(document.get(), options);
+  if (page.Empty()) return VornError::kRender;
   // libgxps reports no glyphs, so the map holds no text: it is the page itself.
   const bool with_map = options.map == MapKind::kCharacters;
   return SendPage(sink, page, with_map ? &page : nullptr, DepthOfJob(kRgbDepth)) ? VornError::kNone : VornError::kSink;
@@ -1357,24 +1393,24 @@ VornError RenderPdf(const Options& options, TIFF_PROXY& sink) {
   std::vector<Box> text_boxes;
   ReportGlyphs(doc, options, object_map ? &text_boxes : nullptr);
   if (State().stopped) return VornError::kStopped;
-  const bool scanned = !content.scan.pixels.empty();
+  const bool scanned = !content.scan.Empty();
   ReducedStencils stencils;
   if (options.map == MapKind::kCharacters) {
     // The text on a scan is invisible, and a page that draws no text is the same without it: the page is its own
     // background.
     if (scanned) return SendPage(sink, content.scan, &content.scan, depth) ? VornError::kNone : VornError::kSink;
-    const PageAndBackground drawn = RenderWithBackground(doc, options, stencils);
+    PageAndBackground drawn = RenderWithBackground(doc, options, stencils);
     if (State().stopped) return VornError::kStopped;
-    if (drawn.page.pixels.empty()) return VornError::kRender;
+    if (drawn.page.Empty()) return VornError::kRender;
     if (!drawn.text) return SendPage(sink, drawn.page, &drawn.page, depth) ? VornError::kNone : VornError::kSink;
-    const Raster& background = drawn.background;
+    Raster& background = drawn.background;
     if (background.width != drawn.page.width || background.height != drawn.page.height) return VornError::kRender;
     return SendPage(sink, drawn.page, &background, depth) ? VornError::kNone : VornError::kSink;
   }
   DrawnPage drawn = scanned ? DrawnPage{std::move(content.scan)} : RenderPdfPage(doc, options, Pass::kWhole, stencils);
-  const Raster& page = drawn.raster;
+  Raster& page = drawn.raster;
   if (State().stopped) return VornError::kStopped;
-  if (page.pixels.empty()) return VornError::kRender;
+  if (page.Empty()) return VornError::kRender;
   if (object_map && !SendObjectMap(sink, page.width, page.height, text_boxes)) return VornError::kSink;
   return SendPage(sink, page, nullptr, depth) ? VornError::kNone : VornError::kSink;
 }

@@ -384,6 +384,9 @@ struct CopyCallbacks {
     pdf->character_ordinals.push_back(static_cast<int32_t>(state.char_ordinal));
     pdf->glyph_origins.push_back(
         {static_cast<int32_t>(std::lround(glyph->originX)), static_cast<int32_t>(std::lround(glyph->originY))});
+    // The letters of a PDF page come from its text layer, read on their own; only an XPS page, which has none, is
+    // read from the glyphs drawn. A page of small print draws hundreds of thousands.
+    if (!pdf->IsXps()) return;
     if ((glyph->count & kVornUnitCountMask) == 0 && (glyph->count & kVornAlternativeFollows) == 0) return;
     if (!state.builder) state.builder = std::make_unique<GlyphLetterBuilder>(state.res_y > 0 ? state.res_y : 300);
     state.builder->MarkEnds(*glyph, pdf->letters);
