@@ -492,6 +492,23 @@ class ArabicTables : public ScriptReading {
     return words;
   }
 
+  // The start of a drawing: the prose lines of truth.txt and the rows of its table, whose cells a tab parts.
+  static constexpr const char* kTableOfTheTruth = R"(import sys
+from PIL import Image, ImageDraw, ImageFont
+lines = open("truth.txt", encoding="utf-8").read().split("\n")
+prose = [line for line in lines if "\t" not in line]
+rows = [line.split("\t") for line in lines if "\t" in line]
+
+# A page of the given size with the prose lines set flush right at `right`; the table starts at the y returned.
+def page_with_prose(size, pitch, right, width, height):
+    font = ImageFont.truetype(sys.argv[1], size, layout_engine=ImageFont.Layout.RAQM)
+    page = Image.new("L", (width, height), 255)
+    draw = ImageDraw.Draw(page)
+    for number, line in enumerate(prose):
+        draw.text((right, 150 + pitch * number), line, font=font, fill=0, anchor="ra", direction="rtl")
+    return font, page, draw, 200 + pitch * len(prose)
+)";
+
   // The words of `truth` that `read` lacks.
   static std::vector<std::string> MissingWords(const std::string& read, const std::string& truth) {
     const std::vector<std::string> got = Words(read), wanted = Words(truth);
@@ -502,19 +519,9 @@ class ArabicTables : public ScriptReading {
 };
 
 TEST_F(ArabicTables, EveryCellIsRead) {
-  constexpr const char* kDrawing = R"(import sys
-from PIL import Image, ImageDraw, ImageFont
-path, ruled = sys.argv[1], int(sys.argv[2])
-font = ImageFont.truetype(path, 50, layout_engine=ImageFont.Layout.RAQM)
-lines = open("truth.txt", encoding="utf-8").read().split("\n")
-prose = [line for line in lines if "\t" not in line]
-rows = [line.split("\t") for line in lines if "\t" in line]
+  const std::string drawing = std::string(kTableOfTheTruth) + R"(ruled = int(sys.argv[2])
 cell, pitch, right = 330, 110, 2250
-page = Image.new("L", (2400, 3000), 255)
-draw = ImageDraw.Draw(page)
-for number, line in enumerate(prose):
-    draw.text((right, 150 + 90 * number), line, font=font, fill=0, anchor="ra", direction="rtl")
-top = 200 + 90 * len(prose)
+font, page, draw, top = page_with_prose(50, 90, right, 2400, 3000)
 for number, row in enumerate(rows):
     for column, text in enumerate(row):
         draw.text((right - cell * column - 30, top + pitch * number + pitch // 2), text, font=font, fill=0,
@@ -549,7 +556,7 @@ page.save("page.png", dpi=(300, 300))
     Script drawn = kParagraphs[6];
     drawn.text = table.text;
     folder_.Write("truth.txt", table.text);
-    folder_.Write("draw.py", kDrawing);
+    folder_.Write("draw.py", drawing);
     ASSERT_TRUE(RunProgram(Format("/usr/bin/python3 draw.py '%s' %d", font, table.ruled), folder_.Path()).Succeeded());
     const std::string image = folder_.Path("page.png");
     const std::string read = ReadAsAHost(image, drawn);
@@ -560,6 +567,50 @@ page.save("page.png", dpi=(300, 300))
     EXPECT_LE(missing.size(), missed_by_command_line.size()) << table.name << ":\n" << read;
     EXPECT_EQ(read.find('|'), std::string::npos) << table.name << ":\n" << read;
   }
+}
+
+// A ruled table as a browser prints one on a black-and-white page of 200 dpi: thin rules, and cells as wide as their
+// widest text with a padding on both sides. The Latin engine, which reads an Arabic page beside the Arabic module,
+// read the rules between the cells as bars; the Arabic reading has no letter there, and the bars stood in the merged
+// text ("|310", "2/آ5|"), with the digits of a number beside a rule read wrong as well.
+TEST_F(ArabicTables, NoBarsFromTheRulesOfAPrintedTable) {
+  const std::string drawing = std::string(kTableOfTheTruth) + R"(
+padding, pitch, right = 40, 66, 1500
+font, page, draw, top = page_with_prose(40, 70, right, 1650, 2300)
+edges = [right]
+for column in range(len(rows[0])):
+    widest = max(font.getlength(row[column], direction="rtl") for row in rows)
+    edges.append(edges[-1] - int(widest + 2 * padding))
+for number, row in enumerate(rows):
+    for column, text in enumerate(row):
+        draw.text((edges[column] - padding, top + pitch * number + pitch // 2), text, font=font, fill=0, anchor="rm",
+                  direction="rtl")
+bottom = top + pitch * len(rows)
+for number in range(len(rows) + 1):
+    draw.line((edges[-1], top + pitch * number, right, top + pitch * number), fill=0, width=2)
+for x in edges:
+    draw.line((x, top, x, bottom), fill=0, width=2)
+page.point(lambda value: 255 if value > 128 else 0).convert("1").save("page.png", dpi=(200, 200))
+)";
+  constexpr const char* kText =
+      "يبين الجدول التالي مبيعات المتجر في الربع الأول من السنة موزعة على الأقسام الرئيسية\n"
+      "وتظهر الأرقام أن قسم الكتب باع أكثر من غيره في كل شهر وأن الحقائب بقيت في آخر القائمة\n"
+      "القسم\tيناير\tفبراير\tمارس\nالكتب\t340\t415\t390\nالأقلام\t120\t98\t150\n"
+      "الدفاتر\t275\t260\t310\nالحقائب\t64\t71\t88";
+  const std::string font = RunProgram("fc-match -f '%{file}' Furat").output;
+  if (font.find("Furat") == std::string::npos) GTEST_SKIP() << "the Furat face is missing";
+  Script drawn = kParagraphs[6];
+  drawn.text = kText;
+  folder_.Write("truth.txt", kText);
+  folder_.Write("draw.py", drawing);
+  ASSERT_TRUE(RunProgram(Format("/usr/bin/python3 draw.py '%s'", font), folder_.Path()).Succeeded());
+  const std::string image = folder_.Path("page.png");
+  const std::string read = ReadAsAHost(image, drawn);
+  EXPECT_EQ(read.find('|'), std::string::npos) << read;
+  // Furat's hamza sits so close over an alef that both readers take an alef with hamza in some words.
+  EXPECT_LE(MissingWords(read, kText).size(), MissingWords(TesseractReading(drawn, image), kText).size()) << read;
+  for (const char* number : {"340", "120", "275", "310", "150"})
+    EXPECT_THAT(Words(read), ::testing::Contains(number)) << read;
 }
 
 // Paragraphs of five and six lines of right-to-left script, each judged as the module reads it alone or on the

@@ -31,6 +31,7 @@
 #include "engines/reader/recognizer_pool.h"
 #include "image/image.h"
 #include "image/kernels/runs.h"
+#include "imaging/lines/rule_erasure.h"
 #include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
@@ -70,8 +71,6 @@ constexpr int kRawLineSideBorder = 8;
 constexpr double kRawLineBorderPerHeight = 0.5;
 // The grey edge of a rule line beyond its stated thickness, in pixels of the OCR image.
 constexpr int kRuleEdge = 2;
-// The share of a table's width or height that a rule of its grid runs across, at the least.
-constexpr double kLeastRuleShareOfTable = 0.5;
 // The white that the recogniser's layout leaves around a line that it cuts from a block, in pixels.
 constexpr int kLinePadding = 4;
 // The white above and below a line of syllables of even height that is read again in a frame of its own, in heights
@@ -948,8 +947,7 @@ class BlockReading {
     if (zone_.type != ZT_TABLE) return;
     const double to_area = 1.0 / scale_;
     for (const RLINE& rule : page_.Lines()) {
-      if (rule.flags & (RL_UNUSED | RL_DERIVED_HORIZONTAL_MASK | RL_DERIVED_VERTICAL_MASK)) continue;
-      if (!CrossesMostOfTheTable(rule)) continue;
+      if (!IsGridRuleOf(rule, zone_.rect)) continue;
       const int half = rule.width / 2 + kRuleEdge;
       const RECT on_ocr{std::min(rule.x1, rule.x2) - half, std::min(rule.y1, rule.y2) - half,
                         std::max(rule.x1, rule.x2) + half + 1, std::max(rule.y1, rule.y2) + half + 1};
@@ -957,15 +955,6 @@ class BlockReading {
           {static_cast<int>(std::floor(on_ocr.left * to_area)), static_cast<int>(std::floor(on_ocr.top * to_area)),
            static_cast<int>(std::ceil(on_ocr.right * to_area)), static_cast<int>(std::ceil(on_ocr.bottom * to_area))});
     }
-  }
-
-  // A rule of the table's grid runs across most of the table; the joining stroke of a word in a cell that the line
-  // finder takes for a rule is as long as the word.
-  bool CrossesMostOfTheTable(const RLINE& rule) const {
-    const RECT& table = zone_.rect;
-    const bool across = std::abs(rule.x2 - rule.x1) >= std::abs(rule.y2 - rule.y1);
-    const int length = across ? std::abs(rule.x2 - rule.x1) : std::abs(rule.y2 - rule.y1);
-    return length >= kLeastRuleShareOfTable * (across ? Width(table) : Height(table));
   }
 
   // False when the recogniser found nothing in the area.

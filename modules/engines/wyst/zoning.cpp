@@ -79,9 +79,18 @@ RECERR RenderOCRImage(CPage* page, bool /*has_background*/) {
   for (const auto& zone : page->OCRZones()) {
     if (IsDrawn(*zone) && !DrawZone(*source, *zone, *target)) return GetImgErrorCode();
   }
+  if (!IsArabicPage(*page)) {
+    ErasePageRules(*target, page->Lines(), target->Bounds());
+    return REC_OK;
+  }
   // On Arabic pages the rule search also takes the strokes that stretch the joins between the letters of a word for
-  // rules: erased, they would cut the words apart, so the lines stay as drawn there.
-  if (!IsArabicPage(*page)) ErasePageRules(*target, page->Lines(), target->Bounds());
+  // rules: erased, they would cut the words apart, so the lines stay as drawn there, but for the rules of a table's
+  // grid. The Latin engine that reads an Arabic page beside the Arabic module read those as bars between the cells,
+  // where the Arabic reading has no letter to take their place, and the bars stayed in the merged text.
+  for (const auto& zone : page->OCRZones()) {
+    if (zone->type != ZT_TABLE || !IsDrawn(*zone)) continue;
+    for (const RECT& rect : zone->Rects()) EraseGridRules(*target, page->Lines(), zone->rect, rect);
+  }
   return REC_OK;
 }
 

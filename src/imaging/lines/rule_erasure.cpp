@@ -12,6 +12,9 @@
 namespace velmora {
 namespace {
 
+// The share of a table's width or height that a rule of its grid runs across, at the least.
+constexpr double kLeastRuleShareOfTable = 0.5;
+
 constexpr int kSlack = 2;  // pixels by which a rule may stray from its line, or be thicker than measured
 
 // Large print draws its dashes as long as the shortest rule that the line search takes, but a dash stands in a line
@@ -164,6 +167,20 @@ void ErasePageRules(CImage& image, std::span<const RLINE> lines, const RECT& are
   std::vector<RLINE> rules;
   std::ranges::remove_copy_if(lines, std::back_inserter(rules), [](const RLINE& line) { return IsStroke(line); });
   EraseRules(image, rules, area);
+}
+
+bool IsGridRuleOf(const RLINE& line, const RECT& table) {
+  if (line.flags & (RL_UNUSED | RL_DERIVED_HORIZONTAL_MASK | RL_DERIVED_VERTICAL_MASK)) return false;
+  const bool across = std::abs(line.x2 - line.x1) >= std::abs(line.y2 - line.y1);
+  const int length = across ? std::abs(line.x2 - line.x1) : std::abs(line.y2 - line.y1);
+  return length >= kLeastRuleShareOfTable * (across ? Width(table) : Height(table));
+}
+
+void EraseGridRules(CImage& image, std::span<const RLINE> lines, const RECT& table, const RECT& area) {
+  std::vector<RLINE> rules;
+  std::ranges::copy_if(lines, std::back_inserter(rules),
+                       [&](const RLINE& line) { return IsGridRuleOf(line, table) && !IsStroke(line); });
+  if (!rules.empty()) EraseRules(image, rules, area);
 }
 
 }  // namespace velmora

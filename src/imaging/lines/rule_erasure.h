@@ -25,5 +25,10 @@ void EraseRules(CImage& image, std::span<const RLINE> lines);
 // Erases the page's rule lines from the image the recognisers read, within `area`, but none that is as stout as a
 // stroke of print: the stems of large letters and digits are found as short thick lines too.
 void ErasePageRules(CImage& image, std::span<const RLINE> lines, const RECT& area);
+// Whether a rule seen on the page runs across most of a table, as the rules of its grid do. The line search also
+// takes the joining strokes of Arabic words for rules; such a stroke in a cell is only as long as its word.
+bool IsGridRuleOf(const RLINE& line, const RECT& table);
+// Erases from a 1-bit image that is locked for writing, within `area` of a table, only the rules of the table's grid.
+void EraseGridRules(CImage& image, std::span<const RLINE> lines, const RECT& table, const RECT& area);
 
 }  // namespace velmora

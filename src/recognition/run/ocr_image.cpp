@@ -192,12 +192,21 @@ class OcrImagePainter {
 
   // A rule line is no stroke of print: a page border or a table's rules beside the text would be read as bars. Stout
   // bars, such as the arms of a large initial, may be print and stay. On Arabic pages the line search also takes the
-  // stretching strokes that join the letters of a word for rules, so the lines are left there as drawn.
+  // stretching strokes that join the letters of a word for rules, so the lines are left there as drawn, but for the
+  // rules of a table's grid.
   RECERR EraseRulesIn(const CZone& zone) const {
-    if (page_.LineCount() == 0 || IsArabicPage(page_)) return REC_OK;
+    if (page_.LineCount() == 0) return REC_OK;
+    const bool arabic = IsArabicPage(page_);
+    if (arabic && zone.type != ZT_TABLE) return REC_OK;
     const ImageWriteLock writing(target_);
     if (!writing) return GetImgErrorCode();
-    for (const RECT& rect : zone.Rects()) ErasePageRules(target_, page_.Lines(), rect);
+    for (const RECT& rect : zone.Rects()) {
+      if (arabic) {
+        EraseGridRules(target_, page_.Lines(), zone.rect, rect);
+      } else {
+        ErasePageRules(target_, page_.Lines(), rect);
+      }
+    }
     return REC_OK;
   }
 
