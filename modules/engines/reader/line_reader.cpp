@@ -817,7 +817,8 @@ std::vector<Symbol> DotsOf(const Stretch& leader) {
 }
 
 std::vector<Symbol> ReadAroundLeaders(const TextLine& line, const Stretch& stretch, const Alphabet& alphabet,
-                                      Rendering rendering, const GraySource& gray) {
+                                      Rendering rendering, const GraySource& gray, Leaders leaders) {
+  if (leaders == Leaders::kWithTheirEntries) return ReadStretch(line, stretch, alphabet, rendering, gray);
   std::vector<Symbol> read;
   for (const Piece& piece : PiecesOf(line, stretch)) {
     const std::vector<Symbol> part =
@@ -861,7 +862,7 @@ std::optional<TextLine> AsCapitals(const TextLine& line) {
 }  // namespace
 
 std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Rendering rendering,
-                             const GraySource& gray) {
+                             const GraySource& gray, Leaders leaders) {
   std::vector<Symbol> symbols;
   const std::vector<Stretch> stretches = StretchesOf(line);
   // A line of a few letters that stand as high as capitals, such as the figures of a page number, tells nothing of
@@ -872,10 +873,11 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   for (size_t index = 0; index < stretches.size(); ++index) {
     const Stretch& stretch = stretches[index];
     Trace(LogModule::kRecognition, "stretch %d of %d", static_cast<int>(index), static_cast<int>(stretches.size()));
-    std::vector<Symbol> read = ReadAroundLeaders(line, stretch, alphabet, rendering, gray);
+    std::vector<Symbol> read = ReadAroundLeaders(line, stretch, alphabet, rendering, gray, leaders);
     if (capitals) {
       Trace(LogModule::kRecognition, "stretch %d read again framed as capitals", static_cast<int>(index));
-      std::vector<Symbol> other = ReadAroundLeaders(*capitals, capital_stretches[index], alphabet, rendering, gray);
+      std::vector<Symbol> other =
+          ReadAroundLeaders(*capitals, capital_stretches[index], alphabet, rendering, gray, leaders);
       if (IsCapitalsOrFigures(other) && MeanUncertainty(other) < MeanUncertainty(read)) read = std::move(other);
     }
     if (IsStrayEnd(read, index, stretches.size())) ReadLoneFiguresReadAsMarks(read, stretch.box, line.size, alphabet);

@@ -99,8 +99,17 @@ void ReadAddressesInLatin(const LineImage& image, const RECT& ink, const Alphabe
 void WriteAddressesAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
                                  const std::function<std::vector<Symbol>()>& read_in_latin);
 
+// How a line's dot leaders are read. On a page that carries its own text the recognition is merged with that text,
+// which spells the leaders' dots and sets the word ends beside them: there the recogniser is shown the whole line, as
+// the merge weighs its spaces against the text's word ends, and a leader read apart moves or drops the space between
+// an entry and its leader and the spaces inside the entry.
+enum class Leaders {
+  kFromInk,           // a row of dots read as full stops, the text on each side read apart from it
+  kWithTheirEntries,  // the stretch shown to the recogniser whole
+};
+
 // The characters of a line, with their boxes. One that the alphabet cannot spell is rejected.
 std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Rendering rendering,
-                             const GraySource& gray);
+                             const GraySource& gray, Leaders leaders = Leaders::kFromInk);
 
 }  // namespace velmora::reader

@@ -363,13 +363,15 @@ class PageReading {
       gray = {gray_image, 1.0 * gray_image->Width() / image_.Width()};
     gray.enlargement = enlargement_;
 
+    const Leaders leaders = page_.isTextualPdf() ? Leaders::kWithTheirEntries : Leaders::kFromInk;
     const int count = static_cast<int>(tasks.size());
     const auto read = [&](int i) {
       Job& job = *tasks[i].job;
       const Alphabet& alphabet = zones_[job.zone].alphabet;
       TraceReading(tasks[i]);
       if (Piece* piece = tasks[i].piece) {
-        if (!piece->shown.blobs.empty()) piece->symbols = ReadLine(piece->shown, alphabet, request_.rendering, gray);
+        if (!piece->shown.blobs.empty())
+          piece->symbols = ReadLine(piece->shown, alphabet, request_.rendering, gray, leaders);
         std::erase_if(piece->symbols, [&](const Symbol& symbol) {
           const int middle = (symbol.box.left + symbol.box.right) / 2;
           return middle < piece->from || middle >= piece->to;
@@ -377,7 +379,7 @@ class PageReading {
         piece->shown.ReleaseInk();
         TraceRead(piece->symbols);
       } else {
-        job.symbols = ReadLine(job.line, alphabet, request_.rendering, gray);
+        job.symbols = ReadLine(job.line, alphabet, request_.rendering, gray, leaders);
         job.line.ReleaseInk();
         TraceRead(job.symbols);
       }
