@@ -189,6 +189,32 @@ bool MapsTooManyCodes(Stream* stream) {
   return mapped > kMostMappedCodes;
 }
 
+// Poppler builds a code map on the one that its dictionary's UseCMap names by calling itself, with no check that the
+// chain ends: a map that names itself, or two that name each other, overflowed the stack of the thread that reads the
+// page. A chain of maps that ends reads as Poppler reads it.
+class CodeMapChains {
+ public:
+  explicit CodeMapChains(XRef* xref) : xref_(xref) {}
+
+  // Whether the maps that `map`, a code map stream, builds on through UseCMap come back to one of themselves.
+  bool Loops(const Object& map) {
+    std::set<Ref> chain;
+    Object next = map.streamGetDict()->lookupNF("UseCMap").copy();
+    while (next.isRef() && !ending_.contains(next.getRef())) {
+      if (!chain.insert(next.getRef()).second) return true;
+      const Object used = next.fetch(xref_);
+      if (!used.isStream()) break;
+      next = used.streamGetDict()->lookupNF("UseCMap").copy();
+    }
+    ending_.insert(chain.begin(), chain.end());
+    return false;
+  }
+
+ private:
+  XRef* xref_;
+  std::set<Ref> ending_;  // maps whose chains are known to end
+};
+
 // What an object is named as by the dictionary or array that holds it.
 enum class Role { kOther, kCodeMap, kContent };
 
@@ -226,6 +252,7 @@ bool IsContentStream(Dict* dict) {
 bool ReachesTooMuch(XRef* xref, Ref page, const Object& resources) {
   std::set<Ref> seen = {page};
   StitchedFunctions stitched(xref);
+  CodeMapChains code_map_chains(xref);
   Pending pending;
   pending.emplace_back(resources.copy(), Role::kOther);
   if (Object own = xref->fetch(page); own.isDict()) PushValues(own.getDict(), Role::kOther, pending);
@@ -255,7 +282,8 @@ bool ReachesTooMuch(XRef* xref, Ref page, const Object& resources) {
     if (object.isStream() && IsFunctionOf(dict, kCalculatorFunction) && CalculatorTooLarge(object.getStream()))
       return true;
     if (IsFunctionOf(dict, kStitchingFunction) && stitched.TooMany(object)) return true;
-    if (object.isStream() && (role == Role::kCodeMap || dict->is("CMap")) && MapsTooManyCodes(object.getStream()))
+    if (object.isStream() && (role == Role::kCodeMap || dict->is("CMap")) &&
+        (MapsTooManyCodes(object.getStream()) || code_map_chains.Loops(object)))
       return true;
     if (object.isStream() && (role == Role::kContent || IsContentStream(dict)) && ContentTooCostly(xref, object))
       return true;

@@ -2478,6 +2478,38 @@ TEST_F(PdfFiles, RefusesACodeMapCoveringMoreCodesThanAnyFontHas) {
   }
 }
 
+// Poppler builds a code map on the map that its UseCMap names by calling itself, and a map that named itself overflowed
+// the stack. A page whose font's maps build on each other in a loop gives an error; a chain of maps that ends is read.
+TEST_F(PdfFiles, RefusesCodeMapsThatBuildOnEachOtherInALoop) {
+  constexpr std::string_view kMap =
+      "begincmap 1 begincodespacerange <0000> <FFFF> endcodespacerange 1 begincidrange <0000> <FFFF> 0 endcidrange "
+      "endcmap";
+  const auto page_of_maps = [&](std::string_view first_uses, std::string_view second_uses) {
+    const auto map_object = [&](std::string_view uses) {
+      return "<< /Type /CMap /CMapName /X " + std::string(uses) + " /Length " + std::to_string(kMap.size()) +
+             " >>\nstream\n" + std::string(kMap) + "\nendstream";
+    };
+    const std::string text = "BT /F 24 Tf 50 600 Td <00010002> Tj ET";
+    return PdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F 5 0 R >> >> "
+                  "/Contents 4 0 R >>",
+                  "<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream",
+                  "<< /Type /Font /Subtype /Type0 /BaseFont /Helvetica /Encoding 7 0 R /DescendantFonts [6 0 R] >>",
+                  "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Helvetica /CIDSystemInfo << /Registry (Adobe) "
+                  "/Ordering (Identity) /Supplement 0 >> >>",
+                  map_object(first_uses), map_object(second_uses)});
+  };
+  folder_.Write("chain.pdf", page_of_maps("/UseCMap 8 0 R", ""));
+  folder_.Write("itself.pdf", page_of_maps("/UseCMap 7 0 R", ""));
+  folder_.Write("each-other.pdf", page_of_maps("/UseCMap 8 0 R", "/UseCMap 7 0 R"));
+  sts_nPDFResolution = 36;
+  EXPECT_NE(Load("chain.pdf"), nullptr) << std::hex << result_;
+  for (const char* name : {"itself.pdf", "each-other.pdf"}) {
+    EXPECT_EQ(Load(name), nullptr) << name;
+    EXPECT_TRUE(Failed(result_)) << name << std::hex << result_;
+  }
+}
+
 // Poppler looks at the time-out only between the operators of a page's content: a megabyte of compressed spaces, a
 // gigabyte without an operator, held a page for a minute and a half, and 10 KB of brackets opening arrays took seven
 // seconds. It looks through every open marked span at each one that begins, and 3 KB of spans whose properties the
