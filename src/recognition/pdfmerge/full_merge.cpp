@@ -609,7 +609,10 @@ class FullMerge {
           (q > 0 && !IsSpaceObject(rec_, q - 1) && ((scored && stated) || space_after)) || (q < 0 && taken && sure_end);
     }
     if (!space || !taken) return space;
-    const bool apart = StandApart(left, right);
+    // Recognition may part letters that the PDF sets a hair apart within a word, as a producer does that places
+    // each glyph of a number among right-to-left text on its own: a gap of kerning's size is no word space.
+    const bool touching = !IsVertical(left.letter) && TouchingInWord(pdf_, k);
+    const bool apart = StandApart(left, right) && !touching;
     const int word_first = answer.pdf_first >= 0 && answer.pdf_first <= k ? answer.pdf_first : k;
     const int word_end = std::max(answer.pdf_end, k + 2);
     const std::u16string_view word = pdf_.GetRunText(word_first, std::min(word_end, pdf_.GetCount()));

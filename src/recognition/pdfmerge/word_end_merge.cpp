@@ -190,20 +190,6 @@ bool JoinedAtDash(const CVoteRes& pdf, int k) {
          (right.size() == 1 && IsIn(merge_chars::kHyphens, right[0]));
 }
 
-// Gaps up to this share of a letter's height, in thousandths, are kerning: the letters on either side touch.
-constexpr int kTouchingGapPerMille = 100;
-
-// Whether PDF letters k and k + 1 touch on one line without a word end between them. The text layer then spells one
-// word there, whatever recognition saw: it may read a space beside an accented letter whose mark the rendering sets
-// apart, as in "během" read "bě hem", or where a fallback font's letter meets the line's own.
-bool TouchingInWord(const CVoteRes& pdf, int k) {
-  if (pdf[k].EndsWord() || pdf[k].EndsLine() || HasSpaceAfter(pdf, k)) return false;
-  const CVoteObj &left = pdf[k], &right = pdf[k + 1];
-  const bool one_line = right.Top() < left.Top() + left.Height() && left.Top() < right.Top() + right.Height();
-  const int height = std::max(left.Height(), right.Height());
-  return one_line && int64_t{1000} * std::abs(right.Left() - left.Right()) <= int64_t{kTouchingGapPerMille} * height;
-}
-
 // Where a recognised space that the PDF lacks goes in the PDF text, and whether it may.
 void TakeUnlinkedRecSpace(SpacePlan& plan, const Sides& sides, int r, int pdf_first, int pdf_end, int rec_first,
                           int rec_end, const GOODWORDS::good_words& lists, CVSpellExpert& speller, PartnerWord& scored,

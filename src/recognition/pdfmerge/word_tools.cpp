@@ -1,6 +1,8 @@
 #include "recognition/pdfmerge/word_tools.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 
 #include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
@@ -30,6 +32,17 @@ LETTEREXT ObjectExt(const CVoteRes& res, int i) {
 }
 
 bool HasSpaceAfter(const CVoteRes& res, int i) { return (ObjectExt(res, i).extFlags & kExtSpaceAfter) != 0; }
+
+// Gaps up to this share of a letter's height, in thousandths, are kerning: the letters on either side touch.
+constexpr int kTouchingGapPerMille = 100;
+
+bool TouchingInWord(const CVoteRes& pdf, int k) {
+  if (pdf[k].EndsWord() || pdf[k].EndsLine() || HasSpaceAfter(pdf, k)) return false;
+  const CVoteObj &left = pdf[k], &right = pdf[k + 1];
+  const bool one_line = right.Top() < left.Top() + left.Height() && left.Top() < right.Top() + right.Height();
+  const int height = std::max(left.Height(), right.Height());
+  return one_line && int64_t{1000} * std::abs(right.Left() - left.Right()) <= int64_t{kTouchingGapPerMille} * height;
+}
 
 bool HoldsIdeographsOrKana(std::u16string_view text) {
   return std::ranges::any_of(text, [](char16_t unit) {

@@ -72,6 +72,11 @@ LETTEREXT ObjectExt(const CVoteRes& res, int i);
 // Its space-after flags: the PDF separates a word after the letter.
 bool HasSpaceAfter(const CVoteRes& res, int i);
 bool EndsLineOrWord(const CVoteObj& obj);
+// Whether PDF letters k and k + 1 touch on one line without a word end between them. The text layer then spells one
+// word there, whatever recognition saw: it may read a space beside an accented letter whose mark the rendering sets
+// apart, as in "během" read "bě hem", where a fallback font's letter meets the line's own, or where the producer
+// places each glyph of a number or of a word set among right-to-left text a hair apart.
+bool TouchingInWord(const CVoteRes& pdf, int k);
 // Whether object i is a dot of a leader, as a table of contents runs from a title to its page number: one of a run of
 // at least three dots on a line, each standing apart from the next as a word of its own.
 bool IsLeaderDot(const CVoteRes& res, int i);

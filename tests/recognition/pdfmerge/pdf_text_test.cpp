@@ -3314,6 +3314,51 @@ TEST_F(PdfText, ArabicLineThatTheReaderMakesNothingOfUprightIsReadUpright) {
   EXPECT_EQ(Words(Recognise("line.pdf")), ExpectedArabic(kLine));
 }
 
+// Pango over cairo places each glyph of a number, and of a Latin word among right-to-left text, a hair after the
+// last, where the recogniser may see a space ("0612 345678", "Ve rde", "N ovember"): the text layer's words stand
+// whole, in Arabic lines and in Latin ones, as pdftotext reads them.
+constexpr std::string_view kPangoLines = R"(import cairo, gi
+gi.require_version("Pango", "1.0")
+gi.require_version("PangoCairo", "1.0")
+from gi.repository import Pango, PangoCairo
+lines = ["يسرنا أن ندعوكم إلى حفل افتتاح المعرض السنوي للفنون يوم الخميس ١٤ نوفمبر ٢٠٢٤ في قاعة النور بالطابق الثاني.",
+         "يضم المعرض لوحات ورسوما، كما يقدم فريق Studio Verde عرضا قصيرا. نرجو تأكيد الحضور على الهاتف 0612345678 أو على البريد info@nour.org قبل الموعد.",
+         "The gallery opens on Thursday 14 November 2024, and Studio Verde shows its work; call 0612345678 or write to info@nour.org."]
+surface = cairo.PDFSurface("pango.pdf", 595, 842)
+c = cairo.Context(surface)
+y = 57
+for text in lines:
+    layout = PangoCairo.create_layout(c)
+    layout.set_font_description(Pango.FontDescription("Harmattan 13"))
+    layout.set_width(481 * Pango.SCALE)
+    layout.set_wrap(Pango.WrapMode.WORD)
+    layout.set_alignment(Pango.Alignment.RIGHT)
+    layout.set_auto_dir(True)
+    layout.set_text(text, -1)
+    c.move_to(57, y)
+    PangoCairo.show_layout(c, layout)
+    y += layout.get_pixel_size()[1] + 8
+surface.finish()
+print("\n".join(lines))
+)";
+
+TEST_F(PdfText, NumbersAndLatinWordsThatPangoSpacesAHairApartStayWhole) {
+  LANG_ENA languages = {};
+  languages[LANG_ARA] = 1;
+  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+  folder_.Write("pango.py", kPangoLines);
+  std::vector<std::string> truth = Words(Shell("/usr/bin/python3 pango.py"));
+  ASSERT_THAT(Shell("pdffonts pango.pdf"), testing::HasSubstr("Harmattan"));
+  const std::string theirs = Shell("pdftotext pango.pdf -");
+  for (const char* word : {"١٤", "٢٠٢٤", "Verde", "November", "0612345678", "info@nour.org"}) {
+    ASSERT_THAT(theirs, testing::HasSubstr(word));
+  }
+  std::vector<std::string> ours = Words(Recognise("pango.pdf"));
+  std::ranges::sort(truth);
+  std::ranges::sort(ours);
+  EXPECT_EQ(ours, truth) << Joined(ours);
+}
+
 // Arabic words that end in ي, ن, ة and ى, some stretched by tatweel runs, and Hebrew words that end in final
 // letters, set by LibreOffice. In this Arabic face the file gives some glyphs no character, which makes the text
 // layer's letters of their font doubtful, and recognition sets the boxes of a word's last letters a letter off the
