@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
+#include <ranges>
 #include <span>
 #include <vector>
 
@@ -380,6 +382,15 @@ std::vector<RECT> AreaJoined(std::span<const RECT> upper, std::span<const RECT> 
   return area;
 }
 
+// Deletes zone `index`; each zone read after it moves up in the reading order.
+void DeleteZoneFromOrder(CPage& page, int index) {
+  const int order = page.OCRZone(index)->zorder;
+  page.DeleteOCRZone(index);
+  for (int i = 0; order >= 0 && i < page.OCRZoneCount(); ++i) {
+    if (const int later = page.OCRZone(i)->zorder; later > order) page.SetOCRZoneOrder(i, later - 1);
+  }
+}
+
 // The pixels can cut off the top line of a column that stands higher than the column beside it: the line becomes a
 // zone of its own, above all the others, and is read before the column beside it. The layer holds that line and the
 // rest of its column in one zone. A zone of one line joins the zone below it in the same column of the layer when the
@@ -407,13 +418,9 @@ void JoinCutOffLines(CPage& page, const Layer& layer) {
     if (area.empty()) continue;
     CZone grown = below;
     if (!grown.SetRects(area)) continue;
-    const int order = top.zorder;
     page.DeleteOCRZone(lower);
     page.InsertOCRZone(lower, grown);
-    page.DeleteOCRZone(line);
-    for (int i = 0; order >= 0 && i < page.OCRZoneCount(); ++i) {
-      if (const int later = page.OCRZone(i)->zorder; later > order) page.SetOCRZoneOrder(i, later - 1);
-    }
+    DeleteZoneFromOrder(page, line);
     columns.erase(columns.begin() + line);
     --line;  // the zone that now stands at `line` has not been looked at
   }
@@ -662,12 +669,79 @@ void JoinLinesCutAtGutters(CPage& page, const Layer& layer) {
   }
 }
 
-}  // namespace
+// ---- Ends of lines that the pixels set apart
 
-void SplitZonesAtTextLayerColumns(CPage& page) {
-  if (!page.isTextualPdf()) return;
-  const Layer layer = LayerZones(page);
-  if (layer.zones.size() < 2) return;
+// Whether every line of the layer inside `part` goes on in `rest`: a letter of the layer in `rest` stands level with
+// it. A comment set flush right beside a line of code, or a value far right of its label, goes on the line beside it;
+// a column of its own has lines of its own.
+bool ContinuesLinesOf(const RECT& part, const RECT& rest, const Layer& layer) {
+  const std::vector<std::vector<RECT>> lines = LinesIn(part, layer);
+  if (lines.empty()) return false;
+  return std::ranges::all_of(lines, [&](const std::vector<RECT>& line) {
+    const int middle = Center(line.front()).y;
+    return std::ranges::any_of(layer.letters, [&](const LETTER& letter) {
+      const POINT at = Center(Box(letter));
+      return Contains(rest, at) && 2 * std::abs(at.y - middle) <= layer.letterHeight;
+    });
+  });
+}
+
+// Whether zone `part` goes into zone `rest` as the end of one of its lines: it holds one line, stands beside `rest`,
+// apart by a white gap and within its rows, one zone of the layer holds both, and its line goes on in `rest`.
+bool GoesOnBeside(const CPage& page, int part, int rest, const Layer& layer) {
+  const CZone& piece = *page.OCRZone(part);
+  const CZone& zone = *page.OCRZone(rest);
+  if (part == rest || !IsAutomaticText(piece) || !IsAutomaticText(zone)) return false;
+  // A column of page numbers beside the entries of a table of contents is read well as it stands: only a lone line
+  // end is taken back to its line.
+  if (Height(piece.rect) > kOneLineHeights * layer.letterHeight) return false;
+  const int slack = layer.letterHeight / 2;
+  if (OverlapWidth(zone.rect, piece.rect) > 0) return false;
+  if (piece.rect.top < zone.rect.top - slack || piece.rect.bottom > zone.rect.bottom + slack) return false;
+  const auto holds_both = [&](const RECT& column) {
+    return Contains(column, Center(piece.rect)) && Contains(column, Center(zone.rect));
+  };
+  return std::ranges::any_of(layer.zones, holds_both) && ContinuesLinesOf(piece.rect, zone.rect, layer);
+}
+
+// The zones that go into zone `rest` as the ends of its lines, in the page's list of zones; none when another zone
+// lies in the box of them all.
+std::vector<int> LineEndsOf(const CPage& page, int rest, const Layer& layer) {
+  std::vector<int> parts;
+  RECT box = page.OCRZone(rest)->rect;
+  for (int part = 0; part < page.OCRZoneCount(); ++part) {
+    if (!GoesOnBeside(page, part, rest, layer)) continue;
+    parts.push_back(part);
+    box = BoundingBox(box, page.OCRZone(part)->rect);
+  }
+  for (int other = 0; other < page.OCRZoneCount() && !parts.empty(); ++other) {
+    if (other == rest || std::ranges::find(parts, other) != parts.end()) continue;
+    if (IsOverlapRects(page.OCRZone(other)->rect, box)) return {};
+  }
+  return parts;
+}
+
+// The pixels set the ends of lines apart that stand far right of the rest of their lines, as the comments of a
+// listing set flush right, each in a zone of its own that is read after all the others. The layer holds each of them
+// on its line. Such zones join the zone that holds the rest of their lines, read in that zone's place.
+void JoinLineEndsToTheirLines(CPage& page, const Layer& layer) {
+  for (int rest = 0; rest < page.OCRZoneCount(); ++rest) {
+    const std::vector<int> parts = LineEndsOf(page, rest, layer);
+    if (parts.empty()) continue;
+    CZone joined = *page.OCRZone(rest);
+    RECT box = joined.rect;
+    for (const int part : parts) box = BoundingBox(box, page.OCRZone(part)->rect);
+    if (!joined.SetRects({&box, 1})) continue;
+    page.DeleteOCRZone(rest);
+    page.InsertOCRZone(rest, joined);
+    // From the last on, so that the places of the others stay.
+    for (const int part : parts | std::views::reverse) DeleteZoneFromOrder(page, part);
+    rest = -1;  // the zones have moved: look at them all again
+  }
+}
+
+// The layer's own columns, where the pixels ran them together or cut them apart.
+void CutZonesAtLayerColumns(CPage& page, const Layer& layer) {
   JoinLinesCutAtGutters(page, layer);
   for (int i = 0; i < page.OCRZoneCount();) {
     const CZone& zone = *page.OCRZone(i);
@@ -684,6 +758,15 @@ void SplitZonesAtTextLayerColumns(CPage& page) {
   }
   JoinCutOffLines(page, layer);
   JoinRunOnColumnEnds(page, layer);
+}
+
+}  // namespace
+
+void SplitZonesAtTextLayerColumns(CPage& page) {
+  if (!page.isTextualPdf()) return;
+  const Layer layer = LayerZones(page);
+  if (layer.zones.size() >= 2) CutZonesAtLayerColumns(page, layer);
+  JoinLineEndsToTheirLines(page, layer);
 }
 
 }  // namespace velmora

@@ -17,6 +17,8 @@ class CPage;
 // long as their lines are flush with it on both sides. A line that zoning in the image cut off the top of a column of
 // the layer joins the rest of that column. A justified line across the page that zoning in the image cut where one of
 // its gaps meets the gutter of the columns above or below it, reading its halves with those columns, is read whole.
+// Ends of lines that zoning in the image set in zones of their own, as comments set flush right far from their lines
+// of code, join the zone that holds the rest of their lines where the layer holds them on those lines.
 void SplitZonesAtTextLayerColumns(CPage& page);
 
 }  // namespace velmora

@@ -630,6 +630,46 @@ TEST_F(PdfText, TexFootnoteMarksStandApartFromTheNotesFirstWord) {
   ExpectWordsOnBothRoads("notes.pdf", theirs);
 }
 
+// A listing whose comments stand flush right, far from short lines of code, with its underscores drawn as rules: the
+// image's zoning made a zone of each comment, read after the whole listing, while the text layer holds each comment on
+// its line, as pdftotext's layout mode reads it.
+constexpr std::string_view kTexListingComments = R"(\documentclass{article}
+\usepackage[margin=0.75in]{geometry}
+\pagestyle{empty}
+\begin{document}
+\ttfamily\obeylines\parindent=0pt
+mode\_def epsonsq =\hfill\% Epson SQ 870 (360dpi)
+\ \ mode\_param(proofing, 0)
+\ \ mode\_param(pixels\_per\_inch, 360);
+\ \ mode\_param(blacker, .7);
+\ \ mode\_common\_setup ;
+enddef ;
+\% I could not quite get the diagonal to get as thin as the horizontal
+\% lines, even pushing fillin up to 0.8. This printer tends to make
+\% things lighter on lower resolutions so I compensate a little.
+mode\_def epstypro =\hfill\% Epson Stylus Pro (360dpi)
+\ \ mode\_param(pixels\_per\_inch, 360);
+\ \ mode\_param(blacker, 0.2);
+\ \ mode\_param(fillin, 0.8);
+\ \ mode\_common\_setup ;
+enddef ;
+EpsonStylusPro := epstypro;
+mode\_def epstyplo =\hfill\% Epson Stylus Pro (180dpi)
+\ \ mode\_param(pixels\_per\_inch, 180);
+\ \ mode\_param(blacker, .35);
+\ \ mode\_common\_setup ;
+enddef ;
+\end{document}
+)";
+
+TEST_F(PdfText, ListingCommentsSetFlushRightAreReadOnTheirLines) {
+  folder_.Write("listing.tex", kTexListingComments);
+  Shell("pdflatex -interaction=batchmode listing.tex >/dev/null");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext -layout listing.pdf -"));
+  ASSERT_THAT(theirs, testing::IsSupersetOf({"epsonsq", "SQ", "(180dpi)"}));
+  ExpectWordsOnBothRoads("listing.pdf", theirs);
+}
+
 // Word ends that the text layer states and the page shows as a gap stand where the letters on either side differ in
 // font or size: a raised footnote mark before the note's first word (the merged page read "*Requires"), typewriter
 // words among roman ones, a quoted keyword before the next word; and a number stays whole.
