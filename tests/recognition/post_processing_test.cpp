@@ -52,6 +52,16 @@ class PostProcessing : public ::testing::Test {
     return text;
   }
 
+  // Sets the letters in display order, as on a page with Hebrew enabled.
+  void FixBiDiOfLetters() {
+    CPage page;
+    page.ChrStrucInit();
+    page.GetLangInfo()->languages[LANG_HEB] = 1;
+    page.GetLetters().CopyFrom(letters);
+    FixBiDiLines(page);
+    letters.CopyFrom(page.GetLetters());
+  }
+
   StartedLibrary library;
   CLetterCont letters;
 };
@@ -74,27 +84,17 @@ TEST_F(PostProcessing, DisplayOrderTurnsOnlyLinesWithRightToLeftLetters) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(ToUtf8(c.line));
-    CPage page;
-    page.ChrStrucInit();
-    page.GetLangInfo()->languages[LANG_HEB] = 1;
     letters.Free();
     AddLine(std::u16string(c.line) + u" ", 100, 100);
-    page.GetLetters().CopyFrom(letters);
-    FixBiDiLines(page);
-    letters.CopyFrom(page.GetLetters());
+    FixBiDiOfLetters();
     EXPECT_EQ(Text(), std::u16string(c.shown) + u" \n");
     std::u16string flagged = Marked(IsRightToLeft);
     if (!flagged.empty()) flagged.pop_back();  // the line's closing space takes the direction of its last letter
     EXPECT_EQ(flagged, c.right_to_left);
   }
-  CPage page;
-  page.ChrStrucInit();
-  page.GetLangInfo()->languages[LANG_HEB] = 1;
   letters.Free();
   AddLine(u"Word \u05D0\u05D1 ", 100, 100);
-  page.GetLetters().CopyFrom(letters);
-  FixBiDiLines(page);
-  letters.CopyFrom(page.GetLetters());
+  FixBiDiOfLetters();
   EXPECT_TRUE(Text().ends_with(u"Word \n")) << ToUtf8(Text());
 }
 
@@ -118,12 +118,7 @@ TEST_F(PostProcessing, DisplayOrderKeepsEachWordInOnePlace) {
     }
     letters.AddSpace(120 + 20 * next, 1, false);
     SetLayout(letters.Last(), POS_WORD_END | POS_LINE_END);
-    CPage page;
-    page.ChrStrucInit();
-    page.GetLangInfo()->languages[LANG_HEB] = 1;
-    page.GetLetters().CopyFrom(letters);
-    FixBiDiLines(page);
-    letters.CopyFrom(page.GetLetters());
+    FixBiDiOfLetters();
   };
   // The places of the letters of each word, which follow one another.
   const auto words_in_one_place = [this] {
@@ -187,12 +182,7 @@ TEST_F(PostProcessing, DisplayOrderKeepsAWordEndThatNoSpaceFollows) {
     const size_t space = c.line.find(c.unspaced) + c.unspaced.size();
     ASSERT_TRUE(EndsWord(letters[static_cast<int>(space) - 1]));
     letters.DeleteLetter(static_cast<int>(space));
-    CPage page;
-    page.ChrStrucInit();
-    page.GetLangInfo()->languages[LANG_HEB] = 1;
-    page.GetLetters().CopyFrom(letters);
-    FixBiDiLines(page);
-    letters.CopyFrom(page.GetLetters());
+    FixBiDiOfLetters();
     EXPECT_EQ(ToUtf8(Text()), ToUtf8(std::u16string(c.shown) + u" \n"));
   }
 }
