@@ -190,29 +190,42 @@ bool MapsTooManyCodes(Stream* stream) {
 }
 
 // Poppler builds a code map on the one that its dictionary's UseCMap names by calling itself, with no check that the
-// chain ends: a map that names itself, or two that name each other, overflowed the stack of the thread that reads the
-// page. A chain of maps that ends reads as Poppler reads it.
+// chain ends or how long it runs: a map that names itself, two that name each other, or a chain of some ten thousand
+// maps overflowed the stack of the thread that reads the page. A chain of maps that ends within this many reads as
+// Poppler reads it; a font builds its map on one or two.
+constexpr int kLongestCodeMapChain = 64;
+
 class CodeMapChains {
  public:
   explicit CodeMapChains(XRef* xref) : xref_(xref) {}
 
-  // Whether the maps that `map`, a code map stream, builds on through UseCMap come back to one of themselves.
-  bool Loops(const Object& map) {
-    std::set<Ref> chain;
+  // Whether the maps that `map`, a code map stream, builds on through UseCMap come back to one of themselves, or run
+  // on longer than Poppler's building of them can follow.
+  bool Unbounded(const Object& map) {
+    std::vector<Ref> chain;
+    std::set<Ref> in_chain;
+    int beyond = 0;  // the maps after the chain's last, known from an earlier chain
     Object next = map.streamGetDict()->lookupNF("UseCMap").copy();
-    while (next.isRef() && !ending_.contains(next.getRef())) {
-      if (!chain.insert(next.getRef()).second) return true;
+    while (next.isRef()) {
+      if (const auto known = ending_.find(next.getRef()); known != ending_.end()) {
+        beyond = known->second;
+        break;
+      }
+      if (!in_chain.insert(next.getRef()).second) return true;
+      chain.push_back(next.getRef());
+      if (std::ssize(chain) >= kLongestCodeMapChain) return true;
       const Object used = next.fetch(xref_);
       if (!used.isStream()) break;
       next = used.streamGetDict()->lookupNF("UseCMap").copy();
     }
-    ending_.insert(chain.begin(), chain.end());
+    if (std::ssize(chain) + beyond >= kLongestCodeMapChain) return true;
+    for (size_t i = 0; i < chain.size(); ++i) ending_.emplace(chain[i], static_cast<int>(chain.size() - i) + beyond);
     return false;
   }
 
  private:
   XRef* xref_;
-  std::set<Ref> ending_;  // maps whose chains are known to end
+  std::map<Ref, int> ending_;  // maps whose chains are known to end, with the count of maps from each to the end
 };
 
 // What an object is named as by the dictionary or array that holds it.
@@ -283,7 +296,7 @@ bool ReachesTooMuch(XRef* xref, Ref page, const Object& resources) {
       return true;
     if (IsFunctionOf(dict, kStitchingFunction) && stitched.TooMany(object)) return true;
     if (object.isStream() && (role == Role::kCodeMap || dict->is("CMap")) &&
-        (MapsTooManyCodes(object.getStream()) || code_map_chains.Loops(object)))
+        (MapsTooManyCodes(object.getStream()) || code_map_chains.Unbounded(object)))
       return true;
     if (object.isStream() && (role == Role::kContent || IsContentStream(dict)) && ContentTooCostly(xref, object))
       return true;
