@@ -168,7 +168,8 @@ uint32_t BoundOf(const std::string& token, uint32_t unreadable) {
   return code;
 }
 
-bool MapsTooManyCodes(Stream* stream) {
+// The codes that a code map's ranges cover, counted up to a little more than `kMostMappedCodes`.
+int64_t MappedCodes(Stream* stream) {
   stream->reset();
   CodeMapTokens tokens(stream);
   int64_t mapped = 0;
@@ -186,8 +187,10 @@ bool MapsTooManyCodes(Stream* stream) {
     if (tokens.Next() == "[") tokens.SkipPast("]");
   }
   stream->close();
-  return mapped > kMostMappedCodes;
+  return mapped;
 }
+
+bool MapsTooManyCodes(Stream* stream) { return MappedCodes(stream) > kMostMappedCodes; }
 
 // Poppler builds a code map on the one that its dictionary's UseCMap names by calling itself, with no check that the
 // chain ends or how long it runs: a map that names itself, two that name each other, or a chain of some ten thousand
@@ -199,33 +202,43 @@ class CodeMapChains {
  public:
   explicit CodeMapChains(XRef* xref) : xref_(xref) {}
 
-  // Whether the maps that `map`, a code map stream, builds on through UseCMap come back to one of themselves, or run
-  // on longer than Poppler's building of them can follow.
+  // Whether the maps that `map`, a code map stream, builds on through UseCMap come back to one of themselves, run on
+  // longer than Poppler's building of them can follow, or cover more codes together than one map may: each map holds
+  // a copy of all the codes of the maps that it builds on, and a chain of small maps, each a range of four million
+  // codes of its own, took gigabytes.
   bool Unbounded(const Object& map) {
-    std::vector<Ref> chain;
+    std::vector<std::pair<Ref, int64_t>> chain;  // each map with the codes that it covers itself
     std::set<Ref> in_chain;
-    int beyond = 0;  // the maps after the chain's last, known from an earlier chain
+    Reach beyond;  // of the map after the chain's last, known from an earlier chain
     Object next = map.streamGetDict()->lookupNF("UseCMap").copy();
     while (next.isRef()) {
       if (const auto known = ending_.find(next.getRef()); known != ending_.end()) {
         beyond = known->second;
         break;
       }
-      if (!in_chain.insert(next.getRef()).second) return true;
-      chain.push_back(next.getRef());
-      if (std::ssize(chain) >= kLongestCodeMapChain) return true;
+      if (!in_chain.insert(next.getRef()).second || std::ssize(chain) + 1 >= kLongestCodeMapChain) return true;
       const Object used = next.fetch(xref_);
+      chain.emplace_back(next.getRef(), used.isStream() ? MappedCodes(used.getStream()) : 0);
       if (!used.isStream()) break;
       next = used.streamGetDict()->lookupNF("UseCMap").copy();
     }
-    if (std::ssize(chain) + beyond >= kLongestCodeMapChain) return true;
-    for (size_t i = 0; i < chain.size(); ++i) ending_.emplace(chain[i], static_cast<int>(chain.size() - i) + beyond);
-    return false;
+    Reach reach = beyond;
+    for (auto link = chain.rbegin(); link != chain.rend(); ++link) {
+      reach = {reach.maps + 1, reach.codes + link->second};
+      if (reach.maps >= kLongestCodeMapChain || reach.codes > kMostMappedCodes) return true;
+      ending_.emplace(link->first, reach);
+    }
+    return reach.codes + MappedCodes(map.getStream()) > kMostMappedCodes;
   }
 
  private:
+  // The maps from one on to the end of its chain, and the codes that they cover together.
+  struct Reach {
+    int maps = 0;
+    int64_t codes = 0;
+  };
   XRef* xref_;
-  std::map<Ref, int> ending_;  // maps whose chains are known to end, with the count of maps from each to the end
+  std::map<Ref, Reach> ending_;  // maps whose chains are known to end
 };
 
 // What an object is named as by the dictionary or array that holds it.
