@@ -168,7 +168,8 @@ uint32_t BoundOf(const std::string& token, uint32_t unreadable) {
   return code;
 }
 
-bool MapsTooManyCodes(Stream* stream) {
+// The codes that a code map's ranges cover, counted up to a little more than `kMostMappedCodes`.
+int64_t MappedCodes(Stream* stream) {
   stream->reset();
   CodeMapTokens tokens(stream);
   int64_t mapped = 0;
@@ -186,33 +187,58 @@ bool MapsTooManyCodes(Stream* stream) {
     if (tokens.Next() == "[") tokens.SkipPast("]");
   }
   stream->close();
-  return mapped > kMostMappedCodes;
+  return mapped;
 }
 
+bool MapsTooManyCodes(Stream* stream) { return MappedCodes(stream) > kMostMappedCodes; }
+
 // Poppler builds a code map on the one that its dictionary's UseCMap names by calling itself, with no check that the
-// chain ends: a map that names itself, or two that name each other, overflowed the stack of the thread that reads the
-// page. A chain of maps that ends reads as Poppler reads it.
+// chain ends or how long it runs: a map that names itself, two that name each other, or a chain of some ten thousand
+// maps overflowed the stack of the thread that reads the page. A chain of maps that ends within this many reads as
+// Poppler reads it; a font builds its map on one or two.
+constexpr int kLongestCodeMapChain = 64;
+
 class CodeMapChains {
  public:
   explicit CodeMapChains(XRef* xref) : xref_(xref) {}
 
-  // Whether the maps that `map`, a code map stream, builds on through UseCMap come back to one of themselves.
-  bool Loops(const Object& map) {
-    std::set<Ref> chain;
+  // Whether the maps that `map`, a code map stream, builds on through UseCMap come back to one of themselves, run on
+  // longer than Poppler's building of them can follow, or cover more codes together than one map may: each map holds
+  // a copy of all the codes of the maps that it builds on, and a chain of small maps, each a range of four million
+  // codes of its own, took gigabytes.
+  bool Unbounded(const Object& map) {
+    std::vector<std::pair<Ref, int64_t>> chain;  // each map with the codes that it covers itself
+    std::set<Ref> in_chain;
+    Reach beyond;  // of the map after the chain's last, known from an earlier chain
     Object next = map.streamGetDict()->lookupNF("UseCMap").copy();
-    while (next.isRef() && !ending_.contains(next.getRef())) {
-      if (!chain.insert(next.getRef()).second) return true;
+    while (next.isRef()) {
+      if (const auto known = ending_.find(next.getRef()); known != ending_.end()) {
+        beyond = known->second;
+        break;
+      }
+      if (!in_chain.insert(next.getRef()).second || std::ssize(chain) + 1 >= kLongestCodeMapChain) return true;
       const Object used = next.fetch(xref_);
+      chain.emplace_back(next.getRef(), used.isStream() ? MappedCodes(used.getStream()) : 0);
       if (!used.isStream()) break;
       next = used.streamGetDict()->lookupNF("UseCMap").copy();
     }
-    ending_.insert(chain.begin(), chain.end());
-    return false;
+    Reach reach = beyond;
+    for (auto link = chain.rbegin(); link != chain.rend(); ++link) {
+      reach = {reach.maps + 1, reach.codes + link->second};
+      if (reach.maps >= kLongestCodeMapChain || reach.codes > kMostMappedCodes) return true;
+      ending_.emplace(link->first, reach);
+    }
+    return reach.codes + MappedCodes(map.getStream()) > kMostMappedCodes;
   }
 
  private:
+  // The maps from one on to the end of its chain, and the codes that they cover together.
+  struct Reach {
+    int maps = 0;
+    int64_t codes = 0;
+  };
   XRef* xref_;
-  std::set<Ref> ending_;  // maps whose chains are known to end
+  std::map<Ref, Reach> ending_;  // maps whose chains are known to end
 };
 
 // What an object is named as by the dictionary or array that holds it.
@@ -283,7 +309,7 @@ bool ReachesTooMuch(XRef* xref, Ref page, const Object& resources) {
       return true;
     if (IsFunctionOf(dict, kStitchingFunction) && stitched.TooMany(object)) return true;
     if (object.isStream() && (role == Role::kCodeMap || dict->is("CMap")) &&
-        (MapsTooManyCodes(object.getStream()) || code_map_chains.Loops(object)))
+        (MapsTooManyCodes(object.getStream()) || code_map_chains.Unbounded(object)))
       return true;
     if (object.isStream() && (role == Role::kContent || IsContentStream(dict)) && ContentTooCostly(xref, object))
       return true;

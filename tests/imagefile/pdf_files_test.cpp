@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -2478,33 +2479,60 @@ TEST_F(PdfFiles, RefusesACodeMapCoveringMoreCodesThanAnyFontHas) {
   }
 }
 
-// Poppler builds a code map on the map that its UseCMap names by calling itself, and a map that named itself overflowed
-// the stack. A page whose font's maps build on each other in a loop gives an error; a chain of maps that ends is read.
+// Poppler builds a code map on the map that its UseCMap names by calling itself, and a map that named itself, or a
+// chain of fifty thousand maps, overflowed the stack; each map holds the codes of those that it builds on. A page
+// whose font's maps build on each other in a loop, in a chain far longer than a font needs, or in a chain that covers
+// far more codes than a font has, gives an error; a chain of maps that ends is read.
 TEST_F(PdfFiles, RefusesCodeMapsThatBuildOnEachOtherInALoop) {
   constexpr std::string_view kMap =
       "begincmap 1 begincodespacerange <0000> <FFFF> endcodespacerange 1 begincidrange <0000> <FFFF> 0 endcidrange "
       "endcmap";
-  const auto page_of_maps = [&](std::string_view first_uses, std::string_view second_uses) {
-    const auto map_object = [&](std::string_view uses) {
-      return "<< /Type /CMap /CMapName /X " + std::string(uses) + " /Length " + std::to_string(kMap.size()) +
-             " >>\nstream\n" + std::string(kMap) + "\nendstream";
-    };
-    const std::string text = "BT /F 24 Tf 50 600 Td <00010002> Tj ET";
-    return PdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F 5 0 R >> >> "
-                  "/Contents 4 0 R >>",
-                  "<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream",
-                  "<< /Type /Font /Subtype /Type0 /BaseFont /Helvetica /Encoding 7 0 R /DescendantFonts [6 0 R] >>",
-                  "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Helvetica /CIDSystemInfo << /Registry (Adobe) "
-                  "/Ordering (Identity) /Supplement 0 >> >>",
-                  map_object(first_uses), map_object(second_uses)});
+  const auto map_object = [&](std::string_view uses, std::string_view map) {
+    return "<< /Type /CMap /CMapName /X " + std::string(uses) + " /Length " + std::to_string(map.size()) +
+           " >>\nstream\n" + std::string(map) + "\nendstream";
   };
-  folder_.Write("chain.pdf", page_of_maps("/UseCMap 8 0 R", ""));
-  folder_.Write("itself.pdf", page_of_maps("/UseCMap 7 0 R", ""));
-  folder_.Write("each-other.pdf", page_of_maps("/UseCMap 8 0 R", "/UseCMap 7 0 R"));
+  // The maps after the first, object 8 on: each builds on the next, the last on `last_uses`.
+  const auto chain_of = [&](int length, std::string_view last_uses, const std::vector<std::string>& maps_of = {}) {
+    const auto map = [&](int i) { return maps_of.empty() ? std::string(kMap) : maps_of[i]; };
+    std::vector<std::string> maps;
+    for (int i = 1; i < length; ++i)
+      maps.push_back(map_object("/UseCMap " + std::to_string(9 + i - 1) + " 0 R", map(i)));
+    maps.push_back(map_object(last_uses, map(length)));
+    return maps;
+  };
+  // Maps of four-byte codes, each a range of four million codes of its own, which together cover far more codes than
+  // any font has.
+  std::vector<std::string> wide_maps;
+  for (uint32_t i = 0; i <= 8; ++i) {
+    char range[64];
+    std::snprintf(range, sizeof(range), "<%08X> <%08X> 0", i << 22, ((i + 1) << 22) - 1);
+    wide_maps.push_back(std::string("begincmap 1 begincodespacerange <00000000> <FFFFFFFF> endcodespacerange 1 ") +
+                        "begincidrange " + range + " endcidrange endcmap");
+  }
+  const auto page_of_maps = [&](std::string_view first_uses, const std::vector<std::string>& more) {
+    const std::string text = "BT /F 24 Tf 50 600 Td <00010002> Tj ET";
+    std::vector<std::string> objects(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F 5 0 R >> >> "
+         "/Contents 4 0 R >>",
+         "<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream",
+         "<< /Type /Font /Subtype /Type0 /BaseFont /Helvetica /Encoding 7 0 R /DescendantFonts [6 0 R] >>",
+         "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Helvetica /CIDSystemInfo << /Registry (Adobe) "
+         "/Ordering (Identity) /Supplement 0 >> >>",
+         map_object(first_uses, kMap)});
+    objects.insert(objects.end(), more.begin(), more.end());
+    return PdfOf(objects);
+  };
+  folder_.Write("chain.pdf", page_of_maps("/UseCMap 8 0 R", chain_of(1, "")));
+  folder_.Write("chain-of-twenty.pdf", page_of_maps("/UseCMap 8 0 R", chain_of(20, "")));
+  folder_.Write("itself.pdf", page_of_maps("/UseCMap 7 0 R", chain_of(1, "")));
+  folder_.Write("each-other.pdf", page_of_maps("/UseCMap 8 0 R", chain_of(1, "/UseCMap 7 0 R")));
+  folder_.Write("long-chain.pdf", page_of_maps("/UseCMap 8 0 R", chain_of(50000, "")));
+  folder_.Write("wide-chain.pdf", page_of_maps("/UseCMap 8 0 R", chain_of(8, "", wide_maps)));
   sts_nPDFResolution = 36;
-  EXPECT_NE(Load("chain.pdf"), nullptr) << std::hex << result_;
-  for (const char* name : {"itself.pdf", "each-other.pdf"}) {
+  for (const char* name : {"chain.pdf", "chain-of-twenty.pdf"})
+    EXPECT_NE(Load(name), nullptr) << name << std::hex << result_;
+  for (const char* name : {"itself.pdf", "each-other.pdf", "long-chain.pdf", "wide-chain.pdf"}) {
     EXPECT_EQ(Load(name), nullptr) << name;
     EXPECT_TRUE(Failed(result_)) << name << std::hex << result_;
   }

@@ -1508,25 +1508,37 @@ TEST_F(Decomposition, TheDashesOfABrokenFrameAreNoText) {
 
 // A box whose right side is broken into dashes, with the text inside set close to it, as a form's boxes are: each
 // dash has a word of the text a letter's gap or a word space beside it, as the l that begins a line does, but it lies
-// between the box's top and bottom rules. The dashes go with the side, and no zone of text reaches over them.
+// between the box's top and bottom rules. The dashes go with the side, and no zone of text reaches over them, whether
+// the other side is whole or broken too.
 TEST_F(Decomposition, TheDashesOfABoxSideCloseBesideItsTextAreNoLetters) {
   constexpr RECT kBox{150, 200, 2330, 2400};
   constexpr int kThickness = 4, kSide = kBox.right - kThickness;
-  for (const int distance : {16, 30}) {
-    SCOPED_TRACE(testing::Message() << "text " << distance << " pixels from the side");
-    PagePainter painter = PagePainter::A4();
-    painter.Paragraph({350, 400, kSide - distance, 2200}, Prose(260));
-    painter.Fill({kBox.left, kBox.top, kBox.right, kBox.top + kThickness});
-    painter.Fill({kBox.left, kBox.top, kBox.left + kThickness, kBox.bottom});
-    painter.Fill({kBox.left, kBox.bottom - kThickness, kBox.right, kBox.bottom});
-    painter.Fill({kSide, 1900, kBox.right, kBox.bottom});
+  const auto dashed_side = [](PagePainter& painter, int left) {
     for (int y = kBox.top + 40, step = 0; y < 1820; y += 30 + 20 * (step % 3) + 60, ++step)
-      painter.Fill({kSide, y, kBox.right, y + 30 + 20 * (step % 3)});
-    const auto page = ZonedAtHalfResolution(painter);
-    EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
-    for (const auto& zone : page->OCRZones()) {
-      if (zone->type != ZT_FLOW) continue;
-      EXPECT_LT(zone->rect.right, kSide) << zone->rect.left << "," << zone->rect.top;
+      painter.Fill({left, y, left + kThickness, y + 30 + 20 * (step % 3)});
+  };
+  for (const bool both_broken : {false, true}) {
+    for (const int distance : {16, 30}) {
+      SCOPED_TRACE(testing::Message() << "text " << distance << " pixels from the side"
+                                      << (both_broken ? ", both sides broken" : ""));
+      PagePainter painter = PagePainter::A4();
+      painter.Paragraph({350, 400, kSide - distance, 2200}, Prose(260));
+      painter.Fill({kBox.left, kBox.top, kBox.right, kBox.top + kThickness});
+      if (both_broken) {
+        painter.Fill({kBox.left, 1900, kBox.left + kThickness, kBox.bottom});
+        dashed_side(painter, kBox.left);
+      } else {
+        painter.Fill({kBox.left, kBox.top, kBox.left + kThickness, kBox.bottom});
+      }
+      painter.Fill({kBox.left, kBox.bottom - kThickness, kBox.right, kBox.bottom});
+      painter.Fill({kSide, 1900, kBox.right, kBox.bottom});
+      dashed_side(painter, kSide);
+      const auto page = ZonedAtHalfResolution(painter);
+      EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
+      for (const auto& zone : page->OCRZones()) {
+        if (zone->type != ZT_FLOW) continue;
+        EXPECT_LT(zone->rect.right, kSide) << zone->rect.left << "," << zone->rect.top;
+      }
     }
   }
 }

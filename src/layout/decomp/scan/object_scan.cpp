@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 #include "geometry/rect.h"
 #include "layout/decomp/block_queries.h"
@@ -23,6 +24,9 @@ constexpr int kSeedRuleParts = 3;
 constexpr int kLetterNeighbourParts = 2;
 // The rules of a box's top and bottom end at its sides' column to within an inch divided by this.
 constexpr int kBoxCornerParts = 12;
+// The side of a box, whole or broken into dashes as its other side may be, runs from its top rule to its bottom rule
+// with no break longer than an inch divided by this.
+constexpr int kLongestSideBreakParts = 2;
 
 class ObjectScan {
  public:
@@ -146,12 +150,12 @@ class ObjectScan {
   }
 
   // Between a rule above and a rule below that both end at its column, an upright piece lies on the side of a box
-  // whose other side joins the two rules at their far ends: the text inside may come as close to the side as a
-  // letter's neighbour, but no letter of a word stands there flush with both corners. A frame that closes above the
-  // piece, with a rule under the text that follows it, holds no such text: a line set flush with both begins with a
-  // letter.
+  // whose other side joins the two rules at their far ends, whole or broken into dashes itself: the text inside may
+  // come as close to the side as a letter's neighbour, but no letter of a word stands there flush with both corners.
+  // A frame that closes above the piece, with a rule under the text that follows it, holds no such text: a line set
+  // flush with both begins with a letter.
   bool LiesOnASideOfABox(const RECT& piece, std::span<const RECT> rules, std::span<const RECT> sides) const {
-    const int reach = state_.CellsX(kBoxCornerParts), reach_down = state_.CellsY(kBoxCornerParts);
+    const int reach = state_.CellsX(kBoxCornerParts);
     // The column of the rule's other end, where it ends at the piece's column.
     const auto far_end = [&](const RECT& rule) -> std::optional<int> {
       if (std::abs(rule.left - piece.left) <= reach) return rule.right;
@@ -161,17 +165,37 @@ class ObjectScan {
     for (const RECT& top : rules) {
       const std::optional<int> top_end = far_end(top);
       if (!top_end || top.bottom > piece.top) continue;
-      const auto joins = [&](const RECT& bottom, const RECT& side) {
-        const bool at_far_end = std::min(std::abs(side.left - *top_end), std::abs(side.right - *top_end)) <= reach;
-        return at_far_end && side.top <= top.bottom + reach_down && side.bottom >= bottom.top - reach_down;
-      };
       for (const RECT& bottom : rules) {
         const std::optional<int> bottom_end = far_end(bottom);
         if (!bottom_end || bottom.top < piece.bottom || std::abs(*bottom_end - *top_end) > reach) continue;
-        if (std::ranges::any_of(sides, [&](const RECT& side) { return joins(bottom, side); })) return true;
+        if (SideStandsBetween(top, bottom, *top_end, sides)) return true;
       }
     }
     return false;
+  }
+
+  // Whether a side of a box stands at `column` from the rule `top` down to the rule `bottom`: found rules, or the
+  // dashes of a broken side among the upright pieces, with no long break between them. The side of a frame that
+  // closes above a rule under the text below the frame leaves the height of that text open.
+  bool SideStandsBetween(const RECT& top, const RECT& bottom, int column, std::span<const RECT> sides) const {
+    const int reach = state_.CellsX(kBoxCornerParts), longest_break = state_.CellsY(kLongestSideBreakParts);
+    std::vector<std::pair<int, int>> spans;
+    const auto add = [&](const RECT& part) {
+      if (std::min(std::abs(part.left - column), std::abs(part.right - column)) > reach) return;
+      if (part.bottom > top.bottom && part.top < bottom.top) spans.emplace_back(part.top, part.bottom);
+    };
+    std::ranges::for_each(sides, add);
+    for (const RECT& dash : pieces_) {
+      if (Height(dash) > Width(dash)) add(dash);
+    }
+    if (spans.empty()) return false;
+    std::ranges::sort(spans);
+    int reached = top.bottom;
+    for (const auto& [from, to] : spans) {
+      if (from - reached > longest_break) return false;
+      reached = std::max(reached, to);
+    }
+    return bottom.top - reached <= longest_break;
   }
 
   static RECT NormalisedRect(const RECT& rect) {
