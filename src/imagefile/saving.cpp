@@ -1,5 +1,7 @@
 #include "imagefile/saving.h"
 
+#include <filesystem>
+
 #include "core/settings/keys/image_file.h"
 #include "geometry/rect.h"
 #include "image/bitmap/turned_line_reader.h"
@@ -39,10 +41,17 @@ RECERR CheckSaveAsItIs(const CIMF& file, IMF_FORMAT format, const CImage* image,
   return DepthInFormat(format, depth) == depth ? REC_OK : SetError(IMF_FILETYPE_ERR, file.szFileName);
 }
 
+// Whether a failed save may take away the empty file that it found: one on disk or in memory. A device or a pipe
+// tells a size of 0 as well, and is never the save's to remove.
+bool IsRemovableWhenEmpty(const std::string& path) {
+  std::error_code error;
+  return IsMemoryFileName(path) || std::filesystem::is_regular_file(path, error);
+}
+
 // An own file is written anew beside itself, so that a save that fails leaves the earlier file whole.
 RECERR StartFileAnew(CIMF& file) {
   if (file.bOwnFile) {
-    file.replaces_empty_file = file.hFile.Size() == 0;
+    file.replaces_empty_file = file.hFile.Size() == 0 && IsRemovableWhenEmpty(file.szFileName);
     file.hFile.Close();
     if (Failed(file.replacement.Open(file.szFileName))) return SetError(IMF_OPEN_ERR, file.szFileName);
     file.hFile = file.replacement.Output().AtOffset(0);

@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include "page/page.h"
+#include "tests/support/layouts.h"
 #include "tests/support/library.h"
 
 namespace velmora {
@@ -307,6 +308,24 @@ TEST(Misuse, ExtremeValuesDoNotOverflow) {
   EXPECT_FALSE(REC_FAILED(cropped)) << std::hex << cropped;
   EXPECT_EQ(zone, -1);
   EXPECT_EQ(kRecFreeImg(page), REC_OK);
+}
+
+// A resolution is accepted with a warning whatever its size, so zoning must not overflow on one as large as an int
+// holds, on a blank page or on one of columns and a table, along either axis.
+TEST(Misuse, ZoningTakesAResolutionAsLargeAsAnIntHolds) {
+  const test::StartedLibrary library;
+  test::ColumnPage columns(2, 150);
+  test::DrawTable(columns.painter, {200, 1200, 1000, 1600}, 3, 3, false);
+  for (const SIZE dpi : {SIZE{INT_MAX, INT_MAX}, SIZE{INT_MAX, 300}, SIZE{300, INT_MAX}}) {
+    SCOPED_TRACE(testing::Message() << dpi.cx << " x " << dpi.cy);
+    HPAGE blank = nullptr;
+    ASSERT_EQ(kRecCreateImg(0, 64, 64, dpi.cx, dpi.cy, 1, &blank), REC_OK);
+    EXPECT_FALSE(REC_FAILED(kRecLocateZones(0, blank)));
+    EXPECT_EQ(kRecFreeImg(blank), REC_OK);
+    const std::unique_ptr<CPage> page = test::PageOf(columns.painter);
+    EXPECT_EQ(kRecSetImgResolution(page->Handle(), dpi), IMG_DPI_WARN);
+    EXPECT_EQ(kRecLocateZones(0, page->Handle()), REC_OK);
+  }
 }
 
 // A host that states its buffer far larger than it is (a size of -1, or a negative int widened to a size) gets the

@@ -2,6 +2,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <filesystem>
 
 #include <velmora/page_images.h>
 
@@ -82,6 +83,18 @@ TEST_F(PageEditing, AFailedSaveKeepsTheEarlierFile) {
     EXPECT_EQ(result, IMF_WRITE_ERR);
     EXPECT_TRUE(folder_.Read("earlier") == before);
     RemoveFile(path);
+  }
+}
+
+// A device tells a size of 0 like an empty file, but a save that fails there must leave it: it is not the save's.
+TEST_F(PageEditing, AFailedSaveIntoADeviceLeavesTheDevice) {
+  const auto page = Load("bw");
+  const std::string path = Path("full");
+  std::filesystem::create_symlink("/dev/full", path);
+  for (const auto& [format, append] : {std::pair{FF_TIFNO, false}, {FF_TIFNO, true}, {FF_PNG, false}}) {
+    SCOPED_TRACE(format);
+    EXPECT_EQ(kRecSaveImgFU8(0, path.c_str(), format, page.get(), II_CURRENT, append), IMF_WRITE_ERR);
+    EXPECT_TRUE(std::filesystem::is_character_file(path));
   }
 }
 

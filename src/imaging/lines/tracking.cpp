@@ -69,7 +69,7 @@ LineTracker::LineTracker(const LineSearchContext& context)
     : request_(context.request),
       analyser_(context),
       scan_count_(Height(context.area)),
-      long_length_(2 * context.dpi.cx / 3),
+      long_length_(static_cast<int>(int64_t{2} * context.dpi.cx / 3)),
       join_tolerance_(JoinTolerance(context.source)),
       max_gap_(std::min(context.source.text_layer ? 0 : kMaxBridgedGap, request_.gap_limit)),
       min_group_length_(MinGroupLength(context)) {}

@@ -66,7 +66,7 @@ void DecompSetUnits(DECOMPSTATE& state, const CImage& image) { DecompSetUnits(st
 
 void DecompSetGeometry(DECOMPSTATE& state, SIZE size, SIZE resolution) {
   constexpr int kCell = 4, kGuardBytes = 4;
-  const bool is_fax = resolution.cx >= 2 * resolution.cy;
+  const bool is_fax = resolution.cx >= int64_t{2} * resolution.cy;
   state.cellW = kCell;
   state.cellH = state.reduceY = is_fax ? kCell / 2 : kCell;
   state.redWidth = size.cx / state.cellW;

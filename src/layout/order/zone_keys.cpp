@@ -135,7 +135,8 @@ void RodJoinZoneChains(RodNodes& nodes, int zone_count) {
 
 void RodMarkHeadersFooters(const OrderedPage& page, RodNodes& nodes) {
   constexpr int kMinPageInches = 4;
-  if (page.size.cx < kMinPageInches * page.dpi.cx || page.size.cy < kMinPageInches * page.dpi.cy) return;
+  if (page.size.cx < int64_t{kMinPageInches} * page.dpi.cx || page.size.cy < int64_t{kMinPageInches} * page.dpi.cy)
+    return;
   const int footer_start = page.size.cy - FooterBand(page);
   std::vector<PagePart> parts;
   for (const auto& zone : page.page.OCRZones())

@@ -349,19 +349,20 @@ void CutRegionsAround(NGTABLE& table, int depth, RegionList& list, int first, co
       bool deeper;
     };
     const RECT& r = obstacle;
+    // In 64 bits: the least size is the resolution, which a host may give as large as an int holds.
+    const int64_t least = min_size;
     const Piece pieces[] = {
         {{region.left, region.top, r.left - 1, region.bottom},
-         r.left > region.left + min_size && r.left > table.tableRect.left + min_size,
-         region.right - r.left > min_size},
+         r.left > region.left + least && r.left > table.tableRect.left + least,
+         region.right - r.left > least},
         {{region.left, region.top, region.right, r.top - 1},
-         r.top > region.top + min_size / 2,
-         region.bottom - r.top > min_size / 2},
+         r.top > region.top + least / 2,
+         region.bottom - r.top > least / 2},
         {{r.right + 1, region.top, region.right, region.bottom},
-         r.right + min_size < region.right &&
-             r.right<table.tableRect.right - min_size, r.right - region.left> min_size},
+         r.right + least < region.right && r.right<table.tableRect.right - least, r.right - region.left> least},
         {{region.left, r.bottom + 1, region.right, region.bottom},
-         r.bottom + min_size / 2 < region.bottom,
-         r.bottom - region.top > min_size / 2},
+         r.bottom + least / 2 < region.bottom,
+         r.bottom - region.top > least / 2},
     };
     for (const Piece& piece : pieces) {
       if (!piece.possible) continue;

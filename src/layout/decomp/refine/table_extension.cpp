@@ -87,8 +87,8 @@ bool ExtendEach(DECOMPSTATE& state, decltype(GrownSideways) grow, bool forward) 
 // A grid of two wide columns may be two columns of text.
 bool MayBeColumns(const DECOMPSTATE& state, const DECOMPBLOCK& block) {
   const int width = Width(block.rect);
-  if (!DecompIsTextBlock(block) || block.lineCount < 6 || block.markFlags & kTextRuled || width < 2 * state.inchX ||
-      block.done)
+  if (!DecompIsTextBlock(block) || block.lineCount < 6 || block.markFlags & kTextRuled ||
+      width < int64_t{2} * state.inchX || block.done)
     return false;
   if (!block.table) return true;
   int splitter = 0;
