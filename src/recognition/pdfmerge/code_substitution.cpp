@@ -975,7 +975,9 @@ void codeconv::apply_substitutions() {
           } else if (entry->code.view() == entry->rec.view()) {
             error = kNearError;
           } else {
-            error = Holds(entry->pdf, kReplacement) ? kUntrustedLetter : kLooseError;
+            // A font whose codes stand as they are still names no character with a control unit, as the
+            // ligatures and dashes of a TeX font without a Unicode map: such a glyph is left to recognition.
+            error = Holds(entry->pdf, kReplacement) || NamesNoCharacter(entry->pdf) ? kUntrustedLetter : kLooseError;
           }
         }
       } else if (correcting && entry->decision == kKeepPdfText) {

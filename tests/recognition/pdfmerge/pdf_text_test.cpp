@@ -1543,6 +1543,33 @@ TEST_F(PdfText, TexLigaturesAndQuotesWithoutUnicodeComeOutWhole) {
   EXPECT_EQ(ours, expected);
 }
 
+// The same fonts where the package that adds Unicode maps is loaded after the font coding: the sizes that the
+// footnote brings in get a map, the text's own size none. The merge keeps the codes of a font without a map as they
+// stand, but a control character names no letter of any font: the ligatures and dashes come from recognition.
+constexpr std::string_view kTexPageWithNote = R"(\documentclass{article}
+\usepackage[T1]{fontenc}
+\usepackage{cmap}
+\begin{document}
+The office's clerk checks that all fields are filled before the file is sent on.\footnote{Counts by the club.}
+The meadows flower early --- the path along the bank is often wet --- and the weir floods.
+\end{document}
+)";
+
+TEST_F(PdfText, TexLigaturesAndDashesOfAFontWithoutAMapBesideMappedOnesComeOutWhole) {
+  folder_.Write("note.tex", kTexPageWithNote);
+  Shell("pdflatex -interaction=batchmode note.tex >/dev/null");
+  ASSERT_THAT(Shell("pdffonts note.pdf"), testing::HasSubstr(" no  yes")) << "some fonts have a Unicode map";
+  const std::vector<std::string> expected = Words(
+      "The office's clerk checks that all fields are filled before the file is sent on.1 The meadows flower "
+      "early \u2014 the path along the bank is often wet \u2014 and the weir floods. 1 Counts by the club. 1");
+  ASSERT_LT(ShareInOrder(Words(Shell("pdftotext note.pdf -")), expected), 0.8) << "pdftotext reads the ligatures";
+  std::vector<std::string> ours = Words(Recognise("note.pdf"));
+  for (std::string& word : ours) {
+    for (size_t at; (at = word.find("\u2019")) != std::string::npos;) word.replace(at, 3, "'");
+  }
+  EXPECT_EQ(ours, expected);
+}
+
 // TeX sets an accent as a glyph of its own over its letter in the default encoding of its text fonts; the diaeresis
 // of its old text fonts is as wide as an "a", and over one the two glyphs share a box. Each accent becomes one letter
 // with its own, as pdftotext reads them once its marks are composed: the accents stood beside their letters
