@@ -191,6 +191,21 @@ class PdfText : public testing::Test {
           document + " >/dev/null");
   }
 
+  // Sets a TeX page of ligatures that pdftotext cannot read and expects its words as `expected` says. Recognition
+  // reads the apostrophe curly or straight; the words stand without it.
+  void ExpectTexLigaturesRead(const std::string& name, std::string_view source,
+                              const std::vector<std::string>& expected) {
+    folder_.Write(name + ".tex", source);
+    Shell("pdflatex -interaction=batchmode " + name + ".tex >/dev/null");
+    ASSERT_LT(ShareInOrder(Words(Shell("pdftotext " + name + ".pdf -")), expected), 0.8)
+        << "pdftotext reads the ligatures";
+    std::vector<std::string> ours = Words(Recognise(name + ".pdf"));
+    for (std::string& word : ours) {
+      for (size_t at; (at = word.find("\u2019")) != std::string::npos;) word.replace(at, 3, "'");
+    }
+    EXPECT_EQ(ours, expected);
+  }
+
   // The words that pdftotext reads in a PDF of the folder, without the marks it puts around right-to-left text.
   std::vector<std::string> JudgedWords(const std::string& pdf) const {
     std::string text = Shell("pdftotext " + pdf + " -");
@@ -1529,18 +1544,10 @@ The office's clerk checks that all fields are filled before the file is sent on.
 )";
 
 TEST_F(PdfText, TexLigaturesAndQuotesWithoutUnicodeComeOutWhole) {
-  folder_.Write("page.tex", kTexPage);
-  Shell("pdflatex -interaction=batchmode page.tex >/dev/null");
-  const std::vector<std::string> expected = Words(
-      "The office's clerk checks that all fields are filled before the file is sent on. \u201cOfficial\u201d copies of "
-      "the office's fine offers stay in the staff's fireproof files. 1");
-  ASSERT_LT(ShareInOrder(Words(Shell("pdftotext page.pdf -")), expected), 0.8) << "pdftotext reads the ligatures";
-  std::vector<std::string> ours = Words(Recognise("page.pdf"));
-  for (std::string& word : ours) {
-    // Recognition reads the apostrophe curly or straight; the words stand without it.
-    for (size_t at; (at = word.find("\u2019")) != std::string::npos;) word.replace(at, 3, "'");
-  }
-  EXPECT_EQ(ours, expected);
+  ExpectTexLigaturesRead("page", kTexPage,
+                         Words("The office's clerk checks that all fields are filled before the file is sent on. "
+                               "\u201cOfficial\u201d copies of the office's fine offers stay in the staff's fireproof "
+                               "files. 1"));
 }
 
 // The same fonts where the package that adds Unicode maps is loaded after the font coding: the sizes that the
@@ -1556,18 +1563,11 @@ The meadows flower early --- the path along the bank is often wet --- and the we
 )";
 
 TEST_F(PdfText, TexLigaturesAndDashesOfAFontWithoutAMapBesideMappedOnesComeOutWhole) {
-  folder_.Write("note.tex", kTexPageWithNote);
-  Shell("pdflatex -interaction=batchmode note.tex >/dev/null");
-  ASSERT_THAT(Shell("pdffonts note.pdf"), testing::HasSubstr(" no  yes")) << "some fonts have a Unicode map";
-  const std::vector<std::string> expected = Words(
-      "The office's clerk checks that all fields are filled before the file is sent on.1 The meadows flower "
-      "early \u2014 the path along the bank is often wet \u2014 and the weir floods. 1 Counts by the club. 1");
-  ASSERT_LT(ShareInOrder(Words(Shell("pdftotext note.pdf -")), expected), 0.8) << "pdftotext reads the ligatures";
-  std::vector<std::string> ours = Words(Recognise("note.pdf"));
-  for (std::string& word : ours) {
-    for (size_t at; (at = word.find("\u2019")) != std::string::npos;) word.replace(at, 3, "'");
-  }
-  EXPECT_EQ(ours, expected);
+  ExpectTexLigaturesRead("note", kTexPageWithNote,
+                         Words("The office's clerk checks that all fields are filled before the file is sent on.1 The "
+                               "meadows flower early \u2014 the path along the bank is often wet \u2014 and the weir "
+                               "floods. 1 Counts by the club. 1"));
+  EXPECT_THAT(Shell("pdffonts note.pdf"), testing::HasSubstr(" no  yes")) << "some fonts have a Unicode map";
 }
 
 // TeX sets an accent as a glyph of its own over its letter in the default encoding of its text fonts; the diaeresis
