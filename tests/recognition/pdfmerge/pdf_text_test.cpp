@@ -1552,13 +1552,15 @@ TEST_F(PdfText, TexLigaturesAndQuotesWithoutUnicodeComeOutWhole) {
 
 // The same fonts where the package that adds Unicode maps is loaded after the font coding: the sizes that the
 // footnote brings in get a map, the text's own size none. The merge keeps the codes of a font without a map as they
-// stand, but a control character names no letter of any font: the ligatures and dashes come from recognition.
+// stand, but a control character names no letter of any font: the ligatures and dashes come from recognition, and
+// the list's bullets, which recognition takes for letters, are bullets.
 constexpr std::string_view kTexPageWithNote = R"(\documentclass{article}
 \usepackage[T1]{fontenc}
 \usepackage{cmap}
 \begin{document}
 The office's clerk checks that all fields are filled before the file is sent on.\footnote{Counts by the club.}
 The meadows flower early --- the path along the bank is often wet --- and the weir floods.
+\begin{itemize}\item water and a map \item a light coat\end{itemize}
 \end{document}
 )";
 
@@ -1566,7 +1568,7 @@ TEST_F(PdfText, TexLigaturesAndDashesOfAFontWithoutAMapBesideMappedOnesComeOutWh
   ExpectTexLigaturesRead("note", kTexPageWithNote,
                          Words("The office's clerk checks that all fields are filled before the file is sent on.1 The "
                                "meadows flower early \u2014 the path along the bank is often wet \u2014 and the weir "
-                               "floods. 1 Counts by the club. 1"));
+                               "floods. \u2022 water and a map \u2022 a light coat 1 Counts by the club. 1"));
   EXPECT_THAT(Shell("pdffonts note.pdf"), testing::HasSubstr(" no  yes")) << "some fonts have a Unicode map";
 }
 
