@@ -974,6 +974,14 @@ void codeconv::apply_substitutions() {
             error = kSureError;
           } else if (entry->code.view() == entry->rec.view()) {
             error = kNearError;
+          } else if (NamesNoCharacter(entry->pdf)) {
+            // A font whose codes stand as they are still names no character with a control unit, as the
+            // ligatures and dashes of a TeX font without a Unicode map: such a glyph is left to recognition, but
+            // a bullet that the page shows is one, whatever letter recognition saw in the dot.
+            ReadBulletAsSuch(*entry);
+            const bool bullet = entry->rec.view() == u"\u2022";
+            text = bullet ? entry->rec.view() : pdfText;
+            error = bullet ? kNearError : kUntrustedLetter;
           } else {
             error = Holds(entry->pdf, kReplacement) ? kUntrustedLetter : kLooseError;
           }

@@ -120,6 +120,20 @@ bool Meets(const LETTER& letter, const RECT& rect) {
          Bottom(letter) >= rect.top;
 }
 
+// Dashes whose stroke lies between the base line and the height of small letters.
+constexpr std::u16string_view kMidLineDashes = u"-\u00AD\u02D7\u2010\u2011\u2012\u2013\u2014\u2015\u2043\u2212\uFF0D";
+
+// Whether a rule line runs through the dash itself. A text layer gives a letter the box of its whole line of type,
+// from the top of the tallest letters to the bottom of the descenders, and in a table whose rows are set tight
+// that box reaches the rules above and below the row; but the stroke of a dash such as "\u2014" lies above the
+// base line, within the height of the text, and only a rule there is one that the dash is drawn over.
+bool LiesOnRule(const LETTER& letter, const RECT& rule) {
+  if (!Meets(letter, rule)) return false;
+  const bool mid_line = IsIn(kMidLineDashes, letter.code);
+  if (!mid_line || HasLayout(letter, POS_VERTICAL_MASK) || letter.textSize == 0 || letter.baseLine == 0) return true;
+  return rule.top <= letter.baseLine && rule.bottom >= int{letter.baseLine} - letter.textSize;
+}
+
 constexpr char16_t kTatweel = 0x0640;
 
 bool IsArabicScript(const LETTER& letter) {
@@ -145,6 +159,34 @@ bool StretchesWord(const Letters& letters, size_t i) {
 // letter of a heading for a rule, and as a space the word would lose it.
 bool StaysAlone(char16_t code) { return code == u'.' || code == u'_' || (classifyUni(code) & kUniLetter) != 0; }
 
+// Whether the dash at `index` is the shaft of a longer sign that glyphs beside it complete without a gap, as a long
+// arrow set from a minus and an arrow head ("\u2212\u2192") or a rule of dashes and angles.
+bool IsShaftOfASign(const Letters& letters, size_t index) {
+  const auto completes = [](const LETTER& letter) {
+    const char16_t code = letter.code;
+    return (code >= 0x2190 && code <= 0x21FF) || code == u'<' || code == u'>' || code == u'=' ||
+           IsIn(kRuleDashes, code);
+  };
+  const auto joined = [](const LETTER& letter) { return !EndsLine(letter) && !HasLayout(letter, POS_WORD_END); };
+  const bool before = index > 0 && joined(letters[index - 1]) && completes(letters[index - 1]);
+  const bool after = index + 1 < letters.size() && joined(letters[index]) && completes(letters[index + 1]);
+  return before || after;
+}
+
+// Whether a lone dash is itself all of the rule line that the page's line finder found under
+// it: a dash set between words ("mill \u2014 12") draws a bar that the finder takes for a short rule, but a rule that a
+// dash stands on reaches well beyond the dash. A rule that ends within a character height of the dash's own ends is
+// the dash. The shaft of a longer sign is left to the rule.
+bool IsItsOwnRule(const Letters& letters, size_t index, const RECT& rule) {
+  const LETTER& dash = letters[index];
+  if (IsShaftOfASign(letters, index)) return false;
+  const bool vertical = HasLayout(dash, POS_VERTICAL_MASK);
+  const int64_t reach = vertical ? int64_t{rule.bottom} - rule.top : int64_t{rule.right} - rule.left;
+  const int64_t length = vertical ? dash.height : dash.width;
+  const int64_t slack = std::max<int64_t>(dash.textSize, vertical ? dash.width : dash.height);
+  return reach <= length + slack;
+}
+
 }  // namespace
 
 void MergeRuleLineDashes(const ParseContext& context, Letters& letters) {
@@ -153,7 +195,7 @@ void MergeRuleLineDashes(const ParseContext& context, Letters& letters) {
   for (size_t i = 0; i < letters.size(); ++i) {
     if (!IsIn(kRuleDashes, letters[i].code) || StretchesWord(letters, i)) continue;
     for (size_t r = 0; r < context.horlines.size(); ++r) {
-      if (Meets(letters[i], context.horlines[r])) {
+      if (LiesOnRule(letters[i], context.horlines[r])) {
         rule[i] = static_cast<int>(r);
         break;
       }
@@ -176,7 +218,8 @@ void MergeRuleLineDashes(const ParseContext& context, Letters& letters) {
       }
     }
     LETTER& head = letters[first];
-    if (run.size() == 1 && StaysAlone(head.code)) continue;
+    if (run.size() == 1 && (StaysAlone(head.code) || IsItsOwnRule(letters, first, context.horlines[rule[first]])))
+      continue;
     const LETTER& tail = letters[run.back()];
     head.code = CODE_SPACE;
     if (HasLayout(head, POS_VERTICAL_MASK)) {

@@ -184,28 +184,36 @@ TEST(PdfParse, OnlyAZoneOfSeveralLinesLosesTheWidthOfTheSpacesThatEndThem) {
 }
 
 TEST(PdfParse, DashesOnARuleBecomeOneSpaceButALetterAloneStays) {
-  // The letters 12 pixels apart, the rule under those from `first` to `last`.
+  // The letters 12 pixels apart, the rule under those from `first` to `last`, reaching `beyond` pixels further on
+  // either side, at the height `rule_top` of the letters' boxes (from 40 to 70, the base line at 60).
   struct Case {
     std::u16string_view text;
-    int first, last;
+    int first, last, beyond;
     std::u16string_view parsed;
     int spaces;  // of the space that the rule's letters become, 0 when none
+    int rule_top = 50;
   };
+  // A dash alone between words whose rule is no longer than the dash is its own stroke, unlike one joined to other
+  // glyphs; and one whose box only touches a rule below its base line, as a tight row's rule under a table cell, is no
+  // dash on a rule.
   for (const Case& c :
-       {Case{u"\u7B2C\u4E00\u7AE0", 1, 1, u"\u7B2C\u4E00\u7AE0", 0},
-        Case{u"\u30E9\u30FC\u30E1\u30F3", 1, 1, u"\u30E9\u30FC\u30E1\u30F3", 0}, Case{u"a.b", 1, 1, u"a.b", 0},
-        Case{u"a-b", 1, 1, u"a b", 1}, Case{u"x___y", 1, 3, u"x y", 3}}) {
+       {Case{u"\u7B2C\u4E00\u7AE0", 1, 1, 0, u"\u7B2C\u4E00\u7AE0", 0},
+        Case{u"\u30E9\u30FC\u30E1\u30F3", 1, 1, 0, u"\u30E9\u30FC\u30E1\u30F3", 0}, Case{u"a.b", 1, 1, 0, u"a.b", 0},
+        Case{u"a-b", 1, 1, 20, u"a b", 1}, Case{u"a \u2014 b", 2, 2, 0, u"a \u2014 b", 0},
+        Case{u"a\u2212\u2192", 1, 1, 0, u"a \u2192", 1}, Case{u"a\u2014b", 1, 1, 20, u"a\u2014b", 0, 61},
+        Case{u"a\u2014b", 1, 1, 20, u"a b", 1, 55}, Case{u"x___y", 1, 3, 0, u"x y", 3}}) {
     CPage page;
     CLetterCont parsed;
     for (size_t i = 0; i < c.text.size(); ++i) {
       LETTER letter = At(c.text[i], 12 * static_cast<int>(i));
+      letter.height = 30;  // down to the descenders, 10 below the base line
       letter.zone = 0;
       parsed.AddLetter(letter);
     }
     SetLayout(parsed.Last(), POS_LINE_END);
     parsed.CreateExts();
     Letters letters = parsed.Detach();
-    const RECT rule{12 * c.first + 1, 50, 12 * c.last + 9, 51};
+    const RECT rule{12 * c.first + 1 - c.beyond, c.rule_top, 12 * c.last + 9 + c.beyond, c.rule_top + 1};
     const ParseContext context{parsed, page, nullptr, std::span(&rule, 1), MergeMode{}};
     MergeRuleLineDashes(context, letters);
     DropRemovedLetters(context, letters, false);

@@ -191,6 +191,21 @@ class PdfText : public testing::Test {
           document + " >/dev/null");
   }
 
+  // Sets a TeX page of ligatures that pdftotext cannot read and expects its words as `expected` says. Recognition
+  // reads the apostrophe curly or straight; the words stand without it.
+  void ExpectTexLigaturesRead(const std::string& name, std::string_view source,
+                              const std::vector<std::string>& expected) {
+    folder_.Write(name + ".tex", source);
+    Shell("pdflatex -interaction=batchmode " + name + ".tex >/dev/null");
+    ASSERT_LT(ShareInOrder(Words(Shell("pdftotext " + name + ".pdf -")), expected), 0.8)
+        << "pdftotext reads the ligatures";
+    std::vector<std::string> ours = Words(Recognise(name + ".pdf"));
+    for (std::string& word : ours) {
+      for (size_t at; (at = word.find("\u2019")) != std::string::npos;) word.replace(at, 3, "'");
+    }
+    EXPECT_EQ(ours, expected);
+  }
+
   // The words that pdftotext reads in a PDF of the folder, without the marks it puts around right-to-left text.
   std::vector<std::string> JudgedWords(const std::string& pdf) const {
     std::string text = Shell("pdftotext " + pdf + " -");
@@ -1529,18 +1544,32 @@ The office's clerk checks that all fields are filled before the file is sent on.
 )";
 
 TEST_F(PdfText, TexLigaturesAndQuotesWithoutUnicodeComeOutWhole) {
-  folder_.Write("page.tex", kTexPage);
-  Shell("pdflatex -interaction=batchmode page.tex >/dev/null");
-  const std::vector<std::string> expected = Words(
-      "The office's clerk checks that all fields are filled before the file is sent on. \u201cOfficial\u201d copies of "
-      "the office's fine offers stay in the staff's fireproof files. 1");
-  ASSERT_LT(ShareInOrder(Words(Shell("pdftotext page.pdf -")), expected), 0.8) << "pdftotext reads the ligatures";
-  std::vector<std::string> ours = Words(Recognise("page.pdf"));
-  for (std::string& word : ours) {
-    // Recognition reads the apostrophe curly or straight; the words stand without it.
-    for (size_t at; (at = word.find("\u2019")) != std::string::npos;) word.replace(at, 3, "'");
-  }
-  EXPECT_EQ(ours, expected);
+  ExpectTexLigaturesRead("page", kTexPage,
+                         Words("The office's clerk checks that all fields are filled before the file is sent on. "
+                               "\u201cOfficial\u201d copies of the office's fine offers stay in the staff's fireproof "
+                               "files. 1"));
+}
+
+// The same fonts where the package that adds Unicode maps is loaded after the font coding: the sizes that the
+// footnote brings in get a map, the text's own size none. The merge keeps the codes of a font without a map as they
+// stand, but a control character names no letter of any font: the ligatures and dashes come from recognition, and
+// the list's bullets, which recognition takes for letters, are bullets.
+constexpr std::string_view kTexPageWithNote = R"(\documentclass{article}
+\usepackage[T1]{fontenc}
+\usepackage{cmap}
+\begin{document}
+The office's clerk checks that all fields are filled before the file is sent on.\footnote{Counts by the club.}
+The meadows flower early --- the path along the bank is often wet --- and the weir floods.
+\begin{itemize}\item water and a map \item a light coat\end{itemize}
+\end{document}
+)";
+
+TEST_F(PdfText, TexLigaturesAndDashesOfAFontWithoutAMapBesideMappedOnesComeOutWhole) {
+  ExpectTexLigaturesRead("note", kTexPageWithNote,
+                         Words("The office's clerk checks that all fields are filled before the file is sent on.1 The "
+                               "meadows flower early \u2014 the path along the bank is often wet \u2014 and the weir "
+                               "floods. \u2022 water and a map \u2022 a light coat 1 Counts by the club. 1"));
+  EXPECT_THAT(Shell("pdffonts note.pdf"), testing::HasSubstr(" no  yes")) << "some fonts have a Unicode map";
 }
 
 // TeX sets an accent as a glyph of its own over its letter in the default encoding of its text fonts; the diaeresis
@@ -2771,6 +2800,57 @@ TEST_F(PdfText, SlidesOfTheOfficeSuiteGiveTheWordsThatPdftotextFinds) {
     const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
     EXPECT_EQ(without_bullets(Words(Recognise("slide.pdf"))), theirs)
         << (without_pixels ? "text layer alone" : "merged");
+  }
+}
+
+// A sheet of the office suite's spreadsheet whose rows are ruled and set tight, so that the box of each line of
+// type reaches the rules above and below its row, some of its remarks a dash alone; and a Greek slide beside whose
+// points a box of price lines sets an em dash between each item and its price, a dash that the page's line finder
+// takes for a short rule. On the merged road every dash is kept.
+constexpr std::string_view kDashSheet = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+<office:automatic-styles>
+<style:style style:name="co" style:family="table-column"><style:table-column-properties style:column-width="4.5cm"/></style:style>
+<style:style style:name="c" style:family="table-cell"><style:table-cell-properties fo:border="0.5pt solid #000000"/><style:text-properties fo:font-family="'Gentium'" fo:font-size="10pt"/></style:style>
+</office:automatic-styles>
+<office:body><office:spreadsheet><table:table table:name="Survey"><table:table-column table:style-name="co" table:number-columns-repeated="3"/>
+<table:table-row><table:table-cell table:style-name="c" office:value-type="string"><text:p>Mill pond</text:p></table:table-cell><table:table-cell table:style-name="c" office:value-type="string"><text:p>dry — no water</text:p></table:table-cell><table:table-cell table:style-name="c" office:value-type="string"><text:p>seven visits</text:p></table:table-cell></table:table-row>
+<table:table-row><table:table-cell table:style-name="c" office:value-type="string"><text:p>Old bridge</text:p></table:table-cell><table:table-cell table:style-name="c" office:value-type="string"><text:p>—</text:p></table:table-cell><table:table-cell table:style-name="c" office:value-type="string"><text:p>nine visits</text:p></table:table-cell></table:table-row>
+<table:table-row><table:table-cell table:style-name="c" office:value-type="string"><text:p>Quarry</text:p></table:table-cell><table:table-cell table:style-name="c" office:value-type="string"><text:p>flooded — closed</text:p></table:table-cell><table:table-cell table:style-name="c" office:value-type="string"><text:p>two visits</text:p></table:table-cell></table:table-row>
+<table:table-row><table:table-cell table:style-name="c" office:value-type="string"><text:p>Reed beds</text:p></table:table-cell><table:table-cell table:style-name="c" office:value-type="string"><text:p>new hide</text:p></table:table-cell><table:table-cell table:style-name="c" office:value-type="string"><text:p>—</text:p></table:table-cell></table:table-row>
+</table:table></office:spreadsheet></office:body></office:document>
+)";
+
+constexpr std::string_view kPriceSlide = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.presentation">
+<office:automatic-styles><style:page-layout style:name="PM1"><style:page-layout-properties fo:page-width="28cm" fo:page-height="15.75cm" fo:margin-top="0cm" fo:margin-bottom="0cm" fo:margin-left="0cm" fo:margin-right="0cm" style:print-orientation="landscape"/></style:page-layout>
+<style:style style:name="dp1" style:family="drawing-page"><style:drawing-page-properties draw:fill="solid" draw:fill-color="#eef3ea"/></style:style>
+<style:style style:name="gr" style:family="graphic"><style:graphic-properties draw:fill="none" draw:stroke="none"/></style:style>
+<style:style style:name="gr2" style:family="graphic"><style:graphic-properties draw:fill="solid" draw:fill-color="#dde6f2" draw:stroke="solid" svg:stroke-color="#335"/></style:style>
+<style:style style:name="P1" style:family="paragraph"><style:text-properties fo:font-size="32pt" fo:font-weight="bold" style:font-name="Liberation Serif" fo:font-family="'Liberation Serif'" fo:color="#1a3c6e"/></style:style>
+<style:style style:name="P2" style:family="paragraph"><style:text-properties fo:font-size="18pt" fo:font-family="'Liberation Serif'" fo:color="#222222"/></style:style>
+<style:style style:name="P3" style:family="paragraph"><style:paragraph-properties fo:text-align="justify"/><style:text-properties fo:font-size="14pt" fo:font-family="'Liberation Serif'" fo:color="#000000"/></style:style>
+<style:style style:name="P4" style:family="paragraph"><style:paragraph-properties fo:text-align="end"/><style:text-properties fo:font-size="10pt" fo:font-family="'Liberation Serif'" fo:color="#888888"/></style:style>
+</office:automatic-styles>
+<office:master-styles><style:master-page style:name="Default" style:page-layout-name="PM1" draw:style-name="dp1"/></office:master-styles>
+<office:body><office:presentation><draw:page draw:name="s2" draw:master-page-name="Default">
+<draw:frame draw:style-name="gr" svg:x="1.5cm" svg:y="0.8cm" svg:width="25cm" svg:height="2.4cm"><draw:text-box><text:p text:style-name="P1">Καθαρισμός</text:p></draw:text-box></draw:frame>
+<draw:frame draw:style-name="gr" svg:x="1.5cm" svg:y="4cm" svg:width="12.5cm" svg:height="10cm"><draw:text-box><text:list><text:list-item><text:p text:style-name='P2'>Αν η οθόνη δείχνει κωδικό σφάλματος, σβήστε τη συσκευή και αποσυνδέστε την για ένα λεπτό.</text:p></text:list-item><text:list-item><text:p text:style-name='P2'>Αφαιρείτε τα άλατα από τη μονάδα θέρμανσης κάθε δύο μήνες ή συχνότερα με σκληρό νερό.</text:p></text:list-item><text:list-item><text:p text:style-name='P2'>Η εγγύηση καλύπτει ελαττώματα υλικού και κατασκευής για περίοδο είκοσι τεσσάρων μηνών.</text:p></text:list-item></text:list></draw:text-box></draw:frame>
+<draw:frame draw:style-name='gr2' svg:x='15cm' svg:y='4cm' svg:width='11cm' svg:height='7cm'><draw:text-box><text:p text:style-name='P3'>Ceramic grinder — 12</text:p><text:p text:style-name='P3'>Milk frother — 24</text:p><text:p text:style-name='P3'>Descaling tablets — 36</text:p><text:p text:style-name='P3'>Water filter — 48</text:p></draw:text-box></draw:frame>
+<draw:frame draw:style-name="gr" svg:x="1.5cm" svg:y="14.6cm" svg:width="25cm" svg:height="0.8cm"><draw:text-box><text:p text:style-name="P4">Οδηγίες χρήσης καφετιέρας · 3/3</text:p></draw:text-box></draw:frame>
+</draw:page></office:presentation></office:body></office:document>)";
+
+TEST_F(PdfText, EmDashesOfRuledCellsAndPriceLinesAreKept) {
+  folder_.Write("sheet.fods", kDashSheet);
+  folder_.Write("prices.fodp", kPriceSlide);
+  ConvertWithOffice("sheet.fods");
+  ConvertWithOffice("prices.fodp");
+  const auto dashes = [](const std::vector<std::string>& words) { return std::ranges::count(words, "\u2014"); };
+  for (const std::string name : {"sheet", "prices"}) {
+    const std::vector<std::string> theirs = JudgedWords(name + ".pdf");
+    ASSERT_EQ(dashes(theirs), 4) << name;
+    const std::vector<std::string> ours = Words(Recognise(name + ".pdf"));
+    EXPECT_EQ(dashes(ours), dashes(theirs)) << name << testing::PrintToString(ours);
   }
 }
 
