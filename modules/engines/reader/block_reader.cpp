@@ -25,6 +25,7 @@
 #include "engines/reader/idle_cores.h"
 #include "engines/reader/line_reader.h"
 #include "engines/reader/lines.h"
+#include "engines/reader/lookalike_table.h"
 #include "engines/reader/marks.h"
 #include "engines/reader/plain_pictures.h"
 #include "engines/reader/recognizer.h"
@@ -117,6 +118,7 @@ std::unique_ptr<BlockRecognizer> Load(const std::string& key) {
   std::call_once(silenced, [&] { api.SetVariable("debug_file", "/dev/null"); });
   const tesseract::OcrEngineMode engine = languages == "osd" ? tesseract::OEM_TESSERACT_ONLY : tesseract::OEM_LSTM_ONLY;
   std::vector<std::string> loaded;
+  const NetworkAloneLoad network_alone(engine == tesseract::OEM_LSTM_ONLY);
   if (api.Init(nullptr, languages.c_str(), engine) == 0) api.GetLoadedLanguagesAsVector(&loaded);
   for (size_t start = 0; start < languages.size();) {
     const std::string language = languages.substr(start, languages.find('+', start) - start);

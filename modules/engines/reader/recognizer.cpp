@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "engines/reader/gray_picture.h"
+#include "engines/reader/lookalike_table.h"
 #include "engines/reader/plain_pictures.h"
 #include "engines/reader/recognizer_pool.h"
 #include "support/error.h"
@@ -98,6 +99,7 @@ std::unique_ptr<Recognizer> Load(const std::string& languages) {
   std::call_once(silenced, [&] { api.SetVariable("debug_file", "/dev/null"); });
 
   std::vector<std::string> loaded;
+  const NetworkAloneLoad network_alone;
   if (api.Init(nullptr, languages.c_str(), tesseract::OEM_LSTM_ONLY) == 0) api.GetLoadedLanguagesAsVector(&loaded);
   for (size_t start = 0; start < languages.size();) {
     const std::string language = languages.substr(start, languages.find('+', start) - start);
