@@ -1,5 +1,6 @@
-// A recogniser that asks for the network alone reads the same without its table of look-alike letters.
-#include "engines/reader/lookalike_table.h"
+// A recogniser that asks for the network alone reads the same without its table of look-alike letters and its
+// debugging font.
+#include "engines/reader/network_alone_load.h"
 
 #include <gtest/gtest.h>
 #include <leptonica/allheaders.h>
@@ -18,6 +19,9 @@ namespace {
 
 using tesseract::RIL_SYMBOL;
 using tesseract::RIL_WORD;
+
+// The size of the font with which the recogniser captions its debugging pictures.
+constexpr int kDebuggingFontSize = 14;
 
 // What the recogniser gives for each word: its text, its box, its confidence and the alternatives of each letter.
 struct ReadWord {
@@ -75,7 +79,7 @@ Reading Read(Pix* page, bool network_alone) {
 }
 
 // Lines full of the pairs that the table lists (rn and m, l and 1, O and 0, cl and d), in a serif and a sans face.
-TEST(LookalikeTable, ANetworkLoadedWithoutItReadsTheSameWordsBoxesConfidencesAndAlternatives) {
+TEST(NetworkAloneLoad, ANetworkLoadedWithoutThemReadsTheSameWordsBoxesConfidencesAndAlternatives) {
   test::PagePainter painter(1400, 420);
   painter.Line(40, 90, "The modern barn in Clermont held 1101 rolls of corn.");
   painter.Line(40, 180, "O0O0 lI1l| clad dim rnm vv w 5S 8B fi fl", {.font = "LiberationSans-Regular"});
@@ -95,22 +99,31 @@ TEST(LookalikeTable, ANetworkLoadedWithoutItReadsTheSameWordsBoxesConfidencesAnd
     EXPECT_EQ(without.words[word], with_table.words[word]) << word << " " << with_table.words[word].text;
 }
 
-// Loads inside one leave the table out, a guard for another kind of load lets it be built, and each thread has its own.
-TEST(LookalikeTable, AGuardHoldsForItsThreadAndScopeAlone) {
-  EXPECT_FALSE(LeavesOutLookalikes());
+// Loads inside one leave them out, a guard for another kind of load lets them be made, and each thread has its own.
+TEST(NetworkAloneLoad, AGuardHoldsForItsThreadAndScopeAlone) {
+  const auto font_made = [] {
+    L_BMF* font = bmfCreate(nullptr, kDebuggingFontSize);
+    const bool made = font != nullptr;
+    bmfDestroy(&font);
+    return made;
+  };
+  EXPECT_FALSE(LoadsNetworkAlone());
   {
     const NetworkAloneLoad outer;
-    EXPECT_TRUE(LeavesOutLookalikes());
+    EXPECT_TRUE(LoadsNetworkAlone());
+    EXPECT_FALSE(font_made());
     {
       const NetworkAloneLoad other_kind(false);
-      EXPECT_FALSE(LeavesOutLookalikes());
+      EXPECT_FALSE(LoadsNetworkAlone());
+      EXPECT_TRUE(font_made());
     }
-    EXPECT_TRUE(LeavesOutLookalikes());
+    EXPECT_TRUE(LoadsNetworkAlone());
     bool elsewhere = true;
-    std::thread([&] { elsewhere = LeavesOutLookalikes(); }).join();
+    std::thread([&] { elsewhere = LoadsNetworkAlone(); }).join();
     EXPECT_FALSE(elsewhere);
   }
-  EXPECT_FALSE(LeavesOutLookalikes());
+  EXPECT_FALSE(LoadsNetworkAlone());
+  EXPECT_TRUE(font_made());
 }
 
 }  // namespace
