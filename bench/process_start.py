@@ -7,25 +7,24 @@
 Each page is read under callgrind by the lone-page host of `bench/lone_page.cpp` in a process of its own, once with one
 reading and once with two, and by `tesseract PAGE - --psm 3` on one thread. Callgrind's counts repeat from run to run,
 so what the first reading costs beyond a later one is twice the first process's count less the second's, for the whole
-and for each part: the recogniser's load and, within it, the recognition library's table of ambiguities; the spelling
-dictionary's opening and its release at the stop; the loading of the engine modules; the library's start and stop; the
-dynamic linking before the host's main. Beside them stand the command's load, its table of ambiguities and its dynamic
-linking, which takes in the recognition library that the library loads with its engine modules. Within the parts stand
-the recognition object that only carries the setting that silences the recognition library, the character tables and
-the search for installed dictionaries at the start; across them, the relocation of all shared objects (before main and
-as modules load), their static initialisers and the handlers run at exit, for both processes, and the threads that
-each process started. Under each table stand
-the whole counts, the ratios of a lone page and of a later reading to the command, the recognisers that the lone page
-loaded and the recognition objects made for them (setting where the recognition library's messages go takes one before
-the first load), and the network's share of both, which neither the first page nor a later one can go below while it
-reads the same lines: on a page of many lines it alone comes near the command's whole. A last table splits a later
-reading, the second process's count less the first's, into its parts beside the command's (its load, which a later
-reading no longer pays, among them): the network, its beam search, the recogniser's own layout of each line picture
-(finding its blobs, setting them up for its other classifier, and its paragraphs), its preparation of the picture for
-the network, and around them the library's scaling of line pictures, placing of letters on the ink, preprocessing,
-zoning, finding of blobs and lines, and vote, and the work that the page's steps hand to image worker threads; what is
-left of the whole goes to none of them.
-"""
+and for each part: the recogniser's load and, within it, the recognition library's table of ambiguities and the bitmap
+fonts with which each of its recognition objects would caption debugging pictures; the spelling dictionary's opening and
+its release at the stop; the loading of the engine modules; the library's start and stop; the dynamic linking before the
+host's main. Beside them stand the command's load, its table of ambiguities and its dynamic linking, which takes in the
+recognition library that the library loads with its engine modules. Within the parts stand the recognition object that
+only carries the setting that silences the recognition library, the character tables and the search for installed
+dictionaries at the start; across them, the relocation of all shared objects (before main and as modules load), their
+static initialisers and the handlers run at exit, for both processes, and the threads that each process started. Under
+each table stand the whole counts, the ratios of a lone page and of a later reading to the command, the recognisers that
+the lone page loaded and the recognition objects made for them (setting where the recognition library's messages go
+takes one before the first load), and the network's share of both, which neither the first page nor a later one can go
+below while it reads the same lines: on a page of many lines it alone comes near the command's whole. A last table
+splits a later reading, the second process's count less the first's, into its parts beside the command's (its load,
+which a later reading no longer pays, among them): the network, its beam search, the recogniser's own layout of each
+line picture (finding its blobs, setting them up for its other classifier, and its paragraphs), its preparation of the
+picture for the network, and around them the library's scaling of line pictures, placing of letters on the ink,
+preprocessing, zoning, finding of blobs and lines, and vote, and the work that the page's steps hand to image worker
+threads; what is left of the whole goes to none of them."""
 
 import sys
 import tempfile
@@ -41,6 +40,7 @@ HOST = ROOT / "build/release/bin/lone_page_host"
 OURS = {
     "recogniser load": "velmora::reader::(anonymous namespace)::Load(",
     "  ambiguity table": "tesseract::UnicharAmbigs::LoadUniversal(",
+    "  debugging fonts": "bmfCreate",
     "  silent object": "std::once_flag::_Prepare_execution::_Prepare_execution<std::call_once<velmora::reader::"
     "(anonymous namespace)::Load(",
     "recogniser release": "tesseract::TessBaseAPI::~TessBaseAPI(",
@@ -59,6 +59,7 @@ OURS = {
 THEIRS = {
     "recogniser load": "tesseract::TessBaseAPI::Init(char const*, int,",
     "  ambiguity table": "tesseract::UnicharAmbigs::LoadUniversal(",
+    "  debugging fonts": "bmfCreate",
     "recogniser release": "tesseract::TessBaseAPI::~TessBaseAPI(",
     "before main": "_dl_start",
     "relocation": "_dl_relocate_object",

@@ -11,7 +11,8 @@ bear on the table, and from a copy of the file in memory that holds only the net
 engine left out: the installed files may lack them already, as the list of parts present shows). For each road the
 table gives, in millions of instructions, the whole load, the table within it and the network's load, and what the
 load returned. A road that skips the table and still loads the network would cut the first page's cost of a process
-by the table's share.
+by the table's share. None of these roads does; the engines' reader takes the call that fills the table instead
+(`modules/engines/reader/network_alone_load.cpp`), which a load through the C interface here does not pass.
 """
 
 import ctypes

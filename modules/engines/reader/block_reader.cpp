@@ -26,6 +26,7 @@
 #include "engines/reader/line_reader.h"
 #include "engines/reader/lines.h"
 #include "engines/reader/marks.h"
+#include "engines/reader/network_alone_load.h"
 #include "engines/reader/plain_pictures.h"
 #include "engines/reader/recognizer.h"
 #include "engines/reader/recognizer_pool.h"
@@ -113,9 +114,10 @@ std::unique_ptr<BlockRecognizer> Load(const std::string& key) {
   const auto mode = static_cast<tesseract::PageSegMode>(std::stoi(key.substr(slash + 1)));
   auto recognizer = std::make_unique<BlockRecognizer>();
   tesseract::TessBaseAPI& api = recognizer->api;
+  const tesseract::OcrEngineMode engine = languages == "osd" ? tesseract::OEM_TESSERACT_ONLY : tesseract::OEM_LSTM_ONLY;
+  const NetworkAloneLoad network_alone(engine == tesseract::OEM_LSTM_ONLY);
   static std::once_flag silenced;
   std::call_once(silenced, [&] { api.SetVariable("debug_file", "/dev/null"); });
-  const tesseract::OcrEngineMode engine = languages == "osd" ? tesseract::OEM_TESSERACT_ONLY : tesseract::OEM_LSTM_ONLY;
   std::vector<std::string> loaded;
   if (api.Init(nullptr, languages.c_str(), engine) == 0) api.GetLoadedLanguagesAsVector(&loaded);
   for (size_t start = 0; start < languages.size();) {

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "engines/reader/gray_picture.h"
+#include "engines/reader/network_alone_load.h"
 #include "engines/reader/plain_pictures.h"
 #include "engines/reader/recognizer_pool.h"
 #include "support/error.h"
@@ -93,6 +94,7 @@ int NetworkHeightIn(const std::string& path) {
 std::unique_ptr<Recognizer> Load(const std::string& languages) {
   auto recognizer = std::make_unique<Recognizer>();
   tesseract::TessBaseAPI& api = recognizer->api;
+  const NetworkAloneLoad network_alone;
   // Its messages go to a process-wide file, and a library has no business on the host's standard error.
   static std::once_flag silenced;
   std::call_once(silenced, [&] { api.SetVariable("debug_file", "/dev/null"); });
