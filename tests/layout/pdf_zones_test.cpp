@@ -173,6 +173,44 @@ TEST_F(PdfZones, ColumnsOfTheLayerAreReadApartButALineAcrossThemIsNotCut) {
   }
 }
 
+// Letter size: a heading over three columns of an index, each entry and its numbers set apart on its line.
+constexpr std::string_view kIndexUnderAHead = R"(%!PS
+<< /PageSize [612 792] >> setpagedevice
+/Helvetica findfont 10 scalefont setfont
+/line { moveto show } def
+(Index of the commands that the package defines, with the lines where they are defined) 72 730 line
+0 1 19 { /i exch def (\\barwedge) 72 700 i 12 mul sub line (105) 190 700 i 12 mul sub line } for
+0 1 19 { /i exch def (84, 85,) 250 700 i 12 mul sub line } for
+0 1 19 { /i exch def (\\eqcirc) 420 700 i 12 mul sub line (97) 520 700 i 12 mul sub line } for
+showpage
+)";
+
+// A zone that the pixels gave to a heading and the columns under it: the heading is read first, then each column,
+// rather than the rows across the columns, which the heading would have held together.
+TEST_F(PdfZones, AHeadingOverColumnsIsCutOffAndTheColumnsReadApart) {
+  const std::unique_ptr<CPage> page = Drawn(kIndexUnderAHead);
+  ASSERT_TRUE(page) << result_;
+  page->SetPageDescriptor(LZ_COLUMN_AUTO | LZ_TABLE_AUTO | LZ_GRAPHICS_AUTO);
+  while (page->OCRZoneCount() > 0) page->DeleteOCRZone(0);
+  CZone zone;
+  zone.type = ZT_FLOW;
+  zone.rect = {60 * kDpi / 72, PixelsDown(745), 560 * kDpi / 72, PixelsDown(465)};
+  ASSERT_TRUE(zone.SetRects(std::span(&zone.rect, 1)));
+  ASSERT_TRUE(page->InsertOCRZone(0, zone));
+  SplitZonesAtTextLayerColumns(*page);
+  ASSERT_EQ(page->OCRZoneCount(), 4);
+  const int head_bottom = PixelsDown(710);
+  EXPECT_LT(page->OCRZone(0)->rect.bottom, head_bottom);
+  const int column_lefts[] = {72, 250, 420};
+  for (int i = 1; i < 4; ++i) {
+    const RECT& column = page->OCRZone(i)->rect;
+    EXPECT_GT(column.top, PixelsDown(730)) << i;
+    EXPECT_LE(column.left, column_lefts[i - 1] * kDpi / 72) << i;
+    EXPECT_GT(column.right, (column_lefts[i - 1] + 30) * kDpi / 72) << i;
+    EXPECT_LT(column.right, (column_lefts[i - 1] + 170) * kDpi / 72) << i;
+  }
+}
+
 // Letter size: two columns of six lines of 11 point text, and low on the page, under the left column only, a line set
 // in `foot_size` points; with `quote`, a pull quote in 15 points stands in the left column between them.
 std::string ColumnsOverAFoot(int foot_size, bool quote) {

@@ -740,6 +740,59 @@ void JoinLineEndsToTheirLines(CPage& page, const Layer& layer) {
   }
 }
 
+// ---- A head over columns
+
+// Where to cut a running head or a heading off the columns under it, when zoning in the image ran them together: the
+// zones of the layer inside `bound` that stand above all the others and together span the gutter between two of them
+// that stand side by side, as "6" and "Index" over the columns of an index. The cut lies halfway between the head and
+// the first line under it. None when no zones of the layer stand so.
+std::optional<int> HeadCutWithin(const RECT& bound, const Layer& layer) {
+  std::vector<RECT> inside;
+  for (const RECT& zone : layer.zones) {
+    if (Contains(bound, Center(zone))) inside.push_back(zone);
+  }
+  std::ranges::sort(inside, {}, &RECT::top);
+  RECT head = kInvertedRect;
+  for (size_t count = 1; count < inside.size(); ++count) {
+    head = BoundingBox(head, inside[count - 1]);
+    if (head.bottom > inside[count].top) continue;
+    const std::span<const RECT> under = std::span(inside).subspan(count);
+    const auto spanned = [&](const RECT& a, const RECT& b) {
+      return ShareRows(a, b) && OverlapWidth(a, head) > 0 && OverlapWidth(b, head) > 0;
+    };
+    const bool side_by_side = std::ranges::any_of(
+        under, [&](const RECT& a) { return std::ranges::any_of(under, [&](const RECT& b) { return spanned(a, b); }); });
+    if (side_by_side) return (head.bottom + inside[count].top) / 2;
+  }
+  return std::nullopt;
+}
+
+// Whether the part of `bound` under the cut holds columns of the layer: only the head held them together.
+bool ColumnsUnderHead(const RECT& bound, int cut, const Layer& layer) {
+  RECT under = bound;
+  under.top = cut;
+  return !ColumnsWithin(under, layer).empty();
+}
+
+// Replaces zone `index` by its part above `cut` and its part below, read in this order. Returns the number of zones
+// that now stand in its place.
+int CutZoneAt(CPage& page, int index, int cut) {
+  const CZone& whole = *page.OCRZone(index);
+  std::vector<CZone> pieces;
+  for (const auto& [top, bottom] : {std::pair{INT32_MIN, cut}, std::pair{cut, INT32_MAX}}) {
+    std::vector<RECT> rects;
+    for (const RECT& rect : whole.Rects()) {
+      if (const RECT piece = Intersection(rect, {rect.left, top, rect.right, bottom}); !IsEmpty(piece)) {
+        rects.push_back(piece);
+      }
+    }
+    if (rects.empty()) return 1;
+    CZone& piece = pieces.emplace_back(whole);
+    if (!piece.SetRects(rects)) return 1;
+  }
+  return ReplaceZone(page, index, pieces);
+}
+
 // The layer's own columns, where the pixels ran them together or cut them apart.
 void CutZonesAtLayerColumns(CPage& page, const Layer& layer) {
   JoinLinesCutAtGutters(page, layer);
@@ -747,6 +800,14 @@ void CutZonesAtLayerColumns(CPage& page, const Layer& layer) {
     const CZone& zone = *page.OCRZone(i);
     const bool automatic = !(zone.zflags & kZoneFromUser);
     const bool cut = zone.type == ZT_FLOW && automatic;
+    if (const std::optional<int> head = cut ? HeadCutWithin(zone.rect, layer) : std::nullopt;
+        head && ColumnsUnderHead(zone.rect, *head, layer)) {
+      // The head is read first; the columns under it are cut apart next.
+      if (CutZoneAt(page, i, *head) > 1) {
+        ++i;
+        continue;
+      }
+    }
     const std::vector<RECT> columns = cut ? ColumnsWithin(zone.rect, layer) : std::vector<RECT>{};
     if (!columns.empty()) {
       i += SplitZone(page, i, columns);

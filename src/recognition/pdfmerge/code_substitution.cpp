@@ -658,6 +658,26 @@ bool codeconv::NamedBulletReadAsOther(const ccodp& e0) {
   return bullet && e0.rec.length > 0 && e0.rec.view() != e0.pdf.view() && shows_bullet(*this, e0);
 }
 
+bool codeconv::GlyphPairReadAsDoubleQuote(const ccodp& e0) {
+  if (e0.pdf.length != 1 || e0.rec.length != 1 || !IsDoubleQuoteLike(e0.rec.text[0])) return false;
+  const char16_t stated = e0.pdf.text[0];
+  // Two single quotes read as one double quote are the accepted variant of their own rule.
+  if (IsDoubleQuoteLike(stated) || DoubleQuoteOf(stated) != 0) return false;
+  return !e0.occ.empty() && std::ranges::all_of(e0.occ, [&](int i) { return HasTwinBeside(i); });
+}
+
+bool codeconv::HasTwinBeside(int i) {
+  const auto twins = [&](int left, int right) {
+    if (left < 0 || right >= PdfCount()) return false;
+    const CVoteObj& first = Pdf()[left];
+    const CVoteObj& second = Pdf()[right];
+    if (first.EndsLine() || first.letter.fontFace != second.letter.fontFace) return false;
+    if (Code(left).view() != Code(right).view()) return false;
+    return second.Left() - first.Right() < std::max(first.Height(), second.Height());
+  };
+  return twins(i - 1, i) || twins(i, i + 1);
+}
+
 bool codeconv::LeaderDotsReadAsLetters(const ccodp& e0) {
   const bool letters_read = e0.rec.length > 0 && std::ranges::all_of(e0.rec.view(), [](char16_t unit) {
                               return (classifyUni(unit) & kUniLetter) != 0;
@@ -700,7 +720,7 @@ uint32_t codeconv::DecideCode(ff& font, const ccodp& e0, bool agrees, bool small
     return kKeepPdfText;
   }
   if (LettersOfAnUnreadScriptReadAsOthers(e0) || SymbolsReadAsOthers(e0) || BracketReadAsAPlainOne(e0) ||
-      LeaderDotsReadAsLetters(e0) || NamedBulletReadAsOther(e0)) {
+      LeaderDotsReadAsLetters(e0) || NamedBulletReadAsOther(e0) || GlyphPairReadAsDoubleQuote(e0)) {
     return kKeepPdfText;
   }
   // A PDF text of control units names no character: the glyph of a font without a Unicode table, such as a ligature

@@ -156,6 +156,12 @@ class codeconv {
   // Whether the font names the code a bullet, the page shows a solid dot there, and recognition read another sign:
   // it reads the dot as the nearest letter or star of its own ("e", "©"), which says nothing against the font.
   bool NamedBulletReadAsOther(const ccodp& e0);
+  // Whether the code's one sign, not a quote, was read as a double quote wherever the page draws it beside a twin of
+  // itself, as TeX's typewriter "^^" that stands for a character code: the recogniser reads the two strokes of the
+  // pair as one double quote and aligns it with one glyph, which says nothing against the font's character.
+  bool GlyphPairReadAsDoubleQuote(const ccodp& e0);
+  // Whether the PDF letter stands beside a letter of the same font and code on its line, the two almost touching.
+  bool HasTwinBeside(int i);
   // Writes a letter's new text (when it differs) and error value (unless negative), and its right-to-left mark.
   void WriteLetterText(int i, std::u16string_view text, int error);
   void SetRightToLeft(int i, std::u16string_view text);

@@ -12,6 +12,7 @@
 #include "page/page.h"
 #include "recognition/pdfmerge/codeconv.h"
 #include "recognition/pdfmerge/merge_model.h"
+#include "support/text.h"
 #include "tests/support/images.h"
 #include "tests/support/library.h"
 #include "tests/support/page_painter.h"
@@ -110,6 +111,17 @@ char16_t Intact(char16_t c) { return c; }
 // A ToUnicode map whose entries for the small letters were permuted.
 char16_t Permuted(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(u'a' + (c - u'a' + 7) % 26) : c; }
 
+// Synchronises the text layer with its reading and runs the code analysis over both; gives the synchronisation that
+// the analysis leaves.
+std::unique_ptr<CVoteSync> AnalyseCodes(CVoteRes& pdf, CVoteRes& recognised) {
+  auto owned = std::make_unique<CVoteSync>();
+  owned->Syncronize(&pdf, &recognised);
+  owned->Differ();
+  CVoteSync* sync = owned.release();
+  EXPECT_TRUE(run_code_matrix(nullptr, &sync, pdf, MergeModeOf(false, 301, kPdfAlwaysRecognize)));
+  return std::unique_ptr<CVoteSync>(sync);
+}
+
 // The share of letters whose text is the drawn letter after the code analysis.
 double RightAfterAnalysis(Page& page, std::u16string* text = nullptr, uint16_t* style = nullptr) {
   CVoteRes pdf;
@@ -117,12 +129,7 @@ double RightAfterAnalysis(Page& page, std::u16string* text = nullptr, uint16_t* 
   pdf.readLetters(page.pdf);
   pdf.SetPage(&page.image);
   recognised.readLetters(page.recognised);
-  auto owned = std::make_unique<CVoteSync>();
-  owned->Syncronize(&pdf, &recognised);
-  owned->Differ();
-  CVoteSync* sync = owned.release();
-  EXPECT_TRUE(run_code_matrix(nullptr, &sync, pdf, MergeModeOf(false, 301, kPdfAlwaysRecognize)));
-  delete sync;
+  AnalyseCodes(pdf, recognised);
   int right = 0;
   const int count = std::min<int>(pdf.GetCount(), static_cast<int>(page.truth.size()));
   for (int i = 0; i < count; ++i) {
@@ -337,11 +344,7 @@ TEST_P(JoinedGlyphsRead, OneLetterOnlyForABaseLetterAndItsAccent) {
   CVoteRes recognised;
   pdf.readLetters(pdfLetters);
   recognised.readLetters(recLetters);
-  auto owned = std::make_unique<CVoteSync>();
-  owned->Syncronize(&pdf, &recognised);
-  owned->Differ();
-  CVoteSync* sync = owned.release();
-  EXPECT_TRUE(run_code_matrix(nullptr, &sync, pdf, MergeModeOf(false, 301, kPdfAlwaysRecognize)));
+  const std::unique_ptr<CVoteSync> sync = AnalyseCodes(pdf, recognised);
   EXPECT_EQ(pdf.GetRunText(0, pdf.GetCount()), c.expected);
   ASSERT_EQ(pdf.GetCount(), c.expected_count);
   if (c.expected_count == static_cast<int>(c.word.size()) + 1) {
@@ -349,7 +352,6 @@ TEST_P(JoinedGlyphsRead, OneLetterOnlyForABaseLetterAndItsAccent) {
     EXPECT_EQ(pdf[c.expected_count - 1].Height(), 140 - top);
   }
   EXPECT_EQ(sync->GetA(), &pdf);
-  delete sync;
 }
 
 INSTANTIATE_TEST_SUITE_P(CodeMatrix, JoinedGlyphsRead,
@@ -422,6 +424,50 @@ TEST_F(CodeMatrix, AWordReadAlikeLosesItsDoubtAndAlternatives) {
   }
   EXPECT_EQ(recognised[4].letter.uncertainty, 40);
   EXPECT_EQ(recognised[4].letter.cntChoices, 2);
+}
+
+// TeX's notation of a character by its code, "^^c1", in a typewriter face: the recogniser reads each pair of
+// circumflexes as one double quote over the first of them, and the second goes unread. The font's circumflex stays,
+// however often the page sets the pair; a circumflex that stands alone and is read so is the recogniser's to correct.
+TEST_F(CodeMatrix, CircumflexPairsReadAsADoubleQuoteKeepTheirText) {
+  for (const bool paired : {true, false}) {
+    const std::u16string line = paired ? u"mubyte ^^c1 ^^e1 ^^c3 ^^a1 endmubyte" : u"mubyte ^c1 ^e1 ^c3 ^a1 endmubyte";
+    CLetterCont pdfLetters;
+    CLetterCont recLetters;
+    LETTER font{};
+    pdfLetters.AddFontFace(font, kFontRecord, false);
+    constexpr int kLines = 4, kPitch = 30, kLineSpacing = 50;
+    for (int row = 0; row < kLines; ++row) {
+      for (size_t k = 0; k < line.size(); ++k) {
+        LETTER letter = MakeLetter(line[k]);
+        const int left = 100 + kPitch * static_cast<int>(k), top = 110 + kLineSpacing * row;
+        SetBox(letter, {left, top, left + kPitch - 4, top + 30});
+        letter.baseLine = static_cast<uint16_t>(top + 30);
+        letter.textSize = 36;
+        if (k + 1 == line.size()) letter.layout = POS_LINE_END;
+        const bool circumflex = line[k] == u'^';
+        const bool second = circumflex && k > 0 && line[k - 1] == u'^';
+        LETTER read = letter;
+        read.code = circumflex ? u'\u201C' : line[k];
+        read.charInfo = kEngineTnd << CHARINFO_MODULE_SHIFT;
+        if (!second) recLetters.AddLetter(read);
+        letter.uncertainty = kPdfLetterError;
+        letter.fontFace = font.fontFace;
+        pdfLetters.AddChoice(letter, std::u16string(1, line[k]));
+        pdfLetters.AddLetter(letter);
+      }
+    }
+    pdfLetters.CreateExts();
+    // The words around the pairs agree with their readings, as a manual's do.
+    for (LETTEREXT& ext : pdfLetters.Exts()) ext.extFlags |= kExtAgreementSeen;
+    CVoteRes pdf;
+    CVoteRes recognised;
+    pdf.readLetters(pdfLetters);
+    recognised.readLetters(recLetters);
+    AnalyseCodes(pdf, recognised);
+    const std::u16string text(pdf.GetRunText(0, pdf.GetCount()));
+    EXPECT_EQ(text.find(u'\u201C') == std::u16string::npos, paired) << ToUtf8(text);
+  }
 }
 
 TEST_F(CodeMatrix, EmptyPdfResultBuildsNothing) {
