@@ -57,6 +57,20 @@ TEST(Leaders, APriceListReadsItsEntriesDotsAndPrices) {
   }
 }
 
+// A price list on a page scanned a little askew and thresholded to black and white. Across a leader the line has no
+// letters to measure its baseline on, and the baseline measured on the entry and on the price misses the middle of a
+// long row by more than a dot's height: the dots there were read as letters. The row is followed from dot to dot.
+TEST(Leaders, AListScannedAskewReadsItsLeaders) {
+  const StartedLibrary library;
+  constexpr double kTilt = 0.8;  // degrees
+  PagePainter painter(1700, 1000, 300);
+  for (int row = 0; row < 5; ++row) DrawEntry(painter, 200, 1500, 200 + 75 * row, kEntries[row][0], kEntries[row][1]);
+  const Picture scan = WithNoise(Blurred(Skewed(painter.Pixels(), kTilt)), kScanNoise);
+  const auto page = PageWith(ToImage(scan, 1, painter.Dpi()));
+  ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+  EXPECT_EQ(RecognizedWords(*page), Squeezed(painter.Text()));
+}
+
 // The text with no space before a leader: the space between a short entry and its leader is a separate question, of
 // the gaps that the line's words and dots leave.
 std::string WithoutSpacesBeforeLeaders(std::string text) {

@@ -757,13 +757,26 @@ struct Piece {
   bool leader = false;
 };
 
-bool IsLeaderDot(const Blob& blob, const TextLine& line) {
+int LeaderSlack(const TextLine& line) {
+  return static_cast<int>(std::lround(kPointAboveBaseline * line.size)) + kBaselineSlack;
+}
+
+// A solid dot no larger than a full stop of the line's print, wherever it stands.
+bool IsDotShaped(const Blob& blob, const TextLine& line) {
   const int width = Width(blob.box), height = Height(blob.box);
-  if (std::max(width, height) > kLargestLeaderDot * line.size || blob.ink < kLeastPointFill * width * height)
-    return false;
-  const int baseline = line.BaselineAt(Center(blob.box).x);
-  const int slack = static_cast<int>(std::lround(kPointAboveBaseline * line.size)) + kBaselineSlack;
-  return std::abs(blob.box.bottom - baseline) <= slack;
+  return std::max(width, height) <= kLargestLeaderDot * line.size && blob.ink >= kLeastPointFill * width * height;
+}
+
+bool IsLeaderDot(const Blob& blob, const TextLine& line) {
+  return IsDotShaped(blob, line) &&
+         std::abs(blob.box.bottom - line.BaselineAt(Center(blob.box).x)) <= LeaderSlack(line);
+}
+
+// The next dot of a row whose foot stands level with the dot before it. The row is followed from dot to dot: across
+// a leader the line has no letters to measure its baseline on, and on a page scanned a little askew the baseline
+// measured on the letters at either end misses the middle of a long row by more than a dot's height.
+bool ContinuesLeader(const Blob& blob, const Blob& before, const TextLine& line) {
+  return IsDotShaped(blob, line) && std::abs(blob.box.bottom - before.box.bottom) <= LeaderSlack(line);
 }
 
 Stretch StretchOf(std::span<const Blob* const> blobs) {
@@ -784,13 +797,17 @@ std::vector<Piece> PiecesOf(const TextLine& line, const Stretch& stretch) {
   std::vector<Piece> pieces;
   size_t text_start = 0;
   for (size_t first = 0; first < blobs.size();) {
-    if (!IsLeaderDot(*blobs[first], line)) {
+    if (!IsDotShaped(*blobs[first], line)) {
       ++first;
       continue;
     }
     size_t end = first + 1;
-    while (end < blobs.size() && IsLeaderDot(*blobs[end], line) && pitch(end) <= widest_pitch) ++end;
-    if (end - first >= kLeastLeaderDots) {
+    while (end < blobs.size() && ContinuesLeader(*blobs[end], *blobs[end - 1], line) && pitch(end) <= widest_pitch)
+      ++end;
+    // Some dot of the row stands on the line's baseline, where the letters beside it are measured.
+    const auto row = blobs.subspan(first, end - first);
+    const bool on_baseline = std::ranges::any_of(row, [&](const Blob* dot) { return IsLeaderDot(*dot, line); });
+    if (end - first >= kLeastLeaderDots && on_baseline) {
       if (first > text_start) pieces.push_back({StretchOf(blobs.subspan(text_start, first - text_start))});
       pieces.push_back({StretchOf(blobs.subspan(first, end - first)), true});
       text_start = end;
