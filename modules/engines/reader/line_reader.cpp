@@ -751,6 +751,8 @@ constexpr size_t kLeastLeaderDots = 6;
 constexpr double kWidestLeaderPitch = 0.9;
 // A leader's dot, in letter sizes each way: the noise of a scan makes some a pixel or two taller than a full stop.
 constexpr double kLargestLeaderDot = 0.35;
+// Of a leader's usual pitch, by which the pitch of its first two dots may exceed it.
+constexpr double kLeaderPitchSpread = 0.35;
 
 struct Piece {
   Stretch stretch;
@@ -779,6 +781,19 @@ bool ContinuesLeader(const Blob& blob, const Blob& before, const TextLine& line)
   return IsDotShaped(blob, line) && std::abs(blob.box.bottom - before.box.bottom) <= LeaderSlack(line);
 }
 
+// Whether the first dot of a row is the full stop of the entry before it, as after an abbreviation ("3 in. ....."): a
+// space parts it from the leader, whose dots stand at an even pitch, so it stands further from the next dot than
+// the leader's dots from each other.
+bool IsStopBeforeLeader(std::span<const Blob* const> row) {
+  if (row.size() <= kLeastLeaderDots) return false;
+  const auto pitch = [&](size_t i) { return Center(row[i]->box).x - Center(row[i - 1]->box).x; };
+  std::vector<int> pitches;
+  for (size_t i = 2; i < row.size(); ++i) pitches.push_back(pitch(i));
+  std::ranges::nth_element(pitches, pitches.begin() + pitches.size() / 2);
+  const int usual = pitches[pitches.size() / 2];
+  return pitch(1) > (1 + kLeaderPitchSpread) * usual;
+}
+
 Stretch StretchOf(std::span<const Blob* const> blobs) {
   Stretch stretch;
   for (const Blob* blob : blobs) {
@@ -804,6 +819,7 @@ std::vector<Piece> PiecesOf(const TextLine& line, const Stretch& stretch) {
     size_t end = first + 1;
     while (end < blobs.size() && ContinuesLeader(*blobs[end], *blobs[end - 1], line) && pitch(end) <= widest_pitch)
       ++end;
+    if (first > text_start && IsStopBeforeLeader(blobs.subspan(first, end - first))) ++first;
     // Some dot of the row stands on the line's baseline, where the letters beside it are measured.
     const auto row = blobs.subspan(first, end - first);
     const bool on_baseline = std::ranges::any_of(row, [&](const Blob* dot) { return IsLeaderDot(*dot, line); });
