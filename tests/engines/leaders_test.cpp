@@ -57,6 +57,40 @@ TEST(Leaders, APriceListReadsItsEntriesDotsAndPrices) {
   }
 }
 
+// A price list on a page scanned a little askew and thresholded to black and white. Across a leader the line has no
+// letters to measure its baseline on, and the baseline measured on the entry and on the price misses the middle of a
+// long row by more than a dot's height: the dots there were read as letters. The row is followed from dot to dot.
+TEST(Leaders, AListScannedAskewReadsItsLeaders) {
+  const StartedLibrary library;
+  constexpr double kTilt = 0.8;  // degrees
+  PagePainter painter(1700, 1000, 300);
+  for (int row = 0; row < 5; ++row) DrawEntry(painter, 200, 1500, 200 + 75 * row, kEntries[row][0], kEntries[row][1]);
+  const Picture scan = WithNoise(Blurred(Skewed(painter.Pixels(), kTilt)), kScanNoise);
+  const auto page = PageWith(ToImage(scan, 1, painter.Dpi()));
+  ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+  EXPECT_EQ(RecognizedWords(*page), Squeezed(painter.Text()));
+}
+
+// An entry that ends in an abbreviation keeps its full stop, and the space after it, before the leader: the stop
+// stands a space apart from the leader's evenly spaced dots, and was read as the leader's first dot.
+TEST(Leaders, AnEntryEndingInAStopKeepsItBeforeItsLeader) {
+  const StartedLibrary library;
+  constexpr const char* kAbbreviated[][2] = {
+      {"Butt hinge, brass, 3 in.", "0.45"}, {"Claw hammer, 16 oz.", "3.20"}, {"Rope, per ft.", "0.08"}};
+  for (const int dpi : {300, 200}) {
+    const auto scaled = [&](int pixels) { return pixels * dpi / 300; };
+    PagePainter painter(scaled(1700), scaled(600), dpi);
+    for (int row = 0; row < static_cast<int>(std::size(kAbbreviated)); ++row) {
+      DrawEntry(painter, scaled(200), scaled(1500), scaled(200 + 75 * row), kAbbreviated[row][0], kAbbreviated[row][1]);
+    }
+    const std::string read = ReadScanned(painter);
+    for (const auto& [entry, price] : kAbbreviated) {
+      EXPECT_NE(read.find(std::string(entry) + " .."), std::string::npos)
+          << entry << " at " << dpi << " dpi in " << read;
+    }
+  }
+}
+
 // The text with no space before a leader: the space between a short entry and its leader is a separate question, of
 // the gaps that the line's words and dots leave.
 std::string WithoutSpacesBeforeLeaders(std::string text) {

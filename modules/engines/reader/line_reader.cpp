@@ -751,19 +751,47 @@ constexpr size_t kLeastLeaderDots = 6;
 constexpr double kWidestLeaderPitch = 0.9;
 // A leader's dot, in letter sizes each way: the noise of a scan makes some a pixel or two taller than a full stop.
 constexpr double kLargestLeaderDot = 0.35;
+// Of a leader's usual pitch, by which the pitch of its first two dots may exceed it.
+constexpr double kLeaderPitchSpread = 0.35;
 
 struct Piece {
   Stretch stretch;
   bool leader = false;
 };
 
-bool IsLeaderDot(const Blob& blob, const TextLine& line) {
+int LeaderSlack(const TextLine& line) {
+  return static_cast<int>(std::lround(kPointAboveBaseline * line.size)) + kBaselineSlack;
+}
+
+// A solid dot no larger than a full stop of the line's print, wherever it stands.
+bool IsDotShaped(const Blob& blob, const TextLine& line) {
   const int width = Width(blob.box), height = Height(blob.box);
-  if (std::max(width, height) > kLargestLeaderDot * line.size || blob.ink < kLeastPointFill * width * height)
-    return false;
-  const int baseline = line.BaselineAt(Center(blob.box).x);
-  const int slack = static_cast<int>(std::lround(kPointAboveBaseline * line.size)) + kBaselineSlack;
-  return std::abs(blob.box.bottom - baseline) <= slack;
+  return std::max(width, height) <= kLargestLeaderDot * line.size && blob.ink >= kLeastPointFill * width * height;
+}
+
+bool IsLeaderDot(const Blob& blob, const TextLine& line) {
+  return IsDotShaped(blob, line) &&
+         std::abs(blob.box.bottom - line.BaselineAt(Center(blob.box).x)) <= LeaderSlack(line);
+}
+
+// The next dot of a row whose foot stands level with the dot before it. The row is followed from dot to dot: across
+// a leader the line has no letters to measure its baseline on, and on a page scanned a little askew the baseline
+// measured on the letters at either end misses the middle of a long row by more than a dot's height.
+bool ContinuesLeader(const Blob& blob, const Blob& before, const TextLine& line) {
+  return IsDotShaped(blob, line) && std::abs(blob.box.bottom - before.box.bottom) <= LeaderSlack(line);
+}
+
+// Whether the first dot of a row is the full stop of the entry before it, as after an abbreviation ("3 in. ....."): a
+// space parts it from the leader, whose dots stand at an even pitch, so it stands further from the next dot than
+// the leader's dots from each other.
+bool IsStopBeforeLeader(std::span<const Blob* const> row) {
+  if (row.size() <= kLeastLeaderDots) return false;
+  const auto pitch = [&](size_t i) { return Center(row[i]->box).x - Center(row[i - 1]->box).x; };
+  std::vector<int> pitches;
+  for (size_t i = 2; i < row.size(); ++i) pitches.push_back(pitch(i));
+  std::ranges::nth_element(pitches, pitches.begin() + pitches.size() / 2);
+  const int usual = pitches[pitches.size() / 2];
+  return pitch(1) > (1 + kLeaderPitchSpread) * usual;
 }
 
 Stretch StretchOf(std::span<const Blob* const> blobs) {
@@ -784,13 +812,18 @@ std::vector<Piece> PiecesOf(const TextLine& line, const Stretch& stretch) {
   std::vector<Piece> pieces;
   size_t text_start = 0;
   for (size_t first = 0; first < blobs.size();) {
-    if (!IsLeaderDot(*blobs[first], line)) {
+    if (!IsDotShaped(*blobs[first], line)) {
       ++first;
       continue;
     }
     size_t end = first + 1;
-    while (end < blobs.size() && IsLeaderDot(*blobs[end], line) && pitch(end) <= widest_pitch) ++end;
-    if (end - first >= kLeastLeaderDots) {
+    while (end < blobs.size() && ContinuesLeader(*blobs[end], *blobs[end - 1], line) && pitch(end) <= widest_pitch)
+      ++end;
+    if (first > text_start && IsStopBeforeLeader(blobs.subspan(first, end - first))) ++first;
+    // Some dot of the row stands on the line's baseline, where the letters beside it are measured.
+    const auto row = blobs.subspan(first, end - first);
+    const bool on_baseline = std::ranges::any_of(row, [&](const Blob* dot) { return IsLeaderDot(*dot, line); });
+    if (end - first >= kLeastLeaderDots && on_baseline) {
       if (first > text_start) pieces.push_back({StretchOf(blobs.subspan(text_start, first - text_start))});
       pieces.push_back({StretchOf(blobs.subspan(first, end - first)), true});
       text_start = end;
