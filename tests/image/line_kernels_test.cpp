@@ -104,6 +104,17 @@ TEST(LineKernels, BlockThresholdsCompareEveryPairOfBytes) {
       Line8To1BlockThresholds(bits, line, int(pixels.size()), Bytes(32, threshold).data());
     });
   }
+  // A threshold of its own for each eight pixels, over lines that end within a byte and run past the kernel's chunks.
+  std::mt19937 random(3);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (const int count : {1, 7, 8, 513, 1021, 2048}) {
+    Bytes line(count), thresholds((count + 7) / 8), expected((count + 7) / 8);
+    for (uint8_t& value : line) value = static_cast<uint8_t>(byte(random));
+    for (uint8_t& value : thresholds) value = static_cast<uint8_t>(byte(random));
+    for (int x = 0; x < count; ++x) expected[x / 8] |= (line[x] < thresholds[x / 8]) << (7 - x % 8);
+    ExpectLine(line, expected,
+               [&](auto bits, auto pixels) { Line8To1BlockThresholds(bits, pixels, count, thresholds.data()); });
+  }
 }
 
 TEST(LineKernels, ThresholdingKeepsTheBitsAroundTheSpan) {

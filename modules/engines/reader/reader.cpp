@@ -5,13 +5,16 @@
 #include <bit>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "engine/user_dictionary.h"
 #include "engines/reader/block_reader.h"
 #include "engines/reader/dirt.h"
 #include "engines/reader/idle_cores.h"
+#include "engines/reader/kept_lines.h"
 #include "engines/reader/line_reader.h"
 #include "engines/reader/references.h"
 #include "image/image.h"
@@ -152,6 +155,12 @@ class PageReading {
     for (const CLetterCont* letters : request.references) {
       if (letters) references_.emplace_back(*letters);
     }
+    // The first reading finds the lines for the engines that read the page after it; a fast reading has none after it.
+    if (!references_.empty()) {
+      kept_ = KeptLinesOf(&page_, image_);
+    } else if (!request.reads_last && request.trade_off != TO_FAST) {
+      keeping_ = std::make_shared<KeptLines>(image_);
+    }
   }
 
   RECERR Run(CLetterCont& letters) {
@@ -192,7 +201,7 @@ class PageReading {
       zones_.push_back(DescribeZone(page_, index));
       const size_t first_job = jobs_.size();
       for (const std::vector<RECT>& area : TextAreasOf(zone)) {
-        for (TextLine& line : FindLines(FindBlobs(image_, area))) {
+        for (TextLine& line : LinesOf(area)) {
           Job& job = jobs_.emplace_back(Job{.zone = zones_.size() - 1, .line = std::move(line)});
           if (references_.empty()) continue;
           job.reading = WholeReading::kUnmatched;
@@ -216,6 +225,16 @@ class PageReading {
         zones_.pop_back();
       }
     }
+    if (keeping_) KeepLines(&page_, std::move(keeping_));
+  }
+
+  std::vector<TextLine> LinesOf(std::span<const RECT> area) {
+    if (kept_) {
+      if (std::optional<std::vector<TextLine>> lines = kept_->Find(area)) return *std::move(lines);
+    }
+    std::vector<TextLine> lines = FindLines(FindBlobs(image_, area));
+    if (keeping_) keeping_->Add(area, lines);
+    return lines;
   }
 
   // Where the first reading kept no letters in a zone of several lines, they were specks or the strokes of a picture,
@@ -527,6 +546,8 @@ class PageReading {
   const double enlargement_;  // of the OCR image from the page's bilevel scan; 1 where it was not enlarged
   const bool coarse_;         // the OCR image was enlarged from the bilevel or gray scan
   std::vector<Reference> references_;
+  std::shared_ptr<const KeptLines> kept_;  // by the first reading of the page
+  std::shared_ptr<KeptLines> keeping_;     // for the readings after this one
   std::vector<Zone> zones_;
   std::vector<Job> jobs_;
 };
@@ -557,7 +578,10 @@ RECERR ReadPage(CPage& page, const Request& request, CLetterCont& letters) try {
   const RECERR result = PageReading(page, *image, request).Run(letters);
   // Each thread that reads keeps the memory that the recogniser worked in; doing this after every engine would cost
   // more time than it saves memory.
-  if (request.reads_last) ReleaseMemoryOfReadPage();
+  if (request.reads_last) {
+    ForgetLines(&page);
+    ReleaseMemoryOfReadPage();
+  }
   return result;
 } catch (...) {
   return CodeOfCurrentException();

@@ -37,7 +37,8 @@ struct Request {
   Rendering rendering = Rendering::kPlain;
   std::vector<const CLetterCont*> references;  // other engines' letters for the same page
   Reread reread = Reread::kDoubtfulWords;
-  // TO_FAST copies every line of a reference, TO_BALANCED reads again only the words that it nearly gave up on.
+  // TO_FAST copies every line of a reference, TO_BALANCED reads again only the words that it nearly gave up on. A
+  // first reading at TO_FAST keeps no lines for later engines, as none reads after it.
   RMTRADEOFF trade_off = TO_ACCURATE;
   Progress progress;
   bool reads_last = false;  // no engine reads the page after this one, so the memory of the reading can go

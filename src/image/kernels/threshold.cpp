@@ -85,17 +85,25 @@ void ThresholdArea(uint8_t* bits, ptrdiff_t bits_stride, const uint8_t* pixels, 
 
 void Line8To1BlockThresholds(uint8_t* bits, const uint8_t* line, int count, const uint8_t* thresholds) {
   constexpr uint64_t kEachByte = 0x0101010101010101;
-  constexpr uint64_t kTopBits = 0x80 * kEachByte;
-  constexpr uint64_t kGatherTopBits = 0x0002040810204081;
-  for (int i = 0; i < BytesForBits(count); ++i) {
-    // Eight unsigned comparisons at once: each byte's top bit becomes the borrow of pixel minus limit.
-    const uint64_t pixels = LoadPixelWord(line + 8 * i, count - 8 * i);
-    const uint64_t limits = thresholds[i] * kEachByte;
-    const uint64_t low_not_less = (pixels | kTopBits) - (limits & ~kTopBits);
-    const uint64_t less = ((~pixels & limits) | (~(pixels ^ limits) & ~low_not_less)) & kTopBits;
-    bits[i] = static_cast<uint8_t>(less * kGatherTopBits >> 56);
+  constexpr uint64_t kGatherLowBits = 0x0102040810204080;
+  // Each limit is spread over its eight pixels and the answers of a chunk are gathered as bytes, loops that the
+  // compiler vectorises, and then packed eight at a time.
+  uint8_t limits[kChunkPixels];
+  uint8_t answers[kChunkPixels];
+  for (int done = 0; done < count; done += kChunkPixels) {
+    const int pixels = std::min(kChunkPixels, count - done);
+    const int bytes = BytesForBits(pixels);
+    const uint8_t* chunk_limits = thresholds + done / 8;
+    for (int i = 0; i < bytes; ++i) {
+      const uint64_t spread = chunk_limits[i] * kEachByte;
+      std::memcpy(limits + 8 * i, &spread, sizeof spread);
+    }
+    const uint8_t* chunk = line + done;
+    for (int i = 0; i < pixels; ++i) answers[i] = chunk[i] < limits[i];
+    std::fill(answers + pixels, answers + 8 * bytes, 0);
+    for (int i = 0; i < bytes; ++i)
+      bits[done / 8 + i] = static_cast<uint8_t>(LoadPixelWord(answers + 8 * i) * kGatherLowBits >> 56);
   }
-  if (count > 0) ClearTrailingBits(bits, count);
 }
 
 void PackMaskLine(uint8_t* bits, const uint8_t* line, int count, int bits_per_pixel) {

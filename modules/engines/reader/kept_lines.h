@@ -1,0 +1,51 @@
+// The lines of a page's text areas, kept from one engine's reading of the page for the engines that read it after.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "engines/reader/lines.h"
+#include "geometry/rect.h"
+
+namespace velmora {
+class CImage;
+}
+
+namespace velmora::reader {
+
+// The lines found in each text area of one image. Finding them depends on nothing but the pixels and the area, so
+// an engine that reads the same pixels again takes copies instead of finding them again.
+class KeptLines {
+ public:
+  // A copy of the pixels of `image`, against which a later reading checks its own.
+  explicit KeptLines(const CImage& image);
+
+  // Whether `image` holds the very pixels that the lines were found in.
+  bool Matches(const CImage& image) const;
+
+  void Add(std::span<const RECT> area, const std::vector<TextLine>& lines);
+  // A copy of the lines found in `area`; none where they were not kept.
+  std::optional<std::vector<TextLine>> Find(std::span<const RECT> area) const;
+
+ private:
+  struct Area {
+    std::vector<RECT> rects;
+    std::vector<TextLine> lines;
+  };
+
+  int width_, height_;
+  std::vector<uint8_t> pixels_;  // row after row, top down
+  std::vector<Area> areas_;
+};
+
+// The lines kept for `page` whose pixels `image` still holds; null where there are none.
+std::shared_ptr<const KeptLines> KeptLinesOf(const void* page, const CImage& image);
+// Keeps `lines` for the later readings of `page`, in place of any kept before. Only the few pages read most recently
+// are kept, so that readings with no engine after them hold no more than those.
+void KeepLines(const void* page, std::shared_ptr<const KeptLines> lines);
+// Drops what is kept for `page`, once no engine reads it after.
+void ForgetLines(const void* page);
+
+}  // namespace velmora::reader
