@@ -65,6 +65,9 @@ constexpr double kFarthestStackedMark = 2.2;
 constexpr double kWidestStackGap = 0.3;
 // The side of the square of the page that orientation is judged on.
 constexpr int kSampleInches = 3;
+// The most pixels of a speck of dirt on a page whose orientation is judged: a dot of a script's letters at 150 dpi is
+// larger.
+constexpr size_t kLargestSpeckPixels = 3;
 // The white left around a line read without the recogniser's layout: at the sides in pixels, above and below in
 // median heights of the line's letters.
 constexpr int kRawLineSideBorder = 8;
@@ -1418,20 +1421,57 @@ std::string OrientationLanguages() {
   return joined;
 }
 
+// Dirt scattered over a scanned page: groups of a few ink pixels that touch no other ink. The marks of a script are
+// larger, but a sprinkling of specks reaches every row and the page's corners: it would stretch the ink's box to the
+// whole page, and put the window that orientation is judged on in the page's middle, over blank paper where the text
+// fills only the top of the page.
+void ClearSpecks(GrayArea& area) {
+  const auto at = [&](int x, int y) -> uint8_t& { return area.pixels[static_cast<size_t>(y) * area.width + x]; };
+  const auto is_ink = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < area.width && y < area.height && at(x, y) < GrayArea::kInkBelow;
+  };
+  // The group of ink pixels that holds (x, y), followed through touching pixels until it is larger than a speck.
+  std::vector<POINT> group;
+  const auto gather = [&](int x, int y) {
+    group.assign(1, POINT{x, y});
+    for (size_t next = 0; next < group.size() && group.size() <= kLargestSpeckPixels; ++next) {
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const POINT neighbour = {group[next].x + dx, group[next].y + dy};
+          const auto same = [&](const POINT& pixel) { return pixel.x == neighbour.x && pixel.y == neighbour.y; };
+          if (!is_ink(neighbour.x, neighbour.y) || std::ranges::any_of(group, same)) continue;
+          group.push_back(neighbour);
+        }
+      }
+    }
+  };
+  for (int y = 0; y < area.height; ++y) {
+    for (int x = 0; x < area.width; ++x) {
+      if (!is_ink(x, y)) continue;
+      gather(x, y);
+      if (group.size() > kLargestSpeckPixels) continue;
+      for (const POINT& pixel : group) at(pixel.x, pixel.y) = 255;
+    }
+  }
+}
+
 // A window of the page around the middle of its ink, large enough for a few lines: reading the whole page four
 // times would cost as much as recognising it four times.
-RECT InkSample(const CImage& image) {
-  RECT ink = {image.Width(), image.Height(), 0, 0};
-  RunReader reader(0, image.Width());
-  for (int y = 0; y < image.Height(); ++y) {
-    const auto runs = reader.Black(image.Row(y));
-    if (runs.empty()) continue;
-    ink = {std::min<int>(ink.left, runs.front().start), std::min<int>(ink.top, y),
-           std::max<int>(ink.right, runs.back().end), y + 1};
+RECT InkSample(const GrayArea& page, int resolution) {
+  RECT ink = {page.width, page.height, 0, 0};
+  for (int y = 0; y < page.height; ++y) {
+    const auto row = page.pixels.begin() + static_cast<ptrdiff_t>(y) * page.width;
+    const auto is_ink = [](uint8_t value) { return value < GrayArea::kInkBelow; };
+    const auto first = std::find_if(row, row + page.width, is_ink);
+    if (first == row + page.width) continue;
+    const auto last =
+        std::find_if(std::make_reverse_iterator(row + page.width), std::make_reverse_iterator(first), is_ink);
+    ink = {std::min<int>(ink.left, static_cast<int>(first - row)), std::min<int>(ink.top, y),
+           std::max<int>(ink.right, static_cast<int>(last.base() - row)), y + 1};
   }
   if (IsEmpty(ink)) return ink;
   const POINT middle = Center(ink);
-  const int half = kSampleInches * std::max(image.GetResolution().cy, 1) / 2;
+  const int half = kSampleInches * std::max(resolution, 1) / 2;
   return Intersection(ink, {middle.x - half, middle.y - half, middle.x + half, middle.y + half});
 }
 
@@ -1644,7 +1684,10 @@ std::vector<TextBlock> FindTextBlocks(const CImage& image) {
 RECERR AnalyseOrientation(const CImage& image, int* skew, IMG_ROTATE* orientation) try {
   const ImageReadLock reading(image);
   if (!reading) return GetImgErrorCode();
-  const GrayArea area(image, InkSample(image));
+  GrayArea page(image, image.Bounds());
+  ClearSpecks(page);
+  const RECT sample = InkSample(page, image.GetResolution().cy);
+  const GrayArea area = IsEmpty(sample) ? GrayArea(0, 0) : page.Window(sample);
   if (area.pixels.empty()) {
     if (skew) *skew = 0;
     if (orientation) *orientation = ROT_NO;
