@@ -747,7 +747,7 @@ class BlockReading {
 
   bool ReadBlockAt(const CImage& source, const RECT& wanted) {
     GrayArea area(source, wanted);
-    if (!reads_lines_ && !vertical_) WhitenRuleLines(area);
+    if (!vertical_) WhitenRuleLines(area);
     return !area.pixels.empty() &&
            ReadArea(area, vertical_ ? tesseract::PSM_SINGLE_BLOCK_VERT_TEXT : tesseract::PSM_SINGLE_BLOCK);
   }
@@ -943,21 +943,35 @@ class BlockReading {
 
   // The gray and the black-and-white page keep the rule lines that the OCR image loses. Shown a table of
   // right-to-left text with the rules around its cells, the recogniser reads a rule as a bar or a one and takes the
-  // letter beside it, the first alef of an article, into the bar's word. The rules of a table zone are papered over,
-  // with the grey edge that antialiasing gives them; `scale_` is from the area's image to the OCR image. Elsewhere
-  // the rules found are left: the line finder also takes the joining strokes of Arabic words for rules.
+  // letter beside it, the first alef of an article, into the bar's word; shown a ruled table of Chinese, Japanese or
+  // Korean as one block, it lays its lines along the rules and reads the cells as bars and Latin letters, or not at
+  // all. The rules of a table zone are papered over, with the grey edge that antialiasing gives them, and so are
+  // those of the other tables that the area takes in, as a column read for all of its zones does; `scale_` is from
+  // the area's image to the OCR image. Elsewhere the rules found are left: the line finder also takes the joining
+  // strokes of Arabic words for rules.
   void WhitenRuleLines(GrayArea& area) const {
-    if (zone_.type != ZT_TABLE) return;
     const double to_area = 1.0 / scale_;
     for (const RLINE& rule : page_.Lines()) {
-      if (!IsGridRuleOf(rule, zone_.rect)) continue;
       const int half = rule.width / 2 + kRuleEdge;
       const RECT on_ocr{std::min(rule.x1, rule.x2) - half, std::min(rule.y1, rule.y2) - half,
                         std::max(rule.x1, rule.x2) + half + 1, std::max(rule.y1, rule.y2) + half + 1};
+      if (!IsGridRuleShown(rule, on_ocr)) continue;
       area.Whiten(
           {static_cast<int>(std::floor(on_ocr.left * to_area)), static_cast<int>(std::floor(on_ocr.top * to_area)),
            static_cast<int>(std::ceil(on_ocr.right * to_area)), static_cast<int>(std::ceil(on_ocr.bottom * to_area))});
     }
+  }
+
+  // Whether a rule, whose box on the OCR image is `box`, belongs to the grid of the zone read or of another table
+  // zone that it lies on.
+  bool IsGridRuleShown(const RLINE& rule, const RECT& box) const {
+    if (zone_.type == ZT_TABLE && IsGridRuleOf(rule, zone_.rect)) return true;
+    for (int index = 0; index < page_.OCRZoneCount(); ++index) {
+      const CZone& table = *page_.OCRZone(index);
+      if (index == index_ || table.type != ZT_TABLE) continue;
+      if (IsGridRuleOf(rule, table.rect) && !IsEmpty(Intersection(box, table.rect))) return true;
+    }
+    return false;
   }
 
   // False when the recogniser found nothing in the area.
