@@ -72,6 +72,9 @@ constexpr size_t kLargestSpeckPixels = 3;
 // median heights of the line's letters.
 constexpr int kRawLineSideBorder = 8;
 constexpr double kRawLineBorderPerHeight = 0.5;
+// The shortest rule of a table's grid in a zone of text, in inches: two rows of small print, and more than the
+// strokes of a large heading.
+constexpr double kShortestGridRuleInches = 0.4;
 // The grey edge of a rule line beyond its stated thickness, in pixels of the OCR image.
 constexpr int kRuleEdge = 2;
 // The white that the recogniser's layout leaves around a line that it cuts from a block, in pixels.
@@ -651,6 +654,7 @@ class BlockReading {
 
  private:
   void ReadAsShown(const CImage& image, const CImage* sharper) {
+    rule_resolution_ = std::max(image.GetResolution().cy, 1);
     const CImage& bilevel = sharper && sharper->GetBitsPerPixel() == 1 ? *sharper : image;
     if (reads_lines_ && ReadLineByLine(bilevel, image)) return;
     if (!vertical_ && !reads_lines_) return ReadRightToLeft(bilevel, image, sharper);
@@ -963,15 +967,43 @@ class BlockReading {
   }
 
   // Whether a rule, whose box on the OCR image is `box`, belongs to the grid of the zone read or of another table
-  // zone that it lies on.
+  // zone that it lies on, or to a grid that the layout left in a zone of text.
   bool IsGridRuleShown(const RLINE& rule, const RECT& box) const {
     if (zone_.type == ZT_TABLE && IsGridRuleOf(rule, zone_.rect)) return true;
+    if (IsInGrid(rule)) return true;
     for (int index = 0; index < page_.OCRZoneCount(); ++index) {
       const CZone& table = *page_.OCRZone(index);
       if (index == index_ || table.type != ZT_TABLE) continue;
       if (IsGridRuleOf(rule, table.rect) && !IsEmpty(Intersection(box, table.rect))) return true;
     }
     return false;
+  }
+
+  // A rule that meets two rules across it, as each rule of a ruled table's grid meets at least its borders, all of
+  // them longer than the strokes of print. The joining strokes of Arabic words that the line finder takes for rules
+  // meet no rule across them; the strokes of a large Chinese character meet each other, but are short.
+  bool IsInGrid(const RLINE& rule) const {
+    constexpr int kLeastRulesMet = 2;
+    const auto is_grid_length = [&](const RLINE& line) {
+      const int length = std::max(std::abs(line.x2 - line.x1), std::abs(line.y2 - line.y1));
+      return !(line.flags & (RL_UNUSED | RL_DERIVED_HORIZONTAL_MASK | RL_DERIVED_VERTICAL_MASK)) &&
+             length >= kShortestGridRuleInches * rule_resolution_;
+    };
+    if (!is_grid_length(rule)) return false;
+    const bool across = std::abs(rule.x2 - rule.x1) >= std::abs(rule.y2 - rule.y1);
+    const auto meets = [&](const RLINE& other) {
+      if (!is_grid_length(other) || (std::abs(other.x2 - other.x1) >= std::abs(other.y2 - other.y1)) == across) {
+        return false;
+      }
+      const RLINE& horizontal = across ? rule : other;
+      const RLINE& vertical = across ? other : rule;
+      const int slack = std::max(horizontal.width, vertical.width) + kRuleEdge;
+      const int x = (vertical.x1 + vertical.x2) / 2, y = (horizontal.y1 + horizontal.y2) / 2;
+      return x >= std::min(horizontal.x1, horizontal.x2) - slack &&
+             x <= std::max(horizontal.x1, horizontal.x2) + slack && y >= std::min(vertical.y1, vertical.y2) - slack &&
+             y <= std::max(vertical.y1, vertical.y2) + slack;
+    };
+    return std::ranges::count_if(page_.Lines(), meets) >= kLeastRulesMet;
   }
 
   // False when the recogniser found nothing in the area.
@@ -1408,6 +1440,7 @@ class BlockReading {
   const bool spaces_runs_from_the_left_;
   const bool asian_;              // Chinese, Japanese or Korean, whose marks the recogniser's data reads in two forms
   const bool writes_half_width_;  // and Korean alone, whose text has the half-width forms
+  int rule_resolution_ = 1;       // of the image that the rule lines are measured on, in dpi
   const ZoneOwnership ownership_{page_, index_};
   POINT origin_{};                // of the area read, on the image read
   const CImage* gray_ = nullptr;  // the page in gray that right-to-left lines are read from
