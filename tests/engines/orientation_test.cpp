@@ -45,6 +45,26 @@ struct Face {
   double degrees;       // counter-clockwise
 };
 
+// The image turned each of the four ways, and the orientation found for each, which must be the turn back.
+void ExpectEachTurnSetBack(const std::string& image) {
+  std::string answers;
+  int right = 0;
+  for (const auto& [turn, back] : {std::pair(ROT_NO, ROT_NO), std::pair(ROT_RIGHT, ROT_LEFT),
+                                   std::pair(ROT_DOWN, ROT_DOWN), std::pair(ROT_LEFT, ROT_RIGHT)}) {
+    HPAGE page = nullptr;
+    ASSERT_EQ(kRecLoadImgFU8(0, image.c_str(), &page, 0), REC_OK);
+    ASSERT_EQ(kRecRotateImg(0, page, turn), REC_OK);
+    const CImage* bilevel = static_cast<CPage*>(page)->CreateImage(II_BW);
+    ASSERT_NE(bilevel, nullptr);
+    IMG_ROTATE found = ROT_AUTO;
+    ASSERT_EQ(AnalyseOrientation(*bilevel, nullptr, &found), REC_OK);
+    right += found == back;
+    answers += Format("turned %d: found %d\n", static_cast<int>(turn), static_cast<int>(found));
+    kRecFreeImg(page);
+  }
+  EXPECT_EQ(right, 4) << answers;
+}
+
 class TurnedArabicPage : public ::testing::TestWithParam<Face> {
  protected:
   // The image file, or nothing when PIL or the face is missing.
@@ -69,22 +89,7 @@ TEST_P(TurnedArabicPage, OrientationIsTheTurnBack) {
   LANG_ENA languages = {};
   languages[LANG_ARA] = 1;
   ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
-  std::string answers;
-  int right = 0;
-  for (const auto& [turn, back] : {std::pair(ROT_NO, ROT_NO), std::pair(ROT_RIGHT, ROT_LEFT),
-                                   std::pair(ROT_DOWN, ROT_DOWN), std::pair(ROT_LEFT, ROT_RIGHT)}) {
-    HPAGE page = nullptr;
-    ASSERT_EQ(kRecLoadImgFU8(0, image.c_str(), &page, 0), REC_OK);
-    ASSERT_EQ(kRecRotateImg(0, page, turn), REC_OK);
-    const CImage* bilevel = static_cast<CPage*>(page)->CreateImage(II_BW);
-    ASSERT_NE(bilevel, nullptr);
-    IMG_ROTATE found = ROT_AUTO;
-    ASSERT_EQ(AnalyseOrientation(*bilevel, nullptr, &found), REC_OK);
-    right += found == back;
-    answers += Format("turned %d: found %d\n", static_cast<int>(turn), static_cast<int>(found));
-    kRecFreeImg(page);
-  }
-  EXPECT_EQ(right, 4) << answers;
+  ExpectEachTurnSetBack(image);
 }
 
 // Faces whose windows the recogniser's own search for lines lays across the upright text, or of which it reads bars
@@ -96,6 +101,61 @@ const Face kFaces[] = {
     {"KacstPen", "KacstPen", 71, 128, 1.3},
 };
 INSTANTIATE_TEST_SUITE_P(Faces, TurnedArabicPage, ::testing::ValuesIn(kFaces));
+
+// A scanned letter: a heading, two paragraphs, a list and a ruled table in the top half of the sheet, with specks of
+// dirt sprinkled over the whole of it, as a fax or an old scanner leaves them. The window that orientation is judged
+// on must lie on the text, not on the middle of the sheet that the specks' box would centre it on, where a few cells
+// of the table and the specks, read in the four turns, can make a turned reading look the better one.
+constexpr const char* kSpeckledLetter =
+    "رسالة من مكتب السفر\n"
+    "عزيزي العميل، نشكرك على حجز رحلتك معنا. تغادر الطائرة رقم 205\n"
+    "من المطار الساعة 9:45 صباحا، وتصل إلى المدينة بعد ثلاث ساعات.\n"
+    "يرجى الحضور قبل موعد الإقلاع بساعتين، وإحضار جواز السفر\n"
+    "وبطاقة الصعود. يمكنك أيضا تسجيل الدخول قبل يوم واحد.\n"
+    "حقيبة واحدة وزنها 23 كيلوغراما\n"
+    "وجبة خفيفة على متن الطائرة\n"
+    "مقعد بجانب النافذة\n"
+    "اليوم | المدينة | السعر\n"
+    "الأحد | دبي | 450\n"
+    "الاثنين | القاهرة | 380\n"
+    "الخميس | الرباط | 520";
+
+constexpr const char* kSpeckledDrawing = R"(import random, sys
+from PIL import Image, ImageDraw, ImageFont
+font = ImageFont.truetype(sys.argv[1], 58, layout_engine=ImageFont.Layout.RAQM)
+page = Image.new("L", (2480, 3508), 255)
+draw = ImageDraw.Draw(page)
+y = 300
+for line in open("truth.txt", encoding="utf-8").read().split("\n"):
+    if "|" in line:
+        for column, cell in enumerate(line.split("|")):
+            right = 2244 - 250 * column
+            draw.rectangle((right - 250, y - 70, right, y + 30), outline=0, width=3)
+            draw.text((right - 30, y), cell.strip(), font=font, fill=0, anchor="rs", direction="rtl", language="ar")
+        y += 100
+    else:
+        draw.text((2244, y), line, font=font, fill=0, anchor="rs", direction="rtl", language="ar")
+        y += 105
+page = page.rotate(-0.6, resample=Image.BICUBIC, fillcolor=255)
+speckled = random.Random(9)
+for _ in range(13000):
+    page.putpixel((speckled.randrange(2480), speckled.randrange(3508)), 0)
+page.point(lambda v: 0 if v < 128 else 255).convert("1").save("page.png", dpi=(300, 300))
+)";
+
+TEST(SpeckledArabicPage, OrientationIsTheTurnBack) {
+  const test::StartedLibrary library;
+  const test::TempFolder folder;
+  const std::string font = test::RunProgram("fc-match -f '%{file}' Sharjah").output;
+  if (font.find("Sharjah") == std::string::npos) GTEST_SKIP() << "no Sharjah";
+  folder.Write("truth.txt", kSpeckledLetter);
+  folder.Write("draw.py", kSpeckledDrawing);
+  ASSERT_TRUE(test::RunProgram("/usr/bin/python3 draw.py '" + font + "'", folder.Path()).Succeeded());
+  LANG_ENA languages = {};
+  languages[LANG_ARA] = languages[LANG_ENG] = 1;
+  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+  ExpectEachTurnSetBack(folder.Path("page.png"));
+}
 
 // One line of a face at a size and a threshold of which the recogniser reads nothing upright, while of its turns on
 // their side it reads a stray bar or dot as a letter: too little to tell, so the page stays as it is.

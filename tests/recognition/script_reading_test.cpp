@@ -613,6 +613,74 @@ page.point(lambda value: 255 if value > 128 else 0).convert("1").save("page.png"
     EXPECT_THAT(Words(read), ::testing::Contains(number)) << read;
 }
 
+// A ruled table under a few lines of Korean or Japanese prose. The recogniser, shown a table zone as one block with
+// its rules, laid its lines along the rules and read no cell of the Korean table; the Japanese table, read with the
+// column of zones above it, lost a character beside a rule. The rules of a table's grid are papered over in what it
+// is shown, whichever zone of the column is read first.
+class AsianTables : public ScriptReading {};
+
+TEST_F(AsianTables, EveryCellOfARuledTableIsRead) {
+  constexpr const char* kDrawing = R"(import sys
+from PIL import Image, ImageDraw, ImageFont
+font = ImageFont.truetype(sys.argv[1], 50, layout_engine=ImageFont.Layout.RAQM)
+lines = open("truth.txt", encoding="utf-8").read().split("\n")
+prose = [line for line in lines if "\t" not in line]
+rows = [line.split("\t") for line in lines if "\t" in line]
+page = Image.new("L", (2480, 1800), 255)
+draw = ImageDraw.Draw(page)
+for number, line in enumerate(prose):
+    draw.text((200, 200 + 90 * number), line, font=font, fill=0, anchor="ls")
+cell, pitch, left = int(sys.argv[2]), 100, 200
+top = 230 + 90 * len(prose)
+for number, row in enumerate(rows):
+    for column, text in enumerate(row):
+        draw.text((left + cell * column + 30, top + pitch * number + pitch // 2), text, font=font, fill=0, anchor="lm")
+right, bottom = left + cell * len(rows[0]), top + pitch * len(rows)
+for number in range(len(rows) + 1):
+    draw.line((left, top + pitch * number, right, top + pitch * number), fill=0, width=3)
+for column in range(len(rows[0]) + 1):
+    draw.line((left + cell * column, top, left + cell * column, bottom), fill=0, width=3)
+page.save("page.png", dpi=(300, 300))
+)";
+  struct Table {
+    Script script;
+    const char* file;  // the stem of the font file that fc-match must find
+    int cell;          // the width of a column, in pixels at 300 dpi
+  };
+  const Table tables[] = {
+      {{"Korean", LANG_KRN, "NanumSquareRound",
+        "구민 회관에서는 삼월부터 새로운 저녁 강좌를 시작합니다.\n신청은 회관 안내 데스크에서 할 수 있습니다.\n"
+        "강좌\t요일\t수강료\n요리\t월요일\t30000\n수채화\t수요일\t25000\n영어\t금요일\t35000",
+        "kor"},
+       "NanumSquareRoundR",
+       400},
+      {{"Japanese", LANG_JPN, "IPAPMincho",
+        "市民図書館からのお知らせ\n市民図書館は四月から開館時間を延長します。\n新しい閲覧室には四十席を用意しました。\n"
+        "曜日\t時間\t内容\n月曜日\t休館\tなし\n水曜日\t九時\t開館\n土曜日\t十時\t読み聞かせ",
+        "jpn"},
+       "ipamp",
+       280},
+  };
+  for (const Table& table : tables) {
+    const std::string font = RunProgram(Format("fc-match -f '%%{file}' '%s'", table.script.font)).output;
+    if (font.find(table.file) == std::string::npos) GTEST_SKIP() << "the " << table.script.font << " face is missing";
+    folder_.Write("truth.txt", table.script.text);
+    folder_.Write("draw.py", kDrawing);
+    ASSERT_TRUE(RunProgram(Format("/usr/bin/python3 draw.py '%s' %d", font, table.cell), folder_.Path()).Succeeded());
+    const std::string read = ReadAsAHost(folder_.Path("page.png"), table.script);
+    const std::u32string characters = Characters(read);
+    std::istringstream cells(table.script.text);
+    for (std::string line; std::getline(cells, line);) {
+      if (line.find('\t') == std::string::npos) continue;
+      std::istringstream row(line);
+      for (std::string cell; std::getline(row, cell, '\t');)
+        EXPECT_NE(characters.find(Characters(cell)), std::u32string::npos) << table.script.name << ": " << cell << "\n"
+                                                                           << read;
+    }
+    EXPECT_EQ(read.find('|'), std::string::npos) << table.script.name << ":\n" << read;
+  }
+}
+
 // Paragraphs of five and six lines of right-to-left script, each judged as the module reads it alone or on the
 // default road. Each Noto Sans Arabic line stands alone in its zone, where the recogniser's block layout can read
 // nothing of it, and the recogniser gives the reh of one word a box that holds the waw's ink; at 16 points the Latin

@@ -66,10 +66,16 @@ constexpr double kFarthestStackedMark = 2.2;
 constexpr double kWidestStackGap = 0.3;
 // The side of the square of the page that orientation is judged on.
 constexpr int kSampleInches = 3;
+// The most pixels of a speck of dirt on a page whose orientation is judged: a dot of a script's letters at 150 dpi is
+// larger.
+constexpr size_t kLargestSpeckPixels = 3;
 // The white left around a line read without the recogniser's layout: at the sides in pixels, above and below in
 // median heights of the line's letters.
 constexpr int kRawLineSideBorder = 8;
 constexpr double kRawLineBorderPerHeight = 0.5;
+// The shortest rule of a table's grid in a zone of text, in inches: two rows of small print, and more than the
+// strokes of a large heading.
+constexpr double kShortestGridRuleInches = 0.4;
 // The grey edge of a rule line beyond its stated thickness, in pixels of the OCR image.
 constexpr int kRuleEdge = 2;
 // The white that the recogniser's layout leaves around a line that it cuts from a block, in pixels.
@@ -650,6 +656,7 @@ class BlockReading {
 
  private:
   void ReadAsShown(const CImage& image, const CImage* sharper) {
+    rule_resolution_ = std::max(image.GetResolution().cy, 1);
     const CImage& bilevel = sharper && sharper->GetBitsPerPixel() == 1 ? *sharper : image;
     if (reads_lines_ && ReadLineByLine(bilevel, image)) return;
     if (!vertical_ && !reads_lines_) return ReadRightToLeft(bilevel, image, sharper);
@@ -746,7 +753,7 @@ class BlockReading {
 
   bool ReadBlockAt(const CImage& source, const RECT& wanted) {
     GrayArea area(source, wanted);
-    if (!reads_lines_ && !vertical_) WhitenRuleLines(area);
+    if (!vertical_) WhitenRuleLines(area);
     return !area.pixels.empty() &&
            ReadArea(area, vertical_ ? tesseract::PSM_SINGLE_BLOCK_VERT_TEXT : tesseract::PSM_SINGLE_BLOCK);
   }
@@ -942,21 +949,63 @@ class BlockReading {
 
   // The gray and the black-and-white page keep the rule lines that the OCR image loses. Shown a table of
   // right-to-left text with the rules around its cells, the recogniser reads a rule as a bar or a one and takes the
-  // letter beside it, the first alef of an article, into the bar's word. The rules of a table zone are papered over,
-  // with the grey edge that antialiasing gives them; `scale_` is from the area's image to the OCR image. Elsewhere
-  // the rules found are left: the line finder also takes the joining strokes of Arabic words for rules.
+  // letter beside it, the first alef of an article, into the bar's word; shown a ruled table of Chinese, Japanese or
+  // Korean as one block, it lays its lines along the rules and reads the cells as bars and Latin letters, or not at
+  // all. The rules of a table zone are papered over, with the grey edge that antialiasing gives them, and so are
+  // those of the other tables that the area takes in, as a column read for all of its zones does; `scale_` is from
+  // the area's image to the OCR image. Elsewhere the rules found are left: the line finder also takes the joining
+  // strokes of Arabic words for rules.
   void WhitenRuleLines(GrayArea& area) const {
-    if (zone_.type != ZT_TABLE) return;
     const double to_area = 1.0 / scale_;
     for (const RLINE& rule : page_.Lines()) {
-      if (!IsGridRuleOf(rule, zone_.rect)) continue;
       const int half = rule.width / 2 + kRuleEdge;
       const RECT on_ocr{std::min(rule.x1, rule.x2) - half, std::min(rule.y1, rule.y2) - half,
                         std::max(rule.x1, rule.x2) + half + 1, std::max(rule.y1, rule.y2) + half + 1};
+      if (!IsGridRuleShown(rule, on_ocr)) continue;
       area.Whiten(
           {static_cast<int>(std::floor(on_ocr.left * to_area)), static_cast<int>(std::floor(on_ocr.top * to_area)),
            static_cast<int>(std::ceil(on_ocr.right * to_area)), static_cast<int>(std::ceil(on_ocr.bottom * to_area))});
     }
+  }
+
+  // Whether a rule, whose box on the OCR image is `box`, belongs to the grid of the zone read or of another table
+  // zone that it lies on, or to a grid that the layout left in a zone of text.
+  bool IsGridRuleShown(const RLINE& rule, const RECT& box) const {
+    if (zone_.type == ZT_TABLE && IsGridRuleOf(rule, zone_.rect)) return true;
+    if (IsInGrid(rule)) return true;
+    for (int index = 0; index < page_.OCRZoneCount(); ++index) {
+      const CZone& table = *page_.OCRZone(index);
+      if (index == index_ || table.type != ZT_TABLE) continue;
+      if (IsGridRuleOf(rule, table.rect) && !IsEmpty(Intersection(box, table.rect))) return true;
+    }
+    return false;
+  }
+
+  // A rule that meets two rules across it, as each rule of a ruled table's grid meets at least its borders, all of
+  // them longer than the strokes of print. The joining strokes of Arabic words that the line finder takes for rules
+  // meet no rule across them; the strokes of a large Chinese character meet each other, but are short.
+  bool IsInGrid(const RLINE& rule) const {
+    constexpr int kLeastRulesMet = 2;
+    const auto is_grid_length = [&](const RLINE& line) {
+      const int length = std::max(std::abs(line.x2 - line.x1), std::abs(line.y2 - line.y1));
+      return !(line.flags & (RL_UNUSED | RL_DERIVED_HORIZONTAL_MASK | RL_DERIVED_VERTICAL_MASK)) &&
+             length >= kShortestGridRuleInches * rule_resolution_;
+    };
+    if (!is_grid_length(rule)) return false;
+    const bool across = std::abs(rule.x2 - rule.x1) >= std::abs(rule.y2 - rule.y1);
+    const auto meets = [&](const RLINE& other) {
+      if (!is_grid_length(other) || (std::abs(other.x2 - other.x1) >= std::abs(other.y2 - other.y1)) == across) {
+        return false;
+      }
+      const RLINE& horizontal = across ? rule : other;
+      const RLINE& vertical = across ? other : rule;
+      const int slack = std::max(horizontal.width, vertical.width) + kRuleEdge;
+      const int x = (vertical.x1 + vertical.x2) / 2, y = (horizontal.y1 + horizontal.y2) / 2;
+      return x >= std::min(horizontal.x1, horizontal.x2) - slack &&
+             x <= std::max(horizontal.x1, horizontal.x2) + slack && y >= std::min(vertical.y1, vertical.y2) - slack &&
+             y <= std::max(vertical.y1, vertical.y2) + slack;
+    };
+    return std::ranges::count_if(page_.Lines(), meets) >= kLeastRulesMet;
   }
 
   // False when the recogniser found nothing in the area.
@@ -1393,6 +1442,7 @@ class BlockReading {
   const bool spaces_runs_from_the_left_;
   const bool asian_;              // Chinese, Japanese or Korean, whose marks the recogniser's data reads in two forms
   const bool writes_half_width_;  // and Korean alone, whose text has the half-width forms
+  int rule_resolution_ = 1;       // of the image that the rule lines are measured on, in dpi
   const ZoneOwnership ownership_{page_, index_};
   POINT origin_{};                // of the area read, on the image read
   const CImage* gray_ = nullptr;  // the page in gray that right-to-left lines are read from
@@ -1420,20 +1470,57 @@ std::string OrientationLanguages() {
   return joined;
 }
 
+// Dirt scattered over a scanned page: groups of a few ink pixels that touch no other ink. The marks of a script are
+// larger, but a sprinkling of specks reaches every row and the page's corners: it would stretch the ink's box to the
+// whole page, and put the window that orientation is judged on in the page's middle, over blank paper where the text
+// fills only the top of the page.
+void ClearSpecks(GrayArea& area) {
+  const auto at = [&](int x, int y) -> uint8_t& { return area.pixels[static_cast<size_t>(y) * area.width + x]; };
+  const auto is_ink = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < area.width && y < area.height && at(x, y) < GrayArea::kInkBelow;
+  };
+  // The group of ink pixels that holds (x, y), followed through touching pixels until it is larger than a speck.
+  std::vector<POINT> group;
+  const auto gather = [&](int x, int y) {
+    group.assign(1, POINT{x, y});
+    for (size_t next = 0; next < group.size() && group.size() <= kLargestSpeckPixels; ++next) {
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const POINT neighbour = {group[next].x + dx, group[next].y + dy};
+          const auto same = [&](const POINT& pixel) { return pixel.x == neighbour.x && pixel.y == neighbour.y; };
+          if (!is_ink(neighbour.x, neighbour.y) || std::ranges::any_of(group, same)) continue;
+          group.push_back(neighbour);
+        }
+      }
+    }
+  };
+  for (int y = 0; y < area.height; ++y) {
+    for (int x = 0; x < area.width; ++x) {
+      if (!is_ink(x, y)) continue;
+      gather(x, y);
+      if (group.size() > kLargestSpeckPixels) continue;
+      for (const POINT& pixel : group) at(pixel.x, pixel.y) = 255;
+    }
+  }
+}
+
 // A window of the page around the middle of its ink, large enough for a few lines: reading the whole page four
 // times would cost as much as recognising it four times.
-RECT InkSample(const CImage& image) {
-  RECT ink = {image.Width(), image.Height(), 0, 0};
-  RunReader reader(0, image.Width());
-  for (int y = 0; y < image.Height(); ++y) {
-    const auto runs = reader.Black(image.Row(y));
-    if (runs.empty()) continue;
-    ink = {std::min<int>(ink.left, runs.front().start), std::min<int>(ink.top, y),
-           std::max<int>(ink.right, runs.back().end), y + 1};
+RECT InkSample(const GrayArea& page, int resolution) {
+  RECT ink = {page.width, page.height, 0, 0};
+  for (int y = 0; y < page.height; ++y) {
+    const auto row = page.pixels.begin() + static_cast<ptrdiff_t>(y) * page.width;
+    const auto is_ink = [](uint8_t value) { return value < GrayArea::kInkBelow; };
+    const auto first = std::find_if(row, row + page.width, is_ink);
+    if (first == row + page.width) continue;
+    const auto last =
+        std::find_if(std::make_reverse_iterator(row + page.width), std::make_reverse_iterator(first), is_ink);
+    ink = {std::min<int>(ink.left, static_cast<int>(first - row)), std::min<int>(ink.top, y),
+           std::max<int>(ink.right, static_cast<int>(last.base() - row)), y + 1};
   }
   if (IsEmpty(ink)) return ink;
   const POINT middle = Center(ink);
-  const int half = kSampleInches * std::max(image.GetResolution().cy, 1) / 2;
+  const int half = kSampleInches * std::max(resolution, 1) / 2;
   return Intersection(ink, {middle.x - half, middle.y - half, middle.x + half, middle.y + half});
 }
 
@@ -1646,7 +1733,10 @@ std::vector<TextBlock> FindTextBlocks(const CImage& image) {
 RECERR AnalyseOrientation(const CImage& image, int* skew, IMG_ROTATE* orientation) try {
   const ImageReadLock reading(image);
   if (!reading) return GetImgErrorCode();
-  const GrayArea area(image, InkSample(image));
+  GrayArea page(image, image.Bounds());
+  ClearSpecks(page);
+  const RECT sample = InkSample(page, image.GetResolution().cy);
+  const GrayArea area = IsEmpty(sample) ? GrayArea(0, 0) : page.Window(sample);
   if (area.pixels.empty()) {
     if (skew) *skew = 0;
     if (orientation) *orientation = ROT_NO;

@@ -3563,6 +3563,63 @@ TEST_F(PdfText, NumbersInArabicLinesKeepTheirDigitsInOrder) {
   }
 }
 
+// A ruled table of Arabic that Pango sets right under a line of prose, which the layout takes into the zone of the
+// prose: the Arabic reading, shown the rules of the grid in a zone of text, read them as bars, and with no letter of
+// the text layer under them the bars stood in the merged rows ("390 415 | 340"). The rules that meet two rules across
+// them are a grid, and are papered over wherever they stand.
+constexpr std::string_view kRuledArabicTable = R"(import cairo, gi
+gi.require_version("Pango", "1.0")
+gi.require_version("PangoCairo", "1.0")
+from gi.repository import Pango, PangoCairo
+surface = cairo.PDFSurface("table.pdf", 595, 842)
+c = cairo.Context(surface)
+def show(text, x, y, size, width):
+    layout = PangoCairo.create_layout(c)
+    layout.set_font_description(Pango.FontDescription(f"KacstBook {size}"))
+    layout.set_width(int(width * Pango.SCALE))
+    layout.set_alignment(Pango.Alignment.RIGHT)
+    layout.set_auto_dir(True)
+    layout.set_text(text, -1)
+    c.move_to(x, y)
+    PangoCairo.show_layout(c, layout)
+    return layout.get_pixel_size()[1]
+y = 57
+y += show("جدول المبيعات الشهرية", 57, y, 19, 481) + 14
+y += show("يبين الجدول التالي مبيعات المتجر في الربع الأول من السنة، موزعة على الأقسام الرئيسية.", 57, y, 13, 481) + 8
+rows = [["القسم", "يناير", "فبراير", "مارس"], ["الكتب", "340", "415", "390"], ["الأقلام", "120", "98", "150"],
+        ["الدفاتر", "275", "260", "310"], ["الحقائب", "64", "71", "88"]]
+cell, pitch = 110, 30
+left = 538 - cell * len(rows[0])
+for r, row in enumerate(rows):
+    for k, text in enumerate(row):
+        show(text, 538 - cell * (k + 1) + 8, y + pitch * r + 5, 13, cell - 16)
+c.set_line_width(0.8)
+for r in range(len(rows) + 1):
+    c.move_to(left, y + pitch * r)
+    c.line_to(538, y + pitch * r)
+for k in range(len(rows[0]) + 1):
+    c.move_to(left + cell * k, y)
+    c.line_to(left + cell * k, y + pitch * len(rows))
+c.stroke()
+y += pitch * len(rows) + 14
+show("وتظهر الأرقام أن قسم الكتب باع أكثر من غيره في كل شهر، وأن الحقائب بقيت في آخر القائمة.", 57, y, 13, 481)
+surface.finish()
+)";
+
+TEST_F(PdfText, RulesOfAnArabicTableInAZoneOfTextAreNoBars) {
+  SKIP_WHERE_MEMORY_IS_SANITIZED();
+  folder_.Write("draw.py", kRuledArabicTable);
+  Shell("/usr/bin/python3 draw.py");
+  preprocess_ = true;
+  ReadIn(LANG_ARA);
+  const std::string read = Recognise("table.pdf");
+  ReadIn(LANG_ENG);
+  EXPECT_EQ(read.find('|'), std::string::npos) << read;
+  for (const char* number : {"340", "415", "150", "310", "64", "88"}) {
+    EXPECT_THAT(Words(read), testing::Contains(number)) << read;
+  }
+}
+
 // Office pages shown turned a quarter either way, upright again after preprocessing: the merge must find the text
 // layer's letters where the turned page shows them, for a page of Latin text with a table and for a line of Arabic.
 // The two pages are read by tests of their own, each well within the time a test may take under the sanitizers.
