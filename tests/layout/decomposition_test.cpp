@@ -23,6 +23,7 @@
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
 #include "tests/support/program.h"
+#include "tests/support/specks.h"
 
 namespace velmora {
 namespace {
@@ -1025,6 +1026,22 @@ TEST_F(Decomposition, AHalftoneIsAGraphicAndTheTextBesideItStaysText) {
   page->FreeOCRZoneBuffer();
   ASSERT_EQ(DecompLocateNew(page.get(), kFindAllButGraphics, false, false), REC_OK);
   EXPECT_TRUE(ZonesOfType(*page, ZT_GRAPHIC).empty());
+}
+
+// An office scan of worn type at 400 dpi, its strokes full of pinholes, beside a screened picture: the pinholes
+// make no picture of the text, and the screen stays one.
+TEST_F(Decomposition, PittedPrintStaysTextBesideAScreenedPicture) {
+  constexpr RECT kPicture{330, 400, 1530, 1730};
+  PagePainter painter = PagePainter::A4(400);
+  painter.Paragraph({1660, 400, 2970, 1730}, Prose(300));
+  painter.Paragraph({330, 1890, 2970, 4000}, Prose(600, 1), {.font = "LiberationMono-Regular", .points = 12});
+  painter.Pixels() = Pitted(painter.Pixels(), 25);
+  painter.Halftone(kPicture, 8);
+  const auto page = Zoned(painter);
+  const auto graphics = ZonesOfType(*page, ZT_GRAPHIC);
+  ASSERT_EQ(graphics.size(), 1u);
+  EXPECT_TRUE(Inside(graphics[0]->rect, Inflate(kPicture, -40, -40)));
+  EXPECT_GE(ShareInZones(*page, painter.Words()), 0.99);
 }
 
 // One graphic zone, which is not read, stands over the frame, and no other zone reaches into it.

@@ -7,14 +7,16 @@
 #include "geometry/rect.h"
 #include "layout/segment/projection_peaks.h"
 #include "tests/support/images.h"
+#include "tests/support/specks.h"
 
 namespace velmora::test {
 namespace {
 
-Segmentation Segmented(const Picture& picture) {
+Segmentation Segmented(const Picture& picture, int dpi = 300) {
   Segmentation result;
-  EXPECT_EQ(DecompSegment(*ToImage(picture), nullptr, {.measure_clutter = true, .with_characters = true}, result),
-            REC_OK);
+  EXPECT_EQ(
+      DecompSegment(*ToImage(picture, 1, dpi), nullptr, {.measure_clutter = true, .with_characters = true}, result),
+      REC_OK);
   return result;
 }
 
@@ -63,6 +65,25 @@ TEST(Segmentation, MeasuresCellsAndHalftones) {
   EXPECT_NEAR(cells.box_area, 800 * 600, 15000);
   halftone.Halftone({100, 100, 900, 700});
   EXPECT_GT(Segmented(halftone.Pixels()).clutter, 0);
+}
+
+// Pinholes in the strokes of print are no sign of a picture at office-scan resolutions, while the white between the
+// dots of a screen still is, down to a screen of three pixels.
+TEST(Segmentation, TakesPittedPrintForTextAndScreensForPictures) {
+  constexpr int kClutterOfDrawing = 6;  // where decomposition makes a block a drawing
+  for (const int dpi : {300, 400}) {
+    PagePainter page(2400, 1400, dpi);
+    page.Columns({100, 100, 2300, 1300}, 1, 0, Prose(250), {.font = "LiberationMono-Regular", .points = 12});
+    EXPECT_EQ(Segmented(page.Pixels(), dpi).clutter, 0) << dpi;
+    const Segmentation pitted = Segmented(Pitted(page.Pixels(), 25), dpi);
+    EXPECT_LT(pitted.clutter, kClutterOfDrawing) << dpi;
+    EXPECT_GE(pitted.segments.size(), Segmented(page.Pixels(), dpi).segments.size() / 2) << dpi;
+  }
+  for (const int period : {3, 4, 6}) {
+    PagePainter halftone(1000, 800);
+    halftone.Halftone({100, 100, 900, 700}, period);
+    EXPECT_GE(Segmented(halftone.Pixels()).clutter, kClutterOfDrawing) << period;
+  }
 }
 
 TEST(Segmentation, SurvivesPagesWithoutStructure) {

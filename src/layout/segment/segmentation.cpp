@@ -17,6 +17,18 @@ constexpr int kBoxSlackPerMille = 12;
 
 bool IsSinglePixel(const RECT& box) { return Width(box) < 2 && Height(box) < 2; }
 
+// A pinhole: white narrower and lower than a hundredth of an inch (up to 200 dpi, the single pixel that is never
+// counted). Worn type, a pitted toner line and a fax line's lost bits leave a few in each letter; the fine screen of
+// a picture leaves thousands in each patch of connected tone. Pinholes are taken for a picture's only when there are
+// more of them to each component than the most pitted letter holds, so that pitted print at 300 dpi and more is not
+// taken for a picture while a fine screen still is.
+constexpr int kPinholesPerInch = 100;
+constexpr int kPinholesOfPittedLetter = 16;
+
+bool IsPinhole(const RECT& box, SIZE dpi) {
+  return IsSinglePixel(box) || (kPinholesPerInch * Width(box) < dpi.cx && kPinholesPerInch * Height(box) < dpi.cy);
+}
+
 struct Intake {
   void Add(const RECT& box, char16_t code) {
     if (!IsSinglePixel(box)) ++object_count;
@@ -66,12 +78,14 @@ RECERR MeasureClutter(const CImage& image, const RECT& area, const LineTable& ta
                       Segmentation& result) {
   const SIZE dpi = image.GetResolution();
   if (Width(area) < dpi.cx || Height(area) < dpi.cy || table.LineCount() == 0) return REC_OK;
-  int holes = 0;
+  int holes = 0, pinholes = 0;
   const auto count_region = [&](const ImageObject& region) {
     if (const int box_area = WhiteBoxArea(image, area, region)) {
       ++result.box_count;
       result.box_area += box_area;
-    } else if (!IsSinglePixel(region.box)) {
+    } else if (IsPinhole(region.box, dpi)) {
+      pinholes += !IsSinglePixel(region.box);
+    } else {
       ++holes;
     }
     return true;
@@ -80,6 +94,7 @@ RECERR MeasureClutter(const CImage& image, const RECT& area, const LineTable& ta
 
   int chars_in_lines = 0;
   for (const SEGLINE& line : table.Lines()) chars_in_lines += line.Count();
+  if (pinholes > kPinholesOfPittedLetter * object_count) holes += pinholes;
   if (holes > 2 * object_count) result.clutter += holes / object_count;
   if (object_count > 2 * table.CharCount()) result.clutter += object_count / chars_in_lines;
   return REC_OK;
