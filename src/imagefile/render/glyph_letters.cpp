@@ -7,6 +7,7 @@
 
 #include "geometry/transform/numeric.h"
 #include "page/letters/letter.h"
+#include "support/unicode.h"
 
 namespace velmora {
 namespace {
@@ -29,6 +30,8 @@ constexpr double kTextLayerGap = 100;
 constexpr double kWordSizeRatio = 2;
 // Words of two sizes stand on one base line when their base lines lie within a quarter of the smaller size.
 constexpr double kBaseLineShareOfSize = 4;
+// A combining mark's pen stands at most this share of an em (the divisor) past the end of the letter that it marks.
+constexpr double kMarkPenReach = 10;
 constexpr double kPointsPerInch = 72;
 // The farthest that a glyph box's edge may lie from the page's origin, in pixels: far beyond any page, and near enough
 // that the distance between two edges is a plain integer.
@@ -336,14 +339,65 @@ void GlyphLetterBuilder::MarkEnds(const VORN_CHAR& glyph, CLetterCont& letters) 
   }
 }
 
+namespace {
+
+// A glyph whose every unit is a combining mark, such as a diaeresis that a font without the accented letter sets
+// over its base letter.
+bool IsCombiningMarkGlyph(const VORN_CHAR& glyph) {
+  const int count = glyph.count & kVornUnitCountMask;
+  return count > 0 && std::all_of(glyph.units, glyph.units + count,
+                                  [](char16_t unit) { return bidiclass_uni(unit) == BidiClass::kNonSpacingMark; });
+}
+
+// Whether a mark that follows a glyph on its line belongs to it: its pen stands over the glyph or at its end, where a
+// font sets a mark of no width that it draws back over the letter before.
+bool SitsOver(const VORN_CHAR& mark, const VORN_CHAR& base) {
+  const Run run = RunOf(mark);
+  if (run != RunOf(base) || (base.count & kVornUnitCountMask) == 0) return false;
+  const TextFrame over = FrameOf(mark, run), under = FrameOf(base, run);
+  const double size = std::max(GlyphSize(mark), GlyphSize(base));
+  return kBaseLineShareOfSize * std::abs(over.across - under.across) <= size && over.along >= under.along &&
+         kMarkPenReach * (over.along - (under.along + under.extent)) <= size;
+}
+
+}  // namespace
+
+void GlyphLetterBuilder::Remember(const VORN_CHAR& glyph) {
+  if (!MarksLast(glyph)) last_ = glyph;
+}
+
+bool GlyphLetterBuilder::MarksLast(const VORN_CHAR& glyph) const {
+  return IsCombiningMarkGlyph(glyph) && !IsCombiningMarkGlyph(last_) && SitsOver(glyph, last_);
+}
+
 double GlyphLetterBuilder::WordGapThreshold(double size) const {
   if (gaps_ == WordGaps::kTextLayer) return kTextLayerGap;
   return size * kPointsPerInch / resolution_y_ < kSmallFontPoints ? kSmallFontGap : kLargeFontGap;
 }
 
+namespace {
+
+// The box of a combining mark that belongs to the glyph before it, over that glyph's span along the line: the font
+// draws the mark back over its letter, and the box of its pen would reach into the next word.
+RECT MarkBoxOverItsLetter(const VORN_CHAR& mark, const VORN_CHAR& base) {
+  RECT box = GlyphBox(mark);
+  const RECT under = GlyphBox(base);
+  const Run run = RunOf(mark);
+  if (run == Run::kUpright || run == Run::kUpsideDown) {
+    box.left = under.left;
+    box.right = under.right;
+  } else {
+    box.top = under.top;
+    box.bottom = under.bottom;
+  }
+  return box;
+}
+
+}  // namespace
+
 void GlyphLetterBuilder::Add(const VORN_CHAR& glyph, CLetterCont& letters, std::string_view font_face,
                              uint8_t uncertainty) {
-  const RECT box = GlyphBox(glyph);
+  const RECT box = MarksLast(glyph) ? MarkBoxOverItsLetter(glyph, last_) : GlyphBox(glyph);
   const double size = GlyphSize(glyph);
   LETTER letter = MakeLetter(0);
   letter.left = static_cast<uint16_t>(std::clamp(box.left, 0, 0xFFFF));

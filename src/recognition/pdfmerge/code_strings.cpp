@@ -141,9 +141,18 @@ bool IsWidthForm(char16_t unit) { return unit >= kFirstWidthForm && unit <= kLas
 // letters they are drawn with, but that the text itself keeps, as it keeps a copyright sign.
 constexpr std::u16string_view kLetterlikeMarks = u"\u2120\u2121\u2122";
 
+// Raised and lowered digits and letters: a footnote's number, a unit's power, a chemical formula's count. Their plain
+// form would join the digit to the word or number it is set on ("note1", "m2"), a different text.
+constexpr std::u16string_view kLatinSuperscripts = u"\u00B2\u00B3\u00B9";
+constexpr char16_t kFirstScriptForm = 0x2070, kLastScriptForm = 0x209F;
+bool IsScriptForm(char16_t unit) {
+  return kLatinSuperscripts.find(unit) != std::u16string_view::npos ||
+         (unit >= kFirstScriptForm && unit <= kLastScriptForm);
+}
+
 // A unit that the written text keeps as it stands rather than in its plain form.
 bool KeepsItsForm(char16_t unit) {
-  return IsWidthForm(unit) || kLetterlikeMarks.find(unit) != std::u16string_view::npos;
+  return IsWidthForm(unit) || IsScriptForm(unit) || kLetterlikeMarks.find(unit) != std::u16string_view::npos;
 }
 
 }  // namespace

@@ -1669,6 +1669,50 @@ stone and for masons, and they promised labour from every household in return.}
 
 // Read from the text layer alone, and merged with recognition, which runs "to send" together: the merge keeps the
 // word end that the PDF states.
+// A Russian text set with a font that has no "ё": the typesetter draws "е" and a combining diaeresis whose box
+// reaches well past its letter, into the gap before the next word.
+constexpr std::string_view kCombiningMarksTex = R"(\documentclass{article}
+\usepackage{fontspec}
+\setmainfont{Gentium}
+\pagestyle{empty}
+\begin{document}
+Он пришёл ещё раз и сказал: всё равно, её нет.
+\end{document}
+)";
+
+TEST_F(PdfText, WordsAfterALetterWithACombiningMarkStayApart) {
+  folder_.Write("marks.tex", kCombiningMarksTex);
+  folder_.Write("compose.py", kComposeText);
+  Shell("xelatex -interaction=batchmode marks.tex >/dev/null");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext marks.pdf - | /usr/bin/python3 compose.py"));
+  ASSERT_THAT(theirs, testing::IsSupersetOf({"ещё", "раз", "всё", "равно,"}));
+  ReadIn(LANG_RUS);
+  // The text layer keeps the letter and its mark as two characters, as the page draws them.
+  for (const bool without_pixels : {true, false}) {
+    const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
+    folder_.Write("ours.txt", Recognise("marks.pdf"));
+    EXPECT_EQ(Words(Shell("/usr/bin/python3 compose.py < ours.txt")), theirs)
+        << (without_pixels ? "text layer alone" : "merged");
+  }
+}
+
+// Raised and lowered digits of a standard font: a footnote's number, powers of units, a formula's counts.
+constexpr std::string_view kScriptDigitsReportlab = R"(from reportlab.pdfgen import canvas
+c = canvas.Canvas("scripts.pdf", pagesize=(595, 842))
+c.setFont("Helvetica", 12)
+c.drawString(72, 760, "The first note\u00b9 and the second\u00b2 stand in the text of this page.")
+c.drawString(72, 740, "The hall covers 300 m\u00b2 and holds 900 m\u00b3 of air.")
+c.save()
+)";
+
+TEST_F(PdfText, RaisedDigitsKeepTheirForm) {
+  folder_.Write("scripts.py", kScriptDigitsReportlab);
+  Shell("/usr/bin/python3 scripts.py");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext scripts.pdf -"));
+  ASSERT_THAT(theirs, testing::IsSupersetOf({"note\u00b9", "second\u00b2", "m\u00b2", "m\u00b3"}));
+  ExpectWordsOnBothRoads("scripts.pdf", theirs);
+}
+
 TEST_F(PdfText, TexWordsSetApartByTheirPositionsAloneStayApart) {
   const std::vector<std::string> theirs = TexWords("tight", kTexTightSpaces);
   ASSERT_EQ(theirs.size(), 31u);
