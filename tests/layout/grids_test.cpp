@@ -76,6 +76,33 @@ TEST_F(Grids, RulesSplitOnlyTheCellsThatTheyCross) {
   EXPECT_EQ(*block.table->GetCellRect(0), (RECT{0, 0, 800, 100}));
 }
 
+// The letter boxes of a text layer span their font's whole height, so in tight rows the lines of two rows join and
+// their words reach across the rule between them. A table found from its rules keeps that rule as a row line; a
+// block that is only taken for a table keeps the words whole.
+TEST_F(Grids, WordsAcrossARowRuleSplitOnlyATableFoundFromItsRules) {
+  const struct {
+    BlockLevel level;
+    int rows;
+  } cases[] = {{kLevelLocked, 4}, {kLevelLive, 2}};
+  for (const auto& [level, rows] : cases) {
+    DecompInitLines(state_, GridLines(4, 3));
+    state_.words.clear();
+    state_.textLines.clear();
+    for (const int top : {105, 305}) {
+      const int first = static_cast<int>(state_.words.size());
+      for (int x = 110; x < 1300; x += 400) state_.words.push_back({{x, top, x + 200, top + 190}});
+      state_.textLines.push_back({0, 3, first, {110, top, 1110, top + 190}});
+    }
+    DECOMPBLOCK block{.rect = {100, 100, 1300, 500}, .level = level, .lineCount = 2};
+    block.table = DecompNewGrid(state_, block);
+    DecompMarkBlockLines(state_, block.rect);
+    DecompSplitCellsByLines(state_, *block.table, block);
+    EXPECT_TRUE(block.table->Check());
+    EXPECT_EQ(block.table->GetNumRows(), rows) << "level " << int{level};
+    EXPECT_EQ(block.table->GetCellNumber(), 3 * rows) << "level " << int{level};
+  }
+}
+
 // Short rules just inside a row are underlines, not row lines. They count again on the sweep that finds the grid
 // settled, and only a grid still changing when four have been met is given up.
 TEST_F(Grids, ShortRulesNearRowLinesGiveUpOnlyAGridStillChanging) {

@@ -119,12 +119,20 @@ class CellSplitter {
     const int margin = std::max(axis.Length(cell) / (rule.width > kThinRuleWidth ? 10 : 5), axis.Along(tolerance_));
     if (!step.from_border && step.along > cell.*axis.start + margin) return true;
     if (axis.To(rule) < cell.*axis.end - margin && !IsContinued(axis, rule, cell.*axis.end - margin)) return false;
-    const std::optional<int> offset =
-        axis.vertical ? 0 : DecompColumnLineOffset(state_, block_, rule.y, cell.left, cell.right);
+    const std::optional<int> offset = RowLineOffset(axis, rule, cell);
     if (!offset || table_.SelectCell(step.index) != REC_OK) return false;
     const int position = rule.*axis.position + *offset - block_.rect.*axis.low;
     changed_ |= table_.SplitCells(axis.vertical, position, {BorderWidth(rule), LS_SOLID}) == REC_OK;
     return true;
+  }
+
+  // Where a rule that crosses the whole cell splits it. In a table found from its rules, a rule drawn from edge to
+  // edge is the row's border even where word boxes reach across it: the boxes of a text layer span their font's
+  // whole height, so the lines of tight rows run into each other and are taken for one.
+  std::optional<int> RowLineOffset(const RuleAxis& axis, const DECOMPRULE& rule, const RECT& cell) const {
+    if (axis.vertical) return 0;
+    const std::optional<int> offset = DecompColumnLineOffset(state_, block_, rule.y, cell.left, cell.right);
+    return offset || !block_.IsLocked() ? offset : 0;
   }
 
   bool DrawBorder(const DECOMPRULE& rule, const Step& step, CellSide side) {
