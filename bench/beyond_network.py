@@ -11,13 +11,12 @@ functions by their own instructions. Counts are in millions.
 """
 
 import argparse
-import ctypes
-import os
 import sys
 import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+import engine_road  # noqa: E402
 from first_reading import OWN_OBJECTS, annotate, profile  # noqa: E402
 
 ROOT = Path(__file__).resolve().parent.parent
@@ -81,21 +80,10 @@ def main():
 
 
 def read(library, folder, pages):
-    """Reads each page into a text file of the folder, through the library's C interface. Under callgrind on a busy
-    machine a page can take longer than the recognition's time-out, which would leave the later engines out: the
-    time-out is set beyond any page's reading."""
-    lib = ctypes.CDLL(library)
-    lib.kRecInitU8(b"Velmora", b"beyond_network")
-    lib.kRecSetTimeOut(0, NO_TIME_OUT_MS)
-    for page in pages:
-        handle = ctypes.c_void_p()
-        if lib.kRecLoadImgFU8(0, os.fsencode(page), ctypes.byref(handle), 0) & 0x80000000:
-            sys.exit(f"cannot load {page}")
-        lib.kRecPreprocessImg(0, handle)
-        lib.kRecLocateZones(0, handle)
-        lib.kRecRecognizeU8(0, handle, os.fsencode(Path(folder) / (Path(page).stem + ".txt")))
-        lib.kRecFreeImg(handle)
-    lib.kRecQuit()
+    """Reads each page into a text file of the folder on the default road, with the time-out set beyond any page's
+    reading."""
+    engine_road.read(library, engine_road.RM_AUTO, engine_road.TO_ACCURATE, pages, folder, NO_TIME_OUT_MS,
+                     b"beyond_network")
 
 
 if __name__ == "__main__":

@@ -72,10 +72,14 @@ TIME_STEP = "tesseract::RecodeBeamSearch::ComputeTopN("
 CHARACTER = "tesseract::ResultIterator::GetUTF8Text("
 
 
-def read(library, engine, trade_off, pages, folder):
-    """Reads each page into a text file of the folder, through the library's C interface."""
+def read(library, engine, trade_off, pages, folder, time_out_ms=None, name=b"engine_road"):
+    """Reads each page into a text file of the folder, through the library's C interface. Under callgrind on a busy
+    machine a page can take longer than the recognition's time-out, which would leave the later engines out: a
+    time-out given here replaces the library's."""
     lib = ctypes.CDLL(str(library))
-    lib.kRecInitU8(b"Velmora", b"engine_road")
+    lib.kRecInitU8(b"Velmora", name)
+    if time_out_ms is not None:
+        lib.kRecSetTimeOut(0, time_out_ms)
     if engine != RM_AUTO:
         lib.kRecSetDefaultRecognitionModule(0, engine)
     if trade_off != TO_ACCURATE:
