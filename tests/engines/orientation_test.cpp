@@ -120,42 +120,54 @@ constexpr const char* kSpeckledLetter =
     "الاثنين | القاهرة | 380\n"
     "الخميس | الرباط | 520";
 
+// Drawn at 300 dpi times the scale given after the face, each speck a square of that many pixels a side: the same
+// sheet with the same dirt, scanned finer.
 constexpr const char* kSpeckledDrawing = R"(import random, sys
 from PIL import Image, ImageDraw, ImageFont
-font = ImageFont.truetype(sys.argv[1], 58, layout_engine=ImageFont.Layout.RAQM)
-page = Image.new("L", (2480, 3508), 255)
+scale = int(sys.argv[2])
+font = ImageFont.truetype(sys.argv[1], 58 * scale, layout_engine=ImageFont.Layout.RAQM)
+page = Image.new("L", (2480 * scale, 3508 * scale), 255)
 draw = ImageDraw.Draw(page)
 y = 300
 for line in open("truth.txt", encoding="utf-8").read().split("\n"):
     if "|" in line:
         for column, cell in enumerate(line.split("|")):
             right = 2244 - 250 * column
-            draw.rectangle((right - 250, y - 70, right, y + 30), outline=0, width=3)
-            draw.text((right - 30, y), cell.strip(), font=font, fill=0, anchor="rs", direction="rtl", language="ar")
+            draw.rectangle(((right - 250) * scale, (y - 70) * scale, right * scale, (y + 30) * scale), outline=0,
+                           width=3 * scale)
+            draw.text(((right - 30) * scale, y * scale), cell.strip(), font=font, fill=0, anchor="rs", direction="rtl",
+                      language="ar")
         y += 100
     else:
-        draw.text((2244, y), line, font=font, fill=0, anchor="rs", direction="rtl", language="ar")
+        draw.text((2244 * scale, y * scale), line, font=font, fill=0, anchor="rs", direction="rtl", language="ar")
         y += 105
 page = page.rotate(-0.6, resample=Image.BICUBIC, fillcolor=255)
+draw = ImageDraw.Draw(page)
 speckled = random.Random(9)
 for _ in range(13000):
-    page.putpixel((speckled.randrange(2480), speckled.randrange(3508)), 0)
-page.point(lambda v: 0 if v < 128 else 255).convert("1").save("page.png", dpi=(300, 300))
+    x, y = speckled.randrange(2480) * scale, speckled.randrange(3508) * scale
+    draw.rectangle((x, y, x + scale - 1, y + scale - 1), fill=0)
+page.point(lambda v: 0 if v < 128 else 255).convert("1").save("page.png", dpi=(300 * scale, 300 * scale))
 )";
 
-TEST(SpeckledArabicPage, OrientationIsTheTurnBack) {
+// At 300 and at 600 dpi.
+class SpeckledArabicPage : public ::testing::TestWithParam<int> {};
+
+TEST_P(SpeckledArabicPage, OrientationIsTheTurnBack) {
   const test::StartedLibrary library;
   const test::TempFolder folder;
   const std::string font = test::RunProgram("fc-match -f '%{file}' Sharjah").output;
   if (font.find("Sharjah") == std::string::npos) GTEST_SKIP() << "no Sharjah";
   folder.Write("truth.txt", kSpeckledLetter);
   folder.Write("draw.py", kSpeckledDrawing);
-  ASSERT_TRUE(test::RunProgram("/usr/bin/python3 draw.py '" + font + "'", folder.Path()).Succeeded());
+  ASSERT_TRUE(
+      test::RunProgram(Format("/usr/bin/python3 draw.py '%s' %d", font, GetParam()), folder.Path()).Succeeded());
   LANG_ENA languages = {};
   languages[LANG_ARA] = languages[LANG_ENG] = 1;
   ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
   ExpectEachTurnSetBack(folder.Path("page.png"));
 }
+INSTANTIATE_TEST_SUITE_P(Scales, SpeckledArabicPage, ::testing::Values(1, 2));
 
 // One line of a face at a size and a threshold of which the recogniser reads nothing upright, while of its turns on
 // their side it reads a stray bar or dot as a letter: too little to tell, so the page stays as it is.

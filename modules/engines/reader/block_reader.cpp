@@ -66,9 +66,11 @@ constexpr double kFarthestStackedMark = 2.2;
 constexpr double kWidestStackGap = 0.3;
 // The side of the square of the page that orientation is judged on.
 constexpr int kSampleInches = 3;
-// The most pixels of a speck of dirt on a page whose orientation is judged: a dot of a script's letters at 150 dpi is
-// larger.
+// The most pixels of a speck of dirt on a page whose orientation is judged, at the resolution given and below: a dot of
+// a script's letters at 150 dpi is larger. A page scanned finer shows the same dirt in as many more pixels, up to the
+// finest resolution that scanners give.
 constexpr size_t kLargestSpeckPixels = 3;
+constexpr int kSpeckResolution = 300, kFinestSpeckResolution = 1200;  // dpi
 // The white left around a line read without the recogniser's layout: at the sides in pixels, above and below in
 // median heights of the line's letters.
 constexpr int kRawLineSideBorder = 8;
@@ -1470,11 +1472,18 @@ std::string OrientationLanguages() {
   return joined;
 }
 
+// The most pixels of a speck at `resolution`: the area of the same dirt grows with the square of the resolution.
+size_t LargestSpeckAt(int resolution) {
+  const double finer = 1.0 * std::clamp(resolution, kSpeckResolution, kFinestSpeckResolution) / kSpeckResolution;
+  return static_cast<size_t>(std::lround(kLargestSpeckPixels * finer * finer));
+}
+
 // Dirt scattered over a scanned page: groups of a few ink pixels that touch no other ink. The marks of a script are
 // larger, but a sprinkling of specks reaches every row and the page's corners: it would stretch the ink's box to the
 // whole page, and put the window that orientation is judged on in the page's middle, over blank paper where the text
 // fills only the top of the page.
-void ClearSpecks(GrayArea& area) {
+void ClearSpecks(GrayArea& area, int resolution) {
+  const size_t largest = LargestSpeckAt(resolution);
   const auto at = [&](int x, int y) -> uint8_t& { return area.pixels[static_cast<size_t>(y) * area.width + x]; };
   const auto is_ink = [&](int x, int y) {
     return x >= 0 && y >= 0 && x < area.width && y < area.height && at(x, y) < GrayArea::kInkBelow;
@@ -1483,7 +1492,7 @@ void ClearSpecks(GrayArea& area) {
   std::vector<POINT> group;
   const auto gather = [&](int x, int y) {
     group.assign(1, POINT{x, y});
-    for (size_t next = 0; next < group.size() && group.size() <= kLargestSpeckPixels; ++next) {
+    for (size_t next = 0; next < group.size() && group.size() <= largest; ++next) {
       for (int dy = -1; dy <= 1; ++dy) {
         for (int dx = -1; dx <= 1; ++dx) {
           const POINT neighbour = {group[next].x + dx, group[next].y + dy};
@@ -1494,11 +1503,16 @@ void ClearSpecks(GrayArea& area) {
       }
     }
   };
+  // Ink beside a pixel met before it in the scan is the rest of a group already found larger than a speck: a speck's
+  // pixels are white by then.
+  const auto group_seen = [&](int x, int y) {
+    return is_ink(x - 1, y) || is_ink(x - 1, y - 1) || is_ink(x, y - 1) || is_ink(x + 1, y - 1);
+  };
   for (int y = 0; y < area.height; ++y) {
     for (int x = 0; x < area.width; ++x) {
-      if (!is_ink(x, y)) continue;
+      if (!is_ink(x, y) || group_seen(x, y)) continue;
       gather(x, y);
-      if (group.size() > kLargestSpeckPixels) continue;
+      if (group.size() > largest) continue;
       for (const POINT& pixel : group) at(pixel.x, pixel.y) = 255;
     }
   }
@@ -1734,7 +1748,7 @@ RECERR AnalyseOrientation(const CImage& image, int* skew, IMG_ROTATE* orientatio
   const ImageReadLock reading(image);
   if (!reading) return GetImgErrorCode();
   GrayArea page(image, image.Bounds());
-  ClearSpecks(page);
+  ClearSpecks(page, image.GetResolution().cy);
   const RECT sample = InkSample(page, image.GetResolution().cy);
   const GrayArea area = IsEmpty(sample) ? GrayArea(0, 0) : page.Window(sample);
   if (area.pixels.empty()) {
