@@ -391,21 +391,35 @@ bool IsShownSpace(const ParseContext& context, const LETTER& letter) {
 // space: an office suite leaves room in a line for the letters that its font lacks and draws them after the line in a
 // fallback font. A placeholder that opens a word with such room after it is a word of its own, placed by its own box,
 // lest the sort by middles move it to the far end of the letters that fill the room.
+//
+// Where the fallback font draws all the letters of a line, the line's own font draws only its spaces and stops, each
+// with room after it, and no word end parts them: each stop and each placeholder of such a word of no letters is
+// placed by its own box, or the stops would be sorted with the word into the line's middle.
 std::vector<Word> ApartFromShownSpaces(const ParseContext& context, std::span<const LETTER> line,
                                        const std::vector<Word>& words) {
+  const auto room_follows = [&](int i) {
+    const LETTER& space = line[i];
+    const LETTER& next = line[i + 1];
+    return IsShownSpace(context, space) && 2 * (next.left - Right(space)) > std::min(space.textSize, next.textSize);
+  };
+  const auto holds_letters = [&](const Word& word) {
+    for (int i = word.first; i < word.end; ++i) {
+      if (!IsShownSpace(context, line[i]) && (classifyUni(line[i].code) & kUniLetter) != 0) return true;
+    }
+    return false;
+  };
   std::vector<Word> apart;
   apart.reserve(words.size());
   for (const Word& word : words) {
-    const LETTER& first = line[word.first];
-    if (word.end - word.first > 1 && IsShownSpace(context, first)) {
-      const LETTER& next = line[word.first + 1];
-      if (2 * (next.left - Right(first)) > std::min(first.textSize, next.textSize)) {
-        apart.push_back({word.first, word.first + 1});
-        apart.push_back({word.first + 1, word.end});
-        continue;
-      }
+    const int last_cut = holds_letters(word) ? word.first + 1 : word.end;
+    int first = word.first;
+    for (int i = word.first; i < last_cut && i + 1 < word.end; ++i) {
+      if (!room_follows(i)) continue;
+      if (i > first) apart.push_back({first, i});
+      apart.push_back({i, i + 1});
+      first = i + 1;
     }
-    apart.push_back(word);
+    apart.push_back({first, word.end});
   }
   return apart;
 }
@@ -588,6 +602,32 @@ void TakeOverPdfFlags(const ParseContext& context, Letters& letters) {
   }
 }
 
+// A space glyph shows no room when the next glyph of its line starts within this share of its width from its start.
+constexpr int kCancelledSpaceShare = 4;
+
+// A typesetter that fits a line to its measure by word spacing may take a drawn space's whole width back, so that the
+// next glyph stands where the space begins: groff draws "mesur é" and "tr ois" so, and the page shows "mesuré" and
+// "trois". Such a space parts no words.
+void DropCancelledSpaces(const ParseContext& context, Letters& letters) {
+  const auto is_blank = [&](const LETTER& letter) { return IsSpace(letter) || IsShownSpace(context, letter); };
+  bool dropped = false;
+  for (size_t i = 1; i + 1 < letters.size(); ++i) {
+    const LETTER& space = letters[i];
+    LETTER& before = letters[i - 1];
+    const LETTER& next = letters[i + 1];
+    if (!IsShownSpace(context, space) || EndsLine(before) || EndsLine(space) || is_blank(before) || is_blank(next)) {
+      continue;
+    }
+    if (OrientationOf(space) != kUpright || !SameBaseLine(before, space) || !SameBaseLine(space, next)) continue;
+    const int room = next.left - space.left;
+    if (room < 0 || kCancelledSpaceShare * room >= space.width || next.left < Right(before)) continue;
+    letters[i].zone = kRemovedLetter;
+    context.Ext(before).extFlags &= ~kExtSpaceAfter;
+    dropped = true;
+  }
+  if (dropped) std::erase_if(letters, [](const LETTER& letter) { return letter.zone == kRemovedLetter; });
+}
+
 // The placeholders are spaces again, and the glyph origins have served.
 void FinishParse(const ParseContext& context, Letters& letters) {
   for (LETTER& letter : letters) {
@@ -611,6 +651,7 @@ RECERR pdf_parse(CLetterCont& parsed, CPage& page, void* check, const CLetterCon
 
   order_ligature_letters(static_cast<int>(letters.size()), letters.data());
   TakeOverPdfFlags(context, letters);
+  DropCancelledSpaces(context, letters);
   // Before any pass moves a letter: an accent drawn apart would otherwise stay a letter of its own beside its base,
   // on the road of the text layer alone as in the merge, where recognition seldom reads the pair as one letter.
   ComposeAccentGlyphs(context, letters);

@@ -394,6 +394,25 @@ TEST_F(PdfText, TheUnnamedSpaceOfADrawnFontPartsItsWords) {
   ExpectWordsOnBothRoads("drawn.pdf", theirs);
 }
 
+// A typesetter that justifies by word spacing may draw a space inside a word and take its width back at once, as
+// groff does after a kern: the page shows "three" and "measured", and so does pdftotext.
+constexpr std::string_view kCancelledSpacePage = R"(%!PS
+/Times-Roman findfont 12 scalefont setfont
+72 700 moveto (Divers found ) show -2.9 0 32 (thr ee) widthshow ( broken piles near the north quay.) show
+72 680 moveto (The depth was ) show -2.95 0 32 (measur ed) widthshow 1.5 0 32 ( twice in April, at low tide.) widthshow
+showpage
+)";
+
+TEST_F(PdfText, ASpaceWhoseWidthTheWordSpacingTakesBackPartsNoWords) {
+  folder_.Write("cancelled.ps", kCancelledSpacePage);
+  Shell("ps2pdf cancelled.ps cancelled.pdf");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext cancelled.pdf -"));
+  ASSERT_THAT(theirs,
+              testing::ElementsAre("Divers", "found", "three", "broken", "piles", "near", "the", "north", "quay.",
+                                   "The", "depth", "was", "measured", "twice", "in", "April,", "at", "low", "tide."));
+  ExpectWordsOnBothRoads("cancelled.pdf", theirs);
+}
+
 // Trade marks after the names they mark, in a font that the page encodes with a vector of its own: the text layer
 // gives the sign, which came out as the letters "TM" that it is drawn with, run into the name.
 constexpr std::string_view kTradeMarkPage = R"(%!PS
@@ -595,21 +614,30 @@ std::string OfficeDocument(std::string_view styles, std::string_view text) {
          "</office:text></office:body></office:document>\n";
 }
 
-// The office suite draws the Vietnamese letters that a line's font lacks in a fallback font, after the rest of the
-// line and each apart from the next; the words that they complete stay whole, on both roads, as pdftotext reads them.
+// The office suite draws the letters that a line's font lacks in a fallback font, after the rest of the line and
+// each apart from the next: the Vietnamese letters of a Latin face, or every letter of a Greek line, whose spaces and
+// stops the line's own font draws alone. The words that they complete, and the stops after them, stay in place on
+// both roads, as pdftotext reads them.
 TEST_F(PdfText, LettersOfAFallbackFontStayInTheirWords) {
-  constexpr std::string_view kText =
-      "Chi phí xây dựng ước tính khoảng năm mươi tỷ đồng, người dân gửi ý kiến đến ủy ban.";
-  folder_.Write("fallback.fodt",
-                OfficeDocument(R"(<style:style style:name="Body" style:family="paragraph">
-<style:text-properties fo:font-size="12pt" fo:font-family="C059"/></style:style>
-)",
-                               "<text:p text:style-name=\"Body\">" + std::string(kText) + "</text:p>\n"));
-  ConvertWithOffice("fallback.fodt");
-  const std::vector<std::string> expected = Words(std::string(kText));
-  ASSERT_EQ(Words(Shell("pdftotext fallback.pdf -")), expected);
-  ASSERT_THAT(Shell("pdffonts fallback.pdf"), testing::HasSubstr("C059")) << "the line's own font is not used";
-  ExpectWordsOnBothRoads("fallback.pdf", expected);
+  const std::pair<const char*, std::string_view> kLines[] = {
+      {"C059", "Chi phí xây dựng ước tính khoảng năm mươi tỷ đồng, người dân gửi ý kiến đến ủy ban."},
+      {"Caladea",
+       "Η βόρεια αποβάθρα μετρήθηκε δύο φορές τον Απρίλιο, με άμπωτη και με πλημμυρίδα. Οι δύτες βρήκαν τρεις "
+       "σπασμένους πασσάλους κοντά στη θέση επτά, και η λάσπη ανύψωσε τον πυθμένα."},
+  };
+  for (const auto& [face, text] : kLines) {
+    SCOPED_TRACE(face);
+    folder_.Write("fallback.fodt",
+                  OfficeDocument(std::string(R"(<style:style style:name="Body" style:family="paragraph">
+<style:text-properties fo:font-size="12pt" fo:font-family=")") +
+                                     face + "\"/></style:style>\n",
+                                 "<text:p text:style-name=\"Body\">" + std::string(text) + "</text:p>\n"));
+    ConvertWithOffice("fallback.fodt");
+    const std::vector<std::string> expected = Words(std::string(text));
+    ASSERT_EQ(Words(Shell("pdftotext fallback.pdf -")), expected);
+    ASSERT_THAT(Shell("pdffonts fallback.pdf"), testing::HasSubstr(face)) << "the line's own font is not used";
+    ExpectWordsOnBothRoads("fallback.pdf", expected);
+  }
 }
 
 const std::string kFootnoteOffice = OfficeDocument(
