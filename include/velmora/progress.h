@@ -29,7 +29,9 @@ typedef struct PROGRESSMONITOR {
 } PROGRESSMONITOR;
 #pragma pack(pop)
 
-/* Runs in the thread that called the library. An answer other than REC_OK stops the work. */
+/* Runs in the thread that called the library. An answer other than REC_OK stops the work. Recognition stopped by an
+   error returns that error; stopped by API_FINISHED_ERR or by an answer that is no error, it returns API_FINISHED_ERR
+   with what was read so far, or API_USERABORT_ERR when nothing was read yet. */
 typedef RECERR PROGMON_CB(PROGRESSMONITOR* pMonitor, void* pContext);
 
 /* Counts, and times in milliseconds. */

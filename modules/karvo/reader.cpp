@@ -835,6 +835,15 @@ RECERR DescribeStream(PDFDoc* doc, int page_number, const Ref& reference, COMPRE
   return REC_OK;
 }
 
+// The most bytes that a JPEG picture of the described size takes: an encoder writes at most about two bytes a sample
+// (each block's codes, stuffed), and the markers before the scans may carry profiles and thumbnails.
+size_t MostCodedBytes(const COMPRESSED_IMG_INFO& described) {
+  constexpr uint64_t kMostBytesPerSample = 4;
+  constexpr uint64_t kRoomForMarkers = uint64_t{64} << 20;
+  const uint64_t samples = uint64_t(described.Size.cx) * uint64_t(described.Size.cy) * (described.BitsPerPixel / 8);
+  return static_cast<size_t>(samples * kMostBytesPerSample + kRoomForMarkers);
+}
+
 }  // namespace
 }  // namespace karvo
 
@@ -861,16 +870,26 @@ KARVO_ENTRY RECERR PdLoadStm(KarvoDocument* document, const KarvoImageStream* st
     if (!stream || !data || !size || !ValidPage(document, stream->page)) return API_PARAMETER_ERR;
     PDFDoc* doc = document->document->Doc();
     const Ref reference{stream->object, stream->generation};
-    RETURN_IF_FAILED(DescribeStream(doc, stream->page, reference, info));
+    COMPRESSED_IMG_INFO described;
+    RETURN_IF_FAILED(DescribeStream(doc, stream->page, reference, &described));
+    if (info) *info = described;
     const Object image = doc->getXRef()->fetch(reference);
     // The stream under the image's last filter holds the compressed picture itself.
     Stream* compressed = image.getStream()->getNextStream();
     if (!compressed) return IMF_READ_ERR;
+    // The filters above it may unpack a few bytes of the file into gigabytes, which no picture of its size needs.
+    const size_t most = MostCodedBytes(described);
     compressed->reset();
     std::vector<uint8_t>& bytes = document->stream_bytes;
     bytes.clear();
-    for (int c = compressed->getChar(); c != EOF; c = compressed->getChar()) bytes.push_back(static_cast<uint8_t>(c));
+    for (int c = compressed->getChar(); c != EOF && bytes.size() <= most; c = compressed->getChar()) {
+      bytes.push_back(static_cast<uint8_t>(c));
+    }
     compressed->close();
+    if (bytes.size() > most) {
+      bytes = {};
+      return IMF_READ_ERR;
+    }
     *data = bytes.data();
     *size = bytes.size();
     return bytes.empty() ? IMF_READ_ERR : REC_OK;

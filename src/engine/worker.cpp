@@ -311,7 +311,10 @@ RECERR ThreadProgress(PROGRESSMONITOR* report, void* /*context*/) {
   if (report->ProcessId >= PID_RECOGNITION1 && report->ProcessId <= PID_RECOGNITION3) {
     report->ProcessId = std::min<int>(PID_RECOGNITION1 + ThreadPassCounter(), PID_RECOGNITION3);
   }
-  return CallProgressCallback(report);
+  // The engines stop on a failure; a host that answers 1 or a warning has asked to stop all the same, and the
+  // reading then ends as one the host ended early.
+  const RECERR answer = CallProgressCallback(report);
+  return answer == REC_OK || Failed(answer) ? answer : API_FINISHED_ERR;
 }
 
 OnJobGivenUp::OnJobGivenUp(std::function<void()> action) {

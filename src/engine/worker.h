@@ -25,7 +25,8 @@ RECERR RunOcrJob(JobKind kind, CPage& page, std::function<RECERR()> job);
 void ShutdownOcrThreads();
 
 // The progress callback to hand to engines. It numbers a recognition's stage by the thread's pass, and reaches the
-// host's callback on the caller's thread, as CallProgressCallback does from any job.
+// host's callback on the caller's thread, as CallProgressCallback does from any job. Any answer but REC_OK stops the
+// engine: an answer that is no error comes back as API_FINISHED_ERR.
 RECERR ThreadProgress(PROGRESSMONITOR* report, void* context);
 
 // How many engines have read the page that this thread is recognising; the combined engines count.

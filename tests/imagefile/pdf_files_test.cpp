@@ -1011,6 +1011,45 @@ TEST_F(PdfFiles, GivesThePageStreamOfAScannedPage) {
   }
 }
 
+// A scanned page's JPEG under filters that unpack a few bytes of the file into more than any picture of its size
+// takes is refused before it is all held, while the same picture with a little trailing padding is given.
+TEST_F(PdfFiles, GivesNoPageStreamThatUnpacksFarBeyondItsPicture) {
+  Shell("pgmramp -lr 64 40 > ramp.pgm && pnmtotiff ramp.pgm > ramp.tif && tiff2pdf -j -o jpeg.pdf ramp.tif");
+  Shell("pdfimages -j jpeg.pdf got");
+  folder_.Write("pack.py", R"(import sys, zlib
+padding = int(sys.argv[1])
+picture = zlib.compress(zlib.compress(open('got-000.jpg', 'rb').read() + bytes(padding), 9), 9)
+objects = [b'<< /Type /Catalog /Pages 2 0 R >>', b'<< /Type /Pages /Kids [3 0 R] /Count 1 >>',
+           b'<< /Type /Page /Parent 2 0 R /MediaBox [0 0 15.36 9.6] /Resources << /XObject << /Im1 4 0 R >> >> '
+           b'/Contents 5 0 R >>',
+           b'<< /Type /XObject /Subtype /Image /Width 64 /Height 40 /ColorSpace /DeviceGray /BitsPerComponent 8 '
+           b'/Filter [/FlateDecode /FlateDecode /DCTDecode] /Length %d >>\nstream\n' % len(picture) + picture +
+           b'\nendstream', b'<< /Length 33 >>\nstream\nq 15.36 0 0 9.6 0 0 cm /Im1 Do Q\nendstream']
+out, offsets = bytearray(b'%PDF-1.5\n'), []
+for number, body in enumerate(objects, 1):
+    offsets.append(len(out))
+    out += b'%d 0 obj\n' % number + body + b'\nendobj\n'
+table = len(out)
+out += b'xref\n0 6\n0000000000 65535 f \n' + b''.join(b'%010d 00000 n \n' % at for at in offsets)
+out += b'trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n' % table
+open(sys.argv[2], 'wb').write(out)
+)");
+  const struct {
+    const char* padding;  // zero bytes after the picture's end
+    RECERR result;
+  } cases[] = {{"4096", REC_OK}, {"100000000", IMF_READ_ERR}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.padding);
+    Shell(std::string("python3 pack.py ") + test.padding + " packed.pdf");
+    HPAGE streamed = nullptr;
+    EXPECT_EQ(kRecLoadImgDataStreamFU8(0, Path("packed.pdf").c_str(), &streamed, 0), test.result);
+    const std::unique_ptr<CPage> page(static_cast<CPage*>(streamed));
+    if (page) {
+      EXPECT_EQ(kRecDecompressImgDataStream(0, streamed), REC_OK);
+    }
+  }
+}
+
 // A scanned page's resolution comes from its picture and its media box: a box so small that the figure exceeds what a
 // resolution holds makes the page no stream, rather than one of a resolution that wrapped round.
 TEST_F(PdfFiles, GivesNoPageStreamWhoseResolutionExceedsItsField) {

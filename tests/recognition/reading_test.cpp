@@ -408,6 +408,24 @@ TEST_F(Reading, ProgressIsReportedOnTheCallersThreadAndCanAbort) {
   EXPECT_EQ(kRecRecognizeU8(0, LinePage("Stop").get(), nullptr), API_USERABORT_ERR);
 }
 
+// Any answer but REC_OK stops the reading: a host that answers 1, or a warning, to stop is not read on as though it
+// had said nothing. An error it answers comes back as it stands.
+TEST_F(Reading, EveryAnswerButRecOkStopsTheReading) {
+  struct Case {
+    RECERR answer, result;
+  };
+  for (const Case& row :
+       {Case{1, API_USERABORT_ERR}, Case{NO_TXT_WARN, API_USERABORT_ERR}, Case{API_FINISHED_ERR, API_USERABORT_ERR},
+        Case{API_USERABORT_ERR, API_USERABORT_ERR}, Case{FILE_OPEN_ERR, FILE_OPEN_ERR}}) {
+    RECERR answer = row.answer;
+    kRecSetCBProgMon(
+        0, [](PROGRESSMONITOR*, void* context) { return *static_cast<RECERR*>(context); }, &answer);
+    const auto page = LinePage("Stop here");
+    EXPECT_EQ(kRecRecognizeU8(0, page.get(), nullptr), row.result) << std::hex << row.answer;
+    kRecSetCBProgMon(0, nullptr, nullptr);
+  }
+}
+
 // The image dumps of the engines' input take a page for each page read, from the first page after they are set.
 TEST_F(Reading, ImageDumpsAddAPageForEachPageRead) {
   const TempFolder folder;
