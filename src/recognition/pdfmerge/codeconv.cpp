@@ -178,10 +178,24 @@ const char* codeconv::FontName(const ff& font) const {
   return "";
 }
 
+namespace {
+
+// The attribute record of a font-face entry. The PDF reader stores a font as one entry, its name and its record
+// parted by a line break; an entry that holds no line break is followed by its record, as a separate entry.
+std::string_view FontRecord(const char* name) {
+  const std::string_view entry = name;
+  if (entry.empty()) return {};
+  const size_t line_break = entry.find('\n');
+  if (line_break != entry.npos) return entry.substr(line_break + 1);
+  return name + entry.size() + 1;
+}
+
+}  // namespace
+
 std::string_view codeconv::FontField(const ff& font, int k) const {
   const char* name = FontName(font);
   if (font.font == 0) return {};
-  std::string_view record = name + std::char_traits<char>::length(name) + 1;
+  std::string_view record = FontRecord(name);
   for (int field = 0; field < k; ++field) {
     const size_t tab = record.find('\t');
     if (tab == record.npos) return {};

@@ -197,9 +197,9 @@ TEST_F(Merge, ATextLayerRunThatTakesAShorterReadingKeepsItsWordEnd) {
   constexpr uint8_t kTextLayerUncertainty = 8;
   using namespace std::string_view_literals;
   LETTER faces{};
-  pdf_.AddFontFace(faces, "Body\0Body\t1\tTT-TT\tx-x\t/ToUnicode 1\t1\t0\t2\t48"sv, false);
+  pdf_.AddFontFace(faces, "Body\nBody\t1\tTT-TT\t/ToUnicode 1\tx-x\t1\t0\t2\t48"sv, false);
   const uint16_t body = faces.fontFace;
-  pdf_.AddFontFace(faces, "Small\0Small\t1\tTT-TT\tx-x\t/ToUnicode 1\t1\t0\t2\t48"sv, false);
+  pdf_.AddFontFace(faces, "Small\nSmall\t1\tTT-TT\t/ToUnicode 1\tx-x\t1\t0\t2\t48"sv, false);
   const uint16_t small = faces.fontFace;
   CLetterCont rec;
   // One line as the text layer states it or as recognition reads it; recognition has a space in each gap.
