@@ -1292,8 +1292,8 @@ trailer << /Root 1 0 R /Size 7 >>
   EXPECT_EQ(pairs->pairs, (std::u16string{1, u'A', 1, u'\u00C5', 1, u'B', 2, u'f', u'f'}));
   EXPECT_EQ(GetToUniCodePairsFromPdfInfo(*page->GetPdfInfo(), "Courier", &pairs), PDF_NOUNICODE_WARN);
 
-  // The letters' font entry holds the font's name, then its record, which says in its fourth field that a map gives
-  // their Unicode values, where the merge reads it, and keeps in the second and ninth the fields read there.
+  // The letters' font entry holds the font's name, then its record, which says at the end of its fourth field that a
+  // map gives their Unicode values, where the merge reads it, and keeps in the second and ninth the fields read there.
   const CLetterCont& letters = page->GetPdfInfo()->Layer(PDF_GTLAYER::kVisible);
   ASSERT_FALSE(letters.Empty());
   const std::string_view entry = letters.GetFontFace(letters[0]);
@@ -1307,7 +1307,7 @@ trailer << /Root 1 0 R /Size 7 >>
   ASSERT_EQ(fields.size(), 9u);
   EXPECT_EQ(fields[0], "Helvetica");
   EXPECT_EQ(fields[1], "0") << "not embedded";
-  EXPECT_TRUE(fields[3].starts_with("/ToUnicode")) << fields[3];
+  EXPECT_EQ(fields[3], "x-x/ToUnicode");
   EXPECT_EQ(fields[8], "48");
 }
 

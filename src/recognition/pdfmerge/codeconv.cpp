@@ -167,35 +167,38 @@ ff* codeconv::FontOf(int pdfIndex) {
   return nullptr;
 }
 
-const char* codeconv::FontName(const ff& font) const {
+std::string_view codeconv::FontPoolFrom(const ff& font) const {
   for (int i = 0; i < pdf_->GetCount(); ++i) {
     const CVoteObj& obj = (*pdf_)[i];
     if (obj.letter.fontFace == font.font && obj.source) {
       const std::string_view pool = obj.source->FontFaceStr();
-      return font.font < pool.size() ? pool.data() + font.font : "";
+      return font.font < pool.size() ? pool.substr(font.font) : std::string_view{};
     }
   }
-  return "";
+  return {};
 }
 
 namespace {
 
-// The attribute record of a font-face entry. The PDF reader stores a font as one entry, its name and its record
-// parted by a line break; an entry that holds no line break is followed by its record, as a separate entry.
-std::string_view FontRecord(const char* name) {
-  const std::string_view entry = name;
-  if (entry.empty()) return {};
+std::string_view FirstString(std::string_view pool) { return pool.substr(0, pool.find('\0')); }
+
+// The attribute record of a font-face entry: what follows the name's line break. A name blanked in place leaves an
+// empty entry with the entry as it was behind it: the record is then read after that one's line break, its fields
+// in their places. Any other entry without a line break has no record.
+std::string_view FontRecord(std::string_view pool) {
+  std::string_view entry = FirstString(pool);
+  if (entry.empty() && !pool.empty()) entry = FirstString(pool.substr(1));
   const size_t line_break = entry.find('\n');
-  if (line_break != entry.npos) return entry.substr(line_break + 1);
-  return name + entry.size() + 1;
+  return line_break == entry.npos ? std::string_view{} : entry.substr(line_break + 1);
 }
 
 }  // namespace
 
+std::string_view codeconv::FontName(const ff& font) const { return FontFaceName(FirstString(FontPoolFrom(font))); }
+
 std::string_view codeconv::FontField(const ff& font, int k) const {
-  const char* name = FontName(font);
   if (font.font == 0) return {};
-  std::string_view record = FontRecord(name);
+  std::string_view record = FontRecord(FontPoolFrom(font));
   for (int field = 0; field < k; ++field) {
     const size_t tab = record.find('\t');
     if (tab == record.npos) return {};
