@@ -182,14 +182,18 @@ namespace {
 
 std::string_view FirstString(std::string_view pool) { return pool.substr(0, pool.find('\0')); }
 
-// The attribute record of a font-face entry: what follows the name's line break. A name blanked in place leaves an
-// empty entry with the entry as it was behind it: the record is then read after that one's line break, its fields
-// in their places. Any other entry without a line break has no record.
+// The attribute record of a font-face entry. The PDF reader writes a font as one entry, its name and then its record
+// after a line break; a store may also hold the name and the record as two strings, one after the other, the record's
+// fields parted by tabs. A name blanked in place leaves an empty entry with the entry as it was behind it, whose
+// fields keep their places. A name followed by another font's entry has no record.
 std::string_view FontRecord(std::string_view pool) {
-  std::string_view entry = FirstString(pool);
-  if (entry.empty() && !pool.empty()) entry = FirstString(pool.substr(1));
-  const size_t line_break = entry.find('\n');
-  return line_break == entry.npos ? std::string_view{} : entry.substr(line_break + 1);
+  const std::string_view entry = FirstString(pool);
+  if (const size_t line_break = entry.find('\n'); line_break != entry.npos) return entry.substr(line_break + 1);
+  const std::string_view next = FirstString(pool.substr(std::min(pool.size(), entry.size() + 1)));
+  const size_t line_break = next.find('\n');
+  if (entry.empty() && line_break != next.npos) return next.substr(line_break + 1);
+  if (line_break == next.npos && next.find('\t') != next.npos) return next;
+  return {};
 }
 
 }  // namespace

@@ -359,6 +359,7 @@ TEST_F(Merge, StudyDumpsNameThePageAndTheEngine) {
 // that is not embedded, with one encoding on both sides and no ToUnicode map, takes the "no change" road, and the
 // matrix dump names each font by its name alone. The record had been read from the next font's entry.
 TEST_F(Merge, EachFontIsJudgedByItsOwnRecord) {
+  using namespace std::string_view_literals;
   struct Font {
     std::string_view entry, line;
     bool no_change;
@@ -367,6 +368,8 @@ TEST_F(Merge, EachFontIsJudgedByItsOwnRecord) {
       {"Plain\nPlain\t0\tBase-Base\tx-x\t/Encoding 1\t1\t0\t2\t48", "plain words stay", true},
       {"Mapped\nMapped\t0\tBase-Base\tx-x/ToUnicode\t/ToUnicode 1\t1\t0\t2\t48", "mapped words stay", false},
       {"Embedded\nEmbedded\t1\tTT-TT\tx-x\t/Encoding 1\t1\t0\t2\t48", "embedded words stay", false},
+      // The name and the record as two strings, as a store may hold them too.
+      {"Parted\0Parted\t0\tBase-Base\tx-x\t/Encoding 1\t1\t0\t2\t48"sv, "parted words stay", true},
   };
   // The uncertainty that the reader of a text layer gives its letters.
   constexpr uint8_t kTextLayerUncertainty = 8;
@@ -395,7 +398,7 @@ TEST_F(Merge, EachFontIsJudgedByItsOwnRecord) {
   ASSERT_EQ(merged, REC_OK);
   const std::string matrix = folder.Read("fonts.tif.matrix");
   for (const Font& font : kFonts) {
-    const std::string_view name = font.entry.substr(0, font.entry.find('\n'));
+    const std::string_view name = font.entry.substr(0, font.entry.find_first_of("\n\0"sv));
     const size_t row = matrix.find("\t\"" + std::string(name) + "\" 48\t");
     ASSERT_NE(row, std::string::npos) << name << " in\n" << matrix;
     const std::string_view rest = std::string_view(matrix).substr(row);
