@@ -67,18 +67,18 @@ bool EndsWordInLine(const CVoteObj& obj) { return obj.EndsWord() && !obj.EndsLin
 
 // Whether PDF letter k + 1 is an index or exponent set against letter k, as the "a" of "Ra" that a drawing's label
 // lowers below its R: no larger than the letter before it, its base line moved by less than half the line's height, and
-// touching it along the line. Only the shift of the base line parts the two; the text layer holds no space between
-// them, and pdftotext reads them as one word. A small mark raised before a word, as a footnote's number, is larger on
-// neither side and stays apart.
+// touching it along the line. Only the shift of the base line parts the two: the text layer holds no space between
+// them. A footnote's number raised before the note's first word is smaller than the letter after it and stays apart.
 bool ShiftedAgainstLetterBefore(const CVoteRes& pdf, int k) {
-  constexpr int kTouchingGapPerMille = 100;
+  constexpr int kTouchingGapPerMilleOfHeight = 100;
   if (k + 1 >= pdf.GetCount() || IsSpaceObject(pdf, k) || IsSpaceObject(pdf, k + 1)) return false;
   const CVoteObj &left = pdf[k], &right = pdf[k + 1];
   const int height = std::max(left.Height(), right.Height());
   const int shift = std::abs(int{right.letter.baseLine} - int{left.letter.baseLine});
   const bool one_line = right.Top() < left.Top() + left.Height() && left.Top() < right.Top() + right.Height();
   return !left.EndsLine() && shift > 0 && 2 * shift < height && right.letter.textSize <= left.letter.textSize &&
-         one_line && int64_t{1000} * std::abs(right.Left() - left.Right()) <= int64_t{kTouchingGapPerMille} * height;
+         one_line &&
+         int64_t{1000} * std::abs(right.Left() - left.Right()) <= int64_t{kTouchingGapPerMilleOfHeight} * height;
 }
 
 // Whether the PDF ends a word after letter k with a space: its word end within the line, with the mark that the text
