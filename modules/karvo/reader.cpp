@@ -181,20 +181,24 @@ void CollectPageTags(KarvoDocument& document, int page) {
   }
 }
 
-// The font of a letter: its name, then a description whose fields say whether it can be drawn and how its codes
-// become Unicode. Fonts without a name that map their codes to Unicode, as browsers write their Type 3 fonts, are
-// told apart by their objects: the same code draws another glyph in each, and the merge judges each font's codes by
-// what recognition reads. Those without a map stay one font, as TeX's bitmap fonts of one encoding in several sizes:
-// there a code draws the same letter in each, and what recognition reads of a ligature in one size serves the others.
+// The font of a letter: its name, then after a line break its record of tab-parted fields, which the merge reads by
+// their places: whether the font can be drawn (the second), the kinds of its two encodings (the third), the pair of
+// encoding names, followed by "/ToUnicode" when a map turns the font's codes into Unicode (the fourth), and the
+// font's kind as a number (the ninth). Fonts without a name that map their codes to Unicode, as browsers write their
+// Type 3 fonts, are told apart by their objects: the same code draws another glyph in each, and the merge judges each
+// font's codes by what recognition reads. Those without a map stay one font, as TeX's bitmap fonts of one encoding in
+// several sizes: there a code draws the same letter in each, and what recognition reads of a ligature in one size
+// serves the others.
 std::string FontFace(const pdfread::GlyphEvent& event) {
   const bool own_codes = event.font.empty() && event.has_to_unicode;
   const std::string name = own_codes            ? Format("unnamed %i", event.font_object)
                            : event.font.empty() ? "unnamed"
                                                 : event.font;
   const char* kind = event.font_type == fontType3 ? "Type 3" : event.embedded ? "TT" : "Base";
-  return Format("%s\n%s\t%i\t%s-%s\tx-x\t/%s %s\t%g\t%u\t%s\t%i", name, name,
-                event.embedded ? kFontAvailable : kFontMissing, kind, kind,
-                event.has_to_unicode ? "ToUnicode" : "Encoding", "1", 1.0, 0u, "2", 48);
+  const char* map = event.has_to_unicode ? "ToUnicode" : "Encoding";
+  return Format("%s\n%s\t%i\t%s-%s\tx-x%s\t/%s %s\t%g\t%u\t%s\t%i", name, name,
+                event.embedded ? kFontAvailable : kFontMissing, kind, kind, event.has_to_unicode ? "/ToUnicode" : "",
+                map, "1", 1.0, 0u, "2", 48);
 }
 
 // The glyph with its code in the font as the letter's first reading.

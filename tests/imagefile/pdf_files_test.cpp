@@ -1330,6 +1330,24 @@ trailer << /Root 1 0 R /Size 7 >>
   EXPECT_EQ(pairs->count, 2);
   EXPECT_EQ(pairs->pairs, (std::u16string{1, u'A', 1, u'\u00C5', 1, u'B', 2, u'f', u'f'}));
   EXPECT_EQ(GetToUniCodePairsFromPdfInfo(*page->GetPdfInfo(), "Courier", &pairs), PDF_NOUNICODE_WARN);
+
+  // The letters' font entry holds the font's name, then its record, which says at the end of its fourth field that a
+  // map gives their Unicode values, where the merge reads it, and keeps in the second and ninth the fields read there.
+  const CLetterCont& letters = page->GetPdfInfo()->Layer(PDF_GTLAYER::kVisible);
+  ASSERT_FALSE(letters.Empty());
+  const std::string_view entry = letters.GetFontFace(letters[0]);
+  const std::string_view name = entry.substr(0, entry.find('\n'));
+  std::string_view record = entry.substr(std::min(entry.size(), name.size() + 1));
+  std::vector<std::string_view> fields;
+  for (size_t tab; (tab = record.find('\t')) != record.npos; record.remove_prefix(tab + 1))
+    fields.push_back(record.substr(0, tab));
+  fields.push_back(record);
+  EXPECT_EQ(name, "Helvetica");
+  ASSERT_EQ(fields.size(), 9u);
+  EXPECT_EQ(fields[0], "Helvetica");
+  EXPECT_EQ(fields[1], "0") << "not embedded";
+  EXPECT_EQ(fields[3], "x-x/ToUnicode");
+  EXPECT_EQ(fields[8], "48");
 }
 
 // A tagged document's structure elements on the page, with the marked content that its page stream brackets.

@@ -19,7 +19,7 @@ namespace {
 constexpr int kFontSize = 10;  // this form states no true sizes
 
 CharInfo LetterToCharInfo(const LETTER& letter, const CLetterCont& store) {
-  return {.font_face = ToUtf16(ViewOf(store.GetFontFace(letter))),
+  return {.font_face = ToUtf16(store.GetFontFaceName(letter)),
           .font_size = kFontSize,
           .bold = HasStyle(letter, STY_BOLD),
           .italic = HasStyle(letter, STY_ITALIC),

@@ -16,6 +16,9 @@ namespace velmora {
 
 class File;
 
+// The name part of a font-face entry, which for a PDF font goes on with the font's attribute record after a line break.
+inline std::string_view FontFaceName(std::string_view entry) { return entry.substr(0, entry.find('\n')); }
+
 // A letter means something only together with its store: to move one between stores use CopyItem or its kin. Every
 // side array starts with an entry that stands for "none", so a reference of 0 is always valid.
 //
@@ -79,6 +82,8 @@ class CLetterCont {
   bool AddFontFace(LETTER& letter, std::string_view name, bool reuse = true);
   void growFontFaceStr(int extra);
   const char* GetFontFace(const LETTER& letter) const { return StringAt(letter.fontFace); }
+  // The face's name alone: a PDF font's entry holds its attribute record after the name, parted by a line break.
+  std::string_view GetFontFaceName(const LETTER& letter) const { return FontFaceName(GetFontFace(letter)); }
 
   // The index of a colour, which is appended when new.
   unsigned addColour(COLORREF colour);

@@ -167,21 +167,42 @@ ff* codeconv::FontOf(int pdfIndex) {
   return nullptr;
 }
 
-const char* codeconv::FontName(const ff& font) const {
+std::string_view codeconv::FontPoolFrom(const ff& font) const {
   for (int i = 0; i < pdf_->GetCount(); ++i) {
     const CVoteObj& obj = (*pdf_)[i];
     if (obj.letter.fontFace == font.font && obj.source) {
       const std::string_view pool = obj.source->FontFaceStr();
-      return font.font < pool.size() ? pool.data() + font.font : "";
+      return font.font < pool.size() ? pool.substr(font.font) : std::string_view{};
     }
   }
-  return "";
+  return {};
 }
 
+namespace {
+
+std::string_view FirstString(std::string_view pool) { return pool.substr(0, pool.find('\0')); }
+
+// The attribute record of a font-face entry. The PDF reader writes a font as one entry, its name and then its record
+// after a line break; a store may also hold the name and the record as two strings, one after the other, the record's
+// fields parted by tabs. A name blanked in place leaves an empty entry with the entry as it was behind it, whose
+// fields keep their places. A name followed by another font's entry has no record.
+std::string_view FontRecord(std::string_view pool) {
+  const std::string_view entry = FirstString(pool);
+  if (const size_t line_break = entry.find('\n'); line_break != entry.npos) return entry.substr(line_break + 1);
+  const std::string_view next = FirstString(pool.substr(std::min(pool.size(), entry.size() + 1)));
+  const size_t line_break = next.find('\n');
+  if (entry.empty() && line_break != next.npos) return next.substr(line_break + 1);
+  if (line_break == next.npos && next.find('\t') != next.npos) return next;
+  return {};
+}
+
+}  // namespace
+
+std::string_view codeconv::FontName(const ff& font) const { return FontFaceName(FirstString(FontPoolFrom(font))); }
+
 std::string_view codeconv::FontField(const ff& font, int k) const {
-  const char* name = FontName(font);
   if (font.font == 0) return {};
-  std::string_view record = name + std::char_traits<char>::length(name) + 1;
+  std::string_view record = FontRecord(FontPoolFrom(font));
   for (int field = 0; field < k; ++field) {
     const size_t tab = record.find('\t');
     if (tab == record.npos) return {};

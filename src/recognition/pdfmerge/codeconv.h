@@ -108,7 +108,8 @@ class codeconv {
   bool TextStated(int i);
 
   ff* FontOf(int pdfIndex);
-  const char* FontName(const ff& font) const;
+  // The font's name, without the attribute record that follows it in its entry.
+  std::string_view FontName(const ff& font) const;
   // Field k of the font's attribute record (the TAB-separated text after its name); empty when missing.
   std::string_view FontField(const ff& font, int k) const;
 
@@ -169,6 +170,8 @@ class codeconv {
   void ConvertOneByteCode(int i, ff& font);
   bool ConvertSymbolFont(ff& font, bool wingdings);
   void BlankFontName(const ff& font);
+  // The letters' font-face pool from the font's entry on; empty when no letter of the font is found.
+  std::string_view FontPoolFrom(const ff& font) const;
   bool RecognisedAlike(int first, int end);
   bool IsDictionaryWord(int first, int end);
   void MarkConfirmedWord(int first, int end);

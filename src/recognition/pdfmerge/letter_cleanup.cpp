@@ -151,7 +151,7 @@ class SymbolFaces {
   bool Of(const LETTER& letter) {
     if (letter.fontFace == 0) return false;
     const auto [place, added] = known_.try_emplace(letter.fontFace, false);
-    if (added) place->second = IsSymbolFontName(letters_.GetFontFace(letter));
+    if (added) place->second = IsSymbolFontName(letters_.GetFontFaceName(letter));
     return place->second;
   }
 

@@ -239,7 +239,8 @@ void DumpCodeMatrix(codeconv& context) {
   ffcma& fonts = context.Fonts();
   for (int k = fonts.size() - 1; k >= 0; --k) {
     const ff& font = fonts[k];
-    std::fprintf(file, "(%#hx)\t\"%s\"", font.font, context.FontName(font));
+    const std::string_view name = context.FontName(font);
+    std::fprintf(file, "(%#hx)\t\"%.*s\"", font.font, static_cast<int>(name.size()), name.data());
     if (font.font == 0) {
       std::fputc('\n', file);
     } else {

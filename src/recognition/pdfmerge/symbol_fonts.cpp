@@ -228,7 +228,7 @@ void codeconv::fix_font_attribs() {
       if (change[a]) changed += std::string(" ") + kWords[a][verdict[a]];
     }
     Log(LogModule::kVote, LogLevel::kTrace, "Change font attrib at pdmerge: (%#hx)'%s'; The font is%s.", font.font,
-        FontName(font), changed);
+        std::string(FontName(font)), changed);
     ForFontLetters(font, [&](int i) {
       uint16_t& style = Pdf()[i].letter.style;
       for (int a = 0; a < kAttributes; ++a) {

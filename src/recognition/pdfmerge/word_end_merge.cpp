@@ -65,9 +65,31 @@ struct Sides {
 bool HasMergeFlag(const CVoteObj& obj, uint32_t flags) { return (obj.mergeFlags & flags) != 0; }
 bool EndsWordInLine(const CVoteObj& obj) { return obj.EndsWord() && !obj.EndsLine(); }
 
+// Whether PDF letter k + 1 is an index or exponent set against letter k, as the "a" of "Ra" that a drawing's label
+// lowers below its R: no larger than the letter before it, its base line moved by less than half the line's height, and
+// touching it along the line. Only the shift of the base line parts the two: the text layer holds no space between
+// them. A footnote's number raised before the note's first word is smaller than the letter after it and stays apart.
+bool ShiftedAgainstLetterBefore(const CVoteRes& pdf, int k) {
+  constexpr int kTouchingGapPerMilleOfHeight = 100;
+  if (k + 1 >= pdf.GetCount() || IsSpaceObject(pdf, k) || IsSpaceObject(pdf, k + 1)) return false;
+  const CVoteObj &left = pdf[k], &right = pdf[k + 1];
+  const int height = std::max(left.Height(), right.Height());
+  const int shift = std::abs(int{right.letter.baseLine} - int{left.letter.baseLine});
+  const bool one_line = right.Top() < left.Top() + left.Height() && left.Top() < right.Top() + right.Height();
+  return !left.EndsLine() && shift > 0 && 2 * shift < height && right.letter.textSize <= left.letter.textSize &&
+         one_line &&
+         int64_t{1000} * std::abs(right.Left() - left.Right()) <= int64_t{kTouchingGapPerMilleOfHeight} * height;
+}
+
+// Whether the PDF ends a word after letter k with a space: its word end within the line, with the mark that the text
+// layer or the gap puts there, and no mere shift of the base line to a letter set against it.
+bool PdfSpaceAfter(const CVoteRes& pdf, int k) {
+  return EndsWordInLine(pdf[k]) && HasSpaceAfter(pdf, k) && !ShiftedAgainstLetterBefore(pdf, k);
+}
+
 void markPdfWordEnds(SpacePlan& plan, const Sides& sides, int first, int count) {
   const CVoteRes& pdf = sides.pdf;
-  const auto marked_end = [&](int k) { return EndsWordInLine(pdf[k]) && HasSpaceAfter(pdf, k); };
+  const auto marked_end = [&](int k) { return PdfSpaceAfter(pdf, k); };
   for (int k = first + 1; k < first + count; ++k) {
     if (!sides.pdf_links.HasPartners(k) && marked_end(k - 1) && !IsSpaceObject(pdf, k - 1) && !IsSpaceObject(pdf, k)) {
       plan.Before(k);
@@ -347,7 +369,7 @@ void confirmPdfWordEnds(SpacePlan& plan, const Sides& sides, int first, int coun
   int cached_end = -1;
   Verdict cached = Verdict::kKeep;
   for (int k = first + count - 2; k >= first; --k) {
-    if (!HasSpaceAfter(pdf, k)) continue;
+    if (!HasSpaceAfter(pdf, k) || ShiftedAgainstLetterBefore(pdf, k)) continue;
     if (!pdf[k].EndsWord()) {
       plan.Withdraw(k + 1);
       continue;
@@ -473,8 +495,8 @@ void replaceRunWordEnds(int& shift, CVoteRes& out, int pdf_start, int pdf_count,
     markPdfWordEnds(plan, sides, pdf_start, pdf_count);
     const int last = pdf_start + pdf_count - 1;
     const int following = pdf_start + pdf_count;
-    if (pdf_count > 0 && EndsWordInLine(sides.pdf[last]) && HasSpaceAfter(sides.pdf, last) &&
-        !IsSpaceObject(sides.pdf, last) && following < sides.pdf.GetCount() && !IsSpaceObject(sides.pdf, following)) {
+    if (pdf_count > 0 && following < sides.pdf.GetCount() && PdfSpaceAfter(sides.pdf, last) &&
+        !IsSpaceObject(sides.pdf, last) && !IsSpaceObject(sides.pdf, following)) {
       plan.Before(following);
     }
     takeRecWordEnds(out, offset, plan, sides, pdf_start, pdf_count, rec_start, removed, lists);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/tunables/by_name.h"
+#include "imagefile/render/glyph_letters.h"
 #include "page/form/form_object.h"
 #include "page/form/form_page.h"
 #include "page/letters/letter.h"
@@ -197,9 +198,9 @@ TEST_F(Merge, ATextLayerRunThatTakesAShorterReadingKeepsItsWordEnd) {
   constexpr uint8_t kTextLayerUncertainty = 8;
   using namespace std::string_view_literals;
   LETTER faces{};
-  pdf_.AddFontFace(faces, "Body\0Body\t1\tTT-TT\tx-x\t/ToUnicode 1\t1\t0\t2\t48"sv, false);
+  pdf_.AddFontFace(faces, "Body\nBody\t1\tTT-TT\tx-x/ToUnicode\t/ToUnicode 1\t1\t0\t2\t48"sv, false);
   const uint16_t body = faces.fontFace;
-  pdf_.AddFontFace(faces, "Small\0Small\t1\tTT-TT\tx-x\t/ToUnicode 1\t1\t0\t2\t48"sv, false);
+  pdf_.AddFontFace(faces, "Small\nSmall\t1\tTT-TT\tx-x/ToUnicode\t/ToUnicode 1\t1\t0\t2\t48"sv, false);
   const uint16_t small = faces.fontFace;
   CLetterCont rec;
   // One line as the text layer states it or as recognition reads it; recognition has a space in each gap.
@@ -352,6 +353,93 @@ TEST_F(Merge, StudyDumpsNameThePageAndTheEngine) {
   EXPECT_THAT(matrix, testing::HasSubstr("[/scans/letter.tif,3]\tOMR\n"));
   EXPECT_THAT(folder.Read("letter.tif.smatrix"), testing::HasSubstr("[/scans/letter.tif,3]\tOMR\n"));
   EXPECT_THAT(folder.Read("parsed-3.txt"), testing::HasSubstr("hello"));
+}
+
+// Each font of a text layer is read from its own entry, its name and then its record after a line break: a font
+// that is not embedded, with one encoding on both sides and no ToUnicode map, takes the "no change" road, and the
+// matrix dump names each font by its name alone. The record had been read from the next font's entry.
+TEST_F(Merge, EachFontIsJudgedByItsOwnRecord) {
+  using namespace std::string_view_literals;
+  struct Font {
+    std::string_view entry, line;
+    bool no_change;
+  };
+  const Font kFonts[] = {
+      {"Plain\nPlain\t0\tBase-Base\tx-x\t/Encoding 1\t1\t0\t2\t48", "plain words stay", true},
+      {"Mapped\nMapped\t0\tBase-Base\tx-x/ToUnicode\t/ToUnicode 1\t1\t0\t2\t48", "mapped words stay", false},
+      {"Embedded\nEmbedded\t1\tTT-TT\tx-x\t/Encoding 1\t1\t0\t2\t48", "embedded words stay", false},
+      // The name and the record as two strings, as a store may hold them too.
+      {"Parted\0Parted\t0\tBase-Base\tx-x\t/Encoding 1\t1\t0\t2\t48"sv, "parted words stay", true},
+  };
+  // The uncertainty that the reader of a text layer gives its letters.
+  constexpr uint8_t kTextLayerUncertainty = 8;
+  TempFolder folder;
+  ASSERT_TRUE(set_value("save_votes", "1"));
+  ASSERT_TRUE(set_value("save_votes_path", ('"' + folder.Path() + '"').c_str()));
+  ASSERT_TRUE(page_.SetPathName("/scans/fonts.tif", 0));
+  CLetterCont rec;
+  int base_line = 60;
+  for (const Font& font : kFonts) {
+    LETTER face{};
+    pdf_.AddFontFace(face, font.entry, false);
+    const int first = pdf_.Count();
+    WriteLine(pdf_, ToUtf16(font.line), 20, base_line, true);
+    for (int i = first; i < pdf_.Count(); ++i) {
+      pdf_[i].fontFace = face.fontFace;
+      pdf_[i].uncertainty = kTextLayerUncertainty;
+      pdf_.AddChoice(pdf_[i], std::u16string(1, pdf_[i].code));  // the glyph's code
+    }
+    WriteLine(rec, ToUtf16(font.line), 20, base_line, false);
+    base_line += 40;
+  }
+  const RECERR merged = Run(&rec);
+  set_value("save_votes", "");
+  set_value("save_votes_path", "");
+  ASSERT_EQ(merged, REC_OK);
+  const std::string matrix = folder.Read("fonts.tif.matrix");
+  for (const Font& font : kFonts) {
+    const std::string_view name = font.entry.substr(0, font.entry.find_first_of("\n\0"sv));
+    const size_t row = matrix.find("\t\"" + std::string(name) + "\" 48\t");
+    ASSERT_NE(row, std::string::npos) << name << " in\n" << matrix;
+    const std::string_view rest = std::string_view(matrix).substr(row);
+    const std::string_view own = rest.substr(0, rest.find("\n(0x"));
+    EXPECT_EQ(own.find("-no change-") != std::string_view::npos, font.no_change) << own;
+  }
+}
+
+// A drawing's label lowers the index of "Ra" below its R, touching it: the text layer holds no space there, only the
+// PDF's word end that the shift of the base line gives. In a font on the "no change" road, whose letters only the
+// PDF's own text decides, that word end had parted the two ("R a"), whatever recognition read of the lowered letter.
+TEST_F(Merge, ALoweredIndexStaysWithItsLetterWhereOnlyThePdfCounts) {
+  constexpr std::string_view kNoChangeFont = "Plain\nPlain\t0\tBase-Base\tx-x\t/Encoding 1\t1\t0\t2\t48";
+  constexpr uint8_t kTextLayerUncertainty = 8;
+  constexpr int kIndexDrop = 9;  // below half the letters' height
+  constexpr int kBaseLine = 60;
+  for (const std::u16string_view read : {u"Ra", u"R,", u"R a"}) {
+    pdf_.Free();
+    merged_.Free();
+    LETTER face{};
+    pdf_.AddFontFace(face, kNoChangeFont, false);
+    WriteLine(pdf_, u"the resistor R", 20, kBaseLine, true);
+    LETTER& base = pdf_.Last();
+    ClearLayout(base, POS_LINE_END);
+    SetLayout(base, POS_WORD_END);
+    base.charInfo |= kInfoPdfWordEnd;
+    const int index_left = base.left + kLetterWidth + kLetterGap;
+    WriteLine(pdf_, u"a", index_left, kBaseLine + kIndexDrop, true);
+    SetLayout(pdf_.Last(), POS_WORD_END);
+    ClearLayout(pdf_.Last(), POS_LINE_END);
+    WriteLine(pdf_, u" sets the bias", index_left + kLetterWidth + kLetterGap, kBaseLine, true);
+    for (LETTER& letter : pdf_) {
+      letter.fontFace = face.fontFace;
+      letter.uncertainty = kTextLayerUncertainty;
+      pdf_.AddChoice(letter, std::u16string(1, letter.code));  // the glyph's code
+    }
+    CLetterCont rec;
+    WriteLine(rec, u"the resistor " + std::u16string(read) + u" sets the bias", 20, kBaseLine, false);
+    ASSERT_EQ(Run(&rec), REC_OK);
+    EXPECT_EQ(TextOf(merged_), u"the resistor Ra sets the bias\n") << ToUtf8(read);
+  }
 }
 
 // The word-end merge keeps the PDF's letters and takes the word ends from recognition.

@@ -9,6 +9,7 @@
 #include <velmora/page_images.h>
 #include <velmora/preprocessing.h>
 #include <velmora/recognition.h>
+#include <velmora/settings.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -368,6 +369,30 @@ TEST_F(PdfText, GhostscriptPagesOfEveryVersionAndFontChoiceComeOut) {
     EXPECT_EQ(ours.size(), theirs.size()) << pdf << ": " << testing::PrintToString(ours);
     EXPECT_GE(ShareInOrder(ours, theirs), 0.995) << pdf << ": " << testing::PrintToString(ours);
   }
+}
+
+// The written documents name each line's and word's font as pdffonts names it: the font's entry that the letters
+// carry goes on with the font's record after its name, and the XML forms had written that record out with the name.
+TEST_F(PdfText, XmlDocumentsNameTheTextLayersFontsByTheirNamesAlone) {
+  folder_.Write("letter.ps", kLetterPage);
+  Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -dEmbedAllFonts=false -sOutputFile=letter.pdf letter.ps");
+  std::vector<std::string> theirs = Words(Shell("pdffonts letter.pdf | tail -n +3 | cut -d' ' -f1"));
+  std::ranges::sort(theirs);
+  ASSERT_EQ(theirs, (std::vector<std::string>{"Helvetica", "Times-Roman"}));
+  HPAGE page = nullptr;
+  ASSERT_EQ(kRecLoadImgFU8(0, folder_.Path("letter.pdf").c_str(), &page, 0), REC_OK);
+  EXPECT_FALSE(Failed(kRecRecognizeU8(0, page, nullptr)));
+  sts_DTxtDirectTxtFormat = DTXT_XMLCOORD;
+  for (const auto& [schema, attribute] : {std::pair{1, "fontFace"}, std::pair{0, "ff"}}) {
+    ASSERT_EQ(kRecSetIntSettingU8(0, "Kernel.DTxt.xml.XSD", schema), REC_OK);
+    EXPECT_FALSE(Failed(DoConvert2DTXT(&page, 1, II_CURRENT, folder_.Path("page.xml").c_str())));
+    const std::string names = Shell(std::string("iconv -f UTF-16 -t UTF-8 page.xml | grep -o ' ") + attribute +
+                                    "=\"[^\"]*\"' | cut -d'\"' -f2 | sort -u");
+    EXPECT_EQ(Words(names), theirs) << attribute << ": " << names;
+  }
+  kRecSetIntSettingU8(0, "Kernel.DTxt.xml.XSD", 1);
+  sts_DTxtDirectTxtFormat = DTXT_TXTS;
+  kRecFreeImg(page);
 }
 
 // A font of drawn glyphs that names only its letters, as a maker of symbol fonts may: the code 32 between the words

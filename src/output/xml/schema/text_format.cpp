@@ -67,7 +67,7 @@ TextFormat TextFormatFromLetter(const LETTER& letter, const CLetterCont& store, 
   format.underline = HasStyle(letter, STY_UNDERLINE) ? _LE_UNDERLINETYPE::kSingle : _LE_UNDERLINETYPE::kNone;
   format.script = ScriptOf(letter);
   format.language = static_cast<LANGUAGES>(letter.language);
-  format.face = ToUtf16(ViewOf(store.GetFontFace(letter)));
+  format.face = ToUtf16(store.GetFontFaceName(letter));
 
   const auto take_color = [&](size_t index, unsigned flag, COLORREF& color) {
     if (index >= store.Colours().size()) return;
