@@ -12,10 +12,18 @@ flat in its length when a long batch peaks where a short one does: the column "b
 mean peak beside the shortest's. The documents of the batches are compared too: every batch of a length writes the same
 text, whose digest the last column gives. Given several libraries (--lib more than once), each batch runs with each of
 them in turn, so that two builds meet the same load and their wall times and documents can be compared.
+
+With --heap, each batch of the first round also tells, as its pages are written, what its memory consists of: the
+resident megabytes, those of the allocator's blocks in use (its threads' caches of small freed blocks count as in use),
+those of the large blocks in mappings of their own, the resident anonymous memory beyond both (what the heaps keep
+free, and the threads' stacks), and the threads and heaps of the process. A block that the program still holds raises
+the memory in use page after page; memory that it freed and the allocator keeps raises only what lies beyond it; and
+pages that happen to be read at once raise the peak without raising either's floor.
 """
 
 import argparse
 import ctypes
+import json
 import hashlib
 import os
 import statistics
@@ -26,15 +34,52 @@ import time
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
+HEAP_LOG = "BATCH_MEMORY_HEAP_LOG"
 
 
-def read_batch(library, pages, document):
-    """The child: one batch, then the library's stop."""
+class MallInfo2(ctypes.Structure):
+    _fields_ = [(name, ctypes.c_size_t) for name in
+                ("arena", "ordblks", "smblks", "hblks", "hblkhd", "usmblks", "fsmblks", "uordblks", "fordblks",
+                 "keepcost")]
+
+
+def heap_figures(libc):
+    """Megabytes resident, anonymous, in use and in own mappings; the threads; the allocator's heaps."""
+    libc.mallinfo2.restype = MallInfo2
+    info = libc.mallinfo2()
+    fields = {}
+    for line in Path("/proc/self/smaps_rollup").read_text().splitlines()[1:]:
+        name, value = line.split(":", 1)
+        fields[name] = int(value.split()[0]) / 1024
+    threads = next(int(line.split()[1]) for line in Path("/proc/self/status").read_text().splitlines()
+                   if line.startswith("Threads:"))
+    text, size = ctypes.c_char_p(), ctypes.c_size_t()
+    libc.open_memstream.restype = ctypes.c_void_p
+    stream = libc.open_memstream(ctypes.byref(text), ctypes.byref(size))
+    libc.malloc_info(0, ctypes.c_void_p(stream))
+    libc.fclose(ctypes.c_void_p(stream))
+    heaps = ctypes.string_at(text, size.value).count(b"<heap nr=")
+    libc.free(text)
+    return {"resident": fields["Rss"], "anonymous": fields["Anonymous"], "in_use": info.uordblks / 2**20,
+            "mapped": info.hblkhd / 2**20, "threads": threads, "heaps": heaps}
+
+
+def read_batch(library, pages, document, heap_log):
+    """The child: one batch, then the library's stop; with a log, the heap's figures as each page is written."""
     velmora = ctypes.CDLL(os.path.abspath(library))
     if velmora.kRecInitU8(b"Velmora", b"Bench") < 0:
         sys.exit("the library does not start")
     names = (ctypes.c_char_p * (len(pages) + 1))(*map(os.fsencode, pages), None)
-    velmora.kRecProcessPagesExU8(0, os.fsencode(document), names, None, None, None)
+    callback = None
+    if heap_log:
+        libc = ctypes.CDLL(None)
+        log = open(heap_log, "w")
+
+        @ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+        def callback(more, context, next_file):
+            print(json.dumps(heap_figures(libc)), file=log)
+            return 1
+    velmora.kRecProcessPagesExU8(0, os.fsencode(document), names, callback, None, None)
     velmora.kRecQuit()
 
 
@@ -49,16 +94,37 @@ def batch_folder(pages, length, folder):
     return names
 
 
-def measure(library, names, document):
+def measure(library, names, document, heap_log=None):
     """Peak resident megabytes, wall seconds and a digest of the document, for one batch in a new process."""
     start = time.monotonic()
-    child = subprocess.Popen([sys.executable, __file__, "--child", str(library), str(document), *map(str, names)])
+    # The log's name goes by the environment, so that the child's arguments are the pages and nothing is written
+    # where a page is named.
+    environment = dict(os.environ, **{HEAP_LOG: str(heap_log)}) if heap_log else None
+    child = subprocess.Popen([sys.executable, __file__, "--child", str(library), str(document), *map(str, names)],
+                             env=environment)
     _, status, usage = os.wait4(child.pid, 0)
     if status:
         sys.exit(f"the batch of {len(names)} pages ended with status {status:#x}")
     digest = hashlib.sha256(document.read_bytes()).hexdigest()[:12] if document.exists() else "none"
     document.unlink(missing_ok=True)
     return usage.ru_maxrss / 1024, time.monotonic() - start, digest
+
+
+def print_heap(heap_log, points=8):
+    """The heap's figures at a few pages through the batch, and their least and most after its first eighth."""
+    rows = [json.loads(line) for line in heap_log.read_text().splitlines()]
+    heap_log.unlink()
+    for row in rows:
+        row["kept"] = row["anonymous"] - row["in_use"] - row["mapped"]
+    print(f"{'page':>10} {'resident':>9} {'in use':>7} {'mapped':>7} {'kept':>6} {'threads':>8} {'heaps':>6}")
+    for page in sorted({max(len(rows) * i // points - 1, 0) for i in range(1, points + 1)}):
+        row = rows[page]
+        print(f"{page + 1:>10} {row['resident']:>9.1f} {row['in_use']:>7.1f} {row['mapped']:>7.1f} {row['kept']:>6.1f}"
+              f" {row['threads']:>8} {row['heaps']:>6}")
+    steady = rows[len(rows) // points:] or rows
+    for name, pick in (("least", min), ("most", max)):
+        print(f"{name:>10}" + "".join(f" {pick(row[key] for row in steady):>{width}.1f}" for key, width in
+                                      (("resident", 9), ("in_use", 7), ("mapped", 7), ("kept", 6))))
 
 
 def print_table(figures, digests, lengths):
@@ -76,13 +142,15 @@ def print_table(figures, digests, lengths):
 
 def main():
     if len(sys.argv) > 1 and sys.argv[1] == "--child":
-        return read_batch(sys.argv[2], sys.argv[4:], sys.argv[3])
+        return read_batch(sys.argv[2], sys.argv[4:], sys.argv[3], os.environ.get(HEAP_LOG))
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("folders", type=Path, nargs="+")
     parser.add_argument("--lengths", default="24,96,192,384")
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--lib", type=Path, action="append",
                         help="the library to measure; given more than once, the libraries take turns at each length")
+    parser.add_argument("--heap", action="store_true",
+                        help="print what each batch of the first round holds, page by page (megabytes)")
     args = parser.parse_args()
     libraries = args.lib or [ROOT / "build/release/lib/libvelmora.so"]
     pages = sorted(page.resolve() for folder in args.folders for page in folder.glob("*.tif"))
@@ -98,11 +166,14 @@ def main():
         for round_ in range(args.rounds):
             for length in lengths if round_ % 2 == 0 else reversed(lengths):
                 for library in libraries if round_ % 2 == 0 else reversed(libraries):
-                    peak, wall, digest = measure(library, batches[length], work / "document.txt")
+                    heap_log = work / "heap.jsonl" if args.heap and round_ == 0 else None
+                    peak, wall, digest = measure(library, batches[length], work / "document.txt", heap_log)
                     figures[library][length].append((peak, wall))
                     digests[library][length].add(digest)
                     print(f"round {round_ + 1}: {library}, {length} pages, peak {peak:.1f} MB, wall {wall:.1f} s",
                           flush=True)
+                    if heap_log:
+                        print_heap(heap_log)
 
     for library in libraries:
         print(f"\n{library}")
