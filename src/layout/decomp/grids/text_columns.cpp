@@ -741,6 +741,8 @@ bool RowsFallBetweenColumns(std::span<const RECT> words, std::span<const int> ed
 // left to the columns themselves.
 bool AreColumnsOfEntries(DECOMPSTATE& state, std::span<const RECT> words, const TextProfile& profile,
                          const Valleys& found) {
+  // A cut through a gap that some line crosses would split its words between two columns.
+  if (found.valley_level != 0) return false;
   std::vector<int> edges{profile.X(0)};
   for (const ColumnGap& gap : found.gaps) {
     if (gap.end - gap.start > state.inchX / 3) edges.push_back((gap.start + gap.end) / 2);
