@@ -16,6 +16,7 @@
 #include "geometry/rect.h"
 #include "image/image.h"
 #include "layout/decomp/decomp.h"
+#include "layout/decomp/entry.h"
 #include "layout/page_description.h"
 #include "page/table/table.h"
 #include "support/text.h"
@@ -1026,6 +1027,27 @@ TEST_F(Decomposition, AHalftoneIsAGraphicAndTheTextBesideItStaysText) {
   page->FreeOCRZoneBuffer();
   ASSERT_EQ(DecompLocateNew(page.get(), kFindAllButGraphics, false, false), REC_OK);
   EXPECT_TRUE(ZonesOfType(*page, ZT_GRAPHIC).empty());
+}
+
+// A picture in a text zone that stops a few pixels short of the zone's right edge, where the lines below it reach a
+// little further: it is cut out of the zone all the same, and the text beside and below it stays in.
+TEST_F(Decomposition, APictureJustShortOfTheTextZonesEdgeIsCutOutOfIt) {
+  constexpr RECT kText{324, 436, 3036, 4368}, kBeside{400, 500, 1700, 1300}, kBelow{400, 1500, 3000, 4300};
+  for (const int sliver : {0, 4, 30}) {
+    SCOPED_TRACE(sliver);
+    const RECT picture{1808, 416, kText.right - sliver, 1400};
+    const auto page = PageWith(test::ToImage(test::Picture(3400, 4800), 1, 400));
+    CZone text, graphic;
+    text.type = ZT_FLOW;
+    text.AssignRects({&kText, 1});
+    graphic.type = ZT_GRAPHIC;
+    graphic.AssignRects({&picture, 1});
+    ASSERT_TRUE(page->InsertOCRZone(0, text) && page->InsertOCRZone(1, graphic));
+    DecompCutGraphicsOutOfText(*page, {400, 400});
+    const CZone& cut = *page->OCRZone(0);
+    EXPECT_FALSE(cut.IntersectRect(Inflate(picture, -1, -1)));
+    EXPECT_TRUE(cut.IntersectRect(kBeside) && cut.IntersectRect(kBelow));
+  }
 }
 
 // An office scan of worn type at 400 dpi, its strokes full of pinholes, beside a screened picture: the pinholes

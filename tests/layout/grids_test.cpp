@@ -326,6 +326,48 @@ TEST_F(Grids, ShortLinesOfTextColumnsAreCutAtTheirWideGutter) {
   }
 }
 
+// Two columns of short entries three inches wide, as an index sets them, the gutter between their rows far wider than
+// a third of an inch. Where the rows of the right column stand level with those of the left they are a table's; where
+// a heading in the right column pushes its rows half a line down, the columns run at their own pitch and are cut at
+// their gutter.
+TEST_F(Grids, ColumnsOfEntriesWhoseRowsFallBetweenEachOtherAreCut) {
+  static constexpr int kWidth = 900, kGutter = 120, kSpace = 16, kRows = 14, kCharHeight = 40, kPitch = 60;
+  const struct {
+    const char* name;
+    int shift;  // of the right column's rows below its heading
+    bool cut;
+  } cases[] = {{"rows level", 0, false}, {"rows half a line apart", kPitch / 2, true}};
+  for (const auto& test : cases) {
+    std::minstd_rand random(5);
+    std::uniform_int_distribution<int> word_width(50, 110), words_of_row(1, 3);
+    std::vector<RECT> words;
+    int white_left = 0, white_right = INT32_MAX;
+    for (int column = 0; column < 2; ++column) {
+      const int left = 100 + column * (kWidth + kGutter);
+      for (int row = 0; row < kRows; ++row) {
+        const int top = row * kPitch + (column == 1 && row >= 2 ? test.shift : 0);
+        int x = left + (row % 4 == 3 ? 40 : 0);  // a sub-entry now and then
+        for (int word = 0, count = words_of_row(random); word < count; ++word) {
+          const int width = word_width(random);
+          words.push_back({x, top, x + width, top + kCharHeight});
+          x += width + kSpace;
+        }
+        if (column == 0) white_left = std::max(white_left, x - kSpace);
+        if (column == 1) white_right = std::min(white_right, left);
+      }
+    }
+    state_.columnCuts.fill(kNoColumnCut);
+    const TextColumns found = DecompFindTextColumns(state_, {.charHeight = kCharHeight, .lineCount = kRows}, words);
+    EXPECT_EQ(found.is_table, !test.cut) << test.name;
+    if (test.cut) {
+      EXPECT_GT(state_.columnCuts[0], white_left) << test.name;
+      EXPECT_LT(state_.columnCuts[0], white_right) << test.name;
+    } else {
+      EXPECT_EQ(state_.columnCuts[0], kNoColumnCut) << test.name;
+    }
+  }
+}
+
 // The ink at each corner of a ruled table is followed from the ends of its corner rules: at the top corners and the
 // bottom left one the window of the level rule reaches down from the rule, at the bottom right one up.
 TEST_F(Grids, CornerInkIsFollowedDownFromTheBottomRuleOnTheLeft) {

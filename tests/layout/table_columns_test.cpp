@@ -87,6 +87,23 @@ TEST(TableColumns, ARuleSplitterKeepsItsGroupsWholeHeight) {
   }
 }
 
+// A text block of one line and one word, with `alpha` of its `letters` letters; its item's index.
+int AddLineBlock(NGTABLE& table, const RECT& rect, int letters, int alpha) {
+  const int index = table.NewItem();
+  NGITEM& item = table.Item(index);
+  item.rect = rect;
+  item.kind = kTextBlock;
+  item.letterCount = letters;
+  item.alphaCount = alpha;
+  item.textual = alpha > 0;
+  item.lineCount = 1;
+  const int word = table.NewWord();
+  table.Word(word).rect = rect;
+  table.Word(word).flags = NGWORD::kLineEnd;
+  table.AppendB(table.Item(index).words, word);
+  return index;
+}
+
 // Columns of signs, such as currency signs, are decoration unless more text columns stand beside them than there are
 // columns of signs, not counting a text column that leads the table.
 TEST(TableColumns, ColumnsOfSignsNeedMoreTextColumnsBesideThemThanALeadingOne) {
@@ -101,26 +118,47 @@ TEST(TableColumns, ColumnsOfSignsNeedMoreTextColumnsBesideThemThanALeadingOne) {
     const int count = static_cast<int>(std::strlen(c.columns));
     for (int column = 0; column < count; ++column) {
       for (const int top : {100, 200, 300}) {
-        const int index = table.NewItem();
-        NGITEM& item = table.Item(index);
         const int left = 100 + 400 * column;
-        item.rect = {left, top, left + 200, top + 30};
-        item.kind = kTextBlock;
-        item.letterCount = 4;
-        item.alphaCount = c.columns[column] == 't' ? 4 : 0;
-        item.textual = item.alphaCount > 0;
-        item.lineCount = 1;
-        const int word = table.NewWord();
-        table.Word(word).rect = item.rect;
-        table.Word(word).flags = NGWORD::kLineEnd;
-        table.AppendB(item.words, word);
         NGCOLSTAT event;
-        event.item = index;
+        event.item = AddLineBlock(table, {left, top, left + 200, top + 30}, 4, c.columns[column] == 't' ? 4 : 0);
         event.splitX = column > 0 && top == 100 ? left - 100 : 0;
         events.push_back(event);
       }
     }
     EXPECT_EQ(CheckTable(table, events, {50, 50, 100 + 400 * count, 400}), c.table) << c.columns;
+  }
+}
+
+// Two columns of twelve short entries: the lines of a table's columns stand level, those of an index's run at their
+// own pitch, so that after a heading in the right column its lines stand off those of the left. A form that sets
+// its values off their labels rules them, and stays a table.
+TEST(TableColumns, ColumnsWhoseLinesFallBetweenEachOtherAreNoTable) {
+  constexpr int kRows = 12, kPitch = 60, kHeight = 40;
+  const struct {
+    const char* name;
+    int shift;
+    bool ruled, table;
+  } cases[] = {
+      {"lines level", 0, false, true},
+      {"lines a little off", 6, false, true},
+      {"lines a quarter of a pitch apart", kPitch / 4, false, false},
+      {"ruled, a quarter of a pitch apart", kPitch / 4, true, true},
+  };
+  for (const auto& c : cases) {
+    NGTABLE table;
+    table.resolutionX = table.resolutionY = 300;
+    std::vector<NGCOLSTAT> events;
+    for (int column = 0; column < 2; ++column) {
+      for (int row = 0; row < kRows; ++row) {
+        const int left = 100 + 600 * column, top = 100 + row * kPitch + (column == 1 && row > 0 ? c.shift : 0);
+        NGCOLSTAT event;
+        event.item = AddLineBlock(table, {left, top, left + 250, top + kHeight}, 10, 10);
+        event.splitX = column > 0 && row == 0 ? 500 : 0;
+        events.push_back(event);
+      }
+    }
+    if (c.ruled) table.hLines.push_back({.x1 = 700, .y1 = 200, .x2 = 950, .y2 = 200, .width = 3});
+    EXPECT_EQ(CheckTable(table, events, {50, 50, 1000, 100 + (kRows + 1) * kPitch}), c.table) << c.name;
   }
 }
 

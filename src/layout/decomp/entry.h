@@ -18,6 +18,9 @@ RECERR WithDecompState(HPAGE handle, EntryBody body);
 // An area of the current image (null: all of it) in pixels of the black-and-white one.
 RECT AreaInImage(const DECOMPSTATE& state, const CImage& image, const RECT* area);
 
+// Takes the graphic zones out of the text zones that overlap them; `resolution` is that of the zones' pixels.
+void DecompCutGraphicsOutOfText(CPage& page, SIZE resolution);
+
 // Lets the stages find the page of a work image, for its lines and its PDF letters.
 class [[nodiscard]] ScopedParentPage {
  public:

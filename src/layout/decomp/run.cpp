@@ -12,6 +12,35 @@
 namespace velmora {
 namespace {
 
+// The part of a text zone that a picture in it takes away. A picture that stops just short of a side of the zone would
+// leave a sliver beside it, too narrow to hold text, and the zone could not keep its form of stacked bands around both:
+// the picture would stay whole in the zone and be read as text. The cut reaches to that side instead.
+RECT PictureCut(const RECT& text, const RECT& picture, SIZE resolution) {
+  constexpr int kSliversPerInch = 8;
+  const int across = resolution.cx / kSliversPerInch, down = resolution.cy / kSliversPerInch;
+  RECT cut = picture;
+  if (cut.left - text.left < across) cut.left = std::min(cut.left, text.left);
+  if (text.right - cut.right < across) cut.right = std::max(cut.right, text.right);
+  if (cut.top - text.top < down) cut.top = std::min(cut.top, text.top);
+  if (text.bottom - cut.bottom < down) cut.bottom = std::max(cut.bottom, text.bottom);
+  return cut;
+}
+
+}  // namespace
+
+void DecompCutGraphicsOutOfText(CPage& page, SIZE resolution) {
+  const PageLock lock(page);
+  for (const auto& graphic : page.OCRZones()) {
+    if (graphic->type != ZT_GRAPHIC) continue;
+    for (const auto& text : page.OCRZones()) {
+      if (text->type != ZT_FLOW || !IsOverlapRects(text->rect, graphic->rect)) continue;
+      text->SubRect(PictureCut(text->rect, graphic->rect, resolution), true, true);
+    }
+  }
+}
+
+namespace {
+
 // A white image that holds only the zone's rectangles.
 RECERR CopyZone(DECOMPSTATE& state, const CImage& image, const CZone& zone, const RECT& area, CImage& work) {
   if (!work.CreateCleared(SizeOf(area), image.GetResolution(), 1)) return GetImgErrorCode();
@@ -34,16 +63,6 @@ RECERR MakeWorkImage(DECOMPSTATE& state, const CImage& image, const RECT& area, 
     if (!IsEmpty(blank) && !work.ClearRect(&blank)) return GetImgErrorCode();
   }
   return REC_OK;
-}
-
-void CutGraphicsOutOfText(CPage& page) {
-  const PageLock lock(page);
-  for (const auto& graphic : page.OCRZones()) {
-    if (graphic->type != ZT_GRAPHIC) continue;
-    for (const auto& text : page.OCRZones()) {
-      if (text->type == ZT_FLOW && IsOverlapRects(text->rect, graphic->rect)) text->SubRect(graphic->rect, true, true);
-    }
-  }
 }
 
 // Adds the other zone's rectangles outward from the first that meets this one, so that each finds something to join.
@@ -111,7 +130,7 @@ RECERR DecompRun(DECOMPSTATE& state, const CImage& image, bool single_column, co
     state.result = DecompBuildZones(state, work, single_column, state.area, record);
     DecompFreeLines(state, record);
   }
-  CutGraphicsOutOfText(*state.page);
+  DecompCutGraphicsOutOfText(*state.page, {state.dpiX, state.dpiY});
   JoinIntersectingText(*state.page);
   DecompReportProgress(state, kDone);
   return state.result;

@@ -16,6 +16,7 @@ namespace velmora {
 namespace {
 
 constexpr int kFewestRows = 3;
+constexpr int kFewestEntryRows = 8;  // a column of entries shorter than this is judged by its rows' middles alone
 constexpr int kMostWordsPerCellRow = 3;
 constexpr int kMostCrossingShare = 10;  // one word in this many lines may run across a column's edge
 // Chinese and Japanese are set without word spaces, so that a line of their running text makes one or two words; a
@@ -443,6 +444,23 @@ bool ShareRow(const LineBand& a, const LineBand& b, int tolerance) {
   return std::abs(a.top - b.top) <= tolerance || MiddlesLevel({0, a.top, 0, a.bottom}, {0, b.top, 0, b.bottom});
 }
 
+// Whether two lines of neighbouring columns stand level: their tops or their bottoms agree within a quarter of the
+// line's height.
+bool StandLevel(const LineBand& band, const LineBand& other) {
+  constexpr int kLevelOfHeight = 4;
+  const int tolerance = (band.bottom - band.top) / kLevelOfHeight;
+  return std::abs(band.top - other.top) <= tolerance || std::abs(band.bottom - other.bottom) <= tolerance;
+}
+
+// Whether any rule line lies in the rectangle: a form draws boxes around its values and rules under them.
+bool HasRuleLinesIn(const NGTABLE& table, const RECT& rect) {
+  const auto inside = [&](const RECLINE& line) {
+    return line.width > 0 && std::max(line.x1, line.x2) > rect.left && std::min(line.x1, line.x2) < rect.right &&
+           std::max(line.y1, line.y2) > rect.top && std::min(line.y1, line.y2) < rect.bottom;
+  };
+  return std::ranges::any_of(table.hLines, inside) || std::ranges::any_of(table.vLines, inside);
+}
+
 }  // namespace
 
 bool CheckTable(const NGTABLE& table, std::span<const NGCOLSTAT> events, const RECT& rect) {
@@ -529,6 +547,23 @@ bool CheckTable(const NGTABLE& table, std::span<const NGCOLSTAT> events, const R
       static_cast<int>(std::ranges::count_if(column_rows, [](int column_row_count) { return column_row_count >= 2; }));
   if (rows < kFewestRows || columns_with_rows < 2) return false;
   if (2 * aligned < lines) return false;
+  // Columns of entries, as an index's or a list's, run at their own pitch: a heading, a sub-entry or a blank line in
+  // one shifts its lines against the next, and the middles of its lines meet those beside them by chance, their tops
+  // and bottoms seldom. The cells of a long table's rows stand level. A form sets its values a little off the labels
+  // beside them, but draws boxes or rules for them.
+  if (rows >= kFewestEntryRows && !HasRuleLinesIn(table, rect)) {
+    int level = 0;
+    for (const Column& column : columns) {
+      for (const LineBand& band : column.bands) {
+        level += std::ranges::any_of(columns, [&](const Column& other) {
+          return &other != &column && std::ranges::any_of(other.bands, [&](const LineBand& other_band) {
+            return StandLevel(band, other_band);
+          });
+        });
+      }
+    }
+    if (2 * level < lines) return false;
+  }
   // Words of running text stand across any gap that its lines happen to leave; those of a table keep clear of the
   // lines between its columns.
   int crossings = 0;

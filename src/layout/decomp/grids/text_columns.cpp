@@ -709,10 +709,56 @@ bool AreTextColumnsBetweenLines(DECOMPSTATE& state, const DECOMPBLOCK& block, st
   return true;
 }
 
+// Whether the rows of each column run at their own pitch, between those of the next column rather than level with
+// them: the entries of an index or a list run on down their column, and a heading, a sub-entry or a blank line in one
+// column shifts its rows against the next. The cells of a table's row stand level, and so do their first lines when a
+// cell wraps. A row is level with another whose top or bottom lies within a quarter of its height.
+bool RowsFallBetweenColumns(std::span<const RECT> words, std::span<const int> edges) {
+  constexpr int kFewestRows = 8;
+  constexpr int kLevelOfHeight = 4;
+  std::vector<std::vector<RECT>> columns;
+  for (std::vector<RECT>& inside : WordsOfColumns(words, edges)) columns.push_back(DecompRows(std::move(inside)));
+  const auto is_level = [](const RECT& row, const RECT& other) {
+    const int tolerance = Height(row) / kLevelOfHeight;
+    return std::abs(row.top - other.top) <= tolerance || std::abs(row.bottom - other.bottom) <= tolerance;
+  };
+  for (size_t c = 1; c < columns.size(); ++c) {
+    const bool left_fewer = columns[c - 1].size() <= columns[c].size();
+    const std::vector<RECT>& fewer = left_fewer ? columns[c - 1] : columns[c];
+    const std::vector<RECT>& more = left_fewer ? columns[c] : columns[c - 1];
+    if (std::ssize(fewer) < kFewestRows) return false;
+    const auto level = std::ranges::count_if(fewer, [&](const RECT& row) {
+      return std::ranges::any_of(more, [&](const RECT& other) { return is_level(row, other); });
+    });
+    if (2 * level >= std::ssize(fewer)) return false;
+  }
+  return true;
+}
+
+// Whether the white gaps wider than a gutter part the block into columns of entries, as an index's or a list's, rather
+// than a table's: short entries leave their columns ragged and the gaps wide, but their rows fall between each other
+// from column to column. `columnCuts` then holds the gaps' middles. Narrower dips between such columns' entries are
+// left to the columns themselves.
+bool AreColumnsOfEntries(DECOMPSTATE& state, std::span<const RECT> words, const TextProfile& profile,
+                         const Valleys& found) {
+  // A cut through a gap that some line crosses would split its words between two columns.
+  if (found.valley_level != 0) return false;
+  std::vector<int> edges{profile.X(0)};
+  for (const ColumnGap& gap : found.gaps) {
+    if (gap.end - gap.start > state.inchX / 3) edges.push_back((gap.start + gap.end) / 2);
+  }
+  edges.push_back(profile.X(profile.Size()));
+  const auto cuts = std::ssize(edges) - 2;
+  if (cuts < 1 || cuts > kMaxColumnCuts || !RowsFallBetweenColumns(words, edges)) return false;
+  std::copy(edges.begin() + 1, edges.end() - 1, state.columnCuts.begin());
+  return true;
+}
+
 bool IsTable(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words, const TextProfile& profile,
              const Valleys& found) {
   const std::vector<int>& valleys = found.bins;
-  if (AreTextColumns(state, block, words, profile, found) || AreTextColumnsBetweenLines(state, block, words, found)) {
+  if (AreTextColumns(state, block, words, profile, found) || AreTextColumnsBetweenLines(state, block, words, found) ||
+      AreColumnsOfEntries(state, words, profile, found)) {
     return false;
   }
   const auto is_wide = [&](int valley) { return DecompWideValley(profile, valley, found.mean_level, state.inchX); };
