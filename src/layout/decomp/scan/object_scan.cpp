@@ -75,7 +75,8 @@ class ObjectScan {
       MarkOutline();
       return DecompEraseObjectRows(state_, state_.objBox);
     }
-    if (HasRuleShape() && DecompSnapToHLine(state_, image_, state_.curRect) == LineSnap::kIsLine) {
+    const LineSnap snap = HasRuleShape() ? DecompSnapToHLine(state_, image_, state_.curRect) : LineSnap::kNoLine;
+    if (snap == LineSnap::kIsLine) {
       Erase();
       return AddFixedLine(state_, state_.curRect, width > height ? kSubHorizontal : kSubVertical);
     }
@@ -83,6 +84,12 @@ class ObjectScan {
     if ((width <= 2 && down > 10 * across) || (height <= 2 && across > 10 * down)) return Erase();
     if ((width > state_.CellsX() && outline.area < 2 * width) ||
         (height > state_.CellsY() && outline.area < 2 * height)) {
+      // A rule that a row of print stands on, its letters' feet across it, is thin for its length as well; only the
+      // rule goes, and the letters stay for the text scan.
+      if (snap == LineSnap::kTrimmed && HasPrintBesideRule()) {
+        KeepRuleUnderPrint();
+        return ClearCells(state_, state_.redImage, ToCells(state_, state_.curRect));
+      }
       MarkOutline();
       return DecompEraseMarkedSpans(state_, state_.objBox);
     }
@@ -248,6 +255,28 @@ class ObjectScan {
       if (state_.graphicCount > 0 && block.IsGraphic() && IsOverlapRects(block.rect, state_.curRect)) return &block;
     }
     return nullptr;
+  }
+
+  // Whether the object, once cut down to the band of the rule in it, reached as far above or below that band as the
+  // letters of small print stand high: the ragged edge of a thick or doubled rule reaches far less.
+  bool HasPrintBesideRule() const {
+    constexpr int kSmallPrintParts = 12;  // of an inch
+    const int object_top = state_.objBox.top * state_.cellH, object_bottom = state_.objBox.bottom * state_.cellH;
+    const int reach = std::max(state_.curRect.top - object_top, object_bottom - state_.curRect.bottom);
+    return kSmallPrintParts * reach >= state_.inchY;
+  }
+
+  // The detected rule in the band that the object was cut down to.
+  void KeepRuleUnderPrint() const {
+    const RECT& band = state_.curRect;
+    const auto rule = std::ranges::find_if(state_.hLines, [&](const DECOMPRULE& found) {
+      return found.y >= band.top && found.y <= band.bottom && found.left < band.right && found.right > band.left;
+    });
+    const auto same = [&](const DECOMPRULE& kept) {
+      return kept.x == rule->x && kept.y == rule->y && kept.length == rule->length;
+    };
+    if (rule != state_.hLines.end() && std::ranges::none_of(state_.rulesUnderPrint, same))
+      state_.rulesUnderPrint.push_back(*rule);
   }
 
   // Also a slanted rule, whose box is higher than it is thick.
