@@ -1315,7 +1315,7 @@ TEST_F(Decomposition, AHeaderRowStandingOnItsRuleIsZonedWithTheTable) {
   painter.Line(170, 200, "Northgate Components", {.font = "LiberationSans-Bold", .points = 15});
   painter.Line(170, 265, "Statement of figures, quarter ending May 2026", plain);
   const int columns[] = {170, 730, 970, 1200, 1470};
-  constexpr int kBaseline = 373;
+  constexpr int kBaseline = 375;
   std::vector<RECT> header_boxes;
   for (size_t i = 0; i < std::size(header); ++i) {
     const int left = i == 0 ? columns[0] : columns[i] - painter.TextWidth(header[i], bold);
