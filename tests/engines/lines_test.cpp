@@ -110,5 +110,47 @@ TEST(FindLines, KeepsTheDashBeforeAListItemAndLeavesOutSpecks) {
   }
 }
 
+// A fax line that lost three scan lines left a band of white across a line of letters 30 rows high, from row 512 to
+// row 515: each letter fell into an upper part that ends on the band and a lower part that starts under it, and the
+// two rows of parts were read as two lines of half letters. Two lines of text stand otherwise, and stay apart: the
+// letters of the lower line start at several heights, and a row of figures in a table, flat at both edges and set in
+// the same columns as the row above, stands further from it than its figures are wide.
+TEST(FindLines, JoinsTheRowsOfALineCutByABandOfLostScanLines) {
+  constexpr int kTop = 500, kBottom = 530, kBandTop = 512, kBandBottom = 515;
+  const auto letters = [](int top, int bottom, int from = 100) {
+    std::vector<RECT> boxes;
+    for (int x = from; x < 900; x += 26) boxes.push_back({x, top, x + 20, bottom});
+    return boxes;
+  };
+  std::vector<RECT> cut;
+  for (const RECT& letter : letters(kTop, kBottom)) {
+    cut.push_back({letter.left, letter.top, letter.right, kBandTop});
+    cut.push_back({letter.left, kBandBottom, letter.right, letter.bottom});
+  }
+  cut.push_back({910, 524, 916, 536});  // a comma after the last letter
+  std::vector<RECT> two_lines = letters(kTop, kBottom);
+  for (RECT& letter : letters(545, 575)) {
+    if (letter.left % 3 == 0) letter.top -= 10;  // ascenders
+    two_lines.push_back(letter);
+  }
+  std::vector<RECT> two_rows_of_figures = letters(kTop, kBottom);
+  for (const RECT& figure : letters(545, 575)) two_rows_of_figures.push_back(figure);
+  struct Case {
+    const char* what;
+    std::vector<RECT> boxes;
+    size_t lines;
+  };
+  const Case cases[] = {
+      {"a line cut by a white band", cut, 1},
+      {"two lines of text", two_lines, 2},
+      {"two rows of figures", two_rows_of_figures, 2},
+  };
+  for (const Case& test : cases) {
+    std::vector<Blob> blobs;
+    for (const RECT& box : test.boxes) blobs.push_back(Patch(box));
+    EXPECT_EQ(FindLines(blobs).size(), test.lines) << test.what;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::reader

@@ -15,8 +15,10 @@
 
 #include "geometry/rect.h"
 #include "image/image.h"
+#include "layout/decomp/builders.h"
 #include "layout/decomp/decomp.h"
 #include "layout/decomp/entry.h"
+#include "layout/decomp/state.h"
 #include "layout/page_description.h"
 #include "page/table/table.h"
 #include "support/text.h"
@@ -1307,6 +1309,59 @@ TEST_F(Decomposition, ARuledTableIsOneZoneWithItsCells) {
   for (int i = 0; i < 20; ++i) {
     const RECT cell = Offset(*table.table->GetCellRect(i), table.rect.left, table.rect.top);
     EXPECT_TRUE(Inside(cell, painter.Words()[2 * i].box)) << "cell " << i;
+  }
+}
+
+// The words that a whole run of the decomposition finds on the page.
+std::vector<DECOMPWORD> WordsFound(const PagePainter& painter) {
+  const auto page = PageOf(painter);
+  CImage* image = page->CreateImage(II_BW);
+  if (!image) return {};
+  DECOMPSTATE state(*page);
+  DECOMPRESULT found;
+  EXPECT_EQ(DecompRun(state, *image, false, nullptr, false, &found), REC_OK);
+  return found.words;
+}
+
+// A statement of figures at 200 dpi, as a fine fax or an office scan gives it, whose bold header row stands on the rule
+// under it, the rule crossing the letters' feet: the row is one object with its rule, thin for its length. Its words
+// are found and zoned with the table, not erased with the rule.
+TEST_F(Decomposition, AHeaderRowStandingOnItsRuleIsZonedWithTheTable) {
+  const char* const header[] = {"Item", "Q1", "Q2", "Q3", "Total"};
+  const char* const items[] = {"Freight",   "Storage", "Customs duty", "Insurance", "Handling", "Fuel surcharge",
+                               "Packaging", "Labour",  "Vehicle hire", "Rent",      "Repairs",  "Postage"};
+  constexpr int kDpi = 200;
+  PagePainter painter = PagePainter::A4(kDpi);
+  const TextStyle plain{.font = "LiberationSans-Regular", .points = 11};
+  const TextStyle bold{.font = "LiberationSans-Bold", .points = 11};
+  painter.Line(170, 200, "Northgate Components", {.font = "LiberationSans-Bold", .points = 15});
+  painter.Line(170, 265, "Statement of figures, quarter ending May 2026", plain);
+  const int columns[] = {170, 730, 970, 1200, 1470};
+  constexpr int kBaseline = 375;
+  std::vector<RECT> header_boxes;
+  for (size_t i = 0; i < std::size(header); ++i) {
+    const int left = i == 0 ? columns[0] : columns[i] - painter.TextWidth(header[i], bold);
+    header_boxes.push_back(painter.Line(left, kBaseline, header[i], bold));
+  }
+  painter.Fill({170, kBaseline - 1, 1470, kBaseline + 2});
+  int y = kBaseline + 40;
+  for (size_t row = 0; row < std::size(items); ++row, y += 40) {
+    painter.Line(columns[0], y, items[row], plain);
+    for (size_t i = 1; i < std::size(header); ++i) {
+      const std::string figure =
+          std::to_string(10 + (row * 7919 + i * 104729) % 90) + "," + std::to_string(100 + (row * 31 + i * 17) % 900);
+      painter.Line(columns[i] - painter.TextWidth(figure, plain), y, figure, plain);
+    }
+  }
+  painter.Fill({170, y - 26, 1470, y - 24});
+  painter.Paragraph({170, y + 40, 1470, y + 470}, Prose(150), plain);
+
+  const auto page = Zoned(painter);
+  const std::vector<DECOMPWORD> words = WordsFound(painter);
+  for (size_t i = 0; i < header_boxes.size(); ++i) {
+    EXPECT_GE(ZoneOf(*page, header_boxes[i]), 0) << header[i];
+    const auto holds = [&](const DECOMPWORD& word) { return Contains(word.rect, Center(header_boxes[i])); };
+    EXPECT_TRUE(std::ranges::any_of(words, holds)) << header[i];
   }
 }
 

@@ -527,10 +527,44 @@ TextLine JoinedRows(TextLine& upper, TextLine& lower) {
   return line;
 }
 
+// A fax line that lost a few scan lines, or a scanner that skipped them, leaves a straight band of white across a line
+// of text, and the letters fall into two rows: their upper parts end on the band's top edge and their lower parts
+// start on its bottom edge, each in the columns of the other. Two lines of text do not stand so: the lower line's
+// letters start at several heights, the upper line's descenders and commas reach below its baseline, and the two
+// stand further apart than their letters are wide, where the parts of one line make letters no higher than that.
+bool AreRowsCutByAWhiteBand(const TextLine& upper, const TextLine& lower) {
+  constexpr int kEdgeSlack = 1;             // pixels by which a part may end short of the band
+  constexpr double kLeastOnEdge = 2.0 / 3;  // of each row's parts
+  constexpr double kLeastPaired = 2.0 / 3;  // of the upper row's parts, with a part of the lower row below
+  constexpr double kTallestJoined = 2;      // the joined height in widths of the upper parts
+  const int gap = lower.box.top - upper.box.bottom;
+  if (upper.drop_capital || lower.drop_capital || upper.blobs.empty() || lower.blobs.empty() || gap < 1 ||
+      gap > std::min(upper.size, lower.size) || OverlapWidth(upper.box, lower.box) <= 0) {
+    return false;
+  }
+  const auto share = [](const std::vector<Blob>& blobs, auto test) {
+    return static_cast<double>(std::ranges::count_if(blobs, test)) / static_cast<double>(blobs.size());
+  };
+  const bool upper_cut = share(upper.blobs, [&](const Blob& blob) {
+                           return upper.box.bottom - blob.box.bottom <= kEdgeSlack;
+                         }) >= kLeastOnEdge;
+  const bool lower_cut =
+      share(lower.blobs, [&](const Blob& blob) { return blob.box.top - lower.box.top <= kEdgeSlack; }) >= kLeastOnEdge;
+  if (!upper_cut || !lower_cut) return false;
+  const bool paired = share(upper.blobs, [&](const Blob& part) {
+                        return std::ranges::any_of(lower.blobs, [&](const Blob& below) {
+                          return 2 * OverlapWidth(part.box, below.box) >= Width(part.box);
+                        });
+                      }) >= kLeastPaired;
+  std::vector<int> widths;
+  for (const Blob& part : upper.blobs) widths.push_back(Width(part.box));
+  return paired && lower.box.bottom - upper.box.top <= kTallestJoined * Median(std::move(widths));
+}
+
 // Lines sorted from top to bottom.
 void JoinRowsOfPieces(std::vector<TextLine>& lines) {
   for (size_t i = 0; i + 1 < lines.size(); ++i) {
-    if (!ArePiecesOfOneLine(lines[i], lines[i + 1])) continue;
+    if (!ArePiecesOfOneLine(lines[i], lines[i + 1]) && !AreRowsCutByAWhiteBand(lines[i], lines[i + 1])) continue;
     lines[i] = JoinedRows(lines[i], lines[i + 1]);
     lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i) + 1);
   }

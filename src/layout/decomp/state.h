@@ -99,6 +99,10 @@ struct DecompScanFields {
   std::vector<DECOMPOUTLINESEG> segList;
   int minRunH = 0, minRunV = 0;  // the shortest straight runs of an outline
 
+  // Rules that a row of print stands on, the letters' feet across them: the object scan takes only the rule out of
+  // its bitmap, and the words are found where these rules are cleared.
+  std::vector<DECOMPRULE> rulesUnderPrint;
+
   int leftmostObject = 0;
   int graphicCount = 0;
   int coarseArea = 0;

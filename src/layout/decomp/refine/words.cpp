@@ -5,10 +5,12 @@
 #include "geometry/rect.h"
 #include "image/image.h"
 #include "image/kernels/bit_rects.h"
+#include "imaging/lines/rule_erasure.h"
 #include "layout/decomp/refine/text_lines.h"
 #include "layout/segment/segmentation.h"
 #include "page/page.h"
 #include "support/error.h"
+#include "support/scope_exit.h"
 
 namespace velmora {
 namespace {
@@ -192,6 +194,29 @@ bool AreSolidShapes(const CImage& image, const Segments& segments) {
          std::ranges::all_of(segments, [&](const DECOMPSEGM& segment) { return IsSolidShape(image, segment.rect); });
 }
 
+// A copy of the work image without the rules that rows of print stand on, or none when there are none. Joined to the
+// rule, the letters of such a row are one long object that no line of words takes in; a letter's stroke that runs
+// across the rule keeps its foot.
+ImagePtr WithoutRulesUnderPrint(const DECOMPSTATE& state) {
+  if (state.rulesUnderPrint.empty()) return nullptr;
+  ImagePtr copy = state.workImage->Copy();
+  if (!copy) return nullptr;
+  std::vector<RLINE> rules;
+  for (const DECOMPRULE& rule : state.rulesUnderPrint) {
+    rules.push_back({.x1 = rule.x,
+                     .y1 = rule.y,
+                     .x2 = rule.x + rule.length,
+                     .y2 = rule.y,
+                     .width = rule.width,
+                     .flags = static_cast<uint16_t>(RL_HORIZONTAL)});
+  }
+  const ImageWriteLock writing(*copy);
+  if (!writing) return nullptr;
+  EraseRules(*copy, rules);
+  copy->SetParentPage(state.workImage->GetParentPage());
+  return copy;
+}
+
 RECERR Segment(const DECOMPSTATE& state, const RECT& rect, bool measure_clutter, Segmentation& found) {
   const RECT area = Intersection(rect, state.workImage->Bounds());
   if (IsEmpty(area)) return REC_OK;
@@ -222,6 +247,10 @@ void DecompFreeWordArrays(DECOMPSTATE& state) {
 
 RECERR DecompSegmentBlocks(DECOMPSTATE& state, bool table_mode) {
   constexpr int kClutterOfDrawing = 6, kClutterOfPhoto = 11;
+  const ImagePtr cleared = WithoutRulesUnderPrint(state);
+  CImage* const work = state.workImage;
+  const ScopeExit restore([&] { state.workImage = work; });
+  if (cleared) state.workImage = cleared.get();
   std::vector<Segments> lists;
   for (DECOMPBLOCK& block : state.UsedBlocks()) {
     block.lineCount = block.markFlags = 0;
@@ -239,6 +268,7 @@ RECERR DecompSegmentBlocks(DECOMPSTATE& state, bool table_mode) {
       block.markFlags |= kTextFixedPitch;
     }
   }
+  state.workImage = work;
   DecompWordsFromSegments(state, std::move(lists));
   return REC_OK;
 }

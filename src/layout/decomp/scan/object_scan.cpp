@@ -79,6 +79,12 @@ class ObjectScan {
       Erase();
       return AddFixedLine(state_, state_.curRect, width > height ? kSubHorizontal : kSubVertical);
     }
+    // A row of print that stands on a rule, the letters' feet across it, is one object with the rule: thin for its
+    // length, or large where its letters are bold. Only the rule goes, and the letters stay for the text scan.
+    if (const std::optional<RECT> band = BandOfRuleUnderPrint()) {
+      KeepRuleUnderPrint(*band);
+      return ClearCells(state_, state_.redImage, ToCells(state_, *band));
+    }
     const int across = state_.cellW * width, down = state_.cellH * height;
     if ((width <= 2 && down > 10 * across) || (height <= 2 && across > 10 * down)) return Erase();
     if ((width > state_.CellsX() && outline.area < 2 * width) ||
@@ -248,6 +254,39 @@ class ObjectScan {
       if (state_.graphicCount > 0 && block.IsGraphic() && IsOverlapRects(block.rect, state_.curRect)) return &block;
     }
     return nullptr;
+  }
+
+  // The band of the detected rule that a row of print stands on, when the object is one: a flat object, no higher
+  // than a row of print with its rule, that leaves most of its box white, as letters along a rule do and a frame or a
+  // grid does not, and that reaches beyond the band of the rule in it as far as the letters of small print stand high.
+  // The ragged edge of a thick or doubled rule reaches far less.
+  std::optional<RECT> BandOfRuleUnderPrint() const {
+    constexpr int kSmallPrintParts = 12;  // of an inch: the height of the letters
+    constexpr int kRowParts = 3;          // of an inch: the most that the row and its rule stand high
+    constexpr int kFlatness = 10;         // the least ratio of length to height
+    // The object's own box: the rule test may have cut `curRect` down to the rule already.
+    const RECT& box = state_.objBox;
+    const RECT object{box.left * state_.cellW, box.top * state_.cellH, box.right * state_.cellW,
+                      box.bottom * state_.cellH};
+    const bool flat = Width(object) >= kFlatness * Height(object) && kRowParts * Height(object) <= state_.inchY;
+    if (state_.objWidth <= state_.CellsX() || !flat || 2 * state_.objArea >= state_.objBoxArea) return std::nullopt;
+    RECT band = object;
+    if (DecompSnapToHLine(state_, image_, band) != LineSnap::kTrimmed) return std::nullopt;
+    const int reach = std::max(band.top - object.top, object.bottom - band.bottom);
+    if (kSmallPrintParts * reach < state_.inchY) return std::nullopt;
+    return band;
+  }
+
+  // The detected rule in the band.
+  void KeepRuleUnderPrint(const RECT& band) const {
+    const auto rule = std::ranges::find_if(state_.hLines, [&](const DECOMPRULE& found) {
+      return found.y >= band.top && found.y <= band.bottom && found.left < band.right && found.right > band.left;
+    });
+    if (rule == state_.hLines.end()) return;
+    const auto same = [&](const DECOMPRULE& kept) {
+      return kept.x == rule->x && kept.y == rule->y && kept.length == rule->length;
+    };
+    if (std::ranges::none_of(state_.rulesUnderPrint, same)) state_.rulesUnderPrint.push_back(*rule);
   }
 
   // Also a slanted rule, whose box is higher than it is thick.
