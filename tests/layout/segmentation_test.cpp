@@ -86,6 +86,27 @@ TEST(Segmentation, TakesPittedPrintForTextAndScreensForPictures) {
   }
 }
 
+// A form's values stand on dotted rules, and a noisy bilevel scan is strewn with specks: both leave far more specks
+// than letters, yet neither is a picture. The specks of a screen stand close together, and still make one.
+TEST(Segmentation, TakesSparseSpecksForTextAndDenseScreensForPictures) {
+  constexpr int kClutterOfDrawing = 6;  // where decomposition makes a block a drawing
+  for (const int dpi : {200, 300}) {
+    PagePainter form(5 * dpi, 4 * dpi, dpi);
+    const int pitch = dpi / 2;
+    for (int row = 0; row < 7; ++row) {
+      const int top = dpi / 4 + row * pitch;
+      form.Paragraph({dpi / 4, top, 5 * dpi - dpi / 4, top + pitch}, Prose(3, row), {.points = 11});
+      for (int x = dpi / 4; x < 5 * dpi - dpi / 4; x += 6) form.Fill({x, top + pitch - 6, x + 3, top + pitch - 3});
+    }
+    EXPECT_LT(Segmented(form.Pixels(), dpi).clutter, kClutterOfDrawing) << dpi;
+    EXPECT_LT(Segmented(WithPepper(form.Pixels(), 0.0015, 2), dpi).clutter, kClutterOfDrawing) << dpi;
+  }
+  PagePainter screened(1000, 800);
+  screened.Paragraph({100, 50, 900, 150}, Prose(12), {.points = 11});
+  screened.Halftone({100, 200, 900, 700}, 4);
+  EXPECT_GE(Segmented(screened.Pixels()).clutter, kClutterOfDrawing);
+}
+
 TEST(Segmentation, SurvivesPagesWithoutStructure) {
   EXPECT_TRUE(Segmented(Picture(900, 900)).segments.empty());
   EXPECT_TRUE(Segmented(Picture(1, 1, 0)).segments.empty());

@@ -31,13 +31,29 @@ bool IsPinhole(const RECT& box, SIZE dpi) {
 
 struct Intake {
   void Add(const RECT& box, char16_t code) {
-    if (!IsSinglePixel(box)) ++object_count;
-    if (Width(box) >= kSmallestCharacter || Height(box) >= kSmallestCharacter) chars.push_back({box, code});
+    if (IsSinglePixel(box)) return;
+    ++object_count;
+    if (Width(box) >= kSmallestCharacter || Height(box) >= kSmallestCharacter) {
+      chars.push_back({box, code});
+    } else {
+      ++speck_count;
+    }
   }
 
   std::vector<SEGCHAR> chars;
   int object_count = 0;  // specks included
+  int speck_count = 0;   // counted, too small to be characters
 };
+
+// The dots of a halftone screen stand a few pixels apart over the whole patch of tone, thousands to the square inch
+// even where the screen is coarse. Specks far sparser than that are the noise of a scan or a fax, or the dots of a
+// dotted rule such as a form draws under its values: counted as a picture's, they turned whole pages of text into
+// pictures that were never read.
+constexpr int64_t kHalftoneSpecksPerSquareInch = 1000;
+
+bool AreHalftoneDense(int specks, const RECT& area, SIZE dpi) {
+  return int64_t{specks} * dpi.cx * dpi.cy >= kHalftoneSpecksPerSquareInch * Area(area);
+}
 
 // The text layer where the segmented image shows it: the layer keeps the place of each letter on the page as it was
 // loaded, while the image may have been turned upright or cut since.
@@ -74,7 +90,7 @@ int WhiteBoxArea(const CImage& image, const RECT& area, const ImageObject& regio
   return width * height - enclosed < slack && enclosed < Area(area) * 3 / 4 ? enclosed : 0;
 }
 
-RECERR MeasureClutter(const CImage& image, const RECT& area, const LineTable& table, int object_count,
+RECERR MeasureClutter(const CImage& image, const RECT& area, const LineTable& table, const Intake& intake,
                       Segmentation& result) {
   const SIZE dpi = image.GetResolution();
   if (Width(area) < dpi.cx || Height(area) < dpi.cy || table.LineCount() == 0) return REC_OK;
@@ -94,9 +110,12 @@ RECERR MeasureClutter(const CImage& image, const RECT& area, const LineTable& ta
 
   int chars_in_lines = 0;
   for (const SEGLINE& line : table.Lines()) chars_in_lines += line.Count();
+  const int object_count = intake.object_count;
   if (pinholes > kPinholesOfPittedLetter * object_count) holes += pinholes;
   if (holes > 2 * object_count) result.clutter += holes / object_count;
-  if (object_count > 2 * table.CharCount()) result.clutter += object_count / chars_in_lines;
+  const int loose_objects =
+      AreHalftoneDense(intake.speck_count, area, dpi) ? object_count : object_count - intake.speck_count;
+  if (loose_objects > 2 * table.CharCount()) result.clutter += loose_objects / chars_in_lines;
   return REC_OK;
 }
 
@@ -138,7 +157,7 @@ RECERR Segment(const CImage& image, const RECT* rect, const SegmentOptions& opti
   const AssemblyOptions assembly = {.exclude_border_objects = options.exclude_border_objects,
                                     .letter_shaped_seeds = options.exclude_border_objects && letters.empty()};
   RETURN_IF_FAILED(SegmentTextLines(table, image, area, assembly, result.fixed_pitch));
-  if (options.measure_clutter) RETURN_IF_FAILED(MeasureClutter(image, area, table, intake.object_count, result));
+  if (options.measure_clutter) RETURN_IF_FAILED(MeasureClutter(image, area, table, intake, result));
   Pack(table, options.with_characters, result);
   return REC_OK;
 }
