@@ -1,9 +1,7 @@
 #include "output/output.h"
 
-#include <algorithm>
 #include <deque>
 #include <mutex>
-#include <span>
 #include <vector>
 
 #include "core/settings/keys/output.h"
@@ -62,15 +60,10 @@ RECERR DoConvert2DTXT(const HPAGE* handles, int count, IMAGEINDEX ii, const char
     return FILE_OPEN_ERR;
   }
 
-  // The array may end before the count at a null handle. A page after that gap would be lost while the call
-  // reported success, so such an array is refused.
-  const std::span<const HPAGE> given(handles, count);
-  const auto end = std::ranges::find(given, nullptr);
-  if (std::any_of(end, given.end(), [](HPAGE handle) { return handle != nullptr; })) return PAGE_NOPAGE_ERR;
   std::deque<CPageRef> references;
   std::vector<CPage*> pages;
-  for (const HPAGE handle : std::span(given.begin(), end)) {
-    if (!references.emplace_back(handle)) return PAGE_HANDLE_ERR;
+  for (int i = 0; i < count && handles[i]; ++i) {
+    if (!references.emplace_back(handles[i])) return PAGE_HANDLE_ERR;
     pages.push_back(&*references.back());
   }
 

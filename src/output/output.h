@@ -6,9 +6,8 @@
 
 namespace velmora {
 
-// Writes the pages before the first null handle (PAGE_NOPAGE_ERR, and nothing written, when a page follows it), in the
-// format of Kernel.DTxt.DirectTxtFormat and with the coordinates of the image `ii`. A page that fails is left out or
-// cut short, and the others are still written.
+// Writes the pages before the first null handle, in the format of Kernel.DTxt.DirectTxtFormat and with the coordinates
+// of the image `ii`. A page that fails is left out or cut short, and the others are still written.
 RECERR DoConvert2DTXT(const HPAGE* handles, int count, IMAGEINDEX ii, const char* path);
 
 // Writes a PDF document that was written page by page, each page appended to the file as an update, again as one

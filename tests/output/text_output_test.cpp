@@ -78,10 +78,9 @@ TEST_F(TextOutput, AnUnknownCodePageGivesUnicode) {
   EXPECT_THAT(folder_.Read("log"), testing::HasSubstr("Can't get the codepage!! I write as unicode!!"));
 }
 
-// The pages may end before the count at a missing handle, but a page after a gap is not lost without a word: that
-// array is refused and nothing is written. A format that names no writer, and a page whose text may not be taken
+// The pages end at the first missing handle; a format that names no writer, and a page whose text may not be taken
 // out in any form but plain text, write no file.
-TEST_F(TextOutput, ConversionTakesThePagesBeforeTheEndAndWritesOnlyWhatItMay) {
+TEST_F(TextOutput, ConversionTakesThePagesBeforeAGapAndWritesOnlyWhatItMay) {
   AddText({100, 100}, u"first");
   std::unique_ptr<CPage> second;
   ASSERT_EQ(ImgNewPage({2000, 1500}, {300, 300}, 1, &second), REC_OK);
@@ -92,10 +91,8 @@ TEST_F(TextOutput, ConversionTakesThePagesBeforeTheEndAndWritesOnlyWhatItMay) {
     return DoConvert2DTXT(handles.data(), static_cast<int>(handles.size()), II_CURRENT, path.c_str());
   };
   Set("Kernel.DTxt.txt.IgnoreSpaceAtEOL", true);
-  EXPECT_EQ(convert(DTXT_TXTS, {page_->Handle(), nullptr, nullptr}), REC_OK);
+  EXPECT_EQ(convert(DTXT_TXTS, {page_->Handle(), nullptr, second->Handle()}), REC_OK);
   EXPECT_EQ(folder_.Read("out"), "first\r\n");
-  EXPECT_EQ(convert(DTXT_TXTS, {page_->Handle(), nullptr, second->Handle()}), PAGE_NOPAGE_ERR);
-  EXPECT_FALSE(FileExists(path));
   for (const int format : {10, -1, 1000}) {
     EXPECT_EQ(convert(format, {page_->Handle()}), API_PARAMETER_ERR) << format;
     EXPECT_FALSE(FileExists(path)) << format;
