@@ -1031,24 +1031,36 @@ TEST_F(Decomposition, AHalftoneIsAGraphicAndTheTextBesideItStaysText) {
   EXPECT_TRUE(ZonesOfType(*page, ZT_GRAPHIC).empty());
 }
 
-// A picture in a text zone that stops a few pixels short of the zone's right edge, where the lines below it reach a
-// little further: it is cut out of the zone all the same, and the text beside and below it stays in.
-TEST_F(Decomposition, APictureJustShortOfTheTextZonesEdgeIsCutOutOfIt) {
+// A picture in a text zone is cut out of it, and the text around it stays in. Where the picture stops a few pixels
+// short of the zone's right edge, as the lines below it reach a little further, the sliver beside it goes too; a
+// photograph's credit in 6 pt capitals, set close under or over it at the zone's edge, leaves a strip of less than an
+// eighth of an inch, and stays.
+TEST_F(Decomposition, APictureIsCutOutOfItsTextZoneAndTheTextAroundItStays) {
   constexpr RECT kText{324, 436, 3036, 4368}, kBeside{400, 500, 1700, 1300}, kBelow{400, 1500, 3000, 4300};
-  for (const int sliver : {0, 4, 30}) {
-    SCOPED_TRACE(sliver);
-    const RECT picture{1808, 416, kText.right - sliver, 1400};
+  constexpr RECT kCredited{300, 300, 2000, 1400};  // the credit's letters are 23 pixels high, 12 pixels off the picture
+  const struct {
+    RECT text, picture;
+    std::vector<RECT> kept;
+  } cases[] = {
+      {kText, {1808, 416, kText.right, 1400}, {kBeside, kBelow}},
+      {kText, {1808, 416, kText.right - 4, 1400}, {kBeside, kBelow}},
+      {kText, {1808, 416, kText.right - 30, 1400}, {kBeside, kBelow}},
+      {kCredited, {300, 300, 2000, 1365}, {{1401, 1378, 1999, 1399}}},
+      {kCredited, {300, 335, 2000, 1400}, {{301, 301, 899, 322}}},
+  };
+  for (const auto& [zone, picture, kept] : cases) {
+    SCOPED_TRACE(testing::Message() << picture.top << " " << picture.right << " " << picture.bottom);
     const auto page = PageWith(test::ToImage(test::Picture(3400, 4800), 1, 400));
     CZone text, graphic;
     text.type = ZT_FLOW;
-    text.AssignRects({&kText, 1});
+    text.AssignRects({&zone, 1});
     graphic.type = ZT_GRAPHIC;
     graphic.AssignRects({&picture, 1});
     ASSERT_TRUE(page->InsertOCRZone(0, text) && page->InsertOCRZone(1, graphic));
     DecompCutGraphicsOutOfText(*page, {400, 400});
     const CZone& cut = *page->OCRZone(0);
     EXPECT_FALSE(cut.IntersectRect(Inflate(picture, -1, -1)));
-    EXPECT_TRUE(cut.IntersectRect(kBeside) && cut.IntersectRect(kBelow));
+    for (const RECT& text_rect : kept) EXPECT_TRUE(cut.IntersectRect(text_rect));
   }
 }
 

@@ -14,10 +14,12 @@ namespace {
 
 // The part of a text zone that a picture in it takes away. A picture that stops just short of a side of the zone would
 // leave a sliver beside it, too narrow to hold text, and the zone could not keep its form of stacked bands around both:
-// the picture would stay whole in the zone and be read as text. The cut reaches to that side instead.
+// the picture would stay whole in the zone and be read as text. The cut reaches to that side instead. Beside a picture
+// no line of text fits in an eighth of an inch; above or below it, a photograph's credit or caption in small type, set
+// close, does, and only a strip lower than any line's letters counts as a sliver.
 RECT PictureCut(const RECT& text, const RECT& picture, SIZE resolution) {
-  constexpr int kSliversPerInch = 8;
-  const int across = resolution.cx / kSliversPerInch, down = resolution.cy / kSliversPerInch;
+  constexpr int kSideSliversPerInch = 8, kLineSliversPerInch = 24;
+  const int across = resolution.cx / kSideSliversPerInch, down = resolution.cy / kLineSliversPerInch;
   RECT cut = picture;
   if (cut.left - text.left < across) cut.left = std::min(cut.left, text.left);
   if (text.right - cut.right < across) cut.right = std::max(cut.right, text.right);
