@@ -433,8 +433,8 @@ bool codeconv::ReadingMixesAlphabets(const ccodp& e0) {
   const uint32_t stated = AlphabetOf(e0.pdf.view());
   const uint32_t read = AlphabetOf(e0.rec.view());
   if (stated == 0 || read == 0 || stated == read || e0.occ.empty()) return false;
-  // A letter of the word keeps the text layer's alphabet unless its own code goes over to the reading's too, as the
-  // codes of a font whose Unicode map names one alphabet for the glyphs of another all do.
+  // A letter of the word keeps the text layer's alphabet unless recognition reads its own code in the reading's too,
+  // as it reads all the codes of a font whose Unicode map names one alphabet for the glyphs of another.
   const auto staysInStatedAlphabet = [&](int j) {
     if (AlphabetOf(Pdf().GetObjText(j)) != stated) return false;
     ff* owner = FontOf(j);
@@ -442,9 +442,7 @@ bool codeconv::ReadingMixesAlphabets(const ccodp& e0) {
     const ccod code = Code(j);
     const ccodp_matrix_row& row = owner->Table(kPairTable).RowOf(code);
     const int group = FindCodeGroup(row, code);
-    if (group < 0) return true;
-    const ccodp& commonest = *GroupRecords(row, group)[0];
-    return commonest.decision == kKeepPdfText || AlphabetOf(commonest.rec.view()) != read;
+    return group < 0 || AlphabetOf(GroupRecords(row, group)[0]->rec.view()) != read;
   };
   const auto endsWord = [&](int j) {
     const CVoteObj& letter = Pdf()[j];
