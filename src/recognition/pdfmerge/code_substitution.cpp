@@ -412,7 +412,51 @@ bool OneGlyphReadAsAnotherLetter(const ff& font, const CodeReadings& readings, c
          oneLetter(e0.rec) && e0.pdf.text[0] != e0.rec.text[0] && (e0.flags & kPairSmallCapitals) == 0;
 }
 
+// The alphabet of a letter among those whose words a language writes in one of them alone; 0 for other units.
+uint32_t AlphabetOf(char16_t unit) {
+  const uint32_t kind = classifyUni(unit);
+  const uint32_t script = kind & kUniScriptMask;
+  if ((kind & kUniLetter) == 0) return 0;
+  return script == kUniLatin || script == kUniCyrillic || script == kUniGreek ? script : 0;
+}
+
+// The alphabet of a text whose units are all letters of one alphabet; 0 for any other text.
+uint32_t AlphabetOf(std::u16string_view text) {
+  if (text.empty()) return 0;
+  const uint32_t alphabet = AlphabetOf(text.front());
+  return std::ranges::all_of(text, [&](char16_t unit) { return AlphabetOf(unit) == alphabet; }) ? alphabet : 0;
+}
+
 }  // namespace
+
+bool codeconv::ReadingMixesAlphabets(const ccodp& e0) {
+  const uint32_t stated = AlphabetOf(e0.pdf.view());
+  const uint32_t read = AlphabetOf(e0.rec.view());
+  if (stated == 0 || read == 0 || stated == read || e0.occ.empty()) return false;
+  // A letter of the word keeps the text layer's alphabet unless recognition reads its own code in the reading's too,
+  // as it reads all the codes of a font whose Unicode map names one alphabet for the glyphs of another.
+  const auto staysInStatedAlphabet = [&](int j) {
+    if (AlphabetOf(Pdf().GetObjText(j)) != stated) return false;
+    ff* owner = FontOf(j);
+    if (!owner) return true;
+    const ccod code = Code(j);
+    const ccodp_matrix_row& row = owner->Table(kPairTable).RowOf(code);
+    const int group = FindCodeGroup(row, code);
+    return group < 0 || AlphabetOf(GroupRecords(row, group)[0]->rec.view()) != read;
+  };
+  const auto endsWord = [&](int j) {
+    const CVoteObj& letter = Pdf()[j];
+    return letter.EndsWord() || letter.EndsLine() || Pdf().GetObjText(j) == u" ";
+  };
+  size_t mixed = 0;
+  for (const int i : e0.occ) {
+    bool mixes = false;
+    for (int j = i - 1; j >= 0 && !endsWord(j) && !mixes; --j) mixes = staysInStatedAlphabet(j);
+    for (int j = i; j + 1 < PdfCount() && !endsWord(j) && !mixes; ++j) mixes = staysInStatedAlphabet(j + 1);
+    mixed += mixes;
+  }
+  return 2 * mixed > e0.occ.size();
+}
 
 void codeconv::choose_substitutions() {
   for (int k = fonts_.size() - 1; k >= 0; --k) {
@@ -613,7 +657,7 @@ void codeconv::choose_substitutions() {
           if (decision == kTakeReading && !clearScan_ &&
               (DisagreeingReadingsOfASmallFont(font, group, *items[lo], choice) ||
                OneGlyphReadAsAnotherLetter(font, readings, *items[lo]) ||
-               ScatteredReadingsOfAStatedLetter(group, *items[lo]))) {
+               ScatteredReadingsOfAStatedLetter(group, *items[lo]) || ReadingMixesAlphabets(*items[lo]))) {
             decision = kKeepPdfText;
             ReleaseFromLargeFontMark(group);
           }

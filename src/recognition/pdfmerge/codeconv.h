@@ -148,6 +148,9 @@ class codeconv {
   void DecideMarkGroups(ff& font);
   // The letters of the group's places are no longer held to recognition as letters of a font of few large ones are.
   void ReleaseFromLargeFontMark(std::span<const std::unique_ptr<ccodp>> group);
+  // Whether taking the code's reading, a letter of another alphabet than the one its text layer names, would set that
+  // letter inside words whose other letters stay in the text layer's alphabet: no language writes such a word.
+  bool ReadingMixesAlphabets(const ccodp& e0);
   // A glyph whose text names no character, or a private one only, and that the page shows as a list's bullet, is
   // read as the bullet: recognition reads the dot as the nearest letter or star of its own.
   void ReadBulletAsSuch(ccodp& e0);

@@ -146,12 +146,24 @@ class CodeMatrix : public testing::Test {
   test::StartedLibrary library;
 };
 
+// A ToUnicode map that names Cyrillic letters for the drawn Latin small letters, none of them its letter's look-alike.
+char16_t CyrillicForLatin(char16_t c) {
+  constexpr int kShift = 3;
+  return c >= u'a' && c <= u'z' ? static_cast<char16_t>(u'\u0430' + (c - u'a' + kShift)) : c;
+}
+
+// Whether the codes' Unicode map is shuffled within the Latin letters or names another alphabet for them, every code
+// takes its reading: the words of the text layer go over to the drawn alphabet whole.
 TEST_F(CodeMatrix, PermutedToUnicodeMapIsCorrectedFromRecognition) {
-  const auto page = MakePage(Permuted);
-  const double right = RightAfterAnalysis(*page);
-  RecordProperty("right", std::to_string(right));
-  std::printf("permuted map: %.2f %% of %zu letters right\n", 100 * right, page->truth.size());
-  EXPECT_GE(right, 0.95);
+  using Mapping = char16_t (*)(char16_t);
+  const std::pair<const char*, Mapping> kMaps[] = {{"permuted", Permuted}, {"Cyrillic", CyrillicForLatin}};
+  for (const auto& [name, mapping] : kMaps) {
+    const auto page = MakePage(mapping);
+    const double right = RightAfterAnalysis(*page);
+    RecordProperty(name, std::to_string(right));
+    std::printf("%s map: %.2f %% of %zu letters right\n", name, 100 * right, page->truth.size());
+    EXPECT_GE(right, 0.95) << name;
+  }
 }
 
 // The word merge after the analysis takes the synchronisation's differences for what still differs: letters whose

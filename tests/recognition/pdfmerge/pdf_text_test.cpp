@@ -2000,6 +2000,34 @@ TEST_F(PdfText, FullStopsOfCjkLinesStayAtTheirLineEnds) {
   ReadIn(LANG_ENG);
 }
 
+// A Russian page whose caption the browser sets in a slanted face of its own: the recogniser reads the caption's
+// letters as the Latin ones they look like, and the few it pairs with the text layer's codes are all the caption's
+// font shows of itself. Those readings must not put Latin letters into the caption's Cyrillic words.
+constexpr std::string_view kRussianCaption = R"(<!DOCTYPE html><html lang="ru"><head><meta charset="utf-8"><style>
+body{font-family:Cantarell;font-size:10.5pt}figcaption{font-size:8.5pt;font-style:italic}
+.pic{height:30mm;background:#9bc}</style></head><body>
+<p>Средства областного совета пошли на укрытия, деревянный настил и печать этого отчёта. Добровольцы починили
+каменную ограду у дороги, расчистили канавы и посадили триста ив.</p>
+<figure><div class="pic"></div><figcaption>Рис. 1. Мельничный пруд в апреле.</figcaption></figure>
+<p>Дорога по долине девять километров идёт вдоль реки, мимо мельницы и старого моста.</p>
+</body></html>
+)";
+
+TEST_F(PdfText, ACaptionsCyrillicWordsTakeNoLatinLettersFromItsFewReadings) {
+  SKIP_WHERE_MEMORY_IS_SANITIZED();
+  folder_.Write("caption.html", kRussianCaption);
+  PrintWithBrowser("caption", true);
+  const std::vector<std::string> theirs = Words(Shell("pdftotext caption.pdf -"));
+  ASSERT_THAT(theirs, testing::Contains("Мельничный"));
+  ASSERT_THAT(Shell("pdffonts caption.pdf"), testing::HasSubstr("Type 3")) << "the browser's fonts are no longer drawn";
+  for (const LANGUAGES language : {LANG_ENG, LANG_RUS}) {
+    SCOPED_TRACE(language);
+    ReadIn(language);
+    EXPECT_EQ(Words(Recognise("caption.pdf")), theirs);
+  }
+  ReadIn(LANG_ENG);
+}
+
 // Headings whose letters draw a level stroke: the CJK "one" and the kana length mark. The image's line finder takes
 // their strokes for rules, and a dash letter on a rule turned into a space.
 constexpr std::string_view kLevelStrokes = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
