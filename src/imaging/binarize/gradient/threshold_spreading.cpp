@@ -69,6 +69,14 @@ int ReasonToSwapAlt(const cinf3& cell, const cinf3& neighbour) {
   return cell.vote > OneStepFarther(neighbour) ? cinf3::kByActivity : kKeepOwn;
 }
 
+// The most frequent level of a cell on light paper is that paper, and a threshold at or above it paints the cell
+// black: so would what a neighbour learnt from the step between the page and a brighter strip beyond it (a scanner's
+// margin, the fill of a rotation), handed on to a shaded stretch of the page. Such a cell is left to the page's global
+// threshold. A cell of dark ground is no concern of this.
+bool BlackensPaper(const cinf3& cell, int offered) {
+  return cell.bgLight && cell.mode != kNoLevel && offered >= cell.mode;
+}
+
 // What the forward pass hands out is provisional: the backward pass looks at it again.
 void Take(SpreadPhase phase, cinf3& cell, const cinf3& neighbour, Rules rules) {
   if (phase == SpreadPhase::kLikeEdges) return TakeByLikeEdges(cell, neighbour);
@@ -76,7 +84,7 @@ void Take(SpreadPhase phase, cinf3& cell, const cinf3& neighbour, Rules rules) {
   const bool final = phase == SpreadPhase::kBackward;
   if (final) cell.flags = (cell.flags & ~cinf3::kCopied) | cinf3::kDecided;
   if (!neighbour.Is(cinf3::kDecided | cinf3::kCopied) || neighbour.chosenThr < 0) return;
-  if (cell.chosenThr == neighbour.chosenThr) return;
+  if (cell.chosenThr == neighbour.chosenThr || BlackensPaper(cell, neighbour.chosenThr)) return;
 
   int reason = 0;
   if (!cell.Is(cinf3::kUndecided) && (reason = rules(cell, neighbour)) == kKeepOwn) return;
