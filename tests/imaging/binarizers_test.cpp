@@ -253,17 +253,20 @@ TEST(MapDecisions, AThresholdSpreadsOnlyToANeighbourOfLikeBackgroundAndRange) {
   }
 }
 
-// On light paper a threshold at or above the cell's most frequent level would paint it black, so the last phases, where
-// no range or background test guards the copy, do not hand it on; a cell of dark ground still takes it, and a lower
-// threshold is taken as before.
-TEST(MapDecisions, NoThresholdAboveItsPaperSpreadsIntoACell) {
+// On light paper a threshold at or above the cell's most frequent level would paint it black. The last phases, where
+// no range or background test guards the copy, do not hand it on when it was found beside white beyond the page; one
+// found on the page's own paper still spreads into a gutter's shadow, a cell of dark ground still takes it, and a
+// lower threshold is taken as before.
+TEST(MapDecisions, NoThresholdFoundBesideWhiteSpreadsAboveACellsPaper) {
   struct Case {
     bool light;
-    int own, offered, kept;
+    int own, offered, ground, kept;
   };
+  constexpr int kWhite = 255, kPaper = 200;
   const Case cases[] = {
-      {true, kNoLevel, 202, kNoLevel}, {true, kNoLevel, 188, kNoLevel}, {true, kNoLevel, 150, 150},
-      {true, 120, 202, 120},           {false, kNoLevel, 202, 202},
+      {true, kNoLevel, 202, kWhite, kNoLevel}, {true, kNoLevel, 188, kWhite, kNoLevel},
+      {true, kNoLevel, 150, kWhite, 150},      {true, 120, 202, kWhite, 120},
+      {false, kNoLevel, 202, kWhite, 202},     {true, kNoLevel, 190, kPaper, 190},
   };
   for (const SpreadPhase phase : {SpreadPhase::kForward, SpreadPhase::kBackward}) {
     for (const Case& c : cases) {
@@ -271,9 +274,16 @@ TEST(MapDecisions, NoThresholdAboveItsPaperSpreadsIntoACell) {
                  .flags = c.own == kNoLevel ? cinf3::kUndecided : cinf3::kDecided,
                  .chosenThr = c.own,
                  .mode = 188};
-      const cinf3 neighbour{.flags = cinf3::kDecided, .chosenThr = c.offered, .mode = 255};
-      GBinTakeFromNeighbour(phase, cell, neighbour);
-      EXPECT_EQ(cell.chosenThr, c.kept) << c.light << " " << c.own << " " << c.offered;
+      for (const bool handed_on : {false, true}) {
+        // The ground is the neighbour's own, or that of the cell from which its threshold came.
+        cinf3 neighbour{.thr = handed_on ? c.ground : kNoLevel,
+                        .flags = cinf3::kDecided,
+                        .chosenThr = c.offered,
+                        .mode = handed_on ? 190 : c.ground};
+        cinf3 taking = cell;
+        GBinTakeFromNeighbour(phase, taking, neighbour);
+        EXPECT_EQ(taking.chosenThr, c.kept) << c.light << " " << c.own << " " << c.offered << " " << c.ground;
+      }
     }
   }
 }
