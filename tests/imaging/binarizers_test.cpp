@@ -253,6 +253,79 @@ TEST(MapDecisions, AThresholdSpreadsOnlyToANeighbourOfLikeBackgroundAndRange) {
   }
 }
 
+// On light paper a threshold at or above the cell's most frequent level would paint it black. The last phases, where
+// no range or background test guards the copy, do not hand it on when it was found beside white beyond the page; one
+// found on the page's own paper still spreads into a gutter's shadow, a cell of dark ground still takes it, and a
+// lower threshold is taken as before.
+TEST(MapDecisions, NoThresholdFoundBesideWhiteSpreadsAboveACellsPaper) {
+  struct Case {
+    bool light;
+    int own, offered, ground, kept;
+  };
+  constexpr int kWhite = 255, kPaper = 200;
+  const Case cases[] = {
+      {true, kNoLevel, 202, kWhite, kNoLevel}, {true, kNoLevel, 188, kWhite, kNoLevel},
+      {true, kNoLevel, 150, kWhite, 150},      {true, 120, 202, kWhite, 120},
+      {false, kNoLevel, 202, kWhite, 202},     {true, kNoLevel, 190, kPaper, 190},
+  };
+  for (const SpreadPhase phase : {SpreadPhase::kForward, SpreadPhase::kBackward}) {
+    for (const Case& c : cases) {
+      cinf3 cell{.bgLight = c.light,
+                 .flags = c.own == kNoLevel ? cinf3::kUndecided : cinf3::kDecided,
+                 .chosenThr = c.own,
+                 .mode = 188};
+      for (const bool handed_on : {false, true}) {
+        // The ground is the neighbour's own, or that of the cell from which its threshold came.
+        cinf3 neighbour{.thr = handed_on ? c.ground : kNoLevel,
+                        .flags = cinf3::kDecided,
+                        .chosenThr = c.offered,
+                        .mode = handed_on ? 190 : c.ground};
+        cinf3 taking = cell;
+        GBinTakeFromNeighbour(phase, taking, neighbour);
+        EXPECT_EQ(taking.chosenThr, c.kept) << c.light << " " << c.own << " " << c.offered << " " << c.ground;
+      }
+    }
+  }
+}
+
+// A scanned page of bare paper but for a dark cut and its folio, whose side darkens towards the lid, beside the white
+// that a rotation filled in along its edge, as on a straightened page: the step between the fill and the shaded paper
+// looks like an edge of ink, and its threshold, above the paper, must not spread over the paper beside it.
+TEST_F(Binarizers, AShadedSideBesideTheFillOfARotationStaysWhite) {
+  constexpr int kDpi = 200, kWidth = 768, kHeight = 512, kFill = 20, kEmptyFrom = 400;
+  constexpr double kSlope = 0.026;  // a turn of one and a half degrees
+  PagePainter painter(kWidth, kHeight, kDpi);
+  const RECT folio = painter.Line(40, kHeight - 40, "46");
+  painter.Fill({40, kHeight - 120, 300, kHeight - 60});
+  Picture scan = Blurred(painter.Pixels());
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const double shade = x < kEmptyFrom ? 1 : 1 - 0.12 * (x - kEmptyFrom) / (kWidth - kEmptyFrom);
+      scan.At(x, y) = static_cast<uint8_t>(shade * (40 + scan.At(x, y) * 170 / 255));
+    }
+  }
+  scan = WithNoise(scan, 3);
+  const auto fill_from = [&](int y) { return kWidth - kFill - static_cast<int>(y * kSlope); };
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = fill_from(y); x < kWidth; ++x) scan.At(x, y) = 255;
+  }
+  const ImagePtr gray = ToImage(scan, 8, kDpi);
+  // Enlarged, as a page of this resolution is, so that the cells of the map are half as wide on the page.
+  CImage result;
+  ASSERT_EQ(BinarizeByMethod(gray.get(), kMethodByTradeOff, 50, 0, RE_YES, {}, &result), REC_OK);
+  const Picture found = ToPicture(result);
+  ASSERT_EQ(found.width, 2 * kWidth);
+  const auto black_share = [&](int left, int top, int right, int bottom) {
+    int black = 0;
+    for (int y = 2 * top; y < 2 * bottom; ++y) {
+      for (int x = 2 * left; x < 2 * right; ++x) black += found.At(x, y) < 128;
+    }
+    return static_cast<double>(black) / (4 * (right - left) * (bottom - top));
+  };
+  EXPECT_LT(black_share(kEmptyFrom + 8, 0, fill_from(kHeight) - 8, kHeight), 0.01);
+  EXPECT_GT(black_share(folio.left, folio.top, folio.right, folio.bottom), 0.2);
+}
+
 // Stripes of ink 40 and paper 220: every edge runs between the two grays, so the edge range spans them (within the
 // 11 levels of the profile's smoothing) and the threshold lies a quarter into it. Stripes too faint for edges leave
 // the cell as it was.

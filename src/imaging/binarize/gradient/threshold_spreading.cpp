@@ -69,6 +69,21 @@ int ReasonToSwapAlt(const cinf3& cell, const cinf3& neighbour) {
   return cell.vote > OneStepFarther(neighbour) ? cinf3::kByActivity : kKeepOwn;
 }
 
+constexpr int kNearWhite = 250;  // the fill of a rotation, or a scanner's margin clipped to white
+
+// The level of the ground on which a handed-on threshold was found.
+int SourceGround(const cinf3& cell) { return cell.thr != kNoLevel ? cell.thr : cell.mode; }
+
+// The most frequent level of a cell on light paper is that paper, and a threshold at or above it paints the cell
+// black. A threshold found at the step between the page and the white beyond its edge lies above the paper, and must
+// not spread over a shaded stretch of the page beside it: such a cell is left to the page's global threshold.
+// Thresholds found on the page itself go on spreading into its darker parts as before, and a cell of dark ground is no
+// concern of this.
+bool BlackensPaper(const cinf3& cell, const cinf3& neighbour) {
+  return cell.bgLight && cell.mode != kNoLevel && neighbour.chosenThr >= cell.mode &&
+         SourceGround(neighbour) >= kNearWhite;
+}
+
 // What the forward pass hands out is provisional: the backward pass looks at it again.
 void Take(SpreadPhase phase, cinf3& cell, const cinf3& neighbour, Rules rules) {
   if (phase == SpreadPhase::kLikeEdges) return TakeByLikeEdges(cell, neighbour);
@@ -76,7 +91,7 @@ void Take(SpreadPhase phase, cinf3& cell, const cinf3& neighbour, Rules rules) {
   const bool final = phase == SpreadPhase::kBackward;
   if (final) cell.flags = (cell.flags & ~cinf3::kCopied) | cinf3::kDecided;
   if (!neighbour.Is(cinf3::kDecided | cinf3::kCopied) || neighbour.chosenThr < 0) return;
-  if (cell.chosenThr == neighbour.chosenThr) return;
+  if (cell.chosenThr == neighbour.chosenThr || BlackensPaper(cell, neighbour)) return;
 
   int reason = 0;
   if (!cell.Is(cinf3::kUndecided) && (reason = rules(cell, neighbour)) == kKeepOwn) return;
