@@ -57,9 +57,9 @@ std::optional<RECT> GrownSideways(const DECOMPSTATE& state, int index, bool righ
   for (const DECOMPBLOCK& block : state.UsedBlocks()) {
     if (!is_other_text(block) || !IsOverlapRects(grown, block.rect)) continue;
     const bool stands_apart = block.type == BlockKind::kTable || (block.markFlags & kTextRight && block.lineCount > 5);
-    if (!Contains(beside, block.rect) || block.type == BlockKind::kColumnText ||
-        (stands_apart && !(block.markFlags & kTextRuled)))
-      return {};
+    // A column that the grid pass has just cut from the table's block is a column of text, as one marked so is.
+    const bool is_column = block.type == BlockKind::kColumnText || (block.markFlags & kTextColumnPiece);
+    if (!Contains(beside, block.rect) || is_column || (stands_apart && !(block.markFlags & kTextRuled))) return {};
   }
   return grown;
 }
