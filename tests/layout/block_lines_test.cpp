@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "image/image.h"
+#include "layout/decomp/grids/ruled_cells.h"
 #include "layout/decomp/primitives.h"
 #include "layout/decomp/refine/refine.h"
 #include "layout/decomp/refine/text_lines.h"
@@ -337,6 +338,35 @@ TEST_F(BlockLines, ATableTakesInTheRowsCloseBelowIt) {
     FindLines();
     EXPECT_EQ(DecompExtendTables(state), joined);
     EXPECT_EQ(Blocks().size(), joined ? 1u : 2u);
+  }
+}
+
+// The particulars of a ruled account page, a table under the rule beneath its heads, and the amounts beside them
+// in their rows, cut off by the rules down the amount columns: the table takes the amounts in again, unless a rule
+// runs down its own side, the grid pass has not found it a table, or it has just cut the amounts off it as a column.
+TEST_F(BlockLines, ATableTakesInTheBlocksBesideItsRowsUnlessARuleOrAColumnCutPartsThem) {
+  const struct {
+    const char* name;
+    uint32_t table_rules, amounts_flags;
+    bool has_grid, joined;
+  } cases[] = {
+      {"ruled above and below", kTextRuledTop | kTextRuledBottom, 0, true, true},
+      {"ruled above, no grid", kTextRuledTop, 0, false, false},
+      {"ruled on its right", kTextRuledRight, 0, true, false},
+      {"amounts cut off as a column", 0, kTextColumnPiece, true, false},
+  };
+  for (const auto& test : cases) {
+    words.clear();
+    state.blockCount = 0;
+    const RECT particulars = BoundingBox(Write({200, 200}, 8, 1), Write({500, 200}, 8, 3));
+    AddBlock(particulars, BlockKind::kTable);
+    AddBlock(Write({1600, 260}, 4, 1));
+    FindLines();
+    state.blocks[0].markFlags |= test.table_rules;
+    if (test.has_grid) state.blocks[0].table = DecompNewGrid(state, state.blocks[0]);
+    state.blocks[1].markFlags |= test.amounts_flags;
+    EXPECT_EQ(DecompExtendTables(state), test.joined) << test.name;
+    EXPECT_EQ(Blocks().size(), test.joined ? 1u : 2u) << test.name;
   }
 }
 

@@ -368,6 +368,29 @@ TEST_F(Grids, ColumnsOfEntriesWhoseRowsFallBetweenEachOtherAreCut) {
   }
 }
 
+// The same columns of entries, with page numbers set off from the right column's entries by a narrow white that a few
+// long entries run across: their words cross that dip of the right column's profile, where no cut is made, while the
+// gutter between the columns stays white.
+TEST_F(Grids, ColumnsOfEntriesAreCutAtTheirGutterThoughLongEntriesCrossADipBesideIt) {
+  static constexpr int kRows = 14, kCharHeight = 40, kPitch = 60, kLeftEnd = 460, kRightLeft = 860;
+  static constexpr int kEntryEnd = 400, kNumbersStart = 470;  // from the right column's left
+  std::vector<RECT> words;
+  for (int row = 0; row < kRows; ++row) {
+    const int top = row * kPitch;
+    words.push_back({100, top, kLeftEnd - 40 * (row % 5), top + kCharHeight});
+    const int shifted = top + (row >= 2 ? kPitch / 2 : 0);  // a heading pushes the right column's rows down
+    words.push_back({kRightLeft, shifted, kRightLeft + kEntryEnd - 20 * (row % 3), shifted + kCharHeight});
+    const int numbers = row % 5 == 1 ? kEntryEnd - 20 : kNumbersStart;  // a long entry runs on across the white
+    words.push_back({kRightLeft + numbers, shifted, kRightLeft + kNumbersStart + 90, shifted + kCharHeight});
+  }
+  state_.columnCuts.fill(kNoColumnCut);
+  const TextColumns found = DecompFindTextColumns(state_, {.charHeight = kCharHeight, .lineCount = kRows}, words);
+  EXPECT_FALSE(found.is_table);
+  EXPECT_GT(state_.columnCuts[0], kLeftEnd);
+  EXPECT_LT(state_.columnCuts[0], kRightLeft);
+  EXPECT_EQ(state_.columnCuts[1], kNoColumnCut);
+}
+
 // The ink at each corner of a ruled table is followed from the ends of its corner rules: at the top corners and the
 // bottom left one the window of the level rule reaches down from the rule, at the bottom right one up.
 TEST_F(Grids, CornerInkIsFollowedDownFromTheBottomRuleOnTheLeft) {

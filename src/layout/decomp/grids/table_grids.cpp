@@ -6,6 +6,7 @@
 #include "layout/decomp/grids/ruled_cells.h"
 #include "layout/decomp/grids/text_cells.h"
 #include "layout/decomp/refine/refine.h"
+#include "layout/decomp/refine/text_lines.h"
 #include "page/table/table.h"
 #include "support/error.h"
 
@@ -108,6 +109,13 @@ bool DecompCheckTableBlocks(DECOMPSTATE& state) {
   return DecompExtendTables(state) || changed;
 }
 
+// The columns come last in the table, after the lines cut off above and below them.
+void MarkColumnPieces(DECOMPSTATE& state, int pieces) {
+  for (int k = std::max(state.blockCount - pieces, 0); k < state.blockCount; ++k) {
+    state.blocks[k].markFlags |= kTextColumnPiece;
+  }
+}
+
 RECERR DecompBuildTableGridsPass(DECOMPSTATE& state, GridScope scope, bool force, bool& again) {
   for (int i = 0; i < state.blockCount; ++i) {
     DECOMPBLOCK& block = state.blocks[i];
@@ -117,8 +125,10 @@ RECERR DecompBuildTableGridsPass(DECOMPSTATE& state, GridScope scope, bool force
     RETURN_IF_FAILED(BuildGrid(state, block, scope, force));
     const bool is_text_columns = state.columnCuts[0] != kNoColumnCut && !block.IsGraphic() && !block.IsLocked();
     if (!is_text_columns || scope != GridScope::kPage) continue;
+    const int pieces = static_cast<int>(std::ranges::count_if(state.columnCuts, [](int cut) { return cut >= 0; })) + 1;
     bool split = false;
     RETURN_IF_FAILED(DecompSplitTableBlock(state, i, split));
+    if (split) MarkColumnPieces(state, pieces);
     i -= split;
   }
   again = scope == GridScope::kPage && DecompCheckTableBlocks(state);

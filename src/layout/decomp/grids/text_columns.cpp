@@ -735,17 +735,26 @@ bool RowsFallBetweenColumns(std::span<const RECT> words, std::span<const int> ed
   return true;
 }
 
+// Whether a word reaches into the middle half of the gap: a line that runs across the gap, whose words a cut there
+// would split between two columns. The narrow dips between the entries of one column may be crossed, as no cut is
+// made there.
+bool IsCrossedByLine(std::span<const RECT> words, const ColumnGap& gap) {
+  const int quarter = (gap.end - gap.start) / 4;
+  return std::ranges::any_of(
+      words, [&](const RECT& word) { return word.left < gap.end - quarter && word.right > gap.start + quarter; });
+}
+
 // Whether the white gaps wider than a gutter part the block into columns of entries, as an index's or a list's, rather
 // than a table's: short entries leave their columns ragged and the gaps wide, but their rows fall between each other
 // from column to column. `columnCuts` then holds the gaps' middles. Narrower dips between such columns' entries are
 // left to the columns themselves.
 bool AreColumnsOfEntries(DECOMPSTATE& state, std::span<const RECT> words, const TextProfile& profile,
                          const Valleys& found) {
-  // A cut through a gap that some line crosses would split its words between two columns.
-  if (found.valley_level != 0) return false;
   std::vector<int> edges{profile.X(0)};
   for (const ColumnGap& gap : found.gaps) {
-    if (gap.end - gap.start > state.inchX / 3) edges.push_back((gap.start + gap.end) / 2);
+    if (gap.end - gap.start <= state.inchX / 3) continue;
+    if (IsCrossedByLine(words, gap)) return false;
+    edges.push_back((gap.start + gap.end) / 2);
   }
   edges.push_back(profile.X(profile.Size()));
   const auto cuts = std::ssize(edges) - 2;

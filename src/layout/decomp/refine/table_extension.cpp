@@ -57,18 +57,22 @@ std::optional<RECT> GrownSideways(const DECOMPSTATE& state, int index, bool righ
   for (const DECOMPBLOCK& block : state.UsedBlocks()) {
     if (!is_other_text(block) || !IsOverlapRects(grown, block.rect)) continue;
     const bool stands_apart = block.type == BlockKind::kTable || (block.markFlags & kTextRight && block.lineCount > 5);
-    if (!Contains(beside, block.rect) || block.type == BlockKind::kColumnText ||
-        (stands_apart && !(block.markFlags & kTextRuled)))
-      return {};
+    // A column that the grid pass has just cut from the table's block is a column of text, as one marked so is.
+    const bool is_column = block.type == BlockKind::kColumnText || (block.markFlags & kTextColumnPiece);
+    if (!Contains(beside, block.rect) || is_column || (stands_apart && !(block.markFlags & kTextRuled))) return {};
   }
   return grown;
 }
 
-// A table that grows becomes one plain block at the end, in place of all that it covers.
-bool ExtendEach(DECOMPSTATE& state, decltype(GrownSideways) grow, bool forward) {
+// A table that grows becomes one plain block at the end, in place of all that it covers. A table ruled on a side
+// keeps to its rules, unless `may_cross` lets it reach across them.
+bool ExtendEach(DECOMPSTATE& state, decltype(GrownSideways) grow, bool forward,
+                bool (*may_cross)(const DECOMPBLOCK&, uint32_t)) {
   bool changed = false;
   for (int i = 0; i < state.blockCount; ++i) {
-    if (state.blocks[i].type != BlockKind::kTable || state.blocks[i].markFlags & kTextRuled) continue;
+    const DECOMPBLOCK& table = state.blocks[i];
+    const uint32_t rules = table.markFlags & kTextRuled;
+    if (table.type != BlockKind::kTable || (rules && !may_cross(table, rules))) continue;
     const std::optional<RECT> grown = grow(state, i, forward);
     if (!grown) continue;
     DECOMPBLOCK joined = state.blocks[i];
@@ -206,10 +210,17 @@ class Coverage {
 }  // namespace
 
 bool DecompExtendTables(DECOMPSTATE& state) {
+  const auto never = [](const DECOMPBLOCK&, uint32_t) { return false; };
+  // A rule under a ledger's heads, or over its totals, does not part the table from the columns beside it in its
+  // rows: only a rule down its left or right side does. The vertical rules of a ruled account page cut its amounts
+  // off the particulars, and unless the table takes them in again, they would be read after all the particulars. A
+  // block lettered a table that the grid pass has given no grid keeps to its rules all the same.
+  const auto over_and_under = [](const DECOMPBLOCK& table, uint32_t rules) {
+    return table.table && !(rules & (kTextRuledLeft | kTextRuledRight));
+  };
   bool changed = false;
-  for (const auto grow : {GrownVertically, GrownSideways}) {
-    for (const bool forward : {true, false}) changed |= ExtendEach(state, grow, forward);
-  }
+  for (const bool forward : {true, false}) changed |= ExtendEach(state, GrownVertically, forward, never);
+  for (const bool forward : {true, false}) changed |= ExtendEach(state, GrownSideways, forward, over_and_under);
   return changed;
 }
 

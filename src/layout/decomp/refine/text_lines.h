@@ -33,6 +33,7 @@ enum TextFlag : uint32_t {
   // Of blocks only
   kTextFixedPitch = 0x200,
   kTextSplitOff = 0x400,
+  kTextColumnPiece = 0x800,  // cut from a block of columns by the grid pass
   kTextRuledLeft = 0x1000,
   kTextRuledTop = 0x2000,
   kTextRuledRight = 0x4000,
