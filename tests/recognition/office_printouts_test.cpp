@@ -77,6 +77,18 @@ class SmoothField {
   std::vector<double> values_;
 };
 
+// Prints the picture's ink again on paper of the given gray, each pixel's ink scaled by `share(x, y)`: how much of it
+// the coating or the toner kept there.
+template <typename Share>
+void Reprinted(Picture& pixels, uint8_t paper, Share share) {
+  for (int y = 0; y < pixels.height; ++y) {
+    for (int x = 0; x < pixels.width; ++x) {
+      const double ink = (255 - pixels.At(x, y)) / 255.0 * share(x, y);
+      pixels.At(x, y) = static_cast<uint8_t>(std::lround(paper * (1 - ink)));
+    }
+  }
+}
+
 void Disc(Picture& picture, double centre_x, double centre_y, double radius, uint8_t gray) {
   for (int y = int(centre_y - radius); y <= int(centre_y + radius) + 1; ++y) {
     for (int x = int(centre_x - radius); x <= int(centre_x + radius) + 1; ++x) {
@@ -149,13 +161,10 @@ TEST_F(OfficePrintouts, FadedThermalReceiptWithPricesInColumns) {
   // The coating darkens less down the roll and unevenly across it; the paper is slightly gray.
   Picture& pixels = painter.Pixels();
   const SmoothField coating(pixels.width, pixels.height, kDpi / 8, 3);
-  for (int y = 0; y < pixels.height; ++y) {
+  Reprinted(pixels, 242, [&](int x, int y) {
     const double fade = 1.0 - 0.5 * y / pixels.height;
-    for (int x = 0; x < pixels.width; ++x) {
-      const double ink = (255 - pixels.At(x, y)) / 255.0 * fade * (0.7 + 0.3 * coating.At(x, y));
-      pixels.At(x, y) = static_cast<uint8_t>(std::lround(242 * (1 - ink)));
-    }
-  }
+    return fade * (0.7 + 0.3 * coating.At(x, y));
+  });
   ExpectRead(WithNoise(Blurred(pixels), 4), lines, kMostErrorShare);
 }
 
@@ -174,14 +183,10 @@ TEST_F(OfficePrintouts, LaserPageLowOnTonerWithAFadedBand) {
   Picture& pixels = painter.Pixels();
   const SmoothField toner(pixels.width, pixels.height, kDpi / 100, 5);
   const double band_centre = 0.4 * pixels.width, band_width = 0.15 * pixels.width;
-  for (int y = 0; y < pixels.height; ++y) {
-    for (int x = 0; x < pixels.width; ++x) {
-      const double band = 1 - 0.5 * std::exp(-std::pow((x - band_centre) / band_width, 2));
-      const double patch = toner.At(x, y) > 0.65 ? 0.2 : 1.0;
-      const double ink = (255 - pixels.At(x, y)) / 255.0 * band * patch;
-      pixels.At(x, y) = static_cast<uint8_t>(std::lround(255 * (1 - ink)));
-    }
-  }
+  Reprinted(pixels, 255, [&](int x, int y) {
+    const double band = 1 - 0.5 * std::exp(-std::pow((x - band_centre) / band_width, 2));
+    return band * (toner.At(x, y) > 0.65 ? 0.2 : 1.0);
+  });
   ExpectRead(WithNoise(pixels, 3), lines, kMostErrorShare);
 }
 
