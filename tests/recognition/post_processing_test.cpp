@@ -258,6 +258,16 @@ TEST_F(PostProcessing, OrdinalEndingsAndExponentsAreRaised) {
   EXPECT_EQ(Marked([](const LETTER& l) { return HasStyle(l, STY_SUPERSCRIPT | STY_SUBSCRIPT); }), u"st2");
 }
 
+// Letters that begin with a space, as a text layer's line may, give a run of no letters first, whose gap the walk
+// must not read before the letters.
+TEST_F(PostProcessing, LettersBeginningWithASpaceKeepTheirIndexLetters) {
+  AddLine(u"_the 21st of x2 here", 0, 100);
+  letters[0].code = CODE_SPACE;
+  for (const int i : {7, 8, 14}) letters[i].top -= 10, letters[i].height = 16;
+  FlagIndexLetters(letters.Letters());
+  EXPECT_EQ(Marked([](const LETTER& l) { return HasStyle(l, STY_SUPERSCRIPT | STY_SUBSCRIPT); }), u"st2");
+}
+
 // Only letters of running text go through the steps for it, such as the marking of raised letters; those of a PDF
 // text layer count as running text though they name no filling method.
 TEST_F(PostProcessing, RunningTextStepsSkipOnlyPagesWithoutText) {

@@ -10,8 +10,10 @@ namespace {
 
 constexpr int kLevelTolerance = 15;  // base lines within this part of the size are the same
 
-// The width of the space after the run.
+// The width of the space after the run. A run of no letters, as where a line begins with a space, has none of its
+// own: its spaces stand before what follows.
 int GapAfter(const LetterRun& run) {
+  if (run.letters.empty()) return 0;
   const LETTER* after = run.letters.data() + run.letters.size();
   return after == run.rest.data() ? 0 : after->width;
 }
