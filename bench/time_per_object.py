@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Sets a lone page's processor time beside its instructions, object by object, for the library and the command.
 
-    bench/time_per_object.py [--runs N] PAGE.tif
+    bench/time_per_object.py [--runs N] [--before HOST] [--times-only] PAGE.tif
         (from the project's root, after scripts/build release and `cmake --build build/release --target lone_page_host`)
 
 The page is read in a new process by `lone_page_host` (start, load, clean, zone, read, write, stop) and by
@@ -12,7 +12,11 @@ the time goes, by object (the kernel among them); one run under callgrind counts
 table gives, per object, the milliseconds of a run, the millions of instructions, and the nanoseconds that one
 instruction took: the network runs as fast in one program as in the other, so where the ratio of processor times stands
 above that of instructions, the objects that take long per instruction, and the kernel, which callgrind does not count,
-are the cause. Without `perf` only the first table is given."""
+are the cause. Without `perf` only the first table is given.
+
+With `--before`, a `lone_page_host` of another build (the road before a change, its libraries beside it) reads the page
+in the same turns, and the first table gives it a row of its own; `--times-only` leaves out the sampling and the
+counts."""
 
 import argparse
 import os
@@ -96,6 +100,8 @@ def time_shares(command, environment, runs, folder, name):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--before", help="the lone_page_host of the build to set beside this one")
+    parser.add_argument("--times-only", action="store_true", help="only the kernel's accounting, no perf or callgrind")
     parser.add_argument("page")
     arguments = parser.parse_args()
     page = str(Path(arguments.page).resolve())
@@ -104,9 +110,12 @@ def main():
             "library": ([str(HOST), page, str(Path(folder) / "page.txt")], {"LONE_PAGE_UNTIMED": "1"}),
             "command": (["tesseract", page, "-", "--psm", "3"], {"OMP_THREAD_LIMIT": "1"}),
         }
-        accounts = {name: [] for name in programs}
+        timed = dict(programs)
+        if arguments.before:
+            timed["before"] = ([arguments.before, page, str(Path(folder) / "before.txt")], {"LONE_PAGE_UNTIMED": "1"})
+        accounts = {name: [] for name in timed}
         for _ in range(arguments.runs):
-            for name, (command, environment) in programs.items():
+            for name, (command, environment) in timed.items():
                 accounts[name].append(run_once(command, environment))
         medians = {
             name: {figure: statistics.median(run[figure] for run in runs) for figure in runs[0]}
@@ -117,6 +126,10 @@ def main():
             print(f"| {name} | {figures['cpu_s']:.3f} | {figures['sys_s']:.3f} | {figures['faults']:.0f} | "
                   f"{figures['switches']:.0f} |")
         print(f"\nprocessor time, library / command: {medians['library']['cpu_s'] / medians['command']['cpu_s']:.3f}")
+        if arguments.before:
+            print(f"processor time, before / command: {medians['before']['cpu_s'] / medians['command']['cpu_s']:.3f}")
+        if arguments.times_only:
+            return
 
         shares = {name: time_shares(*programs[name], arguments.runs, folder, name) for name in programs}
         counts = {name: instructions_by_object(*programs[name], folder, name) for name in programs}

@@ -14,6 +14,7 @@
 #include <array>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -28,6 +29,7 @@
 
 #include "spell/speller_entries.h"
 #include "spell/speller_suggestions.h"
+#include "support/memory.h"
 
 using namespace velmora;
 
@@ -44,6 +46,9 @@ constexpr size_t kCacheShardLimit = 256;
 // thread the system has set aside. Opened at the first overlap, a long batch, which meets more of them, ended with
 // more checkers than a short one.
 constexpr auto kPatienceForChecker = std::chrono::milliseconds(20);
+// A dictionary's tables, a small block for each word, take five to twelve times the size of its word list (English
+// 8.3 MB for 0.8, Spanish 9.1 for 0.8, Russian 17.8 for 3.3).
+constexpr uintmax_t kTablesPerWordListByte = 12;
 
 struct Installed {
   std::string aff, dic;
@@ -226,10 +231,19 @@ class Converter {
   iconv_t from_ = reinterpret_cast<iconv_t>(-1);
 };
 
+// Readies the calling thread's heap for the tables of `dictionary`, which it is about to open.
+const Installed& WithHeapReadyFor(const Installed& dictionary) {
+  std::error_code error;
+  const uintmax_t words = std::filesystem::file_size(dictionary.dic, error);
+  if (!error) ReadyThreadHeapFor(static_cast<size_t>(std::min<uintmax_t>(words * kTablesPerWordListByte, SIZE_MAX)));
+  return dictionary;
+}
+
 // One Hunspell object with its converter; used by one thread at a time.
 struct Checker {
   Checker(const Installed& dictionary)
-      : hunspell(dictionary.aff.c_str(), dictionary.dic.c_str()), converter(hunspell.get_dict_encoding()) {}
+      : hunspell(WithHeapReadyFor(dictionary).aff.c_str(), dictionary.dic.c_str()),
+        converter(hunspell.get_dict_encoding()) {}
   Hunspell hunspell;
   Converter converter;
 };

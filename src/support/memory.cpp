@@ -4,6 +4,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
+
+#include <unistd.h>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -27,6 +30,12 @@ constexpr int kOwnMappingFrom = 256 * 1024;  // bytes
 constexpr int kKeptAtHeapEnd = 2 * kOwnMappingFrom;
 
 std::atomic<bool> heaps_kept_to_pages_in_work = false;
+
+// The steps in which a thread's heap is readied: below the least size that the allocator would map on its own, so that
+// each comes from the heap.
+constexpr size_t kHeapStep = 96 * 1024;  // bytes
+// A thread's heap holds at most 64 MB; more than half of it is not readied at once.
+constexpr size_t kMostReadied = 32 * 1024 * 1024;  // bytes
 
 }  // namespace
 
@@ -62,6 +71,24 @@ void KeepHeapsToPagesInWork() {
 void ReleaseMemoryOfReadPage() {
 #ifdef __GLIBC__
   if (heaps_kept_to_pages_in_work) malloc_trim(0);
+#endif
+}
+
+void ReadyThreadHeapFor(size_t bytes) {
+#ifdef __GLIBC__
+  // The first thread's heap grows by a larger margin at each step of its own.
+  if (gettid() == getpid()) return;
+  const size_t count = std::min(bytes, kMostReadied) / kHeapStep;
+  std::vector<void*> steps;
+  steps.reserve(count);
+  while (steps.size() < count) {
+    void* step = std::malloc(kHeapStep);
+    if (!step) break;
+    steps.push_back(step);
+  }
+  for (void* step : steps) std::free(step);
+#else
+  (void)bytes;
 #endif
 }
 

@@ -31,6 +31,12 @@ void KeepHeapsToPagesInWork();
 // system cost that page a fault for every few kilobytes.
 void ReleaseMemoryOfReadPage();
 
+// Readies the calling thread's heap for `bytes` of small blocks that it is about to allocate, such as a dictionary's
+// tables. The allocator grows the heap of a thread other than the first only by what each block needs, a page at a
+// time, with a system call for each; grown here in large steps and given back at once, the heap keeps the room to grow
+// into without those calls. Nothing is held when it returns.
+void ReadyThreadHeapFor(size_t bytes);
+
 // For std::unique_ptr.
 struct RmFree {
   void operator()(void* block) const { D_RmFree(block); }
