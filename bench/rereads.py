@@ -11,7 +11,8 @@ again, it gives how many came back as what they replace; of the second engine's,
 first engine alone reads otherwise than the default road does, so that they took part in a change of the voted text;
 and of the others, how many of those that read otherwise are found in the voted text. Words are found by their texts
 on the page, so a word that stands twice on a page may be taken for its twin. The first engine's lines include the
-strips that preprocessing has it read to tell which way up a page stands.
+strips that preprocessing has it read to tell which way up a page stands. A second table gives the same for each book,
+the pages whose names begin with the same letter: the readings again of each later engine, and the words in them.
 """
 
 import collections
@@ -27,6 +28,7 @@ ROOT = Path(__file__).resolve().parent.parent
 LIBRARY = ROOT / "build/release/lib/libvelmora.so"
 ROAD = Path(__file__).resolve().parent / "engine_road.py"
 RM_AUTO, RM_PLIXFONT_TND = 0, 12
+TO_ACCURATE = 0
 ENGINES = {"12": "first engine", "15": "second engine", "2": "third engine"}
 
 PAGE = re.compile(r"kRecLoadImgF\(sid=0, pFilename=(.+?), phPage=")
@@ -38,8 +40,8 @@ READ = re.compile(r'read "(.*)"$')
 def read(engine, pages, folder, log=None):
     environment = {**os.environ, "VELMORA_LOG": str(log)} if log else dict(os.environ)
     environment.pop("VELMORA_LOG_LEVEL", None)
-    subprocess.run([sys.executable, str(ROAD), "--read", str(engine), str(folder), *map(str, pages)],
-                   env=environment, check=True)
+    reading = [sys.executable, str(ROAD), "--read", str(engine), str(TO_ACCURATE), str(folder), *map(str, pages)]
+    subprocess.run(reading, env=environment, check=True)
 
 
 def readings(log):
@@ -88,21 +90,29 @@ def count(folder):
             voted = (scratch / "default" / f"{page.stem}.txt").read_text(errors="replace").split()
             texts[page.stem] = (first, changed_words(first, voted), voted)
         figures = collections.defaultdict(collections.Counter)
+        books = collections.defaultdict(lambda: collections.defaultdict(collections.Counter))
         for page, engine, kind, replaced, columns, text in readings(scratch / "trace"):
-            row = figures[ENGINES.get(engine, f"engine {engine}")]
-            row["pieces" if kind == "piece" else "lines"] += 1
-            row["columns"] += columns
-            if not replaced:
-                continue
-            row["again"] += 1
-            row["as before"] += replaced == text
-            first, changed, voted = texts.get(page, ([], set(), []))
-            if engine == "15":
-                words = replaced.split()
-                row["vote changed"] += any(i + j in changed for i in places(first, words) for j in range(len(words)))
-            elif replaced != text:
-                row["kept in vote"] += bool(places(voted, text.split()))
-    return figures
+            name = ENGINES.get(engine, f"engine {engine}")
+            for row in (figures[name], books[(page or "?")[0]][name]):
+                tally(row, page, engine, kind, replaced, columns, text, texts)
+    return figures, books
+
+
+def tally(row, page, engine, kind, replaced, columns, text, texts):
+    row["pieces" if kind == "piece" else "lines"] += 1
+    row["columns"] += columns
+    row["piece columns" if kind == "piece" else "line columns"] += columns
+    if not replaced:
+        return
+    row["again"] += 1
+    row["words"] += len(replaced.split())
+    row["as before"] += replaced == text
+    first, changed, voted = texts.get(page, ([], set(), []))
+    if engine == "15":
+        words = replaced.split()
+        row["vote changed"] += any(i + j in changed for i in places(first, words) for j in range(len(words)))
+    elif replaced != text:
+        row["kept in vote"] += bool(places(voted, text.split()))
 
 
 def main():
@@ -117,14 +127,33 @@ def main():
         "third engine": rows[:5] + rows[6:],
     }
     for folder in folders:
-        figures = count(folder)
+        figures, books = count(folder)
         print(f"{Path(folder).name:16}" + "".join(f"{row:>14}" for row in rows))
         for engine in ENGINES.values():
             cells = (f"{figures[engine][row]:14}" if row in shown[engine] else f"{'-':>14}" for row in rows)
             print(f"{engine:16}" + "".join(cells))
         first = figures["first engine"]["columns"] or 1
         later = sum(figures[engine]["columns"] for engine in list(ENGINES.values())[1:])
-        print(f"the later engines read {100 * later / first:.1f} % of the first engine's columns again\n")
+        whole = sum(figures[engine]["line columns"] for engine in list(ENGINES.values())[1:])
+        print(f"the later engines read {100 * later / first:.1f} % of the first engine's columns again, "
+              f"{100 * whole / (later or 1):.0f} % of theirs in whole lines")
+        print_books(books)
+
+
+def print_books(books):
+    """Per book: of each later engine, its readings again, the words in them, those that came back as before, those
+    that changed the vote or stand in it, and its columns as a share of the first engine's."""
+    second, third = "second: again, words, as before, vote changed, %", "third: again, words, as before, kept, %"
+    print(f"{'book':6}{second:>52}{third:>46}")
+    for book in sorted(books):
+        first = books[book]["first engine"]["columns"] or 1
+        cells = []
+        for engine, last in (("second engine", "vote changed"), ("third engine", "kept in vote")):
+            row = books[book][engine]
+            share = 100 * row["columns"] / first
+            cells.append(f"{row['again']}, {row['words']}, {row['as before']}, {row[last]}, {share:.1f}")
+        print(f"{book:6}{cells[0]:>52}{cells[1]:>46}")
+    print()
 
 
 if __name__ == "__main__":
