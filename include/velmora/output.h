@@ -27,10 +27,11 @@ RECERR kRecSetDTXTFormat(int sid, DTXTOUTPUTFORMATS dFormat);
 RECERR kRecGetDTXTFormat(int sid, DTXTOUTPUTFORMATS* pdFormat);
 
 /* Writes recognised pages as one document; the text formats append to a file that exists, and the PDF formats add
-   the pages to its document. The name "." keeps the
-   document in memory for kRecGetText. The Ex forms give coordinates in the pixels of iiImg; a PDF carries that image,
-   and a page without it gives IMG_NOIMAGE_ERR. The original image, which a page keeps after an edit only with
-   Kernel.Img.KeepOriginalImage, is described by the size and resolution that the page keeps of it. */
+   the pages to its document. The array may end before nPage at a null handle: the pages before it are written and the
+   handles after it are not looked at. The name "." keeps the document in memory for kRecGetText. The Ex forms give
+   coordinates in the pixels of iiImg; a PDF carries that image, and a page without it gives IMG_NOIMAGE_ERR. The
+   original image, which a page keeps after an edit only with Kernel.Img.KeepOriginalImage, is described by the size and
+   resolution that the page keeps of it. */
 RECERR kRecConvert2DTXTU8(int sid, const HPAGE* ahPage, int nPage, const char* pFilename);
 RECERR kRecConvert2DTXTA(int sid, const HPAGE* ahPage, int nPage, const char* pFilename);
 RECERR kRecConvert2DTXTW(int sid, const HPAGE* ahPage, int nPage, const WCHAR* pFilename);

@@ -1336,30 +1336,31 @@ std::vector<DECOMPWORD> WordsFound(const PagePainter& painter) {
 }
 
 // A statement of figures at 200 dpi, as a fine fax or an office scan gives it, whose bold header row stands on the rule
-// under it, the rule crossing the letters' feet: the row is one object with its rule, thin for its length. Its words
-// are found and zoned with the table, not erased with the rule.
-TEST_F(Decomposition, AHeaderRowStandingOnItsRuleIsZonedWithTheTable) {
-  const char* const header[] = {"Item", "Q1", "Q2", "Q3", "Total"};
+// under it, the rule crossing the letters' feet: the row is one object with its rule, thin for its length. `drift` is
+// how far the rule and its row fall from the left end of the rule to the right, as on a sheet scanned askew. Returns
+// the boxes of the header's words.
+std::vector<RECT> DrawStatementOfFigures(PagePainter& painter, std::span<const char* const> header, int drift) {
   const char* const items[] = {"Freight",   "Storage", "Customs duty", "Insurance", "Handling", "Fuel surcharge",
                                "Packaging", "Labour",  "Vehicle hire", "Rent",      "Repairs",  "Postage"};
-  constexpr int kDpi = 200;
-  PagePainter painter = PagePainter::A4(kDpi);
   const TextStyle plain{.font = "LiberationSans-Regular", .points = 11};
   const TextStyle bold{.font = "LiberationSans-Bold", .points = 11};
   painter.Line(170, 200, "Northgate Components", {.font = "LiberationSans-Bold", .points = 15});
   painter.Line(170, 265, "Statement of figures, quarter ending May 2026", plain);
   const int columns[] = {170, 730, 970, 1200, 1470};
-  constexpr int kBaseline = 375;
+  constexpr int kBaseline = 375, kRuleLeft = 170, kRuleRight = 1470, kStep = 10;
+  const auto baseline_at = [&](int x) { return kBaseline + drift * (x - kRuleLeft) / (kRuleRight - kRuleLeft); };
   std::vector<RECT> header_boxes;
-  for (size_t i = 0; i < std::size(header); ++i) {
+  for (size_t i = 0; i < header.size(); ++i) {
     const int left = i == 0 ? columns[0] : columns[i] - painter.TextWidth(header[i], bold);
-    header_boxes.push_back(painter.Line(left, kBaseline, header[i], bold));
+    header_boxes.push_back(painter.Line(left, baseline_at(left), header[i], bold));
   }
-  painter.Fill({170, kBaseline - 1, 1470, kBaseline + 2});
-  int y = kBaseline + 40;
+  for (int x = kRuleLeft; x < kRuleRight; x += kStep) {
+    painter.Fill({x, baseline_at(x) - 1, std::min(x + kStep, kRuleRight), baseline_at(x) + 2});
+  }
+  int y = kBaseline + drift + 40;
   for (size_t row = 0; row < std::size(items); ++row, y += 40) {
     painter.Line(columns[0], y, items[row], plain);
-    for (size_t i = 1; i < std::size(header); ++i) {
+    for (size_t i = 1; i < header.size(); ++i) {
       const std::string figure =
           std::to_string(10 + (row * 7919 + i * 104729) % 90) + "," + std::to_string(100 + (row * 31 + i * 17) % 900);
       painter.Line(columns[i] - painter.TextWidth(figure, plain), y, figure, plain);
@@ -1367,6 +1368,14 @@ TEST_F(Decomposition, AHeaderRowStandingOnItsRuleIsZonedWithTheTable) {
   }
   painter.Fill({170, y - 26, 1470, y - 24});
   painter.Paragraph({170, y + 40, 1470, y + 470}, Prose(150), plain);
+  return header_boxes;
+}
+
+// Its words are found and zoned with the table, not erased with the rule.
+TEST_F(Decomposition, AHeaderRowStandingOnItsRuleIsZonedWithTheTable) {
+  const char* const header[] = {"Item", "Q1", "Q2", "Q3", "Total"};
+  PagePainter painter = PagePainter::A4(200);
+  const std::vector<RECT> header_boxes = DrawStatementOfFigures(painter, header, 0);
 
   const auto page = Zoned(painter);
   const std::vector<DECOMPWORD> words = WordsFound(painter);
@@ -1374,6 +1383,26 @@ TEST_F(Decomposition, AHeaderRowStandingOnItsRuleIsZonedWithTheTable) {
     EXPECT_GE(ZoneOf(*page, header_boxes[i]), 0) << header[i];
     const auto holds = [&](const DECOMPWORD& word) { return Contains(word.rect, Center(header_boxes[i])); };
     EXPECT_TRUE(std::ranges::any_of(words, holds)) << header[i];
+  }
+}
+
+// Scanned askew, the rule falls across the row: the rule is cleared along its own slant, so that no piece of it stays
+// joined to the words at its ends and no band level with its middle cuts into their letters. Each header word is found
+// as a word of its own size.
+TEST_F(Decomposition, AHeaderRowOnARuleScannedAskewKeepsItsWords) {
+  const char* const header[] = {"Item", "Q1", "Q2", "Q3", "Total"};
+  for (const int drift : {10, 14}) {
+    SCOPED_TRACE(drift);
+    PagePainter painter = PagePainter::A4(200);
+    const std::vector<RECT> header_boxes = DrawStatementOfFigures(painter, header, drift);
+    const std::vector<DECOMPWORD> words = WordsFound(painter);
+    for (size_t i = 0; i < header_boxes.size(); ++i) {
+      const RECT& drawn = header_boxes[i];
+      const auto is_the_word = [&](const DECOMPWORD& word) {
+        return Contains(word.rect, Center(drawn)) && Width(word.rect) <= Width(drawn) + Height(drawn);
+      };
+      EXPECT_TRUE(std::ranges::any_of(words, is_the_word)) << header[i];
+    }
   }
 }
 

@@ -194,6 +194,14 @@ bool AreSolidShapes(const CImage& image, const Segments& segments) {
          std::ranges::all_of(segments, [&](const DECOMPSEGM& segment) { return IsSolidShape(image, segment.rect); });
 }
 
+// Where a rule, as it was found from end to end, runs at column `x`: a page scanned askew tilts its rules, and a rule
+// erased level with its middle would miss its ends and clear the feet of the letters that stand there instead.
+int HeightOnRule(const DECOMPRULE& rule, int x) {
+  const int64_t run = rule.right - rule.left, rise = rule.bottom - rule.top;
+  if (run == 0) return rule.y;
+  return static_cast<int>(rule.top + rise * (x - rule.left) / run);
+}
+
 // A copy of the work image without the rules that rows of print stand on, or none when there are none. Joined to the
 // rule, the letters of such a row are one long object that no line of words takes in; a letter's stroke that runs
 // across the rule keeps its foot.
@@ -203,10 +211,11 @@ ImagePtr WithoutRulesUnderPrint(const DECOMPSTATE& state) {
   if (!copy) return nullptr;
   std::vector<RLINE> rules;
   for (const DECOMPRULE& rule : state.rulesUnderPrint) {
-    rules.push_back({.x1 = rule.x,
-                     .y1 = rule.y,
-                     .x2 = rule.x + rule.length,
-                     .y2 = rule.y,
+    const int from = rule.x, to = rule.x + rule.length;
+    rules.push_back({.x1 = from,
+                     .y1 = HeightOnRule(rule, from),
+                     .x2 = to,
+                     .y2 = HeightOnRule(rule, to),
                      .width = rule.width,
                      .flags = static_cast<uint16_t>(RL_HORIZONTAL)});
   }
