@@ -16,8 +16,12 @@ constexpr int kDefaultInk = 0;
 constexpr int kLeastPrintContrast = 2 * kPaperNoise;
 constexpr double kDefaultShare = 0.5;
 constexpr int kShareSteps = 1000;
+// The white that a rotation fills in along the page's edges, or a scanner's margin clipped to white.
+constexpr int kNearWhite = 250;
+// How far in from the image's edge that fill reaches, in cells: a turn of a few degrees on a large page.
+constexpr int kFillCells = 3;
 
-// How the page's own print is cut: the levels of its ink and paper, and where between them its thresholds lie.
+// How the page's own print is cut: the level of its ink, and where between that and the paper its thresholds lie.
 struct PageCut {
   int ink = kDefaultInk;
   double share = kDefaultShare;
@@ -49,19 +53,56 @@ PageCut CutOfPage(const CellMap& map) {
   return cut;
 }
 
+int CutAsPaper(const PageCut& page, int ground) {
+  const int threshold = page.ink + static_cast<int>(page.share * (ground - page.ink));
+  return std::min(threshold, ground - kPaperNoise);
+}
+
+// The lighter and the darker of a cell's two classes; where the dark class is the larger, they stand swapped.
+std::pair<int, int> ClassLevels(const cinf3& cell) { return std::minmax(cell.meanLow, cell.meanHigh); }
+
 // The most frequent level; a uniform cell was not analysed further and has only its histogram.
 int GroundOf(const cinf3& cell) { return cell.mode != kNoLevel ? cell.mode : GBinHistArgMax(cell.grayHist); }
+
+// The paper that a threshold must stay under: the cell's ground, or, in a cell mostly of the white beyond the page's
+// edge, the page's paper beside it, which is its dark class when that is lighter than halfway from the ink to white,
+// as no print is.
+int PaperOf(const cinf3& cell, const PageCut& page) {
+  const int ground = GroundOf(cell);
+  const auto [dark, light] = ClassLevels(cell);
+  const bool beside_white = ground >= kNearWhite && dark < light;
+  return beside_white && 2 * dark >= page.ink + kTopLevel ? dark : ground;
+}
+
+bool NearImageEdge(const CellMap& map, size_t index) {
+  const int rows = static_cast<int>(map.cells.size()) / map.columns;
+  const int column = static_cast<int>(index) % map.columns, row = static_cast<int>(index) / map.columns;
+  return std::min({column, row, map.columns - 1 - column, rows - 1 - row}) < kFillCells;
+}
+
+// A cell at the step from the page to the white beyond its edge finds a threshold between the two, which paints
+// its paper black. Its dark class is then lighter than halfway from the page's ink to white, as no print is.
+bool IsStepToFill(const CellMap& map, size_t index, const PageCut& page) {
+  const cinf3& cell = map.cells[index];
+  const auto [dark, light] = ClassLevels(cell);
+  return cell.thr != kNoLevel && light >= kNearWhite && 2 * dark >= page.ink + kTopLevel &&
+         cell.thr > CutAsPaper(page, dark) && NearImageEdge(map, index);
+}
 
 }  // namespace
 
 void KeepPaperCellsWhite(CellMap& map, int global_threshold) {
   const PageCut page = CutOfPage(map);
-  for (cinf3& cell : map.cells) {
+  for (size_t index = 0; index < map.cells.size(); ++index) {
+    cinf3& cell = map.cells[index];
+    if (IsStepToFill(map, index, page)) {
+      cell.thr = CutAsPaper(page, ClassLevels(cell).first);
+      continue;
+    }
     if (cell.thr != kNoLevel) continue;
-    const int ground = GroundOf(cell);
-    if (ground - page.ink < kLeastPrintContrast || global_threshold < ground - kPaperNoise) continue;
-    const int threshold = page.ink + static_cast<int>(page.share * (ground - page.ink));
-    cell.thr = std::min(threshold, ground - kPaperNoise);
+    const int paper = PaperOf(cell, page);
+    if (paper - page.ink < kLeastPrintContrast || global_threshold < paper - kPaperNoise) continue;
+    cell.thr = CutAsPaper(page, paper);
   }
 }
 
