@@ -80,13 +80,14 @@ bool NearImageEdge(const CellMap& map, size_t index) {
   return std::min({column, row, map.columns - 1 - column, rows - 1 - row}) < kFillCells;
 }
 
-// A cell at the step from the page to the white beyond its edge finds a threshold between the two, which paints
-// its paper black. Its dark class is then lighter than halfway from the page's ink to white, as no print is.
+// A cell at the step from the page to the white beyond its edge may find a threshold between the two, which paints
+// its paper black. Its dark class is then lighter than halfway from the page's ink to white, as no print is, and the
+// threshold lies within the noise of that class or above it.
 bool IsStepToFill(const CellMap& map, size_t index, const PageCut& page) {
   const cinf3& cell = map.cells[index];
   const auto [dark, light] = ClassLevels(cell);
   return cell.thr != kNoLevel && light >= kNearWhite && 2 * dark >= page.ink + kTopLevel &&
-         cell.thr > CutAsPaper(page, dark) && NearImageEdge(map, index);
+         cell.thr >= dark - kPaperNoise && NearImageEdge(map, index);
 }
 
 }  // namespace
