@@ -326,6 +326,58 @@ TEST_F(Binarizers, AShadedSideBesideTheFillOfARotationStaysWhite) {
   EXPECT_GT(black_share(folio.left, folio.top, folio.right, folio.bottom), 0.2);
 }
 
+// A page that is blank but for its folio and a dark cut, under light that falls off across it, with the white that a
+// rotation filled in along its right edge: the page's one global threshold, which serves the cells that found none,
+// lies within the shades of the paper and once painted the darker half of the page black, and the cells at the step to
+// the fill, mostly white, cut the paper beside it black. The paper stays white, the cut black, and the folio keeps
+// most of the ink that it shows under even light.
+TEST_F(Binarizers, ABlankPageUnderUnevenLightStaysWhite) {
+  constexpr int kDpi = 200, kWidth = 1024, kHeight = 1024;
+  constexpr int kLightPaper = 222, kDarkPaper = 150, kInk = 45, kFill = 12;
+  constexpr double kSlope = 0.035;  // a turn of two degrees
+  PagePainter painter(kWidth, kHeight, kDpi);
+  const RECT folio = painter.Line(kWidth / 2, kHeight - 80, "46");
+  const RECT cut{660, 120, 760, 220};  // too small to draw the global threshold to itself
+  painter.Fill(cut);
+  const Picture print = Blurred(painter.Pixels());
+  const auto fill_from = [&](int y) { return kWidth - kFill - static_cast<int>(y * kSlope); };
+  const auto scanned = [&](int darkest_paper) {
+    Picture scan = print;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const double across = static_cast<double>(x + y) / (kWidth + kHeight);
+        const int paper = kLightPaper - static_cast<int>((kLightPaper - darkest_paper) * across);
+        scan.At(x, y) = static_cast<uint8_t>(kInk + scan.At(x, y) * (paper - kInk) / 255);
+      }
+    }
+    scan = WithNoise(scan, 3);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = fill_from(y); x < kWidth; ++x) scan.At(x, y) = 255;
+    }
+    CImage result;
+    EXPECT_EQ(BinarizeByMethod(ToImage(scan, 8, kDpi).get(), kMethodByTradeOff, 50, 0, RE_NO, {}, &result), REC_OK);
+    return ToPicture(result);
+  };
+  const auto black_share = [](const Picture& found, const RECT& area) {
+    int black = 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+      for (int x = area.left; x < area.right; ++x) black += found.At(x, y) < 128;
+    }
+    return static_cast<double>(black) / (Width(area) * Height(area));
+  };
+  const Picture even = scanned(kLightPaper);
+  const Picture uneven = scanned(kDarkPaper);
+  constexpr int kClearance = 20;
+  EXPECT_LT(black_share(uneven, {0, 0, cut.left - kClearance, folio.top - kClearance}), 0.01);
+  EXPECT_LT(black_share(uneven, {cut.left - kClearance, cut.bottom + kClearance, fill_from(kHeight) - 2,
+                                 folio.top - kClearance}),
+            0.01);
+  constexpr int kBesideFill = 64;  // a cell's width of paper along the fill
+  EXPECT_LT(black_share(uneven, {fill_from(kHeight) - kBesideFill, 0, fill_from(kHeight) - 2, kHeight}), 0.01);
+  EXPECT_GT(black_share(uneven, {cut.left + 8, cut.top + 8, cut.right - 8, cut.bottom - 8}), 0.99);
+  EXPECT_GT(black_share(uneven, folio), 0.7 * black_share(even, folio));
+}
+
 // Stripes of ink 40 and paper 220: every edge runs between the two grays, so the edge range spans them (within the
 // 11 levels of the profile's smoothing) and the threshold lies a quarter into it. Stripes too faint for edges leave
 // the cell as it was.

@@ -6,6 +6,7 @@
 #include "image/image_rows.h"
 #include "imaging/binarize/color_despeckle.h"
 #include "imaging/binarize/enlargement.h"
+#include "imaging/binarize/gradient/paper_cells.h"
 #include "imaging/binarize/gradient/threshold_map.h"
 #include "imaging/binarize/gray_conversion.h"
 #include "imaging/binarize/methods.h"
@@ -73,6 +74,11 @@ RECERR BinColorImage(const CImage* source, IMG_RESENH res_enh, int brightness, c
   const CImage& gray = *outcome.gray;
   if (setup.use_map && img_bin_colorbinarization == kWithThresholdMap) {
     RETURN_IF_FAILED(MakeMap(gray, setup.analysis, outcome.map));
+    if (setup.analysis == AnalysisMode::kFull) {
+      const int global = ImageCutGlobalCore(nullptr, &gray, nullptr, {}, options.weights, GlobalCut::kRunsAtWhite);
+      if (global == 0) return GetImgErrorCode();
+      KeepPaperCellsWhite(outcome.map, global);
+    }
   }
   if (!result) return REC_OK;
 

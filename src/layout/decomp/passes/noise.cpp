@@ -1,4 +1,6 @@
 // Removes what is not text: dirt in the margins, specks, and blocks whose objects do not look like characters.
+#include <cstdlib>
+
 #include "layout/decomp/passes/steps.h"
 
 namespace velmora {
@@ -29,7 +31,8 @@ OpenNeighbour NearerTextNeighbour(DECOMPSTATE& state, int block) {
 
 // A page number in the head or the foot stands clear of everything and may be as narrow as a speck: it is a small
 // block with nothing between it and the page's top or bottom edge that lies over or under a text column. Specks of a
-// facing page or of the scanner's band lie beside the text, and dots are lower than a digit.
+// facing page or of the scanner's band lie beside the text, and dots are lower than a digit. A page left blank but for
+// its number has no column to stand over: there the number is set in the middle of the head or the foot.
 bool IsLonePageNumber(DECOMPSTATE& state, int block) {
   const RECT& rect = state.blocks[block].rect;
   if (Height(rect) < state.unitDiv10) return false;
@@ -38,10 +41,15 @@ bool IsLonePageNumber(DECOMPSTATE& state, int block) {
   if (!at_head && !at_foot) return false;
   // A ragged right edge may end short of a number set flush with the measure.
   const int middle = (rect.left + rect.right) / 2;
+  bool has_columns = false;
   for (auto [i, text] : LiveOpen(state)) {
-    if (i != block && Width(text) >= state.unit2x && Between(text.rect.left, middle, text.rect.right)) return true;
+    if (i == block || Width(text) < state.unit2x) continue;
+    if (Between(text.rect.left, middle, text.rect.right)) return true;
+    has_columns = true;
   }
-  return false;
+  constexpr int kCentreParts = 3;  // the middle third of the page's width
+  const int off_centre = std::abs(2 * middle - state.pageWidth);
+  return !has_columns && kCentreParts * off_centre < state.pageWidth;
 }
 
 // The blocks' boxes carry the dilation of the coarse scan and the margin added after it: on each side a number of cells

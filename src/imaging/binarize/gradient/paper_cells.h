@@ -1,0 +1,16 @@
+// Cells of plain paper that the map left without a threshold or cut at the step to the white beyond the page.
+#pragma once
+
+#include "imaging/binarize/gradient/threshold_cell.h"
+
+namespace velmora {
+
+// A cell that no threshold reached is cut by the page's global threshold. On a page with little print and uneven
+// light, or beside a rotation's white fill, that threshold can lie within the shades of the paper and paints the
+// darker cells black. Such a cell is cut instead as the page cuts its own print, at the same share of the way from the
+// page's ink to the cell's paper. A cell whose ground is hardly lighter than the ink, as in a dark picture, and one
+// whose paper the global threshold leaves white keep the global threshold. Near the image's edge, a cell that found its
+// threshold at the step between the paper and a rotation's fill is cut as paper too.
+void KeepPaperCellsWhite(CellMap& map, int global_threshold);
+
+}  // namespace velmora
