@@ -2891,6 +2891,41 @@ TEST_F(PdfText, HeadingsSetAtATiltComeOutWhole) {
   }
 }
 
+// A town map's labels: a paragraph of upright text, and street names set along their streets at steep tilts.
+constexpr std::string_view kStreetNames = R"(import cairo, math
+surface = cairo.PDFSurface("streets.pdf", 595, 842)
+c = cairo.Context(surface)
+c.select_font_face("DejaVu Sans")
+c.set_font_size(11)
+for row in range(6):
+    c.move_to(60, 80 + 16 * row)
+    c.show_text("The old town lies between the river and the hill, inside its walls.")
+for angle, x, y, text in ((30, 80, 420, "Harbour Street"), (45, 300, 450, "Mill Lane"), (-35, 120, 560, "Station Avenue"),
+                          (60, 420, 700, "River Road")):
+    c.save()
+    c.translate(x, y)
+    c.rotate(-math.radians(angle))
+    c.move_to(0, 0)
+    c.show_text(text)
+    c.restore()
+surface.finish()
+)";
+
+TEST_F(PdfText, StreetNamesSetAtSteepTiltsComeOutWhole) {
+  folder_.Write("streets.py", kStreetNames);
+  Shell("/usr/bin/python3 streets.py");
+  // In the order of the page's content the judge reads the labels after the upright lines: the less steep ones as
+  // words, the steeper ones letter by letter. Either way their letters follow each other as the labels spell them.
+  std::string spelt;
+  for (const std::string& word : Words(Shell("pdftotext -raw streets.pdf -"))) spelt += word;
+  ASSERT_TRUE(spelt.ends_with("walls.HarbourStreetMillLaneStationAvenueRiverRoad")) << spelt;
+  const std::vector<std::string> ours = Words(Recognise("streets.pdf"));
+  for (const std::string_view label : {"Harbour Street", "Mill Lane", "Station Avenue", "River Road"}) {
+    EXPECT_NE(Joined(ours).find(" " + std::string(label) + " "), std::string::npos)
+        << label << ": " << testing::PrintToString(ours);
+  }
+}
+
 // A slide of the office suite's presentation program: a title, a list of points and a foot line, each a frame of its
 // own. The list's bullets are glyphs of the suite's symbol font, which the judge gives as private-use codes and
 // recognition as bullets; they are left out of the comparison.
