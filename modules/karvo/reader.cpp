@@ -290,6 +290,21 @@ struct Drawn {
   bool stated;          // its text is what a marked span of the page states, not what its code maps to
 };
 
+// The glyphs of the steep lines among `steep`, turned back onto their axes, join the glyphs drawn in their place in
+// the order of drawing; the others are left out as slanted.
+void TakeSteepLines(std::vector<Drawn>& drawn, std::vector<SteepGlyph>& steep, std::vector<Drawn>& steep_drawn) {
+  if (steep.empty()) return;
+  LevelSteepLines(steep);
+  bool added = false;
+  for (size_t k = 0; k < steep.size(); ++k) {
+    if (!IsReadableGlyph(steep[k].glyph)) continue;
+    steep_drawn[k].glyph = steep[k].glyph;
+    drawn.push_back(steep_drawn[k]);
+    added = true;
+  }
+  if (added) std::ranges::stable_sort(drawn, {}, &Drawn::ordinal);
+}
+
 // Turns a layer's glyphs into its letters: in the order drawn, or in lines when that order is none.
 void AddLetters(KarvoDocument& document, Layer& layer, std::span<const Drawn> drawn,
                 std::span<const std::string> faces) {
@@ -377,6 +392,9 @@ void ReadLetters(KarvoDocument& document, int page_number, const WorkDeadline& d
     }
     return face;
   };
+  // Glyphs at a slant wait for the page's end, where the lines that they make are known.
+  std::vector<SteepGlyph> steep;
+  std::vector<Drawn> steep_drawn;
   pdfread::GlyphCollector collector(
       [&](const pdfread::GlyphEvent& event) {
         ++ordinal;
@@ -384,14 +402,21 @@ void ReadLetters(KarvoDocument& document, int page_number, const WorkDeadline& d
         const bool widget = drawing && drawing->getType() == Annot::typeWidget;
         const bool invisible = !drawing && pdfread::IsInvisible(event.render_mode);
         // The invisible text of a scan follows its skewed lines: it is read as standing on them. Visible text set at
-        // a tilt, as a poster's heading or a stamp, is read as standing along the axis it lies near.
+        // a tilt, as a poster's heading or a stamp, is read as standing along the axis it lies near; set steeper, as
+        // a map's street names, its lines are turned back whole.
         const VORN_CHAR placed =
             UnmirroredGlyph(invisible ? LevelledScanGlyph(event.glyph) : LevelledTiltedGlyph(event.glyph));
-        if (!IsReadableGlyph(placed)) return;
+        if (!IsReadableGlyph(placed) && invisible) return;
         Layer& layer = widget ? visible : drawing ? annotations : invisible ? hidden : visible;
         VORN_CHAR glyph = event.actual_text ? placed : WithGlyphCode(placed);
         glyph.font = nullptr;
-        drawn.push_back({&layer, glyph, face_of(event), ordinal, widget ? drawing : nullptr, event.actual_text});
+        const Drawn kept{&layer, glyph, face_of(event), ordinal, widget ? drawing : nullptr, event.actual_text};
+        if (IsReadableGlyph(placed)) {
+          drawn.push_back(kept);
+        } else {
+          steep.push_back({glyph, event.cell_along, event.cell_across});
+          steep_drawn.push_back(kept);
+        }
       },
       [&](const pdfread::ImagePlacement& placement) {
         PDBITMAP& bitmap = document.bitmaps.emplace_back();
@@ -405,6 +430,7 @@ void ReadLetters(KarvoDocument& document, int page_number, const WorkDeadline& d
                                   const_cast<WorkDeadline*>(&deadline)};
   doc->displayPage(&collector, page_number, document.resolution.cx, document.resolution.cy, 0, true, false, false,
                    pdfread::NestedAbortCheck::Stop, &abort, announce, &drawing);
+  TakeSteepLines(drawn, steep, steep_drawn);
   for (Layer* layer : {&hidden, &visible, &annotations}) AddLetters(document, *layer, drawn, faces);
   drawn = {};
   // The last letter of a page ends its line.

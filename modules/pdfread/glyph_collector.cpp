@@ -154,6 +154,8 @@ void GlyphCollector::drawChar(GfxState* state, double x, double y, double dx, do
   glyph.top = box.top;
   glyph.right = box.right;
   glyph.bottom = box.bottom;
+  event.cell_along = std::hypot(x1 - x0, y1 - y0);
+  event.cell_across = std::hypot(x3 - x0, y3 - y0);
   for (int i = 0; i < count; ++i) AppendCodePoint(glyph, units[i]);
   // The one-byte code 32 is the code that word spacing widens, whatever the font names its glyph: where the font maps
   // it to no text, as fonts of drawn glyphs often leave it unnamed, it is still the space between two words.

@@ -35,6 +35,9 @@ struct GlyphEvent {
   int font_type = 0;
   // The text is what a marked span states, and the glyph's code in its font says nothing of it.
   bool actual_text = false;
+  // The sides of the glyph's cell in device pixels: its advance along the base line, and its reach across it from
+  // the font's descent to its ascent. A glyph set at a tilt has a box that holds the cell turned.
+  double cell_along = 0, cell_across = 0;
 };
 
 // The four corners of a drawn image in device pixels, from its top left, and its own size.

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include "geometry/rect.h"
 #include "page/letters/letter.h"
@@ -109,6 +112,78 @@ TEST(GlyphLetters, LevelTheGlyphsOfATiltedHeadingOntoTheirAxis) {
     EXPECT_EQ(IsUprightGlyph(levelled), upright) << degrees;
     EXPECT_NEAR(GlyphSize(levelled), kEm, 1e-9) << degrees;
   }
+}
+
+// A line of glyphs drawn at a tilt, as a typesetter draws it: each glyph's cell, `advance` along the base line from
+// its pen and from 10 below to 30 above it, turned about the first pen by `degrees` (counter-clockwise on the page).
+std::vector<SteepGlyph> TiltedLine(double degrees, int count, double advance, double x = 1000, double y = 1000) {
+  const double radians = degrees * std::numbers::pi / 180, cosine = std::cos(radians), sine = std::sin(radians);
+  // Pixels grow down the page: the base line runs along (cos, -sin), and up the glyph is (-sin, -cos).
+  const auto at = [&](double along, double up) {
+    return std::pair{x + along * cosine - up * sine, y - along * sine - up * cosine};
+  };
+  std::vector<SteepGlyph> line;
+  for (int k = 0; k < count; ++k) {
+    const double pen = k * advance;
+    double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+    for (const auto& [along, up] :
+         {std::pair{pen, -10.0}, {pen + advance, -10.0}, {pen + advance, 30.0}, {pen, 30.0}}) {
+      const auto [px, py] = at(along, up);
+      left = std::min(left, px), right = std::max(right, px), top = std::min(top, py), bottom = std::max(bottom, py);
+    }
+    const auto [pen_x, pen_y] = at(pen, 0);
+    VORN_CHAR glyph =
+        Glyph(static_cast<char16_t>(u'a' + k), kEm * cosine, -kEm * sine, -kEm * sine, -kEm * cosine, pen_x, pen_y, {});
+    glyph.left = left, glyph.top = top, glyph.right = right, glyph.bottom = bottom;
+    line.push_back({glyph, advance, 40});
+  }
+  return line;
+}
+
+// A line at a steeper tilt than a heading's, as a map sets a street's name, is turned back whole about its first pen:
+// its glyphs stand on one base line at their advances, in cells of their own size. A line that would read upside down
+// and a lone glyph at a slant stay as drawn, and are dropped.
+TEST(GlyphLetters, TurnLinesSetAtASteepTiltBackWhole) {
+  const struct {
+    double degrees;
+    int count;
+    bool levelled, upright;
+  } kLines[] = {{30, 5, true, true},   {-40, 4, true, true},   {60, 3, true, false},
+                {-70, 3, true, false}, {150, 4, false, false}, {35, 1, false, false}};
+  constexpr double kAdvance = 20;
+  for (const auto& [degrees, count, levelled, upright] : kLines) {
+    std::vector<SteepGlyph> line = TiltedLine(degrees, count, kAdvance);
+    const VORN_CHAR first = line.front().glyph;
+    LevelSteepLines(line);
+    for (int k = 0; k < count; ++k) {
+      const VORN_CHAR& glyph = line[k].glyph;
+      ASSERT_EQ(IsReadableGlyph(glyph), levelled) << degrees << " glyph " << k;
+      if (!levelled) continue;
+      EXPECT_EQ(IsUprightGlyph(glyph), upright) << degrees;
+      EXPECT_NEAR(GlyphSize(glyph), kEm, 1e-9) << degrees;
+      // Along the axis the pens stand an advance apart from the first, which stays; across it they share the line.
+      const double along = upright ? glyph.originX - first.originX : std::abs(glyph.originY - first.originY);
+      const double across = upright ? glyph.originY - first.originY : glyph.originX - first.originX;
+      EXPECT_NEAR(along, k * kAdvance, 1e-6) << degrees << " glyph " << k;
+      EXPECT_NEAR(across, 0, 1e-6) << degrees << " glyph " << k;
+      const RECT box = GlyphBox(glyph);
+      EXPECT_NEAR(upright ? box.right - box.left : box.bottom - box.top, kAdvance, 1) << degrees;
+      EXPECT_NEAR(upright ? box.bottom - box.top : box.right - box.left, 40, 1) << degrees;
+    }
+  }
+}
+
+// Two labels at one slant, the second away from where the first left the pen, each turn about their own start.
+TEST(GlyphLetters, TurnEachSteepLineAboutItsOwnStart) {
+  std::vector<SteepGlyph> glyphs = TiltedLine(30, 3, 20, 1000, 1000);
+  const std::vector<SteepGlyph> second = TiltedLine(30, 3, 20, 400, 1800);
+  glyphs.insert(glyphs.end(), second.begin(), second.end());
+  LevelSteepLines(glyphs);
+  for (const SteepGlyph& glyph : glyphs) ASSERT_TRUE(IsUprightGlyph(glyph.glyph));
+  EXPECT_NEAR(glyphs[3].glyph.originX, 400, 1e-6);
+  EXPECT_NEAR(glyphs[3].glyph.originY, 1800, 1e-6);
+  EXPECT_NEAR(glyphs[5].glyph.originX, 440, 1e-6);
+  EXPECT_NEAR(glyphs[5].glyph.originY, 1800, 1e-6);
 }
 
 // A line of text set upside down parts its words and lines as upright text does, in its own frame: it runs to the left,

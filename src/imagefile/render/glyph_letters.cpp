@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "geometry/transform/numeric.h"
@@ -253,14 +255,16 @@ VORN_CHAR UnmirroredGlyph(const VORN_CHAR& glyph) {
 
 namespace {
 
-// The glyph turned back onto the axis that its base line lies near, when it lies within `most_tilt` (radians) of it.
-VORN_CHAR LevelledGlyph(const VORN_CHAR& glyph, double most_tilt) {
-  if (IsReadableGlyph(glyph)) return glyph;
+// The angle in radians by which a glyph's base line turns back onto the axis that it lies nearest.
+double TurnToAxis(const VORN_CHAR& glyph) {
   const double slope = std::atan2(glyph.b, glyph.a);
-  const double axis = std::round(slope / kQuarterTurn) * kQuarterTurn;
-  if (std::abs(slope - axis) > most_tilt) return glyph;
-  // The text matrix's base-line and upward vectors turn together, which keeps the glyph's size, shear and mirroring.
-  const double cosine = std::cos(axis - slope), sine = std::sin(axis - slope);
+  return std::round(slope / kQuarterTurn) * kQuarterTurn - slope;
+}
+
+// The glyph's text matrix turned by `turn`: its base-line and upward vectors turn together, which keeps the glyph's
+// size, shear and mirroring.
+VORN_CHAR WithTurnedMatrix(const VORN_CHAR& glyph, double turn) {
+  const double cosine = std::cos(turn), sine = std::sin(turn);
   VORN_CHAR levelled = glyph;
   levelled.a = glyph.a * cosine - glyph.b * sine;
   levelled.b = glyph.a * sine + glyph.b * cosine;
@@ -269,11 +273,85 @@ VORN_CHAR LevelledGlyph(const VORN_CHAR& glyph, double most_tilt) {
   return levelled;
 }
 
+// The glyph turned back onto the axis that its base line lies near, when it lies within `most_tilt` (radians) of it.
+VORN_CHAR LevelledGlyph(const VORN_CHAR& glyph, double most_tilt) {
+  if (IsReadableGlyph(glyph)) return glyph;
+  const double turn = TurnToAxis(glyph);
+  if (std::abs(turn) > most_tilt) return glyph;
+  return WithTurnedMatrix(glyph, turn);
+}
+
 }  // namespace
 
 VORN_CHAR LevelledScanGlyph(const VORN_CHAR& glyph) { return LevelledGlyph(glyph, kMostScanSkew); }
 
 VORN_CHAR LevelledTiltedGlyph(const VORN_CHAR& glyph) { return LevelledGlyph(glyph, kMostLevelledTilt); }
+
+namespace {
+
+// Two glyphs of one line share their text matrix to this share of its size...
+constexpr double kSameMatrixShare = 1e-6;
+// ...and the next one stands within this many ems of where the one before it left the pen: a word space.
+constexpr double kMostPenDrift = 1;
+
+bool SameMatrix(const VORN_CHAR& a, const VORN_CHAR& b) {
+  const double tolerance = std::max(std::hypot(a.a, a.b), std::hypot(a.c, a.d)) * kSameMatrixShare;
+  return std::abs(a.a - b.a) <= tolerance && std::abs(a.b - b.b) <= tolerance && std::abs(a.c - b.c) <= tolerance &&
+         std::abs(a.d - b.d) <= tolerance;
+}
+
+// Whether `next` goes on the line of `cell`, drawn just before it.
+bool ContinuesLine(const SteepGlyph& cell, const SteepGlyph& next) {
+  const VORN_CHAR& glyph = cell.glyph;
+  if (!SameMatrix(glyph, next.glyph)) return false;
+  const double line_length = std::hypot(glyph.a, glyph.b);
+  const double pen_x = glyph.originX + cell.along * glyph.a / line_length;
+  const double pen_y = glyph.originY + cell.along * glyph.b / line_length;
+  return std::hypot(next.glyph.originX - pen_x, next.glyph.originY - pen_y) <= GlyphSize(glyph) * kMostPenDrift;
+}
+
+// The glyph of a line that starts with the pen `pivot`, turned with the line about that pen back onto its axis; the
+// glyph as drawn where the result would read away from its ink or swing off the page.
+VORN_CHAR LevelledAbout(const SteepGlyph& cell, double pivot_x, double pivot_y) {
+  const VORN_CHAR& glyph = cell.glyph;
+  const double turn = TurnToAxis(glyph);
+  const double cosine = std::cos(turn), sine = std::sin(turn);
+  VORN_CHAR levelled = WithTurnedMatrix(glyph, turn);
+  // A line near upside down would read from right to left, away from its ink: its letters are left out as slanted.
+  if (levelled.a < 0 && std::abs(levelled.a) > std::abs(levelled.b)) return glyph;
+  const auto turned = [&](double x, double y) {
+    const double dx = x - pivot_x, dy = y - pivot_y;
+    return std::pair{pivot_x + dx * cosine - dy * sine, pivot_y + dx * sine + dy * cosine};
+  };
+  // The cell, turned back, lies along the page or across it as its base line now does; its centre is the box's.
+  const bool horizontal = std::abs(levelled.a) >= std::abs(levelled.b);
+  const double half_width = (horizontal ? cell.along : cell.across) / 2;
+  const double half_height = (horizontal ? cell.across : cell.along) / 2;
+  const auto [centre_x, centre_y] = turned((glyph.left + glyph.right) / 2, (glyph.top + glyph.bottom) / 2);
+  std::tie(levelled.originX, levelled.originY) = turned(glyph.originX, glyph.originY);
+  levelled.left = centre_x - half_width;
+  levelled.right = centre_x + half_width;
+  levelled.top = centre_y - half_height;
+  levelled.bottom = centre_y + half_height;
+  if (levelled.left < 0 || levelled.top < 0) return glyph;
+  return levelled;
+}
+
+}  // namespace
+
+void LevelSteepLines(std::span<SteepGlyph> glyphs) {
+  for (size_t first = 0; first < glyphs.size();) {
+    size_t end = first + 1;
+    while (end < glyphs.size() && ContinuesLine(glyphs[end - 1], glyphs[end])) ++end;
+    // A glyph alone at its slant, as each letter of a text set along a curve is, makes no line to turn back.
+    const bool line = end - first > 1 && std::ranges::all_of(glyphs.subspan(first, end - first), [](const auto& g) {
+                        return !IsReadableGlyph(g.glyph) && g.along > 0 && g.across > 0;
+                      });
+    const double pivot_x = glyphs[first].glyph.originX, pivot_y = glyphs[first].glyph.originY;
+    for (size_t k = first; line && k < end; ++k) glyphs[k].glyph = LevelledAbout(glyphs[k], pivot_x, pivot_y);
+    first = end;
+  }
+}
 
 namespace {
 

@@ -2,6 +2,8 @@
 // ends that the gaps between them suggest, and one letter for each UTF-16 unit of a glyph.
 #pragma once
 
+#include <span>
+
 #include "imagefile/render/vorn_interface.h"
 #include "page/letters/letter_store.h"
 
@@ -19,6 +21,21 @@ VORN_CHAR LevelledScanGlyph(const VORN_CHAR& glyph);
 // lies nearest, when it lies within 20 degrees of it; the glyph's place on the page stays. Other glyphs come back as
 // they are.
 VORN_CHAR LevelledTiltedGlyph(const VORN_CHAR& glyph);
+
+// A glyph that stands at a slant, with the sides of its cell in pixels: its advance along its base line, and its
+// reach across it. Its box holds the cell turned.
+struct SteepGlyph {
+  VORN_CHAR glyph;
+  double along = 0, across = 0;
+};
+
+// The lines of glyphs set at a steeper tilt, as a map sets a street's name along the street, turned back onto the
+// axis that their base line lies nearest, each about the pen of its first glyph: the letters of a line keep their
+// places along it and stand on one base line, where turning each glyph where it stands would have them climb across
+// the height of a line within a word or two. A line is a run of glyphs, in the order drawn, of one text matrix, each
+// where the one before it left the pen. A glyph alone at its slant, a line that would read upside down and a glyph
+// that would swing off the page stay as drawn.
+void LevelSteepLines(std::span<SteepGlyph> glyphs);
 
 // A glyph mirrored left to right on an upright line, as a logo sets one letter reversed, turned back into the upright
 // glyph that it reflects, in the same box with its pen at the box's left; other glyphs come back as they are. Its

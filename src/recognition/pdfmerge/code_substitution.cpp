@@ -251,12 +251,20 @@ bool IsMathematicalBracket(char16_t unit) {
          (unit >= kFirstMathematical && unit <= kLastMathematical);
 }
 
-// A symbol that the recogniser knows none of: a mathematical one beyond ASCII, such as a root, a sum or a union, or
-// one of the boxes, check marks, stars and pictographs beyond Latin-1 (a form's ballot box is read as "O" or "C1").
+// The currency signs beyond Latin-1 other than the euro, such as the rouble, hryvnia, rupee or lira sign: a browser
+// draws them from a fallback font of a glyph or two, and the recogniser reads the nearest letter ("P" for the rouble).
+bool IsCurrencySignBeyondEuro(char16_t unit) {
+  constexpr char16_t kFirstCurrencySign = 0x20A0, kLastCurrencySign = 0x20CF, kEuro = 0x20AC;
+  return unit >= kFirstCurrencySign && unit <= kLastCurrencySign && unit != kEuro;
+}
+
+// A symbol that the recogniser knows none of: a mathematical one beyond ASCII, such as a root, a sum or a union, one
+// of the boxes, check marks, stars and pictographs beyond Latin-1 (a form's ballot box is read as "O" or "C1"), or
+// one of those currency signs.
 bool IsUnreadSymbol(char16_t unit) {
   constexpr char16_t kLastAscii = 0x7F, kLastLatin1 = 0xFF;
   return (unit > kLastAscii && ismathsymbol_uni(unit)) || (unit > kLastLatin1 && isothersymbol_uni(unit)) ||
-         IsMathematicalBracket(unit);
+         IsMathematicalBracket(unit) || IsCurrencySignBeyondEuro(unit);
 }
 
 // Whether the text layer states only such symbols where the recogniser read none: it reads the nearest letter or

@@ -1127,6 +1127,26 @@ For every $x \geq 1$ we have $\sqrt{x} \leq x$, and the sets $A \cup B$ and $A \
   ExpectSymbolsAsJudged("roots.pdf", {"\u221A", "\u2264", "\u2265", "\u222A", "\u2229"});
 }
 
+// A browser's price table in roubles, hryvnias and rupees: the page's face has none of the three signs, which the
+// browser draws from a fallback font of a few glyphs. Recognition knows none of them and reads the nearest shape ("P"
+// for the rouble, "%" for the rupee), which once replaced the signs of the text layer. Each comes out as often as
+// pdftotext finds it.
+TEST_F(PdfText, CurrencySignsOfABrowserPageKeepTheTextLayersCodes) {
+  SKIP_WHERE_MEMORY_IS_SANITIZED();
+  folder_.Write("prices.html",
+                R"(<html><head><meta charset="utf-8"><style>body{font-family:'Liberation Sans';font-size:10pt}
+td,th{border:1px solid #444;padding:2px 6px}</style></head><body>
+<h2>Market prices</h2><table style="border-collapse:collapse">
+<tr><th>Item</th><th>Moscow</th><th>Kyiv</th><th>Delhi</th></tr>
+<tr><td>Bread</td><td>45 &#x20BD;</td><td>28 &#x20B4;</td><td>40 &#x20B9;</td></tr>
+<tr><td>Milk</td><td>89 &#x20BD;</td><td>42 &#x20B4;</td><td>60 &#x20B9;</td></tr>
+<tr><td>Cheese</td><td>320 &#x20BD;</td><td>210 &#x20B4;</td><td>450 &#x20B9;</td></tr></table>
+<p>Prices are given for one loaf, one litre or one kilogram.</p></body></html>
+)");
+  PrintWithBrowser("prices", true);
+  ExpectSymbolsAsJudged("prices.pdf", {"\u20BD", "\u20B4", "\u20B9"});
+}
+
 // Greek letters of a mathematics font in running text, on a page read in English: recognition knows no Greek letter
 // and reads the nearest Latin shape ("e-TeX" for the epsilon of "ε-TeX", "ym" for "µm"), which once replaced the
 // letters of the text layer. Each comes out as often as pdftotext finds it.
@@ -2888,6 +2908,41 @@ TEST_F(PdfText, HeadingsSetAtATiltComeOutWhole) {
     EXPECT_TRUE(ours.end() - first >= static_cast<ptrdiff_t>(headings.size()) &&
                 std::equal(headings.begin(), headings.end(), first))
         << testing::PrintToString(ours);
+  }
+}
+
+// A town map's labels: a paragraph of upright text, and street names set along their streets at steep tilts.
+constexpr std::string_view kStreetNames = R"(import cairo, math
+surface = cairo.PDFSurface("streets.pdf", 595, 842)
+c = cairo.Context(surface)
+c.select_font_face("DejaVu Sans")
+c.set_font_size(11)
+for row in range(6):
+    c.move_to(60, 80 + 16 * row)
+    c.show_text("The old town lies between the river and the hill, inside its walls.")
+for angle, x, y, text in ((30, 80, 420, "Harbour Street"), (45, 300, 450, "Mill Lane"), (-35, 120, 560, "Station Avenue"),
+                          (60, 420, 700, "River Road")):
+    c.save()
+    c.translate(x, y)
+    c.rotate(-math.radians(angle))
+    c.move_to(0, 0)
+    c.show_text(text)
+    c.restore()
+surface.finish()
+)";
+
+TEST_F(PdfText, StreetNamesSetAtSteepTiltsComeOutWhole) {
+  folder_.Write("streets.py", kStreetNames);
+  Shell("/usr/bin/python3 streets.py");
+  // In the order of the page's content the judge reads the labels after the upright lines: the less steep ones as
+  // words, the steeper ones letter by letter. Either way their letters follow each other as the labels spell them.
+  std::string spelt;
+  for (const std::string& word : Words(Shell("pdftotext -raw streets.pdf -"))) spelt += word;
+  ASSERT_TRUE(spelt.ends_with("walls.HarbourStreetMillLaneStationAvenueRiverRoad")) << spelt;
+  const std::vector<std::string> ours = Words(Recognise("streets.pdf"));
+  for (const std::string_view label : {"Harbour Street", "Mill Lane", "Station Avenue", "River Road"}) {
+    EXPECT_NE(Joined(ours).find(" " + std::string(label) + " "), std::string::npos)
+        << label << ": " << testing::PrintToString(ours);
   }
 }
 
