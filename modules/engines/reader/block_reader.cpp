@@ -1172,7 +1172,9 @@ class BlockReading {
   void ReadAlone(const std::vector<TextLine>& lines, double scale) {
     scale_ = scale;
     for (const TextLine& line : lines) {
-      const std::vector<Symbol> symbols = ReadLine(line, {.languages = languages_}, Rendering::kPlain, {});
+      std::vector<Symbol> symbols = ReadLine(line, {.languages = languages_}, Rendering::kPlain, {});
+      if (!asian_data_.empty() && HasLatinGuess(symbols))
+        ChooseAsianSymbols(symbols, ReadLine(line, {.languages = Joined(asian_data_)}, Rendering::kPlain, {}));
       if (!symbols.empty()) AddLine(line, symbols);
     }
   }

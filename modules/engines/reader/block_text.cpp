@@ -103,18 +103,26 @@ bool IsAsianLetter(char32_t character) {
   return script == kUniCjk || script == kUniKana || script == kUniHangul;
 }
 
-// Asian letters and the punctuation between them, and at least one such letter.
+// Asian letters with the figures and punctuation between them ("2024년", "3月"), and at least one such letter.
 bool IsAsianWord(std::string_view text) {
   bool has_letter = false;
   while (!text.empty()) {
     const char32_t character = TakeCharacter(text);
     if (IsAsianLetter(character)) {
       has_letter = true;
-    } else if (!ispunct_uni(character)) {
+    } else if (!ispunct_uni(character) && !isdigit_uni(character)) {
       return false;
     }
   }
   return has_letter;
+}
+
+bool HasLetterOrDigit(std::string_view text) {
+  while (!text.empty()) {
+    const char32_t character = TakeCharacter(text);
+    if (isalpha_uni(character) || isdigit_uni(character)) return true;
+  }
+  return false;
 }
 
 bool SharesMostOf(const RECT& a, const RECT& b) {
@@ -306,7 +314,7 @@ void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const 
 }
 
 bool IsLatinGuessInAsianText(const BlockWord& word, std::span<const std::string> asian_data) {
-  return !std::ranges::count(asian_data, word.data) && HasLetter(word.Text());
+  return !std::ranges::count(asian_data, word.data) && HasLetterOrDigit(word.Text());
 }
 
 void ChooseAsianWords(BlockText& read, const BlockText& alone, std::span<const std::string> asian_data) {

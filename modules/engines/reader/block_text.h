@@ -87,8 +87,8 @@ using KnownWord = std::function<bool(std::u16string_view word)>;
 void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const std::string> script_data,
                        const KnownWord& known);
 
-// Whether a word of Chinese, Japanese or Korean text was read by other data than `asian_data` and holds a letter:
-// the Latin reading of what may be a few of the text's own characters.
+// Whether a word of Chinese, Japanese or Korean text was read by other data than `asian_data` and holds a letter or a
+// figure: the Latin reading of what may be a few of the text's own characters, as "202414" may be "2024년".
 bool IsLatinGuessInAsianText(const BlockWord& word, std::span<const std::string> asian_data);
 
 // Read with the data of an Asian language and of English together, the recogniser takes a short word of a line on
