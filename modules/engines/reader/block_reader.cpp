@@ -1149,8 +1149,13 @@ class BlockReading {
     const std::vector<Blob> blobs = ZoneBlobs(bilevel, area);
     std::vector<TextLine> lines = FindLines(blobs);
     const RECT zone = AreaOnImage(bilevel, Reaching::kZoneOnly);
-    RestackMarks(lines);
-    GiveStrayMarks(blobs, zone, lines);
+    // Only Thai stacks marks so far above its letters. Elsewhere the blobs that the line finder left out are specks,
+    // such as what the noise of a scan leaves of a thin rule over a footnote: given to the line below, they stretched
+    // its frame up to the rule, and the recogniser read the characters of the footnote, shown smaller, as others.
+    if (each_line_) {
+      RestackMarks(lines);
+      GiveStrayMarks(blobs, zone, lines);
+    }
     lines = TextLinesOf(std::move(lines), LinesAbove(bilevel, area), zone);
     if (lines.empty() || (lines.size() > 1 && !each_line_) || ReadsLineWithColumn()) {
       lines_ = std::move(lines);
