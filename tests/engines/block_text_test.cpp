@@ -107,6 +107,67 @@ TEST(ScriptWords, WordsOfTheScriptInARunOfLatinTakeTheirPlacesFromTheRight) {
   EXPECT_EQ(TextsOf(read.front()), (std::vector<std::string>{"ערב", "במסעדה", "בשם", "Central", "Park."}));
 }
 
+// A word of a left-to-right line, `width` columns wide from `left`.
+BlockWord AsianWordOf(const std::string& text, int left, int width, float confidence, const std::string& data) {
+  const RECT box = {left, 10, left + width, 50};
+  return {
+      .box = box, .confidence = confidence, .left_to_right = true, .data = data, .symbols = {{text, box, confidence}}};
+}
+
+// A form's line: a label read by the English data as Latin letters, where the Chinese data alone reads characters,
+// mostly one to a word, then the field's value. The Asian reading stays where it is of Asian characters and the
+// recogniser is on the mean as sure of it; Latin words of the text, figures, and a place that the Asian reading leaves
+// empty keep the reading of both.
+TEST(AsianWords, ALatinGuessGivesWayToTheCharactersReadInItsPlace) {
+  const std::vector<std::string> chinese = {"chi_sim"};
+  struct Case {
+    const char* why;
+    BlockWord guess;
+    std::vector<BlockWord> own;
+    std::vector<std::string> kept;
+  };
+  const Case cases[] = {
+      {"a label of two characters and a colon",
+       AsianWordOf("BEB:", 100, 90, 68, "eng"),
+       {AsianWordOf("日", 100, 35, 56, "chi_sim"), AsianWordOf("期", 135, 35, 92, "chi_sim"),
+        AsianWordOf("：", 170, 20, 63, "chi_sim")},
+       {"日", "期", "："}},
+      {"a Latin word of the text",
+       AsianWordOf("GitHub", 100, 90, 90, "eng"),
+       {AsianWordOf("GitHub", 100, 90, 95, "chi_sim")},
+       {"GitHub"}},
+      {"a surer Latin reading",
+       AsianWordOf("Word", 100, 90, 95, "eng"),
+       {AsianWordOf("字", 100, 90, 40, "chi_sim")},
+       {"Word"}},
+      {"figures read for a character",
+       AsianWordOf("20244", 100, 90, 60, "eng"),
+       {AsianWordOf("2024年", 100, 90, 90, "chi_sim")},
+       {"2024年"}},
+      {"a number of the text",
+       AsianWordOf("2024", 100, 90, 60, "eng"),
+       {AsianWordOf("2024", 100, 90, 90, "chi_sim")},
+       {"2024"}},
+      {"nothing read in its place", AsianWordOf("Ti", 100, 90, 60, "eng"), {}, {"Ti"}},
+      {"characters that cover little of it",
+       AsianWordOf("BEB:", 100, 90, 60, "eng"),
+       {AsianWordOf("日", 100, 20, 90, "chi_sim")},
+       {"BEB:"}},
+  };
+  for (const Case& c : cases) {
+    BlockLine line = LineOf({c.guess, AsianWordOf("2024年", 300, 120, 92, "chi_sim")});
+    line.right_to_left = false;
+    BlockText read = {line};
+    BlockLine own_line = LineOf(c.own);
+    own_line.right_to_left = false;
+    own_line.words.push_back(AsianWordOf("2024年", 300, 120, 92, "chi_sim"));
+    ChooseAsianWords(read, {own_line}, chinese);
+    std::vector<std::string> kept = c.kept;
+    kept.push_back("2024年");
+    EXPECT_EQ(TextsOf(read.front()), kept) << c.why;
+  }
+}
+
 // A line of a block as the recogniser's layout gives it: its ink from `top` to `bottom` around the baseline, and the
 // row model of a face of 20-pixel letters whose descenders reach 8 pixels down and whose ascender line stands
 // `ascent` above the baseline.

@@ -152,5 +152,53 @@ TEST(FindLines, JoinsTheRowsOfALineCutByABandOfLostScanLines) {
   }
 }
 
+// A letter of two upright strokes 5 columns wide at the sides of its box, as an n or a k has.
+Blob TwoStrokes(const RECT& box) {
+  constexpr int kStroke = 5;
+  Blob blob;
+  for (int y = box.top; y < box.bottom; ++y) {
+    blob.Add({y, box.left, box.left + kStroke});
+    blob.Add({y, box.right - kStroke, box.right});
+  }
+  return blob;
+}
+
+// The dot over an i, or over the capital İ of Turkish, stands just over its letter's stem: the line keeps it, or the
+// recogniser reads "Izmir" and "Çıçek". The İ's dot stands higher over the line's middle than other marks may; and on
+// a short line of capitals, cedillas and descenders ("Çiçek sokağı") the tall letters set the line's size, and the
+// stem of the i, shorter than a letter of that size, stands on the baseline below its dot all the same. A speck in
+// the white beside the stem's top is still left out.
+TEST(FindLines, KeepsTheDotOverAStemThatStandsAboveTheReachOfOtherMarks) {
+  struct Case {
+    const char* what;
+    int letter_height, letter_width;  // of every second letter of the line, the others 20 rows high
+    int dot_left, dot_top, dot_size;  // the left from the left of the stem
+    bool kept;
+  };
+  const Case cases[] = {
+      {"the dot of an İ among small letters", 20, 16, 1, 560, 4, true},
+      {"the dot of an i among capitals and descenders", 52, 30, 0, 562, 6, true},
+      {"a speck beside the stem", 52, 30, -12, 562, 6, false},
+  };
+  constexpr int kBaseline = 600, kStemHeight = 30, kStemWidth = 6;
+  for (const Case& test : cases) {
+    std::vector<Blob> blobs;
+    constexpr int kLetters = 8;
+    for (int n = 0; n < kLetters; ++n) {
+      const int left = 100 + 2 * test.letter_width * n, height = n % 2 ? test.letter_height : 20;
+      blobs.push_back(TwoStrokes({left, kBaseline - height, left + test.letter_width, kBaseline}));
+    }
+    const int stem = 100 + 2 * test.letter_width * kLetters;
+    blobs.push_back(Patch({stem, kBaseline - kStemHeight, stem + kStemWidth, kBaseline}));
+    const RECT dot = {stem + test.dot_left, test.dot_top, stem + test.dot_left + test.dot_size,
+                      test.dot_top + test.dot_size};
+    blobs.push_back(Patch(dot));
+    const std::vector<TextLine> lines = FindLines(blobs);
+    ASSERT_EQ(lines.size(), 1u) << test.what;
+    const bool kept = std::ranges::any_of(lines[0].blobs, [&](const Blob& blob) { return blob.box == dot; });
+    EXPECT_EQ(kept, test.kept) << test.what;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::reader

@@ -105,5 +105,55 @@ TEST(ScriptTwins, AnAddressReadInLatinTakesThePlaceOfTheWordsThatHoldItsAt) {
   }
 }
 
+// A word of `text` whose characters stand `pitch` columns apart from column `first`, each read with `uncertainty`.
+std::vector<Symbol> WordAt(std::u16string_view text, int first, int pitch, int uncertainty) {
+  std::vector<Symbol> word;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const int centre = first + static_cast<int>(i) * pitch;
+    word.push_back({.code = text[i], .uncertainty = uncertainty, .starts_word = i == 0, .rough_centre = centre});
+  }
+  return word;
+}
+
+std::vector<Symbol> Joined(std::initializer_list<std::vector<Symbol>> words) {
+  std::vector<Symbol> line;
+  for (const std::vector<Symbol>& word : words) line.insert(line.end(), word.begin(), word.end());
+  return line;
+}
+
+// A Korean line read with the Korean and English data together, and the same line read with the Korean data alone:
+// the date's syllables read as figures, a word read as Latin letters, and a Latin name of the text.
+TEST(AsianSymbols, ALatinGuessGivesWayToTheSurerSyllablesInItsColumns) {
+  struct Case {
+    const char* why;
+    std::vector<Symbol> guess, own;
+    std::u16string kept;
+  };
+  const Case cases[] = {
+      {"syllables read as figures", WordAt(u"202414", 100, 10, 40), WordAt(u"2024년", 100, 12, 10), u"2024년"},
+      {"a name in Latin letters", WordAt(u"Python", 100, 10, 10), WordAt(u"Python", 100, 10, 5), u"Python"},
+      {"a surer Latin reading", WordAt(u"HES", 100, 20, 5), WordAt(u"코드를", 100, 20, 30), u"HES"},
+      {"a reading of the Korean data with a Latin letter", WordAt(u"HES", 100, 20, 40), WordAt(u"코d를", 100, 20, 10),
+       u"HES"},
+      {"a figure read as figures", WordAt(u"3", 100, 10, 10), WordAt(u"3", 100, 10, 5), u"3"},
+  };
+  for (const Case& test : cases) {
+    std::vector<Symbol> read = Joined({WordAt(u"날짜", 40, 20, 5), test.guess, WordAt(u"했다", 200, 20, 5)});
+    const std::vector<Symbol> alone = Joined({WordAt(u"날짜", 40, 20, 5), test.own, WordAt(u"했다", 200, 20, 5)});
+    ASSERT_TRUE(HasLatinGuess(read)) << test.why;
+    ChooseAsianSymbols(read, alone);
+    EXPECT_EQ(LineOf(read), u"날짜 " + test.kept + u" 했다") << test.why;
+  }
+}
+
+// The first syllable of a word read as Latin letters ("EA" for 보 of 보고서) stood apart from the rest of its word;
+// taken from the Korean reading, it joins them as that reading has it.
+TEST(AsianSymbols, TheSyllablesTakenJoinTheWordAfterThemAsTheAsianReadingHasIt) {
+  std::vector<Symbol> read = Joined({WordAt(u"EA", 96, 8, 50), WordAt(u"고서", 120, 20, 5)});
+  std::vector<Symbol> alone = WordAt(u"보고서", 100, 20, 10);
+  ChooseAsianSymbols(read, alone);
+  EXPECT_EQ(LineOf(read), u"보고서");
+}
+
 }  // namespace
 }  // namespace velmora::reader

@@ -1727,6 +1727,21 @@ TEST_F(OneLineZone, ReadsTheSameWithAnyWhiteAroundTheLine) {
   }
 }
 
+// A page of Traditional Chinese in AR PL UMing, printed by a browser and scanned in black and white at 200 dpi with
+// noise: under the paragraphs, a thin rule that the noise broke into specks, and a footnote of 10 points under it. The
+// specks were given to the footnote's line as marks stacked over it, as Thai stacks them, and the recogniser, shown
+// the line's characters smaller in a frame up to the rule, read "）要由才全全" for "本紀要由協會宣傳部編寫".
+class ChineseFootnotes : public ScriptReading {};
+
+TEST_F(ChineseFootnotes, ALineUnderTheSpecksOfARuleKeepsItsCharacters) {
+  const Script chinese = {"Chinese(T)", LANG_CHT, "AR PL UMing TW", "1 本紀要由協會宣傳部編寫。", "chi_tra"};
+  const std::string read =
+      ReadAsAHost(SourceFolder() + "tests/data/recognition/chinese-footnote-under-rule-200dpi.png", chinese);
+  const std::u32string characters = Characters(read);
+  EXPECT_NE(characters.find(Characters("紀要由協會")), std::u32string::npos) << read;
+  EXPECT_NE(characters.find(Characters("部編寫")), std::u32string::npos) << read;
+}
+
 // A Korean paragraph in NanumSquare of 9 pt, drawn in black and white. The recogniser's layout finds no x-height or
 // ascenders in a line of syllables of one height, and its guess of both, by which it sizes each line for its network,
 // turned on the white below the area that it was shown: with the zone a few rows higher or lower it read 착 as 작 or 정

@@ -319,6 +319,24 @@ std::string HebrewAloneFor(const std::string& languages, const std::vector<std::
   return languages != hebrew && std::ranges::count(right_to_left_data, hebrew) ? hebrew : std::string();
 }
 
+// The data given to the recogniser as one.
+std::string Joined(const std::vector<std::string>& data) {
+  std::string joined;
+  for (const std::string& one : data) joined += (joined.empty() ? "" : "+") + one;
+  return joined;
+}
+
+// The recogniser's data of the zone's Chinese, Japanese and Korean languages, when other data reads the zone beside
+// them; or none.
+std::vector<std::string> AsianDataBesideOthers(const std::string& languages, const CPage& page, const CZone& zone,
+                                               bool vertical) {
+  std::vector<std::string> data;
+  for (const LANGUAGES language : LanguagesOfZone(page, zone)) {
+    if (IsChineseJapaneseOrKorean(language)) data.push_back(TesseractLanguage(language, vertical));
+  }
+  return Joined(data) == languages ? std::vector<std::string>() : data;
+}
+
 bool IsRightToLeft(const CPage& page, const CZone& zone) {
   return std::ranges::any_of(LanguagesOfZone(page, zone), IsRightToLeftLanguage);
 }
@@ -644,6 +662,7 @@ class BlockReading {
         languages_(LanguagesFor(page, zone, vertical_, request)),
         right_to_left_data_(RightToLeftDataOf(page, zone, vertical_)),
         script_alone_(HebrewAloneFor(languages_, right_to_left_data_)),
+        asian_data_(AsianDataBesideOthers(languages_, page, zone, vertical_)),
         spaces_runs_from_the_left_(!std::ranges::count(LanguagesOfZone(page, zone), LANG_ARA)),
         asian_(std::ranges::any_of(LanguagesOfZone(page, zone), IsChineseJapaneseOrKorean)),
         writes_half_width_(WritesHalfWidth(LanguagesOfZone(page, zone))) {}
@@ -1030,6 +1049,8 @@ class BlockReading {
       ChooseScriptWords(text, Recognize(area, mode, script_alone_, reframing), script_data,
                         [this](std::u16string_view word) { return ZoneAcceptsWord(page_, index_, word); });
     }
+    if (!asian_data_.empty() && HasLatinGuesses(text))
+      ChooseAsianWords(text, Recognize(area, mode, Joined(asian_data_), reframing), asian_data_);
     if (asian_) ReadMarksAsWritten(area, text);
     return text;
   }
@@ -1099,6 +1120,13 @@ class BlockReading {
     return BlockTextOf(*result);
   }
 
+  bool HasLatinGuesses(const BlockText& text) const {
+    return std::ranges::any_of(text, [&](const BlockLine& line) {
+      return std::ranges::any_of(line.words,
+                                 [&](const BlockWord& word) { return IsLatinGuessInAsianText(word, asian_data_); });
+    });
+  }
+
   bool HasOtherScriptGuesses(const BlockText& text) const {
     return std::ranges::any_of(text, [&](const BlockLine& line) {
       return std::ranges::any_of(
@@ -1121,8 +1149,13 @@ class BlockReading {
     const std::vector<Blob> blobs = ZoneBlobs(bilevel, area);
     std::vector<TextLine> lines = FindLines(blobs);
     const RECT zone = AreaOnImage(bilevel, Reaching::kZoneOnly);
-    RestackMarks(lines);
-    GiveStrayMarks(blobs, zone, lines);
+    // Only Thai stacks marks so far above its letters. Elsewhere the blobs that the line finder left out are specks,
+    // such as what the noise of a scan leaves of a thin rule over a footnote: given to the line below, they stretched
+    // its frame up to the rule, and the recogniser read the characters of the footnote, shown smaller, as others.
+    if (each_line_) {
+      RestackMarks(lines);
+      GiveStrayMarks(blobs, zone, lines);
+    }
     lines = TextLinesOf(std::move(lines), LinesAbove(bilevel, area), zone);
     if (lines.empty() || (lines.size() > 1 && !each_line_) || ReadsLineWithColumn()) {
       lines_ = std::move(lines);
@@ -1144,7 +1177,9 @@ class BlockReading {
   void ReadAlone(const std::vector<TextLine>& lines, double scale) {
     scale_ = scale;
     for (const TextLine& line : lines) {
-      const std::vector<Symbol> symbols = ReadLine(line, {.languages = languages_}, Rendering::kPlain, {});
+      std::vector<Symbol> symbols = ReadLine(line, {.languages = languages_}, Rendering::kPlain, {});
+      if (!asian_data_.empty() && HasLatinGuess(symbols))
+        ChooseAsianSymbols(symbols, ReadLine(line, {.languages = Joined(asian_data_)}, Rendering::kPlain, {}));
       if (!symbols.empty()) AddLine(line, symbols);
     }
   }
@@ -1439,6 +1474,7 @@ class BlockReading {
   const std::string languages_;
   const std::vector<std::string> right_to_left_data_;  // the recogniser's data of the right-to-left languages
   const std::string script_alone_;                     // reads the Hebrew words again, or is empty
+  const std::vector<std::string> asian_data_;          // reads the Latin guesses of Asian text again, or is empty
   // The passes that merge the Latin engine's words into Arabic lines take every space of such a line at the right of
   // the word after it.
   const bool spaces_runs_from_the_left_;

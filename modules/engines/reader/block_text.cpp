@@ -9,6 +9,7 @@
 
 #include "support/text.h"
 #include "support/unicode.h"
+#include "text/characters/classify.h"
 
 namespace velmora::reader {
 namespace {
@@ -92,6 +93,34 @@ bool IsWordOfScript(std::string_view text) {
 bool HasLetter(std::string_view text) {
   while (!text.empty()) {
     if (isalpha_uni(TakeCharacter(text))) return true;
+  }
+  return false;
+}
+
+// Han characters, kana and Hangul: the letters of Chinese, Japanese and Korean.
+bool IsAsianLetter(char32_t character) {
+  const uint32_t script = classifyUni(character) & kUniScriptMask;
+  return script == kUniCjk || script == kUniKana || script == kUniHangul;
+}
+
+// Asian letters with the figures and punctuation between them ("2024년", "3月"), and at least one such letter.
+bool IsAsianWord(std::string_view text) {
+  bool has_letter = false;
+  while (!text.empty()) {
+    const char32_t character = TakeCharacter(text);
+    if (IsAsianLetter(character)) {
+      has_letter = true;
+    } else if (!ispunct_uni(character) && !isdigit_uni(character)) {
+      return false;
+    }
+  }
+  return has_letter;
+}
+
+bool HasLetterOrDigit(std::string_view text) {
+  while (!text.empty()) {
+    const char32_t character = TakeCharacter(text);
+    if (isalpha_uni(character) || isdigit_uni(character)) return true;
   }
   return false;
 }
@@ -281,6 +310,47 @@ void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const 
       replaced[i] = true;
     }
     if (std::ranges::count(replaced, true)) RestoreReadingOrder(line, replaced);
+  }
+}
+
+bool IsLatinGuessInAsianText(const BlockWord& word, std::span<const std::string> asian_data) {
+  return !std::ranges::count(asian_data, word.data) && HasLetterOrDigit(word.Text());
+}
+
+void ChooseAsianWords(BlockText& read, const BlockText& alone, std::span<const std::string> asian_data) {
+  for (BlockLine& line : read) {
+    std::vector<BlockWord> words;
+    for (BlockWord& word : line.words) {
+      if (!IsLatinGuessInAsianText(word, asian_data)) {
+        words.push_back(std::move(word));
+        continue;
+      }
+      // The Asian data reads a character or two to a word, so the guess may stand where several of its words do.
+      std::vector<const BlockWord*> own;
+      RECT own_box{};
+      std::string own_text;
+      float confidence = 0;
+      for (const BlockLine& other : alone) {
+        for (const BlockWord& candidate : other.words) {
+          if (!Contains(word.box, Center(candidate.box))) continue;
+          own.push_back(&candidate);
+          own_box = Union(own_box, candidate.box);
+          own_text += candidate.Text();
+          confidence += candidate.confidence;
+        }
+      }
+      const bool wins = !own.empty() && SharesMostOf(own_box, word.box) && IsAsianWord(own_text) &&
+                        confidence / static_cast<float>(own.size()) >= word.confidence;
+      if (!wins) {
+        words.push_back(std::move(word));
+        continue;
+      }
+      for (const BlockWord* piece : own) {
+        words.push_back(*piece);
+        if (piece == own.front()) words.back().follows_space = word.follows_space;
+      }
+    }
+    line.words = std::move(words);
   }
 }
 

@@ -1,8 +1,8 @@
 // What the block recogniser read in an area, as lines of words of symbols, and the choice between two readings of the
-// words of right-to-left lines. Read with the data of Hebrew and of English together, the recogniser takes some
-// Hebrew words for short runs of Latin letters ("oy" for עם, "Pow" for שליד) that it holds about as sure as the Hebrew
-// that the Hebrew data alone reads in the same place; such words are read again with that data alone and the two
-// readings of each are weighed.
+// words of right-to-left lines and of Chinese, Japanese and Korean text. Read with the data of Hebrew and of English
+// together, the recogniser takes some Hebrew words for short runs of Latin letters ("oy" for עם, "Pow" for שליד) that
+// it holds about as sure as the Hebrew that the Hebrew data alone reads in the same place; such words are read again
+// with that data alone and the two readings of each are weighed.
 #pragma once
 
 #include <functional>
@@ -86,5 +86,17 @@ using KnownWord = std::function<bool(std::u16string_view word)>;
 // against one that they do not, or else the surer reading, the script's own on a tie.
 void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const std::string> script_data,
                        const KnownWord& known);
+
+// Whether a word of Chinese, Japanese or Korean text was read by other data than `asian_data` and holds a letter or a
+// figure: the Latin reading of what may be a few of the text's own characters, as "202414" may be "2024년".
+bool IsLatinGuessInAsianText(const BlockWord& word, std::span<const std::string> asian_data);
+
+// Read with the data of an Asian language and of English together, the recogniser takes a short word of a line on
+// its own, such as a form's label of two characters and a colon ("日期："), for Latin letters ("BEB:") of which it
+// is about as sure as the Asian data alone is of the characters. Each such guess of `read` gives way to the words of
+// `alone`, the same area read with the Asian data alone, that stand in its place, when they are Asian characters and
+// the recogniser is on the mean at least as sure of them. A Latin word of the text reads as Latin letters with the
+// Asian data too, and stays.
+void ChooseAsianWords(BlockText& read, const BlockText& alone, std::span<const std::string> asian_data);
 
 }  // namespace velmora::reader

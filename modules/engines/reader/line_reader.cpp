@@ -359,6 +359,105 @@ bool LooksLikeAddress(std::span<const Symbol> symbols) {
 
 }  // namespace
 
+namespace {
+
+// Han characters, kana and Hangul: the letters of Chinese, Japanese and Korean.
+bool IsAsianCharacter(char16_t code) {
+  const uint32_t script = classifyUni(code) & kUniScriptMask;
+  return script == kUniCjk || script == kUniKana || script == kUniHangul;
+}
+
+// The symbols from `first` to the next that starts a word.
+size_t EndOfWord(const std::vector<Symbol>& symbols, size_t first) {
+  size_t end = first + 1;
+  while (end < symbols.size() && !symbols[end].starts_word) ++end;
+  return end;
+}
+
+bool IsLatinGuess(std::span<const Symbol> word) {
+  const auto asian = [](const Symbol& symbol) { return IsAsianCharacter(symbol.code); };
+  const auto letter_or_digit = [](const Symbol& symbol) {
+    return isalpha_uni(symbol.code) || isdigit_uni(symbol.code);
+  };
+  return std::ranges::none_of(word, asian) && std::ranges::any_of(word, letter_or_digit);
+}
+
+// The columns of a symbol on the page: its box, or where the recogniser saw it.
+std::pair<int, int> ColumnsOf(const Symbol& symbol) {
+  if (!IsEmpty(symbol.box)) return {symbol.box.left, symbol.box.right};
+  return {symbol.rough_centre, symbol.rough_centre + 1};
+}
+
+double MeanConfidence(std::span<const Symbol> symbols) {
+  double sum = 0;
+  for (const Symbol& symbol : symbols) sum += 100 - symbol.uncertainty;
+  return symbols.empty() ? 0 : sum / static_cast<double>(symbols.size());
+}
+
+int MiddleOf(const Symbol& symbol) {
+  const auto [from, to] = ColumnsOf(symbol);
+  return (from + to) / 2;
+}
+
+// The symbols of `alone` whose middles stand in the columns of `word`, when they are what may stand for it: the range
+// of their places in `alone`, empty otherwise.
+std::pair<size_t, size_t> AsianReadingOf(std::span<const Symbol> word, const std::vector<Symbol>& alone) {
+  int left = INT_MAX, right = INT_MIN;
+  for (const Symbol& symbol : word) {
+    const auto [from, to] = ColumnsOf(symbol);
+    left = std::min(left, from), right = std::max(right, to);
+  }
+  const auto within = [&](const Symbol& symbol) { return MiddleOf(symbol) >= left && MiddleOf(symbol) < right; };
+  const auto first = std::ranges::find_if(alone, within);
+  const auto end = std::find_if_not(first, alone.end(), within);
+  const std::span<const Symbol> own(first, end);
+  const auto asian = [](const Symbol& symbol) { return IsAsianCharacter(symbol.code); };
+  const auto of_asian_text = [](const Symbol& symbol) {
+    return IsAsianCharacter(symbol.code) || isdigit_uni(symbol.code) || ispunct_uni(symbol.code);
+  };
+  if (std::ranges::none_of(own, asian) || !std::ranges::all_of(own, of_asian_text) ||
+      MeanConfidence(own) < MeanConfidence(word))
+    return {};
+  return {static_cast<size_t>(first - alone.begin()), static_cast<size_t>(end - alone.begin())};
+}
+
+}  // namespace
+
+bool HasLatinGuess(const std::vector<Symbol>& symbols) {
+  for (size_t first = 0; first < symbols.size(); first = EndOfWord(symbols, first)) {
+    if (IsLatinGuess(std::span(symbols).subspan(first, EndOfWord(symbols, first) - first))) return true;
+  }
+  return false;
+}
+
+void ChooseAsianSymbols(std::vector<Symbol>& read, const std::vector<Symbol>& alone) {
+  std::vector<Symbol> chosen;
+  // Where the Asian reading took a word's place, the white after it is a space as that reading has it: the syllables
+  // read as a Latin word stood apart from those after them, which are one word with them.
+  std::optional<size_t> after_own;
+  for (size_t first = 0; first < read.size();) {
+    const size_t end = EndOfWord(read, first);
+    const std::span<const Symbol> word = std::span(read).subspan(first, end - first);
+    const auto [own_first, own_end] = IsLatinGuess(word) ? AsianReadingOf(word, alone) : std::pair<size_t, size_t>();
+    if (own_first == own_end) {
+      chosen.insert(chosen.end(), word.begin(), word.end());
+      if (after_own && MiddleOf(alone[*after_own]) >= ColumnsOf(word.front()).first &&
+          MiddleOf(alone[*after_own]) < ColumnsOf(word.front()).second) {
+        chosen[chosen.size() - word.size()].starts_word = alone[*after_own].starts_word;
+      }
+      after_own.reset();
+    } else {
+      chosen.insert(chosen.end(), alone.begin() + static_cast<ptrdiff_t>(own_first),
+                    alone.begin() + static_cast<ptrdiff_t>(own_end));
+      chosen[chosen.size() - (own_end - own_first)].starts_word =
+          own_first == 0 ? word.front().starts_word : alone[own_first].starts_word;
+      after_own = own_end < alone.size() ? std::optional(own_end) : std::nullopt;
+    }
+    first = end;
+  }
+  read = std::move(chosen);
+}
+
 void ReadAddressesInLatin(const LineImage& image, const RECT& ink, const Alphabet& alphabet,
                           std::vector<Symbol>& symbols) {
   if (alphabet.latin_languages.empty() || alphabet.latin_languages == alphabet.languages) return;

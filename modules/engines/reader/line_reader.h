@@ -99,6 +99,17 @@ void ReadAddressesInLatin(const LineImage& image, const RECT& ink, const Alphabe
 void WriteAddressesAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
                                  const std::function<std::vector<Symbol>()>& read_in_latin);
 
+// Read with the data of Chinese, Japanese or Korean and of English together, the recogniser takes the syllables of a
+// short Korean line for figures and Latin letters ("202414 38 152" for "2024년 3월 15일") of which it is about as sure
+// as the Asian data alone is of the syllables. A word of `read` without an Asian character but with a letter or a
+// figure gives way to the symbols of `alone`, the line read with the Asian data alone, that stand in its columns,
+// when those hold an Asian character and nothing but Asian characters, figures and marks, and the recogniser is on
+// the mean at least as sure of them. A Latin word or a number of the text reads alike with the Asian data, and stays.
+void ChooseAsianSymbols(std::vector<Symbol>& read, const std::vector<Symbol>& alone);
+
+// Whether `symbols` hold a word that `ChooseAsianSymbols` weighs.
+bool HasLatinGuess(const std::vector<Symbol>& symbols);
+
 // How a line's dot leaders are read. On a page that carries its own text the recognition is merged with that text,
 // which spells the leaders' dots and sets the word ends beside them: there the recogniser is shown the whole line, as
 // the merge weighs its spaces against the text's word ends, and a leader read apart moves or drops the space between

@@ -288,13 +288,22 @@ int StrokeWidth(const TextLine& line) {
   return lengths.empty() ? 1 : Median(std::move(lengths));
 }
 
+// Whether a blob is a letter of the line that a dot may stand over. On a short line of capitals, cedillas and
+// descenders ("Çiçek sokağı") the line's size is theirs, and its x-height letters, shorter than a letter of that size,
+// stand on the baseline all the same, which no comma or quotation mark does.
+bool IsLetterUnderDot(const Blob& letter, const TextLine& line) {
+  const int height = Height(letter.box);
+  if (height >= kShortestLetter * line.size) return true;
+  const int foot = std::abs(letter.box.bottom - line.BaselineAt(Center(letter.box).x));
+  return height >= kSmallestPrint * line.size && foot <= kSpeck * line.size;
+}
+
 // Whether a dot stands just over one of the line's letters, above its top, as the dots of a ё or an ü do.
 bool StandsOverLetter(const Blob& dot, const TextLine& line) {
   const int widest_gap = static_cast<int>(std::ceil(kWidestDotGap * line.size));
   return std::ranges::any_of(line.blobs, [&](const Blob& letter) {
-    return Height(letter.box) >= kShortestLetter * line.size && dot.box.left >= letter.box.left &&
-           dot.box.right <= letter.box.right && dot.box.bottom <= letter.box.top &&
-           letter.box.top - dot.box.bottom <= widest_gap;
+    return dot.box.left >= letter.box.left && dot.box.right <= letter.box.right && dot.box.bottom <= letter.box.top &&
+           letter.box.top - dot.box.bottom <= widest_gap && IsLetterUnderDot(letter, line);
   });
 }
 
@@ -311,7 +320,9 @@ bool IsPrint(const Blob& blob, const TextLine& line) {
 }
 
 // The line whose middle lies nearest to a mark, within its reach; null where none does. A list item's dash may stand
-// farther from its text than a mark's reach: left out, it vanished from the start of the item.
+// farther from its text than a mark's reach: left out, it vanished from the start of the item. The dot of a capital
+// (the Turkish İ) stands higher over the line than any other mark, and in a face of small x-height beyond that reach:
+// it is the line's all the same where it stands just over one of its letters, or "İzmir" was read "Izmir".
 TextLine* NearestLineTo(const Blob& blob, std::vector<TextLine>& lines) {
   const POINT centre = Center(blob.box);
   TextLine* nearest = nullptr;
@@ -321,7 +332,8 @@ TextLine* NearestLineTo(const Blob& blob, std::vector<TextLine>& lines) {
     const int reach = letter_sized ? INT16_MAX : static_cast<int>(kWidestMarkGap * line.size);
     if (!IsOverlapRects(blob.box, Inflate(line.box, reach, line.size)) && !StandsAsListMark(blob, line)) continue;
     const int distance = std::abs(centre.y - line.MiddleAt(centre.x));
-    if (distance <= kFarthestMark * line.size && distance < least_distance) nearest = &line, least_distance = distance;
+    const bool within_reach = distance <= kFarthestMark * line.size || (!letter_sized && StandsOverLetter(blob, line));
+    if (within_reach && distance < least_distance) nearest = &line, least_distance = distance;
   }
   return nearest;
 }
