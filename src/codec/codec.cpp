@@ -159,6 +159,8 @@ void Decompressor::Reinit() {
   if (decoder_) decoder_->Reinit();
 }
 
+bool Decompressor::LostData() const { return decoder_ && decoder_->LostData(); }
+
 void Decompressor::End() { decoder_.reset(); }
 
 Compressor::Compressor() = default;

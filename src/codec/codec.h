@@ -40,6 +40,8 @@ class Decompressor {
   void Reinit();
   void End();
   bool IsOpen() const { return decoder_ != nullptr; }
+  // Some of the data handed out so far was made up where the stream fell short.
+  bool LostData() const;
 
  private:
   std::unique_ptr<Decoder> decoder_;

@@ -27,6 +27,8 @@ class Decoder : public CDecodeBase {
   virtual RECERR Describe(CODEC_INFO& info) { return Start(info); }
   virtual RECERR GetData(uint8_t* target, uint32_t count, uint32_t& done) = 0;
   virtual void Reinit() {}
+  // Whether some of what was handed out stands for data that the stream did not hold, as where it was cut short.
+  virtual bool LostData() const { return false; }
 };
 
 // A decoder of whole lines, which are handed out in pieces of any size.

@@ -62,6 +62,8 @@ class CIMF : public tagIMGFILEHANDLE {
   virtual RECERR LoadImgStream(int page, Bytes* stream, COMPRESSED_IMG_INFO* info);
   // Called when the loader is done with a page, to release its decoder.
   virtual void EndPage() {}
+  // Whether lines delivered whole were partly made up, where the coded data of the page fell short.
+  virtual bool LostData() const { return false; }
 
   // Writing: a header, the lines from the top (`description->bytes_per_line` apart; red, green, blue; a set bit is
   // black), and the end. `pPalette` holds the image's palette meanwhile.

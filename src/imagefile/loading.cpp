@@ -60,7 +60,8 @@ RECERR ConvertLines(CIMF& file, const tagIMAGE& description, const RECT& rect, I
     --wanted;
   }
   const RECERR stopped = ImgStopConv(std::move(converter), image);
-  if (failure == REC_OK) return stopped;
+  // A page whose lower part its decoder had to make up is whole in size but not in content.
+  if (failure == REC_OK) return stopped == REC_OK && file.LostData() ? IMF_PARTIAL_WARN : stopped;
   if (*image && (*image)->Height() == 0) image->reset();
   return *image ? IMF_PARTIAL_WARN : Recorded(failure, file);
 }

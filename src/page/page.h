@@ -337,6 +337,8 @@ class CPage : public RECPAGESTRUCT {
   bool InsertOCRZone(int i, const CZone& zone);
   bool InsertOCRZone(int i, const _ZONE& zone);
   bool DeleteUserZone(int i);
+  // Deletes at once every user zone marked in `doomed`, which has an entry for each; links to them are dropped.
+  void DeleteUserZones(const std::vector<bool>& doomed);
   bool DeleteOCRZone(int i);
   void SwapUserZones(int a, int b);
   void SwapOCRZones(int a, int b);

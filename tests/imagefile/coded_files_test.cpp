@@ -147,6 +147,31 @@ TEST_F(CodedFiles, ProgressiveJpegIsDescribedFromItsHeader) {
   EXPECT_EQ(ImfLoadEx(File::OverBytes(BytesOf(jpeg)), 0, &image), IMF_CODEC_ERR);
 }
 
+// A JPEG cut short is decoded as far as it goes, as djpeg decodes it, and says that its page is partial; one that lacks
+// only its closing marker has lost no pixel and loads cleanly.
+TEST_F(CodedFiles, AJpegCutShortIsAPartialPage) {
+  for (const std::string options : {"", "-progressive "}) {
+    const size_t size = Shell("cjpeg " + options + "c.pnm | tee whole.jpg").size();
+    const struct {
+      std::string name;
+      size_t kept;
+      RECERR expected;
+    } kCases[] = {
+        {"half", size / 2, IMF_PARTIAL_WARN},
+        {"all but the last hundred bytes", size - 100, IMF_PARTIAL_WARN},
+        {"no end-of-image marker", size - 2, REC_OK},
+    };
+    for (const auto& c : kCases) {
+      Shell("head -c " + std::to_string(c.kept) + " whole.jpg > cut.jpg");
+      ImagePtr image;
+      EXPECT_EQ(LoadImageFile(folder_.Path("cut.jpg"), 0, &image), c.expected) << options << c.name;
+      ASSERT_TRUE(image) << options << c.name;
+      EXPECT_EQ(image->Height(), 150) << options << c.name;
+      EXPECT_TRUE(Colours(image) == Colours("djpeg cut.jpg")) << options << c.name;
+    }
+  }
+}
+
 // An old-style JPEG page in one strip, whose tables come from the stream before its scan header.
 void WriteOldStyle(const std::string& jpeg, const std::string& path) {
   const auto header = static_cast<uint32_t>(jpeg.find("\xFF\xDA")), size = static_cast<uint32_t>(jpeg.size());

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <set>
 #include <sstream>
 
 #include "core/settings/keys/language.h"
@@ -174,6 +175,29 @@ TEST_F(PageZones, ShiftFaxCorrectionAndCropping) {
 
   // Without an image there is nothing to crop to, even when there are no zones yet.
   EXPECT_EQ(CPage().CropUserZones(), IMG_NOIMAGE_ERR);
+}
+
+// Cropping drops the zones outside the image all at once; the links of the zones kept still name the same zones, and
+// a zone that leaned on a dropped one loses its links, as deleting the dropped zones one by one would leave them.
+TEST_F(PageZones, CroppingKeepsTheLinksOfTheZonesLeft) {
+  constexpr int kZones = 8;
+  const std::set<int> kOutside = {1, 4, 6};
+  for (int i = 0; i < kZones; ++i) {
+    Append(Zone(kOutside.contains(i) ? RECT{1001, 0, 1100, 10} : RECT{i, 0, 100, 100}, ZT_IGNORE));
+    auto anchor = std::make_unique<CAnchor>();
+    anchor->type = AT_REFERENCE;
+    page.SetUserZoneAnchorInfo(i, std::move(anchor));
+  }
+  ASSERT_EQ(page.SetUserZoneRefAnchors(2, RAM_TWO, std::array{3, 7}.data()), REC_OK);
+  ASSERT_EQ(page.SetUserZoneRefAnchors(5, RAM_TWO, std::array{0, 4}.data()), REC_OK);
+  const CZone &leaning = *page.UserZone(2), &orphan = *page.UserZone(5);
+  const std::array named = {page.UserZone(3), page.UserZone(7)};
+
+  EXPECT_EQ(page.CropUserZones(), ZONE_RECT_ERR);
+  EXPECT_EQ(page.UserZoneCount(), kZones - static_cast<int>(kOutside.size()));
+  EXPECT_THAT(named, ElementsAre(page.UserZone(leaning.refAnchors[0]), page.UserZone(leaning.refAnchors[1])));
+  EXPECT_EQ(orphan.refAnchorMode, RAM_NONE);
+  EXPECT_THAT(orphan.refAnchors, testing::Each(CZone::kNoZone));
 }
 
 TEST_F(PageZones, ZonesAreCopiedAtTheTargetsResolution) {

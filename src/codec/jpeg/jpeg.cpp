@@ -71,6 +71,13 @@ class CCJPGDecoder final : public LineDecoder {
     source_.skip_input_data = SkipInput;
     source_.resync_to_restart = jpeg_resync_to_restart;
     monitor_.progress_monitor = LimitScans;
+    jpeg_.err->emit_message = NoteMessage;
+  }
+
+  // Pixels that were made up for data that was not there: entropy-coded data that broke off inside a scan, or a
+  // progressive image whose later scans are missing. A file that lacks only its closing marker has lost nothing.
+  bool LostData() const override {
+    return data_broke_off_ || (made_up_end_ && jpeg_.progressive_mode && !AllCoefficientsRefined());
   }
 
   RECERR Start(CODEC_INFO& info) override {
@@ -147,15 +154,40 @@ class CCJPGDecoder final : public LineDecoder {
     return jpeg_.Attempt([&] { jpeg_read_scanlines(&jpeg_, &line, 1); }) ? REC_OK : IMG_NOMORE_WARN;
   }
 
+  // Every coefficient of every plane has come to its last bit.
+  bool AllCoefficientsRefined() const {
+    if (!jpeg_.coef_bits) return false;
+    for (int plane = 0; plane < jpeg_.num_components; ++plane) {
+      for (int coefficient = 0; coefficient < DCTSIZE2; ++coefficient) {
+        if (jpeg_.coef_bits[plane][coefficient] != 0) return false;
+      }
+    }
+    return true;
+  }
+
+  // Warnings are logged as libjpeg would, and the one that says the coded data ran short is remembered.
+  static void NoteMessage(j_common_ptr object, int level) {
+    jpeg_error_mgr& errors = *object->err;
+    constexpr int kWarning = -1;
+    if (level != kWarning) {
+      if (errors.trace_level >= level) errors.output_message(object);
+      return;
+    }
+    if (errors.msg_code == JWRN_HIT_MARKER) static_cast<CCJPGDecoder*>(object->client_data)->data_broke_off_ = true;
+    if (errors.num_warnings++ == 0) errors.output_message(object);
+  }
+
   // Data that breaks off is given an end, so that it is decoded as far as it goes.
   static boolean FillInput(j_decompress_ptr jpeg) {
     static constexpr uint8_t kEndOfImage[] = {0xFF, JPEG_EOI};
-    CodedInput& input = static_cast<CCJPGDecoder*>(jpeg->client_data)->input_;
+    auto& self = *static_cast<CCJPGDecoder*>(jpeg->client_data);
+    CodedInput& input = self.input_;
     input.Drop();
     ByteSpan block = input.Available();
     if (block.empty()) {
       if (!jpeg->src->next_input_byte) ERREXIT(jpeg, JERR_INPUT_EMPTY);
       WARNMS(jpeg, JWRN_JPEG_EOF);
+      self.made_up_end_ = true;
       block = kEndOfImage;
     }
     jpeg->src->next_input_byte = block.data();
@@ -189,6 +221,8 @@ class CCJPGDecoder final : public LineDecoder {
   jpeg_progress_mgr monitor_ = {};
   int counted_scan_ = 0;
   uint64_t scan_blocks_ = 0;  // of the scans read so far, in each of their planes
+  bool made_up_end_ = false;
+  bool data_broke_off_ = false;
   Guarded<jpeg_decompress_struct> jpeg_{this};
 };
 

@@ -43,6 +43,7 @@ class CodecStreamFile : public SinglePageFile {
   }
 
   void EndPage() override { decompressor_.End(); }
+  bool LostData() const override { return decompressor_.LostData(); }
 
   RECERR WriteImLines(tagIMAGE* description, const uint8_t* lines, int count, IMF_FORMAT) override {
     for (int i = 0; i < count; ++i, ++nLinesWritten) {

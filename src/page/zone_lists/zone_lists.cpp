@@ -150,6 +150,32 @@ bool CPage::DeleteUserZone(int i) {
   return true;
 }
 
+void CPage::DeleteUserZones(const std::vector<bool>& doomed) {
+  const PageLock lock(*this);
+  ZoneVector& zones = state_->parts.user_zones;
+  const int count = static_cast<int>(zones.size());
+  // Where each zone goes: the number of zones kept before it, or kNoZone for one that goes.
+  std::vector<int> new_index(count);
+  int kept = 0;
+  for (int i = 0; i < count; ++i) new_index[i] = doomed[i] ? CZone::kNoZone : kept++;
+  if (kept == count) return;
+  const auto goes = [&](int to) { return to >= 0 && to < count && doomed[to]; };
+  for (int i = 0; i < count; ++i) {
+    if (!zones[i] || doomed[i]) continue;
+    CZone& zone = *zones[i];
+    if (std::ranges::any_of(ReferencesOf(zone), goes)) {
+      zone.refAnchorMode = RAM_NONE;
+      zone.refAnchors.fill(CZone::kNoZone);
+    }
+    // A link past the list moves down as a deletion of each zone before it would move it.
+    for (int& reference : ReferencesOf(zone))
+      reference = reference < 0 ? reference : reference < count ? new_index[reference] : reference - (count - kept);
+  }
+  int position = 0;
+  std::erase_if(zones, [&](const auto&) { return doomed[position++]; });
+  OnUserZoneChanged(true);
+}
+
 bool CPage::DeleteOCRZone(int i) {
   const PageLock lock(*this);
   if (!HasIndex(OCRZones(), i)) return Refuse(kBadOcrZoneIndex);

@@ -155,15 +155,18 @@ RECERR CPage::CropUserZones() {
   SIZE image;
   RETURN_IF_FAILED(GetImgSize(*this, II_OCR, image));
   RECERR result = REC_OK;
+  // The zones outside go together: one by one, a page of many zones would take a time that grows with their square.
+  std::vector<bool> outside(UserZoneCount());
   for (int i = UserZoneCount() - 1; i >= 0; --i) {
     const Cropped outcome = UserZone(i) ? CropZone(*UserZone(i), image) : Cropped::kUntouched;
     if (outcome == Cropped::kOutside) {
-      DeleteUserZone(i);
+      outside[i] = true;
       result = ZONE_RECT_ERR;
     } else if (outcome == Cropped::kClipped && result == REC_OK) {
       result = ZONE_CROPPED_WARN;
     }
   }
+  DeleteUserZones(outside);
   return result == REC_OK ? REC_OK : SetError(result);
 }
 
