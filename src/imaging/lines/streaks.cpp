@@ -12,6 +12,7 @@
 namespace velmora {
 namespace {
 
+constexpr int kLeastInches = 1;    // shorter lines are the stems of large letters as often as not
 constexpr int kBandsPerInch = 3;   // a band holds about one line of print
 constexpr int kCloseParts = 25;    // print within a 25th of an inch of the line stands against it
 constexpr int kWaver = 6;          // pixels that a streak may stray from the straight line fitted to it
@@ -39,13 +40,14 @@ std::optional<std::pair<int, int>> LineColumns(const CImage& image, int x, int h
 }
 
 // Whether print stands in the strip over some of its rows, and not over nearly all of them: a second rule beside the
-// line inks every row.
+// line inks every row. A row inked from side to side is a rule that meets or crosses the line, as in a table's grid.
 bool HoldsPrint(const CImage& image, const RECT& strip) {
   const RECT inside = Intersection(strip, image.Bounds());
   if (IsEmpty(inside)) return false;
   int inked = 0;
   for (int y = inside.top; y < inside.bottom; ++y) {
-    inked += CountBitsInRect(image.Row(0), image.Stride(), inside.left, y, Width(inside), 1) > 0;
+    const uint32_t ink = CountBitsInRect(image.Row(0), image.Stride(), inside.left, y, Width(inside), 1);
+    inked += ink > 0 && ink < static_cast<uint32_t>(Width(inside));
   }
   return inked > 0 && !IsSolid(inked, Height(inside));
 }
@@ -60,6 +62,7 @@ bool IsStreakThroughPrint(const CImage& image, const RECLINE& line) {
   const int top = std::max(0, std::min(line.y1, line.y2));
   const int bottom = std::min(image.Height(), std::max(line.y1, line.y2)), height = bottom - top;
   const int x_top = line.y1 <= line.y2 ? line.x1 : line.x2, x_bottom = line.y1 <= line.y2 ? line.x2 : line.x1;
+  if (height < kLeastInches * inch.cy) return false;
   int bands = 0, printed = 0;
   for (int y = top; y < bottom; y += band, ++bands) {
     const int end = std::min(y + band, bottom), middle = (y + end) / 2;
