@@ -88,8 +88,9 @@ RECERR DecompFindLines(DECOMPSTATE& state, const CImage& image, const RECT& area
     }
   } else {
     RETURN_IF_FAILED(DecompSearchLinesHV(image, false, &area, lines.horizontal, lines.vertical));
-    SetStreaksApart(state, image, lines.vertical);
   }
+  // The page's own lines hold the streaks that an earlier zoning set apart.
+  SetStreaksApart(state, image, lines.vertical);
   DecompReportProgress(state);
   RETURN_IF_FAILED(FindFramesAndRules(state, image, lines, state.inchY / 3));
   if (kept) *kept = std::move(lines);
