@@ -8,6 +8,7 @@
 #include "image/image_rows.h"
 #include "imaging/lines/frames.h"
 #include "imaging/lines/rule_erasure.h"
+#include "imaging/lines/streaks.h"
 #include "tests/support/images.h"
 #include "tests/support/library.h"
 #include "tests/support/page_painter.h"
@@ -74,6 +75,41 @@ TEST_F(LineSearch, FindsEveryRuleOfAGridWithTextAndNoOther) {
     const std::vector<tagRECRECT> frames = found.Frames();
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_LE(Deviation(frames[0].rect, Offset({200, 1000, 2200, 3000}, thickness / 2, thickness / 2)), 3);
+  }
+}
+
+// A streak that a drum or a scan head draws through the print has letters against both its sides; the rule between two
+// columns, the side of a table and a rule beside a short paragraph keep clear of the text.
+TEST_F(LineSearch, TellsAStreakThroughPrintFromARule) {
+  struct Case {
+    const char* what;
+    int columns, gutter;
+    RECT line;
+    bool streak;
+  };
+  const Case cases[] = {
+      {"streak through one column", 1, 0, {1100, 0, 1102, 3508}, true},
+      {"wide streak through one column", 1, 0, {1400, 0, 1405, 3508}, true},
+      {"rule in the gutter", 2, 120, {1239, 150, 1241, 3350}, false},
+      {"rule beside a short paragraph", 1, 0, {2260, 150, 2263, 3350}, false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    PagePainter page = PagePainter::A4();
+    const RECT area{200, 200, 2200, 3300};
+    if (test.columns == 1) {
+      page.Paragraph(area, Prose(900));
+    } else {
+      page.Columns(area, test.columns, test.gutter, Prose(900));
+    }
+    page.Fill(test.line);
+    const Found found(page.Pixels());
+    const auto line = std::ranges::find_if(found.vertical, [&](const RECLINE& candidate) {
+      return std::abs(candidate.x1 - (test.line.left + test.line.right) / 2) <= 3 &&
+             std::abs(candidate.y2 - candidate.y1) > Height(test.line) / 2;
+    });
+    ASSERT_NE(line, found.vertical.end());
+    EXPECT_EQ(IsStreakThroughPrint(*found.image, *line), test.streak);
   }
 }
 

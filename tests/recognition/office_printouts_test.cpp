@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,8 @@ constexpr const char* kReceiptFace = "/usr/share/fonts/opentype/ocr-b/OCRB.otf";
 class OfficePrintouts : public ::testing::Test {
  protected:
   // Reads the picture as a gray scan and checks it against the lines of its truth.
-  static void ExpectRead(const Picture& picture, const std::vector<std::string>& lines, double most_error_share) {
+  static void ExpectRead(const Picture& picture, const std::vector<std::string>& lines, double most_error_share,
+                         int dpi = kDpi) {
     std::string truth;
     // Columns are padded with spaces on the page; the reading keeps one between words.
     for (const std::string& line : lines) {
@@ -39,7 +41,7 @@ class OfficePrintouts : public ::testing::Test {
       if (!truth.empty() && truth.back() != ' ') truth += ' ';
     }
     if (!truth.empty()) truth.pop_back();
-    const std::unique_ptr<CPage> page = PageWith(ToImage(picture, 8, kDpi));
+    const std::unique_ptr<CPage> page = PageWith(ToImage(picture, 8, dpi));
     ASSERT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
     ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
     const std::string read = RecognizedWords(*page);
@@ -220,6 +222,28 @@ TEST_F(OfficePrintouts, StampedLetterWithALineStruckThrough) {
   const int middle = (struck.top + struck.bottom) / 2;
   painter.Fill({struck.left - 10, middle, struck.right * 2 / 3, middle + kDpi / 60}, 40);
   ExpectRead(WithNoise(Blurred(pixels), 4), lines, kMostErrorShare);
+}
+
+// A dirty drum leaves a thin streak down the copy, and a scan head one of a pixel or two; it runs through the
+// words, which stand against it on both sides. The page stays one column, read line by line: it is not parted into two
+// columns at the streak, nor read as a table whose cells split the words that the streak crosses.
+TEST_F(OfficePrintouts, StreakDownTheCopyLeavesItOneColumn) {
+  constexpr int dpi = kDpi;
+  for (const int width : {3, 1}) {
+    SCOPED_TRACE(width);
+    PagePainter painter(dpi * 17 / 2, dpi * 11, dpi);
+    painter.Paragraph({dpi, dpi, dpi * 15 / 2, dpi * 10}, Prose(900, 4), {.points = 12});
+    // The streak wavers by a pixel or so as the paper moved.
+    Picture& pixels = painter.Pixels();
+    for (int y = 0; y < pixels.height; ++y) {
+      const int x = int(std::lround(3.7 * dpi + std::sin(y / 150.0)));
+      for (int dx = 0; dx < width; ++dx) pixels.At(x + dx, y) = 40;
+    }
+    std::vector<std::string> lines;
+    std::istringstream text(painter.Text());
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    ExpectRead(WithNoise(pixels, 3), lines, kMostErrorShare, dpi);
+  }
 }
 
 }  // namespace

@@ -7,10 +7,22 @@
 #include "layout/decomp/grids/ruled_tables.h"
 #include "layout/decomp/lines/rule_axis.h"
 #include "layout/decomp/refine/refine.h"
+#include "layout/decomp/scan/reduced_bitmap.h"
 #include "layout/decomp/scan/scan.h"
 
 namespace velmora {
 namespace {
+
+// A streak down the page joins the letters that it crosses into one object as tall as the page, which the scan would
+// take for a table or a picture. Its cells go, as a rule's do.
+void ClearStreaks(DECOMPSTATE& state) {
+  for (const RECLINE& streak : state.streaks) {
+    const int half = streak.width / 2 + 1;
+    const RECT band{std::min(streak.x1, streak.x2) - half, std::min(streak.y1, streak.y2),
+                    std::max(streak.x1, streak.x2) + half + 1, std::max(streak.y1, streak.y2)};
+    ClearCells(state, state.redImage, ToCells(state, band));
+  }
+}
 
 // Hides the tables that are known already from the object scans.
 void DecompMarkFixedTables(DECOMPSTATE& state) {
@@ -99,6 +111,7 @@ Analysis DecompAnalyse(DECOMPSTATE& state, CImage& image) {
 
   DecompMarkFixedTables(state);
   DecompClearOutsideArea(state);
+  ClearStreaks(state);
   DecompScanObjects(state, image);
   if (state.rulesApart) DecompAddSeparatingRules(state);
   DecompReportProgress(state);

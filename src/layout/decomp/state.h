@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "imaging/lines/rec_line.h"
 #include "layout/decomp/records.h"
 
 namespace velmora {
@@ -135,6 +136,8 @@ struct DECOMPSTATE : DecompOptions, DecompUnits, DecompBitmaps, DecompScanFields
 
   // Sorted: the horizontal lines by top, then left; the vertical ones by left, then top.
   std::vector<DECOMPRULE> hLines, vLines;
+  // Streaks down the page through the print: no rules, but left out of the image that the engines read.
+  std::vector<RECLINE> streaks;
   std::vector<DECOMPFRAME> frames;
   // For each frame, the pieces of drawing that the object scan has met inside it: their box, and the sum of their own
   // boxes' areas, which tells whether they cover that box or stand in corners of it.

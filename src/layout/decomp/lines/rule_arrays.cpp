@@ -122,6 +122,7 @@ void DecompFreeLines(DECOMPSTATE& state, DECOMPRESULT* record) {
   if (state.linesBorrowed) return;
   state.hLines.clear();
   state.vLines.clear();
+  state.streaks.clear();
   state.frames.clear();
 }
 

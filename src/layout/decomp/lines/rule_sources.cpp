@@ -1,9 +1,11 @@
 // Where the rules of a decomposition come from (the image, the page or the caller), and their way back to the page.
 #include <algorithm>
+#include <iterator>
 
 #include "image/image.h"
 #include "imaging/lines/frames.h"
 #include "imaging/lines/line_search.h"
+#include "imaging/lines/streaks.h"
 #include "layout/decomp/lines/rule_axis.h"
 #include "layout/decomp/lines/rules.h"
 #include "page/page.h"
@@ -15,6 +17,7 @@ namespace {
 void StartLines(DECOMPSTATE& state, const CImage& image) {
   state.hLines.clear();
   state.vLines.clear();
+  state.streaks.clear();
   state.frames.clear();
   SetInch(state, image.GetResolution());
 }
@@ -56,6 +59,13 @@ std::vector<RECLINE> LinesCrossing(std::span<const RECLINE> lines, const RuleAxi
   return kept;
 }
 
+// A streak parts nothing: the page would be split into columns through the words it crosses.
+void SetStreaksApart(DECOMPSTATE& state, const CImage& image, std::vector<RECLINE>& vertical) {
+  const auto streak = [&](const RECLINE& line) { return IsStreakThroughPrint(image, line); };
+  std::ranges::copy_if(vertical, std::back_inserter(state.streaks), streak);
+  std::erase_if(vertical, streak);
+}
+
 CELL_INFO FrameRecord(const RECT& rect) {
   CELL_INFO frame{};
   frame.rect = rect;
@@ -79,6 +89,8 @@ RECERR DecompFindLines(DECOMPSTATE& state, const CImage& image, const RECT& area
   } else {
     RETURN_IF_FAILED(DecompSearchLinesHV(image, false, &area, lines.horizontal, lines.vertical));
   }
+  // The page's own lines hold the streaks that an earlier zoning set apart.
+  SetStreaksApart(state, image, lines.vertical);
   DecompReportProgress(state);
   RETURN_IF_FAILED(FindFramesAndRules(state, image, lines, state.inchY / 3));
   if (kept) *kept = std::move(lines);
@@ -129,6 +141,12 @@ void DecompLinesToPage(DECOMPSTATE& state, CPage& page) {
       page.InsertLine(
           kAppend, {ends.left, ends.top, ends.right, ends.bottom, rule.width, LS_SOLID, REC_NO_COLOR, 0, direction, 0});
     }
+  }
+  // Kept out of the rules that zones and tables are built on, a streak is still taken out of the engines' image.
+  for (const RECLINE& streak : state.streaks) {
+    const RECT ends = Offset(RECT{streak.x1, streak.y1, streak.x2, streak.y2}, state.originX, state.originY);
+    page.InsertLine(kAppend, {ends.left, ends.top, ends.right, ends.bottom, streak.width, LS_SOLID, REC_NO_COLOR, 0,
+                              RL_VERTICAL | RL_UNUSED, 0});
   }
   for (const DECOMPFRAME& frame : state.frames) {
     page.InsertFrame(kAppend, FrameRecord(Offset(frame.rect, state.originX, state.originY)));

@@ -1,0 +1,79 @@
+#include "imaging/lines/streaks.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "geometry/rect.h"
+#include "image/image.h"
+#include "image/kernels/bit_rects.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kLeastInches = 1;    // shorter lines are the stems of large letters as often as not
+constexpr int kBandsPerInch = 3;   // a band holds about one line of print
+constexpr int kCloseParts = 25;    // print within a 25th of an inch of the line stands against it
+constexpr int kWaver = 6;          // pixels that a streak may stray from the straight line fitted to it
+constexpr int kEdgeParts = 150;    // a 150th of an inch beside the line may be its own ragged edge
+constexpr int kSolidShare = 85;    // percent of a band's rows: a column inked over more is the line's own
+constexpr int kPrintedShare = 50;  // percent of the bands with print against both sides
+
+bool IsInk(const CImage& image, int x, int y) { return (image.Row(y)[x >> 3] & (0x80 >> (x & 7))) != 0; }
+
+bool IsSolid(int inked, int rows) { return inked * 100 >= kSolidShare * rows; }
+
+// The columns of the band that the line itself inks from top to bottom, near where the fit puts it; empty where the
+// line breaks off in the band.
+std::optional<std::pair<int, int>> LineColumns(const CImage& image, int x, int half_width, int top, int bottom) {
+  const int from = std::max(0, x - half_width - kWaver), to = std::min(image.Width(), x + half_width + kWaver + 1);
+  std::optional<std::pair<int, int>> columns;
+  for (int column = from; column < to; ++column) {
+    int inked = 0;
+    for (int y = top; y < bottom; ++y) inked += IsInk(image, column, y);
+    if (!IsSolid(inked, bottom - top)) continue;
+    if (!columns) columns = {column, column};
+    columns->second = column;
+  }
+  return columns;
+}
+
+// Whether print stands in the strip over some of its rows, and not over nearly all of them: a second rule beside the
+// line inks every row. A row inked from side to side is a rule that meets or crosses the line, as in a table's grid.
+bool HoldsPrint(const CImage& image, const RECT& strip) {
+  const RECT inside = Intersection(strip, image.Bounds());
+  if (IsEmpty(inside)) return false;
+  int inked = 0;
+  for (int y = inside.top; y < inside.bottom; ++y) {
+    const uint32_t ink = CountBitsInRect(image.Row(0), image.Stride(), inside.left, y, Width(inside), 1);
+    inked += ink > 0 && ink < static_cast<uint32_t>(Width(inside));
+  }
+  return inked > 0 && !IsSolid(inked, Height(inside));
+}
+
+}  // namespace
+
+bool IsStreakThroughPrint(const CImage& image, const RECLINE& line) {
+  if (image.GetBitsPerPixel() != 1) return false;
+  const SIZE inch = image.GetResolution();
+  const int band = std::max(1, inch.cy / kBandsPerInch), reach = std::max(1, inch.cx / kCloseParts);
+  const int edge = std::max(1, inch.cx / kEdgeParts);
+  const int top = std::max(0, std::min(line.y1, line.y2));
+  const int bottom = std::min(image.Height(), std::max(line.y1, line.y2)), height = bottom - top;
+  const int x_top = line.y1 <= line.y2 ? line.x1 : line.x2, x_bottom = line.y1 <= line.y2 ? line.x2 : line.x1;
+  if (height < kLeastInches * inch.cy) return false;
+  int bands = 0, printed = 0;
+  for (int y = top; y < bottom; y += band, ++bands) {
+    const int end = std::min(y + band, bottom), middle = (y + end) / 2;
+    const int x = height > 0 ? x_top + static_cast<int>(int64_t{x_bottom - x_top} * (middle - top) / height) : x_top;
+    const std::optional<std::pair<int, int>> columns = LineColumns(image, x, line.width / 2, y, end);
+    if (!columns) continue;
+    const RECT left{columns->first - edge - reach, y, columns->first - edge, end};
+    const RECT right{columns->second + 1 + edge, y, columns->second + 1 + edge + reach, end};
+    printed += HoldsPrint(image, left) && HoldsPrint(image, right);
+  }
+  return bands > 0 && printed * 100 >= kPrintedShare * bands;
+}
+
+}  // namespace velmora

@@ -1,0 +1,15 @@
+// Streaks down a page, which a dirty drum or a fax's scan head draws through the print, told from the rules of the
+// page.
+#pragma once
+
+#include "imaging/lines/rec_line.h"
+
+namespace velmora {
+
+class CImage;
+
+// Whether the upright line of the 1-bit image runs through print: the letters of most lines of text that it crosses
+// stand against it on both sides, where a rule keeps clear of the text beside it.
+bool IsStreakThroughPrint(const CImage& image, const RECLINE& line);
+
+}  // namespace velmora
