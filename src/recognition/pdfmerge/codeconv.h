@@ -128,7 +128,6 @@ class codeconv {
     obj.letter.uncertainty = static_cast<uint8_t>((obj.letter.uncertainty & ~UNC_GRADE_MASK) | error);
   }
   bool PageHasArabic() const;
-  bool WrittenBeyondPageLanguages(const ff& font);
 
   // The PDF letters of a font's runs, in page order.
   template <class Visit>

@@ -1,11 +1,10 @@
 #include <algorithm>
 
 #include "image/image.h"
-#include "page/characters/page_scripts.h"
 #include "page/page.h"
 #include "recognition/pdfmerge/codeconv.h"
 #include "recognition/pdfmerge/merge_tunables.h"
-#include "text/characters/classify.h"
+#include "recognition/pdfmerge/unread_scripts.h"
 
 namespace velmora {
 namespace {
@@ -44,18 +43,6 @@ bool FailsConsistency(const ff& font, int module) {
          static_cast<int64_t>(ConsistencyThreshold(module, font.groups)) * font.groups;
 }
 
-// Whether one of the page's languages is written in an East Asian script; other scripts are read on every page.
-bool PageReadsScript(const CPage& page, uint32_t script) {
-  switch (script) {
-    case kUniCjk:
-      return IsLanguageEnabled(page, LANG_CHS) || IsLanguageEnabled(page, LANG_CHT) ||
-             IsLanguageEnabled(page, LANG_JPN) || IsLanguageEnabled(page, LANG_KRN);
-    case kUniKana: return IsLanguageEnabled(page, LANG_JPN);
-    case kUniHangul: return IsLanguageEnabled(page, LANG_KRN);
-    default: return true;
-  }
-}
-
 // The height of a letter as it would be on a page read at the resolution that the large-letter test is set for.
 int HeightAtLargeLetterDpi(const CVoteObj& letter, const CPage* page) {
   const CImage* image = page ? page->GetImage(II_CURRENT) : nullptr;
@@ -66,25 +53,6 @@ int HeightAtLargeLetterDpi(const CVoteObj& letter, const CPage* page) {
 
 }  // namespace
 
-// A font whose text is mostly of a script that none of the page's languages writes, such as Chinese on a page read
-// in English: recognition cannot give that text, so its readings are no evidence against the text layer.
-bool codeconv::WrittenBeyondPageLanguages(const ff& font) {
-  const CPage* page = Pdf().GetPage();
-  if (!page) return false;
-  int scripted = 0, unreadable = 0;
-  ForFontLetters(font, [&](int i) {
-    bool hasScript = false, beyond = false;
-    for (const char16_t unit : Pdf().GetObjText(i)) {
-      const uint32_t script = classifyUni(unit) & kUniScriptMask;
-      hasScript = hasScript || script != 0;
-      beyond = beyond || (script != 0 && !PageReadsScript(*page, script));
-    }
-    scripted += hasScript;
-    unreadable += beyond;
-  });
-  return unreadable * 2 > scripted;
-}
-
 void codeconv::set_font_status() {
   for (int k = fonts_.size() - 1; k >= 0; --k) {
     ff& font = fonts_[k];
@@ -93,8 +61,10 @@ void codeconv::set_font_status() {
       font.status = kFontSmallSample;
       continue;
     }
-    if (WrittenBeyondPageLanguages(font)) {
-      // The text layer stands as a sure font's does.
+    // An East Asian text layer stands as a sure font's does. A font of another script that recognition cannot read
+    // keeps the status that its readings earn, which lets its text stand where they disagree: as a sure font it
+    // would also lose the word ends that recognition gives its lines.
+    if (WrittenBeyondPageLanguages(Pdf(), font.runs, UnreadScripts::kEastAsian)) {
       font.status = kFontStandard14;
       continue;
     }

@@ -18,6 +18,7 @@
 #include "recognition/pdfmerge/code_matrix.h"
 #include "recognition/pdfmerge/merge_steps.h"
 #include "recognition/pdfmerge/pdf_merge.h"
+#include "recognition/pdfmerge/unread_scripts.h"
 #include "recognition/pdfmerge/word_tools.h"
 #include "support/file.h"
 #include "support/format.h"
@@ -153,6 +154,9 @@ bool RemoveUselessFonts(CVoteRes& pdf, const CVoteSync& sync) {
   const int64_t read = sync.GetB() ? sync.GetB()->GetCount() : 0;
   for (const FontGroup& group : groups) {
     if (read * 100 < int64_t{group.total} * kWitnessPercent) continue;
+    // Recognition that cannot read the font's script reads its lines in its own letters and order: that they
+    // disagree in their spacing says nothing of the font.
+    if (WrittenBeyondPageLanguages(pdf, group.runs, UnreadScripts::kAny)) continue;
     if (group.total > kUselessFontLetters && group.disagreeing * 100 > group.total * kUselessPercent) {
       cut.insert(cut.end(), group.runs.begin(), group.runs.end());
     }

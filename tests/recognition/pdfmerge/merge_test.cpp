@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <tuple>
 
 #include "core/tunables/by_name.h"
 #include "imagefile/render/glyph_letters.h"
@@ -159,6 +160,66 @@ TEST_F(Merge, RecognisedGapsDoNotPartJapaneseThatThePdfWritesOn) {
   }
   ASSERT_EQ(Run(&rec), REC_OK);
   EXPECT_EQ(TextOf(merged_), std::u16string(kStated) + u"\n");
+}
+
+// Arabic lines of a text layer, drawn from the left in the letters' shapes as a typesetter may store them, on a page
+// read in English: recognition reads the dots and tall letters of each line's right half as a line of its own above
+// it and then the whole line again, in Latin letters of its own that cross the font's order. That says nothing of a
+// script that no language of the page writes, and the font's text stays whole (its lines had gone, with
+// recognition's garbage in their place). Read in Arabic too, recognition judges the font as any other.
+TEST_F(Merge, TextInAScriptThatNoLanguageOfThePageWritesStaysWhereRecognitionCrossesIt) {
+  constexpr std::u16string_view kStated[] = {u"قابلية اشتقاق دالة عددية في نقطة", u"العمليات على الدوال المشتقة"};
+  constexpr std::u16string_view kRead[] = {u"Aut ited Latest Aided Bruits", u"aati JI tl ple Lileat"};
+  constexpr size_t kReadAbove = 10;
+  const auto letters_of = [](std::u16string_view text) {
+    std::u16string letters;
+    for (const char16_t c : text) {
+      if (c != u' ' && c != u'\n') letters += c;
+    }
+    return letters;
+  };
+  for (const bool arabic : {false, true}) {
+    pdf_.Free();
+    merged_.Free();
+    page_.ChrStrucInit();
+    page_.GetEnabledLanguages()[LANG_ENG] = 1;
+    page_.GetEnabledLanguages()[LANG_ARA] = arabic;
+    CLetterCont rec;
+    std::u16string stated_letters;
+    int base_line = 60;
+    for (size_t line = 0; line < std::size(kStated); ++line) {
+      const std::u16string drawn(kStated[line].rbegin(), kStated[line].rend());
+      WriteLine(pdf_, drawn, 20, base_line, true);
+      stated_letters += letters_of(kStated[line]);
+      const int right = pdf_.Last().left + pdf_.Last().width;
+      const int middle = (20 + right) / 2;
+      const std::tuple<std::u16string_view, int, int> kReadLines[] = {
+          {kRead[line].substr(0, kReadAbove), middle, -kLetterHeight / 3}, {kRead[line].substr(kReadAbove), 20, 0}};
+      for (const auto& [read, from, raised] : kReadLines) {
+        const int wide = (right - from) / static_cast<int>(read.size());
+        for (size_t k = 0; k < read.size(); ++k) {
+          const int left = from + static_cast<int>(k) * wide;
+          LETTER letter = MakeLetter(read[k]);
+          SetBox(letter, {left, base_line - kLetterHeight + raised, left + wide - kLetterGap, base_line + raised});
+          letter.baseLine = static_cast<uint16_t>(base_line + raised);
+          letter.textSize = kLetterHeight;
+          letter.language = LANG_ENG;
+          SetModuleId(letter, 12);
+          if (read[k] == u' ' && !rec.Empty()) SetLayout(rec.Last(), POS_WORD_END);
+          rec.AddLetter(letter);
+        }
+        SetLayout(rec.Last(), POS_LINE_END);
+      }
+      base_line += 40;
+    }
+    ASSERT_EQ(Run(&rec), REC_OK);
+    const std::u16string merged = letters_of(TextOf(merged_));
+    if (arabic) {
+      EXPECT_EQ(merged.find(stated_letters), std::u16string::npos) << ToUtf8(TextOf(merged_));
+    } else {
+      EXPECT_EQ(merged, stated_letters) << ToUtf8(TextOf(merged_));
+    }
+  }
 }
 
 // The PDF ends a word with a full stop that recognition reads as the space after it: the PDF's letters go in, and
