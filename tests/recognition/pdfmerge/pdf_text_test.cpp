@@ -460,6 +460,26 @@ TEST_F(PdfText, TradeMarkSignsKeepTheirSign) {
   ExpectWordsOnBothRoads("marks.pdf", theirs);
 }
 
+// Vulgar fractions after whole numbers: the text layer gives the fraction, which came out as digits about a solidus
+// run into the number before it ("1½" as "11/2").
+constexpr std::string_view kFractionPage = R"(%!PS
+/Times-Roman findfont dup length dict begin { 1 index /FID ne { def } { pop pop } ifelse } forall
+/Encoding ISOLatin1Encoding def
+currentdict end /Halves exch definefont pop
+/Halves findfont 14 scalefont setfont
+72 700 moveto (Stir in 1\275 cups of flour and \274 cup of sugar, then bake for \276 of an hour.) show
+72 680 moveto (The shelf is 2\276 feet long and \275 foot deep; the screws are 1\274 inches.) show
+showpage
+)";
+
+TEST_F(PdfText, VulgarFractionsKeepTheirCharacter) {
+  folder_.Write("fractions.ps", kFractionPage);
+  Shell("ps2pdf fractions.ps fractions.pdf");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext fractions.pdf -"));
+  ASSERT_THAT(theirs, testing::IsSupersetOf({"1\u00BD", "\u00BC", "2\u00BE"}));
+  ExpectWordsOnBothRoads("fractions.pdf", theirs);
+}
+
 // A report with a footnote, a section of two columns, a ruled table of two columns and two rows, German, French,
 // Greek and Russian words, and small print whose words recognition and the text layer both read whole, written by the
 // office suite from its own document and again after a trip through its Word form, read page by page. The table's
