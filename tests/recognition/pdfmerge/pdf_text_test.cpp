@@ -480,6 +480,31 @@ TEST_F(PdfText, VulgarFractionsKeepTheirCharacter) {
   ExpectWordsOnBothRoads("fractions.pdf", theirs);
 }
 
+// A C listing printed by a2ps, whose Courier has an encoding of its own and no Unicode map, and whose spaces between
+// words are set in Times: recognition reads the quoted space "' '" as one double quote over both quotes. That reading
+// once changed the font's quote into a double quote everywhere, and stood as an extra letter between the two quotes.
+constexpr std::string_view kQuotedSpaceListing = R"(/* quotes.c: counts the spaces of a file */
+#include <stdio.h>
+int main(void) {
+    int c, spaces = 0;
+    while ((c = getchar()) != EOF)
+        if (c == ' ' || c == '\t') spaces++;
+    printf("%d spaces\n", spaces);
+    return 0;
+}
+)";
+
+TEST_F(PdfText, AQuotedSpaceOfAListingKeepsItsQuotes) {
+  folder_.Write("quotes.c", kQuotedSpaceListing);
+  Shell("a2ps -q -o quotes.ps quotes.c 2>/dev/null && ps2pdf quotes.ps quotes.pdf");
+  const std::string line = "if (c == \u2019 \u2019 || c == \u2019\\t\u2019) spaces++;";
+  ASSERT_THAT(Shell("pdftotext quotes.pdf -"), testing::HasSubstr(line));
+  for (const bool without_pixels : {true, false}) {
+    const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
+    EXPECT_THAT(Recognise("quotes.pdf"), testing::HasSubstr(line)) << (without_pixels ? "text layer alone" : "merged");
+  }
+}
+
 // A report with a footnote, a section of two columns, a ruled table of two columns and two rows, German, French,
 // Greek and Russian words, and small print whose words recognition and the text layer both read whole, written by the
 // office suite from its own document and again after a trip through its Word form, read page by page. The table's
