@@ -159,6 +159,12 @@ TEST_F(CodePages, SubstituteWhatTheyLack) {
   EXPECT_THAT(Encode(CODEPAGE_WINDOWS_GREEK, u"é", ChrConvUnicode2CPExportString), Pair(REC_OK, "e"));
   EXPECT_THAT(Encode(CODEPAGE_WINDOWS_ANSI, u"ấő", ChrConvUnicode2CPExportString), Pair(REC_OK, "\xE2\xF3"));
   EXPECT_THAT(Encode(PageId("Big5"), u"é\uFFFD😀", ChrConvUnicode2CPExportString), Pair(REC_OK, "e~^"));
+  // A fraction or a raised digit is a number: the plain letter under it would write another one.
+  EXPECT_THAT(Encode(CODEPAGE_437, u"1½ 2¾", ChrConvUnicode2CPExportString), Pair(CHR_NOTINCODEPAGE_WARN, "1\xAB 2^"));
+  EXPECT_THAT(Encode(CODEPAGE_WINDOWS_EASTERN, u"m² ¼", ChrConvUnicode2CPExportString),
+              Pair(CHR_NOTINCODEPAGE_WARN, "m^ ^"));
+  EXPECT_THAT(Encode(CODEPAGE_WINDOWS_ANSI, u"½ ¼ ¾ ²", ChrConvUnicode2CPExportString),
+              Pair(REC_OK, "\xBD \xBC \xBE \xB2"));
   EXPECT_THAT(Encode(CODEPAGE_UTF8, u"a\xD800"), Pair(CHR_CHARACTER_ERR, "a~"));
   EXPECT_EQ(Encode(CODEPAGE_UNICODE, u"\xD800z").first, CHR_CHARACTER_ERR);
 

@@ -150,9 +150,19 @@ bool IsScriptForm(char16_t unit) {
          (unit >= kFirstScriptForm && unit <= kLastScriptForm);
 }
 
+// Vulgar fractions: one character for one number. Their plain form, digits about a solidus, would run into the digits
+// before them ("1½" would give "11/2", another number).
+constexpr std::u16string_view kLatinFractions = u"\u00BC\u00BD\u00BE";
+constexpr char16_t kFirstFractionForm = 0x2150, kLastFractionForm = 0x215F;
+bool IsFractionForm(char16_t unit) {
+  return kLatinFractions.find(unit) != std::u16string_view::npos ||
+         (unit >= kFirstFractionForm && unit <= kLastFractionForm);
+}
+
 // A unit that the written text keeps as it stands rather than in its plain form.
 bool KeepsItsForm(char16_t unit) {
-  return IsWidthForm(unit) || IsScriptForm(unit) || kLetterlikeMarks.find(unit) != std::u16string_view::npos;
+  return IsWidthForm(unit) || IsScriptForm(unit) || IsFractionForm(unit) ||
+         kLetterlikeMarks.find(unit) != std::u16string_view::npos;
 }
 
 }  // namespace

@@ -19,8 +19,9 @@ int normalize_code_string(const char16_t** result, std::u16string& buffer, std::
 std::u16string NormalizedCodeText(std::u16string_view text, bool hkscs);
 
 // The text that a rewritten PDF letter takes: the normalised text, but for the full-width and half-width forms,
-// which are characters of CJK text in their own right (the ideographic comma and colon), and the trade mark and its
-// kin, which are symbols and no letters: they stay as the PDF has them.
+// which are characters of CJK text in their own right (the ideographic comma and colon), the trade mark and its kin,
+// which are symbols and no letters, and the raised and lowered forms and vulgar fractions, whose plain forms would
+// join the digits beside them: they stay as the PDF has them.
 std::u16string WrittenCodeText(std::u16string_view text, bool hkscs);
 
 // A unit below the space or in the C1 block: a glyph code that a font without a Unicode table gave as its text.

@@ -713,9 +713,12 @@ bool codeconv::NamedBulletReadAsOther(const ccodp& e0) {
 bool codeconv::GlyphPairReadAsDoubleQuote(const ccodp& e0) {
   if (e0.pdf.length != 1 || e0.rec.length != 1 || !IsDoubleQuoteLike(e0.rec.text[0])) return false;
   const char16_t stated = e0.pdf.text[0];
-  // Two single quotes read as one double quote are the accepted variant of their own rule.
-  if (IsDoubleQuoteLike(stated) || DoubleQuoteOf(stated) != 0) return false;
-  return !e0.occ.empty() && std::ranges::all_of(e0.occ, [&](int i) { return HasTwinBeside(i); });
+  if (IsDoubleQuoteLike(stated) || e0.occ.empty()) return false;
+  // Two single quotes side by side read as one double quote are the accepted variant of their own rule; a listing's
+  // quoted space, "' '", is read so too, the narrow space between the quotes with them, and says nothing against the
+  // quote's character either.
+  if (DoubleQuoteOf(stated) != 0) return std::ranges::all_of(e0.occ, [&](int i) { return HasTwinAcrossSpace(i); });
+  return std::ranges::all_of(e0.occ, [&](int i) { return HasTwinBeside(i); });
 }
 
 bool codeconv::HasTwinBeside(int i) {
@@ -728,6 +731,18 @@ bool codeconv::HasTwinBeside(int i) {
     return second.Left() - first.Right() < std::max(first.Height(), second.Height());
   };
   return twins(i - 1, i) || twins(i, i + 1);
+}
+
+bool codeconv::HasTwinAcrossSpace(int i) {
+  const auto twins = [&](int left, int right) {
+    if (left < 0 || right >= PdfCount() || !IsSpaceObject(Pdf(), left + 1)) return false;
+    const CVoteObj& first = Pdf()[left];
+    const CVoteObj& second = Pdf()[right];
+    if (first.EndsLine() || Pdf()[left + 1].EndsLine() || first.letter.fontFace != second.letter.fontFace) return false;
+    if (Code(left).view() != Code(right).view()) return false;
+    return second.Left() - first.Right() < std::max(first.Height(), second.Height());
+  };
+  return twins(i - 2, i) || twins(i, i + 2);
 }
 
 bool codeconv::LeaderDotsReadAsLetters(const ccodp& e0) {

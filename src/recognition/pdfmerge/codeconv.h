@@ -165,6 +165,8 @@ class codeconv {
   bool GlyphPairReadAsDoubleQuote(const ccodp& e0);
   // Whether the PDF letter stands beside a letter of the same font and code on its line, the two almost touching.
   bool HasTwinBeside(int i);
+  // Whether it stands so beside such a twin with one space between them, as the quotes of "' '".
+  bool HasTwinAcrossSpace(int i);
   // Writes a letter's new text (when it differs) and error value (unless negative), and its right-to-left mark.
   void WriteLetterText(int i, std::u16string_view text, int error);
   void SetRightToLeft(int i, std::u16string_view text);

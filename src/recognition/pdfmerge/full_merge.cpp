@@ -889,7 +889,9 @@ class FullMerge {
   // Whether a recognised letter without partner lies for the most part over the PDF letters of the words on either
   // side of PDF position `sa`. It is then a second reading of letters that the PDF gives already, which the alignment
   // failed to pair with them, as happens where recognition guesses at a script that it cannot read: kept, it would
-  // stand in the text beside the very letters that it misreads.
+  // stand in the text beside the very letters that it misreads. Where the PDF has spaces at `sa`, the word after them
+  // is the one on that side: recognition reads a listing's "' '" as one double quote over both quotes and the narrow
+  // space between them.
   bool ReadsPdfLettersAgain(const CVoteObj& obj, int sa) const {
     int first = sa;
     int end = sa;
@@ -898,8 +900,10 @@ class FullMerge {
       first = pdf_word_bounds(pdf_, &position, kPdfWordsPlain);
       end = std::max(end, position);
     }
-    if (sa < pdf_.GetCount()) {
-      int position = sa;
+    int after = sa;
+    while (after < pdf_.GetCount() && IsSpaceObject(pdf_, after) && !pdf_[after].EndsLine()) ++after;
+    if (after < pdf_.GetCount()) {
+      int position = after;
       pdf_word_bounds(pdf_, &position, kPdfWordsPlain);
       end = std::max(end, position);
     }

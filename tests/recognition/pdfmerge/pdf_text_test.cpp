@@ -460,6 +460,51 @@ TEST_F(PdfText, TradeMarkSignsKeepTheirSign) {
   ExpectWordsOnBothRoads("marks.pdf", theirs);
 }
 
+// Vulgar fractions after whole numbers: the text layer gives the fraction, which came out as digits about a solidus
+// run into the number before it ("1½" as "11/2").
+constexpr std::string_view kFractionPage = R"(%!PS
+/Times-Roman findfont dup length dict begin { 1 index /FID ne { def } { pop pop } ifelse } forall
+/Encoding ISOLatin1Encoding def
+currentdict end /Halves exch definefont pop
+/Halves findfont 14 scalefont setfont
+72 700 moveto (Stir in 1\275 cups of flour and \274 cup of sugar, then bake for \276 of an hour.) show
+72 680 moveto (The shelf is 2\276 feet long and \275 foot deep; the screws are 1\274 inches.) show
+showpage
+)";
+
+TEST_F(PdfText, VulgarFractionsKeepTheirCharacter) {
+  folder_.Write("fractions.ps", kFractionPage);
+  Shell("ps2pdf fractions.ps fractions.pdf");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext fractions.pdf -"));
+  ASSERT_THAT(theirs, testing::IsSupersetOf({"1\u00BD", "\u00BC", "2\u00BE"}));
+  ExpectWordsOnBothRoads("fractions.pdf", theirs);
+}
+
+// A C listing printed by a2ps, whose Courier has an encoding of its own and no Unicode map, and whose spaces between
+// words are set in Times: recognition reads the quoted space "' '" as one double quote over both quotes. That reading
+// once changed the font's quote into a double quote everywhere, and stood as an extra letter between the two quotes.
+constexpr std::string_view kQuotedSpaceListing = R"(/* quotes.c: counts the spaces of a file */
+#include <stdio.h>
+int main(void) {
+    int c, spaces = 0;
+    while ((c = getchar()) != EOF)
+        if (c == ' ' || c == '\t') spaces++;
+    printf("%d spaces\n", spaces);
+    return 0;
+}
+)";
+
+TEST_F(PdfText, AQuotedSpaceOfAListingKeepsItsQuotes) {
+  folder_.Write("quotes.c", kQuotedSpaceListing);
+  Shell("a2ps -q -o quotes.ps quotes.c 2>/dev/null && ps2pdf quotes.ps quotes.pdf");
+  const std::string line = "if (c == \u2019 \u2019 || c == \u2019\\t\u2019) spaces++;";
+  ASSERT_THAT(Shell("pdftotext quotes.pdf -"), testing::HasSubstr(line));
+  for (const bool without_pixels : {true, false}) {
+    const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
+    EXPECT_THAT(Recognise("quotes.pdf"), testing::HasSubstr(line)) << (without_pixels ? "text layer alone" : "merged");
+  }
+}
+
 // A report with a footnote, a section of two columns, a ruled table of two columns and two rows, German, French,
 // Greek and Russian words, and small print whose words recognition and the text layer both read whole, written by the
 // office suite from its own document and again after a trip through its Word form, read page by page. The table's
