@@ -64,6 +64,29 @@ TEST_F(TextOutput, AnAutomaticCodePageTurnsToUnicodeForTextItCannotHold) {
   EXPECT_THAT(Judge("iconv -t UTF-8 -f UTF-16 out"), testing::HasSubstr("Ωμέγα"));
 }
 
+// The letters that the code page cannot hold may stand on a later page than the first; no page loses them.
+TEST_F(TextOutput, AnAutomaticCodePageTurnsToUnicodeForTextOfAnyPage) {
+  int ansi = 0;
+  ASSERT_EQ(ChrFindCodePage("Windows ANSI", &ansi), REC_OK);
+  Set("Kernel.Chr.CodePage.Default", ansi);
+  ASSERT_EQ(kRecSetCodePageU8(0, "Auto"), REC_OK);
+  AddText({100, 100}, u"Grüße");
+  std::unique_ptr<CPage> second;
+  ASSERT_EQ(ImgNewPage({2000, 1500}, {300, 300}, 1, &second), REC_OK);
+  std::swap(page_, second);
+  AddText({100, 100}, u"Łódź Ωμέγα");
+  std::swap(page_, second);
+  for (const DTXTOUTPUTFORMATS format : {DTXT_TXTS, DTXT_TXTCSV, DTXT_TXTF}) {
+    sts_DTxtDirectTxtFormat = format;
+    const HPAGE handles[] = {page_->Handle(), second->Handle()};
+    std::remove(folder_.Path("out").c_str());
+    ASSERT_EQ(DoConvert2DTXT(handles, 2, II_CURRENT, folder_.Path("out").c_str()), REC_OK);
+    const std::string text = Judge("iconv -t UTF-8 -f UTF-16 out");
+    EXPECT_THAT(text, testing::HasSubstr("Grüße")) << format;
+    EXPECT_THAT(text, testing::HasSubstr("Łódź Ωμέγα")) << format;
+  }
+}
+
 // A chosen code page that the library does not know cannot encode the text, which then goes out as UTF-16.
 TEST_F(TextOutput, AnUnknownCodePageGivesUnicode) {
   AddText({100, 100}, u"Ωμέγα");
