@@ -202,6 +202,19 @@ TEST_F(TextOutput, FormattedTextKeepsOneOfTwoLinesInOnePlace) {
 
 // Two lines that overlap two pixels apart fit no grid, and the page is written line by line instead. Written in the
 // active code page that text ends with one more line break; in UTF-16 it does not.
+// A line whose letters are placed across the page but not up and down takes the room between the lines around it,
+// and after the last line the room below it: the text keeps its order.
+TEST_F(TextOutput, FormattedTextKeepsLinesWithoutHeightInTheirPlaces) {
+  AddText({100, 100}, u"first line\nsecond line\nthird line\nfourth line");
+  for (LETTER& letter : Letters().Letters()) {
+    if ((letter.top >= 150 && letter.top < 200) || letter.top >= 250) letter.top = letter.height = letter.baseLine = 0;
+  }
+  std::string written = Written(DTXT_TXTF);
+  std::erase(written, ' ');
+  EXPECT_THAT(written, testing::ContainsRegex("firstline\r\n(\r\n)*secondline\r\n(\r\n)*thirdline\r\n(\r\n)*"
+                                              "fourthline\r\n$"));
+}
+
 TEST_F(TextOutput, FormattedTextThatFitsNoGridEndsWithALineBreakOfItsOwnOnlyInACodePage) {
   AddZone({0, 0, 600, 300});
   for (const int top : {100, 102}) {
