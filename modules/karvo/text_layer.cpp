@@ -30,9 +30,10 @@ constexpr int kGlyphWidth = 500, kAscent = 800, kDescent = -200;
 constexpr double kEm = 1000.0;
 constexpr double kSmallestSize = 1.0;
 constexpr double kNarrowestSpace = 0.1;  // points
-// The least gap between two words, in ems: readers join words whose gap is 0.03 em or less, spaces or not, and a
-// step rounded to a tenth of a point moves a word by up to half of that.
-constexpr double kLeastWordGap = 0.06;
+// The least gap between two words, in ems. A reader that lays out the page joins words whose gap is 0.03 em or less,
+// spaces or not; one that takes the text in its order, 0.15 em or less. Steps and scales rounded to a tenth move a
+// word by a little more, up to 0.03 em in the smallest type.
+constexpr double kLeastWordGap = 0.18;
 // The share of a word's width that it keeps where the next word overlaps it.
 constexpr double kLeastShownShare = 0.5;
 // A word's box against the size of its type: from a line of capitals and tall letters, a little above one em at most,

@@ -461,8 +461,12 @@ TEST_F(ColumnsPdf, ReadersKeepWordsApartThatAlmostTouch) {
     }
   }
   Written(DTXT_PDFIOT);
-  EXPECT_THAT(Judge("pdftotext out - | tr -s ' \\n\\f' ' '"),
-              testing::HasSubstr(" close set words close set words close set words "));
+  // Read in the order of the text, without the reader's layout, too.
+  for (const char* mode : {"", "-raw "}) {
+    EXPECT_THAT(Judge(std::string("pdftotext ") + mode + "out - | tr -s ' \\n\\f' ' '"),
+                testing::HasSubstr(" close set words close set words close set words "))
+        << mode;
+  }
   std::vector<Box> sets = WordsOf(Judge("pdftotext -bbox out -"));
   std::erase_if(sets, [](const Box& box) { return box.word != "set"; });
   ASSERT_EQ(sets.size(), std::size(kShifts));

@@ -64,6 +64,29 @@ TEST_F(TextOutput, AnAutomaticCodePageTurnsToUnicodeForTextItCannotHold) {
   EXPECT_THAT(Judge("iconv -t UTF-8 -f UTF-16 out"), testing::HasSubstr("Ωμέγα"));
 }
 
+// The letters that the code page cannot hold may stand on a later page than the first; no page loses them.
+TEST_F(TextOutput, AnAutomaticCodePageTurnsToUnicodeForTextOfAnyPage) {
+  int ansi = 0;
+  ASSERT_EQ(ChrFindCodePage("Windows ANSI", &ansi), REC_OK);
+  Set("Kernel.Chr.CodePage.Default", ansi);
+  ASSERT_EQ(kRecSetCodePageU8(0, "Auto"), REC_OK);
+  AddText({100, 100}, u"Grüße");
+  std::unique_ptr<CPage> second;
+  ASSERT_EQ(ImgNewPage({2000, 1500}, {300, 300}, 1, &second), REC_OK);
+  std::swap(page_, second);
+  AddText({100, 100}, u"Łódź Ωμέγα");
+  std::swap(page_, second);
+  for (const DTXTOUTPUTFORMATS format : {DTXT_TXTS, DTXT_TXTCSV, DTXT_TXTF}) {
+    sts_DTxtDirectTxtFormat = format;
+    const HPAGE handles[] = {page_->Handle(), second->Handle()};
+    std::remove(folder_.Path("out").c_str());
+    ASSERT_EQ(DoConvert2DTXT(handles, 2, II_CURRENT, folder_.Path("out").c_str()), REC_OK);
+    const std::string text = Judge("iconv -t UTF-8 -f UTF-16 out");
+    EXPECT_THAT(text, testing::HasSubstr("Grüße")) << format;
+    EXPECT_THAT(text, testing::HasSubstr("Łódź Ωμέγα")) << format;
+  }
+}
+
 // A chosen code page that the library does not know cannot encode the text, which then goes out as UTF-16.
 TEST_F(TextOutput, AnUnknownCodePageGivesUnicode) {
   AddText({100, 100}, u"Ωμέγα");
@@ -179,6 +202,19 @@ TEST_F(TextOutput, FormattedTextKeepsOneOfTwoLinesInOnePlace) {
 
 // Two lines that overlap two pixels apart fit no grid, and the page is written line by line instead. Written in the
 // active code page that text ends with one more line break; in UTF-16 it does not.
+// A line whose letters are placed across the page but not up and down takes the room between the lines around it,
+// and after the last line the room below it: the text keeps its order.
+TEST_F(TextOutput, FormattedTextKeepsLinesWithoutHeightInTheirPlaces) {
+  AddText({100, 100}, u"first line\nsecond line\nthird line\nfourth line");
+  for (LETTER& letter : Letters().Letters()) {
+    if ((letter.top >= 150 && letter.top < 200) || letter.top >= 250) letter.top = letter.height = letter.baseLine = 0;
+  }
+  std::string written = Written(DTXT_TXTF);
+  std::erase(written, ' ');
+  EXPECT_THAT(written, testing::ContainsRegex("firstline\r\n(\r\n)*secondline\r\n(\r\n)*thirdline\r\n(\r\n)*"
+                                              "fourthline\r\n$"));
+}
+
 TEST_F(TextOutput, FormattedTextThatFitsNoGridEndsWithALineBreakOfItsOwnOnlyInACodePage) {
   AddZone({0, 0, 600, 300});
   for (const int top : {100, 102}) {

@@ -87,7 +87,10 @@ void ChooseImageCompressions(int format, int pdfa_kind, Karvo::CProperties& prop
     const int step = quality == kQualityGood ? 1 : quality == kQualityLossless ? 2 : 0;
     colour.SetCode((jpeg2000 ? Karvo::kJpeg2000Min : Karvo::kJpegMin) + step);
   }
-  compressions[2].SetCode(Karvo::kOtherImages);
+  Karvo::CImageCompression& other = compressions[2];
+  other.Reset();
+  other.SetCode(Karvo::kOtherImages);
+  other.AddParameter(Karvo::CCompression::kFlate);
   properties.SetImageOutputFlag(true);
   if (format == DTXT_PDFIOT) {
     switch (sts_DTxtPdfUseMRC.Get()) {

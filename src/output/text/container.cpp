@@ -128,9 +128,15 @@ void CContainer::SpreadBoxlessLines() {
       continue;
     }
     while (end < lines_.size() && HasNoHeight(lines_[end]) && lines_[end].line_box == box) ++end;
+    const int count = static_cast<int>(end - first);
     const int start = first ? lines_[first - 1].rect.bottom + 1 : box.top;
-    const int stop = end < lines_.size() && lines_[end].line_box == box ? lines_[end].rect.top : box.bottom;
-    const int count = static_cast<int>(end - first), room = stop - start;
+    // The run fills the room down to the line that follows it with a place of its own, and otherwise down to the
+    // bottom of its box. A box without height leaves no room: the run then goes on below the line before it, at that
+    // line's height, and keeps its place in the text.
+    const bool followed = end < lines_.size() && !HasNoHeight(lines_[end]);
+    int stop = followed ? lines_[end].rect.top : box.bottom;
+    if (!followed && stop <= start && known_height > 0) stop = start + count * known_height;
+    const int room = stop - start;
     const int height = known_height == 0 || int64_t{count} * known_height > room ? room / count : known_height;
     for (int k = 0; k < count; ++k) {
       CFLine& line = lines_[first + k];

@@ -43,13 +43,15 @@ Bytes Encoded(const std::u16string& text, int code_page) {
   return bytes;
 }
 
-// Whether the first page's letters hold a character that the active code page cannot write.
+// Whether the letters of any page hold a character that the active code page cannot write: the one encoding of the
+// file must hold them all, wherever in the document they stand.
 bool OutgrowsActiveCodePage(Pages pages) {
-  if (pages.empty() || !pages.front()) return false;
-  const PageLock lock(*pages.front());
-  for (const LETTER& letter : pages.front()->GetLetters().Letters()) {
-    uint8_t byte = 0;
-    if (letter.code != 0 && ChrConvUnicode2ActCP(letter.code, &byte) != REC_OK) return true;
+  for (CPage* page : pages) {
+    const PageLock lock(*page);
+    for (const LETTER& letter : page->GetLetters().Letters()) {
+      uint8_t byte = 0;
+      if (letter.code != 0 && ChrConvUnicode2ActCP(letter.code, &byte) != REC_OK) return true;
+    }
   }
   return false;
 }
