@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <velmora/velmora.h>
 
+#include <regex>
 #include <string>
 
 #include "page/page.h"
@@ -110,6 +111,45 @@ TEST(Leaders, AShortEntryReadsItsLeader) {
     painter.Line(scaled(200), scaled(200), line + " 7", kStyle);
     EXPECT_EQ(WithoutSpacesBeforeLeaders(ReadScanned(painter)), WithoutSpacesBeforeLeaders(Squeezed(painter.Text())))
         << dpi << " dpi";
+  }
+}
+
+// The text with each row of full stops, spaced or not, and the blanks beside it, as one mark.
+std::string WithoutLeaders(const std::string& text) {
+  static const std::regex kLeader(R"( ?(\. ?){2,})");
+  return std::regex_replace(text, kLeader, " ~ ");
+}
+
+// A list of figures whose leaders are full stops spaced a blank apart, as a book sets them. In a face with a small
+// x-height the dots stand further apart than the height of the small letters, the line's size: the row was taken for
+// separate stops, and the recogniser read it as strings of letters ("eeecee") and took the figure's number into them.
+// The numbers begin with figures that stand on the baseline: read apart from its line, a short number of old-style
+// figures whose first reaches below it still loses that figure ("52" read as "2"), as on a contents page.
+TEST(Leaders, SpacedDotsReadAsALeaderInAFaceWithSmallLetters) {
+  const StartedLibrary library;
+  constexpr const char* kFigures[][2] = {
+      {"Fig. 1. Harbour lights at dusk", "29"}, {"Fig. 2. The ropewalk", "62"}, {"Fig. 3. Net lofts on the quay", "68"},
+      {"Fig. 4. A collier beached", "86"},      {"Fig. 5. Gulls", "103"},
+  };
+  for (const char* font : {"/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf",
+                           "/usr/share/fonts/opentype/linux-libertine/LinLibertine_R.otf"}) {
+    const TextStyle style{.font = font, .points = 10.5};
+    for (const int dpi : {300, 200}) {
+      const auto scaled = [&](int pixels) { return pixels * dpi / 300; };
+      PagePainter painter(scaled(1700), scaled(900), dpi);
+      for (int row = 0; row < static_cast<int>(std::size(kFigures)); ++row) {
+        const auto& [entry, number] = kFigures[row];
+        const int baseline = scaled(200 + 90 * row), right = scaled(1500) - painter.TextWidth(number, style);
+        std::string leader;
+        // The leader ends a blank before the number.
+        while (painter.TextWidth(std::string(entry) + " " + leader + ". . ", style) < right - scaled(200))
+          leader += ". ";
+        painter.Line(scaled(200), baseline, std::string(entry) + " " + leader, style);
+        painter.Line(right, baseline, number, style);
+      }
+      const std::string read = ReadScanned(painter);
+      EXPECT_EQ(WithoutLeaders(read), WithoutLeaders(Squeezed(painter.Text()))) << font << " at " << dpi << " dpi";
+    }
   }
 }
 

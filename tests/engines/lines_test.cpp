@@ -200,5 +200,43 @@ TEST(FindLines, KeepsTheDotOverAStemThatStandsAboveTheReachOfOtherMarks) {
   }
 }
 
+// A drop capital stands on the baseline of the third line of its paragraph, beside the three lines, which start at
+// column 400. A capital of a small size, or of a face with short capitals, does not rise to the middle of the first
+// line: its top lies just under that line. Given to the second line, the one that it crosses first, it began that
+// line's first word ("Tmay") and the paragraph's first word lost it ("hese"). A capital beside the second line of a
+// paragraph whose first line starts at the margin stays with the second line.
+TEST(FindLines, GivesADropCapitalToTheFirstLineOfItsParagraph) {
+  constexpr int kPitch = 64, kLetterHeight = 30, kIndent = 400;
+  constexpr RECT kCapital = {245, 308, 361, 428};
+  struct Case {
+    const char* what;
+    int capital_top, first_line_left;
+    size_t line;
+  };
+  const Case cases[] = {
+      {"a capital whose top lies just under the first line", kCapital.top, kIndent, 0},
+      {"a capital that rises into the first line", 275, kIndent, 0},
+      {"the first line starting at the margin", kCapital.top, 100, 1},
+  };
+  for (const Case& test : cases) {
+    std::vector<Blob> blobs;
+    for (int line = 0; line < 3; ++line) {
+      const int top = 270 + line * kPitch;
+      for (int x = line == 0 ? test.first_line_left : kIndent, k = 0; x < 1400; x += 26, ++k) {
+        const int ascender = k % 3 == 0 ? kLetterHeight / 3 : 0;
+        blobs.push_back(Patch({x, top - ascender, x + 20, top + kLetterHeight}));
+      }
+    }
+    const RECT capital = {kCapital.left, test.capital_top, kCapital.right, kCapital.bottom};
+    blobs.push_back(Patch(capital));
+    const std::vector<TextLine> lines = FindLines(blobs);
+    ASSERT_EQ(lines.size(), 3u) << test.what;
+    for (size_t line = 0; line < lines.size(); ++line) {
+      const bool holds = lines[line].drop_capital && lines[line].drop_capital->box == capital;
+      EXPECT_EQ(holds, line == test.line) << test.what << ", line " << line;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmora::reader

@@ -845,9 +845,10 @@ std::vector<Symbol> ReadStretch(const TextLine& line, const Stretch& stretch, co
 // the wrong case or not at all; so the row is read from its ink, and the text on each side of it apart from it. Three
 // or four dots are an ellipsis or an omission, and the recogniser reads them well.
 constexpr size_t kLeastLeaderDots = 6;
-// Between the centres of neighbouring dots, in letter sizes: a leader's dots stand closer than the letters of a word
-// spaced out with a blank between each two.
-constexpr double kWidestLeaderPitch = 0.9;
+// Between the centres of neighbouring dots, in letter sizes. A book sets its leaders' dots a blank apart, which in a
+// face with small letters is more than their height: such a row, taken for separate stops, was read as strings of
+// letters ("eeecee"). Stops further apart end sentences or abbreviations.
+constexpr double kWidestLeaderPitch = 1.5;
 // A leader's dot, in letter sizes each way: the noise of a scan makes some a pixel or two taller than a full stop.
 constexpr double kLargestLeaderDot = 0.35;
 // Of a leader's usual pitch, by which the pitch of its first two dots may exceed it.

@@ -247,6 +247,25 @@ bool IsDropCapital(const Blob& blob, const std::vector<TextLine*>& crossed) {
          crossed.back()->box.left >= box.right;
 }
 
+// The first line of the paragraph that a drop capital opens. The capital stands on the baseline of a later line, and
+// a capital of a small size, or one of a face whose capitals are short, may not rise to the middle of the first line:
+// its top lies under that line, less than a line's pitch below it, and the line begins beside the capital as the lines
+// that it crosses do. Given to the line that it crosses first, the capital began that line's first word, and the
+// paragraph's first word lost its initial.
+TextLine* LineOpenedBy(const RECT& capital, TextLine* first_crossed, std::vector<TextLine>& lines) {
+  TextLine* above = nullptr;
+  for (TextLine& line : lines) {
+    if (line.box.bottom > first_crossed->box.top || OverlapWidth(line.box, first_crossed->box) <= 0) continue;
+    if (!above || line.box.bottom > above->box.bottom) above = &line;
+  }
+  if (!above || above->drop_capital) return first_crossed;
+  const bool beside =
+      above->box.left >= capital.right && std::abs(above->box.left - first_crossed->box.left) <= first_crossed->size;
+  const int pitch = first_crossed->box.top - above->box.top;
+  const bool just_over = capital.top >= above->MiddleAt(capital.left) && capital.top - above->box.bottom < pitch;
+  return beside && just_over ? above : first_crossed;
+}
+
 // Letters of neighbouring lines that touch are cut apart halfway between the lines.
 void ShareOut(const Blob& blob, const std::vector<TextLine*>& crossed) {
   std::vector<int> middles;
@@ -272,7 +291,7 @@ bool PlaceTall(Blob& blob, std::vector<TextLine>& lines) {
   if (crossed.size() == 1) {
     crossed.front()->Add(std::move(blob));
   } else if (IsDropCapital(blob, crossed)) {
-    crossed.front()->drop_capital = std::move(blob);
+    LineOpenedBy(blob.box, crossed.front(), lines)->drop_capital = std::move(blob);
   } else if (crossed.size() <= kMostTouchingLines) {
     ShareOut(blob, crossed);
   }
