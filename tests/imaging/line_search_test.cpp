@@ -113,6 +113,31 @@ TEST_F(LineSearch, TellsAStreakThroughPrintFromARule) {
   }
 }
 
+// A streak wavers off the straight line fitted to it as the paper moves. Its course follows its ink, band by band:
+// every pixel of the streak lies in a strip of it, and the strips stay narrow, so that the print beside it is left
+// alone.
+TEST_F(LineSearch, TheCourseOfAStreakHoldsAllOfItsInk) {
+  constexpr int kWidth = 3, kWaver = 4;
+  PagePainter page = PagePainter::A4();
+  page.Paragraph({200, 200, 2200, 3300}, Prose(900));
+  const auto streak_left = [](int y) { return 1100 + int(std::lround(kWaver * std::sin(y / 300.0))); };
+  for (int y = 0; y < page.Pixels().height; ++y) page.Fill({streak_left(y), y, streak_left(y) + kWidth, y + 1});
+  const Found found(page.Pixels());
+  const auto line = std::ranges::find_if(found.vertical, [](const RECLINE& candidate) {
+    return std::abs(candidate.x1 - 1100) <= 8 && std::abs(candidate.y2 - candidate.y1) > 3000;
+  });
+  ASSERT_NE(line, found.vertical.end());
+  const std::vector<RECT> course = StreakCourse(*found.image, *line);
+  ASSERT_FALSE(course.empty());
+  for (const RECT& strip : course) EXPECT_LE(Width(strip), kWidth + kWaver + 4) << strip.top;
+  int missed = 0;
+  for (int y = std::min(line->y1, line->y2); y < std::max(line->y1, line->y2); ++y) {
+    const auto strip = std::ranges::find_if(course, [&](const RECT& band) { return band.top <= y && y < band.bottom; });
+    missed += strip == course.end() || streak_left(y) < strip->left || streak_left(y) + kWidth > strip->right;
+  }
+  EXPECT_EQ(missed, 0);
+}
+
 TEST_F(LineSearch, FollowsASlopeUpToItsLimit) {
   PagePainter page(1400, 400);
   page.Fill({200, 200, 1200, 204});

@@ -246,5 +246,43 @@ TEST_F(OfficePrintouts, StreakDownTheCopyLeavesItOneColumn) {
   }
 }
 
+// A streak that runs a fax from edge to edge passes the short lines of its heading with no print beside it, where the
+// line fitted to it may stray a pixel or two off its ink. Even there it is the streak, and no rule between columns:
+// each line of the text under the heading is one zone's, on both sides of the streak, wherever the streak falls.
+TEST_F(OfficePrintouts, AStreakPastAHeadingPartsNoColumns) {
+  constexpr int dpi = 200;
+  const TextStyle style{.font = "/usr/share/fonts/opentype/urw-base35/URWGothic-BookOblique.otf", .points = 12};
+  const RECT text_area{dpi, dpi * 3, dpi * 15 / 2, dpi * 10};
+  for (const int streak_x : {899, 900, 901, 902}) {
+    SCOPED_TRACE(streak_x);
+    PagePainter painter(dpi * 17 / 2, dpi * 11, dpi);
+    for (int row = 0; row < 4; ++row) painter.Line(dpi, dpi + row * dpi / 3, Prose(3, 20 + row), style);
+    painter.Paragraph(text_area, Prose(500, 7), style);
+    painter.Fill({streak_x, 0, streak_x + 2, painter.Pixels().height});
+    const std::unique_ptr<CPage> page = PageOf(painter);
+    ASSERT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
+    ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+    // The first word of each line left of the streak and the last one right of it.
+    std::vector<std::pair<const DrawnWord*, const DrawnWord*>> ends;
+    for (const DrawnWord& word : painter.Words()) {
+      if (word.box.top < text_area.top) continue;
+      if (ends.size() <= static_cast<size_t>(word.line)) ends.resize(word.line + 1);
+      auto& [first, last] = ends[word.line];
+      if (first == nullptr && word.box.right < streak_x) first = &word;
+      if (word.box.left > streak_x) last = &word;
+    }
+    int lines = 0;
+    for (const auto& [first, last] : ends) {
+      if (first == nullptr || last == nullptr) continue;
+      SCOPED_TRACE(first->text + " ... " + last->text);
+      ++lines;
+      const int zone = ZoneOf(*page, first->box);
+      EXPECT_GE(zone, 0);
+      EXPECT_EQ(ZoneOf(*page, last->box), zone);
+    }
+    EXPECT_GE(lines, 20);
+  }
+}
+
 }  // namespace
 }  // namespace velmora::test

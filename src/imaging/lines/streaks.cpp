@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "geometry/rect.h"
 #include "image/image.h"
@@ -52,28 +53,52 @@ bool HoldsPrint(const CImage& image, const RECT& strip) {
   return inked > 0 && !IsSolid(inked, Height(inside));
 }
 
-}  // namespace
-
-bool IsStreakThroughPrint(const CImage& image, const RECLINE& line) {
-  if (image.GetBitsPerPixel() != 1) return false;
+// Calls `visit(top, bottom, x)` for each band of rows down the line, with `x` where the fit puts the line in the
+// band's middle row. False when the line is too short to be a streak.
+template <typename Visit>
+bool ForEachBand(const CImage& image, const RECLINE& line, Visit visit) {
   const SIZE inch = image.GetResolution();
-  const int band = std::max(1, inch.cy / kBandsPerInch), reach = std::max(1, inch.cx / kCloseParts);
-  const int edge = std::max(1, inch.cx / kEdgeParts);
+  const int band = std::max(1, inch.cy / kBandsPerInch);
   const int top = std::max(0, std::min(line.y1, line.y2));
   const int bottom = std::min(image.Height(), std::max(line.y1, line.y2)), height = bottom - top;
   const int x_top = line.y1 <= line.y2 ? line.x1 : line.x2, x_bottom = line.y1 <= line.y2 ? line.x2 : line.x1;
   if (height < kLeastInches * inch.cy) return false;
-  int bands = 0, printed = 0;
-  for (int y = top; y < bottom; y += band, ++bands) {
+  for (int y = top; y < bottom; y += band) {
     const int end = std::min(y + band, bottom), middle = (y + end) / 2;
-    const int x = height > 0 ? x_top + static_cast<int>(int64_t{x_bottom - x_top} * (middle - top) / height) : x_top;
-    const std::optional<std::pair<int, int>> columns = LineColumns(image, x, line.width / 2, y, end);
-    if (!columns) continue;
-    const RECT left{columns->first - edge - reach, y, columns->first - edge, end};
-    const RECT right{columns->second + 1 + edge, y, columns->second + 1 + edge + reach, end};
-    printed += HoldsPrint(image, left) && HoldsPrint(image, right);
+    visit(y, end, x_top + static_cast<int>(int64_t{x_bottom - x_top} * (middle - top) / height));
   }
-  return bands > 0 && printed * 100 >= kPrintedShare * bands;
+  return true;
+}
+
+int EdgeWidth(const CImage& image) { return std::max(1, image.GetResolution().cx / kEdgeParts); }
+
+}  // namespace
+
+bool IsStreakThroughPrint(const CImage& image, const RECLINE& line) {
+  if (image.GetBitsPerPixel() != 1) return false;
+  const int reach = std::max(1, image.GetResolution().cx / kCloseParts), edge = EdgeWidth(image);
+  int bands = 0, printed = 0;
+  const bool long_enough = ForEachBand(image, line, [&](int top, int bottom, int x) {
+    ++bands;
+    const std::optional<std::pair<int, int>> columns = LineColumns(image, x, line.width / 2, top, bottom);
+    if (!columns) return;
+    const RECT left{columns->first - edge - reach, top, columns->first - edge, bottom};
+    const RECT right{columns->second + 1 + edge, top, columns->second + 1 + edge + reach, bottom};
+    printed += HoldsPrint(image, left) && HoldsPrint(image, right);
+  });
+  return long_enough && bands > 0 && printed * 100 >= kPrintedShare * bands;
+}
+
+std::vector<RECT> StreakCourse(const CImage& image, const RECLINE& line) {
+  std::vector<RECT> strips;
+  if (image.GetBitsPerPixel() != 1) return strips;
+  const int half_width = line.width / 2, edge = EdgeWidth(image);
+  ForEachBand(image, line, [&](int top, int bottom, int x) {
+    const std::optional<std::pair<int, int>> columns = LineColumns(image, x, half_width, top, bottom);
+    const auto [left, right] = columns.value_or(std::pair{x - half_width, x + half_width});
+    strips.push_back({left - edge, top, right + 1 + edge, bottom});
+  });
+  return strips;
 }
 
 }  // namespace velmora

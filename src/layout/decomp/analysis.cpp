@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "image/image.h"
+#include "imaging/lines/streaks.h"
 #include "layout/decomp/block_tests.h"
 #include "layout/decomp/grids/ruled_tables.h"
 #include "layout/decomp/lines/rule_axis.h"
@@ -14,13 +15,13 @@ namespace velmora {
 namespace {
 
 // A streak down the page joins the letters that it crosses into one object as tall as the page, which the scan would
-// take for a table or a picture. Its cells go, as a rule's do.
-void ClearStreaks(DECOMPSTATE& state) {
+// take for a table or a picture. Its cells go, as a rule's do, along its own course and every cell that it touches: a
+// streak wavers off the line fitted to it, and what is left of it where no print stands beside it would be taken for
+// a rule between two columns.
+void ClearStreaks(DECOMPSTATE& state, const CImage& image) {
   for (const RECLINE& streak : state.streaks) {
-    const int half = streak.width / 2 + 1;
-    const RECT band{std::min(streak.x1, streak.x2) - half, std::min(streak.y1, streak.y2),
-                    std::max(streak.x1, streak.x2) + half + 1, std::max(streak.y1, streak.y2)};
-    ClearCells(state, state.redImage, ToCells(state, band));
+    for (const RECT& strip : StreakCourse(image, streak))
+      ClearCells(state, state.redImage, CellsCovering(state, strip));
   }
 }
 
@@ -111,7 +112,7 @@ Analysis DecompAnalyse(DECOMPSTATE& state, CImage& image) {
 
   DecompMarkFixedTables(state);
   DecompClearOutsideArea(state);
-  ClearStreaks(state);
+  ClearStreaks(state, image);
   DecompScanObjects(state, image);
   if (state.rulesApart) DecompAddSeparatingRules(state);
   DecompReportProgress(state);

@@ -14,6 +14,12 @@ inline RECT ToCells(const DECOMPSTATE& state, const RECT& rect) {
   return {rect.left / state.cellW, rect.top / state.cellH, rect.right / state.cellW, rect.bottom / state.cellH};
 }
 
+// The cells that hold any pixel of the rectangle.
+inline RECT CellsCovering(const DECOMPSTATE& state, const RECT& rect) {
+  return {rect.left / state.cellW, rect.top / state.cellH, (rect.right + state.cellW - 1) / state.cellW,
+          (rect.bottom + state.cellH - 1) / state.cellH};
+}
+
 // An area may reach beyond the bitmap.
 void ClearCells(const DECOMPSTATE& state, uint8_t* bitmap, const RECT& area);
 int CountCells(const DECOMPSTATE& state, const uint8_t* bitmap, const RECT& area);
