@@ -67,6 +67,8 @@ RECERR LineCall(int sid, const uint8_t* line, Body&& body) try {
 
 RECERR kRecGetImgArea(int sid, HPAGE hPage, IMAGEINDEX iiImgIn, const RECT* pSrcRect, const SIZE* pDstSize,
                       IMG_INFO* lpImg, uint8_t** lplpBitmap) {
+  // A failed copy hands out no bitmap, so that a host that frees what it got frees nothing.
+  if (lplpBitmap) *lplpBitmap = nullptr;
   return ApiCall(sid, "sid=%i, hPage=%p, iiImgIn=%i, pSrcRect=%p, pDstSize=%p, lpImg=%p, lplpBitmap=%p", sid, hPage,
                  iiImgIn, pSrcRect, pDstSize, lpImg, lplpBitmap)
       .WithPage(hPage, [&](CPage& page) -> RECERR {
@@ -82,6 +84,7 @@ RECERR kRecGetImgArea(int sid, HPAGE hPage, IMAGEINDEX iiImgIn, const RECT* pSrc
 RECERR kRecGetImgAreaEx(int sid, HPAGE hPage, IMAGEINDEX iiImg, const RECT* pSrcRect, const SIZE* pDstSize,
                         IMG_STRETCHMODE stretchMode, IMG_LINEORDER lineOrder, IMG_RGBORDER rgbOrder, INTBOOL bConvert,
                         IMG_PADDING padding, IMG_INFO* pImg, uint8_t** ppBitmap) {
+  if (ppBitmap) *ppBitmap = nullptr;
   return ApiCall(sid, KernelCallSite("hPage=%p, iiImg=%d"), hPage, iiImg).WithPage(hPage, [&](CPage& page) -> RECERR {
     TraceRect(pSrcRect);
     const CImage& image = ExistingImage(page, iiImg);
@@ -93,6 +96,7 @@ RECERR kRecGetImgAreaEx(int sid, HPAGE hPage, IMAGEINDEX iiImg, const RECT* pSrc
 
 RECERR kRecRotateImgArea(int sid, HPAGE hPage, IMAGEINDEX iiImg, const RECT* pSrcRect, IMG_ROTATE Rotation,
                          IMG_INFO* lpImg, uint8_t** lplpBitmap) {
+  if (lplpBitmap) *lplpBitmap = nullptr;
   return ApiCall(sid, "sid=%i, hPage=%p, iiImg=%i, pSrcRect=%p, Rotation=%i, lpImg=%p, lplpBitmap=%p", sid, hPage,
                  iiImg, pSrcRect, Rotation, lpImg, lplpBitmap)
       .WithPage(hPage, [&](CPage& page) {
