@@ -178,6 +178,26 @@ TEST(PageImageCalls, RefusedAreasAndPointsHandOutNothing) {
   EXPECT_EQ(kRecFreeImg(page), REC_OK);
 }
 
+// Lines are written only into a page of a depth that pages have; a refused start leaves no writer open.
+TEST(PageImageCalls, LinesAreWrittenOnlyInTheDepthsOfAPage) {
+  const StartedLibrary library;
+  const uint8_t line[64] = {};
+  for (const int depth : {1, 3, 5, 8, 16, 24, 40}) {
+    const IMG_INFO info = Describe(16, 1, static_cast<uint16_t>(depth), 64);
+    const bool usable = depth == 1 || depth == 8 || depth == 24;
+    EXPECT_EQ(kRecStartWriteImg(0, &info), usable ? REC_OK : IMG_BITSPERPIXEL_ERR) << depth;
+    EXPECT_EQ(kRecWriteImg(0, line), usable ? REC_OK : MEM_NULLPTR_ERR) << depth;
+    HPAGE page = nullptr;
+    EXPECT_EQ(kRecStopWriteImg(0, &page), usable ? REC_OK : MEM_NULLPTR_ERR) << depth;
+    IMG_INFO made = {};
+    if (page) {
+      EXPECT_EQ(kRecGetImgInfo(0, page, II_CURRENT, &made), REC_OK);
+      kRecFreeImg(page);
+    }
+    EXPECT_EQ(made.BitsPerPixel, usable ? depth : 0);
+  }
+}
+
 TEST(PageImageCalls, AHostsBitmapIsCheckedAndKept) {
   const StartedLibrary library;
   alignas(16) uint8_t pixels[128] = {};

@@ -160,12 +160,17 @@ RECERR kRecStopReadImg(int sid) {
 }
 
 RECERR kRecStartWriteImg(int sid, const IMG_INFO* pImg) {
-  return ApiCall(sid, "sid=%i, pImg=%p", sid, pImg).NeedsCollection().Needs(pImg, "", MEM_NULLPTR_ERR).Run([&] {
-    std::optional<ImageWriter>& writer = line_streams.Current().writer;
-    const RECERR result = ImgStartWrite(*pImg, &writer.emplace());
-    if (result != REC_OK) writer.reset();
-    return result;
-  });
+  // A page is built only in a depth that pages have; another would make one that nothing else can read or save.
+  return ApiCall(sid, "sid=%i, pImg=%p", sid, pImg)
+      .NeedsCollection()
+      .Needs(pImg, "", MEM_NULLPTR_ERR)
+      .Needs(!pImg || IsStandardDepth(pImg->BitsPerPixel), "", IMG_BITSPERPIXEL_ERR)
+      .Run([&] {
+        std::optional<ImageWriter>& writer = line_streams.Current().writer;
+        const RECERR result = ImgStartWrite(*pImg, &writer.emplace());
+        if (result != REC_OK) writer.reset();
+        return result;
+      });
 }
 
 RECERR kRecWriteImg(int sid, const uint8_t* pLine) {
