@@ -32,6 +32,7 @@ RECERR kRecStartReadImg(int sid, HPAGE hPage, IMAGEINDEX iiImg, const RECT* pRec
 RECERR kRecReadImg(int sid, uint8_t* pLine);
 RECERR kRecStopReadImg(int sid);
 
+/* IMG_BITSPERPIXEL_ERR for a depth other than 1, 4, 8, 24 and 32 bits per pixel. */
 RECERR kRecStartWriteImg(int sid, const IMG_INFO* pImg);
 RECERR kRecWriteImg(int sid, const uint8_t* pLine);
 /* Hands out the new page, which the host releases with kRecFreeImg. */

@@ -3,7 +3,8 @@
    Coordinates are pixels of the page's image iiImg. A zone index counts from 0, and unless a call says otherwise -1
    names the last zone. Every call on a page may give API_NOTINIT_ERR and PAGE_HANDLE_ERR; ZONE_INDEX_ERR for an index
    outside the list (many give ZONE_NOTFOUND_ERR instead when the list is empty); ZONE_RECT_ERR for a rectangle that is
-   inverted or outside the image; and API_PARAMETER_ERR for a null pointer. A refused call changes no zone.
+   inverted or outside the image; and API_PARAMETER_ERR for a null pointer or an iiImg that names no image (below 0
+   or from II_SIZE on). A refused call changes no zone.
    Arrays and texts that a call hands out are released with kRecFree. */
 #ifndef VELMORA_ZONE_CALLS_H
 #define VELMORA_ZONE_CALLS_H

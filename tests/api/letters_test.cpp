@@ -56,6 +56,16 @@ TEST_F(LetterCalls, ConvertLettersToTheOriginalOfATurnedPage) {
   EXPECT_EQ(Get3DDirection(*page_, quarter_turn.data()), MappedDirection::kLeft);
   EXPECT_EQ(Get3DDirection(CPage(), quarter_turn.data()), MappedDirection::kUnknown);
   EXPECT_EQ(LastError(), IMG_NOIMAGE_ERR);
+
+  // An index that names no image is refused with nothing handed out, where it would place the letters in the current
+  // image's space.
+  for (const IMAGEINDEX no_image : {IMAGEINDEX{-1}, IMAGEINDEX{II_SIZE}}) {
+    LETTER* letters = nullptr;
+    int count = 7;
+    EXPECT_EQ(kRecGetLetters(page_->Handle(), no_image, &letters, &count), API_PARAMETER_ERR) << no_image;
+    EXPECT_EQ(letters, nullptr);
+    EXPECT_EQ(count, 0);
+  }
 }
 
 TEST_F(LetterCalls, BarcodeInformationIsHandedOutWhenAConversionFails) {

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <velmora/geometry.h>
 #include <velmora/image_files.h>
+#include <velmora/image_pixels.h>
 #include <velmora/page_images.h>
 
 #include <functional>
@@ -120,6 +122,80 @@ TEST(PageImageCalls, AFailedLoadHandsOutNoPage) {
   HPAGE page = untouched;
   EXPECT_EQ(kRecLoadImg(kUnknownCollection, nullptr, &page, 0), API_COLLECTION_ERR);
   EXPECT_EQ(page, untouched);
+}
+
+// A refused copy of an area hands out no bitmap, so that a host that frees what it got frees nothing of its own; a
+// refused conversion of points leaves them as they were.
+TEST(PageImageCalls, RefusedAreasAndPointsHandOutNothing) {
+  const StartedLibrary library;
+  HPAGE page = nullptr;
+  ASSERT_EQ(kRecCreateImg(0, 100, 50, 300, 300, 8, &page), REC_OK);
+  const RECT inverted = {50, 10, 10, 40};
+  const IMAGEINDEX no_image = IMAGEINDEX{II_SIZE};
+  const struct {
+    const char* call;
+    std::function<RECERR(IMG_INFO*, uint8_t**)> copy;
+    RECERR expected;
+  } areas[] = {
+      {"kRecGetImgArea of an inverted area",
+       [&](IMG_INFO* info, uint8_t** bits) {
+         return kRecGetImgArea(0, page, II_CURRENT, &inverted, nullptr, info, bits);
+       },
+       IMG_RECT_ERR},
+      {"kRecGetImgArea of no image",
+       [&](IMG_INFO* info, uint8_t** bits) { return kRecGetImgArea(0, page, no_image, nullptr, nullptr, info, bits); },
+       IMG_NOIMAGE_ERR},
+      {"kRecRotateImgArea of an inverted area",
+       [&](IMG_INFO* info, uint8_t** bits) {
+         return kRecRotateImgArea(0, page, II_CURRENT, &inverted, ROT_RIGHT, info, bits);
+       },
+       IMG_RECT_ERR},
+      {"kRecRotateImgArea by no turn",
+       [&](IMG_INFO* info, uint8_t** bits) {
+         return kRecRotateImgArea(0, page, II_CURRENT, nullptr, IMG_ROTATE{77}, info, bits);
+       },
+       API_PARAMETER_ERR},
+      {"kRecGetImgAreaEx in no line order",
+       [&](IMG_INFO* info, uint8_t** bits) {
+         return kRecGetImgAreaEx(0, page, II_CURRENT, nullptr, nullptr, STRETCH_DELETE, IMG_LINEORDER{5},
+                                 IMG_RGBORDER{0}, false, PAD_BYTEBOUNDARY, info, bits);
+       },
+       API_PARAMETER_ERR},
+  };
+  uint8_t host_block = 0;
+  for (const auto& [call, copy, expected] : areas) {
+    IMG_INFO info;
+    uint8_t* bits = &host_block;
+    EXPECT_EQ(copy(&info, &bits), expected) << call;
+    EXPECT_EQ(bits, nullptr) << call;
+  }
+
+  for (const auto& [to, from] : {std::pair(no_image, II_CURRENT), std::pair(II_CURRENT, IMAGEINDEX{-1})}) {
+    POINT point = {7, 9};
+    EXPECT_EQ(kRecTransformCoordinates(page, to, from, 1, &point), API_PARAMETER_ERR) << to << " " << from;
+    EXPECT_EQ(std::pair(point.x, point.y), std::pair(7, 9));
+  }
+  EXPECT_EQ(kRecFreeImg(page), REC_OK);
+}
+
+// Lines are written only into a page of a depth that pages have; a refused start leaves no writer open.
+TEST(PageImageCalls, LinesAreWrittenOnlyInTheDepthsOfAPage) {
+  const StartedLibrary library;
+  const uint8_t line[64] = {};
+  for (const int depth : {1, 3, 5, 8, 16, 24, 40}) {
+    const IMG_INFO info = Describe(16, 1, static_cast<uint16_t>(depth), 64);
+    const bool usable = depth == 1 || depth == 8 || depth == 24;
+    EXPECT_EQ(kRecStartWriteImg(0, &info), usable ? REC_OK : IMG_BITSPERPIXEL_ERR) << depth;
+    EXPECT_EQ(kRecWriteImg(0, line), usable ? REC_OK : MEM_NULLPTR_ERR) << depth;
+    HPAGE page = nullptr;
+    EXPECT_EQ(kRecStopWriteImg(0, &page), usable ? REC_OK : MEM_NULLPTR_ERR) << depth;
+    IMG_INFO made = {};
+    if (page) {
+      EXPECT_EQ(kRecGetImgInfo(0, page, II_CURRENT, &made), REC_OK);
+      kRecFreeImg(page);
+    }
+    EXPECT_EQ(made.BitsPerPixel, usable ? depth : 0);
+  }
 }
 
 TEST(PageImageCalls, AHostsBitmapIsCheckedAndKept) {

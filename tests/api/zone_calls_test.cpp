@@ -86,9 +86,15 @@ TEST_F(ZoneCalls, RefusalsLeaveTheZonesAlone) {
   half.rect = {100, 200, 300, 400};
   POINT* nodes = nullptr;
   RECT* rects = nullptr;
+  int* lines = nullptr;
   char* name = nullptr;
   POINT point;
+  BORDERINDEX border;
   FTE_ZONE_STATE state;
+  // An index that names no image would be read as the current image's, and the call would answer in the wrong space.
+  const ZONE valid = Info(0);
+  ZONE read;
+  const IMAGEINDEX no_image = IMAGEINDEX{II_SIZE}, below_the_slots = IMAGEINDEX{-1};
   const std::pair<RECERR, std::vector<RECERR>> refusals[] = {
       {ZONE_INDEX_ERR,
        {kRecInsertZone(page_, II_BW, &zone, 3), kRecInsertZone(page_, II_BW, &zone, -2),
@@ -129,9 +135,27 @@ TEST_F(ZoneCalls, RefusalsLeaveTheZonesAlone) {
         kRecMoveCellBorder(page_, II_BW, 1, 0, BORDER_RIGHT, {INT32_MIN, 0}),
         kRecDragCellBorder(page_, II_BW, 1, 2, BORDER_TOP, &point, &point, &point, &point, &point),
         kRecGetTableDimensions(page_, 2, &number, &number),
-        kRecGetCellNameU8(page_, 0, 0, &name)}},
+        kRecGetCellNameU8(page_, 0, 0, &name),
+        kRecDragCellBorder(page_, II_BW, 1, 0, BORDERINDEX{7}, &point, &point, &point, &point, &point),
+        kRecInsertZone(page_, no_image, &valid, 0),
+        kRecUpdateZone(page_, no_image, &valid, 0),
+        kRecGetZoneInfo(page_, no_image, &read, 0),
+        kRecGetOCRZoneInfo(page_, below_the_slots, &read, 0),
+        kRecGetZoneLayout(page_, no_image, &rects, &number, 0),
+        kRecGetZoneNodeArray(page_, below_the_slots, &nodes, &number, 0),
+        kRecAddZoneRect(page_, no_image, &inside, 0),
+        kRecSubZoneRect(page_, below_the_slots, &inside, 0),
+        kRecSetZoneLayout(page_, no_image, &inside, 1, 0),
+        kRecSplitCells(page_, no_image, 1, true, nullptr, {200, 300}, 2, LS_SOLID, 0),
+        kRecMergeCells(page_, below_the_slots, 1, nullptr),
+        kRecMoveCellBorder(page_, no_image, 1, 0, BORDER_RIGHT, {250, 0}),
+        kRecDragCellBorder(page_, no_image, 1, 0, BORDER_RIGHT, &point, &point, &point, &point, &point),
+        kRecGetPointInfoFromTable(page_, no_image, 1, {250, 300}, 5, 5, &number, &border),
+        kRecGetTabPositionInTable(page_, below_the_slots, 1, {120, 300}, &point),
+        kRecGetVSplitters(page_, no_image, 1, &lines, &number)}},
   };
   for (const auto& [code, results] : refusals) EXPECT_EQ(results, std::vector(results.size(), code));
+  EXPECT_EQ(std::tuple(read.rect.right, nodes, rects, lines, number), std::tuple(0, nullptr, nullptr, nullptr, 0));
   kRecSaveZonesU8(page_, folder.Path("after").c_str());
   EXPECT_EQ(folder.Read("after"), folder.Read("before"));
 }

@@ -67,6 +67,8 @@ RECERR LineCall(int sid, const uint8_t* line, Body&& body) try {
 
 RECERR kRecGetImgArea(int sid, HPAGE hPage, IMAGEINDEX iiImgIn, const RECT* pSrcRect, const SIZE* pDstSize,
                       IMG_INFO* lpImg, uint8_t** lplpBitmap) {
+  // A failed copy hands out no bitmap, so that a host that frees what it got frees nothing.
+  if (lplpBitmap) *lplpBitmap = nullptr;
   return ApiCall(sid, "sid=%i, hPage=%p, iiImgIn=%i, pSrcRect=%p, pDstSize=%p, lpImg=%p, lplpBitmap=%p", sid, hPage,
                  iiImgIn, pSrcRect, pDstSize, lpImg, lplpBitmap)
       .WithPage(hPage, [&](CPage& page) -> RECERR {
@@ -82,6 +84,7 @@ RECERR kRecGetImgArea(int sid, HPAGE hPage, IMAGEINDEX iiImgIn, const RECT* pSrc
 RECERR kRecGetImgAreaEx(int sid, HPAGE hPage, IMAGEINDEX iiImg, const RECT* pSrcRect, const SIZE* pDstSize,
                         IMG_STRETCHMODE stretchMode, IMG_LINEORDER lineOrder, IMG_RGBORDER rgbOrder, INTBOOL bConvert,
                         IMG_PADDING padding, IMG_INFO* pImg, uint8_t** ppBitmap) {
+  if (ppBitmap) *ppBitmap = nullptr;
   return ApiCall(sid, KernelCallSite("hPage=%p, iiImg=%d"), hPage, iiImg).WithPage(hPage, [&](CPage& page) -> RECERR {
     TraceRect(pSrcRect);
     const CImage& image = ExistingImage(page, iiImg);
@@ -93,6 +96,7 @@ RECERR kRecGetImgAreaEx(int sid, HPAGE hPage, IMAGEINDEX iiImg, const RECT* pSrc
 
 RECERR kRecRotateImgArea(int sid, HPAGE hPage, IMAGEINDEX iiImg, const RECT* pSrcRect, IMG_ROTATE Rotation,
                          IMG_INFO* lpImg, uint8_t** lplpBitmap) {
+  if (lplpBitmap) *lplpBitmap = nullptr;
   return ApiCall(sid, "sid=%i, hPage=%p, iiImg=%i, pSrcRect=%p, Rotation=%i, lpImg=%p, lplpBitmap=%p", sid, hPage,
                  iiImg, pSrcRect, Rotation, lpImg, lplpBitmap)
       .WithPage(hPage, [&](CPage& page) {
@@ -156,12 +160,17 @@ RECERR kRecStopReadImg(int sid) {
 }
 
 RECERR kRecStartWriteImg(int sid, const IMG_INFO* pImg) {
-  return ApiCall(sid, "sid=%i, pImg=%p", sid, pImg).NeedsCollection().Needs(pImg, "", MEM_NULLPTR_ERR).Run([&] {
-    std::optional<ImageWriter>& writer = line_streams.Current().writer;
-    const RECERR result = ImgStartWrite(*pImg, &writer.emplace());
-    if (result != REC_OK) writer.reset();
-    return result;
-  });
+  // A page is built only in a depth that pages have; another would make one that nothing else can read or save.
+  return ApiCall(sid, "sid=%i, pImg=%p", sid, pImg)
+      .NeedsCollection()
+      .Needs(pImg, "", MEM_NULLPTR_ERR)
+      .Needs(!pImg || IsStandardDepth(pImg->BitsPerPixel), "", IMG_BITSPERPIXEL_ERR)
+      .Run([&] {
+        std::optional<ImageWriter>& writer = line_streams.Current().writer;
+        const RECERR result = ImgStartWrite(*pImg, &writer.emplace());
+        if (result != REC_OK) writer.reset();
+        return result;
+      });
 }
 
 RECERR kRecWriteImg(int sid, const uint8_t* pLine) {

@@ -1,6 +1,7 @@
 #include <velmora/letters.h>
 
 #include "api/page_call.h"
+#include "page/images/image_slots.h"
 #include "page/letters/letter_store.h"
 #include "page/letters/page_letters.h"
 #include "support/memory.h"
@@ -44,6 +45,8 @@ RECERR kRecGetLetters(HPAGE hPage, IMAGEINDEX iiImg, LETTER** ppLetter, int* pLe
         if (store.Empty()) return SetError(NO_TXT_WARN);
         if (!ppLetter) return ApiCall::WithoutReturnLine(HandOut(store.Letters(), ppLetter, pLettersLength));
 
+        // An index that names no image would be taken for the current image, and the letters placed in its space.
+        if (!IsImageSlot(iiImg)) return ApiCall::Refused(SetError(API_PARAMETER_ERR));
         std::vector<LETTER> letters(store.begin(), store.end());
         RETURN_IF_FAILED(TransformLetters(page, iiImg, letters));
         RETURN_IF_FAILED(HandOut<LETTER>(letters, ppLetter, pLettersLength));

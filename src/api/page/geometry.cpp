@@ -6,6 +6,7 @@
 
 #include "api/page_call.h"
 #include "core/settings/keys/image.h"
+#include "page/images/image_slots.h"
 #include "page/images/page_geometry.h"
 #include "page/images/page_image_edit.h"
 #include "preprocess/deskew/page_deskew.h"
@@ -118,6 +119,7 @@ RECERR kRecSetImgResolution(HPAGE hPage, SIZE DPI) {
 RECERR kRecTransformCoordinates(HPAGE hPage, IMAGEINDEX iiDst, IMAGEINDEX iiSrc, int nP, POINT* pPoint) {
   return ApiCall("hPage=%p, iiDst=%i, iiSrc=%i, nP=%i, pPoint=%p", hPage, iiDst, iiSrc, nP, pPoint)
       .Needs(nP == 0 || (nP > 0 && pPoint))
+      .Needs(IsImageSlot(iiDst) && IsImageSlot(iiSrc))
       .WithPage(hPage, [&](CPage& page) {
         const RECERR result = ImgTransformPoints(page, iiDst, iiSrc, pPoint, nP);
         if (nP > 0) ApiCall::Detail("Point={%i,%i}", pPoint->x, pPoint->y);

@@ -51,8 +51,10 @@ class Coords {
 // Runs `body` with the page, the zone's true index and the caller's coordinates.
 template <class Body>
 RECERR OnGrid(ApiCall& call, HPAGE handle, IMAGEINDEX ii, int zone, Body body) {
-  return call.WithLockedPage(
-      handle, [&](CPage& page) -> RECERR { return body(page, ResolveUserZone(page, zone), Coords(page, ii)); });
+  return call.WithLockedPage(handle, [&](CPage& page) -> RECERR {
+    RequireImageSlot(ii);
+    return body(page, ResolveUserZone(page, zone), Coords(page, ii));
+  });
 }
 
 RECERR WithSelection(CPage& page, int zone, const Coords& coords, const RECT* area, FunctionRef<RECERR()> edit) {
@@ -66,6 +68,9 @@ RECERR GetSplitters(HPAGE hPage, IMAGEINDEX iiImg, int xZone, int** pSplitters, 
                     const char* function = __builtin_FUNCTION()) {
   ApiCall call({"hPage=%p, iiImg=%i, xZone=%i, pSplitters=%p, nSplitter=%p", function}, hPage, iiImg, xZone, pSplitters,
                nSplitter);
+  // Cleared before any check, so that every refusal leaves them empty.
+  if (pSplitters) *pSplitters = nullptr;
+  if (nSplitter) *nSplitter = 0;
   return OnGrid(call, hPage, iiImg, xZone, [&](CPage& page, int zone, Coords coords) -> RECERR {
     ClearArray(pSplitters, nSplitter);
     std::vector<int> lines;
@@ -123,6 +128,8 @@ RECERR kRecDragCellBorder(HPAGE hPage, IMAGEINDEX iiImg, int xZone, int CellInde
                hPage, iiImg, xZone, CellIndex, BorderIndex, xy, from, to, mmin, mmax);
   return OnGrid(call, hPage, iiImg, xZone, [&](CPage& page, int zone, Coords coords) -> RECERR {
     RequirePointers(xy, from, to, mmin, mmax);
+    // The table would measure a border that is not there as if it were one, and hand out made-up places.
+    if (!IsBorder(BorderIndex)) return SetError(API_PARAMETER_ERR);
     BorderDrag drag;
     RETURN_IF_FAILED(TableDragBorder(page, zone, CellIndex, BorderIndex, &drag));
     const auto at = [&](int across, int along) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "api/page_call.h"
+#include "page/images/image_slots.h"
 #include "page/zones/zone.h"
 #include "page/zones/zone_lists.h"
 #include "support/memory.h"
@@ -24,6 +25,12 @@ inline CZone& RequireZone(const CPage& page, ZoneList list, int index) {
   if (!zone) ThrowError(ZONE_INDEX_ERR);
   return *zone;
 }
+// The image in whose coordinates the host gives or reads a zone or a cell. An index that names no image would be taken
+// for the current image and its answer read in the wrong space.
+inline void RequireImageSlot(IMAGEINDEX ii) {
+  if (!IsImageSlot(ii)) ThrowError(ApiCall::Refused(API_PARAMETER_ERR));
+}
+
 // Tells an empty list from a bad index.
 inline CZone& RequireListedZone(const CPage& page, ZoneList list, int index) {
   if (ZoneCount(page, list) == 0) ThrowError(ZONE_NOTFOUND_ERR);

@@ -19,9 +19,10 @@ void TraceZone(const ZONE& zone) {
 }
 
 // Runs `store` on a locked page. While fields are fitted to the form's lines, the image is held still too.
-RECERR StoreZone(CPage& page, const ZONE* record, FunctionRef<RECERR(const FieldFitter&)> store) {
+RECERR StoreZone(CPage& page, IMAGEINDEX ii, const ZONE* record, FunctionRef<RECERR(const FieldFitter&)> store) {
   RequirePointers(record);
   TraceZone(*record);
+  RequireImageSlot(ii);
   if (!sts_FormLinesSaveInfo) {
     const PageLock lock(page);
     return store({});
@@ -50,6 +51,7 @@ RECERR GetInfo(ApiCall&& call, HPAGE handle, ZoneList list, IMAGEINDEX ii, ZONE*
   return call.WithLockedPage(handle, [&](CPage& page) {
     RequirePointers(record);
     ClearZONE(*record);
+    RequireImageSlot(ii);
     const RECERR result = ZoneGetInfo(page, list, ii, record, ResolveZone(page, list, index));
     TraceZone(*record);
     return result;
@@ -67,6 +69,7 @@ void TraceRects(std::span<const RECT> rects) {
 RECERR GetLayout(ApiCall&& call, HPAGE handle, ZoneList list, IMAGEINDEX ii, RECT** array, int* count, int index) {
   return call.WithLockedPage(handle, [&](CPage& page) -> RECERR {
     ClearArray(array, count);
+    RequireImageSlot(ii);
     std::vector<RECT> rects;
     RETURN_IF_FAILED(ZoneGetLayout(page, list, ii, &rects, ResolveZone(page, list, index)));
     TraceRects(rects);
@@ -77,6 +80,7 @@ RECERR GetLayout(ApiCall&& call, HPAGE handle, ZoneList list, IMAGEINDEX ii, REC
 RECERR GetNodes(ApiCall&& call, HPAGE handle, ZoneList list, IMAGEINDEX ii, POINT** array, int* count, int index) {
   return call.WithLockedPage(handle, [&](CPage& page) -> RECERR {
     ClearArray(array, count);
+    RequireImageSlot(ii);
     std::vector<POINT> nodes = RequireZone(page, list, ResolveZone(page, list, index)).GetNodeArray();
     RETURN_IF_FAILED(FromZoneCoords(page, ii, nodes));
     return HandOut(nodes, array, count);
@@ -88,6 +92,7 @@ RECERR ChangeArea(HPAGE hPage, IMAGEINDEX iiImg, const RECT* pRect, int nZone, b
       .WithLockedPage(hPage, [&](CPage& page) {
         RequirePointers(pRect);
         ApiCall::Detail("Rect=[%i,%i]-[%i,%i]", pRect->left, pRect->top, pRect->right, pRect->bottom);
+        RequireImageSlot(iiImg);
         return UserZoneRectInsert(page, iiImg, *pRect, ResolveUserZone(page, nZone), subtract);
       });
 }
@@ -103,7 +108,7 @@ void kRecInitZone(ZONE* pZone) {
 
 RECERR kRecInsertZone(HPAGE hPage, IMAGEINDEX iiImg, const ZONE* pZone, int nZone) {
   return ApiCall(kRecordArguments, hPage, iiImg, pZone, nZone).WithPage(hPage, [&](CPage& page) {
-    return StoreZone(page, pZone, [&](const FieldFitter& fit) {
+    return StoreZone(page, iiImg, pZone, [&](const FieldFitter& fit) {
       return UserZoneInsertRecord(page, iiImg, *pZone, nZone == kLastZone ? page.UserZoneCount() : nZone, fit);
     });
   });
@@ -111,7 +116,7 @@ RECERR kRecInsertZone(HPAGE hPage, IMAGEINDEX iiImg, const ZONE* pZone, int nZon
 
 RECERR kRecUpdateZone(HPAGE hPage, IMAGEINDEX iiImg, const ZONE* pZone, int nZone) {
   return ApiCall(kRecordArguments, hPage, iiImg, pZone, nZone).WithPage(hPage, [&](CPage& page) {
-    return StoreZone(page, pZone, [&](const FieldFitter& fit) {
+    return StoreZone(page, iiImg, pZone, [&](const FieldFitter& fit) {
       // A zone that is not there is answered to the host alone: the earlier error stays readable.
       const int index = ResolveUserZone(page, nZone);
       if (!page.UserZone(index)) return ApiCall::Unrecorded(ZONE_INDEX_ERR);
@@ -206,6 +211,7 @@ RECERR kRecSubZoneRect(HPAGE hPage, IMAGEINDEX iiImg, const RECT* pRect, int nZo
 RECERR kRecSetZoneLayout(HPAGE hPage, IMAGEINDEX iiImg, const RECT* pRects, int length, int nZone) {
   return ApiCall("hPage=%p, iiImg=%i, pRects=%p, length=%i, nZone=%i", hPage, iiImg, pRects, length, nZone)
       .WithLockedPage(hPage, [&](CPage& page) {
+        RequireImageSlot(iiImg);
         return UserZoneSetLayout(page, iiImg, std::span(pRects, pRects && length > 0 ? length : 0),
                                  ResolveUserZone(page, nZone));
       });
