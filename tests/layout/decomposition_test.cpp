@@ -594,6 +594,46 @@ TEST_F(Decomposition, JustifiedColumnsWhoseParagraphsBeginOnOneRowAreReadApart) 
       << "a zone of the right column before or among the left one's";
 }
 
+// A book's paragraph opens with a drop capital set lower than its first line: the capital stands on the baseline of
+// the third line and its top lies under the first, whose line begins beside it as the two below do. The paragraph,
+// at the head of the text or below another, is cut from what stands above it at its first line, so that the capital
+// stays in the zone of that line and is read with its first word.
+TEST_F(Decomposition, ADropCapitalSetLowerThanItsParagraphsFirstLineStaysInItsZone) {
+  constexpr int kDpi = 300, kLeft = 300, kMeasure = 1700, kTop = 400, kLinesBefore[] = {0, 4};
+  constexpr int kBesideCapital = 3, kLinesAfter = 8;
+  const TextStyle style{.font = "/usr/share/fonts/truetype/cardo/Cardo104s.ttf", .points = 12};
+  const TextStyle capital_style{.font = style.font, .points = 30};
+  const int pitch = static_cast<int>(style.points * kDpi / 72 * 1.25);
+  std::istringstream prose(Prose(600, 31));
+  const std::vector<std::string> text{std::istream_iterator<std::string>(prose), {}};
+  for (const int before : kLinesBefore) {
+    PagePainter painter = PagePainter::A4(kDpi);
+    size_t next_word = 0;
+    for (int line = 0; line < before; ++line) {
+      next_word = SetJustifiedLine(painter, text, next_word, kLeft, kTop + line * pitch, kMeasure, kMeasure,
+                                   line == before - 1, style);
+    }
+    const int first_baseline = kTop + before * pitch;
+    const RECT capital = painter.Line(kLeft, first_baseline + (kBesideCapital - 1) * pitch, "D", capital_style);
+    const int indent = capital.right + painter.TextWidth(" ", style) - kLeft;
+    const size_t first_line_word = painter.Words().size();
+    for (int line = 0; line < kBesideCapital + kLinesAfter; ++line) {
+      const int left = line < kBesideCapital ? kLeft + indent : kLeft;
+      const int measure = line < kBesideCapital ? kMeasure - indent : kMeasure;
+      next_word = SetJustifiedLine(painter, text, next_word, left, first_baseline + line * pitch, measure, measure,
+                                   false, style);
+    }
+    RECT first_line = painter.Words()[first_line_word].box;
+    for (const DrawnWord& word : std::span(painter.Words()).subspan(first_line_word)) {
+      if (word.line == painter.Words()[first_line_word].line) first_line = BoundingBox(first_line, word.box);
+    }
+    ASSERT_GT(capital.top, first_line.bottom) << "the capital is set lower than the first line";
+    const auto page = Zoned(painter);
+    EXPECT_GE(ZoneOf(*page, capital), 0) << before;
+    EXPECT_EQ(ZoneOf(*page, capital), ZoneOf(*page, first_line)) << before;
+  }
+}
+
 // Two justified columns of small sans print across a gutter of an eighth of an inch, whose paragraphs end on rows of
 // their own: a one-line paragraph of the right column stands level with the last line of a paragraph of two lines in
 // the left one. Each of the two blocks is lower than an inch and they are close across the gutter, so they looked like

@@ -1,6 +1,7 @@
 #include "layout/decomp/refine/text_lines.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include "core/tools/trimmed_mean.h"
 #include "geometry/rect.h"
@@ -92,11 +93,13 @@ class Splitter {
   void WideHead() { SpacedLines(Part::kUpper); }
   void WideTail() { SpacedLines(Part::kLower); }
 
+  // A line that starts with a tall initial opens a paragraph, which is cut from the text above it.
   void AtTallWordLine() {
     if (!IsAlignedText(kTextRuled)) return;
-    for (const DECOMPTEXTLINE& line : AllLines()) {
-      if (line.flags & kTextReachesDown && WordsOf(state_, line)[0].flags & kWordCut &&
-          SplitAt(line.rect.top, Part::kNeither))
+    const Lines lines = AllLines();
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].flags & kTextReachesDown && WordsOf(state_, lines[i])[0].flags & kWordCut &&
+          SplitAt(ParagraphTop(lines, i), Part::kNeither))
         return;
     }
   }
@@ -108,6 +111,23 @@ class Splitter {
   bool IsAlignedText(unsigned unruled) const {
     return block_.lineCount >= kFewestLines && !block_.done && block_.markFlags & kTextJustified &&
            !(block_.markFlags & unruled);
+  }
+
+  // Where an initial is set lower than the first line of its paragraph, that line stands in the initial's indent above
+  // it, starting where the text beside the initial starts; the paragraph, and so the cut, begins at its top. Text of
+  // the paragraph before starts at the margin where the initial stands, and a centred heading starts elsewhere.
+  int ParagraphTop(Lines lines, size_t initial_line) const {
+    const std::span<const DECOMPWORD> words = WordsOf(state_, lines[initial_line]);
+    if (words.size() < 2) return lines[initial_line].rect.top;
+    constexpr int kInsetSlackPerInch = 20;  // a twentieth of an inch either way
+    const int inset = words[1].rect.left, tolerance = state_.inchX / kInsetSlackPerInch;
+    size_t first = initial_line;
+    for (; first > 0; --first) {
+      const RECT& above = lines[first - 1].rect;
+      const bool in_indent = above.left >= words[0].rect.right && std::abs(above.left - inset) <= tolerance;
+      if (!in_indent || lines[first].rect.top - above.bottom > Height(above)) break;
+    }
+    return lines[first].rect.top;
   }
 
   bool CanSplitAt(int y) const {
