@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 #include <velmora/settings.h>
 
-#include <algorithm>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/settings/keys/image.h"
@@ -111,71 +112,38 @@ TEST(Despeckle, RemovesPepperAndKeepsTheInk) {
   }
 }
 
-// The boxes of the 8-connected components of the picture's ink that fit in a square of `side` and hold at least
-// `least` pixels: at 200 dpi the dots of i, ü and ё, and not the crumbs of thin strokes.
-std::vector<RECT> SmallComponents(const Picture& picture, int side, int least) {
-  std::vector<bool> seen(picture.pixels.size());
-  std::vector<RECT> found;
-  for (int y = 0; y < picture.height; ++y) {
-    for (int x = 0; x < picture.width; ++x) {
-      if (picture.At(x, y) >= 128 || seen[y * picture.width + x]) continue;
-      RECT box{x, y, x + 1, y + 1};
-      std::vector<POINT> pending = {{x, y}};
-      seen[y * picture.width + x] = true;
-      int pixels = 0;
-      while (!pending.empty()) {
-        const POINT p = pending.back();
-        pending.pop_back();
-        ++pixels;
-        box = {std::min(box.left, p.x), std::min(box.top, p.y), std::max(box.right, p.x + 1),
-               std::max(box.bottom, p.y + 1)};
-        for (int dy = -1; dy <= 1; ++dy) {
-          for (int dx = -1; dx <= 1; ++dx) {
-            const POINT next{p.x + dx, p.y + dy};
-            if (!picture.Contains(next.x, next.y) || picture.At(next.x, next.y) >= 128) continue;
-            if (seen[next.y * picture.width + next.x]) continue;
-            seen[next.y * picture.width + next.x] = true;
-            pending.push_back(next);
-          }
-        }
-      }
-      if (Width(box) <= side && Height(box) <= side && pixels >= least) found.push_back(box);
-    }
+// The text with each dotted letter in its dotless form, which has the same advance: drawn both ways, the pixels that
+// differ are the dots.
+std::string WithoutDots(std::string text) {
+  for (const auto& [dotted, plain] : {std::pair{"ё", "е"}, {"ü", "u"}, {"Ü", "U"}, {"ö", "o"}, {"i", "ı"}}) {
+    for (size_t at = text.find(dotted); at != std::string::npos; at = text.find(dotted, at))
+      text.replace(at, std::string_view(dotted).size(), plain);
   }
-  return found;
+  return text;
 }
 
-// On a peppered page the dots over, under and beside letters stand as free as the pepper around them, but a lost dot
-// changes the letter: секретарём becomes секретарем, tüm becomes tum.
+// On a peppered page the dots over letters stand as free as the pepper around them, but a lost dot changes the letter:
+// секретарём becomes секретарем, tüm becomes tum.
 TEST(Despeckle, KeepsTheDotsOfLettersAmongPepper) {
   const StartedLibrary library;
   constexpr int kDpi = 200;
   const std::string words[] = {"секретарём ещё её ёлки объём приём ", "tüm üyenin iş birliği için küçük ",
-                               "Việt ngữ học được bạn ạ "};
+                               "über Größe öffnen Übung "};
+  std::string text;
+  while (text.size() < 4000) {
+    for (const std::string& line : words) text += line;
+  }
   for (const TextStyle& style : {TextStyle{"/usr/share/fonts/truetype/paratype/PTF75F.ttf", 8},
                                  TextStyle{"/usr/share/fonts/truetype/freefont/FreeSerifItalic.ttf", 11}}) {
-    PagePainter page(1400, 1000, kDpi);
-    std::string text;
-    while (text.size() < 4000) {
-      for (const std::string& line : words) text += line;
-    }
-    page.Paragraph({80, 80, 1320, 920}, text, style);
-    const Picture clean = page.Pixels(), noisy = WithPepper(clean, 0.004);
-    const std::vector<RECT> dots = SmallComponents(clean, 4, 3);
-    ASSERT_GT(dots.size(), 200u) << style.font;
+    const auto draw = [&](const std::string& drawn) {
+      PagePainter page(1400, 1000, kDpi);
+      page.Paragraph({80, 80, 1320, 920}, drawn, style);
+      return page.Pixels();
+    };
+    const Picture clean = draw(text), dotless = draw(WithoutDots(text)), noisy = WithPepper(clean, 0.004);
     const ImagePtr image = ToImage(noisy, 1, kDpi);
     ASSERT_EQ(DespeckleImg(image.get()), REC_OK);
-    const auto lost = std::count_if(dots.begin(), dots.end(), [&](const RECT& dot) {
-      int black = 0, all = 0;
-      ForEachCell(dot, [&](int x, int y) {
-        if (clean.At(x, y) >= 128) return;
-        ++all;
-        black += IsBlackPixel(*image, x, y);
-      });
-      return 2 * black < all;
-    });
-    // The light smoothing of clean blocks may still trim a crumb of a thin italic stroke.
-    EXPECT_LE(lost * 100, std::ssize(dots)) << style.font << " of " << dots.size();
+    EXPECT_GT(BlackShare(*image, clean, &dotless), 0.95) << style.font;
     EXPECT_LT(BlackShare(*image, noisy, &clean), 0.35) << style.font;
   }
 }

@@ -21,11 +21,12 @@ constexpr int kSmallestAreaSide = 9;    // blocks
 constexpr int kLargestStrayArea = 256;  // blocks
 constexpr int kClearance = 2;           // pixels around a tiny speck; a larger one needs 1
 constexpr int kTinySpeck = 3;           // pixels
-// A diacritic (the dots of a diaeresis, of i, the dot below a letter, a detached horn) stands over, under or beside
-// its letter with a gap of a few pixels; a speck with a letter's ink that near is kept. The reach on every side, for
-// an italic letter leans away from its dot and a horn stands off to the right, is a fifth of a 10-point line.
-constexpr int kMarkReachDivisor = 25;  // of the resolution in dots per inch: pixels
-constexpr int kLetterInk = 4;          // pixels of a letter in reach
+// A dot over a letter (of i, ü, ё) stands a few pixels above its top, with nothing just above it; a speck with a
+// letter's ink that near under it and none over it is kept. A speck with ink over it, as in the gap of a letter or
+// under its stroke, would join what a letter leaves open and change it. The reach is a fifth of a 10-point line
+// down and up, and half of it to the side, where an italic letter leans away from its dot.
+constexpr int kDotReachDivisor = 25;  // of the resolution in dots per inch: pixels
+constexpr int kLetterInk = 4;         // pixels of a letter in reach
 
 std::vector<RECT> FindSpecks(const CImage& image, bool four_connected) {
   std::vector<RECT> boxes;
@@ -106,13 +107,16 @@ ImagePtr InkBeyondSpecks(const CImage& image, const CImage& specks) {
   return letters;
 }
 
-// A speck with a letter's ink just around it is that letter's mark.
-bool IsLettersMark(const CImage& letters, const RECT& box) {
-  const int reach = std::max(letters.GetResolution().cy / kMarkReachDivisor, 1);
-  return CountBlack(letters, Intersection(Inflate(box, reach, reach), letters.Bounds())) >= kLetterInk;
+// A speck with a letter's ink just under it and none just over it is that letter's dot.
+bool IsLettersDot(const CImage& letters, const RECT& box) {
+  const int reach = std::max(letters.GetResolution().cy / kDotReachDivisor, 1);
+  const int left = box.left - reach / 2, right = box.right + reach / 2;
+  const RECT below = Intersection({left, box.bottom, right, box.bottom + reach}, letters.Bounds());
+  const RECT above = Intersection({left, box.top - reach, right, box.top}, letters.Bounds());
+  return CountBlack(letters, below) >= kLetterInk && CountBlack(letters, above) < kLetterInk;
 }
 
-// Takes the specks that lie close to other ink, or that are a letter's mark, out of the map, and returns the mean
+// Takes the specks that lie close to other ink, or that are a letter's dot, out of the map, and returns the mean
 // size of the rest.
 int KeepFreeSpecks(const CImage& image, const CImage& letters, CImage& specks) {
   const RECT interior = Inflate(image.Bounds(), -kClearance, -kClearance);
@@ -121,7 +125,7 @@ int KeepFreeSpecks(const CImage& image, const CImage& letters, CImage& specks) {
     const int size = Contains(interior, box) ? CountBlack(specks, box) : 0;
     const int clearance = size <= kTinySpeck ? kClearance : 1;
     if (Contains(interior, box) &&
-        (CountBlack(image, Inflate(box, clearance, clearance)) > size || IsLettersMark(letters, box))) {
+        (CountBlack(image, Inflate(box, clearance, clearance)) > size || IsLettersDot(letters, box))) {
       FillBox(specks, box, false);
     } else {
       ++count;
