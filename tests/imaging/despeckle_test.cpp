@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 #include <velmora/settings.h>
 
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include "core/settings/keys/image.h"
 #include "core/tunables/tunable.h"
 #include "imaging/despeckle/detectors.h"
@@ -104,6 +109,42 @@ TEST(Despeckle, RemovesPepperAndKeepsTheInk) {
     ASSERT_EQ(DespeckleImg(image.get()), REC_OK);
     EXPECT_LT(BlackShare(*image, noisy, &clean), 0.25) << share;
     EXPECT_GT(BlackShare(*image, clean), 0.97) << share;
+  }
+}
+
+// The text with each dotted letter in its dotless form, which has the same advance: drawn both ways, the pixels that
+// differ are the dots.
+std::string WithoutDots(std::string text) {
+  for (const auto& [dotted, plain] : {std::pair{"ё", "е"}, {"ü", "u"}, {"Ü", "U"}, {"ö", "o"}, {"i", "ı"}}) {
+    for (size_t at = text.find(dotted); at != std::string::npos; at = text.find(dotted, at))
+      text.replace(at, std::string_view(dotted).size(), plain);
+  }
+  return text;
+}
+
+// On a peppered page the dots over letters stand as free as the pepper around them, but a lost dot changes the letter:
+// секретарём becomes секретарем, tüm becomes tum.
+TEST(Despeckle, KeepsTheDotsOfLettersAmongPepper) {
+  const StartedLibrary library;
+  constexpr int kDpi = 200;
+  const std::string words[] = {"секретарём ещё её ёлки объём приём ", "tüm üyenin iş birliği için küçük ",
+                               "über Größe öffnen Übung "};
+  std::string text;
+  while (text.size() < 4000) {
+    for (const std::string& line : words) text += line;
+  }
+  for (const TextStyle& style : {TextStyle{"/usr/share/fonts/truetype/paratype/PTF75F.ttf", 8},
+                                 TextStyle{"/usr/share/fonts/truetype/freefont/FreeSerifItalic.ttf", 11}}) {
+    const auto draw = [&](const std::string& drawn) {
+      PagePainter page(1400, 1000, kDpi);
+      page.Paragraph({80, 80, 1320, 920}, drawn, style);
+      return page.Pixels();
+    };
+    const Picture clean = draw(text), dotless = draw(WithoutDots(text)), noisy = WithPepper(clean, 0.004);
+    const ImagePtr image = ToImage(noisy, 1, kDpi);
+    ASSERT_EQ(DespeckleImg(image.get()), REC_OK);
+    EXPECT_GT(BlackShare(*image, clean, &dotless), 0.95) << style.font;
+    EXPECT_LT(BlackShare(*image, noisy, &clean), 0.35) << style.font;
   }
 }
 

@@ -21,6 +21,12 @@ constexpr int kSmallestAreaSide = 9;    // blocks
 constexpr int kLargestStrayArea = 256;  // blocks
 constexpr int kClearance = 2;           // pixels around a tiny speck; a larger one needs 1
 constexpr int kTinySpeck = 3;           // pixels
+// A dot over a letter (of i, ü, ё) stands a few pixels above its top, with nothing just above it; a speck with a
+// letter's ink that near under it and none over it is kept. A speck with ink over it, as in the gap of a letter or
+// under its stroke, would join what a letter leaves open and change it. The reach is a fifth of a 10-point line
+// down and up, and half of it to the side, where an italic letter leans away from its dot.
+constexpr int kDotReachDivisor = 25;  // of the resolution in dots per inch: pixels
+constexpr int kLetterInk = 4;         // pixels of a letter in reach
 
 std::vector<RECT> FindSpecks(const CImage& image, bool four_connected) {
   std::vector<RECT> boxes;
@@ -94,14 +100,32 @@ ImagePtr FindPepperAreas(const CImage& image, const CImage& specks) {
   return areas;
 }
 
-// Takes the specks that lie close to other ink out of the map, and returns the mean size of the rest.
-int KeepFreeSpecks(const CImage& image, CImage& specks) {
+// The ink of the page that is no speck: letters, rules and pictures.
+ImagePtr InkBeyondSpecks(const CImage& image, const CImage& specks) {
+  ImagePtr letters = PrivateCopy(image);
+  NandImgs(letters.get(), &specks);
+  return letters;
+}
+
+// A speck with a letter's ink just under it and none just over it is that letter's dot.
+bool IsLettersDot(const CImage& letters, const RECT& box) {
+  const int reach = std::max(letters.GetResolution().cy / kDotReachDivisor, 1);
+  const int left = box.left - reach / 2, right = box.right + reach / 2;
+  const RECT below = Intersection({left, box.bottom, right, box.bottom + reach}, letters.Bounds());
+  const RECT above = Intersection({left, box.top - reach, right, box.top}, letters.Bounds());
+  return CountBlack(letters, below) >= kLetterInk && CountBlack(letters, above) < kLetterInk;
+}
+
+// Takes the specks that lie close to other ink, or that are a letter's dot, out of the map, and returns the mean
+// size of the rest.
+int KeepFreeSpecks(const CImage& image, const CImage& letters, CImage& specks) {
   const RECT interior = Inflate(image.Bounds(), -kClearance, -kClearance);
   int64_t count = 0, pixels = 0;
   for (const RECT& box : FindSpecks(specks, true)) {
     const int size = Contains(interior, box) ? CountBlack(specks, box) : 0;
     const int clearance = size <= kTinySpeck ? kClearance : 1;
-    if (Contains(interior, box) && CountBlack(image, Inflate(box, clearance, clearance)) > size) {
+    if (Contains(interior, box) &&
+        (CountBlack(image, Inflate(box, clearance, clearance)) > size || IsLettersDot(letters, box))) {
       FillBox(specks, box, false);
     } else {
       ++count;
@@ -124,11 +148,12 @@ PepperMap MakePepperMap(const CImage& image) {
   for (const RECT& box : boxes) {
     OrBitsRect2(specks.Row(0), specks.Stride(), image.Row(0), image.Stride(), box.left, box.top, box.right, box.bottom);
   }
+  const ImagePtr letters = InkBeyondSpecks(image, specks);
   pepper.areas = FindPepperAreas(image, specks);
   ForEachCell({0, 0, pepper.areas->Width(), specks.Height()}, [&](int byte, int y) {
     if (!IsBlackPixel(*pepper.areas, byte, y / kBlockSide)) specks.Row(y)[byte] = 0;
   });
-  pepper.level = KeepFreeSpecks(image, specks);
+  pepper.level = KeepFreeSpecks(image, *letters, specks);
   if (pepper.level == 1 && search == kRemoveAfterMapping) pepper.level = 2;
   return pepper;
 }
