@@ -806,6 +806,17 @@ bool IsStrayEnd(const std::vector<Symbol>& read, size_t stretch, size_t stretche
          });
 }
 
+void ReadOldStyleOnesAmongFigures(std::span<Symbol> read, const Alphabet& alphabet) {
+  const auto like_one = [](const Symbol& symbol) { return symbol.code == u'I' || symbol.code == u'l'; };
+  const auto figure = [](const Symbol& symbol) { return isdigit_uni(symbol.code); };
+  if (!alphabet.Allows(u'1') || std::ranges::none_of(read, figure) ||
+      !std::ranges::all_of(read, [&](const Symbol& symbol) { return figure(symbol) || like_one(symbol); }))
+    return;
+  for (Symbol& symbol : read) {
+    if (like_one(symbol)) symbol.code = u'1';
+  }
+}
+
 void ReadLoneFiguresReadAsMarks(std::span<Symbol> read, const RECT& ink, int letter_size, const Alphabet& alphabet) {
   if (read.size() != 1 || Height(ink) < letter_size) return;
   Symbol& mark = read.front();
@@ -1032,6 +1043,7 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
       Stretch alone = stretch;
       alone.own_height = true;
       std::vector<Symbol> other = ReadAroundLeaders(line, alone, alphabet, rendering, gray, leaders);
+      ReadOldStyleOnesAmongFigures(other, alphabet);
       if (IsFewFigures(other, alone) && IsBetterFigures(other, read, stretch)) read = std::move(other);
     }
     if (IsStrayEnd(read, index, stretches.size())) ReadLoneFiguresReadAsMarks(read, stretch.box, line.size, alphabet);
