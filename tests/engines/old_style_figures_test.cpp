@@ -111,6 +111,31 @@ TEST(OldStyleFigures, FiguresAmongWordsAndInTableRowsAreRead) {
   });
 }
 
+// The folio of a running head, set in italic old-style figures at the far end of a head of italic capitals: the 9
+// reaches below the baseline and the figures stand no higher than an x. Framed in the rows of the head's capitals, the
+// figures came out small in much white, and the recogniser lost a 9 of "99", "49" and "199".
+TEST(OldStyleFigures, TheFolioAtTheEndOfARunningHeadIsRead) {
+  constexpr const char* kItalic = "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Italic.otf";
+  const StartedLibrary library;
+  for (const double points : {8.5, 9.5, 10.5}) {
+    for (const char* folio : {"99", "49", "199", "219"}) {
+      for (const int bits : {8, 1}) {
+        PagePainter painter(1740, 1200);
+        const TextStyle head{.font = kItalic, .points = points};
+        painter.Line(620, 200, "NOTES AND TERMS", head);
+        painter.Line(1460, 200, folio, head);
+        painter.Paragraph({230, 300, 1510, 1100}, Prose(40), {.font = kFaces[0], .points = 11});
+        const auto page = PageWith(ToImage(painter.Pixels(), bits, 300));
+        ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+        const std::string read = RecognizedWords(*page);
+        const std::vector<std::string> words = WordsOf(read);
+        EXPECT_TRUE(words.size() > 3 && words[3] == folio)
+            << points << " points, " << bits << " bits: " << read.substr(0, read.find('\n'));
+      }
+    }
+  }
+}
+
 // The numbers of a contents page, alone at the right of their entries, and the folio under the text: lines of three
 // figures of which two are ones. Framed either as small letters or as capitals, the recogniser still reads "115" as
 // "5" or "us" and "114" as "m4" or "II4", and sets a stray quote before "211" at 200 dpi. Left to be mended in the

@@ -104,5 +104,30 @@ TEST(PageNumbers, AFigureAloneAtAHeadsEndReadAsAMarkIsTheFigure) {
   EXPECT_EQ(two[0].code, u'?');
 }
 
+// An old-style 1 read as I or l beside figures, as in "I8" for 18; among letters it stays a letter.
+TEST(PageNumbers, AnOldStyleOneReadAsALetterAmongFiguresIsAOne) {
+  const struct {
+    std::u16string_view read;
+    std::u16string_view characters;  // of the zone's alphabet; empty allows all
+    std::u16string_view expected;
+  } cases[] = {
+      {u"I8", u"", u"18"},
+      {u"lI6", u"", u"116"},
+      {u"I", u"", u"I"},
+      {u"I8a", u"", u"I8a"},
+      {u"Il", u"", u"Il"},
+      {u"I8", u"8I", u"I8"},
+      {u"I8", u"0123456789I", u"18"},
+  };
+  for (const auto& c : cases) {
+    std::vector<Symbol> read;
+    for (const char16_t code : c.read) read.push_back({.code = code});
+    ReadOldStyleOnesAmongFigures(read, Alphabet{.characters = std::u16string(c.characters)});
+    std::u16string codes;
+    for (const Symbol& symbol : read) codes += symbol.code;
+    EXPECT_EQ(ToUtf8(codes), ToUtf8(c.expected)) << ToUtf8(c.read);
+  }
+}
+
 }  // namespace
 }  // namespace velmora::reader

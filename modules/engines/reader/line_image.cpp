@@ -24,6 +24,12 @@ constexpr double kBorderPerXHeight = 0.5;
 // The recogniser's own layout of a line: the descenders reach half an x-height below the baseline, and the ascenders
 // as far above the x-height, so the descent is a third of the ascent.
 constexpr double kDescentPerAscent = 1.0 / 3;
+// The white around a stretch framed by its own ink, in heights of that ink: above and below, and at the sides.
+// Old-style figures alone, shown in the line's rows with the white of its capitals above them and its descent below,
+// came out small in a wide frame, and the recogniser lost one of two 9s; at the fixed margin of the sides, it lost them
+// as well in small print.
+constexpr double kBorderPerInkHeight = 0.25;
+constexpr double kSidePerInkHeight = 0.2;
 // The recogniser reads a wide gap as letters. In heights of the line.
 constexpr double kWidestGap = 2;
 constexpr double kRescaledWidth = 1.0;
@@ -204,6 +210,13 @@ struct Framing {
 // shows its letters in their usual size.
 Framing FramingOf(const TextLine& line, const Stretch& stretch, const RECT& initial) {
   RECT frame = Union(stretch.box, initial);
+  if (stretch.own_height) {
+    const auto share_of_height = [&](double share) {
+      return std::max(static_cast<int>(std::lround(share * Height(frame))), 1);
+    };
+    frame = Inflate(frame, share_of_height(kSidePerInkHeight), share_of_height(kBorderPerInkHeight));
+    return {frame, frame.left};
+  }
   const int baseline = line.BaselineAt(Center(frame).x), ascent = line.Ascent();
   frame.top = std::min(frame.top, baseline - ascent);
   frame.bottom = std::max(frame.bottom, baseline + static_cast<int>(std::lround(kDescentPerAscent * ascent)));

@@ -58,6 +58,8 @@ struct Stretch {
   std::vector<const Blob*> blobs;
   RECT box{};            // of their ink
   bool initial = false;  // the line's drop capital leads them
+  // Framed by their own ink alone, not by the height of the line's letters.
+  bool own_height = false;
 };
 
 // The recogniser reads a wide gap as letters, so a line is cut where words stand far apart.

@@ -806,6 +806,17 @@ bool IsStrayEnd(const std::vector<Symbol>& read, size_t stretch, size_t stretche
          });
 }
 
+void ReadOldStyleOnesAmongFigures(std::span<Symbol> read, const Alphabet& alphabet) {
+  const auto like_one = [](const Symbol& symbol) { return symbol.code == u'I' || symbol.code == u'l'; };
+  const auto figure = [](const Symbol& symbol) { return isdigit_uni(symbol.code); };
+  if (!alphabet.Allows(u'1') || std::ranges::none_of(read, figure) ||
+      !std::ranges::all_of(read, [&](const Symbol& symbol) { return figure(symbol) || like_one(symbol); }))
+    return;
+  for (Symbol& symbol : read) {
+    if (like_one(symbol)) symbol.code = u'1';
+  }
+}
+
 void ReadLoneFiguresReadAsMarks(std::span<Symbol> read, const RECT& ink, int letter_size, const Alphabet& alphabet) {
   if (read.size() != 1 || Height(ink) < letter_size) return;
   Symbol& mark = read.front();
@@ -933,6 +944,7 @@ std::vector<Piece> PiecesOf(const TextLine& line, const Stretch& stretch) {
   if (pieces.empty()) return {{stretch}};
   if (text_start < blobs.size()) pieces.push_back({StretchOf(blobs.subspan(text_start))});
   pieces.front().stretch.initial = stretch.initial;
+  for (Piece& piece : pieces) piece.stretch.own_height = stretch.own_height;
   return pieces;
 }
 
@@ -983,6 +995,20 @@ bool IsCapitalsOrFigures(const std::vector<Symbol>& read) {
   return std::ranges::none_of(read, small) && std::ranges::any_of(read, tall);
 }
 
+// Whether a stretch of a few blobs reads as figures alone, as a page number does.
+bool IsFewFigures(const std::vector<Symbol>& read, const Stretch& stretch) {
+  return !read.empty() && stretch.blobs.size() <= kFewLetters &&
+         std::ranges::all_of(read, [](const Symbol& symbol) { return isdigit_uni(symbol.code); });
+}
+
+// Figures stand apart, each a blob of its own: a reading of as many figures as the stretch has blobs has lost none,
+// and is kept over one that has, however sure that one is.
+bool IsBetterFigures(const std::vector<Symbol>& read, const std::vector<Symbol>& than, const Stretch& stretch) {
+  const bool whole = read.size() == stretch.blobs.size(), other_whole = than.size() == stretch.blobs.size();
+  if (whole != other_whole) return whole;
+  return MeanUncertainty(read) < MeanUncertainty(than);
+}
+
 // The line framed as a line of capitals or figures of the same height would be: by the recogniser's layout of a line,
 // with an x-height of two thirds of the ascent, where the line's own letters show none. Nothing for other lines.
 std::optional<TextLine> AsCapitals(const TextLine& line) {
@@ -1012,6 +1038,14 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
       std::vector<Symbol> other =
           ReadAroundLeaders(*capitals, capital_stretches[index], alphabet, rendering, gray, leaders);
       if (IsCapitalsOrFigures(other) && MeanUncertainty(other) < MeanUncertainty(read)) read = std::move(other);
+    }
+    if (IsFewFigures(read, stretch)) {
+      Trace(LogModule::kRecognition, "stretch %d read again framed by its own ink", static_cast<int>(index));
+      Stretch alone = stretch;
+      alone.own_height = true;
+      std::vector<Symbol> other = ReadAroundLeaders(line, alone, alphabet, rendering, gray, leaders);
+      ReadOldStyleOnesAmongFigures(other, alphabet);
+      if (IsFewFigures(other, alone) && IsBetterFigures(other, read, stretch)) read = std::move(other);
     }
     if (IsStrayEnd(read, index, stretches.size())) ReadLoneFiguresReadAsMarks(read, stretch.box, line.size, alphabet);
     if (IsStrayEnd(read, index, stretches.size())) continue;

@@ -47,6 +47,11 @@ void JoinQuotesReadOnOneMark(std::vector<Symbol>& symbols, std::span<const Blob>
 // figure that the zone's alphabet holds, is that figure.
 void ReadLoneFiguresReadAsMarks(std::span<Symbol> read, const RECT& ink, int letter_size, const Alphabet& alphabet);
 
+// An old-style 1 stands no higher than an x, with serifs at its foot, and the recogniser reads it as a capital I or a
+// small l beside the figures that it reads. In a reading of figures and such letters alone, where the zone's alphabet
+// holds a 1, those letters are ones.
+void ReadOldStyleOnesAmongFigures(std::span<Symbol> read, const Alphabet& alphabet);
+
 // Old books print a double quotation mark as two single ones set close, "‘‘Why", and the recogniser now and then reads
 // only one of them and leaves the other stroke to no letter: "‘Why". A single quote beside a stroke of its own size
 // that no symbol's box takes in is the double one, over both, where the zone's alphabet holds it. `ink` is the line's
