@@ -139,13 +139,15 @@ RuleBand DescribedBand(const RECLINE& line) {
 // letters of a heading standing on a rule do, loses only the rule's rows, so that it ends where the rule begins
 // instead of running on through it. The rule's rows are taken from the last place where it ran alone, no thicker
 // than it is, as the line's middle may be a row off its ink; a place where the foot of a letter thickens the rule does
-// not move them.
+// not move them. A streak, or a line within a word, lies over the print rather than beside it: where ink reaches
+// beyond it, that is a letter that it covers, which keeps the covered part.
 void EraseRule(CImage& image, const RLINE& rule, const RECT& area) {
   const bool vertical = IsVerticalRule(rule);
   const RECLINE line = vertical ? Transposed(AsFound(rule)) : AsFound(rule);
   RulePixels pixels(image, area, vertical);
   const int reach = line.width / 2 + kSlack, thickest = line.width + kSlack;
   RuleBand band = DescribedBand(line);
+  const bool over_print = rule.flags & RL_UNUSED;
   for (int along = std::min(line.x1, line.x2) - kSlack; along <= std::max(line.x1, line.x2) + kSlack; ++along) {
     const int middle = YOnLine(line, along);
     for (int across = middle - reach; across <= middle + reach; ++across) {
@@ -158,7 +160,9 @@ void EraseRule(CImage& image, const RLINE& rule, const RECT& area) {
         const int rule_first = middle + band.above, rule_last = middle + band.below;
         const bool above = rule_first - first >= kLeastStrokeBeyondRule;
         const bool below = across - rule_last >= kLeastStrokeBeyondRule;
-        if (above == below) continue;  // a stroke goes through here, or a blot that is not the rule
+        // A stroke goes through here, or a blot that is not the rule; over print the stroke may be one that the
+        // line hides.
+        if (over_print || above == below) continue;
         if (above) clear_from = std::max(first, rule_first);
         if (below) clear_to = std::min(across, rule_last);
       } else if (across - first < line.width) {
