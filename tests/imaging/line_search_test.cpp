@@ -324,6 +324,15 @@ TEST_F(LineSearch, ErasingARuleUnderAHeadingKeepsTheLettersStandingOnIt) {
     EXPECT_LT(lost_letter_ink, letter_ink / 100) << letter_ink;
     EXPECT_EQ(rule_ink_under_feet, 0);
     EXPECT_LT(broken_tails, crossing_columns) << crossing_columns;
+
+    // A streak lies over the print: the letters it covers keep what it hides of them.
+    std::vector<RLINE> streaks = found.PageLines();
+    for (RLINE& line : streaks) line.flags |= RL_UNUSED;
+    const ImagePtr streaked = ToImage(page.Pixels());
+    EraseRules(*streaked, streaks);
+    int covered_ink = 0;
+    for (int x = rule.left; x < rule.right; ++x) covered_ink += IsBlackPixel(*streaked, x, rule.top);
+    EXPECT_GT(covered_ink, 0);
   }
 }
 
