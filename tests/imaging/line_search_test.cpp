@@ -29,6 +29,18 @@ struct Found {
     return frames;
   }
 
+  // The lines as the page keeps them.
+  std::vector<RLINE> PageLines() const {
+    std::vector<RLINE> lines;
+    for (const bool vertical : {false, true}) {
+      for (const RECLINE& line : vertical ? this->vertical : horizontal) {
+        const uint16_t direction = vertical ? RL_VERTICAL : RL_HORIZONTAL;
+        lines.push_back({line.x1, line.y1, line.x2, line.y2, line.width, LS_SOLID, REC_NO_COLOR, 0, direction, 0});
+      }
+    }
+    return lines;
+  }
+
   ImagePtr image;
   Lines horizontal, vertical;
 };
@@ -256,13 +268,7 @@ TEST_F(LineSearch, ErasingRulesKeepsTheBarsOfLargeLetters) {
                                    {150, 760, 2000, 763}};
   for (const RECT& rule : rules) page.Fill(rule);
   const Found found(page.Pixels());
-  std::vector<RLINE> lines;
-  for (const bool vertical : {false, true}) {
-    for (const RECLINE& line : vertical ? found.vertical : found.horizontal) {
-      const uint16_t direction = vertical ? RL_VERTICAL : RL_HORIZONTAL;
-      lines.push_back({line.x1, line.y1, line.x2, line.y2, line.width, LS_SOLID, REC_NO_COLOR, 0, direction, 0});
-    }
-  }
+  const std::vector<RLINE> lines = found.PageLines();
   ASSERT_GT(lines.size(), 10u);
   const ImagePtr erased = ToImage(page.Pixels());
   EraseRules(*erased, lines);
@@ -281,6 +287,53 @@ TEST_F(LineSearch, ErasingRulesKeepsTheBarsOfLargeLetters) {
   }
   EXPECT_LT(lost_letter_ink, letter_ink / 20) << letter_ink;
   EXPECT_EQ(rule_ink, 0);
+}
+
+// The bold heading of a ruled table stands on the rule under it, which crosses its letters' feet, and one letter's tail
+// runs on through the rule. Erasing the rule keeps every letter above it whole, ends the letters that stand on it
+// where the rule begins rather than letting their stems run on through its rows, and keeps the tail that crosses it.
+// The row of the feet that touches the rule cannot be told from a ragged edge of the rule, and may go.
+TEST_F(LineSearch, ErasingARuleUnderAHeadingKeepsTheLettersStandingOnIt) {
+  for (const int thickness : {3, 6}) {
+    SCOPED_TRACE(thickness);
+    PagePainter page(1800, 400);
+    const int baseline = 200;
+    page.Line(100, baseline, "Route Depart Arrive Seats", {.font = "LiberationSerif-Bold", .points = 14});
+    const RECT rule = {80, baseline - 2, 1700, baseline - 2 + thickness};
+    page.Fill(rule);
+    const Found found(page.Pixels());
+    const ImagePtr erased = ToImage(page.Pixels());
+    EraseRules(*erased, found.PageLines());
+    int letter_ink = 0, lost_letter_ink = 0, rule_ink_under_feet = 0, crossing_columns = 0, broken_tails = 0;
+    for (int x = rule.left; x < rule.right; ++x) {
+      for (int y = baseline - 80; y < rule.top - 1; ++y) {
+        letter_ink += IsBlackPixel(*found.image, x, y);
+        lost_letter_ink += IsBlackPixel(*found.image, x, y) && !IsBlackPixel(*erased, x, y);
+      }
+      const bool tail = IsBlackPixel(*found.image, x, rule.bottom + 2);
+      crossing_columns += tail;
+      for (int y = rule.top; y < rule.bottom; ++y) {
+        if (tail) {
+          broken_tails += !IsBlackPixel(*erased, x, y);
+        } else {
+          rule_ink_under_feet += IsBlackPixel(*erased, x, y);
+        }
+      }
+    }
+    EXPECT_GT(crossing_columns, 0);
+    EXPECT_LT(lost_letter_ink, letter_ink / 100) << letter_ink;
+    EXPECT_EQ(rule_ink_under_feet, 0);
+    EXPECT_LT(broken_tails, crossing_columns) << crossing_columns;
+
+    // A streak lies over the print: the letters it covers keep what it hides of them.
+    std::vector<RLINE> streaks = found.PageLines();
+    for (RLINE& line : streaks) line.flags |= RL_UNUSED;
+    const ImagePtr streaked = ToImage(page.Pixels());
+    EraseRules(*streaked, streaks);
+    int covered_ink = 0;
+    for (int x = rule.left; x < rule.right; ++x) covered_ink += IsBlackPixel(*streaked, x, rule.top);
+    EXPECT_GT(covered_ink, 0);
+  }
 }
 
 // Each place takes every later line with a smaller key in turn, so that lines of one key need not keep their order.

@@ -119,11 +119,35 @@ bool IsBarOfLetter(CImage& image, const RLINE& rule, const RECT& area) {
   return before && after;
 }
 
+// Ink that reaches at least this many pixels beyond the edge of a rule is a stroke that meets the rule, not a ragged
+// edge of the rule itself.
+constexpr int kLeastStrokeBeyondRule = 2;
+
+// The rows that a rule covers at one place along it, from the middle of its line there.
+struct RuleBand {
+  int above = 0, below = 0;
+};
+
+// The band of a rule of the line's thickness, as the line describes it.
+RuleBand DescribedBand(const RECLINE& line) {
+  const int above = -(line.width / 2);
+  return {above, above + std::max<int>(line.width, 1) - 1};
+}
+
+// Clears the rule under or over the strokes of print that meet it. A run of ink not much thicker than the rule is the
+// rule. A stroke that runs on at both sides crosses the rule and stays whole; one that ends on the rule, as the
+// letters of a heading standing on a rule do, loses only the rule's rows, so that it ends where the rule begins
+// instead of running on through it. The rule's rows are taken from the last place where it ran alone, no thicker
+// than it is, as the line's middle may be a row off its ink; a place where the foot of a letter thickens the rule does
+// not move them. A streak, or a line within a word, lies over the print rather than beside it: where ink reaches
+// beyond it, that is a letter that it covers, which keeps the covered part.
 void EraseRule(CImage& image, const RLINE& rule, const RECT& area) {
   const bool vertical = IsVerticalRule(rule);
   const RECLINE line = vertical ? Transposed(AsFound(rule)) : AsFound(rule);
   RulePixels pixels(image, area, vertical);
   const int reach = line.width / 2 + kSlack, thickest = line.width + kSlack;
+  RuleBand band = DescribedBand(line);
+  const bool over_print = rule.flags & RL_UNUSED;
   for (int along = std::min(line.x1, line.x2) - kSlack; along <= std::max(line.x1, line.x2) + kSlack; ++along) {
     const int middle = YOnLine(line, along);
     for (int across = middle - reach; across <= middle + reach; ++across) {
@@ -131,8 +155,20 @@ void EraseRule(CImage& image, const RLINE& rule, const RECT& area) {
       int first = across;
       while (pixels.IsBlack(along, first - 1) && across - first <= thickest) --first;
       while (pixels.IsBlack(along, across + 1) && across < middle + reach + thickest) ++across;
-      if (across - first >= thickest) continue;  // a stroke goes through here
-      for (int i = first; i <= across; ++i) pixels.Clear(along, i);
+      int clear_from = first, clear_to = across;
+      if (across - first >= thickest) {
+        const int rule_first = middle + band.above, rule_last = middle + band.below;
+        const bool above = rule_first - first >= kLeastStrokeBeyondRule;
+        const bool below = across - rule_last >= kLeastStrokeBeyondRule;
+        // A stroke goes through here, or a blot that is not the rule; over print the stroke may be one that the
+        // line hides.
+        if (over_print || above == below) continue;
+        if (above) clear_from = std::max(first, rule_first);
+        if (below) clear_to = std::min(across, rule_last);
+      } else if (across - first < line.width) {
+        band = {first - middle, across - middle};
+      }
+      for (int i = clear_from; i <= clear_to; ++i) pixels.Clear(along, i);
     }
   }
 }
