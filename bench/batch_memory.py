@@ -19,6 +19,11 @@ those of the large blocks in mappings of their own, the resident anonymous memor
 free, and the threads' stacks), and the threads and heaps of the process. A block that the program still holds raises
 the memory in use page after page; memory that it freed and the allocator keeps raises only what lies beyond it; and
 pages that happen to be read at once raise the peak without raising either's floor.
+
+With --repeat N, each batch's process reads its pages N times over, one batch after another, and the table also gives
+the most resident memory of each reading: every reading fills and empties the pipe alike, so a later reading that peaks
+higher than the first does so from what the process kept, not from more pages meeting in work. With --shuffle SEED the
+pages are taken in an order drawn from the seed, the same for every length, so that the pages that meet differ.
 """
 
 import argparse
@@ -26,6 +31,7 @@ import ctypes
 import json
 import hashlib
 import os
+import random
 import statistics
 import subprocess
 import sys
@@ -64,22 +70,26 @@ def heap_figures(libc):
             "mapped": info.hblkhd / 2**20, "threads": threads, "heaps": heaps}
 
 
-def read_batch(library, pages, document, heap_log):
-    """The child: one batch, then the library's stop; with a log, the heap's figures as each page is written."""
+def read_batch(library, pages, document, heap_log, repeat=1):
+    """The child: the batch, `repeat` times, then the library's stop; with a log, the heap's figures as each page is
+    written, and a line that ends each reading."""
     velmora = ctypes.CDLL(os.path.abspath(library))
     if velmora.kRecInitU8(b"Velmora", b"Bench") < 0:
         sys.exit("the library does not start")
     names = (ctypes.c_char_p * (len(pages) + 1))(*map(os.fsencode, pages), None)
     callback = None
-    if heap_log:
+    log = open(heap_log, "w") if heap_log else None
+    if log:
         libc = ctypes.CDLL(None)
-        log = open(heap_log, "w")
 
         @ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
         def callback(more, context, next_file):
             print(json.dumps(heap_figures(libc)), file=log)
             return 1
-    velmora.kRecProcessPagesExU8(0, os.fsencode(document), names, callback, None, None)
+    for _ in range(repeat):
+        velmora.kRecProcessPagesExU8(0, os.fsencode(document), names, callback, None, None)
+        if log:
+            print(json.dumps({"reading_ended": True}), file=log, flush=True)
     velmora.kRecQuit()
 
 
@@ -94,14 +104,14 @@ def batch_folder(pages, length, folder):
     return names
 
 
-def measure(library, names, document, heap_log=None):
+def measure(library, names, document, heap_log=None, repeat=1):
     """Peak resident megabytes, wall seconds and a digest of the document, for one batch in a new process."""
     start = time.monotonic()
     # The log's name goes by the environment, so that the child's arguments are the pages and nothing is written
     # where a page is named.
     environment = dict(os.environ, **{HEAP_LOG: str(heap_log)}) if heap_log else None
-    child = subprocess.Popen([sys.executable, __file__, "--child", str(library), str(document), *map(str, names)],
-                             env=environment)
+    child = subprocess.Popen([sys.executable, __file__, "--child", str(library), str(document), str(repeat),
+                              *map(str, names)], env=environment)
     _, status, usage = os.wait4(child.pid, 0)
     if status:
         sys.exit(f"the batch of {len(names)} pages ended with status {status:#x}")
@@ -110,12 +120,31 @@ def measure(library, names, document, heap_log=None):
     return usage.ru_maxrss / 1024, time.monotonic() - start, digest
 
 
-def print_heap(heap_log, points=8):
-    """The heap's figures at a few pages through the batch, and their least and most after its first eighth."""
-    rows = [json.loads(line) for line in heap_log.read_text().splitlines()]
+def readings_of(heap_log):
+    """The heap's figures page by page, a list for each reading of the batch."""
+    readings = [[]]
+    for line in heap_log.read_text().splitlines():
+        row = json.loads(line)
+        if row.get("reading_ended"):
+            readings.append([])
+        else:
+            row["kept"] = row["anonymous"] - row["in_use"] - row["mapped"]
+            readings[-1].append(row)
     heap_log.unlink()
-    for row in rows:
-        row["kept"] = row["anonymous"] - row["in_use"] - row["mapped"]
+    return [rows for rows in readings if rows]
+
+
+def print_readings(readings):
+    """The most of each figure in each reading of the batch, and what the process holds once the reading is done."""
+    print(f"{'reading':>10} {'resident':>9} {'in use':>7} {'mapped':>7} {'kept':>6} {'in use after':>13}")
+    for number, rows in enumerate(readings, 1):
+        print(f"{number:>10}" + "".join(f" {max(row[key] for row in rows):>{width}.1f}" for key, width in
+                                        (("resident", 9), ("in_use", 7), ("mapped", 7), ("kept", 6))) +
+              f" {rows[-1]['in_use']:>13.1f}")
+
+
+def print_heap(rows, points=8):
+    """The heap's figures at a few pages through the batch, and their least and most after its first eighth."""
     print(f"{'page':>10} {'resident':>9} {'in use':>7} {'mapped':>7} {'kept':>6} {'threads':>8} {'heaps':>6}")
     for page in sorted({max(len(rows) * i // points - 1, 0) for i in range(1, points + 1)}):
         row = rows[page]
@@ -127,13 +156,13 @@ def print_heap(heap_log, points=8):
                                       (("resident", 9), ("in_use", 7), ("mapped", 7), ("kept", 6))))
 
 
-def print_table(figures, digests, lengths):
+def print_table(figures, digests, lengths, repeat):
     shortest = statistics.mean(peak for peak, _ in figures[lengths[0]])
     print(f"{'pages':>6} {'peak MB: least':>15} {'mean':>7} {'most':>7} {'wall s a page':>14} {'beside shortest':>16}"
           f" {'document':>12}")
     for length in lengths:
         peaks = [peak for peak, _ in figures[length]]
-        wall = statistics.mean(wall for _, wall in figures[length]) / length
+        wall = statistics.mean(wall for _, wall in figures[length]) / (length * repeat)
         mean = statistics.mean(peaks)
         document = next(iter(digests[length])) if len(digests[length]) == 1 else "differ"
         print(f"{length:>6} {min(peaks):>15.1f} {mean:>7.1f} {max(peaks):>7.1f} {wall:>14.3f} {mean / shortest - 1:>+15.1%}"
@@ -142,7 +171,7 @@ def print_table(figures, digests, lengths):
 
 def main():
     if len(sys.argv) > 1 and sys.argv[1] == "--child":
-        return read_batch(sys.argv[2], sys.argv[4:], sys.argv[3], os.environ.get(HEAP_LOG))
+        return read_batch(sys.argv[2], sys.argv[5:], sys.argv[3], os.environ.get(HEAP_LOG), int(sys.argv[4]))
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("folders", type=Path, nargs="+")
     parser.add_argument("--lengths", default="24,96,192,384")
@@ -151,11 +180,19 @@ def main():
                         help="the library to measure; given more than once, the libraries take turns at each length")
     parser.add_argument("--heap", action="store_true",
                         help="print what each batch of the first round holds, page by page (megabytes)")
+    parser.add_argument("--repeat", type=int, default=1,
+                        help="read each batch this many times in its process, and print each reading's most")
+    parser.add_argument("--shuffle", type=int, default=0,
+                        help="take the pages in an order drawn from this seed (0: in the order of their names)")
     args = parser.parse_args()
     libraries = args.lib or [ROOT / "build/release/lib/libvelmora.so"]
     pages = sorted(page.resolve() for folder in args.folders for page in folder.glob("*.tif"))
     if not pages:
         sys.exit("no pages in the folders")
+    if args.repeat < 1:
+        sys.exit("--repeat takes a count of one or more")
+    if args.shuffle:
+        random.Random(args.shuffle).shuffle(pages)
     lengths = sorted(int(length) for length in args.lengths.split(","))
 
     figures = {library: {length: [] for length in lengths} for library in libraries}
@@ -166,18 +203,24 @@ def main():
         for round_ in range(args.rounds):
             for length in lengths if round_ % 2 == 0 else reversed(lengths):
                 for library in libraries if round_ % 2 == 0 else reversed(libraries):
-                    heap_log = work / "heap.jsonl" if args.heap and round_ == 0 else None
-                    peak, wall, digest = measure(library, batches[length], work / "document.txt", heap_log)
+                    # A batch read several times tells each reading's most, in every round.
+                    heap_log = work / "heap.jsonl" if (args.heap and round_ == 0) or args.repeat > 1 else None
+                    peak, wall, digest = measure(library, batches[length], work / "document.txt", heap_log,
+                                                 args.repeat)
                     figures[library][length].append((peak, wall))
                     digests[library][length].add(digest)
                     print(f"round {round_ + 1}: {library}, {length} pages, peak {peak:.1f} MB, wall {wall:.1f} s",
                           flush=True)
                     if heap_log:
-                        print_heap(heap_log)
+                        readings = readings_of(heap_log)
+                        if args.heap and round_ == 0:
+                            print_heap([row for rows in readings for row in rows])
+                        if args.repeat > 1:
+                            print_readings(readings)
 
     for library in libraries:
         print(f"\n{library}")
-        print_table(figures[library], digests[library], lengths)
+        print_table(figures[library], digests[library], lengths, args.repeat)
 
 
 if __name__ == "__main__":
