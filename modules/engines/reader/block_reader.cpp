@@ -95,6 +95,11 @@ constexpr double kClearlyMore = 1.5;
 // sample (a face at a size that it does not take), a turn of which it reads a stray bar or dot as a letter would
 // otherwise read clearly more than nothing and turn the page; a truly turned sample of even one short line reads more.
 constexpr double kLeastLettersToTurn = 3;
+// The confidence, in the recogniser's percent, below which a word of a sample reading is no evidence of the turn. A
+// window of Korean turned on its side reads as many lone syllables of middling confidence, which together outweigh the
+// sure words of an upright window whose lines mix in code or Latin terms that the Korean data reads badly; the words
+// of a true reading are sure.
+constexpr float kLeastSureWordConfidence = 75;
 
 struct LanguageData {
   LANGUAGES language;
@@ -1621,10 +1626,17 @@ std::vector<std::pair<int, int>> BandsOf(const GrayArea& area) {
   return joined;
 }
 
-// How much of the area the recogniser reads as letters, and how sure it is of them: the letters of each word read,
-// weighted by the word's confidence, band by band. The recogniser's own search for the lines of a block can fail on
-// an upright window of a page, laying its lines across the text as if the page were steeply skewed; bands cut at
-// white rows are the lines themselves in the upright turn, while in a turn whose lines run down the rows find no
+// A letter of the Hangul alphabet standing alone, not set into a syllable: Korean is written in syllables, and the
+// recogniser makes lone letters of the bars and rings of text that it reads on its side.
+bool IsLoneHangulLetter(char32_t code) {
+  constexpr char32_t kJamo[][2] = {{0x1100, 0x11FF}, {0x3131, 0x318E}, {0xFFA0, 0xFFDC}};
+  return std::ranges::any_of(kJamo, [&](const auto& range) { return code >= range[0] && code <= range[1]; });
+}
+
+// How much of the area the recogniser reads as letters, and how sure it is of them: the letters of each word read
+// surely, weighted by the word's confidence, band by band. The recogniser's own search for the lines of a block can
+// fail on an upright window of a page, laying its lines across the text as if the page were steeply skewed; bands cut
+// at white rows are the lines themselves in the upright turn, while in a turn whose lines run down the rows find no
 // white between them and the window is read as one block. Of a window turned on its side the recogniser makes short
 // words of bars, dots and digits, of which it may be as sure as of the true words: it is the letters that count.
 double ConfidentLetters(tesseract::TessBaseAPI& api, const GrayArea& area) {
@@ -1637,9 +1649,14 @@ double ConfidentLetters(tesseract::TessBaseAPI& api, const GrayArea& area) {
     const std::unique_ptr<tesseract::ResultIterator> words(api.Recognize(nullptr) == 0 ? api.GetIterator() : nullptr);
     for (bool more = words && !words->Empty(RIL_WORD); more; more = words->Next(RIL_WORD)) {
       const std::unique_ptr<const char[]> text(words->GetUTF8Text(RIL_WORD));
+      const float confidence = words->Confidence(RIL_WORD);
+      if (confidence < kLeastSureWordConfidence) continue;
       int count = 0;
-      for (std::string_view rest = text ? text.get() : ""; !rest.empty();) count += isalpha_uni(TakeCharacter(rest));
-      letters += count * words->Confidence(RIL_WORD) / kPercent;
+      for (std::string_view rest = text ? text.get() : ""; !rest.empty();) {
+        const char32_t code = TakeCharacter(rest);
+        count += isalpha_uni(code) && !IsLoneHangulLetter(code);
+      }
+      letters += count * confidence / kPercent;
     }
     api.Clear();
   }
