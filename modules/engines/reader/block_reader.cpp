@@ -1182,21 +1182,30 @@ class BlockReading {
   void ReadAlone(const std::vector<TextLine>& lines, double scale) {
     scale_ = scale;
     for (const TextLine& line : lines) {
-      std::vector<Symbol> symbols = ReadLine(line, {.languages = languages_}, Rendering::kPlain, {});
-      if (!asian_data_.empty() && HasLatinGuess(symbols))
-        ChooseAsianSymbols(symbols, ReadLine(line, {.languages = Joined(asian_data_)}, Rendering::kPlain, {}));
+      const std::vector<Symbol> symbols = ReadLineInItsLanguages(line);
       if (!symbols.empty()) AddLine(line, symbols);
     }
   }
 
+  // A line read without the recogniser's layout, in the zone's languages; where Latin data beside Asian data guessed
+  // Latin words, the Asian data's own reading of them may take their place.
+  std::vector<Symbol> ReadLineInItsLanguages(const TextLine& line) const {
+    std::vector<Symbol> symbols = ReadLine(line, {.languages = languages_}, Rendering::kPlain, {});
+    if (!asian_data_.empty() && HasLatinGuess(symbols))
+      ChooseAsianSymbols(symbols, ReadLine(line, {.languages = Joined(asian_data_)}, Rendering::kPlain, {}));
+    return symbols;
+  }
+
   // Shown a zone of a few lines whose words stand far apart, as in a justified paragraph of few words to a line, the
   // recogniser's block layout may take the gaps for columns and read each line as rows of pieces, more rows than the
-  // zone has lines. Each line read alone then takes the place of that reading, when every line gave letters.
+  // zone has lines. Each line read alone then takes the place of that reading, when every line gave letters. Noise on a
+  // page of Korean makes such rows as well, and each line is then read as a lone line is, its Latin guesses read again
+  // with the Asian data alone: read with English beside Korean, a noisy line came out with half its words in Latin.
   void ReadEachLineWhereCutIntoRows(int first) {
     if (lines_.empty() || LinesReadSince(first) <= static_cast<int>(lines_.size())) return;
     std::vector<std::vector<Symbol>> readings;
     for (const TextLine& line : lines_) {
-      readings.push_back(ReadLine(line, {.languages = languages_}, Rendering::kPlain, {}));
+      readings.push_back(ReadLineInItsLanguages(line));
       if (readings.back().empty()) return;
     }
     letters_.DeleteLetters(first, letters_.Count() - first);
