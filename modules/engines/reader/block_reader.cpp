@@ -478,7 +478,9 @@ int GapToMarkBelow(const RECT& blob, const TextLine& line) {
 
 // The blobs that the line finder gave to no line go to the line whose upper mark they stand on, or else, inside the
 // zone, to the line whose middle is nearest within a mark's reach: the tone marks that Thai stacks above a vowel lie
-// farther from the line than the marks of other scripts, and may lie nearer the line before.
+// farther from the line than the marks of other scripts, and may lie nearer the line before. Specks of dirt stay
+// out: given to a row of a table of Thai on a noisy page, those in the gap between its cells were read as a word of
+// letters and figures.
 void GiveStrayMarks(const std::vector<Blob>& blobs, const RECT& zone, std::vector<TextLine>& lines) {
   std::vector<RECT> placed;
   for (const TextLine& line : lines) {
@@ -491,7 +493,7 @@ void GiveStrayMarks(const std::vector<Blob>& blobs, const RECT& zone, std::vecto
     if (std::ranges::find(same, blob.box) != same.end()) continue;
     const auto stands_on = std::ranges::find_if(lines, [&](const TextLine& line) {
       const int gap = GapToMarkBelow(blob.box, line);
-      return gap >= 0 && gap <= kWidestStackGap * line.size;
+      return gap >= 0 && gap <= kWidestStackGap * line.size && IsPrintFor(blob, line);
     });
     if (stands_on != lines.end()) {
       stands_on->Add(blob);
@@ -502,7 +504,7 @@ void GiveStrayMarks(const std::vector<Blob>& blobs, const RECT& zone, std::vecto
     TextLine* nearest = nullptr;
     int least_distance = INT32_MAX;
     for (TextLine& line : lines) {
-      const bool mark_sized = std::max(Width(blob.box), Height(blob.box)) <= line.size;
+      const bool mark_sized = std::max(Width(blob.box), Height(blob.box)) <= line.size && IsPrintFor(blob, line);
       const int distance = std::abs(centre.y - line.MiddleAt(centre.x));
       if (!mark_sized || OverlapWidth(blob.box, Inflate(line.box, line.size, 0)) <= 0 ||
           distance > kFarthestStackedMark * line.size || distance >= least_distance) {
