@@ -200,5 +200,26 @@ TEST(UnreadArabicLine, StaysAsItIs) {
   kRecFreeImg(page);
 }
 
+// A page of a Korean manual whose middle mixes lines of Hangul with lines of TeX code in a typewriter face, which the
+// Korean data reads as digits and brackets of no confidence. Turned on its side, the same window reads as many lone
+// syllables and letters of the alphabet of middling confidence, which together once outweighed the upright reading.
+constexpr const char* kKoreanManual = "/usr/share/doc/texlive-doc/xetex/xetexko/xetexko-doc.pdf";
+
+// Rendered at 200 dpi and made black and white, as a fax or a plain office scan gives it.
+TEST(KoreanPageWithCode, OrientationIsTheTurnBack) {
+  const test::StartedLibrary library;
+  const test::TempFolder folder;
+  const std::string render = Format("pdftoppm -r 200 -gray -f 3 -l 3 -singlefile '%s' page", kKoreanManual);
+  if (!test::RunProgram(render, folder.Path()).Succeeded()) GTEST_SKIP() << "no pdftoppm or " << kKoreanManual;
+  folder.Write("binarize.py", R"(from PIL import Image
+Image.open("page.pgm").point(lambda v: 0 if v < 160 else 255).convert("1").save("page.png", dpi=(200, 200))
+)");
+  ASSERT_TRUE(test::RunProgram("/usr/bin/python3 binarize.py", folder.Path()).Succeeded());
+  LANG_ENA languages = {};
+  languages[LANG_KRN] = languages[LANG_ENG] = 1;
+  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+  ExpectEachTurnSetBack(folder.Path("page.png"));
+}
+
 }  // namespace
 }  // namespace velmora::reader

@@ -1179,6 +1179,52 @@ TEST_F(ThaiParagraphs, KeepTheToneMarksThatReachIntoTheZoneAbove) {
   EXPECT_LE(CharacterErrors(read, thai.text), CharacterErrors(TesseractReading(thai, image), thai.text)) << read;
 }
 
+// A notice with a short table of two columns in Noto Looped Thai of 12 pt at 200 dpi, made black and white with one
+// pixel in 250 flipped. The marks that the line finder leaves out are given to the lines, as Thai stacks its tone
+// marks far above them; the specks of the noise went with them, and those in the gap between a row's two cells were
+// read as a word of letters and figures ("สฏฮฮ7ฝลฮ77>77").
+TEST_F(ThaiParagraphs, LeaveTheSpecksOfANoisyPageOutOfItsLines) {
+  constexpr const char* kNotice =
+      "ประกาศจากห้องสมุดชุมชน\n"
+      "ห้องสมุดชุมชน จะขยายเวลาเปิดบริการ ตั้งแต่เดือนหน้าเป็นต้นไป วันธรรมดา เปิดเวลาเก้าโมงเช้า\n"
+      "และปิดเวลาสองทุ่ม วันเสาร์และวันอาทิตย์ เปิดถึงห้าโมงเย็น หนังสือใหม่ วางไว้ที่ชั้นใกล้ประตู\n"
+      "ขอให้ทุกคน ช่วยกันรักษาความสงบ ในห้องอ่านหนังสือ\n"
+      "ห้องอ่านหนังสือ\tชั้นหนึ่ง\nห้องเด็ก\tชั้นสอง\nมุมหนังสือใหม่\tชั้นสาม";
+  constexpr const char* kDrawing = R"(import sys
+import numpy as np
+from PIL import Image, ImageDraw, ImageFont
+font = ImageFont.truetype(sys.argv[1], 33, layout_engine=ImageFont.Layout.RAQM)
+heading = ImageFont.truetype(sys.argv[1], 50, layout_engine=ImageFont.Layout.RAQM)
+page = Image.new("L", (1654, 1240), 255)
+draw = ImageDraw.Draw(page)
+y = 120
+for number, line in enumerate(open("truth.txt", encoding="utf-8").read().split("\n")):
+    for column, cell in enumerate(line.split("\t")):
+        draw.text((160 + 520 * column, y), cell, font=heading if number == 0 else font, fill=0, language="th")
+    y += 83 if number == 0 else 52 + (33 if number == 3 else 0)
+ink = np.asarray(page) < 160
+ink ^= np.random.default_rng(200).random(ink.shape) < 0.004
+Image.fromarray(((~ink) * 255).astype(np.uint8)).convert("1").save("page.png", dpi=(200, 200))
+)";
+  folder_.Write("truth.txt", kNotice);
+  folder_.Write("draw.py", kDrawing);
+  const std::string font = RunProgram("fc-match -f '%{file}' 'Noto Looped Thai'").output;
+  if (font.find("NotoLoopedThai") == std::string::npos) GTEST_SKIP() << "no Noto Looped Thai";
+  ASSERT_TRUE(RunProgram("/usr/bin/python3 draw.py '" + font + "'", folder_.Path()).Succeeded());
+  const std::string image = folder_.Path("page.png");
+  HPAGE page = nullptr;
+  ASSERT_EQ(kRecLoadImgFU8(0, image.c_str(), &page, 0), REC_OK);
+  LANG_ENA languages = {};
+  languages[LANG_THA] = languages[LANG_ENG] = 1;
+  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+  ASSERT_EQ(kRecPreprocessImg(0, page), REC_OK);
+  const Script thai = {"Thai", LANG_THA, "Noto Looped Thai", kNotice, "tha"};
+  const std::string read = ReadPage(page, thai, 0);
+  kRecFreeImg(page);
+  EXPECT_EQ(std::ranges::count_if(read, [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }), 0) << read;
+  EXPECT_LE(CharacterErrors(read, kNotice), CharacterErrors(TesseractReading(thai, image), kNotice)) << read;
+}
+
 // A justified paragraph whose first lines hold few words: the layout gives those lines a zone of their own, and the
 // recogniser's block layout takes the wide gaps between the words for columns and reads the two lines as eight rows of
 // pieces. Read line by line, they come out whole.
@@ -1775,6 +1821,53 @@ TEST_F(KoreanParagraphs, ReadShortLinesSpreadOutByLetterSpacingAsLines) {
                          "우리는 작은\n마을을 떠나\n산으로\n향했습니다. 길은\n길고", "kor"};
   const std::string read = ReadImage(SourceFolder() + "tests/data/recognition/korean-letter-spaced-24pt.png", korean);
   EXPECT_LE(CharacterErrors(read, korean.text), 1u) << read;
+}
+
+// A notice of a heading, a paragraph and a short table in NanumGothicCoding of 12 pt at 200 dpi, made black and white
+// with one pixel in 250 flipped, as a poor scan leaves it, and read with English beside Korean as a host sets them.
+// The noise makes the block reading cut rows that the paragraph does not have, and each line is read again alone: read
+// so with both languages' data, half the words of a line came out as Latin guesses ("SMBS" for 도서관은), which the
+// Korean data alone reads as Hangul.
+TEST_F(KoreanParagraphs, ReadNoisyLinesWithEnglishBesideAsHangul) {
+  constexpr const char* kNotice =
+      "지역 도서관 운영 안내\n"
+      "우리 동네 도서관은 올해 봄부터 운영 시간을 늘리기로 했습니다. 평일에는 아침 아홉\n"
+      "시에 문을 열고 저녁 아홉 시에 닫습니다. 주말에는 오후 여섯 시까지 이용할 수\n"
+      "있습니다. 새로 들어온 책은 입구 옆 서가에 따로 모아 두었으니 많이 찾아 주시기\n"
+      "바랍니다. 어린이 열람실은 보호자와 함께 이용해야 합니다.\n"
+      "구분\t평일\t주말\n열람실\t09:00\t18:00\n자료실\t10:00\t17:00\n어린이실\t10:00\t16:00";
+  constexpr const char* kDrawing = R"(import sys
+import numpy as np
+from PIL import Image, ImageDraw, ImageFont
+font = ImageFont.truetype(sys.argv[1], 33)
+heading = ImageFont.truetype(sys.argv[1], 50)
+page = Image.new("L", (1654, 1240), 255)
+draw = ImageDraw.Draw(page)
+y = 120
+for number, line in enumerate(open("truth.txt", encoding="utf-8").read().split("\n")):
+    for column, cell in enumerate(line.split("\t")):
+        draw.text((160 + [0, 520, 880][column], y), cell, font=heading if number == 0 else font, fill=0)
+    y += 83 if number == 0 else 52 + (33 if number == 4 else 0)
+ink = np.asarray(page) < 160
+ink ^= np.random.default_rng(200).random(ink.shape) < 0.004
+Image.fromarray(((~ink) * 255).astype(np.uint8)).convert("1").save("page.png", dpi=(200, 200))
+)";
+  folder_.Write("truth.txt", kNotice);
+  folder_.Write("draw.py", kDrawing);
+  const std::string font = RunProgram("fc-match -f '%{file}' NanumGothicCoding").output;
+  if (font.find("NanumGothicCoding") == std::string::npos) GTEST_SKIP() << "no NanumGothicCoding";
+  ASSERT_TRUE(RunProgram("/usr/bin/python3 draw.py '" + font + "'", folder_.Path()).Succeeded());
+  HPAGE page = nullptr;
+  ASSERT_EQ(kRecLoadImgFU8(0, folder_.Path("page.png").c_str(), &page, 0), REC_OK);
+  LANG_ENA languages = {};
+  languages[LANG_KRN] = languages[LANG_ENG] = 1;
+  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+  ASSERT_EQ(kRecPreprocessImg(0, page), REC_OK);
+  const std::string read = ReadPage(page, {"Korean", LANG_KRN, "", kNotice, "kor"}, 0);
+  kRecFreeImg(page);
+  const auto latin = std::ranges::count_if(read, [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+  EXPECT_LE(latin, 4) << read;
+  EXPECT_LE(CharacterErrors(read, kNotice), 12u) << read;
 }
 
 // The recogniser breaks words before every letter of the scripts that write no spaces between words, and the text

@@ -95,6 +95,11 @@ constexpr double kClearlyMore = 1.5;
 // sample (a face at a size that it does not take), a turn of which it reads a stray bar or dot as a letter would
 // otherwise read clearly more than nothing and turn the page; a truly turned sample of even one short line reads more.
 constexpr double kLeastLettersToTurn = 3;
+// The confidence, in the recogniser's percent, below which a word of a sample reading is no evidence of the turn. A
+// window of Korean turned on its side reads as many lone syllables of middling confidence, which together outweigh the
+// sure words of an upright window whose lines mix in code or Latin terms that the Korean data reads badly; the words
+// of a true reading are sure.
+constexpr float kLeastSureWordConfidence = 75;
 
 struct LanguageData {
   LANGUAGES language;
@@ -473,7 +478,9 @@ int GapToMarkBelow(const RECT& blob, const TextLine& line) {
 
 // The blobs that the line finder gave to no line go to the line whose upper mark they stand on, or else, inside the
 // zone, to the line whose middle is nearest within a mark's reach: the tone marks that Thai stacks above a vowel lie
-// farther from the line than the marks of other scripts, and may lie nearer the line before.
+// farther from the line than the marks of other scripts, and may lie nearer the line before. Specks of dirt stay
+// out: given to a row of a table of Thai on a noisy page, those in the gap between its cells were read as a word of
+// letters and figures.
 void GiveStrayMarks(const std::vector<Blob>& blobs, const RECT& zone, std::vector<TextLine>& lines) {
   std::vector<RECT> placed;
   for (const TextLine& line : lines) {
@@ -486,7 +493,7 @@ void GiveStrayMarks(const std::vector<Blob>& blobs, const RECT& zone, std::vecto
     if (std::ranges::find(same, blob.box) != same.end()) continue;
     const auto stands_on = std::ranges::find_if(lines, [&](const TextLine& line) {
       const int gap = GapToMarkBelow(blob.box, line);
-      return gap >= 0 && gap <= kWidestStackGap * line.size;
+      return gap >= 0 && gap <= kWidestStackGap * line.size && IsPrintFor(blob, line);
     });
     if (stands_on != lines.end()) {
       stands_on->Add(blob);
@@ -497,7 +504,7 @@ void GiveStrayMarks(const std::vector<Blob>& blobs, const RECT& zone, std::vecto
     TextLine* nearest = nullptr;
     int least_distance = INT32_MAX;
     for (TextLine& line : lines) {
-      const bool mark_sized = std::max(Width(blob.box), Height(blob.box)) <= line.size;
+      const bool mark_sized = std::max(Width(blob.box), Height(blob.box)) <= line.size && IsPrintFor(blob, line);
       const int distance = std::abs(centre.y - line.MiddleAt(centre.x));
       if (!mark_sized || OverlapWidth(blob.box, Inflate(line.box, line.size, 0)) <= 0 ||
           distance > kFarthestStackedMark * line.size || distance >= least_distance) {
@@ -1177,21 +1184,30 @@ class BlockReading {
   void ReadAlone(const std::vector<TextLine>& lines, double scale) {
     scale_ = scale;
     for (const TextLine& line : lines) {
-      std::vector<Symbol> symbols = ReadLine(line, {.languages = languages_}, Rendering::kPlain, {});
-      if (!asian_data_.empty() && HasLatinGuess(symbols))
-        ChooseAsianSymbols(symbols, ReadLine(line, {.languages = Joined(asian_data_)}, Rendering::kPlain, {}));
+      const std::vector<Symbol> symbols = ReadLineInItsLanguages(line);
       if (!symbols.empty()) AddLine(line, symbols);
     }
   }
 
+  // A line read without the recogniser's layout, in the zone's languages; where Latin data beside Asian data guessed
+  // Latin words, the Asian data's own reading of them may take their place.
+  std::vector<Symbol> ReadLineInItsLanguages(const TextLine& line) const {
+    std::vector<Symbol> symbols = ReadLine(line, {.languages = languages_}, Rendering::kPlain, {});
+    if (!asian_data_.empty() && HasLatinGuess(symbols))
+      ChooseAsianSymbols(symbols, ReadLine(line, {.languages = Joined(asian_data_)}, Rendering::kPlain, {}));
+    return symbols;
+  }
+
   // Shown a zone of a few lines whose words stand far apart, as in a justified paragraph of few words to a line, the
   // recogniser's block layout may take the gaps for columns and read each line as rows of pieces, more rows than the
-  // zone has lines. Each line read alone then takes the place of that reading, when every line gave letters.
+  // zone has lines. Each line read alone then takes the place of that reading, when every line gave letters. Noise on a
+  // page of Korean makes such rows as well, and each line is then read as a lone line is, its Latin guesses read again
+  // with the Asian data alone: read with English beside Korean, a noisy line came out with half its words in Latin.
   void ReadEachLineWhereCutIntoRows(int first) {
     if (lines_.empty() || LinesReadSince(first) <= static_cast<int>(lines_.size())) return;
     std::vector<std::vector<Symbol>> readings;
     for (const TextLine& line : lines_) {
-      readings.push_back(ReadLine(line, {.languages = languages_}, Rendering::kPlain, {}));
+      readings.push_back(ReadLineInItsLanguages(line));
       if (readings.back().empty()) return;
     }
     letters_.DeleteLetters(first, letters_.Count() - first);
@@ -1621,10 +1637,17 @@ std::vector<std::pair<int, int>> BandsOf(const GrayArea& area) {
   return joined;
 }
 
-// How much of the area the recogniser reads as letters, and how sure it is of them: the letters of each word read,
-// weighted by the word's confidence, band by band. The recogniser's own search for the lines of a block can fail on
-// an upright window of a page, laying its lines across the text as if the page were steeply skewed; bands cut at
-// white rows are the lines themselves in the upright turn, while in a turn whose lines run down the rows find no
+// A letter of the Hangul alphabet standing alone, not set into a syllable: Korean is written in syllables, and the
+// recogniser makes lone letters of the bars and rings of text that it reads on its side.
+bool IsLoneHangulLetter(char32_t code) {
+  constexpr char32_t kJamo[][2] = {{0x1100, 0x11FF}, {0x3131, 0x318E}, {0xFFA0, 0xFFDC}};
+  return std::ranges::any_of(kJamo, [&](const auto& range) { return code >= range[0] && code <= range[1]; });
+}
+
+// How much of the area the recogniser reads as letters, and how sure it is of them: the letters of each word read
+// surely, weighted by the word's confidence, band by band. The recogniser's own search for the lines of a block can
+// fail on an upright window of a page, laying its lines across the text as if the page were steeply skewed; bands cut
+// at white rows are the lines themselves in the upright turn, while in a turn whose lines run down the rows find no
 // white between them and the window is read as one block. Of a window turned on its side the recogniser makes short
 // words of bars, dots and digits, of which it may be as sure as of the true words: it is the letters that count.
 double ConfidentLetters(tesseract::TessBaseAPI& api, const GrayArea& area) {
@@ -1637,9 +1660,14 @@ double ConfidentLetters(tesseract::TessBaseAPI& api, const GrayArea& area) {
     const std::unique_ptr<tesseract::ResultIterator> words(api.Recognize(nullptr) == 0 ? api.GetIterator() : nullptr);
     for (bool more = words && !words->Empty(RIL_WORD); more; more = words->Next(RIL_WORD)) {
       const std::unique_ptr<const char[]> text(words->GetUTF8Text(RIL_WORD));
+      const float confidence = words->Confidence(RIL_WORD);
+      if (confidence < kLeastSureWordConfidence) continue;
       int count = 0;
-      for (std::string_view rest = text ? text.get() : ""; !rest.empty();) count += isalpha_uni(TakeCharacter(rest));
-      letters += count * words->Confidence(RIL_WORD) / kPercent;
+      for (std::string_view rest = text ? text.get() : ""; !rest.empty();) {
+        const char32_t code = TakeCharacter(rest);
+        count += isalpha_uni(code) && !IsLoneHangulLetter(code);
+      }
+      letters += count * confidence / kPercent;
     }
     api.Clear();
   }

@@ -603,6 +603,8 @@ void JoinRowsOfPieces(std::vector<TextLine>& lines) {
 
 }  // namespace
 
+bool IsPrintFor(const Blob& blob, const TextLine& line) { return IsPrint(blob, line); }
+
 void TextLine::Add(Blob blob) {
   box = Union(box, blob.box);
   blobs.push_back(std::move(blob));

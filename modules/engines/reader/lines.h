@@ -45,6 +45,11 @@ bool StandsAsListMark(const Blob& mark, const TextLine& line);
 // From top to bottom. Rules, frames and stray specks are left out.
 std::vector<TextLine> FindLines(std::vector<Blob> blobs);
 
+// Whether a blob is print beside the line rather than a speck of dirt, as the line finder tells them apart: larger
+// than a speck at the line's size, or a solid dot of the strokes' width on its baseline or just over one of its
+// letters.
+bool IsPrintFor(const Blob& blob, const TextLine& line);
+
 // Lines sorted from top to bottom, with those that stand less than a letter's height apart joined: the line finder
 // may take the dots and the low strokes of one line of joined letters for a second line that overlaps it deeply,
 // which would be read as a line of its own and give that text twice.
