@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "core/settings/keys/image.h"
 #include "core/work_deadline.h"
 #include "font/installed/font_table.h"
 #include "font/select/font_substitution.h"
@@ -600,6 +601,7 @@ KARVO_ENTRY RECERR PdGetPageCount(KarvoDocument* document, int* count, uint8_t* 
     if (!IsOpen(document)) return IMF_UNKNOWNCOUNT_WARN;
     PDFDoc* doc = document->document->Doc();
     *count = doc->getNumPages();
+    if (*count == 0 && document->document->HasNoReadablePages()) return IMF_FILETYPE_ERR;
     if (tagged) *tagged = doc->getCatalog()->getMarkInfo() & Catalog::markInfoMarked ? 1 : 0;
     return REC_OK;
   });
@@ -907,7 +909,9 @@ KARVO_ENTRY RECERR PdLoadStm(KarvoDocument* document, const KarvoImageStream* st
     // The stream under the image's last filter holds the compressed picture itself.
     Stream* compressed = image.getStream()->getNextStream();
     if (!compressed) return IMF_READ_ERR;
-    // The filters above it may unpack a few bytes of the file into gigabytes, which no picture of its size needs.
+    // The filters above it may unpack a few bytes of the file into gigabytes. A picture larger than the library takes
+    // in is refused before it is unpacked at all; one within that size needs no more than its pixels can take coded.
+    if (!WithinLargestImage(described.Size.cx, described.Size.cy)) return IMG_SIZE_ERR;
     const size_t most = MostCodedBytes(described);
     compressed->reset();
     std::vector<uint8_t>& bytes = document->stream_bytes;

@@ -1012,18 +1012,19 @@ TEST_F(PdfFiles, GivesThePageStreamOfAScannedPage) {
 }
 
 // A scanned page's JPEG under filters that unpack a few bytes of the file into more than any picture of its size
-// takes is refused before it is all held, while the same picture with a little trailing padding is given.
+// takes is refused before it is all held, while the same picture with a little trailing padding is given. A picture
+// whose dictionary states more pixels than the library takes in is refused before anything is unpacked.
 TEST_F(PdfFiles, GivesNoPageStreamThatUnpacksFarBeyondItsPicture) {
   Shell("pgmramp -lr 64 40 > ramp.pgm && pnmtotiff ramp.pgm > ramp.tif && tiff2pdf -j -o jpeg.pdf ramp.tif");
   Shell("pdfimages -j jpeg.pdf got");
   folder_.Write("pack.py", R"(import sys, zlib
-padding = int(sys.argv[1])
+padding, width, height = int(sys.argv[1]), int(sys.argv[3]), int(sys.argv[4])
 picture = zlib.compress(zlib.compress(open('got-000.jpg', 'rb').read() + bytes(padding), 9), 9)
 objects = [b'<< /Type /Catalog /Pages 2 0 R >>', b'<< /Type /Pages /Kids [3 0 R] /Count 1 >>',
            b'<< /Type /Page /Parent 2 0 R /MediaBox [0 0 15.36 9.6] /Resources << /XObject << /Im1 4 0 R >> >> '
            b'/Contents 5 0 R >>',
-           b'<< /Type /XObject /Subtype /Image /Width 64 /Height 40 /ColorSpace /DeviceGray /BitsPerComponent 8 '
-           b'/Filter [/FlateDecode /FlateDecode /DCTDecode] /Length %d >>\nstream\n' % len(picture) + picture +
+           b'<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceGray /BitsPerComponent 8 '
+           b'/Filter [/FlateDecode /FlateDecode /DCTDecode] /Length %d >>\nstream\n' % (width, height, len(picture)) + picture +
            b'\nendstream', b'<< /Length 33 >>\nstream\nq 15.36 0 0 9.6 0 0 cm /Im1 Do Q\nendstream']
 out, offsets = bytearray(b'%PDF-1.5\n'), []
 for number, body in enumerate(objects, 1):
@@ -1036,11 +1037,12 @@ open(sys.argv[2], 'wb').write(out)
 )");
   const struct {
     const char* padding;  // zero bytes after the picture's end
+    const char* size;     // pixels across and down, as the dictionary states them
     RECERR result;
-  } cases[] = {{"4096", REC_OK}, {"100000000", IMF_READ_ERR}};
+  } cases[] = {{"4096", "64 40", REC_OK}, {"100000000", "64 40", IMF_READ_ERR}, {"100000000", "60000 60000", IMG_SIZE_ERR}};
   for (const auto& test : cases) {
-    SCOPED_TRACE(test.padding);
-    Shell(std::string("python3 pack.py ") + test.padding + " packed.pdf");
+    SCOPED_TRACE(std::string(test.padding) + " " + test.size);
+    Shell(std::string("python3 pack.py ") + test.padding + " packed.pdf " + test.size);
     HPAGE streamed = nullptr;
     EXPECT_EQ(kRecLoadImgDataStreamFU8(0, Path("packed.pdf").c_str(), &streamed, 0), test.result);
     const std::unique_ptr<CPage> page(static_cast<CPage*>(streamed));
@@ -1696,6 +1698,50 @@ TEST_F(PdfFiles, GivesAnErrorOrAPageForDamagedFiles) {
   // Both answers are seen: the damage is neither all harmless nor all fatal.
   EXPECT_GT(refused, 0);
   EXPECT_GT(loaded, 0);
+}
+
+// A page tree that counts more pages than the file has objects, which pdfinfo reads as no pages at all, still gives
+// the pages that it holds, as pdfinfo sizes them once the count is true; a tree that holds none is no document.
+TEST_F(PdfFiles, ReadsThePagesOfATreeThatCountsMoreThanTheFileHolds) {
+  const auto tree = [](const std::string& count) {
+    return PdfOf({"<< /Type /Catalog /Pages 2 0 R >>",
+                  "<< /Type /Pages /Kids [3 0 R 2 0 R 4 0 R] /Count " + count + " >>",
+                  "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R 2 0 R 3 0 R] /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] >>",
+                  "<< /Type /Page /Parent 3 0 R /MediaBox [0 0 100 200] >>"});
+  };
+  folder_.Write("true.pdf", tree("2"));
+  folder_.Write("lying.pdf", tree("99999"));
+  folder_.Write("empty.pdf", PdfOf({"<< /Type /Catalog /Pages 2 0 R >>",
+                                    "<< /Type /Pages /Kids [2 0 R 7 0 R] /Count 5000 >>"}));
+  ASSERT_EQ(PagesPopplerReads("lying.pdf"), 0);
+  const std::string sizes = PageSizesOf({"true.pdf"});
+  ASSERT_EQ(sizes, "100 x 200 pts\n200 x 100 pts\n");
+  sts_nPDFResolution = 72;
+  HIMGFILE handle = nullptr;
+  ASSERT_EQ(kRecOpenImgFileU8(Path("lying.pdf").c_str(), &handle, IMGF_READ, FF_ASFILE), REC_OK);
+  int count = 0;
+  EXPECT_EQ(kRecGetImgFilePageCount(handle, &count), REC_OK);
+  ASSERT_EQ(count, 2);
+  std::string ours;
+  for (int page_index = 0; page_index < count; ++page_index) {
+    HPAGE page = nullptr;
+    ASSERT_FALSE(REC_FAILED(kRecLoadImg(0, handle, &page, page_index))) << page_index;
+    IMG_INFO info{};
+    EXPECT_EQ(kRecGetImgInfo(0, page, II_CURRENT, &info), REC_OK);
+    ours += std::to_string(info.Size.cx) + " x " + std::to_string(info.Size.cy) + " pts\n";
+    kRecFreeImg(page);
+  }
+  EXPECT_EQ(ours, sizes);
+  EXPECT_EQ(kRecCloseImgFile(handle), REC_OK);
+
+  HIMGFILE empty = nullptr;
+  RECERR opened = kRecOpenImgFileU8(Path("empty.pdf").c_str(), &empty, IMGF_READ, FF_ASFILE);
+  if (!REC_FAILED(opened)) {
+    opened = kRecGetImgFilePageCount(empty, &count);
+    kRecCloseImgFile(empty);
+  }
+  EXPECT_EQ(opened, IMF_FILETYPE_ERR);
 }
 
 // A one-page PDF whose content stream is `content`, with a picture of `picture`'s dictionary and data when it is not
