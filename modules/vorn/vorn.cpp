@@ -327,7 +327,7 @@ void SubstituteMissingFonts(PDFDoc* doc, int page_number) {
 }
 
 // Poppler decodes a JBIG2 picture whole before it hands over the picture's first row. A picture whose data declares a
-// larger page than the picture is not drawn, nor one that is far larger than the largest page that the settings let
+// larger page than the picture, or regions larger than that page, is not drawn, nor one that is far larger than the largest page that the settings let
 // the library draw: it could only be shown reduced, and a few bytes of such a picture took seconds and gigabytes to
 // decode for that.
 bool UndrawableJbig2(Stream* str, int width, int height) {
@@ -336,7 +336,7 @@ bool UndrawableJbig2(Stream* str, int width, int height) {
   if (most_across > 0 && most_down > 0 && int64_t{width} * height > kLargePictureExcess * most_across * most_down) {
     return true;
   }
-  return pdfread::Jbig2PageExceedsPicture(str, width, height);
+  return pdfread::Jbig2ExceedsPicture(str, width, height);
 }
 
 // Whether a colour space is a label of gray: device gray, calibrated gray, or a colour profile of one component.

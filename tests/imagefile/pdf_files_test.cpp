@@ -2146,10 +2146,13 @@ TEST_F(PdfFiles, LoadsAScanStoredAsBandsWithItsOwnPixels) {
   }
 }
 
-TEST_F(PdfFiles, DrawsNoJbig2PictureWhosePageIsLargerThanThePicture) {
-  // A page information segment whose page is black throughout, and the end of that page.
-  const auto black_page = [](uint32_t width, uint32_t height) {
-    constexpr uint8_t kPageInformation = 48, kEndOfPage = 49, kBlackByDefault = 4;
+TEST_F(PdfFiles, DrawsNoJbig2PictureWhosePageOrRegionIsLargerThanThePicture) {
+  // A page information segment whose page is black throughout, a refinement of a square of the page when `refined`
+  // is not 0, and the end of that page.
+  const auto black_page = [](uint32_t width, uint32_t height, uint32_t refined = 0) {
+    constexpr uint8_t kPageInformation = 48, kEndOfPage = 49, kImmediateRefinement = 42, kBlackByDefault = 4;
+    constexpr uint8_t kTemplateWithoutAdaptivePixels = 1;
+    constexpr uint32_t kRegionInfoBytes = 17, kCodedBytes = 64;
     std::string data;
     const auto word = [&](uint32_t value) {
       for (int shift = 24; shift >= 0; shift -= 8) data += static_cast<char>(value >> shift & 0xFF);
@@ -2157,7 +2160,14 @@ TEST_F(PdfFiles, DrawsNoJbig2PictureWhosePageIsLargerThanThePicture) {
     word(0), data += static_cast<char>(kPageInformation), data += '\0', data += '\1', word(19);
     word(width), word(height), word(0), word(0), data += static_cast<char>(kBlackByDefault),
         data += std::string(2, '\0');
-    word(1), data += static_cast<char>(kEndOfPage), data += '\0', data += '\1', word(0);
+    uint32_t number = 1;
+    if (refined != 0) {
+      word(number++), data += static_cast<char>(kImmediateRefinement), data += '\0', data += '\1';
+      word(kRegionInfoBytes + 1 + kCodedBytes);
+      word(refined), word(refined), word(0), word(0), data += '\0';
+      data += static_cast<char>(kTemplateWithoutAdaptivePixels), data += std::string(kCodedBytes, '\x55');
+    }
+    word(number), data += static_cast<char>(kEndOfPage), data += '\0', data += '\1', word(0);
     return data;
   };
   const auto picture = [](const std::string& data, uint32_t side = 100) {
@@ -2172,8 +2182,10 @@ TEST_F(PdfFiles, DrawsNoJbig2PictureWhosePageIsLargerThanThePicture) {
   // Sixteen times as many pixels as the largest page that the settings allow, and one more row and column.
   const uint32_t beyond = 4 * std::max<uint32_t>(sts_ImgMaxPixX, sts_ImgMaxPixY) + 1;
   folder_.Write("huge.pdf", OnePagePdf(fills_the_page, picture(black_page(beyond, beyond), beyond)));
+  // A refinement far larger than its small page, which took Poppler a quarter of a minute to decode.
+  folder_.Write("refined.pdf", OnePagePdf(fills_the_page, picture(black_page(100, 100, 50000))));
   sts_nPDFResolution = 36;
-  for (const char* name : {"fitting.pdf", "wider.pdf", "taller.pdf", "huge.pdf"}) {
+  for (const char* name : {"fitting.pdf", "wider.pdf", "taller.pdf", "huge.pdf", "refined.pdf"}) {
     const auto start = std::chrono::steady_clock::now();
     const std::unique_ptr<CPage> page = Load(name);
     ASSERT_NE(page, nullptr) << name;
