@@ -82,7 +82,7 @@ constexpr int kFieldLetterStart = 0, kFieldLetterEnd = 1;
 bool IsOpen(const KarvoDocument* document) { return document && document->document && document->document->IsOpen(); }
 
 bool ValidPage(const KarvoDocument* document, int page) {
-  return IsOpen(document) && page >= 0 && page < document->document->Doc()->getNumPages();
+  return IsOpen(document) && page >= 0 && page < document->document->PageCount();
 }
 
 // The page's font of that name, or null.
@@ -600,7 +600,7 @@ KARVO_ENTRY RECERR PdGetPageCount(KarvoDocument* document, int* count, uint8_t* 
     if (tagged) *tagged = 0;
     if (!IsOpen(document)) return IMF_UNKNOWNCOUNT_WARN;
     PDFDoc* doc = document->document->Doc();
-    *count = doc->getNumPages();
+    *count = document->document->PageCount();
     if (*count == 0 && document->document->HasNoReadablePages()) return IMF_FILETYPE_ERR;
     if (tagged) *tagged = doc->getCatalog()->getMarkInfo() & Catalog::markInfoMarked ? 1 : 0;
     return REC_OK;

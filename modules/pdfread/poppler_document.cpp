@@ -9,6 +9,7 @@
 #include <Page.h>
 #include <XRef.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -188,11 +189,17 @@ void Document::ReadEncryption() {
   if (!doc_->isOk() || !OpensWithoutPassword(path_)) status_ |= kUserPassword;
 }
 
+int Document::PageCount() const {
+  if (!IsOpen()) return 0;
+  const int counted = doc_->getNumPages();
+  return doc_->isLinearized() ? std::min(counted, doc_->getCatalog()->getNumPages()) : counted;
+}
+
 bool Document::Drawable(int page) const {
   if (!IsOpen()) return true;
   const auto known = drawable_.find(page);
   if (known != drawable_.end()) return known->second;
-  const bool exists = page >= 1 && page <= doc_->getNumPages();
+  const bool exists = page >= 1 && page <= PageCount();
   const Ref* ref = exists ? doc_->getCatalog()->getPageRef(page) : nullptr;
   Page* drawn = exists ? doc_->getPage(page) : nullptr;
   // Poppler builds no page whose dictionary it finds malformed, such as one that names tens of thousands of

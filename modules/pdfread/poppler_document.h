@@ -60,6 +60,9 @@ class Document {
   // cannot build at all. Found on first asking.
   bool Drawable(int page) const;
   const std::string& Path() const { return path_; }
+  // The pages of the document. Poppler counts those of a linearized file by its linearization dictionary, which may
+  // state a billion pages over a tree of one; the pages counted are those that both the dictionary and the tree hold.
+  int PageCount() const;
   // Whether the page tree counted more pages than the file has objects and holds none that can be read.
   bool HasNoReadablePages() const { return no_readable_pages_; }
 

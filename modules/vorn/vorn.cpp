@@ -1362,7 +1362,7 @@ VornError CountPages(const Options& options) {
   } else {
     const auto document = pdfread::Document::Open(options.file, nullptr);
     if (!document->IsOpen()) return VornError::kOpen;
-    count = document->Doc()->getNumPages();
+    count = document->PageCount();
   }
   if (State().callbacks.pageCount) *State().callbacks.pageCount = count;
   return VornError::kNone;
@@ -1383,7 +1383,7 @@ VornError RenderPdf(const Options& options, TIFF_PROXY& sink) {
   JobDocument document;
   if (const VornError opened = document.Open(options); opened != VornError::kNone) return opened;
   PDFDoc* doc = document.Get()->Doc();
-  if (options.from > doc->getNumPages()) return VornError::kPage;
+  if (options.from > document.Get()->PageCount()) return VornError::kPage;
   if (!document.Get()->Drawable(options.from)) return VornError::kRender;
   PageContent content = ProbeContent(doc, options);
   const int depth = DepthOfJob(content.depth);

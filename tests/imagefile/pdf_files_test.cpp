@@ -1701,7 +1701,8 @@ TEST_F(PdfFiles, GivesAnErrorOrAPageForDamagedFiles) {
 }
 
 // A page tree that counts more pages than the file has objects, which pdfinfo reads as no pages at all, still gives
-// the pages that it holds, as pdfinfo sizes them once the count is true; a tree that holds none is no document.
+// the pages that it holds, as pdfinfo sizes them once the count is true; a tree that holds none is no document. A
+// count that lies the other way is not believed either.
 TEST_F(PdfFiles, ReadsThePagesOfATreeThatCountsMoreThanTheFileHolds) {
   const auto tree = [](const std::string& count) {
     return PdfOf({"<< /Type /Catalog /Pages 2 0 R >>",
@@ -1742,6 +1743,17 @@ TEST_F(PdfFiles, ReadsThePagesOfATreeThatCountsMoreThanTheFileHolds) {
     kRecCloseImgFile(empty);
   }
   EXPECT_EQ(opened, IMF_FILETYPE_ERR);
+
+  // A linearized file whose dictionary states more pages than its tree holds, as pdfinfo believes, has the pages of
+  // its tree.
+  Shell("qpdf --linearize bars.pdf linear.pdf && perl -0pe 's|/N ([0-9]) |/N 9 |' linear.pdf > stated.pdf");
+  ASSERT_EQ(folder_.Read("linear.pdf").size(), folder_.Read("stated.pdf").size());
+  ASSERT_EQ(PagesOf("stated.pdf"), 9);
+  HIMGFILE stated = nullptr;
+  ASSERT_EQ(kRecOpenImgFileU8(Path("stated.pdf").c_str(), &stated, IMGF_READ, FF_ASFILE), REC_OK);
+  EXPECT_EQ(kRecGetImgFilePageCount(stated, &count), REC_OK);
+  EXPECT_EQ(count, PagesOf("bars.pdf"));
+  EXPECT_EQ(kRecCloseImgFile(stated), REC_OK);
 }
 
 // A one-page PDF whose content stream is `content`, with a picture of `picture`'s dictionary and data when it is not
