@@ -14,8 +14,8 @@
 #include <cstdio>
 #include <limits>
 #include <mutex>
-#include <string_view>
 #include <set>
+#include <string_view>
 #include <utility>
 #include <vector>
 

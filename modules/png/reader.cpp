@@ -139,7 +139,8 @@ class Reader {
   // No line of an interlaced image is complete before the last pass, so the image is held whole; one whose stated
   // rows could not be coded in what is left of the file is not all there, and a few bytes must not hold gigabytes.
   void ReadAllPasses() {
-    if (uint64_t{stored_row_bytes_} * header_.height > file_.Remaining() * kMostDeflateExpansion + kRoomForSmallImages) {
+    if (uint64_t{stored_row_bytes_} * header_.height >
+        file_.Remaining() * kMostDeflateExpansion + kRoomForSmallImages) {
       failed_ = true;
       return;
     }

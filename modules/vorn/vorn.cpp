@@ -327,9 +327,9 @@ void SubstituteMissingFonts(PDFDoc* doc, int page_number) {
 }
 
 // Poppler decodes a JBIG2 picture whole before it hands over the picture's first row. A picture whose data declares a
-// larger page than the picture, or regions larger than that page, is not drawn, nor one that is far larger than the largest page that the settings let
-// the library draw: it could only be shown reduced, and a few bytes of such a picture took seconds and gigabytes to
-// decode for that.
+// larger page than the picture, or regions larger than that page, is not drawn, nor one that is far larger than the
+// largest page that the settings let the library draw: it could only be shown reduced, and a few bytes of such a
+// picture took seconds and gigabytes to decode for that.
 bool UndrawableJbig2(Stream* str, int width, int height) {
   if (!str || str->getKind() != strJBIG2) return false;
   const int64_t most_across = sts_ImgMaxPixX, most_down = sts_ImgMaxPixY;

@@ -1039,7 +1039,8 @@ open(sys.argv[2], 'wb').write(out)
     const char* padding;  // zero bytes after the picture's end
     const char* size;     // pixels across and down, as the dictionary states them
     RECERR result;
-  } cases[] = {{"4096", "64 40", REC_OK}, {"100000000", "64 40", IMF_READ_ERR}, {"100000000", "60000 60000", IMG_SIZE_ERR}};
+  } cases[] = {
+      {"4096", "64 40", REC_OK}, {"100000000", "64 40", IMF_READ_ERR}, {"100000000", "60000 60000", IMG_SIZE_ERR}};
   for (const auto& test : cases) {
     SCOPED_TRACE(std::string(test.padding) + " " + test.size);
     Shell(std::string("python3 pack.py ") + test.padding + " packed.pdf " + test.size);
@@ -1713,8 +1714,8 @@ TEST_F(PdfFiles, ReadsThePagesOfATreeThatCountsMoreThanTheFileHolds) {
   };
   folder_.Write("true.pdf", tree("2"));
   folder_.Write("lying.pdf", tree("99999"));
-  folder_.Write("empty.pdf", PdfOf({"<< /Type /Catalog /Pages 2 0 R >>",
-                                    "<< /Type /Pages /Kids [2 0 R 7 0 R] /Count 5000 >>"}));
+  folder_.Write("empty.pdf",
+                PdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [2 0 R 7 0 R] /Count 5000 >>"}));
   ASSERT_EQ(PagesPopplerReads("lying.pdf"), 0);
   const std::string sizes = PageSizesOf({"true.pdf"});
   ASSERT_EQ(sizes, "100 x 200 pts\n200 x 100 pts\n");

@@ -244,13 +244,14 @@ TEST_F(SimpleFormats, HoldsAnInterlacedPngWholeOnlyWhenItsDataCanFillIt) {
   EXPECT_EQ(result_, REC_OK);
   EXPECT_EQ(blank->GetImage(II_ORIGINAL)->GetSize(), (SIZE{3000, 2000}));
 
-  Shell("python3 -c \"import struct, sys, zlib\n"
-        "def chunk(kind, data):\n"
-        "    body = kind + data\n"
-        "    return struct.pack('>I', len(data)) + body + struct.pack('>I', zlib.crc32(body))\n"
-        "header = struct.pack('>IIBBBBB', 8000, 8000, 16, 6, 0, 0, 1)\n"
-        "sys.stdout.buffer.write(b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', header) + "
-        "chunk(b'IDAT', zlib.compress(bytes(100))) + chunk(b'IEND', b''))\" > stated");
+  Shell(
+      "python3 -c \"import struct, sys, zlib\n"
+      "def chunk(kind, data):\n"
+      "    body = kind + data\n"
+      "    return struct.pack('>I', len(data)) + body + struct.pack('>I', zlib.crc32(body))\n"
+      "header = struct.pack('>IIBBBBB', 8000, 8000, 16, 6, 0, 0, 1)\n"
+      "sys.stdout.buffer.write(b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', header) + "
+      "chunk(b'IDAT', zlib.compress(bytes(100))) + chunk(b'IEND', b''))\" > stated");
   EXPECT_FALSE(Load("stated"));
   EXPECT_TRUE(Failed(result_));
 }
