@@ -1012,8 +1012,9 @@ TEST_F(PdfFiles, GivesThePageStreamOfAScannedPage) {
 }
 
 // A scanned page's JPEG under filters that unpack a few bytes of the file into more than any picture of its size
-// takes is refused before it is all held, while the same picture with a little trailing padding is given. A picture
-// whose dictionary states more pixels than the library takes in is refused before anything is unpacked.
+// takes is refused before it is all held, while the same picture with a little trailing padding is given. The size
+// that the JPEG's own frame states holds too, when the dictionary states a larger one; a picture whose dictionary
+// states more pixels than the library takes in is refused before anything is unpacked.
 TEST_F(PdfFiles, GivesNoPageStreamThatUnpacksFarBeyondItsPicture) {
   Shell("pgmramp -lr 64 40 > ramp.pgm && pnmtotiff ramp.pgm > ramp.tif && tiff2pdf -j -o jpeg.pdf ramp.tif");
   Shell("pdfimages -j jpeg.pdf got");
@@ -1039,8 +1040,10 @@ open(sys.argv[2], 'wb').write(out)
     const char* padding;  // zero bytes after the picture's end
     const char* size;     // pixels across and down, as the dictionary states them
     RECERR result;
-  } cases[] = {
-      {"4096", "64 40", REC_OK}, {"100000000", "64 40", IMF_READ_ERR}, {"100000000", "60000 60000", IMG_SIZE_ERR}};
+  } cases[] = {{"4096", "64 40", REC_OK},
+               {"100000000", "64 40", IMF_READ_ERR},
+               {"100000000", "8000 8000", IMF_READ_ERR},
+               {"100000000", "60000 60000", IMG_SIZE_ERR}};
   for (const auto& test : cases) {
     SCOPED_TRACE(std::string(test.padding) + " " + test.size);
     Shell(std::string("python3 pack.py ") + test.padding + " packed.pdf " + test.size);
