@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "core/settings/keys/image.h"
 #include "core/work_deadline.h"
 #include "font/installed/font_table.h"
 #include "font/select/font_substitution.h"
@@ -81,7 +82,7 @@ constexpr int kFieldLetterStart = 0, kFieldLetterEnd = 1;
 bool IsOpen(const KarvoDocument* document) { return document && document->document && document->document->IsOpen(); }
 
 bool ValidPage(const KarvoDocument* document, int page) {
-  return IsOpen(document) && page >= 0 && page < document->document->Doc()->getNumPages();
+  return IsOpen(document) && page >= 0 && page < document->document->PageCount();
 }
 
 // The page's font of that name, or null.
@@ -599,7 +600,8 @@ KARVO_ENTRY RECERR PdGetPageCount(KarvoDocument* document, int* count, uint8_t* 
     if (tagged) *tagged = 0;
     if (!IsOpen(document)) return IMF_UNKNOWNCOUNT_WARN;
     PDFDoc* doc = document->document->Doc();
-    *count = doc->getNumPages();
+    *count = document->document->PageCount();
+    if (*count == 0 && document->document->HasNoReadablePages()) return IMF_FILETYPE_ERR;
     if (tagged) *tagged = doc->getCatalog()->getMarkInfo() & Catalog::markInfoMarked ? 1 : 0;
     return REC_OK;
   });
@@ -874,6 +876,83 @@ size_t MostCodedBytes(const COMPRESSED_IMG_INFO& described) {
   return static_cast<size_t>(samples * kMostBytesPerSample + kRoomForMarkers);
 }
 
+// The frame that the start of a JPEG stream declares: its pixels across and down and its samples each, once the frame
+// header has arrived. The markers are those of ITU-T T.81.
+struct JpegFrame {
+  uint32_t width = 0, height = 0, components = 0;
+};
+enum class FrameSearch { kFound, kNeedMore, kNone };
+enum JpegMarker : uint8_t {
+  kTem = 0x01,
+  kSof0 = 0xC0,
+  kDht = 0xC4,
+  kJpg = 0xC8,
+  kDac = 0xCC,
+  kSof15 = 0xCF,
+  kRst0 = 0xD0,
+  kSoi = 0xD8,
+  kEoi = 0xD9,
+  kSos = 0xDA,
+  kMarkerStart = 0xFF,
+};
+
+bool IsStartOfFrame(uint8_t marker) {
+  return marker >= kSof0 && marker <= kSof15 && marker != kDht && marker != kJpg && marker != kDac;
+}
+
+FrameSearch FindFrame(std::span<const uint8_t> bytes, JpegFrame* frame) {
+  constexpr size_t kMarkerBytes = 2, kLengthBytes = 2, kFrameFieldBytes = 6;
+  if (bytes.size() < kMarkerBytes) return FrameSearch::kNeedMore;
+  if (bytes[0] != kMarkerStart || bytes[1] != kSoi) return FrameSearch::kNone;
+  const auto word = [&](size_t at) { return uint32_t{bytes[at]} << 8 | bytes[at + 1]; };
+  for (size_t at = kMarkerBytes;;) {
+    // A marker may be preceded by any number of fill bytes.
+    while (at + 1 < bytes.size() && bytes[at] == kMarkerStart && bytes[at + 1] == kMarkerStart) ++at;
+    if (at + kMarkerBytes + kLengthBytes > bytes.size()) return FrameSearch::kNeedMore;
+    if (bytes[at] != kMarkerStart) return FrameSearch::kNone;
+    const uint8_t marker = bytes[at + 1];
+    if (marker == kTem || (marker >= kRst0 && marker <= kSoi)) {
+      at += kMarkerBytes;
+      continue;
+    }
+    if (marker == kEoi || marker == kSos) return FrameSearch::kNone;
+    if (IsStartOfFrame(marker)) {
+      const size_t fields = at + kMarkerBytes + kLengthBytes;
+      if (fields + kFrameFieldBytes > bytes.size()) return FrameSearch::kNeedMore;
+      *frame = {.width = word(fields + 3), .height = word(fields + 1), .components = bytes[fields + 5]};
+      return FrameSearch::kFound;
+    }
+    at += kMarkerBytes + word(at + kMarkerBytes);
+  }
+}
+
+// Reads a JPEG stream from under the filters that pack it. Filters that unpack a few bytes of the file into gigabytes
+// are stopped at the most that a picture of the size that the image states can take coded, and lowered to what the
+// frame that the stream itself declares can take, once its header has come.
+bool ReadCodedPicture(Stream* compressed, const COMPRESSED_IMG_INFO& described, std::vector<uint8_t>* bytes) {
+  constexpr size_t kFrameSearchStep = 4096;
+  constexpr uint32_t kBitsPerSample = 8;
+  size_t most = MostCodedBytes(described);
+  bool searching = true;
+  compressed->reset();
+  bytes->clear();
+  for (int c = compressed->getChar(); c != EOF && bytes->size() <= most; c = compressed->getChar()) {
+    bytes->push_back(static_cast<uint8_t>(c));
+    if (!searching || bytes->size() % kFrameSearchStep != 0) continue;
+    JpegFrame frame;
+    const FrameSearch found = FindFrame(*bytes, &frame);
+    searching = found == FrameSearch::kNeedMore;
+    // A height of 0 is given later in the stream.
+    if (found != FrameSearch::kFound || frame.width == 0 || frame.height == 0 || frame.components == 0) continue;
+    COMPRESSED_IMG_INFO declared = described;
+    declared.Size = {static_cast<int32_t>(frame.width), static_cast<int32_t>(frame.height)};
+    declared.BitsPerPixel = static_cast<uint16_t>(std::min<uint32_t>(frame.components * kBitsPerSample, UINT16_MAX));
+    most = std::min(most, MostCodedBytes(declared));
+  }
+  compressed->close();
+  return bytes->size() <= most;
+}
+
 }  // namespace
 }  // namespace karvo
 
@@ -907,16 +986,11 @@ KARVO_ENTRY RECERR PdLoadStm(KarvoDocument* document, const KarvoImageStream* st
     // The stream under the image's last filter holds the compressed picture itself.
     Stream* compressed = image.getStream()->getNextStream();
     if (!compressed) return IMF_READ_ERR;
-    // The filters above it may unpack a few bytes of the file into gigabytes, which no picture of its size needs.
-    const size_t most = MostCodedBytes(described);
-    compressed->reset();
+    // The filters above it may unpack a few bytes of the file into gigabytes. A picture larger than the library takes
+    // in is refused before it is unpacked at all.
+    if (!WithinLargestImage(described.Size.cx, described.Size.cy)) return IMG_SIZE_ERR;
     std::vector<uint8_t>& bytes = document->stream_bytes;
-    bytes.clear();
-    for (int c = compressed->getChar(); c != EOF && bytes.size() <= most; c = compressed->getChar()) {
-      bytes.push_back(static_cast<uint8_t>(c));
-    }
-    compressed->close();
-    if (bytes.size() > most) {
+    if (!karvo::ReadCodedPicture(compressed, described, &bytes)) {
       bytes = {};
       return IMF_READ_ERR;
     }

@@ -539,7 +539,7 @@ RECERR Document::CheckPagesKept(const std::string& existing, const char* passwor
     return SetError(IMF_READ_ERR, existing);
   }
   const std::unique_ptr<pdfread::Document> reader = pdfread::Document::Open(existing, password);
-  const int found = reader->IsOpen() ? reader->Doc()->getNumPages() : 0;
+  const int found = reader->PageCount();
   if (found > 0 && kept < static_cast<size_t>(found)) {
     Trace(LogModule::kImageFile, "The page tree of %s holds %i of its %i pages", existing, static_cast<int>(kept),
           found);

@@ -9,12 +9,15 @@
 #include <Page.h>
 #include <XRef.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <mutex>
+#include <set>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "support/critical_section.h"
 
@@ -55,7 +58,57 @@ int PixelsOver(double points, double resolution) {
   return pixels < std::numeric_limits<int>::max() ? static_cast<int>(pixels) : std::numeric_limits<int>::max();
 }
 
+// The pages that a page tree holds, walked as Poppler walks it: a node with kids is a branch, any other dictionary a
+// page. Each object is walked once, so that kids naming their own ancestors end the walk.
+int LeavesOfPageTree(XRef* xref, const Object& root) {
+  std::set<Ref> walked;
+  std::vector<Object> waiting;
+  waiting.push_back(root.copy());
+  int leaves = 0;
+  while (!waiting.empty()) {
+    const Object node = std::move(waiting.back());
+    waiting.pop_back();
+    if (node.isRef() && !walked.insert(node.getRef()).second) continue;
+    const Object value = node.isRef() ? xref->fetch(node.getRef()) : node.copy();
+    if (!value.isDict()) continue;
+    const Object kids = value.dictLookup("Kids");
+    if (value.dictIs("Page") || !kids.isArray()) {
+      ++leaves;
+      continue;
+    }
+    for (int i = kids.arrayGetLength() - 1; i >= 0; --i) waiting.push_back(kids.arrayGetNF(i).copy());
+  }
+  return leaves;
+}
+
 }  // namespace
+
+void Document::MendPageCount() {
+  no_readable_pages_ = false;
+  if (!IsOpen()) return;
+  XRef* xref = doc_->getXRef();
+  const Object catalog = xref->getCatalog();
+  if (!catalog.isDict()) return;
+  const Object& pages_entry = catalog.dictLookupNF("Pages");
+  const Object pages = catalog.dictLookup("Pages");
+  if (!pages.isDict()) return;
+  const Object count = pages.dictLookup("Count");
+  // Poppler takes a count beyond the objects of the file for a lie and then holds no page at all; the tree itself
+  // still tells the pages that the file holds.
+  if (!count.isNum() || count.getNum() <= xref->getNumObjects()) return;
+  const int leaves = LeavesOfPageTree(xref, pages_entry.isRef() ? pages_entry : pages);
+  no_readable_pages_ = leaves == 0;
+  if (leaves == 0) return;
+  Object mended = pages.deepCopy();
+  mended.dictSet("Count", Object(leaves));
+  if (pages_entry.isRef()) {
+    xref->setModifiedObject(&mended, pages_entry.getRef());
+    return;
+  }
+  Object mended_catalog = catalog.deepCopy();
+  mended_catalog.dictSet("Pages", std::move(mended));
+  xref->setModifiedObject(&mended_catalog, xref->getRoot());
+}
 
 void StartPoppler() {
   // Each PDF module, and each copy of the rendering module, carries its own copy of this code, while Poppler's state
@@ -91,6 +144,7 @@ std::unique_ptr<Document> Document::Open(const std::string& path, const char* pa
   if (password) given.emplace(password);
   document->doc_ = std::make_unique<PDFDoc>(std::make_unique<GooString>(path), given, given);
   document->ReadEncryption();
+  document->MendPageCount();
   return document;
 }
 
@@ -106,6 +160,7 @@ bool Document::TryPassword(const char* password) {
   doc_ = std::move(doc);
   drawable_.clear();
   ReadEncryption();
+  MendPageCount();
   return true;
 }
 
@@ -134,11 +189,17 @@ void Document::ReadEncryption() {
   if (!doc_->isOk() || !OpensWithoutPassword(path_)) status_ |= kUserPassword;
 }
 
+int Document::PageCount() const {
+  if (!IsOpen()) return 0;
+  const int counted = doc_->getNumPages();
+  return doc_->isLinearized() ? std::min(counted, doc_->getCatalog()->getNumPages()) : counted;
+}
+
 bool Document::Drawable(int page) const {
   if (!IsOpen()) return true;
   const auto known = drawable_.find(page);
   if (known != drawable_.end()) return known->second;
-  const bool exists = page >= 1 && page <= doc_->getNumPages();
+  const bool exists = page >= 1 && page <= PageCount();
   const Ref* ref = exists ? doc_->getCatalog()->getPageRef(page) : nullptr;
   Page* drawn = exists ? doc_->getPage(page) : nullptr;
   // Poppler builds no page whose dictionary it finds malformed, such as one that names tens of thousands of

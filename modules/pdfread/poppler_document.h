@@ -60,9 +60,16 @@ class Document {
   // cannot build at all. Found on first asking.
   bool Drawable(int page) const;
   const std::string& Path() const { return path_; }
+  // The pages of the document. Poppler counts those of a linearized file by its linearization dictionary, which may
+  // state a billion pages over a tree of one; the pages counted are those that both the dictionary and the tree hold.
+  int PageCount() const;
+  // Whether the page tree counted more pages than the file has objects and holds none that can be read.
+  bool HasNoReadablePages() const { return no_readable_pages_; }
 
  private:
   void ReadEncryption();
+  // A page tree that counts more pages than the file has objects is given the count of the pages that it holds.
+  void MendPageCount();
 
   std::string path_;
   std::unique_ptr<PDFDoc> doc_;
@@ -70,6 +77,7 @@ class Document {
   uint32_t status_ = 0;
   int revision_ = 0;  // of the standard security handler; 0 without encryption
   bool unicode_passwords_ = false;
+  bool no_readable_pages_ = false;
   mutable std::map<int, bool> drawable_;
 };
 

@@ -8,6 +8,10 @@ namespace velmora::png {
 namespace {
 
 constexpr size_t kPaletteBytes = 768;
+// Deflate codes no more than about a thousand bytes in each byte of its data; a little more room covers the rows of a
+// small image, whose compressed form is mostly overhead.
+constexpr uint64_t kMostDeflateExpansion = 1032;
+constexpr uint64_t kRoomForSmallImages = 1 << 16;
 constexpr unsigned kMost8 = 0xFF, kMost16 = 0xFFFF;
 
 // A sample seen through its opacity over a white page, as a viewer shows it; both at `most`, the full value.
@@ -106,6 +110,7 @@ class Reader {
     png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_AS_DEFAULT, reinterpret_cast<png_const_bytep>("pHYs"), 1);
     png_read_info(png_, info_);
+    stored_row_bytes_ = png_get_rowbytes(png_, info_);
     const int type = png_get_color_type(png_, info_), depth = png_get_bit_depth(png_, info_);
     if (depth == 2 && type == PNG_COLOR_TYPE_GRAY) png_set_expand_gray_1_2_4_to_8(png_);
     if (depth == 2 && type == PNG_COLOR_TYPE_PALETTE) png_set_packing(png_);
@@ -131,8 +136,14 @@ class Reader {
     }
   }
 
-  // No line of an interlaced image is complete before the last pass.
+  // No line of an interlaced image is complete before the last pass, so the image is held whole; one whose stated
+  // rows could not be coded in what is left of the file is not all there, and a few bytes must not hold gigabytes.
   void ReadAllPasses() {
+    if (uint64_t{stored_row_bytes_} * header_.height >
+        file_.Remaining() * kMostDeflateExpansion + kRoomForSmallImages) {
+      failed_ = true;
+      return;
+    }
     image_.resize(source_bytes_ * header_.height);
     Run([&] {
       for (int pass = 0; pass < passes_; ++pass) {
@@ -145,7 +156,8 @@ class Reader {
   png_structp png_ = nullptr;
   png_infop info_ = nullptr;
   IF_HEADER header_ = {};
-  size_t source_bytes_ = 0;  // a row as libpng gives it, with its opacity
+  size_t source_bytes_ = 0;      // a row as libpng gives it, with its opacity
+  size_t stored_row_bytes_ = 0;  // a row as the file codes it
   int passes_ = 1;
   uint32_t next_row_ = 0;
   bool with_alpha_ = false;

@@ -327,16 +327,16 @@ void SubstituteMissingFonts(PDFDoc* doc, int page_number) {
 }
 
 // Poppler decodes a JBIG2 picture whole before it hands over the picture's first row. A picture whose data declares a
-// larger page than the picture is not drawn, nor one that is far larger than the largest page that the settings let
-// the library draw: it could only be shown reduced, and a few bytes of such a picture took seconds and gigabytes to
-// decode for that.
+// larger page than the picture, or regions larger than that page, is not drawn, nor one that is far larger than the
+// largest page that the settings let the library draw: it could only be shown reduced, and a few bytes of such a
+// picture took seconds and gigabytes to decode for that.
 bool UndrawableJbig2(Stream* str, int width, int height) {
   if (!str || str->getKind() != strJBIG2) return false;
   const int64_t most_across = sts_ImgMaxPixX, most_down = sts_ImgMaxPixY;
   if (most_across > 0 && most_down > 0 && int64_t{width} * height > kLargePictureExcess * most_across * most_down) {
     return true;
   }
-  return pdfread::Jbig2PageExceedsPicture(str, width, height);
+  return pdfread::Jbig2ExceedsPicture(str, width, height);
 }
 
 // Whether a colour space is a label of gray: device gray, calibrated gray, or a colour profile of one component.
@@ -1362,7 +1362,7 @@ VornError CountPages(const Options& options) {
   } else {
     const auto document = pdfread::Document::Open(options.file, nullptr);
     if (!document->IsOpen()) return VornError::kOpen;
-    count = document->Doc()->getNumPages();
+    count = document->PageCount();
   }
   if (State().callbacks.pageCount) *State().callbacks.pageCount = count;
   return VornError::kNone;
@@ -1383,7 +1383,7 @@ VornError RenderPdf(const Options& options, TIFF_PROXY& sink) {
   JobDocument document;
   if (const VornError opened = document.Open(options); opened != VornError::kNone) return opened;
   PDFDoc* doc = document.Get()->Doc();
-  if (options.from > doc->getNumPages()) return VornError::kPage;
+  if (options.from > document.Get()->PageCount()) return VornError::kPage;
   if (!document.Get()->Drawable(options.from)) return VornError::kRender;
   PageContent content = ProbeContent(doc, options);
   const int depth = DepthOfJob(content.depth);

@@ -202,6 +202,15 @@ TEST(LineRuns, PlanesAreInterleavedOrWeighted) {
   EXPECT_EQ(write(8, {Planes::kByLine, false, GrayWeights{128, 128, 0}}), (PixelTable{{15}, {45}}));
 }
 
+TEST(LineRuns, WriteOnlyTheDepthsOfPages) {
+  for (const int depth : {2, 3, 7, 16, 31}) {
+    CImage image;
+    SetImgErrorCode(REC_OK);
+    EXPECT_EQ(image.StartWrite({9, 2}, kDefaultResolution, depth, {}), nullptr) << depth;
+    EXPECT_EQ(GetImgErrorCode(), IMG_BITSPERPIXEL_ERR) << depth;
+  }
+}
+
 TEST(HostAreas, PixelsGoOutAndComeBack) {
   for (const int depth : {1, 4, 8, 24, 32}) {
     const ImagePtr image = RandomImage({30, 9}, depth);

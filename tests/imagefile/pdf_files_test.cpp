@@ -1012,18 +1012,20 @@ TEST_F(PdfFiles, GivesThePageStreamOfAScannedPage) {
 }
 
 // A scanned page's JPEG under filters that unpack a few bytes of the file into more than any picture of its size
-// takes is refused before it is all held, while the same picture with a little trailing padding is given.
+// takes is refused before it is all held, while the same picture with a little trailing padding is given. The size
+// that the JPEG's own frame states holds too, when the dictionary states a larger one; a picture whose dictionary
+// states more pixels than the library takes in is refused before anything is unpacked.
 TEST_F(PdfFiles, GivesNoPageStreamThatUnpacksFarBeyondItsPicture) {
   Shell("pgmramp -lr 64 40 > ramp.pgm && pnmtotiff ramp.pgm > ramp.tif && tiff2pdf -j -o jpeg.pdf ramp.tif");
   Shell("pdfimages -j jpeg.pdf got");
   folder_.Write("pack.py", R"(import sys, zlib
-padding = int(sys.argv[1])
+padding, width, height = int(sys.argv[1]), int(sys.argv[3]), int(sys.argv[4])
 picture = zlib.compress(zlib.compress(open('got-000.jpg', 'rb').read() + bytes(padding), 9), 9)
 objects = [b'<< /Type /Catalog /Pages 2 0 R >>', b'<< /Type /Pages /Kids [3 0 R] /Count 1 >>',
            b'<< /Type /Page /Parent 2 0 R /MediaBox [0 0 15.36 9.6] /Resources << /XObject << /Im1 4 0 R >> >> '
            b'/Contents 5 0 R >>',
-           b'<< /Type /XObject /Subtype /Image /Width 64 /Height 40 /ColorSpace /DeviceGray /BitsPerComponent 8 '
-           b'/Filter [/FlateDecode /FlateDecode /DCTDecode] /Length %d >>\nstream\n' % len(picture) + picture +
+           b'<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceGray /BitsPerComponent 8 '
+           b'/Filter [/FlateDecode /FlateDecode /DCTDecode] /Length %d >>\nstream\n' % (width, height, len(picture)) + picture +
            b'\nendstream', b'<< /Length 33 >>\nstream\nq 15.36 0 0 9.6 0 0 cm /Im1 Do Q\nendstream']
 out, offsets = bytearray(b'%PDF-1.5\n'), []
 for number, body in enumerate(objects, 1):
@@ -1036,11 +1038,15 @@ open(sys.argv[2], 'wb').write(out)
 )");
   const struct {
     const char* padding;  // zero bytes after the picture's end
+    const char* size;     // pixels across and down, as the dictionary states them
     RECERR result;
-  } cases[] = {{"4096", REC_OK}, {"100000000", IMF_READ_ERR}};
+  } cases[] = {{"4096", "64 40", REC_OK},
+               {"100000000", "64 40", IMF_READ_ERR},
+               {"100000000", "8000 8000", IMF_READ_ERR},
+               {"100000000", "60000 60000", IMG_SIZE_ERR}};
   for (const auto& test : cases) {
-    SCOPED_TRACE(test.padding);
-    Shell(std::string("python3 pack.py ") + test.padding + " packed.pdf");
+    SCOPED_TRACE(std::string(test.padding) + " " + test.size);
+    Shell(std::string("python3 pack.py ") + test.padding + " packed.pdf " + test.size);
     HPAGE streamed = nullptr;
     EXPECT_EQ(kRecLoadImgDataStreamFU8(0, Path("packed.pdf").c_str(), &streamed, 0), test.result);
     const std::unique_ptr<CPage> page(static_cast<CPage*>(streamed));
@@ -1698,6 +1704,62 @@ TEST_F(PdfFiles, GivesAnErrorOrAPageForDamagedFiles) {
   EXPECT_GT(loaded, 0);
 }
 
+// A page tree that counts more pages than the file has objects, which pdfinfo reads as no pages at all, still gives
+// the pages that it holds, as pdfinfo sizes them once the count is true; a tree that holds none is no document. A
+// count that lies the other way is not believed either.
+TEST_F(PdfFiles, ReadsThePagesOfATreeThatCountsMoreThanTheFileHolds) {
+  const auto tree = [](const std::string& count) {
+    return PdfOf({"<< /Type /Catalog /Pages 2 0 R >>",
+                  "<< /Type /Pages /Kids [3 0 R 2 0 R 4 0 R] /Count " + count + " >>",
+                  "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R 2 0 R 3 0 R] /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] >>",
+                  "<< /Type /Page /Parent 3 0 R /MediaBox [0 0 100 200] >>"});
+  };
+  folder_.Write("true.pdf", tree("2"));
+  folder_.Write("lying.pdf", tree("99999"));
+  folder_.Write("empty.pdf",
+                PdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [2 0 R 7 0 R] /Count 5000 >>"}));
+  ASSERT_EQ(PagesPopplerReads("lying.pdf"), 0);
+  const std::string sizes = PageSizesOf({"true.pdf"});
+  ASSERT_EQ(sizes, "100 x 200 pts\n200 x 100 pts\n");
+  sts_nPDFResolution = 72;
+  HIMGFILE handle = nullptr;
+  ASSERT_EQ(kRecOpenImgFileU8(Path("lying.pdf").c_str(), &handle, IMGF_READ, FF_ASFILE), REC_OK);
+  int count = 0;
+  EXPECT_EQ(kRecGetImgFilePageCount(handle, &count), REC_OK);
+  ASSERT_EQ(count, 2);
+  std::string ours;
+  for (int page_index = 0; page_index < count; ++page_index) {
+    HPAGE page = nullptr;
+    ASSERT_FALSE(REC_FAILED(kRecLoadImg(0, handle, &page, page_index))) << page_index;
+    IMG_INFO info{};
+    EXPECT_EQ(kRecGetImgInfo(0, page, II_CURRENT, &info), REC_OK);
+    ours += std::to_string(info.Size.cx) + " x " + std::to_string(info.Size.cy) + " pts\n";
+    kRecFreeImg(page);
+  }
+  EXPECT_EQ(ours, sizes);
+  EXPECT_EQ(kRecCloseImgFile(handle), REC_OK);
+
+  HIMGFILE empty = nullptr;
+  RECERR opened = kRecOpenImgFileU8(Path("empty.pdf").c_str(), &empty, IMGF_READ, FF_ASFILE);
+  if (!REC_FAILED(opened)) {
+    opened = kRecGetImgFilePageCount(empty, &count);
+    kRecCloseImgFile(empty);
+  }
+  EXPECT_EQ(opened, IMF_FILETYPE_ERR);
+
+  // A linearized file whose dictionary states more pages than its tree holds, as pdfinfo believes, has the pages of
+  // its tree.
+  Shell("qpdf --linearize bars.pdf linear.pdf && perl -0pe 's|/N ([0-9]) |/N 9 |' linear.pdf > stated.pdf");
+  ASSERT_EQ(folder_.Read("linear.pdf").size(), folder_.Read("stated.pdf").size());
+  ASSERT_EQ(PagesOf("stated.pdf"), 9);
+  HIMGFILE stated = nullptr;
+  ASSERT_EQ(kRecOpenImgFileU8(Path("stated.pdf").c_str(), &stated, IMGF_READ, FF_ASFILE), REC_OK);
+  EXPECT_EQ(kRecGetImgFilePageCount(stated, &count), REC_OK);
+  EXPECT_EQ(count, PagesOf("bars.pdf"));
+  EXPECT_EQ(kRecCloseImgFile(stated), REC_OK);
+}
+
 // A one-page PDF whose content stream is `content`, with a picture of `picture`'s dictionary and data when it is not
 // empty, the page's size and turn as `box` gives them, and the cross-reference table that its offsets call for.
 // A page that draws `content`, with `picture` as object 5: an image named /Im, or what `resources` names it as.
@@ -2100,10 +2162,13 @@ TEST_F(PdfFiles, LoadsAScanStoredAsBandsWithItsOwnPixels) {
   }
 }
 
-TEST_F(PdfFiles, DrawsNoJbig2PictureWhosePageIsLargerThanThePicture) {
-  // A page information segment whose page is black throughout, and the end of that page.
-  const auto black_page = [](uint32_t width, uint32_t height) {
-    constexpr uint8_t kPageInformation = 48, kEndOfPage = 49, kBlackByDefault = 4;
+TEST_F(PdfFiles, DrawsNoJbig2PictureWhosePageOrRegionIsLargerThanThePicture) {
+  // A page information segment whose page is black throughout, a refinement of a square of the page when `refined`
+  // is not 0, and the end of that page.
+  const auto black_page = [](uint32_t width, uint32_t height, uint32_t refined = 0) {
+    constexpr uint8_t kPageInformation = 48, kEndOfPage = 49, kImmediateRefinement = 42, kBlackByDefault = 4;
+    constexpr uint8_t kTemplateWithoutAdaptivePixels = 1;
+    constexpr uint32_t kRegionInfoBytes = 17, kCodedBytes = 64;
     std::string data;
     const auto word = [&](uint32_t value) {
       for (int shift = 24; shift >= 0; shift -= 8) data += static_cast<char>(value >> shift & 0xFF);
@@ -2111,7 +2176,14 @@ TEST_F(PdfFiles, DrawsNoJbig2PictureWhosePageIsLargerThanThePicture) {
     word(0), data += static_cast<char>(kPageInformation), data += '\0', data += '\1', word(19);
     word(width), word(height), word(0), word(0), data += static_cast<char>(kBlackByDefault),
         data += std::string(2, '\0');
-    word(1), data += static_cast<char>(kEndOfPage), data += '\0', data += '\1', word(0);
+    uint32_t number = 1;
+    if (refined != 0) {
+      word(number++), data += static_cast<char>(kImmediateRefinement), data += '\0', data += '\1';
+      word(kRegionInfoBytes + 1 + kCodedBytes);
+      word(refined), word(refined), word(0), word(0), data += '\0';
+      data += static_cast<char>(kTemplateWithoutAdaptivePixels), data += std::string(kCodedBytes, '\x55');
+    }
+    word(number), data += static_cast<char>(kEndOfPage), data += '\0', data += '\1', word(0);
     return data;
   };
   const auto picture = [](const std::string& data, uint32_t side = 100) {
@@ -2126,8 +2198,10 @@ TEST_F(PdfFiles, DrawsNoJbig2PictureWhosePageIsLargerThanThePicture) {
   // Sixteen times as many pixels as the largest page that the settings allow, and one more row and column.
   const uint32_t beyond = 4 * std::max<uint32_t>(sts_ImgMaxPixX, sts_ImgMaxPixY) + 1;
   folder_.Write("huge.pdf", OnePagePdf(fills_the_page, picture(black_page(beyond, beyond), beyond)));
+  // A refinement far larger than its small page, which took Poppler a quarter of a minute to decode.
+  folder_.Write("refined.pdf", OnePagePdf(fills_the_page, picture(black_page(100, 100, 50000))));
   sts_nPDFResolution = 36;
-  for (const char* name : {"fitting.pdf", "wider.pdf", "taller.pdf", "huge.pdf"}) {
+  for (const char* name : {"fitting.pdf", "wider.pdf", "taller.pdf", "huge.pdf", "refined.pdf"}) {
     const auto start = std::chrono::steady_clock::now();
     const std::unique_ptr<CPage> page = Load(name);
     ASSERT_NE(page, nullptr) << name;

@@ -233,6 +233,29 @@ TEST_F(SimpleFormats, CutPngGivesItsFirstLines) {
   EXPECT_TRUE(page);
 }
 
+// An interlaced PNG is held whole until its last pass. A blank page, which deflate packs nearly as tightly as it can
+// pack anything, loads as pnmtopng wrote it; a picture of gigabytes stated over a few bytes of data is refused before
+// it is held.
+TEST_F(SimpleFormats, HoldsAnInterlacedPngWholeOnlyWhenItsDataCanFillIt) {
+  Shell("pgmmake 1 3000 2000 | pnmtopng -interlace -compression 9 > blank");
+  ASSERT_LT(folder_.Read("blank").size(), 3000u * 2000 / 500);
+  const auto blank = Load("blank");
+  ASSERT_TRUE(blank);
+  EXPECT_EQ(result_, REC_OK);
+  EXPECT_EQ(blank->GetImage(II_ORIGINAL)->GetSize(), (SIZE{3000, 2000}));
+
+  Shell(
+      "python3 -c \"import struct, sys, zlib\n"
+      "def chunk(kind, data):\n"
+      "    body = kind + data\n"
+      "    return struct.pack('>I', len(data)) + body + struct.pack('>I', zlib.crc32(body))\n"
+      "header = struct.pack('>IIBBBBB', 8000, 8000, 16, 6, 0, 0, 1)\n"
+      "sys.stdout.buffer.write(b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', header) + "
+      "chunk(b'IDAT', zlib.compress(bytes(100))) + chunk(b'IEND', b''))\" > stated");
+  EXPECT_FALSE(Load("stated"));
+  EXPECT_TRUE(Failed(result_));
+}
+
 // Netpbm and GIF files cut short keep their first lines and say that the page is partial; whole, they load cleanly.
 TEST_F(SimpleFormats, CutNetpbmAndGifFilesArePartialPages) {
   WritePnm(*RandomImage({200, 200}, 24), Path("colour"));

@@ -307,6 +307,19 @@ TEST_F(PageCoordinates, WhatIsMeasuredInTheOcrImageFollowsItsScale) {
   EXPECT_EQ(point, (POINT{101, 200}));
   EXPECT_FALSE(page.NeedTransfrom(II_BW, II_OCR));
   EXPECT_TRUE(page.NeedTransfrom(II_CURRENT, II_OCR));
+
+  // An index that names no image has no space to convert from or into, even to itself.
+  for (const IMAGEINDEX none : {II_UNDEFINED, II_SIZE, II_NOISEMAP, IMAGEINDEX{-7}}) {
+    SCOPED_TRACE(none);
+    POINT kept{101, 200};
+    EXPECT_EQ(ImgTransformPoints(page, II_OCR, none, &kept, 1), IMG_NOIMAGE_ERR);
+    EXPECT_EQ(ImgTransformPoints(page, none, II_CURRENT, &kept, 1), IMG_NOIMAGE_ERR);
+    EXPECT_EQ(ImgTransformPoints(page, none, none, &kept, 1), IMG_NOIMAGE_ERR);
+    RECT rect{1, 2, 3, 4};
+    EXPECT_EQ(ImgTransformRect(page, none, II_BW, rect), IMG_NOIMAGE_ERR);
+    EXPECT_EQ(kept, (POINT{101, 200}));
+    EXPECT_EQ(rect, (RECT{1, 2, 3, 4}));
+  }
 }
 
 }  // namespace

@@ -38,6 +38,11 @@ std::unique_ptr<LineWriteRun> CImage::StartWriteLines(int expected_lines, const 
 
 std::unique_ptr<LineWriteRun> CImage::StartWrite(SIZE size, SIZE resolution, int bits_per_pixel,
                                                  const LineWriteOptions& options) {
+  // Lines of another depth would make an image that nothing else reads or saves.
+  if (!IsStandardDepth(bits_per_pixel)) {
+    SetImgErrorCode(IMG_BITSPERPIXEL_ERR);
+    return nullptr;
+  }
   // The run allocates the lines, so only a height that is to be refused goes to Create.
   if (!Create({size.cx, std::min(size.cy, 0)}, resolution, bits_per_pixel)) return nullptr;
   return StartWriteLines(size.cy, options);

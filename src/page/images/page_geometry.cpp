@@ -9,6 +9,9 @@ namespace {
 // By way of the current image. `data` are the arguments of the page's conversions.
 template <class... Data>
 RECERR Convert(const CPage& page, IMAGEINDEX target, IMAGEINDEX source, Data&... data) {
+  // An index that names no image has no coordinates; taken for the current image, its answer would be in the wrong
+  // space.
+  if (!IsImageSlot(target) || !IsImageSlot(source)) return SetImgErrorCode(IMG_NOIMAGE_ERR);
   if (target == source || (IsOcrSpace(target) && IsOcrSpace(source))) return REC_OK;
   if (target == II_THUMBNAIL || source == II_THUMBNAIL) return SetImgErrorCode(IMG_NOIMAGE_ERR);
   if (IsOcrSpace(source)) RETURN_IF_FAILED(page.TransOcr2Pre(data...));

@@ -129,7 +129,8 @@ RECERR CTable::MergeCells() {
 
 RECERR CTable::DragBorder(int cell, BORDERINDEX border, BorderDrag* drag) {
   RETURN_IF_FAILED(Validate());
-  if (!HasCell(cell)) return TableRefusal();
+  // A border that is not there would be measured as the bottom one, and its made-up places handed out.
+  if (!HasCell(cell) || !IsBorder(border)) return TableRefusal();
   const TableAxis& axis = AxisOf(border);
   const RECT& dragged = cells_[cell].rect;
   const int position = IsLowBorder(border) ? dragged.*axis.low : dragged.*axis.high;

@@ -172,6 +172,10 @@ TEST(Table, ADragEndsWithTheSelection) {
   EXPECT_EQ(std::tuple(drag.xy, drag.from, drag.to, drag.min, drag.max), std::tuple(200, 100, 200, 117, 283));
   EXPECT_EQ(table.MoveBorder(4, BORDER_BOTTOM, 116), API_PARAMETER_ERR);
   EXPECT_EQ(table.MoveBorder(0, BORDER_LEFT, 20), API_PARAMETER_ERR);
+  // Only the four sides of a cell are borders to drag.
+  for (const BORDERINDEX none : {BORDER_NONE, BORDERINDEX{7}, BORDERINDEX{-2}}) {
+    EXPECT_EQ(table.DragBorder(4, none, &drag), API_PARAMETER_ERR) << none;
+  }
 }
 
 TEST(Table, HitTestFindsTheNearestBorder) {
