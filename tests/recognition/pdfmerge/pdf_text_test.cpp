@@ -1192,6 +1192,25 @@ td,th{border:1px solid #444;padding:2px 6px}</style></head><body>
   ExpectSymbolsAsJudged("prices.pdf", {"\u20BD", "\u20B4", "\u20B9"});
 }
 
+// A list whose bullets are katakana middle dots of a Japanese font, as a package's manual sets them
+// before the names of Unicode blocks, on a page read in English: the dots came out as Latin middle dots, the plain
+// form that the comparison with recognition gives them, where the font has many of them.
+TEST_F(PdfText, KatakanaMiddleDotsOfAListKeepTheirCharacter) {
+  SKIP_WHERE_MEMORY_IS_SANITIZED();
+  constexpr std::string_view kBlocks[] = {
+      "Arabic",    "Armenian", "Balinese", "Bengali", "Bopomofo", "Braille",  "Buginese", "Buhid",    "Cherokee",
+      "Coptic",    "Cypriot",  "Cyrillic", "Deseret", "Ethiopic", "Georgian", "Gothic",   "Greek",    "Gujarati",
+      "Gurmukhi",  "Hangul",   "Hanunoo",  "Hebrew",  "Kannada",  "Khmer",    "Lao",      "Latin",    "Limbu",
+      "Mongolian", "Myanmar",  "Ogham",    "Osmanya", "Runic",    "Shavian",  "Sinhala",  "Syriac",   "Tagalog",
+      "Tagbanwa",  "Tamil",    "Telugu",   "Thaana",  "Thai",     "Tibetan",  "Tifinagh", "Ugaritic", "Vai"};
+  std::string html = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
+body{font-family:"DejaVu Serif";font-size:10pt} .dot{font-family:"Noto Serif CJK JP"}</style></head>
+<body><p>The blocks that the package names, one to a line:</p><div>)";
+  for (const std::string_view block : kBlocks)
+    html += "<span class=\"dot\">\u30FB</span> " + std::string(block) + "<br>";
+  ExpectBrowserPrintReadAsPdftotextReadsIt("dots", html + "</div></body></html>", "\u30FB");
+}
+
 // Greek letters of a mathematics font in running text, on a page read in English: recognition knows no Greek letter
 // and reads the nearest Latin shape ("e-TeX" for the epsilon of "ε-TeX", "ym" for "µm"), which once replaced the
 // letters of the text layer. Each comes out as often as pdftotext finds it.
