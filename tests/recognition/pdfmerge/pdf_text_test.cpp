@@ -1172,6 +1172,23 @@ For every $x \geq 1$ we have $\sqrt{x} \leq x$, and the sets $A \cup B$ and $A \
   ExpectSymbolsAsJudged("roots.pdf", {"\u221A", "\u2264", "\u2265", "\u222A", "\u2229"});
 }
 
+// Check marks, a cross and a star of the dingbats font in a TeX page whose fonts carry no Unicode map: the embedded
+// font names its glyphs as the dingbats font does ("a19" for the check mark), which pdftotext reads as their codes
+// ("3"), and recognition as the nearest letters ("\u00A5" for the check mark, "W" for the heavy one).
+TEST_F(PdfText, DingbatsOfAFontWithoutAUnicodeMapComeOutAsTheirCharacters) {
+  const std::vector<std::string> theirs = TexWords("ding", R"(\pdfgentounicode=0
+\documentclass{article}\usepackage{pifont}\pagestyle{empty}\begin{document}
+\noindent Testing the first macro \ding{51}\\
+Testing the second macro \ding{51} \ding{51} \ding{51}\\
+Items to check: \ding{52} done, \ding{55} missing, \ding{72} starred.
+\end{document}
+)");
+  ASSERT_THAT(theirs, testing::IsSupersetOf({"3", "4", "7", "H"}));
+  ExpectWordsOnBothRoads("ding.pdf",
+                         Words("Testing the first macro \u2713 Testing the second macro \u2713 \u2713 \u2713 "
+                               "Items to check: \u2714 done, \u2717 missing, \u2605 starred."));
+}
+
 // A browser's price table in roubles, hryvnias and rupees: the page's face has none of the three signs, which the
 // browser draws from a fallback font of a few glyphs. Recognition knows none of them and reads the nearest shape ("P"
 // for the rouble, "%" for the rupee), which once replaced the signs of the text layer. Each comes out as often as
