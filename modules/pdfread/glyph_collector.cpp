@@ -6,12 +6,17 @@
 #include <goo/gmem.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
+#include "font/tables/glyph_names.h"
 #include "text/normalize/normalize_uni.h"
 
 namespace velmora::pdfread {
@@ -57,6 +62,38 @@ double Foremost(double first, double second, double third, double fourth, Before
   if (before(third, foremost)) foremost = third;
   if (before(fourth, foremost)) foremost = fourth;
   return foremost;
+}
+
+// Whether a glyph name is one of the dingbats font's own, "a" and a number ("a19" for the check mark).
+bool IsDingbatName(std::string_view name) {
+  return name.size() > 1 && name.front() == 'a' &&
+         std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether the font is named as a dingbats font, behind a subset tag ("IICPEP+Dingbats") or not.
+bool NamesDingbats(const GfxFont& font) {
+  if (!font.getName()) return false;
+  std::string name = *font.getName();
+  std::ranges::transform(name, name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return name.find("dingbats") != std::string::npos;
+}
+
+// The character of a one-byte glyph of a dingbats font without a Unicode map, whose glyphs keep their names of the
+// dingbats font: the PDF reader knows those names only in the font of the standard name, and gives the code itself
+// for those of an embedded copy ("3" for the check mark of a TeX document). Other fonts name glyphs "a" and a number
+// as they please, such as the letters of an Arabic font.
+std::optional<Unicode> DingbatOf(const GfxState& state, CharCode code, int bytes, const Unicode* units, int count) {
+  GfxFont* font = state.getFont().get();
+  if (!font || font->isCIDFont() || font->hasToUnicodeCMap() || bytes != 1 || count != 1 || units[0] != code ||
+      code > 0xFF || !NamesDingbats(*font)) {
+    return std::nullopt;
+  }
+  char** names = static_cast<Gfx8BitFont*>(font)->getEncoding();
+  const char* name = names ? names[code] : nullptr;
+  if (!name || !IsDingbatName(name)) return std::nullopt;
+  const std::optional<uint32_t> unicode = font::UnicodeOfGlyphName(name);
+  if (!unicode || *unicode == code) return std::nullopt;
+  return *unicode;
 }
 
 // Whether the glyph's box reaches into the page, whose device pixels run from the top left; a box of no number does
@@ -156,7 +193,11 @@ void GlyphCollector::drawChar(GfxState* state, double x, double y, double dx, do
   glyph.bottom = box.bottom;
   event.cell_along = std::hypot(x1 - x0, y1 - y0);
   event.cell_across = std::hypot(x3 - x0, y3 - y0);
-  for (int i = 0; i < count; ++i) AppendCodePoint(glyph, units[i]);
+  if (const std::optional<Unicode> dingbat = DingbatOf(*state, code, bytes, units, count)) {
+    AppendCodePoint(glyph, *dingbat);
+  } else {
+    for (int i = 0; i < count; ++i) AppendCodePoint(glyph, units[i]);
+  }
   // The one-byte code 32 is the code that word spacing widens, whatever the font names its glyph: where the font maps
   // it to no text, as fonts of drawn glyphs often leave it unnamed, it is still the space between two words.
   if (count == 0 && code == kWordSpaceCode && bytes == 1) AppendUnit(glyph, u' ');

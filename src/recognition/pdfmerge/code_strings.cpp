@@ -159,9 +159,13 @@ bool IsFractionForm(char16_t unit) {
          (unit >= kFirstFractionForm && unit <= kLastFractionForm);
 }
 
+// The katakana middle dot, which a Japanese font sets between words and as a list's bullet: its plain form, the Latin
+// middle dot, is another script's sign, as its half-width form, which the written text keeps, already shows.
+constexpr char16_t kKatakanaMiddleDot = 0x30FB;
+
 // A unit that the written text keeps as it stands rather than in its plain form.
 bool KeepsItsForm(char16_t unit) {
-  return IsWidthForm(unit) || IsScriptForm(unit) || IsFractionForm(unit) ||
+  return IsWidthForm(unit) || IsScriptForm(unit) || IsFractionForm(unit) || unit == kKatakanaMiddleDot ||
          kLetterlikeMarks.find(unit) != std::u16string_view::npos;
 }
 

@@ -638,8 +638,10 @@ class FullMerge {
   // A real word that the PDF holds is not split inside it, and at its edges only before a unit that is not a
   // letter, or where both readings end a word: the word check of a gap may find a short word at the end of a longer
   // one ("age" of "village"), and a line taken from the PDF as a whole, as one whose drop capital recognition misreads,
-  // would lose the spaces that both the PDF and recognition have. Empty when the word check found no such word around
-  // the gap.
+  // would lose the spaces that both the PDF and recognition have. Where recognition misread the letters on either
+  // side of a word end that the PDF states, its spacing there says nothing: a line of small type beside a heading
+  // several times its size is read as letters of the heading's size that run the words together. Empty when the
+  // word check found no such word around the gap.
   std::optional<bool> KeepsCheckedWord(int k, const WordAnswer& answer) const {
     if (answer.score == kNoWord || answer.score == kNumberWord || answer.flags != 0 || answer.pdf_first < 0) {
       return std::nullopt;
@@ -651,7 +653,14 @@ class FullMerge {
         std::ranges::any_of(next, [](char16_t unit) { return (classifyUni(unit) & kUniLetter) == 0; });
     const bool pdf_ends_word = pdf_[k].EndsWord() && HasSpaceAfter(pdf_, k);
     const bool sure = !mode_.Has(SURE_SPC) || pdf_ends_word;
-    return (not_letter || (pdf_ends_word && RecognitionPartsAt(k))) && sure;
+    const bool misread_gap = MisreadBeside(k) && StandApart(pdf_[k], pdf_[k + 1]);
+    return (not_letter || (pdf_ends_word && (RecognitionPartsAt(k) || misread_gap))) && sure;
+  }
+
+  // Whether recognition read neither PDF letter k nor k + 1 as the PDF states it, or saw neither at all.
+  bool MisreadBeside(int k) const {
+    const auto misread = [&](int p) { return !pdf_links_.HasPartners(p) || pdf_links_.Has(p, DIFF_TEXT); };
+    return misread(k) && misread(k + 1);
   }
 
   // A space after PDF letter k, before the first recognised partner of k + 1; the letter before it ends a word

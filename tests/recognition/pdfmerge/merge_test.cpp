@@ -138,6 +138,57 @@ TEST_F(Merge, WordEndsFollowThePdfWhereOnlySpacingDiffers) {
   }
 }
 
+// A line of small type set on the base line of a heading several times its size, which recognition reads as a few
+// letters of the heading's size with no space among them: the word ends that the PDF states between its words stand,
+// as recognition's spacing of letters that it misread says nothing ("Macrosto print addresslabels" came out).
+TEST_F(Merge, StatedWordEndsStandWhereRecognitionMisreadTheLetters) {
+  ASSERT_EQ(SpellInit(), REC_OK);
+  LANG_ENA english{};
+  english[LANG_ENG] = 1;
+  HCHK check = nullptr;
+  ASSERT_EQ(ChkAddEnabledLangDicts(english, &check), REC_OK);
+  constexpr std::u16string_view kWords = u"macros to print address labels";
+  // The text layer of a TeX page has no space glyphs: its words end where the gaps between its glyphs are wide.
+  constexpr int kWordGap = 7;
+  int left = 20;
+  for (const char16_t c : kWords) {
+    if (c == u' ') {
+      SetLayout(pdf_.Last(), POS_WORD_END);
+      pdf_.Last().charInfo |= kInfoPdfWordEnd;
+      left += kWordGap - kLetterGap;
+      continue;
+    }
+    LETTER letter = MakeLetter(c);
+    SetBox(letter, {left, 60 - kLetterHeight, left + kLetterWidth, 60});
+    letter.baseLine = 60;
+    letter.textSize = kLetterHeight;
+    letter.language = LANG_ENG;
+    // The uncertainty that the reader of a text layer gives its letters: their font is no sure one.
+    letter.uncertainty = 8;
+    pdf_.AddLetter(letter);
+    left += kLetterWidth + kLetterGap;
+  }
+  SetLayout(pdf_.Last(), POS_LINE_END);
+  CLetterCont rec;
+  constexpr std::u16string_view kMisread = u"sressusieinr";
+  const int width = (left - 20) / static_cast<int>(kMisread.size());
+  for (size_t i = 0; i < kMisread.size(); ++i) {
+    LETTER letter = MakeLetter(kMisread[i]);
+    const int left = 20 + static_cast<int>(i) * width;
+    SetBox(letter, {left, 0, left + width - 2, 60});
+    letter.baseLine = 60;
+    letter.textSize = 60;
+    letter.language = LANG_ENG;
+    SetModuleId(letter, 12);
+    rec.AddLetter(letter);
+  }
+  SetLayout(rec.Last(), POS_LINE_END);
+  ASSERT_EQ(mergePD(&merged_, &page_, check, nullptr, false, &pdf_, &rec, {}), REC_OK);
+  EXPECT_EQ(TextOf(merged_), std::u16string(kWords) + u"\n");
+  ChkFreeCheckHandle(check);
+  SpellQuit();
+}
+
 // A Japanese line that recognition in English reads as Latin words: the gaps that it sees between characters part
 // nothing, for that writing puts no spaces between its words ("図書館 で本を読みま した" had come out).
 TEST_F(Merge, RecognisedGapsDoNotPartJapaneseThatThePdfWritesOn) {

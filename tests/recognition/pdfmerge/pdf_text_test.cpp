@@ -1172,6 +1172,23 @@ For every $x \geq 1$ we have $\sqrt{x} \leq x$, and the sets $A \cup B$ and $A \
   ExpectSymbolsAsJudged("roots.pdf", {"\u221A", "\u2264", "\u2265", "\u222A", "\u2229"});
 }
 
+// Check marks, a cross and a star of the dingbats font in a TeX page whose fonts carry no Unicode map: the embedded
+// font names its glyphs as the dingbats font does ("a19" for the check mark), which pdftotext reads as their codes
+// ("3"), and recognition as the nearest letters ("\u00A5" for the check mark, "W" for the heavy one).
+TEST_F(PdfText, DingbatsOfAFontWithoutAUnicodeMapComeOutAsTheirCharacters) {
+  const std::vector<std::string> theirs = TexWords("ding", R"(\pdfgentounicode=0
+\documentclass{article}\usepackage{pifont}\pagestyle{empty}\begin{document}
+\noindent Testing the first macro \ding{51}\\
+Testing the second macro \ding{51} \ding{51} \ding{51}\\
+Items to check: \ding{52} done, \ding{55} missing, \ding{72} starred.
+\end{document}
+)");
+  ASSERT_THAT(theirs, testing::IsSupersetOf({"3", "4", "7", "H"}));
+  ExpectWordsOnBothRoads("ding.pdf",
+                         Words("Testing the first macro \u2713 Testing the second macro \u2713 \u2713 \u2713 "
+                               "Items to check: \u2714 done, \u2717 missing, \u2605 starred."));
+}
+
 // A browser's price table in roubles, hryvnias and rupees: the page's face has none of the three signs, which the
 // browser draws from a fallback font of a few glyphs. Recognition knows none of them and reads the nearest shape ("P"
 // for the rouble, "%" for the rupee), which once replaced the signs of the text layer. Each comes out as often as
@@ -1190,6 +1207,25 @@ td,th{border:1px solid #444;padding:2px 6px}</style></head><body>
 )");
   PrintWithBrowser("prices", true);
   ExpectSymbolsAsJudged("prices.pdf", {"\u20BD", "\u20B4", "\u20B9"});
+}
+
+// A list whose bullets are katakana middle dots of a Japanese font, as a package's manual sets them
+// before the names of Unicode blocks, on a page read in English: the dots came out as Latin middle dots, the plain
+// form that the comparison with recognition gives them, where the font has many of them.
+TEST_F(PdfText, KatakanaMiddleDotsOfAListKeepTheirCharacter) {
+  SKIP_WHERE_MEMORY_IS_SANITIZED();
+  constexpr std::string_view kBlocks[] = {
+      "Arabic",    "Armenian", "Balinese", "Bengali", "Bopomofo", "Braille",  "Buginese", "Buhid",    "Cherokee",
+      "Coptic",    "Cypriot",  "Cyrillic", "Deseret", "Ethiopic", "Georgian", "Gothic",   "Greek",    "Gujarati",
+      "Gurmukhi",  "Hangul",   "Hanunoo",  "Hebrew",  "Kannada",  "Khmer",    "Lao",      "Latin",    "Limbu",
+      "Mongolian", "Myanmar",  "Ogham",    "Osmanya", "Runic",    "Shavian",  "Sinhala",  "Syriac",   "Tagalog",
+      "Tagbanwa",  "Tamil",    "Telugu",   "Thaana",  "Thai",     "Tibetan",  "Tifinagh", "Ugaritic", "Vai"};
+  std::string html = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
+body{font-family:"DejaVu Serif";font-size:10pt} .dot{font-family:"Noto Serif CJK JP"}</style></head>
+<body><p>The blocks that the package names, one to a line:</p><div>)";
+  for (const std::string_view block : kBlocks)
+    html += "<span class=\"dot\">\u30FB</span> " + std::string(block) + "<br>";
+  ExpectBrowserPrintReadAsPdftotextReadsIt("dots", html + "</div></body></html>", "\u30FB");
 }
 
 // Greek letters of a mathematics font in running text, on a page read in English: recognition knows no Greek letter
