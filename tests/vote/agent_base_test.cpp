@@ -13,7 +13,9 @@
 namespace velmora::test {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::Not;
 
 // first, count, sourceFirst, sourceCount
 using Range = std::tuple<int, int, int, int>;
@@ -107,17 +109,27 @@ TEST(QuotesAgent, ReplacesAGraveAccentInsideAWordUnlessAnObjectionTakesPartOfThe
   EXPECT_THAT(Ranges(after.Objections()), ElementsAre(Range{0, 1, 0, 2}));
 }
 
-// Two single quotes before a word that B reads as one double quote give way to B's, in plain and in typographic
-// quotes alike.
+// Two single quotes before a word that B reads as one double quote give way to B's. The agent weighs the plain
+// apostrophe, double quote and grave accent; typographic quotes in A are no marks to it and are left to the other
+// agents.
 TEST(QuotesAgent, TakesOneDoubleQuoteForTwoSingleOnes) {
-  const std::u16string_view cases[][2] = {{u"'", u"\""}, {u"\u2018", u"\u201C"}, {u"\u2018", u"\""}};
-  for (const auto& [single, twice] : cases) {
-    CVoteRes a = Make({{single, 100, 6}, {single, 110, 6}, {u"f", 125, 16}, {u"o", 145, 16}, {u"x", 165, 16, true}});
-    CVoteRes b = Make({{twice, 100, 16}, {u"f", 125, 16}, {u"o", 145, 16}, {u"x", 165, 16, true}});
+  struct Case {
+    std::u16string_view single, twice;
+    bool replaced;
+  };
+  const Case cases[] = {{u"'", u"\"", true}, {u"\u2018", u"\u201C", false}, {u"\u2018", u"\"", false}};
+  for (const Case& c : cases) {
+    CVoteRes a =
+        Make({{c.single, 100, 6}, {c.single, 110, 6}, {u"f", 125, 16}, {u"o", 145, 16}, {u"x", 165, 16, true}});
+    CVoteRes b = Make({{c.twice, 100, 16}, {u"f", 125, 16}, {u"o", 145, 16}, {u"x", 165, 16, true}});
     CVSynchManager synchs;
     CVAgentQuotes agent;
     agent.Conduct(&synchs, &a, &b, nullptr);
-    EXPECT_THAT(Ranges(agent.Objections()), ElementsAre(Range{0, 2, 0, 1})) << static_cast<int>(single[0]);
+    if (c.replaced) {
+      EXPECT_THAT(Ranges(agent.Objections()), ElementsAre(Range{0, 2, 0, 1}));
+    } else {
+      EXPECT_THAT(Ranges(agent.Objections()), Not(Contains(Range{0, 2, 0, 1}))) << static_cast<int>(c.single[0]);
+    }
   }
 }
 

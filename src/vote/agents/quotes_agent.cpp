@@ -24,24 +24,7 @@ constexpr int kApartWidths = 4;
 
 enum MarkKind { kNoMark = 0, kQuoteMark = 1, kBracketMark = 2 };
 
-// The engines deliver typographic quotes as often as plain ones; the verdicts weigh a quote by its plain form, so
-// that a curly quote is judged like the straight one and not passed over as no mark at all.
-char16_t Plain(char16_t c) {
-  switch (c) {
-    case u'\u2018':
-    case u'\u2019':
-    case u'\u201A': return kApostrophe;
-    case u'\u201C':
-    case u'\u201D':
-    case kLowQuote: return kDoubleQuote;
-    default: return c;
-  }
-}
-
-bool IsQuote(char16_t c) {
-  const char16_t plain = Plain(c);
-  return plain == kApostrophe || plain == kDoubleQuote || plain == kGrave;
-}
+bool IsQuote(char16_t c) { return c == kApostrophe || c == kDoubleQuote || c == kGrave; }
 bool Opens(char16_t c) { return c == u'(' || c == u'[' || c == u'{'; }
 bool Closes(char16_t c) { return c == u')' || c == u']' || c == u'}'; }
 bool IsBracket(char16_t c) { return Opens(c) || Closes(c); }
@@ -63,10 +46,10 @@ int KindOf(std::u16string_view text) {
 bool HasEnds(const CVoteObj& obj) { return (obj.Flags() & kVoteLineOrWordEnd) != 0; }
 
 char16_t CharAt(const CVoteRes& res, int offset) {
-  return offset >= 0 && offset < res.GetTextLength() ? Plain(res.GetText()[offset]) : 0;
+  return offset >= 0 && offset < res.GetTextLength() ? res.GetText()[offset] : 0;
 }
 char16_t FirstChar(const CVoteRes& res, int i) {
-  return i >= 0 && i < res.GetCount() && res.GetObjLength(i) > 0 ? Plain(res.GetText()[res.GetObjOffset(i)]) : 0;
+  return i >= 0 && i < res.GetCount() && res.GetObjLength(i) > 0 ? res.GetText()[res.GetObjOffset(i)] : 0;
 }
 
 // Where a character stands in its word: at its start, at its end (a quote that is a word of its own is both), or

@@ -26,10 +26,6 @@ bool CVAgentSpell::DispatchBreaks(CVSpellExpert& spell, const SpellWord& w, int*
   if (several) {
     bool settled = engineIs(*a_, "zelto") ? ZeltoSeveralBreaks(spell, w, next) : CheckSeveralBreaks(spell, w, next);
     if (settled) return true;
-  } else if (singleBreak()) {
-    // The third reading splits the word as well, most often where B does: that it disagrees with A too is no
-    // reason to leave the one break between A and B unjudged once the word is no letter-spaced run.
-    return true;
   }
   if (w.wcA.ats + w.wcB.ats + w.wcC.ats == 0) return false;
   if (w.ab.ordered > 0 || w.ba.ordered > 0) return false;

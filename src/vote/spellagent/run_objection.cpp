@@ -49,8 +49,7 @@ bool CVAgentSpell::AddRunObjection(int aFirst, int aCount, int xFirst, int xCoun
   bool comparable = aCount > 0 && xCount > 0 && aFirst >= 0 && xFirst >= 0 &&
                     std::abs(aCount - xCount) < std::max(aCount, xCount) / 2;
   if (comparable && runShapeScore(*this, *x, xFirst, xCount) > runShapeScore(*this, a, aFirst, aCount)) return false;
-  // Nothing to take and no flag to toggle.
-  if (aCount == 0 && xCount == 0 && code == 0) return true;
+  if (aCount == 0 && xCount == 0) return true;
 
   if (cyrillic_ && xFirst >= 0 && xCount >= 0 && xFirst + xCount <= count(*x) && inside(a, aFirst)) {
     for (int i = xFirst; i < xFirst + xCount; ++i) mutableLetter(*x, i).language = letter(a, aFirst).language;
