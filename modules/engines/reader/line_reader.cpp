@@ -141,9 +141,10 @@ constexpr double kHangingSerifWeight = 1.5;
 constexpr std::u16string_view kCapitalsWithAFreeTopLeft = u"TŢŤТΤ";
 
 // A double quote is printed as two single ones side by side, and the recogniser often reads it so. Two of a kind
-// within a word, with no space read between them, stand for the double one, where the zone may hold it.
-constexpr std::u16string_view kSingleQuotes = u"‘’‚'";
-constexpr std::u16string_view kDoubleQuotes = u"“”„\"";
+// within a word, with no space read between them, stand for the double one, where the zone may hold it. A guillemet
+// is two single ones in the same way.
+constexpr std::u16string_view kSingleQuotes = u"‘’‚'‹›";
+constexpr std::u16string_view kDoubleQuotes = u"“”„\"«»";
 static_assert(kSingleQuotes.size() == kDoubleQuotes.size());
 
 // Makes one symbol of the symbol at `i` and the next, read on the ink of one mark.
