@@ -136,6 +136,35 @@ TEST(OldStyleFigures, TheFolioAtTheEndOfARunningHeadIsRead) {
   }
 }
 
+// The folio that begins a running head, set apart from the head's capitals: framed in the rows of the capitals, the
+// old-style 1 of "41" came out as a stroke or a small l ("4!", "4l"), and the folio as letters ("Al").
+TEST(OldStyleFigures, TheFolioAtTheStartOfARunningHeadIsRead) {
+  const struct {
+    const char* face;
+    double points;
+    int dpi, bits;
+  } cases[] = {{kFaces[0], 12, 150, 1},
+               {kFaces[0], 11, 300, 8},
+               {kFaces[1], 9, 300, 8},
+               {kFaces[1], 9, 300, 1},
+               {kFaces[1], 10, 300, 8}};
+  const StartedLibrary library;
+  for (const auto& [face, points, dpi, bits] : cases) {
+    PagePainter painter(1740 * dpi / 300, 1200 * dpi / 300, dpi);
+    const auto at = [&](int pixels) { return pixels * dpi / 300; };
+    const TextStyle head{.font = face, .points = points};
+    painter.Line(at(230), at(200), "41", head);
+    painter.Line(at(560), at(200), "THE CHILD OF THE MOAT", head);
+    painter.Paragraph({at(230), at(300), at(1510), at(1100)}, Prose(40), head);
+    const auto page = PageWith(ToImage(painter.Pixels(), bits, dpi));
+    ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+    const std::string read = RecognizedWords(*page);
+    const std::vector<std::string> words = WordsOf(read);
+    EXPECT_TRUE(!words.empty() && words[0] == "41") << face << " " << points << " points, " << dpi << " dpi, " << bits
+                                                    << " bits: " << read.substr(0, read.find('\n'));
+  }
+}
+
 // The numbers of a contents page, alone at the right of their entries, and the folio under the text: lines of three
 // figures of which two are ones. Framed either as small letters or as capitals, the recogniser still reads "115" as
 // "5" or "us" and "114" as "m4" or "II4", and sets a stray quote before "211" at 200 dpi. Left to be mended in the

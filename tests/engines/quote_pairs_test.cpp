@@ -79,6 +79,8 @@ TEST(QuotePairs, TwoQuotesReadOnTheStrokesOfOneAreOne) {
       {u"\u201D\u201D", 2, true, u"e\u201D\u201D"},
       {u"\u201D\u2018", 2, false, u"e\u201D\u2018"},
       {u"\u2019\u2019", 2, false, u"e\u2019\u2019"},  // left to the pairs of single quotes
+      {u"\u00AB\u00AB", 2, false, u"e\u00AB"},        // a guillemet read twice
+      {u"\u00AB\u00AB", 4, false, u"e\u00AB\u00AB"},
   };
   for (const auto& c : cases) {
     std::vector<Blob> ink(1);

@@ -141,9 +141,10 @@ constexpr double kHangingSerifWeight = 1.5;
 constexpr std::u16string_view kCapitalsWithAFreeTopLeft = u"TŢŤТΤ";
 
 // A double quote is printed as two single ones side by side, and the recogniser often reads it so. Two of a kind
-// within a word, with no space read between them, stand for the double one, where the zone may hold it.
-constexpr std::u16string_view kSingleQuotes = u"‘’‚'";
-constexpr std::u16string_view kDoubleQuotes = u"“”„\"";
+// within a word, with no space read between them, stand for the double one, where the zone may hold it. A guillemet
+// is two single ones in the same way.
+constexpr std::u16string_view kSingleQuotes = u"‘’‚'‹›";
+constexpr std::u16string_view kDoubleQuotes = u"“”„\"«»";
 static_assert(kSingleQuotes.size() == kDoubleQuotes.size());
 
 // Makes one symbol of the symbol at `i` and the next, read on the ink of one mark.
@@ -1001,6 +1002,18 @@ bool IsFewFigures(const std::vector<Symbol>& read, const Stretch& stretch) {
          std::ranges::all_of(read, [](const Symbol& symbol) { return isdigit_uni(symbol.code); });
 }
 
+// Whether a stretch of a few blobs reads as figures with marks or letters like a one among them, as a page number
+// framed in the rows of its line does where an old-style 1, shorter than the other figures, comes out as a quote, a
+// stroke or a small l: "“4" for "14", "4!" or "4l" for "41".
+bool IsFiguresWithOthers(const std::vector<Symbol>& read, const Stretch& stretch) {
+  const auto figure = [](const Symbol& symbol) { return isdigit_uni(symbol.code); };
+  const auto other = [](const Symbol& symbol) {
+    return ispunct_uni(symbol.code) || symbol.code == u'I' || symbol.code == u'l';
+  };
+  return stretch.blobs.size() <= kFewLetters && std::ranges::any_of(read, figure) && std::ranges::any_of(read, other) &&
+         std::ranges::all_of(read, [&](const Symbol& symbol) { return figure(symbol) || other(symbol); });
+}
+
 // Figures stand apart, each a blob of its own: a reading of as many figures as the stretch has blobs has lost none,
 // and is kept over one that has, however sure that one is.
 bool IsBetterFigures(const std::vector<Symbol>& read, const std::vector<Symbol>& than, const Stretch& stretch) {
@@ -1039,13 +1052,16 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
           ReadAroundLeaders(*capitals, capital_stretches[index], alphabet, rendering, gray, leaders);
       if (IsCapitalsOrFigures(other) && MeanUncertainty(other) < MeanUncertainty(read)) read = std::move(other);
     }
-    if (IsFewFigures(read, stretch)) {
+    const bool figures = IsFewFigures(read, stretch);
+    if (figures || IsFiguresWithOthers(read, stretch)) {
       Trace(LogModule::kRecognition, "stretch %d read again framed by its own ink", static_cast<int>(index));
       Stretch alone = stretch;
       alone.own_height = true;
       std::vector<Symbol> other = ReadAroundLeaders(line, alone, alphabet, rendering, gray, leaders);
       ReadOldStyleOnesAmongFigures(other, alphabet);
-      if (IsFewFigures(other, alone) && IsBetterFigures(other, read, stretch)) read = std::move(other);
+      // Others among figures are taken back only for a figure on every blob.
+      const bool better = figures ? IsBetterFigures(other, read, stretch) : other.size() == stretch.blobs.size();
+      if (IsFewFigures(other, alone) && better) read = std::move(other);
     }
     if (IsStrayEnd(read, index, stretches.size())) ReadLoneFiguresReadAsMarks(read, stretch.box, line.size, alphabet);
     if (IsStrayEnd(read, index, stretches.size())) continue;

@@ -13,6 +13,7 @@
 #include "engine/user_dictionary.h"
 #include "engines/reader/block_reader.h"
 #include "engines/reader/dirt.h"
+#include "engines/reader/guillemets.h"
 #include "engines/reader/idle_cores.h"
 #include "engines/reader/kept_lines.h"
 #include "engines/reader/line_reader.h"
@@ -167,6 +168,7 @@ class PageReading {
     const TurnToFindLines turn(&page_);
     FindJobs();
     const RECERR result = ReadLines();
+    ReadUnpairedGuillemetsAsQuotes();
     const int letters_before = letters.Count();
     const std::vector<bool> scatter = ScatterZones();
     for (const Job& job : jobs_) {
@@ -181,6 +183,23 @@ class PageReading {
   }
 
  private:
+  // The marks of every reading of the page are counted, those copied from an earlier engine with them, before any is
+  // mended.
+  void ReadUnpairedGuillemetsAsQuotes() {
+    GuillemetsOfPage marks;
+    for (const Job& job : jobs_) {
+      marks.Add(job.symbols);
+      for (const LETTER& letter : job.copied) marks.Add(letter.code);
+      for (const Piece& piece : job.pieces) marks.Add(piece.symbols);
+    }
+    if (!marks.AreOpeningQuotes()) return;
+    for (Job& job : jobs_) {
+      const Alphabet& alphabet = zones_[job.zone].alphabet;
+      ReadGuillemetsAsOpeningQuotes(job.symbols, alphabet);
+      for (Piece& piece : job.pieces) ReadGuillemetsAsOpeningQuotes(piece.symbols, alphabet);
+    }
+  }
+
   // Only zones read whole here are judged: a zone with letters copied from an earlier reading was kept by it.
   std::vector<bool> ScatterZones() const {
     std::vector<ScatterTest> tests(zones_.size());

@@ -31,9 +31,12 @@ constexpr int kWidestOtherGapShare = 2;
 constexpr double kNoGapIsASpace = std::numeric_limits<double>::infinity();
 
 // The arms of a T, V, W or Y reach over the letter after it, and where the print has worn thin they break off, leaving
-// a gap as wide as a space after a capital that begins its word; a capital standing alone as a word is rare.
+// a gap as wide as a space after a capital that begins its word; such a capital standing alone as a word is rare.
+// Other capitals keep no letter under an arm, and some are words of their own, as "I sat" or "A man".
+constexpr std::u16string_view kCapitalsWithOverhangingArms = u"TVWYΤΥТУ";
+
 bool LeavesALoneCapital(std::span<const Symbol> symbols, size_t first, size_t i) {
-  return i == first + 1 && isupper_uni(symbols[first].code);
+  return i == first + 1 && IsIn(kCapitalsWithOverhangingArms, symbols[first].code);
 }
 
 // The 1 of a sans face stands on wide side bearings, and the gaps beside it in "11" or "12" are as wide as a word
