@@ -176,6 +176,36 @@ TEST_F(BlockPasses, JoinSplitAndClassify) {
   }
 }
 
+// Boxes that still carry the coarse scan's dilation: a foxing spot 1.5 mm across has a box wider than an eighth of a
+// unit, and only its ink tells it from a word.
+TEST_F(BlockPasses, SpecksInPaddedBoxesAreMeasuredByTheirInk) {
+  constexpr int kDilation = 12;
+  const RECT upper{200, 400, 2100, 1000}, lower{200, 1100, 2100, 2900};
+  const struct {
+    const char* name;
+    Blocks before, after;
+  } cases[] = {
+      {"a spot between two paragraphs is dropped", {{upper}, {lower}, {{1000, 1030, 1050, 1070}}}, {{upper}, {lower}}},
+      {"a spot in the margin beside the text is dropped",
+       {{upper}, {lower}, {{2200, 1500, 2250, 1550}}},
+       {{upper}, {lower}}},
+      {"a page number over the text stays, measured whole",
+       {{upper}, {lower}, {{1130, 100, 1180, 150}}},
+       {{upper}, {lower}, {{1130, 100, 1180, 150}}}},
+      {"a signature mark under the text stays, measured whole",
+       {{upper}, {lower}, {{1800, 3050, 1850, 3100}}},
+       {{upper}, {lower}, {{1800, 3050, 1850, 3100}}}},
+      {"a short word beside its line joins it and is not lost",
+       {{upper}, {lower}, {{300, 1020, 600, 1070}}, {{615, 1020, 665, 1070}}},
+       {{upper}, {lower}, {{300, 1020, 665, 1070}}}},
+  };
+  for (const auto& test : cases) {
+    Fill(test.before);
+    DecompDropSmallBlocks(state, kDilation);
+    EXPECT_EQ(Survivors(), test.after) << test.name;
+  }
+}
+
 TEST_F(BlockPasses, GuttersAndTableColumnsAreNotTakenForWordGaps) {
   const struct {
     const char* name;

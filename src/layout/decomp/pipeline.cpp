@@ -16,7 +16,8 @@ void TidyFixedBlocks(DECOMPSTATE& state) {
 void TidyOpenBlocks(DECOMPSTATE& state, bool second_run) {
   DecompDropMarginBlocks(state);
   if (state.doColumns) DecompJoinSmallStacks(state);
-  DecompDropSmallBlocks(state);
+  // The first run's boxes keep the dilation until they are trimmed; the second run's were trimmed in the first.
+  DecompDropSmallBlocks(state, second_run ? 0 : state.dilateW);
   DecompAbsorbContained(state);
   DecompChainLineFragments(state);
   DecompJoinJustifiedLines(state);

@@ -99,10 +99,24 @@ OpenNeighbour StackedTextNeighbour(DECOMPSTATE& state, int block, int gap_limit)
   return nearer;
 }
 
-void DecompFoldSpecks(DECOMPSTATE& state, int max_width, int max_height, int max_gap) {
+// A speck is measured by its ink, not by the dilation around it: that margin is wider than a foxing spot of a
+// millimetre or two, which would otherwise stand as a block of its own and be read as a letter. A narrow page number
+// or signature mark must stay a block of its own, so the whole box is measured in the head and the foot,
+// and wherever a block has text under it and nothing over it, or the other way round. One with nothing over or under
+// it lies in a margin beside the text.
+int SpeckWidth(DECOMPSTATE& state, int block, int dilation) {
+  const RECT& rect = state.blocks[block].rect;
+  const bool in_head_or_foot = rect.bottom < state.unit || rect.top > state.pageHeight - state.unit;
+  const bool clear_above = Nearest(state, Direction::kUp, block) < 0;
+  const bool clear_below = Nearest(state, Direction::kDown, block) < 0;
+  const bool may_be_page_number = in_head_or_foot || clear_above != clear_below;
+  return Width(rect) - (may_be_page_number ? 0 : 2 * dilation);
+}
+
+void DecompFoldSpecks(DECOMPSTATE& state, int max_width, int max_height, int max_gap, int dilation) {
   const int gap_limit = SpeckGapLimit(state, max_gap);
   for (auto [i, speck] : LiveOpen(state)) {
-    if (Width(speck) >= max_width || Height(speck) >= max_height || IsTable(speck)) continue;
+    if (SpeckWidth(state, i, dilation) >= max_width || Height(speck) >= max_height || IsTable(speck)) continue;
     const OpenNeighbour host = NearerTextNeighbour(state, i);
     const bool folds = host.gap < gap_limit && Height(*host) < state.unit;
     if (folds) FoldInto(state, host.index, i);
@@ -159,8 +173,10 @@ void DecompDropMarginBlocks(DECOMPSTATE& state) {
   }
 }
 
-void DecompDropSmallBlocks(DECOMPSTATE& state) {
-  DecompFoldSpecks(state, state.unitDiv8, state.unit, state.unitDiv6);
+void DecompDropSmallBlocks(DECOMPSTATE& state) { DecompDropSmallBlocks(state, 0); }
+
+void DecompDropSmallBlocks(DECOMPSTATE& state, int dilation) {
+  DecompFoldSpecks(state, state.unitDiv8, state.unit, state.unitDiv6, dilation);
   DecompDropEdgeStrips(state);
 }
 

@@ -16,6 +16,8 @@ void DecompDropOpenLines(DECOMPSTATE& state);
 // Margins, specks and contained blocks.
 void DecompDropMarginBlocks(DECOMPSTATE& state);
 void DecompDropSmallBlocks(DECOMPSTATE& state);
+// The same on boxes that still carry `dilation` pixels of the coarse scan on their left and right.
+void DecompDropSmallBlocks(DECOMPSTATE& state, int dilation);
 void DecompAbsorbContained(DECOMPSTATE& state);
 void DecompMergeRows(DECOMPSTATE& state);
 void DecompVerifyThinBlocks(DECOMPSTATE& state, CImage& image);
