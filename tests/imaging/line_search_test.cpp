@@ -50,6 +50,8 @@ int Deviation(const RECT& a, const RECT& b) {
       {std::abs(a.left - b.left), std::abs(a.top - b.top), std::abs(a.right - b.right), std::abs(a.bottom - b.bottom)});
 }
 
+RECT AsRect(const RECLINE& line) { return {line.x1, line.y1, line.x2, line.y2}; }
+
 // Whether a line runs through the middle of the rule from end to end, within 3 pixels, and is as thick.
 bool HasRule(const Lines& lines, const RECT& rule) {
   const POINT middle = Center(rule);
@@ -171,6 +173,27 @@ TEST_F(LineSearch, TellsDottedAndDashedRulesFromWornOnes) {
     PagePainter page(1200, 200);
     for (int x = 100; x < 1000; x += ink + gap) page.Fill({x, 100, x + ink, 103});
     EXPECT_EQ(Found(page.Pixels()).horizontal.size(), solid ? 1u : 0u) << ink << "/" << gap;
+  }
+}
+
+// A light gray rule printed in one bit is a checker of dots: each column of it touches the next at a corner only.
+TEST_F(LineSearch, FindsAGrayRuleDitheredIntoACheckerOfDots) {
+  for (const int thickness : {2, 3}) {
+    Picture picture(1200, 1200);
+    const RECT across = {100, 300, 1100, 300 + thickness}, down = {600, 100, 600 + thickness, 1100};
+    for (const RECT& rule : {across, down}) {
+      for (int y = rule.top; y < rule.bottom; ++y) {
+        for (int x = rule.left; x < rule.right; ++x) {
+          if ((x + y) % 2 == 0) picture.At(x, y) = 0;
+        }
+      }
+    }
+    const Found found(picture);
+    // Each column of dots is one pixel thick, and so is the line that the edges of the checker give.
+    ASSERT_EQ(found.horizontal.size(), 1u) << thickness;
+    ASSERT_EQ(found.vertical.size(), 1u) << thickness;
+    EXPECT_LE(Deviation(AsRect(found.horizontal[0]), {100, 301, 1100, 301}), 3) << thickness;
+    EXPECT_LE(Deviation(AsRect(found.vertical[0]), {601, 100, 601, 1100}), 3) << thickness;
   }
 }
 
