@@ -312,6 +312,43 @@ TEST_F(LineSearch, ErasingRulesKeepsTheBarsOfLargeLetters) {
   EXPECT_EQ(rule_ink, 0);
 }
 
+// A form's comb of boxes holds one letter in each box. Its teeth are as short as the bars of large letters and stand
+// between letters as those do, but each runs from the comb's top rule to its bottom one: erasing the rules takes the
+// teeth away and keeps the letters whole.
+TEST_F(LineSearch, ErasingACombOfBoxesTakesItsTeethAndKeepsItsLetters) {
+  PagePainter page(1400, 400);
+  const int left = 150, top = 150, cell = 62, height = 74, boxes = 14;
+  std::vector<RECT> teeth;
+  for (int i = 0; i <= boxes; ++i) teeth.push_back({left + i * cell, top, left + i * cell + 3, top + height});
+  for (const RECT& tooth : teeth) page.Fill(tooth);
+  page.Fill({left, top, left + boxes * cell + 3, top + 3});
+  page.Fill({left, top + height - 3, left + boxes * cell + 3, top + height});
+  const std::string_view letters = "PEMBERTONROWE";
+  for (size_t i = 0; i < letters.size(); ++i) {
+    const std::string letter(1, letters[i]);
+    const TextStyle mono = {.font = "LiberationMono-Regular", .points = 14};
+    page.Line(left + static_cast<int>(i) * cell + (cell - page.TextWidth(letter, mono)) / 2, top + 56, letter, mono);
+  }
+  const Found found(page.Pixels());
+  const ImagePtr erased = ToImage(page.Pixels());
+  EraseRules(*erased, found.PageLines());
+  int tooth_ink = 0, letter_ink = 0, lost_letter_ink = 0;
+  for (const RECT& tooth : teeth) {
+    for (int y = tooth.top + 8; y < tooth.bottom - 8; ++y) tooth_ink += IsBlackPixel(*erased, tooth.left + 1, y);
+  }
+  for (const DrawnWord& drawn : page.Words()) {
+    for (int y = drawn.box.top; y < drawn.box.bottom; ++y) {
+      for (int x = drawn.box.left; x < drawn.box.right; ++x) {
+        letter_ink += IsBlackPixel(*found.image, x, y);
+        lost_letter_ink += IsBlackPixel(*found.image, x, y) && !IsBlackPixel(*erased, x, y);
+      }
+    }
+  }
+  EXPECT_EQ(tooth_ink, 0);
+  EXPECT_GT(letter_ink, 1000);
+  EXPECT_EQ(lost_letter_ink, 0);
+}
+
 // The bold heading of a ruled table stands on the rule under it, which crosses its letters' feet, and one letter's tail
 // runs on through the rule. Erasing the rule keeps every letter above it whole, ends the letters that stand on it
 // where the rule begins rather than letting their stems run on through its rows, and keeps the tail that crosses it.
