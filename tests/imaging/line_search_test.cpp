@@ -50,6 +50,8 @@ int Deviation(const RECT& a, const RECT& b) {
       {std::abs(a.left - b.left), std::abs(a.top - b.top), std::abs(a.right - b.right), std::abs(a.bottom - b.bottom)});
 }
 
+RECT AsRect(const RECLINE& line) { return {line.x1, line.y1, line.x2, line.y2}; }
+
 // Whether a line runs through the middle of the rule from end to end, within 3 pixels, and is as thick.
 bool HasRule(const Lines& lines, const RECT& rule) {
   const POINT middle = Center(rule);
@@ -174,6 +176,27 @@ TEST_F(LineSearch, TellsDottedAndDashedRulesFromWornOnes) {
   }
 }
 
+// A light gray rule printed in one bit is a checker of dots: each column of it touches the next at a corner only.
+TEST_F(LineSearch, FindsAGrayRuleDitheredIntoACheckerOfDots) {
+  for (const int thickness : {2, 3}) {
+    Picture picture(1200, 1200);
+    const RECT across = {100, 300, 1100, 300 + thickness}, down = {600, 100, 600 + thickness, 1100};
+    for (const RECT& rule : {across, down}) {
+      for (int y = rule.top; y < rule.bottom; ++y) {
+        for (int x = rule.left; x < rule.right; ++x) {
+          if ((x + y) % 2 == 0) picture.At(x, y) = 0;
+        }
+      }
+    }
+    const Found found(picture);
+    // Each column of dots is one pixel thick, and so is the line that the edges of the checker give.
+    ASSERT_EQ(found.horizontal.size(), 1u) << thickness;
+    ASSERT_EQ(found.vertical.size(), 1u) << thickness;
+    EXPECT_LE(Deviation(AsRect(found.horizontal[0]), {100, 301, 1100, 301}), 3) << thickness;
+    EXPECT_LE(Deviation(AsRect(found.vertical[0]), {601, 100, 601, 1100}), 3) << thickness;
+  }
+}
+
 TEST_F(LineSearch, SplitsARuleWhoseGapLiesBetweenTwoTables) {
   PagePainter page(900, 900);
   page.Grid({100, 100, 800, 400}, 1, 1);
@@ -287,6 +310,43 @@ TEST_F(LineSearch, ErasingRulesKeepsTheBarsOfLargeLetters) {
   }
   EXPECT_LT(lost_letter_ink, letter_ink / 20) << letter_ink;
   EXPECT_EQ(rule_ink, 0);
+}
+
+// A form's comb of boxes holds one letter in each box. Its teeth are as short as the bars of large letters and stand
+// between letters as those do, but each runs from the comb's top rule to its bottom one: erasing the rules takes the
+// teeth away and keeps the letters whole.
+TEST_F(LineSearch, ErasingACombOfBoxesTakesItsTeethAndKeepsItsLetters) {
+  PagePainter page(1400, 400);
+  const int left = 150, top = 150, cell = 62, height = 74, boxes = 14;
+  std::vector<RECT> teeth;
+  for (int i = 0; i <= boxes; ++i) teeth.push_back({left + i * cell, top, left + i * cell + 3, top + height});
+  for (const RECT& tooth : teeth) page.Fill(tooth);
+  page.Fill({left, top, left + boxes * cell + 3, top + 3});
+  page.Fill({left, top + height - 3, left + boxes * cell + 3, top + height});
+  const std::string_view letters = "PEMBERTONROWE";
+  for (size_t i = 0; i < letters.size(); ++i) {
+    const std::string letter(1, letters[i]);
+    const TextStyle mono = {.font = "LiberationMono-Regular", .points = 14};
+    page.Line(left + static_cast<int>(i) * cell + (cell - page.TextWidth(letter, mono)) / 2, top + 56, letter, mono);
+  }
+  const Found found(page.Pixels());
+  const ImagePtr erased = ToImage(page.Pixels());
+  EraseRules(*erased, found.PageLines());
+  int tooth_ink = 0, letter_ink = 0, lost_letter_ink = 0;
+  for (const RECT& tooth : teeth) {
+    for (int y = tooth.top + 8; y < tooth.bottom - 8; ++y) tooth_ink += IsBlackPixel(*erased, tooth.left + 1, y);
+  }
+  for (const DrawnWord& drawn : page.Words()) {
+    for (int y = drawn.box.top; y < drawn.box.bottom; ++y) {
+      for (int x = drawn.box.left; x < drawn.box.right; ++x) {
+        letter_ink += IsBlackPixel(*found.image, x, y);
+        lost_letter_ink += IsBlackPixel(*found.image, x, y) && !IsBlackPixel(*erased, x, y);
+      }
+    }
+  }
+  EXPECT_EQ(tooth_ink, 0);
+  EXPECT_GT(letter_ink, 1000);
+  EXPECT_EQ(lost_letter_ink, 0);
 }
 
 // The bold heading of a ruled table stands on the rule under it, which crosses its letters' feet, and one letter's tail

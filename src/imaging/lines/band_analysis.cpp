@@ -101,11 +101,13 @@ std::optional<int> FindThickEnd(Columns columns, int stop, int max_thickness) {
   return first;
 }
 
+// A column breaks the band where it neither shares a scan line with the column before nor touches it at a corner:
+// the columns of a gray rule dithered into a checker of dots touch at corners only.
 bool ColumnsConsistent(Columns columns) {
   int breaks = 0;
   for (size_t x = 1; x < columns.size(); ++x) {
     const ColumnExtent &before = columns[x - 1], &column = columns[x];
-    breaks += column.Exists() && (column.top >= before.bottom || column.bottom <= before.top);
+    breaks += column.Exists() && (column.top > before.bottom || column.bottom < before.top);
   }
   return breaks <= columns.size() / kColumnsPerBreak;
 }

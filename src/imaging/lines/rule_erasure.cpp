@@ -102,12 +102,52 @@ bool LetterInkBeside(const RulePixels& pixels, int along, int middle, int half_t
   return false;
 }
 
-bool IsBarOfLetter(CImage& image, const RLINE& rule, const RECT& area) {
+// The longest bar of a letter that runs along `vertical` lines, in pixels.
+int LongestLetterBar(const CImage& image, bool vertical) {
+  const SIZE resolution = image.GetResolution();
+  return static_cast<int>(kLongestLetterBar * std::max(vertical ? resolution.cy : resolution.cx, 1));
+}
+
+// The rules of a page that are too long to be bars of letters, each given along and across the rules of the other
+// direction, which may end on them.
+struct LongRules {
+  LongRules(const CImage& image, std::span<const RLINE> lines) {
+    for (const RLINE& line : lines) {
+      const bool vertical = IsVerticalRule(line);
+      const RECLINE found = AsFound(line);
+      const int length = vertical ? std::abs(found.y2 - found.y1) + 1 : std::abs(found.x2 - found.x1) + 1;
+      if (length <= LongestLetterBar(image, vertical)) continue;
+      // Across a vertical rule the frame is the image's own; across a horizontal one it is transposed.
+      (vertical ? across_horizontal : across_vertical).push_back(vertical ? found : Transposed(found));
+    }
+  }
+
+  std::vector<RECLINE> across_horizontal, across_vertical;
+};
+
+// Whether the end of `line` at `end` lies on one of `crossing`, all given along and across `line`.
+bool EndsOnRule(const RECLINE& line, int end, std::span<const RECLINE> crossing) {
+  const int across = YOnLine(line, end);
+  return std::ranges::any_of(crossing, [&](const RECLINE& other) {
+    const int top = std::min(other.y1, other.y2) - kSlack, bottom = std::max(other.y1, other.y2) + kSlack;
+    if (across < top || across > bottom) return false;
+    return std::abs(XOnLine({other.x1, other.y1}, {other.x2, other.y2}, across) - end) <=
+           (line.width + other.width) / 2 + kSlack;
+  });
+}
+
+// The bars of letters, and the teeth of a comb of boxes on a form, which stand between the letters written in them:
+// a tooth runs from one long rule of the comb to the other, and no bar of a letter ends on long rules at both ends.
+bool IsBarOfLetter(CImage& image, const RLINE& rule, const LongRules& long_rules, const RECT& area) {
   const bool vertical = IsVerticalRule(rule);
   const RECLINE line = vertical ? Transposed(AsFound(rule)) : AsFound(rule);
   const int length = std::abs(line.x2 - line.x1) + 1;
-  const SIZE resolution = image.GetResolution();
-  if (length > kLongestLetterBar * std::max(vertical ? resolution.cy : resolution.cx, 1)) return false;
+  if (length > LongestLetterBar(image, vertical)) return false;
+  const std::span<const RECLINE> crossing = vertical ? long_rules.across_vertical : long_rules.across_horizontal;
+  if (EndsOnRule(line, std::min(line.x1, line.x2), crossing) &&
+      EndsOnRule(line, std::max(line.x1, line.x2), crossing)) {
+    return false;
+  }
   const RulePixels pixels(image, area, vertical);
   const int half_thickness = line.width / 2, reach = half_thickness + static_cast<int>(kWidestGapInLetter * length);
   bool before = false, after = false;
@@ -192,8 +232,9 @@ bool IsStroke(const RECLINE& line, bool vertical) {
 bool IsStroke(const RLINE& line) { return IsStroke(AsFound(line), IsVerticalRule(line)); }
 
 void EraseRules(CImage& image, std::span<const RLINE> lines, const RECT& area) {
+  const LongRules long_rules(image, lines);
   for (const RLINE& line : lines) {
-    if (!IsDashOfText(image, line, area) && !IsBarOfLetter(image, line, area)) EraseRule(image, line, area);
+    if (!IsDashOfText(image, line, area) && !IsBarOfLetter(image, line, long_rules, area)) EraseRule(image, line, area);
   }
 }
 
