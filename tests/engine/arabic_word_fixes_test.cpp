@@ -57,9 +57,9 @@ bool HunspellKnows(std::string_view word) {
 
 // The words of the tests in a small dictionary of their own: loading the whole Arabic dictionary takes seconds, and
 // much longer under the sanitizers. `hunspell` with the whole one confirms each verdict that a test relies on.
-constexpr std::string_view kWords[] = {"بيت",   "مدرسة", "كبيرة", "كتاب", "الأب", "ألاب",  "في",
-                                       "يوم",   "كتابك", "كتب",   "طريق", "طر",   "يق",    "فتظره",
-                                       "الأون", "مائعا", "المرد", "لا",   "الذي", "كثيرا", "سان"};
+constexpr std::string_view kWords[] = {"بيت",   "مدرسة", "كبيرة", "كتاب",  "الأب", "ألاب",  "في",    "يوم",
+                                       "كتابك", "كتب",   "طريق",  "طر",    "يق",   "فتظره", "الأون", "مائعا",
+                                       "المرد", "لا",    "الذي",  "كثيرا", "سان",  "العر"};
 
 // The speller's only folder while a test runs: the speller looks for dictionaries at each start of the library.
 class SmallArabicDictionary {
@@ -336,7 +336,7 @@ TEST_F(ArabicWordFixes, LetterRulesGiveBackAKnownWordThatTheyMadeUnknown) {
 // The spacing rules neither join two known words into an unknown one nor split a known word, even into parts that the
 // speller takes for words: it knows many pieces of two letters, such as the two halves of طريق that the wide gap
 // after its reh parts in a monospaced face. Nor do they leave a letter standing alone, or split a word into two pieces
-// that are no words.
+// of which either is no word.
 TEST_F(ArabicWordFixes, SpacingRulesKeepKnownWordsApartAndWhole) {
   ASSERT_TRUE(HunspellKnows("في"));
   ASSERT_TRUE(HunspellKnows("يوم"));
@@ -345,6 +345,8 @@ TEST_F(ArabicWordFixes, SpacingRulesKeepKnownWordsApartAndWhole) {
   ASSERT_TRUE(HunspellKnows("طر") && HunspellKnows("يق"));
   ASSERT_FALSE(HunspellKnows("كثيرة") || HunspellKnows("والبيت"));
   ASSERT_FALSE(HunspellKnows("يومء") || HunspellKnows("يو") || HunspellKnows("مء"));
+  ASSERT_TRUE(HunspellKnows("العر"));
+  ASSERT_FALSE(HunspellKnows("بيةاء") || HunspellKnows("العربيةاء"));
   struct Case {
     std::u16string_view read, spaced, kept;
   };
@@ -358,6 +360,8 @@ TEST_F(ArabicWordFixes, SpacingRulesKeepKnownWordsApartAndWhole) {
       {u"كثيرة", u"كثير ة", u"كثيرة"},  // nor split off a lone letter from a word that the speller does not know
       {u"والبيت", u"و البيت", u"والبيت"},
       {u"يومء", u"يو مء", u"يومء"},  // nor make two pieces of which neither is a word
+      // nor one that is no word: the recogniser joined a misread comma to العربية, and the reh's gap is no word's end
+      {u"العربيةاء", u"العر بيةاء", u"العربيةاء"},
   };
   for (const Case& c : cases) {
     CLetterCont letters = DisplayLine(c.spaced);

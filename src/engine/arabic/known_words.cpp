@@ -148,9 +148,11 @@ void KeepKnownWordSpaces(const ArabicLexicon& lexicon, const LetterSnapshot& bef
       const size_t first = start_of(m), last = end_of(m);
       const std::vector<LETTER> left = word_of(first, m), right = word_of(m + 1, last);
       // The speller takes many pieces of two letters for words, so that both parts of a split known word may pass. A
-      // split that makes no known word of either part shows no word boundary, and the recogniser's reading stands.
+      // split shows a word boundary only where it makes two known words: the gap after a letter that never joins the
+      // next one stands inside words too, and a piece that the speller does not know, such as a word with a misread
+      // mark joined to it, tells nothing of where that word ends. The recogniser's reading then stands.
       undo[m] = lexicon.Knows(word_of(first, last)) == true || IsLoneLetter(left) || IsLoneLetter(right) ||
-                (lexicon.Knows(left) == false && lexicon.Knows(right) == false);
+                lexicon.Knows(left) == false || lexicon.Knows(right) == false;
     }
     changed = changed || undo[m];
   }

@@ -40,7 +40,7 @@ void KeepKnownWords(const ArabicLexicon& lexicon, const LetterSnapshot& before, 
 
 // After the spacing rules, which only insert and delete spaces: a space between two known words that was deleted
 // although the words joined are unknown comes back, and a space inserted into a known word, or one that leaves a letter
-// alone or makes no known word of either part, goes again.
+// alone or leaves a part that is no known word, goes again.
 void KeepKnownWordSpaces(const ArabicLexicon& lexicon, const LetterSnapshot& before, CLetterCont& letters);
 
 }  // namespace velmora

@@ -148,10 +148,19 @@ bool IsDoubtedOnNoArabic(const CLetterCont& latin, const Run& word) {
 constexpr std::u16string_view kDigitLookalikes = u"BbDGgIiLlOoQqSsTZz";
 constexpr int kLeastLettersOfAWordReadAsDigits = 3;
 
+// A digit, or a sign of no script that writes from right to left: what the Arabic module makes of Latin letters.
+bool IsLeftToRightSign(char16_t code) {
+  constexpr char16_t kFirstArabicBlock = u'\u0600', kLastArabicBlock = u'\u06FF';
+  if (isdigit_uni(code)) return true;
+  if (isalpha_uni(code) || ChrUIsSpace(code) || IsRightToLeftCharacter(code)) return false;
+  return code < kFirstArabicBlock || code > kLastArabicBlock;
+}
+
 // The Arabic module's data knows few Latin letters and reads a Latin word, such as a name, as a number of which it
-// is sure, mixed at most with a few letters and marks. The word of Latin letters that the Latin engine reads there
-// without doubt is what the page holds, when more of the Arabic letters under it are digits and marks of the left to
-// right scripts than Arabic letters, and the word has a letter that no digit looks like.
+// is sure, mixed at most with a few letters and marks, or as one sign ("©" for "boxe"). The word of Latin letters
+// that the Latin engine reads there without doubt is what the page holds, when more of the Arabic letters under it
+// are digits and signs of the left to right scripts than Arabic letters, and the word has a letter that no digit looks
+// like.
 bool IsLatinWordReadAsDigits(const CLetterCont& arabic, const std::vector<int>& under, const CLetterCont& latin,
                              const std::vector<int>& word_letters) {
   if (std::ssize(word_letters) < kLeastLettersOfAWordReadAsDigits) return false;
@@ -162,10 +171,10 @@ bool IsLatinWordReadAsDigits(const CLetterCont& arabic, const std::vector<int>& 
   const auto looks_like_a_digit = [&](int i) { return kDigitLookalikes.find(latin[i].code) != kDigitLookalikes.npos; };
   if (std::ranges::all_of(word_letters, looks_like_a_digit)) return false;
   if (MeanUncertainty(latin, word_letters) > kMostDoubtOnNoArabic) return false;
-  const auto digits = std::ranges::count_if(under, [&](int i) { return IsAsciiDigit(arabic[i].code); });
+  const auto signs = std::ranges::count_if(under, [&](int i) { return IsLeftToRightSign(arabic[i].code); });
   const auto arabic_letters =
       std::ranges::count_if(under, [&](int i) { return IsRightToLeftCharacter(arabic[i].code); });
-  return digits > 0 && 2 * arabic_letters < std::ssize(under);
+  return signs > 0 && 2 * arabic_letters < std::ssize(under);
 }
 
 // The gap, in pixels, between the ink of a letter and the piece below it that still makes them one stroke.
