@@ -470,7 +470,6 @@ RECERR ChkCudDict::LoadFile(const char* path) {
   SetDescription(info.description);
   kind_ = kDictExtension;
   id_ = DictionaryId(language_, kind_, description_);
-  if (Resolve(module_, "SP_GetMDMD", get_mdmd_)) get_mdmd_(speller_, &multi_dictionary_);
   if (const RECERR result = ReadCodePage(); Failed(result)) {
     CloseSpeller();
     return result;

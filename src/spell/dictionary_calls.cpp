@@ -371,7 +371,6 @@ extern "C" RECERR ChkAddLangDicts(HCHK handle, LANGUAGES language) {
         for (size_t id = 0; id < registry->Count(); ++id) {
           const ChkDict* dictionary = registry->At(static_cast<int64_t>(id));
           if (!dictionary || !JoinsByLanguage(*dictionary, language)) continue;
-          if (dictionary->Kind() == kDictExtension) continue;
           if (const RECERR result = handle->Attach(static_cast<int64_t>(id)); Failed(result)) return result;
         }
         return REC_OK;

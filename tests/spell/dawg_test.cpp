@@ -7,6 +7,7 @@
 #include <random>
 #include <set>
 
+#include "core/tunables/by_name.h"
 #include "spell/machines/dmd.h"
 #include "spell/machines/trie.h"
 #include "spell/spell.h"
@@ -39,7 +40,7 @@ int Collect(WCHAR* word, void* context) {
 
 // A DMD file with one main section built from the words.
 std::string BuildFile(const test::TempFolder& folder, const std::vector<std::u16string>& words, bool dawgize,
-                      int* nodes = nullptr) {
+                      int* nodes = nullptr, const char* language = "English") {
   TRIE trie;
   for (const std::u16string& word : words) trie.add_word(word.c_str());
   if (dawgize) trie.dawgize();
@@ -48,7 +49,7 @@ std::string BuildFile(const test::TempFolder& folder, const std::vector<std::u16
   if (nodes) *nodes = count;
   _tagMDMD_Index index;
   DMD_InitMDMD(&index);
-  std::strcpy(index.header.language, "English");
+  std::strcpy(index.header.language, language);
   std::strcpy(index.header.description, "DMD Medical words");
   char name[] = "main";
   EXPECT_EQ(DMD_AddSectionToMDMD(&index, DMDSECT_MAIN, 4 * static_cast<unsigned>(count), 7, name, &handler), REC_OK);
@@ -305,6 +306,40 @@ TEST(Dawg, ServesAFileAsAnExtensionDictionary) {
   SetLogFile("");
   EXPECT_THAT(folder.Read("log"), testing::AllOf(testing::HasSubstr("name=DMD Medical words);\n"),
                                                  testing::HasSubstr("No more vertical dictionary")));
+  SpellQuit();
+}
+
+// A file without a language serves every language, but joins a check handle by language only when international
+// dictionaries are asked for; the checks that consult every language then find its words.
+TEST(Dawg, JoinsAFileWithoutLanguageToEveryLanguageWhenInternationalDictionariesAreAsked) {
+  const test::StartedLibrary library(INIT_CHARACTERS);
+  const test::TempFolder folder;
+  ASSERT_EQ(SpellInit(), REC_OK);
+  const std::string path = BuildFile(folder, {u"velmoran", u"zeltoric"}, true, nullptr, "");
+  HDICT dictionary = nullptr;
+  ASSERT_EQ(ChkLoadLangExtDictFile(path.c_str(), &dictionary), REC_OK);
+  DICTDESC description{};
+  ASSERT_EQ(ChkGetDictDesc(dictionary, &description), REC_OK);
+  EXPECT_EQ(std::pair(description.language, description.kind), std::pair(int32_t{LANG_AUTO}, 2u));
+  const auto attached = [&](const char* international) {
+    EXPECT_TRUE(set_value("spell_AddInternationalDict", international));
+    HCHK handle = nullptr;
+    EXPECT_EQ(ChkAttachDicts(nullptr, 0, &handle), REC_OK);
+    EXPECT_EQ(ChkAddLangDicts(handle, LANG_GER), REC_OK);
+    HDICT found = nullptr;
+    size_t count = 0;
+    bool joined = false;
+    for (RECERR result = ChkGetFirstDict(handle, &found, &count); result == REC_OK;
+         result = ChkGetNextDict(handle, &found)) {
+      joined = joined || found == dictionary;
+    }
+    int verdict = 0;
+    EXPECT_EQ(ChkLangWord(handle, LANG_NO, u"zeltoric", &verdict, nullptr), REC_OK);
+    ChkFreeCheckHandle(handle);
+    return std::pair(joined, verdict >= CHK_VERDICT_ACCEPTED);
+  };
+  EXPECT_EQ(attached("1"), std::pair(true, true));
+  EXPECT_EQ(attached("0"), std::pair(false, false));
   SpellQuit();
 }
 
