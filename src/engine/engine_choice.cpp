@@ -65,7 +65,7 @@ RECOGNITIONMODULE PlainTextEngine(const CPage& page) {
   if (best != RM_PLIXFONT_ULTO2W && best != RM_PLIXFONT_ULTO3W) {
     return HasSpecialCharacterSet() ? kByPresence[present & (kZem | kZelto)] : best;
   }
-  if (is_PreferFast_fastest() || !IsPresent(best)) return RM_PLIXFONT_TND;
+  if (is_PreferFast_fastest()) return RM_PLIXFONT_TND;
   const bool two_way = std::ranges::any_of(kTwoWayLanguages, [&](LANGUAGES l) { return IsLanguageEnabled(page, l); });
   return two_way || !sts_PreferAccurateEngine ? RM_PLIXFONT_ULTO2W : best;
 }

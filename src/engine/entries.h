@@ -79,7 +79,9 @@ RECERR CoreSetCallback(PROGMON_CB* progress, void* context);
 RECERR CoreLoadTree(const char* training_file);
 // Adds another engine's letters as a reference; null forgets them.
 RECERR CorePutLetters(const CLetterCont* reference);
+// `trade_off` is a trade-off, or kCoreSecondPass when the engine reads after others, whose letters it was given.
 RECERR CoreRecognize(CPage* page, CLetterCont* letters, RMTRADEOFF trade_off);
+constexpr RMTRADEOFF kCoreSecondPass = static_cast<RMTRADEOFF>(16384);
 // The training entries, whose arguments the library only passes on.
 using CoreTrainingEntry = RECERR(void*, void*, void*, void*, void*, void*);
 

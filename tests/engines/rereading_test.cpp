@@ -8,8 +8,10 @@
 #include <utility>
 
 #include "core/settings/keys/process.h"
+#include "engine/entries.h"
 #include "engine/module_store.h"
 #include "engine/spell_setup.h"
+#include "engine/wrappers/core.h"
 #include "engine/wrappers/zelto.h"
 #include "engines/reader/reader.h"
 #include "page/letters/letter_store.h"
@@ -210,6 +212,32 @@ TEST_F(Rereading, TheSecondEngineModuleReadsAtTheTradeOffItIsHanded) {
     for (const auto& zone : page->OCRZones()) zone->rm = RM_PLIXFONT_ZLT;
     CLetterCont letters;
     ASSERT_EQ(ModuleStore().Zelto().PureRecognize(*page, letters, handed, &reference), REC_OK);
+    EXPECT_EQ(TextOf(letters), text);
+  }
+  ASSERT_EQ(kRecSetRMTradeoff(0, TO_DEFAULT), REC_OK);
+}
+
+// The third engine reads the words in doubt again after the others, and as a second pass only those that they nearly
+// gave up on, whatever the settings' trade-off.
+TEST_F(Rereading, TheThirdEngineAsASecondPassReadsAgainOnlyTheWordsNearlyGivenUp) {
+  Spoil(reference, 1, 3, 30, u"o");
+  Spoil(reference, 2, 5, 90);
+  const std::string given_up_read = Lines({{1, "quick brown foxes xxxxxx over lazy dogs"}});
+  ASSERT_EQ(kRecSetRMTradeoff(0, TO_FAST), REC_OK);
+  OCore& core = ModuleStore().Core();
+  const ModuleUse use(core);
+  const struct {
+    RMTRADEOFF handed;
+    std::string text;
+  } cases[] = {{TO_ACCURATE, Lines({})}, {kCoreSecondPass, given_up_read}, {TO_BALANCED, given_up_read}};
+  for (const auto& [handed, text] : cases) {
+    SCOPED_TRACE(handed);
+    for (const auto& zone : page->OCRZones()) {
+      zone->rm = RM_PLIXFONT_ZEM;
+      zone->fm = FM_PLIXFONT;
+    }
+    CLetterCont letters;
+    ASSERT_EQ(core.RecognizeInstance(*page, letters, handed, false, &reference, nullptr), REC_OK);
     EXPECT_EQ(TextOf(letters), text);
   }
   ASSERT_EQ(kRecSetRMTradeoff(0, TO_DEFAULT), REC_OK);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/settings/keys/recognition.h"
 #include "core/tunables/by_name.h"
 #include "page/letters/letter.h"
 #include "page/letters/letter_file.h"
@@ -51,12 +52,36 @@ TEST_F(PassChoice, EnglishPagesRunAllThreeEnginesAndVote) {
   EXPECT_FALSE(WillZeltoRun(page, RM_PLIXFONT_TND));
 }
 
-TEST_F(PassChoice, TheFastRoadReadsAScanOnceWithoutAVote) {
-  for (const bool three_way : {true, false}) {
-    EXPECT_EQ(SelectUltoPasses(nullptr, &page, TO_FAST, three_way), kPassTindral) << three_way;
+// Every trade-off of a scanned page runs the engines and the vote; the faster ones read the third engine as a second
+// pass, and the two-way engine leaves out its second engine unless the page is read accurately.
+TEST_F(PassChoice, TradeOffsChooseThePassesOfAScan) {
+  struct Case {
+    RMTRADEOFF trade_off;
+    bool three_way;
+    bool russian;
+    bool prefer_fast;
+    int mask;
+  };
+  const Case cases[] = {
+      {TO_ACCURATE, true, false, false, 0x31A}, {TO_BALANCED, true, false, false, 0x431A},
+      {TO_FAST, true, false, false, 0x431A},    {TO_FAST, true, true, false, 0x431A},
+      {TO_ACCURATE, false, false, false, 0x1C}, {TO_ACCURATE, false, true, false, 0x16},
+      {TO_BALANCED, false, false, false, 0x16}, {TO_FAST, false, false, false, 0x4016},
+      {TO_FAST, false, true, false, 0x4016},    {TO_ACCURATE, false, false, true, 0x16},
+      {TO_ACCURATE, true, false, true, 0x31A},  {TO_FAST, false, false, true, 0x4016},
+  };
+  for (const Case& c : cases) {
+    page.GetEnabledLanguages()[LANG_RUS] = c.russian ? 1 : 0;
+    sts_PreferFastEngine = c.prefer_fast;
+    EXPECT_EQ(SelectUltoPasses(nullptr, &page, c.trade_off, c.three_way), c.mask)
+        << c.trade_off << " three-way " << c.three_way << " Russian " << c.russian << " fast " << c.prefer_fast;
   }
-  Enable({LANG_RUS});
-  EXPECT_EQ(SelectUltoPasses(nullptr, &page, TO_FAST, false), kPassTindral);
+  sts_PreferFastEngine = false;
+  page.GetEnabledLanguages()[LANG_RUS] = 0;
+  sts_ocrTradeoff.Set(TO_FAST);
+  EXPECT_TRUE(WillZeltoRun(page, RM_PLIXFONT_ULTO3W));
+  EXPECT_FALSE(WillZeltoRun(page, RM_PLIXFONT_ULTO2W));
+  sts_ocrTradeoff.SetToDefault();
 }
 
 TEST_F(PassChoice, LanguagesChooseTheOrder) {

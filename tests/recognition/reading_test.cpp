@@ -535,21 +535,41 @@ TEST_F(Reading, ANestedWorkerGivenUpOnKeepsThePageUntilItEnds) {
   ExpectThePageWaitsForItsWorker(page, release, ended, "the second worker");
 }
 
+// The combination that the present engines allow is chosen even when its own entry reads missing: reading the page
+// then says which module is missing, rather than read it with one engine alone.
 TEST_F(Reading, TheEngineFollowsTheModulesThatArePresent) {
+  // The engines present, and the settings that prefer the accurate or the fastest engine.
   const struct {
-    bool tindral, zem, zelto;
+    bool tindral, zem, zelto, combined, accurate, fastest;
     RECOGNITIONMODULE expected;
-  } cases[] = {{true, true, true, RM_PLIXFONT_ULTO3W}, {true, false, true, RM_PLIXFONT_ULTO2W},
-               {true, true, false, RM_PLIXFONT_ZEM},   {true, false, false, RM_PLIXFONT_TND},
-               {false, true, true, RM_PLIXFONT_ZLT},   {false, false, false, RM_SIZE}};
-  ModulesInfo()[INFO_ULTO2W].Version = ModulesInfo()[INFO_ULTO3W].Version = 1;
+  } cases[] = {{true, true, true, true, true, false, RM_PLIXFONT_ULTO3W},
+               {true, false, true, true, true, false, RM_PLIXFONT_ULTO2W},
+               {true, true, false, true, true, false, RM_PLIXFONT_ZEM},
+               {true, false, false, true, true, false, RM_PLIXFONT_TND},
+               {false, true, true, true, true, false, RM_PLIXFONT_ZLT},
+               {false, false, false, true, true, false, RM_SIZE},
+               {true, true, true, false, true, false, RM_PLIXFONT_ULTO3W},
+               {true, true, true, true, false, false, RM_PLIXFONT_ULTO2W},
+               {true, false, true, true, false, false, RM_PLIXFONT_ULTO2W},
+               {true, true, true, true, true, true, RM_PLIXFONT_TND},
+               {true, true, false, true, true, true, RM_PLIXFONT_ZEM}};
   const auto page = LinePage("Anyone");
-  for (const auto& [tindral, zem, zelto, expected] : cases) {
-    ModulesInfo()[INFO_TND].Version = tindral;
-    ModulesInfo()[INFO_ZEM].Version = zem;
-    ModulesInfo()[INFO_WYST].Version = zelto;
-    EXPECT_EQ(OcrGetZoneEngine(*page, *page->UserZone(0)), expected);
+  for (const auto& c : cases) {
+    ModulesInfo()[INFO_ULTO2W].Version = ModulesInfo()[INFO_ULTO3W].Version = c.combined;
+    ModulesInfo()[INFO_TND].Version = c.tindral;
+    ModulesInfo()[INFO_ZEM].Version = c.zem;
+    ModulesInfo()[INFO_WYST].Version = c.zelto;
+    sts_PreferAccurateEngine = c.accurate;
+    sts_PreferFastEngine = c.fastest;
+    sts_EmbeddedEngine = c.fastest;
+    EXPECT_EQ(OcrGetZoneEngine(*page, *page->UserZone(0)), c.expected)
+        << c.tindral << c.zem << c.zelto << c.combined << c.accurate << c.fastest;
   }
+  sts_PreferAccurateEngine = true;
+  sts_PreferFastEngine = false;
+  sts_EmbeddedEngine = false;
+  ModulesInfo()[INFO_ULTO2W].Version = ModulesInfo()[INFO_ULTO3W].Version = 1;
+  ModulesInfo()[INFO_TND].Version = 0;
   page->SetUserZoneRM(0, RM_PLIXFONT_TND);
   EXPECT_EQ(kRecRecognizeU8(0, page.get(), nullptr), API_MODULEMISSING_ERR);
 }

@@ -50,7 +50,9 @@ RECERR CorePutLetters(const CLetterCont* reference) {
 }
 
 RECERR CoreRecognize(CPage* page, CLetterCont* letters, RMTRADEOFF trade_off) {
-  // This engine reads last, after those whose letters it is given.
+  // This engine reads last, after those whose letters it is given. As a second pass it reads again only the words that
+  // its references nearly gave up on.
+  if (trade_off == kCoreSecondPass) trade_off = TO_BALANCED;
   const reader::Request request = {.module = RM_PLIXFONT_ZEM,
                                    .rendering = reader::Rendering::kHeavier,
                                    .references = setup.references,

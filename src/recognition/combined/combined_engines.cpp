@@ -383,7 +383,10 @@ RECERR OUlto3W::__Recognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_
       }
       store.Core().SetCallback(callback.function, callback.context);
       auto read = std::make_unique<CLetterCont>();
-      const RECERR pass = store.Core().RecognizeInstance(page, *read, trade_off, mode == FM_DRAFDOT24, first, second);
+      // The engine is told that it reads as a second pass in place of the trade-off, which it reads whole
+      // otherwise.
+      const RMTRADEOFF second_pass = mask & kPassPass2 ? kCoreSecondPass : TO_ACCURATE;
+      const RECERR pass = store.Core().RecognizeInstance(page, *read, second_pass, mode == FM_DRAFDOT24, first, second);
       ReportTime(Info_RecShapeTime, RecGetTime() - start);
       go = StorePassResult("Sumbrak", pass, set, UltoResultSet::kSumbrak, std::move(read), page, running, failure);
     } else {

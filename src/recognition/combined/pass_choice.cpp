@@ -39,7 +39,6 @@ constexpr int kFixedOrder = 0x1234;
 
 constexpr int kTwoWayNonLatin = kPassSumbrak | kPassTarnel | kPassTindral;
 constexpr int kTwoWayLatin = kPassTarnel | kPassZelto | kPassTindral;
-constexpr int kFastPass = kPassTindral;
 constexpr int kThreeWay = kPassPreTarnelBoth | kPassTarnel3 | kPassTindral | kPassZelto | kPassSumbrak;
 
 // The bit of a language's module mask that marks the languages of Western Europe.
@@ -114,8 +113,7 @@ int SelectUltoPasses(int* kept, CPage* page, RMTRADEOFF tradeOff, bool threeWay)
       }
     }
   }
-  // The fast road reads a scanned page once, by the engine that reads alone best, and votes nothing.
-  if (!textualPdf) return tradeOff == TO_FAST && recognition_passes == kPassDefault ? kFastPass : mask;
+  if (!textualPdf) return mask;
   const auto pdfTradeOff = PdfTradeOff();
   if (!kind.nonLatin) {
     if (tradeOff == TO_FAST || pdfTradeOff == TO_FAST) {
