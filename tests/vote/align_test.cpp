@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <random>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -11,9 +12,11 @@
 #include "support/memory.h"
 #include "tests/support/library.h"
 #include "tests/vote/vote_fixture.h"
+#include "vote/agents/vote_agent.h"
 #include "vote/align/merge_views.h"
 #include "vote/align/synch_manager.h"
 #include "vote/align/vote_sync.h"
+#include "vote/decider/resync.h"
 #include "vote/vote_steps.h"
 
 namespace velmora::test {
@@ -399,6 +402,14 @@ TEST(SynchManager, KeepsTheMostRecentSynchronisations) {
   EXPECT_EQ(synchs.unlinkSynch(kept), kept);
   EXPECT_EQ(synchs.GetUsedSlots(), 0);
   delete kept;
+
+  // Registering again what the table already holds, even in its last slot, moves it to the front and keeps it.
+  for (int k = 1; k < 9; ++k) synchs.getSynch(&results[0], &results[k], 0);
+  CVoteSync* oldest = const_cast<CVoteSync*>(synchs.GetSlot(CVSynchManager::kSlots - 1));
+  synchs.linkSynch(oldest);
+  EXPECT_EQ(synchs.GetSlot(0), oldest);
+  EXPECT_EQ(synchs.GetUsedSlots(), 8);
+  EXPECT_EQ(synchs.GetSlot(0)->GetA(), &results[0]);
 }
 
 TEST(SynchManager, WritesTheOtherReadingWhereTheTextsDiffer) {
@@ -411,6 +422,56 @@ TEST(SynchManager, WritesTheOtherReadingWhereTheTextsDiffer) {
   EXPECT_FALSE(a.GetObj(2).HasReading(0));  // the same text
   ASSERT_TRUE(b.GetObj(0).HasReading(0));
   EXPECT_EQ(b.GetObj(0).Reading(0), u"cl");
+}
+
+// The synchronisation rebuilt after objections links the new results as aligning them afresh would.
+TEST(Resync, LinksTheCorrectedResultsAsAFreshAlignment) {
+  struct Objection {
+    int first, count, sourceFirst, sourceCount;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Objection> objections;
+    bool applied;
+  };
+  const std::initializer_list<Piece> b = {{u"a", 100, 20}, {u"b", 121, 20},      {u"d", 142, 8},
+                                          {u"c", 151, 5},  {u"l", 157, 5, true}, {u" ", 163, 37, true},
+                                          {u"x", 200, 20}, {u"y", 221, 20},      {u"z", 242, 20, true}};
+  const std::initializer_list<Piece> before = {{u"a", 100, 20},      {u"b", 121, 20},       {u"c", 142, 10},
+                                               {u"l", 153, 9, true}, {u" ", 163, 37, true}, {u"x", 200, 20},
+                                               {u"y", 221, 20},      {u"z", 242, 20, true}};
+  const std::vector<Case> cases = {
+      {"not applied", {{2, 2, 2, 3}}, false},
+      {"two objects by three", {{2, 2, 2, 3}}, true},
+      // The second objection takes the space after the word with it: the space's old link must not be copied.
+      {"past the run's end", {{2, 1, 2, 2}, {3, 2, 4, 2}}, true},
+  };
+  for (const Case& c : cases) {
+    const CVoteRes oldA = Make(before);
+    const CVoteRes newA = Make(c.applied ? b : before);
+    const CVoteRes resB = Make(b);
+    CVSynchManager synchs;
+    CVoteSync* old = synchs.getSynch(&oldA, &resB, 0);
+    CVoteAgent agent("agent");
+    agent.SetResults(const_cast<CVoteRes*>(&oldA), const_cast<CVoteRes*>(&resB), nullptr);
+    for (const Objection& o : c.objections) {
+      agent.AddObjection(o.first, o.count, o.sourceFirst, o.sourceCount);
+      agent.Objections().Last().applied = c.applied ? 1 : 0;
+    }
+    CVoteSync target;
+    target.SetOverlapTest(old->GetOverlapTest());
+    ASSERT_TRUE(resyncAfterObjections(&target, &newA, &resB, old, &agent, nullptr)) << c.name;
+    CVoteSync fresh;
+    fresh.SetOverlapTest(old->GetOverlapTest());
+    fresh.Syncronize(&newA, &resB);
+    fresh.Differ();
+    for (int i = 0; i < newA.GetCount(); ++i)
+      EXPECT_TRUE(std::ranges::equal(target.GetLinksA()->Partners(i), fresh.GetLinksA()->Partners(i)))
+          << c.name << " A " << i;
+    for (int i = 0; i < resB.GetCount(); ++i)
+      EXPECT_TRUE(std::ranges::equal(target.GetLinksB()->Partners(i), fresh.GetLinksB()->Partners(i)))
+          << c.name << " B " << i;
+  }
 }
 
 }  // namespace

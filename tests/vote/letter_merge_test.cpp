@@ -77,6 +77,19 @@ TEST(LetterMerge, RightToLeftTextKeepsOneSpaceOfEach) {
   for (const LETTER& letter : out) EXPECT_NE(letter.zone, 0xFFFF);
 }
 
+// The second engine alone reads a further line: the spaces between its words are held back one by one and each
+// comes out before the next word, also when the first engine placed the letters just before that line.
+TEST(LetterMerge, RightToLeftTextKeepsTheSpacesOfALineOnlyTheSecondReads) {
+  StartedLibrary library;
+  LetterLines first(17, LANG_ARA);
+  first.Line(u"ab");
+  LetterLines second(12);
+  second.Line(u"ab").Line(u"cd ef gh", 100, 200);
+  CLetterCont out;
+  move_zlt_letters_to_tsh(&out, first.Letters(), second.Letters());
+  EXPECT_EQ(Text(out), u"ab cd ef gh ");
+}
+
 // A right-to-left engine reads two large letters from right to left; another engine reads only the small marks at
 // their tops, from left to right. The geometric links of the pairs cross both reading orders.
 class InnerMarks : public ::testing::Test {

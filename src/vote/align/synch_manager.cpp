@@ -88,7 +88,8 @@ void CVSynchManager::linkSynch(const CVoteSync* constSync) {
       return;
     }
   }
-  delete slots_[kSlots - 1];
+  // The last slot makes room, unless it holds this very synchronisation.
+  if (slots_[kSlots - 1] != sync) delete slots_[kSlots - 1];
   slots_[kSlots - 1] = nullptr;
   PutFirst(kSlots - 1, sync);
 }

@@ -30,8 +30,9 @@ bool Touches(const CVoteAgent* agent, int start, int length) {
   return false;
 }
 
-// Where a run of the old result lies in the new one, after the agent's applied objections.
-void Place(const CVoteAgent* agent, int start, int length, int& newStart, int& newLength) {
+// Where a run of the old result lies in the new one, after the agent's applied objections. An objection that reaches
+// past the run's end takes the run's end with it, so that the objects it replaced are not copied after the run.
+void Place(const CVoteAgent* agent, int start, int& length, int& newStart, int& newLength) {
   newStart = start;
   newLength = length;
   if (!agent) return;
@@ -44,6 +45,7 @@ void Place(const CVoteAgent* agent, int start, int length, int& newStart, int& n
     const int high = std::min(o.first + o.count, start + length);
     if (low <= high) {
       newLength += r - (high - low);
+      length = std::max(length, o.first + o.count - start);
     } else if (o.first < start) {
       newStart += r - o.count;
     }
@@ -81,6 +83,8 @@ bool resyncAfterObjections(CVoteSync* target, const CVoteRes* newA, const CVoteR
     int lB = 0;
     const int sA = view.GetDiff(k, oldA, lA);
     const int sB = view.GetDiff(k, oldB, lB);
+    // A run that an earlier run's objection reached into has been taken care of up to there.
+    if (sA < pA || sB < pB) continue;
     if (lA == 0 && lB == 0) continue;
     if (!Touches(agentA, sA, lA) && !Touches(agentB, sB, lB)) continue;
     int nsA = 0;

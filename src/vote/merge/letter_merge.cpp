@@ -142,6 +142,8 @@ class CLetterMerge {
     const int at = output_.GetCount();
     output_.AddObjs(results_[side], k, 1, nullptr);
     if (arabic_) output_.GetObj(at).letter.zone = zones_[side][static_cast<size_t>(k)];
+    // Which side added last decides whose held space a letter releases, also inside a run of one side's letters.
+    lastSide_ = side;
   }
 
   void ReleasePending(int side) {
