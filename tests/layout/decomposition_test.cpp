@@ -1681,6 +1681,50 @@ TEST_F(Decomposition, TheDashesOfABrokenFrameAreNoText) {
   }
 }
 
+// A book page in a thin printed frame, its running head inside the frame over a rule. Where the scan's resolution is
+// halved, the thin rules fade into dashes: the frame's corner breaks off the rest of its top rule and of its side as
+// one crooked piece, and the right side breaks off for a long stretch, so that the rules make no closed frame. The line
+// search still finds the top rule and the left side through their breaks. The corner goes with the rules at either
+// resolution: no zone of text reaches over the frame, and the head is read before the body.
+TEST_F(Decomposition, TheCornerOfAFrameBrokenOffItsRulesIsNoText) {
+  constexpr RECT kFrame{150, 180, 2330, 3300};
+  constexpr int kThickness = 3, kTopArm = 170, kSideArm = 510, kDash = 120, kBreak = 10;
+  const TextStyle style{.font = "/usr/share/fonts/opentype/urw-base35/C059-Roman.otf", .points = 11};
+  PagePainter painter = PagePainter::A4();
+  const RECT head = painter.Line(900, 330, "THE CORSET AND THE CRINOLINE.", style);
+  painter.Fill({300, 420, 2180, 420 + kThickness});
+  painter.Paragraph({240, 520, 2240, 3150}, Prose(600, 5), style);
+  const auto [left, top, right, bottom] = kFrame;
+  painter.Fill({left, top, left + kTopArm, top + kThickness});
+  painter.Fill({left, top, left + kThickness, top + kSideArm});
+  for (int x = left + kTopArm + kBreak; x < right; x += kDash + kBreak)
+    painter.Fill({x, top, std::min<int>(x + kDash, right), top + kThickness});
+  for (int y = top + kSideArm + kBreak; y < bottom; y += kDash + kBreak)
+    painter.Fill({left, y, left + kThickness, std::min<int>(y + kDash, bottom)});
+  painter.Fill({right - kThickness, top, right, 1200});
+  painter.Fill({right - kThickness, 1700, right, bottom});
+  painter.Fill({left, bottom - kThickness, right, bottom});
+  for (const bool halved : {false, true}) {
+    SCOPED_TRACE(halved ? "scanned at 150 dpi" : "scanned at 300 dpi");
+    const auto page = halved ? ZonedAtHalfResolution(painter) : Zoned(painter);
+    EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
+    int head_zone = -1, first_body_zone = -1;
+    for (int i = 0; i < page->OCRZoneCount(); ++i) {
+      const RECT& zone = page->OCRZone(i)->rect;
+      if (page->OCRZone(i)->type != ZT_FLOW) continue;
+      EXPECT_GT(zone.left, left + kBreak) << zone.left << "," << zone.top << " " << zone.right << "," << zone.bottom;
+      EXPECT_GT(zone.top, top + kBreak) << zone.left << "," << zone.top << " " << zone.right << "," << zone.bottom;
+      if (Inside(zone, head)) {
+        head_zone = i;
+      } else if (first_body_zone < 0 && zone.top > head.bottom) {
+        first_body_zone = i;
+      }
+    }
+    EXPECT_GE(head_zone, 0);
+    EXPECT_LT(head_zone, first_body_zone);
+  }
+}
+
 // A box whose right side is broken into dashes, with the text inside set close to it, as a form's boxes are: each
 // dash has a word of the text a letter's gap or a word space beside it, as the l that begins a line does, but it lies
 // between the box's top and bottom rules. The dashes go with the side, and no zone of text reaches over them, whether

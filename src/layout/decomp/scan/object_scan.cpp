@@ -34,6 +34,7 @@ class ObjectScan {
 
   // `copyImage` holds the outlines of the objects that have been seen, and the scan jumps over them.
   void Run() {
+    FindLongRules();
     int leftmost = state_.redWidth + 1;
     for (int y = 0; y < state_.redHeight; ++y) {
       const uint8_t *seen = CellRows(state_, state_.copyImage)[y], *ink = CellRows(state_, state_.redImage)[y];
@@ -97,6 +98,7 @@ class ObjectScan {
       return ClassifyLargeObject(state_, image_, graphic);
     }
     if (IsSolidPatch()) return Erase();
+    if (!IsThinPiece() && LiesOnFoundRules()) return DecompEraseMarkedSpans(state_, state_.objBox);
     if (StandsAlone()) return AppendOpenBlock(state_, BlockKind::kSmall);
     if (IsThinPiece()) pieces_.push_back(state_.objBox);
   }
@@ -145,6 +147,74 @@ class ObjectScan {
         joined[i] = grew = true;
       }
     }
+  }
+
+  // The found rules that stand for a frame or a separator, not a dash or the stem of a letter.
+  void FindLongRules() {
+    const int least_length = state_.unit / kSeedRuleParts;
+    for (const DECOMPRULE& rule : state_.hLines) {
+      if (Width(NormalisedRect(rule)) >= least_length) long_rules_.push_back(LongRuleOf(rule, false));
+    }
+    for (const DECOMPRULE& rule : state_.vLines) {
+      if (Height(NormalisedRect(rule)) >= least_length) long_rules_.push_back(LongRuleOf(rule, true));
+    }
+  }
+
+  // Where a frame breaks into dashes, the ends of its top rule and of its side meet in a corner that breaks off as one
+  // object, too crooked for a rule's shape, and the dashes of a rule may clot into short blobs: none of its ink lies
+  // off the rules that the line search found through the breaks. A letter that touches a rule is one object with it,
+  // and a letter near one has ink off its band. Leaves the outline marked when it answers yes.
+  bool LiesOnFoundRules() const {
+    const RECT& box = state_.objBox;
+    const RECT pixels = state_.curRect;
+    if (std::ranges::none_of(long_rules_, [&](const LongRule& rule) { return IsOverlapRects(Band(rule), pixels); }))
+      return false;
+    MarkOutline();
+    bool on_rules = true;
+    for (int y = box.top; y < box.bottom && on_rules; ++y) {
+      const uint8_t *marks = CellRows(state_, state_.markImage)[y], *ink = CellRows(state_, state_.redImage)[y];
+      for (BlackPair span = {0, box.left - 1}; span.next + 1 < box.right && on_rules;) {
+        span = FindNextBlackPair(marks, box.right, span.next + 1);
+        for (int x = span.first; x < span.next && on_rules; ++x) on_rules = !IsBitSet(ink, x) || IsOnALongRule({x, y});
+      }
+    }
+    if (!on_rules) ClearCells(state_, state_.markImage, {box.left, box.top, box.right + 1, box.bottom});
+    return on_rules;
+  }
+
+  struct LongRule {
+    RECT ends;  // the first end point, then the second, in pixels
+    bool vertical;
+    int reach;  // across, from its middle line: half its width and a cell
+  };
+
+  LongRule LongRuleOf(const DECOMPRULE& rule, bool vertical) const {
+    return {rule, vertical, rule.width / 2 + (vertical ? state_.cellW : state_.cellH)};
+  }
+
+  // The pixels that a rule's ink may cover in the reduced bitmap: its run and a cell more at each end, its reach
+  // across.
+  RECT Band(const LongRule& rule) const {
+    const RECT line = NormalisedRect(rule.ends);
+    return rule.vertical ? Inflate(line, rule.reach, state_.cellH) : Inflate(line, state_.cellW, rule.reach);
+  }
+
+  // Whether the cell meets the band of a long rule, which follows the rule's slant.
+  bool IsOnALongRule(POINT cell) const {
+    const RECT pixels{cell.x * state_.cellW, cell.y * state_.cellH, (cell.x + 1) * state_.cellW,
+                      (cell.y + 1) * state_.cellH};
+    return std::ranges::any_of(long_rules_, [&](const LongRule& rule) {
+      if (!IsOverlapRects(Band(rule), pixels)) return false;
+      const auto [x1, y1, x2, y2] = rule.ends;
+      if (rule.vertical) {
+        const int middle = (pixels.top + pixels.bottom) / 2;
+        const int x = y2 == y1 ? x1 : x1 + static_cast<int>(int64_t{x2 - x1} * (middle - y1) / (y2 - y1));
+        return pixels.right > x - rule.reach && pixels.left <= x + rule.reach;
+      }
+      const int middle = (pixels.left + pixels.right) / 2;
+      const int y = x2 == x1 ? y1 : y1 + static_cast<int>(int64_t{y2 - y1} * (middle - x1) / (x2 - x1));
+      return pixels.bottom > y - rule.reach && pixels.top <= y + rule.reach;
+    });
   }
 
   // Below the side of a frame or a rule, a line of text set flush with it may begin with an l or an I, as upright
@@ -321,6 +391,7 @@ class ObjectScan {
   CImage& image_;
   std::optional<RECT> speck_;  // the last one
   std::vector<RECT> pieces_;   // thin objects left in the bitmap, which may continue a broken rule
+  std::vector<LongRule> long_rules_;
   bool speck_stays_ = false;
 };
 
