@@ -1682,10 +1682,11 @@ TEST_F(Decomposition, TheDashesOfABrokenFrameAreNoText) {
 }
 
 // A book page in a thin printed frame, its running head inside the frame over a rule. Where the scan's resolution is
-// halved, the thin rules fade into dashes: the frame's corner breaks off the rest of its top rule and of its side as
-// one crooked piece, and the right side breaks off for a long stretch, so that the rules make no closed frame. The line
-// search still finds the top rule and the left side through their breaks. The corner goes with the rules at either
-// resolution: no zone of text reaches over the frame, and the head is read before the body.
+// halved, the thin rules fade into dashes: the top left corner breaks off the rest of the top rule and of the side as
+// one crooked piece; the top rule fades over a long stretch but for a few short dashes; at the top right corner both
+// rules stop short of a crooked piece; and the right side breaks off for a long stretch, so that the rules make no
+// closed frame. The line search still finds the rules on either side of each break. The pieces go with the rules at
+// either resolution: no zone of text reaches over the frame, and the head is read before the body.
 TEST_F(Decomposition, TheCornerOfAFrameBrokenOffItsRulesIsNoText) {
   constexpr RECT kFrame{150, 180, 2330, 3300};
   constexpr int kThickness = 3, kTopArm = 170, kSideArm = 510, kDash = 120, kBreak = 10;
@@ -1697,11 +1698,17 @@ TEST_F(Decomposition, TheCornerOfAFrameBrokenOffItsRulesIsNoText) {
   const auto [left, top, right, bottom] = kFrame;
   painter.Fill({left, top, left + kTopArm, top + kThickness});
   painter.Fill({left, top, left + kThickness, top + kSideArm});
-  for (int x = left + kTopArm + kBreak; x < right; x += kDash + kBreak)
-    painter.Fill({x, top, std::min<int>(x + kDash, right), top + kThickness});
+  constexpr int kFadeStart = 1000, kFadeEnd = 1500, kCornerPiece = 50, kShortOfCorner = 120, kShortDash = 30;
+  for (int x = left + kTopArm + kBreak; x + kDash < right - kShortOfCorner; x += kDash + kBreak) {
+    if (x + kDash < kFadeStart || x > kFadeEnd) painter.Fill({x, top, x + kDash, top + kThickness});
+  }
+  painter.Fill({right - kShortOfCorner - kDash, top, right - kShortOfCorner, top + kThickness});
+  for (int x = kFadeStart + 60; x + kShortDash < kFadeEnd; x += 150) painter.Fill({x, top, x + kShortDash, top + 2});
+  painter.Fill({right - kCornerPiece, top, right, top + kThickness});
+  painter.Fill({right - kThickness, top, right, top + kCornerPiece});
   for (int y = top + kSideArm + kBreak; y < bottom; y += kDash + kBreak)
     painter.Fill({left, y, left + kThickness, std::min<int>(y + kDash, bottom)});
-  painter.Fill({right - kThickness, top, right, 1200});
+  painter.Fill({right - kThickness, top + kShortOfCorner, right, 1200});
   painter.Fill({right - kThickness, 1700, right, bottom});
   painter.Fill({left, bottom - kThickness, right, bottom});
   for (const bool halved : {false, true}) {

@@ -9,6 +9,7 @@
 #include "geometry/rect.h"
 #include "layout/decomp/block_queries.h"
 #include "layout/decomp/block_tests.h"
+#include "layout/decomp/lines/rule_axis.h"
 #include "layout/decomp/passes/object_shapes.h"
 #include "layout/decomp/scan/reduced_bitmap.h"
 
@@ -19,6 +20,8 @@ namespace {
 constexpr int kRulePieceThickness = 3;
 // A found rule that broken pieces may continue is at least an inch divided by this long.
 constexpr int kSeedRuleParts = 3;
+// The rules of a frame stop short of their corner by at most an inch divided by this.
+constexpr int kCornerGapParts = 2;
 // An upright piece with ink beside it, nearer than this share of its height, is a letter of a word such as the l of
 // "Il", the next letter or word standing a letter gap or a word space away; the side of a frame stands off its text.
 constexpr int kLetterNeighbourParts = 2;
@@ -98,7 +101,9 @@ class ObjectScan {
       return ClassifyLargeObject(state_, image_, graphic);
     }
     if (IsSolidPatch()) return Erase();
-    if (!IsThinPiece() && LiesOnFoundRules()) return DecompEraseMarkedSpans(state_, state_.objBox);
+    // An upright thin piece may be a letter beside a rule, which the pieces' own test below tells.
+    const bool upright_piece = IsThinPiece() && state_.objHeight > state_.objWidth;
+    if (!upright_piece && LiesOnFoundRules()) return DecompEraseMarkedSpans(state_, state_.objBox);
     if (StandsAlone()) return AppendOpenBlock(state_, BlockKind::kSmall);
     if (IsThinPiece()) pieces_.push_back(state_.objBox);
   }
@@ -149,14 +154,75 @@ class ObjectScan {
     }
   }
 
-  // The found rules that stand for a frame or a separator, not a dash or the stem of a letter.
+  struct LongRule {
+    RECT ends;  // the first end point, then the second, in pixels
+    bool vertical;
+    int reach;  // across, from its middle line: half its width and a cell
+  };
+
+  LongRule LongRuleOf(const DECOMPRULE& rule, bool vertical) const {
+    return {rule, vertical, rule.width / 2 + (vertical ? state_.cellW : state_.cellH)};
+  }
+
+  // The found rules that stand for a frame or a separator, not a dash or the stem of a letter; the breaks between two
+  // of them on one line, as a rule that fades over a long stretch is found as two with its last dashes between; and
+  // the stretches by which a frame's top or bottom rule and its side stop short of their corner.
   void FindLongRules() {
     const int least_length = state_.unit / kSeedRuleParts;
-    for (const DECOMPRULE& rule : state_.hLines) {
-      if (Width(NormalisedRect(rule)) >= least_length) long_rules_.push_back(LongRuleOf(rule, false));
+    std::vector<LongRule> found;
+    for (const RuleAxis& axis : kRuleAxes) {
+      for (const DECOMPRULE& rule : axis.Rules(state_)) {
+        if (axis.Length(NormalisedRect(rule)) >= least_length) found.push_back(LongRuleOf(rule, axis.vertical));
+      }
     }
-    for (const DECOMPRULE& rule : state_.vLines) {
-      if (Height(NormalisedRect(rule)) >= least_length) long_rules_.push_back(LongRuleOf(rule, true));
+    long_rules_ = found;
+    for (const LongRule& before : found) {
+      std::optional<LongRule> next_break;
+      for (const LongRule& after : found) {
+        const std::optional<LongRule> bridge = BreakBetween(before, after);
+        if (bridge && (!next_break || Length(*bridge) < Length(*next_break))) next_break = bridge;
+        if (!before.vertical && after.vertical) AddCornerStretches(before, after);
+      }
+      if (next_break) long_rules_.push_back(*next_break);
+    }
+  }
+
+  static int Length(const LongRule& rule) {
+    return rule.vertical ? std::abs(rule.ends.bottom - rule.ends.top) : std::abs(rule.ends.right - rule.ends.left);
+  }
+
+  static POINT FirstEnd(const LongRule& rule) { return {rule.ends.left, rule.ends.top}; }
+  static POINT SecondEnd(const LongRule& rule) { return {rule.ends.right, rule.ends.bottom}; }
+
+  // The stretch from the end of one rule to the start of a later one on its line; only the nearest is kept, so that a
+  // row of pieces makes one break fewer than it has pieces.
+  static std::optional<LongRule> BreakBetween(const LongRule& before, const LongRule& after) {
+    if (before.vertical != after.vertical) return std::nullopt;
+    const POINT end = SecondEnd(before), start = FirstEnd(after);
+    const int along = before.vertical ? start.y - end.y : start.x - end.x;
+    const int across = before.vertical ? start.x - end.x : start.y - end.y;
+    if (along <= 0 || std::abs(across) > std::min(before.reach, after.reach)) return std::nullopt;
+    return LongRule{{end.x, end.y, start.x, start.y}, before.vertical, std::max(before.reach, after.reach)};
+  }
+
+  // A level rule and an upright one whose ends come near the point where their lines cross meet there in a corner.
+  void AddCornerStretches(const LongRule& level, const LongRule& upright) {
+    const int most = state_.unit / kCornerGapParts;
+    for (const bool level_first : {true, false}) {
+      for (const bool upright_first : {true, false}) {
+        const POINT level_end = level_first ? FirstEnd(level) : SecondEnd(level);
+        const POINT upright_end = upright_first ? FirstEnd(upright) : SecondEnd(upright);
+        const POINT corner{upright_end.x, level_end.y};
+        // How far each rule stops short of the corner, beyond its end.
+        const int level_short = level_first ? level_end.x - corner.x : corner.x - level_end.x;
+        const int upright_short = upright_first ? upright_end.y - corner.y : corner.y - upright_end.y;
+        if (level_short < -upright.reach || level_short > most || upright_short < -level.reach || upright_short > most)
+          continue;
+        if (level_short > 0)
+          long_rules_.push_back({{level_end.x, level_end.y, corner.x, corner.y}, false, level.reach});
+        if (upright_short > 0)
+          long_rules_.push_back({{upright_end.x, upright_end.y, corner.x, corner.y}, true, upright.reach});
+      }
     }
   }
 
@@ -180,16 +246,6 @@ class ObjectScan {
     }
     if (!on_rules) ClearCells(state_, state_.markImage, {box.left, box.top, box.right + 1, box.bottom});
     return on_rules;
-  }
-
-  struct LongRule {
-    RECT ends;  // the first end point, then the second, in pixels
-    bool vertical;
-    int reach;  // across, from its middle line: half its width and a cell
-  };
-
-  LongRule LongRuleOf(const DECOMPRULE& rule, bool vertical) const {
-    return {rule, vertical, rule.width / 2 + (vertical ? state_.cellW : state_.cellH)};
   }
 
   // The pixels that a rule's ink may cover in the reduced bitmap: its run and a cell more at each end, its reach
