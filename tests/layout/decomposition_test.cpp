@@ -1681,6 +1681,57 @@ TEST_F(Decomposition, TheDashesOfABrokenFrameAreNoText) {
   }
 }
 
+// A book page in a thin printed frame, its running head inside the frame over a rule. Where the scan's resolution is
+// halved, the thin rules fade into dashes: the top left corner breaks off the rest of the top rule and of the side as
+// one crooked piece; the top rule fades over a long stretch but for a few short dashes; at the top right corner both
+// rules stop short of a crooked piece; and the right side breaks off for a long stretch, so that the rules make no
+// closed frame. The line search still finds the rules on either side of each break. The pieces go with the rules at
+// either resolution: no zone of text reaches over the frame, and the head is read before the body.
+TEST_F(Decomposition, TheCornerOfAFrameBrokenOffItsRulesIsNoText) {
+  constexpr RECT kFrame{150, 180, 2330, 3300};
+  constexpr int kThickness = 3, kTopArm = 170, kSideArm = 510, kDash = 120, kBreak = 10;
+  const TextStyle style{.font = "/usr/share/fonts/opentype/urw-base35/C059-Roman.otf", .points = 11};
+  PagePainter painter = PagePainter::A4();
+  const RECT head = painter.Line(900, 330, "THE CORSET AND THE CRINOLINE.", style);
+  painter.Fill({300, 420, 2180, 420 + kThickness});
+  painter.Paragraph({240, 520, 2240, 3150}, Prose(600, 5), style);
+  const auto [left, top, right, bottom] = kFrame;
+  painter.Fill({left, top, left + kTopArm, top + kThickness});
+  painter.Fill({left, top, left + kThickness, top + kSideArm});
+  constexpr int kFadeStart = 1000, kFadeEnd = 1500, kCornerPiece = 50, kShortOfCorner = 120, kShortDash = 30;
+  for (int x = left + kTopArm + kBreak; x + kDash < right - kShortOfCorner; x += kDash + kBreak) {
+    if (x + kDash < kFadeStart || x > kFadeEnd) painter.Fill({x, top, x + kDash, top + kThickness});
+  }
+  painter.Fill({right - kShortOfCorner - kDash, top, right - kShortOfCorner, top + kThickness});
+  for (int x = kFadeStart + 60; x + kShortDash < kFadeEnd; x += 150) painter.Fill({x, top, x + kShortDash, top + 2});
+  painter.Fill({right - kCornerPiece, top, right, top + kThickness});
+  painter.Fill({right - kThickness, top, right, top + kCornerPiece});
+  for (int y = top + kSideArm + kBreak; y < bottom; y += kDash + kBreak)
+    painter.Fill({left, y, left + kThickness, std::min<int>(y + kDash, bottom)});
+  painter.Fill({right - kThickness, top + kShortOfCorner, right, 1200});
+  painter.Fill({right - kThickness, 1700, right, bottom});
+  painter.Fill({left, bottom - kThickness, right, bottom});
+  for (const bool halved : {false, true}) {
+    SCOPED_TRACE(halved ? "scanned at 150 dpi" : "scanned at 300 dpi");
+    const auto page = halved ? ZonedAtHalfResolution(painter) : Zoned(painter);
+    EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
+    int head_zone = -1, first_body_zone = -1;
+    for (int i = 0; i < page->OCRZoneCount(); ++i) {
+      const RECT& zone = page->OCRZone(i)->rect;
+      if (page->OCRZone(i)->type != ZT_FLOW) continue;
+      EXPECT_GT(zone.left, left + kBreak) << zone.left << "," << zone.top << " " << zone.right << "," << zone.bottom;
+      EXPECT_GT(zone.top, top + kBreak) << zone.left << "," << zone.top << " " << zone.right << "," << zone.bottom;
+      if (Inside(zone, head)) {
+        head_zone = i;
+      } else if (first_body_zone < 0 && zone.top > head.bottom) {
+        first_body_zone = i;
+      }
+    }
+    EXPECT_GE(head_zone, 0);
+    EXPECT_LT(head_zone, first_body_zone);
+  }
+}
+
 // A box whose right side is broken into dashes, with the text inside set close to it, as a form's boxes are: each
 // dash has a word of the text a letter's gap or a word space beside it, as the l that begins a line does, but it lies
 // between the box's top and bottom rules. The dashes go with the side, and no zone of text reaches over them, whether

@@ -9,6 +9,7 @@
 #include "geometry/rect.h"
 #include "layout/decomp/block_queries.h"
 #include "layout/decomp/block_tests.h"
+#include "layout/decomp/lines/rule_axis.h"
 #include "layout/decomp/passes/object_shapes.h"
 #include "layout/decomp/scan/reduced_bitmap.h"
 
@@ -19,6 +20,8 @@ namespace {
 constexpr int kRulePieceThickness = 3;
 // A found rule that broken pieces may continue is at least an inch divided by this long.
 constexpr int kSeedRuleParts = 3;
+// The rules of a frame stop short of their corner by at most an inch divided by this.
+constexpr int kCornerGapParts = 2;
 // An upright piece with ink beside it, nearer than this share of its height, is a letter of a word such as the l of
 // "Il", the next letter or word standing a letter gap or a word space away; the side of a frame stands off its text.
 constexpr int kLetterNeighbourParts = 2;
@@ -34,6 +37,7 @@ class ObjectScan {
 
   // `copyImage` holds the outlines of the objects that have been seen, and the scan jumps over them.
   void Run() {
+    FindLongRules();
     int leftmost = state_.redWidth + 1;
     for (int y = 0; y < state_.redHeight; ++y) {
       const uint8_t *seen = CellRows(state_, state_.copyImage)[y], *ink = CellRows(state_, state_.redImage)[y];
@@ -97,6 +101,9 @@ class ObjectScan {
       return ClassifyLargeObject(state_, image_, graphic);
     }
     if (IsSolidPatch()) return Erase();
+    // An upright thin piece may be a letter beside a rule, which the pieces' own test below tells.
+    const bool upright_piece = IsThinPiece() && state_.objHeight > state_.objWidth;
+    if (!upright_piece && LiesOnFoundRules()) return DecompEraseMarkedSpans(state_, state_.objBox);
     if (StandsAlone()) return AppendOpenBlock(state_, BlockKind::kSmall);
     if (IsThinPiece()) pieces_.push_back(state_.objBox);
   }
@@ -145,6 +152,125 @@ class ObjectScan {
         joined[i] = grew = true;
       }
     }
+  }
+
+  struct LongRule {
+    RECT ends;  // the first end point, then the second, in pixels
+    bool vertical;
+    int reach;  // across, from its middle line: half its width and a cell
+  };
+
+  LongRule LongRuleOf(const DECOMPRULE& rule, bool vertical) const {
+    return {rule, vertical, rule.width / 2 + (vertical ? state_.cellW : state_.cellH)};
+  }
+
+  // The found rules that stand for a frame or a separator, not a dash or the stem of a letter; the breaks between two
+  // of them on one line, as a rule that fades over a long stretch is found as two with its last dashes between; and
+  // the stretches by which a frame's top or bottom rule and its side stop short of their corner.
+  void FindLongRules() {
+    const int least_length = state_.unit / kSeedRuleParts;
+    std::vector<LongRule> found;
+    for (const RuleAxis& axis : kRuleAxes) {
+      for (const DECOMPRULE& rule : axis.Rules(state_)) {
+        if (axis.Length(NormalisedRect(rule)) >= least_length) found.push_back(LongRuleOf(rule, axis.vertical));
+      }
+    }
+    long_rules_ = found;
+    for (const LongRule& before : found) {
+      std::optional<LongRule> next_break;
+      for (const LongRule& after : found) {
+        const std::optional<LongRule> bridge = BreakBetween(before, after);
+        if (bridge && (!next_break || Length(*bridge) < Length(*next_break))) next_break = bridge;
+        if (!before.vertical && after.vertical) AddCornerStretches(before, after);
+      }
+      if (next_break) long_rules_.push_back(*next_break);
+    }
+  }
+
+  static int Length(const LongRule& rule) {
+    return rule.vertical ? std::abs(rule.ends.bottom - rule.ends.top) : std::abs(rule.ends.right - rule.ends.left);
+  }
+
+  static POINT FirstEnd(const LongRule& rule) { return {rule.ends.left, rule.ends.top}; }
+  static POINT SecondEnd(const LongRule& rule) { return {rule.ends.right, rule.ends.bottom}; }
+
+  // The stretch from the end of one rule to the start of a later one on its line; only the nearest is kept, so that a
+  // row of pieces makes one break fewer than it has pieces.
+  static std::optional<LongRule> BreakBetween(const LongRule& before, const LongRule& after) {
+    if (before.vertical != after.vertical) return std::nullopt;
+    const POINT end = SecondEnd(before), start = FirstEnd(after);
+    const int along = before.vertical ? start.y - end.y : start.x - end.x;
+    const int across = before.vertical ? start.x - end.x : start.y - end.y;
+    if (along <= 0 || std::abs(across) > std::min(before.reach, after.reach)) return std::nullopt;
+    return LongRule{{end.x, end.y, start.x, start.y}, before.vertical, std::max(before.reach, after.reach)};
+  }
+
+  // A level rule and an upright one whose ends come near the point where their lines cross meet there in a corner.
+  void AddCornerStretches(const LongRule& level, const LongRule& upright) {
+    const int most = state_.unit / kCornerGapParts;
+    for (const bool level_first : {true, false}) {
+      for (const bool upright_first : {true, false}) {
+        const POINT level_end = level_first ? FirstEnd(level) : SecondEnd(level);
+        const POINT upright_end = upright_first ? FirstEnd(upright) : SecondEnd(upright);
+        const POINT corner{upright_end.x, level_end.y};
+        // How far each rule stops short of the corner, beyond its end.
+        const int level_short = level_first ? level_end.x - corner.x : corner.x - level_end.x;
+        const int upright_short = upright_first ? upright_end.y - corner.y : corner.y - upright_end.y;
+        if (level_short < -upright.reach || level_short > most || upright_short < -level.reach || upright_short > most)
+          continue;
+        if (level_short > 0)
+          long_rules_.push_back({{level_end.x, level_end.y, corner.x, corner.y}, false, level.reach});
+        if (upright_short > 0)
+          long_rules_.push_back({{upright_end.x, upright_end.y, corner.x, corner.y}, true, upright.reach});
+      }
+    }
+  }
+
+  // Where a frame breaks into dashes, the ends of its top rule and of its side meet in a corner that breaks off as one
+  // object, too crooked for a rule's shape, and the dashes of a rule may clot into short blobs: none of its ink lies
+  // off the rules that the line search found through the breaks. A letter that touches a rule is one object with it,
+  // and a letter near one has ink off its band. Leaves the outline marked when it answers yes.
+  bool LiesOnFoundRules() const {
+    const RECT& box = state_.objBox;
+    const RECT pixels = state_.curRect;
+    if (std::ranges::none_of(long_rules_, [&](const LongRule& rule) { return IsOverlapRects(Band(rule), pixels); }))
+      return false;
+    MarkOutline();
+    bool on_rules = true;
+    for (int y = box.top; y < box.bottom && on_rules; ++y) {
+      const uint8_t *marks = CellRows(state_, state_.markImage)[y], *ink = CellRows(state_, state_.redImage)[y];
+      for (BlackPair span = {0, box.left - 1}; span.next + 1 < box.right && on_rules;) {
+        span = FindNextBlackPair(marks, box.right, span.next + 1);
+        for (int x = span.first; x < span.next && on_rules; ++x) on_rules = !IsBitSet(ink, x) || IsOnALongRule({x, y});
+      }
+    }
+    if (!on_rules) ClearCells(state_, state_.markImage, {box.left, box.top, box.right + 1, box.bottom});
+    return on_rules;
+  }
+
+  // The pixels that a rule's ink may cover in the reduced bitmap: its run and a cell more at each end, its reach
+  // across.
+  RECT Band(const LongRule& rule) const {
+    const RECT line = NormalisedRect(rule.ends);
+    return rule.vertical ? Inflate(line, rule.reach, state_.cellH) : Inflate(line, state_.cellW, rule.reach);
+  }
+
+  // Whether the cell meets the band of a long rule, which follows the rule's slant.
+  bool IsOnALongRule(POINT cell) const {
+    const RECT pixels{cell.x * state_.cellW, cell.y * state_.cellH, (cell.x + 1) * state_.cellW,
+                      (cell.y + 1) * state_.cellH};
+    return std::ranges::any_of(long_rules_, [&](const LongRule& rule) {
+      if (!IsOverlapRects(Band(rule), pixels)) return false;
+      const auto [x1, y1, x2, y2] = rule.ends;
+      if (rule.vertical) {
+        const int middle = (pixels.top + pixels.bottom) / 2;
+        const int x = y2 == y1 ? x1 : x1 + static_cast<int>(int64_t{x2 - x1} * (middle - y1) / (y2 - y1));
+        return pixels.right > x - rule.reach && pixels.left <= x + rule.reach;
+      }
+      const int middle = (pixels.left + pixels.right) / 2;
+      const int y = x2 == x1 ? y1 : y1 + static_cast<int>(int64_t{y2 - y1} * (middle - x1) / (x2 - x1));
+      return pixels.bottom > y - rule.reach && pixels.top <= y + rule.reach;
+    });
   }
 
   // Below the side of a frame or a rule, a line of text set flush with it may begin with an l or an I, as upright
@@ -321,6 +447,7 @@ class ObjectScan {
   CImage& image_;
   std::optional<RECT> speck_;  // the last one
   std::vector<RECT> pieces_;   // thin objects left in the bitmap, which may continue a broken rule
+  std::vector<LongRule> long_rules_;
   bool speck_stays_ = false;
 };
 
