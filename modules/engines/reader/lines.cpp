@@ -658,6 +658,35 @@ std::vector<TextLine> FindLines(std::vector<Blob> blobs) {
   return lines;
 }
 
+std::vector<TextLine> LineOfLoneDash(const std::vector<Blob>& blobs, int size, const RECT& bounds) {
+  // In units of the letters' height: a hyphen is about half as wide as they are high and an em dash about one and a
+  // half, a two-em dash twice that; the stroke of a dash is a fraction of their height. A dash stands about a third
+  // of their height over the baseline.
+  constexpr double kShortestLoneDash = 0.3;
+  constexpr double kLongestLoneDash = 3;
+  constexpr double kThickestDash = 0.3;
+  constexpr double kDashRise = 1.0 / 3;
+  if (size <= 0) return {};
+  const auto is_speck = [&](const Blob& blob) { return std::max(Width(blob.box), Height(blob.box)) <= kSpeck * size; };
+  const auto dash = std::ranges::find_if_not(blobs, is_speck);
+  if (dash == blobs.end() || std::any_of(dash + 1, blobs.end(), [&](const Blob& blob) { return !is_speck(blob); }))
+    return {};
+  const RECT& box = dash->box;
+  const int width = Width(box), height = Height(box);
+  const bool dash_shaped = width >= kDashElongation * height && width >= kShortestLoneDash * size &&
+                           width <= kLongestLoneDash * size && height <= kThickestDash * size &&
+                           dash->ink >= kSolidDot * static_cast<double>(Area(box));
+  const bool clear_of_edges = box.top - bounds.top >= height && bounds.bottom - box.bottom >= height;
+  if (!dash_shaped || !clear_of_edges) return {};
+  TextLine line;
+  line.Add(*dash);
+  const int baseline = Center(box).y + static_cast<int>(std::lround(kDashRise * size));
+  line.spine.push_back({box.left, baseline - size, box.right, baseline});
+  line.size = size;
+  line.lone_dash = true;
+  return {std::move(line)};
+}
+
 std::vector<TextLine> JoinRowsOfOneLine(std::vector<TextLine> lines) {
   // Two lines of text stand at least a letter's height apart, middle to middle.
   const auto one_line = [](const TextLine& upper, const TextLine& lower) {
