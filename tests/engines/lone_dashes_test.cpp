@@ -97,6 +97,47 @@ TEST(ReadAsLoneDash, TakesTheLikeliestDashOfWhatTheRecogniserSaw) {
   }
 }
 
+TEST(ReadAsDashes, TakesEachSymbolsLikeliestDash) {
+  std::vector<Symbol> two = {Read(u'_', u"-"), Read(u'=', u"\u2014_")};
+  EXPECT_TRUE(ReadAsDashes(two));
+  ASSERT_EQ(two.size(), 2U);
+  EXPECT_EQ(two[0].code, u'-');
+  EXPECT_EQ(two[1].code, u'\u2014');
+  std::vector<Symbol> one_unsure = {Read(u'-', u""), Read(u'_', u"=")};
+  EXPECT_FALSE(ReadAsDashes(one_unsure));
+  EXPECT_EQ(one_unsure[1].code, u'_');
+  std::vector<Symbol> none;
+  EXPECT_FALSE(ReadAsDashes(none));
+}
+
+// A line of five letters 30 rows high on a baseline at row 130, from column 100 to 240, and a blank answer far to its
+// right: the dashes join the line, and the specks between them and the letters stay out of it.
+TEST(FindLines, GiveADashFarAfterTheLineToIt) {
+  const struct {
+    const char* what;
+    std::vector<RECT> far_off;
+    size_t joined;
+  } cases[] = {
+      {"two hyphens", {{600, 117, 612, 121}, {616, 117, 628, 121}}, 2},
+      {"an em dash", {{600, 117, 640, 120}}, 1},
+      {"a dot", {{600, 117, 605, 122}}, 0},
+      {"an underline on the baseline", {{600, 128, 640, 131}}, 0},
+      {"a rule", {{600, 117, 900, 120}}, 0},
+  };
+  for (const auto& test : cases) {
+    std::vector<Blob> blobs;
+    for (int x = 100; x < 240; x += 30) blobs.push_back(Patch({x, 100, x + 22, 130}));
+    blobs.push_back(Patch({400, 118, 403, 121}));
+    blobs.push_back(Patch({500, 110, 505, 114}));
+    for (const RECT& box : test.far_off) blobs.push_back(Patch(box));
+    const std::vector<TextLine> lines = FindLines(std::move(blobs));
+    ASSERT_FALSE(lines.empty()) << test.what;
+    const TextLine& line = lines.front();
+    EXPECT_EQ(line.blobs.size(), 5 + test.joined) << test.what;
+    for (const Blob& blob : line.blobs) EXPECT_TRUE(blob.box.left < 300 || blob.box.left >= 600) << test.what;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::reader
 
@@ -169,6 +210,58 @@ TEST(LoneDashes, ATimetableKeepsTheDashesOfItsCells) {
     const std::string read = RecognizedWords(*page);
     EXPECT_EQ(Dashes(read), drawn) << c.font << " at " << c.dpi << " dpi: " << read;
     EXPECT_NE(read.find("Ashgrove"), std::string::npos) << read;
+  }
+}
+
+int Count(const std::string& text, const std::string& mark) {
+  std::istringstream words(text);
+  int count = 0;
+  for (std::string word; words >> word;) count += word == mark;
+  return count;
+}
+
+// A form whose blank answers are dashes far after their labels, and a price list whose prices not given are stars,
+// each alone at the end of its row. The dashes were dropped with the line's stray end, and the stars as specks, so
+// that no zone held them.
+TEST(LoneDashes, BlankAnswersAndPricesNotGivenStayOnThePage) {
+  const StartedLibrary library;
+  constexpr const char* kLabels[] = {"Floor", "Room", "Contact", "Account", "Deputy", "Extension"};
+  constexpr const char* kAnswers[] = {"--", "Harbour", "--", "Ledger", "--", "Fourteen"};
+  constexpr const char* kItems[] = {"Copper kettle", "Garden shears", "Oak stool", "Lamp shade", "Brass hinge"};
+  constexpr const char* kPrices[] = {"12.40", "*", "38.15", "*", "4.75"};
+  const struct {
+    const char* font;
+    int dpi;
+    int bits;
+  } cases[] = {
+      {"/usr/share/fonts/truetype/adf/RomandeADFStd-Regular.otf", 300, 1},
+      {"/usr/share/fonts/truetype/adf/BaskervaldADFStd.otf", 300, 8},
+  };
+  for (const auto& c : cases) {
+    const auto scaled = [&](int pixels) { return pixels * c.dpi / 300; };
+    const TextStyle style{.font = c.font, .points = 11};
+    PagePainter form(scaled(2480), scaled(1000), c.dpi);
+    for (int row = 0; row < static_cast<int>(std::size(kLabels)); ++row) {
+      const int baseline = scaled(200 + 105 * row);
+      form.Line(scaled(240), baseline, kLabels[row], style);
+      form.Line(scaled(720), baseline, kAnswers[row], style);
+    }
+    const auto form_page = PageWith(ToImage(form.Pixels(), c.bits, c.dpi));
+    ASSERT_EQ(kRecLocateZones(0, form_page.get()), REC_OK);
+    const std::string answers = RecognizedWords(*form_page);
+    EXPECT_EQ(Count(answers, "-") + Count(answers, "--") + Count(answers, "\u2014"), 3) << c.font << ": " << answers;
+
+    PagePainter list(scaled(2480), scaled(1000), c.dpi);
+    std::vector<RECT> stars;
+    for (int row = 0; row < static_cast<int>(std::size(kItems)); ++row) {
+      const int baseline = scaled(200 + 90 * row);
+      list.Line(scaled(270), baseline, kItems[row], style);
+      const RECT price = list.Line(scaled(1950) - list.TextWidth(kPrices[row], style), baseline, kPrices[row], style);
+      if (std::string_view(kPrices[row]) == "*") stars.push_back(price);
+    }
+    const auto list_page = PageWith(ToImage(list.Pixels(), c.bits, c.dpi));
+    ASSERT_EQ(kRecLocateZones(0, list_page.get()), REC_OK);
+    for (const RECT& star : stars) EXPECT_GE(ZoneOf(*list_page, star), 0) << c.font << ": " << star.top;
   }
 }
 

@@ -48,6 +48,16 @@ bool ReadAsLoneDash(std::vector<Symbol>& symbols) {
   return true;
 }
 
+bool ReadAsDashes(std::vector<Symbol>& symbols) {
+  const auto dash_read = [](const Symbol& symbol) { return LooksLikeDash(symbol.code) && LikeliestDash(symbol) != 0; };
+  if (symbols.empty() || !std::ranges::all_of(symbols, dash_read)) return false;
+  for (Symbol& symbol : symbols) {
+    symbol.code = LikeliestDash(symbol);
+    std::erase(symbol.alternatives, symbol.code);
+  }
+  return true;
+}
+
 bool IsDirt(std::span<const Symbol> line) {
   return line.size() <= kLongestDirt &&
          std::ranges::all_of(line, [](const Symbol& symbol) { return symbol.uncertainty >= kHopelessGrade; });

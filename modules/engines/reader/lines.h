@@ -47,6 +47,10 @@ bool StandsAsListMark(const Blob& mark, const TextLine& line);
 // From top to bottom. Rules, frames and stray specks are left out.
 std::vector<TextLine> FindLines(std::vector<Blob> blobs);
 
+// Whether a mark is shaped as a dash of the line's print and stands at a dash's height over its baseline. A speck or
+// a smudge is no such bar, and a rule or an underline is longer or lies on the baseline or under it.
+bool IsDashOf(const Blob& mark, const TextLine& line);
+
 // The line of a table cell that holds a lone dash and nothing else, as a timetable marks a stop where a service does
 // not call or a ledger a nil amount. The dash is lower than any letter, so the line finder, which seeks letters, finds
 // no line in it; `size` is the height of the letters of the other cells. Empty where the cell holds anything else, or
