@@ -1,6 +1,7 @@
 #include "engines/reader/dirt.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "support/unicode.h"
 
@@ -13,7 +14,49 @@ constexpr int kShortestWord = 3;    // letters or digits
 
 bool IsWordPart(char16_t code) { return isalpha_uni(code) || isdigit_uni(code); }
 
+constexpr std::u16string_view kDashes = u"-\u2010\u2011\u2012\u2013\u2014\u2015\u2212";
+// What a dash shown alone is also taken for.
+constexpr std::u16string_view kDashLookalikes = u"_=~\u00af";
+
+bool IsDash(char16_t code) { return kDashes.find(code) != std::u16string_view::npos; }
+
+bool LooksLikeDash(char16_t code) { return IsDash(code) || kDashLookalikes.find(code) != std::u16string_view::npos; }
+
+// The recogniser's likeliest dash for the symbol, or 0 where it saw none.
+char16_t LikeliestDash(const Symbol& symbol) {
+  if (IsDash(symbol.code)) return symbol.code;
+  const auto dash = std::ranges::find_if(symbol.alternatives, IsDash);
+  return dash == symbol.alternatives.end() ? 0 : *dash;
+}
+
 }  // namespace
+
+bool ReadAsLoneDash(std::vector<Symbol>& symbols) {
+  if (symbols.empty() || !std::ranges::all_of(symbols, [](const Symbol& symbol) { return LooksLikeDash(symbol.code); }))
+    return false;
+  const auto read = std::ranges::find_if(symbols, [](const Symbol& symbol) { return LikeliestDash(symbol) != 0; });
+  if (read == symbols.end()) return false;
+  Symbol dash = *read;
+  dash.code = LikeliestDash(*read);
+  std::erase(dash.alternatives, dash.code);
+  dash.starts_word = symbols.front().starts_word;
+  for (const Symbol& symbol : symbols) {
+    dash.box = Union(dash.box, symbol.box);
+    dash.body = Union(dash.body, symbol.body);
+  }
+  symbols = {std::move(dash)};
+  return true;
+}
+
+bool ReadAsDashes(std::vector<Symbol>& symbols) {
+  const auto dash_read = [](const Symbol& symbol) { return LooksLikeDash(symbol.code) && LikeliestDash(symbol) != 0; };
+  if (symbols.empty() || !std::ranges::all_of(symbols, dash_read)) return false;
+  for (Symbol& symbol : symbols) {
+    symbol.code = LikeliestDash(symbol);
+    std::erase(symbol.alternatives, symbol.code);
+  }
+  return true;
+}
 
 bool IsDirt(std::span<const Symbol> line) {
   return line.size() <= kLongestDirt &&

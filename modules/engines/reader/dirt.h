@@ -11,6 +11,15 @@ namespace velmora::reader {
 // A short line of which the recogniser makes nothing sure is dirt, or a piece of a picture.
 bool IsDirt(std::span<const Symbol> line);
 
+// A line that holds nothing but a lone dash is read with little confidence: shown no letters beside it, the recogniser
+// takes it as readily for an underscore or an equals sign as for a dash. Where every symbol read is a dash or one of
+// those, the line is the likeliest dash among them, and true is returned; otherwise the symbols are left as read.
+bool ReadAsLoneDash(std::vector<Symbol>& symbols);
+
+// The same for a stretch of several dashes ("--"): each symbol is its likeliest dash, and true is returned, where
+// every one is a dash or looks like one and has a dash among its readings.
+bool ReadAsDashes(std::vector<Symbol>& symbols);
+
 // A faint stamp, a smudge or the specks around a picture read as a scatter of marks and stray letters, of which the
 // recogniser is sure of hardly any. A zone that holds more than a line of dirt, no word of three letters or digits,
 // and mostly marks or hopeless symbols holds no text. A page number or a heading numeral keeps its zone: its digits

@@ -1,5 +1,7 @@
 #include "engines/reader/line_reader.h"
 
+#include "engines/reader/dirt.h"
+
 #include <velmora/languages.h>
 #include <velmora/letters.h>
 
@@ -1064,6 +1066,13 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
       if (IsFewFigures(other, alone) && better) read = std::move(other);
     }
     if (IsStrayEnd(read, index, stretches.size())) ReadLoneFiguresReadAsMarks(read, stretch.box, line.size, alphabet);
+    // A stretch of dashes alone, as an answer left blank after its label is, reads with little confidence, and at an
+    // end of the line it would be dropped with the marks of specks.
+    const bool dashes = std::ranges::all_of(stretch.blobs, [&](const Blob* blob) { return IsDashOf(*blob, line); });
+    if (dashes && (stretch.blobs.size() == 1 ? ReadAsLoneDash(read) : ReadAsDashes(read))) {
+      symbols.insert(symbols.end(), read.begin(), read.end());
+      continue;
+    }
     if (IsStrayEnd(read, index, stretches.size())) continue;
     symbols.insert(symbols.end(), read.begin(), read.end());
   }

@@ -437,6 +437,29 @@ void FindLinesOfSize(int size, int round, std::vector<Blob>& blobs, std::vector<
   }
 }
 
+// A dash set after the end of a line as a form sets a blank answer after its label ("Floor --") stands too far off
+// for a mark, and would be lost. It goes to the nearest line before it on its row once every other blob has found its
+// line, for the line's box, grown to the dash, would take in the specks between.
+void PlaceEntryDashes(std::vector<Blob>& blobs, std::vector<TextLine>& lines) {
+  // From left to right, so that each dash of "--" follows the line that the one before it has joined.
+  std::ranges::stable_sort(blobs, {}, [](const Blob& blob) { return blob.box.left; });
+  std::vector<Blob> unplaced;
+  for (Blob& blob : blobs) {
+    TextLine* nearest = nullptr;
+    for (TextLine& line : lines) {
+      const bool after = blob.box.left >= line.box.right && (!nearest || line.box.right > nearest->box.right);
+      const int distance = std::abs(Center(blob.box).y - line.MiddleAt(line.box.right));
+      if (after && distance <= kFarthestMark * line.size && IsDashOf(blob, line)) nearest = &line;
+    }
+    if (nearest) {
+      nearest->Add(std::move(blob));
+    } else {
+      unplaced.push_back(std::move(blob));
+    }
+  }
+  blobs = std::move(unplaced);
+}
+
 enum class Side { kStart, kEnd };
 
 // The blobs at one end of the line that make a thin upright stroke standing apart from the line's text, as a piece of
@@ -649,6 +672,7 @@ std::vector<TextLine> FindLines(std::vector<Blob> blobs) {
     if (round == 0) smallest = std::max(smallest, static_cast<int>(kSmallestPrint * size));
   }
   MoveMarksToNearestLines(lines, std::move(placed_marks));
+  PlaceEntryDashes(blobs, lines);
 
   RECT all{};
   for (const TextLine& line : lines) all = Union(all, line.box);
@@ -656,6 +680,44 @@ std::vector<TextLine> FindLines(std::vector<Blob> blobs) {
   JoinRowsOfPieces(lines);
   DropBrokenRules(lines);
   return lines;
+}
+
+bool IsDashOf(const Blob& mark, const TextLine& line) {
+  // In heights of the letters: a hyphen of a light face is a third as wide as they are high, a two-em dash three
+  // times, and the stroke is a fraction of their height.
+  constexpr double kShortestEntryDash = 0.3;
+  constexpr double kLongestDash = 3;
+  constexpr double kThickestDash = 0.3;
+  constexpr double kLowestDash = 0.1;  // the middle, over the baseline
+  constexpr double kHighestDash = 0.6;
+  const RECT& box = mark.box;
+  const int width = Width(box), height = Height(box);
+  const bool dash = width >= kDashElongation * height && width >= kShortestEntryDash * line.size &&
+                    width <= kLongestDash * line.size && height <= kThickestDash * line.size &&
+                    mark.ink >= kSolidDot * static_cast<double>(Area(box));
+  const int rise = line.BaselineAt(Center(box).x) - Center(box).y;
+  return dash && rise >= kLowestDash * line.size && rise <= kHighestDash * line.size;
+}
+
+std::vector<TextLine> LineOfLoneDash(const std::vector<Blob>& blobs, int size, const RECT& bounds) {
+  // A dash stands about a third of the letters' height over the baseline.
+  constexpr double kDashRise = 1.0 / 3;
+  if (size <= 0) return {};
+  const auto is_speck = [&](const Blob& blob) { return std::max(Width(blob.box), Height(blob.box)) <= kSpeck * size; };
+  const auto dash = std::ranges::find_if_not(blobs, is_speck);
+  if (dash == blobs.end() || std::any_of(dash + 1, blobs.end(), [&](const Blob& blob) { return !is_speck(blob); }))
+    return {};
+  const RECT& box = dash->box;
+  const int height = Height(box);
+  if (box.top - bounds.top < height || bounds.bottom - box.bottom < height) return {};
+  TextLine line;
+  line.Add(*dash);
+  const int baseline = Center(box).y + static_cast<int>(std::lround(kDashRise * size));
+  line.spine.push_back({box.left, baseline - size, box.right, baseline});
+  line.size = size;
+  line.lone_dash = true;
+  if (!IsDashOf(*dash, line)) return {};
+  return {std::move(line)};
 }
 
 std::vector<TextLine> JoinRowsOfOneLine(std::vector<TextLine> lines) {

@@ -35,6 +35,8 @@ struct TextLine {
   // The round of the line finder in which the line's first letters were found: those of a zone's main print come
   // first, those of smaller print after them.
   int round = 0;
+  // Found by the shape of a lone dash in a table cell, where no letter stands.
+  bool lone_dash = false;
 };
 
 // Whether a mark stands before the start of the line as the dash or bullet of a list item does: on the line's letters,
@@ -44,6 +46,17 @@ bool StandsAsListMark(const Blob& mark, const TextLine& line);
 
 // From top to bottom. Rules, frames and stray specks are left out.
 std::vector<TextLine> FindLines(std::vector<Blob> blobs);
+
+// Whether a mark is shaped as a dash of the line's print and stands at a dash's height over its baseline. A speck or
+// a smudge is no such bar, and a rule or an underline is longer or lies on the baseline or under it.
+bool IsDashOf(const Blob& mark, const TextLine& line);
+
+// The line of a table cell that holds a lone dash and nothing else, as a timetable marks a stop where a service does
+// not call or a ledger a nil amount. The dash is lower than any letter, so the line finder, which seeks letters, finds
+// no line in it; `size` is the height of the letters of the other cells. Empty where the cell holds anything else, or
+// a mark too short, too long or too thick for a dash of that print, or one that lies along the top or the bottom of
+// the cell, `bounds`: what is left of a rule.
+std::vector<TextLine> LineOfLoneDash(const std::vector<Blob>& blobs, int size, const RECT& bounds);
 
 // Whether a blob is print beside the line rather than a speck of dirt, as the line finder tells them apart: larger
 // than a speck at the line's size, or a solid dot of the strokes' width on its baseline or just over one of its

@@ -171,9 +171,10 @@ class PageReading {
     ReadUnpairedGuillemetsAsQuotes();
     const int letters_before = letters.Count();
     const std::vector<bool> scatter = ScatterZones();
-    for (const Job& job : jobs_) {
+    for (Job& job : jobs_) {
       if (!job.copied.empty()) CopyLine(job, letters);
-      if (!IsDirt(job.symbols) && !scatter[job.zone]) {
+      const bool dash = job.line.lone_dash && ReadAsLoneDash(job.symbols);
+      if ((dash || !IsDirt(job.symbols)) && !scatter[job.zone]) {
         AddLine(job, letters);
       } else if (job.copied.empty()) {
         TraceDropped(job, scatter[job.zone] ? "scatter" : "dirt");
@@ -219,8 +220,8 @@ class PageReading {
       if (zone.rm != request_.module || zone.fm == FM_NO_OCR || !HoldsUprightText(zone.type)) continue;
       zones_.push_back(DescribeZone(page_, index));
       const size_t first_job = jobs_.size();
-      for (const std::vector<RECT>& area : TextAreasOf(zone)) {
-        for (TextLine& line : LinesOf(area)) {
+      for (std::vector<TextLine>& lines : LinesOfAreas(TextAreasOf(zone))) {
+        for (TextLine& line : lines) {
           Job& job = jobs_.emplace_back(Job{.zone = zones_.size() - 1, .line = std::move(line)});
           if (references_.empty()) continue;
           job.reading = WholeReading::kUnmatched;
@@ -247,13 +248,39 @@ class PageReading {
     if (keeping_) KeepLines(&page_, std::move(keeping_));
   }
 
-  std::vector<TextLine> LinesOf(std::span<const RECT> area) {
-    if (kept_) {
-      if (std::optional<std::vector<TextLine>> lines = kept_->Find(area)) return *std::move(lines);
+  // The lines of each area of a zone. A cell of a table in which no line is found may hold a lone dash, which is
+  // measured against the print of the other cells.
+  std::vector<std::vector<TextLine>> LinesOfAreas(const std::vector<std::vector<RECT>>& areas) {
+    std::vector<std::vector<TextLine>> lines(areas.size());
+    std::vector<bool> found(areas.size(), false);
+    for (size_t i = 0; i < areas.size(); ++i) {
+      if (!kept_) continue;
+      if (std::optional<std::vector<TextLine>> kept = kept_->Find(areas[i]))
+        lines[i] = *std::move(kept), found[i] = true;
     }
-    std::vector<TextLine> lines = FindLines(FindBlobs(image_, area));
-    if (keeping_) keeping_->Add(area, lines);
+    std::vector<int> sizes;
+    for (size_t i = 0; i < areas.size(); ++i) {
+      if (!found[i]) lines[i] = FindLines(FindBlobs(image_, areas[i]));
+      for (const TextLine& line : lines[i]) sizes.push_back(line.size);
+    }
+    if (areas.size() > 1 && !sizes.empty()) {
+      std::ranges::nth_element(sizes, sizes.begin() + sizes.size() / 2);
+      const int size = sizes[sizes.size() / 2];
+      for (size_t i = 0; i < areas.size(); ++i) {
+        if (!found[i] && lines[i].empty())
+          lines[i] = LineOfLoneDash(FindBlobs(image_, areas[i]), size, BoundsOf(areas[i]));
+      }
+    }
+    for (size_t i = 0; i < areas.size(); ++i) {
+      if (keeping_ && !found[i]) keeping_->Add(areas[i], lines[i]);
+    }
     return lines;
+  }
+
+  static RECT BoundsOf(std::span<const RECT> area) {
+    RECT bounds{};
+    for (const RECT& rect : area) bounds = Union(bounds, rect);
+    return bounds;
   }
 
   // Where the first reading kept no letters in a zone of several lines, they were specks or the strokes of a picture,

@@ -1,4 +1,6 @@
 // Removes what is not text: dirt in the margins, specks, and blocks whose objects do not look like characters.
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "layout/decomp/passes/steps.h"
@@ -113,6 +115,30 @@ int SpeckWidth(DECOMPSTATE& state, int block, int dilation) {
   return Width(rect) - (may_be_page_number ? 0 : 2 * dilation);
 }
 
+// A short entry of a list or a form, such as the star of a price that is not given, the stops of one left open or the
+// dashes of a blank answer, stands as small as a speck at the end of its row, far from the words that it follows. It
+// is an entry where it lies on the line of a text block beside it, no taller than that line, and in the column of the
+// entries over or under it: flush with the left or the right edge of the nearest block above or below, a line high (a
+// third of an inch holds a line of any body or heading size), a few lines off, and itself wider than a speck. Specks
+// scattered over a page line up with each other, but seldom with an entry of the text.
+bool IsEntryOfColumn(DECOMPSTATE& state, int block, int max_width, int dilation) {
+  const RECT& rect = state.blocks[block].rect;
+  const int middle = (rect.top + rect.bottom) / 2;
+  const bool on_a_line = std::ranges::any_of(std::array{Side::kLeft, Side::kRight}, [&](Side side) {
+    const OpenNeighbour row = NearestOpen(state, side, block);
+    return row && !IsTable(*row) && Height(*row) < state.unitDiv3 && Height(rect) <= Height(*row) &&
+           Between(row->rect.top, middle, row->rect.bottom);
+  });
+  if (!on_a_line) return false;
+  const int slack = state.unitDiv20;
+  return std::ranges::any_of(std::array{Direction::kUp, Direction::kDown}, [&](Direction direction) {
+    const OpenNeighbour column = NearestOpen(state, direction, block);
+    return column && !IsTable(*column) && Height(*column) < state.unitDiv3 && column.gap < state.unit &&
+           SpeckWidth(state, column.index, dilation) >= max_width &&
+           (std::abs(column->rect.left - rect.left) <= slack || std::abs(column->rect.right - rect.right) <= slack);
+  });
+}
+
 void DecompFoldSpecks(DECOMPSTATE& state, int max_width, int max_height, int max_gap, int dilation) {
   const int gap_limit = SpeckGapLimit(state, max_gap);
   for (auto [i, speck] : LiveOpen(state)) {
@@ -125,7 +151,7 @@ void DecompFoldSpecks(DECOMPSTATE& state, int max_width, int max_height, int max
     const OpenNeighbour stacked = folds ? OpenNeighbour{} : StackedTextNeighbour(state, i, gap_limit);
     const bool stacks = stacked && FoldInto(state, stacked.index, i);
     // Dropping what folds into nothing would lose the page number.
-    if (!folds && !stacks && IsLonePageNumber(state, i)) continue;
+    if (!folds && !stacks && (IsLonePageNumber(state, i) || IsEntryOfColumn(state, i, max_width, dilation))) continue;
     DecompDropBlock(state, i);
   }
 }

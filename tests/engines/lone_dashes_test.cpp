@@ -1,0 +1,269 @@
+// Table cells that hold a lone dash: a timetable's stop where a service does not call, a ledger's nil amount. The
+// dash is lower than any letter, and the recogniser, shown it alone, hardly knows it from an underscore.
+#include <gtest/gtest.h>
+#include <velmora/velmora.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engines/reader/dirt.h"
+#include "engines/reader/lines.h"
+#include "page/page.h"
+#include "tests/support/images.h"
+#include "tests/support/layouts.h"
+#include "tests/support/library.h"
+
+namespace velmora::reader {
+namespace {
+
+Blob Patch(const RECT& box) {
+  Blob blob;
+  for (int y = box.top; y < box.bottom; ++y) blob.Add({y, box.left, box.right});
+  return blob;
+}
+
+// A cell from row 400 to row 472 of a table whose letters are 31 rows high.
+TEST(LineOfLoneDash, IsFoundForADashAloneAndForNothingElse) {
+  constexpr RECT kCell = {870, 400, 1140, 472};
+  constexpr int kSize = 31;
+  const struct {
+    const char* what;
+    std::vector<RECT> ink;
+    bool found;
+  } cases[] = {
+      {"an em dash of two rows", {{985, 434, 1025, 436}}, true},
+      {"a hyphen", {{996, 432, 1012, 436}}, true},
+      {"a dash with a speck beside it", {{985, 434, 1025, 436}, {1060, 450, 1062, 452}}, true},
+      {"a speck", {{1000, 430, 1003, 433}}, false},
+      {"a dot", {{1000, 430, 1006, 436}}, false},
+      {"two dashes", {{960, 434, 990, 436}, {1000, 434, 1030, 436}}, false},
+      {"a rule's remnant along the cell's top", {{900, 400, 1100, 402}}, false},
+      {"a remnant along its bottom", {{985, 470, 1025, 472}}, false},
+      {"a bar too thick for a dash", {{985, 425, 1025, 440}}, false},
+      {"a line longer than any dash", {{880, 434, 1130, 436}}, false},
+      {"nothing", {}, false},
+  };
+  for (const auto& test : cases) {
+    std::vector<Blob> blobs;
+    for (const RECT& box : test.ink) blobs.push_back(Patch(box));
+    const std::vector<TextLine> lines = LineOfLoneDash(blobs, kSize, kCell);
+    ASSERT_EQ(lines.size(), test.found ? 1U : 0U) << test.what;
+    if (!test.found) continue;
+    const TextLine& line = lines.front();
+    EXPECT_TRUE(line.lone_dash) << test.what;
+    EXPECT_EQ(line.size, kSize) << test.what;
+    // The dash stands between the baseline and the letters' top, nearer the baseline.
+    const int baseline = line.BaselineAt(Center(line.box).x);
+    EXPECT_GT(baseline, line.box.bottom) << test.what;
+    EXPECT_LT(baseline - line.Ascent(), line.box.top) << test.what;
+    EXPECT_LT(baseline - Center(line.box).y, kSize / 2) << test.what;
+  }
+  EXPECT_TRUE(LineOfLoneDash({Patch({985, 434, 1025, 436})}, 0, kCell).empty());
+}
+
+Symbol Read(char16_t code, std::u16string alternatives, int uncertainty = 90) {
+  return {.code = code, .alternatives = std::move(alternatives), .uncertainty = uncertainty, .starts_word = true};
+}
+
+TEST(ReadAsLoneDash, TakesTheLikeliestDashOfWhatTheRecogniserSaw) {
+  const struct {
+    const char* what;
+    std::vector<Symbol> symbols;
+    bool dash;
+    char16_t code;
+  } cases[] = {
+      {"an underscore, an em dash likelier than a hyphen", {Read(u'_', u"\u2014-=")}, true, u'\u2014'},
+      {"an equals sign", {Read(u'=', u"_-\u2014")}, true, u'-'},
+      {"a dash", {Read(u'\u2013', u"")}, true, u'\u2013'},
+      {"a dash read as two symbols", {Read(u'_', u"-"), Read(u'\u2014', u"_")}, true, u'-'},
+      {"an underscore alone", {Read(u'_', u"=")}, false, u'_'},
+      {"a letter", {Read(u'r', u"-")}, false, u'r'},
+      {"a dash beside a letter", {Read(u'-', u""), Read(u'a', u"")}, false, u'-'},
+      {"nothing", {}, false, 0},
+  };
+  for (const auto& test : cases) {
+    std::vector<Symbol> symbols = test.symbols;
+    EXPECT_EQ(ReadAsLoneDash(symbols), test.dash) << test.what;
+    if (test.dash) {
+      ASSERT_EQ(symbols.size(), 1U) << test.what;
+      EXPECT_EQ(symbols.front().alternatives.find(symbols.front().code), std::u16string::npos) << test.what;
+    } else {
+      EXPECT_EQ(symbols.size(), test.symbols.size()) << test.what;
+    }
+    if (!symbols.empty()) {
+      EXPECT_EQ(symbols.front().code, test.code) << test.what;
+    }
+  }
+}
+
+TEST(ReadAsDashes, TakesEachSymbolsLikeliestDash) {
+  std::vector<Symbol> two = {Read(u'_', u"-"), Read(u'=', u"\u2014_")};
+  EXPECT_TRUE(ReadAsDashes(two));
+  ASSERT_EQ(two.size(), 2U);
+  EXPECT_EQ(two[0].code, u'-');
+  EXPECT_EQ(two[1].code, u'\u2014');
+  std::vector<Symbol> one_unsure = {Read(u'-', u""), Read(u'_', u"=")};
+  EXPECT_FALSE(ReadAsDashes(one_unsure));
+  EXPECT_EQ(one_unsure[1].code, u'_');
+  std::vector<Symbol> none;
+  EXPECT_FALSE(ReadAsDashes(none));
+}
+
+// A line of five letters 30 rows high on a baseline at row 130, from column 100 to 240, and a blank answer far to its
+// right: the dashes join the line, and the specks between them and the letters stay out of it.
+TEST(FindLines, GiveADashFarAfterTheLineToIt) {
+  const struct {
+    const char* what;
+    std::vector<RECT> far_off;
+    size_t joined;
+  } cases[] = {
+      {"two hyphens", {{600, 117, 612, 121}, {616, 117, 628, 121}}, 2},
+      {"an em dash", {{600, 117, 640, 120}}, 1},
+      {"a dot", {{600, 117, 605, 122}}, 0},
+      {"an underline on the baseline", {{600, 128, 640, 131}}, 0},
+      {"a rule", {{600, 117, 900, 120}}, 0},
+  };
+  for (const auto& test : cases) {
+    std::vector<Blob> blobs;
+    for (int x = 100; x < 240; x += 30) blobs.push_back(Patch({x, 100, x + 22, 130}));
+    blobs.push_back(Patch({400, 118, 403, 121}));
+    blobs.push_back(Patch({500, 110, 505, 114}));
+    for (const RECT& box : test.far_off) blobs.push_back(Patch(box));
+    const std::vector<TextLine> lines = FindLines(std::move(blobs));
+    ASSERT_FALSE(lines.empty()) << test.what;
+    const TextLine& line = lines.front();
+    EXPECT_EQ(line.blobs.size(), 5 + test.joined) << test.what;
+    for (const Blob& blob : line.blobs) EXPECT_TRUE(blob.box.left < 300 || blob.box.left >= 600) << test.what;
+  }
+}
+
+}  // namespace
+}  // namespace velmora::reader
+
+namespace velmora::test {
+namespace {
+
+constexpr const char* kStops[] = {"Ashgrove", "Fellside", "Petham", "Ludwell", "Dunmere", "Corran"};
+// Where a service does not call, its cell holds an em dash or an en dash; the other cells a time.
+constexpr const char* kCalls[][4] = {{"07:12", "\u2014", "09:40", "10:05"},  {"07:19", "08:26", "\u2013", "10:12"},
+                                     {"\u2014", "08:31", "09:52", "\u2014"}, {"07:33", "\u2013", "09:58", "10:24"},
+                                     {"07:41", "08:44", "\u2014", "10:31"},  {"07:48", "08:52", "10:09", "\u2013"}};
+
+int Dashes(const std::string& text) {
+  std::istringstream words(text);
+  int count = 0;
+  for (std::string word; words >> word;) count += word == "\u2014" || word == "\u2013" || word == "-";
+  return count;
+}
+
+// A ruled timetable in faces and at resolutions apart from the other pages'; in one, specks of toner lie in cells
+// that are empty, and must not come out as dashes. No dash came out before: the line finder found no line in a cell
+// that held nothing as high as a letter.
+TEST(LoneDashes, ATimetableKeepsTheDashesOfItsCells) {
+  const StartedLibrary library;
+  const struct {
+    const char* font;
+    int dpi;
+    int bits;
+    bool specks;
+  } cases[] = {
+      {"/usr/share/fonts/truetype/adf/RomandeADFStd-Regular.otf", 300, 8, false},
+      {"/usr/share/fonts/truetype/adf/BerenisADFPro-Regular.otf", 200, 1, false},
+      {"/usr/share/fonts/truetype/adf/AccanthisADFStd-Regular.otf", 300, 1, true},
+  };
+  for (const auto& c : cases) {
+    const auto scaled = [&](int pixels) { return pixels * c.dpi / 300; };
+    PagePainter painter(scaled(2480), scaled(1200), c.dpi);
+    const TextStyle style{.font = c.font, .points = 10};
+    const int rows = static_cast<int>(std::size(kStops)), row_height = scaled(72);
+    const int first = scaled(200), name_width = scaled(560), cell_width = scaled(270);
+    const int columns = 4, last_row = std::size(kStops) + (c.specks ? 1 : 0);
+    painter.Grid({first, first, first + name_width + columns * cell_width, first + last_row * row_height}, last_row, 1,
+                 scaled(3));
+    for (int column = 0; column <= columns; ++column) {
+      const int x = first + name_width + column * cell_width;
+      painter.Fill({x, first, x + scaled(3), first + last_row * row_height});
+    }
+    int drawn = 0;
+    for (int row = 0; row < rows; ++row) {
+      const int baseline = first + row * row_height + scaled(50);
+      painter.Line(first + scaled(20), baseline, kStops[row], style);
+      for (int column = 0; column < columns; ++column) {
+        const std::string_view call = kCalls[row][column];
+        const int centre = first + name_width + column * cell_width + cell_width / 2;
+        painter.Line(centre - painter.TextWidth(call, style) / 2, baseline, call, style);
+        drawn += call.size() != 5;
+      }
+    }
+    if (c.specks) {
+      // A last row of empty cells, with a speck and a smudge in them.
+      const int top = first + rows * row_height;
+      for (int column = 0; column < columns; ++column) {
+        const int left = first + name_width + column * cell_width + cell_width / 3;
+        painter.Fill({left, top + scaled(30), left + 3, top + scaled(30) + 3});
+        painter.Fill({left + 60, top + scaled(40), left + 66, top + scaled(40) + 5});
+      }
+    }
+    const auto page = PageWith(ToImage(painter.Pixels(), c.bits, c.dpi));
+    ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+    const std::string read = RecognizedWords(*page);
+    EXPECT_EQ(Dashes(read), drawn) << c.font << " at " << c.dpi << " dpi: " << read;
+    EXPECT_NE(read.find("Ashgrove"), std::string::npos) << read;
+  }
+}
+
+int Count(const std::string& text, const std::string& mark) {
+  std::istringstream words(text);
+  int count = 0;
+  for (std::string word; words >> word;) count += word == mark;
+  return count;
+}
+
+// A form whose blank answers are dashes far after their labels, and a price list whose prices not given are stars,
+// each alone at the end of its row. The dashes were dropped with the line's stray end, and the stars as specks, so
+// that no zone held them.
+TEST(LoneDashes, BlankAnswersAndPricesNotGivenStayOnThePage) {
+  const StartedLibrary library;
+  constexpr const char* kLabels[] = {"Floor", "Room", "Contact", "Account", "Deputy", "Extension"};
+  constexpr const char* kAnswers[] = {"--", "Harbour", "--", "Ledger", "--", "Fourteen"};
+  constexpr const char* kItems[] = {"Copper kettle", "Garden shears", "Oak stool", "Lamp shade", "Brass hinge"};
+  constexpr const char* kPrices[] = {"12.40", "*", "38.15", "*", "4.75"};
+  const struct {
+    const char* font;
+    int dpi;
+    int bits;
+  } cases[] = {
+      {"/usr/share/fonts/truetype/adf/RomandeADFStd-Regular.otf", 300, 1},
+      {"/usr/share/fonts/truetype/adf/BaskervaldADFStd.otf", 300, 8},
+  };
+  for (const auto& c : cases) {
+    const auto scaled = [&](int pixels) { return pixels * c.dpi / 300; };
+    const TextStyle style{.font = c.font, .points = 11};
+    PagePainter form(scaled(2480), scaled(1000), c.dpi);
+    for (int row = 0; row < static_cast<int>(std::size(kLabels)); ++row) {
+      const int baseline = scaled(200 + 105 * row);
+      form.Line(scaled(240), baseline, kLabels[row], style);
+      form.Line(scaled(720), baseline, kAnswers[row], style);
+    }
+    const auto form_page = PageWith(ToImage(form.Pixels(), c.bits, c.dpi));
+    ASSERT_EQ(kRecLocateZones(0, form_page.get()), REC_OK);
+    const std::string answers = RecognizedWords(*form_page);
+    EXPECT_EQ(Count(answers, "-") + Count(answers, "--") + Count(answers, "\u2014"), 3) << c.font << ": " << answers;
+
+    PagePainter list(scaled(2480), scaled(1000), c.dpi);
+    std::vector<RECT> stars;
+    for (int row = 0; row < static_cast<int>(std::size(kItems)); ++row) {
+      const int baseline = scaled(200 + 90 * row);
+      list.Line(scaled(270), baseline, kItems[row], style);
+      const RECT price = list.Line(scaled(1950) - list.TextWidth(kPrices[row], style), baseline, kPrices[row], style);
+      if (std::string_view(kPrices[row]) == "*") stars.push_back(price);
+    }
+    const auto list_page = PageWith(ToImage(list.Pixels(), c.bits, c.dpi));
+    ASSERT_EQ(kRecLocateZones(0, list_page.get()), REC_OK);
+    for (const RECT& star : stars) EXPECT_GE(ZoneOf(*list_page, star), 0) << c.font << ": " << star.top;
+  }
+}
+
+}  // namespace
+}  // namespace velmora::test
