@@ -76,6 +76,11 @@ TEST(ObjectScan, TellsObjectsApart) {
        [](PagePainter& page) {
          page.Fill({800, 800, 1000, 1000});
        },
+       "G"},
+      {"thick bar, such as the bars of a barcode run together",
+       [](PagePainter& page) {
+         page.Fill({800, 800, 1400, 860});
+       },
        ""},
       {"upright rule",
        [](PagePainter& page) {
