@@ -1120,6 +1120,26 @@ TEST_F(Decomposition, PittedPrintStaysTextBesideAScreenedPicture) {
   EXPECT_GE(ShareInZones(*page, painter.Words()), 0.99);
 }
 
+// A decorated initial cut in wood prints as a black block with the letter and its ornament white inside it, set in the
+// corner of its paragraph with the first lines beside it. It is a picture: had it been left to the text around it,
+// the lines beside it would have been read with the block in front of them.
+TEST_F(Decomposition, AWoodcutInitialIsAPictureAndTheLinesBesideItStayText) {
+  constexpr RECT kBlock{300, 400, 560, 660};
+  PagePainter painter = PagePainter::A4();
+  painter.Fill(kBlock);
+  painter.Fill({350, 440, 510, 480}, 255);  // the white letter, a T, and a ring of white dots around it
+  painter.Fill({410, 480, 450, 620}, 255);
+  for (int x = 330; x < 540; x += 40) painter.Fill({x, 630, x + 12, 642}, 255);
+  painter.Paragraph({600, 400, 2200, 680}, Prose(100));
+  painter.Paragraph({300, 700, 2200, 1400}, Prose(300, 1));
+  const auto page = Zoned(painter);
+  const auto graphics = ZonesOfType(*page, ZT_GRAPHIC);
+  ASSERT_EQ(graphics.size(), 1u);
+  EXPECT_TRUE(Inside(Inflate(kBlock, 20, 20), graphics[0]->rect));
+  EXPECT_TRUE(Inside(graphics[0]->rect, Inflate(kBlock, -20, -20)));
+  EXPECT_GE(ShareInZones(*page, painter.Words()), 0.99);
+}
+
 // One graphic zone, which is not read, stands over the frame, and no other zone reaches into it.
 void ExpectOnePictureOver(const CPage& page, const RECT& frame) {
   const auto graphics = ZonesOfType(page, ZT_GRAPHIC);

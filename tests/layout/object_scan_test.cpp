@@ -1,6 +1,7 @@
 // What the scans of the reduced bitmap make of drawn objects.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "image/image.h"
@@ -35,6 +36,25 @@ std::string KindsFound(const PagePainter& painter) {
   return kinds;
 }
 
+// A plate printed through a coarse screen: a dark hill whose dots run together into one object without holes, and
+// above and beside it a light sky whose dots stand apart.
+void DrawScreenedHill(PagePainter& page) {
+  constexpr int kPeriod = 6, kDarkDot = 4, kLightPeriod = 12, kLightDot = 2;
+  const auto [left, top, right, bottom] = kPlace;
+  const int width = right - left, height = bottom - top;
+  for (int y = top; y < bottom; y += kPeriod) {
+    for (int x = left; x < right; x += kPeriod) {
+      const double along = static_cast<double>(x - left) / width;
+      const double hill = bottom - height * (0.8 - 1.2 * std::abs(along - 0.5));
+      if (y >= hill) {
+        page.Fill({x, y, x + kDarkDot, y + kDarkDot});
+      } else if ((x - left) % kLightPeriod == 0 && (y - top) % kLightPeriod == 0) {
+        page.Fill({x, y, x + kLightDot, y + kLightDot});
+      }
+    }
+  }
+}
+
 TEST(ObjectScan, TellsObjectsApart) {
   const test::StartedLibrary library;
   const struct {
@@ -56,6 +76,11 @@ TEST(ObjectScan, TellsObjectsApart) {
        [](PagePainter& page) {
          page.Fill({800, 800, 1000, 1000});
        },
+       "G"},
+      {"thick bar, such as the bars of a barcode run together",
+       [](PagePainter& page) {
+         page.Fill({800, 800, 1400, 860});
+       },
        ""},
       {"upright rule",
        [](PagePainter& page) {
@@ -69,6 +94,9 @@ TEST(ObjectScan, TellsObjectsApart) {
        ""},
       {"solid picture", [](PagePainter& page) { page.Fill(kPlace); }, "G"},
       {"grid", [](PagePainter& page) { page.Grid(kPlace, 4, 3); }, "tvvvv"},
+      {"screened picture", [](PagePainter& page) { page.Halftone(kPlace); }, "G"},
+      {"screened hill under a light sky", DrawScreenedHill, "G"},
+      {"engraving", [](PagePainter& page) { page.LineArt(kPlace); }, "g"},
       {"framed word",
        [](PagePainter& page) {
          page.Grid(kPlace, 1, 1);

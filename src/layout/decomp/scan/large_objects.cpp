@@ -226,7 +226,15 @@ class LargeObject {
       TakeAsPicture();
       return;
     }
-    if (page_sized || DecompProjectionTest(state_, image_, rect_) >= 1) return EraseKeepingContents();
+    if (page_sized) return EraseKeepingContents();
+    // Rows that the projection takes for lines of text are the object's own ink when it has no hole that could hold
+    // a word: a screened plate whose dots run together, a silhouette. Erased with nothing kept, it would leave the
+    // lighter parts of its screen around it to be read as text.
+    if (large_holes_ == 0) {
+      TakeAsPicture();
+      return;
+    }
+    if (DecompProjectionTest(state_, image_, rect_) >= 1) return EraseKeepingContents();
 
     DECOMPBLOCK* graphic = AddFixed(BlockKind::kGraphic);
     state_.graphicCount += graphic != nullptr;

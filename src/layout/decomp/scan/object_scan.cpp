@@ -61,6 +61,19 @@ class ObjectScan {
  private:
   int Ink(const RECT& area) const { return CountCells(state_, state_.redImage, area); }
   void Erase() const { ClearCells(state_, state_.redImage, state_.objBox); }
+  // A black block of print, such as the woodcut of a decorated initial, is a picture: erased without a block, it
+  // left its place to the text beside it, and was read with it. A bar, such as the thick bars of a barcode run
+  // together, is only erased.
+  void TakeSolidPatch() const {
+    constexpr int kMostSideRatio = 3;
+    Erase();
+    const int width = state_.objWidth, height = state_.objHeight;
+    if (width >= kMostSideRatio * height || height >= kMostSideRatio * width) return;
+    if (DECOMPBLOCK* picture = DecompInsertFixedBlock(state_, state_.curRect)) {
+      picture->type = BlockKind::kPhoto;
+      ++state_.graphicCount;
+    }
+  }
   void MarkOutline() const { DecompMarkInnerContour(state_, state_.markImage, {state_.seedX, state_.seedY}); }
 
   void DecompClassifyObject(POINT seed) {
@@ -100,7 +113,7 @@ class ObjectScan {
       MarkOutline();
       return ClassifyLargeObject(state_, image_, graphic);
     }
-    if (IsSolidPatch()) return Erase();
+    if (IsSolidPatch()) return TakeSolidPatch();
     // An upright thin piece may be a letter beside a rule, which the pieces' own test below tells.
     const bool upright_piece = IsThinPiece() && state_.objHeight > state_.objWidth;
     if (!upright_piece && LiesOnFoundRules()) return DecompEraseMarkedSpans(state_, state_.objBox);
