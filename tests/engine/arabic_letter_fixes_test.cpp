@@ -224,6 +224,37 @@ TEST_F(ArabicLetterFixes, AMeemAndAFlatDalAreASeenOnlyWhereTheyShowOne) {
   }
 }
 
+// Three tall letters in a row, read as alef, lam and alef with tops that line up, are the teeth of a seen only where
+// the three together show one: the article and alef of a word such as الاشارات stay.
+TEST_F(ArabicLetterFixes, ThreeTeethAreASeenOnlyWhereTheyShowOne) {
+  constexpr const char* kFont = "/usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf";
+  struct Case {
+    std::u32string drawn;
+    std::u16string_view expected;
+  };
+  const Case cases[] = {
+      {ArabicForms(u"\u0633", ArabicContext::kBeforeJoin), u"x\u0633"},
+      {U"\u0627\u0644\u0627", u"x\u0627\u0644\u0627"},
+  };
+  int left = 200;
+  for (const Case& c : cases) {
+    const RECT box = Paint(DrawGlyphs(kFont, c.drawn, 44, true), left, 150);
+    left = box.right + 40;
+    // Thirds of the ink, read from the right, sharing the ink's top and bottom.
+    const int third = (box.right - box.left) / 3, height = box.bottom - box.top;
+    CLetterCont letters;
+    letters.AddLetter(At(u'x', 100, 160, 20, 40));
+    int right = box.right;
+    for (const char16_t code : std::u16string_view(u"\u0627\u0644\u0627")) {
+      LETTER letter = At(code, right - third, box.top, third, height);
+      letter.baseLine = static_cast<uint16_t>(box.bottom);
+      letters.AddLetter(letter);
+      right -= third;
+    }
+    EXPECT_EQ(Fixed(letters), c.expected) << ToUtf8(c.expected);
+  }
+}
+
 // A nine whose tail reaches below the line is a waw. A line that runs aslant has its base line above the letters at one
 // end of it: there a nine that stands on the line of the digits beside it stays a nine, as does the nine of a time
 // whose digits after the colon stand on that line, which became a waw that the line's order then put after them. A
