@@ -91,6 +91,25 @@ TEST_F(ArabicLetterFixes, ABehSplitsOnlyWhereItsBoxIsItsOwn) {
   }
 }
 
+// A bracket is stored as the text means it: the shape of "(" is an opening bracket on a left-to-right line and a
+// closing one on a right-to-left line, which shows its brackets mirrored.
+TEST_F(ArabicLetterFixes, ABracketIsReadInTheDirectionOfItsLine) {
+  const RECT box = Draw("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", U'(', 44, 300, 150);
+  for (const auto& [neighbour, expected] : {std::pair{u'x', u'('}, std::pair{u'\u064A', u')'}}) {
+    CLetterCont letters;
+    letters.AddLetter(At(neighbour, 100, 160, 20, 40));
+    letters.AddLetter(At(u' ', 270, 170, 20, 30));
+    LETTER bracket = At(u'1', 0, 0, 0, 0);
+    SetBox(bracket, box);
+    bracket.baseLine = box.top + (box.bottom - box.top) / 2;
+    letters.AddLetter(bracket);
+    letters.AddLetter(At(neighbour, 340, 170, 20, 30));
+    const std::u16string fixed = Fixed(letters);
+    ASSERT_EQ(fixed.size(), 4u);
+    EXPECT_EQ(fixed[2], expected) << ToUtf8(fixed);
+  }
+}
+
 TEST_F(ArabicLetterFixes, TwoAlefsHighAboveTheLineAreADoubleQuote) {
   for (const auto& [above, expected] : {std::pair{6, u"x\""}, std::pair{5, u"x\u0627\u0627"}}) {
     CLetterCont letters;
