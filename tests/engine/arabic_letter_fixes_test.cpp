@@ -91,6 +91,25 @@ TEST_F(ArabicLetterFixes, ABehSplitsOnlyWhereItsBoxIsItsOwn) {
   }
 }
 
+// A bracket is stored as the text means it: the shape of "(" is an opening bracket on a left-to-right line and a
+// closing one on a right-to-left line, which shows its brackets mirrored.
+TEST_F(ArabicLetterFixes, ABracketIsReadInTheDirectionOfItsLine) {
+  const RECT box = Draw("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", U'(', 44, 300, 150);
+  for (const auto& [neighbour, expected] : {std::pair{u'x', u'('}, std::pair{u'\u064A', u')'}}) {
+    CLetterCont letters;
+    letters.AddLetter(At(neighbour, 100, 160, 20, 40));
+    letters.AddLetter(At(u' ', 270, 170, 20, 30));
+    LETTER bracket = At(u'1', 0, 0, 0, 0);
+    SetBox(bracket, box);
+    bracket.baseLine = box.top + (box.bottom - box.top) / 2;
+    letters.AddLetter(bracket);
+    letters.AddLetter(At(neighbour, 340, 170, 20, 30));
+    const std::u16string fixed = Fixed(letters);
+    ASSERT_EQ(fixed.size(), 4u);
+    EXPECT_EQ(fixed[2], expected) << ToUtf8(fixed);
+  }
+}
+
 TEST_F(ArabicLetterFixes, TwoAlefsHighAboveTheLineAreADoubleQuote) {
   for (const auto& [above, expected] : {std::pair{6, u"x\""}, std::pair{5, u"x\u0627\u0627"}}) {
     CLetterCont letters;
@@ -221,6 +240,37 @@ TEST_F(ArabicLetterFixes, AMeemAndAFlatDalAreASeenOnlyWhereTheyShowOne) {
     letters.AddLetter(At(u'\u0645', split, box.top, box.right - split, box.bottom - box.top));
     ASSERT_LT((box.bottom - dal_top) * 3 / 2, split - box.left) << ToUtf8(c.drawn);
     EXPECT_EQ(Fixed(letters), c.expected) << ToUtf8(c.drawn);
+  }
+}
+
+// Three tall letters in a row, read as alef, lam and alef with tops that line up, are the teeth of a seen only where
+// the three together show one: the article and alef of a word such as الاشارات stay.
+TEST_F(ArabicLetterFixes, ThreeTeethAreASeenOnlyWhereTheyShowOne) {
+  constexpr const char* kFont = "/usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf";
+  struct Case {
+    std::u32string drawn;
+    std::u16string_view expected;
+  };
+  const Case cases[] = {
+      {ArabicForms(u"\u0633", ArabicContext::kBeforeJoin), u"x\u0633"},
+      {U"\u0627\u0644\u0627", u"x\u0627\u0644\u0627"},
+  };
+  int left = 200;
+  for (const Case& c : cases) {
+    const RECT box = Paint(DrawGlyphs(kFont, c.drawn, 44, true), left, 150);
+    left = box.right + 40;
+    // Thirds of the ink, read from the right, sharing the ink's top and bottom.
+    const int third = (box.right - box.left) / 3, height = box.bottom - box.top;
+    CLetterCont letters;
+    letters.AddLetter(At(u'x', 100, 160, 20, 40));
+    int right = box.right;
+    for (const char16_t code : std::u16string_view(u"\u0627\u0644\u0627")) {
+      LETTER letter = At(code, right - third, box.top, third, height);
+      letter.baseLine = static_cast<uint16_t>(box.bottom);
+      letters.AddLetter(letter);
+      right -= third;
+    }
+    EXPECT_EQ(Fixed(letters), c.expected) << ToUtf8(c.expected);
   }
 }
 

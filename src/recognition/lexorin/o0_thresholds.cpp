@@ -104,7 +104,8 @@ class ReferenceWidths {
         bool two_groups = true;
         for (int x = g0; x <= g1; ++x) two_groups = two_groups && zeros.Empty(x);
         if (two_groups && (g1 - g0) * 100 > hmax * 10) {
-          LexorinApplyO0(page_, (g0 + g1) / 2, word_, word_.o_letter, {hmin, hmax}, ranges_);
+          const int middle = (g0 + g1) / 2;
+          LexorinApplyO0(page_, middle, word_, word_.o_letter, {hmin, hmax}, Kept(middle));
           return true;
         }
         zlim = g1;
@@ -144,13 +145,37 @@ class ReferenceWidths {
       while (threshold <= zlim && !zeros.Empty(threshold)) ++threshold;
       threshold = std::min(threshold, zlim + 1);
     }
-    LexorinApplyO0(page_, threshold, word_, word_.o_letter, kAnyHeight, ranges_);
+    LexorinApplyO0(page_, threshold, word_, word_.o_letter, kAnyHeight, Kept(threshold));
     return true;
   }
 
  private:
   const LETTER& Letter(int i) const { return page_.letters[i]; }
   char16_t Code(int i) const { return page_.letters[i].code; }
+
+  // The protected ranges, and the zeros and O's wider than the threshold in the parts of the word between marks that
+  // hold digits and no letters, such as 2021 of CVE-2021-3778: these keep their reading. The word's own capitals and
+  // digits set the threshold, and the zero of many faces is wider than the digits beside it, nearly as wide as a "C":
+  // such a threshold would turn the zeros of a number into O's. An O in such a part that is narrow enough is a zero.
+  ProtectedRanges Kept(int threshold) const {
+    ProtectedRanges kept = ranges_;
+    int part = word_.first;
+    bool digit = false, letter = false;
+    for (int i = word_.first; i <= word_.end; ++i) {
+      const char16_t c = i < word_.end ? Code(i) : u' ';
+      if (ChrUIsAlpha(c) || ChrUIsDigit(c) || IsZeroOrO(c)) {
+        digit = digit || (ChrUIsDigit(c) && c != u'0');
+        letter = letter || (ChrUIsAlpha(c) && !IsLetterO(c));
+        continue;
+      }
+      for (int k = part; k < i && digit && !letter; ++k) {
+        if (IsZeroOrO(Code(k)) && Letter(k).width > threshold) kept.emplace_back(k, k + 1);
+      }
+      part = i + 1;
+      digit = letter = false;
+    }
+    return kept;
+  }
 
   // Two letters over each other are a broken letter or a blot; their widths say nothing.
   bool TouchingNeighbours() const {

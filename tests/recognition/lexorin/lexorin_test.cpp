@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <velmora/characters.h>
+#include <map>
 #include <random>
 
 #include "core/settings/keys/recognition.h"
@@ -12,6 +13,7 @@
 #include "recognition/lexorin/o0_page.h"
 #include "spell/spell.h"
 #include "support/settings/collection.h"
+#include "support/text.h"
 #include "tests/support/images.h"
 #include "tests/support/library.h"
 
@@ -378,6 +380,30 @@ TEST_F(Lexorin, ZerosAndOsAreToldApartByTheirWidths) {
   EXPECT_THAT(letters().Choices(letters()[7]), ::testing::ElementsAre(u"O"));  // a zero that stays
   EXPECT_TRUE(letters().Choices(letters()[6]).empty());
   EXPECT_FALSE(HasInfo(letters().Last(), CHARINFO_DECIDED));
+}
+
+// A word decided by its own capitals and digits, with the widths of a face whose zero is wider than its other digits
+// and nearly as wide as its "C": the zeros of the word's numbers stay zeros, a narrow O among them becomes one, and a
+// zero as wide as its capitals among letters is an O.
+TEST_F(Lexorin, TheZerosOfAWordsNumbersStayZeros) {
+  const std::map<char16_t, int> widths = {{u'C', 22}, {u'V', 25}, {u'E', 17}, {u'D', 24}, {u'-', 10}, {u'1', 17},
+                                          {u'2', 19}, {u'3', 19}, {u'7', 19}, {u'8', 19}, {u'0', 21}, {u'O', 18}};
+  struct Case {
+    std::u16string_view read;
+    std::u16string_view expected;
+  };
+  for (const auto& [read, expected] : {Case{u"CVE-2021-3778", u"CVE-2021-3778"}, Case{u"CVE-2008", u"CVE-2008"},
+                                       Case{u"CVE-2O18-3778", u"CVE-2018-3778"}, Case{u"C0DE-2008", u"CODE-2008"}}) {
+    letters().Free();
+    left = 10;
+    for (size_t i = 0; i < read.size(); ++i) {
+      // The zero of C0DE is as wide as the capitals around it.
+      WriteLetter(read[i], read.starts_with(u"C0") && i == 1 ? 26 : widths.at(read[i]));
+    }
+    EndLine();
+    ASSERT_EQ(LexorinPostCheckPage(page, nullptr, letters()), REC_OK);
+    EXPECT_EQ(Text(), expected) << ToUtf8(read);
+  }
 }
 
 // In a Cyrillic zone only a word of Cyrillic letters gets the Cyrillic O.
