@@ -5,15 +5,10 @@
 #include <array>
 
 #include "engines/reader/blobs.h"
+#include "tests/engines/solid_blob.h"
 
 namespace velmora::reader {
 namespace {
-
-Blob BlobOf(const RECT& box) {
-  Blob blob;
-  for (int y = box.top; y < box.bottom; ++y) blob.Add({y, box.left, box.right});
-  return blob;
-}
 
 // A short letter, then a long stretched one with two dots side by side under its start. Both dots come before the long
 // letter in the order of centres, and the first stands beside the second, not over it: it belongs to the long letter
@@ -23,7 +18,7 @@ TEST(LetterBoxes, BothDotsUnderALongLetterGoToIt) {
   const RECT first_dot = {121, 66, 129, 72}, second_dot = {135, 66, 143, 72};
   TextLine line;
   line.size = 40;
-  for (const RECT& box : {short_letter, first_dot, second_dot, long_letter}) line.Add(BlobOf(box));
+  for (const RECT& box : {short_letter, first_dot, second_dot, long_letter}) line.Add(SolidBlob(box));
   std::array<Symbol, 2> symbols = {Symbol{.code = u'\u0628', .rough_centre = 80},
                                    Symbol{.code = u'\u064A', .rough_centre = 270}};
   SnapToInk(line, symbols);
@@ -39,7 +34,7 @@ TEST(LetterBoxes, TheBodyOfALetterLeavesOutTheMarksApartFromIt) {
   const RECT plain = {80, 60, 110, 100};
   TextLine line;
   line.size = 40;
-  for (const RECT& box : {accented, circumflex, speck, plain}) line.Add(BlobOf(box));
+  for (const RECT& box : {accented, circumflex, speck, plain}) line.Add(SolidBlob(box));
   std::array<Symbol, 2> symbols = {Symbol{.code = u'o', .rough_centre = 55}, Symbol{.code = u'o', .rough_centre = 95}};
   SnapToInk(line, symbols);
   EXPECT_EQ(symbols[0].box, (RECT{40, 44, 70, 106}));
@@ -58,8 +53,8 @@ TEST(LetterBoxes, InkOfAWordThatTheRecogniserLeftOutGoesToNoSymbol) {
                                     RECT{269, 30, 296, 60}};
   TextLine line;
   line.size = 31;
-  for (const RECT& box : {stop, arabic_start, arabic_middle, arabic_end}) line.Add(BlobOf(box));
-  for (const RECT& box : word) line.Add(BlobOf(box));
+  for (const RECT& box : {stop, arabic_start, arabic_middle, arabic_end}) line.Add(SolidBlob(box));
+  for (const RECT& box : word) line.Add(SolidBlob(box));
   std::array<Symbol, 5> symbols = {Symbol{.code = u'.', .rough_centre = 50},
                                    Symbol{.code = u'P', .starts_word = true, .rough_centre = 215},
                                    Symbol{.code = u'y', .rough_centre = 236}, Symbol{.code = u't', .rough_centre = 259},

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "tests/engines/solid_blob.h"
+
 namespace velmora::reader {
 namespace {
 
@@ -49,13 +51,6 @@ TEST(LinesOfLettersWithin, AreTheLinesOfTheAreaThatAreHighEnoughForLetters) {
   }
 }
 
-// A solid patch of ink.
-Blob Patch(const RECT& box) {
-  Blob blob;
-  for (int y = box.top; y < box.bottom; ++y) blob.Add({y, box.left, box.right});
-  return blob;
-}
-
 // Under a heading of capitals 66 rows high stands a line of small capitals 33 rows high, whose T has lost its bar: worn
 // type broke it off the stem. The bar lies within reach of the heading, whose letters are found first as the zone's
 // main print, but nearer to the small capitals. Given to the heading, it left the T to be read as "I" or "1".
@@ -63,10 +58,10 @@ TEST(FindLines, GivesAMarkToTheNearestLineThoughItsLineWasFoundLater) {
   constexpr int kHeadingTop = 200, kHeadingBottom = 266, kLineTop = 308, kLineBottom = 341;
   constexpr RECT kBar = {300, kLineTop, 322, kLineTop + 3};
   std::vector<Blob> blobs;
-  for (int x = 100; x < 940; x += 60) blobs.push_back(Patch({x, kHeadingTop, x + 45, kHeadingBottom}));
-  blobs.push_back(Patch(kBar));
-  blobs.push_back(Patch({309, kLineTop + 4, 315, kLineBottom}));  // the stem of the T
-  for (int x = 330; x < 600; x += 30) blobs.push_back(Patch({x, kLineTop, x + 22, kLineBottom}));
+  for (int x = 100; x < 940; x += 60) blobs.push_back(SolidBlob({x, kHeadingTop, x + 45, kHeadingBottom}));
+  blobs.push_back(SolidBlob(kBar));
+  blobs.push_back(SolidBlob({309, kLineTop + 4, 315, kLineBottom}));  // the stem of the T
+  for (int x = 330; x < 600; x += 30) blobs.push_back(SolidBlob({x, kLineTop, x + 22, kLineBottom}));
 
   const std::vector<TextLine> lines = FindLines(blobs);
   ASSERT_EQ(TopsOf(lines), (std::vector<int>{kHeadingTop, kLineTop}));
@@ -100,9 +95,9 @@ TEST(FindLines, KeepsTheDashBeforeAListItemAndLeavesOutSpecks) {
   };
   for (const Case& test : cases) {
     std::vector<Blob> blobs;
-    for (int x = kFirstLetter; x < 900; x += 22) blobs.push_back(Patch({x, kTop, x + 17, kBottom}));
+    for (int x = kFirstLetter; x < 900; x += 22) blobs.push_back(SolidBlob({x, kTop, x + 17, kBottom}));
     const RECT mark = {kFirstLetter - test.gap - test.width, test.top, kFirstLetter - test.gap, test.top + test.height};
-    blobs.push_back(Patch(mark));
+    blobs.push_back(SolidBlob(mark));
     const std::vector<TextLine> lines = FindLines(blobs);
     ASSERT_EQ(lines.size(), 1u) << test.what;
     const bool kept = std::ranges::any_of(lines[0].blobs, [&](const Blob& blob) { return blob.box == mark; });
@@ -147,7 +142,7 @@ TEST(FindLines, JoinsTheRowsOfALineCutByABandOfLostScanLines) {
   };
   for (const Case& test : cases) {
     std::vector<Blob> blobs;
-    for (const RECT& box : test.boxes) blobs.push_back(Patch(box));
+    for (const RECT& box : test.boxes) blobs.push_back(SolidBlob(box));
     EXPECT_EQ(FindLines(blobs).size(), test.lines) << test.what;
   }
 }
@@ -189,10 +184,10 @@ TEST(FindLines, KeepsTheDotOverAStemThatStandsAboveTheReachOfOtherMarks) {
       blobs.push_back(TwoStrokes({left, kBaseline - height, left + test.letter_width, kBaseline}));
     }
     const int stem = 100 + 2 * test.letter_width * kLetters;
-    blobs.push_back(Patch({stem, kBaseline - kStemHeight, stem + kStemWidth, kBaseline}));
+    blobs.push_back(SolidBlob({stem, kBaseline - kStemHeight, stem + kStemWidth, kBaseline}));
     const RECT dot = {stem + test.dot_left, test.dot_top, stem + test.dot_left + test.dot_size,
                       test.dot_top + test.dot_size};
-    blobs.push_back(Patch(dot));
+    blobs.push_back(SolidBlob(dot));
     const std::vector<TextLine> lines = FindLines(blobs);
     ASSERT_EQ(lines.size(), 1u) << test.what;
     const bool kept = std::ranges::any_of(lines[0].blobs, [&](const Blob& blob) { return blob.box == dot; });
@@ -224,11 +219,11 @@ TEST(FindLines, GivesADropCapitalToTheFirstLineOfItsParagraph) {
       const int top = 270 + line * kPitch;
       for (int x = line == 0 ? test.first_line_left : kIndent, k = 0; x < 1400; x += 26, ++k) {
         const int ascender = k % 3 == 0 ? kLetterHeight / 3 : 0;
-        blobs.push_back(Patch({x, top - ascender, x + 20, top + kLetterHeight}));
+        blobs.push_back(SolidBlob({x, top - ascender, x + 20, top + kLetterHeight}));
       }
     }
     const RECT capital = {kCapital.left, test.capital_top, kCapital.right, kCapital.bottom};
-    blobs.push_back(Patch(capital));
+    blobs.push_back(SolidBlob(capital));
     const std::vector<TextLine> lines = FindLines(blobs);
     ASSERT_EQ(lines.size(), 3u) << test.what;
     for (size_t line = 0; line < lines.size(); ++line) {

@@ -10,18 +10,13 @@
 #include "engines/reader/dirt.h"
 #include "engines/reader/lines.h"
 #include "page/page.h"
+#include "tests/engines/solid_blob.h"
 #include "tests/support/images.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
 
 namespace velmora::reader {
 namespace {
-
-Blob Patch(const RECT& box) {
-  Blob blob;
-  for (int y = box.top; y < box.bottom; ++y) blob.Add({y, box.left, box.right});
-  return blob;
-}
 
 // A cell from row 400 to row 472 of a table whose letters are 31 rows high.
 TEST(LineOfLoneDash, IsFoundForADashAloneAndForNothingElse) {
@@ -46,7 +41,7 @@ TEST(LineOfLoneDash, IsFoundForADashAloneAndForNothingElse) {
   };
   for (const auto& test : cases) {
     std::vector<Blob> blobs;
-    for (const RECT& box : test.ink) blobs.push_back(Patch(box));
+    for (const RECT& box : test.ink) blobs.push_back(SolidBlob(box));
     const std::vector<TextLine> lines = LineOfLoneDash(blobs, kSize, kCell);
     ASSERT_EQ(lines.size(), test.found ? 1U : 0U) << test.what;
     if (!test.found) continue;
@@ -59,7 +54,7 @@ TEST(LineOfLoneDash, IsFoundForADashAloneAndForNothingElse) {
     EXPECT_LT(baseline - line.Ascent(), line.box.top) << test.what;
     EXPECT_LT(baseline - Center(line.box).y, kSize / 2) << test.what;
   }
-  EXPECT_TRUE(LineOfLoneDash({Patch({985, 434, 1025, 436})}, 0, kCell).empty());
+  EXPECT_TRUE(LineOfLoneDash({SolidBlob({985, 434, 1025, 436})}, 0, kCell).empty());
 }
 
 Symbol Read(char16_t code, std::u16string alternatives, int uncertainty = 90) {
@@ -126,10 +121,10 @@ TEST(FindLines, GiveADashFarAfterTheLineToIt) {
   };
   for (const auto& test : cases) {
     std::vector<Blob> blobs;
-    for (int x = 100; x < 240; x += 30) blobs.push_back(Patch({x, 100, x + 22, 130}));
-    blobs.push_back(Patch({400, 118, 403, 121}));
-    blobs.push_back(Patch({500, 110, 505, 114}));
-    for (const RECT& box : test.far_off) blobs.push_back(Patch(box));
+    for (int x = 100; x < 240; x += 30) blobs.push_back(SolidBlob({x, 100, x + 22, 130}));
+    blobs.push_back(SolidBlob({400, 118, 403, 121}));
+    blobs.push_back(SolidBlob({500, 110, 505, 114}));
+    for (const RECT& box : test.far_off) blobs.push_back(SolidBlob(box));
     const std::vector<TextLine> lines = FindLines(std::move(blobs));
     ASSERT_FALSE(lines.empty()) << test.what;
     const TextLine& line = lines.front();

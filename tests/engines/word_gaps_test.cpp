@@ -14,6 +14,7 @@
 
 #include "engines/reader/blobs.h"
 #include "page/page.h"
+#include "tests/engines/solid_blob.h"
 #include "tests/support/images.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
@@ -33,12 +34,6 @@ std::u16string TextOf(std::span<const Symbol> symbols) {
   return text;
 }
 
-Blob BlobOf(const RECT& box) {
-  Blob blob;
-  for (int y = box.top; y < box.bottom; ++y) blob.Add({y, box.left, box.right});
-  return blob;
-}
-
 // A line of letters as the recogniser read it, each boxed on its own blob. In `drawn`, a space is a word space drawn
 // and read; '_' one drawn and not read; '-' a narrower gap, not read; '+' a narrower gap, read as a space; '~' a word
 // gap between the letters that a stroke of ink bridges, not read; '>' a gap of kFarGap and '<' one of kLooseGap, both
@@ -56,12 +51,12 @@ struct DrawnLine {
       }
       if (code == u' ' || code == u'_' || code == u'-' || code == u'+' || code == u'~') {
         x += (code == u'-' || code == u'+' ? kNarrowGap : kWordGap) - kLetterGap;
-        if (code == u'~') line.Add(BlobOf({x - kWordGap, 12, x + 1, 14}));
+        if (code == u'~') line.Add(SolidBlob({x - kWordGap, 12, x + 1, 14}));
         read_space = read_space || code == u' ' || code == u'+';
         continue;
       }
       const RECT box = {x, 0, x + kLetterWidth, kLetterHeight};
-      line.Add(BlobOf(box));
+      line.Add(SolidBlob(box));
       symbols.push_back({.code = code, .starts_word = read_space, .box = box});
       read_space = false;
       x = box.right + kLetterGap;
