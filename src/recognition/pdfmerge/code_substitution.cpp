@@ -367,26 +367,45 @@ bool DisagreeingReadingsOfASmallFont(const ff& font, std::span<const std::unique
 // A code's readings count once it is seen at least this many times.
 constexpr int kLeastScatteredSightings = 3;
 
-// Whether a reading shows the recogniser seeing no letter where the glyph stands: a space, or several signs that
-// are neither letters nor digits for the one glyph ("**" for a raised "t").
-bool ReadsNothingOfTheGlyph(const ccodp& entry) {
-  const std::u16string_view text = entry.rec.view();
+// Whether a reading is made of signs that are neither letters nor digits alone.
+bool ReadsOnlySigns(std::u16string_view text) {
   const auto sign = [](char16_t unit) { return (classifyUni(unit) & (kUniLetter | kUniDigit)) == 0; };
-  return text == u" " || (text.size() >= 2 && std::ranges::all_of(text, sign));
+  return !text.empty() && std::ranges::all_of(text, sign);
+}
+
+// A reading without the spaces that the recogniser set before or after it.
+std::u16string_view WithoutSpaces(std::u16string_view text) {
+  const size_t first = text.find_first_not_of(u' ');
+  if (first == std::u16string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(u' ') - first + 1);
+}
+
+// Whether a reading shows the recogniser seeing no letter where the glyph stands: a space, several signs that are
+// neither letters nor digits for the one glyph ("**" for a raised "t"), or one such sign ("*") beside other readings
+// of the code. A sign that every sighting gives, spaces around it aside, is one reading given again and again, as
+// a bracket of a font without a Unicode map, whose text layer names the letter of its code, is.
+bool ReadsNothingOfTheGlyph(const ccodp& entry, std::span<const std::unique_ptr<ccodp>> group, int sightings) {
+  const std::u16string_view text = entry.rec.view();
+  if (text == u" ") return true;
+  if (!ReadsOnlySigns(text)) return false;
+  if (text.size() >= 2) return true;
+  int sameSign = 0;
+  for (const auto& other : group) sameSign += WithoutSpaces(other->rec.view()) == text ? other->n() : 0;
+  return sameSign < sightings;
 }
 
 // Whether the recogniser gives no one reading of a code that the text layer states as one letter for most of its
 // sightings: the same glyph at one size looks the same wherever the page draws it, and a wrong Unicode map shows as
 // one wrong reading given again and again, while readings that scatter, or that see no letter at all, tell of a glyph
-// that the recogniser cannot read, such as a raised "th" read as "**", "*'", a space and "t", or a calligraphic "N"
-// read as "7", "M" and "A".
+// that the recogniser cannot read, such as a raised "th" read as "*", "**", "*'", a space and "t", or a calligraphic
+// "N" read as "7", "M" and "A".
 bool ScatteredReadingsOfAStatedLetter(std::span<const std::unique_ptr<ccodp>> group, const ccodp& e0) {
   const auto oneLetter = [](const ccod& text) { return text.length == 1 && (classifyUni(text.text[0]) & kUniLetter); };
   if (!StatesACharacter(e0) || !oneLetter(e0.pdf) || (e0.flags & kPairSmallCapitals) != 0) return false;
   int sightings = 0, commonest = 0;
+  for (const auto& entry : group) sightings += entry->n();
   for (const auto& entry : group) {
-    sightings += entry->n();
-    if (!ReadsNothingOfTheGlyph(*entry)) commonest = std::max(commonest, entry->n());
+    if (!ReadsNothingOfTheGlyph(*entry, group, sightings)) commonest = std::max(commonest, entry->n());
   }
   return sightings >= kLeastScatteredSightings && 2 * commonest <= sightings;
 }

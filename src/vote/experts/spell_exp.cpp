@@ -23,8 +23,6 @@ struct CommonWord {
 constexpr std::u16string_view kSpecialPuncts = u"\u00A9\u00AE\u2122";
 constexpr std::u16string_view kAdditionalPuncts = u"*_~";
 constexpr std::u16string_view kAdditionalPeriods = u",./:;";
-// Quotation marks that enclose a word of dialogue or a citation.
-constexpr std::u16string_view kQuotationMarks = u"\"'\u00AB\u00BB\u2018\u2019\u201A\u201C\u201D\u201E\u2039\u203A";
 
 // The commonest short words weigh twice.
 constexpr int kHighRank = 97;
@@ -49,12 +47,6 @@ void TrimEnds(const char16_t* text, TextRange* range, const auto& strippable) {
   while (start < end && strippable(text[start])) ++start;
   while (end > start && strippable(text[end - 1])) --end;
   *range = {start, end - start};
-}
-
-// The periods and the quotation marks around a word: a common word that opens or closes a quotation, as in
-// "\u201cIt is", is still the common word.
-void TrimQuotedPeriods(const char16_t* text, TextRange* range) {
-  TrimEnds(text, range, [](char16_t c) { return IsIn(kAdditionalPeriods, c) || IsIn(kQuotationMarks, c); });
 }
 
 }  // namespace
@@ -122,7 +114,7 @@ int CSpellExp::CurtScore(int* dictId, const char16_t* word, int length) const {
   *dictId = kDictNoneAccepted;
   if (length < 1 || handle_ == nullptr) return 0;
   TextRange range{0, length};
-  TrimQuotedPeriods(word, &range);
+  trimAdditionalPeriods(word, &range);
   if (range.length < 2 || range.length > kLongestCommonWord) return 0;
   const std::u16string_view key(word + range.start, static_cast<size_t>(range.length));
   const auto found = std::ranges::lower_bound(kCommonWords, key, {}, &CommonWord::word);

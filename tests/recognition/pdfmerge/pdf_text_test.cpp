@@ -1607,6 +1607,28 @@ TEST_F(PdfText, RaisedLettersThatTheRecogniserReadsEachTimeDifferentlyKeepTheirC
   EXPECT_EQ(ordinals(ours), ordinals(theirs)) << Joined(ours);
 }
 
+// The angle brackets that a package's manual sets around the names of its options, in a TeX page whose fonts carry
+// no Unicode map: the text layer names each bracket by the letter of its code ("hoptionsi"), and recognition reads
+// the bracket as a round one, now and then with a space before it. That is one sign read again and again, a bracket
+// and not a glyph that recognition cannot read, and the letters of the codes do not come back around the names.
+TEST_F(PdfText, BracketsOfAFontWithoutAUnicodeMapDoNotComeOutAsTheLettersOfTheirCodes) {
+  const std::vector<std::string> theirs = TexWords("brackets", R"(\pdfgentounicode=0
+\documentclass{article}\pagestyle{empty}\newcommand{\meta}[1]{$\langle$#1$\rangle$}\begin{document}
+\noindent\verb|\RequirePackage[active,|\meta{options}\verb|]{preview}| loads the package, and
+\verb|\input{|\meta{filename}\verb|}| reads a file. The \meta{driver} option chooses the driver, the
+\meta{size} and the \meta{number} set the page, and a \meta{test} is given with the \meta{keyword} of its
+\meta{behaviour} or with a \meta{binding command}.
+\end{document}
+)");
+  ASSERT_THAT(theirs, testing::Contains("hdriveri"));
+  const std::vector<std::string> ours = Words(Recognise("brackets.pdf"));
+  for (const char* name : {"options", "filename", "driver", "size", "number", "test", "keyword", "behaviour"}) {
+    EXPECT_FALSE(std::ranges::any_of(
+        ours, [&](const std::string& w) { return w.find("h" + std::string(name)) != std::string::npos; }))
+        << name << ": " << Joined(ours);
+  }
+}
+
 // The entries of an index whose leaders, filled to the page's grid, are two or three dots long: the recogniser read
 // two dots a little apart as one word, and the merge ran them together ("\PackageWarning .. 116") across the word
 // end that the text layer states between them.

@@ -3,6 +3,7 @@
 #include <velmora/characters.h>
 
 #include "support/memory.h"
+#include "support/text.h"
 #include "tests/support/library.h"
 #include "vote/experts/chr_expert.h"
 #include "vote/experts/expert_statics.h"
@@ -103,12 +104,10 @@ TEST_F(Experts, TheBuiltInListsKnowNamesInitialsAndCommonWords) {
   EXPECT_EQ(curt(u"arid"), 1);
   EXPECT_EQ(curt(u"xqzt"), 0);
   EXPECT_EQ(id, kDictNoneAccepted);
-  // A common word that opens or closes a quotation is still the common word; a misreading of it is not.
-  EXPECT_EQ(curt(u"\u201cIt"), 2);
-  EXPECT_EQ(curt(u"it,\u201d"), 2);
-  EXPECT_EQ(curt(u"\"the\""), 2);
-  EXPECT_EQ(curt(u"\u201cTt"), 0);
-  EXPECT_EQ(curt(u"\u201c\u201d"), 0);
+  // Only stops and colons around the word are passed over; a quotation mark makes another word.
+  const std::pair<std::u16string_view, int> around[] = {
+      {u"it,", 2}, {u".the;", 2}, {u"/is:", 2}, {u"\u201cIt", 0}, {u"it,\u201d", 0}, {u"\"the\"", 0}, {u",.", 0}};
+  for (const auto& [word, score] : around) EXPECT_EQ(curt(word), score) << ToUtf8(word);
 
   set.SetHandle(nullptr);
   EXPECT_EQ(curt(u"the"), 0);
