@@ -90,6 +90,28 @@ const Script kScripts[] = {
     {"Thai", LANG_THA, "Noto Sans Thai", "วันนี้อากาศดีมาก\nเด็กไปโรงเรียนทุกวัน", "tha"},
 };
 
+// Draws truth.txt as a noisy notice: argv gives the font file, the columns' left edges, the line after which a wider
+// gap stands, and the shaper's language.
+constexpr const char* kNoisyNoticeDrawing = R"(import sys
+import numpy as np
+from PIL import Image, ImageDraw, ImageFont
+font_file, columns, widened, language = sys.argv[1], [int(x) for x in sys.argv[2].split(",")], int(sys.argv[3]), sys.argv[4]
+shaping = {"layout_engine": ImageFont.Layout.RAQM} if language else {}
+font = ImageFont.truetype(font_file, 33, **shaping)
+heading = ImageFont.truetype(font_file, 50, **shaping)
+page = Image.new("L", (1654, 1240), 255)
+draw = ImageDraw.Draw(page)
+y = 120
+for number, line in enumerate(open("truth.txt", encoding="utf-8").read().split("\n")):
+    for column, cell in enumerate(line.split("\t")):
+        options = {"language": language} if language else {}
+        draw.text((160 + columns[column], y), cell, font=heading if number == 0 else font, fill=0, **options)
+    y += 83 if number == 0 else 52 + (33 if number == widened else 0)
+ink = np.asarray(page) < 160
+ink ^= np.random.default_rng(200).random(ink.shape) < 0.004
+Image.fromarray(((~ink) * 255).astype(np.uint8)).convert("1").save("page.png", dpi=(200, 200))
+)";
+
 class ScriptReading : public ::testing::TestWithParam<Script> {
  protected:
   // Draws the script's text; returns the image file.
@@ -101,6 +123,30 @@ class ScriptReading : public ::testing::TestWithParam<Script> {
         script.font, script.vertical ? "--writing_mode vertical" : "", extra);
     EXPECT_TRUE(RunProgram(command, folder_.Path()).Succeeded()) << command;
     return folder_.Path("page.tif");
+  }
+
+  // How a notice of a heading, a paragraph and a short table is drawn: the face, the left edges of the table's columns
+  // beyond the margin, the line after which a wider gap parts the paragraph from the table, and the language that the
+  // text shaper is told ("" for none: the plain layout).
+  struct NoticeLayout {
+    const char* family;
+    const char* file;  // a part of the font file's name, by which the face is known to be installed
+    const char* columns;
+    int widened_line;
+    const char* language = "";
+  };
+
+  // Draws the notice, its lines parted by tabs into cells, in 12 pt at 200 dpi, made black and white with one pixel in
+  // 250 flipped, as a poor scan leaves it; returns the image file, or nothing where the face is missing.
+  std::string DrawNoisyNotice(const char* notice, const NoticeLayout& layout) const {
+    const std::string font = RunProgram(Format("fc-match -f '%%{file}' '%s'", layout.family)).output;
+    if (font.find(layout.file) == std::string::npos) return {};
+    folder_.Write("truth.txt", notice);
+    folder_.Write("draw.py", kNoisyNoticeDrawing);
+    const std::string command =
+        Format("/usr/bin/python3 draw.py '%s' %s %d '%s'", font, layout.columns, layout.widened_line, layout.language);
+    EXPECT_TRUE(RunProgram(command, folder_.Path()).Succeeded()) << command;
+    return folder_.Path("page.png");
   }
 
   // A face and the place of the lines, in pixels at 300 dpi.
@@ -1190,28 +1236,12 @@ TEST_F(ThaiParagraphs, LeaveTheSpecksOfANoisyPageOutOfItsLines) {
       "และปิดเวลาสองทุ่ม วันเสาร์และวันอาทิตย์ เปิดถึงห้าโมงเย็น หนังสือใหม่ วางไว้ที่ชั้นใกล้ประตู\n"
       "ขอให้ทุกคน ช่วยกันรักษาความสงบ ในห้องอ่านหนังสือ\n"
       "ห้องอ่านหนังสือ\tชั้นหนึ่ง\nห้องเด็ก\tชั้นสอง\nมุมหนังสือใหม่\tชั้นสาม";
-  constexpr const char* kDrawing = R"(import sys
-import numpy as np
-from PIL import Image, ImageDraw, ImageFont
-font = ImageFont.truetype(sys.argv[1], 33, layout_engine=ImageFont.Layout.RAQM)
-heading = ImageFont.truetype(sys.argv[1], 50, layout_engine=ImageFont.Layout.RAQM)
-page = Image.new("L", (1654, 1240), 255)
-draw = ImageDraw.Draw(page)
-y = 120
-for number, line in enumerate(open("truth.txt", encoding="utf-8").read().split("\n")):
-    for column, cell in enumerate(line.split("\t")):
-        draw.text((160 + 520 * column, y), cell, font=heading if number == 0 else font, fill=0, language="th")
-    y += 83 if number == 0 else 52 + (33 if number == 3 else 0)
-ink = np.asarray(page) < 160
-ink ^= np.random.default_rng(200).random(ink.shape) < 0.004
-Image.fromarray(((~ink) * 255).astype(np.uint8)).convert("1").save("page.png", dpi=(200, 200))
-)";
-  folder_.Write("truth.txt", kNotice);
-  folder_.Write("draw.py", kDrawing);
-  const std::string font = RunProgram("fc-match -f '%{file}' 'Noto Looped Thai'").output;
-  if (font.find("NotoLoopedThai") == std::string::npos) GTEST_SKIP() << "no Noto Looped Thai";
-  ASSERT_TRUE(RunProgram("/usr/bin/python3 draw.py '" + font + "'", folder_.Path()).Succeeded());
-  const std::string image = folder_.Path("page.png");
+  const std::string image = DrawNoisyNotice(kNotice, {.family = "Noto Looped Thai",
+                                                      .file = "NotoLoopedThai",
+                                                      .columns = "0,520",
+                                                      .widened_line = 3,
+                                                      .language = "th"});
+  if (image.empty()) GTEST_SKIP() << "no Noto Looped Thai";
   HPAGE page = nullptr;
   ASSERT_EQ(kRecLoadImgFU8(0, image.c_str(), &page, 0), REC_OK);
   LANG_ENA languages = {};
@@ -1836,29 +1866,11 @@ TEST_F(KoreanParagraphs, ReadNoisyLinesWithEnglishBesideAsHangul) {
       "있습니다. 새로 들어온 책은 입구 옆 서가에 따로 모아 두었으니 많이 찾아 주시기\n"
       "바랍니다. 어린이 열람실은 보호자와 함께 이용해야 합니다.\n"
       "구분\t평일\t주말\n열람실\t09:00\t18:00\n자료실\t10:00\t17:00\n어린이실\t10:00\t16:00";
-  constexpr const char* kDrawing = R"(import sys
-import numpy as np
-from PIL import Image, ImageDraw, ImageFont
-font = ImageFont.truetype(sys.argv[1], 33)
-heading = ImageFont.truetype(sys.argv[1], 50)
-page = Image.new("L", (1654, 1240), 255)
-draw = ImageDraw.Draw(page)
-y = 120
-for number, line in enumerate(open("truth.txt", encoding="utf-8").read().split("\n")):
-    for column, cell in enumerate(line.split("\t")):
-        draw.text((160 + [0, 520, 880][column], y), cell, font=heading if number == 0 else font, fill=0)
-    y += 83 if number == 0 else 52 + (33 if number == 4 else 0)
-ink = np.asarray(page) < 160
-ink ^= np.random.default_rng(200).random(ink.shape) < 0.004
-Image.fromarray(((~ink) * 255).astype(np.uint8)).convert("1").save("page.png", dpi=(200, 200))
-)";
-  folder_.Write("truth.txt", kNotice);
-  folder_.Write("draw.py", kDrawing);
-  const std::string font = RunProgram("fc-match -f '%{file}' NanumGothicCoding").output;
-  if (font.find("NanumGothicCoding") == std::string::npos) GTEST_SKIP() << "no NanumGothicCoding";
-  ASSERT_TRUE(RunProgram("/usr/bin/python3 draw.py '" + font + "'", folder_.Path()).Succeeded());
+  const std::string image = DrawNoisyNotice(
+      kNotice, {.family = "NanumGothicCoding", .file = "NanumGothicCoding", .columns = "0,520,880", .widened_line = 4});
+  if (image.empty()) GTEST_SKIP() << "no NanumGothicCoding";
   HPAGE page = nullptr;
-  ASSERT_EQ(kRecLoadImgFU8(0, folder_.Path("page.png").c_str(), &page, 0), REC_OK);
+  ASSERT_EQ(kRecLoadImgFU8(0, image.c_str(), &page, 0), REC_OK);
   LANG_ENA languages = {};
   languages[LANG_KRN] = languages[LANG_ENG] = 1;
   ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
