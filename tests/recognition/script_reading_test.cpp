@@ -215,11 +215,13 @@ page.save("page.png", dpi=(dpi, dpi))
     return RunProgram(command).output;
   }
 
-  static HPAGE Load(const std::string& image, const Script& script) {
+  // With `with_english`, English is set beside the script's language, as a host may set it.
+  static HPAGE Load(const std::string& image, const Script& script, bool with_english = false) {
     HPAGE page = nullptr;
     EXPECT_EQ(kRecLoadImgFU8(0, image.c_str(), &page, 0), REC_OK);
     LANG_ENA languages = {};
     languages[script.language] = 1;
+    if (with_english) languages[LANG_ENG] = 1;
     EXPECT_EQ(kRecSetLanguages(0, languages), REC_OK);
     return page;
   }
@@ -258,8 +260,8 @@ page.save("page.png", dpi=(dpi, dpi))
 
   // The page preprocessed and zoned as a host has it done, with the layout's own choice of columns, tables and
   // graphics.
-  static std::string ReadAsAHost(const std::string& image, const Script& script) {
-    const HPAGE page = Load(image, script);
+  static std::string ReadAsAHost(const std::string& image, const Script& script, bool with_english = false) {
+    const HPAGE page = Load(image, script, with_english);
     EXPECT_EQ(kRecPreprocessImg(0, page), REC_OK);
     std::string read = ReadPage(page, script, 0);
     kRecFreeImg(page);
@@ -1242,15 +1244,8 @@ TEST_F(ThaiParagraphs, LeaveTheSpecksOfANoisyPageOutOfItsLines) {
                                                       .widened_line = 3,
                                                       .language = "th"});
   if (image.empty()) GTEST_SKIP() << "no Noto Looped Thai";
-  HPAGE page = nullptr;
-  ASSERT_EQ(kRecLoadImgFU8(0, image.c_str(), &page, 0), REC_OK);
-  LANG_ENA languages = {};
-  languages[LANG_THA] = languages[LANG_ENG] = 1;
-  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
-  ASSERT_EQ(kRecPreprocessImg(0, page), REC_OK);
   const Script thai = {"Thai", LANG_THA, "Noto Looped Thai", kNotice, "tha"};
-  const std::string read = ReadPage(page, thai, 0);
-  kRecFreeImg(page);
+  const std::string read = ReadAsAHost(image, thai, true);
   EXPECT_EQ(std::ranges::count_if(read, [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }), 0) << read;
   EXPECT_LE(CharacterErrors(read, kNotice), CharacterErrors(TesseractReading(thai, image), kNotice)) << read;
 }
@@ -1869,14 +1864,7 @@ TEST_F(KoreanParagraphs, ReadNoisyLinesWithEnglishBesideAsHangul) {
   const std::string image = DrawNoisyNotice(
       kNotice, {.family = "NanumGothicCoding", .file = "NanumGothicCoding", .columns = "0,520,880", .widened_line = 4});
   if (image.empty()) GTEST_SKIP() << "no NanumGothicCoding";
-  HPAGE page = nullptr;
-  ASSERT_EQ(kRecLoadImgFU8(0, image.c_str(), &page, 0), REC_OK);
-  LANG_ENA languages = {};
-  languages[LANG_KRN] = languages[LANG_ENG] = 1;
-  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
-  ASSERT_EQ(kRecPreprocessImg(0, page), REC_OK);
-  const std::string read = ReadPage(page, {"Korean", LANG_KRN, "", kNotice, "kor"}, 0);
-  kRecFreeImg(page);
+  const std::string read = ReadAsAHost(image, {"Korean", LANG_KRN, "", kNotice, "kor"}, true);
   const auto latin = std::ranges::count_if(read, [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
   EXPECT_LE(latin, 4) << read;
   EXPECT_LE(CharacterErrors(read, kNotice), 12u) << read;
