@@ -2,6 +2,7 @@
 // shares, and the routes from a segment's type to its decoder and renderer.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -196,8 +197,9 @@ struct JB2File {
     return kOk;
   }
 
+  // A region's rows are decoded one by one even where it has no width: each counts at least a pixel.
   int CheckRegionSize(const RegionInfo& region, std::string_view function) {
-    const uint64_t pixels = uint64_t{region.width} * region.height;
+    const uint64_t pixels = uint64_t{std::max(region.width, 1u)} * std::max(region.height, 1u);
     if (pixels > most_region_pixels) return reporter.Fail(kBadStream, function, "region larger than its page");
     return TakePixels(pixels, function);
   }
