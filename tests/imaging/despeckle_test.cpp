@@ -1,6 +1,7 @@
 #include "imaging/despeckle/despeckle.h"
 
 #include <gtest/gtest.h>
+#include <velmora/engines.h>
 #include <velmora/settings.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "core/settings/keys/image.h"
+#include "core/tunables/by_name.h"
 #include "core/tunables/tunable.h"
 #include "imaging/despeckle/detectors.h"
 #include "imaging/despeckle/halftone.h"
@@ -20,6 +22,7 @@
 #include "imaging/despeckle/row_doubling.h"
 #include "imaging/despeckle/small_noise.h"
 #include "imaging/despeckle/state.h"
+#include "imaging/despeckle/three_way_map.h"
 #include "imaging/despeckle/work_images.h"
 #include "imaging/filters/padded_bits.h"
 #include "imaging/filters/separable_filter.h"
@@ -28,6 +31,7 @@
 #include "tests/support/library.h"
 #include "tests/support/specks.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tunable_scope.h"
 
 namespace velmora::test {
 namespace {
@@ -196,6 +200,28 @@ TEST(Despeckle, KeepsTheStopsOfSmallPrintAmongPepper) {
   ASSERT_EQ(DespeckleImg(image.get()), REC_OK);
   for (size_t i = 0; i < std::size(cases); ++i)
     EXPECT_EQ(CountBlack(*image, dots[i]) > 0, cases[i].kept) << cases[i].what;
+}
+
+// A strip narrower than a block of the noise map has no block statistics to grade its specks by. It still counts as
+// noisy, with a map of clean blocks, so that the filters over the whole image take its lone specks.
+TEST(Despeckle, APepperedStripNarrowerThanABlockLosesItsLoneSpecks) {
+  const StartedLibrary library;
+  const DefaultTunablesScope defaults;
+  ASSERT_TRUE(set_value("img_despeckle_detectpepper", "0"));
+  const Picture strip = WithPepper(Picture(48, 400), 0.03);
+  for (const int width : {48, 200}) {
+    const ImagePtr image = ToImage(WithPepper(Picture(width, 400), 0.03));
+    CImage map;
+    bool found = false;
+    ASSERT_EQ(MakeNoiseMap3Way(DESPECKLESTATE(TO_ACCURATE), *image, map, &found), REC_OK);
+    EXPECT_TRUE(found) << width;
+    int levels = 0;
+    ForEachCell(map.Bounds(), [&](int x, int y) { levels += Cell(map, x, y) != kClean; });
+    EXPECT_EQ(levels == 0, width < 64) << width;
+  }
+  const ImagePtr image = ToImage(strip);
+  ASSERT_EQ(DespeckleImg(image.get()), REC_OK);
+  EXPECT_LT(BlackShare(*image, strip), 0.6);
 }
 
 TEST(Despeckle, CleansAPixelBufferLikeAnImage) {
