@@ -1,14 +1,17 @@
 #include "imaging/despeckle/despeckle.h"
 
 #include <gtest/gtest.h>
+#include <velmora/engines.h>
 #include <velmora/settings.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "core/settings/keys/image.h"
+#include "core/tunables/by_name.h"
 #include "core/tunables/tunable.h"
 #include "imaging/despeckle/detectors.h"
 #include "imaging/despeckle/halftone.h"
@@ -19,6 +22,7 @@
 #include "imaging/despeckle/row_doubling.h"
 #include "imaging/despeckle/small_noise.h"
 #include "imaging/despeckle/state.h"
+#include "imaging/despeckle/three_way_map.h"
 #include "imaging/despeckle/work_images.h"
 #include "imaging/filters/padded_bits.h"
 #include "imaging/filters/separable_filter.h"
@@ -27,6 +31,7 @@
 #include "tests/support/library.h"
 #include "tests/support/specks.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tunable_scope.h"
 
 namespace velmora::test {
 namespace {
@@ -146,6 +151,77 @@ TEST(Despeckle, KeepsTheDotsOfLettersAmongPepper) {
     EXPECT_GT(BlackShare(*image, clean, &dotless), 0.95) << style.font;
     EXPECT_LT(BlackShare(*image, noisy, &clean), 0.35) << style.font;
   }
+}
+
+// Small print ends its sentences and splits its figures with stops no larger than a speck, which stand as free of
+// other ink as the pepper around them; a lost stop runs sentences together and turns 3.14 into 314. Each case draws,
+// amid pepper, a letter's stem on its foot and a solid dot of 3 x 3 pixels four pixels from the stem's right.
+TEST(Despeckle, KeepsTheStopsOfSmallPrintAmongPepper) {
+  const StartedLibrary library;
+  struct Case {
+    const char* what;
+    int dot_top;    // rows below the stem's top
+    bool dot_left;  // to the left of the stem instead
+    bool roof;      // a bar just over the dot, as in the gap of a letter
+    bool kept;
+  };
+  constexpr int kStem = 16, kSide = 3;
+  const Case cases[] = {
+      {"a stop at the foot of a letter", kStem - kSide, false, false, true},
+      {"the upper dot of a colon", kStem - 4 * kSide, false, false, true},
+      {"a speck below the foot", kStem + 2, false, false, false},
+      {"a speck before the letter", kStem - kSide, true, false, false},
+      {"a speck under the arm of a letter", kStem - kSide, false, true, false},
+      {"a speck by nothing", -1, false, false, false},
+  };
+  constexpr int kPitch = 64;  // pixels between the cases
+  Picture page = WithPepper(Picture(640, 8 * kPitch), 0.0033);
+  const auto fill = [&](const RECT& area, uint8_t gray) {
+    ForEachCell(area, [&](int x, int y) { page.At(x, y) = gray; });
+  };
+  std::vector<RECT> dots;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const int left = 2 * kPitch + static_cast<int>(i % 2) * 3 * kPitch,
+              top = kPitch + static_cast<int>(i / 2) * 2 * kPitch;
+    const RECT stem = {left, top, left + 2, top + kStem};
+    const int dot_left = c.dot_left ? stem.left - 4 - kSide : stem.right + 4;
+    const RECT dot = RectOfSize({kSide, kSide}, {dot_left, top + std::max(c.dot_top, 0)});
+    fill(Inflate(BoundingBox(stem, dot), 6, 6), 255);
+    if (c.dot_top >= 0) {
+      fill(stem, 0);
+      fill({stem.left - 2, stem.bottom - 1, stem.right + 2, stem.bottom}, 0);
+      if (c.roof) fill({stem.right, dot.top - 4, dot.right + 1, dot.top - 2}, 0);
+    }
+    fill(dot, 0);
+    dots.push_back(dot);
+  }
+  const ImagePtr image = ToImage(page);
+  ASSERT_EQ(DespeckleImg(image.get()), REC_OK);
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(CountBlack(*image, dots[i]) > 0, cases[i].kept) << cases[i].what;
+}
+
+// A strip narrower than a block of the noise map has no block statistics to grade its specks by. It still counts as
+// noisy, with a map of clean blocks, so that the filters over the whole image take its lone specks.
+TEST(Despeckle, APepperedStripNarrowerThanABlockLosesItsLoneSpecks) {
+  const StartedLibrary library;
+  const DefaultTunablesScope defaults;
+  ASSERT_TRUE(set_value("img_despeckle_detectpepper", "0"));
+  const Picture strip = WithPepper(Picture(48, 400), 0.03);
+  for (const int width : {48, 200}) {
+    const ImagePtr image = ToImage(WithPepper(Picture(width, 400), 0.03));
+    CImage map;
+    bool found = false;
+    ASSERT_EQ(MakeNoiseMap3Way(DESPECKLESTATE(TO_ACCURATE), *image, map, &found), REC_OK);
+    EXPECT_TRUE(found) << width;
+    int levels = 0;
+    ForEachCell(map.Bounds(), [&](int x, int y) { levels += Cell(map, x, y) != kClean; });
+    EXPECT_EQ(levels == 0, width < 64) << width;
+  }
+  const ImagePtr image = ToImage(strip);
+  ASSERT_EQ(DespeckleImg(image.get()), REC_OK);
+  EXPECT_LT(BlackShare(*image, strip), 0.6);
 }
 
 TEST(Despeckle, CleansAPixelBufferLikeAnImage) {

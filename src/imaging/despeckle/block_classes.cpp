@@ -180,7 +180,9 @@ RECERR CountThinPixels(const CImage& image, NoiseGrid& grid) {
 }
 
 bool ClassifyNoiseBlocks(NoiseGrid& grid) {
-  if (!HoldsOneBlock(grid)) return false;
+  // A map narrower than a block has no statistics to grade its flags by: its specks are left to the filters that act
+  // on the whole image.
+  if (!HoldsOneBlock(grid)) return true;
   SumThinCounts(grid);
   AssignBlockClasses(grid);
   ResolveUndecidedBlocks(grid);

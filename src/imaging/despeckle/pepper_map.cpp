@@ -116,16 +116,32 @@ bool IsLettersDot(const CImage& letters, const RECT& box) {
   return CountBlack(letters, below) >= kLetterInk && CountBlack(letters, above) < kLetterInk;
 }
 
-// Takes the specks that lie close to other ink, or that are a letter's dot, out of the map, and returns the mean
-// size of the rest.
+// A solid dot of a speck's size that stands after a letter, over the rows of the letter's foot and with the letter
+// rising above it, and with nothing over or under itself, is a stop or a colon in small print. Losing it runs
+// sentences and figures together (3.14 becomes 314).
+bool IsStop(const CImage& letters, const RECT& box, int pixels) {
+  constexpr int kSmallestStop = 2;  // pixels across, either way
+  if (std::min(Width(box), Height(box)) < kSmallestStop || 3 * pixels < 2 * Area(box)) return false;
+  const SIZE dpi = letters.GetResolution();
+  const int across = std::max(dpi.cx / kDotReachDivisor, 1), up = std::max(dpi.cy / kDotReachDivisor, 1);
+  const auto ink = [&](const RECT& area) { return CountBlack(letters, Intersection(area, letters.Bounds())); };
+  const int left = box.left - across;
+  return ink({left, box.top, box.left, box.bottom}) >= kLetterInk &&
+         ink({left, box.top - up, box.left, box.top}) >= kLetterInk &&
+         ink({box.left, box.top - up / 2, box.right, box.top}) == 0 &&
+         ink({box.left, box.bottom, box.right, box.bottom + up / 2}) == 0;
+}
+
+// Takes the specks that lie close to other ink, or that are a letter's dot or a stop, out of the map, and returns the
+// mean size of the rest.
 int KeepFreeSpecks(const CImage& image, const CImage& letters, CImage& specks) {
   const RECT interior = Inflate(image.Bounds(), -kClearance, -kClearance);
   int64_t count = 0, pixels = 0;
   for (const RECT& box : FindSpecks(specks, true)) {
     const int size = Contains(interior, box) ? CountBlack(specks, box) : 0;
     const int clearance = size <= kTinySpeck ? kClearance : 1;
-    if (Contains(interior, box) &&
-        (CountBlack(image, Inflate(box, clearance, clearance)) > size || IsLettersDot(letters, box))) {
+    if (Contains(interior, box) && (CountBlack(image, Inflate(box, clearance, clearance)) > size ||
+                                    IsLettersDot(letters, box) || IsStop(letters, box, size))) {
       FillBox(specks, box, false);
     } else {
       ++count;

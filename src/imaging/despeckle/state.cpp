@@ -32,7 +32,10 @@ void GetMaxDespeckleLevel(int* level, int* forced_level) {
 
 void RaiseMiddleLevels(CImage& noise_map) {
   const ImageWriteLock writing(noise_map);
-  if (!writing) return;
+  if (!writing) {
+    SetImgErrorCode(IMG_LOCKED_ERR);
+    return;
+  }
   ForEachCell(noise_map.Bounds(), [&](int x, int y) {
     uint8_t& level = Cell(noise_map, x, y);
     level += level == kPepper2 || level == kPepper3;

@@ -29,7 +29,12 @@ RECERR GradeCells(const CImage& image, NoiseGrid& grid, bool* found) {
   RETURN_IF_FAILED(CountThinPixels(image, grid));
   RETURN_IF_FAILED(Dilate3GrayBW(&grid.map));
   *found = ClassifyNoiseBlocks(grid);
-  if (*found && grid.inverse) RefineWhiteNoiseBlocks(PaddedBits(image), grid);
+  if (!*found) return REC_OK;
+  // What is left of the flags and counts is no level.
+  ForEachCell(grid.map.Bounds(), [&](int x, int y) {
+    if (Cell(grid.map, x, y) >= kNoiseLevels) Cell(grid.map, x, y) = kClean;
+  });
+  if (grid.inverse) RefineWhiteNoiseBlocks(PaddedBits(image), grid);
   return REC_OK;
 }
 
