@@ -2,7 +2,8 @@
  * the page, cleans it, finds its zones, writes its text and stops. Given a count, it reads the page that many times in
  * the one process, as a host that reads page after page does; given a file as well, it writes there the processor
  * seconds of each reading (all threads, the system's share included), one a line, so that the first reading of a
- * process can be told from the later ones. With LONE_PAGE_UNTIMED set, as under a profiler, whose pages take many
+ * process can be told from the later ones, and then those of the library's start and of its stop, on lines that
+ * begin with "start" and "stop". With LONE_PAGE_UNTIMED set, as under a profiler, whose pages take many
  * times their usual wall time on a busy machine, no step of a page is cut short by the library's time-out. */
 #include <limits.h>
 #include <stdio.h>
@@ -35,8 +36,10 @@ int main(int argc, char** argv) {
   }
   FILE* times = NULL;
   if (argc > 4 && !(times = fopen(argv[4], "w"))) return 1;
+  const double before_start = ProcessorSeconds();
   RECERR result = kRecInitU8("Velmora", "Benchmark");
   if (REC_FAILED(result)) return 1;
+  const double start_seconds = ProcessorSeconds() - before_start;
   /* The longest time-out rather than none, which would move the steps onto this thread. */
   if (getenv("LONE_PAGE_UNTIMED")) result = kRecSetTimeOut(0, INT_MAX);
   for (int reading = 0; reading < readings && !REC_FAILED(result); ++reading) {
@@ -44,7 +47,9 @@ int main(int argc, char** argv) {
     result = ReadPage(argv[1], argv[2]);
     if (times) fprintf(times, "%.6f\n", ProcessorSeconds() - start);
   }
+  const double before_stop = ProcessorSeconds();
   kRecQuit();
+  if (times) fprintf(times, "start %.6f\nstop %.6f\n", start_seconds, ProcessorSeconds() - before_stop);
   if (times && fclose(times) != 0) return 1;
   return REC_FAILED(result);
 }
