@@ -254,10 +254,10 @@ TEST(MapDecisions, AThresholdSpreadsOnlyToANeighbourOfLikeBackgroundAndRange) {
 }
 
 // On light paper a threshold at or above the cell's most frequent level would paint it black. The last phases, where
-// no range or background test guards the copy, do not hand it on when it was found beside white beyond the page; one
-// found on the page's own paper still spreads into a gutter's shadow, a cell of dark ground still takes it, and a
-// lower threshold is taken as before.
-TEST(MapDecisions, NoThresholdFoundBesideWhiteSpreadsAboveACellsPaper) {
+// no range or background test guards the copy, do not hand it on, whether it was found beside white beyond the page or
+// on the page's own paper beside a gutter's shadow; a cell of dark ground still takes it, and a lower threshold is
+// taken as before.
+TEST(MapDecisions, NoThresholdSpreadsAboveACellsPaper) {
   struct Case {
     bool light;
     int own, offered, ground, kept;
@@ -266,7 +266,7 @@ TEST(MapDecisions, NoThresholdFoundBesideWhiteSpreadsAboveACellsPaper) {
   const Case cases[] = {
       {true, kNoLevel, 202, kWhite, kNoLevel}, {true, kNoLevel, 188, kWhite, kNoLevel},
       {true, kNoLevel, 150, kWhite, 150},      {true, 120, 202, kWhite, 120},
-      {false, kNoLevel, 202, kWhite, 202},     {true, kNoLevel, 190, kPaper, 190},
+      {false, kNoLevel, 202, kWhite, 202},     {true, kNoLevel, 190, kPaper, kNoLevel},
   };
   for (const SpreadPhase phase : {SpreadPhase::kForward, SpreadPhase::kBackward}) {
     for (const Case& c : cases) {
@@ -285,6 +285,30 @@ TEST(MapDecisions, NoThresholdFoundBesideWhiteSpreadsAboveACellsPaper) {
         EXPECT_EQ(taking.chosenThr, c.kept) << c.light << " " << c.own << " " << c.offered << " " << c.ground;
       }
     }
+  }
+}
+
+// In the shadow of a gutter a cell holds no print, only paper that darkens across it, and its darker half may be the
+// larger. A threshold handed on must stay below its darkest paper, whichever half is the larger; a cell that holds
+// print still takes a threshold below its most frequent level.
+TEST(MapDecisions, ACellWithoutPrintTakesNoThresholdWithinItsPaper) {
+  struct Case {
+    bool light;
+    int dark_mean, light_mean, offered, kept;
+  };
+  constexpr int kDarkestPaper = 160;
+  const Case cases[] = {
+      {true, 172, 190, 170, kNoLevel}, {false, 172, 190, 170, kNoLevel}, {true, 172, 190, 150, 150},
+      {false, 172, 190, 150, 150},     {true, 60, 190, 170, 170},
+  };
+  for (const Case& c : cases) {
+    cinf3 cell{.bgLight = c.light, .flags = cinf3::kUndecided, .mode = 188};
+    std::tie(cell.meanLow, cell.meanHigh) =
+        c.light ? std::pair(c.dark_mean, c.light_mean) : std::pair(c.light_mean, c.dark_mean);
+    for (int level = kDarkestPaper; level < 200; ++level) cell.grayHist[level] = 100;
+    const cinf3 neighbour{.flags = cinf3::kDecided, .chosenThr = c.offered, .mode = 200};
+    GBinTakeFromNeighbour(SpreadPhase::kBackward, cell, neighbour);
+    EXPECT_EQ(cell.chosenThr, c.kept) << c.light << " " << c.dark_mean << " " << c.offered;
   }
 }
 
@@ -324,6 +348,44 @@ TEST_F(Binarizers, AShadedSideBesideTheFillOfARotationStaysWhite) {
   };
   EXPECT_LT(black_share(kEmptyFrom + 8, 0, fill_from(kHeight) - 8, kHeight), 0.01);
   EXPECT_GT(black_share(folio.left, folio.top, folio.right, folio.bottom), 0.2);
+}
+
+// A book page photographed at 150 dpi whose paper falls into the shadow of the gutter along its right edge. The
+// thresholds found among the lines once spread into the shadow, whose paper lies below them, and painted it black,
+// in stretches that the engines read as letters. The shadow stays white and the lines keep their ink.
+TEST_F(Binarizers, TheShadowOfAGutterStaysWhite) {
+  constexpr int kDpi = 150, kWidth = 640, kHeight = 448, kPaper = 215, kInk = 50, kShadowFrom = 500;
+  constexpr double kDeepestShade = 0.3;  // of the paper's light, at the fold
+  PagePainter painter(kWidth, kHeight, kDpi);
+  std::vector<RECT> lines;
+  for (int baseline = 60; baseline < kHeight - 40; baseline += 30) {
+    lines.push_back(painter.Line(40, baseline, "the gutter of a bound book casts its shadow"));
+  }
+  Picture scan = Blurred(painter.Pixels());
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const double depth = std::max(0, x - kShadowFrom) / static_cast<double>(kWidth - kShadowFrom);
+      const double shade = 1 - kDeepestShade * depth * depth;
+      scan.At(x, y) = static_cast<uint8_t>(shade * (kInk + scan.At(x, y) * (kPaper - kInk) / 255));
+    }
+  }
+  scan = WithNoise(scan, 3);
+  CImage result;
+  ASSERT_EQ(BinarizeByMethod(ToImage(scan, 8, kDpi).get(), kMethodByTradeOff, 50, 0, RE_YES, {}, &result), REC_OK);
+  const Picture found = ToPicture(result);
+  ASSERT_EQ(found.width, 2 * kWidth);
+  const auto black_share = [&](const RECT& area) {
+    int black = 0;
+    for (int y = 2 * area.top; y < 2 * area.bottom; ++y) {
+      for (int x = 2 * area.left; x < 2 * area.right; ++x) black += found.At(x, y) < 128;
+    }
+    return static_cast<double>(black) / (4 * Width(area) * Height(area));
+  };
+  int text_right = 0;
+  for (const RECT& line : lines) text_right = std::max<int>(text_right, line.right);
+  ASSERT_LT(text_right + 16, kShadowFrom);
+  EXPECT_LT(black_share({text_right + 16, 0, kWidth, kHeight}), 0.01);
+  for (const RECT& line : lines) EXPECT_GT(black_share(line), 0.1);
 }
 
 // A page that is blank but for its folio and a dark cut, under light that falls off across it, with the white that a

@@ -1,6 +1,7 @@
 #include "imaging/binarize/gradient/paper_cells.h"
 
 #include <algorithm>
+#include <numeric>
 #include <vector>
 
 #include "imaging/binarize/gradient/level_histogram.h"
@@ -20,6 +21,8 @@ constexpr int kShareSteps = 1000;
 constexpr int kNearWhite = 250;
 // How far in from the image's edge that fill reaches, in cells: a turn of a few degrees on a large page.
 constexpr int kFillCells = 3;
+// The share of a cell's pixels, one in so many, that may be darker than its paper without print: specks of noise.
+constexpr int kStrayShare = 64;
 
 // How the page's own print is cut: the level of its ink, and where between that and the paper its thresholds lie.
 struct PageCut {
@@ -64,14 +67,25 @@ std::pair<int, int> ClassLevels(const cinf3& cell) { return std::minmax(cell.mea
 // The most frequent level; a uniform cell was not analysed further and has only its histogram.
 int GroundOf(const cinf3& cell) { return cell.mode != kNoLevel ? cell.mode : GBinHistArgMax(cell.grayHist); }
 
-// The paper that a threshold must stay under: the cell's ground, or, in a cell mostly of the white beyond the page's
+// The paper that a threshold must stay under: the cell's paper, or, in a cell mostly of the white beyond the page's
 // edge, the page's paper beside it, which is its dark class when that is lighter than halfway from the ink to white,
 // as no print is.
 int PaperOf(const cinf3& cell, const PageCut& page) {
-  const int ground = GroundOf(cell);
+  const int ground = PaperLevelOf(cell);
   const auto [dark, light] = ClassLevels(cell);
   const bool beside_white = ground >= kNearWhite && dark < light;
   return beside_white && 2 * dark >= page.ink + kTopLevel ? dark : ground;
+}
+
+// In a cell without print all is paper, down to its darkest pixels but for a few strays: the end of a shadow's slope.
+int DarkestPaperOf(const cinf3& cell) {
+  const int pixels = std::accumulate(cell.grayHist.begin(), cell.grayHist.end(), 0);
+  int darker = 0;
+  for (int level = 0; level < kLevels; ++level) {
+    darker += cell.grayHist[level];
+    if (darker > pixels / kStrayShare) return level;
+  }
+  return kTopLevel;
 }
 
 bool NearImageEdge(const CellMap& map, size_t index) {
@@ -91,6 +105,17 @@ bool IsStepToFill(const CellMap& map, size_t index, const PageCut& page) {
 }
 
 }  // namespace
+
+bool HoldsNoPrint(const cinf3& cell) {
+  const auto [dark, light] = ClassLevels(cell);
+  // A cell whose classes were never parted keeps both means at zero.
+  return light > 0 && light - dark < kLeastPrintContrast;
+}
+
+int PaperLevelOf(const cinf3& cell) {
+  const int ground = GroundOf(cell);
+  return HoldsNoPrint(cell) ? std::min(ground, DarkestPaperOf(cell)) : ground;
+}
 
 void KeepPaperCellsWhite(CellMap& map, int global_threshold) {
   const PageCut page = CutOfPage(map);

@@ -13,4 +13,11 @@ namespace velmora {
 // threshold at the step between the paper and a rotation's fill is cut as paper too.
 void KeepPaperCellsWhite(CellMap& map, int global_threshold);
 
+// Whether a cell's two classes lie too close to hold print, as in the shadow of a gutter.
+bool HoldsNoPrint(const cinf3& cell);
+
+// The darkest level of a cell's paper, which a threshold must stay below: the most frequent level of a cell on light
+// paper, or, in one that holds no print, the level that all but a few stray pixels lie above.
+int PaperLevelOf(const cinf3& cell);
+
 }  // namespace velmora

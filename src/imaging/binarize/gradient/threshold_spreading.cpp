@@ -4,6 +4,7 @@
 #include <ranges>
 
 #include "imaging/binarize/gradient/map_decisions.h"
+#include "imaging/binarize/gradient/paper_cells.h"
 
 namespace velmora {
 namespace {
@@ -69,19 +70,12 @@ int ReasonToSwapAlt(const cinf3& cell, const cinf3& neighbour) {
   return cell.vote > OneStepFarther(neighbour) ? cinf3::kByActivity : kKeepOwn;
 }
 
-constexpr int kNearWhite = 250;  // the fill of a rotation, or a scanner's margin clipped to white
-
-// The level of the ground on which a handed-on threshold was found.
-int SourceGround(const cinf3& cell) { return cell.thr != kNoLevel ? cell.thr : cell.mode; }
-
-// The most frequent level of a cell on light paper is that paper, and a threshold at or above it paints the cell
-// black. A threshold found at the step between the page and the white beyond its edge lies above the paper, and must
-// not spread over a shaded stretch of the page beside it: such a cell is left to the page's global threshold.
-// Thresholds found on the page itself go on spreading into its darker parts as before, and a cell of dark ground is no
-// concern of this.
+// A threshold at or above a cell's paper paints the cell black: one found at the step between the page and the white
+// beyond its edge, handed on to a shaded stretch of the page, or one found on the page's own paper, handed on into the
+// shadow of a gutter, where the paper may be the larger part of the cell or not. Such a cell is left to be cut as
+// paper. A cell of dark ground that holds print is no concern of this.
 bool BlackensPaper(const cinf3& cell, const cinf3& neighbour) {
-  return cell.bgLight && cell.mode != kNoLevel && neighbour.chosenThr >= cell.mode &&
-         SourceGround(neighbour) >= kNearWhite;
+  return cell.mode != kNoLevel && (cell.bgLight || HoldsNoPrint(cell)) && neighbour.chosenThr >= PaperLevelOf(cell);
 }
 
 // What the forward pass hands out is provisional: the backward pass looks at it again.
