@@ -396,6 +396,42 @@ TEST_F(LineSearch, ErasingARuleUnderAHeadingKeepsTheLettersStandingOnIt) {
   }
 }
 
+// At the standard resolution of a fax the bowls of a heading's letters sit on the rule under them: their bottoms lie
+// two rows above it, touching it, and only the stems beside them rise higher. Erasing the rule keeps those bottoms, so
+// that an "o" stays closed and a "p" keeps its bowl; a stretch where the rule is two rows thicker, with no letter on
+// it, goes with the rule.
+TEST_F(LineSearch, ErasingARuleKeepsTheBottomsOfBowlsThatSitOnIt) {
+  PagePainter page(1600, 300);
+  const RECT rule = {100, 150, 1500, 154};
+  page.Fill(rule);
+  constexpr int kStem = 4, kBowl = 10, kRise = 16, kBottom = 2;
+  std::vector<RECT> bottoms;
+  for (int left = 200; left < 700; left += 40) {
+    page.Fill({left, rule.top - kRise, left + kStem, rule.top});
+    page.Fill({left + kStem + kBowl, rule.top - kRise, left + 2 * kStem + kBowl, rule.top});
+    bottoms.push_back({left + kStem, rule.top - kBottom, left + kStem + kBowl, rule.top});
+    page.Fill(bottoms.back());
+  }
+  const RECT thicker = {1000, rule.top - kBottom, 1200, rule.top};
+  page.Fill(thicker);
+  const Found found(page.Pixels());
+  ASSERT_TRUE(HasRule(found.horizontal, rule));
+  const ImagePtr erased = ToImage(page.Pixels());
+  EraseRules(*erased, found.PageLines());
+  const auto ink = [&](const RECT& area) {
+    int count = 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+      for (int x = area.left; x < area.right; ++x) count += IsBlackPixel(*erased, x, y);
+    }
+    return count;
+  };
+  int bottom_ink = 0, bottom_area = 0;
+  for (const RECT& bottom : bottoms) bottom_ink += ink(bottom), bottom_area += Width(bottom) * Height(bottom);
+  EXPECT_GT(bottom_ink, bottom_area * 9 / 10) << bottom_area;
+  EXPECT_EQ(ink(thicker), 0);
+  EXPECT_EQ(ink(rule), 0);
+}
+
 // Each place takes every later line with a smaller key in turn, so that lines of one key need not keep their order.
 TEST(RecLineSort, ExchangesEveryLaterSmallerKeyIntoEachPlace) {
   const auto sorted_links = [](std::vector<int> keys, bool by_x) {

@@ -174,20 +174,34 @@ RuleBand DescribedBand(const RECLINE& line) {
   return {above, above + std::max<int>(line.width, 1) - 1};
 }
 
-// Clears the rule under or over the strokes of print that meet it. A run of ink not much thicker than the rule is the
-// rule. A stroke that runs on at both sides crosses the rule and stays whole; one that ends on the rule, as the
-// letters of a heading standing on a rule do, loses only the rule's rows, so that it ends where the rule begins
-// instead of running on through it. The rule's rows are taken from the last place where it ran alone, no thicker
-// than it is, as the line's middle may be a row off its ink; a place where the foot of a letter thickens the rule does
-// not move them. A streak, or a line within a word, lies over the print rather than beside it: where ink reaches
-// beyond it, that is a letter that it covers, which keeps the covered part.
-void EraseRule(CImage& image, const RLINE& rule, const RECT& area) {
-  const bool vertical = IsVerticalRule(rule);
-  const RECLINE line = vertical ? Transposed(AsFound(rule)) : AsFound(rule);
-  RulePixels pixels(image, area, vertical);
+// How a run of ink that meets a rule at one place along it is erased.
+enum class RuleRunKind {
+  kRule,        // the rule alone, cleared whole
+  kKept,        // a stroke that crosses the rule, or a blot that is not the rule
+  kStrokeEnd,   // a stroke that ends on the rule: only the rule's rows are cleared
+  kShallowEnd,  // ink a little beyond the rule's rows: the bottom of a bowl, or the rule thicker here
+};
+
+// One run of ink across a rule at one place along it.
+struct RuleRun {
+  int along = 0, first = 0, last = 0;
+  int end_clear_from = 0, end_clear_to = 0;  // the rows that go where a stroke ends on the rule
+  RuleRunKind kind = RuleRunKind::kRule;
+  int side = 0;    // where the ink beyond the rule lies: -1 before it, 1 after it
+  int beyond = 0;  // how far it reaches beyond the rule's rows
+};
+
+// The runs of ink over a rule, place by place along it. A run of ink not much thicker than the rule is the rule. A
+// stroke that runs on at both sides crosses the rule and stays whole; one that ends on the rule, as the letters of a
+// heading standing on a rule do, loses only the rule's rows, so that it ends where the rule begins instead of running
+// on through it. The rule's rows are taken from the last place where it ran alone, no thicker than it is, as the
+// line's middle may be a row off its ink; a place where the foot of a letter thickens the rule does not move them. A
+// streak, or a line within a word, lies over the print rather than beside it: where ink reaches beyond it, that is a
+// letter that it covers, which keeps the covered part.
+std::vector<RuleRun> RunsOverRule(const RulePixels& pixels, const RECLINE& line, bool over_print) {
   const int reach = line.width / 2 + kSlack, thickest = line.width + kSlack;
   RuleBand band = DescribedBand(line);
-  const bool over_print = rule.flags & RL_UNUSED;
+  std::vector<RuleRun> runs;
   for (int along = std::min(line.x1, line.x2) - kSlack; along <= std::max(line.x1, line.x2) + kSlack; ++along) {
     const int middle = YOnLine(line, along);
     for (int across = middle - reach; across <= middle + reach; ++across) {
@@ -195,21 +209,72 @@ void EraseRule(CImage& image, const RLINE& rule, const RECT& area) {
       int first = across;
       while (pixels.IsBlack(along, first - 1) && across - first <= thickest) --first;
       while (pixels.IsBlack(along, across + 1) && across < middle + reach + thickest) ++across;
-      int clear_from = first, clear_to = across;
-      if (across - first >= thickest) {
-        const int rule_first = middle + band.above, rule_last = middle + band.below;
-        const bool above = rule_first - first >= kLeastStrokeBeyondRule;
-        const bool below = across - rule_last >= kLeastStrokeBeyondRule;
+      RuleRun run{along, first, across, first, across};
+      const int rule_first = middle + band.above, rule_last = middle + band.below;
+      const bool above = rule_first - first >= kLeastStrokeBeyondRule;
+      const bool below = across - rule_last >= kLeastStrokeBeyondRule;
+      if (across - first >= thickest || above || below) {
         // A stroke goes through here, or a blot that is not the rule; over print the stroke may be one that the
         // line hides.
-        if (over_print || above == below) continue;
-        if (above) clear_from = std::max(first, rule_first);
-        if (below) clear_to = std::min(across, rule_last);
+        if (over_print || above == below) {
+          run.kind = RuleRunKind::kKept;
+        } else {
+          run.kind = across - first >= thickest ? RuleRunKind::kStrokeEnd : RuleRunKind::kShallowEnd;
+          run.side = above ? -1 : 1;
+          run.beyond = above ? rule_first - first : across - rule_last;
+          if (above) run.end_clear_from = std::max(first, rule_first);
+          if (below) run.end_clear_to = std::min(across, rule_last);
+        }
       } else if (across - first < line.width) {
         band = {first - middle, across - middle};
       }
-      for (int i = clear_from; i <= clear_to; ++i) pixels.Clear(along, i);
+      runs.push_back(run);
     }
+  }
+  return runs;
+}
+
+// Whether ink a little beyond the rule at `runs[index]` is the bottom of a bowl that sits on the rule: the strokes of
+// its letter that end on the rule on the same side rise from it close by, no further off than they rise, and the ink
+// beyond the rule runs unbroken to them. Where the rule is thicker than it was measured, over a long stretch, no such
+// stroke stands near, and the thick place goes with the rule.
+bool IsBowlOnRule(std::span<const RuleRun> runs, size_t index) {
+  const RuleRun& shallow = runs[index];
+  for (const int step : {-1, 1}) {
+    int along = shallow.along;
+    for (auto at = static_cast<ptrdiff_t>(index) + step; at >= 0 && at < std::ssize(runs); at += step) {
+      const RuleRun& run = runs[static_cast<size_t>(at)];
+      if (run.along == along) continue;  // another run at the same place
+      if (run.along != along + step || run.side != shallow.side) break;
+      along = run.along;
+      if (run.kind == RuleRunKind::kStrokeEnd) {
+        if (std::abs(along - shallow.along) <= run.beyond) return true;
+        break;
+      }
+      if (run.kind != RuleRunKind::kShallowEnd) break;
+    }
+  }
+  return false;
+}
+
+// Clears the rule under or over the strokes of print that meet it.
+void EraseRule(CImage& image, const RLINE& rule, const RECT& area) {
+  const bool vertical = IsVerticalRule(rule);
+  const RECLINE line = vertical ? Transposed(AsFound(rule)) : AsFound(rule);
+  RulePixels pixels(image, area, vertical);
+  const std::vector<RuleRun> runs = RunsOverRule(pixels, line, rule.flags & RL_UNUSED);
+  for (size_t index = 0; index < runs.size(); ++index) {
+    const RuleRun& run = runs[index];
+    int clear_from = run.first, clear_to = run.last;
+    switch (run.kind) {
+      case RuleRunKind::kKept: continue;
+      case RuleRunKind::kRule: break;
+      case RuleRunKind::kShallowEnd:
+        if (!IsBowlOnRule(runs, index)) break;
+        [[fallthrough]];
+      case RuleRunKind::kStrokeEnd: clear_from = run.end_clear_from, clear_to = run.end_clear_to; break;
+    }
+    for (int across = clear_from; across <= clear_to; ++across) pixels.Clear(run.along, across);
   }
 }
 
