@@ -55,6 +55,25 @@ void DrawScreenedHill(PagePainter& page) {
   }
 }
 
+// A plate under the same screen whose light sky lies within its dark ground: the sky is a hole of the one dark
+// object, and holds the sky's dots.
+void DrawSkyWithinPlate(PagePainter& page) {
+  constexpr int kPeriod = 6, kDarkDot = 4, kLightPeriod = 8, kLightDot = 2;
+  const auto [left, top, right, bottom] = kPlace;
+  const int width = right - left, height = bottom - top;
+  const RECT sky{left + width / 8, top + height / 10, right - width / 8, top + 6 * height / 10};
+  for (int y = top; y < bottom; y += kPeriod) {
+    for (int x = left; x < right; x += kPeriod) {
+      if (!Contains(sky, POINT{x, y})) page.Fill({x, y, x + kDarkDot, y + kDarkDot});
+    }
+  }
+  for (int y = sky.top + kLightPeriod; y < sky.bottom - kLightPeriod; y += kLightPeriod) {
+    for (int x = sky.left + kLightPeriod; x < sky.right - kLightPeriod; x += kLightPeriod) {
+      page.Fill({x, y, x + kLightDot, y + kLightDot});
+    }
+  }
+}
+
 TEST(ObjectScan, TellsObjectsApart) {
   const test::StartedLibrary library;
   const struct {
@@ -96,6 +115,7 @@ TEST(ObjectScan, TellsObjectsApart) {
       {"grid", [](PagePainter& page) { page.Grid(kPlace, 4, 3); }, "tvvvv"},
       {"screened picture", [](PagePainter& page) { page.Halftone(kPlace); }, "G"},
       {"screened hill under a light sky", DrawScreenedHill, "G"},
+      {"screened plate whose light sky is a hole of its dark ground", DrawSkyWithinPlate, "G"},
       {"engraving", [](PagePainter& page) { page.LineArt(kPlace); }, "g"},
       {"framed word",
        [](PagePainter& page) {

@@ -50,6 +50,15 @@ TEST(ReadingOrder, SortsZones) {
         {{700, 1440, 1100, 1490}},
         kLowerLeft,
         {{1250, 500, 2200, 2800}}}},
+      // A figure across two columns parts them: both upper halves, the figure and its caption, both lower halves.
+      {"a figure across two columns",
+       {kTitle,
+        {{200, 500, 1150, 1200}},
+        {{1250, 500, 2200, 1200}},
+        {{200, 1300, 2200, 2000}, ZT_GRAPHIC},
+        {{700, 2040, 1700, 2090}},
+        {{200, 2200, 1150, 2800}},
+        {{1250, 2200, 2200, 2800}}}},
       {"a sequence", {{kUpperLeft.rect, ZT_FLOW, 7}, {kLowerRight.rect, ZT_FLOW, 7}, kLowerLeft, kUpperRight}},
       // A table that starts right under the left column, as wide as both, comes after the right one too.
       {"a table under two columns",

@@ -136,6 +136,22 @@ void AddFrameNodes(const RECT& frame, bool vertical, RodNodes& nodes) {
   AddUnlessDuplicate(nodes, {.kind = RodKind::kFrameEnd, .rect = end, .box = end});
 }
 
+// A picture set across the columns parts them as a rule across the page does: what stands above it is read before
+// it, and its caption and the columns below it after. The pictures come into the order only once the zones have
+// been ordered among themselves, so the picture's lower edge stands in the zones' order for it, unless text
+// reaches across that edge, as it does beside a picture let into a column.
+void AddPictureEdgeNodes(const OrderedPage& page, std::span<const RODZONE> records, RodNodes& nodes) {
+  if (page.mode == ReadingMode::kVertical) return;
+  for (const RODZONE& record : records) {
+    if (!record.IsGraphic()) continue;
+    const RECT& picture = record.zone->rect;
+    const RECT edge{picture.left, picture.bottom - 1, picture.right, picture.bottom};
+    const auto crosses = [&](const auto& zone) { return zone->type != ZT_GRAPHIC && zone->IntersectRect(edge); };
+    if (std::ranges::any_of(page.page.OCRZones(), crosses)) continue;
+    AddUnlessDuplicate(nodes, {.kind = RodKind::kRule, .rect = edge, .box = edge});
+  }
+}
+
 RODNODE PictureNode(const OrderedPage& page, const RODZONE& record, const RECT& rect) {
   return ZoneNode(RodKind::kPicture, record, page.InReadingCoordinates(rect),
                   page.InReadingCoordinates(record.zone->rect));
@@ -197,6 +213,7 @@ RodNodes RodMakeNodes(const OrderedPage& page, std::span<const RODZONE> records,
     if (!record.IsGraphic() && !record.IsCaption()) AddZoneNodes(page.page, record, nodes);
   }
   AddRuleNodes(page, records, nodes);
+  AddPictureEdgeNodes(page, records, nodes);
   for (const RECT& frame : frames) AddFrameNodes(frame, page.mode == ReadingMode::kVertical, nodes);
   for (RODNODE& node : nodes) {
     node.rect = page.InReadingCoordinates(node.rect);

@@ -200,9 +200,14 @@ class LargeObject {
     const bool in_corner =
         (box_.top < 2 || box_.bottom > state_.redHeight - 5) && (box_.left < 2 || box_.right > state_.redWidth - 5);
     const bool spans_page = width > state_.redWidth - 8 || height > state_.redHeight - 8;
+    // A drawing mostly of ink is massive even around one large hole: the light part of a screened plate joined to
+    // its frame, whose specks would otherwise be left in the hole to be read as lines of text. A frame around text
+    // is a ring, its ink far less than half of its box.
+    const bool mostly_ink = 2 * (area_ - hole_area_) >= box_area_;
     const bool is_massive = width >= state_.CellsX(2) && height >= state_.CellsY(2) && !in_corner &&
-                            area_ >= box_area_ / 6 && hole_area_ <= state_.redArea / 4 && largest_hole_ <= area_ / 3 &&
-                            (box_area_ <= state_.redArea / 2 || area_ - hole_area_ >= box_area_ / 2);
+                            area_ >= box_area_ / 6 && hole_area_ <= state_.redArea / 4 &&
+                            (largest_hole_ <= area_ / 3 || mostly_ink) &&
+                            (box_area_ <= state_.redArea / 2 || mostly_ink);
     const bool stands_free = !spans_page && height < 3 * width && width < 3 * height && 20 * other_ink_ < box_area_;
     if (is_massive || stands_free) return false;
 
