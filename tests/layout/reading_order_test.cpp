@@ -44,6 +44,10 @@ TEST(ReadingOrder, SortsZones) {
       {"columns", {kTitle, kUpperLeft, kLowerLeft, kUpperRight, kLowerRight, {{200, 2900, 2200, 3000}}}},
       {"running heads and feet",
        {{{200, 100, 600, 150}}, {{1800, 100, 2200, 150}}, kUpperLeft, kUpperRight, {{200, 3150, 600, 3200}}}},
+      // The right leaf of a spread stands a little lower: its running head starts under the bottom of the left
+      // one's, and the left leaf is still read first.
+      {"two leaves at two heights",
+       {{{200, 100, 700, 140}}, {{200, 200, 1150, 3000}}, {{1700, 160, 2200, 200}}, {{1250, 260, 2200, 3000}}}},
       {"captions",
        {{{200, 500, 1150, 1400}, ZT_GRAPHIC},
         {{220, 1440, 600, 1490}},

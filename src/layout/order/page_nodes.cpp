@@ -193,8 +193,21 @@ std::vector<RECT> RodBuildFrameList(CPage& page, bool from_engine) {
   return frames;
 }
 
+namespace {
+
+// The stack of single zones at the head of a page ends at the first zone that stands beside the one above it: one
+// that starts above its bottom, or one that shares no column with it and starts within its height under it. The
+// second are one row at two heights, as the running heads of two facing leaves or the parts of a leaning line;
+// widening the upper one would read everything under the row after the whole row.
+bool StandsBeside(const RECT& upper, const RECT& next) {
+  if (next.top < upper.bottom) return true;
+  return !VerticalMatch(upper, next) && next.top < upper.bottom + Height(upper);
+}
+
+}  // namespace
+
 void RodWidenStackedZones(std::span<RODZONE> records, std::span<const RECT> frames, int page_width) {
-  for (size_t k = 0; k + 1 < records.size() && records[k + 1].rect.top >= records[k].rect.bottom; ++k) {
+  for (size_t k = 0; k + 1 < records.size() && !StandsBeside(records[k].rect, records[k + 1].rect); ++k) {
     RECT& rect = records[k].rect;
     RECT row{0, rect.top, page_width, rect.bottom};
     for (const RECT& frame : frames) {
