@@ -50,6 +50,20 @@ bool SkippedForZoning(const LETTER& letter, const CZone& zone) {
 
 constexpr uint16_t kLineAndWordEnd = POS_LINE_END | POS_WORD_END;
 
+// A turned letter that a zone of its own turning holds is read with that zone, though its line runs on into an upright
+// zone listed before it, as a label turned over the head row of a table does: the upright zone would read the rest
+// of the label as a word of its own.
+bool HeldByTurnedZone(const ParseContext& context, const LETTER& letter) {
+  const uint16_t direction = letter.layout & POS_DIR_MASK;
+  if (direction != POS_DIR_UPWARD && direction != POS_DIR_DOWNWARD) return false;
+  const ZONETYPE own = direction == POS_DIR_UPWARD ? ZT_LEFTTEXT : ZT_RIGHTTEXT;
+  for (int z = 0; z < context.zone_count; ++z) {
+    const CZone& zone = context.Zone(z);
+    if (zone.type == own && 2 * int64_t{LetterAreaInZone(letter, zone)} > Area(letter)) return true;
+  }
+  return false;
+}
+
 // Lines read the same way round. The lines turned a quarter are regrouped and joined in the frame in which they read
 // across, where a turned header of a table lands among the upright rows beneath it: it shares no line with them.
 bool SameTurn(const LETTER& a, const LETTER& b) {
@@ -64,6 +78,10 @@ void AssignPdfZones(const ParseContext& context, Letters& letters) {
     LETTER& letter = letters[i];
     if (IsSpace(letter) && EndsLine(letter) && i > 0) {
       letter.zone = letters[i - 1].zone;
+      continue;
+    }
+    if (HeldByTurnedZone(context, letter)) {
+      letter.zone = static_cast<uint16_t>(zones);
       continue;
     }
     const auto area_in = [&](int z) { return LetterAreaInZone(letter, context.Zone(z)); };
