@@ -440,6 +440,19 @@ TEST_F(PdfText, ASpaceWhoseWidthTheWordSpacingTakesBackPartsNoWords) {
   ExpectWordsOnBothRoads("cancelled.pdf", theirs);
 }
 
+// groff's tables set a head as "Ke y" with word spacing that takes the space's width back; the glyph boxes, rounded
+// outward to whole pixels, overlap by a pixel there, and the head came out as two words.
+TEST_F(PdfText, AGroffTableKeepsTheWordsOfItsHeads) {
+  folder_.Write("table.ms", ".TS\nbox;\nl l.\nKey\tValue\nA\t1\nB\t22\n.TE\n");
+  Shell("groff -t -Tps table.ms > table.ps && ps2pdf table.ps table.pdf");
+  ASSERT_THAT(Words(Shell("pdftotext table.pdf -")), testing::Contains("Key"));
+  for (const bool without_pixels : {true, false}) {
+    const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
+    EXPECT_THAT(Words(Recognise("table.pdf")), testing::IsSupersetOf({"Key", "Value", "22"}))
+        << (without_pixels ? "text layer alone" : "merged");
+  }
+}
+
 // Trade marks after the names they mark, in a font that the page encodes with a vector of its own: the text layer
 // gives the sign, which came out as the letters "TM" that it is drawn with, run into the name.
 constexpr std::string_view kTradeMarkPage = R"(%!PS
@@ -814,13 +827,14 @@ constexpr std::string_view kTexFootnotes = R"(\documentclass{article}
 \pagestyle{empty}
 \begin{document}
 The survey went out in spring\footnote{After the mark comes the text of the note.} and most answers came back
-within a month\footnote{Another note, with words of its own.} of the first letter.
+within a month\footnote{Another note, with words of its own.} of the first letter\footnote{A note may open with a
+word of one letter.} they sent
 \end{document}
 )";
 
 TEST_F(PdfText, TexFootnoteMarksStandApartFromTheNotesFirstWord) {
   const std::vector<std::string> theirs = TexWords("notes", kTexFootnotes);
-  ASSERT_THAT(theirs, testing::IsSupersetOf({"1", "After", "2", "Another"}));
+  ASSERT_THAT(theirs, testing::IsSupersetOf({"1", "After", "2", "Another", "3", "A"}));
   ExpectWordsOnBothRoads("notes.pdf", theirs);
 }
 
