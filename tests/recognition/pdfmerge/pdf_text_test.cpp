@@ -827,15 +827,25 @@ constexpr std::string_view kTexFootnotes = R"(\documentclass{article}
 \pagestyle{empty}
 \begin{document}
 The survey went out in spring\footnote{After the mark comes the text of the note.} and most answers came back
-within a month\footnote{Another note, with words of its own.} of the first letter\footnote{A note may open with a
-word of one letter.} they sent
+within a month\footnote{Another note, with words of its own.} of the first letter.
+\end{document}
+)";
+
+// Notes that open with a word of one letter, too short for the word check to speak for the gap after the mark.
+constexpr std::string_view kTexShortFootnotes = R"(\documentclass{article}
+\pagestyle{empty}
+\begin{document}
+Some text.\footnote{A note.} More text follows here.\footnote{I think so.}
 \end{document}
 )";
 
 TEST_F(PdfText, TexFootnoteMarksStandApartFromTheNotesFirstWord) {
   const std::vector<std::string> theirs = TexWords("notes", kTexFootnotes);
-  ASSERT_THAT(theirs, testing::IsSupersetOf({"1", "After", "2", "Another", "3", "A"}));
+  ASSERT_THAT(theirs, testing::IsSupersetOf({"1", "After", "2", "Another"}));
   ExpectWordsOnBothRoads("notes.pdf", theirs);
+  const std::vector<std::string> short_notes = TexWords("short", kTexShortFootnotes);
+  ASSERT_THAT(short_notes, testing::IsSupersetOf({"1", "A", "2", "I"}));
+  ExpectWordsOnBothRoads("short.pdf", short_notes);
 }
 
 // A listing whose comments stand flush right, far from short lines of code, with its underscores drawn as rules: the
