@@ -565,8 +565,6 @@ class FullMerge {
     return std::min(EndOf(a), EndOf(b)) < std::max(StartOf(a), StartOf(b));
   }
 
-  // Whether a word end goes between PDF letters k and k + 1. `previous_score` is the word check's score at the gap
-  // decided just before, to the right.
   // Whether PDF letter k ends the first few glyphs of its line, all on one baseline: a mark that opens the line.
   bool OpensLine(int k) const {
     int first = k;
@@ -577,6 +575,8 @@ class FullMerge {
     return first == 0 || pdf_[first - 1].EndsLine();
   }
 
+  // Whether a word end goes between PDF letters k and k + 1. `previous_score` is the word check's score at the gap
+  // decided just before, to the right.
   bool PairGetsSpace(int k, const WordAnswer& answer, int previous_score, PairStage stage) const {
     if (NeverParted(k)) return false;
     if (EndsLeaderWord(k)) return true;
