@@ -27,6 +27,8 @@ constexpr uint32_t kOnlyPdf = kObjOnlyPdfBadRec | kObjOnlyPdfSureFont;
 constexpr char16_t kEmDash = 0x2014;
 // A recognised letter repeats the letter before it when they share at least a quarter of the narrower one's width.
 constexpr int kRepeatOverlapShare = 4;
+// A recognised letter without partner that lies for this share or more over the PDF letters of a line reads them again.
+constexpr int kRereadShare = 3;
 // The most glyphs of a mark that opens a line: a footnote's number of three digits, or a few asterisks or daggers.
 constexpr int kLongestLeadingMark = 3;
 
@@ -941,10 +943,11 @@ class FullMerge {
   }
 
   // Whether recognised objects [sb, sb + nb) without partner, none of them ending a line, are letters that each lie
-  // for the most part over PDF letters of the line around PDF position `sa`, with spaces between them. They are then a
-  // second reading of the line's letters, as where recognition reads the dots of a leader two at a time ("cece"),
+  // for a third or more over PDF letters of the line around PDF position `sa`, with spaces between them. They are then
+  // a second reading of the line's letters, as where recognition reads the dots of a leader two at a time ("cece"),
   // which the alignment left unpaired beside the dots that it paired with nothing: kept, they would stand in the text
-  // among the very dots that they misread.
+  // among the very dots that they misread. A line set at a tilt has its letters stood level on the line's axis, and
+  // recognition's misreading of the tilted glyphs ("ave" over "Tilted note") covers their boxes only in part.
   bool ReadsPdfLineAgain(int sb, int nb, int sa) const {
     constexpr int kLineReach = 256;
     int first = std::min(sa, pdf_.GetCount());
@@ -963,7 +966,7 @@ class FullMerge {
       for (int p = first; p < end; ++p) {
         if (!IsSpaceObject(pdf_, p)) covered += Area(Intersection(box, Box(pdf_[p].letter)));
       }
-      if (Area(box) <= 0 || 2 * covered < Area(box)) return false;
+      if (Area(box) <= 0 || kRereadShare * covered < Area(box)) return false;
       letter_seen = true;
     }
     return letter_seen;

@@ -739,6 +739,33 @@ TEST_F(PdfText, LabelsTurnedOverAHeadRowAreReadWhole) {
   }
 }
 
+// A drawing's note set at a tilt: the text layer stands its letters level on the line's axis, and recognition read the
+// tilted glyphs as junk beside them ("ave"). pdftotext writes the note's letters in pieces, but the same letters.
+constexpr std::string_view kTiltedNoteDrawing = R"fodg(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+ office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.graphics">
+<office:body><office:drawing><draw:page draw:name="p1">
+<draw:rect svg:x="2cm" svg:y="2cm" svg:width="4cm" svg:height="2cm"><text:p>Start</text:p></draw:rect>
+<draw:frame svg:x="2cm" svg:y="12cm" svg:width="8cm" svg:height="3cm" draw:transform="rotate (0.5236) translate (2cm 15cm)">
+<draw:text-box><text:p>Tilted note</text:p></draw:text-box></draw:frame>
+</draw:page></office:drawing></office:body></office:document>
+)fodg";
+
+TEST_F(PdfText, ANoteSetAtATiltIsReadOnce) {
+  folder_.Write("tilted.fodg", kTiltedNoteDrawing);
+  ConvertWithOffice("tilted.fodg");
+  const std::string theirs = Shell("pdftotext tilted.pdf -");
+  ASSERT_EQ(SortedCharacters(theirs), SortedCharacters("Start Tilted note"));
+  for (const bool without_pixels : {true, false}) {
+    const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
+    const std::string ours = Recognise("tilted.pdf");
+    EXPECT_EQ(SortedCharacters(ours), SortedCharacters(theirs))
+        << (without_pixels ? "text layer alone" : "merged") << ours;
+  }
+}
+
 // Blanks typed as underscores after a label draw their own short line, which the page's line finder takes for a
 // rule: as dashes drawn over a rule they turned into spaces, and the form lost them.
 constexpr std::string_view kTypedBlanksPage = R"(%!PS
