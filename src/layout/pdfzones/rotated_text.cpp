@@ -169,6 +169,67 @@ void TakeZonesBack(const CPage& turned, CPage& page, const TurnedPass& pass) {
   }
 }
 
+bool IsTurned(const LETTER& letter) {
+  const int direction = DirectionCode(letter);
+  return direction == kUpward || direction == kDownward;
+}
+
+// The next letter goes on the turned line of the one before: it runs the same way and follows it along the line, no
+// further from it than the line is thick.
+bool ContinuesTurnedLine(const LETTER& before, const LETTER& next) {
+  if (!IsTurned(next) || DirectionCode(before) != DirectionCode(next)) return false;
+  const int thickness = std::max(before.width, next.width);
+  const bool across = next.left <= Right(before) && Right(next) >= before.left;
+  const int gap = std::max(next.top - Bottom(before), before.top - Bottom(next));
+  return across && gap <= thickness;
+}
+
+struct TurnedLine {
+  int first, last;  // letter indices
+};
+
+std::vector<TurnedLine> TurnedLines(std::span<const LETTER> letters) {
+  std::vector<TurnedLine> lines;
+  const int n = static_cast<int>(letters.size());
+  for (int first = 0; first < n;) {
+    if (!IsTurned(letters[first]) || !HasArea(letters[first])) {
+      ++first;
+      continue;
+    }
+    int last = first;
+    for (int next = first + 1; next < n; ++next) {
+      if (!HasArea(letters[next])) continue;
+      if (!ContinuesTurnedLine(letters[last], letters[next])) break;
+      last = next;
+    }
+    lines.push_back({first, last});
+    first = last + 1;
+  }
+  return lines;
+}
+
+// The zones of turned text keep clear of the upright zones, and so end where a turned line enters one: each grows
+// over the whole of the lines it holds, whose letters then follow their line into it.
+void GrowTurnedZonesOverTheirLines(CPage& page, int first_zone, std::span<const LETTER> letters) {
+  const std::vector<TurnedLine> lines = TurnedLines(letters);
+  for (int z = first_zone; z < page.OCRZoneCount(); ++z) {
+    const CZone& zone = *page.OCRZone(z);
+    if (zone.RectCount() != 1) continue;
+    RECT grown = zone.rect;
+    for (const TurnedLine& line : lines) {
+      RECT box = kInvertedRect;
+      bool held = false;
+      for (int i = line.first; i <= line.last; ++i) {
+        if (!HasArea(letters[i])) continue;
+        box = BoundingBox(box, Box(letters[i]));
+        held |= Contains(zone.rect, Center(Box(letters[i])));
+      }
+      if (held) grown = BoundingBox(grown, box);
+    }
+    if (grown != zone.rect) page.SetOCRZoneRect(z, grown);
+  }
+}
+
 }  // namespace
 
 bool IsFrameGlyph(std::span<const LETTER> letters, int i) {
@@ -202,19 +263,16 @@ void ZoneTurnedText(CPage& page, const PdfTurnedNotes& notes, std::span<const ui
     DecompPdfRotatedText(page, PdfTurnedText::kVertical, marks, hidden_text, letters);
     return;
   }
+  const int first_turned_zone = page.OCRZoneCount();
   RECERR upward = REC_OK;
   if (notes.upward) upward = DecompPdfRotatedText(page, PdfTurnedText::kUpward, marks, hidden_text, letters);
   if (notes.downward && (!Failed(upward) || upward == ZONE_NOTFOUND_ERR)) {
     DecompPdfRotatedText(page, PdfTurnedText::kDownward, marks, hidden_text, letters);
   }
+  GrowTurnedZonesOverTheirLines(page, first_turned_zone, letters.Letters());
 }
 
 namespace {
-
-bool IsTurned(const LETTER& letter) {
-  const int direction = DirectionCode(letter);
-  return direction == kUpward || direction == kDownward;
-}
 
 bool IsReadZone(const CZone& zone) { return zone.type == ZT_FLOW || zone.type == ZT_TABLE; }
 
@@ -278,6 +336,19 @@ bool IsReadInZone(const CPage& page, const LETTER& letter) {
   });
 }
 
+// A turned line whose end stands inside a zone of upright text, as a label turned over the head row of a table, would
+// be read as two words, the one in its own zone and the other among the upright lines: where part of such a line is
+// taken, the whole of it is.
+void TakeWholeTurnedLines(std::span<const LETTER> letters, std::span<const TurnedLine> lines,
+                          std::vector<uint8_t>& taken) {
+  for (const TurnedLine& line : lines) {
+    if (std::none_of(taken.begin() + line.first, taken.begin() + line.last + 1, [](uint8_t t) { return t != 0; })) {
+      continue;
+    }
+    for (int i = line.first; i <= line.last; ++i) taken[i] |= IsTurned(letters[i]);
+  }
+}
+
 }  // namespace
 
 void ZoneTurnedTextLayer(CPage& page) {
@@ -298,10 +369,14 @@ void ZoneTurnedTextLayer(CPage& page) {
     DropTurnedZones(page, off);
     CutTurnedTextOffZones(page, off);
   }
+  std::vector<uint8_t> outside(off.letters.size());
+  for (size_t i = 0; i < off.letters.size(); ++i) outside[i] = off(i) && !IsReadInZone(page, off.letters[i]);
+  const std::vector<TurnedLine> lines = off.turned_too ? TurnedLines(off.letters) : std::vector<TurnedLine>{};
+  TakeWholeTurnedLines(off.letters, lines, outside);
   std::vector<LETTER> taken;
   std::vector<uint8_t> marks;
   for (size_t i = 0; i < off.letters.size(); ++i) {
-    if (!off(i) || IsReadInZone(page, off.letters[i])) continue;
+    if (!outside[i]) continue;
     taken.push_back(off.letters[i]);
     marks.push_back(column_marks[i]);
   }

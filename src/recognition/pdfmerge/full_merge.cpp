@@ -27,6 +27,10 @@ constexpr uint32_t kOnlyPdf = kObjOnlyPdfBadRec | kObjOnlyPdfSureFont;
 constexpr char16_t kEmDash = 0x2014;
 // A recognised letter repeats the letter before it when they share at least a quarter of the narrower one's width.
 constexpr int kRepeatOverlapShare = 4;
+// A recognised letter without partner that lies for this share or more over the PDF letters of a line reads them again.
+constexpr int kRereadShare = 3;
+// The most glyphs of a mark that opens a line: a footnote's number of three digits, or a few asterisks or daggers.
+constexpr int kLongestLeadingMark = 3;
 
 class FullMerge {
  public:
@@ -563,6 +567,16 @@ class FullMerge {
     return std::min(EndOf(a), EndOf(b)) < std::max(StartOf(a), StartOf(b));
   }
 
+  // Whether PDF letter k ends the first few glyphs of its line, all on one baseline: a mark that opens the line.
+  bool OpensLine(int k) const {
+    int first = k;
+    while (first > 0 && k - first + 1 < kLongestLeadingMark && !pdf_[first - 1].EndsLine() &&
+           pdf_[first - 1].letter.baseLine == pdf_[k].letter.baseLine && !IsSpaceObject(pdf_, first - 1)) {
+      --first;
+    }
+    return first == 0 || pdf_[first - 1].EndsLine();
+  }
+
   // Whether a word end goes between PDF letters k and k + 1. `previous_score` is the word check's score at the gap
   // decided just before, to the right.
   bool PairGetsSpace(int k, const WordAnswer& answer, int previous_score, PairStage stage) const {
@@ -591,7 +605,11 @@ class FullMerge {
     const bool opening_mark =
         left.letter.textSize < right.letter.textSize && left.letter.baseLine < right.letter.baseLine;
     const bool gap_parts = StandApart(left, right) && (one_baseline || opening_mark);
-    const bool sizes_waived = sure_end && ((taken && scored_words) || (gap_parts && (taken || score_here)));
+    // A raised mark that opens its line, as a footnote's number before the note's first word, is a word of its own
+    // that the parse parted: the note may open with a word too short for the word check to score ("1 A note.").
+    const bool leading_mark = opening_mark && OpensLine(k);
+    const bool sizes_waived =
+        (sure_end && ((taken && scored_words) || (gap_parts && (taken || score_here)))) || leading_mark;
     if (sizes_differ && !sizes_waived && !PdfPartsWidely(k)) return false;
     bool space = false;
     if (RecognitionPartsAt(k) || (taken && sure_end && RecognitionEndsLineAt(k))) {
@@ -605,8 +623,8 @@ class FullMerge {
       // A word check's score alone parts no letters that neither reading parts: the check of a gap inside a number
       // finds the digits before it a number of their own ("3 2-bit").
       const bool stated = space_after || left.EndsWord();
-      space =
-          (q > 0 && !IsSpaceObject(rec_, q - 1) && ((scored && stated) || space_after)) || (q < 0 && taken && sure_end);
+      space = (q > 0 && !IsSpaceObject(rec_, q - 1) && ((scored && stated) || space_after || leading_mark)) ||
+              (q < 0 && taken && sure_end);
     }
     if (!space || !taken) return space;
     // Recognition may part letters that the PDF sets a hair apart within a word, as a producer does that places
@@ -925,10 +943,11 @@ class FullMerge {
   }
 
   // Whether recognised objects [sb, sb + nb) without partner, none of them ending a line, are letters that each lie
-  // for the most part over PDF letters of the line around PDF position `sa`, with spaces between them. They are then a
-  // second reading of the line's letters, as where recognition reads the dots of a leader two at a time ("cece"),
+  // for a third or more over PDF letters of the line around PDF position `sa`, with spaces between them. They are then
+  // a second reading of the line's letters, as where recognition reads the dots of a leader two at a time ("cece"),
   // which the alignment left unpaired beside the dots that it paired with nothing: kept, they would stand in the text
-  // among the very dots that they misread.
+  // among the very dots that they misread. A line set at a tilt has its letters stood level on the line's axis, and
+  // recognition's misreading of the tilted glyphs ("ave" over "Tilted note") covers their boxes only in part.
   bool ReadsPdfLineAgain(int sb, int nb, int sa) const {
     constexpr int kLineReach = 256;
     int first = std::min(sa, pdf_.GetCount());
@@ -947,7 +966,7 @@ class FullMerge {
       for (int p = first; p < end; ++p) {
         if (!IsSpaceObject(pdf_, p)) covered += Area(Intersection(box, Box(pdf_[p].letter)));
       }
-      if (Area(box) <= 0 || 2 * covered < Area(box)) return false;
+      if (Area(box) <= 0 || kRereadShare * covered < Area(box)) return false;
       letter_seen = true;
     }
     return letter_seen;

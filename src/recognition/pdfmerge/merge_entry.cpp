@@ -4,8 +4,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/settings/keys/recognition.h"
+#include "geometry/rect.h"
 #include "image/image.h"
 #include "imagefile/diagnostic_image.h"
 #include "page/characters/page_scripts.h"
@@ -14,6 +16,7 @@
 #include "page/letters/letter_store.h"
 #include "page/page.h"
 #include "page/pdf/pdf_info.h"
+#include "page/zones/zone.h"
 #include "recognition/dumps.h"
 #include "recognition/pdfmerge/code_matrix.h"
 #include "recognition/pdfmerge/merge_steps.h"
@@ -32,6 +35,45 @@
 
 namespace velmora {
 namespace {
+
+// The turned PDF letters that a zone of turned text holds for the most part.
+std::vector<RECT> TurnedZoneLetterBoxes(const CPage& page, const CLetterCont& pdf) {
+  std::vector<RECT> turned_zones;
+  for (const auto& zone : page.OCRZones()) {
+    if (IsTurnedText(zone->type)) turned_zones.push_back(zone->rect);
+  }
+  std::vector<RECT> boxes;
+  if (turned_zones.empty()) return boxes;
+  for (const LETTER& letter : pdf) {
+    const uint16_t direction = letter.layout & POS_DIR_MASK;
+    if (direction != POS_DIR_UPWARD && direction != POS_DIR_DOWNWARD) continue;
+    const RECT box = Box(letter);
+    if (std::ranges::any_of(turned_zones,
+                            [&](const RECT& zone) { return 2 * Area(Intersection(box, zone)) > Area(box); })) {
+      boxes.push_back(box);
+    }
+  }
+  return boxes;
+}
+
+// A zone of upright text whose rows a turned label reaches into, as the head row of a table with its column names
+// turned, has recognition read the label's ends there as junk ("z 8" for "ths" and "ory"); the label's letters are
+// read with their own turned zone, so that junk has no PDF letters to give way to. Such recognised letters, lying for
+// the most part over the turned letters, go.
+void DropRereadTurnedLetters(const CPage& page, const CLetterCont& pdf, CLetterCont& rec) {
+  const std::vector<RECT> turned = TurnedZoneLetterBoxes(page, pdf);
+  if (turned.empty()) return;
+  std::vector<LETTER> letters = rec.Detach();
+  std::erase_if(letters, [&](const LETTER& letter) {
+    const CZone* zone = letter.zone < page.OCRZoneCount() ? page.OCRZone(letter.zone) : nullptr;
+    if (!zone || IsTurnedText(zone->type) || letter.code == u' ') return false;
+    const RECT box = Box(letter);
+    int64_t covered = 0;
+    for (const RECT& other : turned) covered += Area(Intersection(box, other));
+    return Area(box) > 0 && 2 * covered >= Area(box);
+  });
+  rec.Attach(std::move(letters));
+}
 
 // A PDF font most of whose letters contradict the page in their spacing has nothing to do with it.
 constexpr int kUselessFontLetters = 50;
@@ -396,7 +438,10 @@ RECERR mergePD(CLetterCont* merged, CPage* page, void* check, PDFINFO* pdfInfo, 
       result = TakePdfText(*merged, *page, check, parsed);
       finish = true;
     } else {
-      result = MergeBoth(*merged, pdfInfo, *page, check, parsed, *recognised, dumps);
+      CLetterCont kept;
+      kept.CopyFrom(*recognised);
+      DropRereadTurnedLetters(*page, *pdf, kept);
+      result = MergeBoth(*merged, pdfInfo, *page, check, parsed, kept, dumps);
       finish = true;
     }
     if (finish && !Failed(result)) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <numeric>
+#include <span>
 #include <vector>
 
 #include "image/image.h"
@@ -50,6 +51,20 @@ bool SkippedForZoning(const LETTER& letter, const CZone& zone) {
 
 constexpr uint16_t kLineAndWordEnd = POS_LINE_END | POS_WORD_END;
 
+// A turned letter that a zone of its own turning holds is read with that zone, though its line runs on into an upright
+// zone listed before it, as a label turned over the head row of a table does: the upright zone would read the rest
+// of the label as a word of its own.
+bool HeldByTurnedZone(const ParseContext& context, const LETTER& letter) {
+  const uint16_t direction = letter.layout & POS_DIR_MASK;
+  if (direction != POS_DIR_UPWARD && direction != POS_DIR_DOWNWARD) return false;
+  const ZONETYPE own = direction == POS_DIR_UPWARD ? ZT_LEFTTEXT : ZT_RIGHTTEXT;
+  for (int z = 0; z < context.zone_count; ++z) {
+    const CZone& zone = context.Zone(z);
+    if (zone.type == own && 2 * int64_t{LetterAreaInZone(letter, zone)} > Area(letter)) return true;
+  }
+  return false;
+}
+
 // Lines read the same way round. The lines turned a quarter are regrouped and joined in the frame in which they read
 // across, where a turned header of a table lands among the upright rows beneath it: it shares no line with them.
 bool SameTurn(const LETTER& a, const LETTER& b) {
@@ -64,6 +79,10 @@ void AssignPdfZones(const ParseContext& context, Letters& letters) {
     LETTER& letter = letters[i];
     if (IsSpace(letter) && EndsLine(letter) && i > 0) {
       letter.zone = letters[i - 1].zone;
+      continue;
+    }
+    if (HeldByTurnedZone(context, letter)) {
+      letter.zone = static_cast<uint16_t>(zones);
       continue;
     }
     const auto area_in = [&](int z) { return LetterAreaInZone(letter, context.Zone(z)); };
@@ -173,17 +192,19 @@ bool IsShaftOfASign(const Letters& letters, size_t index) {
   return before || after;
 }
 
-// Whether a lone dash is itself all of the rule line that the page's line finder found under
-// it: a dash set between words ("mill \u2014 12") draws a bar that the finder takes for a short rule, but a rule that a
-// dash stands on reaches well beyond the dash. A rule that ends within a character height of the dash's own ends is
-// the dash. The shaft of a longer sign is left to the rule.
-bool IsItsOwnRule(const Letters& letters, size_t index, const RECT& rule) {
-  const LETTER& dash = letters[index];
-  if (IsShaftOfASign(letters, index)) return false;
-  const bool vertical = HasLayout(dash, POS_VERTICAL_MASK);
+// Whether a run of dashes is itself all of the rule line that the page's line finder found under it: a dash set
+// between words ("mill \u2014 12") draws a bar that the finder takes for a short rule, and so does a blank of
+// underscores typed after a label ("Office use only: ____"), but a rule that dashes stand on reaches well beyond
+// them. A rule that ends within a character height of the run's own ends is the run, which is text that the page
+// states. The shaft of a longer sign is left to the rule.
+bool IsItsOwnRule(const Letters& letters, std::span<const size_t> run, const RECT& rule) {
+  const LETTER& head = letters[run.front()];
+  const LETTER& tail = letters[run.back()];
+  if (run.size() == 1 && IsShaftOfASign(letters, run.front())) return false;
+  const bool vertical = HasLayout(head, POS_VERTICAL_MASK);
   const int64_t reach = vertical ? int64_t{rule.bottom} - rule.top : int64_t{rule.right} - rule.left;
-  const int64_t length = vertical ? dash.height : dash.width;
-  const int64_t slack = std::max<int64_t>(dash.textSize, vertical ? dash.width : dash.height);
+  const int64_t length = vertical ? int64_t{Bottom(tail)} - head.top : int64_t{Right(tail)} - head.left;
+  const int64_t slack = std::max<int64_t>(head.textSize, vertical ? head.width : head.height);
   return reach <= length + slack;
 }
 
@@ -218,8 +239,10 @@ void MergeRuleLineDashes(const ParseContext& context, Letters& letters) {
       }
     }
     LETTER& head = letters[first];
-    if (run.size() == 1 && (StaysAlone(head.code) || IsItsOwnRule(letters, first, context.horlines[rule[first]])))
+    if ((run.size() == 1 && StaysAlone(head.code)) || IsItsOwnRule(letters, run, context.horlines[rule[first]])) {
+      first = run.back();
       continue;
+    }
     const LETTER& tail = letters[run.back()];
     head.code = CODE_SPACE;
     if (HasLayout(head, POS_VERTICAL_MASK)) {

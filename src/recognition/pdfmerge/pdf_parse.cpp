@@ -604,6 +604,9 @@ void TakeOverPdfFlags(const ParseContext& context, Letters& letters) {
 
 // A space glyph shows no room when the next glyph of its line starts within this share of its width from its start.
 constexpr int kCancelledSpaceShare = 4;
+// Glyph boxes are rounded outward to whole pixels, so that two glyphs set edge to edge overlap by up to a pixel from
+// each side.
+constexpr int kRoundedEdgesOverlap = 2;  // pixels
 
 // A typesetter that fits a line to its measure by word spacing may take a drawn space's whole width back, so that the
 // next glyph stands where the space begins: groff draws "mesur é" and "tr ois" so, and the page shows "mesuré" and
@@ -620,7 +623,9 @@ void DropCancelledSpaces(const ParseContext& context, Letters& letters) {
     }
     if (OrientationOf(space) != kUpright || !SameBaseLine(before, space) || !SameBaseLine(space, next)) continue;
     const int room = next.left - space.left;
-    if (room < 0 || kCancelledSpaceShare * room >= space.width || next.left < Right(before)) continue;
+    if (room < 0 || kCancelledSpaceShare * room >= space.width || next.left + kRoundedEdgesOverlap < Right(before)) {
+      continue;
+    }
     letters[i].zone = kRemovedLetter;
     context.Ext(before).extFlags &= ~kExtSpaceAfter;
     dropped = true;

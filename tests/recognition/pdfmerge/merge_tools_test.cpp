@@ -194,14 +194,14 @@ TEST(PdfParse, DashesOnARuleBecomeOneSpaceButALetterAloneStays) {
     int rule_top = 50;
   };
   // A dash alone between words whose rule is no longer than the dash is its own stroke, unlike one joined to other
-  // glyphs; and one whose box only touches a rule below its base line, as a tight row's rule under a table cell, is no
-  // dash on a rule.
-  for (const Case& c :
-       {Case{u"\u7B2C\u4E00\u7AE0", 1, 1, 0, u"\u7B2C\u4E00\u7AE0", 0},
-        Case{u"\u30E9\u30FC\u30E1\u30F3", 1, 1, 0, u"\u30E9\u30FC\u30E1\u30F3", 0}, Case{u"a.b", 1, 1, 0, u"a.b", 0},
-        Case{u"a-b", 1, 1, 20, u"a b", 1}, Case{u"a \u2014 b", 2, 2, 0, u"a \u2014 b", 0},
-        Case{u"a\u2212\u2192", 1, 1, 0, u"a \u2192", 1}, Case{u"a\u2014b", 1, 1, 20, u"a\u2014b", 0, 61},
-        Case{u"a\u2014b", 1, 1, 20, u"a b", 1, 55}, Case{u"x___y", 1, 3, 0, u"x y", 3}}) {
+  // glyphs, and so is a run of underscores whose rule ends where the run does; one whose box only touches a rule
+  // below its base line, as a tight row's rule under a table cell, is no dash on a rule.
+  for (const Case& c : {Case{u"\u7B2C\u4E00\u7AE0", 1, 1, 0, u"\u7B2C\u4E00\u7AE0", 0},
+                        Case{u"\u30E9\u30FC\u30E1\u30F3", 1, 1, 0, u"\u30E9\u30FC\u30E1\u30F3", 0},
+                        Case{u"a.b", 1, 1, 0, u"a.b", 0}, Case{u"a-b", 1, 1, 20, u"a b", 1},
+                        Case{u"a \u2014 b", 2, 2, 0, u"a \u2014 b", 0}, Case{u"a\u2212\u2192", 1, 1, 0, u"a \u2192", 1},
+                        Case{u"a\u2014b", 1, 1, 20, u"a\u2014b", 0, 61}, Case{u"a\u2014b", 1, 1, 20, u"a b", 1, 55},
+                        Case{u"x___y", 1, 3, 20, u"x y", 3}, Case{u"x___y", 1, 3, 0, u"x___y", 0}}) {
     CPage page;
     CLetterCont parsed;
     for (size_t i = 0; i < c.text.size(); ++i) {

@@ -440,6 +440,19 @@ TEST_F(PdfText, ASpaceWhoseWidthTheWordSpacingTakesBackPartsNoWords) {
   ExpectWordsOnBothRoads("cancelled.pdf", theirs);
 }
 
+// groff's tables set a head as "Ke y" with word spacing that takes the space's width back; the glyph boxes, rounded
+// outward to whole pixels, overlap by a pixel there, and the head came out as two words.
+TEST_F(PdfText, AGroffTableKeepsTheWordsOfItsHeads) {
+  folder_.Write("table.ms", ".TS\nbox;\nl l.\nKey\tValue\nA\t1\nB\t22\n.TE\n");
+  Shell("groff -t -Tps table.ms > table.ps && ps2pdf table.ps table.pdf");
+  ASSERT_THAT(Words(Shell("pdftotext table.pdf -")), testing::Contains("Key"));
+  for (const bool without_pixels : {true, false}) {
+    const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
+    EXPECT_THAT(Words(Recognise("table.pdf")), testing::IsSupersetOf({"Key", "Value", "22"}))
+        << (without_pixels ? "text layer alone" : "merged");
+  }
+}
+
 // Trade marks after the names they mark, in a font that the page encodes with a vector of its own: the text layer
 // gives the sign, which came out as the letters "TM" that it is drawn with, run into the name.
 constexpr std::string_view kTradeMarkPage = R"(%!PS
@@ -673,6 +686,112 @@ TEST_F(PdfText, RuledBusinessPagesAreReadRowByRow) {
 // A footnote mark set close after a word's full stop, which recognition reads as a quote: the word that the office
 // suite kerns by a hair before its last letter ("minut" "e.") once came out parted there.
 // An office document in Liberation Serif with the given automatic styles and text.
+// A sheet whose column heads are turned to read downward over a row of heads of its own: the turned labels end in
+// that row's band, where the zone of the upright rows begins. Their ends were read there as words of their own
+// ("Ma" and "ths" for "Maths"), and with the label read whole recognition's junk over those ends stood in the row
+// ("Pupil z 8"). pdftotext, which writes every label whole, judges the letters.
+constexpr std::string_view kTurnedHeadSheet = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+<office:automatic-styles>
+<style:style style:name="turned" style:family="table-cell"><style:table-cell-properties style:rotation-angle="270"/><style:text-properties fo:font-size="7pt"/></style:style>
+<style:style style:name="tall" style:family="table-row"><style:table-row-properties style:row-height="2cm"/></style:style>
+</office:automatic-styles>
+<office:body><office:spreadsheet><table:table table:name="Marks">
+<table:table-row table:style-name="tall"><table:table-cell office:value-type="string"><text:p>Pupil</text:p></table:table-cell>
+<table:table-cell table:style-name="turned" office:value-type="string"><text:p>Maths</text:p></table:table-cell>
+<table:table-cell table:style-name="turned" office:value-type="string"><text:p>History</text:p></table:table-cell>
+<table:table-cell table:style-name="turned" office:value-type="string"><text:p>Geography</text:p></table:table-cell></table:table-row>
+<table:table-row><table:table-cell office:value-type="string"><text:p>Ann</text:p></table:table-cell>
+<table:table-cell office:value-type="float" office:value="7"><text:p>7</text:p></table:table-cell>
+<table:table-cell office:value-type="float" office:value="8"><text:p>8</text:p></table:table-cell>
+<table:table-cell office:value-type="float" office:value="6"><text:p>6</text:p></table:table-cell></table:table-row>
+<table:table-row><table:table-cell office:value-type="string"><text:p>Bo</text:p></table:table-cell>
+<table:table-cell office:value-type="float" office:value="5"><text:p>5</text:p></table:table-cell>
+<table:table-cell office:value-type="float" office:value="9"><text:p>9</text:p></table:table-cell>
+<table:table-cell office:value-type="float" office:value="4"><text:p>4</text:p></table:table-cell></table:table-row>
+</table:table></office:spreadsheet></office:body></office:document>
+)";
+
+// The characters of a text apart from its blanks, sorted: two readings with the same letters in any order and spacing.
+std::string SortedCharacters(const std::string& text) {
+  std::string letters;
+  for (const std::string& word : Words(text)) letters += word;
+  std::ranges::sort(letters);
+  return letters;
+}
+
+TEST_F(PdfText, LabelsTurnedOverAHeadRowAreReadWhole) {
+  folder_.Write("marks.fods", kTurnedHeadSheet);
+  ConvertWithOffice("marks.fods");
+  const std::string theirs = Shell("pdftotext marks.pdf -");
+  const std::vector<std::string> labels = {"Maths", "History", "Geography"};
+  for (const std::string& label : labels) ASSERT_THAT(Joined(Words(theirs)), testing::HasSubstr(" " + label + " "));
+  for (const bool without_pixels : {true, false}) {
+    SCOPED_TRACE(without_pixels ? "text layer alone" : "merged");
+    const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
+    const std::string ours = Recognise("marks.pdf");
+    for (const std::string& label : labels) EXPECT_THAT(Joined(Words(ours)), testing::HasSubstr(" " + label + " "));
+    EXPECT_EQ(SortedCharacters(ours), SortedCharacters(theirs)) << ours;
+  }
+}
+
+// A drawing's note set at a tilt: the text layer stands its letters level on the line's axis, and recognition read the
+// tilted glyphs as junk beside them ("ave"). pdftotext writes the note's letters in pieces, but the same letters.
+constexpr std::string_view kTiltedNoteDrawing = R"fodg(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+ office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.graphics">
+<office:body><office:drawing><draw:page draw:name="p1">
+<draw:rect svg:x="2cm" svg:y="2cm" svg:width="4cm" svg:height="2cm"><text:p>Start</text:p></draw:rect>
+<draw:frame svg:x="2cm" svg:y="12cm" svg:width="8cm" svg:height="3cm" draw:transform="rotate (0.5236) translate (2cm 15cm)">
+<draw:text-box><text:p>Tilted note</text:p></draw:text-box></draw:frame>
+</draw:page></office:drawing></office:body></office:document>
+)fodg";
+
+TEST_F(PdfText, ANoteSetAtATiltIsReadOnce) {
+  folder_.Write("tilted.fodg", kTiltedNoteDrawing);
+  ConvertWithOffice("tilted.fodg");
+  const std::string theirs = Shell("pdftotext tilted.pdf -");
+  ASSERT_EQ(SortedCharacters(theirs), SortedCharacters("Start Tilted note"));
+  for (const bool without_pixels : {true, false}) {
+    const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
+    const std::string ours = Recognise("tilted.pdf");
+    EXPECT_EQ(SortedCharacters(ours), SortedCharacters(theirs))
+        << (without_pixels ? "text layer alone" : "merged") << ours;
+  }
+}
+
+// Blanks typed as underscores after a label draw their own short line, which the page's line finder takes for a
+// rule: as dashes drawn over a rule they turned into spaces, and the form lost them.
+constexpr std::string_view kTypedBlanksPage = R"(%!PS
+<< /PageSize [595 842] >> setpagedevice
+/Helvetica findfont 11 scalefont setfont
+72 760 moveto (Application for a library card) show
+72 730 moveto (Surname: Hartley) show
+72 710 moveto (Office use only: ____) show
+72 690 moveto (Signature: __________ Date: ______) show
+0.7 setlinewidth 72 660 moveto 400 660 lineto stroke
+72 662 moveto (Approved ____________________________) show
+showpage
+)";
+
+TEST_F(PdfText, UnderscoresThatDrawTheirOwnLineStayText) {
+  folder_.Write("blanks.ps", kTypedBlanksPage);
+  Shell("ps2pdf blanks.ps blanks.pdf");
+  ASSERT_THAT(Shell("pdftotext blanks.pdf -"), testing::HasSubstr("Signature: __________ Date: ______"));
+  for (const bool without_pixels : {true, false}) {
+    const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
+    EXPECT_THAT(Joined(Words(Recognise("blanks.pdf"))),
+                testing::HasSubstr(" Hartley Office use only: ____ Signature: __________ Date: ______ Approved "))
+        << (without_pixels ? "text layer alone" : "merged");
+  }
+}
+
 std::string OfficeDocument(std::string_view styles, std::string_view text) {
   return std::string(R"(<?xml version="1.0" encoding="UTF-8"?>
 <office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
@@ -739,10 +858,21 @@ within a month\footnote{Another note, with words of its own.} of the first lette
 \end{document}
 )";
 
+// Notes that open with a word of one letter, too short for the word check to speak for the gap after the mark.
+constexpr std::string_view kTexShortFootnotes = R"(\documentclass{article}
+\pagestyle{empty}
+\begin{document}
+Some text.\footnote{A note.} More text follows here.\footnote{I think so.}
+\end{document}
+)";
+
 TEST_F(PdfText, TexFootnoteMarksStandApartFromTheNotesFirstWord) {
   const std::vector<std::string> theirs = TexWords("notes", kTexFootnotes);
   ASSERT_THAT(theirs, testing::IsSupersetOf({"1", "After", "2", "Another"}));
   ExpectWordsOnBothRoads("notes.pdf", theirs);
+  const std::vector<std::string> short_notes = TexWords("short", kTexShortFootnotes);
+  ASSERT_THAT(short_notes, testing::IsSupersetOf({"1", "A", "2", "I"}));
+  ExpectWordsOnBothRoads("short.pdf", short_notes);
 }
 
 // A listing whose comments stand flush right, far from short lines of code, with its underscores drawn as rules: the
