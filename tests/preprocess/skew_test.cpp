@@ -111,6 +111,31 @@ TEST_F(Skew, ABlankPageWithAnImpossibleResolutionGetsAPlausibleOne) {
   }
 }
 
+// Blocks wider than tall, in rows closer together than the blocks of a row, look like a page of lines that run down
+// it; along those columns the blocks lean too far to be a skew. The page is looked at again as portrait, and its rows
+// give the skew.
+TEST_F(Skew, APageTooSteepAsLandscapeIsMeasuredAsPortrait) {
+  constexpr int kWidth = 36, kHeight = 20, kPitch = 46, kRowPitch = 24, kLean = 16;
+  for (const int skew : {-25, 15, 30}) {
+    SCOPED_TRACE(skew);
+    PagePainter painter(2000, 1500);
+    for (int row = 0; row < 50; ++row) {
+      for (int x = 60 + row * kLean % kPitch; x + kWidth < 1940; x += kPitch) {
+        const int top = 100 + row * kRowPitch + static_cast<int>(std::lround(x * skew / 1000.0));
+        painter.Fill({x, top, x + kWidth, top + kHeight});
+      }
+    }
+    const auto page = PageOf(painter.Pixels(), 1);
+    POINT slope{};
+    int confidence = -1;
+    ASSERT_TRUE(
+        ImageSkewDetect(page.get(), page->GetImage(II_CURRENT), ROT_AUTO, &slope, &confidence, kSkewTrustPortrait));
+    EXPECT_NEAR(slope.x, skew, 2);
+    EXPECT_EQ(slope.y, 1000);
+    EXPECT_EQ(confidence, 100);
+  }
+}
+
 TEST_F(Skew, MarksAndZonesFollowTurnDeskewAndEnlargement) {
   kRecSetIntSettingU8(0, "Kernel.Img.Deskew.KeepPageSize", false);
   for (const auto& [depth, slope] : {std::pair{1, 60}, {8, -100}, {24, 250}}) {

@@ -65,7 +65,9 @@ class DetectionPass {
     }
     if (!Measure(*sets)) {
       NoteFailure();
-      return Detection{.turn = given_turn};
+      // A page taken for landscape whose lines then slope too steeply may be portrait after all: the second pass
+      // looks at it so.
+      return Detection{.turn = given_turn, .landscape = result_.landscape};
     }
     Progress();
     DeskewLetterCentres(letters_, result_.landscape ? -result_.slope : result_.slope);
