@@ -18,6 +18,7 @@
 #include "preprocess/deskew/page_deskew.h"
 #include "preprocess/deskew/page_warp.h"
 #include "preprocess/driver/ports.h"
+#include "preprocess/driver/progress.h"
 #include "preprocess/skew/ports.h"
 #include "preprocess/skew/skew_detection.h"
 #include "preprocess/skew/skew_letters.h"
@@ -45,6 +46,19 @@ class Skew : public ::testing::Test {
     auto page = std::make_unique<CPage>();
     page->Attach(II_ORIGINAL, ToImage(picture, depth));
     return page;
+  }
+  // Blocks wider than tall, in rows closer together than the blocks of a row: they look like lines that run down
+  // the page, and along those the blocks lean too far to be a skew. The rows slope by `skew` per 1000.
+  static Picture LeaningBlocks(int skew) {
+    constexpr int kWidth = 36, kHeight = 20, kPitch = 46, kRowPitch = 24, kLean = 16;
+    PagePainter painter(2000, 1500);
+    for (int row = 0; row < 50; ++row) {
+      for (int x = 60 + row * kLean % kPitch; x + kWidth < 1940; x += kPitch) {
+        const int top = 100 + row * kRowPitch + static_cast<int>(std::lround(x * skew / 1000.0));
+        painter.Fill({x, top, x + kWidth, top + kHeight});
+      }
+    }
+    return painter.Pixels();
   }
   static POINT InkCentre(const CImage& image) {
     const Picture picture = ToPicture(image);
@@ -109,6 +123,53 @@ TEST_F(Skew, ABlankPageWithAnImpossibleResolutionGetsAPlausibleOne) {
     EXPECT_EQ(now.cx, c.corrected);
     EXPECT_EQ(now.cy, c.corrected);
   }
+}
+
+// A page taken for landscape whose lines then lean too far to be a skew is looked at again as portrait, and its rows
+// give the skew.
+TEST_F(Skew, APageTooSteepAsLandscapeIsMeasuredAsPortrait) {
+  for (const int skew : {-25, 15, 30}) {
+    SCOPED_TRACE(skew);
+    const auto page = PageOf(LeaningBlocks(skew), 1);
+    POINT slope{};
+    int confidence = -1;
+    ASSERT_TRUE(
+        ImageSkewDetect(page.get(), page->GetImage(II_CURRENT), ROT_AUTO, &slope, &confidence, kSkewTrustPortrait));
+    EXPECT_NEAR(slope.x, skew, 2);
+    EXPECT_EQ(slope.y, 1000);
+    EXPECT_EQ(confidence, 100);
+  }
+}
+
+// A detection reports its progress when it has collected the letters, measured the skew (or failed to), decided
+// up from down and ended. A second pass reports only the first and the last, and a silent one nothing.
+TEST_F(Skew, ADetectionReportsEachOfItsSteps) {
+  static int reports = 0;
+  kRecSetCBProgMon(
+      0, [](PROGRESSMONITOR*, void*) { return ++reports, REC_OK; }, nullptr);
+  struct Case {
+    const char* name;
+    Picture picture;
+    IMG_ROTATE rotation;
+    int flags, expected;
+  };
+  const Case cases[] = {
+      {"upright text", Text(), ROT_AUTO, kSkewTrustPortrait, 4},
+      {"a given turn", Text(), ROT_NO, 0, 4},
+      {"silent", Text(), ROT_AUTO, kSkewSilent | kSkewTrustPortrait, 0},
+      {"too few letters", Picture(400, 400), ROT_AUTO, 0, 1},
+      {"too steep, then portrait", LeaningBlocks(15), ROT_AUTO, kSkewTrustPortrait, 2 + 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto page = PageOf(c.picture, 1);
+    const PreprocProgress progress(100);
+    reports = 0;
+    POINT slope;
+    ASSERT_TRUE(ImageSkewDetect(page.get(), page->GetImage(II_CURRENT), c.rotation, &slope, nullptr, c.flags));
+    EXPECT_EQ(reports, c.expected);
+  }
+  kRecSetCBProgMon(0, nullptr, nullptr);
 }
 
 TEST_F(Skew, MarksAndZonesFollowTurnDeskewAndEnlargement) {

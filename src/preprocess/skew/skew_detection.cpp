@@ -47,7 +47,8 @@ class DetectionPass {
         image_(image),
         rotation_(rotation),
         axis_(is_second ? ROT_NO : rotation),
-        flags_(is_second ? flags | kSkewSilent : flags) {}
+        flags_(flags),
+        is_second_(is_second) {}
 
   // Nothing after an image error.
   std::optional<Detection> Run(int slope) {
@@ -55,7 +56,7 @@ class DetectionPass {
     SetImgErrorCode(REC_OK);
     std::optional<LetterSets> sets = CollectLetters(image_, WorkArea(), method_ == FM_DRAFTDOT9, scripts_.asian);
     if (!sets && GetImgErrorCode() != REC_OK) return {};
-    Progress();
+    if (sets) Progress();
     result_.slope = slope;
     const IMG_ROTATE given_turn = rotation_ == ROT_AUTO ? ROT_NO : rotation_;
     if (!sets) {
@@ -65,9 +66,11 @@ class DetectionPass {
     }
     if (!Measure(*sets)) {
       NoteFailure();
-      return Detection{.turn = given_turn};
+      // A page taken for landscape whose lines then slope too steeply may be portrait after all: the second pass
+      // looks at it so.
+      return Detection{.turn = given_turn, .landscape = result_.landscape};
     }
-    Progress();
+    StepDone();
     DeskewLetterCentres(letters_, result_.landscape ? -result_.slope : result_.slope);
 
     CPage* owner = img_bin_resEnhRunCharsizedet ? image_.GetParentPage() : nullptr;
@@ -85,6 +88,10 @@ class DetectionPass {
  private:
   void Progress() const {
     if (!(flags_ & kSkewSilent)) PreprocCallback();
+  }
+  // The steps between collecting the letters and the end report only in the first pass.
+  void StepDone() const {
+    if (!is_second_) Progress();
   }
   static void NoteFailure() {
     if (img_deskew_test) img_deskew_test = 1000;
@@ -111,6 +118,7 @@ class DetectionPass {
     }
 
     bool measured = MeasureSkew();
+    if (!measured) StepDone();
     if (!measured && !others.empty() && AreEnough(others)) {
       std::swap(letters_, others);
       result_.slope = kMeasureSlope;
@@ -156,7 +164,7 @@ class DetectionPass {
     constexpr int kSureStrength = 300;
     result_.confidence = kFullConfidence;
     result_.turn = rotation_ == ROT_AUTO ? ROT_NO : rotation_;
-    if (rotation_ != ROT_AUTO || (!result_.landscape && flags_ & kSkewTrustPortrait)) return;
+    if (rotation_ != ROT_AUTO || (!result_.landscape && flags_ & kSkewTrustPortrait)) return StepDone();
 
     const MeasuredPage measured = {page_,         image_, letters_, scripts_, scale_, result_.landscape,
                                    result_.slope, method_};
@@ -164,7 +172,7 @@ class DetectionPass {
     if (sts_ForceTestRecognition || scripts_.NeedsReading() || uneven_)
       evidence.sense = Sense::kUndecided, evidence.strength = 0;
     result_.lines = evidence.lines.size();
-    Progress();
+    StepDone();
 
     // Letters that rise above the line outnumber those that hang below it only in Latin script: Cyrillic and Greek
     // text, read with languages that do not say so, looks upside down to that count. The count alone therefore
@@ -187,6 +195,7 @@ class DetectionPass {
   const CImage& image_;
   const IMG_ROTATE rotation_, axis_;
   const int flags_;
+  const bool is_second_;
   const SkewScale scale_{image_.GetResolution()};
   const PageScripts scripts_{page_, (flags_ & kSkewIgnoreAsian) != 0};
   const FILLINGMETHOD method_ = sts_OcrMgrDefaultFillingMethod == FM_DRAFTDOT9 ? FM_DRAFTDOT9 : FM_PLIXFONT;
