@@ -87,6 +87,12 @@ TEST(LetterCase, FollowsTheHeightOfTheInkBesideTheXHeightLetters) {
       {u"r`ole `Sko", u"role sko"},
       {u"^`Skoda", u"Skoda"},
       {u"^C`e", u"Ce"},  // an accented x-height letter measures by its body too
+      // Without an x-height letter, a capital whose small letter has another shape measures the word.
+      {u"^I^x ^I^v ^X^I^v", u"IX IV XIV"},
+      {u"^B^v-4442-^v5", u"BV-4442-V5"},
+      {u"^Iv ^IS", u"Iv Is"},  // well below the capital's top, a letter is small
+      {u"^I_v", u"Iv"},        // a foot off the capital's baseline tells nothing
+      {u"^x^v", u"xv"},        // nor do letters that share their shapes with their capitals
   };
   for (const auto& [drawn, settled] : cases) EXPECT_EQ(ToUtf8(Settled(drawn)), ToUtf8(settled)) << ToUtf8(drawn);
 }

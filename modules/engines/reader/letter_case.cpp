@@ -31,6 +31,14 @@ constexpr std::u16string_view kXHeightLetters =
 // Other letters that stand on the baseline with no tail below it, capitals and ascending small letters: where a word
 // has no x-height letter, as a word in capitals has none, the foot of its full stop or comma is measured on them.
 constexpr std::u16string_view kOtherBaselineLetters = u"ABCDEFGHIKLMNOPRSTUVWXYZbdhiklt";
+// Capitals whose small letters differ from them in shape, read right whatever their size: where a word has no x-height
+// letter, as "IV" and "BV-4442" have none, they show the height of its capitals.
+constexpr std::u16string_view kCapitalMeasures = u"ABDEFGHIKLMNPRTUY";
+// How far a letter's top stands below the top of a capital of its word, in capital heights: a capital stands level with
+// it, a small letter as low as the x-height lies below the capitals' height, a quarter of it and more in any face.
+constexpr double kLowestCapitalTop = 0.1;
+constexpr double kHighestSmallTop = 0.25;
+
 // Figures that stand on the baseline in both their lining and their old-style forms: the old-style 3, 4, 5, 7 and 9
 // reach below it.
 constexpr std::u16string_view kBaselineFigures = u"01268";
@@ -175,6 +183,30 @@ void Settle(Symbol& symbol, const Symbol& measure_letter, const SameShape& pair)
   Choose(symbol, pair.read_as_capital ? pair.small : pair.capital);
 }
 
+// The capital of the word [first, end) nearest to `place` whose shape tells its case.
+const Symbol* CapitalNear(std::span<const Symbol> symbols, size_t first, size_t end, size_t place) {
+  const auto measures = [&](size_t at) {
+    return IsBoxed(symbols[at]) && kCapitalMeasures.find(symbols[at].code) != kCapitalMeasures.npos;
+  };
+  for (size_t distance = 1; distance < end - first; ++distance) {
+    if (place >= first + distance && measures(place - distance)) return &symbols[place - distance];
+    if (place + distance < end && measures(place + distance)) return &symbols[place + distance];
+  }
+  return nullptr;
+}
+
+// In a word without x-height letters the capitals beside a letter show its case: standing level with them it is a
+// capital, "IV" and not "Iv"; its top well below theirs, it is small.
+void SettleByCapital(Symbol& symbol, const Symbol& capital_letter, const SameShape& pair) {
+  const RECT& letter = BodyOf(symbol);
+  const RECT& capital = BodyOf(capital_letter);
+  const double capital_height = Height(capital);
+  if (std::abs(letter.bottom - capital.bottom) > kFarthestFoot * capital_height) return;
+  const double drop = (letter.top - capital.top) / capital_height;
+  if (pair.read_as_capital ? drop < kHighestSmallTop : drop > kLowestCapitalTop) return;
+  Choose(symbol, pair.read_as_capital ? pair.small : pair.capital);
+}
+
 // A small capital stands no higher than the small letters of its word, and text sets it as the small letter it stands
 // for: a name in a capital and small capitals, "RUBENS", reads "Rubens". The recogniser reads some small capitals as
 // small letters and keeps others as capitals, "RuBENs". A capital whose shape has no small twin of its own size, and
@@ -236,7 +268,14 @@ void SettleCaseByHeight(std::span<Symbol> symbols) {
     Symbol& symbol = symbols[place];
     if (!IsBoxed(symbol)) return;
     if (const std::optional<SameShape> pair = SameShapeOf(symbol.code)) {
-      if (const Symbol* measure = MeasureNear(symbols, first, end, place)) Settle(symbol, *measure, *pair);
+      // A letter that may itself have been read in the wrong case measures only where nothing else does.
+      if (const Symbol* measure = MeasureNear(symbols, first, end, place, false)) {
+        Settle(symbol, *measure, *pair);
+      } else if (const Symbol* capital = CapitalNear(symbols, first, end, place)) {
+        SettleByCapital(symbol, *capital, *pair);
+      } else if (const Symbol* other = MeasureNear(symbols, first, end, place, true)) {
+        Settle(symbol, *other, *pair);
+      }
     } else if (isupper_uni(symbol.code) && tolower_uni(symbol.code) <= UINT16_MAX) {
       if (const Symbol* measure = MeasureNear(symbols, first, end, place, false))
         SettleSmallCapital(symbols, first, place, *measure);
