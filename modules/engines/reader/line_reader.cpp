@@ -675,6 +675,24 @@ void ReadZerosOnTheBaseline(const TextLine& line, std::span<Symbol> symbols, con
   }
 }
 
+// How far the foot of a capital I may lie from the baseline, in letter sizes; the vertical bar reaches below it about
+// as far as the descenders do.
+constexpr double kFarthestStemFoot = 0.12;
+
+void ReadLoneBarsOnTheBaseline(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet) {
+  if (!alphabet.Allows(u'I') || line.size <= 0) return;
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    Symbol& bar = symbols[i];
+    const bool alone = (i == 0 || bar.starts_word) && (i + 1 == symbols.size() || symbols[i + 1].starts_word);
+    if (bar.code != u'|' || !alone || IsEmpty(bar.box)) continue;
+    const int baseline = line.BaselineAt(Center(bar.box).x);
+    if (std::abs(bar.box.bottom - baseline) > kFarthestStemFoot * line.size) continue;
+    bar.alternatives.insert(bar.alternatives.begin(), bar.code);
+    std::erase(bar.alternatives, u'I');
+    bar.code = u'I';
+  }
+}
+
 namespace {
 
 constexpr std::u16string_view kDecimalPoints = u".,";
@@ -1082,6 +1100,7 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   ReadWideGapsAsSpaces(line, symbols);
   JoinQuotesReadOnOneMark(symbols, line.blobs);
   ReadZerosOnTheBaseline(line, symbols, alphabet);
+  ReadLoneBarsOnTheBaseline(line, symbols, alphabet);
   ReadZerosReadAsAtSigns(symbols, alphabet);
   ReadSeparatorsLeftOut(line, symbols, alphabet);
   ReadDoubleQuotesReadAsSingle(symbols, line.blobs, alphabet);

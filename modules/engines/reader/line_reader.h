@@ -64,6 +64,12 @@ void ReadDoubleQuotesReadAsSingle(std::span<Symbol> symbols, std::span<const Blo
 // zero, where the zone's alphabet holds one. The symbols' boxes are on the page.
 void ReadZerosOnTheBaseline(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet);
 
+// A capital I alone between words, the pronoun or a roman numeral one, is a plain stroke from the baseline to the
+// height of the capitals in a sans face, and the recogniser shown it without letters beside it reads the vertical bar.
+// The bar reaches below the baseline, as low as the descenders: a bar read alone whose foot stands on the line's
+// baseline is the capital, where the zone's alphabet holds one. The symbols' boxes are on the page.
+void ReadLoneBarsOnTheBaseline(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet);
+
 // A zero slashed or dotted inside, as typewriter faces and those of program listings draw it, looks to the recogniser
 // like an at sign, and it reads "<@0112233" for "<00112233" or "@x@03C" for "0x003C" though it names the zero as its
 // likeliest other reading. An at sign of which that is so is a zero where a figure of its word stands beside it, or
