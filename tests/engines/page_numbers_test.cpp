@@ -110,6 +110,30 @@ TEST(PageNumbers, ALoneBarOnTheBaselineIsTheCapitalI) {
   EXPECT_EQ(symbols[0].code, u'|');
 }
 
+// Tildes read on a line of letters 30 pixels high: a flat bar is a dash, a wave stays a tilde.
+TEST(PageNumbers, AFlatTildeIsADash) {
+  TextLine line;
+  line.size = 30;
+  const struct {
+    RECT ink;
+    std::u16string alternatives;
+    char16_t expected;
+  } cases[] = {
+      {{100, 115, 111, 117}, u"", u'-'},              // two rows
+      {{100, 115, 111, 118}, u"=\u2013", u'\u2013'},  // three rows, no taller than a tenth of the letters
+      {{100, 112, 130, 119}, u"-", u'~'},             // seven rows: a wave
+      {{}, u"-", u'~'},                               // no ink to tell
+  };
+  for (const auto& c : cases) {
+    std::vector<Symbol> symbols = {{.code = u'~', .alternatives = c.alternatives, .starts_word = true, .box = c.ink}};
+    ReadFlatTildesAsDashes(line, symbols);
+    EXPECT_EQ(symbols[0].code, c.expected) << Height(c.ink);
+    if (c.expected != u'~') {
+      EXPECT_EQ(symbols[0].alternatives.front(), u'~');
+    }
+  }
+}
+
 // A worn 7 alone at the end of a running head, read as an unsure "?" with the 7 its likeliest other reading, in a line
 // of capitals 26 pixels high; a speck at the line's end is smaller than its letters, and another mark stays a mark.
 TEST(PageNumbers, AFigureAloneAtAHeadsEndReadAsAMarkIsTheFigure) {

@@ -693,6 +693,24 @@ void ReadLoneBarsOnTheBaseline(const TextLine& line, std::span<Symbol> symbols, 
   }
 }
 
+// A wave rises and falls: its ink spans three rows at the least, and stands taller than this share of the letter size.
+constexpr int kFewestWaveRows = 3;
+constexpr double kFlattestWave = 0.1;
+constexpr std::u16string_view kDashCodes = u"-\u2010\u2011\u2012\u2013\u2014\u2015\u2212";
+
+void ReadFlatTildesAsDashes(const TextLine& line, std::span<Symbol> symbols) {
+  for (Symbol& tilde : symbols) {
+    if (tilde.code != u'~' || IsEmpty(tilde.box)) continue;
+    const int height = Height(tilde.box);
+    if (height >= kFewestWaveRows && height > kFlattestWave * line.size) continue;
+    const auto dash = std::ranges::find_if(tilde.alternatives, [](char16_t code) { return IsIn(kDashCodes, code); });
+    const char16_t code = dash == tilde.alternatives.end() ? u'-' : *dash;
+    tilde.alternatives.insert(tilde.alternatives.begin(), tilde.code);
+    std::erase(tilde.alternatives, code);
+    tilde.code = code;
+  }
+}
+
 namespace {
 
 constexpr std::u16string_view kDecimalPoints = u".,";
@@ -1101,6 +1119,7 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   JoinQuotesReadOnOneMark(symbols, line.blobs);
   ReadZerosOnTheBaseline(line, symbols, alphabet);
   ReadLoneBarsOnTheBaseline(line, symbols, alphabet);
+  ReadFlatTildesAsDashes(line, symbols);
   ReadZerosReadAsAtSigns(symbols, alphabet);
   ReadSeparatorsLeftOut(line, symbols, alphabet);
   ReadDoubleQuotesReadAsSingle(symbols, line.blobs, alphabet);

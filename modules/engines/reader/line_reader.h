@@ -70,6 +70,11 @@ void ReadZerosOnTheBaseline(const TextLine& line, std::span<Symbol> symbols, con
 // baseline is the capital, where the zone's alphabet holds one. The symbols' boxes are on the page.
 void ReadLoneBarsOnTheBaseline(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet);
 
+// The recogniser reads a hyphen of small print now and then as a tilde, and two hyphens run together ("--") as one;
+// its ink is a flat bar all the same, where a tilde's wave rises and falls over three rows at the least. A tilde whose
+// ink is that flat is its likeliest dash, or a hyphen. The symbols' boxes are on the page.
+void ReadFlatTildesAsDashes(const TextLine& line, std::span<Symbol> symbols);
+
 // A zero slashed or dotted inside, as typewriter faces and those of program listings draw it, looks to the recogniser
 // like an at sign, and it reads "<@0112233" for "<00112233" or "@x@03C" for "0x003C" though it names the zero as its
 // likeliest other reading. An at sign of which that is so is a zero where a figure of its word stands beside it, or
