@@ -210,6 +210,25 @@ TEST(StrayQuotes, TheBrokenSerifOfATIsNoQuote) {
   }
 }
 
+// The double quote of a narrow face is no wider than a serif's piece, but it is two strokes, where the piece is one.
+TEST(StrayQuotes, ANarrowDoubleQuoteOfTwoStrokesStays) {
+  const auto stroke = [](int left) {
+    Blob blob;
+    for (int y = 150; y < 158; ++y) blob.Add({y, left, left + 2});
+    return blob;
+  };
+  for (const bool two : {true, false}) {
+    std::vector<Blob> ink = {stroke(140)};
+    if (two) ink.push_back(stroke(144));
+    std::vector<Symbol> symbols = {
+        {.code = u'\u201C', .starts_word = true, .box = {140, 150, 146, 158}},
+        {.code = u'T', .box = {147, 150, 170, 182}},
+    };
+    DropSerifsReadAsQuotes(symbols, 22, ink);
+    EXPECT_EQ(symbols.size(), two ? 2u : 1u) << two;
+  }
+}
+
 // A little farther off, the mark's shape decides: the piece of a serif hangs from the bar, heavy at the top, where a
 // quotation mark, a comma turned over, has its weight at the foot. Rows of ink from the top of the mark down, as in a
 // scanned book's worn T and its own opening quote, 4 pixels from the T at an x-height of 22.

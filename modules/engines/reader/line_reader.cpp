@@ -578,6 +578,13 @@ bool HangsFromItsTop(const RECT& box, std::span<const Blob> ink) {
   return halves.upper > 0 && halves.upper >= kHangingSerifWeight * halves.lower;
 }
 
+// Whether `box` holds the ink of two strokes or more: a serif broken off a bar is one piece.
+bool HoldsTwoStrokes(const RECT& box, std::span<const Blob> ink) {
+  constexpr std::ptrdiff_t kStrokesOfTwoMarks = 2;
+  return std::ranges::count_if(ink, [&](const Blob& blob) { return Contains(box, Center(blob.box)); }) >=
+         kStrokesOfTwoMarks;
+}
+
 void DropSerifsReadAsQuotes(std::vector<Symbol>& symbols, int x_height, std::span<const Blob> ink) {
   constexpr std::u16string_view kOpeningQuotes = u"'`\"‘“";
   const double widest_gap = kWidestSerifGap * x_height;
@@ -588,7 +595,8 @@ void DropSerifsReadAsQuotes(std::vector<Symbol>& symbols, int x_height, std::spa
     const int gap = letter.box.left - mark.box.right;
     const bool serif = IsIn(kOpeningQuotes, mark.code) && (mark.starts_word || i == 0) && !letter.starts_word &&
                        IsIn(kCapitalsWithAFreeTopLeft, letter.code) && Width(mark.box) > 0 && Width(letter.box) > 0 &&
-                       !(IsIn(kDoubleQuotes, mark.code) && Width(mark.box) >= narrowest_double_quote) &&
+                       !(IsIn(kDoubleQuotes, mark.code) &&
+                         (Width(mark.box) >= narrowest_double_quote || HoldsTwoStrokes(mark.box, ink))) &&
                        (gap <= widest_gap || (gap <= widest_hanging_gap && HangsFromItsTop(mark.box, ink)));
     if (!serif) {
       ++i;
