@@ -229,6 +229,48 @@ TEST(StrayQuotes, ANarrowDoubleQuoteOfTwoStrokesStays) {
   }
 }
 
+// Letters 36 rows high, drawn as rows of ink, read as T: a T's bar over its stem, and its foot serifs; a serifed I,
+// whose serifs at the foot are as wide as at the top; a sans I, a stem alone.
+TEST(SerifedI, ATStandingOnFeetAsWideAsItsTopIsAnI) {
+  const auto letter = [](int top_width, int stem_width, int foot_width) {
+    Blob blob;
+    constexpr int kLeft = 100, kWidth = 30, kTop = 100, kHeight = 36, kSerif = 4;
+    const auto row = [&](int y, int width) {
+      blob.Add({y, kLeft + (kWidth - width) / 2, kLeft + (kWidth + width) / 2});
+    };
+    for (int y = kTop; y < kTop + kHeight; ++y) {
+      row(y, y < kTop + kSerif ? top_width : y >= kTop + kHeight - kSerif ? foot_width : stem_width);
+    }
+    return blob;
+  };
+  const struct {
+    const char* what;
+    Blob ink;
+    char16_t expected;
+  } cases[] = {
+      {"a T with foot serifs", letter(30, 6, 14), u'T'},
+      {"a sans T", letter(28, 4, 4), u'T'},
+      {"a narrow T", letter(22, 4, 4), u'T'},
+      {"a T whose bar broke off: a stem on foot serifs", letter(6, 6, 14), u'T'},
+      {"a T of wide foot serifs: its bar is as wide as it is high", letter(30, 6, 26), u'T'},
+      {"a serifed I", letter(18, 6, 18), u'I'},
+      {"a serifed I, its foot a little narrower", letter(18, 6, 15), u'I'},
+      {"a sans I", letter(5, 5, 5), u'I'},
+  };
+  for (const auto& c : cases) {
+    std::vector<Symbol> symbols = {{.code = u'T', .starts_word = true, .box = c.ink.box}};
+    ReadSerifedIsReadAsT(symbols, std::span(&c.ink, 1));
+    EXPECT_EQ(symbols[0].code, c.expected) << c.what;
+  }
+  // The o of a kerned "To" under the bar is another letter's ink.
+  Blob o;
+  for (int y = 115; y < 136; ++y) o.Add({y, 122, 140});
+  const std::vector<Blob> to = {letter(30, 6, 16), o};
+  std::vector<Symbol> symbols = {{.code = u'T', .starts_word = true, .box = to[0].box}};
+  ReadSerifedIsReadAsT(symbols, to);
+  EXPECT_EQ(symbols[0].code, u'T');
+}
+
 // A little farther off, the mark's shape decides: the piece of a serif hangs from the bar, heavy at the top, where a
 // quotation mark, a comma turned over, has its weight at the foot. Rows of ink from the top of the mark down, as in a
 // scanned book's worn T and its own opening quote, 4 pixels from the T at an x-height of 22.

@@ -719,6 +719,48 @@ void ReadFlatTildesAsDashes(const TextLine& line, std::span<Symbol> symbols) {
   }
 }
 
+// The bands of rows at a letter's top and foot whose ink is compared, in shares of its height. The ink of an I spans
+// alike at its top and its foot, the shorter span at least this share of the longer, where a T stands on its stem
+// alone under its bar, and a T whose bar broke off keeps the foot serifs under a bare stem. An I is narrow, no wider
+// than this share of its height, where the bar of a T is about as wide as the letter is high.
+constexpr double kSerifBand = 0.15;
+constexpr double kLeastSerifSymmetry = 0.75;
+constexpr double kWidestI = 0.65;
+
+namespace {
+
+// From the leftmost to the rightmost pixel in rows [top, bottom) of the blobs of `ink` that lie within `box`, the
+// letter's own: the o of a kerned "To" tucks under the bar of the T; 0 without ink.
+int InkSpan(const RECT& box, int top, int bottom, std::span<const Blob> ink) {
+  int left = INT_MAX, right = INT_MIN;
+  for (const Blob& blob : ink) {
+    if (!Contains(box, blob.box)) continue;
+    for (const InkRun& run : blob.runs) {
+      if (run.y < top || run.y >= bottom) continue;
+      left = std::min(left, run.left);
+      right = std::max(right, run.right);
+    }
+  }
+  return right > left ? right - left : 0;
+}
+
+}  // namespace
+
+void ReadSerifedIsReadAsT(std::span<Symbol> symbols, std::span<const Blob> ink) {
+  for (Symbol& letter : symbols) {
+    if (letter.code != u'T' || IsEmpty(letter.box)) continue;
+    const RECT& box = letter.box;
+    if (Width(box) > kWidestI * Height(box)) continue;
+    const int band = std::max(1, static_cast<int>(kSerifBand * Height(box)));
+    const int top = InkSpan(box, box.top, box.top + band, ink);
+    const int foot = InkSpan(box, box.bottom - band, box.bottom, ink);
+    if (top == 0 || foot == 0 || std::min(top, foot) < kLeastSerifSymmetry * std::max(top, foot)) continue;
+    letter.alternatives.insert(letter.alternatives.begin(), letter.code);
+    std::erase(letter.alternatives, u'I');
+    letter.code = u'I';
+  }
+}
+
 namespace {
 
 constexpr std::u16string_view kDecimalPoints = u".,";
@@ -1128,6 +1170,7 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   ReadZerosOnTheBaseline(line, symbols, alphabet);
   ReadLoneBarsOnTheBaseline(line, symbols, alphabet);
   ReadFlatTildesAsDashes(line, symbols);
+  ReadSerifedIsReadAsT(symbols, line.blobs);
   ReadZerosReadAsAtSigns(symbols, alphabet);
   ReadSeparatorsLeftOut(line, symbols, alphabet);
   ReadDoubleQuotesReadAsSingle(symbols, line.blobs, alphabet);

@@ -75,6 +75,12 @@ void ReadLoneBarsOnTheBaseline(const TextLine& line, std::span<Symbol> symbols, 
 // ink is that flat is its likeliest dash, or a hyphen. The symbols' boxes are on the page.
 void ReadFlatTildesAsDashes(const TextLine& line, std::span<Symbol> symbols);
 
+// A serifed capital I after an opening quotation mark, "“It", is read now and then as a T: the serifs at its top look
+// like a bar. A T stands on its stem, where the I stands on serifs as wide as those at its top: a narrow T whose ink
+// spans about as wide at its foot as at its top is the I. `ink` is the line's blobs; the symbols' boxes are on the
+// page.
+void ReadSerifedIsReadAsT(std::span<Symbol> symbols, std::span<const Blob> ink);
+
 // A zero slashed or dotted inside, as typewriter faces and those of program listings draw it, looks to the recogniser
 // like an at sign, and it reads "<@0112233" for "<00112233" or "@x@03C" for "0x003C" though it names the zero as its
 // likeliest other reading. An at sign of which that is so is a zero where a figure of its word stands beside it, or
