@@ -12,6 +12,7 @@
 #include "page/page.h"
 #include "page/zones/zone.h"
 #include "support/text.h"
+#include "tests/engines/solid_blob.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
 
@@ -269,6 +270,39 @@ TEST(SerifedI, ATStandingOnFeetAsWideAsItsTopIsAnI) {
   std::vector<Symbol> symbols = {{.code = u'T', .starts_word = true, .box = to[0].box}};
   ReadSerifedIsReadAsT(symbols, to);
   EXPECT_EQ(symbols[0].code, u'T');
+}
+
+// An "l" read over ink 36 rows high: two stems 5 wide apart are "ll"; one stem, stems that touch, or stems with other
+// ink between them stay one letter.
+TEST(DoubledStems, AnLOverTwoStemsIsTwo) {
+  const auto stem = [](int left, int width = 5, int top = 100) { return SolidBlob({left, top, left + width, 136}); };
+  const struct {
+    const char* what;
+    std::vector<Blob> ink;
+    std::string expected;
+  } cases[] = {
+      {"two stems", {stem(100), stem(108)}, "I'll"},
+      {"one stem", {stem(100)}, "I'l"},
+      {"stems that touch", {stem(100), stem(105)}, "I'l"},
+      {"a short stem beside a tall one", {stem(100), stem(108, 5, 120)}, "I'l"},
+      {"a bar between the stems", {stem(100), stem(108), SolidBlob({105, 116, 108, 119})}, "I'l"},
+  };
+  for (const auto& c : cases) {
+    RECT box{};
+    for (const Blob& blob : c.ink) box = Union(box, blob.box);
+    std::vector<Symbol> symbols = {{.code = u'I', .starts_word = true, .box = {80, 100, 85, 136}},
+                                   {.code = u'\'', .box = {88, 100, 90, 106}},
+                                   {.code = u'l', .box = box}};
+    ReadDoubledStemsReadAsOne(symbols, c.ink);
+    std::u16string text;
+    for (const Symbol& symbol : symbols) text += symbol.code;
+    EXPECT_EQ(ToUtf8(text), c.expected) << c.what;
+    if (symbols.size() == 4) {
+      EXPECT_EQ(symbols[2].box, c.ink[0].box);
+      EXPECT_EQ(symbols[3].box, c.ink[1].box);
+      EXPECT_FALSE(symbols[3].starts_word);
+    }
+  }
 }
 
 // A little farther off, the mark's shape decides: the piece of a serif hangs from the bar, heavy at the top, where a

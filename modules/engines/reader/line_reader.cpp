@@ -761,6 +761,35 @@ void ReadSerifedIsReadAsT(std::span<Symbol> symbols, std::span<const Blob> ink) 
   }
 }
 
+// Stems of one letter's height: each at least this share of the box's height, and no wider than this share of it.
+constexpr double kShortestStem = 0.9;
+constexpr double kWidestStem = 0.45;
+
+void ReadDoubledStemsReadAsOne(std::vector<Symbol>& symbols, std::span<const Blob> ink) {
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    if (symbols[i].code != u'l' || IsEmpty(symbols[i].box)) continue;
+    const RECT box = symbols[i].box;
+    std::vector<RECT> stems;
+    bool other_ink = false;
+    for (const Blob& blob : ink) {
+      if (!Contains(box, blob.box)) continue;
+      const bool stem = Height(blob.box) >= kShortestStem * Height(box) && Width(blob.box) <= kWidestStem * Width(box);
+      (stem ? stems.push_back(blob.box) : void(other_ink = true));
+    }
+    if (other_ink || stems.size() != 2) continue;
+    std::ranges::sort(stems, {}, &RECT::left);
+    if (stems[0].right >= stems[1].left) continue;
+    Symbol second = symbols[i];
+    second.starts_word = false;
+    second.box = second.body = stems[1];
+    second.rough_centre = Center(stems[1]).x;
+    symbols[i].box = symbols[i].body = stems[0];
+    symbols[i].rough_centre = Center(stems[0]).x;
+    symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(second));
+    ++i;
+  }
+}
+
 namespace {
 
 constexpr std::u16string_view kDecimalPoints = u".,";
@@ -1171,6 +1200,7 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   ReadLoneBarsOnTheBaseline(line, symbols, alphabet);
   ReadFlatTildesAsDashes(line, symbols);
   ReadSerifedIsReadAsT(symbols, line.blobs);
+  ReadDoubledStemsReadAsOne(symbols, line.blobs);
   ReadZerosReadAsAtSigns(symbols, alphabet);
   ReadSeparatorsLeftOut(line, symbols, alphabet);
   ReadDoubleQuotesReadAsSingle(symbols, line.blobs, alphabet);

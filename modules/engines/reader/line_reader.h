@@ -81,6 +81,11 @@ void ReadFlatTildesAsDashes(const TextLine& line, std::span<Symbol> symbols);
 // page.
 void ReadSerifedIsReadAsT(std::span<Symbol> symbols, std::span<const Blob> ink);
 
+// The recogniser reads the two stems of "ll" set close, as in "I'll", now and then as one "l", and boxes it over both.
+// An "l" whose box holds the ink of two stems apart, each of the letter's height, and no other ink, is two. `ink` is
+// the line's blobs; the symbols' boxes are on the page.
+void ReadDoubledStemsReadAsOne(std::vector<Symbol>& symbols, std::span<const Blob> ink);
+
 // A zero slashed or dotted inside, as typewriter faces and those of program listings draw it, looks to the recogniser
 // like an at sign, and it reads "<@0112233" for "<00112233" or "@x@03C" for "0x003C" though it names the zero as its
 // likeliest other reading. An at sign of which that is so is a zero where a figure of its word stands beside it, or
