@@ -263,13 +263,39 @@ TEST(SerifedI, ATStandingOnFeetAsWideAsItsTopIsAnI) {
     ReadSerifedIsReadAsT(symbols, std::span(&c.ink, 1));
     EXPECT_EQ(symbols[0].code, c.expected) << c.what;
   }
-  // The o of a kerned "To" under the bar is another letter's ink.
-  Blob o;
+  // A T boxed on its stem alone, the arms of its bar broken off it on both sides, stays; a stem with a quotation mark
+  // before it is an I.
+  const Blob stem = letter(6, 6, 6);
+  const auto piece = [](int left, int right) {
+    Blob blob;
+    for (int y = 100; y < 104; ++y) blob.Add({y, left, right});
+    return blob;
+  };
+  const struct {
+    std::vector<Blob> beside;
+    char16_t expected;
+  } stems[] = {
+      {{}, u'I'},
+      {{piece(100, 108), piece(118, 126)}, u'T'},  // the arms, 4 pixels off
+      {{piece(96, 104)}, u'I'},                    // a quote
+  };
+  for (const auto& c : stems) {
+    std::vector<Blob> ink = c.beside;
+    ink.push_back(stem);
+    std::vector<Symbol> symbols = {{.code = u'T', .starts_word = true, .box = stem.box}};
+    ReadSerifedIsReadAsT(symbols, ink);
+    EXPECT_EQ(symbols[0].code, c.expected) << c.beside.size();
+  }
+  // The o of a kerned "To" and the i of "Ti" under the bar are other letters' ink.
+  Blob o, i;
   for (int y = 115; y < 136; ++y) o.Add({y, 122, 140});
-  const std::vector<Blob> to = {letter(30, 6, 16), o};
-  std::vector<Symbol> symbols = {{.code = u'T', .starts_word = true, .box = to[0].box}};
-  ReadSerifedIsReadAsT(symbols, to);
-  EXPECT_EQ(symbols[0].code, u'T');
+  for (int y = 118; y < 136; ++y) i.Add({y, 122, 128});
+  for (const Blob& under : {o, i}) {
+    const std::vector<Blob> ink = {letter(26, 6, 16), under};
+    std::vector<Symbol> symbols = {{.code = u'T', .starts_word = true, .box = {102, 100, 128, 136}}};
+    ReadSerifedIsReadAsT(symbols, ink);
+    EXPECT_EQ(symbols[0].code, u'T') << Width(under.box);
+  }
 }
 
 // An "l" read over ink 36 rows high: two stems 5 wide apart are "ll"; one stem, stems that touch, or stems with other

@@ -729,12 +729,14 @@ constexpr double kWidestI = 0.65;
 
 namespace {
 
-// From the leftmost to the rightmost pixel in rows [top, bottom) of the blobs of `ink` that lie within `box`, the
-// letter's own: the o of a kerned "To" tucks under the bar of the T; 0 without ink.
+// From the leftmost to the rightmost pixel in rows [top, bottom) of the blobs of `ink` that lie within `box` and
+// across its middle column, the letter's stem: the o of a kerned "To" and the i of "Ti" tuck under the bar of the T;
+// 0 without ink.
 int InkSpan(const RECT& box, int top, int bottom, std::span<const Blob> ink) {
+  const int middle = Center(box).x;
   int left = INT_MAX, right = INT_MIN;
   for (const Blob& blob : ink) {
-    if (!Contains(box, blob.box)) continue;
+    if (!Contains(box, blob.box) || blob.box.left > middle || blob.box.right <= middle) continue;
     for (const InkRun& run : blob.runs) {
       if (run.y < top || run.y >= bottom) continue;
       left = std::min(left, run.left);
@@ -742,6 +744,24 @@ int InkSpan(const RECT& box, int top, int bottom, std::span<const Blob> ink) {
     }
   }
   return right > left ? right - left : 0;
+}
+
+// Whether other ink stands at the top of `box` in rows [top, bottom) on both sides of it, within the reach of a T's
+// arms, about a third of its height: the bar of a T boxed on its stem alone, broken off it at a coarse resolution. A
+// quotation mark before an I stands on one side alone.
+bool ArmsBeside(const RECT& box, int top, int bottom, std::span<const Blob> ink) {
+  constexpr double kArmReach = 0.35;  // in heights of the letter
+  const int reach = static_cast<int>(kArmReach * Height(box));
+  bool left = false, right = false;
+  for (const Blob& blob : ink) {
+    if (!IsOverlapRects(blob.box, Inflate(box, reach, 0)) || Contains(box, blob.box)) continue;
+    for (const InkRun& run : blob.runs) {
+      if (run.y < top || run.y >= bottom) continue;
+      left = left || (run.right <= box.left && run.right >= box.left - reach);
+      right = right || (run.left >= box.right && run.left <= box.right + reach);
+    }
+  }
+  return left && right;
 }
 
 }  // namespace
@@ -755,6 +775,7 @@ void ReadSerifedIsReadAsT(std::span<Symbol> symbols, std::span<const Blob> ink) 
     const int top = InkSpan(box, box.top, box.top + band, ink);
     const int foot = InkSpan(box, box.bottom - band, box.bottom, ink);
     if (top == 0 || foot == 0 || std::min(top, foot) < kLeastSerifSymmetry * std::max(top, foot)) continue;
+    if (ArmsBeside(box, box.top, box.top + band, ink)) continue;
     letter.alternatives.insert(letter.alternatives.begin(), letter.code);
     std::erase(letter.alternatives, u'I');
     letter.code = u'I';
