@@ -38,8 +38,9 @@ std::vector<Symbol> LettersOf(std::u16string_view drawn) {
     const RECT body = has(u'`') || has(u'~') ? box : RECT{};
     if (has(u'`')) box.top -= 16;
     if (has(u'~')) box.bottom += 16;
-    // The recogniser also considered the other case.
-    const char16_t other = static_cast<char16_t>(isupper_uni(code) ? tolower_uni(code) : toupper_uni(code));
+    // The recogniser also considered the other case, and the small letter of a sign.
+    const char16_t other =
+        code == u'€' ? u'e' : static_cast<char16_t>(isupper_uni(code) ? tolower_uni(code) : toupper_uni(code));
     symbols.push_back({.code = code, .alternatives = {other}, .starts_word = word_start, .box = box, .body = body});
     word_start = false, marks.clear();
   }
@@ -87,6 +88,17 @@ TEST(LetterCase, FollowsTheHeightOfTheInkBesideTheXHeightLetters) {
       {u"r`ole `Sko", u"role sko"},
       {u"^`Skoda", u"Skoda"},
       {u"^C`e", u"Ce"},  // an accented x-height letter measures by its body too
+      // Without an x-height letter, a capital whose small letter has another shape measures the word.
+      {u"^I^x ^I^v ^X^I^v", u"IX IV XIV"},
+      {u"^B^v-4442-^v5", u"BV-4442-V5"},
+      {u"^Iv ^IS", u"Iv IS"},         // a letter well below the capital's top stays as read
+      {u"^I_v", u"Iv"},               // a foot off the capital's baseline tells nothing
+      {u"^x^v", u"xv"},               // nor do letters that share their shapes with their capitals
+      {u"^ENcHANTER", u"ENcHANTER"},  // small capitals after a capital stand lower than it
+      // A euro sign no higher than the small letters of its word is an e; one as high as the figures is the sign.
+      {u"^3^4€^1^6c^8", u"34e16c8"},
+      {u"^3^4^€^1^6c^8", u"34€16c8"},
+      {u"^€^1^2", u"€12"},
   };
   for (const auto& [drawn, settled] : cases) EXPECT_EQ(ToUtf8(Settled(drawn)), ToUtf8(settled)) << ToUtf8(drawn);
 }

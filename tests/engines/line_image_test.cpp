@@ -218,6 +218,31 @@ TEST(Lines, TheDotsOfASmallLightFaceArePrintAndSpecksAreNot) {
   }
 }
 
+// The colon of a light face at a small size: two dots no larger than specks, the upper one halfway up the letters. Over
+// the dot on the baseline it is print; as high over it as the letters' top, or beside its column, it is a speck.
+TEST(Lines, TheUpperDotOfAColonIsPrint) {
+  constexpr int kBaseline = kFrameBaseline;
+  const struct {
+    const char* name;
+    RECT upper;
+    bool print;
+  } cases[] = {
+      {"the colon's upper dot", {181, 120, 184, 123}, true},
+      {"a speck as high as the letters' top", {181, 96, 184, 99}, false},
+      {"a speck beside the column", {186, 120, 189, 123}, false},
+  };
+  const RECT lower = {181, kBaseline - 3, 184, kBaseline};
+  for (const auto& c : cases) {
+    const std::vector<TextLine> lines = LinesOfFramesWith({c.upper, lower});
+    ASSERT_EQ(lines.size(), 1u) << c.name;
+    const auto holds = [&](const RECT& dot) {
+      return std::ranges::any_of(lines.front().blobs, [&](const Blob& blob) { return blob.box == dot; });
+    };
+    EXPECT_TRUE(holds(lower)) << c.name;
+    EXPECT_EQ(holds(c.upper), c.print) << c.name;
+  }
+}
+
 // Four lines of letters; beside their ends a rule that the scan broke into a stroke a line high for each, one of them
 // broken again, and before the first line alone a lone stroke far from its text, as a number of one stroke may stand.
 TEST(Lines, TheStrokesOfABrokenRuleBesideTheTextAreLeftOutAndALoneOneIsKept) {

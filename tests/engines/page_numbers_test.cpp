@@ -78,6 +78,62 @@ TEST(PageNumbers, AnOldStyleZeroReadAsADegreeSignIsAZero) {
   EXPECT_EQ(symbols[1].code, u'\u00B0');
 }
 
+// A stroke read as a vertical bar alone between words, beside letters standing on a baseline at row 130: standing on
+// it, it is the capital I; reaching below it, as the bar does, or inside a word, it stays.
+TEST(PageNumbers, ALoneBarOnTheBaselineIsTheCapitalI) {
+  TextLine line;
+  for (int x = 200; x < 400; x += 25) line.spine.push_back({x, 100, x + 20, 130});
+  line.size = 30;
+  const struct {
+    RECT bar;
+    bool alone;
+    char16_t expected;
+  } cases[] = {
+      {{120, 100, 124, 130}, true, u'I'},
+      {{120, 101, 124, 132}, true, u'I'},
+      {{120, 98, 124, 138}, true, u'|'},  // down to the descenders
+      {{120, 100, 124, 130}, false, u'|'},
+  };
+  for (const auto& c : cases) {
+    std::vector<Symbol> symbols = {{.code = u'a', .starts_word = true, .box = {100, 110, 118, 130}},
+                                   {.code = u'|', .alternatives = u"l", .starts_word = c.alone, .box = c.bar},
+                                   {.code = u'b', .starts_word = true, .box = {130, 100, 148, 130}}};
+    ReadLoneBarsOnTheBaseline(line, symbols, Alphabet{});
+    EXPECT_EQ(symbols[1].code, c.expected) << c.bar.bottom << " " << c.alone;
+    if (c.expected == u'I') {
+      EXPECT_EQ(ToUtf8(symbols[1].alternatives), "|l");
+    }
+  }
+  // A zone whose alphabet holds no I keeps the bar.
+  std::vector<Symbol> symbols = {{.code = u'|', .starts_word = true, .box = {120, 100, 124, 130}}};
+  ReadLoneBarsOnTheBaseline(line, symbols, Alphabet{.characters = u"|"});
+  EXPECT_EQ(symbols[0].code, u'|');
+}
+
+// Tildes read on a line of letters 30 pixels high: a flat bar is a dash, a wave stays a tilde.
+TEST(PageNumbers, AFlatTildeIsADash) {
+  TextLine line;
+  line.size = 30;
+  const struct {
+    RECT ink;
+    std::u16string alternatives;
+    char16_t expected;
+  } cases[] = {
+      {{100, 115, 111, 117}, u"", u'-'},              // two rows
+      {{100, 115, 111, 118}, u"=\u2013", u'\u2013'},  // three rows, no taller than a tenth of the letters
+      {{100, 112, 130, 119}, u"-", u'~'},             // seven rows: a wave
+      {{}, u"-", u'~'},                               // no ink to tell
+  };
+  for (const auto& c : cases) {
+    std::vector<Symbol> symbols = {{.code = u'~', .alternatives = c.alternatives, .starts_word = true, .box = c.ink}};
+    ReadFlatTildesAsDashes(line, symbols);
+    EXPECT_EQ(symbols[0].code, c.expected) << Height(c.ink);
+    if (c.expected != u'~') {
+      EXPECT_EQ(symbols[0].alternatives.front(), u'~');
+    }
+  }
+}
+
 // A worn 7 alone at the end of a running head, read as an unsure "?" with the 7 its likeliest other reading, in a line
 // of capitals 26 pixels high; a speck at the line's end is smaller than its letters, and another mark stays a mark.
 TEST(PageNumbers, AFigureAloneAtAHeadsEndReadAsAMarkIsTheFigure) {

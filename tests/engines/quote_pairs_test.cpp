@@ -12,6 +12,7 @@
 #include "page/page.h"
 #include "page/zones/zone.h"
 #include "support/text.h"
+#include "tests/engines/solid_blob.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
 
@@ -206,6 +207,126 @@ TEST(StrayQuotes, TheBrokenSerifOfATIsNoQuote) {
     EXPECT_EQ(codes.size(), c.kept ? 4u : 3u) << ToUtf8(codes) << " " << c.gap;
     if (!c.kept) {
       EXPECT_TRUE(symbols[1].starts_word);
+    }
+  }
+}
+
+// The double quote of a narrow face is no wider than a serif's piece, but it is two strokes, where the piece is one.
+TEST(StrayQuotes, ANarrowDoubleQuoteOfTwoStrokesStays) {
+  const auto stroke = [](int left) {
+    Blob blob;
+    for (int y = 150; y < 158; ++y) blob.Add({y, left, left + 2});
+    return blob;
+  };
+  for (const bool two : {true, false}) {
+    std::vector<Blob> ink = {stroke(140)};
+    if (two) ink.push_back(stroke(144));
+    std::vector<Symbol> symbols = {
+        {.code = u'\u201C', .starts_word = true, .box = {140, 150, 146, 158}},
+        {.code = u'T', .box = {147, 150, 170, 182}},
+    };
+    DropSerifsReadAsQuotes(symbols, 22, ink);
+    EXPECT_EQ(symbols.size(), two ? 2u : 1u) << two;
+  }
+}
+
+// Letters 36 rows high, drawn as rows of ink, read as T: a T's bar over its stem, and its foot serifs; a serifed I,
+// whose serifs at the foot are as wide as at the top; a sans I, a stem alone.
+TEST(SerifedI, ATStandingOnFeetAsWideAsItsTopIsAnI) {
+  const auto letter = [](int top_width, int stem_width, int foot_width) {
+    Blob blob;
+    constexpr int kLeft = 100, kWidth = 30, kTop = 100, kHeight = 36, kSerif = 4;
+    const auto row = [&](int y, int width) {
+      blob.Add({y, kLeft + (kWidth - width) / 2, kLeft + (kWidth + width) / 2});
+    };
+    for (int y = kTop; y < kTop + kHeight; ++y) {
+      row(y, y < kTop + kSerif ? top_width : y >= kTop + kHeight - kSerif ? foot_width : stem_width);
+    }
+    return blob;
+  };
+  const struct {
+    const char* what;
+    Blob ink;
+    char16_t expected;
+  } cases[] = {
+      {"a T with foot serifs", letter(30, 6, 14), u'T'},
+      {"a sans T", letter(28, 4, 4), u'T'},
+      {"a narrow T", letter(22, 4, 4), u'T'},
+      {"a T whose bar broke off: a stem on foot serifs", letter(6, 6, 14), u'T'},
+      {"a T of wide foot serifs: its bar is as wide as it is high", letter(30, 6, 26), u'T'},
+      {"a serifed I", letter(18, 6, 18), u'I'},
+      {"a serifed I, its foot a little narrower", letter(18, 6, 15), u'I'},
+      {"a sans I", letter(5, 5, 5), u'I'},
+  };
+  for (const auto& c : cases) {
+    std::vector<Symbol> symbols = {{.code = u'T', .starts_word = true, .box = c.ink.box}};
+    ReadSerifedIsReadAsT(symbols, std::span(&c.ink, 1));
+    EXPECT_EQ(symbols[0].code, c.expected) << c.what;
+  }
+  // A T boxed on its stem alone, the arms of its bar broken off it on both sides, stays; a stem with a quotation mark
+  // before it is an I.
+  const Blob stem = letter(6, 6, 6);
+  const auto piece = [](int left, int right) {
+    Blob blob;
+    for (int y = 100; y < 104; ++y) blob.Add({y, left, right});
+    return blob;
+  };
+  const struct {
+    std::vector<Blob> beside;
+    char16_t expected;
+  } stems[] = {
+      {{}, u'I'},
+      {{piece(100, 108), piece(118, 126)}, u'T'},  // the arms, 4 pixels off
+      {{piece(96, 104)}, u'I'},                    // a quote
+  };
+  for (const auto& c : stems) {
+    std::vector<Blob> ink = c.beside;
+    ink.push_back(stem);
+    std::vector<Symbol> symbols = {{.code = u'T', .starts_word = true, .box = stem.box}};
+    ReadSerifedIsReadAsT(symbols, ink);
+    EXPECT_EQ(symbols[0].code, c.expected) << c.beside.size();
+  }
+  // The o of a kerned "To" and the i of "Ti" under the bar are other letters' ink.
+  Blob o, i;
+  for (int y = 115; y < 136; ++y) o.Add({y, 122, 140});
+  for (int y = 118; y < 136; ++y) i.Add({y, 122, 128});
+  for (const Blob& under : {o, i}) {
+    const std::vector<Blob> ink = {letter(26, 6, 16), under};
+    std::vector<Symbol> symbols = {{.code = u'T', .starts_word = true, .box = {102, 100, 128, 136}}};
+    ReadSerifedIsReadAsT(symbols, ink);
+    EXPECT_EQ(symbols[0].code, u'T') << Width(under.box);
+  }
+}
+
+// An "l" read over ink 36 rows high: two stems 5 wide apart are "ll"; one stem, stems that touch, or stems with other
+// ink between them stay one letter.
+TEST(DoubledStems, AnLOverTwoStemsIsTwo) {
+  const auto stem = [](int left, int width = 5, int top = 100) { return SolidBlob({left, top, left + width, 136}); };
+  const struct {
+    const char* what;
+    std::vector<Blob> ink;
+    std::string expected;
+  } cases[] = {
+      {"two stems", {stem(100), stem(108)}, "I'll"},
+      {"one stem", {stem(100)}, "I'l"},
+      {"stems that touch", {stem(100), stem(105)}, "I'l"},
+      {"a short stem beside a tall one", {stem(100), stem(108, 5, 120)}, "I'l"},
+      {"a bar between the stems", {stem(100), stem(108), SolidBlob({105, 116, 108, 119})}, "I'l"},
+  };
+  for (const auto& c : cases) {
+    RECT box{};
+    for (const Blob& blob : c.ink) box = Union(box, blob.box);
+    std::vector<Symbol> symbols = {{.code = u'I', .starts_word = true, .box = {80, 100, 85, 136}},
+                                   {.code = u'\'', .box = {88, 100, 90, 106}},
+                                   {.code = u'l', .box = box}};
+    ReadDoubledStemsReadAsOne(symbols, c.ink);
+    std::u16string text;
+    for (const Symbol& symbol : symbols) text += symbol.code;
+    EXPECT_EQ(ToUtf8(text), c.expected) << c.what;
+    if (symbols.size() == 4) {
+      EXPECT_EQ(symbols[2].box, c.ink[0].box);
+      EXPECT_EQ(symbols[3].box, c.ink[1].box);
+      EXPECT_FALSE(symbols[3].starts_word);
     }
   }
 }

@@ -18,6 +18,10 @@ constexpr std::u16string_view kSameShapePairs =
     u"ΚκΟοΧχ"
     u"ВвГгЖжЗзИиКкЛлМмНнОоПпСсТтХхШшЪъЫыЬьЭэЮюЯя";
 
+// Signs, each followed by the small letter that the recogniser takes them for at times: among the figures and letters
+// of a hexadecimal number it reads the "e" of "34e1" as the euro sign, which stands as high as the figures.
+constexpr std::u16string_view kSignsOfSmallLetters = u"€e";
+
 // Small letters among them whose tail reaches below the baseline, where their capitals stand on it.
 constexpr std::u16string_view kDescendingSmallLetters = u"χ";
 
@@ -31,6 +35,12 @@ constexpr std::u16string_view kXHeightLetters =
 // Other letters that stand on the baseline with no tail below it, capitals and ascending small letters: where a word
 // has no x-height letter, as a word in capitals has none, the foot of its full stop or comma is measured on them.
 constexpr std::u16string_view kOtherBaselineLetters = u"ABCDEFGHIKLMNOPRSTUVWXYZbdhiklt";
+// Capitals whose small letters differ from them in shape, read right whatever their size: where a word has no x-height
+// letter, as "IV" and "BV-4442" have none, they show the height of its capitals.
+constexpr std::u16string_view kCapitalMeasures = u"ABDEFGHIKLMNPRTUY";
+// How far a capital's top may stand below the top of the tallest capital of its word, in capital heights.
+constexpr double kLowestCapitalTop = 0.1;
+
 // Figures that stand on the baseline in both their lining and their old-style forms: the old-style 3, 4, 5, 7 and 9
 // reach below it.
 constexpr std::u16string_view kBaselineFigures = u"01268";
@@ -65,6 +75,12 @@ std::optional<SameShape> SameShapeOf(char16_t code) {
   if (place == kSameShapePairs.npos) return std::nullopt;
   const size_t capital = place - place % 2;
   return SameShape{kSameShapePairs[capital], kSameShapePairs[capital + 1], place % 2 == 0};
+}
+
+std::optional<SameShape> SignOf(char16_t code) {
+  const size_t place = kSignsOfSmallLetters.find(code);
+  if (place == kSignsOfSmallLetters.npos || place % 2 != 0) return std::nullopt;
+  return SameShape{kSignsOfSmallLetters[place], kSignsOfSmallLetters[place + 1], true};
 }
 
 bool IsBoxed(const Symbol& symbol) { return Width(symbol.box) > 0 && Height(symbol.box) > 0; }
@@ -175,6 +191,30 @@ void Settle(Symbol& symbol, const Symbol& measure_letter, const SameShape& pair)
   Choose(symbol, pair.read_as_capital ? pair.small : pair.capital);
 }
 
+// The tallest capital of the word [first, end) whose shape tells its case, other than the letter at `place`: small
+// capitals after a word's capital stand lower, "ENcHANTER" in a capital and small capitals, and measure nothing.
+const Symbol* TallestCapital(std::span<const Symbol> symbols, size_t first, size_t end, size_t place) {
+  const Symbol* tallest = nullptr;
+  for (size_t at = first; at < end; ++at) {
+    const Symbol& capital = symbols[at];
+    if (at == place || !IsBoxed(capital) || kCapitalMeasures.find(capital.code) == kCapitalMeasures.npos) continue;
+    if (!tallest || BodyOf(capital).top < BodyOf(*tallest).top) tallest = &capital;
+  }
+  return tallest;
+}
+
+// In a word without x-height letters the tallest capital shows the case of a letter read small: standing level with
+// it, the letter is a capital, "IV" and not "Iv". A capital standing lower may be a small capital, which stays as read.
+void SettleByCapital(Symbol& symbol, const Symbol& capital_letter, const SameShape& pair) {
+  if (pair.read_as_capital) return;
+  const RECT& letter = BodyOf(symbol);
+  const RECT& capital = BodyOf(capital_letter);
+  const double capital_height = Height(capital);
+  if (std::abs(letter.bottom - capital.bottom) > kFarthestFoot * capital_height) return;
+  if (letter.top - capital.top > kLowestCapitalTop * capital_height) return;
+  Choose(symbol, pair.capital);
+}
+
 // A small capital stands no higher than the small letters of its word, and text sets it as the small letter it stands
 // for: a name in a capital and small capitals, "RUBENS", reads "Rubens". The recogniser reads some small capitals as
 // small letters and keeps others as capitals, "RuBENs". A capital whose shape has no small twin of its own size, and
@@ -236,7 +276,17 @@ void SettleCaseByHeight(std::span<Symbol> symbols) {
     Symbol& symbol = symbols[place];
     if (!IsBoxed(symbol)) return;
     if (const std::optional<SameShape> pair = SameShapeOf(symbol.code)) {
-      if (const Symbol* measure = MeasureNear(symbols, first, end, place)) Settle(symbol, *measure, *pair);
+      // A letter that may itself have been read in the wrong case measures only where nothing else does.
+      if (const Symbol* measure = MeasureNear(symbols, first, end, place, false)) {
+        Settle(symbol, *measure, *pair);
+      } else if (const Symbol* capital = TallestCapital(symbols, first, end, place)) {
+        SettleByCapital(symbol, *capital, *pair);
+      } else if (const Symbol* other = MeasureNear(symbols, first, end, place, true)) {
+        Settle(symbol, *other, *pair);
+      }
+    } else if (const std::optional<SameShape> sign = SignOf(symbol.code)) {
+      // A sign that stands no higher than the small letters of its word is the small letter.
+      if (const Symbol* measure = MeasureNear(symbols, first, end, place)) Settle(symbol, *measure, *sign);
     } else if (isupper_uni(symbol.code) && tolower_uni(symbol.code) <= UINT16_MAX) {
       if (const Symbol* measure = MeasureNear(symbols, first, end, place, false))
         SettleSmallCapital(symbols, first, place, *measure);

@@ -13,10 +13,13 @@ namespace velmora::reader {
 // the kappa of "και" as a capital, and in a face of large x-height the capital of a sentence's first word as small. The
 // ink tells: a small letter's top stands level with that of the x-height letters beside it, a capital's well above.
 // Such a letter, boxed by SnapToInk, takes the other case where a plain x-height letter of the same word shows it of
-// that case's height and the recogniser had that case among its candidates; elsewhere the reading stands. Heights are
-// those of the letters' bodies: the circumflex of an ô read as a plain o, where the page enables no accent, stands as
-// high as a capital, and the o is small all the same. Small capitals after a word's capital, which stand as low as its
-// small letters, are written small: "RuBENs" is "Rubens".
+// that case's height and the recogniser had that case among its candidates. In a word without x-height letters, as a
+// roman numeral or a part number, its tallest capital whose small letter has another shape measures it: level with it,
+// a letter read small is a capital. A euro sign read for the "e" of a hexadecimal number stands as low as its small
+// letters, and is the "e". Elsewhere the reading stands. Heights are those of the letters' bodies: the circumflex of an
+// ô read as a plain o, where the page enables no accent, stands as high as a capital, and the o is small all the same.
+// Small capitals after a word's capital, which stand as low as its small letters, are written small: "RuBENs" is
+// "Rubens".
 void SettleCaseByHeight(std::span<Symbol> symbols);
 
 // A full stop is a dot on the baseline, a comma the same dot with a tail below it, and the recogniser shown the line

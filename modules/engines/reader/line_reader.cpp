@@ -578,6 +578,13 @@ bool HangsFromItsTop(const RECT& box, std::span<const Blob> ink) {
   return halves.upper > 0 && halves.upper >= kHangingSerifWeight * halves.lower;
 }
 
+// Whether `box` holds the ink of two strokes or more: a serif broken off a bar is one piece.
+bool HoldsTwoStrokes(const RECT& box, std::span<const Blob> ink) {
+  constexpr std::ptrdiff_t kStrokesOfTwoMarks = 2;
+  return std::ranges::count_if(ink, [&](const Blob& blob) { return Contains(box, Center(blob.box)); }) >=
+         kStrokesOfTwoMarks;
+}
+
 void DropSerifsReadAsQuotes(std::vector<Symbol>& symbols, int x_height, std::span<const Blob> ink) {
   constexpr std::u16string_view kOpeningQuotes = u"'`\"‘“";
   const double widest_gap = kWidestSerifGap * x_height;
@@ -588,7 +595,8 @@ void DropSerifsReadAsQuotes(std::vector<Symbol>& symbols, int x_height, std::spa
     const int gap = letter.box.left - mark.box.right;
     const bool serif = IsIn(kOpeningQuotes, mark.code) && (mark.starts_word || i == 0) && !letter.starts_word &&
                        IsIn(kCapitalsWithAFreeTopLeft, letter.code) && Width(mark.box) > 0 && Width(letter.box) > 0 &&
-                       !(IsIn(kDoubleQuotes, mark.code) && Width(mark.box) >= narrowest_double_quote) &&
+                       !(IsIn(kDoubleQuotes, mark.code) &&
+                         (Width(mark.box) >= narrowest_double_quote || HoldsTwoStrokes(mark.box, ink))) &&
                        (gap <= widest_gap || (gap <= widest_hanging_gap && HangsFromItsTop(mark.box, ink)));
     if (!serif) {
       ++i;
@@ -672,6 +680,134 @@ void ReadZerosOnTheBaseline(const TextLine& line, std::span<Symbol> symbols, con
     ring.alternatives.insert(ring.alternatives.begin(), ring.code);
     std::erase(ring.alternatives, u'0');
     ring.code = u'0';
+  }
+}
+
+// How far the foot of a capital I may lie from the baseline, in letter sizes; the vertical bar reaches below it about
+// as far as the descenders do.
+constexpr double kFarthestStemFoot = 0.12;
+
+void ReadLoneBarsOnTheBaseline(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet) {
+  if (!alphabet.Allows(u'I') || line.size <= 0) return;
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    Symbol& bar = symbols[i];
+    const bool alone = (i == 0 || bar.starts_word) && (i + 1 == symbols.size() || symbols[i + 1].starts_word);
+    if (bar.code != u'|' || !alone || IsEmpty(bar.box)) continue;
+    const int baseline = line.BaselineAt(Center(bar.box).x);
+    if (std::abs(bar.box.bottom - baseline) > kFarthestStemFoot * line.size) continue;
+    bar.alternatives.insert(bar.alternatives.begin(), bar.code);
+    std::erase(bar.alternatives, u'I');
+    bar.code = u'I';
+  }
+}
+
+// A wave rises and falls: its ink spans three rows at the least, and stands taller than this share of the letter size.
+constexpr int kFewestWaveRows = 3;
+constexpr double kFlattestWave = 0.1;
+constexpr std::u16string_view kDashCodes = u"-\u2010\u2011\u2012\u2013\u2014\u2015\u2212";
+
+void ReadFlatTildesAsDashes(const TextLine& line, std::span<Symbol> symbols) {
+  for (Symbol& tilde : symbols) {
+    if (tilde.code != u'~' || IsEmpty(tilde.box)) continue;
+    const int height = Height(tilde.box);
+    if (height >= kFewestWaveRows && height > kFlattestWave * line.size) continue;
+    const auto dash = std::ranges::find_if(tilde.alternatives, [](char16_t code) { return IsIn(kDashCodes, code); });
+    const char16_t code = dash == tilde.alternatives.end() ? u'-' : *dash;
+    tilde.alternatives.insert(tilde.alternatives.begin(), tilde.code);
+    std::erase(tilde.alternatives, code);
+    tilde.code = code;
+  }
+}
+
+// The bands of rows at a letter's top and foot whose ink is compared, in shares of its height. The ink of an I spans
+// alike at its top and its foot, the shorter span at least this share of the longer, where a T stands on its stem
+// alone under its bar, and a T whose bar broke off keeps the foot serifs under a bare stem. An I is narrow, no wider
+// than this share of its height, where the bar of a T is about as wide as the letter is high.
+constexpr double kSerifBand = 0.15;
+constexpr double kLeastSerifSymmetry = 0.75;
+constexpr double kWidestI = 0.65;
+
+namespace {
+
+// From the leftmost to the rightmost pixel in rows [top, bottom) of the blobs of `ink` that lie within `box` and
+// across its middle column, the letter's stem: the o of a kerned "To" and the i of "Ti" tuck under the bar of the T;
+// 0 without ink.
+int InkSpan(const RECT& box, int top, int bottom, std::span<const Blob> ink) {
+  const int middle = Center(box).x;
+  int left = INT_MAX, right = INT_MIN;
+  for (const Blob& blob : ink) {
+    if (!Contains(box, blob.box) || blob.box.left > middle || blob.box.right <= middle) continue;
+    for (const InkRun& run : blob.runs) {
+      if (run.y < top || run.y >= bottom) continue;
+      left = std::min(left, run.left);
+      right = std::max(right, run.right);
+    }
+  }
+  return right > left ? right - left : 0;
+}
+
+// Whether other ink stands at the top of `box` in rows [top, bottom) on both sides of it, within the reach of a T's
+// arms, about a third of its height: the bar of a T boxed on its stem alone, broken off it at a coarse resolution. A
+// quotation mark before an I stands on one side alone.
+bool ArmsBeside(const RECT& box, int top, int bottom, std::span<const Blob> ink) {
+  constexpr double kArmReach = 0.35;  // in heights of the letter
+  const int reach = static_cast<int>(kArmReach * Height(box));
+  bool left = false, right = false;
+  for (const Blob& blob : ink) {
+    if (!IsOverlapRects(blob.box, Inflate(box, reach, 0)) || Contains(box, blob.box)) continue;
+    for (const InkRun& run : blob.runs) {
+      if (run.y < top || run.y >= bottom) continue;
+      left = left || (run.right <= box.left && run.right >= box.left - reach);
+      right = right || (run.left >= box.right && run.left <= box.right + reach);
+    }
+  }
+  return left && right;
+}
+
+}  // namespace
+
+void ReadSerifedIsReadAsT(std::span<Symbol> symbols, std::span<const Blob> ink) {
+  for (Symbol& letter : symbols) {
+    if (letter.code != u'T' || IsEmpty(letter.box)) continue;
+    const RECT& box = letter.box;
+    if (Width(box) > kWidestI * Height(box)) continue;
+    const int band = std::max(1, static_cast<int>(kSerifBand * Height(box)));
+    const int top = InkSpan(box, box.top, box.top + band, ink);
+    const int foot = InkSpan(box, box.bottom - band, box.bottom, ink);
+    if (top == 0 || foot == 0 || std::min(top, foot) < kLeastSerifSymmetry * std::max(top, foot)) continue;
+    if (ArmsBeside(box, box.top, box.top + band, ink)) continue;
+    letter.alternatives.insert(letter.alternatives.begin(), letter.code);
+    std::erase(letter.alternatives, u'I');
+    letter.code = u'I';
+  }
+}
+
+// Stems of one letter's height: each at least this share of the box's height, and no wider than this share of it.
+constexpr double kShortestStem = 0.9;
+constexpr double kWidestStem = 0.45;
+
+void ReadDoubledStemsReadAsOne(std::vector<Symbol>& symbols, std::span<const Blob> ink) {
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    if (symbols[i].code != u'l' || IsEmpty(symbols[i].box)) continue;
+    const RECT box = symbols[i].box;
+    std::vector<RECT> stems;
+    bool other_ink = false;
+    for (const Blob& blob : ink) {
+      if (!Contains(box, blob.box)) continue;
+      const bool stem = Height(blob.box) >= kShortestStem * Height(box) && Width(blob.box) <= kWidestStem * Width(box);
+      (stem ? stems.push_back(blob.box) : void(other_ink = true));
+    }
+    if (other_ink || stems.size() != 2) continue;
+    std::ranges::sort(stems, {}, &RECT::left);
+    if (stems[0].right >= stems[1].left) continue;
+    Symbol second = symbols[i];
+    second.starts_word = false;
+    second.box = second.body = stems[1];
+    second.rough_centre = Center(stems[1]).x;
+    symbols[i].box = symbols[i].body = stems[0];
+    symbols[i].rough_centre = Center(stems[0]).x;
+    symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(second));
+    ++i;
   }
 }
 
@@ -1082,6 +1218,10 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   ReadWideGapsAsSpaces(line, symbols);
   JoinQuotesReadOnOneMark(symbols, line.blobs);
   ReadZerosOnTheBaseline(line, symbols, alphabet);
+  ReadLoneBarsOnTheBaseline(line, symbols, alphabet);
+  ReadFlatTildesAsDashes(line, symbols);
+  ReadSerifedIsReadAsT(symbols, line.blobs);
+  ReadDoubledStemsReadAsOne(symbols, line.blobs);
   ReadZerosReadAsAtSigns(symbols, alphabet);
   ReadSeparatorsLeftOut(line, symbols, alphabet);
   ReadDoubleQuotesReadAsSingle(symbols, line.blobs, alphabet);

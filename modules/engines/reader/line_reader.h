@@ -29,8 +29,8 @@ void DropMarksBesideInk(std::vector<Symbol>& symbols, const RECT& ink);
 // A T of worn type may lose the serif at the left end of its bar, and the recogniser reads the piece, standing just
 // before the letter at its top, as an opening quotation mark: "‘The" for "The". A quotation mark is set apart from its
 // word, and its ink does not reach within about a tenth of an x-height of the T's bar: such a mark that begins a word
-// of a T is dropped, unless it is a double quote as wide as two marks. `x_height` is the line's, in pixels; the
-// symbols' boxes are on the page.
+// of a T is dropped, unless it is a double quote as wide as two marks or, in a narrow face, on the ink of two strokes.
+// `x_height` is the line's, in pixels; the symbols' boxes are on the page.
 // A piece a little farther off is dropped where `ink`, the line's blobs, shows it heavy at the top, hanging as a serif
 // does from its bar, where a quotation mark has its weight at the foot.
 void DropSerifsReadAsQuotes(std::vector<Symbol>& symbols, int x_height, std::span<const Blob> ink = {});
@@ -63,6 +63,28 @@ void ReadDoubleQuotesReadAsSingle(std::span<Symbol> symbols, std::span<const Blo
 // page number. A degree sign after a figure of its word whose lower half reaches down to the line's baseline is a
 // zero, where the zone's alphabet holds one. The symbols' boxes are on the page.
 void ReadZerosOnTheBaseline(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet);
+
+// A capital I alone between words, the pronoun or a roman numeral one, is a plain stroke from the baseline to the
+// height of the capitals in a sans face, and the recogniser shown it without letters beside it reads the vertical bar.
+// The bar reaches below the baseline, as low as the descenders: a bar read alone whose foot stands on the line's
+// baseline is the capital, where the zone's alphabet holds one. The symbols' boxes are on the page.
+void ReadLoneBarsOnTheBaseline(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet);
+
+// The recogniser reads a hyphen of small print now and then as a tilde, and two hyphens run together ("--") as one;
+// its ink is a flat bar all the same, where a tilde's wave rises and falls over three rows at the least. A tilde whose
+// ink is that flat is its likeliest dash, or a hyphen. The symbols' boxes are on the page.
+void ReadFlatTildesAsDashes(const TextLine& line, std::span<Symbol> symbols);
+
+// A serifed capital I after an opening quotation mark, "“It", is read now and then as a T: the serifs at its top look
+// like a bar. A T stands on its stem, where the I stands on serifs as wide as those at its top: a narrow T whose ink
+// spans about as wide at its foot as at its top is the I. `ink` is the line's blobs; the symbols' boxes are on the
+// page.
+void ReadSerifedIsReadAsT(std::span<Symbol> symbols, std::span<const Blob> ink);
+
+// The recogniser reads the two stems of "ll" set close, as in "I'll", now and then as one "l", and boxes it over both.
+// An "l" whose box holds the ink of two stems apart, each of the letter's height, and no other ink, is two. `ink` is
+// the line's blobs; the symbols' boxes are on the page.
+void ReadDoubledStemsReadAsOne(std::vector<Symbol>& symbols, std::span<const Blob> ink);
 
 // A zero slashed or dotted inside, as typewriter faces and those of program listings draw it, looks to the recogniser
 // like an at sign, and it reads "<@0112233" for "<00112233" or "@x@03C" for "0x003C" though it names the zero as its

@@ -326,16 +326,39 @@ bool StandsOverLetter(const Blob& dot, const TextLine& line) {
   });
 }
 
+bool IsSpeckSized(const Blob& blob, const TextLine& line) {
+  return std::max(Width(blob.box), Height(blob.box)) <= kSpeck * line.size;
+}
+
+// A dot no thinner than the line's strokes, measured by its box, whose sides binarizing may cut by a pixel each way
+// more than a stroke's.
+bool IsSolidDot(const Blob& blob, const TextLine& line) {
+  return blob.ink >= kSolidDot * static_cast<double>(Area(blob.box)) &&
+         std::min(Width(blob.box), Height(blob.box)) + kPixelsCutOffADot >= StrokeWidth(line);
+}
+
+bool RestsOnTheBaseline(const Blob& blob, const TextLine& line) {
+  return std::abs(blob.box.bottom - line.BaselineAt(Center(blob.box).x)) <= kSpeck * line.size;
+}
+
 // Specks of dirt are left out, but in a light face the full stop and the dots over letters are as small as they are.
-// A solid dot that is no thinner than the line's strokes is print where it rests on the baseline or stands just over a
-// letter. The dot is measured by its box, whose sides binarizing may cut by a pixel each way more than a stroke's.
+// A solid dot is print where it rests on the baseline or stands just over a letter.
 bool IsPrint(const Blob& blob, const TextLine& line) {
-  if (std::max(Width(blob.box), Height(blob.box)) > kSpeck * line.size) return true;
-  const bool solid = blob.ink >= kSolidDot * static_cast<double>(Area(blob.box)) &&
-                     std::min(Width(blob.box), Height(blob.box)) + kPixelsCutOffADot >= StrokeWidth(line);
-  if (!solid) return false;
-  const int foot = std::abs(blob.box.bottom - line.BaselineAt(Center(blob.box).x));
-  return foot <= kSpeck * line.size || StandsOverLetter(blob, line);
+  if (!IsSpeckSized(blob, line)) return true;
+  return IsSolidDot(blob, line) && (RestsOnTheBaseline(blob, line) || StandsOverLetter(blob, line));
+}
+
+// The upper dot of a colon or a semicolon stands over the lower one, as high as the small letters: a solid dot over a
+// dot or comma of the line that rests on the baseline, in its column and within the x-height of it.
+bool StandsOverAStop(const Blob& dot, const TextLine& line) {
+  constexpr double kWidestColonGap = 0.6;  // in letter sizes
+  if (!IsSpeckSized(dot, line) || !IsSolidDot(dot, line)) return false;
+  const int centre = Center(dot.box).x;
+  return std::ranges::any_of(line.blobs, [&](const Blob& stop) {
+    return Height(stop.box) < kShortestLetter * line.size && stop.box.left <= centre && centre < stop.box.right &&
+           dot.box.bottom <= stop.box.top && stop.box.top - dot.box.bottom <= kWidestColonGap * line.size &&
+           RestsOnTheBaseline(stop, line);
+  });
 }
 
 // The line whose middle lies nearest to a mark, within its reach; null where none does. A list item's dash may stand
@@ -357,15 +380,29 @@ TextLine* NearestLineTo(const Blob& blob, std::vector<TextLine>& lines) {
   return nearest;
 }
 
-// False when the mark lies beside no line. The boxes of the marks given to a line are added to `placed`.
-bool PlaceMark(Blob& blob, std::vector<TextLine>& lines, std::vector<RECT>& placed) {
+// False when the mark lies beside no line. The boxes of the marks given to a line are added to `placed`; a dot that is
+// not print beside its line goes to `floating`.
+bool PlaceMark(Blob& blob, std::vector<TextLine>& lines, std::vector<RECT>& placed, std::vector<Blob>& floating) {
   TextLine* nearest = NearestLineTo(blob, lines);
   if (!nearest) return false;
   if (IsPrint(blob, *nearest)) {
     placed.push_back(blob.box);
     nearest->Add(std::move(blob));
+  } else {
+    floating.push_back(std::move(blob));
   }
   return true;
+}
+
+// The dots that stood over nothing when they were placed, once the line holds every mark: the upper dot of a colon
+// comes before the lower one. The others are left out as specks.
+void PlaceColonDots(std::vector<Blob>& floating, std::vector<TextLine>& lines, std::vector<RECT>& placed) {
+  for (Blob& dot : floating) {
+    TextLine* nearest = NearestLineTo(dot, lines);
+    if (!nearest || !StandsOverAStop(dot, *nearest)) continue;
+    placed.push_back(dot.box);
+    nearest->Add(std::move(dot));
+  }
 }
 
 // The lines of a zone's main print are found before those of smaller print, and a mark goes to the nearest line found
@@ -428,13 +465,14 @@ void FindLinesOfSize(int size, int round, std::vector<Blob>& blobs, std::vector<
   }
   // From left to right and back, so that a row of dots leads a line on in either direction.
   std::ranges::stable_sort(marks, {}, [](const Blob& blob) { return blob.box.left; });
-  std::vector<Blob> unplaced;
+  std::vector<Blob> unplaced, floating;
   for (Blob& mark : marks) {
-    if (!PlaceMark(mark, lines, placed_marks)) unplaced.push_back(std::move(mark));
+    if (!PlaceMark(mark, lines, placed_marks, floating)) unplaced.push_back(std::move(mark));
   }
   for (auto mark = unplaced.rbegin(); mark != unplaced.rend(); ++mark) {
-    if (!PlaceMark(*mark, lines, placed_marks)) blobs.push_back(std::move(*mark));
+    if (!PlaceMark(*mark, lines, placed_marks, floating)) blobs.push_back(std::move(*mark));
   }
+  PlaceColonDots(floating, lines, placed_marks);
 }
 
 // A dash set after the end of a line as a form sets a blank answer after its label ("Floor --") stands too far off

@@ -64,6 +64,8 @@ class EmailCheck {
   bool EndsAddress(int index) { return index + 1 >= Count() || EndsLine(At(index + 1)) || IsSpace(At(index + 1)); }
   bool IsDoubled(int index) { return index + 1 < Count() && Box(At(index)) == Box(At(index + 1)); }
 
+  // The domain ends before the punctuation that follows it, and before the "@" of a second address: an address holds
+  // one, and a domain read on into the next address would lose the space between the two.
   Domain ReadDomain(int first) {
     Domain domain;
     int gap_sum = 0;
@@ -71,7 +73,7 @@ class EmailCheck {
     int index = first;
     for (; index < Count(); ++index) {
       const LETTER& letter = At(index);
-      if (EndsLine(letter) || (letter.code != u'.' && ChrUIsPunct(letter.code))) break;
+      if (EndsLine(letter) || (letter.code != u'.' && ChrUIsPunct(letter.code)) || letter.code == u'@') break;
       if (IsSpace(letter)) {
         domain.spaces.push_back({index - first, letter.width});
         continue;

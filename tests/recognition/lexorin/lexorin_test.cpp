@@ -342,9 +342,11 @@ TEST_F(Lexorin, EmailAddressesAreRepaired) {
           {u"to john@example.corn, now", u"to john@example.com, now"},
           {u"to john@example.cam, now", u"to john@example.com, now"},
           {u"to\tjo hn@exa mple.com\tnow", u"to john@example.com now"},
-          {u"to john@example.comx", u"to john@example.comx"},  // no address ends there
-          {u"to j@ab.c", u"to j@ab.c"},                        // too short a domain
-          {u"x@ab.com a b", u"x@ab.com a b"},                  // the words behind it stay apart
+          {u"to john@example.comx", u"to john@example.comx"},      // no address ends there
+          {u"to j@ab.c", u"to j@ab.c"},                            // too short a domain
+          {u"x@ab.com a b", u"x@ab.com a b"},                      // the words behind it stay apart
+          {u"x@ab.org y@cd.org, now", u"x@ab.org y@cd.org, now"},  // two addresses side by side
+          {u"1.5 v2 x@ab.org y@cd.org", u"1.5 v2 x@ab.org y@cd.org"},
       },
       &Lexorin::CheckEmail);
 }
