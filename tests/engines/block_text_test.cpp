@@ -116,8 +116,8 @@ BlockWord AsianWordOf(const std::string& text, int left, int width, float confid
 
 // A form's line: a label read by the English data as Latin letters, where the Chinese data alone reads characters,
 // mostly one to a word, then the field's value. The Asian reading stays where it is of Asian characters and the
-// recogniser is on the mean as sure of it; Latin words of the text, figures, and a place that the Asian reading leaves
-// empty keep the reading of both.
+// recogniser is on the mean as sure of their symbols, or nearly so against a guess that the dictionaries do not know;
+// Latin words of the text, figures, and a place that the Asian reading leaves empty keep the reading of both.
 TEST(AsianWords, ALatinGuessGivesWayToTheCharactersReadInItsPlace) {
   const std::vector<std::string> chinese = {"chi_sim"};
   struct Case {
@@ -125,7 +125,14 @@ TEST(AsianWords, ALatinGuessGivesWayToTheCharactersReadInItsPlace) {
     BlockWord guess;
     std::vector<BlockWord> own;
     std::vector<std::string> kept;
+    bool known = false;
   };
+  // A header cell of a noisy table: the words of the Asian data stand low where each character is sure, and a speck
+  // reads as a word of its own.
+  BlockWord sure_characters = AsianWordOf("期", 135, 55, 0, "chi_sim");
+  sure_characters.symbols = {{"開", {135, 10, 162, 50}, 85}, {"館", {162, 10, 190, 50}, 98}};
+  BlockWord speck = AsianWordOf("。", 100, 3, 1, "chi_sim");
+  speck.symbols.front().confidence = 92;
   const Case cases[] = {
       {"a label of two characters and a colon",
        AsianWordOf("BEB:", 100, 90, 68, "eng"),
@@ -140,10 +147,27 @@ TEST(AsianWords, ALatinGuessGivesWayToTheCharactersReadInItsPlace) {
        AsianWordOf("Word", 100, 90, 95, "eng"),
        {AsianWordOf("字", 100, 90, 40, "chi_sim")},
        {"Word"}},
+      {"a Latin word that the dictionaries know, a little surer",
+       AsianWordOf("Word", 100, 90, 95, "eng"),
+       {AsianWordOf("字", 100, 90, 85, "chi_sim")},
+       {"Word"},
+       true},
+      {"letters that the dictionaries do not know, a little surer",
+       AsianWordOf("BER", 100, 90, 93, "eng"),
+       {speck, sure_characters},
+       {"。", "開館"}},
       {"figures read for a character",
        AsianWordOf("20244", 100, 90, 60, "eng"),
        {AsianWordOf("2024年", 100, 90, 90, "chi_sim")},
        {"2024年"}},
+      {"a time of the text a little surer, which the dictionaries do not judge",
+       AsianWordOf("20:00", 100, 90, 97, "eng"),
+       {AsianWordOf("。20:00", 100, 90, 94, "chi_sim")},
+       {"20:00"}},
+      {"a command of technical text that the Asian data reads as figures and a letter",
+       AsianWordOf("charraise", 100, 90, 90, "eng"),
+       {AsianWordOf("0802ㅠ0160", 100, 90, 80, "chi_sim")},
+       {"charraise"}},
       {"a number of the text",
        AsianWordOf("2024", 100, 90, 60, "eng"),
        {AsianWordOf("2024", 100, 90, 90, "chi_sim")},
@@ -161,7 +185,7 @@ TEST(AsianWords, ALatinGuessGivesWayToTheCharactersReadInItsPlace) {
     BlockLine own_line = LineOf(c.own);
     own_line.right_to_left = false;
     own_line.words.push_back(AsianWordOf("2024年", 300, 120, 92, "chi_sim"));
-    ChooseAsianWords(read, {own_line}, chinese);
+    ChooseAsianWords(read, {own_line}, chinese, [&](std::u16string_view) { return c.known; });
     std::vector<std::string> kept = c.kept;
     kept.push_back("2024年");
     EXPECT_EQ(TextsOf(read.front()), kept) << c.why;

@@ -132,16 +132,25 @@ TEST(AsianSymbols, ALatinGuessGivesWayToTheSurerSyllablesInItsColumns) {
   const Case cases[] = {
       {"syllables read as figures", WordAt(u"202414", 100, 10, 40), WordAt(u"2024년", 100, 12, 10), u"2024년"},
       {"a name in Latin letters", WordAt(u"Python", 100, 10, 10), WordAt(u"Python", 100, 10, 5), u"Python"},
-      {"a surer Latin reading", WordAt(u"HES", 100, 20, 5), WordAt(u"코드를", 100, 20, 30), u"HES"},
+      {"a surer Latin reading", WordAt(u"HES", 100, 20, 5), WordAt(u"코드를", 100, 20, 40), u"HES"},
+      {"a little surer letters that the dictionaries do not know", WordAt(u"HES", 100, 20, 5),
+       WordAt(u"코드를", 100, 20, 15), u"코드를"},
+      {"a command of technical text that the Korean data reads as figures and a syllable", WordAt(u"hanja", 100, 8, 5),
+       WordAt(u"18408비", 100, 6, 15), u"hanja"},
+      {"a little surer word that the dictionaries know", WordAt(u"Word", 100, 15, 5), WordAt(u"코드를", 100, 20, 15),
+       u"Word"},
       {"a reading of the Korean data with a Latin letter", WordAt(u"HES", 100, 20, 40), WordAt(u"코d를", 100, 20, 10),
        u"HES"},
       {"a figure read as figures", WordAt(u"3", 100, 10, 10), WordAt(u"3", 100, 10, 5), u"3"},
+      {"figures a little surer, which the dictionaries do not judge", WordAt(u"2024", 100, 10, 5),
+       WordAt(u"2024년", 100, 8, 15), u"2024"},
   };
+  const auto known = [](std::u16string_view word) { return word == u"Python" || word == u"Word"; };
   for (const Case& test : cases) {
     std::vector<Symbol> read = Joined({WordAt(u"날짜", 40, 20, 5), test.guess, WordAt(u"했다", 200, 20, 5)});
     const std::vector<Symbol> alone = Joined({WordAt(u"날짜", 40, 20, 5), test.own, WordAt(u"했다", 200, 20, 5)});
     ASSERT_TRUE(HasLatinGuess(read)) << test.why;
-    ChooseAsianSymbols(read, alone);
+    ChooseAsianSymbols(read, alone, known);
     EXPECT_EQ(LineOf(read), u"날짜 " + test.kept + u" 했다") << test.why;
   }
 }
@@ -151,7 +160,7 @@ TEST(AsianSymbols, ALatinGuessGivesWayToTheSurerSyllablesInItsColumns) {
 TEST(AsianSymbols, TheSyllablesTakenJoinTheWordAfterThemAsTheAsianReadingHasIt) {
   std::vector<Symbol> read = Joined({WordAt(u"EA", 96, 8, 50), WordAt(u"고서", 120, 20, 5)});
   std::vector<Symbol> alone = WordAt(u"보고서", 100, 20, 10);
-  ChooseAsianSymbols(read, alone);
+  ChooseAsianSymbols(read, alone, [](std::u16string_view) { return false; });
   EXPECT_EQ(LineOf(read), u"보고서");
 }
 

@@ -1057,7 +1057,8 @@ class BlockReading {
                         [this](std::u16string_view word) { return ZoneAcceptsWord(page_, index_, word); });
     }
     if (!asian_data_.empty() && HasLatinGuesses(text))
-      ChooseAsianWords(text, Recognize(area, mode, Joined(asian_data_), reframing), asian_data_);
+      ChooseAsianWords(text, Recognize(area, mode, Joined(asian_data_), reframing), asian_data_,
+                       [this](std::u16string_view word) { return ZoneAcceptsWord(page_, index_, word); });
     if (asian_) ReadMarksAsWritten(area, text);
     return text;
   }
@@ -1194,7 +1195,8 @@ class BlockReading {
   std::vector<Symbol> ReadLineInItsLanguages(const TextLine& line) const {
     std::vector<Symbol> symbols = ReadLine(line, {.languages = languages_}, Rendering::kPlain, {});
     if (!asian_data_.empty() && HasLatinGuess(symbols))
-      ChooseAsianSymbols(symbols, ReadLine(line, {.languages = Joined(asian_data_)}, Rendering::kPlain, {}));
+      ChooseAsianSymbols(symbols, ReadLine(line, {.languages = Joined(asian_data_)}, Rendering::kPlain, {}),
+                         [this](std::u16string_view word) { return ZoneAcceptsWord(page_, index_, word); });
     return symbols;
   }
 

@@ -20,10 +20,6 @@ using tesseract::RIL_WORD;
 
 // Two readings of a word stand in the same place when their boxes share at least this much of each one's area.
 constexpr double kLeastSharedArea = 0.5;
-// How many points of confidence a word that the dictionaries know outweighs against one that they do not. Read with
-// the Hebrew data alone, a Latin name such as "YouTube" may come out as a short Hebrew word that they know, of
-// which the recogniser is not sure at all.
-constexpr float kWeightOfAKnownWord = 25;
 
 RECT BoxOf(const tesseract::PageIterator& result, tesseract::PageIteratorLevel level) {
   int left = 0, top = 0, right = 0, bottom = 0;
@@ -313,11 +309,39 @@ void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const 
   }
 }
 
+namespace {
+
+bool HasDigit(std::string_view text) {
+  while (!text.empty()) {
+    if (isdigit_uni(TakeCharacter(text))) return true;
+  }
+  return false;
+}
+
+// Whether the words `own`, the Asian data's reading of the place of a Latin guess, take its place: when the
+// recogniser is on the mean as sure of them as of the guess. Against a guess of letters that the dictionaries do not
+// know, read as Asian characters without a figure, it is enough that it is nearly as sure of their symbols: its
+// confidence in a word of Asian data may stand at nothing where it is sure of each of the word's characters, and a
+// speck that it reads as a word of its own, sure of the mark, pulls the mean of the words down. A Latin word of
+// technical text that the dictionaries do not know, such as the name of a command, the Asian data reads as figures
+// and a letter or two.
+bool AsianReadingWins(const BlockWord& guess, const std::vector<BlockWord>& own, const std::string& own_text,
+                      const KnownWord& known) {
+  double words = 0;
+  for (const BlockWord& word : own) words += word.confidence;
+  if (words / static_cast<double>(own.size()) >= guess.confidence) return true;
+  if (!HasLetter(guess.Text()) || HasDigit(own_text) || known(Unmarked(guess.Text()))) return false;
+  return MeanConfidence(own) + kWeightOfAKnownWord >= MeanConfidence({guess});
+}
+
+}  // namespace
+
 bool IsLatinGuessInAsianText(const BlockWord& word, std::span<const std::string> asian_data) {
   return !std::ranges::count(asian_data, word.data) && HasLetterOrDigit(word.Text());
 }
 
-void ChooseAsianWords(BlockText& read, const BlockText& alone, std::span<const std::string> asian_data) {
+void ChooseAsianWords(BlockText& read, const BlockText& alone, std::span<const std::string> asian_data,
+                      const KnownWord& known) {
   for (BlockLine& line : read) {
     std::vector<BlockWord> words;
     for (BlockWord& word : line.words) {
@@ -326,29 +350,25 @@ void ChooseAsianWords(BlockText& read, const BlockText& alone, std::span<const s
         continue;
       }
       // The Asian data reads a character or two to a word, so the guess may stand where several of its words do.
-      std::vector<const BlockWord*> own;
+      std::vector<BlockWord> own;
       RECT own_box{};
       std::string own_text;
-      float confidence = 0;
       for (const BlockLine& other : alone) {
         for (const BlockWord& candidate : other.words) {
           if (!Contains(word.box, Center(candidate.box))) continue;
-          own.push_back(&candidate);
+          own.push_back(candidate);
           own_box = Union(own_box, candidate.box);
           own_text += candidate.Text();
-          confidence += candidate.confidence;
         }
       }
-      const bool wins = !own.empty() && SharesMostOf(own_box, word.box) && IsAsianWord(own_text) &&
-                        confidence / static_cast<float>(own.size()) >= word.confidence;
-      if (!wins) {
+      const bool of_asian = !own.empty() && SharesMostOf(own_box, word.box) && IsAsianWord(own_text);
+      const bool guess_wins = !of_asian || !AsianReadingWins(word, own, own_text, known);
+      if (guess_wins) {
         words.push_back(std::move(word));
         continue;
       }
-      for (const BlockWord* piece : own) {
-        words.push_back(*piece);
-        if (piece == own.front()) words.back().follows_space = word.follows_space;
-      }
+      own.front().follows_space = word.follows_space;
+      for (BlockWord& piece : own) words.push_back(std::move(piece));
     }
     line.words = std::move(words);
   }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engines/reader/known_words.h"
 #include "geometry/rect.h"
 
 namespace tesseract {
@@ -78,9 +79,6 @@ std::vector<RECT> FramesAroundTheInk(const BlockText& text, double white_per_hei
 // The recogniser's mean confidence in the symbols of the words, in its percent; 0 for none.
 float MeanConfidence(const std::vector<BlockWord>& words);
 
-// Whether the dictionaries of the zone know a word, its punctuation aside.
-using KnownWord = std::function<bool(std::u16string_view word)>;
-
 // Puts in place of each guess of `read` the word of `alone`, the same area read with the right-to-left data alone,
 // that stands in its place, when that word is of letters of its script and wins: a word that the dictionaries know
 // against one that they do not, or else the surer reading, the script's own on a tie.
@@ -95,8 +93,10 @@ bool IsLatinGuessInAsianText(const BlockWord& word, std::span<const std::string>
 // its own, such as a form's label of two characters and a colon ("日期："), for Latin letters ("BEB:") of which it
 // is about as sure as the Asian data alone is of the characters. Each such guess of `read` gives way to the words of
 // `alone`, the same area read with the Asian data alone, that stand in its place, when they are Asian characters and
-// the recogniser is on the mean at least as sure of them. A Latin word of the text reads as Latin letters with the
-// Asian data too, and stays.
-void ChooseAsianWords(BlockText& read, const BlockText& alone, std::span<const std::string> asian_data);
+// the recogniser is on the mean at least as sure of them, or, against letters that the dictionaries do not know and
+// where the Asian reading holds no figure, nearly as sure of their symbols. A Latin word of the text reads as Latin
+// letters with the Asian data too, and stays.
+void ChooseAsianWords(BlockText& read, const BlockText& alone, std::span<const std::string> asian_data,
+                      const KnownWord& known);
 
 }  // namespace velmora::reader

@@ -402,9 +402,18 @@ int MiddleOf(const Symbol& symbol) {
   return (from + to) / 2;
 }
 
+std::u16string TextOf(std::span<const Symbol> symbols) {
+  std::u16string text;
+  for (const Symbol& symbol : symbols) text += symbol.code;
+  return text;
+}
+
 // The symbols of `alone` whose middles stand in the columns of `word`, when they are what may stand for it: the range
-// of their places in `alone`, empty otherwise.
-std::pair<size_t, size_t> AsianReadingOf(std::span<const Symbol> word, const std::vector<Symbol>& alone) {
+// of their places in `alone`, empty otherwise. A word of letters that the dictionaries do not know weighs less against
+// symbols without a figure: the Asian data reads a Latin word of technical text, such as the name of a command, as
+// figures and a letter or two.
+std::pair<size_t, size_t> AsianReadingOf(std::span<const Symbol> word, const std::vector<Symbol>& alone,
+                                         const KnownWord& known) {
   int left = INT_MAX, right = INT_MIN;
   for (const Symbol& symbol : word) {
     const auto [from, to] = ColumnsOf(symbol);
@@ -418,8 +427,12 @@ std::pair<size_t, size_t> AsianReadingOf(std::span<const Symbol> word, const std
   const auto of_asian_text = [](const Symbol& symbol) {
     return IsAsianCharacter(symbol.code) || isdigit_uni(symbol.code) || ispunct_uni(symbol.code);
   };
-  if (std::ranges::none_of(own, asian) || !std::ranges::all_of(own, of_asian_text) ||
-      MeanConfidence(own) < MeanConfidence(word))
+  if (std::ranges::none_of(own, asian) || !std::ranges::all_of(own, of_asian_text)) return {};
+  const double own_confidence = MeanConfidence(own), guess_confidence = MeanConfidence(word);
+  const bool has_letter = std::ranges::any_of(word, [](const Symbol& symbol) { return isalpha_uni(symbol.code); });
+  const bool has_figure = std::ranges::any_of(own, [](const Symbol& symbol) { return isdigit_uni(symbol.code); });
+  if (own_confidence < guess_confidence &&
+      (own_confidence + kWeightOfAKnownWord < guess_confidence || !has_letter || has_figure || known(TextOf(word))))
     return {};
   return {static_cast<size_t>(first - alone.begin()), static_cast<size_t>(end - alone.begin())};
 }
@@ -433,7 +446,7 @@ bool HasLatinGuess(const std::vector<Symbol>& symbols) {
   return false;
 }
 
-void ChooseAsianSymbols(std::vector<Symbol>& read, const std::vector<Symbol>& alone) {
+void ChooseAsianSymbols(std::vector<Symbol>& read, const std::vector<Symbol>& alone, const KnownWord& known) {
   std::vector<Symbol> chosen;
   // Where the Asian reading took a word's place, the white after it is a space as that reading has it: the syllables
   // read as a Latin word stood apart from those after them, which are one word with them.
@@ -441,7 +454,8 @@ void ChooseAsianSymbols(std::vector<Symbol>& read, const std::vector<Symbol>& al
   for (size_t first = 0; first < read.size();) {
     const size_t end = EndOfWord(read, first);
     const std::span<const Symbol> word = std::span(read).subspan(first, end - first);
-    const auto [own_first, own_end] = IsLatinGuess(word) ? AsianReadingOf(word, alone) : std::pair<size_t, size_t>();
+    const auto [own_first, own_end] =
+        IsLatinGuess(word) ? AsianReadingOf(word, alone, known) : std::pair<size_t, size_t>();
     if (own_first == own_end) {
       chosen.insert(chosen.end(), word.begin(), word.end());
       if (after_own && MiddleOf(alone[*after_own]) >= ColumnsOf(word.front()).first &&

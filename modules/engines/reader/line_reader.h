@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engines/reader/known_words.h"
 #include "engines/reader/lines.h"
 #include "engines/reader/recognizer.h"
 
@@ -131,8 +132,9 @@ void WriteAddressesAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& a
 // as the Asian data alone is of the syllables. A word of `read` without an Asian character but with a letter or a
 // figure gives way to the symbols of `alone`, the line read with the Asian data alone, that stand in its columns,
 // when those hold an Asian character and nothing but Asian characters, figures and marks, and the recogniser is on
-// the mean at least as sure of them. A Latin word or a number of the text reads alike with the Asian data, and stays.
-void ChooseAsianSymbols(std::vector<Symbol>& read, const std::vector<Symbol>& alone);
+// the mean at least as sure of them, or nearly as sure against letters that the dictionaries do not know where those
+// symbols hold no figure. A Latin word or a number of the text reads alike with the Asian data, and stays.
+void ChooseAsianSymbols(std::vector<Symbol>& read, const std::vector<Symbol>& alone, const KnownWord& known);
 
 // Whether `symbols` hold a word that `ChooseAsianSymbols` weighs.
 bool HasLatinGuess(const std::vector<Symbol>& symbols);
