@@ -233,5 +233,26 @@ TEST(FindLines, GivesADropCapitalToTheFirstLineOfItsParagraph) {
   }
 }
 
+// A framed box with a shadow, as a newsletter sets a note: the rules of the frame are erased before the page is read,
+// but the shadow's upright bar, 24 columns wide and as high as the box, stays beside the box's one line of letters 20
+// rows high, with ascenders, far off to its right. Found alone as a line of its own height, the bar took the line of
+// letters in as a chain of its marks, and the letters, framed at the bar's height, were read as nothing.
+TEST(FindLines, KeepsALineOfSmallPrintApartFromATallBarOnItsRow) {
+  constexpr int kTop = 225, kBottom = 245, kAscender = 7;
+  constexpr RECT kBar = {1908, 153, 1932, 328};
+  std::vector<Blob> blobs;
+  for (int x = 890, k = 0; x < 1400; x += 20, ++k) {
+    blobs.push_back(SolidBlob({x, k % 3 == 0 ? kTop - kAscender : kTop, x + 14 + k % 2 * 3, kBottom}));
+  }
+  blobs.push_back(SolidBlob(kBar));
+
+  const std::vector<TextLine> lines = FindLines(blobs);
+  const auto letters = std::ranges::find_if(lines, [](const TextLine& line) { return line.box.left == 890; });
+  ASSERT_NE(letters, lines.end());
+  EXPECT_EQ(letters->size, kBottom - kTop);
+  EXPECT_EQ(letters->box.top, kTop - kAscender);
+  EXPECT_EQ(letters->box.bottom, kBottom);
+}
+
 }  // namespace
 }  // namespace velmora::reader

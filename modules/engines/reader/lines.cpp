@@ -23,6 +23,7 @@ constexpr double kTallestLetter = 2.2;    // letters of two lines that touch are
 constexpr double kSmallestPrint = 0.45;   // beside the zone's main text
 constexpr double kFarthestMark = 1.25;    // from the middle of its line
 constexpr double kFarthestPiece = 0.6;    // of a line, from its middle
+constexpr double kSmallestPiece = 0.7;    // of a line, beside the line's size
 constexpr double kWidestMarkGap = 2.5;    // between a mark and the end of its line
 constexpr double kWidestListIndent = 4;   // between a list item's mark and its text
 // A dash is at least this many times as wide as it is high, and this share of the height of the letters wide: a
@@ -199,11 +200,14 @@ double DistanceFrom(const TextLine& line, const TextLine& part) {
   return 1.0 * Median(std::move(distances)) / line.size;
 }
 
-// Whether `part` is a piece of the same line, or a sparse chain of its quotes, commas and broken-off descenders.
+// Whether `part` is a piece of the same line, or a sparse chain of its quotes, commas and broken-off descenders. A
+// chain of much smaller letters that is no sparser is a line of smaller print: the text inside a framed box, whose
+// frame's upright stroke, found alone as a line of its height, stands beside it on the same row.
 bool RunsAlong(const TextLine& part, const TextLine& line) {
   if (OverlapHeight(part.box, Inflate(line.box, 0, line.size)) <= 0) return false;
-  const bool marks =
-      part.size < 0.7 * line.size ? part.spine.size() < line.spine.size() : 2 * part.spine.size() < line.spine.size();
+  const bool smaller = part.size < kSmallestPiece * line.size;
+  if (smaller && part.spine.size() >= line.spine.size()) return false;
+  const bool marks = smaller || 2 * part.spine.size() < line.spine.size();
   return DistanceFrom(line, part) <= (marks ? kFarthestMark : kFarthestPiece);
 }
 
