@@ -254,5 +254,39 @@ TEST(FindLines, KeepsALineOfSmallPrintApartFromATallBarOnItsRow) {
   EXPECT_EQ(letters->box.bottom, kBottom);
 }
 
+// A comma of small print scanned at a high threshold: its head, a dot of 5 by 5 pixels, rests on the baseline of a
+// line of letters 20 rows high, and its tail, broken off by the threshold, is a speck of 2 by 2 pixels under it. Left
+// out as dirt, the tail was lost and the comma read as a full stop. A speck farther under the head is dirt all the
+// same.
+TEST(FindLines, JoinsTheBrokenTailOfACommaToItsHead) {
+  constexpr int kTop = 225, kBottom = 245;
+  constexpr RECT kHead = {1400, kBottom - 5, 1405, kBottom};
+  struct Case {
+    const char* what;
+    int gap;
+    bool joined;
+  };
+  const Case cases[] = {
+      {"a tail cut off by one row of white", 1, true},
+      {"a tail touching its head's box", 0, true},
+      {"a speck well under the head", 6, false},
+  };
+  for (const Case& test : cases) {
+    std::vector<Blob> blobs;
+    for (int x = 890, k = 0; x < 1390; x += 20, ++k) {
+      blobs.push_back(SolidBlob({x, k % 3 == 0 ? kTop - 7 : kTop, x + 14 + k % 2 * 3, kBottom}));
+    }
+    blobs.push_back(SolidBlob(kHead));
+    const RECT tail = {kHead.left + 1, kHead.bottom + test.gap, kHead.left + 3, kHead.bottom + test.gap + 2};
+    blobs.push_back(SolidBlob(tail));
+
+    const std::vector<TextLine> lines = FindLines(blobs);
+    ASSERT_EQ(lines.size(), 1u) << test.what;
+    const bool kept =
+        std::ranges::any_of(lines[0].blobs, [&](const Blob& blob) { return blob.box == Union(kHead, tail); });
+    EXPECT_EQ(kept, test.joined) << test.what;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::reader
