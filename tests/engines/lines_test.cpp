@@ -233,5 +233,60 @@ TEST(FindLines, GivesADropCapitalToTheFirstLineOfItsParagraph) {
   }
 }
 
+// A framed box with a shadow, as a newsletter sets a note: the rules of the frame are erased before the page is read,
+// but the shadow's upright bar, 24 columns wide and as high as the box, stays beside the box's one line of letters 20
+// rows high, with ascenders, far off to its right. Found alone as a line of its own height, the bar took the line of
+// letters in as a chain of its marks, and the letters, framed at the bar's height, were read as nothing.
+TEST(FindLines, KeepsALineOfSmallPrintApartFromATallBarOnItsRow) {
+  constexpr int kTop = 225, kBottom = 245, kAscender = 7;
+  constexpr RECT kBar = {1908, 153, 1932, 328};
+  std::vector<Blob> blobs;
+  for (int x = 890, k = 0; x < 1400; x += 20, ++k) {
+    blobs.push_back(SolidBlob({x, k % 3 == 0 ? kTop - kAscender : kTop, x + 14 + k % 2 * 3, kBottom}));
+  }
+  blobs.push_back(SolidBlob(kBar));
+
+  const std::vector<TextLine> lines = FindLines(blobs);
+  const auto letters = std::ranges::find_if(lines, [](const TextLine& line) { return line.box.left == 890; });
+  ASSERT_NE(letters, lines.end());
+  EXPECT_EQ(letters->size, kBottom - kTop);
+  EXPECT_EQ(letters->box.top, kTop - kAscender);
+  EXPECT_EQ(letters->box.bottom, kBottom);
+}
+
+// A comma of small print scanned at a high threshold: its head, a dot of 5 by 5 pixels, rests on the baseline of a
+// line of letters 20 rows high, and its tail, broken off by the threshold, is a speck of 2 by 2 pixels under it. Left
+// out as dirt, the tail was lost and the comma read as a full stop. A speck farther under the head is dirt all the
+// same.
+TEST(FindLines, JoinsTheBrokenTailOfACommaToItsHead) {
+  constexpr int kTop = 225, kBottom = 245;
+  constexpr RECT kHead = {1400, kBottom - 5, 1405, kBottom};
+  struct Case {
+    const char* what;
+    int gap;
+    bool joined;
+  };
+  const Case cases[] = {
+      {"a tail cut off by one row of white", 1, true},
+      {"a tail touching its head's box", 0, true},
+      {"a speck well under the head", 6, false},
+  };
+  for (const Case& test : cases) {
+    std::vector<Blob> blobs;
+    for (int x = 890, k = 0; x < 1390; x += 20, ++k) {
+      blobs.push_back(SolidBlob({x, k % 3 == 0 ? kTop - 7 : kTop, x + 14 + k % 2 * 3, kBottom}));
+    }
+    blobs.push_back(SolidBlob(kHead));
+    const RECT tail = {kHead.left + 1, kHead.bottom + test.gap, kHead.left + 3, kHead.bottom + test.gap + 2};
+    blobs.push_back(SolidBlob(tail));
+
+    const std::vector<TextLine> lines = FindLines(blobs);
+    ASSERT_EQ(lines.size(), 1u) << test.what;
+    const bool kept =
+        std::ranges::any_of(lines[0].blobs, [&](const Blob& blob) { return blob.box == Union(kHead, tail); });
+    EXPECT_EQ(kept, test.joined) << test.what;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::reader

@@ -23,6 +23,7 @@ constexpr double kTallestLetter = 2.2;    // letters of two lines that touch are
 constexpr double kSmallestPrint = 0.45;   // beside the zone's main text
 constexpr double kFarthestMark = 1.25;    // from the middle of its line
 constexpr double kFarthestPiece = 0.6;    // of a line, from its middle
+constexpr double kSmallestPiece = 0.7;    // of a line, beside the line's size
 constexpr double kWidestMarkGap = 2.5;    // between a mark and the end of its line
 constexpr double kWidestListIndent = 4;   // between a list item's mark and its text
 // A dash is at least this many times as wide as it is high, and this share of the height of the letters wide: a
@@ -39,6 +40,8 @@ constexpr double kSolidDot = 0.6;
 constexpr double kWidestDotGap = 0.35;
 // Binarizing a dot of the strokes' width may leave it this many pixels narrower.
 constexpr int kPixelsCutOffADot = 1;
+// Binarizing a thin stroke may cut it across by this many rows of white.
+constexpr int kBrokenTailGap = 2;
 constexpr double kShortestRule = 6;
 // The white between the text of a line and a stroke of a rule beside it, at the least.
 constexpr double kRuleGap = 2.5;
@@ -199,11 +202,14 @@ double DistanceFrom(const TextLine& line, const TextLine& part) {
   return 1.0 * Median(std::move(distances)) / line.size;
 }
 
-// Whether `part` is a piece of the same line, or a sparse chain of its quotes, commas and broken-off descenders.
+// Whether `part` is a piece of the same line, or a sparse chain of its quotes, commas and broken-off descenders. A
+// chain of much smaller letters that is no sparser is a line of smaller print: the text inside a framed box, whose
+// frame's upright stroke, found alone as a line of its height, stands beside it on the same row.
 bool RunsAlong(const TextLine& part, const TextLine& line) {
   if (OverlapHeight(part.box, Inflate(line.box, 0, line.size)) <= 0) return false;
-  const bool marks =
-      part.size < 0.7 * line.size ? part.spine.size() < line.spine.size() : 2 * part.spine.size() < line.spine.size();
+  const bool smaller = part.size < kSmallestPiece * line.size;
+  if (smaller && part.spine.size() >= line.spine.size()) return false;
+  const bool marks = smaller || 2 * part.spine.size() < line.spine.size();
   return DistanceFrom(line, part) <= (marks ? kFarthestMark : kFarthestPiece);
 }
 
@@ -443,6 +449,43 @@ void MoveMarksToNearestLines(std::vector<TextLine>& lines, std::vector<RECT> pla
   for (auto& [line, blob] : moves) line->Add(std::move(blob));
 }
 
+// A thin face printed light, or a scan at a high threshold, breaks the tail of a comma or a semicolon off its head,
+// and the piece, smaller than a speck, was left out as dirt: the recogniser, shown the head alone, read a full stop.
+// A speck that hangs from a mark, no more than the gap that binarizing cuts into a stroke below it and in its columns,
+// is a piece of that mark. `marks` are sorted by their left sides; a speck joins the first such mark from the left.
+void JoinBrokenTails(std::vector<Blob>& marks, int size) {
+  const int widest_speck = static_cast<int>(kSpeck * size);
+  const auto is_speck = [&](const Blob& blob) { return std::max(Width(blob.box), Height(blob.box)) <= widest_speck; };
+  // The pieces are joined once all are found, so that the heads keep the order of their left sides meanwhile.
+  std::vector<bool> joined(marks.size(), false);
+  std::vector<std::pair<size_t, size_t>> pieces_of_heads;
+  for (size_t head = 0; head < marks.size(); ++head) {
+    if (is_speck(marks[head])) continue;
+    const RECT box = marks[head].box;
+    // A speck in the head's columns starts at most its own width before the head.
+    const auto first = std::ranges::lower_bound(marks, box.left - widest_speck - kPixelsCutOffADot, {},
+                                                [](const Blob& blob) { return blob.box.left; });
+    for (auto piece = first; piece != marks.end() && piece->box.left <= box.right + kPixelsCutOffADot; ++piece) {
+      const size_t index = static_cast<size_t>(piece - marks.begin());
+      const int gap = piece->box.top - box.bottom;
+      if (joined[index] || !is_speck(*piece) || piece->box.right + kPixelsCutOffADot < box.left || gap < 0 ||
+          gap > kBrokenTailGap) {
+        continue;
+      }
+      pieces_of_heads.emplace_back(head, index);
+      joined[index] = true;
+    }
+  }
+  for (const auto& [head, piece] : pieces_of_heads) {
+    for (const InkRun& run : marks[piece].runs) marks[head].Add(run);
+  }
+  std::vector<Blob> kept;
+  for (size_t i = 0; i < marks.size(); ++i) {
+    if (!joined[i]) kept.push_back(std::move(marks[i]));
+  }
+  marks = std::move(kept);
+}
+
 // Makes lines of the blobs of about `size`, gives them the blobs that belong to them, and leaves the others. The boxes
 // of the marks given to lines are added to `placed_marks`.
 void FindLinesOfSize(int size, int round, std::vector<Blob>& blobs, std::vector<TextLine>& lines,
@@ -465,6 +508,7 @@ void FindLinesOfSize(int size, int round, std::vector<Blob>& blobs, std::vector<
   }
   // From left to right and back, so that a row of dots leads a line on in either direction.
   std::ranges::stable_sort(marks, {}, [](const Blob& blob) { return blob.box.left; });
+  JoinBrokenTails(marks, size);
   std::vector<Blob> unplaced, floating;
   for (Blob& mark : marks) {
     if (!PlaceMark(mark, lines, placed_marks, floating)) unplaced.push_back(std::move(mark));
