@@ -383,6 +383,39 @@ TEST_F(PostProcessing, LinksCoverTheirLettersAndTheSpacesBetween) {
   EXPECT_STREQ(letters.GetLink(letters[4]), "launch:c:/in/box");
 }
 
+// The links of a PDF page reach the letters of its text whether the page keeps its text layer as it stands or has it
+// merged with what the engines read, as when the layer is not to be shown as the page's own text. A PDF page whose
+// layer holds no text has no letters of the layer for a link to reach.
+TEST_F(PostProcessing, LinksReachTheLettersOfEveryPageMergedWithItsTextLayer) {
+  AddLine(u"see here", 0, 100);
+  struct Case {
+    const char* page;
+    bool layer_text;
+    uint32_t preprocessing;
+    bool linked;
+  };
+  for (const Case& c : {Case{"text layer", true, 0, true}, Case{"merged layer", true, Preproc::kIgnorePdfText, true},
+                        Case{"empty layer", false, 0, false}}) {
+    SCOPED_TRACE(c.page);
+    CPage page;
+    page.GetLetters().CopyFrom(letters);
+    const auto info = createPDFINFO(c.layer_text ? letters : CLetterCont{});
+    info->links.push_back({{80, 80, 160, 100}, PdfLinkField::kUri, "example.org"});
+    page.SetPdfInfo(info);
+    page.SetPreprocFlags(Preproc::kIgnorePdfText, c.preprocessing);
+    (void)OcrMainPostprocess(page);
+    const CLetterCont& read = page.GetLetters();
+    const auto linked = std::ranges::find_if(read, [&](const LETTER& letter) {
+      const char* link = read.GetLink(letter);
+      return link && *link;
+    });
+    EXPECT_EQ(linked != read.end(), c.linked);
+    if (linked != read.end()) {
+      EXPECT_STREQ(read.GetLink(*linked), "uri:http://example.org");
+    }
+  }
+}
+
 // The Zelto engine's data of a page outlives post-processing only when the page asks to keep it and the setting
 // allows that.
 // A drawn page in a sans-serif face: a word that ends in "avs" is one that the dictionary knows, and the post-check's

@@ -168,6 +168,7 @@ class PostProcessor {
     const GivenPdfLetters* given = page_.FindRecord<GivenPdfLetters>();
     const CLetterCont* layer = given ? &given->letters : page_.isPdfInfo() ? page_.GetPdMergeLetters() : nullptr;
     if (!layer) return;
+    has_text_layer_ = true;
     // The layer keeps the places of the page as it was loaded; the engines read it as preprocessing left it.
     CLetterCont mapped;
     const CLetterCont* pdf_letters = given ? layer : page_.TransOr2Ocr_PDFINFO_LETTERS(&mapped, *layer);
@@ -209,8 +210,10 @@ class PostProcessor {
     });
   }
 
+  // The links of a PDF page go to the letters of its text, whether the page was read from its text layer alone or
+  // merged with it.
   void ConnectPdfLinks() {
-    if (!page_.isTextualPdf() || !page_.GetPdfInfo()) return;
+    if (!(has_text_layer_ || page_.isTextualPdf()) || !page_.GetPdfInfo()) return;
     OOPP_ConnectPDFlinks2LETTERS(LinkFields(*page_.GetPdfInfo()), letters_);
   }
 
@@ -268,6 +271,7 @@ class PostProcessor {
   const bool asian_ = GetPageAsianKind(page_) != AsianKind::kNone;
   const bool arabic_ = IsArabicPage(page_);
   RECERR result_ = REC_OK;
+  bool has_text_layer_ = false;  // a PDF text layer was merged with what the engines read
   bool* restart_;
   int own_merges_ = 0;
   int& merges_;  // the merges with the page's PDF text layer over the caller's passes
