@@ -270,15 +270,20 @@ TEST_F(PostProcessing, LettersBeginningWithASpaceKeepTheirIndexLetters) {
 
 // Only letters of running text go through the steps for it, such as the marking of raised letters; those of a PDF
 // text layer count as running text though they name no filling method.
+// The letters of a PDF text layer are running text whether the layer is the page's own or was handed in with it, as
+// for the turned page of a PDF page's vertical zones.
 TEST_F(PostProcessing, RunningTextStepsSkipOnlyPagesWithoutText) {
+  enum class Layer { kNone, kOwn, kHandedIn };
   struct Case {
     const char* page;
     int method;
-    bool text_layer;
+    Layer text_layer;
     std::u16string_view raised;
   };
-  for (const Case& c : {Case{"print", FM_PLIXFONT, false, u"st2"}, Case{"barcodes", FM_BARCODE, false, u""},
-                        Case{"text layer", FM_DEFAULT, true, u"st2"}}) {
+  for (const Case& c :
+       {Case{"print", FM_PLIXFONT, Layer::kNone, u"st2"}, Case{"barcodes", FM_BARCODE, Layer::kNone, u""},
+        Case{"text layer", FM_DEFAULT, Layer::kOwn, u"st2"},
+        Case{"handed-in text layer", FM_DEFAULT, Layer::kHandedIn, u"st2"}}) {
     SCOPED_TRACE(c.page);
     letters.Free();
     AddLine(u"the 21st of x2 here", 0, 100);
@@ -286,7 +291,8 @@ TEST_F(PostProcessing, RunningTextStepsSkipOnlyPagesWithoutText) {
     for (LETTER& letter : letters) SetFillingMethodId(letter, c.method);
     CPage page;
     page.GetLetters().CopyFrom(letters);
-    if (c.text_layer) page.SetPdfInfo(createPDFINFO(letters));
+    if (c.text_layer == Layer::kOwn) page.SetPdfInfo(createPDFINFO(letters));
+    if (c.text_layer == Layer::kHandedIn) page.GetRecord<GivenPdfLetters>().letters.CopyFrom(letters);
     (void)OcrMainPostprocess(page);
     letters.CopyFrom(page.GetLetters());
     EXPECT_EQ(Marked([](const LETTER& l) { return HasStyle(l, STY_SUPERSCRIPT | STY_SUBSCRIPT); }), c.raised);

@@ -53,14 +53,13 @@ std::vector<PdfLinkField> LinkFields(const PDFINFO& info) {
 }
 
 // Barcodes, marks and handprint need none of the steps for running text. The letters of a PDF text layer, which
-// name no filling method of a zone, are running text.
-bool HasPrintedText(const CPage& page) {
+// name no filling method of a zone, are running text, also where the layer was handed in with the page (`merged`).
+bool HasPrintedText(const CPage& page, bool merged) {
   const auto is_print = [](const LETTER& letter) {
     const int method = FillingMethodId(letter);
     return method == FM_PLIXFONT || method == FM_DRAFTDOT9 || method == FM_DRAFDOT24 || method == FM_ASIAN;
   };
-  const bool has_text_layer = page.isTextualPdf() || (page.isPdfInfo() && page.GetPdMergeLetters());
-  return has_text_layer || std::ranges::any_of(page.GetLetters(), is_print) ||
+  return merged || page.isTextualPdf() || std::ranges::any_of(page.GetLetters(), is_print) ||
          std::ranges::any_of(page.OCRZones(), [](const auto& zone) { return zone->type == ZT_FORM; });
 }
 
@@ -92,7 +91,7 @@ class PostProcessor {
     if (letters_.Empty()) ZeltoPostProcess();  // which may still find some
     SetEndOfParagraphs(letters_.Letters());
 
-    if (!HasPrintedText(page_)) return FinishWithoutText();
+    if (!HasPrintedText(page_, has_text_layer_)) return FinishWithoutText();
     CheckText();
     if (sts_OcrMgrFontSizeCon && !page_.isTextualPdf()) {
       FontsizeConsolidation(letters_.Letters());
