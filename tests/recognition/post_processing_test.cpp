@@ -270,15 +270,20 @@ TEST_F(PostProcessing, LettersBeginningWithASpaceKeepTheirIndexLetters) {
 
 // Only letters of running text go through the steps for it, such as the marking of raised letters; those of a PDF
 // text layer count as running text though they name no filling method.
+// The letters of a PDF text layer are running text whether the layer is the page's own or was handed in with it, as
+// for the turned page of a PDF page's vertical zones.
 TEST_F(PostProcessing, RunningTextStepsSkipOnlyPagesWithoutText) {
+  enum class Layer { kNone, kOwn, kHandedIn };
   struct Case {
     const char* page;
     int method;
-    bool text_layer;
+    Layer text_layer;
     std::u16string_view raised;
   };
-  for (const Case& c : {Case{"print", FM_PLIXFONT, false, u"st2"}, Case{"barcodes", FM_BARCODE, false, u""},
-                        Case{"text layer", FM_DEFAULT, true, u"st2"}}) {
+  for (const Case& c :
+       {Case{"print", FM_PLIXFONT, Layer::kNone, u"st2"}, Case{"barcodes", FM_BARCODE, Layer::kNone, u""},
+        Case{"text layer", FM_DEFAULT, Layer::kOwn, u"st2"},
+        Case{"handed-in text layer", FM_DEFAULT, Layer::kHandedIn, u"st2"}}) {
     SCOPED_TRACE(c.page);
     letters.Free();
     AddLine(u"the 21st of x2 here", 0, 100);
@@ -286,7 +291,8 @@ TEST_F(PostProcessing, RunningTextStepsSkipOnlyPagesWithoutText) {
     for (LETTER& letter : letters) SetFillingMethodId(letter, c.method);
     CPage page;
     page.GetLetters().CopyFrom(letters);
-    if (c.text_layer) page.SetPdfInfo(createPDFINFO(letters));
+    if (c.text_layer == Layer::kOwn) page.SetPdfInfo(createPDFINFO(letters));
+    if (c.text_layer == Layer::kHandedIn) page.GetRecord<GivenPdfLetters>().letters.CopyFrom(letters);
     (void)OcrMainPostprocess(page);
     letters.CopyFrom(page.GetLetters());
     EXPECT_EQ(Marked([](const LETTER& l) { return HasStyle(l, STY_SUPERSCRIPT | STY_SUBSCRIPT); }), c.raised);
@@ -381,6 +387,39 @@ TEST_F(PostProcessing, LinksCoverTheirLettersAndTheSpacesBetween) {
   EXPECT_STREQ(letters.GetLink(letters[1]), "uri:http://example.org");
   EXPECT_EQ(letters.GetLink_ndx(letters[3]), 0);
   EXPECT_STREQ(letters.GetLink(letters[4]), "launch:c:/in/box");
+}
+
+// The links of a PDF page reach the letters of its text whether the page keeps its text layer as it stands or has it
+// merged with what the engines read, as when the layer is not to be shown as the page's own text. A PDF page whose
+// layer holds no text has no letters of the layer for a link to reach.
+TEST_F(PostProcessing, LinksReachTheLettersOfEveryPageMergedWithItsTextLayer) {
+  AddLine(u"see here", 0, 100);
+  struct Case {
+    const char* page;
+    bool layer_text;
+    uint32_t preprocessing;
+    bool linked;
+  };
+  for (const Case& c : {Case{"text layer", true, 0, true}, Case{"merged layer", true, Preproc::kIgnorePdfText, true},
+                        Case{"empty layer", false, 0, false}}) {
+    SCOPED_TRACE(c.page);
+    CPage page;
+    page.GetLetters().CopyFrom(letters);
+    const auto info = createPDFINFO(c.layer_text ? letters : CLetterCont{});
+    info->links.push_back({{80, 80, 160, 100}, PdfLinkField::kUri, "example.org"});
+    page.SetPdfInfo(info);
+    page.SetPreprocFlags(Preproc::kIgnorePdfText, c.preprocessing);
+    (void)OcrMainPostprocess(page);
+    const CLetterCont& read = page.GetLetters();
+    const auto linked = std::ranges::find_if(read, [&](const LETTER& letter) {
+      const char* link = read.GetLink(letter);
+      return link && *link;
+    });
+    EXPECT_EQ(linked != read.end(), c.linked);
+    if (linked != read.end()) {
+      EXPECT_STREQ(read.GetLink(*linked), "uri:http://example.org");
+    }
+  }
 }
 
 // The Zelto engine's data of a page outlives post-processing only when the page asks to keep it and the setting

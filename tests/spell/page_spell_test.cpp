@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include "engine/spell_setup.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
@@ -11,6 +13,7 @@
 #include "page/zones/zone.h"
 #include "spell/service.h"
 #include "spell/spell.h"
+#include "support/error.h"
 #include "support/log.h"
 #include "support/text.h"
 #include "tests/support/library.h"
@@ -191,6 +194,27 @@ TEST_F(PageSpelling, ChecksZoneWordsOnlyWithTheSourcesTheZoneAllows) {
   EXPECT_EQ(first, LANG_UD);
   EXPECT_EQ(ChkZoneWord2(page_.Handle(), 0, handle, u"x", &first, nullptr, 1), API_PARAMETER_ERR);
   EXPECT_EQ(ChkZoneWord(page_.Handle(), 5, handle, LANG_ENG, u"house", &verdict, nullptr, 1), ZONE_INDEX_ERR);
+}
+
+// A handle that names no page is refused by every page check, and left as the thread's error for the host to read.
+TEST_F(PageSpelling, RecordsAPageHandleThatNamesNoPage) {
+  const HCHK handle = SetUp(page_);
+  const HPAGE stray = reinterpret_cast<HPAGE>(&page_ + 1);
+  int verdict = 0, first = 0, second = 0;
+  const struct {
+    const char* call;
+    std::function<RECERR()> run;
+  } cases[] = {
+      {"ChkZoneWord", [&] { return ChkZoneWord(stray, 0, handle, LANG_ENG, u"house", &verdict, nullptr, 1); }},
+      {"ChkZoneWord2", [&] { return ChkZoneWord2(stray, 0, handle, u"house", &first, &second, 1); }},
+      {"ChkText", [&] { return ChkText(stray, handle); }},
+      {"ChkDataRules", [&] { return ChkDataRules(stray); }},
+  };
+  for (const auto& [call, run] : cases) {
+    ResetErrors();
+    EXPECT_EQ(run(), PAGE_HANDLE_ERR) << call;
+    EXPECT_EQ(LastError(), PAGE_HANDLE_ERR) << call;
+  }
 }
 
 TEST_F(PageSpelling, MarksZonesWhoseTextFailsTheirDataRule) {

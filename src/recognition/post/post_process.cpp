@@ -53,14 +53,13 @@ std::vector<PdfLinkField> LinkFields(const PDFINFO& info) {
 }
 
 // Barcodes, marks and handprint need none of the steps for running text. The letters of a PDF text layer, which
-// name no filling method of a zone, are running text.
-bool HasPrintedText(const CPage& page) {
+// name no filling method of a zone, are running text, also where the layer was handed in with the page (`merged`).
+bool HasPrintedText(const CPage& page, bool merged) {
   const auto is_print = [](const LETTER& letter) {
     const int method = FillingMethodId(letter);
     return method == FM_PLIXFONT || method == FM_DRAFTDOT9 || method == FM_DRAFDOT24 || method == FM_ASIAN;
   };
-  const bool has_text_layer = page.isTextualPdf() || (page.isPdfInfo() && page.GetPdMergeLetters());
-  return has_text_layer || std::ranges::any_of(page.GetLetters(), is_print) ||
+  return merged || page.isTextualPdf() || std::ranges::any_of(page.GetLetters(), is_print) ||
          std::ranges::any_of(page.OCRZones(), [](const auto& zone) { return zone->type == ZT_FORM; });
 }
 
@@ -92,7 +91,7 @@ class PostProcessor {
     if (letters_.Empty()) ZeltoPostProcess();  // which may still find some
     SetEndOfParagraphs(letters_.Letters());
 
-    if (!HasPrintedText(page_)) return FinishWithoutText();
+    if (!HasPrintedText(page_, has_text_layer_)) return FinishWithoutText();
     CheckText();
     if (sts_OcrMgrFontSizeCon && !page_.isTextualPdf()) {
       FontsizeConsolidation(letters_.Letters());
@@ -168,6 +167,7 @@ class PostProcessor {
     const GivenPdfLetters* given = page_.FindRecord<GivenPdfLetters>();
     const CLetterCont* layer = given ? &given->letters : page_.isPdfInfo() ? page_.GetPdMergeLetters() : nullptr;
     if (!layer) return;
+    has_text_layer_ = true;
     // The layer keeps the places of the page as it was loaded; the engines read it as preprocessing left it.
     CLetterCont mapped;
     const CLetterCont* pdf_letters = given ? layer : page_.TransOr2Ocr_PDFINFO_LETTERS(&mapped, *layer);
@@ -209,8 +209,10 @@ class PostProcessor {
     });
   }
 
+  // The links of a PDF page go to the letters of its text, whether the page was read from its text layer alone or
+  // merged with it.
   void ConnectPdfLinks() {
-    if (!page_.isTextualPdf() || !page_.GetPdfInfo()) return;
+    if (!(has_text_layer_ || page_.isTextualPdf()) || !page_.GetPdfInfo()) return;
     OOPP_ConnectPDFlinks2LETTERS(LinkFields(*page_.GetPdfInfo()), letters_);
   }
 
@@ -268,6 +270,7 @@ class PostProcessor {
   const bool asian_ = GetPageAsianKind(page_) != AsianKind::kNone;
   const bool arabic_ = IsArabicPage(page_);
   RECERR result_ = REC_OK;
+  bool has_text_layer_ = false;  // a PDF text layer was merged with what the engines read
   bool* restart_;
   int own_merges_ = 0;
   int& merges_;  // the merges with the page's PDF text layer over the caller's passes
