@@ -98,6 +98,22 @@ bool AllUnits(std::u16string_view text, uint32_t bit) {
   return !text.empty() && std::ranges::all_of(text, [&](char16_t unit) { return (classifyUni(unit) & bit) != 0; });
 }
 
+// Whether two codes that give one small-letter text draw the letter and its small capital, as a face with small
+// capitals does by design: the recogniser reads one code as the text and the other as its capital. The codes of a
+// font made by recognition that give one text are copies of one letter's shape, which the recogniser reads alike.
+bool LetterAndItsSmallCapital(const ccodp& one, const ccodp& other) {
+  const std::u16string_view text = one.pdf.view();
+  if (!AllUnits(text, kUniLower)) return false;
+  const auto readsAsText = [&](const ccodp& e) { return e.rec.view() == text; };
+  const auto readsAsCapital = [&](const ccodp& e) {
+    const std::u16string_view reading = e.rec.view();
+    return reading.size() == text.size() && AllUnits(reading, kUniUpper) &&
+           ChrUCompIMem(reinterpret_cast<const WCHAR*>(reading.data()), reinterpret_cast<const WCHAR*>(text.data()),
+                        text.size()) == 0;
+  };
+  return (readsAsText(one) && readsAsCapital(other)) || (readsAsCapital(one) && readsAsText(other));
+}
+
 }  // namespace
 
 // ---- Rows and runs ----
@@ -532,7 +548,7 @@ void codeconv::count_font_char_codes_status() {
         for (int lower = bucket - 1; lower >= 0; --lower) {
           for (int h = 0; h < pairRows[lower].GroupCount(); ++h) {
             const ccodp* other = GroupRecords(pairRows[lower], h)[0].get();
-            if (other->pdf.view() != first->pdf.view()) continue;
+            if (other->pdf.view() != first->pdf.view() || LetterAndItsSmallCapital(*first, *other)) continue;
             if (std::ranges::find(listed, other) == listed.end()) listed.push_back(other);
             found = true;
           }

@@ -38,10 +38,12 @@ struct Page {
 
 constexpr int kTextSize = 36;  // pixels above the base line of 12 points at 300 dpi
 
-// A glyph of the page: its text in the layer and in the drawing, what recognition reads, and its font face.
+// A glyph of the page: its text in the layer and in the drawing, what recognition reads, its font face, and its code
+// when that is not its text.
 struct Glyph {
   char16_t stated, drawn, read;
   uint16_t fontFace;
+  char16_t code = 0;
 };
 
 // Adds a glyph to the text layer and to the recognised letters; `letter` holds its box and its place in the line.
@@ -51,7 +53,7 @@ void AddGlyph(Page& page, LETTER letter, const Glyph& glyph) {
   LETTER read = letter;
   letter.uncertainty = kPdfLetterError;
   letter.fontFace = glyph.fontFace;
-  page.pdf.AddChoice(letter, std::u16string(1, glyph.stated));
+  page.pdf.AddChoice(letter, std::u16string(1, glyph.code != 0 ? glyph.code : glyph.stated));
   page.pdf.AddLetter(letter);
   read.code = glyph.read;
   read.charInfo = kEngineTnd << CHARINFO_MODULE_SHIFT;
@@ -479,6 +481,81 @@ TEST_F(CodeMatrix, CircumflexPairsReadAsADoubleQuoteKeepTheirText) {
     AnalyseCodes(pdf, recognised);
     const std::u16string text(pdf.GetRunText(0, pdf.GetCount()));
     EXPECT_EQ(text.find(u'\u201C') == std::u16string::npos, paired) << ToUtf8(text);
+  }
+}
+
+// How a face sets a small letter of the prose: the glyph's code and what recognition reads there. The text layer gives
+// the small letter.
+struct SetAs {
+  char16_t code, read;
+};
+constexpr char16_t kSecondCodes = 0x80;  // apart from the letters' own codes, in other buckets of the matrix
+
+// Draws prose and makes its text layer and recognition, with each small letter of each word set as `set` chooses.
+std::unique_ptr<Page> MakeCodedPage(SetAs (*set)(char16_t letter, size_t word)) {
+  test::PagePainter painter(2480, 1400, 300);
+  painter.Paragraph({200, 100, 2380, 1300}, test::Prose(220, 5), {.font = "LiberationSerif-Regular", .points = 12});
+  auto made = std::make_unique<Page>();
+  LETTER font{};
+  made->pdf.AddFontFace(font, kFontRecord, false);
+  const auto& words = painter.Words();
+  for (size_t w = 0; w < words.size(); ++w) {
+    const test::DrawnWord& word = words[w];
+    const bool lineEnds = w + 1 == words.size() || words[w + 1].line != word.line;
+    for (size_t k = 0; k < word.letters.size(); ++k) {
+      const char16_t drawn = static_cast<char16_t>(word.text[k]);
+      LETTER letter = MakeLetter(drawn);
+      SetBox(letter, word.letters[k]);
+      letter.baseLine = static_cast<uint16_t>(word.baseline);
+      if (k + 1 == word.letters.size()) letter.layout = lineEnds ? POS_LINE_END : POS_WORD_END;
+      const SetAs as = drawn >= u'a' && drawn <= u'z' ? set(drawn, w) : SetAs{drawn, drawn};
+      AddGlyph(*made, letter, {drawn, drawn, as.read, font.fontFace, as.code});
+    }
+  }
+  made->image.Attach(II_OCR, test::ToImage(painter.Pixels()));
+  made->pdf.CreateExts();
+  return made;
+}
+
+// A face with small capitals sets every third word in them: their codes give the small letters, which recognition
+// reads as capitals.
+SetAs SmallCapitalsNowAndThen(char16_t letter, size_t word) {
+  if (word % 3 != 0) return {letter, letter};
+  return {static_cast<char16_t>(letter + kSecondCodes), static_cast<char16_t>(letter - u'a' + u'A')};
+}
+// A face made by recognition from a scan numbers two copies of each letter's shape apart, read alike.
+SetAs TwoCopiesOfEachShape(char16_t letter, size_t word) {
+  return {static_cast<char16_t>(word % 2 == 0 ? letter : letter + kSecondCodes), letter};
+}
+
+// Two codes that give one text are a sign of a face made by recognition, whose text is a guess, only when recognition
+// reads them alike: a face's small capitals beside its small letters are glyphs of their own, and the face is not
+// taken for one whose every letter must give way to recognition.
+TEST_F(CodeMatrix, SmallCapitalsBesideTheirLettersAreNoSignOfAFaceMadeByRecognition) {
+  const struct {
+    const char* name;
+    SetAs (*set)(char16_t, size_t);
+    bool made_by_recognition;
+  } kFaces[] = {{"small capitals", SmallCapitalsNowAndThen, false},
+                {"made by recognition", TwoCopiesOfEachShape, true}};
+  for (const auto& [name, set, made_by_recognition] : kFaces) {
+    const auto page = MakeCodedPage(set);
+    CVoteRes pdf;
+    CVoteRes recognised;
+    pdf.readLetters(page->pdf);
+    pdf.SetPage(&page->image);
+    recognised.readLetters(page->recognised);
+    auto sync = std::make_unique<CVoteSync>();
+    sync->Syncronize(&pdf, &recognised);
+    sync->Differ();
+    CVoteSync* held = sync.get();
+    codeconv context(pdf, &held, MergeModeOf(false, 301, kPdfAlwaysRecognize));
+    context.confirm_same_runs();
+    context.build_matrix();
+    context.count_font_char_codes_status();
+    context.set_font_status();
+    ASSERT_EQ(context.Fonts().size(), 1) << name;
+    EXPECT_EQ(context.Fonts()[0].status == kFontClearScan, made_by_recognition) << name;
   }
 }
 
