@@ -406,6 +406,21 @@ void MoveMarksToNearestLines(std::vector<TextLine>& lines, std::vector<RECT> pla
   for (auto& [line, blob] : moves) line->Add(std::move(blob));
 }
 
+// Whether a blob too short for a letter of `size` may be a letter of smaller print on a line of its own: as high as
+// such print, and wholly under the baseline of the line nearest to it or wholly over its capitals. A line of small
+// print set tight under a heading, as a letterhead's address is under the firm's name, has its capitals and ascenders
+// within a mark's reach of the heading; taken as marks of the heading, they were lost from their own line, which was
+// found later on its short letters alone ("oun ry reet" for "Foundry Street"). Such a blob is left for the later
+// rounds, where it is a letter; a lone one, that makes no line, still joins the heading as one of its marks. Commas,
+// quotation marks and the tails of descenders are shorter than small print.
+bool MayBeLetterOfSmallerPrint(const Blob& blob, int size, std::vector<TextLine>& lines) {
+  if (Height(blob.box) < kSmallestPrint * size) return false;
+  const TextLine* nearest = NearestLineTo(blob, lines);
+  if (!nearest) return false;
+  const int x = Center(blob.box).x, baseline = nearest->BaselineAt(x);
+  return blob.box.top >= baseline || blob.box.bottom <= baseline - nearest->Ascent();
+}
+
 // Makes lines of the blobs of about `size`, gives them the blobs that belong to them, and leaves the others. The boxes
 // of the marks given to lines are added to `placed_marks`.
 void FindLinesOfSize(int size, int round, std::vector<Blob>& blobs, std::vector<TextLine>& lines,
@@ -430,7 +445,11 @@ void FindLinesOfSize(int size, int round, std::vector<Blob>& blobs, std::vector<
   std::ranges::stable_sort(marks, {}, [](const Blob& blob) { return blob.box.left; });
   std::vector<Blob> unplaced;
   for (Blob& mark : marks) {
-    if (!PlaceMark(mark, lines, placed_marks)) unplaced.push_back(std::move(mark));
+    if (round + 1 < kSizesInAZone && MayBeLetterOfSmallerPrint(mark, size, lines)) {
+      blobs.push_back(std::move(mark));
+    } else if (!PlaceMark(mark, lines, placed_marks)) {
+      unplaced.push_back(std::move(mark));
+    }
   }
   for (auto mark = unplaced.rbegin(); mark != unplaced.rend(); ++mark) {
     if (!PlaceMark(*mark, lines, placed_marks)) blobs.push_back(std::move(*mark));
