@@ -1106,6 +1106,21 @@ std::optional<TextLine> AsCapitals(const TextLine& line) {
   return capitals;
 }
 
+// How unsure a stop is that was told by its shape alone: as unsure as a letter that the recogniser doubts.
+constexpr int kStopsByShape = 40;
+
+// The recogniser reads a row of dashes or stops set close, "--" or "...", as one: the white between them is too narrow
+// for it to see two. Where every blob of the stretch is such a mark, each is one, read as `read` is.
+std::vector<Symbol> OneOnEachBlob(const Symbol& read, const Stretch& stretch) {
+  std::vector<Symbol> symbols;
+  for (const Blob* blob : stretch.blobs) {
+    Symbol& symbol = symbols.emplace_back(read);
+    symbol.starts_word = symbols.size() == 1 && read.starts_word;
+    symbol.rough_centre = Center(blob->box).x;
+  }
+  return symbols;
+}
+
 }  // namespace
 
 std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Rendering rendering,
@@ -1143,6 +1158,17 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
     // end of the line it would be dropped with the marks of specks.
     const bool dashes = std::ranges::all_of(stretch.blobs, [&](const Blob* blob) { return IsDashOf(*blob, line); });
     if (dashes && (stretch.blobs.size() == 1 ? ReadAsLoneDash(read) : ReadAsDashes(read))) {
+      if (read.size() < stretch.blobs.size()) read = OneOnEachBlob(read.front(), stretch);
+      symbols.insert(symbols.end(), read.begin(), read.end());
+      continue;
+    }
+    // Shown alone, a row of stops is read as fewer stops, as other marks or letters ("os"), or as nothing at all;
+    // their shape tells them.
+    if (line.stops) {
+      const Symbol stop = !read.empty() && ReadAsStops(read)
+                              ? read.front()
+                              : Symbol{.code = u'.', .uncertainty = kStopsByShape, .starts_word = true};
+      read = OneOnEachBlob(stop, stretch);
       symbols.insert(symbols.end(), read.begin(), read.end());
       continue;
     }
