@@ -288,5 +288,41 @@ TEST(FindLines, JoinsTheBrokenTailOfACommaToItsHead) {
   }
 }
 
+// A letterhead of a 300 dpi page: the firm's name, its capitals 48 rows high and its small letters 33, and 25 rows
+// under its baseline the address in small print, capitals and figures 23 rows high and small letters 15. The boxes are
+// those of the page's blobs. The address's capitals and ascenders lie within a mark's reach of the name, whose letters
+// are found first; taken as its marks, they were lost from the address, which was found on its small letters alone
+// and read "oun ry reet" for "27 Foundry Street".
+TEST(FindLines, KeepsTheCapitalsOfSmallPrintSetTightUnderAHeading) {
+  const std::vector<RECT> name = {{51, 33, 78, 80},   {82, 47, 113, 80},  {118, 47, 142, 83}, {148, 47, 172, 83},
+                                  {178, 47, 211, 80}, {216, 47, 251, 95}, {279, 32, 332, 80}, {356, 33, 408, 79},
+                                  {412, 47, 445, 80}, {449, 31, 467, 79}, {469, 31, 487, 79}, {491, 47, 524, 80},
+                                  {526, 48, 577, 80}, {580, 47, 610, 80}, {609, 48, 644, 95}, {668, 33, 712, 79},
+                                  {714, 37, 733, 80}, {738, 31, 773, 80}};
+  const std::vector<RECT> address = {
+      {51, 108, 65, 129},   {66, 108, 80, 130},   {93, 106, 110, 128},  {112, 114, 120, 128}, {118, 113, 126, 127},
+      {129, 113, 144, 128}, {146, 113, 153, 128}, {153, 113, 161, 128}, {164, 105, 179, 128}, {181, 113, 192, 128},
+      {194, 113, 209, 135}, {221, 106, 236, 129}, {239, 109, 247, 128}, {249, 113, 260, 128}, {263, 113, 276, 128},
+      {279, 113, 292, 128}, {294, 109, 302, 128}, {305, 124, 309, 132}, {323, 106, 342, 128}, {344, 113, 351, 128},
+      {346, 106, 349, 109}, {353, 113, 364, 128}, {367, 113, 380, 128}, {381, 105, 387, 128}, {388, 113, 396, 128},
+      {398, 105, 405, 128}, {408, 113, 421, 128}, {422, 113, 437, 135}, {460, 105, 479, 128}, {477, 113, 490, 128},
+      {492, 105, 499, 128}, {512, 106, 527, 128}, {527, 108, 536, 128}, {538, 106, 551, 128}, {563, 108, 577, 130},
+      {579, 108, 593, 131}, {596, 108, 609, 130}, {611, 108, 625, 131}};
+  std::vector<Blob> blobs;
+  for (const RECT& box : name) blobs.push_back(SolidBlob(box));
+  for (const RECT& box : address) blobs.push_back(SolidBlob(box));
+
+  const std::vector<TextLine> lines = FindLines(blobs);
+  ASSERT_EQ(lines.size(), 2U);
+  EXPECT_EQ(lines[0].box.bottom, 95);
+  const auto holds = [](const TextLine& line, const RECT& box) {
+    return std::ranges::any_of(line.blobs, [&](const Blob& blob) { return blob.box == box; });
+  };
+  for (const RECT& letter : address) {
+    if (Height(letter) < 10) continue;  // the dot of the i
+    EXPECT_TRUE(holds(lines[1], letter)) << letter.left << "," << letter.top;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::reader

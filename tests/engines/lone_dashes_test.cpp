@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <velmora/velmora.h>
 
+#include <cctype>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,7 +34,9 @@ TEST(LineOfLoneDash, IsFoundForADashAloneAndForNothingElse) {
       {"a dash with a speck beside it", {{985, 434, 1025, 436}, {1060, 450, 1062, 452}}, true},
       {"a speck", {{1000, 430, 1003, 433}}, false},
       {"a dot", {{1000, 430, 1006, 436}}, false},
-      {"two dashes", {{960, 434, 990, 436}, {1000, 434, 1030, 436}}, false},
+      {"two dashes set close", {{970, 434, 990, 436}, {994, 434, 1014, 436}}, true},
+      {"two dashes far apart", {{900, 434, 930, 436}, {1000, 434, 1030, 436}}, false},
+      {"a dash and a dot", {{970, 434, 990, 436}, {994, 430, 1000, 436}}, false},
       {"a rule's remnant along the cell's top", {{900, 400, 1100, 402}}, false},
       {"a remnant along its bottom", {{985, 470, 1025, 472}}, false},
       {"a bar too thick for a dash", {{985, 425, 1025, 440}}, false},
@@ -55,6 +59,36 @@ TEST(LineOfLoneDash, IsFoundForADashAloneAndForNothingElse) {
     EXPECT_LT(baseline - Center(line.box).y, kSize / 2) << test.what;
   }
   EXPECT_TRUE(LineOfLoneDash({SolidBlob({985, 434, 1025, 436})}, 0, kCell).empty());
+}
+
+// The same cell with a row of stops ("...") in it, solid dots of 5 pixels.
+TEST(LineOfStops, IsFoundForARowOfStopsAloneAndForNothingElse) {
+  constexpr RECT kCell = {870, 400, 1140, 472};
+  constexpr int kSize = 31;
+  const struct {
+    const char* what;
+    std::vector<RECT> ink;
+    bool found;
+  } cases[] = {
+      {"three stops", {{990, 440, 995, 445}, {1000, 440, 1005, 445}, {1010, 440, 1015, 445}}, true},
+      {"two stops and a speck", {{990, 440, 995, 445}, {1000, 440, 1005, 445}, {1060, 420, 1062, 422}}, true},
+      {"a lone stop", {{990, 440, 995, 445}}, false},
+      {"stops on two baselines", {{990, 440, 995, 445}, {1000, 430, 1005, 435}}, false},
+      {"stops far apart", {{900, 440, 905, 445}, {1000, 440, 1005, 445}}, false},
+      {"bullets too large for stops", {{980, 430, 992, 442}, {1000, 430, 1012, 442}}, false},
+      {"a dash beside a stop", {{970, 440, 990, 443}, {1000, 440, 1005, 445}}, false},
+      {"the dots of a rule along the cell's bottom", {{990, 467, 995, 472}, {1000, 467, 1005, 472}}, false},
+      {"four stops", {{970, 440, 975, 445}, {980, 440, 985, 445}, {990, 440, 995, 445}, {1000, 440, 1005, 445}}, false},
+  };
+  for (const auto& test : cases) {
+    std::vector<Blob> blobs;
+    for (const RECT& box : test.ink) blobs.push_back(SolidBlob(box));
+    const std::vector<TextLine> lines = LineOfStops(blobs, kSize, kCell);
+    ASSERT_EQ(lines.size(), test.found ? 1U : 0U) << test.what;
+    if (!test.found) continue;
+    EXPECT_TRUE(lines.front().stops) << test.what;
+    EXPECT_EQ(lines.front().BaselineAt(995), 445) << test.what;
+  }
 }
 
 Symbol Read(char16_t code, std::u16string alternatives, int uncertainty = 90) {
@@ -257,6 +291,44 @@ TEST(LoneDashes, BlankAnswersAndPricesNotGivenStayOnThePage) {
     const auto list_page = PageWith(ToImage(list.Pixels(), c.bits, c.dpi));
     ASSERT_EQ(kRecLocateZones(0, list_page.get()), REC_OK);
     for (const RECT& star : stars) EXPECT_GE(ZoneOf(*list_page, star), 0) << c.font << ": " << star.top;
+  }
+}
+
+// A ruled ledger whose cells hold amounts, or a star that refers to a note, two hyphens or three stops where no amount
+// is given. The star is the cell's one line, and shown at its own size it filled the picture and read as letters
+// ("oe"), which came out "OK"; the hyphens and the stops are lower than any letter, and no line was found for them.
+TEST(LoneSigns, ALedgerKeepsTheStarsDashesAndStopsOfItsCells) {
+  const StartedLibrary library;
+  constexpr const char* kGoods[] = {"Copper pipe", "Drill bits", "Hinge set", "Cable ties", "Wall plugs"};
+  constexpr const char* kEntries[][3] = {
+      {"12.40", "*", "38.15"}, {"--", "7.20", "*"}, {"4.75", "...", "*"}, {"*", "--", "61.30"}, {"8.10", "*", "..."}};
+  for (const char* font : {"/usr/share/fonts/truetype/adf/RomandeADFStd-Regular.otf",
+                           "/usr/share/fonts/truetype/crosextra/Carlito-Regular.ttf"}) {
+    const TextStyle style{.font = font, .points = 12};
+    PagePainter painter(2480, 1000, 300);
+    constexpr int kFirst = 200, kRowHeight = 64, kNameWidth = 500, kCellWidth = 300, kColumns = 3;
+    const int rows = static_cast<int>(std::size(kGoods));
+    painter.Grid({kFirst, kFirst, kFirst + kNameWidth + kColumns * kCellWidth, kFirst + rows * kRowHeight}, rows, 1, 3);
+    for (int column = 0; column <= kColumns; ++column) {
+      const int x = kFirst + kNameWidth + column * kCellWidth;
+      painter.Fill({x, kFirst, x + 3, kFirst + rows * kRowHeight});
+    }
+    std::map<std::string, int> signs;
+    for (int row = 0; row < rows; ++row) {
+      const int baseline = kFirst + row * kRowHeight + 46;
+      painter.Line(kFirst + 20, baseline, kGoods[row], style);
+      for (int column = 0; column < kColumns; ++column) {
+        const char* entry = kEntries[row][column];
+        const int right = kFirst + kNameWidth + (column + 1) * kCellWidth - 30;
+        painter.Line(right - painter.TextWidth(entry, style), baseline, entry, style);
+        if (!std::isdigit(entry[0])) ++signs[entry];
+      }
+    }
+    const auto page = PageWith(ToImage(painter.Pixels(), 1, 300));
+    ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+    const std::string read = RecognizedWords(*page);
+    for (const auto& [sign, count] : signs) EXPECT_EQ(Count(read, sign), count) << font << ": " << read;
+    EXPECT_NE(read.find("38.15"), std::string::npos) << read;
   }
 }
 

@@ -58,6 +58,20 @@ bool ReadAsDashes(std::vector<Symbol>& symbols) {
   return true;
 }
 
+bool ReadAsStops(std::vector<Symbol>& symbols) {
+  constexpr std::u16string_view kStopLookalikes = u".,\u00B7\u2024\u2026";
+  if (symbols.empty() || !std::ranges::all_of(symbols, [&](const Symbol& symbol) {
+        return kStopLookalikes.find(symbol.code) != std::u16string_view::npos;
+      }))
+    return false;
+  for (Symbol& symbol : symbols) {
+    if (symbol.code != u'.') symbol.alternatives.insert(symbol.alternatives.begin(), symbol.code);
+    symbol.code = u'.';
+    std::erase(symbol.alternatives, symbol.code);
+  }
+  return true;
+}
+
 bool IsDirt(std::span<const Symbol> line) {
   return line.size() <= kLongestDirt &&
          std::ranges::all_of(line, [](const Symbol& symbol) { return symbol.uncertainty >= kHopelessGrade; });

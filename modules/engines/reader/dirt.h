@@ -20,6 +20,11 @@ bool ReadAsLoneDash(std::vector<Symbol>& symbols);
 // every one is a dash or looks like one and has a dash among its readings.
 bool ReadAsDashes(std::vector<Symbol>& symbols);
 
+// A row of full stops alone in a table cell ("...") is read with little confidence, and now and then as a comma, a
+// middle dot or an ellipsis. Where every symbol read is one of those, each is a full stop, and true is returned;
+// otherwise the symbols are left as read.
+bool ReadAsStops(std::vector<Symbol>& symbols);
+
 // A faint stamp, a smudge or the specks around a picture read as a scatter of marks and stray letters, of which the
 // recogniser is sure of hardly any. A zone that holds more than a line of dirt, no word of three letters or digits,
 // and mostly marks or hopeless symbols holds no text. A page number or a heading numeral keeps its zone: its digits

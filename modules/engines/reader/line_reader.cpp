@@ -679,6 +679,79 @@ void ReadDoubleQuotesReadAsSingle(std::span<Symbol> symbols, std::span<const Blo
   }
 }
 
+namespace {
+
+// Two blobs are prints of one figure where they differ in height, top and width by no more than this share of the
+// larger, or a pixel more, binarizing cutting their edges apart, and in ink by no more than this share of the more.
+constexpr double kMostPrintDifference = 0.12;
+constexpr double kMostInkDifference = 0.25;
+// At most this many heights of the figure apart: the gap between two figures of one number.
+constexpr double kWidestRepeatGap = 0.5;
+// A figure is at least this share of the height of the line's letters: specks and stops are shorter.
+constexpr double kShortestFigure = 0.75;
+
+bool AreAlikePrints(const Blob& one, const Blob& other) {
+  const auto alike = [](int a, int b) { return std::abs(a - b) <= kMostPrintDifference * std::max(a, b) + 1; };
+  const RECT &a = one.box, &b = other.box;
+  return alike(Height(a), Height(b)) && alike(Width(a), Width(b)) &&
+         std::abs(a.top - b.top) <= kMostPrintDifference * std::max(Height(a), Height(b)) + 1 &&
+         std::abs(one.ink - other.ink) <= kMostInkDifference * std::max(one.ink, other.ink);
+}
+
+// The blob of `ink` beside `print` on the side `step` (+1 right, -1 left) that is another print of it.
+const Blob* NextPrintBeside(const Blob& print, int step, std::span<const Blob> ink) {
+  const int widest_gap = static_cast<int>(kWidestRepeatGap * Height(print.box));
+  const Blob* nearest = nullptr;
+  int least_gap = INT32_MAX;
+  for (const Blob& blob : ink) {
+    const int gap = step > 0 ? blob.box.left - print.box.right : print.box.left - blob.box.right;
+    if (gap < 0 || gap > widest_gap || gap >= least_gap || !AreAlikePrints(blob, print)) continue;
+    nearest = &blob, least_gap = gap;
+  }
+  return nearest;
+}
+
+}  // namespace
+
+void ReadRepeatedOnesReadAsOne(const TextLine& line, std::vector<Symbol>& symbols) {
+  const auto claimed = [&](const RECT& box) {
+    return std::ranges::any_of(symbols, [&](const Symbol& symbol) { return Contains(symbol.box, Center(box)); });
+  };
+  // A sign beside it with no ink of its own was read on the same prints.
+  const auto inkless_twin = [&](size_t at, char16_t code) {
+    return at < symbols.size() && symbols[at].code == code && IsEmpty(symbols[at].box);
+  };
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    if (symbols[i].code != u'1' || IsEmpty(symbols[i].box)) continue;
+    // The figure's own print: the one blob that its box holds, or where the box holds a row of alike prints, those.
+    std::vector<const Blob*> prints;
+    for (const Blob& blob : line.blobs) {
+      if (Contains(symbols[i].box, Center(blob.box))) prints.push_back(&blob);
+    }
+    std::ranges::sort(prints, {}, [](const Blob* blob) { return blob->box.left; });
+    if (prints.empty() || Height(prints.front()->box) < kShortestFigure * line.size ||
+        std::ranges::any_of(prints, [&](const Blob* print) { return !AreAlikePrints(*print, *prints.front()); }))
+      continue;
+    for (const int step : {+1, -1}) {
+      const Blob* last = step > 0 ? prints.back() : prints.front();
+      while ((last = NextPrintBeside(*last, step, line.blobs)) && !claimed(last->box))
+        prints.insert(step > 0 ? prints.end() : prints.begin(), last);
+    }
+    if (prints.size() < 2 || inkless_twin(i - 1, u'1') || inkless_twin(i + 1, u'1')) continue;
+    const Symbol figure = symbols[i];
+    std::vector<Symbol> row;
+    for (const Blob* print : prints) {
+      Symbol& copy = row.emplace_back(figure);
+      copy.box = copy.body = print->box;
+      copy.rough_centre = Center(print->box).x;
+      copy.starts_word = row.size() == 1 && figure.starts_word;
+    }
+    symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(i));
+    symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i), row.begin(), row.end());
+    i += row.size() - 1;
+  }
+}
+
 constexpr char16_t kDegreeSign = u'\u00B0';
 
 void ReadZerosOnTheBaseline(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet) {
@@ -1183,6 +1256,21 @@ std::optional<TextLine> AsCapitals(const TextLine& line) {
   return capitals;
 }
 
+// How unsure a stop is that was told by its shape alone: as unsure as a letter that the recogniser doubts.
+constexpr int kStopsByShape = 40;
+
+// The recogniser reads a row of dashes or stops set close, "--" or "...", as one: the white between them is too narrow
+// for it to see two. Where every blob of the stretch is such a mark, each is one, read as `read` is.
+std::vector<Symbol> OneOnEachBlob(const Symbol& read, const Stretch& stretch) {
+  std::vector<Symbol> symbols;
+  for (const Blob* blob : stretch.blobs) {
+    Symbol& symbol = symbols.emplace_back(read);
+    symbol.starts_word = symbols.size() == 1 && read.starts_word;
+    symbol.rough_centre = Center(blob->box).x;
+  }
+  return symbols;
+}
+
 }  // namespace
 
 std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Rendering rendering,
@@ -1220,6 +1308,17 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
     // end of the line it would be dropped with the marks of specks.
     const bool dashes = std::ranges::all_of(stretch.blobs, [&](const Blob* blob) { return IsDashOf(*blob, line); });
     if (dashes && (stretch.blobs.size() == 1 ? ReadAsLoneDash(read) : ReadAsDashes(read))) {
+      if (read.size() < stretch.blobs.size()) read = OneOnEachBlob(read.front(), stretch);
+      symbols.insert(symbols.end(), read.begin(), read.end());
+      continue;
+    }
+    // Shown alone, a row of stops is read as fewer stops, as other marks or letters ("os"), or as nothing at all;
+    // their shape tells them.
+    if (line.stops) {
+      const Symbol stop = !read.empty() && ReadAsStops(read)
+                              ? read.front()
+                              : Symbol{.code = u'.', .uncertainty = kStopsByShape, .starts_word = true};
+      read = OneOnEachBlob(stop, stretch);
       symbols.insert(symbols.end(), read.begin(), read.end());
       continue;
     }
@@ -1239,6 +1338,7 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   ReadZerosReadAsAtSigns(symbols, alphabet);
   ReadSeparatorsLeftOut(line, symbols, alphabet);
   ReadDoubleQuotesReadAsSingle(symbols, line.blobs, alphabet);
+  ReadRepeatedOnesReadAsOne(line, symbols);
   DropSerifsReadAsQuotes(symbols, line.size, line.blobs);
   JoinOpeningQuotesToTheirWords(symbols);
   JoinClosingQuotesToTheirWords(symbols);

@@ -59,6 +59,12 @@ void ReadOldStyleOnesAmongFigures(std::span<Symbol> read, const Alphabet& alphab
 // blobs; the symbols' boxes are on the page.
 void ReadDoubleQuotesReadAsSingle(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet);
 
+// The recogniser now and then reads two ones set close as one, "1 Willow" for "11 Willow": the gap between their
+// strokes is too narrow for it to see two. A one whose box holds a row of alike prints as high as a figure of the
+// line, or beside whose print stand such prints that no symbol's box takes in, no farther off than the figures of a
+// number stand, is that many ones, each on its print. The symbols' boxes are on the page.
+void ReadRepeatedOnesReadAsOne(const TextLine& line, std::vector<Symbol>& symbols);
+
 // Old-style figures stand at the height of small letters, and the 3, 5, 7 and 9 reach below the baseline as a tail
 // does: beside them, a zero standing on the baseline looks raised, and the recogniser reads "3°" for the "30" of a
 // page number. A degree sign after a figure of its word whose lower half reaches down to the line's baseline is a

@@ -486,6 +486,21 @@ void JoinBrokenTails(std::vector<Blob>& marks, int size) {
   marks = std::move(kept);
 }
 
+// Whether a blob too short for a letter of `size` may be a letter of smaller print on a line of its own: as high as
+// such print, and wholly under the baseline of the line nearest to it or wholly over its capitals. A line of small
+// print set tight under a heading, as a letterhead's address is under the firm's name, has its capitals and ascenders
+// within a mark's reach of the heading; taken as marks of the heading, they were lost from their own line, which was
+// found later on its short letters alone ("oun ry reet" for "Foundry Street"). Such a blob is left for the later
+// rounds, where it is a letter; a lone one, that makes no line, still joins the heading as one of its marks. Commas,
+// quotation marks and the tails of descenders are shorter than small print.
+bool MayBeLetterOfSmallerPrint(const Blob& blob, int size, std::vector<TextLine>& lines) {
+  if (Height(blob.box) < kSmallestPrint * size) return false;
+  const TextLine* nearest = NearestLineTo(blob, lines);
+  if (!nearest) return false;
+  const int x = Center(blob.box).x, baseline = nearest->BaselineAt(x);
+  return blob.box.top >= baseline || blob.box.bottom <= baseline - nearest->Ascent();
+}
+
 // Makes lines of the blobs of about `size`, gives them the blobs that belong to them, and leaves the others. The boxes
 // of the marks given to lines are added to `placed_marks`.
 void FindLinesOfSize(int size, int round, std::vector<Blob>& blobs, std::vector<TextLine>& lines,
@@ -511,7 +526,11 @@ void FindLinesOfSize(int size, int round, std::vector<Blob>& blobs, std::vector<
   JoinBrokenTails(marks, size);
   std::vector<Blob> unplaced, floating;
   for (Blob& mark : marks) {
-    if (!PlaceMark(mark, lines, placed_marks, floating)) unplaced.push_back(std::move(mark));
+    if (round + 1 < kSizesInAZone && MayBeLetterOfSmallerPrint(mark, size, lines)) {
+      blobs.push_back(std::move(mark));
+    } else if (!PlaceMark(mark, lines, placed_marks, floating)) {
+      unplaced.push_back(std::move(mark));
+    }
   }
   for (auto mark = unplaced.rbegin(); mark != unplaced.rend(); ++mark) {
     if (!PlaceMark(*mark, lines, placed_marks, floating)) blobs.push_back(std::move(*mark));
@@ -784,22 +803,80 @@ bool IsDashOf(const Blob& mark, const TextLine& line) {
 std::vector<TextLine> LineOfLoneDash(const std::vector<Blob>& blobs, int size, const RECT& bounds) {
   // A dash stands about a third of the letters' height over the baseline.
   constexpr double kDashRise = 1.0 / 3;
+  // A cell may hold a row of a few dashes ("--"), set no farther apart than the dashes are long.
+  constexpr size_t kMostDashes = 3;
   if (size <= 0) return {};
   const auto is_speck = [&](const Blob& blob) { return std::max(Width(blob.box), Height(blob.box)) <= kSpeck * size; };
-  const auto dash = std::ranges::find_if_not(blobs, is_speck);
-  if (dash == blobs.end() || std::any_of(dash + 1, blobs.end(), [&](const Blob& blob) { return !is_speck(blob); }))
-    return {};
-  const RECT& box = dash->box;
+  std::vector<const Blob*> dashes;
+  for (const Blob& blob : blobs) {
+    if (!is_speck(blob)) dashes.push_back(&blob);
+  }
+  if (dashes.empty() || dashes.size() > kMostDashes) return {};
+  std::ranges::sort(dashes, {}, [](const Blob* dash) { return dash->box.left; });
+  RECT box = dashes.front()->box;
+  for (size_t i = 1; i < dashes.size(); ++i) {
+    const RECT &before = dashes[i - 1]->box, &dash = dashes[i]->box;
+    if (dash.left - before.right > std::min(Width(before), Width(dash)) || OverlapHeight(before, dash) <= 0) return {};
+    box = Union(box, dash);
+  }
   const int height = Height(box);
   if (box.top - bounds.top < height || bounds.bottom - box.bottom < height) return {};
   TextLine line;
-  line.Add(*dash);
+  for (const Blob* dash : dashes) line.Add(*dash);
   const int baseline = Center(box).y + static_cast<int>(std::lround(kDashRise * size));
   line.spine.push_back({box.left, baseline - size, box.right, baseline});
   line.size = size;
   line.lone_dash = true;
-  if (!IsDashOf(*dash, line)) return {};
+  if (!std::ranges::all_of(dashes, [&](const Blob* dash) { return IsDashOf(*dash, line); })) return {};
   return {std::move(line)};
+}
+
+std::vector<TextLine> LineOfStops(const std::vector<Blob>& blobs, int size, const RECT& bounds) {
+  constexpr size_t kFewestStops = 2, kMostStops = 3;
+  constexpr double kLargestStop = 0.3;  // of the letters' height
+  constexpr int kWidestStopGap = 3;     // stops apart
+  if (size <= 0) return {};
+  const auto is_speck = [&](const Blob& blob) { return std::max(Width(blob.box), Height(blob.box)) <= kSpeck * size; };
+  std::vector<const Blob*> stops;
+  for (const Blob& blob : blobs) {
+    if (!is_speck(blob)) stops.push_back(&blob);
+  }
+  if (stops.size() < kFewestStops || stops.size() > kMostStops) return {};
+  std::ranges::sort(stops, {}, [](const Blob* stop) { return stop->box.left; });
+  const auto is_stop = [&](const Blob& blob) {
+    const int length = std::max(Width(blob.box), Height(blob.box)),
+              breadth = std::min(Width(blob.box), Height(blob.box));
+    return IsSolidDot(blob) && length <= kLargestStop * size && length <= kWidestBulletShape * breadth;
+  };
+  RECT box = stops.front()->box;
+  for (size_t i = 0; i < stops.size(); ++i) {
+    const RECT& stop = stops[i]->box;
+    if (!is_stop(*stops[i]) || std::abs(stop.bottom - stops.front()->box.bottom) > Height(stops.front()->box) / 2)
+      return {};
+    if (i > 0 && stop.left - stops[i - 1]->box.right > kWidestStopGap * Width(stops[i - 1]->box)) return {};
+    box = Union(box, stop);
+  }
+  const int height = Height(box);
+  if (box.top - bounds.top < height || bounds.bottom - box.bottom < height) return {};
+  TextLine line;
+  for (const Blob* stop : stops) line.Add(*stop);
+  line.spine.push_back({box.left, box.bottom - size, box.right, box.bottom});
+  line.size = size;
+  line.stops = true;
+  return {std::move(line)};
+}
+
+std::vector<TextLine> FramedAsLoneSign(std::vector<TextLine> lines, int size) {
+  // A sign is no wider than the letters are high; an asterisk may be printed in several strokes.
+  constexpr double kWidestSign = 1;
+  if (lines.size() != 1 || size <= 0) return lines;
+  TextLine& line = lines.front();
+  const RECT sign = line.box;
+  if (line.drop_capital || Height(sign) >= kShortestLetter * size || Width(sign) > kWidestSign * size) return lines;
+  line.spine = {{sign.left, sign.top, sign.right, sign.top + size}};
+  line.size = size;
+  line.x_height = 0;
+  return lines;
 }
 
 std::vector<TextLine> JoinRowsOfOneLine(std::vector<TextLine> lines) {

@@ -35,8 +35,10 @@ struct TextLine {
   // The round of the line finder in which the line's first letters were found: those of a zone's main print come
   // first, those of smaller print after them.
   int round = 0;
-  // Found by the shape of a lone dash in a table cell, where no letter stands.
+  // Found by the shape of a lone dash, or a row of dashes, in a table cell, where no letter stands.
   bool lone_dash = false;
+  // Found by the shape of a row of full stops ("...") in a table cell, where nothing else stands.
+  bool stops = false;
 };
 
 // Whether a mark stands before the start of the line as the dash or bullet of a list item does: on the line's letters,
@@ -51,12 +53,26 @@ std::vector<TextLine> FindLines(std::vector<Blob> blobs);
 // a smudge is no such bar, and a rule or an underline is longer or lies on the baseline or under it.
 bool IsDashOf(const Blob& mark, const TextLine& line);
 
-// The line of a table cell that holds a lone dash and nothing else, as a timetable marks a stop where a service does
-// not call or a ledger a nil amount. The dash is lower than any letter, so the line finder, which seeks letters, finds
-// no line in it; `size` is the height of the letters of the other cells. Empty where the cell holds anything else, or
-// a mark too short, too long or too thick for a dash of that print, or one that lies along the top or the bottom of
-// the cell, `bounds`: what is left of a rule.
+// The line of a table cell that holds a lone dash and nothing else, or a short row of dashes set close ("--"), as a
+// timetable marks a stop where a service does not call or a ledger a nil amount. The dash is lower than any letter, so
+// the line finder, which seeks letters, finds no line in it; `size` is the height of the letters of the other cells.
+// Empty where the cell holds anything else, or a mark too short, too long or too thick for a dash of that print, or
+// one that lies along the top or the bottom of the cell, `bounds`: what is left of a rule.
 std::vector<TextLine> LineOfLoneDash(const std::vector<Blob>& blobs, int size, const RECT& bounds);
+
+// The line of a table cell that holds a row of two or three full stops and nothing else ("..."), as a ledger marks an
+// amount not given. The stops are lower than any letter, so the line finder finds no line in them; `size` is the height
+// of the letters of the other cells. Empty where the cell holds anything else, marks that are no solid dots or too
+// large for stops of that print, dots that stand on no one baseline or far apart, or ones along the top or the bottom
+// of the cell, `bounds`.
+std::vector<TextLine> LineOfStops(const std::vector<Blob>& blobs, int size, const RECT& bounds);
+
+// The lines of a table cell that holds one sign and nothing else, as a ledger stars an entry or marks a note: the line
+// finder makes a line of the sign's own size, and framed so, the sign filled the picture and read as letters ("oe" for
+// "*"). Where the cell's one line is a sign shorter than the letters of the other cells, `size` high, it is framed as
+// a line of those letters, hanging from the sign's top as a raised sign hangs from the capitals' height. Other lines
+// are given back as they are.
+std::vector<TextLine> FramedAsLoneSign(std::vector<TextLine> lines, int size);
 
 // Whether a blob is print beside the line rather than a speck of dirt, as the line finder tells them apart: larger
 // than a speck at the line's size, or a solid dot of the strokes' width on its baseline or just over one of its

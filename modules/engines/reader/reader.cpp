@@ -173,8 +173,10 @@ class PageReading {
     const std::vector<bool> scatter = ScatterZones();
     for (Job& job : jobs_) {
       if (!job.copied.empty()) CopyLine(job, letters);
-      const bool dash = job.line.lone_dash && ReadAsLoneDash(job.symbols);
-      if ((dash || !IsDirt(job.symbols)) && !scatter[job.zone]) {
+      const bool dash =
+          job.line.lone_dash && (job.line.blobs.size() == 1 ? ReadAsLoneDash(job.symbols) : ReadAsDashes(job.symbols));
+      const bool stops = job.line.stops && ReadAsStops(job.symbols);
+      if ((dash || stops || !IsDirt(job.symbols)) && !scatter[job.zone]) {
         AddLine(job, letters);
       } else if (job.copied.empty()) {
         TraceDropped(job, scatter[job.zone] ? "scatter" : "dirt");
@@ -267,8 +269,18 @@ class PageReading {
       std::ranges::nth_element(sizes, sizes.begin() + sizes.size() / 2);
       const int size = sizes[sizes.size() / 2];
       for (size_t i = 0; i < areas.size(); ++i) {
-        if (!found[i] && lines[i].empty())
-          lines[i] = LineOfLoneDash(FindBlobs(image_, areas[i]), size, BoundsOf(areas[i]));
+        if (found[i]) continue;
+        if (!lines[i].empty()) {
+          // Stops of a large print are as high as the smallest letters, and the line finder makes a line of them.
+          std::vector<TextLine> stops = lines[i].size() == 1
+                                            ? LineOfStops(lines[i].front().blobs, size, BoundsOf(areas[i]))
+                                            : std::vector<TextLine>{};
+          lines[i] = stops.empty() ? FramedAsLoneSign(std::move(lines[i]), size) : std::move(stops);
+          continue;
+        }
+        const std::vector<Blob> blobs = FindBlobs(image_, areas[i]);
+        lines[i] = LineOfLoneDash(blobs, size, BoundsOf(areas[i]));
+        if (lines[i].empty()) lines[i] = LineOfStops(blobs, size, BoundsOf(areas[i]));
       }
     }
     for (size_t i = 0; i < areas.size(); ++i) {
