@@ -89,9 +89,11 @@ class RowJoin {
           ++place;
           continue;
         }
+        if (top_ && HeadsFacingPage(*second)) return true;
         for (int later = column + 1; later < rend_.ColumnCount(); ++later) {
           DECOMPBLOCK* third = PartnerIn(later);
           if (!third) continue;
+          if (top_ && HeadsFacingPage(*third)) return true;
           if (!(top_ && HasTable(*second)) && !IsCrossed(*second, later, column)) Join(second, third);
           return true;
         }
@@ -150,12 +152,7 @@ class RowJoin {
   // lines were found, before the columns were aligned, they line up with the lines under them on the same side: the
   // pieces of a line spread across the page by its word spaces end at the left margin and at the right one.
   bool BeginsTwoColumns(int column, const DECOMPBLOCK* second) const {
-    const auto below = [&](int g, const DECOMPBLOCK* block) -> const DECOMPBLOCK* {
-      const RendColumn& entries = rend_.columns[g];
-      const auto next = std::ranges::find(entries, block) + 1;
-      return next < entries.end() ? *next : nullptr;
-    };
-    const DECOMPBLOCK *under_first = below(0, first_), *under_second = below(column, second);
+    const DECOMPBLOCK *under_first = Below(0, first_), *under_second = Below(column, second);
     if (!under_first || !under_second) return false;
     const auto continued = [](const DECOMPBLOCK* block, const DECOMPBLOCK* next) {
       return next->rect.left == block->rect.left || next->rect.right == block->rect.right;
@@ -171,6 +168,20 @@ class RowJoin {
     };
     return close_under(first_, under_first) && close_under(second, under_second) &&
            (aligned(&RECT::left) || aligned(&RECT::right));
+  }
+
+  // Whether the block starts more than an inch right of the text under the row's first block. The columns of one page
+  // stand closer, and a line spread by its word spaces reaches across the text under it; such a block heads the text
+  // of a facing page, and read as one line with the first block, the two pages' heads would come before both texts.
+  bool HeadsFacingPage(const DECOMPBLOCK& block) const {
+    const DECOMPBLOCK* under = Below(0, first_);
+    return under && block.rect2.left - under->rect2.right > rend_.Unit();
+  }
+
+  const DECOMPBLOCK* Below(int g, const DECOMPBLOCK* block) const {
+    const RendColumn& entries = rend_.columns[g];
+    const auto next = std::ranges::find(entries, block) + 1;
+    return next < entries.end() ? *next : nullptr;
   }
 
   bool Join(DECOMPBLOCK* second, DECOMPBLOCK* last) const {
