@@ -1,6 +1,7 @@
 #include "layout/decomp/rend/rend_state.h"
 
 #include <algorithm>
+#include <climits>
 #include <span>
 
 namespace velmora {
@@ -170,12 +171,24 @@ class RowJoin {
            (aligned(&RECT::left) || aligned(&RECT::right));
   }
 
-  // Whether the block starts more than an inch right of the text under the row's first block. The columns of one page
-  // stand closer, and a line spread by its word spaces reaches across the text under it; such a block heads the text
-  // of a facing page, and read as one line with the first block, the two pages' heads would come before both texts.
+  // Whether the block heads the text of a facing page: it starts more than an inch right of the text under the row's
+  // first block, and what stands right of that text, level with it, lies beyond a gutter wider than the columns of
+  // one page leave. Read as one line with the first block, the two pages' heads would come before both texts. A line
+  // spread by its word spaces reaches across the text under it, and a page number beside the head of a page of two
+  // columns stands over the next column, which lies closer.
   bool HeadsFacingPage(const DECOMPBLOCK& block) const {
-    const DECOMPBLOCK* under = Below(0, first_);
-    return under && block.rect2.left - under->rect2.right > rend_.Unit();
+    const DECOMPBLOCK* text = Below(0, first_);
+    if (!text || block.rect2.left - text->rect2.right <= rend_.Unit()) return false;
+    const RECT& body = text->rect2;
+    int next = INT_MAX;
+    const auto take = [&](const RECT& rect) {
+      if (rect.left >= body.right && rect.top < body.bottom && rect.bottom > body.top) next = std::min(next, rect.left);
+    };
+    for (const DECOMPBLOCK& other : rend_.blocks) {
+      if (other.level != kRendGone && !other.IsRuleOrFrame()) take(other.rect2);
+    }
+    for (const DECOMPBLOCK& graphic : rend_.graphics) take(graphic.rect);
+    return next != INT_MAX && next - body.right > rend_.Unit() / 2;
   }
 
   const DECOMPBLOCK* Below(int g, const DECOMPBLOCK* block) const {
