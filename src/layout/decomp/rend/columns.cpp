@@ -90,11 +90,11 @@ class RowJoin {
           ++place;
           continue;
         }
-        if (top_ && HeadsFacingPage(*second)) return true;
+        if (top_ && HeadsFacingPage(first_->rect2, *second)) return true;
         for (int later = column + 1; later < rend_.ColumnCount(); ++later) {
           DECOMPBLOCK* third = PartnerIn(later);
           if (!third) continue;
-          if (top_ && HeadsFacingPage(*third)) return true;
+          if (top_ && HeadsFacingPage(second->rect2, *third)) return true;
           if (!(top_ && HasTable(*second)) && !IsCrossed(*second, later, column)) Join(second, third);
           return true;
         }
@@ -171,14 +171,15 @@ class RowJoin {
            (aligned(&RECT::left) || aligned(&RECT::right));
   }
 
-  // Whether the block heads the text of a facing page: it starts more than an inch right of the text under the row's
-  // first block, and what stands right of that text, level with it, lies beyond a gutter wider than the columns of
-  // one page leave. Read as one line with the first block, the two pages' heads would come before both texts. A line
-  // spread by its word spaces reaches across the text under it, and a page number beside the head of a page of two
-  // columns stands over the next column, which lies closer.
-  bool HeadsFacingPage(const DECOMPBLOCK& block) const {
+  // Whether the block heads the text of a facing page: it starts more than an inch right of the piece of the row before
+  // it and of the text under the row's first block, and what stands right of that text, level with it, lies beyond a
+  // gutter wider than the columns of one page leave. Read as one line with the first block, the two pages' heads would
+  // come before both texts. The words of a line spread across the page stand closer, and a page number beside the
+  // head of a page of two columns stands over the next column, which lies closer to the first.
+  bool HeadsFacingPage(const RECT& before, const DECOMPBLOCK& block) const {
     const DECOMPBLOCK* text = Below(0, first_);
-    if (!text || block.rect2.left - text->rect2.right <= rend_.Unit()) return false;
+    const int left = block.rect2.left;
+    if (!text || left - before.right <= rend_.Unit() || left - text->rect2.right <= rend_.Unit()) return false;
     const RECT& body = text->rect2;
     int next = INT_MAX;
     const auto take = [&](const RECT& rect) {
