@@ -97,6 +97,25 @@ TEST(BlockOrder, JoinsARunningHeadAndDropsSlivers) {
   EXPECT_EQ(ordered[0].type, kHeader);
 }
 
+// A page number far right of a running head is one line with it over the columns of one page, however far apart the
+// two stand; over two facing pages, whose texts a wide gutter parts, the heads of the pages stay apart.
+TEST(BlockOrder, JoinsTheRunningHeadOfOnePageOnly) {
+  const struct {
+    const char* name;
+    int gutter;  // between the two texts
+    bool joined;
+  } cases[] = {{"two columns", 100, true}, {"two facing pages", 400, false}};
+  for (const auto& [name, gutter, joined] : cases) {
+    const int middle = 1200, left_end = middle - gutter / 2, right_start = middle + gutter / 2;
+    const auto ordered = Ordered({{{200, 100, 700, 150}},
+                                  {{2100, 100, 2200, 150}},
+                                  {{200, 300, left_end, 2900}},
+                                  {{right_start, 300, 2200, 2900}}});
+    EXPECT_EQ(ordered.size(), joined ? 3u : 4u) << name;
+    EXPECT_EQ(ordered[0].rect.right, joined ? 2200 : 700) << name;
+  }
+}
+
 // The first few lines of two columns, split off the rest of each: they are no row of short blocks, such as a running
 // head, but the heads of the columns, whether the lines start on the left or, as Arabic and Hebrew do, on the right.
 TEST(BlockOrder, KeepsTheFirstLinesOfTwoColumnsApart) {

@@ -1864,5 +1864,28 @@ TEST_F(Decomposition, MarksAtTheEdgesOfAParagraphAreZonedWithIt) {
   }
 }
 
+// Two facing leaves scanned as one image: the running head of each leaf, a page number on its outer side, stands over
+// its own text across a gutter wider than any between the columns of one page. The heads are no one line; each is
+// zoned with its own leaf, and no zone reaches across the gutter.
+TEST_F(Decomposition, TheRunningHeadsOfTwoFacingLeavesAreZonedApart) {
+  constexpr int kLeaf = 1750, kMargin = 250, kGutter = 2 * kMargin;
+  const TextStyle style{.points = 11};
+  constexpr int kRight = kMargin + kLeaf + kGutter;  // where the right leaf's text begins
+  PagePainter painter(kRight + kLeaf + kMargin, 3300);
+  const RECT left_head = painter.Line(kMargin, 220, "308 NOTES AND QUERIES", style);
+  std::string text = Prose(900, 5);
+  text = painter.Paragraph({kMargin, 330, kMargin + kLeaf, 3000}, text, style);
+  const std::string right_title = "OF MEN AND MANNERS 309";
+  const RECT right_head = painter.Line(kRight + kLeaf - painter.TextWidth(right_title, style), 220, right_title, style);
+  painter.Paragraph({kRight, 330, kRight + kLeaf, 3000}, text, style);
+
+  const auto page = Zoned(painter);
+  EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
+  ExpectNoZoneAcross(*page, kRight - kGutter / 2);
+  EXPECT_GE(ZoneOf(*page, left_head), 0);
+  EXPECT_GE(ZoneOf(*page, right_head), 0);
+  EXPECT_NE(ZoneOf(*page, left_head), ZoneOf(*page, right_head));
+}
+
 }  // namespace
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #include "layout/decomp/rend/rend_state.h"
 
 #include <algorithm>
+#include <climits>
 #include <span>
 
 namespace velmora {
@@ -89,9 +90,11 @@ class RowJoin {
           ++place;
           continue;
         }
+        if (top_ && HeadsFacingPage(first_->rect2, *second)) return true;
         for (int later = column + 1; later < rend_.ColumnCount(); ++later) {
           DECOMPBLOCK* third = PartnerIn(later);
           if (!third) continue;
+          if (top_ && HeadsFacingPage(second->rect2, *third)) return true;
           if (!(top_ && HasTable(*second)) && !IsCrossed(*second, later, column)) Join(second, third);
           return true;
         }
@@ -150,12 +153,7 @@ class RowJoin {
   // lines were found, before the columns were aligned, they line up with the lines under them on the same side: the
   // pieces of a line spread across the page by its word spaces end at the left margin and at the right one.
   bool BeginsTwoColumns(int column, const DECOMPBLOCK* second) const {
-    const auto below = [&](int g, const DECOMPBLOCK* block) -> const DECOMPBLOCK* {
-      const RendColumn& entries = rend_.columns[g];
-      const auto next = std::ranges::find(entries, block) + 1;
-      return next < entries.end() ? *next : nullptr;
-    };
-    const DECOMPBLOCK *under_first = below(0, first_), *under_second = below(column, second);
+    const DECOMPBLOCK *under_first = Below(0, first_), *under_second = Below(column, second);
     if (!under_first || !under_second) return false;
     const auto continued = [](const DECOMPBLOCK* block, const DECOMPBLOCK* next) {
       return next->rect.left == block->rect.left || next->rect.right == block->rect.right;
@@ -171,6 +169,33 @@ class RowJoin {
     };
     return close_under(first_, under_first) && close_under(second, under_second) &&
            (aligned(&RECT::left) || aligned(&RECT::right));
+  }
+
+  // Whether the block heads the text of a facing page: it starts more than an inch right of the piece of the row before
+  // it and of the text under the row's first block, and what stands right of that text, level with it, lies beyond a
+  // gutter wider than the columns of one page leave. Read as one line with the first block, the two pages' heads would
+  // come before both texts. The words of a line spread across the page stand closer, and a page number beside the
+  // head of a page of two columns stands over the next column, which lies closer to the first.
+  bool HeadsFacingPage(const RECT& before, const DECOMPBLOCK& block) const {
+    const DECOMPBLOCK* text = Below(0, first_);
+    const int left = block.rect2.left;
+    if (!text || left - before.right <= rend_.Unit() || left - text->rect2.right <= rend_.Unit()) return false;
+    const RECT& body = text->rect2;
+    int next = INT_MAX;
+    const auto take = [&](const RECT& rect) {
+      if (rect.left >= body.right && rect.top < body.bottom && rect.bottom > body.top) next = std::min(next, rect.left);
+    };
+    for (const DECOMPBLOCK& other : rend_.blocks) {
+      if (other.level != kRendGone && !other.IsRuleOrFrame()) take(other.rect2);
+    }
+    for (const DECOMPBLOCK& graphic : rend_.graphics) take(graphic.rect);
+    return next != INT_MAX && next - body.right > rend_.Unit() / 2;
+  }
+
+  const DECOMPBLOCK* Below(int g, const DECOMPBLOCK* block) const {
+    const RendColumn& entries = rend_.columns[g];
+    const auto next = std::ranges::find(entries, block) + 1;
+    return next < entries.end() ? *next : nullptr;
   }
 
   bool Join(DECOMPBLOCK* second, DECOMPBLOCK* last) const {

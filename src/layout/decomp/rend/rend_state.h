@@ -20,6 +20,8 @@ using RendColumn = std::vector<DECOMPBLOCK*>;
 
 struct RENDSTATE : RendOptions {
   bool Near(int a, int b, int multiple = 1) const { return std::abs(a - b) < multiple * tol; }
+  // The engine unit, an inch on ordinary pages: the alignment tolerance is a fifth of it.
+  int Unit() const { return 5 * tol; }
   int ColumnCount() const { return static_cast<int>(columns.size()); }
   // Whether the rectangle meets a live block other than `hidden`; for HitsAny, or a graphic or a caption.
   bool HitsBlock(const RECT& rect, std::initializer_list<const DECOMPBLOCK*> hidden = {}) const;
