@@ -94,6 +94,37 @@ TEST_F(LineSearch, FindsEveryRuleOfAGridWithTextAndNoOther) {
 
 // A streak that a drum or a scan head draws through the print has letters against both its sides; the rule between two
 // columns, the side of a table and a rule beside a short paragraph keep clear of the text.
+// A black band that holds a line of white print, as a running head, a table's header row or a label does, is print
+// and no rule; a band as thick without print, or speckled only, is a rule. Both directions, at two resolutions.
+TEST_F(LineSearch, TellsABandOfWhitePrintFromAThickRule) {
+  for (const int dpi : {300, 200}) {
+    for (const bool upright : {false, true}) {
+      SCOPED_TRACE(testing::Message() << dpi << " dpi" << (upright ? ", turned" : ""));
+      const auto at = [dpi](int pixels_at_300) { return pixels_at_300 * dpi / 300; };
+      PagePainter page = PagePainter::A4(dpi);
+      page.Paragraph({at(200), at(200), at(2200), at(700)}, Prose(120));
+      const RECT printed{at(150), at(900), at(2250), at(960)};
+      page.Fill(printed);
+      page.Line(at(200), at(942), "Chapter 4: Letters with the Class or the Package", {.points = 12, .gray = 255});
+      page.Line(at(1900), at(942), "219", {.points = 12, .gray = 255});
+      const RECT solid{at(150), at(1200), at(2250), at(1250)};
+      page.Fill(solid);
+      Picture drawn = WithNoise(page.Pixels(), 20);
+      if (upright) drawn = TurnedRight(drawn);
+      const Found found(drawn);
+      const Lines& lines = upright ? found.vertical : found.horizontal;
+      const auto turned = [&](const RECT& rect) {
+        return upright ? RECT{drawn.width - rect.bottom, rect.left, drawn.width - rect.top, rect.right} : rect;
+      };
+      EXPECT_TRUE(std::ranges::any_of(lines, [&](const RECLINE& line) {
+        return IsOverlapRects(Inflate(AsRect(line), 1, 1), turned(solid)) && line.width >= at(40);
+      }));
+      EXPECT_TRUE(std::ranges::none_of(
+          lines, [&](const RECLINE& line) { return IsOverlapRects(Inflate(AsRect(line), 1, 1), turned(printed)); }));
+    }
+  }
+}
+
 TEST_F(LineSearch, TellsAStreakThroughPrintFromARule) {
   struct Case {
     const char* what;

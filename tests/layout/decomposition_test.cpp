@@ -492,6 +492,39 @@ TEST_F(Decomposition, AShortJustifiedParagraphWithWideWordGapsIsOneZone) {
 
 // A book page: a running head with the page number at the end of the measure, or the number alone under the text.
 // The number stands far from any other ink, as narrow as a speck, and must still be zoned.
+// A running head set white on a black band across the top of the page, as some manuals print it, and a table's header
+// row set the same way: each band is a zone of its own, apart from the black print below it, and its words are read.
+TEST_F(Decomposition, WhitePrintOnABlackBandIsZonedApartAndRead) {
+  for (const int dpi : {300, 200}) {
+    SCOPED_TRACE(testing::Message() << dpi << " dpi");
+    const auto at = [dpi](int pixels_at_300) { return pixels_at_300 * dpi / 300; };
+    PagePainter painter = PagePainter::A4(dpi);
+    const TextStyle white{.font = "LiberationSans-Bold", .points = 12, .gray = 255};
+    const RECT head{0, at(120), painter.Pixels().width - at(60), at(190)};
+    painter.Fill(head);
+    const RECT head_ink = painter.Line(at(240), at(167), "Chapter 4: Letters with the Class", white);
+    const RECT header{at(240), at(1100), at(2200), at(1160)};
+    painter.Fill(header);
+    painter.Line(at(270), at(1142), "Option", white);
+    painter.Line(at(1200), at(1142), "Meaning", white);
+    const RECT body{at(240), at(260), at(2200), at(1000)};
+    painter.Paragraph(body, Prose(150, 5));
+    painter.Paragraph({at(240), at(1180), at(2200), at(1600)}, Prose(80, 9));
+    auto page = Zoned(painter);
+    const int scale = page->GetImage(II_BW)->Width() / painter.Pixels().width;
+    const auto zoned = [scale](const RECT& rect) {
+      return RECT{rect.left * scale, rect.top * scale, rect.right * scale, rect.bottom * scale};
+    };
+    const int band = ZoneOf(*page, zoned(head_ink));
+    ASSERT_GE(band, 0);
+    EXPECT_FALSE(IsOverlapRects(page->OCRZone(band)->rect, zoned(Inflate(body, -at(20), -at(20)))));
+    const std::string read = RecognizedWords(*PageOf(painter));
+    for (const char* word : {"Chapter", "Letters", "Class", "Option", "Meaning"}) {
+      EXPECT_NE(read.find(word), std::string::npos) << word << " in " << read;
+    }
+  }
+}
+
 TEST_F(Decomposition, APageNumberInTheHeadOrTheFootIsZoned) {
   const struct {
     const char* font;

@@ -6,6 +6,7 @@
 #include "core/tunables/tunable.h"
 #include "image/image_rows.h"
 #include "image/worker_pool.h"
+#include "imaging/binarize/inverse_print.h"
 #include "imaging/lines/line_display.h"
 #include "imaging/lines/line_merging.h"
 #include "imaging/lines/search_context.h"
@@ -46,6 +47,30 @@ RECT Scaled(const RECT& rect, float scale) {
   if (scale == 1) return rect;
   const auto scaled = [scale](int value) { return static_cast<int>(std::clamp(value * scale, -1e9f, 1e9f)); };
   return {scaled(rect.left), scaled(rect.top), scaled(rect.right), scaled(rect.bottom)};
+}
+
+// A band thinner than an inch divided by this cannot hold a row of print, however small.
+constexpr int kThinnestPrintBandParts = 15;
+
+// The pixels of the image that a found line covers.
+RECT BandOf(const FoundLine& line, bool vertical) {
+  const int half = line.thickness / 2;
+  const RECT band{line.start.x, std::min(line.start.y, line.end.y) - half, line.end.x + 1,
+                  std::max(line.start.y, line.end.y) - half + line.thickness};
+  return vertical ? Transposed(band) : band;
+}
+
+// A black band that holds white letters, such as a running head, a table's header row or a label set white on black,
+// is print to be read, not a rule: taken for one, it would be erased with the letters in it. A thick rule is solid,
+// or speckled only, and stays.
+void DropBandsOfWhitePrint(const CImage& image, FoundLines& found) {
+  const int thinnest = found.dpi.cy / kThinnestPrintBandParts;
+  std::erase_if(found.lines, [&](const FoundLine& line) {
+    if (line.thickness < thinnest) return false;
+    const RECT band = Intersection(BandOf(line, found.vertical), image.Bounds());
+    bool white_print = false;
+    return !IsEmpty(band) && ImageIsInverse(&image, &band, &white_print) && white_print;
+  });
 }
 
 RECERR Guarded(FunctionRef<RECERR()> search) {
@@ -106,6 +131,7 @@ RECERR SearchLinesInImage(const LineSource& source, const RECT* rect, const Line
     LineSearchContext context;
     RETURN_IF_FAILED(context.Start(source, rect, request));
     FoundLines found = context.Run();
+    DropBandsOfWhitePrint(*source.image, found);
     if (!context.relaxed) MergeCollinearLines(found);
     ShowFoundLines(found);
     lines = LinesToRecLines(found);
@@ -130,6 +156,7 @@ RECERR SearchLinePair(const LineSource& source, const RECT* rect, const LineRequ
       });
     }));
     auto& [verticals, horizontals] = found;
+    for (FoundLines& lines : found) DropBandsOfWhitePrint(*source.image, lines);
     FinishLineSearchPair(*source.image, horizontals, verticals);
     ShowFoundLines(horizontals);
     ShowFoundLines(verticals);

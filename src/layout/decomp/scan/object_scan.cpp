@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 #include "geometry/rect.h"
+#include "imaging/binarize/histograms.h"
+#include "imaging/binarize/inverse_print.h"
 #include "layout/decomp/block_queries.h"
 #include "layout/decomp/block_tests.h"
 #include "layout/decomp/lines/rule_axis.h"
@@ -30,6 +32,22 @@ constexpr int kBoxCornerParts = 12;
 // The side of a box, whole or broken into dashes as its other side may be, runs from its top rule to its bottom rule
 // with no break longer than an inch divided by this.
 constexpr int kLongestSideBreakParts = 2;
+
+// The box of a black patch within an area of a 1-bit image: the rows and columns at its edge that are mostly white,
+// but for specks, are cut off.
+RECT PatchBox(const CImage& image, RECT area) {
+  constexpr int kLeastBlackParts = 4;  // a row or column of the patch is at least this share black
+  const auto in_patch = [&](const RECT& strip) {
+    uint32_t pixels[2] = {};
+    return ImageHistogram(&image, &strip, pixels) && kLeastBlackParts * int64_t{pixels[1]} > pixels[0] + pixels[1];
+  };
+  RECT box = area;
+  while (Height(box) > 1 && !in_patch({box.left, box.top, box.right, box.top + 1})) ++box.top;
+  while (Height(box) > 1 && !in_patch({box.left, box.bottom - 1, box.right, box.bottom})) --box.bottom;
+  while (Width(box) > 1 && !in_patch({box.left, box.top, box.left + 1, box.bottom})) ++box.left;
+  while (Width(box) > 1 && !in_patch({box.right - 1, box.top, box.right, box.bottom})) --box.right;
+  return box;
+}
 
 class ObjectScan {
  public:
@@ -74,6 +92,18 @@ class ObjectScan {
       ++state_.graphicCount;
     }
   }
+  // A black patch with white letters in it, such as a running head, a table's header row or a label set white on
+  // black, is print, not a picture. It becomes a block of its own that no pass joins to the black print around it, as
+  // a ruled table is, so that its zone is turned the right way for the readers. The block's box is that of the patch
+  // itself: its cells reach beyond it, towards the text next to it.
+  void TakeWhitePrint() const {
+    Erase();
+    const RECT patch = PatchBox(image_, Intersection(state_.curRect, image_.Bounds()));
+    if (DECOMPBLOCK* print = DecompInsertFixedBlock(state_, patch)) {
+      print->type = BlockKind::kCrossColumn;
+      print->level = kLevelLocked;
+    }
+  }
   void MarkOutline() const { DecompMarkInnerContour(state_, state_.markImage, {state_.seedX, state_.seedY}); }
 
   void DecompClassifyObject(POINT seed) {
@@ -109,6 +139,7 @@ class ObjectScan {
       MarkOutline();
       return DecompEraseMarkedSpans(state_, state_.objBox);
     }
+    if (IsDarkBand() && HoldsWhitePrint()) return TakeWhitePrint();
     if (IsLarge()) {
       MarkOutline();
       return ClassifyLargeObject(state_, image_, graphic);
@@ -446,6 +477,23 @@ class ObjectScan {
     return Width(state_.curRect) + Height(state_.curRect) > state_.unit &&
            state_.objBoxArea - state_.objArea < state_.objBoxArea / 15 &&
            Ink(state_.objBox) > 3 * state_.objBoxArea / 4;
+  }
+
+  // A band or a box of a line or two of print: most of its box black, also when it lies aslant, no thicker than an
+  // inch, and long for its height, level or upright. A square one, such as the woodcut of a decorated initial with its
+  // white letter, or a taller one, such as a dark photograph whose lights pass for white letters, is a picture.
+  bool IsDarkBand() const {
+    constexpr int kLeastSideRatio = 3;
+    const int width = state_.objWidth, height = state_.objHeight;
+    const bool long_for_its_height = width >= kLeastSideRatio * height || height >= kLeastSideRatio * width;
+    return Width(state_.curRect) + Height(state_.curRect) > state_.unit && long_for_its_height &&
+           std::min(width, height) <= state_.CellsY() && Ink(state_.objBox) > 3 * width * height / 4;
+  }
+
+  bool HoldsWhitePrint() const {
+    const RECT patch = Intersection(state_.curRect, image_.Bounds());
+    bool white_print = false;
+    return !IsEmpty(patch) && ImageIsInverse(&image_, &patch, &white_print) && white_print;
   }
 
   bool StandsAlone() const {
