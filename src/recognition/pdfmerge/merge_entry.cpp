@@ -1,6 +1,7 @@
 // The entries of the merge: which of the four outcomes applies (nothing to merge, no PDF text, no recognised text,
 // both), the parse of the PDF letters once per page, the word merge, and the finishing of the merged letters.
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -177,6 +178,22 @@ struct FontGroup {
   int disagreeing = 0;
 };
 
+// Whether a recognised partner of PDF letter k also stands for a PDF letter of another line: recognition read two
+// lines of small type as one line of tall letters, as it does with a few lines of a small font set close together
+// beside larger text. That the letters then cross says nothing of the font, whose text is on the page.
+bool ReadWithAnotherLine(const CVoteRes& pdf, const CVoteSync& sync, int k) {
+  const CVSyncArray& pdf_links = *sync.GetLinksA();
+  const CVSyncArray& rec_links = *sync.GetLinksB();
+  const LETTER& letter = pdf[k].letter;
+  const int apart = std::max(1, letter.height / 2);
+  for (const int r : pdf_links.Partners(k)) {
+    for (const int other : rec_links.Partners(r)) {
+      if (std::abs(pdf[other].letter.baseLine - letter.baseLine) > apart) return true;
+    }
+  }
+  return false;
+}
+
 // Cuts the fonts that have nothing to do with the page out of the PDF result; true when any went.
 bool RemoveUselessFonts(CVoteRes& pdf, const CVoteSync& sync) {
   std::vector<FontGroup> groups;
@@ -189,7 +206,9 @@ bool RemoveUselessFonts(CVoteRes& pdf, const CVoteSync& sync) {
     if (group == groups.end()) group = groups.insert(groups.end(), FontGroup{face, {}, 0, 0});
     group->runs.emplace_back(first, end);
     group->total += end - first;
-    for (int k = first; k < end; ++k) group->disagreeing += links.Has(k, DIFF_ORDER) && links.Has(k, DIFF_MULTI);
+    for (int k = first; k < end; ++k) {
+      group->disagreeing += links.Has(k, DIFF_ORDER) && links.Has(k, DIFF_MULTI) && !ReadWithAnotherLine(pdf, sync, k);
+    }
     first = end;
   }
   std::vector<std::pair<int, int>> cut;

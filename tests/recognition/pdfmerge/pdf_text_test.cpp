@@ -333,6 +333,42 @@ TEST_F(PdfText, SearchablePdfKeepsTheWordsBesideADropCapitalApart) {
   EXPECT_EQ(Words(Shell("pdftotext searchable.pdf -")), ours);
 }
 
+// A listing in a box and, beside it, a note of five lines of small type set solid: recognition reads each two lines
+// of the note as one line of letters as tall as the listing's, so its letters cross the text layer's lines.
+constexpr std::string_view kBoxedNotePage = R"(%!PS
+<< /PageSize [842 595] >> setpagedevice
+2 setlinewidth 40 200 moveto 760 0 rlineto 0 340 rlineto -760 0 rlineto closepath stroke
+/Courier findfont 20 scalefont setfont
+60 510 moveto (\\special{pdf:ann width 20bp height 20bp) show
+80 486 moveto (<</Type /Annot /Subtype /Text) show
+100 462 moveto (/Contents \(A text annotation...\)>>}) show
+60 420 moveto (\\special{pdf:ann width 100bp height 100bp) show
+80 396 moveto (<</Type /Annot /Subtype /FreeText) show
+100 372 moveto (/Contents \(A free text annotation...\)>>}) show
+60 348 moveto (\\vbox to 180bp{\\vss\\hbox{\\hss) show
+80 324 moveto (\\special{pdf:ann width 360bp height 180bp) show
+100 300 moveto (<</Subtype /Movie /Border [1 0 0] /T \(movie dummy\)) show
+/Helvetica findfont 12 scalefont setfont
+620 436 moveto (A free text) show
+620 424 moveto (annotation) show
+620 412 moveto (displays text) show
+620 400 moveto (directly on the) show
+620 388 moveto (page.) show
+showpage
+)";
+
+// The note's font keeps its text: recognition misreading two of its lines as one says nothing against the font.
+TEST_F(PdfText, ANoteOfSmallTypeBesideAListingKeepsItsText) {
+  folder_.Write("note.ps", kBoxedNotePage);
+  Shell("ps2pdf note.ps note.pdf");
+  std::vector<std::string> theirs = Words(Shell("pdftotext note.pdf -"));
+  ASSERT_THAT(theirs, testing::Contains("displays"));
+  std::vector<std::string> ours = Words(Recognise("note.pdf"));
+  std::ranges::sort(theirs);
+  std::ranges::sort(ours);
+  EXPECT_EQ(ours, theirs);
+}
+
 // Lines set as several PostScript programs space their words: letters spread by ashow, spaces widened by widthshow,
 // words placed one by one, runs of spaces in a fixed-pitch face, and small print.
 constexpr std::string_view kSpacedPage = R"(%!PS
