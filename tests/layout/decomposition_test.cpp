@@ -1920,5 +1920,54 @@ TEST_F(Decomposition, TheRunningHeadsOfTwoFacingLeavesAreZonedApart) {
   EXPECT_NE(ZoneOf(*page, left_head), ZoneOf(*page, right_head));
 }
 
+// A listing between two paragraphs whose comments stand at a tab stop after some of its lines: the lines without a
+// comment break the column of comments into short pieces. Each comment is read with the line that it stands on.
+TEST_F(Decomposition, TheCommentsOfAListingStayOnTheirLines) {
+  const TextStyle prose{.font = "/usr/share/fonts/truetype/fonts-yrsa-rasa/Rasa-Regular.ttf", .points = 11};
+  const TextStyle code{.font = "/usr/share/fonts/truetype/anonymous-pro/Anonymous Pro.ttf", .points = 9.5};
+  constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kListing{{
+      {"char *name = NULL;", "/* owner name */"},
+      {"size_t len = strlen(src);", ""},
+      {"    if (len > MAX) return -1;", "/* too long */"},
+      {"buf = malloc(len + 1);", "/* room for end */"},
+      {"buf[len] = 0;", ""},
+      {"count += parse(buf);", "/* add fields */"},
+      {"    while (*p == ' ') p++;", "/* skip blanks */"},
+      {"    x = y * 2 + 1;", "/* next odd */"},
+      {"free(buf);", ""},
+      {"return count;", "/* total */"},
+  }};
+  for (const int dpi : {200, 300}) {
+    SCOPED_TRACE(dpi);
+    PagePainter painter = PagePainter::A4(dpi);
+    const int margin = dpi, pitch = static_cast<int>(code.points * dpi / 72 * 1.3);
+    const int width = painter.Pixels().width;
+    const std::string above = painter.Paragraph({margin, margin, width - margin, 2 * margin}, Prose(45, 19), prose);
+    ASSERT_TRUE(above.empty());
+    const int tab = margin + dpi / 4 + painter.TextWidth(std::string(34, 'm'), code);
+    const int first_baseline = 2 * margin + 2 * pitch;
+    std::vector<std::pair<int, int>> rows;  // the drawn lines of code and comment; -1 where there is no comment
+    for (size_t row = 0; row < kListing.size(); ++row) {
+      const int baseline = first_baseline + static_cast<int>(row) * pitch;
+      painter.Line(margin + dpi / 4, baseline, kListing[row].first, code);
+      const int code_line = painter.Words().back().line;
+      if (!kListing[row].second.empty()) painter.Line(tab, baseline, kListing[row].second, code);
+      rows.emplace_back(code_line, kListing[row].second.empty() ? -1 : painter.Words().back().line);
+    }
+    const int below = first_baseline + static_cast<int>(kListing.size()) * pitch + pitch;
+    painter.Paragraph({margin, below, width - margin, below + margin}, Prose(45, 23), prose);
+    const auto page = Zoned(painter);
+    // Each row of the listing, its comment included, lies in one zone.
+    for (const auto& [code_line, comment_line] : rows) {
+      std::vector<int> zones;
+      for (const DrawnWord& word : painter.Words()) {
+        if (word.line == code_line || word.line == comment_line) zones.push_back(ZoneOf(*page, word.box));
+      }
+      ASSERT_FALSE(zones.empty());
+      for (const int zone : zones) EXPECT_EQ(zone, zones.front()) << "row of line " << code_line;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmora

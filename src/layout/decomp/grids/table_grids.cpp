@@ -123,7 +123,10 @@ RECERR DecompBuildTableGridsPass(DECOMPSTATE& state, GridScope scope, bool force
     state.columnCuts.fill(kNoColumnCut);
     state.columnTop = state.columnBottom = kNoColumnCut;
     RETURN_IF_FAILED(BuildGrid(state, block, scope, force));
-    const bool is_text_columns = state.columnCuts[0] != kNoColumnCut && !block.IsGraphic() && !block.IsLocked();
+    // The comments beside a listing stand in a column of their own, but each goes with the line it stands on.
+    const bool is_listing = (block.markFlags & kTextListingNotes) != 0;
+    const bool is_text_columns =
+        state.columnCuts[0] != kNoColumnCut && !block.IsGraphic() && !block.IsLocked() && !is_listing;
     if (!is_text_columns || scope != GridScope::kPage) continue;
     const int pieces = static_cast<int>(std::ranges::count_if(state.columnCuts, [](int cut) { return cut >= 0; })) + 1;
     bool split = false;

@@ -241,6 +241,59 @@ void JoinParagraphPieces(DECOMPSTATE& state) {
   }
 }
 
+// The comments of a listing, set at a tab stop to the right of its code: the lines without a comment break the
+// column of comments into short blocks, each beside a few lines of the code, and read apart they would come after the
+// code. A block is such a comment when each of its rows stands on a row of the code and starts at the tab stop, it
+// lies within the code's rows and holds fewer of them, the white between is no wider than a few letters, and the
+// code's rows are ragged as a listing's are: many end well short of the widest. Prose set in columns fills its
+// lines.
+bool IsAlignedNote(const DECOMPSTATE& state, int i, int j) {
+  constexpr int kWidestBandInLetters = 10;
+  constexpr int kShortRowParts = 4;   // a row this share of the block's width short of its right edge is short
+  constexpr int kShortRowsParts = 3;  // at least this share of a listing's rows are short
+  const DECOMPBLOCK &a = state.blocks[i], &b = state.blocks[j];
+  if (i == j || !DecompIsTextBlock(a) || !DecompIsTextBlock(b) || a.table || b.table) return false;
+  if (b.lineCount == 0 || a.lineCount == 0) return false;
+  const int letter = LetterWidth(state, a.charHeight), band = b.rect.left - a.rect.right;
+  if (band <= 0 || band > kWidestBandInLetters * letter) return false;
+  if (2 * a.charHeight < b.charHeight || 2 * b.charHeight < a.charHeight) return false;
+  const int slack = a.charHeight / 2;
+  if (b.rect.top < a.rect.top - slack || b.rect.bottom > a.rect.bottom + slack) return false;
+  const std::vector<RECT> code = RowsOf(state, a), notes = RowsOf(state, b);
+  if (notes.size() >= code.size()) return false;
+  const int short_end = a.rect.right - Width(a.rect) / kShortRowParts;
+  const auto short_rows = std::ranges::count_if(code, [&](const RECT& row) { return row.right < short_end; });
+  if (kShortRowsParts * short_rows < std::ssize(code)) return false;
+  const auto on_a_row = [&](const RECT& note) {
+    return std::abs(note.left - b.rect.left) <= letter &&
+           std::ranges::any_of(code, [&](const RECT& row) { return ShareRow(row, note) && row.right < note.left; });
+  };
+  return std::ranges::all_of(notes, on_a_row);
+}
+
+// Puts the comments beside a listing back on its lines, all of them at once: together they reach over one another's
+// rows. Nothing joins when anything else stands in the listing's box grown over them.
+void JoinAlignedNotes(DECOMPSTATE& state) {
+  for (int i = 0; i < state.blockCount; ++i) {
+    std::vector<int> notes;
+    RECT box = state.blocks[i].rect;
+    for (int j = 0; j < state.blockCount; ++j) {
+      if (!IsAlignedNote(state, i, j)) continue;
+      notes.push_back(j);
+      box = Union(box, state.blocks[j].rect);
+    }
+    if (notes.empty()) continue;
+    const bool stranger = std::ranges::any_of(std::views::iota(0, state.blockCount), [&](int k) {
+      return k != i && std::ranges::find(notes, k) == notes.end() && IsOverlapRects(box, state.blocks[k].rect);
+    });
+    if (stranger) continue;
+    notes.push_back(i);
+    MergeParagraphPieces(state, notes, box);
+    state.blocks[std::ranges::min(notes)].markFlags |= kTextListingNotes;
+    i = -1;
+  }
+}
+
 bool AreStacked(const DECOMPSTATE& state, int i, int j) {
   const DECOMPBLOCK &a = state.blocks[i], &b = state.blocks[j];
   const int letter = LetterWidth(state, a.charHeight), gap = b.rect.top - a.rect.bottom;
@@ -405,6 +458,7 @@ void Refine(DECOMPSTATE& state) {
   SplitBlocksByLines(state);
   JoinPairs(state, AreTwins, false);
   JoinPairs(state, AreRiverParted, false);
+  JoinAlignedNotes(state);
   JoinCutParagraphs(state);
   JoinParagraphPieces(state);
   JoinPairs(state, AreRowNeighbours, false);

@@ -39,6 +39,7 @@ enum TextFlag : uint32_t {
   kTextRuledRight = 0x4000,
   kTextRuledBottom = 0x8000,
   kTextRuled = 0xF000,
+  kTextListingNotes = 0x10000,  // a listing with the comments beside its lines, which read on along its rows
 };
 
 // Where the word boxes of a block leave a white alley at least this wide, after each has been widened by the margin on
