@@ -463,26 +463,6 @@ TEST_F(LineSearch, ErasingARuleKeepsTheBottomsOfBowlsThatSitOnIt) {
   EXPECT_EQ(ink(rule), 0);
 }
 
-// Where a rule wore down to a row, its rows are taken from there on; a stretch after it that is a row or two thicker
-// at both sides, with no letter on it, is still the rule and goes with it.
-TEST_F(LineSearch, ErasingARuleTakesItsThickerStretchAfterAWornPlace) {
-  PagePainter page(1600, 300);
-  const RECT rule = {100, 150, 1500, 154};
-  page.Fill(rule);
-  for (const int y : {150, 151, 153}) page.Fill({600, y, 606, y + 1}, 255);
-  const RECT thicker = {620, rule.top - 1, 900, rule.bottom + 1};
-  page.Fill(thicker);
-  const Found found(page.Pixels());
-  ASSERT_TRUE(HasRule(found.horizontal, rule));
-  const ImagePtr erased = ToImage(page.Pixels());
-  EraseRules(*erased, found.PageLines());
-  int ink = 0;
-  for (int y = thicker.top; y < thicker.bottom; ++y) {
-    for (int x = rule.left; x < rule.right; ++x) ink += IsBlackPixel(*erased, x, y);
-  }
-  EXPECT_EQ(ink, 0);
-}
-
 // Each place takes every later line with a smaller key in turn, so that lines of one key need not keep their order.
 TEST(RecLineSort, ExchangesEveryLaterSmallerKeyIntoEachPlace) {
   const auto sorted_links = [](std::vector<int> keys, bool by_x) {

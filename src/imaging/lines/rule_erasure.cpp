@@ -213,11 +213,7 @@ std::vector<RuleRun> RunsOverRule(const RulePixels& pixels, const RECLINE& line,
       const int rule_first = middle + band.above, rule_last = middle + band.below;
       const bool above = rule_first - first >= kLeastStrokeBeyondRule;
       const bool below = across - rule_last >= kLeastStrokeBeyondRule;
-      // A run no thicker than the rule is the rule alone, wherever it lies; one a little thicker is the rule too,
-      // unless its ink reaches beyond the rule on one side only, off a streak.
-      const bool thick = across - first >= thickest;
-      const bool shallow = !thick && across - first >= line.width && above != below && !over_print;
-      if (thick || shallow) {
+      if (across - first >= thickest || above || below) {
         // A stroke goes through here, or a blot that is not the rule; over print the stroke may be one that the
         // line hides.
         if (over_print || above == below) {
