@@ -113,6 +113,23 @@ char16_t Intact(char16_t c) { return c; }
 // A ToUnicode map whose entries for the small letters were permuted.
 char16_t Permuted(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(u'a' + (c - u'a' + 7) % 26) : c; }
 
+// The text layer of a drawn page and its reading, synchronised with their differences, before any code analysis.
+struct Synchronised {
+  CVoteRes pdf;
+  CVoteRes recognised;
+  std::unique_ptr<CVoteSync> sync = std::make_unique<CVoteSync>();
+};
+
+std::unique_ptr<Synchronised> Synchronise(Page& page) {
+  auto made = std::make_unique<Synchronised>();
+  made->pdf.readLetters(page.pdf);
+  made->pdf.SetPage(&page.image);
+  made->recognised.readLetters(page.recognised);
+  made->sync->Syncronize(&made->pdf, &made->recognised);
+  made->sync->Differ();
+  return made;
+}
+
 // Synchronises the text layer with its reading and runs the code analysis over both; gives the synchronisation that
 // the analysis leaves.
 std::unique_ptr<CVoteSync> AnalyseCodes(CVoteRes& pdf, CVoteRes& recognised) {
@@ -172,17 +189,12 @@ TEST_F(CodeMatrix, PermutedToUnicodeMapIsCorrectedFromRecognition) {
 // codes took recognition's reading no longer differ from it.
 TEST_F(CodeMatrix, RewrittenLettersNoLongerDifferFromTheirReading) {
   const auto page = MakePage(Permuted);
-  CVoteRes pdf;
-  CVoteRes recognised;
-  pdf.readLetters(page->pdf);
-  pdf.SetPage(&page->image);
-  recognised.readLetters(page->recognised);
-  auto owned = std::make_unique<CVoteSync>();
-  owned->Syncronize(&pdf, &recognised);
-  owned->Differ();
-  CVoteSync* sync = owned.release();
-  ASSERT_TRUE(run_code_matrix(nullptr, &sync, pdf, MergeModeOf(false, 301, kPdfAlwaysRecognize)));
-  owned.reset(sync);
+  const auto synced = Synchronise(*page);
+  const CVoteRes& pdf = synced->pdf;
+  const CVoteRes& recognised = synced->recognised;
+  CVoteSync* sync = synced->sync.release();
+  ASSERT_TRUE(run_code_matrix(nullptr, &sync, synced->pdf, MergeModeOf(false, 301, kPdfAlwaysRecognize)));
+  synced->sync.reset(sync);
   int alike = 0;
   int stillDiffering = 0;
   for (int i = 0; i < pdf.GetCount(); ++i) {
@@ -540,16 +552,9 @@ TEST_F(CodeMatrix, SmallCapitalsBesideTheirLettersAreNoSignOfAFaceMadeByRecognit
                 {"made by recognition", TwoCopiesOfEachShape, true}};
   for (const auto& [name, set, made_by_recognition] : kFaces) {
     const auto page = MakeCodedPage(set);
-    CVoteRes pdf;
-    CVoteRes recognised;
-    pdf.readLetters(page->pdf);
-    pdf.SetPage(&page->image);
-    recognised.readLetters(page->recognised);
-    auto sync = std::make_unique<CVoteSync>();
-    sync->Syncronize(&pdf, &recognised);
-    sync->Differ();
-    CVoteSync* held = sync.get();
-    codeconv context(pdf, &held, MergeModeOf(false, 301, kPdfAlwaysRecognize));
+    const auto synced = Synchronise(*page);
+    CVoteSync* held = synced->sync.get();
+    codeconv context(synced->pdf, &held, MergeModeOf(false, 301, kPdfAlwaysRecognize));
     context.confirm_same_runs();
     context.build_matrix();
     context.count_font_char_codes_status();
