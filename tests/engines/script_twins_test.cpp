@@ -164,5 +164,20 @@ TEST(AsianSymbols, TheSyllablesTakenJoinTheWordAfterThemAsTheAsianReadingHasIt) 
   EXPECT_EQ(LineOf(read), u"보고서");
 }
 
+// A Thai table header read with the Thai and English data together, and read with the Thai data alone: a short
+// Thai word read as Latin letters gives way to the Thai letters in its place, a Latin word of the text stays, and a
+// line of Thai words alone holds no guess to weigh.
+TEST(AsianSymbols, AThaiWordReadAsLatinLettersGivesWayToTheThaiReading) {
+  const auto known = [](std::u16string_view word) { return word == u"online"; };
+  std::vector<Symbol> read = Joined({WordAt(u"ปลายทาง", 40, 10, 5), WordAt(u"aan", 200, 10, 20),
+                                     WordAt(u"online", 300, 10, 5), WordAt(u"ชานชาลา", 400, 10, 5)});
+  const std::vector<Symbol> alone = Joined({WordAt(u"ปลายทาง", 40, 10, 5), WordAt(u"ออก", 200, 10, 20),
+                                            WordAt(u"ออนไลน์", 300, 8, 30), WordAt(u"ชานชาลา", 400, 10, 5)});
+  EXPECT_FALSE(HasLatinGuess(alone));
+  ASSERT_TRUE(HasLatinGuess(read));
+  ChooseAsianSymbols(read, alone, known);
+  EXPECT_EQ(LineOf(read), u"ปลายทาง ออก online ชานชาลา");
+}
+
 }  // namespace
 }  // namespace velmora::reader

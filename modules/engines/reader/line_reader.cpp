@@ -364,10 +364,10 @@ bool LooksLikeAddress(std::span<const Symbol> symbols) {
 
 namespace {
 
-// Han characters, kana and Hangul: the letters of Chinese, Japanese and Korean.
+// Han characters, kana, Hangul and Thai: the letters of the Asian scripts whose lines are read with English beside.
 bool IsAsianCharacter(char16_t code) {
   const uint32_t script = classifyUni(code) & kUniScriptMask;
-  return script == kUniCjk || script == kUniKana || script == kUniHangul;
+  return script == kUniCjk || script == kUniKana || script == kUniHangul || script == kUniThai;
 }
 
 // The symbols from `first` to the next that starts a word.
