@@ -55,6 +55,9 @@ TEST(ScriptTwins, AWordOfTwinsTakesTheScriptOfTheWordsAroundIt) {
       {kRussianAndEnglish, u"Ha прошлой неделе", u"На прошлой неделе"},
       {kRussianAndEnglish, u"сообщения Ha адрес", u"сообщения На адрес"},
       {kRussianAndEnglish, u"дом a также сад", u"дом а также сад"},
+      // A lone capital begins a sentence with a preposition or an article, as no abbreviation does.
+      {kRussianAndEnglish, u"B субботу музей", u"В субботу музей"},
+      {kGreekAndEnglish, u"H διεύθυνση του", u"Η διεύθυνση του"},
       // An abbreviation in capitals stays Latin, and so does a word with a letter that has no twin.
       {kRussianAndEnglish, u"в системе OPEC и", u"в системе OPEC и"},
       {kRussianAndEnglish, u"прошлой Lenovo неделе", u"прошлой Lenovo неделе"},

@@ -114,8 +114,8 @@ void ReadSeparatorsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, c
 // - a word of Cyrillic or Greek twins between Latin words, or beside one at the start or end of the line when it holds
 //   a digit, as the names of models do, is Latin;
 // - a word of Latin twins with small letters between words of the other script, or beside one at the start or end of
-//   the line when it is a capital followed by small letters, is of that script. Capitals alone are an abbreviation,
-//   "OPEC" or "HP", and stay Latin.
+//   the line when it is a capital followed by small letters or a lone capital ("Η", "В"), is of that script.
+//   Capitals alone are an abbreviation, "OPEC" or "HP", and stay Latin.
 // Other words beside a word of the other script at a line's start or end may be of either language: "На Windows",
 // "iPhone с".
 void WriteTwinsInTheScriptAround(std::vector<Symbol>& symbols, const Alphabet& alphabet);
