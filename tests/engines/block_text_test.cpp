@@ -22,14 +22,16 @@ namespace {
 
 const std::vector<std::string> kHebrewData = {"heb"};
 
-BlockWord WordOf(const std::string& text, int left, float confidence, const std::string& data) {
+// A word of one symbol; the recogniser's confidence in the symbol is that in the word unless told.
+BlockWord WordOf(const std::string& text, int left, float confidence, const std::string& data,
+                 float symbol_confidence = -1) {
   const RECT box = {left, 10, left + 90, 50};
   return {.box = box,
           .confidence = confidence,
           .follows_space = true,
           .left_to_right = data != "heb",
           .data = data,
-          .symbols = {{text, box, confidence}}};
+          .symbols = {{text, box, symbol_confidence < 0 ? confidence : symbol_confidence}}};
 }
 
 BlockLine LineOf(std::vector<BlockWord> words) {
@@ -53,6 +55,7 @@ TEST(ScriptWords, TheSurerReadingOfThePlaceStays) {
     float own_confidence;
     std::set<std::string> known;
     std::string kept;
+    float guess_symbols = -1, own_symbols = -1;
   };
   const Case cases[] = {
       {"the Hebrew reading is surer", "oy\u200F", 73, "עם", 91, {}, "עם"},
@@ -64,12 +67,27 @@ TEST(ScriptWords, TheSurerReadingOfThePlaceStays) {
       {"but not a sure reading", "YouTube", 96, "ורוו", 17, {"ורוו"}, "YouTube"},
       {"a known Latin word outweighs some confidence", "Rust\u200F", 54, "זפטא,", 60, {"Rust"}, "Rust\u200F"},
       {"known on both sides, the surer stays", "Pow", 71, "שליד", 92, {"Pow", "שליד"}, "שליד"},
+      // A noisy table cell: the recogniser is as sure of each Hebrew letter, and of the word far less.
+      {"known on both sides, the surer symbols stay", "many", 85, "הבירה", 55, {"many", "הבירה"}, "הבירה", 98, 99},
+      {"a known Latin word of three letters tells little", "man", 85, "מפות", 65, {"man", "מפות"}, "מפות", 99, 98},
+      {"but not where the Latin symbols are surer",
+       "online",
+       92,
+       "אונליין",
+       50,
+       {"online", "אונליין"},
+       "online",
+       99,
+       97},
+      {"nor against a guess that they do not know", "nwa", 85, "הבירה", 55, {"הבירה"}, "nwa", 98, 99},
   };
   for (const Case& c : cases) {
-    BlockText read = {LineOf({WordOf("בבוקר", 800, 93, "heb"), WordOf(c.guess, 500, c.guess_confidence, "eng"),
-                              WordOf("הגיע", 200, 93, "heb")})};
-    const BlockText alone = {LineOf({WordOf("בבוקר", 800, 93, "heb"), WordOf(c.own, 505, c.own_confidence, "heb"),
-                                     WordOf("הגיע", 200, 93, "heb")})};
+    BlockText read = {
+        LineOf({WordOf("בבוקר", 800, 93, "heb"), WordOf(c.guess, 500, c.guess_confidence, "eng", c.guess_symbols),
+                WordOf("הגיע", 200, 93, "heb")})};
+    const BlockText alone = {
+        LineOf({WordOf("בבוקר", 800, 93, "heb"), WordOf(c.own, 505, c.own_confidence, "heb", c.own_symbols),
+                WordOf("הגיע", 200, 93, "heb")})};
     std::set<std::u16string> known;
     for (const std::string& word : c.known) known.insert(ToUtf16(word));
     ChooseScriptWords(read, alone, kHebrewData,
@@ -105,6 +123,39 @@ TEST(ScriptWords, WordsOfTheScriptInARunOfLatinTakeTheirPlacesFromTheRight) {
               WordOf("זק", 200, 20, "heb"), WordOf("סנטר", 100, 20, "heb")})};
   ChooseScriptWords(read, alone, kHebrewData, [](std::u16string_view) { return false; });
   EXPECT_EQ(TextsOf(read.front()), (std::vector<std::string>{"ערב", "במסעדה", "בשם", "Central", "Park."}));
+}
+
+// A list item of Hebrew words, two of which the English data took for Latin, that the recogniser took for a line that
+// reads from the left: it gives the Latin run at the left first, then the Hebrew words from the right, then the
+// item's number. Once the Hebrew readings take their places, the line reads from the right. A line of Latin words
+// with a Hebrew word among them stays a line of Latin, read as it was.
+TEST(ScriptWords, AListItemTakenForLatinReadsFromTheRightAgain) {
+  const auto left_to_right = [](std::vector<BlockWord> words, int down) {
+    BlockLine line = LineOf(std::move(words));
+    line.right_to_left = false;
+    line.box = Offset(line.box, 0, down);
+    for (BlockWord& word : line.words) word.box = Offset(word.box, 0, down), word.symbols[0].box = word.box;
+    return line;
+  };
+  BlockText read = {
+      left_to_right({WordOf("ANWAR", 0, 0, "eng"), WordOf("ANIA", 100, 60, "eng"), WordOf("בית", 400, 86, "heb"),
+                     WordOf("קפה", 300, 91, "heb"), WordOf("3.", 500, 95, "eng")},
+                    0),
+      left_to_right({WordOf("Open", 0, 90, "eng"), WordOf("daily", 100, 60, "eng"), WordOf("except", 200, 90, "eng"),
+                     WordOf("Sunday", 300, 90, "eng"), WordOf("סגור", 400, 90, "heb")},
+                    100)};
+  BlockText alone = {
+      left_to_right({WordOf("3.", 500, 95, "heb"), WordOf("בית", 400, 86, "heb"), WordOf("קפה", 300, 91, "heb"),
+                     WordOf("בקומה", 100, 91, "heb"), WordOf("הראשונה", 0, 5, "heb")},
+                    0),
+      left_to_right({WordOf("Open", 0, 90, "eng"), WordOf("דילי", 100, 91, "heb"), WordOf("except", 200, 90, "eng"),
+                     WordOf("Sunday", 300, 90, "eng"), WordOf("סגור", 400, 90, "heb")},
+                    100)};
+  ChooseScriptWords(read, alone, kHebrewData, [](std::u16string_view) { return false; });
+  EXPECT_TRUE(read[0].right_to_left);
+  EXPECT_EQ(TextsOf(read[0]), (std::vector<std::string>{"3.", "בית", "קפה", "בקומה", "הראשונה"}));
+  EXPECT_FALSE(read[1].right_to_left);
+  EXPECT_EQ(TextsOf(read[1]), (std::vector<std::string>{"Open", "daily", "except", "Sunday", "סגור"}));
 }
 
 // A word of a left-to-right line, `width` columns wide from `left`.

@@ -55,6 +55,9 @@ TEST(ScriptTwins, AWordOfTwinsTakesTheScriptOfTheWordsAroundIt) {
       {kRussianAndEnglish, u"Ha прошлой неделе", u"На прошлой неделе"},
       {kRussianAndEnglish, u"сообщения Ha адрес", u"сообщения На адрес"},
       {kRussianAndEnglish, u"дом a также сад", u"дом а также сад"},
+      // A lone capital begins a sentence with a preposition or an article, as no abbreviation does.
+      {kRussianAndEnglish, u"B субботу музей", u"В субботу музей"},
+      {kGreekAndEnglish, u"H διεύθυνση του", u"Η διεύθυνση του"},
       // An abbreviation in capitals stays Latin, and so does a word with a letter that has no twin.
       {kRussianAndEnglish, u"в системе OPEC и", u"в системе OPEC и"},
       {kRussianAndEnglish, u"прошлой Lenovo неделе", u"прошлой Lenovo неделе"},
@@ -162,6 +165,21 @@ TEST(AsianSymbols, TheSyllablesTakenJoinTheWordAfterThemAsTheAsianReadingHasIt) 
   std::vector<Symbol> alone = WordAt(u"보고서", 100, 20, 10);
   ChooseAsianSymbols(read, alone, [](std::u16string_view) { return false; });
   EXPECT_EQ(LineOf(read), u"보고서");
+}
+
+// A Thai table header read with the Thai and English data together, and read with the Thai data alone: a short
+// Thai word read as Latin letters gives way to the Thai letters in its place, a Latin word of the text stays, and a
+// line of Thai words alone holds no guess to weigh.
+TEST(AsianSymbols, AThaiWordReadAsLatinLettersGivesWayToTheThaiReading) {
+  const auto known = [](std::u16string_view word) { return word == u"online"; };
+  std::vector<Symbol> read = Joined({WordAt(u"ปลายทาง", 40, 10, 5), WordAt(u"aan", 200, 10, 20),
+                                     WordAt(u"online", 300, 10, 5), WordAt(u"ชานชาลา", 400, 10, 5)});
+  const std::vector<Symbol> alone = Joined({WordAt(u"ปลายทาง", 40, 10, 5), WordAt(u"ออก", 200, 10, 20),
+                                            WordAt(u"ออนไลน์", 300, 8, 30), WordAt(u"ชานชาลา", 400, 10, 5)});
+  EXPECT_FALSE(HasLatinGuess(alone));
+  ASSERT_TRUE(HasLatinGuess(read));
+  ChooseAsianSymbols(read, alone, known);
+  EXPECT_EQ(LineOf(read), u"ปลายทาง ออก online ชานชาลา");
 }
 
 }  // namespace

@@ -331,13 +331,15 @@ std::string Joined(const std::vector<std::string>& data) {
   return joined;
 }
 
-// The recogniser's data of the zone's Chinese, Japanese and Korean languages, when other data reads the zone beside
-// them; or none.
+// The recogniser's data of the zone's Chinese, Japanese, Korean and Thai languages, when other data reads the zone
+// beside them; or none. Read with English beside Thai, a short Thai word of a table's header ("ออก") comes out as
+// Latin letters ("aan") of which the recogniser is no surer than of the Thai letters that the Thai data reads there.
 std::vector<std::string> AsianDataBesideOthers(const std::string& languages, const CPage& page, const CZone& zone,
                                                bool vertical) {
   std::vector<std::string> data;
   for (const LANGUAGES language : LanguagesOfZone(page, zone)) {
-    if (IsChineseJapaneseOrKorean(language)) data.push_back(TesseractLanguage(language, vertical));
+    if (IsChineseJapaneseOrKorean(language) || language == LANG_THA)
+      data.push_back(TesseractLanguage(language, vertical));
   }
   return Joined(data) == languages ? std::vector<std::string>() : data;
 }

@@ -140,12 +140,27 @@ const BlockWord* WordInPlace(const BlockText& alone, const RECT& box) {
   return found;
 }
 
+size_t LetterCount(std::string_view text) {
+  size_t letters = 0;
+  while (!text.empty()) letters += isalpha_uni(TakeCharacter(text)) ? 1 : 0;
+  return letters;
+}
+
+// Most strings of two or three Latin letters are words or abbreviations of the English dictionary, so that a Latin
+// guess so short ("man", "nay") is known tells little about it.
+constexpr size_t kFewestLettersOfATellingGuess = 4;
+
 bool ScriptReadingWins(const BlockWord& guess, const BlockWord& own, const KnownWord& known) {
-  const std::string own_text = own.Text();
+  const std::string own_text = own.Text(), guess_text = guess.Text();
   if (!IsWordOfScript(own_text)) return false;
-  const bool own_known = known(Unmarked(own_text)), guess_known = known(Unmarked(guess.Text()));
+  const bool own_known = known(Unmarked(own_text)), guess_in_dictionary = known(Unmarked(guess_text));
+  const bool guess_known = guess_in_dictionary && LetterCount(guess_text) >= kFewestLettersOfATellingGuess;
   const float weight = own_known == guess_known ? 0 : own_known ? kWeightOfAKnownWord : -kWeightOfAKnownWord;
-  return own.confidence + weight >= guess.confidence;
+  if (own.confidence + weight >= guess.confidence) return true;
+  // Where the dictionaries know both, the word confidences say little between them: of a long word of the script in
+  // a noisy line the recogniser may be sure of each symbol and of the word hardly at all, while a short Latin word
+  // comes out far surer. The reading whose symbols it is on the mean as sure of stays.
+  return own_known && guess_in_dictionary && MeanConfidence({own}) >= MeanConfidence({guess});
 }
 
 // The recogniser gives the words of a right-to-left line in reading order, but a run of Latin words from the left, as
@@ -165,6 +180,34 @@ void OrderRunFromTheRight(std::vector<BlockWord>& words, size_t first, size_t en
       words[place++] = std::move(word);
     }
   }
+}
+
+// A line of the script that the recogniser took for one that reads from the left, its words in that order, now
+// reads from the right: its words from the right, each run of those that read from the left, as Latin words and
+// figures do, in its own order.
+void ReadFromTheRight(BlockLine& line) {
+  std::vector<BlockWord>& words = line.words;
+  const bool follows_space = words.front().follows_space;
+  std::ranges::stable_sort(words, std::greater<>(), [](const BlockWord& word) { return Center(word.box).x; });
+  for (auto run = words.begin(); run != words.end();) {
+    const auto end = std::find_if(run, words.end(), [](const BlockWord& word) { return !word.left_to_right; });
+    std::reverse(run, end);
+    run = std::find_if(end, words.end(), [](const BlockWord& word) { return word.left_to_right; });
+  }
+  for (BlockWord& word : words) word.follows_space = true;
+  words.front().follows_space = follows_space;
+  line.right_to_left = true;
+}
+
+bool IsOfScript(const BlockWord& word, std::span<const std::string> script_data) {
+  return std::ranges::count(script_data, word.data) && HasLetter(word.Text());
+}
+
+// Whether the script's words are at least half of the line's words that hold a letter.
+bool IsMostlyOfScript(const BlockLine& line, std::span<const std::string> script_data) {
+  const auto lettered = std::ranges::count_if(line.words, [](const BlockWord& word) { return HasLetter(word.Text()); });
+  return 2 * std::ranges::count_if(line.words, [&](const BlockWord& word) { return IsOfScript(word, script_data); }) >=
+         lettered;
 }
 
 // The runs of the line's words that stand from left to right and hold a word now read in the line's own script.
@@ -287,15 +330,20 @@ BlockText BlockTextOf(tesseract::ResultIterator& result) {
 }
 
 bool IsOtherScriptGuess(const BlockLine& line, const BlockWord& word, std::span<const std::string> script_data) {
-  return line.right_to_left && !std::ranges::count(script_data, word.data) && HasLetter(word.Text());
+  if (std::ranges::count(script_data, word.data) || !HasLetter(word.Text())) return false;
+  // Shown a list item or a table row of a few words of the script, some of which it takes for Latin, the recogniser
+  // may make the line one that reads from the left; a word of the script in it tells the line apart from one of Latin.
+  return line.right_to_left ||
+         std::ranges::any_of(line.words, [&](const BlockWord& other) { return IsOfScript(other, script_data); });
 }
 
 void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const std::string> script_data,
                        const KnownWord& known) {
   for (BlockLine& line : read) {
+    BlockLine chosen = line;
     std::vector<bool> replaced(line.words.size());
-    for (size_t i = 0; i < line.words.size(); ++i) {
-      BlockWord& word = line.words[i];
+    for (size_t i = 0; i < chosen.words.size(); ++i) {
+      BlockWord& word = chosen.words[i];
       if (!IsOtherScriptGuess(line, word, script_data)) continue;
       const BlockWord* own = WordInPlace(alone, word.box);
       if (!own || !ScriptReadingWins(word, *own, known)) continue;
@@ -305,7 +353,16 @@ void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const 
       word.symbols = own->symbols;
       replaced[i] = true;
     }
-    if (std::ranges::count(replaced, true)) RestoreReadingOrder(line, replaced);
+    if (!std::ranges::count(replaced, true)) continue;
+    if (line.right_to_left) {
+      RestoreReadingOrder(chosen, replaced);
+    } else if (IsMostlyOfScript(chosen, script_data)) {
+      ReadFromTheRight(chosen);
+    } else {
+      // A line of Latin words with a word of the script among them stays a line of Latin.
+      continue;
+    }
+    line = std::move(chosen);
   }
 }
 

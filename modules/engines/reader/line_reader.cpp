@@ -321,6 +321,10 @@ WordScript ScriptAround(const Word* before, const Word* after) {
 }
 
 // A capital followed by small letters, as a word begins a sentence.
+// A capital standing alone as a word: of Greek or Cyrillic text, the article or preposition that begins a sentence
+// ("Η", "В"), and no abbreviation.
+bool IsLoneCapital(std::span<const Symbol> letters) { return letters.size() == 1 && isupper_uni(letters.front().code); }
+
 bool IsCapitalized(std::span<const Symbol> letters) {
   return letters.size() >= 2 && isupper_uni(letters.front().code) &&
          std::all_of(letters.begin() + 1, letters.end(), [](const Symbol& symbol) { return islower_uni(symbol.code); });
@@ -364,10 +368,10 @@ bool LooksLikeAddress(std::span<const Symbol> symbols) {
 
 namespace {
 
-// Han characters, kana and Hangul: the letters of Chinese, Japanese and Korean.
+// Han characters, kana, Hangul and Thai: the letters of the Asian scripts whose lines are read with English beside.
 bool IsAsianCharacter(char16_t code) {
   const uint32_t script = classifyUni(code) & kUniScriptMask;
-  return script == kUniCjk || script == kUniKana || script == kUniHangul;
+  return script == kUniCjk || script == kUniKana || script == kUniHangul || script == kUniThai;
 }
 
 // The symbols from `first` to the next that starts a word.
@@ -576,7 +580,7 @@ void WriteTwinsInTheScriptAround(std::vector<Symbol>& symbols, const Alphabet& a
       continue;
     }
     const bool has_small = std::ranges::any_of(letters, [](const Symbol& symbol) { return islower_uni(symbol.code); });
-    if (!to_latin && (!has_small || (at_edge && !IsCapitalized(letters)))) continue;
+    if (!to_latin && !IsLoneCapital(letters) && (!has_small || (at_edge && !IsCapitalized(letters)))) continue;
     for (Symbol& symbol : all) {
       if (!isalpha_uni(symbol.code)) continue;
       symbol.alternatives.insert(symbol.alternatives.begin(), symbol.code);

@@ -114,8 +114,8 @@ void ReadSeparatorsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, c
 // - a word of Cyrillic or Greek twins between Latin words, or beside one at the start or end of the line when it holds
 //   a digit, as the names of models do, is Latin;
 // - a word of Latin twins with small letters between words of the other script, or beside one at the start or end of
-//   the line when it is a capital followed by small letters, is of that script. Capitals alone are an abbreviation,
-//   "OPEC" or "HP", and stay Latin.
+//   the line when it is a capital followed by small letters or a lone capital ("Η", "В"), is of that script.
+//   Capitals alone are an abbreviation, "OPEC" or "HP", and stay Latin.
 // Other words beside a word of the other script at a line's start or end may be of either language: "На Windows",
 // "iPhone с".
 void WriteTwinsInTheScriptAround(std::vector<Symbol>& symbols, const Alphabet& alphabet);
@@ -133,9 +133,9 @@ void ReadAddressesInLatin(const LineImage& image, const RECT& ink, const Alphabe
 void WriteAddressesAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
                                  const std::function<std::vector<Symbol>()>& read_in_latin);
 
-// Read with the data of Chinese, Japanese or Korean and of English together, the recogniser takes the syllables of a
-// short Korean line for figures and Latin letters ("202414 38 152" for "2024년 3월 15일") of which it is about as sure
-// as the Asian data alone is of the syllables. A word of `read` without an Asian character but with a letter or a
+// Read with the data of Chinese, Japanese, Korean or Thai and of English together, the recogniser takes the syllables
+// of a short Korean line for figures and Latin letters ("202414 38 152" for "2024년 3월 15일") of which it is about as
+// sure as the Asian data alone is of the syllables. A word of `read` without an Asian character but with a letter or a
 // figure gives way to the symbols of `alone`, the line read with the Asian data alone, that stand in its columns,
 // when those hold an Asian character and nothing but Asian characters, figures and marks, and the recogniser is on
 // the mean at least as sure of them, or nearly as sure against letters that the dictionaries do not know where those
