@@ -320,11 +320,11 @@ WordScript ScriptAround(const Word* before, const Word* after) {
   return before ? before->script : after ? after->script : WordScript::kNoLetters;
 }
 
-// A capital followed by small letters, as a word begins a sentence.
 // A capital standing alone as a word: of Greek or Cyrillic text, the article or preposition that begins a sentence
 // ("Η", "В"), and no abbreviation.
 bool IsLoneCapital(std::span<const Symbol> letters) { return letters.size() == 1 && isupper_uni(letters.front().code); }
 
+// A capital followed by small letters, as a word begins a sentence.
 bool IsCapitalized(std::span<const Symbol> letters) {
   return letters.size() >= 2 && isupper_uni(letters.front().code) &&
          std::all_of(letters.begin() + 1, letters.end(), [](const Symbol& symbol) { return islower_uni(symbol.code); });
