@@ -1,6 +1,6 @@
 #include "layout/segment/segmentation.h"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <numeric>
 #include <random>
@@ -57,6 +57,36 @@ TEST(Segmentation, MakesALeaderALineOfItsOwn) {
   for (const DECOMPSEGM& segment : Segmented(page.Pixels()).segments) lefts.push_back(segment.rect.left);
   std::ranges::sort(lefts);
   EXPECT_EQ(lefts, (std::vector{112, 190, 420}));
+}
+
+// A tall character at the start of a line that reaches up into the line above becomes a line of its own; one further
+// along ends the line before it, and starts the next line.
+TEST(Segmentation, CutsALineAtACharacterThatReachesIntoTheLineAbove) {
+  constexpr int kPitch = 30;
+  const auto row_of_boxes = [](PagePainter& page, int left, int count, int top) {
+    for (int i = 0; i < count; ++i) page.Fill({left + kPitch * i, top, left + kPitch * i + 20, top + 32});
+    return RECT{left, top, left + kPitch * (count - 1) + 20, top + 32};
+  };
+  const RECT tall_at_start = {100, 115, 115, 172}, tall_further = {460, 115, 475, 172};
+  {
+    PagePainter page(900, 400);
+    const RECT above = row_of_boxes(page, 300, 10, 100);
+    page.Fill(tall_at_start);
+    const RECT rest = row_of_boxes(page, 130, 10, 140);
+    std::vector<RECT> found;
+    for (const DECOMPSEGM& segment : Segmented(page.Pixels()).segments) found.push_back(segment.rect);
+    EXPECT_THAT(found, testing::UnorderedElementsAre(above, tall_at_start, rest));
+  }
+  {
+    PagePainter page(900, 400);
+    const RECT above = row_of_boxes(page, 100, 10, 100);
+    const RECT before = row_of_boxes(page, 100, 12, 140);
+    page.Fill(tall_further);
+    const RECT after = row_of_boxes(page, 490, 3, 140);
+    std::vector<RECT> found;
+    for (const DECOMPSEGM& segment : Segmented(page.Pixels()).segments) found.push_back(segment.rect);
+    EXPECT_THAT(found, testing::UnorderedElementsAre(above, before, Union(tall_further, after)));
+  }
 }
 
 // Words in a frame make lines of their own inside the frame's line, which takes in up to seven of them.
