@@ -37,10 +37,16 @@ struct Pages {
     pictured.Halftone({300, 200, 2180, 1700}, 4);
     pictured.Columns({200, 1800, 2280, 3308}, 2, 80, test::Prose(900), {.points = 10});
     pictured_bits = test::ToImage(pictured.Pixels(), 1);
+    // A comb hanging from a bar across the page, as a ruler's ticks: the paper under it has a top between each two
+    // teeth.
+    test::PagePainter combed = test::PagePainter::A4();
+    combed.Fill({0, 0, combed.Pixels().width, 20});
+    for (int x = 0; x < combed.Pixels().width; x += 4) combed.Fill({x, 20, x + 2, 1200});
+    combed_bits = test::ToImage(combed.Pixels(), 1);
   }
 
   test::StartedLibrary without_workers{INIT_SETTINGS};
-  ImagePtr bits, labels, gray, colour, pictured_bits;
+  ImagePtr bits, labels, gray, colour, pictured_bits, combed_bits;
 };
 
 // Times `work(image)` on a private, locked copy of one of the pages.
@@ -71,6 +77,10 @@ const bool registered = [] {
        [](CImage& image) { ImageSegmentation(&image, nullptr, [](auto&) { return true; }); });
   Time("ComponentsBesideHalftone", &Pages::pictured_bits,
        [](CImage& image) { ImageSegmentation(&image, nullptr, [](auto&) { return true; }); });
+  Time("WhiteRegions", &Pages::bits,
+       [](CImage& image) { ImageSegmentation0(&image, nullptr, [](auto&) { return true; }); });
+  Time("WhiteRegionsUnderAComb", &Pages::combed_bits,
+       [](CImage& image) { ImageSegmentation0(&image, nullptr, [](auto&) { return true; }); });
   Time("Contours", &Pages::bits,
        [](CImage& image) { ImageSegmentContour(&image, nullptr, ContourMode::Tree, [](auto&) { return 0; }); });
   Time("ColorAreas", &Pages::labels, [](CImage& image) {

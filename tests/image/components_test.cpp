@@ -105,6 +105,38 @@ TEST(Components, LargeObjectsWithManyTopsEqualAFloodFill) {
   }
 }
 
+// A comb of teeth on a bar across the area: the teeth, or the ground between them, make one object or region with a
+// top between each two teeth. Every form gives what a flood fill gives, also where only some of those tops lie on one
+// outline, and where the size limit falls just below or at the comb's size.
+TEST(Components, CombsEqualAFloodFill) {
+  constexpr int kWidth = 301, kHeight = 120;
+  for (const bool hanging : {true, false}) {
+    BitGrid grid(kWidth, kHeight);
+    for (int x = 0; x < kWidth; ++x) {
+      const int bar = hanging ? 0 : kHeight - 6;
+      for (int y = bar; y < bar + 6; ++y) grid.Set(x, y);
+      const int length = x % 10 == 4 ? 40 : x % 30 == 0 ? 5 : 100;
+      for (int i = 0; x % 2 == 0 && i < length; ++i) grid.Set(x, hanging ? 6 + i : kHeight - 7 - i);
+    }
+    const ImagePtr image = grid.Image();
+    const ImagePtr gray = ToImage(ToPicture(*image), 8);
+    for (const RECT area : {grid.Bounds(), RECT{3, 2, kWidth - 5, kHeight - 1}}) {
+      SCOPED_TRACE(testing::Message() << hanging << " " << area.left);
+      const auto black = [&](int x, int y) { return grid.At(x, y); };
+      const auto objects = FloodFill(area, true, black);
+      const auto white = FloodFill(area, false, std::not_fn(black));
+      EXPECT_EQ(Reported([&](auto visit) { ImageSegmentation(image.get(), &area, visit); }), BoxesOf(objects));
+      EXPECT_EQ(Reported([&](auto visit) { ImageSegmentation0(image.get(), &area, visit); }), BoxesOf(white));
+      EXPECT_EQ(Reported([&](auto visit) { ImageSegmentationGray(gray.get(), &area, 1, visit); }), BoxesOf(objects));
+      for (const int max_size : {Width(area) - 1, Width(area), 50}) {
+        EXPECT_EQ(Reported([&](auto visit) { ImageSegmentation(image.get(), &area, max_size, visit); }),
+                  BoxesOf(objects, max_size))
+            << max_size;
+      }
+    }
+  }
+}
+
 TEST(Components, SampledRowsFindAnObjectOnceWithItsTrueTop) {
   const ImagePtr image =
       BitGrid{".......", ".#.#..#", ".#.#...", ".#.#...", ".#.#...", ".#.#...", ".#.#...", ".###..."}.Image();

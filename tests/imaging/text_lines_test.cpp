@@ -50,6 +50,48 @@ TEST(TextSegmentation, StopsAt128LinesAndRefusesDeepImages) {
   }
 }
 
+// A lone object is a line of print only when it is shaped like a word whose letters ran together; in handwriting any
+// object may be a word.
+TEST(TextSegmentation, KeepsALoneObjectOfPrintOnlyWhenItIsShapedLikeAWord) {
+  struct Case {
+    SIZE size;
+    bool print;
+  };
+  for (const auto [size, print] : {Case{{100, 40}, true}, Case{{75, 25}, true}, Case{{40, 40}, false},
+                                   Case{{74, 30}, false}, Case{{100, 80}, false}, Case{{42, 14}, false}}) {
+    PagePainter card(600, 400);
+    card.Fill(RectOfSize(size, {200, 150}));
+    const ImagePtr image = ToImage(card.Pixels());
+    std::vector<ZONE> zones;
+    ASSERT_TRUE(TextSegmentation(*image, nullptr, zones, false));
+    EXPECT_EQ(zones.size(), print ? 1u : 0u) << size.cx << "x" << size.cy;
+    ASSERT_TRUE(TextSegmentationHW(*image, nullptr, zones, false));
+    EXPECT_EQ(zones.size(), 1u) << size.cx << "x" << size.cy;
+  }
+}
+
+// A line of the left column that runs on past the start of the right column is cut there when the gap is wider than
+// three quarters of the line's height (24 pixels here), and is left whole when it is narrower.
+TEST(TextSegmentation, SplitsALineThatRunsIntoTheNextColumn) {
+  for (const int gap : {20, 45}) {
+    PagePainter card(1800, 600);
+    const RECT left = card.Line(100, 200, "Harbour lane");
+    const RECT right = card.Line(left.right + gap, 200, "seventeen");
+    const RECT below = card.Line(right.left, 200 + 2 * Height(left), "Open daily");
+    std::vector<ZONE> zones;
+    ASSERT_TRUE(TextSegmentation(*ToImage(card.Pixels()), nullptr, zones, false));
+    std::vector<RECT> found;
+    for (const ZONE& zone : zones) found.push_back(zone.rect);
+    std::ranges::sort(found, {}, [](const RECT& rect) { return std::pair(rect.top, rect.left); });
+    const bool split = right.left - left.right > 3 * Height(left) / 4;
+    EXPECT_EQ(split, gap == 45);
+    const std::vector<RECT> expected =
+        split ? std::vector{left, RECT{right.left, left.top, right.right, left.bottom}, below}
+              : std::vector{Union(left, right), below};
+    EXPECT_EQ(found, expected) << gap;
+  }
+}
+
 TEST(ZoneNoise, IsFilteredOnlyWhenItIsSpreadOverTheZone) {
   for (const int speckled_width : {90, 200}) {
     PagePainter page(200, 200);

@@ -1,7 +1,9 @@
 #include "layout/segment/segmentation.h"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
+#include <numeric>
+#include <random>
 #include <span>
 
 #include "geometry/rect.h"
@@ -55,6 +57,50 @@ TEST(Segmentation, MakesALeaderALineOfItsOwn) {
   for (const DECOMPSEGM& segment : Segmented(page.Pixels()).segments) lefts.push_back(segment.rect.left);
   std::ranges::sort(lefts);
   EXPECT_EQ(lefts, (std::vector{112, 190, 420}));
+}
+
+// A tall character at the start of a line that reaches up into the line above becomes a line of its own; one further
+// along ends the line before it, and starts the next line.
+TEST(Segmentation, CutsALineAtACharacterThatReachesIntoTheLineAbove) {
+  constexpr int kPitch = 30;
+  const auto row_of_boxes = [](PagePainter& page, int left, int count, int top) {
+    for (int i = 0; i < count; ++i) page.Fill({left + kPitch * i, top, left + kPitch * i + 20, top + 32});
+    return RECT{left, top, left + kPitch * (count - 1) + 20, top + 32};
+  };
+  const RECT tall_at_start = {100, 115, 115, 172}, tall_further = {460, 115, 475, 172};
+  {
+    PagePainter page(900, 400);
+    const RECT above = row_of_boxes(page, 300, 10, 100);
+    page.Fill(tall_at_start);
+    const RECT rest = row_of_boxes(page, 130, 10, 140);
+    std::vector<RECT> found;
+    for (const DECOMPSEGM& segment : Segmented(page.Pixels()).segments) found.push_back(segment.rect);
+    EXPECT_THAT(found, testing::UnorderedElementsAre(above, tall_at_start, rest));
+  }
+  {
+    PagePainter page(900, 400);
+    const RECT above = row_of_boxes(page, 100, 10, 100);
+    const RECT before = row_of_boxes(page, 100, 12, 140);
+    page.Fill(tall_further);
+    const RECT after = row_of_boxes(page, 490, 3, 140);
+    std::vector<RECT> found;
+    for (const DECOMPSEGM& segment : Segmented(page.Pixels()).segments) found.push_back(segment.rect);
+    EXPECT_THAT(found, testing::UnorderedElementsAre(above, before, Union(tall_further, after)));
+  }
+}
+
+// Words in a frame make lines of their own inside the frame's line, which takes in up to seven of them.
+TEST(Segmentation, AFrameTakesInUpToSevenLinesOfItsOwn) {
+  for (const int inner : {6, 7, 8}) {
+    PagePainter page(600, 600);
+    const RECT frame = {100, 100, 400, 400};
+    page.Fill(frame);
+    page.Fill(Inflate(frame, -3, -3), 255);
+    for (int i = 0; i < inner; ++i) page.Fill(RectOfSize({15, 15}, {200, 110 + 35 * i}));
+    const Segmentation result = Segmented(page.Pixels());
+    EXPECT_EQ(result.segments.size(), inner <= 7 ? 1u : inner + 1u) << inner;
+    EXPECT_EQ(result.segments.back().rect, frame) << inner;
+  }
 }
 
 TEST(Segmentation, MeasuresCellsAndHalftones) {
@@ -142,6 +188,218 @@ TEST(ProjectionPeaks, CopeWithSingleSummitsAndWithoutCleanPeaks) {
   EXPECT_EQ(HistAnal(*ToImage(bars.Pixels()), {0, 0, 400, 600}, 10, result), 0);
   ASSERT_EQ(result.peaks.size(), 3u);
   EXPECT_TRUE(result.peaks[0].flags & PEEK::kSolid);
+}
+
+// A plain model of the projection analysis, row by row, without the library's shortcuts.
+struct ModelPeaks {
+  int score = 0;
+  ProjectionKind kind = ProjectionKind::kOrdinary;
+  std::vector<PEEK> peaks;
+};
+
+ModelPeaks ModelHistAnal(const std::vector<int64_t>& v, int64_t width, int xres, int yres, int max_peaks) {
+  ModelPeaks out;
+  const int rows = static_cast<int>(v.size());
+  const auto sum = [&](int from, int to) { return std::accumulate(v.begin() + from, v.begin() + to + 1, int64_t{0}); };
+  if (rows < 2) return {0, ProjectionKind::kEmpty, {}};
+  int64_t ink = 0;
+  int first = -1, last = -1;
+  for (int r = 1; r < rows; ++r) {
+    ink += v[r];
+    if (v[r] > width / 1024) {
+      if (first < 0) first = r;
+      last = r;
+    }
+  }
+  if (first < 0) return {0, ProjectionKind::kEmpty, {}};
+  const int extent = last - first;
+  if (extent < yres / 2) return {1, ProjectionKind::kOrdinary, {}};
+  const int64_t area = width * rows;
+  if (ink > 6 * area / 10) {
+    out.score = ink > 9 * area / 10 ? -5 : ink > 8 * area / 10 ? -4 : ink > 7 * area / 10 ? -2 : -1;
+    return out;
+  }
+  int height_sum = 0;
+  if (rows >= 3 && max_peaks >= 1) {
+    int64_t m = v[0];
+    int previous = 0;
+    for (int r = 1; r < rows - 1 && std::ssize(out.peaks) < max_peaks;) {
+      m = std::min(m, v[r]);
+      int e = r;
+      while (e + 1 < rows && v[e + 1] == v[r]) ++e;
+      if (v[r] <= v[r - 1] || v[r] <= xres / 32 || (e != rows - 1 && v[e + 1] >= v[r])) {
+        r = e + 1;
+        continue;
+      }
+      const int64_t quarter = v[r] / 4;
+      if (m >= quarter) {
+        ++r;
+        continue;
+      }
+      int left = e - 1;
+      if (e - 1 > previous) {
+        left = previous;
+        for (int q = e - 1; q > previous; --q) {
+          if (v[q] < quarter) {
+            left = q;
+            break;
+          }
+        }
+      }
+      int right = rows;
+      bool abandoned = false;
+      for (int q = e + 1; q < rows; ++q) {
+        m = std::min(m, v[q]);
+        if (v[q] < quarter || v[q] > v[r]) {
+          right = q;
+          abandoned = v[q] > v[r];
+          break;
+        }
+      }
+      if (abandoned) {
+        r = right;
+      } else if (right - left >= yres / 32) {
+        out.peaks.push_back({.peak = e});
+        height_sum += right - left;
+        m = v[r];
+        previous = e;
+        r = e;
+      } else {
+        r = right;
+      }
+    }
+  }
+  const int count = static_cast<int>(out.peaks.size());
+  if (count == 0) {
+    if (ink < int64_t{xres} * yres / 20) return {0, ProjectionKind::kEmpty, {}};
+    out.score = extent > 2 * yres ? -5 : extent > yres ? -4 : -3;
+    return out;
+  }
+  const int mean_height = height_sum / count;
+  if (mean_height > yres) {
+    out.score = count > 2 ? -2 : mean_height > 2 * yres ? -2 : -1;
+    out.peaks.clear();  // not described
+    return out;
+  }
+  if (mean_height > yres / 4) out.kind = ProjectionKind::kTallLines;
+  for (int k = 0; k < count; ++k) {
+    PEEK& peak = out.peaks[k];
+    const int p = peak.peak;
+    const auto valley = [&](int bound, int step) {
+      int found = p;
+      for (int q = p + step; q != bound; q += step) {
+        if (v[found] - v[q] > width / 32) found = q;
+      }
+      return found;
+    };
+    peak.bottom = valley(k + 1 < count ? out.peaks[k + 1].peak : rows, 1);
+    peak.top = valley(k > 0 ? out.peaks[k - 1].peak : -1, -1);
+    const int64_t mean = sum(peak.top, peak.bottom) / std::max(1, peak.bottom - peak.top);
+    peak.body_top = peak.bottom + 1;
+    for (int q = peak.top; q <= peak.bottom; ++q) {
+      if (v[q] > mean) {
+        peak.body_top = q;
+        break;
+      }
+    }
+    peak.body_bottom = peak.body_top - 1;
+    for (int q = peak.bottom; q >= peak.body_top; --q) {
+      if (v[q] > mean) {
+        peak.body_bottom = q;
+        break;
+      }
+    }
+    if (v[p] >= 15 * width / 16) {
+      if (peak.bottom - peak.top < yres / 20) continue;
+      peak.flags |= PEEK::kSolid;
+    }
+    if (peak.body_top > peak.body_bottom) continue;
+    int a = peak.body_top, b = peak.body_bottom;
+    while (a < peak.body_bottom && v[a + 1] >= v[a]) ++a;
+    while (b > peak.body_top && v[b - 1] >= v[b]) --b;
+    const int64_t plateau = b < a ? 0 : sum(a, b) / std::max(1, b - a);
+    if ((v[a] + v[b]) * 5 < 9 * plateau) peak.flags |= PEEK::kDomed;
+    if (peak.body_bottom - peak.body_top > yres) peak.flags |= PEEK::kTall;
+    for (int q = peak.body_top; q <= peak.body_bottom; ++q) {
+      if (20 * v[q] < 9 * plateau) peak.flags |= PEEK::kDented;
+    }
+  }
+  int64_t n = 0, heights = 0, squares = 0;
+  for (const PEEK& peak : out.peaks) {
+    if (peak.flags) continue;
+    ++n;
+    heights += peak.body_bottom - peak.body_top;
+    squares += int64_t{peak.body_bottom - peak.body_top} * (peak.body_bottom - peak.body_top);
+  }
+  const int64_t all = count;
+  const int64_t h = n ? heights / n : 0, variance = n ? squares / n - h * h : 0;
+  if (n >= 19 * all / 20 && n > 2 && variance < 50) {
+    out.score = 5;
+  } else if (n >= 4 * all / 5 && n > 2 && variance < 100) {
+    out.score = 4;
+  } else if (n >= 4 * all / 5 && n > 2 && variance < 400) {
+    out.score = 3;
+  } else if ((n >= all / 2 && n > 2 && variance < 100) || (n == all && n > 1 && variance < 50)) {
+    out.score = 2;
+  } else if (n >= all / 3 && n > 4 && variance < 50) {
+    out.score = 1;
+  } else if (n < all / 3 && all > 2 && variance > 400) {
+    out.score = -5;
+  } else if (n < all / 2 && all > 2 && variance > 200) {
+    out.score = -4;
+  } else if (n < all / 2 && all > 2 && variance > 100) {
+    out.score = -2;
+  } else if (n == 0 || n > 1) {
+    out.score = 0;
+  } else if (h > yres) {
+    out.score = -1;
+  } else {
+    out.kind = ProjectionKind::kSingleLine;
+  }
+  return out;
+}
+
+// Rows of text, with ascenders, descenders and noise, now and then a rule, a bar or a picture.
+std::vector<int64_t> RandomProfile(std::mt19937& random, int width, int rows, bool dense) {
+  std::vector<int64_t> v(rows, 0);
+  const auto pick = [&](int low, int high) { return std::uniform_int_distribution(low, high)(random); };
+  for (int y = pick(0, 40); y < rows;) {
+    const int kind = pick(0, dense ? 3 : 19);
+    const int body = kind == 0 ? pick(60, 500) : pick(8, 40), rise = pick(0, body / 2), fall = pick(0, body / 3);
+    const int level = kind == 1 ? width : kind == 2 ? pick(width * 9 / 10, width) : pick(width / 20, width * 2 / 3);
+    for (int r = 0; r < rise + body + fall && y + r < rows; ++r) {
+      const bool in_body = r >= rise && r < rise + body;
+      v[y + r] = std::clamp<int64_t>((in_body ? level : level / pick(3, 8)) + pick(-width / 40, width / 40), 0, width);
+    }
+    y += rise + body + fall + pick(0, dense ? 5 : 60);
+  }
+  return v;
+}
+
+TEST(ProjectionPeaks, AgreeWithAPlainModel) {
+  std::mt19937 random(7);
+  ProjectionPeaks result;
+  for (int round = 0; round < 300; ++round) {
+    const int width = 200 + round % 7 * 100, rows = 20 + round * 7 % 1500, dpi = round % 3 ? 300 : 200;
+    const int max_peaks = round % 5 ? 64 : 3;
+    const std::vector<int64_t> profile = RandomProfile(random, width, rows, round % 4 == 0);
+    Picture picture(width, rows);
+    for (int y = 0; y < rows; ++y) std::fill_n(picture.pixels.begin() + int64_t{y} * width, profile[y], 0);
+    const ModelPeaks model = ModelHistAnal(profile, width, dpi, dpi, max_peaks);
+    const int score = HistAnal(*ToImage(picture, 1, dpi), {0, 0, width, rows}, max_peaks, result);
+    SCOPED_TRACE(round);
+    EXPECT_EQ(score, model.score);
+    EXPECT_EQ(result.kind, model.kind);
+    if (model.peaks.empty()) continue;
+    ASSERT_EQ(result.peaks.size(), model.peaks.size());
+    for (size_t i = 0; i < model.peaks.size(); ++i) {
+      const PEEK &found = result.peaks[i], &expected = model.peaks[i];
+      EXPECT_EQ(std::tuple(found.top, found.body_top, found.peak, found.body_bottom, found.bottom, found.flags),
+                std::tuple(expected.top, expected.body_top, expected.peak, expected.body_bottom, expected.bottom,
+                           expected.flags))
+          << i;
+    }
+  }
 }
 
 }  // namespace

@@ -64,10 +64,14 @@ bool ScanRows(const Region& region, int top, int bottom, ObjectVisitor visitor, 
 }
 
 // The tops that earlier walks went past, in raster order, as the scan comes to them. A large object, such as a
-// picture, has a run that touches nothing above at each of its tops, and the walk from each went round much of its
-// outline before it met the object's first pixel; a top that a walk went past needs no walk of its own.
+// picture, or the ground around a comb of bars, has a run that touches nothing above at each of its tops, and the walk
+// from each went round much of its outline before it met the object's first pixel; a top that a walk went past needs no
+// walk of its own.
+template <class Region>
 class PassedTops {
  public:
+  PassedTops(const Region& region, int max_size) : region_(region), max_size_(max_size) {}
+
   // Whether a walk went past (x, y), which the scan has reached: the tops before it are forgotten.
   bool Passed(int x, int y) {
     if (later_.empty()) return false;
@@ -77,10 +81,10 @@ class PassedTops {
   }
 
   // Every top that a walk from (x, y) went past lies later in raster order. A letter has few, whose walks are short.
-  int Trace(ConstPixelRows bits, int x, int y, const RECT& clip, RECT& box) {
+  int Trace(int x, int y, RECT& box) {
     constexpr size_t kFewTops = 4;
     met_.clear();
-    const int length = TraceFirstObjectNotingTops(bits, x, y, clip, box, met_);
+    const int length = TraceBoxNotingTops(region_, {x, y}, max_size_, box, met_);
     if (met_.size() > kFewTops) {
       for (const POINT top : met_) later_.push(KeyOf(top));
     }
@@ -92,14 +96,23 @@ class PassedTops {
     return uint64_t{static_cast<uint32_t>(pixel.y)} << 32 | static_cast<uint32_t>(pixel.x);
   }
 
+  const Region& region_;
+  int max_size_;
   std::priority_queue<uint64_t, std::vector<uint64_t>, std::greater<>> later_;
   std::vector<POINT> met_;
 };
 
+// The objects of the region whose first pixels lie in the rows [top, bottom), each no wider and no higher than
+// `max_size`.
+template <class Region>
+bool ScanFirstPixels(const Region& region, int top, int bottom, int max_size, ObjectVisitor visitor) {
+  PassedTops<Region> tops(region, max_size);
+  return ScanRows(region, top, bottom, visitor,
+                  [&](int x, int y, RECT& box) { return tops.Passed(x, y) ? 0 : tops.Trace(x, y, box); });
+}
+
 bool ScanBlackRows(ConstPixelRows bits, const RECT& area, int top, int bottom, ObjectVisitor visitor) {
-  PassedTops tops;
-  return ScanRows(BlackRegion{bits, area}, top, bottom, visitor,
-                  [&](int x, int y, RECT& box) { return tops.Passed(x, y) ? 0 : tops.Trace(bits, x, y, area, box); });
+  return ScanFirstPixels(BlackRegion{bits, area}, top, bottom, kNoTraceLimit, visitor);
 }
 
 // An object belongs to the band of its first pixel and is traced through the whole area, so the bands, one after
@@ -160,10 +173,8 @@ bool SegmCollectBands(const CImage* image, const RECT* area, std::vector<ImageOb
 bool ImageSegmentation(const CImage* image, const RECT* area, int max_size, ObjectVisitor visitor) {
   const auto locked = LockArea(image, area, {1});
   if (!locked) return false;
-  const BlackRegion black = {locked->rows, locked->rect};
-  return ScanRows(black, black.clip.top, black.clip.bottom, visitor, [&](int x, int y, RECT& box) {
-    return TraceFirstObjectLimited(black.bits, x, y, black.clip, max_size, box);
-  });
+  const RECT& clip = locked->rect;
+  return ScanFirstPixels(BlackRegion{locked->rows, clip}, clip.top, clip.bottom, max_size, visitor);
 }
 
 bool ImageSegmentation0(const CImage* image, const RECT* area, ObjectVisitor visitor) {
@@ -172,18 +183,14 @@ bool ImageSegmentation0(const CImage* image, const RECT* area, ObjectVisitor vis
 }
 
 bool SegmWhiteRowLoop(ConstPixelRows bits, const RECT& area, ObjectVisitor visitor) {
-  const WhiteRegion white = {bits, area};
-  return ScanRows(white, white.clip.top, white.clip.bottom, visitor,
-                  [&](int x, int y, RECT& box) { return TraceFirstObject0(white.bits, x, y, white.clip, box); });
+  return ScanFirstPixels(WhiteRegion{bits, area}, area.top, area.bottom, kNoTraceLimit, visitor);
 }
 
 bool ImageSegmentationGray(const CImage* image, const RECT* area, uint8_t threshold, ObjectVisitor visitor) {
   const auto locked = LockArea(image, area, {8});
   if (!locked) return false;
-  const DarkRegion dark = {locked->rows, locked->rect, threshold};
-  return ScanRows(dark, dark.clip.top, dark.clip.bottom, visitor, [&](int x, int y, RECT& box) {
-    return TraceFirstObjectGray(dark.pixels, x, y, dark.clip, threshold, box);
-  });
+  const RECT& clip = locked->rect;
+  return ScanFirstPixels(DarkRegion{locked->rows, clip, threshold}, clip.top, clip.bottom, kNoTraceLimit, visitor);
 }
 
 bool ImageSegmentationStep(const CImage* image, const RECT* area, int row_step, unsigned max_steps,

@@ -105,42 +105,42 @@ int TraceFirstObject(ConstPixelRows bits, int x, int y, const RECT& clip, RECT& 
   return TraceBox(BlackRegion{bits, clip}, {x, y}, kNoTraceLimit, box);
 }
 
-int TraceFirstObjectNotingTops(ConstPixelRows bits, int x, int y, const RECT& clip, RECT& box,
-                               std::vector<POINT>& tops) {
-  const POINT start = {x, y};
+namespace {
+
+template <bool kLimited, class Region>
+int TraceNotingTops(const Region& region, POINT start, int max_size, RECT& box, std::vector<POINT>& tops) {
   const size_t kept = tops.size();
   OutlineMeasure measure(start);
-  bool met_earlier_pixel = false;
+  bool too_big = false;
   ChainCode last = ChainCode::Up;
-  const WalkEnd end = WalkOutline(BlackRegion{bits, clip}, ClosingAtRunStart(x, y), [&](OutlineStep step) {
+  const WalkEnd end = WalkOutline(region, ClosingAtRunStart(start.x, start.y), [&](OutlineStep step) {
     const auto [corner_x, corner_y] = step.corner;
-    if (step.direction == ChainCode::Up && (corner_y < y || (corner_y == y && corner_x < x))) {
-      met_earlier_pixel = true;
+    if (step.direction == ChainCode::Up && (corner_y < start.y || (corner_y == start.y && corner_x < start.x)))
       return false;
-    }
     if (step.direction == ChainCode::Right && last == ChainCode::Up && measure.length > 0)
       tops.push_back({corner_x - 1, corner_y});
     last = step.direction;
     measure.Add(step);
-    return true;
+    if constexpr (kLimited) too_big = Width(measure.box) > max_size || Height(measure.box) > max_size;
+    return !too_big;
   });
-  if (end != WalkEnd::Closed && !met_earlier_pixel) tops.resize(kept);
-  if (end != WalkEnd::Closed) return 0;
+  if (end == WalkEnd::Lost) tops.resize(kept);
+  if (end != WalkEnd::Closed) return too_big ? kObjectTooBig : 0;
   box = measure.box;
   return measure.length;
 }
 
-int TraceFirstObjectLimited(ConstPixelRows bits, int x, int y, const RECT& clip, int max_size, RECT& box) {
-  return TraceBox(BlackRegion{bits, clip}, {x, y}, max_size, box);
+}  // namespace
+
+template <class Region>
+int TraceBoxNotingTops(const Region& region, POINT start, int max_size, RECT& box, std::vector<POINT>& tops) {
+  return max_size == kNoTraceLimit ? TraceNotingTops<false>(region, start, max_size, box, tops)
+                                   : TraceNotingTops<true>(region, start, max_size, box, tops);
 }
 
-int TraceFirstObjectGray(ConstPixelRows pixels, int x, int y, const RECT& clip, uint8_t threshold, RECT& box) {
-  return TraceBox(DarkRegion{pixels, clip, threshold}, {x, y}, kNoTraceLimit, box);
-}
-
-int TraceFirstObject0(ConstPixelRows bits, int x, int y, const RECT& clip, RECT& box) {
-  return TraceBox(WhiteRegion{bits, clip}, {x, y}, kNoTraceLimit, box);
-}
+template int TraceBoxNotingTops(const BlackRegion&, POINT, int, RECT&, std::vector<POINT>&);
+template int TraceBoxNotingTops(const WhiteRegion&, POINT, int, RECT&, std::vector<POINT>&);
+template int TraceBoxNotingTops(const DarkRegion&, POINT, int, RECT&, std::vector<POINT>&);
 
 int Segment4TraceObject(ConstPixelRows bits, int x, int y, const RECT& clip, int max_size, int max_length,
                         TracedObject& object) {

@@ -31,17 +31,14 @@ int TraceFromFirstPixel(const Region& region, POINT start, int max_size, int max
   return measure.length;
 }
 
-// The results are those of TraceFromFirstPixel, and `box` is written only on success. Black and dark objects are
-// 8-connected, white ones (TraceFirstObject0) 4-connected.
+// The results are those of TraceFromFirstPixel for an 8-connected black object, and `box` is written only on success.
 int TraceFirstObject(ConstPixelRows bits, int x, int y, const RECT& clip, RECT& box);
-int TraceFirstObjectLimited(ConstPixelRows bits, int x, int y, const RECT& clip, int max_size, RECT& box);
-int TraceFirstObjectGray(ConstPixelRows pixels, int x, int y, const RECT& clip, uint8_t threshold, RECT& box);
-int TraceFirstObject0(ConstPixelRows bits, int x, int y, const RECT& clip, RECT& box);
-// As TraceFirstObject, and appends to `tops` each corner where the walk climbed the left edge of a pixel and turned
-// along its top. A later run that starts at one of them lies on the same outline, which has a pixel earlier in raster
-// order, so its own walk would give 0. Nothing is appended by a walk that lost its way.
-int TraceFirstObjectNotingTops(ConstPixelRows bits, int x, int y, const RECT& clip, RECT& box,
-                               std::vector<POINT>& tops);
+// As TraceFromFirstPixel with a box, and appends to `tops` each corner where the walk climbed the left edge of a pixel
+// and turned along its top. A later run that starts at one of them lies on the same outline, which has a pixel earlier
+// in raster order or is too big, so its own walk would give nothing. Nothing is appended by a walk that lost its way.
+// Defined for BlackRegion, WhiteRegion and DarkRegion.
+template <class Region>
+int TraceBoxNotingTops(const Region& region, POINT start, int max_size, RECT& box, std::vector<POINT>& tops);
 
 // The same for a 4-connected black (Segment04TraceObject: white) object, with its enclosed area and its chain.
 struct TracedObject {
