@@ -1153,6 +1153,87 @@ TEST_F(Decomposition, PittedPrintStaysTextBesideAScreenedPicture) {
   EXPECT_GE(ShareInZones(*page, painter.Words()), 0.99);
 }
 
+// Two facing leaves scanned on one image, the right one standing higher: each leaf is read whole, its running head
+// first, though the right leaf's head stands above everything on the left one.
+TEST_F(Decomposition, TheLeavesOfASpreadAreReadOneAfterTheOtherEachUnderItsOwnHead) {
+  PagePainter painter(3300, 2400);
+  painter.Paragraph({1100, 210, 1500, 260}, "OF GARDENS");
+  painter.Paragraph({250, 330, 1500, 2200}, Prose(280));
+  painter.Paragraph({1800, 110, 2300, 160}, "THE OLD ROAD");
+  painter.Paragraph({1800, 230, 3050, 2100}, Prose(280, 1));
+  const auto page = PageOf(painter);
+  ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+  int previous = -1;
+  for (const DrawnWord& word : painter.Words()) {
+    const int zone = ZoneOf(*page, word.box);
+    ASSERT_GE(zone, 0) << word.text;
+    EXPECT_GE(zone, previous) << word.text;
+    previous = zone;
+  }
+}
+
+// A plate under a coarse screen, scanned at 200 dpi: over its dark ground stand light rows whose dots stand apart,
+// each as big as a small letter. The rows are the picture's, not lines of text, and the caption under it is text.
+TEST_F(Decomposition, TheLightRowsOfACoarseScreenAboveItsDarkPartBelongToThePicture) {
+  constexpr int kPeriod = 16, kDot = 11;
+  constexpr RECT kPlate{150, 300, 1100, 830}, kLight{kPlate.left, kPlate.top, kPlate.right, kPlate.top + 110};
+  PagePainter painter = PagePainter::A4(200);
+  for (int row = 0; kLight.top + row * kPeriod < kLight.bottom; ++row) {
+    const int y = kLight.top + row * kPeriod;
+    for (int x = kLight.left; x + kDot < kLight.right; x += kPeriod) {
+      for (int dy = 0; dy < kDot; ++dy) {
+        const int half =
+            static_cast<int>(std::sqrt(kDot * kDot / 4.0 - (dy - kDot / 2.0 + 0.5) * (dy - kDot / 2.0 + 0.5)));
+        painter.Fill({x + kDot / 2 - half, y + dy, x + kDot / 2 + half + 1, y + dy + 1});
+      }
+    }
+  }
+  painter.Fill({kPlate.left, kLight.bottom + kPeriod - kDot, kPlate.right, kPlate.bottom});
+  for (int y = kLight.bottom + 4; y + 3 < kPlate.bottom; y += kPeriod) {
+    for (int x = kPlate.left + 4; x + 3 < kPlate.right; x += kPeriod) painter.Fill({x, y, x + 3, y + 3}, 255);
+  }
+  painter.Paragraph({300, 850, 950, 885}, "Fig. 12. The lower meadow in the early spring.");
+  painter.Paragraph({150, 920, 1100, 1600}, Prose(150));
+  const auto page = Zoned(painter);
+  const auto graphics = ZonesOfType(*page, ZT_GRAPHIC);
+  ASSERT_EQ(graphics.size(), 1u);
+  EXPECT_TRUE(Inside(graphics[0]->rect, Inflate(kLight, -20, -20)));
+  for (const CZone* zone : ZonesOfType(*page, ZT_FLOW)) EXPECT_FALSE(zone->IntersectRect(Inflate(kLight, -20, -20)));
+  EXPECT_GE(ShareInZones(*page, painter.Words()), 0.99);
+}
+
+// A head-piece over a chapter: a band a fifth of an inch high between two frames of rules, a diamond repeated along
+// it. The band is a picture, not a line of text; a running head of capitals, whose letters come back often, and a line
+// of the contents with its leader dots, as long and as low, stay text.
+TEST_F(Decomposition, AHeadPieceOfOneRepeatedMotifIsAPictureAndALineWithLeaderDotsStaysText) {
+  constexpr RECT kBand{300, 400, 2100, 460};
+  constexpr int kMotifPitch = 60, kMotif = 16;
+  PagePainter painter = PagePainter::A4();
+  const auto frame = [&](const RECT& rect, int rule) {
+    painter.Fill({rect.left, rect.top, rect.right, rect.top + rule});
+    painter.Fill({rect.left, rect.bottom - rule, rect.right, rect.bottom});
+    painter.Fill({rect.left, rect.top, rect.left + rule, rect.bottom});
+    painter.Fill({rect.right - rule, rect.top, rect.right, rect.bottom});
+  };
+  frame(kBand, 4);
+  frame(Inflate(kBand, -8, -8), 2);
+  const int middle = (kBand.top + kBand.bottom) / 2;
+  for (int x = kBand.left + kMotifPitch / 2; x + kMotif < kBand.right - 10; x += kMotifPitch) {
+    for (int dy = -kMotif; dy <= kMotif; ++dy) {
+      const int half = kMotif - std::abs(dy), hole = kMotif / 2 - std::abs(dy);
+      painter.Fill({x - half, middle + dy, x + half + 1, middle + dy + 1});
+      if (hole > 0) painter.Fill({x - hole, middle + dy, x + hole + 1, middle + dy + 1}, 255);
+    }
+  }
+  painter.Paragraph({300, 250, 2100, 310}, "ESSAYS IN IDLENESS AND SEASONS OF THE SOUTHERN SEA");
+  painter.Paragraph({900, 560, 1500, 640}, "CHAPTER NINE");
+  painter.Paragraph({300, 720, 2100, 1500}, Prose(200));
+  painter.Paragraph({300, 1600, 2100, 1660}, "The second letter from the farm . . . . . . . . . . . . . . . . . 214");
+  const auto page = Zoned(painter);
+  for (const CZone* zone : ZonesOfType(*page, ZT_FLOW)) EXPECT_FALSE(zone->IntersectRect(Inflate(kBand, -10, -10)));
+  EXPECT_GE(ShareInZones(*page, painter.Words()), 0.99);
+}
+
 // A decorated initial cut in wood prints as a black block with the letter and its ornament white inside it, set in the
 // corner of its paragraph with the first lines beside it. It is a picture: had it been left to the text around it,
 // the lines beside it would have been read with the block in front of them.

@@ -17,8 +17,8 @@ struct Zone {
 };
 
 // The zones go onto the page last first.
-std::unique_ptr<CPage> PageWithReversed(const std::vector<Zone>& zones) {
-  auto page = test::PageOf(test::PagePainter(2400, 3300));
+std::unique_ptr<CPage> PageWithReversed(const std::vector<Zone>& zones, SIZE size = {2400, 3300}) {
+  auto page = test::PageOf(test::PagePainter(size.cx, size.cy));
   for (const Zone& given : zones) {
     CZone zone;
     zone.rect = given.rect;
@@ -122,6 +122,33 @@ TEST(ReadingOrder, FollowsRulesAndTheWritingDirection) {
   page->InsertLine(0, rule);
   DecompSortZones(*page, false);
   ExpectOrder(*page, {kUpperLeft, kUpperRight, kLowerLeft, kLowerRight});
+}
+
+// Two facing leaves on one image, 16 by 11 inches: each leaf is read whole, its own running head first and its folio
+// last, even where the right leaf stands higher than the left one or the left leaf opens a chapter without a head.
+TEST(ReadingOrder, ReadsTheLeavesOfASpreadOneAfterTheOther) {
+  const test::StartedLibrary library;
+  const std::pair<const char*, std::vector<Zone>> cases[] = {
+      {"both leaves with running heads",
+       {{{300, 100, 2200, 150}},
+        {{300, 300, 2200, 3000}},
+        {{1150, 3150, 1300, 3200}},
+        {{2600, 130, 4500, 180}},
+        {{2600, 330, 4500, 3030}},
+        {{3500, 3180, 3650, 3230}}}},
+      {"a chapter opening beside a higher leaf",
+       {{{800, 500, 1700, 600}},
+        {{300, 700, 2200, 3000}},
+        {{1150, 3150, 1300, 3200}},
+        {{2600, 220, 4500, 270}},
+        {{2600, 400, 4500, 3030}}}},
+  };
+  for (const auto& [name, zones] : cases) {
+    SCOPED_TRACE(name);
+    const auto page = PageWithReversed(zones, {4800, 3300});
+    DecompSortZones(*page, false);
+    ExpectOrder(*page, zones);
+  }
 }
 
 // Zones are ranked by user zone, key and top. The zones that tie are numbered by a selection sort that swaps,

@@ -97,6 +97,8 @@ void JoinAlongColumnRuns(DECOMPSTATE& state) {
 void VerifyAndOrder(DECOMPSTATE& state, CImage& image) {
   DecompVerifyIsolatedBlocks(state, image);
   DecompVerifyThinBlocks(state, image);
+  DecompJoinScreenRows(state, image);
+  DecompTakeOrnamentBands(state, image);
   DecompAbsorbDenseClusters(state);
   DecompAttachGraphicCaptions(state);
   DecompOrderBySeparators(state);

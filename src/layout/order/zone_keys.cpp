@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <set>
 
 #include "page/page.h"
@@ -83,11 +84,13 @@ int FooterBand(const OrderedPage& page) {
 }
 
 // Whether a zone lies in the margin before `limit`, level with no zone that reaches into the body, and in no sequence
-// with one. `seen` turns the page so that the margin is at the top.
-template <class View>
-bool LiesInMargin(const CPage& page, const CZone& zone, int limit, bool group_may_touch_limit, View seen) {
+// with one. `seen` turns the page so that the margin is at the top; `counts` picks the zones it is compared with.
+template <class View, class Counts>
+bool LiesInMargin(const CPage& page, const CZone& zone, int limit, bool group_may_touch_limit, View seen,
+                  Counts counts) {
   const int end = seen(zone.rect).bottom;
   return std::ranges::none_of(page.OCRZones(), [&](const auto& other) {
+    if (!counts(*other)) return false;
     const RECT rect = seen(other->rect);
     const bool level = rect.top <= end && end <= rect.bottom, grouped = zone.seq != 0 && other->seq == zone.seq;
     return rect.bottom > limit ? level || grouped : grouped && rect.bottom == limit && !group_may_touch_limit;
@@ -96,14 +99,70 @@ bool LiesInMargin(const CPage& page, const CZone& zone, int limit, bool group_ma
 
 enum class PagePart { kHeader = 0, kBody = 1, kFooter = 2 };
 
-PagePart PartOf(const CPage& page, const CZone& zone, int header_end, int footer_start) {
+// `counts` picks the zones that a running head or foot must stand clear of.
+template <class Counts>
+PagePart PartOf(const CPage& page, const CZone& zone, int header_end, int footer_start, Counts counts) {
   const auto upside_down = [](const RECT& rect) { return RECT{rect.left, -rect.bottom, rect.right, -rect.top}; };
   if (zone.type != ZT_FLOW) return PagePart::kBody;
   if (zone.rect.bottom < header_end) {
-    return LiesInMargin(page, zone, header_end, true, std::identity()) ? PagePart::kHeader : PagePart::kBody;
+    return LiesInMargin(page, zone, header_end, true, std::identity(), counts) ? PagePart::kHeader : PagePart::kBody;
   }
-  const bool footer = zone.rect.top > footer_start && LiesInMargin(page, zone, -footer_start, false, upside_down);
+  const bool footer =
+      zone.rect.top > footer_start && LiesInMargin(page, zone, -footer_start, false, upside_down, counts);
   return footer ? PagePart::kFooter : PagePart::kBody;
+}
+
+// Two facing leaves scanned on one image lie side by side on a page wider than high, parted by a gutter that no
+// zone crosses, near the middle. Each leaf has its own running head and foot.
+struct Gutter {
+  static constexpr int kMiddleSpanPercent = 30;  // of the page width, around its middle
+  static constexpr int kMinWidthPerInch = 4;     // the gutter is at least a quarter inch wide
+
+  // The free stretch nearest the middle of the page, if the page holds two leaves.
+  static std::optional<int> Of(const OrderedPage& page) {
+    const int width = page.size.cx;
+    if (width <= page.size.cy) return std::nullopt;
+    const int low = width / 2 - width * kMiddleSpanPercent / 200, high = width / 2 + width * kMiddleSpanPercent / 200;
+    std::vector<std::pair<int, int>> spans;
+    for (const auto& zone : page.page.OCRZones()) {
+      if (zone->rect.right > low && zone->rect.left < high) spans.emplace_back(zone->rect.left, zone->rect.right);
+    }
+    std::ranges::sort(spans);
+    std::optional<int> best;
+    const auto consider = [&](int from, int to) {
+      from = std::max(from, low), to = std::min(to, high);
+      if (int64_t{to - from} * kMinWidthPerInch < page.dpi.cx) return;
+      const int middle = (from + to) / 2;
+      if (!best || std::abs(middle - width / 2) < std::abs(*best - width / 2)) best = middle;
+    };
+    int reach = low;
+    for (const auto& [left, right] : spans) {
+      consider(reach, left);
+      reach = std::max(reach, right);
+    }
+    consider(reach, high);
+    return best;
+  }
+};
+
+enum class Leaf { kLeft = 0, kRight = 1 };
+
+Leaf LeafOf(const RECT& rect, int gutter) { return rect.right <= gutter ? Leaf::kLeft : Leaf::kRight; }
+
+// Each leaf is read whole, the left one first, its running head before its body and its running foot after it.
+void ReadByLeaf(RodNodes& nodes, const std::vector<PagePart>& parts, const std::vector<Leaf>& leaves, int gutter) {
+  using Place = std::array<int, 3>;  // leaf, part of the page, key
+  std::vector<Place> places;
+  for (const RODNODE& node : nodes) {
+    const PagePart part = node.IsZone() ? parts[node.zone] : PagePart::kBody;
+    const Leaf leaf = node.IsZone() ? leaves[node.zone] : LeafOf(node.box, gutter);
+    places.push_back({static_cast<int>(leaf), static_cast<int>(part), node.key});
+  }
+  std::vector<Place> sorted = places;
+  std::ranges::sort(sorted);
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  auto place = places.begin();
+  for (RODNODE& node : nodes) node.key = static_cast<int>(std::ranges::lower_bound(sorted, *place++) - sorted.begin());
 }
 
 }  // namespace
@@ -138,9 +197,16 @@ void RodMarkHeadersFooters(const OrderedPage& page, RodNodes& nodes) {
   if (page.size.cx < int64_t{kMinPageInches} * page.dpi.cx || page.size.cy < int64_t{kMinPageInches} * page.dpi.cy)
     return;
   const int footer_start = page.size.cy - FooterBand(page);
+  const std::optional<int> gutter = Gutter::Of(page);
   std::vector<PagePart> parts;
-  for (const auto& zone : page.page.OCRZones())
-    parts.push_back(PartOf(page.page, *zone, DefaultBand(page), footer_start));
+  std::vector<Leaf> leaves;
+  for (const auto& zone : page.page.OCRZones()) {
+    const Leaf leaf = gutter ? LeafOf(zone->rect, *gutter) : Leaf::kLeft;
+    const auto on_its_leaf = [&](const CZone& other) { return !gutter || LeafOf(other.rect, *gutter) == leaf; };
+    parts.push_back(PartOf(page.page, *zone, DefaultBand(page), footer_start, on_its_leaf));
+    leaves.push_back(leaf);
+  }
+  if (gutter) return ReadByLeaf(nodes, parts, leaves, *gutter);
 
   int max_key = 0;
   for (const RODNODE& node : nodes) max_key = std::max(max_key, node.key);

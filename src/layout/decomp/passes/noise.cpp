@@ -2,7 +2,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <map>
+#include <vector>
 
+#include "image/components/segmentation.h"
+#include "layout/decomp/block_tests.h"
 #include "layout/decomp/passes/steps.h"
 
 namespace velmora {
@@ -213,6 +217,63 @@ void DecompDropSpecksOnGraphics(DECOMPSTATE& state) {
       const bool speck = Width(block) < state.unitDiv4 && Height(block) < state.unitDiv8;
       if (speck && DecompRectsOverlap(block.rect, graphic.rect)) DecompDropBlock(state, i);
     }
+  }
+}
+
+namespace {
+
+// The light rows of a screened plate above or below its dark part: hundreds of dots that stand apart, most of them
+// of one size and as high as wide, in rows that span the plate under or over which they lie. They are the picture's
+// own, not a line of text or a caption: letters differ in width and height, and fewer than half of them are of any one
+// size.
+bool IsScreen(const CImage& image, const RECT& area) {
+  constexpr int kMinDots = 100, kDotParts = 3, kAlikeParts = 2;  // two thirds of the objects are alike
+  constexpr int kSizeTolerance = 8;                              // an eighth of the size, and a pixel
+  if (IsEmpty(area)) return false;
+  std::vector<SIZE> sizes;
+  ImageSegmentation(&image, &area, [&](const ImageObject& object) {
+    sizes.push_back({Width(object.box), Height(object.box)});
+    return true;
+  });
+  if (std::ssize(sizes) < kMinDots) return false;
+  std::map<int, int> by_size;
+  for (const SIZE& size : sizes) ++by_size[std::max(size.cx, size.cy)];
+  const int common = std::ranges::max_element(by_size, {}, [](const auto& entry) { return entry.second; })->first;
+  const int tolerance = common / kSizeTolerance + 1;
+  const auto alike = [&](const SIZE& size) {
+    return std::abs(size.cx - common) <= tolerance && std::abs(size.cy - common) <= tolerance;
+  };
+  const int64_t dots = std::ranges::count_if(sizes, alike);
+  return dots >= kMinDots && kDotParts * dots >= kAlikeParts * std::ssize(sizes);
+}
+
+}  // namespace
+
+void DecompJoinScreenRows(DECOMPSTATE& state, const CImage& image) {
+  constexpr int kSpannedParts = 2;  // the rows span more than half of the plate
+  for (auto [g, graphic] : LiveFixed(state)) {
+    if (!graphic.IsGraphic() || DecompBlockArea(graphic) <= 2 * state.unitSq) continue;
+    for (auto [i, block] : LiveBlocks(state)) {
+      const bool text = i >= state.fixedCount || block.type == BlockKind::kCaption;
+      if (!text || block.type == BlockKind::kColumnText || block.type == BlockKind::kTable) continue;
+      const RECT& plate = graphic.rect;
+      const RECT& rows = block.rect;
+      const int reach = state.unitDiv10;
+      const bool within_sides = rows.left >= plate.left - reach && rows.right <= plate.right + reach;
+      const bool adjoins = (rows.bottom <= plate.top + reach && rows.bottom >= plate.top - reach) ||
+                           (rows.top >= plate.bottom - reach && rows.top <= plate.bottom + reach);
+      if (!within_sides || !adjoins || kSpannedParts * Width(rows) <= Width(plate)) continue;
+      if (IsScreen(image, rows)) DecompAbsorbBlock(state, g, i);
+    }
+  }
+}
+
+void DecompTakeOrnamentBands(DECOMPSTATE& state, const CImage& image) {
+  for (auto [i, block] : LiveOpen(state)) {
+    if (Height(block) >= state.unit || block.type == BlockKind::kTable) continue;
+    if (!DecompHoldsRepeatedMotif(image, block.rect)) continue;
+    block.type = BlockKind::kGraphic;
+    DecompMakeFixed(state, i);
   }
 }
 
