@@ -1202,38 +1202,6 @@ TEST_F(Decomposition, TheLightRowsOfACoarseScreenAboveItsDarkPartBelongToThePict
   EXPECT_GE(ShareInZones(*page, painter.Words()), 0.99);
 }
 
-// A head-piece over a chapter: a band a fifth of an inch high between two frames of rules, a diamond repeated along
-// it. The band is a picture, not a line of text; a running head of capitals, whose letters come back often, and a line
-// of the contents with its leader dots, as long and as low, stay text.
-TEST_F(Decomposition, AHeadPieceOfOneRepeatedMotifIsAPictureAndALineWithLeaderDotsStaysText) {
-  constexpr RECT kBand{300, 400, 2100, 460};
-  constexpr int kMotifPitch = 60, kMotif = 16;
-  PagePainter painter = PagePainter::A4();
-  const auto frame = [&](const RECT& rect, int rule) {
-    painter.Fill({rect.left, rect.top, rect.right, rect.top + rule});
-    painter.Fill({rect.left, rect.bottom - rule, rect.right, rect.bottom});
-    painter.Fill({rect.left, rect.top, rect.left + rule, rect.bottom});
-    painter.Fill({rect.right - rule, rect.top, rect.right, rect.bottom});
-  };
-  frame(kBand, 4);
-  frame(Inflate(kBand, -8, -8), 2);
-  const int middle = (kBand.top + kBand.bottom) / 2;
-  for (int x = kBand.left + kMotifPitch / 2; x + kMotif < kBand.right - 10; x += kMotifPitch) {
-    for (int dy = -kMotif; dy <= kMotif; ++dy) {
-      const int half = kMotif - std::abs(dy), hole = kMotif / 2 - std::abs(dy);
-      painter.Fill({x - half, middle + dy, x + half + 1, middle + dy + 1});
-      if (hole > 0) painter.Fill({x - hole, middle + dy, x + hole + 1, middle + dy + 1}, 255);
-    }
-  }
-  painter.Paragraph({300, 250, 2100, 310}, "ESSAYS IN IDLENESS AND SEASONS OF THE SOUTHERN SEA");
-  painter.Paragraph({900, 560, 1500, 640}, "CHAPTER NINE");
-  painter.Paragraph({300, 720, 2100, 1500}, Prose(200));
-  painter.Paragraph({300, 1600, 2100, 1660}, "The second letter from the farm . . . . . . . . . . . . . . . . . 214");
-  const auto page = Zoned(painter);
-  for (const CZone* zone : ZonesOfType(*page, ZT_FLOW)) EXPECT_FALSE(zone->IntersectRect(Inflate(kBand, -10, -10)));
-  EXPECT_GE(ShareInZones(*page, painter.Words()), 0.99);
-}
-
 // A decorated initial cut in wood prints as a black block with the letter and its ornament white inside it, set in the
 // corner of its paragraph with the first lines beside it. It is a picture: had it been left to the text around it,
 // the lines beside it would have been read with the block in front of them.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "image/components/segmentation.h"
 #include "image/image.h"
 #include "imaging/binarize/histograms.h"
 #include "layout/segment/projection_peaks.h"
@@ -95,64 +94,6 @@ int DecompInkRunScore(CImage& image, const RECT& band) {
   if (characters > squares / 2) return 2;
   if (characters <= squares / 8) return -3;
   return characters > squares / 4 ? 0 : -2;
-}
-
-namespace {
-
-// Whether the objects stand along the row at one pitch, those at one place (the halves of a motif) counted once.
-bool StandEvenly(std::vector<int> centres) {
-  constexpr int kPitchTolerance = 8;             // an eighth of the pitch
-  constexpr int kEvenParts = 4, kEvenShare = 3;  // three of four steps
-  std::ranges::sort(centres);
-  std::vector<int> steps;
-  for (size_t i = 1; i < centres.size(); ++i) {
-    if (centres[i] - centres[i - 1] > 1) steps.push_back(centres[i] - centres[i - 1]);
-  }
-  if (steps.empty()) return false;
-  std::vector<int> sorted = steps;
-  std::ranges::nth_element(sorted, sorted.begin() + std::ssize(sorted) / 2);
-  const int pitch = sorted[sorted.size() / 2];
-  const int64_t even =
-      std::ranges::count_if(steps, [&](int step) { return std::abs(step - pitch) <= pitch / kPitchTolerance + 1; });
-  return kEvenParts * even >= kEvenShare * std::ssize(steps);
-}
-
-}  // namespace
-
-bool DecompHoldsRepeatedMotif(const CImage& image, const RECT& area) {
-  // Letters differ in shape, and none of them makes up a third of a line; where one comes back often, as the capitals
-  // of a running head may, it stands at uneven places. The copies of a motif share their size and their outline, and
-  // stand at one pitch. Leader dots and rows of dashes repeat too, but they are far lower than the letters beside them,
-  // or too flat for a motif.
-  constexpr int kMinCopies = 8, kCopyParts = 3, kSizeTolerance = 8, kMaxElongation = 3;
-  if (IsEmpty(area)) return false;
-  std::vector<ImageObject> objects;
-  ImageSegmentation(&image, &area, [&](const ImageObject& object) {
-    if (2 * Width(object.box) < Width(area)) objects.push_back(object);
-    return true;
-  });
-  if (std::ssize(objects) < kMinCopies) return false;
-  const auto height_of = [](const ImageObject& object) { return Height(object.box); };
-  const int tallest = height_of(std::ranges::max(objects, {}, height_of));
-  const auto near = [](int a, int b) { return std::abs(a - b) <= std::max(a, b) / kSizeTolerance + 1; };
-  const auto copies_of = [&](const ImageObject& motif) {
-    std::vector<int> centres;
-    for (const ImageObject& other : objects) {
-      if (near(Width(motif.box), Width(other.box)) && near(Height(motif.box), Height(other.box)) &&
-          near(motif.steps, other.steps))
-        centres.push_back(Center(other.box).x);
-    }
-    return centres;
-  };
-  std::vector<int> most;
-  for (const ImageObject& object : objects) {
-    const int width = Width(object.box), height = Height(object.box);
-    const bool shaped = width <= kMaxElongation * height && height <= kMaxElongation * width;
-    if (!shaped || 2 * height < tallest) continue;
-    std::vector<int> copies = copies_of(object);
-    if (copies.size() > most.size()) most = std::move(copies);
-  }
-  return std::ssize(most) >= kMinCopies && kCopyParts * std::ssize(most) >= std::ssize(objects) && StandEvenly(most);
 }
 
 LineSnap DecompSnapToHLine(DECOMPSTATE& state, const CImage& image, RECT& rect) {

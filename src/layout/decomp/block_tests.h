@@ -9,9 +9,6 @@ namespace velmora {
 int DecompProjectionTest(DECOMPSTATE& state, CImage& image, const RECT& rect);
 // How much the ink runs along one text band look like characters: from -3 to 3.
 int DecompInkRunScore(CImage& image, const RECT& band);
-// Whether the area holds a band of ornament: one motif repeated along it, as high as the band's objects, rather than
-// letters. Objects as wide as half the area, such as the rules of a frame, are left out.
-bool DecompHoldsRepeatedMotif(const CImage& image, const RECT& area);
 
 enum class LineSnap {
   kTrimmed = -1,  // the object was higher than the rule in it, and is cut down to the rule

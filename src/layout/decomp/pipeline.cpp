@@ -98,7 +98,6 @@ void VerifyAndOrder(DECOMPSTATE& state, CImage& image) {
   DecompVerifyIsolatedBlocks(state, image);
   DecompVerifyThinBlocks(state, image);
   DecompJoinScreenRows(state, image);
-  DecompTakeOrnamentBands(state, image);
   DecompAbsorbDenseClusters(state);
   DecompAttachGraphicCaptions(state);
   DecompOrderBySeparators(state);

@@ -113,10 +113,24 @@ PagePart PartOf(const CPage& page, const CZone& zone, int header_end, int footer
 }
 
 // Two facing leaves scanned on one image lie side by side on a page wider than high, parted by a gutter that no
-// zone crosses, near the middle. Each leaf has its own running head and foot.
+// zone crosses, near the middle. Each leaf has its own running head and foot, and its text runs down most of it; a
+// landscape page of a few lines, such as a listing whose short lines leave a free stretch, holds no leaves.
 struct Gutter {
-  static constexpr int kMiddleSpanPercent = 30;  // of the page width, around its middle
-  static constexpr int kMinWidthPerInch = 4;     // the gutter is at least a quarter inch wide
+  static constexpr int kMiddleSpanPercent = 30;      // of the page width, around its middle
+  static constexpr int kMinWidthPerInch = 4;         // the gutter is at least a quarter inch wide
+  static constexpr int kLeafTextHeightPercent = 50;  // of the page height, that each leaf's zones reach over
+
+  // Whether the zones on each side of `gutter` reach together over much of the page's height.
+  static bool PartsLeaves(const OrderedPage& page, int gutter) {
+    RECT sides[2] = {{0, page.size.cy, 0, 0}, {0, page.size.cy, 0, 0}};
+    for (const auto& zone : page.page.OCRZones()) {
+      RECT& side = sides[zone->rect.right <= gutter ? 0 : 1];
+      side.top = std::min(side.top, zone->rect.top), side.bottom = std::max(side.bottom, zone->rect.bottom);
+    }
+    return std::ranges::all_of(sides, [&](const RECT& side) {
+      return int64_t{side.bottom - side.top} * 100 >= int64_t{page.size.cy} * kLeafTextHeightPercent;
+    });
+  }
 
   // The free stretch nearest the middle of the page, if the page holds two leaves.
   static std::optional<int> Of(const OrderedPage& page) {
@@ -141,6 +155,7 @@ struct Gutter {
       reach = std::max(reach, right);
     }
     consider(reach, high);
+    if (best && !PartsLeaves(page, *best)) return std::nullopt;
     return best;
   }
 };

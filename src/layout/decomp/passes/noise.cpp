@@ -268,15 +268,6 @@ void DecompJoinScreenRows(DECOMPSTATE& state, const CImage& image) {
   }
 }
 
-void DecompTakeOrnamentBands(DECOMPSTATE& state, const CImage& image) {
-  for (auto [i, block] : LiveOpen(state)) {
-    if (Height(block) >= state.unit || block.type == BlockKind::kTable) continue;
-    if (!DecompHoldsRepeatedMotif(image, block.rect)) continue;
-    block.type = BlockKind::kGraphic;
-    DecompMakeFixed(state, i);
-  }
-}
-
 void DecompVerifyMarginBlocks(DECOMPSTATE& state, CImage& image) {
   // Where the body text itself comes close to the edge, the margin is narrower.
   constexpr int kBodyBlocksAtEdge = 3;

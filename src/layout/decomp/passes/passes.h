@@ -56,8 +56,6 @@ void DecompJoinThinLines(DECOMPSTATE& state);
 void DecompAttachSmallBlocks(DECOMPSTATE& state);
 void DecompDropSpecksOnGraphics(DECOMPSTATE& state);
 void DecompJoinScreenRows(DECOMPSTATE& state, const CImage& image);
-// A low band of one repeated motif, such as a head-piece between its rules, is a picture.
-void DecompTakeOrnamentBands(DECOMPSTATE& state, const CImage& image);
 void DecompSingleColumnRows(DECOMPSTATE& state);
 
 // Vertical joins, margin checks and the clean-up of graphics.
