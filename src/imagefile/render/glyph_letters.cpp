@@ -45,6 +45,9 @@ constexpr int kLeastTrackedLetters = 4;
 constexpr double kTrackedWordShare = 0.75;
 constexpr double kTrackedWordGapEms = 0.15;
 constexpr int kLeastTrackedWordLength = 3;
+// Letter spacing moves the letters of a word apart by a share of an em; letters that stand further apart than this
+// many ems are words of their own, as the labels of a drawing's axis or the column heads of a form.
+constexpr double kMostTrackedGapEms = 2;
 // What letters of recognised text from a PDF carry as their uncertainty.
 constexpr uint8_t kPdfLetterUncertainty = 8;
 
@@ -194,7 +197,7 @@ std::vector<int> RejoinTrackedLine(CLetterCont& letters, int first, int last, in
   std::vector<int> sorted = gaps;
   std::ranges::nth_element(sorted, sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2));
   const double usual = sorted[sorted.size() / 2];
-  if (SpacedByOneAdvance(letters, shown, leader, usual)) return {};
+  if (usual > kMostTrackedGapEms * em || SpacedByOneAdvance(letters, shown, leader, usual)) return {};
   const double word_gap = usual + kTrackedWordGapEms * em;
   const auto words = std::ranges::count_if(gaps, [&](int gap) { return gap > word_gap; }) + 1;
   if (words == 1 || static_cast<size_t>(words) * kLeastTrackedWordLength > letter_count) return {};

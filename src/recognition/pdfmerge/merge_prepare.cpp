@@ -193,6 +193,14 @@ bool TouchesAlongLine(const CVoteObj& obj, const CVoteObj& next, int touching) {
   return next.Top() <= obj.Bottom() + touching;
 }
 
+// Whether the object after a word end starts left of the word's last letter in a line that runs from left to
+// right: it does not touch the word but lies across it, as a note laid over a listing that it hides in part
+// ("tiger.eps" and "The"), and the PDF's word end stands.
+bool LaidAcross(const CVoteObj& obj, const CVoteObj& next) {
+  const auto rightward = [](const LETTER& letter) { return !IsRightToLeft(letter) && !IsUpsideDown(letter); };
+  return next.Left() < obj.Left() && rightward(obj.letter) && rightward(next.letter);
+}
+
 }  // namespace
 
 void MarkSureSpaces(CVoteRes& pdf) {
@@ -220,7 +228,7 @@ void MarkSureSpaces(CVoteRes& pdf) {
     } else if (IsVertical(obj.letter)) {
       // Only turned and column lines run down the page; a right-to-left line runs across it like any other.
       if (TouchesAlongLine(obj, next, kTouching)) ext->extFlags &= ~kExtSpaceAfter;
-    } else if (!IsSpaceObject(pdf, i + 1)) {
+    } else if (!IsSpaceObject(pdf, i + 1) && !LaidAcross(obj, next)) {
       const bool narrow =
           kNarrowTimes * obj.Width() < kNarrowHeights * height && kNarrowTimes * next.Width() < kNarrowHeights * height;
       if (gap <= kTouching || (gap <= height && narrow)) ext->extFlags &= ~kExtSpaceAfter;

@@ -2139,6 +2139,25 @@ TEST_F(PdfText, MonospacedWordsOfOneLetterKeepTheirSpaces) {
   ExpectWordsOnBothRoads("code.pdf", theirs);
 }
 
+// The labels of a drawing's axis, single capitals of small type set at a fixed pitch several ems apart: every gap
+// parts words, as in letter-spaced text, and the narrow "I" leaves a wider gap than the rest, so the repair of letter
+// spacing took the row for two spread words ("ABCDEFGHI J"); on the merged page the dictionary's "ABC" then ran
+// "C" and "D" together. Letter spacing moves letters apart by a share of an em, not by four.
+TEST_F(PdfText, AxisLabelsSetEmsApartStayWordsOfTheirOwn) {
+  const std::vector<std::string> theirs = TexWords("axis", R"(\documentclass{article}
+\pagestyle{empty}
+\begin{document}
+\noindent Panel\par\footnotesize\setlength{\unitlength}{1pt}
+\begin{picture}(400,20)
+\put(0,0){A}\put(40,0){B}\put(80,0){C}\put(120,0){D}\put(160,0){E}
+\put(200,0){F}\put(240,0){G}\put(280,0){H}\put(320,0){I}\put(360,0){J}
+\end{picture}
+\end{document}
+)");
+  ASSERT_EQ(theirs, (std::vector<std::string>{"Panel", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J"}));
+  ExpectWordsOnBothRoads("axis.pdf", theirs);
+}
+
 // The same lines merged with recognition, from TeX's own PDF and from its PostScript through Ghostscript: the
 // recogniser runs the dots of a leader together and into the title before them ("Installation..............."),
 // where the text layer sets each dot apart.

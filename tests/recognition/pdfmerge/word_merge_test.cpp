@@ -20,12 +20,14 @@ namespace velmora::test {
 namespace {
 
 // Two PDF letters of one line, the first ending a word, with the PDF's own word-end mark when `stated`. A line upside
-// down runs from right to left: its second letter stands to the left of the first.
+// down runs from right to left: its second letter stands to the left of the first. The line starts far enough from
+// the page's edge that a gap below zero still leaves both letters on the page.
 struct PdfPair {
   PdfPair(uint16_t direction, int gap, int width, bool stated = true) {
+    constexpr int kLineStart = 100;
     const bool leftward = direction == POS_DIR_UPSIDE_DOWN;
     for (int i = 0; i < 2; ++i) {
-      const int left = (i == 0) == leftward ? width + gap : 0;
+      const int left = kLineStart + ((i == 0) == leftward ? width + gap : 0);
       LETTER letter = MakeLetter(i == 0 ? u'a' : u'b');
       SetBox(letter, {left, 40, left + width, 60});
       letter.baseLine = 60;
@@ -57,9 +59,12 @@ TEST(SureSpaces, WordEndsStandByTheGapAlongTheLine) {
   const Case cases[] = {
       {0, 40, 10, true},                    // a wide gap keeps the word end
       {0, 1, 10, false},                    // letters that touch are one word
+      {0, -3, 10, false},                   // a kerned pair overlaps a little: one word
+      {0, -15, 10, true},                   // a letter back across the last one is of another text laid over it
       {POS_RTL, 40, 10, true},              // the same for right-to-left letters
       {POS_RTL, 1, 10, false},              //
       {POS_RTL, 15, 4, false},              // two narrow letters close together
+      {POS_RTL, -15, 10, false},            //
       {POS_DIR_UPSIDE_DOWN, 40, 10, true},  // upside down, the next letter stands to the left
       {POS_DIR_UPSIDE_DOWN, 1, 10, false},  //
       {POS_DIR_UPSIDE_DOWN, 15, 4, false},  //
