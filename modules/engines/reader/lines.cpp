@@ -291,6 +291,15 @@ void ShareOut(const Blob& blob, const std::vector<TextLine*>& crossed) {
 }
 
 // False when the blob belongs to none of the lines.
+// A box drawn around a word or a figure, as a form frames a quantity or a tick box its mark: an outline thinner than
+// this share of its area, round letters of the line it crosses. Shown with them, its sides read as brackets and bars.
+constexpr double kMostBoxInk = 0.25;
+
+bool IsBoxAroundLettersOf(const Blob& blob, const TextLine& line) {
+  const auto inside = [&](const Blob& letter) { return Contains(blob.box, letter.box) && !(letter.box == blob.box); };
+  return blob.ink <= kMostBoxInk * static_cast<double>(Area(blob.box)) && std::ranges::any_of(line.blobs, inside);
+}
+
 bool PlaceTall(Blob& blob, std::vector<TextLine>& lines) {
   constexpr size_t kMostTouchingLines = 3;
   std::vector<TextLine*> crossed = LinesThrough(blob.box, lines);
@@ -299,7 +308,7 @@ bool PlaceTall(Blob& blob, std::vector<TextLine>& lines) {
                 [&](const TextLine* line) { return line->spine.size() < 3 && 3 * line->size < Height(blob.box); });
   if (crossed.empty()) return false;
   if (crossed.size() == 1) {
-    crossed.front()->Add(std::move(blob));
+    if (!IsBoxAroundLettersOf(blob, *crossed.front())) crossed.front()->Add(std::move(blob));
   } else if (IsDropCapital(blob, crossed)) {
     LineOpenedBy(blob.box, crossed.front(), lines)->drop_capital = std::move(blob);
   } else if (crossed.size() <= kMostTouchingLines) {
