@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <velmora/velmora.h>
 
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -68,6 +69,47 @@ TEST(DecimalPoints, AnUnreadDotBetweenFiguresIsTheirSeparator) {
   EXPECT_EQ(symbols.size(), 3U);
 }
 
+// A number 30 pixels high on a baseline at row 130 from column 130, and a mark before it that the recogniser left out
+// or read as a tilde.
+TEST(MinusSigns, AnUnreadBarCloseBeforeAFigureIsItsMinus) {
+  TextLine line;
+  line.spine = {{130, 100, 300, 130}};
+  line.size = 30;
+  const auto blob = [](int left, int top, int right, int bottom) {
+    Blob ink;
+    for (int y = top; y < bottom; ++y) ink.Add({y, left, right});
+    return ink;
+  };
+  const struct {
+    const char* what;
+    Blob mark;
+    char16_t read;  // 0 where nothing was read on the mark
+    std::u16string alphabet;
+    std::u16string expected;
+  } cases[] = {
+      {"a minus left out", blob(112, 113, 124, 117), 0, u"", u"-81"},
+      {"a stubby minus read as a tilde", blob(115, 113, 124, 117), u'~', u"", u"-81"},
+      {"a minus a space before", blob(100, 113, 112, 117), 0, u"", u"81"},
+      {"a bar on the baseline", blob(112, 127, 124, 130), 0, u"", u"81"},
+      {"a stop", blob(118, 125, 123, 130), 0, u"", u"81"},
+      {"a wave read as a tilde", blob(112, 108, 124, 116), u'~', u"", u"~81"},
+      {"beyond the alphabet", blob(112, 113, 124, 117), 0, u"0123456789", u"81"},
+  };
+  for (const auto& c : cases) {
+    line.blobs = {c.mark, blob(130, 100, 148, 130), blob(155, 100, 173, 130)};
+    std::vector<Symbol> symbols = {{.code = u'8', .starts_word = true, .box = line.blobs[1].box},
+                                   {.code = u'1', .box = line.blobs[2].box}};
+    if (c.read) symbols.insert(symbols.begin(), {.code = c.read, .starts_word = true, .box = c.mark.box});
+    if (c.read) symbols[1].starts_word = false;
+    ReadMinusSignsLeftOut(line, symbols, Alphabet{.characters = c.alphabet});
+    std::u16string codes;
+    for (const Symbol& symbol : symbols) codes += symbol.code;
+    EXPECT_EQ(codes, c.expected) << c.what;
+    EXPECT_TRUE(symbols.front().starts_word) << c.what;
+    EXPECT_FALSE(symbols[1].starts_word) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::reader
 
@@ -117,6 +159,28 @@ TEST(DecimalPoints, TheNumbersOfATableKeepTheirPoints) {
     ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
     const std::string read = RecognizedWords(*page);
     EXPECT_EQ(WordsWithAPoint(read), drawn) << c.font << " at " << c.dpi << " dpi: " << read;
+  }
+}
+
+// A column of balances, some overdrawn, each alone at the start of its line as a cell of a statement holds it, in faces
+// whose minus is short: "-504.87" came out as "504.87" or "~504.87".
+TEST(MinusSigns, TheBalancesOfAStatementKeepTheirMinus) {
+  const StartedLibrary library;
+  constexpr const char* kBalances[] = {"-504.87", "1,266.10", "-758.03", "-2,555.39", "93.41", "-3,471.93", "-86.20"};
+  for (const char* font :
+       {"/usr/share/fonts/truetype/culmus/ShofarRegular.ttf", "/usr/share/fonts/truetype/tlwg/TlwgTypist.ttf"}) {
+    PagePainter painter(2480, 1100, 300);
+    const TextStyle style{.font = font, .points = 8};
+    for (int row = 0; row < static_cast<int>(std::size(kBalances)); ++row)
+      painter.Line(300, 200 + 110 * row, kBalances[row], style);
+    const auto page = PageWith(ToImage(painter.Pixels(), 8, 300));
+    ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+    const std::string read = RecognizedWords(*page);
+    std::istringstream words(read);
+    std::vector<std::string> balances{std::istream_iterator<std::string>(words), {}};
+    ASSERT_EQ(balances.size(), std::size(kBalances)) << font << ": " << read;
+    for (size_t row = 0; row < balances.size(); ++row)
+      EXPECT_EQ(balances[row].front() == '-', kBalances[row][0] == '-') << font << ": " << read;
   }
 }
 

@@ -324,5 +324,34 @@ TEST(FindLines, KeepsTheCapitalsOfSmallPrintSetTightUnderAHeading) {
   }
 }
 
+// A line of letters 24 rows high on a baseline at row 524, the first two of them, a quantity, set in a box drawn round
+// them 56 rows high, as a form frames it. Shown with the figures, the box's sides read as brackets ("[36]" as "Be_]");
+// a tall letter crossing the line, which fills its box, stays its print.
+TEST(FindLines, LeavesOutABoxDrawnRoundAFigure) {
+  constexpr RECT kBox = {290, 484, 394, 540};
+  constexpr int kStroke = 2;
+  Blob box;
+  for (int y = kBox.top; y < kBox.bottom; ++y) {
+    if (y < kBox.top + kStroke || y >= kBox.bottom - kStroke) {
+      box.Add({y, kBox.left, kBox.right});
+    } else {
+      box.Add({y, kBox.left, kBox.left + kStroke});
+      box.Add({y, kBox.right - kStroke, kBox.right});
+    }
+  }
+  const auto line_with = [](const Blob& tall) {
+    std::vector<Blob> blobs = {tall};
+    for (int x = 310; x < 900; x += 22) blobs.push_back(SolidBlob({x, 500, x + 17, 524}));
+    return FindLines(std::move(blobs));
+  };
+  const std::vector<TextLine> boxed = line_with(box);
+  ASSERT_EQ(boxed.size(), 1U);
+  EXPECT_TRUE(std::ranges::none_of(boxed[0].blobs, [&](const Blob& blob) { return blob.box == kBox; }));
+  const RECT letter = {290, 484, 306, 540};
+  const std::vector<TextLine> tall = line_with(SolidBlob(letter));
+  ASSERT_EQ(tall.size(), 1U);
+  EXPECT_TRUE(std::ranges::any_of(tall[0].blobs, [&](const Blob& blob) { return blob.box == letter; }));
+}
+
 }  // namespace
 }  // namespace velmora::reader

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <velmora/velmora.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "engines/reader/dirt.h"
+#include "engines/reader/line_reader.h"
 #include "engines/reader/lines.h"
 #include "page/page.h"
 #include "tests/engines/solid_blob.h"
@@ -35,6 +37,13 @@ TEST(LineOfLoneDash, IsFoundForADashAloneAndForNothingElse) {
       {"a speck", {{1000, 430, 1003, 433}}, false},
       {"a dot", {{1000, 430, 1006, 436}}, false},
       {"two dashes set close", {{970, 434, 990, 436}, {994, 434, 1014, 436}}, true},
+      // A typewriter face sets its hyphens a cell apart, and binarizing leaves them stubby.
+      {"two stubby hyphens a cell apart", {{975, 432, 985, 437}, {1005, 432, 1015, 437}}, true},
+      {"a stubby hyphen alone", {{990, 432, 1000, 437}}, false},
+      {"stubby hyphens more than a cell apart", {{955, 432, 965, 437}, {1005, 432, 1015, 437}}, false},
+      {"the last dots of a leader before two hyphens",
+       {{880, 440, 885, 445}, {900, 440, 905, 445}, {970, 434, 990, 436}, {994, 434, 1014, 436}},
+       true},
       {"two dashes far apart", {{900, 434, 930, 436}, {1000, 434, 1030, 436}}, false},
       {"a dash and a dot", {{970, 434, 990, 436}, {994, 430, 1000, 436}}, false},
       {"a rule's remnant along the cell's top", {{900, 400, 1100, 402}}, false},
@@ -165,6 +174,85 @@ TEST(FindLines, GiveADashFarAfterTheLineToIt) {
     EXPECT_EQ(line.blobs.size(), 5 + test.joined) << test.what;
     for (const Blob& blob : line.blobs) EXPECT_TRUE(blob.box.left < 300 || blob.box.left >= 600) << test.what;
   }
+}
+
+// The figures of an amount, 30 rows high on a baseline at row 130 from column 600, and a nil amount of the column
+// before it that the table finder joined to it: the dashes stand far before the figures, and join their line.
+TEST(FindLines, GiveDashesFarBeforeTheFiguresToThem) {
+  const struct {
+    const char* what;
+    std::vector<RECT> far_off;
+    size_t joined;
+  } cases[] = {
+      {"two hyphens", {{300, 117, 312, 121}, {316, 117, 328, 121}}, 2},
+      {"two stubby hyphens a cell apart", {{300, 116, 310, 121}, {330, 116, 340, 121}}, 2},
+      {"a stubby hyphen alone", {{300, 116, 310, 121}}, 0},
+      {"two stubby hyphens under the baseline", {{300, 131, 310, 136}, {330, 131, 340, 136}}, 0},
+  };
+  for (const auto& test : cases) {
+    std::vector<Blob> blobs;
+    for (int x = 600; x < 740; x += 30) blobs.push_back(SolidBlob({x, 100, x + 22, 130}));
+    for (const RECT& box : test.far_off) blobs.push_back(SolidBlob(box));
+    const std::vector<TextLine> lines = FindLines(std::move(blobs));
+    ASSERT_FALSE(lines.empty()) << test.what;
+    size_t held = 0;
+    for (const TextLine& line : lines) held = std::max(held, line.blobs.size());
+    EXPECT_EQ(held, 5 + test.joined) << test.what;
+  }
+}
+
+// A line of letters 30 pixels high on a baseline at row 130, ending in two hyphens ("--") read as one symbol boxed
+// over the first alone, or over both. Each hyphen is then a dash; a dash over a bar whose neighbour another symbol
+// holds, or over a bar with no other beside it, stays as read.
+TEST(ReadRowsOfDashesReadAsOne, GivesEachBarOfARowItsDash) {
+  TextLine line;
+  for (int x = 100; x < 240; x += 30) line.Add(SolidBlob({x, 100, x + 22, 130}));
+  line.Add(SolidBlob({400, 116, 410, 121}));
+  line.Add(SolidBlob({420, 116, 430, 121}));
+  line.spine = {{100, 100, 430, 130}};
+  line.size = 30;
+  const auto letters = [] {
+    std::vector<Symbol> symbols;
+    for (int x = 100; x < 240; x += 30)
+      symbols.push_back({.code = u'a', .starts_word = x == 100, .box = {x, 100, x + 22, 130}});
+    return symbols;
+  };
+  const struct {
+    const char* what;
+    std::vector<Symbol> read;
+    std::u16string_view expected;
+  } cases[] = {
+      {"a tilde turned dash over the first",
+       {{.code = u'-', .starts_word = true, .box = {400, 116, 410, 121}}},
+       u"aaaaa--"},
+      {"a figure over both", {{.code = u'7', .starts_word = true, .box = {400, 116, 430, 121}}}, u"aaaaa--"},
+      {"a dash and a figure, one on each",
+       {{.code = u'-', .starts_word = true, .box = {400, 116, 410, 121}}, {.code = u'7', .box = {420, 116, 430, 121}}},
+       u"aaaaa-7"},
+      {"a figure over the first alone", {{.code = u'7', .starts_word = true, .box = {400, 116, 410, 121}}}, u"aaaaa7"},
+  };
+  for (const auto& test : cases) {
+    std::vector<Symbol> symbols = letters();
+    symbols.insert(symbols.end(), test.read.begin(), test.read.end());
+    ReadRowsOfDashesReadAsOne(line, symbols);
+    std::u16string codes;
+    for (const Symbol& symbol : symbols) codes += symbol.code;
+    EXPECT_EQ(codes, test.expected) << test.what;
+    if (codes.ends_with(u"--")) {
+      EXPECT_TRUE(symbols[5].starts_word) << test.what;
+      EXPECT_FALSE(symbols[6].starts_word) << test.what;
+      EXPECT_EQ(symbols[6].box, (RECT{420, 116, 430, 121})) << test.what;
+    }
+  }
+  // An em dash that the scan broke a pixel apart is one dash.
+  TextLine broken = line;
+  broken.blobs.resize(5);
+  broken.Add(SolidBlob({400, 116, 421, 119}));
+  broken.Add(SolidBlob({422, 116, 440, 119}));
+  std::vector<Symbol> symbols = letters();
+  symbols.push_back({.code = u'\u2014', .box = {400, 116, 440, 119}});
+  ReadRowsOfDashesReadAsOne(broken, symbols);
+  EXPECT_EQ(symbols.size(), 6U);
 }
 
 }  // namespace
@@ -302,8 +390,10 @@ TEST(LoneSigns, ALedgerKeepsTheStarsDashesAndStopsOfItsCells) {
   constexpr const char* kGoods[] = {"Copper pipe", "Drill bits", "Hinge set", "Cable ties", "Wall plugs"};
   constexpr const char* kEntries[][3] = {
       {"12.40", "*", "38.15"}, {"--", "7.20", "*"}, {"4.75", "...", "*"}, {"*", "--", "61.30"}, {"8.10", "*", "..."}};
+  // A typewriter face sets its hyphens a cell apart, and thresholding leaves them stubby.
   for (const char* font : {"/usr/share/fonts/truetype/adf/RomandeADFStd-Regular.otf",
-                           "/usr/share/fonts/truetype/crosextra/Carlito-Regular.ttf"}) {
+                           "/usr/share/fonts/truetype/crosextra/Carlito-Regular.ttf",
+                           "/usr/share/fonts/opentype/fonts-hosny-thabit/Thabit.ttf"}) {
     const TextStyle style{.font = font, .points = 12};
     PagePainter painter(2480, 1000, 300);
     constexpr int kFirst = 200, kRowHeight = 64, kNameWidth = 500, kCellWidth = 300, kColumns = 3;

@@ -810,6 +810,70 @@ void ReadFlatTildesAsDashes(const TextLine& line, std::span<Symbol> symbols) {
   }
 }
 
+namespace {
+
+// The dashes of a row stand apart by the white of their sides, where a dash that a scan broke leaves a pixel or two
+// between its pieces: this share of the letters' height at the least.
+constexpr double kNarrowestDashGap = 0.1;
+
+bool AreSetApart(std::span<const Blob* const> bars, int size) {
+  for (size_t i = 1; i < bars.size(); ++i) {
+    if (bars[i]->box.left - bars[i - 1]->box.right < kNarrowestDashGap * size) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void ReadRowsOfDashesReadAsOne(const TextLine& line, std::vector<Symbol>& symbols) {
+  const auto claimed_by_another = [&](size_t at, const Blob& bar) {
+    for (size_t i = 0; i < symbols.size(); ++i) {
+      if (i != at && Contains(symbols[i].box, Center(bar.box))) return true;
+    }
+    return false;
+  };
+  std::vector<const Blob*> ink;
+  for (const Blob& blob : line.blobs) ink.push_back(&blob);
+  std::ranges::sort(ink, {}, [](const Blob* blob) { return blob->box.left; });
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    if (IsEmpty(symbols[i].box)) continue;
+    // The bars under the symbol's box, and those beside them that no symbol was read on.
+    const auto first =
+        std::ranges::find_if(ink, [&](const Blob* blob) { return Contains(symbols[i].box, Center(blob->box)); });
+    if (first == ink.end()) continue;
+    auto last = first;
+    while (std::next(last) != ink.end() && Contains(symbols[i].box, Center((*std::next(last))->box))) ++last;
+    std::vector<const Blob*> bars(first, std::next(last));
+    if (bars.size() == 1 && !IsIn(kDashCodes, symbols[i].code)) continue;
+    while (std::next(last) != ink.end() && !claimed_by_another(i, **std::next(last))) {
+      std::vector<const Blob*> longer = bars;
+      longer.push_back(*std::next(last));
+      if (!IsRowOfDashes(longer, line)) break;
+      bars = std::move(longer);
+      ++last;
+    }
+    if (bars.size() < 2 || !IsRowOfDashes(bars, line) || !AreSetApart(bars, line.size) ||
+        std::ranges::any_of(bars, [&](const Blob* bar) { return claimed_by_another(i, *bar); }))
+      continue;
+    Symbol dash = symbols[i];
+    if (!IsIn(kDashCodes, dash.code)) {
+      dash.alternatives.insert(dash.alternatives.begin(), dash.code);
+      dash.code = u'-';
+      std::erase(dash.alternatives, dash.code);
+    }
+    std::vector<Symbol> row;
+    for (const Blob* bar : bars) {
+      Symbol& copy = row.emplace_back(dash);
+      copy.box = copy.body = bar->box;
+      copy.rough_centre = Center(bar->box).x;
+      copy.starts_word = row.size() == 1 && dash.starts_word;
+    }
+    symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(i));
+    symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i), row.begin(), row.end());
+    i += row.size() - 1;
+  }
+}
+
 // The bands of rows at a letter's top and foot whose ink is compared, in shares of its height. The ink of an I spans
 // alike at its top and its foot, the shorter span at least this share of the longer, where a T stands on its stem
 // alone under its bar, and a T whose bar broke off keeps the foot serifs under a bare stem. An I is narrow, no wider
@@ -1007,6 +1071,49 @@ void ReadSeparatorsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, c
                 .body = separator->box};
     symbols[i - 1].box = left;
     symbols[i].box = right;
+    symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i), std::move(read));
+    ++i;
+  }
+}
+
+void ReadMinusSignsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
+  // A minus stands close before its figure, a dash farther off is a word of its own.
+  constexpr double kWidestMinusGap = 0.5;  // in letter sizes
+  if (line.size <= 0 || !alphabet.Allows(u'-')) return;
+  // Read, the stubby bar of a minus binarized three rows thick comes out as a tilde too thick for a flat one.
+  for (size_t i = 0; i + 1 < symbols.size(); ++i) {
+    Symbol& tilde = symbols[i];
+    if (tilde.code != u'~' || IsEmpty(tilde.box) || !isdigit_uni(symbols[i + 1].code) || symbols[i + 1].starts_word)
+      continue;
+    const auto bars =
+        std::ranges::count_if(line.blobs, [&](const Blob& blob) { return Overlaps(tilde.box, blob.box); });
+    const auto bar = std::ranges::find_if(line.blobs, [&](const Blob& blob) { return Contains(tilde.box, blob.box); });
+    if (bars != 1 || bar == line.blobs.end() || !IsMinusOf(*bar, line)) continue;
+    tilde.alternatives.insert(tilde.alternatives.begin(), tilde.code);
+    tilde.code = u'-';
+    std::erase(tilde.alternatives, tilde.code);
+  }
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    const Symbol& figure = symbols[i];
+    if (!isdigit_uni(figure.code) || !figure.starts_word || IsEmpty(figure.box)) continue;
+    if (i > 0 && IsEmpty(symbols[i - 1].box)) continue;
+    const RECT ink = FigureInk(line, figure);
+    const int after = i > 0 ? symbols[i - 1].box.right : INT_MIN;
+    const auto unclaimed = [&](const RECT& box) {
+      return std::ranges::none_of(symbols, [&](const Symbol& symbol) { return Overlaps(symbol.box, box); });
+    };
+    const auto minus = std::ranges::find_if(line.blobs, [&](const Blob& blob) {
+      return blob.box.left >= after && blob.box.right <= ink.left &&
+             ink.left - blob.box.right <= kWidestMinusGap * line.size && unclaimed(blob.box) && IsMinusOf(blob, line);
+    });
+    if (minus == line.blobs.end()) continue;
+    Symbol read{.code = u'-',
+                .uncertainty = figure.uncertainty,
+                .starts_word = true,
+                .rough_centre = Center(minus->box).x,
+                .box = minus->box,
+                .body = minus->box};
+    symbols[i].starts_word = false;
     symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i), std::move(read));
     ++i;
   }
@@ -1310,9 +1417,16 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
     if (IsStrayEnd(read, index, stretches.size())) ReadLoneFiguresReadAsMarks(read, stretch.box, line.size, alphabet);
     // A stretch of dashes alone, as an answer left blank after its label is, reads with little confidence, and at an
     // end of the line it would be dropped with the marks of specks.
-    const bool dashes = std::ranges::all_of(stretch.blobs, [&](const Blob* blob) { return IsDashOf(*blob, line); });
+    const bool dashes = line.lone_dash || IsRowOfDashes(stretch.blobs, line) ||
+                        std::ranges::all_of(stretch.blobs, [&](const Blob* blob) { return IsDashOf(*blob, line); });
     if (dashes && (stretch.blobs.size() == 1 ? ReadAsLoneDash(read) : ReadAsDashes(read))) {
       if (read.size() < stretch.blobs.size()) read = OneOnEachBlob(read.front(), stretch);
+      symbols.insert(symbols.end(), read.begin(), read.end());
+      continue;
+    }
+    // Dashes alone in a cell were framed by their shape; read as a stop or as letters ("os"), they are dashes still.
+    if (line.lone_dash) {
+      read = OneOnEachBlob(Symbol{.code = u'-', .uncertainty = kStopsByShape, .starts_word = true}, stretch);
       symbols.insert(symbols.end(), read.begin(), read.end());
       continue;
     }
@@ -1337,10 +1451,12 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   ReadZerosOnTheBaseline(line, symbols, alphabet);
   ReadLoneBarsOnTheBaseline(line, symbols, alphabet);
   ReadFlatTildesAsDashes(line, symbols);
+  ReadRowsOfDashesReadAsOne(line, symbols);
   ReadSerifedIsReadAsT(symbols, line.blobs);
   ReadDoubledStemsReadAsOne(symbols, line.blobs);
   ReadZerosReadAsAtSigns(symbols, alphabet);
   ReadSeparatorsLeftOut(line, symbols, alphabet);
+  ReadMinusSignsLeftOut(line, symbols, alphabet);
   ReadDoubleQuotesReadAsSingle(symbols, line.blobs, alphabet);
   ReadRepeatedOnesReadAsOne(line, symbols);
   DropSerifsReadAsQuotes(symbols, line.size, line.blobs);

@@ -88,6 +88,12 @@ void ReadFlatTildesAsDashes(const TextLine& line, std::span<Symbol> symbols);
 // page.
 void ReadSerifedIsReadAsT(std::span<Symbol> symbols, std::span<const Blob> ink);
 
+// The recogniser reads a row of dashes set close ("--") now and then as one dash, a tilde or a figure, and boxes it
+// over them all: the white between them is too narrow for it to see two. A symbol whose box holds the ink of two or
+// three bars that make a row of dashes of the line's print, and no other symbol's, is a dash on each; the pieces of a
+// dash that the scan broke stand too close for a row.
+void ReadRowsOfDashesReadAsOne(const TextLine& line, std::vector<Symbol>& symbols);
+
 // The recogniser reads the two stems of "ll" set close, as in "I'll", now and then as one "l", and boxes it over both.
 // An "l" whose box holds the ink of two stems apart, each of the letter's height, and no other ink, is two. `ink` is
 // the line's blobs; the symbols' boxes are on the page.
@@ -105,6 +111,12 @@ void ReadZerosReadAsAtSigns(std::span<Symbol> symbols, const Alphabet& alphabet)
 // box takes in, is the point; a comma reaching below the baseline there is the thousands separator. Where the zone's
 // alphabet holds it. The figures' boxes give the separator back. The symbols' boxes are on the page.
 void ReadSeparatorsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet);
+
+// Shown a number at the start of a line or a cell, the recogniser now and then leaves out the minus before it, and
+// reads "-802.31" as "802.31", or reads the minus as a tilde. A bar at a dash's height just before the first figure of
+// a word, which no symbol's box takes in or which a tilde's box holds alone, is the minus, where the zone's alphabet
+// holds it. The symbols' boxes are on the page.
+void ReadMinusSignsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet);
 
 // With the data of a Cyrillic or Greek language beside a Latin one, the recogniser reads a word with the former first
 // and keeps that reading where it is sure of it, and tries the Latin data where it is not. Either reading may take the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -48,6 +49,9 @@ constexpr double kRuleGap = 2.5;
 // A stroke of a rule is no wider than this many strokes of the letters, and this many times as high as it is wide.
 constexpr int kWidestRuleStroke = 2;
 constexpr int kRuleStrokeElongation = 3;
+// A face of fixed pitch sets a hyphen or a stop, narrow in its wide cell, this share of the letters' height from the
+// next one of a row ("--", "...").
+constexpr double kWidestFixedPitchGap = 1;
 // A row of ink less than this share of the highest line of an area high holds marks, not letters.
 constexpr double kLeastLetterLineShare = 0.5;
 
@@ -287,6 +291,15 @@ void ShareOut(const Blob& blob, const std::vector<TextLine*>& crossed) {
 }
 
 // False when the blob belongs to none of the lines.
+// A box drawn around a word or a figure, as a form frames a quantity or a tick box its mark: an outline thinner than
+// this share of its area, round letters of the line it crosses. Shown with them, its sides read as brackets and bars.
+constexpr double kMostBoxInk = 0.25;
+
+bool IsBoxAroundLettersOf(const Blob& blob, const TextLine& line) {
+  const auto inside = [&](const Blob& letter) { return Contains(blob.box, letter.box) && !(letter.box == blob.box); };
+  return blob.ink <= kMostBoxInk * static_cast<double>(Area(blob.box)) && std::ranges::any_of(line.blobs, inside);
+}
+
 bool PlaceTall(Blob& blob, std::vector<TextLine>& lines) {
   constexpr size_t kMostTouchingLines = 3;
   std::vector<TextLine*> crossed = LinesThrough(blob.box, lines);
@@ -295,7 +308,7 @@ bool PlaceTall(Blob& blob, std::vector<TextLine>& lines) {
                 [&](const TextLine* line) { return line->spine.size() < 3 && 3 * line->size < Height(blob.box); });
   if (crossed.empty()) return false;
   if (crossed.size() == 1) {
-    crossed.front()->Add(std::move(blob));
+    if (!IsBoxAroundLettersOf(blob, *crossed.front())) crossed.front()->Add(std::move(blob));
   } else if (IsDropCapital(blob, crossed)) {
     LineOpenedBy(blob.box, crossed.front(), lines)->drop_capital = std::move(blob);
   } else if (crossed.size() <= kMostTouchingLines) {
@@ -539,23 +552,42 @@ void FindLinesOfSize(int size, int round, std::vector<Blob>& blobs, std::vector<
 }
 
 // A dash set after the end of a line as a form sets a blank answer after its label ("Floor --") stands too far off
-// for a mark, and would be lost. It goes to the nearest line before it on its row once every other blob has found its
-// line, for the line's box, grown to the dash, would take in the specks between.
+// for a mark, and would be lost. It goes to the nearest line on its row once every other blob has found its line, for
+// the line's box, grown to the dash, would take in the specks between.
 void PlaceEntryDashes(std::vector<Blob>& blobs, std::vector<TextLine>& lines) {
-  // From left to right, so that each dash of "--" follows the line that the one before it has joined.
+  // From left to right, so that the dashes of "--" stand side by side.
   std::ranges::stable_sort(blobs, {}, [](const Blob& blob) { return blob.box.left; });
-  std::vector<Blob> unplaced;
-  for (Blob& blob : blobs) {
-    TextLine* nearest = nullptr;
+  // A bar too stubby for a dash alone is one where it makes a row of dashes with the bar before or after it.
+  const auto row_with = [&](size_t at, size_t other, const TextLine& line) {
+    const std::array<const Blob*, 2> row{&blobs[std::min(at, other)], &blobs[std::max(at, other)]};
+    return IsRowOfDashes(row, line);
+  };
+  const auto in_a_row = [&](size_t at, const TextLine& line) {
+    return (at > 0 && row_with(at, at - 1, line)) || (at + 1 < blobs.size() && row_with(at, at + 1, line));
+  };
+  // The dashes stand after the line of their entry. Two or three in a row stand before the figures of a line too, as a
+  // nil amount in the column before them that the table finder joined to theirs; a dash alone far before a line may
+  // be a mark beyond a list's indent. Either way the nearer line along the row takes them, as the lines stand before
+  // any dash joins them.
+  std::vector<TextLine*> takers(blobs.size(), nullptr);
+  for (size_t at = 0; at < blobs.size(); ++at) {
+    const Blob& blob = blobs[at];
+    int least_gap = INT_MAX;
     for (TextLine& line : lines) {
-      const bool after = blob.box.left >= line.box.right && (!nearest || line.box.right > nearest->box.right);
-      const int distance = std::abs(Center(blob.box).y - line.MiddleAt(line.box.right));
-      if (after && distance <= kFarthestMark * line.size && IsDashOf(blob, line)) nearest = &line;
+      const bool after = blob.box.left >= line.box.right, before = blob.box.right <= line.box.left;
+      if (!after && !before) continue;
+      const int gap = after ? blob.box.left - line.box.right : line.box.left - blob.box.right;
+      const int distance = std::abs(Center(blob.box).y - line.MiddleAt(after ? line.box.right : line.box.left));
+      const bool dash = after ? IsDashOf(blob, line) || in_a_row(at, line) : in_a_row(at, line);
+      if (gap < least_gap && distance <= kFarthestMark * line.size && dash) takers[at] = &line, least_gap = gap;
     }
-    if (nearest) {
-      nearest->Add(std::move(blob));
+  }
+  std::vector<Blob> unplaced;
+  for (size_t at = 0; at < blobs.size(); ++at) {
+    if (takers[at]) {
+      takers[at]->Add(blobs[at]);
     } else {
-      unplaced.push_back(std::move(blob));
+      unplaced.push_back(blobs[at]);
     }
   }
   blobs = std::move(unplaced);
@@ -783,42 +815,76 @@ std::vector<TextLine> FindLines(std::vector<Blob> blobs) {
   return lines;
 }
 
-bool IsDashOf(const Blob& mark, const TextLine& line) {
+namespace {
+
+// How a bar that is taken for a dash is shaped: at least `elongation` times as wide as it is high, and its middle no
+// higher over the baseline than `highest` of the letters' height.
+struct DashShape {
+  double elongation;
+  double highest;
+};
+constexpr DashShape kDashAlone{.elongation = kDashElongation, .highest = 0.6};
+// Binarizing a short hyphen of a light face may leave it a row thicker, and stubbier than a dash alone is taken for,
+// and the baseline is drawn out over a leader or a wide gap to a cell at the end of its line; two or three bars level
+// and evenly set are dashes still, where dots would be as high as they are wide, and a bar above them an overline. So
+// is a bar set close before a figure: a minus, which stands higher than a hyphen.
+constexpr DashShape kDashInARow{.elongation = 2, .highest = 0.75};
+
+bool IsBarOf(const Blob& mark, const TextLine& line, const DashShape& shape) {
   // In heights of the letters: a hyphen of a light face is a third as wide as they are high, a two-em dash three
   // times, and the stroke is a fraction of their height.
   constexpr double kShortestEntryDash = 0.3;
   constexpr double kLongestDash = 3;
   constexpr double kThickestDash = 0.3;
   constexpr double kLowestDash = 0.1;  // the middle, over the baseline
-  constexpr double kHighestDash = 0.6;
   const RECT& box = mark.box;
   const int width = Width(box), height = Height(box);
-  const bool dash = width >= kDashElongation * height && width >= kShortestEntryDash * line.size &&
+  const bool dash = width >= shape.elongation * height && width >= kShortestEntryDash * line.size &&
                     width <= kLongestDash * line.size && height <= kThickestDash * line.size &&
                     mark.ink >= kSolidDot * static_cast<double>(Area(box));
   const int rise = line.BaselineAt(Center(box).x) - Center(box).y;
-  return dash && rise >= kLowestDash * line.size && rise <= kHighestDash * line.size;
+  return dash && rise >= kLowestDash * line.size && rise <= shape.highest * line.size;
+}
+
+}  // namespace
+
+bool IsDashOf(const Blob& mark, const TextLine& line) { return IsBarOf(mark, line, kDashAlone); }
+
+bool IsMinusOf(const Blob& mark, const TextLine& line) { return IsBarOf(mark, line, kDashInARow); }
+
+bool IsRowOfDashes(std::span<const Blob* const> marks, const TextLine& line) {
+  // A row of a few dashes ("--") is set no farther apart than the dashes are long, or in a face of fixed pitch a cell
+  // apart.
+  constexpr size_t kMostDashes = 3;
+  if (marks.empty() || marks.size() > kMostDashes) return false;
+  if (marks.size() == 1) return IsDashOf(*marks.front(), line);
+  for (size_t i = 1; i < marks.size(); ++i) {
+    const RECT &before = marks[i - 1]->box, &dash = marks[i]->box;
+    const int widest_gap =
+        std::max(std::min(Width(before), Width(dash)), static_cast<int>(kWidestFixedPitchGap * line.size));
+    if (dash.left - before.right > widest_gap || OverlapHeight(before, dash) <= 0) return false;
+  }
+  return std::ranges::all_of(marks, [&](const Blob* dash) { return IsBarOf(*dash, line, kDashInARow); });
 }
 
 std::vector<TextLine> LineOfLoneDash(const std::vector<Blob>& blobs, int size, const RECT& bounds) {
   // A dash stands about a third of the letters' height over the baseline.
   constexpr double kDashRise = 1.0 / 3;
-  // A cell may hold a row of a few dashes ("--"), set no farther apart than the dashes are long.
-  constexpr size_t kMostDashes = 3;
   if (size <= 0) return {};
   const auto is_speck = [&](const Blob& blob) { return std::max(Width(blob.box), Height(blob.box)) <= kSpeck * size; };
-  std::vector<const Blob*> dashes;
+  // The last dots of a leader may stand in the cell of the dashes that end it: they are left to the leader.
+  const auto is_leader_dot = [&](const Blob& blob) {
+    return IsSolidDot(blob) && std::max(Width(blob.box), Height(blob.box)) <= kLargestLeaderDot * size;
+  };
+  std::vector<const Blob*> dashes, dots;
   for (const Blob& blob : blobs) {
-    if (!is_speck(blob)) dashes.push_back(&blob);
+    if (!is_speck(blob)) (is_leader_dot(blob) ? dots : dashes).push_back(&blob);
   }
-  if (dashes.empty() || dashes.size() > kMostDashes) return {};
+  if (dashes.empty()) return {};
   std::ranges::sort(dashes, {}, [](const Blob* dash) { return dash->box.left; });
-  RECT box = dashes.front()->box;
-  for (size_t i = 1; i < dashes.size(); ++i) {
-    const RECT &before = dashes[i - 1]->box, &dash = dashes[i]->box;
-    if (dash.left - before.right > std::min(Width(before), Width(dash)) || OverlapHeight(before, dash) <= 0) return {};
-    box = Union(box, dash);
-  }
+  if (std::ranges::any_of(dots, [&](const Blob* dot) { return dot->box.right > dashes.front()->box.left; })) return {};
+  RECT box{};
+  for (const Blob* dash : dashes) box = Union(box, dash->box);
   const int height = Height(box);
   if (box.top - bounds.top < height || bounds.bottom - box.bottom < height) return {};
   TextLine line;
@@ -827,14 +893,14 @@ std::vector<TextLine> LineOfLoneDash(const std::vector<Blob>& blobs, int size, c
   line.spine.push_back({box.left, baseline - size, box.right, baseline});
   line.size = size;
   line.lone_dash = true;
-  if (!std::ranges::all_of(dashes, [&](const Blob* dash) { return IsDashOf(*dash, line); })) return {};
+  if (!IsRowOfDashes(dashes, line)) return {};
   return {std::move(line)};
 }
 
 std::vector<TextLine> LineOfStops(const std::vector<Blob>& blobs, int size, const RECT& bounds) {
   constexpr size_t kFewestStops = 2, kMostStops = 3;
   constexpr double kLargestStop = 0.3;  // of the letters' height
-  constexpr int kWidestStopGap = 3;     // stops apart
+  constexpr int kWidestStopGap = 3;     // stops apart, or in a face of fixed pitch, a cell apart
   if (size <= 0) return {};
   const auto is_speck = [&](const Blob& blob) { return std::max(Width(blob.box), Height(blob.box)) <= kSpeck * size; };
   std::vector<const Blob*> stops;
@@ -853,7 +919,11 @@ std::vector<TextLine> LineOfStops(const std::vector<Blob>& blobs, int size, cons
     const RECT& stop = stops[i]->box;
     if (!is_stop(*stops[i]) || std::abs(stop.bottom - stops.front()->box.bottom) > Height(stops.front()->box) / 2)
       return {};
-    if (i > 0 && stop.left - stops[i - 1]->box.right > kWidestStopGap * Width(stops[i - 1]->box)) return {};
+    if (i > 0) {
+      const RECT& before = stops[i - 1]->box;
+      const int widest_gap = std::max(kWidestStopGap * Width(before), static_cast<int>(kWidestFixedPitchGap * size));
+      if (stop.left - before.right > widest_gap) return {};
+    }
     box = Union(box, stop);
   }
   const int height = Height(box);

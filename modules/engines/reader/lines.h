@@ -53,6 +53,13 @@ std::vector<TextLine> FindLines(std::vector<Blob> blobs);
 // a smudge is no such bar, and a rule or an underline is longer or lies on the baseline or under it.
 bool IsDashOf(const Blob& mark, const TextLine& line);
 
+// Whether a mark is shaped as a minus sign of the line's print: a bar at a dash's height, which may be stubbier and
+// stand higher than a dash alone, for the figure after it tells it.
+bool IsMinusOf(const Blob& mark, const TextLine& line);
+
+// Whether the marks, from left to right, are a dash of the line's print or a row of two or three set close ("--").
+bool IsRowOfDashes(std::span<const Blob* const> marks, const TextLine& line);
+
 // The line of a table cell that holds a lone dash and nothing else, or a short row of dashes set close ("--"), as a
 // timetable marks a stop where a service does not call or a ledger a nil amount. The dash is lower than any letter, so
 // the line finder, which seeks letters, finds no line in it; `size` is the height of the letters of the other cells.
