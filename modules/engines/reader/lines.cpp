@@ -290,7 +290,6 @@ void ShareOut(const Blob& blob, const std::vector<TextLine*>& crossed) {
   }
 }
 
-// False when the blob belongs to none of the lines.
 // A box drawn around a word or a figure, as a form frames a quantity or a tick box its mark: an outline thinner than
 // this share of its area, round letters of the line it crosses. Shown with them, its sides read as brackets and bars.
 constexpr double kMostBoxInk = 0.25;
@@ -300,6 +299,7 @@ bool IsBoxAroundLettersOf(const Blob& blob, const TextLine& line) {
   return blob.ink <= kMostBoxInk * static_cast<double>(Area(blob.box)) && std::ranges::any_of(line.blobs, inside);
 }
 
+// False when the blob belongs to none of the lines.
 bool PlaceTall(Blob& blob, std::vector<TextLine>& lines) {
   constexpr size_t kMostTouchingLines = 3;
   std::vector<TextLine*> crossed = LinesThrough(blob.box, lines);
