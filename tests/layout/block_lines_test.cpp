@@ -457,5 +457,34 @@ TEST(ColumnTails, TheLastRowsOfColumnsInTheBlockUnderThemGoBackOntoTheirColumns)
   }
 }
 
+// A block that the coarse scan ran out to an edge of the page, over the margin, is trimmed back to its text, on the
+// left and on the right. The blocks are built on cells of four pixels, and a page as wide as a letter sheet at 300 dpi
+// ends two pixels past its last whole cell, where a block reaching the edge ends too.
+TEST(PageEdges, ABlockRunToAnEdgeOfThePageIsTrimmedToItsText) {
+  constexpr int kCell = 4;
+  test::StartedLibrary library;
+  for (const int width : {2480, 2550}) {
+    SCOPED_TRACE(width);
+    const auto page = test::PageOf(test::PagePainter(width, 3300));
+    DECOMPSTATE state;
+    DecompSetGeometry(state, {width, 3300}, {300, 300});
+    DecompInitWordArrays(state, *page->GetImage(II_CURRENT), nullptr);
+    std::vector<RECT> words;
+    for (int i = 0; i < 6 * 8; ++i) {
+      words.push_back(RectOfSize({kWordWidth, kWordHeight}, {300 + i % 8 * kWordPitch, 300 + i / 8 * kLinePitch}));
+    }
+    const RECT text = BoundingBox(words.front(), words.back());
+    DECOMPBLOCK& block = state.blocks[state.blockCount++];
+    block.rect = {0, text.top, width / kCell * kCell, text.bottom};
+    block.type = BlockKind::kPlain;
+    block.level = kLevelLive;
+    ASSERT_EQ(DecompSegmentBlocksFromRects(state, words), REC_OK);
+    DecompRefineBlocks(state);
+    ASSERT_EQ(state.blockCount, 1);
+    EXPECT_EQ(state.blocks[0].rect.left, text.left);
+    EXPECT_EQ(state.blocks[0].rect.right, text.right);
+  }
+}
+
 }  // namespace
 }  // namespace velmora

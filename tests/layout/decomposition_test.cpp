@@ -1385,6 +1385,37 @@ TEST_F(Decomposition, AMapWhoseStrokesStandApartFromItsFrameIsAGraphic) {
 
 // A framed box of text with two drawings in opposite corners, at 300 dpi and finer: together the drawings span the
 // frame, though they cover less than half of what they span, and the text between them stays text.
+// A diagram between two paragraphs: rows of boxes joined by lines, a label in each box. Each row is one object, none
+// of whose boxes is the larger part of it; the labels are text, zoned and read, as the text of a frame is. A line
+// drawing stays a graphic.
+TEST_F(Decomposition, TheLabelsOfBoxesJoinedByLinesAreText) {
+  constexpr int kDpi = 300, kBoxWidth = 360, kBoxHeight = 150, kStep = 560, kLeft = 300;
+  for (const int boxes : {3, 4}) {
+    SCOPED_TRACE(boxes);
+    PagePainter painter = PagePainter::A4(kDpi);
+    painter.Paragraph({kLeft, 300, 2180, 600}, Prose(60, 4));
+    const size_t first_label = painter.Words().size();
+    constexpr std::array<std::string_view, 4> kLabels{"writer", "queue", "loader", "index"};
+    for (int row = 0; row < 2; ++row) {
+      const int top = 750 + row * 350;
+      for (int k = 0; k < boxes; ++k) {
+        const int left = kLeft + k * kStep;
+        painter.Grid({left, top, left + kBoxWidth, top + kBoxHeight}, 1, 1);
+        painter.Line(left + 100, top + 90, kLabels[k]);
+        if (k > 0) painter.Fill({left - (kStep - kBoxWidth), top + kBoxHeight / 2 - 1, left, top + kBoxHeight / 2 + 2});
+      }
+    }
+    const std::vector<DrawnWord> labels(painter.Words().begin() + static_cast<std::ptrdiff_t>(first_label),
+                                        painter.Words().end());
+    painter.Paragraph({kLeft, 1600, 2180, 1900}, Prose(60, 6));
+    painter.LineArt({kLeft, 2000, 1200, 2800});
+    const auto page = PageWith(ToImage(painter.Pixels(), 1, kDpi));
+    ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, false), REC_OK);
+    EXPECT_EQ(ShareInZones(*page, labels), 1.0);
+    EXPECT_EQ(ZonesOfType(*page, ZT_GRAPHIC).size(), 1u);
+  }
+}
+
 TEST_F(Decomposition, TheTextOfAFramedBoxBetweenTwoDrawingsStaysText) {
   for (const int dpi : {300, 400}) {
     const auto scaled = [&](int pixels) { return pixels * dpi / 300; };

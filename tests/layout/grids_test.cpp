@@ -3,6 +3,8 @@
 
 #include <functional>
 #include <random>
+#include <span>
+#include <string_view>
 
 #include "layout/decomp/builders.h"
 #include "layout/decomp/grids/ruled_cells.h"
@@ -10,6 +12,7 @@
 #include "layout/decomp/grids/table_grids.h"
 #include "layout/decomp/grids/text_columns.h"
 #include "layout/decomp/lines/rules.h"
+#include "layout/decomp/refine/text_lines.h"
 #include "page/table/table.h"
 #include "tests/support/images.h"
 #include "tests/support/layouts.h"
@@ -176,6 +179,70 @@ TEST_F(Grids, WordProfilesTellTablesFromTextColumnsAndLists) {
     EXPECT_EQ(found.gaps.size(), test.columns.size() - 1) << test.name;
     EXPECT_EQ(found.is_table, test.is_table) << test.name;
     EXPECT_NEAR(state_.columnCuts[0], test.cut, 7) << test.name;
+  }
+}
+
+// Rows of type whose letters all have one width, set from `lines` at 22 pixels a letter: a box for each run of letters
+// between spaces, as the segmentation gives them.
+std::vector<RECT> MonospacedWords(std::span<const std::string_view> lines) {
+  constexpr int kLetter = 22, kPitch = 60, kHeight = 40;
+  std::vector<RECT> words;
+  for (int row = 0; row < std::ssize(lines); ++row) {
+    const std::string_view line = lines[row];
+    for (size_t start = line.find_first_not_of(' '); start != std::string_view::npos;) {
+      const size_t end = std::min(line.find(' ', start), line.size());
+      words.push_back({100 + kLetter * static_cast<int>(start), 100 + row * kPitch,
+                       100 + kLetter * static_cast<int>(end), 100 + row * kPitch + kHeight});
+      start = line.find_first_not_of(' ', end);
+    }
+  }
+  return words;
+}
+
+// A listing with comments at a tab stop after some of its lines, in one block: the white before the comments is as
+// wide as a table's gap, and the space after each comment's opening mark lines up with the others into a narrow one.
+// It is text, read line by line, not a table whose narrow column of opening marks loses them. The boxes are those
+// that the segmentation gave for ten lines of a scanned listing at 300 dpi, in type whose letters all have one width.
+// Two columns of entries in the same type, the second filled on every row, stay a table.
+TEST_F(Grids, AListingWithItsCommentsIsNoTable) {
+  const std::vector<RECT> listing{
+      {479, 845, 538, 873},     {613, 845, 695, 873},     {724, 845, 870, 880},     {1199, 845, 1325, 881},
+      {1422, 845, 1483, 873},   {1129, 846, 1166, 873},   {1353, 846, 1394, 873},   {1511, 846, 1596, 881},
+      {1626, 846, 1638, 858},   {1646, 846, 1663, 873},   {433, 847, 447, 872},     {320, 852, 403, 873},
+      {319, 887, 359, 915},     {390, 887, 471, 921},     {634, 887, 737, 922},     {1129, 888, 1166, 915},
+      {1198, 888, 1326, 916},   {1354, 888, 1439, 922},   {1468, 888, 1618, 916},   {1649, 888, 1661, 901},
+      {1669, 888, 1686, 915},   {543, 889, 607, 915},     {498, 893, 517, 910},     {589, 932, 735, 963},
+      {411, 933, 538, 958},     {322, 971, 448, 1000},    {521, 972, 741, 1006},    {815, 972, 870, 1007},
+      {1713, 972, 1730, 1000},  {1128, 973, 1165, 1000},  {1308, 973, 1371, 1000},  {1401, 973, 1461, 1000},
+      {1489, 973, 1550, 1001},  {1578, 973, 1662, 1001},  {1694, 973, 1705, 985},   {769, 977, 787, 995},
+      {1199, 979, 1282, 1000},  {318, 1015, 359, 1043},   {390, 1015, 580, 1050},   {1129, 1058, 1166, 1085},
+      {1286, 1058, 1326, 1085}, {1514, 1058, 1526, 1070}, {1534, 1058, 1551, 1085}, {411, 1059, 538, 1085},
+      {589, 1059, 735, 1090},   {1196, 1060, 1257, 1085}, {1352, 1064, 1484, 1092}, {318, 1100, 620, 1135},
+      {839, 1100, 937, 1135},   {1310, 1100, 1371, 1128}, {1399, 1100, 1484, 1135}, {1129, 1101, 1166, 1128},
+      {1514, 1101, 1526, 1113}, {1534, 1101, 1551, 1128}, {659, 1106, 800, 1133},   {1196, 1107, 1282, 1136},
+      {322, 1142, 556, 1178},   {1285, 1142, 1370, 1170}, {1128, 1143, 1165, 1170}, {1196, 1143, 1257, 1170},
+      {1401, 1143, 1413, 1155}, {1421, 1143, 1437, 1170}, {633, 1144, 667, 1175},   {546, 1185, 622, 1218},
+      {1129, 1186, 1166, 1213}, {1491, 1186, 1503, 1198}, {1511, 1186, 1528, 1213}, {1422, 1187, 1459, 1213},
+      {1196, 1188, 1280, 1221}, {1309, 1188, 1391, 1220}, {321, 1191, 447, 1212},   {476, 1191, 516, 1209},
+      {611, 1227, 937, 1262},   {1196, 1227, 1325, 1255}, {1354, 1227, 1485, 1255}, {1128, 1228, 1165, 1255},
+      {1514, 1228, 1526, 1240}, {1534, 1228, 1550, 1255}, {321, 1230, 448, 1255},   {477, 1234, 583, 1262}};
+  constexpr std::string_view kEntries[] = {
+      "cp          copy files",       "mv          move or rename", "rm          remove files",
+      "mkdir       make a folder",    "ln          link files",     "chmod       change the mode",
+      "touch       change the times", "du          disk usage",     "df          free space",
+      "tar         archive files",
+  };
+  const std::vector<RECT> entries = MonospacedWords(kEntries);
+  const struct {
+    const char* name;
+    const std::vector<RECT>& words;
+    int char_height, lines;
+    bool is_table;
+  } cases[] = {{"listing", listing, 30, 10, false}, {"entries", entries, 40, std::ssize(kEntries), true}};
+  for (const auto& [name, words, char_height, lines, is_table] : cases) {
+    state_.columnCuts.fill(kNoColumnCut);
+    const DECOMPBLOCK block{.charHeight = char_height, .lineCount = lines, .markFlags = kTextFixedPitch};
+    EXPECT_EQ(DecompFindTextColumns(state_, block, words).is_table, is_table) << name;
   }
 }
 

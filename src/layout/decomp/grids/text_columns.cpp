@@ -763,9 +763,51 @@ bool AreColumnsOfEntries(DECOMPSTATE& state, std::span<const RECT> words, const 
   return true;
 }
 
+// Whether the gap parts a listing from the comments set at a tab stop beside its code, in type whose letters all have
+// one width: the white between the code's ragged ends and the comments is as wide as a table's gap, and the spaces of
+// the comments line up by chance into more gaps. Taken for a table, the comments were cut into cells, and the short
+// ones lost their first words. No line runs across the gap; the code's rows are ragged, as a listing's are, many
+// ending well short of the widest; the comments stand on fewer rows than the code, each on a row of it, and each
+// begins at the tab stop. The other columns of a table whose first is ragged hold an entry on nearly every row, or
+// begin where their entries will.
+bool PartsCommentsFromCode(const DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words,
+                           const ColumnGap& gap) {
+  constexpr int kShortRowParts = 4;   // a row this share of the code's width short of its right edge is short
+  constexpr int kShortRowsParts = 3;  // at least this share of a listing's rows are short
+  const int middle = (gap.start + gap.end) / 2;
+  std::vector<RECT> code, notes;
+  for (const RECT& word : words) {
+    if (word.left < middle && word.right > middle) return false;
+    (word.right <= middle ? code : notes).push_back(word);
+  }
+  const std::vector<RECT> code_rows = DecompRows(std::move(code)), note_rows = DecompRows(std::move(notes));
+  if (note_rows.empty() || note_rows.size() >= code_rows.size()) return false;
+  const int greatest_right = std::ranges::max(code_rows | std::views::transform(&RECT::right));
+  const int code_left = std::ranges::min(code_rows | std::views::transform(&RECT::left));
+  const int short_end = greatest_right - (greatest_right - code_left) / kShortRowParts;
+  const auto short_rows = std::ranges::count_if(code_rows, [&](const RECT& row) { return row.right < short_end; });
+  if (kShortRowsParts * short_rows < std::ssize(code_rows)) return false;
+  const int letter = state.inchX * block.charHeight / state.inchY;
+  const int tab_stop = std::ranges::min(note_rows | std::views::transform(&RECT::left));
+  const auto at_tab_stop_on_a_row = [&](const RECT& note) {
+    return note.left - tab_stop <= letter && std::ranges::any_of(code_rows, [&](const RECT& row) {
+             return row.top < note.bottom && note.top < row.bottom;
+           });
+  };
+  return std::ranges::all_of(note_rows, at_tab_stop_on_a_row);
+}
+
+bool IsListingWithComments(const DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words,
+                           const Valleys& found) {
+  return (block.markFlags & kFixedPitchBlock) && std::ranges::any_of(found.gaps, [&](const ColumnGap& gap) {
+           return PartsCommentsFromCode(state, block, words, gap);
+         });
+}
+
 bool IsTable(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words, const TextProfile& profile,
              const Valleys& found) {
   const std::vector<int>& valleys = found.bins;
+  if (IsListingWithComments(state, block, words, found)) return false;
   if (AreTextColumns(state, block, words, profile, found) || AreTextColumnsBetweenLines(state, block, words, found) ||
       AreColumnsOfEntries(state, words, profile, found)) {
     return false;

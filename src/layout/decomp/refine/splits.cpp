@@ -34,6 +34,12 @@ bool TakeInInk(const DECOMPSTATE& state, RECT strip, RECT& text) {
          });
 }
 
+// Blocks are built on the reduced bitmap, whose cells do not divide every image width: a block that runs to the right
+// edge ends in the last whole cell, short of the image's own edge.
+bool ReachesRightEdge(const DECOMPSTATE& state, const RECT& rect, const RECT& page) {
+  return rect.right > page.right - state.cellW;
+}
+
 void DecompTrimPageEdgeBlocks(DECOMPSTATE& state) {
   const RECT page = state.workImage->Bounds();
   for (DECOMPBLOCK& block : state.UsedBlocks()) {
@@ -42,7 +48,7 @@ void DecompTrimPageEdgeBlocks(DECOMPSTATE& state) {
     for (const DECOMPTEXTLINE& line : LinesOf(state, block)) text = BoundingBox(text, line.rect);
     const RECT& rect = block.rect;
     if (rect.left == 0 && TakeInInk(state, {0, rect.top, text.left, rect.bottom}, text)) block.rect.left = text.left;
-    if (rect.right == page.right && TakeInInk(state, {text.right, rect.top, page.right, rect.bottom}, text))
+    if (ReachesRightEdge(state, rect, page) && TakeInInk(state, {text.right, rect.top, page.right, rect.bottom}, text))
       block.rect.right = text.right;
   }
 }

@@ -118,6 +118,7 @@ class LargeObject {
           if (small_holes.size() < kMostSmallHoleSeeds) small_holes.push_back({white, y});
         } else {
           ++large_holes_;
+          if (IsRectangular(hole)) rectangular_hole_area_ += hole.area;
         }
       }
     }
@@ -204,15 +205,19 @@ class LargeObject {
     // its frame, whose specks would otherwise be left in the hole to be read as lines of text. A frame around text
     // is a ring, its ink far less than half of its box.
     const bool mostly_ink = 2 * (area_ - hole_area_) >= box_area_;
+    const bool holds_text =
+        largest_hole_ > state_.CellsY(3) * state_.CellsX(3) && inner_black_ - area_ + hole_area_ > state_.unitCell5Sq;
+    // A row of boxes joined by arrows, as a diagram draws them: most of the object is the insides of its boxes, nearly
+    // rectangular holes that hold the labels, though none of them is the larger part. Taken for a picture, the
+    // labels were erased with it; they are left for the scan, as the text of a frame is.
+    const bool is_boxes_with_labels = holds_text && 2 * rectangular_hole_area_ > area_;
     const bool is_massive = width >= state_.CellsX(2) && height >= state_.CellsY(2) && !in_corner &&
                             area_ >= box_area_ / 6 && hole_area_ <= state_.redArea / 4 &&
                             (largest_hole_ <= area_ / 3 || mostly_ink) &&
-                            (box_area_ <= state_.redArea / 2 || mostly_ink);
+                            (box_area_ <= state_.redArea / 2 || mostly_ink) && !is_boxes_with_labels;
     const bool stands_free = !spans_page && height < 3 * width && width < 3 * height && 20 * other_ink_ < box_area_;
     if (is_massive || stands_free) return false;
 
-    const bool holds_text =
-        largest_hole_ > state_.CellsY(3) * state_.CellsX(3) && inner_black_ - area_ + hole_area_ > state_.unitCell5Sq;
     if (holds_text) {
       EraseKeepingContents();
     } else {
@@ -269,6 +274,7 @@ class LargeObject {
   int inner_black_ = 0;  // within its outline
   int other_ink_ = 0;    // in its box
   int hole_area_ = 0, hole_box_area_ = 0, largest_hole_ = 0, large_holes_ = 0;
+  int rectangular_hole_area_ = 0;  // of the large holes that fill their boxes
 };
 
 }  // namespace
