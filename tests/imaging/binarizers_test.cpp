@@ -458,6 +458,58 @@ TEST_F(Binarizers, MarksLighterThanTheInkStayWhite) {
   }
 }
 
+// Headings, captions, links and whole words printed in mid-gray beside black body text. Their strokes hold even tones
+// between the ink and the paper, as a mark does, but they stand apart from the black letters, parted from them by
+// paper: they are print, and keep the strokes that the edges give, as they do where marks are not looked for.
+TEST_F(Binarizers, GrayPrintBesideBlackPrintKeepsItsStrokes) {
+  constexpr int kWidth = 1024, kHeight = 640, kPaper = 235, kInk = 20;
+  for (const int tone : {96, 110, 130, 150, 170}) {
+    // The drawn gray, put between the ink and the paper below, gives the gray words this tone.
+    const auto gray = static_cast<uint8_t>((tone - kInk) * 255 / (kPaper - kInk));
+    PagePainter painter(kWidth, kHeight);
+    PagePainter gray_words(kWidth, kHeight);  // the gray words alone, in black: their truth
+    const auto words = [&](int baseline, const std::vector<std::string>& texts, int first_gray, TextStyle style) {
+      int left = 30;
+      for (size_t i = 0; i < texts.size(); ++i) {
+        const bool in_gray = i % 2 == static_cast<size_t>(first_gray) || first_gray > 1;
+        TextStyle drawn = style;
+        drawn.gray = in_gray ? gray : 0;
+        painter.Line(left, baseline, texts[i], drawn);
+        if (in_gray) gray_words.Line(left, baseline, texts[i], style);
+        left += painter.TextWidth(texts[i] + " ", style);
+      }
+    };
+    const std::vector<std::string> line{"boxes", "of", "jumps", "the", "quick", "brown", "fox", "seven", "wizards"};
+    words(70, {"Gray", "heading", "text"}, 2, {.points = 16});
+    for (int row = 0, baseline = 130; baseline < kHeight - 30; ++row, baseline += 55) {
+      // black lines, gray words among black ones, and whole gray lines
+      words(baseline, line, row % 3 == 0 ? -1 : row % 3 == 1 ? row % 2 : 2, {});
+    }
+    Picture scan = Blurred(painter.Pixels());
+    for (uint8_t& pixel : scan.pixels) pixel = static_cast<uint8_t>(kInk + pixel * (kPaper - kInk) / 255);
+    const ImagePtr image = ToImage(WithNoise(scan, 3), 8);
+    std::string cut[2];
+    for (const bool marks_white : {false, true}) {
+      CImage result;
+      GradientOutcome outcome;
+      ASSERT_EQ(
+          BinarizeByMethod(image.get(), kMethodByTradeOff, {}, {}, {.marks_white = marks_white}, &result, outcome),
+          REC_OK);
+      cut[marks_white] = AsPnm(result);
+      if (!marks_white) continue;
+      const Picture found = ToPicture(result), &truth = gray_words.Pixels();
+      int strokes = 0, black = 0;
+      for (size_t i = 0; i < truth.pixels.size(); ++i) {
+        strokes += truth.pixels[i] < 64;
+        black += truth.pixels[i] < 64 && found.pixels[i] < 128;
+      }
+      ASSERT_GT(strokes, 2000) << tone;
+      EXPECT_GT(black, strokes * 9 / 10) << tone;
+    }
+    EXPECT_TRUE(cut[0] == cut[1]) << tone;
+  }
+}
+
 // Print without marks, sharp or faint, of a good scan or of a fax's resolution, under even or uneven light, whose
 // blurred edges leave grays between the ink and the paper only on their slopes, is cut as the edges tell.
 TEST_F(Binarizers, PrintWithoutMarksKeepsTheEdgesThresholds) {

@@ -33,6 +33,9 @@ constexpr int kMarkToneShare = 3;
 constexpr int kFlatShare = 4;
 // The share of a cell's pixels, one in so many, that such a tone must cover: a tide line, a stamp's stroke or a spot.
 constexpr int kMarkShare = 48;
+// The print's own ink, within this share of the way from its darkest pixels to the paper: gray print whose tone lies
+// near a mark's darkest reaches below that mark's tone in its noise, but not so far.
+constexpr int kInkShare = 2 * kMarkToneShare;
 // The darkest of a mark's pixels, but for one in so many: its noise and the ends of its own slopes.
 constexpr int kMarkEndShare = 16;
 
@@ -120,14 +123,48 @@ bool IsStepToFill(const CellMap& map, size_t index, const PageCut& page) {
          cell.thr >= dark - kPaperNoise && NearImageEdge(map, index);
 }
 
+// Which pixels of a rect lie in an object that a cut at `threshold` makes black together with the print's ink,
+// darker than `ink_below`, by row within the rect. A mark lies across the letters and joins them in one object; gray
+// print stands apart from the black print, parted from it by paper, and so does a spot beside the letters, which
+// joins none of them.
+std::vector<bool> JoinedToInk(ConstPixelRows pixels, const RECT& rect, int ink_below, int threshold) {
+  const int width = Width(rect), height = Height(rect);
+  std::vector<bool> joined(static_cast<size_t>(width) * height, false);
+  const auto black = [&](int x, int y) { return pixels[rect.top + y][rect.left + x] < threshold; };
+  std::vector<POINT> pending;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (joined[static_cast<size_t>(y) * width + x] || pixels[rect.top + y][rect.left + x] >= ink_below) continue;
+      joined[static_cast<size_t>(y) * width + x] = true;
+      pending.push_back({x, y});
+      while (!pending.empty()) {
+        const POINT at = pending.back();
+        pending.pop_back();
+        for (int ny = std::max<int>(at.y - 1, 0); ny <= std::min<int>(at.y + 1, height - 1); ++ny) {
+          for (int nx = std::max<int>(at.x - 1, 0); nx <= std::min<int>(at.x + 1, width - 1); ++nx) {
+            const size_t index = static_cast<size_t>(ny) * width + nx;
+            if (joined[index] || !black(nx, ny)) continue;
+            joined[index] = true;
+            pending.push_back({nx, ny});
+          }
+        }
+      }
+    }
+  }
+  return joined;
+}
+
 // The pixels of a cell within `levels` (its high end excluded) that lie within a tone of their own rather than on the
-// slope of an edge, by level. The image's outermost pixels have no neighbourhood and are passed over.
-LevelHistogram FlatToneOf(ConstPixelRows pixels, SIZE image, const RECT& rect, LevelRange levels, int flat_span) {
+// slope of an edge, by level; where `joined` is given, only those that it marks. The image's outermost pixels have no
+// neighbourhood and are passed over.
+LevelHistogram FlatToneOf(ConstPixelRows pixels, SIZE image, const RECT& rect, LevelRange levels, int flat_span,
+                          const std::vector<bool>* joined = nullptr) {
   LevelHistogram tone{};
   for (int y = std::max<int>(rect.top, 1); y < std::min<int>(rect.bottom, image.cy - 1); ++y) {
     const uint8_t *above = pixels[y - 1], *row = pixels[y], *below = pixels[y + 1];
     for (int x = std::max<int>(rect.left, 1); x < std::min<int>(rect.right, image.cx - 1); ++x) {
       if (row[x] < levels.low || row[x] >= levels.high) continue;
+      if (joined && !(*joined)[static_cast<size_t>(y - rect.top) * Width(rect) + (x - rect.left)]) continue;
       const auto [darkest, lightest] = std::minmax(
           {above[x - 1], above[x], above[x + 1], row[x - 1], row[x + 1], below[x - 1], below[x], below[x + 1], row[x]});
       if (lightest - darkest < flat_span) ++tone[row[x]];
@@ -159,9 +196,15 @@ MarkTone MarkToneOf(const CellMap& map, size_t index, const PageCut& page, Const
   const POINT corner{static_cast<int>(index) % map.columns * kMapCellSize,
                      static_cast<int>(index) / map.columns * kMapCellSize};
   const RECT rect = Intersection(RectOfSize({kMapCellSize, kMapCellSize}, corner), RectOfSize(image));
-  const LevelHistogram even = FlatToneOf(pixels, image, rect, levels, contrast / kFlatShare);
-  const int count = std::accumulate(even.begin(), even.end(), 0);
-  return {levels.low, count > 0 ? LevelUnder(even, kMarkEndShare) : kNoLevel, count, Width(rect) * Height(rect)};
+  const int area = Width(rect) * Height(rect);
+  LevelHistogram even = FlatToneOf(pixels, image, rect, levels, contrast / kFlatShare);
+  int count = std::accumulate(even.begin(), even.end(), 0);
+  if (count * kMarkShare < area) return {levels.low, kNoLevel, count, area};
+  // Only the tone that joins the letters: gray print beside the black is print too.
+  const std::vector<bool> joined = JoinedToInk(pixels, rect, ink + contrast / kInkShare, cell.thr);
+  even = FlatToneOf(pixels, image, rect, levels, contrast / kFlatShare, &joined);
+  count = std::accumulate(even.begin(), even.end(), 0);
+  return {levels.low, count > 0 ? LevelUnder(even, kMarkEndShare) : kNoLevel, count, area};
 }
 
 }  // namespace
