@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <functional>
 #include <random>
 
@@ -386,6 +387,154 @@ TEST_F(Binarizers, TheShadowOfAGutterStaysWhite) {
   ASSERT_LT(text_right + 16, kShadowFrom);
   EXPECT_LT(black_share({text_right + 16, 0, kWidth, kHeight}), 0.01);
   for (const RECT& line : lines) EXPECT_GT(black_share(line), 0.1);
+}
+
+// Marks that readers leave over a page of print, each about half as dark as the ink, which any reader sees through: a
+// coffee cup's tide line around a faint wash, the ring of a rubber stamp, spots of foxing. The thresholds that the
+// letters' edges give lie near the paper, above the marks' grays, and once painted the marks black across the words,
+// joined to the letters. The marks stay white and the print keeps its strokes.
+TEST_F(Binarizers, MarksLighterThanTheInkStayWhite) {
+  constexpr int kWidth = 1024, kHeight = 768, kPaper = 225, kInk = 30;
+  PagePainter painter(kWidth, kHeight);
+  RECT print{};
+  for (int baseline = 70; baseline < kHeight - 30; baseline += 62) {
+    print = Union(print, painter.Line(30, baseline, "the marks of readers lie over these words"));
+  }
+  const Picture ink = Blurred(painter.Pixels());
+  const auto clear_of_ink = [&](int x, int y) {
+    for (int dy = -3; dy <= 3; ++dy) {
+      for (int dx = -3; dx <= 3; ++dx) {
+        if (ink.Contains(x + dx, y + dy) && ink.At(x + dx, y + dy) < 250) return false;
+      }
+    }
+    return true;
+  };
+  const auto ring = [](double radius, double half_width) {
+    return [=](int x, int y) {
+      const double from_edge = std::hypot(x - 560.0, y - 400.0) - radius;
+      return std::exp(-from_edge * from_edge / (2 * half_width * half_width));
+    };
+  };
+  const auto spots = [](int x, int y) {
+    double depth = 0;
+    for (int i = 0; i < 24; ++i) {
+      const double dx = x - (60 + i * 41), dy = y - (55 + i % 6 * 124), radius = 10 + i % 4 * 3;
+      depth = std::max(depth, std::exp(-std::pow((dx * dx + dy * dy) / (radius * radius), 1.5)));
+    }
+    return depth;
+  };
+  struct Mark {
+    const char* name;
+    std::function<double(int, int)> depth;  // 1 where the mark is darkest
+    int darkest;
+    double wash = 1;  // the paper's light within the ring
+  };
+  const Mark marks[] = {{"tide line", ring(260, 9), 160, 0.92}, {"stamp", ring(180, 2.5), 140}, {"spots", spots, 150}};
+  for (const Mark& mark : marks) {
+    Picture scan = ink;
+    std::vector<std::pair<int, int>> on_mark;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const double depth = mark.depth(x, y);
+        const double inside = std::hypot(x - 560.0, y - 400.0) < 260 ? mark.wash : 1;
+        const double light = inside * (1 - depth * (kPaper - mark.darkest) / kPaper);
+        scan.At(x, y) = static_cast<uint8_t>(light * (kInk + ink.At(x, y) * (kPaper - kInk) / 255));
+        // Beyond the print a mark joins no letter.
+        if (depth > 0.8 && Contains(print, POINT{x, y}) && clear_of_ink(x, y)) on_mark.emplace_back(x, y);
+      }
+    }
+    scan = WithNoise(scan, 3);
+    CImage result;
+    GradientOutcome outcome;
+    ASSERT_EQ(
+        BinarizeByMethod(ToImage(scan, 8).get(), kMethodByTradeOff, {}, {}, {.marks_white = true}, &result, outcome),
+        REC_OK);
+    const Picture found = ToPicture(result);
+    ASSERT_GT(on_mark.size(), 200U) << mark.name;
+    int black = 0;
+    for (const auto& [x, y] : on_mark) black += found.At(x, y) < 128;
+    EXPECT_LT(black, std::ssize(on_mark) / 10) << mark.name;
+    EXPECT_GT(FMeasure(result, painter.Pixels()), 0.75) << mark.name;
+  }
+}
+
+// Headings, captions, links and whole words printed in mid-gray beside black body text. Their strokes hold even tones
+// between the ink and the paper, as a mark does, but they stand apart from the black letters, parted from them by
+// paper: they are print, and keep the strokes that the edges give, as they do where marks are not looked for.
+TEST_F(Binarizers, GrayPrintBesideBlackPrintKeepsItsStrokes) {
+  constexpr int kWidth = 1024, kHeight = 640, kPaper = 235, kInk = 20;
+  for (const int tone : {96, 110, 130, 150, 170}) {
+    // The drawn gray, put between the ink and the paper below, gives the gray words this tone.
+    const auto gray = static_cast<uint8_t>((tone - kInk) * 255 / (kPaper - kInk));
+    PagePainter painter(kWidth, kHeight);
+    PagePainter gray_words(kWidth, kHeight);  // the gray words alone, in black: their truth
+    const auto words = [&](int baseline, const std::vector<std::string>& texts, int first_gray, TextStyle style) {
+      int left = 30;
+      for (size_t i = 0; i < texts.size(); ++i) {
+        const bool in_gray = i % 2 == static_cast<size_t>(first_gray) || first_gray > 1;
+        TextStyle drawn = style;
+        drawn.gray = in_gray ? gray : 0;
+        painter.Line(left, baseline, texts[i], drawn);
+        if (in_gray) gray_words.Line(left, baseline, texts[i], style);
+        left += painter.TextWidth(texts[i] + " ", style);
+      }
+    };
+    const std::vector<std::string> line{"boxes", "of", "jumps", "the", "quick", "brown", "fox", "seven", "wizards"};
+    words(70, {"Gray", "heading", "text"}, 2, {.points = 16});
+    for (int row = 0, baseline = 130; baseline < kHeight - 30; ++row, baseline += 55) {
+      // black lines, gray words among black ones, and whole gray lines
+      words(baseline, line, row % 3 == 0 ? -1 : row % 3 == 1 ? row % 2 : 2, {});
+    }
+    Picture scan = Blurred(painter.Pixels());
+    for (uint8_t& pixel : scan.pixels) pixel = static_cast<uint8_t>(kInk + pixel * (kPaper - kInk) / 255);
+    const ImagePtr image = ToImage(WithNoise(scan, 3), 8);
+    std::string cut[2];
+    for (const bool marks_white : {false, true}) {
+      CImage result;
+      GradientOutcome outcome;
+      ASSERT_EQ(
+          BinarizeByMethod(image.get(), kMethodByTradeOff, {}, {}, {.marks_white = marks_white}, &result, outcome),
+          REC_OK);
+      cut[marks_white] = AsPnm(result);
+      if (!marks_white) continue;
+      const Picture found = ToPicture(result), &truth = gray_words.Pixels();
+      int strokes = 0, black = 0;
+      for (size_t i = 0; i < truth.pixels.size(); ++i) {
+        strokes += truth.pixels[i] < 64;
+        black += truth.pixels[i] < 64 && found.pixels[i] < 128;
+      }
+      ASSERT_GT(strokes, 2000) << tone;
+      EXPECT_GT(black, strokes * 9 / 10) << tone;
+    }
+    EXPECT_TRUE(cut[0] == cut[1]) << tone;
+  }
+}
+
+// Print without marks, sharp or faint, of a good scan or of a fax's resolution, under even or uneven light, whose
+// blurred edges leave grays between the ink and the paper only on their slopes, is cut as the edges tell.
+TEST_F(Binarizers, PrintWithoutMarksKeepsTheEdgesThresholds) {
+  struct Case {
+    const char* name;
+    int dpi;
+    double dimmest_light;
+    int ink;
+  };
+  for (const auto& [name, dpi, light, ink] :
+       {Case{"even", 300, 1, 0}, Case{"uneven", 300, 0.4, 0}, Case{"fax", 150, 1, 0}, Case{"faint", 300, 1, 150},
+        Case{"faint fax", 150, 0.6, 150}}) {
+    Picture text = Text(dpi);
+    for (uint8_t& pixel : text.pixels) pixel = static_cast<uint8_t>(ink + pixel * (255 - ink) / 255);
+    const ImagePtr scan = ToImage(Scanned(text, light), 8, dpi);
+    std::string cut[2];
+    for (const bool marks_white : {false, true}) {
+      CImage result;
+      GradientOutcome outcome;
+      ASSERT_EQ(BinarizeByMethod(scan.get(), kMethodByTradeOff, {}, {}, {.marks_white = marks_white}, &result, outcome),
+                REC_OK);
+      cut[marks_white] = AsPnm(result);
+    }
+    EXPECT_TRUE(cut[0] == cut[1]) << name;
+  }
 }
 
 // A page that is blank but for its folio and a dark cut, under light that falls off across it, with the white that a

@@ -56,6 +56,7 @@ GradientSetup GradientSetupOf(const CPage* page) {
   return {.analysis = asian ? AnalysisMode::kSimple : AnalysisMode::kFull,
           .despeckle = page->GetDespeckle() && scanned && !known_clean,
           .use_map = scanned,
+          .marks_white = true,
           .page = page};
 }
 

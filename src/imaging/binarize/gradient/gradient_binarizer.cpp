@@ -78,6 +78,7 @@ RECERR BinColorImage(const CImage* source, IMG_RESENH res_enh, int brightness, c
       const int global = ImageCutGlobalCore(nullptr, &gray, nullptr, {}, options.weights, GlobalCut::kRunsAtWhite);
       if (global == 0) return GetImgErrorCode();
       KeepPaperCellsWhite(outcome.map, global);
+      if (setup.marks_white) KeepMarksOffThePrint(outcome.map, gray);
     }
   }
   if (!result) return REC_OK;

@@ -4,6 +4,8 @@
 #include <numeric>
 #include <vector>
 
+#include "geometry/rect.h"
+#include "image/image_rows.h"
 #include "imaging/binarize/gradient/level_histogram.h"
 
 namespace velmora {
@@ -23,6 +25,19 @@ constexpr int kNearWhite = 250;
 constexpr int kFillCells = 3;
 // The share of a cell's pixels, one in so many, that may be darker than its paper without print: specks of noise.
 constexpr int kStrayShare = 64;
+// A mark lying over the print: a tone lighter than the ink by more than this share of the way to the paper, where
+// blurred edges, thin strokes and JPEG ringing leave only pixels on slopes.
+constexpr int kMarkToneShare = 3;
+// A pixel lies within a tone, not on an edge's slope, where its 3×3 neighbourhood spans less than this share of the
+// way from the ink to the paper.
+constexpr int kFlatShare = 4;
+// The share of a cell's pixels, one in so many, that such a tone must cover: a tide line, a stamp's stroke or a spot.
+constexpr int kMarkShare = 48;
+// The print's own ink, within this share of the way from its darkest pixels to the paper: gray print whose tone lies
+// near a mark's darkest reaches below that mark's tone in its noise, but not so far.
+constexpr int kInkShare = 2 * kMarkToneShare;
+// The darkest of a mark's pixels, but for one in so many: its noise and the ends of its own slopes.
+constexpr int kMarkEndShare = 16;
 
 // How the page's own print is cut: the level of its ink, and where between that and the paper its thresholds lie.
 struct PageCut {
@@ -77,16 +92,20 @@ int PaperOf(const cinf3& cell, const PageCut& page) {
   return beside_white && 2 * dark >= page.ink + kTopLevel ? dark : ground;
 }
 
-// In a cell without print all is paper, down to its darkest pixels but for a few strays: the end of a shadow's slope.
-int DarkestPaperOf(const cinf3& cell) {
-  const int pixels = std::accumulate(cell.grayHist.begin(), cell.grayHist.end(), 0);
+// The level below which one pixel in `share` of a histogram's pixels lies.
+int LevelUnder(const LevelHistogram& histogram, int share) {
+  const int pixels = std::accumulate(histogram.begin(), histogram.end(), 0);
   int darker = 0;
   for (int level = 0; level < kLevels; ++level) {
-    darker += cell.grayHist[level];
-    if (darker > pixels / kStrayShare) return level;
+    darker += histogram[level];
+    if (darker > pixels / share) return level;
   }
   return kTopLevel;
 }
+
+// The darkest pixels of a cell but for a few strays: in a cell without print, the end of a shadow's slope, in one of
+// print, its ink.
+int DarkestOf(const cinf3& cell) { return LevelUnder(cell.grayHist, kStrayShare); }
 
 bool NearImageEdge(const CellMap& map, size_t index) {
   const int rows = static_cast<int>(map.cells.size()) / map.columns;
@@ -104,6 +123,90 @@ bool IsStepToFill(const CellMap& map, size_t index, const PageCut& page) {
          cell.thr >= dark - kPaperNoise && NearImageEdge(map, index);
 }
 
+// Which pixels of a rect lie in an object that a cut at `threshold` makes black together with the print's ink,
+// darker than `ink_below`, by row within the rect. A mark lies across the letters and joins them in one object; gray
+// print stands apart from the black print, parted from it by paper, and so does a spot beside the letters, which
+// joins none of them.
+std::vector<bool> JoinedToInk(ConstPixelRows pixels, const RECT& rect, int ink_below, int threshold) {
+  const int width = Width(rect), height = Height(rect);
+  std::vector<bool> joined(static_cast<size_t>(width) * height, false);
+  const auto black = [&](int x, int y) { return pixels[rect.top + y][rect.left + x] < threshold; };
+  std::vector<POINT> pending;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (joined[static_cast<size_t>(y) * width + x] || pixels[rect.top + y][rect.left + x] >= ink_below) continue;
+      joined[static_cast<size_t>(y) * width + x] = true;
+      pending.push_back({x, y});
+      while (!pending.empty()) {
+        const POINT at = pending.back();
+        pending.pop_back();
+        for (int ny = std::max<int>(at.y - 1, 0); ny <= std::min<int>(at.y + 1, height - 1); ++ny) {
+          for (int nx = std::max<int>(at.x - 1, 0); nx <= std::min<int>(at.x + 1, width - 1); ++nx) {
+            const size_t index = static_cast<size_t>(ny) * width + nx;
+            if (joined[index] || !black(nx, ny)) continue;
+            joined[index] = true;
+            pending.push_back({nx, ny});
+          }
+        }
+      }
+    }
+  }
+  return joined;
+}
+
+// The pixels of a cell within `levels` (its high end excluded) that lie within a tone of their own rather than on the
+// slope of an edge, by level; where `joined` is given, only those that it marks. The image's outermost pixels have no
+// neighbourhood and are passed over.
+LevelHistogram FlatToneOf(ConstPixelRows pixels, SIZE image, const RECT& rect, LevelRange levels, int flat_span,
+                          const std::vector<bool>* joined = nullptr) {
+  LevelHistogram tone{};
+  for (int y = std::max<int>(rect.top, 1); y < std::min<int>(rect.bottom, image.cy - 1); ++y) {
+    const uint8_t *above = pixels[y - 1], *row = pixels[y], *below = pixels[y + 1];
+    for (int x = std::max<int>(rect.left, 1); x < std::min<int>(rect.right, image.cx - 1); ++x) {
+      if (row[x] < levels.low || row[x] >= levels.high) continue;
+      if (joined && !(*joined)[static_cast<size_t>(y - rect.top) * Width(rect) + (x - rect.left)]) continue;
+      const auto [darkest, lightest] = std::minmax(
+          {above[x - 1], above[x], above[x + 1], row[x - 1], row[x + 1], below[x - 1], below[x], below[x + 1], row[x]});
+      if (lightest - darkest < flat_span) ++tone[row[x]];
+    }
+  }
+  return tone;
+}
+
+// What a cell of print holds of a tone lighter than its ink: the darkest of its even pixels, and how many there are.
+struct MarkTone {
+  int lowest = kNoLevel;   // the lowest level that such a tone may have
+  int darkest = kNoLevel;  // none without even pixels among the tones
+  int pixels = 0;
+  int area = 0;
+
+  // Whether there is enough of it for a mark.
+  bool Covers() const { return darkest != kNoLevel && pixels * kMarkShare >= area; }
+};
+
+MarkTone MarkToneOf(const CellMap& map, size_t index, const PageCut& page, ConstPixelRows pixels, SIZE image) {
+  const cinf3& cell = map.cells[index];
+  if (cell.thr == kNoLevel || !cell.bgLight) return {};
+  const int paper = PaperLevelOf(cell), ink = DarkestOf(cell);
+  const int contrast = paper - ink;
+  // Only a cell whose darkest pixels are the page's print: a cell of faint print alone keeps its threshold.
+  if (contrast < kLeastPrintContrast || kMarkToneShare * (ink - page.ink) > paper - page.ink) return {};
+  const LevelRange levels{ink + contrast / kMarkToneShare, cell.thr};
+  if (levels.Width() <= 0) return {};
+  const POINT corner{static_cast<int>(index) % map.columns * kMapCellSize,
+                     static_cast<int>(index) / map.columns * kMapCellSize};
+  const RECT rect = Intersection(RectOfSize({kMapCellSize, kMapCellSize}, corner), RectOfSize(image));
+  const int area = Width(rect) * Height(rect);
+  LevelHistogram even = FlatToneOf(pixels, image, rect, levels, contrast / kFlatShare);
+  int count = std::accumulate(even.begin(), even.end(), 0);
+  if (count * kMarkShare < area) return {levels.low, kNoLevel, count, area};
+  // Only the tone that joins the letters: gray print beside the black is print too.
+  const std::vector<bool> joined = JoinedToInk(pixels, rect, ink + contrast / kInkShare, cell.thr);
+  even = FlatToneOf(pixels, image, rect, levels, contrast / kFlatShare, &joined);
+  count = std::accumulate(even.begin(), even.end(), 0);
+  return {levels.low, count > 0 ? LevelUnder(even, kMarkEndShare) : kNoLevel, count, area};
+}
+
 }  // namespace
 
 bool HoldsNoPrint(const cinf3& cell) {
@@ -114,7 +217,7 @@ bool HoldsNoPrint(const cinf3& cell) {
 
 int PaperLevelOf(const cinf3& cell) {
   const int ground = GroundOf(cell);
-  return HoldsNoPrint(cell) ? std::min(ground, DarkestPaperOf(cell)) : ground;
+  return HoldsNoPrint(cell) ? std::min(ground, DarkestOf(cell)) : ground;
 }
 
 void KeepPaperCellsWhite(CellMap& map, int global_threshold) {
@@ -129,6 +232,35 @@ void KeepPaperCellsWhite(CellMap& map, int global_threshold) {
     const int paper = PaperOf(cell, page);
     if (paper - page.ink < kLeastPrintContrast || global_threshold < paper - kPaperNoise) continue;
     cell.thr = CutAsPaper(page, paper);
+  }
+}
+
+void KeepMarksOffThePrint(CellMap& map, const CImage& gray) {
+  const PageCut page = CutOfPage(map);
+  const ImageReadLock reading(gray);
+  if (!reading) return;
+  const ConstPixelRows pixels = RowsOf(gray);
+  std::vector<MarkTone> tones(map.cells.size());
+  for (size_t index = 0; index < map.cells.size(); ++index) {
+    tones[index] = MarkToneOf(map, index, page, pixels, gray.GetSize());
+  }
+  const int columns = map.columns, rows = static_cast<int>(map.cells.size()) / columns;
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      const MarkTone& tone = tones[static_cast<size_t>(row * columns + column)];
+      if (tone.lowest == kNoLevel) continue;
+      // The converter blends the thresholds of neighbouring cells towards their borders, so a mark in a cell beside
+      // this one is cut only where this one is cut alike.
+      int darkest = kNoLevel;
+      for (int y = std::max(row - 1, 0); y <= std::min(row + 1, rows - 1); ++y) {
+        for (int x = std::max(column - 1, 0); x <= std::min(column + 1, columns - 1); ++x) {
+          const MarkTone& near = tones[static_cast<size_t>(y * columns + x)];
+          if (near.Covers() && (darkest == kNoLevel || near.darkest < darkest)) darkest = near.darkest;
+        }
+      }
+      cinf3& cell = map.cells[static_cast<size_t>(row * columns + column)];
+      if (darkest != kNoLevel) cell.thr = std::min(cell.thr, std::max(tone.lowest, darkest - kPaperNoise));
+    }
   }
 }
 

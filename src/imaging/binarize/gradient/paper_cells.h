@@ -1,6 +1,7 @@
 // Cells of plain paper that the map left without a threshold or cut at the step to the white beyond the page.
 #pragma once
 
+#include "image/image.h"
 #include "imaging/binarize/gradient/threshold_cell.h"
 
 namespace velmora {
@@ -12,6 +13,18 @@ namespace velmora {
 // whose paper the global threshold leaves white keep the global threshold. Near the image's edge, a cell that found its
 // threshold at the step between the paper and a rotation's fill is cut as paper too.
 void KeepPaperCellsWhite(CellMap& map, int global_threshold);
+
+// The edges of letters end abruptly at the paper, so the thresholds that they give lie close to it. There they also
+// catch what lies over the print, lighter than its ink, that any reader sees through: a stain's tide line, a rubber
+// stamp, a spot of foxing, a highlighter's band, which then join the letters. Blurred edges, thin strokes and JPEG
+// ringing leave pixels between the ink and the paper only on slopes; such a mark leaves a tone of its own, a broad
+// area of pixels whose neighbourhoods are nearly even. A cell of the page's print on light paper that holds enough of
+// such a tone between a third of the way from its ink to its paper and its threshold, joined to the black print in the
+// objects that its threshold cuts, is cut just below the tone's darkest pixels instead, but no nearer its ink than that
+// third; so are the cells of print around it, into which the converter blends its threshold. Gray or coloured print
+// beside the black (headings, captions, links) holds such tones in its strokes too, but paper parts it from the black
+// letters: it keeps the edges' thresholds.
+void KeepMarksOffThePrint(CellMap& map, const CImage& gray);
 
 // Whether a cell's two classes lie too close to hold print, as in the shadow of a gutter.
 bool HoldsNoPrint(const cinf3& cell);
