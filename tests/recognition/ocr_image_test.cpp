@@ -111,6 +111,37 @@ TEST_F(OcrImage, APageForTheAsianEngineAloneIsReadyWhileItsOldImageIsInUse) {
   EXPECT_EQ(page_.GetImage(II_OCR), old);
 }
 
+// Tone marks stacked on the vowels of a Thai line, and the accents of capitals, stand apart from their letters and
+// may lie past the edge that the layout drew at the letters' ink. They reach the image with the zone; what lies
+// farther off, or in a picture just above, does not.
+TEST(OcrImageMarks, MarksJustOutsideATextZoneAreDrawnWithIt) {
+  const StartedLibrary library;
+  Picture picture(800, 400);
+  constexpr RECT kLetters{100, 150, 300, 200}, kMarkAbove{150, 140, 154, 147}, kMarkBelow{220, 203, 224, 208};
+  constexpr RECT kFarAbove{400, 100, 404, 104}, kPictureEdge{100, 133, 104, 137};
+  for (const RECT& box : {kLetters, kMarkAbove, kMarkBelow, kFarAbove, kPictureEdge}) {
+    for (int y = box.top; y < box.bottom; ++y)
+      for (int x = box.left; x < box.right; ++x) picture.At(x, y) = 0;
+  }
+  CPage page;
+  ASSERT_TRUE(page.Attach(II_CURRENT, ToImage(picture)));
+  // The engine reads the zones as they stand, so they are not located anew.
+  for (const auto& [rect, type] : {std::pair{RECT{90, 15, 310, 138}, ZT_GRAPHIC}, {RECT{90, 150, 500, 200}, ZT_FLOW}}) {
+    CZone zone;
+    zone.rect = rect;
+    zone.type = type;
+    zone.rm = RM_PLIXFONT_TND;
+    ASSERT_TRUE(page.InsertOCRZone(page.OCRZoneCount(), zone));
+  }
+  ASSERT_TRUE(page.CreateOCRImg());
+  const CImage& image = *page.GetImage(II_OCR);
+  EXPECT_TRUE(IsBlackPixel(image, 200, 175)) << "the letters";
+  EXPECT_TRUE(IsBlackPixel(image, 152, 142)) << "the mark above the first line";
+  EXPECT_TRUE(IsBlackPixel(image, 222, 205)) << "the mark below the last line";
+  EXPECT_FALSE(IsBlackPixel(image, 102, 135)) << "the picture's edge";
+  EXPECT_FALSE(IsBlackPixel(image, 402, 102)) << "ink a sixth of an inch above the zone";
+}
+
 // A book page framed by a printed border that the scan broke into pieces: the top rule meets the right one in a
 // corner beside the running head, so a text zone reaches the right rule. The recognisers read such pieces as bars.
 TEST(OcrImageRules, TheRulesOfABrokenBorderBesideAParagraphAreLeftOut) {

@@ -146,6 +146,34 @@ class OcrImagePainter {
     for (const RECT& rect : zone.Rects()) Copy(source, rect);
   }
 
+  // The marks stacked above the letters of a zone's first line (tone marks on vowels, accents on capitals) and those
+  // hung below its last can stand apart from the letters, and a zone's edge drawn at the letters' ink leaves them out;
+  // a reader that sees the letters without them reads another word. So a narrow band along the top and bottom edges
+  // of a text zone is drawn with it, as far as the next zone above or below.
+  std::vector<RECT> MarkBands(const CZone& zone) const {
+    std::vector<RECT> bands;
+    const int reach = target_.GetResolution().cy / kMarkReachPerInch;
+    if (zone.type != ZT_FLOW || reach <= 0) return bands;
+    for (const RECT& rect : zone.Rects()) {
+      RECT above{rect.left, rect.top - reach, rect.right, rect.top};
+      RECT below{rect.left, rect.bottom, rect.right, rect.bottom + reach};
+      for (const auto& other : page_.OCRZones()) {
+        if (other.get() == &zone) continue;
+        for (const RECT& next : other->Rects()) {
+          if (!VerticalMatch(next, rect)) continue;
+          if (IsOverlapRects(next, above)) above.top = std::max(above.top, next.bottom);
+          if (IsOverlapRects(next, below)) below.bottom = std::min(below.bottom, next.top);
+        }
+      }
+      for (const RECT& band : {above, below}) {
+        if (!IsEmpty(band)) bands.push_back(band);
+      }
+    }
+    return bands;
+  }
+  // A sixteenth of an inch reaches past the marks of text up to a heading's size.
+  static constexpr int kMarkReachPerInch = 16;
+
   RECERR RenderByZelto() {
     OZelto& zelto = ModuleStore().Zelto();
     const ModuleUse use(zelto);
@@ -158,7 +186,10 @@ class OcrImagePainter {
     if (!rendering) return LastError();
     target_.ClearRect(nullptr);
     for (const auto& zone : page_.OCRZones()) {
-      if (zone->type != ZT_GRAPHIC) CopyZone(*rendering, *zone);
+      if (zone->type == ZT_GRAPHIC) continue;
+      CopyZone(*rendering, *zone);
+      // The rendering holds only the ink that the engine gave the zone, without the marks that it left out.
+      for (const RECT& band : MarkBands(*zone)) Copy(black_and_white_, band);
     }
     return REC_OK;
   }
@@ -179,6 +210,7 @@ class OcrImagePainter {
     const auto is_text = [](const CTableCell& cell) { return cell.type == ZT_FLOW || cell.type == ZT_VERTTEXT; };
     if (std::ranges::all_of(CellsOf(zone), is_text)) {
       CopyZone(black_and_white_, zone);
+      for (const RECT& band : MarkBands(zone)) Copy(black_and_white_, band);
     } else {
       for (const CTableCell& cell : CellsOf(zone)) {
         if (is_text(cell)) Copy(black_and_white_, CellOnPage(zone, cell));
