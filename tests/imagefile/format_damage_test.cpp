@@ -1,4 +1,5 @@
-// Small GIF, BMP and PCX files edited by hand where their headers or records are unusual or wrong, judged by netpbm.
+// Small GIF, BMP, PCX, NIST and netpbm files edited by hand where their headers or records are unusual or wrong, judged
+// by netpbm.
 #include <velmora/imf.h>
 
 #include <random>
@@ -202,9 +203,9 @@ std::string BlankGif(uint16_t side, bool two_colours) {
          Le16(side) + "\0"s + code_size + "\x02\x00\x01\x00;"s;
 }
 
-// With the size limits lifted, a header of a few bytes that states a page of 65535 by 65535 pixels is refused before
-// gigabytes are made for it, when its file could not code such a page; a page within the default limits may still
-// come from a little data, as a blank page does.
+// With the size limits lifted, a header of a few bytes that states a page of about 65535 by 65535 pixels is refused
+// before gigabytes are made for it, when its file could not code such a page; a page within the default limits may
+// still come from a little data, as a blank page does.
 TEST_F(FormatDamage, AHugePageThatItsFileCouldNotCodeIsRefused) {
   const int across = sts_ImgMaxPixX, down = sts_ImgMaxPixY;
   const ScopeExit restore([&] {
@@ -224,6 +225,13 @@ TEST_F(FormatDamage, AHugePageThatItsFileCouldNotCodeIsRefused) {
                                std::string(58, '\0');
   std::string pcx_runs;
   for (int run = 0; run < 2100; ++run) pcx_runs += "\xFF\x00"s;
+  // A NIST header of 65535 by 65000 pixels of one bit at 300 dots per inch, its numbers ended by zero bytes.
+  const auto nist = [](const char* coding) {
+    std::string header = "00000288" + std::string(288, '\0');
+    const auto put = [&](size_t at, const std::string& number) { header.replace(at, number.size(), number); };
+    put(114, "65535"), put(122, "65000"), put(130, "1"), put(138, "300"), put(146, coding);
+    return header;
+  };
   const struct {
     std::string name, file;
     RECERR expected;
@@ -232,6 +240,9 @@ TEST_F(FormatDamage, AHugePageThatItsFileCouldNotCodeIsRefused) {
       {"BMP RLE8, 65535 square, an end of line and of the bitmap", bmp_head + bmp_info(1) + palette + "\0\0\0\x01"s,
        IMF_READ_ERR},
       {"PCX, 65534 square, two rows", pcx_head + pcx_runs + "\x0C"s + std::string(768, '\0'), IMF_READ_ERR},
+      {"NIST, uncompressed, without data", nist("0"), IMF_READ_ERR},
+      {"NIST, Group 4, without data", nist("2"), IMF_READ_ERR},
+      {"PBM, 65535 square, a row of data", "P4\n65535 65535\n" + std::string(8192, '\0'), IMF_READ_ERR},
       {"GIF, 8400 square of two colours", BlankGif(8400, true), REC_OK},
   };
   for (const auto& c : kCases) {
