@@ -1760,6 +1760,44 @@ TEST_F(PdfFiles, ReadsThePagesOfATreeThatCountsMoreThanTheFileHolds) {
   EXPECT_EQ(kRecCloseImgFile(stated), REC_OK);
 }
 
+// Poppler checks each node of a page tree against all those above it, so that a tree nested a hundred thousand deep
+// took seconds to give its page: a tree nested far deeper than writers nest it is no document, while one of a thousand
+// levels gives its page as pdfinfo counts it.
+TEST_F(PdfFiles, RefusesAPageTreeNestedFarDeeperThanWritersNestIt) {
+  const auto nested = [](int depth) {
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>"};
+    for (int level = 0; level < depth; ++level) {
+      const int self = level + 2;
+      const std::string parent = level == 0 ? "" : " /Parent " + std::to_string(self - 1) + " 0 R";
+      objects.push_back("<< /Type /Pages /Kids [" + std::to_string(self + 1) + " 0 R] /Count 1" + parent + " >>");
+    }
+    objects.push_back("<< /Type /Page /Parent " + std::to_string(depth + 1) + " 0 R /MediaBox [0 0 200 100] >>");
+    return PdfOf(objects);
+  };
+  folder_.Write("deep.pdf", nested(1000));
+  folder_.Write("deeper.pdf", nested(5000));
+  ASSERT_EQ(PagesOf("deep.pdf"), 1);
+  sts_nPDFResolution = 72;
+  const struct {
+    const char* name;
+    RECERR counted;
+  } kCases[] = {{"deep.pdf", REC_OK}, {"deeper.pdf", IMF_FILETYPE_ERR}};
+  for (const auto& c : kCases) {
+    HIMGFILE handle = nullptr;
+    RECERR result = kRecOpenImgFileU8(Path(c.name).c_str(), &handle, IMGF_READ, FF_ASFILE);
+    int count = 0;
+    if (!REC_FAILED(result)) result = kRecGetImgFilePageCount(handle, &count);
+    EXPECT_EQ(result, c.counted) << c.name;
+    if (result == REC_OK) {
+      EXPECT_EQ(count, 1);
+      HPAGE page = nullptr;
+      EXPECT_FALSE(REC_FAILED(kRecLoadImg(0, handle, &page, 0)));
+      kRecFreeImg(page);
+    }
+    if (handle) kRecCloseImgFile(handle);
+  }
+}
+
 // A one-page PDF whose content stream is `content`, with a picture of `picture`'s dictionary and data when it is not
 // empty, the page's size and turn as `box` gives them, and the cross-reference table that its offsets call for.
 // A page that draws `content`, with `picture` as object 5: an image named /Im, or what `resources` names it as.
