@@ -900,29 +900,35 @@ bool IsStartOfFrame(uint8_t marker) {
   return marker >= kSof0 && marker <= kSof15 && marker != kDht && marker != kJpg && marker != kDac;
 }
 
-FrameSearch FindFrame(std::span<const uint8_t> bytes, JpegFrame* frame) {
+// Searches on from `*at`, the first marker not yet passed over (0 before the start of image), and leaves it where more
+// bytes are needed: each byte of a stream is passed over once, however many short markers stand before its frame.
+FrameSearch FindFrame(std::span<const uint8_t> bytes, size_t* at, JpegFrame* frame) {
   constexpr size_t kMarkerBytes = 2, kLengthBytes = 2, kFrameFieldBytes = 6;
-  if (bytes.size() < kMarkerBytes) return FrameSearch::kNeedMore;
-  if (bytes[0] != kMarkerStart || bytes[1] != kSoi) return FrameSearch::kNone;
-  const auto word = [&](size_t at) { return uint32_t{bytes[at]} << 8 | bytes[at + 1]; };
-  for (size_t at = kMarkerBytes;;) {
+  if (*at == 0) {
+    if (bytes.size() < kMarkerBytes) return FrameSearch::kNeedMore;
+    if (bytes[0] != kMarkerStart || bytes[1] != kSoi) return FrameSearch::kNone;
+    *at = kMarkerBytes;
+  }
+  const auto word = [&](size_t from) { return uint32_t{bytes[from]} << 8 | bytes[from + 1]; };
+  for (size_t& marker_at = *at;;) {
     // A marker may be preceded by any number of fill bytes.
-    while (at + 1 < bytes.size() && bytes[at] == kMarkerStart && bytes[at + 1] == kMarkerStart) ++at;
-    if (at + kMarkerBytes + kLengthBytes > bytes.size()) return FrameSearch::kNeedMore;
-    if (bytes[at] != kMarkerStart) return FrameSearch::kNone;
-    const uint8_t marker = bytes[at + 1];
+    while (marker_at + 1 < bytes.size() && bytes[marker_at] == kMarkerStart && bytes[marker_at + 1] == kMarkerStart)
+      ++marker_at;
+    if (marker_at + kMarkerBytes + kLengthBytes > bytes.size()) return FrameSearch::kNeedMore;
+    if (bytes[marker_at] != kMarkerStart) return FrameSearch::kNone;
+    const uint8_t marker = bytes[marker_at + 1];
     if (marker == kTem || (marker >= kRst0 && marker <= kSoi)) {
-      at += kMarkerBytes;
+      marker_at += kMarkerBytes;
       continue;
     }
     if (marker == kEoi || marker == kSos) return FrameSearch::kNone;
     if (IsStartOfFrame(marker)) {
-      const size_t fields = at + kMarkerBytes + kLengthBytes;
+      const size_t fields = marker_at + kMarkerBytes + kLengthBytes;
       if (fields + kFrameFieldBytes > bytes.size()) return FrameSearch::kNeedMore;
       *frame = {.width = word(fields + 3), .height = word(fields + 1), .components = bytes[fields + 5]};
       return FrameSearch::kFound;
     }
-    at += kMarkerBytes + word(at + kMarkerBytes);
+    marker_at += kMarkerBytes + word(marker_at + kMarkerBytes);
   }
 }
 
@@ -934,13 +940,14 @@ bool ReadCodedPicture(Stream* compressed, const COMPRESSED_IMG_INFO& described, 
   constexpr uint32_t kBitsPerSample = 8;
   size_t most = MostCodedBytes(described);
   bool searching = true;
+  size_t search_at = 0;
   compressed->reset();
   bytes->clear();
   for (int c = compressed->getChar(); c != EOF && bytes->size() <= most; c = compressed->getChar()) {
     bytes->push_back(static_cast<uint8_t>(c));
     if (!searching || bytes->size() % kFrameSearchStep != 0) continue;
     JpegFrame frame;
-    const FrameSearch found = FindFrame(*bytes, &frame);
+    const FrameSearch found = FindFrame(*bytes, &search_at, &frame);
     searching = found == FrameSearch::kNeedMore;
     // A height of 0 is given later in the stream.
     if (found != FrameSearch::kFound || frame.width == 0 || frame.height == 0 || frame.components == 0) continue;

@@ -58,33 +58,48 @@ int PixelsOver(double points, double resolution) {
   return pixels < std::numeric_limits<int>::max() ? static_cast<int>(pixels) : std::numeric_limits<int>::max();
 }
 
-// The pages that a page tree holds, walked as Poppler walks it: a node with kids is a branch, any other dictionary a
-// page. Each object is walked once, so that kids naming their own ancestors end the walk.
-int LeavesOfPageTree(XRef* xref, const Object& root) {
-  std::set<Ref> walked;
-  std::vector<Object> waiting;
-  waiting.push_back(root.copy());
+// Poppler checks each node of the page tree against all the nodes above it, which costs the square of the tree's depth:
+// a tree of pages nested a hundred thousand deep took seconds. Writers nest a few levels for thousands of pages.
+constexpr int kMostPageTreeDepth = 1024;
+
+struct PageTreeShape {
   int leaves = 0;
+  bool too_deep = false;
+};
+
+// The pages that a page tree holds, walked as Poppler walks it: a node with kids is a branch, any other dictionary a
+// page. Each object is walked once, so that kids naming their own ancestors end the walk. The walk stops at a branch
+// deeper than any that is read.
+PageTreeShape ShapeOfPageTree(XRef* xref, const Object& root) {
+  std::set<Ref> walked;
+  std::vector<std::pair<Object, int>> waiting;
+  waiting.emplace_back(root.copy(), 0);
+  PageTreeShape shape;
   while (!waiting.empty()) {
-    const Object node = std::move(waiting.back());
+    const auto [node, depth] = std::move(waiting.back());
     waiting.pop_back();
     if (node.isRef() && !walked.insert(node.getRef()).second) continue;
     const Object value = node.isRef() ? xref->fetch(node.getRef()) : node.copy();
     if (!value.isDict()) continue;
     const Object kids = value.dictLookup("Kids");
     if (value.dictIs("Page") || !kids.isArray()) {
-      ++leaves;
+      ++shape.leaves;
       continue;
     }
-    for (int i = kids.arrayGetLength() - 1; i >= 0; --i) waiting.push_back(kids.arrayGetNF(i).copy());
+    if (depth == kMostPageTreeDepth) {
+      shape.too_deep = true;
+      return shape;
+    }
+    for (int i = kids.arrayGetLength() - 1; i >= 0; --i) waiting.emplace_back(kids.arrayGetNF(i).copy(), depth + 1);
   }
-  return leaves;
+  return shape;
 }
 
 }  // namespace
 
 void Document::MendPageCount() {
   no_readable_pages_ = false;
+  page_tree_too_deep_ = false;
   if (!IsOpen()) return;
   XRef* xref = doc_->getXRef();
   const Object catalog = xref->getCatalog();
@@ -92,11 +107,15 @@ void Document::MendPageCount() {
   const Object& pages_entry = catalog.dictLookupNF("Pages");
   const Object pages = catalog.dictLookup("Pages");
   if (!pages.isDict()) return;
+  const PageTreeShape shape = ShapeOfPageTree(xref, pages_entry.isRef() ? pages_entry : pages);
+  page_tree_too_deep_ = shape.too_deep;
+  no_readable_pages_ = shape.too_deep;
+  if (shape.too_deep) return;
   const Object count = pages.dictLookup("Count");
   // Poppler takes a count beyond the objects of the file for a lie and then holds no page at all; the tree itself
   // still tells the pages that the file holds.
   if (!count.isNum() || count.getNum() <= xref->getNumObjects()) return;
-  const int leaves = LeavesOfPageTree(xref, pages_entry.isRef() ? pages_entry : pages);
+  const int leaves = shape.leaves;
   no_readable_pages_ = leaves == 0;
   if (leaves == 0) return;
   Object mended = pages.deepCopy();
@@ -190,7 +209,7 @@ void Document::ReadEncryption() {
 }
 
 int Document::PageCount() const {
-  if (!IsOpen()) return 0;
+  if (!IsOpen() || page_tree_too_deep_) return 0;
   const int counted = doc_->getNumPages();
   return doc_->isLinearized() ? std::min(counted, doc_->getCatalog()->getNumPages()) : counted;
 }

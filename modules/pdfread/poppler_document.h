@@ -62,13 +62,16 @@ class Document {
   const std::string& Path() const { return path_; }
   // The pages of the document. Poppler counts those of a linearized file by its linearization dictionary, which may
   // state a billion pages over a tree of one; the pages counted are those that both the dictionary and the tree hold.
+  // A page tree nested far deeper than any writer nests it holds none.
   int PageCount() const;
-  // Whether the page tree counted more pages than the file has objects and holds none that can be read.
+  // Whether the page tree counted more pages than the file has objects and holds none that can be read, or is nested
+  // too deep to be read.
   bool HasNoReadablePages() const { return no_readable_pages_; }
 
  private:
   void ReadEncryption();
-  // A page tree that counts more pages than the file has objects is given the count of the pages that it holds.
+  // A page tree that counts more pages than the file has objects is given the count of the pages that it holds; one
+  // nested too deep is refused.
   void MendPageCount();
 
   std::string path_;
@@ -78,6 +81,7 @@ class Document {
   int revision_ = 0;  // of the standard security handler; 0 without encryption
   bool unicode_passwords_ = false;
   bool no_readable_pages_ = false;
+  bool page_tree_too_deep_ = false;
   mutable std::map<int, bool> drawable_;
 };
 

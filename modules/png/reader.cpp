@@ -1,6 +1,7 @@
 // The loading entries of the PNG filter.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "png/png_calls.h"
 
@@ -12,6 +13,11 @@ constexpr size_t kPaletteBytes = 768;
 // small image, whose compressed form is mostly overhead.
 constexpr uint64_t kMostDeflateExpansion = 1032;
 constexpr uint64_t kRoomForSmallImages = 1 << 16;
+// libpng reads the compressed stream through to its end before it hands over the last row, and a stream may go on for
+// gigabytes past the image. The last row takes no more than a deflate coder may need for it at worst (its longest
+// codes take under two bytes a byte), and a little room for the end of the stream and for the chunks around it.
+constexpr uint64_t kMostCodedBytesPerRowByte = 2;
+constexpr uint64_t kRoomForTheStreamEnd = 1 << 16;
 constexpr unsigned kMost8 = 0xFF, kMost16 = 0xFFFF;
 
 // A sample seen through its opacity over a white page, as a viewer shows it; both at `most`, the full value.
@@ -71,10 +77,11 @@ class Reader {
     const size_t line_bytes = header_.bytes_per_line;
     if (size < line_bytes || next_row_ >= header_.height) return false;
     const size_t row = next_row_++;
-    if (passes_ == 1 && !with_alpha_) return Run([&] { png_read_row(png_, line, nullptr); });
+    if (passes_ == 1 && row + 1 == header_.height) LimitTheLastRow();
+    if (passes_ == 1 && !with_alpha_) return Run([&] { png_read_row(png_, line, nullptr); }) || ran_on_past_the_image_;
     if (passes_ == 1) {
       row_.resize(source_bytes_);
-      if (!Run([&] { png_read_row(png_, row_.data(), nullptr); })) return false;
+      if (!Run([&] { png_read_row(png_, row_.data(), nullptr); }) && !ran_on_past_the_image_) return false;
       ShowOverWhite(row_.data(), line);
       return true;
     }
@@ -92,7 +99,15 @@ class Reader {
   static uint32_t DotsPerInch(uint32_t per_metre) { return std::lround(per_metre / kInchesPerMetre); }
 
   static void ReadData(png_structp png, png_bytep buffer, size_t size) {
-    if (Failed(FileOf(png).Read(buffer, size))) png_error(png, "read");
+    auto& self = *static_cast<Reader*>(png_get_io_ptr(png));
+    if (self.last_row_budget_) {
+      if (size > *self.last_row_budget_) {
+        self.ran_on_past_the_image_ = self.AllRowsDecoded();
+        png_error(png, "compressed data goes on past the image");
+      }
+      *self.last_row_budget_ -= size;
+    }
+    if (Failed(self.file_.Read(buffer, size))) png_error(png, "read");
   }
 
   // After a failure libpng must not be called again.
@@ -106,7 +121,7 @@ class Reader {
   // see-through are shown over a white page, as a viewer shows them: a page drawn on a clear ground would otherwise
   // read as the colour that its clear pixels happen to hold, often black.
   void StartReading() {
-    png_set_read_fn(png_, &file_, ReadData);
+    png_set_read_fn(png_, this, ReadData);
     png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_AS_DEFAULT, reinterpret_cast<png_const_bytep>("pHYs"), 1);
     png_read_info(png_, info_);
@@ -147,12 +162,30 @@ class Reader {
     image_.resize(source_bytes_ * header_.height);
     Run([&] {
       for (int pass = 0; pass < passes_; ++pass) {
-        for (size_t y = 0; y < header_.height; ++y) png_read_row(png_, &image_[y * source_bytes_], nullptr);
+        for (size_t y = 0; y < header_.height; ++y) {
+          if (pass + 1 == passes_ && y + 1 == header_.height) LimitTheLastRow();
+          png_read_row(png_, &image_[y * source_bytes_], nullptr);
+        }
       }
     });
+    if (ran_on_past_the_image_) failed_ = false;
+  }
+
+  // libpng has handed over the last row, and reads on only to find the end of the stream.
+  bool AllRowsDecoded() const {
+    constexpr png_uint_32 kInterlacePasses = 7;
+    return passes_ == 1 ? png_get_current_row_number(png_) >= header_.height
+                        : png_get_current_pass_number(png_) >= kInterlacePasses;
+  }
+
+  void LimitTheLastRow() {
+    last_row_budget_ = kMostCodedBytesPerRowByte * (stored_row_bytes_ + 1) + kRoomForTheStreamEnd;
   }
 
   File file_;
+  std::optional<uint64_t> last_row_budget_;  // the bytes that reading may still take, once the last row is read
+  // The stream went on past a picture that was whole, and was left there: the picture stands.
+  bool ran_on_past_the_image_ = false;
   png_structp png_ = nullptr;
   png_infop info_ = nullptr;
   IF_HEADER header_ = {};

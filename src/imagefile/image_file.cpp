@@ -16,6 +16,16 @@ namespace velmora {
 namespace {
 
 constexpr size_t kReadBufferBytes = 33600;
+// A page up to the size that the default limits admit may be drawn from little data, as its format allows: a blank
+// page, or the white rest of a file cut short. A larger page, which a host admits by lifting the limits, must be one
+// that its file could code, or a header of a few bytes would make gigabytes of page out of nothing.
+constexpr uint64_t kLargestDefaultSide = 8400;
+constexpr uint64_t kPixelsMadeUpFreely = kLargestDefaultSide * kLargestDefaultSide;
+
+bool CouldBeCoded(SIZE size, uint64_t file_bytes, uint64_t most_pixels_per_byte) {
+  const uint64_t pixels = uint64_t(std::max(size.cx, 0)) * uint64_t(std::max(size.cy, 0));
+  return most_pixels_per_byte == 0 || pixels <= kPixelsMadeUpFreely || pixels / most_pixels_per_byte <= file_bytes;
+}
 
 struct LiveHandles {
   std::mutex mutex;
@@ -111,6 +121,8 @@ RECERR CIMF::BeginPage(int page, tagIMAGE* description) {
   bDescribed = result == REC_OK || result == IMF_UNKNOWNCOUNT_WARN;
   if (!bDescribed) return SetError(result, szFileName);
   if (!FitsSizeLimits(description->size)) return IMG_SIZE_ERR;
+  if (!CouldBeCoded(description->size, hFile.Size(), MostPixelsPerCodedByte()))
+    return SetError(IMF_READ_ERR, szFileName);
   nLinesRead = 0;
   nDataPos = Tell();
   return REC_OK;

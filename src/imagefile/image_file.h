@@ -64,6 +64,9 @@ class CIMF : public tagIMGFILEHANDLE {
   virtual void EndPage() {}
   // Whether lines delivered whole were partly made up, where the coded data of the page fell short.
   virtual bool LostData() const { return false; }
+  // The most pixels that one byte of the format's coded data can stand for, where the format bounds it; 0 where not.
+  virtual uint64_t MostPixelsPerCodedByte() const { return 0; }
+  static constexpr uint64_t kBitsPerByte = 8;
 
   // Writing: a header, the lines from the top (`description->bytes_per_line` apart; red, green, blue; a set bit is
   // black), and the end. `pPalette` holds the image's palette meanwhile.

@@ -1,11 +1,14 @@
-// Small GIF, BMP and PCX files edited by hand where their headers or records are unusual or wrong, judged by netpbm.
+// Small GIF, BMP, PCX, NIST and netpbm files edited by hand where their headers or records are unusual or wrong, judged
+// by netpbm.
 #include <velmora/imf.h>
 
 #include <random>
 
+#include "core/settings/keys/image.h"
 #include "imagefile/loading.h"
 #include "imagefile/opening.h"
 #include "imagefile/saving.h"
+#include "support/scope_exit.h"
 #include "tests/imagefile/loaded_page.h"
 
 namespace velmora::test {
@@ -186,6 +189,67 @@ TEST_F(FormatDamage, A4BitPcxKeepsItsColours) {
   ASSERT_EQ(SaveImageFile(Path("file"), FF_PCX, image.get()), REC_OK);
   EXPECT_TRUE(Colours("pcxtoppm file") == Colours(*image));
   EXPECT_TRUE(Colours(Load("file")) == Colours(*image));
+}
+
+// Little-endian words of 16 and 32 bits, for headers written here.
+std::string Le16(uint32_t value) { return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8 & 0xFF)}; }
+std::string Le32(uint32_t value) { return Le16(value & 0xFFFF) + Le16(value >> 16); }
+
+// A GIF of one image of the given size whose data holds a clear code and its end only.
+std::string BlankGif(uint16_t side, bool two_colours) {
+  const char flags = two_colours ? '\x80' : '\x87';
+  const std::string table(two_colours ? 6 : 768, '\0'), code_size = two_colours ? "\x02" : "\x08";
+  return "GIF89a" + Le16(side) + Le16(side) + flags + "\0\0"s + table + "," + Le16(0) + Le16(0) + Le16(side) +
+         Le16(side) + "\0"s + code_size + "\x02\x00\x01\x00;"s;
+}
+
+// With the size limits lifted, a header of a few bytes that states a page of about 65535 by 65535 pixels is refused
+// before gigabytes are made for it, when its file could not code such a page; a page within the default limits may
+// still come from a little data, as a blank page does.
+TEST_F(FormatDamage, AHugePageThatItsFileCouldNotCodeIsRefused) {
+  const int across = sts_ImgMaxPixX, down = sts_ImgMaxPixY;
+  const ScopeExit restore([&] {
+    sts_ImgMaxPixX = across;
+    sts_ImgMaxPixY = down;
+  });
+  sts_ImgMaxPixX = 0;
+  sts_ImgMaxPixY = 0;
+  const std::string palette(1024, '\0');
+  const auto bmp_info = [](uint32_t compression) {
+    return Le32(40) + Le32(65535) + Le32(65535) + Le16(1) + Le16(8) + Le32(compression) + Le32(0) + Le32(2835) +
+           Le32(2835) + Le32(256) + Le32(0);
+  };
+  const std::string bmp_head = "BM"s + Le32(14 + 40 + 1024 + 4) + Le32(0) + Le32(14 + 40 + 1024);
+  const std::string pcx_head = "\x0A\x05\x01\x08"s + Le16(0) + Le16(0) + Le16(65533) + Le16(65533) + Le16(300) +
+                               Le16(300) + std::string(48, '\0') + "\0\x01"s + Le16(65534) + Le16(1) +
+                               std::string(58, '\0');
+  std::string pcx_runs;
+  for (int run = 0; run < 2100; ++run) pcx_runs += "\xFF\x00"s;
+  // A NIST header of 65535 by 65000 pixels of one bit at 300 dots per inch, its numbers ended by zero bytes.
+  const auto nist = [](const char* coding) {
+    std::string header = "00000288" + std::string(288, '\0');
+    const auto put = [&](size_t at, const std::string& number) { header.replace(at, number.size(), number); };
+    put(114, "65535"), put(122, "65000"), put(130, "1"), put(138, "300"), put(146, coding);
+    return header;
+  };
+  const struct {
+    std::string name, file;
+    RECERR expected;
+  } kCases[] = {
+      {"GIF, 65535 square", BlankGif(65535, false), IMF_READ_ERR},
+      {"BMP RLE8, 65535 square, an end of line and of the bitmap", bmp_head + bmp_info(1) + palette + "\0\0\0\x01"s,
+       IMF_READ_ERR},
+      {"PCX, 65534 square, two rows", pcx_head + pcx_runs + "\x0C"s + std::string(768, '\0'), IMF_READ_ERR},
+      {"NIST, uncompressed, without data", nist("0"), IMF_READ_ERR},
+      {"NIST, Group 4, without data", nist("2"), IMF_READ_ERR},
+      {"PBM, 65535 square, a row of data", "P4\n65535 65535\n" + std::string(8192, '\0'), IMF_READ_ERR},
+      {"GIF, 8400 square of two colours", BlankGif(8400, true), REC_OK},
+  };
+  for (const auto& c : kCases) {
+    folder_.Write("file", c.file);
+    Load("file");
+    EXPECT_EQ(result_, c.expected) << c.name;
+  }
 }
 
 }  // namespace

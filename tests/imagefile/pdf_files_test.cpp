@@ -1013,14 +1013,18 @@ TEST_F(PdfFiles, GivesThePageStreamOfAScannedPage) {
 
 // A scanned page's JPEG under filters that unpack a few bytes of the file into more than any picture of its size
 // takes is refused before it is all held, while the same picture with a little trailing padding is given. The size
-// that the JPEG's own frame states holds too, when the dictionary states a larger one; a picture whose dictionary
-// states more pixels than the library takes in is refused before anything is unpacked.
+// that the JPEG's own frame states holds too, when the dictionary states a larger one, also behind a million short
+// markers; a picture whose dictionary states more pixels than the library takes in is refused before anything is
+// unpacked.
 TEST_F(PdfFiles, GivesNoPageStreamThatUnpacksFarBeyondItsPicture) {
   Shell("pgmramp -lr 64 40 > ramp.pgm && pnmtotiff ramp.pgm > ramp.tif && tiff2pdf -j -o jpeg.pdf ramp.tif");
   Shell("pdfimages -j jpeg.pdf got");
   folder_.Write("pack.py", R"(import sys, zlib
-padding, width, height = int(sys.argv[1]), int(sys.argv[3]), int(sys.argv[4])
-picture = zlib.compress(zlib.compress(open('got-000.jpg', 'rb').read() + bytes(padding), 9), 9)
+padding, width, height, markers = int(sys.argv[1]), int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
+jpeg = open('got-000.jpg', 'rb').read()
+# Empty application markers between the start of the image and the rest of its markers.
+jpeg = jpeg[:2] + b'\xff\xe0\x00\x02' * markers + jpeg[2:]
+picture = zlib.compress(zlib.compress(jpeg + bytes(padding), 9), 9)
 objects = [b'<< /Type /Catalog /Pages 2 0 R >>', b'<< /Type /Pages /Kids [3 0 R] /Count 1 >>',
            b'<< /Type /Page /Parent 2 0 R /MediaBox [0 0 15.36 9.6] /Resources << /XObject << /Im1 4 0 R >> >> '
            b'/Contents 5 0 R >>',
@@ -1039,14 +1043,17 @@ open(sys.argv[2], 'wb').write(out)
   const struct {
     const char* padding;  // zero bytes after the picture's end
     const char* size;     // pixels across and down, as the dictionary states them
+    const char* markers;  // empty markers before the frame
     RECERR result;
-  } cases[] = {{"4096", "64 40", REC_OK},
-               {"100000000", "64 40", IMF_READ_ERR},
-               {"100000000", "8000 8000", IMF_READ_ERR},
-               {"100000000", "60000 60000", IMG_SIZE_ERR}};
+  } cases[] = {{"4096", "64 40", "0", REC_OK},
+               {"100000000", "64 40", "0", IMF_READ_ERR},
+               {"100000000", "8000 8000", "0", IMF_READ_ERR},
+               {"4096", "64 40", "1000000", REC_OK},
+               {"100000000", "8000 8000", "1000000", IMF_READ_ERR},
+               {"100000000", "60000 60000", "0", IMG_SIZE_ERR}};
   for (const auto& test : cases) {
-    SCOPED_TRACE(std::string(test.padding) + " " + test.size);
-    Shell(std::string("python3 pack.py ") + test.padding + " packed.pdf " + test.size);
+    SCOPED_TRACE(std::string(test.padding) + " " + test.size + " " + test.markers);
+    Shell(std::string("python3 pack.py ") + test.padding + " packed.pdf " + test.size + " " + test.markers);
     HPAGE streamed = nullptr;
     EXPECT_EQ(kRecLoadImgDataStreamFU8(0, Path("packed.pdf").c_str(), &streamed, 0), test.result);
     const std::unique_ptr<CPage> page(static_cast<CPage*>(streamed));
@@ -1758,6 +1765,44 @@ TEST_F(PdfFiles, ReadsThePagesOfATreeThatCountsMoreThanTheFileHolds) {
   EXPECT_EQ(kRecGetImgFilePageCount(stated, &count), REC_OK);
   EXPECT_EQ(count, PagesOf("bars.pdf"));
   EXPECT_EQ(kRecCloseImgFile(stated), REC_OK);
+}
+
+// Poppler checks each node of a page tree against all those above it, so that a tree nested a hundred thousand deep
+// took seconds to give its page: a tree nested far deeper than writers nest it is no document, while one of a thousand
+// levels gives its page as pdfinfo counts it.
+TEST_F(PdfFiles, RefusesAPageTreeNestedFarDeeperThanWritersNestIt) {
+  const auto nested = [](int depth) {
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>"};
+    for (int level = 0; level < depth; ++level) {
+      const int self = level + 2;
+      const std::string parent = level == 0 ? "" : " /Parent " + std::to_string(self - 1) + " 0 R";
+      objects.push_back("<< /Type /Pages /Kids [" + std::to_string(self + 1) + " 0 R] /Count 1" + parent + " >>");
+    }
+    objects.push_back("<< /Type /Page /Parent " + std::to_string(depth + 1) + " 0 R /MediaBox [0 0 200 100] >>");
+    return PdfOf(objects);
+  };
+  folder_.Write("deep.pdf", nested(1000));
+  folder_.Write("deeper.pdf", nested(5000));
+  ASSERT_EQ(PagesOf("deep.pdf"), 1);
+  sts_nPDFResolution = 72;
+  const struct {
+    const char* name;
+    RECERR counted;
+  } kCases[] = {{"deep.pdf", REC_OK}, {"deeper.pdf", IMF_FILETYPE_ERR}};
+  for (const auto& c : kCases) {
+    HIMGFILE handle = nullptr;
+    RECERR result = kRecOpenImgFileU8(Path(c.name).c_str(), &handle, IMGF_READ, FF_ASFILE);
+    int count = 0;
+    if (!REC_FAILED(result)) result = kRecGetImgFilePageCount(handle, &count);
+    EXPECT_EQ(result, c.counted) << c.name;
+    if (result == REC_OK) {
+      EXPECT_EQ(count, 1);
+      HPAGE page = nullptr;
+      EXPECT_FALSE(REC_FAILED(kRecLoadImg(0, handle, &page, 0)));
+      kRecFreeImg(page);
+    }
+    if (handle) kRecCloseImgFile(handle);
+  }
 }
 
 // A one-page PDF whose content stream is `content`, with a picture of `picture`'s dictionary and data when it is not

@@ -256,6 +256,33 @@ TEST_F(SimpleFormats, HoldsAnInterlacedPngWholeOnlyWhenItsDataCanFillIt) {
   EXPECT_TRUE(Failed(result_));
 }
 
+// libpng reads a compressed stream to its end before it gives the last row, and a stream may go on for gigabytes past
+// its image in a file of a megabyte. Reading stops soon after the last row, and the picture, which is whole, stands.
+TEST_F(SimpleFormats, APngStreamGoingOnFarPastItsImageGivesItsPicture) {
+  folder_.Write("flood.py", R"(import struct, sys, zlib
+interlace, megabytes_past = int(sys.argv[1]), int(sys.argv[2])
+def chunk(kind, data):
+    body = kind + data
+    return struct.pack('>I', len(data)) + body + struct.pack('>I', zlib.crc32(body))
+# The rows of each pass of a 100 by 100 gray picture, each after its filter byte.
+passes = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)]
+rows = [b'\0' + bytes(range(-(-(100 - x) // dx))) for x, y, dx, dy in (passes if interlace else [(0, 0, 1, 1)])
+        for _ in range(-(-(100 - y) // dy))]
+packer = zlib.compressobj(9)
+data = packer.compress(b''.join(rows))
+data += b''.join(packer.compress(bytes(1 << 20)) for _ in range(megabytes_past)) + packer.flush()
+header = struct.pack('>IIBBBBB', 100, 100, 8, 0, 0, 0, interlace)
+sys.stdout.buffer.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) + chunk(b'IDAT', data) + chunk(b'IEND', b''))
+)");
+  for (const std::string interlace : {"0", "1"}) {
+    Shell("python3 flood.py " + interlace + " 0 > whole && python3 flood.py " + interlace + " 64 > flood");
+    const std::string whole = Colours(Load("whole"));
+    EXPECT_EQ(result_, REC_OK) << interlace;
+    EXPECT_EQ(Colours(Load("flood")), whole) << interlace;
+    EXPECT_EQ(result_, REC_OK) << interlace;
+  }
+}
+
 // Netpbm and GIF files cut short keep their first lines and say that the page is partial; whole, they load cleanly.
 TEST_F(SimpleFormats, CutNetpbmAndGifFilesArePartialPages) {
   WritePnm(*RandomImage({200, 200}, 24), Path("colour"));

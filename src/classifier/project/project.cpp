@@ -299,9 +299,10 @@ void DCProject::NoteDocumentFileName(const std::string& fileName) {
   const size_t dot = fileName.rfind('.');
   if (dot == std::string::npos) return;
   const long number = std::strtol(fileName.c_str() + dot + 1, nullptr, 10);
-  if (number >= 0 && static_cast<unsigned long>(number) + 1 > fileCounter_) {
-    fileCounter_ = static_cast<uint32_t>(number + 1);
-  }
+  if (number < 0) return;
+  // The counter goes past the number of every name found, as far as its 32 bits go.
+  const uint64_t next = std::min<uint64_t>(static_cast<uint64_t>(number) + 1, UINT32_MAX);
+  if (next > fileCounter_) fileCounter_ = static_cast<uint32_t>(next);
 }
 
 // ---- Classes ----

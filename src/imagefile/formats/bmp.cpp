@@ -12,6 +12,7 @@ namespace velmora {
 namespace {
 
 constexpr uint16_t kSignature = 'B' | 'M' << 8;
+constexpr uint64_t kLongestRunPixels = 255;
 constexpr uint32_t kCoreHeaderBytes = 12, kVersion4HeaderBytes = 108, kVersion5HeaderBytes = 124;
 
 enum Compression : uint32_t { kUncompressed = 0, kRle8 = 1, kRle4 = 2 };
@@ -116,6 +117,12 @@ class CBMP final : public SinglePageFile {
     SkipBuffered(PaddedBytes(nWidth, stored_depth_) - size);
     if (stored_depth_ == 16) Widen555(line, nWidth);
     return REC_OK;
+  }
+
+  // Bits of pixels one after another, or a run of the longest length in two bytes. The records that skip rows or end
+  // the picture early leave no bound: a large page must be coded by runs.
+  uint64_t MostPixelsPerCodedByte() const override {
+    return nFormat == FF_BMP_NO ? kBitsPerByte : kLongestRunPixels / 2;
   }
 
   // The rows arrive from the top and are stored from the bottom, so they are gathered until the end.

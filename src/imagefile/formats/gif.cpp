@@ -21,6 +21,7 @@ enum Packed : uint8_t { kHasColourTable = 0x80, kEightBitPrimaries = 0x70, kInte
 constexpr uint8_t kHasClearColour = 0x01;
 
 constexpr int kMaxRootBits = 8;
+constexpr uint64_t kLongestLzwString = 4096, kWidestLzwCode = 12;
 constexpr uint8_t kGraphicControlBytes = 4, kApplicationBytes = 11, kPlainTextBytes = 12;
 
 #pragma pack(push, 1)
@@ -86,6 +87,8 @@ class CGIF final : public SinglePageFile {
   }
 
   void EndPage() override { decoder_.End(); }
+  // LZW's longest strings, of 4096 pixels, come only once its codes have grown to 12 bits.
+  uint64_t MostPixelsPerCodedByte() const override { return kLongestLzwString * kBitsPerByte / kWidestLzwCode; }
 
   // The colours of a 24-bit image can only be chosen when all its lines are there.
   RECERR WriteImHeader(tagIMAGE* description, bool, IMF_FORMAT format) override {

@@ -70,6 +70,10 @@ class CNIST final : public SinglePageFile {
   }
 
   void EndPage() override { decompressor_.End(); }
+  // Bits of pixels one after another, or a CCITT line that repeats the one above it in a single bit.
+  uint64_t MostPixelsPerCodedByte() const override {
+    return coding_ == kUncompressed ? kBitsPerByte : kBitsPerByte * nWidth;
+  }
 
  private:
   RECERR StartDecoder() {

@@ -70,6 +70,8 @@ class CPCX : public CIMF {
   }
 
   void EndPage() override { input_.reset(); }
+  // A run of the longest length in two bytes, of pixels of one bit.
+  uint64_t MostPixelsPerCodedByte() const override { return kLongestRun * kBitsPerByte / 2; }
 
   RECERR WriteImHeader(tagIMAGE* description, bool, IMF_FORMAT format) override {
     return format == FF_PCX ? StartPage(*description) : IMF_FILETYPE_ERR;

@@ -110,6 +110,9 @@ class CSIM final : public SinglePageFile {
     return IMF_READ_ERR;
   }
 
+  // The pixels lie one after another, a bilevel one in a bit.
+  uint64_t MostPixelsPerCodedByte() const override { return nBitsPerPixel == 1 ? kBitsPerByte : 1; }
+
   RECERR WriteImHeader(tagIMAGE* description, bool, IMF_FORMAT) override {
     const auto [width, height] = description->size;
     const auto [x_dpi, y_dpi] = description->resolution;

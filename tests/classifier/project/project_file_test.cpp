@@ -232,6 +232,27 @@ TEST_F(ProjectFile, AFileOfTheOlderNamesOpensAndIsSavedInTheCurrentOnes) {
   }
 }
 
+// The counter of document files goes past the number in every document's name; numbers beyond its 32 bits, or beyond
+// any integer, leave it at its last value.
+TEST_F(ProjectFile, DocumentNumbersPastThirtyTwoBitsLeaveTheCounterAtItsLast) {
+  std::filesystem::create_directories(folder.Path("Bills"));
+  for (const std::string number : {"4294967296", "99999999999999999999999999"}) {
+    SCOPED_TRACE(number);
+    folder.Write("letters.dcproj", R"(<?xml version="1.0" encoding="UTF-8"?>
+<Project Version="1" ConfLevel="70" Clfr="Text">
+<Classes>
+<Class Name="Bills" Path="Bills"><Inputs>
+<Input Name="z.txt.0.)" + number + R"(" Path="/in/z.txt" Page="0" IFormat="Text"/>
+</Inputs></Class>
+</Classes>
+</Project>
+)");
+    DCProject project;
+    ASSERT_EQ(Reopen(project), REC_OK);
+    EXPECT_EQ(project.FileCounter(), UINT32_MAX);
+  }
+}
+
 TEST_F(ProjectFile, DamagedProjectFilesEndInAnErrorOrAProjectAndNeverInACrash) {
   MakeSavedProject();
   const std::string intact = ProjectText();
