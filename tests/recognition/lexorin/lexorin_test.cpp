@@ -384,6 +384,30 @@ TEST_F(Lexorin, ZerosAndOsAreToldApartByTheirWidths) {
   EXPECT_FALSE(HasInfo(letters().Last(), CHARINFO_DECIDED));
 }
 
+// A hexadecimal number keeps its zeros even where the face's zero is as wide as its O, and a word of letters a to f
+// or an ordinary word beginning "Ox" is left alone.
+TEST_F(Lexorin, HexadecimalNumbersReadWithOsGetTheirZeros) {
+  constexpr int kOWidth = 16;
+  struct Case {
+    std::u16string_view read;
+    std::u16string_view expected;
+  };
+  for (const auto& [read, expected] :
+       {Case{u"Ox5DEC", u"0x5DEC"}, Case{u"OXAO4F,", u"0XA04F,"}, Case{u"Oe8bbbd4a474", u"0e8bbbd4a474"},
+        Case{u"Odfe973", u"0dfe973"}, Case{u"OxEEDA", u"0xEEDA"}, Case{u"Oxford", u"Oxford"},
+        Case{u"OBADCAFE", u"OBADCAFE"}, Case{u"Ofaced", u"Ofaced"}, Case{u"ODE5A77", u"ODE5A77"}}) {
+    letters().Free();
+    left = 10;
+    for (const char16_t c : read) WriteLetter(c, kOWidth);
+    EndLine();
+    ASSERT_EQ(LexorinPostCheckPage(page, nullptr, letters()), REC_OK);
+    EXPECT_EQ(Text(), expected) << ToUtf8(read);
+    if (read != expected) {
+      EXPECT_THAT(letters().Choices(letters()[0]), ::testing::ElementsAre(u"O"));
+    }
+  }
+}
+
 // A word decided by its own capitals and digits, with the widths of a face whose zero is wider than its other digits
 // and nearly as wide as its "C": the zeros of the word's numbers stay zeros, a narrow O among them becomes one, and a
 // zero as wide as its capitals among letters is an O.
