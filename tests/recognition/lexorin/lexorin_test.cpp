@@ -208,6 +208,21 @@ TEST_F(Lexorin, QuotationMarksAndNumbers) {
       &Lexorin::CheckLetters);
 }
 
+// A pound sign among the small letters and figures of a hexadecimal number is its f; before a sum it stays.
+TEST_F(Lexorin, PoundSignsInHexadecimalNumbersAreFs) {
+  ExpectRepairs(
+      {
+          {u"#\u00A3329c6", u"#f329c6"},
+          {u"4e5\u00A328ce2072,", u"4e5f28ce2072,"},
+          {u"0x1\u00A33a4d", u"0x1f3a4d"},
+          {u"\u00A3129.50", u"\u00A3129.50"},
+          {u"\u00A312abc", u"\u00A312abc"},      // a pound sign first stands before a sum
+          {u"12\u00A3345", u"12\u00A3345"},      // no hexadecimal letter
+          {u"4e5\u00A328xe", u"4e5\u00A328xe"},  // not a hexadecimal number
+      },
+      &Lexorin::CheckLetters);
+}
+
 TEST_F(Lexorin, AsianPagesPairTheirQuotationMarks) {
   page.ChrStrucInit();
   page.GetEnabledLanguages()[LANG_JPN] = 1;
