@@ -326,4 +326,60 @@ void JoinWordsReadApartAtAStop(std::span<Symbol> symbols) {
   }
 }
 
+namespace {
+
+// A box of a comb field holds one character, and is about as wide as it is high: boxes wider than this many times
+// the line's size are the cells of a table or fields for words.
+constexpr double kWidestCombCell = 2.5;
+// The ink of one character: wider, a box holds several, as a table's cell holds a figure of several digits.
+constexpr double kWidestCombLetter = 1.0;
+constexpr int kLeastCombCells = 3;
+
+// The boxes of a comb: a row of walls, each box between two neighbours no wider than a comb's, and holding the ink of
+// at most one character of the line. Each comb is given from its first wall's right to its last wall's left.
+std::vector<std::pair<int, int>> CombsOf(const TextLine& line) {
+  std::vector<RECT> walls = line.box_walls;
+  std::ranges::sort(walls, {}, &RECT::left);
+  const auto holds_one_letter = [&](int left, int right) {
+    RECT ink{};
+    for (const Blob& blob : line.blobs) {
+      if (const int x = Center(blob.box).x; x > left && x < right) ink = Union(ink, blob.box);
+    }
+    return Width(ink) <= kWidestCombLetter * line.size;
+  };
+  std::vector<std::pair<int, int>> combs;
+  size_t first = 0;
+  for (size_t i = 1; i <= walls.size(); ++i) {
+    const bool box = i < walls.size() && walls[i].left - walls[i - 1].right <= kWidestCombCell * line.size &&
+                     holds_one_letter(walls[i - 1].right, walls[i].left);
+    if (box) continue;
+    if (i - 1 - first >= static_cast<size_t>(kLeastCombCells))
+      combs.emplace_back(walls[first].right, walls[i - 1].left);
+    first = i;
+  }
+  return combs;
+}
+
+}  // namespace
+
+void JoinLettersOfCombFields(const TextLine& line, std::span<Symbol> symbols) {
+  if (line.box_walls.empty()) return;
+  for (const auto& [left, right] : CombsOf(line)) {
+    const auto inside = [&](const Symbol& symbol) {
+      const int x = Center(symbol.box).x;
+      return !IsEmpty(symbol.box) && x > left && x < right;
+    };
+    const auto begin = std::ranges::find_if(symbols, inside);
+    const auto end = std::find_if_not(begin, symbols.end(), inside);
+    // A field of letters and figures; a mark read in it, where each box holds the ink of one character at most, is a
+    // misreading of one of them, and no space.
+    if (begin == end || std::none_of(begin, end, [](const Symbol& symbol) {
+          return isdigit_uni(symbol.code) || isalpha_uni(symbol.code);
+        })) {
+      continue;
+    }
+    for (auto symbol = begin + 1; symbol < end; ++symbol) symbol->starts_word = false;
+  }
+}
+
 }  // namespace velmora::reader

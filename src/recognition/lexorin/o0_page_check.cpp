@@ -324,6 +324,56 @@ bool CentreInked(const O0Page& page, const LETTER& letter) {
   return inked >= 2;
 }
 
+// A hexadecimal number read with letter O's for its zeros: "Ox5DEC" for 0x5DEC, or a run of lower-case hexadecimal
+// digits such as "Oe8bbbd4a474" where one capital O stands among them. Neither is a word of any language, so the
+// O's are zeros whatever their width says. Trailing punctuation is left out of the test.
+constexpr int kShortestPrefixedHex = 4;  // "0x" and two digits
+constexpr int kShortestBareHex = 6;
+constexpr int kLeastBareHexDigits = 2;  // decimal digits 1 to 9, so that no word of letters a to f qualifies
+
+bool ReadsAsHexNumber(const O0Page& page, const O0Word& word) {
+  int end = word.end;
+  while (end > word.first && std::u16string_view(u".,;:)").find(page.Code(end - 1)) != std::u16string_view::npos) {
+    --end;
+  }
+  const int length = end - word.first;
+  int letter_os = 0;
+  for (int i = word.first; i < end; ++i) letter_os += IsLetterO(page.Code(i));
+  if (letter_os == 0) return false;
+  const auto hex_or_o = [&](int from) {
+    for (int i = from; i < end; ++i) {
+      if (!IsHexDigit(page.Code(i)) && !IsLetterO(page.Code(i))) return false;
+    }
+    return true;
+  };
+  if (length >= kShortestPrefixedHex && IsZeroOrO(page.Code(word.first)) &&
+      (page.Code(word.first + 1) | 0x20) == u'x') {
+    return hex_or_o(word.first + 2);
+  }
+  if (length < kShortestBareHex || !hex_or_o(word.first)) return false;
+  int digits = 0;
+  for (int i = word.first; i < end; ++i) {
+    const char16_t c = page.Code(i);
+    if (c >= u'A' && c <= u'F') return false;
+    digits += IsDigit1To9(c);
+  }
+  return digits >= kLeastBareHexDigits;
+}
+
+// Turns the letter O's of a hexadecimal number into zeros; the O stays as the other reading.
+bool RepairHexNumber(O0Page& page, const O0Word& word) {
+  if (!ReadsAsHexNumber(page, word)) return false;
+  for (int i = word.first; i < word.end; ++i) {
+    LETTER& letter = page.letters[i];
+    if (!IsLetterO(letter.code) || HasInfo(letter, CHARINFO_DECIDED | CHARINFO_KEEP_CODE)) continue;
+    const char16_t other = letter.code;
+    letter.code = kZero;
+    KeepOtherReading(page.store, letter, other);
+    SetInfo(letter, CHARINFO_DECIDED);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::pair<size_t, size_t> O0Page::CandidatesOf(const O0Word& word) const {
@@ -449,7 +499,7 @@ RECERR LexorinPostCheckPage(CPage& page, HCHK check, CLetterCont& letters) {
     for (auto it = model.word_starts.rbegin(); it != model.word_starts.rend(); ++it) {
       int position = *it;
       const O0Word word = LexorinWordFeatures(model, position, true);
-      if (word.Length() == 0 || SkipWord(model, word)) continue;
+      if (word.Length() == 0 || RepairHexNumber(model, word) || SkipWord(model, word)) continue;
       ProtectedRanges protected_ranges;
       Protect(model, protected_ranges, model.letters[word.first].zone, word.first, word.end);
       if (LexorinReferenceWidths(model, word, protected_ranges)) continue;

@@ -438,6 +438,7 @@ class WordChecks {
   void CheckWord(size_t k) {
     const RunWord& word = words_[k];
     const LexorinStats stats = LexorinCharStats(Text(word));
+    if (stats[kStatCurrencies] > 0) CheckPoundsInHexNumbers(word);
     // Where the run has a style of numbers, only its numbers are looked at.
     if (NumberStyleDominates() && CheckSeparator(word, stats)) return;
     const int length = word.end - word.first;
@@ -452,6 +453,44 @@ class WordChecks {
     const int commas = stats[kStatCommas];
     const int numeric = stats[kStatDigits] + stats[kStatFullStops] + apostrophes + commas;
     if ((apostrophes == 0 || commas == 0) && length - 1 == numeric) CheckGroupMarks(word);
+  }
+
+  // ---- Hexadecimal numbers ----
+
+  // A hexadecimal number in small letters, as a colour "#f329c6", a hash "4e5f28ce2072" or "0x1f3a", where the
+  // recogniser read an f as a pound sign: a pound sign stands before a sum, never after a hexadecimal letter or in
+  // the middle of one. The number has letters a to f besides its pound signs and figures, so that no sum qualifies.
+  void CheckPoundsInHexNumbers(const RunWord& word) {
+    constexpr char16_t kPound = u'\u00A3';
+    constexpr int kShortestHexNumber = 6;
+    constexpr int kLeastFigures = 2;
+    int begin = word.begin;
+    bool prefixed = false;
+    if (Code(begin) == u'#') {
+      ++begin;
+      prefixed = true;
+    } else if (word.end - begin > 2 && Code(begin) == u'0' && Code(begin + 1) == u'x') {
+      begin += 2;
+      prefixed = true;
+    }
+    int end = word.end;
+    while (end > begin && std::u16string_view(u".,;:)").find(Code(end - 1)) != std::u16string_view::npos) --end;
+    if (end - begin < kShortestHexNumber || (!prefixed && Code(begin) == kPound)) return;
+    int figures = 0, letters = 0;
+    for (int i = begin; i < end; ++i) {
+      const char16_t c = Code(i);
+      if (c >= u'0' && c <= u'9') {
+        ++figures;
+      } else if (c >= u'a' && c <= u'f') {
+        ++letters;
+      } else if (c != kPound) {
+        return;
+      }
+    }
+    if (figures < kLeastFigures || letters == 0) return;
+    for (int i = begin; i < end; ++i) {
+      if (Code(i) == kPound) Replace(i, u'f');
+    }
   }
 
   // ---- Quotation marks ----

@@ -208,6 +208,21 @@ TEST_F(Lexorin, QuotationMarksAndNumbers) {
       &Lexorin::CheckLetters);
 }
 
+// A pound sign among the small letters and figures of a hexadecimal number is its f; before a sum it stays.
+TEST_F(Lexorin, PoundSignsInHexadecimalNumbersAreFs) {
+  ExpectRepairs(
+      {
+          {u"#\u00A3329c6", u"#f329c6"},
+          {u"4e5\u00A328ce2072,", u"4e5f28ce2072,"},
+          {u"0x1\u00A33a4d", u"0x1f3a4d"},
+          {u"\u00A3129.50", u"\u00A3129.50"},
+          {u"\u00A312abc", u"\u00A312abc"},      // a pound sign first stands before a sum
+          {u"12\u00A3345", u"12\u00A3345"},      // no hexadecimal letter
+          {u"4e5\u00A328xe", u"4e5\u00A328xe"},  // not a hexadecimal number
+      },
+      &Lexorin::CheckLetters);
+}
+
 TEST_F(Lexorin, AsianPagesPairTheirQuotationMarks) {
   page.ChrStrucInit();
   page.GetEnabledLanguages()[LANG_JPN] = 1;
@@ -382,6 +397,30 @@ TEST_F(Lexorin, ZerosAndOsAreToldApartByTheirWidths) {
   EXPECT_THAT(letters().Choices(letters()[7]), ::testing::ElementsAre(u"O"));  // a zero that stays
   EXPECT_TRUE(letters().Choices(letters()[6]).empty());
   EXPECT_FALSE(HasInfo(letters().Last(), CHARINFO_DECIDED));
+}
+
+// A hexadecimal number keeps its zeros even where the face's zero is as wide as its O, and a word of letters a to f
+// or an ordinary word beginning "Ox" is left alone.
+TEST_F(Lexorin, HexadecimalNumbersReadWithOsGetTheirZeros) {
+  constexpr int kOWidth = 16;
+  struct Case {
+    std::u16string_view read;
+    std::u16string_view expected;
+  };
+  for (const auto& [read, expected] :
+       {Case{u"Ox5DEC", u"0x5DEC"}, Case{u"OXAO4F,", u"0XA04F,"}, Case{u"Oe8bbbd4a474", u"0e8bbbd4a474"},
+        Case{u"Odfe973", u"0dfe973"}, Case{u"OxEEDA", u"0xEEDA"}, Case{u"Oxford", u"Oxford"},
+        Case{u"OBADCAFE", u"OBADCAFE"}, Case{u"Ofaced", u"Ofaced"}, Case{u"ODE5A77", u"ODE5A77"}}) {
+    letters().Free();
+    left = 10;
+    for (const char16_t c : read) WriteLetter(c, kOWidth);
+    EndLine();
+    ASSERT_EQ(LexorinPostCheckPage(page, nullptr, letters()), REC_OK);
+    EXPECT_EQ(Text(), expected) << ToUtf8(read);
+    if (read != expected) {
+      EXPECT_THAT(letters().Choices(letters()[0]), ::testing::ElementsAre(u"O"));
+    }
+  }
 }
 
 // A word decided by its own capitals and digits, with the widths of a face whose zero is wider than its other digits
