@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "geometry/rect.h"
 #include "page/page.h"
 #include "page/zones/zone.h"
 #include "preprocess/auto_invert.h"
@@ -118,6 +119,28 @@ TEST_F(ZoneInversion, WhitePrintOnABlackBandIsTurnedBlackOnWhite) {
       black_in_letters += painter.Pixels().At(x, y) > 128 && tested.At(x, y) == 0;
   }
   EXPECT_GT(black_in_letters, 100);
+}
+
+// A band of white print scanned aslant, in a zone as wide and high as the band: the paper that the zone takes in above
+// the band at one end and below it at the other is paper still once the zone is turned, and the letters are black.
+TEST_F(ZoneInversion, ThePaperBesideABandAslantStaysWhite) {
+  constexpr int kWidth = 1600, kBandHeight = 80, kRise = 12;
+  PagePainter painter(kWidth + 80, kBandHeight + kRise + 80);
+  const auto band_top = [](int x) { return 40 + kRise - kRise * x / kWidth; };
+  for (int x = 0; x < kWidth; ++x) painter.Fill({40 + x, band_top(x), 41 + x, band_top(x) + kBandHeight});
+  const RECT ink = painter.Line(80, 40 + kRise + 52, "Monthly Members Meeting", {.points = 12, .gray = 255});
+  const RECT zone = {40, 40, 40 + kWidth, 40 + kRise + kBandHeight};
+  const Picture tested = Tested(painter.Pixels(), zone);
+  int black_paper = 0, black_letters = 0;
+  for (int y = zone.top; y < zone.bottom; ++y) {
+    for (int x = zone.left; x < zone.right; ++x) {
+      const bool black = tested.At(x, y) == 0, paper = y < band_top(x - 40) || y >= band_top(x - 40) + kBandHeight;
+      black_paper += paper && black;
+      black_letters += Contains(ink, POINT{x, y}) && painter.Pixels().At(x, y) > 128 && black;
+    }
+  }
+  EXPECT_EQ(black_paper, 0);
+  EXPECT_GT(black_letters, 1000);
 }
 
 // Short texts in either polarity, each in a zone either tight around the ink, as the decomposition draws it, or holding

@@ -1,11 +1,13 @@
 #include "imaging/binarize/inverse_print.h"
 
 #include <atomic>
+#include <vector>
 
 #include "core/tunables/tunable.h"
 #include "geometry/rect.h"
 #include "image/components/segmentation.h"
 #include "image/image_rows.h"
+#include "image/kernels/bit_words.h"
 #include "image/worker_pool.h"
 #include "imaging/binarize/histograms.h"
 
@@ -124,7 +126,56 @@ double WhitenessBias(double white, double black, int damping) {
   return white == 0 ? 0 : 1 / ((black / white - 1) / damping + 1);
 }
 
+// Whitens the 8-connected black object of `image` that holds `seed`, a row run at a time.
+void ClearObject(CImage& image, POINT seed) {
+  const int width = image.Width(), height = image.Height();
+  std::vector<POINT> pending{seed};
+  while (!pending.empty()) {
+    const POINT at = pending.back();
+    pending.pop_back();
+    uint8_t* row = image.Row(at.y);
+    if (!IsBitSet(row, at.x)) continue;
+    int left = at.x, right = at.x + 1;
+    while (left > 0 && IsBitSet(row, left - 1)) --left;
+    while (right < width && IsBitSet(row, right)) ++right;
+    for (int x = left; x < right; ++x) ClearRowBit(row, x);
+    for (const int y : {at.y - 1, at.y + 1}) {
+      if (y < 0 || y >= height) continue;
+      const uint8_t* next = image.Row(y);
+      bool in_run = false;
+      for (int x = std::max(left - 1, 0); x < std::min(right + 1, width); ++x) {
+        const bool black = IsBitSet(next, x);
+        if (black && !in_run) pending.push_back({x, y});
+        in_run = black;
+      }
+    }
+  }
+}
+
 }  // namespace
+
+bool InvertPrintArea(const CImage& image, const RECT& rect, CImage* inverted) {
+  if (!RequireDepth(image, {1}) || !inverted->GetImageArea(&image, &rect) || !inverted->InvertRect(nullptr)) {
+    return false;
+  }
+  // No letter reaches further than an inch; the paper beside a band runs along the edge of the area.
+  const SIZE inch{Plausible(image.GetResolution().cx), Plausible(image.GetResolution().cy)};
+  const RECT bounds = inverted->Bounds();
+  std::vector<POINT> paper;
+  const bool searched = ImageSegmentation(inverted, nullptr, [&](const ImageObject& object) {
+    const RECT& box = object.box;
+    const bool at_edge =
+        box.left == bounds.left || box.top == bounds.top || box.right == bounds.right || box.bottom == bounds.bottom;
+    if (at_edge && (Width(box) > inch.cx || Height(box) > inch.cy)) paper.push_back(object.start);
+    return true;
+  });
+  if (!searched) return false;
+  if (paper.empty()) return true;
+  const ImageWriteLock writing(*inverted);
+  if (!writing) return false;
+  for (const POINT seed : paper) ClearObject(*inverted, seed);
+  return true;
+}
 
 bool CountLetterLikeObjects(const CImage* image, const RECT* rect, LetterCounts* counts) {
   CImage area;

@@ -74,8 +74,8 @@ bool PartOfBand(const CImage& image, const RECT& strip) {
          int64_t{pixels[1]} * kBandRowBlackParts > int64_t{pixels[0]} + pixels[1];
 }
 
-// The black band that `band` lies in, grown across the line's length for as long as its rows stay part of a band. The line
-// search may take the solid black above or below a row of white letters for a line of its own: that part holds no
+// The black band that `band` lies in, grown across the line's length for as long as its rows stay part of a band. The
+// line search may take the solid black above or below a row of white letters for a line of its own: that part holds no
 // letters, and only the band as a whole shows the print in it.
 RECT BlackBandAround(const CImage& image, RECT band, bool vertical, int dpi) {
   const RECT bounds = image.Bounds();
