@@ -67,7 +67,10 @@ RECERR ImageAutoInvertZone(CPage* page, int zone) {
     inverse_lead += counts.inverted - counts.normal;
   }
   if (inverse_lead <= 0) return REC_OK;
-  return ImgResult(std::ranges::all_of(rects, [&](const RECT& rect) { return ImageInvert(image, &rect); }));
+  return ImgResult(std::ranges::all_of(rects, [&](const RECT& rect) {
+    CImage turned;
+    return InvertPrintArea(*image, rect, &turned) && image->nsW32_CopyRect(&rect, &turned, nullptr);
+  }));
 }
 
 RECERR ImageAutoInvertZones(CPage* page) {

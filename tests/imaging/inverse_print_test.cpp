@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "geometry/rect.h"
+#include "imaging/binarize/inverse_print.h"
 #include "page/page.h"
 #include "page/zones/zone.h"
 #include "preprocess/auto_invert.h"
@@ -118,6 +120,44 @@ TEST_F(ZoneInversion, WhitePrintOnABlackBandIsTurnedBlackOnWhite) {
       black_in_letters += painter.Pixels().At(x, y) > 128 && tested.At(x, y) == 0;
   }
   EXPECT_GT(black_in_letters, 100);
+}
+
+// A band of white print scanned aslant, in a zone drawn square around the band, around a piece of it narrower than an
+// inch, as a table's cell is, or cut across its letters, as the cells of a header row may be: the paper that the zone
+// takes in above the band at one end and below it at the other is paper still once the zone is turned, and the letters,
+// whole or cut, are black.
+TEST_F(ZoneInversion, ThePaperBesideABandAslantStaysWhite) {
+  constexpr int kWidth = 1600, kBandHeight = 80, kRise = 24, kLeft = 40, kTop = 40;
+  PagePainter painter(kWidth + 2 * kLeft, kBandHeight + kRise + 2 * kTop);
+  const auto band_top = [](int x) { return kTop + kRise - kRise * (x - kLeft) / kWidth; };
+  for (int x = kLeft; x < kLeft + kWidth; ++x) painter.Fill({x, band_top(x), x + 1, band_top(x) + kBandHeight});
+  const RECT ink =
+      painter.Line(80, kTop + kRise + 52, "Monthly Members Meeting of the Council", {.points = 12, .gray = 255});
+  const int middle = (ink.top + ink.bottom) / 2;
+  const RECT zones[] = {{kLeft, kTop, kLeft + kWidth, kTop + kRise + kBandHeight},
+                        {300, band_top(550), 550, band_top(300) + kBandHeight},
+                        {kLeft, kTop, kLeft + kWidth / 2, middle}};
+  for (const RECT& zone : zones) {
+    SCOPED_TRACE(testing::Message() << zone.left << "," << zone.top << "," << zone.right << "," << zone.bottom);
+    CImage turned;
+    ASSERT_TRUE(InvertPrintArea(*ToImage(painter.Pixels()), zone, &turned));
+    const Picture tested = ToPicture(turned);
+    int black_paper = 0, black_letters = 0;
+    for (int y = zone.top; y < zone.bottom; ++y) {
+      for (int x = zone.left; x < zone.right; ++x) {
+        const bool black = tested.At(x - zone.left, y - zone.top) == 0;
+        const bool paper = y < band_top(x) || y >= band_top(x) + kBandHeight;
+        black_paper += paper && black;
+        black_letters += Contains(ink, POINT{x, y}) && painter.Pixels().At(x, y) > 128 && black;
+      }
+    }
+    EXPECT_EQ(black_paper, 0);
+    EXPECT_GT(black_letters, 300);
+  }
+  // The zone over the whole band is found to hold white print, and turned so.
+  const Picture tested = Tested(painter.Pixels(), zones[0]);
+  EXPECT_EQ(tested.At(kLeft + 2, kTop + 2), 255);
+  EXPECT_EQ(tested.At(kLeft + kWidth / 2, kTop + kRise + kBandHeight / 2 - 30), 255);
 }
 
 // Short texts in either polarity, each in a zone either tight around the ink, as the decomposition draws it, or holding

@@ -1,6 +1,7 @@
 #include "imaging/lines/line_search.h"
 
 #include <gtest/gtest.h>
+#include <velmora/velmora.h>
 
 #include <cmath>
 
@@ -9,9 +10,11 @@
 #include "imaging/lines/frames.h"
 #include "imaging/lines/rule_erasure.h"
 #include "imaging/lines/streaks.h"
+#include "page/page.h"
 #include "tests/support/images.h"
 #include "tests/support/library.h"
 #include "tests/support/page_painter.h"
+#include "tests/support/program.h"
 
 namespace velmora::test {
 namespace {
@@ -123,6 +126,21 @@ TEST_F(LineSearch, TellsABandOfWhitePrintFromAThickRule) {
           lines, [&](const RECLINE& line) { return IsOverlapRects(Inflate(AsRect(line), 1, 1), turned(printed)); }));
     }
   }
+}
+
+// A mid-gray band with a row of white print, as a gray scan binarized it. The search takes the solid black above the
+// letters for a line of its own: that part alone holds no letters, but the band it belongs to does, and no part of it
+// is a rule.
+TEST_F(LineSearch, NoPartOfABandOfWhitePrintIsARule) {
+  constexpr int kBandTop = 48, kBandBottom = 144;
+  const std::string path = SourceFolder() + "tests/data/imaging/white-print-on-gray-band-300dpi.tif";
+  HPAGE page = nullptr;
+  ASSERT_EQ(kRecLoadImgFU8(0, path.c_str(), &page, 0), REC_OK);
+  const Found found(ToPicture(*static_cast<CPage*>(page)->GetImage(II_CURRENT)));
+  ASSERT_EQ(kRecFreeImg(page), REC_OK);
+  EXPECT_TRUE(std::ranges::none_of(found.horizontal, [&](const RECLINE& line) {
+    return std::max(line.y1, line.y2) >= kBandTop && std::min(line.y1, line.y2) < kBandBottom;
+  }));
 }
 
 TEST_F(LineSearch, TellsAStreakThroughPrintFromARule) {

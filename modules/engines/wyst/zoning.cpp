@@ -6,6 +6,7 @@
 #include "engine/entries.h"
 #include "geometry/rect.h"
 #include "image/image.h"
+#include "imaging/binarize/inverse_print.h"
 #include "imaging/lines/rule_erasure.h"
 #include "layout/decomp/decomp.h"
 #include "layout/page_description.h"
@@ -39,7 +40,12 @@ bool DrawArea(const CImage& source, std::vector<RECT> rects, CImage& target) {
   std::erase_if(rects, [](const RECT& rect) { return IsEmpty(rect); });
   const bool inverse = IsInverse(source, rects);
   for (const RECT& rect : rects) {
-    if (!target.nsW32_CopyRect(&rect, &source, &rect) || (inverse && !target.InvertRect(&rect))) return false;
+    if (!inverse) {
+      if (!target.nsW32_CopyRect(&rect, &source, &rect)) return false;
+      continue;
+    }
+    CImage turned;
+    if (!InvertPrintArea(source, rect, &turned) || !target.nsW32_CopyRect(&rect, &turned, nullptr)) return false;
   }
   return true;
 }

@@ -1,11 +1,14 @@
 #include "imaging/binarize/inverse_print.h"
 
+#include <algorithm>
 #include <atomic>
+#include <vector>
 
 #include "core/tunables/tunable.h"
 #include "geometry/rect.h"
 #include "image/components/segmentation.h"
 #include "image/image_rows.h"
+#include "image/kernels/bit_words.h"
 #include "image/worker_pool.h"
 #include "imaging/binarize/histograms.h"
 
@@ -124,7 +127,111 @@ double WhitenessBias(double white, double black, int damping) {
   return white == 0 ? 0 : 1 / ((black / white - 1) / damping + 1);
 }
 
+// Visits the 8-connected object of open pixels that holds `seed`, a row run at a time: `mark` closes each run of row y
+// from column left to right (exclusive), so that no pixel is visited twice.
+template <typename Open, typename Mark>
+void VisitObject(SIZE size, POINT seed, Open&& is_open, Mark&& mark) {
+  std::vector<POINT> pending{seed};
+  while (!pending.empty()) {
+    const POINT at = pending.back();
+    pending.pop_back();
+    if (!is_open(at.x, at.y)) continue;
+    int left = at.x, right = at.x + 1;
+    while (left > 0 && is_open(left - 1, at.y)) --left;
+    while (right < size.cx && is_open(right, at.y)) ++right;
+    mark(at.y, left, right);
+    for (const int y : {at.y - 1, at.y + 1}) {
+      if (y < 0 || y >= size.cy) continue;
+      bool in_run = false;
+      for (int x = std::max(left - 1, 0); x < std::min(right + 1, size.cx); ++x) {
+        const bool open = is_open(x, y);
+        if (open && !in_run) pending.push_back({x, y});
+        in_run = open;
+      }
+    }
+  }
+}
+
+// The white of `image` around an area: which white regions reach further than a letter, as the paper of the page does,
+// and which are letters, such as white letters that the area's edge cuts.
+class WhiteAround {
+ public:
+  WhiteAround(const CImage& image, const RECT& area, SIZE inch)
+      : inch_(inch),
+        window_(Intersection(Inflate(area, inch.cx, inch.cy), image.Bounds())),
+        offset_{area.left - window_.left, area.top - window_.top} {
+    ready_ = white_.GetImageArea(&image, &window_) && white_.InvertRect(nullptr);
+    labels_.assign(static_cast<size_t>(Width(window_)) * Height(window_), 0);
+  }
+
+  bool Ready() const { return ready_; }
+
+  // Whether the white region of the image at `point` of the area reaches further than an inch.
+  bool IsPaper(POINT point) {
+    const POINT at{point.x + offset_.x, point.y + offset_.y};
+    const int width = Width(window_);
+    const ImageReadLock reading(white_);
+    if (!reading || !IsBlackPixel(white_, at.x, at.y)) return false;
+    if (const uint16_t label = labels_[static_cast<size_t>(at.y) * width + at.x]) return paper_[label - 1];
+    if (paper_.size() >= kMostRegions) return false;
+    const auto label = static_cast<uint16_t>(paper_.size() + 1);
+    RECT reach{at.x, at.y, at.x + 1, at.y + 1};
+    VisitObject(
+        white_.GetSize(), at,
+        [&](int x, int y) { return IsBlackPixel(white_, x, y) && labels_[static_cast<size_t>(y) * width + x] == 0; },
+        [&](int y, int left, int right) {
+          std::fill_n(labels_.begin() + static_cast<ptrdiff_t>(y) * width + left, right - left, label);
+          reach = Union(reach, RECT{left, y, right, y + 1});
+        });
+    paper_.push_back(Width(reach) > inch_.cx || Height(reach) > inch_.cy);
+    return paper_.back();
+  }
+
+ private:
+  static constexpr size_t kMostRegions = 0xFFFF;
+
+  SIZE inch_;
+  RECT window_;
+  POINT offset_;
+  CImage white_;  // the window inverted: its white is black here
+  std::vector<uint16_t> labels_;
+  std::vector<bool> paper_;
+  bool ready_ = false;
+};
+
 }  // namespace
+
+bool InvertPrintArea(const CImage& image, const RECT& rect, CImage* inverted) {
+  if (!RequireDepth(image, {1}) || !inverted->GetImageArea(&image, &rect) || !inverted->InvertRect(nullptr)) {
+    return false;
+  }
+  // The black along the edge of the turned area was white before: paper where it reaches on beyond the area further
+  // than a letter, or white letters that the edge cuts.
+  const SIZE inch{Plausible(image.GetResolution().cx), Plausible(image.GetResolution().cy)};
+  const RECT bounds = inverted->Bounds();
+  std::vector<POINT> at_edge;
+  const bool searched = ImageSegmentation(inverted, nullptr, [&](const ImageObject& object) {
+    const RECT& box = object.box;
+    if (box.left == bounds.left || box.top == bounds.top || box.right == bounds.right || box.bottom == bounds.bottom)
+      at_edge.push_back(object.start);
+    return true;
+  });
+  if (!searched) return false;
+  if (at_edge.empty()) return true;
+  WhiteAround around(image, rect, inch);
+  if (!around.Ready()) return false;
+  std::erase_if(at_edge, [&](POINT seed) { return !around.IsPaper(seed); });
+  const ImageWriteLock writing(*inverted);
+  if (!writing) return false;
+  for (const POINT seed : at_edge) {
+    VisitObject(
+        inverted->GetSize(), seed, [&](int x, int y) { return IsBlackPixel(*inverted, x, y); },
+        [&](int y, int left, int right) {
+          for (int x = left; x < right; ++x) ClearRowBit(inverted->Row(y), x);
+        });
+  }
+  return true;
+}
 
 bool CountLetterLikeObjects(const CImage* image, const RECT* rect, LetterCounts* counts) {
   CImage area;

@@ -16,4 +16,9 @@ bool CountLetterLikeObjects(const CImage* image, const RECT* rect, LetterCounts*
 
 bool ImageIsInverse(const CImage* image, const RECT* rect, bool* inverse);
 
+// `rect` of a 1-bit image turned the right way for reading into `inverted`, of the rectangle's size: the print black on
+// white, and white again what was paper beside the band of print inside the rectangle, as where the band runs aslant
+// of it. Turned black, that paper would stand as bars against the letters.
+bool InvertPrintArea(const CImage& image, const RECT& rect, CImage* inverted);
+
 }  // namespace velmora

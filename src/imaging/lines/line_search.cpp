@@ -6,6 +6,7 @@
 #include "core/tunables/tunable.h"
 #include "image/image_rows.h"
 #include "image/worker_pool.h"
+#include "imaging/binarize/histograms.h"
 #include "imaging/binarize/inverse_print.h"
 #include "imaging/lines/line_display.h"
 #include "imaging/lines/line_merging.h"
@@ -60,16 +61,60 @@ RECT BandOf(const FoundLine& line, bool vertical) {
   return vertical ? Transposed(band) : band;
 }
 
+// A band of print is never more than an inch thick.
+constexpr int kThickestPrintBandInches = 1;
+
+// A row across a black band stays more than a quarter black even where it cuts a row of bold white capitals; the row
+// of paper beside a rule, or one through black print, is not.
+constexpr int kBandRowBlackParts = 4;
+
+bool PartOfBand(const CImage& image, const RECT& strip) {
+  uint32_t pixels[2];
+  return !IsEmpty(strip) && ImageHistogram(&image, &strip, pixels) &&
+         int64_t{pixels[1]} * kBandRowBlackParts > int64_t{pixels[0]} + pixels[1];
+}
+
+// The black band that `band` lies in, grown across the line's length for as long as its rows stay part of a band. The
+// line search may take the solid black above or below a row of white letters for a line of its own: that part holds no
+// letters, and only the band as a whole shows the print in it.
+RECT BlackBandAround(const CImage& image, RECT band, bool vertical, int dpi) {
+  const RECT bounds = image.Bounds();
+  const int most = kThickestPrintBandInches * dpi;
+  const auto thickness = [&] { return vertical ? Width(band) : Height(band); };
+  const auto before = [&] {
+    return vertical ? RECT{band.left - 1, band.top, band.left, band.bottom}
+                    : RECT{band.left, band.top - 1, band.right, band.top};
+  };
+  const auto after = [&] {
+    return vertical ? RECT{band.right, band.top, band.right + 1, band.bottom}
+                    : RECT{band.left, band.bottom, band.right, band.bottom + 1};
+  };
+  for (bool grown = true; grown && thickness() < most;) {
+    grown = false;
+    if (const RECT strip = Intersection(before(), bounds); PartOfBand(image, strip)) {
+      (vertical ? band.left : band.top) -= 1;
+      grown = true;
+    }
+    if (const RECT strip = Intersection(after(), bounds); thickness() < most && PartOfBand(image, strip)) {
+      (vertical ? band.right : band.bottom) += 1;
+      grown = true;
+    }
+  }
+  return band;
+}
+
 // A black band that holds white letters, such as a running head, a table's header row or a label set white on black,
 // is print to be read, not a rule: taken for one, it would be erased with the letters in it. A thick rule is solid,
 // or speckled only, and stays.
 void DropBandsOfWhitePrint(const CImage& image, FoundLines& found) {
   const int thinnest = found.dpi.cy / kThinnestPrintBandParts;
   std::erase_if(found.lines, [&](const FoundLine& line) {
-    if (line.thickness < thinnest) return false;
-    const RECT band = Intersection(BandOf(line, found.vertical), image.Bounds());
+    RECT band = Intersection(BandOf(line, found.vertical), image.Bounds());
+    if (IsEmpty(band)) return false;
+    band = BlackBandAround(image, band, found.vertical, found.dpi.cy);
+    if ((found.vertical ? Width(band) : Height(band)) < thinnest) return false;
     bool white_print = false;
-    return !IsEmpty(band) && ImageIsInverse(&image, &band, &white_print) && white_print;
+    return ImageIsInverse(&image, &band, &white_print) && white_print;
   });
 }
 
