@@ -38,8 +38,16 @@ struct Scan {
   double degrees = 0;
   double scale = 1.0;  // of the printed form on the page, about the top left corner
   double noise = 0;
-  bool halved = false;  // scanned at half the resolution
+  bool halved = false;   // scanned at half the resolution
+  bool doubled = false;  // or at twice the resolution
 };
+
+test::Picture Doubled(const test::Picture& picture) {
+  test::Picture doubled(picture.width * 2, picture.height * 2);
+  for (int y = 0; y < doubled.height; ++y)
+    for (int x = 0; x < doubled.width; ++x) doubled.At(x, y) = picture.At(x / 2, y / 2);
+  return doubled;
+}
 
 // The picture enlarged by `scale` about its origin, on a page of the same size.
 test::Picture ScaledAboutOrigin(const test::Picture& picture, double scale) {
@@ -61,6 +69,7 @@ std::unique_ptr<CPage> ScannedCopy(int kind, int copy, const Scan& scan) {
   if (scan.noise > 0) picture = test::WithNoise(std::move(picture), scan.noise, 7 + copy);
   int dpi = filled.painter.Dpi();
   if (scan.halved) picture = test::Halved(picture), dpi /= 2;
+  if (scan.doubled) picture = Doubled(picture), dpi *= 2;
   return test::PageWith(test::ToImage(picture, 1, dpi));
 }
 
@@ -140,6 +149,8 @@ TEST_F(ScannedForms, EachScanFindsItsTemplateAndEveryFieldIsRead) {
       {.dx = 20, .dy = 20, .degrees = 0.4, .scale = 1.02, .halved = true},
       {.dx = -50, .dy = -20, .degrees = -1.0, .scale = 0.98, .noise = 20, .halved = true},
       {.dx = 0, .dy = 60, .degrees = 0.0, .scale = 1.04},
+      {.dx = -25, .dy = 30, .degrees = 0.5, .scale = 0.96, .doubled = true},
+      {.dx = 120, .dy = 90, .degrees = -1.5, .scale = 1.02, .noise = 30},
   };
   for (int copy = 0; copy < static_cast<int>(std::size(scans)); ++copy) {
     const int kind = copy % test::kFormKinds;
