@@ -1202,6 +1202,53 @@ TEST_F(Decomposition, TheLightRowsOfACoarseScreenAboveItsDarkPartBelongToThePict
   EXPECT_GE(ShareInZones(*page, painter.Words()), 0.99);
 }
 
+// A head-piece: a row of one motif, a ring round a dot, between the double rules of a frame a fifth of an inch high,
+// one ring run into the rule by a speck. Its motifs are as large as letters and stand in a row, but they are one
+// picture repeated; the capitals of the running head over it, a listing in a fixed-pitch face whose letters share
+// their boxes and stand on one grid, and a line of leader dots stay text.
+TEST_F(Decomposition, AHeadPieceIsAPictureAndMonospacedCodeAndCapitalsStayText) {
+  constexpr const char* kMono = "/usr/share/fonts/truetype/freefont/FreeMono.ttf";
+  const std::vector<std::string_view> code{"def read_totals(path):", "    totals = {}",
+                                           "    with open(path) as handle:"};
+  for (const int dpi : {200, 300}) {
+    SCOPED_TRACE(testing::Message() << dpi << " dpi");
+    PagePainter painter = PagePainter::A4(dpi);
+    const auto at = [&](double inches) { return static_cast<int>(std::lround(inches * dpi)); };
+    const auto disc = [&](int cx, int cy, int radius, uint8_t gray) {
+      for (int dy = -radius; dy <= radius; ++dy) {
+        const int half = static_cast<int>(std::sqrt(radius * radius - dy * dy));
+        painter.Fill({cx - half, cy + dy, cx + half + 1, cy + dy + 1}, gray);
+      }
+    };
+    painter.Line(at(3), at(0.9), "THE WANDERING YEAR", {.points = 10});
+    const RECT band{at(1), at(1.2), at(7.3), at(1.4)};
+    const int rule = dpi / 150, middle = (band.top + band.bottom) / 2, pitch = at(0.24), radius = at(0.06);
+    painter.Fill(band);
+    painter.Fill(Inflate(band, -2 * rule, -2 * rule), 255);
+    painter.Fill(Inflate(band, -4 * rule, -4 * rule));
+    painter.Fill(Inflate(band, -5 * rule, -5 * rule), 255);
+    for (int cx = band.left + pitch; cx + pitch / 2 < band.right; cx += pitch) {
+      disc(cx, middle, radius, 0);
+      disc(cx, middle, radius - 2 * rule, 255);
+      disc(cx, middle, radius / 3, 0);
+    }
+    painter.Fill({band.left + 3 * pitch, band.top + 4 * rule, band.left + 3 * pitch + 2, middle - radius + 1});
+    painter.Line(at(3.4), at(1.9), "CHAPTER III", {.points = 16});
+    painter.Line(at(1), at(2.4), "Contents . . . . . . . . . . . . . . . . . . . . . . . . 5");
+    for (int line = 0; line < std::ssize(code); ++line) {
+      painter.Line(at(1), at(2.9) + line * at(0.17), code[line], {.font = kMono, .points = 10});
+    }
+    painter.Paragraph({at(1), at(3.6), at(7.3), at(5)}, Prose(120));
+    const auto page = Zoned(painter);
+    const auto graphics = ZonesOfType(*page, ZT_GRAPHIC);
+    ASSERT_EQ(graphics.size(), 1u);
+    EXPECT_TRUE(Inside(graphics[0]->rect, Inflate(band, -at(0.1), -at(0.06))));
+    for (const CZone* zone : ZonesOfType(*page, ZT_FLOW))
+      EXPECT_FALSE(zone->IntersectRect(Inflate(band, -at(0.1), -at(0.06))));
+    EXPECT_GE(ShareInZones(*page, painter.Words()), 0.99);
+  }
+}
+
 // A decorated initial cut in wood prints as a black block with the letter and its ornament white inside it, set in the
 // corner of its paragraph with the first lines beside it. It is a picture: had it been left to the text around it,
 // the lines beside it would have been read with the block in front of them.

@@ -97,6 +97,7 @@ void JoinAlongColumnRuns(DECOMPSTATE& state) {
 void VerifyAndOrder(DECOMPSTATE& state, CImage& image) {
   DecompVerifyIsolatedBlocks(state, image);
   DecompVerifyThinBlocks(state, image);
+  DecompTakeMotifBands(state, image);
   DecompJoinScreenRows(state, image);
   DecompAbsorbDenseClusters(state);
   DecompAttachGraphicCaptions(state);

@@ -56,6 +56,8 @@ void DecompJoinThinLines(DECOMPSTATE& state);
 void DecompAttachSmallBlocks(DECOMPSTATE& state);
 void DecompDropSpecksOnGraphics(DECOMPSTATE& state);
 void DecompJoinScreenRows(DECOMPSTATE& state, const CImage& image);
+// Bands of one ornament repeated along a row, lower than an inch, become graphics.
+void DecompTakeMotifBands(DECOMPSTATE& state, const CImage& image);
 void DecompSingleColumnRows(DECOMPSTATE& state);
 
 // Vertical joins, margin checks and the clean-up of graphics.
