@@ -1,9 +1,12 @@
 // What the scans of the reduced bitmap make of drawn objects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "geometry/rect.h"
 #include "image/image.h"
 #include "layout/decomp/scan/scan.h"
 #include "tests/support/layouts.h"
@@ -16,17 +19,21 @@ using test::PagePainter;
 
 constexpr RECT kPlace{400, 400, 1600, 1200};
 
-// The letters of the blocks after both scans, sorted.
-std::string KindsFound(const PagePainter& painter) {
-  const auto page = test::PageOf(painter);
-  CImage& image = *page->GetImage(II_CURRENT);
-  DECOMPSTATE state;
+void ScanBoth(DECOMPSTATE& state, CImage& image) {
   DecompSetGeometry(state, SizeOf(image.Bounds()), image.GetResolution());
   EXPECT_TRUE(DecompBuildReducedImage(state, image));
   DecompAllocWorkImages(state);
   DecompScanObjects(state, image);
   state.blockLimitHint = 100;
   if (DecompCoarseScan(state, image)) DecompCoarseScanRepeat(state, image);
+}
+
+// The letters of the blocks after both scans, sorted.
+std::string KindsFound(const PagePainter& painter) {
+  const auto page = test::PageOf(painter);
+  CImage& image = *page->GetImage(II_CURRENT);
+  DECOMPSTATE state;
+  ScanBoth(state, image);
 
   std::string kinds;
   for (const DECOMPBLOCK& block : state.UsedBlocks()) {
@@ -158,6 +165,56 @@ TEST(ObjectScan, InterlockedPiecesAskForMoreDilation) {
     }
     for (int i = 0; i < layout.cluster; ++i) add({10 * i, 1000, 10 * i + 200, 1100});
     EXPECT_EQ(DecompMostlyOverlapping(state), layout.more);
+  }
+}
+
+// Two columns of text above a blank half page that holds many dots in rows of `dots`, each dot 8 pixels square (two
+// cells) and 40 pixels from the next, as the object scan keeps them in case they are leader dots. Two dots alone are
+// dust; longer rows are leaders, as are dots that stand beside words.
+TEST(ObjectScan, DustDoesNotMeltColumns) {
+  const test::StartedLibrary library;
+  constexpr RECT kText{200, 300, 2280, 1500};
+  constexpr int kGutter = 72;
+  const struct {
+    const char* name;
+    int dots;  // in a row
+    bool beside_words;
+    bool dust;
+  } cases[] = {
+      {"pairs of specks", 2, false, true},
+      {"rows of three leader dots", 3, false, false},
+      {"rows of five leader dots", 5, false, false},
+      {"pairs of dots after words", 2, true, false},
+  };
+  for (const auto& layout : cases) {
+    SCOPED_TRACE(layout.name);
+    PagePainter painter = PagePainter::A4();
+    painter.Columns(kText, 2, kGutter, test::Prose(600));
+    const int row_length = 40 * layout.dots + 160;
+    std::vector<RECT> dots;
+    for (int top = 1700; top < 3200; top += 88) {
+      for (int left = 300; left + row_length < 2200; left += row_length) {
+        if (layout.beside_words) painter.Line(left - 16 - painter.TextWidth("so"), top + 8, "so");
+        for (int k = 0; k < layout.dots; ++k) dots.push_back({left + 40 * k, top, left + 40 * k + 8, top + 8});
+      }
+    }
+    for (const RECT& dot : dots) painter.Fill(dot);
+    const auto page = test::PageOf(painter);
+    CImage& image = *page->GetImage(II_CURRENT);
+    DECOMPSTATE state;
+    ScanBoth(state, image);
+    // Among dust, the gutter stays open: no block reaches from the one column into the other. The dots make blocks
+    // unless they are dust.
+    const int middle = (kText.left + kText.right) / 2;
+    for (const DECOMPBLOCK& block : state.OpenBlocks()) {
+      EXPECT_FALSE(layout.dust && block.rect.left < middle - kGutter && block.rect.right > middle + kGutter)
+          << block.rect.left << " " << block.rect.top << " " << block.rect.right << " " << block.rect.bottom;
+    }
+    const int in_blocks = static_cast<int>(std::ranges::count_if(dots, [&](const RECT& dot) {
+      return std::ranges::any_of(state.OpenBlocks(),
+                                 [&](const DECOMPBLOCK& block) { return Contains(block.rect, dot); });
+    }));
+    EXPECT_EQ(in_blocks, layout.dust ? 0 : static_cast<int>(dots.size()));
   }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 #include "geometry/rect.h"
 #include "image/contour/kontur.h"
+#include "imaging/binarize/histograms.h"
 #include "layout/decomp/block_tests.h"
 #include "layout/decomp/scan/reduced_bitmap.h"
 
@@ -55,9 +56,54 @@ bool DecompIsStraight(const DECOMPSTATE& state) {
   return changes < length;
 }
 
+// Whether the ink in the rectangle is no more than `most` dots side by side, each no larger than the tiny objects
+// that the object scan keeps.
+bool IsRowOfDots(const DECOMPSTATE& state, const RECT& ink, int most) {
+  constexpr int kDotSide = 2;  // cells
+  if (Height(ink) > kDotSide) return false;
+  int dots = 0;
+  for (int x = ink.left, run = 0; x < ink.right; ++x) {
+    const bool inked = CountCells(state, state.copyImage, {x, ink.top, x + 1, ink.bottom}) > 0;
+    run = inked ? run + 1 : 0;
+    if (run > kDotSide) return false;
+    dots += run == 1;
+  }
+  return dots <= most;
+}
+
+int BlackPixels(const CImage& image, const RECT& area) {
+  uint32_t pixels[2] = {};
+  const RECT inside = Intersection(area, image.Bounds());
+  return !IsEmpty(inside) && ImageHistogram(&image, &inside, pixels) ? static_cast<int>(pixels[1]) : 0;
+}
+
+// A speck of dust that the object scan kept, as it keeps a dot that another follows on its row in case they are
+// leader dots: one or two dots that stand off the lines of print, with no other ink on the page around them within the
+// reach of a row of leader dots along their row and that of a full stop's word above and below. Leader dots stand in
+// rows longer than two, a full stop beside its word, the dot of an i over its stem. Such a speck makes no block. As
+// blocks, the specks of a dusty page counted against the number of blocks allowed, so that the dilation grew until
+// the text of neighbouring columns and sections melted into one block; and the passes that join small blocks to their
+// neighbours, before the specks among them are dropped, joined the text to them across the gutters.
+bool IsDust(const DECOMPSTATE& state, const CImage& image) {
+  constexpr int kDots = 2;
+  constexpr int kLeaderReachParts = 6, kFullStopReachParts = 8;  // of an inch
+  const RECT& box = state.objBox;
+  const int d = std::min({state.dilate, state.objWidth / 2, state.objHeight / 2});
+  const RECT ink = Inflate(box, -d, -d);
+  if (!IsRowOfDots(state, ink, kDots)) return false;
+  // On the page itself, which still holds the dots that the object scan erased, such as those of a leader that it
+  // did not take for one.
+  const RECT pixels{ink.left * state.cellW, ink.top * state.cellH, ink.right * state.cellW, ink.bottom * state.cellH};
+  const RECT around = Inflate(pixels, state.unit / kLeaderReachParts, state.unit / kFullStopReachParts);
+  // Scattered pixels of noise may lie there, fewer than fill a cell or make dots as large as the speck's own.
+  const int own = BlackPixels(image, pixels);
+  return BlackPixels(image, around) - own < std::max(own, state.cellW * state.cellH);
+}
+
 void DecompClassifyCoarse(DECOMPSTATE& state, const CImage& image) {
   const RECT box = state.objBox;
   ClearCells(state, state.markImage, {box.left, box.top, box.right + 1, box.bottom});
+  if (IsDust(state, image)) return;
   const bool is_rule =
       state.dilate < kDilationWithoutRules &&
       DecompIsLineShape(state, state.objWidth - 2 * state.dilate, state.objHeight - 2 * state.dilate) &&
