@@ -79,7 +79,19 @@ TEST(ScriptWords, TheSurerReadingOfThePlaceStays) {
        "online",
        99,
        97},
-      {"nor against a guess that they do not know", "nwa", 85, "הבירה", 55, {"הבירה"}, "nwa", 98, 99},
+      {"against a guess that they do not know, the surer symbols stay",
+       "nwa",
+       85,
+       "הבירה",
+       55,
+       {"הבירה"},
+       "הבירה",
+       98,
+       99},
+      {"and where neither is known, too", "nwa", 85, "הבירה", 55, {}, "הבירה", 98, 99},
+      {"but not against a Latin word that tells", "Rust", 85, "הבירה", 55, {"Rust"}, "Rust", 98, 99},
+      // A pointed word, which the dictionary holds without its points, against a Latin word of three letters.
+      {"a pointed word is known by its letters", "Wan", 60, "הַגֶּשֶׁר", 40, {"הגשר", "Wan"}, "הַגֶּשֶׁר", 95, 90},
   };
   for (const Case& c : cases) {
     BlockText read = {
@@ -96,18 +108,36 @@ TEST(ScriptWords, TheSurerReadingOfThePlaceStays) {
   }
 }
 
-// Words of the line's own script stand at their places only: a Latin guess in a left-to-right line, a word of the
-// English data that holds no letter, and a guess over which the other reading has two words stay as they were read.
-TEST(ScriptWords, OnlyLatinGuessesOfRightToLeftLinesInOnePlaceAreWeighed) {
-  BlockLine latin_line = LineOf({WordOf("Monday", 100, 60, "eng")});
-  latin_line.right_to_left = false;
-  BlockText read = {latin_line, LineOf({WordOf("15%", 500, 60, "eng"), WordOf("pw", 200, 60, "eng")})};
+// A line that reads from the left changes only when most of its words come out of the script: a line of Latin words
+// that the Hebrew data reads less surely stays, and so does a word of the English data that holds no letter, and a
+// guess over which the other reading has two words. A list item of pointed words, all taken for Latin with its number
+// read from the left, reads from the right.
+TEST(ScriptWords, ALineFromTheLeftChangesWhenMostOfItsWordsAreOfTheScript) {
+  // The line `row` of the page, from the top.
+  const auto at_row = [](BlockLine line, int row, bool right_to_left) {
+    line.right_to_left = right_to_left;
+    line.box = Offset(line.box, 0, 100 * row);
+    for (BlockWord& word : line.words) word.box = Offset(word.box, 0, 100 * row), word.symbols[0].box = word.box;
+    return line;
+  };
+  BlockText read = {at_row(LineOf({WordOf("Monday", 100, 90, "eng"), WordOf("office", 300, 60, "eng")}), 0, false),
+                    at_row(LineOf({WordOf("15%", 500, 60, "eng"), WordOf("pw", 200, 60, "eng")}), 1, true),
+                    at_row(LineOf({WordOf("1.", 700, 95, "eng"), WordOf("TIT", 400, 60, "eng", 95),
+                                   WordOf("Wa", 100, 70, "eng", 96)}),
+                           2, false)};
   const BlockText alone = {
-      LineOf({WordOf("מנדי", 100, 90, "heb")}),
-      LineOf({WordOf("שוק", 500, 90, "heb"), WordOf("ש", 200, 90, "heb"), WordOf("ק", 250, 90, "heb")})};
-  ChooseScriptWords(read, alone, kHebrewData, [](std::u16string_view) { return false; });
-  EXPECT_EQ(TextsOf(read[0]), std::vector<std::string>{"Monday"});
+      at_row(LineOf({WordOf("מנדי", 100, 40, "heb"), WordOf("אופיס", 300, 40, "heb", 50)}), 0, true),
+      at_row(LineOf({WordOf("שוק", 500, 90, "heb"), WordOf("ש", 200, 90, "heb"), WordOf("ק", 250, 90, "heb")}), 1,
+             true),
+      at_row(
+          LineOf({WordOf("1.", 700, 95, "heb"), WordOf("הַדֶּרֶךְ", 400, 28, "heb", 96), WordOf("בְּצַד", 100, 42, "heb", 96)}),
+          2, true)};
+  ChooseScriptWords(read, alone, kHebrewData, [](std::u16string_view word) { return word == u"בצד"; });
+  EXPECT_FALSE(read[0].right_to_left);
+  EXPECT_EQ(TextsOf(read[0]), (std::vector<std::string>{"Monday", "office"}));
   EXPECT_EQ(TextsOf(read[1]), (std::vector<std::string>{"15%", "pw"}));
+  EXPECT_TRUE(read[2].right_to_left);
+  EXPECT_EQ(TextsOf(read[2]), (std::vector<std::string>{"1.", "הַדֶּרֶךְ", "בְּצַד"}));
 }
 
 // The recogniser gives a run of Latin words of a right-to-left line from the left. Two of them that were Hebrew words
