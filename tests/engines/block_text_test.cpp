@@ -92,6 +92,8 @@ TEST(ScriptWords, TheSurerReadingOfThePlaceStays) {
       {"but not against a Latin word that tells", "Rust", 85, "הבירה", 55, {"Rust"}, "Rust", 98, 99},
       // A pointed word, which the dictionary holds without its points, against a Latin word of three letters.
       {"a pointed word is known by its letters", "Wan", 60, "הַגֶּשֶׁר", 40, {"הגשר", "Wan"}, "הַגֶּשֶׁר", 95, 90},
+      {"figures give way to a known word", "7770", 50, "הַדֶּרֶךְ", 35, {"הדרך"}, "הַדֶּרֶךְ"},
+      {"but to no other", "7770", 50, "הַדֶּרֶךְ", 60, {}, "7770"},
   };
   for (const Case& c : cases) {
     BlockText read = {
@@ -105,6 +107,34 @@ TEST(ScriptWords, TheSurerReadingOfThePlaceStays) {
     ChooseScriptWords(read, alone, kHebrewData,
                       [&](std::u16string_view word) { return known.contains(std::u16string(word)); });
     EXPECT_EQ(TextsOf(read.front()), (std::vector<std::string>{"בבוקר", c.kept, "הגיע"})) << c.why;
+  }
+}
+
+// The recogniser reads a pointed word as letters and points, each a symbol, and is less sure of the points; the Latin
+// reading of its place has no symbols for them. The letters are weighed against the letters.
+TEST(ScriptWords, ThePointsOfAWordDoNotWeighOnItsLetters) {
+  const auto word_of = [](std::vector<std::pair<std::string, float>> symbols, float confidence,
+                          const std::string& data) {
+    BlockWord word = WordOf("", 500, confidence, data);
+    word.symbols.clear();
+    for (const auto& [text, symbol_confidence] : symbols) word.symbols.push_back({text, word.box, symbol_confidence});
+    return word;
+  };
+  const BlockWord guess = word_of({{"n", 97}, {"i", 96}, {"a", 97}, {"n", 97}}, 47, "eng");
+  const std::vector<std::pair<std::string, float>> pointed = {{"ת", 99}, {"\u05B0", 88}, {"ר", 98},      {"ו", 98},
+                                                              {"פ", 97}, {"ו", 98},      {"\u05B9", 86}, {"ת", 99}};
+  for (const float letters_lower_by : {0.0f, 3.0f}) {
+    std::vector<std::pair<std::string, float>> own_symbols = pointed;
+    std::string own_text;
+    for (auto& [text, confidence] : own_symbols) {
+      if (text != "\u05B0" && text != "\u05B9") confidence -= letters_lower_by;
+      own_text += text;
+    }
+    BlockText read = {LineOf({WordOf("בבוקר", 800, 93, "heb"), guess, WordOf("הגיע", 200, 93, "heb")})};
+    const BlockText alone = {
+        LineOf({WordOf("בבוקר", 800, 93, "heb"), word_of(own_symbols, 10, "heb"), WordOf("הגיע", 200, 93, "heb")})};
+    ChooseScriptWords(read, alone, kHebrewData, [](std::u16string_view) { return false; });
+    EXPECT_EQ(read.front().words[1].Text(), letters_lower_by == 0 ? own_text : "nian") << letters_lower_by;
   }
 }
 

@@ -152,6 +152,18 @@ size_t LetterCount(std::string_view text) {
   return letters;
 }
 
+// The recogniser's mean confidence in the symbols of the word that are not vowel points: the Latin reading of a pointed
+// word has no symbols for its points, which the recogniser reads as symbols of their own and is less sure of than of
+// the letters under them. A word of points alone is weighed by them.
+float MeanConfidenceOfLetters(const BlockWord& word) {
+  BlockWord letters = word;
+  std::erase_if(letters.symbols, [](const BlockSymbol& symbol) {
+    const std::u16string text = ToUtf16(symbol.text);
+    return !text.empty() && std::ranges::all_of(text, IsHebrewPoint);
+  });
+  return MeanConfidence({letters.symbols.empty() ? word : letters});
+}
+
 // Most strings of two or three Latin letters are words or abbreviations of the English dictionary, so that a Latin
 // guess so short ("man", "nay") is known tells little about it.
 constexpr size_t kFewestLettersOfATellingGuess = 4;
@@ -160,14 +172,16 @@ bool ScriptReadingWins(const BlockWord& guess, const BlockWord& own, const Known
   const std::string own_text = own.Text(), guess_text = guess.Text();
   if (!IsWordOfScript(own_text)) return false;
   const bool own_known = known(Unmarked(own_text)), guess_in_dictionary = known(Unmarked(guess_text));
+  // Figures give way only to a word that the dictionaries know: numbers are figures in the script's text too.
+  if (!HasLetter(guess_text) && !own_known) return false;
   const bool guess_known = guess_in_dictionary && LetterCount(guess_text) >= kFewestLettersOfATellingGuess;
   const float weight = own_known == guess_known ? 0 : own_known ? kWeightOfAKnownWord : -kWeightOfAKnownWord;
   if (own.confidence + weight >= guess.confidence) return true;
   // The word confidences say little between them unless the guess is a telling word that the dictionaries know and
   // the script's reading is not: of a long word of the script in a noisy line, or of a word with its vowel points,
   // which the recogniser's own word list holds without them, it may be sure of each symbol and of the word hardly at
-  // all, while a short Latin word comes out far surer. The reading whose symbols it is on the mean as sure of stays.
-  return (own_known || !guess_known) && MeanConfidence({own}) >= MeanConfidence({guess});
+  // all, while a short Latin word comes out far surer. The reading whose letters it is on the mean as sure of stays.
+  return (own_known || !guess_known) && MeanConfidenceOfLetters(own) >= MeanConfidenceOfLetters(guess);
 }
 
 // The recogniser gives the words of a right-to-left line in reading order, but a run of Latin words from the left, as
@@ -337,7 +351,7 @@ BlockText BlockTextOf(tesseract::ResultIterator& result) {
 }
 
 bool IsOtherScriptGuess(const BlockWord& word, std::span<const std::string> script_data) {
-  return !std::ranges::count(script_data, word.data) && HasLetter(word.Text());
+  return !std::ranges::count(script_data, word.data) && HasLetterOrDigit(word.Text());
 }
 
 void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const std::string> script_data,
