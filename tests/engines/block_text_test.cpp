@@ -79,7 +79,21 @@ TEST(ScriptWords, TheSurerReadingOfThePlaceStays) {
        "online",
        99,
        97},
-      {"nor against a guess that they do not know", "nwa", 85, "הבירה", 55, {"הבירה"}, "nwa", 98, 99},
+      {"against a guess that they do not know, the surer symbols stay",
+       "nwa",
+       85,
+       "הבירה",
+       55,
+       {"הבירה"},
+       "הבירה",
+       98,
+       99},
+      {"and where neither is known, too", "nwa", 85, "הבירה", 55, {}, "הבירה", 98, 99},
+      {"but not against a Latin word that tells", "Rust", 85, "הבירה", 55, {"Rust"}, "Rust", 98, 99},
+      // A pointed word, which the dictionary holds without its points, against a Latin word of three letters.
+      {"a pointed word is known by its letters", "Wan", 60, "הַגֶּשֶׁר", 40, {"הגשר", "Wan"}, "הַגֶּשֶׁר", 95, 90},
+      {"figures give way to a known word", "7770", 50, "הַדֶּרֶךְ", 35, {"הדרך"}, "הַדֶּרֶךְ"},
+      {"but to no other", "7770", 50, "הַדֶּרֶךְ", 60, {}, "7770"},
   };
   for (const Case& c : cases) {
     BlockText read = {
@@ -96,18 +110,64 @@ TEST(ScriptWords, TheSurerReadingOfThePlaceStays) {
   }
 }
 
-// Words of the line's own script stand at their places only: a Latin guess in a left-to-right line, a word of the
-// English data that holds no letter, and a guess over which the other reading has two words stay as they were read.
-TEST(ScriptWords, OnlyLatinGuessesOfRightToLeftLinesInOnePlaceAreWeighed) {
-  BlockLine latin_line = LineOf({WordOf("Monday", 100, 60, "eng")});
-  latin_line.right_to_left = false;
-  BlockText read = {latin_line, LineOf({WordOf("15%", 500, 60, "eng"), WordOf("pw", 200, 60, "eng")})};
+// The recogniser reads a pointed word as letters and points, each a symbol, and is less sure of the points; the Latin
+// reading of its place has no symbols for them. The letters are weighed against the letters.
+TEST(ScriptWords, ThePointsOfAWordDoNotWeighOnItsLetters) {
+  const auto word_of = [](std::vector<std::pair<std::string, float>> symbols, float confidence,
+                          const std::string& data) {
+    BlockWord word = WordOf("", 500, confidence, data);
+    word.symbols.clear();
+    for (const auto& [text, symbol_confidence] : symbols) word.symbols.push_back({text, word.box, symbol_confidence});
+    return word;
+  };
+  const BlockWord guess = word_of({{"n", 97}, {"i", 96}, {"a", 97}, {"n", 97}}, 47, "eng");
+  const std::vector<std::pair<std::string, float>> pointed = {{"ת", 99}, {"\u05B0", 88}, {"ר", 98},      {"ו", 98},
+                                                              {"פ", 97}, {"ו", 98},      {"\u05B9", 86}, {"ת", 99}};
+  for (const float letters_lower_by : {0.0f, 3.0f}) {
+    std::vector<std::pair<std::string, float>> own_symbols = pointed;
+    std::string own_text;
+    for (auto& [text, confidence] : own_symbols) {
+      if (text != "\u05B0" && text != "\u05B9") confidence -= letters_lower_by;
+      own_text += text;
+    }
+    BlockText read = {LineOf({WordOf("בבוקר", 800, 93, "heb"), guess, WordOf("הגיע", 200, 93, "heb")})};
+    const BlockText alone = {
+        LineOf({WordOf("בבוקר", 800, 93, "heb"), word_of(own_symbols, 10, "heb"), WordOf("הגיע", 200, 93, "heb")})};
+    ChooseScriptWords(read, alone, kHebrewData, [](std::u16string_view) { return false; });
+    EXPECT_EQ(read.front().words[1].Text(), letters_lower_by == 0 ? own_text : "nian") << letters_lower_by;
+  }
+}
+
+// A line that reads from the left changes only when most of its words come out of the script: a line of Latin words
+// that the Hebrew data reads less surely stays, and so does a word of the English data that holds no letter, and a
+// guess over which the other reading has two words. A list item of pointed words, all taken for Latin with its number
+// read from the left, reads from the right.
+TEST(ScriptWords, ALineFromTheLeftChangesWhenMostOfItsWordsAreOfTheScript) {
+  // The line `row` of the page, from the top.
+  const auto at_row = [](BlockLine line, int row, bool right_to_left) {
+    line.right_to_left = right_to_left;
+    line.box = Offset(line.box, 0, 100 * row);
+    for (BlockWord& word : line.words) word.box = Offset(word.box, 0, 100 * row), word.symbols[0].box = word.box;
+    return line;
+  };
+  BlockText read = {at_row(LineOf({WordOf("Monday", 100, 90, "eng"), WordOf("office", 300, 60, "eng")}), 0, false),
+                    at_row(LineOf({WordOf("15%", 500, 60, "eng"), WordOf("pw", 200, 60, "eng")}), 1, true),
+                    at_row(LineOf({WordOf("1.", 700, 95, "eng"), WordOf("TIT", 400, 60, "eng", 95),
+                                   WordOf("Wa", 100, 70, "eng", 96)}),
+                           2, false)};
   const BlockText alone = {
-      LineOf({WordOf("מנדי", 100, 90, "heb")}),
-      LineOf({WordOf("שוק", 500, 90, "heb"), WordOf("ש", 200, 90, "heb"), WordOf("ק", 250, 90, "heb")})};
-  ChooseScriptWords(read, alone, kHebrewData, [](std::u16string_view) { return false; });
-  EXPECT_EQ(TextsOf(read[0]), std::vector<std::string>{"Monday"});
+      at_row(LineOf({WordOf("מנדי", 100, 40, "heb"), WordOf("אופיס", 300, 40, "heb", 50)}), 0, true),
+      at_row(LineOf({WordOf("שוק", 500, 90, "heb"), WordOf("ש", 200, 90, "heb"), WordOf("ק", 250, 90, "heb")}), 1,
+             true),
+      at_row(
+          LineOf({WordOf("1.", 700, 95, "heb"), WordOf("הַדֶּרֶךְ", 400, 28, "heb", 96), WordOf("בְּצַד", 100, 42, "heb", 96)}),
+          2, true)};
+  ChooseScriptWords(read, alone, kHebrewData, [](std::u16string_view word) { return word == u"בצד"; });
+  EXPECT_FALSE(read[0].right_to_left);
+  EXPECT_EQ(TextsOf(read[0]), (std::vector<std::string>{"Monday", "office"}));
   EXPECT_EQ(TextsOf(read[1]), (std::vector<std::string>{"15%", "pw"}));
+  EXPECT_TRUE(read[2].right_to_left);
+  EXPECT_EQ(TextsOf(read[2]), (std::vector<std::string>{"1.", "הַדֶּרֶךְ", "בְּצַד"}));
 }
 
 // The recogniser gives a run of Latin words of a right-to-left line from the left. Two of them that were Hebrew words

@@ -1139,8 +1139,8 @@ class BlockReading {
 
   bool HasOtherScriptGuesses(const BlockText& text) const {
     return std::ranges::any_of(text, [&](const BlockLine& line) {
-      return std::ranges::any_of(
-          line.words, [&](const BlockWord& word) { return IsOtherScriptGuess(line, word, right_to_left_data_); });
+      return std::ranges::any_of(line.words,
+                                 [&](const BlockWord& word) { return IsOtherScriptGuess(word, right_to_left_data_); });
     });
   }
 

@@ -63,10 +63,16 @@ bool IsLetterOfScript(char32_t character) {
   return IsRightToLeftCharacter(character) && !isdigit_uni(character) && !IsDirectionMark(character);
 }
 
+// The vowel points and cantillation marks of Hebrew, which its dictionaries leave out: a word is looked up by its
+// letters alone, as most Hebrew is written.
+bool IsHebrewPoint(char16_t unit) {
+  return (classifyUni(unit) & kUniScriptMask) == kUniHebrew && bidiclass_uni(unit) == BidiClass::kNonSpacingMark;
+}
+
 // The word as a dictionary takes it.
 std::u16string Unmarked(std::string_view text) {
   std::u16string word = ToUtf16(text);
-  std::erase_if(word, [](char16_t unit) { return IsDirectionMark(unit); });
+  std::erase_if(word, [](char16_t unit) { return IsDirectionMark(unit) || IsHebrewPoint(unit); });
   return word;
 }
 
@@ -146,6 +152,18 @@ size_t LetterCount(std::string_view text) {
   return letters;
 }
 
+// The recogniser's mean confidence in the symbols of the word that are not vowel points: the Latin reading of a pointed
+// word has no symbols for its points, which the recogniser reads as symbols of their own and is less sure of than of
+// the letters under them. A word of points alone is weighed by them.
+float MeanConfidenceOfLetters(const BlockWord& word) {
+  BlockWord letters = word;
+  std::erase_if(letters.symbols, [](const BlockSymbol& symbol) {
+    const std::u16string text = ToUtf16(symbol.text);
+    return !text.empty() && std::ranges::all_of(text, IsHebrewPoint);
+  });
+  return MeanConfidence({letters.symbols.empty() ? word : letters});
+}
+
 // Most strings of two or three Latin letters are words or abbreviations of the English dictionary, so that a Latin
 // guess so short ("man", "nay") is known tells little about it.
 constexpr size_t kFewestLettersOfATellingGuess = 4;
@@ -154,13 +172,16 @@ bool ScriptReadingWins(const BlockWord& guess, const BlockWord& own, const Known
   const std::string own_text = own.Text(), guess_text = guess.Text();
   if (!IsWordOfScript(own_text)) return false;
   const bool own_known = known(Unmarked(own_text)), guess_in_dictionary = known(Unmarked(guess_text));
+  // Figures give way only to a word that the dictionaries know: numbers are figures in the script's text too.
+  if (!HasLetter(guess_text) && !own_known) return false;
   const bool guess_known = guess_in_dictionary && LetterCount(guess_text) >= kFewestLettersOfATellingGuess;
   const float weight = own_known == guess_known ? 0 : own_known ? kWeightOfAKnownWord : -kWeightOfAKnownWord;
   if (own.confidence + weight >= guess.confidence) return true;
-  // Where the dictionaries know both, the word confidences say little between them: of a long word of the script in
-  // a noisy line the recogniser may be sure of each symbol and of the word hardly at all, while a short Latin word
-  // comes out far surer. The reading whose symbols it is on the mean as sure of stays.
-  return own_known && guess_in_dictionary && MeanConfidence({own}) >= MeanConfidence({guess});
+  // The word confidences say little between them unless the guess is a telling word that the dictionaries know and
+  // the script's reading is not: of a long word of the script in a noisy line, or of a word with its vowel points,
+  // which the recogniser's own word list holds without them, it may be sure of each symbol and of the word hardly at
+  // all, while a short Latin word comes out far surer. The reading whose letters it is on the mean as sure of stays.
+  return (own_known || !guess_known) && MeanConfidenceOfLetters(own) >= MeanConfidenceOfLetters(guess);
 }
 
 // The recogniser gives the words of a right-to-left line in reading order, but a run of Latin words from the left, as
@@ -329,12 +350,8 @@ BlockText BlockTextOf(tesseract::ResultIterator& result) {
   return text;
 }
 
-bool IsOtherScriptGuess(const BlockLine& line, const BlockWord& word, std::span<const std::string> script_data) {
-  if (std::ranges::count(script_data, word.data) || !HasLetter(word.Text())) return false;
-  // Shown a list item or a table row of a few words of the script, some of which it takes for Latin, the recogniser
-  // may make the line one that reads from the left; a word of the script in it tells the line apart from one of Latin.
-  return line.right_to_left ||
-         std::ranges::any_of(line.words, [&](const BlockWord& other) { return IsOfScript(other, script_data); });
+bool IsOtherScriptGuess(const BlockWord& word, std::span<const std::string> script_data) {
+  return !std::ranges::count(script_data, word.data) && HasLetterOrDigit(word.Text());
 }
 
 void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const std::string> script_data,
@@ -344,7 +361,7 @@ void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const 
     std::vector<bool> replaced(line.words.size());
     for (size_t i = 0; i < chosen.words.size(); ++i) {
       BlockWord& word = chosen.words[i];
-      if (!IsOtherScriptGuess(line, word, script_data)) continue;
+      if (!IsOtherScriptGuess(word, script_data)) continue;
       const BlockWord* own = WordInPlace(alone, word.box);
       if (!own || !ScriptReadingWins(word, *own, known)) continue;
       word.confidence = own->confidence;
@@ -357,6 +374,8 @@ void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const 
     if (line.right_to_left) {
       RestoreReadingOrder(chosen, replaced);
     } else if (IsMostlyOfScript(chosen, script_data)) {
+      // Shown a list item or a table row of a few words of the script, some or all of which it takes for Latin, as it
+      // takes words with their vowel points, the recogniser may make the line one that reads from the left.
       ReadFromTheRight(chosen);
     } else {
       // A line of Latin words with a word of the script among them stays a line of Latin.

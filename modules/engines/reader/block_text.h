@@ -61,9 +61,10 @@ using BlockText = std::vector<BlockLine>;
 // All that the iterator holds, from where it stands.
 BlockText BlockTextOf(tesseract::ResultIterator& result);
 
-// Whether a word of a right-to-left line, or of a line that holds a word of the script, was read by other data than
-// `script_data` and holds a letter: the Latin reading of what may be a word of the line's own script.
-bool IsOtherScriptGuess(const BlockLine& line, const BlockWord& word, std::span<const std::string> script_data);
+// Whether a word was read by other data than `script_data` and holds a letter or a figure: the Latin reading of what
+// may be a word of the script, which the English data may also take for figures ("7770"). Its place read by the
+// script's data alone tells which it is: that data reads numbers as figures, and figures are no word of the script.
+bool IsOtherScriptGuess(const BlockWord& word, std::span<const std::string> script_data);
 
 // Where the recogniser found no ascenders in a block, it takes them to reach half an x-height above the other letters.
 // A face whose only tall letter rises much less, as the lamed of many Hebrew faces does, is then shown to the network
@@ -80,10 +81,11 @@ std::vector<RECT> FramesAroundTheInk(const BlockText& text, double white_per_hei
 float MeanConfidence(const std::vector<BlockWord>& words);
 
 // Puts in place of each guess of `read` the word of `alone`, the same area read with the right-to-left data alone,
-// that stands in its place, when that word is of letters of its script and wins: a word that the dictionaries know
-// against one that they do not, or else the surer reading, the script's own on a tie; known on both sides, the one
-// whose symbols the recogniser is on the mean as sure of. A line taken for one that reads from the left whose words
-// are then mostly of the script reads from the right.
+// that stands in its place, when that word is of letters of its script and wins: a word that the dictionaries know,
+// by its letters without their points, against one that they do not, or else the surer reading, the script's own on a
+// tie; unless the guess alone is a word that they know, long enough to tell, the one whose letters the recogniser is on
+// the mean as sure of. A line taken for one that reads from the left whose words are then mostly of the script reads
+// from the right.
 void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const std::string> script_data,
                        const KnownWord& known);
 
