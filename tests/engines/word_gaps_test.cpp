@@ -437,57 +437,5 @@ TEST(WordGaps, ShortWordsAndDigitsKeepTheirSpacesInPrint) {
   }
 }
 
-// Numbers written one figure to a box of a comb field, as forms ask for a customer number or a date, in faces and
-// sizes of their own, beside a row of wide table cells whose numbers keep their spaces.
-TEST(WordGaps, TheFiguresOfACombFieldAreOneNumberInPrint) {
-  const test::StartedLibrary library;
-  const struct {
-    const char* font;
-    double points;
-    int cell;
-  } faces[] = {
-      {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 7, 54},
-      {"/usr/share/fonts/truetype/charis/CharisSIL-Regular.ttf", 8, 62},
-  };
-  const std::vector<std::string> combs = {"4071 ", "308154", "20260917"};
-  for (const auto& [font, points, cell] : faces) {
-    if (!std::ifstream(font)) {
-      ADD_FAILURE() << font << " is not installed";
-      continue;
-    }
-    const test::TextStyle style{.font = font, .points = points};
-    test::PagePainter painter(2550, 1000);
-    std::string truth;
-    int top = 200;
-    for (const std::string& number : combs) {
-      painter.Line(300, top + cell / 2 + 16, "Number", style);
-      const int count = static_cast<int>(number.size());
-      painter.Grid({900, top, 900 + cell * count, top + cell + 16}, 1, count);
-      for (int i = 0; i < count; ++i) {
-        const std::string figure = number.substr(static_cast<size_t>(i), 1);
-        const int left = 900 + cell * i + (cell - painter.TextWidth(figure, style)) / 2;
-        if (figure != " ") painter.Line(left, top + cell / 2 + 16, figure, style);
-      }
-      std::string trimmed = number;
-      std::erase(trimmed, ' ');
-      truth += (truth.empty() ? "" : " ") + std::string("Number ") + trimmed;
-      top += 2 * cell + 40;
-    }
-    // Cells four figures wide: a row of a table, whose numbers stand apart.
-    painter.Line(300, top + cell / 2 + 16, "Totals", style);
-    painter.Grid({900, top, 900 + 4 * 3 * cell, top + cell + 16}, 1, 3);
-    for (int i = 0; i < 3; ++i)
-      painter.Line(900 + 4 * cell * i + cell, top + cell / 2 + 16, "2" + std::to_string(i) + "5", style);
-    truth += " Totals 205 215 225";
-    auto page = test::PageOf(painter);
-    ASSERT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
-    ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
-    // Shown so far apart, a figure may be misread; each number is read as one word all the same.
-    const std::string read = test::RecognizedWords(*page);
-    EXPECT_EQ(std::ranges::count(read, ' '), std::ranges::count(truth, ' ')) << font << ": " << read;
-    EXPECT_NE(read.find("Totals 205 215 225"), std::string::npos) << font << ": " << read;
-  }
-}
-
 }  // namespace
 }  // namespace velmora::reader

@@ -39,9 +39,6 @@ struct TextLine {
   bool lone_dash = false;
   // Found by the shape of a row of full stops ("...") in a table cell, where nothing else stands.
   bool stops = false;
-  // The upright rules that cross the line, each as its columns and rows, where they are no taller than a box round a
-  // letter: a comb field on a form draws a box to each digit.
-  std::vector<RECT> box_walls;
 };
 
 // Whether a mark stands before the start of the line as the dash or bullet of a list item does: on the line's letters,

@@ -285,26 +285,8 @@ class PageReading {
     }
     for (size_t i = 0; i < areas.size(); ++i) {
       if (keeping_ && !found[i]) keeping_->Add(areas[i], lines[i]);
-      for (TextLine& line : lines[i]) line.box_walls = BoxWallsAcross(line);
     }
     return lines;
-  }
-
-  // The upright rules that cross a line, no taller than a box drawn round its letters: the walls of a comb field.
-  std::vector<RECT> BoxWallsAcross(const TextLine& line) const {
-    constexpr double kTallestWall = 4;  // in the line's size
-    std::vector<RECT> walls;
-    for (const RLINE& rule : page_.Lines()) {
-      const int top = std::min(rule.y1, rule.y2), bottom = std::max(rule.y1, rule.y2) + 1;
-      if (std::abs(rule.x2 - rule.x1) >= bottom - top || bottom - top > kTallestWall * line.size) continue;
-      const int half = rule.width / 2;
-      const RECT wall{std::min(rule.x1, rule.x2) - half, top, std::max(rule.x1, rule.x2) + half + 1, bottom};
-      // The box's outer sides stand beyond the line's first and last letters.
-      if (wall.right < line.box.left - line.size || wall.left > line.box.right + line.size) continue;
-      if (const int middle = line.MiddleAt(Center(wall).x); middle < wall.top || middle >= wall.bottom) continue;
-      walls.push_back(wall);
-    }
-    return walls;
   }
 
   static RECT BoundsOf(std::span<const RECT> area) {
@@ -391,7 +373,6 @@ class PageReading {
       piece.shown.frames = frames;
       piece.shown.spine = job.line.spine;
       piece.shown.size = job.line.size;
-      piece.shown.box_walls = job.line.box_walls;
       for (const Blob& blob : job.line.blobs) {
         const int middle = (blob.box.left + blob.box.right) / 2;
         if (middle >= piece.shown_from && middle < piece.shown_to) piece.shown.Add(blob);

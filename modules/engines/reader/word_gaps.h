@@ -23,12 +23,6 @@ namespace velmora::reader {
 // left as the recogniser read it.
 void ReadWideGapsAsSpaces(const TextLine& line, std::span<Symbol> symbols);
 
-// A comb field on a form draws a box round each character of a number or a code, and the recogniser, shown the
-// characters without the boxes, reads the gaps that the boxes leave between them as spaces here and there: "19112 6"
-// for 191126. What is read in a row of at least three such boxes, each box about as wide as high and holding the ink
-// of one character at most, is one word, where it holds a letter or a figure.
-void JoinLettersOfCombFields(const TextLine& line, std::span<Symbol> symbols);
-
 // The recogniser often reads an opening quotation mark as a word of its own, "“ The" for "“The". An opening quote read
 // as a word before the word it opens joins that word where the gap between their boxes falls clearly short of the
 // line's usual word space, as the thin space that books set there does; a quote set apart by a full word space keeps
