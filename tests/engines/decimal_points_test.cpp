@@ -17,16 +17,18 @@
 namespace velmora::reader {
 namespace {
 
+// A solid blob filling the rectangle.
+Blob SolidBlob(int left, int top, int right, int bottom) {
+  Blob ink;
+  for (int y = top; y < bottom; ++y) ink.Add({y, left, right});
+  return ink;
+}
+
 // Two figures on a baseline at row 130, 30 pixels high, and the ink between them.
 TEST(DecimalPoints, AnUnreadDotBetweenFiguresIsTheirSeparator) {
   TextLine line;
   for (int x = 100; x < 300; x += 25) line.spine.push_back({x, 100, x + 18, 130});
   line.size = 30;
-  const auto blob = [](int left, int top, int right, int bottom) {
-    Blob ink;
-    for (int y = top; y < bottom; ++y) ink.Add({y, left, right});
-    return ink;
-  };
   const struct {
     const char* what;
     char16_t before, after;
@@ -35,17 +37,17 @@ TEST(DecimalPoints, AnUnreadDotBetweenFiguresIsTheirSeparator) {
     std::u16string alphabet;
     std::u16string expected;
   } cases[] = {
-      {"a point", u'4', u'1', blob(122, 126, 126, 130), false, u"", u"4.1"},
-      {"a comma", u'4', u'1', blob(122, 126, 126, 137), false, u"", u"4,1"},
-      {"a raised dot", u'4', u'1', blob(122, 112, 126, 116), false, u"", u"41"},
-      {"a speck", u'4', u'1', blob(123, 129, 124, 130), false, u"", u"41"},
-      {"a stroke", u'4', u'1', blob(122, 120, 125, 130), false, u"", u"41"},
-      {"between letters", u'a', u'b', blob(122, 126, 126, 130), false, u"", u"ab"},
-      {"between words", u'4', u'1', blob(122, 126, 126, 130), true, u"", u"41"},
-      {"beyond the alphabet", u'4', u'1', blob(122, 126, 126, 130), false, u"0123456789", u"41"},
+      {"a point", u'4', u'1', SolidBlob(122, 126, 126, 130), false, u"", u"4.1"},
+      {"a comma", u'4', u'1', SolidBlob(122, 126, 126, 137), false, u"", u"4,1"},
+      {"a raised dot", u'4', u'1', SolidBlob(122, 112, 126, 116), false, u"", u"41"},
+      {"a speck", u'4', u'1', SolidBlob(123, 129, 124, 130), false, u"", u"41"},
+      {"a stroke", u'4', u'1', SolidBlob(122, 120, 125, 130), false, u"", u"41"},
+      {"between letters", u'a', u'b', SolidBlob(122, 126, 126, 130), false, u"", u"ab"},
+      {"between words", u'4', u'1', SolidBlob(122, 126, 126, 130), true, u"", u"41"},
+      {"beyond the alphabet", u'4', u'1', SolidBlob(122, 126, 126, 130), false, u"0123456789", u"41"},
   };
   for (const auto& c : cases) {
-    line.blobs = {blob(100, 100, 118, 130), c.mark, blob(130, 100, 140, 130)};
+    line.blobs = {SolidBlob(100, 100, 118, 130), c.mark, SolidBlob(130, 100, 140, 130)};
     std::vector<Symbol> symbols = {{.code = c.before, .starts_word = true, .box = line.blobs[0].box},
                                    {.code = c.after, .starts_word = c.starts_word, .box = line.blobs[2].box}};
     ReadSeparatorsLeftOut(line, symbols, Alphabet{.characters = c.alphabet});
@@ -54,7 +56,7 @@ TEST(DecimalPoints, AnUnreadDotBetweenFiguresIsTheirSeparator) {
     EXPECT_EQ(codes, c.expected) << c.what;
   }
   // The figure placed beside the dot took it into its box, and gives it back.
-  line.blobs = {blob(100, 100, 118, 130), blob(122, 126, 126, 130), blob(130, 100, 140, 130)};
+  line.blobs = {SolidBlob(100, 100, 118, 130), SolidBlob(122, 126, 126, 130), SolidBlob(130, 100, 140, 130)};
   std::vector<Symbol> symbols = {{.code = u'4', .starts_word = true, .box = {100, 100, 126, 130}},
                                  {.code = u'1', .box = line.blobs[2].box}};
   ReadSeparatorsLeftOut(line, symbols, Alphabet{});
@@ -75,11 +77,6 @@ TEST(MinusSigns, AnUnreadBarCloseBeforeAFigureIsItsMinus) {
   TextLine line;
   line.spine = {{130, 100, 300, 130}};
   line.size = 30;
-  const auto blob = [](int left, int top, int right, int bottom) {
-    Blob ink;
-    for (int y = top; y < bottom; ++y) ink.Add({y, left, right});
-    return ink;
-  };
   const struct {
     const char* what;
     Blob mark;
@@ -87,16 +84,16 @@ TEST(MinusSigns, AnUnreadBarCloseBeforeAFigureIsItsMinus) {
     std::u16string alphabet;
     std::u16string expected;
   } cases[] = {
-      {"a minus left out", blob(112, 113, 124, 117), 0, u"", u"-81"},
-      {"a stubby minus read as a tilde", blob(115, 113, 124, 117), u'~', u"", u"-81"},
-      {"a minus a space before", blob(100, 113, 112, 117), 0, u"", u"81"},
-      {"a bar on the baseline", blob(112, 127, 124, 130), 0, u"", u"81"},
-      {"a stop", blob(118, 125, 123, 130), 0, u"", u"81"},
-      {"a wave read as a tilde", blob(112, 108, 124, 116), u'~', u"", u"~81"},
-      {"beyond the alphabet", blob(112, 113, 124, 117), 0, u"0123456789", u"81"},
+      {"a minus left out", SolidBlob(112, 113, 124, 117), 0, u"", u"-81"},
+      {"a stubby minus read as a tilde", SolidBlob(115, 113, 124, 117), u'~', u"", u"-81"},
+      {"a minus a space before", SolidBlob(100, 113, 112, 117), 0, u"", u"81"},
+      {"a bar on the baseline", SolidBlob(112, 127, 124, 130), 0, u"", u"81"},
+      {"a stop", SolidBlob(118, 125, 123, 130), 0, u"", u"81"},
+      {"a wave read as a tilde", SolidBlob(112, 108, 124, 116), u'~', u"", u"~81"},
+      {"beyond the alphabet", SolidBlob(112, 113, 124, 117), 0, u"0123456789", u"81"},
   };
   for (const auto& c : cases) {
-    line.blobs = {c.mark, blob(130, 100, 148, 130), blob(155, 100, 173, 130)};
+    line.blobs = {c.mark, SolidBlob(130, 100, 148, 130), SolidBlob(155, 100, 173, 130)};
     std::vector<Symbol> symbols = {{.code = u'8', .starts_word = true, .box = line.blobs[1].box},
                                    {.code = u'1', .box = line.blobs[2].box}};
     if (c.read) symbols.insert(symbols.begin(), {.code = c.read, .starts_word = true, .box = c.mark.box});

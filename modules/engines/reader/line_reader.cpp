@@ -715,6 +715,21 @@ const Blob* NextPrintBeside(const Blob& print, int step, std::span<const Blob> i
   return nearest;
 }
 
+// Puts a copy of `read` on each of `blobs` in place of the symbol at `at`, the first copy starting a word where `read`
+// did, and gives how many now stand there.
+size_t PutOnEachBlob(std::vector<Symbol>& symbols, size_t at, const Symbol& read, std::span<const Blob* const> blobs) {
+  std::vector<Symbol> row;
+  for (const Blob* blob : blobs) {
+    Symbol& copy = row.emplace_back(read);
+    copy.box = copy.body = blob->box;
+    copy.rough_centre = Center(blob->box).x;
+    copy.starts_word = row.size() == 1 && read.starts_word;
+  }
+  symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(at));
+  symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(at), row.begin(), row.end());
+  return row.size();
+}
+
 }  // namespace
 
 void ReadRepeatedOnesReadAsOne(const TextLine& line, std::vector<Symbol>& symbols) {
@@ -743,16 +758,7 @@ void ReadRepeatedOnesReadAsOne(const TextLine& line, std::vector<Symbol>& symbol
     }
     if (prints.size() < 2 || inkless_twin(i - 1, u'1') || inkless_twin(i + 1, u'1')) continue;
     const Symbol figure = symbols[i];
-    std::vector<Symbol> row;
-    for (const Blob* print : prints) {
-      Symbol& copy = row.emplace_back(figure);
-      copy.box = copy.body = print->box;
-      copy.rough_centre = Center(print->box).x;
-      copy.starts_word = row.size() == 1 && figure.starts_word;
-    }
-    symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(i));
-    symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i), row.begin(), row.end());
-    i += row.size() - 1;
+    i += PutOnEachBlob(symbols, i, figure, prints) - 1;
   }
 }
 
@@ -861,16 +867,7 @@ void ReadRowsOfDashesReadAsOne(const TextLine& line, std::vector<Symbol>& symbol
       dash.code = u'-';
       std::erase(dash.alternatives, dash.code);
     }
-    std::vector<Symbol> row;
-    for (const Blob* bar : bars) {
-      Symbol& copy = row.emplace_back(dash);
-      copy.box = copy.body = bar->box;
-      copy.rough_centre = Center(bar->box).x;
-      copy.starts_word = row.size() == 1 && dash.starts_word;
-    }
-    symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(i));
-    symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i), row.begin(), row.end());
-    i += row.size() - 1;
+    i += PutOnEachBlob(symbols, i, dash, bars) - 1;
   }
 }
 
