@@ -1202,6 +1202,47 @@ TEST_F(Decomposition, TheLightRowsOfACoarseScreenAboveItsDarkPartBelongToThePict
   EXPECT_GE(ShareInZones(*page, painter.Words()), 0.99);
 }
 
+// A plate under a coarse screen, beside text and over a table of figures, scanned at 200 dpi: in its middle the dots
+// stand apart on an even grid of rows and columns, as the words of a table would, framed by its dark part as a
+// table's rules would frame them. The plate stays one picture, read as no text, and the table of figures stays a
+// table.
+TEST_F(Decomposition, AScreenedPlateOfSeparateDotsIsNoTableAndATableOfFiguresStaysOne) {
+  constexpr int kPeriod = 16;
+  constexpr RECT kPlate{150, 300, 950, 1000}, kTable{150, 1500, 1450, 1900};
+  PagePainter painter = PagePainter::A4(200);
+  for (int y = kPlate.top; y + kPeriod <= kPlate.bottom; y += kPeriod) {
+    for (int x = kPlate.left; x + kPeriod <= kPlate.right; x += kPeriod) {
+      // Dark all round, where the dots run into each other; light in the middle, where they stand apart.
+      const bool light =
+          x > kPlate.left + 150 && x < kPlate.right - 150 && y > kPlate.top + 150 && y < kPlate.bottom - 150;
+      const double radius = light ? 4.5 : 9.5;
+      for (int dy = -static_cast<int>(radius); dy <= static_cast<int>(radius); ++dy) {
+        const int half = static_cast<int>(std::sqrt(radius * radius - dy * dy));
+        const int cx = x + kPeriod / 2, cy = y + kPeriod / 2;
+        painter.Fill({cx - half, cy + dy, cx + half + 1, cy + dy + 1});
+      }
+    }
+  }
+  painter.Paragraph({1050, 300, 1500, 1000}, Prose(120));
+  painter.Paragraph({150, 1080, 1500, 1400}, Prose(80, 1));
+  std::vector<DrawnWord> figures;
+  for (int row = 0; row < 5; ++row) {
+    for (int column = 0; column < 4; ++column) {
+      painter.Line(kTable.left + column * 320, kTable.top + row * 70, std::to_string(1000 + 379 * row + 53 * column));
+      figures.push_back(painter.Words().back());
+    }
+  }
+  const auto page = Zoned(painter);
+  const RECT inside = Inflate(kPlate, -30, -30);
+  bool plate_is_a_picture = false;
+  for (const CZone* zone : ZonesOfType(*page, ZT_GRAPHIC)) plate_is_a_picture |= Inside(zone->rect, inside);
+  EXPECT_TRUE(plate_is_a_picture);
+  for (const ZONETYPE type : {ZT_FLOW, ZT_TABLE}) {
+    for (const CZone* zone : ZonesOfType(*page, type)) EXPECT_FALSE(zone->IntersectRect(inside)) << type;
+  }
+  EXPECT_EQ(ShareInZones(*page, figures, ZT_TABLE), 1.0);
+}
+
 // A head-piece: a row of one motif, a ring round a dot, between the double rules of a frame a fifth of an inch high,
 // one ring run into the rule by a speck. Its motifs are as large as letters and stand in a row, but they are one
 // picture repeated; the capitals of the running head over it, a listing in a fixed-pitch face whose letters share

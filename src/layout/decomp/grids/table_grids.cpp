@@ -5,6 +5,7 @@
 
 #include "layout/decomp/grids/ruled_cells.h"
 #include "layout/decomp/grids/text_cells.h"
+#include "layout/decomp/passes/passes.h"
 #include "layout/decomp/refine/refine.h"
 #include "layout/decomp/refine/text_lines.h"
 #include "page/table/table.h"
@@ -25,6 +26,13 @@ void DecompRestoreBlockTypes(DECOMPSTATE& state) {
     if (block.type != BlockKind::kTable || block.table) continue;
     block.type = SavedKind(block) == BlockKind::kTable ? BlockKind::kPlain : SavedKind(block);
   }
+}
+
+// A graphic or a framed table whose ink is a screen of alike dots is a screened plate, not a table of text: its dots
+// stand on an even grid of rows and columns, as the words of a table would, and the dark ground round them frames them
+// as a table's rules would. Figures and letters are higher than wide, or differ in size, and are no screen.
+bool IsScreenedPlate(const DECOMPSTATE& state, const DECOMPBLOCK& block) {
+  return (block.IsGraphic() || block.IsLocked()) && state.workImage && IsScreen(*state.workImage, block.rect);
 }
 
 bool IsCandidate(const DECOMPSTATE& state, const DECOMPBLOCK& block, bool force) {
@@ -120,6 +128,10 @@ RECERR DecompBuildTableGridsPass(DECOMPSTATE& state, GridScope scope, bool force
   for (int i = 0; i < state.blockCount; ++i) {
     DECOMPBLOCK& block = state.blocks[i];
     if (!IsCandidate(state, block, force)) continue;
+    if (!force && IsScreenedPlate(state, block)) {
+      if (!block.IsGraphic()) block.type = BlockKind::kGraphic;
+      continue;
+    }
     state.columnCuts.fill(kNoColumnCut);
     state.columnTop = state.columnBottom = kNoColumnCut;
     RETURN_IF_FAILED(BuildGrid(state, block, scope, force));

@@ -220,12 +220,6 @@ void DecompDropSpecksOnGraphics(DECOMPSTATE& state) {
   }
 }
 
-namespace {
-
-// The light rows of a screened plate above or below its dark part: hundreds of dots that stand apart, most of them
-// of one size and as high as wide, in rows that span the plate under or over which they lie. They are the picture's
-// own, not a line of text or a caption: letters differ in width and height, and fewer than half of them are of any one
-// size.
 bool IsScreen(const CImage& image, const RECT& area) {
   constexpr int kMinDots = 100, kDotParts = 3, kAlikeParts = 2;  // two thirds of the objects are alike
   constexpr int kSizeTolerance = 8;                              // an eighth of the size, and a pixel
@@ -246,8 +240,6 @@ bool IsScreen(const CImage& image, const RECT& area) {
   const int64_t dots = std::ranges::count_if(sizes, alike);
   return dots >= kMinDots && kDotParts * dots >= kAlikeParts * std::ssize(sizes);
 }
-
-}  // namespace
 
 void DecompJoinScreenRows(DECOMPSTATE& state, const CImage& image) {
   constexpr int kSpannedParts = 2;  // the rows span more than half of the plate

@@ -55,6 +55,11 @@ void DecompJoinRowsBesideFlatBlocks(DECOMPSTATE& state);
 void DecompJoinThinLines(DECOMPSTATE& state);
 void DecompAttachSmallBlocks(DECOMPSTATE& state);
 void DecompDropSpecksOnGraphics(DECOMPSTATE& state);
+// Whether the ink in `area` is a screen: a hundred dots or more that stand apart, two thirds of them of one size and as
+// high as wide. Letters differ in width and height, and fewer than half of them are of any one size.
+bool IsScreen(const CImage& image, const RECT& area);
+// The light rows of a screened plate above or below its dark part, in rows that span the plate, are the picture's own,
+// not a line of text or a caption.
 void DecompJoinScreenRows(DECOMPSTATE& state, const CImage& image);
 // Bands of one ornament repeated along a row, lower than an inch, become graphics.
 void DecompTakeMotifBands(DECOMPSTATE& state, const CImage& image);
