@@ -1202,6 +1202,43 @@ TEST_F(Decomposition, TheLightRowsOfACoarseScreenAboveItsDarkPartBelongToThePict
   EXPECT_GE(ShareInZones(*page, painter.Words()), 0.99);
 }
 
+// A plate under a coarse screen, scanned at 200 dpi: its dark ground is rows of dots run together, joined here and
+// there into one object, so that the rows look like lines of print and the gaps between them are holes too narrow
+// for a word; over it stands a light sky whose dots stand apart. The dark ground is a picture, not erased to leave
+// nothing, and the caption under it and the text beside it stay text.
+TEST_F(Decomposition, AScreenedPlateWhoseDarkRowsLookLikePrintIsAPicture) {
+  constexpr int kPeriod = 16, kDot = 10, kJoinEvery = 32;
+  constexpr RECT kPlate{150, 300, 1000, 830};
+  PagePainter painter = PagePainter::A4(200);
+  // The dark ground rises from the right as a slope; the light dots fill the sky over it.
+  const auto dark_from = [&](int y) { return kPlate.left + std::max(0, (kPlate.top + 300 - y) * 3); };
+  for (int y = kPlate.top; y + kPeriod <= kPlate.bottom; y += kPeriod) {
+    const int from = dark_from(y);
+    for (int x = kPlate.left; x + kPeriod <= std::min(from, kPlate.right); x += kPeriod) {
+      painter.Fill({x + 5, y + 5, x + 10, y + 10});
+    }
+    if (from + kPeriod >= kPlate.right) continue;
+    painter.Fill({from, y, kPlate.right, y + kDot});
+    if (y + 2 * kPeriod > kPlate.bottom) continue;
+    const int shift = y / kPeriod % 2 * kPeriod * kJoinEvery / 2;
+    for (int x = kPlate.left + shift; x < kPlate.right; x += kPeriod * kJoinEvery) {
+      if (x >= dark_from(y + kPeriod)) painter.Fill({x, y + kDot, x + kDot, y + kPeriod});
+    }
+    painter.Fill({kPlate.right - kDot, y + kDot, kPlate.right, y + kPeriod});
+  }
+  const RECT kDark{kPlate.left, kPlate.top + 300, kPlate.right, kPlate.bottom};
+  const TextStyle caption{.font = "LiberationSansNarrow-Italic"};
+  painter.Paragraph({300, 860, 950, 895}, "Fig. 31. The upper pasture under snow.", caption);
+  painter.Paragraph({1100, 300, 1550, 1000}, Prose(110, 3), caption);
+  const auto page = Zoned(painter);
+  const RECT dark = Inflate(kDark, -20, -20);
+  bool dark_is_a_picture = false;
+  for (const CZone* zone : ZonesOfType(*page, ZT_GRAPHIC)) dark_is_a_picture |= Inside(zone->rect, dark);
+  EXPECT_TRUE(dark_is_a_picture);
+  for (const CZone* zone : ZonesOfType(*page, ZT_FLOW)) EXPECT_FALSE(zone->IntersectRect(dark));
+  EXPECT_GE(ShareInZones(*page, painter.Words()), 0.99);
+}
+
 // A plate under a coarse screen, beside text and over a table of figures, scanned at 200 dpi: in its middle the dots
 // stand apart on an even grid of rows and columns, as the words of a table would, framed by its dark part as a
 // table's rules would frame them. The plate stays one picture, read as no text, and the table of figures stays a

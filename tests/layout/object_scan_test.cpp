@@ -81,6 +81,39 @@ void DrawSkyWithinPlate(PagePainter& page) {
   }
 }
 
+// A plate under the same screen whose dark ground, a slope under a light sky, a lighter tone opens in a few places: the
+// gaps are holes of the dark object, each too small for a word and holding a dot of the lighter screen, or `wide` and
+// empty.
+void DrawOpenedScreen(PagePainter& page, bool wide) {
+  constexpr int kPeriod = 6, kDarkDot = 4, kLightPeriod = 12, kLightDot = 2, kGap = 90;
+  const auto [left, top, right, bottom] = kPlace;
+  const int width = right - left, height = bottom - top;
+  const int first_gap = wide ? 6 * kGap : kGap;
+  const RECT gaps[] = {{left + width / 8, bottom - 2 * kGap, left + width / 8 + first_gap, bottom - kGap},
+                       {left + width / 2, bottom - 2 * kGap, left + width / 2 + kGap, bottom - kGap},
+                       {right - 2 * kGap, bottom - 2 * kGap, right - kGap, bottom - kGap}};
+  const auto in_a_gap = [&](int x, int y) {
+    const RECT dot{x, y, x + kDarkDot, y + kDarkDot};
+    return std::ranges::any_of(gaps, [&](const RECT& gap) { return IsOverlapRects(gap, dot); });
+  };
+  for (int y = top; y < bottom; y += kPeriod) {
+    for (int x = left; x < right; x += kPeriod) {
+      const bool under_slope = y - top >= (x - left) * height / (2 * width);
+      const bool light_dot = (x - left) % kLightPeriod == 0 && (y - top) % kLightPeriod == 0;
+      if (under_slope && !in_a_gap(x, y)) {
+        page.Fill({x, y, x + kDarkDot, y + kDarkDot});
+      } else if (!under_slope && light_dot) {
+        page.Fill({x, y, x + kLightDot, y + kLightDot});
+      }
+    }
+  }
+  if (wide) return;
+  for (const RECT& gap : gaps) {
+    const POINT middle{(gap.left + gap.right) / 2, (gap.top + gap.bottom) / 2};
+    page.Fill({middle.x, middle.y, middle.x + kLightDot, middle.y + kLightDot});
+  }
+}
+
 TEST(ObjectScan, TellsObjectsApart) {
   const test::StartedLibrary library;
   const struct {
@@ -123,6 +156,8 @@ TEST(ObjectScan, TellsObjectsApart) {
       {"screened picture", [](PagePainter& page) { page.Halftone(kPlace); }, "G"},
       {"screened hill under a light sky", DrawScreenedHill, "G"},
       {"screened plate whose light sky is a hole of its dark ground", DrawSkyWithinPlate, "G"},
+      {"screened plate opened by small gaps", [](PagePainter& page) { DrawOpenedScreen(page, false); }, "G"},
+      {"screened plate opened by a wide empty gap", [](PagePainter& page) { DrawOpenedScreen(page, true); }, "G"},
       {"engraving", [](PagePainter& page) { page.LineArt(kPlace); }, "g"},
       {"framed word",
        [](PagePainter& page) {

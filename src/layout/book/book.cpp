@@ -30,6 +30,7 @@ int ToPixels(int twips, int resolution) { return twips <= 0 ? 0 : (twips * resol
 struct ZoneRect {
   RECT rect;
   ZONETYPE type;
+  FILLINGMETHOD fm;
 };
 
 struct Event {
@@ -62,7 +63,8 @@ class SpreadAnalysis {
       : image_(image), rects_(std::move(rects)), pass_(pass), w_(image.Width()), h_(image.Height()) {
     for (int i = 0; i < std::ssize(rects_); ++i) {
       const RECT& r = rects_[i].rect;
-      if (rects_[i].type == ZT_GRAPHIC || (r.top < 0 && r.bottom < 0)) continue;
+      // Only the text of the default filling method parts the leaves: a zone of some other print is no page's text.
+      if (rects_[i].type == ZT_GRAPHIC || rects_[i].fm != FM_DEFAULT || (r.top < 0 && r.bottom < 0)) continue;
       events_.push_back({r.left, i, true});
       events_.push_back({r.right, i, false});
     }
@@ -279,7 +281,7 @@ class SpreadAnalysis {
 std::vector<ZoneRect> RectsOfZones(const CPage& page) {
   std::vector<ZoneRect> rects;
   for (const auto& zone : page.OCRZones()) {
-    for (const RECT& rect : zone->Rects()) rects.push_back({rect, zone->type});
+    for (const RECT& rect : zone->Rects()) rects.push_back({rect, zone->type, zone->fm});
   }
   return rects;
 }
@@ -317,10 +319,14 @@ CZone ZoneOf(const RECT& rect, ZONETYPE type) {
   return zone;
 }
 
-// The text blocks of the full decomposition that lie in the fast one's text, with the fast one's pictures.
+// The text blocks of the full decomposition that lie in the fast one's text, with the boxes of the fast one's pictures.
 RECERR RebuildZones(CPage& page) {
   DropUserZones(page);
   const std::vector<ZoneRect> fast = RectsOfZones(page);
+  std::vector<RECT> pictures;
+  for (const auto& zone : page.OCRZones()) {
+    if (zone->type == ZT_GRAPHIC) pictures.push_back(zone->rect);
+  }
   DropOCRZones(page);
   DecompLayout layout;
   RETURN_IF_FAILED(DecompLegacy(&page, 0, layout, 0));
@@ -339,9 +345,7 @@ RECERR RebuildZones(CPage& page) {
       });
       if (in_text) kept.push_back(ZoneOf(block, ZT_FLOW));
     }
-    for (const ZoneRect& rect : fast) {
-      if (rect.type == ZT_GRAPHIC) kept.push_back(ZoneOf(rect.rect, ZT_GRAPHIC));
-    }
+    for (const RECT& picture : pictures) kept.push_back(ZoneOf(picture, ZT_GRAPHIC));
   }
   for (const CZone& zone : kept) {
     if (!page.InsertOCRZone(page.OCRZoneCount(), zone)) return LastError();

@@ -84,6 +84,8 @@ class LargeObject {
     if (hole_area_ == 0 || IsEmpty(inside) || !HasShapelessHoles()) return false;
     return kDrawingInkParts * InkBetweenMarks(inside) > GetArea(inside);
   }
+  // A hole that could hold a word is a third of an inch square, as in the test of line art for text in its holes.
+  int WordHole() const { return state_.CellsY(3) * state_.CellsX(3); }
   bool HasShapelessHoles() const { return hole_box_area_ - hole_area_ >= hole_box_area_ / 8; }
 
   bool TakeOpenFrame() const {
@@ -123,6 +125,9 @@ class LargeObject {
       }
     }
     for (const POINT seed : small_holes) DecompMarkContourXor(state_, state_.markImage, seed);
+    // The outlines of the large holes are still marked, and so pair up with the object's own: what lies between the
+    // pairs now is the object's ink without what the large holes hold.
+    large_hole_ink_ = inner_black_ - InkBetweenMarks(box_);
   }
 
   bool TakeRuledTable() {
@@ -205,8 +210,7 @@ class LargeObject {
     // its frame, whose specks would otherwise be left in the hole to be read as lines of text. A frame around text
     // is a ring, its ink far less than half of its box.
     const bool mostly_ink = 2 * (area_ - hole_area_) >= box_area_;
-    const bool holds_text =
-        largest_hole_ > state_.CellsY(3) * state_.CellsX(3) && inner_black_ - area_ + hole_area_ > state_.unitCell5Sq;
+    const bool holds_text = largest_hole_ > WordHole() && inner_black_ - area_ + hole_area_ > state_.unitCell5Sq;
     // A row of boxes joined by arrows, as a diagram draws them: most of the object is the insides of its boxes, nearly
     // rectangular holes that hold the labels, though none of them is the larger part. Taken for a picture, the
     // labels were erased with it; they are left for the scan, as the text of a frame is.
@@ -238,9 +242,10 @@ class LargeObject {
     }
     if (page_sized) return EraseKeepingContents();
     // Rows that the projection takes for lines of text are the object's own ink when it has no hole that could hold
-    // a word: a screened plate whose dots run together, a silhouette. Erased with nothing kept, it would leave the
-    // lighter parts of its screen around it to be read as text.
-    if (large_holes_ == 0) {
+    // a word, or only empty ones: a screened plate whose dots run together, opened here and there where its tone
+    // lightens, a silhouette. Erased with nothing kept, it would leave the lighter parts of its screen around it to be
+    // read as text.
+    if (large_holes_ == 0 || largest_hole_ <= WordHole() || large_hole_ink_ == 0) {
       TakeAsPicture();
       return;
     }
@@ -275,6 +280,7 @@ class LargeObject {
   int other_ink_ = 0;    // in its box
   int hole_area_ = 0, hole_box_area_ = 0, largest_hole_ = 0, large_holes_ = 0;
   int rectangular_hole_area_ = 0;  // of the large holes that fill their boxes
+  int large_hole_ink_ = 0;         // within the large holes
 };
 
 }  // namespace
