@@ -2,6 +2,7 @@
 """Prints the peak memory of one threaded batch for each batch length, on pages of the caller's.
 
     bench/batch_memory.py FOLDER... [--lengths 24,96,192,384] [--rounds 3] [--lib build/release/lib/libvelmora.so]
+        [--heap] [--repeat N] [--shuffle SEED] [--sample] [--setting NAME=VALUE]... [--preload LIBRARY]
         (from the project's root, after scripts/build release)
 
 The pages are the TIFF files of the folders, taken in order and over again, under new names, until a batch is as
@@ -24,6 +25,14 @@ With --repeat N, each batch's process reads its pages N times over, one batch af
 the most resident memory of each reading: every reading fills and empties the pipe alike, so a later reading that peaks
 higher than the first does so from what the process kept, not from more pages meeting in work. With --shuffle SEED the
 pages are taken in an order drawn from the seed, the same for every length, so that the pages that meet differ.
+
+With --sample, each batch's process runs with the allocator's thread caches off, so that its blocks in use are those
+that the program holds, and a thread of the child reads them every 10 ms: the table gives, for each sixteenth of the
+batch's time, their mean and most, and the blocks still in use once the batch has ended. A batch that holds more the
+more pages it has read shows it in the last column; one whose pages in work take more once the pipe has run full for
+a while shows it in the sixteenths. --setting sets an integer setting after the start (say Kernel.RPP.RecThreadCount=1
+for one reading thread), and --preload runs the batches with another library preloaded, such as another allocator,
+to tell what the allocator's heaps add from what the program holds.
 """
 
 import argparse
@@ -36,11 +45,16 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 HEAP_LOG = "BATCH_MEMORY_HEAP_LOG"
+SETTINGS = "BATCH_MEMORY_SETTINGS"
+SAMPLE_LOG = "BATCH_MEMORY_SAMPLE_LOG"
+SAMPLE_SECONDS = 0.01
+SIXTEENTHS = 16
 
 
 class MallInfo2(ctypes.Structure):
@@ -70,12 +84,44 @@ def heap_figures(libc):
             "mapped": info.hblkhd / 2**20, "threads": threads, "heaps": heaps}
 
 
+def blocks_in_use(libc):
+    """Megabytes of the allocator's blocks in use, those in mappings of their own among them."""
+    libc.mallinfo2.restype = MallInfo2
+    info = libc.mallinfo2()
+    return (info.uordblks + info.hblkhd) / 2**20
+
+
+def apply_settings(velmora, settings):
+    """Sets the integer settings NAME=VALUE, separated by commas."""
+    velmora.kRecSettingGetHandle.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.POINTER(ctypes.c_void_p),
+                                             ctypes.POINTER(ctypes.c_int)]
+    velmora.kRecSettingSetInt.argtypes = [ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+    for item in filter(None, settings.split(",")):
+        name, value = item.split("=", 1)
+        handle, known = ctypes.c_void_p(), ctypes.c_int()
+        if (velmora.kRecSettingGetHandle(None, name.encode(), ctypes.byref(handle), ctypes.byref(known)) < 0 or
+                not known or velmora.kRecSettingSetInt(0, handle, int(value)) < 0):
+            sys.exit(f"the setting {name} cannot be set to {value}")
+
+
+def sample_blocks(libc, samples, done):
+    """Until `done` is set, the time and the blocks in use every SAMPLE_SECONDS."""
+    while not done.wait(SAMPLE_SECONDS):
+        samples.append((time.monotonic(), blocks_in_use(libc)))
+
+
 def read_batch(library, pages, document, heap_log, repeat=1):
     """The child: the batch, `repeat` times, then the library's stop; with a log, the heap's figures as each page is
-    written, and a line that ends each reading."""
+    written, and a line that ends each reading; with a sample log, the blocks in use through the batch and after it."""
     velmora = ctypes.CDLL(os.path.abspath(library))
     if velmora.kRecInitU8(b"Velmora", b"Bench") < 0:
         sys.exit("the library does not start")
+    apply_settings(velmora, os.environ.get(SETTINGS, ""))
+    sample_log = os.environ.get(SAMPLE_LOG)
+    samples, done = [], threading.Event()
+    sampler = threading.Thread(target=sample_blocks, args=(ctypes.CDLL(None), samples, done)) if sample_log else None
+    if sampler:
+        sampler.start()
     names = (ctypes.c_char_p * (len(pages) + 1))(*map(os.fsencode, pages), None)
     callback = None
     log = open(heap_log, "w") if heap_log else None
@@ -90,6 +136,10 @@ def read_batch(library, pages, document, heap_log, repeat=1):
         velmora.kRecProcessPagesExU8(0, os.fsencode(document), names, callback, None, None)
         if log:
             print(json.dumps({"reading_ended": True}), file=log, flush=True)
+    if sampler:
+        done.set()
+        sampler.join()
+        Path(sample_log).write_text(json.dumps({"samples": samples, "after": blocks_in_use(ctypes.CDLL(None))}))
     velmora.kRecQuit()
 
 
@@ -104,12 +154,28 @@ def batch_folder(pages, length, folder):
     return names
 
 
-def measure(library, names, document, heap_log=None, repeat=1):
+def child_environment(heap_log, options):
+    """The child's environment: the logs' names, the settings, the library preloaded and the allocator's caches."""
+    environment = dict(os.environ)
+    if heap_log:
+        environment[HEAP_LOG] = str(heap_log)
+    if options.get("settings"):
+        environment[SETTINGS] = ",".join(options["settings"])
+    if options.get("preload"):
+        environment["LD_PRELOAD"] = str(options["preload"])
+    if options.get("sample_log"):
+        environment[SAMPLE_LOG] = str(options["sample_log"])
+        # The caches of small freed blocks that each thread keeps would count as blocks in use.
+        environment["GLIBC_TUNABLES"] = "glibc.malloc.tcache_count=0"
+    return environment
+
+
+def measure(library, names, document, heap_log=None, repeat=1, options=None):
     """Peak resident megabytes, wall seconds and a digest of the document, for one batch in a new process."""
     start = time.monotonic()
-    # The log's name goes by the environment, so that the child's arguments are the pages and nothing is written
+    # The logs' names go by the environment, so that the child's arguments are the pages and nothing is written
     # where a page is named.
-    environment = dict(os.environ, **{HEAP_LOG: str(heap_log)}) if heap_log else None
+    environment = child_environment(heap_log, options or {})
     child = subprocess.Popen([sys.executable, __file__, "--child", str(library), str(document), str(repeat),
                               *map(str, names)], env=environment)
     _, status, usage = os.wait4(child.pid, 0)
@@ -156,6 +222,23 @@ def print_heap(rows, points=8):
                                       (("resident", 9), ("in_use", 7), ("mapped", 7), ("kept", 6))))
 
 
+def print_samples(sample_log):
+    """The mean and most blocks in use in each sixteenth of the batch's time, and those in use after it."""
+    figures = json.loads(sample_log.read_text())
+    sample_log.unlink()
+    samples = figures["samples"]
+    if not samples:
+        return
+    first, span = samples[0][0], max(samples[-1][0] - samples[0][0], SAMPLE_SECONDS)
+    parts = [[] for _ in range(SIXTEENTHS)]
+    for moment, in_use in samples:
+        parts[min(int((moment - first) / span * SIXTEENTHS), SIXTEENTHS - 1)].append(in_use)
+    for name, pick in (("mean", statistics.mean), ("most", max)):
+        print(f"{'in use, ' + name:>16}" + "".join(f" {pick(part):5.1f}" if part else "     -" for part in parts))
+    print(f"{'most, mean':>16} {max(in_use for _, in_use in samples):5.1f}"
+          f" {statistics.mean(in_use for _, in_use in samples):5.1f}; after the batch {figures['after']:.1f}")
+
+
 def print_table(figures, digests, lengths, repeat):
     shortest = statistics.mean(peak for peak, _ in figures[lengths[0]])
     print(f"{'pages':>6} {'peak MB: least':>15} {'mean':>7} {'most':>7} {'wall s a page':>14} {'beside shortest':>16}"
@@ -184,6 +267,11 @@ def main():
                         help="read each batch this many times in its process, and print each reading's most")
     parser.add_argument("--shuffle", type=int, default=0,
                         help="take the pages in an order drawn from this seed (0: in the order of their names)")
+    parser.add_argument("--sample", action="store_true",
+                        help="print the blocks in use through each batch and after it, the thread caches off (MB)")
+    parser.add_argument("--setting", action="append", default=[],
+                        help="NAME=VALUE, an integer setting set after the start; may be given more than once")
+    parser.add_argument("--preload", type=Path, help="a library to preload into each batch, such as an allocator")
     args = parser.parse_args()
     libraries = args.lib or [ROOT / "build/release/lib/libvelmora.so"]
     pages = sorted(page.resolve() for folder in args.folders for page in folder.glob("*.tif"))
@@ -205,8 +293,10 @@ def main():
                 for library in libraries if round_ % 2 == 0 else reversed(libraries):
                     # A batch read several times tells each reading's most, in every round.
                     heap_log = work / "heap.jsonl" if (args.heap and round_ == 0) or args.repeat > 1 else None
+                    options = {"settings": args.setting, "preload": args.preload,
+                               "sample_log": work / "samples.json" if args.sample else None}
                     peak, wall, digest = measure(library, batches[length], work / "document.txt", heap_log,
-                                                 args.repeat)
+                                                 args.repeat, options)
                     figures[library][length].append((peak, wall))
                     digests[library][length].add(digest)
                     print(f"round {round_ + 1}: {library}, {length} pages, peak {peak:.1f} MB, wall {wall:.1f} s",
@@ -217,6 +307,8 @@ def main():
                             print_heap([row for rows in readings for row in rows])
                         if args.repeat > 1:
                             print_readings(readings)
+                    if args.sample:
+                        print_samples(work / "samples.json")
 
     for library in libraries:
         print(f"\n{library}")
