@@ -146,7 +146,7 @@ int CheckHeader(NGTABLE& table, std::span<const NGROWSTAT> rows, const RECT& rec
   int first_line_bottom = 0, search_limit = b, text_limit = b;
   bool have_first = false, left_block_above = false, indented = false;
   int code = kNoTransition, depth_before = 0, max_lines = 0, max_depth = 0;
-  int depth_above = 0;  // the most columns the rows above the change of layout reached
+  int depth_above = 0;  // the most columns the rows above the change of layout reached, when there is one
   for (const int i : RowsOfTable(table, rows, rect)) {
     const NGITEM& item = table.Item(rows[i].item);
     const bool after_first = have_first;
@@ -164,7 +164,6 @@ int CheckHeader(NGTABLE& table, std::span<const NGROWSTAT> rows, const RECT& rec
         // No change of layout near the top: the search ends here, and the first text line keeps its bottom.
         code = kLeftAfterLeft;
         depth_before = rows[i].depth - 1;
-        depth_above = max_depth;
       } else if (item.rect.top > first_line_bottom && item.rect.bottom > text_limit) {
         first_line_bottom = item.rect.top - 1;
         depth_before = rows[i].depth - 1;
