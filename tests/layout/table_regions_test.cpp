@@ -135,6 +135,23 @@ TEST(TableRegions, AHeaderRuleIsJudgedByItsFirstLinesLength) {
       << "the top of the block that changes the layout, less one";
 }
 
+// Titles that stand a row's pitch above their columns join the columns' blocks, so the first line already holds as
+// many columns as the rows below it: without a rule under it no header band is found. Titles standing apart over
+// fewer columns give the header its bottom above the first row of the new layout.
+TEST(TableRegions, ColumnsThatDoNotMultiplyBelowTheFirstLineGiveNoHeaderWithoutARule) {
+  for (const bool titles_joined : {true, false}) {
+    NGTABLE table;
+    const int column_top = titles_joined ? 0 : 80;
+    const std::vector<NGROWSTAT> rows = RowsOfBlocks(table, {{{0, 0, 100, 30}, 1},
+                                                             {{300, column_top, 700, 330}, 2},
+                                                             {{900, column_top, 1000, 330}, 3},
+                                                             {{1200, 0, 1300, 30}, 4},
+                                                             {{1200, 80, 1300, 330}, 3},
+                                                             {{0, 80, 100, 330}, 4}});
+    EXPECT_EQ(CheckHeader(table, rows, {0, 0, 1400, 330}), titles_joined ? 0 : 79) << titles_joined;
+  }
+}
+
 // The row profile of a region tells whether any item, a text block or an obstacle of the page, crosses its border.
 TEST(TableRegions, TheRowProfileOfARegionSeesEveryItemThatCrossesItsBorder) {
   const RECT region{0, 0, 1000, 1000};

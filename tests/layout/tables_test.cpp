@@ -1492,5 +1492,116 @@ TEST_F(Tables, AZoneIndexThatThePageLacksIsRefused) {
   EXPECT_EQ(DecompFindNonGriddedTables(*page, 5, SearchMode::kMarked), ZONE_INDEX_ERR);
 }
 
+// The texts of a table zone's grid, row by row, read once its letters are sorted into its cells; empty when the
+// grid is not regular.
+std::vector<std::vector<std::string>> GridTexts(CPage& page, int zone) {
+  CTable& grid = *page.OCRZone(zone)->table;
+  int rows = 0, columns = 0;
+  grid.GetDimensions(&rows, &columns);
+  std::vector<std::vector<std::string>> texts(rows, std::vector<std::string>(columns));
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) texts[row][column] = ReadCell(page, zone, row * columns + column);
+  }
+  return texts;
+}
+
+// An order form rules a line under each of its rows, none between its column titles and the first row, and draws a
+// box around each quantity. The titles stand a row's pitch above the first row, so each joins the block of its
+// column; the columns do not multiply below the first line, and neither the rules under the rows nor the boxes close
+// a header. The titles still come out as a row of their own.
+TEST_F(Tables, TheTitlesOverARuledOrderFormAreARowOfTheirOwn) {
+  static const char* kGoods[] = {"Coffee beans 1kg", "Oat biscuits", "Notebook A5",     "Light bulb 60W",
+                                 "Rope 10m blue",    "Oak shelf",    "Brass hook pair", "Dish brush"};
+  static const char* kSizes[] = {"L", "M", "XL", "S"};
+  const std::vector<std::string> titles = {"Qty", "Item", "Size", "Price"};
+  const int lefts[] = {310, 590, 1540, 1810}, pitch = 80, first = 720;
+  PagePainter painter = PagePainter::A4(300);
+  for (size_t c = 0; c < titles.size(); ++c) painter.Line(lefts[c], first, titles[c]);
+  std::vector<std::vector<std::string>> truth{titles};
+  for (int row = 0; row < 8; ++row) {
+    const int baseline = first + (row + 1) * pitch;
+    truth.push_back({std::to_string(17 + 7 * row), kGoods[row], kSizes[row % 4],
+                     std::to_string(41 + 23 * row) + "." + std::to_string(10 + 11 * row)});
+    for (size_t c = 0; c < titles.size(); ++c) painter.Line(lefts[c], baseline, truth.back()[c]);
+  }
+  auto page = test::RecognisedPage(painter);
+  for (int row = 0; row < 8; ++row) {
+    const int under = first + (row + 1) * pitch + 18;
+    page->InsertLine(-1, RuleLine(570, under, 2250, under));
+    page->InsertLine(-1, RuleLine(300, under - 1, 410, under - 1));
+  }
+  ASSERT_EQ(FindNonGriddedTables(*page, kAutoPage), REC_OK);
+  const std::vector<int> zones = TableZones(*page);
+  ASSERT_EQ(zones.size(), 1u);
+  ASSERT_TRUE(SortLettersByCells(*page));
+  EXPECT_EQ(GridTexts(*page, zones[0]), truth);
+}
+
+// A table whose first column holds words in lower case under a capitalised title: a lower-case start there would
+// continue the cell above, but the figures beside it start a line of their own under each other, so every line is a
+// row and the table does not come out column by column.
+TEST_F(Tables, FiguresBesideLowerCaseEntriesStartEachRow) {
+  static const char* kLeft[] = {"figures", "north", "central", "result", "margin"};
+  static const char* kRight[] = {"section", "total", "schedule", "training", "office"};
+  const int lefts[] = {270, 960, 1530}, pitch = 84, first = 840;
+  PagePainter painter = PagePainter::A4(300);
+  painter.Paragraph({270, 300, 2200, 700}, test::Prose(120, 3));
+  std::vector<std::vector<std::string>> truth{{"Value", "Review", "Balance"}};
+  for (int row = 0; row < 5; ++row) truth.push_back({kLeft[row], std::to_string(5853 + 1311 * row), kRight[row]});
+  for (size_t row = 0; row < truth.size(); ++row) {
+    for (int c = 0; c < 3; ++c) painter.Line(lefts[c], first + static_cast<int>(row) * pitch, truth[row][c]);
+  }
+  painter.Paragraph({270, first + 6 * pitch, 2200, first + 6 * pitch + 400}, test::Prose(120, 4));
+  auto page = test::RecognisedPage(painter);
+  ASSERT_EQ(FindNonGriddedTables(*page, kAutoPage), REC_OK);
+  const std::vector<int> zones = TableZones(*page);
+  ASSERT_EQ(zones.size(), 1u);
+  ASSERT_TRUE(SortLettersByCells(*page));
+  EXPECT_EQ(GridTexts(*page, zones[0]), truth);
+}
+
+// A timetable that zone location ruled from the rules under its rows: no rule parts the stop titles from the first
+// stop, and their grid row holds both lines. Once the letters are read the two lines part into rows of their own.
+// A grid whose rows hold a line each stays as it is, and so does a first row whose second line is a stop name that
+// wraps in its own cell.
+TEST_F(Tables, ALocatedGridPartsItsTitlesFromTheFirstRowThatNoRuleParts) {
+  static const char* kStops[] = {"Hospital", "Park Gates", "Bus Depot", "Market Square", "Church Lane"};
+  enum Case { kTitlesUnruled, kTitlesRuled, kWrappedStop };
+  const int lefts[] = {0, 700, 1000, 1300}, pitch = 86, origin_x = 200, origin_y = 600;
+  for (const Case kind : {kTitlesUnruled, kTitlesRuled, kWrappedStop}) {
+    PagePainter painter = PagePainter::A4(300);
+    std::vector<std::vector<std::string>> truth;
+    if (kind != kWrappedStop) truth.push_back({"Stop", "50A", "50B", "50X"});
+    for (int row = 0; row < 5; ++row) {
+      truth.push_back({kStops[row]});
+      for (int c = 1; c < 4; ++c) truth.back().push_back("0" + std::to_string(6 + c) + ":" + std::to_string(10 + row));
+    }
+    int line = 0;
+    for (size_t row = 0; row < truth.size(); ++row, ++line) {
+      for (int c = 0; c < 4; ++c) painter.Line(origin_x + lefts[c], origin_y + (line + 1) * pitch - 20, truth[row][c]);
+      if (kind == kWrappedStop && row == 0) {
+        painter.Line(origin_x, origin_y + (++line + 1) * pitch - 20, "annexe");
+        truth[0][0] += "\nannexe";
+      }
+    }
+    auto page = test::RecognisedPage(painter);
+    page->FreeOCRZoneBuffer();
+    CZone zone;
+    zone.type = ZT_TABLE;
+    zone.rect = {origin_x - 20, origin_y, origin_x + 1600, origin_y + 6 * pitch};
+    ASSERT_TRUE(page->InsertOCRZone(0, zone));
+    auto grid = ImgNewTable({1620, 6 * pitch}, {300, 300}, 32);
+    for (const int x : {650, 950, 1250}) grid->SplitCells(true, x, {1, LS_NO});
+    for (int row = kind == kTitlesRuled ? 1 : 2; row < 6; ++row) grid->SplitCells(false, row * pitch, {1, LS_SOLID});
+    page->AttachTable2OCRZone(0, grid.release());
+    PutLettersIntoZones(*page);
+    ASSERT_EQ(FindNonGriddedTables(*page, kAutoPage), REC_OK);
+    ASSERT_EQ(TableZones(*page), std::vector<int>{0});
+    EXPECT_EQ(page->OCRZone(0)->table->GetNumRows(), kind == kWrappedStop ? 5 : 6) << kind;
+    ASSERT_TRUE(SortLettersByCells(*page));
+    EXPECT_EQ(GridTexts(*page, 0), truth) << kind;
+  }
+}
+
 }  // namespace
 }  // namespace velmora

@@ -140,6 +140,18 @@ bool RulesLeaveColumnWhole(const NGTABLE& table, const CTable& grid, std::span<c
          std::ranges::any_of(columns, [](const Column& column) { return column.whole && column.lines > 1; });
 }
 
+// Whether the rule lines cut the table into rows of one text line each but left its first row holding more.
+bool RulesLeaveHeaderJoined(const NGTABLE& table, CTable& grid, const RECT& rect) {
+  std::vector<RECT> boxes;
+  for (const NGWORD& word : table.words) {
+    if (word.letterCount == 0) continue;
+    const int cx = (word.rect.left + word.rect.right) / 2, cy = (word.rect.top + word.rect.bottom) / 2;
+    if (cx < rect.left || cx >= rect.right || cy < rect.top || cy >= rect.bottom) continue;
+    boxes.push_back(Offset(word.rect, -rect.left, -rect.top));
+  }
+  return LinesOfJoinedFirstRow(grid, boxes).size() >= 2;
+}
+
 class Analysis {
  public:
   explicit Analysis(NGTABLE& table) : table_(table) {}
@@ -323,7 +335,8 @@ class Analysis {
       int long_rules = 0;
       const int count = NGTableSplitCells(table_, grid, rect, long_rules);
       if (NeedsCellBuild(table_, profiles_.events, count) ||
-          RulesLeaveColumnWhole(table_, grid, grid.GetVSplitters(), rect)) {
+          RulesLeaveColumnWhole(table_, grid, grid.GetVSplitters(), rect) ||
+          RulesLeaveHeaderJoined(table_, grid, rect)) {
         result = NGTableBuildCells(table_, grid, rect);
       }
     }

@@ -90,6 +90,16 @@ RECERR BuildCaptionTable(NGTABLE& table);
 int NGTableSplitCells(NGTABLE& table, CTable& grid, const RECT& rect, int& long_rules);
 // Splits the cells between the text rows of the table's letters. False when it could not decide.
 bool NGTableBuildCells(NGTABLE& table, CTable& grid, const RECT& rect);
+// A text line as the heights of its words, relative to the table's top.
+struct LineSpan {
+  int top = 0, bottom = 0;
+};
+// The text lines of a grid's first row, top to bottom, when its rows below are cut to one text line each, at least
+// two of them holding one; empty otherwise. `boxes` are the boxes of the table's words relative to its top-left
+// corner. A table that rules each row off below it draws no rule between its header and its first row.
+std::vector<LineSpan> LinesOfJoinedFirstRow(CTable& grid, std::span<const RECT> boxes);
+// Parts the first row of such a grid between its two lines; true when it did.
+bool PartJoinedFirstRow(CTable& grid, std::span<const RECT> boxes);
 
 // The whole analysis: 1 when done, 0 when it failed, or the error of a zone that could not be inserted.
 RECERR AnalyzeNonGriddedTables(NGTABLE& table);

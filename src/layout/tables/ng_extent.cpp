@@ -146,6 +146,7 @@ int CheckHeader(NGTABLE& table, std::span<const NGROWSTAT> rows, const RECT& rec
   int first_line_bottom = 0, search_limit = b, text_limit = b;
   bool have_first = false, left_block_above = false, indented = false;
   int code = kNoTransition, depth_before = 0, max_lines = 0, max_depth = 0;
+  int depth_above = 0;  // the most columns the rows above the change of layout reached, when there is one
   for (const int i : RowsOfTable(table, rows, rect)) {
     const NGITEM& item = table.Item(rows[i].item);
     const bool after_first = have_first;
@@ -166,6 +167,7 @@ int CheckHeader(NGTABLE& table, std::span<const NGROWSTAT> rows, const RECT& rec
       } else if (item.rect.top > first_line_bottom && item.rect.bottom > text_limit) {
         first_line_bottom = item.rect.top - 1;
         depth_before = rows[i].depth - 1;
+        depth_above = max_depth;
         if (at_left) {
           code = left_block_above ? kLeftAfterLeft : kLeftStart;
         } else {
@@ -183,7 +185,8 @@ int CheckHeader(NGTABLE& table, std::span<const NGROWSTAT> rows, const RECT& rec
     table.headerLineStyle = line.style;
     return line.y;
   };
-  if (max_depth == depth_before + 1 || max_depth <= depth_before) {
+  // Columns that do not multiply below the first line leave only a rule line to close a header.
+  if (code != kNoTransition && max_depth == depth_above) {
     if (table.zoneGiven && line.found &&
         (line.count == 1 || (line.secondY > 0 && 2 * (line.secondY - line.y) > 3 * (line.y - t)))) {
       return take();

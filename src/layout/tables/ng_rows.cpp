@@ -243,6 +243,7 @@ enum class Boundary { kNone, kTentative, kConfirmed };
 struct ColumnText {
   bool present = false;
   bool startsLower = false;
+  bool startsFigure = false;
   bool endsColon = false;
   bool endsHyphen = false;
 };
@@ -350,6 +351,7 @@ bool NGTableBuildCells(NGTABLE& table, CTable& grid, const RECT& rect) {
       if (!column.present) {
         const char16_t code = first.code == u'(' && segment.count > 1 ? letters[segment.first + 1].code : first.code;
         column.startsLower = ChrUIsLower(code);
+        column.startsFigure = ChrUIsDigit(code);
       }
       column.present = true;
       column.endsColon = last.code == u':';
@@ -387,6 +389,14 @@ bool NGTableBuildCells(NGTABLE& table, CTable& grid, const RECT& rect) {
       if (!goes_on && !(first_column_empty && gap < size)) {
         const bool sure = upper.endsColon || info[lead].numeric || info[lead].kind == ColumnKind::kSentenceCells;
         boundary = sure ? Boundary::kConfirmed : Boundary::kTentative;
+      } else if (goes_on) {
+        // A wrapped line leaves the other columns empty or wraps them too: a figure that starts a line under text
+        // of its own column begins the next row, whatever the first column does.
+        for (int c = lead + 1; c < column_count && boundary == Boundary::kNone; ++c) {
+          if (!text[l][c].present || !text[l + 1][c].startsFigure || text[l][c].endsHyphen) continue;
+          const bool sure = info[c].numeric || info[c].kind == ColumnKind::kSentenceCells;
+          boundary = sure ? Boundary::kConfirmed : Boundary::kTentative;
+        }
       }
     }
     if (gap > 3 * size / 2) boundary = Boundary::kConfirmed;
@@ -424,6 +434,58 @@ bool NGTableBuildCells(NGTABLE& table, CTable& grid, const RECT& rect) {
     return false;
   }
   return true;
+}
+
+std::vector<LineSpan> LinesOfJoinedFirstRow(CTable& grid, std::span<const RECT> boxes) {
+  constexpr int kFewestRuledRows = 2;
+  const std::vector<int> cuts = grid.GetHSplitters();
+  if (static_cast<int>(cuts.size()) < kFewestRuledRows) return {};
+  std::vector<std::vector<LineSpan>> bands(cuts.size() + 1);
+  for (const RECT& box : boxes) {
+    const auto band = std::ranges::upper_bound(cuts, (box.top + box.bottom) / 2) - cuts.begin();
+    bands[band].push_back({box.top, box.bottom});
+  }
+  // Words stand on one line when the middle of each lies within the height of the line so far.
+  auto lines = [](std::vector<LineSpan>& words) {
+    std::ranges::sort(words, {}, [](const LineSpan& word) { return word.top + word.bottom; });
+    std::vector<LineSpan> found;
+    for (const LineSpan& word : words) {
+      const int middle = (word.top + word.bottom) / 2;
+      if (!found.empty() && middle >= found.back().top && middle <= found.back().bottom) {
+        found.back().top = std::min(found.back().top, word.top);
+        found.back().bottom = std::max(found.back().bottom, word.bottom);
+      } else {
+        found.push_back(word);
+      }
+    }
+    return found;
+  };
+  std::vector<LineSpan> first = lines(bands.front());
+  if (first.size() < 2) return {};
+  int filled = 0;
+  for (size_t b = 1; b < bands.size(); ++b) {
+    const size_t count = lines(bands[b]).size();
+    if (count > 1) return {};
+    filled += static_cast<int>(count);
+  }
+  return filled >= kFewestRuledRows ? first : std::vector<LineSpan>{};
+}
+
+bool PartJoinedFirstRow(CTable& grid, std::span<const RECT> boxes) {
+  const std::vector<LineSpan> lines = LinesOfJoinedFirstRow(grid, boxes);
+  if (lines.size() != 2 || lines[0].bottom >= lines[1].top) return false;
+  // Titles and a row stand across the columns; a cell whose text wraps onto a second line fills one column there.
+  const std::vector<int> columns = grid.GetVSplitters();
+  for (const LineSpan& line : lines) {
+    std::vector<bool> used(columns.size() + 1, false);
+    for (const RECT& box : boxes) {
+      const int middle = (box.top + box.bottom) / 2;
+      if (middle < line.top || middle > line.bottom) continue;
+      used[std::ranges::upper_bound(columns, (box.left + box.right) / 2) - columns.begin()] = true;
+    }
+    if (std::ranges::count(used, true) < 2) return false;
+  }
+  return Split(grid.SplitCells(false, (lines[0].bottom + lines[1].top) / 2, kRowSplitter));
 }
 
 }  // namespace velmora

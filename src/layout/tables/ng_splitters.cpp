@@ -478,24 +478,40 @@ bool CheckTable(const NGTABLE& table, std::span<const NGCOLSTAT> events, const R
   std::vector<Column> columns(splitters.size() + 1);
   for (const NGCOLSTAT& event : events) {
     const NGITEM& item = table.Item(event.item);
-    if (item.rect.top < table.headerBottom || !item.IsText() || !Within(item.rect, rect)) continue;
+    if (item.rect.bottom <= table.headerBottom || !item.IsText() || !Within(item.rect, rect)) continue;
     const auto index = std::ranges::upper_bound(splitters, static_cast<int>(item.rect.left)) - splitters.begin();
     Column& column = columns[index];
-    column.letters += item.letterCount, column.alpha += item.alphaCount, column.digits += item.digitCount;
-    column.points += item.pointCount, column.lines += item.lineCount;
-    ++column.blocks;
-    column.left = std::min(column.left, static_cast<int>(item.rect.left));
-    column.right = std::max(column.right, static_cast<int>(item.rect.right));
-    bool line_start = true;
+    // A block that starts in the header band and runs on below it is a column whose title joined it: only its lines
+    // below the header tell what the column holds.
+    const bool titled = item.rect.top < table.headerBottom;
+    if (!titled) {
+      ++column.blocks;
+      column.letters += item.letterCount, column.alpha += item.alphaCount, column.digits += item.digitCount;
+      column.points += item.pointCount, column.lines += item.lineCount;
+      column.left = std::min(column.left, static_cast<int>(item.rect.left));
+      column.right = std::max(column.right, static_cast<int>(item.rect.right));
+    }
+    bool line_open = false, counted = !titled;
     for (const int w : table.WordsOf(event.item)) {
       const NGWORD& word = table.Word(w);
-      if (line_start) {
-        column.bands.push_back({word.rect.top, word.rect.bottom});
-      } else {
-        column.bands.back().bottom = std::max(column.bands.back().bottom, static_cast<int>(word.rect.bottom));
+      if (word.rect.top >= table.headerBottom) {
+        if (!counted) ++column.blocks, counted = true;
+        if (!line_open) {
+          column.bands.push_back({word.rect.top, word.rect.bottom});
+          if (titled) ++column.lines;
+        } else {
+          column.bands.back().bottom = std::max(column.bands.back().bottom, static_cast<int>(word.rect.bottom));
+        }
+        line_open = true;
+        column.words += SpokenWords(table, word);
+        if (titled) {
+          column.letters += word.letterCount, column.alpha += word.alphaCount, column.digits += word.digitCount;
+          column.points += word.pointCount;
+          column.left = std::min(column.left, static_cast<int>(word.rect.left));
+          column.right = std::max(column.right, static_cast<int>(word.rect.right));
+        }
       }
-      line_start = (word.flags & NGWORD::kLineEnd) != 0;
-      column.words += SpokenWords(table, word);
+      if (word.flags & NGWORD::kLineEnd) line_open = false;
     }
   }
   std::erase_if(columns, [](const Column& column) { return column.blocks == 0; });
@@ -570,10 +586,11 @@ bool CheckTable(const NGTABLE& table, std::span<const NGCOLSTAT> events, const R
   for (const int x : splitters) {
     for (const NGCOLSTAT& event : events) {
       const NGITEM& item = table.Item(event.item);
-      if (item.rect.top < table.headerBottom || !item.IsText() || !Within(item.rect, rect)) continue;
+      if (item.rect.bottom <= table.headerBottom || !item.IsText() || !Within(item.rect, rect)) continue;
       if (item.rect.left >= x || item.rect.right <= x) continue;
       for (const int w : table.WordsOf(event.item)) {
         const NGWORD& word = table.Word(w);
+        if (word.rect.top < table.headerBottom) continue;
         if (word.rect.left < x && word.rect.right > x) ++crossings;
       }
     }

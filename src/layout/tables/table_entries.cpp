@@ -11,6 +11,7 @@
 #include "image/image_error.h"
 #include "layout/decomp/decomp.h"
 #include "layout/decomp/grids/ruled_tables.h"
+#include "layout/tables/ng_analysis.h"
 #include "layout/tables/ng_search.h"
 #include "layout/tables/table_zones.h"
 #include "page/letters/letter_store.h"
@@ -69,6 +70,41 @@ void CutNewTablesOutOfText(CPage& page, int added, Then then) {
     int index = page.OCRZoneCount() - 1 - k;
     CutTableOutOfTextZones(page, index);
     then(index);
+  }
+}
+
+// The boxes of the words of one OCR zone, relative to the zone's top-left corner.
+std::vector<RECT> WordBoxesOfZone(const CPage& page, int zone) {
+  std::vector<RECT> boxes;
+  bool open = false;
+  const RECT origin = page.OCRZone(zone)->rect;
+  for (const LETTER& letter : page.GetLetters()) {
+    if (letter.zone != zone) continue;
+    if (letter.code == u' ') {
+      open = false;
+      continue;
+    }
+    const RECT box = Offset({letter.left, letter.top, Right(letter), Bottom(letter)}, -origin.left, -origin.top);
+    if (open) {
+      Widen(boxes.back(), box);
+    } else {
+      boxes.push_back(box);
+    }
+    open = (letter.layout & POS_LINE_END) == 0;
+  }
+  return boxes;
+}
+
+// The grids that zone location ruled row by row from the rule lines under the rows keep the column titles and the
+// first row in one row when no rule parts them; the recognised letters show the two lines.
+void PartJoinedFirstRows(CPage& page) {
+  for (int i = 0; i < page.OCRZoneCount(); ++i) {
+    const CZone* zone = page.OCRZone(i);
+    if (zone->type != ZT_TABLE || !zone->table || zone->Has(kZoneFromUser) || zone->table->GetCellNumber() < 2) {
+      continue;
+    }
+    const std::vector<RECT> boxes = WordBoxesOfZone(page, i);
+    PartJoinedFirstRow(*page.OCRZone(i)->table, boxes);
   }
 }
 
@@ -322,6 +358,7 @@ void SetLineMarks(CPage& page, uint32_t mark) {
 RECERR FindNonGriddedTables(CPage& page, unsigned descriptor) {
   if ((descriptor & LZ_FORM) || TableField(descriptor) == LZ_TABLE_ONE) return REC_OK;
   if (page.GetLetters().Empty()) return REC_OK;
+  PartJoinedFirstRows(page);
   const bool has_auto = std::ranges::any_of(page.UserZones(), [](const auto& zone) { return IsAutoZone(zone.get()); });
   if (has_auto) {
     const RECERR result = FindNonGriddedTablesInAutoZones(page);
