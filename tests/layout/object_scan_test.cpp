@@ -229,7 +229,7 @@ TEST(ObjectScan, ScatteredDustDoesNotMeltColumns) {
   constexpr int kGutter = 90;
   PagePainter painter = PagePainter::A4();
   painter.Columns(kText, 2, kGutter, test::Prose(600, 4),
-                  {.font = "/usr/share/fonts/truetype/charis/CharisSIL-Regular.ttf", .points = 10.5});
+                  {.font = "/usr/share/fonts/truetype/fonts-oldstandard/OldStandard-Regular.ttf", .points = 10.5});
   painter.Pixels() = test::WithPepper(test::Skewed(painter.Pixels(), 0.4), 0.0008);
   for (uint8_t& pixel : painter.Pixels().pixels) pixel = pixel < 128 ? 0 : 255;
   const auto page = test::PageOf(painter);
