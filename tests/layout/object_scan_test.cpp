@@ -11,6 +11,7 @@
 #include "layout/decomp/scan/scan.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
+#include "tests/support/specks.h"
 
 namespace velmora {
 namespace {
@@ -250,6 +251,30 @@ TEST(ObjectScan, DustDoesNotMeltColumns) {
                                  [&](const DECOMPBLOCK& block) { return Contains(block.rect, dot); });
     }));
     EXPECT_EQ(in_blocks, layout.dust ? 0 : static_cast<int>(dots.size()));
+  }
+}
+
+// A dusty scan: two columns of text over a blank half page, specks of a pixel scattered over the page, and a slight
+// turn. The pairs of specks that the object scan keeps, in case they are leader dots, melted with the dust around them
+// into clusters as the dilation grew, and as blocks these counted against the number allowed, until the dilation that
+// brought their number down had joined the columns over the gutter.
+TEST(ObjectScan, ScatteredDustDoesNotMeltColumns) {
+  const test::StartedLibrary library;
+  constexpr RECT kText{200, 300, 2280, 1500};
+  constexpr int kGutter = 90;
+  PagePainter painter = PagePainter::A4();
+  painter.Columns(kText, 2, kGutter, test::Prose(600, 4),
+                  {.font = "/usr/share/fonts/truetype/fonts-oldstandard/OldStandard-Regular.ttf", .points = 10.5});
+  painter.Pixels() = test::WithPepper(test::Skewed(painter.Pixels(), 0.4), 0.0008);
+  for (uint8_t& pixel : painter.Pixels().pixels) pixel = pixel < 128 ? 0 : 255;
+  const auto page = test::PageOf(painter);
+  CImage& image = *page->GetImage(II_CURRENT);
+  DECOMPSTATE state;
+  ScanBoth(state, image);
+  const int middle = (kText.left + kText.right) / 2;
+  for (const DECOMPBLOCK& block : state.OpenBlocks()) {
+    EXPECT_FALSE(!block.IsDead() && block.rect.left < middle - kGutter / 2 && block.rect.right > middle + kGutter / 2)
+        << block.rect.left << " " << block.rect.top << " " << block.rect.right << " " << block.rect.bottom;
   }
 }
 

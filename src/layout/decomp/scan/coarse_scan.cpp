@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <span>
 #include <vector>
 #include "geometry/rect.h"
 #include "image/contour/kontur.h"
@@ -13,6 +14,9 @@ namespace velmora {
 namespace {
 
 constexpr int kDilationWithoutRules = 3, kMostDilation = 32;
+// Of an inch: how far apart the dots of a leader may stand, and how far a full stop or the dot of an i may stand from
+// its word.
+constexpr int kLeaderReachParts = 6, kFullStopReachParts = 8;
 
 void DecompEraseLines(DECOMPSTATE& state) {
   for (const DECOMPBLOCK& block : state.FixedBlocks()) {
@@ -56,6 +60,80 @@ bool DecompIsStraight(const DECOMPSTATE& state) {
   return changes < length;
 }
 
+// The pieces of ink of the page as the object scan left it, undilated, that have a cell in the area, each followed
+// beyond it; false as soon as one of them is larger than a speck.
+bool CollectSpecks(const DECOMPSTATE& state, const RECT& area, std::vector<RECT>& specks) {
+  constexpr int kSpeckSide = 2;  // cells, as the object scan's tiny objects
+  const RECT inside = Intersection(area, CellBounds(state));
+  if (IsEmpty(inside)) return true;
+  const PixelRows rows = CellRows(state, state.copyImage);
+  const auto inked = [&](POINT cell) { return Contains(CellBounds(state), cell) && IsBitSet(rows[cell.y], cell.x); };
+  const int width = Width(inside);
+  std::vector<bool> seen(static_cast<size_t>(width) * Height(inside), false);
+  const auto seen_at = [&](POINT cell) {
+    return seen[static_cast<size_t>(cell.y - inside.top) * width + (cell.x - inside.left)];
+  };
+  std::vector<POINT> piece, stack;
+  for (int y = inside.top; y < inside.bottom; ++y) {
+    for (int x = inside.left; x < inside.right; ++x) {
+      if (seen_at({x, y}) || !inked({x, y})) continue;
+      RECT speck{x, y, x + 1, y + 1};
+      piece.assign(1, {x, y});
+      stack.assign(1, {x, y});
+      while (!stack.empty()) {
+        const POINT cell = stack.back();
+        stack.pop_back();
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) {
+            const POINT next{cell.x + dx, cell.y + dy};
+            if (!inked(next) || std::ranges::find(piece, next) != piece.end()) continue;
+            speck = Union(speck, RECT{next.x, next.y, next.x + 1, next.y + 1});
+            if (Width(speck) > kSpeckSide || Height(speck) > kSpeckSide) return false;
+            piece.push_back(next);
+            stack.push_back(next);
+          }
+        }
+      }
+      for (const POINT cell : piece) {
+        if (Contains(inside, cell))
+          seen[static_cast<size_t>(cell.y - inside.top) * width + (cell.x - inside.left)] = true;
+      }
+      specks.push_back(speck);
+    }
+  }
+  return true;
+}
+
+// Whether one of the first `own` specks stands in a row of leader dots: three or more dots on one row, set at one
+// pitch, each within `reach` of the next. The row may climb or fall by a cell from one dot to the next on a turned
+// page. Dust that happens to fall on a row is not evenly spaced.
+bool StandsInALeader(std::span<const RECT> specks, size_t own, int reach) {
+  constexpr int kPitchSlack = 1;  // cells
+  const int count = static_cast<int>(specks.size());
+  // The nearest speck right of each on its row, within reach, and the gap to it.
+  std::vector<int> next(count, -1), previous(count, -1);
+  for (int i = 0; i < count; ++i) {
+    for (int j = 0; j < count; ++j) {
+      const int gap = specks[j].left - specks[i].right;
+      if (j == i || gap < 0 || gap > reach || std::abs(specks[j].top - specks[i].top) > 1) continue;
+      if (next[i] < 0 || specks[j].left < specks[next[i]].left) next[i] = j;
+    }
+  }
+  for (int i = 0; i < count; ++i) {
+    if (next[i] >= 0) previous[next[i]] = i;
+  }
+  const auto gap = [&](int i) { return specks[next[i]].left - specks[i].right; };
+  // Whether the dots a, next of a and the next of that are set at one pitch.
+  const auto even_from = [&](int a) {
+    return a >= 0 && next[a] >= 0 && next[next[a]] >= 0 && std::abs(gap(a) - gap(next[a])) <= kPitchSlack;
+  };
+  for (int i = 0; i < static_cast<int>(own); ++i) {
+    const int before = previous[i];
+    if (even_from(i) || even_from(before) || (before >= 0 && even_from(previous[before]))) return true;
+  }
+  return false;
+}
+
 // Whether the ink in the rectangle is no more than `most` dots side by side, each no larger than the tiny objects
 // that the object scan keeps.
 bool IsRowOfDots(const DECOMPSTATE& state, const RECT& ink, int most) {
@@ -77,19 +155,34 @@ int BlackPixels(const CImage& image, const RECT& area) {
   return !IsEmpty(inside) && ImageHistogram(&image, &inside, pixels) ? static_cast<int>(pixels[1]) : 0;
 }
 
+// Whether the ink is three or more specks that do not all stand on one row, none of them in a row of leader dots:
+// dust that the dilation has gathered. The object scan keeps a speck that another follows on its row, in case they
+// are leader dots, and on a dusty page the pairs that it keeps melt with their neighbours into clusters that no
+// letter holds. Letters, figures and strokes are larger than specks.
+bool IsScatteredSpecks(const DECOMPSTATE& state, const RECT& ink) {
+  constexpr int kLeastSpecks = 3;
+  std::vector<RECT> specks;
+  if (!CollectSpecks(state, ink, specks) || std::ssize(specks) < kLeastSpecks) return false;
+  std::ranges::sort(specks, {}, &RECT::left);
+  const auto off_row = [](const RECT& a, const RECT& b) { return std::abs(a.top - b.top) > 1; };
+  if (std::ranges::adjacent_find(specks, off_row) == specks.end()) return false;
+  return !StandsInALeader(specks, specks.size(), state.CellsX(kLeaderReachParts));
+}
+
 // A speck of dust that the object scan kept, as it keeps a dot that another follows on its row in case they are
 // leader dots: one or two dots that stand off the lines of print, with no other ink on the page around them within the
-// reach of a row of leader dots along their row and that of a full stop's word above and below. Leader dots stand in
-// rows longer than two, a full stop beside its word, the dot of an i over its stem. Such a speck makes no block. As
-// blocks, the specks of a dusty page counted against the number of blocks allowed, so that the dilation grew until
-// the text of neighbouring columns and sections melted into one block; and the passes that join small blocks to their
-// neighbours, before the specks among them are dropped, joined the text to them across the gutters.
+// reach of a row of leader dots along their row and that of a full stop's word above and below; or specks scattered
+// off one row. Leader dots stand in rows longer than two, a full stop beside its word, the dot of an i over its stem.
+// Such dust makes no block. As blocks, the specks of a dusty page counted against the number of blocks allowed, so
+// that the dilation grew until the text of neighbouring columns and sections melted into one block; and the passes
+// that join small blocks to their neighbours, before the specks among them are dropped, joined the text to them
+// across the gutters.
 bool IsDust(const DECOMPSTATE& state, const CImage& image) {
   constexpr int kDots = 2;
-  constexpr int kLeaderReachParts = 6, kFullStopReachParts = 8;  // of an inch
   const RECT& box = state.objBox;
   const int d = std::min({state.dilate, state.objWidth / 2, state.objHeight / 2});
   const RECT ink = Inflate(box, -d, -d);
+  if (IsScatteredSpecks(state, ink)) return true;
   if (!IsRowOfDots(state, ink, kDots)) return false;
   // On the page itself, which still holds the dots that the object scan erased, such as those of a leader that it
   // did not take for one.
