@@ -404,9 +404,10 @@ LevelHistogram TonesOf(std::initializer_list<std::pair<int, int>> tones) {
 // from a cell that holds white print on it, whose most frequent level is the tint; a threshold from the paper beside
 // the band that falls within the tint's noise is refused, as it would speckle it, and a cut of the tint, once taken, is
 // kept against one that would leave it white. Without a tint of the cell's own, a threshold above its paper is still
-// refused.
+// refused, and so is one that would paint black a tint that holds black print.
 TEST(MapDecisions, ABandOfTintIsCutAlikeAllAlong) {
   constexpr int kTint = 130, kPaper = 242, kBandCut = 190, kPrintCut = kTint + 3, kLowCut = 110;
+  constexpr int kLightTint = 170, kLightCut = 215;
   struct Case {
     const char* name;
     std::initializer_list<std::pair<int, int>> tones;
@@ -420,7 +421,11 @@ TEST(MapDecisions, ABandOfTintIsCutAlikeAllAlong) {
       {"its edge, cut white", {{kTint, 4}, {kPaper, 12}}, kLowCut, kBandCut, kTint, kBandCut},
       {"its edge, once cut", {{kTint, 4}, {kPaper, 12}}, kBandCut, kLowCut, kPaper, kBandCut},
       {"paper", {{kPaper, 16}}, kNoLevel, kPaper, kTint, kNoLevel},
+      {"inside a light box", {{kLightTint, 16}}, kNoLevel, kLightCut, kLightTint, kNoLevel},
   };
+  // The light box holds black print in cells of its own, which found thresholds below it.
+  PrintLevels print;
+  print.black_print_on[kLightTint] = 4;
   for (const Case& c : cases) {
     for (const SpreadPhase phase : {SpreadPhase::kForward, SpreadPhase::kBackward}) {
       cinf3 cell{.bgLight = true, .flags = c.own == kNoLevel ? cinf3::kUndecided : cinf3::kDecided};
@@ -432,7 +437,7 @@ TEST(MapDecisions, ABandOfTintIsCutAlikeAllAlong) {
       cell.chosenThr = c.own;
       if (c.own != kNoLevel) cell.thr = kTint;
       const cinf3 neighbour{.flags = cinf3::kDecided, .chosenThr = c.offered, .mode = c.source_mode};
-      GBinTakeFromNeighbour(phase, cell, neighbour);
+      GBinTakeFromNeighbour(phase, cell, neighbour, print);
       EXPECT_EQ(cell.chosenThr, c.kept) << c.name;
     }
   }

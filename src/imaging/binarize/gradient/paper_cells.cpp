@@ -51,8 +51,7 @@ constexpr int kEvenToneShare = 3;
 struct PageCut {
   int ink = kDefaultInk;
   double share = kDefaultShare;
-  int paper = kTopLevel;      // of the cells of print
-  int threshold = kTopLevel;  // the most usual of those cells that found one, but beside white
+  int paper = kTopLevel;  // of the cells of print
 
   int At(int ground) const { return ink + static_cast<int>(share * (ground - ink)); }
 };
@@ -66,25 +65,17 @@ int Median(std::vector<int>& values) {
 // The ink is the darkest of the cells on light paper that hold print, whether or not they found a threshold: beside
 // a rotation's fill, a scanner's clipped margin or a spot, the dark class of a cell is paper or a stain, and on a page
 // that is nearly blank such cells far outnumber those of print. Where the thresholds lie is told by the decided cells.
+bool IsCellOfPrint(const cinf3& cell) { return cell.bgLight && cell.meanHigh - cell.meanLow >= kLeastPrintContrast; }
+
 PageCut CutOfPage(const CellMap& map) {
-  std::vector<int> inks;
   std::vector<int> shares;
-  std::vector<int> papers;
-  std::vector<int> thresholds;
   for (const cinf3& cell : map.cells) {
+    if (!IsCellOfPrint(cell) || !cell.Is(cinf3::kDecided) || cell.chosenThr == kNoLevel) continue;
     const int contrast = cell.meanHigh - cell.meanLow;
-    if (!cell.bgLight || contrast < kLeastPrintContrast) continue;
-    inks.push_back(cell.meanLow);
-    papers.push_back(cell.meanHigh);
-    if (cell.Is(cinf3::kDecided) && cell.chosenThr != kNoLevel) {
-      shares.push_back(kShareSteps * std::clamp(cell.chosenThr - cell.meanLow, 0, contrast) / contrast);
-      if (cell.meanHigh < kNearWhite) thresholds.push_back(cell.chosenThr);
-    }
+    shares.push_back(kShareSteps * std::clamp(cell.chosenThr - cell.meanLow, 0, contrast) / contrast);
   }
-  PageCut cut;
-  if (!inks.empty()) cut.ink = std::ranges::min(inks);
-  if (!papers.empty()) cut.paper = Median(papers);
-  if (!thresholds.empty()) cut.threshold = Median(thresholds);
+  const PrintLevels print = PrintLevelsOf(map);
+  PageCut cut{.ink = print.ink, .paper = print.paper};
   if (!shares.empty()) cut.share = static_cast<double>(Median(shares)) / kShareSteps;
   return cut;
 }
@@ -119,10 +110,17 @@ int LevelUnder(const LevelHistogram& histogram, int share) {
 // print, its ink.
 int DarkestOf(const cinf3& cell) { return LevelUnder(cell.grayHist, kStrayShare); }
 
-// A tint darker than the page's usual threshold: a ground for white print, which the cells of paper around it cut black
-// as their thresholds reach into it.
+// The pixels of a histogram from `first` to `last`, both included and clamped to the levels.
+int PixelsBetween(const LevelHistogram& histogram, int first, int last) {
+  const auto begin = histogram.begin();
+  first = std::clamp(first, 0, kLevels);
+  last = std::clamp(last, first - 1, kTopLevel);
+  return std::accumulate(begin + first, begin + last + 1, 0);
+}
+
+// A tint darker than halfway from the page's ink to its paper: a ground for white print, not one for black.
 bool IsDarkTint(const PageCut& page, int tint, int paper) {
-  return paper - tint >= kLeastPrintContrast && tint < page.threshold;
+  return paper - tint >= kLeastPrintContrast && 2 * tint < page.ink + paper;
 }
 
 // Whether a cell of even ground lies inside a band or box of tint of that level: beside a cell that holds its edge on
@@ -244,15 +242,34 @@ MarkTone MarkToneOf(const CellMap& map, size_t index, const PageCut& page, Const
   return {levels.low, count > 0 ? LevelUnder(even, kMarkEndShare) : kNoLevel, count, area};
 }
 
-// The pixels of a histogram from `first` to `last`, both included and clamped to the levels.
-int PixelsBetween(const LevelHistogram& histogram, int first, int last) {
-  const auto begin = histogram.begin();
-  first = std::clamp(first, 0, kLevels);
-  last = std::clamp(last, first - 1, kTopLevel);
-  return std::accumulate(begin + first, begin + last + 1, 0);
+}  // namespace
+
+PrintLevels PrintLevelsOf(const CellMap& map) {
+  std::vector<int> inks;
+  std::vector<int> papers;
+  for (const cinf3& cell : map.cells) {
+    if (!IsCellOfPrint(cell)) continue;
+    inks.push_back(cell.meanLow);
+    papers.push_back(cell.meanHigh);
+  }
+  PrintLevels print{.ink = kDefaultInk};
+  if (!inks.empty()) print.ink = std::ranges::min(inks);
+  if (!papers.empty()) print.paper = Median(papers);
+  for (const cinf3& cell : map.cells) {
+    if (!cell.Is(cinf3::kDecided) || cell.chosenThr == kNoLevel || cell.mode == kNoLevel) continue;
+    if (cell.chosenThr < cell.mode - kPaperNoise) ++print.black_print_on[cell.mode];
+    if (cell.chosenThr > cell.mode + kPaperNoise) ++print.white_print_on[cell.mode];
+  }
+  return print;
 }
 
-}  // namespace
+bool PrintLevels::IsDarkGround(int ground) const {
+  const int first = std::max(ground - kPaperNoise, 0), last = std::min(ground + kPaperNoise, kTopLevel);
+  const auto votes = [&](const LevelHistogram& cells) {
+    return std::accumulate(cells.begin() + first, cells.begin() + last + 1, 0);
+  };
+  return votes(black_print_on) <= votes(white_print_on);
+}
 
 bool HoldsTint(const cinf3& cell) {
   const auto [dark, light] = ClassLevels(cell);

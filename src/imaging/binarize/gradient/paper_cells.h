@@ -14,6 +14,21 @@ inline constexpr int kPaperNoise = 16;
 // The white that a rotation fills in along the page's edges, or a scanner's margin clipped to white.
 inline constexpr int kNearWhite = 250;
 
+// The levels of a page's print: the darkest ink of its cells on light paper, and their usual paper; and, by the most
+// frequent level of the cells that found a threshold of their own, how many of them hold print darker than that
+// ground, and how many lighter, as white print on a band of tint.
+struct PrintLevels {
+  int ink = 0;
+  int paper = kTopLevel;
+  LevelHistogram black_print_on{};
+  LevelHistogram white_print_on{};
+
+  // A ground of tint that holds no more black print than white: a band for white print, or an empty one. A tint
+  // lighter than a page's print can hold either; only what it holds tells.
+  bool IsDarkGround(int ground) const;
+};
+PrintLevels PrintLevelsOf(const CellMap& map);
+
 // A cell that no threshold reached is cut by the page's global threshold. On a page with little print and uneven
 // light, or beside a rotation's white fill, that threshold can lie within the shades of the paper and paints the
 // darker cells black. Such a cell is cut instead as the page cuts its own print, at the same share of the way from the
@@ -21,7 +36,7 @@ inline constexpr int kNearWhite = 250;
 // whose paper the global threshold leaves white keep the global threshold. Near the image's edge, a cell that found its
 // threshold at the step between the paper and a rotation's fill is cut as paper too. The cells of a band or box of
 // tint without print, and those that hold its edge, are cut alike, so that no threshold falls into the tint's noise:
-// a tint darker than the page's usual threshold black, a lighter one white.
+// a tint darker than halfway from the page's ink to its paper black, a lighter one white.
 void KeepPaperCellsWhite(CellMap& map, int global_threshold);
 
 // The edges of letters end abruptly at the paper, so the thresholds that they give lie close to it. There they also

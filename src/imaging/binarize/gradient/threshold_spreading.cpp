@@ -80,14 +80,14 @@ int ReasonToSwapAlt(const cinf3& cell, const cinf3& neighbour) {
 // most frequent level is this cell's ground and that lies above that level: it is that cell's cut of a dark ground, a
 // band or box of tint that holds white print or runs on from one that does, and it is handed on, so that the tint is
 // cut alike all along.
-bool BlackensPaper(const cinf3& cell, const cinf3& neighbour) {
+bool BlackensPaper(const cinf3& cell, const cinf3& neighbour, const PrintLevels& print) {
   if (cell.mode == kNoLevel || !(cell.bgLight || HoldsNoPrint(cell))) return false;
   const int offered = neighbour.chosenThr;
   if (offered < PaperLevelOf(cell)) return false;
   // The step from the page to the white beyond its edge also has the paper for its most frequent level.
   const int source = SourceModeOf(neighbour);
   return std::abs(source - cell.mode) > kPaperNoise || offered < source + kPaperNoise ||
-         ClassLevels(neighbour).second >= kNearWhite;
+         ClassLevels(neighbour).second >= kNearWhite || !print.IsDarkGround(cell.mode);
 }
 
 // Whether a cell's threshold, taken from `source`, cuts its tint black and leaves its paper white.
@@ -111,13 +111,14 @@ bool KeepsTintCut(const cinf3& cell, const cinf3& neighbour) {
 }
 
 // What the forward pass hands out is provisional: the backward pass looks at it again.
-void Take(SpreadPhase phase, cinf3& cell, const cinf3& neighbour, Rules rules) {
+void Take(SpreadPhase phase, cinf3& cell, const cinf3& neighbour, Rules rules, const PrintLevels& print) {
   if (phase == SpreadPhase::kLikeEdges) return TakeByLikeEdges(cell, neighbour);
   if (phase == SpreadPhase::kLikeBackground) return TakeByLikeBackground(cell, neighbour);
   const bool final = phase == SpreadPhase::kBackward;
   if (final) cell.flags = (cell.flags & ~cinf3::kCopied) | cinf3::kDecided;
   if (!neighbour.Is(cinf3::kDecided | cinf3::kCopied) || neighbour.chosenThr < 0) return;
-  if (cell.chosenThr == neighbour.chosenThr || BlackensPaper(cell, neighbour) || KeepsTintCut(cell, neighbour)) return;
+  if (cell.chosenThr == neighbour.chosenThr || BlackensPaper(cell, neighbour, print) || KeepsTintCut(cell, neighbour))
+    return;
   if (SpecklesATone(cell, neighbour.chosenThr)) return;
 
   int reason = 0;
@@ -133,12 +134,12 @@ void Take(SpreadPhase phase, cinf3& cell, const cinf3& neighbour, Rules rules) {
 }
 
 // True when it has decided a cell.
-bool Pass(const CellMap& map, auto&& cells, SpreadPhase phase) {
+bool Pass(const CellMap& map, auto&& cells, SpreadPhase phase, const PrintLevels& print) {
   bool progress = false;
   for (cinf3& cell : cells) {
     if (cell.Is(cinf3::kDecided)) continue;
     for (const cinf3* neighbour : map.Neighbours(cell)) {
-      if (neighbour) GBinTakeFromNeighbour(phase, cell, *neighbour);
+      if (neighbour) GBinTakeFromNeighbour(phase, cell, *neighbour, print);
     }
     progress |= cell.Is(cinf3::kDecided);
   }
@@ -147,21 +148,22 @@ bool Pass(const CellMap& map, auto&& cells, SpreadPhase phase) {
 
 }  // namespace
 
-void GBinTakeFromNeighbour(SpreadPhase phase, cinf3& cell, const cinf3& neighbour) {
-  Take(phase, cell, neighbour, ReasonToSwap);
+void GBinTakeFromNeighbour(SpreadPhase phase, cinf3& cell, const cinf3& neighbour, const PrintLevels& print) {
+  Take(phase, cell, neighbour, ReasonToSwap, print);
 }
 
-void GBinTakeFromNeighbourAlt(SpreadPhase phase, cinf3& cell, const cinf3& neighbour) {
-  Take(phase, cell, neighbour, ReasonToSwapAlt);
+void GBinTakeFromNeighbourAlt(SpreadPhase phase, cinf3& cell, const cinf3& neighbour, const PrintLevels& print) {
+  Take(phase, cell, neighbour, ReasonToSwapAlt, print);
 }
 
 void GBinCheckThrNO(CellMap& map) {
+  const PrintLevels print = PrintLevelsOf(map);
   for (const SpreadPhase phase : {SpreadPhase::kLikeEdges, SpreadPhase::kLikeBackground}) {
-    while (Pass(map, map.cells, phase)) {
+    while (Pass(map, map.cells, phase, print)) {
     }
   }
-  Pass(map, map.cells, SpreadPhase::kForward);
-  Pass(map, map.cells | std::views::reverse, SpreadPhase::kBackward);
+  Pass(map, map.cells, SpreadPhase::kForward, print);
+  Pass(map, map.cells | std::views::reverse, SpreadPhase::kBackward, print);
 }
 
 }  // namespace velmora
