@@ -11,6 +11,7 @@
 #include "imaging/binarize/camera.h"
 #include "imaging/binarize/camera_cells.h"
 #include "imaging/binarize/gradient/edge_profile.h"
+#include "imaging/binarize/gradient/level_histogram.h"
 #include "imaging/binarize/gradient/map_decisions.h"
 #include "imaging/binarize/gradient/run_histogram.h"
 #include "imaging/binarize/gradient/threshold_map.h"
@@ -387,6 +388,106 @@ TEST_F(Binarizers, TheShadowOfAGutterStaysWhite) {
   ASSERT_LT(text_right + 16, kShadowFrom);
   EXPECT_LT(black_share({text_right + 16, 0, kWidth, kHeight}), 0.01);
   for (const RECT& line : lines) EXPECT_GT(black_share(line), 0.1);
+}
+
+// A cell's gray histogram: for each tone, its level and its share of the cell's 4096 pixels, spread evenly over the
+// levels within 5 of it, as the noise of a scan spreads a tint.
+LevelHistogram TonesOf(std::initializer_list<std::pair<int, int>> tones) {
+  LevelHistogram histogram{};
+  for (const auto& [level, sixteenths] : tones) {
+    for (int spread = -5; spread <= 5; ++spread) histogram[level + spread] += 4096 * sixteenths / 16 / 11;
+  }
+  return histogram;
+}
+
+// The cells of a band of mid-gray tint that hold no print, and those of the paper along its edges, take the band's cut
+// from a cell that holds white print on it, whose most frequent level is the tint; a threshold from the paper beside
+// the band that falls within the tint's noise is refused, as it would speckle it, and a cut of the tint, once taken, is
+// kept against one that would leave it white. Without a tint of the cell's own, a threshold above its paper is still
+// refused, and so is one that would paint black a tint that holds black print.
+TEST(MapDecisions, ABandOfTintIsCutAlikeAllAlong) {
+  constexpr int kTint = 130, kPaper = 242, kBandCut = 190, kPrintCut = kTint + 3, kLowCut = 110;
+  constexpr int kLightTint = 170, kLightCut = 215;
+  struct Case {
+    const char* name;
+    std::initializer_list<std::pair<int, int>> tones;
+    int own, offered, source_mode, kept;
+  };
+  const Case cases[] = {
+      {"inside the band", {{kTint, 16}}, kNoLevel, kBandCut, kTint, kBandCut},
+      {"inside the band, from the paper", {{kTint, 16}}, kNoLevel, kBandCut, kPaper, kNoLevel},
+      {"its edge", {{kTint, 4}, {kPaper, 12}}, kNoLevel, kBandCut, kTint, kBandCut},
+      {"its edge, cut in its noise", {{kTint, 4}, {kPaper, 12}}, kNoLevel, kPrintCut, kPaper, kNoLevel},
+      {"its edge, cut white", {{kTint, 4}, {kPaper, 12}}, kLowCut, kBandCut, kTint, kBandCut},
+      {"its edge, once cut", {{kTint, 4}, {kPaper, 12}}, kBandCut, kLowCut, kPaper, kBandCut},
+      {"paper", {{kPaper, 16}}, kNoLevel, kPaper, kTint, kNoLevel},
+      {"inside a light box", {{kLightTint, 16}}, kNoLevel, kLightCut, kLightTint, kNoLevel},
+  };
+  // The light box holds black print in cells of its own, which found thresholds below it.
+  PrintLevels print;
+  print.black_print_on[kLightTint] = 4;
+  for (const Case& c : cases) {
+    for (const SpreadPhase phase : {SpreadPhase::kForward, SpreadPhase::kBackward}) {
+      cinf3 cell{.bgLight = true, .flags = c.own == kNoLevel ? cinf3::kUndecided : cinf3::kDecided};
+      cell.grayHist = TonesOf(c.tones);
+      cell.mode = GBinHistArgMax(cell.grayHist);
+      LevelHistogram variances;
+      const OtsuSplit split = GBinOtsu(cell.grayHist, variances);
+      std::tie(cell.meanLow, cell.meanHigh) = std::pair(split.low_mean, split.high_mean);
+      cell.chosenThr = c.own;
+      if (c.own != kNoLevel) cell.thr = kTint;
+      const cinf3 neighbour{.flags = cinf3::kDecided, .chosenThr = c.offered, .mode = c.source_mode};
+      GBinTakeFromNeighbour(phase, cell, neighbour, print);
+      EXPECT_EQ(cell.chosenThr, c.kept) << c.name;
+    }
+  }
+}
+
+// A page scanned in gray at 200 dpi with a band of mid-gray tint under a heading in white print, an empty band of a
+// dark tint, and a box of light tint under black print. The cells of the headed band beyond the heading were once
+// left to the page's threshold, which speckled them, and the empty band's edges were cut within its noise or black
+// beside its white inside, in strips that were read as letters. Each band is now cut alike all over, the heading keeps
+// its white letters, and the light box and its edges stay white.
+TEST_F(Binarizers, TintedBandsAreCutAlikeAllOver) {
+  constexpr int kDpi = 200, kWidth = 1280, kHeight = 640, kMidTint = 130, kDarkTint = 84, kLightTint = 215;
+  PagePainter painter(kWidth, kHeight, kDpi);
+  const TextStyle body{.points = 10.5};
+  const RECT headed{40, 40, kWidth - 40, 105};
+  painter.Fill(headed, kMidTint);
+  const RECT heading = painter.Line(60, 82, "Claim spring volunteer minutes", {.points = 12, .gray = 255});
+  std::vector<RECT> lines;
+  for (int baseline = 150; baseline < 260; baseline += 40) lines.push_back(painter.Line(60, baseline, Prose(12), body));
+  const RECT empty{40, 290, kWidth - 40, 329};
+  painter.Fill(empty, kDarkTint);
+  const RECT box{40, 370, 900, 560};
+  painter.Fill(box, kLightTint);
+  for (int baseline = 410; baseline < 550; baseline += 40) {
+    lines.push_back(painter.Line(60, baseline, Prose(8, baseline), body));
+  }
+  Picture scan = Blurred(painter.Pixels());
+  for (uint8_t& pixel : scan.pixels) pixel = static_cast<uint8_t>(pixel * 9 / 10 + 15);
+  scan = WithNoise(scan, 7);
+  CImage result;
+  ASSERT_EQ(BinarizeByMethod(ToImage(scan, 8, kDpi).get(), kMethodByTradeOff, 50, 0, RE_YES, {}, &result), REC_OK);
+  const Picture found = ToPicture(result);
+  ASSERT_EQ(found.width, 2 * kWidth);
+  const auto black_share = [&](int left, int top, int right, int bottom) {
+    int black = 0;
+    for (int y = 2 * top; y < 2 * bottom; ++y) {
+      for (int x = 2 * left; x < 2 * right; ++x) black += found.At(x, y) < 128;
+    }
+    return static_cast<double>(black) / (4 * (right - left) * (bottom - top));
+  };
+  EXPECT_GT(black_share(heading.right + 20, headed.top + 3, headed.right - 3, headed.bottom - 3), 0.97);
+  EXPECT_LT(black_share(heading.left, heading.top, heading.right, heading.bottom), 0.8);
+  // Row by row, the empty band is black or white, not speckled.
+  for (int y = empty.top + 2; y < empty.bottom - 2; y += 2) {
+    const double share = black_share(empty.left + 3, y, empty.right - 3, y + 2);
+    EXPECT_TRUE(share < 0.03 || share > 0.97) << y << " " << share;
+  }
+  EXPECT_LT(black_share(box.left - 6, box.top - 6, box.right + 6, box.top + 12), 0.01);
+  EXPECT_LT(black_share(box.left - 6, box.bottom - 12, box.right + 6, box.bottom + 6), 0.01);
+  for (const RECT& line : lines) EXPECT_GT(black_share(line.left, line.top, line.right, line.bottom), 0.1);
 }
 
 // Marks that readers leave over a page of print, each about half as dark as the ink, which any reader sees through: a

@@ -1,6 +1,7 @@
 // Settling the thresholds of analysed cells by their neighbours. A cell may be left without one.
 #pragma once
 
+#include "imaging/binarize/gradient/paper_cells.h"
 #include "imaging/binarize/gradient/threshold_cell.h"
 
 namespace velmora {
@@ -19,8 +20,9 @@ bool GBinNeighbourAgrees(const cinf3& cell, const cinf3& neighbour);
 // ...and then their thresholds spread, on ever weaker evidence.
 enum class SpreadPhase { kLikeEdges, kLikeBackground, kForward, kBackward };
 void GBinCheckThrNO(CellMap& map);
-void GBinTakeFromNeighbour(SpreadPhase phase, cinf3& cell, const cinf3& neighbour);
+// With the levels of the page's print, by which a cut of a dark ground of tint is handed on through it.
+void GBinTakeFromNeighbour(SpreadPhase phase, cinf3& cell, const cinf3& neighbour, const PrintLevels& print = {});
 // Another set of rules for the last two phases, which asks for the activity before the range.
-void GBinTakeFromNeighbourAlt(SpreadPhase phase, cinf3& cell, const cinf3& neighbour);
+void GBinTakeFromNeighbourAlt(SpreadPhase phase, cinf3& cell, const cinf3& neighbour, const PrintLevels& print = {});
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #include "imaging/binarize/gradient/paper_cells.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <numeric>
 #include <vector>
 
@@ -11,16 +12,12 @@
 namespace velmora {
 namespace {
 
-// Gray levels below a cell's paper that its noise reaches; a threshold nearer than this speckles the paper black.
-constexpr int kPaperNoise = 16;
 // Without print the page tells nothing of its ink, nor without decided cells of its thresholds.
 constexpr int kDefaultInk = 0;
 // Between the dark and the light class of a cell that holds print, beyond the noise of both.
 constexpr int kLeastPrintContrast = 2 * kPaperNoise;
 constexpr double kDefaultShare = 0.5;
 constexpr int kShareSteps = 1000;
-// The white that a rotation fills in along the page's edges, or a scanner's margin clipped to white.
-constexpr int kNearWhite = 250;
 // How far in from the image's edge that fill reaches, in cells: a turn of a few degrees on a large page.
 constexpr int kFillCells = 3;
 // The share of a cell's pixels, one in so many, that may be darker than its paper without print: specks of noise.
@@ -39,10 +36,24 @@ constexpr int kInkShare = 2 * kMarkToneShare;
 // The darkest of a mark's pixels, but for one in so many: its noise and the ends of its own slopes.
 constexpr int kMarkEndShare = 16;
 
+// The levels on either side of a threshold within which a tone's noise puts many pixels, and the share of a cell's
+// pixels, one in so many, that make them a tone: the slopes of letters' edges spread their pixels over all the levels
+// between the ink and the paper, so few of them lie so near any one threshold.
+constexpr int kToneReach = kPaperNoise / 2;
+constexpr int kToneShare = 32;
+// A tint holds all but one in so many of the pixels of a cell's dark class within the noise of its mean; the ink of
+// print spreads many of them over the slopes of its edges.
+constexpr int kTintShare = 4;
+// An even tone holds all but one in so many of the pixels near its peak within that reach of it.
+constexpr int kEvenToneShare = 3;
+
 // How the page's own print is cut: the level of its ink, and where between that and the paper its thresholds lie.
 struct PageCut {
   int ink = kDefaultInk;
   double share = kDefaultShare;
+  int paper = kTopLevel;  // of the cells of print
+
+  int At(int ground) const { return ink + static_cast<int>(share * (ground - ink)); }
 };
 
 int Median(std::vector<int>& values) {
@@ -54,30 +65,22 @@ int Median(std::vector<int>& values) {
 // The ink is the darkest of the cells on light paper that hold print, whether or not they found a threshold: beside
 // a rotation's fill, a scanner's clipped margin or a spot, the dark class of a cell is paper or a stain, and on a page
 // that is nearly blank such cells far outnumber those of print. Where the thresholds lie is told by the decided cells.
+bool IsCellOfPrint(const cinf3& cell) { return cell.bgLight && cell.meanHigh - cell.meanLow >= kLeastPrintContrast; }
+
 PageCut CutOfPage(const CellMap& map) {
-  std::vector<int> inks;
   std::vector<int> shares;
   for (const cinf3& cell : map.cells) {
+    if (!IsCellOfPrint(cell) || !cell.Is(cinf3::kDecided) || cell.chosenThr == kNoLevel) continue;
     const int contrast = cell.meanHigh - cell.meanLow;
-    if (!cell.bgLight || contrast < kLeastPrintContrast) continue;
-    inks.push_back(cell.meanLow);
-    if (cell.Is(cinf3::kDecided) && cell.chosenThr != kNoLevel) {
-      shares.push_back(kShareSteps * std::clamp(cell.chosenThr - cell.meanLow, 0, contrast) / contrast);
-    }
+    shares.push_back(kShareSteps * std::clamp(cell.chosenThr - cell.meanLow, 0, contrast) / contrast);
   }
-  PageCut cut;
-  if (!inks.empty()) cut.ink = std::ranges::min(inks);
+  const PrintLevels print = PrintLevelsOf(map);
+  PageCut cut{.ink = print.ink, .paper = print.paper};
   if (!shares.empty()) cut.share = static_cast<double>(Median(shares)) / kShareSteps;
   return cut;
 }
 
-int CutAsPaper(const PageCut& page, int ground) {
-  const int threshold = page.ink + static_cast<int>(page.share * (ground - page.ink));
-  return std::min(threshold, ground - kPaperNoise);
-}
-
-// The lighter and the darker of a cell's two classes; where the dark class is the larger, they stand swapped.
-std::pair<int, int> ClassLevels(const cinf3& cell) { return std::minmax(cell.meanLow, cell.meanHigh); }
+int CutAsPaper(const PageCut& page, int ground) { return std::min(page.At(ground), ground - kPaperNoise); }
 
 // The most frequent level; a uniform cell was not analysed further and has only its histogram.
 int GroundOf(const cinf3& cell) { return cell.mode != kNoLevel ? cell.mode : GBinHistArgMax(cell.grayHist); }
@@ -106,6 +109,38 @@ int LevelUnder(const LevelHistogram& histogram, int share) {
 // The darkest pixels of a cell but for a few strays: in a cell without print, the end of a shadow's slope, in one of
 // print, its ink.
 int DarkestOf(const cinf3& cell) { return LevelUnder(cell.grayHist, kStrayShare); }
+
+// The pixels of a histogram from `first` to `last`, both included and clamped to the levels.
+int PixelsBetween(const LevelHistogram& histogram, int first, int last) {
+  const auto begin = histogram.begin();
+  first = std::clamp(first, 0, kLevels);
+  last = std::clamp(last, first - 1, kTopLevel);
+  return std::accumulate(begin + first, begin + last + 1, 0);
+}
+
+// A tint darker than halfway from the page's ink to its paper: a ground for white print, not one for black.
+bool IsDarkTint(const PageCut& page, int tint, int paper) {
+  return paper - tint >= kLeastPrintContrast && 2 * tint < page.ink + paper;
+}
+
+// Whether a cell of even ground lies inside a band or box of tint of that level: beside a cell that holds its edge on
+// the page's paper. Paper that darkens under uneven light holds no such edge.
+bool BesideTintOf(const CellMap& map, cinf3& cell, int ground, const PageCut& page) {
+  return std::ranges::any_of(map.Neighbours(cell), [&](const cinf3* neighbour) {
+    if (!neighbour || !HoldsTint(*neighbour)) return false;
+    const auto [tint, paper] = ClassLevels(*neighbour);
+    return std::abs(tint - ground) <= kPaperNoise && std::abs(paper - page.paper) <= kPaperNoise;
+  });
+}
+
+// A band or box of tint is cut alike all over, whether its cells hold its edge or its inside alone, and so as the
+// cells of paper around it cut it, into which the converter blends their thresholds: a dark tint black, halfway to
+// its paper, and a light one white, below its noise. Between them the tint would be cut in its noise, a speckled
+// strip or patch that is read as letters.
+int CutOfTint(const PageCut& page, const cinf3& cell, int tint, int paper) {
+  if (IsDarkTint(page, tint, paper)) return (tint + paper) / 2;
+  return BelowTones(cell, CutAsPaper(page, tint));
+}
 
 bool NearImageEdge(const CellMap& map, size_t index) {
   const int rows = static_cast<int>(map.cells.size()) / map.columns;
@@ -209,10 +244,70 @@ MarkTone MarkToneOf(const CellMap& map, size_t index, const PageCut& page, Const
 
 }  // namespace
 
+PrintLevels PrintLevelsOf(const CellMap& map) {
+  std::vector<int> inks;
+  std::vector<int> papers;
+  for (const cinf3& cell : map.cells) {
+    if (!IsCellOfPrint(cell)) continue;
+    inks.push_back(cell.meanLow);
+    papers.push_back(cell.meanHigh);
+  }
+  PrintLevels print{.ink = kDefaultInk};
+  if (!inks.empty()) print.ink = std::ranges::min(inks);
+  if (!papers.empty()) print.paper = Median(papers);
+  for (const cinf3& cell : map.cells) {
+    if (!cell.Is(cinf3::kDecided) || cell.chosenThr == kNoLevel || cell.mode == kNoLevel) continue;
+    if (cell.chosenThr < cell.mode - kPaperNoise) ++print.black_print_on[cell.mode];
+    if (cell.chosenThr > cell.mode + kPaperNoise) ++print.white_print_on[cell.mode];
+  }
+  return print;
+}
+
+bool PrintLevels::IsDarkGround(int ground) const {
+  const int first = std::max(ground - kPaperNoise, 0), last = std::min(ground + kPaperNoise, kTopLevel);
+  const auto votes = [&](const LevelHistogram& cells) {
+    return std::accumulate(cells.begin() + first, cells.begin() + last + 1, 0);
+  };
+  return votes(black_print_on) <= votes(white_print_on);
+}
+
+bool HoldsTint(const cinf3& cell) {
+  const auto [dark, light] = ClassLevels(cell);
+  // Beside the white beyond the page's edge, its paper is the darker class.
+  if (HoldsNoPrint(cell) || light - dark < kLeastPrintContrast || light >= kNearWhite) return false;
+  const int darker = PixelsBetween(cell.grayHist, 0, (dark + light) / 2);
+  const int even = PixelsBetween(cell.grayHist, dark - kPaperNoise, dark + kPaperNoise);
+  return darker > 0 && kTintShare * even >= (kTintShare - 1) * darker;
+}
+
 bool HoldsNoPrint(const cinf3& cell) {
   const auto [dark, light] = ClassLevels(cell);
   // A cell whose classes were never parted keeps both means at zero.
   return light > 0 && light - dark < kLeastPrintContrast;
+}
+
+bool SpecklesATone(const cinf3& cell, int threshold) {
+  if (threshold <= 0 || threshold > kTopLevel) return false;
+  const LevelHistogram& grays = cell.grayHist;
+  const int pixels = PixelsBetween(grays, 0, kTopLevel);
+  // A tone is split only where its noise spreads its pixels on both sides; a spike of one level, as an enlarged
+  // black-and-white image has, falls wholly on one side.
+  const int below = PixelsBetween(grays, threshold - kToneReach, threshold - 1);
+  const int above = PixelsBetween(grays, threshold, threshold + kToneReach);
+  if (pixels == 0 || 2 * kToneShare * std::min(below, above) < pixels) return false;
+  // An even tone gathers its pixels close around its peak; a screen's dots, smoothed, or the slopes of large letters
+  // spread theirs wide.
+  const auto first = grays.begin() + std::max(threshold - kPaperNoise, 0);
+  const int peak = static_cast<int>(
+      std::max_element(first, grays.begin() + std::min(threshold + kPaperNoise, kTopLevel) + 1) - grays.begin());
+  const int close = PixelsBetween(grays, peak - kToneReach, peak + kToneReach);
+  const int around = PixelsBetween(grays, peak - 2 * kPaperNoise, peak + 2 * kPaperNoise);
+  return kEvenToneShare * close >= (kEvenToneShare - 1) * around;
+}
+
+int BelowTones(const cinf3& cell, int threshold) {
+  while (threshold > 0 && SpecklesATone(cell, threshold)) --threshold;
+  return threshold;
 }
 
 int PaperLevelOf(const cinf3& cell) {
@@ -225,13 +320,25 @@ void KeepPaperCellsWhite(CellMap& map, int global_threshold) {
   for (size_t index = 0; index < map.cells.size(); ++index) {
     cinf3& cell = map.cells[index];
     if (IsStepToFill(map, index, page)) {
-      cell.thr = CutAsPaper(page, ClassLevels(cell).first);
+      cell.thr = BelowTones(cell, CutAsPaper(page, ClassLevels(cell).first));
       continue;
     }
-    if (cell.thr != kNoLevel) continue;
+    const auto [tint, light] = ClassLevels(cell);
+    if (cell.thr != kNoLevel) {
+      // The step from paper to a tint gives a threshold of its own that may lie just above the tint.
+      if (HoldsTint(cell) && std::abs(cell.thr - tint) < kPaperNoise) cell.thr = CutOfTint(page, cell, tint, light);
+      continue;
+    }
     const int paper = PaperOf(cell, page);
-    if (paper - page.ink < kLeastPrintContrast || global_threshold < paper - kPaperNoise) continue;
-    cell.thr = CutAsPaper(page, paper);
+    if (paper - page.ink < kLeastPrintContrast) continue;
+    if (HoldsTint(cell)) {
+      cell.thr = CutOfTint(page, cell, tint, light);
+    } else if (const int ground = GroundOf(cell);
+               HoldsNoPrint(cell) && BesideTintOf(map, cell, ground, page) && IsDarkTint(page, ground, page.paper)) {
+      cell.thr = CutOfTint(page, cell, ground, page.paper);
+    } else if (global_threshold >= paper - kPaperNoise) {
+      cell.thr = CutAsPaper(page, paper);
+    }
   }
 }
 

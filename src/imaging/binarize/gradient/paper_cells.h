@@ -1,17 +1,42 @@
 // Cells of plain paper that the map left without a threshold or cut at the step to the white beyond the page.
 #pragma once
 
+#include <algorithm>
+#include <utility>
+
 #include "image/image.h"
 #include "imaging/binarize/gradient/threshold_cell.h"
 
 namespace velmora {
+
+// Gray levels below a cell's paper that its noise reaches; a threshold nearer than this speckles the paper black.
+inline constexpr int kPaperNoise = 16;
+// The white that a rotation fills in along the page's edges, or a scanner's margin clipped to white.
+inline constexpr int kNearWhite = 250;
+
+// The levels of a page's print: the darkest ink of its cells on light paper, and their usual paper; and, by the most
+// frequent level of the cells that found a threshold of their own, how many of them hold print darker than that
+// ground, and how many lighter, as white print on a band of tint.
+struct PrintLevels {
+  int ink = 0;
+  int paper = kTopLevel;
+  LevelHistogram black_print_on{};
+  LevelHistogram white_print_on{};
+
+  // A ground of tint that holds no more black print than white: a band for white print, or an empty one. A tint
+  // lighter than a page's print can hold either; only what it holds tells.
+  bool IsDarkGround(int ground) const;
+};
+PrintLevels PrintLevelsOf(const CellMap& map);
 
 // A cell that no threshold reached is cut by the page's global threshold. On a page with little print and uneven
 // light, or beside a rotation's white fill, that threshold can lie within the shades of the paper and paints the
 // darker cells black. Such a cell is cut instead as the page cuts its own print, at the same share of the way from the
 // page's ink to the cell's paper. A cell whose ground is hardly lighter than the ink, as in a dark picture, and one
 // whose paper the global threshold leaves white keep the global threshold. Near the image's edge, a cell that found its
-// threshold at the step between the paper and a rotation's fill is cut as paper too.
+// threshold at the step between the paper and a rotation's fill is cut as paper too. The cells of a band or box of
+// tint without print, and those that hold its edge, are cut alike, so that no threshold falls into the tint's noise:
+// a tint darker than halfway from the page's ink to its paper black, a lighter one white.
 void KeepPaperCellsWhite(CellMap& map, int global_threshold);
 
 // The edges of letters end abruptly at the paper, so the thresholds that they give lie close to it. There they also
@@ -28,6 +53,21 @@ void KeepMarksOffThePrint(CellMap& map, const CImage& gray);
 
 // Whether a cell's two classes lie too close to hold print, as in the shadow of a gutter.
 bool HoldsNoPrint(const cinf3& cell);
+
+// Whether a threshold lies within the noise of an even tone that covers a good part of a cell, as a tinted band or
+// box does: it would cut the tone into speckles, which are read as letters.
+bool SpecklesATone(const cinf3& cell, int threshold);
+
+// Whether a cell's dark class is an even tone, a tint beside its paper, not the ink of print, whose pixels spread from
+// the ink to the paper.
+bool HoldsTint(const cinf3& cell);
+
+// The lighter and the darker of a cell's two classes; where the dark class is the larger, they stand swapped.
+inline std::pair<int, int> ClassLevels(const cinf3& cell) { return std::minmax(cell.meanLow, cell.meanHigh); }
+
+// The highest threshold at or below `threshold` that cuts no tone of the cell into speckles: one below the tone, which
+// leaves it white.
+int BelowTones(const cinf3& cell, int threshold);
 
 // The darkest level of a cell's paper, which a threshold must stay below: the most frequent level of a cell on light
 // paper, or, in one that holds no print, the level that all but a few stray pixels lie above.

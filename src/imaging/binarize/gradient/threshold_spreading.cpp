@@ -12,6 +12,9 @@ namespace {
 constexpr int kSameBackground = 14;
 constexpr int kSameEdgeEnd = 26;
 
+// The mode of the cell whose threshold a cell holds: its own, or that of the cell it was copied from.
+int SourceModeOf(const cinf3& cell) { return cell.thr != kNoLevel ? cell.thr : cell.mode; }
+
 int OneStepFarther(const cinf3& cell) { return cell.vote == INT_MAX ? INT_MAX : cell.vote + 1; }
 
 bool Suits(const cinf3& cell, const cinf3& neighbour) {
@@ -73,35 +76,70 @@ int ReasonToSwapAlt(const cinf3& cell, const cinf3& neighbour) {
 // A threshold at or above a cell's paper paints the cell black: one found at the step between the page and the white
 // beyond its edge, handed on to a shaded stretch of the page, or one found on the page's own paper, handed on into the
 // shadow of a gutter, where the paper may be the larger part of the cell or not. Such a cell is left to be cut as
-// paper. A cell of dark ground that holds print is no concern of this.
-bool BlackensPaper(const cinf3& cell, const cinf3& neighbour) {
-  return cell.mode != kNoLevel && (cell.bgLight || HoldsNoPrint(cell)) && neighbour.chosenThr >= PaperLevelOf(cell);
+// paper. A cell of dark ground that holds print is no concern of this. Nor is a threshold that came from a cell whose
+// most frequent level is this cell's ground and that lies above that level: it is that cell's cut of a dark ground, a
+// band or box of tint that holds white print or runs on from one that does, and it is handed on, so that the tint is
+// cut alike all along.
+bool BlackensPaper(const cinf3& cell, const cinf3& neighbour, const PrintLevels& print) {
+  if (cell.mode == kNoLevel || !(cell.bgLight || HoldsNoPrint(cell))) return false;
+  const int offered = neighbour.chosenThr;
+  if (offered < PaperLevelOf(cell)) return false;
+  // The step from the page to the white beyond its edge also has the paper for its most frequent level.
+  const int source = SourceModeOf(neighbour);
+  return std::abs(source - cell.mode) > kPaperNoise || offered < source + kPaperNoise ||
+         ClassLevels(neighbour).second >= kNearWhite || !print.IsDarkGround(cell.mode);
+}
+
+// Whether a cell's threshold, taken from `source`, cuts its tint black and leaves its paper white.
+bool BlackensTint(const cinf3& cell, int threshold, const cinf3& source) {
+  const auto [tint, paper] = ClassLevels(cell);
+  return tint + kPaperNoise <= threshold && threshold <= paper - kPaperNoise &&
+         std::abs(SourceModeOf(source) - tint) <= kPaperNoise;
+}
+
+// A cell of paper that holds the edge of a band of tint, which its neighbour cuts black as the ground of white print,
+// takes that cut in place of one that leaves the tint white: the converter blends the thresholds of neighbouring cells,
+// and between the two the tint would be cut in its noise, a speckled strip along the band.
+bool CutsTintAlike(const cinf3& cell, const cinf3& neighbour) {
+  return HoldsTint(cell) && cell.chosenThr < ClassLevels(cell).first &&
+         BlackensTint(cell, neighbour.chosenThr, neighbour);
+}
+
+// Such a cut, once taken, is kept against one that would leave the tint white.
+bool KeepsTintCut(const cinf3& cell, const cinf3& neighbour) {
+  return HoldsTint(cell) && neighbour.chosenThr < ClassLevels(cell).first && BlackensTint(cell, cell.chosenThr, cell);
 }
 
 // What the forward pass hands out is provisional: the backward pass looks at it again.
-void Take(SpreadPhase phase, cinf3& cell, const cinf3& neighbour, Rules rules) {
+void Take(SpreadPhase phase, cinf3& cell, const cinf3& neighbour, Rules rules, const PrintLevels& print) {
   if (phase == SpreadPhase::kLikeEdges) return TakeByLikeEdges(cell, neighbour);
   if (phase == SpreadPhase::kLikeBackground) return TakeByLikeBackground(cell, neighbour);
   const bool final = phase == SpreadPhase::kBackward;
   if (final) cell.flags = (cell.flags & ~cinf3::kCopied) | cinf3::kDecided;
   if (!neighbour.Is(cinf3::kDecided | cinf3::kCopied) || neighbour.chosenThr < 0) return;
-  if (cell.chosenThr == neighbour.chosenThr || BlackensPaper(cell, neighbour)) return;
+  if (cell.chosenThr == neighbour.chosenThr || BlackensPaper(cell, neighbour, print) || KeepsTintCut(cell, neighbour))
+    return;
+  if (SpecklesATone(cell, neighbour.chosenThr)) return;
 
   int reason = 0;
-  if (!cell.Is(cinf3::kUndecided) && (reason = rules(cell, neighbour)) == kKeepOwn) return;
+  if (CutsTintAlike(cell, neighbour)) {
+    reason = cinf3::kByMode;
+  } else if (!cell.Is(cinf3::kUndecided) && (reason = rules(cell, neighbour)) == kKeepOwn) {
+    return;
+  }
   cell.chosenThr = neighbour.chosenThr;
-  cell.thr = neighbour.thr != kNoLevel ? neighbour.thr : neighbour.mode;
+  cell.thr = SourceModeOf(neighbour);
   cell.vote = OneStepFarther(neighbour);
   cell.flags = reason | (final ? cinf3::kDecided : cinf3::kCopied | cinf3::kForward);
 }
 
 // True when it has decided a cell.
-bool Pass(const CellMap& map, auto&& cells, SpreadPhase phase) {
+bool Pass(const CellMap& map, auto&& cells, SpreadPhase phase, const PrintLevels& print) {
   bool progress = false;
   for (cinf3& cell : cells) {
     if (cell.Is(cinf3::kDecided)) continue;
     for (const cinf3* neighbour : map.Neighbours(cell)) {
-      if (neighbour) GBinTakeFromNeighbour(phase, cell, *neighbour);
+      if (neighbour) GBinTakeFromNeighbour(phase, cell, *neighbour, print);
     }
     progress |= cell.Is(cinf3::kDecided);
   }
@@ -110,21 +148,22 @@ bool Pass(const CellMap& map, auto&& cells, SpreadPhase phase) {
 
 }  // namespace
 
-void GBinTakeFromNeighbour(SpreadPhase phase, cinf3& cell, const cinf3& neighbour) {
-  Take(phase, cell, neighbour, ReasonToSwap);
+void GBinTakeFromNeighbour(SpreadPhase phase, cinf3& cell, const cinf3& neighbour, const PrintLevels& print) {
+  Take(phase, cell, neighbour, ReasonToSwap, print);
 }
 
-void GBinTakeFromNeighbourAlt(SpreadPhase phase, cinf3& cell, const cinf3& neighbour) {
-  Take(phase, cell, neighbour, ReasonToSwapAlt);
+void GBinTakeFromNeighbourAlt(SpreadPhase phase, cinf3& cell, const cinf3& neighbour, const PrintLevels& print) {
+  Take(phase, cell, neighbour, ReasonToSwapAlt, print);
 }
 
 void GBinCheckThrNO(CellMap& map) {
+  const PrintLevels print = PrintLevelsOf(map);
   for (const SpreadPhase phase : {SpreadPhase::kLikeEdges, SpreadPhase::kLikeBackground}) {
-    while (Pass(map, map.cells, phase)) {
+    while (Pass(map, map.cells, phase, print)) {
     }
   }
-  Pass(map, map.cells, SpreadPhase::kForward);
-  Pass(map, map.cells | std::views::reverse, SpreadPhase::kBackward);
+  Pass(map, map.cells, SpreadPhase::kForward, print);
+  Pass(map, map.cells | std::views::reverse, SpreadPhase::kBackward, print);
 }
 
 }  // namespace velmora
