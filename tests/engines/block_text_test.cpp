@@ -92,6 +92,11 @@ TEST(ScriptWords, TheSurerReadingOfThePlaceStays) {
       {"but not against a Latin word that tells", "Rust", 85, "הבירה", 55, {"Rust"}, "Rust", 98, 99},
       // A pointed word, which the dictionary holds without its points, against a Latin word of three letters.
       {"a pointed word is known by its letters", "Wan", 60, "הַגֶּשֶׁר", 40, {"הגשר", "Wan"}, "הַגֶּשֶׁר", 95, 90},
+      // Among words of the script, a short Latin guess is a pointed word read in the Latin letters surest word for
+      // word.
+      {"a short Latin guess gives way to a known word", "Wan", 84, "הַגֶּשֶׁר", 25, {"הגשר"}, "הַגֶּשֶׁר", 99, 96},
+      {"but not to one of unsure letters", "Wan", 84, "הַגֶּשֶׁר", 25, {"הגשר"}, "Wan", 99, 80},
+      {"nor to an unknown word", "IMO", 49, "הַנָחֶר", 17, {}, "IMO", 96, 94},
       {"figures give way to a known word", "7770", 50, "הַדֶּרֶךְ", 35, {"הדרך"}, "הַדֶּרֶךְ"},
       {"but to no other", "7770", 50, "הַדֶּרֶךְ", 60, {}, "7770"},
   };
@@ -108,6 +113,18 @@ TEST(ScriptWords, TheSurerReadingOfThePlaceStays) {
                       [&](std::u16string_view word) { return known.contains(std::u16string(word)); });
     EXPECT_EQ(TextsOf(read.front()), (std::vector<std::string>{"בבוקר", c.kept, "הגיע"})) << c.why;
   }
+}
+
+// Two Latin words side by side in a line of the script are no lone guesses: each stays, unless the script's reading of
+// its place wins on its own.
+TEST(ScriptWords, LatinWordsSideBySideAreNoLoneGuesses) {
+  BlockText read = {LineOf({WordOf("בבוקר", 800, 93, "heb"), WordOf("Wan", 600, 84, "eng", 99),
+                            WordOf("pat", 400, 84, "eng", 99), WordOf("הגיע", 200, 93, "heb")})};
+  const BlockText alone = {LineOf({WordOf("בבוקר", 800, 93, "heb"), WordOf("הַגֶּשֶׁר", 605, 25, "heb", 96),
+                                   WordOf("אֵין", 405, 25, "heb", 96), WordOf("הגיע", 200, 93, "heb")})};
+  ChooseScriptWords(read, alone, kHebrewData,
+                    [](std::u16string_view word) { return word == u"הגשר" || word == u"אין"; });
+  EXPECT_EQ(TextsOf(read.front()), (std::vector<std::string>{"בבוקר", "Wan", "pat", "הגיע"}));
 }
 
 // The recogniser reads a pointed word as letters and points, each a symbol, and is less sure of the points; the Latin
