@@ -97,6 +97,7 @@ TEST(ScriptWords, TheSurerReadingOfThePlaceStays) {
       {"a short Latin guess gives way to a known word", "Wan", 84, "הַגֶּשֶׁר", 25, {"הגשר"}, "הַגֶּשֶׁר", 99, 96},
       {"but not to one of unsure letters", "Wan", 84, "הַגֶּשֶׁר", 25, {"הגשר"}, "Wan", 99, 80},
       {"nor to an unknown word", "IMO", 49, "הַנָחֶר", 17, {}, "IMO", 96, 94},
+      {"nor to a word of fewer letters, as an abbreviation reads", "PDF", 86, "סע", 0, {"סע"}, "PDF", 99, 91},
       {"figures give way to a known word", "7770", 50, "הַדֶּרֶךְ", 35, {"הדרך"}, "הַדֶּרֶךְ"},
       {"but to no other", "7770", 50, "הַדֶּרֶךְ", 60, {}, "7770"},
   };

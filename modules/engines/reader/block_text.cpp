@@ -152,6 +152,13 @@ size_t LetterCount(std::string_view text) {
   return letters;
 }
 
+// The letters of the right-to-left script in the text, without their points.
+size_t LettersOfScript(std::string_view text) {
+  size_t letters = 0;
+  while (!text.empty()) letters += IsLetterOfScript(TakeCharacter(text)) ? 1 : 0;
+  return letters;
+}
+
 // The recogniser's mean confidence in the symbols of the word that are not vowel points: the Latin reading of a pointed
 // word has no symbols for its points, which the recogniser reads as symbols of their own and is less sure of than of
 // the letters under them. A word of points alone is weighed by them.
@@ -180,11 +187,12 @@ bool ScriptReadingWins(const BlockWord& guess, const BlockWord& own, const Known
   if (!HasLetter(guess_text) && !own_known) return false;
   const bool guess_known = guess_in_dictionary && LetterCount(guess_text) >= kFewestLettersOfATellingGuess;
   // A Latin word that stands alone among the words of the script is a word the dictionaries know and long enough
-  // to tell, as an address or a name of a product is; a short string of Latin letters there, such as "Wan" for
-  // "הַגֶּשֶׁר", is a pointed word of the script that the recogniser read in the Latin letters it was surest of,
-  // word for word far surer than of the script's reading with its points.
+  // to tell, as an address or a name of a product is, or an abbreviation, which the script's data reads in fewer
+  // letters than it has ("סע" for "PDF"); a short string of Latin letters there, such as "Wan" for "הַגֶּשֶׁר", is
+  // a pointed word of the script that the recogniser read in the Latin letters it was surest of, word for word far
+  // surer than of the script's reading with its points.
   if (among_script && HasLetter(guess_text) && !guess_known && own_known &&
-      MeanConfidenceOfLetters(own) >= kSureLettersOfAScriptWord)
+      LettersOfScript(own_text) >= LetterCount(guess_text) && MeanConfidenceOfLetters(own) >= kSureLettersOfAScriptWord)
     return true;
   const float weight = own_known == guess_known ? 0 : own_known ? kWeightOfAKnownWord : -kWeightOfAKnownWord;
   if (own.confidence + weight >= guess.confidence) return true;
