@@ -116,16 +116,21 @@ TEST(ScriptWords, TheSurerReadingOfThePlaceStays) {
   }
 }
 
-// Two Latin words side by side in a line of the script are no lone guesses: each stays, unless the script's reading of
-// its place wins on its own.
-TEST(ScriptWords, LatinWordsSideBySideAreNoLoneGuesses) {
-  BlockText read = {LineOf({WordOf("בבוקר", 800, 93, "heb"), WordOf("Wan", 600, 84, "eng", 99),
-                            WordOf("pat", 400, 84, "eng", 99), WordOf("הגיע", 200, 93, "heb")})};
-  const BlockText alone = {LineOf({WordOf("בבוקר", 800, 93, "heb"), WordOf("הַגֶּשֶׁר", 605, 25, "heb", 96),
-                                   WordOf("אֵין", 405, 25, "heb", 96), WordOf("הגיע", 200, 93, "heb")})};
-  ChooseScriptWords(read, alone, kHebrewData,
-                    [](std::u16string_view word) { return word == u"הגשר" || word == u"אין"; });
-  EXPECT_EQ(TextsOf(read.front()), (std::vector<std::string>{"בבוקר", "Wan", "pat", "הגיע"}));
+// Two Latin words side by side in a line of the script that the dictionaries know are no lone guesses: each stays,
+// unless the script's reading of its place wins on its own. Scraps of Latin letters that they do not know are.
+TEST(ScriptWords, KnownLatinWordsSideBySideAreNoLoneGuesses) {
+  for (const bool latin_known : {true, false}) {
+    BlockText read = {LineOf({WordOf("בבוקר", 800, 93, "heb"), WordOf("Wan", 600, 84, "eng", 99),
+                              WordOf("Wp", 400, 84, "eng", 99), WordOf("הגיע", 200, 93, "heb")})};
+    const BlockText alone = {LineOf({WordOf("בבוקר", 800, 93, "heb"), WordOf("הַגֶּשֶׁר", 605, 25, "heb", 96),
+                                     WordOf("אֵין", 405, 25, "heb", 96), WordOf("הגיע", 200, 93, "heb")})};
+    ChooseScriptWords(read, alone, kHebrewData, [&](std::u16string_view word) {
+      return word == u"הגשר" || word == u"אין" || (latin_known && (word == u"Wan" || word == u"Wp"));
+    });
+    const std::vector<std::string> kept = latin_known ? std::vector<std::string>{"בבוקר", "Wan", "Wp", "הגיע"}
+                                                      : std::vector<std::string>{"בבוקר", "הַגֶּשֶׁר", "אֵין", "הגיע"};
+    EXPECT_EQ(TextsOf(read.front()), kept) << latin_known;
+  }
 }
 
 // The recogniser reads a pointed word as letters and points, each a symbol, and is less sure of the points; the Latin

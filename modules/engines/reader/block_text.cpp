@@ -376,10 +376,14 @@ bool IsOtherScriptGuess(const BlockWord& word, std::span<const std::string> scri
 namespace {
 
 // Whether the word of the line at `index` stands among words of the script: no word beside it, read by other data,
-// holds a Latin letter. The ends of the line count as the script's.
-bool StandsAmongScript(const std::vector<BlockWord>& words, size_t index, std::span<const std::string> script_data) {
+// is a Latin word that the dictionaries know. The ends of the line count as the script's, and so do the Latin scraps
+// that the recogniser makes of pointed words and of the noise beside them ("!HPN? Wp").
+bool StandsAmongScript(const std::vector<BlockWord>& words, size_t index, std::span<const std::string> script_data,
+                       const KnownWord& known) {
   const auto latin = [&](size_t at) {
-    return at < words.size() && IsOtherScriptGuess(words[at], script_data) && HasLetter(words[at].Text());
+    if (at >= words.size() || !IsOtherScriptGuess(words[at], script_data)) return false;
+    const std::string text = words[at].Text();
+    return HasLetter(text) && known(Unmarked(text));
   };
   return !latin(index - 1) && !latin(index + 1);
 }
@@ -395,7 +399,7 @@ void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const 
       BlockWord& word = chosen.words[i];
       if (!IsOtherScriptGuess(word, script_data)) continue;
       const BlockWord* own = WordInPlace(alone, word.box);
-      if (!own || !ScriptReadingWins(word, *own, known, StandsAmongScript(line.words, i, script_data))) continue;
+      if (!own || !ScriptReadingWins(word, *own, known, StandsAmongScript(line.words, i, script_data, known))) continue;
       word.confidence = own->confidence;
       word.left_to_right = own->left_to_right;
       word.data = own->data;
