@@ -157,6 +157,18 @@ RECT WithMarkBands(const CPage& page, const CZone& zone, const CImage& image) {
   return Intersection(area, image.Bounds());
 }
 
+// The blobs found in the area of a zone, without those wholly past its top or bottom that are wider than a mark: the
+// edge of a picture or a rule just above or below the zone, which under a line's words read as an underline and ran
+// them together. A mark is no wider than the bands past the edges reach.
+std::vector<Blob> WithoutRulesPastTheZone(std::vector<Blob> blobs, const CZone& zone, const CImage& image) {
+  const int widest_mark = 2 * image.GetResolution().cy / kMarkReachPerInch;
+  std::erase_if(blobs, [&](const Blob& blob) {
+    const bool past = blob.box.bottom <= zone.rect.top || blob.box.top >= zone.rect.bottom;
+    return past && Width(blob.box) > widest_mark;
+  });
+  return blobs;
+}
+
 // Whether a line found in the area of a zone is one of the zone's own: its middle lies within the zone. A line of
 // marks alone in the bands past the zone's edges is none.
 bool IsLineOfZone(const TextLine& line, const CZone& zone) {
@@ -254,7 +266,7 @@ class PageReading {
       if (zone.rm != request_.module || zone.fm == FM_NO_OCR || !HoldsUprightText(zone.type)) continue;
       zones_.push_back(DescribeZone(page_, index));
       const size_t first_job = jobs_.size();
-      for (std::vector<TextLine>& lines : LinesOfAreas(TextAreasOf(page_, zone, image_))) {
+      for (std::vector<TextLine>& lines : LinesOfAreas(TextAreasOf(page_, zone, image_), zone)) {
         if (zone.type == ZT_FLOW) std::erase_if(lines, [&](const TextLine& line) { return !IsLineOfZone(line, zone); });
         for (TextLine& line : lines) {
           Job& job = jobs_.emplace_back(Job{.zone = zones_.size() - 1, .line = std::move(line)});
@@ -285,7 +297,7 @@ class PageReading {
 
   // The lines of each area of a zone. A cell of a table in which no line is found may hold a lone dash, which is
   // measured against the print of the other cells.
-  std::vector<std::vector<TextLine>> LinesOfAreas(const std::vector<std::vector<RECT>>& areas) {
+  std::vector<std::vector<TextLine>> LinesOfAreas(const std::vector<std::vector<RECT>>& areas, const CZone& zone) {
     std::vector<std::vector<TextLine>> lines(areas.size());
     std::vector<bool> found(areas.size(), false);
     for (size_t i = 0; i < areas.size(); ++i) {
@@ -295,7 +307,7 @@ class PageReading {
     }
     std::vector<int> sizes;
     for (size_t i = 0; i < areas.size(); ++i) {
-      if (!found[i]) lines[i] = FindLines(FindBlobs(image_, areas[i]));
+      if (!found[i]) lines[i] = FindLines(WithoutRulesPastTheZone(FindBlobs(image_, areas[i]), zone, image_));
       for (const TextLine& line : lines[i]) sizes.push_back(line.size);
     }
     if (areas.size() > 1 && !sizes.empty()) {
