@@ -92,6 +92,12 @@ TEST(ScriptWords, TheSurerReadingOfThePlaceStays) {
       {"but not against a Latin word that tells", "Rust", 85, "הבירה", 55, {"Rust"}, "Rust", 98, 99},
       // A pointed word, which the dictionary holds without its points, against a Latin word of three letters.
       {"a pointed word is known by its letters", "Wan", 60, "הַגֶּשֶׁר", 40, {"הגשר", "Wan"}, "הַגֶּשֶׁר", 95, 90},
+      // Among words of the script, a short Latin guess is a pointed word read in the Latin letters surest word for
+      // word.
+      {"a short Latin guess gives way to a known word", "Wan", 84, "הַגֶּשֶׁר", 25, {"הגשר"}, "הַגֶּשֶׁר", 99, 96},
+      {"but not to one of unsure letters", "Wan", 84, "הַגֶּשֶׁר", 25, {"הגשר"}, "Wan", 99, 80},
+      {"nor to an unknown word", "IMO", 49, "הַנָחֶר", 17, {}, "IMO", 96, 94},
+      {"nor to a word of fewer letters, as an abbreviation reads", "PDF", 86, "סע", 0, {"סע"}, "PDF", 99, 91},
       {"figures give way to a known word", "7770", 50, "הַדֶּרֶךְ", 35, {"הדרך"}, "הַדֶּרֶךְ"},
       {"but to no other", "7770", 50, "הַדֶּרֶךְ", 60, {}, "7770"},
   };
@@ -107,6 +113,23 @@ TEST(ScriptWords, TheSurerReadingOfThePlaceStays) {
     ChooseScriptWords(read, alone, kHebrewData,
                       [&](std::u16string_view word) { return known.contains(std::u16string(word)); });
     EXPECT_EQ(TextsOf(read.front()), (std::vector<std::string>{"בבוקר", c.kept, "הגיע"})) << c.why;
+  }
+}
+
+// Two Latin words side by side in a line of the script that the dictionaries know are no lone guesses: each stays,
+// unless the script's reading of its place wins on its own. Scraps of Latin letters that they do not know are.
+TEST(ScriptWords, KnownLatinWordsSideBySideAreNoLoneGuesses) {
+  for (const bool latin_known : {true, false}) {
+    BlockText read = {LineOf({WordOf("בבוקר", 800, 93, "heb"), WordOf("Wan", 600, 84, "eng", 99),
+                              WordOf("Wp", 400, 84, "eng", 99), WordOf("הגיע", 200, 93, "heb")})};
+    const BlockText alone = {LineOf({WordOf("בבוקר", 800, 93, "heb"), WordOf("הַגֶּשֶׁר", 605, 25, "heb", 96),
+                                     WordOf("אֵין", 405, 25, "heb", 96), WordOf("הגיע", 200, 93, "heb")})};
+    ChooseScriptWords(read, alone, kHebrewData, [&](std::u16string_view word) {
+      return word == u"הגשר" || word == u"אין" || (latin_known && (word == u"Wan" || word == u"Wp"));
+    });
+    const std::vector<std::string> kept = latin_known ? std::vector<std::string>{"בבוקר", "Wan", "Wp", "הגיע"}
+                                                      : std::vector<std::string>{"בבוקר", "הַגֶּשֶׁר", "אֵין", "הגיע"};
+    EXPECT_EQ(TextsOf(read.front()), kept) << latin_known;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/rect.h"
 #include "page/page.h"
 #include "tests/support/edit_distance.h"
 #include "tests/support/images.h"
@@ -77,6 +78,36 @@ TEST(LowResolution, TrueQuotesBeforeCapitalsStay) {
       }
     }
   }
+}
+
+// A text zone whose edges are drawn at the letters of its first and last lines: the marks over the first line's
+// capitals and the dots under the last line's letters lie outside it, at 200 dpi no more than a few pixels. Both
+// reach the reader with the zone's lines, or the last line came out "tai tram dich vu".
+TEST(LowResolution, MarksJustOutsideAZoneAt200DpiStayWithItsLines) {
+  const StartedLibrary library;
+  LANG_ENA languages = {};
+  languages[LANG_VIE] = languages[LANG_ENG] = 1;
+  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+  const std::vector<std::string> lines = {"Để bảo đảm an toàn, Ủy ban đóng cửa cầu", "Báo sự cố tại trạm dịch vụ"};
+  const TextStyle style{.font = "/usr/share/fonts/opentype/junicode/JunicodeTwoBeta-SemiExpanded.otf", .points = 12};
+  constexpr int kDpi = 200, kLeft = 150, kFirstBaseline = 200, kPitch = 60;
+  PagePainter painter(1654, 500, kDpi);
+  std::vector<RECT> drawn;
+  for (size_t row = 0; row < lines.size(); ++row)
+    drawn.push_back(painter.Line(kLeft, kFirstBaseline + kPitch * static_cast<int>(row), lines[row], style));
+  // The zone's top at the capitals' height, its bottom on the last baseline.
+  const int capitals = Height(painter.Line(kLeft, 450, "B", style));
+  painter.Fill({0, 400, 1654, 500}, 255);
+  const int bottom = kFirstBaseline + kPitch * static_cast<int>(lines.size() - 1) + 1;
+  ASSERT_LT(drawn.front().top, kFirstBaseline - capitals - 2) << "no mark over the first line's capitals";
+  ASSERT_GT(drawn.back().bottom, bottom + 1) << "no dot under the last line";
+  auto page = PageOf(painter);
+  AddUserZone(*page, {kLeft - 20, kFirstBaseline - capitals - 1, 1600, bottom}, ZT_FLOW);
+  const std::string read = RecognizedWords(*page);
+  for (const std::string word : {"Để", "Ủy", "tại", "trạm", "dịch", "vụ"})
+    EXPECT_NE((" " + read + " ").find(" " + word + " "), std::string::npos) << word << " in " << read;
+  languages[LANG_VIE] = 0;
+  kRecSetLanguages(0, languages);
 }
 
 }  // namespace

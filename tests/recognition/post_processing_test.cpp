@@ -187,6 +187,28 @@ TEST_F(PostProcessing, DisplayOrderKeepsAWordEndThatNoSpaceFollows) {
   }
 }
 
+// The recogniser may set a mark that reads from the left after a pointed Hebrew word, as after a Latin word in a
+// right-to-left line. Taken for what it says, it cut the run of the line and joined the number beside it to the word
+// on its other side ("וְיַחֲזֹר  7בְּשָׁעָה"); a number between words of the script keeps a space on each side.
+TEST_F(PostProcessing, DisplayOrderIgnoresAMarkThatTurnsAWordOfTheScript) {
+  const ScopedSetting display_order(sts_UseDisplayOrder, true);
+  struct Case {
+    std::u16string_view line, shown;
+  };
+  const Case cases[] = {
+      {u"בְּשָׁעָה\u200E 7 וְיַחֲזֹר", u"וְיַחֲזֹר 7 בְּשָׁעָה"},
+      {u"הַבָּא,\u200E 12 יָמִים", u"יָמִים 12 ,הַבָּא"},
+      {u"גרסה\u200E 3 של Linux\u200E", u"Linux\u200E של 3 גרסה"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.line));
+    letters.Free();
+    AddLine(std::u16string(c.line) + u" ", 100, 100);
+    FixBiDiOfLetters();
+    EXPECT_EQ(ToUtf8(Text()), ToUtf8(std::u16string(c.shown) + u" \n"));
+  }
+}
+
 TEST_F(PostProcessing, ADropCapitalJoinsItsWord) {
   AddLine(u"he first line", 200, 100);
   AddLine(u"T and the second", 160, 140);

@@ -152,6 +152,13 @@ size_t LetterCount(std::string_view text) {
   return letters;
 }
 
+// The letters of the right-to-left script in the text, without their points.
+size_t LettersOfScript(std::string_view text) {
+  size_t letters = 0;
+  while (!text.empty()) letters += IsLetterOfScript(TakeCharacter(text)) ? 1 : 0;
+  return letters;
+}
+
 // The recogniser's mean confidence in the symbols of the word that are not vowel points: the Latin reading of a pointed
 // word has no symbols for its points, which the recogniser reads as symbols of their own and is less sure of than of
 // the letters under them. A word of points alone is weighed by them.
@@ -168,13 +175,25 @@ float MeanConfidenceOfLetters(const BlockWord& word) {
 // guess so short ("man", "nay") is known tells little about it.
 constexpr size_t kFewestLettersOfATellingGuess = 4;
 
-bool ScriptReadingWins(const BlockWord& guess, const BlockWord& own, const KnownWord& known) {
+// The recogniser is at least this sure, on the mean, of the letters of a word of the script that a lone Latin guess
+// gives way to, in its percent.
+constexpr float kSureLettersOfAScriptWord = 90;
+
+bool ScriptReadingWins(const BlockWord& guess, const BlockWord& own, const KnownWord& known, bool among_script) {
   const std::string own_text = own.Text(), guess_text = guess.Text();
   if (!IsWordOfScript(own_text)) return false;
   const bool own_known = known(Unmarked(own_text)), guess_in_dictionary = known(Unmarked(guess_text));
   // Figures give way only to a word that the dictionaries know: numbers are figures in the script's text too.
   if (!HasLetter(guess_text) && !own_known) return false;
   const bool guess_known = guess_in_dictionary && LetterCount(guess_text) >= kFewestLettersOfATellingGuess;
+  // A Latin word that stands alone among the words of the script is a word the dictionaries know and long enough
+  // to tell, as an address or a name of a product is, or an abbreviation, which the script's data reads in fewer
+  // letters than it has ("סע" for "PDF"); a short string of Latin letters there, such as "Wan" for "הַגֶּשֶׁר", is
+  // a pointed word of the script that the recogniser read in the Latin letters it was surest of, word for word far
+  // surer than of the script's reading with its points.
+  if (among_script && HasLetter(guess_text) && !guess_known && own_known &&
+      LettersOfScript(own_text) >= LetterCount(guess_text) && MeanConfidenceOfLetters(own) >= kSureLettersOfAScriptWord)
+    return true;
   const float weight = own_known == guess_known ? 0 : own_known ? kWeightOfAKnownWord : -kWeightOfAKnownWord;
   if (own.confidence + weight >= guess.confidence) return true;
   // The word confidences say little between them unless the guess is a telling word that the dictionaries know and
@@ -354,6 +373,23 @@ bool IsOtherScriptGuess(const BlockWord& word, std::span<const std::string> scri
   return !std::ranges::count(script_data, word.data) && HasLetterOrDigit(word.Text());
 }
 
+namespace {
+
+// Whether the word of the line at `index` stands among words of the script: no word beside it, read by other data,
+// is a Latin word that the dictionaries know. The ends of the line count as the script's, and so do the Latin scraps
+// that the recogniser makes of pointed words and of the noise beside them ("!HPN? Wp").
+bool StandsAmongScript(const std::vector<BlockWord>& words, size_t index, std::span<const std::string> script_data,
+                       const KnownWord& known) {
+  const auto latin = [&](size_t at) {
+    if (at >= words.size() || !IsOtherScriptGuess(words[at], script_data)) return false;
+    const std::string text = words[at].Text();
+    return HasLetter(text) && known(Unmarked(text));
+  };
+  return !latin(index - 1) && !latin(index + 1);
+}
+
+}  // namespace
+
 void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const std::string> script_data,
                        const KnownWord& known) {
   for (BlockLine& line : read) {
@@ -363,7 +399,7 @@ void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const 
       BlockWord& word = chosen.words[i];
       if (!IsOtherScriptGuess(word, script_data)) continue;
       const BlockWord* own = WordInPlace(alone, word.box);
-      if (!own || !ScriptReadingWins(word, *own, known)) continue;
+      if (!own || !ScriptReadingWins(word, *own, known, StandsAmongScript(line.words, i, script_data, known))) continue;
       word.confidence = own->confidence;
       word.left_to_right = own->left_to_right;
       word.data = own->data;

@@ -133,9 +133,53 @@ Zone DescribeZone(CPage& page, int index) {
   return {index, zone.fm, languages.size() == 1 ? languages.front() : LANG_NO, std::move(alphabet)};
 }
 
+// How far past the top and the bottom of a text zone the image read holds the zone's marks: a sixteenth of an inch.
+constexpr int kMarkReachPerInch = 16;
+
+// A text zone's edge is drawn at the ink of its letters, and the tone marks stacked over its first line and the dots
+// under its last (the Vietnamese ạ, ị and ụ) may lie just past it. The image read holds them, as far as the next zone
+// above or below; so does the area in which the zone's lines are found, or the last line of a zone lost its dots
+// under the letters and was read "tai tram dich vu".
+RECT WithMarkBands(const CPage& page, const CZone& zone, const CImage& image) {
+  RECT area = zone.rect;
+  const int reach = image.GetResolution().cy / kMarkReachPerInch;
+  if (zone.type != ZT_FLOW || zone.Rects().size() != 1 || reach <= 0) return area;
+  area.top -= reach, area.bottom += reach;
+  for (const auto& other : page.OCRZones()) {
+    if (other.get() == &zone) continue;
+    for (const RECT& next : other->Rects()) {
+      if (!VerticalMatch(next, zone.rect)) continue;
+      if (next.bottom <= zone.rect.top) area.top = std::max(area.top, next.bottom);
+      if (next.top >= zone.rect.bottom) area.bottom = std::min(area.bottom, next.top);
+      if (IsOverlapRects(next, area) && !IsOverlapRects(next, zone.rect)) return zone.rect;
+    }
+  }
+  return Intersection(area, image.Bounds());
+}
+
+// The blobs found in the area of a zone, without those wholly past its top or bottom that are wider than a mark: the
+// edge of a picture or a rule just above or below the zone, which under a line's words read as an underline and ran
+// them together. A mark is no wider than the bands past the edges reach.
+std::vector<Blob> WithoutRulesPastTheZone(std::vector<Blob> blobs, const CZone& zone, const CImage& image) {
+  const int widest_mark = 2 * image.GetResolution().cy / kMarkReachPerInch;
+  std::erase_if(blobs, [&](const Blob& blob) {
+    const bool past = blob.box.bottom <= zone.rect.top || blob.box.top >= zone.rect.bottom;
+    return past && Width(blob.box) > widest_mark;
+  });
+  return blobs;
+}
+
+// Whether a line found in the area of a zone is one of the zone's own: its middle lies within the zone. A line of
+// marks alone in the bands past the zone's edges is none.
+bool IsLineOfZone(const TextLine& line, const CZone& zone) {
+  const int middle = Center(line.box).y;
+  return middle >= zone.rect.top && middle < zone.rect.bottom;
+}
+
 // Each cell of a table holds lines of its own.
-std::vector<std::vector<RECT>> TextAreasOf(const CZone& zone) {
+std::vector<std::vector<RECT>> TextAreasOf(const CPage& page, const CZone& zone, const CImage& image) {
   if (zone.type != ZT_TABLE || !zone.table || zone.table->Cells().empty()) {
+    if (zone.Rects().size() == 1) return {{WithMarkBands(page, zone, image)}};
     return {{zone.Rects().begin(), zone.Rects().end()}};
   }
   std::vector<std::vector<RECT>> areas;
@@ -222,7 +266,8 @@ class PageReading {
       if (zone.rm != request_.module || zone.fm == FM_NO_OCR || !HoldsUprightText(zone.type)) continue;
       zones_.push_back(DescribeZone(page_, index));
       const size_t first_job = jobs_.size();
-      for (std::vector<TextLine>& lines : LinesOfAreas(TextAreasOf(zone))) {
+      for (std::vector<TextLine>& lines : LinesOfAreas(TextAreasOf(page_, zone, image_), zone)) {
+        if (zone.type == ZT_FLOW) std::erase_if(lines, [&](const TextLine& line) { return !IsLineOfZone(line, zone); });
         for (TextLine& line : lines) {
           Job& job = jobs_.emplace_back(Job{.zone = zones_.size() - 1, .line = std::move(line)});
           if (references_.empty()) continue;
@@ -252,7 +297,7 @@ class PageReading {
 
   // The lines of each area of a zone. A cell of a table in which no line is found may hold a lone dash, which is
   // measured against the print of the other cells.
-  std::vector<std::vector<TextLine>> LinesOfAreas(const std::vector<std::vector<RECT>>& areas) {
+  std::vector<std::vector<TextLine>> LinesOfAreas(const std::vector<std::vector<RECT>>& areas, const CZone& zone) {
     std::vector<std::vector<TextLine>> lines(areas.size());
     std::vector<bool> found(areas.size(), false);
     for (size_t i = 0; i < areas.size(); ++i) {
@@ -262,7 +307,7 @@ class PageReading {
     }
     std::vector<int> sizes;
     for (size_t i = 0; i < areas.size(); ++i) {
-      if (!found[i]) lines[i] = FindLines(FindBlobs(image_, areas[i]));
+      if (!found[i]) lines[i] = FindLines(WithoutRulesPastTheZone(FindBlobs(image_, areas[i]), zone, image_));
       for (const TextLine& line : lines[i]) sizes.push_back(line.size);
     }
     if (areas.size() > 1 && !sizes.empty()) {

@@ -12,6 +12,8 @@
 namespace velmora {
 namespace {
 
+constexpr char16_t kLeftToRightMark = u'\u200E';
+
 bool IsBiDiPage(const CPage& page) { return IsArabicPage(page) || IsHebrewPage(page); }
 
 // A space, a punctuation mark or an invisible direction mark: what may stand between a right-to-left run and the
@@ -110,8 +112,42 @@ std::vector<LETTER> WithSpacesWhereRunsMeet(std::span<const LETTER> line) {
   return spaced;
 }
 
+// The marks that would turn a word of the script, or its place, to read from the left. The recogniser sets a mark
+// that reads from the left after the words of a right-to-left line that it holds for other than right to left, and
+// takes some pointed Hebrew words so, for their points; the mark then cuts the line's run in two and joins a number
+// beside it to the run of the other way, which takes the spaces on the number's sides with it ("בְּשָׁעָה 7 וְיַחֲזֹר"
+// came out as "וְיַחֲזֹר  7בְּשָׁעָה"). A mark after a letter of the script, its points or its punctuation, says nothing
+// true of it and goes.
+bool ContradictsItsWord(std::span<const LETTER> line, size_t index) {
+  if (line[index].code != kLeftToRightMark) return false;
+  for (size_t i = index; i > 0; --i) {
+    const char16_t code = line[i - 1].code;
+    if (IsSpace(line[i - 1])) return false;
+    if (IsRightToLeftCharacter(code)) return true;
+    const BidiClass kind = bidiclass_uni(code);
+    if (kind != BidiClass::kNonSpacingMark && kind != BidiClass::kOtherNeutral && kind != BidiClass::kCommonSeparator)
+      return false;
+  }
+  return false;
+}
+
+// The line without the marks that contradict their words; the line and word ends that such a mark carries go to the
+// letter before it.
+std::vector<LETTER> WithoutContradictingMarks(std::span<const LETTER> line) {
+  std::vector<LETTER> kept;
+  kept.reserve(line.size());
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (!ContradictsItsWord(line, i)) {
+      kept.push_back(line[i]);
+      continue;
+    }
+    SetLayout(kept.back(), line[i].layout & (POS_END_MASK | POS_WORD_END));
+  }
+  return kept;
+}
+
 void AppendLine(std::span<const LETTER> read, std::vector<LETTER>& result) {
-  const std::vector<LETTER> spaced = WithSpacesWhereRunsMeet(read);
+  const std::vector<LETTER> spaced = WithSpacesWhereRunsMeet(WithoutContradictingMarks(read));
   const std::span<const LETTER> line = spaced;
   const bool ends_in_space = IsSpace(line.back());
   if (!ends_in_space)
