@@ -3762,6 +3762,35 @@ TEST_F(PdfText, PermutedToUnicodeMapsAreCorrectedFromRecognition) {
   EXPECT_GE(share, 0.95);
 }
 
+// A table whose rows have a rule drawn through the middle of their text, as a list of struck entries: recognition
+// reads the struck cells as junk, yet the text layer's font is right and its words are the page's.
+constexpr std::string_view kStruckTablePage = R"(%!PS
+<< /PageSize [595 842] >> setpagedevice
+/Helvetica-Bold findfont 16 scalefont setfont 72 760 moveto (Stock) show
+/Helvetica findfont 9 scalefont setfont
+/cells [(bolt) (12.40) (3.75) (crane) (88.10) (6.20) (drift) (41.95) (0.85) (ember) (7.30) (19.60)
+        (flask) (55.25) (2.40) (grain) (63.80) (14.15) (harbor) (9.45) (27.70) (index) (31.60) (8.05)
+        (jetty) (74.35) (5.90) (kernel) (16.85) (42.30) (lumen) (28.40) (11.65) (mortar) (93.15) (4.50)] def
+0 1 11 { /r exch def
+  0 1 2 { /c exch def
+    /x 72 c 110 mul add def /y 720 r 22 mul sub def
+    x y 6 sub 110 22 rectstroke
+    x 4 add y moveto cells r 3 mul c add get show
+  } for
+  0.6 setlinewidth 72 y 3 add moveto 402 y 3 add lineto stroke 1 setlinewidth
+} for
+72 430 moveto (Counted in May.) show
+showpage
+)";
+
+TEST_F(PdfText, TheFontOfATableStruckThroughItsTextKeepsItsWords) {
+  folder_.Write("struck.ps", kStruckTablePage);
+  Shell("ps2pdf struck.ps struck.pdf");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext struck.pdf -"));
+  ASSERT_THAT(theirs, testing::IsSupersetOf({"bolt", "12.40", "mortar", "4.50", "Counted"}));
+  EXPECT_EQ(Words(Recognise("struck.pdf")), theirs);
+}
+
 // Two lines of Arabic set by LibreOffice, with a lam-alef in three words and runs of tatweel: in one face a run is one
 // glyph that states three tatweels, in the other each tatweel is a glyph of its own.
 constexpr std::string_view kArabicLines[] = {"لا سلام الكتاب", "جمـــيل كـــبير لاعب"};
