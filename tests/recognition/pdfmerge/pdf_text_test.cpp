@@ -3791,6 +3791,38 @@ TEST_F(PdfText, TheFontOfATableStruckThroughItsTextKeepsItsWords) {
   EXPECT_EQ(Words(Recognise("struck.pdf")), theirs);
 }
 
+// A glossary of three unruled columns: Russian words, English ones and small figures. The pixels make a table of the
+// first two columns but for the last row, and zone the figures and that row apart; the layer's one zone of all three
+// columns, met with those pieces, once became a zone over the whole that read the table's rows a second time, and
+// the Russian words of the text layer gave way to recognition's Latin reading of them.
+constexpr std::string_view kMakeGlossary = R"(from reportlab.pdfgen import canvas
+from reportlab.pdfbase import pdfmetrics
+from reportlab.pdfbase.ttfonts import TTFont
+pdfmetrics.registerFont(TTFont('Narrow', '/usr/share/fonts/truetype/paratype/PTN57F.ttf'))
+pdfmetrics.registerFont(TTFont('NarrowBold', '/usr/share/fonts/truetype/paratype/PTN77F.ttf'))
+c = canvas.Canvas('glossary.pdf')
+c.setFont('NarrowBold', 18)
+c.drawString(60, 782, 'Словарь')
+rows = [('город', 'mortar', 46), ('вода', 'orbit', 10), ('книга', 'crane', 80), ('время', 'umber', 24),
+        ('дорога', 'quarry', 1), ('окно', 'mortar', 21), ('море', 'pivot', 84), ('поле', 'lumen', 99),
+        ('слово', 'nickel', 85), ('ветер', 'grain', 67)]
+for k, (word, latin, number) in enumerate(rows):
+    c.setFont('Narrow', 11)
+    c.drawString(80, 742 - k * 20, word)
+    c.drawString(260, 742 - k * 20, latin)
+    c.setFont('Narrow', 9)
+    c.drawString(420, 742 - k * 20, str(number))
+c.save()
+)";
+
+TEST_F(PdfText, AGlossaryWhoseLastColumnThePixelsZoneApartIsReadOnce) {
+  folder_.Write("glossary.py", kMakeGlossary);
+  Shell("/usr/bin/python3 glossary.py");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext glossary.pdf -"));
+  ASSERT_THAT(theirs, testing::IsSupersetOf({"город", "mortar", "46", "ветер", "grain", "67"}));
+  EXPECT_THAT(Words(Recognise("glossary.pdf")), testing::UnorderedElementsAreArray(theirs));
+}
+
 // Two lines of Arabic set by LibreOffice, with a lam-alef in three words and runs of tatweel: in one face a run is one
 // glyph that states three tatweels, in the other each tatweel is a glyph of its own.
 constexpr std::string_view kArabicLines[] = {"لا سلام الكتاب", "جمـــيل كـــبير لاعب"};
