@@ -3823,6 +3823,32 @@ TEST_F(PdfText, AGlossaryWhoseLastColumnThePixelsZoneApartIsReadOnce) {
   EXPECT_THAT(Words(Recognise("glossary.pdf")), testing::UnorderedElementsAreArray(theirs));
 }
 
+// A browser's glossary of English words beside Greek ones, read in English: recognition reads most Greek words as
+// Latin letters, but nothing at all of "πόλη", which the merge then put in right after the English word of the cell
+// before it ("brineπόλη"), though the text layer parts the two cells by a wide gap.
+constexpr std::string_view kGreekGlossary =
+    "<html><head><meta charset='utf-8'><style>body{font-family:'Junicode Two Beta';font-size:11pt} "
+    "td{padding:2px 6px}</style></head><body><h2>Glossary</h2><table>"
+    "<tr><td>flask</td><td>λόγος</td><td style='font-size:8pt'>40</td></tr>"
+    "<tr><td>grain</td><td>νερό</td><td style='font-size:8pt'>96</td></tr>"
+    "<tr><td>brine</td><td>πόλη</td><td style='font-size:8pt'>82</td></tr>"
+    "<tr><td>pivot</td><td>ήλιος</td><td style='font-size:8pt'>78</td></tr>"
+    "<tr><td>lumen</td><td>δρόμος</td><td style='font-size:8pt'>78</td></tr>"
+    "<tr><td>kernel</td><td>φίλος</td><td style='font-size:8pt'>31</td></tr>"
+    "<tr><td>index</td><td>χρόνος</td><td style='font-size:8pt'>35</td></tr>"
+    "<tr><td>zenith</td><td>σπίτι</td><td style='font-size:8pt'>60</td></tr>"
+    "<tr><td>umber</td><td>θάλασσα</td><td style='font-size:8pt'>9</td></tr>"
+    "<tr><td>ember</td><td>βιβλίο</td><td style='font-size:8pt'>25</td></tr>"
+    "</table></body></html>";
+
+TEST_F(PdfText, AWordOfAnUnreadScriptThatRecognitionMissesStaysApartFromTheCellBefore) {
+  folder_.Write("greek.html", kGreekGlossary);
+  PrintWithBrowser("greek", true);
+  const std::vector<std::string> theirs = Words(Shell("pdftotext greek.pdf -"));
+  ASSERT_THAT(theirs, testing::IsSupersetOf({"brine", "πόλη", "82"}));
+  EXPECT_THAT(Words(Recognise("greek.pdf")), testing::UnorderedElementsAreArray(theirs));
+}
+
 // Two lines of Arabic set by LibreOffice, with a lam-alef in three words and runs of tatweel: in one face a run is one
 // glyph that states three tatweels, in the other each tatweel is a glyph of its own.
 constexpr std::string_view kArabicLines[] = {"لا سلام الكتاب", "جمـــيل كـــبير لاعب"};
