@@ -3842,11 +3842,48 @@ constexpr std::string_view kGreekGlossary =
     "</table></body></html>";
 
 TEST_F(PdfText, AWordOfAnUnreadScriptThatRecognitionMissesStaysApartFromTheCellBefore) {
+  SKIP_WHERE_MEMORY_IS_SANITIZED();
   folder_.Write("greek.html", kGreekGlossary);
   PrintWithBrowser("greek", true);
   const std::vector<std::string> theirs = Words(Shell("pdftotext greek.pdf -"));
   ASSERT_THAT(theirs, testing::IsSupersetOf({"brine", "πόλη", "82"}));
   EXPECT_THAT(Words(Recognise("greek.pdf")), testing::UnorderedElementsAreArray(theirs));
+}
+
+// An Arabic exam header set by XeTeX in a face whose Unicode map gives the presentation form of each shaped glyph,
+// read in English: recognition reads the Arabic as Latin junk, each glyph differently at each place, and a letter
+// whose code the analysis met at more places than it listed kept its presentation form amid the nominal letters of
+// its word ("المﻌرفة"). pdftotext's words, put in compatibility form, judge.
+constexpr std::string_view kArabicExamHeaderTex = R"(\documentclass[12pt]{article}
+\usepackage{fontspec}
+\usepackage{polyglossia}
+\setmainlanguage{arabic}
+\newfontfamily\arabicfont[Script=Arabic]{KacstBook}
+\pagestyle{empty}
+\begin{document}
+ثانوية الدكتور أحمد عروة \hfill السنة الدراسية
+
+المستوى سنة ثالثة تسيير واقتصاد \hfill المدة ساعتان
+
+امتحان الفصل الأول في مادة الرياضيات
+
+التمرين الأول نعتبر الدالة المعرفة على المجال المفتوح في السنة الأولى من الدراسة
+\end{document}
+)";
+constexpr std::string_view kCompatibilityForm = R"(import sys, unicodedata
+text = sys.stdin.read().replace('\u202b', '').replace('\u202c', '')
+print(unicodedata.normalize('NFKC', text))
+)";
+
+TEST_F(PdfText, ArabicLettersOfAFaceThatMapsPresentationFormsComeOutNominal) {
+  folder_.Write("exam.tex", kArabicExamHeaderTex);
+  folder_.Write("compatible.py", kCompatibilityForm);
+  Shell("xelatex -interaction=batchmode exam.tex >/dev/null");
+  const std::string stated = Shell("pdftotext exam.pdf -");
+  ASSERT_THAT(stated, testing::HasSubstr("\uFECC")) << "the text layer states presentation forms";
+  const std::vector<std::string> theirs = Words(Shell("pdftotext exam.pdf - | /usr/bin/python3 compatible.py"));
+  ASSERT_THAT(theirs, testing::Contains("\u0627\u0644\u0645\u0639\u0631\u0641\u0629"));
+  EXPECT_THAT(Words(Recognise("exam.pdf")), testing::UnorderedElementsAreArray(theirs));
 }
 
 // Two lines of Arabic set by LibreOffice, with a lam-alef in three words and runs of tatweel: in one face a run is one
