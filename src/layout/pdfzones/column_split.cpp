@@ -628,15 +628,29 @@ bool HoldsLayerText(std::span<const RECT> area, const Layer& layer) {
   });
 }
 
+// Whether a zone of the page other than `zones` holds letters of the layer inside `band`, as a table that the pixels
+// made of some columns of the band: read as one zone, the band would read that zone's letters a second time.
+bool OthersHoldLayerTextIn(const CPage& page, const RECT& band, std::span<const int> zones, const Layer& layer) {
+  for (int i = 0; i < page.OCRZoneCount(); ++i) {
+    if (std::ranges::find(zones, i) != zones.end()) continue;
+    std::vector<RECT> shared;
+    for (const RECT& rect : page.OCRZone(i)->Rects()) {
+      if (const RECT common = Intersection(rect, band); !IsEmpty(common)) shared.push_back(common);
+    }
+    if (HoldsLayerText(shared, layer)) return true;
+  }
+  return false;
+}
+
 // The pixels cut a justified line that reaches across the page, above or below columns, where its gap meets the
 // gutter, and read each half with the column above or below it. The layer holds the line whole. The band of such lines
 // is taken out of the zones that hold its pieces and read as one zone: after those zones when it stands below a column
-// of theirs, else before them.
+// of theirs, else before them. A band part of whose letters another zone holds stays as the pixels cut it.
 void JoinLinesCutAtGutters(CPage& page, const Layer& layer) {
   const int slack = layer.letterHeight / 2;
   for (const RECT& band : layer.zones) {
     std::vector<int> zones = ZonesCuttingBand(page, band, layer);
-    if (zones.empty()) continue;
+    if (zones.empty() || OthersHoldLayerTextIn(page, band, zones, layer)) continue;
     std::ranges::sort(zones, {}, [&](int index) { return std::pair(page.OCRZone(index)->zorder, index); });
     const auto reaches_above = [&](int index) { return page.OCRZone(index)->rect.top < band.top - slack; };
     const bool after = std::ranges::any_of(zones, reaches_above);

@@ -1149,7 +1149,12 @@ void codeconv::apply_substitutions() {
     if (ccodp* loose = font->status != kFontIdentical ? LooseEntry(*font, code) : nullptr) {
       const int error =
           Holds(loose->pdf, kReplacement) || Holds(PdfText(i), kReplacement) ? kUntrustedLetter : kLooseError;
-      for (const int k : loose->occ) {
+      // The letter itself is one of the code's places even where the entry's list left it out: had it been passed
+      // over with the others handled, it would keep its text unnormalised, as a presentation form amid the nominal
+      // letters of its word, and its difference open.
+      std::vector<int> places = loose->occ;
+      if (std::ranges::find(places, i) == places.end()) places.push_back(i);
+      for (const int k : places) {
         if (k < 0 || k >= PdfCount() || handled[k]) continue;
         handled[k] = true;
         const std::u16string normal = WrittenCodeText(Pdf().GetObjText(k), font->Hkscs());

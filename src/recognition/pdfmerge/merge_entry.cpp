@@ -170,7 +170,8 @@ class MergeDumps {
   std::string name_;
 };
 
-// The runs of one font in the PDF result, and how many of its letters disagree in their spacing.
+// The runs of one font in the PDF result, how many of its letters witness for it (those no rule strikes through), and
+// how many of those disagree in their spacing.
 struct FontGroup {
   uint16_t face = 0;
   std::vector<std::pair<int, int>> runs;
@@ -194,9 +195,39 @@ bool ReadWithAnotherLine(const CVoteRes& pdf, const CVoteSync& sync, int k) {
   return false;
 }
 
+// A rule drawn through the middle of a letter, as a table's rule laid through each cell's text, spoils the letter's
+// image: recognition reads junk there, and that it disagrees says nothing of the font. A rule at the letter's foot or
+// head, as an underline or a cell's frame, leaves the letter readable. The middle is the letter's height less this
+// share at each end.
+constexpr int kRuleMarginPercent = 20;
+
+// The letters of the PDF result that a horizontal rule of the page strikes through.
+class StruckLetters {
+ public:
+  explicit StruckLetters(const CPage* page) {
+    if (!page) return;
+    for (const RLINE& line : page->Lines()) {
+      if (std::abs(line.y2 - line.y1) < std::abs(line.x2 - line.x1)) horizontal_.push_back(&line);
+    }
+  }
+  bool Struck(const LETTER& letter) const {
+    const RECT box = Box(letter);
+    const int margin = letter.height * kRuleMarginPercent / 100;
+    return std::ranges::any_of(horizontal_, [&](const RLINE* line) {
+      const int y = (line->y1 + line->y2) / 2;
+      return box.top + margin <= y && y <= box.bottom - margin && std::min(line->x1, line->x2) <= box.left &&
+             box.right <= std::max(line->x1, line->x2);
+    });
+  }
+
+ private:
+  std::vector<const RLINE*> horizontal_;
+};
+
 // Cuts the fonts that have nothing to do with the page out of the PDF result; true when any went.
 bool RemoveUselessFonts(CVoteRes& pdf, const CVoteSync& sync) {
   std::vector<FontGroup> groups;
+  const StruckLetters struck(pdf.GetPage());
   const CVSyncArray& links = *sync.GetLinksA();
   for (int first = 0; first < pdf.GetCount();) {
     const uint16_t face = pdf[first].letter.fontFace;
@@ -205,8 +236,9 @@ bool RemoveUselessFonts(CVoteRes& pdf, const CVoteSync& sync) {
     auto group = std::ranges::find(groups, face, &FontGroup::face);
     if (group == groups.end()) group = groups.insert(groups.end(), FontGroup{face, {}, 0, 0});
     group->runs.emplace_back(first, end);
-    group->total += end - first;
     for (int k = first; k < end; ++k) {
+      if (struck.Struck(pdf[k].letter)) continue;
+      ++group->total;
       group->disagreeing += links.Has(k, DIFF_ORDER) && links.Has(k, DIFF_MULTI) && !ReadWithAnotherLine(pdf, sync, k);
     }
     first = end;

@@ -499,6 +499,14 @@ void replaceRunWordEnds(int& shift, CVoteRes& out, int pdf_start, int pdf_count,
         !IsSpaceObject(sides.pdf, last) && !IsSpaceObject(sides.pdf, following)) {
       plan.Before(following);
     }
+    // Likewise before the run: where the PDF ends the word before it with a space and the output has none there, as
+    // where recognition read nothing of a word in a script it cannot read and the run goes in right after the word
+    // before ("brine" and "πόλη" of two cells came out "brineπόλη").
+    const int preceding = pdf_start - 1;
+    if (pdf_count > 0 && preceding >= 0 && at > 0 && PdfSpaceAfter(sides.pdf, preceding) &&
+        !IsSpaceObject(sides.pdf, preceding) && !IsSpaceObject(sides.pdf, pdf_start) && !IsSpaceObject(out, at - 1)) {
+      plan.Before(pdf_start);
+    }
     takeRecWordEnds(out, offset, plan, sides, pdf_start, pdf_count, rec_start, removed, lists);
     confirmPdfWordEnds(plan, sides, pdf_start, pdf_count);
   }

@@ -3762,6 +3762,130 @@ TEST_F(PdfText, PermutedToUnicodeMapsAreCorrectedFromRecognition) {
   EXPECT_GE(share, 0.95);
 }
 
+// A table whose rows have a rule drawn through the middle of their text, as a list of struck entries: recognition
+// reads the struck cells as junk, yet the text layer's font is right and its words are the page's.
+constexpr std::string_view kStruckTablePage = R"(%!PS
+<< /PageSize [595 842] >> setpagedevice
+/Helvetica-Bold findfont 16 scalefont setfont 72 760 moveto (Stock) show
+/Helvetica findfont 9 scalefont setfont
+/cells [(bolt) (12.40) (3.75) (crane) (88.10) (6.20) (drift) (41.95) (0.85) (ember) (7.30) (19.60)
+        (flask) (55.25) (2.40) (grain) (63.80) (14.15) (harbor) (9.45) (27.70) (index) (31.60) (8.05)
+        (jetty) (74.35) (5.90) (kernel) (16.85) (42.30) (lumen) (28.40) (11.65) (mortar) (93.15) (4.50)] def
+0 1 11 { /r exch def
+  0 1 2 { /c exch def
+    /x 72 c 110 mul add def /y 720 r 22 mul sub def
+    x y 6 sub 110 22 rectstroke
+    x 4 add y moveto cells r 3 mul c add get show
+  } for
+  0.6 setlinewidth 72 y 3 add moveto 402 y 3 add lineto stroke 1 setlinewidth
+} for
+72 430 moveto (Counted in May.) show
+showpage
+)";
+
+TEST_F(PdfText, TheFontOfATableStruckThroughItsTextKeepsItsWords) {
+  folder_.Write("struck.ps", kStruckTablePage);
+  Shell("ps2pdf struck.ps struck.pdf");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext struck.pdf -"));
+  ASSERT_THAT(theirs, testing::IsSupersetOf({"bolt", "12.40", "mortar", "4.50", "Counted"}));
+  EXPECT_EQ(Words(Recognise("struck.pdf")), theirs);
+}
+
+// A glossary of three unruled columns: Russian words, English ones and small figures. The pixels make a table of the
+// first two columns but for the last row, and zone the figures and that row apart; the layer's one zone of all three
+// columns, met with those pieces, once became a zone over the whole that read the table's rows a second time, and
+// the Russian words of the text layer gave way to recognition's Latin reading of them.
+constexpr std::string_view kMakeGlossary = R"(from reportlab.pdfgen import canvas
+from reportlab.pdfbase import pdfmetrics
+from reportlab.pdfbase.ttfonts import TTFont
+pdfmetrics.registerFont(TTFont('Narrow', '/usr/share/fonts/truetype/paratype/PTN57F.ttf'))
+pdfmetrics.registerFont(TTFont('NarrowBold', '/usr/share/fonts/truetype/paratype/PTN77F.ttf'))
+c = canvas.Canvas('glossary.pdf')
+c.setFont('NarrowBold', 18)
+c.drawString(60, 782, 'Словарь')
+rows = [('город', 'mortar', 46), ('вода', 'orbit', 10), ('книга', 'crane', 80), ('время', 'umber', 24),
+        ('дорога', 'quarry', 1), ('окно', 'mortar', 21), ('море', 'pivot', 84), ('поле', 'lumen', 99),
+        ('слово', 'nickel', 85), ('ветер', 'grain', 67)]
+for k, (word, latin, number) in enumerate(rows):
+    c.setFont('Narrow', 11)
+    c.drawString(80, 742 - k * 20, word)
+    c.drawString(260, 742 - k * 20, latin)
+    c.setFont('Narrow', 9)
+    c.drawString(420, 742 - k * 20, str(number))
+c.save()
+)";
+
+TEST_F(PdfText, AGlossaryWhoseLastColumnThePixelsZoneApartIsReadOnce) {
+  folder_.Write("glossary.py", kMakeGlossary);
+  Shell("/usr/bin/python3 glossary.py");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext glossary.pdf -"));
+  ASSERT_THAT(theirs, testing::IsSupersetOf({"город", "mortar", "46", "ветер", "grain", "67"}));
+  EXPECT_THAT(Words(Recognise("glossary.pdf")), testing::UnorderedElementsAreArray(theirs));
+}
+
+// A browser's glossary of English words beside Greek ones, read in English: recognition reads most Greek words as
+// Latin letters, but nothing at all of "πόλη", which the merge then put in right after the English word of the cell
+// before it ("brineπόλη"), though the text layer parts the two cells by a wide gap.
+constexpr std::string_view kGreekGlossary =
+    "<html><head><meta charset='utf-8'><style>body{font-family:'Junicode Two Beta';font-size:11pt} "
+    "td{padding:2px 6px}</style></head><body><h2>Glossary</h2><table>"
+    "<tr><td>flask</td><td>λόγος</td><td style='font-size:8pt'>40</td></tr>"
+    "<tr><td>grain</td><td>νερό</td><td style='font-size:8pt'>96</td></tr>"
+    "<tr><td>brine</td><td>πόλη</td><td style='font-size:8pt'>82</td></tr>"
+    "<tr><td>pivot</td><td>ήλιος</td><td style='font-size:8pt'>78</td></tr>"
+    "<tr><td>lumen</td><td>δρόμος</td><td style='font-size:8pt'>78</td></tr>"
+    "<tr><td>kernel</td><td>φίλος</td><td style='font-size:8pt'>31</td></tr>"
+    "<tr><td>index</td><td>χρόνος</td><td style='font-size:8pt'>35</td></tr>"
+    "<tr><td>zenith</td><td>σπίτι</td><td style='font-size:8pt'>60</td></tr>"
+    "<tr><td>umber</td><td>θάλασσα</td><td style='font-size:8pt'>9</td></tr>"
+    "<tr><td>ember</td><td>βιβλίο</td><td style='font-size:8pt'>25</td></tr>"
+    "</table></body></html>";
+
+TEST_F(PdfText, AWordOfAnUnreadScriptThatRecognitionMissesStaysApartFromTheCellBefore) {
+  SKIP_WHERE_MEMORY_IS_SANITIZED();
+  folder_.Write("greek.html", kGreekGlossary);
+  PrintWithBrowser("greek", true);
+  const std::vector<std::string> theirs = Words(Shell("pdftotext greek.pdf -"));
+  ASSERT_THAT(theirs, testing::IsSupersetOf({"brine", "πόλη", "82"}));
+  EXPECT_THAT(Words(Recognise("greek.pdf")), testing::UnorderedElementsAreArray(theirs));
+}
+
+// An Arabic exam header set by XeTeX in a face whose Unicode map gives the presentation form of each shaped glyph,
+// read in English: recognition reads the Arabic as Latin junk, each glyph differently at each place, and a letter
+// whose code the analysis met at more places than it listed kept its presentation form amid the nominal letters of
+// its word ("المﻌرفة"). pdftotext's words, put in compatibility form, judge.
+constexpr std::string_view kArabicExamHeaderTex = R"(\documentclass[12pt]{article}
+\usepackage{fontspec}
+\usepackage{polyglossia}
+\setmainlanguage{arabic}
+\newfontfamily\arabicfont[Script=Arabic]{KacstBook}
+\pagestyle{empty}
+\begin{document}
+ثانوية الدكتور أحمد عروة \hfill السنة الدراسية
+
+المستوى سنة ثالثة تسيير واقتصاد \hfill المدة ساعتان
+
+امتحان الفصل الأول في مادة الرياضيات
+
+التمرين الأول نعتبر الدالة المعرفة على المجال المفتوح في السنة الأولى من الدراسة
+\end{document}
+)";
+constexpr std::string_view kCompatibilityForm = R"(import sys, unicodedata
+text = sys.stdin.read().replace('\u202b', '').replace('\u202c', '')
+print(unicodedata.normalize('NFKC', text))
+)";
+
+TEST_F(PdfText, ArabicLettersOfAFaceThatMapsPresentationFormsComeOutNominal) {
+  folder_.Write("exam.tex", kArabicExamHeaderTex);
+  folder_.Write("compatible.py", kCompatibilityForm);
+  Shell("xelatex -interaction=batchmode exam.tex >/dev/null");
+  const std::string stated = Shell("pdftotext exam.pdf -");
+  ASSERT_THAT(stated, testing::HasSubstr("\uFECC")) << "the text layer states presentation forms";
+  const std::vector<std::string> theirs = Words(Shell("pdftotext exam.pdf - | /usr/bin/python3 compatible.py"));
+  ASSERT_THAT(theirs, testing::Contains("\u0627\u0644\u0645\u0639\u0631\u0641\u0629"));
+  EXPECT_THAT(Words(Recognise("exam.pdf")), testing::UnorderedElementsAreArray(theirs));
+}
+
 // Two lines of Arabic set by LibreOffice, with a lam-alef in three words and runs of tatweel: in one face a run is one
 // glyph that states three tatweels, in the other each tatweel is a glyph of its own.
 constexpr std::string_view kArabicLines[] = {"لا سلام الكتاب", "جمـــيل كـــبير لاعب"};
