@@ -65,15 +65,28 @@ std::pair<RECERR, std::u16string> Decode(int id, std::string bytes) {
   return {result, units.data()};
 }
 
+// The one-byte pages that the C library's converter knows too, by its names for them.
+constexpr std::pair<int, const char*> kIconvOneBytePages[] = {{0, "IBM437"},
+                                                              {1, "HP-ROMAN8"},
+                                                              {2, "CP1252"},
+                                                              {4, "CP737"},
+                                                              {5, "CP1253"},
+                                                              {6, "CP1250"},
+                                                              {7, "CP1254"},
+                                                              {8, "CP1257"},
+                                                              {9, "CP1251"},
+                                                              {14, "MACINTOSH"},
+                                                              {15, "MAC-CENTRALEUROPE"},
+                                                              {16, "MAC-CENTRALEUROPE"},
+                                                              {17, "MAC-CENTRALEUROPE"}};
+
 class CodePages : public testing::Test {
   test::StartedLibrary library_{INIT_CHARACTERS};
 };
 
 TEST_F(CodePages, StandardPagesAgreeWithIconvOnEveryTableCharacter) {
-  const std::pair<int, const char*> pages[] = {
-      {0, "IBM437"},    {1, "HP-ROMAN8"}, {2, "CP1252"}, {5, "CP1253"},     {6, "CP1250"},
-      {7, "CP1254"},    {8, "CP1257"},    {9, "CP1251"}, {14, "MACINTOSH"}, {16, "MAC-CENTRALEUROPE"},
-      {18, "UTF-16LE"}, {24, "UTF-8"}};
+  std::vector<std::pair<int, const char*>> pages(std::begin(kIconvOneBytePages), std::end(kIconvOneBytePages));
+  pages.insert(pages.end(), {{CODEPAGE_UNICODE, "UTF-16LE"}, {CODEPAGE_UTF8, "UTF-8"}});
   int compared = 0;
   for (const auto& [id, name] : pages) {
     const Iconv encode("UTF-8", name), decode(name, "UTF-8");
@@ -94,10 +107,7 @@ TEST_F(CodePages, StandardPagesAgreeWithIconvOnEveryTableCharacter) {
 }
 
 TEST_F(CodePages, OneBytePagesReadEveryByteAsIconvDoes) {
-  const std::pair<int, const char*> pages[] = {
-      {0, "IBM437"}, {1, "HP-ROMAN8"}, {2, "CP1252"}, {5, "CP1253"},     {6, "CP1250"},
-      {7, "CP1254"}, {8, "CP1257"},    {9, "CP1251"}, {14, "MACINTOSH"}, {16, "MAC-CENTRALEUROPE"}};
-  for (const auto& [id, name] : pages) {
+  for (const auto& [id, name] : kIconvOneBytePages) {
     const Iconv decode(name, "UTF-8");
     for (int byte = 1; byte < 256; ++byte) {
       const std::string bytes(1, static_cast<char>(byte));
@@ -152,6 +162,12 @@ TEST_F(CodePages, SixteenBitPagesGiveTheirCharactersBack) {
   uint16_t code;
   EXPECT_EQ(ChrConvUnicode2CPBuffer(u'ẵ', CODEPAGE_MIRDO_VOSSEL, &code, 2, nullptr), CHR_NOTINCODEPAGE_WARN);
   EXPECT_EQ(ChrConvUnicode2CPBuffer(u'ẵ', CODEPAGE_MIRDO_VOSSEL | CODEPAGE_RAW, &code, 2, nullptr), REC_OK);
+  // The stand-in for a rejected character keeps to the same range.
+  kRecSetRejectionSymbol(0, u'ẵ');
+  EXPECT_EQ(ChrConvUnicode2CPBuffer(u'\uFFFD', CODEPAGE_MIRDO_VOSSEL, &code, 2, nullptr), CHR_NOTINCODEPAGE_WARN);
+  EXPECT_EQ(code, u'^');
+  EXPECT_EQ(ChrConvUnicode2CPBuffer(u'\uFFFD', CODEPAGE_MIRDO_VOSSEL | CODEPAGE_RAW, &code, 2, nullptr), REC_OK);
+  EXPECT_EQ(code, 0x1EB5);
 }
 
 TEST_F(CodePages, SubstituteWhatTheyLack) {

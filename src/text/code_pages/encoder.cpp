@@ -63,10 +63,17 @@ Encoded EncodeHeldRow(const CHR_CP_MAP& map, int index, RECERR result) {
   return encoded;
 }
 
+// "Mirdo-Vossel" holds codes beyond those that its readers know; they are written only when asked for raw codes.
+void KeepToMirdoVosselRange(const CHR_CP_MAP& map, EncodeMode mode, int& index, RECERR& result) {
+  if (map.id != CODEPAGE_MIRDO_VOSSEL || mode == EncodeMode::kRaw || result == API_INTERNAL_ERR) return;
+  if (map.value[index] >= kMirdoVosselCodeLimit) result = SubstituteMissingRow(map, index);
+}
+
 Encoded EncodeByTable(const CHR_CP_MAP& map, char16_t unit, EncodeMode mode) {
   int index = ChrUnicodeToIndex(unit);
   if (unit != CHR_REJECTED_UNICODE) return ChrEncodeRow(map, index, mode);
-  const RECERR result = ChrRejectedRow(map, index);
+  RECERR result = ChrRejectedRow(map, index);
+  KeepToMirdoVosselRange(map, mode, index, result);
   return EncodeHeldRow(map, index, result);
 }
 
@@ -137,9 +144,7 @@ Encoded ChrEncodeRow(const CHR_CP_MAP& map, int index, EncodeMode mode) {
     const bool exporting = mode == EncodeMode::kExport && index != kNoCharacter;
     result = exporting ? ChrExportSubstituteRow(map, index) : SubstituteMissingRow(map, index);
   }
-  if (map.id == CODEPAGE_MIRDO_VOSSEL && mode != EncodeMode::kRaw && map.value[index] >= kMirdoVosselCodeLimit) {
-    result = SubstituteMissingRow(map, index);
-  }
+  KeepToMirdoVosselRange(map, mode, index, result);
   return EncodeHeldRow(map, index, result);
 }
 
