@@ -6,6 +6,7 @@
 #include <map>
 #include <random>
 
+#include "core/settings/keys/image.h"
 #include "core/settings/keys/image_file.h"
 #include "imagefile/image_file.h"
 #include "imagefile/loading.h"
@@ -13,6 +14,7 @@
 #include "imagefile/page_editing.h"
 #include "imagefile/saving.h"
 #include "support/log.h"
+#include "support/scope_exit.h"
 #include "tests/support/library.h"
 #include "tests/support/peak_memory.h"
 #include "tests/support/program.h"
@@ -669,6 +671,44 @@ TEST_F(CodedFiles, PalettePagesOfTwoColoursKeepThem) {
     Shell(std::string("tiffcp -c ") + coding + " two.tif x.tif");
     EXPECT_TRUE(Colours(Load("x.tif")) == Colours("cat two.pnm")) << coding;
   }
+}
+
+// With the size limits lifted, a page stated as 65535 pixels square whose strip or tiles hold a small picture takes the
+// memory of what they decode to, not of the page they state: its strip gives a partial page of the rows it holds, the
+// last of them in part, and tiles that end early are refused.
+TEST_F(CodedFiles, AHugeTiffPageOfLittleDataTakesTheMemoryOfItsData) {
+  constexpr uint16_t kImageWidth = 0x100, kImageLength = 0x101, kRowsPerStrip = 0x116, kTileWidth = 0x142,
+                     kTileLength = 0x143;
+  constexpr uint16_t kSide = 65535, kTileSide = 65520;
+  constexpr int kWhiteSide = 2000, kWhiteRowBytes = kWhiteSide / 8, kStatedRowBytes = (kSide + 7) / 8;
+  constexpr uint64_t kMostGrowth = uint64_t{160} << 20;
+  const int across = sts_ImgMaxPixX, down = sts_ImgMaxPixY;
+  const ScopeExit restore([&] {
+    sts_ImgMaxPixX = across;
+    sts_ImgMaxPixY = down;
+  });
+  sts_ImgMaxPixX = 0;
+  sts_ImgMaxPixY = 0;
+  Shell(
+      "pbmmake -white 2000 2000 | pamtotiff > w0.tif; tiffcp -c lzw -r 2000 w0.tif w.tif;"
+      "tiffcp -c lzw -t -w 16 -l 16 g.tif t.tif");
+  const auto stated = [&](const std::string& name, const std::vector<std::pair<uint16_t, uint16_t>>& sizes) {
+    std::string tiff = folder_.Read(name);
+    for (const auto& [tag, value] : sizes) tiff = WithShorts(tiff, tag, {value});
+    return tiff;
+  };
+  const std::string strip = stated("w.tif", {{kImageWidth, kSide}, {kImageLength, kSide}, {kRowsPerStrip, kSide}});
+  const std::string tiles =
+      stated("t.tif", {{kImageWidth, kSide}, {kImageLength, kSide}, {kTileWidth, kTileSide}, {kTileLength, kTileSide}});
+  const uint64_t before = test::PeakMemory();
+  ImagePtr image;
+  EXPECT_EQ(ImfLoadEx(File::OverBytes(BytesOf(strip)), 0, &image), IMF_PARTIAL_WARN);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->Width(), kSide);
+  EXPECT_EQ(image->Height(), (kWhiteSide * kWhiteRowBytes + kStatedRowBytes - 1) / kStatedRowBytes);
+  image.reset();
+  EXPECT_EQ(ImfLoadEx(File::OverBytes(BytesOf(tiles)), 0, &image), IMF_CODEC_ERR);
+  EXPECT_LT(test::PeakMemory() - before, kMostGrowth);
 }
 
 // A page that lacks an entry it needs is refused for that, before what its other entries combine to.

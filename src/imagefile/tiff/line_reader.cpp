@@ -1,5 +1,7 @@
 #include "imagefile/tiff/line_reader.h"
 
+#include <algorithm>
+
 #include "codec/codec.h"
 #include "codec/coder.h"
 #include "imagefile/line_routines.h"
@@ -133,13 +135,23 @@ class LineReader::Plane {
     const size_t row_bytes = page_.SegmentRowBytes();
     const size_t across = page_.SegmentsAcross();
     const size_t rows = std::min(page_.segment_height, page_.height - y_);
-    band_.resize(rows * across * row_bytes + 1);
+    // The band grows with the rows that its tiles really hold, so that tiles stated far larger than their data cost
+    // no more memory than what they decode to.
+    band_.clear();
     for (size_t column = 0; column < across; ++column) {
       RETURN_IF_FAILED(decoder_.Open(next_segment_++));
-      for (size_t y = 0; y < rows; ++y)
-        RETURN_IF_FAILED(decoder_.ReadRow({&band_[(y * across + column) * row_bytes], row_bytes}));
+      for (size_t y = 0; y < rows; ++y) {
+        const size_t start = (y * across + column) * row_bytes;
+        GrowBand(start + row_bytes + 1, rows * across * row_bytes + 1);
+        RETURN_IF_FAILED(decoder_.ReadRow({&band_[start], row_bytes}));
+      }
     }
     return REC_OK;
+  }
+
+  // At least `needed` bytes, doubling towards the whole band's `full` size.
+  void GrowBand(size_t needed, size_t full) {
+    if (band_.size() < needed) band_.resize(std::min(full, std::max(needed, 2 * band_.size())));
   }
 
   const PageLayout& page_;
