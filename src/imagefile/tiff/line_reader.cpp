@@ -4,6 +4,7 @@
 
 #include "codec/codec.h"
 #include "codec/coder.h"
+#include "imagefile/image_file.h"
 #include "imagefile/line_routines.h"
 
 namespace velmora::tiff {
@@ -64,9 +65,18 @@ class SegmentDecoder {
     if (result != REC_OK)
       return Refuse(Failed(result) ? result : IMF_CODEC_ERR, "There is some kind of error: %x!", result);
     if (done == 0) return Refuse(IMF_CODEC_ERR, "In FF_TIFLZW the ret is 0!");
+    if (codec_.LostData()) {
+      lost_data_ = true;
+      // A page too large for its rows to be made up ends where its data did.
+      if (!MayBeMadeUpFreely({static_cast<int32_t>(page_.width), static_cast<int32_t>(page_.height)}))
+        return Refuse(IMF_READ_ERR, "The coded data of the strip or tile broke off!");
+    }
     if (page_.differenced) UndoPredictor(page_, order_, row);
     return REC_OK;
   }
+
+  // Whether rows handed out so far were partly made up where a strip's or tile's data fell short.
+  bool LostData() const { return lost_data_; }
 
  private:
   RECERR InitDecomp() {
@@ -104,6 +114,7 @@ class SegmentDecoder {
   Bytes data_;
   ByteSpan unread_;
   Decompressor codec_;
+  bool lost_data_ = false;
 };
 
 }  // namespace
@@ -129,6 +140,8 @@ class LineReader::Plane {
     ++y_;
     return REC_OK;
   }
+
+  bool LostData() const { return decoder_.LostData(); }
 
  private:
   RECERR DecodeBand() {
@@ -167,6 +180,10 @@ LineReader::LineReader(const File& file, std::endian order, const PageLayout& pa
 }
 
 LineReader::~LineReader() = default;
+
+bool LineReader::LostData() const {
+  return std::ranges::any_of(planes_, [](const auto& plane) { return plane->LostData(); });
+}
 
 RECERR LineReader::Read(uint8_t* line) {
   const uint32_t plane = lines_read_++ / page_.height;
