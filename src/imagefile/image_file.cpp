@@ -22,9 +22,10 @@ constexpr size_t kReadBufferBytes = 33600;
 constexpr uint64_t kLargestDefaultSide = 8400;
 constexpr uint64_t kPixelsMadeUpFreely = kLargestDefaultSide * kLargestDefaultSide;
 
+uint64_t PixelsOf(SIZE size) { return uint64_t(std::max(size.cx, 0)) * uint64_t(std::max(size.cy, 0)); }
+
 bool CouldBeCoded(SIZE size, uint64_t file_bytes, uint64_t most_pixels_per_byte) {
-  const uint64_t pixels = uint64_t(std::max(size.cx, 0)) * uint64_t(std::max(size.cy, 0));
-  return most_pixels_per_byte == 0 || pixels <= kPixelsMadeUpFreely || pixels / most_pixels_per_byte <= file_bytes;
+  return most_pixels_per_byte == 0 || MayBeMadeUpFreely(size) || PixelsOf(size) / most_pixels_per_byte <= file_bytes;
 }
 
 struct LiveHandles {
@@ -262,6 +263,8 @@ IMG_ROTATE RotationOfOrientation(int orientation) {
                                    ROT_RIGHT,   ROT_RIGHT_FLIPPED, ROT_LEFT};
   return orientation >= 2 && orientation <= 8 ? kTurns[orientation - 2] : ROT_NO;
 }
+
+bool MayBeMadeUpFreely(SIZE size) { return PixelsOf(size) <= kPixelsMadeUpFreely; }
 
 bool FitsSizeLimits(SIZE size) {
   return size.cx >= sts_ImgMinPixX && size.cy >= sts_ImgMinPixY && WithinLargestImage(size.cx, size.cy);

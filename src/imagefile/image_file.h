@@ -211,4 +211,8 @@ IMG_ROTATE RotationOfOrientation(int orientation);
 // Whether a page lies within Kernel.Img.Min.Pix and Kernel.Img.Max.Pix.
 bool FitsSizeLimits(SIZE size);
 
+// Whether a page is no larger than the default limits admit, so that a decoder may make up its rows where its data
+// falls short; the rows of a larger page, which a host admits by lifting the limits, must come from its data.
+bool MayBeMadeUpFreely(SIZE size);
+
 }  // namespace velmora

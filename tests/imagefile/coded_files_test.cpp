@@ -6,6 +6,7 @@
 #include <map>
 #include <random>
 
+#include "core/settings/keys/image.h"
 #include "core/settings/keys/image_file.h"
 #include "imagefile/image_file.h"
 #include "imagefile/loading.h"
@@ -13,6 +14,7 @@
 #include "imagefile/page_editing.h"
 #include "imagefile/saving.h"
 #include "support/log.h"
+#include "support/scope_exit.h"
 #include "tests/support/library.h"
 #include "tests/support/peak_memory.h"
 #include "tests/support/program.h"
@@ -170,6 +172,77 @@ TEST_F(CodedFiles, AJpegCutShortIsAPartialPage) {
       EXPECT_TRUE(Colours(image) == Colours("djpeg cut.jpg")) << options << c.name;
     }
   }
+}
+
+// A gray TIFF page of one strip that holds a whole JPEG stream.
+std::string TiffOfJpegStrip(const std::string& jpeg, uint32_t width, uint32_t height) {
+  constexpr uint32_t kJpeg = 7, kBlackIsZero = 1, kHeaderBytes = 8;
+  const std::pair<uint16_t, uint32_t> entries[] = {
+      {256, width}, {257, height},       {258, 8},
+      {259, kJpeg}, {262, kBlackIsZero}, {273, kHeaderBytes},
+      {277, 1},     {278, height},       {279, static_cast<uint32_t>(jpeg.size())}};
+  ByteWriter file;
+  file.WriteBytes(Bytes{'I', 'I', 42, 0});
+  file.Write(static_cast<uint32_t>(kHeaderBytes + jpeg.size()));
+  file.WriteBytes(BytesOf(jpeg));
+  file.Write<uint16_t>(std::size(entries));
+  for (const auto& [tag, value] : entries) file.Write(std::array<uint32_t, 3>{tag | 4u << 16, 1, value});
+  file.Write(0);
+  const Bytes& data = file.Data();
+  return {data.begin(), data.end()};
+}
+
+// The same JPEG stream with another size in its frame header.
+std::string WithFrameSize(std::string jpeg, uint16_t width, uint16_t height) {
+  constexpr size_t kHeightAt = 5;
+  const size_t frame = jpeg.find("\xFF\xC0");
+  for (const auto& [at, value] : {std::pair{kHeightAt, height}, std::pair{kHeightAt + 2, width}}) {
+    jpeg[frame + at] = static_cast<char>(value >> 8);
+    jpeg[frame + at + 1] = static_cast<char>(value);
+  }
+  return jpeg;
+}
+
+// A JPEG strip of a TIFF page whose data breaks off is a partial page, as a JPEG file is.
+TEST_F(CodedFiles, AJpegStripCutShortIsAPartialPage) {
+  const std::string jpeg = Shell("pamdepth 255 g.pnm | cjpeg");
+  const std::string whole = TiffOfJpegStrip(jpeg, 203, 150),
+                    cut = TiffOfJpegStrip(jpeg.substr(0, jpeg.size() / 2), 203, 150);
+  for (const auto& [file, expected] : {std::pair{whole, REC_OK}, std::pair{cut, IMF_PARTIAL_WARN}}) {
+    ImagePtr image;
+    EXPECT_EQ(ImfLoadEx(File::OverBytes(BytesOf(file)), 0, &image), expected);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->Height(), 150);
+  }
+}
+
+// With the size limits lifted, a JPEG frame stated as 65000 pixels square whose data holds a small picture ends where
+// its data does, in a file of its own and in a TIFF strip, rather than making up gigabytes of rows after it.
+TEST_F(CodedFiles, AHugeJpegPageOfLittleDataEndsWhereItsDataDoes) {
+  constexpr uint16_t kSide = 65000;
+  constexpr int kWhiteSide = 2000, kBlockRows = 8;
+  constexpr uint64_t kMostGrowth = uint64_t{160} << 20;
+  const int across = sts_ImgMaxPixX, down = sts_ImgMaxPixY;
+  const ScopeExit restore([&] {
+    sts_ImgMaxPixX = across;
+    sts_ImgMaxPixY = down;
+  });
+  sts_ImgMaxPixX = 0;
+  sts_ImgMaxPixY = 0;
+  const std::string jpeg = WithFrameSize(Shell("pgmmake 1 2000 2000 | cjpeg"), kSide, kSide);
+  const std::string tiff = TiffOfJpegStrip(jpeg, kSide, kSide);
+  // The blocks of the small picture fill the rows of blocks that they cover in the wide one.
+  const int rows_held = (kWhiteSide / kBlockRows) * (kWhiteSide / kBlockRows) / (kSide / kBlockRows) * kBlockRows;
+  const uint64_t before = test::PeakMemory();
+  for (const std::string& file : {jpeg, tiff}) {
+    ImagePtr image;
+    EXPECT_EQ(ImfLoadEx(File::OverBytes(BytesOf(file)), 0, &image), IMF_PARTIAL_WARN);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->Width(), kSide);
+    EXPECT_GE(image->Height(), rows_held);
+    EXPECT_LE(image->Height(), rows_held + kBlockRows);
+  }
+  EXPECT_LT(test::PeakMemory() - before, kMostGrowth);
 }
 
 // An old-style JPEG page in one strip, whose tables come from the stream before its scan header.
@@ -669,6 +742,44 @@ TEST_F(CodedFiles, PalettePagesOfTwoColoursKeepThem) {
     Shell(std::string("tiffcp -c ") + coding + " two.tif x.tif");
     EXPECT_TRUE(Colours(Load("x.tif")) == Colours("cat two.pnm")) << coding;
   }
+}
+
+// With the size limits lifted, a page stated as 65535 pixels square whose strip or tiles hold a small picture takes the
+// memory of what they decode to, not of the page they state: its strip gives a partial page of the rows it holds, the
+// last of them in part, and tiles that end early are refused.
+TEST_F(CodedFiles, AHugeTiffPageOfLittleDataTakesTheMemoryOfItsData) {
+  constexpr uint16_t kImageWidth = 0x100, kImageLength = 0x101, kRowsPerStrip = 0x116, kTileWidth = 0x142,
+                     kTileLength = 0x143;
+  constexpr uint16_t kSide = 65535, kTileSide = 65520;
+  constexpr int kWhiteSide = 2000, kWhiteRowBytes = kWhiteSide / 8, kStatedRowBytes = (kSide + 7) / 8;
+  constexpr uint64_t kMostGrowth = uint64_t{160} << 20;
+  const int across = sts_ImgMaxPixX, down = sts_ImgMaxPixY;
+  const ScopeExit restore([&] {
+    sts_ImgMaxPixX = across;
+    sts_ImgMaxPixY = down;
+  });
+  sts_ImgMaxPixX = 0;
+  sts_ImgMaxPixY = 0;
+  Shell(
+      "pbmmake -white 2000 2000 | pamtotiff > w0.tif; tiffcp -c lzw -r 2000 w0.tif w.tif;"
+      "tiffcp -c lzw -t -w 16 -l 16 g.tif t.tif");
+  const auto stated = [&](const std::string& name, const std::vector<std::pair<uint16_t, uint16_t>>& sizes) {
+    std::string tiff = folder_.Read(name);
+    for (const auto& [tag, value] : sizes) tiff = WithShorts(tiff, tag, {value});
+    return tiff;
+  };
+  const std::string strip = stated("w.tif", {{kImageWidth, kSide}, {kImageLength, kSide}, {kRowsPerStrip, kSide}});
+  const std::string tiles =
+      stated("t.tif", {{kImageWidth, kSide}, {kImageLength, kSide}, {kTileWidth, kTileSide}, {kTileLength, kTileSide}});
+  const uint64_t before = test::PeakMemory();
+  ImagePtr image;
+  EXPECT_EQ(ImfLoadEx(File::OverBytes(BytesOf(strip)), 0, &image), IMF_PARTIAL_WARN);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->Width(), kSide);
+  EXPECT_EQ(image->Height(), (kWhiteSide * kWhiteRowBytes + kStatedRowBytes - 1) / kStatedRowBytes);
+  image.reset();
+  EXPECT_EQ(ImfLoadEx(File::OverBytes(BytesOf(tiles)), 0, &image), IMF_CODEC_ERR);
+  EXPECT_LT(test::PeakMemory() - before, kMostGrowth);
 }
 
 // A page that lacks an entry it needs is refused for that, before what its other entries combine to.

@@ -14,6 +14,8 @@ using Planes = LineWriteOptions::Planes;
 constexpr int kPlaneCount = 3;
 constexpr size_t kGrowthBytes = 256 * 1024;
 constexpr size_t kGrowthUnitBytes = 64 * 1024;
+// Pages up to this size are reserved whole at their first line.
+constexpr size_t kLargestFirstReserve = size_t{64} << 20;
 
 // The options that mean something at this depth.
 LineWriteOptions ApplicableOptions(LineWriteOptions options, int bits_per_pixel) {
@@ -54,6 +56,11 @@ LineWriteRun::LineWriteRun(CImage& image, ImageLock lock, int expected_lines, co
       options_(ApplicableOptions(options, image.GetBitsPerPixel())),
       expected_lines_(std::max(expected_lines, 0)) {}
 
+// How far ahead of the lines written the memory is taken: the whole expected height for a page of usual size, and
+// for a larger one a doubling of what the lines so far hold, so that a file that states a huge page but holds few lines
+// costs the memory of those lines only.
+size_t LineWriteRun::ReserveAhead() const { return std::max(kLargestFirstReserve, 2 * allocated_); }
+
 // The memory of line y, which is at most one beyond those reserved so far; null when memory runs out.
 uint8_t* LineWriteRun::ReserveLine(int y) {
   const size_t line_bytes = image_.GetBytesPerLine();
@@ -66,7 +73,7 @@ uint8_t* LineWriteRun::ReserveLine(int y) {
   }
   const size_t needed = (y + size_t{1}) * line_bytes;
   if (needed > allocated_) {
-    size_t bytes = std::max(allocated_ + kGrowthBytes, expected_lines_ * line_bytes);
+    size_t bytes = std::max(allocated_ + kGrowthBytes, std::min(expected_lines_ * line_bytes, ReserveAhead()));
     if (bytes < needed) bytes = (needed + kGrowthUnitBytes - 1) / kGrowthUnitBytes * kGrowthUnitBytes;
     if (bytes > UINT32_MAX || !image_.ReAllocBitmap(allocated_, bytes)) return nullptr;
     allocated_ = bytes;

@@ -38,6 +38,7 @@ class LineWriteRun {
   LineWriteRun(CImage& image, ImageLock lock, int expected_lines, const LineWriteOptions& options);
 
   uint8_t* ReserveLine(int y);
+  size_t ReserveAhead() const;
   void StorePlane(const uint8_t* line, int plane, uint8_t* row) const;
   void StorePixels(const uint8_t* line, uint8_t* row) const;
 

@@ -31,6 +31,10 @@ class CodecStreamFile : public SinglePageFile {
     if (size < nInvertBytes) return IMF_READ_ERR;
     cmyk_line_.resize(bCmyk ? size_t{4} * nWidth : 0);
     if (decompressor_.GetData(bCmyk ? cmyk_line_.data() : line, nWidth) != REC_OK) return IMF_CODEC_ERR;
+    // The page ends where its data did, when it is too large for its rows to be made up: a header of a few bytes
+    // would otherwise make gigabytes of them.
+    if (decompressor_.LostData() && !MayBeMadeUpFreely({static_cast<int32_t>(nWidth), static_cast<int32_t>(nHeight)}))
+      return IMF_READ_ERR;
     if (bCmyk) {
       InvertBuffer(cmyk_line_.data(), cmyk_line_.size());
       CmykToRgb(cmyk_line_.data(), line, cmyk_line_.size());

@@ -1,7 +1,10 @@
 #include "imagefile/tiff/line_reader.h"
 
+#include <algorithm>
+
 #include "codec/codec.h"
 #include "codec/coder.h"
+#include "imagefile/image_file.h"
 #include "imagefile/line_routines.h"
 
 namespace velmora::tiff {
@@ -62,9 +65,18 @@ class SegmentDecoder {
     if (result != REC_OK)
       return Refuse(Failed(result) ? result : IMF_CODEC_ERR, "There is some kind of error: %x!", result);
     if (done == 0) return Refuse(IMF_CODEC_ERR, "In FF_TIFLZW the ret is 0!");
+    if (codec_.LostData()) {
+      lost_data_ = true;
+      // A page too large for its rows to be made up ends where its data did.
+      if (!MayBeMadeUpFreely({static_cast<int32_t>(page_.width), static_cast<int32_t>(page_.height)}))
+        return Refuse(IMF_READ_ERR, "The coded data of the strip or tile broke off!");
+    }
     if (page_.differenced) UndoPredictor(page_, order_, row);
     return REC_OK;
   }
+
+  // Whether rows handed out so far were partly made up where a strip's or tile's data fell short.
+  bool LostData() const { return lost_data_; }
 
  private:
   RECERR InitDecomp() {
@@ -102,6 +114,7 @@ class SegmentDecoder {
   Bytes data_;
   ByteSpan unread_;
   Decompressor codec_;
+  bool lost_data_ = false;
 };
 
 }  // namespace
@@ -128,18 +141,30 @@ class LineReader::Plane {
     return REC_OK;
   }
 
+  bool LostData() const { return decoder_.LostData(); }
+
  private:
   RECERR DecodeBand() {
     const size_t row_bytes = page_.SegmentRowBytes();
     const size_t across = page_.SegmentsAcross();
     const size_t rows = std::min(page_.segment_height, page_.height - y_);
-    band_.resize(rows * across * row_bytes + 1);
+    // The band grows with the rows that its tiles really hold, so that tiles stated far larger than their data cost
+    // no more memory than what they decode to.
+    band_.clear();
     for (size_t column = 0; column < across; ++column) {
       RETURN_IF_FAILED(decoder_.Open(next_segment_++));
-      for (size_t y = 0; y < rows; ++y)
-        RETURN_IF_FAILED(decoder_.ReadRow({&band_[(y * across + column) * row_bytes], row_bytes}));
+      for (size_t y = 0; y < rows; ++y) {
+        const size_t start = (y * across + column) * row_bytes;
+        GrowBand(start + row_bytes + 1, rows * across * row_bytes + 1);
+        RETURN_IF_FAILED(decoder_.ReadRow({&band_[start], row_bytes}));
+      }
     }
     return REC_OK;
+  }
+
+  // At least `needed` bytes, doubling towards the whole band's `full` size.
+  void GrowBand(size_t needed, size_t full) {
+    if (band_.size() < needed) band_.resize(std::min(full, std::max(needed, 2 * band_.size())));
   }
 
   const PageLayout& page_;
@@ -155,6 +180,10 @@ LineReader::LineReader(const File& file, std::endian order, const PageLayout& pa
 }
 
 LineReader::~LineReader() = default;
+
+bool LineReader::LostData() const {
+  return std::ranges::any_of(planes_, [](const auto& plane) { return plane->LostData(); });
+}
 
 RECERR LineReader::Read(uint8_t* line) {
   const uint32_t plane = lines_read_++ / page_.height;

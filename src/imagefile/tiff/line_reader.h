@@ -16,6 +16,8 @@ class LineReader {
 
   // The next line, at the page's DeliveredBits.
   RECERR Read(uint8_t* line);
+  // Whether lines read so far were partly made up where the coded data fell short.
+  bool LostData() const;
 
  private:
   class Plane;

@@ -66,6 +66,7 @@ class CTIF final : public CIMF {
   }
 
   void EndPage() override { reader_.reset(); }
+  bool LostData() const override { return reader_ && reader_->LostData(); }
 
   RECERR WriteImHeader(tagIMAGE* description, bool append, IMF_FORMAT format) override {
     const IMF_FORMAT jpeg_format = format == FF_TIFAUTO ? FF_JPG : FF_JPG_GOOD;
