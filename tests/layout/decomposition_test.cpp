@@ -10,6 +10,8 @@
 #include <functional>
 #include <iterator>
 #include <random>
+#include <set>
+#include <span>
 #include <sstream>
 #include <string>
 
@@ -454,6 +456,65 @@ TEST_F(Decomposition, TheFewLinesThatBeginTheLastColumnAreReadAfterTheFirst) {
   for (const auto& zone : page->OCRZones()) {
     EXPECT_FALSE(zone->rect.left < kLeft + 600 && zone->rect.right > kRight) << "a zone across the gutter";
   }
+}
+
+// A short section set in three columns, under two columns of text and over a paragraph across the page, as a
+// newsletter sets one: its gutters ruled down with rules shorter than an inch, and a rule across the page under it,
+// all scanned a little aslant. Each column is read whole, in the order drawn; no zone holds words of two of its
+// columns, nor of the section and of the text above or below it.
+TEST_F(Decomposition, AShortSectionRuledIntoColumnsIsReadColumnByColumnApartFromTheTextBelow) {
+  constexpr int kLeft = 240, kColumn = 640, kGutter = 60, kRuleThickness = 2;
+  constexpr int kRight = kLeft + 3 * kColumn + 2 * kGutter;
+  constexpr RECT kSection{kLeft, 1560, kRight, 1820};  // room for five lines
+  constexpr int kRuleSteps = 29, kRuleSag = 16, kRuleRise = 6, kUnderRule = 1835, kGutterRuleDrift = 2;
+  const TextStyle style{.font = "/usr/share/fonts/opentype/junicode/JunicodeTwoBeta-Regular.otf", .points = 10};
+  PagePainter painter = PagePainter::A4(300);
+  painter.Columns({kLeft, 300, kRight, 1500}, 2, 2 * kGutter, Prose(800, 7), style);
+  const size_t first_in_section = painter.Words().size();
+  painter.Columns(kSection, 3, kGutter, Prose(200, 8), style);
+  const size_t first_below = painter.Words().size();
+  // Each rule is drawn in steps of a pixel, as a scan turned a little draws it.
+  for (const int column : {1, 2}) {
+    const int x = kLeft + column * kColumn + (column - 1) * kGutter + kGutter / 2;
+    const int length = Height(kSection) - 20;
+    for (int step = 0; step <= kGutterRuleDrift; ++step) {
+      const int top = kSection.top + 10 + length * step / (kGutterRuleDrift + 1);
+      painter.Fill({x + step, top, x + step + kRuleThickness, top + length / (kGutterRuleDrift + 1)});
+    }
+  }
+  // The rule across the page rises a little and sags in its middle, as a scan's lines bow where the page did not lie
+  // flat.
+  for (int step = 0; step < kRuleSteps; ++step) {
+    const int left = kLeft + (kRight - kLeft) * step / kRuleSteps,
+              right = kLeft + (kRight - kLeft) * (step + 1) / kRuleSteps;
+    const int sag = 4 * kRuleSag * step * (kRuleSteps - 1 - step) / ((kRuleSteps - 1) * (kRuleSteps - 1));
+    const int y = kUnderRule + sag - kRuleRise * step / kRuleSteps;
+    painter.Fill({left, y, right, y + kRuleThickness});
+  }
+  painter.Paragraph({kLeft, kUnderRule + 20, kRight, kUnderRule + 400}, Prose(120, 9), style);
+
+  const auto page = Zoned(painter);
+  EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
+  const std::span words = painter.Words();
+  std::vector<std::pair<int, int>> read;
+  for (const DrawnWord& word : words.subspan(first_in_section, first_below - first_in_section))
+    read.emplace_back(ZoneOf(*page, word.box), word.line);
+  EXPECT_TRUE(std::ranges::is_sorted(read));
+  for (const auto& zone : page->OCRZones()) {
+    const bool in_section_rows = zone->rect.top < kSection.bottom && zone->rect.bottom > kSection.top;
+    if (in_section_rows) {
+      EXPECT_LT(Width(zone->rect), kColumn + kGutter) << "a zone across a gutter";
+    }
+  }
+  const auto zones_of = [&](std::span<const DrawnWord> part) {
+    std::set<int> zones;
+    for (const DrawnWord& word : part) zones.insert(ZoneOf(*page, word.box));
+    return zones;
+  };
+  const std::set<int> above = zones_of(words.first(first_in_section)),
+                      section = zones_of(words.subspan(first_in_section, first_below - first_in_section)),
+                      below = zones_of(words.subspan(first_below));
+  for (const int zone : section) EXPECT_FALSE(above.contains(zone) || below.contains(zone)) << zone;
 }
 
 // A short paragraph justified over a wide measure, with few words a line: its word gaps are wider than a gutter, but

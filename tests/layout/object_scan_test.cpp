@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,10 @@ using test::PagePainter;
 
 constexpr RECT kPlace{400, 400, 1600, 1200};
 
-void ScanBoth(DECOMPSTATE& state, CImage& image) {
+// `upright`: the upright rules that the line search found, if any.
+void ScanBoth(DECOMPSTATE& state, CImage& image, std::span<const DECOMPRULE> upright = {}) {
   DecompSetGeometry(state, SizeOf(image.Bounds()), image.GetResolution());
+  state.vLines.assign(upright.begin(), upright.end());
   EXPECT_TRUE(DecompBuildReducedImage(state, image));
   DecompAllocWorkImages(state);
   DecompScanObjects(state, image);
@@ -275,6 +278,46 @@ TEST(ObjectScan, ScatteredDustDoesNotMeltColumns) {
   for (const DECOMPBLOCK& block : state.OpenBlocks()) {
     EXPECT_FALSE(!block.IsDead() && block.rect.left < middle - kGutter / 2 && block.rect.right > middle + kGutter / 2)
         << block.rect.left << " " << block.rect.top << " " << block.rect.right << " " << block.rect.bottom;
+  }
+}
+
+// A rule that the line search found down the middle of a stroke drawn in two pieces of `width`, the second a pixel
+// further right, as a scan turned a little draws an upright rule.
+DECOMPRULE DrawUprightRule(PagePainter& painter, int x, int top, int bottom, int width = 2) {
+  const int middle = (top + bottom) / 2;
+  painter.Fill({x, top, x + width, middle});
+  painter.Fill({x + 1, middle, x + 1 + width, bottom});
+  DECOMPRULE rule;
+  static_cast<RECT&>(rule) = {x + width / 2, top, x + 1 + width / 2, bottom - 1};
+  rule.width = static_cast<uint16_t>(width);
+  return rule;
+}
+
+// Upright strokes shorter than an inch along which the line search found a rule: thin ones half an inch long or more
+// are rules, shorter or thicker ones, such as a tall letter, are not.
+TEST(ObjectScan, ShortUprightStrokesThatTheLineSearchFoundAreRules) {
+  const test::StartedLibrary library;
+  const struct {
+    const char* name;
+    int length, width;
+    bool found, rule;
+  } cases[] = {
+      {"four fifths of an inch", 240, 2, true, true},
+      {"unknown to the line search", 240, 2, false, false},
+      {"under half an inch", 140, 2, true, false},
+      {"as thick as the stem of a tall letter", 240, 12, true, false},
+  };
+  for (const auto& stroke : cases) {
+    SCOPED_TRACE(stroke.name);
+    PagePainter painter = PagePainter::A4();
+    const DECOMPRULE found = DrawUprightRule(painter, 800, 800, 800 + stroke.length, stroke.width);
+    const auto page = test::PageOf(painter);
+    CImage& image = *page->GetImage(II_CURRENT);
+    DECOMPSTATE state;
+    ScanBoth(state, image, stroke.found ? std::span(&found, 1) : std::span<const DECOMPRULE>());
+    const auto rules = std::ranges::count_if(
+        state.FixedBlocks(), [](const DECOMPBLOCK& block) { return !block.IsDead() && block.IsRuleOrFrame(); });
+    EXPECT_EQ(rules, stroke.rule ? 1 : 0);
   }
 }
 

@@ -27,6 +27,11 @@ constexpr int kCornerGapParts = 2;
 // An upright piece with ink beside it, nearer than this share of its height, is a letter of a word such as the l of
 // "Il", the next letter or word standing a letter gap or a word space away; the side of a frame stands off its text.
 constexpr int kLetterNeighbourParts = 2;
+// An upright rule shorter than a rule's shape is at least an inch divided by this long, no wider than an inch divided
+// by the next, thinner than an inch divided by the one after, and this many times as long as it is thick; the line
+// search found a rule along at least this many quarters of it.
+constexpr int kShortUprightRuleParts = 2, kUprightRuleWidthParts = 6, kRuleThicknessParts = 25;
+constexpr int kUprightRuleSlenderness = 25, kFoundRuleQuarters = 3;
 // The rules of a box's top and bottom end at its sides' column to within an inch divided by this.
 constexpr int kBoxCornerParts = 12;
 // The side of a box, whole or broken into dashes as its other side may be, runs from its top rule to its bottom rule
@@ -122,9 +127,14 @@ class ObjectScan {
       MarkOutline();
       return DecompEraseObjectRows(state_, state_.objBox);
     }
-    if (HasRuleShape() && DecompSnapToHLine(state_, image_, state_.curRect) == LineSnap::kIsLine) {
+    const LineSnap snap = HasRuleShape() ? DecompSnapToHLine(state_, image_, state_.curRect) : LineSnap::kNoLine;
+    if (snap == LineSnap::kIsLine) {
       Erase();
       return AddFixedLine(state_, state_.curRect, width > height ? kSubHorizontal : kSubVertical);
+    }
+    if (IsShortUprightRule()) {
+      Erase();
+      return AddFixedLine(state_, state_.curRect, kSubVertical);
     }
     // A row of print that stands on a rule, the letters' feet across it, is one object with the rule: thin for its
     // length, or large where its letters are bold. Only the rule goes, and the letters stay for the text scan.
@@ -137,7 +147,9 @@ class ObjectScan {
     if ((width > state_.CellsX() && outline.area < 2 * width) ||
         (height > state_.CellsY() && outline.area < 2 * height)) {
       MarkOutline();
-      return DecompEraseMarkedSpans(state_, state_.objBox);
+      DecompEraseMarkedSpans(state_, state_.objBox);
+      if (snap == LineSnap::kTrimmed && IsRuleAcrossThePage()) AddFixedLine(state_, state_.curRect, kSubHorizontal);
+      return;
     }
     if (IsDarkBand() && HoldsWhitePrint()) return TakeWhitePrint();
     if (IsLarge()) {
@@ -458,6 +470,32 @@ class ObjectScan {
     };
     if (std::ranges::none_of(state_.rulesUnderPrint, same)) state_.rulesUnderPrint.push_back(*rule);
   }
+
+  // A rule down the gutter between the columns of a short section, as a newsletter rules one, may be shorter than an
+  // inch, too short for a rule's shape. Left in the bitmap, it bridged the columns once the dilation melted it with
+  // the words on either side, and the columns were read row by row across it. It is one when the line search found
+  // a rule along most of it; a letter, even a tall one, is far thicker for its height.
+  bool IsShortUprightRule() const {
+    const int width = state_.objWidth, height = state_.objHeight;
+    if (width > state_.CellsX(kUprightRuleWidthParts) || height <= state_.CellsY(kShortUprightRuleParts)) return false;
+    const int thickness = state_.objArea / height;  // a slanted rule's box is wider than the rule is thick
+    if (thickness >= state_.CellsX(kRuleThicknessParts) ||
+        state_.cellH * height <= kUprightRuleSlenderness * state_.cellW * thickness)
+      return false;
+    const RECT& box = state_.curRect;
+    return std::ranges::any_of(state_.vLines, [&](const DECOMPRULE& found) {
+      const RECT rule = NormalisedRect(found);
+      const int along = std::min(rule.bottom, box.bottom) - std::max(rule.top, box.top);
+      return rule.left >= box.left - state_.cellW && rule.right <= box.right + state_.cellW &&
+             4 * along >= kFoundRuleQuarters * Height(box);
+    });
+  }
+
+  // A thin stroke with a found rule in it, cut down to that rule's band as a rule scanned aslant is, that spans half
+  // the page: a rule that parts what stands above it from what stands below, such as the rule under a section set in
+  // columns. Erased without a block, it let the section and the paragraph under it be joined into one block. A short
+  // rule, such as the rule under the figures of a sum, stays with the figures around it.
+  bool IsRuleAcrossThePage() const { return 2 * Width(state_.curRect) >= state_.pageWidth; }
 
   // Also a slanted rule, whose box is higher than it is thick.
   bool HasRuleShape() const {
