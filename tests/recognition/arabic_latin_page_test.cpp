@@ -64,6 +64,27 @@ for k, line in enumerate(lines):
 page.save(sys.argv[2], dpi=(dpi, dpi), compression="tiff_lzw")
 )";
 
+// A face of plain, even strokes, in which a meem joined to a final lam has the outline of a tah.
+constexpr char kKhalid[] = "/usr/share/fonts/truetype/fonts-arabeyes/ae_Khalid.ttf";
+
+constexpr char kShip[] =
+    "كانت السفينة تحمل الحبوب والزيت والتمر إلى الموانئ البعيدة. نظمت الجمعية معرضا للكتب حضره عدد\n"
+    "كبير من القراء والكتاب.\n";
+
+// A letter page at 13 points, each line set against the right margin by the renderer, at a leading of 1.7.
+constexpr char kDrawLetterPage[] = R"(import sys
+from PIL import Image, ImageDraw, ImageFont
+dpi = 300
+size = int(13 * dpi / 72)
+font = ImageFont.truetype(sys.argv[3], size, layout_engine=ImageFont.Layout.RAQM)
+width, margin = int(8.27 * dpi), int(dpi * 0.8)
+page = Image.new("L", (width, int(11 * dpi * 0.75)), 255)
+draw = ImageDraw.Draw(page)
+for k, line in enumerate(open(sys.argv[1], encoding="utf-8").read().splitlines()):
+    draw.text((width - margin, margin + int(size * 1.7) * k), line, font=font, fill=0, direction="rtl", anchor="ra")
+page.save(sys.argv[2], dpi=(dpi, dpi), compression="tiff_lzw")
+)";
+
 std::u32string Characters(std::string_view text) {
   std::u32string characters;
   while (!text.empty()) {
@@ -93,6 +114,14 @@ class ArabicLatinPage : public ::testing::Test {
     const std::string command = Format("/usr/bin/python3 draw.py trip.txt trip.tif '%s' %i", font, dpi);
     EXPECT_TRUE(RunProgram(command, folder_.Path()).Succeeded());
     return folder_.Path("trip.tif");
+  }
+
+  std::string DrawLetterPage(const char* text, const char* font) const {
+    folder_.Write("letter.txt", text);
+    folder_.Write("letter.py", kDrawLetterPage);
+    const std::string command = Format("/usr/bin/python3 letter.py letter.txt letter.tif '%s'", font);
+    EXPECT_TRUE(RunProgram(command, folder_.Path()).Succeeded());
+    return folder_.Path("letter.tif");
   }
 
   // A page read as a caller reads it: preprocessed, zoned, recognised; the text as the text writer puts it.
@@ -215,6 +244,13 @@ TEST_F(ArabicLatinPage, TheLastLineAloneInItsZoneIsReadOnce) {
   EXPECT_EQ(std::ranges::count(read, '\n'), 5) << read;
   const size_t errors = EditDistance<char32_t>(Characters(read), Characters(kTrip));
   EXPECT_LE(errors, Characters(kTrip).size() / 10) << read;
+}
+
+// The letter fixes took the meem and final lam of "تحمل" for the two pieces of a tah, and read "تحط".
+TEST_F(ArabicLatinPage, AMeemJoinedToAFinalLamIsNoTah) {
+  const ScopedSetting reading_order(sts_UseDisplayOrder, false);
+  const std::string read = ReadZoned(DrawLetterPage(kShip, kKhalid), {LANG_ARA});
+  EXPECT_THAT(read, HasSubstr("تحمل")) << read;
 }
 
 }  // namespace
