@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/settings/keys/recognition.h"
+#include "engine/arabic/fix_context.h"
 #include "engine/wrappers/arabic.h"
 #include "support/format.h"
 #include "support/settings/setting.h"
@@ -64,6 +65,59 @@ for k, line in enumerate(lines):
 page.save(sys.argv[2], dpi=(dpi, dpi), compression="tiff_lzw")
 )";
 
+// A face of plain, even strokes, in which a meem joined to a final lam has the outline of a tah.
+constexpr char kKhalid[] = "/usr/share/fonts/truetype/fonts-arabeyes/ae_Khalid.ttf";
+
+// A bold face whose Latin letters the Arabic module reads as Western digits.
+constexpr char kRasheeq[] = "/usr/share/fonts/truetype/fonts-arabeyes/ae_Rasheeq-Bold.ttf";
+
+constexpr char kLessons[] =
+    "يعمل الطبيب في المستشفى منذ سنوات طويلة ويعرفه المرضى باسمه. نشرت مجلة Nature بحثا عن\n"
+    "تغير المناخ في المنطقة. فتحت المدرسة أبوابها للطلاب الجدد وأعد المعلمون برنامجا للأسبوع الأول.\n"
+    "تعلمت البنت لغة Python في دورة قصيرة. يصنع الحرفيون الأواني من النحاس ويزينونها بنقوش\n";
+
+// A bold face of square strokes.
+constexpr char kOuhod[] = "/usr/share/fonts/truetype/fonts-arabeyes/ae_Ouhod-Bold.ttf";
+
+constexpr char kCrafts[] =
+    "مشى الرجل العجوز ببطء نحو المسجد وهو يحيي الجيران في الطريق.\n"
+    "استخدم المهندس برنامج Excel لحساب تكاليف المشروع. يصنع الحرفيون\n"
+    "الأواني من النحاس ويزينونها بنقوش دقيقة. نشرت مجلة Nature بحثا عن\n"
+    "تغير المناخ في المنطقة. كان البحر هادئا في ذلك الصباح حين خرج\n"
+    "الصيادون بقواربهم الصغيرة نحو الأفق البعيد. اشترى التاجر قماشا ملونا\n"
+    "من المدينة وعاد به إلى دكانه في الحي الشرقي. نظمت الجمعية معرضا\n"
+    "للكتب حضره عدد كبير من القراء والكتاب. قرأ الصبي الكتاب كله في\n"
+    "ليلة واحدة لأنه أحب أبطال القصة.\n";
+
+constexpr char kShip[] =
+    "كانت السفينة تحمل الحبوب والزيت والتمر إلى الموانئ البعيدة. نظمت الجمعية معرضا للكتب حضره عدد\n"
+    "كبير من القراء والكتاب.\n";
+
+// A letter page at the given points, each line set against the right margin by the renderer at a leading of 1.7,
+// in gray or black and white, turned by the given degrees.
+constexpr char kDrawLetterPage[] = R"(import sys
+from PIL import Image, ImageDraw, ImageFont
+dpi = 300
+size = int(int(sys.argv[4]) * dpi / 72)
+font = ImageFont.truetype(sys.argv[3], size, layout_engine=ImageFont.Layout.RAQM)
+width, margin = int(8.27 * dpi), int(dpi * 0.8)
+page = Image.new("L", (width, int(11 * dpi * 0.75)), 255)
+draw = ImageDraw.Draw(page)
+for k, line in enumerate(open(sys.argv[1], encoding="utf-8").read().splitlines()):
+    draw.text((width - margin, margin + int(size * 1.7) * k), line, font=font, fill=0, direction="rtl", anchor="ra")
+page = page.rotate(float(sys.argv[6]), resample=Image.BICUBIC, expand=False, fillcolor=255)
+if sys.argv[5] == "bilevel":
+    page = page.point(lambda v: 0 if v < 140 else 255).convert("1")
+page.save(sys.argv[2], dpi=(dpi, dpi), compression="group4" if sys.argv[5] == "bilevel" else "tiff_lzw")
+)";
+
+// How a letter page is drawn.
+struct LetterPage {
+  int points = 13;
+  bool bilevel = false;
+  double tilt = 0;  // degrees
+};
+
 std::u32string Characters(std::string_view text) {
   std::u32string characters;
   while (!text.empty()) {
@@ -93,6 +147,15 @@ class ArabicLatinPage : public ::testing::Test {
     const std::string command = Format("/usr/bin/python3 draw.py trip.txt trip.tif '%s' %i", font, dpi);
     EXPECT_TRUE(RunProgram(command, folder_.Path()).Succeeded());
     return folder_.Path("trip.tif");
+  }
+
+  std::string DrawLetterPage(const char* text, const char* font, LetterPage page = {}) const {
+    folder_.Write("letter.txt", text);
+    folder_.Write("letter.py", kDrawLetterPage);
+    const std::string command = Format("/usr/bin/python3 letter.py letter.txt letter.tif '%s' %i %s %.2f", font,
+                                       page.points, page.bilevel ? "bilevel" : "gray", page.tilt);
+    EXPECT_TRUE(RunProgram(command, folder_.Path()).Succeeded());
+    return folder_.Path("letter.tif");
   }
 
   // A page read as a caller reads it: preprocessed, zoned, recognised; the text as the text writer puts it.
@@ -215,6 +278,35 @@ TEST_F(ArabicLatinPage, TheLastLineAloneInItsZoneIsReadOnce) {
   EXPECT_EQ(std::ranges::count(read, '\n'), 5) << read;
   const size_t errors = EditDistance<char32_t>(Characters(read), Characters(kTrip));
   EXPECT_LE(errors, Characters(kTrip).size() / 10) << read;
+}
+
+// The letter fixes took the meem and final lam of "تحمل" for the two pieces of a tah, and read "تحط".
+TEST_F(ArabicLatinPage, AMeemJoinedToAFinalLamIsNoTah) {
+  const ScopedSetting reading_order(sts_UseDisplayOrder, false);
+  const std::string read = ReadZoned(DrawLetterPage(kShip, kKhalid), {LANG_ARA});
+  EXPECT_THAT(read, HasSubstr("تحمل")) << read;
+}
+
+// The Arabic module read "Python" as the number "51/119101", of which it was sure, and the Latin engine, which read
+// the word, doubted it as it doubts much of that face: the number stayed.
+TEST_F(ArabicLatinPage, ALatinWordReadAsANumberIsTheLatinEnginesReading) {
+  const ScopedSetting reading_order(sts_UseDisplayOrder, false);
+  const std::string read =
+      ReadZoned(DrawLetterPage(kLessons, kRasheeq, {.points = 14, .bilevel = true}), {LANG_ARA, LANG_ENG});
+  EXPECT_THAT(read, HasSubstr("Python")) << read;
+  EXPECT_THAT(read, HasSubstr("لغة")) << read;
+}
+
+// On a page turned by half a degree, the spacing rules took the space after "Nature" for a gap inside a word, and the
+// Latin word ran into the Arabic letter after it.
+TEST_F(ArabicLatinPage, ALatinWordAndTheArabicLetterAfterItStayApart) {
+  const ScopedSetting reading_order(sts_UseDisplayOrder, false);
+  const std::string read =
+      ReadZoned(DrawLetterPage(kCrafts, kOuhod, {.points = 15, .tilt = 0.5}), {LANG_ARA, LANG_ENG});
+  const size_t latin = read.find("Nature");
+  ASSERT_NE(latin, std::string::npos) << read;
+  std::string_view after = std::string_view(read).substr(latin + 6);
+  EXPECT_FALSE(IsArabicLetterCode(static_cast<char16_t>(TakeCharacter(after)))) << read;
 }
 
 }  // namespace

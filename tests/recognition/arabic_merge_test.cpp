@@ -201,8 +201,9 @@ TEST(LetterRunMerge, KeepsTheArabicWordBeforeANumberThatBothEnginesRead) {
 }
 
 // The Arabic module reads a Latin name as a number or a sign, and is surer of it than the Latin engine of the name: the
-// name takes its place where the Latin engine does not doubt it and it has a letter that no digit looks like. A number
-// that the Latin engine reads as such letters alone, and an Arabic word, stay.
+// name takes its place where the Latin engine does not doubt it and it has a letter that no digit looks like, or
+// where it is a long word and the Arabic module read only Western digits and signs there. A number that the Latin
+// engine reads as such letters alone, a short number that it reads as doubtful letters, and an Arabic word, stay.
 TEST(LetterRunMerge, PutsALatinWordInPlaceOfTheDigitsThatTheArabicModuleReadsItAs) {
   struct Case {
     std::u16string arabic_reading, latin_reading;
@@ -214,8 +215,11 @@ TEST(LetterRunMerge, PutsALatinWordInPlaceOfTheDigitsThatTheArabicModuleReadsItA
       {u"0165[", u"Notes", 14, u"\u0627 Notes "},
       {u"\u00A9", u"boxe", 14, u"\u0627 boxe "},         // one sign for the whole word
       {u"\u060C", u"boxe", 14, u"\u0627 \u060C "},       // an Arabic mark is no Latin word's reading
-      {u"8007010", u"Android", 40, u"\u0627 8007010 "},  // the Latin engine doubts it
-      {u"2019", u"ZOlq", 14, u"\u0627 2019 "},           // letters that digits look like
+      {u"8007010", u"Android", 40, u"\u0627 Android "},  // the Latin engine doubts it, a long word
+      {u"516116115", u"Siemens", 100, u"\u0627 Siemens "},
+      {u"80070\u0628", u"Android", 40, u"\u0627 80070\u0628 "},  // an Arabic letter among the digits
+      {u"40", u"TTA", 40, u"\u0627 40 "},                        // a short word
+      {u"2019", u"ZOlq", 14, u"\u0627 2019 "},                   // letters that digits look like
       {u"\u0628\u0631\u0646\u0627\u0645\u062C", u"Arabic", 14, u"\u0627 \u0628\u0631\u0646\u0627\u0645\u062C "},
   };
   for (const Case& c : cases) {

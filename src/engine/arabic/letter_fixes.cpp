@@ -440,6 +440,9 @@ class LetterFixer {
     constexpr std::u16string_view kBodies = u"\u0641\u0645\u0639\u0637\u0638";
     const int p = i - 1;
     if (!In(kBodies, Code(i)) || !In(u"!\u0644\u0627", Code(p)) || Right(At(p)) < At(i).left) return false;
+    // The stem of a tah is its narrow part; a final lam joined to the letter before it runs its bowl under that
+    // letter, and its box is the wider of the two.
+    if (At(p).width >= At(i).width) return false;
     const RECT box = UnionOf({p, i});
     const uint16_t to_tah = Distance(box, patches_tah);
     if (to_tah == kNoPatchDistance || to_tah >= Distance(box, patches_meem_lam)) return false;

@@ -12,6 +12,7 @@
 
 #include "engine/arabic/display_order.h"
 #include "page/letters/letter.h"
+#include "support/unicode.h"
 
 namespace velmora {
 namespace {
@@ -61,6 +62,8 @@ constexpr MarkSides kRightToLeftMarks = {u"):\u00BB", u"(\u00AB"};
 
 // Digits and symbols, which no Arabic word holds. A bar is what the recogniser makes of a lone upright stroke, the
 // side of a bracket or an alef, and counts with the marks.
+bool IsLatinLetter(char16_t code) { return isalpha_uni(code) && bidiclass_uni(code) == BidiClass::kLeftToRight; }
+
 bool IsDigitOrSymbol(char16_t code) { return (ChrUIsDigit(code) || ChrUIsMisc(code)) && code != u'|'; }
 
 // What a word beside a space holds.
@@ -338,7 +341,15 @@ class SpacingPass {
     }
     return content;
   }
-  bool MayDelete(int space) { return !JoinGuessesAtLostLetters(WordBeside(space, -1), WordBeside(space, 1)); }
+  // A Latin word and an Arabic one beside it are two words, however narrow the gap between them.
+  bool PartsScripts(int space) {
+    if (space <= line_start_ || space + 1 >= letters_.Count()) return false;
+    const char16_t before = At(space - 1).code, after = At(space + 1).code;
+    return (IsLatinLetter(before) && IsArabicLetterCode(after)) || (IsArabicLetterCode(before) && IsLatinLetter(after));
+  }
+  bool MayDelete(int space) {
+    return !PartsScripts(space) && !JoinGuessesAtLostLetters(WordBeside(space, -1), WordBeside(space, 1));
+  }
 
   bool SpaceIsWrong(int p, int k, int n, const Gap& gap) {
     if (!MayDelete(k)) return false;

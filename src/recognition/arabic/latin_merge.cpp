@@ -147,20 +147,35 @@ bool IsDoubtedOnNoArabic(const CLetterCont& latin, const Run& word) {
 // The Latin letters that a digit can look like: a Latin engine may read a number so.
 constexpr std::u16string_view kDigitLookalikes = u"BbDGgIiLlOoQqSsTZz";
 constexpr int kLeastLettersOfAWordReadAsDigits = 3;
+constexpr int kLeastLettersOfADoubtedWordOnANumber = 5;
+
+constexpr char16_t kFirstArabicBlock = u'\u0600', kLastArabicBlock = u'\u06FF';
+
+bool InArabicBlock(char16_t code) { return code >= kFirstArabicBlock && code <= kLastArabicBlock; }
 
 // A digit, or a sign of no script that writes from right to left: what the Arabic module makes of Latin letters.
 bool IsLeftToRightSign(char16_t code) {
-  constexpr char16_t kFirstArabicBlock = u'\u0600', kLastArabicBlock = u'\u06FF';
   if (isdigit_uni(code)) return true;
   if (isalpha_uni(code) || ChrUIsSpace(code) || IsRightToLeftCharacter(code)) return false;
-  return code < kFirstArabicBlock || code > kLastArabicBlock;
+  return !InArabicBlock(code);
+}
+
+// The Arabic module read the ink as a number of Western digits, with at most a few signs among them: no Arabic letter
+// nor Arabic-Indic digit, the Arabic module's reading of an Arabic number.
+bool IsWesternNumber(const CLetterCont& arabic, const std::vector<int>& under) {
+  const auto western = [&](int i) { return IsLeftToRightSign(arabic[i].code) && !InArabicBlock(arabic[i].code); };
+  const auto digits = std::ranges::count_if(under, [&](int i) { return isdigit_uni(arabic[i].code) != 0; });
+  return !under.empty() && std::ranges::all_of(under, western) && 2 * digits > std::ssize(under);
 }
 
 // The Arabic module's data knows few Latin letters and reads a Latin word, such as a name, as a number of which it
 // is sure, mixed at most with a few letters and marks, or as one sign ("©" for "boxe"). The word of Latin letters
 // that the Latin engine reads there without doubt is what the page holds, when more of the Arabic letters under it
 // are digits and signs of the left to right scripts than Arabic letters, and the word has a letter that no digit looks
-// like.
+// like. Over a long word, of which the Arabic module read nothing but Western digits and signs, the Latin engine's
+// doubt does not count: its grades over a face of an Arabic page rise for well-read words too ("Siemens" at 100 over
+// "516116115"), while the short numbers of a line of prose, which it may read as a few doubtful letters ("TTA" for
+// "40"), stay.
 bool IsLatinWordReadAsDigits(const CLetterCont& arabic, const std::vector<int>& under, const CLetterCont& latin,
                              const std::vector<int>& word_letters) {
   if (std::ssize(word_letters) < kLeastLettersOfAWordReadAsDigits) return false;
@@ -170,7 +185,9 @@ bool IsLatinWordReadAsDigits(const CLetterCont& arabic, const std::vector<int>& 
   if (!std::ranges::all_of(word_letters, is_latin_letter)) return false;
   const auto looks_like_a_digit = [&](int i) { return kDigitLookalikes.find(latin[i].code) != kDigitLookalikes.npos; };
   if (std::ranges::all_of(word_letters, looks_like_a_digit)) return false;
-  if (MeanUncertainty(latin, word_letters) > kMostDoubtOnNoArabic) return false;
+  const bool long_word_on_a_number =
+      std::ssize(word_letters) >= kLeastLettersOfADoubtedWordOnANumber && IsWesternNumber(arabic, under);
+  if (!long_word_on_a_number && MeanUncertainty(latin, word_letters) > kMostDoubtOnNoArabic) return false;
   const auto signs = std::ranges::count_if(under, [&](int i) { return IsLeftToRightSign(arabic[i].code); });
   const auto arabic_letters =
       std::ranges::count_if(under, [&](int i) { return IsRightToLeftCharacter(arabic[i].code); });
