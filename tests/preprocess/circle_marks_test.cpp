@@ -221,5 +221,36 @@ TEST_F(CircleMarks, FindsTheRingsOfRadioButtonsAndNoBullets) {
   for (const POINT bullet : bullets) EXPECT_EQ(erased.At(bullet.x, bullet.y), 0);
 }
 
+// A ring set between other strokes at a letter's spacing is an "o" of a word, and the word keeps it; a button with
+// its label a little farther off is still found.
+TEST_F(CircleMarks, LeavesTheRingOfALetterAmongItsNeighbours) {
+  PagePainter painter(900, 500);
+  const POINT button = {150, 150}, letter = {600, 150};
+  Ring(painter.Pixels(), button.x, button.y, 20);
+  painter.Line(button.x + 32, button.y + 12, "Yes");
+  // The bowl of an "o" with a thick stroke, and the hairlines of the letters on either side of it.
+  for (int y = letter.y - 20; y <= letter.y + 20; ++y) {
+    for (int x = letter.x - 20; x <= letter.x + 20; ++x) {
+      if (std::abs(std::hypot(x + 0.5 - letter.x, y + 0.5 - letter.y) - 16) <= 1.5) painter.Pixels().At(x, y) = 0;
+    }
+  }
+  for (const int side : {-1, 1}) {
+    for (int y = letter.y - 8; y <= letter.y + 8; ++y) painter.Pixels().At(letter.x + side * 20, y) = 0;
+  }
+  const auto page = PageOf(painter.Pixels(), 8);
+
+  RECT* buttons = nullptr;
+  int count = 0;
+  ASSERT_EQ(kRecDetectAndRemoveRadioButtons(0, page.get(), nullptr, 0, &buttons, &count,
+                                            REC_MARKS_DETECT | REC_MARKS_REMOVE, 0, 0),
+            REC_OK);
+  ASSERT_EQ(count, 1);
+  EXPECT_NEAR(Centre(buttons[0]).x, button.x, 3);
+  kRecFree(buttons);
+  const Picture erased = ToPicture(*page->GetImage(II_CURRENT));
+  EXPECT_EQ(erased.At(button.x + 20, button.y), 255);
+  EXPECT_EQ(erased.At(letter.x + 16, letter.y), 0);
+}
+
 }  // namespace
 }  // namespace velmora::test

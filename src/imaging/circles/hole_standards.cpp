@@ -18,6 +18,13 @@ constexpr double kMillimetresPerInch = 25.4;
 constexpr double kDiameterToRadius = 50.8;  // millimetres per inch, times two
 constexpr double kGapBlackPart = 0.125;     // of the white pixels between two holes that may be black
 constexpr int kFillRing = 5;                // pixels around a disc whose tone it takes
+// A ring with black this close beside it, in the middle rows of its height, is a letter "o" among the others of
+// its word: form labels keep a wider gap from their buttons. Distances are parts of the radius.
+constexpr double kNeighbourFrom = 1.5;  // pixels past the radius where the side strip begins
+constexpr double kNeighbourReach = 0.25;
+constexpr int kLeastNeighbourReach = 2;
+constexpr double kNeighbourRows = 0.5;    // of the radius, above and below the centre
+constexpr double kNeighbourStroke = 0.5;  // of the radius: black pixels of a neighbour's stroke
 
 struct HoleStandard {
   std::string_view name;
@@ -154,6 +161,26 @@ void MatchStandardRows(CircleFinder& finder, const HoleMatchOptions& options) {
   }
 }
 
+// Whether black stands within a letter's spacing to the left or the right of a ring.
+bool TouchesNeighbour(const CImage& image, const Circle& c) {
+  const double reach = std::max<double>(kLeastNeighbourReach, kNeighbourReach * c.r);
+  const int first = std::max(TruncateToPixel(c.y - kNeighbourRows * c.r), 0);
+  const int last = std::min(TruncateToPixel(c.y + kNeighbourRows * c.r), image.Height() - 1);
+  const double least = std::max(2.0, kNeighbourStroke * c.r);
+  const ImageReadLock reading(image);
+  if (!reading) return false;
+  for (const int side : {-1, 1}) {
+    const double inner = c.x + side * (c.r + kNeighbourFrom), outer = inner + side * reach;
+    const int from = std::max(TruncateToPixel(std::min(inner, outer)), 0);
+    const int to = std::min(TruncateToPixel(std::max(inner, outer)) + 1, image.Width());
+    if (to <= from) continue;
+    int black = 0;
+    for (int y = first; y <= last; ++y) black += static_cast<int>(CountRowBits(image.Row(y), from, to));
+    if (black >= least) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void MatchHoleStandards(CircleFinder& finder, const HoleMatchOptions& options) {
@@ -161,6 +188,8 @@ void MatchHoleStandards(CircleFinder& finder, const HoleMatchOptions& options) {
     if (candidate.circle.r < finder.min_radius / 2 || candidate.circle.r > 2 * finder.max_radius)
       candidate.status |= kCircleUsed;
     if (options.rings_only && (candidate.status & kCircleSolid)) candidate.status |= kCircleUsed;
+    if (options.rings_only && candidate.Good() && TouchesNeighbour(finder.image, candidate.circle))
+      candidate.status |= kCircleUsed;
   }
   if (options.find_all) {
     for (size_t i = 0; i < finder.candidates.size(); ++i) {

@@ -9,7 +9,8 @@ class CImage;
 
 struct HoleMatchOptions {
   bool find_all = false;         // report every good candidate instead of a row of holes
-  bool rings_only = false;       // a filled disc is never reported (a bullet is no radio button)
+  bool rings_only = false;       // a filled disc is never reported (a bullet is no radio button), nor a ring
+                                 // with black at a letter's spacing beside it (an "o" of a word)
   bool straddle_middle = false;  // a row must reach across the middle of the page
   bool gaps_clear = false;       // the paper between two holes must be nearly white
 };
