@@ -243,6 +243,61 @@ TEST_F(Tables, AmountsWhosePointsLineUpStayWholeInTheirCells) {
   }
 }
 
+// A timetable's times line their colons up, and so do amounts set in type whose letters all have one width: the white
+// on both sides of the colon or the point runs down the column like a narrow column gap, and the word boxes part there.
+// Each time and each amount stays whole in its cell, and the columns are those drawn.
+TEST_F(Tables, TimesAndAmountsWhoseMarksLineUpStayWholeInTheirCells) {
+  struct Case {
+    const char* face;
+    double points;
+    int dpi;
+    bool amounts;
+  };
+  constexpr const char* kSchoolbook = "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreschola-regular.otf";
+  constexpr const char* kTyped = "/usr/share/fonts/opentype/courier-prime/Courier Prime Sans.otf";
+  const Case cases[] = {
+      {kSchoolbook, 7, 300, false}, {kSchoolbook, 9, 200, false}, {kTyped, 10, 200, true}, {kTyped, 12, 300, false}};
+  static const char* kStops[] = {"Mill Bridge", "High Street", "Harbour", "Station Road",
+                                 "Hospital",    "College",     "Market",  "Old Quay"};
+  constexpr int kColumns = 4;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(testing::Message() << test.face << " at " << test.points << " pt, " << test.dpi << " dpi");
+    std::mt19937 random(11);
+    PagePainter painter = PagePainter::A4(test.dpi);
+    const TextStyle style{.font = test.face, .points = test.points};
+    const int dpi = painter.Dpi(), pitch = dpi / 4, first = dpi / 2, width = 5 * dpi / 4;
+    painter.Line(first, dpi / 2, test.amounts ? "Remittance" : "Timetable", style);
+    std::vector<std::string> entries;
+    for (int row = 0; row < static_cast<int>(std::size(kStops)); ++row) {
+      const int baseline = dpi + row * pitch;
+      painter.Line(first, baseline, kStops[row], style);
+      for (int column = 1; column < kColumns; ++column) {
+        const int minutes = 6 * 60 + column * 97 + row * 7 + static_cast<int>(random() % 5);
+        const std::string hours = std::to_string(100 + minutes / 60).substr(1);
+        const std::string entry = test.amounts ? Amount(100000 + static_cast<int64_t>(random() % 900000))
+                                               : hours + ":" + std::to_string(100 + minutes % 60).substr(1);
+        const int right = first + 2 * dpi + column * width;
+        painter.Line(right - painter.TextWidth(entry, style), baseline, entry, style);
+        entries.push_back(entry);
+      }
+    }
+    const auto page = test::PageOf(painter);
+    ASSERT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
+    ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+    const std::vector<int> zones = TableZones(*page);
+    ASSERT_EQ(zones.size(), 1u);
+    const CZone& zone = *page->OCRZone(zones[0]);
+    int rows = 0, columns = 0;
+    zone.table->GetDimensions(&rows, &columns);
+    EXPECT_EQ(columns, kColumns);
+    for (const test::DrawnWord& word : painter.Words()) {
+      if (std::ranges::find(entries, word.text) == entries.end()) continue;
+      const auto holds = [&](const CTableCell& cell) { return Contains(CellOnPage(zone, cell), word.box); };
+      EXPECT_TRUE(std::ranges::any_of(zone.table->Cells(), holds)) << word.text << " is cut";
+    }
+  }
+}
+
 TEST_F(Tables, ProseInOneOrTwoColumnsIsNoTable) {
   for (const int columns : {1, 2}) {
     test::ColumnPage drawn(columns, 300);

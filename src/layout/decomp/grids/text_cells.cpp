@@ -116,7 +116,10 @@ class TextGrid {
       for (bool split = false; !split && gap != gaps.end() && cell.right >= gap->start - tolerance_.cx; ++gap) {
         const int x = (gap->start + gap->end) / 2;
         const bool is_inside = cell.left < gap->start - tolerance_.cx && gap->end + tolerance_.cx < cell.right;
-        if (!is_inside || CutsWord(row_lines, cell, x) || CutsAmount(row_lines, x)) continue;
+        if (!is_inside || CutsWord(row_lines, cell, x) || CutsAmount(row_lines, x) ||
+            CutsBetweenLetters(row_lines, cell, x)) {
+          continue;
+        }
         RETURN_IF_FAILED(table_.SelectCell(i));
         const RECERR result = table_.SplitCells(true, x - block_.rect.left, {});
         RETURN_IF_FAILED(result);
@@ -200,6 +203,82 @@ class TextGrid {
       return EndsInSeparator(
           {before->rect.left, before->rect.top, across ? x + 1 : after->rect.left, before->rect.bottom});
     });
+  }
+
+  // Whether the white that the cut runs through on one of the lines is scarcely wider than the white between the
+  // letters of its words: the cut then parts a time at its colon or an amount at its point, marks that stand between
+  // figures with letter spacing on both sides and that the line's words leave out. A column gap is at least a word
+  // space wide, and a word space is wider than twice the spacing of the letters, in type of one width or not. A line
+  // reversed out of a band of ink shows no white at all, and a cut there parts its letters.
+  bool CutsBetweenLetters(std::span<const DECOMPTEXTLINE> lines, const RECT& cell, int x) const {
+    constexpr int kWordSpaceOfLetterSpaces = 2;
+    if (!state_.workImage) return false;
+    return std::ranges::any_of(lines, [&](const DECOMPTEXTLINE& line) {
+      const RECT band = Intersection(Intersection({cell.left, line.rect.top, cell.right, line.rect.bottom}, cell),
+                                     state_.workImage->Bounds());
+      if (IsEmpty(band) || x < band.left || x >= band.right) return false;
+      std::vector<uint16_t> columns(Width(band));
+      if (Failed(ImageRowHist(state_.workImage, &band, columns.data())) || IsOnScreen(line, band, columns)) {
+        return false;
+      }
+      const int white = WhiteAround(columns, x - band.left);
+      return white <=
+             std::max(kWordSpaceOfLetterSpaces * LetterSpacing(line), block_.charHeight / kWordSpaceOfCharacter);
+    });
+  }
+
+  // The width of the white columns that column `at` lies in, 0 on ink.
+  static int WhiteAround(std::span<const uint16_t> columns, int at) {
+    const auto inked = [](uint16_t count) { return count > 0; };
+    const auto here = columns.begin() + at;
+    if (inked(*here)) return 0;
+    const auto after = std::find_if(here, columns.end(), inked);
+    const auto before = std::find_if(std::make_reverse_iterator(here), columns.rend(), inked);
+    return static_cast<int>((after - here) + (before - std::make_reverse_iterator(here)));
+  }
+
+  // Whether the ground between the line's words is a screen of dots, as a tint printed in one ink leaves it: its
+  // white is nowhere wider than the dots stand apart, and tells nothing of where the letters end. `columns` holds the
+  // ink of each column of `band`.
+  bool IsOnScreen(const DECOMPTEXTLINE& line, const RECT& band, std::span<const uint16_t> columns) const {
+    constexpr double kLeastScreen = 0.1, kMostScreen = 0.67;  // of the ground's pixels
+    std::vector<bool> in_word(columns.size());
+    for (const DECOMPWORD& word : WordsOf(state_, line)) {
+      for (int x = std::max(word.rect.left, band.left); x < std::min(word.rect.right, band.right); ++x) {
+        in_word[x - band.left] = true;
+      }
+    }
+    int64_t ink = 0, ground = 0;
+    for (size_t i = 0; i < columns.size(); ++i) {
+      if (in_word[i]) continue;
+      ink += columns[i];
+      ground += Height(band);
+    }
+    const double share = ground > 0 ? static_cast<double>(ink) / static_cast<double>(ground) : 0;
+    return share > kLeastScreen && share < kMostScreen;
+  }
+
+  // The middle width of the white between the stretches of ink inside the line's words; 0 where none shows.
+  int LetterSpacing(const DECOMPTEXTLINE& line) const {
+    std::vector<int> spaces;
+    std::vector<uint16_t> columns;
+    const auto inked = [](uint16_t count) { return count > 0; };
+    for (const DECOMPWORD& word : WordsOf(state_, line)) {
+      const RECT area = Intersection(word.rect, state_.workImage->Bounds());
+      if (IsEmpty(area)) continue;
+      columns.assign(Width(area), 0);
+      if (Failed(ImageRowHist(state_.workImage, &area, columns.data()))) continue;
+      auto ink_end = std::ranges::find_if_not(std::ranges::find_if(columns, inked), columns.end(), inked);
+      for (auto next = std::find_if(ink_end, columns.end(), inked); next != columns.end();
+           next = std::find_if(ink_end, columns.end(), inked)) {
+        spaces.push_back(static_cast<int>(next - ink_end));
+        ink_end = std::find_if_not(next, columns.end(), inked);
+      }
+    }
+    if (spaces.empty()) return 0;
+    const auto middle = spaces.begin() + std::ssize(spaces) / 2;
+    std::ranges::nth_element(spaces, middle);
+    return *middle;
   }
 
   // Whether the last mark in `area` is a point or a comma: a small blob apart from the glyph before it, that stands

@@ -602,9 +602,6 @@ bool RowsReadAsRunningText(std::span<const RECT> words, std::span<const int> edg
   return true;
 }
 
-// The white between the letters of a word is narrower than a quarter of their height, a word space wider.
-constexpr int kWordSpaceOfCharacter = 4;
-
 // Whether the gaps part the block into regular columns of running text; `columnCuts` then holds their middles. Text
 // fills its columns, so that the profile stands near its peaks, unless many short paragraphs end their lines early,
 // or lines end short of the column's width by as much as a word or two, or one column is longer than the other; then

@@ -5,6 +5,9 @@
 
 namespace velmora {
 
+// The white between the letters of a word is narrower than a quarter of their height, a word space wider.
+inline constexpr int kWordSpaceOfCharacter = 4;
+
 // A gap between two columns, in work-image pixels.
 struct ColumnGap {
   int start = 0, end = 0;
