@@ -2,7 +2,9 @@
 // row as letters do, so the scan takes the band for a line of text, and its reading is a string of capitals and
 // brackets. What sets a motif apart is that its copies are one picture: the same ink pixel for pixel, within the
 // scan's noise, at one even pitch. Letters of one face differ in their ink even where their boxes match, as the
-// lowercase of a fixed-pitch face does, and a word does not repeat one letter eight times at even steps.
+// lowercase of a fixed-pitch face does, and a word does not repeat one letter eight times at even steps. A band may
+// also set two motifs in turn, each a copy of the one two steps before it; no word alternates two letters three
+// times over at even steps.
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -20,6 +22,7 @@ constexpr int kInkMismatchParts = 8;  // an eighth of the ink may differ between
 constexpr int kPitchParts = 8;        // and an eighth of the pitch between two steps
 constexpr int kTallParts = 3;         // the leading motif fills at least a third of the band's height
 constexpr int kMaxAspect = 3;         // and is no rule or dash: neither side three times the other
+constexpr int kMinTurns = 3;          // copies of each of two motifs set in turn: ABABAB at the least
 
 struct Piece {
   RECT box;
@@ -106,7 +109,38 @@ bool IsCompact(const RECT& box) {
   return Width(box) <= kMaxAspect * Height(box) && Height(box) <= kMaxAspect * Width(box);
 }
 
-// Whether most of the objects of the area are copies of motifs, each repeated at an even pitch, one of them tall.
+bool IsTallMotif(const RECT& box, const RECT& extent) {
+  return IsCompact(box) && kTallParts * Height(box) >= Height(extent);
+}
+
+// The tall pieces that stand in one row at one pitch, when there are enough of them to hold two motifs in turn.
+std::vector<int> TallRow(const std::vector<Piece>& pieces, const RECT& extent) {
+  std::vector<int> tall;
+  for (int p = 0; p < std::ssize(pieces); ++p) {
+    if (IsTallMotif(pieces[p].box, extent)) tall.push_back(p);
+  }
+  if (std::ssize(tall) < 2 * kMinTurns) return {};
+  std::vector<int> row = EvenRun(pieces, std::move(tall));
+  if (std::ssize(row) < 2 * kMinTurns) return {};
+  return row;
+}
+
+// Whether the row sets two motifs in turn: each piece a copy of the one two steps before it, and not of its
+// neighbour, whose copies the single-motif test counts.
+bool SetsTwoMotifsInTurn(const ConstPixelRows& rows, const RECT& area, const std::vector<Piece>& pieces,
+                         const std::vector<int>& row) {
+  const auto copies = [&](int a, int b) {
+    return SameSize(pieces[a].box, pieces[b].box) && SameInk(rows, area, pieces[a], pieces[b]);
+  };
+  if (copies(row[0], row[1])) return false;
+  for (size_t k = 2; k < row.size(); ++k) {
+    if (!copies(row[k - 2], row[k])) return false;
+  }
+  return true;
+}
+
+// Whether most of the objects of the area are copies of motifs, each repeated at an even pitch, one of them tall; or
+// copies of two tall motifs set in turn along one row.
 bool HoldsRepeatedMotif(const CImage& image, const RECT& area, int noise) {
   std::vector<ImageObject> objects;
   if (!SegmCollectBands(&image, &area, objects)) return false;
@@ -117,7 +151,7 @@ bool HoldsRepeatedMotif(const CImage& image, const RECT& area, int noise) {
     pieces.push_back({object.box});
     extent = pieces.size() == 1 ? object.box : Union(extent, object.box);
   }
-  if (std::ssize(pieces) < kMinCopies) return false;
+  if (std::ssize(pieces) < std::min(kMinCopies, 2 * kMinTurns)) return false;
 
   // Boxes of one size first, as cheaply as they come; the ink then decides within a row that steps evenly.
   std::vector<std::vector<int>> by_size;
@@ -136,7 +170,8 @@ bool HoldsRepeatedMotif(const CImage& image, const RECT& area, int noise) {
     std::vector<int> run = EvenRun(pieces, group);
     if (std::ssize(run) >= kMinCopies) rows_of_size.push_back(std::move(run));
   }
-  if (rows_of_size.empty()) return false;
+  const std::vector<int> tall_row = TallRow(pieces, extent);
+  if (rows_of_size.empty() && tall_row.empty()) return false;
 
   const auto locked = LockArea(&image, &area, {1});
   if (!locked) return false;
@@ -157,10 +192,11 @@ bool HoldsRepeatedMotif(const CImage& image, const RECT& area, int noise) {
     const std::vector<int> motif = EvenRun(pieces, alike);
     if (std::ssize(motif) < kMinCopies) continue;
     copies += static_cast<int>(std::ssize(alike));
-    const RECT& box = pieces[motif[0]].box;
-    tall |= IsCompact(box) && kTallParts * Height(box) >= Height(extent);
+    tall |= IsTallMotif(pieces[motif[0]].box, extent);
   }
-  return tall && 2 * copies > std::ssize(pieces);
+  if (tall && 2 * copies > std::ssize(pieces)) return true;
+  return !tall_row.empty() && 2 * std::ssize(tall_row) > std::ssize(pieces) &&
+         SetsTwoMotifsInTurn(rows, area, pieces, tall_row);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -220,42 +221,174 @@ void DecompDropSpecksOnGraphics(DECOMPSTATE& state) {
   }
 }
 
-bool IsScreen(const CImage& image, const RECT& area) {
-  constexpr int kMinDots = 100, kDotParts = 3, kAlikeParts = 2;  // two thirds of the objects are alike
-  constexpr int kSizeTolerance = 8;                              // an eighth of the size, and a pixel
-  if (IsEmpty(area)) return false;
-  std::vector<SIZE> sizes;
+namespace {
+
+constexpr int kMinDots = 100;  // fewer objects make no screen
+
+// The objects of an area that are the dots of a screen, printed as one dot repeated: the commonest size, within an
+// eighth of it and a pixel. `objects` counts them all.
+struct ScreenDots {
+  std::vector<RECT> dots;
+  std::vector<RECT> others;
+  int64_t objects = 0;
+};
+
+ScreenDots FindScreenDots(const CImage& image, const RECT& area) {
+  constexpr int kSizeTolerance = 8;
+  ScreenDots found;
+  if (IsEmpty(area)) return found;
+  std::vector<RECT> boxes;
   ImageSegmentation(&image, &area, [&](const ImageObject& object) {
-    sizes.push_back({Width(object.box), Height(object.box)});
+    boxes.push_back(object.box);
     return true;
   });
-  if (std::ssize(sizes) < kMinDots) return false;
+  found.objects = std::ssize(boxes);
+  if (boxes.empty()) return found;
   std::map<int, int> by_size;
-  for (const SIZE& size : sizes) ++by_size[std::max(size.cx, size.cy)];
+  for (const RECT& box : boxes) ++by_size[std::max(Width(box), Height(box))];
   const int common = std::ranges::max_element(by_size, {}, [](const auto& entry) { return entry.second; })->first;
   const int tolerance = common / kSizeTolerance + 1;
-  const auto alike = [&](const SIZE& size) {
-    return std::abs(size.cx - common) <= tolerance && std::abs(size.cy - common) <= tolerance;
-  };
-  const int64_t dots = std::ranges::count_if(sizes, alike);
-  return dots >= kMinDots && kDotParts * dots >= kAlikeParts * std::ssize(sizes);
+  for (const RECT& box : boxes) {
+    const bool alike = std::abs(Width(box) - common) <= tolerance && std::abs(Height(box) - common) <= tolerance;
+    (alike ? found.dots : found.others).push_back(box);
+  }
+  return found;
 }
 
-void DecompJoinScreenRows(DECOMPSTATE& state, const CImage& image) {
+bool IsScreen(const ScreenDots& found) {
+  constexpr int kDotParts = 3, kAlikeParts = 2;  // two thirds of the objects are alike
+  const int64_t dots = std::ssize(found.dots);
+  return dots >= kMinDots && kDotParts * dots >= kAlikeParts * found.objects;
+}
+
+// Whether an object is as tall as a letter of the smallest body text, or taller. Dots of a screen's rows run together
+// along the row, and the row cut by a block's edge comes out flat, so only the height tells.
+bool IsLetterSized(const DECOMPSTATE& state, const RECT& box) { return Height(box) >= state.unitDiv25; }
+
+// Where a plate's screen fades to the paper's white, its last rows binarize to dots too small and too sparse to be
+// alike, run into the dotted rule of its frame: the block holds a crowd of objects and hardly a letter among them.
+bool HoldsNoLetters(const DECOMPSTATE& state, const CImage& image, const RECT& area) {
+  constexpr int kLetterFreeParts = 20;  // a letter in twenty objects at most: a speck of a rule or a run-together dot
+  const ScreenDots found = FindScreenDots(image, area);
+  if (found.objects < kMinDots) return false;
+  const int64_t letters =
+      std::ranges::count_if(found.others, [&](const RECT& box) { return IsLetterSized(state, box); });
+  return kLetterFreeParts * letters < found.objects;
+}
+
+// Whether the parts of `rows` outside `column` hold no more than a few specks, such as dust beside a plate that the
+// scan joined to the rows.
+bool OnlySpecksOutside(const DECOMPSTATE& state, const CImage& image, const RECT& rows, const RECT& column) {
+  constexpr int kMaxSpecks = 2;
+  const int noise = std::max(1, state.unitDiv50);
+  int specks = 0;
+  for (const RECT& part : {RECT{rows.left, rows.top, std::min(rows.right, column.left), rows.bottom},
+                           RECT{std::max(rows.left, column.right), rows.top, rows.right, rows.bottom}}) {
+    if (IsEmpty(part)) continue;
+    ImageSegmentation(&image, &part, [&](const ImageObject& object) {
+      if (Width(object.box) <= noise && Height(object.box) <= noise) return true;
+      ++specks;
+      return !IsLetterSized(state, object.box) && specks <= kMaxSpecks;
+    });
+  }
+  return specks <= kMaxSpecks;
+}
+
+// The edge of the screen's rows farthest from the plate: from the edge of the rows on the plate's side, row after
+// row of dots and smaller specks, each no further off the last than the white of a light part of the screen. A letter
+// that the edge cuts stays whole beyond it. `above` tells that the rows stand over the plate.
+int ScreenBandEdge(const DECOMPSTATE& state, const ScreenDots& found, const RECT& rows, bool above) {
+  const int row_gap = state.unitDiv25;
+  // Distances from the plate's side of the rows, so that one walk serves both sides.
+  const auto near_of = [&](const RECT& box) { return above ? rows.bottom - box.bottom : box.top - rows.top; };
+  const auto far_of = [&](const RECT& box) { return above ? rows.bottom - box.top : box.bottom - rows.top; };
+  // Dots at the edge of a light part come out smaller than the screen's own, and the walk takes them too.
+  std::vector<RECT> dots = found.dots;
+  std::ranges::copy_if(found.others, std::back_inserter(dots),
+                       [&](const RECT& box) { return !IsLetterSized(state, box); });
+  std::ranges::sort(dots, {}, near_of);
+  int reached = 0;
+  for (const RECT& dot : dots) {
+    if (near_of(dot) > reached + row_gap) break;
+    reached = std::max(reached, far_of(dot));
+  }
+  for (const RECT& other : found.others) {
+    if (IsLetterSized(state, other) && near_of(other) < reached && far_of(other) > reached) reached = near_of(other);
+  }
+  return above ? rows.bottom - reached : rows.top + reached;
+}
+
+// Whether a rectangle holds a letter-sized object.
+bool HoldsLetters(const DECOMPSTATE& state, const CImage& image, const RECT& area) {
+  bool letters = false;
+  if (IsEmpty(area)) return false;
+  ImageSegmentation(&image, &area, [&](const ImageObject& object) {
+    letters = IsLetterSized(state, object.box);
+    return !letters;
+  });
+  return letters;
+}
+
+bool GrowingHitsOther(DECOMPSTATE& state, int graphic, int block, const RECT& grown) {
+  for (auto [i, other] : LiveBlocks(state)) {
+    if (i == graphic || i == block) continue;
+    if (DecompRectsOverlap(grown, other.rect) && !DecompRectsOverlap(state.blocks[graphic].rect, other.rect)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Joins the text block `block` that stands over or under the plate `graphic` to it, or the part of it that is the
+// plate's screen, where that is so. A title set close over a plate shares a block with its rows: it stays a block.
+void JoinScreenRowsOf(DECOMPSTATE& state, const CImage& image, int graphic, int block) {
   constexpr int kSpannedParts = 2;  // the rows span more than half of the plate
+  const RECT plate = state.blocks[graphic].rect;
+  const RECT rows = state.blocks[block].rect;
+  const int reach = state.unitDiv10, faded_reach = state.unitDiv3;
+  const RECT column{plate.left - reach, rows.top, plate.right + reach, rows.bottom};
+  const RECT inner = Intersection(rows, column);
+  if (IsEmpty(inner) || kSpannedParts * Width(inner) <= Width(plate)) return;
+  const bool above = rows.bottom <= plate.top + reach && rows.bottom >= plate.top - faded_reach;
+  const bool below = rows.top >= plate.bottom - reach && rows.top <= plate.bottom + faded_reach;
+  if (!above && !below) return;
+  const bool within_sides = rows.left >= column.left && rows.right <= column.right;
+  if (!within_sides && !OnlySpecksOutside(state, image, rows, column)) return;
+  const int gap = above ? plate.top - rows.bottom : rows.top - plate.bottom;
+
+  const ScreenDots found = FindScreenDots(image, inner);
+  if (gap <= reach && IsScreen(found)) {
+    const int edge = ScreenBandEdge(state, found, inner, above);
+    const RECT band =
+        above ? RECT{inner.left, edge, inner.right, inner.bottom} : RECT{inner.left, inner.top, inner.right, edge};
+    const RECT rest =
+        above ? RECT{rows.left, rows.top, rows.right, edge} : RECT{rows.left, edge, rows.right, rows.bottom};
+    if (!HoldsLetters(state, image, rest)) {
+      DecompAbsorbBlock(state, graphic, block);
+    } else if (IsScreen(FindScreenDots(image, band))) {
+      DecompGrowRect(state.blocks[graphic].rect, band);
+      state.blocks[block].rect = rest;
+    }
+    return;
+  }
+  RECT grown;
+  DecompUnionRect(grown, plate, rows);
+  if (HoldsNoLetters(state, image, inner) && !GrowingHitsOther(state, graphic, block, grown)) {
+    DecompAbsorbBlock(state, graphic, block);
+  }
+}
+
+}  // namespace
+
+bool IsScreen(const CImage& image, const RECT& area) { return IsScreen(FindScreenDots(image, area)); }
+
+void DecompJoinScreenRows(DECOMPSTATE& state, const CImage& image) {
   for (auto [g, graphic] : LiveFixed(state)) {
     if (!graphic.IsGraphic() || DecompBlockArea(graphic) <= 2 * state.unitSq) continue;
     for (auto [i, block] : LiveBlocks(state)) {
       const bool text = i >= state.fixedCount || block.type == BlockKind::kCaption;
       if (!text || block.type == BlockKind::kColumnText || block.type == BlockKind::kTable) continue;
-      const RECT& plate = graphic.rect;
-      const RECT& rows = block.rect;
-      const int reach = state.unitDiv10;
-      const bool within_sides = rows.left >= plate.left - reach && rows.right <= plate.right + reach;
-      const bool adjoins = (rows.bottom <= plate.top + reach && rows.bottom >= plate.top - reach) ||
-                           (rows.top >= plate.bottom - reach && rows.top <= plate.bottom + reach);
-      if (!within_sides || !adjoins || kSpannedParts * Width(rows) <= Width(plate)) continue;
-      if (IsScreen(image, rows)) DecompAbsorbBlock(state, g, i);
+      JoinScreenRowsOf(state, image, g, i);
     }
   }
 }

@@ -1,0 +1,95 @@
+// The rows of a screened plate that the scan takes for text: they belong to the picture, and the title over the plate
+// stays text.
+#include <gtest/gtest.h>
+#include <velmora/errors.h>
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <string>
+
+#include "geometry/rect.h"
+#include "layout/decomp/decomp.h"
+#include "layout/page_description.h"
+#include "tests/support/images.h"
+#include "tests/support/layouts.h"
+#include "tests/support/library.h"
+
+namespace velmora {
+namespace {
+
+using namespace test;
+
+constexpr char kTitleFace[] = "/usr/share/fonts/truetype/fonts-yrsa-rasa/Yrsa-Regular.ttf";
+
+class PlateRows : public testing::Test {
+ protected:
+  static std::unique_ptr<CPage> Zoned(const PagePainter& painter) {
+    auto page = PageOf(painter);
+    EXPECT_EQ(DecompLocateNew(page.get(), kFindEverything, false, false), REC_OK);
+    return page;
+  }
+
+  StartedLibrary library_;
+};
+
+// Round dots of one size on an even grid, row after row.
+void DrawDots(PagePainter& painter, const RECT& area, int period, int dot) {
+  for (int y = area.top; y + dot <= area.bottom; y += period) {
+    for (int x = area.left; x + dot <= area.right; x += period) {
+      for (int dy = 0; dy < dot; ++dy) {
+        const double off = dy - dot / 2.0 + 0.5;
+        const int half = static_cast<int>(std::sqrt(dot * dot / 4.0 - off * off));
+        painter.Fill({x + dot / 2 - half, y + dy, x + dot / 2 + half + 1, y + dy + 1});
+      }
+    }
+  }
+}
+
+// The dark ground of a plate: black, with white holes on the screen's grid.
+void DrawDarkGround(PagePainter& painter, const RECT& area, int period) {
+  painter.Fill(area);
+  for (int y = area.top + 4; y + 3 < area.bottom; y += period) {
+    for (int x = area.left + 4; x + 3 < area.right; x += period) painter.Fill({x, y, x + 3, y + 3}, 255);
+  }
+}
+
+// The share of the words whose middles lie in text zones.
+double ShareInFlow(const CPage& page, std::span<const DrawnWord> words) {
+  const auto is_zoned = [&](const DrawnWord& word) {
+    const int zone = ZoneOf(page, word.box);
+    return zone >= 0 && page.OCRZone(zone)->type == ZT_FLOW;
+  };
+  return static_cast<double>(std::ranges::count_if(words, is_zoned)) / static_cast<double>(words.size());
+}
+
+bool AnyFlowZoneMeets(const CPage& page, const RECT& area) {
+  const auto flows = ZonesOfType(page, ZT_FLOW);
+  return std::ranges::any_of(flows, [&](const CZone* zone) { return zone->IntersectRect(area); });
+}
+
+// A plate under a coarse screen at 200 dpi, its title set close over its light rows, and a speck of dust beside the
+// rows that the scan joins to them: the rows are the picture's, the title is read, and so is the text under it.
+TEST_F(PlateRows, TheLightRowsUnderAPlatesTitleBelongToThePictureAndTheTitleStaysText) {
+  constexpr int kPeriod = 16, kDot = 11;
+  constexpr RECT kPlate{150, 300, 1100, 830}, kLight{kPlate.left, kPlate.top, kPlate.right, kPlate.top + 110};
+  PagePainter painter = PagePainter::A4(200);
+  painter.Paragraph({520, kPlate.top - 32, 800, kPlate.top + 3}, "PLATE IV", {.font = kTitleFace, .points = 12});
+  const size_t title_words = painter.Words().size();
+  DrawDots(painter, kLight, kPeriod, kDot);
+  DrawDarkGround(painter, {kPlate.left, kLight.bottom + kPeriod - kDot, kPlate.right, kPlate.bottom}, kPeriod);
+  painter.Fill({kPlate.left - 30, kLight.top + 60, kPlate.left - 24, kLight.top + 66});  // the dust
+  painter.Paragraph({150, 880, 1100, 1500}, Prose(120, 7), {.font = kTitleFace});
+  const auto page = Zoned(painter);
+
+  const auto graphics = ZonesOfType(*page, ZT_GRAPHIC);
+  ASSERT_EQ(graphics.size(), 1u);
+  EXPECT_TRUE(Inside(graphics[0]->rect, Inflate(kLight, -20, -20)));
+  EXPECT_FALSE(AnyFlowZoneMeets(*page, Inflate(kLight, -20, -20)));
+  const std::span words(painter.Words());
+  EXPECT_EQ(ShareInFlow(*page, words.first(title_words)), 1.0);
+  EXPECT_GE(ShareInFlow(*page, words.subspan(title_words)), 0.99);
+}
+
+}  // namespace
+}  // namespace velmora
