@@ -64,24 +64,52 @@ TEST(KeptLines, GiveTheLinesOfTheAreasTheyWereFoundIn) {
   EXPECT_FALSE(kept.Find(both));
 }
 
-// Lines are only handed to a reading of the same page whose image holds the very pixels they were found in: one pixel
-// more, another size, or another page finds nothing kept, and neither does the page once it is forgotten.
+// Lines are only handed to a reading of the same page whose image holds the very pixels they were found in, at the
+// same resolution: the same pixels drawn again are taken, but one pixel changed anywhere, in the first or the last
+// byte of a row or in the bits of a last byte that end a row, another size or another resolution finds nothing kept,
+// and neither does another page, or the page once it is forgotten.
 TEST(KeptLines, AreOnlyTakenForTheSamePixelsOfTheSamePage) {
-  const test::Picture picture = TwoLines();
+  constexpr int kWidth = 803;  // rows of 101 bytes: twelve words and a tail of five bytes
+  const test::Picture picture = [] {
+    test::Picture lines = TwoLines();
+    test::Picture wide(kWidth, lines.height);
+    for (int y = 0; y < lines.height; ++y) {
+      for (int x = 0; x < lines.width; ++x) wide.At(x, y) = lines.At(x, y);
+    }
+    return wide;
+  }();
+  const auto changed = [&](int x, int y) {
+    test::Picture speck = picture;
+    speck.At(x, y) = speck.At(x, y) < 128 ? 255 : 0;
+    return test::ToImage(speck);
+  };
+  struct Case {
+    const char* name;
+    ImagePtr image;
+    bool taken;
+  };
+  Case cases[] = {
+      {"the same pixels drawn again", test::ToImage(picture), true},
+      {"a speck in the first byte", changed(0, 0), false},
+      {"a speck in the middle", changed(400, 150), false},
+      {"a letter's pixel cleared", changed(100, 60), false},
+      {"a speck in the last word", changed(95 * 8, 299), false},
+      {"a speck in the last pixel of a row", changed(kWidth - 1, 10), false},
+      {"one column more", test::ToImage(test::Picture(kWidth + 1, picture.height)), false},
+      {"one row less", test::ToImage(test::Picture(kWidth, picture.height - 1)), false},
+      {"another resolution", test::ToImage(picture, 1, 200), false},
+  };
   const ImagePtr image = test::ToImage(picture);
-  test::Picture speck = picture;
-  speck.At(700, 20) = 0;
-  const ImagePtr specked = test::ToImage(speck);
-  const ImagePtr wider = test::ToImage(test::Picture(801, 300));
-  const ImageReadLock reading(*image), reading_specked(*specked), reading_wider(*wider);
+  const ImageReadLock reading(*image);
   const int page = 0, other_page = 0;
-
   auto kept = std::make_shared<KeptLines>(*image);
   kept->Add({&kUpper, 1}, Found(*image, kUpper));
   KeepLines(&page, kept);
   EXPECT_EQ(KeptLinesOf(&page, *image), kept);
-  EXPECT_EQ(KeptLinesOf(&page, *specked), nullptr);
-  EXPECT_EQ(KeptLinesOf(&page, *wider), nullptr);
+  for (const Case& test : cases) {
+    const ImageReadLock reading_case(*test.image);
+    EXPECT_EQ(KeptLinesOf(&page, *test.image) == kept, test.taken) << test.name;
+  }
   EXPECT_EQ(KeptLinesOf(&other_page, *image), nullptr);
   ForgetLines(&page);
   EXPECT_EQ(KeptLinesOf(&page, *image), nullptr);

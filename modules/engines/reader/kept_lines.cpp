@@ -4,6 +4,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <span>
 #include <utility>
 
 #include "image/image.h"
@@ -45,6 +46,43 @@ class Store {
   std::deque<KeptPage> pages_;
 };
 
+// A 64-bit digest of rows of pixels, which any change of their bits, or of where a row ends, changes but by a chance of
+// about one in 2^64. Each word of a row is scrambled on its own and folded in by a multiplication, so that the order of
+// the words counts; a row's length is folded in after it, so that the same bits cut into other rows give another value.
+class PixelDigest {
+ public:
+  void AddRow(std::span<const uint8_t> row) {
+    size_t at = 0;
+    for (; at + sizeof(uint64_t) <= row.size(); at += sizeof(uint64_t)) {
+      uint64_t word;
+      std::memcpy(&word, row.data() + at, sizeof word);
+      Fold(word);
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, row.data() + at, row.size() - at);
+    Fold(tail);
+    Fold(row.size());
+  }
+
+  uint64_t Value() const { return Scrambled(value_); }
+
+ private:
+  static constexpr uint64_t kFoldFactor = 0x9e3779b97f4a7c15;  // odd, so that folding loses nothing
+  static constexpr uint64_t kScrambleFactor = 0xbf58476d1ce4e5b9;
+  static constexpr uint64_t kScrambleFactor2 = 0x94d049bb133111eb;
+
+  // A one-to-one mixing of the bits of a word, in which each bit of the input reaches every bit of the output.
+  static uint64_t Scrambled(uint64_t word) {
+    word = (word ^ (word >> 30)) * kScrambleFactor;
+    word = (word ^ (word >> 27)) * kScrambleFactor2;
+    return word ^ (word >> 31);
+  }
+
+  void Fold(uint64_t word) { value_ = (value_ ^ Scrambled(word)) * kFoldFactor; }
+
+  uint64_t value_ = kFoldFactor;  // not 0, which the folding of zero words would keep
+};
+
 // Never destroyed: a reader may still finish a page while the process ends.
 Store& Kept() {
   static auto* store = new Store;
@@ -53,21 +91,19 @@ Store& Kept() {
 
 }  // namespace
 
-KeptLines::KeptLines(const CImage& image) : width_(image.Width()), height_(image.Height()) {
-  const size_t row_bytes = image.RowBytes();
-  pixels_.resize(row_bytes * static_cast<size_t>(height_));
-  for (int y = 0; y < height_; ++y)
-    std::memcpy(pixels_.data() + row_bytes * static_cast<size_t>(y), image.Row(y), row_bytes);
-}
+KeptLines::KeptLines(const CImage& image) : image_(FingerprintOf(image)) {}
 
-bool KeptLines::Matches(const CImage& image) const {
-  if (image.Width() != width_ || image.Height() != height_) return false;
-  const size_t row_bytes = image.RowBytes();
-  if (row_bytes * static_cast<size_t>(height_) != pixels_.size()) return false;
-  for (int y = 0; y < height_; ++y) {
-    if (std::memcmp(pixels_.data() + row_bytes * static_cast<size_t>(y), image.Row(y), row_bytes) != 0) return false;
-  }
-  return true;
+bool KeptLines::Matches(const CImage& image) const { return FingerprintOf(image) == image_; }
+
+KeptLines::Fingerprint KeptLines::FingerprintOf(const CImage& image) {
+  const SIZE resolution = image.GetResolution();
+  PixelDigest digest;
+  for (int y = 0; y < image.Height(); ++y) digest.AddRow({image.Row(y), image.RowBytes()});
+  return {.width = image.Width(),
+          .height = image.Height(),
+          .columns_per_inch = resolution.cx,
+          .rows_per_inch = resolution.cy,
+          .digest = digest.Value()};
 }
 
 void KeptLines::Add(std::span<const RECT> area, const std::vector<TextLine>& lines) {

@@ -1,6 +1,7 @@
 // The lines of a page's text areas, kept from one engine's reading of the page for the engines that read it after.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -19,10 +20,10 @@ namespace velmora::reader {
 // an engine that reads the same pixels again takes copies instead of finding them again.
 class KeptLines {
  public:
-  // A copy of the pixels of `image`, against which a later reading checks its own.
+  // Notes what `image` holds, against which a later reading checks its own.
   explicit KeptLines(const CImage& image);
 
-  // Whether `image` holds the very pixels that the lines were found in.
+  // Whether `image` holds the very pixels that the lines were found in, at the same resolution.
   bool Matches(const CImage& image) const;
 
   void Add(std::span<const RECT> area, const std::vector<TextLine>& lines);
@@ -35,8 +36,17 @@ class KeptLines {
     std::vector<TextLine> lines;
   };
 
-  int width_, height_;
-  std::vector<uint8_t> pixels_;  // row after row, top down
+  // The size, the resolution and a digest of the pixels of an image: no copy of them, which for each page in work
+  // would take as much memory as its image.
+  struct Fingerprint {
+    int width = 0, height = 0;
+    int columns_per_inch = 0, rows_per_inch = 0;
+    uint64_t digest = 0;
+    bool operator==(const Fingerprint&) const = default;
+  };
+  static Fingerprint FingerprintOf(const CImage& image);
+
+  Fingerprint image_;
   std::vector<Area> areas_;
 };
 
