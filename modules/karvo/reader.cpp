@@ -324,14 +324,16 @@ void AddLetters(KarvoDocument& document, Layer& layer, std::span<const Drawn> dr
     for (const Drawn* glyph : own) glyphs.push_back(glyph->glyph);
     return ScrambledGlyphOrder(glyphs);
   };
-  std::vector<size_t> order = layer.keeps_order || widgets ? std::vector<size_t>{} : scrambled_order();
-  if (order.empty()) {
-    order.resize(own.size());
-    std::iota(order.begin(), order.end(), size_t{0});
+  GlyphReadingOrder order = layer.keeps_order || widgets ? GlyphReadingOrder{} : scrambled_order();
+  if (order.glyphs.empty()) {
+    order.glyphs.resize(own.size());
+    std::iota(order.glyphs.begin(), order.glyphs.end(), size_t{0});
+    order.starts_word.assign(own.size(), false);
   }
-  for (const size_t k : order) {
-    const Drawn& glyph = *own[k];
+  for (size_t step = 0; step < order.glyphs.size(); ++step) {
+    const Drawn& glyph = *own[order.glyphs[step]];
     layer.builder.MarkEnds(glyph.glyph, *layer.letters);
+    if (order.starts_word[step]) GlyphLetterBuilder::EndWord(*layer.letters);
     const int first = layer.letters->Count();
     layer.builder.Add(glyph.glyph, *layer.letters, faces[glyph.face]);
     layer.builder.Remember(glyph.glyph);

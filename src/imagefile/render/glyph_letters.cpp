@@ -385,6 +385,8 @@ void MarkPdfWordEnds(CLetterCont& letters) {
   }
 }
 
+void GlyphLetterBuilder::EndWord(CLetterCont& letters) { MarkWordEnd(letters); }
+
 void GlyphLetterBuilder::MarkEnds(const VORN_CHAR& glyph, CLetterCont& letters) const {
   if (letters.Empty()) return;
   const double previous = GlyphSize(last_), current = GlyphSize(glyph);

@@ -86,6 +86,8 @@ class GlyphLetterBuilder {
   void Add(const VORN_CHAR& glyph, CLetterCont& letters, std::string_view font_face, uint8_t uncertainty = 0);
   // Marks the ends of the letters before it as the previous glyph and this one suggest.
   void MarkEnds(const VORN_CHAR& glyph, CLetterCont& letters) const;
+  // Ends the word of the letters before the next glyph, whatever its gap.
+  static void EndWord(CLetterCont& letters);
   // Keeps the glyph as the one that the next glyph's gap is measured from. A combining mark set over the letter
   // before it is passed over: its box may reach well past its letter, into the gap before the next word.
   void Remember(const VORN_CHAR& glyph);

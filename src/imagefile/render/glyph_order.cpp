@@ -163,17 +163,96 @@ std::vector<std::vector<size_t>> LinesOfOneSize(std::span<const VORN_CHAR> glyph
   return cut;
 }
 
+// A word that a page draws over another on the same base line, as a label placed over a label, has its letters
+// between the other's when the line is laid out glyph by glyph from the left ("toitnallet" for "total" over "inlet").
+// Such words keep their letters together: a run of glyphs drawn one after the other along the line whose span reaches
+// this share of a glyph's size into another such run goes with it as a whole, the runs in order of their left edges.
+// A lone glyph drawn apart, such as an accent placed after its word, is no run of its own and takes its place by x.
+constexpr double kWordOverlapSizes = 0.5;
+constexpr size_t kLeastGlyphsOfOverlappingRun = 2;
+
+struct DrawnRun {
+  std::vector<size_t> glyphs;  // in the order drawn
+  double left = 0, right = 0, size = 0;
+};
+
+// The glyphs of one line from left to right, overlapping words each whole. The first glyph of each such word after
+// the first is marked in `starts_word`: it steps back from the word before, too little for a word end by its gap.
+std::vector<size_t> LineLeftToRight(std::span<const VORN_CHAR> glyphs, std::vector<size_t> line,
+                                    std::vector<bool>& starts_word) {
+  const auto by_x = [&](size_t a, size_t b) { return glyphs[a].originX < glyphs[b].originX; };
+  std::ranges::sort(line);
+  std::vector<DrawnRun> runs;
+  for (const size_t index : line) {
+    const VORN_CHAR& glyph = glyphs[index];
+    // Within a word the pen only moves on: a glyph that stands before the one drawn last begins another run.
+    const auto continues = [&](const VORN_CHAR& last) {
+      return StepBetween(last, glyph) == Step::kOn && glyph.originX >= last.originX;
+    };
+    if (runs.empty() || !continues(glyphs[runs.back().glyphs.back()])) runs.emplace_back();
+    DrawnRun& run = runs.back();
+    if (run.glyphs.empty()) run.left = glyph.left, run.right = glyph.right;
+    run.glyphs.push_back(index);
+    run.left = std::min(run.left, glyph.left), run.right = std::max(run.right, glyph.right);
+    run.size = std::max(run.size, GlyphSize(glyph));
+  }
+  std::ranges::stable_sort(runs, [](const DrawnRun& a, const DrawnRun& b) { return a.left < b.left; });
+  // Runs that overlap one another go whole, each after the one to its left; all other glyphs go by x. Each run is
+  // held against the run to its left that reaches furthest right.
+  std::vector<bool> whole(runs.size(), false);
+  std::ptrdiff_t furthest = -1;
+  for (size_t k = 0; k < runs.size(); ++k) {
+    if (runs[k].glyphs.size() < kLeastGlyphsOfOverlappingRun) continue;
+    if (furthest >= 0) {
+      const DrawnRun& left = runs[static_cast<size_t>(furthest)];
+      if (left.right - runs[k].left >= kWordOverlapSizes * std::max(left.size, runs[k].size)) {
+        whole[static_cast<size_t>(furthest)] = whole[k] = true;
+      }
+    }
+    if (furthest < 0 || runs[k].right > runs[static_cast<size_t>(furthest)].right) {
+      furthest = static_cast<std::ptrdiff_t>(k);
+    }
+  }
+  if (std::ranges::none_of(whole, [](bool w) { return w; })) {
+    std::ranges::stable_sort(line, by_x);
+    return line;
+  }
+  // Each whole run stands at its left edge; the loose glyphs fall between the runs by their own x.
+  struct Placed {
+    double x;
+    std::vector<size_t> glyphs;
+  };
+  std::vector<Placed> placed;
+  for (size_t k = 0; k < runs.size(); ++k) {
+    if (whole[k]) {
+      std::vector<size_t> run = runs[k].glyphs;
+      std::ranges::stable_sort(run, by_x);
+      placed.push_back({runs[k].left, std::move(run)});
+    } else {
+      for (const size_t index : runs[k].glyphs) placed.push_back({glyphs[index].originX, {index}});
+    }
+  }
+  std::ranges::stable_sort(placed, [](const Placed& a, const Placed& b) { return a.x < b.x; });
+  std::vector<size_t> ordered;
+  ordered.reserve(line.size());
+  for (const Placed& p : placed) {
+    if (p.glyphs.size() > 1 && !ordered.empty()) starts_word[p.glyphs.front()] = true;
+    ordered.insert(ordered.end(), p.glyphs.begin(), p.glyphs.end());
+  }
+  return ordered;
+}
+
 // The pieces of lines, each a run of glyphs on one base line that no gutter parts, from the top of the page down.
-std::vector<Piece> PiecesOf(std::span<const VORN_CHAR> glyphs, std::vector<size_t> upright) {
+std::vector<Piece> PiecesOf(std::span<const VORN_CHAR> glyphs, std::vector<size_t> upright,
+                            std::vector<bool>& starts_word) {
   std::vector<std::vector<size_t>> lines;
   for (const std::vector<size_t>& line : LinesOf(glyphs, std::move(upright))) {
     for (std::vector<size_t>& part : LinesOfOneSize(glyphs, line)) lines.push_back(std::move(part));
   }
   std::vector<Piece> pieces;
   for (std::vector<size_t>& line : lines) {
-    std::ranges::stable_sort(line, [&](size_t a, size_t b) { return glyphs[a].originX < glyphs[b].originX; });
     Piece piece;
-    for (const size_t index : line) {
+    for (const size_t index : LineLeftToRight(glyphs, std::move(line), starts_word)) {
       const VORN_CHAR& glyph = glyphs[index];
       const double gap = glyph.left - piece.right;
       if (!piece.glyphs.empty() && gap > kPieceGapSizes * std::max(piece.size, GlyphSize(glyph))) {
@@ -203,12 +282,13 @@ std::ptrdiff_t NextInColumn(std::span<const Piece> pieces, const std::vector<boo
 
 }  // namespace
 
-std::vector<size_t> ScrambledGlyphOrder(std::span<const VORN_CHAR> glyphs) {
+GlyphReadingOrder ScrambledGlyphOrder(std::span<const VORN_CHAR> glyphs) {
   std::vector<size_t> upright, others;
   for (size_t i = 0; i < glyphs.size(); ++i) (IsUprightText(glyphs[i]) ? upright : others).push_back(i);
   if (!IsScrambled(glyphs, upright)) return {};
 
-  const std::vector<Piece> pieces = PiecesOf(glyphs, upright);
+  std::vector<bool> starts_word(glyphs.size(), false);
+  const std::vector<Piece> pieces = PiecesOf(glyphs, upright, starts_word);
   if (pieces.size() > kMostPiecesToReorder) return {};
   std::vector<bool> taken(pieces.size(), false);
   std::vector<size_t> order;
@@ -222,7 +302,10 @@ std::vector<size_t> ScrambledGlyphOrder(std::span<const VORN_CHAR> glyphs) {
     }
   }
   order.insert(order.end(), others.begin(), others.end());
-  return order;
+  GlyphReadingOrder reading{std::move(order), {}};
+  reading.starts_word.reserve(reading.glyphs.size());
+  for (const size_t index : reading.glyphs) reading.starts_word.push_back(starts_word[index]);
+  return reading;
 }
 
 }  // namespace velmora

@@ -13,8 +13,13 @@ namespace velmora {
 // drawing order, and every letter would be a word and a line of its own. When most steps from one upright glyph to
 // the next go back along the line or up the page, the upright glyphs are read in lines instead, each line cut where a
 // gap as wide as a column gutter parts it, and the pieces taken column by column, each followed by the piece below it;
-// glyphs turned a quarter follow in the order drawn. Returns the order as indexes of `glyphs`, or nothing when the
-// drawing order is to be kept.
-std::vector<size_t> ScrambledGlyphOrder(std::span<const VORN_CHAR> glyphs);
+// glyphs turned a quarter follow in the order drawn. A word drawn over another on its line keeps its letters
+// together. Gives the order as indexes of `glyphs`, or nothing when the drawing order is to be kept.
+struct GlyphReadingOrder {
+  std::vector<size_t> glyphs;
+  // For each glyph of the order: it begins a word drawn over the word before it, which its gap alone leaves joined.
+  std::vector<bool> starts_word;
+};
+GlyphReadingOrder ScrambledGlyphOrder(std::span<const VORN_CHAR> glyphs);
 
 }  // namespace velmora

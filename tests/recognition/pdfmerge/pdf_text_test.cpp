@@ -2917,6 +2917,30 @@ TEST_F(PdfText, ALabelBehindASmallerLineOfAPageInNoOrderKeepsItsWordsApart) {
   EXPECT_EQ(ours, theirs);
 }
 
+// On a page whose words are placed in no order, labels drawn over one another on one base line, as a chart's labels
+// collide: laid out glyph by glyph from the left the two came out as one word of their letters in turn, "toitnallet"
+// for "total" over "inlet". Each overlapping word keeps its letters and stays a word; a word that only touches the
+// one before, and an accent drawn after its word, keep their places.
+TEST_F(PdfText, WordsDrawnOverOneAnotherOnAPageInNoOrderStayWhole) {
+  std::string program = ScrambledWordsProgram();
+  program.insert(program.rfind("showpage"),
+                 "300 200 moveto (total) show 313.5 200 moveto (inlet) show\n"
+                 "100 200 moveto (flow) show 117 200 moveto (rate) show\n"
+                 "72 150 moveto (cafe) show 90 150 moveto (\\302) show "
+                 "160 150 moveto (bar) show 178 150 moveto (code) show\n");
+  folder_.Write("over.ps", program);
+  Shell("ps2pdf over.ps over.pdf");
+  std::vector<std::string> theirs = Words(Shell("pdftotext -raw over.pdf -"));
+  ASSERT_THAT(theirs, testing::IsSupersetOf({"total", "inlet", "flow", "rate", "barcode", "cafe\u0301"}));
+  const ScopedSetting<CBoolSetting> text_layer_alone{sts_ImfPDFLoadNULL, true};
+  std::vector<std::string> ours = Words(Recognise("over.pdf"));
+  // The accent comes out joined to its letter, where the judge leaves it combining.
+  std::ranges::replace(theirs, std::string("cafe\u0301"), std::string("caf\u00e9"));
+  std::ranges::sort(theirs);
+  std::ranges::sort(ours);
+  EXPECT_EQ(ours, theirs);
+}
+
 // A menu whose prices are numbers of one digit far right of their dishes, and a page number alone at the foot: each
 // such number is a piece of ink too small for the image to tell from a speck.
 constexpr std::string_view kLoneDigits = R"(%!PS
