@@ -4,6 +4,7 @@
 #include <velmora/image_files.h>
 #include <velmora/image_pixels.h>
 #include <velmora/page_images.h>
+#include <velmora/velmora.h>
 
 #include <functional>
 #include <tuple>
@@ -14,6 +15,7 @@
 #include "core/settings/keys/image.h"
 #include "page/page.h"
 #include "tests/support/images.h"
+#include "tests/support/layouts.h"
 #include "tests/support/library.h"
 #include "tests/support/temp_folder.h"
 
@@ -264,6 +266,34 @@ TEST(PageImageCalls, FaxDataInMemoryClaimsNoMoreThanItCanHold) {
   sts_ImgMaxPixX = 0;
   EXPECT_NE(load({60000, 120}, &page), IMG_SIZE_ERR);
   if (page) kRecFreeImg(page);
+}
+
+// Saving an image of a page writes it and leaves the page as it was: the black-and-white image that preprocessing made
+// from an enlargement of a page scanned aslant stays, and the page reads the same.
+TEST(PageImageCalls, SavingAnImageLeavesThePageAsItReads) {
+  const StartedLibrary library;
+  const TempFolder folder;
+  PagePainter painter(1500, 500, 200);
+  painter.Paragraph({120, 80, 1380, 420}, Prose(40, 3), {.points = 10});
+  const auto read = [&](bool saved) {
+    const auto page = PageWith(ToImage(Blurred(Skewed(painter.Pixels(), 0.8)), 8, 200));
+    EXPECT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
+    if (saved) {
+      const CImage* made = page->GetImage(II_BW);
+      EXPECT_NE(made, nullptr);
+      const uint64_t pixels = ImgPixelByteSum(made);
+      for (const IMAGEINDEX ii : {II_BW, II_CURRENT}) {
+        EXPECT_EQ(kRecSaveImgFU8(0, folder.Path("page.tif").c_str(), FF_TIFNO, page.get(), ii, false), REC_OK);
+      }
+      EXPECT_EQ(page->GetImage(II_BW), made);
+      EXPECT_EQ(ImgPixelByteSum(made), pixels);
+    }
+    EXPECT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+    return RecognizedWords(*page);
+  };
+  const std::string unsaved = read(false);
+  ASSERT_FALSE(unsaved.empty());
+  EXPECT_EQ(read(true), unsaved);
 }
 
 }  // namespace

@@ -170,5 +170,48 @@ TEST_F(AreaFill, NeverChangesAPreservedOriginal) {
   ASSERT_EQ(kRecSetPreserveOriginalImg(0, 0), REC_OK);
 }
 
+// A gray page scanned aslant is enlarged before it is turned upright, and its black-and-white image is made from that
+// enlargement; the image made again from the current one is not the same. A fill that changes no pixel keeps it, and
+// the page reads as it did.
+TEST_F(AreaFill, AFillThatChangesNoPixelKeepsTheBlackAndWhiteImage) {
+  PagePainter painter(1500, 500, 200);
+  painter.Paragraph({120, 80, 1380, 420}, Prose(40), {.points = 10});
+  const auto preprocessed = [&] {
+    auto page = PageWith(ToImage(Blurred(Skewed(painter.Pixels(), 0.8)), 8, 200));
+    EXPECT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
+    return page;
+  };
+  const auto unfilled = preprocessed();
+  ASSERT_EQ(kRecLocateZones(0, unfilled.get()), REC_OK);
+  const std::string read = RecognizedWords(*unfilled);
+  ASSERT_FALSE(read.empty());
+
+  const RECT whole = {0, 0, 1500, 500}, corner = {0, 0, 8, 8};
+  const struct {
+    const RECT* area;
+    unsigned color, flags;
+    bool changes;
+  } cases[] = {
+      {nullptr, 0xFFFFFFFF, REC_FILL_OUTSIDE, false},
+      {&whole, 0xFF000000, REC_FILL_OUTSIDE | REC_FILL_ADAPTDEPTH, false},
+      {&corner, 0xFFFFFFFF, 0, true},
+  };
+  for (const auto& fill : cases) {
+    const auto page = preprocessed();
+    const CImage* made = page->GetImage(II_BW);
+    ASSERT_NE(made, nullptr);
+    const uint64_t pixels = ImgPixelByteSum(made);
+    ASSERT_EQ(kRecFillImgArea(0, page.get(), fill.area, fill.color, fill.flags), REC_OK);
+    if (fill.changes) {
+      EXPECT_EQ(page->GetImage(II_BW), nullptr);
+      continue;
+    }
+    ASSERT_EQ(page->GetImage(II_BW), made);
+    EXPECT_EQ(ImgPixelByteSum(made), pixels);
+    ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+    EXPECT_EQ(RecognizedWords(*page), read);
+  }
+}
+
 }  // namespace
 }  // namespace velmora::test

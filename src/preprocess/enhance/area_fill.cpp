@@ -88,6 +88,13 @@ std::vector<RECT> PaintedRects(const CImage& image, const RECT& area, bool outsi
   return strips;
 }
 
+// Whether the fill leaves every pixel as it was: strips around an area that covers the whole image, or a colour too
+// faint for a 1-bit image to show.
+bool PaintsNothing(const CImage& image, const RECT& area, const Rgba& color, bool outside) {
+  if (image.GetBitsPerPixel() == 1 && color.alpha < kHalfOpaque) return true;
+  return PaintedRects(image, area, outside).empty();
+}
+
 RECERR PaintArea(CImage& image, const RECT& area, Rgba color, bool outside, bool entry_found) {
   if (image.IsPalette() && !entry_found) {
     // A palette without room for the colour is painted through a true-colour copy and quantized again.
@@ -135,6 +142,12 @@ RECERR FillImgArea(CPage& page, const RECT* area, uint32_t packed, unsigned flag
   }
   const Rgba color = Unpacked(packed);
   if (color.alpha == 0) return REC_OK;
+  // The images made from the current one stay when the fill changes nothing: made again from it, they would not be
+  // those that preprocessing made, and the page would read otherwise.
+  const CImage& unchanged = *page.GetImage(II_CURRENT);
+  const bool keeps_depth =
+      !(flags & kFillAdaptDepth) || (!unchanged.IsPalette() && KindFor(unchanged, color, false) == Kind::kKeep);
+  if (keeps_depth && PaintsNothing(unchanged, painted, color, flags & kFillOutside)) return REC_OK;
 
   // The guard comes first: a preserved original that is the current image gets a copy before anything changes.
   CPageImageEdit edit;
