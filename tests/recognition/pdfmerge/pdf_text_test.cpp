@@ -113,6 +113,8 @@ double ShareInOrder(const std::vector<std::string>& ours, const std::vector<std:
   return static_cast<double>(previous.back()) / static_cast<double>(theirs.size());
 }
 
+std::string ScrambledWordsProgram();
+
 class PdfText : public testing::Test {
  protected:
   std::string Shell(const std::string& command) const {
@@ -126,6 +128,17 @@ class PdfText : public testing::Test {
     folder_.Write(name + ".tex", source);
     Shell("pdflatex -interaction=batchmode " + name + ".tex >/dev/null");
     return Words(Shell("pdftotext " + name + ".pdf -"));
+  }
+
+  // Adds `drawn` to the page of whole words placed in no order, sets it with ps2pdf as NAME.pdf, and gives the words
+  // that pdftotext reads in it with `options`.
+  std::vector<std::string> ScrambledPageWords(const std::string& name, const std::string& drawn,
+                                              const std::string& options = "") {
+    std::string program = ScrambledWordsProgram();
+    program.insert(program.rfind("showpage"), drawn);
+    folder_.Write(name + ".ps", program);
+    Shell("ps2pdf " + name + ".ps " + name + ".pdf");
+    return Words(Shell("pdftotext " + options + name + ".pdf -"));
   }
 
   // The text of the recognised page, a blank at every space and line end. With `searchable`, the page is also
@@ -2899,16 +2912,13 @@ TEST_F(PdfText, WordsPlacedInNoOrderComeOutAsTheirLines) {
 // line a little lower, as slides set their section names: the glyphs of the two were taken for one line and came out
 // letter by letter in turn, "TPtheIC siz Se". A subscript as much smaller stands beside its line and stays in it.
 TEST_F(PdfText, ALabelBehindASmallerLineOfAPageInNoOrderKeepsItsWordsApart) {
-  std::string program = ScrambledWordsProgram();
-  program.insert(program.rfind("showpage"),
-                 "0.7 setgray /Helvetica-Bold findfont 36 scalefont setfont 21 392 moveto (TPIC Specials) show\n"
-                 "0 setgray /Helvetica findfont 24 scalefont setfont 45 400 moveto (the size of each page.) show\n"
-                 "/Times-Roman findfont 10 scalefont setfont 72 300 moveto (Rain is H) show /Times-Roman findfont 7 "
-                 "scalefont setfont 0 -1.5 rmoveto (2) show /Times-Roman findfont 10 scalefont setfont 0 1.5 rmoveto "
-                 "(O that falls.) show\n");
-  folder_.Write("label.ps", program);
-  Shell("ps2pdf label.ps label.pdf");
-  std::vector<std::string> theirs = Words(Shell("pdftotext label.pdf -"));
+  std::vector<std::string> theirs = ScrambledPageWords(
+      "label",
+      "0.7 setgray /Helvetica-Bold findfont 36 scalefont setfont 21 392 moveto (TPIC Specials) show\n"
+      "0 setgray /Helvetica findfont 24 scalefont setfont 45 400 moveto (the size of each page.) show\n"
+      "/Times-Roman findfont 10 scalefont setfont 72 300 moveto (Rain is H) show /Times-Roman findfont 7 "
+      "scalefont setfont 0 -1.5 rmoveto (2) show /Times-Roman findfont 10 scalefont setfont 0 1.5 rmoveto "
+      "(O that falls.) show\n");
   ASSERT_THAT(theirs, testing::IsSupersetOf({"TPIC", "Specials", "size", "each", "page.", "H2O"}));
   const ScopedSetting<CBoolSetting> text_layer_alone{sts_ImfPDFLoadNULL, true};
   std::vector<std::string> ours = Words(Recognise("label.pdf"));
@@ -2922,15 +2932,12 @@ TEST_F(PdfText, ALabelBehindASmallerLineOfAPageInNoOrderKeepsItsWordsApart) {
 // for "total" over "inlet". Each overlapping word keeps its letters and stays a word; a word that only touches the
 // one before, and an accent drawn after its word, keep their places.
 TEST_F(PdfText, WordsDrawnOverOneAnotherOnAPageInNoOrderStayWhole) {
-  std::string program = ScrambledWordsProgram();
-  program.insert(program.rfind("showpage"),
-                 "300 200 moveto (total) show 313.5 200 moveto (inlet) show\n"
-                 "100 200 moveto (flow) show 117 200 moveto (rate) show\n"
-                 "72 150 moveto (cafe) show 90 150 moveto (\\302) show "
-                 "160 150 moveto (bar) show 178 150 moveto (code) show\n");
-  folder_.Write("over.ps", program);
-  Shell("ps2pdf over.ps over.pdf");
-  std::vector<std::string> theirs = Words(Shell("pdftotext -raw over.pdf -"));
+  std::vector<std::string> theirs = ScrambledPageWords("over",
+                                                       "300 200 moveto (total) show 313.5 200 moveto (inlet) show\n"
+                                                       "100 200 moveto (flow) show 117 200 moveto (rate) show\n"
+                                                       "72 150 moveto (cafe) show 90 150 moveto (\\302) show "
+                                                       "160 150 moveto (bar) show 178 150 moveto (code) show\n",
+                                                       "-raw ");
   ASSERT_THAT(theirs, testing::IsSupersetOf({"total", "inlet", "flow", "rate", "barcode", "cafe\u0301"}));
   const ScopedSetting<CBoolSetting> text_layer_alone{sts_ImfPDFLoadNULL, true};
   std::vector<std::string> ours = Words(Recognise("over.pdf"));
