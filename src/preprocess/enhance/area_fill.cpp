@@ -117,6 +117,33 @@ RECERR PaintArea(CImage& image, const RECT& area, Rgba color, bool outside, bool
   return REC_OK;
 }
 
+// A page whose black-and-white image is inverted, or made from its layers, does not show a fill of the current image
+// in the same colour.
+bool ShowsFillAlike(const CPage& page) {
+  return page.GetPreprocFlags(Preproc::kAutoInversionMask) != Preproc::kAutoInversionApplied &&
+         !page.GetPreprocFlags(Preproc::kInverted) && !page.GetInversion() && !page.GetImage(II_BGLAYER);
+}
+
+// The black-and-white image of its own that takes the fill too, or null when it is to be made again. Pure black or
+// white looks the same in it as in the current image, and the one made again would not be the one that preprocessing
+// cut from its enlargement of the page before turning it upright, so that the page would read otherwise.
+CImage* BlackAndWhiteToPaint(const CPage& page, const Rgba& color, bool keeps_depth) {
+  const CImage* current = page.GetImage(II_CURRENT);
+  CImage* black_and_white = page.GetImage(II_BW);
+  if (!black_and_white || black_and_white == current || black_and_white->GetBitsPerPixel() != 1) return nullptr;
+  if (!keeps_depth || current->IsPalette() || color.alpha != kOpaque || !color.BlackOrWhite()) return nullptr;
+  return ShowsFillAlike(page) ? black_and_white : nullptr;
+}
+
+// Drops the images made from the current one, the black-and-white image excepted.
+bool DropImagesAfterBlackAndWhite(CPage& page) {
+  if (!page.SeparateImage(II_CURRENT) || !page.DropImageAfter(II_BW)) return false;
+  for (const IMAGEINDEX slot : {II_EXTRA, II_OUTPUT, II_THUMBNAIL}) {
+    if (page.GetImage(slot) && !page.DropImage(slot)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 RECERR ImgFillRect(CPage& page, IMAGEINDEX location, const RECT* rects, int count, uint8_t red, uint8_t green,
@@ -163,7 +190,18 @@ RECERR FillImgArea(CPage& page, const RECT* area, uint32_t packed, unsigned flag
       entry_found = kind == Kind::kPalette;
     }
   }
-  if (!page.DropImageAfter(II_CURRENT)) return GetImgErrorCode();
+  CImage* black_and_white = BlackAndWhiteToPaint(page, color, keeps_depth);
+  if (!black_and_white) {
+    if (!page.DropImageAfter(II_CURRENT)) return GetImgErrorCode();
+    return PaintArea(*page.GetImage(II_CURRENT), painted, color, flags & kFillOutside, entry_found);
+  }
+  if (!DropImagesAfterBlackAndWhite(page)) return GetImgErrorCode();
+  RECT mapped;
+  RETURN_IF_FAILED(page.TransPre2Ocr(painted, mapped));
+  mapped = Intersection(mapped, black_and_white->Bounds());
+  // An area too small to show in the black-and-white image paints nothing there, or all of it around the area.
+  if (!IsEmpty(mapped) || (flags & kFillOutside))
+    RETURN_IF_FAILED(PaintArea(*black_and_white, mapped, color, flags & kFillOutside, false));
   return PaintArea(*page.GetImage(II_CURRENT), painted, color, flags & kFillOutside, entry_found);
 }
 
