@@ -243,6 +243,19 @@ TEST_F(AreaFill, BlackOrWhiteFillsKeepTheBlackAndWhiteImageThatPreprocessingMade
     EXPECT_EQ(read(*page), words);
   }
 
+  // Without deskew, preprocessing makes the image before it measures the text, whose size may then ask for another
+  // enlargement; the image made again after a gray fill keeps the size of the one it replaces.
+  ASSERT_EQ(kRecSetImgDeskew(0, DSK_NO), REC_OK);
+  const auto upright = preprocessed(false);
+  ASSERT_EQ(kRecSetImgDeskew(0, DSK_AUTO), REC_OK);
+  const SIZE size = upright->GetImage(II_BW)->GetSize();
+  ASSERT_EQ(kRecFillImgArea(0, upright.get(), &left, 0xFF808080, 0), REC_OK);
+  ASSERT_EQ(upright->GetImage(II_BW), nullptr);
+  const CImage* again = upright->CreateImage(II_BW);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->Width(), size.cx);
+  EXPECT_EQ(again->Height(), size.cy);
+
   // The band of a scanner's lid along the left edge goes; what it leaves reads as the page without it.
   const auto bordered = preprocessed(true);
   const CImage* made = bordered->GetImage(II_BW);

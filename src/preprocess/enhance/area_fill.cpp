@@ -1,5 +1,6 @@
 #include "preprocess/enhance/area_fill.h"
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -19,6 +20,8 @@ constexpr uint8_t kHalfOpaque = 128;  // a 1-bit image shows a translucent colou
 constexpr uint8_t kWhiteLevel = 255;
 constexpr int kLuminanceMiddle = 32768;  // of 256 times the weighted sum: darker is black on a 1-bit image
 constexpr uint8_t kColorOverWhiteEntry = 1, kColorOverBlackEntry = 2;
+// Enhancement rates halfway between the steps of 2, 1.5 and 1.
+constexpr float kBetweenDoubleAndHalfAgain = 1.75F, kBetweenHalfAgainAndSame = 1.25F;
 
 struct Rgba {
   uint8_t red, green, blue, alpha;
@@ -144,6 +147,19 @@ bool DropImagesAfterBlackAndWhite(CPage& page) {
   return true;
 }
 
+// The enlargement by which a gray or colour page's black-and-white image, once dropped, is to be made again: that of
+// the image it replaces. Left to the page's own setting, it may follow advice on the size of the text that came after
+// preprocessing had made its image, and the image made again would have another size than the one the page read with.
+std::optional<uint32_t> EnlargementToKeep(const CPage& page) {
+  const CImage* current = page.GetImage(II_CURRENT);
+  const CImage* black_and_white = page.GetImage(II_BW);
+  if (!black_and_white || black_and_white == current || current->GetBitsPerPixel() < 8 || current->IsPalette())
+    return std::nullopt;
+  const float rate = page.GetEnhRatePre2Ocr();
+  if (rate > kBetweenDoubleAndHalfAgain) return Preproc::kOcrResDouble;
+  return rate > kBetweenHalfAgainAndSame ? Preproc::kOcrResOneAndHalf : Preproc::kOcrResSame;
+}
+
 }  // namespace
 
 RECERR ImgFillRect(CPage& page, IMAGEINDEX location, const RECT* rects, int count, uint8_t red, uint8_t green,
@@ -192,7 +208,9 @@ RECERR FillImgArea(CPage& page, const RECT* area, uint32_t packed, unsigned flag
   }
   CImage* black_and_white = BlackAndWhiteToPaint(page, color, keeps_depth);
   if (!black_and_white) {
+    const std::optional<uint32_t> enlargement = keeps_depth ? EnlargementToKeep(page) : std::nullopt;
     if (!page.DropImageAfter(II_CURRENT)) return GetImgErrorCode();
+    if (enlargement) page.SetOcrRes(*enlargement);
     return PaintArea(*page.GetImage(II_CURRENT), painted, color, flags & kFillOutside, entry_found);
   }
   if (!DropImagesAfterBlackAndWhite(page)) return GetImgErrorCode();
