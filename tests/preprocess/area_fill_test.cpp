@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <velmora/velmora.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -170,47 +171,99 @@ TEST_F(AreaFill, NeverChangesAPreservedOriginal) {
   ASSERT_EQ(kRecSetPreserveOriginalImg(0, 0), REC_OK);
 }
 
+// Black pixels of the black-and-white image inside a rectangle of the current one.
+int64_t BlackWithin(const CPage& page, const RECT& area) {
+  RECT mapped;
+  EXPECT_EQ(page.TransPre2Ocr(area, mapped), REC_OK);
+  const Picture pixels = ToPicture(*page.GetImage(II_BW));
+  int64_t black = 0;
+  for (int y = std::max<int>(mapped.top, 0); y < std::min<int>(mapped.bottom, pixels.height); ++y) {
+    for (int x = std::max<int>(mapped.left, 0); x < std::min<int>(mapped.right, pixels.width); ++x)
+      black += pixels.At(x, y) < 128;
+  }
+  return black;
+}
+
 // A gray page scanned aslant is enlarged before it is turned upright, and its black-and-white image is made from that
-// enlargement; the image made again from the current one is not the same. A fill that changes no pixel keeps it, and
-// the page reads as it did.
-TEST_F(AreaFill, AFillThatChangesNoPixelKeepsTheBlackAndWhiteImage) {
-  PagePainter painter(1500, 500, 200);
-  painter.Paragraph({120, 80, 1380, 420}, Prose(40), {.points = 10});
-  const auto preprocessed = [&] {
-    auto page = PageWith(ToImage(Blurred(Skewed(painter.Pixels(), 0.8)), 8, 200));
+// enlargement; one made again from the current image is not the same, and the page reads otherwise. A fill that
+// changes no pixel keeps that image, and one in black or white paints it too, as border removal does; the page reads
+// as it did.
+TEST_F(AreaFill, BlackOrWhiteFillsKeepTheBlackAndWhiteImageThatPreprocessingMade) {
+  constexpr int kBand = 40;
+  const TextStyle face = {.font = "/usr/share/fonts/truetype/vollkorn/Vollkorn-Medium.ttf", .points = 10};
+  PagePainter painter(1500, 600, 200);
+  painter.Paragraph({120, 80, 1380, 520}, Prose(50, 7), face);
+  const auto preprocessed = [&](bool with_border) {
+    Picture picture = painter.Pixels();
+    if (with_border) {
+      for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < kBand / 2; ++x) picture.At(x, y) = 20;
+      }
+    }
+    auto page = PageWith(ToImage(Blurred(Skewed(picture, 0.8)), 8, 200));
     EXPECT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
     return page;
   };
-  const auto unfilled = preprocessed();
-  ASSERT_EQ(kRecLocateZones(0, unfilled.get()), REC_OK);
-  const std::string read = RecognizedWords(*unfilled);
-  ASSERT_FALSE(read.empty());
+  const auto read = [](CPage& page) {
+    EXPECT_EQ(kRecLocateZones(0, &page), REC_OK);
+    return RecognizedWords(page);
+  };
+  const auto unfilled = preprocessed(false);
+  const std::string words = read(*unfilled);
+  ASSERT_FALSE(words.empty());
 
-  const RECT whole = {0, 0, 1500, 500}, corner = {0, 0, 8, 8};
+  const RECT whole = {0, 0, 1500, 600}, corner = {0, 0, 8, 8}, left = {0, 0, kBand, 600};
   const struct {
+    const char* what;
     const RECT* area;
     unsigned color, flags;
-    bool changes;
+    bool keeps;
   } cases[] = {
-      {nullptr, 0xFFFFFFFF, REC_FILL_OUTSIDE, false},
-      {&whole, 0xFF000000, REC_FILL_OUTSIDE | REC_FILL_ADAPTDEPTH, false},
-      {&corner, 0xFFFFFFFF, 0, true},
+      {"strips around the whole page", nullptr, 0xFFFFFFFF, REC_FILL_OUTSIDE, true},
+      {"black around the whole page", &whole, 0xFF000000, REC_FILL_OUTSIDE | REC_FILL_ADAPTDEPTH, true},
+      {"a white corner", &corner, 0xFFFFFFFF, 0, true},
+      {"a white margin", &left, 0xFFFFFFFF, REC_FILL_ADAPTDEPTH, true},
+      {"a gray margin", &left, 0xFF808080, 0, false},
+      {"a translucent white margin", &left, 0x80FFFFFF, 0, false},
   };
   for (const auto& fill : cases) {
-    const auto page = preprocessed();
+    SCOPED_TRACE(fill.what);
+    const auto page = preprocessed(false);
     const CImage* made = page->GetImage(II_BW);
     ASSERT_NE(made, nullptr);
-    const uint64_t pixels = ImgPixelByteSum(made);
     ASSERT_EQ(kRecFillImgArea(0, page.get(), fill.area, fill.color, fill.flags), REC_OK);
-    if (fill.changes) {
+    if (!fill.keeps) {
       EXPECT_EQ(page->GetImage(II_BW), nullptr);
       continue;
     }
     ASSERT_EQ(page->GetImage(II_BW), made);
-    EXPECT_EQ(ImgPixelByteSum(made), pixels);
-    ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
-    EXPECT_EQ(RecognizedWords(*page), read);
+    if (fill.area == &left) {
+      EXPECT_EQ(BlackWithin(*page, left), 0);
+    }
+    EXPECT_EQ(read(*page), words);
   }
+
+  // Without deskew, preprocessing makes the image before it measures the text, whose size may then ask for another
+  // enlargement; the image made again after a gray fill keeps the size of the one it replaces.
+  ASSERT_EQ(kRecSetImgDeskew(0, DSK_NO), REC_OK);
+  const auto upright = preprocessed(false);
+  ASSERT_EQ(kRecSetImgDeskew(0, DSK_AUTO), REC_OK);
+  const SIZE size = upright->GetImage(II_BW)->GetSize();
+  ASSERT_EQ(kRecFillImgArea(0, upright.get(), &left, 0xFF808080, 0), REC_OK);
+  ASSERT_EQ(upright->GetImage(II_BW), nullptr);
+  const CImage* again = upright->CreateImage(II_BW);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->Width(), size.cx);
+  EXPECT_EQ(again->Height(), size.cy);
+
+  // The band of a scanner's lid along the left edge goes; what it leaves reads as the page without it.
+  const auto bordered = preprocessed(true);
+  const CImage* made = bordered->GetImage(II_BW);
+  ASSERT_GT(BlackWithin(*bordered, {0, 100, 5, 500}), 0);
+  ASSERT_EQ(kRecRemoveBorders(0, bordered.get(), kBand), REC_OK);
+  ASSERT_EQ(bordered->GetImage(II_BW), made);
+  EXPECT_EQ(BlackWithin(*bordered, {0, 100, 5, 500}), 0);
+  EXPECT_EQ(read(*bordered), words);
 }
 
 }  // namespace

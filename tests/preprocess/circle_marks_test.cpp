@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/tunables/tunable.h"
+#include "geometry/rect.h"
 #include "image/image.h"
 #include "page/page.h"
 #include "tests/support/images.h"
@@ -250,6 +251,32 @@ TEST_F(CircleMarks, LeavesTheRingOfALetterAmongItsNeighbours) {
   const Picture erased = ToPicture(*page->GetImage(II_CURRENT));
   EXPECT_EQ(erased.At(button.x + 20, button.y), 255);
   EXPECT_EQ(erased.At(letter.x + 16, letter.y), 0);
+}
+
+// The round letters of a title set in a large face stand farther from their neighbours than a small "o" does, but they
+// have neighbours on both sides; the button beside its label is still found.
+TEST_F(CircleMarks, LeavesTheRoundLettersOfATitle) {
+  const TextStyle title = {.font = "/usr/share/fonts/opentype/linux-libertine/LinBiolinum_R.otf", .points = 24};
+  for (const int dpi : {200, 300}) {
+    SCOPED_TRACE(dpi);
+    PagePainter painter(5 * dpi, 2 * dpi, dpi);
+    const RECT words = painter.Line(dpi / 2, dpi / 2, "Northfield Supply Company", title);
+    const POINT button = {dpi / 2, 3 * dpi / 2};
+    for (const double inset : {0.0, 0.8}) Ring(painter.Pixels(), button.x, button.y, dpi / 14.0 - inset);
+    painter.Line(button.x + dpi / 14 + dpi / 16, button.y + dpi / 25, "Yes", {.font = title.font, .points = 11});
+    const auto page = std::make_unique<CPage>();
+    page->Attach(II_ORIGINAL, ToImage(Blurred(painter.Pixels()), 8, dpi));
+    ASSERT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
+
+    RECT* buttons = nullptr;
+    int count = 0;
+    ASSERT_EQ(kRecDetectAndRemoveRadioButtons(0, page.get(), nullptr, 0, &buttons, &count, REC_MARKS_DETECT, 0, 0),
+              REC_OK);
+    ASSERT_EQ(count, 1);
+    EXPECT_NEAR(Centre(buttons[0]).x, button.x, 3);
+    EXPECT_TRUE(IsEmpty(Intersection(buttons[0], words)));
+    kRecFree(buttons);
+  }
 }
 
 }  // namespace

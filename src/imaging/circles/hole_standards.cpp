@@ -181,6 +181,26 @@ bool TouchesNeighbour(const CImage& image, const Circle& c) {
   return false;
 }
 
+bool HasBlack(const CImage& image, double left, double right, int first, int last) {
+  const int from = std::max(TruncateToPixel(left), 0), to = std::min(TruncateToPixel(right) + 1, image.Width());
+  for (int y = first; from < to && y <= last; ++y) {
+    if (CountRowBits(image.Row(y), from, to) > 0) return true;
+  }
+  return false;
+}
+
+// Whether black stands on both sides of a ring, nearer than its radius: the round letter of a large face among the
+// others of its word. A button may have its label that near on one side, but not on both.
+bool FlankedByLetters(const CImage& image, const Circle& c) {
+  const int first = std::max(TruncateToPixel(c.y - kNeighbourRows * c.r), 0);
+  const int last = std::min(TruncateToPixel(c.y + kNeighbourRows * c.r), image.Height() - 1);
+  const ImageReadLock reading(image);
+  if (!reading) return false;
+  const double outline = c.r + kNeighbourFrom;
+  return HasBlack(image, c.x - outline - c.r, c.x - outline, first, last) &&
+         HasBlack(image, c.x + outline, c.x + outline + c.r, first, last);
+}
+
 }  // namespace
 
 void MatchHoleStandards(CircleFinder& finder, const HoleMatchOptions& options) {
@@ -188,7 +208,8 @@ void MatchHoleStandards(CircleFinder& finder, const HoleMatchOptions& options) {
     if (candidate.circle.r < finder.min_radius / 2 || candidate.circle.r > 2 * finder.max_radius)
       candidate.status |= kCircleUsed;
     if (options.rings_only && (candidate.status & kCircleSolid)) candidate.status |= kCircleUsed;
-    if (options.rings_only && candidate.Good() && TouchesNeighbour(finder.image, candidate.circle))
+    if (options.rings_only && candidate.Good() &&
+        (TouchesNeighbour(finder.image, candidate.circle) || FlankedByLetters(finder.image, candidate.circle)))
       candidate.status |= kCircleUsed;
   }
   if (options.find_all) {

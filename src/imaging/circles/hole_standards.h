@@ -10,7 +10,7 @@ class CImage;
 struct HoleMatchOptions {
   bool find_all = false;         // report every good candidate instead of a row of holes
   bool rings_only = false;       // a filled disc is never reported (a bullet is no radio button), nor a ring
-                                 // with black at a letter's spacing beside it (an "o" of a word)
+                                 // with black at a letter's spacing beside it or on both sides (an "o" of a word)
   bool straddle_middle = false;  // a row must reach across the middle of the page
   bool gaps_clear = false;       // the paper between two holes must be nearly white
 };

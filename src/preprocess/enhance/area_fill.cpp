@@ -1,5 +1,6 @@
 #include "preprocess/enhance/area_fill.h"
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -19,6 +20,8 @@ constexpr uint8_t kHalfOpaque = 128;  // a 1-bit image shows a translucent colou
 constexpr uint8_t kWhiteLevel = 255;
 constexpr int kLuminanceMiddle = 32768;  // of 256 times the weighted sum: darker is black on a 1-bit image
 constexpr uint8_t kColorOverWhiteEntry = 1, kColorOverBlackEntry = 2;
+// Enhancement rates halfway between the steps of 2, 1.5 and 1.
+constexpr float kBetweenDoubleAndHalfAgain = 1.75F, kBetweenHalfAgainAndSame = 1.25F;
 
 struct Rgba {
   uint8_t red, green, blue, alpha;
@@ -117,6 +120,46 @@ RECERR PaintArea(CImage& image, const RECT& area, Rgba color, bool outside, bool
   return REC_OK;
 }
 
+// A page whose black-and-white image is inverted, or made from its layers, does not show a fill of the current image
+// in the same colour.
+bool ShowsFillAlike(const CPage& page) {
+  return page.GetPreprocFlags(Preproc::kAutoInversionMask) != Preproc::kAutoInversionApplied &&
+         !page.GetPreprocFlags(Preproc::kInverted) && !page.GetInversion() && !page.GetImage(II_BGLAYER);
+}
+
+// The black-and-white image of its own that takes the fill too, or null when it is to be made again. Pure black or
+// white looks the same in it as in the current image, and the one made again would not be the one that preprocessing
+// cut from its enlargement of the page before turning it upright, so that the page would read otherwise.
+CImage* BlackAndWhiteToPaint(const CPage& page, const Rgba& color, bool keeps_depth) {
+  const CImage* current = page.GetImage(II_CURRENT);
+  CImage* black_and_white = page.GetImage(II_BW);
+  if (!black_and_white || black_and_white == current || black_and_white->GetBitsPerPixel() != 1) return nullptr;
+  if (!keeps_depth || current->IsPalette() || color.alpha != kOpaque || !color.BlackOrWhite()) return nullptr;
+  return ShowsFillAlike(page) ? black_and_white : nullptr;
+}
+
+// Drops the images made from the current one, the black-and-white image excepted.
+bool DropImagesAfterBlackAndWhite(CPage& page) {
+  if (!page.SeparateImage(II_CURRENT) || !page.DropImageAfter(II_BW)) return false;
+  for (const IMAGEINDEX slot : {II_EXTRA, II_OUTPUT, II_THUMBNAIL}) {
+    if (page.GetImage(slot) && !page.DropImage(slot)) return false;
+  }
+  return true;
+}
+
+// The enlargement by which a gray or colour page's black-and-white image, once dropped, is to be made again: that of
+// the image it replaces. Left to the page's own setting, it may follow advice on the size of the text that came after
+// preprocessing had made its image, and the image made again would have another size than the one the page read with.
+std::optional<uint32_t> EnlargementToKeep(const CPage& page) {
+  const CImage* current = page.GetImage(II_CURRENT);
+  const CImage* black_and_white = page.GetImage(II_BW);
+  if (!black_and_white || black_and_white == current || current->GetBitsPerPixel() < 8 || current->IsPalette())
+    return std::nullopt;
+  const float rate = page.GetEnhRatePre2Ocr();
+  if (rate > kBetweenDoubleAndHalfAgain) return Preproc::kOcrResDouble;
+  return rate > kBetweenHalfAgainAndSame ? Preproc::kOcrResOneAndHalf : Preproc::kOcrResSame;
+}
+
 }  // namespace
 
 RECERR ImgFillRect(CPage& page, IMAGEINDEX location, const RECT* rects, int count, uint8_t red, uint8_t green,
@@ -163,7 +206,20 @@ RECERR FillImgArea(CPage& page, const RECT* area, uint32_t packed, unsigned flag
       entry_found = kind == Kind::kPalette;
     }
   }
-  if (!page.DropImageAfter(II_CURRENT)) return GetImgErrorCode();
+  CImage* black_and_white = BlackAndWhiteToPaint(page, color, keeps_depth);
+  if (!black_and_white) {
+    const std::optional<uint32_t> enlargement = keeps_depth ? EnlargementToKeep(page) : std::nullopt;
+    if (!page.DropImageAfter(II_CURRENT)) return GetImgErrorCode();
+    if (enlargement) page.SetOcrRes(*enlargement);
+    return PaintArea(*page.GetImage(II_CURRENT), painted, color, flags & kFillOutside, entry_found);
+  }
+  if (!DropImagesAfterBlackAndWhite(page)) return GetImgErrorCode();
+  RECT mapped;
+  RETURN_IF_FAILED(page.TransPre2Ocr(painted, mapped));
+  mapped = Intersection(mapped, black_and_white->Bounds());
+  // An area too small to show in the black-and-white image paints nothing there, or all of it around the area.
+  if (!IsEmpty(mapped) || (flags & kFillOutside))
+    RETURN_IF_FAILED(PaintArea(*black_and_white, mapped, color, flags & kFillOutside, false));
   return PaintArea(*page.GetImage(II_CURRENT), painted, color, flags & kFillOutside, entry_found);
 }
 

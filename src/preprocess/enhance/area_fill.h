@@ -20,7 +20,9 @@ enum AreaFillFlag : unsigned {
 };
 
 // Paints an area of the current image (null: all of it) or what lies outside it. API_PARAMETER_ERR without a current
-// image or for an area not inside it. The page's derived images are dropped.
+// image or for an area not inside it. The page's derived images are dropped, except a black-and-white image that a
+// fill in opaque black or white paints as well; a gray or colour page's black-and-white image is made again at the
+// enlargement of the one dropped.
 RECERR FillImgArea(CPage& page, const RECT* area, uint32_t color, unsigned flags);
 
 }  // namespace velmora
