@@ -658,6 +658,45 @@ TEST_F(Tables, ARuledTableKeepsItsTwentyCellsAndComesOutAsCsv) {
   }
 }
 
+// A ruled table on a grainy gray scan at 200 and 300 dpi: the grain leaves specks of one size scattered between the
+// cells' words, more of them than there are letters, as alike as the dots of a screen. They stand far apart, where a
+// screen's dots cover its plate, and the frame stays a table of its cells instead of becoming a picture.
+TEST_F(Tables, ARuledTableOnAGrainyScanStaysATable) {
+  constexpr const char* kFace = "/usr/share/fonts/truetype/charis/CharisSIL-Regular.ttf";
+  constexpr int kRows = 6, kColumns = 3;
+  for (const int dpi : {200, 300}) {
+    SCOPED_TRACE(testing::Message() << dpi << " dpi");
+    PagePainter painter = PagePainter::A4(dpi);
+    const TextStyle style{.font = kFace, .points = 12};
+    painter.Line(dpi, dpi, "Stock held at the end of the month", style);
+    const RECT grid{dpi, 3 * dpi / 2, 6 * dpi, 3 * dpi / 2 + kRows * dpi / 3};
+    painter.Grid(grid, kRows, kColumns, std::max(2, dpi / 100));
+    for (int row = 0; row < kRows; ++row) {
+      for (int column = 0; column < kColumns; ++column) {
+        const std::string text = column == 0 ? std::string{"Grain "} + static_cast<char>('A' + row)
+                                             : std::to_string(40 + 173 * row + 61 * column);
+        painter.Line(grid.left + column * Width(grid) / kColumns + dpi / 10, grid.top + row * dpi / 3 + dpi / 4, text,
+                     style);
+      }
+    }
+    std::mt19937 random(dpi);
+    test::Picture& pixels = painter.Pixels();
+    const int speck = dpi / 100;
+    for (int k = 0; k < pixels.width * pixels.height / 2500; ++k) {
+      const int x = static_cast<int>(random() % (pixels.width - speck)),
+                y = static_cast<int>(random() % (pixels.height - speck));
+      painter.Fill({x, y, x + speck, y + speck}, 40);
+    }
+    const auto page = test::PageWith(test::ToImage(pixels, 8, dpi));
+    ASSERT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
+    ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+    EXPECT_TRUE(test::ZonesOfType(*page, ZT_GRAPHIC).empty());
+    const std::vector<int> zones = TableZones(*page);
+    ASSERT_EQ(zones.size(), 1u);
+    EXPECT_EQ(page->OCRZone(zones[0])->table->GetCellNumber(), kRows * kColumns);
+  }
+}
+
 // Pleading paper: 28 numbered lines of prose, the numbers right-aligned in the left margin.
 void DrawNumberedLines(PagePainter& painter, int first, int pitch) {
   for (int line = 1; line <= 28; ++line) {

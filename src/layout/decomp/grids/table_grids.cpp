@@ -1,8 +1,12 @@
 #include "layout/decomp/grids/table_grids.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <utility>
+#include <vector>
 
+#include "image/components/segmentation.h"
 #include "layout/decomp/grids/ruled_cells.h"
 #include "layout/decomp/grids/text_cells.h"
 #include "layout/decomp/passes/passes.h"
@@ -28,11 +32,34 @@ void DecompRestoreBlockTypes(DECOMPSTATE& state) {
   }
 }
 
+// Whether the commonest dots of `area` stand close enough to cover it as a screen does: a screen repeats its dot at a
+// pitch of a few dot sizes all over its light part, while the specks that a grainy scan leaves between a table's
+// letters, as alike as the screen's dots, lie scattered tens of their sizes apart.
+bool DotsCoverArea(const CImage& image, const RECT& area) {
+  constexpr int kSizeTolerance = 8, kMostPitchInDots = 8;
+  std::map<int, int64_t> by_size;
+  std::vector<SIZE> sizes;
+  ImageSegmentation(&image, &area, [&](const ImageObject& object) {
+    sizes.push_back({Width(object.box), Height(object.box)});
+    ++by_size[std::max(Width(object.box), Height(object.box))];
+    return true;
+  });
+  if (by_size.empty()) return false;
+  const int common = std::ranges::max_element(by_size, {}, [](const auto& entry) { return entry.second; })->first;
+  const int tolerance = common / kSizeTolerance + 1;
+  const int64_t dots = std::ranges::count_if(sizes, [&](const SIZE& size) {
+    return std::abs(size.cx - common) <= tolerance && std::abs(size.cy - common) <= tolerance;
+  });
+  const int64_t pitch = int64_t{kMostPitchInDots} * common;
+  return dots * pitch * pitch >= int64_t{Width(area)} * Height(area);
+}
+
 // A graphic or a framed table whose ink is a screen of alike dots is a screened plate, not a table of text: its dots
 // stand on an even grid of rows and columns, as the words of a table would, and the dark ground round them frames them
 // as a table's rules would. Figures and letters are higher than wide, or differ in size, and are no screen.
 bool IsScreenedPlate(const DECOMPSTATE& state, const DECOMPBLOCK& block) {
-  return (block.IsGraphic() || block.IsLocked()) && state.workImage && IsScreen(*state.workImage, block.rect);
+  return (block.IsGraphic() || block.IsLocked()) && state.workImage && IsScreen(*state.workImage, block.rect) &&
+         DotsCoverArea(*state.workImage, block.rect);
 }
 
 bool IsCandidate(const DECOMPSTATE& state, const DECOMPBLOCK& block, bool force) {
