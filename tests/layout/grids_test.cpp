@@ -516,5 +516,27 @@ TEST_F(Grids, TextAloneGivesRowsAndColumnsButSparesASpanningHeader) {
   EXPECT_EQ(block.table->GetCellNumber(), 31);
 }
 
+// The letters of each line come as two pieces, parted where a band crosses them: the pieces' boxes touch, and the rows
+// are the lines, not the pieces.
+TEST_F(Grids, PiecesOfLettersWhoseBoxesTouchStayInOneRow) {
+  constexpr int kRows = 6, kPieceHeight = 20;
+  for (int row = 0; row < kRows; ++row) {
+    const int first = static_cast<int>(state_.words.size()), y = 110 + 70 * row;
+    for (int x = 110; x < 2000; x += 500) {
+      state_.words.push_back({{x, y, x + 250, y + kPieceHeight}});
+      state_.words.push_back({{x, y + kPieceHeight, x + 250, y + 2 * kPieceHeight}});
+    }
+    state_.textLines.push_back({0, static_cast<int>(state_.words.size()) - first, first, {110, y, 1860, y + 40}});
+  }
+  DECOMPBLOCK& block = state_.blocks[state_.blockCount++];
+  block = {.rect = {100, 100, 1870, 100 + 70 * kRows},
+           .type = BlockKind::kPlain,
+           .charHeight = kPieceHeight,
+           .lineCount = kRows};
+  ASSERT_EQ(DecompBuildTableGrids(state_, GridScope::kOneZone, true), 0u);
+  ASSERT_EQ(block.type, BlockKind::kTable);
+  EXPECT_EQ(block.table->GetNumRows(), kRows);
+}
+
 }  // namespace
 }  // namespace velmora

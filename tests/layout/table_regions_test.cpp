@@ -1,6 +1,7 @@
 // The candidate regions of the table search: how they are ranked before each is tried as a table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "geometry/rect.h"
@@ -73,6 +74,78 @@ TEST(TableRegions, ThePiecesOfTheLastRegionTakeItsSlot) {
   CutRegionsAround(regions.table, 0, regions.list, 0, {0, 1400, 3000, 1600}, 300);
   const std::vector<RECT> pieces = {{0, 0, 3000, 1399}, {0, 1601, 3000, 3000}};
   EXPECT_EQ(regions.list.regions, pieces);
+}
+
+// A table's title row holds an obstacle over its first column, and the last column's title has joined its first entry
+// in one block. The piece below the obstacle parts that block between its two lines and keeps all three columns; a
+// block whose word the piece's edge runs through is still cut around, so that no region keeps part of it.
+TEST(TableRegions, APieceCutBelowATitleKeepsTheColumnWhoseTitleJoinedItsFirstEntry) {
+  const RECT obstacle{100, 1000, 400, 1060};
+  for (const int title_bottom : {1050, 1090}) {
+    SCOPED_TRACE(title_bottom);
+    HandRegions regions;
+    NGTABLE& table = regions.table;
+    table.tableRect = {0, 0, 3000, 3000};
+    std::vector<int> order;
+    // A block of one word on each line.
+    const auto add_block = [&](const std::vector<RECT>& lines) {
+      const int index = table.NewItem();
+      table.Item(index).rect = lines.front();
+      for (const RECT& line : lines) {
+        const int word = table.NewWord();
+        table.Word(word).rect = line;
+        table.AppendB(table.Item(index).words, word);
+        Widen(table.Item(index).rect, line);
+      }
+      table.Item(index).kind = kTextBlock;
+      table.Item(index).lineCount = static_cast<int>(lines.size());
+      order.push_back(index);
+      return index;
+    };
+    add_block({{1100, 1000, 1300, 1050}});
+    const int joined = add_block({{2000, 1000, 2200, title_bottom}, {2000, 1100, 2200, 1150}});
+    add_block({{100, 1100, 400, 1150}, {100, 1200, 400, 1250}, {100, 1300, 400, 1350}});
+    add_block({{1100, 1100, 1300, 1150}, {1100, 1200, 1300, 1250}, {1100, 1300, 1300, 1350}});
+    add_block({{2000, 1200, 2200, 1250}, {2000, 1300, 2200, 1350}});
+    table.SetYList(order);
+    regions.list.regions = {{0, 0, 3000, 3000}};
+    regions.list.capacity = 8;
+    CutRegionsAround(table, 0, regions.list, 0, obstacle, 300);
+    const RECT entries{100, 1100, 2200, 1350};
+    const auto holds_entries = [&](const RECT& region) { return region.left >= 0 && Within(entries, region); };
+    EXPECT_EQ(std::ranges::any_of(regions.list.regions, holds_entries), title_bottom < obstacle.bottom);
+    for (const RECT& region : regions.list.regions) {
+      if (region.left < 0 || !Overlapping(region, table.Item(joined).rect)) continue;
+      EXPECT_TRUE(Within(table.Item(joined).rect, region) || title_bottom < region.top);
+    }
+  }
+}
+
+// Type a sixth of an inch high is no table's: a one-line block of it is running text. Its size in pixels grows with
+// the resolution above 300 dpi, so that the 12 point entries of a 200 dpi page read at twice its size stay text, and
+// stands below it.
+TEST(TableRegions, CharactersAreTooLargeForATableByTheirSizeInInches) {
+  struct Case {
+    int dpi, char_size;
+    bool running;
+  };
+  const Case cases[] = {{300, 48, false}, {300, 49, true}, {400, 51, false}, {400, 66, true}, {200, 49, true}};
+  for (const Case& c : cases) {
+    HandRegions regions;
+    NGTABLE& table = regions.table;
+    table.resolutionX = table.resolutionY = c.dpi;
+    const int index = table.NewItem();
+    table.Item(index) = {.rect = {100, 100, 400, 100 + c.char_size},
+                         .kind = kTextBlock,
+                         .align = kAlignLeft,
+                         .lineCount = 1,
+                         .wordCount = 1,
+                         .charSize = c.char_size,
+                         .textual = 1};
+    table.SetYList(std::vector{index});
+    NgMarkParagraphs(table);
+    EXPECT_EQ(table.Item(index).kind == kRunningText, c.running) << c.char_size << " pixels at " << c.dpi << " dpi";
+  }
 }
 
 // A zone's text box grows to a rule above it whose first end lies within an inch of the text, even where the rule

@@ -243,6 +243,56 @@ TEST_F(Tables, AmountsWhosePointsLineUpStayWholeInTheirCells) {
   }
 }
 
+// A faxed statement in a typewriter face at 200 dpi: order numbers, dates and two columns of amounts set flush right,
+// the last of them further off, its title over its left. The last column of amounts is no column of text beside a
+// table but the table's own, and the table holds every amount of both columns in a cell of its own.
+TEST_F(Tables, TheLastColumnOfAmountsJoinsTheTableOfItsRows) {
+  constexpr const char* kTyped = "/usr/share/fonts/truetype/hack/Hack-Regular.ttf";
+  constexpr int kRows = 16;
+  std::mt19937 random(5);
+  PagePainter painter = PagePainter::A4(200);
+  const TextStyle style{.font = kTyped, .points = 10};
+  const int dpi = painter.Dpi(), left = dpi, pitch = 26 * dpi / 100;
+  const int date_left = left + 13 * dpi / 10, charged_right = left + 41 * dpi / 10, paid_right = left + 58 * dpi / 10;
+  painter.Line(dpi / 8, dpi / 12 + pitch / 2, "02/11/2026 09:10 FROM HALVERN 4410 P.01/03", style);
+  painter.Line(left, dpi / 2 + pitch / 2, "STATEMENT OF ACCOUNT", style);
+  const int head = 9 * dpi / 10 + pitch / 2;
+  painter.Line(left, head, "Order", style);
+  painter.Line(date_left, head, "Date", style);
+  painter.Line(charged_right - 6 * dpi / 5, head, "Charged", style);
+  painter.Line(paid_right - 6 * dpi / 5, head, "Paid", style);
+  std::vector<std::string> amounts;
+  for (int row = 0; row < kRows; ++row) {
+    const int baseline = head + (row + 1) * pitch;
+    const int64_t charged = 50000 + static_cast<int64_t>(random() % 450000);
+    const int64_t paid = random() % 3 == 0 ? 1000 + static_cast<int64_t>(random() % (charged - 1000)) : charged;
+    painter.Line(left, baseline, std::to_string(10000 + random() % 90000), style);
+    painter.Line(date_left, baseline,
+                 std::to_string(10 + random() % 18) + "/" + std::to_string(10 + random() % 3) + "/2026", style);
+    for (const auto& [right, value] : {std::pair{charged_right, charged}, std::pair{paid_right, paid}}) {
+      const std::string text = Amount(value);
+      painter.Line(right - painter.TextWidth(text, style), baseline, text, style);
+      amounts.push_back(text);
+    }
+  }
+  painter.Line(left, head + (kRows + 2) * pitch, "Balance due 4,130.78", style);
+  const auto page = test::PageOf(painter);
+  ASSERT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
+  ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+  const std::vector<int> zones = TableZones(*page);
+  ASSERT_EQ(zones.size(), 1u);
+  const CZone& zone = *page->OCRZone(zones[0]);
+  std::vector<const CTableCell*> taken;
+  for (const test::DrawnWord& word : painter.Words()) {
+    if (std::ranges::find(amounts, word.text) == amounts.end()) continue;
+    const auto holds = [&](const CTableCell& cell) { return Contains(CellOnPage(zone, cell), word.box); };
+    const auto cell = std::ranges::find_if(zone.table->Cells(), holds);
+    ASSERT_NE(cell, zone.table->Cells().end()) << word.text << " is not in a cell";
+    EXPECT_EQ(std::ranges::find(taken, &*cell), taken.end()) << word.text << " shares its cell";
+    taken.push_back(&*cell);
+  }
+}
+
 // A timetable's times line their colons up, and so do amounts set in type whose letters all have one width: the white
 // on both sides of the colon or the point runs down the column like a narrow column gap, and the word boxes part there.
 // Each time and each amount stays whole in its cell, and the columns are those drawn.
@@ -655,6 +705,45 @@ TEST_F(Tables, ARuledTableKeepsItsTwentyCellsAndComesOutAsCsv) {
       record += (column ? ",\"Item " : "\"Item ") + std::to_string(137 * (row + 1) + 29 * column) + "\"";
     }
     EXPECT_NE(csv.find(record + "\r\n"), std::string::npos) << record << " in\n" << csv;
+  }
+}
+
+// A ruled table on a grainy gray scan at 200 and 300 dpi: the grain leaves specks of one size scattered between the
+// cells' words, more of them than there are letters, as alike as the dots of a screen. They stand far apart, where a
+// screen's dots cover its plate, and the frame stays a table of its cells instead of becoming a picture.
+TEST_F(Tables, ARuledTableOnAGrainyScanStaysATable) {
+  constexpr const char* kFace = "/usr/share/fonts/truetype/charis/CharisSIL-Regular.ttf";
+  constexpr int kRows = 6, kColumns = 3;
+  for (const int dpi : {200, 300}) {
+    SCOPED_TRACE(testing::Message() << dpi << " dpi");
+    PagePainter painter = PagePainter::A4(dpi);
+    const TextStyle style{.font = kFace, .points = 12};
+    painter.Line(dpi, dpi, "Stock held at the end of the month", style);
+    const RECT grid{dpi, 3 * dpi / 2, 6 * dpi, 3 * dpi / 2 + kRows * dpi / 3};
+    painter.Grid(grid, kRows, kColumns, std::max(2, dpi / 100));
+    for (int row = 0; row < kRows; ++row) {
+      for (int column = 0; column < kColumns; ++column) {
+        const std::string text = column == 0 ? std::string{"Grain "} + static_cast<char>('A' + row)
+                                             : std::to_string(40 + 173 * row + 61 * column);
+        painter.Line(grid.left + column * Width(grid) / kColumns + dpi / 10, grid.top + row * dpi / 3 + dpi / 4, text,
+                     style);
+      }
+    }
+    std::mt19937 random(dpi);
+    test::Picture& pixels = painter.Pixels();
+    const int speck = dpi / 100;
+    for (int k = 0; k < pixels.width * pixels.height / 2500; ++k) {
+      const int x = static_cast<int>(random() % (pixels.width - speck)),
+                y = static_cast<int>(random() % (pixels.height - speck));
+      painter.Fill({x, y, x + speck, y + speck}, 40);
+    }
+    const auto page = test::PageWith(test::ToImage(pixels, 8, dpi));
+    ASSERT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
+    ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+    EXPECT_TRUE(test::ZonesOfType(*page, ZT_GRAPHIC).empty());
+    const std::vector<int> zones = TableZones(*page);
+    ASSERT_EQ(zones.size(), 1u);
+    EXPECT_EQ(page->OCRZone(zones[0])->table->GetCellNumber(), kRows * kColumns);
   }
 }
 

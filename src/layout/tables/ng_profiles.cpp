@@ -291,6 +291,23 @@ bool EstimateTableArea(NGTABLE& table, std::span<NGROWSTAT> rows, std::span<cons
 
 namespace {
 
+// Whether the piece's top or bottom edge, the only ones by which it leaves the block, runs through the white between
+// two of the block's lines. A block of a table column may hold the column's title with its first entry, and a piece cut
+// below an obstacle on the title row parts them there without cutting a letter; cutting around such a block as if it
+// were an obstacle would take its whole column out of the piece.
+bool PartsBlockBetweenLines(const NGTABLE& table, int item_index, const RECT& piece) {
+  const NGITEM& item = table.Item(item_index);
+  if (item.lineCount < 2 || item.rect.left < piece.left || item.rect.right > piece.right) return false;
+  const auto clears = [&](int edge) {
+    if (edge <= item.rect.top || edge >= item.rect.bottom) return true;
+    return std::ranges::none_of(table.WordsOf(item_index), [&](int w) {
+      const RECT& word = table.Word(w).rect;
+      return word.top < edge && word.bottom > edge;
+    });
+  };
+  return clears(piece.top) && clears(piece.bottom);
+}
+
 bool AcceptCutPiece(NGTABLE& table, int depth, RegionList& list, int index, int min_size) {
   const RECT piece = list.regions[index];
   const int64_t area = static_cast<int64_t>(piece.right - piece.left) * (piece.bottom - piece.top);
@@ -302,7 +319,7 @@ bool AcceptCutPiece(NGTABLE& table, int depth, RegionList& list, int index, int 
   for (int i = table.yHead; i != kNoIndex; i = table.Item(i).nextY) {
     const NGITEM& item = table.Item(i);
     if (!item.IsText() || !Overlapping(item.rect, piece)) continue;
-    if (!Within(item.rect, piece)) {
+    if (!Within(item.rect, piece) && !PartsBlockBetweenLines(table, i, piece)) {
       CutRegionsAround(table, depth, list, index, item.rect, min_size);
       return false;
     }

@@ -1,8 +1,14 @@
 #include "layout/decomp/grids/table_grids.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <span>
 #include <utility>
+#include <vector>
 
+#include "image/components/segmentation.h"
 #include "layout/decomp/grids/ruled_cells.h"
 #include "layout/decomp/grids/text_cells.h"
 #include "layout/decomp/passes/passes.h"
@@ -28,11 +34,34 @@ void DecompRestoreBlockTypes(DECOMPSTATE& state) {
   }
 }
 
+// Whether the commonest dots of `area` stand close enough to cover it as a screen does: a screen repeats its dot at a
+// pitch of a few dot sizes all over its light part, while the specks that a grainy scan leaves between a table's
+// letters, as alike as the screen's dots, lie scattered tens of their sizes apart.
+bool DotsCoverArea(const CImage& image, const RECT& area) {
+  constexpr int kSizeTolerance = 8, kMostPitchInDots = 8;
+  std::map<int, int64_t> by_size;
+  std::vector<SIZE> sizes;
+  ImageSegmentation(&image, &area, [&](const ImageObject& object) {
+    sizes.push_back({Width(object.box), Height(object.box)});
+    ++by_size[std::max(Width(object.box), Height(object.box))];
+    return true;
+  });
+  if (by_size.empty()) return false;
+  const int common = std::ranges::max_element(by_size, {}, [](const auto& entry) { return entry.second; })->first;
+  const int tolerance = common / kSizeTolerance + 1;
+  const int64_t dots = std::ranges::count_if(sizes, [&](const SIZE& size) {
+    return std::abs(size.cx - common) <= tolerance && std::abs(size.cy - common) <= tolerance;
+  });
+  const int64_t pitch = int64_t{kMostPitchInDots} * common;
+  return dots * pitch * pitch >= int64_t{Width(area)} * Height(area);
+}
+
 // A graphic or a framed table whose ink is a screen of alike dots is a screened plate, not a table of text: its dots
 // stand on an even grid of rows and columns, as the words of a table would, and the dark ground round them frames them
 // as a table's rules would. Figures and letters are higher than wide, or differ in size, and are no screen.
 bool IsScreenedPlate(const DECOMPSTATE& state, const DECOMPBLOCK& block) {
-  return (block.IsGraphic() || block.IsLocked()) && state.workImage && IsScreen(*state.workImage, block.rect);
+  return (block.IsGraphic() || block.IsLocked()) && state.workImage && IsScreen(*state.workImage, block.rect) &&
+         DotsCoverArea(*state.workImage, block.rect);
 }
 
 bool IsCandidate(const DECOMPSTATE& state, const DECOMPBLOCK& block, bool force) {
@@ -103,6 +132,75 @@ bool AbsorbOverlapping(DECOMPSTATE& state, int& index) {
   return absorbed;
 }
 
+// Whether a block's lines are the cells of one column on the table's rows: few words each, and each on a line of the
+// table. Lines of running text hold more words, however well a column beside the table keeps to its baselines.
+bool HoldsCellsOnRowsOf(const DECOMPSTATE& state, const DECOMPBLOCK& table, const DECOMPBLOCK& block) {
+  constexpr int kMostWordsInCell = 4, kMostWordsPerLine = 3;
+  const std::span<const DECOMPTEXTLINE> lines = LinesOf(state, block), rows = LinesOf(state, table);
+  if (lines.empty()) return false;
+  int words = 0;
+  for (const DECOMPTEXTLINE& line : lines) {
+    const auto on_row = [&](const DECOMPTEXTLINE& row) {
+      return 2 * OverlapHeight(row.rect, line.rect) >= Height(line.rect);
+    };
+    if (line.wordCount > kMostWordsInCell || std::ranges::none_of(rows, on_row)) return false;
+    words += line.wordCount;
+  }
+  return words <= kMostWordsPerLine * std::ssize(lines);
+}
+
+// The rectangle of a table with the column beside it that the block engine left apart, as a column of amounts set
+// flush right: a block of at least three cells on the table's rows, within an inch and a half of its side and no
+// higher than its rows reach. Blocks the joined rectangle cuts into join too when they hold cells on the rows, as a
+// title over the column does; any other block refuses the join.
+std::optional<RECT> TableWithColumnBeside(const DECOMPSTATE& state, const DECOMPBLOCK& table,
+                                          const DECOMPBLOCK& column) {
+  constexpr int kLeastCells = 3;
+  const int gap = std::max(column.rect.left - table.rect.right, table.rect.left - column.rect.right);
+  const int reach = state.inchY / 4;
+  if (&column == &table || !DecompIsTextBlock(column) || column.lineCount < kLeastCells || gap <= 0 ||
+      2 * gap > 3 * state.inchX || column.rect.top < table.rect.top - reach ||
+      column.rect.bottom > table.rect.bottom + reach || !HoldsCellsOnRowsOf(state, table, column)) {
+    return std::nullopt;
+  }
+  const auto blocks = state.UsedBlocks();
+  for (RECT joined = BoundingBox(table.rect, column.rect);;) {
+    const auto cut = std::ranges::find_if(blocks, [&](const DECOMPBLOCK& block) {
+      return DecompIsTextBlock(block) && IsOverlapRects(joined, block.rect) && !Contains(joined, block.rect);
+    });
+    if (cut == blocks.end()) return joined;
+    if (!HoldsCellsOnRowsOf(state, table, *cut)) return std::nullopt;
+    joined = BoundingBox(joined, cut->rect);
+  }
+}
+
+// A table and a column of its cells beside it become one table block, held as a table in the passes that follow so
+// that its text does not part the column from it again.
+bool JoinColumnsBesideTables(DECOMPSTATE& state) {
+  bool changed = false;
+  for (int i = 0; i < state.blockCount; ++i) {
+    const DECOMPBLOCK& table = state.blocks[i];
+    if (table.type != BlockKind::kTable || !table.table || table.lineCount < 2) continue;
+    std::optional<RECT> joined;
+    for (int j = 0; j < state.blockCount && !joined; ++j) joined = TableWithColumnBeside(state, table, state.blocks[j]);
+    // Without room for the joined block, the blocks it would replace stay as they are.
+    if (!joined || !state.HasRoom()) continue;
+    DECOMPBLOCK grown = state.blocks[i];
+    grown.rect = *joined;
+    for (int j = state.blockCount - 1; j >= 0; --j) {
+      if (!DecompIsTextBlock(state, j) || !IsOverlapRects(*joined, state.blocks[j].rect)) continue;
+      DecompDeleteBlock(state, j);
+      i -= j <= i;
+    }
+    if (Failed(DecompAddBlockAndSegment(state, std::move(grown)))) return changed;
+    DECOMPBLOCK& added = state.blocks[state.blockCount - 1];
+    added.type = BlockKind::kTable;
+    added.level = kLevelLocked;
+    changed = true;
+  }
+  return changed;
+}
+
 bool DecompCheckTableBlocks(DECOMPSTATE& state) {
   bool changed = false;
   for (int i = 0; i < state.blockCount; ++i) {
@@ -114,6 +212,7 @@ bool DecompCheckTableBlocks(DECOMPSTATE& state) {
     DecompAddBlockAndSegment(state, enlarged);
     changed = true;
   }
+  changed |= JoinColumnsBesideTables(state);
   return DecompExtendTables(state) || changed;
 }
 

@@ -152,8 +152,11 @@ class TextGrid {
 
   RowGap GapBetween(int a, int b) const { return {std::min(a, b) - block_.rect.top, std::abs(a - b)}; }
 
-  // The middle of the part of the gap that is clear of the cell's edges; -1 for none.
+  // The middle of the part of the gap that is clear of the cell's edges; -1 for none. Boxes that touch leave no white
+  // between them: they are most often the pieces of one line's letters, broken where a band or a tint parts them, and
+  // a cut along their seam runs through those letters.
   int SplitPosition(RowGap gap) {
+    if (gap.height <= 0) return -1;
     int index = 0;
     BORDERINDEX border = BORDER_NONE;
     if (table_.GetPointInfo({1, gap.y}, 0, gap.height, &index, &border) != REC_OK) return -1;
