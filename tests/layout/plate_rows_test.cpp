@@ -139,5 +139,34 @@ TEST_F(PlateRows, TheFadedSkyOfAFramedEngravingBelongsToThePictureAndItsTitleSta
   EXPECT_GE(ShareInFlow(*page, words.subspan(title_words)), 0.99);
 }
 
+// An engraving at 200 dpi in a frame ruled round it, whose white sky holds a screened moon a little above the dark
+// part: the moon is the picture's, not a table of garbage, though it spans far less than half the plate.
+TEST_F(PlateRows, AScreenedMoonInTheSkyOfAFramedEngravingBelongsToThePicture) {
+  constexpr int kPeriod = 16, kRule = 2, kMoonRadius = 60;
+  constexpr RECT kFrame{150, 240, 1040, 1320};
+  constexpr POINT kMoon{360, 400};
+  constexpr RECT kMoonBox{kMoon.x - kMoonRadius, kMoon.y - kMoonRadius, kMoon.x + kMoonRadius, kMoon.y + kMoonRadius};
+  PagePainter painter = PagePainter::A4(200);
+  painter.Paragraph({520, 150, 800, 190}, "PLATE XIV", {.font = kEngravingFace, .points = 12});
+  painter.Fill({kFrame.left, kFrame.top, kFrame.right, kFrame.top + kRule});
+  // A screen at 45 degrees whose dots shrink towards the moon's rim.
+  for (int row = 0, y = kMoonBox.top; y < kMoonBox.bottom; ++row, y += 5) {
+    for (int x = kMoonBox.left + row % 2 * 5; x < kMoonBox.right; x += 10) {
+      const double rim = std::hypot(x - kMoon.x, y - kMoon.y) / kMoonRadius;
+      const int dot = static_cast<int>(1 + 4 * (1 - rim));
+      if (rim < 1) painter.Fill({x, y, x + dot, y + dot});
+    }
+  }
+  DrawDarkGround(painter, {kFrame.left, kMoonBox.bottom + 40, kFrame.right, kFrame.bottom}, kPeriod);
+  painter.Paragraph({430, 1345, 900, 1385}, "THE MILL BY MOONLIGHT", {.font = kEngravingFace, .points = 12});
+  painter.Paragraph({150, 1420, 1040, 1700}, Prose(60, 12), {.font = kEngravingFace});
+  const auto page = Zoned(painter);
+
+  const RECT moon = Inflate(kMoonBox, -10, -10);
+  EXPECT_FALSE(AnyFlowZoneMeets(*page, moon));
+  for (const CZone* zone : ZonesOfType(*page, ZT_TABLE)) EXPECT_FALSE(zone->IntersectRect(moon));
+  EXPECT_GE(ShareInFlow(*page, painter.Words()), 0.99);
+}
+
 }  // namespace
 }  // namespace velmora
