@@ -116,6 +116,21 @@ TEST(BlockOrder, JoinsTheRunningHeadOfOnePageOnly) {
   }
 }
 
+// A plate on the left leaf of a spread, its title over it level with the running head of the right leaf: the plate is
+// the left leaf's text, and the two heads stay apart.
+TEST(BlockOrder, KeepsAPlatesTitleApartFromTheHeadOfTheFacingPage) {
+  const auto ordered = Ordered({{{560, 128, 680, 148}},
+                                {{180, 170, 1070, 960}, kGraphic},
+                                {{930, 1020, 1070, 1050}},
+                                {{1660, 116, 2230, 140}},
+                                {{1280, 180, 2230, 1590}}});
+  ASSERT_FALSE(ordered.empty());
+  EXPECT_EQ(ordered[0].rect, (RECT{560, 128, 680, 148}));
+  EXPECT_TRUE(std::ranges::any_of(ordered, [](const DECOMPBLOCK& block) {
+    return block.rect == RECT{1660, 116, 2230, 140};
+  }));
+}
+
 // The first few lines of two columns, split off the rest of each: they are no row of short blocks, such as a running
 // head, but the heads of the columns, whether the lines start on the left or, as Arabic and Hebrew do, on the right.
 TEST(BlockOrder, KeepsTheFirstLinesOfTwoColumnsApart) {

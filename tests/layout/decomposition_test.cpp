@@ -1233,6 +1233,40 @@ TEST_F(Decomposition, TheLeavesOfASpreadAreReadOneAfterTheOtherEachUnderItsOwnHe
   }
 }
 
+// Two facing leaves scanned on one image with the gutter printed as a black band down it, its edges ragged with
+// specks, each leaf's running head at its outer corner: the specks of the band's edges are no text that bridges the
+// gutter, and each leaf is read whole, under its own head.
+TEST_F(Decomposition, ABlackGutterBandWithRaggedEdgesKeepsTheHeadsOfTheLeavesApart) {
+  constexpr char kFace[] = "/usr/share/fonts/truetype/fonts-yrsa-rasa/Rasa-Regular.ttf";
+  constexpr RECT kBand{1640, 0, 1682, 2400};
+  constexpr int kRagged = 10;  // pixels beside the band that its edge speckles
+  PagePainter painter(3300, 2400);
+  painter.Paragraph({250, 160, 1100, 215}, "24 OF BIRDS AND BEASTS", {.font = kFace});
+  painter.Paragraph({250, 330, 1540, 2200}, Prose(280, 4), {.font = kFace});
+  painter.Paragraph({2350, 160, 3050, 215}, "THE SUMMER BOOK 25", {.font = kFace});
+  painter.Paragraph({1850, 330, 3050, 2200}, Prose(280, 5), {.font = kFace});
+  painter.Fill(kBand);
+  std::mt19937 random(18);
+  for (int y = 0; y < kBand.bottom; ++y) {
+    for (int off = 0; off < kRagged; ++off) {
+      // Ever sparser away from the band.
+      std::bernoulli_distribution inked(0.3 * (kRagged - off) / kRagged);
+      if (inked(random)) painter.Fill({kBand.left - 1 - off, y, kBand.left - off, y + 1});
+      if (inked(random)) painter.Fill({kBand.right + off, y, kBand.right + off + 1, y + 1});
+    }
+  }
+  const auto page = PageOf(painter);
+  ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+  int previous = -1;
+  for (const DrawnWord& word : painter.Words()) {
+    const int zone = ZoneOf(*page, word.box);
+    ASSERT_GE(zone, 0) << word.text;
+    EXPECT_GE(zone, previous) << word.text;
+    previous = zone;
+  }
+  ExpectNoZoneAcross(*page, (kBand.left + kBand.right) / 2);
+}
+
 // A plate under a coarse screen, scanned at 200 dpi: over its dark ground stand light rows whose dots stand apart,
 // each as big as a small letter. The rows are the picture's, not lines of text, and the caption under it is text.
 TEST_F(Decomposition, TheLightRowsOfACoarseScreenAboveItsDarkPartBelongToThePicture) {

@@ -21,6 +21,7 @@ namespace {
 using namespace test;
 
 constexpr char kTitleFace[] = "/usr/share/fonts/truetype/fonts-yrsa-rasa/Yrsa-Regular.ttf";
+constexpr char kEngravingFace[] = "/usr/share/fonts/truetype/gentium/Gentium-R.ttf";
 
 class PlateRows : public testing::Test {
  protected:
@@ -89,6 +90,82 @@ TEST_F(PlateRows, TheLightRowsUnderAPlatesTitleBelongToThePictureAndTheTitleStay
   const std::span words(painter.Words());
   EXPECT_EQ(ShareInFlow(*page, words.first(title_words)), 1.0);
   EXPECT_GE(ShareInFlow(*page, words.subspan(title_words)), 0.99);
+}
+
+// A round blot of ink.
+void DrawBlot(PagePainter& painter, POINT centre, int radius) {
+  for (int dy = -radius; dy <= radius; ++dy) {
+    const int half = static_cast<int>(std::sqrt(radius * radius - dy * dy));
+    painter.Fill({centre.x - half, centre.y + dy, centre.x + half + 1, centre.y + dy + 1});
+  }
+}
+
+// An engraving at 200 dpi in a frame ruled round it: the frame's top rule closes a sky whose top binarizes to sparse
+// specks, with a few blots of dust on them, and whose lower part, over half an inch above the dark part, to white. The
+// specks are the picture's, not a block of text or a table of garbage; the plate's title over the frame and the text
+// under it are read.
+TEST_F(PlateRows, TheFadedSkyOfAFramedEngravingBelongsToThePictureAndItsTitleStaysText) {
+  constexpr int kPeriod = 16, kRule = 2;
+  constexpr RECT kFrame{150, 240, 1040, 1320};
+  constexpr RECT kSky{kFrame.left + kRule, kFrame.top + kRule, kFrame.right - kRule, kFrame.top + 210};
+  constexpr int kSpecksEnd = kFrame.top + 95;
+  PagePainter painter = PagePainter::A4(200);
+  painter.Paragraph({520, 150, 800, 190}, "PLATE XI", {.font = kEngravingFace, .points = 12});
+  const size_t title_words = painter.Words().size();
+  // The frame's rule, printed faint, is lost along the sky's sides, and whole along its top.
+  painter.Fill({kFrame.left, kFrame.top, kFrame.right, kFrame.top + kRule});
+  // The sky's specks, sparse and of one size, thinning out away from the frame's top.
+  uint32_t seed = 12345;
+  const auto next = [&](int range) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<uint32_t>(range));
+  };
+  for (int y = kSky.top + 4; y + 3 < kSpecksEnd; y += 8) {
+    for (int x = kSky.left + 4; x + 3 < kSky.right; x += 8) {
+      if (next(kSpecksEnd - kSky.top) > y - kSky.top) painter.Fill({x, y, x + 3, y + 3});
+    }
+  }
+  for (const POINT blot : {POINT{700, 270}, POINT{730, 288}, POINT{690, 305}, POINT{930, 300}})
+    DrawBlot(painter, blot, 6);
+  DrawDarkGround(painter, {kFrame.left, kSky.bottom, kFrame.right, kFrame.bottom}, kPeriod);
+  painter.Paragraph({430, 1345, 900, 1385}, "THE ABBEY AT DUSK", {.font = kEngravingFace, .points = 12});
+  painter.Paragraph({150, 1420, 1040, 1700}, Prose(60, 11), {.font = kEngravingFace});
+  const auto page = Zoned(painter);
+
+  EXPECT_FALSE(AnyFlowZoneMeets(*page, Inflate(kSky, -20, -20)));
+  for (const CZone* zone : ZonesOfType(*page, ZT_TABLE)) EXPECT_FALSE(zone->IntersectRect(Inflate(kSky, -20, -20)));
+  const std::span words(painter.Words());
+  EXPECT_EQ(ShareInFlow(*page, words.first(title_words)), 1.0);
+  EXPECT_GE(ShareInFlow(*page, words.subspan(title_words)), 0.99);
+}
+
+// An engraving at 200 dpi in a frame ruled round it, whose white sky holds a screened moon a little above the dark
+// part: the moon is the picture's, not a table of garbage, though it spans far less than half the plate.
+TEST_F(PlateRows, AScreenedMoonInTheSkyOfAFramedEngravingBelongsToThePicture) {
+  constexpr int kPeriod = 16, kRule = 2, kMoonRadius = 60;
+  constexpr RECT kFrame{150, 240, 1040, 1320};
+  constexpr POINT kMoon{360, 400};
+  constexpr RECT kMoonBox{kMoon.x - kMoonRadius, kMoon.y - kMoonRadius, kMoon.x + kMoonRadius, kMoon.y + kMoonRadius};
+  PagePainter painter = PagePainter::A4(200);
+  painter.Paragraph({520, 150, 800, 190}, "PLATE XIV", {.font = kEngravingFace, .points = 12});
+  painter.Fill({kFrame.left, kFrame.top, kFrame.right, kFrame.top + kRule});
+  // A screen at 45 degrees whose dots shrink towards the moon's rim.
+  for (int row = 0, y = kMoonBox.top; y < kMoonBox.bottom; ++row, y += 5) {
+    for (int x = kMoonBox.left + row % 2 * 5; x < kMoonBox.right; x += 10) {
+      const double rim = std::hypot(x - kMoon.x, y - kMoon.y) / kMoonRadius;
+      const int dot = static_cast<int>(1 + 4 * (1 - rim));
+      if (rim < 1) painter.Fill({x, y, x + dot, y + dot});
+    }
+  }
+  DrawDarkGround(painter, {kFrame.left, kMoonBox.bottom + 40, kFrame.right, kFrame.bottom}, kPeriod);
+  painter.Paragraph({430, 1345, 900, 1385}, "THE MILL BY MOONLIGHT", {.font = kEngravingFace, .points = 12});
+  painter.Paragraph({150, 1420, 1040, 1700}, Prose(60, 12), {.font = kEngravingFace});
+  const auto page = Zoned(painter);
+
+  const RECT moon = Inflate(kMoonBox, -10, -10);
+  EXPECT_FALSE(AnyFlowZoneMeets(*page, moon));
+  for (const CZone* zone : ZonesOfType(*page, ZT_TABLE)) EXPECT_FALSE(zone->IntersectRect(moon));
+  EXPECT_GE(ShareInFlow(*page, painter.Words()), 0.99);
 }
 
 }  // namespace

@@ -341,20 +341,30 @@ bool GrowingHitsOther(DECOMPSTATE& state, int graphic, int block, const RECT& gr
 
 // Joins the text block `block` that stands over or under the plate `graphic` to it, or the part of it that is the
 // plate's screen, where that is so. A title set close over a plate shares a block with its rows: it stays a block.
+// The light sky of a plate framed by a rule may fade out well above its dark part: the frame's rule, the sparse dots
+// of the sky and the dust on it make a block of no letters, found as text or as a table, that stands up to an inch
+// off the plate. A screened moon or cloud in the sky makes a narrower one.
 void JoinScreenRowsOf(DECOMPSTATE& state, const CImage& image, int graphic, int block) {
   constexpr int kSpannedParts = 2;  // the rows span more than half of the plate
   const RECT plate = state.blocks[graphic].rect;
   const RECT rows = state.blocks[block].rect;
-  const int reach = state.unitDiv10, faded_reach = state.unitDiv3;
+  const int reach = state.unitDiv10, faded_reach = state.unitDiv3, sky_reach = state.unit;
   const RECT column{plate.left - reach, rows.top, plate.right + reach, rows.bottom};
   const RECT inner = Intersection(rows, column);
-  if (IsEmpty(inner) || kSpannedParts * Width(inner) <= Width(plate)) return;
-  const bool above = rows.bottom <= plate.top + reach && rows.bottom >= plate.top - faded_reach;
-  const bool below = rows.top >= plate.bottom - reach && rows.top <= plate.bottom + faded_reach;
+  if (IsEmpty(inner)) return;
+  const bool above = rows.bottom <= plate.top + reach && rows.bottom >= plate.top - sky_reach;
+  const bool below = rows.top >= plate.bottom - reach && rows.top <= plate.bottom + sky_reach;
   if (!above && !below) return;
   const bool within_sides = rows.left >= column.left && rows.right <= column.right;
-  if (!within_sides && !OnlySpecksOutside(state, image, rows, column)) return;
+  const bool spans = kSpannedParts * Width(inner) > Width(plate);
+  if (!within_sides && (!spans || !OnlySpecksOutside(state, image, rows, column))) return;
   const int gap = above ? plate.top - rows.bottom : rows.top - plate.bottom;
+  const bool table = state.blocks[block].type == BlockKind::kTable;
+  if (!spans || gap > faded_reach || table) {
+    if (HoldsNoLetters(state, image, rows) && !GrowingHitsOther(state, graphic, block, Union(plate, rows)))
+      DecompAbsorbBlock(state, graphic, block);
+    return;
+  }
 
   const ScreenDots found = FindScreenDots(image, inner);
   if (gap <= reach && IsScreen(found)) {
@@ -387,7 +397,7 @@ void DecompJoinScreenRows(DECOMPSTATE& state, const CImage& image) {
     if (!graphic.IsGraphic() || DecompBlockArea(graphic) <= 2 * state.unitSq) continue;
     for (auto [i, block] : LiveBlocks(state)) {
       const bool text = i >= state.fixedCount || block.type == BlockKind::kCaption;
-      if (!text || block.type == BlockKind::kColumnText || block.type == BlockKind::kTable) continue;
+      if (!text || block.type == BlockKind::kColumnText) continue;
       JoinScreenRowsOf(state, image, g, i);
     }
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <span>
 
 namespace velmora {
@@ -175,12 +176,13 @@ class RowJoin {
   // it and of the text under the row's first block, and what stands right of that text, level with it, lies beyond a
   // gutter wider than the columns of one page leave. Read as one line with the first block, the two pages' heads would
   // come before both texts. The words of a line spread across the page stand closer, and a page number beside the
-  // head of a page of two columns stands over the next column, which lies closer to the first.
+  // head of a page of two columns stands over the next column, which lies closer to the first. A leaf that holds a
+  // plate under its title has the plate for its text.
   bool HeadsFacingPage(const RECT& before, const DECOMPBLOCK& block) const {
-    const DECOMPBLOCK* text = Below(0, first_);
+    const std::optional<RECT> under = BodyUnderFirst();
     const int left = block.rect2.left;
-    if (!text || left - before.right <= rend_.Unit() || left - text->rect2.right <= rend_.Unit()) return false;
-    const RECT& body = text->rect2;
+    if (!under || left - before.right <= rend_.Unit() || left - under->right <= rend_.Unit()) return false;
+    const RECT& body = *under;
     int next = INT_MAX;
     const auto take = [&](const RECT& rect) {
       if (rect.left >= body.right && rect.top < body.bottom && rect.bottom > body.top) next = std::min(next, rect.left);
@@ -190,6 +192,19 @@ class RowJoin {
     }
     for (const DECOMPBLOCK& graphic : rend_.graphics) take(graphic.rect);
     return next != INT_MAX && next - body.right > rend_.Unit() / 2;
+  }
+
+  // The text under the row's first block in its column, or else the first picture under it that it stands over.
+  std::optional<RECT> BodyUnderFirst() const {
+    if (const DECOMPBLOCK* text = Below(0, first_)) return text->rect2;
+    const RECT& head = first_->rect2;
+    std::optional<RECT> plate;
+    for (const DECOMPBLOCK& graphic : rend_.graphics) {
+      const RECT& rect = graphic.rect;
+      const bool under = rect.top >= head.bottom && rect.left < head.right && rect.right > head.left;
+      if (under && (!plate || rect.top < plate->top)) plate = rect;
+    }
+    return plate;
   }
 
   const DECOMPBLOCK* Below(int g, const DECOMPBLOCK* block) const {

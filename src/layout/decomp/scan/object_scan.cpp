@@ -9,6 +9,7 @@
 #include "geometry/rect.h"
 #include "imaging/binarize/histograms.h"
 #include "imaging/binarize/inverse_print.h"
+#include "imaging/lines/streaks.h"
 #include "layout/decomp/block_queries.h"
 #include "layout/decomp/block_tests.h"
 #include "layout/decomp/lines/rule_axis.h"
@@ -32,6 +33,9 @@ constexpr int kLetterNeighbourParts = 2;
 // search found a rule along at least this many quarters of it.
 constexpr int kShortUprightRuleParts = 2, kUprightRuleWidthParts = 6, kRuleThicknessParts = 25;
 constexpr int kUprightRuleSlenderness = 25, kFoundRuleQuarters = 3;
+// The ragged edge of a streak, such as a band printed black down a gutter, reaches an inch divided by this beside
+// the columns that it inks nearly all the way down.
+constexpr int kStreakEdgeParts = 25;
 // The rules of a box's top and bottom end at its sides' column to within an inch divided by this.
 constexpr int kBoxCornerParts = 12;
 // The side of a box, whole or broken into dashes as its other side may be, runs from its top rule to its bottom rule
@@ -61,6 +65,7 @@ class ObjectScan {
   // `copyImage` holds the outlines of the objects that have been seen, and the scan jumps over them.
   void Run() {
     FindLongRules();
+    FindStreakEdges();
     int leftmost = state_.redWidth + 1;
     for (int y = 0; y < state_.redHeight; ++y) {
       const uint8_t *seen = CellRows(state_, state_.copyImage)[y], *ink = CellRows(state_, state_.redImage)[y];
@@ -119,6 +124,7 @@ class ObjectScan {
     state_.seedY = seed.y;
     const int width = state_.objWidth, height = state_.objHeight;
     if (state_.dilate == 0 && IsBorderDirt()) return Erase();
+    if (IsStreakEdge()) return Erase();
     if (width <= 2 && height <= 2) return JudgeSpeck(seed);
 
     DECOMPBLOCK* graphic = width > state_.CellsX(3) && height > state_.CellsY(3) ? GraphicAround() : nullptr;
@@ -406,6 +412,36 @@ class ObjectScan {
     return piece_from <= to + gap && piece_to >= from - gap;
   }
 
+  // The strips of cells beside the course of each streak that its ragged edge may fill. A band printed black down a
+  // gutter is cleared as a streak, along the columns that it inks nearly all the way down; the specks of its ragged
+  // edge, left standing beside it, made a sliver down the gutter once dilated, which the heads of both leaves joined.
+  void FindStreakEdges() {
+    const int reach = state_.CellsX(kStreakEdgeParts);
+    for (const RECLINE& streak : state_.streaks) {
+      for (const RECT& strip : StreakCourse(image_, streak)) {
+        const RECT cells = CellsCovering(state_, strip);
+        streak_edges_.push_back({cells.left - reach, cells.top, cells.left, cells.bottom});
+        streak_edges_.push_back({cells.right, cells.top, cells.right + reach, cells.bottom});
+      }
+    }
+  }
+
+  // Whether the object lies wholly beside a streak's course, no wider than its ragged edge reaches: a piece of the
+  // streak's edge. Each of the object's rows lies in a strip down one side.
+  bool IsStreakEdge() const {
+    if (streak_edges_.empty()) return false;
+    const RECT& box = state_.objBox;
+    for (int y = box.top; y < box.bottom;) {
+      const auto holds = [&](const RECT& edge) {
+        return edge.top <= y && y < edge.bottom && edge.left <= box.left && box.right <= edge.right;
+      };
+      const auto edge = std::ranges::find_if(streak_edges_, holds);
+      if (edge == streak_edges_.end()) return false;
+      y = edge->bottom;
+    }
+    return true;
+  }
+
   bool IsBorderDirt() const {
     const RECT& box = state_.objBox;
     return box.right < state_.CellsX(8) || box.left > state_.redWidth - state_.CellsX(8) ||
@@ -547,6 +583,7 @@ class ObjectScan {
   std::optional<RECT> speck_;  // the last one
   std::vector<RECT> pieces_;   // thin objects left in the bitmap, which may continue a broken rule
   std::vector<LongRule> long_rules_;
+  std::vector<RECT> streak_edges_;  // in cells
   bool speck_stays_ = false;
 };
 
