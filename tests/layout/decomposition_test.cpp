@@ -2235,5 +2235,36 @@ TEST_F(Decomposition, TheCommentsOfAListingStayOnTheirLines) {
   }
 }
 
+// Three short columns head the page, as the addresses of a letter or the facts at the top of a report do, a few lines
+// each, over a paragraph of the page's width. Each column is read apart: no zone reaches across a gutter.
+TEST_F(Decomposition, ThreeShortColumnsAtTheTopOfAPageAreReadApart) {
+  constexpr int kDpi = 300, kLeft = 250, kRight = 2230, kTop = 300;
+  const TextStyle style{.font = "LiberationSansNarrow-Regular", .points = 10};
+  for (const auto& [lines, gutter] : {std::pair{3, 160}, {4, 160}, {5, 160}, {3, 70}, {4, 70}}) {
+    SCOPED_TRACE(testing::Message() << lines << " lines, gutter " << gutter);
+    PagePainter painter = PagePainter::A4(kDpi);
+    const int width = (kRight - kLeft - 2 * gutter) / 3;
+    const int line_height = painter.Dpi() * 10 * 13 / 720;
+    for (int column = 0; column < 3; ++column) {
+      const int left = kLeft + column * (width + gutter);
+      painter.Paragraph({left, kTop, left + width, kTop + lines * line_height + 10}, Prose(8 * lines, 30 + column),
+                        style);
+    }
+    const int below = kTop + lines * line_height + 150;
+    painter.Paragraph({kLeft, below, kRight, below + 900}, Prose(220, 7), style);
+    const auto page = PageWith(ToImage(WithNoise(Skewed(painter.Pixels(), 0.3), 6), 1, kDpi));
+    ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, false), REC_OK);
+    for (const int middle : {kLeft + width + gutter / 2, kLeft + 2 * width + 3 * gutter / 2}) {
+      for (const auto& zone : page->OCRZones()) {
+        if (zone->rect.top < below - 50) {
+          EXPECT_FALSE(zone->rect.left < middle && zone->rect.right > middle)
+              << zone->rect.left << ".." << zone->rect.right;
+        }
+      }
+    }
+    EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
+  }
+}
+
 }  // namespace
 }  // namespace velmora
