@@ -119,6 +119,38 @@ TEST_F(BlockLines, AnAlleyPartsColumns) {
   EXPECT_GT(state.blocks[1].rect.left, left.right);
 }
 
+// A block of a few lines across three short columns, as a letter's head joins them, is parted at its alleys too. A
+// single line is not parted, nor a block of so few lines into two columns, or into a piece narrower than an inch,
+// which spaces lined up by chance could leave.
+TEST_F(BlockLines, AFewLinesArePartedIntoColumnsAnInchWide) {
+  constexpr int kGutter = 60, kWide = 200, kSpace = 20;
+  struct Case {
+    int lines;
+    std::vector<int> words;  // of each column's lines
+    size_t parts;
+  };
+  for (const Case& test : {Case{2, {2, 2, 2}, 3}, Case{4, {2, 3, 2}, 3}, Case{1, {3, 3, 3}, 1}, Case{2, {3, 3}, 1},
+                           Case{2, {3, 3, 1}, 1}, Case{6, {3, 3}, 2}}) {
+    SCOPED_TRACE(testing::Message() << test.lines << " lines, " << test.words.size() << " columns");
+    words.clear();
+    state.blockCount = 0;
+    for (int line = 0; line < test.lines; ++line) {
+      int x = 200;
+      for (const int count : test.words) {
+        for (int word = 0; word < count; ++word, x += kWide + kSpace) {
+          words.push_back(RectOfSize({kWide, kWordHeight}, {x, 200 + line * kLinePitch}));
+        }
+        x += kGutter - kSpace;
+      }
+    }
+    AddBlock(BoundingBox(words.front(), words.back()));
+    FindLines();
+    ASSERT_EQ(state.blocks[0].lineCount, test.lines);
+    DecompFindColumnGaps(state);
+    EXPECT_EQ(Blocks().size(), test.parts);
+  }
+}
+
 // The alley's floor must be a twentieth of an inch wide, counted in columns, after each word's margin is added.
 TEST_F(BlockLines, TheNarrowestAlleyThatPartsColumns) {
   constexpr int kMargin = 300 / 50, kNarrowest = 300 / 20;

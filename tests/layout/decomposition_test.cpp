@@ -2269,5 +2269,64 @@ TEST_F(Decomposition, TheCommentsOfAListingStayOnTheirLines) {
   }
 }
 
+// Three short columns head the page, as the addresses of a letter or the facts at the top of a report do, a few lines
+// each, ragged or justified, over a paragraph of the page's width. Each column is read apart: no zone reaches across a
+// gutter. The paragraph below is one zone.
+TEST_F(Decomposition, ThreeShortColumnsAtTheTopOfAPageAreReadApart) {
+  constexpr int kDpi = 300, kLeft = 250, kRight = 2230, kTop = 300;
+  const TextStyle style{.font = "LiberationSansNarrow-Regular", .points = 10};
+  struct Head {
+    int lines, gutter;
+    bool justified;
+  };
+  for (const Head& head : {Head{3, 160, false},
+                           {4, 160, false},
+                           {5, 160, false},
+                           {3, 70, false},
+                           {4, 70, false},
+                           {2, 30, true},
+                           {2, 45, true},
+                           {2, 160, true},
+                           {3, 45, true}}) {
+    SCOPED_TRACE(testing::Message() << head.lines << " lines, gutter " << head.gutter
+                                    << (head.justified ? ", justified" : ""));
+    PagePainter painter = PagePainter::A4(kDpi);
+    const int width = (kRight - kLeft - 2 * head.gutter) / 3;
+    const int pitch = painter.Dpi() * 10 * 13 / 720;
+    std::array<size_t, 4> first_of{};
+    for (int column = 0; column < 3; ++column) {
+      first_of[column] = painter.Words().size();
+      const int left = kLeft + column * (width + head.gutter);
+      const std::string prose = Prose(12 * head.lines, 30 + column);
+      if (!head.justified) {
+        painter.Paragraph({left, kTop, left + width, kTop + head.lines * pitch + 10}, prose, style);
+        continue;
+      }
+      std::istringstream words_of(prose);
+      const std::vector<std::string> words{std::istream_iterator<std::string>(words_of), {}};
+      for (int line = 0, next = 0; line < head.lines; ++line) {
+        next = static_cast<int>(
+            SetJustifiedLine(painter, words, next, left, kTop + (line + 1) * pitch, width, width, false, style));
+      }
+    }
+    first_of[3] = painter.Words().size();
+    const int below = kTop + head.lines * pitch + 150;
+    painter.Paragraph({kLeft, below, kRight, below + 900}, Prose(220, 7), style);
+    const auto page = PageWith(ToImage(WithNoise(Skewed(painter.Pixels(), 0.3), 6), 1, kDpi));
+    ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, false), REC_OK);
+    // Each column and the paragraph are one zone, and no zone of the head reaches across a gutter.
+    std::set<int> all_zones;
+    for (size_t part = 0; part < first_of.size(); ++part) {
+      const size_t end = part + 1 < first_of.size() ? first_of[part + 1] : painter.Words().size();
+      std::set<int> zones;
+      for (size_t k = first_of[part]; k < end; ++k) zones.insert(ZoneOf(*page, painter.Words()[k].box));
+      EXPECT_EQ(zones.size(), 1u) << "part " << part;
+      all_zones.insert(zones.begin(), zones.end());
+    }
+    EXPECT_EQ(all_zones.size(), first_of.size());
+    EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
+  }
+}
+
 }  // namespace
 }  // namespace velmora

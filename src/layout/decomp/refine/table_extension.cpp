@@ -88,10 +88,15 @@ bool ExtendEach(DECOMPSTATE& state, decltype(GrownSideways) grow, bool forward,
   return changed;
 }
 
+// Two lines are the fewest whose alleys can be told from the spaces of a line. Short columns side by side, as at the
+// head of a letter or a report, are often joined into one block of rows across them; left whole, each of its lines
+// would be read across the gutters.
+constexpr int kFewestColumnLines = 2;
+
 // A grid of two wide columns may be two columns of text.
 bool MayBeColumns(const DECOMPSTATE& state, const DECOMPBLOCK& block) {
   const int width = Width(block.rect);
-  if (!DecompIsTextBlock(block) || block.lineCount < 6 || block.markFlags & kTextRuled ||
+  if (!DecompIsTextBlock(block) || block.lineCount < kFewestColumnLines || block.markFlags & kTextRuled ||
       width < int64_t{2} * state.inchX || block.done)
     return false;
   if (!block.table) return true;
@@ -137,6 +142,10 @@ class Coverage {
         level = At(x);
       }
     }
+    // A few lines of code or prose may leave one river of lined-up spaces down them, hardly two that each leave an
+    // inch of print on both sides: a block of so few lines is cut only into three columns or more.
+    constexpr size_t kFewestAlleysOfFewLines = 2;
+    if (lines_ < kSureColumnLines && alleys.size() < kFewestAlleysOfFewLines) alleys.clear();
     return alleys;
   }
 
@@ -151,15 +160,38 @@ class Coverage {
     const int plateau = end - floor + 1;
     if (end - start <= inch_ && plateau >= inch_ / kNarrowestAlleyParts &&
         std::min(At(start - inch_ / 6), At(end + inch_ / 6)) >= lines_ / 2 && WiderThanWordSpaces(floor, plateau) &&
-        !CutsLetters(floor) && HasStraightSide(floor + plateau / 2))
+        !CutsLetters(floor) && HasStraightSide(floor + plateau / 2) && LeavesWideColumns(floor, alleys))
       alleys.push_back(floor);
+  }
+
+  // A few lines may line up their word spaces by chance, more so when they are justified or monospaced; the columns
+  // that a block of so few lines is cut into are an inch wide at least, wider than the pieces of a line such spaces
+  // leave.
+  bool LeavesWideColumns(int x, const std::vector<int>& alleys) const {
+    const int before = alleys.empty() ? 0 : alleys.back();
+    return lines_ >= kSureColumnLines || (x - before >= inch_ && width_ - x >= inch_);
   }
 
   // Monospaced text leaves its word spaces one under another, so that they line up into an alley no wider than a word
   // space: a gutter is wider than the wide word spaces (the upper quartile) of the text beside it, not counting the
-  // spaces that the alley itself runs through.
+  // spaces that the alley itself runs through. The few lines of short columns side by side hold hardly more word
+  // spaces than gutters, and the upper quartile of theirs may be another gutter: their middle space is a word space.
   bool WiderThanWordSpaces(int x, int plateau) const {
-    return plateau + 2 * (inch_ / kAlleyWordMarginParts) > WideWordSpace(state_, block_, x + block_.rect.left);
+    const int width = plateau + 2 * (inch_ / kAlleyWordMarginParts), through = x + block_.rect.left;
+    return width > (lines_ >= kSureColumnLines ? WideWordSpace(state_, block_, through) : MiddleWordSpace(through));
+  }
+
+  int MiddleWordSpace(int through) const {
+    std::vector<int> widths;
+    for (const DECOMPTEXTLINE& line : LinesOf(state_, block_)) {
+      for (const WordSpace& space : WordSpaces(state_, line)) {
+        if (through < space.left || through >= space.right) widths.push_back(space.right - space.left);
+      }
+    }
+    if (widths.empty()) return 0;
+    const auto middle = widths.begin() + std::ssize(widths) / 2;
+    std::ranges::nth_element(widths, middle);
+    return *middle;
   }
 
   // Columns of text start their lines on one edge, or end them on one when they are justified: where the lines of a
@@ -195,6 +227,8 @@ class Coverage {
     return std::ranges::any_of(letters_, [x](const RECT& box) { return box.left < x && x < box.right; });
   }
 
+  // With this many lines, word spaces seldom stand one under another all the way down by chance.
+  static constexpr int kSureColumnLines = 6;
   // Marks lower than this part of an inch are specks, not letters.
   static constexpr int kSpeckParts = 20;
   // The lines of a column start or end within this part of an inch of its edge.

@@ -80,7 +80,7 @@ class RowJoin {
   // False when the first column holds no block to start a row from.
   bool Run() {
     if (!first_) return false;
-    if (Height(first_->rect) >= 4 * rend_.tol) return true;
+    if (Height(first_->rect) >= 4 * rend_.tol || HoldsSeveralLines(*first_)) return true;
     row_ = first_->rect;
     // The walk goes on after each joined block, comparing the entries that follow with the block it joined.
     for (int column = 1; column < rend_.ColumnCount(); ++column) {
@@ -113,8 +113,13 @@ class RowJoin {
   bool IsPartner(const DECOMPBLOCK& block) const {
     const RECT& rect = block.rect;
     return std::abs(rect.top - row_.top) < rend_.rowTol && std::abs(rect.bottom - row_.bottom) < rend_.rowTol &&
-           (!top_ || rect.top < row_.bottom);
+           (!top_ || rect.top < row_.bottom) && !HoldsSeveralLines(block);
   }
+
+  // Blocks of a few lines side by side are short columns, as the addresses at the head of a letter or the facts
+  // under a report's title are. Made one block, they would be read a row of the page at a time, each line across the
+  // gutters; only single lines spread along the row read as one line. Lines are counted on the full road only.
+  static bool HoldsSeveralLines(const DECOMPBLOCK& block) { return block.lineCount > 1; }
 
   DECOMPBLOCK* PartnerIn(int column) const {
     return FirstOf(rend_.columns[column], [&](const DECOMPBLOCK* block) { return IsPartner(*block); });
