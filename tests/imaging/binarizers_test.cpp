@@ -443,6 +443,32 @@ TEST(MapDecisions, ABandOfTintIsCutAlikeAllAlong) {
   }
 }
 
+// A cell wholly within a dark screened band that holds white print elsewhere, and no threshold of its own: its two
+// classes are the screen's dark dots and its lighter ground, neither of them paper. The band is cut black there as
+// all along it, above both tones; halfway between them would cut the screen into a checker of specks.
+TEST(MapDecisions, ACellWithinADarkScreenIsCutAboveBothItsTones) {
+  constexpr int kDots = 40, kGround = 75, kInk = 20, kPaper = 245;
+  CellMap map;
+  map.columns = 2;
+  map.cells.resize(2);
+  cinf3& print = map.cells[0];
+  print = {.bgLight = true, .flags = cinf3::kDecided, .meanLow = kInk, .meanHigh = kPaper, .chosenThr = 180};
+  print.mode = kPaper;
+  print.grayHist = TonesOf({{kInk, 2}, {kPaper, 14}});
+  print.thr = print.chosenThr;
+  cinf3& screen = map.cells[1];
+  screen.grayHist = TonesOf({{kDots, 6}, {kGround, 10}});
+  screen.mode = GBinHistArgMax(screen.grayHist);
+  LevelHistogram variances;
+  const OtsuSplit split = GBinOtsu(screen.grayHist, variances);
+  std::tie(screen.meanLow, screen.meanHigh) = std::pair(split.low_mean, split.high_mean);
+  screen.bgLight = true;
+  ASSERT_TRUE(HoldsTint(screen));
+  KeepPaperCellsWhite(map, 128);
+  EXPECT_GT(screen.thr, kGround + kPaperNoise);
+  EXPECT_LT(screen.thr, kPaper - kPaperNoise);
+}
+
 // A page scanned in gray at 200 dpi with a band of mid-gray tint under a heading in white print, an empty band of a
 // dark tint, and a box of light tint under black print. The cells of the headed band beyond the heading were once
 // left to the page's threshold, which speckled them, and the empty band's edges were cut within its noise or black
@@ -488,6 +514,40 @@ TEST_F(Binarizers, TintedBandsAreCutAlikeAllOver) {
   EXPECT_LT(black_share(box.left - 6, box.top - 6, box.right + 6, box.top + 12), 0.01);
   EXPECT_LT(black_share(box.left - 6, box.bottom - 12, box.right + 6, box.bottom + 6), 0.01);
   for (const RECT& line : lines) EXPECT_GT(black_share(line.left, line.top, line.right, line.bottom), 0.1);
+}
+
+// A heading in a light gray whose descenders reach alone into the cells below it, which hold nothing else and take
+// their threshold from the black print further down. The descenders' strokes are an even tone, as a tint is, but a
+// threshold above them that leaves them whole is no cut in a tint's noise: they stay black, and "Gray" keeps its "y".
+TEST_F(Binarizers, GrayDescendersInCellsOfTheirOwnKeepTheirStrokes) {
+  constexpr int kWidth = 1536, kHeight = 768, kPaper = 235, kTone = 170, kBaseline = 254;
+  PagePainter painter(kWidth, kHeight);
+  PagePainter descenders(kWidth, kHeight);  // the heading alone, in black: the truth of its strokes
+  const TextStyle heading{.font = "LiberationSerif-Bold", .points = 14.4, .gray = kTone};
+  const std::string text = "Gray yoga gypsy jumpy";
+  painter.Line(200, kBaseline, text, heading);
+  descenders.Line(200, kBaseline, text, {.font = heading.font, .points = heading.points});
+  for (int baseline = 370; baseline < kHeight - 40; baseline += 70) {
+    painter.Line(200, baseline, Prose(9, baseline), {.points = 10});
+  }
+  Picture scan = painter.Pixels();
+  for (uint8_t& pixel : scan.pixels) pixel = static_cast<uint8_t>(std::min<int>(pixel, kPaper));
+  CImage result;
+  GradientOutcome outcome;
+  ASSERT_EQ(BinarizeByMethod(ToImage(WithNoise(scan, 3), 8).get(), kMethodByTradeOff, {}, {}, {.marks_white = true},
+                             &result, outcome),
+            REC_OK);
+  const Picture found = ToPicture(result), &truth = descenders.Pixels();
+  int strokes = 0, black = 0;
+  for (int y = kBaseline + 6; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      if (truth.At(x, y) >= 64) continue;
+      ++strokes;
+      black += found.At(x, y) < 128;
+    }
+  }
+  ASSERT_GT(strokes, 500);
+  EXPECT_GT(black, strokes * 8 / 10);
 }
 
 // Marks that readers leave over a page of print, each about half as dark as the ink, which any reader sees through: a

@@ -138,6 +138,9 @@ bool BesideTintOf(const CellMap& map, cinf3& cell, int ground, const PageCut& pa
 // its paper, and a light one white, below its noise. Between them the tint would be cut in its noise, a speckled
 // strip or patch that is read as letters.
 int CutOfTint(const PageCut& page, const cinf3& cell, int tint, int paper) {
+  // A cell wholly inside a dark band parts the band's own noise or screen into two classes: its lighter class is no
+  // paper, and halfway to it would cut the band into speckles.
+  if (IsDarkTint(page, paper, page.paper)) paper = page.paper;
   if (IsDarkTint(page, tint, paper)) return (tint + paper) / 2;
   return BelowTones(cell, CutAsPaper(page, tint));
 }
@@ -286,17 +289,20 @@ bool HoldsNoPrint(const cinf3& cell) {
   return light > 0 && light - dark < kLeastPrintContrast;
 }
 
-bool SpecklesATone(const cinf3& cell, int threshold) {
+bool SplitsATone(const cinf3& cell, int threshold) {
   if (threshold <= 0 || threshold > kTopLevel) return false;
   const LevelHistogram& grays = cell.grayHist;
   const int pixels = PixelsBetween(grays, 0, kTopLevel);
-  // A tone is split only where its noise spreads its pixels on both sides; a spike of one level, as an enlarged
-  // black-and-white image has, falls wholly on one side.
   const int below = PixelsBetween(grays, threshold - kToneReach, threshold - 1);
   const int above = PixelsBetween(grays, threshold, threshold + kToneReach);
-  if (pixels == 0 || 2 * kToneShare * std::min(below, above) < pixels) return false;
+  return pixels > 0 && 2 * kToneShare * std::min(below, above) >= pixels;
+}
+
+bool SpecklesATone(const cinf3& cell, int threshold) {
+  if (!SplitsATone(cell, threshold)) return false;
   // An even tone gathers its pixels close around its peak; a screen's dots, smoothed, or the slopes of large letters
   // spread theirs wide.
+  const LevelHistogram& grays = cell.grayHist;
   const auto first = grays.begin() + std::max(threshold - kPaperNoise, 0);
   const int peak = static_cast<int>(
       std::max_element(first, grays.begin() + std::min(threshold + kPaperNoise, kTopLevel) + 1) - grays.begin());
@@ -325,8 +331,12 @@ void KeepPaperCellsWhite(CellMap& map, int global_threshold) {
     }
     const auto [tint, light] = ClassLevels(cell);
     if (cell.thr != kNoLevel) {
-      // The step from paper to a tint gives a threshold of its own that may lie just above the tint.
-      if (HoldsTint(cell) && std::abs(cell.thr - tint) < kPaperNoise) cell.thr = CutOfTint(page, cell, tint, light);
+      // The step from paper to a tint gives a threshold of its own that may lie just above the tint, in its noise.
+      // The strokes of gray print are an even tone too; a threshold beyond their noise, which leaves them whole, is
+      // kept.
+      if (HoldsTint(cell) && std::abs(cell.thr - tint) < kPaperNoise && SplitsATone(cell, cell.thr)) {
+        cell.thr = CutOfTint(page, cell, tint, light);
+      }
       continue;
     }
     const int paper = PaperOf(cell, page);

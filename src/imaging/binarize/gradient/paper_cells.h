@@ -54,8 +54,13 @@ void KeepMarksOffThePrint(CellMap& map, const CImage& gray);
 // Whether a cell's two classes lie too close to hold print, as in the shadow of a gutter.
 bool HoldsNoPrint(const cinf3& cell);
 
-// Whether a threshold lies within the noise of an even tone that covers a good part of a cell, as a tinted band or
-// box does: it would cut the tone into speckles, which are read as letters.
+// Whether a threshold lies within the noise of a tone that covers a good part of a cell: many of the cell's pixels
+// lie just below it and many just above. A spike of one level, as an enlarged black-and-white image has, or a tone
+// without noise falls wholly on one side.
+bool SplitsATone(const cinf3& cell, int threshold);
+
+// Whether a threshold splits an even tone, as a tinted band or box holds: it would cut the tone into speckles, which
+// are read as letters.
 bool SpecklesATone(const cinf3& cell, int threshold);
 
 // Whether a cell's dark class is an even tone, a tint beside its paper, not the ink of print, whose pixels spread from
