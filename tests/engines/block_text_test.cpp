@@ -241,6 +241,43 @@ TEST(ScriptWords, AListItemTakenForLatinReadsFromTheRightAgain) {
   EXPECT_EQ(TextsOf(read[1]), (std::vector<std::string>{"Open", "daily", "except", "Sunday", "סגור"}));
 }
 
+// A list item whose number and first pointed word the English data read as one Latin guess ("pat" for "1. אֵין"),
+// where the Hebrew data alone reads the number and the word apart: both take the guess's place, in their reading
+// order. A guess in whose place the Hebrew data reads two words of letters, or a word that reaches far past it, stays.
+TEST(ScriptWords, AGuessGivesWayToANumberAndAWordReadApartInItsPlace) {
+  const auto word_at = [](const std::string& text, int left, int right, float confidence, const std::string& data) {
+    BlockWord word = WordOf(text, left, confidence, data);
+    word.box.right = right, word.symbols[0].box = word.box;
+    return word;
+  };
+  struct Case {
+    const char* what;
+    std::vector<BlockWord> alone;  // the Hebrew data's words where the guess stands, from the right
+    std::vector<std::string> read;
+  };
+  const Case cases[] = {
+      {"a number and a word",
+       {word_at("1.", 860, 900, 95, "heb"), word_at("אֵין", 800, 850, 93, "heb")},
+       {"1.", "אֵין", "לַחֲנוֹת"}},
+      {"two words of letters",
+       {word_at("אֵין", 860, 900, 93, "heb"), word_at("אֵין", 800, 850, 93, "heb")},
+       {"pat", "לַחֲנוֹת"}},
+      {"a word reaching far past it",
+       {word_at("1.", 860, 900, 95, "heb"), word_at("אֵין", 700, 850, 93, "heb")},
+       {"pat", "לַחֲנוֹת"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BlockText read = {LineOf({word_at("pat", 800, 900, 70, "eng"), word_at("לַחֲנוֹת", 600, 700, 93, "heb")})};
+    std::vector<BlockWord> alone_words = c.alone;
+    alone_words.push_back(word_at("לַחֲנוֹת", 600, 700, 93, "heb"));
+    const BlockText alone = {LineOf(std::move(alone_words))};
+    ChooseScriptWords(read, alone, kHebrewData,
+                      [](std::u16string_view word) { return word == u"אין" || word == u"pat"; });
+    EXPECT_EQ(TextsOf(read.front()), c.read);
+  }
+}
+
 // A word of a left-to-right line, `width` columns wide from `left`.
 BlockWord AsianWordOf(const std::string& text, int left, int width, float confidence, const std::string& data) {
   const RECT box = {left, 10, left + width, 50};
