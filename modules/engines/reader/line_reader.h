@@ -132,6 +132,13 @@ void ReadMinusSignsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, c
 // "iPhone с".
 void WriteTwinsInTheScriptAround(std::vector<Symbol>& symbols, const Alphabet& alphabet);
 
+// On a line read in Vietnamese and other languages, the words read without marks that `read_alone`, the Vietnamese
+// data's reading of the line, reads with marks on the same letters in their columns: those readings take their places.
+// The English data beside Vietnamese takes a syllable whose tone mark is small on the page for an English word of its
+// letters ("Cam" for "Cảm").
+void ReadMarksOfSyllables(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                          const std::function<std::vector<Symbol>()>& read_alone);
+
 // An e-mail address is written in Latin letters. With the data of a Cyrillic or Greek language beside a Latin one, the
 // recogniser keeps the former's reading of a word where it is sure enough of it, and may spell an address in that
 // script's letters: "зиррог(@зууа2-Ппе.ги" for "support@svyaz-line.ru". The stretch of a word with an "@" and letters
