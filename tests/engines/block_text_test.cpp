@@ -278,6 +278,25 @@ TEST(ScriptWords, AGuessGivesWayToANumberAndAWordReadApartInItsPlace) {
   }
 }
 
+// The Hebrew data orders a list's number from the left with the full stop that ends it ("1." came out ".1"); in a
+// right-to-left line the marks before a number's figures go after them. Other words, and lines that read from the
+// left, stay as read.
+TEST(ScriptWords, TheStopThatEndsANumberGoesAfterItsFigures) {
+  const auto word_of = [](std::initializer_list<const char*> symbols) {
+    BlockWord word = WordOf("", 100, 90, "heb");
+    word.symbols.clear();
+    for (const char* text : symbols) word.symbols.push_back({text, word.box, 90});
+    return word;
+  };
+  BlockText text = {LineOf(
+      {word_of({".", "1"}), word_of({",", "1", "2"}), word_of({"1", "2"}), word_of({".", "א"}), word_of({".", "."})})};
+  text.push_back(text.front());
+  text.back().right_to_left = false;
+  PutClosingMarksAfterNumbers(text);
+  EXPECT_EQ(TextsOf(text.front()), (std::vector<std::string>{"1.", "12,", "12", ".א", ".."}));
+  EXPECT_EQ(TextsOf(text.back()), (std::vector<std::string>{".1", ",12", "12", ".א", ".."}));
+}
+
 // A word of a left-to-right line, `width` columns wide from `left`.
 BlockWord AsianWordOf(const std::string& text, int left, int width, float confidence, const std::string& data) {
   const RECT box = {left, 10, left + width, 50};

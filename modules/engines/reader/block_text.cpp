@@ -407,6 +407,25 @@ const BlockWord* ScriptWordAmong(std::span<const BlockWord* const> words) {
 
 }  // namespace
 
+void PutClosingMarksAfterNumbers(BlockText& text) {
+  constexpr std::string_view kClosingMarks[] = {".", ",", ":", ";"};
+  const auto closing = [&](const BlockSymbol& symbol) { return std::ranges::count(kClosingMarks, symbol.text) > 0; };
+  const auto figure = [](const BlockSymbol& symbol) {
+    std::string_view rest = symbol.text;
+    return !rest.empty() && isdigit_uni(TakeCharacter(rest)) && rest.empty();
+  };
+  for (BlockLine& line : text) {
+    if (!line.right_to_left) continue;
+    for (BlockWord& word : line.words) {
+      const auto marks_end = std::ranges::find_if_not(word.symbols, closing);
+      if (marks_end == word.symbols.begin() || marks_end == word.symbols.end() ||
+          !std::all_of(marks_end, word.symbols.end(), figure))
+        continue;
+      std::rotate(word.symbols.begin(), marks_end, word.symbols.end());
+    }
+  }
+}
+
 void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const std::string> script_data,
                        const KnownWord& known) {
   for (BlockLine& line : read) {
