@@ -288,13 +288,13 @@ TEST(ScriptWords, TheStopThatEndsANumberGoesAfterItsFigures) {
     for (const char* text : symbols) word.symbols.push_back({text, word.box, 90});
     return word;
   };
-  BlockText text = {LineOf(
-      {word_of({".", "1"}), word_of({",", "1", "2"}), word_of({"1", "2"}), word_of({".", "א"}), word_of({".", "."})})};
+  BlockText text = {LineOf({word_of({".", "1"}), word_of({",", "1", "2"}), word_of({".", "1\u200F"}),
+                            word_of({"1", "2"}), word_of({".", "א"}), word_of({".", "."})})};
   text.push_back(text.front());
   text.back().right_to_left = false;
   PutClosingMarksAfterNumbers(text);
-  EXPECT_EQ(TextsOf(text.front()), (std::vector<std::string>{"1.", "12,", "12", ".א", ".."}));
-  EXPECT_EQ(TextsOf(text.back()), (std::vector<std::string>{".1", ",12", "12", ".א", ".."}));
+  EXPECT_EQ(TextsOf(text.front()), (std::vector<std::string>{"1.", "12,", "1\u200F.", "12", ".א", ".."}));
+  EXPECT_EQ(TextsOf(text.back()), (std::vector<std::string>{".1", ",12", ".1\u200F", "12", ".א", ".."}));
 }
 
 // A word of a left-to-right line, `width` columns wide from `left`.

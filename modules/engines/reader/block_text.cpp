@@ -410,9 +410,14 @@ const BlockWord* ScriptWordAmong(std::span<const BlockWord* const> words) {
 void PutClosingMarksAfterNumbers(BlockText& text) {
   constexpr std::string_view kClosingMarks[] = {".", ",", ":", ";"};
   const auto closing = [&](const BlockSymbol& symbol) { return std::ranges::count(kClosingMarks, symbol.text) > 0; };
+  // The recogniser may give a figure with a direction mark after it.
   const auto figure = [](const BlockSymbol& symbol) {
     std::string_view rest = symbol.text;
-    return !rest.empty() && isdigit_uni(TakeCharacter(rest)) && rest.empty();
+    if (rest.empty() || !isdigit_uni(TakeCharacter(rest))) return false;
+    while (!rest.empty()) {
+      if (!IsDirectionMark(TakeCharacter(rest))) return false;
+    }
+    return true;
   };
   for (BlockLine& line : text) {
     if (!line.right_to_left) continue;
