@@ -109,9 +109,10 @@ TEST(ScriptTwins, AnAddressReadInLatinTakesThePlaceOfTheWordsThatHoldItsAt) {
 }
 
 // Read beside Vietnamese, the English data takes a syllable whose tone mark is small on the page for an English word
-// of its letters; the Vietnamese data alone, which places its letters a few columns apart, reads the marks, and its
-// word takes the place where only the marks differ. A line of Vietnamese whose words all carry their marks, or a line
-// read without Vietnamese, is not read again.
+// of its letters, or gives it an accent of its own; the Vietnamese data alone, which places its letters a few columns
+// apart, reads the marks, and its word takes the place where only the marks differ and it holds marks that only
+// Vietnamese writes, or the word read had none. A line whose words all hold letters past Latin-1, or a line read
+// without Vietnamese, is not read again.
 TEST(ScriptTwins, AVietnameseSyllableReadWithoutItsMarksTakesThemFromTheVietnameseReading) {
   const struct {
     std::u16string_view read, alone, written;
@@ -120,10 +121,13 @@ TEST(ScriptTwins, AVietnameseSyllableReadWithoutItsMarksTakesThemFromTheVietname
   } cases[] = {
       {u"Cam ơn sự hợp tác", u"Cảm ơn sự hợp tác", u"Cảm ơn sự hợp tác"},
       {u"ban do cua Python", u"bản đồ của Python", u"bản đồ của Python"},
+      {u"Dé bảo", u"Để bảo", u"Để bảo"},
+      {u"có nhà", u"cô nhà", u"có nhà"},
       // Other letters stay as read.
       {u"Cam ơn", u"Căn ơn", u"Cam ơn"},
       {u"Cam ơn", u"Cả ơn", u"Cam ơn"},
       {u"Cảm ơn", u"Cam on", u"Cảm ơn", "vie+eng", 0},
+      {u"Cảm ơn", u"Cám ơn", u"Cảm ơn", "vie+eng", 0},
       {u"Cam on", u"Cảm ơn", u"Cam on", "fra+eng", 0},
   };
   for (const auto& c : cases) {

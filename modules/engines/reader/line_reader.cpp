@@ -1197,12 +1197,25 @@ std::u16string WithoutMarks(std::u16string_view text) {
   return plain;
 }
 
-bool IsUnmarkedLatinWord(std::span<const Symbol> word) {
+// The English data knows the letters of Latin-1 alone, with the accents of the Western languages: of a Vietnamese
+// syllable, it reads the letters without their marks, or with an accent of its own ("Dé" for "Để").
+constexpr char16_t kFirstLetterPastLatin1 = u'\u0100';
+
+bool IsPastLatin1(char16_t code) { return code >= kFirstLetterPastLatin1; }
+
+bool IsWordOfEnglishLetters(std::span<const Symbol> word) {
   const std::u16string text = TextOf(word);
   return std::ranges::any_of(text, [](char16_t code) { return isalpha_uni(code); }) &&
-         std::ranges::all_of(
-             text, [](char16_t code) { return !isalpha_uni(code) || ScriptOfLetter(code) == WordScript::kLatin; }) &&
-         WithoutMarks(text) == text;
+         std::ranges::all_of(text, [](char16_t code) {
+           return !isalpha_uni(code) || (ScriptOfLetter(code) == WordScript::kLatin && !IsPastLatin1(code));
+         });
+}
+
+// Whether `own`, the Vietnamese data's reading in the place of a word `read` of English letters, is the same letters
+// with other marks: any marks where `read` has none, or else marks that only Vietnamese writes.
+bool IsReadingWithItsMarks(std::u16string_view own, std::u16string_view read) {
+  if (own == read || WithoutMarks(own) != WithoutMarks(read)) return false;
+  return WithoutMarks(read) == read || std::ranges::any_of(own, IsPastLatin1);
 }
 
 }  // namespace
@@ -1212,10 +1225,10 @@ void ReadMarksOfSyllables(std::vector<Symbol>& symbols, const Alphabet& alphabet
   if (alphabet.languages == kLanguageOfMarkedSyllables || !ReadsIn(alphabet.languages, kLanguageOfMarkedSyllables))
     return;
   const std::vector<Word> words = WordsOf(symbols);
-  const auto unmarked = [&](const Word& word) {
-    return IsUnmarkedLatinWord(std::span(symbols).subspan(word.first, word.end - word.first));
+  const auto of_english_letters = [&](const Word& word) {
+    return IsWordOfEnglishLetters(std::span(symbols).subspan(word.first, word.end - word.first));
   };
-  if (std::ranges::none_of(words, unmarked)) return;
+  if (std::ranges::none_of(words, of_english_letters)) return;
   // A word's columns reach halfway to the words beside it: the recogniser places each symbol at a column of its
   // own, and the two readings place the first and last letters of a word a little apart.
   std::vector<std::pair<int, int>> columns;
@@ -1229,7 +1242,7 @@ void ReadMarksOfSyllables(std::vector<Symbol>& symbols, const Alphabet& alphabet
   const std::vector<Symbol> alone = read_alone();
   for (size_t index = words.size(); index-- > 0;) {
     const Word& word = words[index];
-    if (!unmarked(word)) continue;
+    if (!of_english_letters(word)) continue;
     const std::span<const Symbol> read = std::span(symbols).subspan(word.first, word.end - word.first);
     const auto [left, right] = columns[index];
     const auto within = [&](const Symbol& symbol) { return MiddleOf(symbol) >= left && MiddleOf(symbol) < right; };
@@ -1237,7 +1250,7 @@ void ReadMarksOfSyllables(std::vector<Symbol>& symbols, const Alphabet& alphabet
     const auto end = std::find_if_not(first, alone.end(), within);
     const std::u16string own = TextOf(std::span(first, end)), plain = TextOf(read);
     // Only the marks may differ: the letters are those read beside the other languages.
-    if (own == plain || WithoutMarks(own) != plain ||
+    if (!IsReadingWithItsMarks(own, plain) ||
         std::any_of(first, end, [&](const Symbol& symbol) { return !alphabet.Allows(symbol.code); })) {
       continue;
     }

@@ -132,10 +132,11 @@ void ReadMinusSignsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, c
 // "iPhone с".
 void WriteTwinsInTheScriptAround(std::vector<Symbol>& symbols, const Alphabet& alphabet);
 
-// On a line read in Vietnamese and other languages, the words read without marks that `read_alone`, the Vietnamese
-// data's reading of the line, reads with marks on the same letters in their columns: those readings take their places.
-// The English data beside Vietnamese takes a syllable whose tone mark is small on the page for an English word of its
-// letters ("Cam" for "Cảm").
+// On a line read in Vietnamese and other languages, the words of Latin-1 letters that `read_alone`, the Vietnamese
+// data's reading of the line, reads as the same letters with other marks in their columns: those readings take their
+// places where the word had no marks, or where they hold marks that only Vietnamese writes. The English data beside
+// Vietnamese takes a syllable whose tone mark is small on the page for an English word of its letters ("Cam" for
+// "Cảm"), or reads it with an accent of its own ("Dé" for "Để").
 void ReadMarksOfSyllables(std::vector<Symbol>& symbols, const Alphabet& alphabet,
                           const std::function<std::vector<Symbol>()>& read_alone);
 
