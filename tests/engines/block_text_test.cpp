@@ -241,6 +241,62 @@ TEST(ScriptWords, AListItemTakenForLatinReadsFromTheRightAgain) {
   EXPECT_EQ(TextsOf(read[1]), (std::vector<std::string>{"Open", "daily", "except", "Sunday", "סגור"}));
 }
 
+// A list item whose number and first pointed word the English data read as one Latin guess ("pat" for "1. אֵין"),
+// where the Hebrew data alone reads the number and the word apart: both take the guess's place, in their reading
+// order. A guess in whose place the Hebrew data reads two words of letters, or a word that reaches far past it, stays.
+TEST(ScriptWords, AGuessGivesWayToANumberAndAWordReadApartInItsPlace) {
+  const auto word_at = [](const std::string& text, int left, int right, float confidence, const std::string& data) {
+    BlockWord word = WordOf(text, left, confidence, data);
+    word.box.right = right, word.symbols[0].box = word.box;
+    return word;
+  };
+  struct Case {
+    const char* what;
+    std::vector<BlockWord> alone;  // the Hebrew data's words where the guess stands, from the right
+    std::vector<std::string> read;
+  };
+  const Case cases[] = {
+      {"a number and a word",
+       {word_at("1.", 860, 900, 95, "heb"), word_at("אֵין", 800, 850, 93, "heb")},
+       {"1.", "אֵין", "לַחֲנוֹת"}},
+      {"two words of letters",
+       {word_at("אֵין", 860, 900, 93, "heb"), word_at("אֵין", 800, 850, 93, "heb")},
+       {"pat", "לַחֲנוֹת"}},
+      {"a word reaching far past it",
+       {word_at("1.", 860, 900, 95, "heb"), word_at("אֵין", 700, 850, 93, "heb")},
+       {"pat", "לַחֲנוֹת"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BlockText read = {LineOf({word_at("pat", 800, 900, 70, "eng"), word_at("לַחֲנוֹת", 600, 700, 93, "heb")})};
+    std::vector<BlockWord> alone_words = c.alone;
+    alone_words.push_back(word_at("לַחֲנוֹת", 600, 700, 93, "heb"));
+    const BlockText alone = {LineOf(std::move(alone_words))};
+    ChooseScriptWords(read, alone, kHebrewData,
+                      [](std::u16string_view word) { return word == u"אין" || word == u"pat"; });
+    EXPECT_EQ(TextsOf(read.front()), c.read);
+  }
+}
+
+// The Hebrew data orders a list's number from the left with the full stop that ends it ("1." came out ".1"); in a
+// right-to-left line the marks before a number's figures go after them. Other words, and lines that read from the
+// left, stay as read.
+TEST(ScriptWords, TheStopThatEndsANumberGoesAfterItsFigures) {
+  const auto word_of = [](std::initializer_list<const char*> symbols) {
+    BlockWord word = WordOf("", 100, 90, "heb");
+    word.symbols.clear();
+    for (const char* text : symbols) word.symbols.push_back({text, word.box, 90});
+    return word;
+  };
+  BlockText text = {LineOf({word_of({".", "1"}), word_of({",", "1", "2"}), word_of({".", "1\u200F"}),
+                            word_of({"1", "2"}), word_of({".", "א"}), word_of({".", "."})})};
+  text.push_back(text.front());
+  text.back().right_to_left = false;
+  PutClosingMarksAfterNumbers(text);
+  EXPECT_EQ(TextsOf(text.front()), (std::vector<std::string>{"1.", "12,", "1\u200F.", "12", ".א", ".."}));
+  EXPECT_EQ(TextsOf(text.back()), (std::vector<std::string>{".1", ",12", ".1\u200F", "12", ".א", ".."}));
+}
+
 // A word of a left-to-right line, `width` columns wide from `left`.
 BlockWord AsianWordOf(const std::string& text, int left, int width, float confidence, const std::string& data) {
   const RECT box = {left, 10, left + width, 50};

@@ -108,6 +108,42 @@ TEST(ScriptTwins, AnAddressReadInLatinTakesThePlaceOfTheWordsThatHoldItsAt) {
   }
 }
 
+// Read beside Vietnamese, the English data takes a syllable whose tone mark is small on the page for an English word
+// of its letters, or gives it an accent of its own; the Vietnamese data alone, which places its letters a few columns
+// apart, reads the marks, and its word takes the place where only the marks differ and it holds marks that only
+// Vietnamese writes, or the word read had none. A line whose words all hold letters past Latin-1, or a line read
+// without Vietnamese, is not read again.
+TEST(ScriptTwins, AVietnameseSyllableReadWithoutItsMarksTakesThemFromTheVietnameseReading) {
+  const struct {
+    std::u16string_view read, alone, written;
+    std::string languages = "vie+eng";
+    int readings = 1;
+  } cases[] = {
+      {u"Cam ơn sự hợp tác", u"Cảm ơn sự hợp tác", u"Cảm ơn sự hợp tác"},
+      {u"ban do cua Python", u"bản đồ của Python", u"bản đồ của Python"},
+      {u"Dé bảo", u"Để bảo", u"Để bảo"},
+      {u"có nhà", u"cô nhà", u"có nhà"},
+      // Other letters stay as read.
+      {u"Cam ơn", u"Căn ơn", u"Cam ơn"},
+      {u"Cam ơn", u"Cả ơn", u"Cam ơn"},
+      {u"Cảm ơn", u"Cam on", u"Cảm ơn", "vie+eng", 0},
+      {u"Cảm ơn", u"Cám ơn", u"Cảm ơn", "vie+eng", 0},
+      {u"Cam on", u"Cảm ơn", u"Cam on", "fra+eng", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.read));
+    const Alphabet alphabet{.languages = c.languages, .scripts = SCRIPT_LATIN, .latin_languages = c.languages};
+    std::vector<Symbol> symbols = SymbolsOf(c.read);
+    int readings = 0;
+    ReadMarksOfSyllables(symbols, alphabet, [&] {
+      ++readings;
+      return SymbolsOf(c.alone, 4);
+    });
+    EXPECT_EQ(ToUtf8(LineOf(symbols)), ToUtf8(c.written));
+    EXPECT_EQ(readings, c.readings);
+  }
+}
+
 // A word of `text` whose characters stand `pitch` columns apart from column `first`, each read with `uncertainty`.
 std::vector<Symbol> WordAt(std::u16string_view text, int first, int pitch, int uncertainty) {
   std::vector<Symbol> word;

@@ -1062,6 +1062,7 @@ class BlockReading {
       ChooseAsianWords(text, Recognize(area, mode, Joined(asian_data_), reframing), asian_data_,
                        [this](std::u16string_view word) { return ZoneAcceptsWord(page_, index_, word); });
     if (asian_) ReadMarksAsWritten(area, text);
+    PutClosingMarksAfterNumbers(text);
     return text;
   }
 

@@ -132,17 +132,21 @@ bool SharesMostOf(const RECT& a, const RECT& b) {
   return shared >= kLeastSharedArea * Area(a) && shared >= kLeastSharedArea * Area(b);
 }
 
-// The one word of `alone` that stands where `box` does, or null.
-const BlockWord* WordInPlace(const BlockText& alone, const RECT& box) {
-  const BlockWord* found = nullptr;
+// The words of `alone` that stand where `box` does, in their reading order: each lies mostly within the box, and
+// together they cover most of it. None where a word reaches far past the box.
+std::vector<const BlockWord*> WordsInPlace(const BlockText& alone, const RECT& box) {
+  std::vector<const BlockWord*> found;
+  RECT covered{};
   for (const BlockLine& line : alone) {
     if (!IsOverlapRects(line.box, box)) continue;
     for (const BlockWord& word : line.words) {
       if (!IsOverlapRects(word.box, box)) continue;
-      if (found || !SharesMostOf(word.box, box)) return nullptr;
-      found = &word;
+      if (Area(Intersection(word.box, box)) < kLeastSharedArea * Area(word.box)) return {};
+      found.push_back(&word);
+      covered = found.size() == 1 ? word.box : Union(covered, word.box);
     }
   }
+  if (found.empty() || !SharesMostOf(covered, box)) return {};
   return found;
 }
 
@@ -388,23 +392,69 @@ bool StandsAmongScript(const std::vector<BlockWord>& words, size_t index, std::s
   return !latin(index - 1) && !latin(index + 1);
 }
 
+// The one word of the script among the words read in the place of a guess, where the others hold no letter: the
+// script's data may read a list's number, or a figure beside a word, as a word of its own where the guess holds both
+// ("pat" for "1. אֵין"). Null where no word or more than one holds a letter.
+const BlockWord* ScriptWordAmong(std::span<const BlockWord* const> words) {
+  const BlockWord* lettered = nullptr;
+  for (const BlockWord* word : words) {
+    if (!HasLetter(word->Text())) continue;
+    if (lettered) return nullptr;
+    lettered = word;
+  }
+  return lettered;
+}
+
 }  // namespace
+
+void PutClosingMarksAfterNumbers(BlockText& text) {
+  constexpr std::string_view kClosingMarks[] = {".", ",", ":", ";"};
+  const auto closing = [&](const BlockSymbol& symbol) { return std::ranges::count(kClosingMarks, symbol.text) > 0; };
+  // The recogniser may give a figure with a direction mark after it.
+  const auto figure = [](const BlockSymbol& symbol) {
+    std::string_view rest = symbol.text;
+    if (rest.empty() || !isdigit_uni(TakeCharacter(rest))) return false;
+    while (!rest.empty()) {
+      if (!IsDirectionMark(TakeCharacter(rest))) return false;
+    }
+    return true;
+  };
+  for (BlockLine& line : text) {
+    if (!line.right_to_left) continue;
+    for (BlockWord& word : line.words) {
+      const auto marks_end = std::ranges::find_if_not(word.symbols, closing);
+      if (marks_end == word.symbols.begin() || marks_end == word.symbols.end() ||
+          !std::all_of(marks_end, word.symbols.end(), figure))
+        continue;
+      std::rotate(word.symbols.begin(), marks_end, word.symbols.end());
+    }
+  }
+}
 
 void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const std::string> script_data,
                        const KnownWord& known) {
   for (BlockLine& line : read) {
     BlockLine chosen = line;
-    std::vector<bool> replaced(line.words.size());
-    for (size_t i = 0; i < chosen.words.size(); ++i) {
-      BlockWord& word = chosen.words[i];
-      if (!IsOtherScriptGuess(word, script_data)) continue;
-      const BlockWord* own = WordInPlace(alone, word.box);
-      if (!own || !ScriptReadingWins(word, *own, known, StandsAmongScript(line.words, i, script_data, known))) continue;
-      word.confidence = own->confidence;
-      word.left_to_right = own->left_to_right;
-      word.data = own->data;
-      word.symbols = own->symbols;
-      replaced[i] = true;
+    chosen.words.clear();
+    std::vector<bool> replaced;
+    for (size_t i = 0; i < line.words.size(); ++i) {
+      const BlockWord& word = line.words[i];
+      const std::vector<const BlockWord*> own =
+          IsOtherScriptGuess(word, script_data) ? WordsInPlace(alone, word.box) : std::vector<const BlockWord*>{};
+      const BlockWord* script_word = ScriptWordAmong(own);
+      if (!script_word ||
+          !ScriptReadingWins(word, *script_word, known, StandsAmongScript(line.words, i, script_data, known))) {
+        chosen.words.push_back(word);
+        replaced.push_back(false);
+        continue;
+      }
+      for (const BlockWord* piece : own) {
+        BlockWord& taken = chosen.words.emplace_back(*piece);
+        // A word read alone in the guess's place keeps its place.
+        if (own.size() == 1) taken.box = word.box;
+        taken.follows_space = piece == own.front() ? word.follows_space : piece->follows_space;
+        replaced.push_back(true);
+      }
     }
     if (!std::ranges::count(replaced, true)) continue;
     if (line.right_to_left) {

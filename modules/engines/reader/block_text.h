@@ -81,11 +81,16 @@ std::vector<RECT> FramesAroundTheInk(const BlockText& text, double white_per_hei
 float MeanConfidence(const std::vector<BlockWord>& words);
 
 // Puts in place of each guess of `read` the word of `alone`, the same area read with the right-to-left data alone,
-// that stands in its place, when that word is of letters of its script and wins: a word that the dictionaries know,
+// that stands in its place, with the figures that it reads apart from the word there, when that word is of letters of
+// its script and wins: a word that the dictionaries know,
 // by its letters without their points, against one that they do not, or else the surer reading, the script's own on a
 // tie; unless the guess alone is a word that they know, long enough to tell, the one whose letters the recogniser is on
 // the mean as sure of. A line taken for one that reads from the left whose words are then mostly of the script reads
 // from the right.
+// In a right-to-left line the recogniser orders a number from the left, and with it the full stop or comma that ends
+// it, which stands at its left: a list's number "1." came out ".1". Those marks go after the number's figures.
+void PutClosingMarksAfterNumbers(BlockText& text);
+
 void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const std::string> script_data,
                        const KnownWord& known);
 

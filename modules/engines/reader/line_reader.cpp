@@ -1167,6 +1167,104 @@ bool Alphabet::Allows(char16_t code) const {
 
 namespace {
 
+// Vietnamese marks almost every syllable with its tone, and the letters of many a syllable without their marks spell an
+// English word ("Cam" for "Cảm", "ban" for "bản"). Read beside Vietnamese, the English data may take such a syllable
+// for its own where the mark is small on the page, a hook or a dot of a few pixels, and the marks are lost; the
+// Vietnamese data alone reads them.
+constexpr std::string_view kLanguageOfMarkedSyllables = "vie";
+
+bool ReadsIn(std::string_view languages, std::string_view language) {
+  for (size_t start = 0; start <= languages.size();) {
+    const size_t end = std::min(languages.find('+', start), languages.size());
+    if (languages.substr(start, end - start) == language) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// The text with its letters' marks left out; the stroke through the Vietnamese đ counts as one.
+std::u16string WithoutMarks(std::u16string_view text) {
+  std::u16string plain;
+  for (const char16_t code : text) {
+    if (code == u'đ' || code == u'Đ') {
+      plain += code == u'đ' ? u'd' : u'D';
+      continue;
+    }
+    for (const char16_t part : decompose_uni(code)) {
+      if (bidiclass_uni(part) != BidiClass::kNonSpacingMark) plain += part;
+    }
+  }
+  return plain;
+}
+
+// The English data knows the letters of Latin-1 alone, with the accents of the Western languages: of a Vietnamese
+// syllable, it reads the letters without their marks, or with an accent of its own ("Dé" for "Để").
+constexpr char16_t kFirstLetterPastLatin1 = u'\u0100';
+
+bool IsPastLatin1(char16_t code) { return code >= kFirstLetterPastLatin1; }
+
+bool IsWordOfEnglishLetters(std::span<const Symbol> word) {
+  const std::u16string text = TextOf(word);
+  return std::ranges::any_of(text, [](char16_t code) { return isalpha_uni(code); }) &&
+         std::ranges::all_of(text, [](char16_t code) {
+           return !isalpha_uni(code) || (ScriptOfLetter(code) == WordScript::kLatin && !IsPastLatin1(code));
+         });
+}
+
+// Whether `own`, the Vietnamese data's reading in the place of a word `read` of English letters, is the same letters
+// with other marks: any marks where `read` has none, or else marks that only Vietnamese writes.
+bool IsReadingWithItsMarks(std::u16string_view own, std::u16string_view read) {
+  if (own == read || WithoutMarks(own) != WithoutMarks(read)) return false;
+  return WithoutMarks(read) == read || std::ranges::any_of(own, IsPastLatin1);
+}
+
+}  // namespace
+
+void ReadMarksOfSyllables(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                          const std::function<std::vector<Symbol>()>& read_alone) {
+  if (alphabet.languages == kLanguageOfMarkedSyllables || !ReadsIn(alphabet.languages, kLanguageOfMarkedSyllables))
+    return;
+  const std::vector<Word> words = WordsOf(symbols);
+  const auto of_english_letters = [&](const Word& word) {
+    return IsWordOfEnglishLetters(std::span(symbols).subspan(word.first, word.end - word.first));
+  };
+  if (std::ranges::none_of(words, of_english_letters)) return;
+  // A word's columns reach halfway to the words beside it: the recogniser places each symbol at a column of its
+  // own, and the two readings place the first and last letters of a word a little apart.
+  std::vector<std::pair<int, int>> columns;
+  for (size_t index = 0; index < words.size(); ++index) {
+    const auto middle = [&](size_t at) { return MiddleOf(symbols[at]); };
+    const int left = index == 0 ? INT_MIN : (middle(words[index - 1].end - 1) + middle(words[index].first)) / 2;
+    const int right =
+        index + 1 == words.size() ? INT_MAX : (middle(words[index].end - 1) + middle(words[index + 1].first)) / 2;
+    columns.emplace_back(left, right);
+  }
+  const std::vector<Symbol> alone = read_alone();
+  for (size_t index = words.size(); index-- > 0;) {
+    const Word& word = words[index];
+    if (!of_english_letters(word)) continue;
+    const std::span<const Symbol> read = std::span(symbols).subspan(word.first, word.end - word.first);
+    const auto [left, right] = columns[index];
+    const auto within = [&](const Symbol& symbol) { return MiddleOf(symbol) >= left && MiddleOf(symbol) < right; };
+    const auto first = std::ranges::find_if(alone, within);
+    const auto end = std::find_if_not(first, alone.end(), within);
+    const std::u16string own = TextOf(std::span(first, end)), plain = TextOf(read);
+    // Only the marks may differ: the letters are those read beside the other languages.
+    if (!IsReadingWithItsMarks(own, plain) ||
+        std::any_of(first, end, [&](const Symbol& symbol) { return !alphabet.Allows(symbol.code); })) {
+      continue;
+    }
+    const bool starts_word = read.front().starts_word;
+    const std::vector<Symbol> replacement(first, end);
+    symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(word.first),
+                  symbols.begin() + static_cast<std::ptrdiff_t>(word.end));
+    symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(word.first), replacement.begin(), replacement.end());
+    for (size_t i = 0; i < replacement.size(); ++i) symbols[word.first + i].starts_word = i == 0 && starts_word;
+  }
+}
+
+namespace {
+
 std::vector<Symbol> ReadStretch(const TextLine& line, const Stretch& stretch, const Alphabet& alphabet,
                                 Rendering rendering, const GraySource& gray) {
   const LineImage image = RenderLine(line, stretch, rendering, gray);
@@ -1182,6 +1280,12 @@ std::vector<Symbol> ReadStretch(const TextLine& line, const Stretch& stretch, co
     if (!confined.empty()) read = std::move(confined);
   }
   ReadAddressesInLatin(image, stretch.box, alphabet, read);
+  ReadMarksOfSyllables(read, alphabet, [&] {
+    std::vector<Symbol> alone = RecognizeLine(image, std::string(kLanguageOfMarkedSyllables), {});
+    DropMarksBesideInk(alone, stretch.box);
+    MendReading(alone, alphabet);
+    return alone;
+  });
   return read;
 }
 

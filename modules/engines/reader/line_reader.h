@@ -132,6 +132,14 @@ void ReadMinusSignsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, c
 // "iPhone с".
 void WriteTwinsInTheScriptAround(std::vector<Symbol>& symbols, const Alphabet& alphabet);
 
+// On a line read in Vietnamese and other languages, the words of Latin-1 letters that `read_alone`, the Vietnamese
+// data's reading of the line, reads as the same letters with other marks in their columns: those readings take their
+// places where the word had no marks, or where they hold marks that only Vietnamese writes. The English data beside
+// Vietnamese takes a syllable whose tone mark is small on the page for an English word of its letters ("Cam" for
+// "Cảm"), or reads it with an accent of its own ("Dé" for "Để").
+void ReadMarksOfSyllables(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                          const std::function<std::vector<Symbol>()>& read_alone);
+
 // An e-mail address is written in Latin letters. With the data of a Cyrillic or Greek language beside a Latin one, the
 // recogniser keeps the former's reading of a word where it is sure enough of it, and may spell an address in that
 // script's letters: "зиррог(@зууа2-Ппе.ги" for "support@svyaz-line.ru". The stretch of a word with an "@" and letters
