@@ -2839,6 +2839,49 @@ TEST_F(PdfText, LetterSpacedWordsComeOutWhole) {
   ExpectWordsOnBothRoads("tracked.pdf", truth);
 }
 
+// Letters spread by a tenth of an em, as a browser spreads them for "letter-spacing: 0.1em" and a program that sets a
+// point of character spacing in ten-point type: each gap within a word lies where rounding takes it just above or
+// just below the gap that parts two words on a text layer, and the words came out cut at every other letter. Words
+// set apart by their positions alone beside a line of code, whose spaces are the wide ones of a monospaced face, stay
+// apart.
+constexpr std::string_view kTenthOfAnEmSpacing = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
+body{font-family:"Caladea";font-size:12pt} .spread{letter-spacing:0.1em}</style></head><body>
+<p class="spread">tundra canopy anchor nectar marble cobweb</p>
+<p class="spread" style="font-size:9pt">lantern figment harness pylon quartz ripple</p>
+<p class="spread" style="font-family:Cantarell">sextant timber vortex wicket yeoman bistro</p>
+</body></html>
+)";
+
+constexpr std::string_view kSpacedByCharacterSpacing = R"(from reportlab.pdfgen import canvas
+from reportlab.pdfbase.pdfmetrics import stringWidth
+page = canvas.Canvas("spacing.pdf")
+page.setFont("Courier", 10)
+page.drawString(60, 730, "set color rgb")
+x = 60 + stringWidth("set color rgb", "Courier", 10) + 2.5
+for word in ["R", "G", "B", "end"]:
+    page.setFont("Times-Italic", 10)
+    page.drawString(x, 730, word)
+    x += stringWidth(word, "Times-Italic", 10) + 2.1
+text = page.beginText(60, 760)
+text.setFont("Times-Roman", 10)
+text.setCharSpace(1)
+text.textLine("dynamo easel fathom goblet heron igloo")
+page.drawText(text)
+page.save()
+)";
+
+TEST_F(PdfText, LettersSpreadByATenthOfAnEmStayWords) {
+  folder_.Write("spread.html", kTenthOfAnEmSpacing);
+  PrintWithBrowser("spread", true);
+  ExpectWordsOnBothRoads("spread.pdf", Words("tundra canopy anchor nectar marble cobweb lantern figment harness pylon "
+                                             "quartz ripple sextant timber vortex wicket yeoman bistro"));
+  folder_.Write("spacing.py", kSpacedByCharacterSpacing);
+  Shell("/usr/bin/python3 spacing.py");
+  const std::vector<std::string> truth = Words("dynamo easel fathom goblet heron igloo set color rgb R G B end");
+  ASSERT_EQ(Words(Shell("pdftotext spacing.pdf -")), truth);
+  ExpectWordsOnBothRoads("spacing.pdf", truth);
+}
+
 // A page whose program places its letters one at a time in no reading order: every 149th letter of four lines, so
 // that each step jumps between the first and the second half of the text. Each letter was a word and a line of its
 // own on the text layer's road, and the merge with recognition took over those ends.
