@@ -2882,6 +2882,35 @@ TEST_F(PdfText, LettersSpreadByATenthOfAnEmStayWords) {
   ExpectWordsOnBothRoads("spacing.pdf", truth);
 }
 
+// Text made bold by drawing each line twice, a point or so apart, as some writers of PDF make a bold face that the
+// font lacks: the narrow glyphs ("l", "i", "t", "r") cover less of their copies than an overprint must, and came out
+// twice ("pylonl l", "timber t r") while the rest of their words folded. Letters set twice in a row in a line of code
+// ("www", "...", "iii") stay, drawn twice over or once.
+constexpr std::string_view kDrawnTwiceForBold = R"(from reportlab.pdfgen import canvas
+page = canvas.Canvas("bold.pdf")
+lines = [("Helvetica", 12, 1.0, "easel quartz vortex figment anchor dynamo"),
+         ("Helvetica", 12, 1.0, "pylon dynamo easel harness timber tundra"),
+         ("Times-Roman", 11, 0.8, "little lilies filled the tiny hill fields"),
+         ("Courier", 10, 0.6, "see www.harbour.org ... iii 111 nnn"),
+         ("Courier", 10, 0, "and www.ferry.net ... lll 777 ttt")]
+for i, (face, size, offset, line) in enumerate(lines):
+    page.setFont(face, size)
+    page.drawString(60, 760 - 20 * i, line)
+    if offset:
+        page.drawString(60 + offset, 760 - 20 * i, line)
+page.save()
+)";
+
+TEST_F(PdfText, TextDrawnTwiceForBoldComesOutOnce) {
+  folder_.Write("bold.py", kDrawnTwiceForBold);
+  Shell("/usr/bin/python3 bold.py");
+  const std::vector<std::string> truth = Words(
+      "easel quartz vortex figment anchor dynamo pylon dynamo easel harness timber tundra little lilies filled "
+      "the tiny hill fields see www.harbour.org ... iii 111 nnn and www.ferry.net ... lll 777 ttt");
+  ASSERT_EQ(Words(Shell("pdftotext bold.pdf -")), truth);
+  ExpectWordsOnBothRoads("bold.pdf", truth);
+}
+
 // A page whose program places its letters one at a time in no reading order: every 149th letter of four lines, so
 // that each step jumps between the first and the second half of the text. Each letter was a word and a line of its
 // own on the text layer's road, and the merge with recognition took over those ends.
