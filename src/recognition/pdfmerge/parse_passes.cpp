@@ -517,14 +517,16 @@ bool AtOnePlace(const LETTER& a, const LETTER& b) {
 // code side by side, a letter of the one copy now and then falls on the same letter of the other, while its
 // neighbours fall on other letters: folding the two lost the letter from its word. A letter alone in its word has no
 // neighbour to tell, and is folded by its overlap alone.
-// Whether `copy` is the glyph of `glyph` drawn again over it, of its size, less than half its width and half its
-// height off: as text made bold by drawing it twice a point or so apart draws its narrow glyphs, as "l", "i" or "t",
-// which cover less of their copies than an overprint must. The same letter set twice in a row ("www", "...") stands a
-// whole advance on, and a glyph's box is as wide as its advance.
+// Whether `copy` is the glyph of `glyph` drawn again over it, of its size, a little off: as text made bold by drawing
+// it twice a point or so apart, or given a shadow a little aside and above, draws its narrow glyphs, as "l", "i" or
+// "t", which cover less of their copies than an overprint must. The same letter set twice in a row ("www", "...")
+// stands a whole advance on along its line, and a glyph's box is as wide as its advance: a copy on the same line lies
+// less than half the width aside, one shifted across the line too less than the whole width.
 bool OverlappingCopy(const ParseContext& context, const LETTER& glyph, const LETTER& copy) {
   constexpr int kSizeTolerance = 10;
-  const bool near = 2 * std::abs(glyph.left - copy.left) < std::min(glyph.width, copy.width) &&
-                    2 * std::abs(glyph.top - copy.top) < std::min(glyph.height, copy.height);
+  const int aside = std::abs(glyph.left - copy.left), across = std::abs(glyph.top - copy.top);
+  const int width = std::min(glyph.width, copy.width), height = std::min(glyph.height, copy.height);
+  const bool near = (across == 0 ? 2 * aside < width : aside < width) && 2 * across < height;
   return near && SameGlyph(context, glyph, copy) && Within(glyph.height, copy.height, kSizeTolerance) &&
          Within(glyph.width, copy.width, kSizeTolerance);
 }

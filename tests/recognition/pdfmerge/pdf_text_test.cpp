@@ -2883,9 +2883,11 @@ TEST_F(PdfText, LettersSpreadByATenthOfAnEmStayWords) {
 }
 
 // Text made bold by drawing each line twice, a point or so apart, as some writers of PDF make a bold face that the
-// font lacks: the narrow glyphs ("l", "i", "t", "r") cover less of their copies than an overprint must, and came out
-// twice ("pylonl l", "timber t r") while the rest of their words folded. Letters set twice in a row in a line of code
-// ("www", "...", "iii") stay, drawn twice over or once.
+// font lacks, and text given a grey shadow two points aside and above: the narrow glyphs ("l", "i", "t", "r") cover
+// less of their copies than an overprint or a shadow must, and came out twice ("pylonl l", "timber t r", "tundrat wit
+// cket") while the rest of their words folded; merged with recognition, which reads the shadowed image as junk, such
+// words gave way to it ("funicka" for "tundra"). Letters set twice in a row in a line of code ("www", "...", "iii")
+// stay, drawn twice over or once.
 constexpr std::string_view kDrawnTwiceForBold = R"(from reportlab.pdfgen import canvas
 page = canvas.Canvas("bold.pdf")
 lines = [("Helvetica", 12, 1.0, "easel quartz vortex figment anchor dynamo"),
@@ -2899,6 +2901,14 @@ for i, (face, size, offset, line) in enumerate(lines):
     if offset:
         page.drawString(60 + offset, 760 - 20 * i, line)
 page.save()
+page = canvas.Canvas("shadow.pdf")
+for i, line in enumerate(["tundra wicket canopy sprocket yeoman dynamo", "sextant tundra bistro marble figment anchor"]):
+    page.setFont("Helvetica", 12)
+    page.setFillGray(0.7)
+    page.drawString(62, 762 - 20 * i, line)
+    page.setFillGray(0)
+    page.drawString(60, 760 - 20 * i, line)
+page.save()
 )";
 
 TEST_F(PdfText, TextDrawnTwiceForBoldComesOutOnce) {
@@ -2909,6 +2919,8 @@ TEST_F(PdfText, TextDrawnTwiceForBoldComesOutOnce) {
       "the tiny hill fields see www.harbour.org ... iii 111 nnn and www.ferry.net ... lll 777 ttt");
   ASSERT_EQ(Words(Shell("pdftotext bold.pdf -")), truth);
   ExpectWordsOnBothRoads("bold.pdf", truth);
+  ExpectWordsOnBothRoads(
+      "shadow.pdf", Words("tundra wicket canopy sprocket yeoman dynamo sextant tundra bistro marble figment anchor"));
 }
 
 // A page whose program places its letters one at a time in no reading order: every 149th letter of four lines, so
