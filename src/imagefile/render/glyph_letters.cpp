@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -218,12 +219,57 @@ std::vector<int> RejoinTrackedLine(CLetterCont& letters, int first, int last, in
   return spaces;
 }
 
+// On a line whose maker sets its word spaces as space glyphs, a gap between two letters with no space glyph between
+// them that is as wide as the line's gaps within words, and narrower than half its narrowest space, is letter
+// spacing, as a heading or a word set in spaced letters has it: a spacing of a tenth of an em would otherwise part
+// the word at every other letter, as rounding takes each gap above or below the word gap. A gap wider than those
+// within words is a word space set by position, as a typesetter sets the words of another face beside a line of
+// code; a letter that steps back from the one before keeps the word end that its order gave it.
+// Two gaps of spaced letters differ by this share of an em, and by the pixel that each of the two boxes' rounded
+// edges may add.
+constexpr double kSpacedLetterToleranceEms = 0.03;
+constexpr int kBoxRoundingPixels = 2;
+
+void JoinLettersCloserThanSpaces(CLetterCont& letters, int first, int last, int resolution_y) {
+  const ShownLetters shown = ShownLettersOf(letters, first, last);
+  std::optional<int> narrowest_space;
+  std::vector<int> within_words;
+  for (size_t k = 0; k + 1 < shown.at.size(); ++k) {
+    const int gap = GapAfter(letters, shown, k);
+    if (shown.space_after[k]) {
+      narrowest_space = narrowest_space ? std::min(*narrowest_space, gap) : gap;
+    } else if (!EndsWord(letters[shown.at[k]])) {
+      within_words.push_back(gap);
+    }
+  }
+  if (!narrowest_space || *narrowest_space <= 0 || within_words.empty()) return;
+  std::ranges::nth_element(within_words, within_words.begin() + static_cast<std::ptrdiff_t>(within_words.size() / 2));
+  const int usual = within_words[within_words.size() / 2];
+  bool spread = false;
+  for (size_t k = 0; k + 1 < shown.at.size(); ++k) {
+    LETTER& letter = letters[shown.at[k]];
+    if (shown.space_after[k] || !EndsWord(letter)) continue;
+    const int gap = GapAfter(letters, shown, k);
+    const double em = static_cast<double>(letter.fontSize) * resolution_y / kPointsPerInch;
+    const bool as_within_words = gap - usual <= kSpacedLetterToleranceEms * em + kBoxRoundingPixels;
+    if (gap > 0 && as_within_words && 2 * gap < *narrowest_space) {
+      letter.layout &= ~POS_WORD_END;
+      spread = true;
+    }
+  }
+  // The words of a line of spread letters end at its spaces, as they do where every gap parts the letters.
+  for (size_t k = 0; spread && k + 1 < shown.at.size(); ++k) {
+    if (shown.space_after[k]) letters[shown.at[k]].layout |= POS_WORD_END;
+  }
+}
+
 }  // namespace
 
 void RejoinTrackedWords(CLetterCont& letters, int resolution_y) {
   std::vector<int> spaces;
   for (int first = 0, i = 0; i < letters.Count(); ++i) {
     if (!EndsLine(letters[i]) && i + 1 < letters.Count()) continue;
+    JoinLettersCloserThanSpaces(letters, first, i, resolution_y);
     for (const int space : RejoinTrackedLine(letters, first, i, resolution_y)) spaces.push_back(space);
     first = i + 1;
   }

@@ -517,28 +517,65 @@ bool AtOnePlace(const LETTER& a, const LETTER& b) {
 // code side by side, a letter of the one copy now and then falls on the same letter of the other, while its
 // neighbours fall on other letters: folding the two lost the letter from its word. A letter alone in its word has no
 // neighbour to tell, and is folded by its overlap alone.
-bool OverprintedWithItsWord(const ParseContext& context, const Letters& letters, size_t at, const LETTER& under) {
+// Whether `copy` is the glyph of `glyph` drawn again over it, of its size, a little off: as text made bold by drawing
+// it twice a point or so apart, or given a shadow a little aside and above, draws its narrow glyphs, as "l", "i" or
+// "t", which cover less of their copies than an overprint must. The same letter set twice in a row ("www", "...")
+// stands a whole advance on along its line, and a glyph's box is as wide as its advance: a copy on the same line lies
+// less than half the width aside, one shifted across the line too less than the whole width.
+bool OverlappingCopy(const ParseContext& context, const LETTER& glyph, const LETTER& copy) {
+  constexpr int kSizeTolerance = 10;
+  const int aside = std::abs(glyph.left - copy.left), across = std::abs(glyph.top - copy.top);
+  const int width = std::min(glyph.width, copy.width), height = std::min(glyph.height, copy.height);
+  const bool near = (across == 0 ? 2 * aside < width : aside < width) && 2 * across < height;
+  return near && SameGlyph(context, glyph, copy) && Within(glyph.height, copy.height, kSizeTolerance) &&
+         Within(glyph.width, copy.width, kSizeTolerance);
+}
+
+// The neighbours of the letter at `at` within its word.
+std::vector<size_t> WordNeighbours(const Letters& letters, size_t at) {
   const LETTER& letter = letters[at];
-  if (AtOnePlace(letter, under)) return true;
   const auto in_word = [&](size_t neighbour, const LETTER& first_of_pair) {
     return letters[neighbour].zone == letter.zone && !IsSpace(letters[neighbour]) && !EndsWord(first_of_pair);
   };
   std::vector<size_t> neighbours;
   if (at > 0 && in_word(at - 1, letters[at - 1])) neighbours.push_back(at - 1);
   if (at + 1 < letters.size() && in_word(at + 1, letter)) neighbours.push_back(at + 1);
-  if (neighbours.empty()) return true;
+  return neighbours;
+}
+
+// Whether a neighbour of the letter at `at` in its word lies over a copy of itself by the offset at which the letter
+// lies over `under`.
+bool NeighbourDrawnTwiceAlike(const ParseContext& context, const Letters& letters, size_t at, const LETTER& under,
+                              std::span<const size_t> neighbours) {
+  const LETTER& letter = letters[at];
   for (const size_t neighbour : neighbours) {
     const size_t from = neighbour > kOverprintWindow ? neighbour - kOverprintWindow : 0;
     const size_t to = std::min(letters.size(), neighbour + kOverprintWindow + 1);
     for (size_t other = from; other < to; ++other) {
       if (other == neighbour || other == at || letters[other].zone != letter.zone) continue;
-      if (FindOverprint(context, letters[other], letters[neighbour]) != Overprint::kNone &&
-          SameOffset(letter, under, letters[neighbour], letters[other])) {
+      const bool drawn_twice = FindOverprint(context, letters[other], letters[neighbour]) != Overprint::kNone ||
+                               OverlappingCopy(context, letters[other], letters[neighbour]);
+      if (drawn_twice && SameOffset(letter, under, letters[neighbour], letters[other])) {
         return true;
       }
     }
   }
   return false;
+}
+
+bool OverprintedWithItsWord(const ParseContext& context, const Letters& letters, size_t at, const LETTER& under) {
+  if (AtOnePlace(letters[at], under)) return true;
+  const std::vector<size_t> neighbours = WordNeighbours(letters, at);
+  return neighbours.empty() || NeighbourDrawnTwiceAlike(context, letters, at, under, neighbours);
+}
+
+// Text made bold by drawing it twice a point or so apart: a narrow glyph covers less of its copy than an overprint
+// must, while the wider glyphs of its word fold, and left unfolded each such glyph came out twice ("pylonl l"). A copy
+// that lies over it by the offset by which a neighbour in its word lies over its own copy is folded too.
+bool OverprintedNarrowGlyph(const ParseContext& context, const Letters& letters, size_t at, const LETTER& under) {
+  if (!OverlappingCopy(context, under, letters[at])) return false;
+  const std::vector<size_t> neighbours = WordNeighbours(letters, at);
+  return !neighbours.empty() && NeighbourDrawnTwiceAlike(context, letters, at, under, neighbours);
 }
 
 // ---- Lines of a zone ----
@@ -643,6 +680,9 @@ void RegroupZone(const ParseContext& context, const Letters& letters, int zone, 
       if (how == Overprint::kByOrigin ||
           (how == Overprint::kByOverlap && OverprintedWithItsWord(context, letters, at, earlier))) {
         FoldOverprint(context, earlier, letter, how);
+        folded = true;
+      } else if (how == Overprint::kNone && OverprintedNarrowGlyph(context, letters, at, earlier)) {
+        FoldOverprint(context, earlier, letter, Overprint::kByOverlap);
         folded = true;
       }
     }

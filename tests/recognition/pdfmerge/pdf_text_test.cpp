@@ -2839,6 +2839,90 @@ TEST_F(PdfText, LetterSpacedWordsComeOutWhole) {
   ExpectWordsOnBothRoads("tracked.pdf", truth);
 }
 
+// Letters spread by a tenth of an em, as a browser spreads them for "letter-spacing: 0.1em" and a program that sets a
+// point of character spacing in ten-point type: each gap within a word lies where rounding takes it just above or
+// just below the gap that parts two words on a text layer, and the words came out cut at every other letter. Words
+// set apart by their positions alone beside a line of code, whose spaces are the wide ones of a monospaced face, stay
+// apart.
+constexpr std::string_view kTenthOfAnEmSpacing = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
+body{font-family:"Caladea";font-size:12pt} .spread{letter-spacing:0.1em}</style></head><body>
+<p class="spread">tundra canopy anchor nectar marble cobweb</p>
+<p class="spread" style="font-size:9pt">lantern figment harness pylon quartz ripple</p>
+<p class="spread" style="font-family:Cantarell">sextant timber vortex wicket yeoman bistro</p>
+</body></html>
+)";
+
+constexpr std::string_view kSpacedByCharacterSpacing = R"(from reportlab.pdfgen import canvas
+from reportlab.pdfbase.pdfmetrics import stringWidth
+page = canvas.Canvas("spacing.pdf")
+page.setFont("Courier", 10)
+page.drawString(60, 730, "set color rgb")
+x = 60 + stringWidth("set color rgb", "Courier", 10) + 2.5
+for word in ["R", "G", "B", "end"]:
+    page.setFont("Times-Italic", 10)
+    page.drawString(x, 730, word)
+    x += stringWidth(word, "Times-Italic", 10) + 2.1
+text = page.beginText(60, 760)
+text.setFont("Times-Roman", 10)
+text.setCharSpace(1)
+text.textLine("dynamo easel fathom goblet heron igloo")
+page.drawText(text)
+page.save()
+)";
+
+TEST_F(PdfText, LettersSpreadByATenthOfAnEmStayWords) {
+  folder_.Write("spread.html", kTenthOfAnEmSpacing);
+  PrintWithBrowser("spread", true);
+  ExpectWordsOnBothRoads("spread.pdf", Words("tundra canopy anchor nectar marble cobweb lantern figment harness pylon "
+                                             "quartz ripple sextant timber vortex wicket yeoman bistro"));
+  folder_.Write("spacing.py", kSpacedByCharacterSpacing);
+  Shell("/usr/bin/python3 spacing.py");
+  const std::vector<std::string> truth = Words("dynamo easel fathom goblet heron igloo set color rgb R G B end");
+  ASSERT_EQ(Words(Shell("pdftotext spacing.pdf -")), truth);
+  ExpectWordsOnBothRoads("spacing.pdf", truth);
+}
+
+// Text made bold by drawing each line twice, a point or so apart, as some writers of PDF make a bold face that the
+// font lacks, and text given a grey shadow two points aside and above: the narrow glyphs ("l", "i", "t", "r") cover
+// less of their copies than an overprint or a shadow must, and came out twice ("pylonl l", "timber t r", "tundrat wit
+// cket") while the rest of their words folded; merged with recognition, which reads the shadowed image as junk, such
+// words gave way to it ("funicka" for "tundra"). Letters set twice in a row in a line of code ("www", "...", "iii")
+// stay, drawn twice over or once.
+constexpr std::string_view kDrawnTwiceForBold = R"(from reportlab.pdfgen import canvas
+page = canvas.Canvas("bold.pdf")
+lines = [("Helvetica", 12, 1.0, "easel quartz vortex figment anchor dynamo"),
+         ("Helvetica", 12, 1.0, "pylon dynamo easel harness timber tundra"),
+         ("Times-Roman", 11, 0.8, "little lilies filled the tiny hill fields"),
+         ("Courier", 10, 0.6, "see www.harbour.org ... iii 111 nnn"),
+         ("Courier", 10, 0, "and www.ferry.net ... lll 777 ttt")]
+for i, (face, size, offset, line) in enumerate(lines):
+    page.setFont(face, size)
+    page.drawString(60, 760 - 20 * i, line)
+    if offset:
+        page.drawString(60 + offset, 760 - 20 * i, line)
+page.save()
+page = canvas.Canvas("shadow.pdf")
+for i, line in enumerate(["tundra wicket canopy sprocket yeoman dynamo", "sextant tundra bistro marble figment anchor"]):
+    page.setFont("Helvetica", 12)
+    page.setFillGray(0.7)
+    page.drawString(62, 762 - 20 * i, line)
+    page.setFillGray(0)
+    page.drawString(60, 760 - 20 * i, line)
+page.save()
+)";
+
+TEST_F(PdfText, TextDrawnTwiceForBoldComesOutOnce) {
+  folder_.Write("bold.py", kDrawnTwiceForBold);
+  Shell("/usr/bin/python3 bold.py");
+  const std::vector<std::string> truth = Words(
+      "easel quartz vortex figment anchor dynamo pylon dynamo easel harness timber tundra little lilies filled "
+      "the tiny hill fields see www.harbour.org ... iii 111 nnn and www.ferry.net ... lll 777 ttt");
+  ASSERT_EQ(Words(Shell("pdftotext bold.pdf -")), truth);
+  ExpectWordsOnBothRoads("bold.pdf", truth);
+  ExpectWordsOnBothRoads(
+      "shadow.pdf", Words("tundra wicket canopy sprocket yeoman dynamo sextant tundra bistro marble figment anchor"));
+}
+
 // A page whose program places its letters one at a time in no reading order: every 149th letter of four lines, so
 // that each step jumps between the first and the second half of the text. Each letter was a word and a line of its
 // own on the text layer's road, and the merge with recognition took over those ends.
