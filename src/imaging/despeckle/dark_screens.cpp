@@ -48,10 +48,17 @@ int SumAround(const CImage& map, int x, int y) {
 
 std::vector<RECT> FindDarkScreens(const CImage& image) {
   constexpr int kAround = 9, kBlockPixels = kBlockSide * kBlockSide;
-  const ImagePtr density = BlockDensities(image), holes = CountHoles(image);
+  const ImagePtr density = BlockDensities(image);
+  const auto dark_around = [&](int x, int y) {
+    return SumAround(*density, x, y) * 100 >= kDarkPercent * kAround * kBlockPixels;
+  };
+  // Most pages have no dark area at all, and need no search for holes.
+  bool any_dark = false;
+  ForEachCell(density->Bounds(), [&](int x, int y) { any_dark = any_dark || dark_around(x, y); });
+  if (!any_dark) return {};
+  const ImagePtr holes = CountHoles(image);
   const ImagePtr dark = MaskWhere(density->GetSize(), [&](int x, int y) {
-    return SumAround(*density, x, y) * 100 >= kDarkPercent * kAround * kBlockPixels &&
-           SumAround(*holes, x, y) >= kHolesPerBlock * kAround;
+    return dark_around(x, y) && SumAround(*holes, x, y) >= kHolesPerBlock * kAround;
   });
   std::vector<RECT> screens;
   ImageSegmentation(dark.get(), nullptr, [&](const ImageObject& group) {
