@@ -20,17 +20,35 @@ constexpr int kFewestBlocks = 10;  // in the box of a dark screen
 
 int HoleSide(const CImage& image) { return std::max(image.GetResolution().cx / kDotsPerHolePixel, kSmallestHoleSide); }
 
-// For each block, how many holes have their centre in it.
-ImagePtr CountHoles(const CImage& image) {
-  ImagePtr holes = NewClearedImage(BlocksOf(image.GetSize()), 8);
-  const int side = HoleSide(image);
-  Segment04(&image, nullptr, kHoleRun, kHoleOutline, [&](const ObjData& grain) {
-    if (Width(grain.box) > side || Height(grain.box) > side) return true;
-    const POINT block = BlockOfCentre(grain.box);
-    uint8_t& count = Cell(*holes, block.x, block.y);
-    count = std::min(count + 1, 255);
+constexpr RECT PixelsOf(const RECT& blocks) {
+  return {blocks.left * kBlockSide, blocks.top * kBlockSide, blocks.right * kBlockSide, blocks.bottom * kBlockSide};
+}
+
+// The boxes, in pixels, of the groups of at least kFewestBlocks blocks that are set in a block mask.
+std::vector<RECT> GroupsOf(const CImage& mask, const CImage& image) {
+  std::vector<RECT> groups;
+  ImageSegmentation(&mask, nullptr, [&](const ImageObject& group) {
+    if (Area(group.box) >= kFewestBlocks) groups.push_back(Intersection(PixelsOf(group.box), image.Bounds()));
     return true;
   });
+  return groups;
+}
+
+// For each block of the areas, how many holes have their centre in it.
+ImagePtr CountHoles(const CImage& image, const std::vector<RECT>& areas) {
+  ImagePtr holes = NewClearedImage(BlocksOf(image.GetSize()), 8);
+  const int side = HoleSide(image);
+  for (const RECT& area : areas) {
+    // With a margin, so that the holes at the edge of the area are whole.
+    const RECT searched = Intersection(Inflate(area, kBlockSide, kBlockSide), image.Bounds());
+    Segment04(&image, &searched, kHoleRun, kHoleOutline, [&](const ObjData& grain) {
+      if (Width(grain.box) > side || Height(grain.box) > side) return true;
+      const POINT block = BlockOfCentre(grain.box);
+      uint8_t& count = Cell(*holes, block.x, block.y);
+      count = std::min(count + 1, 255);
+      return true;
+    });
+  }
   return holes;
 }
 
@@ -52,23 +70,15 @@ std::vector<RECT> FindDarkScreens(const CImage& image) {
   const auto dark_around = [&](int x, int y) {
     return SumAround(*density, x, y) * 100 >= kDarkPercent * kAround * kBlockPixels;
   };
-  // Most pages have no dark area at all, and need no search for holes.
-  bool any_dark = false;
-  ForEachCell(density->Bounds(), [&](int x, int y) { any_dark = any_dark || dark_around(x, y); });
-  if (!any_dark) return {};
-  const ImagePtr holes = CountHoles(image);
-  const ImagePtr dark = MaskWhere(density->GetSize(), [&](int x, int y) {
-    return dark_around(x, y) && SumAround(*holes, x, y) >= kHolesPerBlock * kAround;
+  const ImagePtr dark = MaskWhere(density->GetSize(), dark_around);
+  // Holes are looked for only in the dark areas, which most pages lack.
+  const std::vector<RECT> areas = GroupsOf(*dark, image);
+  if (areas.empty()) return {};
+  const ImagePtr holes = CountHoles(image, areas);
+  const ImagePtr screens = MaskWhere(density->GetSize(), [&](int x, int y) {
+    return IsBlackPixel(*dark, x, y) && SumAround(*holes, x, y) >= kHolesPerBlock * kAround;
   });
-  std::vector<RECT> screens;
-  ImageSegmentation(dark.get(), nullptr, [&](const ImageObject& group) {
-    if (Area(group.box) < kFewestBlocks) return true;
-    const RECT& box = group.box;
-    const RECT pixels{box.left * kBlockSide, box.top * kBlockSide, box.right * kBlockSide, box.bottom * kBlockSide};
-    screens.push_back(Intersection(pixels, image.Bounds()));
-    return true;
-  });
-  return screens;
+  return GroupsOf(*screens, image);
 }
 
 RECERR FillDarkScreens(CImage& image, const std::vector<RECT>& screens) {
