@@ -29,6 +29,7 @@
 #include "support/file.h"
 #include "tests/support/bit_grid.h"
 #include "tests/support/library.h"
+#include "tests/support/scans.h"
 #include "tests/support/specks.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tunable_scope.h"
@@ -241,6 +242,75 @@ TEST(Despeckle, LeavesCleanPagesAlone) {
     ASSERT_EQ(DespeckleImg(image.get()), REC_OK);
     EXPECT_TRUE(AsPnm(*image) == AsPnm(*clean)) << style.font;
   }
+}
+
+// A heading printed white on a dark screen, whose paper shows through in holes of 2 x 2 pixels, above plain text;
+// and the heading's letters alone, in black.
+struct DarkScreenPage {
+  Picture page, screen, letters;
+};
+DarkScreenPage DarkScreenWithWhitePrint(int dpi) {
+  constexpr int kPeriod = 4, kHole = 2;
+  const int width = 4 * dpi, height = 2 * dpi;
+  const RECT band{dpi / 4, dpi / 4, width - dpi / 4, dpi / 4 + dpi * 2 / 5};
+  PagePainter page(width, height, dpi), screen(width, height, dpi), letters(width, height, dpi);
+  page.Fill(band);
+  screen.Fill(band);
+  ForEachCell(band, [&](int x, int y) {
+    if (x % kPeriod < kHole && y % kPeriod < kHole) page.Pixels().At(x, y) = 255;
+  });
+  TextStyle heading{.font = "LiberationSans-Bold", .points = 16, .gray = 255};
+  const int baseline = band.bottom - dpi / 8;
+  page.Line(band.left + dpi / 10, baseline, "Harbour lanterns glow at dusk", heading);
+  heading.gray = 0;
+  letters.Line(band.left + dpi / 10, baseline, "Harbour lanterns glow at dusk", heading);
+  page.Paragraph({dpi / 4, band.bottom + dpi / 4, width - dpi / 4, height - dpi / 8}, Prose(60));
+  return {page.Pixels(), screen.Pixels(), letters.Pixels()};
+}
+
+// Despeckling fills the holes of the screen and keeps the heading white, where it used to erode the screen away.
+TEST(Despeckle, ADarkScreenUnderWhitePrintKeepsThePrint) {
+  const StartedLibrary library;
+  const DarkScreenPage drawn = DarkScreenWithWhitePrint(300);
+  const ImagePtr image = ToImage(drawn.page);
+  ASSERT_EQ(DespeckleImg(image.get()), REC_OK);
+  EXPECT_GT(BlackShare(*image, drawn.screen, &drawn.letters), 0.9);
+  EXPECT_LT(BlackShare(*image, drawn.letters), 0.1);
+}
+
+// Below the resolution of despeckling the bilevel black-and-white image asks only for the halftone check. A page
+// with screens is despeckled all the same, so that they are not read as letters; a page of plain print, or one
+// whose print is only frayed as a fax's is, is left as it was.
+TEST(Despeckle, BelowItsResolutionOnlyPagesWithScreensAreDespeckled) {
+  const StartedLibrary library;
+  constexpr int kDpi = 200;
+  const DarkScreenPage dark = DarkScreenWithWhitePrint(kDpi);
+  Picture dotted = TextPage({.points = 8, .line_spacing = 2.5});
+  ForEachCell({60, 60, 700, 500}, [&](int x, int y) {
+    if ((x + y / 5 % 2 * 2) % 5 < 2 && y % 6 < 2) dotted.At(x, y) = 0;
+  });
+  const Picture plain = TextPage({.points = 8}), frayed = Halved(Blurred(Text(2 * kDpi)));
+  const struct {
+    const char* name;
+    const Picture& page;
+    bool despeckled;
+  } kCases[] = {{"dark screen", dark.page, true},
+                {"dot screen", dotted, true},
+                {"plain", plain, false},
+                {"frayed", frayed, false}};
+  for (const auto& [name, page, despeckled] : kCases) {
+    const ImagePtr image = ToImage(page, 1, kDpi);
+    const std::string before = AsPnm(*image);
+    ImagePtr map;
+    ASSERT_EQ(DespeckleEx(image.get(), &map, false, true, true), REC_OK) << name;
+    EXPECT_EQ(map != nullptr, despeckled) << name;
+    EXPECT_EQ(AsPnm(*image) == before, !despeckled) << name;
+  }
+  const ImagePtr image = ToImage(dark.page, 1, kDpi);
+  ImagePtr map;
+  ASSERT_EQ(DespeckleEx(image.get(), &map, false, true, true), REC_OK);
+  EXPECT_GT(BlackShare(*image, dark.screen, &dark.letters), 0.9);
+  EXPECT_LT(BlackShare(*image, dark.letters), 0.1);
 }
 
 TEST(Despeckle, LargeNoiseErasesCloudsOfSpecks) {

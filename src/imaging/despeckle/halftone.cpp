@@ -199,6 +199,7 @@ ImagePtr MakeHalftoneMap(const CImage& classes) {
   if (CountTextureBlocks(classes) < kFewestTextureBlocks) return nullptr;
   ImagePtr screens = NewClearedImage(classes.GetSize(), 8, classes.GetResolution());
   ForEachCell(classes.Bounds(), [&](int x, int y) {
+    if (Cell(classes, x, y) == kDenseTexture) Cell(*screens, x, y) = kDenseScreen;
     if (Cell(classes, x, y) == kLightTexture) Cell(*screens, x, y) = kScreen;
     if (Cell(classes, x, y) == kLightTextureWithoutGaps) Cell(*screens, x, y) = kScreenNearPrint;
   });

@@ -12,6 +12,7 @@ enum ScreenKind : uint8_t {
   kNoScreen = 0,
   kScreen = 1,
   kScreenNearPrint = 2,  // told apart only at low resolutions
+  kDenseScreen = 3,      // a dark screen, or the dark parts of a screened picture
 };
 
 struct HalftoneFindings {

@@ -1,8 +1,10 @@
 #include "imaging/despeckle/pipeline.h"
 
 #include "image/combine/bitmap_logic.h"
+#include "image/components/segmentation.h"
 #include "image/image_rows.h"
 #include "imaging/bwres/low_resolution.h"
+#include "imaging/despeckle/dark_screens.h"
 #include "imaging/despeckle/despeckle_settings.h"
 #include "imaging/despeckle/detectors.h"
 #include "imaging/despeckle/halftone.h"
@@ -13,6 +15,7 @@
 #include "imaging/despeckle/small_noise.h"
 #include "imaging/despeckle/three_way_map.h"
 #include "imaging/despeckle/work_images.h"
+#include "imaging/filters/morphology.h"
 #include "support/scope_exit.h"
 
 namespace velmora {
@@ -45,10 +48,30 @@ void MergeScreenBlocks(const CImage& screens, bool low_resolution, CImage& map) 
     uint8_t& level = Cell(map, x, y);
     if (low_resolution) {
       level = std::min<uint8_t>(level, kPepper1);
-    } else if (Cell(screens, x, y) != kNoScreen) {
-      level = Cell(screens, x, y) == kScreen ? kSalt3 : kSalt1;
+    } else if (const uint8_t kind = Cell(screens, x, y); kind == kScreen || kind == kScreenNearPrint) {
+      level = kind == kScreen ? kSalt3 : kSalt1;
     }
   });
+}
+
+// Whether the page holds a screened area: a group of screen blocks, joined across the parts of a screened picture
+// that look like print. Texture that only frays the edges of print, as in a fax, makes none.
+bool HasScreenedArea(const CImage& screens) {
+  constexpr int kJoiningSteps = 2, kFewestScreenBlocks = 10;
+  const auto screened = [&](int x, int y) {
+    const uint8_t kind = Cell(screens, x, y);
+    return kind == kScreen || kind == kDenseScreen;
+  };
+  const ImagePtr mask = MaskWhere(screens.GetSize(), screened);
+  for (int step = 0; step < kJoiningSteps; ++step) ImgDilatation8(mask.get());
+  bool found = false;
+  ImageSegmentation(mask.get(), nullptr, [&](const ImageObject& group) {
+    int count = 0;
+    ForEachCell(Intersection(group.box, screens.Bounds()), [&](int x, int y) { count += screened(x, y); });
+    found = count >= kFewestScreenBlocks;
+    return !found;
+  });
+  return found;
 }
 
 // Gives `level` to the blocks of the mask whose level is from `lowest` to `highest`.
@@ -59,18 +82,19 @@ void Relevel(CImage& map, const CImage& mask, int lowest, int highest, NoiseLeve
   });
 }
 
-// Fills the state's map. Pepper and large specks are erased on the way.
-RECERR FindNoise(DESPECKLESTATE& state, const CImage* screens, bool* found) {
+// Fills the state's map. Dark screens are filled, and pepper and large specks erased, on the way.
+RECERR FindNoise(DESPECKLESTATE& state, const CImage* screens, const std::vector<RECT>& dark_screens, bool* found) {
   CImage& image = *state.image;
   state.noiseMap = std::make_unique<CImage>();
   CImage& map = *state.noiseMap;
 
+  RETURN_IF_FAILED(FillDarkScreens(image, dark_screens));
   const bool smoothed = HasRepeatedRows(&image) && SmoothContourSteps(&image);
   // The finest pepper goes at once; coarser pepper is to show in the map first.
   const PepperMap pepper = MakePepperMap(image);
   if (pepper.level == 1 && !NandImgs(&image, pepper.specks.get())) return GetImgErrorCode();
   RETURN_IF_FAILED(MakeNoiseMap3Way(state, image, map, found));
-  *found |= smoothed;
+  *found |= smoothed || !dark_screens.empty();
 
   const bool large_noise = (pepper.level > 2 || sts_ImgDespeckleLargeNoise) && !img_despeckle_period;
   // Lines only spare blocks that have a level.
@@ -112,9 +136,14 @@ RECERR DespeckleAuto(DESPECKLESTATE& state, CImage* image, ImagePtr* noise_map, 
   if (halftone.whole_page) {
     RETURN_IF_FAILED(DescreenPage(state, allow_res_enh && MayEnlarge(*image, page.enhancement)));
   } else {
-    if (check_halftone && !despeckle) return REC_OK;
+    // Below the resolution of despeckling, a page with screens is despeckled all the same, or their dots are read
+    // as letters.
+    const std::vector<RECT> dark_screens = FindDarkScreens(*image);
+    if (check_halftone && !despeckle && dark_screens.empty() &&
+        !(halftone.screens && HasScreenedArea(*halftone.screens)))
+      return REC_OK;
     bool found = false;
-    RETURN_IF_FAILED(FindNoise(state, halftone.screens.get(), &found));
+    RETURN_IF_FAILED(FindNoise(state, halftone.screens.get(), dark_screens, &found));
     if (!found) return REC_OK;
     RETURN_IF_FAILED(FilterByNoiseMap(state));
   }
