@@ -121,33 +121,6 @@ TEST(TableRegions, APieceCutBelowATitleKeepsTheColumnWhoseTitleJoinedItsFirstEnt
   }
 }
 
-// Type a sixth of an inch high is no table's: a one-line block of it is running text. Its size in pixels grows with
-// the resolution above 300 dpi, so that the 12 point entries of a 200 dpi page read at twice its size stay text, and
-// stands below it.
-TEST(TableRegions, CharactersAreTooLargeForATableByTheirSizeInInches) {
-  struct Case {
-    int dpi, char_size;
-    bool running;
-  };
-  const Case cases[] = {{300, 48, false}, {300, 49, true}, {400, 51, false}, {400, 66, true}, {200, 49, true}};
-  for (const Case& c : cases) {
-    HandRegions regions;
-    NGTABLE& table = regions.table;
-    table.resolutionX = table.resolutionY = c.dpi;
-    const int index = table.NewItem();
-    table.Item(index) = {.rect = {100, 100, 400, 100 + c.char_size},
-                         .kind = kTextBlock,
-                         .align = kAlignLeft,
-                         .lineCount = 1,
-                         .wordCount = 1,
-                         .charSize = c.char_size,
-                         .textual = 1};
-    table.SetYList(std::vector{index});
-    NgMarkParagraphs(table);
-    EXPECT_EQ(table.Item(index).kind == kRunningText, c.running) << c.char_size << " pixels at " << c.dpi << " dpi";
-  }
-}
-
 // A zone's text box grows to a rule above it whose first end lies within an inch of the text, even where the rule
 // rises so that its middle lies further up.
 TEST(TableRegions, ARuleAboveTheTextCountsFromItsFirstEnd) {

@@ -9,11 +9,7 @@
 namespace velmora {
 namespace {
 
-// Characters this large are no table: 49 pixels at 300 dpi, a sixth of an inch. Held in pixels alone, the size would
-// take the ordinary type of an image of a higher resolution, as a 200 dpi page is read at twice its size, for
-// headlines; it grows with the resolution above 300 dpi and stays in pixels below it.
-constexpr int kRunningTextSize = 49;
-constexpr int kRunningTextSizeDpi = 300;
+constexpr int kRunningTextSize = 49;  // pixels: characters this large are no table
 constexpr int kFewLines = 3;
 
 bool StartsWithCurrency(NGTABLE& table, const NGITEM& item) {
@@ -343,8 +339,7 @@ void NgMarkParagraphs(NGTABLE& table) {
     if (!block.IsText()) continue;
     const bool wide = 5 * block.Width() > 4 * table.imageWidth && block.lineCount > 2;
     bool running;
-    if (int64_t{block.charSize} * kRunningTextSizeDpi >=
-        int64_t{kRunningTextSize} * std::max(table.resolutionY, kRunningTextSizeDpi)) {
+    if (block.charSize >= kRunningTextSize) {
       running = true;
     } else if (!(block.align & (kAlignLeft | kAlignRight))) {
       if (!(block.align & kAlignIndent)) {
