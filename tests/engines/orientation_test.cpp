@@ -200,6 +200,43 @@ TEST(UnreadArabicLine, StaysAsItIs) {
   kRecFreeImg(page);
 }
 
+// A heading over a ruled table of goods and their amounts, at the top of an otherwise blank page, as a price list or
+// a delivery note is printed. The middle of the page's ink lies on the table's rules and its column of figures, of
+// which the recogniser reads no letter upright: turned on their side, the rules and digits read as a few sure letters
+// and once won. The rules are no print, and the window is taken where the words are.
+constexpr const char* kRuledTableDrawing = R"(import sys
+from PIL import Image, ImageDraw, ImageFont
+font = ImageFont.truetype(sys.argv[1], 66, layout_engine=ImageFont.Layout.RAQM)
+page = Image.new("L", (2481, 2475), 255)
+draw = ImageDraw.Draw(page)
+draw.text((2241, 240), "يحب الأطفال اللعب في الحديقة العامة بعد انتهاء الدروس في المدرسة.", font=font, fill=0,
+          direction="rtl", anchor="ra")
+rows = [("المادة", "الكمية"), ("القمح", "120"), ("الشعير", "85"), ("التمر", "240"), ("الزيتون", "64"), ("العسل", "17")]
+top, cell, height, right = 464, 660, 134, 2241
+for number, (name, amount) in enumerate(rows):
+    y = top + number * height + height // 8
+    draw.text((right - 30, y), name, font=font, fill=0, direction="rtl", anchor="ra")
+    draw.text((right - cell - 30, y), amount, font=font, fill=0, direction="rtl", anchor="ra")
+for number in range(len(rows) + 1):
+    draw.line((right - 2 * cell, top + number * height, right, top + number * height), fill=0, width=3)
+for x in (right - 2 * cell, right - cell, right):
+    draw.line((x, top, x, top + len(rows) * height), fill=0, width=3)
+page.point(lambda v: 0 if v < 140 else 255).convert("1").save("page.png", dpi=(300, 300))
+)";
+
+TEST(RuledArabicTable, OrientationIsTheTurnBack) {
+  const test::StartedLibrary library;
+  const test::TempFolder folder;
+  const std::string font = test::RunProgram("fc-match -f '%{file}' Petra").output;
+  if (font.find("Petra") == std::string::npos) GTEST_SKIP() << "no Petra";
+  folder.Write("draw.py", kRuledTableDrawing);
+  ASSERT_TRUE(test::RunProgram("/usr/bin/python3 draw.py '" + font + "'", folder.Path()).Succeeded());
+  LANG_ENA languages = {};
+  languages[LANG_ARA] = 1;
+  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+  ExpectEachTurnSetBack(folder.Path("page.png"));
+}
+
 // A page of a Korean manual whose middle mixes lines of Hangul with lines of TeX code in a typewriter face, which the
 // Korean data reads as digits and brackets of no confidence. Turned on its side, the same window reads as many lone
 // syllables and letters of the alphabet of middling confidence, which together once outweighed the upright reading.
