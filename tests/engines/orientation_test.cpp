@@ -237,6 +237,45 @@ TEST(RuledArabicTable, OrientationIsTheTurnBack) {
   ExpectEachTurnSetBack(folder.Path("page.png"));
 }
 
+// A note of two lines at the top of a sheet, in a face whose words the shape test of the scripts does not know for
+// Arabic once the sheet lies on its side. The detection from the letters finds the lines running down the sheet but
+// cannot read which way up they stand; its guess turned half of such sheets upside down.
+constexpr const char* kShortNoteDrawing = R"(import sys
+from PIL import Image, ImageDraw, ImageFont
+font = ImageFont.truetype(sys.argv[1], 58, layout_engine=ImageFont.Layout.RAQM)
+page = Image.new("L", (2481, 3300), 255)
+draw = ImageDraw.Draw(page)
+for number, line in enumerate(["اشترى التاجر قماشا ملونا من المدينة وعاد به إلى دكانه في الحي الشرقي.",
+                               "رسم الفنان لوحة كبيرة للجبال المغطاة بالثلج وعلقها في قاعة المعرض."]):
+    draw.text((2211, 270 + 92 * number), line, font=font, fill=0, direction="rtl", anchor="ra")
+for degrees in (90, 270):
+    page.rotate(degrees, expand=True).save("page%d.png" % degrees, dpi=(300, 300))
+)";
+
+TEST(ShortArabicNoteOnItsSide, IsTurnedBack) {
+  const test::StartedLibrary library;
+  const test::TempFolder folder;
+  const std::string font = test::RunProgram("fc-match -f '%{file}' Ostorah").output;
+  if (font.find("ostorah") == std::string::npos && font.find("Ostorah") == std::string::npos) {
+    GTEST_SKIP() << "no Ostorah";
+  }
+  folder.Write("draw.py", kShortNoteDrawing);
+  ASSERT_TRUE(test::RunProgram("/usr/bin/python3 draw.py '" + font + "'", folder.Path()).Succeeded());
+  LANG_ENA languages = {};
+  languages[LANG_ARA] = 1;
+  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+  // Turned counter-clockwise, and clockwise.
+  for (const auto& [degrees, back] : {std::pair(90, ROT_RIGHT), std::pair(270, ROT_LEFT)}) {
+    HPAGE page = nullptr;
+    ASSERT_EQ(kRecLoadImgFU8(0, folder.Path(Format("page%d.png", degrees)).c_str(), &page, 0), REC_OK);
+    ASSERT_EQ(kRecPreprocessImg(0, page), REC_OK);
+    PREPROC_INFO info = {};
+    ASSERT_EQ(kRecGetPreprocessInfo(page, &info), REC_OK);
+    EXPECT_EQ(info.Rotation, back) << "turned by " << degrees << " degrees";
+    kRecFreeImg(page);
+  }
+}
+
 // A page of a Korean manual whose middle mixes lines of Hangul with lines of TeX code in a typewriter face, which the
 // Korean data reads as digits and brackets of no confidence. Turned on its side, the same window reads as many lone
 // syllables and letters of the alphabet of middling confidence, which together once outweighed the upright reading.

@@ -185,7 +185,16 @@ RECERR UprightRun::FindRotation(int slope, IMG_ROTATE& rotation) {
   if (IsAsianOrArabicPage(page_) && detection_flags_ != kSkewIgnoreAsian) {
     return Engines().AsianDetectSkewAndOrientation(*image, nullptr, &rotation);
   }
-  return ImgResult(ImageOrientDetect(&page_, image, slope, &rotation, detection_flags_));
+  RETURN_IF_FAILED(ImgResult(ImageOrientDetect(&page_, image, slope, &rotation, detection_flags_)));
+  // The shape test of the scripts may see no Arabic on a page of few lines, or on one that lies on its side. The
+  // detection from the letters then finds the lines running down the page, but its test readings of joined script
+  // tell too little to choose between the two quarter turns, and it takes one of them as a guess: half of such pages
+  // came out upside down. A quarter turn of an Arabic page is left to the reading of the page in each of its turns
+  // with the Arabic data, which keeps the page as it stands unless a turn reads clearly better.
+  if (IsArabicPage(page_) && (rotation == ROT_LEFT || rotation == ROT_RIGHT)) {
+    return Engines().AsianDetectSkewAndOrientation(*image, nullptr, &rotation);
+  }
+  return REC_OK;
 }
 
 RECERR UprightRun::MeasureSlope(POINT& slope, int& confidence) {
