@@ -276,6 +276,47 @@ TEST(ShortArabicNoteOnItsSide, IsTurnedBack) {
   }
 }
 
+// A letter in English on its side, read with Arabic enabled as well: its test readings tell which way up it stands,
+// and the reading of its turns with the Arabic data, which makes nothing of Latin print, must not overrule them.
+constexpr const char* kLatinLetterDrawing = R"(import sys
+from PIL import Image, ImageDraw, ImageFont
+font = ImageFont.truetype(sys.argv[1], 50)
+lines = ["The committee met on Tuesday to discuss the budget for the coming year.",
+         "Several members asked whether the library could open on Sunday mornings,",
+         "and the treasurer promised to report on the cost of heating the building.",
+         "A vote on the new roof was put off until the next meeting in the spring.",
+         "Members who wish to speak are asked to write to the secretary by Friday.",
+         "The minutes of the last meeting were read, approved and signed as true."]
+page = Image.new("L", (2481, 3300), 255)
+draw = ImageDraw.Draw(page)
+for number, line in enumerate(lines):
+    draw.text((270, 300 + 80 * number), line, font=font, fill=0)
+page = page.point(lambda v: 0 if v < 140 else 255).convert("1")
+for degrees in (90, 270):
+    page.rotate(degrees, expand=True).save("page%d.png" % degrees, dpi=(300, 300))
+)";
+
+TEST(LatinLetterOnItsSideReadWithArabic, IsTurnedBack) {
+  const test::StartedLibrary library;
+  const test::TempFolder folder;
+  const std::string font = test::RunProgram("fc-match -f '%{file}' 'DejaVu Serif'").output;
+  if (font.find("DejaVuSerif") == std::string::npos) GTEST_SKIP() << "no DejaVu Serif";
+  folder.Write("draw.py", kLatinLetterDrawing);
+  ASSERT_TRUE(test::RunProgram("/usr/bin/python3 draw.py '" + font + "'", folder.Path()).Succeeded());
+  LANG_ENA languages = {};
+  languages[LANG_ARA] = languages[LANG_ENG] = 1;
+  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+  for (const auto& [degrees, back] : {std::pair(90, ROT_RIGHT), std::pair(270, ROT_LEFT)}) {
+    HPAGE page = nullptr;
+    ASSERT_EQ(kRecLoadImgFU8(0, folder.Path(Format("page%d.png", degrees)).c_str(), &page, 0), REC_OK);
+    ASSERT_EQ(kRecPreprocessImg(0, page), REC_OK);
+    PREPROC_INFO info = {};
+    ASSERT_EQ(kRecGetPreprocessInfo(page, &info), REC_OK);
+    EXPECT_EQ(info.Rotation, back) << "turned by " << degrees << " degrees";
+    kRecFreeImg(page);
+  }
+}
+
 // A page of a Korean manual whose middle mixes lines of Hangul with lines of TeX code in a typewriter face, which the
 // Korean data reads as digits and brackets of no confidence. Turned on its side, the same window reads as many lone
 // syllables and letters of the alphabet of middling confidence, which together once outweighed the upright reading.
