@@ -200,6 +200,123 @@ TEST(UnreadArabicLine, StaysAsItIs) {
   kRecFreeImg(page);
 }
 
+// A heading over a ruled table of goods and their amounts, at the top of an otherwise blank page, as a price list or
+// a delivery note is printed. The middle of the page's ink lies on the table's rules and its column of figures, of
+// which the recogniser reads no letter upright: turned on their side, the rules and digits read as a few sure letters
+// and once won. The rules are no print, and the window is taken where the words are.
+constexpr const char* kRuledTableDrawing = R"(import sys
+from PIL import Image, ImageDraw, ImageFont
+font = ImageFont.truetype(sys.argv[1], 66, layout_engine=ImageFont.Layout.RAQM)
+page = Image.new("L", (2481, 2475), 255)
+draw = ImageDraw.Draw(page)
+draw.text((2241, 240), "يحب الأطفال اللعب في الحديقة العامة بعد انتهاء الدروس في المدرسة.", font=font, fill=0,
+          direction="rtl", anchor="ra")
+rows = [("المادة", "الكمية"), ("القمح", "120"), ("الشعير", "85"), ("التمر", "240"), ("الزيتون", "64"), ("العسل", "17")]
+top, cell, height, right = 464, 660, 134, 2241
+for number, (name, amount) in enumerate(rows):
+    y = top + number * height + height // 8
+    draw.text((right - 30, y), name, font=font, fill=0, direction="rtl", anchor="ra")
+    draw.text((right - cell - 30, y), amount, font=font, fill=0, direction="rtl", anchor="ra")
+for number in range(len(rows) + 1):
+    draw.line((right - 2 * cell, top + number * height, right, top + number * height), fill=0, width=3)
+for x in (right - 2 * cell, right - cell, right):
+    draw.line((x, top, x, top + len(rows) * height), fill=0, width=3)
+page.point(lambda v: 0 if v < 140 else 255).convert("1").save("page.png", dpi=(300, 300))
+)";
+
+TEST(RuledArabicTable, OrientationIsTheTurnBack) {
+  const test::StartedLibrary library;
+  const test::TempFolder folder;
+  const std::string font = test::RunProgram("fc-match -f '%{file}' Petra").output;
+  if (font.find("Petra") == std::string::npos) GTEST_SKIP() << "no Petra";
+  folder.Write("draw.py", kRuledTableDrawing);
+  ASSERT_TRUE(test::RunProgram("/usr/bin/python3 draw.py '" + font + "'", folder.Path()).Succeeded());
+  LANG_ENA languages = {};
+  languages[LANG_ARA] = 1;
+  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+  ExpectEachTurnSetBack(folder.Path("page.png"));
+}
+
+// A note of two lines at the top of a sheet, in a face whose words the shape test of the scripts does not know for
+// Arabic once the sheet lies on its side. The detection from the letters finds the lines running down the sheet but
+// cannot read which way up they stand; its guess turned half of such sheets upside down.
+constexpr const char* kShortNoteDrawing = R"(import sys
+from PIL import Image, ImageDraw, ImageFont
+font = ImageFont.truetype(sys.argv[1], 58, layout_engine=ImageFont.Layout.RAQM)
+page = Image.new("L", (2481, 3300), 255)
+draw = ImageDraw.Draw(page)
+for number, line in enumerate(["اشترى التاجر قماشا ملونا من المدينة وعاد به إلى دكانه في الحي الشرقي.",
+                               "رسم الفنان لوحة كبيرة للجبال المغطاة بالثلج وعلقها في قاعة المعرض."]):
+    draw.text((2211, 270 + 92 * number), line, font=font, fill=0, direction="rtl", anchor="ra")
+for degrees in (90, 270):
+    page.rotate(degrees, expand=True).save("page%d.png" % degrees, dpi=(300, 300))
+)";
+
+TEST(ShortArabicNoteOnItsSide, IsTurnedBack) {
+  const test::StartedLibrary library;
+  const test::TempFolder folder;
+  const std::string font = test::RunProgram("fc-match -f '%{file}' Ostorah").output;
+  if (font.find("ostorah") == std::string::npos && font.find("Ostorah") == std::string::npos) {
+    GTEST_SKIP() << "no Ostorah";
+  }
+  folder.Write("draw.py", kShortNoteDrawing);
+  ASSERT_TRUE(test::RunProgram("/usr/bin/python3 draw.py '" + font + "'", folder.Path()).Succeeded());
+  LANG_ENA languages = {};
+  languages[LANG_ARA] = 1;
+  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+  // Turned counter-clockwise, and clockwise.
+  for (const auto& [degrees, back] : {std::pair(90, ROT_RIGHT), std::pair(270, ROT_LEFT)}) {
+    HPAGE page = nullptr;
+    ASSERT_EQ(kRecLoadImgFU8(0, folder.Path(Format("page%d.png", degrees)).c_str(), &page, 0), REC_OK);
+    ASSERT_EQ(kRecPreprocessImg(0, page), REC_OK);
+    PREPROC_INFO info = {};
+    ASSERT_EQ(kRecGetPreprocessInfo(page, &info), REC_OK);
+    EXPECT_EQ(info.Rotation, back) << "turned by " << degrees << " degrees";
+    kRecFreeImg(page);
+  }
+}
+
+// A letter in English on its side, read with Arabic enabled as well: its test readings tell which way up it stands,
+// and the reading of its turns with the Arabic data, which makes nothing of Latin print, must not overrule them.
+constexpr const char* kLatinLetterDrawing = R"(import sys
+from PIL import Image, ImageDraw, ImageFont
+font = ImageFont.truetype(sys.argv[1], 50)
+lines = ["The committee met on Tuesday to discuss the budget for the coming year.",
+         "Several members asked whether the library could open on Sunday mornings,",
+         "and the treasurer promised to report on the cost of heating the building.",
+         "A vote on the new roof was put off until the next meeting in the spring.",
+         "Members who wish to speak are asked to write to the secretary by Friday.",
+         "The minutes of the last meeting were read, approved and signed as true."]
+page = Image.new("L", (2481, 3300), 255)
+draw = ImageDraw.Draw(page)
+for number, line in enumerate(lines):
+    draw.text((270, 300 + 80 * number), line, font=font, fill=0)
+page = page.point(lambda v: 0 if v < 140 else 255).convert("1")
+for degrees in (90, 270):
+    page.rotate(degrees, expand=True).save("page%d.png" % degrees, dpi=(300, 300))
+)";
+
+TEST(LatinLetterOnItsSideReadWithArabic, IsTurnedBack) {
+  const test::StartedLibrary library;
+  const test::TempFolder folder;
+  const std::string font = test::RunProgram("fc-match -f '%{file}' 'DejaVu Serif'").output;
+  if (font.find("DejaVuSerif") == std::string::npos) GTEST_SKIP() << "no DejaVu Serif";
+  folder.Write("draw.py", kLatinLetterDrawing);
+  ASSERT_TRUE(test::RunProgram("/usr/bin/python3 draw.py '" + font + "'", folder.Path()).Succeeded());
+  LANG_ENA languages = {};
+  languages[LANG_ARA] = languages[LANG_ENG] = 1;
+  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+  for (const auto& [degrees, back] : {std::pair(90, ROT_RIGHT), std::pair(270, ROT_LEFT)}) {
+    HPAGE page = nullptr;
+    ASSERT_EQ(kRecLoadImgFU8(0, folder.Path(Format("page%d.png", degrees)).c_str(), &page, 0), REC_OK);
+    ASSERT_EQ(kRecPreprocessImg(0, page), REC_OK);
+    PREPROC_INFO info = {};
+    ASSERT_EQ(kRecGetPreprocessInfo(page, &info), REC_OK);
+    EXPECT_EQ(info.Rotation, back) << "turned by " << degrees << " degrees";
+    kRecFreeImg(page);
+  }
+}
+
 // A page of a Korean manual whose middle mixes lines of Hangul with lines of TeX code in a typewriter face, which the
 // Korean data reads as digits and brackets of no confidence. Turned on its side, the same window reads as many lone
 // syllables and letters of the alphabet of middling confidence, which together once outweighed the upright reading.

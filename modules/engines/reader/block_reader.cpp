@@ -66,6 +66,14 @@ constexpr double kFarthestStackedMark = 2.2;
 constexpr double kWidestStackGap = 0.3;
 // The side of the square of the page that orientation is judged on.
 constexpr int kSampleInches = 3;
+// The shortest straight run of ink, in inches, that is taken for a rule of a table or a frame when the orientation is
+// judged: a stroke of print is shorter, and the joining stroke of an Arabic word runs straight only for a few letters.
+constexpr double kShortestSampleRuleInches = 1;
+// The cells that the print of the window that orientation is judged on is counted in, per inch, and the shares of a
+// cell's pixels that are ink where it holds print: below, a cell is blank or holds a speck; above, a picture or a black
+// band.
+constexpr int kSampleCellsPerInch = 10;
+constexpr double kLeastPrintShare = 0.02, kMostPrintShare = 0.4;
 // The most pixels of a speck of dirt on a page whose orientation is judged, at the resolution given and below: a dot of
 // a script's letters at 150 dpi is larger. A page scanned finer shows the same dirt in as many more pixels, up to the
 // finest resolution that scanners give.
@@ -1575,8 +1583,56 @@ void ClearSpecks(GrayArea& area, int resolution) {
   }
 }
 
-// A window of the page around the middle of its ink, large enough for a few lines: reading the whole page four
-// times would cost as much as recognising it four times.
+// Whitens the rules of a ruled table or a frame: the straight runs of ink along a row or a column that are longer than
+// any stroke of print. Shown the rules, the recogniser reads an upright ruled table as one block that it lays its
+// lines across and makes nothing of, while of the same table turned on its side it reads the bars and digits as a few
+// sure letters: the turn would win. Both kinds of rule are whitened before the area is turned, so that every turn is
+// judged on the same ink.
+void WhitenRules(GrayArea& area, SIZE resolution) {
+  const auto is_ink = [](uint8_t value) { return value < GrayArea::kInkBelow; };
+  const int shortest_across =
+      static_cast<int>(std::lround(kShortestSampleRuleInches * std::max<int>(resolution.cx, 1)));
+  const int shortest_down = static_cast<int>(std::lround(kShortestSampleRuleInches * std::max<int>(resolution.cy, 1)));
+  const auto at = [&](int x, int y) { return static_cast<size_t>(y) * area.width + x; };
+  std::vector<bool> rule(area.pixels.size());
+  for (int y = 0; y < area.height; ++y) {
+    for (int x = 0; x < area.width;) {
+      if (!is_ink(area.pixels[at(x, y)])) {
+        ++x;
+        continue;
+      }
+      int end = x;
+      while (end < area.width && is_ink(area.pixels[at(end, y)])) ++end;
+      if (end - x >= shortest_across) {
+        for (int i = x; i < end; ++i) rule[at(i, y)] = true;
+      }
+      x = end;
+    }
+  }
+  for (int x = 0; x < area.width; ++x) {
+    for (int y = 0; y < area.height;) {
+      if (!is_ink(area.pixels[at(x, y)])) {
+        ++y;
+        continue;
+      }
+      int end = y;
+      while (end < area.height && is_ink(area.pixels[at(x, end)])) ++end;
+      if (end - y >= shortest_down) {
+        for (int i = y; i < end; ++i) rule[at(x, i)] = true;
+      }
+      y = end;
+    }
+  }
+  for (size_t i = 0; i < rule.size(); ++i) {
+    if (rule[i]) area.pixels[i] = 255;
+  }
+}
+
+// A window of the page where its print stands thickest, large enough for a few lines: reading the whole page four
+// times would cost as much as recognising it four times. The middle of the page's ink may hold little print: on a
+// page of a heading over a ruled table it holds the rules and a column of figures, of which the recogniser reads no
+// letter upright, while of them turned on their side it reads a few. Of windows with as much print, the one nearest
+// the middle of the ink is taken.
 RECT InkSample(const GrayArea& page, int resolution) {
   RECT ink = {page.width, page.height, 0, 0};
   for (int y = 0; y < page.height; ++y) {
@@ -1590,9 +1646,48 @@ RECT InkSample(const GrayArea& page, int resolution) {
            std::max<int>(ink.right, static_cast<int>(last.base() - row)), y + 1};
   }
   if (IsEmpty(ink)) return ink;
+  const int side = kSampleInches * std::max(resolution, 1);
   const POINT middle = Center(ink);
-  const int half = kSampleInches * std::max(resolution, 1) / 2;
-  return Intersection(ink, {middle.x - half, middle.y - half, middle.x + half, middle.y + half});
+  const RECT centred = {middle.x - side / 2, middle.y - side / 2, middle.x - side / 2 + side,
+                        middle.y - side / 2 + side};
+  const int cell = std::max(resolution / kSampleCellsPerInch, 1);
+  const int columns = (page.width + cell - 1) / cell, rows = (page.height + cell - 1) / cell, span = side / cell;
+  if (columns <= span && rows <= span) return Intersection(ink, centred);
+
+  // The cells that look like print: some ink, but not as much as a picture or a black band holds.
+  std::vector<int> ink_of(static_cast<size_t>(columns) * rows);
+  for (int y = 0; y < page.height; ++y) {
+    const auto row = page.pixels.begin() + static_cast<ptrdiff_t>(y) * page.width;
+    for (int x = 0; x < page.width; ++x)
+      ink_of[static_cast<size_t>(y / cell) * columns + x / cell] += row[x] < GrayArea::kInkBelow;
+  }
+  // Cells of print summed over the cells above and to the left of each, the cell itself included.
+  std::vector<int> summed(static_cast<size_t>(columns + 1) * (rows + 1));
+  const auto sum_at = [&](int column, int row) -> int& {
+    return summed[static_cast<size_t>(row) * (columns + 1) + column];
+  };
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      const double share = 1.0 * ink_of[static_cast<size_t>(row) * columns + column] / (cell * cell);
+      const int print = share >= kLeastPrintShare && share <= kMostPrintShare;
+      sum_at(column + 1, row + 1) = print + sum_at(column, row + 1) + sum_at(column + 1, row) - sum_at(column, row);
+    }
+  }
+  const int across = std::min(span, columns), down = std::min(span, rows);
+  const int middle_column = middle.x / cell - across / 2, middle_row = middle.y / cell - down / 2;
+  int best = -1, best_distance = 0;
+  POINT corner = {0, 0};
+  for (int row = 0; row + down <= rows; ++row) {
+    for (int column = 0; column + across <= columns; ++column) {
+      const int print = sum_at(column + across, row + down) - sum_at(column, row + down) -
+                        sum_at(column + across, row) + sum_at(column, row);
+      const int distance = std::abs(column - middle_column) + std::abs(row - middle_row);
+      if (print > best || (print == best && distance < best_distance)) {
+        best = print, best_distance = distance, corner = {column * cell, row * cell};
+      }
+    }
+  }
+  return Intersection(ink, {corner.x, corner.y, corner.x + side, corner.y + side});
 }
 
 // The area turned clockwise by quarter turns.
@@ -1818,6 +1913,7 @@ RECERR AnalyseOrientation(const CImage& image, int* skew, IMG_ROTATE* orientatio
   if (!reading) return GetImgErrorCode();
   GrayArea page(image, image.Bounds());
   ClearSpecks(page, image.GetResolution().cy);
+  WhitenRules(page, image.GetResolution());
   const RECT sample = InkSample(page, image.GetResolution().cy);
   const GrayArea area = IsEmpty(sample) ? GrayArea(0, 0) : page.Window(sample);
   if (area.pixels.empty()) {

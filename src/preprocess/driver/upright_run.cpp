@@ -27,6 +27,8 @@ INT_THRESHOLD img_deskew_confidence("img_deskew_confidence", 0);
 
 constexpr int kFullConfidence = 100;
 constexpr int kHighestDoubtfulConfidence = 5;
+// The least confidence of a detected turn that its test readings decided, not guessed.
+constexpr int kSureConfidence = 50;
 constexpr int kOrientationSteps = 8;
 constexpr double kRateTolerance = 0.1;
 
@@ -185,7 +187,18 @@ RECERR UprightRun::FindRotation(int slope, IMG_ROTATE& rotation) {
   if (IsAsianOrArabicPage(page_) && detection_flags_ != kSkewIgnoreAsian) {
     return Engines().AsianDetectSkewAndOrientation(*image, nullptr, &rotation);
   }
-  return ImgResult(ImageOrientDetect(&page_, image, slope, &rotation, detection_flags_));
+  int confidence = 0;
+  RETURN_IF_FAILED(ImgResult(ImageOrientDetect(&page_, image, slope, &rotation, detection_flags_, &confidence)));
+  // The shape test of the scripts may see no Arabic on a page of few lines, or on one that lies on its side. The
+  // detection from the letters then finds the lines running down the page, but where its test readings of joined
+  // script tell nothing it takes one of the two quarter turns as a guess: half of such pages came out upside down.
+  // That guess is left to the reading of the page in each of its turns with the Arabic data, which keeps the page as
+  // it stands unless a turn reads clearly better. A page of Latin text on its side reads clearly one way up, and
+  // keeps the turn its test readings found.
+  if (IsArabicPage(page_) && (rotation == ROT_LEFT || rotation == ROT_RIGHT) && confidence < kSureConfidence) {
+    return Engines().AsianDetectSkewAndOrientation(*image, nullptr, &rotation);
+  }
+  return REC_OK;
 }
 
 RECERR UprightRun::MeasureSlope(POINT& slope, int& confidence) {

@@ -225,13 +225,15 @@ bool ImageSkewDetect(CPage* page, CImage* image, IMG_ROTATE rotation, POINT* slo
   return true;
 }
 
-bool ImageOrientDetect(CPage* page, CImage* image, int slope, IMG_ROTATE* rotation, int flags) {
+bool ImageOrientDetect(CPage* page, CImage* image, int slope, IMG_ROTATE* rotation, int flags, int* confidence) {
   if (!image) return SetImgErrorCodeB(IMG_NOIMAGE_ERR);
   *rotation = ROT_NO;
+  if (confidence) *confidence = 0;
   // Letters are collected from the bits of a bilevel image: the bytes of a deeper one would read as noise.
   if (!CheckImage(image)) return false;
   const std::optional<Detection> found = DetectionPass(*page, *image, ROT_AUTO, flags, false).Run(slope);
   if (found) *rotation = found->turn;
+  if (found && confidence) *confidence = found->confidence;
   return found.has_value();
 }
 

@@ -31,8 +31,9 @@ inline constexpr int kMeasureSlope = 1000;
 
 // A rotation other than ROT_AUTO is taken as given. `slope` is a slope point; `confidence`, 0 to 100, may be null.
 bool ImageSkewDetect(CPage* page, CImage* image, IMG_ROTATE rotation, POINT* slope, int* confidence, int flags);
-// The turn that sets the page upright.
-bool ImageOrientDetect(CPage* page, CImage* image, int slope, IMG_ROTATE* rotation, int flags);
+// The turn that sets the page upright; `confidence`, 0 to 100, may be null.
+bool ImageOrientDetect(CPage* page, CImage* image, int slope, IMG_ROTATE* rotation, int flags,
+                       int* confidence = nullptr);
 
 // Rows per column of a line of characters, or for a vertical one columns per row; 0 when it cannot be fitted.
 double LineSkewdetect(std::span<const RECT> characters);
