@@ -210,7 +210,7 @@ class LargeObject {
     // its frame, whose specks would otherwise be left in the hole to be read as lines of text. A frame around text
     // is a ring, its ink far less than half of its box.
     const bool mostly_ink = 2 * (area_ - hole_area_) >= box_area_;
-    const bool holds_text = largest_hole_ > WordHole() && inner_black_ - area_ + hole_area_ > state_.unitCell5Sq;
+    const bool holds_text = HoldsText();
     // A row of boxes joined by arrows, as a diagram draws them: most of the object is the insides of its boxes, nearly
     // rectangular holes that hold the labels, though none of them is the larger part. Taken for a picture, the
     // labels were erased with it; they are left for the scan, as the text of a frame is.
@@ -225,9 +225,7 @@ class LargeObject {
     if (holds_text) {
       EraseKeepingContents();
     } else {
-      AndBitsRect(state_.markImage, state_.copyImage, state_.redRowBytes, box_.left, box_.top, with_marks_.right,
-                  box_.bottom);
-      DecompEraseMarkedSpans(state_, box_);
+      EraseWithEverythingInside();
     }
     DecompOutlineShapes(state_, !holds_text);
     return true;
@@ -236,8 +234,12 @@ class LargeObject {
   void TakeGraphic() const {
     const bool leaves_margins = Width(rect_) < 9 * state_.pageWidth / 10 && Height(rect_) < 9 * state_.pageHeight / 10;
     const bool page_sized = Width(rect_) > 3 * state_.pageWidth / 4 && Height(rect_) > 3 * state_.pageHeight / 4;
-    if (FillsItsBox() || (40 * other_ink_ < box_area_ && leaves_margins)) {
+    if (FillsItsBox()) {
       TakeAsPicture();
+      return;
+    }
+    if (40 * other_ink_ < box_area_ && leaves_margins) {
+      TakeIsolatedPicture();
       return;
     }
     if (page_sized) return EraseKeepingContents();
@@ -255,6 +257,36 @@ class LargeObject {
     state_.graphicCount += graphic != nullptr;
     DecompEraseObjectRows(state_, box_);
     if (DecompOutlineShapes(state_, true) && graphic) graphic->level = kLevelDead;
+  }
+
+  // An object with little other ink in its box. A drawing of strokes whose insides hold letters, as the boxes and
+  // ovals of a flow chart hold their labels, is a diagram: its strokes go, its lines and boxes are kept as rules, and
+  // the labels and the notes beside its lines are left for the scan. Taken for a picture, they were erased with it.
+  // Anything else is one picture, with everything inside its outline, the light parts of a photo that only hold more
+  // of the photo; ink of its box beyond its outline stays.
+  void TakeIsolatedPicture() const {
+    if (HoldsText() && IsDrawnInStrokes()) {
+      EraseKeepingContents();
+      DecompOutlineShapes(state_, false);
+      return;
+    }
+    state_.graphicCount += AddFixed(BlockKind::kPhoto) != nullptr;
+    EraseWithEverythingInside();
+  }
+  bool HoldsText() const {
+    return largest_hole_ > WordHole() && inner_black_ - area_ + hole_area_ > state_.unitCell5Sq;
+  }
+  // Strokes leave most of what they enclose white.
+  bool IsDrawnInStrokes() const {
+    constexpr int kStrokeInkParts = 4;  // the object's own ink is less than a quarter of its box
+    return kStrokeInkParts * (area_ - hole_area_) < box_area_;
+  }
+  // Only the object's outer outline is kept marked, so that the erase takes the object with its holes and leaves the
+  // rest of its box.
+  void EraseWithEverythingInside() const {
+    AndBitsRect(state_.markImage, state_.copyImage, state_.redRowBytes, box_.left, box_.top, with_marks_.right,
+                box_.bottom);
+    DecompEraseMarkedSpans(state_, box_);
   }
 
   // A solid patch, a photo, or a framed picture: one graphic, and nothing of it is left for the scan.
