@@ -1692,6 +1692,39 @@ TEST_F(Decomposition, TheLabelsAndNotesOfAFlowChartAreText) {
   }
 }
 
+// A dark photo filling its frame but for a white band at its foot or its head, in which its credit is set, scanned a
+// little askew: the photo is a picture, and the credit in its frame is text.
+TEST_F(Decomposition, TheCreditInsideThePhotosFrameIsText) {
+  constexpr RECT kFrame{300, 700, 2180, 2000};
+  constexpr int kBand = 90;
+  const TextStyle credit_face{.font = "/usr/share/fonts/truetype/lato/Lato-Italic.ttf", .points = 8};
+  for (const bool at_foot : {true, false}) {
+    SCOPED_TRACE(at_foot);
+    PagePainter painter = PagePainter::A4();
+    painter.Paragraph({250, 250, 2230, 600}, Prose(90, 5));
+    painter.Grid(kFrame, 1, 1, 4);
+    const RECT photo = at_foot ? RECT{kFrame.left, kFrame.top, kFrame.right, kFrame.bottom - kBand}
+                               : RECT{kFrame.left, kFrame.top + kBand, kFrame.right, kFrame.bottom};
+    painter.Fill(photo);
+    for (int k = 0; k < 5; ++k) {
+      const int left = photo.left + 120 + k * 360, top = photo.top + 150 + (k % 2) * 420;
+      painter.Fill({left, top, left + 200, top + 260}, 255);
+    }
+    const size_t first_credit = painter.Words().size();
+    painter.Line(1400, at_foot ? kFrame.bottom - 30 : kFrame.top + 60, "Photo: Ruth Ellery, Harbour Museum",
+                 credit_face);
+    const std::vector<DrawnWord> credit(painter.Words().begin() + static_cast<std::ptrdiff_t>(first_credit),
+                                        painter.Words().end());
+    painter.Line(300, 2100, "The east quay before the storm of the winter.");
+    painter.Paragraph({250, 2250, 2230, 3000}, Prose(200, 6));
+    const auto page = PageWith(ToImage(WithNoise(Skewed(painter.Pixels(), -0.25), 6), 1, 300));
+    ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, false), REC_OK);
+    EXPECT_EQ(ZonesOfType(*page, ZT_GRAPHIC).size(), 1u);
+    EXPECT_EQ(ShareInZones(*page, credit), 1.0);
+    EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
+  }
+}
+
 TEST_F(Decomposition, TheTextOfAFramedBoxBetweenTwoDrawingsStaysText) {
   for (const int dpi : {300, 400}) {
     const auto scaled = [&](int pixels) { return pixels * dpi / 300; };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include "geometry/rect.h"
+#include "layout/decomp/block_queries.h"
 #include "layout/decomp/block_tests.h"
 #include "layout/decomp/passes/object_shapes.h"
 
@@ -121,6 +122,7 @@ class LargeObject {
         } else {
           ++large_holes_;
           if (IsRectangular(hole)) rectangular_hole_area_ += hole.area;
+          if (IsEmpty(caption_strip_) && IsRectangular(hole) && IsCaptionStrip(hole.box)) caption_strip_ = hole.box;
         }
       }
     }
@@ -129,6 +131,18 @@ class LargeObject {
     // pairs now is the object's ink without what the large holes hold.
     large_hole_ink_ = inner_black_ - InkBetweenMarks(box_);
   }
+
+  // A white band across the top or the foot of a picture within its frame, one or two lines high, that holds some
+  // letters: the picture's caption or credit, set inside the frame.
+  bool IsCaptionStrip(const RECT& hole) const {
+    constexpr int kAcrossParts = 4, kAcrossShare = 3;  // three quarters of the picture's width or more
+    constexpr int kLettersParts = 4;                   // a quarter of a fifth of an inch square: a few letters
+    const bool at_edge = IsAtHead(hole) || hole.bottom >= box_.bottom - state_.CellsY(6);
+    return kAcrossParts * Width(hole) >= kAcrossShare * Width(box_) && Height(hole) <= state_.CellsY(2) && at_edge &&
+           kLettersParts * CountCells(state_, state_.redImage, hole) >= state_.unitCell5Sq;
+  }
+
+  bool IsAtHead(const RECT& hole) const { return hole.top <= box_.top + state_.CellsY(6); }
 
   bool TakeRuledTable() {
     constexpr int kManyCells = 80, kCellsOfBorder = 9;
@@ -225,7 +239,9 @@ class LargeObject {
     if (holds_text) {
       EraseKeepingContents();
     } else {
-      EraseWithEverythingInside();
+      AndBitsRect(state_.markImage, state_.copyImage, state_.redRowBytes, box_.left, box_.top, with_marks_.right,
+                  box_.bottom);
+      DecompEraseMarkedSpans(state_, box_);
     }
     DecompOutlineShapes(state_, !holds_text);
     return true;
@@ -262,16 +278,13 @@ class LargeObject {
   // An object with little other ink in its box. A drawing of strokes whose insides hold letters, as the boxes and
   // ovals of a flow chart hold their labels, is a diagram: its strokes go, its lines and boxes are kept as rules, and
   // the labels and the notes beside its lines are left for the scan. Taken for a picture, they were erased with it.
-  // Anything else is one picture, with everything inside its outline, the light parts of a photo that only hold more
-  // of the photo; ink of its box beyond its outline stays.
-  void TakeIsolatedPicture() const {
-    if (HoldsText() && IsDrawnInStrokes()) {
-      EraseKeepingContents();
-      DecompOutlineShapes(state_, false);
-      return;
-    }
-    state_.graphicCount += AddFixed(BlockKind::kPhoto) != nullptr;
-    EraseWithEverythingInside();
+  // Anything else is one picture with its whole box: the specks of a screen around a plate's outline are more of the
+  // plate.
+  bool TakeIsolatedPicture() const {
+    if (!HoldsText() || !IsDrawnInStrokes()) return TakeAsPicture();
+    EraseKeepingContents();
+    DecompOutlineShapes(state_, false);
+    return true;
   }
   bool HoldsText() const {
     return largest_hole_ > WordHole() && inner_black_ - area_ + hole_area_ > state_.unitCell5Sq;
@@ -281,18 +294,24 @@ class LargeObject {
     constexpr int kStrokeInkParts = 4;  // the object's own ink is less than a quarter of its box
     return kStrokeInkParts * (area_ - hole_area_) < box_area_;
   }
-  // Only the object's outer outline is kept marked, so that the erase takes the object with its holes and leaves the
-  // rest of its box.
-  void EraseWithEverythingInside() const {
-    AndBitsRect(state_.markImage, state_.copyImage, state_.redRowBytes, box_.left, box_.top, with_marks_.right,
-                box_.bottom);
-    DecompEraseMarkedSpans(state_, box_);
-  }
 
-  // A solid patch, a photo, or a framed picture: one graphic, and nothing of it is left for the scan.
+  // A solid patch, a photo, or a framed picture: one graphic, and nothing of it is left for the scan but the caption
+  // that its frame holds. Erased with the picture, the caption was lost.
   bool TakeAsPicture() const {
-    state_.graphicCount += AddFixed(BlockKind::kPhoto) != nullptr;
-    EraseBox();
+    if (IsEmpty(caption_strip_)) {
+      state_.graphicCount += AddFixed(BlockKind::kPhoto) != nullptr;
+      EraseBox();
+      return true;
+    }
+    RECT picture = rect_;
+    if (IsAtHead(caption_strip_)) {
+      picture.top = caption_strip_.bottom * state_.cellH;
+    } else {
+      picture.bottom = caption_strip_.top * state_.cellH;
+    }
+    state_.graphicCount += AddFixedAt(picture, BlockKind::kPhoto) != nullptr;
+    for (const RECT& piece : DecompSubtractRect(box_, caption_strip_)) ClearCells(state_, state_.redImage, piece);
+    ClearCells(state_, state_.markImage, with_marks_);
     return true;
   }
 
@@ -313,6 +332,7 @@ class LargeObject {
   int hole_area_ = 0, hole_box_area_ = 0, largest_hole_ = 0, large_holes_ = 0;
   int rectangular_hole_area_ = 0;  // of the large holes that fill their boxes
   int large_hole_ink_ = 0;         // within the large holes
+  RECT caption_strip_{};           // a large hole that holds the caption of a framed picture
 };
 
 }  // namespace
