@@ -1636,6 +1636,95 @@ TEST_F(Decomposition, TheLabelsOfBoxesJoinedByLinesAreText) {
   }
 }
 
+// The outline of an oval, `thickness` pixels wide.
+void DrawOval(Picture& pixels, const RECT& oval, int thickness = 3) {
+  const double rx = Width(oval) / 2.0, ry = Height(oval) / 2.0, cx = oval.left + rx, cy = oval.top + ry;
+  for (int y = oval.top; y < oval.bottom; ++y) {
+    for (int x = oval.left; x < oval.right; ++x) {
+      const double outer = std::hypot((x - cx) / rx, (y - cy) / ry);
+      const double inner = std::hypot((x - cx) / (rx - thickness), (y - cy) / (ry - thickness));
+      if (outer <= 1 && inner > 1) pixels.At(x, y) = 0;
+    }
+  }
+}
+
+// A flow chart alone on its rows, scanned a little askew: boxes and ovals joined by lines into one drawing, a label
+// in each, and a note beside the lines. Little else stands in the drawing's box, so the drawing is one picture; the
+// labels in its boxes and the note beside its lines are text, zoned with the prose around it.
+TEST_F(Decomposition, TheLabelsAndNotesOfAFlowChartAreText) {
+  const TextStyle face{.font = "/usr/share/fonts/truetype/lato/Lato-Medium.ttf", .points = 10};
+  for (const int dpi : {300, 400}) {
+    SCOPED_TRACE(dpi);
+    const auto scaled = [&](int pixels) { return pixels * dpi / 300; };
+    const auto at = [&](RECT rect) {
+      return RECT{scaled(rect.left), scaled(rect.top), scaled(rect.right), scaled(rect.bottom)};
+    };
+    PagePainter painter = PagePainter::A4(dpi);
+    painter.Paragraph(at({250, 250, 2230, 550}), Prose(120, 3), face);
+    const size_t first_label = painter.Words().size();
+    const struct {
+      RECT node;
+      bool oval;
+      std::string_view label;
+    } nodes[] = {{{300, 750, 660, 900}, false, "source"},   {{900, 740, 1300, 910}, true, "parser"},
+                 {{1540, 750, 1900, 900}, false, "tables"}, {{920, 1150, 1280, 1300}, false, "output"},
+                 {{300, 1150, 660, 1300}, false, "errors"}, {{1540, 1150, 1900, 1300}, false, "index"}};
+    for (const auto& [node, oval, label] : nodes) {
+      if (oval) {
+        DrawOval(painter.Pixels(), at(node), scaled(3));
+      } else {
+        painter.Grid(at(node), 1, 1, scaled(3));
+      }
+      painter.Line(scaled(node.left + 100), scaled(node.top + 95), label, face);
+    }
+    for (const RECT joint : {RECT{660, 824, 903, 827}, RECT{1297, 824, 1540, 827}, RECT{1099, 907, 1102, 1150},
+                             RECT{1719, 900, 1722, 1150}, RECT{660, 1224, 920, 1227}}) {
+      painter.Fill(at(joint));
+    }
+    painter.Line(scaled(1250), scaled(1060), "first pass", face);
+    const std::vector<DrawnWord> labels(painter.Words().begin() + static_cast<std::ptrdiff_t>(first_label),
+                                        painter.Words().end());
+    painter.Paragraph(at({250, 1500, 2230, 2400}), Prose(300, 4), face);
+    const auto page = PageWith(ToImage(WithNoise(Skewed(painter.Pixels(), 0.3), 6), 1, dpi));
+    ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, false), REC_OK);
+    EXPECT_EQ(ShareInZones(*page, labels), 1.0);
+    EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
+  }
+}
+
+// A dark photo filling its frame but for a white band at its foot or its head, in which its credit is set, scanned a
+// little askew: the photo is a picture, and the credit in its frame is text.
+TEST_F(Decomposition, TheCreditInsideThePhotosFrameIsText) {
+  constexpr RECT kFrame{300, 700, 2180, 2000};
+  constexpr int kBand = 90;
+  const TextStyle credit_face{.font = "/usr/share/fonts/truetype/lato/Lato-Italic.ttf", .points = 8};
+  for (const bool at_foot : {true, false}) {
+    SCOPED_TRACE(at_foot);
+    PagePainter painter = PagePainter::A4();
+    painter.Paragraph({250, 250, 2230, 600}, Prose(90, 5));
+    painter.Grid(kFrame, 1, 1, 4);
+    const RECT photo = at_foot ? RECT{kFrame.left, kFrame.top, kFrame.right, kFrame.bottom - kBand}
+                               : RECT{kFrame.left, kFrame.top + kBand, kFrame.right, kFrame.bottom};
+    painter.Fill(photo);
+    for (int k = 0; k < 5; ++k) {
+      const int left = photo.left + 120 + k * 360, top = photo.top + 150 + (k % 2) * 420;
+      painter.Fill({left, top, left + 200, top + 260}, 255);
+    }
+    const size_t first_credit = painter.Words().size();
+    painter.Line(1400, at_foot ? kFrame.bottom - 30 : kFrame.top + 60, "Photo: Ruth Ellery, Harbour Museum",
+                 credit_face);
+    const std::vector<DrawnWord> credit(painter.Words().begin() + static_cast<std::ptrdiff_t>(first_credit),
+                                        painter.Words().end());
+    painter.Line(300, 2100, "The east quay before the storm of the winter.");
+    painter.Paragraph({250, 2250, 2230, 3000}, Prose(200, 6));
+    const auto page = PageWith(ToImage(WithNoise(Skewed(painter.Pixels(), -0.25), 6), 1, 300));
+    ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, false), REC_OK);
+    EXPECT_EQ(ZonesOfType(*page, ZT_GRAPHIC).size(), 1u);
+    EXPECT_EQ(ShareInZones(*page, credit), 1.0);
+    EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
+  }
+}
+
 TEST_F(Decomposition, TheTextOfAFramedBoxBetweenTwoDrawingsStaysText) {
   for (const int dpi : {300, 400}) {
     const auto scaled = [&](int pixels) { return pixels * dpi / 300; };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include "geometry/rect.h"
+#include "layout/decomp/block_queries.h"
 #include "layout/decomp/block_tests.h"
 #include "layout/decomp/passes/object_shapes.h"
 
@@ -121,6 +122,7 @@ class LargeObject {
         } else {
           ++large_holes_;
           if (IsRectangular(hole)) rectangular_hole_area_ += hole.area;
+          if (IsEmpty(caption_strip_) && IsRectangular(hole) && IsCaptionStrip(hole.box)) caption_strip_ = hole.box;
         }
       }
     }
@@ -129,6 +131,18 @@ class LargeObject {
     // pairs now is the object's ink without what the large holes hold.
     large_hole_ink_ = inner_black_ - InkBetweenMarks(box_);
   }
+
+  // A white band across the top or the foot of a picture within its frame, one or two lines high, that holds some
+  // letters: the picture's caption or credit, set inside the frame.
+  bool IsCaptionStrip(const RECT& hole) const {
+    constexpr int kAcrossParts = 4, kAcrossShare = 3;  // three quarters of the picture's width or more
+    constexpr int kLettersParts = 4;                   // a quarter of a fifth of an inch square: a few letters
+    const bool at_edge = IsAtHead(hole) || hole.bottom >= box_.bottom - state_.CellsY(6);
+    return kAcrossParts * Width(hole) >= kAcrossShare * Width(box_) && Height(hole) <= state_.CellsY(2) && at_edge &&
+           kLettersParts * CountCells(state_, state_.redImage, hole) >= state_.unitCell5Sq;
+  }
+
+  bool IsAtHead(const RECT& hole) const { return hole.top <= box_.top + state_.CellsY(6); }
 
   bool TakeRuledTable() {
     constexpr int kManyCells = 80, kCellsOfBorder = 9;
@@ -210,7 +224,7 @@ class LargeObject {
     // its frame, whose specks would otherwise be left in the hole to be read as lines of text. A frame around text
     // is a ring, its ink far less than half of its box.
     const bool mostly_ink = 2 * (area_ - hole_area_) >= box_area_;
-    const bool holds_text = largest_hole_ > WordHole() && inner_black_ - area_ + hole_area_ > state_.unitCell5Sq;
+    const bool holds_text = HoldsText();
     // A row of boxes joined by arrows, as a diagram draws them: most of the object is the insides of its boxes, nearly
     // rectangular holes that hold the labels, though none of them is the larger part. Taken for a picture, the
     // labels were erased with it; they are left for the scan, as the text of a frame is.
@@ -236,8 +250,12 @@ class LargeObject {
   void TakeGraphic() const {
     const bool leaves_margins = Width(rect_) < 9 * state_.pageWidth / 10 && Height(rect_) < 9 * state_.pageHeight / 10;
     const bool page_sized = Width(rect_) > 3 * state_.pageWidth / 4 && Height(rect_) > 3 * state_.pageHeight / 4;
-    if (FillsItsBox() || (40 * other_ink_ < box_area_ && leaves_margins)) {
+    if (FillsItsBox()) {
       TakeAsPicture();
+      return;
+    }
+    if (40 * other_ink_ < box_area_ && leaves_margins) {
+      TakeIsolatedPicture();
       return;
     }
     if (page_sized) return EraseKeepingContents();
@@ -257,10 +275,43 @@ class LargeObject {
     if (DecompOutlineShapes(state_, true) && graphic) graphic->level = kLevelDead;
   }
 
-  // A solid patch, a photo, or a framed picture: one graphic, and nothing of it is left for the scan.
+  // An object with little other ink in its box. A drawing of strokes whose insides hold letters, as the boxes and
+  // ovals of a flow chart hold their labels, is a diagram: its strokes go, its lines and boxes are kept as rules, and
+  // the labels and the notes beside its lines are left for the scan. Taken for a picture, they were erased with it.
+  // Anything else is one picture with its whole box: the specks of a screen around a plate's outline are more of the
+  // plate.
+  bool TakeIsolatedPicture() const {
+    if (!HoldsText() || !IsDrawnInStrokes()) return TakeAsPicture();
+    EraseKeepingContents();
+    DecompOutlineShapes(state_, false);
+    return true;
+  }
+  bool HoldsText() const {
+    return largest_hole_ > WordHole() && inner_black_ - area_ + hole_area_ > state_.unitCell5Sq;
+  }
+  // Strokes leave most of what they enclose white.
+  bool IsDrawnInStrokes() const {
+    constexpr int kStrokeInkParts = 4;  // the object's own ink is less than a quarter of its box
+    return kStrokeInkParts * (area_ - hole_area_) < box_area_;
+  }
+
+  // A solid patch, a photo, or a framed picture: one graphic, and nothing of it is left for the scan but the caption
+  // that its frame holds. Erased with the picture, the caption was lost.
   bool TakeAsPicture() const {
-    state_.graphicCount += AddFixed(BlockKind::kPhoto) != nullptr;
-    EraseBox();
+    if (IsEmpty(caption_strip_)) {
+      state_.graphicCount += AddFixed(BlockKind::kPhoto) != nullptr;
+      EraseBox();
+      return true;
+    }
+    RECT picture = rect_;
+    if (IsAtHead(caption_strip_)) {
+      picture.top = caption_strip_.bottom * state_.cellH;
+    } else {
+      picture.bottom = caption_strip_.top * state_.cellH;
+    }
+    state_.graphicCount += AddFixedAt(picture, BlockKind::kPhoto) != nullptr;
+    for (const RECT& piece : DecompSubtractRect(box_, caption_strip_)) ClearCells(state_, state_.redImage, piece);
+    ClearCells(state_, state_.markImage, with_marks_);
     return true;
   }
 
@@ -281,6 +332,7 @@ class LargeObject {
   int hole_area_ = 0, hole_box_area_ = 0, largest_hole_ = 0, large_holes_ = 0;
   int rectangular_hole_area_ = 0;  // of the large holes that fill their boxes
   int large_hole_ink_ = 0;         // within the large holes
+  RECT caption_strip_{};           // a large hole that holds the caption of a framed picture
 };
 
 }  // namespace
