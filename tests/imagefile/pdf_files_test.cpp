@@ -2613,14 +2613,17 @@ TEST_F(PdfFiles, ChecksTheFunctionsOfInheritedResourcesAndLeavesLinkedPagesToThe
 
 // Poppler enters each code of a code map's ranges one by one, and a range of all four-byte codes, a few bytes of the
 // file, took 8 GB and ended the process. A page whose font reaches such a map gives an error; a map of all two-byte
-// codes, as fonts use, is read, and so are maps to Unicode whose ranges map to strings.
+// codes, as fonts use, is read, and so are maps to Unicode whose ranges map to strings. Poppler reads a map to Unicode
+// for two-byte codes, a wider bound standing for the last of them: one whose range covers all four-byte codes, or
+// codes of five bytes, is read, but not when the font names the same map for its glyphs.
 TEST_F(PdfFiles, RefusesACodeMapCoveringMoreCodesThanAnyFontHas) {
   // Ranges that map to strings, one of them four bytes long, and to an array of strings: none may be read as a code.
   constexpr std::string_view kUnicode =
       "begincmap 1 begincodespacerange <00000000> <FFFFFFFF> endcodespacerange 3 beginbfrange "
       "<00000000> <00000001> <00000041> <FFFFFFF0> <FFFFFFF1> <0043> <00000002> <00000003> [<0041> <0042>] "
       "endbfrange endcmap";
-  const auto page_of_codes = [&](const std::string& low, const std::string& high, const std::string& range_low) {
+  const auto page_of_codes = [&](const std::string& low, const std::string& high, const std::string& range_low,
+                                 std::string_view unicode, std::string_view encoding = "7 0 R") {
     const std::string map =
         "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /X def "
         "1 begincodespacerange " +
@@ -2634,22 +2637,33 @@ TEST_F(PdfFiles, RefusesACodeMapCoveringMoreCodesThanAnyFontHas) {
          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F 5 0 R >> >> "
          "/Contents 4 0 R >>",
          "<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream",
-         "<< /Type /Font /Subtype /Type0 /BaseFont /Helvetica /Encoding 7 0 R /DescendantFonts [6 0 R] "
-         "/ToUnicode 8 0 R >>",
+         "<< /Type /Font /Subtype /Type0 /BaseFont /Helvetica /Encoding " + std::string(encoding) +
+             " /DescendantFonts [6 0 R] /ToUnicode 8 0 R >>",
          "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Helvetica /CIDSystemInfo << /Registry (Adobe) "
          "/Ordering (Identity) /Supplement 0 >> >>",
          "<< /Type /CMap /CMapName /X /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 "
          ">> /Length " +
              std::to_string(map.size()) + " >>\nstream\n" + map + "\nendstream",
-         "<< /Length " + std::to_string(kUnicode.size()) + " >>\nstream\n" + std::string(kUnicode) + "\nendstream"});
+         "<< /Length " + std::to_string(unicode.size()) + " >>\nstream\n" + std::string(unicode) + "\nendstream"});
   };
-  folder_.Write("two-byte.pdf", page_of_codes("<0000>", "<FFFF>", "<0000>"));
-  folder_.Write("four-byte.pdf", page_of_codes("<00000000>", "<FFFFFFFF>", "<00000000>"));
+  const auto unicode_of_range = [](std::string_view range) {
+    return "begincmap 1 begincodespacerange <0000> <FFFF> endcodespacerange 1 beginbfrange " + std::string(range) +
+           " <0041> endbfrange endcmap";
+  };
+  const std::string all_four_byte_codes = unicode_of_range("<00000000> <FFFFFFFF>");
+  folder_.Write("unicode-of-four-byte-codes.pdf", page_of_codes("<0000>", "<FFFF>", "<0000>", all_four_byte_codes));
+  folder_.Write("unicode-of-five-byte-codes.pdf",
+                page_of_codes("<0000>", "<FFFF>", "<0000>", unicode_of_range("<0000000000> <FFFFFFFFFF>")));
+  folder_.Write("unicode-map-for-glyphs-too.pdf",
+                page_of_codes("<0000>", "<FFFF>", "<0000>", all_four_byte_codes, "8 0 R"));
+  folder_.Write("two-byte.pdf", page_of_codes("<0000>", "<FFFF>", "<0000>", kUnicode));
+  folder_.Write("four-byte.pdf", page_of_codes("<00000000>", "<FFFFFFFF>", "<00000000>", kUnicode));
   // Poppler reads a bound that is no hexadecimal number as the one before it, here the first of the code space.
-  folder_.Write("unreadable-bound.pdf", page_of_codes("<00000000>", "<FFFFFFFF>", "<p0000000>"));
+  folder_.Write("unreadable-bound.pdf", page_of_codes("<00000000>", "<FFFFFFFF>", "<p0000000>", kUnicode));
   sts_nPDFResolution = 36;
-  EXPECT_NE(Load("two-byte.pdf"), nullptr) << std::hex << result_;
-  for (const char* name : {"four-byte.pdf", "unreadable-bound.pdf"}) {
+  for (const char* name : {"two-byte.pdf", "unicode-of-four-byte-codes.pdf", "unicode-of-five-byte-codes.pdf"})
+    EXPECT_NE(Load(name), nullptr) << name << std::hex << result_;
+  for (const char* name : {"four-byte.pdf", "unreadable-bound.pdf", "unicode-map-for-glyphs-too.pdf"}) {
     EXPECT_EQ(Load(name), nullptr) << name;
     EXPECT_TRUE(Failed(result_)) << name << std::hex << result_;
   }
