@@ -2669,6 +2669,54 @@ TEST_F(PdfFiles, RefusesACodeMapCoveringMoreCodesThanAnyFontHas) {
   }
 }
 
+// Poppler decodes a JPEG 2000 picture whole, at the size that its code stream states and with four bytes to each
+// sample, before any device may pass it over: a picture of a few hundred bytes stated 28000 pixels square took more
+// than 3 GB. A page whose picture states more samples than four pages of the largest size that the library loads
+// gives an error, whether the picture is a bare code stream or a file of boxes; a picture of an ordinary size is drawn.
+TEST_F(PdfFiles, RefusesAJpeg2000PictureStatedFarLargerThanAnyPage) {
+  const auto big_endian = [](uint64_t value, int bytes) {
+    std::string out;
+    for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>(value >> (8 * i) & 0xFF);
+    return out;
+  };
+  // A gray code stream of one tile, no wavelet levels and one empty packet: every sample is mid-gray.
+  const auto code_stream = [&](uint32_t side) {
+    const std::string size = big_endian(0, 2) + big_endian(side, 4) + big_endian(side, 4) + big_endian(0, 8) +
+                             big_endian(side, 4) + big_endian(side, 4) + big_endian(0, 8) + big_endian(1, 2) +
+                             "\x07\x01\x01";
+    const std::string coding = std::string("\x00\x00\x00\x01\x00\x00\x04\x04\x00\x01", 10);
+    const std::string quantization = std::string("\x40\x40", 2);
+    const std::string tile = big_endian(0, 2) + big_endian(12 + 2 + 1, 4) + std::string("\x00\x01", 2);
+    return "\xFF\x4F\xFF\x51" + big_endian(size.size() + 2, 2) + size + "\xFF\x52" + big_endian(coding.size() + 2, 2) +
+           coding + "\xFF\x5C" + big_endian(quantization.size() + 2, 2) + quantization + "\xFF\x90" +
+           big_endian(tile.size() + 2, 2) + tile + std::string("\xFF\x93\x00\xFF\xD9", 5);
+  };
+  // The code stream inside a file of boxes, after a box of a length of eight bytes of its own.
+  const auto boxed = [&](const std::string& stream) {
+    const std::string uuid = big_endian(1, 4) + "uuid" + big_endian(16 + 20, 8) + std::string(20, '\0');
+    return big_endian(12, 4) + "jP  \r\n\x87\n" + big_endian(20, 4) + "ftypjp2 " + big_endian(0, 4) + "jp2 " + uuid +
+           big_endian(8 + stream.size(), 4) + "jp2c" + stream;
+  };
+  const auto page_of = [](const std::string& picture) {
+    const std::string content = "0 0 100 100 re f q 100 0 0 100 200 200 cm /Im Do Q";
+    return PdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im 5 0 R >> >> "
+                  "/Contents 4 0 R >>",
+                  "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+                  "<< /Type /XObject /Subtype /Image /Width 64 /Height 64 /Filter /JPXDecode /Length " +
+                      std::to_string(picture.size()) + " >>\nstream\n" + picture + "\nendstream"});
+  };
+  folder_.Write("ordinary.pdf", page_of(code_stream(64)));
+  folder_.Write("ordinary-boxed.pdf", page_of(boxed(code_stream(64))));
+  folder_.Write("huge.pdf", page_of(code_stream(28000)));
+  folder_.Write("huge-boxed.pdf", page_of(boxed(code_stream(28000))));
+  sts_nPDFResolution = 36;
+  for (const auto& [name, drawn] : {std::pair{"ordinary.pdf", true}, std::pair{"ordinary-boxed.pdf", true},
+                                    std::pair{"huge.pdf", false}, std::pair{"huge-boxed.pdf", false}}) {
+    ExpectDrawnOrRefused(name, drawn, {25, 371});
+  }
+}
+
 // Poppler builds a code map on the map that its UseCMap names by calling itself, and a map that named itself, or a
 // chain of fifty thousand maps, overflowed the stack; each map holds the codes of those that it builds on. A page
 // whose font's maps build on each other in a loop, in a chain far longer than a font needs, or in a chain that covers
