@@ -2672,7 +2672,8 @@ TEST_F(PdfFiles, RefusesACodeMapCoveringMoreCodesThanAnyFontHas) {
 // Poppler decodes a JPEG 2000 picture whole, at the size that its code stream states and with four bytes to each
 // sample, before any device may pass it over: a picture of a few hundred bytes stated 28000 pixels square took more
 // than 3 GB. A page whose picture states more samples than four pages of the largest size that the library loads
-// gives an error, whether the picture is a bare code stream or a file of boxes; a picture of an ordinary size is drawn.
+// gives an error, whether the picture is a bare code stream, a file of boxes or an inline image; a picture of an
+// ordinary size is drawn.
 TEST_F(PdfFiles, RefusesAJpeg2000PictureStatedFarLargerThanAnyPage) {
   const auto big_endian = [](uint64_t value, int bytes) {
     std::string out;
@@ -2697,8 +2698,10 @@ TEST_F(PdfFiles, RefusesAJpeg2000PictureStatedFarLargerThanAnyPage) {
     return big_endian(12, 4) + "jP  \r\n\x87\n" + big_endian(20, 4) + "ftypjp2 " + big_endian(0, 4) + "jp2 " + uuid +
            big_endian(8 + stream.size(), 4) + "jp2c" + stream;
   };
-  const auto page_of = [](const std::string& picture) {
-    const std::string content = "0 0 100 100 re f q 100 0 0 100 200 200 cm /Im Do Q";
+  const auto page_of = [](const std::string& picture, bool inline_image = false) {
+    const std::string content =
+        "0 0 100 100 re f q 100 0 0 100 200 200 cm " +
+        (inline_image ? "BI /W 64 /H 64 /F /JPXDecode ID " + picture + " EI Q" : std::string("/Im Do Q"));
     return PdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im 5 0 R >> >> "
                   "/Contents 4 0 R >>",
@@ -2710,9 +2713,12 @@ TEST_F(PdfFiles, RefusesAJpeg2000PictureStatedFarLargerThanAnyPage) {
   folder_.Write("ordinary-boxed.pdf", page_of(boxed(code_stream(64))));
   folder_.Write("huge.pdf", page_of(code_stream(28000)));
   folder_.Write("huge-boxed.pdf", page_of(boxed(code_stream(28000))));
+  folder_.Write("ordinary-inline.pdf", page_of(code_stream(64), true));
+  folder_.Write("huge-inline.pdf", page_of(code_stream(28000), true));
   sts_nPDFResolution = 36;
-  for (const auto& [name, drawn] : {std::pair{"ordinary.pdf", true}, std::pair{"ordinary-boxed.pdf", true},
-                                    std::pair{"huge.pdf", false}, std::pair{"huge-boxed.pdf", false}}) {
+  for (const auto& [name, drawn] :
+       {std::pair{"ordinary.pdf", true}, std::pair{"ordinary-boxed.pdf", true}, std::pair{"ordinary-inline.pdf", true},
+        std::pair{"huge.pdf", false}, std::pair{"huge-boxed.pdf", false}, std::pair{"huge-inline.pdf", false}}) {
     ExpectDrawnOrRefused(name, drawn, {25, 371});
   }
 }
