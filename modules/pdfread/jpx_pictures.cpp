@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "core/settings/keys/image.h"
@@ -90,7 +91,12 @@ std::optional<int64_t> StatedSamples(CodedBytes& bytes) {
     const auto span = [](uint64_t from, uint64_t to, uint64_t step) {
       return (to + step - 1) / step - (from + step - 1) / step;
     };
-    samples += static_cast<int64_t>(span(left, across, step_across) * span(top, down, step_down));
+    // Each span is less than 2^32, so that their product fits; the sum stops at the largest count.
+    const uint64_t own = span(left, across, step_across) * span(top, down, step_down);
+    if (own > static_cast<uint64_t>(std::numeric_limits<int64_t>::max() - samples)) {
+      return std::numeric_limits<int64_t>::max();
+    }
+    samples += static_cast<int64_t>(own);
   }
   return samples;
 }
