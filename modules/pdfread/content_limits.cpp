@@ -1,5 +1,7 @@
 #include "pdfread/content_limits.h"
 
+#include "pdfread/jpx_pictures.h"
+
 #include <Dict.h>
 #include <Parser.h>
 #include <Stream.h>
@@ -254,6 +256,14 @@ int64_t HeldInlineBytes(Stream* content, Object dict, int64_t wanted) {
   return held;
 }
 
+// Whether an inline image's data, from `content` at its start, is a JPEG 2000 picture far larger than any page.
+bool InlineJpxTooLarge(Stream* content, const Object& dict) {
+  Stream* data = (new EmbedStream(content, dict.copy(), false, 0))->addFilters(dict.getDict());
+  const bool too_large = JpxPictureTooLarge(data);
+  delete data;
+  return too_large;
+}
+
 // Reads past an inline image's data to its end, as Poppler does.
 void SkipToImageEnd(Stream* content) {
   for (int previous = 0, c = content->getChar(); c != EOF; previous = c, c = content->getChar()) {
@@ -275,6 +285,7 @@ bool InlineImageDeclaresTooMuch(XRef* xref, Object& content) {
     Stream* data = parser.getStream();
     if (key.isEOF() || !data) return false;
     const int64_t declared = DeclaredInlineBytes(dict.getDict());
+    if (InlineJpxTooLarge(data, dict)) return true;
     if (declared > kMostMissingInlineBytes) {
       const int64_t wanted = std::min(declared - kMostMissingInlineBytes, kMostInlineBytesCounted);
       if (HeldInlineBytes(data, std::move(dict), wanted) < wanted) return true;

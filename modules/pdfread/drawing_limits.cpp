@@ -1,13 +1,16 @@
 #include "pdfread/drawing_limits.h"
 
 #include "pdfread/content_limits.h"
+#include "pdfread/jpx_pictures.h"
 
 #include <Dict.h>
 #include <Stream.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -96,6 +99,12 @@ class StitchedFunctions {
 // four-byte Unicode codes do, but no map covers more than this many.
 constexpr int64_t kMostMappedCodes = int64_t{1} << 22;
 
+// Poppler reads a font's map to Unicode for codes of at most two bytes: a bound beyond them stands for the last of
+// them, so that a range of all four-byte codes, or of longer ones, costs what a range of all two-byte codes does.
+// Maps of codes to glyphs, and the maps that they build on, keep their codes whole.
+constexpr uint32_t kWidestUnicodeMapCode = 0xFFFF;
+constexpr uint32_t kWidestCode = UINT32_MAX;
+
 enum class MapSection { kNone, kRanges };
 
 // The reading of a code map's words and hexadecimal strings, enough to find its ranges.
@@ -168,8 +177,9 @@ uint32_t BoundOf(const std::string& token, uint32_t unreadable) {
   return code;
 }
 
-// The codes that a code map's ranges cover, counted up to a little more than `kMostMappedCodes`.
-int64_t MappedCodes(Stream* stream) {
+// The codes that a code map's ranges cover, counted up to a little more than `kMostMappedCodes`, with each bound taken
+// as at most `widest`.
+int64_t MappedCodes(Stream* stream, uint32_t widest = kWidestCode) {
   stream->reset();
   CodeMapTokens tokens(stream);
   int64_t mapped = 0;
@@ -180,7 +190,7 @@ int64_t MappedCodes(Stream* stream) {
     if (!in_ranges || token.front() != '<') continue;
     const std::string last = tokens.Next();
     if (IsCodeString(last)) {
-      const uint32_t low = BoundOf(token, 0), high = BoundOf(last, UINT32_MAX);
+      const uint32_t low = std::min(BoundOf(token, 0), widest), high = std::min(BoundOf(last, UINT32_MAX), widest);
       if (high >= low) mapped += int64_t{high} - low + 1;
     }
     // What the range maps to: a number, a string, or an array of strings.
@@ -190,7 +200,7 @@ int64_t MappedCodes(Stream* stream) {
   return mapped;
 }
 
-bool MapsTooManyCodes(Stream* stream) { return MappedCodes(stream) > kMostMappedCodes; }
+bool MapsTooManyCodes(Stream* stream, uint32_t widest) { return MappedCodes(stream, widest) > kMostMappedCodes; }
 
 // Poppler builds a code map on the one that its dictionary's UseCMap names by calling itself, with no check that the
 // chain ends or how long it runs: a map that names itself, two that name each other, or a chain of some ten thousand
@@ -205,8 +215,8 @@ class CodeMapChains {
   // Whether the maps that `map`, a code map stream, builds on through UseCMap come back to one of themselves, run on
   // longer than Poppler's building of them can follow, or cover more codes together than one map may: each map holds
   // a copy of all the codes of the maps that it builds on, and a chain of small maps, each a range of four million
-  // codes of its own, took gigabytes.
-  bool Unbounded(const Object& map) {
+  // codes of its own, took gigabytes. The codes of `map` itself are counted with bounds of at most `widest`.
+  bool Unbounded(const Object& map, uint32_t widest) {
     std::vector<std::pair<Ref, int64_t>> chain;  // each map with the codes that it covers itself
     std::set<Ref> in_chain;
     Reach beyond;  // of the map after the chain's last, known from an earlier chain
@@ -228,7 +238,7 @@ class CodeMapChains {
       if (reach.maps >= kLongestCodeMapChain || reach.codes > kMostMappedCodes) return true;
       ending_.emplace(link->first, reach);
     }
-    return reach.codes + MappedCodes(map.getStream()) > kMostMappedCodes;
+    return reach.codes + MappedCodes(map.getStream(), widest) > kMostMappedCodes;
   }
 
  private:
@@ -242,10 +252,10 @@ class CodeMapChains {
 };
 
 // What an object is named as by the dictionary or array that holds it.
-enum class Role { kOther, kCodeMap, kContent };
+enum class Role { kOther, kCodeMap, kUnicodeMap, kContent };
 
-// The keys under which a font names its code maps, and a code map the map it builds on.
-bool NamesCodeMap(std::string_view key) { return key == "Encoding" || key == "ToUnicode" || key == "UseCMap"; }
+// The keys under which a font names its map of codes to glyphs, and a code map the map it builds on.
+bool NamesCodeMap(std::string_view key) { return key == "Encoding" || key == "UseCMap"; }
 // The keys under which a page or an annotation names what it draws, and a Type 3 font the drawings of its glyphs.
 bool NamesContent(std::string_view key) { return key == "Contents" || key == "AP" || key == "CharProcs"; }
 
@@ -260,6 +270,7 @@ void PushValues(Dict* dict, Role role, Pending& pending) {
     if (key == "Parent") continue;
     const Role value_role = role == Role::kContent ? role
                             : NamesCodeMap(key)    ? Role::kCodeMap
+                            : key == "ToUnicode"   ? Role::kUnicodeMap
                             : NamesContent(key)    ? Role::kContent
                                                    : Role::kOther;
     pending.emplace_back(dict->getValNF(i).copy(), value_role);
@@ -273,10 +284,11 @@ bool IsContentStream(Dict* dict) {
 }
 
 // Whether a function, a code map or content that the page can reach asks for too much: through its resources, those
-// it inherits, its annotations' drawings and whatever they name, each object once. Other pages, which links and
-// threads lead to, are left to their own drawing.
+// it inherits, its annotations' drawings and whatever they name, each object once, and once more where a font names it
+// as its map to Unicode, which is bounded otherwise. Other pages, which links and threads lead to, are left to their
+// own drawing.
 bool ReachesTooMuch(XRef* xref, Ref page, const Object& resources) {
-  std::set<Ref> seen = {page};
+  std::set<std::pair<Ref, bool>> seen = {{page, false}};  // each object, and whether it was named as a map to Unicode
   StitchedFunctions stitched(xref);
   CodeMapChains code_map_chains(xref);
   Pending pending;
@@ -286,7 +298,7 @@ bool ReachesTooMuch(XRef* xref, Ref page, const Object& resources) {
     auto [object, role] = std::move(pending.back());
     pending.pop_back();
     if (object.isRef()) {
-      if (!seen.insert(object.getRef()).second) continue;
+      if (!seen.insert({object.getRef(), role == Role::kUnicodeMap}).second) continue;
       object = object.fetch(xref);
     }
     if (object.isArray()) {
@@ -295,7 +307,7 @@ bool ReachesTooMuch(XRef* xref, Ref page, const Object& resources) {
       for (int i = 0; i < object.arrayGetLength(); ++i) {
         const Object& item = object.arrayGetNF(i);
         if (role == Role::kContent && item.isRef()) {
-          seen.insert(item.getRef());
+          seen.insert({item.getRef(), false});
         } else {
           pending.emplace_back(item.copy(), Role::kOther);
         }
@@ -308,10 +320,13 @@ bool ReachesTooMuch(XRef* xref, Ref page, const Object& resources) {
     if (object.isStream() && IsFunctionOf(dict, kCalculatorFunction) && CalculatorTooLarge(object.getStream()))
       return true;
     if (IsFunctionOf(dict, kStitchingFunction) && stitched.TooMany(object)) return true;
-    if (object.isStream() && (role == Role::kCodeMap || dict->is("CMap")) &&
-        (MapsTooManyCodes(object.getStream()) || code_map_chains.Unbounded(object)))
-      return true;
+    if (object.isStream() && (role == Role::kCodeMap || role == Role::kUnicodeMap || dict->is("CMap"))) {
+      const uint32_t widest = role == Role::kUnicodeMap ? kWidestUnicodeMapCode : kWidestCode;
+      if (MapsTooManyCodes(object.getStream(), widest) || code_map_chains.Unbounded(object, widest)) return true;
+    }
     if (object.isStream() && (role == Role::kContent || IsContentStream(dict)) && ContentTooCostly(xref, object))
+      return true;
+    if (object.isStream() && dict->lookup("Subtype").isName("Image") && JpxPictureTooLarge(object.getStream()))
       return true;
     PushValues(dict, object.isStream() ? Role::kOther : role, pending);
   }

@@ -2613,14 +2613,17 @@ TEST_F(PdfFiles, ChecksTheFunctionsOfInheritedResourcesAndLeavesLinkedPagesToThe
 
 // Poppler enters each code of a code map's ranges one by one, and a range of all four-byte codes, a few bytes of the
 // file, took 8 GB and ended the process. A page whose font reaches such a map gives an error; a map of all two-byte
-// codes, as fonts use, is read, and so are maps to Unicode whose ranges map to strings.
+// codes, as fonts use, is read, and so are maps to Unicode whose ranges map to strings. Poppler reads a map to Unicode
+// for two-byte codes, a wider bound standing for the last of them: one whose range covers all four-byte codes, or
+// codes of five bytes, is read, but not when the font names the same map for its glyphs.
 TEST_F(PdfFiles, RefusesACodeMapCoveringMoreCodesThanAnyFontHas) {
   // Ranges that map to strings, one of them four bytes long, and to an array of strings: none may be read as a code.
   constexpr std::string_view kUnicode =
       "begincmap 1 begincodespacerange <00000000> <FFFFFFFF> endcodespacerange 3 beginbfrange "
       "<00000000> <00000001> <00000041> <FFFFFFF0> <FFFFFFF1> <0043> <00000002> <00000003> [<0041> <0042>] "
       "endbfrange endcmap";
-  const auto page_of_codes = [&](const std::string& low, const std::string& high, const std::string& range_low) {
+  const auto page_of_codes = [&](const std::string& low, const std::string& high, const std::string& range_low,
+                                 std::string_view unicode, std::string_view encoding = "7 0 R") {
     const std::string map =
         "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /X def "
         "1 begincodespacerange " +
@@ -2634,24 +2637,89 @@ TEST_F(PdfFiles, RefusesACodeMapCoveringMoreCodesThanAnyFontHas) {
          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F 5 0 R >> >> "
          "/Contents 4 0 R >>",
          "<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream",
-         "<< /Type /Font /Subtype /Type0 /BaseFont /Helvetica /Encoding 7 0 R /DescendantFonts [6 0 R] "
-         "/ToUnicode 8 0 R >>",
+         "<< /Type /Font /Subtype /Type0 /BaseFont /Helvetica /Encoding " + std::string(encoding) +
+             " /DescendantFonts [6 0 R] /ToUnicode 8 0 R >>",
          "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Helvetica /CIDSystemInfo << /Registry (Adobe) "
          "/Ordering (Identity) /Supplement 0 >> >>",
          "<< /Type /CMap /CMapName /X /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 "
          ">> /Length " +
              std::to_string(map.size()) + " >>\nstream\n" + map + "\nendstream",
-         "<< /Length " + std::to_string(kUnicode.size()) + " >>\nstream\n" + std::string(kUnicode) + "\nendstream"});
+         "<< /Length " + std::to_string(unicode.size()) + " >>\nstream\n" + std::string(unicode) + "\nendstream"});
   };
-  folder_.Write("two-byte.pdf", page_of_codes("<0000>", "<FFFF>", "<0000>"));
-  folder_.Write("four-byte.pdf", page_of_codes("<00000000>", "<FFFFFFFF>", "<00000000>"));
+  const auto unicode_of_range = [](std::string_view range) {
+    return "begincmap 1 begincodespacerange <0000> <FFFF> endcodespacerange 1 beginbfrange " + std::string(range) +
+           " <0041> endbfrange endcmap";
+  };
+  const std::string all_four_byte_codes = unicode_of_range("<00000000> <FFFFFFFF>");
+  folder_.Write("unicode-of-four-byte-codes.pdf", page_of_codes("<0000>", "<FFFF>", "<0000>", all_four_byte_codes));
+  folder_.Write("unicode-of-five-byte-codes.pdf",
+                page_of_codes("<0000>", "<FFFF>", "<0000>", unicode_of_range("<0000000000> <FFFFFFFFFF>")));
+  folder_.Write("unicode-map-for-glyphs-too.pdf",
+                page_of_codes("<0000>", "<FFFF>", "<0000>", all_four_byte_codes, "8 0 R"));
+  folder_.Write("two-byte.pdf", page_of_codes("<0000>", "<FFFF>", "<0000>", kUnicode));
+  folder_.Write("four-byte.pdf", page_of_codes("<00000000>", "<FFFFFFFF>", "<00000000>", kUnicode));
   // Poppler reads a bound that is no hexadecimal number as the one before it, here the first of the code space.
-  folder_.Write("unreadable-bound.pdf", page_of_codes("<00000000>", "<FFFFFFFF>", "<p0000000>"));
+  folder_.Write("unreadable-bound.pdf", page_of_codes("<00000000>", "<FFFFFFFF>", "<p0000000>", kUnicode));
   sts_nPDFResolution = 36;
-  EXPECT_NE(Load("two-byte.pdf"), nullptr) << std::hex << result_;
-  for (const char* name : {"four-byte.pdf", "unreadable-bound.pdf"}) {
+  for (const char* name : {"two-byte.pdf", "unicode-of-four-byte-codes.pdf", "unicode-of-five-byte-codes.pdf"})
+    EXPECT_NE(Load(name), nullptr) << name << std::hex << result_;
+  for (const char* name : {"four-byte.pdf", "unreadable-bound.pdf", "unicode-map-for-glyphs-too.pdf"}) {
     EXPECT_EQ(Load(name), nullptr) << name;
     EXPECT_TRUE(Failed(result_)) << name << std::hex << result_;
+  }
+}
+
+// Poppler decodes a JPEG 2000 picture whole, at the size that its code stream states and with four bytes to each
+// sample, before any device may pass it over: a picture of a few hundred bytes stated 28000 pixels square took more
+// than 3 GB. A page whose picture states more samples than four pages of the largest size that the library loads
+// gives an error, whether the picture is a bare code stream, a file of boxes or an inline image; a picture of an
+// ordinary size is drawn.
+TEST_F(PdfFiles, RefusesAJpeg2000PictureStatedFarLargerThanAnyPage) {
+  const auto big_endian = [](uint64_t value, int bytes) {
+    std::string out;
+    for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>(value >> (8 * i) & 0xFF);
+    return out;
+  };
+  // A gray code stream of one tile, no wavelet levels and one empty packet: every sample is mid-gray.
+  const auto code_stream = [&](uint32_t side) {
+    const std::string size = big_endian(0, 2) + big_endian(side, 4) + big_endian(side, 4) + big_endian(0, 8) +
+                             big_endian(side, 4) + big_endian(side, 4) + big_endian(0, 8) + big_endian(1, 2) +
+                             "\x07\x01\x01";
+    const std::string coding = std::string("\x00\x00\x00\x01\x00\x00\x04\x04\x00\x01", 10);
+    const std::string quantization = std::string("\x40\x40", 2);
+    const std::string tile = big_endian(0, 2) + big_endian(12 + 2 + 1, 4) + std::string("\x00\x01", 2);
+    return "\xFF\x4F\xFF\x51" + big_endian(size.size() + 2, 2) + size + "\xFF\x52" + big_endian(coding.size() + 2, 2) +
+           coding + "\xFF\x5C" + big_endian(quantization.size() + 2, 2) + quantization + "\xFF\x90" +
+           big_endian(tile.size() + 2, 2) + tile + std::string("\xFF\x93\x00\xFF\xD9", 5);
+  };
+  // The code stream inside a file of boxes, after a box of a length of eight bytes of its own.
+  const auto boxed = [&](const std::string& stream) {
+    const std::string uuid = big_endian(1, 4) + "uuid" + big_endian(16 + 20, 8) + std::string(20, '\0');
+    return big_endian(12, 4) + "jP  \r\n\x87\n" + big_endian(20, 4) + "ftypjp2 " + big_endian(0, 4) + "jp2 " + uuid +
+           big_endian(8 + stream.size(), 4) + "jp2c" + stream;
+  };
+  const auto page_of = [](const std::string& picture, bool inline_image = false) {
+    const std::string content =
+        "0 0 100 100 re f q 100 0 0 100 200 200 cm " +
+        (inline_image ? "BI /W 64 /H 64 /F /JPXDecode ID " + picture + " EI Q" : std::string("/Im Do Q"));
+    return PdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im 5 0 R >> >> "
+                  "/Contents 4 0 R >>",
+                  "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+                  "<< /Type /XObject /Subtype /Image /Width 64 /Height 64 /Filter /JPXDecode /Length " +
+                      std::to_string(picture.size()) + " >>\nstream\n" + picture + "\nendstream"});
+  };
+  folder_.Write("ordinary.pdf", page_of(code_stream(64)));
+  folder_.Write("ordinary-boxed.pdf", page_of(boxed(code_stream(64))));
+  folder_.Write("huge.pdf", page_of(code_stream(28000)));
+  folder_.Write("huge-boxed.pdf", page_of(boxed(code_stream(28000))));
+  folder_.Write("ordinary-inline.pdf", page_of(code_stream(64), true));
+  folder_.Write("huge-inline.pdf", page_of(code_stream(28000), true));
+  sts_nPDFResolution = 36;
+  for (const auto& [name, drawn] :
+       {std::pair{"ordinary.pdf", true}, std::pair{"ordinary-boxed.pdf", true}, std::pair{"ordinary-inline.pdf", true},
+        std::pair{"huge.pdf", false}, std::pair{"huge-boxed.pdf", false}, std::pair{"huge-inline.pdf", false}}) {
+    ExpectDrawnOrRefused(name, drawn, {25, 371});
   }
 }
 
