@@ -2417,5 +2417,69 @@ TEST_F(Decomposition, ThreeShortColumnsAtTheTopOfAPageAreReadApart) {
   }
 }
 
+// A form punched for a binder: its title, rows of a label and of options at tab stops, and a paragraph below, with
+// two or three holes in the margin at the left or the right, white rings or black discs. The holes stay apart from
+// the text: joined to it as the labels of its rows, they made the form and the paragraph one table, read row by row
+// across both. No zone holds a hole and words, each word lies in a zone, the words are read in the order drawn, and no
+// zone holds words of the rows and of the paragraph.
+TEST_F(Decomposition, HolesPunchedBesideAFormLeaveItsRowsAndTextApart) {
+  const TextStyle style{.font = "/usr/share/fonts/opentype/urw-base35/URWBookman-Demi.otf", .points = 11};
+  const char* const labels[] = {"Renew the lease",  "Send the keys",   "Parking space", "Storage room",
+                                "Cleaning service", "Mail forwarding", "Paper invoice"};
+  const struct {
+    int dpi;
+    int holes;
+    bool right_side, black;
+  } cases[] = {{300, 3, false, false}, {300, 2, true, true}, {200, 3, false, true}, {200, 2, true, false}};
+  for (const auto& [dpi, holes, right_side, black] : cases) {
+    const auto at = [dpi](int pixels_at_300) { return pixels_at_300 * dpi / 300; };
+    PagePainter painter(at(2550), at(3300), dpi);
+    const int pitch = static_cast<int>(style.points * 1.6 * dpi / 72);
+    const int left = at(right_side ? 270 : 330), tab = left + at(750);
+    int baseline = at(330);
+    painter.Line(left, baseline, "Tenancy Renewal Form", style);
+    baseline += 2 * pitch;
+    for (int row = 0; row < std::ssize(labels); ++row, baseline += pitch) {
+      painter.Line(left, baseline, labels[row], style);
+      int x = tab;
+      for (const char* option : {"Yes", "No", "Later"}) {
+        if (row % 2 == 0 && *option == 'L') break;
+        painter.Line(x, baseline, option, style);
+        x += at(300);
+      }
+    }
+    const size_t first_of_text = painter.Words().size();
+    painter.Paragraph({left, baseline + pitch, at(right_side ? 2250 : 2300), baseline + pitch + at(1200)},
+                      Prose(170, 11), style);
+    // Holes a quarter of an inch across, half an inch in from the edge, 4 1/4 or 3 1/8 inches apart.
+    Picture& pixels = painter.Pixels();
+    const int radius = dpi / 8, ring = std::max(2, dpi / 100), spacing = holes == 3 ? dpi * 17 / 4 : dpi * 25 / 8;
+    const int centre_x = right_side ? pixels.width - dpi / 2 : dpi / 2;
+    std::vector<RECT> hole_boxes;
+    for (int hole = 0; hole < holes; ++hole) {
+      const int centre_y = pixels.height / 2 + (2 * hole - (holes - 1)) * spacing / 2;
+      hole_boxes.push_back({centre_x - radius, centre_y - radius, centre_x + radius, centre_y + radius});
+      for (int y = centre_y - radius; y <= centre_y + radius; ++y) {
+        for (int x = centre_x - radius; x <= centre_x + radius; ++x) {
+          const double from_centre = std::hypot(x - centre_x, y - centre_y);
+          if (from_centre <= radius && (black || from_centre > radius - ring)) pixels.At(x, y) = 0;
+        }
+      }
+    }
+    const auto page = Zoned(painter);
+    const std::string where = std::to_string(holes) + " holes at " + std::to_string(dpi) + " dpi";
+    std::vector<int> order;
+    for (const DrawnWord& word : painter.Words()) order.push_back(ZoneOf(*page, word.box));
+    EXPECT_TRUE(std::ranges::is_sorted(order)) << where;
+    EXPECT_GE(std::ranges::min(order), 0) << where;
+    const std::set<int> of_rows(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(first_of_text));
+    EXPECT_FALSE(of_rows.contains(order[first_of_text])) << where;
+    for (const RECT& hole : hole_boxes) {
+      const int zone = ZoneOf(*page, hole);
+      EXPECT_TRUE(zone < 0 || std::ranges::find(order, zone) == order.end()) << "a hole read with words, " << where;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmora

@@ -149,12 +149,25 @@ bool DecompJoinColumnRow(DECOMPSTATE& state, int first) {
 
 namespace {
 
+// The holes punched down the side of a page. Joined to the text beside them as the labels of its rows, they made it
+// a table, whose rows ran across the page's blocks in the wrong order.
+bool IsColumnOfPunchHoles(const DECOMPSTATE& state, const DECOMPBLOCK& run) {
+  bool any = false;
+  for (const int member : RunMembers(state, run)) {
+    if (!IsLive(state.blocks[member])) continue;
+    if (!DecompIsPunchHole(state, member)) return false;
+    any = true;
+  }
+  return any;
+}
+
 // Links a run to the one on its right, through `scratch`, and that one back through `ruledTable`.
 void LinkToRightRun(DECOMPSTATE& state, int a) {
   constexpr int kMinScore = 100;
   const RECT text = Inflate(state.textArea, -state.unitDiv6, 0);
   const auto qualifies = [&](const DECOMPBLOCK& run) {
-    return MayJoin(run) && Height(run) >= state.unitDiv4 && run.rect.left <= text.right;
+    return MayJoin(run) && Height(run) >= state.unitDiv4 && run.rect.left <= text.right &&
+           !IsColumnOfPunchHoles(state, run);
   };
   DECOMPBLOCK& left = state.blocks[a];
   if (!qualifies(left) || left.rect.right < text.left) return;
@@ -236,6 +249,7 @@ bool DecompJoinLeftColumnRuns(DECOMPSTATE& state) {
     if (!MayJoin(labels) || labels.rect.left < std::max(state.textArea.left, text.left - Width(text) * 5 / 6)) continue;
     if (labels.rect.top < text.top - state.unitDiv5 || labels.rect.bottom > text.bottom + state.unitDiv5) continue;
     if (!IsSparseBeside(state, labels, text) || !StartsWithText(state, run) || !StartsWithText(state, labels)) continue;
+    if (IsColumnOfPunchHoles(state, labels)) continue;
     joined |= DecompMergeColumnPair(state, r, l, Height(text) < state.unit ? BlockKind::kPlain : BlockKind::kTable);
   }
   return joined;

@@ -7,11 +7,15 @@ namespace {
 // The bits of `mark`: nothing is left beside the block on that side.
 enum ClearSide : int { kClearLeft = 1, kClearRight = 2, kClearBoth = kClearLeft | kClearRight };
 
-// The open blocks that share rows with this one and reach further to that side.
+// The open blocks that share rows with this one and reach further to that side. The holes punched in the margin are
+// no part of any row.
 std::vector<int> BlocksBeside(const DECOMPSTATE& state, int block, Side side) {
   const auto next = side == Side::kLeft ? DecompNextFurtherLeft : DecompNextFurtherRight;
   std::vector<int> found;
-  for (int i = state.fixedCount - 1; (i = next(state, block, i)) >= 0;) found.push_back(i);
+  if (DecompIsPunchHole(state, block)) return found;
+  for (int i = state.fixedCount - 1; (i = next(state, block, i)) >= 0;) {
+    if (!DecompIsPunchHole(state, i)) found.push_back(i);
+  }
   return found;
 }
 

@@ -6,6 +6,9 @@
 
 namespace velmora {
 
+// Whether the open block is a hole punched at the side of the page, which joins no text beside it.
+bool DecompIsPunchHole(const DECOMPSTATE& state, int block);
+
 // Makes the block a photograph, and drops the ordinary blocks in it.
 void DecompMakeGraphic(DECOMPSTATE& state, int block);
 
