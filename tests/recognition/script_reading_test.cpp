@@ -1675,6 +1675,30 @@ TEST_F(WithEnglishBeside, LatinWordsOfTwinLettersStayLatin) {
 // letter.
 class GreekWords : public ScriptReading {};
 
+// On a noisy page at 200 dpi, read with English beside Greek, the recogniser handed the Greek words that it read
+// poorly to the English data, which spelt them in Latin letters that make no word ("avolge:" for "ανοίγει",
+// "emipplas" for "λειτουργίας"): 59 Latin letters on a page that has none, against 21 from the command line with both
+// languages. Such words take the reading of their line with the Greek data alone.
+TEST_F(GreekWords, OfANoisyPageReadWithEnglishBesideStayInGreekLetters) {
+  constexpr const char* kNotice =
+      "Φθινοπωρινό ωράριο του δημοτικού μουσείου\n"
+      "Από τις 8 Οκτωβρίου το μουσείο αλλάζει ώρες λειτουργίας. Από Τρίτη έως Κυριακή\n"
+      "ανοίγει στις 9 το πρωί και κλείνει στις 5 το απόγευμα, ενώ τη Δευτέρα μένει κλειστό.\n"
+      "Η νέα αίθουσα βρίσκεται στον δεύτερο όροφο και δείχνει περίπου τριακόσια αγγεία\n"
+      "και καθρέφτες. Οι επισκέψεις κλείνονται μέσω της ιστοσελίδας, με όριο 1200 άτομα.\n"
+      "Αίθουσα\tΌροφος\tΏρα\nΑγγεία\tΔεύτερος\t09:30\nΖωγραφική\tΤρίτος\t10:00";
+  const std::string image = DrawNoisyNotice(kNotice, {.family = "GFS Baskerville",
+                                                      .file = "GFSBaskerville",
+                                                      .columns = "0,520,880",
+                                                      .widened_line = 4,
+                                                      .language = "el"});
+  if (image.empty()) GTEST_SKIP() << "no GFS Baskerville";
+  const std::string read = ReadAsAHost(image, {"Greek", LANG_GRE, "", kNotice, "ell"}, true);
+  const auto latin = std::ranges::count_if(read, [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+  EXPECT_LE(latin, 30) << read;
+  EXPECT_LE(CharacterErrors(read, kNotice), 110u) << read;
+}
+
 TEST_F(GreekWords, HaveTheLetterMuAndNotTheMicroSign) {
   const Script& greek = kParagraphs[8];
   const std::string read = ReadImage(Draw(greek), greek);
