@@ -144,6 +144,58 @@ TEST(ScriptTwins, AVietnameseSyllableReadWithoutItsMarksTakesThemFromTheVietname
   }
 }
 
+// With Greek or Cyrillic data beside the English, the recogniser hands a word of a noisy line that the former reads
+// poorly to the English data, which spells it in Latin letters, far less sure of them than of a Latin word of the
+// text. Such a word among words of the script, or beside another such guess, takes the reading of the line with the
+// script's data alone, when that is one word of the script with at least half as many letters; a sure Latin word, a
+// short one, an abbreviation, or a speck read alone in its place stays as read.
+TEST(ScriptTwins, ALatinGuessAmongGreekOrCyrillicWordsTakesTheScriptsReading) {
+  constexpr int kSure = 2, kDoubtful = 70;
+  const struct {
+    std::u16string_view read, alone, written;
+    int latin_uncertainty = kDoubtful;
+    int readings = 1;
+    std::string_view twins = "ell";
+  } cases[] = {
+      {u"ανοίγει στις xhelvet στις", u"ανοίγει στις κλείνει στις", u"ανοίγει στις κλείνει στις"},
+      {u"Από Tpitn έως", u"Από Τρίτη έως", u"Από Τρίτη έως"},
+      // Two guesses side by side, and a line of guesses alone, as a word read again apart from its line is.
+      {u"κάθημερνές avolpet Tpitn έννέα", u"κάθημερνές ανοίγει Τρίτη έννέα", u"κάθημερνές ανοίγει Τρίτη έννέα"},
+      {u"avolpet", u"ανοίγει", u"ανοίγει"},
+      {u"Новый pxoclo открыт", u"Новый музей открыт", u"Новый музей открыт", kDoubtful, 1, "rus"},
+      // A Latin word of the text that the recogniser is sure of, and words too short or in capitals, are not read
+      // again.
+      {u"σύστημα online και", u"σύστημα οπ]ίπε και", u"σύστημα online και", kSure, 0},
+      {u"περισσότερες and την", u"περισσότερες από την", u"περισσότερες and την", kDoubtful, 0},
+      {u"στο σύστημα OPEC και", u"στο σύστημα ΟΡΕС και", u"στο σύστημα OPEC και", kDoubtful, 0},
+      {u"пишите на shop@example.ru.", u"пишите на зпор@ехатре.ги.", u"пишите на shop@example.ru.", kDoubtful, 0, "rus"},
+      // The script's reading is a speck, Latin letters, or two words.
+      {u"σύστημα Online και", u"σύστημα ί και", u"σύστημα Online και"},
+      {u"σύστημα Online και", u"σύστημα Online και", u"σύστημα Online και"},
+      {u"σύστημα Online και", u"σύστημα Ορ λίνε και", u"σύστημα Online και"},
+      // Without the data of such a script, nothing is read again.
+      {u"ανοίγει xhelvet στις", u"ανοίγει κλείνει στις", u"ανοίγει xhelvet στις", kDoubtful, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.read));
+    const Alphabet alphabet{.languages = c.twins.empty() ? "eng" : std::string(c.twins) + "+eng",
+                            .scripts = SCRIPT_LATIN | SCRIPT_GREEK | SCRIPT_CYRILLIC,
+                            .latin_languages = "eng",
+                            .twin_script_languages = std::string(c.twins)};
+    std::vector<Symbol> symbols = SymbolsOf(c.read);
+    for (Symbol& symbol : symbols) {
+      if (symbol.code < 0x80) symbol.uncertainty = c.latin_uncertainty;
+    }
+    int readings = 0;
+    ReadLatinGuessesInTheScriptAround(symbols, alphabet, [&] {
+      ++readings;
+      return SymbolsOf(c.alone, 3);
+    });
+    EXPECT_EQ(ToUtf8(LineOf(symbols)), ToUtf8(c.written));
+    EXPECT_EQ(readings, c.readings);
+  }
+}
+
 // A word of `text` whose characters stand `pitch` columns apart from column `first`, each read with `uncertainty`.
 std::vector<Symbol> WordAt(std::u16string_view text, int first, int pitch, int uncertainty) {
   std::vector<Symbol> word;

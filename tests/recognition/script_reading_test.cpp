@@ -1250,6 +1250,54 @@ TEST_F(ThaiParagraphs, LeaveTheSpecksOfANoisyPageOutOfItsLines) {
   EXPECT_LE(CharacterErrors(read, kNotice), CharacterErrors(TesseractReading(thai, image), kNotice)) << read;
 }
 
+// A notice tilted half a degree, in 12 pt at 300 dpi, bilevel with the noise of a poor scan: the tone marks over its
+// second line, with the specks among them, made a row 15 pixels high in a zone whose tallest line is 31, and half of
+// that height, rounded down, took the row for a line of its own. It was read as letters and figures ("เช 1แฉ” am ๑7
+// a"), and the line under it lost its marks: 38 errors against 50 from the command line.
+constexpr const char* kTiltedNoticeDrawing = R"(import sys
+import numpy as np
+from PIL import Image, ImageDraw, ImageFont
+font_file, turned = sys.argv[1], float(sys.argv[2])
+font = ImageFont.truetype(font_file, 50, layout_engine=ImageFont.Layout.RAQM)
+heading = ImageFont.truetype(font_file, 70, layout_engine=ImageFont.Layout.RAQM)
+page = Image.new("L", (2481, 2460), 255)
+draw = ImageDraw.Draw(page)
+y = 180
+for number, line in enumerate(open("truth.txt", encoding="utf-8").read().split("\n")):
+    if not line:
+        y += 54
+        continue
+    for column, cell in enumerate(line.split("\t")):
+        draw.text((240 + 720 * column, y), cell, font=heading if number == 0 else font, fill=0, language="th")
+    y += 125 if number == 0 else 79
+page = page.rotate(turned, resample=Image.BICUBIC, fillcolor=255)
+ink = np.asarray(page) < 150
+ink ^= np.random.default_rng(37).random(ink.shape) < 0.003
+Image.fromarray(((~ink) * 255).astype(np.uint8)).convert("1").save("page.png", dpi=(300, 300))
+)";
+
+TEST_F(ThaiParagraphs, OfATiltedNoisyPageKeepTheRowOfToneMarksWithItsLine) {
+  constexpr const char* kNotice =
+      "ประกาศเวลาเปิดพิพิธภัณฑ์เมืองช่วงฤดูใบไม้ร่วง\n"
+      "ตั้งแต่วันที่ 8 ตุลาคม พิพิธภัณฑ์จะเปลี่ยนเวลาเปิดทำการ วันอังคารถึงวันอาทิตย์เปิดเวลา 9\n"
+      "นาฬิกา และปิดเวลา 17 นาฬิกา ส่วนวันจันทร์ปิดทั้งวัน\n"
+      "ห้องจัดแสดงใหม่อยู่ที่ชั้นสองฝั่งตะวันออก มีเครื่องปั้นดินเผาและกระจกโบราณกว่าสามร้อยชิ้น\n"
+      "ผู้เข้าชมจองล่วงหน้าได้ทางเว็บไซต์หรือ App วันละไม่เกิน 1200 คน\n\n"
+      "1. เด็กและผู้สูงอายุเข้าชมฟรี\n2. ห้ามใช้แฟลชในห้องจัดแสดง\n3. ชั้นหนึ่งมีตู้ฝากของและร้านอาหาร\n\n"
+      "ห้อง\tชั้น\tเวลา\nเครื่องปั้น\tสอง\t09:30\nภาพวาด\tสาม\t10:00\nเหรียญ\tสี่\t13:30\n\n"
+      "ยินดีต้อนรับผู้เข้าชมทุกท่าน";
+  const std::string font = RunProgram("fc-match -f '%{file}' 'Arundina Serif'").output;
+  if (font.find("ArundinaSerif") == std::string::npos) GTEST_SKIP() << "no Arundina Serif";
+  folder_.Write("truth.txt", kNotice);
+  folder_.Write("draw.py", kTiltedNoticeDrawing);
+  ASSERT_TRUE(RunProgram(Format("/usr/bin/python3 draw.py '%s' 0.5", font), folder_.Path()).Succeeded());
+  const std::string image = folder_.Path("page.png");
+  const Script thai = {"Thai", LANG_THA, "Arundina Serif", kNotice, "tha"};
+  const std::string read = ReadAsAHost(image, thai, true);
+  EXPECT_LE(CharacterErrors(read, kNotice), 15u) << read;
+  EXPECT_LE(CharacterErrors(read, kNotice), CharacterErrors(TesseractReading(thai, image), kNotice)) << read;
+}
+
 // A justified paragraph whose first lines hold few words: the layout gives those lines a zone of their own, and the
 // recogniser's block layout takes the wide gaps between the words for columns and reads the two lines as eight rows of
 // pieces. Read line by line, they come out whole.
@@ -1674,6 +1722,30 @@ TEST_F(WithEnglishBeside, LatinWordsOfTwinLettersStayLatin) {
 // The recogniser's Greek data gives the micro sign for the small mu as often as the letter; a Greek word has the
 // letter.
 class GreekWords : public ScriptReading {};
+
+// On a noisy page at 200 dpi, read with English beside Greek, the recogniser handed the Greek words that it read
+// poorly to the English data, which spelt them in Latin letters that make no word ("avolge:" for "ανοίγει",
+// "emipplas" for "λειτουργίας"): 59 Latin letters on a page that has none, against 21 from the command line with both
+// languages. Such words take the reading of their line with the Greek data alone.
+TEST_F(GreekWords, OfANoisyPageReadWithEnglishBesideStayInGreekLetters) {
+  constexpr const char* kNotice =
+      "Φθινοπωρινό ωράριο του δημοτικού μουσείου\n"
+      "Από τις 8 Οκτωβρίου το μουσείο αλλάζει ώρες λειτουργίας. Από Τρίτη έως Κυριακή\n"
+      "ανοίγει στις 9 το πρωί και κλείνει στις 5 το απόγευμα, ενώ τη Δευτέρα μένει κλειστό.\n"
+      "Η νέα αίθουσα βρίσκεται στον δεύτερο όροφο και δείχνει περίπου τριακόσια αγγεία\n"
+      "και καθρέφτες. Οι επισκέψεις κλείνονται μέσω της ιστοσελίδας, με όριο 1200 άτομα.\n"
+      "Αίθουσα\tΌροφος\tΏρα\nΑγγεία\tΔεύτερος\t09:30\nΖωγραφική\tΤρίτος\t10:00";
+  const std::string image = DrawNoisyNotice(kNotice, {.family = "GFS Baskerville",
+                                                      .file = "GFSBaskerville",
+                                                      .columns = "0,520,880",
+                                                      .widened_line = 4,
+                                                      .language = "el"});
+  if (image.empty()) GTEST_SKIP() << "no GFS Baskerville";
+  const std::string read = ReadAsAHost(image, {"Greek", LANG_GRE, "", kNotice, "ell"}, true);
+  const auto latin = std::ranges::count_if(read, [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+  EXPECT_LE(latin, 30) << read;
+  EXPECT_LE(CharacterErrors(read, kNotice), 110u) << read;
+}
 
 TEST_F(GreekWords, HaveTheLetterMuAndNotTheMicroSign) {
   const Script& greek = kParagraphs[8];

@@ -577,7 +577,8 @@ std::vector<TextLine> TextLinesOf(std::vector<TextLine> lines, std::vector<TextL
   for (size_t i = 0; i < lines.size(); ++i) {
     if (is_own[i]) largest = std::max(largest, lines[i].size);
   }
-  const int least = static_cast<int>(kLeastLineShare * largest);
+  // Not rounded down: a row of marks half a pixel short of half the height of lines of odd height is no line.
+  const double least = kLeastLineShare * largest;
   // A row of marks may be as tall as half the letters, and is marks all the same where each of its blobs sits on the
   // letters of a taller line or hangs under them.
   const auto sits_on_others = [&](const TextLine& line) {

@@ -1265,6 +1265,116 @@ void ReadMarksOfSyllables(std::vector<Symbol>& symbols, const Alphabet& alphabet
 
 namespace {
 
+// The columns of each word of a line: they reach halfway to the words beside it, as the recogniser places each
+// symbol at a column of its own, and two readings of a line place the first and last letters of a word a little apart.
+std::vector<std::pair<int, int>> ColumnsOfWords(std::span<const Symbol> symbols, std::span<const Word> words) {
+  std::vector<std::pair<int, int>> columns;
+  for (size_t index = 0; index < words.size(); ++index) {
+    const auto middle = [&](size_t at) { return MiddleOf(symbols[at]); };
+    const int left = index == 0 ? INT_MIN : (middle(words[index - 1].end - 1) + middle(words[index].first)) / 2;
+    const int right =
+        index + 1 == words.size() ? INT_MAX : (middle(words[index].end - 1) + middle(words[index + 1].first)) / 2;
+    columns.emplace_back(left, right);
+  }
+  return columns;
+}
+
+// A word of fewer Latin letters may be an abbreviation or a name among the words of the other script: it stays.
+constexpr size_t kFewestLettersOfAGuessReadAgain = 4;
+// A Latin word of the text, such as a product's name, reads with a confidence of about 98; the Latin spelling of a
+// word of the other script with far less.
+constexpr double kSurestLatinGuess = 80;
+// The script's reading of a guess holds at least half as many letters: a speck read as one letter does not stand for
+// a word.
+constexpr double kLettersReadAlonePerGuessLetter = 0.5;
+
+size_t LetterCountOf(std::span<const Symbol> word) {
+  return static_cast<size_t>(
+      std::ranges::count_if(word, [](const Symbol& symbol) { return isalpha_uni(symbol.code); }));
+}
+
+// A word of Latin letters read with little confidence: what may be the Latin spelling of a word of the other script.
+bool IsDoubtfulLatin(std::span<const Symbol> symbols, const Word& word) {
+  return word.script == WordScript::kLatin &&
+         MeanConfidence(symbols.subspan(word.first, word.end - word.first)) < kSurestLatinGuess;
+}
+
+// The script of the nearest lettered words on each side of a word that are not doubtful Latin themselves: a noisy
+// line may hold two such guesses side by side.
+WordScript ScriptAroundGuess(std::span<const Symbol> symbols, std::span<const Word> words, size_t index) {
+  const auto nearest = [&](int step) -> const Word* {
+    for (auto i = static_cast<std::ptrdiff_t>(index) + step; i >= 0 && i < std::ssize(words); i += step) {
+      if (words[i].script != WordScript::kNoLetters && !IsDoubtfulLatin(symbols, words[i])) return &words[i];
+    }
+    return nullptr;
+  };
+  return ScriptAround(nearest(-1), nearest(+1));
+}
+
+// A Latin guess among words of the other script: letters of Latin alone, small ones among them, at least a few, with
+// no figure and no sign between them, read with little confidence, and lettered words of that script on both sides, or
+// on the one side where the line ends on the other.
+bool IsLatinGuessAmongTwins(std::span<const Symbol> symbols, std::span<const Word> words, size_t index) {
+  const Word& word = words[index];
+  const std::span<const Symbol> letters = symbols.subspan(word.first, word.end - word.first);
+  if (!IsDoubtfulLatin(symbols, word) || LetterCountOf(letters) < kFewestLettersOfAGuessReadAgain) return false;
+  // Letters alone between the marks at its ends: an address or a name with figures or signs inside is Latin.
+  const auto is_letter = [](const Symbol& symbol) { return isalpha_uni(symbol.code); };
+  const auto first_letter = std::ranges::find_if(letters, is_letter);
+  const auto past_last_letter = std::find_if(letters.rbegin(), letters.rend(), is_letter).base();
+  if (!std::all_of(first_letter, past_last_letter, is_letter)) return false;
+  if (std::ranges::any_of(letters, [](const Symbol& symbol) { return isdigit_uni(symbol.code); })) return false;
+  if (std::ranges::none_of(letters, [](const Symbol& symbol) { return islower_uni(symbol.code); })) return false;
+  const WordScript around = ScriptAroundGuess(symbols, words, index);
+  return around == WordScript::kCyrillic || around == WordScript::kGreek || around == WordScript::kNoLetters;
+}
+
+}  // namespace
+
+void ReadLatinGuessesInTheScriptAround(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                                       const std::function<std::vector<Symbol>()>& read_alone) {
+  if (alphabet.twin_script_languages.empty() || alphabet.latin_languages.empty()) return;
+  const std::vector<Word> words = WordsOf(symbols);
+  // Each guess with the script around it, taken before any guess takes the script's reading.
+  std::vector<std::pair<size_t, WordScript>> guesses;
+  for (size_t index = 0; index < words.size(); ++index) {
+    if (IsLatinGuessAmongTwins(symbols, words, index))
+      guesses.emplace_back(index, ScriptAroundGuess(symbols, words, index));
+  }
+  if (guesses.empty()) return;
+  const std::vector<std::pair<int, int>> columns = ColumnsOfWords(symbols, words);
+  const std::vector<Symbol> alone = read_alone();
+  for (auto guess = guesses.rbegin(); guess != guesses.rend(); ++guess) {
+    const auto [index, around] = *guess;
+    const Word& word = words[index];
+    const std::span<const Symbol> read = std::span(symbols).subspan(word.first, word.end - word.first);
+    const auto [left, right] = columns[index];
+    const auto within = [&](const Symbol& symbol) { return MiddleOf(symbol) >= left && MiddleOf(symbol) < right; };
+    const auto first = std::ranges::find_if(alone, within);
+    const auto end = std::find_if_not(first, alone.end(), within);
+    const std::span<const Symbol> own(first, end);
+    const std::vector<Word> own_words = WordsOf(own);
+    const bool of_the_script = around == WordScript::kNoLetters
+                                   ? own_words.size() == 1 && ScriptGroupOf(own_words.front().script) != SCRIPT_LATIN &&
+                                         (alphabet.scripts & ScriptGroupOf(own_words.front().script))
+                                   : own_words.size() == 1 && own_words.front().script == around;
+    if (!of_the_script ||
+        kLettersReadAlonePerGuessLetter * static_cast<double>(LetterCountOf(read)) >
+            static_cast<double>(LetterCountOf(own)) ||
+        std::ranges::any_of(own, [&](const Symbol& symbol) { return !alphabet.Allows(symbol.code); })) {
+      continue;
+    }
+    const bool starts_word = read.front().starts_word;
+    const std::vector<Symbol> replacement(first, end);
+    symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(word.first),
+                  symbols.begin() + static_cast<std::ptrdiff_t>(word.end));
+    symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(word.first), replacement.begin(), replacement.end());
+    for (size_t i = 0; i < replacement.size(); ++i) symbols[word.first + i].starts_word = i == 0 && starts_word;
+  }
+}
+
+namespace {
+
 std::vector<Symbol> ReadStretch(const TextLine& line, const Stretch& stretch, const Alphabet& alphabet,
                                 Rendering rendering, const GraySource& gray) {
   const LineImage image = RenderLine(line, stretch, rendering, gray);
@@ -1284,6 +1394,13 @@ std::vector<Symbol> ReadStretch(const TextLine& line, const Stretch& stretch, co
     std::vector<Symbol> alone = RecognizeLine(image, std::string(kLanguageOfMarkedSyllables), {});
     DropMarksBesideInk(alone, stretch.box);
     MendReading(alone, alphabet);
+    return alone;
+  });
+  ReadLatinGuessesInTheScriptAround(read, alphabet, [&] {
+    std::vector<Symbol> alone = RecognizeLine(image, alphabet.twin_script_languages, {});
+    DropMarksBesideInk(alone, stretch.box);
+    MendReading(alone, alphabet);
+    FitToAlphabet(alone, alphabet);
     return alone;
   });
   return read;

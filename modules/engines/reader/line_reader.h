@@ -15,10 +15,11 @@ namespace velmora::reader {
 struct Alphabet {
   bool Allows(char16_t code) const;
 
-  std::string languages;        // as RecognizeLine takes them
-  int scripts = 0;              // the script groups of those languages, SCRIPT_LATIN and the others
-  std::string latin_languages;  // those of them written in Latin letters
-  std::u16string characters;    // sorted; empty allows all
+  std::string languages;              // as RecognizeLine takes them
+  int scripts = 0;                    // the script groups of those languages, SCRIPT_LATIN and the others
+  std::string latin_languages;        // those of them written in Latin letters
+  std::string twin_script_languages;  // those written in Cyrillic or Greek letters
+  std::u16string characters;          // sorted; empty allows all
 };
 
 // Drops the quotation marks, full stops and commas that the recogniser read in the white framed around a stretch of a
@@ -131,6 +132,16 @@ void ReadMinusSignsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, c
 // Other words beside a word of the other script at a line's start or end may be of either language: "На Windows",
 // "iPhone с".
 void WriteTwinsInTheScriptAround(std::vector<Symbol>& symbols, const Alphabet& alphabet);
+
+// With the data of a Cyrillic or Greek language beside a Latin one, the recogniser hands a word that the former reads
+// poorly, as on a noisy page at 200 dpi, to the Latin data, which spells it in Latin letters that make no word
+// ("xhelvet" for "κλείνει", "Tpitn" for "Τρίτη"), and is far less sure of them than of a Latin word of the text. A
+// word of four Latin letters or more, with small letters and no figure or sign among them, read with little
+// confidence between words of that script (other such guesses passed over), or alone in the stretch read, takes the
+// reading that `read_alone`, the line read with that script's data alone, gives in its columns, when that is one word
+// of the script with at least half as many letters.
+void ReadLatinGuessesInTheScriptAround(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                                       const std::function<std::vector<Symbol>()>& read_alone);
 
 // On a line read in Vietnamese and other languages, the words of Latin-1 letters that `read_alone`, the Vietnamese
 // data's reading of the line, reads as the same letters with other marks in their columns: those readings take their

@@ -121,6 +121,10 @@ Zone DescribeZone(CPage& page, int index) {
     if (!alphabet.languages.empty()) alphabet.languages += '+';
     alphabet.languages += GetLanguageRow(language)->iso_639_2t;
     alphabet.scripts |= GetLanguageRow(language)->script;
+    if (GetLanguageRow(language)->script & (SCRIPT_CYRILLIC | SCRIPT_GREEK)) {
+      if (!alphabet.twin_script_languages.empty()) alphabet.twin_script_languages += '+';
+      alphabet.twin_script_languages += GetLanguageRow(language)->iso_639_2t;
+    }
     if (GetLanguageRow(language)->script != SCRIPT_LATIN) continue;
     if (!alphabet.latin_languages.empty()) alphabet.latin_languages += '+';
     alphabet.latin_languages += GetLanguageRow(language)->iso_639_2t;
