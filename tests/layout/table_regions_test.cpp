@@ -121,6 +121,39 @@ TEST(TableRegions, APieceCutBelowATitleKeepsTheColumnWhoseTitleJoinedItsFirstEnt
   }
 }
 
+// Type 49 pixels high is no table's: a one-line block of it is running text. The pixels are those of the page as
+// scanned or drawn, so that the 12 point entries of a 200 dpi scan read at twice its size stay in their table, while a
+// page drawn at 400 dpi, which nothing enlarged, keeps its size in its own pixels.
+TEST(TableRegions, CharactersAreTooLargeForATableByTheirSizeAsScanned) {
+  struct Case {
+    int dpi;
+    float enlargement;
+    int char_size;
+    bool running;
+  };
+  const Case cases[] = {{300, 1, 48, false},    {300, 1, 49, true},    {400, 2, 54, false},
+                        {400, 2, 97, false},    {400, 2, 98, true},    {400, 1, 49, true},
+                        {450, 1.5F, 73, false}, {450, 1.5F, 74, true}, {600, 1, 49, true}};
+  for (const Case& c : cases) {
+    HandRegions regions;
+    NGTABLE& table = regions.table;
+    table.resolutionX = table.resolutionY = c.dpi;
+    table.enlargement = c.enlargement;
+    const int index = table.NewItem();
+    table.Item(index) = {.rect = {100, 100, 400, 100 + c.char_size},
+                         .kind = kTextBlock,
+                         .align = kAlignLeft,
+                         .lineCount = 1,
+                         .wordCount = 1,
+                         .charSize = c.char_size,
+                         .textual = 1};
+    table.SetYList(std::vector{index});
+    NgMarkParagraphs(table);
+    EXPECT_EQ(table.Item(index).kind == kRunningText, c.running)
+        << c.char_size << " pixels at " << c.dpi << " dpi, enlarged " << c.enlargement << " times";
+  }
+}
+
 // A zone's text box grows to a rule above it whose first end lies within an inch of the text, even where the rule
 // rises so that its middle lies further up.
 TEST(TableRegions, ARuleAboveTheTextCountsFromItsFirstEnd) {

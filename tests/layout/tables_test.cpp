@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/settings/keys/image.h"
 #include "core/settings/keys/layout.h"
 #include "core/tunables/by_name.h"
 #include "geometry/rect.h"
@@ -290,6 +291,55 @@ TEST_F(Tables, TheLastColumnOfAmountsJoinsTheTableOfItsRows) {
     ASSERT_NE(cell, zone.table->Cells().end()) << word.text << " is not in a cell";
     EXPECT_EQ(std::ranges::find(taken, &*cell), taken.end()) << word.text << " shares its cell";
     taken.push_back(&*cell);
+  }
+}
+
+// A gray page scanned at 200 dpi and read at twice its size: a table of three columns under titles set white on black,
+// between paragraphs, all in 13 point type. Its entries are ordinary table type, however many pixels they have grown
+// to in the enlarged image: the table is found, with its rows and columns, and holds every entry in a cell.
+TEST_F(Tables, TheEntriesOfAScanEnlargedForReadingStayInTheirTable) {
+  constexpr const char* kFace = "/usr/share/fonts/truetype/lato/Lato-Medium.ttf";
+  static const char* kWords[] = {"lantern", "orchard", "freight", "copper", "ledger", "harbour", "beacon", "market"};
+  sts_imgResolEnhancement = RE_YES;
+  const TextStyle style{.font = kFace, .points = 13};
+  PagePainter painter = PagePainter::A4(200);
+  const int dpi = painter.Dpi(), left = dpi, right = left + 29 * dpi / 5, pitch = 7 * dpi / 25;
+  painter.Paragraph({left, dpi, right, dpi + 5 * pitch}, test::Prose(60, 3), style);
+  const int columns[] = {left, left + 11 * dpi / 5, left + 21 * dpi / 5};
+  const int top = dpi + 6 * pitch;
+  // The column titles stand white on a black bar, and a rule closes the table.
+  const int head = top + pitch;
+  painter.Fill({left - dpi / 12, head - 3 * pitch / 4, left + 6 * dpi, head + pitch / 4});
+  const TextStyle title{.font = kFace, .points = 13, .gray = 255};
+  painter.Line(columns[0], head, "Section", title);
+  painter.Line(columns[1], head, "Owner", title);
+  painter.Line(columns[2], head, "Region", title);
+  for (int row = 1; row < 6; ++row) {
+    const std::string cells[] = {kWords[row], std::to_string(1000 + 1379 * row), kWords[7 - row]};
+    for (int column = 0; column < 3; ++column) painter.Line(columns[column], head + row * pitch, cells[column], style);
+  }
+  painter.Fill({left - dpi / 12, head + 5 * pitch + pitch / 3, left + 6 * dpi, head + 5 * pitch + pitch / 3 + 2});
+  painter.Paragraph({left, top + 7 * pitch, right, top + 13 * pitch}, test::Prose(70, 5), style);
+  const auto page = test::PageWith(test::ToImage(painter.Pixels(), 8, dpi));
+  ASSERT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
+  ASSERT_GE(page->GetEnhRatePre2Ocr(), 2.0F);
+  ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+  ASSERT_FALSE(test::RecognizedWords(*page).empty());
+  const std::vector<int> zones = TableZones(*page);
+  ASSERT_EQ(zones.size(), 1u);
+  const CZone& zone = *page->OCRZone(zones[0]);
+  int rows = 0, found_columns = 0;
+  zone.table->GetDimensions(&rows, &found_columns);
+  EXPECT_EQ(rows, 6);
+  EXPECT_EQ(found_columns, 3);
+  for (const test::DrawnWord& word : painter.Words()) {
+    if (word.box.top < top || word.box.bottom > top + 7 * pitch) continue;
+    RECT box{};
+    ASSERT_EQ(page->TransPre2Ocr(word.box, box), REC_OK);
+    // The enlarged image doubles the pixel that the drawn box and the found one may differ by: the word's middle
+    // counts.
+    const auto holds = [&](const CTableCell& cell) { return Contains(CellOnPage(zone, cell), Center(box)); };
+    EXPECT_TRUE(std::ranges::any_of(zone.table->Cells(), holds)) << word.text << " is in no cell";
   }
 }
 

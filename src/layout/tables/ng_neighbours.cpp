@@ -9,7 +9,11 @@
 namespace velmora {
 namespace {
 
-constexpr int kRunningTextSize = 49;  // pixels: characters this large are no table
+// Characters this large are no table's. The size counts pixels of the page as it was scanned or drawn: a page
+// enlarged for reading, as a 200 dpi scan read at twice its size, keeps its ordinary entries in their table, while a
+// page drawn at a high resolution from its document is measured in its own pixels. A page reduced for reading is
+// measured in the pixels it is read at.
+constexpr int kRunningTextSize = 49;
 constexpr int kFewLines = 3;
 
 bool StartsWithCurrency(NGTABLE& table, const NGITEM& item) {
@@ -339,7 +343,7 @@ void NgMarkParagraphs(NGTABLE& table) {
     if (!block.IsText()) continue;
     const bool wide = 5 * block.Width() > 4 * table.imageWidth && block.lineCount > 2;
     bool running;
-    if (block.charSize >= kRunningTextSize) {
+    if (static_cast<float>(block.charSize) >= static_cast<float>(kRunningTextSize) * table.enlargement) {
       running = true;
     } else if (!(block.align & (kAlignLeft | kAlignRight))) {
       if (!(block.align & kAlignIndent)) {

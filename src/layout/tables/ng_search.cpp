@@ -3,6 +3,7 @@
 
 #include <velmora/errors.h>
 
+#include <algorithm>
 #include <new>
 
 #include "core/settings/keys/layout.h"
@@ -99,6 +100,7 @@ RECERR Search(NGTABLE& table, CPage& page, int zone, SearchMode mode) {
   table.resolutionX = image->GetResolution().cx, table.resolutionY = image->GetResolution().cy;
   if (table.resolutionX <= 0 || table.resolutionY <= 0) return SetError(IMG_NOIMAGE_ERR);
   table.minRuleLength = table.resolutionX / kShortestRowRuleDivisor;
+  table.enlargement = std::max(page.GetEnhRatePre2Ocr(), 1.0F);
   if (page.LineCount() > 0) {
     try {
       table.hLines.reserve(page.LineCount());

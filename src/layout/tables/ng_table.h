@@ -158,6 +158,8 @@ struct NGTABLE {
   CPage* page = nullptr;
   int imageWidth = 0, imageHeight = 0;
   int resolutionX = 0, resolutionY = 0;
+  // How many times the page image was enlarged for reading; 1 for a page read at the size it was scanned or drawn.
+  float enlargement = 1.0F;
   LETTER* letters = nullptr;
   CLetterCont* letterStore = nullptr;
   int letterCount = 0;
