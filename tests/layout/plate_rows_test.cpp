@@ -250,5 +250,16 @@ TEST_F(PlateRows, DustInAPagesHeadAndFootIsNoPageNumberAndARealOneIsKept) {
   }
 }
 
+// The letters of small print stand at even steps along their lines, and most of them are lower than a letter of body
+// text: a paragraph of five-point notes is no screen.
+TEST_F(PlateRows, SmallPrintIsNoScreen) {
+  constexpr RECT kNotes{260, 420, 2220, 1200};
+  PagePainter painter = PagePainter::A4(300);
+  painter.Paragraph(kNotes, Prose(400, 41), {.font = kLightPlateFace, .points = 5});
+  const auto page = Zoned(painter);
+
+  for (const CZone* zone : ZonesOfType(*page, ZT_GRAPHIC)) EXPECT_FALSE(zone->IntersectRect(kNotes));
+}
+
 }  // namespace
 }  // namespace velmora

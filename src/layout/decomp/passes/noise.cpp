@@ -406,37 +406,59 @@ struct Centre {
   int x2, y2;  // twice the centre's coordinates, to keep the halves
 };
 
-// The distance from each centre to its nearest neighbour, in doubled pixels; centres sorted by x.
-std::vector<int> NearestDistances(std::vector<Centre>& centres) {
+// The way from a centre to its nearest neighbour, in doubled pixels.
+struct Step {
+  int64_t dx, dy;
+  int Length() const { return static_cast<int>(std::lround(std::sqrt(static_cast<double>(dx * dx + dy * dy)))); }
+};
+
+// The step from each centre to its nearest neighbour; centres sorted by x.
+std::vector<Step> NearestSteps(std::vector<Centre>& centres) {
   std::ranges::sort(centres, {}, &Centre::x2);
-  std::vector<int> distances;
-  distances.reserve(centres.size());
+  std::vector<Step> steps;
+  steps.reserve(centres.size());
   for (size_t k = 0; k < centres.size(); ++k) {
     int64_t best = INT64_MAX;
+    Step nearest{};
     const auto look = [&](size_t j) {
       const int64_t dx = centres[j].x2 - centres[k].x2, dy = centres[j].y2 - centres[k].y2;
       if (dx * dx >= best) return false;
-      best = std::min(best, dx * dx + dy * dy);
+      if (dx * dx + dy * dy < best) {
+        best = dx * dx + dy * dy;
+        nearest = {dx, dy};
+      }
       return true;
     };
     for (size_t j = k + 1; j < centres.size() && look(j);) ++j;
     for (size_t j = k; j > 0 && look(j - 1);) --j;
-    distances.push_back(static_cast<int>(std::lround(std::sqrt(static_cast<double>(best)))));
+    steps.push_back(nearest);
   }
-  return distances;
+  return steps;
 }
 
+// A lattice spreads in two directions: from many of its dots the nearest lies up or down the screen's slant, a steep
+// step. The letters of a page scanned small, all lower than a letter of body text, stand at even steps too, but along
+// their lines, with their neighbours beside them.
 bool StandsOnLattice(std::vector<Centre> centres) {
+  constexpr int kSteepParts = 4;  // a quarter of the steps on the pitch are steep
+  constexpr int kSlopeParts = 2;  // a step is steep that rises by half its run or more
   if (std::ssize(centres) < kMinDots) return false;
-  std::vector<int> distances = NearestDistances(centres);
-  std::vector<int> sorted = distances;
+  const std::vector<Step> steps = NearestSteps(centres);
+  std::vector<int> sorted;
+  for (const Step& step : steps) sorted.push_back(step.Length());
   std::ranges::nth_element(sorted, sorted.begin() + std::ssize(sorted) / 2);
   const int pitch = sorted[sorted.size() / 2];
   if (pitch == 0) return false;
   const int tolerance = pitch / kPitchToleranceParts;
-  const int64_t on_pitch = std::ranges::count_if(distances, [&](int d) { return std::abs(d - pitch) <= tolerance; });
-  const int64_t split = std::ranges::count_if(distances, [&](int d) { return kSplitParts * d < pitch; });
-  return kOnLatticeParts * on_pitch >= kOnLatticeShare * (std::ssize(distances) - split);
+  int64_t on_pitch = 0, steep = 0, split = 0;
+  for (const Step& step : steps) {
+    const int length = step.Length();
+    split += kSplitParts * length < pitch;
+    if (std::abs(length - pitch) > tolerance) continue;
+    ++on_pitch;
+    steep += kSlopeParts * std::abs(step.dy) >= std::abs(step.dx);
+  }
+  return kOnLatticeParts * on_pitch >= kOnLatticeShare * (std::ssize(steps) - split) && kSteepParts * steep >= on_pitch;
 }
 
 // Whether a block is a light screen: a crowd of dots on a lattice with hardly a letter among them.
