@@ -168,5 +168,98 @@ TEST_F(PlateRows, AScreenedMoonInTheSkyOfAFramedEngravingBelongsToThePicture) {
   EXPECT_GE(ShareInFlow(*page, painter.Words()), 0.99);
 }
 
+constexpr char kLightPlateFace[] = "/usr/share/fonts/truetype/fonts-georgewilliams/Cupola.ttf";
+
+// A light screen at 45 degrees, with no dark part, at 300 dpi: its dots shrink and swell with the tone from two
+// pixels across to six, so they are not of one size.
+void DrawLightScreen(PagePainter& painter, const RECT& area) {
+  constexpr int kStep = 9;  // half the screen's pitch along a row, and the distance between rows
+  for (int row = 0, y = area.top; y + 6 <= area.bottom; ++row, y += kStep) {
+    for (int x = area.left + row % 2 * kStep; x + 6 <= area.right; x += 2 * kStep) {
+      const double tone = 0.5 + 0.5 * std::sin(x / 90.0) * std::cos(y / 70.0);
+      const int dot = 2 + static_cast<int>(4 * tone);
+      painter.Fill({x, y, x + dot, y + dot});
+    }
+  }
+}
+
+// A plate whose screen is so light that it binarizes to dots alone makes no picture of its own: its dots are a
+// picture all the same, not blocks of text, and the title over it, its caption and the text under it are read. The
+// same crowd of specks strewn at random, as salt or toner is, stays no picture.
+TEST_F(PlateRows, ALightScreenOfDotsAloneIsAPictureAndRandomSpecksAreNot) {
+  constexpr RECT kScreen{260, 420, 2220, 1900};
+  for (const bool lattice : {true, false}) {
+    SCOPED_TRACE(lattice ? "lattice" : "random");
+    PagePainter painter = PagePainter::A4(300);
+    painter.Paragraph({1000, 300, 1500, 360}, "PLATE XVII", {.font = kLightPlateFace, .points = 12});
+    if (lattice) {
+      DrawLightScreen(painter, kScreen);
+    } else {
+      uint32_t seed = 2718;
+      const auto next = [&](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<uint32_t>(range));
+      };
+      for (int k = 0; k < 3000; ++k) {
+        const int x = kScreen.left + next(Width(kScreen) - 4), y = kScreen.top + next(Height(kScreen) - 4);
+        const int dot = 1 + next(3);
+        painter.Fill({x, y, x + dot, y + dot});
+      }
+    }
+    painter.Paragraph({700, 1960, 1800, 2020}, "THE WEIR AT EVENING", {.font = kLightPlateFace, .points = 12});
+    painter.Paragraph({260, 2080, 2220, 2600}, Prose(70, 17), {.font = kLightPlateFace});
+    const auto page = Zoned(painter);
+
+    const RECT inner = Inflate(kScreen, -40, -40);
+    const auto graphics = ZonesOfType(*page, ZT_GRAPHIC);
+    const bool pictured = std::ranges::any_of(graphics, [&](const CZone* zone) { return zone->IntersectRect(inner); });
+    EXPECT_EQ(pictured, lattice);
+    if (lattice) {
+      EXPECT_FALSE(AnyFlowZoneMeets(*page, inner));
+    }
+    EXPECT_GE(ShareInFlow(*page, painter.Words()), 0.99);
+  }
+}
+
+// Blots of dust in a page's foot under a plate's caption, and one in its head, are no page number, and are not read
+// as letters; a real page number in the foot is kept.
+TEST_F(PlateRows, DustInAPagesHeadAndFootIsNoPageNumberAndARealOneIsKept) {
+  constexpr int kPeriod = 16;
+  constexpr RECT kPlate{150, 300, 1100, 1200};
+  constexpr POINT kFootBlots[] = {{820, 2150}, {850, 2175}, {900, 2200}, {870, 2240}}, kHeadBlot{950, 40};
+  for (const bool folio : {false, true}) {
+    SCOPED_TRACE(folio ? "with a page number" : "dust alone");
+    PagePainter painter = PagePainter::A4(200);
+    painter.Paragraph({520, 220, 800, 260}, "PLATE XXI", {.font = kLightPlateFace, .points = 12});
+    DrawDarkGround(painter, kPlate, kPeriod);
+    painter.Paragraph({430, 1230, 900, 1270}, "THE FERRY", {.font = kLightPlateFace, .points = 12});
+    painter.Paragraph({150, 1300, 1100, 1420}, Prose(20, 23), {.font = kLightPlateFace});
+    if (folio) painter.Paragraph({300, 2200, 380, 2240}, "127", {.font = kLightPlateFace, .points = 11});
+    for (const POINT blot : kFootBlots) DrawBlot(painter, blot, 8);
+    DrawBlot(painter, kHeadBlot, 9);
+    const auto page = Zoned(painter);
+
+    // A page number set far off the blots still takes them into its row: only the number is asked for then.
+    for (const POINT blot : kFootBlots) {
+      if (!folio) {
+        EXPECT_FALSE(AnyFlowZoneMeets(*page, {blot.x - 2, blot.y - 2, blot.x + 2, blot.y + 2}));
+      }
+    }
+    EXPECT_FALSE(AnyFlowZoneMeets(*page, {kHeadBlot.x - 2, kHeadBlot.y - 2, kHeadBlot.x + 2, kHeadBlot.y + 2}));
+    EXPECT_GE(ShareInFlow(*page, painter.Words()), 0.99);
+  }
+}
+
+// The letters of small print stand at even steps along their lines, and most of them are lower than a letter of body
+// text: a paragraph of five-point notes is no screen.
+TEST_F(PlateRows, SmallPrintIsNoScreen) {
+  constexpr RECT kNotes{260, 420, 2220, 1200};
+  PagePainter painter = PagePainter::A4(300);
+  painter.Paragraph(kNotes, Prose(400, 41), {.font = kLightPlateFace, .points = 5});
+  const auto page = Zoned(painter);
+
+  for (const CZone* zone : ZonesOfType(*page, ZT_GRAPHIC)) EXPECT_FALSE(zone->IntersectRect(kNotes));
+}
+
 }  // namespace
 }  // namespace velmora

@@ -1,12 +1,16 @@
 // Removes what is not text: dirt in the margins, specks, and blocks whose objects do not look like characters.
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <map>
 #include <vector>
 
 #include "image/components/segmentation.h"
+#include "image/image.h"
+#include "image/image_rows.h"
 #include "layout/decomp/block_tests.h"
 #include "layout/decomp/passes/steps.h"
 
@@ -388,11 +392,146 @@ void JoinScreenRowsOf(DECOMPSTATE& state, const CImage& image, int graphic, int 
   }
 }
 
+// A screen so light that it binarizes to its dots alone makes no picture in the scan: its dots stand as blocks of
+// text. The dots of a light screen differ in size with the tone, so their sizes do not tell; where they stand does.
+// They sit on the screen's lattice, each a pitch from its nearest neighbour, where specks of dust or salt fall at
+// random and the pieces of faint letters huddle along their lines at every distance. Of points strewn at random, about
+// a third lie within a quarter of the commonest distance of their nearest neighbour; of a lattice's, nearly all, and
+// still most where a light part has lost some dots.
+constexpr int kPitchToleranceParts = 4;                  // a quarter of the pitch either way
+constexpr int kOnLatticeParts = 5, kOnLatticeShare = 3;  // three fifths of the dots
+constexpr int kSplitParts = 2;                           // pieces of one dot stand less than half a pitch apart
+
+struct Centre {
+  int x2, y2;  // twice the centre's coordinates, to keep the halves
+};
+
+// The way from a centre to its nearest neighbour, in doubled pixels.
+struct Step {
+  int64_t dx, dy;
+  int Length() const { return static_cast<int>(std::lround(std::sqrt(static_cast<double>(dx * dx + dy * dy)))); }
+};
+
+// The step from each centre to its nearest neighbour; centres sorted by x.
+std::vector<Step> NearestSteps(std::vector<Centre>& centres) {
+  std::ranges::sort(centres, {}, &Centre::x2);
+  std::vector<Step> steps;
+  steps.reserve(centres.size());
+  for (size_t k = 0; k < centres.size(); ++k) {
+    int64_t best = INT64_MAX;
+    Step nearest{};
+    const auto look = [&](size_t j) {
+      const int64_t dx = centres[j].x2 - centres[k].x2, dy = centres[j].y2 - centres[k].y2;
+      if (dx * dx >= best) return false;
+      if (dx * dx + dy * dy < best) {
+        best = dx * dx + dy * dy;
+        nearest = {dx, dy};
+      }
+      return true;
+    };
+    for (size_t j = k + 1; j < centres.size() && look(j);) ++j;
+    for (size_t j = k; j > 0 && look(j - 1);) --j;
+    steps.push_back(nearest);
+  }
+  return steps;
+}
+
+// A lattice spreads in two directions: from many of its dots the nearest lies up or down the screen's slant, a steep
+// step. The letters of a page scanned small, all lower than a letter of body text, stand at even steps too, but along
+// their lines, with their neighbours beside them.
+bool StandsOnLattice(std::vector<Centre> centres) {
+  constexpr int kSteepParts = 4;  // a quarter of the steps on the pitch are steep
+  constexpr int kSlopeParts = 2;  // a step is steep that rises by half its run or more
+  if (std::ssize(centres) < kMinDots) return false;
+  const std::vector<Step> steps = NearestSteps(centres);
+  std::vector<int> sorted;
+  for (const Step& step : steps) sorted.push_back(step.Length());
+  std::ranges::nth_element(sorted, sorted.begin() + std::ssize(sorted) / 2);
+  const int pitch = sorted[sorted.size() / 2];
+  if (pitch == 0) return false;
+  const int tolerance = pitch / kPitchToleranceParts;
+  int64_t on_pitch = 0, steep = 0, split = 0;
+  for (const Step& step : steps) {
+    const int length = step.Length();
+    split += kSplitParts * length < pitch;
+    if (std::abs(length - pitch) > tolerance) continue;
+    ++on_pitch;
+    steep += kSlopeParts * std::abs(step.dy) >= std::abs(step.dx);
+  }
+  return kOnLatticeParts * on_pitch >= kOnLatticeShare * (std::ssize(steps) - split) && kSteepParts * steep >= on_pitch;
+}
+
+// Whether a block is a light screen: a crowd of dots on a lattice with hardly a letter among them.
+bool IsLightScreen(const DECOMPSTATE& state, const CImage& image, const RECT& area) {
+  constexpr int kLetterFreeParts = 20;  // as in the faded rows of a plate
+  std::vector<Centre> centres;
+  int64_t objects = 0, letters = 0;
+  ImageSegmentation(&image, &area, [&](const ImageObject& object) {
+    ++objects;
+    if (IsLetterSized(state, object.box)) {
+      ++letters;
+    } else {
+      centres.push_back({object.box.left + object.box.right, object.box.top + object.box.bottom});
+    }
+    return true;
+  });
+  return kLetterFreeParts * letters < objects && StandsOnLattice(std::move(centres));
+}
+
+// Whether an object is a blot of dust: round and solid, as no letter or digit is. An O or a zero is as round but
+// hollow, a full stop as solid but smaller than a letter, and a dash as solid but long. A blot that the page's edge
+// cuts is a part of a disc, as solid, and no page number is set on the edge.
+bool IsRoundBlot(const ConstPixelRows& rows, const RECT& page, const RECT& box) {
+  constexpr int kRoundParts = 4;  // width and height within a quarter of each other
+  // Ink over two thirds of the box: a disc fills more than three quarters of it, a bold zero about half.
+  constexpr int kSolidParts = 3, kSolidShare = 2;
+  const int width = Width(box), height = Height(box);
+  const bool cut = box.left <= page.left || box.top <= page.top || box.right >= page.right || box.bottom >= page.bottom;
+  if (!cut && kRoundParts * std::abs(width - height) > std::max(width, height)) return false;
+  int64_t ink = 0;
+  for (int y = box.top; y < box.bottom; ++y) {
+    for (int x = box.left; x < box.right; ++x) ink += IsBitSet(rows[y], x);
+  }
+  return kSolidParts * ink >= kSolidShare * int64_t{width} * height;
+}
+
+// Whether the ink of an area is dust alone: blots as large as a letter or specks, and none of the strokes that a page
+// number is drawn with. A number beside a blot keeps its block; so does a row of leader dots, which are far smaller.
+bool IsDust(const DECOMPSTATE& state, const CImage& image, const RECT& area) {
+  if (IsEmpty(area)) return false;
+  const int noise = std::max(1, state.unitDiv50);
+  std::vector<RECT> boxes;
+  ImageSegmentation(&image, &area, [&](const ImageObject& object) {
+    if (Width(object.box) > noise || Height(object.box) > noise) boxes.push_back(object.box);
+    return true;
+  });
+  if (!std::ranges::any_of(boxes, [&](const RECT& box) { return IsLetterSized(state, box); })) return false;
+  const auto locked = LockArea(&image, &area, {1});
+  if (!locked || !Inside(locked->rect, area)) return false;
+  const RECT page = RectOfSize(image.GetSize());
+  return std::ranges::all_of(boxes, [&](const RECT& box) { return IsRoundBlot(locked->rows, page, box); });
+}
+
+// Makes the blocks that are light screens pictures.
+void TakeLightScreens(DECOMPSTATE& state, const CImage& image) {
+  const RECT page = RectOfSize(image.GetSize());
+  std::vector<int> screens;
+  for (auto [i, block] : LiveOpen(state)) {
+    if (IsLightScreen(state, image, Intersection(block.rect, page))) screens.push_back(i);
+  }
+  // Making a block fixed moves only the open blocks before it, so the later indices stay valid.
+  for (const int i : screens) {
+    state.blocks[i].type = BlockKind::kGraphic;
+    DecompMakeFixed(state, i);
+  }
+}
+
 }  // namespace
 
 bool IsScreen(const CImage& image, const RECT& area) { return IsScreen(FindScreenDots(image, area)); }
 
 void DecompJoinScreenRows(DECOMPSTATE& state, const CImage& image) {
+  TakeLightScreens(state, image);
   for (auto [g, graphic] : LiveFixed(state)) {
     if (!graphic.IsGraphic() || DecompBlockArea(graphic) <= 2 * state.unitSq) continue;
     for (auto [i, block] : LiveBlocks(state)) {
@@ -428,6 +567,11 @@ void DecompVerifyMarginBlocks(DECOMPSTATE& state, CImage& image) {
 void DecompVerifyIsolatedBlocks(DECOMPSTATE& state, CImage& image) {
   for (auto [i, block] : PresentFixed(state)) {
     if (IsAtPageSide(state, i)) DecompVerifyByComponents(state, image, i);
+  }
+  const RECT page = RectOfSize(image.GetSize());
+  for (auto [i, block] : LiveOpen(state)) {
+    const bool in_head_or_foot = block.rect.bottom < state.unit || block.rect.top > state.pageHeight - state.unit;
+    if (in_head_or_foot && IsDust(state, image, Intersection(block.rect, page))) DecompDropBlock(state, i);
   }
   for (auto [i, block] : LiveOpen(state)) {
     if (IsStreak(state, block)) DecompVerifyByComponents(state, image, i);

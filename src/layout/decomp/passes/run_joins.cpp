@@ -239,6 +239,15 @@ bool IsSparseBeside(const DECOMPSTATE& state, const DECOMPBLOCK& run, const RECT
   return tall_members <= 1 && height <= Height(text) / 2;
 }
 
+// Whether a run stands in the gap between two columns of text: a run of text as wide as the one on its right stands on
+// its left too. Labels stand in the margin of their text; what the gap between columns, or the gutter between the
+// leaves of a spread, holds beside them is dust and the shade of the fold, whose specks would be read at the start of
+// the lines that they joined.
+bool StandsBetweenColumns(const DECOMPSTATE& state, int labels) {
+  const int before = DecompUpperNearestLeft(state, labels);
+  return before >= 0 && Width(state.blocks[before]) >= state.unit;
+}
+
 bool DecompJoinLeftColumnRuns(DECOMPSTATE& state) {
   bool joined = false;
   for (auto [r, run] : LiveRuns(state)) {
@@ -247,6 +256,7 @@ bool DecompJoinLeftColumnRuns(DECOMPSTATE& state) {
     const DECOMPBLOCK& labels = state.blocks[l];
     const RECT& text = run.rect;
     if (!MayJoin(labels) || labels.rect.left < std::max(state.textArea.left, text.left - Width(text) * 5 / 6)) continue;
+    if (StandsBetweenColumns(state, l)) continue;
     if (labels.rect.top < text.top - state.unitDiv5 || labels.rect.bottom > text.bottom + state.unitDiv5) continue;
     if (!IsSparseBeside(state, labels, text) || !StartsWithText(state, run) || !StartsWithText(state, labels)) continue;
     if (IsColumnOfPunchHoles(state, labels)) continue;
