@@ -22,6 +22,7 @@
 #include "text/characters/classify.h"
 #include "text/languages/language_table.h"
 #include "vote/align/vote_sync.h"
+#include "vote/experts/spell_expert.h"
 
 namespace velmora {
 namespace {
@@ -38,6 +39,12 @@ constexpr int kNearCount = 3;
 constexpr int kCaseShiftsNeeded = 2;
 constexpr int kSeenOften = 3;
 constexpr int kFewObservations = 3;
+// A reading that makes known words at this many of the places of a code looked at, and at more than so many times as
+// many as the text layer's letter does, shows a wrong Unicode map.
+constexpr size_t kPlacesSpellChecked = 16;
+constexpr size_t kLongestSpelledWord = 64;
+constexpr int kWordsSpelledByReading = 6;
+constexpr int kReadingWordsOutnumber = 3;
 // A reading seen this often of one code tells of the code, not of one misread glyph.
 constexpr int kRepeatedReading = 2;
 constexpr int kTallLetter = 20;
@@ -485,6 +492,41 @@ bool codeconv::ReadingMixesAlphabets(const ccodp& e0) {
   return 2 * mixed > e0.occ.size();
 }
 
+// Whether the word around object i of a result is one that the speller knows.
+bool codeconv::SpelledWord(CVoteRes& res, CVSpellExpert& speller, int i, bool pdf) {
+  int position = i;
+  const int first = pdf ? pdf_word_bounds(res, &position, kPdfWordsPlain) : rec_word_bounds(res, &position);
+  int end = std::min(position, res.GetCount());
+  while (end > first && res.IsSingleSpace(end - 1)) --end;
+  if (end <= first || i < first || i >= end) return false;
+  const std::u16string_view text = res.GetRunText(first, end);
+  if (text.size() > kLongestSpelledWord) return false;
+  const std::u16string word = NormalizeForCheck(text);
+  return speller.CheckHyphenWord(&res, first, word.data(), static_cast<int>(word.size()),
+                                 HyphenOffset(res, first, end));
+}
+
+// Whether the reading of a letter's code makes words that the speller knows at many of its places, where the text
+// layer's letter makes few: a font whose Unicode map names the wrong letter for a glyph ("houled" for "hauled"
+// wherever its "a" stands). The marks of both sides count the letters outside every agreeing run as well as those of
+// confirmed words, so on their own they do not tell which side spells the page's words.
+bool codeconv::ReadingSpellsWordsTheTextDoesNot(const ccodp& e0) {
+  if (!rec_ || !pdfSpeller_ || !recSpeller_ || e0.pdf.length != 1 || e0.rec.length != 1) return false;
+  if ((classifyUni(e0.pdf.text[0]) & kUniLetter) == 0 || (classifyUni(e0.rec.text[0]) & kUniLetter) == 0) return false;
+  // An accent says nothing here: a word list may hold a word without its accent ("naive" for "na\u00EFve").
+  if (IsAccentedLetter(e0.pdf.text[0]) || IsAccentedLetter(e0.rec.text[0])) return false;
+  int textWords = 0;
+  int readWords = 0;
+  for (size_t k = 0; k < std::min(e0.occ.size(), kPlacesSpellChecked); ++k) {
+    const int i = e0.occ[k];
+    const std::span<const int> partners = RecPartners(i);
+    if (partners.empty()) continue;
+    textWords += SpelledWord(Pdf(), *pdfSpeller_, i, true);
+    readWords += SpelledWord(*rec_, *recSpeller_, partners.front(), false);
+  }
+  return readWords >= kWordsSpelledByReading && readWords > kReadingWordsOutnumber * textWords;
+}
+
 void codeconv::choose_substitutions() {
   for (int k = fonts_.size() - 1; k >= 0; --k) {
     ff& font = fonts_[k];
@@ -849,7 +891,7 @@ uint32_t codeconv::DecideCode(ff& font, const ccodp& e0, bool agrees, bool small
       return kTakeReading;
     }
     if (!EqualIgnoringCase(e0.pdf.view(), e0.rec.view()) && pdfMarks > 0 && font.nsl * 100 >= font.nl * 20 &&
-        pdfMarks >= e0.rec.counter) {
+        pdfMarks >= e0.rec.counter && !ReadingSpellsWordsTheTextDoesNot(e0)) {
       return kNoDecision;
     }
   }

@@ -3877,6 +3877,45 @@ TEST_F(PdfText, PermutedToUnicodeMapsAreCorrectedFromRecognition) {
   EXPECT_GE(share, 0.95);
 }
 
+// A page in one embedded face whose text is long enough for every small letter to stand in many words.
+constexpr std::string_view kHarbourPage = R"(%!PS
+<< /PageSize [595 842] >> setpagedevice
+/LiberationSerif findfont 12 scalefont setfont
+72 760 moveto (The harbour master counted the boats that sailed past the lighthouse at dawn,) show
+72 744 moveto (and the fishermen carried their catch along the quay to the market hall.) show
+72 728 moveto (Traders bargained for salmon, cod and mackerel while the gulls watched above.) show
+72 712 moveto (By noon the carts had taken most of the baskets to the towns along the coast,) show
+72 696 moveto (and the sailors mended their nets on the warm stones of the old harbour wall.) show
+72 680 moveto (Later the autumn storms came, and the boats stayed at anchor for many days.) show
+showpage
+)";
+
+// Swaps what the ToUnicode maps of a file in qpdf's editable form say of two small letters, "a" and "o": the font
+// draws the right glyphs, but its text layer says "houled" for "hauled" wherever either letter stands.
+constexpr std::string_view kSwapTwoMeanings = R"(import re, sys
+data = open(sys.argv[1], 'rb').read()
+swap = {b'61': b'6f', b'6f': b'61'}
+entry = re.compile(rb'(<[0-9a-fA-F]{2}>\s*(?:<[0-9a-fA-F]{2}>\s*)?<00)(6[1fF])(>)')
+open(sys.argv[2], 'wb').write(entry.sub(lambda m: m.group(1) + swap[m.group(2).lower()] + m.group(3), data))
+)";
+
+// A font whose map names the wrong letter for two of its glyphs, while all its other letters agree with what
+// recognition reads: the reading spells the page's words where the text layer does not, and takes their place.
+TEST_F(PdfText, TwoLettersSwappedInAToUnicodeMapAreCorrectedFromRecognition) {
+  folder_.Write("harbour.ps", kHarbourPage);
+  folder_.Write("swap.py", kSwapTwoMeanings);
+  Shell(
+      "gs -q -dNOPAUSE -dBATCH -sFONTPATH=/usr/share/fonts/truetype/liberation -sDEVICE=pdfwrite "
+      "-sOutputFile=harbour.pdf harbour.ps");
+  Shell("qpdf --qdf --object-streams=disable harbour.pdf editable.pdf");
+  Shell("python3 swap.py editable.pdf swapped-qdf.pdf && fix-qdf swapped-qdf.pdf > swapped.pdf");
+  const std::vector<std::string> truth = Words(Shell("pdftotext -layout harbour.pdf -"));
+  const std::vector<std::string> stated = Words(Shell("pdftotext -layout swapped.pdf -"));
+  ASSERT_LT(ShareInOrder(stated, truth), 0.6) << "the swap must garble the text layer";
+  EXPECT_GE(ShareInOrder(Words(Recognise("swapped.pdf")), truth), 0.95);
+  EXPECT_GE(ShareInOrder(Words(Recognise("harbour.pdf")), truth), 0.995);
+}
+
 // A table whose rows have a rule drawn through the middle of their text, as a list of struck entries: recognition
 // reads the struck cells as junk, yet the text layer's font is right and its words are the page's.
 constexpr std::string_view kStruckTablePage = R"(%!PS
