@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <velmora/velmora.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 
 #include "engines/reader/block_reader.h"
@@ -150,21 +152,37 @@ for _ in range(13000):
 page.point(lambda v: 0 if v < 128 else 255).convert("1").save("page.png", dpi=(300 * scale, 300 * scale))
 )";
 
+// The file of the face that fc-match gives for `pattern`, or nothing when the machine lacks that face: the file's
+// name then holds no `name`, in either case.
+std::string FaceFile(const char* pattern, std::string name) {
+  std::string font = test::RunProgram(Format("fc-match -f '%%{file}' '%s'", pattern)).output, lower = font;
+  std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::ranges::transform(name, name.begin(), [](unsigned char c) { return std::tolower(c); });
+  return lower.find(name) == std::string::npos ? std::string() : font;
+}
+
+// Runs a drawing program in `folder` with the face's file and `arguments`, and reads the page's languages after.
+bool DrawWithFace(const test::TempFolder& folder, const char* drawing, const std::string& font,
+                  const std::string& arguments, bool with_english) {
+  folder.Write("draw.py", drawing);
+  if (!test::RunProgram("/usr/bin/python3 draw.py '" + font + "' " + arguments, folder.Path()).Succeeded())
+    return false;
+  LANG_ENA languages = {};
+  languages[LANG_ARA] = 1;
+  if (with_english) languages[LANG_ENG] = 1;
+  return kRecSetLanguages(0, languages) == REC_OK;
+}
+
 // At 300 and at 600 dpi.
 class SpeckledArabicPage : public ::testing::TestWithParam<int> {};
 
 TEST_P(SpeckledArabicPage, OrientationIsTheTurnBack) {
   const test::StartedLibrary library;
   const test::TempFolder folder;
-  const std::string font = test::RunProgram("fc-match -f '%{file}' Sharjah").output;
-  if (font.find("Sharjah") == std::string::npos) GTEST_SKIP() << "no Sharjah";
+  const std::string font = FaceFile("Sharjah", "Sharjah");
+  if (font.empty()) GTEST_SKIP() << "no Sharjah";
   folder.Write("truth.txt", kSpeckledLetter);
-  folder.Write("draw.py", kSpeckledDrawing);
-  ASSERT_TRUE(
-      test::RunProgram(Format("/usr/bin/python3 draw.py '%s' %d", font, GetParam()), folder.Path()).Succeeded());
-  LANG_ENA languages = {};
-  languages[LANG_ARA] = languages[LANG_ENG] = 1;
-  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+  ASSERT_TRUE(DrawWithFace(folder, kSpeckledDrawing, font, Format("%d", GetParam()), true));
   ExpectEachTurnSetBack(folder.Path("page.png"));
 }
 INSTANTIATE_TEST_SUITE_P(Scales, SpeckledArabicPage, ::testing::Values(1, 2));
@@ -183,13 +201,9 @@ page.point(lambda v: 0 if v < 128 else 255).convert("1").save("line.png", dpi=(3
 TEST(UnreadArabicLine, StaysAsItIs) {
   const test::StartedLibrary library;
   const test::TempFolder folder;
-  const std::string font = test::RunProgram("fc-match -f '%{file}' KacstOne").output;
-  if (font.find("KacstOne.ttf") == std::string::npos) GTEST_SKIP() << "no KacstOne";
-  folder.Write("draw.py", kLineDrawing);
-  ASSERT_TRUE(test::RunProgram("/usr/bin/python3 draw.py '" + font + "'", folder.Path()).Succeeded());
-  LANG_ENA languages = {};
-  languages[LANG_ARA] = languages[LANG_ENG] = 1;
-  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+  const std::string font = FaceFile("KacstOne", "KacstOne.ttf");
+  if (font.empty()) GTEST_SKIP() << "no KacstOne";
+  ASSERT_TRUE(DrawWithFace(folder, kLineDrawing, font, "", true));
   HPAGE page = nullptr;
   ASSERT_EQ(kRecLoadImgFU8(0, folder.Path("line.png").c_str(), &page, 0), REC_OK);
   const CImage* bilevel = static_cast<CPage*>(page)->CreateImage(II_BW);
@@ -227,13 +241,9 @@ page.point(lambda v: 0 if v < 140 else 255).convert("1").save("page.png", dpi=(3
 TEST(RuledArabicTable, OrientationIsTheTurnBack) {
   const test::StartedLibrary library;
   const test::TempFolder folder;
-  const std::string font = test::RunProgram("fc-match -f '%{file}' Petra").output;
-  if (font.find("Petra") == std::string::npos) GTEST_SKIP() << "no Petra";
-  folder.Write("draw.py", kRuledTableDrawing);
-  ASSERT_TRUE(test::RunProgram("/usr/bin/python3 draw.py '" + font + "'", folder.Path()).Succeeded());
-  LANG_ENA languages = {};
-  languages[LANG_ARA] = 1;
-  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+  const std::string font = FaceFile("Petra", "Petra");
+  if (font.empty()) GTEST_SKIP() << "no Petra";
+  ASSERT_TRUE(DrawWithFace(folder, kRuledTableDrawing, font, "", false));
   ExpectEachTurnSetBack(folder.Path("page.png"));
 }
 
@@ -255,15 +265,9 @@ for degrees in (90, 270):
 TEST(ShortArabicNoteOnItsSide, IsTurnedBack) {
   const test::StartedLibrary library;
   const test::TempFolder folder;
-  const std::string font = test::RunProgram("fc-match -f '%{file}' Ostorah").output;
-  if (font.find("ostorah") == std::string::npos && font.find("Ostorah") == std::string::npos) {
-    GTEST_SKIP() << "no Ostorah";
-  }
-  folder.Write("draw.py", kShortNoteDrawing);
-  ASSERT_TRUE(test::RunProgram("/usr/bin/python3 draw.py '" + font + "'", folder.Path()).Succeeded());
-  LANG_ENA languages = {};
-  languages[LANG_ARA] = 1;
-  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+  const std::string font = FaceFile("Ostorah", "ostorah");
+  if (font.empty()) GTEST_SKIP() << "no Ostorah";
+  ASSERT_TRUE(DrawWithFace(folder, kShortNoteDrawing, font, "", false));
   // Turned counter-clockwise, and clockwise.
   for (const auto& [degrees, back] : {std::pair(90, ROT_RIGHT), std::pair(270, ROT_LEFT)}) {
     HPAGE page = nullptr;
@@ -299,13 +303,9 @@ for degrees in (90, 270):
 TEST(LatinLetterOnItsSideReadWithArabic, IsTurnedBack) {
   const test::StartedLibrary library;
   const test::TempFolder folder;
-  const std::string font = test::RunProgram("fc-match -f '%{file}' 'DejaVu Serif'").output;
-  if (font.find("DejaVuSerif") == std::string::npos) GTEST_SKIP() << "no DejaVu Serif";
-  folder.Write("draw.py", kLatinLetterDrawing);
-  ASSERT_TRUE(test::RunProgram("/usr/bin/python3 draw.py '" + font + "'", folder.Path()).Succeeded());
-  LANG_ENA languages = {};
-  languages[LANG_ARA] = languages[LANG_ENG] = 1;
-  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+  const std::string font = FaceFile("DejaVu Serif", "DejaVuSerif");
+  if (font.empty()) GTEST_SKIP() << "no DejaVu Serif";
+  ASSERT_TRUE(DrawWithFace(folder, kLatinLetterDrawing, font, "", true));
   for (const auto& [degrees, back] : {std::pair(90, ROT_RIGHT), std::pair(270, ROT_LEFT)}) {
     HPAGE page = nullptr;
     ASSERT_EQ(kRecLoadImgFU8(0, folder.Path(Format("page%d.png", degrees)).c_str(), &page, 0), REC_OK);

@@ -1218,53 +1218,6 @@ bool IsReadingWithItsMarks(std::u16string_view own, std::u16string_view read) {
   return WithoutMarks(read) == read || std::ranges::any_of(own, IsPastLatin1);
 }
 
-}  // namespace
-
-void ReadMarksOfSyllables(std::vector<Symbol>& symbols, const Alphabet& alphabet,
-                          const std::function<std::vector<Symbol>()>& read_alone) {
-  if (alphabet.languages == kLanguageOfMarkedSyllables || !ReadsIn(alphabet.languages, kLanguageOfMarkedSyllables))
-    return;
-  const std::vector<Word> words = WordsOf(symbols);
-  const auto of_english_letters = [&](const Word& word) {
-    return IsWordOfEnglishLetters(std::span(symbols).subspan(word.first, word.end - word.first));
-  };
-  if (std::ranges::none_of(words, of_english_letters)) return;
-  // A word's columns reach halfway to the words beside it: the recogniser places each symbol at a column of its
-  // own, and the two readings place the first and last letters of a word a little apart.
-  std::vector<std::pair<int, int>> columns;
-  for (size_t index = 0; index < words.size(); ++index) {
-    const auto middle = [&](size_t at) { return MiddleOf(symbols[at]); };
-    const int left = index == 0 ? INT_MIN : (middle(words[index - 1].end - 1) + middle(words[index].first)) / 2;
-    const int right =
-        index + 1 == words.size() ? INT_MAX : (middle(words[index].end - 1) + middle(words[index + 1].first)) / 2;
-    columns.emplace_back(left, right);
-  }
-  const std::vector<Symbol> alone = read_alone();
-  for (size_t index = words.size(); index-- > 0;) {
-    const Word& word = words[index];
-    if (!of_english_letters(word)) continue;
-    const std::span<const Symbol> read = std::span(symbols).subspan(word.first, word.end - word.first);
-    const auto [left, right] = columns[index];
-    const auto within = [&](const Symbol& symbol) { return MiddleOf(symbol) >= left && MiddleOf(symbol) < right; };
-    const auto first = std::ranges::find_if(alone, within);
-    const auto end = std::find_if_not(first, alone.end(), within);
-    const std::u16string own = TextOf(std::span(first, end)), plain = TextOf(read);
-    // Only the marks may differ: the letters are those read beside the other languages.
-    if (!IsReadingWithItsMarks(own, plain) ||
-        std::any_of(first, end, [&](const Symbol& symbol) { return !alphabet.Allows(symbol.code); })) {
-      continue;
-    }
-    const bool starts_word = read.front().starts_word;
-    const std::vector<Symbol> replacement(first, end);
-    symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(word.first),
-                  symbols.begin() + static_cast<std::ptrdiff_t>(word.end));
-    symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(word.first), replacement.begin(), replacement.end());
-    for (size_t i = 0; i < replacement.size(); ++i) symbols[word.first + i].starts_word = i == 0 && starts_word;
-  }
-}
-
-namespace {
-
 // The columns of each word of a line: they reach halfway to the words beside it, as the recogniser places each
 // symbol at a column of its own, and two readings of a line place the first and last letters of a word a little apart.
 std::vector<std::pair<int, int>> ColumnsOfWords(std::span<const Symbol> symbols, std::span<const Word> words) {
@@ -1278,6 +1231,53 @@ std::vector<std::pair<int, int>> ColumnsOfWords(std::span<const Symbol> symbols,
   }
   return columns;
 }
+
+// The symbols of another reading of the line that stand within a word's columns.
+std::span<const Symbol> ReadingWithin(std::span<const Symbol> reading, std::pair<int, int> columns) {
+  const auto [left, right] = columns;
+  const auto within = [&](const Symbol& symbol) { return MiddleOf(symbol) >= left && MiddleOf(symbol) < right; };
+  const auto first = std::ranges::find_if(reading, within);
+  return {first, std::find_if_not(first, reading.end(), within)};
+}
+
+// Puts `replacement` in the place of a word's symbols; its first symbol starts a word where the word's first did.
+void ReplaceWord(std::vector<Symbol>& symbols, const Word& word, std::span<const Symbol> replacement) {
+  const bool starts_word = symbols[word.first].starts_word;
+  const std::vector<Symbol> taken(replacement.begin(), replacement.end());
+  symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(word.first),
+                symbols.begin() + static_cast<std::ptrdiff_t>(word.end));
+  symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(word.first), taken.begin(), taken.end());
+  for (size_t i = 0; i < taken.size(); ++i) symbols[word.first + i].starts_word = i == 0 && starts_word;
+}
+
+}  // namespace
+
+void ReadMarksOfSyllables(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                          const std::function<std::vector<Symbol>()>& read_alone) {
+  if (alphabet.languages == kLanguageOfMarkedSyllables || !ReadsIn(alphabet.languages, kLanguageOfMarkedSyllables))
+    return;
+  const std::vector<Word> words = WordsOf(symbols);
+  const auto of_english_letters = [&](const Word& word) {
+    return IsWordOfEnglishLetters(std::span(symbols).subspan(word.first, word.end - word.first));
+  };
+  if (std::ranges::none_of(words, of_english_letters)) return;
+  const std::vector<std::pair<int, int>> columns = ColumnsOfWords(symbols, words);
+  const std::vector<Symbol> alone = read_alone();
+  for (size_t index = words.size(); index-- > 0;) {
+    const Word& word = words[index];
+    if (!of_english_letters(word)) continue;
+    const std::span<const Symbol> read = std::span(symbols).subspan(word.first, word.end - word.first);
+    const std::span<const Symbol> marked = ReadingWithin(alone, columns[index]);
+    // Only the marks may differ: the letters are those read beside the other languages.
+    if (!IsReadingWithItsMarks(TextOf(marked), TextOf(read)) ||
+        std::ranges::any_of(marked, [&](const Symbol& symbol) { return !alphabet.Allows(symbol.code); })) {
+      continue;
+    }
+    ReplaceWord(symbols, word, marked);
+  }
+}
+
+namespace {
 
 // A word of fewer Latin letters may be an abbreviation or a name among the words of the other script: it stays.
 constexpr size_t kFewestLettersOfAGuessReadAgain = 4;
@@ -1348,11 +1348,7 @@ void ReadLatinGuessesInTheScriptAround(std::vector<Symbol>& symbols, const Alpha
     const auto [index, around] = *guess;
     const Word& word = words[index];
     const std::span<const Symbol> read = std::span(symbols).subspan(word.first, word.end - word.first);
-    const auto [left, right] = columns[index];
-    const auto within = [&](const Symbol& symbol) { return MiddleOf(symbol) >= left && MiddleOf(symbol) < right; };
-    const auto first = std::ranges::find_if(alone, within);
-    const auto end = std::find_if_not(first, alone.end(), within);
-    const std::span<const Symbol> own(first, end);
+    const std::span<const Symbol> own = ReadingWithin(alone, columns[index]);
     const std::vector<Word> own_words = WordsOf(own);
     const bool of_the_script = around == WordScript::kNoLetters
                                    ? own_words.size() == 1 && ScriptGroupOf(own_words.front().script) != SCRIPT_LATIN &&
@@ -1364,12 +1360,7 @@ void ReadLatinGuessesInTheScriptAround(std::vector<Symbol>& symbols, const Alpha
         std::ranges::any_of(own, [&](const Symbol& symbol) { return !alphabet.Allows(symbol.code); })) {
       continue;
     }
-    const bool starts_word = read.front().starts_word;
-    const std::vector<Symbol> replacement(first, end);
-    symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(word.first),
-                  symbols.begin() + static_cast<std::ptrdiff_t>(word.end));
-    symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(word.first), replacement.begin(), replacement.end());
-    for (size_t i = 0; i < replacement.size(); ++i) symbols[word.first + i].starts_word = i == 0 && starts_word;
+    ReplaceWord(symbols, word, own);
   }
 }
 
