@@ -173,6 +173,19 @@ bool DrawWithFace(const test::TempFolder& folder, const char* drawing, const std
   return kRecSetLanguages(0, languages) == REC_OK;
 }
 
+// Preprocessing sets the drawn page upright from its turns counter-clockwise (page90.png) and clockwise (page270.png).
+void ExpectSideTurnsSetBack(const test::TempFolder& folder) {
+  for (const auto& [degrees, back] : {std::pair(90, ROT_RIGHT), std::pair(270, ROT_LEFT)}) {
+    HPAGE page = nullptr;
+    ASSERT_EQ(kRecLoadImgFU8(0, folder.Path(Format("page%d.png", degrees)).c_str(), &page, 0), REC_OK);
+    ASSERT_EQ(kRecPreprocessImg(0, page), REC_OK);
+    PREPROC_INFO info = {};
+    ASSERT_EQ(kRecGetPreprocessInfo(page, &info), REC_OK);
+    EXPECT_EQ(info.Rotation, back) << "turned by " << degrees << " degrees";
+    kRecFreeImg(page);
+  }
+}
+
 // At 300 and at 600 dpi.
 class SpeckledArabicPage : public ::testing::TestWithParam<int> {};
 
@@ -268,16 +281,7 @@ TEST(ShortArabicNoteOnItsSide, IsTurnedBack) {
   const std::string font = FaceFile("Ostorah", "ostorah");
   if (font.empty()) GTEST_SKIP() << "no Ostorah";
   ASSERT_TRUE(DrawWithFace(folder, kShortNoteDrawing, font, "", false));
-  // Turned counter-clockwise, and clockwise.
-  for (const auto& [degrees, back] : {std::pair(90, ROT_RIGHT), std::pair(270, ROT_LEFT)}) {
-    HPAGE page = nullptr;
-    ASSERT_EQ(kRecLoadImgFU8(0, folder.Path(Format("page%d.png", degrees)).c_str(), &page, 0), REC_OK);
-    ASSERT_EQ(kRecPreprocessImg(0, page), REC_OK);
-    PREPROC_INFO info = {};
-    ASSERT_EQ(kRecGetPreprocessInfo(page, &info), REC_OK);
-    EXPECT_EQ(info.Rotation, back) << "turned by " << degrees << " degrees";
-    kRecFreeImg(page);
-  }
+  ExpectSideTurnsSetBack(folder);
 }
 
 // A letter in English on its side, read with Arabic enabled as well: its test readings tell which way up it stands,
@@ -306,15 +310,7 @@ TEST(LatinLetterOnItsSideReadWithArabic, IsTurnedBack) {
   const std::string font = FaceFile("DejaVu Serif", "DejaVuSerif");
   if (font.empty()) GTEST_SKIP() << "no DejaVu Serif";
   ASSERT_TRUE(DrawWithFace(folder, kLatinLetterDrawing, font, "", true));
-  for (const auto& [degrees, back] : {std::pair(90, ROT_RIGHT), std::pair(270, ROT_LEFT)}) {
-    HPAGE page = nullptr;
-    ASSERT_EQ(kRecLoadImgFU8(0, folder.Path(Format("page%d.png", degrees)).c_str(), &page, 0), REC_OK);
-    ASSERT_EQ(kRecPreprocessImg(0, page), REC_OK);
-    PREPROC_INFO info = {};
-    ASSERT_EQ(kRecGetPreprocessInfo(page, &info), REC_OK);
-    EXPECT_EQ(info.Rotation, back) << "turned by " << degrees << " degrees";
-    kRecFreeImg(page);
-  }
+  ExpectSideTurnsSetBack(folder);
 }
 
 // A page of a Korean manual whose middle mixes lines of Hangul with lines of TeX code in a typewriter face, which the
