@@ -186,6 +186,19 @@ void ExpectSideTurnsSetBack(const test::TempFolder& folder) {
   }
 }
 
+// Draws a page in the face (its file's name holds the face's name without spaces) turned counter-clockwise and
+// clockwise, and expects preprocessing to set both upright; skipped where the machine lacks the face.
+void ExpectDrawnSideTurnsSetBack(const char* drawing, const char* face, bool with_english) {
+  const test::StartedLibrary library;
+  const test::TempFolder folder;
+  std::string name = face;
+  std::erase(name, ' ');
+  const std::string font = FaceFile(face, name);
+  if (font.empty()) GTEST_SKIP() << "no " << face;
+  ASSERT_TRUE(DrawWithFace(folder, drawing, font, "", with_english));
+  ExpectSideTurnsSetBack(folder);
+}
+
 // At 300 and at 600 dpi.
 class SpeckledArabicPage : public ::testing::TestWithParam<int> {};
 
@@ -275,14 +288,7 @@ for degrees in (90, 270):
     page.rotate(degrees, expand=True).save("page%d.png" % degrees, dpi=(300, 300))
 )";
 
-TEST(ShortArabicNoteOnItsSide, IsTurnedBack) {
-  const test::StartedLibrary library;
-  const test::TempFolder folder;
-  const std::string font = FaceFile("Ostorah", "ostorah");
-  if (font.empty()) GTEST_SKIP() << "no Ostorah";
-  ASSERT_TRUE(DrawWithFace(folder, kShortNoteDrawing, font, "", false));
-  ExpectSideTurnsSetBack(folder);
-}
+TEST(ShortArabicNoteOnItsSide, IsTurnedBack) { ExpectDrawnSideTurnsSetBack(kShortNoteDrawing, "Ostorah", false); }
 
 // A letter in English on its side, read with Arabic enabled as well: its test readings tell which way up it stands,
 // and the reading of its turns with the Arabic data, which makes nothing of Latin print, must not overrule them.
@@ -305,12 +311,7 @@ for degrees in (90, 270):
 )";
 
 TEST(LatinLetterOnItsSideReadWithArabic, IsTurnedBack) {
-  const test::StartedLibrary library;
-  const test::TempFolder folder;
-  const std::string font = FaceFile("DejaVu Serif", "DejaVuSerif");
-  if (font.empty()) GTEST_SKIP() << "no DejaVu Serif";
-  ASSERT_TRUE(DrawWithFace(folder, kLatinLetterDrawing, font, "", true));
-  ExpectSideTurnsSetBack(folder);
+  ExpectDrawnSideTurnsSetBack(kLatinLetterDrawing, "DejaVu Serif", true);
 }
 
 // A page of a Korean manual whose middle mixes lines of Hangul with lines of TeX code in a typewriter face, which the

@@ -1596,34 +1596,26 @@ void WhitenRules(GrayArea& area, SIZE resolution) {
   const int shortest_down = static_cast<int>(std::lround(kShortestSampleRuleInches * std::max<int>(resolution.cy, 1)));
   const auto at = [&](int x, int y) { return static_cast<size_t>(y) * area.width + x; };
   std::vector<bool> rule(area.pixels.size());
-  for (int y = 0; y < area.height; ++y) {
-    for (int x = 0; x < area.width;) {
-      if (!is_ink(area.pixels[at(x, y)])) {
-        ++x;
-        continue;
+  // Marks the runs of ink at least `shortest` long along each of `lines` lines of `length` pixels; `pixel` gives the
+  // index of a line's pixel.
+  const auto mark_runs = [&](int lines, int length, int shortest, const auto& pixel) {
+    for (int line = 0; line < lines; ++line) {
+      for (int start = 0; start < length;) {
+        if (!is_ink(area.pixels[pixel(line, start)])) {
+          ++start;
+          continue;
+        }
+        int end = start;
+        while (end < length && is_ink(area.pixels[pixel(line, end)])) ++end;
+        if (end - start >= shortest) {
+          for (int i = start; i < end; ++i) rule[pixel(line, i)] = true;
+        }
+        start = end;
       }
-      int end = x;
-      while (end < area.width && is_ink(area.pixels[at(end, y)])) ++end;
-      if (end - x >= shortest_across) {
-        for (int i = x; i < end; ++i) rule[at(i, y)] = true;
-      }
-      x = end;
     }
-  }
-  for (int x = 0; x < area.width; ++x) {
-    for (int y = 0; y < area.height;) {
-      if (!is_ink(area.pixels[at(x, y)])) {
-        ++y;
-        continue;
-      }
-      int end = y;
-      while (end < area.height && is_ink(area.pixels[at(x, end)])) ++end;
-      if (end - y >= shortest_down) {
-        for (int i = y; i < end; ++i) rule[at(x, i)] = true;
-      }
-      y = end;
-    }
-  }
+  };
+  mark_runs(area.height, area.width, shortest_across, [&](int y, int x) { return at(x, y); });
+  mark_runs(area.width, area.height, shortest_down, [&](int x, int y) { return at(x, y); });
   for (size_t i = 0; i < rule.size(); ++i) {
     if (rule[i]) area.pixels[i] = 255;
   }

@@ -123,6 +123,23 @@ class PdfText : public testing::Test {
     return result.output;
   }
 
+  // Sets the PostScript page `source` with Ghostscript as NAME.pdf in the Liberation faces, rewrites its ToUnicode
+  // maps with the editing program `edit` into edited.pdf, and gives the words that pdftotext reads in both, each laid
+  // out as on the page: the truth first.
+  std::pair<std::vector<std::string>, std::vector<std::string>> MapsEdited(const std::string& name,
+                                                                           std::string_view source,
+                                                                           std::string_view edit) {
+    folder_.Write(name + ".ps", source);
+    folder_.Write("edit.py", edit);
+    Shell(
+        "gs -q -dNOPAUSE -dBATCH -sFONTPATH=/usr/share/fonts/truetype/liberation -sDEVICE=pdfwrite "
+        "-sOutputFile=" +
+        name + ".pdf " + name + ".ps");
+    Shell("qpdf --qdf --object-streams=disable " + name + ".pdf editable.pdf");
+    Shell("python3 edit.py editable.pdf edited-qdf.pdf && fix-qdf edited-qdf.pdf > edited.pdf");
+    return {Words(Shell("pdftotext -layout " + name + ".pdf -")), Words(Shell("pdftotext -layout edited.pdf -"))};
+  }
+
   // Writes `source` as NAME.tex, sets it with pdflatex, and gives the words that pdftotext reads in NAME.pdf.
   std::vector<std::string> TexWords(const std::string& name, std::string_view source) {
     folder_.Write(name + ".tex", source);
@@ -3862,17 +3879,9 @@ TEST_F(PdfText, PermutedToUnicodeMapsAreCorrectedFromRecognition) {
   std::string page(kLetterPage);
   page.replace(page.find("/Times-Roman"), 12, "/LiberationSerif");
   page.replace(page.find("/Helvetica"), 10, "/LiberationSans");
-  folder_.Write("faces.ps", page);
-  folder_.Write("permute.py", kPermuteToUnicode);
-  Shell(
-      "gs -q -dNOPAUSE -dBATCH -sFONTPATH=/usr/share/fonts/truetype/liberation -sDEVICE=pdfwrite "
-      "-sOutputFile=faces.pdf faces.ps");
-  Shell("qpdf --qdf --object-streams=disable faces.pdf editable.pdf");
-  Shell("python3 permute.py editable.pdf permuted-qdf.pdf && fix-qdf permuted-qdf.pdf > permuted.pdf");
-  const std::vector<std::string> truth = Words(Shell("pdftotext -layout faces.pdf -"));
-  const std::vector<std::string> stated = Words(Shell("pdftotext -layout permuted.pdf -"));
+  const auto [truth, stated] = MapsEdited("faces", page, kPermuteToUnicode);
   ASSERT_LT(ShareInOrder(stated, truth), 0.5) << "the permutation must garble the text layer";
-  const double share = ShareInOrder(Words(Recognise("permuted.pdf")), truth);
+  const double share = ShareInOrder(Words(Recognise("edited.pdf")), truth);
   std::cout << "words right after permuting the ToUnicode maps: " << share << "\n";
   EXPECT_GE(share, 0.95);
 }
@@ -3902,17 +3911,9 @@ open(sys.argv[2], 'wb').write(entry.sub(lambda m: m.group(1) + swap[m.group(2).l
 // A font whose map names the wrong letter for two of its glyphs, while all its other letters agree with what
 // recognition reads: the reading spells the page's words where the text layer does not, and takes their place.
 TEST_F(PdfText, TwoLettersSwappedInAToUnicodeMapAreCorrectedFromRecognition) {
-  folder_.Write("harbour.ps", kHarbourPage);
-  folder_.Write("swap.py", kSwapTwoMeanings);
-  Shell(
-      "gs -q -dNOPAUSE -dBATCH -sFONTPATH=/usr/share/fonts/truetype/liberation -sDEVICE=pdfwrite "
-      "-sOutputFile=harbour.pdf harbour.ps");
-  Shell("qpdf --qdf --object-streams=disable harbour.pdf editable.pdf");
-  Shell("python3 swap.py editable.pdf swapped-qdf.pdf && fix-qdf swapped-qdf.pdf > swapped.pdf");
-  const std::vector<std::string> truth = Words(Shell("pdftotext -layout harbour.pdf -"));
-  const std::vector<std::string> stated = Words(Shell("pdftotext -layout swapped.pdf -"));
+  const auto [truth, stated] = MapsEdited("harbour", kHarbourPage, kSwapTwoMeanings);
   ASSERT_LT(ShareInOrder(stated, truth), 0.6) << "the swap must garble the text layer";
-  EXPECT_GE(ShareInOrder(Words(Recognise("swapped.pdf")), truth), 0.95);
+  EXPECT_GE(ShareInOrder(Words(Recognise("edited.pdf")), truth), 0.95);
   EXPECT_GE(ShareInOrder(Words(Recognise("harbour.pdf")), truth), 0.995);
 }
 
