@@ -352,24 +352,35 @@ TEST(TrueTypeFont, CollectionsChooseTheirMember) {
 }
 
 TEST(GlyphSubstitution, SharedCoveragesAreReadOnlyUntilABound) {
-  // One lookup of 30000 subtables that all name one subtable covering every glyph: 2^31 pairs unless bounded.
+  // One lookup of 30000 subtables that all name one subtable: 2^31 pairs unless bounded. The coverage either names
+  // every glyph, or names one glyph at its last index, which leaves 65535 entries of glyph 0 before it.
   constexpr uint16_t kSubtables = 30000;
-  BigEndian gsub;
-  gsub.U32(0x00010000).U16(10).U16(12).U16(14).U16(0).U16(0).U16(1).U16(4);
-  const uint32_t lookup_start = 18, shared = 6 + 2 * kSubtables;
-  gsub.U16(1).U16(0).U16(kSubtables);
-  for (uint16_t i = 0; i < kSubtables; ++i) gsub.U16(shared);
-  gsub.U16(1).U16(6).U16(1);                     // format 1, coverage at 6, delta 1
-  gsub.U16(2).U16(1).U16(0).U16(0xFFFF).U16(0);  // coverage format 2: glyphs 0 to 65535
-  ASSERT_EQ(gsub.Size(), lookup_start + shared + 16);
-  font::TableLoader loader;
-  loader.load(gsub.Bytes().data(), static_cast<uint32_t>(gsub.Size()));
-  font::GlyphSubstitution substitution;
-  substitution.init(loader);
-  std::map<uint16_t, uint16_t> pairs;
-  substitution.getLookup(0, pairs);
-  EXPECT_EQ(pairs.size(), 65536u);
-  EXPECT_EQ(pairs[65535], 0);
+  const struct {
+    uint16_t start, end, coverageIndex;
+    std::map<uint16_t, uint16_t> firstPairs;
+    size_t pairs;
+  } cases[] = {
+      {0, 0xFFFF, 0, {{0, 1}, {65535, 0}}, 65536},
+      {7, 7, 0xFFFF, {{0, 1}, {7, 8}}, 2},
+  };
+  for (const auto& test : cases) {
+    BigEndian gsub;
+    gsub.U32(0x00010000).U16(10).U16(12).U16(14).U16(0).U16(0).U16(1).U16(4);
+    const uint32_t lookup_start = 18, shared = 6 + 2 * kSubtables;
+    gsub.U16(1).U16(0).U16(kSubtables);
+    for (uint16_t i = 0; i < kSubtables; ++i) gsub.U16(shared);
+    gsub.U16(1).U16(6).U16(1);                                                 // format 1, coverage at 6, delta 1
+    gsub.U16(2).U16(1).U16(test.start).U16(test.end).U16(test.coverageIndex);  // coverage format 2, one range
+    ASSERT_EQ(gsub.Size(), lookup_start + shared + 16);
+    font::TableLoader loader;
+    loader.load(gsub.Bytes().data(), static_cast<uint32_t>(gsub.Size()));
+    font::GlyphSubstitution substitution;
+    substitution.init(loader);
+    std::map<uint16_t, uint16_t> pairs;
+    substitution.getLookup(0, pairs);
+    EXPECT_EQ(pairs.size(), test.pairs) << test.coverageIndex;
+    for (const auto& [glyph, substitute] : test.firstPairs) EXPECT_EQ(pairs[glyph], substitute) << glyph;
+  }
 }
 
 TEST(OffsetTable, KeepsTheRecordsReadBeforeACut) {
@@ -458,6 +469,37 @@ TEST(TrueTypeFont, ACachedFontChecksItselfAgainstItsFile) {
   EXPECT_THROW(deleted.getGlyphIndexByUnicode('A'), font::CantOpenFontFileException);
   EXPECT_FALSE(deleted.isValid());
   EXPECT_EQ(deletions, 2) << "isValid repeated the failed check once";
+}
+
+TEST(TrueTypeFont, ACachedFontWhoseTablesMovedInItsFileFailsItsCheck) {
+  // The same font rewritten with one more table in front: every name and metric agrees with the cache record, but the
+  // character map no longer lies where the record says.
+  Tables tables = MinimalTables(2);
+  BigEndian cmap;
+  cmap.U16(0).U16(1).U16(1).U16(0).U32(12).U16(0).U16(262).U16(0).Zeros('A').U8(1).Zeros(255 - 'A');
+  tables["cmap"] = cmap.Bytes();
+  const test::TempFolder folder;
+  const std::string path = folder.Path("font.ttf");
+  const auto write = [&](const Tables& written) { std::ofstream(path, std::ios::binary) << BuildFont(written); };
+  write(tables);
+  std::stringstream cache;
+  TrueTypeFont(path, kPlainFontIndex, false).writeCache(cache);
+  deletions = 0;
+  const font::FontCacheDeleter before = font::SetFontCacheDeleter(CountDeletion);
+  const ScopeExit restore([before] { font::SetFontCacheDeleter(before); });
+
+  TrueTypeFont unchanged;
+  unchanged.readCache(cache);
+  EXPECT_EQ(unchanged.getGlyphIndexByUnicode('A'), 1u);
+
+  tables["BASE"] = std::string(64, '\x7F');
+  write(tables);
+  TrueTypeFont moved;
+  cache.seekg(0);
+  moved.readCache(cache);
+  EXPECT_THROW(moved.getGlyphIndexByUnicode('A'), font::TrueTypeFontInconsistencyException);
+  EXPECT_EQ(deletions, 1);
+  EXPECT_FALSE(moved.isValid());
 }
 
 TEST(TrueTypeFont, ATableCutShortByTheEndOfTheFileKeepsItsBytes) {

@@ -1,4 +1,5 @@
 // A font's record in the font-list cache, and the check that a restored font still matches its file.
+#include <algorithm>
 #include <cmath>
 
 #include "font/sfnt/truetype_font_impl.h"
@@ -117,7 +118,16 @@ void TrueTypeFont::TrueTypeFontImpl::ensureConsistency() const {
   Trace(LogModule::kFont, "ensureConsistency begin");
   const std::unique_ptr<std::istream> stream = fileSource->createStream();
   const TrueTypeFont fresh(fileName, fontIndex, *stream, false);
-  if (compareFontInfo(*fresh.impl_)) {
+  // The tables are about to be read where the record places them: a file whose names and metrics still agree but
+  // whose tables moved, or whose metric counts or location format changed, would be read at the wrong places.
+  const TrueTypeFontImpl& file = *fresh.impl_;
+  const bool same_tables = std::ranges::equal(tables, file.tables,
+                                              [](const TableLocation& a, const TableLocation& b) {
+                                                return a.offset == b.offset && a.length == b.length;
+                                              }) &&
+                           horizontalMetrics == file.horizontalMetrics && verticalMetrics == file.verticalMetrics &&
+                           longLoca == file.longLoca;
+  if (compareFontInfo(file) && same_tables) {
     Trace(LogModule::kFont, "ensureConsistency end");
     return;
   }

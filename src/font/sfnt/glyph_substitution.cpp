@@ -77,10 +77,13 @@ std::vector<uint16_t> ReadCoverage(const Table& table, uint64_t coverage, size_t
         const uint64_t range = coverage + 4 + kRangeRecordSize * i;
         const uint16_t start = table.U16(range), end = table.U16(range + 2), first_index = table.U16(range + 4);
         if (end < start) continue;
-        // Coverage indexes are 16-bit, so the list stays below 128K entries.
+        // Coverage indexes are 16-bit, so the list stays below 128K entries. A range placed at a high coverage index
+        // fills the list up to it with glyph 0: a range costs the entries it writes or those the list gains, whichever
+        // are more.
         const size_t needed = size_t{first_index} + (end - start) + 1;
-        if (size_t{end} - start + 1 > budget) return glyphs;
-        budget -= size_t{end} - start + 1;
+        const size_t cost = std::max(size_t{end} - start + 1, needed > glyphs.size() ? needed - glyphs.size() : 0);
+        if (cost > budget) return glyphs;
+        budget -= cost;
         if (glyphs.size() < needed) glyphs.resize(needed, 0);
         for (uint32_t k = 0; k <= uint32_t{end} - start; ++k)
           glyphs[first_index + k] = static_cast<uint16_t>(start + k);
