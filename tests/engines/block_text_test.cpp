@@ -98,6 +98,18 @@ TEST(ScriptWords, TheSurerReadingOfThePlaceStays) {
       {"but not to one of unsure letters", "Wan", 84, "הַגֶּשֶׁר", 25, {"הגשר"}, "Wan", 99, 80},
       {"nor to an unknown word", "IMO", 49, "הַנָחֶר", 17, {}, "IMO", 96, 94},
       {"nor to a word of fewer letters, as an abbreviation reads", "PDF", 86, "סע", 0, {"סע"}, "PDF", 99, 91},
+      // Latin letters carry no vowel points: a known Latin word there is a pointed word read in Latin letters too.
+      {"a known Latin guess gives way to a known pointed word",
+       "wand",
+       84,
+       "לְהָבִיא",
+       74,
+       {"wand", "להביא"},
+       "לְהָבִיא",
+       99,
+       98},
+      {"but not to a word without points", "wand", 84, "להביא", 74, {"wand", "להביא"}, "wand", 99, 98},
+      {"nor to a pointed word of fewer letters", "Seed", 84, "יֵשׁ", 74, {"Seed", "יש"}, "Seed", 99, 98},
       {"figures give way to a known word", "7770", 50, "הַדֶּרֶךְ", 35, {"הדרך"}, "הַדֶּרֶךְ"},
       {"but to no other", "7770", 50, "הַדֶּרֶךְ", 60, {}, "7770"},
   };
@@ -243,7 +255,8 @@ TEST(ScriptWords, AListItemTakenForLatinReadsFromTheRightAgain) {
 
 // A list item whose number and first pointed word the English data read as one Latin guess ("pat" for "1. אֵין"),
 // where the Hebrew data alone reads the number and the word apart: both take the guess's place, in their reading
-// order. A guess in whose place the Hebrew data reads two words of letters, or a word that reaches far past it, stays.
+// order, and so do two words that the dictionaries know ("Wan" for "סְגִירַת הַגֶּשֶׁר"). A guess in whose place the
+// Hebrew data reads two words of letters one of which they do not know, or a word that reaches far past it, stays.
 TEST(ScriptWords, AGuessGivesWayToANumberAndAWordReadApartInItsPlace) {
   const auto word_at = [](const std::string& text, int left, int right, float confidence, const std::string& data) {
     BlockWord word = WordOf(text, left, confidence, data);
@@ -259,8 +272,11 @@ TEST(ScriptWords, AGuessGivesWayToANumberAndAWordReadApartInItsPlace) {
       {"a number and a word",
        {word_at("1.", 860, 900, 95, "heb"), word_at("אֵין", 800, 850, 93, "heb")},
        {"1.", "אֵין", "לַחֲנוֹת"}},
-      {"two words of letters",
+      {"two known words",
        {word_at("אֵין", 860, 900, 93, "heb"), word_at("אֵין", 800, 850, 93, "heb")},
+       {"אֵין", "אֵין", "לַחֲנוֹת"}},
+      {"two words of letters, one unknown",
+       {word_at("אֵין", 860, 900, 93, "heb"), word_at("עוֹד", 800, 850, 93, "heb")},
        {"pat", "לַחֲנוֹת"}},
       {"a word reaching far past it",
        {word_at("1.", 860, 900, 95, "heb"), word_at("אֵין", 700, 850, 93, "heb")},

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "support/text.h"
 #include "support/unicode.h"
@@ -183,10 +184,39 @@ constexpr size_t kFewestLettersOfATellingGuess = 4;
 // gives way to, in its percent.
 constexpr float kSureLettersOfAScriptWord = 90;
 
-bool ScriptReadingWins(const BlockWord& guess, const BlockWord& own, const KnownWord& known, bool among_script) {
+// Whether the recogniser read vowel points on the word: Latin letters have none.
+bool HasHebrewPoint(std::string_view text) { return std::ranges::any_of(ToUtf16(text), IsHebrewPoint); }
+
+// The script's reading of the place of a Latin guess, as one word: one word of the script, or several that the
+// dictionaries all know, weighed by their symbols together and by the mean of their confidences.
+struct ScriptReading {
+  BlockWord word;
+  bool known = false;
+};
+
+std::optional<ScriptReading> ScriptReadingOf(std::span<const BlockWord* const> lettered, const KnownWord& known) {
+  if (lettered.empty()) return std::nullopt;
+  ScriptReading reading{.word = *lettered.front(), .known = true};
+  reading.word.symbols.clear();
+  double confidence = 0;
+  for (const BlockWord* word : lettered) {
+    const std::string text = word->Text();
+    if (!IsWordOfScript(text)) return std::nullopt;
+    reading.known = reading.known && known(Unmarked(text));
+    confidence += word->confidence;
+    reading.word.symbols.insert(reading.word.symbols.end(), word->symbols.begin(), word->symbols.end());
+  }
+  // Several words stand for one guess only where each is a word that the dictionaries know.
+  if (lettered.size() > 1 && !reading.known) return std::nullopt;
+  reading.word.confidence = static_cast<float>(confidence / static_cast<double>(lettered.size()));
+  return reading;
+}
+
+bool ScriptReadingWins(const BlockWord& guess, const ScriptReading& reading, const KnownWord& known,
+                       bool among_script) {
+  const BlockWord& own = reading.word;
   const std::string own_text = own.Text(), guess_text = guess.Text();
-  if (!IsWordOfScript(own_text)) return false;
-  const bool own_known = known(Unmarked(own_text)), guess_in_dictionary = known(Unmarked(guess_text));
+  const bool own_known = reading.known, guess_in_dictionary = known(Unmarked(guess_text));
   // Figures give way only to a word that the dictionaries know: numbers are figures in the script's text too.
   if (!HasLetter(guess_text) && !own_known) return false;
   const bool guess_known = guess_in_dictionary && LetterCount(guess_text) >= kFewestLettersOfATellingGuess;
@@ -194,8 +224,9 @@ bool ScriptReadingWins(const BlockWord& guess, const BlockWord& own, const Known
   // to tell, as an address or a name of a product is, or an abbreviation, which the script's data reads in fewer
   // letters than it has ("סע" for "PDF"); a short string of Latin letters there, such as "Wan" for "הַגֶּשֶׁר", is
   // a pointed word of the script that the recogniser read in the Latin letters it was surest of, word for word far
-  // surer than of the script's reading with its points.
-  if (among_script && HasLetter(guess_text) && !guess_known && own_known &&
+  // surer than of the script's reading with its points. So is a known Latin word where the script's reading holds
+  // vowel points, which no Latin word has ("wand" for "לְהָבִיא").
+  if (among_script && HasLetter(guess_text) && (!guess_known || HasHebrewPoint(own_text)) && own_known &&
       LettersOfScript(own_text) >= LetterCount(guess_text) && MeanConfidenceOfLetters(own) >= kSureLettersOfAScriptWord)
     return true;
   const float weight = own_known == guess_known ? 0 : own_known ? kWeightOfAKnownWord : -kWeightOfAKnownWord;
@@ -392,15 +423,13 @@ bool StandsAmongScript(const std::vector<BlockWord>& words, size_t index, std::s
   return !latin(index - 1) && !latin(index + 1);
 }
 
-// The one word of the script among the words read in the place of a guess, where the others hold no letter: the
-// script's data may read a list's number, or a figure beside a word, as a word of its own where the guess holds both
-// ("pat" for "1. אֵין"). Null where no word or more than one holds a letter.
-const BlockWord* ScriptWordAmong(std::span<const BlockWord* const> words) {
-  const BlockWord* lettered = nullptr;
+// The words read in the place of a guess that hold a letter: the script's data may read a list's number, or a figure
+// beside a word, as a word of its own where the guess holds both ("pat" for "1. אֵין"), and a short Latin guess may
+// stand where two words of the script do ("Wan" for "סְגִירַת הַגֶּשֶׁר").
+std::vector<const BlockWord*> LetteredWordsAmong(std::span<const BlockWord* const> words) {
+  std::vector<const BlockWord*> lettered;
   for (const BlockWord* word : words) {
-    if (!HasLetter(word->Text())) continue;
-    if (lettered) return nullptr;
-    lettered = word;
+    if (HasLetter(word->Text())) lettered.push_back(word);
   }
   return lettered;
 }
@@ -441,9 +470,8 @@ void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const 
       const BlockWord& word = line.words[i];
       const std::vector<const BlockWord*> own =
           IsOtherScriptGuess(word, script_data) ? WordsInPlace(alone, word.box) : std::vector<const BlockWord*>{};
-      const BlockWord* script_word = ScriptWordAmong(own);
-      if (!script_word ||
-          !ScriptReadingWins(word, *script_word, known, StandsAmongScript(line.words, i, script_data, known))) {
+      const std::optional<ScriptReading> reading = ScriptReadingOf(LetteredWordsAmong(own), known);
+      if (!reading || !ScriptReadingWins(word, *reading, known, StandsAmongScript(line.words, i, script_data, known))) {
         chosen.words.push_back(word);
         replaced.push_back(false);
         continue;
