@@ -398,6 +398,54 @@ TEST(AsianWords, ALatinGuessGivesWayToTheCharactersReadInItsPlace) {
   }
 }
 
+// A table cell of three characters read by the English data as Latin guesses and marks with gaps between them, where
+// the centre of a word of the Chinese data alone lies in a gap or in a mark: the run takes the Asian words that it
+// holds, where the Asian reading wins against the run as one guess. Latin words side by side that the Asian data reads
+// less surely stay.
+TEST(AsianWords, GuessesSideBySideGiveWayToTheCharactersBetweenThem) {
+  const std::vector<std::string> chinese = {"chi_sim"};
+  struct Case {
+    const char* why;
+    std::vector<BlockWord> read;
+    std::vector<BlockWord> own;
+    std::vector<std::string> kept;
+    bool known = false;
+  };
+  const Case cases[] = {
+      {"two guesses with the characters' centre between them",
+       {AsianWordOf("Bei)", 30, 48, 60, "eng"), AsianWordOf("as", 94, 32, 43, "eng")},
+       {AsianWordOf("陶器", 34, 115, 79, "chi_sim")},
+       {"陶器"}},
+      {"a mark and a guess with the characters' centre in the mark",
+       {AsianWordOf("+", 34, 60, 50, "eng"), AsianWordOf("IVE", 103, 75, 54, "eng")},
+       {AsianWordOf("书画", 34, 92, 93, "chi_sim"), AsianWordOf("馆", 148, 30, 40, "chi_sim")},
+       {"书画", "馆"}},
+      {"Latin words that the dictionaries know, read more surely",
+       {AsianWordOf("App", 30, 48, 90, "eng"), AsianWordOf("Store", 94, 60, 92, "eng")},
+       {AsianWordOf("叫", 34, 115, 60, "chi_sim")},
+       {"App", "Store"},
+       true},
+      {"marks alone",
+       {AsianWordOf("+", 30, 48, 60, "eng"), AsianWordOf("-", 94, 32, 43, "eng")},
+       {AsianWordOf("十一", 34, 92, 93, "chi_sim")},
+       {"+", "-"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<BlockWord> words = c.read;
+    words.push_back(AsianWordOf("二楼", 300, 120, 92, "chi_sim"));
+    BlockLine line = LineOf(words);
+    line.right_to_left = false;
+    BlockText read = {line};
+    BlockLine own_line = LineOf(c.own);
+    own_line.right_to_left = false;
+    own_line.words.push_back(AsianWordOf("二楼", 300, 120, 92, "chi_sim"));
+    ChooseAsianWords(read, {own_line}, chinese, [&](std::u16string_view) { return c.known; });
+    std::vector<std::string> kept = c.kept;
+    kept.push_back("二楼");
+    EXPECT_EQ(TextsOf(read.front()), kept) << c.why;
+  }
+}
+
 // A line of a block as the recogniser's layout gives it: its ink from `top` to `bottom` around the baseline, and the
 // row model of a face of 20-pixel letters whose descenders reach 8 pixels down and whose ascender line stands
 // `ascent` above the baseline.

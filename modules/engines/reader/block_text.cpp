@@ -515,13 +515,90 @@ bool HasDigit(std::string_view text) {
 // speck that it reads as a word of its own, sure of the mark, pulls the mean of the words down. A Latin word of
 // technical text that the dictionaries do not know, such as the name of a command, the Asian data reads as figures
 // and a letter or two.
-bool AsianReadingWins(const BlockWord& guess, const std::vector<BlockWord>& own, const std::string& own_text,
-                      const KnownWord& known) {
+bool AsianReadingWins(const BlockWord& guess, bool guess_known, const std::vector<BlockWord>& own,
+                      const std::string& own_text) {
   double words = 0;
   for (const BlockWord& word : own) words += word.confidence;
   if (words / static_cast<double>(own.size()) >= guess.confidence) return true;
-  if (!HasLetter(guess.Text()) || HasDigit(own_text) || known(Unmarked(guess.Text()))) return false;
+  if (!HasLetter(guess.Text()) || HasDigit(own_text) || guess_known) return false;
   return MeanConfidence(own) + kWeightOfAKnownWord >= MeanConfidence({guess});
+}
+
+// The words of the Asian data's reading whose centres lie in `box`, and their text.
+struct AsianReading {
+  std::vector<BlockWord> words;
+  RECT box{};
+  std::string text;
+};
+
+AsianReading AsianWordsIn(const BlockText& alone, const RECT& box) {
+  AsianReading reading;
+  for (const BlockLine& other : alone) {
+    for (const BlockWord& candidate : other.words) {
+      if (!Contains(box, Center(candidate.box))) continue;
+      reading.words.push_back(candidate);
+      reading.box = Union(reading.box, candidate.box);
+      reading.text += candidate.Text();
+    }
+  }
+  return reading;
+}
+
+bool IsOfAsianCharacters(const AsianReading& reading, const RECT& place) {
+  return !reading.words.empty() && SharesMostOf(reading.box, place) && IsAsianWord(reading.text);
+}
+
+// Whether a word holds nothing but marks, as "+" for a stroke of a character.
+bool IsMarksAlone(const BlockWord& word) { return !HasLetterOrDigit(word.Text()); }
+
+// A short word of characters may come out as two Latin guesses, or a guess and a mark, with a gap between them where
+// the centre of the Asian data's word lies ("Bei) as" for "陶器"), or in the mark: no guess alone holds it. A run of
+// such guesses and marks, with at least one guess, takes the words whose centres lie in the run's box, when one of
+// them lies in no guess's box and the Asian reading wins against the run as one guess.
+void ChooseAsianWordsAcrossGuesses(BlockLine& line, const std::vector<bool>& guess_stays, const BlockText& alone,
+                                   const KnownWord& known) {
+  std::vector<BlockWord>& words = line.words;
+  const auto in_run = [&](size_t at) { return guess_stays[at] || IsMarksAlone(words[at]); };
+  std::vector<BlockWord> chosen;
+  for (size_t first = 0; first < words.size();) {
+    size_t end = first;
+    while (end < words.size() && in_run(end)) ++end;
+    if (end == first) {
+      chosen.push_back(std::move(words[first++]));
+      continue;
+    }
+    const auto run = std::span(words).subspan(first, end - first);
+    BlockWord guess = run.front();
+    guess.symbols.clear();
+    bool guess_known = false, has_guess = false;
+    double confidence = 0;
+    for (size_t i = first; i < end; ++i) {
+      const BlockWord& word = words[i];
+      guess.box = Union(guess.box, word.box);
+      guess.symbols.insert(guess.symbols.end(), word.symbols.begin(), word.symbols.end());
+      confidence += word.confidence;
+      has_guess = has_guess || guess_stays[i];
+      guess_known = guess_known || (HasLetter(word.Text()) && known(Unmarked(word.Text())));
+    }
+    guess.confidence = static_cast<float>(confidence / static_cast<double>(run.size()));
+    AsianReading own = AsianWordsIn(alone, guess.box);
+    // The guesses alone were weighed against the words whose centres they hold.
+    const bool between = std::ranges::any_of(own.words, [&](const BlockWord& candidate) {
+      for (size_t i = first; i < end; ++i) {
+        if (guess_stays[i] && Contains(words[i].box, Center(candidate.box))) return false;
+      }
+      return true;
+    });
+    if (run.size() > 1 && has_guess && between && IsOfAsianCharacters(own, guess.box) &&
+        AsianReadingWins(guess, guess_known, own.words, own.text)) {
+      own.words.front().follows_space = run.front().follows_space;
+      for (BlockWord& piece : own.words) chosen.push_back(std::move(piece));
+    } else {
+      for (BlockWord& word : run) chosen.push_back(std::move(word));
+    }
+    first = end;
+  }
+  words = std::move(chosen);
 }
 
 }  // namespace
@@ -534,33 +611,30 @@ void ChooseAsianWords(BlockText& read, const BlockText& alone, std::span<const s
                       const KnownWord& known) {
   for (BlockLine& line : read) {
     std::vector<BlockWord> words;
+    std::vector<bool> guess_stays;
     for (BlockWord& word : line.words) {
       if (!IsLatinGuessInAsianText(word, asian_data)) {
         words.push_back(std::move(word));
+        guess_stays.push_back(false);
         continue;
       }
       // The Asian data reads a character or two to a word, so the guess may stand where several of its words do.
-      std::vector<BlockWord> own;
-      RECT own_box{};
-      std::string own_text;
-      for (const BlockLine& other : alone) {
-        for (const BlockWord& candidate : other.words) {
-          if (!Contains(word.box, Center(candidate.box))) continue;
-          own.push_back(candidate);
-          own_box = Union(own_box, candidate.box);
-          own_text += candidate.Text();
-        }
-      }
-      const bool of_asian = !own.empty() && SharesMostOf(own_box, word.box) && IsAsianWord(own_text);
-      const bool guess_wins = !of_asian || !AsianReadingWins(word, own, own_text, known);
+      AsianReading own = AsianWordsIn(alone, word.box);
+      const bool guess_wins = !IsOfAsianCharacters(own, word.box) ||
+                              !AsianReadingWins(word, known(Unmarked(word.Text())), own.words, own.text);
       if (guess_wins) {
         words.push_back(std::move(word));
+        guess_stays.push_back(true);
         continue;
       }
-      own.front().follows_space = word.follows_space;
-      for (BlockWord& piece : own) words.push_back(std::move(piece));
+      own.words.front().follows_space = word.follows_space;
+      for (BlockWord& piece : own.words) {
+        words.push_back(std::move(piece));
+        guess_stays.push_back(false);
+      }
     }
     line.words = std::move(words);
+    ChooseAsianWordsAcrossGuesses(line, guess_stays, alone, known);
   }
 }
 
