@@ -379,6 +379,10 @@ TEST(AsianWords, ALatinGuessGivesWayToTheCharactersReadInItsPlace) {
        {AsianWordOf("2024", 100, 90, 90, "chi_sim")},
        {"2024"}},
       {"nothing read in its place", AsianWordOf("Ti", 100, 90, 60, "eng"), {}, {"Ti"}},
+      {"a word of characters and half the next, which no other word holds",
+       AsianWordOf("YF", 100, 50, 3, "eng"),
+       {AsianWordOf("ロッ", 95, 20, 96, "chi_sim"), AsianWordOf("カー", 128, 53, 97, "chi_sim")},
+       {"ロッ", "カー"}},
       {"characters that cover little of it",
        AsianWordOf("BEB:", 100, 90, 60, "eng"),
        {AsianWordOf("日", 100, 20, 90, "chi_sim")},
@@ -444,6 +448,29 @@ TEST(AsianWords, GuessesSideBySideGiveWayToTheCharactersBetweenThem) {
     kept.push_back("二楼");
     EXPECT_EQ(TextsOf(read.front()), kept) << c.why;
   }
+}
+
+// A table's column of cells, the middle one read as a Latin guess whose box reaches into the cells above and below:
+// their words of the Asian reading stand where words of their own lines were read, and stay out of the guess's place.
+TEST(AsianWords, AGuessTakesNoWordOfTheLinesAboveAndBelow) {
+  const auto at_row = [](BlockWord word, int top, int bottom) {
+    word.box.top = top, word.box.bottom = bottom, word.symbols[0].box = word.box;
+    return word;
+  };
+  const auto line_of = [](std::vector<BlockWord> words) {
+    BlockLine line = LineOf(std::move(words));
+    line.right_to_left = false;
+    return line;
+  };
+  BlockText read = {line_of({at_row(AsianWordOf("도자기", 31, 137, 95, "kor"), 110, 179)}),
+                    line_of({at_row(AsianWordOf("NB", 32, 94, 48, "eng"), 177, 270)}),
+                    line_of({at_row(AsianWordOf("화폐", 32, 89, 97, "kor"), 268, 317)})};
+  const BlockText alone = {line_of({at_row(AsianWordOf("도자기", 31, 137, 95, "kor"), 110, 179)}),
+                           line_of({at_row(AsianWordOf("서화", 33, 93, 97, "kor"), 189, 238)}),
+                           line_of({at_row(AsianWordOf("화폐", 32, 89, 97, "kor"), 268, 317)})};
+  ChooseAsianWords(read, alone, std::vector<std::string>{"kor"},
+                   [](std::u16string_view word) { return word == u"NB"; });
+  EXPECT_EQ(TextsOf(read[1]), (std::vector<std::string>{"서화"}));
 }
 
 // A line of a block as the recogniser's layout gives it: its ink from `top` to `bottom` around the baseline, and the

@@ -524,18 +524,27 @@ bool AsianReadingWins(const BlockWord& guess, bool guess_known, const std::vecto
   return MeanConfidence(own) + kWeightOfAKnownWord >= MeanConfidence({guess});
 }
 
-// The words of the Asian data's reading whose centres lie in `box`, and their text.
+// The words of the Asian data's reading that stand in `box`, and their text: those whose centres lie in it, and those
+// whose centres lie in no word of the block read, `read`, and which reach into the box more than into any other of
+// its words; they would else be lost ("ロッ" and "カー" where the guess "YF" stands over the first and half the
+// second).
 struct AsianReading {
   std::vector<BlockWord> words;
   RECT box{};
   std::string text;
 };
 
-AsianReading AsianWordsIn(const BlockText& alone, const RECT& box) {
+AsianReading AsianWordsIn(const BlockText& alone, const RECT& box, std::span<const RECT> read) {
   AsianReading reading;
   for (const BlockLine& other : alone) {
     for (const BlockWord& candidate : other.words) {
-      if (!Contains(box, Center(candidate.box))) continue;
+      const POINT centre = Center(candidate.box);
+      const bool stray = IsOverlapRects(candidate.box, box) &&
+                         std::ranges::none_of(read, [&](const RECT& word) { return Contains(word, centre); }) &&
+                         Contains(box, *std::ranges::max_element(read, {}, [&](const RECT& word) {
+                                    return Area(Intersection(word, candidate.box));
+                                  }));
+      if (!Contains(box, centre) && !stray) continue;
       reading.words.push_back(candidate);
       reading.box = Union(reading.box, candidate.box);
       reading.text += candidate.Text();
@@ -556,7 +565,7 @@ bool IsMarksAlone(const BlockWord& word) { return !HasLetterOrDigit(word.Text())
 // such guesses and marks, with at least one guess, takes the words whose centres lie in the run's box, when one of
 // them lies in no guess's box and the Asian reading wins against the run as one guess.
 void ChooseAsianWordsAcrossGuesses(BlockLine& line, const std::vector<bool>& guess_stays, const BlockText& alone,
-                                   const KnownWord& known) {
+                                   std::span<const RECT> read, const KnownWord& known) {
   std::vector<BlockWord>& words = line.words;
   const auto in_run = [&](size_t at) { return guess_stays[at] || IsMarksAlone(words[at]); };
   std::vector<BlockWord> chosen;
@@ -581,7 +590,7 @@ void ChooseAsianWordsAcrossGuesses(BlockLine& line, const std::vector<bool>& gue
       guess_known = guess_known || (HasLetter(word.Text()) && known(Unmarked(word.Text())));
     }
     guess.confidence = static_cast<float>(confidence / static_cast<double>(run.size()));
-    AsianReading own = AsianWordsIn(alone, guess.box);
+    AsianReading own = AsianWordsIn(alone, guess.box, read);
     // The guesses alone were weighed against the words whose centres they hold.
     const bool between = std::ranges::any_of(own.words, [&](const BlockWord& candidate) {
       for (size_t i = first; i < end; ++i) {
@@ -609,6 +618,10 @@ bool IsLatinGuessInAsianText(const BlockWord& word, std::span<const std::string>
 
 void ChooseAsianWords(BlockText& read, const BlockText& alone, std::span<const std::string> asian_data,
                       const KnownWord& known) {
+  std::vector<RECT> boxes;
+  for (const BlockLine& line : read) {
+    for (const BlockWord& word : line.words) boxes.push_back(word.box);
+  }
   for (BlockLine& line : read) {
     std::vector<BlockWord> words;
     std::vector<bool> guess_stays;
@@ -619,7 +632,7 @@ void ChooseAsianWords(BlockText& read, const BlockText& alone, std::span<const s
         continue;
       }
       // The Asian data reads a character or two to a word, so the guess may stand where several of its words do.
-      AsianReading own = AsianWordsIn(alone, word.box);
+      AsianReading own = AsianWordsIn(alone, word.box, boxes);
       const bool guess_wins = !IsOfAsianCharacters(own, word.box) ||
                               !AsianReadingWins(word, known(Unmarked(word.Text())), own.words, own.text);
       if (guess_wins) {
@@ -634,7 +647,7 @@ void ChooseAsianWords(BlockText& read, const BlockText& alone, std::span<const s
       }
     }
     line.words = std::move(words);
-    ChooseAsianWordsAcrossGuesses(line, guess_stays, alone, known);
+    ChooseAsianWordsAcrossGuesses(line, guess_stays, alone, boxes, known);
   }
 }
 
