@@ -145,6 +145,19 @@ TEST(ScriptWords, KnownLatinWordsSideBySideAreNoLoneGuesses) {
   }
 }
 
+// A known Latin guess beside a short one keeps it from standing among words of the script, until it gives way to the
+// script's reading of its place on its own: then the short guess stands among them and gives way too.
+TEST(ScriptWords, AGuessBesideOneThatGivesWayStandsAmongTheScript) {
+  BlockText read = {LineOf({WordOf("תודה", 800, 93, "heb"), WordOf("Sy", 600, 92, "eng", 99),
+                            WordOf("Thing", 400, 30, "eng"), WordOf("הגיע", 200, 93, "heb")})};
+  const BlockText alone = {LineOf({WordOf("תודה", 800, 93, "heb"), WordOf("עַל", 605, 37, "heb", 95),
+                                   WordOf("שִׁתּוּף", 405, 80, "heb"), WordOf("הגיע", 200, 93, "heb")})};
+  ChooseScriptWords(read, alone, kHebrewData, [](std::u16string_view word) {
+    return word == u"על" || word == u"שתוף" || word == u"Sy" || word == u"Thing";
+  });
+  EXPECT_EQ(TextsOf(read.front()), (std::vector<std::string>{"תודה", "עַל", "שִׁתּוּף", "הגיע"}));
+}
+
 // The recogniser reads a pointed word as letters and points, each a symbol, and is less sure of the points; the Latin
 // reading of its place has no symbols for them. The letters are weighed against the letters.
 TEST(ScriptWords, ThePointsOfAWordDoNotWeighOnItsLetters) {

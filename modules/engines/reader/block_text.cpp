@@ -412,11 +412,12 @@ namespace {
 
 // Whether the word of the line at `index` stands among words of the script: no word beside it, read by other data,
 // is a Latin word that the dictionaries know. The ends of the line count as the script's, and so do the Latin scraps
-// that the recogniser makes of pointed words and of the noise beside them ("!HPN? Wp").
+// that the recogniser makes of pointed words and of the noise beside them ("!HPN? Wp"), and the guesses that
+// `gives_way` marks as giving way to the script's reading.
 bool StandsAmongScript(const std::vector<BlockWord>& words, size_t index, std::span<const std::string> script_data,
-                       const KnownWord& known) {
+                       const KnownWord& known, const std::vector<bool>& gives_way) {
   const auto latin = [&](size_t at) {
-    if (at >= words.size() || !IsOtherScriptGuess(words[at], script_data)) return false;
+    if (at >= words.size() || gives_way[at] || !IsOtherScriptGuess(words[at], script_data)) return false;
     const std::string text = words[at].Text();
     return HasLetter(text) && known(Unmarked(text));
   };
@@ -463,24 +464,40 @@ void PutClosingMarksAfterNumbers(BlockText& text) {
 void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const std::string> script_data,
                        const KnownWord& known) {
   for (BlockLine& line : read) {
+    const size_t count = line.words.size();
+    std::vector<std::vector<const BlockWord*>> own(count);
+    std::vector<std::optional<ScriptReading>> readings(count);
+    for (size_t i = 0; i < count; ++i) {
+      if (IsOtherScriptGuess(line.words[i], script_data)) own[i] = WordsInPlace(alone, line.words[i].box);
+      readings[i] = ScriptReadingOf(LetteredWordsAmong(own[i]), known);
+    }
+    // Each guess is weighed among its neighbours as read, then again among them with those that give way to the
+    // script's reading, a Latin guess beside another no longer.
+    constexpr int kRoundsOfWeighing = 2;
+    std::vector<bool> gives_way(count, false);
+    for (int round = 0; round < kRoundsOfWeighing; ++round) {
+      std::vector<bool> next(count, false);
+      for (size_t i = 0; i < count; ++i) {
+        next[i] = readings[i] && ScriptReadingWins(line.words[i], *readings[i], known,
+                                                   StandsAmongScript(line.words, i, script_data, known, gives_way));
+      }
+      gives_way = std::move(next);
+    }
     BlockLine chosen = line;
     chosen.words.clear();
     std::vector<bool> replaced;
-    for (size_t i = 0; i < line.words.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
       const BlockWord& word = line.words[i];
-      const std::vector<const BlockWord*> own =
-          IsOtherScriptGuess(word, script_data) ? WordsInPlace(alone, word.box) : std::vector<const BlockWord*>{};
-      const std::optional<ScriptReading> reading = ScriptReadingOf(LetteredWordsAmong(own), known);
-      if (!reading || !ScriptReadingWins(word, *reading, known, StandsAmongScript(line.words, i, script_data, known))) {
+      if (!gives_way[i]) {
         chosen.words.push_back(word);
         replaced.push_back(false);
         continue;
       }
-      for (const BlockWord* piece : own) {
+      for (const BlockWord* piece : own[i]) {
         BlockWord& taken = chosen.words.emplace_back(*piece);
         // A word read alone in the guess's place keeps its place.
-        if (own.size() == 1) taken.box = word.box;
-        taken.follows_space = piece == own.front() ? word.follows_space : piece->follows_space;
+        if (own[i].size() == 1) taken.box = word.box;
+        taken.follows_space = piece == own[i].front() ? word.follows_space : piece->follows_space;
         replaced.push_back(true);
       }
     }
