@@ -98,6 +98,18 @@ TEST(ScriptWords, TheSurerReadingOfThePlaceStays) {
       {"but not to one of unsure letters", "Wan", 84, "הַגֶּשֶׁר", 25, {"הגשר"}, "Wan", 99, 80},
       {"nor to an unknown word", "IMO", 49, "הַנָחֶר", 17, {}, "IMO", 96, 94},
       {"nor to a word of fewer letters, as an abbreviation reads", "PDF", 86, "סע", 0, {"סע"}, "PDF", 99, 91},
+      // Latin letters carry no vowel points: a known Latin word there is a pointed word read in Latin letters too.
+      {"a known Latin guess gives way to a known pointed word",
+       "wand",
+       84,
+       "לְהָבִיא",
+       74,
+       {"wand", "להביא"},
+       "לְהָבִיא",
+       99,
+       98},
+      {"but not to a word without points", "wand", 84, "להביא", 74, {"wand", "להביא"}, "wand", 99, 98},
+      {"nor to a pointed word of fewer letters", "Seed", 84, "יֵשׁ", 74, {"Seed", "יש"}, "Seed", 99, 98},
       {"figures give way to a known word", "7770", 50, "הַדֶּרֶךְ", 35, {"הדרך"}, "הַדֶּרֶךְ"},
       {"but to no other", "7770", 50, "הַדֶּרֶךְ", 60, {}, "7770"},
   };
@@ -131,6 +143,19 @@ TEST(ScriptWords, KnownLatinWordsSideBySideAreNoLoneGuesses) {
                                                       : std::vector<std::string>{"בבוקר", "הַגֶּשֶׁר", "אֵין", "הגיע"};
     EXPECT_EQ(TextsOf(read.front()), kept) << latin_known;
   }
+}
+
+// A known Latin guess beside a short one keeps it from standing among words of the script, until it gives way to the
+// script's reading of its place on its own: then the short guess stands among them and gives way too.
+TEST(ScriptWords, AGuessBesideOneThatGivesWayStandsAmongTheScript) {
+  BlockText read = {LineOf({WordOf("תודה", 800, 93, "heb"), WordOf("Sy", 600, 92, "eng", 99),
+                            WordOf("Thing", 400, 30, "eng"), WordOf("הגיע", 200, 93, "heb")})};
+  const BlockText alone = {LineOf({WordOf("תודה", 800, 93, "heb"), WordOf("עַל", 605, 37, "heb", 95),
+                                   WordOf("שִׁתּוּף", 405, 80, "heb"), WordOf("הגיע", 200, 93, "heb")})};
+  ChooseScriptWords(read, alone, kHebrewData, [](std::u16string_view word) {
+    return word == u"על" || word == u"שתוף" || word == u"Sy" || word == u"Thing";
+  });
+  EXPECT_EQ(TextsOf(read.front()), (std::vector<std::string>{"תודה", "עַל", "שִׁתּוּף", "הגיע"}));
 }
 
 // The recogniser reads a pointed word as letters and points, each a symbol, and is less sure of the points; the Latin
@@ -243,7 +268,8 @@ TEST(ScriptWords, AListItemTakenForLatinReadsFromTheRightAgain) {
 
 // A list item whose number and first pointed word the English data read as one Latin guess ("pat" for "1. אֵין"),
 // where the Hebrew data alone reads the number and the word apart: both take the guess's place, in their reading
-// order. A guess in whose place the Hebrew data reads two words of letters, or a word that reaches far past it, stays.
+// order, and so do two words that the dictionaries know ("Wan" for "סְגִירַת הַגֶּשֶׁר"). A guess in whose place the
+// Hebrew data reads two words of letters one of which they do not know, or a word that reaches far past it, stays.
 TEST(ScriptWords, AGuessGivesWayToANumberAndAWordReadApartInItsPlace) {
   const auto word_at = [](const std::string& text, int left, int right, float confidence, const std::string& data) {
     BlockWord word = WordOf(text, left, confidence, data);
@@ -259,8 +285,11 @@ TEST(ScriptWords, AGuessGivesWayToANumberAndAWordReadApartInItsPlace) {
       {"a number and a word",
        {word_at("1.", 860, 900, 95, "heb"), word_at("אֵין", 800, 850, 93, "heb")},
        {"1.", "אֵין", "לַחֲנוֹת"}},
-      {"two words of letters",
+      {"two known words",
        {word_at("אֵין", 860, 900, 93, "heb"), word_at("אֵין", 800, 850, 93, "heb")},
+       {"אֵין", "אֵין", "לַחֲנוֹת"}},
+      {"two words of letters, one unknown",
+       {word_at("אֵין", 860, 900, 93, "heb"), word_at("עוֹד", 800, 850, 93, "heb")},
        {"pat", "לַחֲנוֹת"}},
       {"a word reaching far past it",
        {word_at("1.", 860, 900, 95, "heb"), word_at("אֵין", 700, 850, 93, "heb")},
@@ -363,6 +392,10 @@ TEST(AsianWords, ALatinGuessGivesWayToTheCharactersReadInItsPlace) {
        {AsianWordOf("2024", 100, 90, 90, "chi_sim")},
        {"2024"}},
       {"nothing read in its place", AsianWordOf("Ti", 100, 90, 60, "eng"), {}, {"Ti"}},
+      {"a word of characters and half the next, which no other word holds",
+       AsianWordOf("YF", 100, 50, 3, "eng"),
+       {AsianWordOf("ロッ", 95, 20, 96, "chi_sim"), AsianWordOf("カー", 128, 53, 97, "chi_sim")},
+       {"ロッ", "カー"}},
       {"characters that cover little of it",
        AsianWordOf("BEB:", 100, 90, 60, "eng"),
        {AsianWordOf("日", 100, 20, 90, "chi_sim")},
@@ -380,6 +413,77 @@ TEST(AsianWords, ALatinGuessGivesWayToTheCharactersReadInItsPlace) {
     kept.push_back("2024年");
     EXPECT_EQ(TextsOf(read.front()), kept) << c.why;
   }
+}
+
+// A table cell of three characters read by the English data as Latin guesses and marks with gaps between them, where
+// the centre of a word of the Chinese data alone lies in a gap or in a mark: the run takes the Asian words that it
+// holds, where the Asian reading wins against the run as one guess. Latin words side by side that the Asian data reads
+// less surely stay.
+TEST(AsianWords, GuessesSideBySideGiveWayToTheCharactersBetweenThem) {
+  const std::vector<std::string> chinese = {"chi_sim"};
+  struct Case {
+    const char* why;
+    std::vector<BlockWord> read;
+    std::vector<BlockWord> own;
+    std::vector<std::string> kept;
+    bool known = false;
+  };
+  const Case cases[] = {
+      {"two guesses with the characters' centre between them",
+       {AsianWordOf("Bei)", 30, 48, 60, "eng"), AsianWordOf("as", 94, 32, 43, "eng")},
+       {AsianWordOf("陶器", 34, 115, 79, "chi_sim")},
+       {"陶器"}},
+      {"a mark and a guess with the characters' centre in the mark",
+       {AsianWordOf("+", 34, 60, 50, "eng"), AsianWordOf("IVE", 103, 75, 54, "eng")},
+       {AsianWordOf("书画", 34, 92, 93, "chi_sim"), AsianWordOf("馆", 148, 30, 40, "chi_sim")},
+       {"书画", "馆"}},
+      {"Latin words that the dictionaries know, read more surely",
+       {AsianWordOf("App", 30, 48, 90, "eng"), AsianWordOf("Store", 94, 60, 92, "eng")},
+       {AsianWordOf("叫", 34, 115, 60, "chi_sim")},
+       {"App", "Store"},
+       true},
+      {"marks alone",
+       {AsianWordOf("+", 30, 48, 60, "eng"), AsianWordOf("-", 94, 32, 43, "eng")},
+       {AsianWordOf("十一", 34, 92, 93, "chi_sim")},
+       {"+", "-"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<BlockWord> words = c.read;
+    words.push_back(AsianWordOf("二楼", 300, 120, 92, "chi_sim"));
+    BlockLine line = LineOf(words);
+    line.right_to_left = false;
+    BlockText read = {line};
+    BlockLine own_line = LineOf(c.own);
+    own_line.right_to_left = false;
+    own_line.words.push_back(AsianWordOf("二楼", 300, 120, 92, "chi_sim"));
+    ChooseAsianWords(read, {own_line}, chinese, [&](std::u16string_view) { return c.known; });
+    std::vector<std::string> kept = c.kept;
+    kept.push_back("二楼");
+    EXPECT_EQ(TextsOf(read.front()), kept) << c.why;
+  }
+}
+
+// A table's column of cells, the middle one read as a Latin guess whose box reaches into the cells above and below:
+// their words of the Asian reading stand where words of their own lines were read, and stay out of the guess's place.
+TEST(AsianWords, AGuessTakesNoWordOfTheLinesAboveAndBelow) {
+  const auto at_row = [](BlockWord word, int top, int bottom) {
+    word.box.top = top, word.box.bottom = bottom, word.symbols[0].box = word.box;
+    return word;
+  };
+  const auto line_of = [](std::vector<BlockWord> words) {
+    BlockLine line = LineOf(std::move(words));
+    line.right_to_left = false;
+    return line;
+  };
+  BlockText read = {line_of({at_row(AsianWordOf("도자기", 31, 137, 95, "kor"), 110, 179)}),
+                    line_of({at_row(AsianWordOf("NB", 32, 94, 48, "eng"), 177, 270)}),
+                    line_of({at_row(AsianWordOf("화폐", 32, 89, 97, "kor"), 268, 317)})};
+  const BlockText alone = {line_of({at_row(AsianWordOf("도자기", 31, 137, 95, "kor"), 110, 179)}),
+                           line_of({at_row(AsianWordOf("서화", 33, 93, 97, "kor"), 189, 238)}),
+                           line_of({at_row(AsianWordOf("화폐", 32, 89, 97, "kor"), 268, 317)})};
+  ChooseAsianWords(read, alone, std::vector<std::string>{"kor"},
+                   [](std::u16string_view word) { return word == u"NB"; });
+  EXPECT_EQ(TextsOf(read[1]), (std::vector<std::string>{"서화"}));
 }
 
 // A line of a block as the recogniser's layout gives it: its ink from `top` to `bottom` around the baseline, and the

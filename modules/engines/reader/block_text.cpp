@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "support/text.h"
 #include "support/unicode.h"
@@ -183,10 +184,39 @@ constexpr size_t kFewestLettersOfATellingGuess = 4;
 // gives way to, in its percent.
 constexpr float kSureLettersOfAScriptWord = 90;
 
-bool ScriptReadingWins(const BlockWord& guess, const BlockWord& own, const KnownWord& known, bool among_script) {
+// Whether the recogniser read vowel points on the word: Latin letters have none.
+bool HasHebrewPoint(std::string_view text) { return std::ranges::any_of(ToUtf16(text), IsHebrewPoint); }
+
+// The script's reading of the place of a Latin guess, as one word: one word of the script, or several that the
+// dictionaries all know, weighed by their symbols together and by the mean of their confidences.
+struct ScriptReading {
+  BlockWord word;
+  bool known = false;
+};
+
+std::optional<ScriptReading> ScriptReadingOf(std::span<const BlockWord* const> lettered, const KnownWord& known) {
+  if (lettered.empty()) return std::nullopt;
+  ScriptReading reading{.word = *lettered.front(), .known = true};
+  reading.word.symbols.clear();
+  double confidence = 0;
+  for (const BlockWord* word : lettered) {
+    const std::string text = word->Text();
+    if (!IsWordOfScript(text)) return std::nullopt;
+    reading.known = reading.known && known(Unmarked(text));
+    confidence += word->confidence;
+    reading.word.symbols.insert(reading.word.symbols.end(), word->symbols.begin(), word->symbols.end());
+  }
+  // Several words stand for one guess only where each is a word that the dictionaries know.
+  if (lettered.size() > 1 && !reading.known) return std::nullopt;
+  reading.word.confidence = static_cast<float>(confidence / static_cast<double>(lettered.size()));
+  return reading;
+}
+
+bool ScriptReadingWins(const BlockWord& guess, const ScriptReading& reading, const KnownWord& known,
+                       bool among_script) {
+  const BlockWord& own = reading.word;
   const std::string own_text = own.Text(), guess_text = guess.Text();
-  if (!IsWordOfScript(own_text)) return false;
-  const bool own_known = known(Unmarked(own_text)), guess_in_dictionary = known(Unmarked(guess_text));
+  const bool own_known = reading.known, guess_in_dictionary = known(Unmarked(guess_text));
   // Figures give way only to a word that the dictionaries know: numbers are figures in the script's text too.
   if (!HasLetter(guess_text) && !own_known) return false;
   const bool guess_known = guess_in_dictionary && LetterCount(guess_text) >= kFewestLettersOfATellingGuess;
@@ -194,8 +224,9 @@ bool ScriptReadingWins(const BlockWord& guess, const BlockWord& own, const Known
   // to tell, as an address or a name of a product is, or an abbreviation, which the script's data reads in fewer
   // letters than it has ("סע" for "PDF"); a short string of Latin letters there, such as "Wan" for "הַגֶּשֶׁר", is
   // a pointed word of the script that the recogniser read in the Latin letters it was surest of, word for word far
-  // surer than of the script's reading with its points.
-  if (among_script && HasLetter(guess_text) && !guess_known && own_known &&
+  // surer than of the script's reading with its points. So is a known Latin word where the script's reading holds
+  // vowel points, which no Latin word has ("wand" for "לְהָבִיא").
+  if (among_script && HasLetter(guess_text) && (!guess_known || HasHebrewPoint(own_text)) && own_known &&
       LettersOfScript(own_text) >= LetterCount(guess_text) && MeanConfidenceOfLetters(own) >= kSureLettersOfAScriptWord)
     return true;
   const float weight = own_known == guess_known ? 0 : own_known ? kWeightOfAKnownWord : -kWeightOfAKnownWord;
@@ -381,26 +412,25 @@ namespace {
 
 // Whether the word of the line at `index` stands among words of the script: no word beside it, read by other data,
 // is a Latin word that the dictionaries know. The ends of the line count as the script's, and so do the Latin scraps
-// that the recogniser makes of pointed words and of the noise beside them ("!HPN? Wp").
+// that the recogniser makes of pointed words and of the noise beside them ("!HPN? Wp"), and the guesses that
+// `gives_way` marks as giving way to the script's reading.
 bool StandsAmongScript(const std::vector<BlockWord>& words, size_t index, std::span<const std::string> script_data,
-                       const KnownWord& known) {
+                       const KnownWord& known, const std::vector<bool>& gives_way) {
   const auto latin = [&](size_t at) {
-    if (at >= words.size() || !IsOtherScriptGuess(words[at], script_data)) return false;
+    if (at >= words.size() || gives_way[at] || !IsOtherScriptGuess(words[at], script_data)) return false;
     const std::string text = words[at].Text();
     return HasLetter(text) && known(Unmarked(text));
   };
   return !latin(index - 1) && !latin(index + 1);
 }
 
-// The one word of the script among the words read in the place of a guess, where the others hold no letter: the
-// script's data may read a list's number, or a figure beside a word, as a word of its own where the guess holds both
-// ("pat" for "1. אֵין"). Null where no word or more than one holds a letter.
-const BlockWord* ScriptWordAmong(std::span<const BlockWord* const> words) {
-  const BlockWord* lettered = nullptr;
+// The words read in the place of a guess that hold a letter: the script's data may read a list's number, or a figure
+// beside a word, as a word of its own where the guess holds both ("pat" for "1. אֵין"), and a short Latin guess may
+// stand where two words of the script do ("Wan" for "סְגִירַת הַגֶּשֶׁר").
+std::vector<const BlockWord*> LetteredWordsAmong(std::span<const BlockWord* const> words) {
+  std::vector<const BlockWord*> lettered;
   for (const BlockWord* word : words) {
-    if (!HasLetter(word->Text())) continue;
-    if (lettered) return nullptr;
-    lettered = word;
+    if (HasLetter(word->Text())) lettered.push_back(word);
   }
   return lettered;
 }
@@ -434,25 +464,40 @@ void PutClosingMarksAfterNumbers(BlockText& text) {
 void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const std::string> script_data,
                        const KnownWord& known) {
   for (BlockLine& line : read) {
+    const size_t count = line.words.size();
+    std::vector<std::vector<const BlockWord*>> own(count);
+    std::vector<std::optional<ScriptReading>> readings(count);
+    for (size_t i = 0; i < count; ++i) {
+      if (IsOtherScriptGuess(line.words[i], script_data)) own[i] = WordsInPlace(alone, line.words[i].box);
+      readings[i] = ScriptReadingOf(LetteredWordsAmong(own[i]), known);
+    }
+    // Each guess is weighed among its neighbours as read, then again among them with those that give way to the
+    // script's reading, a Latin guess beside another no longer.
+    constexpr int kRoundsOfWeighing = 2;
+    std::vector<bool> gives_way(count, false);
+    for (int round = 0; round < kRoundsOfWeighing; ++round) {
+      std::vector<bool> next(count, false);
+      for (size_t i = 0; i < count; ++i) {
+        next[i] = readings[i] && ScriptReadingWins(line.words[i], *readings[i], known,
+                                                   StandsAmongScript(line.words, i, script_data, known, gives_way));
+      }
+      gives_way = std::move(next);
+    }
     BlockLine chosen = line;
     chosen.words.clear();
     std::vector<bool> replaced;
-    for (size_t i = 0; i < line.words.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
       const BlockWord& word = line.words[i];
-      const std::vector<const BlockWord*> own =
-          IsOtherScriptGuess(word, script_data) ? WordsInPlace(alone, word.box) : std::vector<const BlockWord*>{};
-      const BlockWord* script_word = ScriptWordAmong(own);
-      if (!script_word ||
-          !ScriptReadingWins(word, *script_word, known, StandsAmongScript(line.words, i, script_data, known))) {
+      if (!gives_way[i]) {
         chosen.words.push_back(word);
         replaced.push_back(false);
         continue;
       }
-      for (const BlockWord* piece : own) {
+      for (const BlockWord* piece : own[i]) {
         BlockWord& taken = chosen.words.emplace_back(*piece);
         // A word read alone in the guess's place keeps its place.
-        if (own.size() == 1) taken.box = word.box;
-        taken.follows_space = piece == own.front() ? word.follows_space : piece->follows_space;
+        if (own[i].size() == 1) taken.box = word.box;
+        taken.follows_space = piece == own[i].front() ? word.follows_space : piece->follows_space;
         replaced.push_back(true);
       }
     }
@@ -487,13 +532,99 @@ bool HasDigit(std::string_view text) {
 // speck that it reads as a word of its own, sure of the mark, pulls the mean of the words down. A Latin word of
 // technical text that the dictionaries do not know, such as the name of a command, the Asian data reads as figures
 // and a letter or two.
-bool AsianReadingWins(const BlockWord& guess, const std::vector<BlockWord>& own, const std::string& own_text,
-                      const KnownWord& known) {
+bool AsianReadingWins(const BlockWord& guess, bool guess_known, const std::vector<BlockWord>& own,
+                      const std::string& own_text) {
   double words = 0;
   for (const BlockWord& word : own) words += word.confidence;
   if (words / static_cast<double>(own.size()) >= guess.confidence) return true;
-  if (!HasLetter(guess.Text()) || HasDigit(own_text) || known(Unmarked(guess.Text()))) return false;
+  if (!HasLetter(guess.Text()) || HasDigit(own_text) || guess_known) return false;
   return MeanConfidence(own) + kWeightOfAKnownWord >= MeanConfidence({guess});
+}
+
+// The words of the Asian data's reading that stand in `box`, and their text: those whose centres lie in it, and those
+// whose centres lie in no word of the block read, `read`, and which reach into the box more than into any other of
+// its words; they would else be lost ("ロッ" and "カー" where the guess "YF" stands over the first and half the
+// second).
+struct AsianReading {
+  std::vector<BlockWord> words;
+  RECT box{};
+  std::string text;
+};
+
+AsianReading AsianWordsIn(const BlockText& alone, const RECT& box, std::span<const RECT> read) {
+  AsianReading reading;
+  for (const BlockLine& other : alone) {
+    for (const BlockWord& candidate : other.words) {
+      const POINT centre = Center(candidate.box);
+      const bool stray = IsOverlapRects(candidate.box, box) &&
+                         std::ranges::none_of(read, [&](const RECT& word) { return Contains(word, centre); }) &&
+                         Contains(box, *std::ranges::max_element(read, {}, [&](const RECT& word) {
+                                    return Area(Intersection(word, candidate.box));
+                                  }));
+      if (!Contains(box, centre) && !stray) continue;
+      reading.words.push_back(candidate);
+      reading.box = Union(reading.box, candidate.box);
+      reading.text += candidate.Text();
+    }
+  }
+  return reading;
+}
+
+bool IsOfAsianCharacters(const AsianReading& reading, const RECT& place) {
+  return !reading.words.empty() && SharesMostOf(reading.box, place) && IsAsianWord(reading.text);
+}
+
+// Whether a word holds nothing but marks, as "+" for a stroke of a character.
+bool IsMarksAlone(const BlockWord& word) { return !HasLetterOrDigit(word.Text()); }
+
+// A short word of characters may come out as two Latin guesses, or a guess and a mark, with a gap between them where
+// the centre of the Asian data's word lies ("Bei) as" for "陶器"), or in the mark: no guess alone holds it. A run of
+// such guesses and marks, with at least one guess, takes the words whose centres lie in the run's box, when one of
+// them lies in no guess's box and the Asian reading wins against the run as one guess.
+void ChooseAsianWordsAcrossGuesses(BlockLine& line, const std::vector<bool>& guess_stays, const BlockText& alone,
+                                   std::span<const RECT> read, const KnownWord& known) {
+  std::vector<BlockWord>& words = line.words;
+  const auto in_run = [&](size_t at) { return guess_stays[at] || IsMarksAlone(words[at]); };
+  std::vector<BlockWord> chosen;
+  for (size_t first = 0; first < words.size();) {
+    size_t end = first;
+    while (end < words.size() && in_run(end)) ++end;
+    if (end == first) {
+      chosen.push_back(std::move(words[first++]));
+      continue;
+    }
+    const auto run = std::span(words).subspan(first, end - first);
+    BlockWord guess = run.front();
+    guess.symbols.clear();
+    bool guess_known = false, has_guess = false;
+    double confidence = 0;
+    for (size_t i = first; i < end; ++i) {
+      const BlockWord& word = words[i];
+      guess.box = Union(guess.box, word.box);
+      guess.symbols.insert(guess.symbols.end(), word.symbols.begin(), word.symbols.end());
+      confidence += word.confidence;
+      has_guess = has_guess || guess_stays[i];
+      guess_known = guess_known || (HasLetter(word.Text()) && known(Unmarked(word.Text())));
+    }
+    guess.confidence = static_cast<float>(confidence / static_cast<double>(run.size()));
+    AsianReading own = AsianWordsIn(alone, guess.box, read);
+    // The guesses alone were weighed against the words whose centres they hold.
+    const bool between = std::ranges::any_of(own.words, [&](const BlockWord& candidate) {
+      for (size_t i = first; i < end; ++i) {
+        if (guess_stays[i] && Contains(words[i].box, Center(candidate.box))) return false;
+      }
+      return true;
+    });
+    if (run.size() > 1 && has_guess && between && IsOfAsianCharacters(own, guess.box) &&
+        AsianReadingWins(guess, guess_known, own.words, own.text)) {
+      own.words.front().follows_space = run.front().follows_space;
+      for (BlockWord& piece : own.words) chosen.push_back(std::move(piece));
+    } else {
+      for (BlockWord& word : run) chosen.push_back(std::move(word));
+    }
+    first = end;
+  }
+  words = std::move(chosen);
 }
 
 }  // namespace
@@ -504,35 +635,36 @@ bool IsLatinGuessInAsianText(const BlockWord& word, std::span<const std::string>
 
 void ChooseAsianWords(BlockText& read, const BlockText& alone, std::span<const std::string> asian_data,
                       const KnownWord& known) {
+  std::vector<RECT> boxes;
+  for (const BlockLine& line : read) {
+    for (const BlockWord& word : line.words) boxes.push_back(word.box);
+  }
   for (BlockLine& line : read) {
     std::vector<BlockWord> words;
+    std::vector<bool> guess_stays;
     for (BlockWord& word : line.words) {
       if (!IsLatinGuessInAsianText(word, asian_data)) {
         words.push_back(std::move(word));
+        guess_stays.push_back(false);
         continue;
       }
       // The Asian data reads a character or two to a word, so the guess may stand where several of its words do.
-      std::vector<BlockWord> own;
-      RECT own_box{};
-      std::string own_text;
-      for (const BlockLine& other : alone) {
-        for (const BlockWord& candidate : other.words) {
-          if (!Contains(word.box, Center(candidate.box))) continue;
-          own.push_back(candidate);
-          own_box = Union(own_box, candidate.box);
-          own_text += candidate.Text();
-        }
-      }
-      const bool of_asian = !own.empty() && SharesMostOf(own_box, word.box) && IsAsianWord(own_text);
-      const bool guess_wins = !of_asian || !AsianReadingWins(word, own, own_text, known);
+      AsianReading own = AsianWordsIn(alone, word.box, boxes);
+      const bool guess_wins = !IsOfAsianCharacters(own, word.box) ||
+                              !AsianReadingWins(word, known(Unmarked(word.Text())), own.words, own.text);
       if (guess_wins) {
         words.push_back(std::move(word));
+        guess_stays.push_back(true);
         continue;
       }
-      own.front().follows_space = word.follows_space;
-      for (BlockWord& piece : own) words.push_back(std::move(piece));
+      own.words.front().follows_space = word.follows_space;
+      for (BlockWord& piece : own.words) {
+        words.push_back(std::move(piece));
+        guess_stays.push_back(false);
+      }
     }
     line.words = std::move(words);
+    ChooseAsianWordsAcrossGuesses(line, guess_stays, alone, boxes, known);
   }
 }
 

@@ -104,7 +104,8 @@ bool IsLatinGuessInAsianText(const BlockWord& word, std::span<const std::string>
 // `alone`, the same area read with the Asian data alone, that stand in its place, when they are Asian characters and
 // the recogniser is on the mean at least as sure of them, or, against letters that the dictionaries do not know and
 // where the Asian reading holds no figure, nearly as sure of their symbols. A Latin word of the text reads as Latin
-// letters with the Asian data too, and stays.
+// letters with the Asian data too, and stays. Guesses and marks side by side, between which the centre of a word of
+// the Asian reading lies, are weighed as one guess against the words that they hold together.
 void ChooseAsianWords(BlockText& read, const BlockText& alone, std::span<const std::string> asian_data,
                       const KnownWord& known);
 
