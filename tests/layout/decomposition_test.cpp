@@ -1725,6 +1725,73 @@ TEST_F(Decomposition, TheCreditInsideThePhotosFrameIsText) {
   }
 }
 
+// The box of the ink of a picture.
+RECT InkBox(const Picture& picture) {
+  RECT box{picture.width, picture.height, 0, 0};
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      if (picture.At(x, y) < 128)
+        box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1), std::max(box.bottom, y + 1)};
+    }
+  }
+  return box;
+}
+
+// A picture whose frame is open on one side, where its credit is set turned a quarter: the top rule of the frame and
+// the dark ground at its foot reach past the credit's middle, so that the picture's box covers half of the line. The
+// credit is a zone of turned text, read upward on the right and downward on the left, and the picture keeps clear of
+// it.
+TEST_F(Decomposition, ACreditTurnedAtThePicturesOpenSideIsTurnedText) {
+  constexpr RECT kPicture{700, 850, 1800, 2300};
+  constexpr int kCreditTop = 900, kIntoPicture = 20;
+  const TextStyle credit_face{.font = "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheros-regular.otf",
+                              .points = 7};
+  const TextStyle body_face{.font = "/usr/share/fonts/truetype/adf/TribunADFStd-Regular.otf", .points = 10};
+  for (const bool on_right : {true, false}) {
+    SCOPED_TRACE(on_right);
+    PagePainter painter = PagePainter::A4();
+    painter.Paragraph({250, 250, 2230, 750}, Prose(80, 11), body_face);
+    painter.Paragraph({250, 2450, 2230, 3200}, Prose(160, 12), body_face);
+    const std::vector<DrawnWord> body = painter.Words();
+
+    // A large dark letter-like shape with white inside it, standing on a dark ground, under a rule; the frame's one
+    // upright side stands away from the credit.
+    painter.Fill({kPicture.left, kPicture.top, kPicture.right, kPicture.top + 4});
+    if (on_right) {
+      painter.Fill({kPicture.left, kPicture.top, kPicture.left + 4, kPicture.bottom});
+    } else {
+      painter.Fill({kPicture.right - 4, kPicture.top, kPicture.right, kPicture.bottom});
+    }
+    painter.Fill({kPicture.left, 1850, kPicture.right, kPicture.bottom});
+    painter.Fill({950, 950, 1550, 1850});
+    painter.Fill({1050, 1100, 1300, 1400}, 255);
+    painter.Fill({1150, 1500, 1450, 1750}, 255);
+
+    PagePainter line_painter(1000, 90);
+    line_painter.Line(20, 60, "Courtesy of Ruth Ellery, Harbour Museum archive", credit_face);
+    const Picture turned = TurnedRight(line_painter.Pixels(), on_right ? 3 : 1);
+    const RECT ink = InkBox(turned);
+    const int left = on_right ? kPicture.right - kIntoPicture - ink.left : kPicture.left + kIntoPicture - ink.right;
+    const int top = kCreditTop - ink.top;
+    for (int y = ink.top; y < ink.bottom; ++y) {
+      for (int x = ink.left; x < ink.right; ++x) painter.Pixels().At(left + x, top + y) = turned.At(x, y);
+    }
+    const RECT credit = Offset(ink, left, top);
+
+    const auto page = PageWith(ToImage(WithNoise(painter.Pixels(), 6), 1, 300));
+    ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, false), REC_OK);
+    const auto turned_zones = ZonesOfType(*page, on_right ? ZT_LEFTTEXT : ZT_RIGHTTEXT);
+    ASSERT_EQ(turned_zones.size(), 1u);
+    EXPECT_TRUE(Contains(turned_zones[0]->rect, credit));
+    const auto graphics = ZonesOfType(*page, ZT_GRAPHIC);
+    EXPECT_FALSE(graphics.empty());
+    for (const CZone* graphic : graphics) {
+      for (const RECT& rect : graphic->Rects()) EXPECT_FALSE(IsOverlapRects(rect, credit));
+    }
+    EXPECT_GE(ShareInZones(*page, body), 0.98);
+  }
+}
+
 TEST_F(Decomposition, TheTextOfAFramedBoxBetweenTwoDrawingsStaysText) {
   for (const int dpi : {300, 400}) {
     const auto scaled = [&](int pixels) { return pixels * dpi / 300; };
