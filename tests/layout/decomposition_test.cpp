@@ -1422,6 +1422,33 @@ TEST_F(Decomposition, AHeadPieceIsAPictureAndMonospacedCodeAndCapitalsStayText) 
   }
 }
 
+// A diagram set in type numbers the places of a border: short rows that repeat one digit nine times at word spaces,
+// between lines of prose. A digit repeated at even steps is one picture too, but the rows are lines of text, an inch
+// and a half long, where a head-piece runs across its column.
+TEST_F(Decomposition, RowsOfOneDigitRepeatedAreText) {
+  const TextStyle face{.font = "/usr/share/fonts/opentype/sortsmill/GoudyBookletter1911.otf", .points = 11};
+  PagePainter painter = PagePainter::A4();
+  painter.Paragraph({300, 300, 2200, 800}, Prose(120, 21), face);
+  const size_t first_row = painter.Words().size();
+  const int space = 2 * painter.TextWidth(" ", face);
+  const auto row = [&](int baseline, std::string_view first, std::string_view repeated, std::string_view last) {
+    int x = 1000;
+    for (int k = 0; k < 11; ++k) {
+      const std::string_view digit = k == 0 ? first : k == 10 ? last : repeated;
+      painter.Line(x, baseline, digit, face);
+      x += painter.TextWidth(digit, face) + space;
+    }
+  };
+  row(960, "0", "1", "2");
+  row(1110, "5", "6", "7");
+  const std::vector<DrawnWord> rows(painter.Words().begin() + static_cast<std::ptrdiff_t>(first_row),
+                                    painter.Words().end());
+  painter.Paragraph({300, 1250, 2200, 1800}, Prose(120, 22), face);
+  const auto page = Zoned(painter);
+  EXPECT_TRUE(ZonesOfType(*page, ZT_GRAPHIC).empty());
+  EXPECT_GE(ShareInZones(*page, rows), 0.8);
+}
+
 // A decorated initial cut in wood prints as a black block with the letter and its ornament white inside it, set in the
 // corner of its paragraph with the first lines beside it. It is a picture: had it been left to the text around it,
 // the lines beside it would have been read with the block in front of them.
