@@ -159,10 +159,11 @@ class CreditSearch {
 // A column of text that the picture interrupts reads on below the picture and its credit, not before them: its zone
 // is parted into what stands above the picture, what stands beside it and what stands below, and the credit's zone
 // goes before the last. The credit's band leaves the text that it stands in. Returns where the credit's zone goes, or
-// -1 on a failure.
-int MakeRoomInText(CPage& page, const RECT& picture, const RECT& credit, int after) {
+// -1 on a failure. Only the zones from `first_zone` on, which this search found, are parted; `picture_zone` follows
+// the picture's zone as zones go in before it.
+int MakeRoomInText(CPage& page, int first_zone, const RECT& picture, const RECT& credit, int& picture_zone) {
   const RECT both = Union(picture, credit);
-  for (int z = 0; z < page.OCRZoneCount(); ++z) {
+  for (int z = first_zone; z < page.OCRZoneCount(); ++z) {
     CZone& text = *page.OCRZone(z);
     if (text.type != ZT_FLOW || !IsOverlapRects(text.rect, credit)) continue;
     const RECT column = text.rect;
@@ -181,9 +182,10 @@ int MakeRoomInText(CPage& page, const RECT& picture, const RECT& credit, int aft
       if (k == 0) part.SubRect(credit, true, true);
       if (!page.InsertOCRZone(z + 1 + k, part)) return -1;
     }
+    if (z < picture_zone) picture_zone += 2;
     return z + 2;
   }
-  return after;
+  return picture_zone + 1;
 }
 
 }  // namespace
@@ -204,7 +206,7 @@ RECERR DecompSeparateTurnedCredits(CPage& page, int first_zone, const CZone& mod
       CZone shrunk = *page.OCRZone(z);
       if (!shrunk.SubRect(rect, true, true) || shrunk.Rects().empty()) continue;
       page.SetOCRZone(z, shrunk);
-      const int at = MakeRoomInText(page, shrunk.rect, rect, z + 1);
+      const int at = MakeRoomInText(page, first_zone, shrunk.rect, rect, z);
       if (at < 0) return Failed(LastError()) ? LastError() : SetError(API_INTERNAL_ERR);
       CZone turned = model;
       turned.type = type;
