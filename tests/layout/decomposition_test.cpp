@@ -1424,8 +1424,9 @@ TEST_F(Decomposition, AHeadPieceIsAPictureAndMonospacedCodeAndCapitalsStayText) 
 
 // A diagram set in type numbers the places of a border: short rows that repeat one digit nine times at word spaces,
 // between lines of prose. A digit repeated at even steps is one picture too, but the rows are lines of text, an inch
-// and a half long, where a head-piece runs across its column.
-TEST_F(Decomposition, RowsOfOneDigitRepeatedAreText) {
+// and a half long, where a head-piece runs across its column. A row as short of two motifs set in turn, diamonds and
+// discs, is an ornament between the paragraphs all the same.
+TEST_F(Decomposition, RowsOfOneDigitRepeatedAreTextAndAShortRowOfTwoMotifsInTurnIsAPicture) {
   const TextStyle face{.font = "/usr/share/fonts/opentype/sortsmill/GoudyBookletter1911.otf", .points = 11};
   PagePainter painter = PagePainter::A4();
   painter.Paragraph({300, 300, 2200, 800}, Prose(120, 21), face);
@@ -1444,8 +1445,22 @@ TEST_F(Decomposition, RowsOfOneDigitRepeatedAreText) {
   const std::vector<DrawnWord> rows(painter.Words().begin() + static_cast<std::ptrdiff_t>(first_row),
                                     painter.Words().end());
   painter.Paragraph({300, 1250, 2200, 1800}, Prose(120, 22), face);
+
+  constexpr int kOrnamentMiddle = 1950, kHalf = 18, kPitch = 60;
+  const RECT ornament{1000, kOrnamentMiddle - kHalf, 1000 + 6 * kPitch + 2 * kHalf, kOrnamentMiddle + kHalf};
+  for (int k = 0; k < 7; ++k) {
+    const int cx = ornament.left + kHalf + k * kPitch;
+    for (int dy = -kHalf; dy <= kHalf; ++dy) {
+      const int half = k % 2 == 0 ? kHalf - std::abs(dy) : static_cast<int>(std::sqrt(kHalf * kHalf - dy * dy));
+      painter.Fill({cx - half, kOrnamentMiddle + dy, cx + half + 1, kOrnamentMiddle + dy + 1});
+    }
+  }
+  painter.Paragraph({300, 2100, 2200, 2600}, Prose(120, 23), face);
+
   const auto page = Zoned(painter);
-  EXPECT_TRUE(ZonesOfType(*page, ZT_GRAPHIC).empty());
+  const auto graphics = ZonesOfType(*page, ZT_GRAPHIC);
+  ASSERT_EQ(graphics.size(), 1u);
+  EXPECT_TRUE(IsOverlapRects(graphics[0]->rect, ornament));
   EXPECT_GE(ShareInZones(*page, rows), 0.8);
 }
 

@@ -4,8 +4,9 @@
 // scan's noise, at one even pitch. Letters of one face differ in their ink even where their boxes match, as the
 // lowercase of a fixed-pitch face does, and a word does not repeat one letter eight times at even steps. A band may
 // also set two motifs in turn, each a copy of the one two steps before it; no word alternates two letters three
-// times over at even steps. A band runs across its column for inches, where a line of text may repeat one digit or
-// sign with spaces between, as a diagram set in type numbers its places.
+// times over at even steps. A band of one motif runs across its column for inches, where a line of text may repeat one
+// digit or sign with spaces between, as a diagram set in type numbers its places; two motifs in turn make an ornament
+// however short the row.
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -182,8 +183,7 @@ bool HoldsRepeatedMotif(const CImage& image, const RECT& area, int noise, int le
     std::vector<int> run = EvenRun(pieces, group);
     if (std::ssize(run) >= kMinCopies && SpanOf(pieces, run) >= least_span) rows_of_size.push_back(std::move(run));
   }
-  std::vector<int> tall_row = TallRow(pieces, extent);
-  if (SpanOf(pieces, tall_row) < least_span) tall_row.clear();
+  const std::vector<int> tall_row = TallRow(pieces, extent);
   if (rows_of_size.empty() && tall_row.empty()) return false;
 
   const auto locked = LockArea(&image, &area, {1});
