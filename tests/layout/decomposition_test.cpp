@@ -1422,6 +1422,48 @@ TEST_F(Decomposition, AHeadPieceIsAPictureAndMonospacedCodeAndCapitalsStayText) 
   }
 }
 
+// A diagram set in type numbers the places of a border: short rows that repeat one digit nine times at word spaces,
+// between lines of prose. A digit repeated at even steps is one picture too, but the rows are lines of text, an inch
+// and a half long, where a head-piece runs across its column. A row as short of two motifs set in turn, diamonds and
+// discs, is an ornament between the paragraphs all the same.
+TEST_F(Decomposition, RowsOfOneDigitRepeatedAreTextAndAShortRowOfTwoMotifsInTurnIsAPicture) {
+  const TextStyle face{.font = "/usr/share/fonts/opentype/sortsmill/GoudyBookletter1911.otf", .points = 11};
+  PagePainter painter = PagePainter::A4();
+  painter.Paragraph({300, 300, 2200, 800}, Prose(120, 21), face);
+  const size_t first_row = painter.Words().size();
+  const int space = 2 * painter.TextWidth(" ", face);
+  const auto row = [&](int baseline, std::string_view first, std::string_view repeated, std::string_view last) {
+    int x = 1000;
+    for (int k = 0; k < 11; ++k) {
+      const std::string_view digit = k == 0 ? first : k == 10 ? last : repeated;
+      painter.Line(x, baseline, digit, face);
+      x += painter.TextWidth(digit, face) + space;
+    }
+  };
+  row(960, "0", "1", "2");
+  row(1110, "5", "6", "7");
+  const std::vector<DrawnWord> rows(painter.Words().begin() + static_cast<std::ptrdiff_t>(first_row),
+                                    painter.Words().end());
+  painter.Paragraph({300, 1250, 2200, 1800}, Prose(120, 22), face);
+
+  constexpr int kOrnamentMiddle = 1950, kHalf = 18, kPitch = 60;
+  const RECT ornament{1000, kOrnamentMiddle - kHalf, 1000 + 6 * kPitch + 2 * kHalf, kOrnamentMiddle + kHalf};
+  for (int k = 0; k < 7; ++k) {
+    const int cx = ornament.left + kHalf + k * kPitch;
+    for (int dy = -kHalf; dy <= kHalf; ++dy) {
+      const int half = k % 2 == 0 ? kHalf - std::abs(dy) : static_cast<int>(std::sqrt(kHalf * kHalf - dy * dy));
+      painter.Fill({cx - half, kOrnamentMiddle + dy, cx + half + 1, kOrnamentMiddle + dy + 1});
+    }
+  }
+  painter.Paragraph({300, 2100, 2200, 2600}, Prose(120, 23), face);
+
+  const auto page = Zoned(painter);
+  const auto graphics = ZonesOfType(*page, ZT_GRAPHIC);
+  ASSERT_EQ(graphics.size(), 1u);
+  EXPECT_TRUE(IsOverlapRects(graphics[0]->rect, ornament));
+  EXPECT_GE(ShareInZones(*page, rows), 0.8);
+}
+
 // A decorated initial cut in wood prints as a black block with the letter and its ornament white inside it, set in the
 // corner of its paragraph with the first lines beside it. It is a picture: had it been left to the text around it,
 // the lines beside it would have been read with the block in front of them.
@@ -1722,6 +1764,73 @@ TEST_F(Decomposition, TheCreditInsideThePhotosFrameIsText) {
     EXPECT_EQ(ZonesOfType(*page, ZT_GRAPHIC).size(), 1u);
     EXPECT_EQ(ShareInZones(*page, credit), 1.0);
     EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
+  }
+}
+
+// The box of the ink of a picture.
+RECT InkBox(const Picture& picture) {
+  RECT box{picture.width, picture.height, 0, 0};
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      if (picture.At(x, y) < 128)
+        box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1), std::max(box.bottom, y + 1)};
+    }
+  }
+  return box;
+}
+
+// A picture whose frame is open on one side, where its credit is set turned a quarter: the top rule of the frame and
+// the dark ground at its foot reach past the credit's middle, so that the picture's box covers half of the line. The
+// credit is a zone of turned text, read upward on the right and downward on the left, and the picture keeps clear of
+// it.
+TEST_F(Decomposition, ACreditTurnedAtThePicturesOpenSideIsTurnedText) {
+  constexpr RECT kPicture{700, 850, 1800, 2300};
+  constexpr int kCreditTop = 900, kIntoPicture = 20;
+  const TextStyle credit_face{.font = "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheros-regular.otf",
+                              .points = 7};
+  const TextStyle body_face{.font = "/usr/share/fonts/truetype/adf/TribunADFStd-Regular.otf", .points = 10};
+  for (const bool on_right : {true, false}) {
+    SCOPED_TRACE(on_right);
+    PagePainter painter = PagePainter::A4();
+    painter.Paragraph({250, 250, 2230, 750}, Prose(80, 11), body_face);
+    painter.Paragraph({250, 2450, 2230, 3200}, Prose(160, 12), body_face);
+    const std::vector<DrawnWord> body = painter.Words();
+
+    // A large dark letter-like shape with white inside it, standing on a dark ground, under a rule; the frame's one
+    // upright side stands away from the credit.
+    painter.Fill({kPicture.left, kPicture.top, kPicture.right, kPicture.top + 4});
+    if (on_right) {
+      painter.Fill({kPicture.left, kPicture.top, kPicture.left + 4, kPicture.bottom});
+    } else {
+      painter.Fill({kPicture.right - 4, kPicture.top, kPicture.right, kPicture.bottom});
+    }
+    painter.Fill({kPicture.left, 1850, kPicture.right, kPicture.bottom});
+    painter.Fill({950, 950, 1550, 1850});
+    painter.Fill({1050, 1100, 1300, 1400}, 255);
+    painter.Fill({1150, 1500, 1450, 1750}, 255);
+
+    PagePainter line_painter(1000, 90);
+    line_painter.Line(20, 60, "Courtesy of Ruth Ellery, Harbour Museum archive", credit_face);
+    const Picture turned = TurnedRight(line_painter.Pixels(), on_right ? 3 : 1);
+    const RECT ink = InkBox(turned);
+    const int left = on_right ? kPicture.right - kIntoPicture - ink.left : kPicture.left + kIntoPicture - ink.right;
+    const int top = kCreditTop - ink.top;
+    for (int y = ink.top; y < ink.bottom; ++y) {
+      for (int x = ink.left; x < ink.right; ++x) painter.Pixels().At(left + x, top + y) = turned.At(x, y);
+    }
+    const RECT credit = Offset(ink, left, top);
+
+    const auto page = PageWith(ToImage(WithNoise(painter.Pixels(), 6), 1, 300));
+    ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, false), REC_OK);
+    const auto turned_zones = ZonesOfType(*page, on_right ? ZT_LEFTTEXT : ZT_RIGHTTEXT);
+    ASSERT_EQ(turned_zones.size(), 1u);
+    EXPECT_TRUE(Contains(turned_zones[0]->rect, credit));
+    const auto graphics = ZonesOfType(*page, ZT_GRAPHIC);
+    EXPECT_FALSE(graphics.empty());
+    for (const CZone* graphic : graphics) {
+      for (const RECT& rect : graphic->Rects()) EXPECT_FALSE(IsOverlapRects(rect, credit));
+    }
+    EXPECT_GE(ShareInZones(*page, body), 0.98);
   }
 }
 

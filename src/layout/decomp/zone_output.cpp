@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "layout/decomp/builders.h"
+#include "layout/decomp/picture_credits.h"
 #include "page/page.h"
 #include "page/table/zone_tables.h"
 #include "page/zones/zone.h"
@@ -75,6 +76,7 @@ RECERR DecompBlocksToZones(DECOMPSTATE& state) {
     }
   }
 
+  const int first_zone = page.OCRZoneCount();
   for (size_t i = 0; i < blocks.size();) {
     const DECOMPBLOCK& first = blocks[i];
     std::vector<RECT> rects;
@@ -85,6 +87,7 @@ RECERR DecompBlocksToZones(DECOMPSTATE& state) {
     }
     RETURN_IF_FAILED(AppendZones(page, model, first, rects));
   }
+  if (state.fullAnalysis) RETURN_IF_FAILED(DecompSeparateTurnedCredits(page, first_zone, model));
 
   for (int i = 0; i < page.OCRZoneCount(); ++i) {
     if (page.OCRZone(i)->type == ZT_TABLE && !page.OCRZone(i)->table) TableCreateTableInfoInOCRZone(page, i);

@@ -4,7 +4,9 @@
 // scan's noise, at one even pitch. Letters of one face differ in their ink even where their boxes match, as the
 // lowercase of a fixed-pitch face does, and a word does not repeat one letter eight times at even steps. A band may
 // also set two motifs in turn, each a copy of the one two steps before it; no word alternates two letters three
-// times over at even steps.
+// times over at even steps. A band of one motif runs across its column for inches, where a line of text may repeat one
+// digit or sign with spaces between, as a diagram set in type numbers its places; two motifs in turn make an ornament
+// however short the row.
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -23,6 +25,7 @@ constexpr int kPitchParts = 8;        // and an eighth of the pitch between two 
 constexpr int kTallParts = 3;         // the leading motif fills at least a third of the band's height
 constexpr int kMaxAspect = 3;         // and is no rule or dash: neither side three times the other
 constexpr int kMinTurns = 3;          // copies of each of two motifs set in turn: ABABAB at the least
+constexpr int kLeastBandInches = 2;   // from its first copy to its last
 
 struct Piece {
   RECT box;
@@ -105,6 +108,16 @@ std::vector<int> EvenRun(const std::vector<Piece>& pieces, std::vector<int> memb
   return best;
 }
 
+// The width from the first of the run's pieces to the last.
+int SpanOf(const std::vector<Piece>& pieces, const std::vector<int>& run) {
+  int left = INT32_MAX, right = INT32_MIN;
+  for (const int m : run) {
+    left = std::min(left, pieces[m].box.left);
+    right = std::max(right, pieces[m].box.right);
+  }
+  return run.empty() ? 0 : right - left;
+}
+
 bool IsCompact(const RECT& box) {
   return Width(box) <= kMaxAspect * Height(box) && Height(box) <= kMaxAspect * Width(box);
 }
@@ -141,7 +154,7 @@ bool SetsTwoMotifsInTurn(const ConstPixelRows& rows, const RECT& area, const std
 
 // Whether most of the objects of the area are copies of motifs, each repeated at an even pitch, one of them tall; or
 // copies of two tall motifs set in turn along one row.
-bool HoldsRepeatedMotif(const CImage& image, const RECT& area, int noise) {
+bool HoldsRepeatedMotif(const CImage& image, const RECT& area, int noise, int least_span) {
   std::vector<ImageObject> objects;
   if (!SegmCollectBands(&image, &area, objects)) return false;
   std::vector<Piece> pieces;
@@ -168,7 +181,7 @@ bool HoldsRepeatedMotif(const CImage& image, const RECT& area, int noise) {
   for (auto& group : by_size) {
     if (std::ssize(group) < kMinCopies) continue;
     std::vector<int> run = EvenRun(pieces, group);
-    if (std::ssize(run) >= kMinCopies) rows_of_size.push_back(std::move(run));
+    if (std::ssize(run) >= kMinCopies && SpanOf(pieces, run) >= least_span) rows_of_size.push_back(std::move(run));
   }
   const std::vector<int> tall_row = TallRow(pieces, extent);
   if (rows_of_size.empty() && tall_row.empty()) return false;
@@ -190,7 +203,7 @@ bool HoldsRepeatedMotif(const CImage& image, const RECT& area, int noise) {
       if (SameInk(rows, area, pieces[run[run.size() / 2]], pieces[m])) alike.push_back(m);
     }
     const std::vector<int> motif = EvenRun(pieces, alike);
-    if (std::ssize(motif) < kMinCopies) continue;
+    if (std::ssize(motif) < kMinCopies || SpanOf(pieces, motif) < least_span) continue;
     copies += static_cast<int>(std::ssize(alike));
     tall |= IsTallMotif(pieces[motif[0]].box, extent);
   }
@@ -202,12 +215,12 @@ bool HoldsRepeatedMotif(const CImage& image, const RECT& area, int noise) {
 }  // namespace
 
 void DecompTakeMotifBands(DECOMPSTATE& state, const CImage& image) {
-  const int noise = std::max(1, state.unitDiv50);
+  const int noise = std::max(1, state.unitDiv50), least_span = kLeastBandInches * state.inchX;
   const RECT page = RectOfSize(image.GetSize());
   std::vector<int> bands;
   for (auto [i, block] : LiveOpen(state)) {
     if (Height(block) >= state.unit || IsTable(block) || block.type == BlockKind::kCaption) continue;
-    if (HoldsRepeatedMotif(image, Intersection(block.rect, page), noise)) bands.push_back(i);
+    if (HoldsRepeatedMotif(image, Intersection(block.rect, page), noise, least_span)) bands.push_back(i);
   }
   // Making a block fixed moves only the open blocks before it, so the later indices stay valid.
   for (const int i : bands) {

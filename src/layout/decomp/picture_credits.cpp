@@ -1,0 +1,222 @@
+#include "layout/decomp/picture_credits.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "geometry/rect.h"
+#include "image/components/segmentation.h"
+#include "image/image.h"
+#include "page/page.h"
+#include "page/zones/zone.h"
+#include "preprocess/derived_images.h"
+#include "preprocess/skew/skew_detection.h"
+#include "support/settings/collection.h"
+
+namespace velmora {
+namespace {
+
+// The band beside a picture's side in which a credit is looked for, inward and outward: an inch divided by this.
+constexpr int kSideReachParts = 4;
+// A letter is no larger than an inch divided by this either way, and no smaller than an inch divided by the other.
+constexpr int kLetterMostParts = 5, kLetterLeastParts = 100;
+// A turned line: at least this many letters over at least half an inch, no wider than a quarter of an inch and five
+// times as long as it is wide.
+constexpr int kFewestLetters = 8, kLeastLengthParts = 2, kMostWidthParts = 4, kSlenderness = 5;
+// The letters of one line follow each other closely: the gaps between them, word spaces included, are below an inch
+// divided by this, and the typical one below an inch divided by the other. Lines of text read across, cut by one
+// column, leave a gap of their leading between each letter and the next.
+constexpr int kMostGapParts = 10, kTypicalGapParts = 40;
+// No part of the picture comes nearer to the line than an inch divided by this.
+constexpr int kClearanceParts = 30;
+// A strip holding more objects than this is a screen or a photo's grain, not a picture's margin.
+constexpr size_t kMostStripObjects = 5000;
+// As the orientation test of turned table cells asks it.
+constexpr int kOrientationFlags = 112, kFewestOrientationLetters = 2;
+
+enum class Side { kLeft, kRight };
+
+struct StripObject {
+  RECT box;
+  bool letter;
+};
+
+struct TurnedLine {
+  RECT band{};
+  int letters = 0;
+};
+
+class CreditSearch {
+ public:
+  CreditSearch(CPage& page, CImage& image) : page_(page), image_(image), dpi_(image.GetResolution()) {}
+
+  // The turned line along `side` of the picture, and the turn that reads it.
+  std::optional<std::pair<RECT, ZONETYPE>> Find(const RECT& picture, Side side) {
+    const int reach = dpi_.cx / kSideReachParts;
+    const int edge = side == Side::kRight ? picture.right : picture.left;
+    const RECT strip = Intersection({edge - reach, picture.top, edge + reach, picture.bottom}, ImageBounds());
+    if (IsEmpty(strip) || !CollectObjects(strip)) return std::nullopt;
+    const TurnedLine line = LongestLine();
+    if (!IsTurnedLine(line) || !StandsClear(line.band) || !ReachesInto(line.band, picture)) return std::nullopt;
+    const ZONETYPE type = TurnOf(line.band);
+    if (type == ZT_FLOW) return std::nullopt;
+    return std::pair{line.band, type};
+  }
+
+  int Clearance() const { return dpi_.cx / kClearanceParts; }
+
+ private:
+  RECT ImageBounds() const { return {0, 0, image_.GetSize().cx, image_.GetSize().cy}; }
+
+  // Objects cut by the strip's sides are pieces of something larger.
+  bool CollectObjects(const RECT& strip) {
+    objects_.clear();
+    const int most = dpi_.cx / kLetterMostParts, least = dpi_.cx / kLetterLeastParts;
+    const bool whole = ImageSegmentation(&image_, &strip, [&](const ImageObject& object) {
+      const RECT& box = object.box;
+      const bool cut = box.left <= strip.left || box.right >= strip.right;
+      const int longer = std::max(Width(box), Height(box));
+      // Specks of the paper neither make a line nor part it from the picture.
+      if (cut || longer >= least) objects_.push_back({box, !cut && longer <= most});
+      return objects_.size() <= kMostStripObjects;
+    });
+    return whole && !objects_.empty();
+  }
+
+  // The letters that reach into the columns of one letter, taken in order down the strip, make a line while each
+  // follows the last closely; each letter is tried in turn. Marks such as quotes and commas stand to one side of the
+  // line's middle but still reach into the columns of its capitals.
+  TurnedLine LongestLine() const {
+    TurnedLine best;
+    std::vector<RECT> crossed;
+    for (const StripObject& seed : objects_) {
+      if (!seed.letter) continue;
+      crossed.clear();
+      for (const StripObject& object : objects_) {
+        if (object.letter && VerticalMatch(object.box, seed.box)) crossed.push_back(object.box);
+      }
+      std::ranges::sort(crossed, {}, &RECT::top);
+      for (size_t first = 0; first < crossed.size();) {
+        const auto [line, next] = ChainFrom(crossed, first);
+        if (line.letters > best.letters) best = line;
+        first = next;
+      }
+    }
+    return best;
+  }
+
+  std::pair<TurnedLine, size_t> ChainFrom(const std::vector<RECT>& crossed, size_t first) const {
+    const int most_gap = dpi_.cy / kMostGapParts;
+    TurnedLine line{crossed[first], 1};
+    std::vector<int> gaps;
+    size_t next = first + 1;
+    for (; next < crossed.size() && crossed[next].top - line.band.bottom <= most_gap; ++next) {
+      gaps.push_back(std::max(0, crossed[next].top - line.band.bottom));
+      line.band = Union(line.band, crossed[next]);
+      ++line.letters;
+    }
+    if (!gaps.empty()) {
+      std::ranges::nth_element(gaps, gaps.begin() + gaps.size() / 2);
+      if (gaps[gaps.size() / 2] >= dpi_.cy / kTypicalGapParts) line.letters = 0;
+    }
+    return {line, next};
+  }
+
+  bool IsTurnedLine(const TurnedLine& line) const {
+    const int width = Width(line.band), height = Height(line.band);
+    return line.letters >= kFewestLetters && height >= dpi_.cy / kLeastLengthParts &&
+           width <= dpi_.cx / kMostWidthParts && height >= kSlenderness * width;
+  }
+
+  // Nothing but letters lies beside the line: the picture keeps its distance.
+  bool StandsClear(const RECT& band) const {
+    const RECT around = Inflate(band, Clearance(), 0);
+    return std::ranges::none_of(
+        objects_, [&](const StripObject& object) { return !object.letter && IsOverlapRects(object.box, around); });
+  }
+
+  // A line wholly outside the picture was never covered by it.
+  static bool ReachesInto(const RECT& band, const RECT& picture) { return IsOverlapRects(band, picture); }
+
+  // The orientation test reads the band as a page of its own.
+  ZONETYPE TurnOf(const RECT& band) {
+    const RECT area = Intersection(Inflate(band, Clearance(), Clearance()), ImageBounds());
+    CImage cut;
+    if (!cut.GetImageArea(&image_, &area)) return ZT_FLOW;
+    IMG_ROTATE rotation = ROT_NO;
+    const TemporaryCollection settings;
+    sts_MinLetterNum.Set(kFewestOrientationLetters);
+    if (!ImageOrientDetect(&page_, &cut, kMeasureSlope, &rotation, kOrientationFlags)) return ZT_FLOW;
+    return rotation == ROT_RIGHT ? ZT_LEFTTEXT : rotation == ROT_LEFT ? ZT_RIGHTTEXT : ZT_FLOW;
+  }
+
+  CPage& page_;
+  CImage& image_;
+  const SIZE dpi_;
+  std::vector<StripObject> objects_;
+};
+
+// A column of text that the picture interrupts reads on below the picture and its credit, not before them: its zone
+// is parted into what stands above the picture, what stands beside it and what stands below, and the credit's zone
+// goes before the last. The credit's band leaves the text that it stands in. Returns where the credit's zone goes, or
+// -1 on a failure. Only the zones from `first_zone` on, which this search found, are parted; `picture_zone` follows
+// the picture's zone as zones go in before it.
+int MakeRoomInText(CPage& page, int first_zone, const RECT& picture, const RECT& credit, int& picture_zone) {
+  const RECT both = Union(picture, credit);
+  for (int z = first_zone; z < page.OCRZoneCount(); ++z) {
+    CZone& text = *page.OCRZone(z);
+    if (text.type != ZT_FLOW || !IsOverlapRects(text.rect, credit)) continue;
+    const RECT column = text.rect;
+    const bool interrupted = text.Rects().size() == 1 && column.top < both.top && column.bottom > both.bottom &&
+                             column.left <= both.left && column.right >= both.right;
+    if (!interrupted) {
+      text.SubRect(credit, true, true);
+      continue;
+    }
+    const RECT parts[] = {{column.left, both.top, column.right, both.bottom},
+                          {column.left, both.bottom, column.right, column.bottom}};
+    CZone part = text;
+    page.SetOCRZoneRect(z, {column.left, column.top, column.right, both.top});
+    for (int k = 0; k < 2; ++k) {
+      part.AssignRects(std::span(&parts[k], 1));
+      if (k == 0) part.SubRect(credit, true, true);
+      if (!page.InsertOCRZone(z + 1 + k, part)) return -1;
+    }
+    if (z < picture_zone) picture_zone += 2;
+    return z + 2;
+  }
+  return picture_zone + 1;
+}
+
+}  // namespace
+
+RECERR DecompSeparateTurnedCredits(CPage& page, int first_zone, const CZone& model) {
+  CImage* image = nullptr;
+  if (Failed(ImgGetImg(page.Handle(), II_BW, &image)) || !image) return REC_OK;
+  CreditSearch search(page, *image);
+  for (int z = first_zone; z < page.OCRZoneCount(); ++z) {
+    if (page.OCRZone(z)->type != ZT_GRAPHIC || page.OCRZone(z)->Rects().size() != 1) continue;
+    for (const Side side : {Side::kRight, Side::kLeft}) {
+      const RECT picture = page.OCRZone(z)->rect;
+      const auto credit = search.Find(picture, side);
+      if (!credit) continue;
+      const auto [band, type] = *credit;
+      const RECT rect = Inflate(band, search.Clearance() / 2, search.Clearance() / 2);
+      // The picture keeps its rows above and below the credit.
+      CZone shrunk = *page.OCRZone(z);
+      if (!shrunk.SubRect(rect, true, true) || shrunk.Rects().empty()) continue;
+      page.SetOCRZone(z, shrunk);
+      const int at = MakeRoomInText(page, first_zone, shrunk.rect, rect, z);
+      if (at < 0) return Failed(LastError()) ? LastError() : SetError(API_INTERNAL_ERR);
+      CZone turned = model;
+      turned.type = type;
+      turned.AssignRects(std::span(&rect, 1));
+      if (!page.InsertOCRZone(at, turned)) return Failed(LastError()) ? LastError() : SetError(API_INTERNAL_ERR);
+      if (at <= z) ++z;
+      break;
+    }
+  }
+  return REC_OK;
+}
+
+}  // namespace velmora

@@ -1,0 +1,15 @@
+// A credit or caption set turned a quarter along the side of a picture, where the picture's box reaches over it: it
+// becomes a zone of turned text of its own, and the picture gives up the band that holds it.
+#pragma once
+
+#include "support/error.h"
+
+namespace velmora {
+
+class CPage;
+class CZone;
+
+// Looks along the sides of the graphic zones from `first_zone` on; `model` is what a new zone inherits.
+RECERR DecompSeparateTurnedCredits(CPage& page, int first_zone, const CZone& model);
+
+}  // namespace velmora
