@@ -111,6 +111,13 @@ if sys.argv[5] == "bilevel":
 page.save(sys.argv[2], dpi=(dpi, dpi), compression="group4" if sys.argv[5] == "bilevel" else "tiff_lzw")
 )";
 
+// Lines of numbers and a Latin word in a face of plain strokes.
+constexpr char kSindbad[] = "/usr/share/fonts/truetype/fonts-arabeyes/ae_Sindbad.ttf";
+constexpr char kDates[] =
+    "ولد الكاتب في 14 مارس 1932 وتوفي بعد أن نشر 27 كتابا.\n"
+    "استخدم المهندس برنامج Excel لحساب تكاليف المشروع كله.\n"
+    "ارتفع سعر الكيلو من 12 إلى 18 دينارا خلال 6 أشهر.\n";
+
 // How a letter page is drawn.
 struct LetterPage {
   int points = 13;
@@ -307,6 +314,31 @@ TEST_F(ArabicLatinPage, ALatinWordAndTheArabicLetterAfterItStayApart) {
   ASSERT_NE(latin, std::string::npos) << read;
   std::string_view after = std::string_view(read).substr(latin + 6);
   EXPECT_FALSE(IsArabicLetterCode(static_cast<char16_t>(TakeCharacter(after)))) << read;
+}
+
+// Whether the words stand in the text in the order given.
+bool InReadingOrder(std::string_view text, std::initializer_list<std::string_view> words) {
+  size_t from = 0;
+  for (const std::string_view word : words) {
+    from = text.find(word, from);
+    if (from == std::string_view::npos) return false;
+    from += word.size();
+  }
+  return true;
+}
+
+// Read with the default settings, the parts of a line that holds numbers or a Latin word came out in the order in
+// which the line shows them from the left ("14 ولد الكاتب في" for "ولد الكاتب في 14"); the text keeps the order in
+// which the line reads, at both resolutions of the drawn page.
+TEST_F(ArabicLatinPage, LinesWithNumbersAndLatinWordsKeepTheirReadingOrder) {
+  for (const bool bilevel : {false, true}) {
+    SCOPED_TRACE(bilevel ? "bilevel" : "gray");
+    const std::string read =
+        ReadZoned(DrawLetterPage(kDates, kSindbad, {.points = 14, .bilevel = bilevel}), {LANG_ARA, LANG_ENG});
+    EXPECT_TRUE(InReadingOrder(read, {"ولد", "14", "مارس", "وتوفي", "27", "كتابا"})) << read;
+    EXPECT_TRUE(InReadingOrder(read, {"برنامج", "Excel", "لحساب"})) << read;
+    EXPECT_TRUE(InReadingOrder(read, {"الكيلو", "12", "إلى", "18", "خلال", "6", "أشهر"})) << read;
+  }
 }
 
 }  // namespace

@@ -202,8 +202,9 @@ TEST(LetterRunMerge, KeepsTheArabicWordBeforeANumberThatBothEnginesRead) {
 
 // The Arabic module reads a Latin name as a number or a sign, and is surer of it than the Latin engine of the name: the
 // name takes its place where the Latin engine does not doubt it and it has a letter that no digit looks like, or
-// where it is a long word and the Arabic module read only Western digits and signs there. A number that the Latin
-// engine reads as such letters alone, a short number that it reads as doubtful letters, and an Arabic word, stay.
+// where it is a long word and the Arabic module read only Western digits and signs there; the marks that join the parts
+// of an address count with its letters. A number that the Latin engine reads as such letters alone, a short number
+// that it reads as doubtful letters, and an Arabic word, stay.
 TEST(LetterRunMerge, PutsALatinWordInPlaceOfTheDigitsThatTheArabicModuleReadsItAs) {
   struct Case {
     std::u16string arabic_reading, latin_reading;
@@ -221,6 +222,9 @@ TEST(LetterRunMerge, PutsALatinWordInPlaceOfTheDigitsThatTheArabicModuleReadsItA
       {u"40", u"TTA", 40, u"\u0627 40 "},                        // a short word
       {u"2019", u"ZOlq", 14, u"\u0627 2019 "},                   // letters that digits look like
       {u"\u0628\u0631\u0646\u0627\u0645\u062C", u"Arabic", 14, u"\u0627 \u0628\u0631\u0646\u0627\u0645\u062C "},
+      // an address, whose marks join its parts, read as digits and signs with a few Arabic letters
+      {u"2314363.01:0\u00A96\u0627\u0645\u0627\u0647", u"info@maktaba.org", 5, u"\u0627 info@maktaba.org "},
+      {u"10-12", u"lO-lZ", 5, u"\u0627 10-12 "},  // joined letters that digits look like
   };
   for (const Case& c : cases) {
     CLetterCont arabic, latin, merged;

@@ -52,7 +52,7 @@ class PostProcessing : public ::testing::Test {
     return text;
   }
 
-  // Sets the letters in display order, as on a page with Hebrew enabled.
+  // Runs the line pass of a page with Hebrew enabled over the letters.
   void FixBiDiOfLetters() {
     CPage page;
     page.ChrStrucInit();
@@ -66,114 +66,51 @@ class PostProcessing : public ::testing::Test {
   CLetterCont letters;
 };
 
-// On a page with Hebrew enabled, a line without a right-to-left letter is shown as it reads, from left to right: its
-// closing full stop and its brackets stay where they are. A Hebrew line that begins with a Latin word is still a
-// right-to-left line, which shows that word at its right end.
-TEST_F(PostProcessing, DisplayOrderTurnsOnlyLinesWithRightToLeftLetters) {
+// Every writer takes the letters as the page's text in reading order: each line keeps it, whatever directions its
+// runs take, and its letters are marked with the direction of their run. A line without a right-to-left letter reads
+// from the left even on a Hebrew page, its closing full stop and brackets with it.
+TEST_F(PostProcessing, BiDiLinesKeepTheirReadingOrderAndMarkTheirRuns) {
   const ScopedSetting display_order(sts_UseDisplayOrder, true);
   struct Case {
     std::u16string_view line;
-    std::u16string_view shown;
     std::u16string_view right_to_left;  // the letters flagged as right to left
   };
   const Case cases[] = {
-      {u"Total: 5.", u"Total: 5.", u""},
-      {u"See (below).", u"See (below).", u""},
-      {u"\u4ECA\u5929\u3002", u"\u4ECA\u5929\u3002", u""},
-      {u"\u05D0\u05D1 \u05D2.", u"\u05D0\u05D1 \u05D2.", u"\u05D0\u05D1 \u05D2."},
+      {u"Total: 5.", u""},
+      {u"See (below).", u""},
+      {u"\u4ECA\u5929\u3002", u""},
+      {u"\u05D0\u05D1 \u05D2.", u"\u05D0\u05D1 \u05D2."},
+      {u"Word \u05D0\u05D1 \u05D2\u05D3", u" \u05D0\u05D1 \u05D2\u05D3"},
+      {u"\u05E2\u05DE\u05D5\u05D3 5 \u05DE\u05EA\u05D5\u05DA 10, \u05DB\u05DE\u05D5.",
+       u"\u05E2\u05DE\u05D5\u05D3  \u05DE\u05EA\u05D5\u05DA , \u05DB\u05DE\u05D5."},
+      {u"\u05D2\u05E8\u05E1\u05D4 (Linux) \u05D7\u05D3\u05E9\u05D4",
+       u"\u05D2\u05E8\u05E1\u05D4 () \u05D7\u05D3\u05E9\u05D4"},
+      {u"\u0648\u0644\u062F \u0641\u064A 14 \u0645\u0627\u0631\u0633 1932 \u0648\u062A\u0648\u0641\u064A",
+       u"\u0648\u0644\u062F \u0641\u064A  \u0645\u0627\u0631\u0633  \u0648\u062A\u0648\u0641\u064A"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(ToUtf8(c.line));
     letters.Free();
     AddLine(std::u16string(c.line) + u" ", 100, 100);
     FixBiDiOfLetters();
-    EXPECT_EQ(Text(), std::u16string(c.shown) + u" \n");
+    EXPECT_EQ(ToUtf8(Text()), ToUtf8(std::u16string(c.line) + u" \n"));
     std::u16string flagged = Marked(IsRightToLeft);
-    if (!flagged.empty()) flagged.pop_back();  // the line's closing space takes the direction of its last letter
-    EXPECT_EQ(flagged, c.right_to_left);
-  }
-  letters.Free();
-  AddLine(u"Word \u05D0\u05D1 ", 100, 100);
-  FixBiDiOfLetters();
-  EXPECT_TRUE(Text().ends_with(u"Word \n")) << ToUtf8(Text());
-}
-
-// A right-to-left run keeps its reading order in the display order, so that it shows as it reads; the space or the
-// punctuation between it and a Latin word or a number beside it stands between the two. Judged on letters that stand
-// where a right-to-left paragraph shows them: every word of the display order is made of letters side by side.
-TEST_F(PostProcessing, DisplayOrderKeepsEachWordInOnePlace) {
-  const ScopedSetting display_order(sts_UseDisplayOrder, true);
-  const auto shown = [this](std::u16string_view line) {
-    std::vector<int> place(line.size());
-    int next = 0;
-    for (const BidiRun& run : BidiRuns(line, true)) {
-      for (int i = 0; i < run.length; ++i)
-        place[run.right_to_left ? run.start + run.length - 1 - i : run.start + i] = next++;
-    }
-    letters.Free();
-    for (size_t i = 0; i < line.size(); ++i) {
-      LETTER letter = MakeLetter(line[i]);
-      SetBox(letter, {100 + 20 * place[i], 80, 120 + 20 * place[i], 100});
-      letters.AddLetter(letter);
-    }
-    letters.AddSpace(120 + 20 * next, 1, false);
-    SetLayout(letters.Last(), POS_WORD_END | POS_LINE_END);
-    FixBiDiOfLetters();
-  };
-  // The places of the letters of each word, which follow one another.
-  const auto words_in_one_place = [this] {
-    std::vector<int> word;
-    const auto whole = [&word] {
-      std::ranges::sort(word);
-      const bool together = word.empty() || word.back() - word.front() + 1 == static_cast<int>(word.size());
-      word.clear();
-      return together;
-    };
-    bool all = true;
-    for (const LETTER& letter : letters) {
-      if (!IsSpace(letter)) word.push_back((letter.left - 100) / 20);
-      if (IsSpace(letter) || EndsLine(letter)) all &= whole();
-    }
-    return all && whole();
-  };
-  struct Case {
-    std::u16string_view read, shown;  // with nothing shown, only the words are judged
-  };
-  const Case cases[] = {
-      {u"Word אב גד", u"אב גד Word"},
-      {u"אב גד Word", u"Word אב גד"},
-      {u"Python\u200F היא שפה", u"היא שפה \u200FPython"},  // the mark that the recogniser puts after a Latin word
-      {u"Python, היא", u"היא ,Python"},
-      {u"גרסה (Linux) חדשה", u"חדשה (Linux) גרסה"},
-      {u"עמוד 5 מתוך 10, כמו שכתוב.", u"כמו שכתוב. ,10 מתוך 5 עמוד"},
-      {u"(1) הפגישה ביום שני.", {}},
-      {u"1. שלום עולם.", {}},
-      {u"המחיר הוא 250 ש\"ח (כולל מע\"מ)!", {}},
-      {u"גרסה 3.5 של Linux יצאה היום.", {}},
-      {u"- שלום Word", {}},
-      {u"(שלום) עולם!", u"(שלום) עולם!"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(ToUtf8(c.read));
-    shown(c.read);
-    EXPECT_TRUE(words_in_one_place()) << ToUtf8(Text());
-    if (!c.shown.empty()) {
-      EXPECT_EQ(ToUtf8(Text()), ToUtf8(std::u16string(c.shown) + u" \n"));
-    }
+    if (!flagged.empty() && !c.right_to_left.empty()) flagged.pop_back();  // the line's closing space
+    EXPECT_EQ(ToUtf8(flagged), ToUtf8(std::u16string(c.right_to_left)));
   }
 }
 
 // A text layer may end a word with the word-end mark and no space letter, as between a Latin word and the Hebrew or
-// Arabic word after it; in display order the two words stay apart, where they stood run together.
-TEST_F(PostProcessing, DisplayOrderKeepsAWordEndThatNoSpaceFollows) {
+// Arabic word after it; the two words stay apart, where they stood run together.
+TEST_F(PostProcessing, BiDiLinesKeepAWordEndThatNoSpaceFollows) {
   const ScopedSetting display_order(sts_UseDisplayOrder, true);
   struct Case {
     std::u16string_view line;  // the space after `unspaced` is left out, its word end kept
-    std::u16string_view unspaced, shown;
+    std::u16string_view unspaced;
   };
   const Case cases[] = {
-      {u"Studio Verde \u05D0\u05D1 \u05D2\u05D3", u"Verde", u"\u05D0\u05D1 \u05D2\u05D3 Studio Verde"},
-      {u"\u05D0\u05D1 \u05D2\u05D3 0612 \u05D4\u05D5", u"\u05D2\u05D3", u"\u05D4\u05D5 0612 \u05D0\u05D1 \u05D2\u05D3"},
+      {u"Studio Verde \u05D0\u05D1 \u05D2\u05D3", u"Verde"},
+      {u"\u05D0\u05D1 \u05D2\u05D3 0612 \u05D4\u05D5", u"\u05D2\u05D3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(ToUtf8(c.line));
@@ -183,29 +120,29 @@ TEST_F(PostProcessing, DisplayOrderKeepsAWordEndThatNoSpaceFollows) {
     ASSERT_TRUE(EndsWord(letters[static_cast<int>(space) - 1]));
     letters.DeleteLetter(static_cast<int>(space));
     FixBiDiOfLetters();
-    EXPECT_EQ(ToUtf8(Text()), ToUtf8(std::u16string(c.shown) + u" \n"));
+    EXPECT_EQ(ToUtf8(Text()), ToUtf8(std::u16string(c.line) + u" \n"));
   }
 }
 
 // The recogniser may set a mark that reads from the left after a pointed Hebrew word, as after a Latin word in a
-// right-to-left line. Taken for what it says, it cut the run of the line and joined the number beside it to the word
-// on its other side ("וְיַחֲזֹר  7בְּשָׁעָה"); a number between words of the script keeps a space on each side.
-TEST_F(PostProcessing, DisplayOrderIgnoresAMarkThatTurnsAWordOfTheScript) {
+// right-to-left line; after a word of the script it says nothing true of it and goes, while the mark after a Latin
+// word stays for the passes that follow.
+TEST_F(PostProcessing, BiDiLinesDropAMarkThatTurnsAWordOfTheScript) {
   const ScopedSetting display_order(sts_UseDisplayOrder, true);
   struct Case {
-    std::u16string_view line, shown;
+    std::u16string_view line, kept;
   };
   const Case cases[] = {
-      {u"בְּשָׁעָה\u200E 7 וְיַחֲזֹר", u"וְיַחֲזֹר 7 בְּשָׁעָה"},
-      {u"הַבָּא,\u200E 12 יָמִים", u"יָמִים 12 ,הַבָּא"},
-      {u"גרסה\u200E 3 של Linux\u200E", u"Linux\u200E של 3 גרסה"},
+      {u"בְּשָׁעָה\u200E 7 וְיַחֲזֹר", u"בְּשָׁעָה 7 וְיַחֲזֹר"},
+      {u"הַבָּא,\u200E 12 יָמִים", u"הַבָּא, 12 יָמִים"},
+      {u"גרסה\u200E 3 של Linux\u200E", u"גרסה 3 של Linux\u200E"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(ToUtf8(c.line));
     letters.Free();
     AddLine(std::u16string(c.line) + u" ", 100, 100);
     FixBiDiOfLetters();
-    EXPECT_EQ(ToUtf8(Text()), ToUtf8(std::u16string(c.shown) + u" \n"));
+    EXPECT_EQ(ToUtf8(Text()), ToUtf8(std::u16string(c.kept) + u" \n"));
   }
 }
 

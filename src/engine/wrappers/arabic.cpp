@@ -13,6 +13,7 @@
 #include "engine/arabic/known_words.h"
 #include "engine/arabic/letter_fixes.h"
 #include "engine/arabic/spacing_rules.h"
+#include "engine/arabic/specks.h"
 #include "engine/arabic/word_fixes.h"
 #include "engine/module_store.h"
 #include "engine/wrappers/asian.h"
@@ -240,6 +241,7 @@ RECERR OArabic::_Recognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_o
     }
     result = REC_OK;
   }
+  if (improve_arabic) DropSpecksReadAsLetters(letters);
   if (sts_ArabicEnableFixBySpell != 0) {
     FixWordsBySpell(page, letters);
     result = REC_OK;

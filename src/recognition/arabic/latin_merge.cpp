@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -147,6 +148,9 @@ bool IsDoubtedOnNoArabic(const CLetterCont& latin, const Run& word) {
 // The Latin letters that a digit can look like: a Latin engine may read a number so.
 constexpr std::u16string_view kDigitLookalikes = u"BbDGgIiLlOoQqSsTZz";
 constexpr int kLeastLettersOfAWordReadAsDigits = 3;
+// The marks that join the parts of one Latin word, as in an address or a file name ("info@maktaba.org"), and the full
+// stop after a word: the Arabic module reads them among the digits and signs that it makes of the word.
+constexpr std::u16string_view kPartJoiningMarks = u"@.-_/:";
 constexpr int kLeastLettersOfADoubtedWordOnANumber = 5;
 
 constexpr char16_t kFirstArabicBlock = u'\u0600', kLastArabicBlock = u'\u06FF';
@@ -169,24 +173,27 @@ bool IsWesternNumber(const CLetterCont& arabic, const std::vector<int>& under) {
 }
 
 // The Arabic module's data knows few Latin letters and reads a Latin word, such as a name, as a number of which it
-// is sure, mixed at most with a few letters and marks, or as one sign ("©" for "boxe"). The word of Latin letters
-// that the Latin engine reads there without doubt is what the page holds, when more of the Arabic letters under it
-// are digits and signs of the left to right scripts than Arabic letters, and the word has a letter that no digit looks
-// like. Over a long word, of which the Arabic module read nothing but Western digits and signs, the Latin engine's
-// doubt does not count: its grades over a face of an Arabic page rise for well-read words too ("Siemens" at 100 over
-// "516116115"), while the short numbers of a line of prose, which it may read as a few doubtful letters ("TTA" for
-// "40"), stay.
+// is sure, mixed at most with a few letters and marks, or as one sign ("©" for "boxe"). The word of Latin letters,
+// with the marks that join its parts, that the Latin engine reads there without doubt is what the page holds, when more
+// of the Arabic letters under it are digits and signs of the left to right scripts than Arabic letters, and the word
+// has a letter that no digit looks like. Over a long word, of which the Arabic module read nothing but Western digits
+// and signs, the Latin engine's doubt does not count: its grades over a face of an Arabic page rise for well-read words
+// too ("Siemens" at 100 over "516116115"), while the short numbers of a line of prose, which it may read as a few
+// doubtful letters ("TTA" for "40"), stay.
 bool IsLatinWordReadAsDigits(const CLetterCont& arabic, const std::vector<int>& under, const CLetterCont& latin,
                              const std::vector<int>& word_letters) {
-  if (std::ssize(word_letters) < kLeastLettersOfAWordReadAsDigits) return false;
   const auto is_latin_letter = [&](int i) {
     return isalpha_uni(latin[i].code) && bidiclass_uni(latin[i].code) == BidiClass::kLeftToRight;
   };
-  if (!std::ranges::all_of(word_letters, is_latin_letter)) return false;
+  const auto joins_parts = [&](int i) { return kPartJoiningMarks.find(latin[i].code) != kPartJoiningMarks.npos; };
+  if (!std::ranges::all_of(word_letters, [&](int i) { return is_latin_letter(i) || joins_parts(i); })) return false;
+  std::vector<int> letters;
+  std::ranges::copy_if(word_letters, std::back_inserter(letters), is_latin_letter);
+  if (std::ssize(letters) < kLeastLettersOfAWordReadAsDigits) return false;
   const auto looks_like_a_digit = [&](int i) { return kDigitLookalikes.find(latin[i].code) != kDigitLookalikes.npos; };
-  if (std::ranges::all_of(word_letters, looks_like_a_digit)) return false;
+  if (std::ranges::all_of(letters, looks_like_a_digit)) return false;
   const bool long_word_on_a_number =
-      std::ssize(word_letters) >= kLeastLettersOfADoubtedWordOnANumber && IsWesternNumber(arabic, under);
+      std::ssize(letters) >= kLeastLettersOfADoubtedWordOnANumber && IsWesternNumber(arabic, under);
   if (!long_word_on_a_number && MeanUncertainty(latin, word_letters) > kMostDoubtOnNoArabic) return false;
   const auto signs = std::ranges::count_if(under, [&](int i) { return IsLeftToRightSign(arabic[i].code); });
   const auto arabic_letters =

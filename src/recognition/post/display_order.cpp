@@ -16,56 +16,22 @@ constexpr char16_t kLeftToRightMark = u'\u200E';
 
 bool IsBiDiPage(const CPage& page) { return IsArabicPage(page) || IsHebrewPage(page); }
 
-// A space, a punctuation mark or an invisible direction mark: what may stand between a right-to-left run and the
-// Latin word or the number beside it.
-bool IsNeutralAtRunEdge(char16_t code) {
-  if (IsDirectionMark(code)) return true;
-  switch (bidiclass_uni(code)) {
-    case BidiClass::kWhiteSpace:
-    case BidiClass::kOtherNeutral:
-    case BidiClass::kCommonSeparator:
-    case BidiClass::kEuropeanSeparator:
-    case BidiClass::kEuropeanTerminator:
-    case BidiClass::kBoundaryNeutral:
-    case BidiClass::kSegmentSeparator: return true;
-    default: return false;
-  }
-}
-
-// The letters of a right-to-left run keep their reading order, so that the run shows as it reads; the neutral letters
-// at a side where another run borders it stand, in display order, at that side: those read first at its right, those
-// read last at its left, turned and mirrored, as they show between the two runs. So every word of the display order
-// is made of letters that stand side by side on the page. Kept at the run's reading start, the space between a Latin
-// word that begins a Hebrew line and the Hebrew after it would show at the line's far end, and a number would join the
-// word at the other end of the run.
-void AppendRun(std::span<const LETTER> line, const BidiRun& run, std::vector<LETTER>& ordered) {
-  const std::span<const LETTER> letters = line.subspan(run.start, run.length);
-  const auto neutral = [](const LETTER& letter) { return IsNeutralAtRunEdge(letter.code); };
-  size_t first = 0, last = letters.size();
-  if (run.right_to_left) {
-    if (run.start > 0) first = std::ranges::find_if_not(letters, neutral) - letters.begin();
-    if (static_cast<size_t>(run.start + run.length) < line.size()) {
-      while (last > first && neutral(letters[last - 1])) --last;
-    }
-  }
-  const auto append = [&](const LETTER& letter, bool moved) {
-    LETTER& shown = ordered.emplace_back(letter);
-    if (moved) shown.code = static_cast<char16_t>(mirror_uni(letter.code));
-    SetLayout(shown, POS_RTL, run.right_to_left);
-  };
-  for (size_t i = letters.size(); i > last; --i) append(letters[i - 1], true);
-  for (size_t i = first; i < last; ++i) append(letters[i], false);
-  for (size_t i = first; i > 0; --i) append(letters[i - 1], true);
-}
-
-std::vector<LETTER> ReorderBiDiLine(std::span<const LETTER> line) {
+// The letters of the line in their reading order, each marked with the direction of its run. Every writer takes the
+// letters of a page as its text in reading order; ordered for display, with its runs from left to right, an Arabic
+// line that holds a number or a Latin word came out with its parts in turn ("14 يتعلم الطلاب ... في" for "يتعلم
+// الطلاب ... في 14"), wrong whichever way it is read.
+std::vector<LETTER> MarkBiDiRuns(std::span<const LETTER> line) {
   std::u16string text;
   for (const LETTER& letter : line) text += letter.code;
-  // A line without a right-to-left character is a left-to-right paragraph even on a Hebrew or Arabic page: ordered
-  // from the right, its closing full stop or bracket would move to its front.
+  // A line without a right-to-left character is a left-to-right paragraph even on a Hebrew or Arabic page: its
+  // closing full stop or bracket reads from the left with it.
   const bool right_to_left = std::ranges::any_of(text, IsRightToLeftCharacter);
-  std::vector<LETTER> ordered;
-  for (const BidiRun& run : BidiRuns(text, right_to_left)) AppendRun(line, run, ordered);
+  std::vector<LETTER> ordered(line.begin(), line.end());
+  for (const BidiRun& run : BidiRuns(text, right_to_left)) {
+    for (LETTER& letter : std::span(ordered).subspan(run.start, run.length)) {
+      SetLayout(letter, POS_RTL, run.right_to_left);
+    }
+  }
   return ordered;
 }
 
@@ -153,7 +119,7 @@ void AppendLine(std::span<const LETTER> read, std::vector<LETTER>& result) {
   if (!ends_in_space)
     Log(LogModule::kRecognition, LogLevel::kWarning, "Oops: BiDi line without EOL space at %d", result.size());
   LETTER end = ends_in_space ? line.back() : SpaceAfter(line.back());
-  std::vector<LETTER> ordered = ReorderBiDiLine(line.first(line.size() - ends_in_space));
+  std::vector<LETTER> ordered = MarkBiDiRuns(line.first(line.size() - ends_in_space));
   for (size_t i = 0; i < ordered.size(); ++i) {
     ClearLayout(ordered[i], POS_END_MASK);
     SetLayout(ordered[i], POS_WORD_END, i + 1 == ordered.size() || IsSpace(ordered[i + 1]));

@@ -7,10 +7,10 @@ class CPage;
 
 // The recogniser gives the invisible marks that set the direction of a right-to-left line's Latin words and numbers as
 // letters of their own, each with the box of a glyph beside it; no glyph of the page shows them, and in the text they
-// would stick to the words and make them other words. They go once the display order, which they help to make, is
-// made.
+// would stick to the words and make them other words. They go once the lines' runs, which they help to find, are
+// marked.
 void DropDirectionMarks(CPage& page);
-// Puts the runs of each line into display order, marks right-to-left letters, and ends each line with a space.
+// Marks the letters of each right-to-left run, keeps every line in reading order, and ends each line with a space.
 void FixBiDiLines(CPage& page);
 void MarkLineStartBullets(CPage& page);
 
