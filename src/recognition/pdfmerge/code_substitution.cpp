@@ -109,9 +109,10 @@ bool IsDoubleQuoteLike(char16_t c) {
 
 // A letter of the character table that carries one of the accent shapes. Signs that the table also builds of a base
 // and a mark, such as "%", "!" or ";", are no letters: a recogniser reads them for two glyphs set close together
-// ("1*" in "0.1*cos"), which the text layer has right.
+// ("1*" in "0.1*cos"), which the text layer has right. The table builds "i" and "j" of a dotless letter and a dot,
+// but their dot is part of the plain letter, not an accent.
 bool IsAccentedLetter(char16_t c) {
-  if ((classifyUni(c) & kUniLetter) == 0) return false;
+  if ((classifyUni(c) & kUniLetter) == 0 || c == u'i' || c == u'j') return false;
   const CHR_CHAR_INFO* info = ChrUGetChrInfo(c);
   if (!info) return false;
   const uint8_t mark = MarkOf(info->code);
@@ -938,8 +939,7 @@ void codeconv::DecideMarkGroups(ff& font) {
           ccodp& e = *items[i];
           if (e.rec.length != 1 || e.rec.text[0] == kReplacement) continue;
           const char16_t reading = e.rec.text[0];
-          if (reading != u'i' && reading != u'j' && !Holds(e.pdf, reading) && IsAccentedLetter(reading) &&
-              !SpellsOtherLetters(e.pdf, reading)) {
+          if (!Holds(e.pdf, reading) && IsAccentedLetter(reading) && !SpellsOtherLetters(e.pdf, reading)) {
             accept = true;
           } else if (e.pdf.length == 2 && e.pdf.text[0] == e.pdf.text[1] && DoubleQuoteOf(e.pdf.text[0]) != 0 &&
                      IsDoubleQuoteLike(reading)) {

@@ -3899,22 +3899,35 @@ constexpr std::string_view kHarbourPage = R"(%!PS
 showpage
 )";
 
-// Swaps what the ToUnicode maps of a file in qpdf's editable form say of two small letters, "a" and "o": the font
-// draws the right glyphs, but its text layer says "houled" for "hauled" wherever either letter stands.
-constexpr std::string_view kSwapTwoMeanings = R"(import re, sys
-data = open(sys.argv[1], 'rb').read()
-swap = {b'61': b'6f', b'6f': b'61'}
-entry = re.compile(rb'(<[0-9a-fA-F]{2}>\s*(?:<[0-9a-fA-F]{2}>\s*)?<00)(6[1fF])(>)')
-open(sys.argv[2], 'wb').write(entry.sub(lambda m: m.group(1) + swap[m.group(2).lower()] + m.group(3), data))
-)";
+// Swaps what the ToUnicode maps of a file in qpdf's editable form say of two small letters, given by their codes in
+// lower-case hex: the font draws the right glyphs, but with "a" and "o" swapped its text layer says "houled" for
+// "hauled" wherever either letter stands.
+std::string SwapTwoMeanings(const std::string& a, const std::string& b) {
+  return "import re, sys\n"
+         "data = open(sys.argv[1], 'rb').read()\n"
+         "swap = {b'" +
+         a + "': b'" + b + "', b'" + b + "': b'" + a +
+         "'}\n"
+         "entry = re.compile(rb'(<[0-9a-fA-F]{2}>\\s*(?:<[0-9a-fA-F]{2}>\\s*)?<00)(" +
+         a + "|" + b +
+         ")(>)', re.I)\n"
+         "open(sys.argv[2], 'wb').write(entry.sub(lambda m: m.group(1) + swap[m.group(2).lower()] + m.group(3), "
+         "data))\n";
+}
 
 // A font whose map names the wrong letter for two of its glyphs, while all its other letters agree with what
-// recognition reads: the reading spells the page's words where the text layer does not, and takes their place.
+// recognition reads: the reading spells the page's words where the text layer does not, and takes their place. An
+// "i" counts as a plain letter there, although the character table builds it of a dotless letter and a dot.
 TEST_F(PdfText, TwoLettersSwappedInAToUnicodeMapAreCorrectedFromRecognition) {
-  const auto [truth, stated] = MapsEdited("harbour", kHarbourPage, kSwapTwoMeanings);
-  ASSERT_LT(ShareInOrder(stated, truth), 0.6) << "the swap must garble the text layer";
-  EXPECT_GE(ShareInOrder(Words(Recognise("edited.pdf")), truth), 0.95);
-  EXPECT_GE(ShareInOrder(Words(Recognise("harbour.pdf")), truth), 0.995);
+  std::vector<std::string> page;
+  for (const auto& [a, b] : {std::pair{"61", "6f"}, std::pair{"69", "6c"}}) {
+    SCOPED_TRACE(std::string(a) + " and " + b);
+    const auto [truth, stated] = MapsEdited("harbour", kHarbourPage, SwapTwoMeanings(a, b));
+    ASSERT_LT(ShareInOrder(stated, truth), 0.85) << "the swap must garble the text layer";
+    EXPECT_GE(ShareInOrder(Words(Recognise("edited.pdf")), truth), 0.95);
+    page = truth;
+  }
+  EXPECT_GE(ShareInOrder(Words(Recognise("harbour.pdf")), page), 0.995);
 }
 
 // A table whose rows have a rule drawn through the middle of their text, as a list of struck entries: recognition
