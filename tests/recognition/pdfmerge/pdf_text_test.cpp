@@ -3930,6 +3930,26 @@ TEST_F(PdfText, TwoLettersSwappedInAToUnicodeMapAreCorrectedFromRecognition) {
   EXPECT_GE(ShareInOrder(Words(Recognise("harbour.pdf")), page), 0.995);
 }
 
+// Numbers in which the digits "3" and "8" stand many times each, in one embedded face.
+constexpr std::string_view kInvoicePage = R"(%!PS
+<< /PageSize [595 842] >> setpagedevice
+/LiberationSerif findfont 12 scalefont setfont
+72 760 moveto (Invoice 3481 of 13 March 2018 lists 38 crates at 83.50 each, 3173.00 in all.) show
+72 744 moveto (Order 8813 left the depot on 3 August with 318 boxes; 88 came back on 31 May.) show
+72 728 moveto (Room 383 holds shelves 1 to 38; the key of shelf 33 hangs beside door 8.) show
+72 712 moveto (The ledger for 1838 shows 3380 bales, 813 sacks and 38 barrels of oil.) show
+showpage
+)";
+
+// A map that swaps two digits: numbers spell no words, but the font's codes are the characters it draws, and the
+// code of each swapped glyph is the digit that recognition reads wherever it stands.
+TEST_F(PdfText, TwoDigitsSwappedInAToUnicodeMapAreCorrectedFromRecognition) {
+  const auto [truth, stated] = MapsEdited("invoice", kInvoicePage, SwapTwoMeanings("33", "38"));
+  ASSERT_LT(ShareInOrder(stated, truth), 0.7) << "the swap must garble the text layer";
+  EXPECT_GE(ShareInOrder(Words(Recognise("edited.pdf")), truth), 0.98);
+  EXPECT_GE(ShareInOrder(Words(Recognise("invoice.pdf")), truth), 0.98);
+}
+
 // A table whose rows have a rule drawn through the middle of their text, as a list of struck entries: recognition
 // reads the struck cells as junk, yet the text layer's font is right and its words are the page's.
 constexpr std::string_view kStruckTablePage = R"(%!PS
