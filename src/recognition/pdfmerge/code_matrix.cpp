@@ -557,6 +557,11 @@ void codeconv::count_font_char_codes_status() {
       }
     }
     font.conflicts += static_cast<uint32_t>(listed.size());
+    std::vector<std::u16string_view> texts;
+    for (const ccodp* e : listed) {
+      if (std::ranges::find(texts, e->pdf.view()) == texts.end()) texts.push_back(e->pdf.view());
+    }
+    font.conflictingTexts += static_cast<uint32_t>(texts.size());
     for (const ccodp* e : listed) {
       for (const int i : e->occ) SetError(Pdf()[i], kUntrustedLetter);
     }

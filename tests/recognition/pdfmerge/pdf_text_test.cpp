@@ -1405,6 +1405,30 @@ td,th{border:1px solid #444;padding:2px 6px}</style></head><body>
   ExpectSymbolsAsJudged("prices.pdf", {"\u20BD", "\u20B4", "\u20B9"});
 }
 
+// A face that draws its "f" in other forms before some letters gives one text for several codes, as a face made by
+// recognition from a scan does; taken for one, it made the page distrust the text layer of every font, and the
+// Greek letters and signs of a mathematical font came out as what recognition saw in them ("oo" for the infinity).
+TEST_F(PdfText, AlternatesOfALetterAreNoSignOfAFaceMadeByRecognition) {
+  SKIP_WHERE_MEMORY_IS_SANITIZED();
+  folder_.Write("alternates.html",
+                R"(<html><head><meta charset="utf-8"><style>body{font-family:'Junicode Two Beta';font-size:11pt}
+p{margin:2px 0} .m{font-family:'Latin Modern Math'}</style></head><body>
+<p>The official staff offered fifty fluffy waffles to the efficient traffic officer at the fjord.</p>
+<p>A difficult flight over the scaffold left the firefly and the coffee flask in the field.</p>
+<p>Five final figures filled the fifth filter, and the suffix of the file flowed after it.</p>
+<p>lantern <span class="m">&#x3B1;</span> meadow 31</p><p>orchard <span class="m">&#x3B2;</span> pebble 7</p>
+<p>quarry <span class="m">&#x3B3;</span> ribbon 12</p><p>saddle <span class="m">&#x3C0;</span> tavern 45</p>
+<p>upland <span class="m">&#x3A9;</span> vessel 8</p><p>willow <span class="m">&#x221E;</span> yarrow 66</p>
+</body></html>
+)");
+  PrintWithBrowser("alternates", true);
+  const std::vector<std::string> words = Words(Recognise("alternates.pdf"));
+  for (const char* symbol : {"\u03B1", "\u03B2", "\u03B3", "\u03C0", "\u03A9", "\u221E"}) {
+    EXPECT_NE(std::ranges::find(words, std::string(symbol)), words.end()) << symbol << " in " << Joined(words);
+  }
+  EXPECT_GE(ShareInOrder(words, Words(Shell("pdftotext alternates.pdf -"))), 0.98);
+}
+
 // A list whose bullets are katakana middle dots of a Japanese font, as a package's manual sets them
 // before the names of Unicode blocks, on a page read in English: the dots came out as Latin middle dots, the plain
 // form that the comparison with recognition gives them, where the font has many of them.
