@@ -18,6 +18,7 @@
 #include <cctype>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <span>
 #include <sstream>
@@ -3952,6 +3953,46 @@ TEST_F(PdfText, TwoLettersSwappedInAToUnicodeMapAreCorrectedFromRecognition) {
     page = truth;
   }
   EXPECT_GE(ShareInOrder(Words(Recognise("harbour.pdf")), page), 0.995);
+}
+
+// The harbour page set in a Type 3 font whose glyphs draw the letters of a standard face, each glyph named as
+// `names` says of its letter: with honest names the text layer is the page's, with lying ones "c" stands for "e".
+std::string Type3HarbourPage(const std::map<char, char>& names) {
+  std::string page =
+      "%!PS\n<< /PageSize [595 842] >> setpagedevice\n"
+      "/T3 9 dict dup begin /FontType 3 def /FontMatrix [0.001 0 0 0.001 0 0] def /FontBBox [-100 -250 1100 950] def\n"
+      "/Encoding 256 array def 0 1 255 { Encoding exch /.notdef put } for Encoding 32 /space put\n"
+      "/CharProcs 60 dict def CharProcs begin /.notdef { } def /space { 250 0 setcharwidth } def\n";
+  std::string encoding;
+  for (const char letter : std::string_view("abcdefghijklmnopqrstuvwxyzTBL,.")) {
+    const auto named = names.find(letter);
+    const char name = named != names.end() ? named->second : letter;
+    const std::string glyph = letter == ',' ? "comma" : letter == '.' ? "period" : std::string(1, name);
+    page += "/" + glyph + " { /NimbusRoman-Regular findfont 1000 scalefont setfont (" + letter +
+            ") stringwidth setcharwidth 0 0 moveto (" + letter + ") show } def\n";
+    encoding += "Encoding " + std::to_string(static_cast<unsigned char>(letter)) + " /" + glyph + " put\n";
+  }
+  page += "end\n" + encoding +
+          "/BuildGlyph { exch /CharProcs get exch 2 copy known not { pop /.notdef } if get exec } bind def\n"
+          "/BuildChar { 1 index /Encoding get exch get 1 index /BuildGlyph get exec } bind def\n"
+          "end /Drawn exch definefont pop /Drawn findfont 12 scalefont setfont\n";
+  const std::string_view body = kHarbourPage.substr(kHarbourPage.find("72 760"));
+  return page + std::string(body);
+}
+
+// A font whose glyphs are drawing procedures has no encoding of its own that says what they draw: the producer names
+// them at will. Where its names lie, recognition corrects its letters as it does those of a lying Unicode map.
+TEST_F(PdfText, LettersOfAType3FontWhoseGlyphNamesLieAreCorrectedFromRecognition) {
+  const std::map<char, char> honest;
+  const std::map<char, char> lying = {{'e', 'c'}, {'c', 'e'}, {'r', 't'}, {'t', 'r'}};
+  folder_.Write("honest.ps", Type3HarbourPage(honest));
+  folder_.Write("lying.ps", Type3HarbourPage(lying));
+  Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=honest.pdf honest.ps");
+  Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=lying.pdf lying.ps");
+  const std::vector<std::string> truth = Words(Shell("pdftotext honest.pdf -"));
+  ASSERT_LT(ShareInOrder(Words(Shell("pdftotext lying.pdf -")), truth), 0.5) << "the names must garble the text layer";
+  EXPECT_GE(ShareInOrder(Words(Recognise("lying.pdf")), truth), 0.95);
+  EXPECT_GE(ShareInOrder(Words(Recognise("honest.pdf")), truth), 0.98);
 }
 
 // Numbers in which the digits "3" and "8" stand many times each, in one embedded face.
