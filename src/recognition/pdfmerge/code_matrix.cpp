@@ -28,6 +28,11 @@ CBoolSetting sts_OcrMgrAsianHkscsFixPua("Kernel.OcrMgr.Asian.HKSCS.FixPUA", 0, t
 
 namespace {
 
+// The encoding of a font whose glyphs are drawing procedures: the producer names them at will ("c" for the glyph that
+// draws an "e"), so that the text of such a font without a Unicode map is no more than a guess, which recognition
+// may correct as it does that of any other font.
+constexpr std::string_view kType3Encoding = "Type 3";
+
 // Boxes whose sides are both this long may be compared by size.
 constexpr int kComparableSide = 11;
 // Boxes differ in size when the larger side is more than 1.5 times the smaller: larger x 100 > smaller x 150.
@@ -413,7 +418,7 @@ void codeconv::count_font_char_codes_status() {
       if (!sure.starts_with('1') && !encodings.empty()) {
         const size_t dash = encodings.find('-');
         if (dash != std::string_view::npos && encodings.substr(0, dash) == encodings.substr(dash + 1) &&
-            (font.flags & kRowHasToUnicode) == 0) {
+            encodings.substr(0, dash) != kType3Encoding && (font.flags & kRowHasToUnicode) == 0) {
           font.status = kFontNoChange;
         }
       }
@@ -557,6 +562,11 @@ void codeconv::count_font_char_codes_status() {
       }
     }
     font.conflicts += static_cast<uint32_t>(listed.size());
+    std::vector<std::u16string_view> texts;
+    for (const ccodp* e : listed) {
+      if (std::ranges::find(texts, e->pdf.view()) == texts.end()) texts.push_back(e->pdf.view());
+    }
+    font.conflictingTexts += static_cast<uint32_t>(texts.size());
     for (const ccodp* e : listed) {
       for (const int i : e->occ) SetError(Pdf()[i], kUntrustedLetter);
     }

@@ -16,6 +16,7 @@
 #include "recognition/pdfmerge/matrix_dump.h"
 #include "recognition/pdfmerge/word_tools.h"
 #include "support/error.h"
+#include "support/text.h"
 #include "support/unicode.h"
 #include "text/align_strings.h"
 #include "text/characters/character_table.h"
@@ -45,6 +46,10 @@ constexpr size_t kPlacesSpellChecked = 16;
 constexpr size_t kLongestSpelledWord = 64;
 constexpr int kWordsSpelledByReading = 6;
 constexpr int kReadingWordsOutnumber = 3;
+// A digit read as its own glyph code at this many places, all marked, in a font whose codes are the characters that
+// they draw at so many times as many places as not, shows a wrong Unicode map.
+constexpr int kDigitPlacesRead = 6;
+constexpr int kCodesStatedOutnumber = 3;
 // A reading seen this often of one code tells of the code, not of one misread glyph.
 constexpr int kRepeatedReading = 2;
 constexpr int kTallLetter = 20;
@@ -109,9 +114,10 @@ bool IsDoubleQuoteLike(char16_t c) {
 
 // A letter of the character table that carries one of the accent shapes. Signs that the table also builds of a base
 // and a mark, such as "%", "!" or ";", are no letters: a recogniser reads them for two glyphs set close together
-// ("1*" in "0.1*cos"), which the text layer has right.
+// ("1*" in "0.1*cos"), which the text layer has right. The table builds "i" and "j" of a dotless letter and a dot,
+// but their dot is part of the plain letter, not an accent.
 bool IsAccentedLetter(char16_t c) {
-  if ((classifyUni(c) & kUniLetter) == 0) return false;
+  if ((classifyUni(c) & kUniLetter) == 0 || c == u'i' || c == u'j') return false;
   const CHR_CHAR_INFO* info = ChrUGetChrInfo(c);
   if (!info) return false;
   const uint8_t mark = MarkOf(info->code);
@@ -527,6 +533,26 @@ bool codeconv::ReadingSpellsWordsTheTextDoesNot(const ccodp& e0) {
   return readWords >= kWordsSpelledByReading && readWords > kReadingWordsOutnumber * textWords;
 }
 
+// Whether the text layer's digit is a lie of the font's Unicode map: its glyph code is the digit that recognition reads
+// at every place, in a font whose codes of letters and digits are the characters they draw ("8" drawn, read and coded,
+// its map saying "3"); the codes of spaces and signs often name other characters of the same meaning.
+// Numbers spell no words, so the readings of digits have only the font's own codes to speak for them.
+bool codeconv::DigitReadAsItsOwnCode(ff& font, const ccodp& e0) {
+  if (e0.pdf.length != 1 || e0.rec.length != 1 || e0.code.view() != e0.rec.view()) return false;
+  if (!IsAsciiDigit(e0.pdf.text[0]) || !IsAsciiDigit(e0.rec.text[0])) return false;
+  if (e0.n() < kDigitPlacesRead || e0.rec.counter < e0.n()) return false;
+  int codesStated = 0;
+  int codesOther = 0;
+  for (const ccodp_matrix_row& row : font.Table(kPairTable).rows) {
+    for (const auto& record : row.codes.items) {
+      if (record->code.length != 1 || record->pdf.length != 1) continue;
+      if ((classifyUni(record->code.text[0]) & (kUniLetter | kUniDigit)) == 0) continue;
+      (record->code.view() == record->pdf.view() ? codesStated : codesOther) += record->n();
+    }
+  }
+  return codesStated >= kCodesStatedOutnumber * codesOther;
+}
+
 void codeconv::choose_substitutions() {
   for (int k = fonts_.size() - 1; k >= 0; --k) {
     ff& font = fonts_[k];
@@ -891,7 +917,7 @@ uint32_t codeconv::DecideCode(ff& font, const ccodp& e0, bool agrees, bool small
       return kTakeReading;
     }
     if (!EqualIgnoringCase(e0.pdf.view(), e0.rec.view()) && pdfMarks > 0 && font.nsl * 100 >= font.nl * 20 &&
-        pdfMarks >= e0.rec.counter && !ReadingSpellsWordsTheTextDoesNot(e0)) {
+        pdfMarks >= e0.rec.counter && !ReadingSpellsWordsTheTextDoesNot(e0) && !DigitReadAsItsOwnCode(font, e0)) {
       return kNoDecision;
     }
   }
@@ -938,8 +964,7 @@ void codeconv::DecideMarkGroups(ff& font) {
           ccodp& e = *items[i];
           if (e.rec.length != 1 || e.rec.text[0] == kReplacement) continue;
           const char16_t reading = e.rec.text[0];
-          if (reading != u'i' && reading != u'j' && !Holds(e.pdf, reading) && IsAccentedLetter(reading) &&
-              !SpellsOtherLetters(e.pdf, reading)) {
+          if (!Holds(e.pdf, reading) && IsAccentedLetter(reading) && !SpellsOtherLetters(e.pdf, reading)) {
             accept = true;
           } else if (e.pdf.length == 2 && e.pdf.text[0] == e.pdf.text[1] && DoubleQuoteOf(e.pdf.text[0]) != 0 &&
                      IsDoubleQuoteLike(reading)) {

@@ -151,6 +151,7 @@ class codeconv {
   // letter inside words whose other letters stay in the text layer's alphabet: no language writes such a word.
   bool ReadingMixesAlphabets(const ccodp& e0);
   bool ReadingSpellsWordsTheTextDoesNot(const ccodp& e0);
+  bool DigitReadAsItsOwnCode(ff& font, const ccodp& e0);
   bool SpelledWord(CVoteRes& res, CVSpellExpert& speller, int i, bool pdf);
   // A glyph whose text names no character, or a private one only, and that the page shows as a list's bullet, is
   // read as the bullet: recognition reads the dot as the nearest letter or star of its own.

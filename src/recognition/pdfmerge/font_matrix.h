@@ -90,8 +90,9 @@ struct ff {
   uint32_t nr2lwr = 0;   // groups of capital PDF text read in lower case
   uint32_t groups = 0;   // groups of the pair and mark tables
   uint32_t lowEntropyGroups = 0;
-  uint32_t nSpSr = 0;      // frequent ASCII codes read as characters beyond ASCII
-  uint32_t conflicts = 0;  // entries whose PDF text another code of the font also gives
+  uint32_t nSpSr = 0;             // frequent ASCII codes read as characters beyond ASCII
+  uint32_t conflicts = 0;         // entries whose PDF text another code of the font also gives
+  uint32_t conflictingTexts = 0;  // the PDF texts of those entries
   uint32_t status = kFontUndecided;
   uint32_t heights = 0;  // a bit for each height class seen
   uint8_t flags = 0;     // FontRowFlag

@@ -26,6 +26,10 @@ constexpr uint32_t kCountedFontLetters = 21;
 constexpr uint32_t kUselessLetters = 100;
 constexpr uint32_t kUntrustedLetters = 21;
 constexpr int kUntrustedLetter = 127;
+// A face that recognition made from a scan numbers several copies of the shapes of most of its letters; a face whose
+// other codes for one text concern fewer letters than this draws their alternates, such as the forms that an "f"
+// takes before other letters, and its text is the page's own.
+constexpr uint32_t kClearScanTexts = 3;
 
 // The share of low-entropy groups (percent) that a font needs to count as consistently read.
 int ConsistencyThreshold(int module, uint32_t groups) {
@@ -86,7 +90,8 @@ void codeconv::set_font_status() {
     } else if (font.groups >= 3 && FailsConsistency(font, dominantModule_)) {
       font.status = kFontBadRec;
       continue;
-    } else if (MostlyReadable(font) && font.conflicts * 100 > 30 * font.groups) {
+    } else if (MostlyReadable(font) && font.conflicts * 100 > 30 * font.groups &&
+               font.conflictingTexts >= kClearScanTexts) {
       font.status = kFontClearScan;
       clearScan_ = true;
     } else if ((font.nrrl + font.npi) * 100 > font.nl * 70) {

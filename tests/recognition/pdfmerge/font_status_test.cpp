@@ -37,7 +37,8 @@ class FontStatus : public testing::Test {
       ff& font = context.Fonts()[context.Fonts().find_or_add(7)];
       font.nl = counters.nl, font.nsl = counters.nsl, font.npi = counters.npi, font.nrpl = counters.nrpl;
       font.groups = counters.groups, font.lowEntropyGroups = counters.lowEntropyGroups;
-      font.conflicts = counters.conflicts, font.nsol = counters.nsol, font.nctrl = counters.nctrl;
+      font.conflicts = counters.conflicts, font.conflictingTexts = counters.conflictingTexts;
+      font.nsol = counters.nsol, font.nctrl = counters.nctrl;
       font.nw = counters.nw, font.ngw = counters.ngw, font.nnaw = counters.nnaw, font.status = counters.status;
       context.set_font_status();
       status = font.status;
@@ -72,7 +73,13 @@ TEST_F(FontStatus, StatusesFromTheCounters) {
   EXPECT_EQ(StatusOf(agreeing, 0), kFontUndecided);
   ff conflicting = Counters(400, 300, 40, 40);
   conflicting.conflicts = 20;
+  conflicting.conflictingTexts = 10;
   EXPECT_EQ(StatusOf(conflicting, 0), kFontClearScan);
+  // Several codes of one or two letters only are a face's alternates.
+  ff alternates = Counters(400, 300, 40, 40);
+  alternates.conflicts = 20;
+  alternates.conflictingTexts = 2;
+  EXPECT_EQ(StatusOf(alternates, 0), kFontUndecided);
   ff controls = Counters(400, 300, 40, 40);
   controls.nctrl = 250;
   EXPECT_EQ(StatusOf(controls, 0), kFontDistrusted);

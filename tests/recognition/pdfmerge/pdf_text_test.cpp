@@ -18,6 +18,7 @@
 #include <cctype>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <span>
 #include <sstream>
@@ -1403,6 +1404,30 @@ td,th{border:1px solid #444;padding:2px 6px}</style></head><body>
 )");
   PrintWithBrowser("prices", true);
   ExpectSymbolsAsJudged("prices.pdf", {"\u20BD", "\u20B4", "\u20B9"});
+}
+
+// A face that draws its "f" in other forms before some letters gives one text for several codes, as a face made by
+// recognition from a scan does; taken for one, it made the page distrust the text layer of every font, and the
+// Greek letters and signs of a mathematical font came out as what recognition saw in them ("oo" for the infinity).
+TEST_F(PdfText, AlternatesOfALetterAreNoSignOfAFaceMadeByRecognition) {
+  SKIP_WHERE_MEMORY_IS_SANITIZED();
+  folder_.Write("alternates.html",
+                R"(<html><head><meta charset="utf-8"><style>body{font-family:'Junicode Two Beta';font-size:11pt}
+p{margin:2px 0} .m{font-family:'Latin Modern Math'}</style></head><body>
+<p>The official staff offered fifty fluffy waffles to the efficient traffic officer at the fjord.</p>
+<p>A difficult flight over the scaffold left the firefly and the coffee flask in the field.</p>
+<p>Five final figures filled the fifth filter, and the suffix of the file flowed after it.</p>
+<p>lantern <span class="m">&#x3B1;</span> meadow 31</p><p>orchard <span class="m">&#x3B2;</span> pebble 7</p>
+<p>quarry <span class="m">&#x3B3;</span> ribbon 12</p><p>saddle <span class="m">&#x3C0;</span> tavern 45</p>
+<p>upland <span class="m">&#x3A9;</span> vessel 8</p><p>willow <span class="m">&#x221E;</span> yarrow 66</p>
+</body></html>
+)");
+  PrintWithBrowser("alternates", true);
+  const std::vector<std::string> words = Words(Recognise("alternates.pdf"));
+  for (const char* symbol : {"\u03B1", "\u03B2", "\u03B3", "\u03C0", "\u03A9", "\u221E"}) {
+    EXPECT_NE(std::ranges::find(words, std::string(symbol)), words.end()) << symbol << " in " << Joined(words);
+  }
+  EXPECT_GE(ShareInOrder(words, Words(Shell("pdftotext alternates.pdf -"))), 0.98);
 }
 
 // A list whose bullets are katakana middle dots of a Japanese font, as a package's manual sets them
@@ -3899,22 +3924,95 @@ constexpr std::string_view kHarbourPage = R"(%!PS
 showpage
 )";
 
-// Swaps what the ToUnicode maps of a file in qpdf's editable form say of two small letters, "a" and "o": the font
-// draws the right glyphs, but its text layer says "houled" for "hauled" wherever either letter stands.
-constexpr std::string_view kSwapTwoMeanings = R"(import re, sys
-data = open(sys.argv[1], 'rb').read()
-swap = {b'61': b'6f', b'6f': b'61'}
-entry = re.compile(rb'(<[0-9a-fA-F]{2}>\s*(?:<[0-9a-fA-F]{2}>\s*)?<00)(6[1fF])(>)')
-open(sys.argv[2], 'wb').write(entry.sub(lambda m: m.group(1) + swap[m.group(2).lower()] + m.group(3), data))
-)";
+// Swaps what the ToUnicode maps of a file in qpdf's editable form say of two small letters, given by their codes in
+// lower-case hex: the font draws the right glyphs, but with "a" and "o" swapped its text layer says "houled" for
+// "hauled" wherever either letter stands.
+std::string SwapTwoMeanings(const std::string& a, const std::string& b) {
+  return "import re, sys\n"
+         "data = open(sys.argv[1], 'rb').read()\n"
+         "swap = {b'" +
+         a + "': b'" + b + "', b'" + b + "': b'" + a +
+         "'}\n"
+         "entry = re.compile(rb'(<[0-9a-fA-F]{2}>\\s*(?:<[0-9a-fA-F]{2}>\\s*)?<00)(" +
+         a + "|" + b +
+         ")(>)', re.I)\n"
+         "open(sys.argv[2], 'wb').write(entry.sub(lambda m: m.group(1) + swap[m.group(2).lower()] + m.group(3), "
+         "data))\n";
+}
 
 // A font whose map names the wrong letter for two of its glyphs, while all its other letters agree with what
-// recognition reads: the reading spells the page's words where the text layer does not, and takes their place.
+// recognition reads: the reading spells the page's words where the text layer does not, and takes their place. An
+// "i" counts as a plain letter there, although the character table builds it of a dotless letter and a dot.
 TEST_F(PdfText, TwoLettersSwappedInAToUnicodeMapAreCorrectedFromRecognition) {
-  const auto [truth, stated] = MapsEdited("harbour", kHarbourPage, kSwapTwoMeanings);
-  ASSERT_LT(ShareInOrder(stated, truth), 0.6) << "the swap must garble the text layer";
-  EXPECT_GE(ShareInOrder(Words(Recognise("edited.pdf")), truth), 0.95);
-  EXPECT_GE(ShareInOrder(Words(Recognise("harbour.pdf")), truth), 0.995);
+  std::vector<std::string> page;
+  for (const auto& [a, b] : {std::pair{"61", "6f"}, std::pair{"69", "6c"}}) {
+    SCOPED_TRACE(std::string(a) + " and " + b);
+    const auto [truth, stated] = MapsEdited("harbour", kHarbourPage, SwapTwoMeanings(a, b));
+    ASSERT_LT(ShareInOrder(stated, truth), 0.85) << "the swap must garble the text layer";
+    EXPECT_GE(ShareInOrder(Words(Recognise("edited.pdf")), truth), 0.95);
+    page = truth;
+  }
+  EXPECT_GE(ShareInOrder(Words(Recognise("harbour.pdf")), page), 0.995);
+}
+
+// The harbour page set in a Type 3 font whose glyphs draw the letters of a standard face, each glyph named as
+// `names` says of its letter: with honest names the text layer is the page's, with lying ones "c" stands for "e".
+std::string Type3HarbourPage(const std::map<char, char>& names) {
+  std::string page =
+      "%!PS\n<< /PageSize [595 842] >> setpagedevice\n"
+      "/T3 9 dict dup begin /FontType 3 def /FontMatrix [0.001 0 0 0.001 0 0] def /FontBBox [-100 -250 1100 950] def\n"
+      "/Encoding 256 array def 0 1 255 { Encoding exch /.notdef put } for Encoding 32 /space put\n"
+      "/CharProcs 60 dict def CharProcs begin /.notdef { } def /space { 250 0 setcharwidth } def\n";
+  std::string encoding;
+  for (const char letter : std::string_view("abcdefghijklmnopqrstuvwxyzTBL,.")) {
+    const auto named = names.find(letter);
+    const char name = named != names.end() ? named->second : letter;
+    const std::string glyph = letter == ',' ? "comma" : letter == '.' ? "period" : std::string(1, name);
+    page += "/" + glyph + " { /NimbusRoman-Regular findfont 1000 scalefont setfont (" + letter +
+            ") stringwidth setcharwidth 0 0 moveto (" + letter + ") show } def\n";
+    encoding += "Encoding " + std::to_string(static_cast<unsigned char>(letter)) + " /" + glyph + " put\n";
+  }
+  page += "end\n" + encoding +
+          "/BuildGlyph { exch /CharProcs get exch 2 copy known not { pop /.notdef } if get exec } bind def\n"
+          "/BuildChar { 1 index /Encoding get exch get 1 index /BuildGlyph get exec } bind def\n"
+          "end /Drawn exch definefont pop /Drawn findfont 12 scalefont setfont\n";
+  const std::string_view body = kHarbourPage.substr(kHarbourPage.find("72 760"));
+  return page + std::string(body);
+}
+
+// A font whose glyphs are drawing procedures has no encoding of its own that says what they draw: the producer names
+// them at will. Where its names lie, recognition corrects its letters as it does those of a lying Unicode map.
+TEST_F(PdfText, LettersOfAType3FontWhoseGlyphNamesLieAreCorrectedFromRecognition) {
+  const std::map<char, char> honest;
+  const std::map<char, char> lying = {{'e', 'c'}, {'c', 'e'}, {'r', 't'}, {'t', 'r'}};
+  folder_.Write("honest.ps", Type3HarbourPage(honest));
+  folder_.Write("lying.ps", Type3HarbourPage(lying));
+  Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=honest.pdf honest.ps");
+  Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=lying.pdf lying.ps");
+  const std::vector<std::string> truth = Words(Shell("pdftotext honest.pdf -"));
+  ASSERT_LT(ShareInOrder(Words(Shell("pdftotext lying.pdf -")), truth), 0.5) << "the names must garble the text layer";
+  EXPECT_GE(ShareInOrder(Words(Recognise("lying.pdf")), truth), 0.95);
+  EXPECT_GE(ShareInOrder(Words(Recognise("honest.pdf")), truth), 0.98);
+}
+
+// Numbers in which the digits "3" and "8" stand many times each, in one embedded face.
+constexpr std::string_view kInvoicePage = R"(%!PS
+<< /PageSize [595 842] >> setpagedevice
+/LiberationSerif findfont 12 scalefont setfont
+72 760 moveto (Invoice 3481 of 13 March 2018 lists 38 crates at 83.50 each, 3173.00 in all.) show
+72 744 moveto (Order 8813 left the depot on 3 August with 318 boxes; 88 came back on 31 May.) show
+72 728 moveto (Room 383 holds shelves 1 to 38; the key of shelf 33 hangs beside door 8.) show
+72 712 moveto (The ledger for 1838 shows 3380 bales, 813 sacks and 38 barrels of oil.) show
+showpage
+)";
+
+// A map that swaps two digits: numbers spell no words, but the font's codes are the characters it draws, and the
+// code of each swapped glyph is the digit that recognition reads wherever it stands.
+TEST_F(PdfText, TwoDigitsSwappedInAToUnicodeMapAreCorrectedFromRecognition) {
+  const auto [truth, stated] = MapsEdited("invoice", kInvoicePage, SwapTwoMeanings("33", "38"));
+  ASSERT_LT(ShareInOrder(stated, truth), 0.7) << "the swap must garble the text layer";
+  EXPECT_GE(ShareInOrder(Words(Recognise("edited.pdf")), truth), 0.98);
+  EXPECT_GE(ShareInOrder(Words(Recognise("invoice.pdf")), truth), 0.98);
 }
 
 // A table whose rows have a rule drawn through the middle of their text, as a list of struck entries: recognition
