@@ -246,7 +246,8 @@ bool ImageOrientDetect(CPage* page, CImage* image, int slope, IMG_ROTATE* rotati
   // Letters are collected from the bits of a bilevel image: the bytes of a deeper one would read as noise.
   if (!CheckImage(image)) return false;
   const std::optional<Detection> found = DetectionPass(*page, *image, ROT_AUTO, flags, false).Run(slope);
-  if (found) *rotation = found->turn;
+  // The one pass has no portrait pass beside it to take a guessed quarter turn back.
+  if (found) *rotation = IsGuessedLandscape(*found) ? ROT_NO : found->turn;
   if (found && confidence) *confidence = found->confidence;
   return found.has_value();
 }
