@@ -324,6 +324,20 @@ TEST_F(BlockLines, ASideIsMeasuredWithTheFirstOfRulesThatBeginTogether) {
   EXPECT_FALSE(state.blocks[0].markFlags & kTextRuledTop);
 }
 
+// A caption widened to its picture keeps its own rectangle beside: split at a wide gap, each part keeps the share
+// of it that its lines stand in, so that the rows of the other part are not read with it again.
+TEST_F(BlockLines, ASplitCaptionKeepsOnlyItsShareOfItsOwnRectangle) {
+  const RECT upper = Write({300, 1000}, 6, 6), lower = Write({300, 1400}, 6, 6), own = BoundingBox(upper, lower);
+  AddBlock(Inflate(own, 100, 0), BlockKind::kCaption).rect2 = own;
+  FindLines();
+  SplitBlocksByLines(state);
+  ASSERT_EQ(Blocks().size(), 2u);
+  const DECOMPBLOCK& rest = state.blocks[1];
+  EXPECT_EQ(rest.type, BlockKind::kCaption);
+  EXPECT_EQ(rest.rect2, lower);
+  EXPECT_TRUE(Inside(rest.rect, rest.rect2));
+}
+
 // A plain left-aligned head over tabular lines is split off; a justified line under it belongs to the head only
 // when nothing else marks it.
 TEST_F(BlockLines, AHeadTakesInOnlyPlainJustifiedLines) {

@@ -251,14 +251,28 @@ TEST_F(PlateRows, DustInAPagesHeadAndFootIsNoPageNumberAndARealOneIsKept) {
 }
 
 // The letters of small print stand at even steps along their lines, and most of them are lower than a letter of body
-// text: a paragraph of five-point notes is no screen.
+// text: a paragraph of five-point notes is no screen. Type under four points breaks up into specks a pixel or two
+// apart, which stand as evenly; where it stays whole, into letters and words wider than high: neither is a screen.
 TEST_F(PlateRows, SmallPrintIsNoScreen) {
-  constexpr RECT kNotes{260, 420, 2220, 1200};
-  PagePainter painter = PagePainter::A4(300);
-  painter.Paragraph(kNotes, Prose(400, 41), {.font = kLightPlateFace, .points = 5});
-  const auto page = Zoned(painter);
-
-  for (const CZone* zone : ZonesOfType(*page, ZT_GRAPHIC)) EXPECT_FALSE(zone->IntersectRect(kNotes));
+  struct Case {
+    const char* face;
+    int dpi;
+    double points;
+  };
+  constexpr char kCondensedFace[] = "/usr/share/fonts/truetype/adf/TribunADFStd-Cond.otf";
+  const Case cases[] = {{kLightPlateFace, 300, 5},
+                        {kCondensedFace, 150, 3.5},
+                        {kCondensedFace, 300, 2.5},
+                        {"LiberationSans-Regular", 300, 3},
+                        {"LiberationMono-Regular", 150, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.face << " " << c.points << " points at " << c.dpi << " dpi");
+    const RECT notes{260 * c.dpi / 300, 420 * c.dpi / 300, 2220 * c.dpi / 300, 1200 * c.dpi / 300};
+    PagePainter painter = PagePainter::A4(c.dpi);
+    painter.Paragraph(notes, Prose(400, 41), {.font = c.face, .points = c.points});
+    const auto page = Zoned(painter);
+    for (const CZone* zone : ZonesOfType(*page, ZT_GRAPHIC)) EXPECT_FALSE(zone->IntersectRect(notes));
+  }
 }
 
 }  // namespace

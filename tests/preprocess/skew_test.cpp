@@ -665,6 +665,59 @@ TEST_F(Skew, TestReadingsTurnAPageOnlyWhenOneWayUpReadsWell) {
   kRecSetIntSettingU8(0, "Kernel.Img.ForceTestRecognition", 0);
 }
 
+// Dots on two lattices, one with its dots closer down the page than across and one the other way round: their nearest
+// neighbours speak for the two axes nearly alike, a little more for lines that run down the page, as the dots of a
+// light screen do. Text turned on its side speaks for that clearly. Where test readings as bad either way up cannot
+// tell the sides apart, the dots leave the page upright and the text on its side is turned.
+TEST_F(Skew, TheDotsOfAScreenSpeakForNeitherAxisClearly) {
+  const auto dots = [] {
+    constexpr int kDot = 8;
+    PagePainter painter(1700, 2200);
+    const auto lattice = [&](const RECT& area, int across, int down) {
+      for (int y = area.top; y + kDot <= area.bottom; y += down) {
+        for (int x = area.left; x + kDot <= area.right; x += across) painter.Fill({x, y, x + kDot, y + kDot});
+      }
+    };
+    lattice({100, 100, 1600, 1000}, 32, 20);
+    lattice({100, 1100, 1600, 1850}, 20, 32);
+    return painter.Pixels();
+  };
+  struct Case {
+    const char* page;
+    Picture picture;
+    bool close;
+  };
+  const Case cases[] = {{"dots", dots(), true}, {"text on its side", TurnedRight(Text()), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    const auto image = ToImage(c.picture, 1);
+    std::optional<LetterSets> sets = CollectLetters(*image, image->Bounds(), false, false);
+    ASSERT_TRUE(sets);
+    bool close = !c.close;
+    EXPECT_TRUE(DetectLandscape(sets->horizontal, SkewScale({300, 300}), ROT_AUTO, &close));
+    EXPECT_EQ(close, c.close);
+  }
+
+  kRecSetIntSettingU8(0, "Kernel.Img.ForceTestRecognition", 1);
+  const ScriptedReadings engine(60, 60);
+  const SkewEnginePort* installed = std::exchange(InstalledSkewEngines(), &engine);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    const auto page = PageOf(c.picture, 1);
+    page->ChrStrucInit();
+    page->GetEnabledLanguages()[LANG_ENG] = 1;
+    const auto sideways = [](IMG_ROTATE turn) { return turn == ROT_LEFT || turn == ROT_RIGHT; };
+    IMG_ROTATE rotation = ROT_AUTO;
+    EXPECT_TRUE(ImageOrientDetect(page.get(), page->GetImage(II_ORIGINAL), kMeasureSlope, &rotation, 0));
+    EXPECT_EQ(sideways(rotation), !c.close) << rotation;
+    POINT slope{};
+    EXPECT_TRUE(ImageSkewDetect(page.get(), page->GetImage(II_ORIGINAL), ROT_AUTO, &slope, nullptr, 0));
+    EXPECT_EQ(sideways(SlopeToRotation(slope).turn), !c.close);
+  }
+  InstalledSkewEngines() = installed;
+  kRecSetIntSettingU8(0, "Kernel.Img.ForceTestRecognition", 0);
+}
+
 // The test hook starts a detection at 1 only from 2 or more, and any value but 0 tells of a skew that was not measured.
 TEST_F(Skew, TheTestHookTellsWhetherTheSkewWasMeasured) {
   INT_THRESHOLD& hook = *INT_THRESHOLD::find_by_name("img_deskew_test");

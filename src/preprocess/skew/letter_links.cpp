@@ -131,13 +131,23 @@ struct LinkedLetters {
   std::vector<int> place;  // of each letter of the source
 };
 
+// The evidence for one axis is clear when it outweighs that for the other by more than a quarter. Text lines give
+// far more: nearly every letter has its nearest neighbour along its line.
+constexpr int kClearParts = 4, kClearShare = 5;
+
+bool IsClose(const AxisEvidence& one, const AxisEvidence& other) {
+  const int larger = std::max(one.Score(), other.Score()), smaller = std::min(one.Score(), other.Score());
+  return kClearParts * larger <= kClearShare * smaller;
+}
+
 }  // namespace
 
 void LinkLettersHorizontal(SkewLetters& letters, const SkewScale& scale, int slope, LinkReach reach) {
   LinkAlong(letters, scale, slope, reach, false);
 }
 
-bool DetectLandscape(SkewLetters& letters, const SkewScale& scale, IMG_ROTATE rotation) {
+bool DetectLandscape(SkewLetters& letters, const SkewScale& scale, IMG_ROTATE rotation, bool* is_close) {
+  if (is_close) *is_close = false;
   if (rotation != ROT_AUTO) {
     const bool landscape = rotation == ROT_RIGHT || rotation == ROT_LEFT;
     letters = LinkedLetters(std::move(letters), scale, landscape).letters;
@@ -146,6 +156,7 @@ bool DetectLandscape(SkewLetters& letters, const SkewScale& scale, IMG_ROTATE ro
   LinkedLetters across(letters, scale, false), down(letters, scale, true);
   const AxisEvidence for_portrait = across.Against(down), for_landscape = down.Against(across);
   Publish(for_portrait, for_landscape);
+  if (is_close) *is_close = IsClose(for_portrait, for_landscape);
   const bool landscape = for_portrait.Score() < for_landscape.Score();
   letters = std::move(landscape ? down : across).letters;
   return landscape;

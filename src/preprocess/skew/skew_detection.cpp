@@ -36,8 +36,20 @@ struct Detection {
   int slope = 0;
   int confidence = 0;
   bool landscape = false;
+  bool is_axis_close = false;  // the letters spoke for both axes nearly alike
   size_t lines = 0;
 };
+
+// The test readings of a page taken for landscape give this confidence when they read no better one way round than the
+// other: they then only guess which side is up.
+constexpr int kGuessedSideConfidence = 5;
+
+// A page taken for landscape by a close count of its letters, whose test readings could not tell one side from the
+// other, has shown no text running down it: the dots of a light screen, which stand as thickly in rows as in
+// columns, tip such a count either way.
+bool IsGuessedLandscape(const Detection& detection) {
+  return detection.landscape && detection.is_axis_close && detection.confidence <= kGuessedSideConfidence;
+}
 
 class DetectionPass {
  public:
@@ -68,7 +80,7 @@ class DetectionPass {
       NoteFailure();
       // A page taken for landscape whose lines then slope too steeply may be portrait after all: the second pass
       // looks at it so.
-      return Detection{.turn = given_turn, .landscape = result_.landscape};
+      return Detection{.turn = given_turn, .landscape = result_.landscape, .is_axis_close = result_.is_axis_close};
     }
     StepDone();
     DeskewLetterCentres(letters_, result_.landscape ? -result_.slope : result_.slope);
@@ -131,7 +143,7 @@ class DetectionPass {
 
   bool MeasureSkew() {
     constexpr int kWorthRelinking = 101, kSteepestTrusted = 270;
-    result_.landscape = DetectLandscape(letters_, scale_, axis_);
+    result_.landscape = DetectLandscape(letters_, scale_, axis_, &result_.is_axis_close);
     CountChains(letters_);
     if (flags_ & kSkewOrientationOnly) return true;
     if (result_.slope == kMeasureSlope) {
@@ -216,8 +228,10 @@ bool ImageSkewDetect(CPage* page, CImage* image, IMG_ROTATE rotation, POINT* slo
   if (rotation == ROT_AUTO && best->landscape && best->confidence <= 50) {
     const std::optional<Detection> portrait = DetectionPass(*page, *image, rotation, flags, true).Run(kMeasureSlope);
     if (!portrait) return false;
-    const bool is_better = portrait->confidence > best->confidence && portrait->lines >= best->lines / 16;
-    if (is_better || portrait->confidence + best->confidence == 0) best = portrait;
+    const bool has_lines = portrait->lines >= best->lines / 16;
+    const bool is_better = portrait->confidence > best->confidence && has_lines;
+    if (is_better || portrait->confidence + best->confidence == 0 || (IsGuessedLandscape(*best) && has_lines))
+      best = portrait;
   }
   if (CPage* owner = image->GetParentPage()) owner->SetActSlope(best->slope);
   *slope = SlopePoint(best->turn, best->slope);
@@ -232,7 +246,8 @@ bool ImageOrientDetect(CPage* page, CImage* image, int slope, IMG_ROTATE* rotati
   // Letters are collected from the bits of a bilevel image: the bytes of a deeper one would read as noise.
   if (!CheckImage(image)) return false;
   const std::optional<Detection> found = DetectionPass(*page, *image, ROT_AUTO, flags, false).Run(slope);
-  if (found) *rotation = found->turn;
+  // The one pass has no portrait pass beside it to take a guessed quarter turn back.
+  if (found) *rotation = IsGuessedLandscape(*found) ? ROT_NO : found->turn;
   if (found && confidence) *confidence = found->confidence;
   return found.has_value();
 }

@@ -52,8 +52,9 @@ struct LetterSets {
 std::optional<LetterSets> CollectLetters(const CImage& image, const RECT& area, bool dot_matrix, bool asian);
 
 // Sorts the letters and links each to the one that continues its line. For lines that run down the page, which
-// ROT_AUTO has detected, it transposes them and returns true.
-bool DetectLandscape(SkewLetters& letters, const SkewScale& scale, IMG_ROTATE rotation);
+// ROT_AUTO has detected, it transposes them and returns true. `is_close` tells whether the letters' shapes and
+// neighbours spoke for the two axes nearly alike, as the dots of a screen or specks of dust do.
+bool DetectLandscape(SkewLetters& letters, const SkewScale& scale, IMG_ROTATE rotation, bool* is_close = nullptr);
 // How far past its centre a letter looks for the next one of its line, in halves of its width and height added up.
 // Joined script set in a monospaced face leaves gaps between words wider than `kLetters` spans.
 enum class LinkReach { kLetters = 3, kWideGaps = 4 };

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "image/components/segmentation.h"
@@ -439,7 +440,10 @@ std::vector<Step> NearestSteps(std::vector<Centre>& centres) {
 // A lattice spreads in two directions: from many of its dots the nearest lies up or down the screen's slant, a steep
 // step. The letters of a page scanned small, all lower than a letter of body text, stand at even steps too, but along
 // their lines, with their neighbours beside them.
-bool StandsOnLattice(std::vector<Centre> centres) {
+// Type under four points breaks up into specks a pixel or two apart, as evenly spaced as a lattice's dots, up and down
+// its strokes as well as along them. A screen that the scan shows as dots has them at least `least_pitch` apart, in
+// doubled pixels.
+bool StandsOnLattice(std::vector<Centre> centres, int least_pitch) {
   constexpr int kSteepParts = 4;  // a quarter of the steps on the pitch are steep
   constexpr int kSlopeParts = 2;  // a step is steep that rises by half its run or more
   if (std::ssize(centres) < kMinDots) return false;
@@ -448,7 +452,7 @@ bool StandsOnLattice(std::vector<Centre> centres) {
   for (const Step& step : steps) sorted.push_back(step.Length());
   std::ranges::nth_element(sorted, sorted.begin() + std::ssize(sorted) / 2);
   const int pitch = sorted[sorted.size() / 2];
-  if (pitch == 0) return false;
+  if (pitch == 0 || pitch < least_pitch) return false;
   const int tolerance = pitch / kPitchToleranceParts;
   int64_t on_pitch = 0, steep = 0, split = 0;
   for (const Step& step : steps) {
@@ -462,20 +466,28 @@ bool StandsOnLattice(std::vector<Centre> centres) {
 }
 
 // Whether a block is a light screen: a crowd of dots on a lattice with hardly a letter among them.
+// A screen's dots are round, and where they run together they make blobs of no one direction; small type that stays
+// whole is set in letters and words that are wider than high.
 bool IsLightScreen(const DECOMPSTATE& state, const CImage& image, const RECT& area) {
   constexpr int kLetterFreeParts = 20;  // as in the faded rows of a plate
+  constexpr int kWideParts = 2;         // an object is wide that is twice as wide as high
+  constexpr int kRoundParts = 4;        // fewer than a quarter of the dots are wide
   std::vector<Centre> centres;
-  int64_t objects = 0, letters = 0;
+  int64_t objects = 0, letters = 0, wide = 0;
   ImageSegmentation(&image, &area, [&](const ImageObject& object) {
     ++objects;
     if (IsLetterSized(state, object.box)) {
       ++letters;
     } else {
       centres.push_back({object.box.left + object.box.right, object.box.top + object.box.bottom});
+      wide += Width(object.box) >= kWideParts * Height(object.box);
     }
     return true;
   });
-  return kLetterFreeParts * letters < objects && StandsOnLattice(std::move(centres));
+  // A fiftieth of an inch, doubled as the centres are.
+  const int least_pitch = state.unitDiv25;
+  return kLetterFreeParts * letters < objects && kRoundParts * wide < std::ssize(centres) &&
+         StandsOnLattice(std::move(centres), least_pitch);
 }
 
 // Whether an object is a blot of dust: round and solid, as no letter or digit is. An O or a zero is as round but
@@ -495,21 +507,72 @@ bool IsRoundBlot(const ConstPixelRows& rows, const RECT& page, const RECT& box) 
   return kSolidParts * ink >= kSolidShare * int64_t{width} * height;
 }
 
-// Whether the ink of an area is dust alone: blots as large as a letter or specks, and none of the strokes that a page
-// number is drawn with. A number beside a blot keeps its block; so does a row of leader dots, which are far smaller.
-bool IsDust(const DECOMPSTATE& state, const CImage& image, const RECT& area) {
-  if (IsEmpty(area)) return false;
+// A dinkus: bullets of one size set evenly along a row to part the text, as no dust falls.
+bool IsDinkus(std::vector<RECT> blots) {
+  constexpr int kFewestBullets = 3;
+  constexpr int kSlackParts = 4;  // sizes, middles and steps alike within a quarter
+  if (std::ssize(blots) < kFewestBullets) return false;
+  std::ranges::sort(blots, {}, &RECT::left);
+  const RECT& first = blots.front();
+  const int size = std::max(Width(first), Height(first)), step = blots[1].left - first.left;
+  if (step <= size) return false;
+  for (size_t k = 0; k < blots.size(); ++k) {
+    const RECT& blot = blots[k];
+    const bool alike = kSlackParts * std::abs(Width(blot) - Width(first)) <= size &&
+                       kSlackParts * std::abs(Height(blot) - Height(first)) <= size;
+    const bool in_row = kSlackParts * std::abs(blot.top + blot.bottom - first.top - first.bottom) <= 2 * size;
+    const bool even = k == 0 || kSlackParts * std::abs(blot.left - blots[k - 1].left - step) <= step;
+    if (!alike || !in_row || !even) return false;
+  }
+  return true;
+}
+
+// The ink of a block at the page's head or foot, more than specks: round solid blots, and the rest.
+struct HeadFootInk {
+  std::vector<RECT> blots, others;
+};
+
+std::optional<HeadFootInk> SortHeadFootInk(const DECOMPSTATE& state, const CImage& image, const RECT& area) {
+  if (IsEmpty(area)) return {};
   const int noise = std::max(1, state.unitDiv50);
   std::vector<RECT> boxes;
   ImageSegmentation(&image, &area, [&](const ImageObject& object) {
     if (Width(object.box) > noise || Height(object.box) > noise) boxes.push_back(object.box);
     return true;
   });
-  if (!std::ranges::any_of(boxes, [&](const RECT& box) { return IsLetterSized(state, box); })) return false;
   const auto locked = LockArea(&image, &area, {1});
-  if (!locked || !Inside(locked->rect, area)) return false;
+  if (!locked || !Inside(locked->rect, area)) return {};
   const RECT page = RectOfSize(image.GetSize());
-  return std::ranges::all_of(boxes, [&](const RECT& box) { return IsRoundBlot(locked->rows, page, box); });
+  HeadFootInk ink;
+  for (const RECT& box : boxes) (IsRoundBlot(locked->rows, page, box) ? ink.blots : ink.others).push_back(box);
+  return ink;
+}
+
+// Whether the ink is dust alone: blots as large as a letter or specks, and none of the strokes that a page number is
+// drawn with. A row of leader dots is far smaller, and the bullets of a dinkus stand in a row.
+bool IsDust(const DECOMPSTATE& state, const HeadFootInk& ink) {
+  return ink.others.empty() &&
+         std::ranges::any_of(ink.blots, [&](const RECT& box) { return IsLetterSized(state, box); }) &&
+         !IsDinkus(ink.blots);
+}
+
+// The block of a page number or a running head that the zoning has joined with dust standing well apart from it:
+// fitted to its text and the blots beside it, as a bullet set a space off a number, so that the dust is not read.
+std::optional<RECT> WithoutDustApart(const DECOMPSTATE& state, const HeadFootInk& ink, const RECT& block) {
+  if (ink.others.empty() || ink.blots.empty()) return {};
+  RECT text = kInvertedRect;
+  for (const RECT& box : ink.others) text = BoundingBox(text, box);
+  // Farther off than the text is high.
+  const RECT near = Inflate(text, Height(text), Height(text));
+  RECT kept = text;
+  std::vector<RECT> apart;
+  for (const RECT& blot : ink.blots)
+    DecompRectsOverlap(blot, near) ? void(kept = BoundingBox(kept, blot)) : apart.push_back(blot);
+  if (apart.empty()) return {};
+  const int margin = std::max(1, state.unitDiv50);
+  const RECT fitted = Intersection(Inflate(kept, margin, margin), block);
+  if (std::ranges::any_of(apart, [&](const RECT& blot) { return DecompRectsOverlap(blot, fitted); })) return {};
+  return fitted;
 }
 
 // Makes the blocks that are light screens pictures.
@@ -571,7 +634,14 @@ void DecompVerifyIsolatedBlocks(DECOMPSTATE& state, CImage& image) {
   const RECT page = RectOfSize(image.GetSize());
   for (auto [i, block] : LiveOpen(state)) {
     const bool in_head_or_foot = block.rect.bottom < state.unit || block.rect.top > state.pageHeight - state.unit;
-    if (in_head_or_foot && IsDust(state, image, Intersection(block.rect, page))) DecompDropBlock(state, i);
+    if (!in_head_or_foot) continue;
+    const std::optional<HeadFootInk> ink = SortHeadFootInk(state, image, Intersection(block.rect, page));
+    if (!ink) continue;
+    if (IsDust(state, *ink)) {
+      DecompDropBlock(state, i);
+    } else if (const std::optional<RECT> fitted = WithoutDustApart(state, *ink, block.rect)) {
+      block.rect = *fitted;
+    }
   }
   for (auto [i, block] : LiveOpen(state)) {
     if (IsStreak(state, block)) DecompVerifyByComponents(state, image, i);

@@ -159,15 +159,24 @@ class Splitter {
     block_.rect.bottom =
         std::ranges::max(AllLines(), {}, [](const DECOMPTEXTLINE& line) { return line.rect.bottom; }).rect.bottom;
     lower.rect.top = LinesOf(state_, lower).front().rect.top;
-    if (split_off == Part::kNeither) return true;
-
-    const int part = split_off == Part::kUpper ? index_ : added;
-    const RECT before = state_.blocks[part].rect;
-    DecompBlockLeftFromLines(state_, part);
-    DecompBlockRightFromLines(state_, part);
-    KeepInkBeside(state_.blocks[part].rect, before);
-    state_.blocks[part].type = BlockKind::kPlain;
+    if (split_off != Part::kNeither) {
+      const int part = split_off == Part::kUpper ? index_ : added;
+      const RECT before = state_.blocks[part].rect;
+      DecompBlockLeftFromLines(state_, part);
+      DecompBlockRightFromLines(state_, part);
+      KeepInkBeside(state_.blocks[part].rect, before);
+      state_.blocks[part].type = BlockKind::kPlain;
+    }
+    for (DECOMPBLOCK* part : {&block_, &lower}) KeepOwnShare(*part);
     return true;
+  }
+
+  // A caption widened to its picture keeps its own rectangle beside, which it takes again where it goes back into a
+  // column: each part of a split caption keeps the share of it in which its lines stand.
+  static void KeepOwnShare(DECOMPBLOCK& part) {
+    if (part.type != BlockKind::kCaption) return;
+    const RECT share = Intersection(part.rect2, part.rect);
+    part.rect2 = IsEmpty(share) ? part.rect : share;
   }
 
   // A word that the lines left out, such as a joined word of large Arabic print at the start of a line, still

@@ -1,0 +1,82 @@
+// Dust at a page's head or foot is no text, but a page number beside it, or a row of bullets set there to part the
+// text, is.
+#include <gtest/gtest.h>
+#include <velmora/errors.h>
+
+#include <cmath>
+#include <string>
+
+#include "geometry/rect.h"
+#include "layout/decomp/decomp.h"
+#include "layout/page_description.h"
+#include "tests/support/layouts.h"
+#include "tests/support/library.h"
+
+namespace velmora {
+namespace {
+
+using namespace test;
+
+constexpr char kFolioFace[] = "/usr/share/fonts/truetype/lindenhill/LindenHill.otf";
+constexpr int kDpi = 300;
+
+// A solid disc of `diameter` pixels with its box's top left at `corner`; gives the box.
+RECT DrawDisc(PagePainter& painter, POINT corner, int diameter) {
+  const double radius = diameter / 2.0;
+  for (int dy = 0; dy < diameter; ++dy) {
+    const double off = dy - radius + 0.5;
+    const int half = static_cast<int>(std::lround(std::sqrt(std::max(0.0, radius * radius - off * off))));
+    const int middle = corner.x + diameter / 2;
+    painter.Fill({middle - half, corner.y + dy, middle + half, corner.y + dy + 1});
+  }
+  return {corner.x, corner.y, corner.x + diameter, corner.y + diameter};
+}
+
+class HeadFootDust : public testing::Test {
+ protected:
+  HeadFootDust() { painter_.Paragraph({300, 900, 2180, 2400}, Prose(180, 3), {.font = kFolioFace, .points = 12}); }
+
+  std::unique_ptr<CPage> Zoned() const {
+    auto page = PageOf(painter_);
+    EXPECT_EQ(DecompLocateNew(page.get(), kFindEverything, false, false), REC_OK);
+    return page;
+  }
+
+  StartedLibrary library_;
+  PagePainter painter_ = PagePainter::A4(kDpi);
+  const int foot_ = painter_.Pixels().height - kDpi / 2;  // a baseline half an inch off the foot
+};
+
+// A blot of dust a quarter of an inch beside the page number, a little higher, which the zoning takes into the
+// number's block: the number is read alone.
+TEST_F(HeadFootDust, APageNumberIsReadWithoutTheDustBesideIt) {
+  const RECT folio = painter_.Line(1200, foot_, "135", {.font = kFolioFace, .points = 12});
+  const RECT blot = DrawDisc(painter_, {folio.right + kDpi / 4, folio.top - 10}, 20);
+  auto page = Zoned();
+  const int zone = ZoneOf(*page, folio);
+  ASSERT_GE(zone, 0);
+  EXPECT_FALSE(page->OCRZone(zone)->IntersectRect(blot));
+  const std::string words = RecognizedWords(*page);
+  EXPECT_EQ(words.substr(words.rfind(' ') + 1), "135");
+}
+
+// Three bullets of a letter's height evenly spaced in a row: a dinkus, which stays text wherever it stands; blots of
+// dust strewn at the foot do not.
+TEST_F(HeadFootDust, ARowOfBulletsAtTheHeadStaysAndDustAtTheFootGoes) {
+  constexpr int kBullet = 18, kStep = 70;
+  RECT dinkus = kInvertedRect;
+  for (int k = 0; k < 3; ++k) dinkus = BoundingBox(dinkus, DrawDisc(painter_, {1140 + k * kStep, 200}, kBullet));
+  RECT dust = kInvertedRect;
+  for (const auto& [corner, diameter] : {std::pair{POINT{500, foot_ - 40}, 24}, std::pair{POINT{1400, foot_ + 10}, 14},
+                                         std::pair{POINT{1900, foot_ - 20}, 30}}) {
+    dust = BoundingBox(dust, DrawDisc(painter_, corner, diameter));
+  }
+  const auto page = Zoned();
+  const int zone = ZoneOf(*page, dinkus);
+  ASSERT_GE(zone, 0);
+  EXPECT_TRUE(Inside(page->OCRZone(zone)->rect, dinkus));
+  for (const CZone* flow : ZonesOfType(*page, ZT_FLOW)) EXPECT_FALSE(flow->IntersectRect(dust));
+}
+
+}  // namespace
+}  // namespace velmora
