@@ -14,6 +14,7 @@
 #include "image/image_rows.h"
 #include "layout/decomp/block_tests.h"
 #include "layout/decomp/passes/steps.h"
+#include "page/page.h"
 
 namespace velmora {
 namespace {
@@ -440,9 +441,9 @@ std::vector<Step> NearestSteps(std::vector<Centre>& centres) {
 // A lattice spreads in two directions: from many of its dots the nearest lies up or down the screen's slant, a steep
 // step. The letters of a page scanned small, all lower than a letter of body text, stand at even steps too, but along
 // their lines, with their neighbours beside them.
-// Type under four points breaks up into specks a pixel or two apart, as evenly spaced as a lattice's dots, up and down
-// its strokes as well as along them. A screen that the scan shows as dots has them at least `least_pitch` apart, in
-// doubled pixels.
+// Type under four points breaks up into specks a pixel or two of the scan apart, as evenly spaced as a lattice's dots,
+// up and down its strokes as well as along them. A screen that the scan shows as dots has them at least `least_pitch`
+// apart, in doubled pixels of the work image.
 bool StandsOnLattice(std::vector<Centre> centres, int least_pitch) {
   constexpr int kSteepParts = 4;  // a quarter of the steps on the pitch are steep
   constexpr int kSlopeParts = 2;  // a step is steep that rises by half its run or more
@@ -484,8 +485,11 @@ bool IsLightScreen(const DECOMPSTATE& state, const CImage& image, const RECT& ar
     }
     return true;
   });
-  // A fiftieth of an inch, doubled as the centres are.
-  const int least_pitch = state.unitDiv25;
+  // Three pixels of the page as it was scanned, doubled as the centres are: a page enlarged for reading has its specks
+  // enlarged with it, while a fine screen scanned at 300 dpi keeps its dots four or five pixels apart.
+  constexpr int kLeastScanPitch = 3;
+  const float enlargement = state.page != nullptr ? std::max(state.page->GetEnhRatePre2Ocr(), 1.0F) : 1.0F;
+  const int least_pitch = static_cast<int>(2.0F * kLeastScanPitch * enlargement);
   return kLetterFreeParts * letters < objects && kRoundParts * wide < std::ssize(centres) &&
          StandsOnLattice(std::move(centres), least_pitch);
 }
