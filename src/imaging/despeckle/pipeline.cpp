@@ -5,6 +5,7 @@
 #include "image/image_rows.h"
 #include "imaging/bwres/low_resolution.h"
 #include "imaging/despeckle/dark_screens.h"
+#include "imaging/despeckle/despeckle.h"
 #include "imaging/despeckle/despeckle_settings.h"
 #include "imaging/despeckle/detectors.h"
 #include "imaging/despeckle/halftone.h"
@@ -111,6 +112,15 @@ RECERR FindNoise(DESPECKLESTATE& state, const CImage* screens, const std::vector
 }
 
 }  // namespace
+
+bool HasPrintedScreens(const CImage& image) {
+  if (image.GetBitsPerPixel() != 1) return false;
+  const HalftoneFindings halftone = CheckHalftonePage(image);
+  if (halftone.whole_page) return false;
+  if (halftone.screens && HasScreenedArea(*halftone.screens)) return true;
+  const ImageReadLock reading(image);
+  return reading && !FindDarkScreens(image).empty();
+}
 
 RECERR DespeckleAuto(DESPECKLESTATE& state, CImage* image, ImagePtr* noise_map, bool despeckle, bool check_halftone,
                      bool allow_res_enh) {
