@@ -204,8 +204,8 @@ double BlackShare(const CImage& image, const Picture& among, const Picture* exce
 }
 
 // The thresholds of cells follow the dots of a gray scan's screens; one threshold and despeckling give a dark screen
-// that stays black around white print, and the print on a light screen without its dots. A scan without screens
-// keeps the binarization of its method.
+// that stays black around white print, and the print on a light screen without its dots. A scan without screens, or
+// one below the resolution at which small print looks like a screen, keeps the binarization of its method.
 TEST_F(DerivedImages, AGrayScanWithScreensKeepsItsWhitePrintAndLosesItsDots) {
   for (const int dpi : {200, 300}) {
     const ScreenedScan drawn = ScreenedGrayScan(dpi, true);
@@ -217,12 +217,16 @@ TEST_F(DerivedImages, AGrayScanWithScreensKeepsItsWhitePrintAndLosesItsDots) {
     EXPECT_LT(BlackShare(*bw, drawn.light, &drawn.text), 0.05) << dpi;
     EXPECT_GT(BlackShare(*bw, drawn.text), 0.8) << dpi;
   }
-  const Picture plain = ScreenedGrayScan(300, false).page;
-  const auto page = PageOf(plain, 8);
-  const std::string made = AsPnm(*GetBWImg(page.get()));
+  const struct {
+    Picture scan;
+    int dpi;
+  } kKept[] = {{ScreenedGrayScan(300, false).page, 300}, {ScreenedGrayScan(150, true).page, 150}};
+  std::vector<std::string> made;
+  for (const auto& [scan, dpi] : kKept) made.push_back(AsPnm(*GetBWImg(PageOf(scan, 8, dpi).get())));
   sts_ImgDespeckleHalftone = 0;
-  const auto unchecked = PageOf(plain, 8);
-  EXPECT_TRUE(made == AsPnm(*GetBWImg(unchecked.get())));
+  for (size_t i = 0; i < made.size(); ++i) {
+    EXPECT_TRUE(made[i] == AsPnm(*GetBWImg(PageOf(kKept[i].scan, 8, kKept[i].dpi).get()))) << kKept[i].dpi;
+  }
 }
 
 }  // namespace
