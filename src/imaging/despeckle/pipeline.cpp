@@ -1,5 +1,7 @@
 #include "imaging/despeckle/pipeline.h"
 
+#include <algorithm>
+
 #include "image/combine/bitmap_logic.h"
 #include "image/components/segmentation.h"
 #include "image/image_rows.h"
@@ -33,11 +35,21 @@ bool MayEnlarge(const CImage& image, IMG_RESENH wish) {
   return wanted && (img_resenh_ena & kEnlargeHalftone);
 }
 
+// The side of the specks that a screen's cells leave after the density binarization: 2 pixels at 300 dpi.
+int ScreenSpeckSide(const CImage& image) {
+  constexpr int kDotsPerSpeckPixel = 150, kSmallestSide = 1, kLargestSide = 3;
+  return std::clamp(image.GetResolution().cx / kDotsPerSpeckPixel, kSmallestSide, kLargestSide);
+}
+
 // A dithered page is blurred back to gray and binarized anew.
 RECERR DescreenPage(DESPECKLESTATE& state, bool enlarge) {
   CImage& image = *state.image;
   state.isHalftone = true;
   RETURN_IF_FAILED(DespeckleByDensity(&image, 1, enlarge, nullptr));
+  // The densities of 3 x 3 pixels, thresholded by the map of 5 x 5, still show the cells of a screen where its tone
+  // is near the threshold: a mesh of white specks in dark screens and of black ones in light screens, which reading
+  // takes for letters or a picture. Specks that small are no print at the page's resolution.
+  RETURN_IF_FAILED(DespecklePepperSalt(&image, nullptr, kPepper | kSalt, ScreenSpeckSide(image)));
   state.noiseMap = NewClearedImage(BlocksOf(image.GetSize()), 8, image.GetResolution());
   CImage& map = *state.noiseMap;
   ForEachCell(map.Bounds(), [&](int x, int y) { Cell(map, x, y) = kPepper1; });
