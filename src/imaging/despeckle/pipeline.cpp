@@ -35,7 +35,7 @@ bool MayEnlarge(const CImage& image, IMG_RESENH wish) {
   return wanted && (img_resenh_ena & kEnlargeHalftone);
 }
 
-// The side of the specks that a screen's cells leave after the density binarization: 2 pixels at 300 dpi.
+// The side of the white specks that a screen's cells leave after the density binarization: 2 pixels at 300 dpi.
 int ScreenSpeckSide(const CImage& image) {
   constexpr int kDotsPerSpeckPixel = 150, kSmallestSide = 1, kLargestSide = 3;
   return std::clamp(image.GetResolution().cx / kDotsPerSpeckPixel, kSmallestSide, kLargestSide);
@@ -47,9 +47,11 @@ RECERR DescreenPage(DESPECKLESTATE& state, bool enlarge) {
   state.isHalftone = true;
   RETURN_IF_FAILED(DespeckleByDensity(&image, 1, enlarge, nullptr));
   // The densities of 3 x 3 pixels, thresholded by the map of 5 x 5, still show the cells of a screen where its tone
-  // is near the threshold: a mesh of white specks in dark screens and of black ones in light screens, which reading
-  // takes for letters or a picture. Specks that small are no print at the page's resolution.
-  RETURN_IF_FAILED(DespecklePepperSalt(&image, nullptr, kPepper | kSalt, ScreenSpeckSide(image)));
+  // is near the threshold: a mesh of white specks in dark screens, which reading takes for letters, and of black ones
+  // in light screens. White specks that small are no print at the page's resolution; black ones of two pixels may be
+  // the specks of a broken rule or the strokes of small characters, so only single pixels go.
+  RETURN_IF_FAILED(DespecklePepperSalt(&image, nullptr, kSalt, ScreenSpeckSide(image)));
+  RETURN_IF_FAILED(DespecklePepperSalt(&image, nullptr, kPepper, 1));
   state.noiseMap = NewClearedImage(BlocksOf(image.GetSize()), 8, image.GetResolution());
   CImage& map = *state.noiseMap;
   ForEachCell(map.Bounds(), [&](int x, int y) { Cell(map, x, y) = kPepper1; });
