@@ -5,6 +5,7 @@
 #include <velmora/settings.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -311,6 +312,41 @@ TEST(Despeckle, BelowItsResolutionOnlyPagesWithScreensAreDespeckled) {
   ASSERT_EQ(DespeckleEx(image.get(), &map, false, true, true), REC_OK);
   EXPECT_GT(BlackShare(*image, dark.screen, &dark.letters), 0.9);
   EXPECT_LT(BlackShare(*image, dark.letters), 0.1);
+}
+
+// A page printed all over through a dark clustered-dot screen at 45 degrees, with its text left white: the tone lies
+// near the threshold of the density binarization, whose cells would leave a mesh of white specks between the
+// letters, which keep their white.
+TEST(Despeckle, AHalftonePageLosesTheMeshOfItsScreen) {
+  const StartedLibrary library;
+  constexpr int kDpi = 300;
+  constexpr double kTone = 0.7, kPeriod = 300.0 / 65 * 1.4142;
+  PagePainter text(4 * kDpi, 3 * kDpi, kDpi);
+  const RECT area{kDpi / 4, kDpi / 4, 4 * kDpi - kDpi / 4, 3 * kDpi - kDpi / 4};
+  text.Paragraph(area, Prose(80, 5), {.font = "/usr/share/fonts/truetype/adf/TribunADFStd-Bold.otf", .points = 12});
+  const Picture& letters = text.Pixels();
+  Picture page = letters;
+  ForEachCell({0, 0, page.width, page.height}, [&](int x, int y) {
+    const double spot = (std::cos(2 * M_PI * (x + y) / kPeriod) + std::cos(2 * M_PI * (x - y) / kPeriod)) / 4 + 0.5;
+    page.At(x, y) = spot > 1 - kTone && letters.At(x, y) >= 128 ? 0 : 255;
+  });
+  const ImagePtr image = ToImage(page, 1, kDpi);
+  ASSERT_TRUE(CheckHalftonePage(*image).whole_page);
+  ImagePtr map;
+  ASSERT_EQ(DespeckleEx(image.get(), &map, true, true, false), REC_OK);
+  // Away from the letters, by a stroke's width.
+  constexpr int kMargin = 4;
+  Picture near_letters = letters;
+  ForEachCell({0, 0, page.width, page.height}, [&](int x, int y) {
+    for (int dy = -kMargin; dy <= kMargin; ++dy) {
+      for (int dx = -kMargin; dx <= kMargin; ++dx) {
+        if (letters.Contains(x + dx, y + dy) && letters.At(x + dx, y + dy) < 128) near_letters.At(x, y) = 0;
+      }
+    }
+  });
+  const Picture all(page.width, page.height, 0);
+  EXPECT_GT(BlackShare(*image, all, &near_letters), 0.998);
+  EXPECT_LT(BlackShare(*image, letters), 0.1);
 }
 
 TEST(Despeckle, LargeNoiseErasesCloudsOfSpecks) {

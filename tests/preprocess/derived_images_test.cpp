@@ -1,11 +1,15 @@
 #include "preprocess/derived_images.h"
 
 #include <gmock/gmock.h>
+
 #include <velmora/image_conversion.h>
 #include <velmora/page_images.h>
+#include <cmath>
 
 #include "core/settings/keys/image.h"
 #include "geometry/rect.h"
+#include "image/image_rows.h"
+#include "imaging/despeckle/despeckle_settings.h"
 #include "page/page.h"
 #include "preprocess/auto_invert.h"
 #include "preprocess/bwres/resolution_enhancement.h"
@@ -142,6 +146,87 @@ TEST_F(DerivedImages, DepthConversionCalls) {
     EXPECT_EQ(GetPreImg(page.get())->GetBitsPerPixel(), depth);
   }
   EXPECT_GT(LenientFMeasure(*GetPreImg(page.get()), text), 0.95);
+}
+
+// A gray scan of a heading printed white on a dark dot screen at 45 degrees, above text on a light screen, with the
+// screens alone and the heading's letters alone beside it.
+struct ScreenedScan {
+  Picture page, dark, letters, light, text;
+};
+ScreenedScan ScreenedGrayScan(int dpi, bool screened) {
+  constexpr double kDarkTone = 0.65, kLightTone = 0.2;
+  const double lines_per_inch = dpi >= 300 ? 85 : 65;
+  const char* regular = "/usr/share/fonts/truetype/adf/TribunADFStd-Regular.otf";
+  const char* bold = "/usr/share/fonts/truetype/adf/TribunADFStd-Bold.otf";
+  const int width = 4 * dpi, height = 2 * dpi;
+  const RECT band{dpi / 4, dpi / 5, width - dpi / 4, dpi / 5 + dpi * 2 / 5};
+  const RECT box{dpi / 4, band.bottom + dpi / 5, width - dpi / 4, height - dpi / 5};
+  PagePainter page(width, height, dpi), dark(width, height, dpi), letters(width, height, dpi),
+      light(width, height, dpi), text(width, height, dpi);
+  const double period = dpi / lines_per_inch * std::sqrt(2.0);
+  const auto screen = [&](const RECT& area, double tone) {
+    for (int y = area.top; y < area.bottom; ++y) {
+      for (int x = area.left; x < area.right; ++x) {
+        const double spot = (std::cos(2 * M_PI * (x + y) / period) + std::cos(2 * M_PI * (x - y) / period)) / 4 + 0.5;
+        if (spot > 1 - tone) page.Pixels().At(x, y) = 0;
+      }
+    }
+  };
+  if (screened) {
+    screen(band, kDarkTone);
+    screen(box, kLightTone);
+    dark.Fill(band);
+    light.Fill(box);
+  }
+  TextStyle heading{.font = bold, .points = 16, .gray = 255};
+  const std::string title = "Granary lanterns over the estuary";
+  if (screened) page.Line(band.left + dpi / 10, band.bottom - dpi / 8, title, heading);
+  heading.gray = 0;
+  letters.Line(band.left + dpi / 10, band.bottom - dpi / 8, title, heading);
+  const TextStyle body{.font = regular, .points = 10.5};
+  page.Paragraph(Inflate(box, -dpi / 20, -dpi / 20), Prose(60, 3), body);
+  text.Paragraph(Inflate(box, -dpi / 20, -dpi / 20), Prose(60, 3), body);
+  return {WithNoise(Blurred(page.Pixels()), 6), dark.Pixels(), letters.Pixels(), light.Pixels(), text.Pixels()};
+}
+
+// The share of the pixels black in `among` and not in `except` that are black in the image, on the drawing's scale.
+double BlackShare(const CImage& image, const Picture& among, const Picture* except = nullptr) {
+  const double scale = static_cast<double>(image.Width()) / among.width;
+  int all = 0, black = 0;
+  for (int y = 0; y < among.height; ++y) {
+    for (int x = 0; x < among.width; ++x) {
+      if (among.At(x, y) >= 128 || (except && except->At(x, y) < 128)) continue;
+      ++all;
+      black += IsBlackPixel(image, static_cast<int>(x * scale), static_cast<int>(y * scale));
+    }
+  }
+  return static_cast<double>(black) / all;
+}
+
+// The thresholds of cells follow the dots of a gray scan's screens; one threshold and despeckling give a dark screen
+// that stays black around white print, and the print on a light screen without its dots. A scan without screens, or
+// one below the resolution at which small print looks like a screen, keeps the binarization of its method.
+TEST_F(DerivedImages, AGrayScanWithScreensKeepsItsWhitePrintAndLosesItsDots) {
+  for (const int dpi : {200, 300}) {
+    const ScreenedScan drawn = ScreenedGrayScan(dpi, true);
+    const auto page = PageOf(drawn.page, 8, dpi);
+    const CImage* bw = GetBWImg(page.get());
+    ASSERT_TRUE(bw) << dpi;
+    EXPECT_GT(BlackShare(*bw, drawn.dark, &drawn.letters), 0.9) << dpi;
+    EXPECT_LT(BlackShare(*bw, drawn.letters), 0.05) << dpi;
+    EXPECT_LT(BlackShare(*bw, drawn.light, &drawn.text), 0.05) << dpi;
+    EXPECT_GT(BlackShare(*bw, drawn.text), 0.8) << dpi;
+  }
+  const struct {
+    Picture scan;
+    int dpi;
+  } kKept[] = {{ScreenedGrayScan(300, false).page, 300}, {ScreenedGrayScan(150, true).page, 150}};
+  std::vector<std::string> made;
+  for (const auto& [scan, dpi] : kKept) made.push_back(AsPnm(*GetBWImg(PageOf(scan, 8, dpi).get())));
+  sts_ImgDespeckleHalftone = 0;
+  for (size_t i = 0; i < made.size(); ++i) {
+    EXPECT_TRUE(made[i] == AsPnm(*GetBWImg(PageOf(kKept[i].scan, 8, kKept[i].dpi).get()))) << kKept[i].dpi;
+  }
 }
 
 }  // namespace

@@ -21,6 +21,10 @@ std::optional<PIXELS> despeckle(PIXELS& pixels);
 // The noise map alone, null for a clean image. The page, which may be null, gives the trade-off.
 RECERR MakeDespeckleNoisemap(const CPage* page, const CImage* image, ImagePtr* noise_map);
 
+// Whether a 1-bit page holds printed screens that despeckling would change: dark screens, or a group of screen blocks
+// (a page that is all halftone is not counted).
+bool HasPrintedScreens(const CImage& image);
+
 // Whether the settings ask for the halftone check.
 bool WantsHalftoneCheck();
 

@@ -1,10 +1,13 @@
 #include "imaging/despeckle/pipeline.h"
 
+#include <algorithm>
+
 #include "image/combine/bitmap_logic.h"
 #include "image/components/segmentation.h"
 #include "image/image_rows.h"
 #include "imaging/bwres/low_resolution.h"
 #include "imaging/despeckle/dark_screens.h"
+#include "imaging/despeckle/despeckle.h"
 #include "imaging/despeckle/despeckle_settings.h"
 #include "imaging/despeckle/detectors.h"
 #include "imaging/despeckle/halftone.h"
@@ -32,11 +35,23 @@ bool MayEnlarge(const CImage& image, IMG_RESENH wish) {
   return wanted && (img_resenh_ena & kEnlargeHalftone);
 }
 
+// The side of the white specks that a screen's cells leave after the density binarization: 2 pixels at 300 dpi.
+int ScreenSpeckSide(const CImage& image) {
+  constexpr int kDotsPerSpeckPixel = 150, kSmallestSide = 1, kLargestSide = 3;
+  return std::clamp(image.GetResolution().cx / kDotsPerSpeckPixel, kSmallestSide, kLargestSide);
+}
+
 // A dithered page is blurred back to gray and binarized anew.
 RECERR DescreenPage(DESPECKLESTATE& state, bool enlarge) {
   CImage& image = *state.image;
   state.isHalftone = true;
   RETURN_IF_FAILED(DespeckleByDensity(&image, 1, enlarge, nullptr));
+  // The densities of 3 x 3 pixels, thresholded by the map of 5 x 5, still show the cells of a screen where its tone
+  // is near the threshold: a mesh of white specks in dark screens, which reading takes for letters, and of black ones
+  // in light screens. White specks that small are no print at the page's resolution; black ones of two pixels may be
+  // the specks of a broken rule or the strokes of small characters, so only single pixels go.
+  RETURN_IF_FAILED(DespecklePepperSalt(&image, nullptr, kSalt, ScreenSpeckSide(image)));
+  RETURN_IF_FAILED(DespecklePepperSalt(&image, nullptr, kPepper, 1));
   state.noiseMap = NewClearedImage(BlocksOf(image.GetSize()), 8, image.GetResolution());
   CImage& map = *state.noiseMap;
   ForEachCell(map.Bounds(), [&](int x, int y) { Cell(map, x, y) = kPepper1; });
@@ -111,6 +126,15 @@ RECERR FindNoise(DESPECKLESTATE& state, const CImage* screens, const std::vector
 }
 
 }  // namespace
+
+bool HasPrintedScreens(const CImage& image) {
+  if (image.GetBitsPerPixel() != 1) return false;
+  const HalftoneFindings halftone = CheckHalftonePage(image);
+  if (halftone.whole_page) return false;
+  if (halftone.screens && HasScreenedArea(*halftone.screens)) return true;
+  const ImageReadLock reading(image);
+  return reading && !FindDarkScreens(image).empty();
+}
 
 RECERR DespeckleAuto(DESPECKLESTATE& state, CImage* image, ImagePtr* noise_map, bool despeckle, bool check_halftone,
                      bool allow_res_enh) {

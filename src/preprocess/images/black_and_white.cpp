@@ -29,20 +29,51 @@ enum EnhancementBit { kAllowDoubling = 1, kAllowStrokeRepair = 2 };
 
 constexpr int kBrokenStrokes = 101;  // the splittiness
 
-bool WantsDespeckle(CPage& page) {
+// Whether the page may be despeckled at all, whatever its binarization found of specks.
+bool MayDespeckle(CPage& page) {
   const auto capture = sts_ImgScreenCapture.As<ScreenCaptureMode>();
   if (capture == ScreenCaptureMode::kYes) return false;
   if (capture == ScreenCaptureMode::kAuto && (page.Has(PageFlag::kScreenCapture) || page.IsScreenCapture()))
     return false;
-  return page.GetDespeckle() && !page.isTextualPdf() && !page.GetPreprocFlags(Preproc::kNoPixels) &&
-         page.GetPreprocFlags(Preproc::kDespeckleMask) != Preproc::kNoSpecks;
+  return page.GetDespeckle() && !page.isTextualPdf() && !page.GetPreprocFlags(Preproc::kNoPixels);
+}
+
+bool WantsDespeckle(CPage& page) {
+  return MayDespeckle(page) && page.GetPreprocFlags(Preproc::kDespeckleMask) != Preproc::kNoSpecks;
+}
+
+// The cell thresholds of a gray scan follow the dots of its printed screens: a dark screen comes out as a mesh that
+// wears away white print on it, and a light one as rows of specks. A page with screens is binarized instead by one
+// threshold, as a bilevel scan is, and despeckled as one, which joins the dots of its screens and clears those under
+// print. Null for a page without screens, which keeps the binarization of its method.
+ImagePtr ScreenedByOneThreshold(CPage& page, const CImage& current, ConversionRequest request, int method) {
+  const bool gray_scan = current.GetBitsPerPixel() == 8 && request.conversion == CNV_AUTO;
+  // The cell binarizer's finding that a page has no specks speaks of its cells, not of screens.
+  if (!gray_scan || !MayDespeckle(page) || !page.GetDithering() || page.Has(PageFlag::kCameraImage)) return nullptr;
+  // Below the resolution at which a bilevel page's screens are despeckled, small print binarized by one threshold
+  // has the texture of a screen.
+  bool high_resolution = false;
+  if (!IsDespeckleResolution(current, true, &high_resolution)) return nullptr;
+  // At the scan's own resolution, where the screen's holes are grains and not the rings that enlarging leaves.
+  request.conversion = CNV_GLOBAL;
+  request.res_enh = RE_NO;
+  ImagePtr single;
+  if (Failed(BinarizePageImage(&page, &current, nullptr, request, method, &single)) || !single) return nullptr;
+  if (!HasPrintedScreens(*single)) return nullptr;
+  ImagePtr noise_map;
+  single->SetParentPage(&page);
+  const RECERR code = DespeckleEx(single.get(), &noise_map, high_resolution, true, false);
+  single->SetParentPage(nullptr);
+  return Failed(code) ? nullptr : std::move(single);
 }
 
 CImage* Binarize(CPage& page, const CImage& current, const CImage* gray, int method, bool* made) {
   const ConversionRequest request = ConversionRequestOf(page);
   if (request.conversion == CNV_NO || request.conversion > CNV_GLOBAL) return NoImage(API_PARAMETER_ERR);
   ImagePtr result;
-  if (Failed(BinarizePageImage(&page, &current, gray, request, method, &result, made))) return nullptr;
+  // From the current image, which is at the scan's resolution, also when a deskewed gray enlargement is at hand.
+  result = ScreenedByOneThreshold(page, current, request, method);
+  if (!result && Failed(BinarizePageImage(&page, &current, gray, request, method, &result, made))) return nullptr;
   CImage* image = FillSlot(page, II_BW, std::move(result));
   if (image) page.SetPreprocFlags(Preproc::kAutoInversionMask | Preproc::kInverted, 0);
   return image;
