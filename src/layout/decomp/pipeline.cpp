@@ -15,6 +15,7 @@ void TidyFixedBlocks(DECOMPSTATE& state) {
 
 void TidyOpenBlocks(DECOMPSTATE& state, bool second_run) {
   DecompDropMarginBlocks(state);
+  DecompDropPunchHoles(state, !second_run);
   if (state.doColumns) DecompJoinSmallStacks(state);
   // The first run's boxes keep the dilation until they are trimmed; the second run's were trimmed in the first.
   DecompDropSmallBlocks(state, second_run ? 0 : state.dilateW);
@@ -22,6 +23,7 @@ void TidyOpenBlocks(DECOMPSTATE& state, bool second_run) {
   DecompChainLineFragments(state);
   DecompJoinJustifiedLines(state);
   if (!second_run) DecompTrimBlockMargins(state);
+  DecompDropPunchHoles(state, false);
   DecompDropOpenLines(state);
   const bool too_small_for_columns = state.pageHeight < state.unit || state.pageWidth < state.unit2x;
   if (state.singleColumn || too_small_for_columns || second_run) DecompMergeRows(state);
