@@ -248,10 +248,10 @@ RECERR Segment(const CImage& image, const RECT* rect, const SegmentOptions& opti
   const std::span<const LETTER> letters = TextLayerOf(image, mapped);
   if (letters.empty()) {
     RETURN_IF_FAILED(TakeObjects(image, area, intake));
+    TakeLeaderDots(intake, area, image.GetResolution());
   } else {
     TakeLetters(letters, area, intake);
   }
-  TakeLeaderDots(intake, area, image.GetResolution());
   std::ranges::stable_sort(intake.chars, {}, [](const SEGCHAR& c) { return std::tuple(c.box.bottom, c.box.top); });
 
   LineTable table(std::move(intake.chars), image.GetSize(), image.GetResolution());
