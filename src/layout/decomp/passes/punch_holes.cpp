@@ -1,7 +1,11 @@
 // The holes punched at the side of a page for a binder.
 #include "layout/decomp/passes/steps.h"
 
+#include <cmath>
+#include <numbers>
 #include <vector>
+
+#include "image/image_rows.h"
 
 namespace velmora {
 namespace {
@@ -45,13 +49,56 @@ bool IsPunchHole(const DECOMPSTATE& state, int index, SIZE dilation) {
 
 bool DecompIsPunchHole(const DECOMPSTATE& state, int index) { return IsPunchHole(state, index, {}); }
 
+namespace {
+
+// Whether the ink in the box is a hole's: a ring of shadow round white, or a black disc. The first syllables of lines
+// of large letters, spread out by letter spacing, may stand in a column as holes do, and are neither.
+bool IsRoundMark(const CImage& image, const RECT& box) {
+  constexpr int kAngles = 64;
+  constexpr double kRingFrom = 0.7, kRingTo = 1.1, kInside = 0.5;  // of the radius
+  constexpr double kMostlyParts = 0.9, kHardlyParts = 0.05;
+  const RECT pixels = Intersection(box, image.Bounds());
+  if (IsEmpty(pixels)) return false;
+  const double cx = (pixels.left + pixels.right) / 2.0, cy = (pixels.top + pixels.bottom) / 2.0;
+  const double radius = std::min(Width(pixels), Height(pixels)) / 2.0;
+  const auto black = [&](double x, double y) {
+    const int px = static_cast<int>(x), py = static_cast<int>(y);
+    return Contains(pixels, POINT{px, py}) && IsBlackPixel(image, px, py);
+  };
+  int rim = 0;
+  for (int a = 0; a < kAngles; ++a) {
+    const double angle = 2 * std::numbers::pi * a / kAngles;
+    for (double r = kRingFrom * radius; r <= kRingTo * radius; r += 1) {
+      if (black(cx + r * std::cos(angle), cy + r * std::sin(angle))) {
+        ++rim;
+        break;
+      }
+    }
+  }
+  int inside = 0, inked = 0;
+  const double reach = kInside * radius;
+  for (double y = -reach; y <= reach; y += 1) {
+    for (double x = -reach; x <= reach; x += 1) {
+      if (x * x + y * y > reach * reach) continue;
+      ++inside;
+      inked += black(cx + x, cy + y);
+    }
+  }
+  if (rim < kMostlyParts * kAngles || inside == 0) return false;
+  return inked >= kMostlyParts * inside || inked <= kHardlyParts * inside;
+}
+
+}  // namespace
+
 // A white hole, inside its ring of shadow, was read as a letter "O" and joined to the text beside it. A bullet or a
 // box marks text close by on its inner side. All holes are found before any is dropped, as each is found by the others.
-void DecompDropPunchHoles(DECOMPSTATE& state, bool dilated) {
+void DecompDropPunchHoles(DECOMPSTATE& state, const CImage& image, bool dilated) {
   const SIZE dilation = dilated ? SIZE{state.dilateW, state.dilateH} : SIZE{};
   std::vector<int> holes;
   for (auto [i, block] : LiveOpen(state)) {
-    if (!IsPunchHole(state, i, dilation)) continue;
+    if (!IsPunchHole(state, i, dilation) || !IsRoundMark(image, Inflate(block.rect, -dilation.cx, -dilation.cy))) {
+      continue;
+    }
     const Side inwards = block.rect.left + block.rect.right < state.pageWidth ? Side::kRight : Side::kLeft;
     const OpenNeighbour text = NearestOpen(state, inwards, i);
     if (!text || text.gap + 2 * dilation.cx >= state.unitDiv4) holes.push_back(i);
