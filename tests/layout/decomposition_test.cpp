@@ -2526,11 +2526,41 @@ TEST_F(Decomposition, ThreeShortColumnsAtTheTopOfAPageAreReadApart) {
   }
 }
 
+// A contents list whose leaders run in dots smaller than any letter, four pixels at 300 dpi and three at 200, set as
+// tight as a twenty-fifth of an inch or looser: each entry is read in one zone with its page number, not cut into a
+// column of entries and a column of numbers.
+TEST_F(Decomposition, ReadsEachEntryOfAContentsListWithItsPageAcrossItsLeader) {
+  const TextStyle style{.font = "/usr/share/fonts/truetype/fonts-georgewilliams/CaslonRoman.ttf", .points = 12};
+  const char* const entries[] = {"Opening hours",   "Annual leave",    "Travel claims", "Fire safety",
+                                 "Useful contacts", "Building access", "Visitors",      "Index"};
+  const struct { int dpi, dot, pitch; } cases[] = {{300, 4, 9}, {300, 4, 24}, {200, 3, 8}, {200, 3, 14}};
+  for (const auto& [dpi, dot, pitch] : cases) {
+    PagePainter painter(dpi * 17 / 2, dpi * 6, dpi);
+    const int left = dpi, right = dpi * 15 / 2, line_pitch = style.points * 2 * dpi / 72;
+    std::vector<std::pair<RECT, RECT>> rows;
+    for (int row = 0; row < std::ssize(entries); ++row) {
+      const int baseline = dpi + row * line_pitch;
+      const RECT entry = painter.Line(left, baseline, entries[row], style);
+      const std::string number = std::to_string(3 + 5 * row);
+      const RECT page_number = painter.Line(right - painter.TextWidth(number, style), baseline, number, style);
+      for (int x = entry.right + dpi / 15; x + dot < page_number.left - dpi / 15; x += pitch) {
+        painter.Fill({x, baseline - dot, x + dot, baseline});
+      }
+      rows.push_back({entry, page_number});
+    }
+    const auto page = Zoned(painter);
+    for (const auto& [entry, number] : rows) {
+      EXPECT_GE(ZoneOf(*page, entry), 0);
+      EXPECT_EQ(ZoneOf(*page, entry), ZoneOf(*page, number)) << dpi << " dpi, dots of " << dot << " every " << pitch;
+    }
+  }
+}
+
 // A form punched for a binder: its title, rows of a label and of options at tab stops, and a paragraph below, with
 // two or three holes in the margin at the left or the right, white rings or black discs. The holes stay apart from
 // the text: joined to it as the labels of its rows, they made the form and the paragraph one table, read row by row
-// across both. No zone holds a hole and words, each word lies in a zone, the words are read in the order drawn, and no
-// zone holds words of the rows and of the paragraph.
+// across both. No zone holds a hole and words, no hole is read as a letter, each word lies in a zone, the words are
+// read in the order drawn, and no zone holds words of the rows and of the paragraph.
 TEST_F(Decomposition, HolesPunchedBesideAFormLeaveItsRowsAndTextApart) {
   const TextStyle style{.font = "/usr/share/fonts/opentype/urw-base35/URWBookman-Demi.otf", .points = 11};
   const char* const labels[] = {"Renew the lease",  "Send the keys",   "Parking space", "Storage room",
@@ -2586,6 +2616,7 @@ TEST_F(Decomposition, HolesPunchedBesideAFormLeaveItsRowsAndTextApart) {
     for (const RECT& hole : hole_boxes) {
       const int zone = ZoneOf(*page, hole);
       EXPECT_TRUE(zone < 0 || std::ranges::find(order, zone) == order.end()) << "a hole read with words, " << where;
+      EXPECT_TRUE(zone < 0 || page->OCRZone(zone)->type == ZT_GRAPHIC) << "a hole read as a letter, " << where;
     }
   }
 }

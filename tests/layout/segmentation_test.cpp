@@ -49,14 +49,39 @@ TEST(Segmentation, FindsTheLinesOfTwoColumnsAndTheirPitch) {
   }
 }
 
-TEST(Segmentation, MakesALeaderALineOfItsOwn) {
-  PagePainter page(900, 200);
-  for (const int x : {112, 136, 160, 420, 444}) page.Fill({x, 70, x + 20, 100});
-  for (int x = 190; x < 410; x += 17) page.Fill({x, 94, x + 6, 100});
+// A leader of dots is a line of its own between the entry and its number. Dots smaller than any character, four
+// pixels at 300 dpi and three at 200, carry the entry's line on to its number instead, where they would otherwise
+// leave a gap that cuts the row in two; so many specks strewn at random are no leader.
+TEST(Segmentation, MakesALeaderALineOfItsOwnOrCarriesTheLineAcrossIt) {
+  struct Case {
+    int dpi, dot, pitch;
+    std::vector<int> lefts;
+  };
+  const Case cases[] = {
+      {300, 6, 17, {112, 190, 420}}, {300, 4, 9, {112}}, {300, 4, 24, {112}}, {200, 3, 8, {112}}, {200, 3, 12, {112}}};
+  for (const Case& c : cases) {
+    PagePainter page(900, 200, c.dpi);
+    for (const int x : {112, 136, 160, 420, 444}) page.Fill({x, 60, x + 20, 100});
+    for (int x = 190; x + c.dot < 416; x += c.pitch) page.Fill({x, 100 - c.dot, x + c.dot, 100});
+    const Segmentation result = Segmented(page.Pixels(), c.dpi);
+    std::vector<int> lefts;
+    for (const DECOMPSEGM& segment : result.segments) lefts.push_back(segment.rect.left);
+    std::ranges::sort(lefts);
+    EXPECT_EQ(lefts, c.lefts) << c.dpi << " dpi, dots of " << c.dot << " every " << c.pitch;
+    EXPECT_EQ(std::ranges::max(result.segments, {}, [](const DECOMPSEGM& s) { return s.rect.right; }).rect.right, 464);
+  }
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> across(190, 400), down(70, 96);
+  PagePainter strewn(900, 200);
+  for (const int x : {112, 136, 160, 420, 444}) strewn.Fill({x, 60, x + 20, 100});
+  for (int i = 0; i < 16; ++i) {
+    const int x = across(random), y = down(random);
+    strewn.Fill({x, y, x + 4, y + 4});
+  }
   std::vector<int> lefts;
-  for (const DECOMPSEGM& segment : Segmented(page.Pixels()).segments) lefts.push_back(segment.rect.left);
+  for (const DECOMPSEGM& segment : Segmented(strewn.Pixels()).segments) lefts.push_back(segment.rect.left);
   std::ranges::sort(lefts);
-  EXPECT_EQ(lefts, (std::vector{112, 190, 420}));
+  EXPECT_EQ(lefts, (std::vector{112, 420}));
 }
 
 // A tall character at the start of a line that reaches up into the line above becomes a line of its own; one further

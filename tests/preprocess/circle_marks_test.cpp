@@ -222,6 +222,40 @@ TEST_F(CircleMarks, FindsTheRingsOfRadioButtonsAndNoBullets) {
   for (const POINT bullet : bullets) EXPECT_EQ(erased.At(bullet.x, bullet.y), 0);
 }
 
+// The white holes of a filing punch down the side of a form, each inside its ring of shadow, are rings of a button's
+// size; they are no buttons, while the form's own rings still are.
+TEST_F(CircleMarks, TakesNoPunchedHoleForARadioButton) {
+  constexpr double kHoleRadius = 6 / 25.4 * 300 / 2;
+  constexpr POINT kHoles[] = {{70, 300}, {70, 300 + 945}};
+  PagePainter painter(1400, 1500);
+  std::vector<POINT> rings;
+  for (int i = 0; i < 6; ++i) {
+    const POINT ring = {300 + (i % 2) * 500, 200 + (i / 2) * 400};
+    rings.push_back(ring);
+    Ring(painter.Pixels(), ring.x, ring.y, 20);
+    painter.Line(ring.x + 40, ring.y + 12, "Choice " + std::to_string(i + 1));
+  }
+  for (const POINT hole : kHoles) {
+    for (const double width : {0.0, 1.0, 2.0}) Ring(painter.Pixels(), hole.x, hole.y, kHoleRadius + width);
+  }
+  const auto page = PageOf(painter.Pixels(), 8);
+
+  RECT* buttons = nullptr;
+  int count = 0;
+  ASSERT_EQ(kRecDetectAndRemoveRadioButtons(0, page.get(), nullptr, 0, &buttons, &count, REC_MARKS_DETECT, 0, 0),
+            REC_OK);
+  std::vector<POINT> found;
+  for (int i = 0; i < count; ++i) found.push_back(Centre(buttons[i]));
+  kRecFree(buttons);
+  ASSERT_EQ(found.size(), rings.size());
+  for (const POINT centre : found) EXPECT_GE(centre.x, 250) << centre.x << "," << centre.y;
+
+  RECT* holes = nullptr;
+  ASSERT_EQ(kRecRemovePunchHoles(0, page.get(), nullptr, 0, &holes, &count, REC_MARKS_DETECT, 0, 0), REC_OK);
+  kRecFree(holes);
+  EXPECT_EQ(count, 2);
+}
+
 // A ring set between other strokes at a letter's spacing is an "o" of a word, and the word keeps it; a button with
 // its label a little farther off is still found.
 TEST_F(CircleMarks, LeavesTheRingOfALetterAmongItsNeighbours) {

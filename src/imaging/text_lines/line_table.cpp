@@ -57,7 +57,8 @@ CharRun LineTable::CollectBand(int seed) {
     const RECT& box = CharBox(c);
     if (box.bottom > wide_band.bottom) break;
     if (c == seed || out_of_reach(c) || box.top >= seed_box.bottom) continue;
-    if (Height(box) * kMaxBandRatio < height || Width(box) > kMaxBandRatio * Height(box)) continue;
+    const bool too_small = Height(box) * kMaxBandRatio < height && !Char(c).leader_dot;
+    if (too_small || Width(box) > kMaxBandRatio * Height(box)) continue;
     if (box.top > band.top && box.bottom < band.bottom) {
       run.push_back(c);
     } else if (box.top > wide_band.top && box.bottom < wide_band.bottom && box.top < middle && middle < box.bottom) {

@@ -17,6 +17,7 @@ struct SEGCHAR {
   RECT box;
   char16_t code = 0;
   State state = State::kFree;
+  bool leader_dot = false;  // a speck in a row of like dots, evenly spaced: it joins the band of its row all the same
 };
 
 // Indexes of characters.

@@ -13,8 +13,9 @@ void TidyFixedBlocks(DECOMPSTATE& state) {
   DecompFillSmallFrames(state);
 }
 
-void TidyOpenBlocks(DECOMPSTATE& state, bool second_run) {
+void TidyOpenBlocks(DECOMPSTATE& state, const CImage& image, bool second_run) {
   DecompDropMarginBlocks(state);
+  DecompDropPunchHoles(state, image, !second_run);
   if (state.doColumns) DecompJoinSmallStacks(state);
   // The first run's boxes keep the dilation until they are trimmed; the second run's were trimmed in the first.
   DecompDropSmallBlocks(state, second_run ? 0 : state.dilateW);
@@ -22,6 +23,7 @@ void TidyOpenBlocks(DECOMPSTATE& state, bool second_run) {
   DecompChainLineFragments(state);
   DecompJoinJustifiedLines(state);
   if (!second_run) DecompTrimBlockMargins(state);
+  DecompDropPunchHoles(state, image, false);
   DecompDropOpenLines(state);
   const bool too_small_for_columns = state.pageHeight < state.unit || state.pageWidth < state.unit2x;
   if (state.singleColumn || too_small_for_columns || second_run) DecompMergeRows(state);
@@ -110,7 +112,7 @@ Analysis DecompPipelinePasses(DECOMPSTATE& state, CImage& image, bool second_run
   constexpr int kTooManyOpenBlocks = 100;
   for (DECOMPBLOCK& block : state.blocks) block.done = 0;
   TidyFixedBlocks(state);
-  TidyOpenBlocks(state, second_run);
+  TidyOpenBlocks(state, image, second_run);
   FindStructures(state, image);
   SettleMarks(state);
   JoinWithinColumns(state, image);

@@ -46,8 +46,13 @@ class LineAssembler {
 
   bool IsSmallMark(const RECT& box) const { return Width(box) < dpi_.cx / 23 && Height(box) < dpi_.cy / 23; }
 
-  bool IsTooFar(const RECT& previous, const RECT& box) const {
-    const bool mark = IsSmallMark(box);
+  // The dots of a leader too small to be characters, which the intake keeps only for standing in a row, carry the
+  // line from its entry to its number as the letters do.
+  bool IsSmallMark(int c) const { return !table_.Char(c).leader_dot && IsSmallMark(table_.CharBox(c)); }
+
+  bool IsTooFar(const RECT& previous, int c) const {
+    const RECT& box = table_.CharBox(c);
+    const bool mark = IsSmallMark(c);
     if (box.left - previous.right > (mark ? dpi_.cx / 10 : dpi_.cx / 12)) return true;
     return (mark || Width(box) < max_advance_) && Width(previous) < max_advance_ &&
            Center(box).x - Center(previous).x > max_advance_;
@@ -61,10 +66,9 @@ class LineAssembler {
     int marks = 0;
     CharRun run;
     for (const int c : band) {
-      const RECT& box = table_.CharBox(c);
-      const bool mark = IsSmallMark(box);
+      const bool mark = IsSmallMark(c);
       if (!mark && in_leader && marks >= kLeaderMarks) break;
-      if (!run.empty() && IsTooFar(table_.CharBox(run.back()), box)) {
+      if (!run.empty() && IsTooFar(table_.CharBox(run.back()), c)) {
         if (has_seed) break;
         run.clear();
         marks = 0;

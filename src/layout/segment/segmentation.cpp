@@ -1,5 +1,9 @@
 #include "layout/segment/segmentation.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <map>
 #include <tuple>
 
 #include "image/components/segmentation.h"
@@ -37,12 +41,14 @@ struct Intake {
       chars.push_back({box, code});
     } else {
       ++speck_count;
+      specks.push_back({box, code});
     }
   }
 
   std::vector<SEGCHAR> chars;
-  int object_count = 0;  // specks included
-  int speck_count = 0;   // counted, too small to be characters
+  std::vector<SEGCHAR> specks;  // too small to be characters, unless they stand in a leader
+  int object_count = 0;         // specks included
+  int speck_count = 0;          // counted, too small to be characters
 };
 
 // The dots of a halftone screen stand a few pixels apart over the whole patch of tone, thousands to the square inch
@@ -53,6 +59,100 @@ constexpr int64_t kHalftoneSpecksPerSquareInch = 1000;
 
 bool AreHalftoneDense(int specks, const RECT& area, SIZE dpi) {
   return int64_t{specks} * dpi.cx * dpi.cy >= kHalftoneSpecksPerSquareInch * Area(area);
+}
+
+// The dots of a leader, as a contents list or a price list runs them from an entry to its page or price, may be
+// smaller than any character: four pixels at 300 dpi, three at 200. Dropped with the specks they leave a gap that cuts
+// each row in two, and the rows into two columns. Small marks that stand in a row, alike
+// in size, their bottoms on one pixel row and evenly spaced, are a leader; the specks of a scan or a fax stand at
+// random and are rarely found so. Where specks are as dense as a halftone's dots, no row of them is a leader.
+constexpr int kLeaderDots = 6;
+constexpr int kSmallestLeaderDot = 2;        // pixels each way: a one-pixel row of dots is a dotted rule
+constexpr int kLeaderDotSlack = 1;           // pixels of difference in size and height between dots of one leader
+constexpr int kLeaderPitchSlackDivisor = 8;  // the spacing of a leader varies by an eighth at most
+constexpr int kLeaderGapDivisor = 10;        // an inch over this is the widest gap between two dots of a leader
+constexpr int kLeaderMarkDivisor = 23;       // an inch over this is the size of the largest leader dot
+
+struct LeaderChain {
+  std::vector<int> dots;  // marks, from left to right
+  int pitch = 0;          // left edge to left edge, from the first two dots
+};
+
+bool CanBeLeaderDot(const RECT& box, SIZE dpi) {
+  return Width(box) >= kSmallestLeaderDot && Height(box) >= kSmallestLeaderDot &&
+         Width(box) * kLeaderMarkDivisor < dpi.cx && Height(box) * kLeaderMarkDivisor < dpi.cy;
+}
+
+bool ContinuesLeader(const LeaderChain& chain, const RECT& last, const RECT& box, int max_gap) {
+  const int gap = box.left - last.right;
+  if (gap <= 0 || gap > max_gap) return false;
+  const int size_slack = kLeaderDotSlack + std::min(Height(last), Width(last)) / 5;
+  if (std::abs(box.bottom - last.bottom) > size_slack || std::abs(Height(box) - Height(last)) > size_slack ||
+      std::abs(Width(box) - Width(last)) > size_slack) {
+    return false;
+  }
+  if (chain.dots.size() < 2) return true;
+  const int slack = std::max(kLeaderDotSlack + 1, chain.pitch / kLeaderPitchSlackDivisor);
+  return std::abs(box.left - last.left - chain.pitch) <= slack;
+}
+
+// Adds the specks that stand in a leader, alone or with dots large enough to be characters already, to the
+// characters, marked as leader dots; the other specks are dropped. The characters keep their order and their marks:
+// dots of that size joined their rows as they were.
+void TakeLeaderDots(Intake& intake, const RECT& area, SIZE dpi) {
+  const std::vector<SEGCHAR> specks = std::move(intake.specks);
+  intake.specks.clear();
+  if (AreHalftoneDense(intake.speck_count, area, dpi)) return;
+  struct Mark {
+    RECT box;
+    int speck = -1;  // else a character, which stays as it is
+  };
+  std::vector<Mark> marks;
+  for (int s = 0; s < static_cast<int>(specks.size()); ++s) {
+    if (CanBeLeaderDot(specks[s].box, dpi)) marks.push_back({specks[s].box, s});
+  }
+  for (const SEGCHAR& c : intake.chars) {
+    if (CanBeLeaderDot(c.box, dpi)) marks.push_back({c.box});
+  }
+  std::ranges::stable_sort(marks, {}, [](const Mark& m) { return m.box.left; });
+
+  const int max_gap = std::max(1, dpi.cx / kLeaderGapDivisor);
+  std::vector<LeaderChain> chains;
+  // The chains that a mark further right may still continue, by the bottom edge of their last dot.
+  std::map<int, std::vector<int>> open;
+  for (int m = 0; m < static_cast<int>(marks.size()); ++m) {
+    const RECT& box = marks[m].box;
+    const int reach = kLeaderDotSlack + Height(box) / 5 + 1;
+    int found = -1;
+    for (auto row = open.lower_bound(box.bottom - reach); row != open.end() && row->first <= box.bottom + reach;) {
+      std::erase_if(row->second, [&](int c) { return marks[chains[c].dots.back()].box.right + max_gap < box.left; });
+      for (const int c : row->second) {
+        if (found < 0 && ContinuesLeader(chains[c], marks[chains[c].dots.back()].box, box, max_gap)) found = c;
+      }
+      if (found >= 0) std::erase(row->second, found);
+      row = row->second.empty() ? open.erase(row) : std::next(row);
+      if (found >= 0) break;
+    }
+    if (found < 0) {
+      found = static_cast<int>(chains.size());
+      chains.push_back({.dots = {m}});
+    } else {
+      LeaderChain& chain = chains[found];
+      if (chain.dots.size() == 1) chain.pitch = box.left - marks[chain.dots.front()].box.left;
+      chain.dots.push_back(m);
+    }
+    open[box.bottom].push_back(found);
+  }
+  for (const LeaderChain& chain : chains) {
+    if (static_cast<int>(chain.dots.size()) < kLeaderDots) continue;
+    for (const int m : chain.dots) {
+      const Mark& mark = marks[m];
+      if (mark.speck < 0) continue;
+      SEGCHAR dot = specks[mark.speck];
+      dot.leader_dot = true;
+      intake.chars.push_back(dot);
+    }
+  }
 }
 
 // The text layer where the segmented image shows it: the layer keeps the place of each letter on the page as it was
@@ -148,6 +248,7 @@ RECERR Segment(const CImage& image, const RECT* rect, const SegmentOptions& opti
   const std::span<const LETTER> letters = TextLayerOf(image, mapped);
   if (letters.empty()) {
     RETURN_IF_FAILED(TakeObjects(image, area, intake));
+    TakeLeaderDots(intake, area, image.GetResolution());
   } else {
     TakeLetters(letters, area, intake);
   }

@@ -115,8 +115,20 @@ RECERR DetectPunchHoles(CPage& page, const RECT* areas, int area_count, int min_
 RECERR DetectRadioButtons(CPage& page, const RECT* areas, int area_count, int min_radius, int max_radius,
                           std::vector<RECT>& buttons) {
   const HoleMatchOptions options = {radiobutton_findall != 0, true, false, false};
-  return DetectMarks(page, areas, area_count, min_radius, max_radius, RadioButtonParams(), options, AreaCheck::kRefuse,
-                     buttons);
+  std::vector<RECT> found;
+  RETURN_IF_FAILED(DetectMarks(page, areas, area_count, min_radius, max_radius, RadioButtonParams(), options,
+                               AreaCheck::kRefuse, found));
+  // The holes of a filing punch, white inside their ring of shadow, are rings of a button's size: the holes found in
+  // a row down the page's side, as a punch sets them, are no buttons.
+  if (!found.empty()) {
+    std::vector<RECT> holes;
+    RETURN_IF_FAILED(DetectPunchHoles(page, areas, area_count, 0, 0, holes));
+    std::erase_if(found, [&](const RECT& button) {
+      return std::ranges::any_of(holes, [&](const RECT& hole) { return Contains(hole, Center(button)); });
+    });
+  }
+  buttons = std::move(found);
+  return REC_OK;
 }
 
 RECERR EraseHoles(CPage& page, std::span<const RECT> marks) {

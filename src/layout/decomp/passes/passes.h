@@ -15,6 +15,8 @@ void DecompDropOpenLines(DECOMPSTATE& state);
 
 // Margins, specks and contained blocks.
 void DecompDropMarginBlocks(DECOMPSTATE& state);
+// Holes punched for a binder down a side of the page; `dilated` while the boxes carry the coarse scan's dilation.
+void DecompDropPunchHoles(DECOMPSTATE& state, const CImage& image, bool dilated);
 void DecompDropSmallBlocks(DECOMPSTATE& state);
 // The same on boxes that still carry `dilation` pixels of the coarse scan on their left and right.
 void DecompDropSmallBlocks(DECOMPSTATE& state, int dilation);

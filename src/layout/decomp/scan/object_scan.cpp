@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 #include "geometry/rect.h"
+#include "image/image_rows.h"
 #include "imaging/binarize/histograms.h"
 #include "imaging/binarize/inverse_print.h"
 #include "imaging/lines/streaks.h"
@@ -149,6 +150,7 @@ class ObjectScan {
       return ClearCells(state_, state_.redImage, ToCells(state_, *band));
     }
     const int across = state_.cellW * width, down = state_.cellH * height;
+    if (height <= 2 && across > 10 * down && IsRowOfDots()) return;
     if ((width <= 2 && down > 10 * across) || (height <= 2 && across > 10 * down)) return Erase();
     if ((width > state_.CellsX() && outline.area < 2 * width) ||
         (height > state_.CellsY() && outline.area < 2 * height)) {
@@ -449,11 +451,24 @@ class ObjectScan {
            box.top > state_.redHeight - state_.CellsY(state_.blackBottomEdge ? 8 : 25);
   }
 
+  // The dots of a tight leader stand a twenty-fifth of an inch apart or less, a cell or two of white between them. A
+  // speck as near as that to the last one on its row follows it when the page shows a row of dots from there on, or
+  // when it keeps the step of the leader that the last one followed, as the last few dots before a number do.
+  bool FollowsInLeader(POINT seed) const {
+    constexpr int kLeaderReachParts = 3;  // of an inch along the row
+    if (seed.x <= speck_->right) return false;
+    if (leader_step_ && std::abs(seed.x - speck_->left - *leader_step_) <= 1) return true;
+    const RECT row = {speck_->left, speck_->top, speck_->left + state_.CellsX(kLeaderReachParts), speck_->bottom};
+    return HoldsRowOfDots(InPixels(row));
+  }
+
   // A speck stays when it is one of a row of leader dots, or the full stop at the end of a line.
   void JudgeSpeck(POINT seed) {
     const RECT& box = state_.objBox;
-    const bool follows_dot = speck_ && speck_->top == seed.y && seed.x > speck_->left + state_.CellsX(25) &&
-                             seed.x <= speck_->left + state_.CellsX(6);
+    const bool near = speck_ && speck_->top == seed.y && seed.x <= speck_->left + state_.CellsX(6);
+    const bool in_leader = near && seed.x <= speck_->left + state_.CellsX(25) && FollowsInLeader(seed);
+    const bool follows_dot = in_leader || (near && seed.x > speck_->left + state_.CellsX(25));
+    leader_step_ = in_leader ? std::optional(seed.x - speck_->left) : std::nullopt;
     const auto ink_in_row = [&](int from, int to) { return Ink({from, box.top, to, box.top + 1}) > 0; };
     const bool ends_line = box.left > state_.CellsY() &&
                            ink_in_row(box.left - state_.CellsY(8), box.left - state_.CellsY(25)) &&
@@ -462,6 +477,60 @@ class ObjectScan {
     speck_ = box;
     speck_stays_ = follows_dot || ends_line;
   }
+
+  // Whether a row of pixels across the area is a row of leader dots: small dots, alike, and evenly set, with white
+  // above and below them. A thin rule is one run of ink, a dashed one a row of longer dashes, the specks of a noisy
+  // scan stand at random, and the dots of a screen stand in rows above and below each other.
+  bool HoldsRowOfDots(const RECT& area) const {
+    constexpr int kLeastDots = 6;
+    constexpr int kDotParts = 23;   // of an inch: the largest dot
+    constexpr int kGapParts = 10;   // of an inch: the widest gap between dots
+    constexpr int kUnevenness = 2;  // pixels by which dots and gaps may differ
+    const RECT pixels = Intersection(area, image_.Bounds());
+    for (int y = pixels.top; y < pixels.bottom; ++y) {
+      std::vector<int> runs, gaps;
+      for (int x = pixels.left; x < pixels.right;) {
+        const bool black = IsBlackPixel(image_, x, y);
+        int end = x + 1;
+        while (end < pixels.right && IsBlackPixel(image_, end, y) == black) ++end;
+        if (black) {
+          runs.push_back(end - x);
+        } else if (!runs.empty() && end < pixels.right) {
+          gaps.push_back(end - x);
+        }
+        x = end;
+      }
+      if (std::ssize(runs) < kLeastDots) continue;
+      const auto [shortest_run, longest_run] = std::ranges::minmax(runs);
+      const auto [shortest_gap, longest_gap] = std::ranges::minmax(gaps);
+      if (longest_run * kDotParts < state_.inchX && longest_gap * kGapParts <= state_.inchX &&
+          longest_run - shortest_run <= kUnevenness && longest_gap - shortest_gap <= kUnevenness) {
+        return StandsAlone(pixels, longest_gap + longest_run);
+      }
+    }
+    return false;
+  }
+
+  // Whether the rows of pixels within `reach` above and below the area are white.
+  bool StandsAlone(const RECT& area, int reach) const {
+    const RECT around = Intersection(Inflate(area, 0, reach), image_.Bounds());
+    for (int y = around.top; y < around.bottom; ++y) {
+      if (y >= area.top && y < area.bottom) continue;
+      for (int x = around.left; x < around.right; ++x) {
+        if (IsBlackPixel(image_, x, y)) return false;
+      }
+    }
+    return true;
+  }
+
+  RECT InPixels(const RECT& cells) const {
+    return {cells.left * state_.cellW, cells.top * state_.cellH, cells.right * state_.cellW,
+            cells.bottom * state_.cellH};
+  }
+
+  // The dots of a leader set closer than two cells run together into one flat object, which would go as a streak,
+  // the gap it leaves cutting each row of a contents list in two.
+  bool IsRowOfDots() const { return HoldsRowOfDots(InPixels(state_.objBox)); }
 
   void EraseDoubtfulSpeck() const {
     if (speck_ && !speck_stays_) ClearCells(state_, state_.redImage, *speck_);
@@ -585,6 +654,7 @@ class ObjectScan {
   std::vector<LongRule> long_rules_;
   std::vector<RECT> streak_edges_;  // in cells
   bool speck_stays_ = false;
+  std::optional<int> leader_step_;  // cells from the last speck to the one before, when both stand in a tight leader
 };
 
 }  // namespace
