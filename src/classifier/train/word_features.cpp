@@ -374,6 +374,9 @@ RECERR DCTextFeature::Load() {
   const std::string path = GetFileName();
   std::u16string content;
   if (const RECERR opened = ReadFeatureText(GetProject(), path, content); Failed(opened)) return SetError(opened, path);
+  // Every word's line ends with a line end, the last one too: a file cut short would read as a document of fewer
+  // words.
+  if (!content.empty() && content.back() != u'\n') return FormatError(path);
   Parse(content);
   return REC_OK;
 }

@@ -353,6 +353,67 @@ TEST_F(ClassifierApi, AClassWordFileCutShortIsRefused) {
   ASSERT_EQ(kRecOpenDCProjectU8(0, projectFile.c_str(), &project), REC_OK);
 }
 
+// A training document's stored words cut short are not taken for its words: they read as a document of fewer words,
+// or of none, which classified and trained as such. The words are extracted from the document again, and training
+// writes them whole.
+TEST_F(ClassifierApi, ADocumentWordFileCutShortIsExtractedAgain) {
+  MakeProject();
+  ASSERT_EQ(kRecTrainDCProject(0, project), REC_OK);
+  const std::string source = sources.Path("Invoice0.txt");
+  auto classify = [&](HDCPROJECT opened) {
+    Classification answer;
+    CLASSIFY_INFO* info = nullptr;
+    INTBOOL accepted = 0;
+    answer.result = kRecClassifyDocumentU8(0, opened, source.c_str(), 0, &answer.best, &answer.confidence, &info,
+                                           &answer.count, &accepted);
+    if (info) kRecFree(info);
+    char* name = nullptr;
+    if (answer.best != nullptr && kRecGetDCClassNameU8(answer.best, &name) == REC_OK) {
+      answer.name = name;
+      kRecFree(name);
+    }
+    return answer;
+  };
+  const Classification intact = classify(project);
+  ASSERT_EQ(intact.result, REC_OK);
+  ASSERT_EQ(intact.name, "Invoice");
+  ASSERT_EQ(kRecCloseDCProject(project), REC_OK);
+  project = nullptr;
+
+  std::string words;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path("Invoice"))) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("Invoice0.txt") && name.ends_with(".wlst")) words = entry.path().string();
+  }
+  ASSERT_FALSE(words.empty());
+  std::string saved;
+  ASSERT_EQ(ReadWholeFile(words, &saved), REC_OK);
+  ASSERT_TRUE(saved.starts_with("\xFF\xFE"));
+  ASSERT_GT(saved.size(), 8u);
+  struct Cut {
+    const char* where;
+    std::string kept;
+  };
+  for (const Cut& cut : {Cut{"inside a line", saved.substr(0, saved.size() - 4)},
+                         Cut{"inside a code unit", saved.substr(0, saved.size() - 1)},
+                         Cut{"after the first byte of the text", saved.substr(0, 3)},
+                         Cut{"inside the byte-order mark", saved.substr(0, 1)}}) {
+    SCOPED_TRACE(cut.where);
+    ASSERT_EQ(ReplaceFile(words, BytesOf(cut.kept)), REC_OK);
+    HDCPROJECT opened = nullptr;
+    ASSERT_EQ(kRecOpenDCProjectU8(0, projectFile.c_str(), &opened), REC_OK);
+    const Classification again = classify(opened);
+    EXPECT_EQ(again.result, REC_OK);
+    EXPECT_EQ(again.name, intact.name);
+    EXPECT_EQ(again.confidence, intact.confidence);
+    EXPECT_EQ(kRecTrainDCProject(0, opened), REC_OK);
+    EXPECT_EQ(kRecCloseDCProject(opened), REC_OK);
+    std::string rewritten;
+    ASSERT_EQ(ReadWholeFile(words, &rewritten), REC_OK);
+    EXPECT_EQ(rewritten, saved);
+  }
+}
+
 TEST_F(ClassifierApi, DocumentsAddedAndClosedUnsavedLeaveTheProjectFolderAsItWas) {
   MakeProject();
   ASSERT_EQ(kRecSaveDCProject(0, project), REC_OK);
