@@ -353,6 +353,40 @@ TEST_F(ClassifierApi, AClassWordFileCutShortIsRefused) {
   ASSERT_EQ(kRecOpenDCProjectU8(0, projectFile.c_str(), &project), REC_OK);
 }
 
+// Winnow weights are numbers of at least 0 and a threshold is not negative: a file that says otherwise is refused
+// when the project opens; it opened, and its weights decided the classes.
+TEST_F(ClassifierApi, WinnowWeightsThatTrainingCannotGiveAreRefused) {
+  const std::string weights = folder.Path("Invoice/winclassword.texts.lstw");
+  std::string saved;
+  ASSERT_NO_FATAL_FAILURE(TrainedFile(weights, saved));
+  ASSERT_TRUE(saved.starts_with("\xFF\xFE"));
+  std::string text;
+  for (size_t i = 2; i + 1 < saved.size(); i += 2) text += saved[i];
+  const size_t firstLine = text.find('\n') + 1;
+  const size_t weight = text.find(' ', firstLine) + 1;
+  const size_t weightEnd = text.find('\n', weight);
+  ASSERT_GT(weightEnd, weight) << "the class has no weights";
+  const auto written = [](const std::string& narrow) {
+    std::string bytes = "\xFF\xFE";
+    for (const char c : narrow) bytes += {c, '\0'};
+    return bytes;
+  };
+  for (const char* lie : {"nan", "inf", "-2.5000", "1e999"}) {
+    SCOPED_TRACE(lie);
+    ASSERT_EQ(ReplaceFile(weights, BytesOf(written(text.substr(0, weight) + lie + text.substr(weightEnd)))), REC_OK);
+    HDCPROJECT opened = nullptr;
+    EXPECT_EQ(kRecOpenDCProjectU8(0, projectFile.c_str(), &opened), API_FILEFORMAT_ERR);
+    EXPECT_EQ(opened, nullptr);
+    if (opened) kRecCloseDCProject(opened);
+  }
+  ASSERT_EQ(ReplaceFile(weights, BytesOf(written("-200" + text.substr(text.find(' '))))), REC_OK);
+  HDCPROJECT opened = nullptr;
+  EXPECT_EQ(kRecOpenDCProjectU8(0, projectFile.c_str(), &opened), API_FILEFORMAT_ERR);
+  if (opened) kRecCloseDCProject(opened);
+  ASSERT_EQ(ReplaceFile(weights, BytesOf(saved)), REC_OK);
+  ASSERT_EQ(kRecOpenDCProjectU8(0, projectFile.c_str(), &project), REC_OK);
+}
+
 // A training document's stored words cut short are not taken for its words: they read as a document of fewer words,
 // or of none, which classified and trained as such. The words are extracted from the document again, and training
 // writes them whole.
