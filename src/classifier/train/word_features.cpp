@@ -265,6 +265,8 @@ RECERR DCClassWords::Parse(std::u16string_view text) {
         !numbers.Take(selected) || !numbers.Take(entry.weight)) {
       return API_FILEFORMAT_ERR;
     }
+    // Training writes each word once, in the word list's order, and the class's words are searched in that order.
+    if (!entries.empty() && entry.wordIndex <= entries.back().wordIndex) return API_FILEFORMAT_ERR;
     entry.selected = selected != 0;
     entry.keyPhraseWeight = kNoKeyPhrase;
     entry.entryWeight = entry.occurrences;

@@ -353,6 +353,44 @@ TEST_F(ClassifierApi, AClassWordFileCutShortIsRefused) {
   ASSERT_EQ(kRecOpenDCProjectU8(0, projectFile.c_str(), &project), REC_OK);
 }
 
+// A class's words stand once each, in the order of the word list; a file whose words repeat or stand out of order is
+// refused when the project opens. It opened, and the class scored with the counts of whichever line came last.
+TEST_F(ClassifierApi, AClassWordFileWithItsWordsOutOfOrderIsRefused) {
+  const std::string words = folder.Path("Invoice/classwords.texts.lst2");
+  std::string saved;
+  ASSERT_NO_FATAL_FAILURE(TrainedFile(words, saved));
+  ASSERT_TRUE(saved.starts_with("\xFF\xFE"));
+  std::string text;
+  for (size_t i = 2; i + 1 < saved.size(); i += 2) text += saved[i];
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start + 1));
+    start = end + 1;
+  }
+  ASSERT_GE(lines.size(), 3u) << "the class has fewer than two words";
+  const auto written = [](const std::vector<std::string>& kept) {
+    std::string bytes = "\xFF\xFE";
+    for (const std::string& line : kept)
+      for (const char c : line) bytes += {c, '\0'};
+    return bytes;
+  };
+  std::vector<std::string> swapped = lines;
+  std::swap(swapped[1], swapped[2]);
+  std::vector<std::string> repeated = lines;
+  repeated.insert(repeated.begin() + 2, lines[1]);
+  for (const auto& [where, kept] : {std::pair{"two words swapped", swapped}, std::pair{"a word twice", repeated}}) {
+    SCOPED_TRACE(where);
+    ASSERT_EQ(ReplaceFile(words, BytesOf(written(kept))), REC_OK);
+    HDCPROJECT opened = nullptr;
+    EXPECT_EQ(kRecOpenDCProjectU8(0, projectFile.c_str(), &opened), API_FILEFORMAT_ERR);
+    EXPECT_EQ(opened, nullptr);
+    if (opened) kRecCloseDCProject(opened);
+  }
+  ASSERT_EQ(ReplaceFile(words, BytesOf(saved)), REC_OK);
+  ASSERT_EQ(kRecOpenDCProjectU8(0, projectFile.c_str(), &project), REC_OK);
+}
+
 // Winnow weights are numbers of at least 0 and a threshold is not negative: a file that says otherwise is refused
 // when the project opens; it opened, and its weights decided the classes.
 TEST_F(ClassifierApi, WinnowWeightsThatTrainingCannotGiveAreRefused) {
