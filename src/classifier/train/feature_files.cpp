@@ -26,9 +26,16 @@ RECERR ReadFeatureBytes(const DCProject* project, const std::string& path, std::
 }
 
 RECERR ReadFeatureText(const DCProject* project, const std::string& path, std::u16string& text) {
-  if (!project) return SetError(API_INTERNAL_ERR, path);
   text.clear();
-  return project->ReadProjectText(path, text);
+  std::string bytes;
+  RETURN_IF_FAILED(ReadFeatureBytes(project, path, bytes));
+  // UTF-16 text ends with a whole code unit; a byte beyond the last one is what remains of a file cut short.
+  const bool marked = bytes.size() >= sizeof kByteOrderMark &&
+                      static_cast<unsigned char>(bytes[0]) == kByteOrderMark[0] &&
+                      static_cast<unsigned char>(bytes[1]) == kByteOrderMark[1];
+  if (marked && bytes.size() % 2 != 0) return SetError(API_FILEFORMAT_ERR, path);
+  AppendText(ByteSpan(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), text);
+  return REC_OK;
 }
 
 RECERR WriteFeatureText(const DCProject* project, const std::string& path, std::u16string_view text) {

@@ -265,6 +265,8 @@ RECERR DCClassWords::Parse(std::u16string_view text) {
         !numbers.Take(selected) || !numbers.Take(entry.weight)) {
       return API_FILEFORMAT_ERR;
     }
+    // Training writes each word once, in the word list's order, and the class's words are searched in that order.
+    if (!entries.empty() && entry.wordIndex <= entries.back().wordIndex) return API_FILEFORMAT_ERR;
     entry.selected = selected != 0;
     entry.keyPhraseWeight = kNoKeyPhrase;
     entry.entryWeight = entry.occurrences;
@@ -374,6 +376,9 @@ RECERR DCTextFeature::Load() {
   const std::string path = GetFileName();
   std::u16string content;
   if (const RECERR opened = ReadFeatureText(GetProject(), path, content); Failed(opened)) return SetError(opened, path);
+  // Every word's line ends with a line end, the last one too: a file cut short would read as a document of fewer
+  // words.
+  if (!content.empty() && content.back() != u'\n') return FormatError(path);
   Parse(content);
   return REC_OK;
 }

@@ -353,6 +353,139 @@ TEST_F(ClassifierApi, AClassWordFileCutShortIsRefused) {
   ASSERT_EQ(kRecOpenDCProjectU8(0, projectFile.c_str(), &project), REC_OK);
 }
 
+// A class's words stand once each, in the order of the word list; a file whose words repeat or stand out of order is
+// refused when the project opens. It opened, and the class scored with the counts of whichever line came last.
+TEST_F(ClassifierApi, AClassWordFileWithItsWordsOutOfOrderIsRefused) {
+  const std::string words = folder.Path("Invoice/classwords.texts.lst2");
+  std::string saved;
+  ASSERT_NO_FATAL_FAILURE(TrainedFile(words, saved));
+  ASSERT_TRUE(saved.starts_with("\xFF\xFE"));
+  std::string text;
+  for (size_t i = 2; i + 1 < saved.size(); i += 2) text += saved[i];
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start + 1));
+    start = end + 1;
+  }
+  ASSERT_GE(lines.size(), 3u) << "the class has fewer than two words";
+  const auto written = [](const std::vector<std::string>& kept) {
+    std::string bytes = "\xFF\xFE";
+    for (const std::string& line : kept)
+      for (const char c : line) bytes += {c, '\0'};
+    return bytes;
+  };
+  std::vector<std::string> swapped = lines;
+  std::swap(swapped[1], swapped[2]);
+  std::vector<std::string> repeated = lines;
+  repeated.insert(repeated.begin() + 2, lines[1]);
+  for (const auto& [where, kept] : {std::pair{"two words swapped", swapped}, std::pair{"a word twice", repeated}}) {
+    SCOPED_TRACE(where);
+    ASSERT_EQ(ReplaceFile(words, BytesOf(written(kept))), REC_OK);
+    HDCPROJECT opened = nullptr;
+    EXPECT_EQ(kRecOpenDCProjectU8(0, projectFile.c_str(), &opened), API_FILEFORMAT_ERR);
+    EXPECT_EQ(opened, nullptr);
+    if (opened) kRecCloseDCProject(opened);
+  }
+  ASSERT_EQ(ReplaceFile(words, BytesOf(saved)), REC_OK);
+  ASSERT_EQ(kRecOpenDCProjectU8(0, projectFile.c_str(), &project), REC_OK);
+}
+
+// Winnow weights are numbers of at least 0 and a threshold is not negative: a file that says otherwise is refused
+// when the project opens; it opened, and its weights decided the classes.
+TEST_F(ClassifierApi, WinnowWeightsThatTrainingCannotGiveAreRefused) {
+  const std::string weights = folder.Path("Invoice/winclassword.texts.lstw");
+  std::string saved;
+  ASSERT_NO_FATAL_FAILURE(TrainedFile(weights, saved));
+  ASSERT_TRUE(saved.starts_with("\xFF\xFE"));
+  std::string text;
+  for (size_t i = 2; i + 1 < saved.size(); i += 2) text += saved[i];
+  const size_t firstLine = text.find('\n') + 1;
+  const size_t weight = text.find(' ', firstLine) + 1;
+  const size_t weightEnd = text.find('\n', weight);
+  ASSERT_GT(weightEnd, weight) << "the class has no weights";
+  const auto written = [](const std::string& narrow) {
+    std::string bytes = "\xFF\xFE";
+    for (const char c : narrow) bytes += {c, '\0'};
+    return bytes;
+  };
+  for (const char* lie : {"nan", "inf", "-2.5000", "1e999"}) {
+    SCOPED_TRACE(lie);
+    ASSERT_EQ(ReplaceFile(weights, BytesOf(written(text.substr(0, weight) + lie + text.substr(weightEnd)))), REC_OK);
+    HDCPROJECT opened = nullptr;
+    EXPECT_EQ(kRecOpenDCProjectU8(0, projectFile.c_str(), &opened), API_FILEFORMAT_ERR);
+    EXPECT_EQ(opened, nullptr);
+    if (opened) kRecCloseDCProject(opened);
+  }
+  ASSERT_EQ(ReplaceFile(weights, BytesOf(written("-200" + text.substr(text.find(' '))))), REC_OK);
+  HDCPROJECT opened = nullptr;
+  EXPECT_EQ(kRecOpenDCProjectU8(0, projectFile.c_str(), &opened), API_FILEFORMAT_ERR);
+  if (opened) kRecCloseDCProject(opened);
+  ASSERT_EQ(ReplaceFile(weights, BytesOf(saved)), REC_OK);
+  ASSERT_EQ(kRecOpenDCProjectU8(0, projectFile.c_str(), &project), REC_OK);
+}
+
+// A training document's stored words cut short are not taken for its words: they read as a document of fewer words,
+// or of none, which classified and trained as such. The words are extracted from the document again, and training
+// writes them whole.
+TEST_F(ClassifierApi, ADocumentWordFileCutShortIsExtractedAgain) {
+  MakeProject();
+  ASSERT_EQ(kRecTrainDCProject(0, project), REC_OK);
+  const std::string source = sources.Path("Invoice0.txt");
+  auto classify = [&](HDCPROJECT opened) {
+    Classification answer;
+    CLASSIFY_INFO* info = nullptr;
+    INTBOOL accepted = 0;
+    answer.result = kRecClassifyDocumentU8(0, opened, source.c_str(), 0, &answer.best, &answer.confidence, &info,
+                                           &answer.count, &accepted);
+    if (info) kRecFree(info);
+    char* name = nullptr;
+    if (answer.best != nullptr && kRecGetDCClassNameU8(answer.best, &name) == REC_OK) {
+      answer.name = name;
+      kRecFree(name);
+    }
+    return answer;
+  };
+  const Classification intact = classify(project);
+  ASSERT_EQ(intact.result, REC_OK);
+  ASSERT_EQ(intact.name, "Invoice");
+  ASSERT_EQ(kRecCloseDCProject(project), REC_OK);
+  project = nullptr;
+
+  std::string words;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path("Invoice"))) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("Invoice0.txt") && name.ends_with(".wlst")) words = entry.path().string();
+  }
+  ASSERT_FALSE(words.empty());
+  std::string saved;
+  ASSERT_EQ(ReadWholeFile(words, &saved), REC_OK);
+  ASSERT_TRUE(saved.starts_with("\xFF\xFE"));
+  ASSERT_GT(saved.size(), 8u);
+  struct Cut {
+    const char* where;
+    std::string kept;
+  };
+  for (const Cut& cut : {Cut{"inside a line", saved.substr(0, saved.size() - 4)},
+                         Cut{"inside a code unit", saved.substr(0, saved.size() - 1)},
+                         Cut{"after the first byte of the text", saved.substr(0, 3)},
+                         Cut{"inside the byte-order mark", saved.substr(0, 1)}}) {
+    SCOPED_TRACE(cut.where);
+    ASSERT_EQ(ReplaceFile(words, BytesOf(cut.kept)), REC_OK);
+    HDCPROJECT opened = nullptr;
+    ASSERT_EQ(kRecOpenDCProjectU8(0, projectFile.c_str(), &opened), REC_OK);
+    const Classification again = classify(opened);
+    EXPECT_EQ(again.result, REC_OK);
+    EXPECT_EQ(again.name, intact.name);
+    EXPECT_EQ(again.confidence, intact.confidence);
+    EXPECT_EQ(kRecTrainDCProject(0, opened), REC_OK);
+    EXPECT_EQ(kRecCloseDCProject(opened), REC_OK);
+    std::string rewritten;
+    ASSERT_EQ(ReadWholeFile(words, &rewritten), REC_OK);
+    EXPECT_EQ(rewritten, saved);
+  }
+}
+
 TEST_F(ClassifierApi, DocumentsAddedAndClosedUnsavedLeaveTheProjectFolderAsItWas) {
   MakeProject();
   ASSERT_EQ(kRecSaveDCProject(0, project), REC_OK);

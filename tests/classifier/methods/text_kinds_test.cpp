@@ -10,6 +10,7 @@
 #include "support/text.h"
 #include "support/thread_state.h"
 #include "tests/support/library.h"
+#include "tests/support/program.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tunable_scope.h"
 
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -157,6 +159,89 @@ TEST_F(TextKinds, WinnowDecidesByVotesThenBySums) {
     EXPECT_NEAR(probs[0].prob / 100, c.firstProb, 1e-9) << c.first << " " << c.second;
     EXPECT_NEAR(probs[1].prob / 100, c.secondProb, 1e-9) << c.first << " " << c.second;
   }
+}
+
+// The outside judge: a naive model of the Bayes scores and the Winnow decisions, written apart from the library, given
+// the words that the text processing found in every document. Each class's last three texts are held out.
+TEST_F(TextKinds, WordKindsScoreAsANaiveModelOfTheirFormulas) {
+  project_.SetTrainRate(0.75);
+  ASSERT_FALSE(Failed(project_.Train(DocClassifier::Bayes)));
+  ASSERT_FALSE(Failed(project_.Train(DocClassifier::Winnow)));
+  DCBaseDocumentClassifier* bayes = project_.GetDocumentClassifier(DocClassifier::Bayes);
+  DCBaseDocumentClassifier* winnow = project_.GetDocumentClassifier(DocClassifier::Winnow);
+  ASSERT_NE(bayes, nullptr);
+  ASSERT_NE(winnow, nullptr);
+  auto join = [](const auto& words, auto wordOf) {
+    std::string joined;
+    for (const auto& word : words) joined += " " + ToUtf8(wordOf(word));
+    return joined;
+  };
+  auto plain = [](const std::u16string& word) { return word; };
+  std::string input = "laplace 1\nlimit -1\n";
+  std::vector<const DCTextFeature*> tests;
+  for (DCClass* owner : classes_) {
+    input += "class\n";
+    size_t position = 0;
+    for (DCDocument* document : owner->Documents()) {
+      ASSERT_EQ(winnow->ExtractDocument(document), REC_OK);
+      const auto* words = dynamic_cast<const DCTextFeature*>(document->GetDocumentFeature(Extractor::TextWords));
+      ASSERT_NE(words, nullptr);
+      if (position++ < 9) {
+        input += "doc" + join(words->words, plain) + " ||" +
+                 join(words->tokens, [](const WordResult& token) { return token.word; }) + "\n";
+      }
+      tests.push_back(words);
+    }
+  }
+  // Texts that mix two kinds bring the classes' sums close together.
+  std::vector<std::unique_ptr<DCTextFeature>> mixed;
+  for (size_t t = 0; t + 13 < tests.size(); t += 5) {
+    auto& words = mixed.emplace_back(std::make_unique<DCTextFeature>());
+    for (const DCTextFeature* half : {tests[t], tests[t + 13]}) {
+      words->words.insert(words->words.end(), half->words.begin(),
+                          std::next(half->words.begin(), static_cast<long>(half->words.size() / 2)));
+    }
+  }
+  const size_t ownTexts = tests.size();
+  for (const auto& words : mixed) tests.push_back(words.get());
+  for (const DCTextFeature* words : tests) input += "test" + join(words->words, plain) + "\n";
+  folder_.Write("corpus", input);
+  const test::ProgramResult judged = test::RunProgram(
+      "/usr/bin/python3 " + test::SourceFolder() + "tests/classifier/methods/word_kinds_judge.py < corpus",
+      folder_.Path());
+  ASSERT_TRUE(judged.Succeeded());
+  std::istringstream expected(judged.output);
+  int heldOutRight = 0;
+  for (size_t t = 0; t < tests.size(); ++t) {
+    SCOPED_TRACE(t);
+    auto* feature = const_cast<DCTextFeature*>(tests[t]);
+    std::string label;
+    expected >> label;
+    ASSERT_EQ(label, "bayes");
+    DCClass* best = nullptr;
+    std::vector<ClassProb> probs(classes_.size());
+    ASSERT_EQ(bayes->GetClassificator()->Classify(feature, classes_, DocClassifier::Bayes, best, probs), REC_OK);
+    for (const ClassProb& entry : probs) {
+      double score = 0;
+      expected >> score;
+      EXPECT_NEAR(entry.prob, score, 1e-9 * std::abs(score));
+    }
+    expected >> label;
+    ASSERT_EQ(label, "winnow");
+    int judgedBest = -1;
+    expected >> judgedBest;
+    probs.assign(classes_.size(), {});
+    ASSERT_EQ(winnow->GetClassificator()->Classify(feature, classes_, DocClassifier::Winnow, best, probs), REC_OK);
+    ASSERT_GE(judgedBest, 0);
+    EXPECT_EQ(best, classes_[judgedBest]);
+    for (const ClassProb& entry : probs) {
+      double prob = 0;
+      expected >> prob;
+      EXPECT_NEAR(entry.prob, prob, 1e-9);
+    }
+    if (t < ownTexts && t % 12 >= 9 && best == classes_[t / 12]) ++heldOutRight;
+  }
+  EXPECT_GE(heldOutRight, 8);  // of the nine held-out texts
 }
 
 TEST_F(TextKinds, WordKindsExtractAgainTheWordsThatTheirFileCannotGiveBack) {

@@ -17,6 +17,7 @@
 #include <velmora/library.h>
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <optional>
 
@@ -372,7 +373,8 @@ RECERR DCWinnowClass::ParseWeights(std::u16string_view text) {
   std::string line;
   if (!lines.Next(line)) return API_FILEFORMAT_ERR;
   const std::optional<std::vector<int>> header = ReadInts(line, 2);
-  if (!header || (*header)[1] < 0) return API_FILEFORMAT_ERR;
+  // Training gives a positive threshold and weights that are products of positive factors.
+  if (!header || (*header)[0] < 0 || (*header)[1] < 0) return API_FILEFORMAT_ERR;
   threshold = (*header)[0];
   wordCount = static_cast<uint32_t>((*header)[1]);
   weighted.clear();
@@ -381,7 +383,7 @@ RECERR DCWinnowClass::ParseWeights(std::u16string_view text) {
     const std::optional<std::vector<int>> index = ReadInts(line, 1);
     const size_t blank = line.find(' ');
     const std::optional<double> weight = blank == std::string::npos ? std::nullopt : ReadReal(line.substr(blank));
-    if (!index || !weight) return API_FILEFORMAT_ERR;
+    if (!index || !weight || !std::isfinite(*weight) || *weight < 0.0) return API_FILEFORMAT_ERR;
     WeightedWord entry{{}, *weight, (*index)[0]};
     const size_t wordStart = line.find(' ', blank + 1);
     if (wordStart != std::string::npos) entry.word = ToUtf16(line.substr(wordStart + 1));
