@@ -8,6 +8,7 @@
 // digit or sign with spaces between, as a diagram set in type numbers its places; two motifs in turn make an ornament
 // however short the row.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -154,7 +155,7 @@ bool SetsTwoMotifsInTurn(const ConstPixelRows& rows, const RECT& area, const std
 
 // Whether most of the objects of the area are copies of motifs, each repeated at an even pitch, one of them tall; or
 // copies of two tall motifs set in turn along one row.
-bool HoldsRepeatedMotif(const CImage& image, const RECT& area, int noise, int least_span) {
+bool HoldsRepeatedMotif(const CImage& image, const RECT& area, int noise, int64_t least_span) {
   std::vector<ImageObject> objects;
   if (!SegmCollectBands(&image, &area, objects)) return false;
   std::vector<Piece> pieces;
@@ -215,7 +216,9 @@ bool HoldsRepeatedMotif(const CImage& image, const RECT& area, int noise, int le
 }  // namespace
 
 void DecompTakeMotifBands(DECOMPSTATE& state, const CImage& image) {
-  const int noise = std::max(1, state.unitDiv50), least_span = kLeastBandInches * state.inchX;
+  const int noise = std::max(1, state.unitDiv50);
+  // In wide arithmetic: a host may state a resolution as large as an int holds.
+  const int64_t least_span = int64_t{kLeastBandInches} * state.inchX;
   const RECT page = RectOfSize(image.GetSize());
   std::vector<int> bands;
   for (auto [i, block] : LiveOpen(state)) {
