@@ -46,9 +46,9 @@ RECERR kRecSaveFormTemplateW(int sid, HPAGE hPage, const WCHAR* pTemplateFilenam
 RECERR kRecLoadFormTemplateU8(int sid, HFORMTEMPLATE* phFormTemplatePage, const char* pTemplateFilename);
 RECERR kRecLoadFormTemplateA(int sid, HFORMTEMPLATE* phFormTemplatePage, const char* pTemplateFilename);
 RECERR kRecLoadFormTemplateW(int sid, HFORMTEMPLATE* phFormTemplatePage, const WCHAR* pTemplateFilename);
-/* Every ".zon" file of a folder tree or a zip archive, each named by its path inside the library. "Settings.sts" is
-   loaded into sid when bLoadSTS is set, and "DataRules.ud" becomes the collection's data rules. Nothing is left loaded
-   when the call fails. */
+/* Every ".zon" file of a folder tree or a zip archive, each named by its path inside the library; a linked folder
+   that leads back to one already walked is not walked again. "Settings.sts" is loaded into sid when bLoadSTS is set,
+   and "DataRules.ud" becomes the collection's data rules. Nothing is left loaded when the call fails. */
 RECERR kRecLoadFormTemplateLibraryU8(int sid, const char* pTmplLib, INTBOOL bLoadSTS, HFORMTEMPLATE** pphFormTmplArray,
                                      int* pLength);
 RECERR kRecLoadFormTemplateLibraryA(int sid, const char* pTmplLib, INTBOOL bLoadSTS, HFORMTEMPLATE** pphFormTmplArray,

@@ -201,6 +201,22 @@ TEST_F(MatchRegistration, TheResultTellsWhatTheRegistrationRestsOn) {
   }
 }
 
+// A registration that failed before the hand-print zones are looked for stays failed, whether they are looked for or
+// not: here the drop-out colour cannot be measured on a black-and-white page.
+TEST_F(MatchRegistration, AnEarlierFailureOutlastsTheHandPrintDetection) {
+  const test::TunableScope no_fitting(form_apply_adjustzones, 0);
+  RECERR failures[2] = {};
+  for (const int hand_print : {0, 1}) {
+    const test::TunableScope detect(form_page_handwr, hand_print);
+    page_->FreeUserZoneBuffer();
+    ASSERT_NO_FATAL_FAILURE(Match({{400, 500, 900, 600}}, 2, 0, 0));
+    match_->registrationValue = 0;
+    failures[hand_print] = RegisterFormMatch(*page_, *match_);
+  }
+  EXPECT_TRUE(Failed(failures[0])) << std::hex << failures[0];
+  EXPECT_EQ(failures[1], failures[0]) << std::hex << failures[1];
+}
+
 // The rule lines that the clean-ups take out come back once, and lines still there are not doubled.
 TEST_F(MatchRegistration, RuleLinesComeBackOnce) {
   const test::TunableScope no_fitting(form_apply_adjustzones, 0);

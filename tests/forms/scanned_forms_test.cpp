@@ -120,7 +120,11 @@ class ScannedForms : public testing::Test {
     int confidence = 0, matches = 0;
     RECERR result = kRecFindFormTemplateU8(0, &page, library.array, library.length, nullptr, -1, -1, &collection, &best,
                                            &confidence, &matches);
-    if (result != REC_OK) return "search " + std::to_string(result);
+    if (result != REC_OK) {
+      // A search that found nothing still hands over its collection.
+      if (collection) kRecFreeFormTemplateCollection(collection);
+      return "search " + std::to_string(result);
+    }
     std::string name;
     char* full = nullptr;
     if (kRecGetMatchingInfoU8(best, &full, nullptr, nullptr, nullptr) == REC_OK && full) {
@@ -164,6 +168,55 @@ TEST_F(ScannedForms, EachScanFindsItsTemplateAndEveryFieldIsRead) {
       EXPECT_LE(test::EditDistance<char16_t>(read, truth) * 4, truth.size())
           << "scan " << copy << " field " << test::FormFields()[f].name << " read "
           << std::string(read.begin(), read.end());
+    }
+  }
+}
+
+TEST_F(ScannedForms, EveryFieldZoneLandsWhereTheScanMovedItsField) {
+  SaveTemplates();
+  Library library;
+  Load(library);
+  // Scans that move and scale the form without turning it: each field must be found at its drawn place moved the
+  // same way, to within a hundredth of an inch (the anchors' letters, read again on a noisy scan, differ by a pixel or
+  // two, and the scale found from them spreads that over the page).
+  constexpr double kTolerance = 3;
+  const Scan scans[] = {
+      {.dx = 45, .dy = -30},
+      {.dx = -30, .dy = 25, .scale = 1.03, .noise = 20},
+      {.dx = 20, .dy = 40, .scale = 0.97},
+      {.dx = -40, .dy = -20, .scale = 1.02, .halved = true},
+      {.dx = 25, .dy = -35, .scale = 0.98, .doubled = true},
+  };
+  for (int copy = 0; copy < static_cast<int>(std::size(scans)); ++copy) {
+    const Scan& scan = scans[copy];
+    const int kind = (copy + 1) % test::kFormKinds;
+    const std::unique_ptr<CPage> page = ScannedCopy(kind, copy, scan);
+    HFORMTMPLCOLLECTION collection = nullptr;
+    HMATCHINGID best = nullptr;
+    int confidence = 0, matches = 0;
+    ASSERT_EQ(kRecFindFormTemplateU8(0, page.get(), library.array, library.length, nullptr, -1, -1, &collection, &best,
+                                     &confidence, &matches),
+              REC_OK)
+        << "scan " << copy;
+    const RECERR applied = kRecApplyFormTemplateEx(0, page.get(), best);
+    kRecFreeFormTemplateCollection(collection);
+    ASSERT_EQ(applied, REC_OK) << "scan " << copy;
+    const double resolution = scan.halved ? 0.5 : scan.doubled ? 2.0 : 1.0;
+    const auto moved = [&](int at, int by) {
+      return static_cast<int>(std::lround((at + by) * scan.scale * resolution));
+    };
+    for (const test::FormField& field : test::FormFields()) {
+      int user_zone = -1;
+      ASSERT_EQ(kRecGetNextZoneByNameU8(page.get(), field.name.c_str(), -1, &user_zone), REC_OK) << field.name;
+      ZONE zone;
+      ASSERT_EQ(kRecGetZoneInfo(page.get(), II_CURRENT, &zone, user_zone), REC_OK);
+      const RECT want = {moved(field.box.left, scan.dx), moved(field.box.top, scan.dy), moved(field.box.right, scan.dx),
+                         moved(field.box.bottom, scan.dy)};
+      const double tolerance = kTolerance * resolution;
+      EXPECT_LE(std::abs(zone.rect.left - want.left), tolerance) << "scan " << copy << " " << field.name;
+      EXPECT_LE(std::abs(zone.rect.top - want.top), tolerance) << "scan " << copy << " " << field.name;
+      EXPECT_LE(std::abs(zone.rect.right - want.right), tolerance) << "scan " << copy << " " << field.name;
+      EXPECT_LE(std::abs(zone.rect.bottom - want.bottom), tolerance) << "scan " << copy << " " << field.name;
     }
   }
 }

@@ -263,6 +263,22 @@ TEST_F(TemplateLibrary, AFolderAndAZipArchiveGiveTheSameTemplates) {
   }
 }
 
+TEST_F(TemplateLibrary, FolderLinksThatLeadBackAreWalkedOnce) {
+  const test::TempFolder folder;
+  WriteLibrary(folder);
+  // Links back to the library and to one of its folders, beside a linked folder that lies outside it.
+  ASSERT_TRUE(test::RunProgram("mkdir -p outside && cp lib/letter.zon outside/memo.zon && ln -s .. lib/Invoice/up && "
+                               "ln -s . lib/here && ln -s ../outside lib/shared",
+                               folder.Path())
+                  .Succeeded());
+  HFORMTEMPLATE* array = nullptr;
+  int length = 0;
+  ASSERT_EQ(kRecLoadFormTemplateLibraryU8(0, folder.Path("lib").c_str(), false, &array, &length), REC_OK);
+  const std::vector<std::u16string> expected = {u"Invoice/Invoice.1", u"Invoice/Invoice.2", u"letter", u"shared/memo"};
+  EXPECT_EQ(Names(array, length), expected);
+  EXPECT_EQ(kRecFreeFormTemplateArray(array, length, true), REC_OK);
+}
+
 TEST_F(TemplateLibrary, ALibraryThatCannotBeSearchedLeavesNothingLoaded) {
   const test::TempFolder folder;
   WriteLibrary(folder);

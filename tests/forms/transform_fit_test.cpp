@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <numbers>
 
 #include "core/forms/matching_tunables.h"
 #include "forms/match/match_template.h"
+#include "page/page.h"
 #include "tests/forms/template_fixture.h"
 
 namespace velmora {
@@ -81,6 +84,50 @@ TEST_F(FitTest, EachPairTakesTheReferenceRuleOfItsOwnAnchor) {
   const CTPoint corner = result->m_pTransformTotal->XY2UV(CTPoint(1810, 180));
   EXPECT_NEAR(corner.x, 1800, 1e-6);
   EXPECT_NEAR(corner.y, 170, 1e-6);
+}
+
+TEST_F(FitTest, APageOfUnknownSlopeIsFittedByTheTurnItsAnchorsShow) {
+  // Four anchors near the corners, as forms have them. Each page word's top left corner is turned about the page's
+  // top left corner; one word also lies two pixels low, as a word read again may.
+  Make(TemplateBuilder()
+           .Add(TextAnchorZone({150, 200, 700, 260}, u"Invoice"))
+           .Add(TextAnchorZone({1300, 200, 1800, 250}, u"Account"))
+           .Add(TextAnchorZone({150, 2500, 600, 2550}, u"Printed"))
+           .Add(TextAnchorZone({1300, 2500, 1750, 2550}, u"Copy")));
+  struct Case {
+    double degrees;
+    bool turned;  // whether the fit must carry the turn
+  };
+  for (const Case& c : {Case{0.0, false}, Case{0.05, false}, Case{1.0, true}, Case{-1.5, true}}) {
+    auto result = Shifted(30, -20, {0, 1, 2, 3});
+    const double turn = c.degrees * std::numbers::pi / 180;
+    for (CRecWord& word : result->pageWords) {
+      const double x = word.rect.left, y = word.rect.top;
+      const int dx = static_cast<int>(std::lround(x * std::cos(turn) - y * std::sin(turn) - x));
+      const int dy = static_cast<int>(std::lround(x * std::sin(turn) + y * std::cos(turn) - y));
+      word.rect = {word.rect.left + dx, word.rect.top + dy, word.rect.right + dx, word.rect.bottom + dy};
+    }
+    result->pageWords[3].rect.top += 2;
+    result->pageWords[3].rect.bottom += 2;
+    ASSERT_EQ(FitTransform(*result, Entry(), {.slope = kSlopeNotMeasured, .size = kPage}), REC_OK);
+    const double* m = result->m_pTransformTotal->GetMatrix();
+    if (c.turned) {
+      EXPECT_NEAR(std::abs(m[3]), std::abs(std::sin(turn)), 0.002) << c.degrees;
+    } else {
+      // Shift and scale alone: no turn, no shear and no perspective for the noise of one word to make.
+      EXPECT_EQ(m[1], 0) << c.degrees;
+      EXPECT_EQ(m[3], 0) << c.degrees;
+      EXPECT_EQ(m[6], 0) << c.degrees;
+      EXPECT_EQ(m[7], 0) << c.degrees;
+    }
+    // Every anchor maps back onto its template place to within the noise.
+    for (size_t k = 0; k < result->pageWords.size(); ++k) {
+      const CTPoint back =
+          result->m_pTransformTotal->XY2UV(CTPoint(result->pageWords[k].rect.left, result->pageWords[k].rect.top));
+      EXPECT_NEAR(back.x, result->templateWords[k].rect.left, 2.5) << c.degrees << " anchor " << k;
+      EXPECT_NEAR(back.y, result->templateWords[k].rect.top, 2.5) << c.degrees << " anchor " << k;
+    }
+  }
 }
 
 TEST_F(FitTest, AResultWithoutPairsKeepsTheIdentity) {

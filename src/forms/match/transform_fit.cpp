@@ -19,8 +19,10 @@
 namespace velmora {
 namespace {
 
-// Below this slope, in the page's slope units, a page that was not corrected is fitted per axis.
+// Below this slope, in the page's slope units (rows per 1000 columns), a page that was not corrected is fitted per
+// axis.
 constexpr int kStraightSlope = 6;
+constexpr double kSlopeUnits = 1000.0;
 // Above this slope a turned page is rated by the cosine of its turn.
 constexpr int kTurnedSlope = 5;
 // Distances at or below this, in pixels, are taken for rounding and add nothing to the residual.
@@ -110,6 +112,18 @@ bool ZonesLeavePage(const CFormTemplate& tmpl, const CTransform& transform, SIZE
 
 double TurnTerm(double closeness) { return std::pow(std::min(1.0, closeness), kTurnExponent); }
 
+// The turn that the pairs show, in the page's slope units: the slope of a page that was never measured. Without it,
+// a straight page would get the full fit, whose perspective, four anchors' worth of noise, shears the image and
+// bends the zones.
+int SlopeOfPairs(const CTransform::Points& page_points, const CTransform::Points& template_points) {
+  CTransform similarity;
+  if (!similarity.SetAnchorCoords(CTransform::kSimilarity, page_points, template_points)) return kSlopeNotMeasured;
+  const double* m = similarity.GetMatrix();
+  if (m[4] == 0) return kSlopeNotMeasured;
+  // Beyond a turn of 45 degrees the exact figure no longer matters.
+  return static_cast<int>(std::lround(std::clamp(m[3] / m[4], -1.0, 1.0) * kSlopeUnits));
+}
+
 void SelfCheck(const CMatchTemplate& result, const std::vector<CTPoint>& template_points,
                const std::vector<CTPoint>& page_points, int count) {
   const CTransform product = (*result.m_pTransformZone * *result.m_pTransform) * Invert(*result.m_pTransformTotal);
@@ -148,7 +162,7 @@ RECERR FitTransform(CMatchTemplate& result, const CFormTemplateMatching& entry) 
   return FitTransform(result, entry, DescribeForFit(*collection->page, collection->bwSize));
 }
 
-RECERR FitTransform(CMatchTemplate& result, const CFormTemplateMatching& entry, const FitPage& page) {
+RECERR FitTransform(CMatchTemplate& result, const CFormTemplateMatching& entry, const FitPage& described) {
   result.CreateTransforms();
   const int pairs = static_cast<int>(std::min(result.templateWords.size(), result.pageWords.size()));
   // A result without pairs, such as one made from selector anchors alone, keeps the identity.
@@ -166,6 +180,8 @@ RECERR FitTransform(CMatchTemplate& result, const CFormTemplateMatching& entry, 
 
   const int merged = MergeCollinearPoints(template_points, page_points, pairs);
   const CTransform::Points page_span(page_points.data(), merged), template_span(template_points.data(), merged);
+  FitPage page = described;
+  if (page.slope == kSlopeNotMeasured && merged >= 2) page.slope = SlopeOfPairs(page_span, template_span);
   RECERR code = REC_OK;
   const bool per_axis =
       page.textualPdf || (!page.cameraImage && !page.curvatureDone && std::abs(page.slope) < kStraightSlope);

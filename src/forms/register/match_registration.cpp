@@ -171,8 +171,9 @@ CleanUpResult RunCleanUps(CPage& page, RECERR result, int dropout_zone) {
       if (zone.type == ZT_FLOW && zone.fm == FM_DEFAULT) page.SetUserZoneFM(i, FM_AUTO_HAND);
     }
     if (HasAutoHandUserZone(page)) {
-      result = ZoneDetectAutoHandwriteneZones(page, false, position_zones);
-      if (result != REC_OK) return {SetError(result), true};
+      // Its success must not hide a failure of the registration before it.
+      if (const RECERR found = ZoneDetectAutoHandwriteneZones(page, false, position_zones); found != REC_OK)
+        return {SetError(found), true};
     }
   }
   if (result == REC_OK && form_apply_adjustzones != 0) result = FitUserZonesToContent(page);

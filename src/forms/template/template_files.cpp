@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <set>
 
 #include "core/settings/files.h"
 #include "forms/template/form_template.h"
@@ -189,13 +190,24 @@ std::vector<std::filesystem::directory_entry> SortedEntries(const std::string& f
   return entries;
 }
 
-RECERR LoadTemplateFolder(const std::string& folder, size_t root_length, TemplateList& list) {
+// The folders already walked, by the place they really stand: a link that leads back to one of them, or to a folder
+// reached before by another way, is not walked again. Two links back would otherwise make the walk endless.
+using WalkedFolders = std::set<std::filesystem::path>;
+
+bool FirstVisit(const std::string& folder, WalkedFolders& walked) {
+  std::error_code error;
+  const std::filesystem::path real = std::filesystem::canonical(folder, error);
+  return !error && walked.insert(real).second;
+}
+
+RECERR LoadTemplateFolder(const std::string& folder, size_t root_length, TemplateList& list, WalkedFolders& walked) {
   RECERR result = REC_OK;
+  if (!FirstVisit(folder, walked)) return result;
   for (const auto& entry : SortedEntries(folder)) {
     const std::string path = entry.path().string();
     std::error_code error;
     if (entry.is_directory(error)) {
-      KeepWorst(result, LoadTemplateFolder(path, root_length, list));
+      KeepWorst(result, LoadTemplateFolder(path, root_length, list, walked));
     } else if (HasExtension(path, kTemplateExtension)) {
       KeepWorst(result, LoadInto(path, path.substr(root_length), list));
     }
@@ -208,7 +220,8 @@ RECERR LoadTemplateFolder(const std::string& folder, size_t root_length, Templat
 RECERR WithSideFile(RECERR templates, RECERR side_file) { return Failed(side_file) ? side_file : templates; }
 
 RECERR LoadFolder(const std::string& folder, bool load_settings, TemplateList& list) {
-  RECERR result = LoadTemplateFolder(folder, AsFolder(folder).size(), list);
+  WalkedFolders walked;
+  RECERR result = LoadTemplateFolder(folder, AsFolder(folder).size(), list, walked);
   if (load_settings && !Failed(result)) {
     const std::string settings = folder + kSettingsFileName;
     if (FileExists(settings)) result = WithSideFile(result, LoadSettingsFile(settings));
