@@ -170,7 +170,8 @@ TEST_F(DgpImages, MalformedFilesAreRefused) {
   const Case cases[] = {
       {"P5\n2 2\n0\nabcd", kDgpGray, kDgpFileError},  // maxval 0 cannot scale
       {"P2 2 1 0 1 1", kDgpGray, kDgpFileError},
-      {"P4\n9 2\n\x01", kDgpPacked, kDgpFileError},  // short
+      {"P4\n9 2\n\x01", kDgpPacked, kDgpFileError},           // short
+      {"P4\n2147483647 1\n\x01", kDgpPacked, kDgpFileError},  // rows of the widest size a header can claim
       {"P1\n2 1\n0 x", kDgpPacked, kDgpFileError},
       {"P9\n1 1\n", kDgpGray, kDgpFileError},
       // Raw samples of two bytes: read one byte at a time they would come back as other pixels.
