@@ -170,9 +170,14 @@ TEST_F(DgpImages, MalformedFilesAreRefused) {
   const Case cases[] = {
       {"P5\n2 2\n0\nabcd", kDgpGray, kDgpFileError},  // maxval 0 cannot scale
       {"P2 2 1 0 1 1", kDgpGray, kDgpFileError},
-      {"P4\n9 2\n\x01", kDgpPacked, kDgpFileError},  // short
+      {"P4\n9 2\n\x01", kDgpPacked, kDgpFileError},           // short
+      {"P4\n2147483647 1\n\x01", kDgpPacked, kDgpFileError},  // rows of the widest size a header can claim
       {"P1\n2 1\n0 x", kDgpPacked, kDgpFileError},
       {"P9\n1 1\n", kDgpGray, kDgpFileError},
+      // Raw samples of two bytes: read one byte at a time they would come back as other pixels.
+      {"P5\n2 1\n65535\n\x80\x00\xff\xff"s, kDgpGray, kDgpFileError},
+      {"P6\n1 1\n1000\n\x03\xe8\x00\x00\x01\xf4"s, kDgpRGB, kDgpFileError},
+      {"P2\n1 1\n1000\n1000\n", kDgpGray, kDgpOk},                 // plain samples may count beyond 255
       {"P5\n1 1\n255\n\x07", kDgpFloat, kDgpOk},                   // a promotion
       {"Q1\n1 1\n\x3f\x80\x00\x00"s, kDgpGray, kDgpBadImageType},  // a demotion
       {"P2\n" + longComment + "#kept\n1 1 255 9\n", kDgpGray, kDgpOk},

@@ -126,6 +126,9 @@ DgpImage* ReadBytes(DgpState* state, FILE* file, uint16_t tag) {
   Comment comment;
   Header header;
   if (!ReadHeader(file, tag != kDgpBinary, &comment, &header)) return nullptr;
+  // Raw samples beyond 255 take two bytes each in the file: read a byte at a time they would come back as other
+  // pixels, so such a file is refused.
+  if (!Plain && header.maxval > kFullScale) return nullptr;
   DgpImage* image = Created(state, tag | kDgpNoClear, header);
   if (!image) return nullptr;
   bool error = false;

@@ -13,6 +13,11 @@ constexpr uint32_t kOrderMask = 0x300;
 constexpr uint32_t kOrderFreeMask = 0xFCFF;
 
 // The size of one element whose bytes the flag reverses: 4 for the float parts of a float RGB pixel.
+// Bytes of one packed row in memory (whole 32-bit words) and in a file (whole bytes). A width from a file header
+// may be the largest the header can hold, so the sums are made in the wider type.
+size_t PackedMemoryRow(int32_t width) { return (static_cast<size_t>(width) + 31) / 32 * 4; }
+size_t PackedFileRow(int32_t width) { return (static_cast<size_t>(width) + 7) / 8; }
+
 int32_t ElementSize(uint16_t tag) {
   switch (tag) {
     case kDgpFloat:
@@ -39,8 +44,8 @@ bool WholeBytesTag(uint16_t tag) {
 }  // namespace
 
 bool DgpImage_readPackedRaw(DgpImage* packed, int32_t width, int32_t height, FILE* file) {
-  const size_t memoryRow = static_cast<size_t>(width + 31) / 32 * 4;
-  const size_t fileRow = static_cast<size_t>(width + 7) / 8;
+  const size_t memoryRow = PackedMemoryRow(width);
+  const size_t fileRow = PackedFileRow(width);
   for (int32_t i = 0; i < height; ++i) {
     uint8_t* row = packed->rows[i];
     if (std::fread(row, 1, fileRow, file) != fileRow) return false;
@@ -59,8 +64,8 @@ bool DgpImage_readPackedRaw(DgpImage* packed, int32_t width, int32_t height, FIL
 bool DgpImage_savePackedRaw(DgpImage* packed, FILE* file) {
   DGP_ASSERT_SAYING(nullptr, "DgpImage_savePackedRaw", packed != nullptr, "im != (DgpImage_Packed)NULL");
   DGP_ASSERT_SAYING(packed->state, "DgpImage_savePackedRaw", file != nullptr, "outFile != (FILE *)NULL");
-  const size_t memoryRow = static_cast<size_t>(packed->width + 31) / 32 * 4;
-  const size_t fileRow = static_cast<size_t>(packed->width + 7) / 8;
+  const size_t memoryRow = PackedMemoryRow(packed->width);
+  const size_t fileRow = PackedFileRow(packed->width);
   std::vector<uint8_t> bytes(memoryRow);
   for (int32_t i = 0; i < packed->height; ++i) {
     for (size_t at = 0; at < memoryRow; at += 4) {
@@ -142,7 +147,7 @@ int32_t DgpImage_saveRawF_(const DgpImage* image, uint16_t tag, FILE* file, uint
     return kDgpOk;
   }
   if (tag == kDgpBinary) {
-    std::vector<uint8_t> row(static_cast<size_t>(image->width + 7) / 8);
+    std::vector<uint8_t> row(PackedFileRow(image->width));
     for (int32_t i = 0; i < image->height; ++i) {
       std::fill(row.begin(), row.end(), 0);
       for (int32_t x = 0; x < image->width; ++x) {
