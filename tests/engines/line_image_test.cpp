@@ -421,7 +421,9 @@ TEST(LineImage, TheGrayEdgeOfASpeckInATightFrameStaysInItsPicture) {
 // their own ink add from the gray page what lies beyond its edge and is darker than the paper's grain: the tail, three
 // scanned pixels long, and a stroke beside the head, but not a light speck of the paper.
 TEST(LineImage, AStrokeLostInBinarizingAGrayScanAtTwiceItsSizeIsDrawnFromTheGray) {
-  constexpr int kScale = 2, kHead = 40, kSide = 12, kTailRows = 3, kEdge = 2;  // in pixels of the OCR image
+  // In pixels of the OCR image: the comma's head is smaller than the x-height of its line, which sets how far from the
+  // ink a lost stroke is looked for.
+  constexpr int kScale = 2, kHead = 40, kSide = 12, kXHeight = 30, kTailRows = 3, kEdge = 2;
   constexpr uint8_t kPaper = 230, kInk = 30, kFaint = 110, kGrain = 200;
   test::Picture scan(100, 50, kPaper);
   for (int y = kHead / kScale; y < (kHead + kSide) / kScale; ++y) {
@@ -436,8 +438,8 @@ TEST(LineImage, AStrokeLostInBinarizingAGrayScanAtTwiceItsSizeIsDrawnFromTheGray
   for (int y = kHead; y < kHead + kSide; ++y) head.Add({y, kHead, kHead + kSide});
   TextLine line;
   line.spine = {head.box};
-  line.size = kSide;
-  line.x_height = kSide;
+  line.size = kXHeight;
+  line.x_height = kXHeight;
   line.Add(head);
   const ImagePtr gray = test::ToImage(scan, 8, 150);
   const ImageReadLock reading(*gray);

@@ -39,6 +39,8 @@ constexpr int kEdgeReach = 2;  // pixels around the ink in which its gray edge l
 // shows: the crossbar of an e, the tail of a y or of a comma. They lie this far from the ink that was kept, in scanned
 // pixels.
 constexpr double kLostStrokeReach = 3;
+// and no further than this share of the x-height, or small print runs together.
+constexpr double kLostStrokeReachPerXHeight = 0.2;
 // Of the gray from ink (0) to paper (255), what is darker than this is a lost stroke.
 constexpr int kLostStrokeLevel = 192;
 // What a line's picture takes from the gray image.
@@ -132,19 +134,21 @@ class GrayWindow {
   std::vector<const uint8_t*> rows_;
 };
 
-// The pixels around the ink that are drawn from the gray image: its gray edge, and where the gray image is coarser than
-// the OCR image, the strokes that binarizing at the finer size lost.
-int GrayReach(const GraySource& gray) {
+// The pixels around the ink of a line of `x_height` that are drawn from the gray image: its gray edge, and where the
+// gray image is coarser than the OCR image, the strokes that binarizing at the finer size lost.
+int GrayReach(const GraySource& gray, int x_height) {
   if (gray.scale >= 1) return kEdgeReach;
-  return std::max(kEdgeReach, static_cast<int>(std::lround(kLostStrokeReach / gray.scale)));
+  const int reach =
+      static_cast<int>(std::lround(std::min(kLostStrokeReach / gray.scale, kLostStrokeReachPerXHeight * x_height)));
+  return std::max(kEdgeReach, reach);
 }
 
 // Replaces each blob's hard edge by the gray image's soft one, or keeps the ink as drawn, and adds the strokes beyond
 // the edge that binarizing lost. Ink and paper are measured around every blob, which evens out shading and turns light
 // print on dark paper round.
-void DrawFromGray(std::span<const Blob* const> blobs, const GraySource& gray, int top, GrayDrawing drawing,
-                  LineImage& image) {
-  const int reach = GrayReach(gray);
+void DrawFromGray(std::span<const Blob* const> blobs, const GraySource& gray, int top, int x_height,
+                  GrayDrawing drawing, LineImage& image) {
+  const int reach = GrayReach(gray, x_height);
   LineImage near_ink(image.width, image.height);
   near_ink.left = image.left;
   DrawInk(blobs, top, kEdgeReach, kEdgeReach, near_ink);
@@ -706,7 +710,7 @@ LineImage RenderLine(const TextLine& line, const Stretch& stretch, Rendering ren
   // The rescaling engine draws the gray edges; the others keep their own ink, so that the engines still read the line
   // in different ways, and the gray edges of a coarse scan of old print read worse in them ("u" for a worn "n").
   if (gray.image) {
-    DrawFromGray(stretch.blobs, gray, frame.top,
+    DrawFromGray(stretch.blobs, gray, frame.top, line.x_height ? line.x_height : line.size,
                  rendering == Rendering::kRescaled ? GrayDrawing::kEdges : GrayDrawing::kLostStrokes, image);
   }
   if (rendering != Rendering::kRescaled) return image;
