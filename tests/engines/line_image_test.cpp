@@ -417,6 +417,48 @@ TEST(LineImage, TheGrayEdgeOfASpeckInATightFrameStaysInItsPicture) {
   EXPECT_LT(*std::ranges::min_element(shown.pixels), 128);
 }
 
+// A gray page binarized at twice its resolution loses the faint tail of a comma below its head. The engines that keep
+// their own ink add from the gray page what lies beyond its edge and is darker than the paper's grain: the tail, three
+// scanned pixels long, and a stroke beside the head, but not a light speck of the paper.
+TEST(LineImage, AStrokeLostInBinarizingAGrayScanAtTwiceItsSizeIsDrawnFromTheGray) {
+  // In pixels of the OCR image: the comma's head is smaller than the x-height of its line, which sets how far from the
+  // ink a lost stroke is looked for.
+  constexpr int kScale = 2, kHead = 40, kSide = 12, kXHeight = 30, kTailRows = 3, kEdge = 2;
+  constexpr uint8_t kPaper = 230, kInk = 30, kFaint = 110, kGrain = 200;
+  test::Picture scan(100, 50, kPaper);
+  for (int y = kHead / kScale; y < (kHead + kSide) / kScale; ++y) {
+    for (int x = kHead / kScale; x < (kHead + kSide) / kScale; ++x) scan.At(x, y) = kInk;
+  }
+  const int tail_top = (kHead + kSide) / kScale, tail_column = (kHead + kSide) / kScale - 1;
+  for (int y = tail_top; y < tail_top + kTailRows; ++y) scan.At(tail_column, y) = kFaint;
+  constexpr int kBeside = kHead / kScale - 3;  // three scanned pixels left of the head
+  scan.At(kBeside, kHead / kScale + 2) = kGrain;
+  scan.At(kBeside, kHead / kScale + 4) = kFaint;
+  Blob head;
+  for (int y = kHead; y < kHead + kSide; ++y) head.Add({y, kHead, kHead + kSide});
+  TextLine line;
+  line.spine = {head.box};
+  line.size = kXHeight;
+  line.x_height = kXHeight;
+  line.Add(head);
+  const ImagePtr gray = test::ToImage(scan, 8, 150);
+  const ImageReadLock reading(*gray);
+  const GraySource source = {.image = gray.get(), .scale = 1.0 / kScale};
+  const std::vector<Stretch> stretches = StretchesOf(line);
+  ASSERT_EQ(stretches.size(), 1u);
+  const int top = FramesOf(line).front().top;
+  for (const Rendering rendering : {Rendering::kPlain, Rendering::kHeavier}) {
+    const LineImage shown = RenderLine(line, stretches.front(), rendering, source);
+    const auto at = [&](int page_x, int page_y) { return shown.Row(page_y - top)[page_x - shown.left]; };
+    const int column = kScale * tail_column, tail_end = kHead + kSide + kScale * kTailRows;
+    for (int y = kHead + kSide + kEdge; y < tail_end; ++y) EXPECT_LT(at(column, y), 128) << y;
+    EXPECT_EQ(at(column, tail_end + 1), 255);
+    EXPECT_EQ(at(kScale * kBeside, kHead + 2 * kScale), 255);  // the grain
+    EXPECT_LT(at(kScale * kBeside, kHead + 4 * kScale), 128);
+    EXPECT_EQ(at(kHead, kHead), 0);  // the ink as drawn
+  }
+}
+
 // A piece of a line, read again apart from it, is shown as the very pixels that the whole line's picture shows there:
 // framed to the piece's own ink, its picture was scaled to the network's height otherwise, and the letters of an
 // enlarged scan moved by a fraction of a pixel and read otherwise.

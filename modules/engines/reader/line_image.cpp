@@ -34,7 +34,20 @@ constexpr double kSidePerInkHeight = 0.2;
 constexpr double kWidestGap = 2;
 constexpr double kRescaledWidth = 1.0;
 constexpr double kRescaledHeight = 0.87;
-constexpr int kEdgeReach = 2;       // pixels around the ink in which its gray edge lies
+constexpr int kEdgeReach = 2;  // pixels around the ink in which its gray edge lies
+// Binarized at a larger size than it was scanned, a gray page loses thin strokes of a light face that the gray still
+// shows: the crossbar of an e, the tail of a y or of a comma. They lie this far from the ink that was kept, in scanned
+// pixels.
+constexpr double kLostStrokeReach = 3;
+// and no further than this share of the x-height, or small print runs together.
+constexpr double kLostStrokeReachPerXHeight = 0.2;
+// Of the gray from ink (0) to paper (255), what is darker than this is a lost stroke.
+constexpr int kLostStrokeLevel = 192;
+// What a line's picture takes from the gray image.
+enum class GrayDrawing {
+  kEdges,        // the soft edges of the ink, and the lost strokes
+  kLostStrokes,  // the lost strokes alone
+};
 constexpr int kLeastContrast = 24;  // gray levels between ink and paper
 // An enlarged bilevel scan keeps the staircase edges of its coarse pixels, and the network takes their corners for
 // marks of their own: the tail of a comma, the hook of an f, the ends of a crossbar. Blurred over about the width of a
@@ -121,17 +134,36 @@ class GrayWindow {
   std::vector<const uint8_t*> rows_;
 };
 
-// Replaces each blob's hard edge by the gray image's soft one. Ink and paper are measured around every blob, which
-// evens out shading and turns light print on dark paper round.
-void DrawFromGray(std::span<const Blob* const> blobs, const GraySource& gray, int top, LineImage& image) {
+// The pixels around the ink of a line of `x_height` that are drawn from the gray image: its gray edge, and where the
+// gray image is coarser than the OCR image, the strokes that binarizing at the finer size lost.
+int GrayReach(const GraySource& gray, int x_height) {
+  if (gray.scale >= 1) return kEdgeReach;
+  const int reach =
+      static_cast<int>(std::lround(std::min(kLostStrokeReach / gray.scale, kLostStrokeReachPerXHeight * x_height)));
+  return std::max(kEdgeReach, reach);
+}
+
+// Replaces each blob's hard edge by the gray image's soft one, or keeps the ink as drawn, and adds the strokes beyond
+// the edge that binarizing lost. Ink and paper are measured around every blob, which evens out shading and turns light
+// print on dark paper round.
+void DrawFromGray(std::span<const Blob* const> blobs, const GraySource& gray, int top, int x_height,
+                  GrayDrawing drawing, LineImage& image) {
+  const int reach = GrayReach(gray, x_height);
   LineImage near_ink(image.width, image.height);
   near_ink.left = image.left;
   DrawInk(blobs, top, kEdgeReach, kEdgeReach, near_ink);
+  std::optional<LineImage> near_lost;
+  if (reach > kEdgeReach) {
+    near_lost.emplace(image.width, image.height);
+    near_lost->left = image.left;
+    DrawInk(blobs, top, reach, reach, *near_lost);
+  }
+  if (drawing == GrayDrawing::kLostStrokes && !near_lost) return;
 
   RECT inked{};
   for (const Blob* blob : blobs) inked = Union(inked, blob->box);
   const RECT picture = AreaOf(image, top);
-  const GrayWindow window(gray, Union(Intersection(Inflate(inked, kEdgeReach + 1, kEdgeReach + 1), picture), inked));
+  const GrayWindow window(gray, Union(Intersection(Inflate(inked, reach + 1, reach + 1), picture), inked));
   for (const Blob* blob : blobs) {
     const RECT around = Intersection(Inflate(blob->box, kEdgeReach + 1, kEdgeReach + 1), picture);
     int64_t ink_sum = 0, paper_sum = 0, paper_count = 0;
@@ -147,12 +179,28 @@ void DrawFromGray(std::span<const Blob* const> blobs, const GraySource& gray, in
     if (paper_count == 0) continue;
     const int ink = static_cast<int>(ink_sum / blob->ink), paper = static_cast<int>(paper_sum / paper_count);
     if (std::abs(paper - ink) < kLeastContrast) continue;
-    for (int y = around.top; y < around.bottom; ++y) {
+    const auto drawn = [&](int x, int y) { return std::clamp(255 * (window.At(x, y) - ink) / (paper - ink), 0, 255); };
+    if (drawing == GrayDrawing::kEdges) {
+      for (int y = around.top; y < around.bottom; ++y) {
+        const uint8_t* near = near_ink.Row(y - top) - image.left;
+        uint8_t* out = image.Row(y - top) - image.left;
+        for (int x = around.left; x < around.right; ++x) {
+          if (!near[x]) out[x] = static_cast<uint8_t>(drawn(x, y));
+        }
+      }
+    }
+    if (!near_lost) continue;
+    // A lost stroke adds to the picture and clears nothing, so that the grain of the paper and the ink of a neighbour
+    // stay as they were.
+    const RECT beyond = Intersection(Inflate(blob->box, reach, reach), picture);
+    for (int y = beyond.top; y < beyond.bottom; ++y) {
       const uint8_t* near = near_ink.Row(y - top) - image.left;
+      const uint8_t* lost = near_lost->Row(y - top) - image.left;
       uint8_t* out = image.Row(y - top) - image.left;
-      for (int x = around.left; x < around.right; ++x) {
-        if (near[x]) continue;
-        out[x] = static_cast<uint8_t>(std::clamp(255 * (window.At(x, y) - ink) / (paper - ink), 0, 255));
+      for (int x = beyond.left; x < beyond.right; ++x) {
+        if (!near[x] || lost[x]) continue;
+        if (const int value = drawn(x, y); value < kLostStrokeLevel)
+          out[x] = std::min(out[x], static_cast<uint8_t>(value));
       }
     }
   }
@@ -659,9 +707,13 @@ LineImage RenderLine(const TextLine& line, const Stretch& stretch, Rendering ren
   DrawInk(stretch.blobs, frame.top, 0, rendering == Rendering::kHeavier ? 1 : 0, image);
   if (stretch.initial) DrawInitial(*line.drop_capital, initial, frame.top, image);
   if (!gray.image && gray.enlargement > 1) image = Smoothed(image, kSmoothingPerScannedPixel * gray.enlargement);
+  // The rescaling engine draws the gray edges; the others keep their own ink, so that the engines still read the line
+  // in different ways, and the gray edges of a coarse scan of old print read worse in them ("u" for a worn "n").
+  if (gray.image) {
+    DrawFromGray(stretch.blobs, gray, frame.top, line.x_height ? line.x_height : line.size,
+                 rendering == Rendering::kRescaled ? GrayDrawing::kEdges : GrayDrawing::kLostStrokes, image);
+  }
   if (rendering != Rendering::kRescaled) return image;
-
-  if (gray.image) DrawFromGray(stretch.blobs, gray, frame.top, image);
   return Resampled(image, kRescaledWidth, kRescaledHeight);
 }
 

@@ -548,8 +548,12 @@ class PageReading {
           static_cast<int>(request_.module), zones_[job.zone].index, box.left, box.top, box.right, box.bottom, why);
   }
 
+  // The gray scan that the lines are drawn from: by the engine that rescales them, and by every engine where the OCR
+  // image was binarized larger than the gray scan, as that loses the thin strokes of a light face, which the
+  // recogniser then reads as other letters ("vou" for "you", a full stop for a comma).
   const CImage* GrayImage() const {
-    const CImage* current = request_.rendering == Rendering::kRescaled ? page_.GetImage(II_CURRENT) : nullptr;
+    const bool from_gray = request_.rendering == Rendering::kRescaled || IsEnlargedFromGrayScan();
+    const CImage* current = from_gray ? page_.GetImage(II_CURRENT) : nullptr;
     if (!current || page_.IsPalette(II_CURRENT)) return nullptr;
     return current->GetBitsPerPixel() == 8 || current->GetBitsPerPixel() == 24 ? current : nullptr;
   }
