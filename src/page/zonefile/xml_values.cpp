@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 
+#include "core/xml/xml_encoding.h"
 #include "page/page.h"
+#include "support/file.h"
 #include "support/format.h"
 #include "support/text.h"
 
@@ -20,6 +22,25 @@ std::optional<char16_t> EscapeAt(std::u16string_view text) {
   const char* end = digits.data() + digits.size();
   if (std::from_chars(digits.data(), end, unit, 16).ptr != end || text[kEscapeLength - 1] != '_') return std::nullopt;
   return unit;
+}
+
+// Whether the text is well formed: a replacement character stands in it only where the text itself holds one.
+template <class Char>
+bool HoldsWholeCharacters(std::basic_string_view<Char> text, std::basic_string_view<Char> replacement) {
+  while (!text.empty()) {
+    const std::basic_string_view<Char> rest = text;
+    if (TakeCharacter(text) == kReplacementCharacter && !rest.starts_with(replacement)) return false;
+  }
+  return true;
+}
+
+// A file whose bytes are not text in the form that it is read in would lose letters unnoticed.
+bool IsReadableText(ByteSpan content) {
+  if (const std::optional<std::endian> order = Utf16ByteOrder(content)) {
+    const auto units = ByteReader(content, *order).ReadArray<char16_t, std::u16string>(content.size() / 2);
+    return HoldsWholeCharacters<char16_t>(units, {&kReplacementCharacter, 1});
+  }
+  return HoldsWholeCharacters<char>({reinterpret_cast<const char*>(content.data()), content.size()}, "\xEF\xBF\xBD");
 }
 
 bool CanStandInName(char16_t unit, bool first) {
@@ -119,6 +140,8 @@ RECERR StoreXmlFile(const std::string& path, CODEPAGE code_page, FunctionRef<voi
 RECERR ReadXmlFile(const std::string& path, XML_READER::Table tokens, FunctionRef<RECERR(const DOM_ELEMENT&)> read) {
   XMLDOM_READER document(tokens);
   RETURN_IF_FAILED(document.read(path));
+  Bytes content;
+  if (!Failed(ReadWholeFile(path, &content)) && !IsReadableText(content)) return SetError(API_FILEFORMAT_ERR, path);
   // What a file cut short still holds would pass for all that it had.
   if (document.root() && !document.is_complete()) return SetError(FILE_EOF_ERR, path);
   try {

@@ -40,6 +40,16 @@ std::string Header(const char* magic, uint16_t record_size, int16_t count) {
 
 std::string ZonesXml(const std::string& content) { return "<?xml version=\"1.0\"?><Zones>" + content + "</Zones>"; }
 
+// Each byte becomes a unit; the byte 0xFE stands for the replacement character and 0xFF for a lone surrogate.
+std::string Utf16Le(std::string_view text) {
+  std::string units = "\xFF\xFE";
+  for (const char byte : text) {
+    const char16_t unit = byte == '\xFE' ? 0xFFFD : byte == '\xFF' ? 0xD800 : static_cast<uint8_t>(byte);
+    units += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+  }
+  return units;
+}
+
 std::string IgnoreZoneXml(const std::string& content) {
   return R"(<Zone><BBox left="48" top="48" right="480" bottom="480"/><Props type="ignore"/>)" + content + "</Zone>";
 }
@@ -304,6 +314,14 @@ TEST_F(ZoneFile, BadFilesGiveTheirCodes) {
       {ZonesXml(IgnoreZoneXml("") + R"(<PageAnchor idx="1"><Letters/></PageAnchor>)"), API_FILEFORMAT_ERR, 0},
       {ZonesXml(IgnoreZoneXml(R"(<BBox left="0" top="0" right="99999" bottom="99"/>)")), ZONE_CROPPED_WARN, 1},
       {ZonesXml(IgnoreZoneXml(R"(<BBox left="99" top="0" right="9" bottom="99"/>)")), ZONE_RECT_ERR, 0},
+      // Text in another encoding than the file's would come back with its letters replaced.
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Zones>" +
+           IgnoreZoneXml("<Attributes a=\"Gr\xF6\xDF"
+                         "e\"/>") +
+           "</Zones>",
+       API_FILEFORMAT_ERR, 0},
+      {Utf16Le(ZonesXml(IgnoreZoneXml("<Attributes a=\"\xFE\"/>"))), REC_OK, 1},
+      {Utf16Le(ZonesXml(IgnoreZoneXml("<Attributes a=\"\xFF\"/>"))), API_FILEFORMAT_ERR, 0},
   };
   for (const auto& c : cases) {
     ASSERT_EQ(Load(ZonesXml(IgnoreZoneXml(text_anchor))), REC_OK);
