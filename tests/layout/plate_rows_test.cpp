@@ -2,6 +2,7 @@
 // stays text.
 #include <gtest/gtest.h>
 #include <velmora/errors.h>
+#include <velmora/velmora.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,11 +10,13 @@
 #include <string>
 
 #include "geometry/rect.h"
+#include "image/image.h"
 #include "layout/decomp/decomp.h"
 #include "layout/page_description.h"
 #include "tests/support/images.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
+#include "tests/support/program.h"
 
 namespace velmora {
 namespace {
@@ -166,6 +169,35 @@ TEST_F(PlateRows, AScreenedMoonInTheSkyOfAFramedEngravingBelongsToThePicture) {
   EXPECT_FALSE(AnyFlowZoneMeets(*page, moon));
   for (const CZone* zone : ZonesOfType(*page, ZT_TABLE)) EXPECT_FALSE(zone->IntersectRect(moon));
   EXPECT_GE(ShareInFlow(*page, painter.Words()), 0.99);
+}
+
+// The left half of a book's spread at 200 dpi, cut to the page width of the book and so set off by a margin of white:
+// a plate whose dark screen runs together, opened by a few lighter patches that hold some of its dots, under a light
+// sky, a title over it and a caption under it. The rows of the screen make the projection of lines of text, yet the
+// dark part is mostly ink and one picture: nothing of it is read, and the title and the caption are.
+TEST_F(PlateRows, TheDarkScreenOfAPlateOnAHalfOfABookSpreadIsOnePicture) {
+  constexpr int kFixtureWidth = 1177;
+  constexpr RECT kDark{300, 700, 1050, 1000};  // within the plate's dark part, in the page's pixels
+  const std::string path = SourceFolder() + "tests/data/layout/plate-dark-screen-book-half.jpg";
+  HPAGE handle = nullptr;
+  ASSERT_EQ(kRecLoadImgFU8(0, path.c_str(), &handle, 0), REC_OK);
+  ASSERT_EQ(kRecPreprocessImg(0, handle), REC_OK);
+  ASSERT_EQ(kRecLocateZones(0, handle), REC_OK);
+  const CPage& page = *static_cast<CPage*>(handle);
+  // Zoning works on the page scaled up to 400 dpi.
+  const CImage* zoned = page.GetImage(II_BW);
+  ASSERT_NE(zoned, nullptr);
+  const int scale = zoned->Width() / kFixtureWidth;
+  ASSERT_GE(scale, 1);
+  const auto scaled = [&](const RECT& rect) {
+    return RECT{rect.left * scale, rect.top * scale, rect.right * scale, rect.bottom * scale};
+  };
+  const RECT dark = scaled(kDark);
+  const auto graphics = ZonesOfType(page, ZT_GRAPHIC);
+  EXPECT_TRUE(std::ranges::any_of(graphics, [&](const CZone* zone) { return Inside(zone->rect, dark); }));
+  EXPECT_FALSE(AnyFlowZoneMeets(page, dark));
+  EXPECT_GE(ZonesOfType(page, ZT_FLOW).size(), 2u);  // the title and the caption
+  kRecFreeImg(handle);
 }
 
 constexpr char kLightPlateFace[] = "/usr/share/fonts/truetype/fonts-georgewilliams/Cupola.ttf";

@@ -223,7 +223,7 @@ class LargeObject {
     // A drawing mostly of ink is massive even around one large hole: the light part of a screened plate joined to
     // its frame, whose specks would otherwise be left in the hole to be read as lines of text. A frame around text
     // is a ring, its ink far less than half of its box.
-    const bool mostly_ink = 2 * (area_ - hole_area_) >= box_area_;
+    const bool mostly_ink = IsMostlyInk();
     const bool holds_text = HoldsText();
     // A row of boxes joined by arrows, as a diagram draws them: most of the object is the insides of its boxes, nearly
     // rectangular holes that hold the labels, though none of them is the larger part. Taken for a picture, the
@@ -262,8 +262,11 @@ class LargeObject {
     // Rows that the projection takes for lines of text are the object's own ink when it has no hole that could hold
     // a word, or only empty ones: a screened plate whose dots run together, opened here and there where its tone
     // lightens, a silhouette. Erased with nothing kept, it would leave the lighter parts of its screen around it to be
-    // read as text.
-    if (large_holes_ == 0 || largest_hole_ <= WordHole() || large_hole_ink_ == 0) {
+    // read as text. The same holds for an object that is mostly ink: the dark part of a plate, whose lightest patches
+    // open into holes that hold a few of its dots. Where the page sets it against the grid of the cells, the rows of
+    // its screen can make the projection of lines of text; but letters joined into one object leave the white between
+    // them and their lines, and are never mostly ink.
+    if (large_holes_ == 0 || largest_hole_ <= WordHole() || large_hole_ink_ == 0 || IsMostlyInk()) {
       TakeAsPicture();
       return;
     }
@@ -286,6 +289,7 @@ class LargeObject {
     DecompOutlineShapes(state_, false);
     return true;
   }
+  bool IsMostlyInk() const { return 2 * (area_ - hole_area_) >= box_area_; }
   bool HoldsText() const {
     return largest_hole_ > WordHole() && inner_black_ - area_ + hole_area_ > state_.unitCell5Sq;
   }
