@@ -226,11 +226,28 @@ ImagePtr WithoutRulesUnderPrint(const DECOMPSTATE& state) {
   return copy;
 }
 
-RECERR Segment(const DECOMPSTATE& state, const RECT& rect, bool measure_clutter, Segmentation& found) {
-  const RECT area = Intersection(rect, state.workImage->Bounds());
+RECERR Segment(const CImage& image, const DECOMPSTATE& state, const RECT& rect, bool measure_clutter,
+               Segmentation& found) {
+  const RECT area = Intersection(rect, image.Bounds());
   if (IsEmpty(area)) return REC_OK;
-  return DecompSegment(*state.workImage, &area,
-                       {.exclude_border_objects = state.doGrids, .measure_clutter = measure_clutter}, found);
+  return DecompSegment(image, &area, {.exclude_border_objects = state.doGrids, .measure_clutter = measure_clutter},
+                       found);
+}
+
+// A copy of the work image in which the bands and patches of white print are turned black on white, or none when
+// the page has none. In the band as it stands the search for words finds only the counters of the letters, black
+// islands in white strokes, or nothing at all, and a block without words leaves the page with its text.
+ImagePtr WithWhitePrintTurned(const DECOMPSTATE& state, const CImage& image) {
+  const auto white_print = [](const DECOMPBLOCK& block) { return block.whitePrint && !block.IsDead(); };
+  if (std::ranges::none_of(state.UsedBlocks(), white_print)) return nullptr;
+  ImagePtr copy = image.Copy();
+  if (!copy) return nullptr;
+  for (const DECOMPBLOCK& block : state.UsedBlocks()) {
+    const RECT band = Intersection(block.rect, copy->Bounds());
+    if (white_print(block) && !IsEmpty(band) && !copy->InvertRect(&band)) return nullptr;
+  }
+  copy->SetParentPage(image.GetParentPage());
+  return copy;
 }
 
 }  // namespace
@@ -260,13 +277,15 @@ RECERR DecompSegmentBlocks(DECOMPSTATE& state, bool table_mode) {
   CImage* const work = state.workImage;
   const ScopeExit restore([&] { state.workImage = work; });
   if (cleared) state.workImage = cleared.get();
+  const ImagePtr turned = WithWhitePrintTurned(state, *state.workImage);
   std::vector<Segments> lists;
   for (DECOMPBLOCK& block : state.UsedBlocks()) {
     block.lineCount = block.markFlags = 0;
     Segments& list = lists.emplace_back();
     if (state.doGrids && !DecompIsTextBlock(block)) continue;
     Segmentation found;
-    RETURN_IF_FAILED(Segment(state, block.rect, !table_mode, found));
+    const CImage& image = block.whitePrint && turned ? *turned : *state.workImage;
+    RETURN_IF_FAILED(Segment(image, state, block.rect, !table_mode, found));
     list = std::move(found.segments);
     if (list.empty() && state.page && state.page->isTextualPdf()) block.type = BlockKind::kGraphic;
     if (found.clutter >= kClutterOfDrawing) {
@@ -319,7 +338,7 @@ void DecompDeleteBlock(DECOMPSTATE& state, int block) {
 RECERR DecompAddBlockAndSegment(DECOMPSTATE& state, DECOMPBLOCK block) {
   if (!state.HasRoom()) return SetError(MEM_NOMEMORY_ERR);
   Segmentation found;
-  RETURN_IF_FAILED(Segment(state, block.rect, false, found));
+  RETURN_IF_FAILED(Segment(*state.workImage, state, block.rect, false, found));
   for (const DECOMPBLOCK& other : state.UsedBlocks()) {
     std::erase_if(found.segments, [&](const DECOMPSEGM& segment) {
       return other.type == BlockKind::kPhoto && IsOverlapRects(other.rect, segment.rect);
