@@ -234,17 +234,27 @@ RECERR Segment(const CImage& image, const DECOMPSTATE& state, const RECT& rect, 
                        found);
 }
 
-// A copy of the work image in which the bands and patches of white print are turned black on white, or none when
-// the page has none. In the band as it stands the search for words finds only the counters of the letters, black
+// Whether a block of white print is a solid band, inked over most of its box around the letters. A band printed
+// through a screen is a mesh of dots, which turned becomes a mesh of specks that the search for words takes for words.
+bool IsSolidBandOfWhitePrint(const CImage& image, const DECOMPBLOCK& block) {
+  constexpr int kInkedParts = 4, kInkedShare = 3;  // more than three quarters of the box inked
+  const RECT band = Intersection(block.rect, image.Bounds());
+  if (!block.whitePrint || block.IsDead() || IsEmpty(band)) return false;
+  const int64_t ink = CountBitsInRect(image.Row(0), image.Stride(), band.left, band.top, Width(band), Height(band));
+  return kInkedParts * ink > kInkedShare * Area(band);
+}
+
+// A copy of the work image in which the solid bands and patches of white print are turned black on white, or none
+// when the page has none. In the band as it stands the search for words finds only the counters of the letters, black
 // islands in white strokes, or nothing at all, and a block without words leaves the page with its text.
 ImagePtr WithWhitePrintTurned(const DECOMPSTATE& state, const CImage& image) {
-  const auto white_print = [](const DECOMPBLOCK& block) { return block.whitePrint && !block.IsDead(); };
-  if (std::ranges::none_of(state.UsedBlocks(), white_print)) return nullptr;
+  const auto solid = [&](const DECOMPBLOCK& block) { return IsSolidBandOfWhitePrint(image, block); };
+  if (std::ranges::none_of(state.UsedBlocks(), solid)) return nullptr;
   ImagePtr copy = image.Copy();
   if (!copy) return nullptr;
   for (const DECOMPBLOCK& block : state.UsedBlocks()) {
     const RECT band = Intersection(block.rect, copy->Bounds());
-    if (white_print(block) && !IsEmpty(band) && !copy->InvertRect(&band)) return nullptr;
+    if (solid(block) && !copy->InvertRect(&band)) return nullptr;
   }
   copy->SetParentPage(image.GetParentPage());
   return copy;
@@ -284,7 +294,8 @@ RECERR DecompSegmentBlocks(DECOMPSTATE& state, bool table_mode) {
     Segments& list = lists.emplace_back();
     if (state.doGrids && !DecompIsTextBlock(block)) continue;
     Segmentation found;
-    const CImage& image = block.whitePrint && turned ? *turned : *state.workImage;
+    const bool turn = turned && IsSolidBandOfWhitePrint(*state.workImage, block);
+    const CImage& image = turn ? *turned : *state.workImage;
     RETURN_IF_FAILED(Segment(image, state, block.rect, !table_mode, found));
     list = std::move(found.segments);
     if (list.empty() && state.page && state.page->isTextualPdf()) block.type = BlockKind::kGraphic;
