@@ -1982,6 +1982,59 @@ TEST_F(Decomposition, ARuledTableIsOneZoneWithItsCells) {
   }
 }
 
+// A ruled Arabic table scanned a little askew, its figures set flush right against the column rules. Between the
+// rows, the figures beside a column rule and the slanted steps of the row rules that it crosses stand on both its
+// sides, as print does beside a streak; but it starts and ends on the table's outer rules, and it is a column rule:
+// the grid has a column on each side of it, and no cell holds it.
+TEST_F(Decomposition, TheColumnRulesOfAnAskewArabicTableAreCellBorders) {
+  constexpr std::array<const char*, 6> kItems{
+      "\u0627\u0644\u0642\u0645\u062d", "\u0627\u0644\u0634\u0639\u064a\u0631",
+      "\u0627\u0644\u062a\u0645\u0631", "\u0627\u0644\u0632\u064a\u062a\u0648\u0646",
+      "\u0627\u0644\u0639\u0633\u0644", "\u0627\u0644\u0645\u0644\u062d"};
+  const struct {
+    const char* font;
+    int dpi, bits;
+    double skew;
+  } cases[] = {
+      {"/usr/share/fonts/truetype/fonts-arabeyes/ae_Metal.ttf", 200, 1, 0.5},
+      {"/usr/share/fonts/truetype/fonts-arabeyes/ae_Dimnah.ttf", 300, 8, -0.4},
+      {"/usr/share/fonts/truetype/fonts-arabeyes/ae_Haramain.ttf", 300, 1, 0.3},
+  };
+  constexpr int kRows = 6, kColumns = 3;
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.font);
+    const TextStyle style{.font = test.font, .points = 12};
+    PagePainter painter = PagePainter::A4(test.dpi);
+    const int inch = test.dpi, rule = std::max(2, inch / 100), pad = inch / 12, pitch = inch * 3 / 8;
+    const int right = painter.Pixels().width - inch, top = inch * 3 / 2;
+    const std::array<int, kColumns + 1> edges{right - inch * 9 / 2, right - inch * 3, right - inch * 3 / 2, right};
+    for (int row = 0; row <= kRows; ++row)
+      painter.Fill({edges[0], top + row * pitch, right + rule, top + row * pitch + rule});
+    for (const int x : edges) painter.Fill({x, top, x + rule, top + kRows * pitch + rule});
+    for (int row = 0; row < kRows; ++row) {
+      const int baseline = top + row * pitch + pitch * 2 / 3;
+      const std::string figures[] = {std::to_string(100 + 37 * row), std::to_string(12 + 9 * row)};
+      const std::string_view cells[] = {figures[0], figures[1], kItems[row]};
+      for (int column = 0; column < kColumns; ++column) {
+        const int cell_right = edges[column + 1] - pad;
+        painter.Line(cell_right - painter.TextWidth(cells[column], style), baseline, cells[column], style);
+      }
+    }
+    // The dust of a scan: a speck in every square of an eighth of an inch, on the average.
+    std::minstd_rand random(static_cast<unsigned>(test.dpi));
+    const int width = painter.Pixels().width, height = painter.Pixels().height, speck = std::max(1, inch / 100);
+    for (int64_t k = 0; k < int64_t{width} * height * 64 / (inch * inch); ++k) {
+      const int x = static_cast<int>(random() % width), y = static_cast<int>(random() % height);
+      painter.Fill({x, y, x + speck, y + speck});
+    }
+    const auto page = PageWith(ToImage(WithNoise(Skewed(painter.Pixels(), test.skew), 4), test.bits, test.dpi));
+    ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, false), REC_OK);
+    const std::vector<const CZone*> tables = ZonesOfType(*page, ZT_TABLE);
+    ASSERT_EQ(tables.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(ExpectGrid(*tables.front(), kRows, kColumns));
+  }
+}
+
 // The words that a whole run of the decomposition finds on the page.
 std::vector<DECOMPWORD> WordsFound(const PagePainter& painter) {
   const auto page = PageOf(painter);
