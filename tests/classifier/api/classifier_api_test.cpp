@@ -113,6 +113,28 @@ class ClassifierApi : public testing::Test {
     ASSERT_EQ(ReadWholeFile(path, &content), REC_OK);
   }
 
+  // Writes `bytes` over one of a trained project's files and checks that the project no longer opens.
+  void ExpectRefusedWith(const std::string& path, const std::string& bytes) {
+    ASSERT_EQ(ReplaceFile(path, BytesOf(bytes)), REC_OK);
+    HDCPROJECT opened = nullptr;
+    EXPECT_EQ(kRecOpenDCProjectU8(0, projectFile.c_str(), &opened), API_FILEFORMAT_ERR);
+    EXPECT_EQ(opened, nullptr);
+    if (opened) kRecCloseDCProject(opened);
+  }
+
+  // Puts the file back as training wrote it and opens the project again.
+  void RestoreAndOpen(const std::string& path, const std::string& saved) {
+    ASSERT_EQ(ReplaceFile(path, BytesOf(saved)), REC_OK);
+    ASSERT_EQ(kRecOpenDCProjectU8(0, projectFile.c_str(), &project), REC_OK);
+  }
+
+  // A project's UTF-16 file of ASCII text, with its byte-order mark.
+  static std::string Utf16OfAscii(std::string_view narrow) {
+    std::string bytes = "\xFF\xFE";
+    for (const char c : narrow) bytes += {c, '\0'};
+    return bytes;
+  }
+
   void TearDown() override {
     if (project != nullptr) {
       EXPECT_EQ(kRecCloseDCProject(project), REC_OK);
@@ -343,14 +365,9 @@ TEST_F(ClassifierApi, AClassWordFileCutShortIsRefused) {
   for (const Cut& cut : {Cut{"at a line end", std::u16string_view(text).substr(0, last_line)},
                          Cut{"inside a line", std::u16string_view(text).substr(0, text.size() - 3)}}) {
     SCOPED_TRACE(cut.where);
-    ASSERT_EQ(ReplaceFile(words, BytesOf(written(cut.kept))), REC_OK);
-    HDCPROJECT opened = nullptr;
-    EXPECT_EQ(kRecOpenDCProjectU8(0, projectFile.c_str(), &opened), API_FILEFORMAT_ERR);
-    EXPECT_EQ(opened, nullptr);
-    if (opened) kRecCloseDCProject(opened);
+    ExpectRefusedWith(words, written(cut.kept));
   }
-  ASSERT_EQ(ReplaceFile(words, BytesOf(saved)), REC_OK);
-  ASSERT_EQ(kRecOpenDCProjectU8(0, projectFile.c_str(), &project), REC_OK);
+  RestoreAndOpen(words, saved);
 }
 
 // A class's words stand once each, in the order of the word list; a file whose words repeat or stand out of order is
@@ -370,10 +387,9 @@ TEST_F(ClassifierApi, AClassWordFileWithItsWordsOutOfOrderIsRefused) {
   }
   ASSERT_GE(lines.size(), 3u) << "the class has fewer than two words";
   const auto written = [](const std::vector<std::string>& kept) {
-    std::string bytes = "\xFF\xFE";
-    for (const std::string& line : kept)
-      for (const char c : line) bytes += {c, '\0'};
-    return bytes;
+    std::string narrow;
+    for (const std::string& line : kept) narrow += line;
+    return Utf16OfAscii(narrow);
   };
   std::vector<std::string> swapped = lines;
   std::swap(swapped[1], swapped[2]);
@@ -381,14 +397,9 @@ TEST_F(ClassifierApi, AClassWordFileWithItsWordsOutOfOrderIsRefused) {
   repeated.insert(repeated.begin() + 2, lines[1]);
   for (const auto& [where, kept] : {std::pair{"two words swapped", swapped}, std::pair{"a word twice", repeated}}) {
     SCOPED_TRACE(where);
-    ASSERT_EQ(ReplaceFile(words, BytesOf(written(kept))), REC_OK);
-    HDCPROJECT opened = nullptr;
-    EXPECT_EQ(kRecOpenDCProjectU8(0, projectFile.c_str(), &opened), API_FILEFORMAT_ERR);
-    EXPECT_EQ(opened, nullptr);
-    if (opened) kRecCloseDCProject(opened);
+    ExpectRefusedWith(words, written(kept));
   }
-  ASSERT_EQ(ReplaceFile(words, BytesOf(saved)), REC_OK);
-  ASSERT_EQ(kRecOpenDCProjectU8(0, projectFile.c_str(), &project), REC_OK);
+  RestoreAndOpen(words, saved);
 }
 
 // Winnow weights are numbers of at least 0 and a threshold is not negative: a file that says otherwise is refused
@@ -404,25 +415,13 @@ TEST_F(ClassifierApi, WinnowWeightsThatTrainingCannotGiveAreRefused) {
   const size_t weight = text.find(' ', firstLine) + 1;
   const size_t weightEnd = text.find('\n', weight);
   ASSERT_GT(weightEnd, weight) << "the class has no weights";
-  const auto written = [](const std::string& narrow) {
-    std::string bytes = "\xFF\xFE";
-    for (const char c : narrow) bytes += {c, '\0'};
-    return bytes;
-  };
   for (const char* lie : {"nan", "inf", "-2.5000", "1e999"}) {
     SCOPED_TRACE(lie);
-    ASSERT_EQ(ReplaceFile(weights, BytesOf(written(text.substr(0, weight) + lie + text.substr(weightEnd)))), REC_OK);
-    HDCPROJECT opened = nullptr;
-    EXPECT_EQ(kRecOpenDCProjectU8(0, projectFile.c_str(), &opened), API_FILEFORMAT_ERR);
-    EXPECT_EQ(opened, nullptr);
-    if (opened) kRecCloseDCProject(opened);
+    ExpectRefusedWith(weights, Utf16OfAscii(text.substr(0, weight) + lie + text.substr(weightEnd)));
   }
-  ASSERT_EQ(ReplaceFile(weights, BytesOf(written("-200" + text.substr(text.find(' '))))), REC_OK);
-  HDCPROJECT opened = nullptr;
-  EXPECT_EQ(kRecOpenDCProjectU8(0, projectFile.c_str(), &opened), API_FILEFORMAT_ERR);
-  if (opened) kRecCloseDCProject(opened);
-  ASSERT_EQ(ReplaceFile(weights, BytesOf(saved)), REC_OK);
-  ASSERT_EQ(kRecOpenDCProjectU8(0, projectFile.c_str(), &project), REC_OK);
+  SCOPED_TRACE("a negative threshold");
+  ExpectRefusedWith(weights, Utf16OfAscii("-200" + text.substr(text.find(' '))));
+  RestoreAndOpen(weights, saved);
 }
 
 // A training document's stored words cut short are not taken for its words: they read as a document of fewer words,
