@@ -58,7 +58,9 @@ struct Intake {
 constexpr int64_t kHalftoneSpecksPerSquareInch = 1000;
 
 bool AreHalftoneDense(int specks, const RECT& area, SIZE dpi) {
-  return int64_t{specks} * dpi.cx * dpi.cy >= kHalftoneSpecksPerSquareInch * Area(area);
+  // In floating point, exact for any real page, as a stated resolution may be as large as an int holds.
+  return static_cast<double>(specks) * dpi.cx * dpi.cy >=
+         static_cast<double>(kHalftoneSpecksPerSquareInch) * static_cast<double>(Area(area));
 }
 
 // The dots of a leader, as a contents list or a price list runs them from an entry to its page or price, may be

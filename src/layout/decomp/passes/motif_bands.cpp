@@ -8,7 +8,9 @@
 // digit or sign with spaces between, as a diagram set in type numbers its places; two motifs in turn make an ornament
 // however short the row.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "image/components/segmentation.h"
@@ -215,7 +217,10 @@ bool HoldsRepeatedMotif(const CImage& image, const RECT& area, int noise, int le
 }  // namespace
 
 void DecompTakeMotifBands(DECOMPSTATE& state, const CImage& image) {
-  const int noise = std::max(1, state.unitDiv50), least_span = kLeastBandInches * state.inchX;
+  // No band spans more pixels than an int holds, whatever resolution the page states.
+  const int noise = std::max(1, state.unitDiv50);
+  const int least_span =
+      static_cast<int>(std::min<int64_t>(int64_t{kLeastBandInches} * state.inchX, std::numeric_limits<int>::max()));
   const RECT page = RectOfSize(image.GetSize());
   std::vector<int> bands;
   for (auto [i, block] : LiveOpen(state)) {
