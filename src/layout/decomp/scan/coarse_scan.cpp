@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <numeric>
 #include <span>
+#include <tuple>
+#include <utility>
 #include <vector>
 #include "geometry/rect.h"
 #include "image/contour/kontur.h"
@@ -110,13 +113,18 @@ bool CollectSpecks(const DECOMPSTATE& state, const RECT& area, std::vector<RECT>
 bool StandsInALeader(std::span<const RECT> specks, size_t own, int reach) {
   constexpr int kPitchSlack = 1;  // cells
   const int count = static_cast<int>(specks.size());
-  // The nearest speck right of each on its row, within reach, and the gap to it.
+  // The nearest speck right of each on its row, within reach, and the gap to it; of two as near, the first. The
+  // specks are looked up by their row and left edge, as a block of many rows of leader dots holds tens of thousands.
+  const auto place = [&](int i) { return std::tuple{specks[i].top, specks[i].left, i}; };
+  std::vector<int> order(count);
+  std::iota(order.begin(), order.end(), 0);
+  std::ranges::sort(order, {}, place);
   std::vector<int> next(count, -1), previous(count, -1);
   for (int i = 0; i < count; ++i) {
-    for (int j = 0; j < count; ++j) {
-      const int gap = specks[j].left - specks[i].right;
-      if (j == i || gap < 0 || gap > reach || std::abs(specks[j].top - specks[i].top) > 1) continue;
-      if (next[i] < 0 || specks[j].left < specks[next[i]].left) next[i] = j;
+    for (int top = specks[i].top - 1; top <= specks[i].top + 1; ++top) {
+      const auto j = std::ranges::lower_bound(order, std::tuple{top, specks[i].right, 0}, {}, place);
+      if (j == order.end() || specks[*j].top != top || specks[*j].left - specks[i].right > reach) continue;
+      if (next[i] < 0 || std::pair{specks[*j].left, *j} < std::pair{specks[next[i]].left, next[i]}) next[i] = *j;
     }
   }
   for (int i = 0; i < count; ++i) {
