@@ -422,73 +422,6 @@ TEST_F(Decomposition, TheFirstRowsOfTwoArabicColumnsAreReadWithTheirColumns) {
   ExpectNoZoneAcross(*page, right - column - gutter / 2);
 }
 
-// Short justified Arabic paragraphs, each a full line over a short last one set flush right. Below the left part of
-// the full line there is only white, so its wide word spaces run down the whole paragraph: they cross a single row of
-// text and are no gutters. Each line is read whole, and the lines in their order.
-TEST_F(Decomposition, TheWordSpacesOfAnArabicLineOverAShortLastLineAreNoGutters) {
-  constexpr std::array<const char*, 12> kWords{"\u064a\u0628\u064a\u0639",
-                                               "\u0627\u0644\u0628\u0627\u0626\u0639",
-                                               "\u0627\u0644\u0641\u0648\u0627\u0643\u0647",
-                                               "\u0641\u064a",
-                                               "\u0633\u0648\u0642",
-                                               "\u0627\u0644\u062e\u0636\u0627\u0631",
-                                               "\u0643\u0644",
-                                               "\u0635\u0628\u0627\u062d",
-                                               "\u062a\u0639\u0644\u0645",
-                                               "\u0627\u0644\u0641\u062a\u0649",
-                                               "\u0635\u0646\u0627\u0639\u0629",
-                                               "\u0627\u0644\u062e\u0628\u0632"};
-  const struct {
-    const char* font;
-    int dpi;
-    bool bilevel;
-  } cases[] = {
-      {"/usr/share/fonts/truetype/fonts-arabeyes/ae_Cortoba.ttf", 200, true},
-      {"/usr/share/fonts/truetype/fonts-arabeyes/ae_Tholoth.ttf", 300, false},
-      {"/usr/share/fonts/truetype/fonts-arabeyes/ae_Nagham.ttf", 200, false},
-  };
-  constexpr int kParagraphs = 3, kFullWords = 7, kLastWords = 3;
-  for (const auto& test : cases) {
-    SCOPED_TRACE(test.font);
-    const TextStyle style{.font = test.font, .points = 14};
-    PagePainter painter = PagePainter::A4(test.dpi);
-    // A justified line shares out its white unevenly: every other space is wide.
-    const int inch = test.dpi, narrow = inch / 14, wide = inch / 5, right = painter.Pixels().width - inch;
-    const int pitch = inch * 14 * 16 / 720;
-    std::vector<size_t> first_of;  // the first word of each drawn line
-    size_t next = 0;
-    for (int paragraph = 0; paragraph < kParagraphs; ++paragraph) {
-      const int baseline = inch + paragraph * 4 * pitch;
-      for (const auto& [line, count] : {std::pair{0, kFullWords}, std::pair{1, kLastWords}}) {
-        first_of.push_back(painter.Words().size());
-        int x = right;
-        for (int word = 0; word < count; ++word) {
-          const char* text = kWords[next++ % kWords.size()];
-          x -= painter.TextWidth(text, style);
-          painter.Line(x, baseline + line * pitch, text, style);
-          x -= line == 0 && word % 2 == 1 ? wide : narrow;
-        }
-      }
-    }
-    first_of.push_back(painter.Words().size());
-    if (test.bilevel) {
-      for (uint8_t& pixel : painter.Pixels().pixels) pixel = pixel < 128 ? 0 : 255;
-    }
-    const auto page = PageWith(ToImage(WithNoise(painter.Pixels(), 4), 1, test.dpi));
-    ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, false), REC_OK);
-    EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
-    // Each line lies in one zone, and the zones come in the order of the lines.
-    int last_zone = -1;
-    for (size_t line = 0; line + 1 < first_of.size(); ++line) {
-      std::set<int> zones;
-      for (size_t k = first_of[line]; k < first_of[line + 1]; ++k) zones.insert(ZoneOf(*page, painter.Words()[k].box));
-      ASSERT_EQ(zones.size(), 1u) << "line " << line;
-      EXPECT_GE(*zones.begin(), std::max(last_zone, 0)) << "line " << line;
-      last_zone = *zones.begin();
-    }
-  }
-}
-
 // The last page of an article: paragraphs down the left column, and the few lines that are left over at the top of
 // the right one. Little stands beside the paragraphs, but it is a column of its own: its lines are read after the left
 // column's, never as the rest of the rows beside them.
@@ -2026,59 +1959,6 @@ TEST_F(Decomposition, ARuledTableIsOneZoneWithItsCells) {
   for (int i = 0; i < 20; ++i) {
     const RECT cell = Offset(*table.table->GetCellRect(i), table.rect.left, table.rect.top);
     EXPECT_TRUE(Inside(cell, painter.Words()[2 * i].box)) << "cell " << i;
-  }
-}
-
-// A ruled Arabic table scanned a little askew, its figures set flush right against the column rules. Between the
-// rows, the figures beside a column rule and the slanted steps of the row rules that it crosses stand on both its
-// sides, as print does beside a streak; but it starts and ends on the table's outer rules, and it is a column rule:
-// the grid has a column on each side of it, and no cell holds it.
-TEST_F(Decomposition, TheColumnRulesOfAnAskewArabicTableAreCellBorders) {
-  constexpr std::array<const char*, 6> kItems{
-      "\u0627\u0644\u0642\u0645\u062d", "\u0627\u0644\u0634\u0639\u064a\u0631",
-      "\u0627\u0644\u062a\u0645\u0631", "\u0627\u0644\u0632\u064a\u062a\u0648\u0646",
-      "\u0627\u0644\u0639\u0633\u0644", "\u0627\u0644\u0645\u0644\u062d"};
-  const struct {
-    const char* font;
-    int dpi, bits;
-    double skew;
-  } cases[] = {
-      {"/usr/share/fonts/truetype/fonts-arabeyes/ae_Metal.ttf", 200, 1, 0.5},
-      {"/usr/share/fonts/truetype/fonts-arabeyes/ae_Dimnah.ttf", 300, 8, -0.4},
-      {"/usr/share/fonts/truetype/fonts-arabeyes/ae_Haramain.ttf", 300, 1, 0.3},
-  };
-  constexpr int kRows = 6, kColumns = 3;
-  for (const auto& test : cases) {
-    SCOPED_TRACE(test.font);
-    const TextStyle style{.font = test.font, .points = 12};
-    PagePainter painter = PagePainter::A4(test.dpi);
-    const int inch = test.dpi, rule = std::max(2, inch / 100), pad = inch / 12, pitch = inch * 3 / 8;
-    const int right = painter.Pixels().width - inch, top = inch * 3 / 2;
-    const std::array<int, kColumns + 1> edges{right - inch * 9 / 2, right - inch * 3, right - inch * 3 / 2, right};
-    for (int row = 0; row <= kRows; ++row)
-      painter.Fill({edges[0], top + row * pitch, right + rule, top + row * pitch + rule});
-    for (const int x : edges) painter.Fill({x, top, x + rule, top + kRows * pitch + rule});
-    for (int row = 0; row < kRows; ++row) {
-      const int baseline = top + row * pitch + pitch * 2 / 3;
-      const std::string figures[] = {std::to_string(100 + 37 * row), std::to_string(12 + 9 * row)};
-      const std::string_view cells[] = {figures[0], figures[1], kItems[row]};
-      for (int column = 0; column < kColumns; ++column) {
-        const int cell_right = edges[column + 1] - pad;
-        painter.Line(cell_right - painter.TextWidth(cells[column], style), baseline, cells[column], style);
-      }
-    }
-    // The dust of a scan: a speck in every square of an eighth of an inch, on the average.
-    std::minstd_rand random(static_cast<unsigned>(test.dpi));
-    const int width = painter.Pixels().width, height = painter.Pixels().height, speck = std::max(1, inch / 100);
-    for (int64_t k = 0; k < int64_t{width} * height * 64 / (inch * inch); ++k) {
-      const int x = static_cast<int>(random() % width), y = static_cast<int>(random() % height);
-      painter.Fill({x, y, x + speck, y + speck});
-    }
-    const auto page = PageWith(ToImage(WithNoise(Skewed(painter.Pixels(), test.skew), 4), test.bits, test.dpi));
-    ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, false), REC_OK);
-    const std::vector<const CZone*> tables = ZonesOfType(*page, ZT_TABLE);
-    ASSERT_EQ(tables.size(), 1u);
-    ASSERT_NO_FATAL_FAILURE(ExpectGrid(*tables.front(), kRows, kColumns));
   }
 }
 

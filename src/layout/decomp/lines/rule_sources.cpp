@@ -59,33 +59,9 @@ std::vector<RECLINE> LinesCrossing(std::span<const RECLINE> lines, const RuleAxi
   return kept;
 }
 
-// Whether a horizontal line runs through (x, y), within `slack` of it.
-bool OnHorizontalLine(std::span<const RECLINE> horizontal, int x, int y, int slack) {
-  return std::ranges::any_of(horizontal, [&](const RECLINE& line) {
-    const int left = std::min(line.x1, line.x2), right = std::max(line.x1, line.x2);
-    if (x < left - slack || x > right + slack) return false;
-    const int at = right == left
-                       ? line.y1
-                       : line.y1 + static_cast<int>(int64_t{line.y2 - line.y1} * (x - line.x1) / (line.x2 - line.x1));
-    return std::abs(at - y) <= slack + line.width;
-  });
-}
-
-// A column rule of a table starts on the rule over its first row and ends on the rule under its last; a streak runs
-// on through the rules of the page. Between the rows, the rules it crosses and the figures set against it stand on
-// both its sides as print would.
-bool EndsOnRules(std::span<const RECLINE> horizontal, const RECLINE& line, SIZE inch) {
-  constexpr int kSlackParts = 25;
-  const int slack = std::max(1, inch.cy / kSlackParts);
-  return OnHorizontalLine(horizontal, line.x1, line.y1, slack) && OnHorizontalLine(horizontal, line.x2, line.y2, slack);
-}
-
 // A streak parts nothing: the page would be split into columns through the words it crosses.
-void SetStreaksApart(DECOMPSTATE& state, const CImage& image, std::span<const RECLINE> horizontal,
-                     std::vector<RECLINE>& vertical) {
-  const auto streak = [&](const RECLINE& line) {
-    return !EndsOnRules(horizontal, line, InchOf(state)) && IsStreakThroughPrint(image, line);
-  };
+void SetStreaksApart(DECOMPSTATE& state, const CImage& image, std::vector<RECLINE>& vertical) {
+  const auto streak = [&](const RECLINE& line) { return IsStreakThroughPrint(image, line); };
   std::ranges::copy_if(vertical, std::back_inserter(state.streaks), streak);
   std::erase_if(vertical, streak);
 }
@@ -114,7 +90,7 @@ RECERR DecompFindLines(DECOMPSTATE& state, const CImage& image, const RECT& area
     RETURN_IF_FAILED(DecompSearchLinesHV(image, false, &area, lines.horizontal, lines.vertical));
   }
   // The page's own lines hold the streaks that an earlier zoning set apart.
-  SetStreaksApart(state, image, lines.horizontal, lines.vertical);
+  SetStreaksApart(state, image, lines.vertical);
   DecompReportProgress(state);
   RETURN_IF_FAILED(FindFramesAndRules(state, image, lines, state.inchY / 3));
   if (kept) *kept = std::move(lines);
