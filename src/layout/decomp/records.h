@@ -73,8 +73,7 @@ struct DECOMPBLOCK {
   int lineCount = 0;              // its range in DECOMPSTATE::textLines
   int firstLine = 0;
   int markFlags = 0;
-  int zoneIndex = 0;        // the page zone that a block of the ordering entries stands for, -1 for a rule
-  bool whitePrint = false;  // a black band or patch with white letters in it
+  int zoneIndex = 0;  // the page zone that a block of the ordering entries stands for, -1 for a rule
 
   bool IsDead() const { return level == kLevelDead; }
   bool IsLocked() const { return level == kLevelLocked; }

@@ -226,38 +226,11 @@ ImagePtr WithoutRulesUnderPrint(const DECOMPSTATE& state) {
   return copy;
 }
 
-RECERR Segment(const CImage& image, const DECOMPSTATE& state, const RECT& rect, bool measure_clutter,
-               Segmentation& found) {
-  const RECT area = Intersection(rect, image.Bounds());
+RECERR Segment(const DECOMPSTATE& state, const RECT& rect, bool measure_clutter, Segmentation& found) {
+  const RECT area = Intersection(rect, state.workImage->Bounds());
   if (IsEmpty(area)) return REC_OK;
-  return DecompSegment(image, &area, {.exclude_border_objects = state.doGrids, .measure_clutter = measure_clutter},
-                       found);
-}
-
-// Whether a block of white print is a solid band, inked over most of its box around the letters. A band printed
-// through a screen is a mesh of dots, which turned becomes a mesh of specks that the search for words takes for words.
-bool IsSolidBandOfWhitePrint(const CImage& image, const DECOMPBLOCK& block) {
-  constexpr int kInkedParts = 4, kInkedShare = 3;  // more than three quarters of the box inked
-  const RECT band = Intersection(block.rect, image.Bounds());
-  if (!block.whitePrint || block.IsDead() || IsEmpty(band)) return false;
-  const int64_t ink = CountBitsInRect(image.Row(0), image.Stride(), band.left, band.top, Width(band), Height(band));
-  return kInkedParts * ink > kInkedShare * Area(band);
-}
-
-// A copy of the work image in which the solid bands and patches of white print are turned black on white, or none
-// when the page has none. In the band as it stands the search for words finds only the counters of the letters, black
-// islands in white strokes, or nothing at all, and a block without words leaves the page with its text.
-ImagePtr WithWhitePrintTurned(const DECOMPSTATE& state, const CImage& image) {
-  const auto solid = [&](const DECOMPBLOCK& block) { return IsSolidBandOfWhitePrint(image, block); };
-  if (std::ranges::none_of(state.UsedBlocks(), solid)) return nullptr;
-  ImagePtr copy = image.Copy();
-  if (!copy) return nullptr;
-  for (const DECOMPBLOCK& block : state.UsedBlocks()) {
-    const RECT band = Intersection(block.rect, copy->Bounds());
-    if (solid(block) && !copy->InvertRect(&band)) return nullptr;
-  }
-  copy->SetParentPage(image.GetParentPage());
-  return copy;
+  return DecompSegment(*state.workImage, &area,
+                       {.exclude_border_objects = state.doGrids, .measure_clutter = measure_clutter}, found);
 }
 
 }  // namespace
@@ -287,16 +260,13 @@ RECERR DecompSegmentBlocks(DECOMPSTATE& state, bool table_mode) {
   CImage* const work = state.workImage;
   const ScopeExit restore([&] { state.workImage = work; });
   if (cleared) state.workImage = cleared.get();
-  const ImagePtr turned = WithWhitePrintTurned(state, *state.workImage);
   std::vector<Segments> lists;
   for (DECOMPBLOCK& block : state.UsedBlocks()) {
     block.lineCount = block.markFlags = 0;
     Segments& list = lists.emplace_back();
     if (state.doGrids && !DecompIsTextBlock(block)) continue;
     Segmentation found;
-    const bool turn = turned && IsSolidBandOfWhitePrint(*state.workImage, block);
-    const CImage& image = turn ? *turned : *state.workImage;
-    RETURN_IF_FAILED(Segment(image, state, block.rect, !table_mode, found));
+    RETURN_IF_FAILED(Segment(state, block.rect, !table_mode, found));
     list = std::move(found.segments);
     if (list.empty() && state.page && state.page->isTextualPdf()) block.type = BlockKind::kGraphic;
     if (found.clutter >= kClutterOfDrawing) {
@@ -349,7 +319,7 @@ void DecompDeleteBlock(DECOMPSTATE& state, int block) {
 RECERR DecompAddBlockAndSegment(DECOMPSTATE& state, DECOMPBLOCK block) {
   if (!state.HasRoom()) return SetError(MEM_NOMEMORY_ERR);
   Segmentation found;
-  RETURN_IF_FAILED(Segment(*state.workImage, state, block.rect, false, found));
+  RETURN_IF_FAILED(Segment(state, block.rect, false, found));
   for (const DECOMPBLOCK& other : state.UsedBlocks()) {
     std::erase_if(found.segments, [&](const DECOMPSEGM& segment) {
       return other.type == BlockKind::kPhoto && IsOverlapRects(other.rect, segment.rect);
