@@ -333,12 +333,28 @@ BlockWord AsianWordOf(const std::string& text, int left, int width, float confid
       .box = box, .confidence = confidence, .left_to_right = true, .data = data, .symbols = {{text, box, confidence}}};
 }
 
+// Reads a line of Latin guesses and marks beside the line that the Chinese data alone read, both ending in `last`, a
+// word both readings give alike; the texts that stay, `last`'s among them.
+std::vector<std::string> TextsChosenBesideAChineseReading(std::vector<BlockWord> read,
+                                                          const std::vector<BlockWord>& own, const BlockWord& last,
+                                                          bool known) {
+  const std::vector<std::string> chinese = {"chi_sim"};
+  read.push_back(last);
+  BlockLine line = LineOf(read);
+  line.right_to_left = false;
+  BlockText text = {line};
+  BlockLine own_line = LineOf(own);
+  own_line.right_to_left = false;
+  own_line.words.push_back(last);
+  ChooseAsianWords(text, {own_line}, chinese, [&](std::u16string_view) { return known; });
+  return TextsOf(text.front());
+}
+
 // A form's line: a label read by the English data as Latin letters, where the Chinese data alone reads characters,
 // mostly one to a word, then the field's value. The Asian reading stays where it is of Asian characters and the
 // recogniser is on the mean as sure of their symbols, or nearly so against a guess that the dictionaries do not know;
 // Latin words of the text, figures, and a place that the Asian reading leaves empty keep the reading of both.
 TEST(AsianWords, ALatinGuessGivesWayToTheCharactersReadInItsPlace) {
-  const std::vector<std::string> chinese = {"chi_sim"};
   struct Case {
     const char* why;
     BlockWord guess;
@@ -402,16 +418,12 @@ TEST(AsianWords, ALatinGuessGivesWayToTheCharactersReadInItsPlace) {
        {"BEB:"}},
   };
   for (const Case& c : cases) {
-    BlockLine line = LineOf({c.guess, AsianWordOf("2024年", 300, 120, 92, "chi_sim")});
-    line.right_to_left = false;
-    BlockText read = {line};
-    BlockLine own_line = LineOf(c.own);
-    own_line.right_to_left = false;
-    own_line.words.push_back(AsianWordOf("2024年", 300, 120, 92, "chi_sim"));
-    ChooseAsianWords(read, {own_line}, chinese, [&](std::u16string_view) { return c.known; });
     std::vector<std::string> kept = c.kept;
     kept.push_back("2024年");
-    EXPECT_EQ(TextsOf(read.front()), kept) << c.why;
+    EXPECT_EQ(
+        TextsChosenBesideAChineseReading({c.guess}, c.own, AsianWordOf("2024年", 300, 120, 92, "chi_sim"), c.known),
+        kept)
+        << c.why;
   }
 }
 
@@ -420,7 +432,6 @@ TEST(AsianWords, ALatinGuessGivesWayToTheCharactersReadInItsPlace) {
 // holds, where the Asian reading wins against the run as one guess. Latin words side by side that the Asian data reads
 // less surely stay.
 TEST(AsianWords, GuessesSideBySideGiveWayToTheCharactersBetweenThem) {
-  const std::vector<std::string> chinese = {"chi_sim"};
   struct Case {
     const char* why;
     std::vector<BlockWord> read;
@@ -448,18 +459,11 @@ TEST(AsianWords, GuessesSideBySideGiveWayToTheCharactersBetweenThem) {
        {"+", "-"}},
   };
   for (const Case& c : cases) {
-    std::vector<BlockWord> words = c.read;
-    words.push_back(AsianWordOf("二楼", 300, 120, 92, "chi_sim"));
-    BlockLine line = LineOf(words);
-    line.right_to_left = false;
-    BlockText read = {line};
-    BlockLine own_line = LineOf(c.own);
-    own_line.right_to_left = false;
-    own_line.words.push_back(AsianWordOf("二楼", 300, 120, 92, "chi_sim"));
-    ChooseAsianWords(read, {own_line}, chinese, [&](std::u16string_view) { return c.known; });
     std::vector<std::string> kept = c.kept;
     kept.push_back("二楼");
-    EXPECT_EQ(TextsOf(read.front()), kept) << c.why;
+    EXPECT_EQ(TextsChosenBesideAChineseReading(c.read, c.own, AsianWordOf("二楼", 300, 120, 92, "chi_sim"), c.known),
+              kept)
+        << c.why;
   }
 }
 
