@@ -1,9 +1,6 @@
-#include <cstdlib>
-
 #include "imagefile/format_classes.h"
 #include "imagefile/opening.h"
 #include "support/log.h"
-#include "support/text.h"
 
 namespace velmora {
 namespace {
@@ -28,15 +25,6 @@ bool IsPcx(std::string_view head) {
   return head[1] == 0 || (head[1] >= 2 && head[1] <= 5);
 }
 
-// The length of its header as text, and the header's numeric fields.
-bool IsNist(std::string_view head) {
-  constexpr int kHeaderBytes = 288, kLengthBytes = 8, kNumbersStart = 114, kNumbersBytes = 64;
-  if (head.size() < kLengthBytes + kHeaderBytes) return false;
-  if (std::atoi(std::string(head.substr(0, kLengthBytes)).c_str()) != kHeaderBytes) return false;
-  return std::ranges::all_of(head.substr(kNumbersStart, kNumbersBytes),
-                             [](char c) { return c == 0 || IsAsciiDigit(c); });
-}
-
 // A PDF file can only be opened by name.
 IMF_TYPE TypeOfHead(ByteSpan bytes, uint64_t file_size, bool named) {
   const std::string_view head(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -48,7 +36,7 @@ IMF_TYPE TypeOfHead(ByteSpan bytes, uint64_t file_size, bool named) {
   if (IsGIF(bytes)) return FT_GIF;
   if (head.starts_with("\xB1\x68\xDE\x3A")) return FT_DCX;
   if (head.size() >= 4 && head.substr(1, 3) == "PNG") return FT_PNG;
-  if (IsNist(head)) return FT_NIST;
+  if (IsNIST(bytes)) return FT_NIST;
   if (IsSIM(bytes, file_size)) return FT_SIM;
   if (named && head.starts_with("%PDF-")) return FT_PDF;
   if (head.starts_with("\x97JB2\r\n\x1A\n")) return FT_JBIG2;

@@ -25,6 +25,7 @@ std::unique_ptr<CIMF> NewJbig2File();
 // Whether a file that begins with `head` is of the format. The other signatures are in detection.cpp.
 bool IsBMP(ByteSpan head);
 bool IsGIF(ByteSpan head);
+bool IsNIST(ByteSpan head);
 bool IsSIM(ByteSpan head, uint64_t file_size);
 
 }  // namespace velmora

@@ -838,6 +838,12 @@ TEST_F(CodedFiles, LoadsNist) {
   header[146] = '1';
   folder_.Write("fax.nist", header + Shell("pbmtog3 -nofixedwidth b.pnm"));
   for (const char* name : {"plain.nist", "fax.nist"}) EXPECT_TRUE(Colours(Load(name)) == Colours("cat b.pnm")) << name;
+  // The header's length is read as its other numbers are, from its first digit: one that does not begin with its
+  // digits makes no NIST file, which the reader would refuse after detection had taken it as one.
+  header.replace(0, 8, "     288");
+  folder_.Write("spaced.nist", header);
+  IMF_TYPE type = FT_NONE;
+  EXPECT_EQ(ImfDetectFormat(folder_.Path("spaced.nist"), &type), IMF_FILETYPE_ERR);
 }
 
 TEST_F(CodedFiles, EditedPagesAreInOrder) {

@@ -1,9 +1,12 @@
 // NIST IHead files: a header of decimal text fields, and one black-and-white image. They are only read.
+#include <algorithm>
+
 #include "codec/codec.h"
 #include "codec/coder.h"
 #include "imagefile/format_classes.h"
 #include "imagefile/formats/file_codec.h"
 #include "imagefile/formats/single_page_file.h"
+#include "support/text.h"
 
 namespace velmora {
 namespace {
@@ -103,6 +106,13 @@ class CNIST final : public SinglePageFile {
 };
 
 }  // namespace
+
+// The length of its header, read as the reader reads it, and the header's numeric fields.
+bool IsNIST(ByteSpan head) {
+  if (head.size() < kHeaderBytes || NumberAt(head, kLength) != kDeclaredLength) return false;
+  return std::ranges::all_of(head.subspan(kWidth, kBitOrder - kWidth),
+                             [](uint8_t c) { return c == 0 || IsAsciiDigit(c); });
+}
 
 std::unique_ptr<CIMF> NewNistFile() { return std::make_unique<CNIST>(); }
 
