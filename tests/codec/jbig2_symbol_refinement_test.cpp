@@ -107,6 +107,44 @@ TEST(Jbig2Symbols, RefinementsAndAggregatesAgreeWithTheOutsideDecoder) {
   }
 }
 
+// Some encoders code every refined symbol as an aggregate of one refined instance, where the stream format has a
+// shorter coding of its own for one instance. Such a dictionary fails the format's reading, and its symbols come
+// out of the other reading as they were drawn.
+TEST(Jbig2Symbols, ReadsRefinedSymbolsCodedAsAggregatesOfOne) {
+  std::mt19937 random(83);
+  std::vector<Bitmap> imported;
+  for (uint32_t height = 6; height < 12; ++height) imported.push_back(RandomSymbol(5 + height, height, random));
+  std::vector<NewSymbol> symbols;
+  for (uint32_t id = 0; id < imported.size(); ++id) {
+    const Bitmap drawn = Changed(imported[id], 6, random);
+    const int32_t dy = id % 2 == 0 ? 0 : 1;
+    symbols.push_back({drawn, std::vector<Placed>{{id, 0, 0, true, 0, 0, 0, dy, drawn}}});
+  }
+  std::vector<Placement> placements;
+  constexpr uint32_t kPageWidth = 120, kPageHeight = 40;
+  Bitmap truth = MakeBitmap(kPageWidth, kPageHeight);
+  int32_t x = 0;
+  const auto total = static_cast<uint32_t>(imported.size() + symbols.size());
+  for (uint32_t i = 0; i < symbols.size(); ++i) {
+    placements.push_back({static_cast<uint32_t>(imported.size()) + i, x, static_cast<int32_t>(2 * i)});
+    DgpBlat_blitPackedOp(truth, symbols[i].bitmap, x, static_cast<int32_t>(2 * i), RasterOp::kOr);
+    x += static_cast<int32_t>(symbols[i].bitmap.Width()) + 1;
+  }
+  for (const auto& [huffman, refinement_template] : {std::pair{false, 1}, {false, 0}, {true, 1}, {true, 0}}) {
+    SCOPED_TRACE(testing::Message() << "huffman " << huffman << " template " << refinement_template);
+    StreamWriter writer;
+    writer.PageInfo(kPageWidth, kPageHeight);
+    const uint32_t base = writer.Raw(kSymbolDictionary, SymbolDictionaryData(imported, false), {}, true);
+    const uint32_t dictionary = writer.Raw(
+        kSymbolDictionary, RefinedDictionaryData(huffman, refinement_template, imported, symbols), {base}, true);
+    writer.Raw(kImmediateText, TextRegionData(kPageWidth, kPageHeight, total, placements, false, false), {dictionary});
+    writer.EndOfPage();
+    Bitmap ours;
+    ASSERT_EQ(DecodeStream(writer.Stream(), &ours), kOk);
+    EXPECT_TRUE(ours == truth);
+  }
+}
+
 // An aggregate's instances are held to what it can show, as a text region's are: a few hundred bytes can place a
 // symbol millions of times.
 TEST(Jbig2Symbols, RefusesAggregatesOfFarMoreInstancesThanPixels) {

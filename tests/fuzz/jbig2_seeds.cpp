@@ -127,6 +127,20 @@ void WriteRefinedDictionarySeeds(const std::filesystem::path& folder, std::mt199
     WriteSeed(folder / (huffman ? "dictionary-refined-huffman.bin" : "dictionary-refined-arithmetic.bin"), kSequential,
               writer.Stream());
   }
+  // The refined symbol coded as an aggregate of one refined instance, as some encoders code it.
+  const Bitmap single = RandomSymbol(6, 7, random);
+  const std::vector<NewSymbol> as_aggregate = {{single, std::vector<Placed>{{0, 0, 0, true, 0, 0, 1, 0, single}}}};
+  for (const bool huffman : {false, true}) {
+    StreamWriter writer;
+    writer.PageInfo(30, 20);
+    const uint32_t base = writer.Raw(kSymbolDictionary, SymbolDictionaryData(imported, false), {}, true);
+    const uint32_t dictionary =
+        writer.Raw(kSymbolDictionary, RefinedDictionaryData(huffman, 1, imported, as_aggregate), {base}, true);
+    writer.Raw(kImmediateText, TextRegionData(30, 20, 3, {{2, 4, 4}}, false, false), {dictionary});
+    writer.EndOfPage();
+    WriteSeed(folder / (huffman ? "dictionary-aggregate-of-one-huffman.bin" : "dictionary-aggregate-of-one.bin"),
+              kSequential, writer.Stream());
+  }
 }
 
 void WriteHalftoneSeed(const std::filesystem::path& folder, std::mt19937& random) {

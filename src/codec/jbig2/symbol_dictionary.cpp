@@ -1,5 +1,9 @@
 // Symbol dictionary segments: symbols grouped in height classes, coded one by one, as refinements and aggregates of
 // other symbols, or as the collective bitmap of a class; and the list of the symbols that the dictionary exports.
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "codec/jbig2/instances.h"
 
 namespace velmora::jbig2 {
@@ -111,6 +115,9 @@ struct Decoding {
   InstanceDecoders instances;
   SymbolList input;  // the imported symbols, then the new ones as they are decoded
   size_t imported = 0;
+  // Some encoders code a symbol refined from one other symbol as an aggregate of one instance, through the
+  // instance procedure, where the stream format has its own shorter coding for it.
+  bool single_as_aggregate = false;
 };
 
 int UseRetainedContexts(JB2File& file, Referred referred, Decoding& decoding) {
@@ -198,7 +205,7 @@ int DecodeRefinedSymbol(JB2File& file, DataSource& source, Decoding& decoding, B
   if (count < 1) return file.Fail(kBadStream, kSymbols, "bad REFAGGNINST");
   InstanceDecoders& instances = decoding.instances;
   std::vector<SymbolInstance> placed;
-  if (count > 1) {
+  if (count > 1 || decoding.single_as_aggregate) {
     InstanceLayout layout;
     layout.refine = true;
     // An aggregate draws its instances into the symbol as a text region draws them into itself.
@@ -370,11 +377,8 @@ int ExportSymbols(JB2File& file, Decoding& decoding, SymbolList* exported) {
   return kOk;
 }
 
-}  // namespace
-
-int jb2DecodeSymDict(JB2File& file, DataSource& source, Segment& segment, Referred referred) {
-  Decoding decoding;
-  JB2_TRY(file.reporter, kDecode, ReadHeader(file, source, referred, &decoding.header));
+int DecodeDictionary(JB2File& file, DataSource& source, Referred referred, Decoding& decoding,
+                     std::shared_ptr<SymbolDictionary>* decoded) {
   const Header& header = decoding.header;
   if (!header.huffman) decoding.generic_contexts.assign(jb2GenRegNumContexts(header.generic.template_id), 0);
   if (header.refine_aggregate)
@@ -404,6 +408,56 @@ int jb2DecodeSymDict(JB2File& file, DataSource& source, Segment& segment, Referr
     dictionary->contexts_retained = true;
     dictionary->generic_contexts = std::move(decoding.generic_contexts);
     dictionary->refinement_contexts = std::move(decoding.refinement_contexts);
+  }
+  *decoded = std::move(dictionary);
+  return kOk;
+}
+
+}  // namespace
+
+int jb2DecodeSymDict(JB2File& file, DataSource& source, Segment& segment, Referred referred) {
+  Header header;
+  JB2_TRY(file.reporter, kDecode, ReadHeader(file, source, referred, &header));
+  std::shared_ptr<SymbolDictionary> dictionary;
+  const auto decode = [&](DataSource& from, bool single_as_aggregate) {
+    Decoding decoding;
+    decoding.header = header;
+    decoding.single_as_aggregate = single_as_aggregate;
+    return DecodeDictionary(file, from, referred, decoding, &dictionary);
+  };
+  if (!header.refine_aggregate || source.LimitLeft() == DataSource::kNoLimit) {
+    JB2_TRY(file.reporter, kDecode, decode(source, false));
+  } else {
+    // A refinement/aggregate dictionary that the stream format's reading refuses is read again with its refined
+    // symbols taken as aggregates of one instance, so the data part is held until one of the readings succeeds.
+    Bytes data;
+    JB2_TRY(file.reporter, kDecode, source.ReadBytes(source.LimitLeft(), &data));
+    // The reports of the standard reading are held back and heard only when the other reading fails as well, and
+    // the other reading's are not heard at all.
+    struct Report {
+      int code;
+      std::string function, message;
+    };
+    std::vector<Report> reports;
+    const Reporter caller =
+        std::exchange(file.reporter, Reporter([&](int code, std::string_view function, std::string_view message) {
+                        reports.push_back({code, std::string(function), std::string(message)});
+                      }));
+    const uint64_t pixels_left = file.pixels_left;
+    DataSource standard{ByteSpan(data)};
+    const int failure = decode(standard, false);
+    int result = kOk;
+    if (failure != kOk) {
+      file.pixels_left = pixels_left;
+      file.reporter = Reporter();
+      DataSource again{ByteSpan(data)};
+      result = decode(again, true) == kOk ? kOk : failure;
+    }
+    file.reporter = caller;
+    if (result != kOk) {
+      for (const Report& report : reports) file.reporter.Fail(report.code, report.function, report.message);
+      return file.reporter.Pass(result, kDecode);
+    }
   }
   segment.data = std::move(dictionary);
   return kOk;
