@@ -1982,6 +1982,30 @@ TEST_F(Decomposition, ARuledTableIsOneZoneWithItsCells) {
   }
 }
 
+// A drawn page scanned in gray at 200 dpi: a line of text, a ruled table of six rows, specks of dust beside and under
+// its last row, and paragraphs below. The specks are pieces that lie flush on the paragraphs' block; the band that the
+// block takes them in with must stop at the table, or the block reaches into the last row and the row is read twice,
+// once with the table and once with the text.
+TEST_F(Decomposition, DustUnderARuledTableLeavesItsLastRowToIt) {
+  const std::string path = SourceFolder() + "tests/data/layout/ruled-table-dust-under-last-row.png";
+  HPAGE page = nullptr;
+  ASSERT_EQ(kRecLoadImgFU8(0, path.c_str(), &page, 0), REC_OK);
+  ASSERT_EQ(kRecPreprocessImg(0, page), REC_OK);
+  ASSERT_EQ(kRecLocateZones(0, page), REC_OK);
+  const CPage& zoned = *static_cast<CPage*>(page);
+  const std::vector<const CZone*> tables = ZonesOfType(zoned, ZT_TABLE);
+  ASSERT_EQ(tables.size(), 1u);
+  const RECT table = tables.front()->rect;
+  const std::vector<const CZone*> text = ZonesOfType(zoned, ZT_FLOW);
+  EXPECT_GE(text.size(), 2u);
+  for (const CZone* zone : text) {
+    EXPECT_TRUE(zone->rect.bottom <= table.top || zone->rect.top >= table.bottom)
+        << "a text zone from " << zone->rect.top << " to " << zone->rect.bottom << " beside the table's rows, from "
+        << table.top << " to " << table.bottom;
+  }
+  EXPECT_EQ(kRecFreeImg(page), REC_OK);
+}
+
 // The words that a whole run of the decomposition finds on the page.
 std::vector<DECOMPWORD> WordsFound(const PagePainter& painter) {
   const auto page = PageOf(painter);
