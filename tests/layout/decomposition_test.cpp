@@ -422,6 +422,73 @@ TEST_F(Decomposition, TheFirstRowsOfTwoArabicColumnsAreReadWithTheirColumns) {
   ExpectNoZoneAcross(*page, right - column - gutter / 2);
 }
 
+// Short justified Arabic paragraphs, each a full line over a short last one set flush right. Below the left part of
+// the full line there is only white, so its wide word spaces run down the whole paragraph: they cross a single row of
+// text and are no gutters. Each line is read whole, and the lines in their order.
+TEST_F(Decomposition, TheWordSpacesOfAnArabicLineOverAShortLastLineAreNoGutters) {
+  constexpr std::array<const char*, 12> kWords{"\u064a\u0628\u064a\u0639",
+                                               "\u0627\u0644\u0628\u0627\u0626\u0639",
+                                               "\u0627\u0644\u0641\u0648\u0627\u0643\u0647",
+                                               "\u0641\u064a",
+                                               "\u0633\u0648\u0642",
+                                               "\u0627\u0644\u062e\u0636\u0627\u0631",
+                                               "\u0643\u0644",
+                                               "\u0635\u0628\u0627\u062d",
+                                               "\u062a\u0639\u0644\u0645",
+                                               "\u0627\u0644\u0641\u062a\u0649",
+                                               "\u0635\u0646\u0627\u0639\u0629",
+                                               "\u0627\u0644\u062e\u0628\u0632"};
+  const struct {
+    const char* font;
+    int dpi;
+    bool bilevel;
+  } cases[] = {
+      {"/usr/share/fonts/truetype/fonts-arabeyes/ae_Cortoba.ttf", 200, true},
+      {"/usr/share/fonts/truetype/fonts-arabeyes/ae_Tholoth.ttf", 300, false},
+      {"/usr/share/fonts/truetype/fonts-arabeyes/ae_Nagham.ttf", 200, false},
+  };
+  constexpr int kParagraphs = 3, kFullWords = 7, kLastWords = 3;
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.font);
+    const TextStyle style{.font = test.font, .points = 14};
+    PagePainter painter = PagePainter::A4(test.dpi);
+    // A justified line shares out its white unevenly: every other space is wide.
+    const int inch = test.dpi, narrow = inch / 14, wide = inch / 5, right = painter.Pixels().width - inch;
+    const int pitch = inch * 14 * 16 / 720;
+    std::vector<size_t> first_of;  // the first word of each drawn line
+    size_t next = 0;
+    for (int paragraph = 0; paragraph < kParagraphs; ++paragraph) {
+      const int baseline = inch + paragraph * 4 * pitch;
+      for (const auto& [line, count] : {std::pair{0, kFullWords}, std::pair{1, kLastWords}}) {
+        first_of.push_back(painter.Words().size());
+        int x = right;
+        for (int word = 0; word < count; ++word) {
+          const char* text = kWords[next++ % kWords.size()];
+          x -= painter.TextWidth(text, style);
+          painter.Line(x, baseline + line * pitch, text, style);
+          x -= line == 0 && word % 2 == 1 ? wide : narrow;
+        }
+      }
+    }
+    first_of.push_back(painter.Words().size());
+    if (test.bilevel) {
+      for (uint8_t& pixel : painter.Pixels().pixels) pixel = pixel < 128 ? 0 : 255;
+    }
+    const auto page = PageWith(ToImage(WithNoise(painter.Pixels(), 4), 1, test.dpi));
+    ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, false), REC_OK);
+    EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
+    // Each line lies in one zone, and the zones come in the order of the lines.
+    int last_zone = -1;
+    for (size_t line = 0; line + 1 < first_of.size(); ++line) {
+      std::set<int> zones;
+      for (size_t k = first_of[line]; k < first_of[line + 1]; ++k) zones.insert(ZoneOf(*page, painter.Words()[k].box));
+      ASSERT_EQ(zones.size(), 1u) << "line " << line;
+      EXPECT_GE(*zones.begin(), std::max(last_zone, 0)) << "line " << line;
+      last_zone = *zones.begin();
+    }
+  }
+}
+
 // The last page of an article: paragraphs down the left column, and the few lines that are left over at the top of
 // the right one. Little stands beside the paragraphs, but it is a column of its own: its lines are read after the left
 // column's, never as the rest of the rows beside them.
@@ -1913,6 +1980,30 @@ TEST_F(Decomposition, ARuledTableIsOneZoneWithItsCells) {
     const RECT cell = Offset(*table.table->GetCellRect(i), table.rect.left, table.rect.top);
     EXPECT_TRUE(Inside(cell, painter.Words()[2 * i].box)) << "cell " << i;
   }
+}
+
+// A drawn page scanned in gray at 200 dpi: a line of text, a ruled table of six rows, specks of dust beside and under
+// its last row, and paragraphs below. The specks are pieces that lie flush on the paragraphs' block; the band that the
+// block takes them in with must stop at the table, or the block reaches into the last row and the row is read twice,
+// once with the table and once with the text.
+TEST_F(Decomposition, DustUnderARuledTableLeavesItsLastRowToIt) {
+  const std::string path = SourceFolder() + "tests/data/layout/ruled-table-dust-under-last-row.png";
+  HPAGE page = nullptr;
+  ASSERT_EQ(kRecLoadImgFU8(0, path.c_str(), &page, 0), REC_OK);
+  ASSERT_EQ(kRecPreprocessImg(0, page), REC_OK);
+  ASSERT_EQ(kRecLocateZones(0, page), REC_OK);
+  const CPage& zoned = *static_cast<CPage*>(page);
+  const std::vector<const CZone*> tables = ZonesOfType(zoned, ZT_TABLE);
+  ASSERT_EQ(tables.size(), 1u);
+  const RECT table = tables.front()->rect;
+  const std::vector<const CZone*> text = ZonesOfType(zoned, ZT_FLOW);
+  EXPECT_GE(text.size(), 2u);
+  for (const CZone* zone : text) {
+    EXPECT_TRUE(zone->rect.bottom <= table.top || zone->rect.top >= table.bottom)
+        << "a text zone from " << zone->rect.top << " to " << zone->rect.bottom << " beside the table's rows, from "
+        << table.top << " to " << table.bottom;
+  }
+  EXPECT_EQ(kRecFreeImg(page), REC_OK);
 }
 
 // The words that a whole run of the decomposition finds on the page.

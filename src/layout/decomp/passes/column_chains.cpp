@@ -20,7 +20,12 @@ void AbsorbStack(DECOMPSTATE& state, int index, Direction direction) {
   }
   if (pieces.empty()) return;
 
-  bool clear = Height(band) <= state.unitDiv2;
+  // A table is read whole, its rows too: the band stops short of it.
+  const auto table_in_band = [&](const DECOMPBLOCK& table) {
+    return !table.IsDead() && table.type == BlockKind::kTable &&
+           DecompRectsOverlap(band, Looking(direction, table.rect));
+  };
+  bool clear = Height(band) <= state.unitDiv2 && std::ranges::none_of(state.UsedBlocks(), table_in_band);
   const std::vector<int> flush = pieces;
   for (auto [j, other] : LiveOpen(state)) {
     const RECT piece = Looking(direction, other.rect);

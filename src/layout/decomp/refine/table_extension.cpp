@@ -118,9 +118,14 @@ class Coverage {
         lines_(block.lineCount),
         width_(Width(block.rect)),
         counts_(width_) {
+    std::vector<RECT> lines;
+    for (const DECOMPTEXTLINE& line : LinesOf(state, block)) lines.push_back(line.rect);
+    rows_ = DecompRows(std::move(lines));
     for (const DECOMPTEXTLINE& line : LinesOf(state, block)) {
+      const auto row = std::ranges::find_if(rows_, [&](const RECT& rect) { return Contains(rect, line.rect); });
       for (const DECOMPWORD& word : WordsOf(state, line)) {
         const RECT box = Offset(word.rect, -block.rect.left, 0);
+        if (row != rows_.end()) words_.emplace_back(box, static_cast<int>(row - rows_.begin()));
         const RECT widened = Inflate(box, inch_ / kAlleyWordMarginParts, 0);
         for (int x = std::max(widened.left, 0); x < std::min(widened.right, width_); ++x) ++counts_[x];
         if (Height(box) >= inch_ / kSpeckParts) letters_.push_back(box);
@@ -169,7 +174,20 @@ class Coverage {
   // leave.
   bool LeavesWideColumns(int x, const std::vector<int>& alleys) const {
     const int before = alleys.empty() ? 0 : alleys.back();
+    if (RowsBetween(before, x) < kFewestColumnRows || RowsBetween(x, width_) < kFewestColumnRows) return false;
     return lines_ >= kSureColumnLines || (x - before >= inch_ && width_ - x >= inch_);
+  }
+
+  // How many rows of the block have words whose middle lies in [from, to). A white run beside the end of a short
+  // last line, as in the left part of a paragraph's last full line over a short one, crosses a single row: it is that
+  // line's word spaces, whichever side of the block the lines start on.
+  int RowsBetween(int from, int to) const {
+    std::vector<bool> used(rows_.size());
+    for (const auto& [box, row] : words_) {
+      const int middle = (box.left + box.right) / 2;
+      if (middle >= from && middle < to) used[row] = true;
+    }
+    return static_cast<int>(std::ranges::count(used, true));
   }
 
   // Monospaced text leaves its word spaces one under another, so that they line up into an alley no wider than a word
@@ -229,6 +247,8 @@ class Coverage {
 
   // With this many lines, word spaces seldom stand one under another all the way down by chance.
   static constexpr int kSureColumnLines = 6;
+  // Each side of a gutter holds lines of at least this many rows.
+  static constexpr int kFewestColumnRows = 2;
   // Marks lower than this part of an inch are specks, not letters.
   static constexpr int kSpeckParts = 20;
   // The lines of a column start or end within this part of an inch of its edge.
@@ -239,6 +259,8 @@ class Coverage {
   const int inch_, lines_, width_;
   std::vector<int> counts_;
   std::vector<RECT> letters_;
+  std::vector<RECT> rows_;
+  std::vector<std::pair<RECT, int>> words_;  // each word's box and the row of its line
 };
 
 }  // namespace
