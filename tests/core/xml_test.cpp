@@ -141,6 +141,64 @@ TEST(XmlWriter, MovesControlCharactersOfRecognisedText) {
   sts_OcrMgrCodesXmlCtrlOffset.SetToDefault();
 }
 
+// Any text at all makes a document that xmllint takes, and that reads back as written: control characters become
+// "^", what XML cannot hold at all U+FFFD, and line ends are those of XML.
+TEST(XmlWriter, WritesEveryTextWellFormed) {
+  const auto random_text = [random = std::mt19937(3)]() mutable {
+    constexpr char16_t kAwkwardUnits[] = {0, 1, '\t', '\n', '\r', 0x1F, '&', '<', '>', '"', '\'', '-', 0x7F, 0x80, 0xE9,
+                                          0x2028, 0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0xFFFE, 0xFFFF, 0xFFFD, 'a', ' '};
+    std::u16string text(random() % 12, ' ');
+    for (char16_t& unit : text) {
+      unit = random() % 3 ? kAwkwardUnits[random() % std::size(kAwkwardUnits)] : static_cast<char16_t>(random());
+    }
+    return text;
+  };
+  const auto as_read = [](std::u16string_view text) {
+    std::u16string read;
+    while (!text.empty()) {
+      const bool lone = text.front() >= 0xD800 && text.front() <= 0xDFFF;
+      const char32_t c = TakeCharacter(text);
+      if (c == '\r') {
+        if (!text.starts_with(u'\n')) AppendUtf16(read, '\n');
+      } else if (c < ' ' && c != '\t' && c != '\n') {
+        read += u'^';
+      } else {
+        AppendUtf16(read, lone || c == 0xFFFE || c == 0xFFFF ? kReplacementCharacter : c);
+      }
+    }
+    return ToUtf8(read);
+  };
+  const test::TempFolder folder;
+  const std::string path = folder.Path("doc.xml");
+  for (int round = 0; round < 30; ++round) {
+    for (const CODEPAGE code_page : kCodePages) {
+      std::vector<std::u16string> texts(8);
+      std::ranges::generate(texts, random_text);
+      XMLFileWriter writer(path, code_page);
+      writer.BeginNode(u"doc");
+      for (const std::u16string& text : texts) {
+        writer.WriteComment(text);
+        writer.BeginNode(u"item", false);
+        writer.WriteXmlText(text);
+        writer.EndNode(u"item");
+      }
+      writer.EndNode(u"doc");
+      ASSERT_EQ(writer.Close(), REC_OK);
+
+      EXPECT_TRUE(test::RunProgram("xmllint --noout " + path).Succeeded()) << static_cast<int>(code_page);
+      XMLDOM_READER reader(kNames);
+      ASSERT_EQ(reader.read(path), REC_OK);
+      const auto* item = reader.root()->get_first_child_of(kItem);
+      for (const std::u16string& text : texts) {
+        ASSERT_NE(item, nullptr);
+        const auto* content = item->get_first_child_of(kText);
+        EXPECT_EQ(content ? content->get_value_u8str() : "", as_read(text)) << static_cast<int>(code_page);
+        item = item->has_sibling_of(kItem);
+      }
+    }
+  }
+}
+
 TEST(XmlWriter, ContinuesBeforeTheLastTagAndKeepsWhatFollowsIt) {
   const test::TempFolder folder;
   const std::pair<std::string, std::string> cases[] = {
