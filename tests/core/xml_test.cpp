@@ -145,8 +145,9 @@ TEST(XmlWriter, MovesControlCharactersOfRecognisedText) {
 // "^", what XML cannot hold at all U+FFFD, and line ends are those of XML.
 TEST(XmlWriter, WritesEveryTextWellFormed) {
   const auto random_text = [random = std::mt19937(3)]() mutable {
-    constexpr char16_t kAwkwardUnits[] = {0, 1, '\t', '\n', '\r', 0x1F, '&', '<', '>', '"', '\'', '-', 0x7F, 0x80, 0xE9,
-                                          0x2028, 0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0xFFFE, 0xFFFF, 0xFFFD, 'a', ' '};
+    constexpr char16_t kAwkwardUnits[] = {0,      1,      '\t',   '\n',   '\r',   0x1F, '&',    '<',    '>',
+                                          '"',    '\'',   '-',    0x7F,   0x80,   0xE9, 0x2028, 0xD800, 0xDBFF,
+                                          0xDC00, 0xDFFF, 0xFFFE, 0xFFFF, 0xFFFD, 'a',  ' '};
     std::u16string text(random() % 12, ' ');
     for (char16_t& unit : text) {
       unit = random() % 3 ? kAwkwardUnits[random() % std::size(kAwkwardUnits)] : static_cast<char16_t>(random());
