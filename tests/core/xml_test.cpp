@@ -324,8 +324,11 @@ TEST(XmlReader, ReadsTheEncodingThatADocumentDeclares) {
       reader.read_bytes(BytesOf(std::string_view("<?xml version='1.0' encoding='ISO-8859-1'?><doc>caf\xE9</doc>"))),
       REC_OK);
   EXPECT_EQ(reader.root()->find_child_of(kText)->get_value_u8str(), "café");
-  for (const std::string_view refused : {"<?xml version='1.0' encoding='UTF-16'?><doc/>", "<doc>caf\xE9</doc>",
-                                         "<?xml version='1.0' encoding='Shift_JIS'?><doc/>"}) {
+  EXPECT_EQ(reader.read_bytes(BytesOf(std::string_view("<?xml version='1.0' encoding='windows-1252'?><doc>a</doc>"))),
+            REC_OK);
+  for (const std::string_view refused :
+       {"<?xml version='1.0' encoding='UTF-16'?><doc/>", "<?xml version='1.0' encoding='UTF-32'?><doc/>",
+        "<doc>caf\xE9</doc>", "<?xml version='1.0' encoding='Shift_JIS'?><doc>\x82\xA0</doc>"}) {
     EXPECT_EQ(reader.read_bytes(BytesOf(refused)), API_FILEFORMAT_ERR) << refused;
   }
   // A lone surrogate in UTF-16 is no character.

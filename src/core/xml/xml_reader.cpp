@@ -31,6 +31,8 @@ std::string Latin1ToUtf8(std::string_view latin1) {
   return converted;
 }
 
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) { return TakePrefixNoCase(text, prefix); }
+
 bool IsAscii(std::string_view text) {
   return std::ranges::all_of(text, [](char c) { return static_cast<uint8_t>(c) <= 0x7F; });
 }
@@ -51,7 +53,7 @@ XML_READER::SourceForm XML_READER::ToUtf8Document(ByteSpan content) {
 }
 
 // A document read in another encoding than the one it declares would hand its callers text that it does not hold.
-// ISO-8859-1 is turned into UTF-8 here; an encoding that cannot be read faithfully is refused.
+// ISO-8859-1 is turned into UTF-8 here; other encodings are read only where the text is ASCII.
 bool XML_READER::TakeDeclaredEncoding(std::string_view declared) {
   const auto is_any = [&](std::initializer_list<std::string_view> names) {
     return std::ranges::any_of(names, [&](std::string_view name) { return EqualsNoCase(declared, name); });
@@ -63,8 +65,11 @@ bool XML_READER::TakeDeclaredEncoding(std::string_view declared) {
   if (EqualsNoCase(declared, "UTF-16BE")) return source_ == SourceForm::kUtf16Big;
   if (is_any({"UTF-8", "UTF8"})) return source_ == SourceForm::kEightBit || source_ == SourceForm::kUtf8;
   if (source_ != SourceForm::kEightBit) return false;
-  if (is_any({"US-ASCII", "ASCII"})) return IsAscii(document_);
-  if (!is_any({"ISO-8859-1", "ISO8859-1", "ISO_8859-1", "LATIN1", "L1"})) return false;
+  // Text in ASCII alone reads the same in every encoding that keeps ASCII as it is, as the 8-bit ones do.
+  if (!is_any({"ISO-8859-1", "ISO8859-1", "ISO_8859-1", "LATIN1", "L1"})) {
+    const bool wide = StartsWithNoCase(declared, "UTF-32") || StartsWithNoCase(declared, "UCS-");
+    return !wide && IsAscii(document_);
+  }
 
   const size_t cursor = document_.size() - rest_.size();
   const size_t converted_cursor = Latin1ToUtf8(std::string_view(document_).substr(0, cursor)).size();
