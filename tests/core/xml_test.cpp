@@ -141,6 +141,65 @@ TEST(XmlWriter, MovesControlCharactersOfRecognisedText) {
   sts_OcrMgrCodesXmlCtrlOffset.SetToDefault();
 }
 
+// Any text at all makes a document that xmllint takes, and that reads back as written: control characters become
+// "^", what XML cannot hold at all U+FFFD, and line ends are those of XML.
+TEST(XmlWriter, WritesEveryTextWellFormed) {
+  const auto random_text = [random = std::mt19937(3)]() mutable {
+    constexpr char16_t kAwkwardUnits[] = {0,      1,      '\t',   '\n',   '\r',   0x1F, '&',    '<',    '>',
+                                          '"',    '\'',   '-',    0x7F,   0x80,   0xE9, 0x2028, 0xD800, 0xDBFF,
+                                          0xDC00, 0xDFFF, 0xFFFE, 0xFFFF, 0xFFFD, 'a',  ' '};
+    std::u16string text(random() % 12, ' ');
+    for (char16_t& unit : text) {
+      unit = random() % 3 ? kAwkwardUnits[random() % std::size(kAwkwardUnits)] : static_cast<char16_t>(random());
+    }
+    return text;
+  };
+  const auto as_read = [](std::u16string_view text) {
+    std::u16string read;
+    while (!text.empty()) {
+      const bool lone = text.front() >= 0xD800 && text.front() <= 0xDFFF;
+      const char32_t c = TakeCharacter(text);
+      if (c == '\r') {
+        if (!text.starts_with(u'\n')) AppendUtf16(read, '\n');
+      } else if (c < ' ' && c != '\t' && c != '\n') {
+        read += u'^';
+      } else {
+        AppendUtf16(read, lone || c == 0xFFFE || c == 0xFFFF ? kReplacementCharacter : c);
+      }
+    }
+    return ToUtf8(read);
+  };
+  const test::TempFolder folder;
+  const std::string path = folder.Path("doc.xml");
+  for (int round = 0; round < 30; ++round) {
+    for (const CODEPAGE code_page : kCodePages) {
+      std::vector<std::u16string> texts(8);
+      std::ranges::generate(texts, random_text);
+      XMLFileWriter writer(path, code_page);
+      writer.BeginNode(u"doc");
+      for (const std::u16string& text : texts) {
+        writer.WriteComment(text);
+        writer.BeginNode(u"item", false);
+        writer.WriteXmlText(text);
+        writer.EndNode(u"item");
+      }
+      writer.EndNode(u"doc");
+      ASSERT_EQ(writer.Close(), REC_OK);
+
+      EXPECT_TRUE(test::RunProgram("xmllint --noout " + path).Succeeded()) << static_cast<int>(code_page);
+      XMLDOM_READER reader(kNames);
+      ASSERT_EQ(reader.read(path), REC_OK);
+      const auto* item = reader.root()->get_first_child_of(kItem);
+      for (const std::u16string& text : texts) {
+        ASSERT_NE(item, nullptr);
+        const auto* content = item->get_first_child_of(kText);
+        EXPECT_EQ(content ? content->get_value_u8str() : "", as_read(text)) << static_cast<int>(code_page);
+        item = item->has_sibling_of(kItem);
+      }
+    }
+  }
+}
+
 TEST(XmlWriter, ContinuesBeforeTheLastTagAndKeepsWhatFollowsIt) {
   const test::TempFolder folder;
   const std::pair<std::string, std::string> cases[] = {
@@ -197,7 +256,9 @@ TEST(XmlReader, CutsDocumentsIntoItems) {
       {"\xFF\xFE<\0d\0o\0c\0/\0>\0"sv, kNames, "3[doc]"},
       {"\xFE\xFF\0<\0d\0o\0c\0/\0>"sv, kNames, "3[doc]"},
       {"<\0d\0o\0c\0/\0>\0"sv, kNames, "3[doc]"},
-      {"<?xml version='1.0' encoding='UTF-16' standalone='yes'?>\r\n<doc/>", kNames, "3[doc]"},
+      {"<\0?\0x\0m\0l\0 \0e\0n\0c\0o\0d\0i\0n\0g\0=\0'\0U\0T\0F\0-\0\x31\0\x36\0'\0 \0s\0t\0a\0n\0d\0a\0l\0o\0n\0e\0"
+       "=\0'\0y\0e\0s\0'\0?\0>\0<\0d\0o\0c\0/\0>\0"sv,
+       kNames, "3[doc]"},
       {"<?xml version='1.0' other='1'?><doc/>", kNames, "error 8004c418"},
       {"<doc/><?xml version='1.0'?>", kAnyNames, "3[doc]4[?xml]"},
       {"<doc><!-- a -->\n<item value = 'x' value=y /></doc>", kNames, "1[doc]3[item]2[doc]"},
@@ -206,6 +267,72 @@ TEST(XmlReader, CutsDocumentsIntoItems) {
       {"<doc><?p x='1'></doc>", kAnyNames, "1[doc]-3[?p]"},
   };
   for (const auto& [document, names, items] : cases) EXPECT_EQ(Items(document, names), items) << document;
+}
+
+// The bytes of a text in an encoding, as a file would hold them.
+std::string Encoded(std::u16string_view text, std::string_view form) {
+  std::string bytes;
+  if (form == "UTF-8" || form == "UTF-8 mark") {
+    if (form.ends_with("mark")) bytes = "\xEF\xBB\xBF";
+    return bytes + ToUtf8(text);
+  }
+  if (form == "ISO-8859-1") {
+    for (const char16_t unit : text) bytes += static_cast<char>(unit);
+    return bytes;
+  }
+  const bool big = form.starts_with("UTF-16BE");
+  std::u16string units = form.ends_with("mark") ? u"\uFEFF" : u"";
+  units += text;
+  for (const char16_t unit : units) {
+    const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+    bytes += big ? std::string{high, low} : std::string{low, high};
+  }
+  return bytes;
+}
+
+// A document is read in the encoding its bytes are in, and that must be the one it declares; xmllint judges.
+TEST(XmlReader, ReadsTheEncodingThatADocumentDeclares) {
+  constexpr std::string_view kForms[] = {"UTF-8",         "UTF-8 mark", "ISO-8859-1",   "UTF-16LE",
+                                         "UTF-16LE mark", "UTF-16BE",   "UTF-16BE mark"};
+  constexpr const char16_t* kDeclared[] = {nullptr,       u"UTF-8",  u"utf-16",   u"UTF-16LE", u"UTF-16BE",
+                                           u"ISO-8859-1", u"latin1", u"US-ASCII", u"Shift_JIS"};
+  const test::TempFolder folder;
+  XMLDOM_READER reader(kNames);
+  for (const std::string_view form : kForms) {
+    for (const char16_t* declared : kDeclared) {
+      const std::u16string declaration =
+          declared ? u"<?xml version=\"1.0\" encoding=\"" + std::u16string(declared) + u"\"?>\r\n" : u"";
+      const std::string path = folder.Write("doc.xml", Encoded(declaration + u"<doc>café</doc>", form));
+      const std::string context = std::string(form) + " declared " + (declared ? ToUtf8(declared) : "nothing");
+
+      const RECERR read = reader.read(path);
+      ASSERT_TRUE(read == REC_OK || read == API_FILEFORMAT_ERR) << context;
+      const test::ProgramResult judged = test::RunProgram("xmllint --xpath 'string(/doc)' " + path + " 2>/dev/null");
+      if (read == REC_OK && judged.Succeeded()) {
+        EXPECT_EQ(reader.root()->find_child_of(kText)->get_value_u8str(), Trim(judged.output)) << context;
+      }
+      // xmllint wants a mark on UTF-16 and lets the bytes overrule what a UTF-16 document declares; where it
+      // refuses anything else, so must the reader.
+      const bool marked_or_narrow = !form.starts_with("UTF-16") || form.ends_with("mark");
+      if (!judged.Succeeded()) {
+        EXPECT_TRUE(read == API_FILEFORMAT_ERR || !marked_or_narrow) << context;
+      }
+    }
+  }
+  // Bytes that a declaration names truly are read, and none that it does not.
+  EXPECT_EQ(
+      reader.read_bytes(BytesOf(std::string_view("<?xml version='1.0' encoding='ISO-8859-1'?><doc>caf\xE9</doc>"))),
+      REC_OK);
+  EXPECT_EQ(reader.root()->find_child_of(kText)->get_value_u8str(), "café");
+  EXPECT_EQ(reader.read_bytes(BytesOf(std::string_view("<?xml version='1.0' encoding='windows-1252'?><doc>a</doc>"))),
+            REC_OK);
+  for (const std::string_view refused :
+       {"<?xml version='1.0' encoding='UTF-16'?><doc/>", "<?xml version='1.0' encoding='UTF-32'?><doc/>",
+        "<doc>caf\xE9</doc>", "<?xml version='1.0' encoding='Shift_JIS'?><doc>\x82\xA0</doc>"}) {
+    EXPECT_EQ(reader.read_bytes(BytesOf(refused)), API_FILEFORMAT_ERR) << refused;
+  }
+  // A lone surrogate in UTF-16 is no character.
+  EXPECT_EQ(reader.read_bytes(BytesOf(Encoded(u"<doc>\xD800</doc>", "UTF-16LE mark"))), API_FILEFORMAT_ERR);
 }
 
 TEST(XmlReader, SurvivesDamage) {

@@ -14,15 +14,70 @@ constexpr std::string_view kNulAndSpace = "\0\t\n\r "sv;
 
 std::string_view NameOf(const XML_READER::TOKEN_ID* row) { return row->name; }
 
-std::string ToUtf8Document(ByteSpan content) {
-  if (const std::optional<std::endian> order = Utf16ByteOrder(content)) {
-    const auto units = ByteReader(content, *order).ReadArray<char16_t, std::u16string>(content.size() / 2);
-    return ToUtf8(std::u16string_view(units).substr(units.starts_with(kByteOrderMark) ? 1 : 0));
+// Whether the text holds only whole characters: a replacement character stands in it only where the text itself has
+// one, not for a broken sequence or a lone surrogate.
+template <class Char>
+bool HoldsWholeCharacters(std::basic_string_view<Char> text, std::basic_string_view<Char> replacement) {
+  while (!text.empty()) {
+    const std::basic_string_view<Char> rest = text;
+    if (TakeCharacter(text) == kReplacementCharacter && !rest.starts_with(replacement)) return false;
   }
-  return {content.begin() + (HasUtf8Mark(content) ? 3 : 0), content.end()};
+  return true;
+}
+
+std::string Latin1ToUtf8(std::string_view latin1) {
+  std::string converted;
+  for (const char c : latin1) AppendUtf8(converted, static_cast<uint8_t>(c));
+  return converted;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) { return TakePrefixNoCase(text, prefix); }
+
+bool IsAscii(std::string_view text) {
+  return std::ranges::all_of(text, [](char c) { return static_cast<uint8_t>(c) <= 0x7F; });
 }
 
 }  // namespace
+
+XML_READER::SourceForm XML_READER::ToUtf8Document(ByteSpan content) {
+  if (const std::optional<std::endian> order = Utf16ByteOrder(content)) {
+    const auto units = ByteReader(content, *order).ReadArray<char16_t, std::u16string>(content.size() / 2);
+    const std::u16string_view text = std::u16string_view(units).substr(units.starts_with(kByteOrderMark) ? 1 : 0);
+    document_ = ToUtf8(text);
+    if (!HoldsWholeCharacters(text, {&kReplacementCharacter, 1})) return SourceForm::kBroken;
+    return order == std::endian::little ? SourceForm::kUtf16Little : SourceForm::kUtf16Big;
+  }
+  const bool marked = HasUtf8Mark(content);
+  document_.assign(content.begin() + (marked ? 3 : 0), content.end());
+  return marked ? SourceForm::kUtf8 : SourceForm::kEightBit;
+}
+
+// A document read in another encoding than the one it declares would hand its callers text that it does not hold.
+// ISO-8859-1 is turned into UTF-8 here; other encodings are read only where the text is ASCII.
+bool XML_READER::TakeDeclaredEncoding(std::string_view declared) {
+  const auto is_any = [&](std::initializer_list<std::string_view> names) {
+    return std::ranges::any_of(names, [&](std::string_view name) { return EqualsNoCase(declared, name); });
+  };
+  if (source_ == SourceForm::kDecoded) return true;
+  const bool utf16 = source_ == SourceForm::kUtf16Little || source_ == SourceForm::kUtf16Big;
+  if (EqualsNoCase(declared, "UTF-16")) return utf16;
+  if (EqualsNoCase(declared, "UTF-16LE")) return source_ == SourceForm::kUtf16Little;
+  if (EqualsNoCase(declared, "UTF-16BE")) return source_ == SourceForm::kUtf16Big;
+  if (is_any({"UTF-8", "UTF8"})) return source_ == SourceForm::kEightBit || source_ == SourceForm::kUtf8;
+  if (source_ != SourceForm::kEightBit) return false;
+  // Text in ASCII alone reads the same in every encoding that keeps ASCII as it is, as the 8-bit ones do.
+  if (!is_any({"ISO-8859-1", "ISO8859-1", "ISO_8859-1", "LATIN1", "L1"})) {
+    const bool wide = StartsWithNoCase(declared, "UTF-32") || StartsWithNoCase(declared, "UCS-");
+    return !wide && IsAscii(document_);
+  }
+
+  const size_t cursor = document_.size() - rest_.size();
+  const size_t converted_cursor = Latin1ToUtf8(std::string_view(document_).substr(0, cursor)).size();
+  document_ = Latin1ToUtf8(document_);
+  rest_ = std::string_view(document_).substr(converted_cursor);
+  source_ = SourceForm::kLatin1;
+  return true;
+}
 
 XML_READER::IDENTIFY_TOKEN::IDENTIFY_TOKEN(Table table) {
   for (const TOKEN_ID& row : table) {
@@ -61,12 +116,13 @@ RECERR XML_READER::start(const std::string& path, const char* decl, MKL kind) {
 }
 
 RECERR XML_READER::start_bytes(ByteSpan content, const char* decl, MKL kind) {
-  document_ = ToUtf8Document(content);
+  source_ = ToUtf8Document(content);
   return init(decl, kind);
 }
 
 RECERR XML_READER::start_mem(std::string_view text, const char* decl, MKL kind) {
   document_ = text;
+  source_ = SourceForm::kDecoded;
   return init(decl, kind);
 }
 
@@ -79,19 +135,34 @@ RECERR XML_READER::init(const char* decl, MKL kind) {
     document_.resize(last + 1);
   }
   rest_ = document_;
-  return spc_over() && chk_declaration(decl) ? REC_OK : SetError(API_FILEFORMAT_ERR);
+  if (!spc_over() || !chk_declaration(decl) || !HoldsItsEncoding()) return SetError(API_FILEFORMAT_ERR);
+  return REC_OK;
+}
+
+// HTML fragments come in any 8-bit text; XML is UTF-8 unless it says otherwise.
+bool XML_READER::HoldsItsEncoding() const {
+  if (source_ == SourceForm::kBroken) return false;
+  if (kind_ == MKL::kHtml || (source_ != SourceForm::kEightBit && source_ != SourceForm::kUtf8)) return true;
+  return HoldsWholeCharacters<char>(document_, "\xEF\xBF\xBD");
 }
 
 bool XML_READER::chk_declaration(const char* decl) {
   if (!rest_.starts_with("<?")) return true;
   if (decl) return rest_.substr(1).starts_with(decl);
 
-  // The values do not matter: the first bytes have settled the encoding.
-  static constexpr TOKEN_ID kDeclarationNames[] = {{"version", 0}, {"encoding", 1}, {"standalone", 2}};
+  // The version and standalone values do not matter. The first bytes have settled the encoding, which must agree
+  // with the one declared.
+  enum DeclarationName { kVersion, kEncoding, kStandalone };
+  static constexpr TOKEN_ID kDeclarationNames[] = {
+      {"version", kVersion}, {"encoding", kEncoding}, {"standalone", kStandalone}};
   static const IDENTIFY_TOKEN names(kDeclarationNames);
   if (!Accept("<?xml") || !spc_over()) return false;
   for (TOKEN attribute; !Accept("?>");) {
     if (get_attr_pair(names, &attribute)) return false;
+    if (attribute.id != kEncoding) continue;
+    std::string buffer;
+    const std::optional<std::string_view> declared = attribute.get_value_u8str_poi(buffer);
+    if (!declared || !TakeDeclaredEncoding(*declared)) return false;
   }
   return spc_over();
 }

@@ -99,9 +99,11 @@ class XML_READER {
   XML_READER(const XML_READER&) = delete;
   XML_READER& operator=(const XML_READER&) = delete;
 
-  /// Replace the document by a file, a file's bytes (both may be UTF-16) or 8-bit text. An HTML fragment is wrapped in
-  /// a nameless element, which only a "*" row matches. With `decl`, a leading instruction must begin with "<" and that
-  /// text, and is left for get_element; without, it must be an XML declaration. A bad start is API_FILEFORMAT_ERR.
+  /// Replace the document by a file, a file's bytes (both may be UTF-16) or 8-bit text. In a file, a declared encoding
+  /// must be the one its bytes are in (ISO-8859-1 is read too), and XML in 8 bits must be UTF-8. An HTML fragment is
+  /// wrapped in a nameless element, which only a "*" row matches. With `decl`, a leading instruction must begin with
+  /// "<" and that text, and is left for get_element; without, it must be an XML declaration. A bad start is
+  /// API_FILEFORMAT_ERR.
   RECERR start(const std::string& path, const char* decl = nullptr, MKL kind = MKL::kXml);
   RECERR start_bytes(ByteSpan content, const char* decl = nullptr, MKL kind = MKL::kXml);
   RECERR start_mem(std::string_view text, const char* decl = nullptr, MKL kind = MKL::kXml);
@@ -111,6 +113,13 @@ class XML_READER {
   bool at_end() const { return rest_.empty(); }
 
  private:
+  // How the document's bytes were read; UTF-16 that is not whole characters is broken. Text handed over in memory is
+  // the library's UTF-8 already, whatever its declaration says of where it came from.
+  enum class SourceForm : uint8_t { kDecoded, kEightBit, kUtf8, kLatin1, kUtf16Little, kUtf16Big, kBroken };
+
+  SourceForm ToUtf8Document(ByteSpan content);
+  bool TakeDeclaredEncoding(std::string_view declared);
+  bool HoldsItsEncoding() const;
   RECERR init(const char* decl, MKL kind);
   bool chk_declaration(const char* decl);
   Item ReadText(ELEMENT* element);
@@ -128,6 +137,7 @@ class XML_READER {
   IDENTIFY_TOKEN names_;
   MKL kind_ = MKL::kXml;
   std::string document_;
+  SourceForm source_ = SourceForm::kEightBit;
   std::string_view rest_;  // from the cursor to the end
 };
 
