@@ -113,6 +113,7 @@ class ObjectScan {
     if (DECOMPBLOCK* print = DecompInsertFixedBlock(state_, patch)) {
       print->type = BlockKind::kCrossColumn;
       print->level = kLevelLocked;
+      print->whitePrint = true;
     }
   }
   void MarkOutline() const { DecompMarkInnerContour(state_, state_.markImage, {state_.seedX, state_.seedY}); }
