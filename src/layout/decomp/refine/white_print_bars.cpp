@@ -24,6 +24,11 @@ constexpr int kOnBaselineParts = 5, kOnBaselineShare = 3, kBaselineSlackParts = 
 // Half the letters stand closer to the next one than half the letters' height, as within a word. Ornaments in a row,
 // each alone, stand apart.
 constexpr int kSetCloseParts = 2;
+// The taller letters reach a fifth of the bar's height at least, as a line or two of print in it do; a small mark in
+// a corner of a dark photograph does not.
+constexpr int kLeastFillParts = 5;
+// The letters in four that stand below the taller ones: the small letters, the digits of a figure's number.
+constexpr int kTallerParts = 4, kTallerShare = 3;
 // The columns at either end of the bar, a twentieth of its length each, may be rounded or worn; of the others, at most
 // one in eight may step by more than a pixel along the edge, as a slight slant does not and a screened edge does.
 constexpr int kEndParts = 20, kMostSteppedParts = 8, kLargestStep = 1;
@@ -76,6 +81,12 @@ bool FindWhite(const CImage& image, const RECT& bar, WhiteInBar& white) {
   });
 }
 
+std::vector<int> HeightsOf(const std::vector<RECT>& letters) {
+  std::vector<int> heights;
+  for (const RECT& letter : letters) heights.push_back(Height(letter));
+  return heights;
+}
+
 int MedianOf(std::vector<int> values) {
   const auto middle = values.begin() + static_cast<ptrdiff_t>(values.size() / 2);
   std::ranges::nth_element(values, middle);
@@ -83,20 +94,23 @@ int MedianOf(std::vector<int> values) {
 }
 
 bool StandOnABaseline(const std::vector<RECT>& letters) {
-  std::vector<int> bottoms, heights;
-  for (const RECT& letter : letters) {
-    bottoms.push_back(letter.bottom);
-    heights.push_back(Height(letter));
-  }
-  const int baseline = MedianOf(bottoms), slack = std::max(MedianOf(heights) / kBaselineSlackParts, kLargestStep + 1);
+  std::vector<int> bottoms;
+  for (const RECT& letter : letters) bottoms.push_back(letter.bottom);
+  const int baseline = MedianOf(bottoms);
+  const int slack = std::max(MedianOf(HeightsOf(letters)) / kBaselineSlackParts, kLargestStep + 1);
   const auto on = std::ranges::count_if(bottoms, [&](int bottom) { return std::abs(bottom - baseline) <= slack; });
   return kOnBaselineParts * on >= kOnBaselineShare * static_cast<int64_t>(letters.size());
 }
 
+bool FillTheBar(const std::vector<RECT>& letters, const RECT& bar) {
+  std::vector<int> heights = HeightsOf(letters);
+  const auto taller = heights.begin() + static_cast<ptrdiff_t>(kTallerShare * heights.size() / kTallerParts);
+  std::ranges::nth_element(heights, taller);
+  return kLeastFillParts * *taller >= Height(bar);
+}
+
 bool AreSetClose(std::vector<RECT> letters) {
-  std::vector<int> heights;
-  for (const RECT& letter : letters) heights.push_back(Height(letter));
-  const int close = MedianOf(heights) / kSetCloseParts;
+  const int close = MedianOf(HeightsOf(letters)) / kSetCloseParts;
   std::ranges::sort(letters, {}, &RECT::left);
   int64_t near = 0;
   for (size_t k = 1; k < letters.size(); ++k) near += letters[k].left - letters[k - 1].right < close;
@@ -112,7 +126,7 @@ bool IsBarOfWhitePrint(const CImage& image, const RECT& bar) {
   WhiteInBar white;
   if (!FindWhite(image, band, white) || white.letters.size() < kFewestLetters) return false;
   if (kLettersPerSpeck * white.specks > static_cast<int>(white.letters.size())) return false;
-  return StandOnABaseline(white.letters) && AreSetClose(white.letters);
+  return FillTheBar(white.letters, band) && StandOnABaseline(white.letters) && AreSetClose(white.letters);
 }
 
 }  // namespace velmora
