@@ -24,10 +24,9 @@ constexpr int kOnBaselineParts = 5, kOnBaselineShare = 3, kBaselineSlackParts = 
 // Half the letters stand closer to the next one than half the letters' height, as within a word. Ornaments in a row,
 // each alone, stand apart.
 constexpr int kSetCloseParts = 2;
-// The taller letters reach a fifth of the bar's height at least, as a line or two of print in it do; a small mark in
-// a corner of a dark photograph does not.
+// The taller letters, the quarter of them that stand highest, reach a fifth of the bar's height at least, as the
+// capitals and ascenders of a line or two of print do; a small mark in a corner of a dark photograph does not.
 constexpr int kLeastFillParts = 5;
-// The letters in four that stand below the taller ones: the small letters, the digits of a figure's number.
 constexpr int kTallerParts = 4, kTallerShare = 3;
 // The columns at either end of the bar, a twentieth of its length each, may be rounded or worn; of the others, at most
 // one in eight may step by more than a pixel along the edge, as a slight slant does not and a screened edge does.
