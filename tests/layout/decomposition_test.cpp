@@ -589,7 +589,7 @@ TEST_F(Decomposition, WhitePrintOnABlackBandIsZonedApartAndRead) {
 // A table without rules whose header row is set white on a black band right above its rows, and a running head in a
 // band with the page number at its far end, in bands of two heights, drawn and scanned in gray. The search for words
 // in a band as it stands finds only the counters of its letters or nothing: the header row was dropped, and the head
-// was taken for a table of two rows that cut its letters in half.
+// was taken for a table of two rows that cut its letters in half. A label boxed tight was taken for a picture.
 TEST_F(Decomposition, WhitePrintInBandsOverTableRowsIsRead) {
   constexpr char kWhiteFace[] = "/usr/share/fonts/truetype/paratype/PTS75F.ttf";
   constexpr char kFace[] = "/usr/share/fonts/truetype/paratype/PTS55F.ttf";
@@ -622,11 +622,17 @@ TEST_F(Decomposition, WhitePrintInBandsOverTableRowsIsRead) {
       for (size_t k = 0; k < columns.size(); ++k) painter.Line(at(columns[k]), baseline, rows[row][k], black);
     }
     painter.Paragraph({at(240), at(1400), at(2200), at(1800)}, Prose(60, 8), black);
+    // A label boxed tight, less than three times as long as it is high.
+    const int label_width = painter.TextWidth("CAUTION", white) + at(60), label_height = at(100);
+    ASSERT_LT(label_width, 3 * label_height);
+    painter.Fill({at(240), at(1900), at(240) + label_width, at(1900) + label_height});
+    painter.Line(at(270), at(1968), "CAUTION", white);
+    painter.Paragraph({at(240), at(2100), at(2200), at(2400)}, Prose(40, 9), black);
     const Picture drawn = c.bits == 1 ? painter.Pixels() : Blurred(painter.Pixels());
     const auto page = PageWith(ToImage(drawn, c.bits, c.dpi));
     ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
     const std::string read = RecognizedWords(*page);
-    for (const char* words : {"Vessel", "Tonnage", "Berth", "Chapter 7: Dues of the Harbour Board", "218"}) {
+    for (const char* words : {"Vessel", "Tonnage", "Berth", "Chapter 7: Dues of the Harbour Board", "218", "CAUTION"}) {
       EXPECT_NE(read.find(words), std::string::npos) << words << " in " << read;
     }
     EXPECT_LT(read.find("Vessel"), read.find("harbour")) << read;
