@@ -653,6 +653,59 @@ TEST_F(Decomposition, WhitePrintOnABlackBandIsZonedApartAndRead) {
   }
 }
 
+// A table without rules whose header row is set white on a black band right above its rows, and a running head in a
+// band with the page number at its far end, in bands of two heights, drawn and scanned in gray. The search for words
+// in a band as it stands finds only the counters of its letters or nothing: the header row was dropped, and the head
+// was taken for a table of two rows that cut its letters in half. A label boxed tight was taken for a picture.
+TEST_F(Decomposition, WhitePrintInBandsOverTableRowsIsRead) {
+  constexpr char kWhiteFace[] = "/usr/share/fonts/truetype/paratype/PTS75F.ttf";
+  constexpr char kFace[] = "/usr/share/fonts/truetype/paratype/PTS55F.ttf";
+  const struct {
+    int dpi, bits, band;  // the band's height in pixels at 300 dpi
+  } cases[] = {{300, 1, 80}, {300, 8, 110}, {200, 1, 110}, {200, 8, 80}};
+  const std::array<int, 3> columns{270, 1100, 1800};
+  const std::array<std::array<const char*, 3>, 4> rows{{{"harbour", "4410", "north"},
+                                                        {"ferry", "2875", "quay"},
+                                                        {"tanker", "9130", "outer"},
+                                                        {"barge", "1642", "canal"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dpi << " dpi, " << c.bits << " bits, band " << c.band);
+    const auto at = [&](int pixels_at_300) { return pixels_at_300 * c.dpi / 300; };
+    PagePainter painter = PagePainter::A4(c.dpi);
+    const TextStyle white{.font = kWhiteFace, .points = 12, .gray = 255};
+    const TextStyle black{.font = kFace, .points = 11};
+    const int baseline_in_band = at(c.band / 2 + 18);
+    painter.Fill({at(230), at(120), at(2250), at(120 + c.band)});
+    painter.Line(at(260), at(120) + baseline_in_band, "Chapter 7: Dues of the Harbour Board", white);
+    painter.Line(at(2120), at(120) + baseline_in_band, "218", white);
+    painter.Paragraph({at(240), at(300), at(2200), at(700)}, Prose(60, 4), black);
+    const int header = 800;
+    painter.Fill({at(240), at(header), at(2200), at(header + c.band)});
+    for (size_t k = 0; k < columns.size(); ++k) {
+      painter.Line(at(columns[k]), at(header) + baseline_in_band, std::array{"Vessel", "Tonnage", "Berth"}[k], white);
+    }
+    for (size_t row = 0; row < rows.size(); ++row) {
+      const int baseline = at(header + c.band + 70 + 80 * static_cast<int>(row));
+      for (size_t k = 0; k < columns.size(); ++k) painter.Line(at(columns[k]), baseline, rows[row][k], black);
+    }
+    painter.Paragraph({at(240), at(1400), at(2200), at(1800)}, Prose(60, 8), black);
+    // A label boxed tight, less than three times as long as it is high.
+    const int label_width = painter.TextWidth("CAUTION", white) + at(60), label_height = at(100);
+    ASSERT_LT(label_width, 3 * label_height);
+    painter.Fill({at(240), at(1900), at(240) + label_width, at(1900) + label_height});
+    painter.Line(at(270), at(1968), "CAUTION", white);
+    painter.Paragraph({at(240), at(2100), at(2200), at(2400)}, Prose(40, 9), black);
+    const Picture drawn = c.bits == 1 ? painter.Pixels() : Blurred(painter.Pixels());
+    const auto page = PageWith(ToImage(drawn, c.bits, c.dpi));
+    ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+    const std::string read = RecognizedWords(*page);
+    for (const char* words : {"Vessel", "Tonnage", "Berth", "Chapter 7: Dues of the Harbour Board", "218", "CAUTION"}) {
+      EXPECT_NE(read.find(words), std::string::npos) << words << " in " << read;
+    }
+    EXPECT_LT(read.find("Vessel"), read.find("harbour")) << read;
+  }
+}
+
 TEST_F(Decomposition, APageNumberInTheHeadOrTheFootIsZoned) {
   const struct {
     const char* font;

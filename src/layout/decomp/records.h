@@ -73,7 +73,8 @@ struct DECOMPBLOCK {
   int lineCount = 0;              // its range in DECOMPSTATE::textLines
   int firstLine = 0;
   int markFlags = 0;
-  int zoneIndex = 0;  // the page zone that a block of the ordering entries stands for, -1 for a rule
+  int zoneIndex = 0;        // the page zone that a block of the ordering entries stands for, -1 for a rule
+  bool whitePrint = false;  // a black band or patch with white letters in it
 
   bool IsDead() const { return level == kLevelDead; }
   bool IsLocked() const { return level == kLevelLocked; }

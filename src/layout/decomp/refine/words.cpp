@@ -7,6 +7,7 @@
 #include "image/kernels/bit_rects.h"
 #include "imaging/lines/rule_erasure.h"
 #include "layout/decomp/refine/text_lines.h"
+#include "layout/decomp/refine/white_print_bars.h"
 #include "layout/segment/segmentation.h"
 #include "page/page.h"
 #include "support/error.h"
@@ -226,11 +227,37 @@ ImagePtr WithoutRulesUnderPrint(const DECOMPSTATE& state) {
   return copy;
 }
 
-RECERR Segment(const DECOMPSTATE& state, const RECT& rect, bool measure_clutter, Segmentation& found) {
-  const RECT area = Intersection(rect, state.workImage->Bounds());
+RECERR Segment(const CImage& image, const DECOMPSTATE& state, const RECT& rect, bool measure_clutter,
+               Segmentation& found) {
+  const RECT area = Intersection(rect, image.Bounds());
   if (IsEmpty(area)) return REC_OK;
-  return DecompSegment(*state.workImage, &area,
-                       {.exclude_border_objects = state.doGrids, .measure_clutter = measure_clutter}, found);
+  return DecompSegment(image, &area, {.exclude_border_objects = state.doGrids, .measure_clutter = measure_clutter},
+                       found);
+}
+
+// The blocks of white print that are true bars of it, to be searched for words turned black on white. In the bar as
+// it stands the search finds only the counters of the letters, black islands in white strokes, or nothing at all, and
+// a block without words leaves the page with its text. A dark band that only passes for such a bar stays as it is:
+// turned, the band of a plate or the holes of a screen become specks that the search takes for words.
+std::vector<bool> BarsOfWhitePrint(const DECOMPSTATE& state, const CImage& image) {
+  std::vector<bool> bars;
+  for (const DECOMPBLOCK& block : state.UsedBlocks())
+    bars.push_back(block.whitePrint && !block.IsDead() && IsBarOfWhitePrint(image, block.rect));
+  return bars;
+}
+
+// A copy of the work image in which those bars are turned, or none when the page has none.
+ImagePtr WithWhitePrintTurned(const DECOMPSTATE& state, const CImage& image, const std::vector<bool>& bars) {
+  if (std::ranges::none_of(bars, std::identity{})) return nullptr;
+  ImagePtr copy = image.Copy();
+  if (!copy) return nullptr;
+  size_t index = 0;
+  for (const DECOMPBLOCK& block : state.UsedBlocks()) {
+    const RECT band = Intersection(block.rect, copy->Bounds());
+    if (bars[index++] && !copy->InvertRect(&band)) return nullptr;
+  }
+  copy->SetParentPage(image.GetParentPage());
+  return copy;
 }
 
 }  // namespace
@@ -260,13 +287,18 @@ RECERR DecompSegmentBlocks(DECOMPSTATE& state, bool table_mode) {
   CImage* const work = state.workImage;
   const ScopeExit restore([&] { state.workImage = work; });
   if (cleared) state.workImage = cleared.get();
+  const std::vector<bool> bars = BarsOfWhitePrint(state, *state.workImage);
+  const ImagePtr turned = WithWhitePrintTurned(state, *state.workImage, bars);
   std::vector<Segments> lists;
+  size_t index = 0;
   for (DECOMPBLOCK& block : state.UsedBlocks()) {
+    const bool turn = turned && bars[index++];
     block.lineCount = block.markFlags = 0;
     Segments& list = lists.emplace_back();
     if (state.doGrids && !DecompIsTextBlock(block)) continue;
     Segmentation found;
-    RETURN_IF_FAILED(Segment(state, block.rect, !table_mode, found));
+    const CImage& image = turn ? *turned : *state.workImage;
+    RETURN_IF_FAILED(Segment(image, state, block.rect, !table_mode, found));
     list = std::move(found.segments);
     if (list.empty() && state.page && state.page->isTextualPdf()) block.type = BlockKind::kGraphic;
     if (found.clutter >= kClutterOfDrawing) {
@@ -319,7 +351,7 @@ void DecompDeleteBlock(DECOMPSTATE& state, int block) {
 RECERR DecompAddBlockAndSegment(DECOMPSTATE& state, DECOMPBLOCK block) {
   if (!state.HasRoom()) return SetError(MEM_NOMEMORY_ERR);
   Segmentation found;
-  RETURN_IF_FAILED(Segment(state, block.rect, false, found));
+  RETURN_IF_FAILED(Segment(*state.workImage, state, block.rect, false, found));
   for (const DECOMPBLOCK& other : state.UsedBlocks()) {
     std::erase_if(found.segments, [&](const DECOMPSEGM& segment) {
       return other.type == BlockKind::kPhoto && IsOverlapRects(other.rect, segment.rect);

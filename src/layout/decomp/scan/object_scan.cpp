@@ -15,6 +15,7 @@
 #include "layout/decomp/block_tests.h"
 #include "layout/decomp/lines/rule_axis.h"
 #include "layout/decomp/passes/object_shapes.h"
+#include "layout/decomp/refine/white_print_bars.h"
 #include "layout/decomp/scan/reduced_bitmap.h"
 
 namespace velmora {
@@ -113,6 +114,7 @@ class ObjectScan {
     if (DECOMPBLOCK* print = DecompInsertFixedBlock(state_, patch)) {
       print->type = BlockKind::kCrossColumn;
       print->level = kLevelLocked;
+      print->whitePrint = true;
     }
   }
   void MarkOutline() const { DecompMarkInnerContour(state_, state_.markImage, {state_.seedX, state_.seedY}); }
@@ -159,7 +161,7 @@ class ObjectScan {
       if (snap == LineSnap::kTrimmed && IsRuleAcrossThePage()) AddFixedLine(state_, state_.curRect, kSubHorizontal);
       return;
     }
-    if (IsDarkBand() && HoldsWhitePrint()) return TakeWhitePrint();
+    if ((IsDarkBand() || IsLabelOfWhitePrint()) && HoldsWhitePrint()) return TakeWhitePrint();
     if (IsLarge()) {
       MarkOutline();
       return ClassifyLargeObject(state_, image_, graphic);
@@ -631,6 +633,17 @@ class ObjectScan {
     const bool long_for_its_height = width >= kLeastSideRatio * height || height >= kLeastSideRatio * width;
     return Width(state_.curRect) + Height(state_.curRect) > state_.unit && long_for_its_height &&
            std::min(width, height) <= state_.CellsY() && Ink(state_.objBox) > 3 * width * height / 4;
+  }
+
+  // A label of a word or two set white on a black patch, level and long for its height though shorter than a band, such
+  // as a warning in a box: print when its white is letters as in a bar of white print. Taken for a picture, it left the
+  // page with its word.
+  bool IsLabelOfWhitePrint() const {
+    constexpr int kLeastSideRatio = 2;
+    const int width = state_.objWidth, height = state_.objHeight;
+    if (width < kLeastSideRatio * height || height > state_.CellsY()) return false;
+    if (Width(state_.curRect) + Height(state_.curRect) <= state_.unit) return false;
+    return IsBarOfWhitePrint(image_, PatchBox(image_, Intersection(state_.curRect, image_.Bounds())));
   }
 
   bool HoldsWhitePrint() const {
