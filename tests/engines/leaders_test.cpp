@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <velmora/velmora.h>
 
+#include <algorithm>
+#include <cctype>
 #include <regex>
 #include <string>
 
@@ -149,6 +151,39 @@ TEST(Leaders, SpacedDotsReadAsALeaderInAFaceWithSmallLetters) {
       }
       const std::string read = ReadScanned(painter);
       EXPECT_EQ(WithoutLeaders(read), WithoutLeaders(Squeezed(painter.Text()))) << font << " at " << dpi << " dpi";
+    }
+  }
+}
+
+// A price list whose leaders' dots stand above the baseline by up to their own height, as the dots of a gray scan,
+// thinned at their feet, stand above the round letters and figures that the baseline is measured on. Taken for no
+// leader, such a row was read as strings of letters ("eeece"): between each entry and its price stand no letters.
+TEST(Leaders, DotsStandingTheirHeightAboveTheBaselineReadAsALeader) {
+  const StartedLibrary library;
+  constexpr int kDpi = 200, kDot = 4, kPitch = 12, kRows = 5;
+  for (const int rise : {0, kDot}) {
+    PagePainter painter(1150, 600, kDpi);
+    for (int row = 0; row < kRows; ++row) {
+      const auto& [entry, price] = kEntries[row];
+      const int baseline = 150 + 70 * row;
+      const RECT drawn = painter.Line(130, baseline, entry, kStyle);
+      const int price_left = 1000 - painter.TextWidth(price, kStyle);
+      painter.Line(price_left, baseline, price, kStyle);
+      for (int x = drawn.right + 20; x + kDot < price_left - 15; x += kPitch) {
+        painter.Fill({x, baseline - rise - kDot, x + kDot, baseline - rise});
+      }
+    }
+    const std::string read = ReadScanned(painter);
+    for (int row = 0; row < kRows; ++row) {
+      const auto& [entry, price] = kEntries[row];
+      const size_t entry_at = read.find(entry);
+      ASSERT_NE(entry_at, std::string::npos) << entry << " in " << read;
+      const size_t leader_at = entry_at + std::string_view(entry).size();
+      const size_t price_at = read.find(price, leader_at);
+      ASSERT_NE(price_at, std::string::npos) << price << " in " << read;
+      const std::string leader = read.substr(leader_at, price_at - leader_at);
+      EXPECT_TRUE(std::ranges::none_of(leader, [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+          << "dots " << rise << " pixels up: " << entry << leader << price;
     }
   }
 }

@@ -1426,9 +1426,14 @@ bool IsDotShaped(const Blob& blob, const TextLine& line) {
   return std::max(width, height) <= kLargestLeaderDot * line.size && blob.ink >= kLeastPointFill * width * height;
 }
 
+// A leader's dot stands on the baseline, or above it by up to its own height: the round letters and figures that the
+// baseline is measured on reach a little below it, and a dot binarized from gray or enlarged loses rows at its foot,
+// so that the dots of a 200 dpi gray scan stood a dot's height above it and were read as letters ("eeece"). A dot
+// that high is still well below the middle of the letters, where a rule's dashes or a raised dot would stand.
 bool IsLeaderDot(const Blob& blob, const TextLine& line) {
-  return IsDotShaped(blob, line) &&
-         std::abs(blob.box.bottom - line.BaselineAt(Center(blob.box).x)) <= LeaderSlack(line);
+  if (!IsDotShaped(blob, line)) return false;
+  const int rise = line.BaselineAt(Center(blob.box).x) - blob.box.bottom;
+  return rise >= -LeaderSlack(line) && rise <= LeaderSlack(line) + Height(blob.box);
 }
 
 // The next dot of a row whose foot stands level with the dot before it. The row is followed from dot to dot: across

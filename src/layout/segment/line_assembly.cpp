@@ -46,15 +46,18 @@ class LineAssembler {
 
   bool IsSmallMark(const RECT& box) const { return Width(box) < dpi_.cx / 23 && Height(box) < dpi_.cy / 23; }
 
-  // The dots of a leader too small to be characters, which the intake keeps only for standing in a row, carry the
-  // line from its entry to its number as the letters do.
+  // The dots of a leader, those too small to be characters that the intake keeps only for standing in a row and those
+  // as large as a character, carry the line from its entry to its number as the letters do.
   bool IsSmallMark(int c) const { return !table_.Char(c).leader_dot && IsSmallMark(table_.CharBox(c)); }
 
-  bool IsTooFar(const RECT& previous, int c) const {
+  // In print of fixed pitch, a character further than a cell and a half from the one before stands apart; a leader's
+  // last dot is no character of the print, and the number after it stands where the leader ends.
+  bool IsTooFar(int before, int c) const {
+    const RECT& previous = table_.CharBox(before);
     const RECT& box = table_.CharBox(c);
     const bool mark = IsSmallMark(c);
     if (box.left - previous.right > (mark ? dpi_.cx / 10 : dpi_.cx / 12)) return true;
-    return (mark || Width(box) < max_advance_) && Width(previous) < max_advance_ &&
+    return !table_.Char(before).leader_dot && (mark || Width(box) < max_advance_) && Width(previous) < max_advance_ &&
            Center(box).x - Center(previous).x > max_advance_;
   }
 
@@ -68,7 +71,7 @@ class LineAssembler {
     for (const int c : band) {
       const bool mark = IsSmallMark(c);
       if (!mark && in_leader && marks >= kLeaderMarks) break;
-      if (!run.empty() && IsTooFar(table_.CharBox(run.back()), c)) {
+      if (!run.empty() && IsTooFar(run.back(), c)) {
         if (has_seed) break;
         run.clear();
         marks = 0;

@@ -99,22 +99,24 @@ bool ContinuesLeader(const LeaderChain& chain, const RECT& last, const RECT& box
 }
 
 // Adds the specks that stand in a leader, alone or with dots large enough to be characters already, to the
-// characters, marked as leader dots; the other specks are dropped. The characters keep their order and their marks:
-// dots of that size joined their rows as they were.
+// characters, marked as leader dots; the other specks are dropped. The dots large enough to be characters are marked
+// too: left unmarked, a leader of them was cut out of its row as a run of small marks, and the entry, its dots and its
+// number stood as three lines, which the table stage took for columns.
 void TakeLeaderDots(Intake& intake, const RECT& area, SIZE dpi) {
   const std::vector<SEGCHAR> specks = std::move(intake.specks);
   intake.specks.clear();
   if (AreHalftoneDense(intake.speck_count, area, dpi)) return;
   struct Mark {
     RECT box;
-    int speck = -1;  // else a character, which stays as it is
+    int speck = -1;      // else a character
+    int character = -1;  // which keeps its place among the characters
   };
   std::vector<Mark> marks;
   for (int s = 0; s < static_cast<int>(specks.size()); ++s) {
     if (CanBeLeaderDot(specks[s].box, dpi)) marks.push_back({specks[s].box, s});
   }
-  for (const SEGCHAR& c : intake.chars) {
-    if (CanBeLeaderDot(c.box, dpi)) marks.push_back({c.box});
+  for (int c = 0; c < static_cast<int>(intake.chars.size()); ++c) {
+    if (CanBeLeaderDot(intake.chars[c].box, dpi)) marks.push_back({.box = intake.chars[c].box, .character = c});
   }
   std::ranges::stable_sort(marks, {}, [](const Mark& m) { return m.box.left; });
 
@@ -149,7 +151,10 @@ void TakeLeaderDots(Intake& intake, const RECT& area, SIZE dpi) {
     if (static_cast<int>(chain.dots.size()) < kLeaderDots) continue;
     for (const int m : chain.dots) {
       const Mark& mark = marks[m];
-      if (mark.speck < 0) continue;
+      if (mark.character >= 0) {
+        intake.chars[mark.character].leader_dot = true;
+        continue;
+      }
       SEGCHAR dot = specks[mark.speck];
       dot.leader_dot = true;
       intake.chars.push_back(dot);

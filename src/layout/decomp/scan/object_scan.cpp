@@ -456,12 +456,21 @@ class ObjectScan {
   // The dots of a tight leader stand a twenty-fifth of an inch apart or less, a cell or two of white between them. A
   // speck as near as that to the last one on its row follows it when the page shows a row of dots from there on, or
   // when it keeps the step of the leader that the last one followed, as the last few dots before a number do.
-  bool FollowsInLeader(POINT seed) const {
+  // The stretch of row last found to hold dots is kept: the specks within it follow without a look at the page
+  // again, so that each stretch of a leader is looked at once, not once for each of its dots. Where dots are not set
+  // a whole number of cells apart, the steps between their cells alternate, and the step alone did not carry them.
+  bool FollowsInLeader(POINT seed) {
     constexpr int kLeaderReachParts = 3;  // of an inch along the row
     if (seed.x <= speck_->right) return false;
     if (leader_step_ && std::abs(seed.x - speck_->left - *leader_step_) <= 1) return true;
+    if (leader_row_ && leader_row_->top == speck_->top && leader_row_->bottom == speck_->bottom &&
+        leader_row_->left <= speck_->left && seed.x < leader_row_->right) {
+      return true;
+    }
     const RECT row = {speck_->left, speck_->top, speck_->left + state_.CellsX(kLeaderReachParts), speck_->bottom};
-    return HoldsRowOfDots(InPixels(row));
+    if (!HoldsRowOfDots(InPixels(row))) return false;
+    leader_row_ = row;
+    return true;
   }
 
   // A speck stays when it is one of a row of leader dots, or the full stop at the end of a line.
@@ -489,20 +498,26 @@ class ObjectScan {
     constexpr int kGapParts = 10;   // of an inch: the widest gap between dots
     constexpr int kUnevenness = 2;  // pixels by which dots and gaps may differ
     const RECT pixels = Intersection(area, image_.Bounds());
+    std::vector<int> runs, gaps;
     for (int y = pixels.top; y < pixels.bottom; ++y) {
-      std::vector<int> runs, gaps;
-      for (int x = pixels.left; x < pixels.right;) {
+      runs.clear();
+      gaps.clear();
+      // A run of ink too long for a dot, or of white too long for a gap, ends the look at the row.
+      bool dotted = true;
+      for (int x = pixels.left; x < pixels.right && dotted;) {
         const bool black = IsBlackPixel(image_, x, y);
         int end = x + 1;
         while (end < pixels.right && IsBlackPixel(image_, end, y) == black) ++end;
         if (black) {
           runs.push_back(end - x);
+          dotted = (end - x) * kDotParts < state_.inchX;
         } else if (!runs.empty() && end < pixels.right) {
           gaps.push_back(end - x);
+          dotted = (end - x) * kGapParts <= state_.inchX;
         }
         x = end;
       }
-      if (std::ssize(runs) < kLeastDots) continue;
+      if (!dotted || std::ssize(runs) < kLeastDots) continue;
       const auto [shortest_run, longest_run] = std::ranges::minmax(runs);
       const auto [shortest_gap, longest_gap] = std::ranges::minmax(gaps);
       if (longest_run * kDotParts < state_.inchX && longest_gap * kGapParts <= state_.inchX &&
@@ -668,6 +683,7 @@ class ObjectScan {
   std::vector<RECT> streak_edges_;  // in cells
   bool speck_stays_ = false;
   std::optional<int> leader_step_;  // cells from the last speck to the one before, when both stand in a tight leader
+  std::optional<RECT> leader_row_;  // in cells: the stretch of row last found to hold a row of dots
 };
 
 }  // namespace
