@@ -657,6 +657,60 @@ TEST_F(PdfFiles, BuildsThePageInformationOfACopyProtectedPage) {
   kRecCloseImgFile(file);
 }
 
+// The boxes and the turn of each page are those that pdfinfo reads; the map drawn beside a page goes to the first
+// caller that asks for it.
+TEST_F(PdfFiles, GivesThePageBoxesAndTurnThatPdfinfoReads) {
+  folder_.Write("boxes.ps",
+                "%!PS\n<< /PageSize [298 420] >> setpagedevice 20 300 100 40 rectfill showpage\n"
+                "[ /CropBox [12.5 20 250 400.25] /PAGE pdfmark\n"
+                "<< /PageSize [298 420] >> setpagedevice 50 50 50 50 rectfill showpage\n");
+  Shell(
+      "gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=boxes.pdf boxes.ps && "
+      "qpdf --rotate=+90:1 boxes.pdf turned.pdf");
+  HIMGFILE file = nullptr;
+  ASSERT_EQ(kRecOpenImgFileU8(Path("turned.pdf").c_str(), &file, IMGF_READ, FF_ASFILE), REC_OK);
+  CIMF& handle = *static_cast<CIMF*>(file);
+  for (int page = 0; page < 2; ++page) {
+    PdfPageBox media{}, crop{};
+    int rotation = -1;
+    ASSERT_EQ(GetPdfPageAttribs(handle, page, &media, &crop, &rotation), REC_OK);
+    const std::string judged = Shell("pdfinfo -box -f " + std::to_string(page + 1) + " -l " + std::to_string(page + 1) +
+                                     " turned.pdf | grep -i 'rot:\\|MediaBox:\\|CropBox:'");
+    const auto line = [](std::string_view name, const PdfPageBox& box) {
+      return Format("%s %.2f %.2f %.2f %.2f", std::string(name), box[0], box[1], box[2], box[3]);
+    };
+    const std::string ours = Format("rot: %d\n", rotation) + line("MediaBox:", media) + "\n" + line("CropBox:", crop);
+    std::string theirs;
+    std::istringstream lines(judged);
+    for (std::string word, text; lines >> word >> word >> word;) {
+      std::getline(lines, text);
+      std::istringstream values(text);
+      if (word == "rot:") {
+        int degrees = 0;
+        values >> degrees;
+        theirs += Format("rot: %d\n", degrees);
+      } else {
+        double l = 0, b = 0, r = 0, t = 0;
+        values >> l >> b >> r >> t;
+        theirs += Format("%s %.2f %.2f %.2f %.2f", word, l, b, r, t) + (word == "MediaBox:" ? "\n" : "");
+      }
+    }
+    EXPECT_EQ(ours, theirs) << judged;
+  }
+  EXPECT_EQ(GetPdfPageAttribs(handle, 2, nullptr, nullptr, nullptr), IMF_PAGENUMBER_ERR);
+
+  HPAGE page = nullptr;
+  ASSERT_EQ(kRecLoadImg(0, file, &page, 0), REC_OK);
+  kRecFreeImg(page);
+  ImagePtr map;
+  EXPECT_EQ(GetPDFBGMap(handle, &map), REC_OK);
+  ImagePtr again = RandomImage({3, 3}, 1);
+  EXPECT_EQ(GetPDFBGMap(handle, &again), REC_OK);
+  EXPECT_EQ(again, nullptr);
+  EXPECT_EQ(PdfSemiFree(handle, 0), REC_OK);
+  kRecCloseImgFile(file);
+}
+
 TEST_F(PdfFiles, TellsPagesOfPixelsFromPagesWithText) {
   folder_.Write("text.ps", "%!PS\n/Helvetica findfont 20 scalefont setfont 72 700 moveto (Some text) show showpage\n");
   Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=text.pdf text.ps");
