@@ -1021,6 +1021,28 @@ TEST_F(PdfFiles, AnMrcPageShowsAMaskOverItsBackground) {
   RecordProperty("bytes_subsampled", std::to_string(subsampled));
 }
 
+// A document that forbids printing, changing or copying keeps its page streams: the picture is not handed out as
+// it is stored, while forbidding only notes leaves it free. qpdf's own reading of the permissions is the judge.
+TEST_F(PdfFiles, KeepsThePageStreamOfADocumentThatForbidsTakingIt) {
+  Shell("pgmramp -lr 64 40 > ramp.pgm && pnmtotiff ramp.pgm > ramp.tif && tiff2pdf -j -o jpeg.pdf ramp.tif");
+  const std::pair<const char*, const char*> kRestrictions[] = {{"--print=none", "print low resolution: not allowed"},
+                                                               {"--modify=none", "modify other: not allowed"},
+                                                               {"--extract=n", "extract for any purpose: not allowed"},
+                                                               {"--annotate=n", nullptr}};
+  for (const auto& [option, judged] : kRestrictions) {
+    Shell(std::string("qpdf --encrypt '' owner 256 ") + option + " -- jpeg.pdf locked.pdf");
+    const std::string shown = Shell("qpdf --show-encryption locked.pdf");
+    if (judged) {
+      EXPECT_NE(shown.find(judged), std::string::npos) << option << "\n" << shown;
+    }
+    HPAGE streamed = nullptr;
+    EXPECT_EQ(kRecLoadImgDataStreamFU8(0, Path("locked.pdf").c_str(), &streamed, 0),
+              judged ? IMF_PROTECTED_ERR : REC_OK)
+        << option;
+    kRecFreeImg(streamed);
+  }
+}
+
 // A page that is one JPEG image, as tiff2pdf writes it, comes as that stream without being rendered: written out
 // again it is the file's own JPEG, as pdfimages takes it out.
 TEST_F(PdfFiles, GivesThePageStreamOfAScannedPage) {
@@ -1625,6 +1647,49 @@ TEST_F(PdfFiles, EncryptsWhatItWrites) {
     } else {
       EXPECT_EQ(shown.find("AES"), std::string::npos) << shown;
     }
+  }
+}
+
+// A password of letters beyond ASCII locks each encryption in the form that its readers type it in: UTF-8 for
+// 256-bit keys, one byte a letter for the older ones, also when the version shortens a 256-bit key. MuPDF, which
+// turns a typed password into that form itself, opens the file with it, and so does the library.
+TEST_F(PdfFiles, LocksWithAPasswordInTheFormThatItsReadersType) {
+  const std::unique_ptr<CPage> page = Load("bw");
+  ASSERT_TRUE(page);
+  constexpr int kPdf16 = 9, kPdf17 = 10;  // Kernel.Imf.PDF.Compatibility
+  const std::pair<int, int> kKinds[] = {{2, kPdf16}, {3, kPdf16}, {4, kPdf16}, {4, kPdf17}, {5, kPdf17}};
+  for (const auto& [type, compatibility] : kKinds) {
+    SCOPED_TRACE(testing::Message() << "type " << type << ", compatibility " << compatibility);
+    const ScopedSetting version(sts_pdfCompatibility, compatibility);
+    sts_ImfPDFSecurityType = type;
+    sts_ImfPDFSecurityUserPassword = u"p\u00E4ssw\u00F6rd";
+    sts_ImfPDFSecurityOwnerPassword = u"\u00F6wner";
+    std::filesystem::remove(Path("safe.pdf"));
+    ASSERT_FALSE(REC_FAILED(kRecSaveImgFU8(0, Path("safe.pdf").c_str(), FF_PDF, page.get(), II_CURRENT, false)));
+    for (const char* password : {"p\u00E4ssw\u00F6rd", "\u00F6wner"}) {
+      EXPECT_TRUE(RunProgram(std::string("mutool info -p '") + password + "' safe.pdf", folder_.Path()).Succeeded())
+          << password;
+      HIMGFILE file = nullptr;
+      kRecOpenImgFileU8(Path("safe.pdf").c_str(), &file, IMGF_READ, FF_ASFILE);
+      ASSERT_TRUE(file);
+      EXPECT_FALSE(REC_FAILED(kRecSetPdfPasswordU8(file, password))) << password;
+      HPAGE loaded = nullptr;
+      EXPECT_EQ(kRecLoadImg(0, file, &loaded, 0), REC_OK) << password;
+      kRecFreeImg(loaded);
+      kRecCloseImgFile(file);
+    }
+  }
+  // Letters that no code page holds together lock only a 256-bit key; a version that shortens the key refuses them.
+  sts_ImfPDFSecurityType = 4;
+  sts_ImfPDFSecurityUserPassword = u"\u4E2D\u6587";
+  sts_ImfPDFSecurityOwnerPassword = u"";
+  for (const int compatibility : {kPdf17, kPdf16}) {
+    const ScopedSetting version(sts_pdfCompatibility, compatibility);
+    std::filesystem::remove(Path("safe.pdf"));
+    const RECERR saved = kRecSaveImgFU8(0, Path("safe.pdf").c_str(), FF_PDF, page.get(), II_CURRENT, false);
+    EXPECT_EQ(REC_FAILED(saved), compatibility == kPdf16) << compatibility;
+    EXPECT_EQ(RunProgram("mutool info -p '\u4E2D\u6587' safe.pdf", folder_.Path()).Succeeded(),
+              compatibility == kPdf17);
   }
 }
 
