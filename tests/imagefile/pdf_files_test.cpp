@@ -1678,6 +1678,11 @@ TEST_F(PdfFiles, LocksWithAPasswordInTheFormThatItsReadersType) {
       kRecFreeImg(loaded);
       kRecCloseImgFile(file);
     }
+    // The same password given as wide text opens the file to add a page to it.
+    sts_ImfPDFSecurityAppendFromPassword = u"p\u00E4ssw\u00F6rd";
+    EXPECT_FALSE(REC_FAILED(kRecSaveImgFU8(0, Path("safe.pdf").c_str(), FF_PDF, page.get(), II_CURRENT, true)));
+    sts_ImfPDFSecurityAppendFromPassword = u"";
+    EXPECT_NE(Shell("mutool info -p 'p\u00E4ssw\u00F6rd' safe.pdf").find("Pages: 2"), std::string::npos);
   }
   // Letters that no code page holds together lock only a 256-bit key; a version that shortens the key refuses them.
   sts_ImfPDFSecurityType = 4;

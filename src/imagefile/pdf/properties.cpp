@@ -82,27 +82,29 @@ void CProperties::ReformPasswords() {
   FormPassword(owner_password_, UnicodePasswords());
 }
 
-bool CProperties::SetPasswordFromWide(const std::u16string& text, DocumentPassword& target) {
+bool CProperties::SetPasswordFromWide(const std::u16string& text, DocumentPassword& target, bool unicode) {
   target.from_wide = true;
   std::string utf8;
   utf8.reserve(3 * text.size());
   for (std::u16string_view rest = text; !rest.empty();) AppendUtf8(utf8, TakeCharacter(rest));
   target.wide_utf8.Set(utf8);
   WipeText(utf8);
-  const RECERR result = FormPassword(target, UnicodePasswords());
+  const RECERR result = FormPassword(target, unicode);
   SetError(result);
   return result == REC_OK;
 }
 
 bool CProperties::SetPasswordW(const std::u16string& text) {
-  append_password_.Clear();
-  std::string converted;
-  const RECERR result = ConvertPdfPasswordWTo8BitP(method_ >= kAes || key_length_ >= kKey256, text, &converted);
-  SetError(result);
-  append_refused_ = result != REC_OK;
-  if (!append_refused_) append_password_.Set(converted);
-  WipeText(converted);
-  return !append_refused_;
+  const bool accepted = SetPasswordFromWide(text, append_password_, method_ >= kAes || key_length_ >= kKey256);
+  append_refused_ = !accepted;
+  return accepted;
+}
+
+ProtectedText CProperties::GetAppendPassword(bool unicode) const {
+  if (!append_password_.from_wide) return append_password_.form;
+  DocumentPassword formed = append_password_;
+  FormPassword(formed, unicode);
+  return formed.form;
 }
 
 void CProperties::DeriveExtendedPermissions() {

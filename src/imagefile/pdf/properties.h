@@ -184,15 +184,22 @@ class CProperties : public virtual AProperties {
   // given as wide text takes the form of the encryption that the document is written with at last: the Unicode form
   // only for 32-byte keys, whose revisions take passwords in UTF-8, and the 8-bit form for the older ones, whose
   // readers turn a typed password into single bytes.
-  bool SetUserPasswordW(const std::u16string& text) { return SetPasswordFromWide(text, user_password_); }
-  bool SetOwnerPasswordW(const std::u16string& text) { return SetPasswordFromWide(text, owner_password_); }
+  bool SetUserPasswordW(const std::u16string& text) {
+    return SetPasswordFromWide(text, user_password_, UnicodePasswords());
+  }
+  bool SetOwnerPasswordW(const std::u16string& text) {
+    return SetPasswordFromWide(text, owner_password_, UnicodePasswords());
+  }
   bool SetPasswordW(const std::u16string& text);
   void SetUserPassword8Bit(std::string_view text) { user_password_.SetNarrow(text); }
   void SetOwnerPassword8Bit(std::string_view text) { owner_password_.SetNarrow(text); }
-  void SetPasswordA(std::string_view text) { append_password_.Set(text); }
+  void SetPasswordA(std::string_view text) { append_password_.SetNarrow(text); }
   const ProtectedText& GetUserPassword() const { return user_password_.form; }
   const ProtectedText& GetOwnerPassword() const { return owner_password_.form; }
-  const ProtectedText& GetAppendPassword() const { return append_password_; }
+  const ProtectedText& GetAppendPassword() const { return append_password_.form; }
+  // The password of the existing document in the form that it takes: UTF-8 for the revisions of 256-bit keys, one
+  // byte a letter for the older ones. A password given in 8 bits is that form already.
+  ProtectedText GetAppendPassword(bool unicode) const;
   // A password that could not be converted: the document must not be written.
   bool PasswordRefused() const {
     return append_refused_ || (IsEncrypted() && (user_password_.refused || owner_password_.refused));
@@ -320,7 +327,7 @@ class CProperties : public virtual AProperties {
       from_wide = refused = false;
     }
   };
-  bool SetPasswordFromWide(const std::u16string& text, DocumentPassword& target);
+  bool SetPasswordFromWide(const std::u16string& text, DocumentPassword& target, bool unicode);
   // The form of a password given as wide text for the encryption chosen now; the result of the conversion.
   static RECERR FormPassword(DocumentPassword& password, bool unicode);
   void ReformPasswords();
@@ -335,7 +342,7 @@ class CProperties : public virtual AProperties {
   int method_ = kNoEncryption;
   int revision_ = 0;
   DocumentPassword user_password_, owner_password_;
-  ProtectedText append_password_;
+  DocumentPassword append_password_;
   bool append_refused_ = false;
   uint16_t permissions_ = 0x1FF;
   uint8_t image_flags_ = 0;
