@@ -436,6 +436,8 @@ class Document final : public Karvo::APDFDocument {
  private:
   void FinishPage();
   RECERR CheckPagesKept(const std::string& existing, const char* password);
+  // The password of the existing document in the form that the document takes.
+  ProtectedText AppendPasswordFor(const std::string& existing) const;
   RECERR WriteFile();
   // With split limits the pages go to the files of the split, whose numbers start at first_part_.
   bool Splits() const { return Limits().Any(); }
@@ -486,7 +488,7 @@ RECERR Document::Open() {
   const std::string existing =
       Splits() ? FileToContinue(properties_.GetAppendFromFile()) : properties_.GetAppendFromFile();
   if (!existing.empty() && HoldsBytes(existing)) {
-    const ProtectedText::Open password(properties_.GetAppendPassword());
+    const ProtectedText::Open password(AppendPasswordFor(existing));
     const char* given = password.view().empty() ? nullptr : password.c_str();
     existing_ = std::make_unique<MappedFile>(existing);
     if (existing_->Source()) {
@@ -525,6 +527,12 @@ std::string Document::FileToContinue(const std::string& existing) {
 
 // A repair of a damaged file may give a catalog whose page tree lost pages that the reader still finds, by walking the
 // objects of the file: pages written into that tree would replace the file's own. Such a file is refused.
+ProtectedText Document::AppendPasswordFor(const std::string& existing) const {
+  if (properties_.GetAppendPassword().Empty()) return {};
+  // A password given as wide text takes the form of the document's revision, which its dictionary tells unlocked.
+  return properties_.GetAppendPassword(pdfread::Document::Open(existing, nullptr)->HasUnicodePasswords());
+}
+
 RECERR Document::CheckPagesKept(const std::string& existing, const char* password) {
   size_t kept = 0;
   try {
@@ -695,7 +703,7 @@ int Document::MergeTextToPage(HPAGE* pages, IMAGEINDEX ii, const Karvo::APageOrd
   const SIZE resolution = {*across, *down};
   // A page that carries invisible text already, such as the text layer of an earlier reading, keeps it, and gets
   // only the words that it lacks: a second layer of the same words would make every reader find them twice.
-  const ProtectedText::Open password(properties_.GetAppendPassword());
+  const ProtectedText::Open password(AppendPasswordFor(properties_.GetAppendFromFile()));
   const CLetterCont invisible = InvisibleLettersOf(
       properties_.GetAppendFromFile(), password.view().empty() ? nullptr : password.c_str(), number - 1, resolution);
   WordCounts held = WordsOf(invisible.Letters());

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "imagefile/pdf/protected_text.h"
 #include "support/critical_section.h"
 
 namespace velmora::pdfread {
@@ -39,6 +40,12 @@ bool StartsAsPdf(const std::string& path) {
   const size_t got = std::fread(head, 1, sizeof head, file);
   std::fclose(file);
   return std::string_view(head, got).find("%PDF-") != std::string_view::npos;
+}
+
+// Our copy of a password is overwritten once Poppler has taken its own.
+void ForgetPassword(std::optional<GooString>& password) {
+  if (password) WipeText(password->toNonConstStr());
+  password.reset();
 }
 
 bool OpensWithoutPassword(const std::string& path) { return PDFDoc(std::make_unique<GooString>(path)).isOk(); }
@@ -162,6 +169,7 @@ std::unique_ptr<Document> Document::Open(const std::string& path, const char* pa
   std::optional<GooString> given;
   if (password) given.emplace(password);
   document->doc_ = std::make_unique<PDFDoc>(std::make_unique<GooString>(path), given, given);
+  ForgetPassword(given);
   document->ReadEncryption();
   document->MendPageCount();
   return document;
@@ -172,6 +180,7 @@ bool Document::TryPassword(const char* password) {
   std::optional<GooString> given;
   if (password) given.emplace(password);
   auto doc = std::make_unique<PDFDoc>(std::make_unique<GooString>(path_), given, given);
+  ForgetPassword(given);
   if (!doc->isOk()) {
     if (!doc_ || !doc_->isOk()) doc_ = std::move(doc);
     return false;

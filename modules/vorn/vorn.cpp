@@ -30,11 +30,13 @@
 #include <vector>
 
 #include "core/settings/keys/image.h"
+#include "imagefile/pdf/protected_text.h"
 #include "pdfread/glyph_collector.h"
 #include "pdfread/jbig2_pictures.h"
 #include "pdfread/page_fonts.h"
 #include "pdfread/pattern_tiles.h"
 #include "pdfread/poppler_document.h"
+#include "support/scope_exit.h"
 #include "vorn/reduced_pictures.h"
 
 #define VORN_ENTRY extern "C" __attribute__((visibility("default")))
@@ -89,6 +91,17 @@ struct CopyState {
   std::vector<std::string> arguments;
   bool stopped = false;  // the library's idle query told the job to stop
 };
+
+// A job's arguments are more than any job hands: the list never moves, so no copy of the password is left behind in
+// memory given back.
+constexpr size_t kMostArguments = 64;
+
+// The arguments of a job, the password among them, are overwritten before they go.
+void ForgetArguments(std::vector<std::string>& arguments) {
+  for (std::string& argument : arguments) WipeText(argument);
+  arguments.clear();
+  arguments.reserve(kMostArguments);
+}
 
 CopyState& State() {
   static CopyState state;
@@ -1417,6 +1430,9 @@ VornError RenderPdf(const Options& options, TIFF_PROXY& sink) {
 
 VornError RunJob() {
   Options options;
+  const ScopeExit forget_password([&] {
+    if (options.password) WipeText(*options.password);
+  });
   if (!ParseArguments(State().arguments, &options)) return VornError::kArguments;
   if (options.page_count) return CountPages(options);
   TIFF_PROXY* sink = State().callbacks.sink;
@@ -1434,7 +1450,7 @@ VORN_ENTRY int Vorn_DLL_Init(const VORN_CALLBACKS* callbacks) {
   if (!callbacks || callbacks->tag != kVornInterfaceTag) return static_cast<int>(VornError::kArguments);
   pdfread::StartPoppler();
   State().callbacks = *callbacks;
-  State().arguments.clear();
+  ForgetArguments(State().arguments);
   State().stopped = false;
   return kSucceeded;
 }
@@ -1450,7 +1466,7 @@ VORN_ENTRY int Vorn_DLL_Do() {
   } catch (...) {
     Message("exception while rendering");
   }
-  State().arguments.clear();
+  ForgetArguments(State().arguments);
   return result;
 }
 
@@ -1462,4 +1478,7 @@ VORN_ENTRY void Vorn_DLL_Free() {
   callbacks.setXref(nullptr);
 }
 
-VORN_ENTRY void Vorn_DLL_Quit() { State() = CopyState(); }
+VORN_ENTRY void Vorn_DLL_Quit() {
+  ForgetArguments(State().arguments);
+  State() = CopyState();
+}

@@ -657,6 +657,60 @@ TEST_F(PdfFiles, BuildsThePageInformationOfACopyProtectedPage) {
   kRecCloseImgFile(file);
 }
 
+// The boxes and the turn of each page are those that pdfinfo reads; the map drawn beside a page goes to the first
+// caller that asks for it.
+TEST_F(PdfFiles, GivesThePageBoxesAndTurnThatPdfinfoReads) {
+  folder_.Write("boxes.ps",
+                "%!PS\n<< /PageSize [298 420] >> setpagedevice 20 300 100 40 rectfill showpage\n"
+                "[ /CropBox [12.5 20 250 400.25] /PAGE pdfmark\n"
+                "<< /PageSize [298 420] >> setpagedevice 50 50 50 50 rectfill showpage\n");
+  Shell(
+      "gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=boxes.pdf boxes.ps && "
+      "qpdf --rotate=+90:1 boxes.pdf turned.pdf");
+  HIMGFILE file = nullptr;
+  ASSERT_EQ(kRecOpenImgFileU8(Path("turned.pdf").c_str(), &file, IMGF_READ, FF_ASFILE), REC_OK);
+  CIMF& handle = *static_cast<CIMF*>(file);
+  for (int page = 0; page < 2; ++page) {
+    PdfPageBox media{}, crop{};
+    int rotation = -1;
+    ASSERT_EQ(GetPdfPageAttribs(handle, page, &media, &crop, &rotation), REC_OK);
+    const std::string judged = Shell("pdfinfo -box -f " + std::to_string(page + 1) + " -l " + std::to_string(page + 1) +
+                                     " turned.pdf | grep -i 'rot:\\|MediaBox:\\|CropBox:'");
+    const auto line = [](std::string_view name, const PdfPageBox& box) {
+      return Format("%s %.2f %.2f %.2f %.2f", std::string(name), box[0], box[1], box[2], box[3]);
+    };
+    const std::string ours = Format("rot: %d\n", rotation) + line("MediaBox:", media) + "\n" + line("CropBox:", crop);
+    std::string theirs;
+    std::istringstream lines(judged);
+    for (std::string word, text; lines >> word >> word >> word;) {
+      std::getline(lines, text);
+      std::istringstream values(text);
+      if (word == "rot:") {
+        int degrees = 0;
+        values >> degrees;
+        theirs += Format("rot: %d\n", degrees);
+      } else {
+        double l = 0, b = 0, r = 0, t = 0;
+        values >> l >> b >> r >> t;
+        theirs += Format("%s %.2f %.2f %.2f %.2f", word, l, b, r, t) + (word == "MediaBox:" ? "\n" : "");
+      }
+    }
+    EXPECT_EQ(ours, theirs) << judged;
+  }
+  EXPECT_EQ(GetPdfPageAttribs(handle, 2, nullptr, nullptr, nullptr), IMF_PAGENUMBER_ERR);
+
+  HPAGE page = nullptr;
+  ASSERT_EQ(kRecLoadImg(0, file, &page, 0), REC_OK);
+  kRecFreeImg(page);
+  ImagePtr map;
+  EXPECT_EQ(GetPDFBGMap(handle, &map), REC_OK);
+  ImagePtr again = RandomImage({3, 3}, 1);
+  EXPECT_EQ(GetPDFBGMap(handle, &again), REC_OK);
+  EXPECT_EQ(again, nullptr);
+  EXPECT_EQ(PdfSemiFree(handle, 0), REC_OK);
+  kRecCloseImgFile(file);
+}
+
 TEST_F(PdfFiles, TellsPagesOfPixelsFromPagesWithText) {
   folder_.Write("text.ps", "%!PS\n/Helvetica findfont 20 scalefont setfont 72 700 moveto (Some text) show showpage\n");
   Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=text.pdf text.ps");
@@ -965,6 +1019,28 @@ TEST_F(PdfFiles, AnMrcPageShowsAMaskOverItsBackground) {
     RecordProperty("bytes_whole_" + std::to_string(whole), std::to_string(file_size("whole.pdf")));
   }
   RecordProperty("bytes_subsampled", std::to_string(subsampled));
+}
+
+// A document that forbids printing, changing or copying keeps its page streams: the picture is not handed out as
+// it is stored, while forbidding only notes leaves it free. qpdf's own reading of the permissions is the judge.
+TEST_F(PdfFiles, KeepsThePageStreamOfADocumentThatForbidsTakingIt) {
+  Shell("pgmramp -lr 64 40 > ramp.pgm && pnmtotiff ramp.pgm > ramp.tif && tiff2pdf -j -o jpeg.pdf ramp.tif");
+  const std::pair<const char*, const char*> kRestrictions[] = {{"--print=none", "print low resolution: not allowed"},
+                                                               {"--modify=none", "modify other: not allowed"},
+                                                               {"--extract=n", "extract for any purpose: not allowed"},
+                                                               {"--annotate=n", nullptr}};
+  for (const auto& [option, judged] : kRestrictions) {
+    Shell(std::string("qpdf --encrypt '' owner 256 ") + option + " -- jpeg.pdf locked.pdf");
+    const std::string shown = Shell("qpdf --show-encryption locked.pdf");
+    if (judged) {
+      EXPECT_NE(shown.find(judged), std::string::npos) << option << "\n" << shown;
+    }
+    HPAGE streamed = nullptr;
+    EXPECT_EQ(kRecLoadImgDataStreamFU8(0, Path("locked.pdf").c_str(), &streamed, 0),
+              judged ? IMF_PROTECTED_ERR : REC_OK)
+        << option;
+    kRecFreeImg(streamed);
+  }
 }
 
 // A page that is one JPEG image, as tiff2pdf writes it, comes as that stream without being rendered: written out
@@ -1571,6 +1647,54 @@ TEST_F(PdfFiles, EncryptsWhatItWrites) {
     } else {
       EXPECT_EQ(shown.find("AES"), std::string::npos) << shown;
     }
+  }
+}
+
+// A password of letters beyond ASCII locks each encryption in the form that its readers type it in: UTF-8 for
+// 256-bit keys, one byte a letter for the older ones, also when the version shortens a 256-bit key. MuPDF, which
+// turns a typed password into that form itself, opens the file with it, and so does the library.
+TEST_F(PdfFiles, LocksWithAPasswordInTheFormThatItsReadersType) {
+  const std::unique_ptr<CPage> page = Load("bw");
+  ASSERT_TRUE(page);
+  constexpr int kPdf16 = 9, kPdf17 = 10;  // Kernel.Imf.PDF.Compatibility
+  const std::pair<int, int> kKinds[] = {{2, kPdf16}, {3, kPdf16}, {4, kPdf16}, {4, kPdf17}, {5, kPdf17}};
+  for (const auto& [type, compatibility] : kKinds) {
+    SCOPED_TRACE(testing::Message() << "type " << type << ", compatibility " << compatibility);
+    const ScopedSetting version(sts_pdfCompatibility, compatibility);
+    sts_ImfPDFSecurityType = type;
+    sts_ImfPDFSecurityUserPassword = u"p\u00E4ssw\u00F6rd";
+    sts_ImfPDFSecurityOwnerPassword = u"\u00F6wner";
+    std::filesystem::remove(Path("safe.pdf"));
+    ASSERT_FALSE(REC_FAILED(kRecSaveImgFU8(0, Path("safe.pdf").c_str(), FF_PDF, page.get(), II_CURRENT, false)));
+    for (const char* password : {"p\u00E4ssw\u00F6rd", "\u00F6wner"}) {
+      EXPECT_TRUE(RunProgram(std::string("mutool info -p '") + password + "' safe.pdf", folder_.Path()).Succeeded())
+          << password;
+      HIMGFILE file = nullptr;
+      kRecOpenImgFileU8(Path("safe.pdf").c_str(), &file, IMGF_READ, FF_ASFILE);
+      ASSERT_TRUE(file);
+      EXPECT_FALSE(REC_FAILED(kRecSetPdfPasswordU8(file, password))) << password;
+      HPAGE loaded = nullptr;
+      EXPECT_EQ(kRecLoadImg(0, file, &loaded, 0), REC_OK) << password;
+      kRecFreeImg(loaded);
+      kRecCloseImgFile(file);
+    }
+    // The same password given as wide text opens the file to add a page to it.
+    sts_ImfPDFSecurityAppendFromPassword = u"p\u00E4ssw\u00F6rd";
+    EXPECT_FALSE(REC_FAILED(kRecSaveImgFU8(0, Path("safe.pdf").c_str(), FF_PDF, page.get(), II_CURRENT, true)));
+    sts_ImfPDFSecurityAppendFromPassword = u"";
+    EXPECT_NE(Shell("mutool info -p 'p\u00E4ssw\u00F6rd' safe.pdf").find("Pages: 2"), std::string::npos);
+  }
+  // Letters that no code page holds together lock only a 256-bit key; a version that shortens the key refuses them.
+  sts_ImfPDFSecurityType = 4;
+  sts_ImfPDFSecurityUserPassword = u"\u4E2D\u6587";
+  sts_ImfPDFSecurityOwnerPassword = u"";
+  for (const int compatibility : {kPdf17, kPdf16}) {
+    const ScopedSetting version(sts_pdfCompatibility, compatibility);
+    std::filesystem::remove(Path("safe.pdf"));
+    const RECERR saved = kRecSaveImgFU8(0, Path("safe.pdf").c_str(), FF_PDF, page.get(), II_CURRENT, false);
+    EXPECT_EQ(REC_FAILED(saved), compatibility == kPdf16) << compatibility;
+    EXPECT_EQ(RunProgram("mutool info -p '\u4E2D\u6587' safe.pdf", folder_.Path()).Succeeded(),
+              compatibility == kPdf17);
   }
 }
 

@@ -101,8 +101,10 @@ RECERR SetPasswordWide(HIMGFILE handle, const WCHAR* password, int mode) {
 
 // Each bit of a 16-bit unit's low byte, in order, and a zero.
 std::string Narrowed(const WCHAR* password) {
+  const std::u16string_view wide = WideView(password);
   std::string narrow;
-  for (const char16_t unit : WideView(password)) narrow.push_back(static_cast<char>(unit & 0xFF));
+  narrow.reserve(wide.size());  // grown, it would give back a buffer with a piece of the password
+  for (const char16_t unit : wide) narrow.push_back(static_cast<char>(unit & 0xFF));
   return narrow;
 }
 

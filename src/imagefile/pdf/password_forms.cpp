@@ -10,6 +10,9 @@
 namespace velmora {
 namespace {
 
+// A UTF-16 unit takes at most three bytes in UTF-8; a pair of surrogates takes four.
+constexpr size_t kMostUtf8BytesPerUnit = 3;
+
 bool IsOtherSpace(char16_t unit) {
   return unit == u'\u00A0' || unit == u'\u1680' || (unit >= u'\u2000' && unit <= u'\u200B') || unit == u'\u202F' ||
          unit == u'\u205F' || unit == u'\u3000';
@@ -39,8 +42,13 @@ RECERR ConvertPdfPasswordWTo8BitP(bool unicode, std::u16string_view password, st
     std::u16string copy(password);
     std::replace_if(copy.begin(), copy.end(), IsOtherSpace, u' ');
     if (!check_only) {
-      *out = ToUtf8(copy);
-      if (out->size() > kMaxUnicodePasswordBytes) out->resize(kMaxUnicodePasswordBytes);
+      // Room for the longest form at once: a buffer outgrown would go back with a piece of the password in it.
+      out->reserve(kMostUtf8BytesPerUnit * copy.size());
+      for (std::u16string_view rest = copy; !rest.empty();) AppendUtf8(*out, TakeCharacter(rest));
+      if (out->size() > kMaxUnicodePasswordBytes) {
+        FillRandomBytes(out->data() + kMaxUnicodePasswordBytes, out->size() - kMaxUnicodePasswordBytes);
+        out->resize(kMaxUnicodePasswordBytes);
+      }
     }
     WipeText(copy);
     return REC_OK;
@@ -48,10 +56,14 @@ RECERR ConvertPdfPasswordWTo8BitP(bool unicode, std::u16string_view password, st
   const CHR_CP_MAP* page = WindowsPageHolding(password);
   if (!page) return IMF_PASSWORD_WARN;
   std::string narrow;
+  narrow.reserve(password.size());
   for (const char16_t unit : password) {
     narrow.push_back(static_cast<char>(unit < 0x80 ? unit : page->value[ChrUnicodeToIndex(unit)]));
   }
-  if (!check_only) *out = narrow;
+  if (!check_only) {
+    out->reserve(narrow.size());
+    out->append(narrow);
+  }
   WipeText(narrow);
   return REC_OK;
 }

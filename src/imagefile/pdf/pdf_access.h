@@ -2,6 +2,7 @@
 // the restrictions.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string_view>
 
@@ -18,6 +19,19 @@ RECERR GetPdfInfo(CPDF& file, int page, std::shared_ptr<PDFINFO>* info);
 RECERR GetVornLetters(CPDF& file, PDFINFO& info);
 // A deep copy; MEM_NOMEMORY_ERR, with no copy, when memory runs out.
 RECERR CopyPdfInfo(const PDFINFO& source, std::shared_ptr<PDFINFO>* copy);
+
+// ---- Pages and renderings of an open document
+
+// A box of a page in points: the left, lower, right and upper edges as the document gives them.
+using PdfPageBox = std::array<double, 4>;
+
+// The media box, the crop box and the turn in degrees of a page (zero-based), as the document states them.
+RECERR GetPdfPageAttribs(CIMF& file, int page, PdfPageBox* media, PdfPageBox* crop, int* rotation);
+// Hands the map drawn beside the last page to the caller, who owns it; the handle keeps none, so a second call gives
+// none.
+RECERR GetPDFBGMap(CIMF& file, ImagePtr* map);
+// Lets the library free what it keeps of the page it read last.
+RECERR PdfSemiFree(CIMF& file, int mode);
 
 // ---- Passwords and restrictions
 

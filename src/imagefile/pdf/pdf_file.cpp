@@ -1,5 +1,6 @@
 #include "imagefile/pdf/pdf_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -260,6 +261,32 @@ void CPDF::reset_vornimgs() {
   reader_.reset();
   page_image.reset();
   map_image.reset();
+}
+
+RECERR GetPdfPageAttribs(CIMF& file, int page, PdfPageBox* media, PdfPageBox* crop, int* rotation) {
+  RETURN_IF_FAILED(PDFLibInit());
+  CPDF* pdf = AsPdf(&file);
+  if (!KarvoModule().PdGetPageAttr) return API_MODULELOAD_ERR;
+  if (!pdf || !pdf->karvo_document) return IMF_CODEC_ERR;
+  KarvoPageAttributes attributes{};
+  RETURN_IF_FAILED(KarvoModule().PdGetPageAttr(&attributes, pdf->karvo_document, page, pdf->GetUseDPI()));
+  if (media) std::copy(std::begin(attributes.media), std::end(attributes.media), media->begin());
+  if (crop) std::copy(std::begin(attributes.crop), std::end(attributes.crop), crop->begin());
+  if (rotation) *rotation = attributes.rotation;
+  return REC_OK;
+}
+
+RECERR GetPDFBGMap(CIMF& file, ImagePtr* map) {
+  CPDF* pdf = AsPdf(&file);
+  *map = pdf ? std::move(pdf->map_image) : nullptr;
+  return REC_OK;
+}
+
+RECERR PdfSemiFree(CIMF& file, int mode) {
+  RETURN_IF_FAILED(PDFLibInit());
+  CPDF* pdf = AsPdf(&file);
+  if (!pdf || !pdf->karvo_document || !KarvoModule().PdSemiFree) return REC_OK;
+  return KarvoModule().PdSemiFree(pdf->karvo_document, mode);
 }
 
 CPDF* AsPdf(CIMF* file) {

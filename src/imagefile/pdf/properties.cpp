@@ -2,6 +2,7 @@
 
 #include "imagefile/pdf/password_forms.h"
 #include "support/error.h"
+#include "support/text.h"
 
 namespace velmora::Karvo {
 namespace {
@@ -54,22 +55,56 @@ void CProperties::SetKeyLength(int bytes) {
     key_length_ = kKey40;
     SetPermission(kStrongKey, false);
   }
+  ReformPasswords();
 }
 
-bool CProperties::SetPasswordFromWide(const std::u16string& text, ProtectedText& target) {
-  target.Clear();
-  const bool unicode = method_ >= kAes || key_length_ >= kKey256;
+bool CProperties::UnicodePasswords() const { return key_length_ >= kKey256; }
+
+RECERR CProperties::FormPassword(DocumentPassword& password, bool unicode) {
+  if (!password.from_wide) return REC_OK;
+  password.form.Clear();
+  const ProtectedText::Open utf8(password.wide_utf8);
+  std::u16string wide;
+  wide.reserve(utf8.view().size());  // grown, it would give back a buffer with a piece of the password
+  for (std::string_view rest = utf8.view(); !rest.empty();) AppendUtf16(wide, TakeCharacter(rest));
   std::string converted;
-  const RECERR result = ConvertPdfPasswordWTo8BitP(unicode, text, &converted);
-  SetError(result);
+  const RECERR result = ConvertPdfPasswordWTo8BitP(unicode, wide, &converted);
+  WipeText(wide);
   // A password that cannot be converted is never stored: a document locked with it could not be opened.
-  if (result != REC_OK) {
-    password_refused_ = true;
-    return false;
-  }
-  target.Set(converted);
+  password.refused = result != REC_OK;
+  if (!password.refused) password.form.Set(converted);
   WipeText(converted);
-  return true;
+  return result;
+}
+
+void CProperties::ReformPasswords() {
+  FormPassword(user_password_, UnicodePasswords());
+  FormPassword(owner_password_, UnicodePasswords());
+}
+
+bool CProperties::SetPasswordFromWide(const std::u16string& text, DocumentPassword& target, bool unicode) {
+  target.from_wide = true;
+  std::string utf8;
+  utf8.reserve(3 * text.size());
+  for (std::u16string_view rest = text; !rest.empty();) AppendUtf8(utf8, TakeCharacter(rest));
+  target.wide_utf8.Set(utf8);
+  WipeText(utf8);
+  const RECERR result = FormPassword(target, unicode);
+  SetError(result);
+  return result == REC_OK;
+}
+
+bool CProperties::SetPasswordW(const std::u16string& text) {
+  const bool accepted = SetPasswordFromWide(text, append_password_, method_ >= kAes || key_length_ >= kKey256);
+  append_refused_ = !accepted;
+  return accepted;
+}
+
+ProtectedText CProperties::GetAppendPassword(bool unicode) const {
+  if (!append_password_.from_wide) return append_password_.form;
+  DocumentPassword formed = append_password_;
+  FormPassword(formed, unicode);
+  return formed.form;
 }
 
 void CProperties::DeriveExtendedPermissions() {

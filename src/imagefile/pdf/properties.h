@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "imagefile/pdf/protected_text.h"
+#include "support/error.h"
 
 namespace velmora::Karvo {
 
@@ -164,6 +165,7 @@ class CProperties : public virtual AProperties {
   void SetEncryptMethod(int method) {
     method_ = method;
     revision_ = 0;
+    ReformPasswords();
   }
   int GetEncryptMethod() const { return method_; }
   void SetRevision(int revision) { revision_ = revision; }
@@ -178,18 +180,30 @@ class CProperties : public virtual AProperties {
   void SetSecurityNone() { SetKeyLength(0), SetEncryptMethod(kNoEncryption); }
   bool IsEncrypted() const { return method_ != kNoEncryption && key_length_ != 0; }
 
-  // False, with the password left unset, when the text cannot take the form that the encryption needs.
-  bool SetUserPasswordW(const std::u16string& text) { return SetPasswordFromWide(text, user_password_); }
-  bool SetOwnerPasswordW(const std::u16string& text) { return SetPasswordFromWide(text, owner_password_); }
-  bool SetPasswordW(const std::u16string& text) { return SetPasswordFromWide(text, append_password_); }
-  void SetUserPassword8Bit(std::string_view text) { user_password_.Set(text); }
-  void SetOwnerPassword8Bit(std::string_view text) { owner_password_.Set(text); }
-  void SetPasswordA(std::string_view text) { append_password_.Set(text); }
-  const ProtectedText& GetUserPassword() const { return user_password_; }
-  const ProtectedText& GetOwnerPassword() const { return owner_password_; }
-  const ProtectedText& GetAppendPassword() const { return append_password_; }
+  // False, with the password left unset, when the text cannot take the form that the encryption needs. A password
+  // given as wide text takes the form of the encryption that the document is written with at last: the Unicode form
+  // only for 32-byte keys, whose revisions take passwords in UTF-8, and the 8-bit form for the older ones, whose
+  // readers turn a typed password into single bytes.
+  bool SetUserPasswordW(const std::u16string& text) {
+    return SetPasswordFromWide(text, user_password_, UnicodePasswords());
+  }
+  bool SetOwnerPasswordW(const std::u16string& text) {
+    return SetPasswordFromWide(text, owner_password_, UnicodePasswords());
+  }
+  bool SetPasswordW(const std::u16string& text);
+  void SetUserPassword8Bit(std::string_view text) { user_password_.SetNarrow(text); }
+  void SetOwnerPassword8Bit(std::string_view text) { owner_password_.SetNarrow(text); }
+  void SetPasswordA(std::string_view text) { append_password_.SetNarrow(text); }
+  const ProtectedText& GetUserPassword() const { return user_password_.form; }
+  const ProtectedText& GetOwnerPassword() const { return owner_password_.form; }
+  const ProtectedText& GetAppendPassword() const { return append_password_.form; }
+  // The password of the existing document in the form that it takes: UTF-8 for the revisions of 256-bit keys, one
+  // byte a letter for the older ones. A password given in 8 bits is that form already.
+  ProtectedText GetAppendPassword(bool unicode) const;
   // A password that could not be converted: the document must not be written.
-  bool PasswordRefused() const { return password_refused_; }
+  bool PasswordRefused() const {
+    return append_refused_ || (IsEncrypted() && (user_password_.refused || owner_password_.refused));
+  }
 
   void SetPermission(Permission bit, bool on) {
     permissions_ = static_cast<uint16_t>(on ? permissions_ | 1u << bit : permissions_ & ~(1u << bit));
@@ -301,7 +315,23 @@ class CProperties : public virtual AProperties {
     byte = static_cast<uint8_t>(on ? byte | 1u << bit : byte & ~(1u << bit));
   }
   static bool Bit(uint8_t byte, int bit) { return (byte >> bit) & 1u; }
-  bool SetPasswordFromWide(const std::u16string& text, ProtectedText& target);
+  // A password of the document, and the wide text that it was formed from, when it was given so.
+  struct DocumentPassword {
+    ProtectedText form;
+    ProtectedText wide_utf8;  // the wide text in UTF-8
+    bool from_wide = false;
+    bool refused = false;
+    void SetNarrow(std::string_view text) {
+      form.Set(text);
+      wide_utf8.Clear();
+      from_wide = refused = false;
+    }
+  };
+  bool SetPasswordFromWide(const std::u16string& text, DocumentPassword& target, bool unicode);
+  // The form of a password given as wide text for the encryption chosen now; the result of the conversion.
+  static RECERR FormPassword(DocumentPassword& password, bool unicode);
+  void ReformPasswords();
+  bool UnicodePasswords() const;
   void RemoveEncryption() { SetSecurityNone(); }
   void Warn(const char* text) const;
 
@@ -311,8 +341,9 @@ class CProperties : public virtual AProperties {
   int key_length_ = 0;
   int method_ = kNoEncryption;
   int revision_ = 0;
-  ProtectedText user_password_, owner_password_, append_password_;
-  bool password_refused_ = false;
+  DocumentPassword user_password_, owner_password_;
+  DocumentPassword append_password_;
+  bool append_refused_ = false;
   uint16_t permissions_ = 0x1FF;
   uint8_t image_flags_ = 0;
   int objects_per_stream_ = 200;

@@ -28,14 +28,15 @@ void FillRandomBytes(void* buffer, size_t size) {
   for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(device());
 }
 
+// The whole buffer is overwritten, not only the text: a text cut short keeps what stood behind its end.
 void WipeText(std::string& text) {
-  if (text.capacity() > 0) FillRandomBytes(text.data(), text.size() + 1);
+  FillRandomBytes(text.data(), text.capacity() + 1);
   text.clear();
   text.shrink_to_fit();
 }
 
 void WipeText(std::u16string& text) {
-  if (text.capacity() > 0) FillRandomBytes(text.data(), (text.size() + 1) * sizeof(char16_t));
+  FillRandomBytes(text.data(), (text.capacity() + 1) * sizeof(char16_t));
   text.clear();
   text.shrink_to_fit();
 }

@@ -695,7 +695,10 @@ RECERR VornRenderPage(CPDF& document, int page) {
   }
   if (!document.password.Empty()) {
     const ProtectedText::Open clear(document.password);
-    std::string argument = "/pass=" + std::string(clear.view());
+    constexpr std::string_view kPasswordOption = "/pass=";
+    std::string argument;
+    argument.reserve(kPasswordOption.size() + clear.view().size());
+    argument.append(kPasswordOption).append(clear.view());
     manager.DllPassarg(lease.Copy(), argument.c_str());
     WipeText(argument);
   }
