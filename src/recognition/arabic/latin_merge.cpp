@@ -208,8 +208,12 @@ bool IsLatinWordReadAsDigits(const CLetterCont& arabic, const std::vector<int>& 
 // the well-read letters of a Latin word pull down. The two readings are weighed by the page's dictionaries: the Latin
 // reading is a word that they know, none of the Arabic words that the module made of the ink is one, and the module
 // was in doubt over some of its letters. What the Latin engine reads from Arabic ink fails one of these: its few
-// known words ("ale", "call") stand over known Arabic words, or over letters of which the module was sure.
+// known words ("ale", "call") stand over known Arabic words, or over letters of which the module was sure. Over the
+// faces of some Arabic pages the Latin engine doubts the names of the page more ("Linux" at 44 to 72, "Berlin" at 62);
+// the known words that it reads there from Arabic ink at such grades are written in small letters ("poll", "pale"),
+// while those that it begins with a capital it doubts more still ("Whey" at 76, "Joan" at 100).
 constexpr double kMostDoubtOfAKnownLatinWord = 25;
+constexpr double kMostDoubtOfAKnownName = 65;
 constexpr int kLeastDoubtOfTheArabicReading = 5;
 
 bool IsKnownLatinWordReadAsArabic(const ArabicLexicon& lexicon, const CLetterCont& arabic,
@@ -218,19 +222,18 @@ bool IsKnownLatinWordReadAsArabic(const ArabicLexicon& lexicon, const CLetterCon
   if (under.empty()) return false;
   std::u16string written;
   int letters = 0;
+  bool capital = false;
   for (const int i : word_letters) {
     const char16_t code = latin[i].code;
     if (isdigit_uni(code)) return false;
     if (isalpha_uni(code)) {
       if (bidiclass_uni(code) != BidiClass::kLeftToRight) return false;
-      ++letters;
+      if (letters++ == 0) capital = isupper_uni(code);
     }
     written += code;
   }
-  if (letters < kLeastLettersOfAWordReadAsDigits ||
-      MeanUncertainty(latin, word_letters) > kMostDoubtOfAKnownLatinWord) {
-    return false;
-  }
+  const double most_doubt = capital ? kMostDoubtOfAKnownName : kMostDoubtOfAKnownLatinWord;
+  if (letters < kLeastLettersOfAWordReadAsDigits || MeanUncertainty(latin, word_letters) > most_doubt) return false;
   const auto doubted = [&](int i) { return Uncertainty(arabic[i]) >= kLeastDoubtOfTheArabicReading; };
   if (std::ranges::none_of(under, doubted) || lexicon.KnowsWritten(written) != true) return false;
   // The Arabic words under the Latin one, cut at the spaces between them.
