@@ -701,7 +701,31 @@ class BlockReading {
     if (!vertical_ && !reads_lines_) return ReadRightToLeft(bilevel, image, sharper);
     const int first = letters_.Count();
     if (!ReadBlock(image, sharper) && ReadsLineWithColumn()) return ReadAlone(lines_, lines_scale_);
-    if (reads_lines_) ReadEachLineWhereCutIntoRows(first);
+    if (!reads_lines_) return;
+    ReadEachLineWhereCutIntoRows(first);
+    if (asian_) ReadLinesPassedOver(first);
+  }
+
+  // The recogniser's block layout may pass over a line of Chinese or Japanese altogether, such as a short item of a
+  // numbered list between others; each line of the zone on which the block reading left no letter is read alone, and
+  // the lines go in their order down the zone.
+  void ReadLinesPassedOver(int first) {
+    if (lines_.empty() || LinesReadSince(first) == 0) return;
+    const double block_scale = scale_;
+    scale_ = lines_scale_;
+    std::vector<const TextLine*> passed_over;
+    for (const TextLine& line : lines_) {
+      if (!HasLettersOn(line, first)) passed_over.push_back(&line);
+    }
+    bool added = false;
+    for (const TextLine* line : passed_over) {
+      const std::vector<Symbol> symbols = ReadLineInItsLanguages(*line);
+      if (symbols.empty()) continue;
+      AddLine(*line, symbols);
+      added = true;
+    }
+    if (added) SortLinesFrom(first);
+    scale_ = block_scale;
   }
 
   // A zone of one line in a column of other zones, such as a heading over its paragraphs, is read with the column,
