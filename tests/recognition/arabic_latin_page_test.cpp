@@ -4,6 +4,7 @@
 #include <velmora/velmora.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
@@ -134,7 +135,27 @@ std::u32string Characters(std::string_view text) {
   return characters;
 }
 
-class ArabicLatinPage : public ::testing::Test {
+// The words of the small dictionaries that a test may give the speller, as the files of its folder.
+constexpr std::pair<const char*, const char*> kSmallDictionaries[] = {
+    {"ar.dic",
+     "يكتب\nالمبرمج\nأدوات\nالشبكة\nبلغة\nعلى\nنظام\nفي\nبيته\nنزل\nالضيوف\nفندق\nصغير\nقرب\nمحطة\n"
+     "المركزية\nوصلت\nالرسالة\nمن\nشركة\nبعد\nأسبوع\nالانتظار\n"},
+    {"en_US.dic", "Python\nLinux\nBerlin\nOracle\n"},
+};
+
+bool WriteSmallDictionaries(const TempFolder& folder) {
+  for (const auto& [file, words] : kSmallDictionaries) {
+    const std::string name(file);
+    folder.Write(name.substr(0, name.size() - 4) + ".aff", "SET UTF-8\n");
+    folder.Write(name,
+                 Format("%zu\n%s", static_cast<size_t>(std::ranges::count(std::string_view(words), '\n')), words));
+  }
+  return true;
+}
+
+// With `kSpelled` the speller has the small dictionaries; without it none, as their loading would only slow the test.
+template <bool kSpelled>
+class ArabicLatinPageOf : public ::testing::Test {
  protected:
   std::string Draw(const char* text = kText, const char* font = "Amiri") const {
     folder_.Write("truth.txt", text);
@@ -177,7 +198,9 @@ class ArabicLatinPage : public ::testing::Test {
     EXPECT_EQ(kRecSetLanguages(0, enabled), REC_OK);
     EXPECT_EQ(kRecPreprocessImg(0, page), REC_OK);
     EXPECT_EQ(kRecLocateZones(0, page), REC_OK);
+    // The text writer adds to a file that is there: each reading starts a new one.
     const std::string output = folder_.Path("page.txt");
+    std::remove(output.c_str());
     EXPECT_EQ(kRecRecognizeU8(0, page, output.c_str()), REC_OK);
     kRecFreeImg(page);
     return folder_.Read("page.txt");
@@ -210,12 +233,15 @@ class ArabicLatinPage : public ::testing::Test {
     return read;
   }
 
-  // The speller gets no dictionaries: their loading would only slow the test.
-  const TempFolder no_dictionaries_;
-  const EnvironmentScope dictionary_folders_{"DICPATH", no_dictionaries_.Path()};
+  const TempFolder dictionaries_;
+  const bool dictionaries_written_ = kSpelled && WriteSmallDictionaries(dictionaries_);
+  const EnvironmentScope dictionary_folders_{"DICPATH", dictionaries_.Path()};
   StartedLibrary library_;
   TempFolder folder_;
 };
+
+using ArabicLatinPage = ArabicLatinPageOf<false>;
+using SpelledArabicLatinPage = ArabicLatinPageOf<true>;
 
 TEST_F(ArabicLatinPage, ImprovementsMakeNoMoreErrorsThanTheArabicModuleAlone) {
   // The letters stay in reading order, as the text is written; display order would set the runs of a line that mixes
@@ -314,6 +340,26 @@ TEST_F(ArabicLatinPage, ALatinWordAndTheArabicLetterAfterItStayApart) {
   ASSERT_NE(latin, std::string::npos) << read;
   std::string_view after = std::string_view(read).substr(latin + 6);
   EXPECT_FALSE(IsArabicLetterCode(static_cast<char16_t>(TakeCharacter(after)))) << read;
+}
+
+// Latin names in faces in which the Arabic module reads a name as a word of Arabic letters, some of them in doubt
+// ("Python" as "موطالإاط"), and the Latin engine reads the name right but is not surer of it by a grade than the
+// module of its letters: the Arabic letters stayed, and "Oracle" came out as "واعه,0". The dictionaries know the names
+// and the Arabic words of the page.
+constexpr char kNames[] =
+    "يكتب المبرمج أدوات الشبكة بلغة Python على نظام Linux في بيته.\n"
+    "نزل الضيوف في فندق صغير قرب محطة Berlin المركزية.\n"
+    "وصلت الرسالة من شركة Oracle بعد أسبوع من الانتظار.\n";
+constexpr char kAlYarmook[] = "/usr/share/fonts/truetype/fonts-arabeyes/ae_AlYarmook.ttf";
+constexpr char kHani[] = "/usr/share/fonts/truetype/fonts-arabeyes/ae_Hani.ttf";
+
+TEST_F(SpelledArabicLatinPage, AKnownLatinNameTakesThePlaceOfArabicLettersThatMakeNoWord) {
+  for (const auto& [font, dpi] : {std::pair{kAlYarmook, 300}, std::pair{kHani, 200}}) {
+    SCOPED_TRACE(font);
+    const std::string read = ReadZoned(DrawRightAligned(kNames, font, dpi), {LANG_ARA, LANG_ENG});
+    EXPECT_THAT(LatinWords(read), ::testing::ElementsAre("Python", "Linux", "Berlin", "Oracle")) << read;
+    for (const char* word : {"على", "محطة", "الرسالة"}) EXPECT_THAT(read, HasSubstr(word)) << read;
+  }
 }
 
 // Whether the words stand in the text in the order given.
