@@ -1536,7 +1536,8 @@ TEST_F(ChineseAndJapaneseZones, KeepTheCommasAtTheStartOfTheirLines) {
 
 // A notice in Chinese, 12 points at 200 dpi in gray: a heading, a paragraph, a numbered list, a table of short cells
 // without rules and a closing line, each part a gap below the one before. Read with its column, the block layout
-// passed over the first item of the list, and the line was lost.
+// passed over the first item of the list, and the line was lost; it read the rows of the table as pieces of lines,
+// with the time of a row twice ("报刊室一 08:00 0800").
 constexpr char kLibraryNotice[] =
     "社区图书馆冬季服务公告\n\n"
     "本馆自12月1日起实行冬季服务时间，周一至周五上午8点开门，晚上7点关门，周末只在下\n"
@@ -1571,7 +1572,7 @@ for line in paragraph.splitlines() + [""] + items.splitlines() + [""] + rows.spl
 page.save("page.tif", dpi=(dpi, dpi), compression="tiff_lzw")
 )";
 
-TEST_F(ChineseAndJapaneseZones, KeepEachItemOfANumberedList) {
+TEST_F(ChineseAndJapaneseZones, KeepEachItemOfANumberedListAndEachRowOfATable) {
   const std::string font = RunProgram("fc-match -f '%{file}' 'AR PL UKai CN'").output;
   if (font.find("ukai") == std::string::npos) GTEST_SKIP() << "the AR PL UKai CN face is missing";
   folder_.Write("notice.txt", kLibraryNotice);
@@ -1584,6 +1585,9 @@ TEST_F(ChineseAndJapaneseZones, KeepEachItemOfANumberedList) {
     from = characters.find(Characters(item), from);
     ASSERT_NE(from, std::u32string::npos) << "no " << item << " after the items before it in " << read;
   }
+  for (const char* row : {"报刊室一楼08:00", "儿童室二楼09:00", "自习室三楼14:00"})
+    EXPECT_NE(characters.find(Characters(row)), std::u32string::npos) << row << " in " << read;
+  EXPECT_EQ(characters.find(U"0800"), std::u32string::npos) << read;
 }
 
 // Small Japanese print, blurred, at 200 dpi in gray. The black-and-white page is made at 300 dpi, and at that size the
