@@ -373,6 +373,47 @@ bool InReadingOrder(std::string_view text, std::initializer_list<std::string_vie
   return true;
 }
 
+// Two columns of a face of thick strokes, in black and white at 300 dpi, the right one and then the left one. Shown
+// the right column as a block, the recogniser framed two or three of its lines as one, and read them as rows of
+// fragments ("وي اها اد ف ا").
+constexpr char kKayrawan[] = "/usr/share/fonts/truetype/fonts-arabeyes/ae_Kayrawan.ttf";
+constexpr char kColumns[] =
+    "تقع المدينة على ضفة النهر وتحيط بها أسوار\nحجرية بناها الأجداد منذ قرون. اجتمع\n"
+    "الأصدقاء في بيت سعيد ليحتفلوا بنجاحه في\nالامتحان. قرر المجلس البلدي إصلاح\n"
+    "الطريق الذي يربط السوق القديم بالمحطة\nالجديدة.\n\n"
+    "مشى الرجل العجوز ببطء نحو المسجد وهو\nيحيي الجيران في الطريق. عاد الجنود\n"
+    "إلى بيوتهم بعد غياب طويل فاستقبلهم الأهل\nبالفرح. تنمو أشجار الزيتون في التلال\n"
+    "ويقطف الناس ثمارها في الخريف.\n";
+
+// Argv gives the text, its columns parted by a blank line, the face and the points.
+constexpr char kDrawColumns[] = R"(import sys
+from PIL import Image, ImageDraw, ImageFont
+dpi = 300
+size = int(int(sys.argv[3]) * dpi / 72)
+font = ImageFont.truetype(sys.argv[2], size, layout_engine=ImageFont.Layout.RAQM)
+width, margin, pitch = int(8.27 * dpi), int(dpi * 0.8), int(size * 1.7)
+column = (width - 2 * margin - int(dpi * 0.5)) // 2
+page = Image.new("L", (width, int(11 * dpi * 0.75)), 255)
+draw = ImageDraw.Draw(page)
+right, left = open(sys.argv[1], encoding="utf-8").read().split("\n\n")
+for x, lines in ((width - margin, right), (margin + column, left)):
+    for k, line in enumerate(lines.splitlines()):
+        draw.text((x, margin + pitch * k), line, font=font, fill=0, direction="rtl", anchor="ra")
+page = page.point(lambda v: 0 if v < 140 else 255).convert("1")
+page.save("columns.tif", dpi=(dpi, dpi), compression="group4")
+)";
+
+TEST_F(ArabicLatinPage, EachLineOfAColumnThatTheBlockLayoutFramesWithOthersIsReadAlone) {
+  folder_.Write("columns.txt", kColumns);
+  folder_.Write("columns.py", kDrawColumns);
+  ASSERT_TRUE(
+      RunProgram(Format("/usr/bin/python3 columns.py columns.txt '%s' 14", kKayrawan), folder_.Path()).Succeeded());
+  const std::string read = ReadZoned(folder_.Path("columns.tif"), {LANG_ARA, LANG_ENG});
+  EXPECT_EQ(std::ranges::count(read, '\n'), 11) << read;
+  EXPECT_TRUE(InReadingOrder(read, {"تقع", "حجرية", "الأصدقاء", "الطريق", "الجديدة", "العجوز", "المسجد", "الجنود"}))
+      << read;
+}
+
 // Read with the default settings, the parts of a line that holds numbers or a Latin word came out in the order in
 // which the line shows them from the left ("14 ولد الكاتب في" for "ولد الكاتب في 14"); the text keeps the order in
 // which the line reads, at both resolutions of the drawn page.

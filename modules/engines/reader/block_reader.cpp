@@ -898,7 +898,9 @@ class BlockReading {
     // The lines were found on the bilevel image, which the block may not have been read from.
     scale_ = 1.0 * image.Width() / bilevel.Width();
     const std::vector<TextLine> own = LinesOfLettersWithin(lines, zone);
-    if (LinesReadSince(first) > static_cast<int>(own.size()) && ReadEachLine(bilevel, image, zone_area, own, first))
+    const int read = LinesReadSince(first);
+    if (read > static_cast<int>(own.size()) && ReadEachLine(bilevel, image, zone_area, own, first)) return;
+    if (read < static_cast<int>(own.size()) && ReadEachLine(bilevel, image, zone_area, own, first, Keeping::kTheSurer))
       return;
     bool added = false;
     for (const TextLine& line : own) {
@@ -955,17 +957,23 @@ class BlockReading {
 
   // Shown some lines of joined letters with tall strokes, the recogniser cuts a line into rows of a few pieces each,
   // more rows than the zone has lines, and reads them out of order. Each line read alone takes the place of that
-  // reading when every line gave letters.
+  // reading when every line gave letters. In some faces it frames two or three lines of a column as one, and gives
+  // fewer lines than the zone has: the lines read alone then take its place where they are the surer reading, as the
+  // block reading, with more of the print in view, reads the letters of some other faces better.
+  enum class Keeping { kTheLinesReadAlone, kTheSurer };
   bool ReadEachLine(const CImage& bilevel, const CImage& image, const RECT& zone_area,
-                    const std::vector<TextLine>& lines, int first) {
+                    const std::vector<TextLine>& lines, int first, Keeping keeping = Keeping::kTheLinesReadAlone) {
     const int again = letters_.Count();
+    const auto drop_lines_read_alone = [&] {
+      letters_.DeleteLetters(again, letters_.Count() - again);
+      first_of_line_ = letters_.Count();
+      return false;
+    };
     for (const TextLine& line : lines) {
-      if (!ReadAsRawLine(bilevel, image, zone_area, line)) {
-        letters_.DeleteLetters(again, letters_.Count() - again);
-        first_of_line_ = letters_.Count();
-        return false;
-      }
+      if (!ReadAsRawLine(bilevel, image, zone_area, line)) return drop_lines_read_alone();
     }
+    if (keeping == Keeping::kTheSurer && MeanUncertainty(again, letters_.Count()) >= MeanUncertainty(first, again))
+      return drop_lines_read_alone();
     letters_.DeleteLetters(first, again - first);
     first_of_line_ = letters_.Count();
     return true;
