@@ -4,6 +4,7 @@
 #include <velmora/velmora.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
@@ -134,7 +135,27 @@ std::u32string Characters(std::string_view text) {
   return characters;
 }
 
-class ArabicLatinPage : public ::testing::Test {
+// The words of the small dictionaries that a test may give the speller, as the files of its folder.
+constexpr std::pair<const char*, const char*> kSmallDictionaries[] = {
+    {"ar.dic",
+     "يكتب\nالمبرمج\nأدوات\nالشبكة\nبلغة\nعلى\nنظام\nفي\nبيته\nنزل\nالضيوف\nفندق\nصغير\nقرب\nمحطة\n"
+     "المركزية\nوصلت\nالرسالة\nمن\nشركة\nبعد\nأسبوع\nالانتظار\n"},
+    {"en_US.dic", "Python\nLinux\nBerlin\nOracle\n"},
+};
+
+bool WriteSmallDictionaries(const TempFolder& folder) {
+  for (const auto& [file, words] : kSmallDictionaries) {
+    const std::string name(file);
+    folder.Write(name.substr(0, name.size() - 4) + ".aff", "SET UTF-8\n");
+    folder.Write(name,
+                 Format("%zu\n%s", static_cast<size_t>(std::ranges::count(std::string_view(words), '\n')), words));
+  }
+  return true;
+}
+
+// With `kSpelled` the speller has the small dictionaries; without it none, as their loading would only slow the test.
+template <bool kSpelled>
+class ArabicLatinPageOf : public ::testing::Test {
  protected:
   std::string Draw(const char* text = kText, const char* font = "Amiri") const {
     folder_.Write("truth.txt", text);
@@ -177,7 +198,9 @@ class ArabicLatinPage : public ::testing::Test {
     EXPECT_EQ(kRecSetLanguages(0, enabled), REC_OK);
     EXPECT_EQ(kRecPreprocessImg(0, page), REC_OK);
     EXPECT_EQ(kRecLocateZones(0, page), REC_OK);
+    // The text writer adds to a file that is there: each reading starts a new one.
     const std::string output = folder_.Path("page.txt");
+    std::remove(output.c_str());
     EXPECT_EQ(kRecRecognizeU8(0, page, output.c_str()), REC_OK);
     kRecFreeImg(page);
     return folder_.Read("page.txt");
@@ -210,12 +233,15 @@ class ArabicLatinPage : public ::testing::Test {
     return read;
   }
 
-  // The speller gets no dictionaries: their loading would only slow the test.
-  const TempFolder no_dictionaries_;
-  const EnvironmentScope dictionary_folders_{"DICPATH", no_dictionaries_.Path()};
+  const TempFolder dictionaries_;
+  const bool dictionaries_written_ = kSpelled && WriteSmallDictionaries(dictionaries_);
+  const EnvironmentScope dictionary_folders_{"DICPATH", dictionaries_.Path()};
   StartedLibrary library_;
   TempFolder folder_;
 };
+
+using ArabicLatinPage = ArabicLatinPageOf<false>;
+using SpelledArabicLatinPage = ArabicLatinPageOf<true>;
 
 TEST_F(ArabicLatinPage, ImprovementsMakeNoMoreErrorsThanTheArabicModuleAlone) {
   // The letters stay in reading order, as the text is written; display order would set the runs of a line that mixes
@@ -316,6 +342,26 @@ TEST_F(ArabicLatinPage, ALatinWordAndTheArabicLetterAfterItStayApart) {
   EXPECT_FALSE(IsArabicLetterCode(static_cast<char16_t>(TakeCharacter(after)))) << read;
 }
 
+// Latin names in faces in which the Arabic module reads a name as a word of Arabic letters, some of them in doubt
+// ("Python" as "موطالإاط"), and the Latin engine reads the name right but is not surer of it by a grade than the
+// module of its letters: the Arabic letters stayed, and "Oracle" came out as "واعه,0". The dictionaries know the names
+// and the Arabic words of the page.
+constexpr char kNames[] =
+    "يكتب المبرمج أدوات الشبكة بلغة Python على نظام Linux في بيته.\n"
+    "نزل الضيوف في فندق صغير قرب محطة Berlin المركزية.\n"
+    "وصلت الرسالة من شركة Oracle بعد أسبوع من الانتظار.\n";
+constexpr char kAlYarmook[] = "/usr/share/fonts/truetype/fonts-arabeyes/ae_AlYarmook.ttf";
+constexpr char kHani[] = "/usr/share/fonts/truetype/fonts-arabeyes/ae_Hani.ttf";
+
+TEST_F(SpelledArabicLatinPage, AKnownLatinNameTakesThePlaceOfArabicLettersThatMakeNoWord) {
+  for (const auto& [font, dpi] : {std::pair{kAlYarmook, 300}, std::pair{kHani, 200}}) {
+    SCOPED_TRACE(font);
+    const std::string read = ReadZoned(DrawRightAligned(kNames, font, dpi), {LANG_ARA, LANG_ENG});
+    EXPECT_THAT(LatinWords(read), ::testing::ElementsAre("Python", "Linux", "Berlin", "Oracle")) << read;
+    for (const char* word : {"على", "محطة", "الرسالة"}) EXPECT_THAT(read, HasSubstr(word)) << read;
+  }
+}
+
 // Whether the words stand in the text in the order given.
 bool InReadingOrder(std::string_view text, std::initializer_list<std::string_view> words) {
   size_t from = 0;
@@ -325,6 +371,47 @@ bool InReadingOrder(std::string_view text, std::initializer_list<std::string_vie
     from += word.size();
   }
   return true;
+}
+
+// Two columns of a face of thick strokes, in black and white at 300 dpi, the right one and then the left one. Shown
+// the right column as a block, the recogniser framed two or three of its lines as one, and read them as rows of
+// fragments ("وي اها اد ف ا").
+constexpr char kKayrawan[] = "/usr/share/fonts/truetype/fonts-arabeyes/ae_Kayrawan.ttf";
+constexpr char kColumns[] =
+    "تقع المدينة على ضفة النهر وتحيط بها أسوار\nحجرية بناها الأجداد منذ قرون. اجتمع\n"
+    "الأصدقاء في بيت سعيد ليحتفلوا بنجاحه في\nالامتحان. قرر المجلس البلدي إصلاح\n"
+    "الطريق الذي يربط السوق القديم بالمحطة\nالجديدة.\n\n"
+    "مشى الرجل العجوز ببطء نحو المسجد وهو\nيحيي الجيران في الطريق. عاد الجنود\n"
+    "إلى بيوتهم بعد غياب طويل فاستقبلهم الأهل\nبالفرح. تنمو أشجار الزيتون في التلال\n"
+    "ويقطف الناس ثمارها في الخريف.\n";
+
+// Argv gives the text, its columns parted by a blank line, the face and the points.
+constexpr char kDrawColumns[] = R"(import sys
+from PIL import Image, ImageDraw, ImageFont
+dpi = 300
+size = int(int(sys.argv[3]) * dpi / 72)
+font = ImageFont.truetype(sys.argv[2], size, layout_engine=ImageFont.Layout.RAQM)
+width, margin, pitch = int(8.27 * dpi), int(dpi * 0.8), int(size * 1.7)
+column = (width - 2 * margin - int(dpi * 0.5)) // 2
+page = Image.new("L", (width, int(11 * dpi * 0.75)), 255)
+draw = ImageDraw.Draw(page)
+right, left = open(sys.argv[1], encoding="utf-8").read().split("\n\n")
+for x, lines in ((width - margin, right), (margin + column, left)):
+    for k, line in enumerate(lines.splitlines()):
+        draw.text((x, margin + pitch * k), line, font=font, fill=0, direction="rtl", anchor="ra")
+page = page.point(lambda v: 0 if v < 140 else 255).convert("1")
+page.save("columns.tif", dpi=(dpi, dpi), compression="group4")
+)";
+
+TEST_F(ArabicLatinPage, EachLineOfAColumnThatTheBlockLayoutFramesWithOthersIsReadAlone) {
+  folder_.Write("columns.txt", kColumns);
+  folder_.Write("columns.py", kDrawColumns);
+  ASSERT_TRUE(
+      RunProgram(Format("/usr/bin/python3 columns.py columns.txt '%s' 14", kKayrawan), folder_.Path()).Succeeded());
+  const std::string read = ReadZoned(folder_.Path("columns.tif"), {LANG_ARA, LANG_ENG});
+  EXPECT_EQ(std::ranges::count(read, '\n'), 11) << read;
+  EXPECT_TRUE(InReadingOrder(read, {"تقع", "حجرية", "الأصدقاء", "الطريق", "الجديدة", "العجوز", "المسجد", "الجنود"}))
+      << read;
 }
 
 // Read with the default settings, the parts of a line that holds numbers or a Latin word came out in the order in

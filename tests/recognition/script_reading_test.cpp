@@ -1534,6 +1534,62 @@ TEST_F(ChineseAndJapaneseZones, KeepTheCommasAtTheStartOfTheirLines) {
       << "read: " << read << "\ncommand line: " << command_line;
 }
 
+// A notice in Chinese, 12 points at 200 dpi in gray: a heading, a paragraph, a numbered list, a table of short cells
+// without rules and a closing line, each part a gap below the one before. Read with its column, the block layout
+// passed over the first item of the list, and the line was lost; it read the rows of the table as pieces of lines,
+// with the time of a row twice ("报刊室一 08:00 0800").
+constexpr char kLibraryNotice[] =
+    "社区图书馆冬季服务公告\n\n"
+    "本馆自12月1日起实行冬季服务时间，周一至周五上午8点开门，晚上7点关门，周末只在下\n"
+    "午开放。二楼新设儿童阅览室，藏有绘本和故事书两千余册。读者可以在网站或手机App上\n"
+    "续借图书，每人最多借10本。\n\n"
+    "1. 请保持馆内安静\n2. 饮料不得带入阅览室\n3. 遗失物品请到前台领取\n\n"
+    "房间\t楼层\t时间\n报刊室\t一楼\t08:00\n儿童室\t二楼\t09:00\n自习室\t三楼\t14:00\n\n"
+    "感谢读者的支持\n";
+
+// Draws notice.txt: argv gives the font file and the resolution; the parts of the notice stand apart by blank lines,
+// and the cells of the table by tabs.
+constexpr char kNoticeDrawing[] = R"(import sys
+from PIL import Image, ImageDraw, ImageFont
+font_file, dpi = sys.argv[1], int(sys.argv[2])
+heading, paragraph, items, rows, closing = open("notice.txt", encoding="utf-8").read().split("\n\n")
+pt = dpi / 72
+page = Image.new("L", (int(8.27 * dpi), int(7.6 * dpi)), 255)
+draw = ImageDraw.Draw(page)
+body = ImageFont.truetype(font_file, int(12 * pt), layout_engine=ImageFont.Layout.RAQM)
+head = ImageFont.truetype(font_file, int(17 * pt), layout_engine=ImageFont.Layout.RAQM)
+margin, y = int(0.8 * dpi), int(0.6 * dpi)
+draw.text((margin, y), heading, font=head, fill=0, language="zh-Hans")
+y += int(30 * pt)
+gaps = iter([12, 14, 14])
+for line in paragraph.splitlines() + [""] + items.splitlines() + [""] + rows.splitlines() + [""] + [closing.strip()]:
+    if not line:
+        y += int(next(gaps) * pt)
+        continue
+    for k, cell in enumerate(line.split("\t")):
+        draw.text((margin + [0, int(2.4 * dpi), int(4.4 * dpi)][k], y), cell, font=body, fill=0, language="zh-Hans")
+    y += int(19 * pt)
+page.save("page.tif", dpi=(dpi, dpi), compression="tiff_lzw")
+)";
+
+TEST_F(ChineseAndJapaneseZones, KeepEachItemOfANumberedListAndEachRowOfATable) {
+  const std::string font = RunProgram("fc-match -f '%{file}' 'AR PL UKai CN'").output;
+  if (font.find("ukai") == std::string::npos) GTEST_SKIP() << "the AR PL UKai CN face is missing";
+  folder_.Write("notice.txt", kLibraryNotice);
+  folder_.Write("draw.py", kNoticeDrawing);
+  ASSERT_TRUE(RunProgram(Format("/usr/bin/python3 draw.py '%s' 200", font), folder_.Path()).Succeeded());
+  const std::string read = ReadAsAHost(folder_.Path("page.tif"), kParagraphs[3], true);
+  const std::u32string characters = Characters(read);
+  size_t from = 0;
+  for (const char* item : {"1. 请保持馆内安静", "2. 饮料不得带入阅览室", "3. 遗失物品请到前台领取"}) {
+    from = characters.find(Characters(item), from);
+    ASSERT_NE(from, std::u32string::npos) << "no " << item << " after the items before it in " << read;
+  }
+  for (const char* row : {"报刊室一楼08:00", "儿童室二楼09:00", "自习室三楼14:00"})
+    EXPECT_NE(characters.find(Characters(row)), std::u32string::npos) << row << " in " << read;
+  EXPECT_EQ(characters.find(U"0800"), std::u32string::npos) << read;
+}
+
 // Small Japanese print, blurred, at 200 dpi in gray. The black-and-white page is made at 300 dpi, and at that size the
 // threshold turns the tail of a comma into a dot: read from it, "12,500" came out as "12.500". The gray page keeps
 // the comma.

@@ -650,6 +650,9 @@ struct ColumnReading {
   std::vector<LETTER> letters;
 };
 
+// A blob no larger across and down than this part of its line's size is a speck.
+constexpr int kSpeckPerLineSize = 4;
+
 class BlockReading {
  public:
   BlockReading(CPage& page, const CZone& zone, int index, const BlockRequest& request, CLetterCont& letters,
@@ -701,7 +704,69 @@ class BlockReading {
     if (!vertical_ && !reads_lines_) return ReadRightToLeft(bilevel, image, sharper);
     const int first = letters_.Count();
     if (!ReadBlock(image, sharper) && ReadsLineWithColumn()) return ReadAlone(lines_, lines_scale_);
-    if (reads_lines_) ReadEachLineWhereCutIntoRows(first);
+    if (!reads_lines_) return;
+    ReadEachLineWhereCutIntoRows(first);
+    if (asian_) ReadLinesPassedOver(first);
+  }
+
+  // The recogniser's block layout may pass over a line of Chinese or Japanese altogether, such as a short item of a
+  // numbered list between others, and it reads the short cells of a table row without rules, which stand apart by
+  // wide white, as pieces of other lines or twice ("08:00 0800"). Each line of the zone on which the block reading
+  // left no letter, and each line of such cells, is read alone, and the lines go in their order down the zone.
+  void ReadLinesPassedOver(int first) {
+    if (lines_.empty() || LinesReadSince(first) == 0) return;
+    const double block_scale = scale_;
+    scale_ = lines_scale_;
+    std::vector<std::pair<TextLine, std::vector<Symbol>>> alone;
+    for (const TextLine& line : lines_) {
+      if (HasLettersOn(line, first) && StretchesOf(line).size() < 2) continue;
+      TextLine cleared = WithoutSpeckStretches(line);
+      std::vector<Symbol> symbols = ReadLineInItsLanguages(cleared);
+      if (!symbols.empty()) alone.emplace_back(std::move(cleared), std::move(symbols));
+    }
+    if (!alone.empty()) {
+      // The block's lines whose letters lie on a line read alone give way to its reading.
+      std::vector<std::vector<LETTER>> kept;
+      for (std::vector<LETTER>& read : LinesSince(first)) {
+        const int middle = MiddleOf(read);
+        const auto on = [&](const auto& entry) {
+          return middle >= ToPage(entry.first.box.top) && middle < ToPage(entry.first.box.bottom);
+        };
+        if (std::ranges::none_of(alone, on)) kept.push_back(std::move(read));
+      }
+      letters_.DeleteLetters(first, letters_.Count() - first);
+      for (const std::vector<LETTER>& line : kept) {
+        for (const LETTER& letter : line) letters_.AddLetter(letter);
+      }
+      first_of_line_ = letters_.Count();
+      for (auto& [line, symbols] : alone) AddLine(line, std::move(symbols));
+      SortLinesFrom(first);
+    }
+    scale_ = block_scale;
+  }
+
+  // The line without the stretches between wide gaps that hold nothing but specks, as the noise of a poor scan leaves
+  // them in the white between the cells of a table row: read alone, they come out as stops and Latin letters.
+  static TextLine WithoutSpeckStretches(const TextLine& line) {
+    const int largest_speck = std::max(line.size / kSpeckPerLineSize, 1);
+    const auto speck = [&](const Blob* blob) {
+      return Width(blob->box) <= largest_speck && Height(blob->box) <= largest_speck;
+    };
+    std::vector<const Blob*> left_out;
+    for (const Stretch& stretch : StretchesOf(line)) {
+      if (std::ranges::all_of(stretch.blobs, speck))
+        left_out.insert(left_out.end(), stretch.blobs.begin(), stretch.blobs.end());
+    }
+    if (left_out.empty() || left_out.size() == line.blobs.size()) return line;
+    TextLine cleared = line;
+    cleared.blobs.clear();
+    cleared.box = {};
+    for (const Blob& blob : line.blobs) {
+      if (std::ranges::find(left_out, &blob) != left_out.end()) continue;
+      cleared.box = IsEmpty(cleared.box) ? blob.box : Union(cleared.box, blob.box);
+      cleared.blobs.push_back(blob);
+    }
+    return cleared;
   }
 
   // A zone of one line in a column of other zones, such as a heading over its paragraphs, is read with the column,
@@ -833,7 +898,9 @@ class BlockReading {
     // The lines were found on the bilevel image, which the block may not have been read from.
     scale_ = 1.0 * image.Width() / bilevel.Width();
     const std::vector<TextLine> own = LinesOfLettersWithin(lines, zone);
-    if (LinesReadSince(first) > static_cast<int>(own.size()) && ReadEachLine(bilevel, image, zone_area, own, first))
+    const int read = LinesReadSince(first);
+    if (read > static_cast<int>(own.size()) && ReadEachLine(bilevel, image, zone_area, own, first)) return;
+    if (read < static_cast<int>(own.size()) && ReadEachLine(bilevel, image, zone_area, own, first, Keeping::kTheSurer))
       return;
     bool added = false;
     for (const TextLine& line : own) {
@@ -890,17 +957,23 @@ class BlockReading {
 
   // Shown some lines of joined letters with tall strokes, the recogniser cuts a line into rows of a few pieces each,
   // more rows than the zone has lines, and reads them out of order. Each line read alone takes the place of that
-  // reading when every line gave letters.
+  // reading when every line gave letters. In some faces it frames two or three lines of a column as one, and gives
+  // fewer lines than the zone has: the lines read alone then take its place where they are the surer reading, as the
+  // block reading, with more of the print in view, reads the letters of some other faces better.
+  enum class Keeping { kTheLinesReadAlone, kTheSurer };
   bool ReadEachLine(const CImage& bilevel, const CImage& image, const RECT& zone_area,
-                    const std::vector<TextLine>& lines, int first) {
+                    const std::vector<TextLine>& lines, int first, Keeping keeping = Keeping::kTheLinesReadAlone) {
     const int again = letters_.Count();
+    const auto drop_lines_read_alone = [&] {
+      letters_.DeleteLetters(again, letters_.Count() - again);
+      first_of_line_ = letters_.Count();
+      return false;
+    };
     for (const TextLine& line : lines) {
-      if (!ReadAsRawLine(bilevel, image, zone_area, line)) {
-        letters_.DeleteLetters(again, letters_.Count() - again);
-        first_of_line_ = letters_.Count();
-        return false;
-      }
+      if (!ReadAsRawLine(bilevel, image, zone_area, line)) return drop_lines_read_alone();
     }
+    if (keeping == Keeping::kTheSurer && MeanUncertainty(again, letters_.Count()) >= MeanUncertainty(first, again))
+      return drop_lines_read_alone();
     letters_.DeleteLetters(first, again - first);
     first_of_line_ = letters_.Count();
     return true;

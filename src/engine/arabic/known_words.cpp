@@ -65,6 +65,15 @@ std::optional<bool> ArabicLexicon::Knows(std::span<const LETTER> word) const {
   return verdict > kVerdictUnjudged;
 }
 
+std::optional<bool> ArabicLexicon::KnowsWritten(std::u16string_view word) const {
+  if (!speller_) return std::nullopt;
+  if (word.empty() || word.size() > kLongestKnownWord) return false;
+  const std::u16string text(word);
+  int verdict = kVerdictUnjudged;
+  if (ChkEngineWord(speller_, text.c_str(), &verdict, nullptr, 0, nullptr) != REC_OK) return std::nullopt;
+  return verdict > kVerdictUnjudged;
+}
+
 LetterSnapshot TakeSnapshot(const CLetterCont& letters) { return {letters.begin(), letters.end()}; }
 
 void KeepKnownWords(const ArabicLexicon& lexicon, const LetterSnapshot& before, CLetterCont& letters) {

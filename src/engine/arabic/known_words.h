@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "spell/spell_types.h"
@@ -25,6 +26,9 @@ class ArabicLexicon {
   // Whether the speller knows the Arabic letters of a word given in display order (left to right); none when no
   // speller is there or the word holds no Arabic letter.
   std::optional<bool> Knows(std::span<const LETTER> word) const;
+  // Whether a dictionary of the page's languages accepts the word as written, leading and trailing marks left out;
+  // none without a speller.
+  std::optional<bool> KnowsWritten(std::u16string_view word) const;
 
  private:
   HCHK speller_ = nullptr;

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "engine/arabic/known_words.h"
 #include "engine/module_store.h"
 #include "engine/wrappers/arabic.h"
 #include "engine/wrappers/zelto.h"
@@ -201,6 +203,52 @@ bool IsLatinWordReadAsDigits(const CLetterCont& arabic, const std::vector<int>& 
   return signs > 0 && 2 * arabic_letters < std::ssize(under);
 }
 
+// A name or a word in Latin letters that the Arabic module read as Arabic letters ("Python" as a word of seven
+// letters): the Latin engine reads it with little doubt, though not as surely as the Arabic module's mean grade, which
+// the well-read letters of a Latin word pull down. The two readings are weighed by the page's dictionaries: the Latin
+// reading is a word that they know, none of the Arabic words that the module made of the ink is one, and the module
+// was in doubt over some of its letters. What the Latin engine reads from Arabic ink fails one of these: its few
+// known words ("ale", "call") stand over known Arabic words, or over letters of which the module was sure. Over the
+// faces of some Arabic pages the Latin engine doubts the names of the page more ("Linux" at 44 to 72, "Berlin" at 62);
+// the known words that it reads there from Arabic ink at such grades are written in small letters ("poll", "pale"),
+// while those that it begins with a capital it doubts more still ("Whey" at 76, "Joan" at 100).
+constexpr double kMostDoubtOfAKnownLatinWord = 25;
+constexpr double kMostDoubtOfAKnownName = 65;
+constexpr int kLeastDoubtOfTheArabicReading = 5;
+
+bool IsKnownLatinWordReadAsArabic(const ArabicLexicon& lexicon, const CLetterCont& arabic,
+                                  const std::vector<int>& under, const CLetterCont& latin,
+                                  const std::vector<int>& word_letters) {
+  if (under.empty()) return false;
+  std::u16string written;
+  int letters = 0;
+  bool capital = false;
+  for (const int i : word_letters) {
+    const char16_t code = latin[i].code;
+    if (isdigit_uni(code)) return false;
+    if (isalpha_uni(code)) {
+      if (bidiclass_uni(code) != BidiClass::kLeftToRight) return false;
+      if (letters++ == 0) capital = isupper_uni(code);
+    }
+    written += code;
+  }
+  const double most_doubt = capital ? kMostDoubtOfAKnownName : kMostDoubtOfAKnownLatinWord;
+  if (letters < kLeastLettersOfAWordReadAsDigits || MeanUncertainty(latin, word_letters) > most_doubt) return false;
+  const auto doubted = [&](int i) { return Uncertainty(arabic[i]) >= kLeastDoubtOfTheArabicReading; };
+  if (std::ranges::none_of(under, doubted) || lexicon.KnowsWritten(written) != true) return false;
+  // The Arabic words under the Latin one, cut at the spaces between them.
+  bool judged = false;
+  for (int first = under.front(); first <= under.back();) {
+    int end = first;
+    while (end <= under.back() && !IsSpace(arabic[end])) ++end;
+    const std::optional<bool> known = lexicon.Knows(arabic.Letters().subspan(first, end - first));
+    if (known == true) return false;
+    judged = judged || known.has_value();
+    first = end + 1;
+  }
+  return judged;
+}
+
 // The gap, in pixels, between the ink of a letter and the piece below it that still makes them one stroke.
 constexpr int kStrokeJoin = 1;
 
@@ -243,7 +291,7 @@ constexpr double kLeastLeadOfTheLatinReading = 1;
 // letters on both of its sides, or that the Latin engine doubts, was read from the ink of a joined Arabic word, which
 // the Arabic reading already holds, and is left out too. Marks the Arabic letters that it replaces.
 bool TakesThePlace(const CLetterCont& arabic, const Run& line, const CLetterCont& latin, const Run& word,
-                   std::vector<bool>& replaced) {
+                   const ArabicLexicon* lexicon, std::vector<bool>& replaced) {
   if (IsMarkReadTwice(arabic, line, latin, word) || IsNumberReadTwice(arabic, line, latin, word)) return false;
   std::vector<int> under, word_letters;
   bool overlaps_left = false, overlaps_right = false;
@@ -262,7 +310,8 @@ bool TakesThePlace(const CLetterCont& arabic, const Run& line, const CLetterCont
   if (under.empty() && (on_arabic_ink || IsDoubtedOnNoArabic(latin, word))) return false;
   if (!under.empty() &&
       MeanUncertainty(latin, word_letters) + kLeastLeadOfTheLatinReading > MeanUncertainty(arabic, under) &&
-      !IsLatinWordReadAsDigits(arabic, under, latin, word_letters)) {
+      !IsLatinWordReadAsDigits(arabic, under, latin, word_letters) &&
+      !(lexicon && IsKnownLatinWordReadAsArabic(*lexicon, arabic, under, latin, word_letters))) {
     return false;
   }
   for (const int i : under) replaced[i] = true;
@@ -317,7 +366,7 @@ class MergeStep final : public ArabicMergePort {
 }  // namespace
 
 void MergeLetterRuns(CLetterCont& target, const CLetterCont& arabic, const CLetterCont& latin,
-                     const CLetterCont& clumps) {
+                     const CLetterCont& clumps, const ArabicLexicon* lexicon) {
   const std::vector<Run> lines = LinesOf(arabic);
   std::vector<std::vector<Run>> words_on_line(lines.size());
   // The words of Latin lines that stood on no Arabic line, after the Arabic line above them in their zone. Such a
@@ -380,7 +429,7 @@ void MergeLetterRuns(CLetterCont& target, const CLetterCont& arabic, const CLett
     const Run& line = lines[l];
     std::vector<Run> words;
     for (const Run& word : words_on_line[l]) {
-      if (TakesThePlace(arabic, line, latin, word, replaced)) words.push_back(word);
+      if (TakesThePlace(arabic, line, latin, word, lexicon, replaced)) words.push_back(word);
     }
     std::ranges::stable_sort(words, {}, [](const Run& word) { return CentreX(word.box); });
     const int from = target.Count();
@@ -407,7 +456,8 @@ RECERR MergeArabicLatinRuns(CPage& page, CLetterCont& latin, CLetterCont& arabic
   CLetterCont reading;
   reading.MoveFrom(arabic);
   RemoveLatinLookalikes(page, latin, reading, clumps);
-  MergeLetterRuns(arabic, reading, latin, clumps);
+  const ArabicLexicon lexicon(page);
+  MergeLetterRuns(arabic, reading, latin, clumps, &lexicon);
   GiveLatinBracketsTheirReadingCodes(arabic);
   InsertRunChangeSpaces(arabic);
   DropLoneModuleLetters(arabic);

@@ -8,6 +8,7 @@
 namespace velmora {
 
 class CLetterCont;
+class ArabicLexicon;
 class CPage;
 
 // Merges the Latin run into `arabic`, both in display order; `latin` loses the letters that the screening drops.
@@ -16,9 +17,10 @@ RECERR MergeArabicLatinRuns(CPage& page, CLetterCont& latin, CLetterCont& arabic
 
 // Puts each word of `latin` into the line of `arabic` that it stands on, at its place from the left; words on no
 // line of theirs become lines of their own, but those that the Latin engine doubts and those read from the tops of
-// strokes whose ink `clumps` shows going on below them. `target` receives the result.
+// strokes whose ink `clumps` shows going on below them. `target` receives the result. With a lexicon, a known Latin
+// word also takes the place of Arabic letters that make no known word.
 void MergeLetterRuns(CLetterCont& target, const CLetterCont& arabic, const CLetterCont& latin,
-                     const CLetterCont& clumps);
+                     const CLetterCont& clumps, const ArabicLexicon* lexicon = nullptr);
 
 // A space where the reading changes from one engine to the other across a gap as wide as the line's spaces.
 void InsertRunChangeSpaces(CLetterCont& letters);
