@@ -195,6 +195,18 @@ bool IsAtPageSide(const DECOMPSTATE& state, int index) {
          (DecompNearestRight(state, index) < 0 && (rule || block.rect.left > state.pageWidth - state.unit));
 }
 
+// A small block with nothing beside it on one side all the way to the page's edge, and no text close by on the other:
+// dust in a margin, or beside a plate that stands clear of the text, however far the margin reaches into the page.
+// A bullet has the item that it marks close by.
+bool IsOutermostSpeck(DECOMPSTATE& state, int block) {
+  const RECT& rect = state.blocks[block].rect;
+  if (Width(rect) >= state.unitDiv3 || Height(rect) >= state.unitDiv3) return false;
+  return std::ranges::any_of(std::array{Side::kLeft, Side::kRight}, [&](Side outwards) {
+    const Side inwards = outwards == Side::kLeft ? Side::kRight : Side::kLeft;
+    return Nearest(state, outwards, block) < 0 && !MarksText(state, block, inwards);
+  });
+}
+
 bool IsStreak(const DECOMPSTATE& state, const DECOMPBLOCK& block) {
   const int width = Width(block), height = Height(block);
   return height < state.unitDiv30 || (width < state.unitDiv10 && height > 3 * width) ||
@@ -638,13 +650,13 @@ void DecompVerifyIsolatedBlocks(DECOMPSTATE& state, CImage& image) {
   const RECT page = RectOfSize(image.GetSize());
   for (auto [i, block] : LiveOpen(state)) {
     const bool in_head_or_foot = block.rect.bottom < state.unit || block.rect.top > state.pageHeight - state.unit;
-    if (!in_head_or_foot) continue;
+    if (!in_head_or_foot && !IsOutermostSpeck(state, i)) continue;
     const std::optional<HeadFootInk> ink = SortHeadFootInk(state, image, Intersection(block.rect, page));
     if (!ink) continue;
     if (IsDust(state, *ink)) {
       DecompDropBlock(state, i);
-    } else if (const std::optional<RECT> fitted = WithoutDustApart(state, *ink, block.rect)) {
-      block.rect = *fitted;
+    } else if (in_head_or_foot) {
+      if (const std::optional<RECT> fitted = WithoutDustApart(state, *ink, block.rect)) block.rect = *fitted;
     }
   }
   for (auto [i, block] : LiveOpen(state)) {
