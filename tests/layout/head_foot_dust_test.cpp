@@ -1,5 +1,5 @@
-// Dust at a page's head or foot is no text, but a page number beside it, or a row of bullets set there to part the
-// text, is.
+// Dust at a page's head or foot, or in a margin beside a plate, is no text, but a page number beside it, or a row of
+// bullets set there to part the text, is.
 #include <gtest/gtest.h>
 #include <velmora/errors.h>
 
@@ -76,6 +76,34 @@ TEST_F(HeadFootDust, ARowOfBulletsAtTheHeadStaysAndDustAtTheFootGoes) {
   ASSERT_GE(zone, 0);
   EXPECT_TRUE(Inside(page->OCRZone(zone)->rect, dinkus));
   for (const CZone* flow : ZonesOfType(*page, ZT_FLOW)) EXPECT_FALSE(flow->IntersectRect(dust));
+}
+
+// A disc frayed as dust is by the scan: white pixels strewn over it leave it under two thirds of its box.
+RECT DrawFrayedBlot(PagePainter& painter, POINT corner, int diameter) {
+  const RECT box = DrawDisc(painter, corner, diameter);
+  for (int y = box.top + 1; y < box.bottom; y += 3) {
+    for (int x = box.left + 1; x < box.right; x += 2) painter.Fill({x, y, x + 1, y + 1}, 255);
+  }
+  return box;
+}
+
+// A plate set narrower than the text, with blots of dust half an inch from the page's edge beside it, farther in than
+// the margin's strip, one in the white between the plate and the page's right edge, a frayed one and a speck smaller
+// than a letter: none is read.
+TEST_F(HeadFootDust, DustBesideAPlateGoesWhereverTheMarginEnds) {
+  const RECT plate{700, 2600, 1800, 3500};
+  painter_.Fill(plate);
+  RECT dust = kInvertedRect;
+  for (const auto& [corner, diameter] : {std::pair{POINT{kDpi * 2 / 3, 3300}, 22}, std::pair{POINT{2000, 3000}, 16},
+                                         std::pair{POINT{kDpi * 3 / 5, 3050}, 9}}) {
+    dust = BoundingBox(dust, DrawDisc(painter_, corner, diameter));
+  }
+  for (const POINT corner : {POINT{kDpi / 2, 2800}, POINT{painter_.Pixels().width - kDpi / 2, 2700}})
+    dust = BoundingBox(dust, DrawFrayedBlot(painter_, corner, 20));
+  painter_.Paragraph({300, 3700, 2180, 4400}, Prose(90, 5), {.font = kFolioFace, .points = 12});
+  const auto page = Zoned();
+  for (const CZone* flow : ZonesOfType(*page, ZT_FLOW)) EXPECT_FALSE(flow->IntersectRect(dust)) << flow->rect.left;
+  EXPECT_NE(RecognizedWords(*page).find(' '), std::string::npos);
 }
 
 }  // namespace

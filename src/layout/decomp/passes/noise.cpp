@@ -195,6 +195,21 @@ bool IsAtPageSide(const DECOMPSTATE& state, int index) {
          (DecompNearestRight(state, index) < 0 && (rule || block.rect.left > state.pageWidth - state.unit));
 }
 
+// A small block that stands clear of the text: nothing beside it that it could mark, as a bullet marks its item, and
+// no line close over or under it. Dust in a margin, in a gutter or beside a plate, however far the margin reaches into
+// the page.
+bool StandsClearOfText(DECOMPSTATE& state, int block) {
+  const RECT& rect = state.blocks[block].rect;
+  if (Width(rect) >= state.unitDiv3 || Height(rect) >= state.unitDiv3) return false;
+  const bool marks = std::ranges::any_of(std::array{Side::kLeft, Side::kRight},
+                                         [&](Side inwards) { return MarksText(state, block, inwards); });
+  const bool stacked = std::ranges::any_of(std::array{Direction::kUp, Direction::kDown}, [&](Direction direction) {
+    const OpenNeighbour line = NearestOpen(state, direction, block);
+    return line && line.gap < state.unitDiv10;
+  });
+  return !marks && !stacked;
+}
+
 bool IsStreak(const DECOMPSTATE& state, const DECOMPBLOCK& block) {
   const int width = Width(block), height = Height(block);
   return height < state.unitDiv30 || (width < state.unitDiv10 && height > 3 * width) ||
@@ -494,13 +509,19 @@ bool IsLightScreen(const DECOMPSTATE& state, const CImage& image, const RECT& ar
          StandsOnLattice(std::move(centres), least_pitch);
 }
 
+// How much of an object's box its ink must fill for a blot: a disc fills more than three quarters of it, a bold zero
+// about half. Dust standing apart from the text has its edge frayed by the scan and fills less; there no zero stands.
+struct Solidity {
+  int parts, share;  // `share` parts in `parts` of the box
+};
+constexpr Solidity kSolidBlot{3, 2};   // two thirds
+constexpr Solidity kFrayedBlot{5, 3};  // three fifths
+
 // Whether an object is a blot of dust: round and solid, as no letter or digit is. An O or a zero is as round but
 // hollow, a full stop as solid but smaller than a letter, and a dash as solid but long. A blot that the page's edge
 // cuts is a part of a disc, as solid, and no page number is set on the edge.
-bool IsRoundBlot(const ConstPixelRows& rows, const RECT& page, const RECT& box) {
+bool IsRoundBlot(const ConstPixelRows& rows, const RECT& page, const RECT& box, Solidity solidity = kSolidBlot) {
   constexpr int kRoundParts = 4;  // width and height within a quarter of each other
-  // Ink over two thirds of the box: a disc fills more than three quarters of it, a bold zero about half.
-  constexpr int kSolidParts = 3, kSolidShare = 2;
   const int width = Width(box), height = Height(box);
   const bool cut = box.left <= page.left || box.top <= page.top || box.right >= page.right || box.bottom >= page.bottom;
   if (!cut && kRoundParts * std::abs(width - height) > std::max(width, height)) return false;
@@ -508,7 +529,7 @@ bool IsRoundBlot(const ConstPixelRows& rows, const RECT& page, const RECT& box) 
   for (int y = box.top; y < box.bottom; ++y) {
     for (int x = box.left; x < box.right; ++x) ink += IsBitSet(rows[y], x);
   }
-  return kSolidParts * ink >= kSolidShare * int64_t{width} * height;
+  return solidity.parts * ink >= solidity.share * int64_t{width} * height;
 }
 
 // A dinkus: bullets of one size set evenly along a row to part the text, as no dust falls.
@@ -536,7 +557,10 @@ struct HeadFootInk {
   std::vector<RECT> blots, others;
 };
 
-std::optional<HeadFootInk> SortHeadFootInk(const DECOMPSTATE& state, const CImage& image, const RECT& area) {
+// Apart from the text, what is smaller than a letter both ways is dust whatever its shape: no stop or mark stands there
+// alone.
+std::optional<HeadFootInk> SortHeadFootInk(const DECOMPSTATE& state, const CImage& image, const RECT& area,
+                                           bool away_from_text) {
   if (IsEmpty(area)) return {};
   const int noise = std::max(1, state.unitDiv50);
   std::vector<RECT> boxes;
@@ -547,16 +571,24 @@ std::optional<HeadFootInk> SortHeadFootInk(const DECOMPSTATE& state, const CImag
   const auto locked = LockArea(&image, &area, {1});
   if (!locked || !Inside(locked->rect, area)) return {};
   const RECT page = RectOfSize(image.GetSize());
+  const auto is_blot = [&](const RECT& box) {
+    if (!away_from_text) return IsRoundBlot(locked->rows, page, box);
+    const bool under_letter = !IsLetterSized(state, box) && Width(box) < state.unitDiv25;
+    return under_letter || IsRoundBlot(locked->rows, page, box, kFrayedBlot);
+  };
   HeadFootInk ink;
-  for (const RECT& box : boxes) (IsRoundBlot(locked->rows, page, box) ? ink.blots : ink.others).push_back(box);
+  for (const RECT& box : boxes) (is_blot(box) ? ink.blots : ink.others).push_back(box);
   return ink;
 }
 
 // Whether the ink is dust alone: blots as large as a letter or specks, and none of the strokes that a page number is
-// drawn with. A row of leader dots is far smaller, and the bullets of a dinkus stand in a row.
-bool IsDust(const DECOMPSTATE& state, const HeadFootInk& ink) {
-  return ink.others.empty() &&
-         std::ranges::any_of(ink.blots, [&](const RECT& box) { return IsLetterSized(state, box); }) &&
+// drawn with. A row of leader dots is far smaller, and the bullets of a dinkus stand in a row. Away from the text,
+// where no leader or full stop stands alone, a blot smaller than a letter is dust as well: it would be read as a star
+// or a stop.
+bool IsDust(const DECOMPSTATE& state, const HeadFootInk& ink, bool away_from_text) {
+  return ink.others.empty() && !ink.blots.empty() &&
+         (away_from_text ||
+          std::ranges::any_of(ink.blots, [&](const RECT& box) { return IsLetterSized(state, box); })) &&
          !IsDinkus(ink.blots);
 }
 
@@ -638,13 +670,14 @@ void DecompVerifyIsolatedBlocks(DECOMPSTATE& state, CImage& image) {
   const RECT page = RectOfSize(image.GetSize());
   for (auto [i, block] : LiveOpen(state)) {
     const bool in_head_or_foot = block.rect.bottom < state.unit || block.rect.top > state.pageHeight - state.unit;
-    if (!in_head_or_foot) continue;
-    const std::optional<HeadFootInk> ink = SortHeadFootInk(state, image, Intersection(block.rect, page));
+    const bool clear_of_text = StandsClearOfText(state, i);
+    if (!in_head_or_foot && !clear_of_text) continue;
+    const std::optional<HeadFootInk> ink = SortHeadFootInk(state, image, Intersection(block.rect, page), clear_of_text);
     if (!ink) continue;
-    if (IsDust(state, *ink)) {
+    if (IsDust(state, *ink, clear_of_text)) {
       DecompDropBlock(state, i);
-    } else if (const std::optional<RECT> fitted = WithoutDustApart(state, *ink, block.rect)) {
-      block.rect = *fitted;
+    } else if (in_head_or_foot) {
+      if (const std::optional<RECT> fitted = WithoutDustApart(state, *ink, block.rect)) block.rect = *fitted;
     }
   }
   for (auto [i, block] : LiveOpen(state)) {
