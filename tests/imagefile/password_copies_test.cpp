@@ -20,6 +20,9 @@
 namespace velmora::test {
 namespace {
 
+// The address sanitizer keeps its own allocator, whose frees cannot be watched this way.
+#if !defined(__SANITIZE_ADDRESS__)
+
 // The pieces looked for, and whether a freed block held one. Only the thread that watches is watched.
 struct Watch {
   std::vector<std::string> pieces;
@@ -58,8 +61,6 @@ class WatchedFrees {
  private:
   Watch watch_;
 };
-
-#if !defined(__SANITIZE_ADDRESS__)
 
 // The forms of a password that a PDF takes leave no piece of it in memory that they give back: neither the buffers
 // that a conversion outgrows nor the bytes that a cut leaves behind the end of the text.
