@@ -323,6 +323,34 @@ TEST_F(PageFile, TheHeaderStreamHoldsEachPropertyInItsRecord) {
   EXPECT_EQ(loaded->GetImage(II_ORIGINAL), loaded->GetImage(II_CURRENT));
 }
 
+// An older writer named the streams by their internal codes in place of their tags.
+TEST_F(PageFile, ADirectoryOfStreamCodesIsReadAsOneOfTags) {
+  const std::map<std::string, uint32_t> codes = {
+      {"HEAD", 0x10},  {"PDFI", 0x30}, {"EXIF", 0x100}, {"Exif", 0x101}, {"STRM", 0x58},  {"OPAL", 0xB0},
+      {"OIMG", 0x60},  {"BGLY", 0x50}, {"PPAL", 0xC0},  {"PIMG", 0x70},  {"BPAL", 0xD0},  {"BIMG", 0x80},
+      {"HBWP", 0xD8},  {"HBWI", 0x88}, {"NMAP", 0x40},  {"TPAL", 0xE0},  {"TIMG", 0x90},  {"RIMG", 0x98},
+      {"UZON", 0xA0},  {"Uzon", 0xA1}, {"LINE", 0xF0},  {"OZON", 0xA8},  {"Ozon", 0xA9},  {"TXTR", 0x110},
+      {"FRAM", 0x130}, {"LTRS", 0x120}, {"Ltrs", 0x121}, {"DCIn", 0x140}};
+  FillPage();
+  ASSERT_EQ(kRecClosePageFile(0, &page), REC_OK);
+  std::string bytes = folder.Read("store/page.qvl");
+  const FileBytes file(bytes);
+  const std::vector<DirectoryEntry> entries = Directory(file);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const uint32_t code = codes.at(entries[i].tag);
+    std::memcpy(bytes.data() + 12 + 12 * i, &code, sizeof code);
+  }
+  const std::string older = folder.Write("store/older.qvl", bytes);
+
+  HPAGE handle = nullptr;
+  ASSERT_EQ(kRecLoadPageFile(0, older.c_str(), &handle), REC_OK);
+  const OpenedPage loaded(static_cast<CPage*>(handle));
+  ASSERT_EQ(kRecLoadPageFile(0, path.c_str(), &handle), REC_OK);
+  const OpenedPage current(static_cast<CPage*>(handle));
+  EXPECT_EQ(Contents(*loaded), Contents(*current));
+  EXPECT_EQ(Meaning(loaded->GetLetters()), Meaning(page.GetLetters()));
+}
+
 TEST_F(PageFile, PartsAreReadOnFirstUseWithoutCountingAsChanges) {
   FillPage();
   ASSERT_EQ(page.Save(), REC_OK);
