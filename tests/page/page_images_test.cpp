@@ -265,7 +265,9 @@ TEST_F(PageCoordinates, TwoTurnsMapPointsAsTheyMovePixels) {
 struct Projective {
   std::array<std::array<double, 3>, 3> m{};
 
-  static Projective Of(const TransformMatrix& c) { return {{{{c[0], c[1], c[2]}, {c[3], c[4], c[5]}, {c[6], c[7], 1}}}}; }
+  static Projective Of(const TransformMatrix& c) {
+    return {{{{c[0], c[1], c[2]}, {c[3], c[4], c[5]}, {c[6], c[7], 1}}}};
+  }
   Projective Times(const Projective& b) const {
     Projective product;
     for (int i = 0; i < 3; ++i) {
@@ -290,7 +292,8 @@ struct Projective {
   std::pair<POINT, double> Map(POINT point, SIZE bounds) const {
     const double x = point.x - 0.5, y = point.y - 0.5;
     const double w = m[2][0] * x + m[2][1] * y + m[2][2];
-    const double u = (m[0][0] * x + m[0][1] * y + m[0][2]) / w + 0.5, v = (m[1][0] * x + m[1][1] * y + m[1][2]) / w + 0.5;
+    const double u = (m[0][0] * x + m[0][1] * y + m[0][2]) / w + 0.5,
+                 v = (m[1][0] * x + m[1][1] * y + m[1][2]) / w + 0.5;
     const auto round = [](double value, int bound) {
       return std::clamp(static_cast<int>(std::trunc(value + 0.5)), 0, bound - 1);
     };
@@ -319,7 +322,7 @@ TEST_F(PageCoordinates, PointsAndBoxesMoveAsAPlainModelOfTheTransformSays) {
       } else {
         const double angle = 0.05 * unit(random), scale = 1 + 0.1 * unit(random);
         const double perspective = step == 2 && trial % 2 ? 1e-5 : 0;
-        further = {scale * std::cos(angle), -std::sin(angle), 20 * unit(random), std::sin(angle),
+        further = {scale * std::cos(angle), -std::sin(angle),  20 * unit(random),          std::sin(angle),
                    scale * std::cos(angle), 20 * unit(random), perspective * unit(random), perspective * unit(random)};
       }
       moved.AdjustTransformMatrix(further.data());

@@ -34,7 +34,10 @@ RECERR ReadLetters(PageContainer& container, CPage& page) {
 
 RECERR ReadPage(CPageSer& serializer, CPage& page, bool with_header) {
   PageState& state = page.State();
-  RETURN_IF_FAILED(ReadLetters(serializer.container, page));
+  // Damaged letters cost only the letters: the page opens without them, and the first call on it tells the damage.
+  if (const RECERR letters = ReadLetters(serializer.container, page); Failed(letters)) {
+    state.parts.unreadable = letters;
+  }
   if (with_header) {
     RETURN_IF_FAILED(ReadHeaderStream(serializer.container, page));
     state.pdf.in_page_file = serializer.container.Has(PageStreamId::kPdfInfo);

@@ -257,12 +257,12 @@ TEST_F(PageFile, TheHeaderStreamHoldsEachPropertyInItsRecord) {
 
   // Id and data size of each record, in the order of the stream; the names are written only when the page has them.
   const std::vector<std::pair<uint16_t, size_t>> layout = {
-      {16, 9},   {32, 4},   {48, 4},   {64, 4},   {1424, 4}, {80, 4},   {96, 4},   {112, 4},  {117, 1},  {128, 4},
-      {144, 4},  {160, 4},  {368, 4},  {432, 4},  {464, 4},  {176, 4},  {496, 4},  {512, 4},  {528, 8},  {400, 4},
-      {192, 1},  {208, 1},  {224, 8},  {225, 8},  {226, 4},  {227, 4},  {229, 8},  {230, 4},  {416, 4},  {240, 4},
-      {256, 4},  {272, 64}, {288, 12}, {1360, 4}, {1392, 4}, {304, 4},  {320, 4},  {336, 12}, {352, 4},  {448, 5},
-      {544, 5},  {545, 4},  {546, 4},  {384, 32}, {1280, 27}, {1296, 27}, {1301, 27}, {1312, 27}, {1376, 27},
-      {1344, 27}, {1328, 27}, {1320, 27}, {1408, 4}};
+      {16, 9},    {32, 4},    {48, 4},    {64, 4},    {1424, 4},  {80, 4},    {96, 4},    {112, 4},  {117, 1},
+      {128, 4},   {144, 4},   {160, 4},   {368, 4},   {432, 4},   {464, 4},   {176, 4},   {496, 4},  {512, 4},
+      {528, 8},   {400, 4},   {192, 1},   {208, 1},   {224, 8},   {225, 8},   {226, 4},   {227, 4},  {229, 8},
+      {230, 4},   {416, 4},   {240, 4},   {256, 4},   {272, 64},  {288, 12},  {1360, 4},  {1392, 4}, {304, 4},
+      {320, 4},   {336, 12},  {352, 4},   {448, 5},   {544, 5},   {545, 4},   {546, 4},   {384, 32}, {1280, 27},
+      {1296, 27}, {1301, 27}, {1312, 27}, {1376, 27}, {1344, 27}, {1328, 27}, {1320, 27}, {1408, 4}};
   std::map<uint16_t, HeadRecord> by_id;
   std::vector<std::pair<uint16_t, size_t>> found;
   for (const HeadRecord& record : HeadRecords(file, Directory(file).at(0))) {
@@ -326,10 +326,10 @@ TEST_F(PageFile, TheHeaderStreamHoldsEachPropertyInItsRecord) {
 // An older writer named the streams by their internal codes in place of their tags.
 TEST_F(PageFile, ADirectoryOfStreamCodesIsReadAsOneOfTags) {
   const std::map<std::string, uint32_t> codes = {
-      {"HEAD", 0x10},  {"PDFI", 0x30}, {"EXIF", 0x100}, {"Exif", 0x101}, {"STRM", 0x58},  {"OPAL", 0xB0},
-      {"OIMG", 0x60},  {"BGLY", 0x50}, {"PPAL", 0xC0},  {"PIMG", 0x70},  {"BPAL", 0xD0},  {"BIMG", 0x80},
-      {"HBWP", 0xD8},  {"HBWI", 0x88}, {"NMAP", 0x40},  {"TPAL", 0xE0},  {"TIMG", 0x90},  {"RIMG", 0x98},
-      {"UZON", 0xA0},  {"Uzon", 0xA1}, {"LINE", 0xF0},  {"OZON", 0xA8},  {"Ozon", 0xA9},  {"TXTR", 0x110},
+      {"HEAD", 0x10},  {"PDFI", 0x30},  {"EXIF", 0x100}, {"Exif", 0x101}, {"STRM", 0x58}, {"OPAL", 0xB0},
+      {"OIMG", 0x60},  {"BGLY", 0x50},  {"PPAL", 0xC0},  {"PIMG", 0x70},  {"BPAL", 0xD0}, {"BIMG", 0x80},
+      {"HBWP", 0xD8},  {"HBWI", 0x88},  {"NMAP", 0x40},  {"TPAL", 0xE0},  {"TIMG", 0x90}, {"RIMG", 0x98},
+      {"UZON", 0xA0},  {"Uzon", 0xA1},  {"LINE", 0xF0},  {"OZON", 0xA8},  {"Ozon", 0xA9}, {"TXTR", 0x110},
       {"FRAM", 0x130}, {"LTRS", 0x120}, {"Ltrs", 0x121}, {"DCIn", 0x140}};
   FillPage();
   ASSERT_EQ(kRecClosePageFile(0, &page), REC_OK);
@@ -648,6 +648,29 @@ TEST_F(PageFile, EachDamagedPartIsToldWithAFileError) {
   EXPECT_EQ(kRecGetOCRZoneCount(opened, &count), REC_OK);
   EXPECT_EQ(count, 4);
   kRecFreeImg(opened);
+}
+
+// Damaged letters cost only the letters: the page opens with its images and zones, and the first call on it tells
+// the damage. An open that loads everything fails.
+TEST_F(PageFile, DamagedLettersCostOnlyTheLetters) {
+  FillPage();
+  ASSERT_EQ(kRecClosePageFile(0, &page), REC_OK);
+  const DamagedStream letters(folder.Read("store/page.qvl"), "Ltrs");
+  for (const std::string& damaged : {letters.Flipped(), letters.WithOffset(INT32_MAX)}) {
+    const std::string name = folder.Write("damaged", damaged);
+    HPAGE opened = nullptr;
+    EXPECT_TRUE(TellsADamagedFile(kRecOpenPageFileX(0, name.c_str(), &opened, PAGEFILE_READONLY | PAGEFILE_LOADALL)));
+    EXPECT_EQ(opened, nullptr);
+
+    ASSERT_EQ(kRecOpenPageFileX(0, name.c_str(), &opened, PAGEFILE_READONLY), REC_OK);
+    const OpenedPage lazy(static_cast<CPage*>(opened));
+    int count = 0;
+    EXPECT_TRUE(TellsADamagedFile(kRecGetZoneCount(opened, &count)));
+    EXPECT_EQ(kRecGetZoneCount(opened, &count), REC_OK);
+    EXPECT_EQ(count, 2);
+    EXPECT_TRUE(lazy->GetLetters().Empty());
+    EXPECT_EQ(AsPnm(*lazy->GetImage(II_BW)), AsPnm(*page.GetImage(II_BW)));
+  }
 }
 
 // A compressed stream holds no more than its packed bytes can plausibly: a few kilobytes of zeros, which would
