@@ -650,6 +650,45 @@ TEST_F(PageFile, EachDamagedPartIsToldWithAFileError) {
   kRecFreeImg(opened);
 }
 
+// The header of an older writer: a retired record of one byte, a record that this reader does not know, and neither
+// the actual original resolution nor the language set, which then come from the original resolution and the settings.
+TEST_F(PageFile, AnOlderHeaderIsRead) {
+  Put(II_ORIGINAL, RandomImage({37, 11}, 1));
+  page.SetActOriginalDPI({150, 150});
+  page.ChrStrucInit();
+  page.GetLangInfo()->languages.fill(0);
+  page.GetLangInfo()->languages[LANG_FRE] = 1;
+  page.GetLangInfo()->language_mode = LanguageLevel::kRecognition;
+  page.State().measures.slope = 12;
+  ASSERT_EQ(kRecCreatePageFile(0, &page, path.c_str()), REC_OK);
+  ASSERT_EQ(kRecClosePageFile(0, &page), REC_OK);
+  const std::string written = folder.Read("store/page.qvl");
+  const FileBytes file(written);
+  const DirectoryEntry head = Directory(file).at(0);
+
+  std::string older;
+  const auto record = [&](uint16_t id, uint32_t length, const std::string& data) {
+    older.append(reinterpret_cast<const char*>(&id), 2).append(reinterpret_cast<const char*>(&length), 4) += data;
+  };
+  record(480, 0, "\x7F");
+  record(999, 3, "abc");
+  for (const HeadRecord& kept : HeadRecords(file, head)) {
+    if (kept.id == 229 || kept.id == 336) continue;
+    record(kept.id, kept.length, file.Text(kept.data, kept.size));
+  }
+  older.append(2, '\0');
+  const std::string name = folder.Write("older", DamagedStream(written, "HEAD").WithContent(older));
+
+  HPAGE handle = nullptr;
+  ASSERT_EQ(kRecLoadPageFile(0, name.c_str(), &handle), REC_OK);
+  const OpenedPage loaded(static_cast<CPage*>(handle));
+  EXPECT_EQ(loaded->GetSlope(), 12);
+  EXPECT_EQ(loaded->GetActOriginalDPI(), (SIZE{300, 300}));
+  ASSERT_TRUE(loaded->GetLangInfo());
+  EXPECT_EQ(loaded->GetLangInfo()->languages[LANG_FRE], 0);
+  EXPECT_EQ(AsPnm(*loaded->GetImage(II_CURRENT)), AsPnm(*page.GetImage(II_CURRENT)));
+}
+
 // Damaged letters cost only the letters: the page opens with its images and zones, and the first call on it tells
 // the damage. An open that loads everything fails.
 TEST_F(PageFile, DamagedLettersCostOnlyTheLetters) {
