@@ -69,7 +69,9 @@ CPage::CPage(const char* path, bool read_only, bool load_all) : CPage(true) {
     ThrowError(opened, path);
   }
   state_->parts.changed.Clear(Changed::kAll);
-  if (const RECERR loaded = load_all ? LoadAll() : REC_OK; Failed(loaded)) {
+  // A part that the open itself could not read fails an open that was to load everything.
+  const auto load = [&] { return Failed(state_->parts.unreadable) ? state_->parts.unreadable : LoadAll(); };
+  if (const RECERR loaded = load_all ? load() : REC_OK; Failed(loaded)) {
     CloseFile(true);
     ThrowError(loaded, path);
   }

@@ -227,6 +227,11 @@ TEST(HtmlTextReader, CellSizesAndHeaders) {
   EXPECT_EQ(parsed.result.formats[row[0].format].align, TextAlign::kCenter);
   EXPECT_EQ(parsed.letters[0].style & STY_WEIGHT_MASK, STY_BOLD);
   EXPECT_EQ(parsed.letters[2].style & STY_WEIGHT_MASK, STY_NORMAL);  // the cell's end restores the weight
+
+  // A percentage whose negative has no 32-bit value is no length.
+  const Parsed far(R"(<table><tr><td height="-2147483648%">a</td><td height="-2147483647%">b</td></tr></table>)");
+  EXPECT_EQ(far.result.grid[0][0].height, 0);
+  EXPECT_EQ(far.result.grid[0][1].height, 2147483647);
 }
 
 TEST(HtmlTextReader, CapitalTagsAreIgnored) {

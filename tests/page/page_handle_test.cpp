@@ -211,6 +211,58 @@ TEST_F(PageLocking, ABusyImageIsAwaitedOnlyByAThreadThatDoesNotHoldThePage) {
   EXPECT_EQ(page.GetTid(), 0u);
 }
 
+// Hosts that free one page from several threads at once, or that meet a parked page on several threads at once: the
+// page is freed once and read from its file once, and every other call is refused or served.
+TEST_F(PageHandle, ThreadsThatRaceToFreeOrUnparkAPageMeetItOnce) {
+  constexpr int kThreads = 4;
+  for (int round = 0; round < 50; ++round) {
+    std::atomic<int> destructions = 0, freed = 0;
+    const HPAGE handle = NewPage();
+    CPageRef(handle)->GetRecord<Witness>().destructions = &destructions;
+    std::latch start(kThreads);
+    {
+      std::vector<std::jthread> threads;
+      for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&] {
+          start.arrive_and_wait();
+          const RECERR result = kRecFreeImg(handle);
+          EXPECT_TRUE(result == REC_OK || result == PAGE_HANDLE_ERR) << result;
+          freed += result == REC_OK;
+        });
+      }
+    }
+    ASSERT_EQ(freed, 1);
+    ASSERT_EQ(destructions, 1);
+    IMG_INFO info;
+    EXPECT_EQ(kRecGetImgInfo(0, handle, II_CURRENT, &info), PAGE_HANDLE_ERR);
+  }
+
+  const TempFolder folder;
+  const std::string path = folder.Path("parked.qvl");
+  {
+    CPage stored;
+    ASSERT_TRUE(stored.Attach(II_ORIGINAL, RandomImage({64, 32}, 8)));
+    ASSERT_EQ(stored.OpenFile(path.c_str()), REC_OK);
+    ASSERT_EQ(stored.CloseFile(false), REC_OK);
+  }
+  for (int round = 0; round < 20; ++round) {
+    auto* parked = new CPage(path.c_str());
+    std::latch start(kThreads);
+    {
+      std::vector<std::jthread> threads;
+      for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&] {
+          start.arrive_and_wait();
+          IMG_INFO info{};
+          EXPECT_EQ(kRecGetImgInfo(0, parked, II_CURRENT, &info), REC_OK);
+          EXPECT_EQ(info.Size.cx, 64);
+        });
+      }
+    }
+    EXPECT_EQ(kRecFreeImg(parked), REC_OK);
+  }
+}
+
 // The stop of the page layer reports what was left open, in its own words.
 TEST_F(PageHandle, TheLayerStopCountsPagesAndPageFilesLeftOpen) {
   const TempFolder folder;

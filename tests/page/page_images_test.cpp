@@ -260,6 +260,110 @@ TEST_F(PageCoordinates, TwoTurnsMapPointsAsTheyMovePixels) {
   }
 }
 
+// A plain model of the page's transform: 3 x 3 matrices multiplied and inverted by their adjugate, the point rounded
+// half up and clamped to the target image.
+struct Projective {
+  std::array<std::array<double, 3>, 3> m{};
+
+  static Projective Of(const TransformMatrix& c) {
+    return {{{{c[0], c[1], c[2]}, {c[3], c[4], c[5]}, {c[6], c[7], 1}}}};
+  }
+  Projective Times(const Projective& b) const {
+    Projective product;
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) {
+        for (int k = 0; k < 3; ++k) product.m[i][j] += m[i][k] * b.m[k][j];
+      }
+    }
+    return product;
+  }
+  Projective Inverse() const {
+    Projective adjugate;
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) {
+        const int r0 = (j + 1) % 3, r1 = (j + 2) % 3, c0 = (i + 1) % 3, c1 = (i + 2) % 3;
+        adjugate.m[i][j] = m[r0][c0] * m[r1][c1] - m[r0][c1] * m[r1][c0];
+      }
+    }
+    return adjugate;
+  }
+  // The pixel whose centre the centre of pixel (x, y) lands in, and the distance of the mapped coordinates from the
+  // nearest rounding boundary.
+  std::pair<POINT, double> Map(POINT point, SIZE bounds) const {
+    const double x = point.x - 0.5, y = point.y - 0.5;
+    const double w = m[2][0] * x + m[2][1] * y + m[2][2];
+    const double u = (m[0][0] * x + m[0][1] * y + m[0][2]) / w + 0.5,
+                 v = (m[1][0] * x + m[1][1] * y + m[1][2]) / w + 0.5;
+    const auto round = [](double value, int bound) {
+      return std::clamp(static_cast<int>(std::trunc(value + 0.5)), 0, bound - 1);
+    };
+    const auto margin = [](double value) { return std::abs(value + 0.5 - std::round(value + 0.5)); };
+    return {{round(u, bounds.cx), round(v, bounds.cy)}, std::min(margin(u), margin(v))};
+  }
+};
+
+TEST_F(PageCoordinates, PointsAndBoxesMoveAsAPlainModelOfTheTransformSays) {
+  std::mt19937 random(36);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  for (int trial = 0; trial < 40; ++trial) {
+    SCOPED_TRACE(trial);
+    CPage moved;
+    const SIZE original{200 + static_cast<int>(random() % 900), 200 + static_cast<int>(random() % 900)};
+    moved.Attach(II_ORIGINAL, Blank(original));
+    // Turns, a small rotation with a shift, and sometimes a perspective, each from the image before it.
+    Projective model = Projective::Of(kIdentityMatrix);
+    SIZE size = original;
+    for (int step = 0; step < 3; ++step) {
+      TransformMatrix further;
+      if (step == 0) {
+        const IMG_ROTATE turn = kTurns[random() % std::size(kTurns)];
+        further = MakeRotateMatrix(size, turn);
+        if (IsQuarterTurn(turn)) std::swap(size.cx, size.cy);
+      } else {
+        const double angle = 0.05 * unit(random), scale = 1 + 0.1 * unit(random);
+        const double perspective = step == 2 && trial % 2 ? 1e-5 : 0;
+        further = {scale * std::cos(angle), -std::sin(angle),  20 * unit(random),          std::sin(angle),
+                   scale * std::cos(angle), 20 * unit(random), perspective * unit(random), perspective * unit(random)};
+      }
+      moved.AdjustTransformMatrix(further.data());
+      model = Projective::Of(further).Times(model);
+    }
+    moved.Attach(II_CURRENT, Blank(size));
+    const Projective inverse = model.Inverse();
+
+    for (int i = 0; i < 50; ++i) {
+      const POINT start{static_cast<int>(random() % original.cx), static_cast<int>(random() % original.cy)};
+      const auto [forward, forward_margin] = model.Map(start, size);
+      POINT point = start;
+      ASSERT_EQ(moved.TransOr2Pre(&point, 1), REC_OK);
+      if (forward_margin > 1e-6) {
+        EXPECT_EQ(point, forward) << start.x << ", " << start.y;
+      }
+      const auto [back, back_margin] = inverse.Map(point, original);
+      ASSERT_EQ(moved.TransPre2Or(&point, 1), REC_OK);
+      if (back_margin > 1e-6) {
+        EXPECT_EQ(point, back);
+      }
+    }
+
+    // A box goes to the box around its mapped corners.
+    const RECT box{static_cast<int>(random() % 100), static_cast<int>(random() % 100), 150, 180};
+    RECT expected = kInvertedRect;
+    double margin = 1;
+    for (const POINT corner : {POINT{box.left, box.top}, POINT{box.right, box.top}, POINT{box.right, box.bottom},
+                               POINT{box.left, box.bottom}}) {
+      const auto [mapped, corner_margin] = model.Map(corner, size);
+      margin = std::min(margin, corner_margin);
+      expected = BoundingBox(expected, {mapped.x, mapped.y, mapped.x, mapped.y});
+    }
+    RECT rect = box;
+    ASSERT_EQ(moved.TransOr2Pre(rect, rect), REC_OK);
+    if (margin > 1e-6) {
+      EXPECT_EQ(rect, expected);
+    }
+  }
+}
+
 TEST_F(PageCoordinates, AProjectionIsUndoneAndClipped) {
   POINT point{-5, 4000};
   EXPECT_EQ(page.TransOr2Pre(&point, 1), API_INTERNAL_ERR);

@@ -34,7 +34,7 @@ RECERR ReadLetters(PageContainer& container, CPage& page) {
 
 RECERR ReadPage(CPageSer& serializer, CPage& page, bool with_header) {
   PageState& state = page.State();
-  RETURN_IF_FAILED(ReadLetters(serializer.container, page));
+  const RECERR letters = ReadLetters(serializer.container, page);
   if (with_header) {
     RETURN_IF_FAILED(ReadHeaderStream(serializer.container, page));
     state.pdf.in_page_file = serializer.container.Has(PageStreamId::kPdfInfo);
@@ -43,6 +43,8 @@ RECERR ReadPage(CPageSer& serializer, CPage& page, bool with_header) {
     const CImage* image = state.images[slot.index];
     if (image && serializer.container.Has(slot.pixels)) serializer.homes.emplace(image, slot.pixels);
   }
+  // Damaged letters cost only the letters: the page opens without them, and the first call on it tells the damage.
+  if (Failed(letters)) state.parts.unreadable = letters;
   return REC_OK;
 }
 

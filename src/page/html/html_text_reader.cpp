@@ -425,7 +425,8 @@ class HtmlTextReader final : public CssTarget {
     if (error != std::errc()) return 0;
     const std::string_view rest(end, text.data() + text.size());
     if (rest.empty()) return value;
-    return rest == "%" ? -value : 0;
+    // A percentage is stored negative, which the most negative number has not.
+    return rest == "%" && value != INT32_MIN ? -value : 0;
   }
 
   void CellAttributes(const XML_READER::ELEMENT& element, GridSlot& slot) {

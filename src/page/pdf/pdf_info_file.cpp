@@ -292,8 +292,12 @@ class ChunkReader {
                                    (field.module_flags[0] & 1) != 0, field.module_flags[1] != 0, field.module_code,
                                    field.module_data[0], field.module_data[1]});
     }
-    for (const StoredLink& link : links_) info_.links.push_back({link.rect, link.module_code, Text(link.text)});
+    for (StoredLink& link : links_) {
+      KeepInRange(link.rect);
+      info_.links.push_back({link.rect, link.module_code, Text(link.text)});
+    }
     for (RECT& shape : info_.filled_shapes) KeepInRange(shape);
+    for (RECT& box : info_.character_boxes) KeepInRange(box);
     for (PDBITMAP& bitmap : info_.bitmaps) {
       for (POINT& corner : bitmap.corners) KeepInRange({&corner.x, &corner.y});
     }

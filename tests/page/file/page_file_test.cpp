@@ -5,13 +5,17 @@
 
 #include <sys/resource.h>
 
+#include <bit>
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <map>
+#include <tuple>
 
 #include "core/settings/keys/image.h"
 #include "page/anchors/anchor.h"
 #include "page/file/container.h"
+#include "page/page_state.h"
 #include "page/page_tunables.h"
 #include "page/pdf/pdf_info.h"
 #include "page/table/zone_tables.h"
@@ -40,6 +44,97 @@ Picture Scan() {
   PagePainter painter(320, 120);
   painter.Line(10, 70, "Kept on disk");
   return WithNoise(painter.Pixels(), 4);
+}
+
+// The bytes of a page file, read by a reader of its own.
+class FileBytes {
+ public:
+  explicit FileBytes(std::string bytes) : bytes_(std::move(bytes)) {}
+
+  uint32_t U32(size_t at) const { return Little(at, 4); }
+  uint16_t U16(size_t at) const { return static_cast<uint16_t>(Little(at, 2)); }
+  size_t Size() const { return bytes_.size(); }
+  std::string Text(size_t at, size_t length) const { return bytes_.substr(at, length); }
+
+ private:
+  uint32_t Little(size_t at, int width) const {
+    uint32_t value = 0;
+    for (int i = width; i-- > 0;) value = value << 8 | static_cast<uint8_t>(bytes_.at(at + i));
+    return value;
+  }
+  std::string bytes_;
+};
+
+struct DirectoryEntry {
+  std::string tag;
+  uint32_t offset, length;
+};
+
+// The streams that a page file lists, after checking what every reader of these files relies on: the fixed header,
+// 28 slots of which the first ones are in use in the order of the tag table, and streams from offset 348 on, each at
+// the multiple of 32 that follows the one before.
+std::vector<DirectoryEntry> Directory(const FileBytes& file) {
+  static const std::vector<std::string> kTagOrder = {
+      "HEAD", "PDFI", "EXIF", "Exif", "STRM", "OPAL", "OIMG", "BGLY", "PPAL", "PIMG", "BPAL", "BIMG", "HBWP", "HBWI",
+      "NMAP", "TPAL", "TIMG", "RIMG", "UZON", "Uzon", "LINE", "OZON", "Ozon", "TXTR", "FRAM", "LTRS", "Ltrs", "DCIn"};
+  constexpr size_t kSlots = 28, kEntry = 12, kFirstStream = 348, kAlignment = 32;
+  const auto aligned = [](size_t end) { return (end + kAlignment - 1) / kAlignment * kAlignment; };
+  EXPECT_EQ(file.Text(0, 4), "EGAP");
+  EXPECT_EQ(file.U32(4), 1u);
+  const uint32_t count = file.U32(8);
+  EXPECT_GE(count, 1u);
+  EXPECT_LE(count, kSlots);
+  std::vector<DirectoryEntry> entries;
+  size_t next = kFirstStream;
+  auto place = kTagOrder.begin();
+  for (size_t i = 0; i < kSlots; ++i) {
+    const size_t at = 12 + i * kEntry;
+    if (i >= count) {
+      EXPECT_EQ(file.Text(at, kEntry), std::string(kEntry, '\0')) << "slot " << i;
+      continue;
+    }
+    const DirectoryEntry entry{file.Text(at, 4), file.U32(at + 4), file.U32(at + 8)};
+    place = std::find(place, kTagOrder.end(), entry.tag);
+    EXPECT_NE(place, kTagOrder.end()) << entry.tag << " is unknown or out of order";
+    EXPECT_EQ(entry.offset, next) << entry.tag;
+    EXPECT_GT(entry.length, 0u) << entry.tag;
+    next = aligned(size_t{entry.offset} + entry.length);
+    entries.push_back(entry);
+  }
+  EXPECT_EQ(file.Size(), next);
+  EXPECT_EQ(entries.at(0).tag, "HEAD");
+  return entries;
+}
+
+struct HeadRecord {
+  uint16_t id;
+  uint32_t length;  // as the field stands
+  size_t data;      // where the data begins
+  size_t size;      // of the data
+};
+
+// The records of the header stream, each measured by its own definition: two of them hold a count in their length.
+std::vector<HeadRecord> HeadRecords(const FileBytes& file, const DirectoryEntry& head) {
+  constexpr uint16_t kLanguages = 336, kPdfGraphics = 384;
+  std::vector<HeadRecord> records;
+  size_t at = head.offset;
+  const size_t end = size_t{head.offset} + head.length;
+  for (uint16_t id = file.U16(at); id != 0 && at + 6 <= end; id = file.U16(at)) {
+    const uint32_t length = file.U32(at + 2);
+    size_t size = length;
+    if (id == kLanguages) size = (length == 0xFFFFFFFF ? 0 : 4 * size_t{length}) + 4;
+    if (id == kPdfGraphics) size = static_cast<int32_t>(length) > 0 ? 16 * size_t{length} : 0;
+    records.push_back({id, length, at + 6, size});
+    at += 6 + size;
+  }
+  EXPECT_EQ(at + 2, end) << "the stream ends with its terminator";
+  return records;
+}
+
+std::string HeadBytes(const std::string& page_file) {
+  const FileBytes file(page_file);
+  const DirectoryEntry head = Directory(file).at(0);
+  return file.Text(head.offset, head.length);
 }
 
 class PageFile : public PageFixture {
@@ -124,6 +219,136 @@ TEST_F(PageFile, APageComesBackWhole) {
   const double decibels = PeakSignalToNoise(ToPicture(*loaded->GetImage(II_CURRENT)), Scan());
   RecordProperty("decibels", std::to_string(decibels));
   EXPECT_GT(decibels, 40);
+}
+
+// Every property of the header stream in its record, with the width and the order that other readers of page files
+// expect, and read back as it was written.
+TEST_F(PageFile, TheHeaderStreamHoldsEachPropertyInItsRecord) {
+  Put(II_ORIGINAL, RandomImage({37, 11}, 8));
+  Put(II_BW, RandomImage({37, 11}, 1));
+  page.SetPathName("scan.tif", 3);
+  page.SetTemplateName("form");
+  page.SetBestMatchingFormTemplate("best", 7, 9);
+  PageState& state = page.State();
+  state.measures.slope = 12;
+  state.measures.actual_slope = -5;
+  state.measures.rotation = ROT_LEFT;
+  state.measures.enhancement_rate = 1.5f;
+  state.measures.x_height = 33;
+  state.measures.matrix = {1, 0, 3, 0, 1, 4, 0, 0};
+  state.measures.stored_flag = true;
+  state.settings.threshold = 77;
+  state.settings.despeckle = 3;
+  state.settings.dropout_weights = {1, 2, 3};
+  state.stream.resolution = {200, 100};
+  state.last_zone_id = 41;
+  page.ChrStrucInit();
+  PAGELANGINFO& languages = *page.GetLangInfo();
+  languages.languages.fill(0);
+  languages.languages[LANG_ENG] = languages.languages[LANG_FRE] = 1;
+  languages.language_mode = LanguageLevel::kRecognition;
+  state.languages.detection_status = 0x1234;
+  state.pdf.graphics_mode = 2;
+  state.pdf.graphics_rects = {{1, 2, 3, 4}, {5, 6, 7, 8}};
+  ASSERT_EQ(kRecCreatePageFile(0, &page, path.c_str()), REC_OK);
+  ASSERT_EQ(kRecClosePageFile(0, &page), REC_OK);
+  const std::string written = folder.Read("store/page.qvl");
+  const FileBytes file(written);
+
+  // Id and data size of each record, in the order of the stream; the names are written only when the page has them.
+  const std::vector<std::pair<uint16_t, size_t>> layout = {
+      {16, 9},    {32, 4},    {48, 4},    {64, 4},    {1424, 4},  {80, 4},    {96, 4},    {112, 4},  {117, 1},
+      {128, 4},   {144, 4},   {160, 4},   {368, 4},   {432, 4},   {464, 4},   {176, 4},   {496, 4},  {512, 4},
+      {528, 8},   {400, 4},   {192, 1},   {208, 1},   {224, 8},   {225, 8},   {226, 4},   {227, 4},  {229, 8},
+      {230, 4},   {416, 4},   {240, 4},   {256, 4},   {272, 64},  {288, 12},  {1360, 4},  {1392, 4}, {304, 4},
+      {320, 4},   {336, 12},  {352, 4},   {448, 5},   {544, 5},   {545, 4},   {546, 4},   {384, 32}, {1280, 27},
+      {1296, 27}, {1301, 27}, {1312, 27}, {1376, 27}, {1344, 27}, {1328, 27}, {1320, 27}, {1408, 4}};
+  std::map<uint16_t, HeadRecord> by_id;
+  std::vector<std::pair<uint16_t, size_t>> found;
+  for (const HeadRecord& record : HeadRecords(file, Directory(file).at(0))) {
+    found.emplace_back(record.id, record.size);
+    by_id[record.id] = record;
+    if (record.id != 336 && record.id != 384) {
+      EXPECT_EQ(record.length, record.size) << record.id;
+    }
+  }
+  ASSERT_EQ(found, layout);
+  const auto u32 = [&](uint16_t id, size_t offset = 0) { return file.U32(by_id.at(id).data + offset); };
+  EXPECT_EQ(file.Text(by_id.at(16).data, 9), std::string("scan.tif", 9));
+  EXPECT_EQ(u32(32), 3u);
+  EXPECT_EQ(u32(48), 12u);
+  EXPECT_EQ(static_cast<int32_t>(u32(64)), -5);
+  EXPECT_EQ(u32(80), static_cast<uint32_t>(ROT_LEFT));
+  EXPECT_EQ(std::bit_cast<float>(u32(176)), 1.5f);
+  EXPECT_EQ(u32(400), 33u);
+  EXPECT_EQ(u32(144), 77u);
+  EXPECT_EQ(file.Text(by_id.at(192).data, 1), "\3");
+  EXPECT_EQ(u32(528), 200u);
+  EXPECT_EQ(u32(528, 4), 100u);
+  EXPECT_EQ(u32(224), 37u);
+  EXPECT_EQ(u32(224, 4), 11u);
+  EXPECT_EQ(u32(227), 8u);
+  EXPECT_EQ(u32(272, 16), 0u);  // the low half of the double 3
+  EXPECT_EQ(u32(272, 20), std::bit_cast<uint64_t>(3.0) >> 32);
+  EXPECT_EQ(u32(288, 8), 3u);
+  EXPECT_EQ(u32(320), 41u);
+  EXPECT_EQ(by_id.at(336).length, 2u);
+  EXPECT_EQ(u32(336), static_cast<uint32_t>(LANG_ENG));
+  EXPECT_EQ(u32(336, 4), static_cast<uint32_t>(LANG_FRE));
+  EXPECT_EQ(u32(336, 8), 0x1234u);
+  EXPECT_EQ(file.Text(by_id.at(448).data, 5), std::string("form", 5));
+  EXPECT_EQ(u32(546), 9u);
+  EXPECT_EQ(by_id.at(384).length, 2u);
+  EXPECT_EQ(u32(384, 16), 5u);
+  EXPECT_EQ(u32(1408), 1u);
+  // Image records: the stored kind, the size, bytes per line, resolution and depth. The current image is the
+  // original, so it is stored under the original's kind; an empty slot is kind 8 and zeros.
+  for (const auto& [id, kind, bits] : std::vector<std::tuple<uint16_t, uint32_t, uint32_t>>{
+           {1280, 0, 8}, {1296, 0, 8}, {1312, 2, 1}, {1301, 8, 0}, {1376, 8, 0}, {1344, 8, 0}}) {
+    EXPECT_EQ(u32(id), kind) << id;
+    EXPECT_EQ(u32(id, 4), bits ? 37u : 0u) << id;
+    EXPECT_EQ(u32(id, 8), bits ? 11u : 0u) << id;
+    EXPECT_EQ(u32(id, 16), bits ? 300u : 0u) << id;
+    EXPECT_EQ(file.U16(by_id.at(id).data + 24), bits) << id;
+  }
+
+  // Read back and written again, the stream is the same, byte for byte.
+  HPAGE handle = nullptr;
+  ASSERT_EQ(kRecLoadPageFile(0, path.c_str(), &handle), REC_OK);
+  const OpenedPage loaded(static_cast<CPage*>(handle));
+  const std::string copy = folder.Path("store/copy.qvl");
+  ASSERT_EQ(kRecCreatePageFile(0, loaded.get(), copy.c_str()), REC_OK);
+  ASSERT_EQ(kRecClosePageFile(0, loaded.get()), REC_OK);
+  EXPECT_EQ(HeadBytes(folder.Read("store/copy.qvl")), HeadBytes(written));
+  EXPECT_EQ(loaded->GetImage(II_ORIGINAL), loaded->GetImage(II_CURRENT));
+}
+
+// An older writer named the streams by their internal codes in place of their tags.
+TEST_F(PageFile, ADirectoryOfStreamCodesIsReadAsOneOfTags) {
+  const std::map<std::string, uint32_t> codes = {
+      {"HEAD", 0x10},  {"PDFI", 0x30},  {"EXIF", 0x100}, {"Exif", 0x101}, {"STRM", 0x58}, {"OPAL", 0xB0},
+      {"OIMG", 0x60},  {"BGLY", 0x50},  {"PPAL", 0xC0},  {"PIMG", 0x70},  {"BPAL", 0xD0}, {"BIMG", 0x80},
+      {"HBWP", 0xD8},  {"HBWI", 0x88},  {"NMAP", 0x40},  {"TPAL", 0xE0},  {"TIMG", 0x90}, {"RIMG", 0x98},
+      {"UZON", 0xA0},  {"Uzon", 0xA1},  {"LINE", 0xF0},  {"OZON", 0xA8},  {"Ozon", 0xA9}, {"TXTR", 0x110},
+      {"FRAM", 0x130}, {"LTRS", 0x120}, {"Ltrs", 0x121}, {"DCIn", 0x140}};
+  FillPage();
+  ASSERT_EQ(kRecClosePageFile(0, &page), REC_OK);
+  std::string bytes = folder.Read("store/page.qvl");
+  const FileBytes file(bytes);
+  const std::vector<DirectoryEntry> entries = Directory(file);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const uint32_t code = codes.at(entries[i].tag);
+    std::memcpy(bytes.data() + 12 + 12 * i, &code, sizeof code);
+  }
+  const std::string older = folder.Write("store/older.qvl", bytes);
+
+  HPAGE handle = nullptr;
+  ASSERT_EQ(kRecLoadPageFile(0, older.c_str(), &handle), REC_OK);
+  const OpenedPage loaded(static_cast<CPage*>(handle));
+  ASSERT_EQ(kRecLoadPageFile(0, path.c_str(), &handle), REC_OK);
+  const OpenedPage current(static_cast<CPage*>(handle));
+  EXPECT_EQ(Contents(*loaded), Contents(*current));
+  EXPECT_EQ(Meaning(loaded->GetLetters()), Meaning(page.GetLetters()));
 }
 
 TEST_F(PageFile, PartsAreReadOnFirstUseWithoutCountingAsChanges) {
@@ -423,6 +648,68 @@ TEST_F(PageFile, EachDamagedPartIsToldWithAFileError) {
   EXPECT_EQ(kRecGetOCRZoneCount(opened, &count), REC_OK);
   EXPECT_EQ(count, 4);
   kRecFreeImg(opened);
+}
+
+// The header of an older writer: a retired record of one byte, a record that this reader does not know, and neither
+// the actual original resolution nor the language set, which then come from the original resolution and the settings.
+TEST_F(PageFile, AnOlderHeaderIsRead) {
+  Put(II_ORIGINAL, RandomImage({37, 11}, 1));
+  page.SetActOriginalDPI({150, 150});
+  page.ChrStrucInit();
+  page.GetLangInfo()->languages.fill(0);
+  page.GetLangInfo()->languages[LANG_FRE] = 1;
+  page.GetLangInfo()->language_mode = LanguageLevel::kRecognition;
+  page.State().measures.slope = 12;
+  ASSERT_EQ(kRecCreatePageFile(0, &page, path.c_str()), REC_OK);
+  ASSERT_EQ(kRecClosePageFile(0, &page), REC_OK);
+  const std::string written = folder.Read("store/page.qvl");
+  const FileBytes file(written);
+  const DirectoryEntry head = Directory(file).at(0);
+
+  std::string older;
+  const auto record = [&](uint16_t id, uint32_t length, const std::string& data) {
+    older.append(reinterpret_cast<const char*>(&id), 2).append(reinterpret_cast<const char*>(&length), 4) += data;
+  };
+  record(480, 0, "\x7F");
+  record(999, 3, "abc");
+  for (const HeadRecord& kept : HeadRecords(file, head)) {
+    if (kept.id == 229 || kept.id == 336) continue;
+    record(kept.id, kept.length, file.Text(kept.data, kept.size));
+  }
+  older.append(2, '\0');
+  const std::string name = folder.Write("older", DamagedStream(written, "HEAD").WithContent(older));
+
+  HPAGE handle = nullptr;
+  ASSERT_EQ(kRecLoadPageFile(0, name.c_str(), &handle), REC_OK);
+  const OpenedPage loaded(static_cast<CPage*>(handle));
+  EXPECT_EQ(loaded->GetSlope(), 12);
+  EXPECT_EQ(loaded->GetActOriginalDPI(), (SIZE{300, 300}));
+  ASSERT_TRUE(loaded->GetLangInfo());
+  EXPECT_EQ(loaded->GetLangInfo()->languages[LANG_FRE], 0);
+  EXPECT_EQ(AsPnm(*loaded->GetImage(II_CURRENT)), AsPnm(*page.GetImage(II_CURRENT)));
+}
+
+// Damaged letters cost only the letters: the page opens with its images and zones, and the first call on it tells
+// the damage. An open that loads everything fails.
+TEST_F(PageFile, DamagedLettersCostOnlyTheLetters) {
+  FillPage();
+  ASSERT_EQ(kRecClosePageFile(0, &page), REC_OK);
+  const DamagedStream letters(folder.Read("store/page.qvl"), "Ltrs");
+  for (const std::string& damaged : {letters.Flipped(), letters.WithOffset(INT32_MAX)}) {
+    const std::string name = folder.Write("damaged", damaged);
+    HPAGE opened = nullptr;
+    EXPECT_TRUE(TellsADamagedFile(kRecOpenPageFileX(0, name.c_str(), &opened, PAGEFILE_READONLY | PAGEFILE_LOADALL)));
+    EXPECT_EQ(opened, nullptr);
+
+    ASSERT_EQ(kRecOpenPageFileX(0, name.c_str(), &opened, PAGEFILE_READONLY), REC_OK);
+    const OpenedPage lazy(static_cast<CPage*>(opened));
+    int count = 0;
+    EXPECT_TRUE(TellsADamagedFile(kRecGetZoneCount(opened, &count)));
+    EXPECT_EQ(kRecGetZoneCount(opened, &count), REC_OK);
+    EXPECT_EQ(count, 2);
+    EXPECT_TRUE(lazy->GetLetters().Empty());
+    EXPECT_EQ(AsPnm(*lazy->GetImage(II_BW)), AsPnm(*page.GetImage(II_BW)));
+  }
 }
 
 // A compressed stream holds no more than its packed bytes can plausibly: a few kilobytes of zeros, which would

@@ -71,6 +71,22 @@ TEST(PdfInfo, SurvivesStoringAndDamage) {
   });
 }
 
+// A stored stream may place boxes anywhere; what the page's arithmetic meets lies within reach of any page.
+TEST(PdfInfo, FarBoxesAreBroughtWithinReach) {
+  constexpr int kFar = 1 << 24;
+  const auto info = InfoWithLines(1);
+  const RECT far{INT32_MIN, -7, INT32_MAX, INT32_MAX - 1};
+  const RECT within{-kFar, -7, kFar, kFar};
+  info->character_boxes = {far};
+  info->filled_shapes = {far};
+  info->links = {{far, 3, "mailto:a"}};
+  std::shared_ptr<PDFINFO> read;
+  ASSERT_EQ(Restore(Stored(*info), &read), REC_OK);
+  EXPECT_EQ(read->character_boxes.at(0), within);
+  EXPECT_EQ(read->filled_shapes.at(0), within);
+  EXPECT_EQ(read->links.at(0).rect, within);
+}
+
 TEST(PdfInfo, GroupsBitmaps) {
   const auto groups = [](std::vector<PDBITMAP> bitmaps) {
     const auto info = InfoWithLines(1);
