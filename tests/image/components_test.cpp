@@ -237,12 +237,6 @@ TEST(ColorAreas, MaskedPixelsAreOneValueAndBottomsAreInclusive) {
             (decltype(seen){{7, {0, 0, 4, 3}}, {ColorArea::kHole, {1, 1, 3, 1}}, {ColorArea::kMasked, {1, 1, 3, 1}}}));
 }
 
-}  // namespace
-}  // namespace velmora::test
-
-namespace velmora::test {
-namespace {
-
 // The pixel edges between an object and the background that reaches the area's border, each object alone on the page.
 int OuterOutline(const Blob& blob, const RECT& area, bool diagonal) {
   const int width = Width(area) + 2, height = Height(area) + 2;
