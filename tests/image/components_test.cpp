@@ -237,5 +237,58 @@ TEST(ColorAreas, MaskedPixelsAreOneValueAndBottomsAreInclusive) {
             (decltype(seen){{7, {0, 0, 4, 3}}, {ColorArea::kHole, {1, 1, 3, 1}}, {ColorArea::kMasked, {1, 1, 3, 1}}}));
 }
 
+// The pixel edges between an object and the background that reaches the area's border, each object alone on the page.
+int OuterOutline(const Blob& blob, const RECT& area, bool diagonal) {
+  const int width = Width(area) + 2, height = Height(area) + 2;
+  std::vector<char> mine(static_cast<size_t>(width) * height), outside(mine.size());
+  const auto at = [&](int x, int y) { return static_cast<size_t>(y - area.top + 1) * width + (x - area.left + 1); };
+  for (const POINT pixel : blob.pixels) mine[at(pixel.x, pixel.y)] = 1;
+  // The background of an 8-connected object is 4-connected, and that of a 4-connected one 8-connected.
+  std::deque<POINT> queue{{area.left - 1, area.top - 1}};
+  outside[0] = 1;
+  while (!queue.empty()) {
+    const auto [x, y] = queue.front();
+    queue.pop_front();
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        if ((dx == 0) == (dy == 0) && (!diagonal || dx == 0)) continue;
+        const int nx = x + dx, ny = y + dy;
+        if (nx < area.left - 1 || ny < area.top - 1 || nx > area.right || ny > area.bottom) continue;
+        if (mine[at(nx, ny)] || outside[at(nx, ny)]) continue;
+        outside[at(nx, ny)] = 1;
+        queue.push_back({nx, ny});
+      }
+    }
+  }
+  int edges = 0;
+  for (const POINT pixel : blob.pixels) {
+    for (const POINT next : {POINT{pixel.x + 1, pixel.y}, POINT{pixel.x - 1, pixel.y}, POINT{pixel.x, pixel.y + 1},
+                             POINT{pixel.x, pixel.y - 1}}) {
+      edges += outside[at(next.x, next.y)];
+    }
+  }
+  return edges;
+}
+
+TEST(Components, OutlineLengthsEqualTheEdgesFacingOutside) {
+  for (unsigned seed = 0; seed < 60; ++seed) {
+    SCOPED_TRACE(seed);
+    const BitGrid grid = BitGrid::Random(1 + seed % 67, 20, 20 + seed % 6 * 10, seed);
+    const ImagePtr image = grid.Image();
+    const RECT area = seed % 2 ? grid.Bounds() : RECT{0, 2, std::max(1, Width(grid.Bounds()) - 3), 17};
+    const auto black = [&](int x, int y) { return grid.At(x, y); };
+    for (const bool white : {false, true}) {
+      const auto blobs = FloodFill(area, !white, white ? std::function<bool(int, int)>(std::not_fn(black)) : black);
+      std::vector<std::pair<POINT, int>> expected, reported;
+      for (const Blob& blob : blobs) expected.emplace_back(blob.pixels[0], OuterOutline(blob, area, white));
+      const auto visit = [&](const ImageObject& object) {
+        return reported.emplace_back(object.start, object.steps), true;
+      };
+      white ? ImageSegmentation0(image.get(), &area, visit) : ImageSegmentation(image.get(), &area, visit);
+      EXPECT_EQ(reported, expected) << (white ? "white" : "black") << grid.Text();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmora::test

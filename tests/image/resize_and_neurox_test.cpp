@@ -26,6 +26,12 @@ TEST_F(Neurox, ShrinkingAveragesTheCoveredArea) {
   EXPECT_EQ(result.GetResolution(), (SIZE{200, 300}));
   EXPECT_EQ(ImgResizeImg(ToImage(row, 8).get(), {0, 50}, &result), API_PARAMETER_ERR);
 
+  // A shrink far below one dot per inch keeps a resolution of one, as every reduced copy does.
+  const ImagePtr coarse = ToImage(Picture(1000, 3), 8);
+  coarse->SetResolution({50, 50});
+  ASSERT_EQ(ImgResizeImg(coarse.get(), {9, 2}, &result), REC_OK);
+  EXPECT_EQ(result.GetResolution(), (SIZE{1, 33}));
+
   for (const int bits : {1, 4, 8, 24, 32}) {
     for (const SIZE size : {SIZE{10, 5}, SIZE{7, 3}, SIZE{10, 20}, SIZE{45, 10}}) {
       ASSERT_EQ(ImgResizeImg(ToImage(Picture(20, 10), bits).get(), size, &result), REC_OK) << bits;

@@ -3,6 +3,8 @@
 #include "image/image_error.h"
 #include "tests/image/pixel_model.h"
 #include "tests/support/library.h"
+#include "tests/support/program.h"
+#include "tests/support/temp_folder.h"
 
 namespace velmora::test {
 namespace {
@@ -147,6 +149,23 @@ TEST(Scaling, DepthConversionsEqualTheModel) {
                   if (depth == 1) return gray < 128 ? 0 : 0xFFFFFFu;
                   return depth == 4 ? gray / 16 * 0x111111 : depth == 8 ? gray * 0x010101 : colors[y][x];
                 }));
+    }
+  }
+}
+
+// Gray to black and white cuts at middle gray, as netpbm's threshold does, at any width and left edge.
+TEST(Scaling, GrayBecomesBitsAsPgmtopbmCutsIt) {
+  const TempFolder folder;
+  for (const int width : {1, 7, 13, 67}) {
+    const ImagePtr gray = RandomImage({width + 5, 9}, 8, width);
+    for (const RECT rect : {gray->Bounds(), RECT{3, 2, width + 4, 9}}) {
+      CImage area;
+      ASSERT_TRUE(area.GetImageArea(gray.get(), &rect));
+      WritePnm(area, folder.Path("area.pgm"));
+      CImage bits;
+      ASSERT_TRUE(bits.ConvertImageArea(gray.get(), 1, &rect));
+      EXPECT_TRUE(AsPnm(bits) == RunProgram("pgmtopbm -threshold -value 0.5 area.pgm", folder.Path()).output)
+          << width << " from " << rect.left;
     }
   }
 }

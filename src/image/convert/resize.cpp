@@ -85,8 +85,9 @@ bool IsWholeReduction(SIZE from, SIZE to) {
 }  // namespace
 
 bool CreateResized(const CImage& source, SIZE size, int bits_per_pixel, CImage& target) {
+  // Rounded, and never below one dot per inch, which an image must have.
   const auto scaled = [](int64_t resolution, int from, int to) {
-    return static_cast<int>((from / 2 + resolution * to) / from);
+    return static_cast<int>(std::clamp<int64_t>((from / 2 + resolution * to) / from, 1, INT32_MAX));
   };
   const SIZE resolution = {scaled(source.GetResolution().cx, source.Width(), size.cx),
                            scaled(source.GetResolution().cy, source.Height(), size.cy)};
