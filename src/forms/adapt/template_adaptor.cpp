@@ -214,9 +214,10 @@ void ResetRecognizedPage(CPage& page) {
 }
 
 void MoveZone(CZone& zone, int x, int y, const ResolutionScale& template_to_new) {
-  const RECT& first = zone.Rects().front();
-  const int dx = Rounded(x / template_to_new.x) - first.left;
-  const int dy = Rounded(y / template_to_new.y) - first.top;
+  // The zone's box is what its landmarks and its own rescaling place; a zone of several rectangles moves as a whole,
+  // whichever of them comes first.
+  const int dx = Rounded(x / template_to_new.x) - zone.rect.left;
+  const int dy = Rounded(y / template_to_new.y) - zone.rect.top;
   const bool separate = HasSeparateRects(zone);
   for (RECT& part : zone.Rects()) ShiftRect(part, dx, dy);
   if (separate) ShiftRect(zone.rect, dx, dy);

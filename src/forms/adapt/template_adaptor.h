@@ -75,7 +75,7 @@ void CollectPageWords(const CPage& page, TextPosSearch::TextPosSearchEngine& eng
 // Drops everything that a recognition left on the page: zones, frames, rule lines, the OCR and output images and
 // the letters.
 void ResetRecognizedPage(CPage& page);
-// Puts the zone's first rectangle at (x, y) of the new form and gives it the new form's resolution.
+// Puts the zone's box at (x, y) of the new form and gives the zone the new form's resolution.
 void MoveZone(CZone& zone, int x, int y, const TextPosSearch::ResolutionScale& template_to_new);
 
 }  // namespace velmora
