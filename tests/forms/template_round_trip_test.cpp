@@ -68,8 +68,8 @@ struct FormDrawing {
       const int top = 560 + static_cast<int>(i) * 300;
       painter.Line(at(160, scan.dx), at(top + 70, scan.dy), kLabels[i], label);
       const RECT box = {700, top, 1800, top + 110};
-      painter.Grid({at(box.left, scan.dx), at(box.top, scan.dy), at(box.right, scan.dx), at(box.bottom, scan.dy)}, 1,
-                   1, 4);
+      painter.Grid({at(box.left, scan.dx), at(box.top, scan.dy), at(box.right, scan.dx), at(box.bottom, scan.dy)}, 1, 1,
+                   4);
       if (i < fills.size())
         painter.Line(at(box.left + 40, scan.dx), at(box.bottom - 30, scan.dy), fills[i], {.points = 16});
       fields.push_back(box);
@@ -95,8 +95,9 @@ int ZoneOfField(const CPage& page, const RECT& field) {
 std::string Described(const CZone& zone, int dpi = 300) {
   const auto at300 = [&](int v) { return std::to_string(static_cast<int>(std::lround(v * 300.0 / dpi))); };
   std::string text = "type " + std::to_string(zone.type) + " rect " + at300(zone.rect.left) + "," +
-                     at300(zone.rect.top) + "," + at300(zone.rect.right) + "," + at300(zone.rect.bottom) + " rects " + std::to_string(zone.RectCount()) + " refmode " +
-                     std::to_string(zone.refAnchorMode) + " name " + std::string(zone.name.begin(), zone.name.end());
+                     at300(zone.rect.top) + "," + at300(zone.rect.right) + "," + at300(zone.rect.bottom) + " rects " +
+                     std::to_string(zone.RectCount()) + " refmode " + std::to_string(zone.refAnchorMode) + " name " +
+                     std::string(zone.name.begin(), zone.name.end());
   for (const int reference : zone.refAnchors) text += " ref " + std::to_string(reference);
   if (const CAnchor* anchor = zone.GetAnchorInfo()) {
     const SIZE drift = anchor->GetDrift({300, 300});

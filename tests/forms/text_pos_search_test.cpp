@@ -150,8 +150,10 @@ struct NaiveNeighbours {
   double In(const RECT& probe) const {
     const int x_grow = std::min(kInCap, static_cast<int>((probe.right - probe.left) * 0.1));
     const int y_grow = std::min(kInCap, static_cast<int>((probe.bottom - probe.top) * 0.1));
-    const int c0 = std::max(probe.left - x_grow, 0) / kSegment, c1 = std::min(probe.right + x_grow, kSize - 1) / kSegment;
-    const int r0 = std::max(probe.top - y_grow, 0) / kSegment, r1 = std::min(probe.bottom + y_grow, kSize - 1) / kSegment;
+    const int c0 = std::max(probe.left - x_grow, 0) / kSegment,
+              c1 = std::min(probe.right + x_grow, kSize - 1) / kSegment;
+    const int r0 = std::max(probe.top - y_grow, 0) / kSegment,
+              r1 = std::min(probe.bottom + y_grow, kSize - 1) / kSegment;
     double best = TextPosNeighbours::kFar;
     for (const TextPosWord& word : words) {
       if (!LeftEndOnPage(word)) continue;
@@ -182,7 +184,8 @@ TEST_F(EngineTest, TheGridWalkFindsWhatANaiveLookAtEveryWordFinds) {
   std::uniform_int_distribution<int> place(0, 960), length(1, 8), size(10, 260);
   for (int page = 0; page < 20; ++page) {
     std::vector<TextPosWord> words;
-    for (int i = 0; i < 120; ++i) words.push_back(Word(std::u16string(length(random), u'w'), place(random), place(random)));
+    for (int i = 0; i < 120; ++i)
+      words.push_back(Word(std::u16string(length(random), u'w'), place(random), place(random)));
     Index(words);
     const NaiveNeighbours naive{engine.Words()};
     for (int probe_number = 0; probe_number < 50; ++probe_number) {
@@ -191,8 +194,8 @@ TEST_F(EngineTest, TheGridWalkFindsWhatANaiveLookAtEveryWordFinds) {
       TextPosNeighbours found;
       found.Reset();
       engine.FindNeighbours(probe, found);
-      SCOPED_TRACE(testing::Message() << "page " << page << " probe " << left << "," << top << "," << probe.right
-                                      << "," << probe.bottom);
+      SCOPED_TRACE(testing::Message() << "page " << page << " probe " << left << "," << top << "," << probe.right << ","
+                                      << probe.bottom);
       EXPECT_DOUBLE_EQ(found.distances[In], naive.In(probe));
       EXPECT_DOUBLE_EQ(found.distances[Up], naive.Up(probe));
     }

@@ -339,7 +339,7 @@ void FormTemplateAdaptor::ApplyZoneAdaptData() {
                         original_resolution.cy < kLeastTrustedResolution || newPage_.Has(PageFlag::kResolutionChanged);
   if (doubtful && sizeStat_.Enough()) {
     sizeStat_.RemoveOutliers();
-    if (sizeStat_.Enough()) {
+    if (sizeStat_.Measures()) {
       const double ratio = sizeStat_.averageY != 0 ? sizeStat_.averageX / sizeStat_.averageY : 0;
       const double vertical = ratio > kSameScaleLow && ratio < kSameScaleHigh ? sizeStat_.averageX : sizeStat_.averageY;
       new_resolution.cx = Rounded(sizeStat_.averageX * original_resolution.cx);

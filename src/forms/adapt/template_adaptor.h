@@ -28,6 +28,8 @@ struct NewOriSizeStat {
   double yOutlierFactor = 0.1;
 
   bool Enough() const { return xRatios.size() >= sampleLimit && yRatios.size() >= sampleLimit; }
+  // Enough pairs, and at least one on each axis: without any, there is no mean to measure a resolution by.
+  bool Measures() const { return Enough() && !xRatios.empty() && !yRatios.empty(); }
   void Add(const RECT& original, const RECT& changed);
   // Drops the ratios far from the mean of the moment, which moves with each removal.
   void RemoveOutliers();
