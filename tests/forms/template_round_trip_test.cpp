@@ -154,6 +154,25 @@ TEST(TemplateRoundTrip, ACreatedTemplateComesBackFieldForFieldAndPlacesTheFields
     }
     EXPECT_GE(static_cast<double>(right) / total, kLeastRead);
   }
+
+  // Adapted to a reprint at a lower resolution, moved on its sheet, the fields follow their labels there.
+  const Scan reprint = {"reprinted", 240, 36, -22};
+  const FormDrawing original, changed(reprint);
+  const std::unique_ptr<CPage> original_page = test::PageOf(original.painter);
+  const std::unique_ptr<CPage> changed_page = test::PageOf(changed.painter);
+  ASSERT_EQ(kRecAdaptFormTemplate(0, changed_page.get(), loaded, original_page.get()), REC_OK);
+  ASSERT_EQ(changed_page->UserZoneCount(), page->UserZoneCount());
+  constexpr int kTolerance = 6;
+  const auto on_reprint = [&](int v, int shift) { return v * reprint.dpi / 300 + shift; };
+  for (size_t k = 0; k < field_zones.size(); ++k) {
+    const RECT& was = page->UserZone(field_zones[k])->rect;
+    const RECT& got = changed_page->UserZone(field_zones[k])->rect;
+    EXPECT_NEAR(got.left, on_reprint(was.left, reprint.dx), kTolerance) << "field " << k;
+    EXPECT_NEAR(got.top, on_reprint(was.top, reprint.dy), kTolerance) << "field " << k;
+    EXPECT_NEAR(got.right, on_reprint(was.right, reprint.dx), kTolerance) << "field " << k;
+    EXPECT_NEAR(got.bottom, on_reprint(was.bottom, reprint.dy), kTolerance) << "field " << k;
+    EXPECT_EQ(changed_page->UserZone(field_zones[k])->FTEZoneState, FTE_OK) << "field " << k;
+  }
   kRecFreeFormTemplate(loaded);
 }
 
