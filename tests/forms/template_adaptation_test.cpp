@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/tunables/by_name.h"
 #include "forms/adapt/template_adaptor.h"
 #include "forms/template/form_template.h"
 #include "geometry/rect.h"
@@ -129,6 +130,51 @@ TEST(TemplateAdaptation, AZoneWithoutLandmarksIsOnlyRescaled) {
   EXPECT_EQ(blank->UserZone(0)->rect, (RECT{150, 300, 450, 375}));
   EXPECT_EQ(blank->UserZone(0)->FTEZoneState, FTE_UNKNOWN);
   EXPECT_FALSE(adaptor.ZoneData()[0].adapted);
+}
+
+// With no sample asked for, a statistic of no word pairs has no mean: the resolutions of the images stay in force.
+TEST(TemplateAdaptation, AnEmptySizeStatisticLeavesTheResolutions) {
+  const test::StartedLibrary library;
+  ASSERT_TRUE(set_value("formtemplateadaptor_neworisizestat_nlimit", "0"));
+  std::unique_ptr<CPage> blank, original;
+  ASSERT_EQ(ImgNewPage({1000, 1000}, {150, 150}, 1, &blank), REC_OK);
+  ASSERT_EQ(ImgNewPage({2000, 2000}, {300, 300}, 1, &original), REC_OK);
+  CFormTemplate form_template;
+  auto zone = std::make_unique<CZone>();
+  zone->type = ZT_FLOW;
+  zone->rect = {300, 600, 900, 750};
+  form_template.zones.push_back(std::move(zone));
+  form_template.resolution = {300, 300};
+  FormTemplateAdaptor adaptor(0, *blank, form_template, *original);
+  const RECERR result = adaptor.Run();
+  EXPECT_TRUE(set_value("formtemplateadaptor_neworisizestat_nlimit", "32"));
+  ASSERT_EQ(result, REC_OK);
+  ASSERT_EQ(blank->UserZoneCount(), 1);
+  EXPECT_EQ(blank->UserZone(0)->rect, (RECT{150, 300, 450, 375}));
+}
+
+// A zone of several rectangles keeps its shape: its box is what moves, whatever rectangle comes first.
+TEST(TemplateAdaptation, AZoneOfSeveralRectanglesKeepsItsShape) {
+  const test::StartedLibrary library;
+  std::unique_ptr<CPage> blank, original;
+  ASSERT_EQ(ImgNewPage({1000, 1000}, {150, 150}, 1, &blank), REC_OK);
+  ASSERT_EQ(ImgNewPage({2000, 2000}, {300, 300}, 1, &original), REC_OK);
+  CFormTemplate form_template;
+  auto zone = std::make_unique<CZone>();
+  zone->type = ZT_FLOW;
+  const std::vector<RECT> shape = {{500, 300, 900, 400}, {300, 400, 900, 600}};
+  ASSERT_TRUE(zone->SetRects(shape));
+  ASSERT_EQ(zone->RectCount(), 2);
+  const RECT first = zone->Rects().front();
+  form_template.zones.push_back(std::move(zone));
+  form_template.resolution = {300, 300};
+  FormTemplateAdaptor adaptor(0, *blank, form_template, *original);
+  ASSERT_EQ(adaptor.Run(), REC_OK);
+  ASSERT_EQ(blank->UserZoneCount(), 1);
+  const CZone& moved = *blank->UserZone(0);
+  EXPECT_EQ(moved.rect, (RECT{150, 150, 450, 300}));
+  ASSERT_EQ(moved.RectCount(), 2);
+  EXPECT_EQ(moved.Rects().front(), (RECT{first.left / 2, first.top / 2, first.right / 2, first.bottom / 2}));
 }
 
 TEST(TemplateAdaptation, OutliersAreJudgedAgainstTheMeanOfTheMoment) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -130,6 +133,73 @@ TEST_F(EngineTest, RanksComeFromTheNearestWordOfTheOtherEdition) {
   EXPECT_EQ(engine.Words()[0].rank, 0);
   EXPECT_EQ(engine.Words()[1].rank, 2);
   EXPECT_EQ(engine.Words()[1].previousRank, 2);
+}
+
+// A naive model of the In and Up searches: every word of the page is looked at, with no grid to walk and no pruning.
+// The grid walk must find the same nearest distance.
+struct NaiveNeighbours {
+  static constexpr int kSize = 1000, kSegment = 32, kInCap = 20, kUpBand = 80;
+  const std::vector<TextPosWord>& words;
+
+  static double Distance(int x0, int y0, int x1, int y1) { return std::hypot(x1 - x0, y1 - y0); }
+  static bool LeftEndOnPage(const TextPosWord& word) {
+    return word.left >= 0 && word.left < kSize && word.BaseLine() < kSize;
+  }
+
+  // Words whose left end lies in a segment of the widened probe that reaches the probe, and that reach it themselves.
+  double In(const RECT& probe) const {
+    const int x_grow = std::min(kInCap, static_cast<int>((probe.right - probe.left) * 0.1));
+    const int y_grow = std::min(kInCap, static_cast<int>((probe.bottom - probe.top) * 0.1));
+    const int c0 = std::max(probe.left - x_grow, 0) / kSegment,
+              c1 = std::min(probe.right + x_grow, kSize - 1) / kSegment;
+    const int r0 = std::max(probe.top - y_grow, 0) / kSegment,
+              r1 = std::min(probe.bottom + y_grow, kSize - 1) / kSegment;
+    double best = TextPosNeighbours::kFar;
+    for (const TextPosWord& word : words) {
+      if (!LeftEndOnPage(word)) continue;
+      const int column = word.left / kSegment, row = word.BaseLine() / kSegment;
+      if (column < c0 || column > c1 || row < r0 || row > r1) continue;
+      const int segment_left = column * kSegment, segment_right = segment_left + kSegment - 1;
+      const int segment_bottom = row * kSegment + kSegment - 1;
+      if (segment_left > probe.right || segment_right < probe.left || segment_bottom < probe.top) continue;
+      if (word.right >= probe.left && word.left <= probe.right && word.bottom >= probe.top)
+        best = std::min(best, Distance(probe.left, probe.top, word.left, word.BaseLine()));
+    }
+    return best;
+  }
+
+  // Words whose left end lies in the probe's row of segments or above, within the band of the probe's left edge.
+  double Up(const RECT& probe) const {
+    double best = TextPosNeighbours::kFar;
+    for (const TextPosWord& word : words)
+      if (LeftEndOnPage(word) && word.BaseLine() / kSegment <= probe.top / kSegment &&
+          std::abs(probe.left - word.left) <= kUpBand)
+        best = std::min(best, Distance(probe.left, probe.top, word.left, word.BaseLine()));
+    return best;
+  }
+};
+
+TEST_F(EngineTest, TheGridWalkFindsWhatANaiveLookAtEveryWordFinds) {
+  std::mt19937 random(23);
+  std::uniform_int_distribution<int> place(0, 960), length(1, 8), size(10, 260);
+  for (int page = 0; page < 20; ++page) {
+    std::vector<TextPosWord> words;
+    for (int i = 0; i < 120; ++i)
+      words.push_back(Word(std::u16string(length(random), u'w'), place(random), place(random)));
+    Index(words);
+    const NaiveNeighbours naive{engine.Words()};
+    for (int probe_number = 0; probe_number < 50; ++probe_number) {
+      const int left = place(random), top = place(random);
+      const RECT probe = {left, top, left + size(random), top + size(random)};
+      TextPosNeighbours found;
+      found.Reset();
+      engine.FindNeighbours(probe, found);
+      SCOPED_TRACE(testing::Message() << "page " << page << " probe " << left << "," << top << "," << probe.right << ","
+                                      << probe.bottom);
+      EXPECT_DOUBLE_EQ(found.distances[In], naive.In(probe));
+      EXPECT_DOUBLE_EQ(found.distances[Up], naive.Up(probe));
+    }
+  }
 }
 
 }  // namespace

@@ -214,9 +214,10 @@ void ResetRecognizedPage(CPage& page) {
 }
 
 void MoveZone(CZone& zone, int x, int y, const ResolutionScale& template_to_new) {
-  const RECT& first = zone.Rects().front();
-  const int dx = Rounded(x / template_to_new.x) - first.left;
-  const int dy = Rounded(y / template_to_new.y) - first.top;
+  // The zone's box is what its landmarks and its own rescaling place; a zone of several rectangles moves as a whole,
+  // whichever of them comes first.
+  const int dx = Rounded(x / template_to_new.x) - zone.rect.left;
+  const int dy = Rounded(y / template_to_new.y) - zone.rect.top;
   const bool separate = HasSeparateRects(zone);
   for (RECT& part : zone.Rects()) ShiftRect(part, dx, dy);
   if (separate) ShiftRect(zone.rect, dx, dy);
@@ -338,7 +339,7 @@ void FormTemplateAdaptor::ApplyZoneAdaptData() {
                         original_resolution.cy < kLeastTrustedResolution || newPage_.Has(PageFlag::kResolutionChanged);
   if (doubtful && sizeStat_.Enough()) {
     sizeStat_.RemoveOutliers();
-    if (sizeStat_.Enough()) {
+    if (sizeStat_.Measures()) {
       const double ratio = sizeStat_.averageY != 0 ? sizeStat_.averageX / sizeStat_.averageY : 0;
       const double vertical = ratio > kSameScaleLow && ratio < kSameScaleHigh ? sizeStat_.averageX : sizeStat_.averageY;
       new_resolution.cx = Rounded(sizeStat_.averageX * original_resolution.cx);

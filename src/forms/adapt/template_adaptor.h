@@ -28,6 +28,8 @@ struct NewOriSizeStat {
   double yOutlierFactor = 0.1;
 
   bool Enough() const { return xRatios.size() >= sampleLimit && yRatios.size() >= sampleLimit; }
+  // Enough pairs, and at least one on each axis: without any, there is no mean to measure a resolution by.
+  bool Measures() const { return Enough() && !xRatios.empty() && !yRatios.empty(); }
   void Add(const RECT& original, const RECT& changed);
   // Drops the ratios far from the mean of the moment, which moves with each removal.
   void RemoveOutliers();
@@ -75,7 +77,7 @@ void CollectPageWords(const CPage& page, TextPosSearch::TextPosSearchEngine& eng
 // Drops everything that a recognition left on the page: zones, frames, rule lines, the OCR and output images and
 // the letters.
 void ResetRecognizedPage(CPage& page);
-// Puts the zone's first rectangle at (x, y) of the new form and gives it the new form's resolution.
+// Puts the zone's box at (x, y) of the new form and gives the zone the new form's resolution.
 void MoveZone(CZone& zone, int x, int y, const TextPosSearch::ResolutionScale& template_to_new);
 
 }  // namespace velmora
