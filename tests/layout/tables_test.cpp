@@ -1,6 +1,8 @@
 // Tables without ruling, found from the letters of drawn pages whose truth is known.
 #include <gtest/gtest.h>
+#include <velmora/image_files.h>
 #include <velmora/output.h>
+#include <velmora/page_images.h>
 #include <velmora/preprocessing.h>
 #include <velmora/recognition.h>
 #include <velmora/zoning.h>
@@ -40,6 +42,7 @@
 #include "tests/support/images.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
+#include "tests/support/program.h"
 #include "tests/support/temp_folder.h"
 
 namespace velmora {
@@ -1795,6 +1798,34 @@ TEST_F(Tables, ALocatedGridPartsItsTitlesFromTheFirstRowThatNoRuleParts) {
     ASSERT_TRUE(SortLettersByCells(*page));
     EXPECT_EQ(GridTexts(*page, 0), truth) << kind;
   }
+}
+
+// A sheet that the office suite printed to PDF: the column titles stand left in their cells, one wide word space apart,
+// over figures set right, so that the titles' line is one block whose own left edge is only the first column's start.
+// Each title still heads its own column, read from the text layer.
+TEST_F(Tables, TitlesOneWordSpaceApartOverFiguresSetRightHeadTheirOwnColumns) {
+  const std::string pdf = test::SourceFolder() + "tests/data/pdf/parish-sheet-office.pdf";
+  HPAGE handle = nullptr;
+  ASSERT_EQ(kRecLoadImgFU8(0, pdf.c_str(), &handle, 0), REC_OK);
+  ASSERT_FALSE(Failed(kRecPreprocessImg(0, handle)));
+  ASSERT_FALSE(Failed(kRecRecognizeU8(0, handle, nullptr)));
+  std::vector<std::vector<std::string>> rows(1);
+  std::string cell;
+  for (const LETTER& letter : CPage::CheckHandle(handle)->GetLetters()) {
+    if (!(letter.layout & POS_IN_TABLE)) continue;
+    if (letter.code != u' ') cell += static_cast<char>(letter.code);
+    if (letter.layout & POS_CELL_END) rows.back().push_back(std::exchange(cell, {}));
+    if (letter.layout & POS_ROW_END) rows.emplace_back();
+  }
+  kRecFreeImg(handle);
+  rows.pop_back();
+  const std::vector<std::vector<std::string>> expected = {{"Parish", "Births", "Deaths", "Marriages"},
+                                                          {"Ashby", "112", "98", "40"},
+                                                          {"Barton", "67", "71", "22"},
+                                                          {"Crowle", "203", "150", "81"},
+                                                          {"Denby", "45", "39", "17"},
+                                                          {"Easton", "88", "90", "35"}};
+  EXPECT_EQ(rows, expected);
 }
 
 }  // namespace

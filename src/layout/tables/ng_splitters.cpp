@@ -98,6 +98,26 @@ int AlignedHeaderEvent(const NGTABLE& table, std::span<const NGCOLSTAT> header_e
   return at_or_left < 0 || distance(next) < distance(at_or_left) ? next : at_or_left;
 }
 
+// The start of a title inside the header block `header` that lies in the gap from `reach` to `left`. A header line
+// whose titles stand only a wide word space apart is one block, and its own left edge tells where the first column
+// starts and nothing of the others; a cut midway in the gap would then run through the title of the column. A word
+// starts a title of its own when the word before it on its line ends left of `reach`, short of the gap, so that it
+// continues no title over the column before. -1 when no such word starts in the gap.
+int HeaderWordStartIn(const NGTABLE& table, std::span<const NGCOLSTAT> header_events, int header, int reach, int left) {
+  if (header < 0) return -1;
+  bool starts_line = true;
+  int previous_right = 0;
+  for (const int w : table.WordsOf(header_events[header].item)) {
+    const NGWORD& word = table.Word(w);
+    if (!starts_line && previous_right < reach && word.rect.left > reach && word.rect.left <= left) {
+      return word.rect.left;
+    }
+    previous_right = word.rect.right;
+    starts_line = (word.flags & NGWORD::kLineEnd) != 0;
+  }
+  return -1;
+}
+
 // How far the text splitters of a table agree with the column starts of its header.
 //
 // A header position counts when the header's column start aligned with a body column lies in that column's gap,
@@ -361,7 +381,11 @@ void SetVSplitter(NGTABLE& table, CTable& grid, std::span<NGCOLSTAT> events, std
     // The splitter goes to a rule line's end in the gap, to the header's column start, or midway.
     const int left = item.rect.left;
     const int header = AlignedHeaderEvent(table, header_events, event.reach, left);
-    const int header_x = HeaderAgreement::PositionIn(table, header_events, header, event.reach, left, rect);
+    int header_x = HeaderAgreement::PositionIn(table, header_events, header, event.reach, left, rect);
+    if (header_x < 0) {
+      const int title = HeaderWordStartIn(table, header_events, header, event.reach, left);
+      if (title >= 0) header_x = title - static_cast<int>(rect.left);
+    }
     // A rule under the header that starts within the title's span also marks where its column begins.
     const RECT* title = header >= 0 ? &table.Item(header_events[header].item).rect : nullptr;
     int x = title ? FindLineEndBetween(table, event.reach, left, rect, title->left, title->right)
