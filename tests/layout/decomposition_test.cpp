@@ -1834,6 +1834,46 @@ TEST_F(Decomposition, ACreditTurnedAtThePicturesOpenSideIsTurnedText) {
   }
 }
 
+// A framed photo under a rule that runs past its right side, with its credit set turned right beside the frame, under
+// the rule, and its caption under it: the credit is a zone of turned text of its own, read after the text above the
+// photo and before the caption, as the eye meets it.
+TEST_F(Decomposition, ACreditTurnedBesideAFramedPhotoIsReadBeforeItsCaption) {
+  constexpr RECT kPicture{600, 800, 1800, 2200};
+  const TextStyle credit_face{.font = "/usr/share/fonts/opentype/roboto/slab/RobotoSlab-Light.otf", .points = 8};
+  const TextStyle body_face{.font = "/usr/share/fonts/opentype/roboto/slab/RobotoSlab-Regular.otf", .points = 10};
+  PagePainter painter = PagePainter::A4();
+  painter.Paragraph({250, 250, 2230, 650}, Prose(70, 21), body_face);
+  const size_t above_count = painter.Words().size();
+  painter.Fill({kPicture.left, kPicture.top - 60, kPicture.right + 110, kPicture.top - 56});
+  painter.Grid(kPicture, 1, 1, 4);
+  painter.Fill({kPicture.left, 1900, kPicture.right, kPicture.bottom});
+  painter.Fill({900, 1000, 1500, 1900});
+  painter.Fill({1000, 1150, 1250, 1450}, 255);
+
+  PagePainter line_painter(900, 70);
+  line_painter.Line(20, 50, "Courtesy of the Linden Trust, photograph by Hana Moll", credit_face);
+  const Picture turned = TurnedRight(line_painter.Pixels(), 3);
+  const RECT ink = InkBox(turned);
+  const int left = kPicture.right + 20 - ink.left, top = kPicture.top + 40 - ink.top;
+  for (int y = ink.top; y < ink.bottom; ++y) {
+    for (int x = ink.left; x < ink.right; ++x) painter.Pixels().At(left + x, top + y) = turned.At(x, y);
+  }
+  const RECT credit = Offset(ink, left, top);
+  const size_t caption_first = painter.Words().size();
+  painter.Line(kPicture.left, kPicture.bottom + 90, "Plate 3. The mill pond after the flood", body_face);
+  painter.Paragraph({250, 2450, 2230, 3200}, Prose(160, 22), body_face);
+
+  const auto page = PageOf(painter);
+  ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+  const auto turned_zones = ZonesOfType(*page, ZT_LEFTTEXT);
+  ASSERT_EQ(turned_zones.size(), 1u);
+  EXPECT_TRUE(Contains(Inflate(turned_zones[0]->rect, 4, 4), credit));
+  const int credit_zone = ZoneOf(*page, credit);
+  ASSERT_GE(credit_zone, 0);
+  EXPECT_GT(credit_zone, ZoneOf(*page, painter.Words()[above_count - 1].box));
+  EXPECT_LT(credit_zone, ZoneOf(*page, painter.Words()[caption_first].box));
+}
+
 TEST_F(Decomposition, TheTextOfAFramedBoxBetweenTwoDrawingsStaysText) {
   for (const int dpi : {300, 400}) {
     const auto scaled = [&](int pixels) { return pixels * dpi / 300; };
