@@ -162,15 +162,15 @@ void AboveTree::AddPicture(const RODNODE& node) {
   }
 }
 
-// A zone beside a picture, as its credit or a note on it: one that begins at most `reach` past the picture's right
-// edge, is no wider than that or set turned, and lies within the picture's height, or starts a little above it, as
-// a credit under a rule that runs over the picture does.
+// A zone beside a picture, as its credit or a note on it: one that begins no further than `reach` from the picture's
+// right edge (inside its box, where a rule over the picture runs on past its frame), is no wider than that or set
+// turned, and lies within the picture's height, or starts a little above it, under such a rule.
 bool AboveTree::StandsBeside(const RODNODE& node, const RECT& picture, int reach) const {
   if (node.kind != RodKind::kZone) return false;
   const int slack = reach / kBesideSlackParts;
   const RECT& rect = node.box;
   const ZONETYPE type = page_.OCRZone(node.zone)->type;
-  if (rect.left < picture.right - slack || rect.left > picture.right + reach) return false;
+  if (rect.left < picture.right - reach || rect.left > picture.right + reach) return false;
   if (Width(rect) > reach && type != ZT_LEFTTEXT && type != ZT_RIGHTTEXT) return false;
   return rect.top >= picture.top - reach && rect.bottom <= picture.bottom + slack;
 }
