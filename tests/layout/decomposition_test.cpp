@@ -1954,6 +1954,50 @@ TEST_F(Decomposition, ACreditTurnedAtThePicturesOpenSideIsTurnedText) {
   }
 }
 
+// A framed photo whose top rule runs on past its right side, with its credit set turned right beside the frame, under
+// the rule, and its caption under it: the credit is a zone of turned text of its own, read after the text above the
+// photo and before the caption, as the eye meets it, though the rule brings the credit into the picture's box.
+TEST_F(Decomposition, ACreditTurnedBesideAFramedPhotoIsReadBeforeItsCaption) {
+  const TextStyle credit_face{.font = "/usr/share/fonts/opentype/roboto/slab/RobotoSlab-Light.otf", .points = 8};
+  const TextStyle body_face{.font = "/usr/share/fonts/opentype/roboto/slab/RobotoSlab-Regular.otf", .points = 10};
+  for (const int dpi : {300, 200}) {
+    SCOPED_TRACE(dpi);
+    const auto scaled = [&](int pixels) { return pixels * dpi / 300; };
+    const RECT picture{scaled(600), scaled(800), scaled(1800), scaled(2200)};
+    PagePainter painter = PagePainter::A4(dpi);
+    painter.Paragraph({scaled(250), scaled(250), scaled(2230), scaled(650)}, Prose(70, 21), body_face);
+    const size_t above_count = painter.Words().size();
+    painter.Fill({picture.left, picture.top, picture.right + scaled(110), picture.top + scaled(4)});
+    painter.Grid(picture, 1, 1, scaled(4));
+    painter.Fill({picture.left, scaled(1900), picture.right, picture.bottom});
+    painter.Fill({scaled(900), scaled(1000), scaled(1500), scaled(1900)});
+    painter.Fill({scaled(1000), scaled(1150), scaled(1250), scaled(1450)}, 255);
+
+    PagePainter line_painter(scaled(900), scaled(70), dpi);
+    line_painter.Line(scaled(20), scaled(50), "Courtesy of the Linden Trust, photograph by Hana Moll", credit_face);
+    const Picture turned = TurnedRight(line_painter.Pixels(), 3);
+    const RECT ink = InkBox(turned);
+    const int left = picture.right + scaled(20) - ink.left, top = picture.top + scaled(40) - ink.top;
+    for (int y = ink.top; y < ink.bottom; ++y) {
+      for (int x = ink.left; x < ink.right; ++x) painter.Pixels().At(left + x, top + y) = turned.At(x, y);
+    }
+    const RECT credit = Offset(ink, left, top);
+    const size_t caption_first = painter.Words().size();
+    painter.Line(picture.left, picture.bottom + scaled(90), "Plate 3. The mill pond after the flood", body_face);
+    painter.Paragraph({scaled(250), scaled(2450), scaled(2230), scaled(3200)}, Prose(160, 22), body_face);
+
+    const auto page = PageOf(painter);
+    ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+    const auto turned_zones = ZonesOfType(*page, ZT_LEFTTEXT);
+    ASSERT_EQ(turned_zones.size(), 1u);
+    EXPECT_TRUE(Contains(Inflate(turned_zones[0]->rect, 4, 4), credit));
+    const int credit_zone = ZoneOf(*page, credit);
+    ASSERT_GE(credit_zone, 0);
+    EXPECT_GT(credit_zone, ZoneOf(*page, painter.Words()[above_count - 1].box));
+    EXPECT_LT(credit_zone, ZoneOf(*page, painter.Words()[caption_first].box));
+  }
+}
+
 TEST_F(Decomposition, TheTextOfAFramedBoxBetweenTwoDrawingsStaysText) {
   for (const int dpi : {300, 400}) {
     const auto scaled = [&](int pixels) { return pixels * dpi / 300; };

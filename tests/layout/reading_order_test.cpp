@@ -31,7 +31,9 @@ std::unique_ptr<CPage> PageWithReversed(const std::vector<Zone>& zones, SIZE siz
 
 void ExpectOrder(const CPage& page, const std::vector<Zone>& zones) {
   ASSERT_EQ(page.OCRZoneCount(), std::ssize(zones));
-  for (int i = 0; i < page.OCRZoneCount(); ++i) EXPECT_TRUE(page.OCRZone(i)->rect == zones[i].rect) << "at " << i;
+  for (int i = 0; i < page.OCRZoneCount(); ++i)
+    EXPECT_TRUE(page.OCRZone(i)->rect == zones[i].rect)
+        << "at " << i << ", found the zone at " << page.OCRZone(i)->rect.left << "," << page.OCRZone(i)->rect.top;
 }
 
 const Zone kTitle{{200, 300, 2200, 400}};
@@ -54,6 +56,21 @@ TEST(ReadingOrder, SortsZones) {
         {{700, 1440, 1100, 1490}},
         kLowerLeft,
         {{1250, 500, 2200, 2800}}}},
+      // A credit set turned beside a picture, under a heading, is read with the picture, before the caption under it.
+      {"a turned credit beside a picture",
+       {kTitle,
+        {{600, 700, 1800, 2200}, ZT_GRAPHIC},
+        {{1816, 660, 1866, 1450}, ZT_LEFTTEXT},
+        {{600, 2250, 1240, 2340}},
+        {{200, 2400, 2200, 2900}}}},
+      // A narrow credit beside the picture of the left column comes before its caption; the right column, though it
+      // ends within the picture's height, is read after the whole left one.
+      {"a credit beside a picture in a column",
+       {{{200, 500, 1100, 1400}, ZT_GRAPHIC},
+        {{1110, 600, 1160, 1380}},
+        {{220, 1440, 600, 1490}},
+        kLowerLeft,
+        {{1250, 500, 2200, 1400}}}},
       // A figure across two columns parts them: both upper halves, the figure and its caption, both lower halves.
       {"a figure across two columns",
        {kTitle,

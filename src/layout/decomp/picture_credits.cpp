@@ -16,8 +16,9 @@
 namespace velmora {
 namespace {
 
-// The band beside a picture's side in which a credit is looked for, inward and outward: an inch divided by this.
-constexpr int kSideReachParts = 4;
+// The band beside a picture's side in which a credit is looked for, outward: an inch divided by this; inward twice as
+// far, since a rule over the picture that runs on past its frame carries the picture's box over the credit.
+constexpr int kSideReachParts = 4, kInwardReach = 2;
 // A letter is no larger than an inch divided by this either way, and no smaller than an inch divided by the other.
 constexpr int kLetterMostParts = 5, kLetterLeastParts = 100;
 // A turned line: at least this many letters over at least half an inch, no wider than a quarter of an inch and five
@@ -39,6 +40,7 @@ enum class Side { kLeft, kRight };
 struct StripObject {
   RECT box;
   bool letter;
+  bool cut;  // by the strip's sides
 };
 
 struct TurnedLine {
@@ -52,9 +54,11 @@ class CreditSearch {
 
   // The turned line along `side` of the picture, and the turn that reads it.
   std::optional<std::pair<RECT, ZONETYPE>> Find(const RECT& picture, Side side) {
-    const int reach = dpi_.cx / kSideReachParts;
-    const int edge = side == Side::kRight ? picture.right : picture.left;
-    const RECT strip = Intersection({edge - reach, picture.top, edge + reach, picture.bottom}, ImageBounds());
+    const int reach = dpi_.cx / kSideReachParts, inward = kInwardReach * reach;
+    const RECT strip = Intersection(
+        side == Side::kRight ? RECT{picture.right - inward, picture.top, picture.right + reach, picture.bottom}
+                             : RECT{picture.left - reach, picture.top, picture.left + inward, picture.bottom},
+        ImageBounds());
     if (IsEmpty(strip) || !CollectObjects(strip)) return std::nullopt;
     const TurnedLine line = LongestLine();
     if (!IsTurnedLine(line) || !StandsClear(line.band) || !ReachesInto(line.band, picture)) return std::nullopt;
@@ -77,7 +81,7 @@ class CreditSearch {
       const bool cut = box.left <= strip.left || box.right >= strip.right;
       const int longer = std::max(Width(box), Height(box));
       // Specks of the paper neither make a line nor part it from the picture.
-      if (cut || longer >= least) objects_.push_back({box, !cut && longer <= most});
+      if (cut || longer >= least) objects_.push_back({box, !cut && longer <= most, cut});
       return objects_.size() <= kMostStripObjects;
     });
     return whole && !objects_.empty();
@@ -128,11 +132,21 @@ class CreditSearch {
            width <= dpi_.cx / kMostWidthParts && height >= kSlenderness * width;
   }
 
-  // Nothing but letters lies beside the line: the picture keeps its distance.
+  // Nothing but letters lies beside the line: the picture keeps its distance. Of an object that runs out of the
+  // strip, as the frame joined to a rule over the picture does, only its ink counts, not its box.
   bool StandsClear(const RECT& band) const {
-    const RECT around = Inflate(band, Clearance(), 0);
-    return std::ranges::none_of(
-        objects_, [&](const StripObject& object) { return !object.letter && IsOverlapRects(object.box, around); });
+    const RECT around = Intersection(Inflate(band, Clearance(), 0), ImageBounds());
+    const auto in_the_way = [&](const StripObject& object) {
+      return !object.letter && !object.cut && IsOverlapRects(object.box, around);
+    };
+    if (std::ranges::any_of(objects_, in_the_way)) return false;
+    const int most = dpi_.cx / kLetterMostParts, least = dpi_.cx / kLetterLeastParts;
+    return ImageSegmentation(&image_, &around, [&](const ImageObject& object) {
+      const RECT& box = object.box;
+      const int longer = std::max(Width(box), Height(box));
+      const bool cut = box.left <= around.left || box.right >= around.right;
+      return longer < least || (!cut && longer <= most);
+    });
   }
 
   // A line wholly outside the picture was never covered by it.

@@ -7,6 +7,8 @@ namespace velmora {
 namespace {
 
 constexpr RECT kUnderEverything{INT32_MIN, INT32_MAX - 1, INT32_MAX, INT32_MAX};
+// A zone beside a picture may reach above or below it by the reach divided by this.
+constexpr int kBesideSlackParts = 6;
 
 void Adopt(RODNODE& parent, RODNODE& child) {
   if (child.parent) std::erase(child.parent->children, &child);
@@ -115,7 +117,7 @@ void AboveTree::RodReinsertSubtree(RODNODE& node) {
   for (RODNODE* child : children) RodReinsertSubtree(*child);
 }
 
-bool AboveTree::ExtendSecondColumn(const RODNODE& fork) {
+bool AboveTree::ExtendSecondColumn(const RODNODE& fork, std::span<const RECT> pictures) {
   const RECT& first = fork.children[0]->rect;
   RODNODE* second = fork.children[1];
   while (second && second->rect.bottom > fork.rect.top) second = FirstChild(*second);
@@ -123,23 +125,27 @@ bool AboveTree::ExtendSecondColumn(const RODNODE& fork) {
 
   for (const RODNODE* node = second; node; node = FirstChild(*node)) {
     const RECT& rect = node->rect;
-    const auto in_the_way = [&](const RODNODE& other) {
-      return other.rect.left < rect.left && other.rect.right > first.left && other.rect.top < rect.bottom &&
-             other.rect.bottom > rect.top;
+    const auto in_the_way = [&](const RECT& other) {
+      return other.left < rect.left && other.right > first.left && other.top < rect.bottom && other.bottom > rect.top;
     };
-    if (first.left < rect.left && std::ranges::any_of(nodes_, in_the_way)) return false;
+    // A picture on the left keeps a credit or a column beside it from reaching over it, and over what stands
+    // above the picture.
+    if (first.left < rect.left &&
+        (std::ranges::any_of(nodes_, in_the_way, &RODNODE::rect) || std::ranges::any_of(pictures, in_the_way))) {
+      return false;
+    }
   }
   for (RODNODE* node = second; node; node = FirstChild(*node)) node->rect.left = first.left;
   return true;
 }
 
-void AboveTree::ExtendLeftwards() {
+void AboveTree::ExtendLeftwards(std::span<const RECT> pictures) {
   bool changed = false;
   for (const RODNODE& node : nodes_) {
     if (!node.children.empty()) continue;
     const RODNODE* fork = node.parent;
     while (fork && fork->children.size() < 2) fork = fork->parent;
-    changed |= fork && ExtendSecondColumn(*fork);
+    changed |= fork && ExtendSecondColumn(*fork, pictures);
   }
   if (changed) RodBuildTree();
 }
@@ -156,18 +162,54 @@ void AboveTree::AddPicture(const RODNODE& node) {
   }
 }
 
-void AboveTree::AddCaption(const RODNODE& node, int picture) {
+// A zone beside a picture, as its credit or a note on it: one that begins no further than `reach` from the picture's
+// right edge (inside its box, where a rule over the picture runs on past its frame), is no wider than that or set
+// turned, and lies within the picture's height, or starts a little above it, under such a rule.
+bool AboveTree::StandsBeside(const RODNODE& node, const RECT& picture, int reach) const {
+  if (node.kind != RodKind::kZone) return false;
+  const int slack = reach / kBesideSlackParts;
+  const RECT& rect = node.box;
+  const ZONETYPE type = page_.OCRZone(node.zone)->type;
+  if (rect.left < picture.right - reach || rect.left > picture.right + reach) return false;
+  if (Width(rect) > reach && type != ZT_LEFTTEXT && type != ZT_RIGHTTEXT) return false;
+  return rect.top >= picture.top - reach && rect.bottom <= picture.bottom + slack;
+}
+
+void AboveTree::AddCaption(const RODNODE& node, int picture, int reach) {
   RODNODE* caption = Keep(node);
   RODNODE* above = RodFindZoneNode(top_level_, picture);
   if (!caption || !above || !above->parent) return;
   std::ranges::replace(above->parent->children, above, caption);
   caption->parent = std::exchange(above->parent, caption);
   caption->children = {above};
+  captions_.push_back({.caption = caption, .picture = above->box, .reach = reach});
+}
+
+// The caption is read after what stands beside its picture, and so after all that the reader passes on the way to
+// it, as long as that is no text under the picture.
+void AboveTree::ReadCaptionAfterBeside(const PlacedCaption& placed) {
+  RODNODE& caption = *placed.caption;
+  int last = caption.key;
+  for (const RODNODE& node : nodes_) {
+    if (node.key > last && StandsBeside(node, placed.picture, placed.reach)) last = node.key;
+  }
+  const int slack = placed.reach / kBesideSlackParts;
+  const auto passed = [&](const RODNODE& node) { return node.key > caption.key && node.key <= last; };
+  const auto under = [&](const RODNODE& node) {
+    return node.IsZone() && node.box.bottom > placed.picture.bottom + slack;
+  };
+  if (last == caption.key ||
+      std::ranges::any_of(nodes_, [&](const RODNODE& node) { return passed(node) && under(node); })) {
+    return;
+  }
+  for (RODNODE& node : nodes_) node.key -= passed(node) ? 1 : 0;
+  caption.key = last;
 }
 
 void AboveTree::Number() {
   int counter = 0;
   for (RODNODE* top : top_level_) RodNumberPostOrder(*top, counter);
+  for (const PlacedCaption& placed : captions_) ReadCaptionAfterBeside(placed);
 }
 
 }  // namespace velmora

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <span>
 #include <vector>
 
 #include "geometry/rect.h"
@@ -42,11 +43,13 @@ class AboveTree {
   // Links the nodes, and adds the root to them.
   AboveTree(const CPage& page, RodNodes& nodes);
 
-  // Widens a column that begins above and to the right of another, so that it is read first, if there is room.
-  void ExtendLeftwards();
-  // These add a node to the finished tree. A caption follows the picture that is the OCR zone `picture`.
+  // Widens a column that begins above and to the right of another, so that it is read first, if there is room: no
+  // node and none of the `pictures` stands in the way.
+  void ExtendLeftwards(std::span<const RECT> pictures);
+  // These add a node to the finished tree. A caption follows the picture that is the OCR zone `picture`, and the
+  // narrow zones that stand beside the picture, no further than `reach` from it, as its credit does.
   void AddPicture(const RODNODE& node);
-  void AddCaption(const RODNODE& node, int picture);
+  void AddCaption(const RODNODE& node, int picture, int reach);
   // Sets the key of every node in the tree.
   void Number();
 
@@ -57,13 +60,21 @@ class AboveTree {
   void RodBuildTree();
   bool RodInsertNode(RODNODE& tree, RODNODE& node);
   void RodReinsertSubtree(RODNODE& node);
-  bool ExtendSecondColumn(const RODNODE& fork);
+  bool ExtendSecondColumn(const RODNODE& fork, std::span<const RECT> pictures);
   RODNODE* Keep(const RODNODE& node);
+  struct PlacedCaption {
+    RODNODE* caption;
+    RECT picture;  // the box of the picture above it
+    int reach;
+  };
+  bool StandsBeside(const RODNODE& node, const RECT& picture, int reach) const;
+  void ReadCaptionAfterBeside(const PlacedCaption& placed);
 
   const CPage& page_;
   RodNodes& nodes_;
   RODNODE& root_;
   std::vector<RODNODE*> top_level_;  // the root, and the pictures that found no place under it
+  std::vector<PlacedCaption> captions_;
 };
 
 // Two nodes that begin in the same row and share columns cannot be ordered; only the first is kept.

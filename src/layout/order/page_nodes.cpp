@@ -48,6 +48,9 @@ RODNODE ZoneNode(RodKind kind, const RODZONE& record, const RECT& rect, const RE
 // runs up to the next one does.
 constexpr int kTouchingColumns = 5;
 
+// A picture's credit stands no further from its side than an inch divided by this.
+constexpr int kBesideReachParts = 3;
+
 // A zone ends where another that it overlaps begins.
 void RodClipLastRect(const CPage& page, const CZone& zone, RECT& last, RECT& box) {
   for (const auto& other : page.OCRZones()) {
@@ -235,6 +238,15 @@ RodNodes RodMakeNodes(const OrderedPage& page, std::span<const RODZONE> records,
   return nodes;
 }
 
+std::vector<RECT> RodPictureRects(const OrderedPage& page, std::span<const RODZONE> records) {
+  std::vector<RECT> pictures;
+  for (const RODZONE& record : records) {
+    if (!record.IsGraphic()) continue;
+    for (const RECT& rect : record.zone->Rects()) pictures.push_back(page.InReadingCoordinates(rect));
+  }
+  return pictures;
+}
+
 void RodAddPictures(const OrderedPage& page, std::span<const RODZONE> records, AboveTree& tree) {
   std::vector<RODZONE> captions;
   for (const RODZONE& record : records) {
@@ -242,10 +254,11 @@ void RodAddPictures(const OrderedPage& page, std::span<const RODZONE> records, A
     if (!record.IsGraphic()) continue;
     for (const RECT& rect : record.zone->Rects()) tree.AddPicture(PictureNode(page, record, rect));
   }
-  // Each caption goes right behind its picture, so the last one must come first.
+  // Each caption goes right behind its picture, so the last one must come first. A credit stands close beside it.
+  const int reach = page.dpi.cx / kBesideReachParts;
   std::ranges::stable_sort(captions, std::greater(), [](const RODZONE& caption) { return caption.rect.left; });
   for (const RODZONE& caption : captions) {
-    tree.AddCaption(PictureNode(page, caption, caption.zone->rect), caption.captionOf);
+    tree.AddCaption(PictureNode(page, caption, caption.zone->rect), caption.captionOf, reach);
   }
 }
 

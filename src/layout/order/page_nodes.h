@@ -39,6 +39,8 @@ void RodWidenStackedZones(std::span<RODZONE> records, std::span<const RECT> fram
 
 // The nodes of the text zones, the rules and the frames. Pictures and captions are added to the finished tree.
 RodNodes RodMakeNodes(const OrderedPage& page, std::span<const RODZONE> records, std::span<const RECT> frames);
+// The rectangles of the graphic zones, in reading coordinates.
+std::vector<RECT> RodPictureRects(const OrderedPage& page, std::span<const RODZONE> records);
 void RodAddPictures(const OrderedPage& page, std::span<const RODZONE> records, AboveTree& tree);
 
 }  // namespace velmora

@@ -24,7 +24,7 @@ RodNodes NumberedNodes(const OrderedPage& page, bool engine_frames) {
   RodWidenStackedZones(records, frames, page.size.cx);
   RodNodes nodes = RodMakeNodes(page, records, frames);
   AboveTree tree(page.page, nodes);
-  tree.ExtendLeftwards();
+  tree.ExtendLeftwards(RodPictureRects(page, records));
   RodAddPictures(page, records, tree);
   tree.Number();
   return nodes;
