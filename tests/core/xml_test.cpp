@@ -328,7 +328,8 @@ TEST(XmlReader, ReadsTheEncodingThatADocumentDeclares) {
             REC_OK);
   for (const std::string_view refused :
        {"<?xml version='1.0' encoding='UTF-16'?><doc/>", "<?xml version='1.0' encoding='UTF-32'?><doc/>",
-        "<doc>caf\xE9</doc>", "<?xml version='1.0' encoding='Shift_JIS'?><doc>\x82\xA0</doc>"}) {
+        "<doc>caf\xE9</doc>", "<?xml version='1.0' encoding='Shift_JIS'?><doc>\x82\xA0</doc>",
+        "<?xml version='1.0' encoding='UTF-8' encoding='UTF-8'?><doc/>"}) {
     EXPECT_EQ(reader.read_bytes(BytesOf(refused)), API_FILEFORMAT_ERR) << refused;
   }
   // A lone surrogate in UTF-16 is no character.

@@ -143,6 +143,26 @@ void WriteRefinedDictionarySeeds(const std::filesystem::path& folder, std::mt199
   }
 }
 
+// A dictionary whose reading fails late: many large refined symbols in the stream format's own coding, then one
+// coded as an aggregate of one instance, so that the dictionary is read twice, the second time over the same symbols.
+void WriteLateFailingDictionarySeed(const std::filesystem::path& folder, std::mt19937& random) {
+  constexpr uint32_t kSymbols = 64, kSide = 48;
+  const std::vector<Bitmap> imported = {RandomSymbol(kSide, kSide, random)};
+  std::vector<NewSymbol> symbols;
+  for (uint32_t i = 0; i < kSymbols; ++i) symbols.push_back({RandomSymbol(kSide, kSide, random), Refined{0, 0, 0}});
+  const Bitmap single = RandomSymbol(kSide, kSide, random);
+  symbols.push_back({single, std::vector<Placed>{{0, 0, 0, true, 0, 0, 1, 0, single}}});
+  StreamWriter writer;
+  writer.PageInfo(kSide, kSide);
+  const uint32_t base = writer.Raw(kSymbolDictionary, SymbolDictionaryData(imported, false), {}, true);
+  const uint32_t dictionary =
+      writer.Raw(kSymbolDictionary, RefinedDictionaryData(false, 0, imported, symbols), {base}, true);
+  writer.Raw(kImmediateText, TextRegionData(kSide, kSide, kSymbols + 2, {{kSymbols + 1, 0, 0}}, false, false),
+             {dictionary});
+  writer.EndOfPage();
+  WriteSeed(folder / "dictionary-failing-late.bin", kSequential, writer.Stream());
+}
+
 void WriteHalftoneSeed(const std::filesystem::path& folder, std::mt19937& random) {
   constexpr uint32_t kPatterns = 5;
   Bitmap truth;
@@ -160,6 +180,7 @@ void WriteJbig2Seeds(const std::filesystem::path& folder) {
   WriteTextSeeds(folder, random);
   WriteRefinementSeeds(folder, page, random);
   WriteRefinedDictionarySeeds(folder, random);
+  WriteLateFailingDictionarySeed(folder, random);
   WriteHalftoneSeed(folder, random);
 }
 

@@ -1,6 +1,8 @@
 // Cutting a document into tokens.
 #include "core/xml/xml_reader.h"
 
+#include <utility>
+
 #include "core/xml/xml_encoding.h"
 #include "support/file.h"
 #include "support/text.h"
@@ -157,9 +159,13 @@ bool XML_READER::chk_declaration(const char* decl) {
       {"version", kVersion}, {"encoding", kEncoding}, {"standalone", kStandalone}};
   static const IDENTIFY_TOKEN names(kDeclarationNames);
   if (!Accept("<?xml") || !spc_over()) return false;
+  // A declaration names its encoding once: each naming is checked against the whole text, so a declaration that
+  // named it thousands of times cost thousands of readings of the document.
+  bool encoding_named = false;
   for (TOKEN attribute; !Accept("?>");) {
     if (get_attr_pair(names, &attribute)) return false;
     if (attribute.id != kEncoding) continue;
+    if (std::exchange(encoding_named, true)) return false;
     std::string buffer;
     const std::optional<std::string_view> declared = attribute.get_value_u8str_poi(buffer);
     if (!declared || !TakeDeclaredEncoding(*declared)) return false;
