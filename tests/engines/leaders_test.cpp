@@ -155,37 +155,54 @@ TEST(Leaders, SpacedDotsReadAsALeaderInAFaceWithSmallLetters) {
   }
 }
 
-// A price list whose leaders' dots stand above the baseline by up to their own height, as the dots of a gray scan,
-// thinned at their feet, stand above the round letters and figures that the baseline is measured on. Taken for no
-// leader, such a row was read as strings of letters ("eeece"): between each entry and its price stand no letters.
-TEST(Leaders, DotsStandingTheirHeightAboveTheBaselineReadAsALeader) {
-  const StartedLibrary library;
-  constexpr int kDpi = 200, kDot = 4, kPitch = 12, kRows = 5;
-  for (const int rise : {0, kDot}) {
-    PagePainter painter(1150, 600, kDpi);
-    for (int row = 0; row < kRows; ++row) {
-      const auto& [entry, price] = kEntries[row];
-      const int baseline = 150 + 70 * row;
-      const RECT drawn = painter.Line(130, baseline, entry, kStyle);
-      const int price_left = 1000 - painter.TextWidth(price, kStyle);
-      painter.Line(price_left, baseline, price, kStyle);
-      for (int x = drawn.right + 20; x + kDot < price_left - 15; x += kPitch) {
-        painter.Fill({x, baseline - rise - kDot, x + kDot, baseline - rise});
-      }
-    }
-    const std::string read = ReadScanned(painter);
-    for (int row = 0; row < kRows; ++row) {
-      const auto& [entry, price] = kEntries[row];
-      const size_t entry_at = read.find(entry);
-      ASSERT_NE(entry_at, std::string::npos) << entry << " in " << read;
-      const size_t leader_at = entry_at + std::string_view(entry).size();
-      const size_t price_at = read.find(price, leader_at);
-      ASSERT_NE(price_at, std::string::npos) << price << " in " << read;
-      const std::string leader = read.substr(leader_at, price_at - leader_at);
-      EXPECT_TRUE(std::ranges::none_of(leader, [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
-          << "dots " << rise << " pixels up: " << entry << leader << price;
+// A price list of `rows` entries whose leaders are of square dots of `dot` pixels, `pitch` apart, standing `rise`
+// pixels above the baseline: between each entry and its price the page reads no letters.
+void ExpectLeadersReadAsDots(int dpi, int dot, int pitch, int rise, int rows) {
+  const auto scaled = [&](int pixels) { return pixels * dpi / 200; };
+  PagePainter painter(scaled(1150), scaled(600), dpi);
+  for (int row = 0; row < rows; ++row) {
+    const auto& [entry, price] = kEntries[row];
+    const int baseline = scaled(150 + 70 * row);
+    const RECT drawn = painter.Line(scaled(130), baseline, entry, kStyle);
+    const int price_left = scaled(1000) - painter.TextWidth(price, kStyle);
+    painter.Line(price_left, baseline, price, kStyle);
+    for (int x = drawn.right + scaled(20); x + dot < price_left - scaled(15); x += pitch) {
+      painter.Fill({x, baseline - rise - dot, x + dot, baseline - rise});
     }
   }
+  const std::string read = ReadScanned(painter);
+  for (int row = 0; row < rows; ++row) {
+    const auto& [entry, price] = kEntries[row];
+    const size_t entry_at = read.find(entry);
+    ASSERT_NE(entry_at, std::string::npos) << entry << " in " << read;
+    const size_t leader_at = entry_at + std::string_view(entry).size();
+    const size_t price_at = read.find(price, leader_at);
+    ASSERT_NE(price_at, std::string::npos) << price << " in " << read;
+    const std::string leader = read.substr(leader_at, price_at - leader_at);
+    EXPECT_TRUE(std::ranges::none_of(leader, [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+        << dpi << " dpi, dots of " << dot << " every " << pitch << ", " << rise << " pixels up: " << entry << leader
+        << price;
+  }
+}
+
+// A price list whose leaders' dots stand above the baseline by up to their own height, as the dots of a gray scan,
+// thinned at their feet, stand above the round letters and figures that the baseline is measured on. Taken for no
+// leader, such a row was read as strings of letters ("eeece").
+TEST(Leaders, DotsStandingTheirHeightAboveTheBaselineReadAsALeader) {
+  const StartedLibrary library;
+  constexpr int kDot = 4;
+  for (const int rise : {0, kDot}) ExpectLeadersReadAsDots(200, kDot, 12, rise, 5);
+}
+
+// Leaders of dots larger than a full stop of the print, some four tenths of the small letters' height, set several
+// of their widths apart: a row of them, each alike and at one pitch, is a leader all the same. Cut at each dot a
+// pixel over the full stop's size, the rows were read as letters ("seeee").
+TEST(Leaders, RegularRowsOfLargeDotsReadAsALeader) {
+  const StartedLibrary library;
+  struct Case {
+    int dpi, dot, pitch;
+  };
+  for (const Case& c : {Case{200, 6, 22}, Case{300, 9, 34}}) ExpectLeadersReadAsDots(c.dpi, c.dot, c.pitch, 0, 5);
 }
 
 }  // namespace

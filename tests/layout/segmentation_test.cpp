@@ -7,6 +7,7 @@
 #include <span>
 
 #include "geometry/rect.h"
+#include "layout/segment/pitch.h"
 #include "layout/segment/projection_peaks.h"
 #include "tests/support/images.h"
 #include "tests/support/specks.h"
@@ -83,6 +84,40 @@ TEST(Segmentation, ALeaderCarriesTheLineAcrossIt) {
   for (const DECOMPSEGM& segment : Segmented(strewn.Pixels()).segments) lefts.push_back(segment.rect.left);
   std::ranges::sort(lefts);
   EXPECT_EQ(lefts, (std::vector{112, 420}));
+}
+
+// The dots of a leader stand at one even pitch, as the letters of type of one width do: lines of proportional letters
+// and leaders of large dots were taken for such type once the dots counted, and their lines were cut at every word
+// space, the leaders left out. Unmarked, the same dots show a pitch.
+TEST(PitchSamples, LeaderDotsShowNoPitchOfTheType) {
+  constexpr int kDot = 7, kDotPitch = 32;
+  const int advances[] = {21, 34, 18, 27, 40, 23, 30, 19};
+  for (const bool marked : {true, false}) {
+    std::vector<SEGCHAR> chars;
+    for (int line = 0; line < 6; ++line) {
+      const int bottom = 100 + 90 * line;
+      int x = 100;
+      for (const int advance : advances) {
+        chars.push_back({.box = {x, bottom - 30, x + advance - 4, bottom}});
+        x += advance;
+      }
+      for (x += kDotPitch; x < 1600; x += kDotPitch) {
+        chars.push_back({.box = {x, bottom - kDot, x + kDot, bottom}, .leader_dot = marked});
+      }
+    }
+    std::ranges::stable_sort(chars, {}, [](const SEGCHAR& c) { return std::tuple(c.box.bottom, c.box.top); });
+    const LineTable table(chars, {1800, 700}, {300, 300});
+    PitchSamples samples;
+    for (int line = 0; line < 6; ++line) {
+      CharRun run;
+      for (int c = 0; c < table.CharCount(); ++c) {
+        if (table.CharBox(c).bottom == 100 + 90 * line) run.push_back(c);
+      }
+      std::ranges::stable_sort(run, {}, [&](int c) { return table.CharBox(c).left; });
+      samples.MeasureLinePitch(table, run);
+    }
+    EXPECT_EQ(samples.FixedPitch({300, 300}).has_value(), !marked) << (marked ? "marked" : "unmarked");
+  }
 }
 
 // A tall character at the start of a line that reaches up into the line above becomes a line of its own; one further

@@ -1410,6 +1410,18 @@ constexpr double kWidestLeaderPitch = 1.5;
 constexpr double kLargestLeaderDot = 0.35;
 // Of a leader's usual pitch, by which the pitch of its first two dots may exceed it.
 constexpr double kLeaderPitchSpread = 0.35;
+// A row of dots larger than a full stop, up to this many letter sizes each way, is a leader by its regularity alone:
+// its dots alike, at one even pitch. Dots drawn as large as a third of the small letters, or grown so by the blur
+// of a gray scan, stood some a pixel over the full stop's size, and the row, cut at each of them, was read as
+// letters ("seeee"). Letters of that size are rare, and no row of them is as even.
+constexpr double kLargestRegularLeaderDot = 0.5;
+// Of the row's usual pitch and dot size, by which each may differ from them in a row found by its regularity.
+constexpr double kRegularPitchSpread = 0.15;
+// Such a row's dots may stand further apart than a full stop's leader, up to this many letter sizes: a typesetter
+// sets larger dots wider.
+constexpr double kWidestRegularLeaderPitch = 2.5;
+constexpr double kRegularSizeSpread = 0.25;
+constexpr int kRegularSlack = 2;  // pixels either may differ by in any case
 
 struct Piece {
   Stretch stretch;
@@ -1426,14 +1438,25 @@ bool IsDotShaped(const Blob& blob, const TextLine& line) {
   return std::max(width, height) <= kLargestLeaderDot * line.size && blob.ink >= kLeastPointFill * width * height;
 }
 
-// A leader's dot stands on the baseline, or above it by up to its own height: the round letters and figures that the
-// baseline is measured on reach a little below it, and a dot binarized from gray or enlarged loses rows at its foot,
-// so that the dots of a 200 dpi gray scan stood a dot's height above it and were read as letters ("eeece"). A dot
-// that high is still well below the middle of the letters, where a rule's dashes or a raised dot would stand.
-bool IsLeaderDot(const Blob& blob, const TextLine& line) {
-  if (!IsDotShaped(blob, line)) return false;
+// A solid dot up to the size of the dots of a regular leader.
+bool IsLargeDotShaped(const Blob& blob, const TextLine& line) {
+  const int width = Width(blob.box), height = Height(blob.box);
+  return std::max(width, height) <= kLargestRegularLeaderDot * line.size &&
+         std::max(width, height) <= kMostPointElongation * std::min(width, height) &&
+         blob.ink >= kLeastPointFill * width * height;
+}
+
+// A dot stands on the baseline, or above it by up to its own height: the round letters and figures that the baseline
+// is measured on reach a little below it, and a dot binarized from gray or enlarged loses rows at its foot, so that
+// the dots of a 200 dpi gray scan stood a dot's height above it and were read as letters ("eeece"). A dot that high
+// is still well below the middle of the letters, where a rule's dashes or a raised dot would stand.
+bool StandsOnTheBaseline(const Blob& blob, const TextLine& line) {
   const int rise = line.BaselineAt(Center(blob.box).x) - blob.box.bottom;
   return rise >= -LeaderSlack(line) && rise <= LeaderSlack(line) + Height(blob.box);
+}
+
+bool IsLeaderDot(const Blob& blob, const TextLine& line) {
+  return IsDotShaped(blob, line) && StandsOnTheBaseline(blob, line);
 }
 
 // The next dot of a row whose foot stands level with the dot before it. The row is followed from dot to dot: across
@@ -1441,6 +1464,40 @@ bool IsLeaderDot(const Blob& blob, const TextLine& line) {
 // measured on the letters at either end misses the middle of a long row by more than a dot's height.
 bool ContinuesLeader(const Blob& blob, const Blob& before, const TextLine& line) {
   return IsDotShaped(blob, line) && std::abs(blob.box.bottom - before.box.bottom) <= LeaderSlack(line);
+}
+
+int MedianOf(std::vector<int> values) {
+  std::ranges::nth_element(values, values.begin() + values.size() / 2);
+  return values[values.size() / 2];
+}
+
+// Whether a row of large dots is a leader by its regularity: enough dots, each pitch and each dot's size within a
+// small share of the row's usual one, and some dot on the baseline.
+bool IsRegularLeader(std::span<const Blob* const> row, const TextLine& line) {
+  if (row.size() < kLeastLeaderDots) return false;
+  std::vector<int> pitches, sizes;
+  for (size_t i = 0; i < row.size(); ++i) {
+    sizes.push_back(std::max(Width(row[i]->box), Height(row[i]->box)));
+    if (i > 0) pitches.push_back(Center(row[i]->box).x - Center(row[i - 1]->box).x);
+  }
+  const auto near = [](int value, int usual, double spread) {
+    return std::abs(value - usual) <= std::max<double>(kRegularSlack, spread * usual);
+  };
+  const int pitch = MedianOf(pitches), size = MedianOf(sizes);
+  return std::ranges::all_of(pitches, [&](int p) { return near(p, pitch, kRegularPitchSpread); }) &&
+         std::ranges::all_of(sizes, [&](int d) { return near(d, size, kRegularSizeSpread); }) &&
+         std::ranges::any_of(row, [&](const Blob* dot) { return StandsOnTheBaseline(*dot, line); });
+}
+
+// The end of the row of large dots that starts at `first`, each standing level with the one before it.
+size_t EndOfLargeDots(std::span<const Blob* const> blobs, size_t first, const TextLine& line, double widest_pitch) {
+  size_t end = first + 1;
+  while (end < blobs.size() && IsLargeDotShaped(*blobs[end], line) &&
+         std::abs(blobs[end]->box.bottom - blobs[end - 1]->box.bottom) <= LeaderSlack(line) &&
+         Center(blobs[end]->box).x - Center(blobs[end - 1]->box).x <= widest_pitch) {
+    ++end;
+  }
+  return end;
 }
 
 // Whether the first dot of a row is the full stop of the entry before it, as after an abbreviation ("3 in. ....."): a
@@ -1474,6 +1531,18 @@ std::vector<Piece> PiecesOf(const TextLine& line, const Stretch& stretch) {
   std::vector<Piece> pieces;
   size_t text_start = 0;
   for (size_t first = 0; first < blobs.size();) {
+    if (IsLargeDotShaped(*blobs[first], line)) {
+      const size_t end = EndOfLargeDots(blobs, first, line, kWidestRegularLeaderPitch * line.size);
+      // The first dot may be the entry's full stop, as below; the rest are as regular without it.
+      const size_t start =
+          first > text_start && IsStopBeforeLeader(blobs.subspan(first, end - first)) ? first + 1 : first;
+      if (IsRegularLeader(blobs.subspan(start, end - start), line)) {
+        if (start > text_start) pieces.push_back({StretchOf(blobs.subspan(text_start, start - text_start))});
+        pieces.push_back({StretchOf(blobs.subspan(start, end - start)), true});
+        text_start = first = end;
+        continue;
+      }
+    }
     if (!IsDotShaped(*blobs[first], line)) {
       ++first;
       continue;

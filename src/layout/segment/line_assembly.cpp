@@ -51,12 +51,16 @@ class LineAssembler {
   bool IsSmallMark(int c) const { return !table_.Char(c).leader_dot && IsSmallMark(table_.CharBox(c)); }
 
   // In print of fixed pitch, a character further than a cell and a half from the one before stands apart; a leader's
-  // last dot is no character of the print, and the number after it stands where the leader ends.
+  // last dot is no character of the print, and the number after it stands where the leader ends. A leader's dot
+  // stands as far from its neighbours as the intake let the dots of a leader stand, as small marks may: a leader of
+  // dots as large as letters, set wider apart than letters, fell apart into dots, and the white that it left between
+  // the entry and its number was taken for a table's column gap.
   bool IsTooFar(int before, int c) const {
     const RECT& previous = table_.CharBox(before);
     const RECT& box = table_.CharBox(c);
     const bool mark = IsSmallMark(c);
-    if (box.left - previous.right > (mark ? dpi_.cx / 10 : dpi_.cx / 12)) return true;
+    const bool leader = table_.Char(before).leader_dot || table_.Char(c).leader_dot;
+    if (box.left - previous.right > (mark || leader ? dpi_.cx / 10 : dpi_.cx / 12)) return true;
     return !table_.Char(before).leader_dot && (mark || Width(box) < max_advance_) && Width(previous) < max_advance_ &&
            Center(box).x - Center(previous).x > max_advance_;
   }

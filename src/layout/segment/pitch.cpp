@@ -55,6 +55,14 @@ void PitchSamples::MeasureLinePitch(const LineTable& table, const CharRun& run) 
   CMean mean;
   std::optional<int> previous_centre;
   for (size_t i = 0; i < run.size();) {
+    // A leader's dots stand at the leader's own even pitch, whatever the face: taken for characters, a page of
+    // contents lines was found set in type of one width, and its lines were cut at every word space and at their
+    // leaders. The distances to and from a dot do not count either.
+    if (table.Char(run[i]).leader_dot) {
+      previous_centre.reset();
+      ++i;
+      continue;
+    }
     // Boxes that share columns, as a letter and its accent, count as one.
     RECT group = table.CharBox(run[i]);
     while (++i < run.size() && table.CharBox(run[i]).left < group.right) group.right = table.CharBox(run[i]).right;
