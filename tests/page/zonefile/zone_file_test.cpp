@@ -335,6 +335,40 @@ TEST_F(ZoneFile, BadFilesGiveTheirCodes) {
   EXPECT_EQ(kRecSaveOCRZonesU8(page_.get(), folder_.Path("none.xml").c_str()), ZONE_NOTFOUND_WARN);
 }
 
+// A grid whose cells overlap or leave the table is refused with the file; a grid with a gap still loads, since
+// twips rounding may close a cell one pixel wide.
+TEST_F(ZoneFile, BadGridsRefuseTheFile) {
+  const auto table = [](const std::string& cells) {
+    return ZonesXml(R"(<Zone><BBox left="0" top="0" right="1440" bottom="1440"/><Props type="table"/>)"
+                    R"(<Table sizex="1440" sizey="1440" cellnum="2">)" +
+                    cells + "</Table></Zone>");
+  };
+  const auto cell = [](int left, int top, int right, int bottom) {
+    return "<Cell left=\"" + std::to_string(left) + "\" top=\"" + std::to_string(top) + "\" right=\"" +
+           std::to_string(right) + "\" bottom=\"" + std::to_string(bottom) + "\" clr=\"0\" flags=\"0\"/>";
+  };
+  const std::tuple<std::string, RECERR, int> cases[] = {
+      {table(cell(0, 0, 720, 1440) + cell(720, 0, 1440, 1440)), REC_OK, 2},
+      {table(cell(0, 0, 720, 1440) + cell(1440, 0, 720, 1440)), API_FILEFORMAT_ERR, 0},
+      {table(cell(0, 0, 800, 1440) + cell(720, 0, 1440, 1440)), API_FILEFORMAT_ERR, 0},
+      {table(cell(0, 0, 720, 1440) + cell(720, 0, 1440, 1440) + cell(0, 0, 1440, 1440)), API_FILEFORMAT_ERR, 0},
+      {table(cell(0, 0, 720, 1440) + cell(720, 0, 2880, 1440)), API_FILEFORMAT_ERR, 0},
+      {table(cell(-1440, 0, 720, 1440) + cell(720, 0, 1440, 1440)), API_FILEFORMAT_ERR, 0},
+      {table(cell(0, 0, 720, 1440) + cell(720, 0, 2147483647, 1440)), API_FILEFORMAT_ERR, 0},
+      {table(cell(0, 0, 720, 1440)), REC_OK, 1},
+  };
+  for (const auto& [xml, result, cells] : cases) {
+    EXPECT_EQ(Load(xml), result) << xml;
+    if (result != REC_OK) {
+      EXPECT_EQ(page_->UserZoneCount(), 0) << xml;
+      continue;
+    }
+    ASSERT_EQ(page_->UserZoneCount(), 1) << xml;
+    ASSERT_TRUE(Loaded(0).table) << xml;
+    EXPECT_EQ(Loaded(0).table->GetCellNumber(), cells) << xml;
+  }
+}
+
 TEST_F(ZoneFile, DamagedFilesLeaveAValidPage) {
   AddZonesOfEveryKind();
   std::mt19937 random(8);
