@@ -258,6 +258,61 @@ TEST(Outline, KnowsOfHolesAndOtherParts) {
   EXPECT_EQ(lefts, (std::vector{10, 0, 20}));
 }
 
+// The even-odd rule at pixel centres, the naive judge of a rectilinear circuit.
+Pixels PixelsInside(const std::vector<POINT>& circuit) {
+  Pixels pixels;
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      bool inside = false;
+      for (size_t i = 0; i < circuit.size(); ++i) {
+        const POINT a = circuit[i], b = circuit[(i + 1) % circuit.size()];
+        if (a.x != b.x) continue;
+        const bool crosses = 2 * y + 1 > 2 * std::min(a.y, b.y) && 2 * y + 1 < 2 * std::max(a.y, b.y);
+        if (crosses && 2 * a.x > 2 * x + 1) inside = !inside;
+      }
+      if (inside) pixels.set(y * kSide + x);
+    }
+  }
+  return pixels;
+}
+
+// A skyline of columns on a common floor, traced either way round, covers the pixels inside it; its traced outline
+// builds the same region again.
+TEST(Outline, ARandomCircuitCoversWhatIsInsideIt) {
+  std::mt19937 random(5);
+  for (int round = 0; round < 400; ++round) {
+    const int floor = kSide - 1 - static_cast<int>(random() % 4);
+    std::vector<POINT> circuit = {{1, floor}};
+    int x = 1, height = -1;
+    while (x < kSide - 4) {
+      int top;
+      do top = static_cast<int>(random() % (floor - 1));
+      while (top == height);
+      circuit.push_back({x, top});
+      x += 1 + static_cast<int>(random() % 4);
+      circuit.push_back({x, top});
+      height = top;
+    }
+    circuit.push_back({x, floor});
+    if (round % 2) std::ranges::reverse(circuit);
+
+    DROX_PolyShape shape;
+    for (const POINT p : circuit) shape.AddNode({p.x, p.y});
+    const Pixels inside = PixelsInside(circuit);
+    ASSERT_EQ(PixelsOf(shape), inside) << "round " << round;
+
+    const DROX_PolyShape traced(ShapeOf(RectsOf(shape)));
+    DROX_PolyShape rebuilt;
+    std::vector<POINT> nodes;
+    for (const auto& node : traced.GetNodeArray()) {
+      rebuilt.AddNode(node);
+      nodes.push_back(node.Point());
+    }
+    ASSERT_EQ(PixelsInside(nodes), inside) << "round " << round;
+    ASSERT_EQ(PixelsOf(rebuilt), inside) << "round " << round;
+  }
+}
+
 TEST(Outline, CornersMove) {
   const Rects square = {{0, 0, 10, 10}};
   const Rects dumbbell = {{0, 0, 3, 1}, {7, 0, 10, 1}, {0, 1, 10, 2}, {0, 2, 3, 3}, {7, 2, 10, 3}};

@@ -77,21 +77,46 @@ CTable& CTable::operator=(const CTable& other) {
   return *this;
 }
 
-bool CTable::TilesTable() const {
-  std::vector<RECT> rects;
-  rects.reserve(cells_.size());
-  for (const CTableCell& cell : cells_) rects.push_back(cell.rect);
-  std::ranges::sort(rects, {}, &RECT::top);
+namespace {
 
+std::vector<RECT> RectsByTop(std::span<const CTableCell> cells) {
+  std::vector<RECT> rects;
+  rects.reserve(cells.size());
+  for (const CTableCell& cell : cells) rects.push_back(cell.rect);
+  std::ranges::sort(rects, {}, &RECT::top);
+  return rects;
+}
+
+// Whether the rectangle overlaps one of those after it; rectangles come by top, so the search stops at the first
+// that starts below it.
+bool OverlapsLater(std::span<const RECT> rects, size_t index) {
+  const RECT& rect = rects[index];
+  for (const RECT& other : rects.subspan(index + 1)) {
+    if (other.top >= rect.bottom) break;
+    if (IsOverlapRects(rect, other)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool CTable::TilesTable() const {
+  const std::vector<RECT> rects = RectsByTop(cells_);
   int64_t uncovered = Area(RectOfSize(size_));
-  for (auto rect = rects.begin(); rect != rects.end(); ++rect) {
-    if (IsEmpty(*rect) || Area(*rect) > uncovered) return false;
-    uncovered -= Area(*rect);
-    for (auto other = rect + 1; other != rects.end() && other->top < rect->bottom; ++other) {
-      if (IsOverlapRects(*rect, *other)) return false;
-    }
+  for (size_t i = 0; i < rects.size(); ++i) {
+    if (IsEmpty(rects[i]) || Area(rects[i]) > uncovered) return false;
+    uncovered -= Area(rects[i]);
+    if (OverlapsLater(rects, i)) return false;
   }
   return uncovered == 0;
+}
+
+bool CTable::CellsOverlap() const {
+  const std::vector<RECT> rects = RectsByTop(cells_);
+  for (size_t i = 0; i < rects.size(); ++i) {
+    if (OverlapsLater(rects, i)) return true;
+  }
+  return false;
 }
 
 bool CTable::Check() { return Validate() == REC_OK; }

@@ -76,6 +76,8 @@ class CTable {
 
   // Whether the cells tile the table. A grid that has passed is not tested again until a cell is inserted.
   bool Check();
+  // Whether two cells share area, whatever the state of the check.
+  bool CellsOverlap() const;
 
   SIZE GetTableSize() const { return size_; }
   SIZE GetResolution() const { return resolution_; }

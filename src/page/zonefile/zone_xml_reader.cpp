@@ -199,8 +199,11 @@ class ZoneReader {
     std::unique_ptr<CTable> table = ImgNewTable(size, resolution, 0);
     for (const DOM_ELEMENT* child : ChildElements(element, true)) {
       const CTableCell cell = ReadCell(*child);
-      if (table->InsertCell(cell) == REC_OK) table->SetCellName(table->GetCellNumber() - 1, cell.name);
+      // A cell outside the table or overlapping another is a damaged grid, not one to keep in part.
+      if (table->InsertCell(cell) != REC_OK) RefuseContent();
+      table->SetCellName(table->GetCellNumber() - 1, cell.name);
     }
+    if (table->CellsOverlap()) RefuseContent();
     return table;
   }
 

@@ -335,6 +335,71 @@ TEST_F(ZoneFile, BadFilesGiveTheirCodes) {
   EXPECT_EQ(kRecSaveOCRZonesU8(page_.get(), folder_.Path("none.xml").c_str()), ZONE_NOTFOUND_WARN);
 }
 
+// Grids split at random places come back cell for cell at every resolution up to that of twips.
+TEST_F(ZoneFile, XmlGridsSurviveAtEveryResolution) {
+  std::mt19937 random(3);
+  for (const int dpi : {72, 96, 150, 200, 240, 300, 400, 600, 1200, 1440}) {
+    std::unique_ptr<CPage> source, loaded;
+    ASSERT_EQ(ImgNewPage(SizeOf(kImage), {dpi, dpi}, 1, &source), REC_OK);
+    ASSERT_EQ(ImgNewPage(SizeOf(kImage), {dpi, dpi}, 1, &loaded), REC_OK);
+    CZone zone;
+    zone.type = ZT_TABLE;
+    zone.rect = {37, 41, 1037, 1241};
+    ASSERT_TRUE(source->InsertUserZone(0, zone));
+    ASSERT_EQ(TableCreateTableInfoInUserZone(*source, 0), REC_OK);
+    for (int split = 0; split < 12; ++split) {
+      const bool vertical = split % 2 == 0;
+      const RECT& area = zone.rect;
+      const int position = vertical ? area.left + 1 + static_cast<int>(random() % (Width(area) - 1))
+                                    : area.top + 1 + static_cast<int>(random() % (Height(area) - 1));
+      TableSplitCells(*source, 0, vertical, position, {});
+    }
+    const std::string path = folder_.Path("grid.xml");
+    ASSERT_EQ(kRecSaveZonesU8(source.get(), path.c_str()), REC_OK);
+    ASSERT_EQ(kRecLoadZonesU8(loaded.get(), path.c_str()), REC_OK) << dpi;
+    const CTable& written = *source->UserZone(0)->table;
+    CTable& read = *loaded->UserZone(0)->table;
+    EXPECT_GE(written.GetCellNumber(), 12) << dpi;
+    EXPECT_TRUE(read.Check()) << dpi;
+    const auto rect = [](const CTableCell& cell) { return cell.rect; };
+    EXPECT_TRUE(std::ranges::equal(read.Cells(), written.Cells(), {}, rect, rect)) << dpi;
+  }
+}
+
+// A grid whose cells overlap or leave the table is refused with the file; a grid with a gap still loads, since
+// twips rounding may close a cell one pixel wide.
+TEST_F(ZoneFile, BadGridsRefuseTheFile) {
+  const auto table = [](const std::string& cells) {
+    return ZonesXml(R"(<Zone><BBox left="0" top="0" right="1440" bottom="1440"/><Props type="table"/>)"
+                    R"(<Table sizex="1440" sizey="1440" cellnum="2">)" +
+                    cells + "</Table></Zone>");
+  };
+  const auto cell = [](int left, int top, int right, int bottom) {
+    return "<Cell left=\"" + std::to_string(left) + "\" top=\"" + std::to_string(top) + "\" right=\"" +
+           std::to_string(right) + "\" bottom=\"" + std::to_string(bottom) + "\" clr=\"0\" flags=\"0\"/>";
+  };
+  const std::tuple<std::string, RECERR, int> cases[] = {
+      {table(cell(0, 0, 720, 1440) + cell(720, 0, 1440, 1440)), REC_OK, 2},
+      {table(cell(0, 0, 720, 1440) + cell(1440, 0, 720, 1440)), API_FILEFORMAT_ERR, 0},
+      {table(cell(0, 0, 800, 1440) + cell(720, 0, 1440, 1440)), API_FILEFORMAT_ERR, 0},
+      {table(cell(0, 0, 720, 1440) + cell(720, 0, 1440, 1440) + cell(0, 0, 1440, 1440)), API_FILEFORMAT_ERR, 0},
+      {table(cell(0, 0, 720, 1440) + cell(720, 0, 2880, 1440)), API_FILEFORMAT_ERR, 0},
+      {table(cell(-1440, 0, 720, 1440) + cell(720, 0, 1440, 1440)), API_FILEFORMAT_ERR, 0},
+      {table(cell(0, 0, 720, 1440) + cell(720, 0, 2147483647, 1440)), API_FILEFORMAT_ERR, 0},
+      {table(cell(0, 0, 720, 1440)), REC_OK, 1},
+  };
+  for (const auto& [xml, result, cells] : cases) {
+    EXPECT_EQ(Load(xml), result) << xml;
+    if (result != REC_OK) {
+      EXPECT_EQ(page_->UserZoneCount(), 0) << xml;
+      continue;
+    }
+    ASSERT_EQ(page_->UserZoneCount(), 1) << xml;
+    ASSERT_TRUE(Loaded(0).table) << xml;
+    EXPECT_EQ(Loaded(0).table->GetCellNumber(), cells) << xml;
+  }
+}
+
 TEST_F(ZoneFile, DamagedFilesLeaveAValidPage) {
   AddZonesOfEveryKind();
   std::mt19937 random(8);
