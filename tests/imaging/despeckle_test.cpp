@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <velmora/engines.h>
 #include <velmora/settings.h>
+#include <velmora/velmora.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,9 +28,12 @@
 #include "imaging/despeckle/work_images.h"
 #include "imaging/filters/padded_bits.h"
 #include "imaging/filters/separable_filter.h"
+#include "page/page.h"
 #include "support/file.h"
 #include "tests/support/bit_grid.h"
+#include "tests/support/images.h"
 #include "tests/support/library.h"
+#include "tests/support/program.h"
 #include "tests/support/scans.h"
 #include "tests/support/specks.h"
 #include "tests/support/temp_folder.h"
@@ -312,6 +316,25 @@ TEST(Despeckle, BelowItsResolutionOnlyPagesWithScreensAreDespeckled) {
   ASSERT_EQ(DespeckleEx(image.get(), &map, false, true, true), REC_OK);
   EXPECT_GT(BlackShare(*image, dark.screen, &dark.letters), 0.9);
   EXPECT_LT(BlackShare(*image, dark.letters), 0.1);
+}
+
+// A bilevel plate at 200 dpi: a dark screened moon and a light one over screened hills. The texture check sees no
+// light screen among the dark parts, but the dark screens tell that the picture is screened: the light moon keeps
+// its dots, which the heavier filters take for pepper and which reading then takes for letters.
+TEST(Despeckle, TheLightDotsOfALowResolutionScreenedPictureStay) {
+  const StartedLibrary library;
+  constexpr RECT kLightMoon{360, 110, 530, 270};
+  const std::string path = SourceFolder() + "tests/data/imaging/screened-moons-over-hills-200dpi.tif";
+  HPAGE page = nullptr;
+  ASSERT_EQ(kRecLoadImgFU8(0, path.c_str(), &page, 0), REC_OK);
+  const ImagePtr image = static_cast<CPage*>(page)->GetImage(II_CURRENT)->Copy();
+  ASSERT_EQ(kRecFreeImg(page), REC_OK);
+  const Picture drawn = ToPicture(*image);
+  Picture moon(drawn.width, drawn.height);
+  ForEachCell(kLightMoon, [&](int x, int y) { moon.At(x, y) = drawn.At(x, y); });
+  ImagePtr map;
+  ASSERT_EQ(DespeckleEx(image.get(), &map, true, true, false), REC_OK);
+  EXPECT_GT(BlackShare(*image, moon), 0.8);
 }
 
 // A page printed all over through a dark clustered-dot screen at 45 degrees, with its text left white: the tone lies

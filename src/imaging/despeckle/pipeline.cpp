@@ -13,6 +13,7 @@
 #include "imaging/despeckle/halftone.h"
 #include "imaging/despeckle/large_noise.h"
 #include "imaging/despeckle/level_filters.h"
+#include "imaging/despeckle/noise_grid.h"
 #include "imaging/despeckle/ports.h"
 #include "imaging/despeckle/row_doubling.h"
 #include "imaging/despeckle/small_noise.h"
@@ -56,6 +57,29 @@ RECERR DescreenPage(DESPECKLESTATE& state, bool enlarge) {
   CImage& map = *state.noiseMap;
   ForEachCell(map.Bounds(), [&](int x, int y) { Cell(map, x, y) = kPepper1; });
   return REC_OK;
+}
+
+// A screened picture whose light parts lie among its dark ones shows the texture check no light screen, but its dark
+// screens tell that the page is screened all the same. Its light parts then make wide areas of blocks that the map
+// gives to the pepper filters, where dust or a stray speck marks a few blocks alone: in the wide areas only the
+// lightest of them runs, so that the dots of the screen are not taken for pepper.
+void LightenScreenedAreas(CImage& map) {
+  constexpr int kFewestBlocks = 16;
+  const auto peppered = [&](int x, int y) { return IsPepperClass(Cell(map, x, y)); };
+  const ImagePtr mask = MaskWhere(map.GetSize(), peppered);
+  std::vector<RECT> areas;
+  ImageSegmentation(mask.get(), nullptr, [&](const ImageObject& group) {
+    const RECT box = Intersection(group.box, map.Bounds());
+    int count = 0;
+    ForEachCell(box, [&](int x, int y) { count += peppered(x, y); });
+    if (count >= kFewestBlocks) areas.push_back(box);
+    return true;
+  });
+  for (const RECT& area : areas) {
+    ForEachCell(area, [&](int x, int y) {
+      if (peppered(x, y)) Cell(map, x, y) = kPepper1;
+    });
+  }
 }
 
 void MergeScreenBlocks(const CImage& screens, bool low_resolution, CImage& map) {
@@ -117,7 +141,12 @@ RECERR FindNoise(DESPECKLESTATE& state, const CImage* screens, const std::vector
   if (large_noise) RETURN_IF_FAILED(MakeLargeNoiseMap(&image, &map, found));
   if (pepper.level >= 2 && !NandImgs(&image, pepper.specks.get())) return GetImgErrorCode();
 
-  if (screens) MergeScreenBlocks(*screens, IsLowEvenResolution(image.GetResolution()), map);
+  const bool low_resolution = IsLowEvenResolution(image.GetResolution());
+  if (screens) {
+    MergeScreenBlocks(*screens, low_resolution, map);
+  } else if (low_resolution && !dark_screens.empty()) {
+    LightenScreenedAreas(map);
+  }
   if (pepper.level != 0) Relevel(map, *pepper.areas, kSalt2, kSalt4, kClean);
   if (lines) Relevel(map, *lines, kPepper2, kSalt1, kPepper1);
   const bool salt = img_despeckle_detectsalt && MakeSaltMap(image, map) != 0;
