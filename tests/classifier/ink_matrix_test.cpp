@@ -144,6 +144,16 @@ TEST(InkMatrix, ClassFileReadsBackAndRefusesACutOne) {
   std::vector<std::u16string> boasting = lines;
   boasting[0] = u"1000000000 7";
   EXPECT_FALSE(ReadInkClassLines(boasting, read, training));
+  // A count below what the file holds dropped the templates after it, a negative one all of them; a row cut short
+  // read its missing cells as blank.
+  for (const char16_t* count : {u"1 7", u"-1 7"}) {
+    std::vector<std::u16string> understating = lines;
+    understating[0] = count;
+    EXPECT_FALSE(ReadInkClassLines(understating, read, training)) << ToUtf8(count);
+  }
+  std::vector<std::u16string> cut = lines;
+  cut.back().resize(cut.back().size() / 2);
+  EXPECT_FALSE(ReadInkClassLines(cut, read, training));
 }
 
 TEST(InkMatrix, FeatureFileReadsBackAndRefusesACutOne) {
@@ -155,6 +165,9 @@ TEST(InkMatrix, FeatureFileReadsBackAndRefusesACutOne) {
   EXPECT_EQ(read.geometry, feature.geometry);
   EXPECT_NEAR(read.matrix[149], 123.456, 1e-9);
   EXPECT_FALSE(ReadInkFeatureLines(std::span(lines).first(11), read));
+  std::vector<std::u16string> cut = lines;
+  cut.back().resize(cut.back().size() / 2);
+  EXPECT_FALSE(ReadInkFeatureLines(cut, read));
 
   // A cell denser than full, or below empty, is no density.
   for (const char16_t* row : {u"1000001\t0", u"-5\t0"}) {

@@ -1,6 +1,8 @@
 #include "classifier/project/document_cache.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <climits>
 #include <filesystem>
 #include <system_error>
@@ -49,7 +51,23 @@ constexpr std::array<XML_READER::TOKEN_ID, 9> kIndexTokens = {{
 constexpr const char* kWordFeatureSuffixes[] = {"wlst", "sel"};
 constexpr const char* kTextLineFeatureSuffix = "str";
 
+// Stamps and name numbers are counted up from 0 and stored rebased; what lies beyond half the range was never
+// written and would leave no room to count on.
+constexpr int kLargestCount = INT_MAX / 2;
+
+bool IsCount(int value) { return value >= 0 && value <= kLargestCount; }
+
 std::string IndexPath(const std::string& folder) { return JoinPath(folder, kCacheIndexName); }
+
+// The number that ends an entry's base name ("letter.tif.0.12" gives 12); -1 when it ends otherwise.
+int NameNumber(std::string_view baseName) {
+  const size_t dot = baseName.rfind('.');
+  if (dot == std::string_view::npos) return -1;
+  int number = -1;
+  const std::string_view digits = baseName.substr(dot + 1);
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  return error == std::errc() && end == digits.data() + digits.size() && number >= 0 ? number : -1;
+}
 
 }  // namespace
 
@@ -90,6 +108,7 @@ RECERR DCDocumentCache::ReadIndex() {
   int next = 0;
   try {
     next = root->get_attr_value_int(kNextToken);
+    if (!IsCount(next)) return SetError(API_FILEFORMAT_ERR, path);
     for (const DOM_ELEMENT* files = root->first_child; files != nullptr; files = files->next_sibling) {
       if (files->id != kFilesToken) continue;
       for (const DOM_ELEMENT* file = files->first_child; file != nullptr; file = file->next_sibling) {
@@ -97,11 +116,19 @@ RECERR DCDocumentCache::ReadIndex() {
         CacheEntry entry;
         entry.baseName = file->get_attr_value_u8str(kCacheToken);
         entry.stamp = file->get_attr_value_int(kOrderToken);
+        if (!IsCount(entry.stamp)) return SetError(API_FILEFORMAT_ERR, path);
         const XML_READER::TOKEN* flags = file->has_attr(kFlagsToken);
         entry.stale = flags == nullptr ? 0 : static_cast<uint32_t>(flags->get_value_int());
-        read[{file->get_attr_value_u8str(kPathToken), file->get_attr_value_int(kPageToken)}] = std::move(entry);
+        const Key key{file->get_attr_value_u8str(kPathToken), file->get_attr_value_int(kPageToken)};
+        // The entry's files lie in the cache folder under its base name; a name that leads elsewhere is no entry.
+        if (!IsPlainComponent(entry.baseName)) continue;
+        // New entries are numbered on from the index's next number: it must lie beyond every number in use, or a
+        // new page would take the files of a cached one.
+        next = std::max(next, std::min(NameNumber(entry.baseName), kLargestCount) + 1);
+        read[key] = std::move(entry);
       }
     }
+    if (!IsCount(next)) return SetError(API_FILEFORMAT_ERR, path);
   } catch (const xml_exc&) {
     return SetError(API_FILEFORMAT_ERR, path);
   }

@@ -81,6 +81,9 @@ RECERR CreateCachePageFile(int sid, HPAGE page, const std::string& path);
 
 // Whether a folder of a project can be a class folder: its last component does not start with '_'.
 bool IsClassFolder(const std::string& path);
+// A name that a project's own file gives for a file or folder of the project (a class folder, a document, a cache
+// entry) must be one plain path component, so that reading, saving and deleting never reach outside the project.
+bool IsPlainComponent(std::string_view name);
 
 // Compares wide names ignoring case, as the class lists are ordered.
 int CompareNoCaseWide(std::u16string_view a, std::u16string_view b);

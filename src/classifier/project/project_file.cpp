@@ -53,13 +53,6 @@ std::optional<int> ValueOf(const std::array<NamedValue, kSize>& names, std::stri
   return std::nullopt;
 }
 
-// A class folder name or a document name of the project file must be one plain path component, so that saving
-// and deleting never reach outside the project folder.
-bool IsPlainComponent(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
-         name.find('\\') == std::string_view::npos && name.find('\0') == std::string_view::npos;
-}
-
 // The folder of a project file path ("." when it has none) and its name without extension.
 void SplitProjectPath(const std::string& path, std::string& folder, std::string& name) {
   folder = std::string(FolderOf(path));
@@ -685,6 +678,11 @@ RECERR DCClass::CreateFromFolder(bool reuse) {
     RETURN_IF_FAILED(AddDocument(file.path, 0, reuse, &document, nullptr));
   }
   return REC_OK;
+}
+
+bool IsPlainComponent(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find('\\') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
 bool IsClassFolder(const std::string& path) { return !FileNameOf(path).starts_with('_'); }

@@ -295,8 +295,8 @@ TEST_F(ClassifierApi, AFailedExportKeepsTheEarlierArchiveWhichOpensByItsBareName
   }
 }
 
-// A boosting model learnt for other classes than the project has leaves the project untrained, and a damaged one is
-// refused, where either opened as trained and failed every classification.
+// A boosting model learnt for other classes or other kinds than the project has leaves the project untrained, and a
+// damaged one is refused, where either opened as trained and failed every classification.
 TEST_F(ClassifierApi, ABoostingModelThatCannotClassifyTheClassesIsNotTakenAsTrained) {
   const std::string modelFile = folder.Path("Super.texts.dat");
   std::string saved;
@@ -311,8 +311,12 @@ TEST_F(ClassifierApi, ABoostingModelThatCannotClassifyTheClassesIsNotTakenAsTrai
   ASSERT_EQ(std::sscanf(lines[1].c_str(), "%d %d", &features, &classes), 2);
   ASSERT_EQ(classes, 3);
   const int kinds = features / classes;
+  ASSERT_GE(kinds, 2) << "the project boosts one kind";
   std::string twoClasses = "0 0 0\n" + std::to_string(kinds * 2) + " 2\n";
   for (int i = 0; i < kinds; ++i) twoClasses += lines[2 + i] + "\n";
+  // A combiner of one kind fewer than the project boosts: every document that all the kinds read failed.
+  std::string fewerKinds = "0 0 0\n" + std::to_string((kinds - 1) * classes) + " " + std::to_string(classes) + "\n";
+  for (int i = 0; i + 1 < kinds; ++i) fewerKinds += lines[2 + i] + "\n";
   std::string hugeWeight = saved;
   hugeWeight.replace(hugeWeight.find(lines[2]), lines[2].size(), " 1e308");
 
@@ -321,8 +325,8 @@ TEST_F(ClassifierApi, ABoostingModelThatCannotClassifyTheClassesIsNotTakenAsTrai
     std::string model;
     bool opens;
   };
-  for (const Case& change : {Case{"two classes", twoClasses, true}, Case{"no classes", "0 0 0\n0 0\n", false},
-                             Case{"a huge weight", hugeWeight, false}}) {
+  for (const Case& change : {Case{"two classes", twoClasses, true}, Case{"fewer kinds", fewerKinds, true},
+                             Case{"no classes", "0 0 0\n0 0\n", false}, Case{"a huge weight", hugeWeight, false}}) {
     SCOPED_TRACE(change.what);
     ASSERT_EQ(ReplaceFile(modelFile, BytesOf(change.model)), REC_OK);
     HDCPROJECT opened = nullptr;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "classifier/project/document_cache.h"
 #include "classifier/project/project.h"
 #include "support/file.h"
 #include "support/log.h"
@@ -268,6 +269,48 @@ TEST_F(ProjectModel, HandlesOfFreedObjectsAreRefusedWithoutBeingRead) {
   EXPECT_EQ(DCClass::CheckDCHandle(classHandle), nullptr);
   int unrelated = 0;
   EXPECT_EQ(DC::DCDocument::CheckDCHandle(reinterpret_cast<RECDCSTRUCT*>(&unrelated)), nullptr);
+}
+
+// The cache index is a file of the project folder that a host may hand back changed. Entries whose base names lead
+// out of the cache folder are dropped (their files were read, written and deleted there), a lying next number no
+// longer gives a new page the files of a cached one, and stamps beyond what counting can reach refuse the index.
+TEST_F(ProjectModel, ACacheIndexIsReadOnlyAsFarAsItIsSound) {
+  const auto loaded = [&](const std::string& files, const char* next = "7") {
+    const std::string index = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TestFiles Next=\"" + std::string(next) +
+                              "\"><Files>" + files + "</Files></TestFiles>\n";
+    project.reset();  // a project writes its index back when released
+    EXPECT_EQ(ReplaceFile(folder.Path("_TestFiles/TestFiles.xml"), BytesOf(index)), REC_OK);
+    project = std::make_unique<DCProject>();
+    EXPECT_EQ(project->Open(folder.Path("model.dcproj")), REC_OK);
+    return project->GetCache()->LoadIndex();
+  };
+  const auto file = [](const char* path, const char* cache, const char* order) {
+    return std::string("<File Path=\"") + path + "\" Page=\"0\" Cache=\"" + cache + "\" Order=\"" + order + "\"/>";
+  };
+  ASSERT_EQ(project->Save(), REC_OK);
+
+  ASSERT_EQ(loaded(file("/x/a.tif", "a.tif.0.7", "3") + file("/x/b.tif", "../../b.tif.0.1", "1") +
+                   file("/x/c.tif", "sub/c.tif.0.2", "2")),
+            REC_OK);
+  DC::DCDocumentCache& cache = *project->GetCache();
+  EXPECT_EQ(cache.EntryCount(), 1u);
+  EXPECT_FALSE(cache.FindEntry("/x/b.tif", 0, nullptr, nullptr));
+  std::string cached;
+  ASSERT_TRUE(cache.FindEntry("/x/a.tif", 0, &cached, nullptr));
+  std::string added;
+  ASSERT_TRUE(cache.AddEntry("/y/a.tif", 0, added));
+  EXPECT_NE(added, cached);
+
+  for (const char* order : {"2147483647", "4294967295", "-1"}) {
+    SCOPED_TRACE(order);
+    EXPECT_EQ(loaded(file("/x/a.tif", "a.tif.0.1", order)), API_FILEFORMAT_ERR);
+    EXPECT_EQ(project->GetCache()->EntryCount(), 0u);
+  }
+  for (const char* next : {"2147483647", "-1"}) {
+    SCOPED_TRACE(next);
+    EXPECT_EQ(loaded(file("/x/a.tif", "a.tif.0.1", "0"), next), API_FILEFORMAT_ERR);
+  }
+  EXPECT_EQ(loaded(file("/x/a.tif", "a.tif.0.2147483647", "0")), API_FILEFORMAT_ERR);
 }
 
 }  // namespace

@@ -56,16 +56,6 @@ ClassProbStatus StatusOfCode(RECERR code) {
 
 bool IsFilterKind(DocClassifier kind) { return kind == DocClassifier::TwoGram || kind == DocClassifier::Selector; }
 
-// The kinds that the combiner combines: those enabled, in ascending order, without the filters.
-std::vector<DocClassifier> BoostedKinds(const DCProject& project) {
-  std::vector<DocClassifier> kinds;
-  for (size_t k = 0; k < kClassifierKinds; ++k) {
-    const DocClassifier kind = KindAt(k);
-    if (kind != DocClassifier::Super && !IsFilterKind(kind) && project.IsEnabled(kind)) kinds.push_back(kind);
-  }
-  return kinds;
-}
-
 RECERR ClassifyCatching(DCBaseDocumentClassifier& classifier, DCDocument* document,
                         const std::vector<DCClass*>& classes, DCClass*& best, std::vector<ClassProb>& probs,
                         SourcePlace place) {
@@ -422,6 +412,15 @@ RECERR DCSuperDocumentClassifier::Train(int level) {
   if (docclfr_super_adaboost == 1) (void)model->ensemble.Train(features, labels, classCount, pool);
   (void)model->combiner.Train(features, labels, classCount, project->GetConfidenceLevel());
   return finish();
+}
+
+std::vector<DocClassifier> BoostedKinds(const DCProject& project) {
+  std::vector<DocClassifier> kinds;
+  for (size_t k = 0; k < kClassifierKinds; ++k) {
+    const DocClassifier kind = KindAt(k);
+    if (kind != DocClassifier::Super && !IsFilterKind(kind) && project.IsEnabled(kind)) kinds.push_back(kind);
+  }
+  return kinds;
 }
 
 RECERR CollectBoostedPercentages(DCProject& project, const std::vector<DocClassifier>& kinds,

@@ -32,6 +32,9 @@ class DCSuperDocumentClassifier : public DCBaseDocumentClassifier {
 void MergeFilterResults(const std::vector<ClassProb>& in, const std::vector<ClassProb>& found, RECERR code,
                         std::vector<ClassProb>& out);
 
+// The kinds that the combiner combines: those enabled, in ascending order, without the filters.
+std::vector<DocClassifier> BoostedKinds(const DCProject& project);
+
 // Classifies every document of every visible class with `kinds` and gives each its percentages, kind-major and class
 // by class, with its class's index as label; a kind that does not run on a document gives it zeros. The training
 // progress gets a step named `stepName` at `level` + 1 with one item per document; a failed classification or a

@@ -1,5 +1,6 @@
 #include "classifier/methods/boost/super_feature.h"
 
+#include "classifier/methods/boost/super_classifier.h"
 #include "classifier/methods/boost/super_tunables.h"
 #include "classifier/project/project.h"
 #include "classifier/train/feature_files.h"
@@ -76,7 +77,12 @@ RECERR DCSuperProjectFeature::Save() {
 
 bool DCSuperProjectFeature::FitsClassCount(size_t classes) const {
   const auto fits = [&](int trained) { return trained >= 0 && static_cast<size_t>(trained) == classes; };
-  return fits(combiner.classCount) && (ensemble.members.empty() || fits(ensemble.classCount));
+  if (!fits(combiner.classCount) || (!ensemble.members.empty() && !fits(ensemble.classCount))) return false;
+  // A model of other kinds than the project boosts reads percentages that the classification does not give it.
+  const DCProject* project = GetProject();
+  if (project == nullptr || classes == 0) return true;
+  const int features = static_cast<int>(BoostedKinds(*project).size() * classes);
+  return combiner.feaNum == features && (ensemble.members.empty() || ensemble.feaNum == features);
 }
 
 std::unique_ptr<DCProjectFeature> CreateSuperProjectFeature() { return std::make_unique<DCSuperProjectFeature>(); }

@@ -85,8 +85,10 @@ bool ReadRows(std::span<const std::u16string> lines, size_t at, double scale, In
   if (lines.size() < at + kInkRows) return false;
   for (int row = 0; row < kInkRows; ++row) {
     const std::vector<double> numbers = NumbersOfLine(lines[at + row]);
+    // A row cut short would read its missing cells as blank.
+    if (numbers.size() < static_cast<size_t>(kInkColumns)) return false;
     for (int column = 0; column < kInkColumns; ++column) {
-      const double value = column < static_cast<int>(numbers.size()) ? numbers[column] / scale : 0.0;
+      const double value = numbers[column] / scale;
       if (!(value >= 0 && value <= kFullCell)) return false;
       matrix[row * kInkColumns + column] = value;
     }
@@ -279,6 +281,7 @@ bool ReadInkClassLines(std::span<const std::u16string> lines, std::vector<InkTem
   const std::vector<double> counts = NumbersOfLine(lines[0]);
   if (counts.empty()) return false;
   const int count = ClampedInt(counts[0]);
+  if (count < 0) return false;
   trainingDocuments = counts.size() > 1 ? ClampedInt(counts[1]) : 0;
   constexpr size_t kLinesPerTemplate = 1 + kInkRows;
   size_t at = 1;
@@ -293,7 +296,12 @@ bool ReadInkClassLines(std::span<const std::u16string> lines, std::vector<InkTem
     read.members = 1;
     templates.push_back(read);
   }
-  return true;
+  // A count below the templates that follow would drop them.
+  const bool trailing =
+      std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(std::min(at, lines.size())), lines.end(),
+                  [](const std::u16string& line) { return !NumbersOfLine(line).empty(); });
+  if (trailing) templates.clear();
+  return !trailing;
 }
 
 }  // namespace velmora::DC
