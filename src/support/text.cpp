@@ -46,6 +46,25 @@ char32_t TakeCharacter(std::u16string_view& text) {
   return character;
 }
 
+namespace {
+
+template <class Char>
+bool HoldsWholeCharactersOf(std::basic_string_view<Char> text, std::basic_string_view<Char> replacement) {
+  while (!text.empty()) {
+    const std::basic_string_view<Char> rest = text;
+    if (TakeCharacter(text) == kReplacementCharacter && !rest.starts_with(replacement)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool HoldsWholeCharacters(std::string_view text) { return HoldsWholeCharactersOf<char>(text, "\xEF\xBF\xBD"); }
+
+bool HoldsWholeCharacters(std::u16string_view text) {
+  return HoldsWholeCharactersOf<char16_t>(text, {&kReplacementCharacter, 1});
+}
+
 void AppendUtf8(std::string& text, char32_t character) {
   char units[U8_MAX_LENGTH];
   size_t length = 0;

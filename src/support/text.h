@@ -21,6 +21,10 @@ std::u16string WellFormedUtf16(std::u16string_view text);
 // Take the first character off a text that is not empty.
 char32_t TakeCharacter(std::string_view& text);
 char32_t TakeCharacter(std::u16string_view& text);
+// Whether the text holds only whole characters: a replacement character stands in it only where the text itself has
+// one, not for a broken sequence or a lone surrogate.
+bool HoldsWholeCharacters(std::string_view text);
+bool HoldsWholeCharacters(std::u16string_view text);
 
 // A null pointer gives the empty text.
 template <class Char>

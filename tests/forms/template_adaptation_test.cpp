@@ -52,6 +52,26 @@ bool Near(const RECT& a, const RECT& b, int tolerance) {
   return std::abs(a.left - b.left) <= tolerance && std::abs(a.top - b.top) <= tolerance;
 }
 
+// A blank form at 150 dpi, its original at 300 without a word on it, and a template of one flow zone at 300.
+struct HalfResolutionForms {
+  std::unique_ptr<CPage> blank, original;
+  CFormTemplate form_template;
+};
+
+void MakeHalfResolutionForms(std::unique_ptr<CZone> zone, HalfResolutionForms& forms) {
+  ASSERT_EQ(ImgNewPage({1000, 1000}, {150, 150}, 1, &forms.blank), REC_OK);
+  ASSERT_EQ(ImgNewPage({2000, 2000}, {300, 300}, 1, &forms.original), REC_OK);
+  zone->type = ZT_FLOW;
+  forms.form_template.zones.push_back(std::move(zone));
+  forms.form_template.resolution = {300, 300};
+}
+
+std::unique_ptr<CZone> ZoneAt(const RECT& rect) {
+  auto zone = std::make_unique<CZone>();
+  zone->rect = rect;
+  return zone;
+}
+
 TEST(TemplateAdaptation, ZonesFollowTheirLabelsOntoAReLaidOutForm) {
   const test::StartedLibrary library;
   const std::unique_ptr<CPage> template_page = test::MakeTemplatePage(0);
@@ -115,16 +135,10 @@ TEST(TemplateAdaptation, TheFileFormsLoadTheTemplateAndTheOriginalForm) {
 
 TEST(TemplateAdaptation, AZoneWithoutLandmarksIsOnlyRescaled) {
   const test::StartedLibrary library;
-  std::unique_ptr<CPage> blank, original;
-  ASSERT_EQ(ImgNewPage({1000, 1000}, {150, 150}, 1, &blank), REC_OK);
-  ASSERT_EQ(ImgNewPage({2000, 2000}, {300, 300}, 1, &original), REC_OK);
-  CFormTemplate form_template;
-  auto zone = std::make_unique<CZone>();
-  zone->type = ZT_FLOW;
-  zone->rect = {300, 600, 900, 750};
-  form_template.zones.push_back(std::move(zone));
-  form_template.resolution = {300, 300};
-  FormTemplateAdaptor adaptor(0, *blank, form_template, *original);
+  HalfResolutionForms forms;
+  ASSERT_NO_FATAL_FAILURE(MakeHalfResolutionForms(ZoneAt({300, 600, 900, 750}), forms));
+  CPage* const blank = forms.blank.get();
+  FormTemplateAdaptor adaptor(0, *blank, forms.form_template, *forms.original);
   ASSERT_EQ(adaptor.Run(), REC_OK);
   ASSERT_EQ(blank->UserZoneCount(), 1);
   EXPECT_EQ(blank->UserZone(0)->rect, (RECT{150, 300, 450, 375}));
@@ -136,16 +150,10 @@ TEST(TemplateAdaptation, AZoneWithoutLandmarksIsOnlyRescaled) {
 TEST(TemplateAdaptation, AnEmptySizeStatisticLeavesTheResolutions) {
   const test::StartedLibrary library;
   ASSERT_TRUE(set_value("formtemplateadaptor_neworisizestat_nlimit", "0"));
-  std::unique_ptr<CPage> blank, original;
-  ASSERT_EQ(ImgNewPage({1000, 1000}, {150, 150}, 1, &blank), REC_OK);
-  ASSERT_EQ(ImgNewPage({2000, 2000}, {300, 300}, 1, &original), REC_OK);
-  CFormTemplate form_template;
-  auto zone = std::make_unique<CZone>();
-  zone->type = ZT_FLOW;
-  zone->rect = {300, 600, 900, 750};
-  form_template.zones.push_back(std::move(zone));
-  form_template.resolution = {300, 300};
-  FormTemplateAdaptor adaptor(0, *blank, form_template, *original);
+  HalfResolutionForms forms;
+  ASSERT_NO_FATAL_FAILURE(MakeHalfResolutionForms(ZoneAt({300, 600, 900, 750}), forms));
+  CPage* const blank = forms.blank.get();
+  FormTemplateAdaptor adaptor(0, *blank, forms.form_template, *forms.original);
   const RECERR result = adaptor.Run();
   EXPECT_TRUE(set_value("formtemplateadaptor_neworisizestat_nlimit", "32"));
   ASSERT_EQ(result, REC_OK);
@@ -156,19 +164,15 @@ TEST(TemplateAdaptation, AnEmptySizeStatisticLeavesTheResolutions) {
 // A zone of several rectangles keeps its shape: its box is what moves, whatever rectangle comes first.
 TEST(TemplateAdaptation, AZoneOfSeveralRectanglesKeepsItsShape) {
   const test::StartedLibrary library;
-  std::unique_ptr<CPage> blank, original;
-  ASSERT_EQ(ImgNewPage({1000, 1000}, {150, 150}, 1, &blank), REC_OK);
-  ASSERT_EQ(ImgNewPage({2000, 2000}, {300, 300}, 1, &original), REC_OK);
-  CFormTemplate form_template;
   auto zone = std::make_unique<CZone>();
-  zone->type = ZT_FLOW;
   const std::vector<RECT> shape = {{500, 300, 900, 400}, {300, 400, 900, 600}};
   ASSERT_TRUE(zone->SetRects(shape));
   ASSERT_EQ(zone->RectCount(), 2);
   const RECT first = zone->Rects().front();
-  form_template.zones.push_back(std::move(zone));
-  form_template.resolution = {300, 300};
-  FormTemplateAdaptor adaptor(0, *blank, form_template, *original);
+  HalfResolutionForms forms;
+  ASSERT_NO_FATAL_FAILURE(MakeHalfResolutionForms(std::move(zone), forms));
+  CPage* const blank = forms.blank.get();
+  FormTemplateAdaptor adaptor(0, *blank, forms.form_template, *forms.original);
   ASSERT_EQ(adaptor.Run(), REC_OK);
   ASSERT_EQ(blank->UserZoneCount(), 1);
   const CZone& moved = *blank->UserZone(0);

@@ -16,17 +16,6 @@ constexpr std::string_view kNulAndSpace = "\0\t\n\r "sv;
 
 std::string_view NameOf(const XML_READER::TOKEN_ID* row) { return row->name; }
 
-// Whether the text holds only whole characters: a replacement character stands in it only where the text itself has
-// one, not for a broken sequence or a lone surrogate.
-template <class Char>
-bool HoldsWholeCharacters(std::basic_string_view<Char> text, std::basic_string_view<Char> replacement) {
-  while (!text.empty()) {
-    const std::basic_string_view<Char> rest = text;
-    if (TakeCharacter(text) == kReplacementCharacter && !rest.starts_with(replacement)) return false;
-  }
-  return true;
-}
-
 std::string Latin1ToUtf8(std::string_view latin1) {
   std::string converted;
   for (const char c : latin1) AppendUtf8(converted, static_cast<uint8_t>(c));
@@ -46,7 +35,7 @@ XML_READER::SourceForm XML_READER::ToUtf8Document(ByteSpan content) {
     const auto units = ByteReader(content, *order).ReadArray<char16_t, std::u16string>(content.size() / 2);
     const std::u16string_view text = std::u16string_view(units).substr(units.starts_with(kByteOrderMark) ? 1 : 0);
     document_ = ToUtf8(text);
-    if (!HoldsWholeCharacters(text, {&kReplacementCharacter, 1})) return SourceForm::kBroken;
+    if (!HoldsWholeCharacters(text)) return SourceForm::kBroken;
     return order == std::endian::little ? SourceForm::kUtf16Little : SourceForm::kUtf16Big;
   }
   const bool marked = HasUtf8Mark(content);
@@ -145,7 +134,7 @@ RECERR XML_READER::init(const char* decl, MKL kind) {
 bool XML_READER::HoldsItsEncoding() const {
   if (source_ == SourceForm::kBroken) return false;
   if (kind_ == MKL::kHtml || (source_ != SourceForm::kEightBit && source_ != SourceForm::kUtf8)) return true;
-  return HoldsWholeCharacters<char>(document_, "\xEF\xBF\xBD");
+  return HoldsWholeCharacters(std::string_view(document_));
 }
 
 bool XML_READER::chk_declaration(const char* decl) {

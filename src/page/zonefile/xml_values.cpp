@@ -24,23 +24,13 @@ std::optional<char16_t> EscapeAt(std::u16string_view text) {
   return unit;
 }
 
-// Whether the text is well formed: a replacement character stands in it only where the text itself holds one.
-template <class Char>
-bool HoldsWholeCharacters(std::basic_string_view<Char> text, std::basic_string_view<Char> replacement) {
-  while (!text.empty()) {
-    const std::basic_string_view<Char> rest = text;
-    if (TakeCharacter(text) == kReplacementCharacter && !rest.starts_with(replacement)) return false;
-  }
-  return true;
-}
-
 // A file whose bytes are not text in the form that it is read in would lose letters unnoticed.
 bool IsReadableText(ByteSpan content) {
   if (const std::optional<std::endian> order = Utf16ByteOrder(content)) {
     const auto units = ByteReader(content, *order).ReadArray<char16_t, std::u16string>(content.size() / 2);
-    return HoldsWholeCharacters<char16_t>(units, {&kReplacementCharacter, 1});
+    return HoldsWholeCharacters(std::u16string_view(units));
   }
-  return HoldsWholeCharacters<char>({reinterpret_cast<const char*>(content.data()), content.size()}, "\xEF\xBF\xBD");
+  return HoldsWholeCharacters(std::string_view(reinterpret_cast<const char*>(content.data()), content.size()));
 }
 
 bool CanStandInName(char16_t unit, bool first) {
