@@ -139,6 +139,11 @@ int NeededTexts(int column_count, int row_count) {
 TableConfidence DecompGridScore(const DECOMPSTATE& state, const CImage& image, const GridCandidate& grid,
                                 int column_count, int row_count, bool text_test) {
   constexpr int kNumberColumnPoints = 50;
+  // Rules across the box only at its borders, if at all, and none that close a cell with the column rules: columns
+  // alone are the grid lines of a map or a chart as often as a table's, and their labels would be read as cells.
+  // A table of such columns is still found from its text.
+  constexpr int kBorderRows = 2;
+  if (row_count <= kBorderRows && grid.cells.empty()) return kNoTable;
   const SIZE inch = image.GetResolution();
   const bool page_sized = Width(grid.box) > 5 * inch.cx && Height(grid.box) > 8 * inch.cy;
   int score = ColumnPoints(column_count) + RowPoints(row_count);
