@@ -74,6 +74,13 @@ TEST_F(Grids, ColumnRulesMakeATableOnlyWithRulesThatCloseItsCells) {
   DecompInitLines(state_, meridians);
   EXPECT_EQ(DecompTestTableGrid(state_, *image, kBox, false), kNoTable) << "columns alone";
 
+  RawLines labelled = meridians;  // a boxed label in the last column closes a cell of its own
+  labelled.horizontal = {Line(1800, 150, 2050, 150), Line(1800, 300, 2050, 300)};
+  labelled.vertical.insert(labelled.vertical.end() - 1, {Line(1800, 150, 1800, 300), Line(2050, 150, 2050, 300)});
+  DecompInitLines(state_, labelled);
+  ASSERT_EQ(DecompCollectGridCells(state_, kBox).size(), 1u);
+  EXPECT_EQ(DecompTestTableGrid(state_, *image, kBox, false), kNoTable) << "columns and a boxed label";
+
   RawLines framed = meridians;
   framed.horizontal = {Line(100, 100, 2100, 100), Line(100, 1100, 2100, 1100)};
   DecompInitLines(state_, framed);
