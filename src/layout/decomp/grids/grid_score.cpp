@@ -148,7 +148,7 @@ TableConfidence DecompGridScore(const DECOMPSTATE& state, const CImage& image, c
   constexpr int kNumberColumnPoints = 50;
   // Rules across the box only at its borders, if at all, and none that close a cell with the column rules: columns
   // alone are the grid lines of a map or a chart as often as a table's, and their labels would be read as cells.
-  // A table of such columns is still found from its text.
+  // Columns of text between such rules are judged as a table without rules would be.
   constexpr int kBorderRows = 2;
   if (row_count <= kBorderRows && !HasColumnCell(grid)) return kNoTable;
   const SIZE inch = image.GetResolution();
