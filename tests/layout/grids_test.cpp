@@ -65,6 +65,28 @@ TEST_F(Grids, ConfidenceGrowsWithTheGrid) {
   }
 }
 
+TEST_F(Grids, ColumnRulesMakeATableOnlyWithRulesThatCloseItsCells) {
+  const ImagePtr image = test::ToImage(test::Picture(2400, 3000));
+  constexpr RECT kBox{100, 100, 2100, 1100};
+  // Seven evenly spaced rules down the box, as the meridians of a map.
+  RawLines meridians;
+  for (int x = kBox.left; x <= kBox.right; x += 2000 / 6) meridians.vertical.push_back(Line(x, 100, x, 1100));
+  DecompInitLines(state_, meridians);
+  EXPECT_EQ(DecompTestTableGrid(state_, *image, kBox, false), kNoTable) << "columns alone";
+
+  RawLines labelled = meridians;  // a boxed label in the last column closes a cell of its own
+  labelled.horizontal = {Line(1800, 150, 2050, 150), Line(1800, 300, 2050, 300)};
+  labelled.vertical.insert(labelled.vertical.end() - 1, {Line(1800, 150, 1800, 300), Line(2050, 150, 2050, 300)});
+  DecompInitLines(state_, labelled);
+  ASSERT_EQ(DecompCollectGridCells(state_, kBox).size(), 1u);
+  EXPECT_EQ(DecompTestTableGrid(state_, *image, kBox, false), kNoTable) << "columns and a boxed label";
+
+  RawLines framed = meridians;
+  framed.horizontal = {Line(100, 100, 2100, 100), Line(100, 1100, 2100, 1100)};
+  DecompInitLines(state_, framed);
+  EXPECT_NE(DecompTestTableGrid(state_, *image, kBox, false), kNoTable) << "closed by their borders";
+}
+
 TEST_F(Grids, RulesSplitOnlyTheCellsThatTheyCross) {
   RawLines lines = GridLines(4, 3);
   lines.vertical[1].y1 = 200;    // the first two header cells are one

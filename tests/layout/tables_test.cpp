@@ -1828,5 +1828,22 @@ TEST_F(Tables, TitlesOneWordSpaceApartOverFiguresSetRightHeadTheirOwnColumns) {
   EXPECT_EQ(rows, expected);
 }
 
+// A timetable ruled in the office suite, printed to PDF, with a line of text and an unruled list of tolls close under
+// its bottom rule: the table found from its rules keeps to them, and the lines under it are not read as its rows.
+TEST_F(Tables, ATableFoundFromItsRulesEndsAtItsBottomRule) {
+  const std::string pdf = test::SourceFolder() + "tests/data/pdf/ferry-tolls-office.pdf";
+  HPAGE handle = nullptr;
+  ASSERT_EQ(kRecLoadImgFU8(0, pdf.c_str(), &handle, 0), REC_OK);
+  ASSERT_FALSE(Failed(kRecPreprocessImg(0, handle)));
+  ASSERT_FALSE(Failed(kRecRecognizeU8(0, handle, nullptr)));
+  std::string in_table;
+  for (const LETTER& letter : CPage::CheckHandle(handle)->GetLetters()) {
+    if (letter.layout & POS_IN_TABLE && letter.code < 0x80) in_table += static_cast<char>(letter.code);
+  }
+  kRecFreeImg(handle);
+  EXPECT_NE(in_table.find("Curlew"), std::string::npos) << in_table;
+  EXPECT_EQ(in_table.find("Tolls"), std::string::npos) << in_table;
+}
+
 }  // namespace
 }  // namespace velmora

@@ -128,6 +128,13 @@ bool IsFormHead(const DECOMPSTATE& state, const CImage& image, const GridCandida
   return DecompTextColumnsTest(state, image, grid, {box.left, box.top, box.right, body.top}, kNeededTexts);
 }
 
+// Whether a cell has a column separator for a wall; a boxed label inside the candidate closes a cell of its own.
+bool HasColumnCell(const GridCandidate& grid) {
+  const auto on_separator = [&](int x) { return std::ranges::find(grid.columns, x) != grid.columns.end(); };
+  return std::ranges::any_of(grid.cells,
+                             [&](const RECT& cell) { return on_separator(cell.left) || on_separator(cell.right); });
+}
+
 int NeededTexts(int column_count, int row_count) {
   if (row_count <= 2) return column_count / 2;
   const int needed = std::max(column_count, row_count) + 2;
@@ -139,6 +146,11 @@ int NeededTexts(int column_count, int row_count) {
 TableConfidence DecompGridScore(const DECOMPSTATE& state, const CImage& image, const GridCandidate& grid,
                                 int column_count, int row_count, bool text_test) {
   constexpr int kNumberColumnPoints = 50;
+  // Rules across the box only at its borders, if at all, and none that close a cell with the column rules: columns
+  // alone are the grid lines of a map or a chart as often as a table's, and their labels would be read as cells.
+  // Columns of text between such rules are judged as a table without rules would be.
+  constexpr int kBorderRows = 2;
+  if (row_count <= kBorderRows && !HasColumnCell(grid)) return kNoTable;
   const SIZE inch = image.GetResolution();
   const bool page_sized = Width(grid.box) > 5 * inch.cx && Height(grid.box) > 8 * inch.cy;
   int score = ColumnPoints(column_count) + RowPoints(row_count);

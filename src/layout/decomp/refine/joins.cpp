@@ -139,7 +139,7 @@ void JoinCutParagraphs(DECOMPSTATE& state) {
 // grid spread wider than its lines stand apart melt down the lines into columns, which line up as a table's would.
 // The grid stage has not judged it yet; a block that it kept as a table has a grid.
 bool IsGridPiece(const DECOMPBLOCK& block) {
-  const bool is_text = DecompIsTextBlock(block) || (block.type == BlockKind::kTable && !block.IsLocked());
+  const bool is_text = DecompIsTextBlock(block) && !(block.type == BlockKind::kTable && block.IsLocked());
   return !block.IsDead() && is_text && !block.table && block.lineCount > 0;
 }
 
