@@ -91,5 +91,41 @@ TEST(FullWidthMarks, LeaveNoSpaceWithinChineseAndJapaneseText) {
   for (const auto& [read, marked] : cases) EXPECT_EQ(SpacesWithin(read), marked) << ToUtf8(read);
 }
 
+// Characters 40 pixels square, set across or down the page, with the white before each space given in characters.
+// Two characters of white and more part the cells of a table row, and their space stays; less is the white of a
+// mark's cell or of a loose setting.
+TEST(FullWidthMarks, KeepTheSpacesOfAGapBetweenColumns) {
+  constexpr int kCell = 40;
+  const struct {
+    std::u16string_view read;
+    double gap;
+    std::u16string_view marked;
+  } cases[] = {
+      {u"展厅 楼层 开放", 6, u"展厅 楼层 开放"},
+      {u"展厅 楼层", 2, u"展厅 楼层"},
+      {u"图书， 社区", 1.5, u"图书，^社区"},
+      {u"通知 （2026年", 0.5, u"通知^（2026年"},
+  };
+  for (const bool down : {false, true}) {
+    for (const auto& [read, gap, marked] : cases) {
+      std::vector<LETTER> line = LineOf(read);
+      int at = 0;
+      for (LETTER& letter : line) {
+        if (IsSpace(letter)) {
+          at += static_cast<int>(gap * kCell);
+          continue;
+        }
+        SetBox(letter, down ? RECT{0, at, kCell, at + kCell} : RECT{at, 0, at + kCell, kCell});
+        at += kCell;
+      }
+      std::u16string found(read);
+      for (size_t i = 0; i < line.size(); ++i) {
+        if (IsSpaceWithinAsianText(line, i)) found[i] = u'^';
+      }
+      EXPECT_EQ(found, marked) << ToUtf8(read) << (down ? " down" : " across");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmora::reader

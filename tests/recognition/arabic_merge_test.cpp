@@ -4,13 +4,19 @@
 
 #include <array>
 
+#include "engine/arabic/known_words.h"
 #include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
 #include "recognition/arabic/latin_merge.h"
 #include "recognition/arabic/latin_screening.h"
+#include "spell/spell.h"
+#include "support/format.h"
 #include "support/text.h"
+#include "tests/support/environment_scope.h"
 #include "tests/support/images.h"
+#include "tests/support/library.h"
+#include "tests/support/temp_folder.h"
 
 namespace velmora::test {
 namespace {
@@ -200,6 +206,41 @@ TEST(LetterRunMerge, KeepsTheArabicWordBeforeANumberThatBothEnginesRead) {
   }
 }
 
+// The Arabic module may box the number of a list item with its stop and give only the digit: the Latin engine's
+// number with the stop takes its place, however much it doubts the digit. A stop in the white beside the Arabic digit,
+// or a number that the two readings do not share, leaves the Arabic reading.
+TEST(LetterRunMerge, GivesAListNumberTheStopThatTheArabicModuleBoxedWithIt) {
+  struct Case {
+    char16_t arabic_digit;
+    int stop_left;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {u'2', 302, u"\u0628\u0628 .2 "},
+      {u'2', 280, u"\u0628\u0628 2 "},  // the stop outside the digit's box
+      {u'3', 302, u"\u0628\u0628 3 "},  // another number
+  };
+  for (const Case& c : cases) {
+    CLetterCont arabic, latin, merged;
+    arabic.AddLetter(Letter(u'\u0628', 100, 140, kArabic));
+    arabic.AddLetter(Letter(u'\u0628', 140, 180, kArabic));
+    arabic.AddLetter(Letter(u' ', 180, 300, kArabic));
+    LETTER digit = Letter(c.arabic_digit, 300, 340, kArabic);
+    digit.uncertainty = 1;
+    arabic.AddLetter(digit);
+    arabic.AddLineEnd();
+    LETTER stop = Letter(u'.', c.stop_left, c.stop_left + 6, kLatin, 134, 140);
+    stop.uncertainty = 46;
+    latin.AddLetter(stop);
+    LETTER latin_digit = Letter(u'2', 314, 338);
+    latin_digit.uncertainty = 35;
+    latin.AddLetter(latin_digit);
+    latin.AddLineEnd();
+    MergeLetterRuns(merged, arabic, latin, {});
+    EXPECT_EQ(TextOf(merged), c.expected) << c.stop_left << " " << int{c.arabic_digit};
+  }
+}
+
 // The Arabic module reads a Latin name as a number or a sign, and is surer of it than the Latin engine of the name: the
 // name takes its place where the Latin engine does not doubt it and it has a letter that no digit looks like, or
 // where it is a long word and the Arabic module read only Western digits and signs there; the marks that join the parts
@@ -280,6 +321,75 @@ TEST(LetterRunMerge, PutsALatinWordInPlaceOfArabicLettersOnlyWhenClearlySurer) {
     MergeLetterRuns(merged, arabic, latin, {});
     EXPECT_EQ(TextOf(merged), c.latin_kept ? u"ple " : u"\u0639\u0627\u0645 ")
         << int{c.arabic_doubts[1]} << " " << int{c.latin_doubt};
+  }
+}
+
+// Small dictionaries of the test's own words, written before the library starts and looks for them.
+struct SmallDictionaries {
+  SmallDictionaries() {
+    folder.Write("ar.aff", "SET UTF-8\n");
+    folder.Write("ar.dic", "1\n\u0643\u062A\u0627\u0628\n");
+    folder.Write("en.aff", "SET UTF-8\n");
+    folder.Write("en.dic", "1\nPython\n");
+  }
+  TempFolder folder;
+};
+
+// The page's dictionaries, with the speller of a started library.
+class MergeWithDictionaries : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LANG_ENA languages = {};
+    languages[LANG_ARA] = languages[LANG_ENG] = 1;
+    HCHK handle = nullptr;
+    ASSERT_EQ(ChkAddEnabledLangDicts(languages, &handle), REC_OK);
+    page_.ReplaceHCHK(handle);
+  }
+
+  const SmallDictionaries dictionaries_;
+  const EnvironmentScope dictionary_folders_{"DICPATH", dictionaries_.folder.Path()};  // before the library starts
+  StartedLibrary library_;
+  CPage page_;
+};
+
+// A known Latin name that the Arabic module read as a word that mixes Arabic letters with Western digits, or as Arabic
+// letters beside Western digits, takes their place though the Latin engine doubts it, as it does over the faces on
+// which the Arabic module fails on the name. Over Arabic letters alone the doubted name stays out, and so does a
+// doubted Latin word that the dictionaries do not know.
+TEST_F(MergeWithDictionaries, AKnownNameTakesThePlaceOfAReadingThatMixesArabicLettersWithDigits) {
+  struct Case {
+    std::u16string arabic_reading, latin_reading, expected;
+  };
+  const Case cases[] = {
+      {u"\u0637\u0627\u0644\u062707", u"Python", u"Python "},
+      {u"00 \u0644\u0627\u0627\u0644\u0627\u062A", u"Python", u" Python "},  // the space between the two stays
+      {u"\u0644\u0627\u0627\u0644\u0627\u062A", u"Python", u"\u0644\u0627\u0627\u0644\u0627\u062A "},
+      {u"00 \u0644\u0627\u0627\u0644\u0627\u062A", u"Pythno", u"00 \u0644\u0627\u0627\u0644\u0627\u062A "},
+  };
+  const ArabicLexicon lexicon(page_);
+  ASSERT_EQ(lexicon.KnowsWritten(u"Python"), true);
+  for (const Case& c : cases) {
+    CLetterCont arabic, latin, merged;
+    const int width = 180 / static_cast<int>(c.arabic_reading.size());
+    int left = 200;
+    for (const char16_t code : c.arabic_reading) {
+      LETTER letter = Letter(code, left, left + width, kArabic);
+      letter.uncertainty = 6;
+      arabic.AddLetter(letter);
+      left += width;
+    }
+    arabic.AddLineEnd();
+    const int latin_width = 180 / static_cast<int>(c.latin_reading.size());
+    left = 200;
+    for (const char16_t code : c.latin_reading) {
+      LETTER letter = Letter(code, left, left + latin_width);
+      letter.uncertainty = 87;
+      latin.AddLetter(letter);
+      left += latin_width;
+    }
+    latin.AddLineEnd();
+    MergeLetterRuns(merged, arabic, latin, {}, &lexicon);
+    EXPECT_EQ(TextOf(merged), c.expected) << ToUtf8(c.arabic_reading) << " " << ToUtf8(c.latin_reading);
   }
 }
 

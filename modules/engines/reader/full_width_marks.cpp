@@ -59,6 +59,26 @@ bool StandsByAsianText(std::span<const LETTER> line, size_t at) {
   return (before != line.rend() && IsAsianText(before->code)) || (after != line.end() && IsAsianText(after->code));
 }
 
+// A character's cell: the side of the largest letter of the line, which Chinese and Japanese set square.
+int CellOf(std::span<const LETTER> line) {
+  int cell = 0;
+  for (const LETTER& letter : line) {
+    if (!IsSpace(letter)) cell = std::max({cell, static_cast<int>(letter.width), static_cast<int>(letter.height)});
+  }
+  return cell;
+}
+
+// The white in a full-width mark's cell is narrower than a character; two characters of white and more between the
+// letters `before` and `after` part the cells of a table row or the columns of a list, and the space there is the
+// text's own. Lines run across or down the page: the gap is measured along the line either way.
+constexpr int kLeastCellsOfAColumnGap = 2;
+
+bool IsColumnGap(std::span<const LETTER> line, size_t before, size_t after) {
+  const int cell = CellOf(line);
+  const int gap = std::max(line[after].left - Right(line[before]), line[after].top - Bottom(line[before]));
+  return cell > 0 && gap >= kLeastCellsOfAColumnGap * cell;
+}
+
 }  // namespace
 
 void WriteFullWidthMarks(std::span<LETTER> line, bool quoting) {
@@ -86,7 +106,8 @@ void WriteFullWidthMarks(std::span<LETTER> line, bool quoting) {
 
 bool IsSpaceWithinAsianText(std::span<const LETTER> line, size_t at) {
   const auto is_asian = [&](size_t index) { return !IsSpace(line[index]) && IsAsianText(line[index].code); };
-  return IsSpace(line[at]) && at > 0 && at + 1 < line.size() && is_asian(at - 1) && is_asian(at + 1);
+  if (!IsSpace(line[at]) || at == 0 || at + 1 >= line.size() || !is_asian(at - 1) || !is_asian(at + 1)) return false;
+  return !IsColumnGap(line, at - 1, at + 1);
 }
 
 }  // namespace velmora::reader

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -138,6 +139,45 @@ bool IsNumberReadTwice(const CLetterCont& arabic, const Run& line, const CLetter
   return reached.find(number) != std::u16string::npos;
 }
 
+// The marks that close the number of a list item or of a section ("2.", "3)", "4:").
+constexpr std::u16string_view kNumberClosingMarks = u".):";
+
+bool IsWithinColumns(const RECT& inner, const RECT& outer) {
+  return inner.left >= outer.left && inner.right <= outer.right;
+}
+
+// A number of the Latin engine that is the Arabic reading's digits, digit for digit, with a closing mark that the
+// Arabic reading lacks, and whose marks lie within the box of the Arabic digits: the Arabic module boxed the digit of a
+// list item with its stop and gave only the digit ("2" for "2."). The Latin reading holds what the page shows, however
+// much the Latin engine doubts the lone digit of a line of Arabic text.
+bool IsNumberWithTheStopInItsBox(const CLetterCont& arabic, const Run& line, const CLetterCont& latin,
+                                 const Run& word) {
+  std::u16string digits, reached;
+  std::vector<RECT> marks;
+  for (int i = word.first; i <= word.last; ++i) {
+    const char16_t code = latin[i].code;
+    if (isdigit_uni(code)) {
+      digits += code;
+    } else if (kNumberClosingMarks.find(code) != kNumberClosingMarks.npos) {
+      marks.push_back(Box(latin[i]));
+    } else if (!IsBlank(latin[i])) {
+      return false;
+    }
+  }
+  if (digits.empty() || marks.empty()) return false;
+  RECT digits_box{};
+  for (int i = line.first; i <= line.last; ++i) {
+    const LETTER& letter = arabic[i];
+    if (IsBlank(letter) || letter.width == 0 || HorizontalOverlap(letter, word.box) <= 0) continue;
+    if (!isdigit_uni(letter.code)) return false;
+    reached += letter.code;
+    digits_box = Union(digits_box, Box(letter));
+  }
+  // The Latin engine reads the line from left to right, the Arabic module gives its digits in display order as well.
+  return reached == digits &&
+         std::ranges::all_of(marks, [&](const RECT& mark) { return IsWithinColumns(mark, digits_box); });
+}
+
 // A word that covers no Arabic letter and that the Latin engine doubts was read from Arabic ink.
 bool IsDoubtedOnNoArabic(const CLetterCont& latin, const Run& word) {
   std::vector<int> word_letters;
@@ -216,6 +256,32 @@ constexpr double kMostDoubtOfAKnownLatinWord = 25;
 constexpr double kMostDoubtOfAKnownName = 65;
 constexpr int kLeastDoubtOfTheArabicReading = 5;
 
+// A word of the Arabic reading that mixes Arabic letters with Western digits ("طالا07") is no Arabic word: Arabic text
+// writes its numbers apart, and in Arabic-Indic digits as often as not. The Arabic module makes such words of the
+// letters of a Latin word that it knows too little of, and the speller, which weighs the Arabic letters alone, may
+// know what is left of them.
+bool MixesArabicLettersWithWesternDigits(std::span<const LETTER> word) {
+  const auto western_digit = [](const LETTER& letter) {
+    return isdigit_uni(letter.code) && !InArabicBlock(letter.code);
+  };
+  const auto arabic_letter = [](const LETTER& letter) {
+    return InArabicBlock(letter.code) && IsRightToLeftCharacter(letter.code) && isalpha_uni(letter.code);
+  };
+  return std::ranges::any_of(word, western_digit) && std::ranges::any_of(word, arabic_letter);
+}
+
+// The words of the Arabic reading under a Latin word, cut at the spaces between them.
+std::vector<std::span<const LETTER>> ArabicWordsUnder(const CLetterCont& arabic, const std::vector<int>& under) {
+  std::vector<std::span<const LETTER>> words;
+  for (int first = under.front(); first <= under.back();) {
+    int end = first;
+    while (end <= under.back() && !IsSpace(arabic[end])) ++end;
+    if (end > first) words.push_back(arabic.Letters().subspan(first, end - first));
+    first = end + 1;
+  }
+  return words;
+}
+
 bool IsKnownLatinWordReadAsArabic(const ArabicLexicon& lexicon, const CLetterCont& arabic,
                                   const std::vector<int>& under, const CLetterCont& latin,
                                   const std::vector<int>& word_letters) {
@@ -232,19 +298,26 @@ bool IsKnownLatinWordReadAsArabic(const ArabicLexicon& lexicon, const CLetterCon
     }
     written += code;
   }
+  const std::vector<std::span<const LETTER>> words = ArabicWordsUnder(arabic, under);
+  // Over a reading that mixes Arabic letters with Western digits, in one word or in words that a single Latin word
+  // spans ("00 لاالات" for "Python"), the Latin engine's doubt does not count: over the faces where the Arabic module
+  // fails on a Latin name, the Latin engine doubts the name too ("Python" at 87).
+  const bool no_arabic_text =
+      MixesArabicLettersWithWesternDigits(arabic.Letters().subspan(under.front(), under.back() - under.front() + 1));
   const double most_doubt = capital ? kMostDoubtOfAKnownName : kMostDoubtOfAKnownLatinWord;
-  if (letters < kLeastLettersOfAWordReadAsDigits || MeanUncertainty(latin, word_letters) > most_doubt) return false;
+  if (letters < kLeastLettersOfAWordReadAsDigits) return false;
+  if (!no_arabic_text && MeanUncertainty(latin, word_letters) > most_doubt) return false;
   const auto doubted = [&](int i) { return Uncertainty(arabic[i]) >= kLeastDoubtOfTheArabicReading; };
   if (std::ranges::none_of(under, doubted) || lexicon.KnowsWritten(written) != true) return false;
-  // The Arabic words under the Latin one, cut at the spaces between them.
   bool judged = false;
-  for (int first = under.front(); first <= under.back();) {
-    int end = first;
-    while (end <= under.back() && !IsSpace(arabic[end])) ++end;
-    const std::optional<bool> known = lexicon.Knows(arabic.Letters().subspan(first, end - first));
+  for (const std::span<const LETTER> word : words) {
+    if (MixesArabicLettersWithWesternDigits(word)) {
+      judged = true;
+      continue;
+    }
+    const std::optional<bool> known = lexicon.Knows(word);
     if (known == true) return false;
     judged = judged || known.has_value();
-    first = end + 1;
   }
   return judged;
 }
@@ -292,14 +365,18 @@ constexpr double kLeastLeadOfTheLatinReading = 1;
 // the Arabic reading already holds, and is left out too. Marks the Arabic letters that it replaces.
 bool TakesThePlace(const CLetterCont& arabic, const Run& line, const CLetterCont& latin, const Run& word,
                    const ArabicLexicon* lexicon, std::vector<bool>& replaced) {
-  if (IsMarkReadTwice(arabic, line, latin, word) || IsNumberReadTwice(arabic, line, latin, word)) return false;
+  const bool adds_a_stop = IsNumberWithTheStopInItsBox(arabic, line, latin, word);
+  if (!adds_a_stop && (IsMarkReadTwice(arabic, line, latin, word) || IsNumberReadTwice(arabic, line, latin, word))) {
+    return false;
+  }
   std::vector<int> under, word_letters;
   bool overlaps_left = false, overlaps_right = false;
   for (int i = line.first; i <= line.last; ++i) {
     const LETTER& letter = arabic[i];
     if (IsSpace(letter) || letter.width == 0) continue;
     const int shared = HorizontalOverlap(letter, word.box);
-    if (2 * shared > letter.width) under.push_back(i);
+    // The digits of a number whose stop the Latin reading adds give way whole, however loose their box.
+    if (2 * shared > letter.width || (adds_a_stop && shared > 0)) under.push_back(i);
     if (shared <= 0) continue;
     (CentreX(Box(letter)) <= CentreX(word.box) ? overlaps_left : overlaps_right) = true;
   }
@@ -308,7 +385,7 @@ bool TakesThePlace(const CLetterCont& arabic, const Run& line, const CLetterCont
   }
   const bool on_arabic_ink = overlaps_left && overlaps_right;
   if (under.empty() && (on_arabic_ink || IsDoubtedOnNoArabic(latin, word))) return false;
-  if (!under.empty() &&
+  if (!under.empty() && !adds_a_stop &&
       MeanUncertainty(latin, word_letters) + kLeastLeadOfTheLatinReading > MeanUncertainty(arabic, under) &&
       !IsLatinWordReadAsDigits(arabic, under, latin, word_letters) &&
       !(lexicon && IsKnownLatinWordReadAsArabic(*lexicon, arabic, under, latin, word_letters))) {
