@@ -205,5 +205,33 @@ TEST(Leaders, RegularRowsOfLargeDotsReadAsALeader) {
   for (const Case& c : {Case{200, 6, 22}, Case{300, 9, 34}}) ExpectLeadersReadAsDots(c.dpi, c.dot, c.pitch, 0, 5);
 }
 
+// A list at 600 dpi whose leaders hang from the baseline, far from their entries and their numbers, so that each row
+// of dots is a line of its own; the dots grow with their pitch from row to row. The line's size is then the dots' own,
+// none of them was small beside its letters, and the recogniser read the rows as strings of letters ("RRR eee"), each
+// row of small dots enlarged to the recogniser's height and read by every engine, at many times the cost of the page.
+TEST(Leaders, RowsOfDotsApartFromTheirEntriesReadAsLeaders) {
+  const StartedLibrary library;
+  constexpr const char* kWords[] = {"Tea", "Coffee", "Sugar", "Rice", "Oatmeal", "Butter", "Nails", "Rope"};
+  constexpr int kDpi = 600, kFirstPitch = 12, kLargestDot = 20;
+  const TextStyle style{.font = kStyle.font, .points = 8};
+  PagePainter painter(3000, 200 + 100 * std::ssize(kWords), kDpi);
+  for (int row = 0; row < std::ssize(kWords); ++row) {
+    const int baseline = 160 + 100 * row, pitch = kFirstPitch + 6 * row, dot = std::min(pitch / 2, kLargestDot);
+    painter.Line(100, baseline, kWords[row], style);
+    painter.Line(2750, baseline, std::to_string(10 + row), style);
+    for (int x = 800; x + dot < 2500; x += pitch) painter.Fill({x, baseline - 1, x + dot, baseline - 1 + dot});
+  }
+  // The entries and the numbers may be read in columns of their own, one after the other.
+  std::string rest = ReadScanned(painter);
+  for (int row = 0; row < std::ssize(kWords); ++row) {
+    for (const std::string& word : {std::string(kWords[row]), std::to_string(10 + row)}) {
+      const size_t at = rest.find(word);
+      ASSERT_NE(at, std::string::npos) << word << " in " << rest;
+      rest.erase(at, word.size());
+    }
+  }
+  EXPECT_TRUE(std::ranges::none_of(rest, [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)); })) << rest;
+}
+
 }  // namespace
 }  // namespace velmora::test

@@ -1522,6 +1522,13 @@ Stretch StretchOf(std::span<const Blob* const> blobs) {
   return stretch;
 }
 
+// A solid dot of any size: nearly as high as it is wide, and filled.
+bool IsSolidDot(const Blob& blob) {
+  const int width = Width(blob.box), height = Height(blob.box);
+  return std::max(width, height) <= kMostPointElongation * std::min(width, height) &&
+         blob.ink >= kLeastPointFill * width * height;
+}
+
 // The stretch cut at its dot leaders into the text before, each leader and the text after; the stretch alone where it
 // holds none. Its blobs run from left to right.
 std::vector<Piece> PiecesOf(const TextLine& line, const Stretch& stretch) {
@@ -1566,6 +1573,21 @@ std::vector<Piece> PiecesOf(const TextLine& line, const Stretch& stretch) {
   pieces.front().stretch.initial = stretch.initial;
   for (Piece& piece : pieces) piece.stretch.own_height = stretch.own_height;
   return pieces;
+}
+
+// A line that is nothing but a row of solid dots, as a leader set apart from its entry and its number: the line's size
+// is the dots' own, so no dot of it is small beside the letters, and read by the recogniser the row came out as
+// strings of letters ("RRR eee"), a row of small dots enlarged to the recogniser's height costing more columns than
+// the rest of the page, or, its dots far apart, one reading for each dot. Its regularity tells it a leader all the
+// same, and it is read from its ink.
+bool IsLeaderAlone(const TextLine& line) {
+  std::vector<const Blob*> dots;
+  for (const Blob& blob : line.blobs) {
+    if (!IsSolidDot(blob)) return false;
+    dots.push_back(&blob);
+  }
+  std::ranges::sort(dots, {}, [](const Blob* dot) { return dot->box.left; });
+  return IsRegularLeader(dots, line);
 }
 
 // A full stop for each dot of a leader, the row one word.
@@ -1676,8 +1698,14 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   // recogniser reads "11" as "n". It is read framed both ways, and the surer reading is kept.
   const std::optional<TextLine> capitals = AsCapitals(line);
   const std::vector<Stretch> capital_stretches = capitals ? StretchesOf(*capitals) : std::vector<Stretch>{};
+  const bool leader_alone = leaders != Leaders::kWithTheirEntries && IsLeaderAlone(line);
   for (size_t index = 0; index < stretches.size(); ++index) {
     const Stretch& stretch = stretches[index];
+    if (leader_alone) {
+      const std::vector<Symbol> dots = DotsOf(stretch);
+      symbols.insert(symbols.end(), dots.begin(), dots.end());
+      continue;
+    }
     Trace(LogModule::kRecognition, "stretch %d of %d", static_cast<int>(index), static_cast<int>(stretches.size()));
     std::vector<Symbol> read = ReadAroundLeaders(line, stretch, alphabet, rendering, gray, leaders);
     if (capitals) {

@@ -1,6 +1,8 @@
 // Whole images through the line converter.
 #include "imaging/binarize/threshold.h"
 
+#include <optional>
+
 #include "image/image_rows.h"
 #include "image/kernels/resolution.h"
 #include "imaging/binarize/line_converter.h"
@@ -51,9 +53,12 @@ RECERR ImgConvert2BW_1(const CImage* source, IMG_CONVERSION mode, int brightness
                            GlobalCut::kRunsAtThreshold, nullptr);
 }
 
-RECERR ImgConvert2BW_1Ex(const CImage* source, IMG_CONVERSION mode, int brightness, int threshold, IMG_RESENH res_enh,
+namespace {
+
+// `global_threshold`, the source's own unless the mode sets one, is found when it is not given.
+RECERR ConvertWithGlobal(const CImage* source, IMG_CONVERSION mode, int brightness, int threshold, IMG_RESENH res_enh,
                          const BinarizeOptions& options, CImage* target, ThresholdMap map, GlobalCut cut,
-                         bool* map_complete) {
+                         std::optional<int> global_threshold, bool* map_complete) {
   if (!RequireDepth(*source, {4, 8, 24})) return GetImgErrorCode();
   LineConvSetup setup = {.flags = FlagsFor(options) | (mode & kConvFullResolution),
                          .mode = static_cast<IMG_CONVERSION>(mode & ~kConvFullResolution),
@@ -68,7 +73,8 @@ RECERR ImgConvert2BW_1Ex(const CImage* source, IMG_CONVERSION mode, int brightne
     return SetImgErrorCode(API_PARAMETER_ERR);
   }
   if (setup.mode != CNV_SET) {
-    setup.fallback_threshold = ImageCutGlobalCore(nullptr, source, nullptr, {}, options.weights, cut);
+    setup.fallback_threshold =
+        global_threshold ? *global_threshold : ImageCutGlobalCore(nullptr, source, nullptr, {}, options.weights, cut);
     if (setup.fallback_threshold == 0) return FreeOnFailure(GetImgErrorCode(), target);
   }
   if (setup.mode == CNV_GLOBAL) {
@@ -76,6 +82,22 @@ RECERR ImgConvert2BW_1Ex(const CImage* source, IMG_CONVERSION mode, int brightne
     setup.threshold = setup.fallback_threshold;
   }
   return FreeOnFailure(ImgConvert2BWByLines(*source, setup, target, map_complete), target);
+}
+
+}  // namespace
+
+RECERR ImgConvert2BW_1Ex(const CImage* source, IMG_CONVERSION mode, int brightness, int threshold, IMG_RESENH res_enh,
+                         const BinarizeOptions& options, CImage* target, ThresholdMap map, GlobalCut cut,
+                         bool* map_complete) {
+  return ConvertWithGlobal(source, mode, brightness, threshold, res_enh, options, target, map, cut, std::nullopt,
+                           map_complete);
+}
+
+RECERR ImgConvert2BW_1ExAtGlobal(const CImage* source, IMG_CONVERSION mode, int brightness, int threshold,
+                                 IMG_RESENH res_enh, const BinarizeOptions& options, CImage* target, ThresholdMap map,
+                                 int global_threshold, bool* map_complete) {
+  return ConvertWithGlobal(source, mode, brightness, threshold, res_enh, options, target, map, GlobalCut{},
+                           global_threshold, map_complete);
 }
 
 bool ImageCutAuto(CImage* target, const CImage* source, int brightness) {

@@ -34,6 +34,10 @@ RECERR ImgConvert2BW_1(const CImage* source, IMG_CONVERSION mode, int brightness
 RECERR ImgConvert2BW_1Ex(const CImage* source, IMG_CONVERSION mode, int brightness, int threshold, IMG_RESENH res_enh,
                          const BinarizeOptions& options, CImage* target, ThresholdMap map, GlobalCut cut,
                          bool* map_complete);
+// The same with the source's global threshold, which `ImageCutGlobalCore` gave for the whole source, already found.
+RECERR ImgConvert2BW_1ExAtGlobal(const CImage* source, IMG_CONVERSION mode, int brightness, int threshold,
+                                 IMG_RESENH res_enh, const BinarizeOptions& options, CImage* target, ThresholdMap map,
+                                 int global_threshold, bool* map_complete);
 
 // Finds the global threshold of the rectangle and, unless `target` is null, makes that the rectangle cut with it.
 bool ImageCutGlobal(CImage* target, const CImage* source, int* threshold, const RECT* rect, GrayWeights weights,

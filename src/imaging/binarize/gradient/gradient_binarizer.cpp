@@ -1,5 +1,7 @@
 #include "imaging/binarize/gradient/gradient_binarizer.h"
 
+#include <optional>
+
 #include "core/tunables/tunable.h"
 #include "geometry/rect.h"
 #include "image/convert/transform.h"
@@ -72,12 +74,14 @@ RECERR BinColorImage(const CImage* source, IMG_RESENH res_enh, int brightness, c
   RETURN_IF_FAILED(MakeWorkingGray(source, res_enh, options, setup, outcome));
   if (setup.correct_shading) brightness = ShadedBrightness(brightness);
   const CImage& gray = *outcome.gray;
+  // The converter cuts the cells that find no threshold at the page's own; it is found once.
+  std::optional<int> global;
   if (setup.use_map && img_bin_colorbinarization == kWithThresholdMap) {
     RETURN_IF_FAILED(MakeMap(gray, setup.analysis, outcome.map));
     if (setup.analysis == AnalysisMode::kFull) {
-      const int global = ImageCutGlobalCore(nullptr, &gray, nullptr, {}, options.weights, GlobalCut::kRunsAtWhite);
-      if (global == 0) return GetImgErrorCode();
-      KeepPaperCellsWhite(outcome.map, global);
+      global = ImageCutGlobalCore(nullptr, &gray, nullptr, {}, options.weights, GlobalCut::kRunsAtWhite);
+      if (*global == 0) return GetImgErrorCode();
+      KeepPaperCellsWhite(outcome.map, *global);
       if (setup.marks_white) KeepMarksOffThePrint(outcome.map, gray);
     }
   }
@@ -88,8 +92,13 @@ RECERR BinColorImage(const CImage* source, IMG_RESENH res_enh, int brightness, c
     ShowThresholdMap(result, outcome.map);
     return REC_OK;
   }
-  return ImgConvert2BW_1Ex(&gray, CNV_AUTO, brightness, 0, RE_NO, options, result,
-                           ThresholdsOf(outcome.map, gray.GetSize()), GlobalCut::kRunsAtWhite, &outcome.complete);
+  const std::vector<int> thresholds = ThresholdsOf(outcome.map, gray.GetSize());
+  if (global) {
+    return ImgConvert2BW_1ExAtGlobal(&gray, CNV_AUTO, brightness, 0, RE_NO, options, result, thresholds, *global,
+                                     &outcome.complete);
+  }
+  return ImgConvert2BW_1Ex(&gray, CNV_AUTO, brightness, 0, RE_NO, options, result, thresholds, GlobalCut::kRunsAtWhite,
+                           &outcome.complete);
 }
 
 // On the converter's own grid, which a tunable may have made another.
