@@ -28,6 +28,8 @@ constexpr int kFewestLetters = 8, kLeastLengthParts = 2, kMostWidthParts = 4, kS
 // divided by this, and the typical one below an inch divided by the other. Lines of text read across, cut by one
 // column, leave a gap of their leading between each letter and the next.
 constexpr int kMostGapParts = 10, kTypicalGapParts = 40;
+// Of the letters of a zone that is one turned line, the line holds at least this share: the rest are marks beside it.
+constexpr int kLineShare = 3, kLineShareParts = 4;
 // No part of the picture comes nearer to the line than an inch divided by this.
 constexpr int kClearanceParts = 30;
 // A strip holding more objects than this is a screen or a photo's grain, not a picture's margin.
@@ -65,6 +67,22 @@ class CreditSearch {
     const ZONETYPE type = TurnOf(line.band);
     if (type == ZT_FLOW) return std::nullopt;
     return std::pair{line.band, type};
+  }
+
+  // A text zone as narrow as one line and many times as tall that holds nothing but one turned line: a credit or a
+  // note set turned beside a picture that is read, or in a margin. Read across, it gave a letter or two of garbage.
+  ZONETYPE TurnOfZone(const RECT& zone) {
+    if (Width(zone) > dpi_.cx / kMostWidthParts + 2 * Clearance() || Height(zone) < kSlenderness * Width(zone)) {
+      return ZT_FLOW;
+    }
+    const RECT strip = Intersection(Inflate(zone, Clearance(), 0), ImageBounds());
+    if (IsEmpty(strip) || !CollectObjects(strip)) return ZT_FLOW;
+    const TurnedLine line = LongestLine();
+    const auto letters = std::ranges::count_if(objects_, &StripObject::letter);
+    if (!IsTurnedLine(line) || !StandsClear(line.band) || kLineShareParts * line.letters < kLineShare * letters) {
+      return ZT_FLOW;
+    }
+    return TurnOf(line.band);
   }
 
   int Clearance() const { return dpi_.cx / kClearanceParts; }
@@ -209,6 +227,11 @@ RECERR DecompSeparateTurnedCredits(CPage& page, int first_zone, const CZone& mod
   if (Failed(ImgGetImg(page.Handle(), II_BW, &image)) || !image) return REC_OK;
   CreditSearch search(page, *image);
   for (int z = first_zone; z < page.OCRZoneCount(); ++z) {
+    if (page.OCRZone(z)->type == ZT_FLOW && page.OCRZone(z)->Rects().size() == 1) {
+      const ZONETYPE turn = search.TurnOfZone(page.OCRZone(z)->rect);
+      if (turn != ZT_FLOW) page.SetOCRZoneType(z, turn);
+      continue;
+    }
     if (page.OCRZone(z)->type != ZT_GRAPHIC || page.OCRZone(z)->Rects().size() != 1) continue;
     for (const Side side : {Side::kRight, Side::kLeft}) {
       const RECT picture = page.OCRZone(z)->rect;
