@@ -2029,8 +2029,17 @@ TEST_F(Decomposition, SmallBoldNotesTurnedBesideTextOrAPhotoAreOneTurnedZone) {
     const Picture turned = TurnedRight(line_painter.Pixels(), 3);
     const RECT ink = InkBox(turned);
     const int left = test.note.x - ink.left, top = test.note.y - ink.top;
+    // The scan spreads the ink of the small print along its line by this many pixels, so that the letters of a word
+    // run together.
+    constexpr int kSpread = 1;
     for (int y = ink.top; y < ink.bottom; ++y) {
-      for (int x = ink.left; x < ink.right; ++x) painter.Pixels().At(left + x, top + y) = turned.At(x, y);
+      for (int x = ink.left; x < ink.right; ++x) {
+        uint8_t darkest = turned.At(x, y);
+        for (int k = std::max(0, y - kSpread); k <= std::min(turned.height - 1, y + kSpread); ++k) {
+          darkest = std::min(darkest, turned.At(x, k));
+        }
+        painter.Pixels().At(left + x, top + y) = darkest;
+      }
     }
     const RECT note = Offset(ink, left, top);
 
