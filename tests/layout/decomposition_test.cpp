@@ -1998,6 +1998,60 @@ TEST_F(Decomposition, ACreditTurnedBesideAFramedPhotoIsReadBeforeItsCaption) {
   }
 }
 
+// Notes set turned in small bold print, whose letters run together: one in the left margin of a column, and a credit
+// a little clear of a photo's side, which the zoning cuts at its word spaces. Each is one zone of turned text, and the
+// column and the photo keep their own.
+TEST_F(Decomposition, SmallBoldNotesTurnedBesideTextOrAPhotoAreOneTurnedZone) {
+  const TextStyle note_face{.font = "/usr/share/fonts/truetype/paratype/PTC75F.ttf", .points = 6};
+  const TextStyle body_face{.font = "/usr/share/fonts/truetype/adf/AccanthisADFStdNo2-Regular.otf", .points = 10};
+  struct Case {
+    const char* what;
+    bool photo;
+    POINT note;  // where the turned note's ink starts
+  };
+  const Case cases[] = {
+      {"a note in the margin beside a column", false, {250, 900}},
+      {"a credit clear of a photo's side", true, {1870, 1050}},
+  };
+  for (const Case& test : cases) {
+    PagePainter painter = PagePainter::A4();
+    if (test.photo) {
+      painter.Paragraph({250, 250, 2230, 600}, Prose(70, 31), body_face);
+      painter.Fill({500, 650, 1800, 1900});
+      painter.Fill({700, 800, 1100, 1300}, 255);
+      painter.Line(500, 2000, "The harbour seen from the lighthouse", body_face);
+      painter.Paragraph({250, 2100, 2230, 3000}, Prose(150, 32), body_face);
+    } else {
+      painter.Paragraph({400, 250, 2230, 1300}, Prose(250, 33), body_face);
+    }
+    PagePainter line_painter(600, 60);
+    line_painter.Line(10, 45, test.photo ? "Photo: Marek Lindqvist" : "Revised by the editors in March", note_face);
+    const Picture turned = TurnedRight(line_painter.Pixels(), 3);
+    const RECT ink = InkBox(turned);
+    const int left = test.note.x - ink.left, top = test.note.y - ink.top;
+    // The scan spreads the ink of the small print along its line by this many pixels, so that the letters of a word
+    // run together.
+    constexpr int kSpread = 1;
+    for (int y = ink.top; y < ink.bottom; ++y) {
+      for (int x = ink.left; x < ink.right; ++x) {
+        uint8_t darkest = turned.At(x, y);
+        for (int k = std::max(0, y - kSpread); k <= std::min(turned.height - 1, y + kSpread); ++k) {
+          darkest = std::min(darkest, turned.At(x, k));
+        }
+        painter.Pixels().At(left + x, top + y) = darkest;
+      }
+    }
+    const RECT note = Offset(ink, left, top);
+
+    const auto page = PageOf(painter);
+    ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK) << test.what;
+    const auto turned_zones = ZonesOfType(*page, ZT_LEFTTEXT);
+    ASSERT_EQ(turned_zones.size(), 1u) << test.what;
+    EXPECT_TRUE(Contains(Inflate(turned_zones[0]->rect, 4, 4), note)) << test.what;
+    EXPECT_EQ(ZoneOf(*page, painter.Words()[0].box) == ZoneOf(*page, note), false) << test.what;
+  }
+}
+
 TEST_F(Decomposition, TheTextOfAFramedBoxBetweenTwoDrawingsStaysText) {
   for (const int dpi : {300, 400}) {
     const auto scaled = [&](int pixels) { return pixels * dpi / 300; };

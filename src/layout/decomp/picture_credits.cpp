@@ -1,6 +1,7 @@
 #include "layout/decomp/picture_credits.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -21,6 +22,9 @@ namespace {
 constexpr int kSideReachParts = 4, kInwardReach = 2;
 // A letter is no larger than an inch divided by this either way, and no smaller than an inch divided by the other.
 constexpr int kLetterMostParts = 5, kLetterLeastParts = 100;
+// Small print set bold or narrow runs letters of a word together: along a turned line such a piece is as long as this
+// many letters, and no thicker across than one.
+constexpr int kMostJoinedLetters = 3;
 // A turned line: at least this many letters over at least half an inch, no wider than a quarter of an inch and five
 // times as long as it is wide.
 constexpr int kFewestLetters = 8, kLeastLengthParts = 2, kMostWidthParts = 4, kSlenderness = 5;
@@ -28,6 +32,8 @@ constexpr int kFewestLetters = 8, kLeastLengthParts = 2, kMostWidthParts = 4, kS
 // divided by this, and the typical one below an inch divided by the other. Lines of text read across, cut by one
 // column, leave a gap of their leading between each letter and the next.
 constexpr int kMostGapParts = 10, kTypicalGapParts = 40;
+// Of the letters of a zone that is one turned line, the line holds at least this share: the rest are marks beside it.
+constexpr int kLineShare = 3, kLineShareParts = 4;
 // No part of the picture comes nearer to the line than an inch divided by this.
 constexpr int kClearanceParts = 30;
 // A strip holding more objects than this is a screen or a photo's grain, not a picture's margin.
@@ -67,7 +73,33 @@ class CreditSearch {
     return std::pair{line.band, type};
   }
 
+  // A text zone as narrow as one line and many times as tall that holds nothing but one turned line: a credit or a
+  // note set turned beside a picture that is read, or in a margin. Read across, it gave a letter or two of garbage.
+  ZONETYPE TurnOfZone(const RECT& zone) {
+    if (Width(zone) > dpi_.cx / kMostWidthParts + 2 * Clearance() || Height(zone) < kSlenderness * Width(zone)) {
+      return ZT_FLOW;
+    }
+    const RECT strip = Intersection(Inflate(zone, Clearance(), 0), ImageBounds());
+    if (IsEmpty(strip) || !CollectObjects(strip)) return ZT_FLOW;
+    const TurnedLine line = LongestLine();
+    const auto letters = std::ranges::count_if(objects_, &StripObject::letter);
+    if (!IsTurnedLine(line) || !StandsClear(line.band) || kLineShareParts * line.letters < kLineShare * letters) {
+      return ZT_FLOW;
+    }
+    return TurnOf(line.band);
+  }
+
   int Clearance() const { return dpi_.cx / kClearanceParts; }
+
+  // The zoning parts a turned line at its word spaces: `lower` may go on the line of `upper` when both are as narrow as
+  // one line, share their columns for the most part and stand no further apart than letters of one line may.
+  bool MayContinueTurnedLine(const RECT& upper, const RECT& lower) const {
+    const int most_width = dpi_.cx / kMostWidthParts;
+    if (Width(upper) > most_width || Width(lower) > most_width) return false;
+    const int shared = std::min(upper.right, lower.right) - std::max(upper.left, lower.left);
+    const int gap = lower.top - upper.bottom;
+    return 2 * shared > std::min(Width(upper), Width(lower)) && gap >= 0 && gap <= dpi_.cy / kMostGapParts;
+  }
 
  private:
   RECT ImageBounds() const { return {0, 0, image_.GetSize().cx, image_.GetSize().cy}; }
@@ -75,16 +107,22 @@ class CreditSearch {
   // Objects cut by the strip's sides are pieces of something larger.
   bool CollectObjects(const RECT& strip) {
     objects_.clear();
-    const int most = dpi_.cx / kLetterMostParts, least = dpi_.cx / kLetterLeastParts;
+    const int least = dpi_.cx / kLetterLeastParts;
     const bool whole = ImageSegmentation(&image_, &strip, [&](const ImageObject& object) {
       const RECT& box = object.box;
       const bool cut = box.left <= strip.left || box.right >= strip.right;
       const int longer = std::max(Width(box), Height(box));
       // Specks of the paper neither make a line nor part it from the picture.
-      if (cut || longer >= least) objects_.push_back({box, !cut && longer <= most, cut});
+      if (cut || longer >= least) objects_.push_back({box, !cut && IsLetterSized(box), cut});
       return objects_.size() <= kMostStripObjects;
     });
     return whole && !objects_.empty();
+  }
+
+  // A letter, or letters of a turned word run together, which lie one under the other.
+  bool IsLetterSized(const RECT& box) const {
+    const int most = dpi_.cx / kLetterMostParts;
+    return Width(box) <= most && Height(box) <= kMostJoinedLetters * most;
   }
 
   // The letters that reach into the columns of one letter, taken in order down the strip, make a line while each
@@ -140,12 +178,12 @@ class CreditSearch {
       return !object.letter && !object.cut && IsOverlapRects(object.box, around);
     };
     if (std::ranges::any_of(objects_, in_the_way)) return false;
-    const int most = dpi_.cx / kLetterMostParts, least = dpi_.cx / kLetterLeastParts;
+    const int least = dpi_.cx / kLetterLeastParts;
     return ImageSegmentation(&image_, &around, [&](const ImageObject& object) {
       const RECT& box = object.box;
       const int longer = std::max(Width(box), Height(box));
       const bool cut = box.left <= around.left || box.right >= around.right;
-      return longer < least || (!cut && longer <= most);
+      return longer < least || (!cut && IsLetterSized(box));
     });
   }
 
@@ -202,13 +240,58 @@ int MakeRoomInText(CPage& page, int first_zone, const RECT& picture, const RECT&
   return picture_zone + 1;
 }
 
+bool IsPlainText(const CZone& zone) { return zone.type == ZT_FLOW && zone.Rects().size() == 1; }
+
+// Joins the pieces of a turned line that the zoning cut at its word spaces, as long as the whole is one turned line:
+// each piece alone is too short to be told from a word read across.
+void JoinPiecesOfTurnedLines(CPage& page, int first_zone, CreditSearch& search) {
+  for (int z = first_zone; z < page.OCRZoneCount(); ++z) {
+    if (!IsPlainText(*page.OCRZone(z))) continue;
+    std::vector<int> pieces{z};
+    RECT line = page.OCRZone(z)->rect;
+    for (bool grown = true; grown;) {
+      grown = false;
+      for (int other = first_zone; other < page.OCRZoneCount(); ++other) {
+        const CZone& zone = *page.OCRZone(other);
+        if (std::ranges::find(pieces, other) != pieces.end() || !IsPlainText(zone)) continue;
+        const RECT& last = page.OCRZone(pieces.back())->rect;
+        if (!search.MayContinueTurnedLine(last, zone.rect)) continue;
+        pieces.push_back(other);
+        line = Union(line, zone.rect);
+        grown = true;
+      }
+    }
+    if (pieces.size() < 2) continue;
+    const auto overlaps_other = [&](int other) {
+      return std::ranges::find(pieces, other) == pieces.end() && page.OCRZone(other)->type != ZT_GRAPHIC &&
+             IsOverlapRects(page.OCRZone(other)->rect, line);
+    };
+    bool crowded = false;
+    for (int other = first_zone; other < page.OCRZoneCount() && !crowded; ++other) crowded = overlaps_other(other);
+    if (crowded || search.TurnOfZone(line) == ZT_FLOW) continue;
+    page.SetOCRZoneRect(z, line);
+    std::ranges::sort(pieces, std::greater{});
+    for (const int piece : pieces) {
+      if (piece == z) continue;
+      page.DeleteOCRZone(piece);
+      if (piece < z) --z;
+    }
+  }
+}
+
 }  // namespace
 
 RECERR DecompSeparateTurnedCredits(CPage& page, int first_zone, const CZone& model) {
   CImage* image = nullptr;
   if (Failed(ImgGetImg(page.Handle(), II_BW, &image)) || !image) return REC_OK;
   CreditSearch search(page, *image);
+  JoinPiecesOfTurnedLines(page, first_zone, search);
   for (int z = first_zone; z < page.OCRZoneCount(); ++z) {
+    if (IsPlainText(*page.OCRZone(z))) {
+      const ZONETYPE turn = search.TurnOfZone(page.OCRZone(z)->rect);
+      if (turn != ZT_FLOW) page.SetOCRZoneType(z, turn);
+      continue;
+    }
     if (page.OCRZone(z)->type != ZT_GRAPHIC || page.OCRZone(z)->Rects().size() != 1) continue;
     for (const Side side : {Side::kRight, Side::kLeft}) {
       const RECT picture = page.OCRZone(z)->rect;

@@ -208,6 +208,24 @@ std::vector<TurnedLine> TurnedLines(std::span<const LETTER> letters) {
   return lines;
 }
 
+// Two zones of turned text that a zone between them kept apart can grow over one line: the one gives way to the other,
+// which takes in its box, so that the line is read once.
+void MergeTurnedZonesOfOneLine(CPage& page, int first_zone) {
+  for (int z = page.OCRZoneCount() - 1; z > first_zone; --z) {
+    const CZone& later = *page.OCRZone(z);
+    if (later.RectCount() != 1) continue;
+    for (int earlier = first_zone; earlier < z; ++earlier) {
+      const CZone& zone = *page.OCRZone(earlier);
+      if (zone.RectCount() != 1 || zone.type != later.type) continue;
+      const int64_t common = Area(Intersection(zone.rect, later.rect));
+      if (2 * common <= std::min(Area(zone.rect), Area(later.rect))) continue;
+      page.SetOCRZoneRect(earlier, BoundingBox(zone.rect, later.rect));
+      page.DeleteOCRZone(z);
+      break;
+    }
+  }
+}
+
 // The zones of turned text keep clear of the upright zones, and so end where a turned line enters one: each grows
 // over the whole of the lines it holds, whose letters then follow their line into it.
 void GrowTurnedZonesOverTheirLines(CPage& page, int first_zone, std::span<const LETTER> letters) {
@@ -228,6 +246,7 @@ void GrowTurnedZonesOverTheirLines(CPage& page, int first_zone, std::span<const 
     }
     if (grown != zone.rect) page.SetOCRZoneRect(z, grown);
   }
+  MergeTurnedZonesOfOneLine(page, first_zone);
 }
 
 }  // namespace
@@ -276,6 +295,12 @@ namespace {
 
 bool IsReadZone(const CZone& zone) { return zone.type == ZT_FLOW || zone.type == ZT_TABLE; }
 
+// A zone that the image found and read turned, as a note in a margin, holds less of its line than the layer does: a
+// word the image took for a speck, or the line's end, lies past it. Where its letters are the layer's turned ones, it
+// gives way to the zone that the layer makes of the whole line; kept, it would cut that line in two and have both
+// halves read it.
+bool IsImageTurnedZone(const CZone& zone) { return IsTurnedText(zone.type) && zone.RectCount() == 1; }
+
 // The letters of the layer that no upright zone reads: text turned a quarter, and the characters of vertical columns
 // (`marks`, same indices).
 struct OffUpright {
@@ -291,7 +316,7 @@ struct OffUpright {
 void DropTurnedZones(CPage& page, const OffUpright& off) {
   for (int i = page.OCRZoneCount() - 1; i >= 0; --i) {
     const CZone& zone = *page.OCRZone(i);
-    if (!IsReadZone(zone)) continue;
+    if (!IsReadZone(zone) && !IsImageTurnedZone(zone)) continue;
     int turned = 0, upright = 0;
     for (size_t k = 0; k < off.letters.size(); ++k) {
       const LETTER& letter = off.letters[k];
