@@ -706,6 +706,63 @@ TEST_F(Decomposition, WhitePrintInBandsOverTableRowsIsRead) {
   }
 }
 
+// Bars of white print of two lines, a heading with a date under it and a table's header row with the years and units
+// under its titles, and a bar of one line, scanned blurred in gray. Two lines stand on two baselines, where the test
+// of one baseline let none of them be turned; blur thins the white letters until some break into specks, and breaks
+// the bars' edges into a row of dashes, which stayed black beside a turned bar and were read as a dash.
+TEST_F(Decomposition, BarsOfTwoLinesAndBlurredBarsOfWhitePrintAreRead) {
+  constexpr char kWhiteFace[] = "/usr/share/fonts/type1/texlive-fonts-recommended/bchb8a.pfb";
+  constexpr char kFace[] = "/usr/share/fonts/type1/texlive-fonts-recommended/bchr8a.pfb";
+  for (const int dpi : {300, 200}) {
+    SCOPED_TRACE(testing::Message() << dpi << " dpi");
+    const auto at = [&](int pixels_at_300) { return pixels_at_300 * dpi / 300; };
+    PagePainter painter = PagePainter::A4(dpi);
+    const TextStyle white{.font = kWhiteFace, .points = 12, .gray = 255};
+    const TextStyle black{.font = kFace, .points = 11};
+    painter.Fill({at(230), at(150), at(2250), at(300)});
+    painter.Line(at(260), at(210), "Tenant lane rent county", white);
+    painter.Line(at(260), at(275), "10 January 1857, meadow estate", white);
+    painter.Paragraph({at(240), at(380), at(2200), at(700)}, Prose(50, 4), black);
+    // Header rows of two lines and of one over the rows of their tables, 10 points on a lead of 13.
+    const std::array<int, 4> columns{260, 860, 1400, 1820};
+    const std::array<std::array<const char*, 4>, 3> titles{{{"Summer", "Stock", "Fair", "Ditch"},
+                                                            {"1856", "in county", "per ditch", "99 acres"},
+                                                            {"Plough", "Valley", "Market", "Granary"}}};
+    const std::array<std::array<const char*, 4>, 3> cells{{{"rent", "1475", "4 July 1891", "77"},
+                                                           {"furlong", "57", "22 February 1965", "88"},
+                                                           {"sowing", "1702", "23 February 1810", "80"}}};
+    const TextStyle title{.font = kWhiteFace, .points = 10, .gray = 255};
+    const auto table = [&](int top, size_t first, size_t count) {
+      const int height = 54 * static_cast<int>(count) + 33;
+      painter.Fill({at(230), at(top), at(2250), at(top + height)});
+      for (size_t row = 0; row < count; ++row) {
+        for (size_t k = 0; k < columns.size(); ++k)
+          painter.Line(at(columns[k]), at(top + 56 + 54 * static_cast<int>(row)), titles[first + row][k], title);
+      }
+      for (size_t row = 0; row < cells.size(); ++row) {
+        for (size_t k = 0; k < columns.size(); ++k)
+          painter.Line(at(columns[k]), at(top + height + 70 + 75 * static_cast<int>(row)), cells[row][k], black);
+      }
+    };
+    table(800, 0, 2);
+    painter.Paragraph({at(240), at(1250), at(2200), at(1350)}, Prose(20, 6), black);
+    table(1400, 2, 1);
+    painter.Paragraph({at(240), at(1850), at(2200), at(2100)}, Prose(40, 8), black);
+    Picture drawn = Skewed(painter.Pixels(), 0.3);
+    for (int k = 0; k < dpi / 60; ++k) drawn = Blurred(drawn);
+    drawn = WithNoise(drawn, 6);
+    const auto page = PageWith(ToImage(drawn, 8, dpi));
+    ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+    const std::string read = RecognizedWords(*page);
+    for (const char* words : {"Tenant lane rent county", "10 January 1857, meadow estate", "Summer", "Stock", "Ditch",
+                              "1856", "in county", "per ditch", "99 acres", "Plough", "Valley", "Market", "Granary"}) {
+      EXPECT_NE(read.find(words), std::string::npos) << words << " in " << read;
+    }
+    for (const char* dash : {"-", "_", "\u2014"})
+      EXPECT_EQ(read.find(dash), std::string::npos) << dash << " in " << read;
+  }
+}
+
 TEST_F(Decomposition, APageNumberInTheHeadOrTheFootIsZoned) {
   const struct {
     const char* font;

@@ -57,6 +57,26 @@ RECT TallHeading(const Drawing& d) {
   return bar;
 }
 
+// A heading of two lines, the second a date, and a header row of two lines with the units under the titles: the
+// letters stand on two baselines.
+RECT TwoLineHeading(const Drawing& d) {
+  const RECT bar = d.Box(200, 200, 2200, 370);
+  d.painter.Fill(bar);
+  d.White(230, 262, "Tithes of the Parish");
+  d.White(230, 335, "12 March 1841, the award");
+  return bar;
+}
+
+RECT TwoLineHeaderRow(const Drawing& d) {
+  const RECT bar = d.Box(200, 200, 2200, 330);
+  d.painter.Fill(bar);
+  constexpr const char* kTitles[2][3] = {{"Tenant", "Acres", "Rent due"}, {"1841", "in all", "per year"}};
+  for (int row = 0; row < 2; ++row) {
+    for (int k = 0; k < 3; ++k) d.White(230 + 700 * k, 250 + 55 * row, kTitles[row][k], kMono, 11);
+  }
+  return bar;
+}
+
 // White squares set apart in a black band, as a printed border of ornaments.
 RECT Ornaments(const Drawing& d) {
   const RECT bar = d.Box(200, 200, 2200, 270);
@@ -115,6 +135,8 @@ TEST(WhitePrintBars, OnlyLettersSetCloseOnABaselineInASolidBarMakeOne) {
   } cases[] = {{"heading", Heading, true},
                {"header row", HeaderRow, true},
                {"tall heading", TallHeading, true},
+               {"heading of two lines", TwoLineHeading, true},
+               {"header row of two lines", TwoLineHeaderRow, true},
                {"ornaments", Ornaments, false},
                {"screened bar", Screened, false},
                {"toothed edges", ToothedEdges, false},

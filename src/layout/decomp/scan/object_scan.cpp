@@ -60,6 +60,31 @@ RECT PatchBox(const CImage& image, RECT area) {
   return box;
 }
 
+// The box of a patch with the ragged rows along its top and bottom that `PatchBox` cut off: the broken edge of a
+// blurred bar, as a gray scan binarizes it, lies in a row or two of dashes that touch the bar. Left outside the bar's
+// zone, those dashes stayed black when the zone was turned and were read as a dash. Ink that goes on further than such
+// an edge, as print standing close against the bar does, is no edge of it. The edge of a screened plate is its
+// screen's, and stays out.
+RECT WithRaggedEdges(const CImage& image, RECT patch, const RECT& area) {
+  constexpr int kRaggedEdgeParts = 100;  // of an inch, the most depth of the ragged rows
+  const int dpi = image.GetResolution().cy > 0 ? image.GetResolution().cy : kDefaultResolution.cy;
+  const int reach = std::max(dpi / kRaggedEdgeParts, 1);
+  const auto inked = [&](int y) {
+    uint32_t pixels[2] = {};
+    const RECT row{patch.left, y, patch.right, y + 1};
+    return y >= area.top && y < area.bottom && ImageHistogram(&image, &row, pixels) && pixels[1] > 0;
+  };
+  const auto depth = [&](int first, int step) {
+    int rows = 0;
+    while (rows <= reach && inked(first + step * rows)) ++rows;
+    return rows <= reach ? rows : 0;
+  };
+  const int above = depth(patch.top - 1, -1), below = depth(patch.bottom, 1);
+  patch.top -= above;
+  patch.bottom += below;
+  return patch;
+}
+
 class ObjectScan {
  public:
   ObjectScan(DECOMPSTATE& state, CImage& image) : state_(state), image_(image) {}
@@ -110,7 +135,9 @@ class ObjectScan {
   // itself: its cells reach beyond it, towards the text next to it.
   void TakeWhitePrint() const {
     Erase();
-    const RECT patch = PatchBox(image_, Intersection(state_.curRect, image_.Bounds()));
+    const RECT area = Intersection(state_.curRect, image_.Bounds());
+    RECT patch = PatchBox(image_, area);
+    if (IsBarOfWhitePrint(image_, patch)) patch = WithRaggedEdges(image_, patch, area);
     if (DECOMPBLOCK* print = DecompInsertFixedBlock(state_, patch)) {
       print->type = BlockKind::kCrossColumn;
       print->level = kLevelLocked;
