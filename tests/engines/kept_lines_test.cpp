@@ -45,8 +45,17 @@ void ExpectSameLines(const std::vector<TextLine>& kept, const std::vector<TextLi
   }
 }
 
-// The lines kept for an area are those found in it again; an area that was not kept has none, and a copy handed out
-// leaves the kept lines whole.
+// The lines of a kept area, with the ink of each put back, are those found in it again; an area that was not kept has
+// none, and a copy handed out leaves the kept lines whole.
+std::vector<TextLine> WithInk(const KeptLines& kept, size_t area) {
+  std::vector<TextLine> lines = kept.OutlinesOf(area);
+  for (size_t line = 0; line < lines.size(); ++line) {
+    EXPECT_TRUE(lines[line].blobs.empty());
+    lines[line].blobs = kept.InkOf(area, line);
+  }
+  return lines;
+}
+
 TEST(KeptLines, GiveTheLinesOfTheAreasTheyWereFoundIn) {
   const ImagePtr image = test::ToImage(TwoLines());
   const ImageReadLock reading(*image);
@@ -54,18 +63,19 @@ TEST(KeptLines, GiveTheLinesOfTheAreasTheyWereFoundIn) {
   kept.Add({&kUpper, 1}, Found(*image, kUpper));
   ASSERT_EQ(Found(*image, kUpper).size(), 1u);
 
-  std::optional<std::vector<TextLine>> copy = kept.Find({&kUpper, 1});
-  ASSERT_TRUE(copy);
-  ExpectSameLines(*copy, Found(*image, kUpper));
-  copy->front().ReleaseInk();
-  ExpectSameLines(*kept.Find({&kUpper, 1}), Found(*image, kUpper));
+  const std::optional<size_t> area = kept.Find({&kUpper, 1});
+  ASSERT_TRUE(area);
+  std::vector<TextLine> copy = WithInk(kept, *area);
+  ExpectSameLines(copy, Found(*image, kUpper));
+  copy.front().ReleaseInk();
+  ExpectSameLines(WithInk(kept, *area), Found(*image, kUpper));
   EXPECT_FALSE(kept.Find({&kLower, 1}));
   const std::vector<RECT> both = {kUpper, kLower};
   EXPECT_FALSE(kept.Find(both));
 }
 
-// A line comes back as it was kept, blob for blob and run for run, with everything the line finder gave it; lines of
-// several areas, some without blobs, do not mix.
+// A line comes back as it was kept, blob for blob and run for run once its ink is taken, with everything the line
+// finder gave it; lines of several areas, some without blobs, do not mix.
 TEST(KeptLines, GiveBackEveryPartOfALine) {
   const auto blob_of = [](std::vector<InkRun> runs) {
     Blob blob;
@@ -119,19 +129,20 @@ TEST(KeptLines, GiveBackEveryPartOfALine) {
     EXPECT_EQ(got.lone_dash, want.lone_dash);
     EXPECT_EQ(got.stops, want.stops);
   };
-  const std::optional<std::vector<TextLine>> in_first = kept.Find({&first, 1});
-  ASSERT_TRUE(in_first);
-  ASSERT_EQ(in_first->size(), 2u);
-  expect_same((*in_first)[0], line);
-  expect_same((*in_first)[1], bare);
-  const std::optional<std::vector<TextLine>> in_second = kept.Find({&second, 1});
-  ASSERT_TRUE(in_second);
-  EXPECT_TRUE(in_second->empty());
-  const std::optional<std::vector<TextLine>> in_third = kept.Find({&third, 1});
-  ASSERT_TRUE(in_third);
-  ASSERT_EQ(in_third->size(), 2u);
-  expect_same((*in_third)[0], bare);
-  expect_same((*in_third)[1], line);
+  const auto lines_at = [&](const RECT& area) {
+    const std::optional<size_t> index = kept.Find({&area, 1});
+    EXPECT_TRUE(index);
+    return index ? WithInk(kept, *index) : std::vector<TextLine>{};
+  };
+  const std::vector<TextLine> in_first = lines_at(first);
+  ASSERT_EQ(in_first.size(), 2u);
+  expect_same(in_first[0], line);
+  expect_same(in_first[1], bare);
+  EXPECT_TRUE(lines_at(second).empty());
+  const std::vector<TextLine> in_third = lines_at(third);
+  ASSERT_EQ(in_third.size(), 2u);
+  expect_same(in_third[0], bare);
+  expect_same(in_third[1], line);
 }
 
 // Lines are only handed to a reading of the same page whose image holds the very pixels they were found in, at the

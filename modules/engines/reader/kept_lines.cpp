@@ -130,27 +130,31 @@ void KeptLines::Add(std::span<const RECT> area, const std::vector<TextLine>& lin
   }
 }
 
-TextLine KeptLines::LineOf(const KeptLine& kept) const {
-  TextLine line = kept.outline;
-  line.blobs.reserve(kept.blob_count);
+std::optional<size_t> KeptLines::Find(std::span<const RECT> area) const {
+  const auto kept =
+      std::ranges::find_if(areas_, [&](const Area& kept) { return std::ranges::equal(kept.rects, area); });
+  if (kept == areas_.end()) return std::nullopt;
+  return static_cast<size_t>(kept - areas_.begin());
+}
+
+std::vector<TextLine> KeptLines::OutlinesOf(size_t area) const {
+  std::vector<TextLine> lines;
+  lines.reserve(areas_[area].lines.size());
+  for (const KeptLine& line : areas_[area].lines) lines.push_back(line.outline);
+  return lines;
+}
+
+std::vector<Blob> KeptLines::InkOf(size_t area, size_t line) const {
+  const KeptLine& kept = areas_[area].lines[line];
+  std::vector<Blob> blobs;
+  blobs.reserve(kept.blob_count);
   for (size_t index = kept.first_blob; index < kept.first_blob + kept.blob_count; ++index) {
     const KeptBlob& blob = blobs_[index];
     const auto runs = runs_.begin() + static_cast<std::ptrdiff_t>(blob.first_run);
-    line.blobs.push_back(
+    blobs.push_back(
         {.box = blob.box, .ink = blob.ink, .runs = {runs, runs + static_cast<std::ptrdiff_t>(blob.run_count)}});
   }
-  return line;
-}
-
-std::optional<std::vector<TextLine>> KeptLines::Find(std::span<const RECT> area) const {
-  for (const Area& kept : areas_) {
-    if (!std::ranges::equal(kept.rects, area)) continue;
-    std::vector<TextLine> lines;
-    lines.reserve(kept.lines.size());
-    for (const KeptLine& line : kept.lines) lines.push_back(LineOf(line));
-    return lines;
-  }
-  return std::nullopt;
+  return blobs;
 }
 
 std::shared_ptr<const KeptLines> KeptLinesOf(const void* page, const CImage& image) {

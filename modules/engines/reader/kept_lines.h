@@ -28,8 +28,13 @@ class KeptLines {
   bool Matches(const CImage& image) const;
 
   void Add(std::span<const RECT> area, const std::vector<TextLine>& lines);
-  // A copy of the lines found in `area`; none where they were not kept.
-  std::optional<std::vector<TextLine>> Find(std::span<const RECT> area) const;
+  // Where the lines found in `area` are kept; none where they were not.
+  std::optional<size_t> Find(std::span<const RECT> area) const;
+  // Copies of the lines kept at `area` without their blobs. A later engine draws only the lines that it reads again,
+  // and copies the letters of the others: those it takes the ink of with `InkOf`.
+  std::vector<TextLine> OutlinesOf(size_t area) const;
+  // The blobs of line `line` of those.
+  std::vector<Blob> InkOf(size_t area, size_t line) const;
 
  private:
   // A line without its blobs, whose ink lies in the store's own runs. Kept as a line with a vector of blobs, each with
@@ -59,8 +64,6 @@ class KeptLines {
     bool operator==(const Fingerprint&) const = default;
   };
   static Fingerprint FingerprintOf(const CImage& image);
-
-  TextLine LineOf(const KeptLine& kept) const;
 
   Fingerprint image_;
   std::vector<Area> areas_;
