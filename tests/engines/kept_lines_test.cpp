@@ -45,8 +45,17 @@ void ExpectSameLines(const std::vector<TextLine>& kept, const std::vector<TextLi
   }
 }
 
-// The lines kept for an area are those found in it again; an area that was not kept has none, and a copy handed out
-// leaves the kept lines whole.
+// The lines of a kept area, with the ink of each put back, are those found in it again; an area that was not kept has
+// none, and a copy handed out leaves the kept lines whole.
+std::vector<TextLine> WithInk(const KeptLines& kept, size_t area) {
+  std::vector<TextLine> lines = kept.OutlinesOf(area);
+  for (size_t line = 0; line < lines.size(); ++line) {
+    EXPECT_TRUE(lines[line].blobs.empty());
+    lines[line].blobs = kept.InkOf(area, line);
+  }
+  return lines;
+}
+
 TEST(KeptLines, GiveTheLinesOfTheAreasTheyWereFoundIn) {
   const ImagePtr image = test::ToImage(TwoLines());
   const ImageReadLock reading(*image);
@@ -54,14 +63,86 @@ TEST(KeptLines, GiveTheLinesOfTheAreasTheyWereFoundIn) {
   kept.Add({&kUpper, 1}, Found(*image, kUpper));
   ASSERT_EQ(Found(*image, kUpper).size(), 1u);
 
-  std::optional<std::vector<TextLine>> copy = kept.Find({&kUpper, 1});
-  ASSERT_TRUE(copy);
-  ExpectSameLines(*copy, Found(*image, kUpper));
-  copy->front().ReleaseInk();
-  ExpectSameLines(*kept.Find({&kUpper, 1}), Found(*image, kUpper));
+  const std::optional<size_t> area = kept.Find({&kUpper, 1});
+  ASSERT_TRUE(area);
+  std::vector<TextLine> copy = WithInk(kept, *area);
+  ExpectSameLines(copy, Found(*image, kUpper));
+  copy.front().ReleaseInk();
+  ExpectSameLines(WithInk(kept, *area), Found(*image, kUpper));
   EXPECT_FALSE(kept.Find({&kLower, 1}));
   const std::vector<RECT> both = {kUpper, kLower};
   EXPECT_FALSE(kept.Find(both));
+}
+
+// A line comes back as it was kept, blob for blob and run for run once its ink is taken, with everything the line
+// finder gave it; lines of several areas, some without blobs, do not mix.
+TEST(KeptLines, GiveBackEveryPartOfALine) {
+  const auto blob_of = [](std::vector<InkRun> runs) {
+    Blob blob;
+    for (const InkRun& run : runs) blob.Add(run);
+    return blob;
+  };
+  TextLine line;
+  line.blobs = {blob_of({{10, 1, 4}, {11, 2, 5}}), blob_of({{10, 8, 9}}), blob_of({{12, 20, 31}, {13, 20, 22}})};
+  line.spine = {{1, 10, 5, 12}, {20, 12, 31, 14}};
+  line.drop_capital = blob_of({{2, 0, 3}, {3, 0, 3}});
+  line.box = {1, 10, 31, 14};
+  line.size = 4;
+  line.x_height = 3;
+  line.frames = {{0, 8, 40, 16}};
+  line.round = 2;
+  line.lone_dash = true;
+  line.stops = true;
+  TextLine bare;
+  bare.spine = {{50, 50, 60, 60}};
+  bare.box = {50, 50, 60, 60};
+  const RECT first = {0, 0, 100, 30}, second = {0, 30, 100, 60}, third = {0, 60, 100, 90};
+
+  const ImagePtr image = test::ToImage(TwoLines());
+  KeptLines kept(*image);
+  kept.Add({&first, 1}, {line, bare});
+  kept.Add({&second, 1}, {});
+  kept.Add({&third, 1}, {bare, line});
+  const auto expect_same = [](const TextLine& got, const TextLine& want) {
+    ASSERT_EQ(got.blobs.size(), want.blobs.size());
+    for (size_t k = 0; k < want.blobs.size(); ++k) {
+      EXPECT_EQ(got.blobs[k].box, want.blobs[k].box);
+      EXPECT_EQ(got.blobs[k].ink, want.blobs[k].ink);
+      ASSERT_EQ(got.blobs[k].runs.size(), want.blobs[k].runs.size());
+      for (size_t r = 0; r < want.blobs[k].runs.size(); ++r) {
+        EXPECT_EQ(got.blobs[k].runs[r].y, want.blobs[k].runs[r].y);
+        EXPECT_EQ(got.blobs[k].runs[r].left, want.blobs[k].runs[r].left);
+        EXPECT_EQ(got.blobs[k].runs[r].right, want.blobs[k].runs[r].right);
+      }
+    }
+    EXPECT_EQ(got.spine, want.spine);
+    ASSERT_EQ(got.drop_capital.has_value(), want.drop_capital.has_value());
+    if (want.drop_capital) {
+      EXPECT_EQ(got.drop_capital->box, want.drop_capital->box);
+      EXPECT_EQ(got.drop_capital->runs.size(), want.drop_capital->runs.size());
+    }
+    EXPECT_EQ(got.box, want.box);
+    EXPECT_EQ(got.size, want.size);
+    EXPECT_EQ(got.x_height, want.x_height);
+    EXPECT_EQ(got.frames, want.frames);
+    EXPECT_EQ(got.round, want.round);
+    EXPECT_EQ(got.lone_dash, want.lone_dash);
+    EXPECT_EQ(got.stops, want.stops);
+  };
+  const auto lines_at = [&](const RECT& area) {
+    const std::optional<size_t> index = kept.Find({&area, 1});
+    EXPECT_TRUE(index);
+    return index ? WithInk(kept, *index) : std::vector<TextLine>{};
+  };
+  const std::vector<TextLine> in_first = lines_at(first);
+  ASSERT_EQ(in_first.size(), 2u);
+  expect_same(in_first[0], line);
+  expect_same(in_first[1], bare);
+  EXPECT_TRUE(lines_at(second).empty());
+  const std::vector<TextLine> in_third = lines_at(third);
+  ASSERT_EQ(in_third.size(), 2u);
+  expect_same(in_third[0], bare);
+  expect_same(in_third[1], line);
 }
 
 // Lines are only handed to a reading of the same page whose image holds the very pixels they were found in, at the

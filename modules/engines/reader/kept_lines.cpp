@@ -107,14 +107,54 @@ KeptLines::Fingerprint KeptLines::FingerprintOf(const CImage& image) {
 }
 
 void KeptLines::Add(std::span<const RECT> area, const std::vector<TextLine>& lines) {
-  areas_.push_back({{area.begin(), area.end()}, lines});
+  Area& added = areas_.emplace_back(Area{{area.begin(), area.end()}, {}});
+  added.lines.reserve(lines.size());
+  for (const TextLine& line : lines) {
+    KeptLine& kept = added.lines.emplace_back();
+    kept.first_blob = blobs_.size();
+    kept.blob_count = line.blobs.size();
+    for (const Blob& blob : line.blobs) {
+      blobs_.push_back({.box = blob.box, .ink = blob.ink, .first_run = runs_.size(), .run_count = blob.runs.size()});
+      runs_.insert(runs_.end(), blob.runs.begin(), blob.runs.end());
+    }
+    // The outline takes everything of the line but its blobs, without copying them.
+    kept.outline.spine = line.spine;
+    kept.outline.drop_capital = line.drop_capital;
+    kept.outline.box = line.box;
+    kept.outline.size = line.size;
+    kept.outline.x_height = line.x_height;
+    kept.outline.frames = line.frames;
+    kept.outline.round = line.round;
+    kept.outline.lone_dash = line.lone_dash;
+    kept.outline.stops = line.stops;
+  }
 }
 
-std::optional<std::vector<TextLine>> KeptLines::Find(std::span<const RECT> area) const {
-  for (const Area& kept : areas_) {
-    if (std::ranges::equal(kept.rects, area)) return kept.lines;
+std::optional<size_t> KeptLines::Find(std::span<const RECT> area) const {
+  const auto kept =
+      std::ranges::find_if(areas_, [&](const Area& kept) { return std::ranges::equal(kept.rects, area); });
+  if (kept == areas_.end()) return std::nullopt;
+  return static_cast<size_t>(kept - areas_.begin());
+}
+
+std::vector<TextLine> KeptLines::OutlinesOf(size_t area) const {
+  std::vector<TextLine> lines;
+  lines.reserve(areas_[area].lines.size());
+  for (const KeptLine& line : areas_[area].lines) lines.push_back(line.outline);
+  return lines;
+}
+
+std::vector<Blob> KeptLines::InkOf(size_t area, size_t line) const {
+  const KeptLine& kept = areas_[area].lines[line];
+  std::vector<Blob> blobs;
+  blobs.reserve(kept.blob_count);
+  for (size_t index = kept.first_blob; index < kept.first_blob + kept.blob_count; ++index) {
+    const KeptBlob& blob = blobs_[index];
+    const auto runs = runs_.begin() + static_cast<std::ptrdiff_t>(blob.first_run);
+    blobs.push_back(
+        {.box = blob.box, .ink = blob.ink, .runs = {runs, runs + static_cast<std::ptrdiff_t>(blob.run_count)}});
   }
-  return std::nullopt;
+  return blobs;
 }
 
 std::shared_ptr<const KeptLines> KeptLinesOf(const void* page, const CImage& image) {

@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "engines/reader/blobs.h"
 #include "engines/reader/lines.h"
 #include "geometry/rect.h"
 
@@ -27,13 +28,31 @@ class KeptLines {
   bool Matches(const CImage& image) const;
 
   void Add(std::span<const RECT> area, const std::vector<TextLine>& lines);
-  // A copy of the lines found in `area`; none where they were not kept.
-  std::optional<std::vector<TextLine>> Find(std::span<const RECT> area) const;
+  // Where the lines found in `area` are kept; none where they were not.
+  std::optional<size_t> Find(std::span<const RECT> area) const;
+  // Copies of the lines kept at `area` without their blobs. A later engine draws only the lines that it reads again,
+  // and copies the letters of the others: those it takes the ink of with `InkOf`.
+  std::vector<TextLine> OutlinesOf(size_t area) const;
+  // The blobs of line `line` of those.
+  std::vector<Blob> InkOf(size_t area, size_t line) const;
 
  private:
+  // A line without its blobs, whose ink lies in the store's own runs. Kept as a line with a vector of blobs, each with
+  // a vector of runs, a page's lines were thousands of small blocks in the heap of the thread that found them, held
+  // while the page's later engines read it and scattered among the blocks that the thread took and gave back since;
+  // their runs in one array, as large as the page's letters, leave no such holes.
+  struct KeptLine {
+    TextLine outline;  // no blobs
+    size_t first_blob = 0, blob_count = 0;
+  };
+  struct KeptBlob {
+    RECT box{};
+    int ink = 0;
+    size_t first_run = 0, run_count = 0;
+  };
   struct Area {
     std::vector<RECT> rects;
-    std::vector<TextLine> lines;
+    std::vector<KeptLine> lines;
   };
 
   // The size, the resolution and a digest of the pixels of an image: no copy of them, which for each page in work
@@ -48,6 +67,8 @@ class KeptLines {
 
   Fingerprint image_;
   std::vector<Area> areas_;
+  std::vector<KeptBlob> blobs_;
+  std::vector<InkRun> runs_;
 };
 
 // The lines kept for `page` whose pixels `image` still holds; null where there are none.

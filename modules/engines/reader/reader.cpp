@@ -270,24 +270,38 @@ class PageReading {
       if (zone.rm != request_.module || zone.fm == FM_NO_OCR || !HoldsUprightText(zone.type)) continue;
       zones_.push_back(DescribeZone(page_, index));
       const size_t first_job = jobs_.size();
-      for (std::vector<TextLine>& lines : LinesOfAreas(TextAreasOf(page_, zone, image_), zone)) {
-        if (zone.type == ZT_FLOW) std::erase_if(lines, [&](const TextLine& line) { return !IsLineOfZone(line, zone); });
-        for (TextLine& line : lines) {
-          Job& job = jobs_.emplace_back(Job{.zone = zones_.size() - 1, .line = std::move(line)});
+      const std::vector<std::vector<RECT>> areas = TextAreasOf(page_, zone, image_);
+      std::vector<std::optional<size_t>> kept_areas;
+      std::vector<std::vector<TextLine>> lines_of_areas = LinesOfAreas(areas, zone, kept_areas);
+      for (size_t area = 0; area < areas.size(); ++area) {
+        for (size_t line = 0; line < lines_of_areas[area].size(); ++line) {
+          if (zone.type == ZT_FLOW && !IsLineOfZone(lines_of_areas[area][line], zone)) continue;
+          Job& job = jobs_.emplace_back(Job{.zone = zones_.size() - 1, .line = std::move(lines_of_areas[area][line])});
+          // A line kept by the first reading comes without its blobs, which only a line drawn again needs.
+          const auto with_ink = [&] {
+            if (kept_areas[area]) job.line.blobs = kept_->InkOf(*kept_areas[area], line);
+          };
           if (references_.empty()) continue;
           job.reading = WholeReading::kUnmatched;
           job.copied = references_.front().Find(index, job.line);
-          if (job.copied.empty()) continue;
+          if (job.copied.empty()) {
+            with_ink();
+            continue;
+          }
           const std::vector<Words> disputed = WordsToReadAgain(index, job);
           if (!disputed.empty()) job.pieces = PiecesOf(job, disputed);
           if (!disputed.empty() && (job.pieces.empty() || ReadsWholeLine(job))) {
             job.replaced = std::exchange(job.copied, {}), job.pieces.clear();
             job.reading = WholeReading::kDisputed;
+            with_ink();
             continue;
           }
           // A line whose letters are copied is not drawn: while the lines read again wait, it holds no pixels but
           // those of its pieces.
-          Cut(job, enlargement_ > 1);
+          if (!job.pieces.empty()) {
+            with_ink();
+            Cut(job, enlargement_ > 1);
+          }
           job.line.ReleaseInk();
         }
       }
@@ -301,13 +315,16 @@ class PageReading {
 
   // The lines of each area of a zone. A cell of a table in which no line is found may hold a lone dash, which is
   // measured against the print of the other cells.
-  std::vector<std::vector<TextLine>> LinesOfAreas(const std::vector<std::vector<RECT>>& areas, const CZone& zone) {
+  // Where the first reading kept an area's lines, `kept_areas` tells where, and they come without their blobs.
+  std::vector<std::vector<TextLine>> LinesOfAreas(const std::vector<std::vector<RECT>>& areas, const CZone& zone,
+                                                  std::vector<std::optional<size_t>>& kept_areas) {
     std::vector<std::vector<TextLine>> lines(areas.size());
     std::vector<bool> found(areas.size(), false);
+    kept_areas.assign(areas.size(), std::nullopt);
     for (size_t i = 0; i < areas.size(); ++i) {
       if (!kept_) continue;
-      if (std::optional<std::vector<TextLine>> kept = kept_->Find(areas[i]))
-        lines[i] = *std::move(kept), found[i] = true;
+      kept_areas[i] = kept_->Find(areas[i]);
+      if (kept_areas[i]) lines[i] = kept_->OutlinesOf(*kept_areas[i]), found[i] = true;
     }
     std::vector<int> sizes;
     for (size_t i = 0; i < areas.size(); ++i) {
