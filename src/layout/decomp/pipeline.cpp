@@ -25,6 +25,7 @@ void TidyOpenBlocks(DECOMPSTATE& state, const CImage& image, bool second_run) {
   if (!second_run) DecompTrimBlockMargins(state);
   DecompDropPunchHoles(state, image, false);
   DecompDropOpenLines(state);
+  DecompDropDustApart(state, image);
   const bool too_small_for_columns = state.pageHeight < state.unit || state.pageWidth < state.unit2x;
   if (state.singleColumn || too_small_for_columns || second_run) DecompMergeRows(state);
   DecompJoinFlushBelow(state);

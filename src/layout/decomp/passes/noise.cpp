@@ -676,6 +676,15 @@ void DecompVerifyMarginBlocks(DECOMPSTATE& state, CImage& image) {
   }
 }
 
+void DecompDropDustApart(DECOMPSTATE& state, const CImage& image) {
+  const RECT page = RectOfSize(image.GetSize());
+  for (auto [i, block] : LiveOpen(state)) {
+    if (!StandsClearOfText(state, i)) continue;
+    const std::optional<HeadFootInk> ink = SortHeadFootInk(state, image, Intersection(block.rect, page), true);
+    if (ink && IsDust(state, *ink, true)) DecompDropBlock(state, i);
+  }
+}
+
 void DecompVerifyIsolatedBlocks(DECOMPSTATE& state, CImage& image) {
   for (auto [i, block] : PresentFixed(state)) {
     if (IsAtPageSide(state, i)) DecompVerifyByComponents(state, image, i);

@@ -642,13 +642,18 @@ class ObjectScan {
   }
 
   // A round or shaped picture smaller than an inch, such as a moon screened dark over a landscape or filled black by
-  // the despeckling, whose outline leaves the corners of its box white: solid ink inside its outline, or a screen
-  // whose dots run together round dots of white paper. Letters and words never fill their outline so; taken for text,
-  // the picture was read as rows of letters.
+  // the despeckling, whose outline leaves the corners of its box white: filling most of its box and alone in it, solid
+  // ink inside its outline, or a screen whose dots run together round dots of white paper. Letters and words never
+  // fill their outline so, and a stamp's frame round its letters is a ring; taken for text, the picture was read as
+  // rows of letters.
   bool IsRoundPlate() const {
     constexpr int kSolidQuarters = 3;  // of the area inside the outline
     if (Width(state_.curRect) + Height(state_.curRect) <= state_.unit) return false;
-    if (Ink(state_.objBox) < kSolidQuarters * state_.objArea / 4) return false;
+    constexpr int kOtherInkParts = 8;  // of the area inside the outline: specks of dust in the corners of the box
+    if (2 * state_.objArea < state_.objBoxArea) return false;
+    const int cells = Ink(state_.objBox);
+    if (cells < kSolidQuarters * state_.objArea / 4 || cells > state_.objArea + state_.objArea / kOtherInkParts)
+      return false;
     const RECT box = Intersection(state_.curRect, image_.Bounds());
     if (IsEmpty(box)) return false;
     const std::optional<int64_t> ink = PageInk(box);
