@@ -16,7 +16,7 @@ void TidyFixedBlocks(DECOMPSTATE& state) {
 void TidyOpenBlocks(DECOMPSTATE& state, const CImage& image, bool second_run) {
   DecompDropMarginBlocks(state);
   DecompDropPunchHoles(state, image, !second_run);
-  if (state.doColumns) DecompJoinSmallStacks(state);
+  if (state.doColumns) DecompJoinSmallStacks(state, image);
   // The first run's boxes keep the dilation until they are trimmed; the second run's were trimmed in the first.
   DecompDropSmallBlocks(state, second_run ? 0 : state.dilateW);
   DecompAbsorbContained(state);
@@ -25,7 +25,6 @@ void TidyOpenBlocks(DECOMPSTATE& state, const CImage& image, bool second_run) {
   if (!second_run) DecompTrimBlockMargins(state);
   DecompDropPunchHoles(state, image, false);
   DecompDropOpenLines(state);
-  DecompDropDustApart(state, image);
   const bool too_small_for_columns = state.pageHeight < state.unit || state.pageWidth < state.unit2x;
   if (state.singleColumn || too_small_for_columns || second_run) DecompMergeRows(state);
   DecompJoinFlushBelow(state);

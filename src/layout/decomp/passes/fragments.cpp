@@ -193,13 +193,22 @@ void DecompAbsorbNNeighbours(DECOMPSTATE& state) {
   }
 }
 
-void DecompJoinSmallStacks(DECOMPSTATE& state) {
+void DecompJoinSmallStacks(DECOMPSTATE& state, const CImage& image) {
   constexpr size_t kMinBullets = 4;
   LinkBullets(state);
   for (auto [i, head] : PresentOpen(state)) {
     if (head.scratch == kChainEnd || head.ruledTable != 0) continue;
     const std::vector<int> bullets = ChainMembers(state, i);
-    if (bullets.size() >= kMinBullets && MarkedItems(state, bullets) >= kMinBullets) JoinBulletsToText(state, bullets);
+    if (bullets.size() < kMinBullets) continue;
+    if (MarkedItems(state, bullets) >= kMinBullets) {
+      JoinBulletsToText(state, bullets);
+      continue;
+    }
+    // A column of blots that marks no list is dust lined up in a margin. Left, the one beside a line would be taken
+    // for a label of the text later, or read as a letter.
+    for (const int speck : bullets) {
+      if (DecompIsDust(state, image, speck)) DecompDropBlock(state, speck);
+    }
   }
 }
 

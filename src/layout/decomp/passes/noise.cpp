@@ -676,13 +676,10 @@ void DecompVerifyMarginBlocks(DECOMPSTATE& state, CImage& image) {
   }
 }
 
-void DecompDropDustApart(DECOMPSTATE& state, const CImage& image) {
-  const RECT page = RectOfSize(image.GetSize());
-  for (auto [i, block] : LiveOpen(state)) {
-    if (!StandsClearOfText(state, i)) continue;
-    const std::optional<HeadFootInk> ink = SortHeadFootInk(state, image, Intersection(block.rect, page), true);
-    if (ink && IsDust(state, *ink, true)) DecompDropBlock(state, i);
-  }
+bool DecompIsDust(const DECOMPSTATE& state, const CImage& image, int block) {
+  const RECT area = Intersection(state.blocks[block].rect, RectOfSize(image.GetSize()));
+  const std::optional<HeadFootInk> ink = SortHeadFootInk(state, image, area, true);
+  return ink && IsDust(state, *ink, true);
 }
 
 void DecompVerifyIsolatedBlocks(DECOMPSTATE& state, CImage& image) {

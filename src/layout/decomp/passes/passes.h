@@ -26,7 +26,7 @@ void DecompVerifyThinBlocks(DECOMPSTATE& state, CImage& image);
 
 // Early joining and trimming.
 void DecompAbsorbNNeighbours(DECOMPSTATE& state);
-void DecompJoinSmallStacks(DECOMPSTATE& state);
+void DecompJoinSmallStacks(DECOMPSTATE& state, const CImage& image);
 void DecompChainLineFragments(DECOMPSTATE& state);
 void DecompJoinJustifiedLines(DECOMPSTATE& state);
 void DecompTrimBlockMargins(DECOMPSTATE& state);
@@ -57,9 +57,8 @@ void DecompJoinRowsBesideFlatBlocks(DECOMPSTATE& state);
 void DecompJoinThinLines(DECOMPSTATE& state);
 void DecompAttachSmallBlocks(DECOMPSTATE& state);
 void DecompDropSpecksOnGraphics(DECOMPSTATE& state);
-// Drops the blots of dust that stand clear of the text, before the joins that look for tables and labels take them
-// for the cells or the labels of the text beside them.
-void DecompDropDustApart(DECOMPSTATE& state, const CImage& image);
+// Whether a small block is a blot of dust, or a few, without a stroke of a letter.
+bool DecompIsDust(const DECOMPSTATE& state, const CImage& image, int block);
 // Whether the ink in `area` is a screen: a hundred dots or more that stand apart, two thirds of them of one size and as
 // high as wide. Letters differ in width and height, and fewer than half of them are of any one size.
 bool IsScreen(const CImage& image, const RECT& area);
