@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "geometry/rect.h"
 #include "layout/decomp/decomp.h"
@@ -104,6 +105,34 @@ TEST_F(HeadFootDust, DustBesideAPlateGoesWhereverTheMarginEnds) {
   const auto page = Zoned();
   for (const CZone* flow : ZonesOfType(*page, ZT_FLOW)) EXPECT_FALSE(flow->IntersectRect(dust)) << flow->rect.left;
   EXPECT_NE(RecognizedWords(*page).find(' '), std::string::npos);
+}
+
+// Blots of dust a third of an inch left of the text, lined up one under the other as the bullets of a list stand: the
+// upper ones beside a plate, the last beside the first line of the paragraph under it. They are no bullets, for the
+// plate stands beside most of them, and the paragraph does not reach over the last one. A list whose bullets each
+// stand beside their item keeps them.
+TEST_F(HeadFootDust, DustLinedUpBesideAPlateIsNoColumnOfBullets) {
+  constexpr int kDust = 14, kBullet = 20;
+  painter_.Fill({300, 2450, 2180, 2900});
+  const RECT first_line = painter_.Line(300, 3000, "Democracy is the recurrent suspicion", {.font = kFolioFace});
+  painter_.Paragraph({300, 3030, 2180, 3110}, Prose(12, 11), {.font = kFolioFace});
+  RECT dust = kInvertedRect;
+  for (const int y : {2470, 2620, 2770, 2920, static_cast<int>(first_line.top) + 10})
+    dust = BoundingBox(dust, DrawDisc(painter_, {190, y}, kDust));
+  std::vector<RECT> bullets;
+  for (int k = 0; k < 4; ++k) {
+    const int top = 3150 + k * 60;
+    bullets.push_back(DrawDisc(painter_, {300, top + 12}, kBullet));
+    painter_.Line(360, top + 40, "Item of the list", {.font = kFolioFace, .points = 12});
+  }
+  const auto page = Zoned();
+  for (const CZone* flow : ZonesOfType(*page, ZT_FLOW)) EXPECT_FALSE(flow->IntersectRect(dust));
+  EXPECT_GE(ZoneOf(*page, first_line), 0);
+  for (const RECT& bullet : bullets) {
+    const int zone = ZoneOf(*page, bullet);
+    ASSERT_GE(zone, 0) << bullet.top;
+    EXPECT_EQ(page->OCRZone(zone)->type, ZT_FLOW);
+  }
 }
 
 }  // namespace

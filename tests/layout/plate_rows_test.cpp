@@ -171,6 +171,41 @@ TEST_F(PlateRows, AScreenedMoonInTheSkyOfAFramedEngravingBelongsToThePicture) {
   EXPECT_GE(ShareInFlow(*page, painter.Words()), 0.99);
 }
 
+// Two moons over a landscape, each less than an inch across, set apart above a dark hill at 200 and 300 dpi: one
+// screened dark, its dots run together round white dots of paper, the other filled solid, as the despeckling fills a
+// dark screen. Both are the picture's; taken for text, each was read as rows of letters. The title over the plate and
+// the text under it are read.
+TEST_F(PlateRows, MoonsScreenedDarkOrFilledSolidBelongToThePicture) {
+  constexpr char kFace[] = "/usr/share/fonts/truetype/adf/AccanthisADFStdNo2-Regular.otf";
+  for (const int dpi : {200, 300}) {
+    SCOPED_TRACE(dpi);
+    const auto at = [&](int hundredths) { return hundredths * dpi / 100; };
+    const int radius = at(40), period = at(5), hole = std::max(2, at(2) - 1);
+    const POINT screened{at(150), at(230)}, solid{at(500), at(200)};
+    PagePainter painter = PagePainter::A4(dpi);
+    painter.Paragraph({at(300), at(80), at(500), at(110)}, "PLATE IX", {.font = kFace, .points = 12});
+    const size_t title_words = painter.Words().size();
+    for (const POINT centre : {screened, solid}) DrawBlot(painter, centre, radius);
+    for (int y = screened.y - radius; y < screened.y + radius; y += period) {
+      for (int x = screened.x - radius + (y / period) % 2 * period / 2; x < screened.x + radius; x += period) {
+        if (std::hypot(x - screened.x, y - screened.y) < radius - period) painter.Fill({x, y, x + hole, y + hole}, 255);
+      }
+    }
+    const RECT hill{at(75), at(330), at(725), at(480)};
+    DrawDarkGround(painter, hill, period);
+    painter.Paragraph({at(75), at(520), at(725), at(800)}, Prose(70, 9), {.font = kFace});
+    const auto page = Zoned(painter);
+
+    for (const POINT centre : {screened, solid}) {
+      const RECT moon{centre.x - radius / 2, centre.y - radius / 2, centre.x + radius / 2, centre.y + radius / 2};
+      EXPECT_FALSE(AnyFlowZoneMeets(*page, moon));
+    }
+    const std::span words(painter.Words());
+    EXPECT_EQ(ShareInFlow(*page, words.first(title_words)), 1.0);
+    EXPECT_GE(ShareInFlow(*page, words.subspan(title_words)), 0.99);
+  }
+}
+
 // The left half of a book's spread at 200 dpi, cut to the page width of the book and so set off by a margin of white:
 // a plate whose dark screen runs together, opened by a few lighter patches that hold some of its dots, under a light
 // sky, a title over it and a caption under it. The rows of the screen make the projection of lines of text, yet the

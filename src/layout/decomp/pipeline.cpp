@@ -16,7 +16,7 @@ void TidyFixedBlocks(DECOMPSTATE& state) {
 void TidyOpenBlocks(DECOMPSTATE& state, const CImage& image, bool second_run) {
   DecompDropMarginBlocks(state);
   DecompDropPunchHoles(state, image, !second_run);
-  if (state.doColumns) DecompJoinSmallStacks(state);
+  if (state.doColumns) DecompJoinSmallStacks(state, image);
   // The first run's boxes keep the dilation until they are trimmed; the second run's were trimmed in the first.
   DecompDropSmallBlocks(state, second_run ? 0 : state.dilateW);
   DecompAbsorbContained(state);

@@ -46,6 +46,16 @@ void ExtendTextOverBullets(DECOMPSTATE& state, RECT& text, int left) {
   text.left = left;
 }
 
+// How many of a column of small blocks have text beside them, as the bullets of a list have their items. Specks of
+// dust in the margin beside a plate can line up as evenly as bullets, but the plate stands beside most of them: the
+// text next to the one that lies beside a line was reached over it, and its word was split at the speck.
+size_t MarkedItems(DECOMPSTATE& state, std::span<const int> bullets) {
+  return static_cast<size_t>(std::ranges::count_if(bullets, [&](int bullet) {
+    const OpenNeighbour text = NearestOpen(state, Side::kRight, bullet);
+    return text && IsLive(*text);
+  }));
+}
+
 // The bullets that share their right neighbour become one block, and that neighbour reaches over them.
 void JoinBulletsToText(DECOMPSTATE& state, std::span<const int> bullets) {
   while (!bullets.empty()) {
@@ -183,13 +193,22 @@ void DecompAbsorbNNeighbours(DECOMPSTATE& state) {
   }
 }
 
-void DecompJoinSmallStacks(DECOMPSTATE& state) {
+void DecompJoinSmallStacks(DECOMPSTATE& state, const CImage& image) {
   constexpr size_t kMinBullets = 4;
   LinkBullets(state);
   for (auto [i, head] : PresentOpen(state)) {
     if (head.scratch == kChainEnd || head.ruledTable != 0) continue;
     const std::vector<int> bullets = ChainMembers(state, i);
-    if (bullets.size() >= kMinBullets) JoinBulletsToText(state, bullets);
+    if (bullets.size() < kMinBullets) continue;
+    if (MarkedItems(state, bullets) >= kMinBullets) {
+      JoinBulletsToText(state, bullets);
+      continue;
+    }
+    // A column of blots that marks no list is dust lined up in a margin. Left, the one beside a line would be taken
+    // for a label of the text later, or read as a letter.
+    for (const int speck : bullets) {
+      if (DecompIsDust(state, image, speck)) DecompDropBlock(state, speck);
+    }
   }
 }
 

@@ -254,15 +254,26 @@ struct ScreenDots {
   int64_t objects = 0;
 };
 
-ScreenDots FindScreenDots(const CImage& image, const RECT& area) {
+// `ink` tells the dots of black ink from those of white paper, which a dark screen leaves between its dots where
+// they run together.
+ScreenDots FindScreenDots(const CImage& image, const RECT& area, bool ink = true) {
   constexpr int kSizeTolerance = 8;
   ScreenDots found;
   if (IsEmpty(area)) return found;
   std::vector<RECT> boxes;
-  ImageSegmentation(&image, &area, [&](const ImageObject& object) {
+  const auto keep = [&](const ImageObject& object) {
     boxes.push_back(object.box);
     return true;
-  });
+  };
+  if (ink) {
+    ImageSegmentation(&image, &area, keep);
+  } else {
+    // Pinholes, where the binarization left a pixel or two of the ink white, are no dots of the screen.
+    constexpr int kPinhole = 2;
+    ImageSegmentation0(&image, &area, [&](const ImageObject& object) {
+      return Width(object.box) <= kPinhole && Height(object.box) <= kPinhole ? true : keep(object);
+    });
+  }
   found.objects = std::ssize(boxes);
   if (boxes.empty()) return found;
   std::map<int, int> by_size;
@@ -629,6 +640,8 @@ void TakeLightScreens(DECOMPSTATE& state, const CImage& image) {
 
 bool IsScreen(const CImage& image, const RECT& area) { return IsScreen(FindScreenDots(image, area)); }
 
+bool IsDarkScreen(const CImage& image, const RECT& area) { return IsScreen(FindScreenDots(image, area, false)); }
+
 void DecompJoinScreenRows(DECOMPSTATE& state, const CImage& image) {
   TakeLightScreens(state, image);
   for (auto [g, graphic] : LiveFixed(state)) {
@@ -661,6 +674,12 @@ void DecompVerifyMarginBlocks(DECOMPSTATE& state, CImage& image) {
     if (!in_left_margin && rect.right <= state.pageWidth - right_margin) continue;
     if (!MarksText(state, i, in_left_margin ? Side::kRight : Side::kLeft)) DecompVerifyByComponents(state, image, i);
   }
+}
+
+bool DecompIsDust(const DECOMPSTATE& state, const CImage& image, int block) {
+  const RECT area = Intersection(state.blocks[block].rect, RectOfSize(image.GetSize()));
+  const std::optional<HeadFootInk> ink = SortHeadFootInk(state, image, area, true);
+  return ink && IsDust(state, *ink, true);
 }
 
 void DecompVerifyIsolatedBlocks(DECOMPSTATE& state, CImage& image) {

@@ -26,7 +26,7 @@ void DecompVerifyThinBlocks(DECOMPSTATE& state, CImage& image);
 
 // Early joining and trimming.
 void DecompAbsorbNNeighbours(DECOMPSTATE& state);
-void DecompJoinSmallStacks(DECOMPSTATE& state);
+void DecompJoinSmallStacks(DECOMPSTATE& state, const CImage& image);
 void DecompChainLineFragments(DECOMPSTATE& state);
 void DecompJoinJustifiedLines(DECOMPSTATE& state);
 void DecompTrimBlockMargins(DECOMPSTATE& state);
@@ -57,9 +57,13 @@ void DecompJoinRowsBesideFlatBlocks(DECOMPSTATE& state);
 void DecompJoinThinLines(DECOMPSTATE& state);
 void DecompAttachSmallBlocks(DECOMPSTATE& state);
 void DecompDropSpecksOnGraphics(DECOMPSTATE& state);
+// Whether a small block is a blot of dust, or a few, without a stroke of a letter.
+bool DecompIsDust(const DECOMPSTATE& state, const CImage& image, int block);
 // Whether the ink in `area` is a screen: a hundred dots or more that stand apart, two thirds of them of one size and as
 // high as wide. Letters differ in width and height, and fewer than half of them are of any one size.
 bool IsScreen(const CImage& image, const RECT& area);
+// The same of a dark screen, whose dots run together: the white between them is the screen's dots.
+bool IsDarkScreen(const CImage& image, const RECT& area);
 // The light rows of a screened plate above or below its dark part, in rows that span the plate, are the picture's own,
 // not a line of text or a caption.
 void DecompJoinScreenRows(DECOMPSTATE& state, const CImage& image);

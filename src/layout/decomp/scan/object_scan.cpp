@@ -8,6 +8,7 @@
 #include <vector>
 #include "geometry/rect.h"
 #include "image/image_rows.h"
+#include "image/kernels/bit_rects.h"
 #include "imaging/binarize/histograms.h"
 #include "imaging/binarize/inverse_print.h"
 #include "imaging/lines/streaks.h"
@@ -15,6 +16,7 @@
 #include "layout/decomp/block_tests.h"
 #include "layout/decomp/lines/rule_axis.h"
 #include "layout/decomp/passes/object_shapes.h"
+#include "layout/decomp/passes/passes.h"
 #include "layout/decomp/refine/white_print_bars.h"
 #include "layout/decomp/scan/reduced_bitmap.h"
 
@@ -193,7 +195,7 @@ class ObjectScan {
       MarkOutline();
       return ClassifyLargeObject(state_, image_, graphic);
     }
-    if (IsSolidPatch()) return TakeSolidPatch();
+    if (IsSolidPatch() || IsRoundPlate()) return TakeSolidPatch();
     // An upright thin piece may be a letter beside a rule, which the pieces' own test below tells.
     const bool upright_piece = IsThinPiece() && state_.objHeight > state_.objWidth;
     if (!upright_piece && LiesOnFoundRules()) return DecompEraseMarkedSpans(state_, state_.objBox);
@@ -664,6 +666,33 @@ class ObjectScan {
     return Width(state_.curRect) + Height(state_.curRect) > state_.unit &&
            state_.objBoxArea - state_.objArea < state_.objBoxArea / 15 &&
            Ink(state_.objBox) > 3 * state_.objBoxArea / 4;
+  }
+
+  // A round or shaped picture smaller than an inch, such as a moon screened dark over a landscape or filled black by
+  // the despeckling, whose outline leaves the corners of its box white: filling most of its box and alone in it, solid
+  // ink inside its outline, or a screen whose dots run together round dots of white paper. Letters and words never
+  // fill their outline so, and a stamp's frame round its letters is a ring; taken for text, the picture was read as
+  // rows of letters.
+  bool IsRoundPlate() const {
+    constexpr int kSolidQuarters = 3;  // of the area inside the outline
+    if (Width(state_.curRect) + Height(state_.curRect) <= state_.unit) return false;
+    constexpr int kOtherInkParts = 8;  // of the area inside the outline: specks of dust in the corners of the box
+    if (2 * state_.objArea < state_.objBoxArea) return false;
+    const int cells = Ink(state_.objBox);
+    if (cells < kSolidQuarters * state_.objArea / 4 || cells > state_.objArea + state_.objArea / kOtherInkParts)
+      return false;
+    const RECT box = Intersection(state_.curRect, image_.Bounds());
+    if (IsEmpty(box)) return false;
+    const std::optional<int64_t> ink = PageInk(box);
+    if (!ink) return false;
+    const int64_t inside = int64_t{state_.objArea} * state_.cellW * state_.cellH;
+    return 4 * *ink >= kSolidQuarters * inside || IsDarkScreen(image_, box);
+  }
+  // The black pixels of the page image in `box`.
+  std::optional<int64_t> PageInk(const RECT& box) const {
+    const auto locked = LockArea(&image_, &box, {1});
+    if (!locked) return std::nullopt;
+    return CountBitsInRect(locked->rows.first, locked->rows.stride, box.left, box.top, Width(box), Height(box));
   }
 
   // A band or a box of a line or two of print: most of its box black, also when it lies aslant, no thicker than an
