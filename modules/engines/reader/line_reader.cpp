@@ -1576,7 +1576,8 @@ std::vector<Symbol> DotsOf(const Stretch& leader) {
                     .starts_word = dots.empty(),
                     .rough_centre = Center(dot->box).x,
                     .box = dot->box,
-                    .body = dot->box});
+                    .body = dot->box,
+                    .leader_dot = true});
   }
   return dots;
 }

@@ -23,6 +23,12 @@ std::pair<int, int> RobustRange(std::vector<int> values) {
   return {values[dropped], values[values.size() - 1 - dropped]};
 }
 
+// Whether the letter tells the height of its line's text. Marks do not: the many dots of a leader, as a table of
+// contents sets between an entry and its page number, outnumbered the entry's letters, the line seemed to be of
+// letters no taller than a dot, and its first word was taken for an initial that towered over it and was joined to
+// the next ("Salesand revenue").
+bool MeasuresLine(const LETTER& letter) { return !IsSpace(letter) && !ChrUIsPunct(letter.code); }
+
 struct Line {
   int first, end;
   int top, bottom, letter_height;
@@ -31,14 +37,14 @@ struct Line {
     std::vector<int> tops, bottoms, heights;
     letters = letters.subspan(first, end - first);
     for (const LETTER& letter : letters) {
-      if (IsSpace(letter)) continue;
+      if (!MeasuresLine(letter)) continue;
       tops.push_back(letter.top);
       bottoms.push_back(Bottom(letter));
     }
     top = RobustRange(std::move(tops)).first;
     bottom = RobustRange(std::move(bottoms)).second;
     for (const LETTER& letter : letters) {
-      if (!IsSpace(letter) && letter.top >= top && Bottom(letter) <= bottom) heights.push_back(letter.height);
+      if (MeasuresLine(letter) && letter.top >= top && Bottom(letter) <= bottom) heights.push_back(letter.height);
     }
     letter_height = RobustRange(std::move(heights)).second;
   }
