@@ -62,11 +62,10 @@ class LineAssembler {
     const RECT& previous = table_.CharBox(before);
     const RECT& box = table_.CharBox(c);
     const bool mark = IsSmallMark(c);
-    const bool leader = table_.Char(before).leader_dot || table_.Char(c).leader_dot;
     const int gap = box.left - previous.right;
-    if (table_.Char(before).leader_dot && table_.Char(c).leader_dot) {
-      if (gap > WidestLeaderGap(previous, dpi_)) return true;
-    } else if (gap > (mark || leader ? dpi_.cx / kLeaderGapDivisor : dpi_.cx / 12)) {
+    if (table_.Char(before).leader_dot || table_.Char(c).leader_dot) {
+      if (gap > WidestLeaderGap(table_.Char(before).leader_dot ? previous : box, dpi_)) return true;
+    } else if (gap > (mark ? dpi_.cx / kLeaderGapDivisor : dpi_.cx / 12)) {
       return true;
     }
     return !table_.Char(before).leader_dot && (mark || Width(box) < max_advance_) && Width(previous) < max_advance_ &&
