@@ -67,13 +67,10 @@ std::span<const RECT> SpineNear(const std::vector<RECT>& spine, int x) {
 }
 
 // A dot leader between the entries of a price list or a table of contents and their numbers: a row of at least this
-// many solid dots on one baseline, at an even pitch of no more than this many of their sizes. Its dots outnumber the
-// letters of the zone, and taken for letters they would make its print as small as a full stop. The small dots of a
-// contents page stand far apart for their size: dots two pixels wide and three high at 200 dpi stood eighteen
-// pixels apart, and a pitch bounded by four of their widths made no leader of them; they chained into a line of their
-// own, as small as a dot, and were read as letters ("+ o e").
+// many solid dots on one baseline, at an even pitch of no more than this many of their widths. Its dots outnumber the
+// letters of the zone, and taken for letters they would make its print as small as a full stop.
 constexpr size_t kLeastLeaderDots = 6;
-constexpr int kWidestLeaderPitch = 10;
+constexpr int kWidestLeaderPitch = 4;
 constexpr double kLeaderPitchSpread = 0.35;  // of the row's first pitch, by which another pitch may differ
 constexpr int kLeaderBaselineSlack = 1;      // pixels
 // A leader's dots are no taller than this share of the letters beside them.
@@ -106,8 +103,7 @@ std::vector<bool> LeaderDots(const std::vector<Blob>& blobs) {
     }
     if (!nearest || taken[nearest->second]) return std::nullopt;
     const int step = nearest->first - centre;
-    if (step > kWidestLeaderPitch * std::max(Width(box), Height(box)) ||
-        (pitch > 0 && std::abs(step - pitch) > kLeaderPitchSpread * pitch))
+    if (step > kWidestLeaderPitch * Width(box) || (pitch > 0 && std::abs(step - pitch) > kLeaderPitchSpread * pitch))
       return std::nullopt;
     return nearest->second;
   };
