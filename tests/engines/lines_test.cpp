@@ -73,29 +73,6 @@ TEST(FindLines, GivesAMarkToTheNearestLineThoughItsLineWasFoundLater) {
   EXPECT_EQ(lines[0].box.bottom, kHeadingBottom);
 }
 
-// Rows of a contents page as a 200 dpi gray page is read, enlarged: an entry, a leader of small dots set far apart
-// for their size, and a page number. The dots outnumber the letters; unknown as a leader's, they were taken for the
-// page's print, chained into lines of their own as small as a dot, and were read as letters ("+ o e"). Each row is one
-// line of the letters' size, its dots and its number with it.
-TEST(FindLines, KeepsTheSmallDotsOfALeaderInTheLineOfTheirEntry) {
-  constexpr int kRows = 5, kRowPitch = 116, kLetter = 28, kDotWidth = 4, kDotHeight = 6, kDotPitch = 36;
-  std::vector<Blob> blobs;
-  for (int row = 0; row < kRows; ++row) {
-    const int baseline = 480 + row * kRowPitch;
-    for (int x = 400; x < 600; x += 24) blobs.push_back(SolidBlob({x, baseline - kLetter, x + 18, baseline}));
-    for (int x = 640; x < 2900; x += kDotPitch)
-      blobs.push_back(SolidBlob({x, baseline - kDotHeight, x + kDotWidth, baseline}));
-    blobs.push_back(SolidBlob({2940, baseline - 40, 2962, baseline}));
-  }
-  const std::vector<TextLine> lines = FindLines(blobs);
-  ASSERT_EQ(lines.size(), static_cast<size_t>(kRows));
-  for (const TextLine& line : lines) {
-    EXPECT_EQ(line.box.left, 400);
-    EXPECT_EQ(line.box.right, 2962);
-    EXPECT_GE(line.size, kLetter - 1);
-  }
-}
-
 // A list item of small print: letters 21 rows high from column 450 on, and before them a mark whose right side stands
 // at `gap` columns from the first letter. Only the en dash and the hyphen on the middle of the letters, within a list's
 // indent, are the item's: the en dash of an item in Liberation Serif at 11 points and 300 dpi stands 52 columns from

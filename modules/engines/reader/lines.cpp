@@ -71,11 +71,6 @@ std::span<const RECT> SpineNear(const std::vector<RECT>& spine, int x) {
 // letters of the zone, and taken for letters they would make its print as small as a full stop.
 constexpr size_t kLeastLeaderDots = 6;
 constexpr int kWidestLeaderPitch = 4;
-// The small dots of a contents page may stand further apart for their size, up to this many of their larger sides:
-// dots two pixels wide and three high at 200 dpi stood eighteen pixels apart. Known as a leader's only where the
-// closer rule leaves the page's print no taller than they are: they chained into lines of their own, as small as a
-// dot, and were read as letters ("+ o e").
-constexpr int kWidestSparseLeaderPitch = 10;
 constexpr double kLeaderPitchSpread = 0.35;  // of the row's first pitch, by which another pitch may differ
 constexpr int kLeaderBaselineSlack = 1;      // pixels
 // A leader's dots are no taller than this share of the letters beside them.
@@ -88,7 +83,7 @@ bool IsSolidDot(const Blob& blob) {
 
 // Which of the blobs are dots of a leader. Each row is followed from its leftmost dot to the nearest dot on its right
 // whose foot stands level with it, at the pitch of the row's first two dots.
-std::vector<bool> LeaderDots(const std::vector<Blob>& blobs, bool sparse) {
+std::vector<bool> LeaderDots(const std::vector<Blob>& blobs) {
   // The solid dots whose feet stand on each pixel row, by their centres from left to right.
   std::map<int, std::vector<std::pair<int, size_t>>> feet;
   for (size_t i = 0; i < blobs.size(); ++i) {
@@ -108,9 +103,8 @@ std::vector<bool> LeaderDots(const std::vector<Blob>& blobs, bool sparse) {
     }
     if (!nearest || taken[nearest->second]) return std::nullopt;
     const int step = nearest->first - centre;
-    const int widest =
-        sparse ? kWidestSparseLeaderPitch * std::max(Width(box), Height(box)) : kWidestLeaderPitch * Width(box);
-    if (step > widest || (pitch > 0 && std::abs(step - pitch) > kLeaderPitchSpread * pitch)) return std::nullopt;
+    if (step > kWidestLeaderPitch * Width(box) || (pitch > 0 && std::abs(step - pitch) > kLeaderPitchSpread * pitch))
+      return std::nullopt;
     return nearest->second;
   };
   for (const auto& [bottom, dots] : feet) {
@@ -151,25 +145,16 @@ int WeightedMedianHeight(const std::vector<Blob>& blobs, int smallest, const std
   return 0;
 }
 
-// The height of the text's letters: that below which half of the text's width lies, where the dots that `leader`
-// names count for nothing. A row of solid blocks as tall as the other print is no leader.
-int TypicalHeightWithout(const std::vector<Blob>& blobs, int smallest, std::vector<bool> leader) {
+// The height of the text's letters: that below which half of the text's width lies, where a leader's dots count for
+// nothing. A row of solid blocks as tall as the other print is no leader.
+int TypicalHeight(const std::vector<Blob>& blobs, int smallest) {
+  std::vector<bool> leader = LeaderDots(blobs);
   if (std::ranges::none_of(leader, std::identity{})) return WeightedMedianHeight(blobs, smallest, leader);
   const int letters = WeightedMedianHeight(blobs, smallest, leader);
   for (size_t i = 0; i < blobs.size(); ++i) {
     if (leader[i] && Height(blobs[i].box) > kLargestLeaderDot * letters) leader[i] = false;
   }
   return WeightedMedianHeight(blobs, smallest, leader);
-}
-
-// The height of the text's letters, leaving out the dots of its leaders.
-int TypicalHeight(const std::vector<Blob>& blobs, int smallest) {
-  const int height = TypicalHeightWithout(blobs, smallest, LeaderDots(blobs, false));
-  const std::vector<bool> sparse = LeaderDots(blobs, true);
-  for (size_t i = 0; i < blobs.size(); ++i) {
-    if (sparse[i] && Height(blobs[i].box) >= height) return TypicalHeightWithout(blobs, smallest, sparse);
-  }
-  return height;
 }
 
 bool IsRuleOrFrame(const Blob& blob, int size) {
