@@ -155,6 +155,21 @@ TEST(Leaders, SpacedDotsReadAsALeaderInAFaceWithSmallLetters) {
   }
 }
 
+// The first `rows` entries and their prices read, and nothing but marks between each entry and its price.
+void ExpectNoLettersBetweenEntriesAndPrices(const std::string& read, int rows, const std::string& what) {
+  for (int row = 0; row < rows; ++row) {
+    const auto& [entry, price] = kEntries[row];
+    const size_t entry_at = read.find(entry);
+    ASSERT_NE(entry_at, std::string::npos) << entry << " in " << read;
+    const size_t leader_at = entry_at + std::string_view(entry).size();
+    const size_t price_at = read.find(price, leader_at);
+    ASSERT_NE(price_at, std::string::npos) << price << " in " << read;
+    const std::string leader = read.substr(leader_at, price_at - leader_at);
+    EXPECT_TRUE(std::ranges::none_of(leader, [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+        << what << ": " << entry << leader << price;
+  }
+}
+
 // A price list of `rows` entries whose leaders are of square dots of `dot` pixels, `pitch` apart, standing `rise`
 // pixels above the baseline: between each entry and its price the page reads no letters.
 void ExpectLeadersReadAsDots(int dpi, int dot, int pitch, int rise, int rows) {
@@ -170,19 +185,9 @@ void ExpectLeadersReadAsDots(int dpi, int dot, int pitch, int rise, int rows) {
       painter.Fill({x, baseline - rise - dot, x + dot, baseline - rise});
     }
   }
-  const std::string read = ReadScanned(painter);
-  for (int row = 0; row < rows; ++row) {
-    const auto& [entry, price] = kEntries[row];
-    const size_t entry_at = read.find(entry);
-    ASSERT_NE(entry_at, std::string::npos) << entry << " in " << read;
-    const size_t leader_at = entry_at + std::string_view(entry).size();
-    const size_t price_at = read.find(price, leader_at);
-    ASSERT_NE(price_at, std::string::npos) << price << " in " << read;
-    const std::string leader = read.substr(leader_at, price_at - leader_at);
-    EXPECT_TRUE(std::ranges::none_of(leader, [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
-        << dpi << " dpi, dots of " << dot << " every " << pitch << ", " << rise << " pixels up: " << entry << leader
-        << price;
-  }
+  ExpectNoLettersBetweenEntriesAndPrices(ReadScanned(painter), rows,
+                                         std::to_string(dpi) + " dpi, dots of " + std::to_string(dot) + " every " +
+                                             std::to_string(pitch) + ", " + std::to_string(rise) + " pixels up");
 }
 
 // A price list whose leaders' dots stand above the baseline by up to their own height, as the dots of a gray scan,
@@ -231,6 +236,26 @@ TEST(Leaders, RowsOfDotsApartFromTheirEntriesReadAsLeaders) {
     }
   }
   EXPECT_TRUE(std::ranges::none_of(rest, [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)); })) << rest;
+}
+
+// A typewritten price list: each entry, a leader of stops typed in every other cell, and the price. The stops stand
+// more than two and a half letter sizes apart, further than a typesetter's; cut where they did, the leaders were read
+// as letters ("ee ee ee").
+TEST(Leaders, ATypewritersLeaderOfStopsInEveryOtherCellReadsAsALeader) {
+  const StartedLibrary library;
+  const TextStyle typewriter{.font = "/usr/share/fonts/truetype/tlwg/TlwgMono.ttf", .points = 12};
+  for (const int dpi : {200, 300}) {
+    PagePainter painter(dpi * 6, dpi * 3, dpi);
+    const int cells = 44;
+    for (int row = 0; row < 6; ++row) {
+      const auto& [entry, price] = kEntries[row];
+      std::string line = std::string(entry) + " ";
+      while (line.size() + 2 + std::string_view(price).size() < cells) line += ". ";
+      line.resize(cells - std::string_view(price).size(), ' ');
+      painter.Line(dpi / 2, dpi * 3 / 4 + row * dpi / 3, line + price, typewriter);
+    }
+    ExpectNoLettersBetweenEntriesAndPrices(ReadScanned(painter), 6, std::to_string(dpi) + " dpi");
+  }
 }
 
 }  // namespace

@@ -155,6 +155,28 @@ TEST_F(PostProcessing, ADropCapitalJoinsItsWord) {
   EXPECT_EQ(Marked([](const LETTER& l) { return HasStyle(l, STY_DROPCAP); }), u"T");
 }
 
+// A contents line as a 300 dpi page reads it: an entry, a leader of many small dots and the page number. The dots are
+// no letters of the line: counted as letters they made its print as small as a dot, and the entry's first word, five
+// times as tall, was taken for a raised initial and joined to the next word ("Salesand revenue").
+TEST_F(PostProcessing, ALeadersDotsMakeNoInitialOfTheEntry) {
+  constexpr int kDots = 120;
+  AddLine(u"Contents", 348, 480);
+  const int first = letters.Count();
+  AddLine(u"Sales and revenue " + std::u16string(kDots, u'.') + u" 7", 348, 671);
+  const int tall[] = {0, 2, 8};  // S, l, d
+  for (int i = 0; i < 17; ++i) {
+    LETTER& letter = letters[first + i];
+    if (letter.code == u' ') continue;
+    const bool ascends = std::ranges::find(tall, i) != std::end(tall);
+    SetBox(letter, {348 + 20 * i, ascends ? 639 : 651, 365 + 20 * i, 671});
+  }
+  for (int i = 0; i < kDots; ++i) SetBox(letters[first + 18 + i], {718 + 12 * i, 662, 722 + 12 * i, 666});
+  SetBox(letters[letters.Count() - 1], {2199, 642, 2216, 672});
+  FlagDropCapLetters(letters);
+  EXPECT_EQ(ToUtf8(Text()), "Contents\nSales and revenue " + std::string(kDots, '.') + " 7\n");
+  EXPECT_EQ(Marked([](const LETTER& l) { return HasStyle(l, STY_DROPCAP | STY_ENGINE_MARK_B); }), u"");
+}
+
 // A quotation that opens a chapter opens its drop capital too, with the quotation mark of its language: English
 // quotes, French guillemets and the German ones that point inwards.
 TEST_F(PostProcessing, ADropCapitalOpenedByAQuotationMarkJoinsItsWord) {

@@ -44,9 +44,17 @@ bool AreStacked(const RECT& a, const RECT& b) {
   return OverlapHeight(a, b) <= 0 ? 2 * shared >= narrower : 10 * shared >= 9 * narrower;
 }
 
-std::vector<Piece> PiecesOf(const TextLine& line) {
+// The columns of a line whose ink the symbols are aligned with.
+struct Columns {
+  int from = INT_MIN, to = INT_MAX;
+  bool Hold(const RECT& box) const { return Center(box).x > from && Center(box).x < to; }
+};
+
+std::vector<Piece> PiecesOf(const TextLine& line, Columns columns) {
   std::vector<const Blob*> blobs;
-  for (const Blob& blob : line.blobs) blobs.push_back(&blob);
+  for (const Blob& blob : line.blobs) {
+    if (columns.Hold(blob.box)) blobs.push_back(&blob);
+  }
   std::ranges::stable_sort(blobs, {}, [](const Blob* blob) { return blob->box.left + blob->box.right; });
   std::vector<Piece> pieces;
   for (const Blob* blob : blobs) {
@@ -167,8 +175,8 @@ std::vector<Joins> JoinsOf(const std::vector<Piece>& pieces, float size) {
 // one, and dirt is skipped.
 class Alignment {
  public:
-  Alignment(const TextLine& line, std::span<Symbol> symbols)
-      : pieces_(PiecesOf(line)),
+  Alignment(const TextLine& line, std::span<Symbol> symbols, Columns columns)
+      : pieces_(PiecesOf(line, columns)),
         symbols_(symbols),
         size_(static_cast<float>(line.size)),
         cells_((symbols.size() + 1) * (pieces_.size() + 1)),
@@ -188,6 +196,7 @@ class Alignment {
   }
 
   void Apply() {
+    if (pieces_.empty()) return;
     const int symbol_count = std::ssize(symbols_), piece_count = std::ssize(pieces_);
     At(0, 0).cost = 0;
     columns_[0] = {.best = 0, .first = 0, .last = 0};
@@ -333,7 +342,20 @@ void SnapToInk(const TextLine& line, std::span<Symbol> symbols) {
     symbols.front().drop_capital = true;
     symbols = symbols.subspan(1);
   }
-  if (!symbols.empty()) Alignment(line, symbols).Apply();
+  // The text on each side of a leader is aligned with its own ink alone: the leader's dots, boxed already, outnumber
+  // the letters, and aligned with the letters they drew them across the row ("Sum mar y o f results").
+  for (size_t first = 0; first < symbols.size();) {
+    if (symbols[first].leader_dot) {
+      ++first;
+      continue;
+    }
+    size_t end = first + 1;
+    while (end < symbols.size() && !symbols[end].leader_dot) ++end;
+    const Columns columns = {.from = first > 0 ? symbols[first - 1].box.right : INT_MIN,
+                             .to = end < symbols.size() ? symbols[end].box.left : INT_MAX};
+    if (columns.from < columns.to) Alignment(line, symbols.subspan(first, end - first), columns).Apply();
+    first = end;
+  }
 }
 
 }  // namespace velmora::reader

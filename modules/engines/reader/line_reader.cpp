@@ -1418,8 +1418,9 @@ constexpr double kLargestRegularLeaderDot = 0.5;
 // Of the row's usual pitch and dot size, by which each may differ from them in a row found by its regularity.
 constexpr double kRegularPitchSpread = 0.15;
 // Such a row's dots may stand further apart than a full stop's leader, up to this many letter sizes: a typesetter
-// sets larger dots wider.
-constexpr double kWidestRegularLeaderPitch = 2.5;
+// sets larger dots wider, and a typewriter sets its stops in every other cell of its face, more than two and a half
+// letter sizes apart; such a leader, cut at its first wide step, was read as letters ("ee ee ee").
+constexpr double kWidestRegularLeaderPitch = 3;
 constexpr double kRegularSizeSpread = 0.25;
 constexpr int kRegularSlack = 2;  // pixels either may differ by in any case
 
@@ -1598,7 +1599,8 @@ std::vector<Symbol> DotsOf(const Stretch& leader) {
                     .starts_word = dots.empty(),
                     .rough_centre = Center(dot->box).x,
                     .box = dot->box,
-                    .body = dot->box});
+                    .body = dot->box,
+                    .leader_dot = true});
   }
   return dots;
 }

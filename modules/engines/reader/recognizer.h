@@ -24,6 +24,8 @@ struct Symbol {
   RECT box{};            // set by SnapToInk
   // Set by SnapToInk: the box of the letter's body, without an accent, dot or ring standing apart above or below it.
   RECT body{};
+  // A dot of a leader, told by its ink: its box is that of its blob already.
+  bool leader_dot = false;
 };
 
 // Whether the recogniser's word under `result` follows a space. Its words break before every letter of the scripts

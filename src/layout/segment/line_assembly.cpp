@@ -1,5 +1,6 @@
 #include "layout/segment/line_assembly.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "layout/segment/line_finishing.h"
@@ -12,6 +13,8 @@ namespace {
 constexpr int kMaxSeedHeightLimit = 20;  // pixels
 constexpr int kLeaderMarks = 3;          // so many dots in a row are a leader, and a line of their own
 constexpr int kMinIntrudedChars = 5;
+constexpr int kLeaderGapDivisor = 10;  // an inch over this is the widest gap between two dots of a leader
+constexpr int kLeaderGapPerDotSize = 5;
 
 // Grows a line from each free character in turn.
 class LineAssembler {
@@ -59,8 +62,12 @@ class LineAssembler {
     const RECT& previous = table_.CharBox(before);
     const RECT& box = table_.CharBox(c);
     const bool mark = IsSmallMark(c);
-    const bool leader = table_.Char(before).leader_dot || table_.Char(c).leader_dot;
-    if (box.left - previous.right > (mark || leader ? dpi_.cx / 10 : dpi_.cx / 12)) return true;
+    const int gap = box.left - previous.right;
+    if (table_.Char(before).leader_dot || table_.Char(c).leader_dot) {
+      if (gap > WidestLeaderGap(table_.Char(before).leader_dot ? previous : box, dpi_)) return true;
+    } else if (gap > (mark ? dpi_.cx / kLeaderGapDivisor : dpi_.cx / 12)) {
+      return true;
+    }
     return !table_.Char(before).leader_dot && (mark || Width(box) < max_advance_) && Width(previous) < max_advance_ &&
            Center(box).x - Center(previous).x > max_advance_;
   }
@@ -134,6 +141,10 @@ class LineAssembler {
 };
 
 }  // namespace
+
+int WidestLeaderGap(const RECT& dot, SIZE dpi) {
+  return std::max({1, dpi.cx / kLeaderGapDivisor, kLeaderGapPerDotSize * std::max(Width(dot), Height(dot))});
+}
 
 RECERR SegmentTextLines(LineTable& table, const CImage& image, const RECT& rect, AssemblyOptions options,
                         bool& fixed_pitch) {

@@ -72,7 +72,6 @@ constexpr int kLeaderDots = 6;
 constexpr int kSmallestLeaderDot = 2;        // pixels each way: a one-pixel row of dots is a dotted rule
 constexpr int kLeaderDotSlack = 1;           // pixels of difference in size and height between dots of one leader
 constexpr int kLeaderPitchSlackDivisor = 8;  // the spacing of a leader varies by an eighth at most
-constexpr int kLeaderGapDivisor = 10;        // an inch over this is the widest gap between two dots of a leader
 constexpr int kLeaderMarkDivisor = 23;       // an inch over this is the size of the largest leader dot
 
 struct LeaderChain {
@@ -85,9 +84,9 @@ bool CanBeLeaderDot(const RECT& box, SIZE dpi) {
          Width(box) * kLeaderMarkDivisor < dpi.cx && Height(box) * kLeaderMarkDivisor < dpi.cy;
 }
 
-bool ContinuesLeader(const LeaderChain& chain, const RECT& last, const RECT& box, int max_gap) {
+bool ContinuesLeader(const LeaderChain& chain, const RECT& last, const RECT& box, SIZE dpi) {
   const int gap = box.left - last.right;
-  if (gap <= 0 || gap > max_gap) return false;
+  if (gap <= 0 || gap > WidestLeaderGap(last, dpi)) return false;
   const int size_slack = kLeaderDotSlack + std::min(Height(last), Width(last)) / 5;
   if (std::abs(box.bottom - last.bottom) > size_slack || std::abs(Height(box) - Height(last)) > size_slack ||
       std::abs(Width(box) - Width(last)) > size_slack) {
@@ -120,7 +119,6 @@ void TakeLeaderDots(Intake& intake, const RECT& area, SIZE dpi) {
   }
   std::ranges::stable_sort(marks, {}, [](const Mark& m) { return m.box.left; });
 
-  const int max_gap = std::max(1, dpi.cx / kLeaderGapDivisor);
   std::vector<LeaderChain> chains;
   // The chains that a mark further right may still continue, by the bottom edge of their last dot.
   std::map<int, std::vector<int>> open;
@@ -129,9 +127,12 @@ void TakeLeaderDots(Intake& intake, const RECT& area, SIZE dpi) {
     const int reach = kLeaderDotSlack + Height(box) / 5 + 1;
     int found = -1;
     for (auto row = open.lower_bound(box.bottom - reach); row != open.end() && row->first <= box.bottom + reach;) {
-      std::erase_if(row->second, [&](int c) { return marks[chains[c].dots.back()].box.right + max_gap < box.left; });
+      std::erase_if(row->second, [&](int c) {
+        const RECT& last = marks[chains[c].dots.back()].box;
+        return last.right + WidestLeaderGap(last, dpi) < box.left;
+      });
       for (const int c : row->second) {
-        if (found < 0 && ContinuesLeader(chains[c], marks[chains[c].dots.back()].box, box, max_gap)) found = c;
+        if (found < 0 && ContinuesLeader(chains[c], marks[chains[c].dots.back()].box, box, dpi)) found = c;
       }
       if (found >= 0) std::erase(row->second, found);
       row = row->second.empty() ? open.erase(row) : std::next(row);

@@ -23,6 +23,27 @@ std::pair<int, int> RobustRange(std::vector<int> values) {
   return {values[dropped], values[values.size() - 1 - dropped]};
 }
 
+// The letters that tell the height of a line's text: not the dots of a leader, as a table of contents sets between an
+// entry and its page number. They outnumbered the entry's letters, the line seemed to be of letters no taller than a
+// dot, and its first word was taken for an initial that towered over it and was joined to the next ("Salesand
+// revenue"). A stop or two is a mark of the text, and a line of a leader alone is measured on its dots.
+constexpr int kLeaderRun = 4;
+
+std::vector<bool> MeasuringLetters(std::span<const LETTER> letters) {
+  std::vector<bool> measures(letters.size());
+  for (size_t i = 0; i < letters.size();) {
+    size_t end = i;
+    while (end < letters.size() && letters[end].code == u'.') ++end;
+    const bool leader = end - i >= kLeaderRun;
+    for (; i < end; ++i) measures[i] = !leader;
+    if (i < letters.size()) measures[i] = !IsSpace(letters[i]), ++i;
+  }
+  if (std::ranges::none_of(measures, std::identity{})) {
+    for (size_t i = 0; i < letters.size(); ++i) measures[i] = !IsSpace(letters[i]);
+  }
+  return measures;
+}
+
 struct Line {
   int first, end;
   int top, bottom, letter_height;
@@ -30,15 +51,17 @@ struct Line {
   Line(std::span<const LETTER> letters, int first, int end) : first(first), end(end) {
     std::vector<int> tops, bottoms, heights;
     letters = letters.subspan(first, end - first);
-    for (const LETTER& letter : letters) {
-      if (IsSpace(letter)) continue;
-      tops.push_back(letter.top);
-      bottoms.push_back(Bottom(letter));
+    const std::vector<bool> measures = MeasuringLetters(letters);
+    for (size_t i = 0; i < letters.size(); ++i) {
+      if (!measures[i]) continue;
+      tops.push_back(letters[i].top);
+      bottoms.push_back(Bottom(letters[i]));
     }
     top = RobustRange(std::move(tops)).first;
     bottom = RobustRange(std::move(bottoms)).second;
-    for (const LETTER& letter : letters) {
-      if (!IsSpace(letter) && letter.top >= top && Bottom(letter) <= bottom) heights.push_back(letter.height);
+    for (size_t i = 0; i < letters.size(); ++i) {
+      const LETTER& letter = letters[i];
+      if (measures[i] && letter.top >= top && Bottom(letter) <= bottom) heights.push_back(letter.height);
     }
     letter_height = RobustRange(std::move(heights)).second;
   }
