@@ -28,6 +28,7 @@
 #include "support/text.h"
 #include "support/zip.h"
 #include "tests/fuzz/jbig2_seeds.h"
+#include "tests/page/form/form_archives.h"
 
 namespace {
 
@@ -482,7 +483,8 @@ int main(int argc, char** argv) {
                              "profile_archive_fuzzer",
                              "content_box_fuzzer",
                              "image_feature_file_fuzzer",
-                             "tunables_file_fuzzer"}) {
+                             "tunables_file_fuzzer",
+                             "form_archive_fuzzer"}) {
     fs::create_directories(root / target);
   }
   if (!Check(kRecInitU8("Velmora", "Fuzzing"), "start")) return 1;
@@ -538,6 +540,9 @@ int main(int argc, char** argv) {
   int number = 0;
   for (const auto& [box, text] : kContentBoxes)
     WriteText(root / "content_box_fuzzer" / std::to_string(number++), box + std::string(text));
+  // A form page with objects of every kind, as the form-recognition module writes it.
+  WriteText(root / "form_archive_fuzzer" / "every-kind.frm",
+            velmora::test::Archive(velmora::test::ObjectsOfEveryKind()));
   number = 0;
   for (const char* expression : kExpressions) WriteText(root / "regex_fuzzer" / std::to_string(number++), expression);
   kRecQuit();

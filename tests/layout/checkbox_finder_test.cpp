@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,71 @@ TEST(CheckboxFinder, FindsAndReadsTheBoxesOfDrawnPages) {
     }
     EXPECT_EQ(found, 16) << dpi;
     EXPECT_EQ(page.OCRZoneCount(), 16) << dpi;
+    kRecFreeImg(handle);
+  }
+}
+
+// The same form as a scanner gives it back (tests/data/forms/draw_scanned_checkbox_pages.py): labels in another face,
+// the page turned a little about its centre and shifted, in gray with soft edges or in black and white. Each box is
+// found around the bounding box of its turned frame and read right.
+TEST(CheckboxFinder, FindsAndReadsTheBoxesOfScannedPages) {
+  const test::StartedLibrary library;
+  const double sizes[][2] = {{0.13, 0.13}, {0.16, 0.16}, {0.19, 0.19}, {0.18, 0.10}};  // width, height
+  constexpr double kPage[] = {5.0, 3.4};                                               // inches
+  constexpr int kDrawnScale = 4;  // the pages are drawn at four times their resolution
+  const struct {
+    const char* name;
+    int dpi;
+    double degrees;   // clockwise
+    double shift[2];  // inches
+  } pages[] = {{"gray-200dpi", 200, 0.5, {0.05, 0.03}},
+               {"bw-300dpi", 300, -0.6, {-0.04, 0.06}},
+               {"gray-300dpi", 300, 0.9, {0.02, -0.05}}};
+  for (const auto& drawn : pages) {
+    const int drawn_dpi = drawn.dpi * kDrawnScale;
+    const auto big = [&](double inches) { return static_cast<double>(std::lround(inches * drawn_dpi)); };
+    const double turn = -drawn.degrees * std::numbers::pi / 180;
+    const double centre_x = big(kPage[0]) / 2, centre_y = big(kPage[1]) / 2;
+    // The place on the page of a point of the form as drawn.
+    const auto placed = [&](double x, double y) {
+      const double dx = x - centre_x, dy = y - centre_y;
+      return std::pair{(centre_x + dx * std::cos(turn) + dy * std::sin(turn) + big(drawn.shift[0])) / kDrawnScale,
+                       (centre_y - dx * std::sin(turn) + dy * std::cos(turn) + big(drawn.shift[1])) / kDrawnScale};
+    };
+    const std::string path = test::SourceFolder() + "tests/data/forms/checkboxes-" + drawn.name + ".png";
+    HPAGE handle = nullptr;
+    ASSERT_EQ(kRecLoadImgFU8(0, path.c_str(), &handle, 0), REC_OK) << path;
+    CPage& page = *static_cast<CPage*>(handle);
+    ASSERT_EQ(FindCheckboxes(page), REC_OK);
+    // A gray page of low resolution is enhanced when it is made black and white.
+    IMG_INFO black_and_white{};
+    ASSERT_EQ(kRecGetImgInfo(0, handle, II_BW, &black_and_white), REC_OK);
+    const double enhanced = static_cast<double>(black_and_white.DPI.cx) / drawn.dpi;
+    int found = 0;
+    for (int row = 0; row < 4; ++row) {
+      for (int column = 0; column < 4; ++column) {
+        const double left = big(0.3 + column * 1.2), top = big(0.3 + row * 0.6);
+        const double right = big(0.3 + column * 1.2 + sizes[row][0]), bottom = big(0.3 + row * 0.6 + sizes[row][1]);
+        double box[4] = {1e9, 1e9, -1e9, -1e9};
+        for (const auto& [x, y] :
+             {placed(left, top), placed(right, top), placed(left, bottom), placed(right, bottom)}) {
+          box[0] = std::min(box[0], x), box[1] = std::min(box[1], y);
+          box[2] = std::max(box[2], x), box[3] = std::max(box[3], y);
+        }
+        const auto at = [&](double value) { return static_cast<int>(std::lround(value * enhanced)); };
+        const RECT truth = {at(box[0]), at(box[1]), at(box[2]), at(box[3])};
+        int matches = 0;
+        for (int z = 0; z < page.OCRZoneCount(); ++z) {
+          if (!Near(page.OCRZone(z)->rect, truth, 2)) continue;
+          ++matches;
+          EXPECT_EQ(MarkOf(page, z), column > 0 ? u'1' : u'0') << drawn.name << " row " << row << " column " << column;
+        }
+        EXPECT_EQ(matches, 1) << drawn.name << " row " << row << " column " << column << " near " << truth.left << ","
+                              << truth.top << "," << truth.right << "," << truth.bottom;
+        found += matches;
+      }
+    }
+    EXPECT_EQ(page.OCRZoneCount(), found) << drawn.name;
     kRecFreeImg(handle);
   }
 }

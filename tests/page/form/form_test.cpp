@@ -244,6 +244,197 @@ TEST_F(Forms, CombLettersLoseStraySpacesAndBorderMarks) {
   EXPECT_TRUE(EndsLine(letters.Last()));
 }
 
+// Bytes put at the offsets of the archive's record layouts, each field with a value of its own, so that a field read
+// from the wrong place or into the wrong member shows.
+class LaidOutRecord {
+ public:
+  LaidOutRecord& Put(size_t offset, size_t width, int64_t value) {
+    if (bytes_.size() < offset + width) bytes_.resize(offset + width, '\0');
+    for (size_t i = 0; i < width; ++i) bytes_[offset + i] = static_cast<char>(value >> (8 * i) & 0xFF);
+    return *this;
+  }
+  LaidOutRecord& Put(size_t offset, const std::string& text) {
+    if (bytes_.size() < offset + text.size()) bytes_.resize(offset + text.size(), '\0');
+    bytes_.replace(offset, text.size(), text);
+    return *this;
+  }
+  LaidOutRecord& Rect(size_t offset, int a, int b, int c, int d) {
+    return Put(offset, 4, a).Put(offset + 4, 4, b).Put(offset + 8, 4, c).Put(offset + 12, 4, d);
+  }
+  const std::string& Bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+std::string BaseRecord(int parent, int child, int sibling, int related, int first_edge, const std::string& name) {
+  return LaidOutRecord()
+      .Put(0, 2, parent)
+      .Put(2, 2, child)
+      .Put(4, 2, sibling)
+      .Put(6, 2, related)
+      .Rect(8, first_edge, first_edge + 1, first_edge + 100, first_edge + 101)
+      .Put(24, 2, 0x5AA5)
+      .Put(26, 1, static_cast<int64_t>(name.size()))
+      .Put(27, name)
+      .Bytes();
+}
+
+std::string AppearanceRecord() {
+  return LaidOutRecord()
+      .Put(0, 4, 0x112233)
+      .Put(4, 1, 2)
+      .Put(5, 1, 9)
+      .Put(6, 1, 0x73)
+      .Put(7, 4, 0x01020304)
+      .Put(11, 1, 4)
+      .Put(12, 1, 12)
+      .Put(13, 4, 0x445566)
+      .Put(17, 1, 0x77)
+      .Put(18, 4, 0x889900)
+      .Put(22, 2, 0xA50B)
+      .Bytes();
+}
+
+std::string TextRecordAt(const std::string& rich_text) {
+  return LaidOutRecord()
+      .Put(0, 1, 0x0B)
+      .Put(1, 4, 0xABCDEF)
+      .Put(5, 1, 3)
+      .Put(6, 1, 14)
+      .Put(7, 1, 0x11)
+      .Put(8, 1, 8)
+      .Put(9, 4, 1001)
+      .Put(13, 1, 0x22)
+      .Put(14, 4, 1002)
+      .Put(18, 4, 1003)
+      .Rect(22, 1004, 1005, 1006, 1007)
+      .Put(38, 1, 4)
+      .Put(39, 3, 0x333231)
+      .Put(42, 2, static_cast<int64_t>(rich_text.size()))
+      .Put(44, rich_text)
+      .Bytes();
+}
+
+std::string TabAndField(int next, int previous) {
+  return LaidOutRecord().Put(0, 2, next).Put(2, 2, previous).Put(4, std::string(35, 'F')).Bytes();
+}
+
+TEST(FormArchive, EveryFieldIsReadFromItsOwnPlace) {
+  const std::string appearance = AppearanceRecord();
+  const std::string objects[] = {
+      "\x08" + BaseRecord(0, 0, 0, 0, 10, "group of two") + TabAndField(4, 0) + LaidOutRecord().Put(0, 2, 2).Bytes(),
+      "\x03" + BaseRecord(0, 0, 0, 3, 20, "yes") + appearance +
+          LaidOutRecord().Put(0, 2, 1).Put(2, 2, 3).Put(4, 2, 2).Put(6, 2, 3).Put(8, "onoff").Bytes() + "\x5A",
+      "\x04" + BaseRecord(0, 0, 0, 0, 30, "no") + appearance +
+          LaidOutRecord().Put(0, 2, 1).Put(2, 2, 0).Put(4, 2, 1).Put(6, 2, 1).Put(8, "yn").Bytes() +
+          TextRecordAt("\x01\x03Hi"),
+      "\x0D" + BaseRecord(0, 5, 0, 0, 40, "") + TabAndField(0, 1),
+      "\x07" + BaseRecord(4, 6, 0, 0, 50, "") + appearance + TextRecordAt("") +
+          LaidOutRecord().Put(0, 4, 0xAABBCC).Put(4, 1, 3).Put(5, 1, 7).Put(6, 2, 0x6162).Bytes(),
+      "\x0F" + BaseRecord(5, 0, 0, 0, 60, "") +
+          LaidOutRecord().Put(0, 1, 9).Put(1, 2, 4).Rect(3, 11, 12, 13, 14).Bytes(),
+      "\x0E" + BaseRecord(0, 0, 0, 0, 70, "") + appearance + LaidOutRecord().Put(0, 2, 0).Put(2, 2, 0).Bytes() +
+          LaidOutRecord().Put(0, 2, 3).Put(2, 2, 4).Bytes(),
+      "\x0B" + BaseRecord(0, 0, 0, 0, 80, "") + appearance + LaidOutRecord().Put(0, 4, 0x01020304).Bytes(),
+      "\x06" + BaseRecord(0, 0, 0, 0, 90, "") + appearance + LaidOutRecord().Put(0, 2, 0x0A0B).Bytes(),
+      "\x05" + BaseRecord(0, 0, 0, 0, 100, "") + appearance + TabAndField(0, 0) +
+          LaidOutRecord().Put(0, 2, 0x0C0D).Bytes(),
+  };
+  std::string file = LaidOutRecord()
+                         .Put(0, 4, 1201)
+                         .Put(4, 4, 1502)
+                         .Rect(8, 1, 2, 1199, 1498)
+                         .Put(24, std::string(33, 'h'))
+                         .Put(57, 2, 1)
+                         .Put(59, 2, std::ssize(objects))
+                         .Bytes();
+  for (const std::string& object : objects) file += object;
+  file += LaidOutRecord()
+              .Put(0, 4, 300)
+              .Put(4, 4, 600)
+              .Put(8, 4, 1201)
+              .Put(12, 4, 1502)
+              .Put(16, 4, 7)
+              .Put(20, 4, 9)
+              .Bytes();
+  file += LaidOutRecord().Put(0, 4, 42).Bytes();
+
+  TempFolder folder;
+  CXFFormPage form;
+  ASSERT_TRUE(form.LoadFile(folder.Write("form.bin", file)));
+  ASSERT_EQ(form.Objects().size(), std::size(objects));
+  EXPECT_EQ(form.header.size, (SIZE{1201, 1502}));
+  EXPECT_EQ(form.header.rect, (RECT{1, 2, 1199, 1498}));
+  EXPECT_EQ(form.data.resolution, (SIZE{300, 600}));
+  EXPECT_EQ(form.data.maximum, (SIZE{1201, 1502}));
+  EXPECT_EQ(form.data.offset, (POINT{7, 9}));
+  EXPECT_EQ(form.letter_zone, 42u);
+
+  const auto& group = *form.Object(1)->As<CXFGroupObject>();
+  EXPECT_EQ(group.rect, (RECT{10, 11, 110, 111}));
+  EXPECT_EQ(group.name, "group_of_two");
+  EXPECT_EQ(group.module_word, 0x5AA5);
+  EXPECT_EQ(group.next_tab.index, 4);
+  EXPECT_EQ(group.first_member.index, 2);
+  EXPECT_EQ(group.module_data[34], 'F');
+
+  const auto& box = *form.Object(2)->As<CXFCheckboxObject>();
+  EXPECT_EQ(box.related.index, 3);
+  EXPECT_EQ(box.owner.index, 1);
+  EXPECT_EQ(box.next_member.index, 3);
+  EXPECT_EQ(box.state_texts, (std::array<std::string, 2>{"on", "off"}));
+  EXPECT_EQ(box.module_parameter, 0x5A);
+  const tagXFAppearanceParms4& look = box.appearance;
+  EXPECT_EQ(look.border_color, 0x112233u);
+  EXPECT_EQ(look.corner_radius, 0x01020304);
+  EXPECT_EQ(look.pattern, 0x77);
+  EXPECT_EQ(look.flags, 0xA50B);
+  const CFormFieldAppearance field_look(look);
+  EXPECT_EQ(field_look.Dump(),
+            "## APPEARANCE\nborderColor: 0x112233\nbackColor: 0x445566\nforeColor: 0x889900\n"
+            "shadowLocation: 4 FSL_UPPERLEFT\nshadowOffset: 12 FSO_8POINT\nborderStyle: 2 FBS_DASHED\n"
+            "borderWidth: 9 FBW_5POINT\nl/r borderHeight: FBH_7EIGHTHS/FBH_3EIGHTHS\nl/r/t/b border: 1/1/0/1\n");
+
+  const auto& circle = *form.Object(3)->As<CXFCircleTextObject>();
+  EXPECT_EQ(circle.state_texts, (std::array<std::string, 2>{"y", "n"}));
+  const XFTextParms& text = circle.text;
+  EXPECT_EQ(text.attributes, 0x0B);
+  EXPECT_EQ(text.color, 0xABCDEFu);
+  EXPECT_EQ(text.font, 3);
+  EXPECT_EQ(text.font_size, 14);
+  EXPECT_EQ(text.vertical_justification, 8);
+  EXPECT_EQ(text.first_line_offset, 1001);
+  EXPECT_EQ(text.line_spacing, 1002);
+  EXPECT_EQ(text.first_line_indent, 1003);
+  EXPECT_EQ(text.inner_rect, (RECT{1004, 1005, 1006, 1007}));
+  EXPECT_EQ(text.flags, TEXTPARM_SINGLELINE);
+  EXPECT_EQ(circle.PlainText(), "Hi");
+
+  EXPECT_EQ(form.Object(4)->As<CXFSingleFillObject>()->previous_tab.index, 1);
+  const auto& fill = *form.Object(5)->As<CXFFillTextObject>();
+  EXPECT_EQ(fill.parent.index, 4);
+  EXPECT_EQ(fill.line_color, 0xAABBCCu);
+  EXPECT_EQ(fill.line_style, 3);
+  EXPECT_EQ(fill.line_width, 7);
+  const auto& line = *form.Object(6)->As<CXFTextLineObject>();
+  EXPECT_EQ(line.character_count, 4);
+  EXPECT_EQ(line.text_box, (RECT{11, 12, 13, 14}));
+  const auto& table = *form.Object(7)->As<CXFTableObject>();
+  EXPECT_EQ(std::pair(table.rows, table.columns), std::pair(int16_t{3}, int16_t{4}));
+  EXPECT_EQ(form.Object(8)->As<CXFRegGraphicObject>()->module_data, 0x01020304u);
+  EXPECT_EQ(form.Object(9)->As<CXFFillGraphicObject>()->module_parameters, 0x0A0B);
+  EXPECT_EQ(form.Object(10)->As<CXFCombObject>()->module_parameters, 0x0C0D);
+
+  // Written back, the file is what was read, but for the name's blanks.
+  CXFArchive archive;
+  form.Serialize(archive);
+  std::string expected = file;
+  const size_t name = expected.find("group of two");
+  expected[name + 5] = expected[name + 8] = '_';
+  EXPECT_EQ(std::string(archive.Written().begin(), archive.Written().end()), expected);
+}
+
 TEST(FormFieldAppearance, PresetsSetOnlyTheSideBitsOfTheBorderByte) {
   using Look = CFormFieldAppearance;
   constexpr uint8_t kUpperBits = 0xA0;
