@@ -57,6 +57,8 @@ Triple BestTriple(CTransform::Points object, CTransform::Points image) {
     for (int j = i + 1; j < count; ++j) {
       for (int k = j + 1; k < count; ++k) {
         const std::array from = {object[i], object[j], object[k]}, to = {image[i], image[j], image[k]};
+        // Three points on a line fix no map across it: their fit, a similarity, would score as the best of all.
+        if (AnchorRank(from) < CTransform::kAffine) continue;
         CTransform fit;
         if (!fit.SetAnchorCoords(CTransform::kAffine, from, to)) continue;
         if (const double likeness = Likeness(fit); likeness > best.likeness) best = {{i, j, k}, likeness, fit};
