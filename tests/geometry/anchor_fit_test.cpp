@@ -159,6 +159,13 @@ TEST(AnchorFit, RobustFitsLookPastAnOutlierOnALine) {
     EXPECT_LT(Error(transform, kSimilar), kTolerance);
     EXPECT_THAT(triple, testing::Not(testing::Contains(static_cast<int>(outlier))));
   }
+
+  // Anchors that all lie on one line still fix a similarity.
+  PointList line;
+  for (int i = 0; i < 5; ++i) line.push_back({300.0 + 400 * i, 200.0 + 550 * i});
+  CTransform transform;
+  EXPECT_TRUE(transform.SetAnchorCoordsR(line, Mapped(kSimilar, line), nullptr, nullptr));
+  EXPECT_LT(Error(transform, kSimilar), kTolerance);
 }
 
 // The robust fit scores its triple by how near the map comes to a similarity: the cube of the scale ratio times the
