@@ -144,6 +144,30 @@ TEST(AnchorFit, RobustFitsIgnoreAnOutlier) {
   }
 }
 
+// Three pairs on one line in the object say nothing across it, and their fit is no map to score, however near to a
+// similarity it comes: with an outlier among them it would explain no other pair.
+TEST(AnchorFit, RobustFitsLookPastAnOutlierOnALine) {
+  PointList object = PagePoints(7);
+  object.push_back({(object[0].x + object[1].x) / 2, (object[0].y + object[1].y) / 2});
+  for (const size_t outlier : {size_t{0}, object.size() - 1}) {
+    SCOPED_TRACE(outlier);
+    PointList image = Mapped(kSimilar, object);
+    image[outlier] = image[outlier] + CTVector{260, -190};
+    CTransform transform;
+    int triple[3] = {};
+    EXPECT_TRUE(transform.SetAnchorCoordsR(object, image, triple, nullptr));
+    EXPECT_LT(Error(transform, kSimilar), kTolerance);
+    EXPECT_THAT(triple, testing::Not(testing::Contains(static_cast<int>(outlier))));
+  }
+
+  // Anchors that all lie on one line still fix a similarity.
+  PointList line;
+  for (int i = 0; i < 5; ++i) line.push_back({300.0 + 400 * i, 200.0 + 550 * i});
+  CTransform transform;
+  EXPECT_TRUE(transform.SetAnchorCoordsR(line, Mapped(kSimilar, line), nullptr, nullptr));
+  EXPECT_LT(Error(transform, kSimilar), kTolerance);
+}
+
 // The robust fit scores its triple by how near the map comes to a similarity: the cube of the scale ratio times the
 // fourth power of one less the axes' cosine. Scales of 1.5 and 0.75 on perpendicular axes give 0.5 cubed.
 TEST(AnchorFit, RobustQualityScoresTheChosenTriple) {

@@ -50,13 +50,16 @@ struct Triple {
   CTransform fit;
 };
 
-Triple BestTriple(CTransform::Points object, CTransform::Points image) {
+// Three points on a line fix no map across them: their fit, a similarity, would score as the best of all whether or
+// not the pairs agree. Such triples are taken only when the anchors form no triangle that can be fitted.
+Triple BestTriple(CTransform::Points object, CTransform::Points image, bool on_a_line) {
   Triple best;
   const int count = static_cast<int>(object.size());
   for (int i = 0; i < count; ++i) {
     for (int j = i + 1; j < count; ++j) {
       for (int k = j + 1; k < count; ++k) {
         const std::array from = {object[i], object[j], object[k]}, to = {image[i], image[j], image[k]};
+        if ((AnchorRank(from) == CTransform::kSimilarity) != on_a_line) continue;
         CTransform fit;
         if (!fit.SetAnchorCoords(CTransform::kAffine, from, to)) continue;
         if (const double likeness = Likeness(fit); likeness > best.likeness) best = {{i, j, k}, likeness, fit};
@@ -127,7 +130,8 @@ bool CTransform::SetAnchorCoordsR(Points object, Points image, int* triple, doub
     fitted = SetAnchorCoords(static_cast<int>(object.size()), object, image);
     best.likeness = fitted ? 1 : 0;
   } else {
-    best = BestTriple(object, image);
+    best = BestTriple(object, image, false);
+    if (best.likeness == 0) best = BestTriple(object, image, true);
     fitted = best.likeness > 0;
     if (fitted) {
       *this = best.fit;
