@@ -2129,6 +2129,49 @@ TEST_F(Decomposition, SmallBoldNotesTurnedBesideTextOrAPhotoAreOneTurnedZone) {
   }
 }
 
+// Line numbers set in the margin of a single column make a stack as narrow as a turned note and as tall, but the
+// leading parts its lines: each number is read on the row of its line, as the rows of the column are joined.
+TEST_F(Decomposition, LineNumbersInTheMarginAreReadWithTheirLines) {
+  constexpr int kLines = 24, kFirstBaseline = 400, kPitch = 52, kNumbersLeft = 250, kTextLeft = 400;
+  const TextStyle face{.font = "/usr/share/fonts/truetype/adf/AccanthisADFStdNo2-Regular.otf", .points = 10};
+  PagePainter painter = PagePainter::A4();
+  std::vector<std::pair<size_t, size_t>> rows;  // the number's word and the line's first word
+  const std::string prose = Prose(20 * kLines, 41);
+  std::istringstream words(prose);
+  for (int line = 0; line < kLines; ++line) {
+    std::string text, word;
+    while (painter.TextWidth(text + " " + word, face) < 1700 && words >> word) text += (text.empty() ? "" : " ") + word;
+    const int baseline = kFirstBaseline + line * kPitch;
+    const size_t number = painter.Words().size();
+    painter.Line(kNumbersLeft, baseline, std::to_string(line + 1), face);
+    rows.emplace_back(number, painter.Words().size());
+    painter.Line(kTextLeft, baseline, text, face);
+  }
+  const auto page = PageOf(painter);
+  ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+  for (const auto& [number, first] : rows) {
+    EXPECT_EQ(ZoneOf(*page, painter.Words()[number].box), ZoneOf(*page, painter.Words()[first].box))
+        << painter.Words()[number].text;
+  }
+}
+
+// A note set turned in small bold print, read downward in the right margin beside a column. The lines that the text
+// stage finds across the narrow block are pieces of the turned letters, and a word of the note that none of them took
+// in stood in what looked like the white between two lines: the block was cut there, and the word was lost between
+// the parts. The note is one zone of turned text that holds all of its ink.
+TEST_F(Decomposition, AWordOfANoteTurnedDownInTheMarginIsNotLostBetweenParts) {
+  constexpr RECT kNoteInk{2280, 1204, 2308, 1588};
+  const std::string path = SourceFolder() + "tests/data/layout/note-turned-down-right-margin.tif";
+  HPAGE page = nullptr;
+  ASSERT_EQ(kRecLoadImgFU8(0, path.c_str(), &page, 0), REC_OK);
+  ASSERT_EQ(kRecPreprocessImg(0, page), REC_OK);
+  ASSERT_EQ(kRecLocateZones(0, page), REC_OK);
+  const auto turned = ZonesOfType(*static_cast<CPage*>(page), ZT_RIGHTTEXT);
+  ASSERT_EQ(turned.size(), 1u);
+  EXPECT_TRUE(Contains(Inflate(turned[0]->rect, 4, 4), kNoteInk));
+  kRecFreeImg(page);
+}
+
 TEST_F(Decomposition, TheTextOfAFramedBoxBetweenTwoDrawingsStaysText) {
   for (const int dpi : {300, 400}) {
     const auto scaled = [&](int pixels) { return pixels * dpi / 300; };
