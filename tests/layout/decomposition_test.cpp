@@ -2055,23 +2055,29 @@ TEST_F(Decomposition, ACreditTurnedBesideAFramedPhotoIsReadBeforeItsCaption) {
   }
 }
 
-// Notes set turned in small bold print, whose letters run together: one in the left margin of a column, and a credit
-// a little clear of a photo's side, which the zoning cuts at its word spaces. Each is one zone of turned text, and the
-// column and the photo keep their own.
+// Notes set turned in small bold print, whose letters run together: one in the left margin of a column, on a page
+// scanned in black and white or in gray at 200 dpi, one read downward in the right margin, and a credit a little clear
+// of a photo's side, which the zoning cuts at its word spaces. Each is one zone of turned text that holds all of it,
+// and the column and the photo keep their own.
 TEST_F(Decomposition, SmallBoldNotesTurnedBesideTextOrAPhotoAreOneTurnedZone) {
   const TextStyle note_face{.font = "/usr/share/fonts/truetype/paratype/PTC75F.ttf", .points = 6};
   const TextStyle body_face{.font = "/usr/share/fonts/truetype/adf/AccanthisADFStdNo2-Regular.otf", .points = 10};
   struct Case {
     const char* what;
     bool photo;
-    POINT note;  // where the turned note's ink starts
+    POINT note;  // where the turned note's ink starts, at 300 dpi
+    int dpi = 300;
+    bool downward = false;
   };
   const Case cases[] = {
       {"a note in the margin beside a column", false, {250, 900}},
+      {"a note in the margin of a page scanned in gray at 200 dpi", false, {250, 900}, 200},
+      {"a note read downward in the right margin", false, {2280, 1200}, 300, true},
       {"a credit clear of a photo's side", true, {1870, 1050}},
   };
   for (const Case& test : cases) {
-    PagePainter painter = PagePainter::A4();
+    const auto scaled = [&](int pixels) { return pixels * test.dpi / 300; };
+    PagePainter painter = PagePainter::A4(test.dpi);
     if (test.photo) {
       painter.Paragraph({250, 250, 2230, 600}, Prose(70, 31), body_face);
       painter.Fill({500, 650, 1800, 1900});
@@ -2079,20 +2085,21 @@ TEST_F(Decomposition, SmallBoldNotesTurnedBesideTextOrAPhotoAreOneTurnedZone) {
       painter.Line(500, 2000, "The harbour seen from the lighthouse", body_face);
       painter.Paragraph({250, 2100, 2230, 3000}, Prose(150, 32), body_face);
     } else {
-      painter.Paragraph({400, 250, 2230, 1300}, Prose(250, 33), body_face);
+      painter.Paragraph({scaled(400), scaled(250), scaled(2230), scaled(1300)}, Prose(250, 33), body_face);
     }
-    PagePainter line_painter(600, 60);
-    line_painter.Line(10, 45, test.photo ? "Photo: Marek Lindqvist" : "Revised by the editors in March", note_face);
-    const Picture turned = TurnedRight(line_painter.Pixels(), 3);
+    PagePainter line_painter(scaled(600), scaled(60), test.dpi);
+    line_painter.Line(scaled(10), scaled(45), test.photo ? "Photo: Marek Lindqvist" : "Revised by the editors in March",
+                      note_face);
+    const Picture turned = TurnedRight(line_painter.Pixels(), test.downward ? 1 : 3);
     const RECT ink = InkBox(turned);
-    const int left = test.note.x - ink.left, top = test.note.y - ink.top;
-    // The scan spreads the ink of the small print along its line by this many pixels, so that the letters of a word
-    // run together.
-    constexpr int kSpread = 1;
+    const int left = scaled(test.note.x) - ink.left, top = scaled(test.note.y) - ink.top;
+    // A black-and-white scan spreads the ink of the small print along its line by this many pixels, so that the
+    // letters of a word run together.
+    const int spread = test.dpi == 300 ? 1 : 0;
     for (int y = ink.top; y < ink.bottom; ++y) {
       for (int x = ink.left; x < ink.right; ++x) {
         uint8_t darkest = turned.At(x, y);
-        for (int k = std::max(0, y - kSpread); k <= std::min(turned.height - 1, y + kSpread); ++k) {
+        for (int k = std::max(0, y - spread); k <= std::min(turned.height - 1, y + spread); ++k) {
           darkest = std::min(darkest, turned.At(x, k));
         }
         painter.Pixels().At(left + x, top + y) = darkest;
@@ -2100,13 +2107,69 @@ TEST_F(Decomposition, SmallBoldNotesTurnedBesideTextOrAPhotoAreOneTurnedZone) {
     }
     const RECT note = Offset(ink, left, top);
 
-    const auto page = PageOf(painter);
+    // A gray scan lifts the ink and dims the paper.
+    constexpr int kGrayInk = 45, kGrayPaper = 235;
+    Picture scan = painter.Pixels();
+    if (test.dpi != 300) {
+      for (uint8_t& pixel : scan.pixels) pixel = static_cast<uint8_t>(kGrayInk + pixel * (kGrayPaper - kGrayInk) / 255);
+    }
+    const auto page = PageWith(ToImage(scan, test.dpi == 300 ? 1 : 8, test.dpi));
+    ASSERT_EQ(kRecPreprocessImg(0, page.get()), REC_OK) << test.what;
     ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK) << test.what;
-    const auto turned_zones = ZonesOfType(*page, ZT_LEFTTEXT);
+    const auto turned_zones = ZonesOfType(*page, test.downward ? ZT_RIGHTTEXT : ZT_LEFTTEXT);
     ASSERT_EQ(turned_zones.size(), 1u) << test.what;
-    EXPECT_TRUE(Contains(Inflate(turned_zones[0]->rect, 4, 4), note)) << test.what;
-    EXPECT_EQ(ZoneOf(*page, painter.Words()[0].box) == ZoneOf(*page, note), false) << test.what;
+    // The zones stand on the image as it is read, which a page scanned coarse is enlarged to.
+    const double enlargement = std::max(page->GetEnhRatePre2Ocr(), 1.0F);
+    const auto as_read = [&](const RECT& box) {
+      const auto at = [&](int pixels) { return static_cast<int>(std::lround(pixels * enlargement)); };
+      return RECT{at(box.left), at(box.top), at(box.right), at(box.bottom)};
+    };
+    EXPECT_TRUE(Contains(Inflate(turned_zones[0]->rect, 4, 4), as_read(note))) << test.what;
+    EXPECT_NE(ZoneOf(*page, as_read(painter.Words()[0].box)), ZoneOf(*page, as_read(note))) << test.what;
   }
+}
+
+// Line numbers set in the margin of a single column make a stack as narrow as a turned note and as tall, but the
+// leading parts its lines: each number is read on the row of its line, as the rows of the column are joined.
+TEST_F(Decomposition, LineNumbersInTheMarginAreReadWithTheirLines) {
+  constexpr int kLines = 24, kFirstBaseline = 400, kPitch = 52, kNumbersLeft = 250, kTextLeft = 400;
+  const TextStyle face{.font = "/usr/share/fonts/truetype/adf/AccanthisADFStdNo2-Regular.otf", .points = 10};
+  PagePainter painter = PagePainter::A4();
+  std::vector<std::pair<size_t, size_t>> rows;  // the number's word and the line's first word
+  const std::string prose = Prose(20 * kLines, 41);
+  std::istringstream words(prose);
+  for (int line = 0; line < kLines; ++line) {
+    std::string text, word;
+    while (painter.TextWidth(text + " " + word, face) < 1700 && words >> word) text += (text.empty() ? "" : " ") + word;
+    const int baseline = kFirstBaseline + line * kPitch;
+    const size_t number = painter.Words().size();
+    painter.Line(kNumbersLeft, baseline, std::to_string(line + 1), face);
+    rows.emplace_back(number, painter.Words().size());
+    painter.Line(kTextLeft, baseline, text, face);
+  }
+  const auto page = PageOf(painter);
+  ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+  for (const auto& [number, first] : rows) {
+    EXPECT_EQ(ZoneOf(*page, painter.Words()[number].box), ZoneOf(*page, painter.Words()[first].box))
+        << painter.Words()[number].text;
+  }
+}
+
+// A note set turned in small bold print, read downward in the right margin beside a column. The lines that the text
+// stage finds across the narrow block are pieces of the turned letters, and a word of the note that none of them took
+// in stood in what looked like the white between two lines: the block was cut there, and the word was lost between
+// the parts. The note is one zone of turned text that holds all of its ink.
+TEST_F(Decomposition, AWordOfANoteTurnedDownInTheMarginIsNotLostBetweenParts) {
+  constexpr RECT kNoteInk{2280, 1204, 2308, 1588};
+  const std::string path = SourceFolder() + "tests/data/layout/note-turned-down-right-margin.tif";
+  HPAGE page = nullptr;
+  ASSERT_EQ(kRecLoadImgFU8(0, path.c_str(), &page, 0), REC_OK);
+  ASSERT_EQ(kRecPreprocessImg(0, page), REC_OK);
+  ASSERT_EQ(kRecLocateZones(0, page), REC_OK);
+  const auto turned = ZonesOfType(*static_cast<CPage*>(page), ZT_RIGHTTEXT);
+  ASSERT_EQ(turned.size(), 1u);
+  EXPECT_TRUE(Contains(Inflate(turned[0]->rect, 4, 4), kNoteInk));
+  kRecFreeImg(page);
 }
 
 TEST_F(Decomposition, TheTextOfAFramedBoxBetweenTwoDrawingsStaysText) {

@@ -75,7 +75,7 @@ void JoinWithinColumns(DECOMPSTATE& state, CImage& image) {
   DecompAttachSmallBlocks(state);
   DecompDropSpecksOnGraphics(state);
   if (state.doColumns) {
-    DecompSingleColumnRows(state);
+    DecompSingleColumnRows(state, image);
     const int mode = state.layoutMode;
     if (mode == kLayoutSingleColumn || mode == kLayoutSingleColumnRows) DecompJoinNearBelow(state);
   }

@@ -150,6 +150,29 @@ bool IsEntryOfColumn(DECOMPSTATE& state, int block, int max_width, int dilation)
   });
 }
 
+// A line of one mark, as a brace that opens or closes a block of code stands alone on its line, is as narrow as a
+// speck and has no word beside it. It is a line of the text where it stands at the head of the nearest line above or
+// below it, no further off than a blank line between them would set it: that line starts flush with the mark or
+// indented from it by a few letters, as the body of a block of code is, and the mark is as tall as the line's
+// letters. Dust seldom stands at the head of a line, and seldom as tall as its letters.
+bool IsLoneLineOfColumn(DECOMPSTATE& state, int block, int dilation_height) {
+  constexpr int kLetterParts = 4, kLetterShare = 3;  // three quarters of the line's height
+  constexpr int kBlankLineGap = 3;                   // a blank line and the leading around it, in lines' heights
+  const RECT& rect = state.blocks[block].rect;
+  const int ink_height = Height(rect) - 2 * dilation_height;
+  const int flush = state.unitDiv20;
+  const RECT band{rect.left - flush, rect.top, rect.left + state.unit, rect.bottom};
+  return std::ranges::any_of(std::array{Direction::kUp, Direction::kDown}, [&](Direction direction) {
+    const DECOMPBLOCK* line = OpenBlock(state, NearestBeyond(state, direction, band));
+    if (line == nullptr || IsTable(*line) || Height(*line) >= state.unitDiv3) return false;
+    const int line_height = Height(*line) - 2 * dilation_height;
+    const int gap = direction == Direction::kDown ? line->rect.top - rect.bottom : rect.top - line->rect.bottom;
+    const int ink_gap = gap + 2 * dilation_height;
+    return ink_gap < kBlankLineGap * line_height && line->rect.left >= rect.left - flush &&
+           line->rect.left < band.right && kLetterParts * ink_height >= kLetterShare * line_height;
+  });
+}
+
 void DecompFoldSpecks(DECOMPSTATE& state, int max_width, int max_height, int max_gap, int dilation) {
   const int gap_limit = SpeckGapLimit(state, max_gap);
   for (auto [i, speck] : LiveOpen(state)) {
@@ -162,7 +185,10 @@ void DecompFoldSpecks(DECOMPSTATE& state, int max_width, int max_height, int max
     const OpenNeighbour stacked = folds ? OpenNeighbour{} : StackedTextNeighbour(state, i, gap_limit);
     const bool stacks = stacked && FoldInto(state, stacked.index, i);
     // Dropping what folds into nothing would lose the page number.
-    if (!folds && !stacks && (IsLonePageNumber(state, i) || IsEntryOfColumn(state, i, max_width, dilation))) continue;
+    if (!folds && !stacks &&
+        (IsLonePageNumber(state, i) || IsEntryOfColumn(state, i, max_width, dilation) ||
+         IsLoneLineOfColumn(state, i, dilation > 0 ? state.dilateH : 0)))
+      continue;
     DecompDropBlock(state, i);
   }
 }

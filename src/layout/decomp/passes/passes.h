@@ -69,7 +69,7 @@ bool IsDarkScreen(const CImage& image, const RECT& area);
 void DecompJoinScreenRows(DECOMPSTATE& state, const CImage& image);
 // Bands of one ornament repeated along a row, lower than an inch, become graphics.
 void DecompTakeMotifBands(DECOMPSTATE& state, const CImage& image);
-void DecompSingleColumnRows(DECOMPSTATE& state);
+void DecompSingleColumnRows(DECOMPSTATE& state, const CImage& image);
 
 // Vertical joins, margin checks and the clean-up of graphics.
 void DecompJoinTouchingVertical(DECOMPSTATE& state);

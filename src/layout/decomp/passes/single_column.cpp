@@ -1,4 +1,10 @@
 // Pages of one column, where whatever stands side by side belongs to one row.
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "image/image.h"
+#include "image/image_rows.h"
 #include "layout/decomp/passes/steps.h"
 
 namespace velmora {
@@ -60,9 +66,43 @@ bool IsSingleColumn(DECOMPSTATE& state) {
   return true;
 }
 
-bool AbsorbBlocksBeside(DECOMPSTATE& state, int index, Side side) {
+// A note set turned a quarter in the margin: one line, no wider than a line is high and many times as long as it is
+// wide, whose letters follow each other down the page with little white between them. Joined to the rows of the column
+// beside it, it was read across, a letter at a time. A stack of line numbers or of short lines is as narrow, but
+// leading parts each of its lines from the next: the typical white between its rows of ink is as high as that.
+bool IsTurnedLine(const DECOMPSTATE& state, const CImage& image, const RECT& rect) {
+  constexpr int kSlenderness = 5;
+  constexpr int kFewestGaps = 4;        // between the letters of a few words
+  constexpr int kTypicalGapParts = 40;  // the typical white between letters is below an inch divided by this
+  const int width = Width(rect), height = Height(rect);
+  if (width > state.unitDiv4 || height < state.unitDiv2 || height < kSlenderness * width) return false;
+  const RECT area = Intersection(rect, RectOfSize(image.GetSize()));
+  const std::optional<LockedArea> locked = LockArea(&image, &area, {1});
+  if (!locked || IsEmpty(area)) return false;
+  std::vector<int> gaps;
+  int white = -1;  // rows of white since the last row of ink; none before the first
+  for (int y = area.top; y < area.bottom; ++y) {
+    int x = area.left;
+    while (x < area.right && !IsBitSet(locked->rows[y], x)) ++x;
+    if (x == area.right) {
+      white += white >= 0;
+    } else {
+      if (white > 0) gaps.push_back(white);
+      white = 0;
+    }
+  }
+  if (std::ssize(gaps) < kFewestGaps) return false;
+  std::ranges::nth_element(gaps, gaps.begin() + std::ssize(gaps) / 2);
+  return kTypicalGapParts * gaps[gaps.size() / 2] < state.unit;
+}
+
+bool AbsorbBlocksBeside(DECOMPSTATE& state, const CImage& image, int index, Side side) {
   DECOMPBLOCK& block = state.blocks[index];
   std::vector<int> members = BlocksBeside(state, index, side);
+  // A turned note keeps out of the rows, and keeps the rows out of it.
+  const auto turned = [&](int member) { return IsTurnedLine(state, image, state.blocks[member].rect); };
+  if (turned(index)) return false;
+  std::erase_if(members, turned);
   if (members.empty()) return false;
   const RECT box = BoxOf(state, members);
   if (Height(box) <= Height(block) / 3 || Gap(side, block.rect, box) >= state.unit2x) return false;
@@ -76,11 +116,11 @@ bool AbsorbBlocksBeside(DECOMPSTATE& state, int index, Side side) {
 
 }  // namespace
 
-void DecompSingleColumnRows(DECOMPSTATE& state) {
+void DecompSingleColumnRows(DECOMPSTATE& state, const CImage& image) {
   if (state.layoutMode != kLayoutNone || !IsSingleColumn(state)) return;
   for (auto [i, block] : LiveOpen(state)) {
-    if (!(block.mark & kClearLeft) && AbsorbBlocksBeside(state, i, Side::kLeft)) block.mark |= kClearLeft;
-    if (!(block.mark & kClearRight) && AbsorbBlocksBeside(state, i, Side::kRight)) block.mark |= kClearRight;
+    if (!(block.mark & kClearLeft) && AbsorbBlocksBeside(state, image, i, Side::kLeft)) block.mark |= kClearLeft;
+    if (!(block.mark & kClearRight) && AbsorbBlocksBeside(state, image, i, Side::kRight)) block.mark |= kClearRight;
     if (block.mark == kClearBoth && IsPlain(block)) block.type = BlockKind::kJoined;
   }
   const bool all_rows = std::ranges::all_of(

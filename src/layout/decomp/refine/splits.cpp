@@ -86,7 +86,7 @@ class Splitter {
       for (size_t i = 1; i < lines.size(); ++i) {
         const bool plain = is_plain(lines[i - 1]) && is_plain(lines[i]),
                    is_wide = plain && Pitch(lines[i - 1], lines[i]) > wide;
-        if (is_wide && CanSplitAt(lines[i].rect.top)) {
+        if (is_wide && CanSplitAt(lines[i].rect.top) && IsWhiteAcross(lines[i].rect.top)) {
           cut = lines[i].rect.top;
         } else if (cut && (!plain || is_wide)) {
           break;
@@ -134,6 +134,20 @@ class Splitter {
       if (!in_indent || lines[first].rect.top - above.bottom > Height(above)) break;
     }
     return lines[first].rect.top;
+  }
+
+  // Whether the white between the lines above `y` and those below holds no ink that is more than a speck. A split
+  // fits each part to its lines, so ink there that no line took in, such as a word of a turned note, would be lost
+  // between the parts.
+  bool IsWhiteAcross(int y) const {
+    RECT white{block_.rect.left, block_.rect.top, block_.rect.right, block_.rect.bottom};
+    for (const DECOMPTEXTLINE& line : AllLines()) {
+      if (line.rect.bottom <= y) white.top = std::max<int>(white.top, line.rect.bottom);
+      if (line.rect.top >= y) white.bottom = std::min<int>(white.bottom, line.rect.top);
+    }
+    RECT ink = kInvertedRect;
+    TakeInInk(state_, white, ink);
+    return IsEmpty(Intersection(ink, white));
   }
 
   bool CanSplitAt(int y) const {
@@ -257,8 +271,8 @@ class Splitter {
       const int wide = 6 * usual.Get(10, 5);
       size_t count = 0;
       while (count < (upper ? 4u : 3u) && 5 * spacings[count] >= wide) ++count;
-      if (count == 0 || !SplitAt(upper ? lines[count].rect.top : lines[lines.size() - 1 - count].rect.bottom, part))
-        return;
+      const int y = count == 0 ? 0 : upper ? lines[count].rect.top : lines[lines.size() - 1 - count].rect.bottom;
+      if (count == 0 || !IsWhiteAcross(y) || !SplitAt(y, part)) return;
     }
   }
 
