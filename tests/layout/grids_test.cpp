@@ -128,6 +128,46 @@ TEST_F(Grids, WordsAcrossARowRuleSplitOnlyATableFoundFromItsRules) {
   }
 }
 
+// Row rules that begin at the first column's border, whose own rule the scan lost: each label spans two rows of
+// figures. The rules still split the figures' cells, the column border stands where they begin, and a label cell
+// with a line of text in each row is split between them, unruled, so that each label is read with its row. A label
+// set across the middle of its two rows stays one cell.
+TEST_F(Grids, RowRulesThatBeginInsideACellSplitItAtTheirStart) {
+  const struct {
+    bool label_per_row;
+    int cells;
+  } cases[] = {{true, 16}, {false, 14}};
+  for (const auto& [label_per_row, cells] : cases) {
+    RawLines lines;
+    for (const int y : {100, 200, 300, 400, 500}) lines.horizontal.push_back(Line(y % 200 ? 100 : 500, y, 1700, y));
+    for (const int x : {100, 900, 1300, 1700}) lines.vertical.push_back(Line(x, 100, x, 500));
+    DecompInitLines(state_, lines);
+    state_.words.clear();
+    state_.textLines.clear();
+    for (const int top : {120, 220, 320, 420}) {
+      const int first = static_cast<int>(state_.words.size());
+      if (label_per_row) {
+        state_.words.push_back({{120, top, 450, top + 60}});
+      } else if (top % 200 == 120) {
+        state_.words.push_back({{120, top + 50, 450, top + 110}});
+      }
+      for (const int x : {550, 950, 1350}) state_.words.push_back({{x, top, x + 200, top + 60}});
+      state_.textLines.push_back({0, static_cast<int>(state_.words.size()) - first, first, {120, top, 1550, top + 60}});
+    }
+    DECOMPBLOCK block{.rect = {100, 100, 1700, 500}, .lineCount = 4};
+    ASSERT_TRUE(DecompMakeRuledTable(state_, block)) << label_per_row;
+    EXPECT_TRUE(block.table->Check());
+    EXPECT_EQ(block.table->GetCellNumber(), cells) << label_per_row;
+    for (int i = 0; i < block.table->GetCellNumber(); ++i) {
+      const RECT cell = *block.table->GetCellRect(i);
+      EXPECT_EQ(cell.left % 400, 0) << cell.left << " " << label_per_row;
+      if (cell.left == 400) {
+        EXPECT_EQ(Height(cell), 100) << "a row of figures";
+      }
+    }
+  }
+}
+
 // Short rules just inside a row are underlines, not row lines. They count again on the sweep that finds the grid
 // settled, and only a grid still changing when four have been met is given up.
 TEST_F(Grids, ShortRulesNearRowLinesGiveUpOnlyAGridStillChanging) {

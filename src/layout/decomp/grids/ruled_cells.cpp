@@ -96,9 +96,25 @@ class CellSplitter {
     const int end = std::min(axis.To(rule), block_.rect.*axis.end);
     for (int along = std::max(rule.*axis.from, block_.rect.*axis.start); along < end;) {
       const std::optional<Step> step = CellAt(axis, along, rule.*axis.position);
-      if (!step || !CrossCell(axis, rule, *step)) return;
+      if (!step || !CrossCell(axis, rule, *step)) break;
       along = std::max(along, step->cell.*axis.end) + 1;
     }
+    if (!axis.vertical) SplitRowsOfSpanningCell(rule);
+  }
+
+  // The cell that ends where a row rule begins spans the rows that the rule divides. Where its text holds a line on
+  // each side of the rule, it is split between them without a rule, so that each line is read with its row.
+  void SplitRowsOfSpanningCell(const DECOMPRULE& rule) {
+    const int tolerance = tolerance_.cx;
+    if (rule.length < inch_.cx || rule.x - tolerance <= block_.rect.left) return;
+    const std::optional<Step> left = CellAt(kHorizontalRules, rule.x - tolerance, rule.y);
+    if (!left || std::abs(left->cell.right - rule.x) > tolerance) return;
+    const int on_edge = kHorizontalLines.Tolerance(inch_);
+    if (rule.y - left->cell.top < on_edge || left->cell.bottom - rule.y < on_edge) return;
+    const std::optional<int> offset = TextRowGap(left->cell, rule.y);
+    if (!offset || table_.SelectCell(left->index) != REC_OK) return;
+    table_.SplitCells(false, rule.y + *offset - block_.rect.top, {});
+    table_.EndSelection();
   }
 
   // False ends the walk.
@@ -117,13 +133,70 @@ class CellSplitter {
     }
 
     const int margin = std::max(axis.Length(cell) / (rule.width > kThinRuleWidth ? 10 : 5), axis.Along(tolerance_));
-    if (!step.from_border && step.along > cell.*axis.start + margin) return true;
+    if (!step.from_border && step.along > cell.*axis.start + margin) {
+      return !StartsSpanningCell(axis, rule, step, margin) || SplitAtRowStart(axis, rule, step);
+    }
     if (axis.To(rule) < cell.*axis.end - margin && !IsContinued(axis, rule, cell.*axis.end - margin)) return false;
     const std::optional<int> offset = RowLineOffset(axis, rule, cell);
     if (!offset || table_.SelectCell(step.index) != REC_OK) return false;
     const int position = rule.*axis.position + *offset - block_.rect.*axis.low;
     changed_ |= table_.SplitCells(axis.vertical, position, {BorderWidth(rule), LS_SOLID}) == REC_OK;
     return true;
+  }
+
+  // A row rule that begins inside a cell and runs on through its far side, with no column rule found where it
+  // begins: the cells to its left span the rows it divides, and the column border stands at its start, which a
+  // broken or dusty scan may have lost. A word across that start keeps the cell whole.
+  bool StartsSpanningCell(const RuleAxis& axis, const DECOMPRULE& rule, const Step& step, int margin) const {
+    const RECT& cell = step.cell;
+    if (axis.vertical || rule.length < inch_.cx || rule.x <= cell.left + margin || rule.x >= cell.right - margin) {
+      return false;
+    }
+    if (MeetsColumnRule(rule.x, rule.y)) return false;  // a box drawn inside the cell, as a label on a map
+    if (axis.To(rule) < cell.right - margin && !IsContinued(axis, rule, cell.right - margin)) return false;
+    for (const DECOMPTEXTLINE& line : LinesOf(state_, block_)) {
+      for (const DECOMPWORD& word : WordsOf(state_, line)) {
+        const RECT& box = word.rect;
+        if (box.left < rule.x && box.right > rule.x && box.bottom > cell.top && box.top < cell.bottom) return false;
+      }
+    }
+    return true;
+  }
+
+  // Whether a marked column rule passes or ends at the point.
+  bool MeetsColumnRule(int x, int y) const {
+    return std::ranges::any_of(state_.vLines, [&](const DECOMPRULE& rule) {
+      return IsMarked(rule) && std::abs(rule.x - x) <= tolerance_.cx && rule.y <= y + tolerance_.cy &&
+             kVerticalRules.To(rule) >= y - tolerance_.cy;
+    });
+  }
+
+  // Splits the cell down the row rule's start, then lets the rule cross the part that it spans.
+  bool SplitAtRowStart(const RuleAxis& axis, const DECOMPRULE& rule, const Step& step) {
+    if (table_.SelectCell(step.index) != REC_OK) return false;
+    const bool split = table_.SplitCells(true, rule.x - block_.rect.left, {BorderWidth(rule), LS_SOLID}) == REC_OK;
+    table_.EndSelection();
+    if (!split) return true;
+    changed_ = true;
+    const std::optional<Step> right = CellAt(axis, rule.x + 1, rule.*axis.position);
+    return !right || right->cell.left != rule.x || CrossCell(axis, rule, *right);
+  }
+
+  // Where a line at `y` would run between two lines of the area's text, one on each side; nowhere otherwise.
+  std::optional<int> TextRowGap(const RECT& area, int y) const {
+    bool above = false, below = false;
+    for (const DECOMPTEXTLINE& line : LinesOf(state_, block_)) {
+      for (const DECOMPWORD& word : WordsOf(state_, line)) {
+        const RECT& box = word.rect;
+        if (box.right <= area.left || box.left >= area.right || box.bottom <= area.top || box.top >= area.bottom) {
+          continue;
+        }
+        above |= box.bottom <= y;
+        below |= box.top >= y;
+      }
+    }
+    if (!above || !below) return std::nullopt;
+    return DecompColumnLineOffset(state_, block_, y, area.left, area.right);
   }
 
   // Where a rule that crosses the whole cell splits it. In a table found from its rules, a rule drawn from edge to
