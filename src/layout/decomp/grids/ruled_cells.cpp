@@ -99,22 +99,28 @@ class CellSplitter {
       if (!step || !CrossCell(axis, rule, *step)) break;
       along = std::max(along, step->cell.*axis.end) + 1;
     }
-    if (!axis.vertical) SplitRowsOfSpanningCell(rule);
+    if (!axis.vertical) SplitRowsOfSpanningCells(rule);
   }
 
-  // The cell that ends where a row rule begins spans the rows that the rule divides. Where its text holds a line on
-  // each side of the rule, it is split between them without a rule, so that each line is read with its row.
-  void SplitRowsOfSpanningCell(const DECOMPRULE& rule) {
-    const int tolerance = tolerance_.cx;
-    if (rule.length < inch_.cx || rule.x - tolerance <= block_.rect.left) return;
-    const std::optional<Step> left = CellAt(kHorizontalRules, rule.x - tolerance, rule.y);
-    if (!left || std::abs(left->cell.right - rule.x) > tolerance) return;
-    const int on_edge = kHorizontalLines.Tolerance(inch_);
-    if (rule.y - left->cell.top < on_edge || left->cell.bottom - rule.y < on_edge) return;
-    const std::optional<int> offset = TextRowGap(left->cell, rule.y);
-    if (!offset || table_.SelectCell(left->index) != REC_OK) return;
-    table_.SplitCells(false, rule.y + *offset - block_.rect.top, {});
-    table_.EndSelection();
+  // The cell that ends where a row rule begins, or begins where it ends, spans the rows that the rule divides. Where
+  // its text holds a line on each side of the rule, it is split between them without a rule, so that each line is
+  // read with its row.
+  void SplitRowsOfSpanningCells(const DECOMPRULE& rule) {
+    if (rule.length < inch_.cx) return;
+    const int tolerance = tolerance_.cx, end = kHorizontalRules.To(rule);
+    for (const int x : {rule.x - tolerance, end + tolerance}) {
+      if (x <= block_.rect.left || x >= block_.rect.right) continue;
+      const std::optional<Step> beside = CellAt(kHorizontalRules, x, rule.y);
+      if (!beside) continue;
+      const int border = x < rule.x ? beside->cell.right : beside->cell.left;
+      if (std::abs(border - (x < rule.x ? rule.x : end)) > tolerance) continue;
+      const int on_edge = kHorizontalLines.Tolerance(inch_);
+      if (rule.y - beside->cell.top < on_edge || beside->cell.bottom - rule.y < on_edge) continue;
+      const std::optional<int> offset = TextRowGap(beside->cell, rule.y);
+      if (!offset || table_.SelectCell(beside->index) != REC_OK) continue;
+      table_.SplitCells(false, rule.y + *offset - block_.rect.top, {});
+      table_.EndSelection();
+    }
   }
 
   // False ends the walk.
@@ -136,7 +142,10 @@ class CellSplitter {
     if (!step.from_border && step.along > cell.*axis.start + margin) {
       return !StartsSpanningCell(axis, rule, step, margin) || SplitAtRowStart(axis, rule, step);
     }
-    if (axis.To(rule) < cell.*axis.end - margin && !IsContinued(axis, rule, cell.*axis.end - margin)) return false;
+    if (axis.To(rule) < cell.*axis.end - margin && !IsContinued(axis, rule, cell.*axis.end - margin)) {
+      if (EndsInSpanningCell(axis, rule, step, margin)) SplitAtRowEnd(axis, rule, step);
+      return false;
+    }
     const std::optional<int> offset = RowLineOffset(axis, rule, cell);
     if (!offset || table_.SelectCell(step.index) != REC_OK) return false;
     const int position = rule.*axis.position + *offset - block_.rect.*axis.low;
@@ -145,19 +154,37 @@ class CellSplitter {
   }
 
   // A row rule that begins inside a cell and runs on through its far side, with no column rule found where it
-  // begins: the cells to its left span the rows it divides, and the column border stands at its start, which a
-  // broken or dusty scan may have lost. A word across that start keeps the cell whole.
+  // begins: the cells before it span the rows it divides, and the column border stands at its start, which a broken
+  // or dusty scan may have lost. A table set from right to left has the same rules ending inside a cell.
   bool StartsSpanningCell(const RuleAxis& axis, const DECOMPRULE& rule, const Step& step, int margin) const {
     const RECT& cell = step.cell;
-    if (axis.vertical || rule.length < inch_.cx || rule.x <= cell.left + margin || rule.x >= cell.right - margin) {
-      return false;
-    }
-    if (MeetsColumnRule(rule.x, rule.y)) return false;  // a box drawn inside the cell, as a label on a map
-    if (axis.To(rule) < cell.right - margin && !IsContinued(axis, rule, cell.right - margin)) return false;
+    if (axis.vertical || !IsLostColumnBorder(rule, rule.x, cell, margin)) return false;
+    return axis.To(rule) >= cell.right - margin || IsContinued(axis, rule, cell.right - margin);
+  }
+
+  bool EndsInSpanningCell(const RuleAxis& axis, const DECOMPRULE& rule, const Step& step, int margin) const {
+    return !axis.vertical && rule.x <= step.cell.left + margin &&
+           IsLostColumnBorder(rule, axis.To(rule), step.cell, margin);
+  }
+
+  // Whether a column border may have stood at `x`, where the long row rule begins or ends inside the cell. Not where
+  // a column rule meets it, as the side of a box drawn inside the cell, such as a label on a map; not where another
+  // piece of the rule goes on within half an inch, as along a broken rule; not across a word.
+  bool IsLostColumnBorder(const DECOMPRULE& rule, int x, const RECT& cell, int margin) const {
+    if (rule.length < inch_.cx || x <= cell.left + margin || x >= cell.right - margin) return false;
+    if (MeetsColumnRule(x, rule.y)) return false;
+    const bool at_start = x == rule.x;
+    const bool broken = std::ranges::any_of(state_.hLines, [&](const DECOMPRULE& piece) {
+      if (!IsMarked(piece) || &piece == &rule || std::abs(piece.y - rule.y) >= tolerance_.cy) return false;
+      const int end = kHorizontalRules.To(piece);
+      return at_start ? piece.x < x && end <= x + tolerance_.cx && end >= x - inch_.cx / 2
+                      : end > x && piece.x >= x - tolerance_.cx && piece.x <= x + inch_.cx / 2;
+    });
+    if (broken) return false;
     for (const DECOMPTEXTLINE& line : LinesOf(state_, block_)) {
       for (const DECOMPWORD& word : WordsOf(state_, line)) {
         const RECT& box = word.rect;
-        if (box.left < rule.x && box.right > rule.x && box.bottom > cell.top && box.top < cell.bottom) return false;
+        if (box.left < x && box.right > x && box.bottom > cell.top && box.top < cell.bottom) return false;
       }
     }
     return true;
@@ -180,6 +207,18 @@ class CellSplitter {
     changed_ = true;
     const std::optional<Step> right = CellAt(axis, rule.x + 1, rule.*axis.position);
     return !right || right->cell.left != rule.x || CrossCell(axis, rule, *right);
+  }
+
+  // Splits the cell down the row rule's end, then lets the rule cross the part that it spans.
+  void SplitAtRowEnd(const RuleAxis& axis, const DECOMPRULE& rule, const Step& step) {
+    const int end = axis.To(rule);
+    if (table_.SelectCell(step.index) != REC_OK) return;
+    const bool split = table_.SplitCells(true, end - block_.rect.left, {BorderWidth(rule), LS_SOLID}) == REC_OK;
+    table_.EndSelection();
+    if (!split) return;
+    changed_ = true;
+    const std::optional<Step> spanned = CellAt(axis, step.along, rule.*axis.position);
+    if (spanned && spanned->cell.right == end) CrossCell(axis, rule, *spanned);
   }
 
   // Where a line at `y` would run between two lines of the area's text, one on each side; nowhere otherwise.
@@ -214,17 +253,28 @@ class CellSplitter {
     return table_.SetBorderWidth(step.index, BorderOf(side), BorderWidth(rule), LS_SOLID) == REC_OK;
   }
 
-  // Whether the rule is only broken: another piece takes it on to `target`, and no crossing rule stands in the gap.
+  // Whether the rule is only broken: other pieces take it on to `target`, each starting within half an inch of where
+  // the one before ends, and no crossing rule stands in a gap. A gray rule printed or rendered in one bit may break
+  // into several pieces along a row.
   bool IsContinued(const RuleAxis& axis, const DECOMPRULE& rule, int target) const {
-    const int position = rule.*axis.position, end = axis.To(rule);
-    return std::ranges::any_of(axis.Rules(state_), [&](const DECOMPRULE& piece) {
+    const int position = rule.*axis.position, gap = axis.Along(inch_) / 2;
+    const auto bridges = [&](const DECOMPRULE& piece, int end) {
       if (!IsMarked(piece) || std::abs(piece.*axis.position - position) >= axis.Across(tolerance_)) return false;
-      if (axis.To(piece) < target || piece.*axis.from > end + axis.Along(inch_) / 2) return false;
+      if (axis.To(piece) <= end || piece.*axis.from > end + gap) return false;
       return std::ranges::none_of(axis.Crossing().Rules(state_), [&](const DECOMPRULE& other) {
         return IsMarked(other) && other.*axis.from >= end && other.*axis.from <= piece.*axis.from &&
                other.*axis.low <= position && other.*axis.high >= position;
       });
-    });
+    };
+    for (int end = axis.To(rule); end < target;) {
+      int reach = end;
+      for (const DECOMPRULE& piece : axis.Rules(state_)) {
+        if (bridges(piece, end)) reach = std::max(reach, axis.To(piece));
+      }
+      if (reach == end) return false;
+      end = reach;
+    }
+    return true;
   }
 
   const DECOMPSTATE& state_;
