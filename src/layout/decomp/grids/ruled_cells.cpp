@@ -92,6 +92,15 @@ class CellSplitter {
     return step;
   }
 
+  // The cell that holds the point itself, however near a border it lies.
+  std::optional<Step> CellHolding(POINT point) const {
+    const POINT corner{block_.rect.left, block_.rect.top};
+    Step step;
+    if (table_.GetPointInfo(point - corner, &step.index) != REC_OK) return std::nullopt;
+    step.cell = Offset(*table_.GetCellRect(step.index), corner.x, corner.y);
+    return step;
+  }
+
   void Walk(const RuleAxis& axis, const DECOMPRULE& rule) {
     const int end = std::min(axis.To(rule), block_.rect.*axis.end);
     for (int along = std::max(rule.*axis.from, block_.rect.*axis.start); along < end;) {
@@ -110,7 +119,7 @@ class CellSplitter {
     const int tolerance = tolerance_.cx, end = kHorizontalRules.To(rule);
     for (const int x : {rule.x - tolerance, end + tolerance}) {
       if (x <= block_.rect.left || x >= block_.rect.right) continue;
-      const std::optional<Step> beside = CellAt(kHorizontalRules, x, rule.y);
+      const std::optional<Step> beside = CellHolding({x, rule.y});
       if (!beside) continue;
       const int border = x < rule.x ? beside->cell.right : beside->cell.left;
       if (std::abs(border - (x < rule.x ? rule.x : end)) > tolerance) continue;
