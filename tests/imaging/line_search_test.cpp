@@ -149,11 +149,13 @@ TEST_F(LineSearch, TellsAStreakThroughPrintFromARule) {
     int columns, gutter;
     RECT line;
     bool streak;
+    bool dusty = false;  // a gray scan leaves specks on both sides of every line; they are no print
   };
   const Case cases[] = {
       {"streak through one column", 1, 0, {1100, 0, 1102, 3508}, true},
       {"wide streak through one column", 1, 0, {1400, 0, 1405, 3508}, true},
       {"rule in the gutter", 2, 120, {1239, 150, 1241, 3350}, false},
+      {"rule in a dusty gutter", 2, 120, {1239, 150, 1241, 3350}, false, true},
       {"rule beside a short paragraph", 1, 0, {2260, 150, 2263, 3350}, false},
   };
   for (const Case& test : cases) {
@@ -166,6 +168,10 @@ TEST_F(LineSearch, TellsAStreakThroughPrintFromARule) {
       page.Columns(area, test.columns, test.gutter, Prose(900));
     }
     page.Fill(test.line);
+    for (int y = test.line.top; test.dusty && y < test.line.bottom; y += 23) {
+      page.Fill({test.line.left - 7, y, test.line.left - 5, y + 2});
+      page.Fill({test.line.right + 4, y + 11, test.line.right + 6, y + 13});
+    }
     const Found found(page.Pixels());
     const auto line = std::ranges::find_if(found.vertical, [&](const RECLINE& candidate) {
       return std::abs(candidate.x1 - (test.line.left + test.line.right) / 2) <= 3 &&

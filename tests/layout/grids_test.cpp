@@ -128,6 +128,74 @@ TEST_F(Grids, WordsAcrossARowRuleSplitOnlyATableFoundFromItsRules) {
   }
 }
 
+// A gray rule printed or rendered in one bit may break into several pieces along its row. Pieces that each begin
+// less than half an inch after the one before still split the row from edge to edge, and none of them is taken for a
+// rule that begins inside its cell.
+TEST_F(Grids, ARuleBrokenIntoPiecesSplitsTheRowAsOne) {
+  RawLines lines = GridLines(4, 3);
+  lines.horizontal[1] = Line(100, 200, 200, 200);
+  lines.horizontal.insert(lines.horizontal.begin() + 2,
+                          {Line(240, 200, 330, 200), Line(370, 200, 460, 200), Line(500, 200, 1300, 200)});
+  DecompInitLines(state_, lines);
+  DECOMPBLOCK block{.rect = {100, 100, 1300, 500}};
+  ASSERT_TRUE(DecompMakeRuledTable(state_, block));
+  EXPECT_TRUE(block.table->Check());
+  ASSERT_EQ(block.table->GetCellNumber(), 12);
+  for (int i = 0; i < 12; ++i) {
+    EXPECT_EQ(*block.table->GetCellRect(i), (RECT{400 * (i % 3), 100 * (i / 3), 400 * (i % 3 + 1), 100 * (i / 3 + 1)}));
+  }
+}
+
+// Row rules that begin at the first column's border, whose own rule the scan lost: each label spans two rows of
+// figures. The rules still split the figures' cells, the column border stands where they begin, and a label cell
+// with a line of text in each row is split between them, unruled, so that each label is read with its row. A label
+// set across the middle of its two rows stays one cell.
+TEST_F(Grids, RowRulesThatBeginInsideACellSplitItAtTheirStart) {
+  const struct {
+    bool right_to_left, label_per_row;
+    int cells;
+  } cases[] = {{false, true, 16}, {false, false, 14}, {true, true, 16}, {true, false, 14}};
+  for (const auto& [right_to_left, label_per_row, cells] : cases) {
+    SCOPED_TRACE(testing::Message() << "right to left " << right_to_left << ", a label per row " << label_per_row);
+    // The labels take the first 400 pixels of the reading order; their column rule is lost.
+    const auto at = [&](int x) { return right_to_left ? 1800 - x : x; };
+    RawLines lines;
+    for (const int y : {100, 200, 300, 400, 500}) {
+      const int from = y % 200 ? 100 : 500;
+      lines.horizontal.push_back(Line(std::min(at(from), at(1700)), y, std::max(at(from), at(1700)), y));
+    }
+    for (const int x : {100, 900, 1300, 1700}) lines.vertical.push_back(Line(at(x), 100, at(x), 500));
+    std::ranges::sort(lines.vertical, {}, &RECLINE::x1);
+    DecompInitLines(state_, lines);
+    state_.words.clear();
+    state_.textLines.clear();
+    const auto word = [&](int x, int top, int bottom) {
+      state_.words.push_back({{std::min(at(x), at(x + 330)), top, std::max(at(x), at(x + 330)), bottom}});
+    };
+    for (const int top : {120, 220, 320, 420}) {
+      const int first = static_cast<int>(state_.words.size());
+      if (label_per_row) {
+        word(120, top, top + 60);
+      } else if (top % 200 == 120) {
+        word(120, top + 50, top + 110);
+      }
+      for (const int x : {520, 920, 1320}) word(x, top, top + 60);
+      state_.textLines.push_back({0, static_cast<int>(state_.words.size()) - first, first, {120, top, 1680, top + 60}});
+    }
+    DECOMPBLOCK block{.rect = {100, 100, 1700, 500}, .lineCount = 4};
+    ASSERT_TRUE(DecompMakeRuledTable(state_, block));
+    EXPECT_TRUE(block.table->Check());
+    EXPECT_EQ(block.table->GetCellNumber(), cells);
+    for (int i = 0; i < block.table->GetCellNumber(); ++i) {
+      const RECT cell = *block.table->GetCellRect(i);
+      EXPECT_EQ(cell.left % 400, 0) << cell.left;
+      if (cell.left == (right_to_left ? 800 : 400)) {
+        EXPECT_EQ(Height(cell), 100) << "a row of figures beside the labels";
+      }
+    }
+  }
+}
+
 // Short rules just inside a row are underlines, not row lines. They count again on the sweep that finds the grid
 // settled, and only a grid still changing when four have been met is given up.
 TEST_F(Grids, ShortRulesNearRowLinesGiveUpOnlyAGridStillChanging) {

@@ -20,6 +20,7 @@ constexpr int kWaver = 6;          // pixels that a streak may stray from the st
 constexpr int kEdgeParts = 150;    // a 150th of an inch beside the line may be its own ragged edge
 constexpr int kSolidShare = 85;    // percent of a band's rows: a column inked over more is the line's own
 constexpr int kPrintedShare = 50;  // percent of the bands with print against both sides
+constexpr int kDustParts = 20;     // of an inch: marks lower than this are dust, not letters
 
 bool IsInk(const CImage& image, int x, int y) { return (image.Row(y)[x >> 3] & (0x80 >> (x & 7))) != 0; }
 
@@ -40,15 +41,67 @@ std::optional<std::pair<int, int>> LineColumns(const CImage& image, int x, int h
   return columns;
 }
 
+// The pixels of the strip that are dust: blots that fit, with white all round them, in a square lower than a letter. A
+// scan of a gray page sprinkles them on both sides of any line, a table's rules as much as a streak.
+std::vector<bool> DustIn(const CImage& image, const RECT& strip) {
+  const int dust = std::max(1, image.GetResolution().cy / kDustParts);
+  const RECT around = Intersection(Inflate(strip, dust, dust), image.Bounds());
+  const int width = Width(around);
+  std::vector<bool> seen(static_cast<size_t>(width) * Height(around)), in_dust(seen.size());
+  const auto at = [&](int x, int y) { return static_cast<size_t>(y - around.top) * width + (x - around.left); };
+  std::vector<POINT> blot, pending;
+  for (int y = strip.top; y < strip.bottom; ++y) {
+    for (int x = strip.left; x < strip.right; ++x) {
+      if (seen[at(x, y)] || !IsInk(image, x, y)) continue;
+      blot.clear();
+      pending.assign(1, {x, y});
+      seen[at(x, y)] = true;
+      RECT box{x, y, x + 1, y + 1};
+      while (!pending.empty()) {
+        const POINT p = pending.back();
+        pending.pop_back();
+        blot.push_back(p);
+        box = BoundingBox(box, RECT{p.x, p.y, p.x + 1, p.y + 1});
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = p.x + dx, ny = p.y + dy;
+            if (nx < around.left || nx >= around.right || ny < around.top || ny >= around.bottom) continue;
+            if (seen[at(nx, ny)] || !IsInk(image, nx, ny)) continue;
+            seen[at(nx, ny)] = true;
+            pending.push_back({nx, ny});
+          }
+        }
+      }
+      const bool enclosed =
+          box.left > around.left && box.top > around.top && box.right < around.right && box.bottom < around.bottom;
+      if (enclosed && Width(box) < dust && Height(box) < dust) {
+        for (const POINT& p : blot) in_dust[at(p.x, p.y)] = true;
+      }
+    }
+  }
+  std::vector<bool> mask(static_cast<size_t>(Width(strip)) * Height(strip));
+  for (int y = strip.top; y < strip.bottom; ++y) {
+    for (int x = strip.left; x < strip.right; ++x)
+      mask[static_cast<size_t>(y - strip.top) * Width(strip) + (x - strip.left)] = in_dust[at(x, y)];
+  }
+  return mask;
+}
+
 // Whether print stands in the strip over some of its rows, and not over nearly all of them: a second rule beside the
 // line inks every row. A row inked from side to side is a rule that meets or crosses the line, as in a table's grid.
+// Dust is no print.
 bool HoldsPrint(const CImage& image, const RECT& strip) {
   const RECT inside = Intersection(strip, image.Bounds());
   if (IsEmpty(inside)) return false;
+  const std::vector<bool> dust = DustIn(image, inside);
   int inked = 0;
   for (int y = inside.top; y < inside.bottom; ++y) {
     const uint32_t ink = CountBitsInRect(image.Row(0), image.Stride(), inside.left, y, Width(inside), 1);
-    inked += ink > 0 && ink < static_cast<uint32_t>(Width(inside));
+    int print = 0;
+    for (int x = inside.left; x < inside.right; ++x) {
+      print += IsInk(image, x, y) && !dust[static_cast<size_t>(y - inside.top) * Width(inside) + (x - inside.left)];
+    }
+    inked += print > 0 && ink < static_cast<uint32_t>(Width(inside));
   }
   return inked > 0 && !IsSolid(inked, Height(inside));
 }

@@ -92,12 +92,43 @@ class CellSplitter {
     return step;
   }
 
+  // The cell that holds the point itself, however near a border it lies.
+  std::optional<Step> CellHolding(POINT point) const {
+    const POINT corner{block_.rect.left, block_.rect.top};
+    Step step;
+    if (table_.GetPointInfo(point - corner, &step.index) != REC_OK) return std::nullopt;
+    step.cell = Offset(*table_.GetCellRect(step.index), corner.x, corner.y);
+    return step;
+  }
+
   void Walk(const RuleAxis& axis, const DECOMPRULE& rule) {
     const int end = std::min(axis.To(rule), block_.rect.*axis.end);
     for (int along = std::max(rule.*axis.from, block_.rect.*axis.start); along < end;) {
       const std::optional<Step> step = CellAt(axis, along, rule.*axis.position);
-      if (!step || !CrossCell(axis, rule, *step)) return;
+      if (!step || !CrossCell(axis, rule, *step)) break;
       along = std::max(along, step->cell.*axis.end) + 1;
+    }
+    if (!axis.vertical) SplitRowsOfSpanningCells(rule);
+  }
+
+  // The cell that ends where a row rule begins, or begins where it ends, spans the rows that the rule divides. Where
+  // its text holds a line on each side of the rule, it is split between them without a rule, so that each line is
+  // read with its row.
+  void SplitRowsOfSpanningCells(const DECOMPRULE& rule) {
+    if (rule.length < inch_.cx) return;
+    const int tolerance = tolerance_.cx, end = kHorizontalRules.To(rule);
+    for (const int x : {rule.x - tolerance, end + tolerance}) {
+      if (x <= block_.rect.left || x >= block_.rect.right) continue;
+      const std::optional<Step> beside = CellHolding({x, rule.y});
+      if (!beside) continue;
+      const int border = x < rule.x ? beside->cell.right : beside->cell.left;
+      if (std::abs(border - (x < rule.x ? rule.x : end)) > tolerance) continue;
+      const int on_edge = kHorizontalLines.Tolerance(inch_);
+      if (rule.y - beside->cell.top < on_edge || beside->cell.bottom - rule.y < on_edge) continue;
+      const std::optional<int> offset = TextRowGap(beside->cell, rule.y);
+      if (!offset || table_.SelectCell(beside->index) != REC_OK) continue;
+      table_.SplitCells(false, rule.y + *offset - block_.rect.top, {});
+      table_.EndSelection();
     }
   }
 
@@ -117,13 +148,103 @@ class CellSplitter {
     }
 
     const int margin = std::max(axis.Length(cell) / (rule.width > kThinRuleWidth ? 10 : 5), axis.Along(tolerance_));
-    if (!step.from_border && step.along > cell.*axis.start + margin) return true;
-    if (axis.To(rule) < cell.*axis.end - margin && !IsContinued(axis, rule, cell.*axis.end - margin)) return false;
+    if (!step.from_border && step.along > cell.*axis.start + margin) {
+      return !StartsSpanningCell(axis, rule, step, margin) || SplitAtRowStart(axis, rule, step);
+    }
+    if (axis.To(rule) < cell.*axis.end - margin && !IsContinued(axis, rule, cell.*axis.end - margin)) {
+      if (EndsInSpanningCell(axis, rule, step, margin)) SplitAtRowEnd(axis, rule, step);
+      return false;
+    }
     const std::optional<int> offset = RowLineOffset(axis, rule, cell);
     if (!offset || table_.SelectCell(step.index) != REC_OK) return false;
     const int position = rule.*axis.position + *offset - block_.rect.*axis.low;
     changed_ |= table_.SplitCells(axis.vertical, position, {BorderWidth(rule), LS_SOLID}) == REC_OK;
     return true;
+  }
+
+  // A row rule that begins inside a cell and runs on through its far side, with no column rule found where it
+  // begins: the cells before it span the rows it divides, and the column border stands at its start, which a broken
+  // or dusty scan may have lost. A table set from right to left has the same rules ending inside a cell.
+  bool StartsSpanningCell(const RuleAxis& axis, const DECOMPRULE& rule, const Step& step, int margin) const {
+    const RECT& cell = step.cell;
+    if (axis.vertical || !IsLostColumnBorder(rule, rule.x, cell, margin)) return false;
+    return axis.To(rule) >= cell.right - margin || IsContinued(axis, rule, cell.right - margin);
+  }
+
+  bool EndsInSpanningCell(const RuleAxis& axis, const DECOMPRULE& rule, const Step& step, int margin) const {
+    return !axis.vertical && rule.x <= step.cell.left + margin &&
+           IsLostColumnBorder(rule, axis.To(rule), step.cell, margin);
+  }
+
+  // Whether a column border may have stood at `x`, where the long row rule begins or ends inside the cell. Not where
+  // a column rule meets it, as the side of a box drawn inside the cell, such as a label on a map; not where another
+  // piece of the rule goes on within half an inch, as along a broken rule; not across a word.
+  bool IsLostColumnBorder(const DECOMPRULE& rule, int x, const RECT& cell, int margin) const {
+    if (rule.length < inch_.cx || x <= cell.left + margin || x >= cell.right - margin) return false;
+    if (MeetsColumnRule(x, rule.y)) return false;
+    const bool at_start = x == rule.x;
+    const bool broken = std::ranges::any_of(state_.hLines, [&](const DECOMPRULE& piece) {
+      if (!IsMarked(piece) || &piece == &rule || std::abs(piece.y - rule.y) >= tolerance_.cy) return false;
+      const int end = kHorizontalRules.To(piece);
+      return at_start ? piece.x < x && end <= x + tolerance_.cx && end >= x - inch_.cx / 2
+                      : end > x && piece.x >= x - tolerance_.cx && piece.x <= x + inch_.cx / 2;
+    });
+    if (broken) return false;
+    for (const DECOMPTEXTLINE& line : LinesOf(state_, block_)) {
+      for (const DECOMPWORD& word : WordsOf(state_, line)) {
+        const RECT& box = word.rect;
+        if (box.left < x && box.right > x && box.bottom > cell.top && box.top < cell.bottom) return false;
+      }
+    }
+    return true;
+  }
+
+  // Whether a marked column rule passes or ends at the point.
+  bool MeetsColumnRule(int x, int y) const {
+    return std::ranges::any_of(state_.vLines, [&](const DECOMPRULE& rule) {
+      return IsMarked(rule) && std::abs(rule.x - x) <= tolerance_.cx && rule.y <= y + tolerance_.cy &&
+             kVerticalRules.To(rule) >= y - tolerance_.cy;
+    });
+  }
+
+  // Splits the cell down the row rule's start, then lets the rule cross the part that it spans.
+  bool SplitAtRowStart(const RuleAxis& axis, const DECOMPRULE& rule, const Step& step) {
+    if (table_.SelectCell(step.index) != REC_OK) return false;
+    const bool split = table_.SplitCells(true, rule.x - block_.rect.left, {BorderWidth(rule), LS_SOLID}) == REC_OK;
+    table_.EndSelection();
+    if (!split) return true;
+    changed_ = true;
+    const std::optional<Step> right = CellAt(axis, rule.x + 1, rule.*axis.position);
+    return !right || right->cell.left != rule.x || CrossCell(axis, rule, *right);
+  }
+
+  // Splits the cell down the row rule's end, then lets the rule cross the part that it spans.
+  void SplitAtRowEnd(const RuleAxis& axis, const DECOMPRULE& rule, const Step& step) {
+    const int end = axis.To(rule);
+    if (table_.SelectCell(step.index) != REC_OK) return;
+    const bool split = table_.SplitCells(true, end - block_.rect.left, {BorderWidth(rule), LS_SOLID}) == REC_OK;
+    table_.EndSelection();
+    if (!split) return;
+    changed_ = true;
+    const std::optional<Step> spanned = CellAt(axis, step.along, rule.*axis.position);
+    if (spanned && spanned->cell.right == end) CrossCell(axis, rule, *spanned);
+  }
+
+  // Where a line at `y` would run between two lines of the area's text, one on each side; nowhere otherwise.
+  std::optional<int> TextRowGap(const RECT& area, int y) const {
+    bool above = false, below = false;
+    for (const DECOMPTEXTLINE& line : LinesOf(state_, block_)) {
+      for (const DECOMPWORD& word : WordsOf(state_, line)) {
+        const RECT& box = word.rect;
+        if (box.right <= area.left || box.left >= area.right || box.bottom <= area.top || box.top >= area.bottom) {
+          continue;
+        }
+        above |= box.bottom <= y;
+        below |= box.top >= y;
+      }
+    }
+    if (!above || !below) return std::nullopt;
+    return DecompColumnLineOffset(state_, block_, y, area.left, area.right);
   }
 
   // Where a rule that crosses the whole cell splits it. In a table found from its rules, a rule drawn from edge to
@@ -141,17 +262,28 @@ class CellSplitter {
     return table_.SetBorderWidth(step.index, BorderOf(side), BorderWidth(rule), LS_SOLID) == REC_OK;
   }
 
-  // Whether the rule is only broken: another piece takes it on to `target`, and no crossing rule stands in the gap.
+  // Whether the rule is only broken: other pieces take it on to `target`, each starting within half an inch of where
+  // the one before ends, and no crossing rule stands in a gap. A gray rule printed or rendered in one bit may break
+  // into several pieces along a row.
   bool IsContinued(const RuleAxis& axis, const DECOMPRULE& rule, int target) const {
-    const int position = rule.*axis.position, end = axis.To(rule);
-    return std::ranges::any_of(axis.Rules(state_), [&](const DECOMPRULE& piece) {
+    const int position = rule.*axis.position, gap = axis.Along(inch_) / 2;
+    const auto bridges = [&](const DECOMPRULE& piece, int end) {
       if (!IsMarked(piece) || std::abs(piece.*axis.position - position) >= axis.Across(tolerance_)) return false;
-      if (axis.To(piece) < target || piece.*axis.from > end + axis.Along(inch_) / 2) return false;
+      if (axis.To(piece) <= end || piece.*axis.from > end + gap) return false;
       return std::ranges::none_of(axis.Crossing().Rules(state_), [&](const DECOMPRULE& other) {
         return IsMarked(other) && other.*axis.from >= end && other.*axis.from <= piece.*axis.from &&
                other.*axis.low <= position && other.*axis.high >= position;
       });
-    });
+    };
+    for (int end = axis.To(rule); end < target;) {
+      int reach = end;
+      for (const DECOMPRULE& piece : axis.Rules(state_)) {
+        if (bridges(piece, end)) reach = std::max(reach, axis.To(piece));
+      }
+      if (reach == end) return false;
+      end = reach;
+    }
+    return true;
   }
 
   const DECOMPSTATE& state_;
