@@ -142,7 +142,7 @@ TEST(XmlWriter, MovesControlCharactersOfRecognisedText) {
 }
 
 // Any text at all makes a document that xmllint takes, and that reads back as written: control characters become
-// "^", what XML cannot hold at all U+FFFD, and line ends are those of XML.
+// "^", what XML cannot hold at all U+FFFD, and line ends stay what they were.
 TEST(XmlWriter, WritesEveryTextWellFormed) {
   const auto random_text = [random = std::mt19937(3)]() mutable {
     constexpr char16_t kAwkwardUnits[] = {0,      1,      '\t',   '\n',   '\r',   0x1F, '&',    '<',    '>',
@@ -159,9 +159,7 @@ TEST(XmlWriter, WritesEveryTextWellFormed) {
     while (!text.empty()) {
       const bool lone = text.front() >= 0xD800 && text.front() <= 0xDFFF;
       const char32_t c = TakeCharacter(text);
-      if (c == '\r') {
-        if (!text.starts_with(u'\n')) AppendUtf16(read, '\n');
-      } else if (c < ' ' && c != '\t' && c != '\n') {
+      if (c < ' ' && c != '\t' && c != '\n' && c != '\r') {
         read += u'^';
       } else {
         AppendUtf16(read, lone || c == 0xFFFE || c == 0xFFFF ? kReplacementCharacter : c);
@@ -197,6 +195,27 @@ TEST(XmlWriter, WritesEveryTextWellFormed) {
         item = item->has_sibling_of(kItem);
       }
     }
+  }
+}
+
+// A carriage return of the text comes back from xmllint and from the reader as itself, not as a line feed.
+TEST(XmlWriter, KeepsTheCarriageReturnsOfText) {
+  const std::u16string text = u"a\r\nb\rc";
+  const test::TempFolder folder;
+  const std::string path = folder.Path("doc.xml");
+  for (const CODEPAGE code_page : {CODEPAGE::kAscii, CODEPAGE::kUtf8}) {
+    XMLFileWriter writer(path, code_page);
+    writer.BeginNode(u"doc", false);
+    writer.WriteXmlText(text);
+    writer.EndNode(u"doc");
+    ASSERT_EQ(writer.Close(), REC_OK);
+
+    const test::ProgramResult judged = test::RunProgram("xmllint --xpath 'string(/doc)' " + path);
+    EXPECT_TRUE(judged.Succeeded());
+    EXPECT_EQ(judged.output, ToUtf8(text) + "\n");  // xmllint ends what it prints with a line feed
+    XMLDOM_READER reader(kNames);
+    ASSERT_EQ(reader.read(path), REC_OK);
+    EXPECT_EQ(reader.root()->find_child_of(kText)->get_value_u8str(), ToUtf8(text));
   }
 }
 

@@ -98,8 +98,9 @@ TEST_F(FormBuilder, AFormDocumentsTextLinesGiveTheCornerAnchors) {
   for (size_t i = 0; i < lines.size(); ++i) {
     const RECT& line = lines[i];
     const auto twips = [&](int pixels) { return std::to_string(static_cast<int>(pixels * kTwipsPerPixel)); };
-    // The second line's only word is too short to qualify.
-    const std::string word = i == 1 ? "No" : "Words";
+    // The second line's only word is too short to qualify: two letters, though written outside the basic plane they
+    // take four UTF-16 units.
+    const std::string word = i == 1 ? "\xF0\x9D\x90\x8D\xF0\x9D\x90\xA8" : "Words";
     document += "<ln l=\"" + twips(line.left) + "\" t=\"" + twips(line.top) + "\" r=\"" + twips(line.right) +
                 "\" b=\"" + twips(line.bottom) + "\"><wd>" + word +
                 "</wd><checkBox l=\"480\" t=\"4800\" r=\"576\" b=\"4896\"/></ln>";

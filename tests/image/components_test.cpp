@@ -142,6 +142,10 @@ TEST(Components, SampledRowsFindAnObjectOnceWithItsTrueTop) {
       BitGrid{".......", ".#.#..#", ".#.#...", ".#.#...", ".#.#...", ".#.#...", ".#.#...", ".###..."}.Image();
   EXPECT_EQ(Reported([&](auto visit) { ImageSegmentationStep(image.get(), nullptr, 3, 0, visit); }),
             (Boxes{{{1, 1, 4, 8}, {1, 3}}}));
+  // The default budget of a huge resolution is as large as a budget can be, not what is left of it after a wrap.
+  image->SetResolution({1 << 29, 1 << 29});
+  EXPECT_EQ(Reported([&](auto visit) { ImageSegmentationStep(image.get(), nullptr, 3, 0, visit); }),
+            (Boxes{{{1, 1, 4, 8}, {1, 3}}}));
 }
 
 TEST(Components, StopAndRefuse) {

@@ -279,6 +279,13 @@ TEST_F(DgpImages, WrappedRowsStayTheCallers) {
   uint32_t* buffer = nullptr;
   EXPECT_EQ(DgpImage_unwrap(image, &buffer), 0);
   EXPECT_EQ(buffer, &rows[0][0]);
+
+  // Rows whose bytes the header's row size cannot count, and a width too wide for its rows, are refused; the buffer
+  // is never touched.
+  for (const auto& [width, words] : {std::pair{40, 1}, {INT32_MAX, INT32_MAX / 32}, {40, INT32_MAX / 4 + 1}}) {
+    EXPECT_EQ(DgpImage_wrap(state_, &rows[0][0], width, 3, words, &image), kDgpBadParameter) << words;
+    EXPECT_EQ(image, nullptr);
+  }
 }
 
 // Counts what the library asks of the caller's allocator.

@@ -78,7 +78,10 @@ std::u16string AttributeText(const XML_READER::TOKEN& attribute) {
   withHtmlEntities.markup = XML_READER::MKL::kHtml;
   std::string buffer;
   const std::optional<std::string_view> value = withHtmlEntities.get_value_u8str_poi(buffer);
-  return value ? ToUtf16(*value) : std::u16string();
+  // A name that neither XML nor the HTML table knows cannot be read back as the host meant it; an empty word or
+  // pattern in its place would be kept as if it had been given.
+  if (!value) throw xml_exc(xml_exc::kMalformed);
+  return ToUtf16(*value);
 }
 
 }  // namespace velmora::DC

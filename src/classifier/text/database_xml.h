@@ -34,7 +34,7 @@ class DatabaseXmlWriter {
 bool ReadDatabaseXml(std::u16string_view xml, XML_READER::Table names, int record_id,
                      const std::function<void(const XML_READER::ELEMENT&)>& read);
 
-// An attribute's value, unescaped; empty when it cannot be unescaped.
+// An attribute's value, unescaped; throws xml_exc when it cannot be unescaped (an unknown entity, an open quote).
 std::u16string AttributeText(const XML_READER::TOKEN& attribute);
 
 }  // namespace velmora::DC

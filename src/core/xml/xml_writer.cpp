@@ -15,6 +15,9 @@ constexpr char32_t kLastAscii = 0x7F;
 constexpr char32_t kLastOneUnit = 0xFFFF;
 constexpr char32_t kLastCharacter = 0x10FFFF;
 constexpr char32_t kControlSubstitute = '^';
+// A reader turns every line end of the markup into a line feed, so a carriage return of the text itself only comes
+// back as a reference.
+constexpr char32_t kCarriageReturn = '\r';
 
 bool IsForbiddenControl(char32_t c) { return c < ' ' && !IsXmlSpace(c); }
 
@@ -209,7 +212,7 @@ void XMLFileWriter::WriteTextChar(char32_t character, bool ocr) {
 
   if (const std::u16string_view entity = EntityFor(character); !entity.empty()) {
     WriteToFile(entity);
-  } else if (moved ? character < ' ' : !CanHold(character)) {
+  } else if (moved ? character < ' ' : !CanHold(character) || character == kCarriageReturn) {
     WriteReference("&#x%X;", character);
   } else {
     Encode(character);

@@ -41,13 +41,20 @@ int IntAttribute(const DOM_ELEMENT& element, int id) {
   return token ? token->get_value_int() : 0;
 }
 
+// Characters, not code units: a letter outside the basic plane is one character of the word.
+size_t CharacterCount(std::string_view text) {
+  size_t count = 0;
+  for (; !text.empty(); ++count) TakeCharacter(text);
+  return count;
+}
+
 // Whether a line of a form document lies in a field that makes zones of its own, and holds a word long enough.
 bool QualifyingLine(const DOM_ELEMENT& line, int min_characters) {
   DOM_ELEMENT::Path path;
   bool in_field = false, long_word = false;
   for (const DOM_ELEMENT* below = line.get_first_descendant(path); below;
        below = DOM_ELEMENT::get_next_descendant(below, path)) {
-    if (below->id == ZoneToken("wd") && ToUtf16(TextOf(*below)).size() >= static_cast<size_t>(min_characters))
+    if (below->id == ZoneToken("wd") && CharacterCount(TextOf(*below)) >= static_cast<size_t>(min_characters))
       long_word = true;
     if (!in_field && (below->id == ZoneToken("formGroup") || below->id == ZoneToken("checkBox") ||
                       below->id == ZoneToken("circleText")))

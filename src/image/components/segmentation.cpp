@@ -1,7 +1,10 @@
 #include "image/components/segmentation.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <queue>
 
 #include "image/contour/tracers.h"
@@ -151,6 +154,15 @@ RECERR ScanWithChains(const CImage* image, const RECT* area, int max_size, int m
   return complete ? REC_OK : API_INTERNAL_ERR;
 }
 
+// An outline of four times the page's dots per inch across and down, about eight inches: the longest one that a
+// sampled object may have unless the caller says otherwise. Resolutions too high for the budget's width get the
+// largest budget rather than one that has wrapped round.
+unsigned DefaultStepBudget(SIZE resolution) {
+  constexpr int64_t kStepsPerDot = 4;
+  const int64_t steps = kStepsPerDot * (int64_t{resolution.cx} + int64_t{resolution.cy});
+  return static_cast<unsigned>(std::clamp<int64_t>(steps, 0, std::numeric_limits<unsigned>::max()));
+}
+
 }  // namespace
 
 bool SegmRowLoop(ConstPixelRows bits, const RECT& area, ObjectVisitor visitor) {
@@ -206,7 +218,7 @@ bool ImageSegmentationStepMT(const CImage* image, const RECT* area, int row_step
   const auto locked = LockArea(image, area, {1});
   if (!locked) return false;
   const RECT& clip = locked->rect;
-  if (max_steps == 0) max_steps = 4u * image->GetResolution().cx + 4u * image->GetResolution().cy;
+  if (max_steps == 0) max_steps = DefaultStepBudget(image->GetResolution());
 
   std::atomic<int64_t> next_row = clip.top;
   const RECERR result = team.Run([&](int member) -> RECERR {

@@ -137,7 +137,11 @@ int32_t DgpImage_wrap(DgpState* state, uint32_t* buffer, int32_t width, int32_t 
                       DgpImage** out) {
   constexpr const char* kFunction = "DgpImage_wrap";
   *out = nullptr;
-  if (width < 0 || height < 0 || wordsPerRow < (width + 31) / 32) return Dgp_Fail(state, kFunction, kDgpBadParameter);
+  // A row's bytes must fit the header's row size, and the width's words must fit a row.
+  constexpr int32_t kMostWordsPerRow = INT32_MAX / 4;
+  if (width < 0 || height < 0 || wordsPerRow < (int64_t{width} + 31) / 32 || wordsPerRow > kMostWordsPerRow) {
+    return Dgp_Fail(state, kFunction, kDgpBadParameter);
+  }
   auto* image = static_cast<DgpImage*>(state->alloc(sizeof(DgpImage)));
   if (!image) return Dgp_Fail(state, kFunction, kDgpNoMemory);
   new (image) DgpImage{};

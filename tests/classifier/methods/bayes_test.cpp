@@ -232,6 +232,24 @@ TEST(Bayes, WithoutWordsOrClassesThereIsNothingToTrainOrScore) {
   EXPECT_EQ(untouched[0].prob, 0.0);
 }
 
+// Class words that name a word past the word list belong to another list: scoring refuses them rather than score
+// the class with totals that count words it cannot see.
+TEST(Bayes, ClassWordsPastTheWordListAreRefused) {
+  Corpus trained({{{u"a", u"c"}}, {{u"b", u"d"}}});
+  ASSERT_EQ(trained.Train(), REC_OK);
+  const std::vector<ClassProb> sound = trained.Score({u"a"});
+  ASSERT_GT(sound[0].prob, sound[1].prob);
+  ClassWordEntry past = trained.words[1]->entries.back();
+  past.wordIndex = static_cast<uint32_t>(trained.list.entries.size());
+  trained.words[1]->entries.push_back(past);
+
+  ProjectFeatureTree tree = trained.Tree();
+  std::vector<ClassProb> probs(2);
+  int index = 0;
+  EXPECT_EQ(DCBayesClassificator().ClassifyTree(Document({u"a"}).get(), tree, index, probs), DC_DATABASE_ERR);
+  EXPECT_EQ(index, -1);
+}
+
 TEST(Bayes, TheWordLimitFollowsTheSizeOfTheWordList) {
   EXPECT_EQ(TrainingWordLimit(1000), 50);
   EXPECT_EQ(TrainingWordLimit(100000), 2000);

@@ -102,8 +102,8 @@ TEST(StopWords, XmlReadsBackWhatWasWritten) {
       {u"<X><StopWord value=\"&amp;&#252;\"/></X>", true, {u"&\u00FC"}},
       // Hosts may name characters by their HTML entities.
       {u"<StopWord value=\"&euro;&nbsp;&alpha;\"/>", true, {u"\u20AC\u00A0\u03B1"}},
-      // A name the reader does not know, such as a Latin letter's, leaves the word empty.
-      {u"<StopWord value=\"caf&eacute;\"/>", true, {u""}},
+      // A name the reader does not know, such as a Latin letter's, refuses the list rather than keep an empty word.
+      {u"<StopWord value=\"a\"/><StopWord value=\"caf&eacute;\"/><StopWord value=\"b\"/>", false, {u"a"}},
       {u"<StopWords><StopWord value=\"a\"/><StopWord value=", false, {u"a"}},
       {u"<StopWords><!-- open", false, {}},
   };

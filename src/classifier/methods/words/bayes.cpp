@@ -11,6 +11,7 @@
 #include "core/tunables/array_tunable.h"
 #include "support/file.h"
 #include "support/format.h"
+#include "support/log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -201,6 +202,10 @@ RECERR DCBayesClassificator::ClassifyTree(DCDocumentFeature* document, ProjectFe
   const auto* words = dynamic_cast<const DCTextFeature*>(document);
   if (!words) return API_INTERNAL_ERR;
   const WordModel model = BuildWordModel(tree);
+  if (!model.consistent) {
+    Trace(LogModule::kClassifier, "Class words outside the word list (DC_BYS)\n");
+    return DC_DATABASE_ERR;
+  }
   const std::vector<uint32_t> counts = DocumentCounts(*words, model.vocabulary);
   if (words->words.empty()) return REC_OK;
 

@@ -101,6 +101,10 @@ RECERR TrainWinnowWeights(DCProject& project) {
   ProjectFeatureTree tree =
       MakeProjectFeatureTree(&project, owners, DocClassifier::Winnow, DocClassifier::Winnow, Extractor::All);
   const WordModel model = BuildWordModel(tree);
+  if (!model.consistent) {
+    Trace(LogModule::kClassifier, "Class words outside the word list (DC_WIN)\n");
+    return DC_DATABASE_ERR;
+  }
   if (model.vocabulary.empty()) {
     Trace(LogModule::kClassifier, "No master word error (DC_WIN)\n");
     return DC_NODATA_ERR;

@@ -23,7 +23,11 @@ WordModel BuildWordModel(const ProjectFeatureTree& tree) {
     target.occurrences = words->occurrenceTotal;
     for (size_t position = 0; position < words->entries.size(); ++position) {
       const ClassWordEntry& word = words->entries[position];
-      if (word.wordIndex >= placeOf.size() || placeOf[word.wordIndex] < 0) continue;
+      if (word.wordIndex >= placeOf.size()) {
+        model.consistent = false;
+        continue;
+      }
+      if (placeOf[word.wordIndex] < 0) continue;
       target.words[placeOf[word.wordIndex]] = {word.occurrences, word.weight, word.entryWeight,
                                                static_cast<int>(position), &list->entries[word.wordIndex]};
     }

@@ -35,10 +35,14 @@ struct ClassModel {
 struct WordModel {
   std::vector<ModelWord> vocabulary;
   std::vector<ClassModel> classes;  // in the order of the tree's classes
+  // False when a class entry names a word past the word list: the class files do not belong to that list, and the
+  // class's totals count words that the model cannot hold.
+  bool consistent = true;
 };
 
 // The model of a tree whose project feature is a word list and whose class features are class words; a class entry
-// whose index lies outside the word list is passed over.
+// of a word that is not in use is passed over, one whose index lies outside the word list makes the model
+// inconsistent.
 WordModel BuildWordModel(const ProjectFeatureTree& tree);
 // The word's place in the vocabulary, or -1.
 int FindModelWord(const std::vector<ModelWord>& vocabulary, std::u16string_view word);
