@@ -78,12 +78,21 @@ TEST_P(Layers, MaskedSmoothingEqualsItsDefinition) {
       const ImagePtr layer = RandomImage(size, bits, size.cx + bits);
       const BitGrid known = BitGrid::Random(size.cx, size.cy, 30, size.cy);
       const ImagePtr selector = known.Image();
-      for (const int side : {1, 3, 7, 15}) {
+      // Beyond 15 the sums of a window no longer fit 16 bits: a band set by the tunable can be that wide.
+      for (const int side : {1, 3, 7, 15, 17, 31}) {
         ImagePtr out, out_selector;
         ASSERT_EQ(MaskedSmooth(layer.get(), selector.get(), side, &out, &out_selector), REC_OK);
         ExpectMaskedSmoothing(*layer, *selector, side, *out, *out_selector);
       }
     }
+  }
+  // Light paper, nearly all known: the sums of a wide window pass 65535.
+  const BitGrid paper = BitGrid::Random(60, 50, 95, 4);
+  const ImagePtr light = Layer({60, 50}, 24, 250), paper_selector = paper.Image();
+  for (const int side : {15, 17, 31}) {
+    ImagePtr out, out_selector;
+    ASSERT_EQ(MaskedSmooth(light.get(), paper_selector.get(), side, &out, &out_selector), REC_OK);
+    ExpectMaskedSmoothing(*light, *paper_selector, side, *out, *out_selector);
   }
   // Large enough to be cut into bands.
   const ImagePtr layer = RandomImage({901, 899}, 8, 9);

@@ -126,7 +126,8 @@ TEST_F(Tones, BrightnessAndContrastFollowThePlainFormula) {
   };
   std::mt19937 random(17);
   for (const int depth : {4, 8, 24}) {
-    for (const auto& [brightness, contrast] : {std::pair{0, 37}, {-40, 0}, {25, -60}, {-100, 99}, {70, 100}, {3, -100}}) {
+    for (const auto& [brightness, contrast] :
+         {std::pair{0, 37}, {-40, 0}, {25, -60}, {-100, 99}, {70, 100}, {3, -100}}) {
       SCOPED_TRACE(testing::Message() << depth << " bits, " << brightness << ", " << contrast);
       const ImagePtr source = RandomImage({37, 23}, depth, random());
       const auto page = PageWith(source->Copy());
@@ -153,7 +154,8 @@ TEST_F(Tones, BrightnessAndContrastFollowThePlainFormula) {
         for (int x = 0; x < 37; ++x) {
           const bool inside = std::ranges::any_of(areas, [&](const RECT& a) { return Contains(a, POINT{x, y}); });
           for (int c = 0; c < channels; ++c) {
-            const int before = depth == 4 ? static_cast<int>(level_at(*source, x, y)) : source->Row(y)[channels * x + c];
+            const int before =
+                depth == 4 ? static_cast<int>(level_at(*source, x, y)) : source->Row(y)[channels * x + c];
             const int after = depth == 4 ? static_cast<int>(level_at(result, x, y)) : result.Row(y)[channels * x + c];
             ASSERT_EQ(after, inside ? changed(before) : before) << x << "," << y << " component " << c;
           }
