@@ -195,6 +195,20 @@ TEST_P(Layers, SmearEqualsItsDefinition) {
   }
 }
 
+// A window of more than 65535 known pixels: their count passes 16 bits.
+TEST(Layers, SmearOfAWideWindowKeepsAnEvenColour) {
+  const SIZE size = {320, 310};
+  const ImagePtr layer = Layer(size, 8, 200), selector = Selector(size);
+  ASSERT_TRUE(selector->nsW32_SetRect(nullptr));
+  ASSERT_EQ(SmearLayer(layer.get(), 301, selector.get()), REC_OK);
+  for (int y = 0; y < size.cy; ++y) {
+    for (int x = 0; x < size.cx; ++x) {
+      ASSERT_EQ(layer->Row(y)[x], 200) << x << "," << y;
+      ASSERT_TRUE(Known(*selector, x, y)) << x << "," << y;
+    }
+  }
+}
+
 TEST(Layers, SmearLeavesALayerBelowItsWindowAlone) {
   for (const SIZE size : {SIZE{2, 50}, {50, 1}}) {
     const ImagePtr layer = RandomImage(size, 24), before = layer->Copy();

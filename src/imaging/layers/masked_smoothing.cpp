@@ -227,8 +227,9 @@ RECERR SmearLayer(CImage* layer, int window, CImage* selector) {
   const ImageWriteLock writing_layer(*layer);
   if (!writing_layer) return GetImgErrorCode();
   const std::vector<uint32_t> values = LayerIntegral32(*layer);
+  // In 32 bits: a window wider than 255 pixels holds more known ones than 16 bits count.
   CImage counts;
-  RETURN_IF_FAILED(SumImg16(selector, &counts));
+  RETURN_IF_FAILED(SumImg32(selector, &counts));
   const ImageReadLock reading_counts(counts);
   const ImageWriteLock writing_selector(*selector);
   if (!reading_counts || !writing_selector) return GetImgErrorCode();
@@ -238,8 +239,8 @@ RECERR SmearLayer(CImage* layer, int window, CImage* selector) {
   ParallelFor(height, ThreadsForArea(width, height), [&](int y) {
     const int centre_y = std::clamp(y, half, height - half - 1);
     const int top = centre_y - half, bottom = centre_y + half + 1;
-    const auto* counts_top = reinterpret_cast<const uint16_t*>(counts.Row(top));
-    const auto* counts_bottom = reinterpret_cast<const uint16_t*>(counts.Row(bottom));
+    const auto* counts_top = reinterpret_cast<const uint32_t*>(counts.Row(top));
+    const auto* counts_bottom = reinterpret_cast<const uint32_t*>(counts.Row(bottom));
     const uint32_t* values_top = values.data() + top * stride;
     const uint32_t* values_bottom = values.data() + bottom * stride;
     uint8_t* pixels = layer->Row(y);
@@ -247,8 +248,7 @@ RECERR SmearLayer(CImage* layer, int window, CImage* selector) {
     for (int x = 0; x < width; ++x) {
       const int centre_x = std::clamp(x, half, width - half - 1);
       const int left = centre_x - half, right = centre_x + half + 1;
-      const int count =
-          static_cast<uint16_t>(counts_bottom[right] - counts_top[right] - counts_bottom[left] + counts_top[left]);
+      const uint32_t count = counts_bottom[right] - counts_top[right] - counts_bottom[left] + counts_top[left];
       if (count < kFewestSmearSamples) {
         std::fill_n(pixels + x * channels, channels, 0);
         ClearRowBit(known, x);
