@@ -104,6 +104,76 @@ TEST_P(Filters, TablesApplyToTheBlocksThatSelectThem) {
   }
 }
 
+TEST_P(Filters, CodesAndCountsEqualTheirWindows) {
+  std::mt19937 random(11);
+  std::array<uint8_t, 512> table;
+  for (uint8_t& entry : table) entry = random() % 3 == 0 ? 0 : static_cast<uint8_t>(random());
+  table[0] = 0;
+  for (const SIZE size : kSizes) {
+    const BitGrid grid = BitGrid::Random(size.cx, size.cy, 30, 7);
+    const ImagePtr image = Dirty(grid);
+    CImage codes;
+    ASSERT_EQ(NeighbourhoodCode9(image.get(), &codes), REC_OK);
+    ASSERT_EQ(codes.GetBitsPerPixel(), 16);
+    ExpectSame(
+        size, [&](int x, int y) { return unsigned{reinterpret_cast<const uint16_t*>(codes.Row(y))[x]}; },
+        [&](int x, int y) { return CodeAt(grid, x, y, 3); });
+
+    // Every other block is counted; the marked ones start at kCountedBlock plus a little.
+    const ImagePtr counts = RandomImage({size.cx / 8 + 1, size.cy / 8 + 1}, 8, 9);
+    for (int y = 0; y < counts->Height(); ++y) {
+      for (int x = 0; x < counts->Width(); ++x)
+        counts->Row(y)[x] = (x + y) % 2 ? kCountedBlock | (counts->Row(y)[x] & 0x1F) : counts->Row(y)[x] & 0x7F;
+    }
+    const ImagePtr before = counts->Copy();
+    ASSERT_EQ(CustomFilt9Count(counts.get(), image.get(), table.data()), REC_OK);
+    // The last row and column repeat; above and left is white.
+    const auto repeating = [&](int x, int y) { return grid.At(std::min(x, size.cx - 1), std::min(y, size.cy - 1)); };
+    ExpectSame(
+        {counts->Width(), counts->Height()}, [&](int x, int y) { return counts->Row(y)[x]; },
+        [&](int column, int row) {
+          uint8_t expected = before->Row(row)[column];
+          if (!(expected & kCountedBlock)) return expected;
+          for (int y = 8 * row; y < std::min(8 * row + 8, size.cy); ++y) {
+            for (int x = 8 * column; x < std::min(8 * column + 8, size.cx); ++x) {
+              unsigned code = 0;
+              for (int i = 0; i < 9; ++i) code = code << 1 | repeating(x - 1 + i % 3, y - 1 + i / 3);
+              expected += (table[code] & (0x80 >> x % 8)) != 0;
+            }
+          }
+          return expected;
+        });
+  }
+}
+
+TEST_P(Filters, MapMediansTakeTheMajorityOfWhatTheMapHolds) {
+  for (const SIZE size : kSizes) {
+    const ImagePtr flags = RandomImage(size, 8, 3), ones = RandomImage(size, 8, 4);
+    for (int y = 0; y < size.cy; ++y) {
+      for (int x = 0; x < size.cx; ++x) ones->Row(y)[x] = ones->Row(y)[x] > 120;
+    }
+    const ImagePtr flags_before = flags->Copy(), ones_before = ones->Copy();
+    ASSERT_EQ(Median3GrayBW(flags.get()) | Median5GrayBW(ones.get()), REC_OK);
+    const auto flag = [&](int x, int y) {
+      return Contains(RectOfSize(size), POINT{x, y}) && (flags_before->Row(y)[x] & kMapFlag) != 0;
+    };
+    const auto one = [&](int x, int y) { return Contains(RectOfSize(size), POINT{x, y}) ? ones_before->Row(y)[x] : 0; };
+    ExpectSame(
+        size, [&](int x, int y) { return flags->Row(y)[x]; },
+        [&](int x, int y) {
+          const int majority = y == 0 || y == size.cy - 1 ? 4 : 5;
+          const bool set = SumOver(Around(x, y, 1), flag) >= majority;
+          return static_cast<uint8_t>((flags_before->Row(y)[x] & ~kMapFlag) | (set ? kMapFlag : 0));
+        });
+    ExpectSame(
+        size, [&](int x, int y) { return ones->Row(y)[x]; },
+        [&](int x, int y) {
+          const bool inner = y >= 2 && y < size.cy - 2;
+          return static_cast<uint8_t>(inner && SumOver(Around(x, y, 2), one) >= 13 ? kMapFlag : 0);
+        });
+  }
+}
+
 TEST_P(Filters, BilevelMediansTakeTheMajority) {
   for (const SIZE size : kSizes) {
     const BitGrid grid = BitGrid::Random(size.cx, size.cy, 50, 4);

@@ -78,12 +78,21 @@ TEST_P(Layers, MaskedSmoothingEqualsItsDefinition) {
       const ImagePtr layer = RandomImage(size, bits, size.cx + bits);
       const BitGrid known = BitGrid::Random(size.cx, size.cy, 30, size.cy);
       const ImagePtr selector = known.Image();
-      for (const int side : {1, 3, 7, 15}) {
+      // Beyond 15 the sums of a window no longer fit 16 bits: a band set by the tunable can be that wide.
+      for (const int side : {1, 3, 7, 15, 17, 31}) {
         ImagePtr out, out_selector;
         ASSERT_EQ(MaskedSmooth(layer.get(), selector.get(), side, &out, &out_selector), REC_OK);
         ExpectMaskedSmoothing(*layer, *selector, side, *out, *out_selector);
       }
     }
+  }
+  // Light paper, nearly all known: the sums of a wide window pass 65535.
+  const BitGrid paper = BitGrid::Random(60, 50, 95, 4);
+  const ImagePtr light = Layer({60, 50}, 24, 250), paper_selector = paper.Image();
+  for (const int side : {15, 17, 31}) {
+    ImagePtr out, out_selector;
+    ASSERT_EQ(MaskedSmooth(light.get(), paper_selector.get(), side, &out, &out_selector), REC_OK);
+    ExpectMaskedSmoothing(*light, *paper_selector, side, *out, *out_selector);
   }
   // Large enough to be cut into bands.
   const ImagePtr layer = RandomImage({901, 899}, 8, 9);
@@ -182,6 +191,20 @@ TEST_P(Layers, SmearEqualsItsDefinition) {
       const ImagePtr selector = known.Image(), original_selector = known.Image();
       ASSERT_EQ(SmearLayer(layer.get(), 31, selector.get()), REC_OK);
       ExpectSmear(*source, *original_selector, 31, *layer, *selector);
+    }
+  }
+}
+
+// A window of more than 65535 known pixels: their count passes 16 bits.
+TEST(Layers, SmearOfAWideWindowKeepsAnEvenColour) {
+  const SIZE size = {320, 310};
+  const ImagePtr layer = Layer(size, 8, 200), selector = Selector(size);
+  ASSERT_TRUE(selector->nsW32_SetRect(nullptr));
+  ASSERT_EQ(SmearLayer(layer.get(), 301, selector.get()), REC_OK);
+  for (int y = 0; y < size.cy; ++y) {
+    for (int x = 0; x < size.cx; ++x) {
+      ASSERT_EQ(layer->Row(y)[x], 200) << x << "," << y;
+      ASSERT_TRUE(Known(*selector, x, y)) << x << "," << y;
     }
   }
 }

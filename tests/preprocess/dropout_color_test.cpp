@@ -112,5 +112,33 @@ TEST_F(DropOut, MeasuresWeightsAndRefusesWhatHasNoColour) {
   }
 }
 
+// Weights under which the ink and the paper of an area get the same gray; colours on one line through black, and an
+// area that is nearly all of one colour, keep the plain luminance weights.
+TEST_F(DropOut, MeasuredWeightsMergeInkAndPaper) {
+  struct Case {
+    Color ink, paper;
+    int ink_pixels;  // of 1000
+    std::array<int, 3> weights;
+  };
+  const Case cases[] = {
+      {{40, 40, 200}, {250, 250, 250}, 500, {-39, -39, 334}},
+      {{100, 100, 100}, {250, 250, 250}, 500, {77, 150, 29}},
+      {{200, 30, 30}, {250, 250, 240}, 1, {77, 150, 29}},
+      {{200, 30, 30}, {250, 250, 240}, 2, {333, -40, -37}},
+  };
+  for (const Case& c : cases) {
+    auto image = std::make_unique<CImage>();
+    ASSERT_TRUE(image->Create({1000, 1}, {300, 300}, 24));
+    for (int x = 0; x < 1000; ++x) PutRgb(*image, x, 0, x < c.ink_pixels ? c.ink : c.paper);
+    const auto page = PageWith(std::move(image));
+    const RECT all = {0, 0, 1000, 1};
+    std::array<int, 3> weights = {};
+    ASSERT_EQ(kRecDetectDropoutColorWeights(0, page.get(), II_CURRENT, &all, &weights[0], &weights[1], &weights[2]),
+              REC_OK);
+    EXPECT_EQ(weights, c.weights) << int{c.ink[0]} << "," << int{c.ink[1]} << "," << int{c.ink[2]} << " ink "
+                                  << c.ink_pixels;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::test

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 
 #include "geometry/rect.h"
 #include "image/image.h"
@@ -105,6 +106,58 @@ TEST_F(Tones, ChangedColoursStayCloseToTheTextbookModel) {
             EXPECT_NEAR(static_cast<int>(ours >> shift & 0xFF), static_cast<int>(naive >> shift & 0xFF), kLevelsApart)
                 << std::hex << colour << " to " << ours << std::dec << " by " << hue << ", " << saturation << ", "
                 << lightness;
+          }
+        }
+      }
+    }
+  }
+}
+
+// Levels by the plain formula: the mean of all the areas' levels, then each level moved by the brightness and pulled
+// from the mean by the contrast's factor, rounded half up.
+TEST_F(Tones, BrightnessAndContrastFollowThePlainFormula) {
+  const auto level_at = [](const CImage& image, int x, int y) -> double {
+    const uint8_t* row = image.Row(y);
+    switch (image.GetBitsPerPixel()) {
+      case 4: return x % 2 ? row[x / 2] & 0xF : row[x / 2] >> 4;
+      case 24: return (77.0 * row[3 * x] + 150.0 * row[3 * x + 1] + 29.0 * row[3 * x + 2]) / 256;
+      default: return row[x];
+    }
+  };
+  std::mt19937 random(17);
+  for (const int depth : {4, 8, 24}) {
+    for (const auto& [brightness, contrast] :
+         {std::pair{0, 37}, {-40, 0}, {25, -60}, {-100, 99}, {70, 100}, {3, -100}}) {
+      SCOPED_TRACE(testing::Message() << depth << " bits, " << brightness << ", " << contrast);
+      const ImagePtr source = RandomImage({37, 23}, depth, random());
+      const auto page = PageWith(source->Copy());
+      RECT areas[] = {{3, 2, 20, 11}, {0, 12, 37, 23}, {21, 0, 36, 9}};
+      ASSERT_EQ(kRecModifyBrightnessContrast(0, page.get(), brightness, contrast, areas, 3), REC_OK);
+
+      const int maximum = depth == 4 ? 15 : 255;
+      const int shift = depth == 4 ? static_cast<int>(16.0 / 255 * brightness) : brightness;
+      double sum = 0, count = 0;
+      for (const RECT& area : areas) {
+        for (int y = area.top; y < area.bottom; ++y) {
+          for (int x = area.left; x < area.right; ++x) sum += level_at(*source, x, y), ++count;
+        }
+      }
+      const double mean = std::min<double>(contrast == 0 ? 0 : sum / count + (contrast < 0 ? shift : 0), maximum);
+      const double factor = contrast == 100 ? 255 : contrast > 0 ? contrast / (100.0 - contrast) : contrast / 100.0;
+      const auto changed = [&](int v) {
+        const int x = std::clamp(v + shift, 0, maximum);
+        return std::clamp(static_cast<int>(std::floor((x - mean) * factor + x + 0.5)), 0, maximum);
+      };
+      const CImage& result = *page->GetImage(II_CURRENT);
+      const int channels = depth == 24 ? 3 : 1;
+      for (int y = 0; y < 23; ++y) {
+        for (int x = 0; x < 37; ++x) {
+          const bool inside = std::ranges::any_of(areas, [&](const RECT& a) { return Contains(a, POINT{x, y}); });
+          for (int c = 0; c < channels; ++c) {
+            const int before =
+                depth == 4 ? static_cast<int>(level_at(*source, x, y)) : source->Row(y)[channels * x + c];
+            const int after = depth == 4 ? static_cast<int>(level_at(result, x, y)) : result.Row(y)[channels * x + c];
+            ASSERT_EQ(after, inside ? changed(before) : before) << x << "," << y << " component " << c;
           }
         }
       }

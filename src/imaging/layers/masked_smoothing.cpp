@@ -72,6 +72,56 @@ RECERR MaskedSmoothBand(const CImage& layer, const CImage& selector, int side, C
   return REC_OK;
 }
 
+// The rolling sums of 16 bits hold a window of 15 x 15 white pixels; the sums of a wider one are taken in 32 bits.
+constexpr int kWidestNarrowWindow = 15;
+
+// Sums of each channel over the pixels left of x and above y, (width + 1) x (height + 1) cells.
+std::vector<uint32_t> LayerIntegral32(const CImage& layer);
+
+// As MaskedSmoothBand for a window of any side, over the whole layer: `out_layer` holds the layer with its open
+// pixels at 0, so that its plain sums are those of the known pixels. The caller holds no lock on the images.
+RECERR SmoothWideWindow(const CImage& selector, int side, CImage& out_layer, CImage& out_selector) {
+  const std::vector<uint32_t> values = LayerIntegral32(out_layer);
+  CImage counts;
+  RETURN_IF_FAILED(SumImg32(&selector, &counts));
+  const ImageReadLock reading_counts(counts);
+  const ImageReadLock reading_selector(selector);
+  const ImageWriteLock writing_layer(out_layer);
+  const ImageWriteLock writing_selector(out_selector);
+  if (!reading_counts || !reading_selector || !writing_layer || !writing_selector) return GetImgErrorCode();
+  const int width = out_layer.Width(), height = out_layer.Height(), half = side / 2;
+  const int channels = ByteChannels(out_layer);
+  const size_t stride = static_cast<size_t>(width + 1) * channels;
+  ParallelFor(height, ThreadsForArea(width, height), [&](int y) {
+    // Pixels outside the image are open.
+    const int top = std::max(y - half, 0), bottom = std::min(y + half + 1, height);
+    const auto* counts_top = reinterpret_cast<const uint32_t*>(counts.Row(top));
+    const auto* counts_bottom = reinterpret_cast<const uint32_t*>(counts.Row(bottom));
+    const uint32_t* values_top = values.data() + top * stride;
+    const uint32_t* values_bottom = values.data() + bottom * stride;
+    const uint8_t* known = selector.Row(y);
+    uint8_t* out_known = out_selector.Row(y);
+    uint8_t* pixels = out_layer.Row(y);
+    for (int x = 0; x < width; ++x) {
+      if (IsBitSet(known, x)) {
+        SetRowBit(out_known, x);
+        continue;
+      }
+      const int left = std::max(x - half, 0), right = std::min(x + half + 1, width);
+      const uint32_t count = counts_bottom[right] - counts_top[right] - counts_bottom[left] + counts_top[left];
+      if (count == 0) continue;
+      for (int channel = 0; channel < channels; ++channel) {
+        const auto at = [&](int column) { return static_cast<size_t>(column) * channels + channel; };
+        const uint32_t sum =
+            values_bottom[at(right)] - values_top[at(right)] - values_bottom[at(left)] + values_top[at(left)];
+        pixels[x * channels + channel] = static_cast<uint8_t>((sum + count / 2) / count);
+      }
+      SetRowBit(out_known, x);
+    }
+  });
+  return REC_OK;
+}
+
 struct SmoothImages {
   ImagePtr layer;
   ImagePtr selector;
@@ -104,7 +154,9 @@ RECERR Smooth(const CImage* layer, const CImage* selector, int side, int threads
   if (side < 1 || side % 2 == 0) return SetImgErrorCode(API_PARAMETER_ERR);
   SmoothImages out;
   RETURN_IF_FAILED(StartSmoothing(*layer, *selector, side == 1, out));
-  if (side > 1) {
+  if (side > kWidestNarrowWindow) {
+    RETURN_IF_FAILED(SmoothWideWindow(*selector, side, *out.layer, *out.selector));
+  } else if (side > 1) {
     const ImageReadLock reading_layer(*layer);
     const ImageReadLock reading_selector(*selector);
     const ImageWriteLock writing_layer(*out.layer);
@@ -124,7 +176,6 @@ RECERR Smooth(const CImage* layer, const CImage* selector, int side, int threads
   return REC_OK;
 }
 
-// Sums of each channel over the pixels left of x and above y, (width + 1) x (height + 1) cells.
 std::vector<uint32_t> LayerIntegral32(const CImage& layer) {
   const int channels = ByteChannels(layer);
   const size_t stride = static_cast<size_t>(layer.Width() + 1) * channels;
@@ -176,8 +227,9 @@ RECERR SmearLayer(CImage* layer, int window, CImage* selector) {
   const ImageWriteLock writing_layer(*layer);
   if (!writing_layer) return GetImgErrorCode();
   const std::vector<uint32_t> values = LayerIntegral32(*layer);
+  // In 32 bits: a window wider than 255 pixels holds more known ones than 16 bits count.
   CImage counts;
-  RETURN_IF_FAILED(SumImg16(selector, &counts));
+  RETURN_IF_FAILED(SumImg32(selector, &counts));
   const ImageReadLock reading_counts(counts);
   const ImageWriteLock writing_selector(*selector);
   if (!reading_counts || !writing_selector) return GetImgErrorCode();
@@ -187,8 +239,8 @@ RECERR SmearLayer(CImage* layer, int window, CImage* selector) {
   ParallelFor(height, ThreadsForArea(width, height), [&](int y) {
     const int centre_y = std::clamp(y, half, height - half - 1);
     const int top = centre_y - half, bottom = centre_y + half + 1;
-    const auto* counts_top = reinterpret_cast<const uint16_t*>(counts.Row(top));
-    const auto* counts_bottom = reinterpret_cast<const uint16_t*>(counts.Row(bottom));
+    const auto* counts_top = reinterpret_cast<const uint32_t*>(counts.Row(top));
+    const auto* counts_bottom = reinterpret_cast<const uint32_t*>(counts.Row(bottom));
     const uint32_t* values_top = values.data() + top * stride;
     const uint32_t* values_bottom = values.data() + bottom * stride;
     uint8_t* pixels = layer->Row(y);
@@ -196,8 +248,7 @@ RECERR SmearLayer(CImage* layer, int window, CImage* selector) {
     for (int x = 0; x < width; ++x) {
       const int centre_x = std::clamp(x, half, width - half - 1);
       const int left = centre_x - half, right = centre_x + half + 1;
-      const int count =
-          static_cast<uint16_t>(counts_bottom[right] - counts_top[right] - counts_bottom[left] + counts_top[left]);
+      const uint32_t count = counts_bottom[right] - counts_top[right] - counts_bottom[left] + counts_top[left];
       if (count < kFewestSmearSamples) {
         std::fill_n(pixels + x * channels, channels, 0);
         ClearRowBit(known, x);
