@@ -24,13 +24,8 @@ def boxes():
     return places
 
 
-def draw(dpi):
-    px = lambda inches: round(inches * dpi)
-    thick = max(1, dpi // 100)
-    image = Image.new("1", (px(PAGE[0]), px(PAGE[1])), 1)
-    pen = ImageDraw.Draw(image)
-    font = ImageFont.truetype(FONT, round(9 * dpi / 72))
-    stroke = max(2, thick + 1)
+def draw_form(pen, px, thick, stroke, font, label):
+    """Draws the boxes with their marks and labels (`label` gives a mark's label) and the rule under each row."""
     for left, top, right, bottom, mark in boxes():
         l, t, r, b = px(left), px(top), px(right), px(bottom)
         w, h = r - l, b - t
@@ -43,10 +38,20 @@ def draw(dpi):
             pen.line([(r - w * 0.2, t + h * 0.2), (l + w * 0.2, b - h * 0.2)], fill=0, width=stroke)
         elif mark == "fill":
             pen.rectangle([l + w * 0.25, t + h * 0.25, r - w * 0.25, b - h * 0.25], fill=0)
-        pen.text((r + px(0.06), t - px(0.01)), mark.capitalize(), font=font, fill=0)
+        pen.text((r + px(0.06), t - px(0.01)), label(mark), font=font, fill=0)
     for row in range(len(SIZES)):
         y = px(0.6 + row * 0.6)
         pen.rectangle([px(0.3), y, px(4.7), y + thick - 1], fill=0)
+
+
+def draw(dpi):
+    px = lambda inches: round(inches * dpi)
+    thick = max(1, dpi // 100)
+    image = Image.new("1", (px(PAGE[0]), px(PAGE[1])), 1)
+    pen = ImageDraw.Draw(image)
+    font = ImageFont.truetype(FONT, round(9 * dpi / 72))
+    stroke = max(2, thick + 1)
+    draw_form(pen, px, thick, stroke, font, str.capitalize)
     for left, top, right, bottom in OUT_OF_RANGE:
         pen.rectangle([px(left), px(top), px(right) - 1, px(bottom) - 1], outline=0, width=thick)
     image.save(f"checkboxes-{dpi}dpi.png", dpi=(dpi, dpi), optimize=True)

@@ -6,27 +6,15 @@ about the page's centre and shifted, then brought down to the page's resolution:
 black and white. The true place of each box is the bounding box of its turned frame, at the page's resolution; the
 tests compute it with the same numbers. Run from this folder to redraw the pages.
 """
-import math
-
 from PIL import Image, ImageDraw, ImageFont
 
-PAGE = (5.0, 3.4)  # inches
-SIZES = [(0.13, 0.13), (0.16, 0.16), (0.19, 0.19), (0.18, 0.10)]  # width, height
-MARKS = ["empty", "tick", "cross", "fill"]
+from draw_checkbox_pages import PAGE, draw_form
+
 FONT = "/usr/share/fonts/truetype/gentium/Gentium-R.ttf"
 SCALE = 4
 # Page, resolution, turn in degrees (clockwise) and shift in inches.
 PAGES = [("gray-200dpi", 200, 0.5, (0.05, 0.03), "L"), ("bw-300dpi", 300, -0.6, (-0.04, 0.06), "1"),
          ("gray-300dpi", 300, 0.9, (0.02, -0.05), "L")]
-
-
-def boxes():
-    places = []
-    for row, (width, height) in enumerate(SIZES):
-        for column, mark in enumerate(MARKS):
-            left, top = 0.3 + column * 1.2, 0.3 + row * 0.6
-            places.append((left, top, left + width, top + height, mark))
-    return places
 
 
 def draw(name, dpi, degrees, shift, mode):
@@ -37,22 +25,7 @@ def draw(name, dpi, degrees, shift, mode):
     pen = ImageDraw.Draw(image)
     font = ImageFont.truetype(FONT, round(10 * big / 72))
     stroke = max(2, dpi // 100 + 1) * SCALE
-    for left, top, right, bottom, mark in boxes():
-        l, t, r, b = px(left), px(top), px(right), px(bottom)
-        w, h = r - l, b - t
-        pen.rectangle([l, t, r - 1, b - 1], outline=0, width=thick)
-        if mark == "tick":
-            pen.line([(l + w * 0.2, t + h * 0.55), (l + w * 0.42, t + h * 0.8), (l + w * 0.85, t + h * 0.2)], fill=0,
-                     width=stroke)
-        elif mark == "cross":
-            pen.line([(l + w * 0.2, t + h * 0.2), (r - w * 0.2, b - h * 0.2)], fill=0, width=stroke)
-            pen.line([(r - w * 0.2, t + h * 0.2), (l + w * 0.2, b - h * 0.2)], fill=0, width=stroke)
-        elif mark == "fill":
-            pen.rectangle([l + w * 0.25, t + h * 0.25, r - w * 0.25, b - h * 0.25], fill=0)
-        pen.text((r + px(0.06), t - px(0.01)), mark.capitalize() + " answer", font=font, fill=0)
-    for row in range(len(SIZES)):
-        y = px(0.6 + row * 0.6)
-        pen.rectangle([px(0.3), y, px(4.7), y + thick - 1], fill=0)
+    draw_form(pen, px, thick, stroke, font, lambda mark: mark.capitalize() + " answer")
     # Turned about the centre, then shifted; what comes in from outside the page is white.
     image = image.rotate(-degrees, resample=Image.BICUBIC, translate=(px(shift[0]), px(shift[1])), fillcolor=255)
     small = image.resize((round(PAGE[0] * dpi), round(PAGE[1] * dpi)), Image.BOX)
