@@ -1672,6 +1672,36 @@ TEST_F(Tables, BlanksBeforeACutTableLeaveTheTextZoneAboveIt) {
   EXPECT_EQ(std::ranges::find(letters, u'x', &LETTER::code)->zone, index);
 }
 
+// A table search that takes only some columns of rows that were read as whole lines leaves the cells that it missed in
+// the text zone, and the rows come apart: the first cells are written as lines of their own, the others after the
+// zone. Such a table is not kept. A line in the table, one beside it or below it alone, cuts nothing.
+TEST_F(Tables, ATableThatTakesPartOfAReadLineIsTold) {
+  const RECT table{400, 100, 900, 400};
+  const auto line = [](std::initializer_list<int> lefts, int top) {
+    std::vector<LETTER> letters;
+    for (const int left : lefts) letters.push_back(PlacedLetter(left, top, 20, 0, u'a'));
+    letters.back().layout = POS_LINE_END;
+    return letters;
+  };
+  const struct {
+    const char* what;
+    std::vector<std::vector<LETTER>> lines;
+    bool cuts;
+  } cases[] = {
+      {"a row whose first cell lies left of the table", {line({100, 450, 700}, 200)}, true},
+      {"a row whose last cell lies right of the table", {line({450, 700, 1000}, 200)}, true},
+      {"a row wholly in the table", {line({450, 700}, 200)}, false},
+      {"a line left of the table, and a row in it", {line({100}, 200), line({450, 700}, 200)}, false},
+      {"a line below the table reaching under it", {line({100, 450}, 500)}, false},
+      {"blanks beside the table", {{PlacedLetter(100, 200, 20, 0, u' '), line({450}, 200)[0]}}, false},
+  };
+  for (const auto& test : cases) {
+    std::vector<LETTER> letters;
+    for (const auto& each : test.lines) letters.insert(letters.end(), each.begin(), each.end());
+    EXPECT_EQ(CutsReadLine(letters, table), test.cuts) << test.what;
+  }
+}
+
 TEST_F(Tables, SubtractingRectanglesLeavesTheFreeParts) {
   const RECT a{0, 0, 100, 100};
   EXPECT_EQ(SubtractRect(a, {200, 200, 300, 300}).size(), 1u);

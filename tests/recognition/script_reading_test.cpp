@@ -1590,6 +1590,50 @@ TEST_F(ChineseAndJapaneseZones, KeepEachItemOfANumberedListAndEachRowOfATable) {
   EXPECT_EQ(characters.find(U"0800"), std::u32string::npos) << read;
 }
 
+// A notice at 200 dpi, bilevel with one pixel in about 330 flipped, whose table of three short columns starts at the
+// margin of the text above it. Its rows are read as lines, each whole; the table search over the letters read found a
+// table of the last two columns alone, and cut out of the text, it left the first cells as lines of their own and
+// wrote the others after the closing line.
+TEST_F(ChineseAndJapaneseZones, KeepTheRowsOfATableOnANoisyPageWhole) {
+  constexpr const char* kDrawing = R"(import sys
+import numpy as np
+from PIL import Image, ImageDraw, ImageFont
+dpi = 200
+lines = open("notice.txt", encoding="utf-8").read().split("\n")
+font = ImageFont.truetype(sys.argv[1], int(12 * dpi / 72), layout_engine=ImageFont.Layout.RAQM)
+heading = ImageFont.truetype(sys.argv[1], int(17 * dpi / 72), layout_engine=ImageFont.Layout.RAQM)
+page = Image.new("L", (int(8.27 * dpi), int(7.6 * dpi)), 255)
+draw = ImageDraw.Draw(page)
+y = int(0.6 * dpi)
+for number, line in enumerate(lines):
+    cells = line.split("\t")
+    for column, cell in enumerate(cells):
+        draw.text((int(0.8 * dpi) + column * 2 * dpi, y), cell, font=heading if number == 0 else font, fill=0, language="zh-Hans")
+    y += int((30 if number == 0 else 19) * dpi / 72) + int({2: 12, 5: 14, 9: 14}.get(number, 0) * dpi / 72)
+ink = np.asarray(page) < 155
+ink ^= np.random.default_rng(200).random(ink.shape) < 0.003
+Image.fromarray(((~ink) * 255).astype(np.uint8)).convert("1").save("page.tif", dpi=(dpi, dpi), compression="group4")
+)";
+  constexpr const char* kNotice =
+      "区图书馆冬季借阅须知\n"
+      "本馆自12月1日起实行新的借阅规定，读者每次最多可借5本书，借期为30天。二楼阅览室新\n"
+      "增自习座位80个，可在网上预约使用。\n"
+      "1. 请爱护图书\n2. 馆内保持安静\n3. 儿童须由家长陪同\n"
+      "部门\t位置\t时间\n借阅处\t一楼\t08:30\n阅览室\t二楼\t09:00\n少儿部\t三楼\t14:00\n"
+      "感谢您的支持与配合";
+  const std::string font = RunProgram("fc-match -f '%{file}' 'AR PL UMing CN'").output;
+  if (font.find("uming") == std::string::npos) GTEST_SKIP() << "the AR PL UMing CN face is missing";
+  folder_.Write("notice.txt", kNotice);
+  folder_.Write("draw.py", kDrawing);
+  ASSERT_TRUE(RunProgram(Format("/usr/bin/python3 draw.py '%s'", font), folder_.Path()).Succeeded());
+  const std::string read = ReadAsAHost(folder_.Path("page.tif"), kParagraphs[3], true);
+  size_t from = 0;
+  for (const char* line : {"借阅处 一楼 08:30", "阅览室 二楼 09:00", "少儿部 三楼 14:00", "感谢您的支持与配合"}) {
+    from = read.find(line, from);
+    ASSERT_NE(from, std::string::npos) << "no line \"" << line << "\" after the ones before it in " << read;
+  }
+}
+
 // Small Japanese print, blurred, at 200 dpi in gray. The black-and-white page is made at 300 dpi, and at that size the
 // threshold turns the tail of a comma into a dot: read from it, "12,500" came out as "12.500". The gray page keeps
 // the comma.

@@ -115,6 +115,26 @@ struct CutZone {
 
 }  // namespace
 
+bool CutsReadLine(std::span<const LETTER> letters, const RECT& table) {
+  bool inside = false, beside = false;
+  for (size_t i = 0; i < letters.size(); ++i) {
+    const LETTER& letter = letters[i];
+    if (letter.code && !IsSpace(letter)) {
+      const int x = letter.left + letter.width / 2, y = letter.top + letter.height / 2;
+      const bool level = y >= table.top && y < table.bottom;
+      if (level && x >= table.left && x < table.right) {
+        inside = true;
+      } else if (level) {
+        beside = true;
+      }
+      if (inside && beside) return true;
+    }
+    const bool line_ends = EndsLine(letter) || i + 1 == letters.size() || letters[i + 1].zone != letter.zone;
+    if (line_ends) inside = beside = false;
+  }
+  return false;
+}
+
 std::vector<RECT> SubtractRect(const RECT& a, const RECT& b) {
   if (!(a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)) return {a};
   if (b.left <= a.left && b.top <= a.top && b.right >= a.right && b.bottom >= a.bottom) return {};

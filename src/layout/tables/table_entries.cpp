@@ -135,6 +135,14 @@ RECERR FindNonGriddedTablesInAutoZones(CPage& page) {
   return REC_OK;
 }
 
+// The page's lines were read whole across a zone; a table that takes a part of them missed columns of its rows, and
+// the lines stay as they were read.
+void DropTablesThatCutReadLines(CPage& page, int first_new) {
+  for (int z = page.OCRZoneCount() - 1; z >= first_new; --z) {
+    if (CutsReadLine(page.GetLetters().Letters(), page.OCRZone(z)->rect)) page.DeleteOCRZone(z);
+  }
+}
+
 RECERR FindNonGriddedTablesOnPage(CPage& page) {
   if (!CreateMarks(page)) return REC_OK;
   SetLineMarks(page, 1);
@@ -153,6 +161,7 @@ RECERR FindNonGriddedTablesOnPage(CPage& page) {
   }
   const int before = page.OCRZoneCount();
   RETURN_IF_FAILED(DecompFindNonGriddedTables(page, kSearchWholePage, SearchMode::kMarked));
+  DropTablesThatCutReadLines(page, before);
   CutNewTablesOutOfText(page, page.OCRZoneCount() - before, [&](int index) {
     const CZone* zone = page.OCRZone(index);
     if (sts_LegalPleading && zone && zone->table && zone->Has(kZoneLineNumbers) && zone->table->GetCellNumber() == 1) {

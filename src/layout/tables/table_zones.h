@@ -40,6 +40,10 @@ void SetLineMarks(CPage& page, uint32_t mark);
 // Cuts the table zone `table` out of the flow zones before it and moves their letters that it covers into it.
 // `table` receives the zone's new index.
 void CutTableOutOfTextZones(CPage& page, int& table);
+// Whether a table found from the recognised letters takes only a part of a line that was read: a word of the line
+// lies in the table and another beside it, level with the table's rows. Cut out of its zone, such a table would write
+// the cells it missed as lines of their own, away from the rest of their rows.
+bool CutsReadLine(std::span<const LETTER> letters, const RECT& table);
 // The rectangle grown to the space around it that the letters leave free.
 RECT GrowRectToFreeSpace(const RECT& rect, std::span<const LETTER> letters);
 // The parts of `a` outside `b`: at most four.
