@@ -110,6 +110,57 @@ TEST_F(Binarizers, BradleyEqualsANaiveWindowMean) {
   }
 }
 
+// A colour pixel is held against the window's mean of gray levels with the fraction of its own gray kept.
+TEST_F(Binarizers, BradleyOnColourKeepsTheFractionOfEachPixelsGray) {
+  constexpr int kWidth = 53, kHeight = 41, kPercent = 90;
+  const ImagePtr source = RandomImage({kWidth, kHeight}, 24, 7);
+  const ImagePtr windows = RandomImage({kWidth, kHeight}, 8, 8), percents = RandomImage({kWidth, kHeight}, 8, 9);
+  std::vector<int64_t> fine(kWidth * kHeight), gray(kWidth * kHeight);
+  for (int i = 0; i < kWidth * kHeight; ++i) {
+    const auto [red, green, blue] = RgbAt(*source, i % kWidth, i / kWidth);
+    fine[i] = red * 77 + green * 150 + blue * 29;
+    gray[i] = fine[i] >> 8;
+  }
+  const auto sum_of = [&](const RECT& box) {
+    int64_t sum = 0;
+    for (int y = box.top; y < box.bottom; ++y) {
+      for (int x = box.left; x < box.right; ++x) sum += gray[y * kWidth + x];
+    }
+    return sum;
+  };
+  for (const int window : {3, 15, 16, 63}) {
+    const int radius = std::min(window, kHeight - 1) / 2, side = 2 * radius + 1;
+    Picture expected(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const int left = std::clamp(x - radius, 0, kWidth - side), top = std::clamp(y - radius, 0, kHeight - side);
+        const int64_t sum = sum_of({left, top, left + side, top + side}), area = side * side,
+                      pixel = fine[y * kWidth + x];
+        const bool black =
+            side > 15 ? pixel <= sum * kPercent / (area * 100 / 256) : pixel * area * 100 <= sum * kPercent * 256;
+        if (black) expected.At(x, y) = 0;
+      }
+    }
+    CImage result;
+    ASSERT_EQ(BinBradleyRot(source.get(), nullptr, window, kPercent, &result), REC_OK);
+    EXPECT_TRUE(ToPicture(result).pixels == expected.pixels) << window;
+  }
+
+  Picture expected(kWidth, kHeight);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const int half = windows->GetPixel(x, y) / 2;
+      const RECT box = {std::max(x - half, 0), std::max(y - half, 0), std::min(x + half + 1, kWidth),
+                        std::min(y + half + 1, kHeight)};
+      const int64_t threshold = sum_of(box) * percents->GetPixel(x, y) / (Area(box) * 100);
+      if (fine[y * kWidth + x] <= threshold * 256) expected.At(x, y) = 0;
+    }
+  }
+  CImage result;
+  ASSERT_EQ(BinBradleyRotAdaptive(source.get(), nullptr, windows.get(), percents.get(), &result), REC_OK);
+  EXPECT_TRUE(ToPicture(result).pixels == expected.pixels);
+}
+
 TEST_F(Binarizers, ShadingCorrectionLevelsThePaperAndInvertsDarkBoxes) {
   CImage corrected;
   ASSERT_TRUE(ShadingCorrImg(ToImage(Picture(101, 101, 200), 8).get(), &corrected, nullptr));

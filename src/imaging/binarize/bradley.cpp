@@ -1,5 +1,7 @@
 #include "imaging/binarize/bradley.h"
 
+#include <optional>
+
 #include "geometry/rect.h"
 #include "image/image_rows.h"
 #include "image/worker_pool.h"
@@ -10,45 +12,65 @@ namespace velmora {
 namespace {
 
 constexpr int kLargestWindowFor16Bits = 15;
+// A colour pixel keeps the fraction of its gray: it is compared on a scale of 256 steps per gray level.
+constexpr int kColourScale = 256;
 
 struct Window {
   RECT area;
   int percent;
 };
 
-// `window_at(x, y)` gives each pixel's Window, whose sum must fit a `Sum`.
-template <class Sum, class WindowAt>
-RECERR CutByWindows(const CImage& gray, WindowAt window_at, CImage& result) {
+// The area to cut, in gray for the window sums, and the colour pixels themselves when it has them.
+struct Levels {
+  const CImage& gray;
+  const CImage* colour;
+  GrayWeights weights;
+
+  // The gray of a colour pixel, before it is rounded down to a level.
+  int64_t FineGray(const uint8_t* rgb) const { return std::clamp(weights.Sum(rgb), 0, 0xFFFF); }
+};
+
+// `window_at(x, y)` gives each pixel's Window, whose sum must fit a `Sum`. `is_black(gray, fine_gray, area, sum,
+// percent)` decides a pixel; `fine_gray` is only given for a colour pixel.
+template <class Sum, class WindowAt, class IsBlack>
+RECERR CutByWindows(const Levels& levels, WindowAt window_at, IsBlack is_black, CImage& result) {
+  const CImage& gray = levels.gray;
   CImage sums;
   RETURN_IF_FAILED(sizeof(Sum) == 2 ? SumImg16(&gray, &sums) : SumImg32(&gray, &sums));
   const ImageReadLock reading(gray), reading_sums(sums);
+  std::optional<ImageReadLock> reading_colour;
+  if (levels.colour) reading_colour.emplace(*levels.colour);
   const ImageWriteLock writing(result);
-  if (!reading || !reading_sums || !writing) return GetImgErrorCode();
+  if (!reading || !reading_sums || (reading_colour && !*reading_colour) || !writing) return GetImgErrorCode();
   const ConstPixelRows sum_rows = RowsOf(sums);
   ParallelFor(gray.Height(), ThreadsForArea(gray.Width(), gray.Height()), [&](int y) {
     const uint8_t* pixels = gray.Row(y);
+    const uint8_t* rgb = levels.colour ? levels.colour->Row(y) : nullptr;
     uint8_t* bits = result.Row(y);
     for (int x = 0, width = gray.Width(); x < width; ++x) {
       const auto [area, percent] = window_at(x, y);
       const Sum* above = reinterpret_cast<const Sum*>(sum_rows[area.top]);
       const Sum* below = reinterpret_cast<const Sum*>(sum_rows[area.bottom]);
       const Sum sum = above[area.left] + below[area.right] - above[area.right] - below[area.left];
-      if (pixels[x] * Area(area) * 100 <= int64_t{sum} * percent) SetRowBit(bits, x);
+      const int64_t fine = rgb ? levels.FineGray(rgb + 3 * x) : -1;
+      if (is_black(int64_t{pixels[x]}, fine, int64_t{Area(area)}, int64_t{sum}, int64_t{percent})) SetRowBit(bits, x);
     }
   });
   return REC_OK;
 }
 
-// Hands the area in gray, and a white image of its size, to `cut`.
+// Hands the area in gray (with its colour pixels, if any), and a white image of its size, to `cut`.
 RECERR BinarizeArea(const CImage* source, const RECT* rect, GrayWeights weights, CImage* target,
-                    FunctionRef<RECERR(const CImage& gray, CImage& result)> cut) {
+                    FunctionRef<RECERR(const Levels& levels, CImage& result)> cut) {
   if (source->GetBitsPerPixel() == 1) return ImgResult(target->GetImageArea(source, rect));
   CImage view, result;
   if (rect && !view.MapImg(source, rect)) return GetImgErrorCode();
+  const CImage& area = rect ? view : *source;
   ImagePtr gray;
-  RETURN_IF_FAILED(ImgConvert2Gray(rect ? &view : source, &gray, weights));
+  RETURN_IF_FAILED(ImgConvert2Gray(&area, &gray, weights));
   if (!result.CreateCleared(gray->GetSize(), gray->GetResolution(), 1)) return GetImgErrorCode();
-  RETURN_IF_FAILED(cut(*gray, result));
+  const bool colour = area.GetBitsPerPixel() == 24;
+  RETURN_IF_FAILED(cut({*gray, colour ? &area : nullptr, WeightsInByteOrder(area, weights)}, result));
   return ImgResult(target->Attach(result));
 }
 
@@ -56,30 +78,50 @@ RECERR BinarizeArea(const CImage* source, const RECT* rect, GrayWeights weights,
 
 RECERR BinBradleyRot(const CImage* source, const RECT* rect, int window_size, int percent, CImage* target,
                      GrayWeights weights) {
-  return BinarizeArea(source, rect, weights, target, [&](const CImage& gray, CImage& result) -> RECERR {
-    const SIZE size = gray.GetSize();
+  return BinarizeArea(source, rect, weights, target, [&](const Levels& levels, CImage& result) -> RECERR {
+    const SIZE size = levels.gray.GetSize();
     const int side = std::min({window_size, size.cx - 1, size.cy - 1});
     if (side <= 1) return REC_OK;
     const auto window_at = [size, radius = side / 2, percent = std::clamp(percent, 0, 100)](int x, int y) {
       const POINT centre{std::clamp(x, radius, size.cx - radius - 1), std::clamp(y, radius, size.cy - radius - 1)};
       return Window{Inflate(RectOfSize({1, 1}, centre), radius, radius), percent};
     };
-    return side > kLargestWindowFor16Bits ? CutByWindows<uint32_t>(gray, window_at, result)
-                                          : CutByWindows<uint16_t>(gray, window_at, result);
+    if (side > kLargestWindowFor16Bits) {
+      // A colour pixel is held against the mean on the fine scale, through a divisor that is rounded down.
+      return CutByWindows<uint32_t>(
+          levels, window_at,
+          [](int64_t gray, int64_t fine, int64_t area, int64_t sum, int64_t share) {
+            return fine < 0 ? gray * area * 100 <= sum * share : fine <= sum * share / (area * 100 / kColourScale);
+          },
+          result);
+    }
+    return CutByWindows<uint16_t>(
+        levels, window_at,
+        [](int64_t gray, int64_t fine, int64_t area, int64_t sum, int64_t share) {
+          return fine < 0 ? gray * area * 100 <= sum * share : fine * area * 100 <= sum * share * kColourScale;
+        },
+        result);
   });
 }
 
 RECERR BinBradleyRotAdaptive(const CImage* source, const RECT* rect, const CImage* window_map,
                              const CImage* percent_map, CImage* target, GrayWeights weights) {
-  return BinarizeArea(source, rect, weights, target, [&](const CImage& gray, CImage& result) -> RECERR {
-    const RECT bounds = gray.Bounds();
+  return BinarizeArea(source, rect, weights, target, [&](const Levels& levels, CImage& result) -> RECERR {
+    const RECT bounds = levels.gray.Bounds();
     const auto windows = LockArea(window_map, &bounds, {8}), percents = LockArea(percent_map, &bounds, {8});
     if (!windows || !percents) return GetImgErrorCode();
     const auto window_at = [&](int x, int y) {
       const int radius = windows->rows[y][x] / 2;
       return Window{Intersection(Inflate({x, y, x + 1, y + 1}, radius, radius), bounds), percents->rows[y][x]};
     };
-    return CutByWindows<uint32_t>(gray, window_at, result);
+    // The threshold is found in whole gray levels, and a colour pixel is held against it on the fine scale.
+    return CutByWindows<uint32_t>(
+        levels, window_at,
+        [](int64_t gray, int64_t fine, int64_t area, int64_t sum, int64_t share) {
+          const int64_t threshold = sum * share / (area * 100);
+          return fine < 0 ? gray <= threshold : fine <= threshold * kColourScale;
+        },
+        result);
   });
 }
 
