@@ -27,6 +27,8 @@ namespace velmora {
 
 // An entry of the user zones is null between ReAllocUserZoneBuffer and SetUserZone.
 using ZoneVector = std::vector<std::unique_ptr<CZone>>;
+// How the skew step moved the pixels, which the zones and letters then follow.
+enum class SkewRotation;
 
 inline constexpr int kSlopeNotMeasured = 0x7FFFFFFF;
 inline constexpr float kGradientNotMeasured = 3.40282346638528859812e+38f;
@@ -254,7 +256,7 @@ class CPage : public RECPAGESTRUCT {
   TrInfo GetTransfromInfo() const;
   // The orientation of the source image; `combine` adds the rotation of the current image.
   IMG_ROTATE GetDataStreamRotation(bool combine) const;
-  void DeskewLetters(const POINT* slope, int min_slope);
+  void DeskewLetters(const POINT* slope, int min_slope, SkewRotation rotation);
 
   // ---- Image settings and measurements ----
 
@@ -389,7 +391,7 @@ class CPage : public RECPAGESTRUCT {
   void TransformUserZones(double factor) { TransformZones(ZoneList::kUser, factor); }
   void TransformOCRZones(double factor) { TransformZones(ZoneList::kOcr, factor); }
   void RotateUserZones(IMG_ROTATE turn);  // before the images are turned
-  bool DeskewUserZones(const POINT* slope, int min_slope);
+  bool DeskewUserZones(const POINT* slope, int min_slope, SkewRotation rotation);
   bool ShiftUserZones(int dx, int dy);
   void FaxCorrectionOfUserZones();
   // Cuts the zones at the image's edges (a warning) and deletes those outside it (an error).

@@ -7,12 +7,14 @@
 
 #include "core/tunables/by_name.h"
 #include "geometry/rect.h"
+#include "geometry/transform/transform.h"
 #include "image/image.h"
 #include "image/image_error.h"
 #include "imaging/lines/line_repair.h"
 #include "imaging/rotate/shear.h"
 #include "imaging/warp/warp.h"
 #include "page/letters/letter.h"
+#include "page/letters/letter_store.h"
 #include "page/page.h"
 #include "page/zones/zone.h"
 #include "preprocess/deskew/page_deskew.h"
@@ -200,6 +202,109 @@ TEST_F(Skew, AnEnlargedPageHoldsItsShearedCorners) {
   const POINT slope = {50, kSlopeUnit};
   ASSERT_TRUE(ImageRotateAndDeskew(page.get(), &slope, nullptr, kUsualMinSlope, false, false));
   EXPECT_EQ(page->GetImage(II_CURRENT)->GetSize(), (SIZE{2146, 3102}));
+}
+
+// A piece of ink of a drawn page: its box, and its centre and mass weighted by darkness, which turn with it.
+struct Glyph {
+  RECT box;
+  CTPoint centre;
+  double mass;
+};
+
+std::vector<Glyph> GlyphsOf(const Picture& picture) {
+  std::vector<Glyph> glyphs;
+  const auto inked = [&](int x, int y) { return picture.At(x, y) < 128; };
+  for (const Blob& blob : FloodFill(RectOfSize({picture.width, picture.height}), true, inked)) {
+    double x = 0, y = 0, mass = 0;
+    for (const POINT pixel : blob.pixels) {
+      const double ink = 255 - picture.At(pixel.x, pixel.y);
+      x += ink * pixel.x, y += ink * pixel.y, mass += ink;
+    }
+    glyphs.push_back({blob.box, {x / mass, y / mass}, mass});
+  }
+  return glyphs;
+}
+
+CTPoint CentreOf(std::span<const Glyph* const> glyphs) {
+  double x = 0, y = 0, mass = 0;
+  for (const Glyph* glyph : glyphs)
+    x += glyph->mass * glyph->centre.x, y += glyph->mass * glyph->centre.y, mass += glyph->mass;
+  return {x / mass, y / mass};
+}
+
+// However steeply a gray page is turned, a host's zone round a word and the letters read on it move with their ink.
+TEST_F(Skew, ZonesAndLettersOfATurnedGrayPageLandOnTheirInk) {
+  constexpr int kSize = 2000;
+  PagePainter painter(kSize, kSize);
+  // The words stand far from the centre, where a map that scales would miss them by most.
+  for (const POINT place : {POINT{230, 520}, {1500, 520}, {230, 1500}, {1500, 1500}})
+    painter.Line(place.x, place.y, "Harbour");
+  const Picture before = painter.Pixels();
+  const std::vector<Glyph> glyphs = GlyphsOf(before);
+  ASSERT_EQ(glyphs.size(), 4u * 7);
+  const auto around = [](CTPoint centre, SIZE size) {
+    return RectOfSize(size, {static_cast<int>(std::lround(centre.x - size.cx / 2.0)),
+                             static_cast<int>(std::lround(centre.y - size.cy / 2.0))});
+  };
+  const auto centre = [](const RECT& rect) {
+    return CTPoint((rect.left + rect.right) / 2.0, (rect.top + rect.bottom) / 2.0);
+  };
+  const auto in = [](const RECT& rect, CTPoint point) {
+    return Contains(rect, POINT{static_cast<int>(point.x), static_cast<int>(point.y)});
+  };
+
+  for (const int skew : {100, 180, 268, 400}) {
+    SCOPED_TRACE(skew);
+    const auto page = PageOf(before, 8);
+    // Each box stands centred on its ink, so that it is where the ink went that tells where it belongs.
+    std::vector<std::vector<int>> words;
+    for (const DrawnWord& word : painter.Words()) {
+      const RECT zone = Inflate(word.box, 12, 12);
+      std::vector<const Glyph*> ink;
+      words.emplace_back();
+      for (size_t i = 0; i < glyphs.size(); ++i) {
+        if (in(zone, glyphs[i].centre)) ink.push_back(&glyphs[i]), words.back().push_back(static_cast<int>(i));
+      }
+      AddUserZone(*page, around(CentreOf(ink), SizeOf(zone)), ZT_FLOW);
+    }
+    for (const Glyph& glyph : glyphs) {
+      LETTER letter = MakeLetter(u'a');
+      SetBox(letter, around(glyph.centre, SizeOf(glyph.box)));
+      page->GetLetters().AddLetter(letter);
+    }
+    const POINT slope = {skew, kSlopeUnit};
+    ASSERT_TRUE(ImageRotateAndDeskew(page.get(), &slope, nullptr, kUsualMinSlope, true, true));
+    const Picture after = ToPicture(*page->GetImage(II_CURRENT));
+    ASSERT_EQ(std::pair(after.width, after.height), std::pair(kSize, kSize));
+
+    // Each glyph is found again as the piece of ink nearest to where a rotation about the centre takes it, which is
+    // near enough to tell it from its neighbours whichever way the pixels were turned.
+    const std::vector<Glyph> turned = GlyphsOf(after);
+    ASSERT_EQ(turned.size(), glyphs.size());
+    const double cosine = 1 / std::sqrt(1 + skew * skew / 1e6), sine = skew / 1e3 * cosine, middle = kSize / 2;
+    std::vector<const Glyph*> went;
+    for (const Glyph& glyph : glyphs) {
+      const CTPoint from = {glyph.centre.x - middle, glyph.centre.y - middle};
+      const CTPoint to = {middle + cosine * from.x + sine * from.y, middle - sine * from.x + cosine * from.y};
+      const auto distance = [&](const Glyph& g) { return std::hypot(g.centre.x - to.x, g.centre.y - to.y); };
+      went.push_back(&*std::ranges::min_element(turned, {}, distance));
+    }
+
+    ASSERT_EQ(page->UserZoneCount(), static_cast<int>(words.size()));
+    for (size_t i = 0; i < words.size(); ++i) {
+      std::vector<const Glyph*> ink;
+      for (const int glyph : words[i]) ink.push_back(went[glyph]);
+      const CTPoint zone = centre(page->UserZone(static_cast<int>(i))->rect), truth = CentreOf(ink);
+      EXPECT_NEAR(zone.x, truth.x, 2) << i;
+      EXPECT_NEAR(zone.y, truth.y, 2) << i;
+    }
+    ASSERT_EQ(page->GetLetters().Count(), static_cast<int>(glyphs.size()));
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+      const CTPoint read = centre(Box(page->GetLetters()[static_cast<int>(i)]));
+      EXPECT_NEAR(read.x, went[i]->centre.x, 2) << i;
+      EXPECT_NEAR(read.y, went[i]->centre.y, 2) << i;
+    }
+  }
 }
 
 // Threshold files that switch on the detection's debug aids still load, though the aids show nothing here.

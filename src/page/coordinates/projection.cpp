@@ -271,13 +271,13 @@ IMG_ROTATE CPage::GetDataStreamRotation(bool combine) const {
   return combine ? CombineRotations(GetOrientation(), GetRotation()) : GetOrientation();
 }
 
-void CPage::DeskewLetters(const POINT* slope, int min_slope) {
+void CPage::DeskewLetters(const POINT* slope, int min_slope, SkewRotation rotation) {
   const PageLock lock(*this);
   if (state_->letters.Letters().empty()) return;
   const ImagePtr frame = DescribeBlackAndWhiteImage(*this);
   for (LETTER& letter : state_->letters.Letters()) {
     RECT box = RectOfSize({letter.width, letter.height}, {letter.left, letter.top});
-    if (!DeskewRect(&box, frame.get(), slope, min_slope)) continue;
+    if (!DeskewRect(&box, frame.get(), slope, min_slope, rotation)) continue;
     // A letter at the edge may leave the image, and its fields have no sign.
     box.left = std::max(box.left, 0);
     box.top = std::max(box.top, 0);

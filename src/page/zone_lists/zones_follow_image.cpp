@@ -122,12 +122,12 @@ void CPage::RotateUserZones(IMG_ROTATE turn) {
   }
 }
 
-bool CPage::DeskewUserZones(const POINT* slope, int min_slope) {
+bool CPage::DeskewUserZones(const POINT* slope, int min_slope, SkewRotation rotation) {
   if (UserZones().empty()) return true;
   OnUserZoneChanged(false);
   const ImagePtr frame = DescribeBlackAndWhiteImage(*this);
   ForEachZone(UserZones(), [&](CZone& zone) {
-    RebuildArea(zone, [&](RECT& rect) { DeskewRect(&rect, frame.get(), slope, min_slope); });
+    RebuildArea(zone, [&](RECT& rect) { DeskewRect(&rect, frame.get(), slope, min_slope, rotation); });
   });
   return true;
 }

@@ -110,7 +110,7 @@ class PageDeskew {
     if (CImage* layer = BackgroundLayer(page_); layer && !Rotate(*layer, margin_, Method::kWholePixels)) return false;
     page_.DropImage(II_OCR);
     // Two whole-pixel shears would no longer match the current image.
-    if (method_ != Method::kWholePixels && NeedsThreeShears(Tangent())) page_.DropImage(II_BW);
+    if (Rotation() == SkewRotation::kExact) page_.DropImage(II_BW);
     if (CImage* image = OwnBlackAndWhite(page_); image && !Rotate(*image, ocr_margin, Method::kWholePixels))
       return false;
     RenewThumbnail(page_);
@@ -124,6 +124,12 @@ class PageDeskew {
     // The zones were turned with the page, so the margins move them as they stand now.
     if (page_.UserZoneCount() > 0 && margin_ != SIZE{}) page_.ShiftUserZones(ocr_margin.cx, ocr_margin.cy);
     return true;
+  }
+
+  // How the current image's pixels move, for the zones and letters that follow them.
+  SkewRotation Rotation() const {
+    return method_ != Method::kWholePixels && NeedsThreeShears(Tangent()) ? SkewRotation::kExact
+                                                                          : SkewRotation::kTwoShears;
   }
 
  private:
@@ -207,12 +213,12 @@ bool RotateAndDeskew(CPage* page, const POINT* slope, CImage* enhanced, int min_
                                                                            : Method::kLinear;
     // Only the image that will be read deserves the slow kernel.
     const Method method = enhanced && enhanced->HasPixels() ? std::min(best, Method::kLinear) : best;
-    if (!PageDeskew(*page, split, method, keep_page_size || sts_ImgDeskewKeepPageSize).RotateImages(enhanced, best))
-      return false;
+    const PageDeskew deskew(*page, split, method, keep_page_size || sts_ImgDeskewKeepPageSize);
+    if (!deskew.RotateImages(enhanced, best)) return false;
 
-    if (page->UserZoneCount() > 0) page->DeskewUserZones(slope, min_slope);
+    if (page->UserZoneCount() > 0) page->DeskewUserZones(slope, min_slope, deskew.Rotation());
     page->FreeOCRZoneBuffer();
-    if (deskew_letters) page->DeskewLetters(slope, min_slope);
+    if (deskew_letters) page->DeskewLetters(slope, min_slope, deskew.Rotation());
     Trace(LogModule::kImage, " - ImageRotateAndDeskew: slope = %i", split.PerThousand());
     page->AdjustSlope(split.PerThousand());
     page->SetActSlope(0);
