@@ -1516,6 +1516,23 @@ TEST_F(Tables, RowsStartWhereTheLeadingColumnStartsACell) {
   }
 }
 
+// The header's bottom may cut the first line of the body, above the second word of a name whose first word stands
+// taller. That word starts no line: taken for a lower-case start, it made the names a column of wrapped text, whose
+// row boundaries are unsure and are dropped beside the one sure boundary at a wide gap: cells took two rows each, or
+// the table was refused.
+TEST_F(Tables, AHeaderCuttingTheFirstLineMakesNoLowerCaseStart) {
+  HandRows rows({{{100, "Label"}, {100 + 6 * 20, "printer"}, {600, "83.70"}},
+                 {{100, "Toner"}, {100 + 6 * 20, "cartridge"}, {600, "53.33"}},
+                 {{100, "Whiteboard"}, {600, "84.91"}},
+                 {},
+                 {{100, "Shredder"}, {600, "135.96"}},
+                 {{100, "Stapler"}, {600, "91.27"}}},
+                50);
+  rows.table.words[0].rect.top -= 2;  // "Label" is a little taller than "printer"
+  rows.table.headerBottom = rows.table.words[1].rect.top;
+  EXPECT_EQ(rows.Rows({550}), 5);
+}
+
 // A row of a skewed scan rises from column to column: each word goes on from the one beside it, so the row stays one
 // line of text however far its last column lies above its first.
 TEST_F(Tables, ARowOfASkewedScanStaysOneLine) {

@@ -209,8 +209,13 @@ std::vector<ColumnInfo> HSplitColumnInfo(const NGTABLE& table, const RECT& rect,
   for (const NGWORD& word : table.words) {
     const int cx = (word.rect.left + word.rect.right) / 2, cy = (word.rect.top + word.rect.bottom) / 2;
     if (word.letterCount == 0 || cx < rect.left || cx >= rect.right || cy < rect.top || cy >= rect.bottom) continue;
-    if (word.rect.top < table.headerBottom - 1) continue;
     Counts& column = counts[column_of(cx)];
+    // A header word still ends its line or goes on along it: the body's word after it on a line that the header's
+    // bottom cuts is no line start, and a lower-case word there made the column one of wrapped text.
+    if (word.rect.top < table.headerBottom - 1) {
+      column.lineStart = (word.flags & NGWORD::kLineEnd) != 0;
+      continue;
+    }
     column.letters += word.letterCount, column.alpha += word.alphaCount, column.digits += word.digitCount;
     if (column.lineStart) {
       if (word.upperCount < 1 && word.alphaCount > 0) ++column.lowerStarts;
