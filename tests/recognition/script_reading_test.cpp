@@ -125,6 +125,22 @@ class ScriptReading : public ::testing::TestWithParam<Script> {
     return folder_.Path("page.tif");
   }
 
+  // The file of the face that fontconfig gives for `family`, or empty where it gives another face, whose file name
+  // lacks `file_part`.
+  static std::string FaceFile(const char* family, const char* file_part) {
+    const std::string font = RunProgram(Format("fc-match -f '%%{file}' '%s'", family)).output;
+    return font.find(file_part) == std::string::npos ? std::string() : font;
+  }
+
+  // Writes `text` to `text_file` and has the Python `drawing` draw it with the face's file and `arguments`; whether
+  // the drawing ran.
+  bool DrawNotice(const char* text_file, const char* text, const char* drawing, const std::string& font,
+                  const std::string& arguments = "") const {
+    folder_.Write(text_file, text);
+    folder_.Write("draw.py", drawing);
+    return RunProgram(Format("/usr/bin/python3 draw.py '%s' %s", font, arguments), folder_.Path()).Succeeded();
+  }
+
   // How a notice of a heading, a paragraph and a short table is drawn: the face, the left edges of the table's columns
   // beyond the margin, the line after which a wider gap parts the paragraph from the table, and the language that the
   // text shaper is told ("" for none: the plain layout).
@@ -1286,11 +1302,9 @@ TEST_F(ThaiParagraphs, OfATiltedNoisyPageKeepTheRowOfToneMarksWithItsLine) {
       "1. เด็กและผู้สูงอายุเข้าชมฟรี\n2. ห้ามใช้แฟลชในห้องจัดแสดง\n3. ชั้นหนึ่งมีตู้ฝากของและร้านอาหาร\n\n"
       "ห้อง\tชั้น\tเวลา\nเครื่องปั้น\tสอง\t09:30\nภาพวาด\tสาม\t10:00\nเหรียญ\tสี่\t13:30\n\n"
       "ยินดีต้อนรับผู้เข้าชมทุกท่าน";
-  const std::string font = RunProgram("fc-match -f '%{file}' 'Arundina Serif'").output;
-  if (font.find("ArundinaSerif") == std::string::npos) GTEST_SKIP() << "no Arundina Serif";
-  folder_.Write("truth.txt", kNotice);
-  folder_.Write("draw.py", kTiltedNoticeDrawing);
-  ASSERT_TRUE(RunProgram(Format("/usr/bin/python3 draw.py '%s' 0.5", font), folder_.Path()).Succeeded());
+  const std::string font = FaceFile("Arundina Serif", "ArundinaSerif");
+  if (font.empty()) GTEST_SKIP() << "no Arundina Serif";
+  ASSERT_TRUE(DrawNotice("truth.txt", kNotice, kTiltedNoticeDrawing, font, "0.5"));
   const std::string image = folder_.Path("page.png");
   const Script thai = {"Thai", LANG_THA, "Arundina Serif", kNotice, "tha"};
   const std::string read = ReadAsAHost(image, thai, true);
@@ -1573,11 +1587,9 @@ page.save("page.tif", dpi=(dpi, dpi), compression="tiff_lzw")
 )";
 
 TEST_F(ChineseAndJapaneseZones, KeepEachItemOfANumberedListAndEachRowOfATable) {
-  const std::string font = RunProgram("fc-match -f '%{file}' 'AR PL UKai CN'").output;
-  if (font.find("ukai") == std::string::npos) GTEST_SKIP() << "the AR PL UKai CN face is missing";
-  folder_.Write("notice.txt", kLibraryNotice);
-  folder_.Write("draw.py", kNoticeDrawing);
-  ASSERT_TRUE(RunProgram(Format("/usr/bin/python3 draw.py '%s' 200", font), folder_.Path()).Succeeded());
+  const std::string font = FaceFile("AR PL UKai CN", "ukai");
+  if (font.empty()) GTEST_SKIP() << "the AR PL UKai CN face is missing";
+  ASSERT_TRUE(DrawNotice("notice.txt", kLibraryNotice, kNoticeDrawing, font, "200"));
   const std::string read = ReadAsAHost(folder_.Path("page.tif"), kParagraphs[3], true);
   const std::u32string characters = Characters(read);
   size_t from = 0;
@@ -1621,11 +1633,9 @@ Image.fromarray(((~ink) * 255).astype(np.uint8)).convert("1").save("page.tif", d
       "1. 请爱护图书\n2. 馆内保持安静\n3. 儿童须由家长陪同\n"
       "部门\t位置\t时间\n借阅处\t一楼\t08:30\n阅览室\t二楼\t09:00\n少儿部\t三楼\t14:00\n"
       "感谢您的支持与配合";
-  const std::string font = RunProgram("fc-match -f '%{file}' 'AR PL UMing CN'").output;
-  if (font.find("uming") == std::string::npos) GTEST_SKIP() << "the AR PL UMing CN face is missing";
-  folder_.Write("notice.txt", kNotice);
-  folder_.Write("draw.py", kDrawing);
-  ASSERT_TRUE(RunProgram(Format("/usr/bin/python3 draw.py '%s'", font), folder_.Path()).Succeeded());
+  const std::string font = FaceFile("AR PL UMing CN", "uming");
+  if (font.empty()) GTEST_SKIP() << "the AR PL UMing CN face is missing";
+  ASSERT_TRUE(DrawNotice("notice.txt", kNotice, kDrawing, font));
   const std::string read = ReadAsAHost(folder_.Path("page.tif"), kParagraphs[3], true);
   size_t from = 0;
   for (const char* line : {"借阅处 一楼 08:30", "阅览室 二楼 09:00", "少儿部 三楼 14:00", "感谢您的支持与配合"}) {
