@@ -87,11 +87,15 @@ int NetworkHeightIn(const std::string& path) {
   for (const int64_t offset : offsets) {
     if (offset > start) end = std::min(end, offset);
   }
+  const auto height_in = [&file, end](int64_t from) {
+    std::string bytes(static_cast<size_t>(end - from), '\0');
+    file.Seek(static_cast<uint64_t>(from));
+    return file.Read(bytes.data(), bytes.size()) == REC_OK ? HeightOfInputShape(bytes) : 0;
+  };
+  // A network trained otherwise may keep its description farther from the end: then the whole part is searched.
   const int64_t tail_start = std::max(start, end - kNetworkTailBytes);
-  std::string tail(static_cast<size_t>(end - tail_start), '\0');
-  file.Seek(static_cast<uint64_t>(tail_start));
-  if (file.Read(tail.data(), tail.size()) != REC_OK) return 0;
-  return HeightOfInputShape(tail);
+  const int height = height_in(tail_start);
+  return height != 0 || tail_start == start ? height : height_in(start);
 }
 
 std::unique_ptr<Recognizer> Load(const std::string& languages) {
