@@ -62,30 +62,26 @@ std::optional<ZipPath> SplitZipPath(const std::string& path) {
   return std::nullopt;
 }
 
-std::vector<std::string> ListZipMembers(const std::string& archive) {
+namespace {
+
+std::vector<std::string> MemberNames(zip_t* zip) {
   std::vector<std::string> names;
-  const Archive zip = OpenArchive(archive);
-  for (zip_int64_t i = 0; zip && i < zip_get_num_entries(zip.get(), 0); ++i) {
-    const char* name = zip_get_name(zip.get(), i, 0);
+  for (zip_int64_t i = 0; zip && i < zip_get_num_entries(zip, 0); ++i) {
+    const char* name = zip_get_name(zip, i, 0);
     if (name && StaysInsideFolder(name) && !std::string_view(name).ends_with('/')) names.emplace_back(name);
   }
   return names;
 }
 
-namespace {
-
 // The member's bytes up to `limit`. A member that holds more gives nothing when `whole` is asked for, else its first
 // `limit` bytes, of which no more is unpacked than they need.
-std::optional<Bytes> Unpack(const std::string& archive, const std::string& member, const std::string& password,
-                            size_t limit, bool whole) {
-  const Archive zip = OpenArchive(archive);
+std::optional<Bytes> Unpack(zip_t* zip, const std::string& member, size_t limit, bool whole) {
   if (!zip || !StaysInsideFolder(member)) return std::nullopt;
-  if (!password.empty()) zip_set_default_password(zip.get(), password.c_str());
-  const std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(zip_fopen(zip.get(), member.c_str(), 0), zip_fclose);
+  const std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(zip_fopen(zip, member.c_str(), 0), zip_fclose);
   if (!file) return std::nullopt;
   zip_stat_t stated;
   zip_stat_init(&stated);
-  if (zip_stat(zip.get(), member.c_str(), 0, &stated) != 0 || !(stated.valid & ZIP_STAT_SIZE) ||
+  if (zip_stat(zip, member.c_str(), 0, &stated) != 0 || !(stated.valid & ZIP_STAT_SIZE) ||
       !(stated.valid & ZIP_STAT_COMP_SIZE)) {
     return std::nullopt;
   }
@@ -114,12 +110,26 @@ std::optional<Bytes> Unpack(const std::string& archive, const std::string& membe
 
 }  // namespace
 
+std::vector<std::string> ListZipMembers(const std::string& archive) { return MemberNames(OpenArchive(archive).get()); }
+
 std::optional<Bytes> ReadZipMember(const std::string& archive, const std::string& member, const std::string& password) {
-  return Unpack(archive, member, password, kMaxMemberBytes, true);
+  const Archive zip = OpenArchive(archive);
+  if (zip && !password.empty()) zip_set_default_password(zip.get(), password.c_str());
+  return Unpack(zip.get(), member, kMaxMemberBytes, true);
 }
 
 std::optional<Bytes> ReadZipMemberStart(const std::string& archive, const std::string& member, size_t size) {
-  return Unpack(archive, member, {}, size, false);
+  return Unpack(OpenArchive(archive).get(), member, size, false);
+}
+
+std::vector<ZipMemberStart> ReadZipMemberStarts(const std::string& archive, size_t size) {
+  const Archive zip = OpenArchive(archive);
+  std::vector<ZipMemberStart> starts;
+  for (std::string& name : MemberNames(zip.get())) {
+    if (std::optional<Bytes> start = Unpack(zip.get(), name, size, false))
+      starts.push_back({std::move(name), std::move(*start)});
+  }
+  return starts;
 }
 
 RECERR AddZipMember(const std::string& archive, const std::string& member, ByteSpan content,

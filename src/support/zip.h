@@ -30,6 +30,15 @@ std::optional<Bytes> ReadZipMember(const std::string& archive, const std::string
 // missing or damaged.
 std::optional<Bytes> ReadZipMemberStart(const std::string& archive, const std::string& member, size_t size);
 
+struct ZipMemberStart {
+  std::string member;
+  Bytes start;
+};
+
+// The first `size` bytes of each member that ListZipMembers names, or all of a shorter one, through one opening of the
+// archive; a member that is damaged is left out.
+std::vector<ZipMemberStart> ReadZipMemberStarts(const std::string& archive, size_t size);
+
 // Adds `content` to the archive as `member`, in place of a member of that name, creating the archive when it is
 // missing. A password encrypts the member; without one it is only compressed.
 [[nodiscard]] RECERR AddZipMember(const std::string& archive, const std::string& member, ByteSpan content,

@@ -132,6 +132,13 @@ with zipfile.ZipFile("set.zip", "w", zipfile.ZIP_DEFLATED) as z:
     EXPECT_EQ(ReadFileStart(folder.Path(path), size, &content), REC_OK) << path;
     EXPECT_EQ(content, expected) << path << " " << size;
   }
+  // The starts of all members, read through one opening of the archive, are those of each member read alone.
+  std::vector<std::pair<std::string, std::string>> starts;
+  for (const auto& [member, start] : ReadZipMemberStarts(folder.Path("set.zip"), 14))
+    starts.emplace_back(member, std::string(start.begin(), start.end()));
+  EXPECT_THAT(starts, ElementsAre(std::pair("long.txt", "000000\n000001\n"), std::pair("short.txt", "short")));
+  EXPECT_THAT(ReadZipMemberStarts(folder.Path("plain.txt"), 14), testing::IsEmpty());
+
   std::string content = "old";
   EXPECT_EQ(ReadFileStart(folder.Path("set.zip/missing.txt"), 10, &content), FILE_NOTFOUND_ERR);
   EXPECT_EQ(ReadFileStart(folder.Path("missing.txt"), 10, &content), FILE_NOTFOUND_ERR);

@@ -49,8 +49,10 @@ struct Recognizer : PoolEntry {
 };
 
 // A data file holds a count of parts and the offset of each, -1 for a part it lacks; the network is one part. Its
-// layers are written out as a description that begins with the input's shape: "[1,48,0,1Ct3,3,16Mp3,3...".
+// layers are written out as a description that begins with the input's shape: "[1,48,0,1Ct3,3,16Mp3,3...", after the
+// weights and before a few figures of its training, so that it stands within the part's last bytes.
 constexpr int kNetworkPart = 17;
+constexpr int64_t kNetworkTailBytes = 4096;
 constexpr std::string_view kShapeStart = "[1,", kShapeRest = ",0,1";
 constexpr int kLowestNetwork = 8, kHighestNetwork = 256;  // pixels; any other figure is no input shape
 
@@ -69,8 +71,8 @@ int HeightOfInputShape(std::string_view part) {
 }
 
 // The height to which the network of a language's data file scales a line; 0 where the file does not tell. Only the
-// table of parts and the network are read: the rest of the file, most of it the dictionaries, is the recogniser's to
-// read.
+// table of parts and the end of the network are read: the rest of the file, the weights and the dictionaries, is the
+// recogniser's to read.
 int NetworkHeightIn(const std::string& path) {
   File file;
   int32_t parts = 0;
@@ -85,10 +87,15 @@ int NetworkHeightIn(const std::string& path) {
   for (const int64_t offset : offsets) {
     if (offset > start) end = std::min(end, offset);
   }
-  std::string network(static_cast<size_t>(end - start), '\0');
-  file.Seek(static_cast<uint64_t>(start));
-  if (file.Read(network.data(), network.size()) != REC_OK) return 0;
-  return HeightOfInputShape(network);
+  const auto height_in = [&file, end](int64_t from) {
+    std::string bytes(static_cast<size_t>(end - from), '\0');
+    file.Seek(static_cast<uint64_t>(from));
+    return file.Read(bytes.data(), bytes.size()) == REC_OK ? HeightOfInputShape(bytes) : 0;
+  };
+  // A network trained otherwise may keep its description farther from the end: then the whole part is searched.
+  const int64_t tail_start = std::max(start, end - kNetworkTailBytes);
+  const int height = height_in(tail_start);
+  return height != 0 || tail_start == start ? height : height_in(start);
 }
 
 std::unique_ptr<Recognizer> Load(const std::string& languages) {

@@ -15,8 +15,6 @@ namespace {
 
 constexpr size_t kMaxGroupBytes = 256;
 constexpr size_t kMaxNameLength = CHR_CP_NAME_SIZE - 1;
-// The header of a code-page file is a few lines, far shorter than this.
-constexpr size_t kHeaderWindowBytes = 4096;
 
 // The lines of a file's sections, without comments and outer blanks.
 class SectionReader {
@@ -146,14 +144,19 @@ CJKCodeSpaceTable ReadTable(std::string_view text) {
 
 bool CJKCodepage::ReadHeader(Header& header) const {
   const SavedError saved;
-  std::string text;
+  std::string start;
+  if (Failed(ReadFileStart(path_, kHeaderWindowBytes, &start))) return false;
+  return ReadHeader(start, header);
+}
+
+bool CJKCodepage::ReadHeader(std::string_view start, Header& header) const {
   // The library reads every header when it starts, and the tables that follow them are large and packed in an
   // archive: the header is read from the file's beginning, and from the whole file only when it is longer.
-  if (Failed(ReadFileStart(path_, kHeaderWindowBytes, &text))) return false;
-  if (!ReadHeaderLines(text, header) && text.size() == kHeaderWindowBytes) {
-    if (Failed(ReadWholeFile(path_, &text))) return false;
-    ReadHeaderLines(text, header);
-  }
+  if (ReadHeaderLines(start, header) || start.size() < kHeaderWindowBytes) return true;
+  const SavedError saved;
+  std::string text;
+  if (Failed(ReadWholeFile(path_, &text))) return false;
+  ReadHeaderLines(text, header);
   return true;
 }
 

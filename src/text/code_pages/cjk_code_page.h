@@ -16,10 +16,15 @@ class CJKCodepage {
     uint32_t ms_id = 0;
   };
 
+  // The header of a code-page file is a few lines, far shorter than this.
+  static constexpr size_t kHeaderWindowBytes = 4096;
+
   explicit CJKCodepage(std::string path) : path_(std::move(path)) {}
 
   // False when the file cannot be read.
   bool ReadHeader(Header& header) const;
+  // The same from `start`, the file's first kHeaderWindowBytes or all of a shorter file, which the caller has read.
+  bool ReadHeader(std::string_view start, Header& header) const;
 
   // False when the file cannot be read, which the next call tries again, or declares no range.
   bool Load() const { return Table().MaxLength() != 0; }

@@ -120,10 +120,11 @@ void FillByteToRow(CHR_CP_MAP& map) {
   }
 }
 
-void ChrAddCJKCodepage(const std::string& path) {
+// `start` holds the file's first bytes, as far as the window of its header.
+void ChrAddCJKCodepage(const std::string& path, std::string_view start) {
   auto converter = std::make_shared<const CJKCodepage>(path);
   CJKCodepage::Header header;
-  if (!converter->ReadHeader(header)) return;
+  if (!converter->ReadHeader(start, header)) return;
   CodePage page(header.name, header.description, CODEPAGE_TYPE_CJK, header.ms_id);
   page.map.converter = std::move(converter);
   page.map.unit_size = page.map.max_bytes = 0;
@@ -133,7 +134,11 @@ void ChrAddCJKCodepage(const std::string& path) {
 void ChrLoadCJKArchive() {
   const SavedError saved;  // the archive is optional
   const std::string archive = RmGetDataPath() + "recogn.cjkz";
-  for (const std::string& member : ListZipMembers(archive)) ChrAddCJKCodepage(JoinPath(archive, member));
+  // Each header is read through the one opening of the archive.
+  for (const auto& [member, start] : ReadZipMemberStarts(archive, CJKCodepage::kHeaderWindowBytes)) {
+    ChrAddCJKCodepage(JoinPath(archive, member),
+                      std::string_view(reinterpret_cast<const char*>(start.data()), start.size()));
+  }
 }
 
 void FillEnumerationSlots() {
