@@ -230,6 +230,59 @@ TEST(StrayQuotes, ANarrowDoubleQuoteOfTwoStrokesStays) {
   }
 }
 
+// Shown a character of level strokes after the white between two cells of a Chinese table row, the recogniser read a
+// quote on its strokes or on those of the character before ("三月五日”二楼"): such a quote has no ink of its own and
+// goes, its word's start passing to the character after it. A quote of its own strokes beside a Han character, and a
+// quote read on the ink of a Latin letter, stay.
+TEST(StrayQuotes, AQuoteReadOnTheStrokesOfAHanCharacterGoes) {
+  const auto ink_of = [](std::initializer_list<RECT> boxes) {
+    std::vector<Blob> ink;
+    for (const RECT& box : boxes) ink.push_back(SolidBlob(box));
+    return ink;
+  };
+  const std::vector<Blob> three = ink_of({{822, 640, 868, 646}, {826, 655, 864, 660}, {822, 668, 868, 674}});
+  const std::vector<Blob> sun = ink_of({{707, 635, 734, 677}});
+  std::vector<Blob> quoted = three;
+  quoted.push_back(SolidBlob({790, 637, 796, 648}));
+  quoted.push_back(SolidBlob({799, 637, 805, 648}));
+  const struct {
+    const char* what;
+    std::vector<Blob> ink;
+    std::vector<Symbol> read;
+    std::u16string kept;
+  } cases[] = {
+      {"on the top stroke of the character after it",
+       three,
+       {{.code = u'\u201C', .starts_word = true, .box = {822, 640, 841, 674}},
+        {.code = u'\u4E09', .box = {841, 640, 868, 674}}},
+       u"\u4E09"},
+      {"on the right of the character before it",
+       sun,
+       {{.code = u'\u65E5', .starts_word = true, .box = {707, 635, 722, 677}},
+        {.code = u'\u201D', .box = {722, 635, 734, 677}}},
+       u"\u65E5"},
+      {"of its own strokes",
+       quoted,
+       {{.code = u'\u201C', .starts_word = true, .box = {790, 637, 805, 648}},
+        {.code = u'\u4E09', .box = {822, 640, 868, 674}}},
+       u"\u201C\u4E09"},
+      {"on a Latin letter",
+       ink_of({{100, 150, 130, 182}}),
+       {{.code = u'\u2018', .starts_word = true, .box = {100, 150, 108, 182}},
+        {.code = u'T', .box = {108, 150, 130, 182}}},
+       u"\u2018T"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Symbol> symbols = c.read;
+    EXPECT_EQ(DropQuotesReadOnAsianCharacters(symbols, c.ink), c.kept.size() < c.read.size());
+    std::u16string codes;
+    for (const Symbol& symbol : symbols) codes += symbol.code;
+    EXPECT_EQ(ToUtf8(codes), ToUtf8(c.kept));
+    EXPECT_TRUE(symbols.front().starts_word);
+  }
+}
+
 // Letters 36 rows high, drawn as rows of ink, read as T: a T's bar over its stem, and its foot serifs; a serifed I,
 // whose serifs at the foot are as wide as at the top; a sans I, a stem alone.
 TEST(SerifedI, ATStandingOnFeetAsWideAsItsTopIsAnI) {

@@ -95,8 +95,9 @@ constexpr char kShip[] =
     "كبير من القراء والكتاب.\n";
 
 // A letter page at the given points, each line set against the right margin by the renderer at a leading of 1.7,
-// in gray or black and white, turned by the given degrees.
-constexpr char kDrawLetterPage[] = R"(import sys
+// in gray or black and white, turned by the given degrees, with the given count of specks of dust strewn over the
+// page as a poor scan leaves them, each 2 to 4 pixels across.
+constexpr char kDrawLetterPage[] = R"(import random, sys
 from PIL import Image, ImageDraw, ImageFont
 dpi = 300
 size = int(int(sys.argv[4]) * dpi / 72)
@@ -107,6 +108,10 @@ draw = ImageDraw.Draw(page)
 for k, line in enumerate(open(sys.argv[1], encoding="utf-8").read().splitlines()):
     draw.text((width - margin, margin + int(size * 1.7) * k), line, font=font, fill=0, direction="rtl", anchor="ra")
 page = page.rotate(float(sys.argv[6]), resample=Image.BICUBIC, expand=False, fillcolor=255)
+dust, strewn = random.Random(7), ImageDraw.Draw(page)
+for _ in range(int(sys.argv[7])):
+    x, y, across = dust.randrange(page.width), dust.randrange(page.height), dust.choice((1, 1, 2, 3))
+    strewn.ellipse((x, y, x + across, y + across), fill=0)
 if sys.argv[5] == "bilevel":
     page = page.point(lambda v: 0 if v < 140 else 255).convert("1")
 page.save(sys.argv[2], dpi=(dpi, dpi), compression="group4" if sys.argv[5] == "bilevel" else "tiff_lzw")
@@ -124,6 +129,7 @@ struct LetterPage {
   int points = 13;
   bool bilevel = false;
   double tilt = 0;  // degrees
+  int specks = 0;   // of dust
 };
 
 std::u32string Characters(std::string_view text) {
@@ -180,8 +186,8 @@ class ArabicLatinPageOf : public ::testing::Test {
   std::string DrawLetterPage(const char* text, const char* font, LetterPage page = {}) const {
     folder_.Write("letter.txt", text);
     folder_.Write("letter.py", kDrawLetterPage);
-    const std::string command = Format("/usr/bin/python3 letter.py letter.txt letter.tif '%s' %i %s %.2f", font,
-                                       page.points, page.bilevel ? "bilevel" : "gray", page.tilt);
+    const std::string command = Format("/usr/bin/python3 letter.py letter.txt letter.tif '%s' %i %s %.2f %i", font,
+                                       page.points, page.bilevel ? "bilevel" : "gray", page.tilt, page.specks);
     EXPECT_TRUE(RunProgram(command, folder_.Path()).Succeeded());
     return folder_.Path("letter.tif");
   }
@@ -425,6 +431,34 @@ TEST_F(ArabicLatinPage, LinesWithNumbersAndLatinWordsKeepTheirReadingOrder) {
     EXPECT_TRUE(InReadingOrder(read, {"ولد", "14", "مارس", "وتوفي", "27", "كتابا"})) << read;
     EXPECT_TRUE(InReadingOrder(read, {"برنامج", "Excel", "لحساب"})) << read;
     EXPECT_TRUE(InReadingOrder(read, {"الكيلو", "12", "إلى", "18", "خلال", "6", "أشهر"})) << read;
+  }
+}
+
+// A Western or an Arabic-Indic digit.
+bool IsFigure(char32_t character) {
+  return (character >= U'0' && character <= U'9') || (character >= U'\u0660' && character <= U'\u0669');
+}
+
+// A notice without a figure, whose lines but one are short.
+constexpr char kNotice[] =
+    "تعليمات المكتبة العامة\n"
+    "يمنع الأكل والشرب في قاعة المطالعة.\n"
+    "وصل إلى المكتبة عدد كبير من الكتب الجديدة في علوم الحاسوب والرياضيات والفلك.\n"
+    "تعاد الكتب في موعدها.\n"
+    "يسمح باستعارة كتابين لكل قارئ.\n"
+    "شكرا لتعاونكم معنا.\n";
+
+// The block reading took the dust in the white past the ends of a notice's short lines, within the zone that its
+// long line sets, for figures ("قاعة المطالعة. 20"); the letters of the lines stay, also those that the recogniser
+// boxed on a speck above their line in a face of plain strokes.
+TEST_F(ArabicLatinPage, DustPastTheEndsOfShortLinesIsNotReadAsFigures) {
+  for (const char* face : {kAlArabiya, kScheherazade, kKhalid, kSindbad}) {
+    SCOPED_TRACE(face);
+    const std::string read =
+        ReadZoned(DrawLetterPage(kNotice, face, {.points = 14, .bilevel = true, .specks = 500}), {LANG_ARA, LANG_ENG});
+    const std::u32string characters = Characters(read);
+    EXPECT_TRUE(std::ranges::none_of(characters, IsFigure)) << read;
+    for (const char* word : {"المطالعة", "الرياضيات", "موعدها", "باستعارة"}) EXPECT_THAT(read, HasSubstr(word)) << read;
   }
 }
 

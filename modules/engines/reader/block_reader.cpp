@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <ranges>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -789,16 +790,30 @@ class BlockReading {
   // The recogniser, shown the bounds of the zone, reads the text of the other zones in them too; their letters go,
   // with the spaces that stood beside them, and so do the lines left without letters.
   void DropLettersOfOtherZones() {
-    const auto is_others = [&](const LETTER& letter) {
-      return !IsSpace(letter) && ownership_.IsOthers({letter.left + letter.width / 2, letter.top + letter.height / 2});
-    };
-    const std::span<const LETTER> read = std::as_const(letters_).Letters().subspan(first_of_zone_);
-    if (std::ranges::none_of(read, is_others)) return;
+    DropLettersWhere(first_of_zone_, [&](const LETTER& letter, const std::vector<LETTER>&) {
+      return ownership_.IsOthers({letter.left + letter.width / 2, letter.top + letter.height / 2});
+    });
+  }
+
+  // Drops the letters read since `first` that are no spaces and that `dropped` holds, given each letter and the line
+  // read that holds it: a line keeps its end, and a word its space, where letters remain on it.
+  template <typename Dropped>
+  void DropLettersWhere(int first, const Dropped& dropped) {
+    const std::vector<std::vector<LETTER>> lines = LinesSince(first);
+    std::vector<std::vector<bool>> gone;
+    bool any = false;
+    for (const std::vector<LETTER>& line : lines) {
+      std::vector<bool>& line_gone = gone.emplace_back();
+      for (const LETTER& letter : line) any |= line_gone.emplace_back(!IsSpace(letter) && dropped(letter, line));
+    }
+    if (!any) return;
     std::vector<LETTER> kept;
-    for (const std::vector<LETTER>& line : LinesSince(first_of_zone_)) {
+    for (size_t index = 0; index < lines.size(); ++index) {
+      const std::vector<LETTER>& line = lines[index];
       const size_t line_start = kept.size();
-      for (const LETTER& letter : line) {
-        if (is_others(letter)) continue;
+      for (size_t at = 0; at < line.size(); ++at) {
+        const LETTER& letter = line[at];
+        if (gone[index][at]) continue;
         if (IsSpace(letter)) {
           if (kept.size() == line_start || IsSpace(kept.back())) continue;
           SetLayout(kept.back(), POS_WORD_END);
@@ -814,7 +829,7 @@ class BlockReading {
         SetLayout(kept.back(), line.back().layout & (POS_LINE_END | POS_PARA_END));
       }
     }
-    letters_.DeleteLetters(first_of_zone_, letters_.Count() - first_of_zone_);
+    letters_.DeleteLetters(first, letters_.Count() - first);
     for (const LETTER& letter : kept) letters_.AddLetter(letter);
     first_of_line_ = letters_.Count();
   }
@@ -883,13 +898,26 @@ class BlockReading {
 
   // The recogniser's block layout passes over some joined right-to-left lines, most of all a line alone in its zone,
   // which it may also break into pieces that it reads as lines of their own. Such a line is read again as a line,
-  // and so is each line of a larger zone that the block reading left without letters.
+  // and so is each line of a larger zone that the block reading left without letters. What was read of the dust
+  // past the lines' ends then goes.
   void ReadRightToLeft(const CImage& bilevel, const CImage& image, const CImage* sharper) {
     gray_ = sharper && sharper->GetBitsPerPixel() == 8 ? sharper : nullptr;
     scale_ = 1.0 * image.Width() / bilevel.Width();
     const RECT zone_area = Intersection(AreaOnImage(bilevel, Reaching::kUpToNeighbours), bilevel.Bounds());
     if (IsEmpty(zone_area)) return;
-    const std::vector<TextLine> lines = JoinRowsOfOneLine(FindLines(ZoneBlobs(bilevel, zone_area)));
+    std::vector<Blob> blobs = ZoneBlobs(bilevel, zone_area);
+    std::vector<RECT> ink;
+    ink.reserve(blobs.size());
+    for (const Blob& blob : blobs) ink.push_back(blob.box);
+    const std::vector<TextLine> lines = JoinRowsOfOneLine(FindLines(std::move(blobs)));
+    const int first = letters_.Count();
+    ReadRightToLeftLines(bilevel, image, sharper, zone_area, lines);
+    scale_ = 1.0 * image.Width() / bilevel.Width();
+    DropDustPastLineEnds(first, lines, ink);
+  }
+
+  void ReadRightToLeftLines(const CImage& bilevel, const CImage& image, const CImage* sharper, const RECT& zone_area,
+                            const std::vector<TextLine>& lines) {
     const RECT zone = AreaOnImage(bilevel, Reaching::kZoneOnly);
     const int first = letters_.Count();
     if (lines.size() == 1) return ReadLoneLine(bilevel, image, sharper, zone_area, lines.front());
@@ -907,6 +935,40 @@ class BlockReading {
       if (!HasLettersOn(line, first)) added |= ReadAsRawLine(bilevel, image, zone_area, line);
     }
     if (added) SortLinesFrom(first);
+  }
+
+  // A poor scan leaves dust in the white past the ends of a short line, which the block reading takes in with the
+  // line as figures or stops ("0000" after the last word of a notice). The line finder leaves such specks out of the
+  // lines: a letter read since `first` more than a letter's size beyond the ink of the line that its line read stands
+  // on, and over no blob larger than a speck of that line, is dropped. A read line stands on the line found nearest
+  // to the middle of its letters, within a letter's size: the recogniser's boxes of joined letters are estimates, and
+  // some of them lie above or below the line. `ink` holds the boxes of the zone's blobs; it and the lines are on the
+  // image that the lines were found on.
+  void DropDustPastLineEnds(int first, const std::vector<TextLine>& lines, std::span<const RECT> ink) {
+    if (lines.empty()) return;
+    const std::vector<LETTER>* line_read = nullptr;
+    const TextLine* row = nullptr;
+    const auto is_dust = [&](const LETTER& letter, const std::vector<LETTER>& read) {
+      if (line_read != &read) {
+        line_read = &read;
+        const int middle = MiddleOf(read);
+        const auto off_row = [&](const TextLine& line) {
+          return std::max({ToPage(line.box.top) - middle, middle - ToPage(line.box.bottom), 0});
+        };
+        row = &*std::ranges::min_element(lines, {}, off_row);
+        if (off_row(*row) > ToPage(row->size)) row = nullptr;
+      }
+      if (!row) return false;
+      const POINT centre = Center(Box(letter));
+      const int reach = ToPage(row->size);
+      if (centre.x >= ToPage(row->box.left) - reach && centre.x < ToPage(row->box.right) + reach) return false;
+      const int largest_speck = std::max(row->size / kSpeckPerLineSize, 1);
+      return std::ranges::none_of(ink, [&](const RECT& blob) {
+        return (Width(blob) > largest_speck || Height(blob) > largest_speck) &&
+               IsOverlapRects(ToPage(blob), Box(letter));
+      });
+    };
+    DropLettersWhere(first, is_dust);
   }
 
   // A line alone in its zone within a column of other zones, as the layout cuts a paragraph of wide leading into its

@@ -625,6 +625,33 @@ void DropSerifsReadAsQuotes(std::vector<Symbol>& symbols, int x_height, std::spa
   }
 }
 
+bool DropQuotesReadOnAsianCharacters(std::vector<Symbol>& symbols, std::span<const Blob> ink) {
+  const auto shares_all_its_ink = [&](const Symbol& mark, const Symbol& character) {
+    if (!IsAsianCharacter(character.code) || IsEmpty(mark.box) || IsEmpty(character.box)) return false;
+    bool under = false;
+    for (const Blob& blob : ink) {
+      if (!IsOverlapRects(blob.box, mark.box)) continue;
+      if (!IsOverlapRects(blob.box, character.box)) return false;
+      under = true;
+    }
+    return under;
+  };
+  const size_t count = symbols.size();
+  for (size_t i = 0; i < symbols.size();) {
+    const Symbol& mark = symbols[i];
+    const bool on_a_character = (IsIn(kDoubleQuotes, mark.code) || IsIn(kSingleQuotes, mark.code)) &&
+                                ((i > 0 && shares_all_its_ink(mark, symbols[i - 1])) ||
+                                 (i + 1 < symbols.size() && shares_all_its_ink(mark, symbols[i + 1])));
+    if (!on_a_character) {
+      ++i;
+      continue;
+    }
+    if (i + 1 < symbols.size() && mark.starts_word) symbols[i + 1].starts_word = true;
+    symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  return symbols.size() < count;
+}
+
 // The strokes of one double quotation mark; quotes read on more ink are more than one mark.
 constexpr std::ptrdiff_t kStrokesOfADoubleQuote = 2;
 
@@ -1758,6 +1785,7 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   }
   WriteTwinsInTheScriptAround(symbols, alphabet);
   SnapToInk(line, symbols);
+  if (DropQuotesReadOnAsianCharacters(symbols, line.blobs)) SnapToInk(line, symbols);
   ReadRingsAsSaraAm(symbols, line.blobs, alphabet);
   ReadWideGapsAsSpaces(line, symbols);
   JoinQuotesReadOnOneMark(symbols, line.blobs);

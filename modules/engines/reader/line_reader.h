@@ -43,6 +43,14 @@ void DropSerifsReadAsQuotes(std::vector<Symbol>& symbols, int x_height, std::spa
 // and the symbols' boxes are on the page.
 void JoinQuotesReadOnOneMark(std::vector<Symbol>& symbols, std::span<const Blob> ink);
 
+// Shown a Chinese or Japanese character of level strokes, such as 二 or 三, after the wide white between two cells of
+// a table row, the recogniser now and then reads a quotation mark on the strokes of that character or of the one
+// before it ("三月五日”二楼" for "三月五日 二楼"). Such a mark has no ink of its own: each blob under its box reaches
+// into the box of the Han character or kana beside it, where a printed quote is strokes apart. Those marks are
+// dropped; true when one was, and the symbols left are then boxed again, so that they and the white between the cells
+// are seen where they are. `ink` is the line's blobs, and the symbols' boxes are on the page.
+bool DropQuotesReadOnAsianCharacters(std::vector<Symbol>& symbols, std::span<const Blob> ink);
+
 // A figure that stands alone at the end of a head, as a page number does, is as tall as the line's letters, and the
 // recogniser, unsure of it, now and then makes a mark of it: "?" for a worn 7. The reading of a stretch at an end of
 // the line, `read`, that is one mark whose ink is at least `letter_size` high and whose likeliest other reading is a
