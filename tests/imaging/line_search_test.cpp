@@ -4,6 +4,7 @@
 #include <velmora/velmora.h>
 
 #include <cmath>
+#include <random>
 
 #include "geometry/rect.h"
 #include "image/image_rows.h"
@@ -249,6 +250,41 @@ TEST_F(LineSearch, FindsAGrayRuleDitheredIntoACheckerOfDots) {
     ASSERT_EQ(found.vertical.size(), 1u) << thickness;
     EXPECT_LE(Deviation(AsRect(found.horizontal[0]), {100, 301, 1100, 301}), 3) << thickness;
     EXPECT_LE(Deviation(AsRect(found.vertical[0]), {601, 100, 601, 1100}), 3) << thickness;
+  }
+}
+
+// A gray rule that a 1-bit print dithered at random: its scan lines break at different places, so that the columns
+// where all of them are white leave gaps of all widths between pieces of all lengths. It is one rule, and a row of
+// printed dots at one pitch, as ragged, stays dotted.
+TEST_F(LineSearch, FindsAGrayRuleDitheredAtRandom) {
+  struct Case {
+    double ink;
+    int thickness;
+  };
+  std::mt19937 random(7);
+  const Case cases[] = {{0.5, 2}, {0.6, 2}, {0.5, 3}, {0.6, 3}, {0.5, 4}, {0.6, 4}};
+  for (const auto [ink, thickness] : cases) {
+    SCOPED_TRACE(testing::Message() << ink << " ink, " << thickness << " pixels");
+    Picture picture(1400, 1400);
+    const RECT across = {100, 300, 1300, 300 + thickness}, down = {700, 100, 700 + thickness, 1300};
+    for (const RECT& rule : {across, down}) {
+      for (int y = rule.top; y < rule.bottom; ++y) {
+        for (int x = rule.left; x < rule.right; ++x) {
+          if (random() < ink * std::mt19937::max()) picture.At(x, y) = 0;
+        }
+      }
+    }
+    for (int x = 100; x < 1300; x += 6) {
+      for (const POINT dot : {POINT{x, 900}, POINT{x + 1, 900}, POINT{x, 901}, POINT{x + 1, 901}, POINT{x + 2, 901}}) {
+        picture.At(dot.x, dot.y) = 0;
+      }
+    }
+    const Found found(picture);
+    ASSERT_EQ(found.horizontal.size(), 1u);
+    ASSERT_EQ(found.vertical.size(), 1u);
+    const int middle = thickness / 2;
+    EXPECT_LE(Deviation(AsRect(found.horizontal[0]), {100, across.top + middle, 1300, across.top + middle}), 6);
+    EXPECT_LE(Deviation(AsRect(found.vertical[0]), {down.left + middle, 100, down.left + middle, 1300}), 6);
   }
 }
 
