@@ -183,6 +183,24 @@ TEST_F(LineSearch, TellsAStreakThroughPrintFromARule) {
   }
 }
 
+// A scanned table's row rules cross its column rule with ragged edges: the rows beside a rule are inked in pieces on
+// both sides of the column rule, and are that rule's edge, not print.
+TEST_F(LineSearch, AColumnRuleCrossedByRaggedRowRulesIsNoStreak) {
+  PagePainter page = PagePainter::A4();
+  const RECT rule{1200, 400, 1203, 2400};
+  page.Fill(rule);
+  for (int y = rule.top; y < rule.bottom; y += 100) {
+    page.Fill({600, y, 1800, y + 3});
+    for (int x = 600; x < 1800; x += 5) page.Fill({x, y + 3, x + 2, y + 4});
+  }
+  const Found found(page.Pixels());
+  const auto line = std::ranges::find_if(found.vertical, [&](const RECLINE& candidate) {
+    return std::abs(candidate.x1 - (rule.left + rule.right) / 2) <= 3 && candidate.y2 - candidate.y1 > Height(rule) / 2;
+  });
+  ASSERT_NE(line, found.vertical.end());
+  EXPECT_FALSE(IsStreakThroughPrint(*found.image, *line));
+}
+
 // A streak wavers off the straight line fitted to it as the paper moves. Its course follows its ink, band by band:
 // every pixel of the streak lies in a strip of it, and the strips stay narrow, so that the print beside it is left
 // alone.
