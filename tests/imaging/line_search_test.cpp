@@ -4,6 +4,7 @@
 #include <velmora/velmora.h>
 
 #include <cmath>
+#include <random>
 
 #include "geometry/rect.h"
 #include "image/image_rows.h"
@@ -182,6 +183,24 @@ TEST_F(LineSearch, TellsAStreakThroughPrintFromARule) {
   }
 }
 
+// A scanned table's row rules cross its column rule with ragged edges: the rows beside a rule are inked in pieces on
+// both sides of the column rule, and are that rule's edge, not print.
+TEST_F(LineSearch, AColumnRuleCrossedByRaggedRowRulesIsNoStreak) {
+  PagePainter page = PagePainter::A4();
+  const RECT rule{1200, 400, 1203, 2400};
+  page.Fill(rule);
+  for (int y = rule.top; y < rule.bottom; y += 100) {
+    page.Fill({600, y, 1800, y + 3});
+    for (int x = 600; x < 1800; x += 5) page.Fill({x, y + 3, x + 2, y + 4});
+  }
+  const Found found(page.Pixels());
+  const auto line = std::ranges::find_if(found.vertical, [&](const RECLINE& candidate) {
+    return std::abs(candidate.x1 - (rule.left + rule.right) / 2) <= 3 && candidate.y2 - candidate.y1 > Height(rule) / 2;
+  });
+  ASSERT_NE(line, found.vertical.end());
+  EXPECT_FALSE(IsStreakThroughPrint(*found.image, *line));
+}
+
 // A streak wavers off the straight line fitted to it as the paper moves. Its course follows its ink, band by band:
 // every pixel of the streak lies in a strip of it, and the strips stay narrow, so that the print beside it is left
 // alone.
@@ -249,6 +268,41 @@ TEST_F(LineSearch, FindsAGrayRuleDitheredIntoACheckerOfDots) {
     ASSERT_EQ(found.vertical.size(), 1u) << thickness;
     EXPECT_LE(Deviation(AsRect(found.horizontal[0]), {100, 301, 1100, 301}), 3) << thickness;
     EXPECT_LE(Deviation(AsRect(found.vertical[0]), {601, 100, 601, 1100}), 3) << thickness;
+  }
+}
+
+// A gray rule that a 1-bit print dithered at random: its scan lines break at different places, so that the columns
+// where all of them are white leave gaps of all widths between pieces of all lengths. It is one rule, and a row of
+// printed dots at one pitch, as ragged, stays dotted.
+TEST_F(LineSearch, FindsAGrayRuleDitheredAtRandom) {
+  struct Case {
+    double ink;
+    int thickness;
+  };
+  std::mt19937 random(7);
+  const Case cases[] = {{0.5, 2}, {0.6, 2}, {0.5, 3}, {0.6, 3}, {0.5, 4}, {0.6, 4}};
+  for (const auto [ink, thickness] : cases) {
+    SCOPED_TRACE(testing::Message() << ink << " ink, " << thickness << " pixels");
+    Picture picture(1400, 1400);
+    const RECT across = {100, 300, 1300, 300 + thickness}, down = {700, 100, 700 + thickness, 1300};
+    for (const RECT& rule : {across, down}) {
+      for (int y = rule.top; y < rule.bottom; ++y) {
+        for (int x = rule.left; x < rule.right; ++x) {
+          if (random() < ink * std::mt19937::max()) picture.At(x, y) = 0;
+        }
+      }
+    }
+    for (int x = 100; x < 1300; x += 6) {
+      for (const POINT dot : {POINT{x, 900}, POINT{x + 1, 900}, POINT{x, 901}, POINT{x + 1, 901}, POINT{x + 2, 901}}) {
+        picture.At(dot.x, dot.y) = 0;
+      }
+    }
+    const Found found(picture);
+    ASSERT_EQ(found.horizontal.size(), 1u);
+    ASSERT_EQ(found.vertical.size(), 1u);
+    const int middle = thickness / 2;
+    EXPECT_LE(Deviation(AsRect(found.horizontal[0]), {100, across.top + middle, 1300, across.top + middle}), 6);
+    EXPECT_LE(Deviation(AsRect(found.vertical[0]), {down.left + middle, 100, down.left + middle, 1300}), 6);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "imaging/lines/band_analysis.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "imaging/lines/search_context.h"
@@ -76,6 +78,84 @@ void ForEachUnbrokenStretch(Columns columns, Visit visit) {
   for (int first = 0, last = 0; first < length; first = ++last) {
     while (last < length && columns[last].Exists()) ++last;
     if (last > first) visit(Piece{first, last});
+  }
+}
+
+// A gray rule that a 1-bit print dithered is a band whose scan lines are broken apart from each other: fewer than
+// this share of its columns are black across its whole height, and the pieces between the gaps where all of its scan
+// lines happen to be white at once follow each other at all pitches. A solid rule or a dash is black from edge to
+// edge in nearly every column, and printed dots and dashes follow each other at one pitch.
+constexpr double kMaxFullColumnShareOfDither = 0.75;
+constexpr double kMinEvenPitchShareOfDots = 0.85;
+// The height that a tenth of the columns reach is taken as the band's own, so that a few tall columns where rules
+// cross or letters touch do not count.
+constexpr int kFullHeightRank = 10;
+// The widest gap a dither leaves in a light gray rule; the gaps of a dashed rule are wider.
+constexpr int kMaxDitherGap = 8;
+// The widest pitch of pieces that is compared: three times the widest gap.
+constexpr int kMaxDitherPitch = 3 * kMaxDitherGap;
+constexpr int kDitherCellRadius = kMaxDitherGap / 2;
+
+bool FewColumnsAreFull(Columns columns) {
+  std::vector<int> heights;
+  for (const ColumnExtent& column : columns) {
+    if (column.Exists()) heights.push_back(column.Height());
+  }
+  if (heights.empty()) return false;
+  const auto full = heights.end() - 1 - static_cast<std::ptrdiff_t>(heights.size() / kFullHeightRank);
+  std::ranges::nth_element(heights, full);
+  const int full_height = *full;
+  if (full_height < 2) return false;
+  const auto full_columns = std::ranges::count_if(heights, [&](int height) { return height >= full_height; });
+  return static_cast<double>(full_columns) < kMaxFullColumnShareOfDither * static_cast<double>(heights.size());
+}
+
+// Whether the pieces of the band start at pitches of all kinds, not mostly within a pixel of one pitch as printed dots
+// and dashes do.
+bool HasUnevenPitch(Columns columns) {
+  std::array<int, kMaxDitherPitch + 2> pitches{};
+  int count = 0;
+  std::optional<size_t> piece_start;
+  for (size_t x = 0; x < columns.size(); ++x) {
+    if (!columns[x].Exists() || (x > 0 && columns[x - 1].Exists())) continue;
+    if (piece_start && x - *piece_start <= kMaxDitherPitch) {
+      ++pitches[x - *piece_start];
+      ++count;
+    }
+    piece_start = x;
+  }
+  int even = 0;
+  for (int pitch = 1; pitch <= kMaxDitherPitch; ++pitch) {
+    even = std::max(even, pitches[pitch - 1] + pitches[pitch] + pitches[pitch + 1]);
+  }
+  return even < kMinEvenPitchShareOfDots * count;
+}
+
+bool IsDithered(Columns columns) { return FewColumnsAreFull(columns) && HasUnevenPitch(columns); }
+
+// Seen at the size of the dither's cells the band is solid: it goes on through the gaps of its dither, and each column
+// reaches as far as the dots about it do, so that its edges are straight where the dots' edges jump from row to row.
+void CloseDither(std::vector<ColumnExtent>& columns) {
+  const int length = static_cast<int>(columns.size());
+  for (int x = 1; x < length; ++x) {
+    if (columns[x].Exists() || !columns[x - 1].Exists()) continue;
+    int next = x;
+    while (next < length && !columns[next].Exists()) ++next;
+    if (next < length && next - x <= kMaxDitherGap) {
+      const ColumnExtent spanned = {std::min(columns[x - 1].top, columns[next].top),
+                                    std::max(columns[x - 1].bottom, columns[next].bottom)};
+      std::fill(columns.begin() + x, columns.begin() + next, spanned);
+    }
+    x = next;
+  }
+  const std::vector<ColumnExtent> dots = columns;
+  for (int x = 0; x < length; ++x) {
+    if (!dots[x].Exists()) continue;
+    for (int near = std::max(0, x - kDitherCellRadius); near <= std::min(length - 1, x + kDitherCellRadius); ++near) {
+      if (!dots[near].Exists()) continue;
+      columns[x].top = std::min(columns[x].top, dots[near].top);
+      columns[x].bottom = std::max(columns[x].bottom, dots[near].bottom);
+    }
   }
 }
 
@@ -202,6 +282,7 @@ bool BandAnalyser::FindPieces(const Band& band, bool relaxed) {
   Piece longest;
   std::optional<int> previous_end;
   pieces_.clear();
+  if (IsDithered(columns_)) CloseDither(columns_);
   ForEachUnbrokenStretch(columns_, [&](Piece stretch) {
     if (stretch.Length() < kMinPieceLength) return;
     pieces_.push_back({stretch.first + 1, stretch.last - 1});

@@ -87,21 +87,36 @@ std::vector<bool> DustIn(const CImage& image, const RECT& strip) {
   return mask;
 }
 
+int EdgeWidth(const CImage& image) { return std::max(1, image.GetResolution().cx / kEdgeParts); }
+
 // Whether print stands in the strip over some of its rows, and not over nearly all of them: a second rule beside the
-// line inks every row. A row inked from side to side is a rule that meets or crosses the line, as in a table's grid.
-// Dust is no print.
+// line inks every row. A row inked from side to side is a rule that meets or crosses the line, as in a table's grid,
+// and the rows within its ragged edge, which a scan inks over part of the strip, are that rule's too. Dust is no
+// print.
 bool HoldsPrint(const CImage& image, const RECT& strip) {
   const RECT inside = Intersection(strip, image.Bounds());
   if (IsEmpty(inside)) return false;
   const std::vector<bool> dust = DustIn(image, inside);
-  int inked = 0;
+  std::vector<bool> crossed(Height(inside));
   for (int y = inside.top; y < inside.bottom; ++y) {
     const uint32_t ink = CountBitsInRect(image.Row(0), image.Stride(), inside.left, y, Width(inside), 1);
+    crossed[y - inside.top] = ink == static_cast<uint32_t>(Width(inside));
+  }
+  const int edge = EdgeWidth(image);
+  const auto near_crossing = [&](int row) {
+    for (int near = std::max(0, row - edge); near <= std::min(Height(inside) - 1, row + edge); ++near) {
+      if (crossed[near]) return true;
+    }
+    return false;
+  };
+  int inked = 0;
+  for (int y = inside.top; y < inside.bottom; ++y) {
+    if (near_crossing(y - inside.top)) continue;
     int print = 0;
     for (int x = inside.left; x < inside.right; ++x) {
       print += IsInk(image, x, y) && !dust[static_cast<size_t>(y - inside.top) * Width(inside) + (x - inside.left)];
     }
-    inked += print > 0 && ink < static_cast<uint32_t>(Width(inside));
+    inked += print > 0;
   }
   return inked > 0 && !IsSolid(inked, Height(inside));
 }
@@ -122,8 +137,6 @@ bool ForEachBand(const CImage& image, const RECLINE& line, Visit visit) {
   }
   return true;
 }
-
-int EdgeWidth(const CImage& image) { return std::max(1, image.GetResolution().cx / kEdgeParts); }
 
 }  // namespace
 
