@@ -113,6 +113,42 @@ TEST_P(PixelOperations, LayersPaintByAlphaOrKey) {
   EXPECT_THAT(colours(), testing::ElementsAre(0x646464, 0x313196, 0x030201));
 }
 
+// Rows of one level, as blank paper gives, are counted at once: beside rows that differ only in their last pixel.
+TEST_P(PixelOperations, HistogramsCountRowsOfOneLevel) {
+  for (const int width : {1, 7, 8, 9, 64, 333}) {
+    Picture picture(width, 40, 255);
+    for (int y = 0; y < picture.height; ++y) {
+      for (int x = 0; x < width; ++x) picture.At(x, y) = static_cast<uint8_t>(y % 3 == 0 ? 255 : 10 * (y % 7));
+      if (y % 4 == 1) picture.At(width - 1, y) = 3;
+    }
+    const ImagePtr image = ToImage(picture, 8);
+    const ImageReadLock reading(*image);
+    GrayHistogram histogram{}, expected{};
+    AreaHistogramMt(histogram.data(), {RowsOf(*image), 8, {}}, {0, 0, width, picture.height}, 1);
+    for (int y = 0; y < picture.height; ++y) {
+      for (int x = 0; x < width; ++x) ++expected[picture.At(x, y)];
+    }
+    EXPECT_EQ(histogram, expected) << width;
+
+    // Each run on either side of 128 counts its extreme once; a row of one level is one run.
+    GrayHistogram extremes{}, expected_extremes{};
+    RunExtremaHistogram(128, extremes.data(), {RowsOf(*image), 8, {}}, {0, 0, width, picture.height}, 1);
+    for (int y = 0; y < picture.height; ++y) {
+      int extreme = picture.At(0, y);
+      for (int x = 1; x < width; ++x) {
+        const int pixel = picture.At(x, y);
+        if ((pixel < 128) != (extreme < 128)) {
+          ++expected_extremes[extreme];
+          extreme = pixel;
+        }
+        extreme = pixel < 128 ? std::min(extreme, pixel) : std::max(extreme, pixel);
+      }
+      ++expected_extremes[extreme];
+    }
+    EXPECT_EQ(extremes, expected_extremes) << width;
+  }
+}
+
 TEST_P(PixelOperations, HistogramsCountEveryDepth) {
   for (const int depth : {4, 8, 24}) {
     const ImagePtr image = RandomImage(kSize, depth);

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "image/kernels/expand.h"
+#include "image/kernels/level_scan.h"
 #include "image/kernels/line_transfer.h"
 #include "image/kernels/reduce.h"
 #include "image/kernels/resolution.h"
@@ -186,6 +187,27 @@ TEST(LineKernels, ThresholdingEqualsThePixelRules) {
                     bits_left, bits_top, weights, with_palette ? palette.data() : nullptr);
       EXPECT_EQ(bits, expected) << round << " " << depth;
     }
+  }
+}
+
+// Rows of long stretches of one level with a few others among them, and ranges that take none, some or all levels.
+TEST(LineKernels, PixelsWithinARangeAreFoundInOrder) {
+  std::mt19937 random(51);
+  for (int trial = 0; trial < 400; ++trial) {
+    const int width = 1 + static_cast<int>(random() % 150);
+    Bytes row(width, static_cast<uint8_t>(random() % 256));
+    for (int i = 0; i < width; ++i) {
+      if (random() % 5 == 0) row[i] = static_cast<uint8_t>(random() % 256);
+    }
+    const int first = static_cast<int>(random() % width),
+              end = first + static_cast<int>(random() % (width - first + 1));
+    const int low = static_cast<int>(random() % 300) - 20, high = low + static_cast<int>(random() % 280) - 10;
+    std::vector<int> found, expected;
+    ForEachPixelWithin(row.data(), first, end, low, high, [&](int x) { found.push_back(x); });
+    for (int x = first; x < end; ++x) {
+      if (row[x] >= low && row[x] < high) expected.push_back(x);
+    }
+    EXPECT_EQ(found, expected) << width << ' ' << first << ' ' << end << ' ' << low << ' ' << high;
   }
 }
 

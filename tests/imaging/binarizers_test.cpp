@@ -183,6 +183,29 @@ TEST(RunHistogram, CountsMinimaUpAndMaximaDown) {
   EXPECT_EQ(turns[20], -2);
 }
 
+// Rows of long flat stretches among turns, against the turns counted pixel by pixel as they are defined.
+TEST(RunHistogram, FlatStretchesChangeNothing) {
+  std::mt19937 random(150);
+  for (int trial = 0; trial < 300; ++trial) {
+    const int width = 2 + static_cast<int>(random() % 100);
+    std::vector<uint8_t> row(width);
+    int level = static_cast<int>(random() % 256);
+    for (uint8_t& pixel : row) {
+      if (random() % 6 == 0) level = static_cast<int>(random() % 256);
+      pixel = static_cast<uint8_t>(level);
+    }
+    LevelHistogram turns{}, expected{};
+    RunHist({row.data(), 0}, 1, width, turns);
+    int direction = 0;
+    for (int x = 1; x < width; ++x) {
+      const int change = (row[x] > row[x - 1]) - (row[x] < row[x - 1]);
+      if (change != 0 && change == -direction) expected[row[x - 1]] += change;
+      if (change != 0) direction = change;
+    }
+    EXPECT_EQ(turns, expected) << trial;
+  }
+}
+
 // A second trough whose walk ends inside it, with no peak before it: the peak's height there is the trough's own,
 // negative, so no steep peak stands against the range up to that trough.
 TEST(RunHistogram, ARangeReachesASecondTroughWithoutAPeakBeforeIt) {

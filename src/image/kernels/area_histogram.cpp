@@ -1,5 +1,7 @@
 #include "image/kernels/area_histogram.h"
 
+#include <algorithm>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -46,11 +48,30 @@ class BinReader {
   std::vector<uint8_t> bins_;
 };
 
+// Whether all bins of a row are the same, as on blank paper; eight are compared at a time.
+bool IsUniform(std::span<const uint8_t> bins) {
+  constexpr uint64_t kEveryByte = 0x0101010101010101u;
+  const uint64_t pattern = bins[0] * kEveryByte;
+  size_t i = 0;
+  for (; i + sizeof(uint64_t) <= bins.size(); i += sizeof(uint64_t)) {
+    uint64_t word;
+    std::memcpy(&word, bins.data() + i, sizeof word);
+    if (word != pattern) return false;
+  }
+  return std::all_of(bins.begin() + static_cast<ptrdiff_t>(i), bins.end(), [&](uint8_t bin) { return bin == bins[0]; });
+}
+
 // Neighbouring pixels count in different tables: on blank paper each increment would otherwise wait for the one before.
+// A row of one bin alone is counted at once.
 struct Tally {
   static constexpr size_t kTables = 4;
 
   void Add(std::span<const uint8_t> bins) {
+    if (bins.empty()) return;
+    if (IsUniform(bins)) {
+      tables[0][bins[0]] += static_cast<uint32_t>(bins.size());
+      return;
+    }
     size_t i = 0;
     for (; i + kTables <= bins.size(); i += kTables) {
 #pragma GCC unroll 4
@@ -96,6 +117,11 @@ void RunExtremaHistogram(int threshold, uint32_t* histogram, const HistogramSour
   BinReader reader(source, area);
   for (int y = area.top; y < area.bottom; y += row_step) {
     const std::span<const uint8_t> row = reader.Row(y);
+    // A row of paper alone is one run.
+    if (IsUniform(row)) {
+      ++histogram[row[0]];
+      continue;
+    }
     for (auto pixel = row.begin(); pixel != row.end();) {
       uint8_t extreme = *pixel;
       if (extreme < first_light_bin) {

@@ -7,6 +7,7 @@
 
 #include "geometry/rect.h"
 #include "image/image_rows.h"
+#include "image/kernels/level_scan.h"
 #include "imaging/binarize/gradient/level_histogram.h"
 
 namespace velmora {
@@ -200,13 +201,14 @@ LevelHistogram FlatToneOf(ConstPixelRows pixels, SIZE image, const RECT& rect, L
   LevelHistogram tone{};
   for (int y = std::max<int>(rect.top, 1); y < std::min<int>(rect.bottom, image.cy - 1); ++y) {
     const uint8_t *above = pixels[y - 1], *row = pixels[y], *below = pixels[y + 1];
-    for (int x = std::max<int>(rect.left, 1); x < std::min<int>(rect.right, image.cx - 1); ++x) {
-      if (row[x] < levels.low || row[x] >= levels.high) continue;
-      if (joined && !(*joined)[static_cast<size_t>(y - rect.top) * Width(rect) + (x - rect.left)]) continue;
+    const int first = std::max<int>(rect.left, 1), end = std::min<int>(rect.right, image.cx - 1);
+    // Pixels of ink and paper lie outside the levels, and are most of a row.
+    ForEachPixelWithin(row, first, end, levels.low, levels.high, [&](int x) {
+      if (joined && !(*joined)[static_cast<size_t>(y - rect.top) * Width(rect) + (x - rect.left)]) return;
       const auto [darkest, lightest] = std::minmax(
           {above[x - 1], above[x], above[x + 1], row[x - 1], row[x + 1], below[x - 1], below[x], below[x + 1], row[x]});
       if (lightest - darkest < flat_span) ++tone[row[x]];
-    }
+    });
   }
   return tone;
 }
