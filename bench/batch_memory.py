@@ -2,7 +2,7 @@
 """Prints the peak memory of one threaded batch for each batch length, on pages of the caller's.
 
     bench/batch_memory.py FOLDER... [--lengths 24,96,192,384] [--rounds 3] [--lib build/release/lib/libvelmora.so]
-        [--heap] [--repeat N] [--shuffle SEED] [--sample] [--setting NAME=VALUE]... [--preload LIBRARY]
+        [--heap] [--repeat N] [--shuffle SEED] [--sample] [--maps] [--setting NAME=VALUE]... [--preload LIBRARY]
         (from the project's root, after scripts/build release)
 
 The pages are the TIFF files of the folders, taken in order and over again, under new names, until a batch is as
@@ -33,6 +33,14 @@ more pages it has read shows it in the last column; one whose pages in work take
 a while shows it in the sixteenths. --setting sets an integer setting after the start (say Kernel.RPP.RecThreadCount=1
 for one reading thread), and --preload runs the batches with another library preloaded, such as another allocator,
 to tell what the allocator's heaps add from what the program holds.
+
+With --maps, a thread of each batch's process reads the process's mappings every 50 ms and keeps what its resident
+memory consisted of at its most: the files mapped (the libraries and the data they map), the allocator's heaps (the
+first thread's and those of the other threads), the blocks beyond them in mappings of their own with the threads'
+stacks, and, within the heaps, the blocks in use (its threads' caches of small freed blocks among them) and the free
+memory that stays resident. Once the batch is read, before the library stops, the same is told again after the heaps
+have given back what they can (`malloc_trim`): what a process keeps with no page in work, which is what pages read
+before would leave behind, apart from the pages that happened to be in work together at the peak.
 """
 
 import argparse
@@ -41,6 +49,7 @@ import json
 import hashlib
 import os
 import random
+import re
 import statistics
 import subprocess
 import sys
@@ -54,6 +63,11 @@ HEAP_LOG = "BATCH_MEMORY_HEAP_LOG"
 SETTINGS = "BATCH_MEMORY_SETTINGS"
 SAMPLE_LOG = "BATCH_MEMORY_SAMPLE_LOG"
 SAMPLE_SECONDS = 0.01
+MAPS_LOG = "BATCH_MEMORY_MAPS_LOG"
+MAPS_SECONDS = 0.05
+MAPS_TOLERANCE = 1.0  # MB
+# The allocator reserves each heap of a thread other than the first at an address aligned to its most size.
+THREAD_HEAP_ALIGNMENT = 64 * 2**20
 SIXTEENTHS = 16
 
 
@@ -73,15 +87,84 @@ def heap_figures(libc):
         fields[name] = int(value.split()[0]) / 1024
     threads = next(int(line.split()[1]) for line in Path("/proc/self/status").read_text().splitlines()
                    if line.startswith("Threads:"))
+    heaps = allocator_report(libc).count("<heap nr=")
+    return {"resident": fields["Rss"], "anonymous": fields["Anonymous"], "in_use": info.uordblks / 2**20,
+            "mapped": info.hblkhd / 2**20, "threads": threads, "heaps": heaps}
+
+
+def allocator_report(libc):
+    """The allocator's own account of its heaps, as XML."""
     text, size = ctypes.c_char_p(), ctypes.c_size_t()
     libc.open_memstream.restype = ctypes.c_void_p
     stream = libc.open_memstream(ctypes.byref(text), ctypes.byref(size))
     libc.malloc_info(0, ctypes.c_void_p(stream))
     libc.fclose(ctypes.c_void_p(stream))
-    heaps = ctypes.string_at(text, size.value).count(b"<heap nr=")
+    report = ctypes.string_at(text, size.value).decode()
     libc.free(text)
-    return {"resident": fields["Rss"], "anonymous": fields["Anonymous"], "in_use": info.uordblks / 2**20,
-            "mapped": info.hblkhd / 2**20, "threads": threads, "heaps": heaps}
+    return report
+
+
+def heaps_in_use(libc):
+    """Megabytes that the heaps took from the system, and those of them free, by the allocator's account."""
+    taken = free = 0
+    for heap in re.findall(r'<heap nr="\d+">(.*?)</heap>', allocator_report(libc), re.S):
+        taken += int(re.search(r'<system type="current" size="(\d+)"', heap).group(1))
+        free += sum(int(size) for size in re.findall(r'<total type="(?:fast|rest)" count="\d+" size="(\d+)"', heap))
+    return taken / 2**20, free / 2**20
+
+
+def resident_by_kind():
+    """Resident megabytes of the process's mappings: files, the first thread's heap, the other threads' heaps, and
+    the other anonymous memory (blocks in mappings of their own, the threads' stacks)."""
+    kinds = {"files": 0.0, "first heap": 0.0, "thread heaps": 0.0, "other": 0.0}
+    kind = "other"
+    for line in Path("/proc/self/smaps").read_text().splitlines():
+        fields = line.split()
+        if not fields[0].endswith(":"):
+            start = int(fields[0].split("-")[0], 16)
+            name = fields[5] if len(fields) > 5 else ""
+            if name == "[heap]":
+                kind = "first heap"
+            elif name.startswith("/"):
+                kind = "files"
+            elif not name and start % THREAD_HEAP_ALIGNMENT == 0:
+                kind = "thread heaps"
+            else:
+                kind = "other"
+        elif fields[0] == "Rss:":
+            kinds[kind] += int(fields[1]) / 1024
+    return kinds
+
+
+def memory_by_kind(libc):
+    """What the resident memory consists of, with the heaps' blocks in use and their resident free memory."""
+    kinds = resident_by_kind()
+    taken, free = heaps_in_use(libc)
+    heaps = kinds["first heap"] + kinds["thread heaps"]
+    # What the heaps took and gave back unmapped lies free and not resident.
+    in_use = taken - free
+    return {"resident": sum(kinds.values()), "files": kinds["files"], "heaps": heaps, "heaps in use": in_use,
+            "heaps free": heaps - in_use, "own mappings, stacks": kinds["other"]}
+
+
+def resident():
+    """Resident megabytes of the whole process, counted by the system in one pass."""
+    line = next(line for line in Path("/proc/self/smaps_rollup").read_text().splitlines() if line.startswith("Rss:"))
+    return int(line.split()[1]) / 1024
+
+
+def watch_maps(libc, most, done):
+    """Until `done` is set, keeps in `most` what the memory consisted of when it was most resident."""
+    while not done.wait(MAPS_SECONDS):
+        before = resident()
+        figures = memory_by_kind(libc)
+        # The mappings are read piece by piece while the batch maps and unmaps blocks, and a mapping that moved
+        # between two pieces may be counted twice: such a reading exceeds what the process held on either side of it.
+        if figures["resident"] > max(before, resident()) + MAPS_TOLERANCE:
+            continue
+        if figures["resident"] > most.get("resident", 0):
+            most.clear()
+            most.update(figures)
 
 
 def blocks_in_use(libc):
@@ -122,6 +205,11 @@ def read_batch(library, pages, document, heap_log, repeat=1):
     sampler = threading.Thread(target=sample_blocks, args=(ctypes.CDLL(None), samples, done)) if sample_log else None
     if sampler:
         sampler.start()
+    maps_log = os.environ.get(MAPS_LOG)
+    most, maps_done = {}, threading.Event()
+    watcher = threading.Thread(target=watch_maps, args=(ctypes.CDLL(None), most, maps_done)) if maps_log else None
+    if watcher:
+        watcher.start()
     names = (ctypes.c_char_p * (len(pages) + 1))(*map(os.fsencode, pages), None)
     callback = None
     log = open(heap_log, "w") if heap_log else None
@@ -140,6 +228,12 @@ def read_batch(library, pages, document, heap_log, repeat=1):
         done.set()
         sampler.join()
         Path(sample_log).write_text(json.dumps({"samples": samples, "after": blocks_in_use(ctypes.CDLL(None))}))
+    if watcher:
+        maps_done.set()
+        watcher.join()
+        libc = ctypes.CDLL(None)
+        libc.malloc_trim(0)
+        Path(maps_log).write_text(json.dumps({"most": most, "after": memory_by_kind(libc)}))
     velmora.kRecQuit()
 
 
@@ -163,6 +257,8 @@ def child_environment(heap_log, options):
         environment[SETTINGS] = ",".join(options["settings"])
     if options.get("preload"):
         environment["LD_PRELOAD"] = str(options["preload"])
+    if options.get("maps_log"):
+        environment[MAPS_LOG] = str(options["maps_log"])
     if options.get("sample_log"):
         environment[SAMPLE_LOG] = str(options["sample_log"])
         # The caches of small freed blocks that each thread keeps would count as blocks in use.
@@ -239,6 +335,19 @@ def print_samples(sample_log):
           f" {statistics.mean(in_use for _, in_use in samples):5.1f}; after the batch {figures['after']:.1f}")
 
 
+MAPS_COLUMNS = ("resident", "files", "heaps", "heaps in use", "heaps free", "own mappings, stacks")
+
+
+def print_maps(maps_log):
+    """What the memory consisted of at its most, and after the batch with the heaps trimmed."""
+    figures = json.loads(maps_log.read_text())
+    maps_log.unlink()
+    print(f"{'MB':>22}" + "".join(f" {column:>{max(len(column), 6)}}" for column in MAPS_COLUMNS))
+    for name, row in (("at the most resident", figures["most"]), ("after, heaps trimmed", figures["after"])):
+        if row:
+            print(f"{name:>22}" + "".join(f" {row[column]:>{max(len(column), 6)}.1f}" for column in MAPS_COLUMNS))
+
+
 def print_table(figures, digests, lengths, repeat):
     shortest = statistics.mean(peak for peak, _ in figures[lengths[0]])
     print(f"{'pages':>6} {'peak MB: least':>15} {'mean':>7} {'most':>7} {'wall s a page':>14} {'beside shortest':>16}"
@@ -269,6 +378,8 @@ def main():
                         help="take the pages in an order drawn from this seed (0: in the order of their names)")
     parser.add_argument("--sample", action="store_true",
                         help="print the blocks in use through each batch and after it, the thread caches off (MB)")
+    parser.add_argument("--maps", action="store_true",
+                        help="print what each batch's resident memory consisted of at its most, and after it (MB)")
     parser.add_argument("--setting", action="append", default=[],
                         help="NAME=VALUE, an integer setting set after the start; may be given more than once")
     parser.add_argument("--preload", type=Path, help="a library to preload into each batch, such as an allocator")
@@ -294,7 +405,8 @@ def main():
                     # A batch read several times tells each reading's most, in every round.
                     heap_log = work / "heap.jsonl" if (args.heap and round_ == 0) or args.repeat > 1 else None
                     options = {"settings": args.setting, "preload": args.preload,
-                               "sample_log": work / "samples.json" if args.sample else None}
+                               "sample_log": work / "samples.json" if args.sample else None,
+                               "maps_log": work / "maps.json" if args.maps else None}
                     peak, wall, digest = measure(library, batches[length], work / "document.txt", heap_log,
                                                  args.repeat, options)
                     figures[library][length].append((peak, wall))
@@ -309,6 +421,8 @@ def main():
                             print_readings(readings)
                     if args.sample:
                         print_samples(work / "samples.json")
+                    if args.maps:
+                        print_maps(work / "maps.json")
 
     for library in libraries:
         print(f"\n{library}")
