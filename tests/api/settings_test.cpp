@@ -567,35 +567,42 @@ TEST_F(Settings, TheTrainingFileNameIsHandedOutWholeInTheOtherForms) {
   kRecSetTrainingFileNameU8(0, nullptr);
 }
 
-// The settings tree and settings files store any number; the library reads one that names no trade-off as the
-// setting's default everywhere, never as a road of its own.
-TEST_F(Settings, ATradeOffStoredWithoutANameCountsAsTheDefault) {
+// A number that names no trade-off is refused wherever a host sets it, by the tree, by key, symbolically or from a
+// settings file, and the value stays. One that the library's own code stores is read as the setting's default
+// everywhere, never as a road of its own.
+TEST_F(Settings, ATradeOffWithoutANameIsRefusedAndReadAsTheDefault) {
   const struct {
     const char* key;
-    int stored;
+    CEnumSetting* setting;
+    int unnamed;
     RMTRADEOFF (*read)();
     RMTRADEOFF taken;
   } cases[] = {
-      {"Kernel.OcrMgr.TradeOff", 3, RecognitionTradeOff, TO_ACCURATE},
-      {"Kernel.OcrMgr.TradeOff", TO_DEFAULT, RecognitionTradeOff, TO_ACCURATE},
-      {"Kernel.OcrMgr.TradeOff", TO_FAST, RecognitionTradeOff, TO_FAST},
-      {"Kernel.OcrMgr.PDF.TradeOff", -7, PdfTradeOff, TO_BALANCED},
-      {"Kernel.OcrMgr.PDF.TradeOff", TO_FAST, PdfTradeOff, TO_FAST},
-      {"Kernel.OcrMgr.TradeOff.PreProc", 5, PreprocessingTradeOff, TO_DEFAULT},
-      {"Kernel.OcrMgr.TradeOff.PreProc", TO_BALANCED, PreprocessingTradeOff, TO_BALANCED},
+      {"Kernel.OcrMgr.TradeOff", &sts_ocrTradeoff, 3, RecognitionTradeOff, TO_ACCURATE},
+      {"Kernel.OcrMgr.TradeOff", &sts_ocrTradeoff, TO_DEFAULT, RecognitionTradeOff, TO_ACCURATE},
+      {"Kernel.OcrMgr.PDF.TradeOff", &sts_PdfTradeoff, -7, PdfTradeOff, TO_BALANCED},
+      {"Kernel.OcrMgr.TradeOff.PreProc", &sts_OcrMgrTradeOffPreProc, 5, PreprocessingTradeOff, TO_DEFAULT},
   };
-  for (const auto& [key, stored, read, taken] : cases) {
-    ASSERT_EQ(kRecSettingSetInt(0, Handle(key), stored), REC_OK) << key;
-    EXPECT_EQ(read(), taken) << key << " " << stored;
+  for (const auto& [key, setting, unnamed, read, taken] : cases) {
+    SCOPED_TRACE(std::string(key) + " " + std::to_string(unnamed));
+    // A settings file sets the collection's defaults before its lines.
+    const std::string file = folder_.Write("unnamed.sts", std::string(key) + " = " + std::to_string(unnamed) + "\n");
+    EXPECT_EQ(kRecLoadSettingsU8(0, file.c_str()), STS_RANGE_ERR);
+    EXPECT_EQ(read(), taken);
+    ASSERT_EQ(kRecSettingSetInt(0, Handle(key), TO_FAST), REC_OK);
+    EXPECT_EQ(kRecSettingSetInt(0, Handle(key), unnamed), STS_RANGE_ERR);
+    EXPECT_EQ(kRecSetIntSettingU8(0, key, unnamed), STS_RANGE_ERR);
+    EXPECT_EQ(kRecSettingSetSymbolic(0, Handle(key), std::to_string(unnamed).c_str()), STS_RANGE_ERR);
+    EXPECT_EQ(read(), TO_FAST);
+    ASSERT_EQ(kRecSettingSetSymbolic(0, Handle(key), "TO_BALANCED"), REC_OK);
+    EXPECT_EQ(read(), TO_BALANCED);
+    *setting = unnamed;
+    EXPECT_EQ(read(), taken);
     kRecSettingSetToDefault(0, Handle(key), false);
   }
-  ASSERT_EQ(kRecSettingSetSymbolic(0, Handle("Kernel.OcrMgr.TradeOff"), "3"), REC_OK);
-  RMTRADEOFF trade_off = TO_FAST;
-  kRecGetRMTradeoff(0, &trade_off);
-  EXPECT_EQ(trade_off, TO_ACCURATE);
-  // The preprocessing then follows the recognition's trade-off, as it does by default.
+  // A preprocessing trade-off without a name follows the recognition's trade-off, as the default one does.
   kRecSetRMTradeoff(0, TO_FAST);
-  kRecSettingSetInt(0, Handle("Kernel.OcrMgr.TradeOff.PreProc"), 5);
+  sts_OcrMgrTradeOffPreProc = 5;
   EXPECT_EQ(ImgGetPreProcTradeOff(), TO_FAST);
   kRecSettingSetToDefault(0, Handle("Kernel.OcrMgr.TradeOff.PreProc"), false);
   kRecSetRMTradeoff(0, TO_DEFAULT);

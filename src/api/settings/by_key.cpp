@@ -17,7 +17,7 @@ namespace {
 template <class Record, class Value>
 RECERR SetNumber(CoreCallSite site, int sid, const char* key, Value value) {
   return ApiCall(sid, site, sid, key, value).Needs(key).Run([&] {
-    Writable(As<Record>(ValueRecord(NodeOfKey(key)))).SetValue(value);
+    SetCheckedValue(Writable(As<Record>(ValueRecord(NodeOfKey(key)))), value);
   });
 }
 

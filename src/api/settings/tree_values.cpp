@@ -69,7 +69,7 @@ RECERR kRecSettingGetIntDefault(HSETTING sett, int* the_default) {
 
 RECERR kRecSettingSetInt(int sid, HSETTING sett, int new_value) {
   return ApiCall(sid, CoreCallSite("sid=%i, sett=%p, new_value=%i"), sid, sett, new_value).Run([&] {
-    Writable(As<CIntSettingData>(ValueRecord(NodeOf(sett)))).SetValue(new_value);
+    SetCheckedValue(Writable(As<CIntSettingData>(ValueRecord(NodeOf(sett)))), new_value);
   });
 }
 
@@ -83,7 +83,7 @@ RECERR kRecSettingGetDoubleDefault(HSETTING sett, double* the_default) {
 
 RECERR kRecSettingSetDouble(int sid, HSETTING sett, double new_value) {
   return ApiCall(sid, CoreCallSite("sid=%i, sett=%p, new_value=%f"), sid, sett, new_value).Run([&] {
-    Writable(As<CDoubleSettingData>(ValueRecord(NodeOf(sett)))).SetValue(new_value);
+    SetCheckedValue(Writable(As<CDoubleSettingData>(ValueRecord(NodeOf(sett)))), new_value);
   });
 }
 

@@ -56,6 +56,13 @@ CBaseSettingData& AsText(CBaseSettingData& record) {
   return record;
 }
 
+void SetCheckedValue(CIntSettingData& record, int value) {
+  if (!record.Admits(value)) ThrowError(STS_RANGE_ERR);
+  record.SetValue(value);
+}
+
+void SetCheckedValue(CDoubleSettingData& record, double value) { record.SetValue(value); }
+
 void SetSymbolic(const CStsTreeNode& node, const char* text) {
   Writable(OwnRecord(node));
   CBaseSettingData& record = Writable(ValueRecord(node));

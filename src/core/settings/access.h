@@ -39,6 +39,10 @@ Record& Writable(Record& record) {
   return record;
 }
 
+// Sets a number that a caller hands in. STS_RANGE_ERR for a value that an enumeration of named values does not name.
+void SetCheckedValue(CIntSettingData& record, int value);
+void SetCheckedValue(CDoubleSettingData& record, double value);
+
 // A text setting of either width; STS_TYPE_ERR for any other.
 CBaseSettingData& AsText(CBaseSettingData& record);
 

@@ -106,6 +106,8 @@ void CBaseSettingData::ImgWriteLineAdaptor(uint64_t bits) {
 CIntSettingData::CIntSettingData(unsigned flags, int default_value, STSTYPES type, const CEnumType& names)
     : CBaseSettingData(type, flags, names), default_(default_value) {}
 
+bool CIntSettingData::Admits(int value) const { return !named_only_ || Names().NameOf(value); }
+
 void CIntSettingData::Add(int amount) {
   Cell* cell = CellToWrite(slot_);
   if (!cell) return;
@@ -125,12 +127,15 @@ std::string CIntSettingData::GetDefaultAsString() const { return NumberText(defa
 
 bool CIntSettingData::SetValueAsString(std::string_view text) {
   const std::optional<int> value = ParseNumber<int>(text, Names());
-  if (value) SetValue(*value);
-  return value.has_value();
+  if (!value || !Admits(*value)) return false;
+  SetValue(*value);
+  return true;
 }
 
 std::unique_ptr<CBaseSettingData> CIntSettingData::NewAlike(unsigned flags) const {
-  return std::make_unique<CIntSettingData>(flags, default_, GetType(), Names());
+  auto alike = std::make_unique<CIntSettingData>(flags, default_, GetType(), Names());
+  alike->named_only_ = named_only_;
+  return alike;
 }
 
 CDoubleSettingData::CDoubleSettingData(unsigned flags, double default_value)

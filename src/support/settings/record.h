@@ -93,6 +93,10 @@ class CIntSettingData final : public CBaseSettingData {
   int GetValue() const { return static_cast<int>(ReadBits()) ^ default_; }
   int GetDefault() const { return default_; }
   void SetValue(int value) { ImgWriteLineAdaptor(static_cast<uint32_t>(value ^ default_)); }
+  // A setting whose values each choose a road through the code holds its named values only, so that a caller who hands
+  // it another number is told so. False for a value that such a setting does not name.
+  bool Admits(int value) const;
+  void HoldNamedValuesOnly() { named_only_ = true; }
   void Add(int amount);
 
   bool IsDefault() const override { return ReadBits() == 0; }
@@ -105,6 +109,7 @@ class CIntSettingData final : public CBaseSettingData {
   std::unique_ptr<CBaseSettingData> NewAlike(unsigned flags) const override;
 
   const int default_;
+  bool named_only_ = false;
 };
 
 class CDoubleSettingData final : public CBaseSettingData {

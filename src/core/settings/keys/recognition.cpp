@@ -82,6 +82,18 @@ CIntSetting sts_OcrMgrCodesEscapeBarBinary("Kernel.OcrMgr.Codes.EscapeBarBinary"
 CEnumSetting sts_PdfRecMode("Kernel.OcrMgr.PDF.RecognitionMode", 0, 0,
                             {{"PDF_RM_ALWAYSRECOGNIZE", 0}, {"PDF_RM_MOSTLYGETTEXT", 1}, {"PDF_RM_ALWAYSGETTEXT", 2}});
 CEnumSetting sts_PdfTradeoff("Kernel.OcrMgr.PDF.TradeOff", 0, 1, et_Tradeoff);
+
+namespace {
+
+// A number that names no trade-off is refused where a caller sets it, not read as the default later.
+[[maybe_unused]] const bool trade_offs_hold_named_values_only = [] {
+  for (const CEnumSetting* setting : {&sts_ocrTradeoff, &sts_OcrMgrTradeOffPreProc, &sts_PdfTradeoff}) {
+    static_cast<CIntSettingData*>(setting->operator->())->HoldNamedValuesOnly();
+  }
+  return true;
+}();
+
+}  // namespace
 CBoolSetting sts_OcrMgrPDFGetHiddenText("Kernel.OcrMgr.PDF.GetHiddenText", STS_HIDDEN, false);
 CEnumSetting sts_PdfProcMode("Kernel.OcrMgr.PDF.ProcessingMode", 0, 0,
                              {{"PDF_PM_AUTO", 0},
