@@ -520,9 +520,7 @@ TEST(Jbig2Generic, ReadsTheRandomAccessOrganisation) {
   end.page = 1;
   ASSERT_EQ(jb2EncodeEOPage(file, end), kOk);
   Segment last;
-  last.number = file.TakeSegmentNumber();
-  last.type = kEndOfFile;
-  jb2EncodeSegmentHeaderDataLength(file, last, jb2EncodeSegmentHeader(file, last));
+  ASSERT_EQ(jb2EncodeEOFile(file, last), kOk);
   Bytes stream = headers.Contents();
   stream.insert(stream.end(), data.Contents().begin(), data.Contents().end());
   Bitmap ours;
@@ -1020,49 +1018,57 @@ TEST(Jbig2Halftone, TakesFifteenPlanesOfPatterns) {
 }
 
 // A text page through the codec: each class of identical letters becomes one symbol of a dictionary.
-// The types of a sequential stream's segments, in order.
-std::vector<uint8_t> SegmentTypes(const Bytes& stream) {
+// The types of a stream's segments, in order; in the random-access organisation those of the headers up to the end of
+// file.
+std::vector<uint8_t> SegmentTypes(const Bytes& stream, bool sequential = true) {
   std::vector<uint8_t> types;
   JB2File file;
   DataSource source(stream);
   for (Segment segment; !source.AtEnd() && jb2DecodeSegmentHeader(file, source, &segment) == kOk;) {
     types.push_back(segment.type);
-    if (source.Skip(segment.data_length) != kOk) break;
+    if (!sequential && segment.type == kEndOfFile) break;
+    if (sequential && source.Skip(segment.data_length) != kOk) break;
   }
   return types;
 }
 
-TEST(Jbig2Symbols, CodecWritesTextPagesAsSymbols) {
-  const Picture text = Text(150);
-  Bitmap truth = MakeBitmap(text.width, text.height);
-  Bytes rows((text.width + 7) / 8 * text.height);
-  const uint32_t row_bytes = (text.width + 7) / 8;
-  for (int y = 0; y < text.height; ++y) {
-    for (int x = 0; x < text.width; ++x) {
-      if (text.At(x, y) >= 128) continue;
-      truth.SetPixel(x, y);
-      rows[y * row_bytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+// A drawn text page as the codec takes it, packed rows with 1 for black, and as the bitmap that it must decode to.
+struct TextPage {
+  explicit TextPage(int dpi) : text(Text(dpi)), row_bytes((text.width + 7) / 8) {
+    truth = MakeBitmap(text.width, text.height);
+    rows.resize(size_t{row_bytes} * text.height);
+    for (int y = 0; y < text.height; ++y) {
+      for (int x = 0; x < text.width; ++x) {
+        if (text.At(x, y) >= 128) continue;
+        truth.SetPixel(x, y);
+        rows[y * row_bytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+      }
     }
+    image = {rows.data(), static_cast<uint32_t>(text.width), text.height, row_bytes, 1};
   }
-  const COMP_IMAGEINFO image = {rows.data(), static_cast<uint32_t>(text.width), text.height, row_bytes, 1};
-  const auto code = [&](int32_t mode, uint8_t arithmetic = 1) {
+  // Lossless, through the codec, in the organisation given (1 for sequential).
+  Bytes Code(int32_t mode, uint8_t arithmetic, uint8_t organisation = 1) const {
     CODEC_INFO info = CodecOfType(CODEC_JBIG2);
-    info.params.jbig2 = {static_cast<uint32_t>(text.width),
-                         static_cast<uint32_t>(text.height),
-                         150,
-                         150,
-                         1,
-                         0,
-                         mode,
-                         {},
-                         arithmetic,
-                         1,
-                         1,
-                         0};
+    const auto width = static_cast<uint32_t>(text.width), height = static_cast<uint32_t>(text.height);
+    info.params.jbig2 = {width, height, 150, 150, 1, 0, mode, {}, arithmetic, organisation, 1, 0};
     Bytes coded;
     EXPECT_EQ(CompressImage(image, info, &coded), REC_OK);
     return coded;
-  };
+  }
+  Picture text;
+  uint32_t row_bytes;
+  Bitmap truth;
+  Bytes rows;
+  COMP_IMAGEINFO image;
+};
+
+TEST(Jbig2Symbols, CodecWritesTextPagesAsSymbols) {
+  const TextPage page(150);
+  const Picture& text = page.text;
+  const Bitmap& truth = page.truth;
+  const COMP_IMAGEINFO& image = page.image;
+  const auto code = [&](int32_t mode, uint8_t arithmetic = 1) { return page.Code(mode, arithmetic); };
+
   // With Huffman coding the symbols share code lengths and tables chosen from their counts.
   const Bytes huffman = code(0, 0);
   ExpectBothRead(huffman, truth);
@@ -1092,6 +1098,25 @@ TEST(Jbig2Symbols, CodecWritesTextPagesAsSymbols) {
     }
   }
   EXPECT_LT(differing, black / 5);
+}
+
+// A page written in the random-access organisation, as symbols or as one generic region, reads again here and in the
+// outside decoder: its headers end with the end of file, so that the data parts after them are not taken for headers.
+TEST(Jbig2Symbols, CodecWritesTheRandomAccessOrganisation) {
+  const TextPage page(150);
+  for (const auto& [mode, arithmetic] : {std::pair{0, 1}, {0, 0}, {2, 1}, {2, 0}}) {
+    SCOPED_TRACE(testing::Message() << "mode " << mode << " arithmetic " << arithmetic);
+    const Bytes coded = page.Code(mode, static_cast<uint8_t>(arithmetic), 0);
+    ASSERT_EQ(SegmentTypes(coded, false).back(), kEndOfFile);
+    Bitmap ours;
+    ASSERT_EQ(DecodeStream(coded, &ours, false), kOk);
+    EXPECT_TRUE(ours == page.truth);
+    Bytes file = {0x97, 0x4A, 0x42, 0x32, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0, 0, 0, 1};
+    file.insert(file.end(), coded.begin(), coded.end());
+    Bitmap outside;
+    ASSERT_TRUE(OutsideDecode(file, &outside));
+    EXPECT_TRUE(outside == page.truth);
+  }
 }
 
 // Beyond the settings' limit of components a page is one generic region.

@@ -292,7 +292,11 @@ class CCJBIG2Encoder final : public Encoder {
     }
     Segment end;
     end.page = params_.page;
-    return jb2EncodeEOPage(file, end);
+    JB2_TRY(file.reporter, "compress_end", jb2EncodeEOPage(file, end));
+    // Apart from the data parts, the headers need an end: a decoder takes what follows the end of file for data.
+    if (file.header_sink == file.data_sink) return kOk;
+    Segment end_of_file;
+    return jb2EncodeEOFile(file, end_of_file);
   }
 
   // The page's connected components grouped into classes of identical ones, one symbol record a class. False for a

@@ -98,16 +98,25 @@ int jb2EncodePageInfo(JB2File& file, Segment& segment, const PageInfo& info) {
   return kOk;
 }
 
-int jb2EncodeEOPage(JB2File& file, Segment& segment) {
+namespace {
+
+// A segment of no data and no references that frames a page or the file.
+int EncodeEmptySegment(JB2File& file, Segment& segment, uint8_t type) {
   segment.number = file.TakeSegmentNumber();
   segment.referred.clear();
   segment.referred_retain.clear();
-  segment.type = kEndOfPage;
+  segment.type = type;
   segment.deferred_non_retain = false;
   segment.data_length = 0;
   const size_t mark = jb2EncodeSegmentHeader(file, segment);
   jb2EncodeSegmentHeaderDataLength(file, segment, mark);
   return kOk;
 }
+
+}  // namespace
+
+int jb2EncodeEOPage(JB2File& file, Segment& segment) { return EncodeEmptySegment(file, segment, kEndOfPage); }
+
+int jb2EncodeEOFile(JB2File& file, Segment& segment) { return EncodeEmptySegment(file, segment, kEndOfFile); }
 
 }  // namespace velmora::jbig2

@@ -273,6 +273,8 @@ int jb2MMRDecodeImageMemory(JB2File& file, ByteSpan coded, Bitmap& target, size_
 // The encoders.
 int jb2EncodePageInfo(JB2File& file, Segment& segment, const PageInfo& info);
 int jb2EncodeEOPage(JB2File& file, Segment& segment);
+// The last segment of a file; in the random-access organisation it closes the headers, which the data parts follow.
+int jb2EncodeEOFile(JB2File& file, Segment& segment);
 // Writes `bitmap` as a generic region segment of the record's type, page and region information.
 int jb2EncodeGenRegion(JB2File& file, Segment& segment, const Bitmap& bitmap, bool mmr, const GenericParams& params);
 
