@@ -56,7 +56,10 @@ CharRun LineTable::CollectBand(int seed) {
   for (int c = FirstCharEndingBelow(seed_box.top); c < CharCount(); ++c) {
     const RECT& box = CharBox(c);
     if (box.bottom > wide_band.bottom) break;
-    if (c == seed || out_of_reach(c) || box.top >= seed_box.bottom) continue;
+    // A leader's dots may hang wholly below the foot of the entry that they follow, set low by the face or the scan;
+    // they still carry the entry's line on to its number. Any other mark that low belongs to the line beneath.
+    const bool below_seed = box.top >= seed_box.bottom && !Char(c).leader_dot;
+    if (c == seed || out_of_reach(c) || below_seed) continue;
     const bool too_small = Height(box) * kMaxBandRatio < height && !Char(c).leader_dot;
     if (too_small || Width(box) > kMaxBandRatio * Height(box)) continue;
     if (box.top > band.top && box.bottom < band.bottom) {
