@@ -92,6 +92,45 @@ TEST(Segmentation, ALeaderCarriesTheLineAcrossIt) {
   EXPECT_EQ(lefts, (std::vector{112, 420}));
 }
 
+// A contents page whose leaders are set on a grid, as a typesetter aligns them down the page, in full stops the size
+// of the print's own: the dots stand in columns at the leader's pitch, which the gaps between the columns showed for
+// the pitch of the type. The lines were then cut as type of one width is, between each entry and its leader, and the
+// dots, which start no line, were lost. Each row is one line, entry, leader and number.
+TEST(Segmentation, LeadersAlignedDownAPageShowNoPitchOfTheType) {
+  constexpr const char* kEntries[] = {"Appendix",
+                                      "Timber summary methods",
+                                      "Sources of the parish",
+                                      "Methods",
+                                      "Bibliography of the mills",
+                                      "Review",
+                                      "Estates and their rents",
+                                      "Insurance",
+                                      "Copper journal",
+                                      "Provision"};
+  const TextStyle style = {.font = "LiberationSerif-Regular", .points = 11};
+  constexpr int kDot = 5, kPitch = 19, kLeft = 200, kRight = 2100;
+  PagePainter page(2300, 150 + 70 * std::ssize(kEntries));
+  for (int row = 0; row < std::ssize(kEntries); ++row) {
+    const int baseline = 120 + 70 * row;
+    const RECT entry = page.Line(kLeft, baseline, kEntries[row], style);
+    const std::string number = std::to_string(8 + 17 * row);
+    const int number_left = kRight - page.TextWidth(number, style);
+    page.Line(number_left, baseline, number, style);
+    // The dots stand at the grid's columns, half a pitch or more from the entry and from the number.
+    for (int x = kLeft + (entry.right - kLeft + kPitch * 3 / 2) / kPitch * kPitch; x + kDot + kPitch / 2 <= number_left;
+         x += kPitch) {
+      page.Fill({x, baseline - kDot, x + kDot, baseline});
+    }
+  }
+  const Segmentation result = Segmented(page.Pixels());
+  EXPECT_FALSE(result.fixed_pitch);
+  ASSERT_EQ(result.segments.size(), std::size(kEntries));
+  for (const DECOMPSEGM& segment : result.segments) {
+    EXPECT_LT(segment.rect.left, kLeft + kPitch);
+    EXPECT_GT(segment.rect.right, kRight - kPitch);
+  }
+}
+
 // The dots of a leader stand at one even pitch, as the letters of type of one width do: lines of proportional letters
 // and leaders of large dots were taken for such type once the dots counted, and their lines were cut at every word
 // space, the leaders left out. Unmarked, the same dots show a pitch.

@@ -153,7 +153,7 @@ RECERR SegmentTextLines(LineTable& table, const CImage& image, const RECT& rect,
   LineAssembler(table, options, std::nullopt).Run(&samples);
 
   std::optional<int> pitch = samples.FixedPitch(table.Dpi());
-  if (!pitch) RETURN_IF_FAILED(ProjectionPitchTest(image, rect, pitch));
+  if (!pitch) RETURN_IF_FAILED(ProjectionPitchTest(image, rect, table, pitch));
   fixed_pitch = pitch.has_value();
   if (fixed_pitch) {
     table.Restart();
