@@ -53,18 +53,18 @@ TEST(Segmentation, FindsTheLinesOfTwoColumnsAndTheirPitch) {
 // A leader of dots carries the entry's line on to its number, whether its dots are smaller than any character, four
 // pixels at 300 dpi and three at 200, or as large as a character: a leader cut out of its row stood as a line of its
 // own between the entry and its number, and the rows of a contents list were taken for columns. Large dots set wider
-// apart than a tenth of an inch carry it as well, and so do dots that hang wholly below the entry's foot, as a face
-// that sets them low leaves them: the line left them out, though no other line was near. So many specks strewn at
-// random are no leader.
+// apart than a tenth of an inch carry it as well, as do full stops set a blank apart on each side, as contents pages
+// in 12-point type set them, and dots that hang wholly below the entry's foot, as a face that sets them low leaves
+// them: the line left them out, though no other line was near. So many specks strewn at random are no leader.
 TEST(Segmentation, ALeaderCarriesTheLineAcrossIt) {
   struct Case {
     int dpi, dot, pitch;
     std::vector<int> lefts;
     int drop = 0;  // pixels by which the dots' feet stand below the letters'
   };
-  const Case cases[] = {{300, 6, 17, {112}},    {300, 7, 20, {112}},   {300, 4, 9, {112}},  {300, 4, 24, {112}},
-                        {200, 3, 8, {112}},     {200, 3, 12, {112}},   {300, 8, 40, {112}}, {200, 6, 29, {112}},
-                        {300, 5, 21, {112}, 6}, {200, 4, 13, {112}, 5}};
+  const Case cases[] = {{300, 6, 17, {112}},    {300, 7, 20, {112}},    {300, 4, 9, {112}},  {300, 4, 24, {112}},
+                        {200, 3, 8, {112}},     {200, 3, 12, {112}},    {300, 8, 40, {112}}, {200, 6, 29, {112}},
+                        {300, 5, 21, {112}, 6}, {200, 4, 13, {112}, 5}, {300, 5, 39, {112}}, {200, 3, 26, {112}}};
   for (const Case& c : cases) {
     PagePainter page(900, 200, c.dpi);
     for (const int x : {112, 136, 160, 420, 444}) page.Fill({x, 60, x + 20, 100});
