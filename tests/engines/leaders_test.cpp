@@ -199,6 +199,20 @@ TEST(Leaders, DotsStandingTheirHeightAboveTheBaselineReadAsALeader) {
   for (const int rise : {0, kDot}) ExpectLeadersReadAsDots(200, kDot, 12, rise, 5);
 }
 
+// A price list whose leaders' dots hang wholly below the baseline, no deeper than a comma reaches, as a face or a
+// typewriter that sets its dots low leaves them. Their row stood on no baseline: the line building left the dots out
+// of their entry's line, the white they left was taken for a table's column gap, and the reader, finding no dot on the
+// baseline, read the rows as strings of letters ("cece eee").
+TEST(Leaders, DotsHangingBelowTheBaselineReadAsALeader) {
+  const StartedLibrary library;
+  struct Case {
+    int dpi, dot, pitch;
+  };
+  for (const Case& c : {Case{300, 5, 21}, Case{200, 4, 13}}) {
+    ExpectLeadersReadAsDots(c.dpi, c.dot, c.pitch, -(c.dot + c.dpi / 200), 5);
+  }
+}
+
 // Leaders of dots larger than a full stop of the print, some four tenths of the small letters' height, set several
 // of their widths apart: a row of them, each alike and at one pitch, is a leader all the same. Cut at each dot a
 // pixel over the full stop's size, the rows were read as letters ("seeee").

@@ -53,23 +53,29 @@ TEST(Segmentation, FindsTheLinesOfTwoColumnsAndTheirPitch) {
 // A leader of dots carries the entry's line on to its number, whether its dots are smaller than any character, four
 // pixels at 300 dpi and three at 200, or as large as a character: a leader cut out of its row stood as a line of its
 // own between the entry and its number, and the rows of a contents list were taken for columns. Large dots set wider
-// apart than a tenth of an inch carry it as well. So many specks strewn at random are no leader.
+// apart than a tenth of an inch carry it as well, as do full stops set a blank apart on each side, as contents pages
+// in 12-point type set them, and dots that hang wholly below the entry's foot, as a face that sets them low leaves
+// them: the line left them out, though no other line was near. So many specks strewn at random are no leader.
 TEST(Segmentation, ALeaderCarriesTheLineAcrossIt) {
   struct Case {
     int dpi, dot, pitch;
     std::vector<int> lefts;
+    int drop = 0;  // pixels by which the dots' feet stand below the letters'
   };
-  const Case cases[] = {{300, 6, 17, {112}}, {300, 7, 20, {112}}, {300, 4, 9, {112}},  {300, 4, 24, {112}},
-                        {200, 3, 8, {112}},  {200, 3, 12, {112}}, {300, 8, 40, {112}}, {200, 6, 29, {112}}};
+  const Case cases[] = {{300, 6, 17, {112}},    {300, 7, 20, {112}},    {300, 4, 9, {112}},  {300, 4, 24, {112}},
+                        {200, 3, 8, {112}},     {200, 3, 12, {112}},    {300, 8, 40, {112}}, {200, 6, 29, {112}},
+                        {300, 5, 21, {112}, 6}, {200, 4, 13, {112}, 5}, {300, 5, 39, {112}}, {200, 3, 26, {112}}};
   for (const Case& c : cases) {
     PagePainter page(900, 200, c.dpi);
     for (const int x : {112, 136, 160, 420, 444}) page.Fill({x, 60, x + 20, 100});
-    for (int x = 190; x + c.dot < 416; x += c.pitch) page.Fill({x, 100 - c.dot, x + c.dot, 100});
+    const int foot = 100 + c.drop;
+    for (int x = 190; x + c.dot < 416; x += c.pitch) page.Fill({x, foot - c.dot, x + c.dot, foot});
     const Segmentation result = Segmented(page.Pixels(), c.dpi);
     std::vector<int> lefts;
     for (const DECOMPSEGM& segment : result.segments) lefts.push_back(segment.rect.left);
     std::ranges::sort(lefts);
-    EXPECT_EQ(lefts, c.lefts) << c.dpi << " dpi, dots of " << c.dot << " every " << c.pitch;
+    EXPECT_EQ(lefts, c.lefts) << c.dpi << " dpi, dots of " << c.dot << " every " << c.pitch << ", " << c.drop
+                              << " pixels low";
     EXPECT_EQ(std::ranges::max(result.segments, {}, [](const DECOMPSEGM& s) { return s.rect.right; }).rect.right, 464);
   }
   std::mt19937 random(7);
@@ -84,6 +90,45 @@ TEST(Segmentation, ALeaderCarriesTheLineAcrossIt) {
   for (const DECOMPSEGM& segment : Segmented(strewn.Pixels()).segments) lefts.push_back(segment.rect.left);
   std::ranges::sort(lefts);
   EXPECT_EQ(lefts, (std::vector{112, 420}));
+}
+
+// A contents page whose leaders are set on a grid, as a typesetter aligns them down the page, in full stops the size
+// of the print's own: the dots stand in columns at the leader's pitch, which the gaps between the columns showed for
+// the pitch of the type. The lines were then cut as type of one width is, between each entry and its leader, and the
+// dots, which start no line, were lost. Each row is one line, entry, leader and number.
+TEST(Segmentation, LeadersAlignedDownAPageShowNoPitchOfTheType) {
+  constexpr const char* kEntries[] = {"Appendix",
+                                      "Timber summary methods",
+                                      "Sources of the parish",
+                                      "Methods",
+                                      "Bibliography of the mills",
+                                      "Review",
+                                      "Estates and their rents",
+                                      "Insurance",
+                                      "Copper journal",
+                                      "Provision"};
+  const TextStyle style = {.font = "LiberationSerif-Regular", .points = 11};
+  constexpr int kDot = 5, kPitch = 19, kLeft = 200, kRight = 2100;
+  PagePainter page(2300, 150 + 70 * std::ssize(kEntries));
+  for (int row = 0; row < std::ssize(kEntries); ++row) {
+    const int baseline = 120 + 70 * row;
+    const RECT entry = page.Line(kLeft, baseline, kEntries[row], style);
+    const std::string number = std::to_string(8 + 17 * row);
+    const int number_left = kRight - page.TextWidth(number, style);
+    page.Line(number_left, baseline, number, style);
+    // The dots stand at the grid's columns, half a pitch or more from the entry and from the number.
+    for (int x = kLeft + (entry.right - kLeft + kPitch * 3 / 2) / kPitch * kPitch; x + kDot + kPitch / 2 <= number_left;
+         x += kPitch) {
+      page.Fill({x, baseline - kDot, x + kDot, baseline});
+    }
+  }
+  const Segmentation result = Segmented(page.Pixels());
+  EXPECT_FALSE(result.fixed_pitch);
+  ASSERT_EQ(result.segments.size(), std::size(kEntries));
+  for (const DECOMPSEGM& segment : result.segments) {
+    EXPECT_LT(segment.rect.left, kLeft + kPitch);
+    EXPECT_GT(segment.rect.right, kRight - kPitch);
+  }
 }
 
 // The dots of a leader stand at one even pitch, as the letters of type of one width do: lines of proportional letters

@@ -1483,8 +1483,12 @@ bool StandsOnTheBaseline(const Blob& blob, const TextLine& line) {
   return rise >= -LeaderSlack(line) && rise <= LeaderSlack(line) + Height(blob.box);
 }
 
-bool IsLeaderDot(const Blob& blob, const TextLine& line) {
-  return IsDotShaped(blob, line) && StandsOnTheBaseline(blob, line);
+// A dot whose foot hangs below the baseline, no deeper than a comma's: a face or a typewriter that sets its leader's
+// dots low, or a scan that thickens them downwards, leaves a whole row of them under the baseline, which the rule of
+// the dot on the baseline refused, and the row was read as letters ("cece eee").
+bool HangsBelowTheBaseline(const Blob& blob, const TextLine& line) {
+  const int drop = blob.box.bottom - line.BaselineAt(Center(blob.box).x);
+  return drop > LeaderSlack(line) && drop <= kCommaBelowBaseline * line.size;
 }
 
 // The next dot of a row whose foot stands level with the dot before it. The row is followed from dot to dot: across
@@ -1499,10 +1503,9 @@ int MedianOf(std::vector<int> values) {
   return values[values.size() / 2];
 }
 
-// Whether a row of large dots is a leader by its regularity: enough dots, each pitch and each dot's size within a
-// small share of the row's usual one, and some dot on the baseline.
-bool IsRegularLeader(std::span<const Blob* const> row, const TextLine& line) {
-  if (row.size() < kLeastLeaderDots) return false;
+// Whether the dots of a row are alike and evenly set: each pitch and each dot's size within a small share of the
+// row's usual one.
+bool IsEvenRow(std::span<const Blob* const> row) {
   std::vector<int> pitches, sizes;
   for (size_t i = 0; i < row.size(); ++i) {
     sizes.push_back(std::max(Width(row[i]->box), Height(row[i]->box)));
@@ -1513,8 +1516,20 @@ bool IsRegularLeader(std::span<const Blob* const> row, const TextLine& line) {
   };
   const int pitch = MedianOf(pitches), size = MedianOf(sizes);
   return std::ranges::all_of(pitches, [&](int p) { return near(p, pitch, kRegularPitchSpread); }) &&
-         std::ranges::all_of(sizes, [&](int d) { return near(d, size, kRegularSizeSpread); }) &&
-         std::ranges::any_of(row, [&](const Blob* dot) { return StandsOnTheBaseline(*dot, line); });
+         std::ranges::all_of(sizes, [&](int d) { return near(d, size, kRegularSizeSpread); });
+}
+
+// Whether a row of dots stands where a leader does: some dot on the baseline, or, where the row is alike and even, all
+// of them hanging below it. Dots that high over it, or that low under it, are a rule's or another line's.
+bool StandsAtTheFootOfTheLine(std::span<const Blob* const> row, const TextLine& line, bool even) {
+  return std::ranges::any_of(row, [&](const Blob* dot) { return StandsOnTheBaseline(*dot, line); }) ||
+         (even && std::ranges::all_of(row, [&](const Blob* dot) { return HangsBelowTheBaseline(*dot, line); }));
+}
+
+// Whether a row of large dots is a leader by its regularity: enough dots, alike and evenly set, at the foot of the
+// line.
+bool IsRegularLeader(std::span<const Blob* const> row, const TextLine& line) {
+  return row.size() >= kLeastLeaderDots && IsEvenRow(row) && StandsAtTheFootOfTheLine(row, line, true);
 }
 
 // The end of the row of large dots that starts at `first`, each standing level with the one before it.
@@ -1586,10 +1601,10 @@ std::vector<Piece> PiecesOf(const TextLine& line, const Stretch& stretch) {
     while (end < blobs.size() && ContinuesLeader(*blobs[end], *blobs[end - 1], line) && pitch(end) <= widest_pitch)
       ++end;
     if (first > text_start && IsStopBeforeLeader(blobs.subspan(first, end - first))) ++first;
-    // Some dot of the row stands on the line's baseline, where the letters beside it are measured.
+    // Some dot of the row stands on the line's baseline, where the letters beside it are measured, or all of an even
+    // row hang below it.
     const auto row = blobs.subspan(first, end - first);
-    const bool on_baseline = std::ranges::any_of(row, [&](const Blob* dot) { return IsLeaderDot(*dot, line); });
-    if (end - first >= kLeastLeaderDots && on_baseline) {
+    if (end - first >= kLeastLeaderDots && StandsAtTheFootOfTheLine(row, line, IsEvenRow(row))) {
       if (first > text_start) pieces.push_back({StretchOf(blobs.subspan(text_start, first - text_start))});
       pieces.push_back({StretchOf(blobs.subspan(first, end - first)), true});
       text_start = end;

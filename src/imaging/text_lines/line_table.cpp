@@ -8,6 +8,7 @@ namespace {
 constexpr int kMaxLetterAspect = 3;
 // A band takes nothing that is so many times lower than its seed, or wider than high.
 constexpr int kMaxBandRatio = 8;
+constexpr int kMostLeaderHangParts = 4;  // of the seed's height: how far below its foot a leader dot's top may stand
 
 }  // namespace
 
@@ -56,7 +57,12 @@ CharRun LineTable::CollectBand(int seed) {
   for (int c = FirstCharEndingBelow(seed_box.top); c < CharCount(); ++c) {
     const RECT& box = CharBox(c);
     if (box.bottom > wide_band.bottom) break;
-    if (c == seed || out_of_reach(c) || box.top >= seed_box.bottom) continue;
+    // A leader's dots may hang wholly below the foot of the entry that they follow, set low by the face or the scan,
+    // their tops just under it; they still carry the entry's line on to its number. Any other mark that low, and the
+    // dots of the leader of the line beneath, stand further down.
+    const bool hangs_from_seed = Char(c).leader_dot && box.top - seed_box.bottom <= height / kMostLeaderHangParts;
+    const bool below_seed = box.top >= seed_box.bottom && !hangs_from_seed;
+    if (c == seed || out_of_reach(c) || below_seed) continue;
     const bool too_small = Height(box) * kMaxBandRatio < height && !Char(c).leader_dot;
     if (too_small || Width(box) > kMaxBandRatio * Height(box)) continue;
     if (box.top > band.top && box.bottom < band.bottom) {

@@ -13,7 +13,13 @@ namespace {
 constexpr int kMaxSeedHeightLimit = 20;  // pixels
 constexpr int kLeaderMarks = 3;          // so many dots in a row are a leader, and a line of their own
 constexpr int kMinIntrudedChars = 5;
-constexpr int kLeaderGapDivisor = 10;  // an inch over this is the widest gap between two dots of a leader
+constexpr int kMarkGapDivisor = 10;  // an inch over this is the widest gap after a small mark in a line
+// An inch over this is the widest gap between two dots of a leader, and between a leader and its neighbours. A
+// typesetter's leader of full stops set a blank apart on each side, as a contents page in 12-point type is set, leaves
+// more than a tenth of an inch between its dots; cut there, its dots fell out of every line and the numbers stood
+// apart from their entries as a table's column. The intake keeps as leader dots only rows of at least six alike
+// dots at one even pitch, so the wider reach takes in no strewn specks.
+constexpr int kLeaderGapDivisor = 6;
 constexpr int kLeaderGapPerDotSize = 5;
 
 // Grows a line from each free character in turn.
@@ -65,7 +71,7 @@ class LineAssembler {
     const int gap = box.left - previous.right;
     if (table_.Char(before).leader_dot || table_.Char(c).leader_dot) {
       if (gap > WidestLeaderGap(table_.Char(before).leader_dot ? previous : box, dpi_)) return true;
-    } else if (gap > (mark ? dpi_.cx / kLeaderGapDivisor : dpi_.cx / 12)) {
+    } else if (gap > (mark ? dpi_.cx / kMarkGapDivisor : dpi_.cx / 12)) {
       return true;
     }
     return !table_.Char(before).leader_dot && (mark || Width(box) < max_advance_) && Width(previous) < max_advance_ &&
@@ -153,7 +159,7 @@ RECERR SegmentTextLines(LineTable& table, const CImage& image, const RECT& rect,
   LineAssembler(table, options, std::nullopt).Run(&samples);
 
   std::optional<int> pitch = samples.FixedPitch(table.Dpi());
-  if (!pitch) RETURN_IF_FAILED(ProjectionPitchTest(image, rect, pitch));
+  if (!pitch) RETURN_IF_FAILED(ProjectionPitchTest(image, rect, table, pitch));
   fixed_pitch = pitch.has_value();
   if (fixed_pitch) {
     table.Restart();

@@ -1,6 +1,8 @@
 #include "layout/segment/pitch.h"
 
+#include <algorithm>
 #include <numeric>
+#include <vector>
 
 #include "core/tools/trimmed_mean.h"
 #include "imaging/binarize/histograms.h"
@@ -49,6 +51,27 @@ CHist GapDistances(const std::vector<uint16_t>& counts) {
   return distances;
 }
 
+// Takes the ink of the leader dots within the strip off its column counts. Leaders set on a grid, as a typesetter
+// aligns them down a contents page, leave their dots in columns at the leader's own pitch, and the gaps between those
+// columns showed that pitch for the type's: the lines were then cut between each entry and its leader as type of one
+// width would be, the dots, which start no line, were lost, and the white they left was taken for a table's gutter.
+RECERR WithoutLeaderDots(const CImage& image, const RECT& strip, const LineTable& table,
+                         std::vector<uint16_t>& counts) {
+  std::vector<uint16_t> dot_counts;
+  for (int c = 0; c < table.CharCount(); ++c) {
+    if (!table.Char(c).leader_dot) continue;
+    const RECT dot = Intersection(table.CharBox(c), strip);
+    if (IsEmpty(dot)) continue;
+    dot_counts.assign(Width(dot), 0);
+    RETURN_IF_FAILED(ImageRowHist(&image, &dot, dot_counts.data()));
+    for (int x = 0; x < Width(dot); ++x) {
+      uint16_t& count = counts[dot.left - strip.left + x];
+      count -= std::min(count, dot_counts[x]);
+    }
+  }
+  return REC_OK;
+}
+
 }  // namespace
 
 void PitchSamples::MeasureLinePitch(const LineTable& table, const CharRun& run) {
@@ -86,7 +109,7 @@ std::optional<int> PitchSamples::FixedPitch(SIZE dpi) const {
   return pitch;
 }
 
-RECERR ProjectionPitchTest(const CImage& image, const RECT& rect, std::optional<int>& pitch) {
+RECERR ProjectionPitchTest(const CImage& image, const RECT& rect, const LineTable& table, std::optional<int>& pitch) {
   pitch.reset();
   const SIZE dpi = image.GetResolution();
   if (Height(rect) < dpi.cy / 4) return REC_OK;
@@ -95,6 +118,7 @@ RECERR ProjectionPitchTest(const CImage& image, const RECT& rect, std::optional<
   if (IsEmpty(strip)) return REC_OK;
   std::vector<uint16_t> counts(Width(strip));
   RETURN_IF_FAILED(ImageRowHist(&image, &strip, counts.data()));
+  RETURN_IF_FAILED(WithoutLeaderDots(image, strip, table, counts));
 
   const CHist distances = GapDistances(counts);
   if (distances.Total() < kMinGaps) return REC_OK;

@@ -23,7 +23,8 @@ class PitchSamples {
   int line_count_ = 0;
 };
 
-// The same from the gaps in the column counts of the rectangle's first two inches.
-RECERR ProjectionPitchTest(const CImage& image, const RECT& rect, std::optional<int>& pitch);
+// The same from the gaps in the column counts of the rectangle's first two inches, leaving out the ink of the
+// table's leader dots.
+RECERR ProjectionPitchTest(const CImage& image, const RECT& rect, const LineTable& table, std::optional<int>& pitch);
 
 }  // namespace velmora
