@@ -113,6 +113,23 @@ Picture Spined(const Picture& flat, double sag) {
   return photo;
 }
 
+// A book page seen from above a point `centre` of its height, its spine on the left rising toward the camera: every
+// line is enlarged away from that point by `rise` times the cube of its nearness to the spine, so the lines above and
+// below bow in opposite directions, the more the farther they are from it.
+Picture Lensed(const Picture& flat, double rise, double centre) {
+  Picture photo(flat.width, flat.height);
+  const double middle = centre * flat.height;
+  for (int x = 0; x < photo.width; ++x) {
+    const double near = 1 - static_cast<double>(x) / photo.width;
+    const double scale = 1 + rise * near * near * near;
+    for (int y = 0; y < photo.height; ++y) {
+      const int from = static_cast<int>(std::lround(middle + (y - middle) / scale));
+      if (flat.Contains(x, from)) photo.At(x, y) = flat.At(x, from);
+    }
+  }
+  return photo;
+}
+
 // The pieces of ink of a page: 4-connected pixels darker than the middle gray, with their box and centre.
 struct InkPiece {
   RECT box;
@@ -279,7 +296,9 @@ INSTANTIATE_TEST_SUITE_P(
     Drawn, DistortedPages,
     ::testing::Values(Distortion{"keystone of 10 % turned by 2 degrees",
                                  [](const Picture& flat) { return Warped(flat, Photographed(0.05, 2)); }, false},
-                      Distortion{"curl of 40 pixels", [](const Picture& flat) { return Curled(flat, 40); }, true}));
+                      Distortion{"curl of 40 pixels", [](const Picture& flat) { return Curled(flat, 40); }, true},
+                      Distortion{"spine seen from above the upper third",
+                                 [](const Picture& flat) { return Lensed(flat, 0.12, 0.35); }, true}));
 
 TEST_P(DistortedPages, ComeOutLevelAndStraight) {
   const PagePainter flat = FlatPainter();
