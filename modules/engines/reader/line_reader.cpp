@@ -1040,6 +1040,32 @@ void ReadZerosReadAsAtSigns(std::span<Symbol> symbols, const Alphabet& alphabet)
   }
 }
 
+// A bullet before a list item is a solid dot, which the recogniser reads as the round marks and letters it most looks
+// like ("*", "+", "¢", "©", "@", "e"), or as two of them; its ink tells it, as nothing else that stands there
+// is a solid dot up among the letters.
+void ReadListBulletsByTheirInk(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
+  constexpr char16_t kBullet = u'\u2022';
+  if (symbols.empty() || line.size <= 0 || !alphabet.Allows(kBullet)) return;
+  const auto dot = std::ranges::min_element(line.blobs, {}, [](const Blob& blob) { return blob.box.left; });
+  if (dot == line.blobs.end() || !StandsAsBullet(*dot, line)) return;
+  // The symbols read on the dot alone, with no other ink of the line in their boxes.
+  const auto on_the_dot = [&](const Symbol& symbol) {
+    return !IsEmpty(symbol.box) && IsOverlapRects(symbol.box, dot->box) &&
+           std::ranges::none_of(
+               line.blobs, [&](const Blob& blob) { return &blob != &*dot && IsOverlapRects(blob.box, symbol.box); });
+  };
+  const auto read_on_it = std::ranges::find_if_not(symbols, on_the_dot);
+  if (read_on_it == symbols.begin() || (read_on_it != symbols.end() && !read_on_it->starts_word)) return;
+  Symbol& mark = symbols.front();
+  if (mark.code != kBullet) mark.alternatives.insert(mark.alternatives.begin(), mark.code);
+  mark.code = kBullet;
+  for (auto other = symbols.begin() + 1; other != read_on_it; ++other) {
+    mark.box = Union(mark.box, other->box);
+    mark.body = Union(mark.body, other->body);
+  }
+  symbols.erase(symbols.begin() + 1, read_on_it);
+}
+
 void ReadSeparatorsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   if (line.size <= 0) return;
   for (size_t i = 1; i < symbols.size(); ++i) {
@@ -1768,6 +1794,7 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   ReadSerifedIsReadAsT(symbols, line.blobs);
   ReadDoubledStemsReadAsOne(symbols, line.blobs);
   ReadZerosReadAsAtSigns(symbols, alphabet);
+  ReadListBulletsByTheirInk(line, symbols, alphabet);
   ReadSeparatorsLeftOut(line, symbols, alphabet);
   ReadMinusSignsLeftOut(line, symbols, alphabet);
   ReadDoubleQuotesReadAsSingle(symbols, line.blobs, alphabet);
