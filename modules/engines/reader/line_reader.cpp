@@ -15,6 +15,7 @@
 #include "engines/reader/letter_boxes.h"
 #include "engines/reader/letter_case.h"
 #include "engines/reader/word_gaps.h"
+#include "geometry/regions/dinkus.h"
 #include "support/log.h"
 #include "support/text.h"
 #include "support/unicode.h"
@@ -1156,6 +1157,19 @@ void DropMarksBesideInk(std::vector<Symbol>& symbols, const RECT& ink) {
   }
 }
 
+// A line of three or more like marks set well apart, each a blob of its own, is a dinkus between two sections.
+bool IsDinkusLine(const std::vector<Stretch>& stretches) {
+  if (!std::ranges::all_of(stretches, [](const Stretch& stretch) { return stretch.blobs.size() == 1; })) return false;
+  std::vector<RECT> marks;
+  for (const Stretch& stretch : stretches) marks.push_back(stretch.box);
+  return IsDinkus(std::move(marks));
+}
+
+// The asterisks of a dinkus are its text, at its ends as well.
+bool IsAsteriskOfDinkus(const std::vector<Symbol>& read, bool dinkus) {
+  return dinkus && read.size() == 1 && read.front().code == u'*';
+}
+
 // A speck in the margin, beside the ink of the page's edge or well apart from the text, stands as a stretch of its
 // own at an end of the line, and the recogniser makes a quote, a stop or a stroke of it. Text never ends or begins a
 // line with marks alone standing that far from its words.
@@ -1727,6 +1741,7 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   const std::optional<TextLine> capitals = AsCapitals(line);
   const std::vector<Stretch> capital_stretches = capitals ? StretchesOf(*capitals) : std::vector<Stretch>{};
   const bool leader_alone = leaders != Leaders::kWithTheirEntries && IsLeaderAlone(line);
+  const bool dinkus = IsDinkusLine(stretches);
   for (size_t index = 0; index < stretches.size(); ++index) {
     const Stretch& stretch = stretches[index];
     if (leader_alone) {
@@ -1779,7 +1794,7 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
       symbols.insert(symbols.end(), read.begin(), read.end());
       continue;
     }
-    if (IsStrayEnd(read, index, stretches.size())) continue;
+    if (IsStrayEnd(read, index, stretches.size()) && !IsAsteriskOfDinkus(read, dinkus)) continue;
     symbols.insert(symbols.end(), read.begin(), read.end());
   }
   WriteTwinsInTheScriptAround(symbols, alphabet);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "geometry/regions/dinkus.h"
 #include "image/components/segmentation.h"
 #include "image/image.h"
 #include "image/image_rows.h"
@@ -567,26 +568,6 @@ bool IsRoundBlot(const ConstPixelRows& rows, const RECT& page, const RECT& box, 
     for (int x = box.left; x < box.right; ++x) ink += IsBitSet(rows[y], x);
   }
   return solidity.parts * ink >= solidity.share * int64_t{width} * height;
-}
-
-// A dinkus: bullets of one size set evenly along a row to part the text, as no dust falls.
-bool IsDinkus(std::vector<RECT> blots) {
-  constexpr int kFewestBullets = 3;
-  constexpr int kSlackParts = 4;  // sizes, middles and steps alike within a quarter
-  if (std::ssize(blots) < kFewestBullets) return false;
-  std::ranges::sort(blots, {}, &RECT::left);
-  const RECT& first = blots.front();
-  const int size = std::max(Width(first), Height(first)), step = blots[1].left - first.left;
-  if (step <= size) return false;
-  for (size_t k = 0; k < blots.size(); ++k) {
-    const RECT& blot = blots[k];
-    const bool alike = kSlackParts * std::abs(Width(blot) - Width(first)) <= size &&
-                       kSlackParts * std::abs(Height(blot) - Height(first)) <= size;
-    const bool in_row = kSlackParts * std::abs(blot.top + blot.bottom - first.top - first.bottom) <= 2 * size;
-    const bool even = k == 0 || kSlackParts * std::abs(blot.left - blots[k - 1].left - step) <= step;
-    if (!alike || !in_row || !even) return false;
-  }
-  return true;
 }
 
 // The ink of a block at the page's head or foot, more than specks: round solid blots, and the rest.
