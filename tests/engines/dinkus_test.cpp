@@ -31,11 +31,12 @@ std::string ReadDinkusPage(const Face& face, int spaces) {
   return RecognizedWords(*page);
 }
 
-// Each asterisk is a stretch of its own, and those at the line's ends were left out as the specks of a margin.
-TEST(Dinkus, ItsAsterisksAreReadAtItsEndsAsWell) {
+// Each asterisk is a stretch of its own, and those at the line's ends were left out as the specks of a margin. Set
+// farther apart, each is a block of its own that folds into no text, and all were dropped as specks.
+TEST(Dinkus, AllItsAsterisksAreRead) {
   const StartedLibrary library;
   const Face face = {"/usr/share/fonts/truetype/gentium/GentiumAlt-R.ttf", 11};
-  for (const int spaces : {5, 6}) {
+  for (const int spaces : {6, 10}) {
     const std::string read = ReadDinkusPage(face, spaces);
     EXPECT_NE(read.find(" * * * "), std::string::npos) << spaces << " spaces: " << read;
   }

@@ -174,6 +174,19 @@ bool IsLoneLineOfColumn(DECOMPSTATE& state, int block, int dilation_height) {
   });
 }
 
+// The marks of a dinkus, which parts two sections, stand so far apart on their row that each is a speck of its own
+// with no text to fold into. They are alike and evenly set, and nothing else stands on their row, as dust seldom is.
+bool IsMarkOfDinkus(DECOMPSTATE& state, int speck, int max_width, int max_height) {
+  const RECT& rect = state.blocks[speck].rect;
+  std::vector<RECT> row;
+  for (auto [i, block] : LiveOpen(state)) {
+    if (!HorizontalMatch(block.rect, rect)) continue;
+    if (Width(block) >= max_width || Height(block) >= max_height) return false;
+    row.push_back(block.rect);
+  }
+  return IsDinkus(std::move(row));
+}
+
 void DecompFoldSpecks(DECOMPSTATE& state, int max_width, int max_height, int max_gap, int dilation) {
   const int gap_limit = SpeckGapLimit(state, max_gap);
   for (auto [i, speck] : LiveOpen(state)) {
@@ -188,7 +201,8 @@ void DecompFoldSpecks(DECOMPSTATE& state, int max_width, int max_height, int max
     // Dropping what folds into nothing would lose the page number.
     if (!folds && !stacks &&
         (IsLonePageNumber(state, i) || IsEntryOfColumn(state, i, max_width, dilation) ||
-         IsLoneLineOfColumn(state, i, dilation > 0 ? state.dilateH : 0)))
+         IsLoneLineOfColumn(state, i, dilation > 0 ? state.dilateH : 0) ||
+         IsMarkOfDinkus(state, i, max_width, max_height)))
       continue;
     DecompDropBlock(state, i);
   }
