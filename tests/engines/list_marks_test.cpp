@@ -42,6 +42,19 @@ std::string WordBefore(const std::string& read, const std::string& text) {
   return read.substr(first, at - first);
 }
 
+struct Face {
+  const char* font;
+  double points;
+};
+
+// What was read on the list page drawn in a face.
+std::string ReadListPage(const std::vector<Item>& items, const Face& face) {
+  const PagePainter painter = ListPage(items, {.font = face.font, .points = face.points});
+  const auto page = PageWith(ToImage(painter.Pixels(), 1, painter.Dpi()));
+  EXPECT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+  return RecognizedWords(*page);
+}
+
 // The recogniser reads a dash as any of the dashes, and a bullet as one of the marks it resembles; what matters is that
 // a mark, not the last word of the line above, stands before the item. In both faces at 10 points the en dashes and the
 // hyphen vanished, and so did the bullet of the item without ascenders.
@@ -52,21 +65,37 @@ TEST(ListMarks, TheMarkOfEachItemIsRead) {
                                    {"•", "Come some some"},
                                    {"–", "Then was as if also its be"},
                                    {"-", "Over most give review who as"}};
-  const struct {
-    const char* face;
-    double points;
-  } faces[] = {{"LiberationSerif-Regular", 10}, {"/usr/share/fonts/opentype/urw-base35/C059-Roman.otf", 10}};
-  for (const auto& face : faces) {
-    const PagePainter painter = ListPage(items, {.font = face.face, .points = face.points});
-    const auto page = PageWith(ToImage(painter.Pixels(), 1, painter.Dpi()));
-    ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
-    const std::string read = RecognizedWords(*page);
+  const Face faces[] = {{"LiberationSerif-Regular", 10}, {"/usr/share/fonts/opentype/urw-base35/C059-Roman.otf", 10}};
+  for (const Face& face : faces) {
+    const std::string read = ReadListPage(items, face);
     for (const Item& item : items) {
       const std::string before = WordBefore(read, item.text);
       const std::vector<std::string> marks =
           item.mark != "•" ? std::vector<std::string>{"–", "—", "-"} : std::vector<std::string>{"•", "·", "*", "+"};
       EXPECT_TRUE(std::ranges::find(marks, before) != marks.end())
-          << face.face << ": \"" << before << "\" before \"" << item.text << "\" in " << read;
+          << face.font << ": \"" << before << "\" before \"" << item.text << "\" in " << read;
+    }
+  }
+}
+
+// A bullet is a solid dot, which the recogniser reads as "*", "+", "¢", "©" or "e"; its ink tells it. An
+// asterisk is no solid dot and a word that starts with an "o" stands on the baseline, so neither is taken for one.
+TEST(ListMarks, ASolidDotBeforeAnItemIsABullet) {
+  const StartedLibrary library;
+  const std::vector<Item> items = {{"•", "Maps of the county and its roads"},
+                                   {"•", "Notes on the churches and their towers"},
+                                   {"*", "A list of the inns and their keepers"},
+                                   {"•", "Tables of the tides for every month"},
+                                   {"on", "the shore until the tide had turned"}};
+  const Face faces[] = {{"/usr/share/fonts/truetype/gentium/GentiumAlt-R.ttf", 11},
+                        {"/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyrebonum-regular.otf", 9},
+                        {"/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyretermes-regular.otf", 12}};
+  for (const Face& face : faces) {
+    const std::string read = ReadListPage(items, face);
+    for (const Item& item : items) {
+      const std::string before = WordBefore(read, item.text);
+      const bool bullet = item.mark == "•";
+      EXPECT_EQ(before == "•", bullet) << face.font << " " << face.points << " points: " << read;
     }
   }
 }

@@ -15,6 +15,7 @@
 #include "engines/reader/letter_boxes.h"
 #include "engines/reader/letter_case.h"
 #include "engines/reader/word_gaps.h"
+#include "geometry/regions/dinkus.h"
 #include "support/log.h"
 #include "support/text.h"
 #include "support/unicode.h"
@@ -1067,6 +1068,32 @@ void ReadZerosReadAsAtSigns(std::span<Symbol> symbols, const Alphabet& alphabet)
   }
 }
 
+// A bullet before a list item is a solid dot, which the recogniser reads as the round marks and letters it most looks
+// like ("*", "+", "¢", "©", "@", "e"), or as two of them; its ink tells it, as nothing else that stands there
+// is a solid dot up among the letters.
+void ReadListBulletsByTheirInk(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
+  constexpr char16_t kBullet = u'\u2022';
+  if (symbols.empty() || line.size <= 0 || !alphabet.Allows(kBullet)) return;
+  const auto dot = std::ranges::min_element(line.blobs, {}, [](const Blob& blob) { return blob.box.left; });
+  if (dot == line.blobs.end() || !StandsAsBullet(*dot, line)) return;
+  // The symbols read on the dot alone, with no other ink of the line in their boxes.
+  const auto on_the_dot = [&](const Symbol& symbol) {
+    return !IsEmpty(symbol.box) && IsOverlapRects(symbol.box, dot->box) &&
+           std::ranges::none_of(
+               line.blobs, [&](const Blob& blob) { return &blob != &*dot && IsOverlapRects(blob.box, symbol.box); });
+  };
+  const auto read_on_it = std::ranges::find_if_not(symbols, on_the_dot);
+  if (read_on_it == symbols.begin() || (read_on_it != symbols.end() && !read_on_it->starts_word)) return;
+  Symbol& mark = symbols.front();
+  if (mark.code != kBullet) mark.alternatives.insert(mark.alternatives.begin(), mark.code);
+  mark.code = kBullet;
+  for (auto other = symbols.begin() + 1; other != read_on_it; ++other) {
+    mark.box = Union(mark.box, other->box);
+    mark.body = Union(mark.body, other->body);
+  }
+  symbols.erase(symbols.begin() + 1, read_on_it);
+}
+
 void ReadSeparatorsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   if (line.size <= 0) return;
   for (size_t i = 1; i < symbols.size(); ++i) {
@@ -1155,6 +1182,19 @@ void DropMarksBesideInk(std::vector<Symbol>& symbols, const RECT& ink) {
     if (symbol.starts_word && i + 1 < symbols.size()) symbols[i + 1].starts_word = true;
     symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(i));
   }
+}
+
+// A line of three or more like marks set well apart, each a blob of its own, is a dinkus between two sections.
+bool IsDinkusLine(const std::vector<Stretch>& stretches) {
+  if (!std::ranges::all_of(stretches, [](const Stretch& stretch) { return stretch.blobs.size() == 1; })) return false;
+  std::vector<RECT> marks;
+  for (const Stretch& stretch : stretches) marks.push_back(stretch.box);
+  return IsDinkus(std::move(marks));
+}
+
+// The asterisks of a dinkus are its text, at its ends as well.
+bool IsAsteriskOfDinkus(const std::vector<Symbol>& read, bool dinkus) {
+  return dinkus && read.size() == 1 && read.front().code == u'*';
 }
 
 // A speck in the margin, beside the ink of the page's edge or well apart from the text, stands as a stretch of its
@@ -1743,6 +1783,7 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   const std::optional<TextLine> capitals = AsCapitals(line);
   const std::vector<Stretch> capital_stretches = capitals ? StretchesOf(*capitals) : std::vector<Stretch>{};
   const bool leader_alone = leaders != Leaders::kWithTheirEntries && IsLeaderAlone(line);
+  const bool dinkus = IsDinkusLine(stretches);
   for (size_t index = 0; index < stretches.size(); ++index) {
     const Stretch& stretch = stretches[index];
     if (leader_alone) {
@@ -1795,7 +1836,7 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
       symbols.insert(symbols.end(), read.begin(), read.end());
       continue;
     }
-    if (IsStrayEnd(read, index, stretches.size())) continue;
+    if (IsStrayEnd(read, index, stretches.size()) && !IsAsteriskOfDinkus(read, dinkus)) continue;
     symbols.insert(symbols.end(), read.begin(), read.end());
   }
   WriteTwinsInTheScriptAround(symbols, alphabet);
@@ -1811,6 +1852,7 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   ReadSerifedIsReadAsT(symbols, line.blobs);
   ReadDoubledStemsReadAsOne(symbols, line.blobs);
   ReadZerosReadAsAtSigns(symbols, alphabet);
+  ReadListBulletsByTheirInk(line, symbols, alphabet);
   ReadSeparatorsLeftOut(line, symbols, alphabet);
   ReadMinusSignsLeftOut(line, symbols, alphabet);
   ReadDoubleQuotesReadAsSingle(symbols, line.blobs, alphabet);

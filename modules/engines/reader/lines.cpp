@@ -968,18 +968,41 @@ std::vector<TextLine> JoinRowsOfOneLine(std::vector<TextLine> lines) {
   return lines;
 }
 
-bool StandsAsListMark(const Blob& mark, const TextLine& line) {
+namespace {
+
+// Whether a mark stands where a list item's mark does: before the line's first letter, on its letters, and apart from
+// the text by no more than a list's indent.
+bool StandsBeforeTheText(const Blob& mark, const TextLine& line) {
   const RECT& box = mark.box;
   const int first_letter = line.spine.front().left;
   if (box.right > first_letter || first_letter - box.right > kWidestListIndent * line.size) return false;
   const int baseline = line.BaselineAt(first_letter), middle = Center(box).y;
-  if (middle < baseline - line.size || middle >= baseline) return false;
+  return middle >= baseline - line.size && middle < baseline;
+}
+
+bool IsBulletShaped(const Blob& mark, const TextLine& line) {
+  const RECT& box = mark.box;
   const int length = std::max(Width(box), Height(box)), breadth = std::min(Width(box), Height(box));
+  return mark.ink >= kSolidDot * static_cast<double>(Area(box)) && breadth >= kSmallestBullet * line.size &&
+         length <= line.size && length <= kWidestBulletShape * breadth;
+}
+
+}  // namespace
+
+bool StandsAsListMark(const Blob& mark, const TextLine& line) {
+  if (!StandsBeforeTheText(mark, line)) return false;
+  const RECT& box = mark.box;
   const bool dash = Width(box) >= kDashElongation * Height(box) && Width(box) >= kShortestDash * line.size;
-  const bool bullet = mark.ink >= kSolidDot * static_cast<double>(Area(box)) &&
-                      breadth >= kSmallestBullet * line.size && length <= line.size &&
-                      length <= kWidestBulletShape * breadth;
-  return dash || bullet;
+  return dash || IsBulletShaped(mark, line);
+}
+
+bool StandsAsBullet(const Blob& mark, const TextLine& line) {
+  // A full stop sits on the baseline; a bullet stands up among the letters, its middle about half their height above
+  // it, and a lower one still clear of it by a quarter of their height.
+  constexpr double kLeastRise = 0.25;
+  if (!StandsBeforeTheText(mark, line) || !IsBulletShaped(mark, line)) return false;
+  const int baseline = line.BaselineAt(line.spine.front().left);
+  return baseline - Center(mark.box).y >= kLeastRise * line.size;
 }
 
 bool IsWithin(const TextLine& line, const RECT& area) {

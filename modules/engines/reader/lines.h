@@ -46,6 +46,10 @@ struct TextLine {
 // several times the height of the letters.
 bool StandsAsListMark(const Blob& mark, const TextLine& line);
 
+// Whether a list item's mark is a bullet: a solid round or square dot, standing up among the letters as no full stop
+// does.
+bool StandsAsBullet(const Blob& mark, const TextLine& line);
+
 // From top to bottom. Rules, frames and stray specks are left out.
 std::vector<TextLine> FindLines(std::vector<Blob> blobs);
 

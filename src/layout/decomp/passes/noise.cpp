@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "geometry/regions/dinkus.h"
 #include "image/components/segmentation.h"
 #include "image/image.h"
 #include "image/image_rows.h"
@@ -173,6 +174,19 @@ bool IsLoneLineOfColumn(DECOMPSTATE& state, int block, int dilation_height) {
   });
 }
 
+// The marks of a dinkus, which parts two sections, stand so far apart on their row that each is a speck of its own
+// with no text to fold into. They are alike and evenly set, and nothing else stands on their row, as dust seldom is.
+bool IsMarkOfDinkus(DECOMPSTATE& state, int speck, int max_width, int max_height) {
+  const RECT& rect = state.blocks[speck].rect;
+  std::vector<RECT> row;
+  for (auto [i, block] : LiveOpen(state)) {
+    if (!HorizontalMatch(block.rect, rect)) continue;
+    if (Width(block) >= max_width || Height(block) >= max_height) return false;
+    row.push_back(block.rect);
+  }
+  return IsDinkus(std::move(row));
+}
+
 void DecompFoldSpecks(DECOMPSTATE& state, int max_width, int max_height, int max_gap, int dilation) {
   const int gap_limit = SpeckGapLimit(state, max_gap);
   for (auto [i, speck] : LiveOpen(state)) {
@@ -187,7 +201,8 @@ void DecompFoldSpecks(DECOMPSTATE& state, int max_width, int max_height, int max
     // Dropping what folds into nothing would lose the page number.
     if (!folds && !stacks &&
         (IsLonePageNumber(state, i) || IsEntryOfColumn(state, i, max_width, dilation) ||
-         IsLoneLineOfColumn(state, i, dilation > 0 ? state.dilateH : 0)))
+         IsLoneLineOfColumn(state, i, dilation > 0 ? state.dilateH : 0) ||
+         IsMarkOfDinkus(state, i, max_width, max_height)))
       continue;
     DecompDropBlock(state, i);
   }
@@ -567,26 +582,6 @@ bool IsRoundBlot(const ConstPixelRows& rows, const RECT& page, const RECT& box, 
     for (int x = box.left; x < box.right; ++x) ink += IsBitSet(rows[y], x);
   }
   return solidity.parts * ink >= solidity.share * int64_t{width} * height;
-}
-
-// A dinkus: bullets of one size set evenly along a row to part the text, as no dust falls.
-bool IsDinkus(std::vector<RECT> blots) {
-  constexpr int kFewestBullets = 3;
-  constexpr int kSlackParts = 4;  // sizes, middles and steps alike within a quarter
-  if (std::ssize(blots) < kFewestBullets) return false;
-  std::ranges::sort(blots, {}, &RECT::left);
-  const RECT& first = blots.front();
-  const int size = std::max(Width(first), Height(first)), step = blots[1].left - first.left;
-  if (step <= size) return false;
-  for (size_t k = 0; k < blots.size(); ++k) {
-    const RECT& blot = blots[k];
-    const bool alike = kSlackParts * std::abs(Width(blot) - Width(first)) <= size &&
-                       kSlackParts * std::abs(Height(blot) - Height(first)) <= size;
-    const bool in_row = kSlackParts * std::abs(blot.top + blot.bottom - first.top - first.bottom) <= 2 * size;
-    const bool even = k == 0 || kSlackParts * std::abs(blot.left - blots[k - 1].left - step) <= step;
-    if (!alike || !in_row || !even) return false;
-  }
-  return true;
 }
 
 // The ink of a block at the page's head or foot, more than specks: round solid blots, and the rest.
