@@ -13,6 +13,16 @@ and of the others, how many of those that read otherwise are found in the voted 
 on the page, so a word that stands twice on a page may be taken for its twin. The first engine's lines include the
 strips that preprocessing has it read to tell which way up a page stands. A second table gives the same for each book,
 the pages whose names begin with the same letter: the readings again of each later engine, and the words in them.
+
+Where a page has its transcription beside it (NAME.txt), a third table gives, for each later engine and each reason
+for which it reads (a piece of a line for its words in doubt or in dispute; a line read whole as its pieces would show
+most of it; a line that the earlier reading has no line for), the readings that came back as before and what the
+others did to the voted text. A second engine's reading that read otherwise either leaves the voted text as the first
+engine alone has it there, or stands where the voted text differs from it, which the transcription judges: better
+where more of the voted words there are the transcription's, worse where fewer, even otherwise. The third engine reads
+in place of the second's words; of its readings that read otherwise, the table gives those that stand in the voted
+text and those that do not, each as right (its words are the transcription's and the second's are not), wrong (the
+reverse) or even.
 """
 
 import collections
@@ -88,14 +98,58 @@ def count(folder):
         for page in pages:
             first = (scratch / "first" / f"{page.stem}.txt").read_text(errors="replace").split()
             voted = (scratch / "default" / f"{page.stem}.txt").read_text(errors="replace").split()
-            texts[page.stem] = (first, changed_words(first, voted), voted)
+            truth = page.with_suffix(".txt")
+            truth = truth.read_text(errors="replace").split() if truth.exists() else None
+            texts[page.stem] = (first, changed_words(first, voted), voted, truth, judged_places(first, voted, truth))
         figures = collections.defaultdict(collections.Counter)
         books = collections.defaultdict(lambda: collections.defaultdict(collections.Counter))
+        reasons = collections.defaultdict(collections.Counter)
         for page, engine, kind, replaced, columns, text in readings(scratch / "trace"):
             name = ENGINES.get(engine, f"engine {engine}")
             for row in (figures[name], books[(page or "?")[0]][name]):
                 tally(row, page, engine, kind, replaced, columns, text, texts)
-    return figures, books
+            if replaced and engine != "12":
+                reasons[(name, kind)][judge(page, engine, replaced, text, texts)] += 1
+    return figures, books, reasons
+
+
+def matched(words, truth):
+    """The positions of the words that stand in the transcription, as the two are aligned."""
+    matcher = difflib.SequenceMatcher(None, words, truth, autojunk=False)
+    return {i for tag, i1, i2, _, _ in matcher.get_opcodes() if tag == "equal" for i in range(i1, i2)}
+
+
+def judged_places(first, voted, truth):
+    """For each of the first engine's words where the voted text differs from it: better, worse or even."""
+    if truth is None:
+        return {}
+    right_first, right_voted = matched(first, truth), matched(voted, truth)
+    verdicts = {}
+    matcher = difflib.SequenceMatcher(None, first, voted, autojunk=False)
+    for tag, i1, i2, j1, j2 in matcher.get_opcodes():
+        if tag == "equal":
+            continue
+        before = sum(i in right_first for i in range(i1, i2))
+        after = sum(j in right_voted for j in range(j1, j2))
+        verdict = "better" if after > before else "worse" if after < before else "even"
+        verdicts.update((i, verdict) for i in range(i1, max(i2, i1 + 1)))
+    return verdicts
+
+
+def judge(page, engine, replaced, text, texts):
+    """What one reading again did, as the third table names it."""
+    if replaced == text:
+        return "as before"
+    first, _, voted, truth, verdicts = texts.get(page, ([], set(), [], None, {}))
+    if truth is None:
+        return "unjudged"
+    if engine == "15":
+        words = replaced.split()
+        found = {verdicts[i + j] for i in places(first, words) for j in range(len(words)) if i + j in verdicts}
+        return "vote as first" if not found else found.pop() if len(found) == 1 else "even"
+    right, replaced_right = bool(places(truth, text.split())), bool(places(truth, replaced.split()))
+    verdict = "right" if right and not replaced_right else "wrong" if replaced_right and not right else "even"
+    return ("kept " if places(voted, text.split()) else "left ") + verdict
 
 
 def tally(row, page, engine, kind, replaced, columns, text, texts):
@@ -107,7 +161,7 @@ def tally(row, page, engine, kind, replaced, columns, text, texts):
     row["again"] += 1
     row["words"] += len(replaced.split())
     row["as before"] += replaced == text
-    first, changed, voted = texts.get(page, ([], set(), []))
+    first, changed, voted = texts.get(page, ([], set(), [], None, {}))[:3]
     if engine == "15":
         words = replaced.split()
         row["vote changed"] += any(i + j in changed for i in places(first, words) for j in range(len(words)))
@@ -127,7 +181,7 @@ def main():
         "third engine": rows[:5] + rows[6:],
     }
     for folder in folders:
-        figures, books = count(folder)
+        figures, books, reasons = count(folder)
         print(f"{Path(folder).name:16}" + "".join(f"{row:>14}" for row in rows))
         for engine in ENGINES.values():
             cells = (f"{figures[engine][row]:14}" if row in shown[engine] else f"{'-':>14}" for row in rows)
@@ -138,6 +192,7 @@ def main():
         print(f"the later engines read {100 * later / first:.1f} % of the first engine's columns again, "
               f"{100 * whole / (later or 1):.0f} % of theirs in whole lines")
         print_books(books)
+        print_reasons(reasons)
 
 
 def print_books(books):
@@ -153,6 +208,18 @@ def print_books(books):
             share = 100 * row["columns"] / first
             cells.append(f"{row['again']}, {row['words']}, {row['as before']}, {row[last]}, {share:.1f}")
         print(f"{book:6}{cells[0]:>52}{cells[1]:>46}")
+    print()
+
+
+def print_reasons(reasons):
+    """Per later engine and reason for reading: the readings again and what they did."""
+    second = ["as before", "vote as first", "better", "worse", "even"]
+    third = ["as before", "kept right", "kept wrong", "kept even", "left right", "left wrong", "left even"]
+    for engine, verdicts in (("second engine", second), ("third engine", third)):
+        print(f"{engine + ', reading':30}" + "".join(f"{verdict:>14}" for verdict in verdicts))
+        for (name, kind), row in sorted(reasons.items()):
+            if name == engine:
+                print(f"{kind:30}" + "".join(f"{row[verdict]:14}" for verdict in verdicts))
     print()
 
 
