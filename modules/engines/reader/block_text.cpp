@@ -212,8 +212,14 @@ std::optional<ScriptReading> ScriptReadingOf(std::span<const BlockWord* const> l
   return reading;
 }
 
+// Where a guess stands: among the words of the script on its line, and in a block mostly of the script.
+struct GuessPlace {
+  bool among_script = false;
+  bool in_block_of_script = false;
+};
+
 bool ScriptReadingWins(const BlockWord& guess, const ScriptReading& reading, const KnownWord& known,
-                       bool among_script) {
+                       GuessPlace place) {
   const BlockWord& own = reading.word;
   const std::string own_text = own.Text(), guess_text = guess.Text();
   const bool own_known = reading.known, guess_in_dictionary = known(Unmarked(guess_text));
@@ -225,8 +231,13 @@ bool ScriptReadingWins(const BlockWord& guess, const ScriptReading& reading, con
   // letters than it has ("סע" for "PDF"); a short string of Latin letters there, such as "Wan" for "הַגֶּשֶׁר", is
   // a pointed word of the script that the recogniser read in the Latin letters it was surest of, word for word far
   // surer than of the script's reading with its points. So is a known Latin word where the script's reading holds
-  // vowel points, which no Latin word has ("wand" for "לְהָבִיא").
-  if (among_script && HasLetter(guess_text) && (!guess_known || HasHebrewPoint(own_text)) && own_known &&
+  // vowel points, which no Latin word has ("wand" for "לְהָבִיא"). In a block mostly of the script, a word of the
+  // script that the recogniser misread ("יע" for "יש") and that the dictionaries therefore do not know stands against
+  // such a guess as well ("w\"" there): the line's script and the zone's tell it, not the word's confidence, which
+  // for a misread word of the script is low. A pointed reading that no dictionary knows may be the script's data
+  // making points of Latin letters, and stands only with the dictionaries' word.
+  const bool own_stands = own_known || (place.in_block_of_script && !HasHebrewPoint(own_text));
+  if (place.among_script && HasLetter(guess_text) && (!guess_known || HasHebrewPoint(own_text)) && own_stands &&
       LettersOfScript(own_text) >= LetterCount(guess_text) && MeanConfidenceOfLetters(own) >= kSureLettersOfAScriptWord)
     return true;
   const float weight = own_known == guess_known ? 0 : own_known ? kWeightOfAKnownWord : -kWeightOfAKnownWord;
@@ -278,11 +289,14 @@ bool IsOfScript(const BlockWord& word, std::span<const std::string> script_data)
   return std::ranges::count(script_data, word.data) && HasLetter(word.Text());
 }
 
-// Whether the script's words are at least half of the line's words that hold a letter.
-bool IsMostlyOfScript(const BlockLine& line, std::span<const std::string> script_data) {
-  const auto lettered = std::ranges::count_if(line.words, [](const BlockWord& word) { return HasLetter(word.Text()); });
-  return 2 * std::ranges::count_if(line.words, [&](const BlockWord& word) { return IsOfScript(word, script_data); }) >=
-         lettered;
+// Whether the script's words are at least half of the lines' words that hold a letter.
+bool IsMostlyOfScript(std::span<const BlockLine> lines, std::span<const std::string> script_data) {
+  ptrdiff_t lettered = 0, of_script = 0;
+  for (const BlockLine& line : lines) {
+    lettered += std::ranges::count_if(line.words, [](const BlockWord& word) { return HasLetter(word.Text()); });
+    of_script += std::ranges::count_if(line.words, [&](const BlockWord& word) { return IsOfScript(word, script_data); });
+  }
+  return 2 * of_script >= lettered;
 }
 
 // The runs of the line's words that stand from left to right and hold a word now read in the line's own script.
@@ -463,6 +477,7 @@ void PutClosingMarksAfterNumbers(BlockText& text) {
 
 void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const std::string> script_data,
                        const KnownWord& known) {
+  const bool block_of_script = IsMostlyOfScript(read, script_data);
   for (BlockLine& line : read) {
     const size_t count = line.words.size();
     std::vector<std::vector<const BlockWord*>> own(count);
@@ -478,8 +493,9 @@ void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const 
     for (int round = 0; round < kRoundsOfWeighing; ++round) {
       std::vector<bool> next(count, false);
       for (size_t i = 0; i < count; ++i) {
-        next[i] = readings[i] && ScriptReadingWins(line.words[i], *readings[i], known,
-                                                   StandsAmongScript(line.words, i, script_data, known, gives_way));
+        const GuessPlace place = {.among_script = StandsAmongScript(line.words, i, script_data, known, gives_way),
+                                  .in_block_of_script = block_of_script};
+        next[i] = readings[i] && ScriptReadingWins(line.words[i], *readings[i], known, place);
       }
       gives_way = std::move(next);
     }
@@ -504,7 +520,7 @@ void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const 
     if (!std::ranges::count(replaced, true)) continue;
     if (line.right_to_left) {
       RestoreReadingOrder(chosen, replaced);
-    } else if (IsMostlyOfScript(chosen, script_data)) {
+    } else if (IsMostlyOfScript(std::span(&chosen, 1), script_data)) {
       // Shown a list item or a table row of a few words of the script, some or all of which it takes for Latin, as it
       // takes words with their vowel points, the recogniser may make the line one that reads from the left.
       ReadFromTheRight(chosen);
