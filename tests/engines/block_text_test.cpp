@@ -144,13 +144,36 @@ TEST(ScriptWords, AnUnknownGuessInABlockOfLatinStaysWhenSurer) {
     for (BlockWord& word : line.words) word.box = Offset(word.box, 0, down), word.symbols[0].box = word.box;
     return line;
   };
-  BlockText read = {LineOf({WordOf("בבוקר", 800, 93, "heb"), WordOf("w\"", 500, 42, "eng", 96),
-                            WordOf("הגיע", 200, 93, "heb")}),
-                    latin_line(100), latin_line(200)};
-  const BlockText alone = {LineOf({WordOf("בבוקר", 800, 93, "heb"), WordOf("יע", 505, 0, "heb", 91),
-                                   WordOf("הגיע", 200, 93, "heb")})};
+  BlockText read = {
+      LineOf({WordOf("בבוקר", 800, 93, "heb"), WordOf("w\"", 500, 42, "eng", 96), WordOf("הגיע", 200, 93, "heb")}),
+      latin_line(100), latin_line(200)};
+  const BlockText alone = {
+      LineOf({WordOf("בבוקר", 800, 93, "heb"), WordOf("יע", 505, 0, "heb", 91), WordOf("הגיע", 200, 93, "heb")})};
   ChooseScriptWords(read, alone, kHebrewData, [](std::u16string_view) { return false; });
   EXPECT_EQ(TextsOf(read.front()), (std::vector<std::string>{"בבוקר", "w\"", "הגיע"}));
+}
+
+// Where the Hebrew data reads two words as one over two guesses side by side, no guess alone has its place: the two
+// are weighed as one against it, and give way together.
+TEST(ScriptWords, GuessesSideBySideGiveWayToOneWordOverBoth) {
+  const auto read_line = [] {
+    return BlockText{
+        LineOf({WordOf("$y", 800, 38, "eng", 98), WordOf("min", 650, 15, "eng", 94), WordOf("ההבנה,", 450, 26, "heb"),
+                WordOf("ועד", 300, 93, "heb"), WordOf("הבית", 150, 40, "heb")})};
+  };
+  BlockWord glued = WordOf("תודה:על", 650, 60, "heb", 97);
+  glued.box.right = 890;
+  BlockText read = read_line();
+  ChooseScriptWords(read, {LineOf({glued, WordOf("ההבנה,", 450, 26, "heb"), WordOf("ועד", 300, 93, "heb")})},
+                    kHebrewData, [](std::u16string_view) { return false; });
+  EXPECT_EQ(TextsOf(read.front()), (std::vector<std::string>{"תודה:על", "ההבנה,", "ועד", "הבית"}));
+
+  // A reading over both that holds a Latin letter is no word of the script: both guesses stay.
+  glued.symbols.front().text = "תודהy";
+  read = read_line();
+  ChooseScriptWords(read, {LineOf({glued, WordOf("ההבנה,", 450, 26, "heb")})}, kHebrewData,
+                    [](std::u16string_view) { return false; });
+  EXPECT_EQ(TextsOf(read.front()), (std::vector<std::string>{"$y", "min", "ההבנה,", "ועד", "הבית"}));
 }
 
 // Two Latin words side by side in a line of the script that the dictionaries know are no lone guesses: each stays,

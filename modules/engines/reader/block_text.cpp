@@ -218,8 +218,7 @@ struct GuessPlace {
   bool in_block_of_script = false;
 };
 
-bool ScriptReadingWins(const BlockWord& guess, const ScriptReading& reading, const KnownWord& known,
-                       GuessPlace place) {
+bool ScriptReadingWins(const BlockWord& guess, const ScriptReading& reading, const KnownWord& known, GuessPlace place) {
   const BlockWord& own = reading.word;
   const std::string own_text = own.Text(), guess_text = guess.Text();
   const bool own_known = reading.known, guess_in_dictionary = known(Unmarked(guess_text));
@@ -294,7 +293,8 @@ bool IsMostlyOfScript(std::span<const BlockLine> lines, std::span<const std::str
   ptrdiff_t lettered = 0, of_script = 0;
   for (const BlockLine& line : lines) {
     lettered += std::ranges::count_if(line.words, [](const BlockWord& word) { return HasLetter(word.Text()); });
-    of_script += std::ranges::count_if(line.words, [&](const BlockWord& word) { return IsOfScript(word, script_data); });
+    of_script +=
+        std::ranges::count_if(line.words, [&](const BlockWord& word) { return IsOfScript(word, script_data); });
   }
   return 2 * of_script >= lettered;
 }
@@ -428,14 +428,29 @@ namespace {
 // is a Latin word that the dictionaries know. The ends of the line count as the script's, and so do the Latin scraps
 // that the recogniser makes of pointed words and of the noise beside them ("!HPN? Wp"), and the guesses that
 // `gives_way` marks as giving way to the script's reading.
-bool StandsAmongScript(const std::vector<BlockWord>& words, size_t index, std::span<const std::string> script_data,
-                       const KnownWord& known, const std::vector<bool>& gives_way) {
+// A run of guesses weighed as one, from `index` to `end`, stands among the words beside the run.
+bool StandsAmongScript(const std::vector<BlockWord>& words, size_t index, size_t end,
+                       std::span<const std::string> script_data, const KnownWord& known,
+                       const std::vector<bool>& gives_way) {
   const auto latin = [&](size_t at) {
     if (at >= words.size() || gives_way[at] || !IsOtherScriptGuess(words[at], script_data)) return false;
     const std::string text = words[at].Text();
     return HasLetter(text) && known(Unmarked(text));
   };
-  return !latin(index - 1) && !latin(index + 1);
+  return !latin(index - 1) && !latin(end);
+}
+
+// Guesses side by side as one guess over their places, of their mean confidence.
+BlockWord GuessOverRun(std::span<const BlockWord> run) {
+  BlockWord guess = run.front();
+  double confidence = 0;
+  for (const BlockWord& word : run.subspan(1)) {
+    guess.box = Union(guess.box, word.box);
+    guess.symbols.insert(guess.symbols.end(), word.symbols.begin(), word.symbols.end());
+  }
+  for (const BlockWord& word : run) confidence += word.confidence;
+  guess.confidence = static_cast<float>(confidence / static_cast<double>(run.size()));
+  return guess;
 }
 
 // The words read in the place of a guess that hold a letter: the script's data may read a list's number, or a figure
@@ -486,6 +501,30 @@ void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const 
       if (IsOtherScriptGuess(line.words[i], script_data)) own[i] = WordsInPlace(alone, line.words[i].box);
       readings[i] = ScriptReadingOf(LetteredWordsAmong(own[i]), known);
     }
+    // The script's data may read two words as one where the space between them is narrow, over two guesses side by
+    // side ("תודה:על" over "$y min"): no guess alone has its place. Such a run of guesses is weighed as one guess
+    // against the words over the run, and gives way as one.
+    std::vector<BlockWord> guesses = line.words;
+    std::vector<size_t> ends(count);
+    const auto unread_guess = [&](size_t at) {
+      return IsOtherScriptGuess(line.words[at], script_data) && !readings[at];
+    };
+    for (size_t i = 0; i < count; ++i) {
+      ends[i] = i + 1;
+      if (!unread_guess(i)) continue;
+      size_t end = i + 1;
+      while (end < count && unread_guess(end)) ++end;
+      if (end - i < 2) continue;
+      const BlockWord run = GuessOverRun(std::span(line.words).subspan(i, end - i));
+      std::vector<const BlockWord*> over_run = WordsInPlace(alone, run.box);
+      std::optional<ScriptReading> reading = ScriptReadingOf(LetteredWordsAmong(over_run), known);
+      if (!reading) continue;
+      guesses[i] = run;
+      own[i] = std::move(over_run);
+      readings[i] = std::move(reading);
+      ends[i] = end;
+      i = end - 1;
+    }
     // Each guess is weighed among its neighbours as read, then again among them with those that give way to the
     // script's reading, a Latin guess beside another no longer.
     constexpr int kRoundsOfWeighing = 2;
@@ -493,9 +532,10 @@ void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const 
     for (int round = 0; round < kRoundsOfWeighing; ++round) {
       std::vector<bool> next(count, false);
       for (size_t i = 0; i < count; ++i) {
-        const GuessPlace place = {.among_script = StandsAmongScript(line.words, i, script_data, known, gives_way),
-                                  .in_block_of_script = block_of_script};
-        next[i] = readings[i] && ScriptReadingWins(line.words[i], *readings[i], known, place);
+        const GuessPlace place = {
+            .among_script = StandsAmongScript(line.words, i, ends[i], script_data, known, gives_way),
+            .in_block_of_script = block_of_script};
+        next[i] = readings[i] && ScriptReadingWins(guesses[i], *readings[i], known, place);
       }
       gives_way = std::move(next);
     }
@@ -503,9 +543,9 @@ void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const 
     chosen.words.clear();
     std::vector<bool> replaced;
     for (size_t i = 0; i < count; ++i) {
-      const BlockWord& word = line.words[i];
+      const BlockWord& word = guesses[i];
       if (!gives_way[i]) {
-        chosen.words.push_back(word);
+        chosen.words.push_back(line.words[i]);
         replaced.push_back(false);
         continue;
       }
@@ -516,6 +556,7 @@ void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const 
         taken.follows_space = piece == own[i].front() ? word.follows_space : piece->follows_space;
         replaced.push_back(true);
       }
+      i = ends[i] - 1;
     }
     if (!std::ranges::count(replaced, true)) continue;
     if (line.right_to_left) {
