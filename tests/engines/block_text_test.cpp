@@ -176,6 +176,27 @@ TEST(ScriptWords, GuessesSideBySideGiveWayToOneWordOverBoth) {
   EXPECT_EQ(TextsOf(read.front()), (std::vector<std::string>{"$y", "min", "ההבנה,", "ועד", "הבית"}));
 }
 
+// The English data gives a short guess the height of its own letters, the Hebrew data the word over it the height of
+// the line: the word stands in the guess's place by its width on the line.
+TEST(ScriptWords, AGuessAsHighAsItsLettersHasThePlaceOfTheWordOverIt) {
+  const auto word_at = [](const std::string& text, const RECT& box, float confidence, const std::string& data) {
+    BlockWord word = WordOf(text, 0, confidence, data);
+    word.box = word.symbols.front().box = box;
+    return word;
+  };
+  const auto line_of = [](std::vector<BlockWord> words) {
+    BlockLine line = LineOf(std::move(words));
+    line.box = {800, 320, 1000, 370};
+    return line;
+  };
+  BlockText read = {
+      line_of({word_at("my", {939, 334, 978, 353}, 87, "eng"), word_at("החנות", {851, 326, 916, 365}, 88, "heb")})};
+  const BlockText alone = {
+      line_of({word_at("צוות", {933, 326, 978, 365}, 89, "heb"), word_at("החנות", {851, 326, 916, 365}, 88, "heb")})};
+  ChooseScriptWords(read, alone, kHebrewData, [](std::u16string_view) { return false; });
+  EXPECT_EQ(TextsOf(read.front()), (std::vector<std::string>{"צוות", "החנות"}));
+}
+
 // Two Latin words side by side in a line of the script that the dictionaries know are no lone guesses: each stays,
 // unless the script's reading of its place wins on its own. Scraps of Latin letters that they do not know are.
 TEST(ScriptWords, KnownLatinWordsSideBySideAreNoLoneGuesses) {

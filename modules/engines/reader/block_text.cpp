@@ -22,6 +22,9 @@ using tesseract::RIL_WORD;
 // Two readings of a word stand in the same place when their boxes share at least this much of each one's area.
 constexpr double kLeastSharedArea = 0.5;
 
+// Two readings of a word on one line stand in the same place when they share at least this much of each one's width.
+constexpr double kLeastSharedWidth = 0.5;
+
 RECT BoxOf(const tesseract::PageIterator& result, tesseract::PageIteratorLevel level) {
   int left = 0, top = 0, right = 0, bottom = 0;
   result.BoundingBox(level, &left, &top, &right, &bottom);
@@ -133,8 +136,10 @@ bool SharesMostOf(const RECT& a, const RECT& b) {
   return shared >= kLeastSharedArea * Area(a) && shared >= kLeastSharedArea * Area(b);
 }
 
-// The words of `alone` that stand where `box` does, in their reading order: each lies mostly within the box, and
-// together they cover most of it. None where a word reaches far past the box.
+// The words of `alone` that stand where `box` does, in their reading order: each lies mostly within the box's width
+// on the line, and together they cover most of it. None where a word reaches far past the box. The words of a line
+// stand side by side, and the two data may give one word's box different heights: the English data gives a short
+// guess the height of its own letters ("my" over the x-height of "צוות").
 std::vector<const BlockWord*> WordsInPlace(const BlockText& alone, const RECT& box) {
   std::vector<const BlockWord*> found;
   RECT covered{};
@@ -142,12 +147,14 @@ std::vector<const BlockWord*> WordsInPlace(const BlockText& alone, const RECT& b
     if (!IsOverlapRects(line.box, box)) continue;
     for (const BlockWord& word : line.words) {
       if (!IsOverlapRects(word.box, box)) continue;
-      if (Area(Intersection(word.box, box)) < kLeastSharedArea * Area(word.box)) return {};
+      if (OverlapWidth(word.box, box) < kLeastSharedWidth * Width(word.box)) return {};
       found.push_back(&word);
       covered = found.size() == 1 ? word.box : Union(covered, word.box);
     }
   }
-  if (found.empty() || !SharesMostOf(covered, box)) return {};
+  const int shared = OverlapWidth(covered, box);
+  if (found.empty() || shared < kLeastSharedWidth * Width(covered) || shared < kLeastSharedWidth * Width(box))
+    return {};
   return found;
 }
 
@@ -440,6 +447,19 @@ bool StandsAmongScript(const std::vector<BlockWord>& words, size_t index, size_t
   return !latin(index - 1) && !latin(end);
 }
 
+// Whether a word of `alone` lies over most of the width of both boxes, the places of two guesses side by side.
+bool IsWordOverBoth(const BlockText& alone, const RECT& first, const RECT& second) {
+  const auto over = [](const RECT& word, const RECT& place) {
+    return IsOverlapRects(word, place) && OverlapWidth(word, place) >= kLeastSharedWidth * Width(place);
+  };
+  for (const BlockLine& line : alone) {
+    for (const BlockWord& word : line.words) {
+      if (over(word.box, first) && over(word.box, second)) return true;
+    }
+  }
+  return false;
+}
+
 // Guesses side by side as one guess over their places, of their mean confidence.
 BlockWord GuessOverRun(std::span<const BlockWord> run) {
   BlockWord guess = run.front();
@@ -502,18 +522,16 @@ void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const 
       readings[i] = ScriptReadingOf(LetteredWordsAmong(own[i]), known);
     }
     // The script's data may read two words as one where the space between them is narrow, over two guesses side by
-    // side ("תודה:על" over "$y min"): no guess alone has its place. Such a run of guesses is weighed as one guess
-    // against the words over the run, and gives way as one.
+    // side ("תודה:על" over "$y min"): that word has the place of neither guess alone. Guesses side by side with such
+    // a word over them are weighed as one guess against the words over the run, and give way as one.
     std::vector<BlockWord> guesses = line.words;
     std::vector<size_t> ends(count);
-    const auto unread_guess = [&](size_t at) {
-      return IsOtherScriptGuess(line.words[at], script_data) && !readings[at];
-    };
+    const auto guess = [&](size_t at) { return IsOtherScriptGuess(line.words[at], script_data); };
     for (size_t i = 0; i < count; ++i) {
       ends[i] = i + 1;
-      if (!unread_guess(i)) continue;
+      if (!guess(i)) continue;
       size_t end = i + 1;
-      while (end < count && unread_guess(end)) ++end;
+      while (end < count && guess(end) && IsWordOverBoth(alone, line.words[end - 1].box, line.words[end].box)) ++end;
       if (end - i < 2) continue;
       const BlockWord run = GuessOverRun(std::span(line.words).subspan(i, end - i));
       std::vector<const BlockWord*> over_run = WordsInPlace(alone, run.box);
@@ -522,6 +540,7 @@ void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const 
       guesses[i] = run;
       own[i] = std::move(over_run);
       readings[i] = std::move(reading);
+      for (size_t inner = i + 1; inner < end; ++inner) readings[inner].reset();
       ends[i] = end;
       i = end - 1;
     }
