@@ -110,6 +110,11 @@ TEST(ScriptWords, TheSurerReadingOfThePlaceStays) {
        98},
       {"but not to a word without points", "wand", 84, "להביא", 74, {"wand", "להביא"}, "wand", 99, 98},
       {"nor to a pointed word of fewer letters", "Seed", 84, "יֵשׁ", 74, {"Seed", "יש"}, "Seed", 99, 98},
+      // Among words of the script, in a block of the script, a Latin guess that no dictionary knows is a word of the
+      // script that the recogniser misread in both scripts, and surer of the Latin letters.
+      {"an unknown guess gives way to a misread word of sure letters", "w\"", 42, "יע", 0, {}, "יע", 96, 91},
+      {"but not to one of unsure letters", "w\"", 42, "יע", 0, {}, "w\"", 96, 80},
+      {"nor to one of fewer letters", "Tel", 42, "יע", 0, {}, "Tel", 96, 91},
       {"figures give way to a known word", "7770", 50, "הַדֶּרֶךְ", 35, {"הדרך"}, "הַדֶּרֶךְ"},
       {"but to no other", "7770", 50, "הַדֶּרֶךְ", 60, {}, "7770"},
   };
@@ -126,6 +131,70 @@ TEST(ScriptWords, TheSurerReadingOfThePlaceStays) {
                       [&](std::u16string_view word) { return known.contains(std::u16string(word)); });
     EXPECT_EQ(TextsOf(read.front()), (std::vector<std::string>{"בבוקר", c.kept, "הגיע"})) << c.why;
   }
+}
+
+// A line of the script in a block mostly of Latin lines: a Latin guess there that no dictionary knows may be a Latin
+// name, and only the surer reading takes its place.
+TEST(ScriptWords, AnUnknownGuessInABlockOfLatinStaysWhenSurer) {
+  const auto latin_line = [](int down) {
+    BlockLine line = LineOf({WordOf("Opening", 100, 90, "eng"), WordOf("hours", 300, 90, "eng"),
+                             WordOf("daily", 500, 90, "eng"), WordOf("from", 700, 90, "eng")});
+    line.right_to_left = false;
+    line.box = Offset(line.box, 0, down);
+    for (BlockWord& word : line.words) word.box = Offset(word.box, 0, down), word.symbols[0].box = word.box;
+    return line;
+  };
+  BlockText read = {
+      LineOf({WordOf("בבוקר", 800, 93, "heb"), WordOf("w\"", 500, 42, "eng", 96), WordOf("הגיע", 200, 93, "heb")}),
+      latin_line(100), latin_line(200)};
+  const BlockText alone = {
+      LineOf({WordOf("בבוקר", 800, 93, "heb"), WordOf("יע", 505, 0, "heb", 91), WordOf("הגיע", 200, 93, "heb")})};
+  ChooseScriptWords(read, alone, kHebrewData, [](std::u16string_view) { return false; });
+  EXPECT_EQ(TextsOf(read.front()), (std::vector<std::string>{"בבוקר", "w\"", "הגיע"}));
+}
+
+// Where the Hebrew data reads two words as one over two guesses side by side, no guess alone has its place: the two
+// are weighed as one against it, and give way together.
+TEST(ScriptWords, GuessesSideBySideGiveWayToOneWordOverBoth) {
+  const auto read_line = [] {
+    return BlockText{
+        LineOf({WordOf("$y", 800, 38, "eng", 98), WordOf("min", 650, 15, "eng", 94), WordOf("ההבנה,", 450, 26, "heb"),
+                WordOf("ועד", 300, 93, "heb"), WordOf("הבית", 150, 40, "heb")})};
+  };
+  BlockWord glued = WordOf("תודה:על", 650, 60, "heb", 97);
+  glued.box.right = 890;
+  BlockText read = read_line();
+  ChooseScriptWords(read, {LineOf({glued, WordOf("ההבנה,", 450, 26, "heb"), WordOf("ועד", 300, 93, "heb")})},
+                    kHebrewData, [](std::u16string_view) { return false; });
+  EXPECT_EQ(TextsOf(read.front()), (std::vector<std::string>{"תודה:על", "ההבנה,", "ועד", "הבית"}));
+
+  // A reading over both that holds a Latin letter is no word of the script: both guesses stay.
+  glued.symbols.front().text = "תודהy";
+  read = read_line();
+  ChooseScriptWords(read, {LineOf({glued, WordOf("ההבנה,", 450, 26, "heb")})}, kHebrewData,
+                    [](std::u16string_view) { return false; });
+  EXPECT_EQ(TextsOf(read.front()), (std::vector<std::string>{"$y", "min", "ההבנה,", "ועד", "הבית"}));
+}
+
+// The English data gives a short guess the height of its own letters, the Hebrew data the word over it the height of
+// the line: the word stands in the guess's place by its width on the line.
+TEST(ScriptWords, AGuessAsHighAsItsLettersHasThePlaceOfTheWordOverIt) {
+  const auto word_at = [](const std::string& text, const RECT& box, float confidence, const std::string& data) {
+    BlockWord word = WordOf(text, 0, confidence, data);
+    word.box = word.symbols.front().box = box;
+    return word;
+  };
+  const auto line_of = [](std::vector<BlockWord> words) {
+    BlockLine line = LineOf(std::move(words));
+    line.box = {800, 320, 1000, 370};
+    return line;
+  };
+  BlockText read = {
+      line_of({word_at("my", {939, 334, 978, 353}, 87, "eng"), word_at("החנות", {851, 326, 916, 365}, 88, "heb")})};
+  const BlockText alone = {
+      line_of({word_at("צוות", {933, 326, 978, 365}, 89, "heb"), word_at("החנות", {851, 326, 916, 365}, 88, "heb")})};
+  ChooseScriptWords(read, alone, kHebrewData, [](std::u16string_view) { return false; });
+  EXPECT_EQ(TextsOf(read.front()), (std::vector<std::string>{"צוות", "החנות"}));
 }
 
 // Two Latin words side by side in a line of the script that the dictionaries know are no lone guesses: each stays,

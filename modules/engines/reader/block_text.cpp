@@ -22,6 +22,9 @@ using tesseract::RIL_WORD;
 // Two readings of a word stand in the same place when their boxes share at least this much of each one's area.
 constexpr double kLeastSharedArea = 0.5;
 
+// Two readings of a word on one line stand in the same place when they share at least this much of each one's width.
+constexpr double kLeastSharedWidth = 0.5;
+
 RECT BoxOf(const tesseract::PageIterator& result, tesseract::PageIteratorLevel level) {
   int left = 0, top = 0, right = 0, bottom = 0;
   result.BoundingBox(level, &left, &top, &right, &bottom);
@@ -133,8 +136,10 @@ bool SharesMostOf(const RECT& a, const RECT& b) {
   return shared >= kLeastSharedArea * Area(a) && shared >= kLeastSharedArea * Area(b);
 }
 
-// The words of `alone` that stand where `box` does, in their reading order: each lies mostly within the box, and
-// together they cover most of it. None where a word reaches far past the box.
+// The words of `alone` that stand where `box` does, in their reading order: each lies mostly within the box's width
+// on the line, and together they cover most of it. None where a word reaches far past the box. The words of a line
+// stand side by side, and the two data may give one word's box different heights: the English data gives a short
+// guess the height of its own letters ("my" over the x-height of "צוות").
 std::vector<const BlockWord*> WordsInPlace(const BlockText& alone, const RECT& box) {
   std::vector<const BlockWord*> found;
   RECT covered{};
@@ -142,12 +147,14 @@ std::vector<const BlockWord*> WordsInPlace(const BlockText& alone, const RECT& b
     if (!IsOverlapRects(line.box, box)) continue;
     for (const BlockWord& word : line.words) {
       if (!IsOverlapRects(word.box, box)) continue;
-      if (Area(Intersection(word.box, box)) < kLeastSharedArea * Area(word.box)) return {};
+      if (OverlapWidth(word.box, box) < kLeastSharedWidth * Width(word.box)) return {};
       found.push_back(&word);
       covered = found.size() == 1 ? word.box : Union(covered, word.box);
     }
   }
-  if (found.empty() || !SharesMostOf(covered, box)) return {};
+  const int shared = OverlapWidth(covered, box);
+  if (found.empty() || shared < kLeastSharedWidth * Width(covered) || shared < kLeastSharedWidth * Width(box))
+    return {};
   return found;
 }
 
@@ -212,8 +219,13 @@ std::optional<ScriptReading> ScriptReadingOf(std::span<const BlockWord* const> l
   return reading;
 }
 
-bool ScriptReadingWins(const BlockWord& guess, const ScriptReading& reading, const KnownWord& known,
-                       bool among_script) {
+// Where a guess stands: among the words of the script on its line, and in a block mostly of the script.
+struct GuessPlace {
+  bool among_script = false;
+  bool in_block_of_script = false;
+};
+
+bool ScriptReadingWins(const BlockWord& guess, const ScriptReading& reading, const KnownWord& known, GuessPlace place) {
   const BlockWord& own = reading.word;
   const std::string own_text = own.Text(), guess_text = guess.Text();
   const bool own_known = reading.known, guess_in_dictionary = known(Unmarked(guess_text));
@@ -225,8 +237,13 @@ bool ScriptReadingWins(const BlockWord& guess, const ScriptReading& reading, con
   // letters than it has ("סע" for "PDF"); a short string of Latin letters there, such as "Wan" for "הַגֶּשֶׁר", is
   // a pointed word of the script that the recogniser read in the Latin letters it was surest of, word for word far
   // surer than of the script's reading with its points. So is a known Latin word where the script's reading holds
-  // vowel points, which no Latin word has ("wand" for "לְהָבִיא").
-  if (among_script && HasLetter(guess_text) && (!guess_known || HasHebrewPoint(own_text)) && own_known &&
+  // vowel points, which no Latin word has ("wand" for "לְהָבִיא"). In a block mostly of the script, a word of the
+  // script that the recogniser misread ("יע" for "יש") and that the dictionaries therefore do not know stands against
+  // such a guess as well ("w\"" there): the line's script and the zone's tell it, not the word's confidence, which
+  // for a misread word of the script is low. A pointed reading that no dictionary knows may be the script's data
+  // making points of Latin letters, and stands only with the dictionaries' word.
+  const bool own_stands = own_known || (place.in_block_of_script && !HasHebrewPoint(own_text));
+  if (place.among_script && HasLetter(guess_text) && (!guess_known || HasHebrewPoint(own_text)) && own_stands &&
       LettersOfScript(own_text) >= LetterCount(guess_text) && MeanConfidenceOfLetters(own) >= kSureLettersOfAScriptWord)
     return true;
   const float weight = own_known == guess_known ? 0 : own_known ? kWeightOfAKnownWord : -kWeightOfAKnownWord;
@@ -278,11 +295,15 @@ bool IsOfScript(const BlockWord& word, std::span<const std::string> script_data)
   return std::ranges::count(script_data, word.data) && HasLetter(word.Text());
 }
 
-// Whether the script's words are at least half of the line's words that hold a letter.
-bool IsMostlyOfScript(const BlockLine& line, std::span<const std::string> script_data) {
-  const auto lettered = std::ranges::count_if(line.words, [](const BlockWord& word) { return HasLetter(word.Text()); });
-  return 2 * std::ranges::count_if(line.words, [&](const BlockWord& word) { return IsOfScript(word, script_data); }) >=
-         lettered;
+// Whether the script's words are at least half of the lines' words that hold a letter.
+bool IsMostlyOfScript(std::span<const BlockLine> lines, std::span<const std::string> script_data) {
+  ptrdiff_t lettered = 0, of_script = 0;
+  for (const BlockLine& line : lines) {
+    lettered += std::ranges::count_if(line.words, [](const BlockWord& word) { return HasLetter(word.Text()); });
+    of_script +=
+        std::ranges::count_if(line.words, [&](const BlockWord& word) { return IsOfScript(word, script_data); });
+  }
+  return 2 * of_script >= lettered;
 }
 
 // The runs of the line's words that stand from left to right and hold a word now read in the line's own script.
@@ -414,14 +435,42 @@ namespace {
 // is a Latin word that the dictionaries know. The ends of the line count as the script's, and so do the Latin scraps
 // that the recogniser makes of pointed words and of the noise beside them ("!HPN? Wp"), and the guesses that
 // `gives_way` marks as giving way to the script's reading.
-bool StandsAmongScript(const std::vector<BlockWord>& words, size_t index, std::span<const std::string> script_data,
-                       const KnownWord& known, const std::vector<bool>& gives_way) {
+// A run of guesses weighed as one, from `index` to `end`, stands among the words beside the run.
+bool StandsAmongScript(const std::vector<BlockWord>& words, size_t index, size_t end,
+                       std::span<const std::string> script_data, const KnownWord& known,
+                       const std::vector<bool>& gives_way) {
   const auto latin = [&](size_t at) {
     if (at >= words.size() || gives_way[at] || !IsOtherScriptGuess(words[at], script_data)) return false;
     const std::string text = words[at].Text();
     return HasLetter(text) && known(Unmarked(text));
   };
-  return !latin(index - 1) && !latin(index + 1);
+  return !latin(index - 1) && !latin(end);
+}
+
+// Whether a word of `alone` lies over most of the width of both boxes, the places of two guesses side by side.
+bool IsWordOverBoth(const BlockText& alone, const RECT& first, const RECT& second) {
+  const auto over = [](const RECT& word, const RECT& place) {
+    return IsOverlapRects(word, place) && OverlapWidth(word, place) >= kLeastSharedWidth * Width(place);
+  };
+  for (const BlockLine& line : alone) {
+    for (const BlockWord& word : line.words) {
+      if (over(word.box, first) && over(word.box, second)) return true;
+    }
+  }
+  return false;
+}
+
+// Guesses side by side as one guess over their places, of their mean confidence.
+BlockWord GuessOverRun(std::span<const BlockWord> run) {
+  BlockWord guess = run.front();
+  double confidence = 0;
+  for (const BlockWord& word : run.subspan(1)) {
+    guess.box = Union(guess.box, word.box);
+    guess.symbols.insert(guess.symbols.end(), word.symbols.begin(), word.symbols.end());
+  }
+  for (const BlockWord& word : run) confidence += word.confidence;
+  guess.confidence = static_cast<float>(confidence / static_cast<double>(run.size()));
+  return guess;
 }
 
 // The words read in the place of a guess that hold a letter: the script's data may read a list's number, or a figure
@@ -463,6 +512,7 @@ void PutClosingMarksAfterNumbers(BlockText& text) {
 
 void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const std::string> script_data,
                        const KnownWord& known) {
+  const bool block_of_script = IsMostlyOfScript(read, script_data);
   for (BlockLine& line : read) {
     const size_t count = line.words.size();
     std::vector<std::vector<const BlockWord*>> own(count);
@@ -471,6 +521,29 @@ void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const 
       if (IsOtherScriptGuess(line.words[i], script_data)) own[i] = WordsInPlace(alone, line.words[i].box);
       readings[i] = ScriptReadingOf(LetteredWordsAmong(own[i]), known);
     }
+    // The script's data may read two words as one where the space between them is narrow, over two guesses side by
+    // side ("תודה:על" over "$y min"): that word has the place of neither guess alone. Guesses side by side with such
+    // a word over them are weighed as one guess against the words over the run, and give way as one.
+    std::vector<BlockWord> guesses = line.words;
+    std::vector<size_t> ends(count);
+    const auto guess = [&](size_t at) { return IsOtherScriptGuess(line.words[at], script_data); };
+    for (size_t i = 0; i < count; ++i) {
+      ends[i] = i + 1;
+      if (!guess(i)) continue;
+      size_t end = i + 1;
+      while (end < count && guess(end) && IsWordOverBoth(alone, line.words[end - 1].box, line.words[end].box)) ++end;
+      if (end - i < 2) continue;
+      const BlockWord run = GuessOverRun(std::span(line.words).subspan(i, end - i));
+      std::vector<const BlockWord*> over_run = WordsInPlace(alone, run.box);
+      std::optional<ScriptReading> reading = ScriptReadingOf(LetteredWordsAmong(over_run), known);
+      if (!reading) continue;
+      guesses[i] = run;
+      own[i] = std::move(over_run);
+      readings[i] = std::move(reading);
+      for (size_t inner = i + 1; inner < end; ++inner) readings[inner].reset();
+      ends[i] = end;
+      i = end - 1;
+    }
     // Each guess is weighed among its neighbours as read, then again among them with those that give way to the
     // script's reading, a Latin guess beside another no longer.
     constexpr int kRoundsOfWeighing = 2;
@@ -478,8 +551,10 @@ void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const 
     for (int round = 0; round < kRoundsOfWeighing; ++round) {
       std::vector<bool> next(count, false);
       for (size_t i = 0; i < count; ++i) {
-        next[i] = readings[i] && ScriptReadingWins(line.words[i], *readings[i], known,
-                                                   StandsAmongScript(line.words, i, script_data, known, gives_way));
+        const GuessPlace place = {
+            .among_script = StandsAmongScript(line.words, i, ends[i], script_data, known, gives_way),
+            .in_block_of_script = block_of_script};
+        next[i] = readings[i] && ScriptReadingWins(guesses[i], *readings[i], known, place);
       }
       gives_way = std::move(next);
     }
@@ -487,9 +562,9 @@ void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const 
     chosen.words.clear();
     std::vector<bool> replaced;
     for (size_t i = 0; i < count; ++i) {
-      const BlockWord& word = line.words[i];
+      const BlockWord& word = guesses[i];
       if (!gives_way[i]) {
-        chosen.words.push_back(word);
+        chosen.words.push_back(line.words[i]);
         replaced.push_back(false);
         continue;
       }
@@ -500,11 +575,12 @@ void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const 
         taken.follows_space = piece == own[i].front() ? word.follows_space : piece->follows_space;
         replaced.push_back(true);
       }
+      i = ends[i] - 1;
     }
     if (!std::ranges::count(replaced, true)) continue;
     if (line.right_to_left) {
       RestoreReadingOrder(chosen, replaced);
-    } else if (IsMostlyOfScript(chosen, script_data)) {
+    } else if (IsMostlyOfScript(std::span(&chosen, 1), script_data)) {
       // Shown a list item or a table row of a few words of the script, some or all of which it takes for Latin, as it
       // takes words with their vowel points, the recogniser may make the line one that reads from the left.
       ReadFromTheRight(chosen);
