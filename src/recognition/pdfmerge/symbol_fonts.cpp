@@ -55,6 +55,10 @@ std::optional<int> Number(std::string_view text) {
   return value;
 }
 
+// Whether a letter's text is its code in the font, as a text layer gives it for a font that maps its codes to
+// nothing.
+bool IsOwnCode(std::u16string_view text, const ccod& code) { return text.size() == 1 && text[0] == code.text[0]; }
+
 }  // namespace
 
 bool NamesWingdings(std::string_view lowerName) {
@@ -113,6 +117,10 @@ bool codeconv::ConvertSymbolFont(ff& font, bool wingdings) {
   ForFontLetters(font, [&](int i) {
     const ccod code = Code(i);
     if (code.length != 1 || code.text[0] >= count || toUnicode[code.text[0]] == 0) return;
+    // The symbol font's table tells what a code shows where the text layer gives the code itself. Text that differs
+    // from its code came from the font's own map, its glyph names or its Unicode table, which places its glyphs where
+    // its maker chose: a math font named for its symbols has its minus where the Symbol font has a Greek capital.
+    if (!IsOwnCode(Pdf().GetObjText(i), code)) return;
     const char16_t unicode = toUnicode[code.text[0]];
     WriteLetterText(i, std::u16string_view(&unicode, 1), 0);
     CloseDifference(Pdf()[i]);

@@ -272,6 +272,13 @@ class PdfText : public testing::Test {
     }
   }
 
+  // Prints a PostScript program to `name`.pdf with Ghostscript, and gives the words that pdftotext finds in it.
+  std::vector<std::string> PrintPostScript(const std::string& name, std::string_view program) {
+    folder_.Write(name + ".ps", program);
+    Shell("ps2pdf " + name + ".ps " + name + ".pdf");
+    return Words(Shell("pdftotext " + name + ".pdf -"));
+  }
+
   // The browser's print of `html` gives on both roads the words that pdftotext finds in it, `word` among them.
   void ExpectBrowserPrintReadAsPdftotextReadsIt(const std::string& name, std::string_view html, const char* word) {
     folder_.Write(name + ".html", html);
@@ -479,9 +486,7 @@ showpage
 )";
 
 TEST_F(PdfText, TheUnnamedSpaceOfADrawnFontPartsItsWords) {
-  folder_.Write("drawn.ps", kDrawnFontPage);
-  Shell("ps2pdf drawn.ps drawn.pdf");
-  const std::vector<std::string> theirs = Words(Shell("pdftotext drawn.pdf -"));
+  const std::vector<std::string> theirs = PrintPostScript("drawn", kDrawnFontPage);
   ASSERT_THAT(theirs, testing::ElementsAre("abba", "baab", "ab", "Plain", "text", "under", "the", "drawn", "words."));
   ExpectWordsOnBothRoads("drawn.pdf", theirs);
 }
@@ -533,9 +538,7 @@ showpage
 )";
 
 TEST_F(PdfText, TradeMarkSignsKeepTheirSign) {
-  folder_.Write("marks.ps", kTradeMarkPage);
-  Shell("ps2pdf marks.ps marks.pdf");
-  const std::vector<std::string> theirs = Words(Shell("pdftotext marks.pdf -"));
+  const std::vector<std::string> theirs = PrintPostScript("marks", kTradeMarkPage);
   ASSERT_THAT(theirs, testing::IsSupersetOf({"Lanterns\u2122", "Harbour\u2122", "\u00A9"}));
   ExpectWordsOnBothRoads("marks.pdf", theirs);
 }
@@ -553,11 +556,38 @@ showpage
 )";
 
 TEST_F(PdfText, VulgarFractionsKeepTheirCharacter) {
-  folder_.Write("fractions.ps", kFractionPage);
-  Shell("ps2pdf fractions.ps fractions.pdf");
-  const std::vector<std::string> theirs = Words(Shell("pdftotext fractions.pdf -"));
+  const std::vector<std::string> theirs = PrintPostScript("fractions", kFractionPage);
   ASSERT_THAT(theirs, testing::IsSupersetOf({"1\u00BD", "\u00BC", "2\u00BE"}));
   ExpectWordsOnBothRoads("fractions.pdf", theirs);
+}
+
+// Signs of arithmetic in a font that names itself for its symbols and places them with an encoding of its own: its
+// minus stands where the Symbol font has a Greek capital, its plus where that font has a prime. The codes were once
+// read through the Symbol font's table, and every sign came out as another.
+constexpr std::string_view kOwnSymbolCodesPage = R"(%!PS
+<< /PageSize [595 842] >> setpagedevice
+/Symbol findfont dup length dict begin { 1 index /FID ne { def } { pop pop } ifelse } forall
+/Encoding 256 array def 0 1 255 { Encoding exch /.notdef put } for
+Encoding 32 /space put Encoding 40 /parenleft put Encoding 41 /parenright put
+0 1 9 { dup 48 add exch [/zero /one /two /three /four /five /six /seven /eight /nine] exch get Encoding 3 1 roll put } for
+161 [/minus /plus /equal /multiply /notequal /lessequal /greaterequal /plusminus /divide /arrowright /infinity]
+{ Encoding 2 index 3 -1 roll put 1 add } forall pop
+currentdict end /MathSymbols exch definefont pop
+/line { /y exch def 72 y moveto { dup type /stringtype eq { show } { findfont 13 scalefont setfont } ifelse } forall } def
+[/Times-Roman (The balance after the transfer is ) /MathSymbols (3 \244 \(4 \242 2\) \243 18) /Times-Roman (.)] 760 line
+[/Times-Roman (Each term is at most ) /MathSymbols (7 \241 2) /Times-Roman ( and never ) /MathSymbols (\245 0)
+ /Times-Roman (, so the sum is ) /MathSymbols (\246 20) /Times-Roman (.)] 740 line
+[/Times-Roman (The readings stay within ) /MathSymbols (\250 5) /Times-Roman ( of the mean, and ) /MathSymbols (9 \251 3 \243 3)
+ /Times-Roman (.)] 720 line
+[/Times-Roman (As the count grows it tends to ) /MathSymbols (\253) /Times-Roman (, and the ratio is ) /MathSymbols (\247 1)
+ /Times-Roman (.)] 700 line
+showpage
+)";
+
+TEST_F(PdfText, SignsOfAFontNamedForItsSymbolsKeepTheirMeaning) {
+  const std::vector<std::string> theirs = PrintPostScript("signs", kOwnSymbolCodesPage);
+  ASSERT_THAT(theirs, testing::IsSupersetOf({"\u00D7", "\u2212", "\u2260", "\u2264", "\u00B1", "\u00F7", "\u221E,"}));
+  ExpectWordsOnBothRoads("signs.pdf", theirs);
 }
 
 // A C listing printed by a2ps, whose Courier has an encoding of its own and no Unicode map, and whose spaces between
