@@ -780,6 +780,53 @@ TEST_F(PdfText, RuledBusinessPagesAreReadRowByRow) {
   }
 }
 
+// A table ruled all round in light gray, as office suites draw their borders, beside black text. Its rules are sought
+// in the rendered page: binarized like a scan there, a rule that passes a cell of text was lost where the text set the
+// threshold, so cells ran over two rows ("Summit canyon willow 3440 97.62 9953 781.98"). The cells must come out row
+// by row, at each gray and rule width.
+std::string LightlyRuledTable(std::span<const std::vector<std::string_view>> rows, double gray, double width) {
+  constexpr int kLeft = 72, kTop = 700, kColumn = 115, kRow = 20;
+  const int columns = static_cast<int>(rows.front().size()), bottom = kTop - kRow * static_cast<int>(rows.size());
+  std::ostringstream page;
+  page << "%!PS\n<< /PageSize [612 792] >> setpagedevice\n/Times-Roman findfont 10 scalefont setfont\n";
+  for (size_t r = 0; r < rows.size(); ++r) {
+    for (int c = 0; c < columns; ++c) {
+      page << kLeft + 5 + kColumn * c << ' ' << kTop - kRow * static_cast<int>(r) - 14 << " moveto (" << rows[r][c]
+           << ") show\n";
+    }
+  }
+  page << gray << " setgray " << width << " setlinewidth\n";
+  const auto rule = [&](int x1, int y1, int x2, int y2) {
+    page << "newpath " << x1 << ' ' << y1 << " moveto " << x2 << ' ' << y2 << " lineto stroke\n";
+  };
+  for (int y = kTop; y >= bottom; y -= kRow) rule(kLeft, y, kLeft + kColumn * columns, y);
+  for (int c = 0; c <= columns; ++c) rule(kLeft + kColumn * c, kTop, kLeft + kColumn * c, bottom);
+  page << "showpage\n";
+  return page.str();
+}
+
+TEST_F(PdfText, RowsOfATableRuledInLightGrayStayRows) {
+  const std::vector<std::vector<std::string_view>> rows = {
+      {"Item", "Region", "Count", "Price"},           {"Copper", "cobalt maple", "4180", "121.63"},
+      {"Summit", "canyon willow", "3440", "97.62"},   {"River", "willow ember", "9953", "781.98"},
+      {"River", "summit orchard", "3749", "606.13"},  {"Granite", "river river", "417", "666.69"},
+      {"Harvest", "meadow summit", "8124", "567.29"}, {"Falcon", "meadow meadow", "7531", "976.37"},
+      {"Violet", "harbor granite", "8206", "959.54"}, {"Willow", "ember silver", "6015", "562.89"}};
+  std::string cells;
+  for (const std::vector<std::string_view>& row : rows) {
+    for (const std::string_view cell : row) cells += std::string(cell) + " ";
+  }
+  struct Rules {
+    double gray, width;
+  };
+  for (const Rules rules : {Rules{0.5, 0.5}, Rules{0.6, 0.75}, Rules{0.7, 1.0}}) {
+    folder_.Write("ruled.ps", LightlyRuledTable(rows, rules.gray, rules.width));
+    Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=ruled.pdf ruled.ps");
+    EXPECT_EQ(Joined(Words(Recognise("ruled.pdf"))), Joined(Words(cells)))
+        << "gray " << rules.gray << ", width " << rules.width;
+  }
+}
+
 // A footnote mark set close after a word's full stop, which recognition reads as a quote: the word that the office
 // suite kerns by a hair before its last letter ("minut" "e.") once came out parted there.
 // An office document in Liberation Serif with the given automatic styles and text.

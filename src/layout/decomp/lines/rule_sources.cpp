@@ -3,12 +3,16 @@
 #include <iterator>
 
 #include "image/image.h"
+#include "imaging/binarize/automatic_method.h"
+#include "imaging/binarize/methods.h"
 #include "imaging/lines/frames.h"
 #include "imaging/lines/line_search.h"
 #include "imaging/lines/streaks.h"
 #include "layout/decomp/lines/rule_axis.h"
 #include "layout/decomp/lines/rules.h"
+#include "page/images/binarize_options.h"
 #include "page/page.h"
+#include "preprocess/conversion.h"
 #include "support/error.h"
 
 namespace velmora {
@@ -75,6 +79,18 @@ CELL_INFO FrameRecord(const RECT& rect) {
   return frame;
 }
 
+// A page rendered from a PDF's own drawing has no noise, and its rules may be light gray beside black text: the
+// binarizer of renderings keeps whatever is darker than its surroundings, where cell thresholds set by the text would
+// lose the rules next to it.
+RECERR RulesOfRendering(const CPage& page, const CImage& rendering, ImagePtr* rules) {
+  auto bilevel = std::make_unique<CImage>();
+  const ConversionRequest request = ConversionRequestOf(page);
+  RETURN_IF_FAILED(BinarizeByMethod(&rendering, kGbrAutoMethod, request.brightness, request.threshold, RE_NO,
+                                    BinarizeOptionsOf(page), bilevel.get()));
+  *rules = std::move(bilevel);
+  return REC_OK;
+}
+
 }  // namespace
 
 RECERR DecompFindLines(DECOMPSTATE& state, const CImage& image, const RECT& area, RawLines* kept) {
@@ -101,6 +117,7 @@ RECERR DecompRulesImage(const CPage& page, ImagePtr* rules) {
   rules->reset();
   const CImage* current = page.GetImage(II_CURRENT);
   if (!page.GetImage(II_BGLAYER) || !current) return REC_OK;
+  if (page.isPdfInfo() && current->GetBitsPerPixel() > 1) return RulesOfRendering(page, *current, rules);
   CPage whole;
   if (!whole.Attach(II_CURRENT, current->Copy())) return LastError();
   whole.SetResEnh(IMG_RESENH{});
