@@ -313,6 +313,101 @@ TEST(Outline, ARandomCircuitCoversWhatIsInsideIt) {
   }
 }
 
+// The naive judge of parts and holes: pixels joined through their sides, and the background pixels that no path
+// through the background joins to the border.
+struct PixelParts {
+  std::vector<Pixels> parts;  // in the order of their first pixels, row by row
+  Pixels holes;               // of all parts
+  bool pinched = false;       // two pixels meet at a corner only, where tracing may go either way
+
+  explicit PixelParts(const Pixels& region) {
+    const auto at = [&](int x, int y) { return x >= 0 && y >= 0 && x < kSide && y < kSide && region[y * kSide + x]; };
+    for (int y = -1; y < kSide; ++y) {
+      for (int x = -1; x < kSide; ++x) {
+        const bool a = at(x, y), b = at(x + 1, y), c = at(x, y + 1), d = at(x + 1, y + 1);
+        pinched |= (a && d && !b && !c) || (b && c && !a && !d);
+      }
+    }
+    Pixels seen;
+    for (int i = 0; i < kSide * kSide; ++i) {
+      if (region[i] && !seen[i]) parts.push_back(Flood(region, i, seen));
+    }
+    Pixels outside;
+    for (int i = 0; i < kSide; ++i) {
+      for (const int border : {i, i * kSide, (kSide - 1) * kSide + i, i * kSide + kSide - 1}) {
+        if (!region[border] && !outside[border]) outside |= Flood(~region, border, seen);
+      }
+    }
+    holes = ~region & ~outside;
+  }
+
+  static Pixels Flood(const Pixels& set, int first, Pixels& seen) {
+    Pixels part;
+    std::vector<int> stack = {first};
+    while (!stack.empty()) {
+      const int i = stack.back();
+      stack.pop_back();
+      if (part[i]) continue;
+      part.set(i);
+      seen.set(i);
+      const int x = i % kSide, y = i / kSide;
+      for (const auto& [nx, ny] : {std::pair{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}}) {
+        if (nx >= 0 && ny >= 0 && nx < kSide && ny < kSide && set[ny * kSide + nx]) stack.push_back(ny * kSide + nx);
+      }
+    }
+    return part;
+  }
+
+  // A part with its holes filled.
+  Pixels Filled(const Pixels& part) const {
+    Pixels filled = part;
+    Pixels seen;
+    for (int i = 0; i < kSide * kSide; ++i) {
+      if (holes[i] && !seen[i]) {
+        const Pixels hole = Flood(holes, i, seen);
+        const Pixels grown = hole | (hole << 1) | (hole >> 1) | (hole << kSide) | (hole >> kSide);
+        if ((grown & part).any()) filled |= hole;
+      }
+    }
+    return filled;
+  }
+};
+
+// The outline traced from random rectangles encloses the part that holds the region's first pixel, with its holes,
+// and the region reports its holes and its other parts as the pixels show them. The first set is drawn: a frame with
+// a second part beside it on the rows of its hole, whose corners lie left of all the frame's sides on those rows.
+TEST(Outline, TracingFindsThePartsAndHolesThatPixelsShow) {
+  std::mt19937 random(11);
+  int judged = 0;
+  for (int round = 0; round < 3000; ++round) {
+    Rects rects;
+    if (round == 0) {
+      for (const RECT& r : kFrame) rects.push_back(Offset(r, 4, 0));
+      rects.push_back({0, 3, 2, 6});
+    }
+    for (int n = round == 0 ? 0 : 1 + static_cast<int>(random() % 6); n > 0; --n) rects.push_back(RandomRect(random));
+    const DROX_PolyShape shape(ShapeOf(rects));
+    const Pixels region = PixelsOf(shape);
+    const PixelParts pixels(region);
+    if (pixels.pinched || pixels.parts.empty()) continue;
+    ++judged;
+
+    std::vector<POINT> nodes;
+    for (const auto& node : shape.GetNodeArray()) nodes.push_back(node.Point());
+    const Pixels& first = pixels.parts.front();
+    ASSERT_EQ(PixelsInside(nodes), pixels.Filled(first)) << "round " << round;
+    ASSERT_EQ(shape.HasHole(), (pixels.Filled(first) & ~first).any()) << "round " << round;
+    ASSERT_EQ(shape.HasSeveralParts(), pixels.parts.size() > 1) << "round " << round;
+
+    STL_EXT_SHAPE_LIST<DROX_Shape> parts;
+    ASSERT_EQ(shape.ExtractShapes2(parts), std::ssize(pixels.parts)) << "round " << round;
+    for (const DROX_Shape& part : parts) {
+      ASSERT_TRUE(std::ranges::count(pixels.parts, PixelsOf(part)) == 1) << "round " << round;
+    }
+  }
+  EXPECT_GT(judged, 1000);
+}
+
 TEST(Outline, CornersMove) {
   const Rects square = {{0, 0, 10, 10}};
   const Rects dumbbell = {{0, 0, 3, 1}, {7, 0, 10, 1}, {0, 1, 10, 2}, {0, 2, 3, 3}, {7, 2, 10, 3}};

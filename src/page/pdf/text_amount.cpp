@@ -1,5 +1,6 @@
 // How much of a PDF page's text is in its text layer, and how much is drawn as shapes.
 #include <algorithm>
+#include <tuple>
 
 #include "geometry/rect.h"
 #include "page/page_tunables.h"
@@ -53,9 +54,14 @@ bool MergeStrokes(std::vector<RECT>& shapes) {
   return true;
 }
 
+// The gap runs from the right edge of the shape whose centre lies further left to the left edge of the other; of a
+// shape within another's columns, that is a negative gap even when the inner one has no width.
 bool AreClose(const RECT& a, const RECT& b) {
   if (VerticalMatch(a, b)) return true;
-  return a.left + a.right != b.left + b.right && -2 * OverlapWidth(a, b) < std::min(Width(a), Width(b));
+  const int a_centre = a.left + a.right, b_centre = b.left + b.right;
+  if (a_centre == b_centre) return false;
+  const auto& [left, right] = a_centre < b_centre ? std::tie(a, b) : std::tie(b, a);
+  return 2 * (right.left - left.right) < std::min(Width(a), Width(b));
 }
 
 bool LooksLikeText(const RECT& band, std::span<const RECT> shapes) {

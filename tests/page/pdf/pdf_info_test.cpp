@@ -106,6 +106,11 @@ TEST(PdfInfo, FindsTextDrawnAsShapes) {
     for (int i = 0; i < glyphs; ++i) shapes.push_back(RectOfSize({10, 20}, {12 * i, top}));
   }
   EXPECT_EQ(CountShapeTextBands(shapes), 2);
+
+  // Three glyphs a little apart make two close pairs; a shape without width inside the last one's columns makes the
+  // third, its gap to that glyph being negative.
+  EXPECT_EQ(CountShapeTextBands(std::vector<RECT>{{0, 0, 10, 20}, {12, 0, 22, 20}, {24, 0, 34, 20}, {28, 2, 28, 18}}),
+            1);
 }
 
 TEST_F(PdfPage, DecidesWhetherTheTextLayerIsTheText) {
