@@ -105,6 +105,40 @@ TEST(FindLines, KeepsTheDashBeforeAListItemAndLeavesOutSpecks) {
   }
 }
 
+// A leader that hangs below the baseline, its dots a blank apart, after an entry of letters 30 rows high. Binarizing
+// left one dot a pixel smaller than the others, as small as a speck: it was left out as dirt, and the row, a dot short,
+// was no longer even. A speck as low that stands off the leader's pitch is still dirt.
+TEST(FindLines, KeepsTheDotOfALeaderThatBinarizingLeftAsSmallAsASpeck) {
+  constexpr int kTop = 500, kBottom = 530, kDotFoot = kBottom + 5, kPitch = 17, kFirstDot = 720, kStroke = 3;
+  struct Case {
+    const char* what;
+    int x;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"a dot of the leader", kFirstDot + 4 * kPitch, true},
+      {"a speck between two dots", kFirstDot + 6 * kPitch + kPitch / 2, false},
+  };
+  for (const Case& test : cases) {
+    std::vector<Blob> blobs;
+    for (int x = 450; x < 700; x += 22) {
+      Blob letter;  // two stems of a light face
+      for (int y = kTop; y < kBottom; ++y) letter.Add({y, x, x + kStroke}), letter.Add({y, x + 14, x + 14 + kStroke});
+      blobs.push_back(letter);
+    }
+    for (int i = 0; i < 12; ++i) {
+      const int x = kFirstDot + i * kPitch;
+      if (x != test.x) blobs.push_back(SolidBlob({x, kDotFoot - 4, x + 4, kDotFoot}));
+    }
+    const RECT small = {test.x, kDotFoot - 4, test.x + 3, kDotFoot - 1};
+    blobs.push_back(SolidBlob(small));
+    const std::vector<TextLine> lines = FindLines(blobs);
+    ASSERT_EQ(lines.size(), 1u) << test.what;
+    const bool kept = std::ranges::any_of(lines[0].blobs, [&](const Blob& blob) { return blob.box == small; });
+    EXPECT_EQ(kept, test.kept) << test.what;
+  }
+}
+
 // A fax line that lost three scan lines left a band of white across a line of letters 30 rows high, from row 512 to
 // row 515: each letter fell into an upper part that ends on the band and a lower part that starts under it, and the
 // two rows of parts were read as two lines of half letters. Two lines of text stand otherwise, and stay apart: the

@@ -1476,6 +1476,7 @@ TEST_F(Tables, RowsStartWhereTheLeadingColumnStartsACell) {
     const char* what;
     Lines lines;
     int pitch, rows;
+    std::vector<int> columns = {550};
   };
   const Case cases[] = {
       {"lower-case names beside figures: every line a row",
@@ -1501,6 +1502,23 @@ TEST_F(Tables, RowsStartWhereTheLeadingColumnStartsACell) {
         {{1400, "timberlands"}}},
        50,
        4},
+      {"contents lines under a chapter's, each with its page number: every line a row",
+       {{{100, "1"}, {200, "Harbour"}, {200 + 8 * 20, "accounts"}, {900, "2"}},
+        {{200, "1.1"}, {200 + 4 * 20, "Quay"}, {900, "2"}},
+        {{200, "1.2"}, {200 + 4 * 20, "Rents"}, {900, "3"}},
+        {{100, "2"}, {200, "Water"}, {200 + 6 * 20, "mills"}, {900, "4"}},
+        {{200, "2.1"}, {200 + 4 * 20, "Tenants"}, {900, "4"}}},
+       50,
+       5,
+       {150, 850}},
+      {"a label's cell going on under it, its figure column empty: one row",
+       {{{100, "Oak"}, {200, "Sawn"}, {900, "12"}},
+        {{200, "Planed"}},
+        {{100, "Ash"}, {200, "Split"}, {900, "7"}},
+        {{200, "Rough"}}},
+       50,
+       2,
+       {150, 850}},
       {"lines that overlap leave no gap to cut",
        {{{100, "oak"}, {600, "120"}},
         {{100, "birch"}, {600, "75"}},
@@ -1512,7 +1530,7 @@ TEST_F(Tables, RowsStartWhereTheLeadingColumnStartsACell) {
   };
   for (const Case& c : cases) {
     HandRows rows(c.lines, c.pitch);
-    EXPECT_EQ(rows.Rows({550}), c.rows) << c.what;
+    EXPECT_EQ(rows.Rows(c.columns), c.rows) << c.what;
   }
 }
 

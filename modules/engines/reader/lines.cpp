@@ -360,11 +360,40 @@ bool RestsOnTheBaseline(const Blob& blob, const TextLine& line) {
   return std::abs(blob.box.bottom - line.BaselineAt(Center(blob.box).x)) <= kSpeck * line.size;
 }
 
+// The nearest solid dot of the line left of `dot`, its foot level with the dot's and of about its size; null where
+// there is none.
+const Blob* DotBefore(const Blob& dot, const TextLine& line) {
+  const Blob* nearest = nullptr;
+  const int size = std::max(Width(dot.box), Height(dot.box));
+  for (const Blob& other : line.blobs) {
+    if (&other == &dot || other.box.right > dot.box.left || !IsSolidDot(other)) continue;
+    if (std::abs(other.box.bottom - dot.box.bottom) > kLeaderBaselineSlack ||
+        std::abs(std::max(Width(other.box), Height(other.box)) - size) > 2 * kPixelsCutOffADot) {
+      continue;
+    }
+    if (!nearest || other.box.left > nearest->box.left) nearest = &other;
+  }
+  return nearest;
+}
+
+// Whether a dot goes on with the leader of the line: level with the two dots before it and at their pitch, no more
+// than a letter size apart. Binarizing may leave one dot of a leader a pixel smaller than the others, and so as small
+// as a speck; where the leader hangs below the baseline, as some faces set it, that dot was left out as dirt, and the
+// row, a dot short, was no longer even: read as letters, or cut into groups of dots.
+bool ContinuesALeaderOf(const Blob& dot, const TextLine& line) {
+  const Blob* before = DotBefore(dot, line);
+  const Blob* first = before ? DotBefore(*before, line) : nullptr;
+  if (!first) return false;
+  const int pitch = Center(before->box).x - Center(first->box).x, step = Center(dot.box).x - Center(before->box).x;
+  return pitch > 0 && pitch <= line.size && step <= line.size && std::abs(step - pitch) <= kLeaderPitchSpread * pitch;
+}
+
 // Specks of dirt are left out, but in a light face the full stop and the dots over letters are as small as they are.
-// A solid dot is print where it rests on the baseline or stands just over a letter.
+// A solid dot is print where it rests on the baseline, stands just over a letter or goes on with a leader.
 bool IsPrint(const Blob& blob, const TextLine& line) {
   if (!IsSpeckSized(blob, line)) return true;
-  return IsSolidDot(blob, line) && (RestsOnTheBaseline(blob, line) || StandsOverLetter(blob, line));
+  return IsSolidDot(blob, line) &&
+         (RestsOnTheBaseline(blob, line) || StandsOverLetter(blob, line) || ContinuesALeaderOf(blob, line));
 }
 
 // The upper dot of a colon or a semicolon stands over the lower one, as high as the small letters: a solid dot over a

@@ -394,9 +394,10 @@ bool NGTableBuildCells(NGTABLE& table, CTable& grid, const RECT& rect) {
       if (!goes_on && !(first_column_empty && gap < size)) {
         const bool sure = upper.endsColon || info[lead].numeric || info[lead].kind == ColumnKind::kSentenceCells;
         boundary = sure ? Boundary::kConfirmed : Boundary::kTentative;
-      } else if (goes_on) {
-        // A wrapped line leaves the other columns empty or wraps them too: a figure that starts a line under text
-        // of its own column begins the next row, whatever the first column does.
+      } else {
+        // A wrapped line, or a line under a label of the first column, leaves the other columns empty or wraps them
+        // too: a figure that starts a line under text of its own column begins the next row, whatever the first
+        // column does. So a contents line under a chapter's, each with its page number, is a row of its own.
         for (int c = lead + 1; c < column_count && boundary == Boundary::kNone; ++c) {
           if (!text[l][c].present || !text[l + 1][c].startsFigure || text[l][c].endsHyphen) continue;
           const bool sure = info[c].numeric || info[c].kind == ColumnKind::kSentenceCells;
