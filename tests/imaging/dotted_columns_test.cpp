@@ -70,12 +70,32 @@ TEST(DottedColumns, TakesNothingOfPrintWhoseMarksStandOneUnderAnother) {
   EXPECT_TRUE(FindDottedColumns(*image, image->Bounds()).empty());
 }
 
+TEST(DottedColumns, TakesTheRowsOfADottedGridAndLeavesLeaders) {
+  PagePainter page(1600, 900);
+  const Rule dots{"dots", 300, 2, 2, 4};
+  for (const int x : {200, 700, 1200}) DrawDottedGrid(page, dots, x, 100, 500, 1000);
+  for (const int y : {100, 300, 498}) {
+    for (int x = 200; x < 1202; x += 6) page.Fill({x, y, x + 2, y + 2});
+  }
+  // A contents line below the grid, its leader running from the entry to the page number.
+  const RECT entry = page.Line(200, 700, "Methods", {.font = "LiberationSerif-Regular", .points = 11});
+  const RECT number = page.Line(1150, 700, "172", {.font = "LiberationSerif-Regular", .points = 11});
+  for (int x = entry.right + 12; x < number.left - 12; x += 10) page.Fill({x, 696, x + 3, 699});
+  const ImagePtr image = ToImage(page.Pixels());
+  const std::vector<RECT> columns = FindDottedColumns(*image, image->Bounds());
+  const std::vector<RECT> rows = FindDottedRows(*image, image->Bounds(), columns);
+  EXPECT_FALSE(rows.empty());
+  for (const RECT& piece : rows) EXPECT_LT(piece.bottom, 600) << piece.left << "," << piece.top;
+  const auto in_row = [&](int y) { return std::ranges::count_if(rows, [&](const RECT& p) { return p.top == y; }); };
+  EXPECT_GT(in_row(300), 100);
+}
+
 TEST(DottedColumns, ErasesTheFoundPiecesFromAnotherImageOfThePage) {
   PagePainter page(800, 1000);
   DrawDottedGrid(page, {"dots", 300, 2, 2, 4}, 400, 100, 900, 900);
   const ImagePtr source = ToImage(page.Pixels());
   const ImagePtr target = ToImage(page.Pixels());
-  EraseDottedColumns(*source, *target);
+  EraseDottedRules(*source, *target);
   const Picture erased = ToPicture(*target);
   for (int y = 110; y < 890; ++y) EXPECT_EQ(erased.At(400, y), 255) << y;
 }

@@ -4,6 +4,7 @@
 
 #include <velmora/page.h>
 
+#include <span>
 #include <vector>
 
 namespace velmora {
@@ -15,8 +16,11 @@ class CImage;
 // same letter in successive lines stand a line's white apart, and no row of dots runs down a page. The image must not
 // be locked for writing.
 std::vector<RECT> FindDottedColumns(const CImage& image, const RECT& area);
-// Clears from `target` the pieces that stand so down the whole of `source`, a page image of the same size; neither
+// The same across a row, for the rows that run from one dotted column rule of `column_pieces` to another, as a dotted
+// grid's rules do: a leader's dots run from an entry to its number and stay.
+std::vector<RECT> FindDottedRows(const CImage& image, const RECT& area, std::span<const RECT> column_pieces);
+// Clears from `target` the pieces of the dotted rules of the whole of `source`, a page image of the same size; neither
 // may be locked for writing.
-void EraseDottedColumns(const CImage& source, CImage& target);
+void EraseDottedRules(const CImage& source, CImage& target);
 
 }  // namespace velmora

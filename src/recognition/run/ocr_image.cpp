@@ -132,7 +132,7 @@ class OcrImagePainter {
     }
     // The line search takes no dotted or dashed rule for a rule, but the dots of one down a table beside its cells'
     // text are no print either: they were read as quotation marks and strokes before the words.
-    if (!IsArabicPage(page_)) EraseDottedColumns(black_and_white_, target_);
+    if (!IsArabicPage(page_)) EraseDottedRules(black_and_white_, target_);
     return REC_OK;
   }
 
