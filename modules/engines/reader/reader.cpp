@@ -219,12 +219,15 @@ class PageReading {
     ReadUnpairedGuillemetsAsQuotes();
     const int letters_before = letters.Count();
     const std::vector<bool> scatter = ScatterZones();
+    std::vector<OpenBraces> braces(zones_.size());
+    for (const Job& job : jobs_) braces[job.zone].Add(job.symbols);
     for (Job& job : jobs_) {
       if (!job.copied.empty()) CopyLine(job, letters);
       const bool dash =
           job.line.lone_dash && (job.line.blobs.size() == 1 ? ReadAsLoneDash(job.symbols) : ReadAsDashes(job.symbols));
       const bool stops = job.line.stops && ReadAsStops(job.symbols);
-      if ((dash || stops || !IsDirt(job.symbols)) && !scatter[job.zone]) {
+      const bool brace = braces[job.zone].Closes(job.symbols);
+      if ((dash || stops || brace || !IsDirt(job.symbols)) && !scatter[job.zone]) {
         AddLine(job, letters);
       } else if (job.copied.empty()) {
         TraceDropped(job, scatter[job.zone] ? "scatter" : "dirt");
