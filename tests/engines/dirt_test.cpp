@@ -37,6 +37,22 @@ bool IsScatter(const std::vector<std::u16string_view>& zone) {
   return test.IsScatter();
 }
 
+// A listing opens two braces, one of which a line closes beside its text; the recogniser reads the lone closing
+// braces with little confidence. Only as many of them as the listing left open close a brace.
+TEST(Dirt, ALoneClosingBraceClosesABraceThatTheZoneLeftOpen) {
+  OpenBraces braces;
+  const std::vector<std::u16string_view> zone = {u"int f(int x) {", u"while (x) {", u"x--; }", u"}[90]", u"return x;"};
+  for (const std::u16string_view line : zone) braces.Add(Line(line));
+  EXPECT_FALSE(braces.Closes(Line(u"return x;")));
+  EXPECT_FALSE(braces.Closes(Line(u")[90]")));
+  EXPECT_TRUE(braces.Closes(Line(u"}[90]")));
+  EXPECT_FALSE(braces.Closes(Line(u"}[90]")));
+
+  OpenBraces none;
+  none.Add(Line(u"}[90]"));
+  EXPECT_FALSE(none.Closes(Line(u"}[90]")));
+}
+
 TEST(Dirt, AShortLineIsDirtOnlyWhenNothingOfItIsSure) {
   EXPECT_TRUE(IsDirt(Line(u"?[91]*[100]")));
   EXPECT_TRUE(IsDirt({}));

@@ -77,6 +77,23 @@ bool IsDirt(std::span<const Symbol> line) {
          std::ranges::all_of(line, [](const Symbol& symbol) { return symbol.uncertainty >= kHopelessGrade; });
 }
 
+namespace {
+
+bool IsLoneClosingBrace(std::span<const Symbol> line) { return line.size() == 1 && line.front().code == u'}'; }
+
+}  // namespace
+
+void OpenBraces::Add(std::span<const Symbol> line) {
+  if (IsLoneClosingBrace(line)) return;
+  for (const Symbol& symbol : line) open_ += (symbol.code == u'{') - (symbol.code == u'}');
+}
+
+bool OpenBraces::Closes(std::span<const Symbol> line) {
+  if (!IsLoneClosingBrace(line) || open_ <= 0) return false;
+  --open_;
+  return true;
+}
+
 void ScatterTest::Add(std::span<const Symbol> line) {
   int word = 0;
   for (const Symbol& symbol : line) {

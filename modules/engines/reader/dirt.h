@@ -25,6 +25,19 @@ bool ReadAsDashes(std::vector<Symbol>& symbols);
 // otherwise the symbols are left as read.
 bool ReadAsStops(std::vector<Symbol>& symbols);
 
+// A listing of code closes each brace that it opens, mostly on a line of its own, and of a brace shown alone the
+// recogniser is seldom sure: taken for dirt, the closing braces of a listing were lost. The braces that a zone's
+// other lines open and leave open are counted, and a line of a lone closing brace closes one of them.
+class OpenBraces {
+ public:
+  void Add(std::span<const Symbol> line);
+  // Whether the line is a lone closing brace and a brace is open; if so, that brace is closed.
+  bool Closes(std::span<const Symbol> line);
+
+ private:
+  int open_ = 0;
+};
+
 // A faint stamp, a smudge or the specks around a picture read as a scatter of marks and stray letters, of which the
 // recogniser is sure of hardly any. A zone that holds more than a line of dirt, no word of three letters or digits,
 // and mostly marks or hopeless symbols holds no text. A page number or a heading numeral keeps its zone: its digits

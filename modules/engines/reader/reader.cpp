@@ -219,12 +219,15 @@ class PageReading {
     ReadUnpairedGuillemetsAsQuotes();
     const int letters_before = letters.Count();
     const std::vector<bool> scatter = ScatterZones();
+    std::vector<OpenBraces> braces(zones_.size());
+    for (const Job& job : jobs_) braces[job.zone].Add(job.symbols);
     for (Job& job : jobs_) {
       if (!job.copied.empty()) CopyLine(job, letters);
       const bool dash =
           job.line.lone_dash && (job.line.blobs.size() == 1 ? ReadAsLoneDash(job.symbols) : ReadAsDashes(job.symbols));
       const bool stops = job.line.stops && ReadAsStops(job.symbols);
-      if ((dash || stops || !IsDirt(job.symbols)) && !scatter[job.zone]) {
+      const bool brace = braces[job.zone].Closes(job.symbols);
+      if ((dash || stops || brace || !IsDirt(job.symbols)) && !scatter[job.zone]) {
         AddLine(job, letters);
       } else if (job.copied.empty()) {
         TraceDropped(job, scatter[job.zone] ? "scatter" : "dirt");
@@ -328,7 +331,8 @@ class PageReading {
     }
     std::vector<int> sizes;
     for (size_t i = 0; i < areas.size(); ++i) {
-      if (!found[i]) lines[i] = FindLines(WithoutRulesPastTheZone(FindBlobs(image_, areas[i]), zone, image_));
+      if (!found[i])
+        lines[i] = FindLines(WithoutRulesPastTheZone(FindBlobs(image_, areas[i]), zone, image_), ScanPixelSide());
       for (const TextLine& line : lines[i]) sizes.push_back(line.size);
     }
     if (areas.size() > 1 && !sizes.empty()) {
@@ -584,14 +588,26 @@ class PageReading {
     return std::max(std::min(1.0 * read.cx / scanned.cx, 1.0 * read.cy / scanned.cy), 1.0);
   }
 
+  // How many pixels of the OCR image one pixel of the scan, bilevel or gray, spans across.
+  double ScanPixelSide() const {
+    if (!IsEnlargedFromGrayScan()) return enlargement_;
+    const SIZE scanned = page_.GetImage(II_CURRENT)->GetResolution(), read = image_.GetResolution();
+    return std::min(1.0 * read.cx / (GrayReduction() * scanned.cx), 1.0 * read.cy / (GrayReduction() * scanned.cy));
+  }
+
+  // By how much the current gray image was reduced from the scan for viewing.
+  int GrayReduction() const {
+    return 1 + static_cast<int>(page_.GetPreprocFlags(Preproc::kDownsampleMask) >>
+                                std::countr_zero<uint32_t>(Preproc::kDownsampleMask));
+  }
+
   // Whether the OCR image is finer than the page's gray scan: the current image keeps the scan's resolution, unless it
   // was reduced for viewing by the factor that the page records. Colour pages are left out: a picture of a few dozen
   // dots per inch, as a PDF page may hold, then keeps the specks that the later engines' readings outvote.
   bool IsEnlargedFromGrayScan() const {
     const CImage* scan = page_.GetImage(II_CURRENT);
     if (!scan || scan->GetBitsPerPixel() != 8 || page_.IsPalette(II_CURRENT)) return false;
-    const int reduction = 1 + static_cast<int>(page_.GetPreprocFlags(Preproc::kDownsampleMask) >>
-                                               std::countr_zero<uint32_t>(Preproc::kDownsampleMask));
+    const int reduction = GrayReduction();
     const SIZE scanned = scan->GetResolution(), read = image_.GetResolution();
     return scanned.cx > 0 && scanned.cy > 0 && read.cx > reduction * scanned.cx && read.cy > reduction * scanned.cy;
   }
