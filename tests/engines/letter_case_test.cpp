@@ -14,9 +14,10 @@ namespace {
 
 // Letters 30 pixels apart on the baseline y = 100 with an x-height of 40 and capitals 56 high. A letter's code after
 // '^' stands as high as a capital, after '_' as low as a descender, after '!' is raised off the baseline. After '`' the
-// letter's body carries an accent 16 pixels high above it, after '~' a cedilla that reaches 16 pixels below it.
+// letter's body carries an accent 16 pixels high above it, after '~' a cedilla that reaches 16 pixels below it. After
+// '+' the letter's box is cut from ink that it shares with its neighbour.
 std::vector<Symbol> LettersOf(std::u16string_view drawn) {
-  constexpr std::u16string_view kMarks = u"^_!`~";
+  constexpr std::u16string_view kMarks = u"^_!`~+";
   std::vector<Symbol> symbols;
   bool word_start = true;
   std::u16string marks;
@@ -41,7 +42,12 @@ std::vector<Symbol> LettersOf(std::u16string_view drawn) {
     // The recogniser also considered the other case, and the small letter of a sign.
     const char16_t other =
         code == u'€' ? u'e' : static_cast<char16_t>(isupper_uni(code) ? tolower_uni(code) : toupper_uni(code));
-    symbols.push_back({.code = code, .alternatives = {other}, .starts_word = word_start, .box = box, .body = body});
+    symbols.push_back({.code = code,
+                       .alternatives = {other},
+                       .starts_word = word_start,
+                       .box = box,
+                       .body = body,
+                       .shares_ink = has(u'+')});
     word_start = false, marks.clear();
   }
   return symbols;
@@ -88,6 +94,10 @@ TEST(LetterCase, FollowsTheHeightOfTheInkBesideTheXHeightLetters) {
       {u"r`ole `Sko", u"role sko"},
       {u"^`Skoda", u"Skoda"},
       {u"^C`e", u"Ce"},  // an accented x-height letter measures by its body too
+      // A letter boxed within ink it shares with its neighbour reaches as high as the neighbour's strokes over it: the
+      // arch of an "st" ligature makes no capital of the s, but a letter read as a capital that stands low is small.
+      {u"+^stacked", u"stacked"},
+      {u"+Stacked", u"stacked"},
       // Without an x-height letter, a capital whose small letter has another shape measures the word.
       {u"^I^x ^I^v ^X^I^v", u"IX IV XIV"},
       {u"^B^v-4442-^v5", u"BV-4442-V5"},

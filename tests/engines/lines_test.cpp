@@ -229,21 +229,30 @@ Blob TwoStrokes(const RECT& box) {
 // The dot over an i, or over the capital İ of Turkish, stands just over its letter's stem: the line keeps it, or the
 // recogniser reads "Izmir" and "Çıçek". The İ's dot stands higher over the line's middle than other marks may; and on
 // a short line of capitals, cedillas and descenders ("Çiçek sokağı") the tall letters set the line's size, and the
-// stem of the i, shorter than a letter of that size, stands on the baseline below its dot all the same. A speck in
-// the white beside the stem's top is still left out.
+// stem of the i, shorter than a letter of that size, stands on the baseline below its dot all the same. Small print
+// binarized at a high threshold thins the dot to a pixel, thinner than the strokes, and farther from the stem by the
+// rows it lost: the recogniser, shown the stem alone, read "is" as "ts". A speck in the white beside the stem's top, or
+// a pixel far over it, is still left out.
 TEST(FindLines, KeepsTheDotOverAStemThatStandsAboveTheReachOfOtherMarks) {
   struct Case {
     const char* what;
     int letter_height, letter_width;  // of every second letter of the line, the others 20 rows high
     int dot_left, dot_top, dot_size;  // the left from the left of the stem
     bool kept;
+    int stem_height = 30;
   };
+  constexpr int kSmallStem = 20;  // as high as the small letters
   const Case cases[] = {
       {"the dot of an İ among small letters", 20, 16, 1, 560, 4, true},
       {"the dot of an i among capitals and descenders", 52, 30, 0, 562, 6, true},
       {"a speck beside the stem", 52, 30, -12, 562, 6, false},
+      {"the dot of an i thinned to a pixel", 30, 16, 3, 575, 1, true, kSmallStem},
+      {"a thinned dot risen by the rows it lost", 30, 16, 3, 569, 1, true, kSmallStem},
+      {"a pixel beside the stem", 30, 16, -12, 575, 1, false, kSmallStem},
+      {"a pixel far over the stem", 30, 16, 3, 566, 1, false, kSmallStem},
+      {"a pixel over a capital I", 30, 16, 3, 565, 1, false},
   };
-  constexpr int kBaseline = 600, kStemHeight = 30, kStemWidth = 6;
+  constexpr int kBaseline = 600, kStemWidth = 6;
   for (const Case& test : cases) {
     std::vector<Blob> blobs;
     constexpr int kLetters = 8;
@@ -252,7 +261,7 @@ TEST(FindLines, KeepsTheDotOverAStemThatStandsAboveTheReachOfOtherMarks) {
       blobs.push_back(TwoStrokes({left, kBaseline - height, left + test.letter_width, kBaseline}));
     }
     const int stem = 100 + 2 * test.letter_width * kLetters;
-    blobs.push_back(SolidBlob({stem, kBaseline - kStemHeight, stem + kStemWidth, kBaseline}));
+    blobs.push_back(SolidBlob({stem, kBaseline - test.stem_height, stem + kStemWidth, kBaseline}));
     const RECT dot = {stem + test.dot_left, test.dot_top, stem + test.dot_left + test.dot_size,
                       test.dot_top + test.dot_size};
     blobs.push_back(SolidBlob(dot));

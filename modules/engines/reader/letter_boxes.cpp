@@ -122,6 +122,7 @@ void ShareOut(const Piece& piece, std::span<Symbol> symbols) {
     RECT box{};
     for (int x = left; x < std::min(right, width); ++x) box = Union(box, {x, tops[x], x + 1, bottoms[x]});
     symbols[i].box = Offset(IsEmpty(box) ? RECT{left, piece.box.top, right, piece.box.bottom} : box, piece.box.left, 0);
+    symbols[i].shares_ink = count > 1;
     left = right;
   }
 }
@@ -210,6 +211,7 @@ class Alignment {
         const Piece letter = Joined(piece, step.pieces);
         symbols_[symbol].box = letter.box;
         symbols_[symbol].body = BodyOf(letter);
+        symbols_[symbol].shares_ink = false;
       }
       if (step.symbols > 1) ShareOut(pieces_[piece], symbols_.subspan(symbol, step.symbols));
     }

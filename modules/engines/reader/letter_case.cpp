@@ -184,6 +184,10 @@ void Settle(Symbol& symbol, const Symbol& measure_letter, const SameShape& pair)
   if (-sunk > kFarthestFoot * x_height || (sunk > kFarthestFoot * x_height && !descends)) return;
   const double rise = (measure.top - letter.top) / x_height;
   if (pair.read_as_capital ? rise > kHighestSmallLetter : rise < kLowestCapital) return;
+  // The box of a letter cut from ink it shares with its neighbour may rise with the neighbour's stroke over it, never
+  // fall below the letter's own top: standing low, it shows a letter read as a capital to be small, but standing high,
+  // it does not show a letter read small to be a capital ("Stacked" for the "st" ligature of "stacked").
+  if (!pair.read_as_capital && symbol.shares_ink) return;
   // A small letter's box reaches below the baseline only where its tail does, and the capital's then stands on it.
   if (!pair.read_as_capital && sunk > kFarthestFoot * x_height) return;
   // Only a choice between the recogniser's own candidates: a letter that it misread or boxed among the ink of others

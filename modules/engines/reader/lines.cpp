@@ -394,10 +394,37 @@ bool ContinuesALeaderOf(const Blob& dot, const TextLine& line) {
   return pitch > 0 && pitch <= line.size && step <= line.size && std::abs(step - pitch) <= kLeaderPitchSpread * pitch;
 }
 
+// Binarizing small print at a high threshold thins the dot of an i or a j to a pixel, thinner than the strokes and
+// farther from the stem by the rows it lost, and the recogniser, shown the stem without it, read "is" as "ts" or "1s"
+// and "li" or "fi" as "h". A speck centred over a stem no wider than one with its serifs and no taller than the small
+// letters, and no farther above it than a dot stands plus the stroke's width, is that dot. A speck of dirt seldom lands
+// so, and a capital I, an l or a t, which rise higher, takes no dot.
+bool IsThinnedDotOverStem(const Blob& dot, const TextLine& line) {
+  constexpr int kWidestStem = 3;        // strokes, with the serifs either side
+  constexpr double kTallestStem = 0.8;  // of the line's ascent: the x-height of a Latin face is lower
+  const double tallest = kTallestStem * line.Ascent();
+  const int widest_dot_gap = static_cast<int>(std::ceil(kWidestDotGap * line.size));
+  const int centre = Center(dot.box).x;
+  // The strokes are measured over the whole line, and only for a speck that stands over a small letter.
+  std::optional<int> stroke;
+  return std::ranges::any_of(line.blobs, [&](const Blob& stem) {
+    const int height = line.BaselineAt(Center(stem.box).x) - stem.box.top;
+    if (centre < stem.box.left || centre >= stem.box.right || dot.box.bottom > stem.box.top || height > tallest ||
+        !IsLetterUnderDot(stem, line)) {
+      return false;
+    }
+    if (!stroke) stroke = StrokeWidth(line);
+    return Width(stem.box) <= kWidestStem * *stroke && 2 * std::abs(centre - Center(stem.box).x) <= *stroke &&
+           stem.box.top - dot.box.bottom <= widest_dot_gap + *stroke;
+  });
+}
+
 // Specks of dirt are left out, but in a light face the full stop and the dots over letters are as small as they are.
-// A solid dot is print where it rests on the baseline, stands just over a letter or goes on with a leader.
+// A solid dot is print where it rests on the baseline, stands just over a letter or goes on with a leader, and a
+// speck is where it is the thinned dot over a stem.
 bool IsPrint(const Blob& blob, const TextLine& line) {
   if (!IsSpeckSized(blob, line)) return true;
+  if (IsThinnedDotOverStem(blob, line)) return true;
   return IsSolidDot(blob, line) &&
          (RestsOnTheBaseline(blob, line) || StandsOverLetter(blob, line) || ContinuesALeaderOf(blob, line));
 }

@@ -26,6 +26,10 @@ struct Symbol {
   RECT body{};
   // A dot of a leader, told by its ink: its box is that of its blob already.
   bool leader_dot = false;
+  // Set by SnapToInk where the letter touches another and its box is cut from their ink by columns: the box reaches as
+  // high as any ink in its columns, and a stroke of the neighbour that crosses over them, as the arch of an "st"
+  // ligature does, raises it.
+  bool shares_ink = false;
 };
 
 // Whether the recogniser's word under `result` follows a space. Its words break before every letter of the scripts
