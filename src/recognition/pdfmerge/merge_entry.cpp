@@ -20,6 +20,7 @@
 #include "page/zones/zone.h"
 #include "recognition/dumps.h"
 #include "recognition/pdfmerge/code_matrix.h"
+#include "recognition/pdfmerge/code_strings.h"
 #include "recognition/pdfmerge/merge_steps.h"
 #include "recognition/pdfmerge/pdf_merge.h"
 #include "recognition/pdfmerge/unread_scripts.h"
@@ -195,6 +196,20 @@ bool ReadWithAnotherLine(const CVoteRes& pdf, const CVoteSync& sync, int k) {
   return false;
 }
 
+// Whether recognition read PDF letter k as the character it states, in a recognised letter that stands for k alone.
+// In a joined script, as Arabic is, a recognised letter's box may reach along the joining stroke over the letters
+// beside it, or over the whole word, and the dots of a leader are boxed two or three at a time: their links then
+// cross and multiply, although recognition read each of them right in a letter of its own. That says nothing against
+// the font, whose text is what the page shows.
+bool ReadAsStated(const CVoteRes& pdf, const CVoteSync& sync, int k) {
+  const std::u16string stated = NormalizedCodeText(pdf.GetObjText(k), false);
+  if (stated.empty() || !sync.GetB()) return false;
+  const CVSyncArray& rec_links = *sync.GetLinksB();
+  return std::ranges::any_of(sync.GetLinksA()->Partners(k), [&](int r) {
+    return rec_links.PartnerCount(r) == 1 && sync.GetB()->GetObjText(r) == stated;
+  });
+}
+
 // A rule drawn through the middle of a letter, as a table's rule laid through each cell's text, spoils the letter's
 // image: recognition reads junk there, and that it disagrees says nothing of the font. A rule at the letter's foot or
 // head, as an underline or a cell's frame, leaves the letter readable. The middle is the letter's height less this
@@ -239,7 +254,8 @@ bool RemoveUselessFonts(CVoteRes& pdf, const CVoteSync& sync) {
     for (int k = first; k < end; ++k) {
       if (struck.Struck(pdf[k].letter)) continue;
       ++group->total;
-      group->disagreeing += links.Has(k, DIFF_ORDER) && links.Has(k, DIFF_MULTI) && !ReadWithAnotherLine(pdf, sync, k);
+      group->disagreeing += links.Has(k, DIFF_ORDER) && links.Has(k, DIFF_MULTI) &&
+                            !ReadWithAnotherLine(pdf, sync, k) && !ReadAsStated(pdf, sync, k);
     }
     first = end;
   }

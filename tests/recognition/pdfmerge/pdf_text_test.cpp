@@ -4358,6 +4358,62 @@ TEST_F(PdfText, ArabicLineThatTheReaderMakesNothingOfUprightIsReadUpright) {
   EXPECT_EQ(Words(Recognise("line.pdf")), ExpectedArabic(kLine));
 }
 
+// An Arabic page set by LaTeX in the faces of its Arabic package, through dvips and Ghostscript, which give each font a
+// Unicode map from its glyph names: a contents list with dot leaders, and bold headings. Recognition boxes a bold
+// letter over the letters joined to it and the leader's dots a few at a time, so that the links of most of the bold
+// font's letters cross and multiply although each was read right: the merge took the font for one that had nothing
+// to do with the page and kept recognition's misreadings of the headings ("مقدم ةا ف يلحساب").
+constexpr std::string_view kArabicContentsTex = R"(\documentclass[12pt]{article}
+\usepackage[utf8]{inputenc}
+\usepackage[LAE,LFE]{fontenc}
+\usepackage[arabic]{babel}
+\begin{document}
+\tableofcontents
+\section{مقدمة في الحساب}
+هذا نص تجريبي عن الحساب والأعداد الحقيقية والدوال المتصلة على مجال مفتوح.
+\subsection{تعريف الدالة العددية}
+نقول إن الدالة معرفة على المجال إذا كان لكل عدد صورة وحيدة.
+\subsection{اتصال دالة في نقطة}
+تكون الدالة متصلة في النقطة إذا كانت نهايتها تساوي قيمتها.
+\section{الاشتقاق وتطبيقاته}
+ندرس في هذا الفصل العدد المشتق والمماس لمنحنى دالة.
+\subsection{العمليات على الدوال المشتقة}
+مشتقة مجموع دالتين هي مجموع مشتقتيهما.
+\section{المعادلات التفاضلية البسيطة}
+نحل معادلات من الرتبة الأولى والثانية بمعاملات ثابتة.
+\section{رتابة دالة قابلة للاشتقاق}
+إذا كانت المشتقة موجبة على المجال فإن الدالة تزايدية عليه.
+\end{document}
+)";
+
+// How many times the words of `phrase` stand in `words` one after the other.
+int TimesInOrder(const std::vector<std::string>& words, const std::vector<std::string>& phrase) {
+  int times = 0;
+  for (size_t at = 0; at + phrase.size() <= words.size(); ++at) {
+    times += std::equal(phrase.begin(), phrase.end(), words.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  return times;
+}
+
+TEST_F(PdfText, BoldArabicHeadingsOfAContentsListKeepTheTextLayersWords) {
+  LANG_ENA languages = {};
+  languages[LANG_ARA] = languages[LANG_ENG] = 1;
+  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+  folder_.Write("contents.tex", kArabicContentsTex);
+  Shell(
+      "latex -interaction=batchmode contents.tex >/dev/null && latex -interaction=batchmode contents.tex >/dev/null && "
+      "dvips -q contents.dvi -o contents.ps && ps2pdf contents.ps contents.pdf");
+  ASSERT_THAT(Shell("pdffonts contents.pdf"), testing::HasSubstr("Bold"));
+  const std::vector<std::string> ours = Words(Recognise("contents.pdf"));
+  // Each section's heading stands in the contents list, and over its section for the two sections that the first
+  // page holds.
+  const std::pair<const char*, int> headings[] = {{"مقدمة في الحساب", 2},
+                                                  {"الاشتقاق وتطبيقاته", 2},
+                                                  {"المعادلات التفاضلية البسيطة", 1},
+                                                  {"رتابة دالة قابلة للاشتقاق", 1}};
+  for (const auto& [heading, times] : headings) EXPECT_EQ(TimesInOrder(ours, Words(heading)), times) << heading;
+}
+
 // Pango over cairo places each glyph of a number, and of a Latin word among right-to-left text, a hair after the
 // last, where the recogniser may see a space ("0612 345678", "Ve rde", "N ovember"): the text layer's words stand
 // whole, in Arabic lines and in Latin ones, as pdftotext reads them.
