@@ -347,9 +347,10 @@ void EraseDustOffTheLines(DECOMPSTATE& state) {
   for (int y = 1; y <= state.redHeight; ++y) {
     for (int x = 1; x <= width; ++x) before(x, y) += before(x - 1, y) + before(x, y - 1) - before(x - 1, y - 1);
   }
-  // Sparse dust is left to the blocks' own dust test, which knows it by the white around each speck; it fails only
-  // where the specks lie so thick that they stand among each other.
-  constexpr int64_t kThickDustPerSquareUnit = 20;
+  // Sparse dust is left to the blocks' own dust test, which knows it by the white around each speck; it fails where
+  // the specks lie so thick that they stand among each other: from one speck in the area that it looks at around
+  // each, a sixth of an inch along the row and an eighth up and down, which is a twelfth of a square inch.
+  constexpr int64_t kThickDustPerSquareUnit = 12;
   const int64_t page_cells = int64_t{width} * state.redHeight;
   const int64_t unit_cells = std::max<int64_t>(1, state.unitSq / (state.cellW * state.cellH));
   if (before(width, state.redHeight) * unit_cells < kThickDustPerSquareUnit * page_cells) return;
