@@ -281,6 +281,32 @@ TEST(ObjectScan, ScatteredDustDoesNotMeltColumns) {
   }
 }
 
+// A page thick with dust: two columns of text and specks of four pixels strewn over the whole page, so many that
+// each stands among others. The specks between and beside the lines melted with the text as the dilation grew, until
+// one block covered the page.
+TEST(ObjectScan, ThickDustDoesNotMeltThePage) {
+  const test::StartedLibrary library;
+  constexpr RECT kText{240, 300, 2240, 1700};
+  constexpr int kGutter = 120, kSpeck = 4;
+  PagePainter painter = PagePainter::A4();
+  painter.Columns(kText, 2, kGutter, test::Prose(500, 5),
+                  {.font = "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyrepagella-regular.otf", .points = 11});
+  painter.Pixels() = test::WithPepper(painter.Pixels(), 0.0015, kSpeck);
+  const auto page = test::PageOf(painter);
+  CImage& image = *page->GetImage(II_CURRENT);
+  DECOMPSTATE state;
+  ScanBoth(state, image);
+  const int middle = (kText.left + kText.right) / 2;
+  int blocks = 0;
+  for (const DECOMPBLOCK& block : state.OpenBlocks()) {
+    if (block.IsDead()) continue;
+    ++blocks;
+    EXPECT_FALSE(block.rect.left < middle - kGutter / 2 && block.rect.right > middle + kGutter / 2)
+        << block.rect.left << " " << block.rect.top << " " << block.rect.right << " " << block.rect.bottom;
+  }
+  EXPECT_GE(blocks, 2);
+}
+
 // A rule that the line search found down the middle of a stroke drawn in two pieces of `width`, the second a pixel
 // further right, as a scan turned a little draws an upright rule.
 DECOMPRULE DrawUprightRule(PagePainter& painter, int x, int top, int bottom, int width = 2) {

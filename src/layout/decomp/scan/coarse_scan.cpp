@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <numeric>
 #include <span>
 #include <tuple>
@@ -20,6 +21,9 @@ constexpr int kDilationWithoutRules = 3, kMostDilation = 32;
 // Of an inch: how far apart the dots of a leader may stand, and how far a full stop or the dot of an i may stand from
 // its word.
 constexpr int kLeaderReachParts = 6, kFullStopReachParts = 8;
+// Dots in a row of leader dots: beside text, and where it runs on away from the lines of print, from the entry it
+// leads from to its page number. Three specks of dust fall into a row at one pitch often enough on a dusty page.
+constexpr int kLeastLeaderDots = 3, kLeastLoneLeaderDots = 6;
 
 void DecompEraseLines(DECOMPSTATE& state) {
   for (const DECOMPBLOCK& block : state.FixedBlocks()) {
@@ -107,10 +111,10 @@ bool CollectSpecks(const DECOMPSTATE& state, const RECT& area, std::vector<RECT>
   return true;
 }
 
-// Whether one of the first `own` specks stands in a row of leader dots: three or more dots on one row, set at one
-// pitch, each within `reach` of the next. The row may climb or fall by a cell from one dot to the next on a turned
-// page. Dust that happens to fall on a row is not evenly spaced.
-bool StandsInALeader(std::span<const RECT> specks, size_t own, int reach) {
+// For each speck, whether it stands in a row of leader dots: `least` or more dots on one row, set at one pitch, each
+// within `reach` of the next. The row may climb or fall by a cell from one dot to the next on a turned page. Dust that
+// happens to fall on a row is not evenly spaced.
+std::vector<bool> InLeaders(std::span<const RECT> specks, int reach, int least) {
   constexpr int kPitchSlack = 1;  // cells
   const int count = static_cast<int>(specks.size());
   // The nearest speck right of each on its row, within reach, and the gap to it; of two as near, the first. The
@@ -135,11 +139,23 @@ bool StandsInALeader(std::span<const RECT> specks, size_t own, int reach) {
   const auto even_from = [&](int a) {
     return a >= 0 && next[a] >= 0 && next[next[a]] >= 0 && std::abs(gap(a) - gap(next[a])) <= kPitchSlack;
   };
-  for (int i = 0; i < static_cast<int>(own); ++i) {
-    const int before = previous[i];
-    if (even_from(i) || even_from(before) || (before >= 0 && even_from(previous[before]))) return true;
+  std::vector<bool> in_leader(count);
+  for (int a = 0; a < count; ++a) {
+    if (!even_from(a) || (previous[a] >= 0 && even_from(previous[a]))) continue;
+    // The row of dots at one pitch that starts at a.
+    int dots = 2, last = a;
+    for (; even_from(last); last = next[last]) ++dots;
+    if (dots < least) continue;
+    for (int i = a; i != last; i = next[i]) in_leader[i] = true;
+    in_leader[last] = in_leader[next[last]] = true;
   }
-  return false;
+  return in_leader;
+}
+
+// Whether one of the first `own` specks stands in a row of leader dots.
+bool StandsInALeader(std::span<const RECT> specks, size_t own, int reach) {
+  const std::vector<bool> in_leader = InLeaders(specks, reach, kLeastLeaderDots);
+  return std::any_of(in_leader.begin(), in_leader.begin() + static_cast<ptrdiff_t>(own), std::identity{});
 }
 
 // Whether the ink in the rectangle is no more than `most` dots side by side, each no larger than the tiny objects
@@ -199,6 +215,166 @@ bool IsDust(const DECOMPSTATE& state, const CImage& image) {
   // Scattered pixels of noise may lie there, fewer than fill a cell or make dots as large as the speck's own.
   const int own = BlackPixels(image, pixels);
   return BlackPixels(image, around) - own < std::max(own, state.cellW * state.cellH);
+}
+
+// The pieces of ink of the reduced page, each of touching cells, with the piece of every cell (-1 for white).
+struct InkPieces {
+  std::vector<int> of_cell;
+  std::vector<RECT> boxes;
+  std::vector<int> cells;
+};
+
+InkPieces FindInkPieces(const DECOMPSTATE& state) {
+  const PixelRows rows = CellRows(state, state.redImage);
+  const int width = state.redWidth;
+  InkPieces pieces;
+  pieces.of_cell.assign(static_cast<size_t>(width) * state.redHeight, -1);
+  const auto at = [&](POINT cell) -> int& { return pieces.of_cell[static_cast<size_t>(cell.y) * width + cell.x]; };
+  std::vector<POINT> stack;
+  for (int y = 0; y < state.redHeight; ++y) {
+    for (int x = FindNextBlackPixel(rows[y], width, 0); x < width; x = FindNextBlackPixel(rows[y], width, x + 1)) {
+      if (at({x, y}) >= 0) continue;
+      const int piece = static_cast<int>(pieces.boxes.size());
+      RECT box{x, y, x + 1, y + 1};
+      int count = 0;
+      at({x, y}) = piece;
+      stack.assign(1, {x, y});
+      while (!stack.empty()) {
+        const POINT cell = stack.back();
+        stack.pop_back();
+        ++count;
+        box = Union(box, RECT{cell.x, cell.y, cell.x + 1, cell.y + 1});
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) {
+            const POINT next{cell.x + dx, cell.y + dy};
+            if (!Contains(CellBounds(state), next) || !IsBitSet(rows[next.y], next.x) || at(next) >= 0) continue;
+            at(next) = piece;
+            stack.push_back(next);
+          }
+        }
+      }
+      pieces.boxes.push_back(box);
+      pieces.cells.push_back(count);
+    }
+  }
+  return pieces;
+}
+
+// The height of the page's letters in cells, 0 when it has none: the middle height of the ink taller than specks,
+// counted by the ink of each piece, so that the many small clumps of a dusty page do not outweigh the letters.
+int LetterHeight(const InkPieces& pieces) {
+  constexpr int kTallestClump = 3;  // cells: two specks of dust that fall one on the other
+  std::vector<std::pair<int, int>> heights;
+  int64_t total = 0;
+  for (size_t i = 0; i < pieces.boxes.size(); ++i) {
+    if (Height(pieces.boxes[i]) <= kTallestClump) continue;
+    heights.emplace_back(Height(pieces.boxes[i]), pieces.cells[i]);
+    total += pieces.cells[i];
+  }
+  std::ranges::sort(heights);
+  int64_t below = 0;
+  for (const auto& [height, cells] : heights) {
+    below += cells;
+    if (2 * below >= total) return height;
+  }
+  return 0;
+}
+
+// Takes out of the page, before the dilation, the specks of dust that stand away from the lines of print: the pieces
+// of ink no more than half as high and wide as the page's letters, off the band of every line, beside and a little
+// above and below its letters, and not in a row of leader dots. Full stops, commas and the dots of an i stand in the
+// band of their line and stay. On a page thick with dust, the dilation melted the dust and the text into one object
+// that covered the page, and the engines read it as one block, dust and all.
+void EraseDustOffTheLines(DECOMPSTATE& state) {
+  constexpr int kBandMarginParts = 4;  // of a letter height, above and below the letters of a line
+  const InkPieces pieces = FindInkPieces(state);
+  const int letter = LetterHeight(pieces);
+  if (letter == 0) return;
+  const int width = state.redWidth;
+  const int reach = state.CellsX(kFullStopReachParts);
+  // The letters of the page: the pieces more than half as high as a letter that have another beside them on their
+  // row, as near as the words of a line. A clump of dust alone makes no line.
+  std::vector<int> order;
+  for (int i = 0; i < std::ssize(pieces.boxes); ++i) {
+    if (2 * Height(pieces.boxes[i]) > letter) order.push_back(i);
+  }
+  std::ranges::sort(order, {}, [&](int i) { return pieces.boxes[i].left; });
+  std::vector<bool> in_line(pieces.boxes.size(), false);
+  for (size_t a = 0; a < order.size(); ++a) {
+    const RECT& box = pieces.boxes[order[a]];
+    for (size_t b = a + 1; b < order.size() && pieces.boxes[order[b]].left <= box.right + reach; ++b) {
+      const RECT& other = pieces.boxes[order[b]];
+      if (other.top >= box.bottom || other.bottom <= box.top) continue;
+      in_line[order[a]] = in_line[order[b]] = true;
+    }
+  }
+  std::vector<uint8_t> in_band(static_cast<size_t>(width) * state.redHeight, 0);
+  for (const int i : order) {
+    if (!in_line[i]) continue;
+    const RECT& box = pieces.boxes[i];
+    const int margin = letter / kBandMarginParts;
+    const RECT band = Intersection(RECT{box.left - reach, box.top - margin, box.right + reach, box.bottom + margin},
+                                   CellBounds(state));
+    for (int y = band.top; y < band.bottom; ++y) {
+      std::fill_n(in_band.begin() + static_cast<ptrdiff_t>(y) * width + band.left, Width(band), uint8_t{1});
+    }
+  }
+  std::vector<int> off_band;
+  std::vector<RECT> specks;
+  for (int i = 0; i < std::ssize(pieces.boxes); ++i) {
+    const RECT& box = pieces.boxes[i];
+    if (Height(box) >= letter || Width(box) >= letter) continue;
+    bool touches_band = false;
+    for (int y = box.top; y < box.bottom && !touches_band; ++y) {
+      const auto row = in_band.begin() + static_cast<ptrdiff_t>(y) * width;
+      touches_band = std::any_of(row + box.left, row + box.right, std::identity{});
+    }
+    if (touches_band) continue;
+    off_band.push_back(i);
+    specks.push_back(box);
+  }
+  const std::vector<bool> in_leader = InLeaders(specks, state.CellsX(kLeaderReachParts), kLeastLoneLeaderDots);
+  // The specks well below the letters are dust; a clump of them, up to a letter's size, is dust where other specks
+  // of dust lie around it, while a figure or letter that stands alone, as a page number does, has none.
+  const auto is_speck = [&](const RECT& box) { return 2 * Height(box) <= letter && 2 * Width(box) <= letter; };
+  std::vector<bool> is_dust(off_band.size(), false);
+  std::vector<int> specks_before((static_cast<size_t>(width) + 1) * (state.redHeight + 1), 0);
+  const auto before = [&](int x, int y) -> int& { return specks_before[static_cast<size_t>(y) * (width + 1) + x]; };
+  for (size_t k = 0; k < off_band.size(); ++k) {
+    is_dust[k] = !in_leader[k] && is_speck(specks[k]);
+    if (is_dust[k]) ++before(specks[k].left + 1, specks[k].top + 1);
+  }
+  for (int y = 1; y <= state.redHeight; ++y) {
+    for (int x = 1; x <= width; ++x) before(x, y) += before(x - 1, y) + before(x, y - 1) - before(x - 1, y - 1);
+  }
+  // Sparse dust is left to the blocks' own dust test, which knows it by the white around each speck; it fails where
+  // the specks lie so thick that they stand among each other: from one speck in the area that it looks at around
+  // each, a sixth of an inch along the row and an eighth up and down, which is a twelfth of a square inch.
+  constexpr int64_t kThickDustPerSquareUnit = 12;
+  const int64_t page_cells = int64_t{width} * state.redHeight;
+  const int64_t unit_cells = std::max<int64_t>(1, state.unitSq / (state.cellW * state.cellH));
+  if (before(width, state.redHeight) * unit_cells < kThickDustPerSquareUnit * page_cells) return;
+  const auto specks_in = [&](const RECT& area) {
+    const RECT inside = Intersection(area, CellBounds(state));
+    return before(inside.right, inside.bottom) - before(inside.left, inside.bottom) - before(inside.right, inside.top) +
+           before(inside.left, inside.top);
+  };
+  constexpr int kLeastDustAround = 3;
+  const int reach_x = state.CellsX(kFullStopReachParts), reach_y = state.CellsY(kFullStopReachParts);
+  for (size_t k = 0; k < off_band.size(); ++k) {
+    if (in_leader[k] || is_speck(specks[k])) continue;
+    is_dust[k] = specks_in(Inflate(specks[k], reach_x, reach_y)) >= kLeastDustAround;
+  }
+  const PixelRows rows = CellRows(state, state.redImage);
+  for (size_t k = 0; k < off_band.size(); ++k) {
+    if (!is_dust[k]) continue;
+    const RECT& box = specks[k];
+    for (int y = box.top; y < box.bottom; ++y) {
+      for (int x = box.left; x < box.right; ++x) {
+        if (pieces.of_cell[static_cast<size_t>(y) * width + x] == off_band[k]) ClearRowBit(rows[y], x);
+      }
+    }
+  }
 }
 
 void DecompClassifyCoarse(DECOMPSTATE& state, const CImage& image) {
@@ -269,6 +445,7 @@ bool DecompMostlyOverlapping(const DECOMPSTATE& state) {
 }
 
 bool DecompCoarseScan(DECOMPSTATE& state, CImage& image) {
+  EraseDustOffTheLines(state);
   Dilate(state);
   for (int y = 0; y < state.redHeight; ++y) state.coarseArea += ScanRow(state, image, y, kMaxBlocks);
   // A sparse page may have fewer blocks.
