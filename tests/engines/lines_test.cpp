@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "tests/engines/solid_blob.h"
@@ -23,6 +24,13 @@ std::vector<int> TopsOf(const std::vector<TextLine>& lines) {
   std::vector<int> tops;
   for (const TextLine& line : lines) tops.push_back(line.box.top);
   return tops;
+}
+
+// Whether the blobs make one line that holds a blob boxed `mark`; none where they make more lines or fewer.
+std::optional<bool> KeptInTheOnlyLine(std::vector<Blob> blobs, const RECT& mark, double enlargement = 1) {
+  const std::vector<TextLine> lines = FindLines(std::move(blobs), enlargement);
+  if (lines.size() != 1) return std::nullopt;
+  return std::ranges::any_of(lines[0].blobs, [&](const Blob& blob) { return blob.box == mark; });
 }
 
 // The zone from row 600 to row 700 holds one line of letters 50 rows high. The tips of the descenders of the line
@@ -98,10 +106,7 @@ TEST(FindLines, KeepsTheDashBeforeAListItemAndLeavesOutSpecks) {
     for (int x = kFirstLetter; x < 900; x += 22) blobs.push_back(SolidBlob({x, kTop, x + 17, kBottom}));
     const RECT mark = {kFirstLetter - test.gap - test.width, test.top, kFirstLetter - test.gap, test.top + test.height};
     blobs.push_back(SolidBlob(mark));
-    const std::vector<TextLine> lines = FindLines(blobs);
-    ASSERT_EQ(lines.size(), 1u) << test.what;
-    const bool kept = std::ranges::any_of(lines[0].blobs, [&](const Blob& blob) { return blob.box == mark; });
-    EXPECT_EQ(kept, test.kept) << test.what;
+    EXPECT_EQ(KeptInTheOnlyLine(blobs, mark), std::optional(test.kept)) << test.what;
   }
 }
 
@@ -132,10 +137,7 @@ TEST(FindLines, KeepsTheDotOfALeaderThatBinarizingLeftAsSmallAsASpeck) {
     }
     const RECT small = {test.x, kDotFoot - 4, test.x + 3, kDotFoot - 1};
     blobs.push_back(SolidBlob(small));
-    const std::vector<TextLine> lines = FindLines(blobs);
-    ASSERT_EQ(lines.size(), 1u) << test.what;
-    const bool kept = std::ranges::any_of(lines[0].blobs, [&](const Blob& blob) { return blob.box == small; });
-    EXPECT_EQ(kept, test.kept) << test.what;
+    EXPECT_EQ(KeptInTheOnlyLine(blobs, small), std::optional(test.kept)) << test.what;
   }
 }
 
@@ -166,10 +168,7 @@ TEST(FindLines, LeavesOutThePixelsOfNoiseOfAnEnlargedScan) {
     std::vector<Blob> blobs;
     for (int x = kEnd - 17; x >= 450; x -= 22) blobs.push_back(SolidBlob({x, kTop, x + 17, kBottom}));
     blobs.push_back(test.mark);
-    const std::vector<TextLine> lines = FindLines(blobs, test.enlargement);
-    ASSERT_EQ(lines.size(), 1u) << test.what;
-    const bool kept = std::ranges::any_of(lines[0].blobs, [&](const Blob& blob) { return blob.box == test.mark.box; });
-    EXPECT_EQ(kept, test.kept) << test.what;
+    EXPECT_EQ(KeptInTheOnlyLine(blobs, test.mark.box, test.enlargement), std::optional(test.kept)) << test.what;
   }
 }
 
@@ -265,10 +264,7 @@ TEST(FindLines, KeepsTheDotOverAStemThatStandsAboveTheReachOfOtherMarks) {
     const RECT dot = {stem + test.dot_left, test.dot_top, stem + test.dot_left + test.dot_size,
                       test.dot_top + test.dot_size};
     blobs.push_back(SolidBlob(dot));
-    const std::vector<TextLine> lines = FindLines(blobs);
-    ASSERT_EQ(lines.size(), 1u) << test.what;
-    const bool kept = std::ranges::any_of(lines[0].blobs, [&](const Blob& blob) { return blob.box == dot; });
-    EXPECT_EQ(kept, test.kept) << test.what;
+    EXPECT_EQ(KeptInTheOnlyLine(blobs, dot), std::optional(test.kept)) << test.what;
   }
 }
 
