@@ -27,8 +27,8 @@ std::vector<int> TopsOf(const std::vector<TextLine>& lines) {
 }
 
 // Whether the blobs make one line that holds a blob boxed `mark`; none where they make more lines or fewer.
-std::optional<bool> KeptInTheOnlyLine(std::vector<Blob> blobs, const RECT& mark, double enlargement = 1) {
-  const std::vector<TextLine> lines = FindLines(std::move(blobs), enlargement);
+std::optional<bool> KeptInTheOnlyLine(std::vector<Blob> blobs, const RECT& mark) {
+  const std::vector<TextLine> lines = FindLines(std::move(blobs));
   if (lines.size() != 1) return std::nullopt;
   return std::ranges::any_of(lines[0].blobs, [&](const Blob& blob) { return blob.box == mark; });
 }
@@ -138,37 +138,6 @@ TEST(FindLines, KeepsTheDotOfALeaderThatBinarizingLeftAsSmallAsASpeck) {
     const RECT small = {test.x, kDotFoot - 4, test.x + 3, kDotFoot - 1};
     blobs.push_back(SolidBlob(small));
     EXPECT_EQ(KeptInTheOnlyLine(blobs, small), std::optional(test.kept)) << test.what;
-  }
-}
-
-// A gray scan at 200 dpi is binarized at twice its resolution, and a pixel of its noise comes out as a cross of five
-// pixels in a box of 3 by 3: on a line of letters 21 rows high, no speck at the image's own resolution, it joined the
-// end of the line and was read as a dash or a bar ("the post -"). A full stop of the print stays the line's.
-TEST(FindLines, LeavesOutThePixelsOfNoiseOfAnEnlargedScan) {
-  constexpr int kTop = 500, kBottom = 521, kEnd = 885;  // the right side of the last letter
-  const auto cross = [](int x, int y) {
-    Blob blob;
-    blob.Add({y, x + 1, x + 2});
-    blob.Add({y + 1, x, x + 3});
-    blob.Add({y + 2, x + 1, x + 2});
-    return blob;
-  };
-  struct Case {
-    const char* what;
-    Blob mark;
-    double enlargement;
-    bool kept;
-  };
-  const Case cases[] = {
-      {"a pixel of noise of an enlarged scan", cross(kEnd + 6, kTop + 8), 2, false},
-      {"the same past the end of a line of a scan read at its resolution", cross(kEnd + 6, kTop + 8), 1, true},
-      {"a full stop", SolidBlob({kEnd + 3, kBottom - 5, kEnd + 8, kBottom}), 2, true},
-  };
-  for (const Case& test : cases) {
-    std::vector<Blob> blobs;
-    for (int x = kEnd - 17; x >= 450; x -= 22) blobs.push_back(SolidBlob({x, kTop, x + 17, kBottom}));
-    blobs.push_back(test.mark);
-    EXPECT_EQ(KeptInTheOnlyLine(blobs, test.mark.box, test.enlargement), std::optional(test.kept)) << test.what;
   }
 }
 

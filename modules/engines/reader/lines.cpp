@@ -41,8 +41,6 @@ constexpr double kSolidDot = 0.6;
 constexpr double kWidestDotGap = 0.35;
 // Binarizing a dot of the strokes' width may leave it this many pixels narrower.
 constexpr int kPixelsCutOffADot = 1;
-// How far short of a whole factor an enlargement may fall from rounding the resolution.
-constexpr double kEnlargementRounding = 0.05;
 // Binarizing a thin stroke may cut it across by this many rows of white.
 constexpr int kBrokenTailGap = 2;
 constexpr double kShortestRule = 6;
@@ -347,12 +345,8 @@ bool StandsOverLetter(const Blob& dot, const TextLine& line) {
   });
 }
 
-// A pixel of noise of a scan enlarged for reading comes out as a small cross of a few pixels, as wide as the
-// specks of the line's size or wider where the print is small: taken for print, it joined the end of a line and was
-// read as a stroke or a quotation mark ("the post -").
 bool IsSpeckSized(const Blob& blob, const TextLine& line) {
-  const int side = std::max(Width(blob.box), Height(blob.box));
-  return side <= kSpeck * line.size || side <= line.scan_speck;
+  return std::max(Width(blob.box), Height(blob.box)) <= kSpeck * line.size;
 }
 
 // A dot no thinner than the line's strokes, measured by its box, whose sides binarizing may cut by a pixel each way
@@ -578,7 +572,7 @@ bool MayBeLetterOfSmallerPrint(const Blob& blob, int size, std::vector<TextLine>
 
 // Makes lines of the blobs of about `size`, gives them the blobs that belong to them, and leaves the others. The boxes
 // of the marks given to lines are added to `placed_marks`.
-void FindLinesOfSize(int size, int round, int scan_speck, std::vector<Blob>& blobs, std::vector<TextLine>& lines,
+void FindLinesOfSize(int size, int round, std::vector<Blob>& blobs, std::vector<TextLine>& lines,
                      std::vector<RECT>& placed_marks) {
   std::vector<Blob> letters, tall, marks;
   for (Blob& blob : blobs) {
@@ -590,7 +584,6 @@ void FindLinesOfSize(int size, int round, int scan_speck, std::vector<Blob>& blo
         .push_back(std::move(blob));
   }
   ChainLetters(std::move(letters), round, lines);
-  for (TextLine& line : lines) line.scan_speck = scan_speck;
   MergeFragments(lines);
 
   blobs.clear();
@@ -857,25 +850,14 @@ void TextLine::ReleaseInk() {
   drop_capital.reset();
 }
 
-namespace {
-
-// One pixel of a scan enlarged by `enlargement`: an enlarged pixel spreads into a row and a column beside it.
-int ScanSpeckSide(double enlargement) {
-  const int pixel = std::max(static_cast<int>(std::ceil(enlargement - kEnlargementRounding)), 1);
-  return pixel > 1 ? pixel + 1 : 1;
-}
-
-}  // namespace
-
-std::vector<TextLine> FindLines(std::vector<Blob> blobs, double enlargement) {
-  const int scan_speck = ScanSpeckSide(enlargement);
+std::vector<TextLine> FindLines(std::vector<Blob> blobs) {
   std::vector<TextLine> lines;
   int smallest = kSmallestLetter;
   std::vector<RECT> placed_marks;
   for (int round = 0; round < kSizesInAZone; ++round) {
     const int size = TypicalHeight(blobs, smallest);
     if (size == 0) break;
-    FindLinesOfSize(size, round, scan_speck, blobs, lines, placed_marks);
+    FindLinesOfSize(size, round, blobs, lines, placed_marks);
     if (round == 0) smallest = std::max(smallest, static_cast<int>(kSmallestPrint * size));
   }
   MoveMarksToNearestLines(lines, std::move(placed_marks));

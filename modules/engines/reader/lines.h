@@ -39,9 +39,6 @@ struct TextLine {
   bool lone_dash = false;
   // Found by the shape of a row of full stops ("...") in a table cell, where nothing else stands.
   bool stops = false;
-  // The side, in pixels of the image, of the smallest speck that the scan shows: one pixel of the scan as enlarged
-  // for reading, with the row and column that the enlargement spreads it into.
-  int scan_speck = 1;
 };
 
 // Whether a mark stands before the start of the line as the dash or bullet of a list item does: on the line's letters,
@@ -53,9 +50,8 @@ bool StandsAsListMark(const Blob& mark, const TextLine& line);
 // does.
 bool StandsAsBullet(const Blob& mark, const TextLine& line);
 
-// From top to bottom. Rules, frames and stray specks are left out. `enlargement` is how far the image was enlarged
-// from the scan, which enlarges the scan's specks with it.
-std::vector<TextLine> FindLines(std::vector<Blob> blobs, double enlargement = 1);
+// From top to bottom. Rules, frames and stray specks are left out.
+std::vector<TextLine> FindLines(std::vector<Blob> blobs);
 
 // Whether a mark is shaped as a dash of the line's print and stands at a dash's height over its baseline. A speck or
 // a smudge is no such bar, and a rule or an underline is longer or lies on the baseline or under it.

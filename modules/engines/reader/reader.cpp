@@ -331,8 +331,7 @@ class PageReading {
     }
     std::vector<int> sizes;
     for (size_t i = 0; i < areas.size(); ++i) {
-      if (!found[i])
-        lines[i] = FindLines(WithoutRulesPastTheZone(FindBlobs(image_, areas[i]), zone, image_), ScanPixelSide());
+      if (!found[i]) lines[i] = FindLines(WithoutRulesPastTheZone(FindBlobs(image_, areas[i]), zone, image_));
       for (const TextLine& line : lines[i]) sizes.push_back(line.size);
     }
     if (areas.size() > 1 && !sizes.empty()) {
@@ -588,26 +587,14 @@ class PageReading {
     return std::max(std::min(1.0 * read.cx / scanned.cx, 1.0 * read.cy / scanned.cy), 1.0);
   }
 
-  // How many pixels of the OCR image one pixel of the scan, bilevel or gray, spans across.
-  double ScanPixelSide() const {
-    if (!IsEnlargedFromGrayScan()) return enlargement_;
-    const SIZE scanned = page_.GetImage(II_CURRENT)->GetResolution(), read = image_.GetResolution();
-    return std::min(1.0 * read.cx / (GrayReduction() * scanned.cx), 1.0 * read.cy / (GrayReduction() * scanned.cy));
-  }
-
-  // By how much the current gray image was reduced from the scan for viewing.
-  int GrayReduction() const {
-    return 1 + static_cast<int>(page_.GetPreprocFlags(Preproc::kDownsampleMask) >>
-                                std::countr_zero<uint32_t>(Preproc::kDownsampleMask));
-  }
-
   // Whether the OCR image is finer than the page's gray scan: the current image keeps the scan's resolution, unless it
   // was reduced for viewing by the factor that the page records. Colour pages are left out: a picture of a few dozen
   // dots per inch, as a PDF page may hold, then keeps the specks that the later engines' readings outvote.
   bool IsEnlargedFromGrayScan() const {
     const CImage* scan = page_.GetImage(II_CURRENT);
     if (!scan || scan->GetBitsPerPixel() != 8 || page_.IsPalette(II_CURRENT)) return false;
-    const int reduction = GrayReduction();
+    const int reduction = 1 + static_cast<int>(page_.GetPreprocFlags(Preproc::kDownsampleMask) >>
+                                               std::countr_zero<uint32_t>(Preproc::kDownsampleMask));
     const SIZE scanned = scan->GetResolution(), read = image_.GetResolution();
     return scanned.cx > 0 && scanned.cy > 0 && read.cx > reduction * scanned.cx && read.cy > reduction * scanned.cy;
   }
