@@ -1,5 +1,7 @@
 #include <velmora/zone_calls.h>
 
+#include <initializer_list>
+
 #include "output/writers.h"
 #include "page/form/form_field.h"
 #include "page/form/form_page.h"
@@ -258,6 +260,15 @@ class LaidOutRecord {
     bytes_.replace(offset, text.size(), text);
     return *this;
   }
+  // Fields that follow each other from `offset`, each of its width and value.
+  LaidOutRecord& Run(size_t offset, std::initializer_list<size_t> widths, std::initializer_list<int64_t> values) {
+    const int64_t* value = values.begin();
+    for (const size_t width : widths) {
+      Put(offset, width, *value++);
+      offset += width;
+    }
+    return *this;
+  }
   LaidOutRecord& Rect(size_t offset, int a, int b, int c, int d) {
     return Put(offset, 4, a).Put(offset + 4, 4, b).Put(offset + 8, 4, c).Put(offset + 12, 4, d);
   }
@@ -282,36 +293,16 @@ std::string BaseRecord(int parent, int child, int sibling, int related, int firs
 
 std::string AppearanceRecord() {
   return LaidOutRecord()
-      .Put(0, 4, 0x112233)
-      .Put(4, 1, 2)
-      .Put(5, 1, 9)
-      .Put(6, 1, 0x73)
-      .Put(7, 4, 0x01020304)
-      .Put(11, 1, 4)
-      .Put(12, 1, 12)
-      .Put(13, 4, 0x445566)
-      .Put(17, 1, 0x77)
-      .Put(18, 4, 0x889900)
-      .Put(22, 2, 0xA50B)
+      .Run(0, {4, 1, 1, 1, 4, 1, 1, 4, 1, 4, 2},
+           {0x112233, 2, 9, 0x73, 0x01020304, 4, 12, 0x445566, 0x77, 0x889900, 0xA50B})
       .Bytes();
 }
 
 std::string TextRecordAt(const std::string& rich_text) {
   return LaidOutRecord()
-      .Put(0, 1, 0x0B)
-      .Put(1, 4, 0xABCDEF)
-      .Put(5, 1, 3)
-      .Put(6, 1, 14)
-      .Put(7, 1, 0x11)
-      .Put(8, 1, 8)
-      .Put(9, 4, 1001)
-      .Put(13, 1, 0x22)
-      .Put(14, 4, 1002)
-      .Put(18, 4, 1003)
+      .Run(0, {1, 4, 1, 1, 1, 1, 4, 1, 4, 4}, {0x0B, 0xABCDEF, 3, 14, 0x11, 8, 1001, 0x22, 1002, 1003})
       .Rect(22, 1004, 1005, 1006, 1007)
-      .Put(38, 1, 4)
-      .Put(39, 3, 0x333231)
-      .Put(42, 2, static_cast<int64_t>(rich_text.size()))
+      .Run(38, {1, 3, 2}, {4, 0x333231, static_cast<int64_t>(rich_text.size())})
       .Put(44, rich_text)
       .Bytes();
 }
