@@ -146,11 +146,19 @@ def steps_of(command, environment, runs, steps, folder):
     return {step: count * 1000.0 / SAMPLES_PER_SECOND / runs for step, count in counts.items()}
 
 
+def at_least_one(text):
+    """A count of runs: medians and shares need one run at least."""
+    value = int(text)
+    if value < 1:
+        raise argparse.ArgumentTypeError(f"{value} runs: give one or more")
+    return value
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("pages", nargs="+")
-    parser.add_argument("--runs", type=int, default=3, help="sampled runs of each program")
-    parser.add_argument("--timed-runs", type=int, default=7, help="timed runs of each program, in turns")
+    parser.add_argument("--runs", type=at_least_one, default=3, help="sampled runs of each program")
+    parser.add_argument("--timed-runs", type=at_least_one, default=7, help="timed runs of each program, in turns")
     parser.add_argument("--host", default=str(HOST), help="the lone_page_host to sample")
     arguments = parser.parse_args()
     for page in arguments.pages:
