@@ -306,6 +306,48 @@ TEST_F(LineSearch, FindsAGrayRuleDitheredAtRandom) {
   }
 }
 
+// A gray rule that a print dithered with an ordered matrix of four by four: its dots, one or two pixels high, follow
+// each other at a pitch of two or four pixels, wherever the rule falls on the matrix. Printed dots that fill the
+// band's height, or stand further apart, stay dotted.
+TEST_F(LineSearch, FindsAGrayRuleDitheredByAnOrderedMatrix) {
+  constexpr int kMatrix[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+  struct Case {
+    int ink;  // of sixteen
+    int thickness;
+  };
+  const Case cases[] = {{4, 1}, {4, 2}, {6, 1}, {6, 2}, {8, 1}, {8, 2}};
+  for (const auto [ink, thickness] : cases) {
+    for (int phase = 0; phase < 4; ++phase) {
+      SCOPED_TRACE(testing::Message() << ink << "/16 ink, " << thickness << " pixels, phase " << phase);
+      Picture picture(1400, 1400);
+      const RECT across = {100, 300 + phase, 1300, 300 + phase + thickness};
+      const RECT down = {700 + phase, 100, 700 + phase + thickness, 1300};
+      int dots = 0;
+      for (const RECT& rule : {across, down}) {
+        for (int y = rule.top; y < rule.bottom; ++y) {
+          for (int x = rule.left; x < rule.right; ++x) {
+            if (kMatrix[y % 4][x % 4] >= ink) continue;
+            picture.At(x, y) = 0;
+            ++dots;
+          }
+        }
+      }
+      if (dots == 0) continue;  // a light rule one pixel thick may fall on rows of the matrix that print nothing
+      const Found found(picture);
+      ASSERT_EQ(found.horizontal.size(), 1u);
+      ASSERT_EQ(found.vertical.size(), 1u);
+      EXPECT_LE(Deviation(AsRect(found.horizontal[0]), {100, across.top, 1300, across.top}), 3);
+      EXPECT_LE(Deviation(AsRect(found.vertical[0]), {down.left, 100, down.left, 1300}), 3);
+    }
+  }
+  const struct { int size, pitch; } dotted[] = {{2, 4}, {3, 5}, {1, 6}};
+  for (const auto [size, pitch] : dotted) {
+    PagePainter page(1200, 200);
+    for (int x = 100; x < 1000; x += pitch) page.Fill({x, 100, x + size, 100 + size});
+    EXPECT_TRUE(Found(page.Pixels()).horizontal.empty()) << size << "-pixel dots at a pitch of " << pitch;
+  }
+}
+
 TEST_F(LineSearch, SplitsARuleWhoseGapLiesBetweenTwoTables) {
   PagePainter page(900, 900);
   page.Grid({100, 100, 800, 400}, 1, 1);

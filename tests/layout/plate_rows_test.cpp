@@ -13,6 +13,7 @@
 #include "image/image.h"
 #include "layout/decomp/decomp.h"
 #include "layout/page_description.h"
+#include "page/table/table.h"
 #include "tests/support/images.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
@@ -340,6 +341,39 @@ TEST_F(PlateRows, SmallPrintIsNoScreen) {
     const auto page = Zoned(painter);
     for (const CZone* zone : ZonesOfType(*page, ZT_GRAPHIC)) EXPECT_FALSE(zone->IntersectRect(notes));
   }
+}
+
+// A table at 200 dpi whose rules are light gray, printed in one bit through an ordered dither: on the page's black and
+// white image the rules come apart into small bits of dots, as alike as a screen's dots, and they outnumber the
+// letters. It is a table of text, not a screened plate.
+TEST_F(PlateRows, ATableRuledInDitheredGrayIsNoPlate) {
+  constexpr int kMatrix[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+  constexpr int kInk = 6, kRule = 2, kRows = 8, kColumns = 4;  // of sixteen; pixels
+  constexpr RECT kTable{150, 300, 1500, 940};
+  PagePainter painter = PagePainter::A4(200);
+  DrawTable(painter, kTable, kRows, kColumns, false);
+  const auto dither = [&](const RECT& rule) {
+    for (int y = rule.top; y < rule.bottom; ++y) {
+      for (int x = rule.left; x < rule.right; ++x) {
+        if (kMatrix[y % 4][x % 4] < kInk) painter.Fill({x, y, x + 1, y + 1});
+      }
+    }
+  };
+  for (int row = 0; row <= kRows; ++row) {
+    const int y = kTable.top + row * Height(kTable) / kRows;
+    dither({kTable.left, y, kTable.right + kRule, y + kRule});
+  }
+  for (int column = 0; column <= kColumns; ++column) {
+    const int x = kTable.left + column * Width(kTable) / kColumns;
+    dither({x, kTable.top, x + kRule, kTable.bottom + kRule});
+  }
+  const auto page = Zoned(painter);
+
+  EXPECT_TRUE(ZonesOfType(*page, ZT_GRAPHIC).empty());
+  const auto tables = ZonesOfType(*page, ZT_TABLE);
+  ASSERT_EQ(tables.size(), 1u);
+  ASSERT_NE(tables[0]->table, nullptr);
+  EXPECT_EQ(tables[0]->table->GetNumRows(), kRows);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ struct Band {
   int last_scan = 0;
   int cut_scan = -1;  // where tracking gave it up because it was thinning out
   int64_t pixel_count = 0;
+  bool continues_band = false;  // it began where another band had been interrupted
 };
 
 // The columns [first, last) of a band.

@@ -96,18 +96,36 @@ constexpr int kMaxDitherGap = 8;
 constexpr int kMaxDitherPitch = 3 * kMaxDitherGap;
 constexpr int kDitherCellRadius = kMaxDitherGap / 2;
 
-bool FewColumnsAreFull(Columns columns) {
-  std::vector<int> heights;
-  for (const ColumnExtent& column : columns) {
-    if (column.Exists()) heights.push_back(column.Height());
+// The heights of the columns that exist, and the height that a tenth of them reach.
+struct ColumnHeights {
+  explicit ColumnHeights(Columns columns) {
+    for (const ColumnExtent& column : columns) {
+      if (column.Exists()) heights.push_back(column.Height());
+    }
+    if (heights.empty()) return;
+    const auto full = heights.end() - 1 - static_cast<std::ptrdiff_t>(heights.size() / kFullHeightRank);
+    std::ranges::nth_element(heights, full);
+    full_height = *full;
   }
-  if (heights.empty()) return false;
-  const auto full = heights.end() - 1 - static_cast<std::ptrdiff_t>(heights.size() / kFullHeightRank);
-  std::ranges::nth_element(heights, full);
-  const int full_height = *full;
-  if (full_height < 2) return false;
-  const auto full_columns = std::ranges::count_if(heights, [&](int height) { return height >= full_height; });
-  return static_cast<double>(full_columns) < kMaxFullColumnShareOfDither * static_cast<double>(heights.size());
+
+  bool FewAreFull() const {
+    const auto full_columns = std::ranges::count_if(heights, [&](int height) { return height >= full_height; });
+    return static_cast<double>(full_columns) < kMaxFullColumnShareOfDither * static_cast<double>(heights.size());
+  }
+
+  std::vector<int> heights;
+  int full_height = 0;
+};
+
+// Calls `visit(pitch)` for each piece of the band that follows another, with the distance between their starts.
+template <class Visit>
+void ForEachPitch(Columns columns, Visit visit) {
+  std::optional<size_t> piece_start;
+  for (size_t x = 0; x < columns.size(); ++x) {
+    if (!columns[x].Exists() || (x > 0 && columns[x - 1].Exists())) continue;
+    if (piece_start) visit(x - *piece_start);
+    piece_start = x;
+  }
 }
 
 // Whether the pieces of the band start at pitches of all kinds, not mostly within a pixel of one pitch as printed dots
@@ -115,15 +133,11 @@ bool FewColumnsAreFull(Columns columns) {
 bool HasUnevenPitch(Columns columns) {
   std::array<int, kMaxDitherPitch + 2> pitches{};
   int count = 0;
-  std::optional<size_t> piece_start;
-  for (size_t x = 0; x < columns.size(); ++x) {
-    if (!columns[x].Exists() || (x > 0 && columns[x - 1].Exists())) continue;
-    if (piece_start && x - *piece_start <= kMaxDitherPitch) {
-      ++pitches[x - *piece_start];
-      ++count;
-    }
-    piece_start = x;
-  }
+  ForEachPitch(columns, [&](size_t pitch) {
+    if (pitch > kMaxDitherPitch) return;
+    ++pitches[pitch];
+    ++count;
+  });
   int even = 0;
   for (int pitch = 1; pitch <= kMaxDitherPitch; ++pitch) {
     even = std::max(even, pitches[pitch - 1] + pitches[pitch] + pitches[pitch + 1]);
@@ -131,7 +145,33 @@ bool HasUnevenPitch(Columns columns) {
   return even < kMinEvenPitchShareOfDots * count;
 }
 
-bool IsDithered(Columns columns) { return FewColumnsAreFull(columns) && HasUnevenPitch(columns); }
+// A gray rule that a print dithered with a small ordered matrix is a band of dots one or two pixels high that follow
+// each other at the pitch of the matrix' cells, no wider than the gaps a scan line bridges: seen from a reading
+// distance it is a solid gray line. Printed dots are black from edge to edge of a band at least two pixels high, or
+// follow each other at a wider pitch.
+constexpr int kMaxDitherCellPitch = 4;
+constexpr int kMaxFineDotHeight = 2;
+constexpr double kMinCellPitchShare = 0.9;
+
+bool IsFinelyDithered(Columns columns, const ColumnHeights& heights) {
+  if (heights.full_height < 1 || heights.full_height > kMaxFineDotHeight) return false;
+  if (heights.full_height > 1 && !heights.FewAreFull()) return false;
+  int count = 0, fine = 0;
+  ForEachPitch(columns, [&](size_t pitch) {
+    ++count;
+    fine += pitch <= kMaxDitherCellPitch;
+  });
+  // A solid rule with a few cracks has few pieces; a dither has one in each few columns.
+  return count * 2 * kMaxDitherCellPitch >= std::ssize(columns) && fine >= kMinCellPitchShare * count;
+}
+
+// Whether the band, whose columns are now `columns`, is a dithered gray rule.
+bool IsDithered(const Band& band, Columns columns) {
+  const ColumnHeights heights(columns);
+  if (heights.full_height >= 2 && heights.FewAreFull() && HasUnevenPitch(columns)) return true;
+  // The dots of a band that began where another was interrupted are rows of that band's dither.
+  return !band.continues_band && IsFinelyDithered(columns, heights);
+}
 
 // Seen at the size of the dither's cells the band is solid: it goes on through the gaps of its dither, and each column
 // reaches as far as the dots about it do, so that its edges are straight where the dots' edges jump from row to row.
@@ -282,7 +322,7 @@ bool BandAnalyser::FindPieces(const Band& band, bool relaxed) {
   Piece longest;
   std::optional<int> previous_end;
   pieces_.clear();
-  if (IsDithered(columns_)) CloseDither(columns_);
+  if (IsDithered(band, columns_)) CloseDither(columns_);
   ForEachUnbrokenStretch(columns_, [&](Piece stretch) {
     if (stretch.Length() < kMinPieceLength) return;
     pieces_.push_back({stretch.first + 1, stretch.last - 1});

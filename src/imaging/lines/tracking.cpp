@@ -63,6 +63,7 @@ void LineTracker::LineCandidate::Absorb(const LineCandidate& other) {
   join_count += other.join_count;
   cover += other.cover;
   grown_columns += other.grown_columns;
+  continues_band = continues_band && other.continues_band;
 }
 
 LineTracker::LineTracker(const LineSearchContext& context)
@@ -125,10 +126,12 @@ bool LineTracker::CanJoin(const LineCandidate& candidate, const RunGroup& group)
 // All candidates that the group continues become one; when there is none, it starts its own.
 void LineTracker::Place(const RunGroup& group) {
   std::optional<size_t> owner;
+  bool continues_band = false;
   const bool supported = IsSupported(group);
   for (size_t i = 0; supported && i < candidates_.size(); ++i) {
     LineCandidate& candidate = candidates_[i];
     if (!CanJoin(candidate, group)) continue;
+    continues_band = true;
     candidate.cover += group.extent.Length();
     ++candidate.join_count;
     if (owner) {
@@ -142,6 +145,7 @@ void LineTracker::Place(const RunGroup& group) {
   if (owner) return;
   LineCandidate& candidate = NewCandidate(group.extent.start);
   candidate.cover = group.extent.Length();
+  candidate.continues_band = continues_band;
   AddColumnExtents(candidate, group);
 }
 
@@ -201,7 +205,8 @@ bool LineTracker::RunsIntoSolid(LineCandidate& candidate) const {
 void LineTracker::Finish(const LineCandidate& candidate, int cut_scan) {
   if (candidate.Length() < request_.min_length) return;
   if (request_.max_length != -1 && candidate.Length() > request_.max_length) return;
-  analyser_.Analyse({candidate.start, candidate.columns, candidate.first_scan, scan_, cut_scan, candidate.pixel_count},
+  analyser_.Analyse({candidate.start, candidate.columns, candidate.first_scan, scan_, cut_scan, candidate.pixel_count,
+                     candidate.continues_band},
                     lines_);
 }
 

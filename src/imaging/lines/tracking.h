@@ -39,6 +39,9 @@ class LineTracker {
     int64_t pixel_count = 0;
     int join_count = 0;
     int thin_count = 0;  // scan lines on which it was kept although thin
+    // Begun by a group that continued a band whose columns it met had been interrupted before: the third row of a
+    // checker of dots, say, whose columns hold the first row's dots already.
+    bool continues_band = false;
     // On the current scan line: the length of the groups that joined it, and the columns that they added to.
     int cover = 0;
     int grown_columns = 0;

@@ -8,7 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/rect.h"
 #include "image/components/segmentation.h"
+#include "image/image.h"
+#include "imaging/lines/rule_erasure.h"
 #include "layout/decomp/grids/ruled_cells.h"
 #include "layout/decomp/grids/text_cells.h"
 #include "layout/decomp/passes/passes.h"
@@ -56,12 +59,42 @@ bool DotsCoverArea(const CImage& image, const RECT& area) {
   return dots * pitch * pitch >= int64_t{Width(area)} * Height(area);
 }
 
+// A copy of the work image without the rules found in `area`, or none when none crosses it. A light gray rule that a
+// print dithered into one bit is a row of dots as alike as a screen's, and they are the rule's own ink.
+ImagePtr WithoutRulesIn(const DECOMPSTATE& state, const RECT& area) {
+  std::vector<RLINE> rules;
+  for (const auto& [found, direction] :
+       {std::pair(&state.hLines, RL_HORIZONTAL), std::pair(&state.vLines, RL_VERTICAL)}) {
+    for (const DECOMPRULE& rule : *found) {
+      const RECT ends = {std::min(rule.left, rule.right), std::min(rule.top, rule.bottom),
+                         std::max(rule.left, rule.right) + 1, std::max(rule.top, rule.bottom) + 1};
+      if (IsEmpty(Intersection(Inflate(ends, rule.width, rule.width), area))) continue;
+      rules.push_back({.x1 = rule.left,
+                       .y1 = rule.top,
+                       .x2 = rule.right,
+                       .y2 = rule.bottom,
+                       .width = rule.width,
+                       .flags = static_cast<uint16_t>(direction)});
+    }
+  }
+  if (rules.empty()) return nullptr;
+  ImagePtr copy = state.workImage->Copy();
+  if (!copy) return nullptr;
+  const ImageWriteLock writing(*copy);
+  if (!writing) return nullptr;
+  EraseRules(*copy, rules, area);
+  return copy;
+}
+
 // A graphic or a framed table whose ink is a screen of alike dots is a screened plate, not a table of text: its dots
 // stand on an even grid of rows and columns, as the words of a table would, and the dark ground round them frames them
-// as a table's rules would. Figures and letters are higher than wide, or differ in size, and are no screen.
+// as a table's rules would. Figures and letters are higher than wide, or differ in size, and are no screen. The
+// block's rules are no part of its screen: those of a table ruled in light gray are dots too.
 bool IsScreenedPlate(const DECOMPSTATE& state, const DECOMPBLOCK& block) {
-  return (block.IsGraphic() || block.IsLocked()) && state.workImage && IsScreen(*state.workImage, block.rect) &&
-         DotsCoverArea(*state.workImage, block.rect);
+  if (!(block.IsGraphic() || block.IsLocked()) || !state.workImage) return false;
+  const ImagePtr without_rules = WithoutRulesIn(state, block.rect);
+  const CImage& ink = without_rules ? *without_rules : *state.workImage;
+  return IsScreen(ink, block.rect) && DotsCoverArea(ink, block.rect);
 }
 
 bool IsCandidate(const DECOMPSTATE& state, const DECOMPBLOCK& block, bool force) {
