@@ -18,6 +18,7 @@
 #include "engines/reader/kept_lines.h"
 #include "engines/reader/line_reader.h"
 #include "engines/reader/references.h"
+#include "engines/reader/scan_noise.h"
 #include "image/image.h"
 #include "page/characters/page_characters.h"
 #include "page/page.h"
@@ -330,8 +331,17 @@ class PageReading {
       if (kept_areas[i]) lines[i] = kept_->OutlinesOf(*kept_areas[i]), found[i] = true;
     }
     std::vector<int> sizes;
+    // Where the OCR image was enlarged from the gray scan, a pixel of its noise is as large as the dots of the print.
+    const CImage* scan = IsEnlargedFromGrayScan() ? page_.GetImage(II_CURRENT) : nullptr;
+    std::optional<ImageReadLock> reading_scan;
+    GraySource noise;
+    if (scan && reading_scan.emplace(*scan)) noise = {scan, 1.0 * scan->Width() / image_.Width()};
     for (size_t i = 0; i < areas.size(); ++i) {
-      if (!found[i]) lines[i] = FindLines(WithoutRulesPastTheZone(FindBlobs(image_, areas[i]), zone, image_));
+      if (!found[i]) {
+        std::vector<Blob> blobs = WithoutRulesPastTheZone(FindBlobs(image_, areas[i]), zone, image_);
+        SiftScanNoise(blobs, noise);
+        lines[i] = FindLines(std::move(blobs));
+      }
       for (const TextLine& line : lines[i]) sizes.push_back(line.size);
     }
     if (areas.size() > 1 && !sizes.empty()) {
