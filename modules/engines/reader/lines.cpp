@@ -55,11 +55,6 @@ constexpr double kWidestFixedPitchGap = 1;
 // A row of ink less than this share of the highest line of an area high holds marks, not letters.
 constexpr double kLeastLetterLineShare = 0.5;
 
-int Median(std::vector<int> values) {
-  std::ranges::nth_element(values, values.begin() + values.size() / 2);
-  return values[values.size() / 2];
-}
-
 std::span<const RECT> SpineNear(const std::vector<RECT>& spine, int x) {
   const int count = std::min<int>(kNeighbours, spine.size());
   const int next = std::ranges::lower_bound(spine, x, {}, &RECT::left) - spine.begin();
@@ -836,6 +831,11 @@ void JoinRowsOfPieces(std::vector<TextLine>& lines) {
 }
 
 }  // namespace
+
+int Median(std::vector<int> values) {
+  std::ranges::nth_element(values, values.begin() + values.size() / 2);
+  return values[values.size() / 2];
+}
 
 bool IsPrintFor(const Blob& blob, const TextLine& line) { return IsPrint(blob, line); }
 
