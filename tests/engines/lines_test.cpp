@@ -110,6 +110,49 @@ TEST(FindLines, KeepsTheDashBeforeAListItemAndLeavesOutSpecks) {
   }
 }
 
+// A gray scan at 150 or 200 dpi is read at twice its size, where a pixel of its noise comes out as a cross of five
+// pixels in a box of 3 by 3, as large as the dots of small print and no more solid: on a line of letters 21 rows high,
+// of which it is no speck, it joined the line's end, or its start, and was read as a bar or a dash ("Hollis, |"). A
+// pixel of the scan that stands as a dot of print does is kept: over a stem, on the baseline after a letter, or over a
+// full stop as the upper dot of a colon, but not where it touches the stop's top.
+TEST(FindLines, LeavesOutThePixelsOfNoiseOfAnEnlargedScanWhereNoDotOfPrintStands) {
+  constexpr int kTop = 500, kBaseline = 521, kStemWidth = 3;
+  constexpr int kStem = 885, kEnd = kStem + kStemWidth;  // a short stem ends the line
+  const auto cross = [](int x, int y, bool marked = true) {
+    Blob blob;
+    blob.Add({y, x + 1, x + 2});
+    blob.Add({y + 1, x, x + 3});
+    blob.Add({y + 2, x + 1, x + 2});
+    blob.lone_scan_pixel = marked;
+    return blob;
+  };
+  constexpr RECT kStop = {kEnd + 12, kBaseline - 4, kEnd + 16, kBaseline};
+  struct Case {
+    const char* what;
+    Blob mark;
+    bool kept;
+    std::optional<RECT> below{};
+  };
+  const Case cases[] = {
+      {"past the end of the line", cross(kEnd + 12, kTop + 8), false},
+      {"before its start", cross(440, kTop + 8), false},
+      {"on the baseline far past the end", cross(kEnd + 30, kBaseline - 3), false},
+      {"over the stem", cross(kStem, kBaseline - 18), true},
+      {"on the baseline after the stem", cross(kEnd + 2, kBaseline - 3), true},
+      {"over a full stop", cross(kStop.left, kBaseline - 12), true, kStop},
+      {"touching the top of a full stop", cross(kStop.left, kBaseline - 8), false, kStop},
+      {"the same cross where the scan is read at its own size", cross(kEnd + 12, kTop + 8, false), true},
+  };
+  for (const Case& test : cases) {
+    std::vector<Blob> blobs;
+    for (int x = kStem - 22; x >= 450; x -= 22) blobs.push_back(SolidBlob({x, kTop, x + 17, kBaseline}));
+    blobs.push_back(SolidBlob({kStem, kBaseline - 13, kEnd, kBaseline}));
+    if (test.below) blobs.push_back(SolidBlob(*test.below));
+    blobs.push_back(test.mark);
+    EXPECT_EQ(KeptInTheOnlyLine(blobs, test.mark.box), std::optional(test.kept)) << test.what;
+  }
+}
+
 // A leader that hangs below the baseline, its dots a blank apart, after an entry of letters 30 rows high. Binarizing
 // left one dot a pixel smaller than the others, as small as a speck: it was left out as dirt, and the row, a dot short,
 // was no longer even. A speck as low that stands off the leader's pitch is still dirt.

@@ -26,6 +26,8 @@ struct Blob {
   RECT box{};
   int ink = 0;  // pixels
   std::vector<InkRun> runs;
+  // A single pixel of the gray scan's noise, enlarged with the scan for reading.
+  bool lone_scan_pixel = false;
 };
 
 // The ink of `blobs` within the upper and the lower half of `box`, in pixels; the halves leave out the middle row of a

@@ -55,11 +55,6 @@ constexpr double kWidestFixedPitchGap = 1;
 // A row of ink less than this share of the highest line of an area high holds marks, not letters.
 constexpr double kLeastLetterLineShare = 0.5;
 
-int Median(std::vector<int> values) {
-  std::ranges::nth_element(values, values.begin() + values.size() / 2);
-  return values[values.size() / 2];
-}
-
 std::span<const RECT> SpineNear(const std::vector<RECT>& spine, int x) {
   const int count = std::min<int>(kNeighbours, spine.size());
   const int next = std::ranges::lower_bound(spine, x, {}, &RECT::left) - spine.begin();
@@ -413,26 +408,48 @@ bool IsThinnedDotOverStem(const Blob& dot, const TextLine& line) {
   });
 }
 
+// Whether a dot stands on the baseline just after a letter of the line, as a full stop does.
+bool StandsAsStopAfterLetter(const Blob& dot, const TextLine& line) {
+  if (!RestsOnTheBaseline(dot, line)) return false;
+  const int widest_gap = static_cast<int>(std::ceil(kWidestDotGap * line.size));
+  return std::ranges::any_of(line.blobs, [&](const Blob& letter) {
+    return letter.box.right <= dot.box.left && dot.box.left - letter.box.right <= widest_gap &&
+           IsLetterUnderDot(letter, line);
+  });
+}
+
+// A pixel of a gray scan's noise, enlarged for reading, is as large as the dots of small print, and it is no more
+// solid than theirs: taken for print, it joined a line's start or end, or the white between words, and was read as a
+// stroke, a dash or a quotation mark ("the post -", "Hollis, |"). It is print only where it stands as a dot of print
+// does: over a stem or just over a letter, on the baseline just after a letter, or on with a leader.
+bool StandsAsDotOfPrint(const Blob& dot, const TextLine& line) {
+  return IsThinnedDotOverStem(dot, line) || StandsOverLetter(dot, line) || StandsAsStopAfterLetter(dot, line) ||
+         ContinuesALeaderOf(dot, line);
+}
+
 // Specks of dirt are left out, but in a light face the full stop and the dots over letters are as small as they are.
 // A solid dot is print where it rests on the baseline, stands just over a letter or goes on with a leader, and a
 // speck is where it is the thinned dot over a stem.
 bool IsPrint(const Blob& blob, const TextLine& line) {
+  if (blob.lone_scan_pixel) return StandsAsDotOfPrint(blob, line);
   if (!IsSpeckSized(blob, line)) return true;
   if (IsThinnedDotOverStem(blob, line)) return true;
   return IsSolidDot(blob, line) &&
          (RestsOnTheBaseline(blob, line) || StandsOverLetter(blob, line) || ContinuesALeaderOf(blob, line));
 }
 
-// The upper dot of a colon or a semicolon stands over the lower one, as high as the small letters: a solid dot over a
-// dot or comma of the line that rests on the baseline, in its column and within the x-height of it.
+// The upper dot of a colon or a semicolon stands over the lower one, as high as the small letters: a solid dot, or a
+// dot of a gray scan as small as one of its pixels, over a dot or comma of the line that rests on the baseline, in its
+// column and within the x-height of it. The two stand farther apart than the dot is high, where a pixel of a scan's
+// noise that touches a full stop's top stands closer.
 bool StandsOverAStop(const Blob& dot, const TextLine& line) {
   constexpr double kWidestColonGap = 0.6;  // in letter sizes
-  if (!IsSpeckSized(dot, line) || !IsSolidDot(dot, line)) return false;
+  if (!dot.lone_scan_pixel && (!IsSpeckSized(dot, line) || !IsSolidDot(dot, line))) return false;
   const int centre = Center(dot.box).x;
   return std::ranges::any_of(line.blobs, [&](const Blob& stop) {
+    const int gap = stop.box.top - dot.box.bottom;
     return Height(stop.box) < kShortestLetter * line.size && stop.box.left <= centre && centre < stop.box.right &&
-           dot.box.bottom <= stop.box.top && stop.box.top - dot.box.bottom <= kWidestColonGap * line.size &&
-           RestsOnTheBaseline(stop, line);
+           gap >= Height(dot.box) && gap <= kWidestColonGap * line.size && RestsOnTheBaseline(stop, line);
   });
 }
 
@@ -814,6 +831,11 @@ void JoinRowsOfPieces(std::vector<TextLine>& lines) {
 }
 
 }  // namespace
+
+int Median(std::vector<int> values) {
+  std::ranges::nth_element(values, values.begin() + values.size() / 2);
+  return values[values.size() / 2];
+}
 
 bool IsPrintFor(const Blob& blob, const TextLine& line) { return IsPrint(blob, line); }
 

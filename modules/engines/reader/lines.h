@@ -90,6 +90,9 @@ std::vector<TextLine> FramedAsLoneSign(std::vector<TextLine> lines, int size);
 // letters.
 bool IsPrintFor(const Blob& blob, const TextLine& line);
 
+// The middle one of the values, of which there must be at least one.
+int Median(std::vector<int> values);
+
 // Lines sorted from top to bottom, with those that stand less than a letter's height apart joined: the line finder
 // may take the dots and the low strokes of one line of joined letters for a second line that overlaps it deeply,
 // which would be read as a line of its own and give that text twice.

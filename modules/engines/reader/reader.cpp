@@ -13,11 +13,13 @@
 #include "engine/user_dictionary.h"
 #include "engines/reader/block_reader.h"
 #include "engines/reader/dirt.h"
+#include "engines/reader/faint_strokes.h"
 #include "engines/reader/guillemets.h"
 #include "engines/reader/idle_cores.h"
 #include "engines/reader/kept_lines.h"
 #include "engines/reader/line_reader.h"
 #include "engines/reader/references.h"
+#include "engines/reader/scan_noise.h"
 #include "image/image.h"
 #include "page/characters/page_characters.h"
 #include "page/page.h"
@@ -330,8 +332,21 @@ class PageReading {
       if (kept_areas[i]) lines[i] = kept_->OutlinesOf(*kept_areas[i]), found[i] = true;
     }
     std::vector<int> sizes;
+    // A pencil stroke beside the print is fainter in the gray scan than its ink; and where the OCR image was enlarged
+    // from the scan, a pixel of its noise is as large as the dots of the print.
+    const CImage* scan = page_.GetImage(II_CURRENT);
+    if (scan && (scan->GetBitsPerPixel() != 8 || page_.IsPalette(II_CURRENT))) scan = nullptr;
+    std::optional<ImageReadLock> reading_scan;
+    GraySource gray, noise;
+    if (scan && reading_scan.emplace(*scan)) gray = {scan, 1.0 * scan->Width() / image_.Width()};
+    if (IsEnlargedFromGrayScan()) noise = gray;
     for (size_t i = 0; i < areas.size(); ++i) {
-      if (!found[i]) lines[i] = FindLines(WithoutRulesPastTheZone(FindBlobs(image_, areas[i]), zone, image_));
+      if (!found[i]) {
+        std::vector<Blob> blobs = WithoutRulesPastTheZone(FindBlobs(image_, areas[i]), zone, image_);
+        SiftScanNoise(blobs, noise);
+        lines[i] = FindLines(std::move(blobs));
+        DropFaintStrokes(lines[i], gray);
+      }
       for (const TextLine& line : lines[i]) sizes.push_back(line.size);
     }
     if (areas.size() > 1 && !sizes.empty()) {
