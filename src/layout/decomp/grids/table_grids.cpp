@@ -59,8 +59,33 @@ bool DotsCoverArea(const CImage& image, const RECT& area) {
   return dots * pitch * pitch >= int64_t{Width(area)} * Height(area);
 }
 
+// A found rule stands this many of its widths at least from the next rule along it, as a table's rules stand a row of
+// text apart; the rows of a dark screen, whose dots run into each other, are found as rules one by its pitch.
+constexpr int kLeastRuleSpacingInWidths = 3;
+
+int Across(const DECOMPRULE& rule, bool horizontal) {
+  return horizontal ? (rule.top + rule.bottom) / 2 : (rule.left + rule.right) / 2;
+}
+
+std::pair<int, int> Along(const DECOMPRULE& rule, bool horizontal) {
+  return horizontal ? std::minmax(rule.left, rule.right) : std::minmax(rule.top, rule.bottom);
+}
+
+// Whether another of `found` runs beside the rule closer than a table's rules stand: the rule is a row of a screen.
+bool IsStacked(const DECOMPRULE& rule, const std::vector<DECOMPRULE>& found, bool horizontal) {
+  const auto [first, last] = Along(rule, horizontal);
+  const int spacing = kLeastRuleSpacingInWidths * std::max<int>(rule.width, 1);
+  return std::ranges::any_of(found, [&](const DECOMPRULE& other) {
+    if (&other == &rule) return false;
+    const auto [other_first, other_last] = Along(other, horizontal);
+    return other_first <= last && first <= other_last &&
+           std::abs(Across(other, horizontal) - Across(rule, horizontal)) < spacing;
+  });
+}
+
 // A copy of the work image without the rules found in `area`, or none when none crosses it. A light gray rule that a
-// print dithered into one bit is a row of dots as alike as a screen's, and they are the rule's own ink.
+// print dithered into one bit is a row of dots as alike as a screen's, and they are the rule's own ink. Rules stacked
+// as closely as a screen's rows are the screen's own and stay.
 ImagePtr WithoutRulesIn(const DECOMPSTATE& state, const RECT& area) {
   std::vector<RLINE> rules;
   for (const auto& [found, direction] :
@@ -69,6 +94,7 @@ ImagePtr WithoutRulesIn(const DECOMPSTATE& state, const RECT& area) {
       const RECT ends = {std::min(rule.left, rule.right), std::min(rule.top, rule.bottom),
                          std::max(rule.left, rule.right) + 1, std::max(rule.top, rule.bottom) + 1};
       if (IsEmpty(Intersection(Inflate(ends, rule.width, rule.width), area))) continue;
+      if (IsStacked(rule, *found, direction == RL_HORIZONTAL)) continue;
       rules.push_back({.x1 = rule.left,
                        .y1 = rule.top,
                        .x2 = rule.right,
