@@ -126,7 +126,7 @@ bool LooksDithered(const Raggedness& found, const CImage& density) {
 
 // The areas of a page that are ragged all over, as a screened picture is: of print, only some blocks of a line have
 // a spur or a notch, and the white between its lines has none.
-ImagePtr ScreenedAreas(const FeatureMaps& maps) {
+ImagePtr RaggedAreas(const FeatureMaps& maps) {
   constexpr int kOpeningSteps = 2;  // the areas are at least 5 x 5 blocks
   ImagePtr areas = MaskWhere(maps[kSpurs]->GetSize(), [&](int x, int y) {
     return Cell(*maps[kSpurs], x, y) != 0 || Cell(*maps[kNotches], x, y) != 0;
@@ -156,7 +156,7 @@ bool IsHalftonePage(const FeatureMaps& maps, const CImage& density) {
   constexpr int kPrintShare = 10;  // of the inked blocks, at least one in this many is print
   const Raggedness all = RaggednessOf(maps, density, [](int, int) { return true; });
   if (!LooksDithered(all, density)) return false;
-  const ImagePtr screened = ScreenedAreas(maps);
+  const ImagePtr screened = RaggedAreas(maps);
   if (PaperShare(density, *screened) < kLightTexturePaper) return true;
   const Raggedness print = RaggednessOf(maps, density, [&](int x, int y) { return !IsBlackPixel(*screened, x, y); });
   return print.inked * kPrintShare < all.inked || LooksDithered(print, density);
