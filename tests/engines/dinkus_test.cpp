@@ -32,13 +32,18 @@ std::string ReadDinkusPage(const Face& face, int spaces) {
 }
 
 // Each asterisk is a stretch of its own, and those at the line's ends were left out as the specks of a margin. Set
-// farther apart, each is a block of its own that folds into no text, and all were dropped as specks.
+// farther apart, each is a block of its own that folds into no text, and all were dropped as specks. Set close, they
+// share a stretch and were read as letters of their own height ("OK OK"); in some faces an asterisk alone, framed as
+// a small letter, was read as letters too ("ae"), and the zone dropped as a scatter of dirt.
 TEST(Dinkus, AllItsAsterisksAreRead) {
   const StartedLibrary library;
-  const Face face = {"/usr/share/fonts/truetype/gentium/GentiumAlt-R.ttf", 11};
-  for (const int spaces : {6, 10}) {
-    const std::string read = ReadDinkusPage(face, spaces);
-    EXPECT_NE(read.find(" * * * "), std::string::npos) << spaces << " spaces: " << read;
+  for (const Face& face : {Face{"/usr/share/fonts/truetype/gentium/GentiumAlt-R.ttf", 11},
+                           Face{"/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyretermes-regular.otf", 11},
+                           Face{"/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyrebonum-regular.otf", 10.5}}) {
+    for (const int spaces : {3, 6, 10}) {
+      const std::string read = ReadDinkusPage(face, spaces);
+      EXPECT_NE(read.find(" * * * "), std::string::npos) << face.font << ", " << spaces << " spaces: " << read;
+    }
   }
 }
 

@@ -649,6 +649,45 @@ TEST(Halftone, TextOverADotScreenGivesScreenBlocks) {
   }
 }
 
+// A book page at 300 dpi: print above and below a plate screened at 45 degrees, of `lpi` lines per inch, whose tone
+// runs from `lightest` to `darkest`, with `lines` lines of print under it.
+Picture PageWithPlate(double lpi, double lightest, double darkest, int lines) {
+  constexpr int kDpi = 300, kWidth = 2000, kLineHeight = 60;
+  const TextStyle style{.font = "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyrepagella-regular.otf"};
+  const RECT plate{300, 400, 1700, 1300};
+  PagePainter painter(kWidth, plate.bottom + 100 + lines * kLineHeight + 200, kDpi);
+  if (lines > 1) painter.Paragraph({150, 100, kWidth - 150, plate.top - 50}, Prose(60, 3), style);
+  painter.Paragraph({150, plate.bottom + 100, kWidth - 150, plate.bottom + 100 + lines * kLineHeight}, Prose(400, 4),
+                    style);
+  Picture page = painter.Pixels();
+  const double period = kDpi / lpi * std::sqrt(2.0);
+  ForEachCell(plate, [&](int x, int y) {
+    const double wave = (std::sin(x / 97.0) * std::cos(y / 61.0) + 1) / 2;
+    const double tone = lightest + (darkest - lightest) * wave;
+    const double spot = (std::cos(2 * M_PI * (x + y) / period) + std::cos(2 * M_PI * (x - y) / period)) / 4 + 0.5;
+    page.At(x, y) = spot > 1 - tone ? 0 : 255;
+  });
+  return page;
+}
+
+// A plate under a screen is ragged all over and may make up most of the inked blocks of a page. The page is dithered
+// when its print is too, or when the screen is dark enough to blur to gray, or when there is hardly any print; a
+// fine light screen beside print is left to the block map, since the blur would leave its dots as specks.
+TEST(Halftone, APageOfPrintWithALightScreenedPlateIsNoDitheredPage) {
+  struct Case {
+    double lpi, lightest, darkest;
+    int lines;
+    bool dithered;
+  };
+  for (const Case& c : {Case{100, 0.05, 0.3, 8, false}, Case{85, 0.05, 0.3, 8, false}, Case{100, 0.15, 0.45, 8, true},
+                        Case{100, 0.05, 0.3, 1, true}}) {
+    const Picture page = PageWithPlate(c.lpi, c.lightest, c.darkest, c.lines);
+    const HalftoneFindings findings = CheckHalftonePage(*ToImage(page));
+    EXPECT_EQ(findings.whole_page, c.dithered)
+        << c.lpi << " lpi, tones " << c.lightest << " to " << c.darkest << ", " << c.lines << " lines";
+  }
+}
+
 TEST(Halftone, PatternTableKeepsItsFixedRows) {
   const std::vector<unsigned> kByClass[] = {{0x0FF0},
                                             {0x0007, 0x000F, 0x00F0, 0x00FF, 0x0FFF, 0x8888},

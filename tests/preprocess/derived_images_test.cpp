@@ -153,6 +153,17 @@ TEST_F(DerivedImages, DepthConversionCalls) {
 struct ScreenedScan {
   Picture page, dark, letters, light, text;
 };
+// Prints the area through a clustered-dot screen at 45 degrees.
+void Screen(Picture& page, const RECT& area, double tone, double lines_per_inch, int dpi) {
+  const double period = dpi / lines_per_inch * std::sqrt(2.0);
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) {
+      const double spot = (std::cos(2 * M_PI * (x + y) / period) + std::cos(2 * M_PI * (x - y) / period)) / 4 + 0.5;
+      if (spot > 1 - tone) page.At(x, y) = 0;
+    }
+  }
+}
+
 ScreenedScan ScreenedGrayScan(int dpi, bool screened) {
   constexpr double kDarkTone = 0.65, kLightTone = 0.2;
   const double lines_per_inch = dpi >= 300 ? 85 : 65;
@@ -163,18 +174,9 @@ ScreenedScan ScreenedGrayScan(int dpi, bool screened) {
   const RECT box{dpi / 4, band.bottom + dpi / 5, width - dpi / 4, height - dpi / 5};
   PagePainter page(width, height, dpi), dark(width, height, dpi), letters(width, height, dpi),
       light(width, height, dpi), text(width, height, dpi);
-  const double period = dpi / lines_per_inch * std::sqrt(2.0);
-  const auto screen = [&](const RECT& area, double tone) {
-    for (int y = area.top; y < area.bottom; ++y) {
-      for (int x = area.left; x < area.right; ++x) {
-        const double spot = (std::cos(2 * M_PI * (x + y) / period) + std::cos(2 * M_PI * (x - y) / period)) / 4 + 0.5;
-        if (spot > 1 - tone) page.Pixels().At(x, y) = 0;
-      }
-    }
-  };
   if (screened) {
-    screen(band, kDarkTone);
-    screen(box, kLightTone);
+    Screen(page.Pixels(), band, kDarkTone, lines_per_inch, dpi);
+    Screen(page.Pixels(), box, kLightTone, lines_per_inch, dpi);
     dark.Fill(band);
     light.Fill(box);
   }
@@ -227,6 +229,29 @@ TEST_F(DerivedImages, AGrayScanWithScreensKeepsItsWhitePrintAndLosesItsDots) {
   for (size_t i = 0; i < made.size(); ++i) {
     EXPECT_TRUE(made[i] == AsPnm(*GetBWImg(PageOf(kKept[i].scan, 8, kKept[i].dpi).get()))) << kKept[i].dpi;
   }
+}
+
+// One threshold for a page with a dark screen lies far below the gray of a light caption printed under it, which came
+// out blank; away from the screens, the page keeps the thresholds of its cells.
+TEST_F(DerivedImages, ALightCaptionUnderADarkScreenKeepsItsLetters) {
+  constexpr int kDpi = 300;
+  const int width = 4 * kDpi, height = 2 * kDpi;
+  const RECT plate{kDpi / 4, kDpi / 5, width - kDpi / 4, kDpi};
+  PagePainter page(width, height, kDpi), dark(width, height, kDpi), caption(width, height, kDpi);
+  Screen(page.Pixels(), plate, 0.6, 85, kDpi);
+  dark.Fill(plate);
+  const TextStyle light{.font = "/usr/share/fonts/truetype/crosextra/Caladea-Italic.ttf", .points = 9, .gray = 165};
+  const std::string words = "The harbour and the old lighthouse, from the pier.";
+  const int baseline = plate.bottom + kDpi / 6;
+  page.Line(kDpi, baseline, words, light);
+  caption.Line(kDpi, baseline, words, {.font = light.font, .points = light.points});
+  const TextStyle body{.font = "/usr/share/fonts/truetype/crosextra/Caladea-Regular.ttf", .points = 10.5};
+  page.Paragraph({kDpi / 4, baseline + kDpi / 10, width - kDpi / 4, height - kDpi / 10}, Prose(50, 5), body);
+  const auto scan = PageOf(WithNoise(Blurred(page.Pixels()), 4), 8, kDpi);
+  const CImage* bw = GetBWImg(scan.get());
+  ASSERT_TRUE(bw);
+  EXPECT_GT(BlackShare(*bw, caption.Pixels()), 0.6);
+  EXPECT_GT(BlackShare(*bw, dark.Pixels()), 0.9);
 }
 
 }  // namespace

@@ -1192,9 +1192,17 @@ bool IsDinkusLine(const std::vector<Stretch>& stretches) {
   return IsDinkus(std::move(marks));
 }
 
+std::vector<Stretch> OneStretchForEachMark(const std::vector<Stretch>& stretches) {
+  std::vector<Stretch> marks;
+  for (const Stretch& stretch : stretches) {
+    for (const Blob* blob : stretch.blobs) marks.push_back({.blobs = {blob}, .box = blob->box});
+  }
+  return marks;
+}
+
 // The asterisks of a dinkus are its text, at its ends as well.
 bool IsAsteriskOfDinkus(const std::vector<Symbol>& read, bool dinkus) {
-  return dinkus && read.size() == 1 && read.front().code == u'*';
+  return dinkus && !read.empty() && std::ranges::all_of(read, [](const Symbol& symbol) { return symbol.code == u'*'; });
 }
 
 // A speck in the margin, beside the ink of the page's edge or well apart from the text, stands as a stretch of its
@@ -1771,19 +1779,20 @@ std::vector<Symbol> OneOnEachBlob(const Symbol& read, const Stretch& stretch) {
   return symbols;
 }
 
-}  // namespace
-
-std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Rendering rendering,
-                             const GraySource& gray, Leaders leaders) {
+// Reads the line by its stretches; `apart` where each blob is read as a stretch of its own.
+std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretch>& stretches, bool apart,
+                                  const Alphabet& alphabet, Rendering rendering, const GraySource& gray,
+                                  Leaders leaders) {
   std::vector<Symbol> symbols;
-  const std::vector<Stretch> stretches = StretchesOf(line);
+  const bool dinkus = IsDinkusLine(stretches);
   // A line of a few letters that stand as high as capitals, such as the figures of a page number, tells nothing of
   // its x-height: framed by their height, as small letters are, they come out as small as small letters, and the
-  // recogniser reads "11" as "n". It is read framed both ways, and the surer reading is kept.
+  // recogniser reads "11" as "n". It is read framed both ways, and the surer reading is kept. So are the asterisks of
+  // a dinkus, which in some faces, framed as small letters, read as letters ("ae").
   const std::optional<TextLine> capitals = AsCapitals(line);
-  const std::vector<Stretch> capital_stretches = capitals ? StretchesOf(*capitals) : std::vector<Stretch>{};
+  std::vector<Stretch> capital_stretches = capitals ? StretchesOf(*capitals) : std::vector<Stretch>{};
+  if (apart) capital_stretches = OneStretchForEachMark(capital_stretches);
   const bool leader_alone = leaders != Leaders::kWithTheirEntries && IsLeaderAlone(line);
-  const bool dinkus = IsDinkusLine(stretches);
   for (size_t index = 0; index < stretches.size(); ++index) {
     const Stretch& stretch = stretches[index];
     if (leader_alone) {
@@ -1797,7 +1806,9 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
       Trace(LogModule::kRecognition, "stretch %d read again framed as capitals", static_cast<int>(index));
       std::vector<Symbol> other =
           ReadAroundLeaders(*capitals, capital_stretches[index], alphabet, rendering, gray, leaders);
-      if (IsCapitalsOrFigures(other) && MeanUncertainty(other) < MeanUncertainty(read)) read = std::move(other);
+      if ((IsCapitalsOrFigures(other) || IsAsteriskOfDinkus(other, dinkus)) &&
+          MeanUncertainty(other) < MeanUncertainty(read))
+        read = std::move(other);
     }
     const bool figures = IsFewFigures(read, stretch);
     if (figures || IsFiguresWithOthers(read, stretch)) {
@@ -1865,6 +1876,22 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   SettleCaseByHeight(symbols);
   SettleFullStopsByTail(symbols, line.blobs);
   return symbols;
+}
+
+}  // namespace
+
+std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Rendering rendering,
+                             const GraySource& gray, Leaders leaders) {
+  const std::vector<Stretch> stretches = StretchesOf(line);
+  // The marks of a dinkus set close share a stretch, where the recogniser, shown them by their own height, takes them
+  // for letters ("OK OK"). Read one by one, as those set far apart are, they are kept where all of them read as
+  // asterisks; capitals spaced out in a heading ("M O A T") keep their reading as one word.
+  const std::vector<Stretch> marks = OneStretchForEachMark(stretches);
+  if (marks.size() > stretches.size() && IsDinkusLine(marks)) {
+    std::vector<Symbol> apart = ReadStretches(line, marks, true, alphabet, rendering, gray, leaders);
+    if (IsAsteriskOfDinkus(apart, true)) return apart;
+  }
+  return ReadStretches(line, stretches, false, alphabet, rendering, gray, leaders);
 }
 
 }  // namespace velmora::reader

@@ -1,6 +1,8 @@
 // Removing specks from a 1-bit image in place; docs/despeckle.md tells how.
 #pragma once
 
+#include <vector>
+
 #include "image/bitmap/pixels.h"
 #include "image/image.h"
 
@@ -21,9 +23,9 @@ std::optional<PIXELS> despeckle(PIXELS& pixels);
 // The noise map alone, null for a clean image. The page, which may be null, gives the trade-off.
 RECERR MakeDespeckleNoisemap(const CPage* page, const CImage* image, ImagePtr* noise_map);
 
-// Whether a 1-bit page holds printed screens that despeckling would change: dark screens, or a group of screen blocks
-// (a page that is all halftone is not counted).
-bool HasPrintedScreens(const CImage& image);
+// The printed screens of a 1-bit page that despeckling would change: dark screens, and the boxes of groups of screen
+// blocks (a page that is all halftone has none).
+std::vector<RECT> PrintedScreens(const CImage& image);
 
 // Whether the settings ask for the halftone check.
 bool WantsHalftoneCheck();

@@ -83,22 +83,83 @@ FeatureMaps CountFeatures(const CImage& image) {
   return maps;
 }
 
-// Print has smooth outlines; in a dithered page nearly every inked block has spurs or notches.
-bool IsHalftonePage(const FeatureMaps& maps, const CImage& density) {
-  constexpr int kInkedBlock = 5, kFineBlocksPerInch = 32;
-  int inked = 0, only_spurs = 0, notched = 0, ragged = 0;
+// A light texture leaves the paper of its neighbourhood this white.
+constexpr double kLightTexturePaper = 0.86;
+
+// How ragged the outlines of the blocks of a part of a page are.
+struct Raggedness {
+  int blocks = 0;
+  int ragged = 0;  // with spurs or notches
+  int inked = 0;
+  int only_spurs = 0;  // inked ones
+  int notched = 0;     // inked ones, with spurs or without
+};
+
+// Of the blocks for which `counted` holds.
+template <typename Counted>
+Raggedness RaggednessOf(const FeatureMaps& maps, const CImage& density, Counted counted) {
+  constexpr int kInkedBlock = 5;
+  Raggedness found;
   ForEachCell(density.Bounds(), [&](int x, int y) {
+    if (!counted(x, y)) return;
     const bool spurs = Cell(*maps[kSpurs], x, y), notches = Cell(*maps[kNotches], x, y);
-    ragged += spurs || notches;
+    ++found.blocks;
+    found.ragged += spurs || notches;
     if (Cell(density, x, y) < kInkedBlock) return;
-    ++inked;
-    only_spurs += spurs && !notches;
-    notched += notches;
+    ++found.inked;
+    found.only_spurs += spurs && !notches;
+    found.notched += notches;
   });
-  const double all_inked = std::max(inked, 1);
+  return found;
+}
+
+// Print has smooth outlines; in a dithered page nearly every inked block has spurs or notches.
+bool LooksDithered(const Raggedness& found, const CImage& density) {
+  constexpr int kFineBlocksPerInch = 32;
+  const double all_inked = std::max(found.inked, 1);
   const double limit = density.GetResolution().cx >= kFineBlocksPerInch ? 0.8 : 0.9;
-  return (only_spurs + notched) / all_inked > limit ||
-         (0.1 * only_spurs + 0.15 * notched) / all_inked + static_cast<double>(ragged) / Area(density.Bounds()) > 0.6;
+  return (found.only_spurs + found.notched) / all_inked > limit ||
+         (0.1 * found.only_spurs + 0.15 * found.notched) / all_inked +
+                 static_cast<double>(found.ragged) / std::max(found.blocks, 1) >
+             0.6;
+}
+
+// The areas of a page that are ragged all over, as a screened picture is: of print, only some blocks of a line have
+// a spur or a notch, and the white between its lines has none.
+ImagePtr RaggedAreas(const FeatureMaps& maps) {
+  constexpr int kOpeningSteps = 2;  // the areas are at least 5 x 5 blocks
+  ImagePtr areas = MaskWhere(maps[kSpurs]->GetSize(), [&](int x, int y) {
+    return Cell(*maps[kSpurs], x, y) != 0 || Cell(*maps[kNotches], x, y) != 0;
+  });
+  ImgErosion8N(areas.get(), kOpeningSteps);
+  ImgDilatation8N(areas.get(), kOpeningSteps);
+  return areas;
+}
+
+// The share of paper in the blocks of a mask.
+double PaperShare(const CImage& density, const CImage& mask) {
+  int64_t blocks = 0, ink = 0;
+  ForEachCell(density.Bounds(), [&](int x, int y) {
+    if (!IsBlackPixel(mask, x, y)) return;
+    ++blocks;
+    ink += Cell(density, x, y);
+  });
+  return blocks == 0 ? 1.0 : 1.0 - static_cast<double>(ink) / (blocks * kBlockPixels);
+}
+
+// A page is dithered when nearly all its ink is ragged. A plate under a light screen is ragged all over, and beside
+// a page of print it can make up most of the inked blocks; but it is no dithered page while its print looks like
+// print: blurring the page would leave a fine light screen as a grid of specks, while the despeckling by blocks clears
+// the screen and keeps the print. A dark screen blurs to gray, and where there is hardly any print beside the screen
+// the page is taken as the screen.
+bool IsHalftonePage(const FeatureMaps& maps, const CImage& density) {
+  constexpr int kPrintShare = 10;  // of the inked blocks, at least one in this many is print
+  const Raggedness all = RaggednessOf(maps, density, [](int, int) { return true; });
+  if (!LooksDithered(all, density)) return false;
+  const ImagePtr screened = RaggedAreas(maps);
+  if (PaperShare(density, *screened) < kLightTexturePaper) return true;
+  const Raggedness print = RaggednessOf(maps, density, [&](int x, int y) { return !IsBlackPixel(*screened, x, y); });
+  return print.inked * kPrintShare < all.inked || LooksDithered(print, density);
 }
 
 RECERR Smooth(CImage& counts) {
@@ -125,7 +186,7 @@ BlockClass ClassOfBlock(const FeatureMaps& maps, const CImage& mean_density, int
     const int mixed = kFullScale - mean(kWhiteWindows) - mean(kBlackWindows);
     return dense >= 0.45 * mixed ? kDenseTexture : kPlain;
   }
-  return paper / kFullScale >= 0.86 && isolated <= 0.0015 ? kLightTexture : kPlain;
+  return paper / kFullScale >= kLightTexturePaper && isolated <= 0.0015 ? kLightTexture : kPlain;
 }
 
 void FollowMajority(CImage& classes, bool only_lone_blocks) {

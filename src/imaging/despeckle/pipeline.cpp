@@ -93,9 +93,9 @@ void MergeScreenBlocks(const CImage& screens, bool low_resolution, CImage& map) 
   });
 }
 
-// Whether the page holds a screened area: a group of screen blocks, joined across the parts of a screened picture
-// that look like print. Texture that only frays the edges of print, as in a fax, makes none.
-bool HasScreenedArea(const CImage& screens) {
+// The screened areas of a page, in blocks: groups of screen blocks, joined across the parts of a screened picture that
+// look like print. Texture that only frays the edges of print, as in a fax, makes none.
+std::vector<RECT> ScreenedAreas(const CImage& screens) {
   constexpr int kJoiningSteps = 2, kFewestScreenBlocks = 10;
   const auto screened = [&](int x, int y) {
     const uint8_t kind = Cell(screens, x, y);
@@ -103,15 +103,18 @@ bool HasScreenedArea(const CImage& screens) {
   };
   const ImagePtr mask = MaskWhere(screens.GetSize(), screened);
   for (int step = 0; step < kJoiningSteps; ++step) ImgDilatation8(mask.get());
-  bool found = false;
+  std::vector<RECT> areas;
   ImageSegmentation(mask.get(), nullptr, [&](const ImageObject& group) {
+    const RECT box = Intersection(group.box, screens.Bounds());
     int count = 0;
-    ForEachCell(Intersection(group.box, screens.Bounds()), [&](int x, int y) { count += screened(x, y); });
-    found = count >= kFewestScreenBlocks;
-    return !found;
+    ForEachCell(box, [&](int x, int y) { count += screened(x, y); });
+    if (count >= kFewestScreenBlocks) areas.push_back(box);
+    return true;
   });
-  return found;
+  return areas;
 }
+
+bool HasScreenedArea(const CImage& screens) { return !ScreenedAreas(screens).empty(); }
 
 // Gives `level` to the blocks of the mask whose level is from `lowest` to `highest`.
 void Relevel(CImage& map, const CImage& mask, int lowest, int highest, NoiseLevel level) {
@@ -156,13 +159,23 @@ RECERR FindNoise(DESPECKLESTATE& state, const CImage* screens, const std::vector
 
 }  // namespace
 
-bool HasPrintedScreens(const CImage& image) {
-  if (image.GetBitsPerPixel() != 1) return false;
+std::vector<RECT> PrintedScreens(const CImage& image) {
+  if (image.GetBitsPerPixel() != 1) return {};
   const HalftoneFindings halftone = CheckHalftonePage(image);
-  if (halftone.whole_page) return false;
-  if (halftone.screens && HasScreenedArea(*halftone.screens)) return true;
+  if (halftone.whole_page) return {};
+  std::vector<RECT> screens;
+  if (halftone.screens) {
+    for (const RECT& blocks : ScreenedAreas(*halftone.screens)) {
+      const RECT pixels{blocks.left * kBlockSide, blocks.top * kBlockSide, blocks.right * kBlockSide,
+                        blocks.bottom * kBlockSide};
+      screens.push_back(Intersection(pixels, image.Bounds()));
+    }
+  }
   const ImageReadLock reading(image);
-  return reading && !FindDarkScreens(image).empty();
+  if (!reading) return screens;
+  const std::vector<RECT> dark = FindDarkScreens(image);
+  screens.insert(screens.end(), dark.begin(), dark.end());
+  return screens;
 }
 
 RECERR DespeckleAuto(DESPECKLESTATE& state, CImage* image, ImagePtr* noise_map, bool despeckle, bool check_halftone,

@@ -42,10 +42,23 @@ bool WantsDespeckle(CPage& page) {
   return MayDespeckle(page) && page.GetPreprocFlags(Preproc::kDespeckleMask) != Preproc::kNoSpecks;
 }
 
+// Copies the screens of `screened`, and a margin around them, into `cells`, an image of its size.
+bool TakeScreens(const CImage& screened, const std::vector<RECT>& screens, CImage& cells) {
+  constexpr int kMarginsPerInch = 30;
+  const int margin = std::max(screened.GetResolution().cx / kMarginsPerInch, 1);
+  for (const RECT& screen : screens) {
+    const RECT area = Intersection(Inflate(screen, margin, margin), screened.Bounds());
+    if (!IsEmpty(area) && !cells.nsW32_CopyRect(&area, &screened, &area)) return false;
+  }
+  return true;
+}
+
 // The cell thresholds of a gray scan follow the dots of its printed screens: a dark screen comes out as a mesh that
 // wears away white print on it, and a light one as rows of specks. A page with screens is binarized instead by one
 // threshold, as a bilevel scan is, and despeckled as one, which joins the dots of its screens and clears those under
-// print. Null for a page without screens, which keeps the binarization of its method.
+// print. Away from its screens the page keeps the binarization of its method: one threshold, set by the dark print
+// and the screens, loses light print, as a gray caption beside a dark plate. Null for a page without screens, which
+// keeps the binarization of its method.
 ImagePtr ScreenedByOneThreshold(CPage& page, const CImage& current, ConversionRequest request, int method) {
   const bool gray_scan = current.GetBitsPerPixel() == 8 && request.conversion == CNV_AUTO;
   // The cell binarizer's finding that a page has no specks speaks of its cells, not of screens.
@@ -55,16 +68,24 @@ ImagePtr ScreenedByOneThreshold(CPage& page, const CImage& current, ConversionRe
   bool high_resolution = false;
   if (!IsDespeckleResolution(current, true, &high_resolution)) return nullptr;
   // At the scan's own resolution, where the screen's holes are grains and not the rings that enlarging leaves.
+  const ConversionRequest own_request = request;
   request.conversion = CNV_GLOBAL;
   request.res_enh = RE_NO;
   ImagePtr single;
   if (Failed(BinarizePageImage(&page, &current, nullptr, request, method, &single)) || !single) return nullptr;
-  if (!HasPrintedScreens(*single)) return nullptr;
+  const std::vector<RECT> screens = PrintedScreens(*single);
+  if (screens.empty()) return nullptr;
   ImagePtr noise_map;
   single->SetParentPage(&page);
   const RECERR code = DespeckleEx(single.get(), &noise_map, high_resolution, true, false);
   single->SetParentPage(nullptr);
-  return Failed(code) ? nullptr : std::move(single);
+  if (Failed(code)) return nullptr;
+  // A page that its method enlarges keeps the one threshold all over, at the scan's resolution.
+  ImagePtr cells;
+  if (Failed(BinarizePageImage(&page, &current, nullptr, own_request, method, &cells)) || !cells ||
+      cells->GetSize() != single->GetSize() || !TakeScreens(*single, screens, *cells))
+    return single;
+  return cells;
 }
 
 CImage* Binarize(CPage& page, const CImage& current, const CImage* gray, int method, bool* made) {
