@@ -69,20 +69,25 @@ void FillInk(LineImage& image, int top, int y, int left, int right) {
   if (left < right) std::fill_n(image.Row(y - top) + (left - image.left), right - left, 0);
 }
 
-// The pixels that fall to each way of drawing grown ink: every run's rows filled one by one, or its row filled once and
-// the rows of the picture taken from those within the growth.
-int64_t RowByRowCost(std::span<const Blob* const> blobs, int before, int after) {
-  int64_t pixels = 0;
+// The pixels that drawing grown ink fills when each run's rows are filled one by one, and when its row is filled once
+// and the rows of the picture are taken from those within the growth.
+struct GrowthCosts {
+  int64_t row_by_row = 0;
+  int64_t through_columns = 0;
+};
+
+GrowthCosts CostsOfGrowing(std::span<const Blob* const> blobs, int before, int after, const LineImage& image) {
+  constexpr int kPassesOverThePicture = 3;
+  int64_t grown_runs = 0;
   for (const Blob* blob : blobs) {
-    for (const InkRun& run : blob->runs) pixels += run.right - run.left + before + after;
+    for (const InkRun& run : blob->runs) grown_runs += run.right - run.left + before + after;
   }
-  return pixels * (before + after + 1);
+  return {grown_runs * (before + after + 1),
+          grown_runs + int64_t{kPassesOverThePicture} * image.width * (image.height + before + after)};
 }
 
-int64_t ThroughColumnsCost(std::span<const Blob* const> blobs, int before, int after, const LineImage& image) {
-  constexpr int kPassesOverThePicture = 3;
-  return RowByRowCost(blobs, before, after) / (before + after + 1) +
-         int64_t{kPassesOverThePicture} * image.width * (image.height + before + after);
+void BlackenInked(const uint16_t* __restrict inked, int width, uint8_t* __restrict row) {
+  for (int x = 0; x < width; ++x) row[x] = inked[x] ? 0 : row[x];
 }
 
 // The same ink as `DrawInk` draws, for a wide growth: each run's row is grown to the sides once, into a picture of
@@ -102,16 +107,16 @@ void DrawWidelyGrownInk(std::span<const Blob* const> blobs, int top, int before,
         std::fill_n(grown.data() + static_cast<size_t>(row) * image.width + (left - image.left), right - left, 1);
     }
   }
-  std::vector<uint16_t> inked(static_cast<size_t>(image.width), 0);
+  const int width = image.width;
+  std::vector<uint16_t> inked(static_cast<size_t>(width), 0);
   const auto add_row = [&](int row, int sign) {
-    const uint8_t* from = grown.data() + static_cast<size_t>(row) * image.width;
-    for (int x = 0; x < image.width; ++x) inked[x] = static_cast<uint16_t>(inked[x] + sign * from[x]);
+    const uint8_t* from = grown.data() + static_cast<size_t>(row) * width;
+    for (int x = 0; x < width; ++x) inked[x] = static_cast<uint16_t>(inked[x] + sign * from[x]);
   };
   for (int row = 0; row < reach; ++row) add_row(row, 1);
   for (int y = 0; y < image.height; ++y) {
     add_row(y + reach, 1);
-    uint8_t* out = image.Row(y);
-    for (int x = 0; x < image.width; ++x) out[x] = inked[x] ? 0 : out[x];
+    BlackenInked(inked.data(), width, image.Row(y));
     add_row(y, -1);
   }
 }
@@ -119,7 +124,7 @@ void DrawWidelyGrownInk(std::span<const Blob* const> blobs, int top, int before,
 }  // namespace
 
 void DrawInk(std::span<const Blob* const> blobs, int top, int before, int after, LineImage& image) {
-  if (ThroughColumnsCost(blobs, before, after, image) < RowByRowCost(blobs, before, after))
+  if (const GrowthCosts costs = CostsOfGrowing(blobs, before, after, image); costs.through_columns < costs.row_by_row)
     return DrawWidelyGrownInk(blobs, top, before, after, image);
   for (const Blob* blob : blobs) {
     for (const InkRun& run : blob->runs) {
