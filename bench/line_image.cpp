@@ -17,6 +17,7 @@
 #include "tests/support/images.h"
 #include "tests/support/library.h"
 #include "tests/support/page_painter.h"
+#include "tests/support/scans.h"
 
 namespace velmora::reader {
 namespace {
@@ -130,6 +131,55 @@ void FrameLinesByResolution(benchmark::State& state) {
   state.counters["network_columns"] = static_cast<double>(columns);
 }
 BENCHMARK(FrameLinesByResolution)->Arg(300)->Arg(150)->Unit(benchmark::kMillisecond);
+
+// A 300 dpi scan in gray halved by the means of two by two pixels, as a 150 dpi gray scan.
+test::Picture HalvedGray(const test::Picture& scan) {
+  test::Picture half(scan.width / 2, scan.height / 2);
+  for (int y = 0; y < half.height; ++y) {
+    for (int x = 0; x < half.width; ++x) {
+      half.At(x, y) = static_cast<uint8_t>((scan.At(2 * x, 2 * y) + scan.At(2 * x + 1, 2 * y) +
+                                            scan.At(2 * x, 2 * y + 1) + scan.At(2 * x + 1, 2 * y + 1) + 2) /
+                                           4);
+    }
+  }
+  return half;
+}
+
+// The lines of a drawn two-column page scanned in gray at 150 dpi, drawn with their gray edges and the strokes that
+// binarizing lost, as the engines draw them (the argument: 0 the plain rendering, 1 the rescaled one). The time is that
+// of drawing the pictures alone.
+void DrawLinesFromGray(benchmark::State& state) {
+  const test::StartedLibrary library;
+  test::PagePainter painter = test::PagePainter::A4();
+  painter.Columns({200, 200, 2280, 3300}, 2, 80, test::Prose(900));
+  CPage page;
+  page.Attach(II_ORIGINAL, test::ToImage(HalvedGray(test::Scanned(painter.Pixels())), 8, 150));
+  kRecPreprocessImg(0, &page);
+  kRecLocateZones(0, &page);
+  const CImage* image = page.CreateOCRImg() ? page.GetImage(II_OCR) : nullptr;
+  const CImage* gray_image = page.GetImage(II_CURRENT);
+  if (!image || !gray_image || gray_image->GetBitsPerPixel() != 8) return state.SkipWithError("no gray page");
+  const ImageReadLock reading(*image), reading_gray(*gray_image);
+  const GraySource gray{gray_image, 1.0 * gray_image->Width() / image->Width(),
+                        1.0 * image->GetResolution().cy / gray_image->GetResolution().cy};
+  const Rendering rendering = state.range(0) ? Rendering::kRescaled : Rendering::kPlain;
+  std::vector<TextLine> lines;
+  for (int zone = 0; zone < page.OCRZoneCount(); ++zone) {
+    for (TextLine& line : FindLines(FindBlobs(*image, page.OCRZone(zone)->Rects()))) lines.push_back(std::move(line));
+  }
+  std::vector<std::pair<const TextLine*, Stretch>> stretches;
+  for (const TextLine& line : lines) {
+    for (Stretch& stretch : StretchesOf(line)) stretches.emplace_back(&line, std::move(stretch));
+  }
+  int64_t pixels = 0;
+  for (auto _ : state) {
+    pixels = 0;
+    for (const auto& [line, stretch] : stretches) pixels += RenderLine(*line, stretch, rendering, gray).pixels.size();
+  }
+  state.counters["pictures"] = static_cast<double>(stretches.size());
+  state.counters["pixels"] = static_cast<double>(pixels);
+}
+BENCHMARK(DrawLinesFromGray)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmora::reader

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <tuple>
+#include <vector>
 
 #include "engines/reader/blobs.h"
 #include "engines/reader/lines.h"
@@ -33,6 +35,44 @@ TEST(LineImage, AShrunkPictureAveragesTheAreasAndMapsItsColumnsBack) {
   EXPECT_EQ(small->PageColumn(1), 102);
   EXPECT_EQ(small->PageColumn(3), 106);
   EXPECT_FALSE(AtMostHigh(image, 8));
+}
+
+// Grown ink against the rectangles that its runs grow to, for growths from none to wide, sparse and dense ink, and
+// runs above, below and beside the picture whose growth reaches into it; what is not ink keeps its gray.
+TEST(LineImage, GrownInkCoversTheGrownRunsAndNothingElse) {
+  std::mt19937 random(51);
+  constexpr RECT kPicture{100, 40, 190, 72};  // on the page
+  for (const auto& [before, after, runs] : std::vector<std::tuple<int, int, int>>{
+           {0, 0, 40}, {0, 1, 40}, {2, 2, 10}, {2, 2, 300}, {6, 6, 30}, {6, 6, 400}, {1, 9, 200}, {9, 0, 200}}) {
+    std::uniform_int_distribution<int> column(kPicture.left - 15, kPicture.right + 5),
+        row(kPicture.top - 12, kPicture.bottom + 11), length(1, 12);
+    std::vector<Blob> blobs(4);
+    for (int i = 0; i < runs; ++i) {
+      const int left = column(random);
+      blobs[i % blobs.size()].Add({row(random), left, left + length(random)});
+    }
+    std::vector<const Blob*> shown;
+    for (const Blob& blob : blobs) shown.push_back(&blob);
+    LineImage image(Width(kPicture), Height(kPicture));
+    image.left = kPicture.left;
+    for (uint8_t& pixel : image.pixels) pixel = static_cast<uint8_t>(100 + random() % 150);
+    const LineImage before_drawing = image;
+    DrawInk(shown, kPicture.top, before, after, image);
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        const int page_x = x + kPicture.left, page_y = y + kPicture.top;
+        bool ink = false;
+        for (const Blob& blob : blobs) {
+          for (const InkRun& run : blob.runs) {
+            ink |= page_y >= run.y - before && page_y <= run.y + after && page_x >= run.left - before &&
+                   page_x < run.right + after;
+          }
+        }
+        ASSERT_EQ(image.Row(y)[x], ink ? 0 : before_drawing.Row(y)[x])
+            << "growth " << before << ", " << after << ", " << runs << " runs, at " << x << ", " << y;
+      }
+    }
+  }
 }
 
 // A bar of ink keeps its ink and its middle, and its edges turn to a ramp as wide as the blur.

@@ -69,8 +69,63 @@ void FillInk(LineImage& image, int top, int y, int left, int right) {
   if (left < right) std::fill_n(image.Row(y - top) + (left - image.left), right - left, 0);
 }
 
-// Draws the ink, each pixel grown by `before` to the left and up and by `after` to the right and down.
+// The pixels that drawing grown ink fills when each run's rows are filled one by one, and when its row is filled once
+// and the rows of the picture are taken from those within the growth.
+struct GrowthCosts {
+  int64_t row_by_row = 0;
+  int64_t through_columns = 0;
+};
+
+GrowthCosts CostsOfGrowing(std::span<const Blob* const> blobs, int before, int after, const LineImage& image) {
+  constexpr int kPassesOverThePicture = 3;
+  int64_t grown_runs = 0;
+  for (const Blob* blob : blobs) {
+    for (const InkRun& run : blob->runs) grown_runs += run.right - run.left + before + after;
+  }
+  return {grown_runs * (before + after + 1),
+          grown_runs + int64_t{kPassesOverThePicture} * image.width * (image.height + before + after)};
+}
+
+void BlackenInked(const uint16_t* __restrict inked, int width, uint8_t* __restrict row) {
+  for (int x = 0; x < width; ++x) row[x] = inked[x] ? 0 : row[x];
+}
+
+// The same ink as `DrawInk` draws, for a wide growth: each run's row is grown to the sides once, into a picture of
+// the rows that reach the image's, and then each pixel of the image is ink where a row within the growth has ink in its
+// column, counted as the window of those rows moves down.
+void DrawWidelyGrownInk(std::span<const Blob* const> blobs, int top, int before, int after, LineImage& image) {
+  const RECT area = AreaOf(image, top);
+  const int reach = before + after, first_row = area.top - after;
+  const int rows = image.height + reach;
+  std::vector<uint8_t> grown(static_cast<size_t>(image.width) * rows, 0);
+  for (const Blob* blob : blobs) {
+    for (const InkRun& run : blob->runs) {
+      const int row = run.y - first_row;
+      if (row < 0 || row >= rows) continue;
+      const int left = std::max(run.left - before, area.left), right = std::min(run.right + after, area.right);
+      if (left < right)
+        std::fill_n(grown.data() + static_cast<size_t>(row) * image.width + (left - image.left), right - left, 1);
+    }
+  }
+  const int width = image.width;
+  std::vector<uint16_t> inked(static_cast<size_t>(width), 0);
+  const auto add_row = [&](int row, int sign) {
+    const uint8_t* from = grown.data() + static_cast<size_t>(row) * width;
+    for (int x = 0; x < width; ++x) inked[x] = static_cast<uint16_t>(inked[x] + sign * from[x]);
+  };
+  for (int row = 0; row < reach; ++row) add_row(row, 1);
+  for (int y = 0; y < image.height; ++y) {
+    add_row(y + reach, 1);
+    BlackenInked(inked.data(), width, image.Row(y));
+    add_row(y, -1);
+  }
+}
+
+}  // namespace
+
 void DrawInk(std::span<const Blob* const> blobs, int top, int before, int after, LineImage& image) {
+  if (const GrowthCosts costs = CostsOfGrowing(blobs, before, after, image); costs.through_columns < costs.row_by_row)
+    return DrawWidelyGrownInk(blobs, top, before, after, image);
   for (const Blob* blob : blobs) {
     for (const InkRun& run : blob->runs) {
       for (int y = run.y - before; y <= run.y + after; ++y)
@@ -78,6 +133,8 @@ void DrawInk(std::span<const Blob* const> blobs, int top, int before, int after,
     }
   }
 }
+
+namespace {
 
 // Where a drop capital would stand as an ordinary capital at the start of its line.
 RECT PlaceOfInitial(const TextLine& line) {
@@ -122,7 +179,8 @@ class GrayWindow {
 
  private:
   int Nearest(int at, int size) const { return std::clamp(static_cast<int>((at + 0.5) * scale_), 0, size - 1); }
-  const uint8_t* PixelAt(int x, int y) const {
+  // Outside the area, which few pixels are: out of line, so that the lookup within it is inlined where it is asked.
+  [[gnu::noinline]] const uint8_t* PixelAt(int x, int y) const {
     return image_.Row(Nearest(y, image_.Height())) + (colour_ ? 3 : 1) * Nearest(x, image_.Width());
   }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "geometry/rect.h"
@@ -69,6 +70,10 @@ std::vector<Stretch> StretchesOf(const TextLine& line);
 std::vector<RECT> FramesOf(const TextLine& line);
 
 LineImage RenderLine(const TextLine& line, const Stretch& stretch, Rendering rendering, const GraySource& gray);
+
+// Draws the ink of the blobs into a picture whose first row shows page row `top`, each pixel grown by `before` to the
+// left and up and by `after` to the right and down.
+void DrawInk(std::span<const Blob* const> blobs, int top, int before, int after, LineImage& image);
 
 // The picture in gray, blurred by a Gaussian of `sigma` pixels.
 LineImage Smoothed(const LineImage& image, double sigma);
