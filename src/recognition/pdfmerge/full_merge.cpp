@@ -802,10 +802,13 @@ class FullMerge {
     if (run_last.EndsWord() && !run_last.EndsLine() && !IsSpaceObject(pdf_, sa + na - 1) && space_ends_core) {
       InsertSpaceAfterRun(last_at, run_last, placed);
     }
+    // A word that the run starts after a word end of the PDF keeps the space that recognition read before it. That
+    // space stands at the start of the letter after it, where the run's first letter starts too when the two boxes
+    // agree: the space counts as before the run there ("2.2Pruning" came out of a contents line).
     const bool word_before = sa > 0 && pdf_[sa - 1].EndsWord() && !pdf_[sa - 1].EndsLine();
     const bool line_before = core_first > 0 && rec_[core_first - 1].EndsLine();
     if (word_before && !IsSpaceObject(pdf_, sa) && !line_before && core_first < core_end &&
-        IsSpaceObject(rec_, core_first) && StartOf(rec_[core_first]) < StartOf(run_first)) {
+        IsSpaceObject(rec_, core_first) && StartOf(rec_[core_first]) <= StartOf(run_first)) {
       InsertSpace(first_at, run_first.letter.left, run_first.letter.top, &placed);
     }
   }

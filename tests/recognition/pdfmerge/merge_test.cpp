@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "core/tunables/by_name.h"
 #include "imagefile/render/glyph_letters.h"
@@ -297,6 +298,64 @@ TEST_F(Merge, ASpaceReadOverTheLastLetterOfATakenRunStays) {
   WriteLine(rec, u"Water", water, 60, false);
   ASSERT_EQ(Run(&rec), REC_OK);
   EXPECT_EQ(TextOf(merged_), u"buildings1. Water\n");
+}
+
+// A contents line whose text layer, as TeX writes it, has no space glyphs: its words end where the gaps are wide.
+// Recognition runs the title's words together and puts the space that it reads after the section number at the
+// start of the title's first letter, where the PDF's letter starts too: the PDF's run of the title goes in, and the
+// space before it stays ("2.2Pruning in winter" had come out).
+TEST_F(Merge, ASpaceReadAtTheStartOfATakenRunStays) {
+  constexpr std::u16string_view kNumber = u"2.2";
+  constexpr std::u16string_view kTitle = u"Pruning in winter";
+  constexpr int kNumberGap = 30;
+  constexpr int kWordGap = 7;
+  // The uncertainty that the reader of a text layer gives its letters: their font is no sure one.
+  constexpr uint8_t kTextLayerUncertainty = 8;
+  int left = 20;
+  std::vector<int> starts;
+  for (const std::u16string_view words : {kNumber, kTitle}) {
+    for (const char16_t c : words) {
+      if (c == u' ') {
+        SetLayout(pdf_.Last(), POS_WORD_END);
+        pdf_.Last().charInfo |= kInfoPdfWordEnd;
+        left += kWordGap - kLetterGap;
+        continue;
+      }
+      LETTER letter = MakeLetter(c);
+      SetBox(letter, {left, 60 - kLetterHeight, left + kLetterWidth, 60});
+      letter.baseLine = 60;
+      letter.textSize = kLetterHeight;
+      letter.language = LANG_ENG;
+      letter.uncertainty = kTextLayerUncertainty;
+      pdf_.AddLetter(letter);
+      starts.push_back(left);
+      left += kLetterWidth + kLetterGap;
+    }
+    SetLayout(pdf_.Last(), POS_WORD_END);
+    pdf_.Last().charInfo |= kInfoPdfWordEnd;
+    left += kNumberGap;
+  }
+  SetLayout(pdf_.Last(), POS_LINE_END);
+  CLetterCont rec;
+  const auto read = [&](char16_t c, int x, int width) {
+    LETTER letter = MakeLetter(c);
+    SetBox(letter, {x, 60 - kLetterHeight, x + width, 60});
+    letter.baseLine = 60;
+    letter.textSize = kLetterHeight;
+    letter.language = LANG_ENG;
+    SetModuleId(letter, 12);
+    rec.AddLetter(letter);
+  };
+  constexpr std::u16string_view kReadTitle = u"Pruninginwintcr";
+  for (size_t i = 0; i < kNumber.size(); ++i) read(kNumber[i], starts[i], kLetterWidth);
+  SetLayout(rec.Last(), POS_WORD_END);
+  // An engine's space: a narrow box at the start of the letter that follows it.
+  constexpr int kReadSpaceWidth = 3;
+  read(u' ', starts[kNumber.size()], kReadSpaceWidth);
+  for (size_t i = 0; i < kReadTitle.size(); ++i) read(kReadTitle[i], starts[kNumber.size() + i], kLetterWidth);
+  SetLayout(rec.Last(), POS_LINE_END);
+  ASSERT_EQ(Run(&rec), REC_OK);
+  EXPECT_EQ(TextOf(merged_), std::u16string(kNumber) + u" " + std::u16string(kTitle) + u"\n");
 }
 
 // Lines of "the café trial" whose "é" the text layer sets as an "e" and an accent of a font of their own, which
