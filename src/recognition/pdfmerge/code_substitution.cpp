@@ -163,14 +163,16 @@ bool RightToLeftTextReadInAnotherScript(const ccodp& e) {
          std::ranges::none_of(e.rec.view(), right_to_left);
 }
 
-// Whether the text layer states only Hebrew where the page is read in Arabic but not Hebrew, or only Arabic where it is
-// read in Hebrew but not Arabic, and the recogniser read nothing of that script: it knows no letter or mark of it and
-// reads the nearest shape of the script it reads.
-bool RightToLeftTextOfAnUnreadScript(const CPage& page, const ccodp& e) {
+// Whether the text layer states only Hebrew where the page is read in Arabic but not Hebrew, only Arabic where it is
+// read in Hebrew but not Arabic, or only Thai where it is not read in Thai, and the recogniser read nothing of that
+// script: it knows no letter or mark of it and reads the nearest shape of the script it reads, such as a "u" for the
+// Thai letter no nen of a loopless face.
+bool TextOfAnUnreadScript(const CPage& page, const ccodp& e) {
   const auto script_of = [](char16_t unit) { return classifyUni(unit) & kUniScriptMask; };
   if (e.pdf.length == 0 || e.rec.length == 0) return false;
   const uint32_t script = script_of(e.pdf.view().front());
-  const bool unread = (script == kUniHebrew && !IsHebrewPage(page)) || (script == kUniArabic && !IsArabicPage(page));
+  const bool unread = (script == kUniHebrew && !IsHebrewPage(page)) || (script == kUniArabic && !IsArabicPage(page)) ||
+                      (script == kUniThai && !IsThaiPage(page));
   return unread && std::ranges::all_of(e.pdf.view(), [&](char16_t unit) { return script_of(unit) == script; }) &&
          std::ranges::none_of(e.rec.view(), [&](char16_t unit) { return script_of(unit) == script; });
 }
@@ -865,11 +867,12 @@ uint32_t codeconv::DecideCode(ff& font, const ccodp& e0, bool agrees, bool small
   }
   if (agrees) return kKeepPdfText;
   // On a page read in neither Hebrew nor Arabic the recogniser knows no letter of those scripts, on a page read in one
-  // of them none of the other, reading in Arabic alone no Latin letter, and in no language of Greek or Cyrillic letters
-  // none of those; it reads the nearest shape of its own: such a reading says nothing against the text layer's letter.
+  // of them none of the other, on a page not read in Thai no Thai letter, reading in Arabic alone no Latin letter, and
+  // in no language of Greek or Cyrillic letters none of those; it reads the nearest shape of its own: such a reading
+  // says nothing against the text layer's letter.
   if (const CPage* page = Pdf().GetPage();
       page && ((!IsArabicPage(*page) && !IsHebrewPage(*page) && RightToLeftTextReadInAnotherScript(e0)) ||
-               RightToLeftTextOfAnUnreadScript(*page, e0) || LatinOfAHebrewTextReadInArabic(*page, Pdf(), e0) ||
+               TextOfAnUnreadScript(*page, e0) || LatinOfAHebrewTextReadInArabic(*page, Pdf(), e0) ||
                LettersOfAScriptThePageIsNotReadIn(*page, Pdf(), e0))) {
     return kKeepPdfText;
   }

@@ -802,10 +802,13 @@ class FullMerge {
     if (run_last.EndsWord() && !run_last.EndsLine() && !IsSpaceObject(pdf_, sa + na - 1) && space_ends_core) {
       InsertSpaceAfterRun(last_at, run_last, placed);
     }
+    // A word that the run starts after a word end of the PDF keeps the space that recognition read before it. That
+    // space stands at the start of the letter after it, where the run's first letter starts too when the two boxes
+    // agree: the space counts as before the run there ("2.2Pruning" came out of a contents line).
     const bool word_before = sa > 0 && pdf_[sa - 1].EndsWord() && !pdf_[sa - 1].EndsLine();
     const bool line_before = core_first > 0 && rec_[core_first - 1].EndsLine();
     if (word_before && !IsSpaceObject(pdf_, sa) && !line_before && core_first < core_end &&
-        IsSpaceObject(rec_, core_first) && StartOf(rec_[core_first]) < StartOf(run_first)) {
+        IsSpaceObject(rec_, core_first) && StartOf(rec_[core_first]) <= StartOf(run_first)) {
       InsertSpace(first_at, run_first.letter.left, run_first.letter.top, &placed);
     }
   }
@@ -867,7 +870,7 @@ class FullMerge {
         joined_score = ScoreWord(pdf_, w1_first, w2_end, lists_, speller_, ShortWordRule::kA, true);
       }
     }
-    if (nb > 1 && ReadsPdfLineAgain(sb, nb, sa)) {
+    if (nb > 1 && (ReadsPdfLineAgain(sb, nb, sa) || MisreadsLeader(sb, nb, sa))) {
       out_.RemoveObjs(sb + shift_, nb);
       shift_ -= nb;
       return;
@@ -875,7 +878,7 @@ class FullMerge {
     if (nb != 1) return;
     const int at = sb + shift_;
     const CVoteObj& obj = out_[at];
-    if (!IsSpaceObject(out_, at) && (ReadsPdfLettersAgain(obj, sa) || MisreadsLeader(obj, sa))) {
+    if (!IsSpaceObject(out_, at) && (ReadsPdfLettersAgain(obj, sa) || MisreadsLeader(sb, nb, sa))) {
       out_.RemoveObjs(at, 1);
       --shift_;
       return;
@@ -988,12 +991,26 @@ class FullMerge {
     return OverlapHeight(letter, before) > 0 && kRepeatOverlapShare * OverlapWidth(letter, before) >= narrower;
   }
 
-  // Whether a recognised letter without partner stands inside a leader of the PDF, between the dots at PDF positions
-  // `sa` - 1 and `sa`: the PDF holds nothing there but the gap between two dots, which recognition misread.
-  bool MisreadsLeader(const CVoteObj& obj, int sa) const {
-    if (sa < 1 || sa >= pdf_.GetCount() || !EndsLeaderWord(sa - 1) || IsVertical(obj.letter)) return false;
-    const int middle = (obj.Left() + obj.Right()) / 2;
-    return middle > pdf_[sa - 1].Left() && middle < pdf_[sa].Right();
+  // Whether recognised objects [sb, sb + nb) without partner, none of them ending a line, stand inside the leader of
+  // dots of the PDF around PDF position `sa`, letter by letter: the PDF holds nothing there but dots and the gaps
+  // between them, which recognition misread, a gap as a letter or a stretch of the leader as a word ("win" over five
+  // dots).
+  bool MisreadsLeader(int sb, int nb, int sa) const {
+    if (sa < 1 || sa >= pdf_.GetCount() || !EndsLeaderWord(sa - 1)) return false;
+    int first = sa - 1;
+    while (first > 0 && EndsLeaderWord(first - 1)) --first;
+    int last = sa;
+    while (last + 1 < pdf_.GetCount() && EndsLeaderWord(last)) ++last;
+    bool letter_seen = false;
+    for (int r = sb; r < sb + nb; ++r) {
+      const CVoteObj& obj = out_[r + shift_];
+      if (obj.EndsLine() || rec_links_.HasPartners(r) || IsVertical(obj.letter)) return false;
+      if (IsSpaceObject(out_, r + shift_)) continue;
+      const int middle = (obj.Left() + obj.Right()) / 2;
+      if (middle <= pdf_[first].Left() || middle >= pdf_[last].Right()) return false;
+      letter_seen = true;
+    }
+    return letter_seen;
   }
 
   // Whether PDF letters k and k + 1 are Chinese or Japanese that the PDF writes on without a break: that writing

@@ -271,29 +271,42 @@ TEST_F(CodeMatrix, FullWidthPunctuationOfTheTextLayerStays) {
   EXPECT_EQ(text, expected);
 }
 
-// A text layer in ideographs over a page whose languages hold no CJK language: what recognition reads there in
-// Latin letters says nothing about the ideographs, which stay. With Chinese among the languages, recognition judges
-// the text layer as any other.
+// A text layer in ideographs, or in Thai, over a page whose languages hold none that writes that script: what
+// recognition reads there in Latin letters says nothing about the text layer's letters, which stay (a loopless Thai
+// face had its letters read as "u", "a" and "n", and lost them to those readings). With a language of the script among
+// the page's, recognition judges the text layer as any other.
 char16_t Ideographs(char16_t c) {
   constexpr char16_t kFirstIdeograph = 0x4E00;
   return c >= u'a' && c <= u'z' ? static_cast<char16_t>(kFirstIdeograph + (c - u'a')) : c;
 }
+char16_t ThaiConsonants(char16_t c) {
+  constexpr char16_t kKoKai = 0x0E01;
+  return c >= u'a' && c <= u'z' ? static_cast<char16_t>(kKoKai + (c - u'a')) : c;
+}
 
 TEST_F(CodeMatrix, TextInAScriptThatNoLanguageOfThePageWritesStays) {
-  for (const bool chinese : {false, true}) {
-    const auto page = MakePage(Ideographs);
-    page->image.ChrStrucInit();
-    for (int language = 0; language < LANG_SIZE; ++language) page->image.GetEnabledLanguages()[language] = 0;
-    page->image.GetEnabledLanguages()[LANG_ENG] = 1;
-    page->image.GetEnabledLanguages()[LANG_CHS] = chinese;
-    std::u16string expected;
-    for (const char16_t c : page->truth) expected += Ideographs(c);
-    std::u16string text;
-    const double right = RightAfterAnalysis(*page, &text);
-    if (chinese) {
-      EXPECT_GE(right, 0.95);
-    } else {
-      EXPECT_EQ(text, expected);
+  const struct {
+    const char* name;
+    char16_t (*mapping)(char16_t);
+    int language;
+  } kScripts[] = {{"ideographs", Ideographs, LANG_CHS}, {"Thai", ThaiConsonants, LANG_THA}};
+  for (const auto& script : kScripts) {
+    for (const bool readInScript : {false, true}) {
+      SCOPED_TRACE(testing::Message() << script.name << (readInScript ? " read in its language" : " read in English"));
+      const auto page = MakePage(script.mapping);
+      page->image.ChrStrucInit();
+      for (int language = 0; language < LANG_SIZE; ++language) page->image.GetEnabledLanguages()[language] = 0;
+      page->image.GetEnabledLanguages()[LANG_ENG] = 1;
+      page->image.GetEnabledLanguages()[script.language] = readInScript;
+      std::u16string expected;
+      for (const char16_t c : page->truth) expected += script.mapping(c);
+      std::u16string text;
+      const double right = RightAfterAnalysis(*page, &text);
+      if (readInScript) {
+        EXPECT_GE(right, 0.95);
+      } else {
+        EXPECT_EQ(text, expected);
+      }
     }
   }
 }

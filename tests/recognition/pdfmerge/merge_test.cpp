@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "core/tunables/by_name.h"
 #include "imagefile/render/glyph_letters.h"
@@ -63,6 +64,49 @@ std::u16string TextOf(const CLetterCont& letters) {
     if (EndsLine(letter)) text += u'\n';
   }
   return text;
+}
+
+// The uncertainty that the reader of a text layer gives its letters: their font is no sure one.
+constexpr uint8_t kTextLayerUncertainty = 8;
+
+// A letter of a line on the base line `base`, 20 high: a recognised one comes from an engine, a stated one carries
+// the uncertainty of the text layer.
+LETTER LineLetter(char16_t c, RECT box, int base, bool read) {
+  LETTER letter = MakeLetter(c);
+  SetBox(letter, box);
+  letter.baseLine = static_cast<uint16_t>(base);
+  letter.textSize = kLetterHeight;
+  letter.language = LANG_ENG;
+  if (read) {
+    SetModuleId(letter, 12);
+  } else {
+    letter.uncertainty = kTextLayerUncertainty;
+  }
+  return letter;
+}
+
+// The last letter ends a word as the text layer of a TeX page states it, which has no space glyphs.
+void EndTexWord(CLetterCont& pdf) {
+  SetLayout(pdf.Last(), POS_WORD_END);
+  pdf.Last().charInfo |= kInfoPdfWordEnd;
+}
+
+// Words on the base line 60 as the text layer of a TeX page states them: its words end where the gap between two
+// glyphs is `word_gap` wide. The last word is ended too; gives where each letter starts.
+std::vector<int> WriteTexWords(CLetterCont& pdf, std::u16string_view words, int left, int word_gap) {
+  std::vector<int> starts;
+  for (const char16_t c : words) {
+    if (c == u' ') {
+      EndTexWord(pdf);
+      left += word_gap - kLetterGap;
+      continue;
+    }
+    pdf.AddLetter(LineLetter(c, {left, 60 - kLetterHeight, left + kLetterWidth, 60}, 60, false));
+    starts.push_back(left);
+    left += kLetterWidth + kLetterGap;
+  }
+  EndTexWord(pdf);
+  return starts;
 }
 
 class Merge : public testing::Test {
@@ -148,27 +192,10 @@ TEST_F(Merge, StatedWordEndsStandWhereRecognitionMisreadTheLetters) {
   HCHK check = nullptr;
   ASSERT_EQ(ChkAddEnabledLangDicts(english, &check), REC_OK);
   constexpr std::u16string_view kWords = u"macros to print address labels";
-  // The text layer of a TeX page has no space glyphs: its words end where the gaps between its glyphs are wide.
   constexpr int kWordGap = 7;
-  int left = 20;
-  for (const char16_t c : kWords) {
-    if (c == u' ') {
-      SetLayout(pdf_.Last(), POS_WORD_END);
-      pdf_.Last().charInfo |= kInfoPdfWordEnd;
-      left += kWordGap - kLetterGap;
-      continue;
-    }
-    LETTER letter = MakeLetter(c);
-    SetBox(letter, {left, 60 - kLetterHeight, left + kLetterWidth, 60});
-    letter.baseLine = 60;
-    letter.textSize = kLetterHeight;
-    letter.language = LANG_ENG;
-    // The uncertainty that the reader of a text layer gives its letters: their font is no sure one.
-    letter.uncertainty = 8;
-    pdf_.AddLetter(letter);
-    left += kLetterWidth + kLetterGap;
-  }
+  const std::vector<int> starts = WriteTexWords(pdf_, kWords, 20, kWordGap);
   SetLayout(pdf_.Last(), POS_LINE_END);
+  const int left = starts.back() + kLetterWidth + kLetterGap;
   CLetterCont rec;
   constexpr std::u16string_view kMisread = u"sressusieinr";
   const int width = (left - 20) / static_cast<int>(kMisread.size());
@@ -282,7 +309,7 @@ TEST_F(Merge, ASpaceReadOverTheLastLetterOfATakenRunStays) {
   const int water = pdf_.Last().left + 20;
   WriteLine(pdf_, u"Water", water, 60, true);
   // The uncertainty that the reader of a text layer gives its letters: their font is no sure one.
-  for (LETTER& letter : pdf_) letter.uncertainty = 8;
+  for (LETTER& letter : pdf_) letter.uncertainty = kTextLayerUncertainty;
   CLetterCont rec;
   WriteLine(rec, u"bui1dings'", 20, 60, false);
   ClearLayout(rec.Last(), POS_LINE_END);
@@ -299,6 +326,87 @@ TEST_F(Merge, ASpaceReadOverTheLastLetterOfATakenRunStays) {
   EXPECT_EQ(TextOf(merged_), u"buildings1. Water\n");
 }
 
+// A contents line whose text layer, as TeX writes it, has no space glyphs: its words end where the gaps are wide.
+// Recognition runs the title's words together and puts the space that it reads after the section number at the
+// start of the title's first letter, where the PDF's letter starts too: the PDF's run of the title goes in, and the
+// space before it stays ("2.2Pruning in winter" had come out).
+TEST_F(Merge, ASpaceReadAtTheStartOfATakenRunStays) {
+  constexpr std::u16string_view kNumber = u"2.2";
+  constexpr std::u16string_view kTitle = u"Pruning in winter";
+  constexpr int kNumberGap = 30;
+  constexpr int kWordGap = 7;
+  const std::vector<int> number = WriteTexWords(pdf_, kNumber, 20, kWordGap);
+  const std::vector<int> title = WriteTexWords(pdf_, kTitle, number.back() + kLetterWidth + kNumberGap, kWordGap);
+  SetLayout(pdf_.Last(), POS_LINE_END);
+  CLetterCont rec;
+  const auto read = [&](char16_t c, int x, int width) {
+    rec.AddLetter(LineLetter(c, {x, 40, x + width, 60}, 60, true));
+  };
+  for (size_t i = 0; i < kNumber.size(); ++i) read(kNumber[i], number[i], kLetterWidth);
+  SetLayout(rec.Last(), POS_WORD_END);
+  // An engine's space: a narrow box at the start of the letter that follows it.
+  constexpr int kReadSpaceWidth = 3;
+  read(u' ', title.front(), kReadSpaceWidth);
+  constexpr std::u16string_view kReadTitle = u"Pruninginwintcr";
+  for (size_t i = 0; i < kReadTitle.size(); ++i) read(kReadTitle[i], title[i], kLetterWidth);
+  SetLayout(rec.Last(), POS_LINE_END);
+  ASSERT_EQ(Run(&rec), REC_OK);
+  EXPECT_EQ(TextOf(merged_), std::u16string(kNumber) + u" " + std::u16string(kTitle) + u"\n");
+}
+
+// A contents line whose leader of dots recognition reads in part as a word, flat letters over a stretch of dots and
+// the gaps between them, which the alignment pairs with nothing: the PDF has only dots there, and the word goes
+// ("2.2 Pruning in winter . win . . . 4" had come out).
+TEST_F(Merge, LettersReadOverALeaderOfDotsGo) {
+  constexpr std::u16string_view kTitle = u"Loop";
+  constexpr int kDots = 10;
+  constexpr int kDotWidth = 4;
+  constexpr int kDotPitch = 18;
+  const std::vector<int> title = WriteTexWords(pdf_, kTitle, 20, kDotPitch);
+  const int leader = title.back() + kLetterWidth + kDotPitch;
+  const auto dot_box = [&](int d) {
+    return RECT{leader + d * kDotPitch, 60 - kLetterHeight, leader + d * kDotPitch + kDotWidth, 60};
+  };
+  for (int d = 0; d < kDots; ++d) {
+    pdf_.AddLetter(LineLetter(u'.', dot_box(d), 60, false));
+    EndTexWord(pdf_);
+  }
+  const int number = leader + kDots * kDotPitch + kDotPitch;
+  const RECT number_box{number, 60 - kLetterHeight, number + kLetterWidth, 60};
+  pdf_.AddLetter(LineLetter(u'9', number_box, 60, false));
+  SetLayout(pdf_.Last(), POS_LINE_END);
+  // Recognition reads the title and the first dots as they stand, the middle five dots as "win" in flat letters that
+  // span dots and gaps, and the rest as dots again; an engine puts each space at the start of the letter after it.
+  CLetterCont rec;
+  const auto read = [&](char16_t c, RECT box) { rec.AddLetter(LineLetter(c, box, 60, true)); };
+  const auto read_word = [&](char16_t c, RECT box) {
+    read(u' ', {box.left, box.top, box.left + 3, box.bottom});
+    read(c, box);
+    SetLayout(rec.Last(), POS_WORD_END);
+  };
+  for (size_t i = 0; i < kTitle.size(); ++i) read(kTitle[i], {title[i], 40, title[i] + kLetterWidth, 60});
+  SetLayout(rec.Last(), POS_WORD_END);
+  constexpr int kFirstMisread = 3;
+  constexpr int kMisreadDots = 5;
+  for (int d = 0; d < kFirstMisread; ++d) read_word(u'.', dot_box(d));
+  constexpr std::u16string_view kMisread = u"win";
+  const int misread_left = dot_box(kFirstMisread).left;
+  const int misread_width = kMisreadDots * kDotPitch / static_cast<int>(kMisread.size());
+  read(u' ', {misread_left, 40, misread_left + 3, 60});
+  for (size_t i = 0; i < kMisread.size(); ++i) {
+    const int x = misread_left + static_cast<int>(i) * misread_width;
+    read(kMisread[i], {x, 54, x + misread_width - 2, 58});
+  }
+  SetLayout(rec.Last(), POS_WORD_END);
+  for (int d = kFirstMisread + kMisreadDots; d < kDots; ++d) read_word(u'.', dot_box(d));
+  read_word(u'9', number_box);
+  SetLayout(rec.Last(), POS_LINE_END);
+  ASSERT_EQ(Run(&rec), REC_OK);
+  std::u16string expected(kTitle);
+  for (int d = 0; d < kDots; ++d) expected += u" .";
+  EXPECT_EQ(TextOf(merged_), expected + u" 9\n");
+}
+
 // Lines of "the café trial" whose "é" the text layer sets as an "e" and an accent of a font of their own, which
 // recognition reads as the one letter: the code analysis gives that font's two glyphs the one reading, and the word
 // still ends there ("cafétrial" had come out).
@@ -306,8 +414,6 @@ TEST_F(Merge, ATextLayerRunThatTakesAShorterReadingKeepsItsWordEnd) {
   constexpr int kLines = 8;
   constexpr int kAccentHeight = 6;
   constexpr int kWordGap = 10;
-  // The uncertainty that the reader of a text layer gives its letters.
-  constexpr uint8_t kTextLayerUncertainty = 8;
   using namespace std::string_view_literals;
   LETTER faces{};
   pdf_.AddFontFace(faces, "Body\nBody\t1\tTT-TT\tx-x/ToUnicode\t/ToUnicode 1\t1\t0\t2\t48"sv, false);
@@ -483,8 +589,6 @@ TEST_F(Merge, EachFontIsJudgedByItsOwnRecord) {
       // The name and the record as two strings, as a store may hold them too.
       {"Parted\0Parted\t0\tBase-Base\tx-x\t/Encoding 1\t1\t0\t2\t48"sv, "parted words stay", true},
   };
-  // The uncertainty that the reader of a text layer gives its letters.
-  constexpr uint8_t kTextLayerUncertainty = 8;
   TempFolder folder;
   ASSERT_TRUE(set_value("save_votes", "1"));
   ASSERT_TRUE(set_value("save_votes_path", ('"' + folder.Path() + '"').c_str()));
@@ -524,7 +628,6 @@ TEST_F(Merge, EachFontIsJudgedByItsOwnRecord) {
 // PDF's own text decides, that word end had parted the two ("R a"), whatever recognition read of the lowered letter.
 TEST_F(Merge, ALoweredIndexStaysWithItsLetterWhereOnlyThePdfCounts) {
   constexpr std::string_view kNoChangeFont = "Plain\nPlain\t0\tBase-Base\tx-x\t/Encoding 1\t1\t0\t2\t48";
-  constexpr uint8_t kTextLayerUncertainty = 8;
   constexpr int kIndexDrop = 9;  // below half the letters' height
   constexpr int kBaseLine = 60;
   for (const std::u16string_view read : {u"Ra", u"R,", u"R a"}) {
