@@ -1863,7 +1863,7 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   JoinWordsReadApartAtAStop(symbols);
   DropStrayMarksAtTheEnd(symbols);
   SettleCaseByHeight(symbols);
-  SettleFullStopsByTail(symbols, line.blobs);
+  SettleFullStopsByTail(symbols, line.blobs, gray.enlargement);
   return symbols;
 }
 
