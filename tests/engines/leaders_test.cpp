@@ -272,5 +272,34 @@ TEST(Leaders, ATypewritersLeaderOfStopsInEveryOtherCellReadsAsALeader) {
   }
 }
 
+// A section of a plain text licence in small print, whose heading's row of hyphens opens the next line. At 6 points
+// and 300 dpi a hyphen is a bar of six pixels by four with its foot five pixels above the baseline, no larger than a
+// full stop, and the slack that lets a leader's dot stand its own height above the baseline reached the middle of the
+// small letters, where the hyphens stand: the row was read as a leader of full stops.
+TEST(Leaders, ARowOfHyphensAtTheMiddleOfSmallLettersIsNoLeader) {
+  const StartedLibrary library;
+  const TextStyle small{.font = "/usr/share/fonts/truetype/charis/CharisSIL-Regular.ttf", .points = 6};
+  constexpr int kHyphens = 32, kWidth = 6, kHeight = 4, kRise = 5, kPitch = 8;
+  constexpr const char* kLines[] = {
+      "otherwise, or (b) ownership of more than fifty percent (50%) of the outstanding shares or beneficial ownership "
+      "of "
+      "such entity. 2. License Grants and Conditions",
+      "2.1. Grants Each Contributor hereby grants You a world-wide, royalty-free, non-exclusive license: (a) under "
+      "intellectual property rights (other than patent or",
+      "trademark) Licensable by such Contributor to use, reproduce, make available, modify, display, perform, "
+      "distribute, and otherwise exploit its Contributions, either on an unmodified",
+  };
+  PagePainter painter(2480, 400, 300);
+  for (int row = 0; row < static_cast<int>(std::size(kLines)); ++row) {
+    const int baseline = 150 + 31 * row, left = 240 + (row == 1 ? kHyphens * kPitch + 12 : 0);
+    painter.Line(left, baseline, kLines[row], small);
+    for (int i = 0; row == 1 && i < kHyphens; ++i) {
+      painter.Fill({240 + i * kPitch, baseline - kRise - kHeight, 240 + i * kPitch + kWidth, baseline - kRise});
+    }
+  }
+  const std::string read = ReadScanned(painter);
+  EXPECT_EQ(read.find("...."), std::string::npos) << read;
+}
+
 }  // namespace
 }  // namespace velmora::test

@@ -150,13 +150,14 @@ std::vector<Blob> InkOf(const RECT& box, Ink ink) {
 
 // After the word "кот" (x-height 40 on the baseline y = 100), a dot of so many pixels read as the other mark of the
 // two.
+// Read from a scan enlarged by `enlargement`.
 char16_t SettledMark(char16_t read, int bottom, char16_t other, int height = 8, int width = 6,
-                     std::u16string_view word = u"кот", Ink ink = Ink::kUnknown) {
+                     std::u16string_view word = u"кот", Ink ink = Ink::kUnknown, double enlargement = 1) {
   std::vector<Symbol> symbols = LettersOf(word);
   const int left = 30 * static_cast<int>(symbols.size()) + 5;
   const RECT box = {left, bottom - height, left + width, bottom};
   symbols.push_back({.code = read, .alternatives = {other}, .box = box});
-  SettleFullStopsByTail(symbols, InkOf(box, ink));
+  SettleFullStopsByTail(symbols, InkOf(box, ink), enlargement);
   return symbols.back().code;
 }
 
@@ -236,6 +237,31 @@ TEST(LetterCase, TheInkOfAMarkShowsItsHeadAndTail) {
   for (const auto& c : cases) {
     EXPECT_EQ(SettledMark(c.read, c.bottom, c.other, c.height, c.width, c.word, c.ink), c.settled)
         << ToUtf8(c.word) << " " << c.bottom << " " << static_cast<int>(c.ink);
+  }
+}
+
+TEST(LetterCase, AScanEnlargedForReadingShowsNoMoreShapeThanItsOwnPixels) {
+  // The comma of small print scanned at 200 dpi, three pixels by four, enlarged by half again to read: a drop of even
+  // ink, six pixels by seven, whose tail sinks below the baseline. The recogniser read the comma and thought of a full
+  // stop; a full stop of worn type that sinks as far and is as large in a scan read at its own size still is one.
+  constexpr double kFrom200Dpi = 1.5;
+  const struct {
+    char16_t read;
+    int bottom, height, width;
+    char16_t other;
+    double enlargement;
+    char16_t settled;
+  } cases[] = {
+      {u',', 103, 7, 6, u'.', kFrom200Dpi, u','},
+      {u',', 102, 6, 5, u'.', kFrom200Dpi, u','},
+      {u',', 103, 7, 6, u'.', 1, u'.'},
+      {u',', 104, 9, 8, u'.', kFrom200Dpi, u'.'},  // large enough to show its roundness
+      {u',', 100, 6, 5, u'.', kFrom200Dpi, u'.'},  // no tail: a full stop whatever its shape
+      {u'.', 100, 5, 5, u',', kFrom200Dpi, u'.'},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SettledMark(c.read, c.bottom, c.other, c.height, c.width, u"кот", Ink::kDot, c.enlargement), c.settled)
+        << c.bottom << " " << c.height << "x" << c.width << " " << c.enlargement;
   }
 }
 

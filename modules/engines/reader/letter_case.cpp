@@ -1,6 +1,7 @@
 #include "engines/reader/letter_case.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -55,8 +56,10 @@ constexpr double kShortestCommaTail = 0.2;
 // The comma of a light or small face is short: its tail, of two or three pixels, is short beside the x-height but not
 // beside the dot it hangs from. In heights of the mark itself.
 constexpr double kShortestSmallTail = 1.0 / 3;
-// Pixels each way of the largest mark whose ink shows no shape.
+// Pixels each way of the largest mark whose ink shows no shape, in pixels of the scan.
 constexpr int kLargestShapelessMark = 4;
+// Enlarged for reading, a scan's pixel spreads into a row and a column beside it.
+constexpr int kEnlargedSpread = 1;
 // A comma's weight is in its head: the upper half of its box holds this many times the ink of the lower half, where
 // its tail is. A full stop, worn or not, is about as heavy in both.
 constexpr double kCommaHeadWeight = 1.5;
@@ -94,7 +97,13 @@ bool IsElongated(const Symbol& mark) { return IsCommaShaped(mark.box); }
 bool IsRound(const Symbol& mark) { return IsFullStopShaped(mark.box); }
 
 // Whether a mark is too small to show a shape: the comma of small print at a coarse resolution is as square as a dot.
-bool IsShapeless(const Symbol& mark) { return std::max(Width(mark.box), Height(mark.box)) <= kLargestShapelessMark; }
+// A scan enlarged for reading shows no more of a mark's shape than its own pixels did: the enlargement smooths the
+// comma of small print at 200 dpi, three pixels by four, into a drop of even ink as wide as it is tall.
+bool IsShapeless(const Symbol& mark, double enlargement) {
+  const int side = std::max(Width(mark.box), Height(mark.box));
+  if (enlargement <= 1) return side <= kLargestShapelessMark;
+  return side <= static_cast<int>(std::lround(kLargestShapelessMark * enlargement)) + kEnlargedSpread;
+}
 
 // Whether the ink of a mark lies about evenly in the two halves of its box, as a dot's does. Without the ink, nothing
 // shows it.
@@ -238,7 +247,7 @@ void SettleSmallCapital(std::span<Symbol> symbols, size_t first, size_t place, c
 
 }  // namespace
 
-void SettleFullStopsByTail(std::span<Symbol> symbols, std::span<const Blob> ink) {
+void SettleFullStopsByTail(std::span<Symbol> symbols, std::span<const Blob> ink, double enlargement) {
   ForEachWord(symbols, [&](size_t first, size_t end, size_t place) {
     Symbol& symbol = symbols[place];
     if ((symbol.code != u'.' && symbol.code != u',') || !IsBoxed(symbol)) return;
@@ -254,12 +263,13 @@ void SettleFullStopsByTail(std::span<Symbol> symbols, std::span<const Blob> ink)
                                         std::all_of(symbols.begin() + static_cast<std::ptrdiff_t>(first),
                                                     symbols.begin() + static_cast<std::ptrdiff_t>(place),
                                                     [](const Symbol& figure) { return isdigit_uni(figure.code); });
-    if (symbol.code == u',' && tail <= 0 && after_a_leading_number && !IsShapeless(symbol) && IsBalanced(symbol, ink)) {
+    if (symbol.code == u',' && tail <= 0 && after_a_leading_number && !IsShapeless(symbol, enlargement) &&
+        IsBalanced(symbol, ink)) {
       return Replace(symbol, u'.');
     }
     // A full stop of worn or uneven type sinks below the baseline as far as the tail of a comma may reach, but stays
     // round or square. The ink alone does not settle it: the recogniser's boxes of heavy commas are squat at times.
-    if (symbol.code == u',' && IsRound(symbol) && !IsShapeless(symbol) && !HangsFromAHead(symbol, ink)) {
+    if (symbol.code == u',' && IsRound(symbol) && !IsShapeless(symbol, enlargement) && !HangsFromAHead(symbol, ink)) {
       return Choose(symbol, u'.');
     }
     if (symbol.code != u'.' || tail <= 0) return;
@@ -269,7 +279,8 @@ void SettleFullStopsByTail(std::span<Symbol> symbols, std::span<const Blob> ink)
     // face is short and broad, no taller than half again its width; its ink still hangs from a head, where a full
     // stop that sinks below the baseline stays round and evenly heavy.
     if (tail >= kShortestSmallTail * Height(symbol.box) &&
-        (IsElongated(symbol) || (!IsRound(symbol) && !IsShapeless(symbol) && HangsFromAHead(symbol, ink)))) {
+        (IsElongated(symbol) ||
+         (!IsRound(symbol) && !IsShapeless(symbol, enlargement) && HangsFromAHead(symbol, ink)))) {
       Replace(symbol, u',');
     }
   });

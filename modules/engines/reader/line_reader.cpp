@@ -1498,6 +1498,9 @@ constexpr double kRegularPitchSpread = 0.15;
 constexpr double kWidestRegularLeaderPitch = 3;
 constexpr double kRegularSizeSpread = 0.25;
 constexpr int kRegularSlack = 2;  // pixels either may differ by in any case
+// The middle of a leader's dot that stands above the baseline stays below this share of the x-height over it; a
+// hyphen's stands at about half.
+constexpr double kHighestRaisedDotMiddle = 0.4;
 
 struct Piece {
   Stretch stretch;
@@ -1525,10 +1528,15 @@ bool IsLargeDotShaped(const Blob& blob, const TextLine& line) {
 // A dot stands on the baseline, or above it by up to its own height: the round letters and figures that the baseline
 // is measured on reach a little below it, and a dot binarized from gray or enlarged loses rows at its foot, so that
 // the dots of a 200 dpi gray scan stood a dot's height above it and were read as letters ("eeece"). A dot that high
-// is still well below the middle of the letters, where a rule's dashes or a raised dot would stand.
+// is still well below the middle of the letters, where a rule's dashes or a raised dot would stand; in small print
+// the slack and a dot's height reach that middle, and a row of hyphens, six pixels by four at 6 points and 300 dpi
+// with its foot five pixels above the baseline, was read as a leader of full stops.
 bool StandsOnTheBaseline(const Blob& blob, const TextLine& line) {
   const int rise = line.BaselineAt(Center(blob.box).x) - blob.box.bottom;
-  return rise >= -LeaderSlack(line) && rise <= LeaderSlack(line) + Height(blob.box);
+  if (rise < -LeaderSlack(line) || rise > LeaderSlack(line) + Height(blob.box)) return false;
+  const double middle = rise + Height(blob.box) / 2.0;
+  const int x_height = line.x_height ? line.x_height : line.size;
+  return rise <= LeaderSlack(line) || middle < kHighestRaisedDotMiddle * x_height;
 }
 
 // A dot whose foot hangs below the baseline, no deeper than a comma's: a face or a typewriter that sets its leader's
@@ -1874,7 +1882,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   JoinWordsReadApartAtAStop(symbols);
   DropStrayMarksAtTheEnd(symbols);
   SettleCaseByHeight(symbols);
-  SettleFullStopsByTail(symbols, line.blobs);
+  SettleFullStopsByTail(symbols, line.blobs, gray.enlargement);
   return symbols;
 }
 
