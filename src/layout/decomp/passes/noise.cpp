@@ -187,13 +187,25 @@ bool IsMarkOfDinkus(DECOMPSTATE& state, int speck, int max_width, int max_height
   return IsDinkus(std::move(row));
 }
 
+// A block beside the end of a line, close enough to fold into it, that cannot fold because the room the line would
+// gain holds other blocks: the page numbers of a short group of a contents list, set flush right beyond the ends of
+// their leaders, stand as one narrow block over the rows of the group's lines, beside the line nearest to them. As tall
+// as that line's letters or taller, they are print; dust beside a line is lower than its letters.
+bool IsCutOffEndOfLines(const DECOMPSTATE& state, int block, int line, int dilation_height) {
+  constexpr int kLetterParts = 4, kLetterShare = 3;  // three quarters of the line's height
+  const int ink_height = Height(state.blocks[block].rect) - 2 * dilation_height;
+  const int line_height = Height(state.blocks[line].rect) - 2 * dilation_height;
+  return kLetterParts * ink_height >= kLetterShare * line_height;
+}
+
 void DecompFoldSpecks(DECOMPSTATE& state, int max_width, int max_height, int max_gap, int dilation) {
   const int gap_limit = SpeckGapLimit(state, max_gap);
   for (auto [i, speck] : LiveOpen(state)) {
     if (SpeckWidth(state, i, dilation) >= max_width || Height(speck) >= max_height || IsTable(speck)) continue;
     const OpenNeighbour host = NearerTextNeighbour(state, i);
     const bool folds = host.gap < gap_limit && Height(*host) < state.unit;
-    if (folds) FoldInto(state, host.index, i);
+    const bool folded = folds && FoldInto(state, host.index, i);
+    if (folds && !folded && IsCutOffEndOfLines(state, i, host.index, dilation > 0 ? state.dilateH : 0)) continue;
     // A block beside the speck comes first: that is where the marks of a line stand. A speck with none close by
     // would be lost with all its line, so it is tried against the blocks over and under it.
     const OpenNeighbour stacked = folds ? OpenNeighbour{} : StackedTextNeighbour(state, i, gap_limit);
