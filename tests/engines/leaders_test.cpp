@@ -213,6 +213,44 @@ TEST(Leaders, DotsHangingBelowTheBaselineReadAsALeader) {
   }
 }
 
+// A table ruled in a grid of dashes, its row rules just under the baselines of the cells' words. The words cut each
+// row rule into rows of dashes that hang below the baseline, alike and even as a low leader's dots, and they were read
+// as leaders into the cells ("linden pine ........ 4590"). The rule runs on under the words, as no leader does. The
+// page is printed to one bit, as a blur would join the dashes.
+TEST(Leaders, ADashedRuleUnderATablesRowsIsNoLeader) {
+  const StartedLibrary library;
+  constexpr int kDpi = 200, kDash = 4, kPitch = 8, kRowHeight = 54, kRows = 8, kTop = 200;
+  constexpr int kColumns[] = {180, 500, 900, 1120, 1380};
+  struct Case {
+    std::string font;
+    int depth;  // pixels from the baseline down to the rule
+  };
+  for (const auto& [font, depth] :
+       {Case{"/usr/share/fonts/truetype/vollkorn/Vollkorn-Regular.ttf", 10},
+        Case{"/usr/share/fonts/truetype/vollkorn/Vollkorn-Regular.ttf", 12}, Case{kStyle.font, 8}}) {
+    const TextStyle style{.font = font, .points = 11};
+    PagePainter painter(1600, 900, kDpi);
+    for (int row = 0; row <= kRows; ++row) {
+      const int y = kTop + row * kRowHeight;
+      for (int x = kColumns[0]; x < kColumns[4]; x += kPitch) painter.Fill({x, y, x + kDash, y + 1});
+    }
+    for (const int x : kColumns) {
+      for (int y = kTop; y < kTop + kRows * kRowHeight; y += kPitch) painter.Fill({x, y, x + 1, y + kDash});
+    }
+    for (int row = 0; row < kRows; ++row) {
+      const auto& [entry, price] = kEntries[row];
+      const int baseline = kTop + (row + 1) * kRowHeight - depth;
+      painter.Line(kColumns[1] + 10, baseline, std::string(entry).substr(0, std::string_view(entry).find(',')), style);
+      painter.Line(kColumns[2] + 10, baseline, std::to_string(1000 + 37 * row), style);
+      painter.Line(kColumns[3] + 10, baseline, price, style);
+    }
+    const auto page = PageWith(ToImage(painter.Pixels(), 1, painter.Dpi()));
+    ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+    const std::string read = RecognizedWords(*page);
+    EXPECT_EQ(read.find(".."), std::string::npos) << font << ", " << depth << " pixels under the baseline: " << read;
+  }
+}
+
 // Leaders of dots larger than a full stop of the print, some four tenths of the small letters' height, set several
 // of their widths apart: a row of them, each alike and at one pitch, is a leader all the same. Cut at each dot a
 // pixel over the full stop's size, the rows were read as letters ("seeee").

@@ -10,6 +10,7 @@
 #include "page/page_flags.h"
 #include "page/zones/zone.h"
 #include "support/log.h"
+#include "tests/support/edit_distance.h"
 #include "tests/support/images.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
@@ -217,6 +218,15 @@ TEST(OcrImageRules, TheDashesOfLargePrintStay) {
   EXPECT_NE(text.find("\u2014To see"), std::string::npos) << text;
 }
 
+// The drawn page, scanned gray or black and white, preprocessed and zoned, with the image that the engines read; null
+// when a step failed.
+std::unique_ptr<CPage> ZonedWithItsOcrImage(const PagePainter& painter, bool gray) {
+  std::unique_ptr<CPage> page = gray ? PageWith(ToImage(painter.Pixels(), 8)) : PageOf(painter);
+  const bool ready =
+      kRecPreprocessImg(0, page.get()) == REC_OK && kRecLocateZones(0, page.get()) == REC_OK && page->CreateOCRImg();
+  return ready ? std::move(page) : nullptr;
+}
+
 // The stems of large letters and digits are found as short stout lines, as the bars of a table are. They are print and
 // stay, on a gray scan as on a black-and-white one, in Latin and Cyrillic letters; the table's rules beside them go.
 TEST(OcrImageRules, TheStemsOfLargeLettersStay) {
@@ -245,10 +255,8 @@ TEST(OcrImageRules, TheStemsOfLargeLettersStay) {
   painter.Fill({kRuleRight - kThickness, kRuleTop, kRuleRight, kRuleBottom + kThickness});
 
   for (const bool gray : {false, true}) {
-    const std::unique_ptr<CPage> page = gray ? PageWith(ToImage(painter.Pixels(), 8)) : PageOf(painter);
-    ASSERT_EQ(kRecPreprocessImg(0, page.get()), REC_OK) << gray;
-    ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK) << gray;
-    ASSERT_TRUE(page->CreateOCRImg()) << gray;
+    const std::unique_ptr<CPage> page = ZonedWithItsOcrImage(painter, gray);
+    ASSERT_TRUE(page) << gray;
     const CImage& read = *page->GetImage(II_OCR);
     const CImage& scanned = *page->GetImage(II_BW);
     int lost_text = 0, rule_ink = 0;
@@ -269,6 +277,51 @@ TEST(OcrImageRules, TheStemsOfLargeLettersStay) {
     EXPECT_NE(text.find("Keller Hof 417"), std::string::npos) << text;
     EXPECT_NE(text.find("HIKE 1417"), std::string::npos) << text;
     EXPECT_NE(text.find("\u041d\u0418\u041a 417"), std::string::npos) << text;
+  }
+}
+
+// A table whose columns are parted by dotted rules, as an office program prints them, on a gray scan as on a
+// black-and-white one. The line search takes no dotted rule for a rule, but its dots are no print: they go from the
+// image the engines read, and the words of the cells beside them stay whole.
+TEST(OcrImageRules, TheDotsOfADottedColumnRuleAreLeftOut) {
+  constexpr int kTop = 150, kRowHeight = 80, kDot = 2, kDotStep = 6, kMostMisreadDigits = 4;
+  constexpr int kColumns[] = {150, 650, 1250, 1650, 2050};
+  const std::vector<std::vector<std::string>> rows = {{"Item", "Region", "Count", "Price"},
+                                                      {"Silver", "harbor summit", "5482", "246.25"},
+                                                      {"Canyon", "lantern orchard", "7861", "303.58"},
+                                                      {"Willow", "meadow willow", "8813", "355.75"},
+                                                      {"Falcon", "cobalt harvest", "3308", "830.86"}};
+  const StartedLibrary library;
+  PagePainter painter(2200, 700);
+  const TextStyle style = {.font = "/usr/share/fonts/truetype/vollkorn/Vollkorn-Regular.ttf", .points = 11};
+  std::string truth;
+  for (size_t row = 0; row < rows.size(); ++row) {
+    const int baseline = kTop + static_cast<int>(row + 1) * kRowHeight - 25;
+    for (size_t column = 0; column < rows[row].size(); ++column) {
+      painter.Line(kColumns[column] + 15, baseline, rows[row][column], style);
+      truth += (truth.empty() ? "" : " ") + rows[row][column];
+    }
+  }
+  const int bottom = kTop + static_cast<int>(rows.size()) * kRowHeight;
+  for (const int x : kColumns) {
+    for (int y = kTop; y + kDot <= bottom; y += kDotStep) painter.Fill({x, y, x + kDot, y + kDot});
+  }
+
+  for (const bool gray : {false, true}) {
+    const std::unique_ptr<CPage> page = ZonedWithItsOcrImage(painter, gray);
+    ASSERT_TRUE(page) << gray;
+    const CImage& read = *page->GetImage(II_OCR);
+    int dot_ink = 0;
+    for (const int x : kColumns) {
+      for (int y = kTop; y < bottom; ++y) dot_ink += IsBlackPixel(read, x, y);
+    }
+    EXPECT_EQ(dot_ink, 0) << gray;
+    // The dots were read as quotation marks, bars and strokes before the words; a digit of small print may be misread.
+    const std::string text = RecognizedWords(*page);
+    EXPECT_EQ(text.find_first_of("|/!:;'\"[{"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\u2018"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\u201c"), std::string::npos) << text;
+    EXPECT_LE(EditDistance(text, truth), kMostMisreadDigits) << text;
   }
 }
 

@@ -1575,11 +1575,38 @@ bool IsEvenRow(std::span<const Blob* const> row) {
          std::ranges::all_of(sizes, [&](int d) { return near(d, size, kRegularSizeSpread); });
 }
 
+// A dotted rule drawn under a table's row runs the width of its cells, beneath their words as well as between and
+// after them, and the line's letters part it into rows of dots that hang below the baseline as a low leader's do.
+// A leader runs from an entry to its number, and nothing of it stands under the entry's letters. This many dots at the
+// row's foot beneath the letters of the line make it a rule.
+constexpr int kRuleDotsUnderLetters = 2;
+
+// Whether dots at the foot of the row, outside it, stand beneath letters of the line.
+bool RunsUnderTheLetters(std::span<const Blob* const> row, const TextLine& line) {
+  std::vector<int> feet;
+  for (const Blob* dot : row) feet.push_back(dot->box.bottom);
+  const int foot = MedianOf(std::move(feet));
+  const auto at_the_foot = [&](const Blob& blob) {
+    return IsDotShaped(blob, line) && std::abs(blob.box.bottom - foot) <= LeaderSlack(line) &&
+           std::ranges::find(row, &blob) == row.end();
+  };
+  const auto is_letter_over = [&](const Blob& letter, const Blob& dot) {
+    return !IsDotShaped(letter, line) && letter.box.bottom <= dot.box.top && OverlapWidth(letter.box, dot.box) > 0;
+  };
+  const auto under_a_letter = [&](const Blob& dot) {
+    return at_the_foot(dot) &&
+           std::ranges::any_of(line.blobs, [&](const Blob& letter) { return is_letter_over(letter, dot); });
+  };
+  return std::ranges::count_if(line.blobs, under_a_letter) >= kRuleDotsUnderLetters;
+}
+
 // Whether a row of dots stands where a leader does: some dot on the baseline, or, where the row is alike and even, all
-// of them hanging below it. Dots that high over it, or that low under it, are a rule's or another line's.
+// of them hanging below it, and none under the line's letters. Dots that high over it, or that low under it, are a
+// rule's or another line's.
 bool StandsAtTheFootOfTheLine(std::span<const Blob* const> row, const TextLine& line, bool even) {
   return std::ranges::any_of(row, [&](const Blob* dot) { return StandsOnTheBaseline(*dot, line); }) ||
-         (even && std::ranges::all_of(row, [&](const Blob* dot) { return HangsBelowTheBaseline(*dot, line); }));
+         (even && std::ranges::all_of(row, [&](const Blob* dot) { return HangsBelowTheBaseline(*dot, line); }) &&
+          !RunsUnderTheLetters(row, line));
 }
 
 // Whether a row of large dots is a leader by its regularity: enough dots, alike and evenly set, at the foot of the

@@ -17,6 +17,7 @@
 #include "image/image.h"
 #include "image/image_error.h"
 #include "image/image_settings.h"
+#include "imaging/lines/dotted_columns.h"
 #include "imaging/lines/rule_erasure.h"
 #include "layout/page_description.h"
 #include "page/characters/page_scripts.h"
@@ -129,6 +130,9 @@ class OcrImagePainter {
         if (IsTurnedText(cell.type)) target_.ClearRect(&box);
       }
     }
+    // The line search takes no dotted or dashed rule for a rule, but the dots of one down a table beside its cells'
+    // text are no print either: they were read as quotation marks and strokes before the words.
+    if (!IsArabicPage(page_)) EraseDottedRules(black_and_white_, target_);
     return REC_OK;
   }
 

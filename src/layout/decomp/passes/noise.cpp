@@ -127,28 +127,69 @@ int SpeckWidth(DECOMPSTATE& state, int block, int dilation) {
   return Width(rect) - (may_be_page_number ? 0 : 2 * dilation);
 }
 
+// Units over or under it within which the page numbers of a short contents group find the text whose measure they end.
+constexpr int kGroupsOff = 3;
+
+// Whether the text blocks on one side of the block, one line or several each, reach from its top row to its bottom one.
+bool SpansTheRowsBeside(DECOMPSTATE& state, int block, Side side, int slack) {
+  const RECT& rect = state.blocks[block].rect;
+  int top = INT32_MAX, bottom = INT32_MIN;
+  for (auto [i, line] : LiveOpen(state)) {
+    const bool on_side =
+        side == Side::kLeft ? line.rect.right <= rect.left + slack : line.rect.left >= rect.right - slack;
+    if (i == block || IsTable(line) || !on_side || OverlapHeight(line.rect, rect) <= 0) continue;
+    top = std::min(top, line.rect.top);
+    bottom = std::max(bottom, line.rect.bottom);
+  }
+  return top <= rect.top + slack && bottom >= rect.bottom - slack;
+}
+
 // A short entry of a list or a form, such as the star of a price that is not given, the stops of one left open or the
 // dashes of a blank answer, stands as small as a speck at the end of its row, far from the words that it follows. It
 // is an entry where it lies on the line of a text block beside it, no taller than that line, and in the column of the
 // entries over or under it: flush with the left or the right edge of the nearest block above or below, a line high (a
 // third of an inch holds a line of any body or heading size), a few lines off, and itself wider than a speck. Specks
-// scattered over a page line up with each other, but seldom with an entry of the text.
+// scattered over a page line up with each other, but seldom with an entry of the text. The page numbers of a short
+// group of a contents list, set flush right far from the ends of their leaders, stand so as one block of a few lines
+// within the rows of the blocks of the group's lines, flush with the edge of the text a few groups over or under:
+// they end the group's lines.
 bool IsEntryOfColumn(DECOMPSTATE& state, int block, int max_width, int dilation) {
   const RECT& rect = state.blocks[block].rect;
   const int middle = (rect.top + rect.bottom) / 2;
-  const bool on_a_line = std::ranges::any_of(std::array{Side::kLeft, Side::kRight}, [&](Side side) {
-    const OpenNeighbour row = NearestOpen(state, side, block);
-    return row && !IsTable(*row) && Height(*row) < state.unitDiv3 && Height(rect) <= Height(*row) &&
-           Between(row->rect.top, middle, row->rect.bottom);
-  });
-  if (!on_a_line) return false;
   const int slack = state.unitDiv20;
-  return std::ranges::any_of(std::array{Direction::kUp, Direction::kDown}, [&](Direction direction) {
-    const OpenNeighbour column = NearestOpen(state, direction, block);
-    return column && !IsTable(*column) && Height(*column) < state.unitDiv3 && column.gap < state.unit &&
-           SpeckWidth(state, column.index, dilation) >= max_width &&
-           (std::abs(column->rect.left - rect.left) <= slack || std::abs(column->rect.right - rect.right) <= slack);
+  const auto beside = [&](auto is_row) {
+    return std::ranges::any_of(std::array{Side::kLeft, Side::kRight}, [&](Side side) {
+      const OpenNeighbour row = NearestOpen(state, side, block);
+      return row && !IsTable(*row) && is_row(*row);
+    });
+  };
+  const bool on_a_line = beside([&](const DECOMPBLOCK& row) {
+    return Height(row) < state.unitDiv3 && Height(rect) <= Height(row) &&
+           Between(row.rect.top, middle, row.rect.bottom);
   });
+  const bool ends_its_lines = std::ranges::any_of(
+      std::array{Side::kLeft, Side::kRight}, [&](Side side) { return SpansTheRowsBeside(state, block, side, slack); });
+  const auto flush = [&](const RECT& column) {
+    return std::abs(column.left - rect.left) <= slack || std::abs(column.right - rect.right) <= slack;
+  };
+  if (on_a_line) {
+    return std::ranges::any_of(std::array{Direction::kUp, Direction::kDown}, [&](Direction direction) {
+      const OpenNeighbour column = NearestOpen(state, direction, block);
+      return column && !IsTable(*column) && Height(*column) < state.unitDiv3 && column.gap < state.unit &&
+             SpeckWidth(state, column.index, dilation) >= max_width && flush(column->rect);
+    });
+  }
+  // The groups over and under may hold their numbers apart as well: the column is that of the nearest group whose
+  // lines take in their numbers, a few groups off.
+  if (!ends_its_lines) return false;
+  for (auto [i, column] : LiveOpen(state)) {
+    const int gap = std::max(column.rect.top - rect.bottom, rect.top - column.rect.bottom);
+    if (i != block && !IsTable(column) && gap > 0 && gap < kGroupsOff * state.unit &&
+        OverlapWidth(column.rect, rect) > 0 && SpeckWidth(state, i, dilation) >= max_width && flush(column.rect)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // A line of one mark, as a brace that opens or closes a block of code stands alone on its line, is as narrow as a
@@ -187,21 +228,51 @@ bool IsMarkOfDinkus(DECOMPSTATE& state, int speck, int max_width, int max_height
   return IsDinkus(std::move(row));
 }
 
+// A block beside the end of a line, close enough to fold into it, that cannot fold because the room the line would
+// gain holds other blocks: the page numbers of a short group of a contents list, set flush right beyond the ends of
+// their leaders, stand as one narrow block over the rows of the group's lines, beside the line nearest to them. As tall
+// as that line's letters or taller, they are print; dust beside a line is lower than its letters.
+bool IsCutOffEndOfLines(const DECOMPSTATE& state, int block, int line, int dilation_height) {
+  constexpr int kLetterParts = 4, kLetterShare = 3;  // three quarters of the line's height
+  const int ink_height = Height(state.blocks[block].rect) - 2 * dilation_height;
+  const int line_height = Height(state.blocks[line].rect) - 2 * dilation_height;
+  return kLetterParts * ink_height >= kLetterShare * line_height;
+}
+
+// Folds the block into the one block beside it that holds all its rows, where there is one and the fold is free.
+bool FoldIntoTheLinesBeside(DECOMPSTATE& state, int block) {
+  const RECT& rect = state.blocks[block].rect;
+  const int slack = state.unitDiv20;
+  return std::ranges::any_of(std::array{Side::kLeft, Side::kRight}, [&](Side side) {
+    const OpenNeighbour lines = NearestOpen(state, side, block);
+    return lines && !IsTable(*lines) && lines->rect.top <= rect.top + slack &&
+           lines->rect.bottom >= rect.bottom - slack && FoldInto(state, lines.index, block);
+  });
+}
+
 void DecompFoldSpecks(DECOMPSTATE& state, int max_width, int max_height, int max_gap, int dilation) {
   const int gap_limit = SpeckGapLimit(state, max_gap);
   for (auto [i, speck] : LiveOpen(state)) {
     if (SpeckWidth(state, i, dilation) >= max_width || Height(speck) >= max_height || IsTable(speck)) continue;
     const OpenNeighbour host = NearerTextNeighbour(state, i);
     const bool folds = host.gap < gap_limit && Height(*host) < state.unit;
-    if (folds) FoldInto(state, host.index, i);
+    const bool folded = folds && FoldInto(state, host.index, i);
+    if (folds && !folded && IsCutOffEndOfLines(state, i, host.index, dilation > 0 ? state.dilateH : 0)) continue;
     // A block beside the speck comes first: that is where the marks of a line stand. A speck with none close by
     // would be lost with all its line, so it is tried against the blocks over and under it.
     const OpenNeighbour stacked = folds ? OpenNeighbour{} : StackedTextNeighbour(state, i, gap_limit);
     const bool stacks = stacked && FoldInto(state, stacked.index, i);
-    // Dropping what folds into nothing would lose the page number.
-    if (!folds && !stacks &&
-        (IsLonePageNumber(state, i) || IsEntryOfColumn(state, i, max_width, dilation) ||
-         IsLoneLineOfColumn(state, i, dilation > 0 ? state.dilateH : 0) ||
+    // Dropping what folds into nothing would lose the page number. Entries that end the lines of the block beside
+    // them, however far from them, go with those lines: standing apart, the page numbers of a contents group were
+    // read after all its entries.
+    const bool alone = !folds && !stacks;
+    const bool entry = alone && !IsLonePageNumber(state, i) && IsEntryOfColumn(state, i, max_width, dilation);
+    if (entry && FoldIntoTheLinesBeside(state, i)) {
+      DecompDropBlock(state, i);
+      continue;
+    }
+    if (alone &&
+        (entry || IsLonePageNumber(state, i) || IsLoneLineOfColumn(state, i, dilation > 0 ? state.dilateH : 0) ||
          IsMarkOfDinkus(state, i, max_width, max_height)))
       continue;
     DecompDropBlock(state, i);

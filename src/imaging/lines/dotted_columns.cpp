@@ -1,0 +1,240 @@
+#include "imaging/lines/dotted_columns.h"
+
+#include <algorithm>
+#include <map>
+#include <span>
+#include <tuple>
+
+#include "geometry/rect.h"
+#include "image/components/segmentation.h"
+#include "image/image.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kThinParts = 60;        // of an inch: the thickest dot or dash, across the rule
+constexpr int kLeastThin = 2;         // pixels: a rule of half a point at low resolutions
+constexpr int kDashParts = 12;        // of an inch: the longest dash
+constexpr int kGapParts = 20;         // of an inch: the widest white between two dots
+constexpr int kCrossingGaps = 2;      // a dot lost in a rule across the column leaves a gap so much wider
+constexpr int kLeastPieces = 6;       // dots or dashes of the shortest rule
+constexpr int kLeastLengthParts = 6;  // of an inch: the shortest stretch of rule, as between two rows of a table
+constexpr int kUnevenness = 2;        // pixels by which the dots, and the gaps, of one rule may differ
+constexpr int kUnevennessParts = 4;   // of a dash's length or a gap's width, where that is more
+constexpr int kGapToDotRatio = 3;     // a dot stands closer to the next than three times its own length
+constexpr int kLeaderGapParts = 6;    // of an inch: the widest gap in a row of dots, and to the rule at its end
+
+// A column rule stands in the white between the cells, nothing beside its dots within this much of an inch; the
+// broken strokes of a letter, which small print at 300 dpi stacks one under another at the lines' pitch, stand
+// beside the rest of their letter. Where a rule crosses the column, its dots stand beside the dot there, so only
+// this many quarters of a rule's dots need stand clear.
+constexpr int kClearSideParts = 50;
+constexpr int kLeastClearSide = 2;  // pixels
+constexpr int kClearQuarters = 3;
+
+int Slack(int size) { return std::max(kUnevenness, size / kUnevennessParts); }
+
+bool IsEven(std::vector<int> sizes) {
+  std::ranges::sort(sizes);
+  const int median = sizes[sizes.size() / 2];
+  return sizes.back() - median <= Slack(median) && median - sizes.front() <= Slack(median);
+}
+
+// The dots of a rule are alike and close; the first and the last may be cut short by the rules across them.
+bool IsDottedRule(std::span<const RECT> run, int inch) {
+  if (std::ssize(run) < kLeastPieces || run.back().bottom - run.front().top < inch / kLeastLengthParts) return false;
+  std::vector<int> lengths;
+  for (const RECT& piece : run.subspan(1, run.size() - 2)) lengths.push_back(Height(piece));
+  const int longest = *std::ranges::max_element(lengths);
+  return IsEven(lengths) && run[1].top - run[0].bottom <= kGapToDotRatio * longest + kUnevenness;
+}
+
+// Whether the gap above the piece at `next` keeps the step that the stretch from `start` set. Where a rule crosses
+// the column, the dot there is part of the crossing rule, and the gap is one step wider.
+bool KeepsStep(const std::vector<RECT>& column, size_t start, size_t next) {
+  if (next - start < 2) return true;
+  const int gap = column[next].top - column[next - 1].bottom;
+  const int first_gap = column[start + 1].top - column[start].bottom;
+  const int step = column[start + 1].top - column[start].top;
+  return std::abs(gap - first_gap) <= Slack(first_gap) || std::abs(gap - first_gap - step) <= Slack(step);
+}
+
+// A dotted rule, and the whole column of pieces that it stands in: a row of dots whose step changes is judged
+// stretch by stretch, but it leads where the whole row leads.
+struct DottedRule {
+  std::vector<RECT> pieces;
+  RECT row;
+};
+
+// The stretches of a column of pieces whose pieces are evenly set.
+void AddDottedRules(const std::vector<RECT>& column, int inch, std::vector<DottedRule>& found) {
+  RECT whole = column.front();
+  for (const RECT& piece : column) whole = Union(whole, piece);
+  size_t start = 0;
+  for (size_t end = 1; end <= column.size(); ++end) {
+    if (end < column.size() && KeepsStep(column, start, end)) continue;
+    const std::span<const RECT> run(column.data() + start, end - start);
+    if (IsDottedRule(run, inch)) found.push_back({{run.begin(), run.end()}, whole});
+    start = end;
+  }
+}
+
+// The dotted rules among pieces that run down the page, `inch` pixels to an inch along them.
+std::vector<DottedRule> DottedRulesDown(std::vector<RECT> pieces, int inch) {
+  const int widest_gap = kCrossingGaps * inch / kGapParts;
+  std::ranges::sort(pieces, {}, [](const RECT& piece) { return std::tie(piece.top, piece.left); });
+  // Each piece is followed by the first that stands under it, within a gap, in the column that the pieces so far
+  // share.
+  std::vector<bool> taken(pieces.size(), false);
+  std::vector<DottedRule> found;
+  for (size_t first = 0; first < pieces.size(); ++first) {
+    if (taken[first]) continue;
+    std::vector<RECT> column{pieces[first]};
+    RECT band = pieces[first];
+    for (size_t next = first + 1; next < pieces.size() && pieces[next].top <= column.back().bottom + widest_gap;
+         ++next) {
+      const RECT& piece = pieces[next];
+      if (taken[next] || piece.top < column.back().bottom || OverlapWidth(band, piece) <= 0) continue;
+      band.left = std::max(band.left, piece.left);
+      band.right = std::min(band.right, piece.right);
+      column.push_back(piece);
+      taken[next] = true;
+    }
+    AddDottedRules(column, inch, found);
+  }
+  return found;
+}
+
+// The rectangle with its axes swapped, so that a row is searched as a column is.
+RECT TurnedOver(const RECT& rect) { return {rect.top, rect.left, rect.bottom, rect.right}; }
+
+// The thin and short pieces of ink in the area, across a row when `across` is set, else down a column.
+std::vector<RECT> ThinPieces(const CImage& image, const RECT& area, bool across) {
+  const SIZE inch = image.GetResolution();
+  const int thin = std::max(kLeastThin, (across ? inch.cy : inch.cx) / kThinParts);
+  const int longest = std::max(thin, (across ? inch.cx : inch.cy) / kDashParts);
+  std::vector<RECT> pieces;
+  ImageSegmentation(&image, &area, longest, [&](const ImageObject& object) {
+    if ((across ? Height(object.box) : Width(object.box)) <= thin) pieces.push_back(object.box);
+    return true;
+  });
+  return pieces;
+}
+
+// The row grown by the pieces that continue it across gaps of up to `reach`: a leader's dots that a wider gap or a
+// merged pair of dots parted lead where the whole leader leads.
+RECT FollowedAlongItsRow(RECT row, std::span<const RECT> pieces, int reach) {
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const RECT& piece : pieces) {
+      if (OverlapHeight(piece, row) <= 0) continue;
+      const bool before = piece.left < row.left && piece.right >= row.left - reach;
+      const bool after = piece.right > row.right && piece.left <= row.right + reach;
+      if (!before && !after) continue;
+      row.left = std::min(row.left, piece.left);
+      row.right = std::max(row.right, piece.right);
+      grew = true;
+    }
+  }
+  return row;
+}
+
+// Whether a row of dots runs from one column rule to another, as the rules of a dotted grid do: a leader runs from
+// an entry to its number, and a row of dots in a line of print, a leader too or a line to write on, is no rule.
+bool RunsBetweenColumns(const DottedRule& rule, std::span<const RECT> columns, int reach) {
+  const auto meets = [&](int x) {
+    return std::ranges::any_of(columns, [&](const RECT& column) {
+      return OverlapHeight(column, rule.row) > 0 && column.left <= x + reach && column.right >= x - reach;
+    });
+  };
+  return meets(rule.row.left) && meets(rule.row.right);
+}
+
+// The boxes of the pieces of ink of the area no larger than `largest` each way, by their tops.
+std::vector<RECT> InkPiecesByTop(const CImage& image, const RECT& area, int largest) {
+  std::vector<RECT> pieces;
+  ImageSegmentation(&image, &area, largest, [&](const ImageObject& object) {
+    pieces.push_back(object.box);
+    return true;
+  });
+  std::ranges::sort(pieces, {}, [](const RECT& piece) { return piece.top; });
+  return pieces;
+}
+
+// Whether no other piece of ink stands within `side` pixels beside the dot, at its rows. The pieces, by their tops,
+// are none taller than `tallest`.
+bool StandsClear(const RECT& dot, std::span<const RECT> ink, int side, int tallest) {
+  const auto first = std::ranges::lower_bound(ink, dot.top - tallest, {}, [](const RECT& piece) { return piece.top; });
+  for (auto piece = first; piece != ink.end() && piece->top < dot.bottom; ++piece) {
+    if (*piece == dot || OverlapHeight(*piece, dot) <= 0) continue;
+    if (piece->right > dot.left - side && piece->left < dot.right + side) return false;
+  }
+  return true;
+}
+
+// The rules whose column of pieces stands in white, as a rule's between the cells does, and not beside letters. The
+// column is judged whole: the stretch between two rules across it may hold no more dots than stand beside theirs.
+std::vector<DottedRule> BesideNoLetter(std::vector<DottedRule> rules, std::span<const RECT> ink, int side,
+                                       int tallest) {
+  const auto column_of = [](const DottedRule& rule) {
+    return std::tuple(rule.row.left, rule.row.top, rule.row.right, rule.row.bottom);
+  };
+  std::map<std::tuple<int, int, int, int>, std::pair<int, int>> clear_and_all;
+  for (const DottedRule& rule : rules) {
+    auto& [clear, all] = clear_and_all[column_of(rule)];
+    clear += static_cast<int>(
+        std::ranges::count_if(rule.pieces, [&](const RECT& dot) { return StandsClear(dot, ink, side, tallest); }));
+    all += static_cast<int>(rule.pieces.size());
+  }
+  std::erase_if(rules, [&](const DottedRule& rule) {
+    const auto [clear, all] = clear_and_all[column_of(rule)];
+    return 4 * clear < kClearQuarters * all;
+  });
+  return rules;
+}
+
+}  // namespace
+
+std::vector<RECT> FindDottedColumns(const CImage& image, const RECT& area) {
+  const SIZE inch = image.GetResolution();
+  const std::vector<RECT> ink = InkPiecesByTop(image, area, inch.cy);
+  const int side = std::max(kLeastClearSide, inch.cx / kClearSideParts);
+  std::vector<RECT> found;
+  for (const DottedRule& rule :
+       BesideNoLetter(DottedRulesDown(ThinPieces(image, area, false), inch.cy), ink, side, inch.cy)) {
+    found.insert(found.end(), rule.pieces.begin(), rule.pieces.end());
+  }
+  return found;
+}
+
+std::vector<RECT> FindDottedRows(const CImage& image, const RECT& area, std::span<const RECT> column_pieces) {
+  const SIZE inch = image.GetResolution();
+  std::vector<RECT> pieces = ThinPieces(image, area, true);
+  std::ranges::transform(pieces, pieces.begin(), TurnedOver);
+  // The column rules with their crossings: a dot lost in a crossing lies within a dash of the pieces beside it.
+  std::vector<RECT> columns;
+  const int dash = inch.cy / kDashParts;
+  for (const RECT& piece : column_pieces) columns.push_back(Inflate(piece, dash, dash));
+  std::vector<RECT> found;
+  const int reach = inch.cx / kLeaderGapParts;
+  std::vector<RECT> row_pieces = pieces;
+  std::ranges::transform(row_pieces, row_pieces.begin(), TurnedOver);
+  for (DottedRule& rule : DottedRulesDown(std::move(pieces), inch.cx)) {
+    std::ranges::transform(rule.pieces, rule.pieces.begin(), TurnedOver);
+    rule.row = FollowedAlongItsRow(TurnedOver(rule.row), row_pieces, reach);
+    if (RunsBetweenColumns(rule, columns, reach)) found.insert(found.end(), rule.pieces.begin(), rule.pieces.end());
+  }
+  return found;
+}
+
+void EraseDottedRules(const CImage& source, CImage& target) {
+  std::vector<RECT> pieces = FindDottedColumns(source, source.Bounds());
+  const std::vector<RECT> rows = FindDottedRows(source, source.Bounds(), pieces);
+  pieces.insert(pieces.end(), rows.begin(), rows.end());
+  for (const RECT& piece : pieces) {
+    const RECT inside = Intersection(piece, target.Bounds());
+    if (!IsEmpty(inside)) target.ClearRect(&inside);
+  }
+}
+
+}  // namespace velmora

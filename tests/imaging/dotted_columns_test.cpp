@@ -1,0 +1,122 @@
+#include "imaging/lines/dotted_columns.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "geometry/rect.h"
+#include "tests/support/images.h"
+#include "tests/support/page_painter.h"
+
+namespace velmora::test {
+namespace {
+
+struct Rule {
+  const char* name;
+  int dpi;
+  int thickness;  // pixels across
+  int length;     // of a dot or dash, pixels
+  int gap;        // pixels of white between two
+};
+
+// Draws a column rule of dots or dashes down `x` from `top` to `bottom`, with rows of dots across it every `row`
+// pixels, as a table's dotted grid has; returns the pieces that stand apart from the rows across.
+std::vector<RECT> DrawDottedGrid(PagePainter& page, const Rule& rule, int x, int top, int bottom, int row) {
+  std::vector<RECT> apart;
+  for (int y = top; y < bottom; y += row) {
+    for (int across = x - 200; across < x + 200; across += rule.thickness + rule.gap) {
+      page.Fill({across, y, across + rule.thickness, y + rule.thickness});
+    }
+  }
+  for (int y = top; y + rule.length <= bottom; y += rule.length + rule.gap) {
+    const RECT piece{x, y, x + rule.thickness, y + rule.length};
+    page.Fill(piece);
+    const int in_row = (y - top) % row;
+    if (in_row > rule.thickness + 1 && in_row + rule.length + 1 < row) apart.push_back(piece);
+  }
+  return apart;
+}
+
+TEST(DottedColumns, FindsTheDotsAndDashesOfAColumnRuleBetweenTheRowsAcrossIt) {
+  const Rule rules[] = {
+      {"half-point dots", 300, 2, 2, 4}, {"point dots", 300, 3, 3, 6},        {"dashes", 300, 3, 12, 5},
+      {"dots at 200 dpi", 200, 2, 2, 3}, {"dashes at 200 dpi", 200, 2, 8, 4},
+  };
+  for (const Rule& rule : rules) {
+    SCOPED_TRACE(rule.name);
+    PagePainter page(1200, 1400, rule.dpi);
+    page.Line(80, 200, "Silver harbor", {.font = "LiberationSans-Regular", .points = 11});
+    const std::vector<RECT> dots = DrawDottedGrid(page, rule, 600, 100, 1300, rule.dpi / 4);
+    const ImagePtr image = ToImage(page.Pixels(), 1, rule.dpi);
+    const std::vector<RECT> found = FindDottedColumns(*image, image->Bounds());
+    for (const RECT& dot : dots) {
+      EXPECT_TRUE(std::ranges::any_of(found, [&](const RECT& piece) { return piece == dot; }))
+          << dot.left << "," << dot.top;
+    }
+    // Nothing of the text beside the rule, and of the rows across it at most their dots on the column.
+    for (const RECT& piece : found) EXPECT_GT(OverlapWidth(piece, {600, 0, 600 + rule.thickness, 0}), 0);
+  }
+}
+
+TEST(DottedColumns, TakesNothingOfPrintWhoseMarksStandOneUnderAnother) {
+  // A typewritten list stacks its colons, stops and stems in columns; so do the points of a column of prices, and the
+  // dots of leaders, which run across.
+  PagePainter page(1600, 1600);
+  const TextStyle typed{.font = "LiberationMono-Regular", .points = 9, .line_spacing = 1.0};
+  for (int line = 0; line < 24; ++line) {
+    page.Line(100, 150 + 38 * line, "ii: l.! |i 1.25 .......... 3", typed);
+  }
+  const ImagePtr image = ToImage(page.Pixels());
+  EXPECT_TRUE(FindDottedColumns(*image, image->Bounds()).empty());
+}
+
+// Small print at 300 dpi breaks the strokes of its letters, and the breaks of one letter in line after line stand one
+// under another at the lines' pitch, thin, short and alike, as a dashed rule's dashes do; but each stands beside the
+// rest of its letter, where a rule's dashes stand in the white between the cells. Taken for a rule, they were cleared,
+// and the letters cut ("reasonable" read "ccasonable").
+TEST(DottedColumns, TakesNothingOfLettersBrokenOneUnderAnother) {
+  constexpr int kLinePitch = 36, kStroke = 12, kLines = 20;
+  for (const bool beside_their_letters : {true, false}) {
+    PagePainter page(800, 1000);
+    for (int line = 0; line < kLines; ++line) {
+      const int top = 100 + kLinePitch * line;
+      page.Fill({400, top, 403, top + kStroke});
+      if (beside_their_letters) page.Fill({405, top - 2, 415, top + kStroke});
+    }
+    const ImagePtr image = ToImage(page.Pixels());
+    EXPECT_EQ(FindDottedColumns(*image, image->Bounds()).empty(), beside_their_letters);
+  }
+}
+
+TEST(DottedColumns, TakesTheRowsOfADottedGridAndLeavesLeaders) {
+  PagePainter page(1600, 900);
+  const Rule dots{"dots", 300, 2, 2, 4};
+  for (const int x : {200, 700, 1200}) DrawDottedGrid(page, dots, x, 100, 500, 1000);
+  for (const int y : {100, 300, 498}) {
+    for (int x = 200; x < 1202; x += 6) page.Fill({x, y, x + 2, y + 2});
+  }
+  // A contents line below the grid, its leader running from the entry to the page number.
+  const RECT entry = page.Line(200, 700, "Methods", {.font = "LiberationSerif-Regular", .points = 11});
+  const RECT number = page.Line(1150, 700, "172", {.font = "LiberationSerif-Regular", .points = 11});
+  for (int x = entry.right + 12; x < number.left - 12; x += 10) page.Fill({x, 696, x + 3, 699});
+  const ImagePtr image = ToImage(page.Pixels());
+  const std::vector<RECT> columns = FindDottedColumns(*image, image->Bounds());
+  const std::vector<RECT> rows = FindDottedRows(*image, image->Bounds(), columns);
+  EXPECT_FALSE(rows.empty());
+  for (const RECT& piece : rows) EXPECT_LT(piece.bottom, 600) << piece.left << "," << piece.top;
+  const auto in_row = [&](int y) { return std::ranges::count_if(rows, [&](const RECT& p) { return p.top == y; }); };
+  EXPECT_GT(in_row(300), 100);
+}
+
+TEST(DottedColumns, ErasesTheFoundPiecesFromAnotherImageOfThePage) {
+  PagePainter page(800, 1000);
+  DrawDottedGrid(page, {"dots", 300, 2, 2, 4}, 400, 100, 900, 900);
+  const ImagePtr source = ToImage(page.Pixels());
+  const ImagePtr target = ToImage(page.Pixels());
+  EraseDottedRules(*source, *target);
+  const Picture erased = ToPicture(*target);
+  for (int y = 110; y < 890; ++y) EXPECT_EQ(erased.At(400, y), 255) << y;
+}
+
+}  // namespace
+}  // namespace velmora::test
