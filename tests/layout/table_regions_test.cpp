@@ -121,9 +121,10 @@ TEST(TableRegions, APieceCutBelowATitleKeepsTheColumnWhoseTitleJoinedItsFirstEnt
   }
 }
 
-// Type 49 pixels high is no table's: a one-line block of it is running text. The pixels are those of the page as
-// scanned or drawn, so that the 12 point entries of a 200 dpi scan read at twice its size stay in their table, while a
-// page drawn at 400 dpi, which nothing enlarged, keeps its size in its own pixels.
+// Type 49 pixels high at 300 dpi is no table's: a one-line block of it is running text. A scan read enlarged counts
+// the pixels it was scanned in, so that the 12 point entries of a 200 dpi scan read at twice its size stay in their
+// table, and so does a coarse scan read as it is; a page drawn finer than 300 dpi, which nothing enlarged, counts the
+// size at its own resolution, so that the 10 point entries of a document drawn at 600 dpi stay in their table.
 TEST(TableRegions, CharactersAreTooLargeForATableByTheirSizeAsScanned) {
   struct Case {
     int dpi;
@@ -131,9 +132,10 @@ TEST(TableRegions, CharactersAreTooLargeForATableByTheirSizeAsScanned) {
     int char_size;
     bool running;
   };
-  const Case cases[] = {{300, 1, 48, false},    {300, 1, 49, true},    {400, 2, 54, false},
-                        {400, 2, 97, false},    {400, 2, 98, true},    {400, 1, 49, true},
-                        {450, 1.5F, 73, false}, {450, 1.5F, 74, true}, {600, 1, 49, true}};
+  const Case cases[] = {{300, 1, 48, false},   {300, 1, 49, true},  {400, 2, 54, false}, {400, 2, 97, false},
+                        {400, 2, 98, true},    {400, 1, 65, false}, {400, 1, 66, true},  {450, 1.5F, 73, false},
+                        {450, 1.5F, 74, true}, {600, 1, 97, false}, {600, 1, 98, true},  {200, 1, 48, false},
+                        {200, 1, 49, true}};
   for (const Case& c : cases) {
     HandRegions regions;
     NGTABLE& table = regions.table;

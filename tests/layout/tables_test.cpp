@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -1894,20 +1895,28 @@ TEST_F(Tables, TitlesOneWordSpaceApartOverFiguresSetRightHeadTheirOwnColumns) {
 }
 
 // A timetable ruled in the office suite, printed to PDF, with a line of text and an unruled list of tolls close under
-// its bottom rule: the table found from its rules keeps to them, and the lines under it are not read as its rows.
+// its bottom rule: the table found from its rules keeps to them, and the lines under it are not read as its rows. The
+// list of tolls, in the 10 point type of the page drawn at 600 dpi, is a table of its own.
 TEST_F(Tables, ATableFoundFromItsRulesEndsAtItsBottomRule) {
   const std::string pdf = test::SourceFolder() + "tests/data/pdf/ferry-tolls-office.pdf";
   HPAGE handle = nullptr;
   ASSERT_EQ(kRecLoadImgFU8(0, pdf.c_str(), &handle, 0), REC_OK);
   ASSERT_FALSE(Failed(kRecPreprocessImg(0, handle)));
   ASSERT_FALSE(Failed(kRecRecognizeU8(0, handle, nullptr)));
-  std::string in_table;
+  std::map<int, std::string> tables;
   for (const LETTER& letter : CPage::CheckHandle(handle)->GetLetters()) {
-    if (letter.layout & POS_IN_TABLE && letter.code < 0x80) in_table += static_cast<char>(letter.code);
+    if (letter.layout & POS_IN_TABLE && letter.code < 0x80) tables[letter.zone] += static_cast<char>(letter.code);
   }
   kRecFreeImg(handle);
-  EXPECT_NE(in_table.find("Curlew"), std::string::npos) << in_table;
-  EXPECT_EQ(in_table.find("Tolls"), std::string::npos) << in_table;
+  const auto holding = [&](const char* word) {
+    return std::ranges::find_if(tables,
+                                [&](const auto& table) { return table.second.find(word) != std::string::npos; });
+  };
+  ASSERT_NE(holding("Curlew"), tables.end());
+  EXPECT_EQ(holding("Curlew")->second.find("Tolls"), std::string::npos) << holding("Curlew")->second;
+  EXPECT_EQ(holding("Curlew")->second.find("Walker"), std::string::npos) << holding("Curlew")->second;
+  ASSERT_NE(holding("Walker"), tables.end());
+  EXPECT_NE(holding("Walker")->second.find("Sheep"), std::string::npos) << holding("Walker")->second;
 }
 
 }  // namespace

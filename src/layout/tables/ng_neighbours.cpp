@@ -9,11 +9,13 @@
 namespace velmora {
 namespace {
 
-// Characters this large are no table's. The size counts pixels of the page as it was scanned or drawn: a page
-// enlarged for reading, as a 200 dpi scan read at twice its size, keeps its ordinary entries in their table, while a
-// page drawn at a high resolution from its document is measured in its own pixels. A page reduced for reading is
-// measured in the pixels it is read at.
+// Characters this large are no table's: the size of headings, in pixels of a page scanned at 300 dpi. A page enlarged
+// for reading, as a 200 dpi scan read at twice its size, counts the pixels it was scanned in, so that its ordinary
+// entries stay in their table; a page drawn finer than that, as a document's page drawn at 600 dpi from its text
+// layer, counts the size at its own resolution, or its ordinary type would be taken for headings. A page reduced for
+// reading is measured in the pixels it is read at.
 constexpr int kRunningTextSize = 49;
+constexpr float kRunningTextDpi = 300.0F;
 constexpr int kFewLines = 3;
 
 bool StartsWithCurrency(NGTABLE& table, const NGITEM& item) {
@@ -338,12 +340,13 @@ bool NgLooksLikeIndentedProse(const NGTABLE& table, int index) {
 
 void NgMarkParagraphs(NGTABLE& table) {
   if (table.zoneGiven) return;
+  const float scale = std::max(table.enlargement, static_cast<float>(table.resolutionY) / kRunningTextDpi);
   for (int i = table.yHead; i != kNoIndex; i = table.Item(i).nextY) {
     NGITEM& block = table.Item(i);
     if (!block.IsText()) continue;
     const bool wide = 5 * block.Width() > 4 * table.imageWidth && block.lineCount > 2;
     bool running;
-    if (static_cast<float>(block.charSize) >= static_cast<float>(kRunningTextSize) * table.enlargement) {
+    if (static_cast<float>(block.charSize) >= static_cast<float>(kRunningTextSize) * scale) {
       running = true;
     } else if (!(block.align & (kAlignLeft | kAlignRight))) {
       if (!(block.align & kAlignIndent)) {
