@@ -179,16 +179,20 @@ class PdfFiles : public LoadedPage {
   }
 };
 
+// Also a file whose header follows a few bytes of its maker's, which PDF readers take.
 TEST_F(PdfFiles, CountsPagesAsPdfinfoDoes) {
-  HIMGFILE file = nullptr;
-  ASSERT_EQ(kRecOpenImgFileU8(Path("bars.pdf").c_str(), &file, IMGF_READ, FF_ASFILE), REC_OK);
-  int count = 0;
-  EXPECT_EQ(kRecGetImgFilePageCount(file, &count), REC_OK);
-  EXPECT_EQ(count, PagesOf("bars.pdf"));
-  IMF_TYPE type = FT_NONE;
-  EXPECT_EQ(ImfGetFileType(file, &type), REC_OK);
-  EXPECT_EQ(type, FT_PDF);
-  EXPECT_EQ(kRecCloseImgFile(file), REC_OK);
+  Shell("printf 'GARBAGE\\r\\n' | cat - bars.pdf > preamble.pdf");
+  for (const char* name : {"bars.pdf", "preamble.pdf"}) {
+    HIMGFILE file = nullptr;
+    ASSERT_EQ(kRecOpenImgFileU8(Path(name).c_str(), &file, IMGF_READ, FF_ASFILE), REC_OK) << name;
+    int count = 0;
+    EXPECT_EQ(kRecGetImgFilePageCount(file, &count), REC_OK);
+    EXPECT_EQ(count, PagesOf(name));
+    IMF_TYPE type = FT_NONE;
+    EXPECT_EQ(ImfGetFileType(file, &type), REC_OK);
+    EXPECT_EQ(type, FT_PDF);
+    EXPECT_EQ(kRecCloseImgFile(file), REC_OK);
+  }
 }
 
 TEST_F(PdfFiles, RendersPagesAsPdftoppmDoes) {
