@@ -41,6 +41,8 @@
 #include "page/pdf/pdf_info.h"
 #include "support/format.h"
 #include "support/log.h"
+#include "support/settings/settings_file.h"
+#include "support/settings/tree.h"
 #include "support/text.h"
 #include "tests/imagefile/loaded_page.h"
 #include "tests/support/colour_page.h"
@@ -177,16 +179,20 @@ class PdfFiles : public LoadedPage {
   }
 };
 
+// Also a file whose header follows a few bytes of its maker's, which PDF readers take.
 TEST_F(PdfFiles, CountsPagesAsPdfinfoDoes) {
-  HIMGFILE file = nullptr;
-  ASSERT_EQ(kRecOpenImgFileU8(Path("bars.pdf").c_str(), &file, IMGF_READ, FF_ASFILE), REC_OK);
-  int count = 0;
-  EXPECT_EQ(kRecGetImgFilePageCount(file, &count), REC_OK);
-  EXPECT_EQ(count, PagesOf("bars.pdf"));
-  IMF_TYPE type = FT_NONE;
-  EXPECT_EQ(ImfGetFileType(file, &type), REC_OK);
-  EXPECT_EQ(type, FT_PDF);
-  EXPECT_EQ(kRecCloseImgFile(file), REC_OK);
+  Shell("printf 'GARBAGE\\r\\n' | cat - bars.pdf > preamble.pdf");
+  for (const char* name : {"bars.pdf", "preamble.pdf"}) {
+    HIMGFILE file = nullptr;
+    ASSERT_EQ(kRecOpenImgFileU8(Path(name).c_str(), &file, IMGF_READ, FF_ASFILE), REC_OK) << name;
+    int count = 0;
+    EXPECT_EQ(kRecGetImgFilePageCount(file, &count), REC_OK);
+    EXPECT_EQ(count, PagesOf(name));
+    IMF_TYPE type = FT_NONE;
+    EXPECT_EQ(ImfGetFileType(file, &type), REC_OK);
+    EXPECT_EQ(type, FT_PDF);
+    EXPECT_EQ(kRecCloseImgFile(file), REC_OK);
+  }
 }
 
 TEST_F(PdfFiles, RendersPagesAsPdftoppmDoes) {
@@ -709,6 +715,33 @@ TEST_F(PdfFiles, GivesThePageBoxesAndTurnThatPdfinfoReads) {
   EXPECT_EQ(again, nullptr);
   EXPECT_EQ(PdfSemiFree(handle, 0), REC_OK);
   kRecCloseImgFile(file);
+}
+
+// A loaded page keeps what the document says of it, as a page of a TIFF file keeps its tags.
+TEST_F(PdfFiles, KeepsWhatTheDocumentSaysOfALoadedPage) {
+  for (const int number : {0, 2}) {
+    const std::unique_ptr<CPage> page = Load("bars.pdf", number);
+    ASSERT_NE(page, nullptr) << std::hex << result_;
+    ASSERT_NE(page->ExifHandle(), nullptr) << number;
+    const std::string kept = SubtreeText(*CStsTreeNode::CheckHandle(page->ExifHandle()), true);
+    const std::string page_text = std::to_string(number + 1);
+    const std::string size =
+        Shell("pdfinfo -f " + page_text + " -l " + page_text +
+              " bars.pdf | sed -n 's/^Page *[0-9]* size: *\\([0-9.]*\\) x \\([0-9.]*\\).*/\\1 \\2/p'");
+    std::istringstream values(size);
+    std::string width, height;
+    values >> width >> height;
+    ASSERT_FALSE(height.empty()) << size;
+    // The value that the stored form gives a key of the page's node.
+    const auto value_of = [&](const std::string& key) {
+      const size_t at = kept.find("." + key + " ");
+      const size_t end = kept.find('\n', at);
+      return at == std::string::npos ? std::string()
+                                     : kept.substr(kept.rfind(' ', end) + 1, end - kept.rfind(' ', end) - 1);
+    };
+    EXPECT_EQ(value_of("Width"), "\"" + width + "\"") << kept;
+    EXPECT_EQ(value_of("Height"), "\"" + height + "\"") << kept;
+  }
 }
 
 TEST_F(PdfFiles, TellsPagesOfPixelsFromPagesWithText) {

@@ -14,6 +14,7 @@
 #include "imagefile/render/vorn_bridge.h"
 #include "support/log.h"
 #include "support/scope_exit.h"
+#include "support/settings/tree.h"
 
 namespace velmora {
 namespace {
@@ -48,8 +49,8 @@ CPDF::~CPDF() {
 }
 
 RECERR CPDF::IsPDF(const char* path) {
-  const RECERR loaded = PDFLibInit();
-  if (Failed(loaded) || !KarvoModule().PdIsPDF) return API_MODULELOAD_ERR;
+  RETURN_IF_FAILED(PDFLibInit());
+  if (!KarvoModule().PdIsPDF) return API_MODULELOAD_ERR;
   return KarvoModule().PdIsPDF(path);
 }
 
@@ -164,6 +165,13 @@ RECERR CPDF::LoadImageHeader(int page, tagIMAGE* description) {
   nFileLineBytes = std::max<uint32_t>(nFileLineBytes, line_bytes);
   nFormat = IsXps() ? FF_XPS : FF_PDF;
   Describe(description);
+  // A loader that keeps what a file says of its pages gets the page's node, filled from the document; a page whose
+  // description cannot be read is still loaded.
+  if (description && description->wants_metadata && !description->metadata && karvo_document) {
+    CStsTreeNode* node = nullptr;
+    SetExif(&node, page);
+    if (node) description->metadata = node->Handle();
+  }
   return REC_OK;
 }
 
