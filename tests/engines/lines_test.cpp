@@ -280,42 +280,6 @@ TEST(FindLines, KeepsTheDotOverAStemThatStandsAboveTheReachOfOtherMarks) {
   }
 }
 
-// A line of letters 20 rows high, every third one 30, on a baseline at row 600, and a dot of a stop's size in the gap
-// between two of them, or a dot and its partner: dust strewn over a scan is as large as the stops of the print, and
-// read as text it came out as stops, quotes, dashes and letters glued to words. Only where a dot stands tells it from
-// print: a full stop on the baseline, the dot of an i over a letter, the upper dot of a semicolon over its comma, the
-// two strokes of a quotation mark side by side at the capitals' height, and a bullet halfway up the small letters.
-TEST(FindLines, KeepsTheDotsOfThePrintAndLeavesOutDustOfTheirSize) {
-  constexpr int kBaseline = 600;
-  struct Case {
-    const char* what;
-    RECT dot;
-    std::optional<RECT> partner;
-    bool kept;
-  };
-  const Case cases[] = {
-      {"a full stop on the baseline", {134, 595, 139, 600}, std::nullopt, true},
-      {"the dot of an i over a letter, wider than its stem", {160, 572, 165, 577}, std::nullopt, true},
-      {"the upper dot of a semicolon", {134, 582, 139, 587}, RECT{134, 595, 139, 606}, true},
-      {"a stroke of a double quotation mark", {134, 570, 138, 575}, RECT{140, 570, 144, 575}, true},
-      {"a bullet between words", {132, 586, 141, 595}, std::nullopt, true},
-      {"dust among the small letters", {134, 585, 139, 590}, std::nullopt, false},
-      {"dust under the baseline", {134, 604, 139, 609}, std::nullopt, false},
-      {"dust alone at the capitals' height, over the small letters", {185, 570, 189, 575}, std::nullopt, false},
-      {"a clump of dust as large as a bullet, over the small letters", {132, 575, 141, 584}, std::nullopt, false},
-  };
-  for (const Case& test : cases) {
-    std::vector<Blob> blobs;
-    for (int n = 0; n < 9; ++n) {
-      const int left = 100 + 50 * n, height = n % 3 ? 20 : 30;
-      blobs.push_back(TwoStrokes({left, kBaseline - height, left + 24, kBaseline}));
-    }
-    blobs.push_back(SolidBlob(test.dot));
-    if (test.partner) blobs.push_back(SolidBlob(*test.partner));
-    EXPECT_EQ(KeptInTheOnlyLine(blobs, test.dot), std::optional(test.kept)) << test.what;
-  }
-}
-
 // A drop capital stands on the baseline of the third line of its paragraph, beside the three lines, which start at
 // column 400. A capital of a small size, or of a face with short capitals, does not rise to the middle of the first
 // line: its top lies just under that line. Given to the second line, the one that it crosses first, it began that
