@@ -420,6 +420,48 @@ TEST(PostCheck, ADrawnPageKeepsTheWordsThatEndInAvs) {
   EXPECT_NE(text.find("the Slavs of"), std::string::npos) << text;
 }
 
+// A price list without ruling under a line of prose. Zone location and the search over the recognised letters find
+// its table where the host lets tables be found, and neither adds one to a page described as without tables, whose
+// words are all read all the same.
+TEST(TablesFromLetters, AreAddedOnlyWhereThePageDescriptionAllowsTables) {
+  const StartedLibrary library;
+  uint32_t hosts = 0;
+  ASSERT_EQ(kRecGetPageDescription(0, &hosts), REC_OK);
+  struct Case {
+    unsigned description;
+    bool table;
+  };
+  const Case cases[] = {{LZ_COLUMN_AUTO | LZ_TABLE_AUTO | LZ_GRAPHICS_AUTO, true},
+                        {LZ_COLUMN_AUTO | LZ_TABLE_NO | LZ_GRAPHICS_AUTO, false}};
+  static const char* const kRows[][3] = {{"Lantern", "12.40", "3"},       {"Copper kettle", "48.15", "1"},
+                                         {"Saddle", "7.05", "12"},        {"Barley sack", "19.90", "4"},
+                                         {"Willow basket", "5.25", "20"}, {"Thistle oil", "31.60", "2"}};
+  for (const char* font : {"/usr/share/texmf/fonts/opentype/public/lm/lmroman12-regular.otf",
+                           "/usr/share/texmf/fonts/opentype/public/lm/lmsans10-regular.otf"}) {
+    const TextStyle style{.font = font, .points = 11};
+    PagePainter painter(2400, 1400);
+    painter.Line(200, 250, "The market at the ferry sold these goods in the spring of that year.", style);
+    std::vector<std::string> words;
+    for (size_t row = 0; row < std::size(kRows); ++row) {
+      const int baseline = 450 + static_cast<int>(row) * 90;
+      painter.Line(200, baseline, kRows[row][0], style);
+      painter.Line(1100, baseline, kRows[row][1], style);
+      painter.Line(1700, baseline, kRows[row][2], style);
+      words.insert(words.end(), {kRows[row][1], kRows[row][2]});
+    }
+    for (const Case& test : cases) {
+      SCOPED_TRACE(testing::Message() << font << " description " << std::hex << test.description);
+      ASSERT_EQ(kRecSetPageDescription(0, test.description), REC_OK);
+      const std::unique_ptr<CPage> page = PageOf(painter);
+      ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+      const std::string text = RecognizedWords(*page);
+      EXPECT_EQ(!ZonesOfType(*page, ZT_TABLE).empty(), test.table);
+      for (const std::string& word : words) EXPECT_NE(text.find(word), std::string::npos) << word << " in " << text;
+    }
+  }
+  kRecSetPageDescription(0, hosts);
+}
+
 TEST(EngineData, OutlivesPostProcessingOnlyWhenThePageAsksAndTheSettingAllows) {
   const StartedLibrary library;
   struct Case {

@@ -9,7 +9,6 @@
 #include "imaging/binarize/inverse_print.h"
 #include "imaging/lines/rule_erasure.h"
 #include "layout/decomp/decomp.h"
-#include "layout/page_description.h"
 #include "layout/tables/table_zones.h"
 #include "page/characters/page_scripts.h"
 #include "page/letters/cell_order.h"
@@ -100,8 +99,11 @@ RECERR RenderOCRImage(CPage* page, bool /*has_background*/) {
   return REC_OK;
 }
 
+// Tables without ruling are looked for where the page's description lets zone location find tables: a page that the
+// host described as a form, as one table or as without tables gets none added from its recognised letters, and one
+// without tables keeps the search to its automatic zones.
 RECERR ZeltoPostProcess(int /*sid*/, CPage* page, bool /*asian*/, bool /*arabic*/, bool /*hebrew*/, int /*options*/) {
-  if (sts_DecompEnableNonGrid) RETURN_IF_FAILED(FindNonGriddedTables(*page, kFindEverything));
+  if (sts_DecompEnableNonGrid) RETURN_IF_FAILED(FindNonGriddedTables(*page, page->GetPageDescriptor()));
   SortLettersByCells(*page);
   SetMakeUpEOFFlags(*page);
   return REC_OK;
