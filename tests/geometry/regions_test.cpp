@@ -448,6 +448,84 @@ TEST(Outline, CornersMove) {
   }
 }
 
+// A corner moved by the rules on pixels: the strips swept by its two sides are cut away where they overlap the region
+// and added where they do not, one that is added losing what the other, cut away, covers across it; a move that would
+// leave a hole or a second part is taken back. The regions are drawn at random within a margin to move into.
+TEST(Outline, RandomCornerMovesFollowThePixelRules) {
+  std::mt19937 random(29);
+  const auto between = [&](int low, int high) { return low + static_cast<int>(random() % (high - low + 1)); };
+  const auto pixels_of = [](const RECT& r) { return IsEmpty(r) ? Pixels() : PixelsOf(r); };
+  // The box of what `cut` leaves of `r` when it reaches right across it, else `r` as it is.
+  const auto box_of_difference = [&](const RECT& r, const RECT& cut) {
+    const Pixels rest = pixels_of(r) & ~pixels_of(cut);
+    const bool across = (cut.left <= r.left && cut.right >= r.right) || (cut.top <= r.top && cut.bottom >= r.bottom);
+    if (rest.none()) return RECT{};
+    if (!across || !IsOverlapRects(r, cut)) return r;
+    RECT box = kInvertedRect;
+    for (int i = 0; i < kSide * kSide; ++i) {
+      if (rest[i]) box = BoundingBox(box, RECT{i % kSide, i / kSide, i % kSide + 1, i / kSide + 1});
+    }
+    return box;
+  };
+  int judged = 0, refused = 0;
+  for (int round = 0; round < 4000; ++round) {
+    DROX_Shape drawn;
+    for (int n = between(1, 4); n > 0; --n)
+      drawn.Insert(RectOfSize({between(1, 8), between(1, 8)}, {between(5, 12), between(5, 12)}));
+    DROX_PolyShape shape(drawn);
+    const Pixels before = PixelsOf(shape);
+    if (const PixelParts parts(before); parts.pinched || parts.parts.size() != 1 || parts.holes.any()) continue;
+    std::vector<POINT> nodes;
+    for (const auto& node : shape.GetNodeArray()) nodes.push_back(node.Point());
+    const int index = between(0, static_cast<int>(nodes.size()) - 1), snap = between(0, 1) * 3;
+    POINT shift = {between(-4, 4), between(-4, 4)};
+    if (shift.x == 0 && shift.y == 0) continue;
+
+    const POINT corner = nodes[index];
+    const POINT previous = nodes[(index + nodes.size() - 1) % nodes.size()], next = nodes[(index + 1) % nodes.size()];
+    int nearest = -1, least = INT_MAX;
+    for (int j = 0; j < std::ssize(nodes); ++j) {
+      const int dx = std::abs(nodes[j].x - corner.x - shift.x), dy = std::abs(nodes[j].y - corner.y - shift.y);
+      if (j != index && dx < snap && dy < snap && dx + dy < least) least = dx + dy, nearest = j;
+    }
+    if (nearest >= 0) shift = {nodes[nearest].x - corner.x, nodes[nearest].y - corner.y};
+    const int far_y = previous.x == corner.x ? previous.y : next.y,
+              far_x = previous.y == corner.y ? previous.x : next.x;
+    const bool toward_y = (shift.y < 0 && far_y < corner.y) || (shift.y > 0 && far_y >= corner.y);
+    const bool toward_x = (shift.x < 0 && far_x < corner.x) || (shift.x > 0 && far_x >= corner.x);
+    const int yy = toward_y ? corner.y : corner.y + shift.y, xx = toward_x ? corner.x : corner.x + shift.x;
+    RECT strips[2] = {{std::min(corner.x, corner.x + shift.x), std::min(far_y, yy),
+                       std::max(corner.x, corner.x + shift.x), std::max(far_y, yy)},
+                      {std::min(far_x, xx), std::min(corner.y, corner.y + shift.y), std::max(far_x, xx),
+                       std::max(corner.y, corner.y + shift.y)}};
+    bool inside[2];
+    for (int i = 0; i < 2; ++i) inside[i] = (pixels_of(strips[i]) & before).any();
+    if (inside[1] && !inside[0]) strips[0] = box_of_difference(strips[0], strips[1]);
+    if (inside[0] && !inside[1]) strips[1] = box_of_difference(strips[1], strips[0]);
+    Pixels after = before;
+    RECT changed = kInvertedRect;
+    for (int i = 0; i < 2; ++i) {
+      if (IsEmpty(strips[i])) continue;
+      after = inside[i] ? after & ~pixels_of(strips[i]) : after | pixels_of(strips[i]);
+      changed = BoundingBox(changed, strips[i]);
+    }
+    const PixelParts parts(after);
+    if (parts.pinched) continue;
+    const bool kept = parts.parts.size() <= 1 && parts.holes.none();
+
+    RECT reported;
+    ASSERT_EQ(shape.MoveNode(index, shift.x, shift.y, &reported, snap), kept) << "round " << round;
+    ASSERT_EQ(PixelsOf(shape), kept ? after : before) << "round " << round;
+    if (!IsEmpty(changed)) {
+      ASSERT_TRUE(reported == changed) << "round " << round;
+    }
+    ++judged;
+    refused += !kept;
+  }
+  EXPECT_GT(judged, 1500);
+  EXPECT_GT(refused, 30);
+}
+
 TEST(Outline, GrowsAndShrinks) {
   DROX_PolyShape shape(RECT{5, 5, 15, 15});
   shape.InflateShape(1, 2);

@@ -423,28 +423,151 @@ TEST(Despeckle, SpeckCellsAreThoseOfAFloodFill) {
   EXPECT_GT(seen, 0.9 * all);
 }
 
+// The speck pass, pixel by pixel as the rules read: a square of 2 x 2 anchors a speck of a colour when it holds that
+// colour and each such pixel of it has the other colour on both of its outer sides; the pixels of anchored squares in
+// the row above the centre row are counted into the centre row's cells; each cell row gets the count flags of its ink
+// and thin pixels; and with white specks, each 32 pixels of a centre row count the small black blobs at them for the
+// block of their first byte.
+struct SpeckModel {
+  SpeckModel(const BitGrid& bits, SIZE cells, SIZE block_size, bool graded, bool inverse)
+      : black(cells.cx * cells.cy), white(black.size()), blobs(64 * 64) {
+    const RECT bounds = bits.Bounds();
+    const auto p = [&](int x, int y) { return bits.At(x, y); };
+    const auto anchored = [&](int x, int y, bool colour) {
+      const POINT square[] = {{x - 1, y - 1}, {x, y - 1}, {x - 1, y}, {x, y}};
+      const POINT outer[][2] = {{{x - 1, y - 2}, {x - 2, y - 1}},
+                                {{x, y - 2}, {x + 1, y - 1}},
+                                {{x - 2, y}, {x - 1, y + 1}},
+                                {{x + 1, y}, {x, y + 1}}};
+      bool any = false;
+      for (int i = 0; i < 4; ++i) {
+        if (p(square[i].x, square[i].y) != colour) continue;
+        any = true;
+        for (const POINT side : outer[i]) {
+          if (p(side.x, side.y) == colour) return false;
+        }
+      }
+      return any;
+    };
+    const auto is_centre = [&](int y) { return y >= 2 && y <= bounds.bottom - 3; };
+    const auto in_mask = [&](int x, int r, bool colour) {
+      if (p(x, r) != colour) return false;
+      for (const int row : {r, r + 1}) {
+        if (is_centre(row) && (anchored(x, row, colour) || anchored(x + 1, row, colour))) return true;
+      }
+      return false;
+    };
+    const auto cell = [&](std::vector<int>& map, int x, int y) -> int& { return map[y * cells.cx + x]; };
+    std::vector<int> ink(cells.cx), thin(cells.cx);
+    for (int y = 2; is_centre(y); ++y) {
+      for (int x = 0; x < 8 * cells.cx; ++x) {
+        if (in_mask(x, y - 1, true)) {
+          cell(black, x / 8, y / 8) = (cell(black, x / 8, y / 8) + graded) | 0x80;
+        }
+        if (inverse && in_mask(x, y - 1, false)) cell(white, x / 8, y / 8) = (cell(white, x / 8, y / 8) + 1) | 0x80;
+        ink[x / 8] += p(x, y);
+        thin[x / 8] +=
+            (p(x, y) != p(x - 1, y) && p(x, y) != p(x + 1, y)) + (p(x, y) != p(x, y - 1) && p(x, y) != p(x, y + 1));
+        const auto pair_across = [&](int dx, int dy) { return p(x + dx - 1, y + dy) && p(x + dx, y + dy); };
+        const auto pair_down = [&](int dx) { return p(x + dx, y) && p(x + dx, y + 1); };
+        const bool square = pair_across(0, 0) && pair_across(0, 1);
+        const bool above = pair_across(0, -1), below = pair_across(0, 2), right = pair_down(1);
+        const bool lone = square && !p(x - 2, y + 1) && !above && !below && !right;
+        const bool wide = square && right && !pair_down(-2) && !pair_down(2) &&
+                          !(p(x - 1, y + 2) && p(x, y + 2) && p(x + 1, y + 2)) && (!p(x + 1, y - 1) || !above);
+        const bool tall = square && above && !below && !pair_across(0, -2) &&
+                          !(p(x - 2, y - 1) && p(x - 2, y) && p(x - 2, y + 1)) && (!p(x + 1, y - 1) || !right);
+        if (inverse && y >= 3 && x < bounds.right) {
+          blobs[(y / 8 / block_size.cy) * 64 + 4 * (x / 32) / block_size.cx] += lone + (wide || tall);
+        }
+      }
+      if (y % 8 != 7) continue;
+      for (int x = 0; x < cells.cx; ++x) {
+        if (ink[x] <= 61 && thin[x] > (65 - ink[x]) / 2 + 1) cell(black, x, y / 8) |= 0x80;
+        if (3 * thin[x] > 5 * ink[x] + 1) cell(black, x, y / 8) |= 0x40;
+        if (inverse && 3 * thin[x] > 5 * (64 - ink[x]) + 1) cell(white, x, y / 8) |= 0x40;
+        ink[x] = thin[x] = 0;
+      }
+    }
+  }
+
+  std::vector<int> black, white, blobs;  // the bytes of the two maps, and the blobs of each block, 64 to a block row
+};
+
+TEST(Despeckle, SpeckCellsFollowThePixelRules) {
+  const struct {
+    int width, height, percent;
+    SIZE block_size;
+  } images[] = {{203, 70, 4, {8, 8}}, {203, 70, 22, {8, 8}}, {131, 67, 50, {3, 5}}, {77, 45, 85, {8, 8}},
+                {64, 5, 30, {8, 8}},  {9, 13, 15, {1, 1}},   {250, 40, 12, {2, 1}}, {33, 34, 70, {4, 2}}};
+  unsigned seed = 1;
+  for (const auto& image : images) {
+    const BitGrid bits = BitGrid::Random(image.width, image.height, image.percent, ++seed);
+    const SIZE cells = {(image.width + 7) / 8, (image.height + 7) / 8 + 2 * image.block_size.cy};
+    for (const int trade_off : {TO_ACCURATE, TO_FAST}) {
+      const ImagePtr map = NewClearedImage(cells, 8);
+      NoiseGrid grid(DESPECKLESTATE(trade_off), *map, image.block_size);
+      DetectSpeckCells(PaddedBits(*bits.Image()), grid);
+      const SpeckModel model(bits, cells, image.block_size, grid.graded, grid.inverse);
+      ForEachCell(map->Bounds(), [&](int x, int y) {
+        const int i = y * cells.cx + x;
+        ASSERT_EQ(Cell(*map, x, y), model.black[i] & 0xFF)
+            << image.width << "x" << image.height << " " << x << "," << y;
+        if (grid.inverse) {
+          ASSERT_EQ(Cell(*grid.white_map, x, y), model.white[i] & 0xFF) << x << "," << y;
+        }
+      });
+      if (!grid.inverse) continue;
+      ForEachCell(RectOfSize(grid.size), [&](int x, int y) {
+        ASSERT_EQ(grid.blocks[y * grid.size.cx + x].small_blobs, model.blobs[y * 64 + x]) << x << "," << y;
+      });
+    }
+  }
+}
+
 // The windows of one colour throughout are counted in flagged cells from the second row on, over all eight pixels of
-// each byte; the row below the last is the last again, and all else outside the image is white.
+// each byte; the row below the last is the last again, and all else outside the image is white. The holes, lone pixels
+// and ink of the flagged cells are counted from the first row on, and the speck pixels that a cell holds go to its
+// block, leaving only its flags.
 TEST(Despeckle, PlainWindowsOfFlaggedCellsAsCountedOneByOne) {
   for (const int percent : {20, 85}) {
     const BitGrid bits = BitGrid::Random(203, 70, percent, 11);
     const ImagePtr map = NewClearedImage({26, 9}, 8);
-    ForEachCell(map->Bounds(), [&](int x, int y) { Cell(*map, x, y) = kSpeckFlag; });
+    const auto flagged = [](int x, int y) { return (x + y) % 3 != 0; };
+    const auto speck_pixels = [](int x, int y) { return (7 * x + y) % 64; };
+    ForEachCell(map->Bounds(), [&](int x, int y) {
+      Cell(*map, x, y) = (flagged(x, y) ? kSpeckFlag : 0) | (x % 2 ? kThinFlag : 0) | speck_pixels(x, y);
+    });
     NoiseGrid grid(DESPECKLESTATE(0), *map, {8, 8});
     ASSERT_TRUE(grid.inverse);
     PaddedBits padded(*bits.Image());
     GatherCellCounts(padded, grid);
-    std::vector<int> white(grid.blocks.size()), black(grid.blocks.size());
-    ForEachCell({0, 1, 26 * 8, 70}, [&](int x, int y) {
+    std::vector<NoiseBlock> expected(grid.blocks.size());
+    ForEachCell(map->Bounds(), [&](int x, int y) {
+      expected[y / 8 * grid.size.cx + x / 8].speck_pixels += speck_pixels(x, y);
+      EXPECT_EQ(Cell(*map, x, y), (flagged(x, y) ? kSpeckFlag : 0) | (x % 2 ? kThinFlag : 0));
+    });
+    ForEachCell({0, 0, 26 * 8, 70}, [&](int x, int y) {
+      if (!flagged(x / 8, y / 8)) return;
       int ink = 0;
       ForEachCell({x - 1, y - 1, x + 2, y + 2}, [&](int i, int j) { ink += bits.At(i, std::min(j, 69)); });
-      const size_t block = y / 64 * grid.size.cx + x / 64;
-      white[block] += ink == 0;
-      black[block] += ink == 9;
+      NoiseBlock& block = expected[y / 64 * grid.size.cx + x / 64];
+      const bool own = bits.At(x, y);
+      block.holes += !own && ink >= 6;
+      block.isolated += own && ink == 1;
+      block.black += own;
+      if (y == 0) return;
+      block.white_windows += ink == 0;
+      block.black_windows += ink == 9;
     });
-    for (size_t block = 0; block < grid.blocks.size(); ++block) {
-      EXPECT_EQ(grid.blocks[block].white_windows, white[block]) << percent << "% block " << block;
-      EXPECT_EQ(grid.blocks[block].black_windows, black[block]) << percent << "% block " << block;
+    for (size_t i = 0; i < grid.blocks.size(); ++i) {
+      const NoiseBlock &counted = grid.blocks[i], &wanted = expected[i];
+      EXPECT_EQ(counted.speck_pixels, wanted.speck_pixels) << percent << "% block " << i;
+      EXPECT_EQ(counted.holes, wanted.holes) << percent << "% block " << i;
+      EXPECT_EQ(counted.isolated, wanted.isolated) << percent << "% block " << i;
+      EXPECT_EQ(counted.black, wanted.black) << percent << "% block " << i;
+      EXPECT_EQ(counted.white_windows, wanted.white_windows) << percent << "% block " << i;
+      EXPECT_EQ(counted.black_windows, wanted.black_windows) << percent << "% block " << i;
     }
   }
 }
