@@ -15,6 +15,7 @@
 #include "core/settings/keys/image.h"
 #include "core/tunables/by_name.h"
 #include "core/tunables/tunable.h"
+#include "imaging/despeckle/cloud_area.h"
 #include "imaging/despeckle/detectors.h"
 #include "imaging/despeckle/halftone.h"
 #include "imaging/despeckle/large_noise.h"
@@ -401,6 +402,190 @@ TEST(Despeckle, LargeNoiseWeighsRingsByTheirInk) {
   ASSERT_EQ(MakeLargeNoiseMap(image.get(), map.get(), &found), REC_OK);
   EXPECT_TRUE(found);
   EXPECT_LT(BlackShare(*image, rings), 0.5);
+}
+
+// The cloud rules on cell maps, as they read: each row traced forward, backward and for gaps, then each column by the
+// same procedure on the maps turned a quarter right (where a failed bridge clears nothing), the cells without speck
+// support dropped, the cloud grown into the cells of nothing but specks; and the strength of 4 x 4 cells.
+struct CellMap {
+  CellMap(int width, int height) : width(width), height(height), values(width * height) {}
+  int& operator()(int x, int y) { return values[y * width + x]; }
+  CellMap TurnedRight() {
+    CellMap turned(height, width);
+    for (int y = 0; y < width; ++y) {
+      for (int x = 0; x < height; ++x) turned(x, y) = (*this)(y, height - 1 - x);
+    }
+    return turned;
+  }
+  CellMap TurnedLeft() {
+    CellMap turned(height, width);
+    for (int y = 0; y < width; ++y) {
+      for (int x = 0; x < height; ++x) turned(x, y) = (*this)(width - 1 - y, x);
+    }
+    return turned;
+  }
+  int width, height;
+  std::vector<int> values;
+};
+
+void TraceCloudRow(CellMap& t, CellMap& d, CellMap& a, CellMap& f, int y, bool first_pass) {
+  const int n = t.width;
+  const auto T = [&](int x) { return t(x, y); };
+  const auto D = [&](int x) { return d(x, y); };
+  const auto A = [&](int x) -> int& { return a(x, y); };
+  for (int x = 1; x < n; ++x) {
+    if (T(x) >= 6) {
+      A(x) = T(x);
+      if (A(x - 1) <= 4 && T(x - 1) >= 5) A(x - 1) = T(x);
+    } else if (T(x) == 5 && T(x - 1) >= 6) {
+      A(x) = T(x - 1);
+    } else if (A(x - 1) <= 5 && T(x) + T(x - 1) >= 6 && T(x) == D(x) && T(x - 1) == D(x - 1)) {
+      A(x - 1) = A(x) = 5;
+    } else {
+      const int k = std::min(x - 1, 16);
+      bool bridged = false;
+      if (D(x) >= 5 && f(x, y) && k >= 2) {
+        for (int q = x - 1; q >= x - k + 1 && A(q) > 4; --q) {
+          if (D(q) <= D(x) && T(q) >= 6 && D(q - 1) <= D(x) && T(q - 1) >= 6) {
+            for (int i = q + 1; i <= x; ++i) A(i) = T(q);
+            bridged = true;
+            break;
+          }
+        }
+      }
+      if (!bridged && first_pass) A(x) = 0;
+    }
+  }
+  for (int x = n - 2; x >= 0; --x) {
+    if (A(x) > 5) continue;
+    if (T(x) >= 5 && T(x + 1) >= 6) {
+      A(x) = T(x + 1);
+      continue;
+    }
+    const int m = std::min(n - x, 18);
+    if (D(x) < 5 || m < 4) continue;
+    for (int r = x + 1; r <= x + m - 3 && A(r) > 4; ++r) {
+      if (D(r) <= D(x) && T(r) >= 6 && D(r + 1) <= D(x) && T(r + 1) >= 6) {
+        for (int i = x; i < r; ++i) A(i) = T(r);
+        break;
+      }
+    }
+  }
+  for (int x = 1; x + 1 < n; ++x) {
+    if (A(x) <= 5 && A(x - 1) >= 6 && A(x + 1) >= 6) A(x) = A(x - 1);
+  }
+}
+
+TEST(Despeckle, CloudCellsAndStrengthFollowTheCellRules) {
+  std::mt19937 random(17);
+  const auto below = [&](int limit) { return static_cast<int>(random() % limit); };
+  // Drawn rows: a bridge back over covered cloud cells that finds open ones at its longest reach, and one that finds
+  // them a cell beyond; the same forward; and a lone pair of strong blocks, which has too little support.
+  const auto drawn = [](int x, int y, int& t, int& d, int& f, int& noise) {
+    const int open = y == 1 ? 2 : y == 4 ? 1 : y == 7 || y == 10 ? 20 : -1;
+    const int ink = y == 1 || y == 4 ? 18 : y == 7 ? 5 : y == 10 ? 4 : -1;
+    const bool covered = ink >= 0 && (ink == 18 ? x > open + 1 && x < ink : x > ink && x < open);
+    t = x == open || x == open + 1 || covered ? 7 : 0;
+    d = x == ink ? 10 : covered ? 20 : t;
+    f = x == ink && ink == 18;
+    noise = x >= 12 && x < 20 && y >= 8 && y < 16;
+  };
+  for (const SIZE size : {SIZE{40, 24}, SIZE{23, 17}, SIZE{40, 9}, SIZE{6, 30}, SIZE{5, 5}, SIZE{3, 8}, SIZE{61, 44}}) {
+    for (int round = 0; round < 20; ++round) {
+      const int w = size.cx, h = size.cy;
+      SpeckMasses masses = {NewClearedImage(size, 8), NewClearedImage(size, 8), NewClearedImage(size, 8)};
+      const ImagePtr density = NewClearedImage(size, 8), full = NewClearedImage(size, 1),
+                     noisy = NewClearedImage(size, 1);
+      CellMap t(w, h), d(w, h), a(w, h), f(w, h), counts(w, h), small(w, h), noise(w, h);
+      ForEachCell(RectOfSize(size), [&](int x, int y) {
+        t(x, y) = below(4) ? below(10) : 0;
+        d(x, y) = t(x, y) + (below(3) ? 0 : below(8));
+        f(x, y) = below(2);
+        counts(x, y) = below(3) ? 0 : below(3);
+        small(x, y) = t(x, y) ? below(t(x, y) + 1) : 0;
+        noise(x, y) = below(3) != 0;
+        if (w == 40 && h == 24 && round == 0) {
+          drawn(x, y, t(x, y), d(x, y), f(x, y), noise(x, y));
+          counts(x, y) = 3;
+          small(x, y) = 0;
+        }
+        Cell(*masses.total, x, y) = t(x, y);
+        Cell(*masses.small, x, y) = small(x, y);
+        Cell(*masses.number, x, y) = counts(x, y);
+        Cell(*density, x, y) = d(x, y);
+        if (f(x, y)) SetRowBit(full->Row(y), x);
+        if (noise(x, y)) SetRowBit(noisy->Row(y), x);
+      });
+
+      for (int y = 0; y < h; ++y) TraceCloudRow(t, d, a, f, y, true);
+      CellMap tt = t.TurnedRight(), dt = d.TurnedRight(), at = a.TurnedRight(), ft = f.TurnedRight();
+      for (int y = 0; y < tt.height; ++y) TraceCloudRow(tt, dt, at, ft, y, false);
+      a = at.TurnedLeft();
+      for (int& value : a.values) value = value != 0;
+      if (w > 4 && h > 4) {
+        for (int y = 2; y <= h - 3; ++y) {
+          for (int x = 2; x <= w - 3; ++x) {
+            int support = 0;
+            for (int j = -2; j <= 2; ++j) {
+              for (int i = -2; i <= 2; ++i) support += std::abs(i) + std::abs(j) <= 2 ? counts(x + i, y + j) : 0;
+            }
+            if (a(x, y) && support < 3) a(x, y) = 0;
+          }
+        }
+      }
+      if (w > 2 && h > 2) {
+        for (int y = 1; y <= h - 2; ++y) {
+          for (int x = 1; x <= w - 2; ++x) {
+            if (a(x, y) || d(x, y) == 0 || std::abs(t(x, y) - d(x, y)) >= 2) continue;
+            a(x, y) = a(x - 1, y) || a(x + 1, y) || a(x, y - 1) || a(x, y + 1);
+          }
+        }
+      }
+      const ImagePtr cells = FindCloudCells(masses, *density, *full);
+      ForEachCell(RectOfSize(size), [&](int x, int y) {
+        ASSERT_EQ(IsBlackPixel(*cells, x, y), a(x, y) != 0)
+            << w << "x" << h << " round " << round << " " << x << "," << y;
+      });
+
+      CellMap strength((w + 3) / 4, (h + 3) / 4);
+      for (int y = 0; y < h / 4; ++y) {
+        for (int x = 0; x < strength.width; ++x) {
+          int sum = 0, count = 0;
+          for (int j = 4 * y; j < 4 * y + 4; ++j) {
+            for (int i = 4 * x; i < std::min(4 * x + 4, w); ++i) {
+              const int value = noise(i, j) ? std::min(std::max(t(i, j) - small(i, j), 0) * 20, 255) : 0;
+              sum += value;
+              count += value != 0;
+            }
+          }
+          strength(x, y) = count ? (sum + count / 2) / count : 0;
+        }
+      }
+      const auto strong = [&](int x, int y) { return strength(x, y) > 20; };
+      for (int y = 1; y <= strength.height - 2 && strength.width > 2; ++y) {
+        for (int x = 1; x <= strength.width - 2; ++x) {
+          int near = 0;
+          for (int j = -1; j <= 1; ++j) {
+            for (int i = -1; i <= 1; ++i) near += (i || j) && strong(x + i, y + j);
+          }
+          if (strong(x, y) && near == 0) strength(x, y) = 0;
+        }
+      }
+      for (int y = 2; y <= strength.height - 3 && strength.width > 4; ++y) {
+        for (int x = 2; x <= strength.width - 3; ++x) {
+          int near = 0;
+          for (int j = -2; j <= 2; ++j) {
+            for (int i = -2; i <= 2; ++i) near += (i || j) && std::abs(i) + std::abs(j) <= 2 && strong(x + i, y + j);
+          }
+          if (strong(x, y) && near < 2) strength(x, y) = 0;
+        }
+      }
+      const ImagePtr measured = MeasureCloudStrength(masses, *noisy);
+      ForEachCell(RectOfSize({strength.width, strength.height}), [&](int x, int y) {
+        ASSERT_EQ(Cell(*measured, x, y), strength(x, y)) << w << "x" << h << " round " << round << " " << x << "," << y;
+      });
+    }
+  }
 }
 
 TEST(Despeckle, SpeckCellsAreThoseOfAFloodFill) {
