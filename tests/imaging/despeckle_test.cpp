@@ -85,6 +85,81 @@ TEST(Despeckle, TheSmallestSpeckStepTakesOnlySpecksOfTwoByTwo) {
   }
 }
 
+// The filter bank by the rules, pixel by pixel, where the levels take the filters that the bank makes itself or none:
+// the dilation of the tenth level first, then the closing of the ninth and the erosion of the heaviest black level from
+// the image as the dilation left it, the other levels untouched, and last the lone-pixel step over the whole image,
+// by table or by the 5 x 5 patterns.
+TEST(Despeckle, TheFilterBankFollowsItsRulesPixelByPixel) {
+  StartedLibrary library;
+  std::mt19937 random(23);
+  const auto below = [&](int limit) { return static_cast<int>(random() % limit); };
+  constexpr uint8_t kLevels[] = {kClean, 5, 6, 7, kSalt1, kSalt2, kSalt3, kSalt4, kPepper4};
+  for (const int erosion : {0, 1, 2}) {
+    for (const int percent : {8, 45, 80}) {
+      const BitGrid bits = BitGrid::Random(77, 53, percent, below(1000));
+      const ImagePtr image = bits.Image();
+      DESPECKLESTATE state(TO_ACCURATE);
+      state.image = image.get();
+      state.erosion1x1 = erosion;
+      state.noiseMap = NewClearedImage(BlocksOf(image->GetSize()), 8);
+      ForEachCell(state.noiseMap->Bounds(), [&](int x, int y) { Cell(*state.noiseMap, x, y) = kLevels[below(9)]; });
+      const auto level = [&](int x, int y) { return Cell(*state.noiseMap, x / 8, y / 8); };
+      const auto window = [](auto at, int x, int y) {
+        std::array<bool, 9> pixels;  // row by row from the top left
+        for (int i = 0; i < 9; ++i) pixels[i] = at(x + i % 3 - 1, y + i / 3 - 1);
+        return pixels;
+      };
+      BitGrid dilated = bits, filtered = bits, expected = bits;
+      bits.ForEachPixel([&](int x, int y) {
+        if (level(x, y) == kSalt3) {
+          dilated.Set(x, y, bits.At(x, y) || bits.At(x + 1, y) || bits.At(x, y + 1) || bits.At(x + 1, y + 1));
+        }
+      });
+      dilated.ForEachPixel([&](int x, int y) {
+        const auto p = window([&](int i, int j) { return dilated.At(i, j); }, x, y);
+        const auto square_has_ink = [&](int left, int top) {
+          return p[top * 3 + left] || p[top * 3 + left + 1] || p[top * 3 + left + 3] || p[top * 3 + left + 4];
+        };
+        if (level(x, y) == kSalt2) {
+          filtered.Set(x, y,
+                       square_has_ink(0, 0) && square_has_ink(1, 0) && square_has_ink(0, 1) && square_has_ink(1, 1));
+        } else if (level(x, y) == kPepper4) {
+          filtered.Set(x, y, std::ranges::all_of(p, std::identity()));
+        } else {
+          filtered.Set(x, y, dilated.At(x, y));
+        }
+      });
+      filtered.ForEachPixel([&](int x, int y) {
+        const auto at = [&](int i, int j) { return filtered.At(i, j); };
+        int near = 0, others = 0;
+        for (int j = -2; j <= 2; ++j) {
+          for (int i = -2; i <= 2; ++i) {
+            if (i == 0 && j == 0) continue;
+            others += at(x + i, y + j);
+            near += std::abs(i) <= 1 && std::abs(j) <= 1 && at(x + i, y + j);
+          }
+        }
+        const auto band = [&](bool across) {
+          bool walled = true;
+          for (int k = -2; k <= 2; ++k) {
+            for (const int side : {-1, 1}) walled &= across ? at(x + k, y + side) : at(x + side, y + k);
+            if (k != 0) walled &= across ? at(x + k, y) : at(x, y + k);
+          }
+          return walled;
+        };
+        bool black = at(x, y);
+        if (erosion == 1) black = black ? near > 0 : near == 8;
+        if (erosion == 2) black = black ? others > 0 : band(true) || band(false);
+        expected.Set(x, y, black);
+      });
+      ASSERT_EQ(DespeckleFilterBank(state), REC_OK);
+      bits.ForEachPixel([&](int x, int y) {
+        ASSERT_EQ(IsBlackPixel(*image, x, y), expected.At(x, y)) << erosion << " " << percent << "% " << x << "," << y;
+      });
+    }
+  }
+}
+
 // A failed lone-pixel filter does not end the filter bank: its code is the result unless the opening runs after it,
 // whose result then stands. The mask filter fails here because it cannot make its result image for an image without
 // a resolution, which the block filters do not need.
