@@ -785,6 +785,100 @@ TEST(Despeckle, SpeckCellsFollowThePixelRules) {
   }
 }
 
+// The block classes without white specks, by the rules: from the counts of each block a class, an undecided block
+// settled by its four neighbours, every block then voted by itself and those four, and the cells written by how many
+// of the five are noisy.
+TEST(Despeckle, BlockClassesWithoutWhiteSpecksFollowTheRules) {
+  std::mt19937 random(31);
+  const auto below = [&](int limit) { return static_cast<int>(random() % limit); };
+  constexpr int kColumns = 6, kRows = 5;
+  for (const bool graded : {true, false}) {
+    for (int round = 0; round < 60; ++round) {
+      const ImagePtr map = NewClearedImage({8 * kColumns, 8 * kRows}, 8);
+      DESPECKLESTATE state(TO_ACCURATE);
+      state.inverseWay = 0;
+      state.threeWay = graded;
+      NoiseGrid grid(state, *map, {8, 8});
+      ASSERT_EQ(grid.size, (SIZE{kColumns, kRows}));
+      std::vector<int> sparseness(kColumns * kRows);
+      for (int& share : sparseness) share = std::array{2, 20, 60, 95}[below(4)];
+      ForEachCell(map->Bounds(), [&](int x, int y) {
+        if (below(100) >= sparseness[y / 8 * kColumns + x / 8]) return;
+        Cell(*map, x, y) = (below(2) ? kSpeckFlag : 0) | (below(3) ? 0 : kThinFlag) | below(40);
+      });
+      for (NoiseBlock& block : grid.blocks) {
+        block = {};
+        block.holes = below(300), block.isolated = below(60), block.black = below(2000);
+        block.speck_pixels = below(600);
+      }
+      const ImagePtr before = PrivateCopy(*map);
+
+      std::vector<int> classes(kColumns * kRows);
+      for (int i = 0; i < kColumns * kRows; ++i) {
+        int s2 = 0, s6 = 0, s7 = 0;
+        ForEachCell(grid.CellsOfBlock(i % kColumns, i / kColumns), [&](int x, int y) {
+          const int v = Cell(*map, x, y);
+          s7 += v >= 192;
+          s2 += v & 63;
+          s6 += (v & 63) != 0;
+        });
+        const NoiseBlock& b = grid.blocks[i];
+        const int s0 = b.holes, s1 = b.isolated, s3 = b.black, s4 = b.speck_pixels;
+        const int avg = s6 > 0 ? (s2 + s6 / 2) / s6 : 0, d = s3 - s2;
+        int& c = classes[i];
+        if (s2 == 0 || s6 == 0) {
+          c = 0;
+        } else if (13 >= s2 || 13 >= s6) {
+          c = 4;
+        } else if (!graded) {
+          c = 3 * s7 > s6 || avg <= 12 ? 2 : 3;
+        } else if (1536 > s3 && !(d == 0 && s2 > s1 && s2 - s1 < s1) &&
+                   ((d < 2 * s0 && 1024 > s3 && 384 > s4 && s0 > 3 * s6) ||
+                    (d < s0 && 1152 > s3 && 512 > s4 && s1 + s6 < s4 && s4 < s1 + 2 * s0) ||
+                    (64 * s6 / 3 > s3 && s4 / s6 <= 7 && s4 < 2 * s1 && 512 > s4))) {
+          c = 1;
+        } else {
+          c = 3 * s7 > s6 || avg < 13 ? 2 : 3;
+        }
+      }
+      const auto cross = [&](const std::vector<int>& from, int i, bool with_self) {
+        std::array<int, 12> counts{};
+        const int x = i % kColumns, y = i / kColumns;
+        for (const auto& [dx, dy] : {std::pair{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+          if ((dx || dy || with_self) && x + dx >= 0 && x + dx < kColumns && y + dy >= 0 && y + dy < kRows)
+            ++counts[from[(y + dy) * kColumns + x + dx]];
+        }
+        return counts;
+      };
+      std::vector<int> settled = classes;
+      for (int i = 0; i < kColumns * kRows; ++i) {
+        if (classes[i] != 4) continue;
+        const auto h = cross(classes, i, false);
+        settled[i] = h[1] + h[2] + h[3] == 0 ? 0 : h[1] > h[2] ? (h[1] > h[3] ? 1 : 3) : (h[2] >= h[3] ? 2 : 3);
+      }
+      const bool any = std::ranges::any_of(settled, [](int c) { return c != 0; });
+      ASSERT_EQ(ClassifyNoiseBlocks(grid), any) << round;
+      if (!any) continue;
+      std::vector<int> voted = settled;
+      for (int i = 0; i < kColumns * kRows; ++i) {
+        const auto h = cross(settled, i, true);
+        const int v = settled[i];
+        if (v == 0 && h[1] + h[2] + h[3] < 3) continue;
+        const int leader = h[1] <= h[2] ? 2 : 1;
+        voted[i] = h[leader] > h[3] ? leader : v != 0 && h[leader] == h[3] ? v : 3;
+      }
+      ForEachCell(map->Bounds(), [&](int x, int y) {
+        const int i = y / 8 * kColumns + x / 8, v = voted[i];
+        const auto h = cross(voted, i, true);
+        const int noisy = h[1] + h[2] + h[3] + h[4] + h[8] + h[9] + h[10] + h[11];
+        const int cell = Cell(*before, x, y);
+        const int wanted = v == 0 || noisy == 1 ? 0 : noisy == 5 || cell != 0 ? v : 0;
+        ASSERT_EQ(Cell(*map, x, y), wanted) << graded << " round " << round << " " << x << "," << y;
+      });
+    }
+  }
+}
+
 // The windows of one colour throughout are counted in flagged cells from the second row on, over all eight pixels of
 // each byte; the row below the last is the last again, and all else outside the image is white. The holes, lone pixels
 // and ink of the flagged cells are counted from the first row on, and the speck pixels that a cell holds go to its
