@@ -526,6 +526,90 @@ TEST(Outline, RandomCornerMovesFollowThePixelRules) {
   EXPECT_GT(refused, 30);
 }
 
+// The sides through a traced node moved by the rules on the rectangles: the run of sides on the node's line, the
+// clamps by the run's own rectangles and by the first side in the way, the move, then the emptied and the isolated
+// rectangles dropped.
+TEST(Outline, RandomSideMovesFollowTheRectangleRules) {
+  std::mt19937 random(37);
+  const auto between = [&](int low, int high) { return low + static_cast<int>(random() % (high - low + 1)); };
+  const auto overlap = [](int a0, int a1, int b0, int b1) { return std::max(a0, b0) < std::min(a1, b1); };
+  // Across the vertical line `x`, or with `rows` false the horizontal line `x`; returns the swept area.
+  const auto move_run = [&](Rects& rects, int first, int x, int dx, bool rows) {
+    const auto low = [&](RECT& r) -> int& { return rows ? r.left : r.top; };
+    const auto high = [&](RECT& r) -> int& { return rows ? r.right : r.bottom; };
+    const auto along_low = [&](const RECT& r) { return rows ? r.top : r.left; };
+    const auto along_high = [&](const RECT& r) { return rows ? r.bottom : r.right; };
+    int top = along_low(rects[first]), bottom = along_high(rects[first]);
+    std::vector<bool> member(rects.size());
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (size_t i = 0; i < rects.size(); ++i) {
+        RECT& r = rects[i];
+        if (member[i] || (low(r) != x && high(r) != x) || !overlap(along_low(r), along_high(r), top, bottom)) continue;
+        member[i] = grew = true;
+        top = std::min(top, along_low(r)), bottom = std::max(bottom, along_high(r));
+      }
+    }
+    for (size_t i = 0; i < rects.size(); ++i) {
+      RECT& r = rects[i];
+      if (!member[i]) continue;
+      if (low(r) == x && dx > 0) dx = std::min(dx, high(r) - x);
+      if (high(r) == x && dx < 0) dx = std::max(dx, low(r) - x);
+    }
+    for (RECT& r : rects) {
+      if (!overlap(along_low(r), along_high(r), top, bottom)) continue;
+      if (dx < 0 && high(r) > x + dx && high(r) < x) dx = high(r) - x;
+      if (dx > 0 && low(r) > x && low(r) < x + dx) dx = low(r) - x;
+    }
+    if (dx == 0) return RECT{};
+    for (RECT& r : rects) {
+      if ((low(r) != x && high(r) != x) || !overlap(along_low(r), along_high(r), top, bottom)) continue;
+      (low(r) == x ? low(r) : high(r)) += dx;
+    }
+    const RECT swept{std::min(x, x + dx), top, std::max(x, x + dx), bottom};
+    return rows ? swept : Transposed(swept);
+  };
+  int judged = 0;
+  for (int round = 0; round < 4000; ++round) {
+    DROX_Shape drawn;
+    for (int n = between(1, 4); n > 0; --n) {
+      drawn.Insert(RectOfSize({between(1, 8), between(1, 8)}, {between(5, 10), between(5, 10)}));
+    }
+    DROX_PolyShape shape(drawn);
+    const auto nodes = shape.GetNodeArray();
+    const int index = between(0, static_cast<int>(nodes.size()) - 1);
+    const auto node = nodes[index];
+    const int dx = between(-5, 5), dy = between(-5, 5);
+    if ((dx == 0 && dy == 0) || node.rect < 0) continue;
+
+    Rects rects(shape.GetRectArray().begin(), shape.GetRectArray().end());
+    RECT changed = velmora::Union(move_run(rects, node.rect, node.x, dx, true), RECT{});
+    changed = velmora::Union(changed, move_run(rects, node.rect, node.y, dy, false));
+    if (std::erase_if(rects, IsEmpty) > 0) std::ranges::sort(rects);
+    const auto shares_a_side = [&](const RECT& a, const RECT& b) {
+      return ((a.right == b.left || a.left == b.right) && overlap(a.top, a.bottom, b.top, b.bottom)) ||
+             ((a.bottom == b.top || a.top == b.bottom) && overlap(a.left, a.right, b.left, b.right));
+    };
+    for (size_t i = 0; i < rects.size() && rects.size() > 1;) {
+      if (std::ranges::any_of(rects, [&](const RECT& other) { return shares_a_side(rects[i], other); })) {
+        ++i;
+      } else {
+        changed = velmora::Union(changed, rects[i]);
+        rects.erase(rects.begin() + i);
+      }
+    }
+
+    RECT reported;
+    ASSERT_TRUE(shape.MoveNodeWithRect(index, dx, dy, &reported)) << "round " << round;
+    ASSERT_EQ(PixelsOf(shape), PixelsOf(ShapeOf(rects))) << "round " << round;
+    if (!IsEmpty(changed)) {
+      ASSERT_TRUE(reported == changed) << "round " << round;
+    }
+    ++judged;
+  }
+  EXPECT_GT(judged, 2500);
+}
+
 TEST(Outline, GrowsAndShrinks) {
   DROX_PolyShape shape(RECT{5, 5, 15, 15});
   shape.InflateShape(1, 2);
