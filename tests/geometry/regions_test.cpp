@@ -616,6 +616,32 @@ TEST(Outline, GrowsAndShrinks) {
   EXPECT_EQ(PixelsOf(shape), PixelsOf(RECT{4, 3, 16, 17}));
   shape.DeflateShape(2, 2);
   EXPECT_EQ(PixelsOf(shape), PixelsOf(RECT{6, 5, 14, 15}));
+
+  // Any outline: the band along each of its edges, as the edges were before, is added or cut away.
+  std::mt19937 random(43);
+  const auto between = [&](int low, int high) { return low + static_cast<int>(random() % (high - low + 1)); };
+  for (int round = 0; round < 500; ++round) {
+    DROX_Shape drawn;
+    for (int n = between(1, 4); n > 0; --n) {
+      drawn.Insert(RectOfSize({between(1, 8), between(1, 8)}, {between(4, 11), between(4, 11)}));
+    }
+    DROX_PolyShape grown(drawn);
+    const int dx = between(0, 3), dy = between(0, 3);
+    Pixels bands;
+    const auto nodes = grown.GetNodeArray();
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      const POINT a = nodes[i].Point(), b = nodes[(i + 1) % nodes.size()].Point();
+      const RECT band{std::min(a.x, b.x) - dx, std::min(a.y, b.y) - dy, std::max(a.x, b.x) + dx,
+                      std::max(a.y, b.y) + dy};
+      if (!IsEmpty(band)) bands |= PixelsOf(band);
+    }
+    const Pixels before = PixelsOf(grown);
+    DROX_PolyShape shrunk(grown);
+    grown.InflateShape(dx, dy);
+    shrunk.DeflateShape(dx, dy);
+    ASSERT_EQ(PixelsOf(grown), before | bands) << "round " << round;
+    ASSERT_EQ(PixelsOf(shrunk), before & ~bands) << "round " << round;
+  }
 }
 
 }  // namespace
