@@ -448,12 +448,200 @@ TEST(Outline, CornersMove) {
   }
 }
 
+// A corner moved by the rules on pixels: the strips swept by its two sides are cut away where they overlap the region
+// and added where they do not, one that is added losing what the other, cut away, covers across it; a move that would
+// leave a hole or a second part is taken back. The regions are drawn at random within a margin to move into.
+TEST(Outline, RandomCornerMovesFollowThePixelRules) {
+  std::mt19937 random(29);
+  const auto between = [&](int low, int high) { return low + static_cast<int>(random() % (high - low + 1)); };
+  const auto pixels_of = [](const RECT& r) { return IsEmpty(r) ? Pixels() : PixelsOf(r); };
+  // The box of what `cut` leaves of `r` when it reaches right across it, else `r` as it is.
+  const auto box_of_difference = [&](const RECT& r, const RECT& cut) {
+    const Pixels rest = pixels_of(r) & ~pixels_of(cut);
+    const bool across = (cut.left <= r.left && cut.right >= r.right) || (cut.top <= r.top && cut.bottom >= r.bottom);
+    if (rest.none()) return RECT{};
+    if (!across || !IsOverlapRects(r, cut)) return r;
+    RECT box = kInvertedRect;
+    for (int i = 0; i < kSide * kSide; ++i) {
+      if (rest[i]) box = BoundingBox(box, RECT{i % kSide, i / kSide, i % kSide + 1, i / kSide + 1});
+    }
+    return box;
+  };
+  int judged = 0, refused = 0;
+  for (int round = 0; round < 4000; ++round) {
+    DROX_Shape drawn;
+    for (int n = between(1, 4); n > 0; --n)
+      drawn.Insert(RectOfSize({between(1, 8), between(1, 8)}, {between(5, 12), between(5, 12)}));
+    DROX_PolyShape shape(drawn);
+    const Pixels before = PixelsOf(shape);
+    if (const PixelParts parts(before); parts.pinched || parts.parts.size() != 1 || parts.holes.any()) continue;
+    std::vector<POINT> nodes;
+    for (const auto& node : shape.GetNodeArray()) nodes.push_back(node.Point());
+    const int index = between(0, static_cast<int>(nodes.size()) - 1), snap = between(0, 1) * 3;
+    POINT shift = {between(-4, 4), between(-4, 4)};
+    if (shift.x == 0 && shift.y == 0) continue;
+
+    const POINT corner = nodes[index];
+    const POINT previous = nodes[(index + nodes.size() - 1) % nodes.size()], next = nodes[(index + 1) % nodes.size()];
+    int nearest = -1, least = INT_MAX;
+    for (int j = 0; j < std::ssize(nodes); ++j) {
+      const int dx = std::abs(nodes[j].x - corner.x - shift.x), dy = std::abs(nodes[j].y - corner.y - shift.y);
+      if (j != index && dx < snap && dy < snap && dx + dy < least) least = dx + dy, nearest = j;
+    }
+    if (nearest >= 0) shift = {nodes[nearest].x - corner.x, nodes[nearest].y - corner.y};
+    const int far_y = previous.x == corner.x ? previous.y : next.y,
+              far_x = previous.y == corner.y ? previous.x : next.x;
+    const bool toward_y = (shift.y < 0 && far_y < corner.y) || (shift.y > 0 && far_y >= corner.y);
+    const bool toward_x = (shift.x < 0 && far_x < corner.x) || (shift.x > 0 && far_x >= corner.x);
+    const int yy = toward_y ? corner.y : corner.y + shift.y, xx = toward_x ? corner.x : corner.x + shift.x;
+    RECT strips[2] = {{std::min(corner.x, corner.x + shift.x), std::min(far_y, yy),
+                       std::max(corner.x, corner.x + shift.x), std::max(far_y, yy)},
+                      {std::min(far_x, xx), std::min(corner.y, corner.y + shift.y), std::max(far_x, xx),
+                       std::max(corner.y, corner.y + shift.y)}};
+    bool inside[2];
+    for (int i = 0; i < 2; ++i) inside[i] = (pixels_of(strips[i]) & before).any();
+    if (inside[1] && !inside[0]) strips[0] = box_of_difference(strips[0], strips[1]);
+    if (inside[0] && !inside[1]) strips[1] = box_of_difference(strips[1], strips[0]);
+    Pixels after = before;
+    RECT changed = kInvertedRect;
+    for (int i = 0; i < 2; ++i) {
+      if (IsEmpty(strips[i])) continue;
+      after = inside[i] ? after & ~pixels_of(strips[i]) : after | pixels_of(strips[i]);
+      changed = BoundingBox(changed, strips[i]);
+    }
+    const PixelParts parts(after);
+    if (parts.pinched) continue;
+    const bool kept = parts.parts.size() <= 1 && parts.holes.none();
+
+    RECT reported;
+    ASSERT_EQ(shape.MoveNode(index, shift.x, shift.y, &reported, snap), kept) << "round " << round;
+    ASSERT_EQ(PixelsOf(shape), kept ? after : before) << "round " << round;
+    if (!IsEmpty(changed)) {
+      ASSERT_TRUE(reported == changed) << "round " << round;
+    }
+    ++judged;
+    refused += !kept;
+  }
+  EXPECT_GT(judged, 1500);
+  EXPECT_GT(refused, 30);
+}
+
+// The sides through a traced node moved by the rules on the rectangles: the run of sides on the node's line, the
+// clamps by the run's own rectangles and by the first side in the way, the move, then the emptied and the isolated
+// rectangles dropped.
+TEST(Outline, RandomSideMovesFollowTheRectangleRules) {
+  std::mt19937 random(37);
+  const auto between = [&](int low, int high) { return low + static_cast<int>(random() % (high - low + 1)); };
+  const auto overlap = [](int a0, int a1, int b0, int b1) { return std::max(a0, b0) < std::min(a1, b1); };
+  // Across the vertical line `x`, or with `rows` false the horizontal line `x`; returns the swept area.
+  const auto move_run = [&](Rects& rects, int first, int x, int dx, bool rows) {
+    const auto low = [&](RECT& r) -> int& { return rows ? r.left : r.top; };
+    const auto high = [&](RECT& r) -> int& { return rows ? r.right : r.bottom; };
+    const auto along_low = [&](const RECT& r) { return rows ? r.top : r.left; };
+    const auto along_high = [&](const RECT& r) { return rows ? r.bottom : r.right; };
+    int top = along_low(rects[first]), bottom = along_high(rects[first]);
+    std::vector<bool> member(rects.size());
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (size_t i = 0; i < rects.size(); ++i) {
+        RECT& r = rects[i];
+        if (member[i] || (low(r) != x && high(r) != x) || !overlap(along_low(r), along_high(r), top, bottom)) continue;
+        member[i] = grew = true;
+        top = std::min(top, along_low(r)), bottom = std::max(bottom, along_high(r));
+      }
+    }
+    for (size_t i = 0; i < rects.size(); ++i) {
+      RECT& r = rects[i];
+      if (!member[i]) continue;
+      if (low(r) == x && dx > 0) dx = std::min(dx, high(r) - x);
+      if (high(r) == x && dx < 0) dx = std::max(dx, low(r) - x);
+    }
+    for (RECT& r : rects) {
+      if (!overlap(along_low(r), along_high(r), top, bottom)) continue;
+      if (dx < 0 && high(r) > x + dx && high(r) < x) dx = high(r) - x;
+      if (dx > 0 && low(r) > x && low(r) < x + dx) dx = low(r) - x;
+    }
+    if (dx == 0) return RECT{};
+    for (RECT& r : rects) {
+      if ((low(r) != x && high(r) != x) || !overlap(along_low(r), along_high(r), top, bottom)) continue;
+      (low(r) == x ? low(r) : high(r)) += dx;
+    }
+    const RECT swept{std::min(x, x + dx), top, std::max(x, x + dx), bottom};
+    return rows ? swept : Transposed(swept);
+  };
+  int judged = 0;
+  for (int round = 0; round < 4000; ++round) {
+    DROX_Shape drawn;
+    for (int n = between(1, 4); n > 0; --n) {
+      drawn.Insert(RectOfSize({between(1, 8), between(1, 8)}, {between(5, 10), between(5, 10)}));
+    }
+    DROX_PolyShape shape(drawn);
+    const auto nodes = shape.GetNodeArray();
+    const int index = between(0, static_cast<int>(nodes.size()) - 1);
+    const auto node = nodes[index];
+    const int dx = between(-5, 5), dy = between(-5, 5);
+    if ((dx == 0 && dy == 0) || node.rect < 0) continue;
+
+    Rects rects(shape.GetRectArray().begin(), shape.GetRectArray().end());
+    RECT changed = velmora::Union(move_run(rects, node.rect, node.x, dx, true), RECT{});
+    changed = velmora::Union(changed, move_run(rects, node.rect, node.y, dy, false));
+    if (std::erase_if(rects, IsEmpty) > 0) std::ranges::sort(rects);
+    const auto shares_a_side = [&](const RECT& a, const RECT& b) {
+      return ((a.right == b.left || a.left == b.right) && overlap(a.top, a.bottom, b.top, b.bottom)) ||
+             ((a.bottom == b.top || a.top == b.bottom) && overlap(a.left, a.right, b.left, b.right));
+    };
+    for (size_t i = 0; i < rects.size() && rects.size() > 1;) {
+      if (std::ranges::any_of(rects, [&](const RECT& other) { return shares_a_side(rects[i], other); })) {
+        ++i;
+      } else {
+        changed = velmora::Union(changed, rects[i]);
+        rects.erase(rects.begin() + i);
+      }
+    }
+
+    RECT reported;
+    ASSERT_TRUE(shape.MoveNodeWithRect(index, dx, dy, &reported)) << "round " << round;
+    ASSERT_EQ(PixelsOf(shape), PixelsOf(ShapeOf(rects))) << "round " << round;
+    if (!IsEmpty(changed)) {
+      ASSERT_TRUE(reported == changed) << "round " << round;
+    }
+    ++judged;
+  }
+  EXPECT_GT(judged, 2500);
+}
+
 TEST(Outline, GrowsAndShrinks) {
   DROX_PolyShape shape(RECT{5, 5, 15, 15});
   shape.InflateShape(1, 2);
   EXPECT_EQ(PixelsOf(shape), PixelsOf(RECT{4, 3, 16, 17}));
   shape.DeflateShape(2, 2);
   EXPECT_EQ(PixelsOf(shape), PixelsOf(RECT{6, 5, 14, 15}));
+
+  // Any outline: the band along each of its edges, as the edges were before, is added or cut away.
+  std::mt19937 random(43);
+  const auto between = [&](int low, int high) { return low + static_cast<int>(random() % (high - low + 1)); };
+  for (int round = 0; round < 500; ++round) {
+    DROX_Shape drawn;
+    for (int n = between(1, 4); n > 0; --n) {
+      drawn.Insert(RectOfSize({between(1, 8), between(1, 8)}, {between(4, 11), between(4, 11)}));
+    }
+    DROX_PolyShape grown(drawn);
+    const int dx = between(0, 3), dy = between(0, 3);
+    Pixels bands;
+    const auto nodes = grown.GetNodeArray();
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      const POINT a = nodes[i].Point(), b = nodes[(i + 1) % nodes.size()].Point();
+      const RECT band{std::min(a.x, b.x) - dx, std::min(a.y, b.y) - dy, std::max(a.x, b.x) + dx,
+                      std::max(a.y, b.y) + dy};
+      if (!IsEmpty(band)) bands |= PixelsOf(band);
+    }
+    const Pixels before = PixelsOf(grown);
+    DROX_PolyShape shrunk(grown);
+    grown.InflateShape(dx, dy);
+    shrunk.DeflateShape(dx, dy);
+    ASSERT_EQ(PixelsOf(grown), before | bands) << "round " << round;
+    ASSERT_EQ(PixelsOf(shrunk), before & ~bands) << "round " << round;
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "core/settings/keys/image.h"
 #include "core/tunables/by_name.h"
 #include "core/tunables/tunable.h"
+#include "imaging/despeckle/cloud_area.h"
 #include "imaging/despeckle/detectors.h"
 #include "imaging/despeckle/halftone.h"
 #include "imaging/despeckle/large_noise.h"
@@ -81,6 +82,81 @@ TEST(Despeckle, TheSmallestSpeckStepTakesOnlySpecksOfTwoByTwo) {
   EXPECT_FALSE(IsBlackPixel(*image, speck.left, speck.top));
   for (const RECT& kept : {upright, flat}) {
     ForEachCell(kept, [&](int x, int y) { EXPECT_TRUE(IsBlackPixel(*image, x, y)) << x << "," << y; });
+  }
+}
+
+// The filter bank by the rules, pixel by pixel, where the levels take the filters that the bank makes itself or none:
+// the dilation of the tenth level first, then the closing of the ninth and the erosion of the heaviest black level from
+// the image as the dilation left it, the other levels untouched, and last the lone-pixel step over the whole image,
+// by table or by the 5 x 5 patterns.
+TEST(Despeckle, TheFilterBankFollowsItsRulesPixelByPixel) {
+  StartedLibrary library;
+  std::mt19937 random(23);
+  const auto below = [&](int limit) { return static_cast<int>(random() % limit); };
+  constexpr uint8_t kLevels[] = {kClean, 5, 6, 7, kSalt1, kSalt2, kSalt3, kSalt4, kPepper4};
+  for (const int erosion : {0, 1, 2}) {
+    for (const int percent : {8, 45, 80}) {
+      const BitGrid bits = BitGrid::Random(77, 53, percent, below(1000));
+      const ImagePtr image = bits.Image();
+      DESPECKLESTATE state(TO_ACCURATE);
+      state.image = image.get();
+      state.erosion1x1 = erosion;
+      state.noiseMap = NewClearedImage(BlocksOf(image->GetSize()), 8);
+      ForEachCell(state.noiseMap->Bounds(), [&](int x, int y) { Cell(*state.noiseMap, x, y) = kLevels[below(9)]; });
+      const auto level = [&](int x, int y) { return Cell(*state.noiseMap, x / 8, y / 8); };
+      const auto window = [](auto at, int x, int y) {
+        std::array<bool, 9> pixels;  // row by row from the top left
+        for (int i = 0; i < 9; ++i) pixels[i] = at(x + i % 3 - 1, y + i / 3 - 1);
+        return pixels;
+      };
+      BitGrid dilated = bits, filtered = bits, expected = bits;
+      bits.ForEachPixel([&](int x, int y) {
+        if (level(x, y) == kSalt3) {
+          dilated.Set(x, y, bits.At(x, y) || bits.At(x + 1, y) || bits.At(x, y + 1) || bits.At(x + 1, y + 1));
+        }
+      });
+      dilated.ForEachPixel([&](int x, int y) {
+        const auto p = window([&](int i, int j) { return dilated.At(i, j); }, x, y);
+        const auto square_has_ink = [&](int left, int top) {
+          return p[top * 3 + left] || p[top * 3 + left + 1] || p[top * 3 + left + 3] || p[top * 3 + left + 4];
+        };
+        if (level(x, y) == kSalt2) {
+          filtered.Set(x, y,
+                       square_has_ink(0, 0) && square_has_ink(1, 0) && square_has_ink(0, 1) && square_has_ink(1, 1));
+        } else if (level(x, y) == kPepper4) {
+          filtered.Set(x, y, std::ranges::all_of(p, std::identity()));
+        } else {
+          filtered.Set(x, y, dilated.At(x, y));
+        }
+      });
+      filtered.ForEachPixel([&](int x, int y) {
+        const auto at = [&](int i, int j) { return filtered.At(i, j); };
+        int near = 0, others = 0;
+        for (int j = -2; j <= 2; ++j) {
+          for (int i = -2; i <= 2; ++i) {
+            if (i == 0 && j == 0) continue;
+            others += at(x + i, y + j);
+            near += std::abs(i) <= 1 && std::abs(j) <= 1 && at(x + i, y + j);
+          }
+        }
+        const auto band = [&](bool across) {
+          bool walled = true;
+          for (int k = -2; k <= 2; ++k) {
+            for (const int side : {-1, 1}) walled &= across ? at(x + k, y + side) : at(x + side, y + k);
+            if (k != 0) walled &= across ? at(x + k, y) : at(x, y + k);
+          }
+          return walled;
+        };
+        bool black = at(x, y);
+        if (erosion == 1) black = black ? near > 0 : near == 8;
+        if (erosion == 2) black = black ? others > 0 : band(true) || band(false);
+        expected.Set(x, y, black);
+      });
+      ASSERT_EQ(DespeckleFilterBank(state), REC_OK);
+      bits.ForEachPixel([&](int x, int y) {
+        ASSERT_EQ(IsBlackPixel(*image, x, y), expected.At(x, y)) << erosion << " " << percent << "% " << x << "," << y;
+      });
+    }
   }
 }
 
@@ -403,6 +479,190 @@ TEST(Despeckle, LargeNoiseWeighsRingsByTheirInk) {
   EXPECT_LT(BlackShare(*image, rings), 0.5);
 }
 
+// The cloud rules on cell maps, as they read: each row traced forward, backward and for gaps, then each column by the
+// same procedure on the maps turned a quarter right (where a failed bridge clears nothing), the cells without speck
+// support dropped, the cloud grown into the cells of nothing but specks; and the strength of 4 x 4 cells.
+struct CellMap {
+  CellMap(int width, int height) : width(width), height(height), values(width * height) {}
+  int& operator()(int x, int y) { return values[y * width + x]; }
+  CellMap TurnedRight() {
+    CellMap turned(height, width);
+    for (int y = 0; y < width; ++y) {
+      for (int x = 0; x < height; ++x) turned(x, y) = (*this)(y, height - 1 - x);
+    }
+    return turned;
+  }
+  CellMap TurnedLeft() {
+    CellMap turned(height, width);
+    for (int y = 0; y < width; ++y) {
+      for (int x = 0; x < height; ++x) turned(x, y) = (*this)(width - 1 - y, x);
+    }
+    return turned;
+  }
+  int width, height;
+  std::vector<int> values;
+};
+
+void TraceCloudRow(CellMap& t, CellMap& d, CellMap& a, CellMap& f, int y, bool first_pass) {
+  const int n = t.width;
+  const auto T = [&](int x) { return t(x, y); };
+  const auto D = [&](int x) { return d(x, y); };
+  const auto A = [&](int x) -> int& { return a(x, y); };
+  for (int x = 1; x < n; ++x) {
+    if (T(x) >= 6) {
+      A(x) = T(x);
+      if (A(x - 1) <= 4 && T(x - 1) >= 5) A(x - 1) = T(x);
+    } else if (T(x) == 5 && T(x - 1) >= 6) {
+      A(x) = T(x - 1);
+    } else if (A(x - 1) <= 5 && T(x) + T(x - 1) >= 6 && T(x) == D(x) && T(x - 1) == D(x - 1)) {
+      A(x - 1) = A(x) = 5;
+    } else {
+      const int k = std::min(x - 1, 16);
+      bool bridged = false;
+      if (D(x) >= 5 && f(x, y) && k >= 2) {
+        for (int q = x - 1; q >= x - k + 1 && A(q) > 4; --q) {
+          if (D(q) <= D(x) && T(q) >= 6 && D(q - 1) <= D(x) && T(q - 1) >= 6) {
+            for (int i = q + 1; i <= x; ++i) A(i) = T(q);
+            bridged = true;
+            break;
+          }
+        }
+      }
+      if (!bridged && first_pass) A(x) = 0;
+    }
+  }
+  for (int x = n - 2; x >= 0; --x) {
+    if (A(x) > 5) continue;
+    if (T(x) >= 5 && T(x + 1) >= 6) {
+      A(x) = T(x + 1);
+      continue;
+    }
+    const int m = std::min(n - x, 18);
+    if (D(x) < 5 || m < 4) continue;
+    for (int r = x + 1; r <= x + m - 3 && A(r) > 4; ++r) {
+      if (D(r) <= D(x) && T(r) >= 6 && D(r + 1) <= D(x) && T(r + 1) >= 6) {
+        for (int i = x; i < r; ++i) A(i) = T(r);
+        break;
+      }
+    }
+  }
+  for (int x = 1; x + 1 < n; ++x) {
+    if (A(x) <= 5 && A(x - 1) >= 6 && A(x + 1) >= 6) A(x) = A(x - 1);
+  }
+}
+
+TEST(Despeckle, CloudCellsAndStrengthFollowTheCellRules) {
+  std::mt19937 random(17);
+  const auto below = [&](int limit) { return static_cast<int>(random() % limit); };
+  // Drawn rows: a bridge back over covered cloud cells that finds open ones at its longest reach, and one that finds
+  // them a cell beyond; the same forward; and a lone pair of strong blocks, which has too little support.
+  const auto drawn = [](int x, int y, int& t, int& d, int& f, int& noise) {
+    const int open = y == 1 ? 2 : y == 4 ? 1 : y == 7 || y == 10 ? 20 : -1;
+    const int ink = y == 1 || y == 4 ? 18 : y == 7 ? 5 : y == 10 ? 4 : -1;
+    const bool covered = ink >= 0 && (ink == 18 ? x > open + 1 && x < ink : x > ink && x < open);
+    t = x == open || x == open + 1 || covered ? 7 : 0;
+    d = x == ink ? 10 : covered ? 20 : t;
+    f = x == ink && ink == 18;
+    noise = x >= 12 && x < 20 && y >= 8 && y < 16;
+  };
+  for (const SIZE size : {SIZE{40, 24}, SIZE{23, 17}, SIZE{40, 9}, SIZE{6, 30}, SIZE{5, 5}, SIZE{3, 8}, SIZE{61, 44}}) {
+    for (int round = 0; round < 20; ++round) {
+      const int w = size.cx, h = size.cy;
+      SpeckMasses masses = {NewClearedImage(size, 8), NewClearedImage(size, 8), NewClearedImage(size, 8)};
+      const ImagePtr density = NewClearedImage(size, 8), full = NewClearedImage(size, 1),
+                     noisy = NewClearedImage(size, 1);
+      CellMap t(w, h), d(w, h), a(w, h), f(w, h), counts(w, h), small(w, h), noise(w, h);
+      ForEachCell(RectOfSize(size), [&](int x, int y) {
+        t(x, y) = below(4) ? below(10) : 0;
+        d(x, y) = t(x, y) + (below(3) ? 0 : below(8));
+        f(x, y) = below(2);
+        counts(x, y) = below(3) ? 0 : below(3);
+        small(x, y) = t(x, y) ? below(t(x, y) + 1) : 0;
+        noise(x, y) = below(3) != 0;
+        if (w == 40 && h == 24 && round == 0) {
+          drawn(x, y, t(x, y), d(x, y), f(x, y), noise(x, y));
+          counts(x, y) = 3;
+          small(x, y) = 0;
+        }
+        Cell(*masses.total, x, y) = t(x, y);
+        Cell(*masses.small, x, y) = small(x, y);
+        Cell(*masses.number, x, y) = counts(x, y);
+        Cell(*density, x, y) = d(x, y);
+        if (f(x, y)) SetRowBit(full->Row(y), x);
+        if (noise(x, y)) SetRowBit(noisy->Row(y), x);
+      });
+
+      for (int y = 0; y < h; ++y) TraceCloudRow(t, d, a, f, y, true);
+      CellMap tt = t.TurnedRight(), dt = d.TurnedRight(), at = a.TurnedRight(), ft = f.TurnedRight();
+      for (int y = 0; y < tt.height; ++y) TraceCloudRow(tt, dt, at, ft, y, false);
+      a = at.TurnedLeft();
+      for (int& value : a.values) value = value != 0;
+      if (w > 4 && h > 4) {
+        for (int y = 2; y <= h - 3; ++y) {
+          for (int x = 2; x <= w - 3; ++x) {
+            int support = 0;
+            for (int j = -2; j <= 2; ++j) {
+              for (int i = -2; i <= 2; ++i) support += std::abs(i) + std::abs(j) <= 2 ? counts(x + i, y + j) : 0;
+            }
+            if (a(x, y) && support < 3) a(x, y) = 0;
+          }
+        }
+      }
+      if (w > 2 && h > 2) {
+        for (int y = 1; y <= h - 2; ++y) {
+          for (int x = 1; x <= w - 2; ++x) {
+            if (a(x, y) || d(x, y) == 0 || std::abs(t(x, y) - d(x, y)) >= 2) continue;
+            a(x, y) = a(x - 1, y) || a(x + 1, y) || a(x, y - 1) || a(x, y + 1);
+          }
+        }
+      }
+      const ImagePtr cells = FindCloudCells(masses, *density, *full);
+      ForEachCell(RectOfSize(size), [&](int x, int y) {
+        ASSERT_EQ(IsBlackPixel(*cells, x, y), a(x, y) != 0)
+            << w << "x" << h << " round " << round << " " << x << "," << y;
+      });
+
+      CellMap strength((w + 3) / 4, (h + 3) / 4);
+      for (int y = 0; y < h / 4; ++y) {
+        for (int x = 0; x < strength.width; ++x) {
+          int sum = 0, count = 0;
+          for (int j = 4 * y; j < 4 * y + 4; ++j) {
+            for (int i = 4 * x; i < std::min(4 * x + 4, w); ++i) {
+              const int value = noise(i, j) ? std::min(std::max(t(i, j) - small(i, j), 0) * 20, 255) : 0;
+              sum += value;
+              count += value != 0;
+            }
+          }
+          strength(x, y) = count ? (sum + count / 2) / count : 0;
+        }
+      }
+      const auto strong = [&](int x, int y) { return strength(x, y) > 20; };
+      for (int y = 1; y <= strength.height - 2 && strength.width > 2; ++y) {
+        for (int x = 1; x <= strength.width - 2; ++x) {
+          int near = 0;
+          for (int j = -1; j <= 1; ++j) {
+            for (int i = -1; i <= 1; ++i) near += (i || j) && strong(x + i, y + j);
+          }
+          if (strong(x, y) && near == 0) strength(x, y) = 0;
+        }
+      }
+      for (int y = 2; y <= strength.height - 3 && strength.width > 4; ++y) {
+        for (int x = 2; x <= strength.width - 3; ++x) {
+          int near = 0;
+          for (int j = -2; j <= 2; ++j) {
+            for (int i = -2; i <= 2; ++i) near += (i || j) && std::abs(i) + std::abs(j) <= 2 && strong(x + i, y + j);
+          }
+          if (strong(x, y) && near < 2) strength(x, y) = 0;
+        }
+      }
+      const ImagePtr measured = MeasureCloudStrength(masses, *noisy);
+      ForEachCell(RectOfSize({strength.width, strength.height}), [&](int x, int y) {
+        ASSERT_EQ(Cell(*measured, x, y), strength(x, y)) << w << "x" << h << " round " << round << " " << x << "," << y;
+      });
+    }
+  }
+}
+
 TEST(Despeckle, SpeckCellsAreThoseOfAFloodFill) {
   const BitGrid bits = BitGrid::Random(203, 70, 22, 7);
   const ImagePtr map = NewClearedImage({26, 9}, 8), expected = NewClearedImage({26, 9}, 8);
@@ -423,28 +683,245 @@ TEST(Despeckle, SpeckCellsAreThoseOfAFloodFill) {
   EXPECT_GT(seen, 0.9 * all);
 }
 
+// The speck pass, pixel by pixel as the rules read: a square of 2 x 2 anchors a speck of a colour when it holds that
+// colour and each such pixel of it has the other colour on both of its outer sides; the pixels of anchored squares in
+// the row above the centre row are counted into the centre row's cells; each cell row gets the count flags of its ink
+// and thin pixels; and with white specks, each 32 pixels of a centre row count the small black blobs at them for the
+// block of their first byte.
+struct SpeckModel {
+  SpeckModel(const BitGrid& bits, SIZE cells, SIZE block_size, bool graded, bool inverse)
+      : black(cells.cx * cells.cy), white(black.size()), blobs(64 * 64) {
+    const RECT bounds = bits.Bounds();
+    const auto p = [&](int x, int y) { return bits.At(x, y); };
+    const auto anchored = [&](int x, int y, bool colour) {
+      const POINT square[] = {{x - 1, y - 1}, {x, y - 1}, {x - 1, y}, {x, y}};
+      const POINT outer[][2] = {{{x - 1, y - 2}, {x - 2, y - 1}},
+                                {{x, y - 2}, {x + 1, y - 1}},
+                                {{x - 2, y}, {x - 1, y + 1}},
+                                {{x + 1, y}, {x, y + 1}}};
+      bool any = false;
+      for (int i = 0; i < 4; ++i) {
+        if (p(square[i].x, square[i].y) != colour) continue;
+        any = true;
+        for (const POINT side : outer[i]) {
+          if (p(side.x, side.y) == colour) return false;
+        }
+      }
+      return any;
+    };
+    const auto is_centre = [&](int y) { return y >= 2 && y <= bounds.bottom - 3; };
+    const auto in_mask = [&](int x, int r, bool colour) {
+      if (p(x, r) != colour) return false;
+      for (const int row : {r, r + 1}) {
+        if (is_centre(row) && (anchored(x, row, colour) || anchored(x + 1, row, colour))) return true;
+      }
+      return false;
+    };
+    const auto cell = [&](std::vector<int>& map, int x, int y) -> int& { return map[y * cells.cx + x]; };
+    std::vector<int> ink(cells.cx), thin(cells.cx);
+    for (int y = 2; is_centre(y); ++y) {
+      for (int x = 0; x < 8 * cells.cx; ++x) {
+        if (in_mask(x, y - 1, true)) {
+          cell(black, x / 8, y / 8) = (cell(black, x / 8, y / 8) + graded) | 0x80;
+        }
+        if (inverse && in_mask(x, y - 1, false)) cell(white, x / 8, y / 8) = (cell(white, x / 8, y / 8) + 1) | 0x80;
+        ink[x / 8] += p(x, y);
+        thin[x / 8] +=
+            (p(x, y) != p(x - 1, y) && p(x, y) != p(x + 1, y)) + (p(x, y) != p(x, y - 1) && p(x, y) != p(x, y + 1));
+        const auto pair_across = [&](int dx, int dy) { return p(x + dx - 1, y + dy) && p(x + dx, y + dy); };
+        const auto pair_down = [&](int dx) { return p(x + dx, y) && p(x + dx, y + 1); };
+        const bool square = pair_across(0, 0) && pair_across(0, 1);
+        const bool above = pair_across(0, -1), below = pair_across(0, 2), right = pair_down(1);
+        const bool lone = square && !p(x - 2, y + 1) && !above && !below && !right;
+        const bool wide = square && right && !pair_down(-2) && !pair_down(2) &&
+                          !(p(x - 1, y + 2) && p(x, y + 2) && p(x + 1, y + 2)) && (!p(x + 1, y - 1) || !above);
+        const bool tall = square && above && !below && !pair_across(0, -2) &&
+                          !(p(x - 2, y - 1) && p(x - 2, y) && p(x - 2, y + 1)) && (!p(x + 1, y - 1) || !right);
+        if (inverse && y >= 3 && x < bounds.right) {
+          blobs[(y / 8 / block_size.cy) * 64 + 4 * (x / 32) / block_size.cx] += lone + (wide || tall);
+        }
+      }
+      if (y % 8 != 7) continue;
+      for (int x = 0; x < cells.cx; ++x) {
+        if (ink[x] <= 61 && thin[x] > (65 - ink[x]) / 2 + 1) cell(black, x, y / 8) |= 0x80;
+        if (3 * thin[x] > 5 * ink[x] + 1) cell(black, x, y / 8) |= 0x40;
+        if (inverse && 3 * thin[x] > 5 * (64 - ink[x]) + 1) cell(white, x, y / 8) |= 0x40;
+        ink[x] = thin[x] = 0;
+      }
+    }
+  }
+
+  std::vector<int> black, white, blobs;  // the bytes of the two maps, and the blobs of each block, 64 to a block row
+};
+
+TEST(Despeckle, SpeckCellsFollowThePixelRules) {
+  const struct {
+    int width, height, percent;
+    SIZE block_size;
+  } images[] = {{203, 70, 4, {8, 8}}, {203, 70, 22, {8, 8}}, {131, 67, 50, {3, 5}}, {77, 45, 85, {8, 8}},
+                {64, 5, 30, {8, 8}},  {9, 13, 15, {1, 1}},   {250, 40, 12, {2, 1}}, {33, 34, 70, {4, 2}}};
+  unsigned seed = 1;
+  for (const auto& image : images) {
+    const BitGrid bits = BitGrid::Random(image.width, image.height, image.percent, ++seed);
+    const SIZE cells = {(image.width + 7) / 8, (image.height + 7) / 8 + 2 * image.block_size.cy};
+    for (const int trade_off : {TO_ACCURATE, TO_FAST}) {
+      const ImagePtr map = NewClearedImage(cells, 8);
+      NoiseGrid grid(DESPECKLESTATE(trade_off), *map, image.block_size);
+      DetectSpeckCells(PaddedBits(*bits.Image()), grid);
+      const SpeckModel model(bits, cells, image.block_size, grid.graded, grid.inverse);
+      ForEachCell(map->Bounds(), [&](int x, int y) {
+        const int i = y * cells.cx + x;
+        ASSERT_EQ(Cell(*map, x, y), model.black[i] & 0xFF)
+            << image.width << "x" << image.height << " " << x << "," << y;
+        if (grid.inverse) {
+          ASSERT_EQ(Cell(*grid.white_map, x, y), model.white[i] & 0xFF) << x << "," << y;
+        }
+      });
+      if (!grid.inverse) continue;
+      ForEachCell(RectOfSize(grid.size), [&](int x, int y) {
+        ASSERT_EQ(grid.blocks[y * grid.size.cx + x].small_blobs, model.blobs[y * 64 + x]) << x << "," << y;
+      });
+    }
+  }
+}
+
+// The block classes without white specks, by the rules: from the counts of each block a class, an undecided block
+// settled by its four neighbours, every block then voted by itself and those four, and the cells written by how many
+// of the five are noisy.
+TEST(Despeckle, BlockClassesWithoutWhiteSpecksFollowTheRules) {
+  std::mt19937 random(31);
+  const auto below = [&](int limit) { return static_cast<int>(random() % limit); };
+  constexpr int kColumns = 6, kRows = 5;
+  for (const bool graded : {true, false}) {
+    for (int round = 0; round < 60; ++round) {
+      const ImagePtr map = NewClearedImage({8 * kColumns, 8 * kRows}, 8);
+      DESPECKLESTATE state(TO_ACCURATE);
+      state.inverseWay = 0;
+      state.threeWay = graded;
+      NoiseGrid grid(state, *map, {8, 8});
+      ASSERT_EQ(grid.size, (SIZE{kColumns, kRows}));
+      std::vector<int> sparseness(kColumns * kRows);
+      for (int& share : sparseness) share = std::array{2, 20, 60, 95}[below(4)];
+      ForEachCell(map->Bounds(), [&](int x, int y) {
+        if (below(100) >= sparseness[y / 8 * kColumns + x / 8]) return;
+        Cell(*map, x, y) = (below(2) ? kSpeckFlag : 0) | (below(3) ? 0 : kThinFlag) | below(40);
+      });
+      for (NoiseBlock& block : grid.blocks) {
+        block = {};
+        block.holes = below(300), block.isolated = below(60), block.black = below(2000);
+        block.speck_pixels = below(600);
+      }
+      const ImagePtr before = PrivateCopy(*map);
+
+      std::vector<int> classes(kColumns * kRows);
+      for (int i = 0; i < kColumns * kRows; ++i) {
+        int s2 = 0, s6 = 0, s7 = 0;
+        ForEachCell(grid.CellsOfBlock(i % kColumns, i / kColumns), [&](int x, int y) {
+          const int v = Cell(*map, x, y);
+          s7 += v >= 192;
+          s2 += v & 63;
+          s6 += (v & 63) != 0;
+        });
+        const NoiseBlock& b = grid.blocks[i];
+        const int s0 = b.holes, s1 = b.isolated, s3 = b.black, s4 = b.speck_pixels;
+        const int avg = s6 > 0 ? (s2 + s6 / 2) / s6 : 0, d = s3 - s2;
+        int& c = classes[i];
+        if (s2 == 0 || s6 == 0) {
+          c = 0;
+        } else if (13 >= s2 || 13 >= s6) {
+          c = 4;
+        } else if (!graded) {
+          c = 3 * s7 > s6 || avg <= 12 ? 2 : 3;
+        } else if (1536 > s3 && !(d == 0 && s2 > s1 && s2 - s1 < s1) &&
+                   ((d < 2 * s0 && 1024 > s3 && 384 > s4 && s0 > 3 * s6) ||
+                    (d < s0 && 1152 > s3 && 512 > s4 && s1 + s6 < s4 && s4 < s1 + 2 * s0) ||
+                    (64 * s6 / 3 > s3 && s4 / s6 <= 7 && s4 < 2 * s1 && 512 > s4))) {
+          c = 1;
+        } else {
+          c = 3 * s7 > s6 || avg < 13 ? 2 : 3;
+        }
+      }
+      const auto cross = [&](const std::vector<int>& from, int i, bool with_self) {
+        std::array<int, 12> counts{};
+        const int x = i % kColumns, y = i / kColumns;
+        for (const auto& [dx, dy] : {std::pair{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+          if ((dx || dy || with_self) && x + dx >= 0 && x + dx < kColumns && y + dy >= 0 && y + dy < kRows)
+            ++counts[from[(y + dy) * kColumns + x + dx]];
+        }
+        return counts;
+      };
+      std::vector<int> settled = classes;
+      for (int i = 0; i < kColumns * kRows; ++i) {
+        if (classes[i] != 4) continue;
+        const auto h = cross(classes, i, false);
+        settled[i] = h[1] + h[2] + h[3] == 0 ? 0 : h[1] > h[2] ? (h[1] > h[3] ? 1 : 3) : (h[2] >= h[3] ? 2 : 3);
+      }
+      const bool any = std::ranges::any_of(settled, [](int c) { return c != 0; });
+      ASSERT_EQ(ClassifyNoiseBlocks(grid), any) << round;
+      if (!any) continue;
+      std::vector<int> voted = settled;
+      for (int i = 0; i < kColumns * kRows; ++i) {
+        const auto h = cross(settled, i, true);
+        const int v = settled[i];
+        if (v == 0 && h[1] + h[2] + h[3] < 3) continue;
+        const int leader = h[1] <= h[2] ? 2 : 1;
+        voted[i] = h[leader] > h[3] ? leader : v != 0 && h[leader] == h[3] ? v : 3;
+      }
+      ForEachCell(map->Bounds(), [&](int x, int y) {
+        const int i = y / 8 * kColumns + x / 8, v = voted[i];
+        const auto h = cross(voted, i, true);
+        const int noisy = h[1] + h[2] + h[3] + h[4] + h[8] + h[9] + h[10] + h[11];
+        const int cell = Cell(*before, x, y);
+        const int wanted = v == 0 || noisy == 1 ? 0 : noisy == 5 || cell != 0 ? v : 0;
+        ASSERT_EQ(Cell(*map, x, y), wanted) << graded << " round " << round << " " << x << "," << y;
+      });
+    }
+  }
+}
+
 // The windows of one colour throughout are counted in flagged cells from the second row on, over all eight pixels of
-// each byte; the row below the last is the last again, and all else outside the image is white.
+// each byte; the row below the last is the last again, and all else outside the image is white. The holes, lone pixels
+// and ink of the flagged cells are counted from the first row on, and the speck pixels that a cell holds go to its
+// block, leaving only its flags.
 TEST(Despeckle, PlainWindowsOfFlaggedCellsAsCountedOneByOne) {
   for (const int percent : {20, 85}) {
     const BitGrid bits = BitGrid::Random(203, 70, percent, 11);
     const ImagePtr map = NewClearedImage({26, 9}, 8);
-    ForEachCell(map->Bounds(), [&](int x, int y) { Cell(*map, x, y) = kSpeckFlag; });
+    const auto flagged = [](int x, int y) { return (x + y) % 3 != 0; };
+    const auto speck_pixels = [](int x, int y) { return (7 * x + y) % 64; };
+    ForEachCell(map->Bounds(), [&](int x, int y) {
+      Cell(*map, x, y) = (flagged(x, y) ? kSpeckFlag : 0) | (x % 2 ? kThinFlag : 0) | speck_pixels(x, y);
+    });
     NoiseGrid grid(DESPECKLESTATE(0), *map, {8, 8});
     ASSERT_TRUE(grid.inverse);
     PaddedBits padded(*bits.Image());
     GatherCellCounts(padded, grid);
-    std::vector<int> white(grid.blocks.size()), black(grid.blocks.size());
-    ForEachCell({0, 1, 26 * 8, 70}, [&](int x, int y) {
+    std::vector<NoiseBlock> expected(grid.blocks.size());
+    ForEachCell(map->Bounds(), [&](int x, int y) {
+      expected[y / 8 * grid.size.cx + x / 8].speck_pixels += speck_pixels(x, y);
+      EXPECT_EQ(Cell(*map, x, y), (flagged(x, y) ? kSpeckFlag : 0) | (x % 2 ? kThinFlag : 0));
+    });
+    ForEachCell({0, 0, 26 * 8, 70}, [&](int x, int y) {
+      if (!flagged(x / 8, y / 8)) return;
       int ink = 0;
       ForEachCell({x - 1, y - 1, x + 2, y + 2}, [&](int i, int j) { ink += bits.At(i, std::min(j, 69)); });
-      const size_t block = y / 64 * grid.size.cx + x / 64;
-      white[block] += ink == 0;
-      black[block] += ink == 9;
+      NoiseBlock& block = expected[y / 64 * grid.size.cx + x / 64];
+      const bool own = bits.At(x, y);
+      block.holes += !own && ink >= 6;
+      block.isolated += own && ink == 1;
+      block.black += own;
+      if (y == 0) return;
+      block.white_windows += ink == 0;
+      block.black_windows += ink == 9;
     });
-    for (size_t block = 0; block < grid.blocks.size(); ++block) {
-      EXPECT_EQ(grid.blocks[block].white_windows, white[block]) << percent << "% block " << block;
-      EXPECT_EQ(grid.blocks[block].black_windows, black[block]) << percent << "% block " << block;
+    for (size_t i = 0; i < grid.blocks.size(); ++i) {
+      const NoiseBlock &counted = grid.blocks[i], &wanted = expected[i];
+      EXPECT_EQ(counted.speck_pixels, wanted.speck_pixels) << percent << "% block " << i;
+      EXPECT_EQ(counted.holes, wanted.holes) << percent << "% block " << i;
+      EXPECT_EQ(counted.isolated, wanted.isolated) << percent << "% block " << i;
+      EXPECT_EQ(counted.black, wanted.black) << percent << "% block " << i;
+      EXPECT_EQ(counted.white_windows, wanted.white_windows) << percent << "% block " << i;
+      EXPECT_EQ(counted.black_windows, wanted.black_windows) << percent << "% block " << i;
     }
   }
 }

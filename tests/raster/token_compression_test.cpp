@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <random>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "raster/wrap/raster_op.h"
 #include "raster/wrap/tc_internal.h"
 #include "tests/raster/raster_fixture.h"
+#include "tests/support/bit_grid.h"
 #include "tests/support/scans.h"
 
 namespace velmora::test {
@@ -597,6 +599,38 @@ TEST_F(TokenCompression, CopiesOfAGlyphShareOneFeatureClass) {
     EXPECT_EQ(Classes(), exact) << glyph;
     IPWrap_tcDestroy(state_, &context_);
   }
+}
+
+// The same for shapes that no face has: random blobs of one piece, with holes, bays and ragged rows, each drawn twice
+// on a page of its own, share one feature class, in strict matching as well.
+TEST_F(TokenCompression, CopiesOfARandomBlobShareOneFeatureClass) {
+  std::mt19937 random(41);
+  const auto below = [&](int limit) { return static_cast<int>(random() % limit); };
+  int judged = 0;
+  for (int round = 0; round < 300; ++round) {
+    const int width = 1 + below(40), height = 1 + below(40), percent = 40 + below(55);
+    const BitGrid scattered = BitGrid::Random(width, height, percent, random());
+    const std::vector<Blob> blobs =
+        FloodFill(scattered.Bounds(), true, [&](int x, int y) { return scattered.At(x, y); });
+    if (blobs.empty()) continue;
+    const Blob& blob = *std::ranges::max_element(blobs, {}, [](const Blob& b) { return b.pixels.size(); });
+    Picture picture(2 * width + 60, height + 40);
+    for (const int left : {20, width + 40}) {
+      for (const POINT pixel : blob.pixels) picture.At(left + pixel.x, 20 + pixel.y) = 0;
+    }
+    PIXR* page = Keep(Framed(picture));
+    BitGrid shape(width, height);
+    for (const POINT pixel : blob.pixels) shape.Set(pixel.x, pixel.y);
+    const std::string drawing = shape.Text();
+    for (const int32_t parameter : {0, 1}) {
+      Compress(page, kTcFeatureClasses, parameter);
+      EXPECT_EQ(Classes(), 1) << "round " << round << ", parameter " << parameter << ", " << Width(blob.box) << " x "
+                              << Height(blob.box) << drawing;
+      IPWrap_tcDestroy(state_, &context_);
+    }
+    ++judged;
+  }
+  EXPECT_GT(judged, 250);
 }
 
 // Strict lossy classes (the parameter 1) keep hairlines apart from thicker strokes, but let a thin stroke that noise

@@ -245,7 +245,9 @@ void OutlinedShape::MoveSidesThrough(POINT corner, int rect, POINT shift, RECT* 
   const RECT swept_down = Transposed(MoveVerticalRun(rects, rect, corner.y, shift.y));
   TransposeAll(rects);
 
-  std::erase_if(rects, IsEmpty);
+  // The rectangles that are left stand in order again before the isolated ones go, so that it is the last of them
+  // in that order that stays when all of them are isolated.
+  if (std::erase_if(rects, IsEmpty) > 0) std::ranges::sort(rects);
   const RECT dropped = DropIsolated(rects);
   std::ranges::sort(rects);
   set_.bound = BoundOf(rects);

@@ -288,19 +288,30 @@ class TemplateBuilder {
       }
       return NewItem(kTcItemGroup, left, i1, i2, right, lastMiddle.start, firstMiddle.end, 0, widths);
     }
-    // The middle row with several runs beside one other row: a cover and a gap for every gap of the other row.
+    // The middle row with several runs beside one other row: a cover for every gap of the other row, and a gap
+    // item where a middle run bridges that gap.
     const auto& other = a ? above : below;
     for (size_t i = 0; i + 1 < other.size(); ++i) {
       const TcRun& run = *other[i];
       if (const int32_t code = NewItem(kTcItemCover, left, 0, 0, right, lastMiddle.start, firstMiddle.end, run.start)) {
         return code;
       }
-      if (const int32_t code = NewItem(kTcItemGap, left, other[i + 1]->end + t_.t1, run.start - t_.t1, right,
-                                       lastMiddle.start, firstMiddle.end, 0)) {
+      const int32_t innerLeft = other[i + 1]->end + t_.t1, innerRight = run.start - t_.t1;
+      if (!Bridges(middle, run.start, innerLeft, innerRight)) continue;
+      if (const int32_t code =
+              NewItem(kTcItemGap, left, innerLeft, innerRight, right, lastMiddle.start, firstMiddle.end, 0)) {
         return code;
       }
     }
     return NewItem(kTcItemCover, left, 0, 0, right, lastMiddle.start, firstMiddle.end, left);
+  }
+
+  // Whether the middle run that a gap item meets, the first one that starts left of `start`, spans the gap's inner
+  // window. Where the middle row is parted beside the gap as well, a gap item would reject the very component that
+  // the template is made from.
+  static bool Bridges(const std::vector<const TcRun*>& middle, int32_t start, int32_t innerLeft, int32_t innerRight) {
+    const auto met = std::ranges::find_if(middle, [&](const TcRun* run) { return run->start < start; });
+    return met != middle.end() && (*met)->start <= innerLeft && (*met)->end >= innerRight;
   }
 
   IPWState* state_;
