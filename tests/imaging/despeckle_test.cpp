@@ -17,6 +17,7 @@
 #include "core/tunables/tunable.h"
 #include "imaging/despeckle/cloud_area.h"
 #include "imaging/despeckle/detectors.h"
+#include "imaging/despeckle/dotted_rules.h"
 #include "imaging/despeckle/halftone.h"
 #include "imaging/despeckle/large_noise.h"
 #include "imaging/despeckle/level_filters.h"
@@ -184,6 +185,68 @@ TEST(Despeckle, TheOpeningRunsAfterAFailedLonePixelFilter) {
     EXPECT_EQ(IsBlackPixel(*image, kSquare.left, kSquare.top), opening);
     EXPECT_EQ(IsBlackPixel(*image, kSquare.right - 1, kSquare.bottom - 1), opening);
   }
+}
+
+// A light gray rule that a bilevel print dithered: lone dots `pitch` pixels apart along a row or a column.
+struct DottedRule {
+  POINT start;
+  bool level;
+  int dots, pitch;
+  POINT Dot(int i) const { return level ? POINT{start.x + i * pitch, start.y} : POINT{start.x, start.y + i * pitch}; }
+};
+
+void Draw(Picture& picture, const DottedRule& rule) {
+  for (int i = 0; i < rule.dots; ++i) picture.At(rule.Dot(i).x, rule.Dot(i).y) = 0;
+}
+
+int KeptDots(const CImage& image, const DottedRule& rule) {
+  int kept = 0;
+  for (int i = 0; i < rule.dots; ++i) kept += IsBlackPixel(image, rule.Dot(i).x, rule.Dot(i).y);
+  return kept;
+}
+
+// The speck filters take every lone pixel, and the dots of a dithered rule are all lone; the rule is given back,
+// while a light screen of such dots, scattered specks and a short row of dots stay cleared.
+TEST(Despeckle, DottedRulesAreGivenBackToTheFilteredImage) {
+  const StartedLibrary library;
+  constexpr int kDpi = 200;
+  Picture picture(800, 600);
+  const DottedRule level{{20, 40}, true, 180, 4}, upright{{30, 60}, false, 120, 4}, coarse{{40, 560}, true, 80, 8};
+  const DottedRule short_row{{600, 100}, true, 8, 4};
+  std::vector<DottedRule> screen;
+  for (int y = 300; y < 400; y += 4) screen.push_back({{500, y}, true, 40, 4});
+  std::vector<DottedRule> specks;
+  for (int i = 0; i < 40; ++i) specks.push_back({{100 + i * 37 % 300, 200 + i * 53 % 300}, true, 1, 1});
+  for (const auto& rules : {std::vector{level, upright, coarse, short_row}, screen, specks}) {
+    for (const DottedRule& rule : rules) Draw(picture, rule);
+  }
+  // Letters beside the rule, touching some of its dots.
+  ForEachCell(RECT{200, 30, 230, 38}, [&](int x, int y) { picture.At(x, y) = 0; });
+  const ImagePtr original = ToImage(picture, 1, kDpi), filtered = ToImage(picture, 1, kDpi);
+  ASSERT_EQ(RemoveLonePixelsAndHoles(*filtered), REC_OK);
+  ASSERT_EQ(KeptDots(*filtered, level), 0);
+  KeepDottedRules(*original, *filtered);
+  for (const DottedRule& rule : {level, upright, coarse}) EXPECT_EQ(KeptDots(*filtered, rule), rule.dots);
+  EXPECT_EQ(KeptDots(*filtered, short_row), 0);
+  for (const auto& rules : {screen, specks}) {
+    for (const DottedRule& rule : rules) EXPECT_EQ(KeptDots(*filtered, rule), 0) << rule.start.x << "," << rule.start.y;
+  }
+}
+
+// Through the whole despeckle of a peppered page, the dithered rules of a frame stay while the pepper goes.
+TEST(Despeckle, KeepsTheDottedRulesOfATableAmongPepper) {
+  const StartedLibrary library;
+  Picture clean = TextPage();
+  std::vector<DottedRule> rules;
+  // A frame of double rules around the text, as the borders of a one-cell table.
+  for (const int y : {40, 70, 940, 970}) rules.push_back({{30, y}, true, 340, 4});
+  for (const int x : {40, 70, 1340, 1370}) rules.push_back({{x, 30}, false, 240, 4});
+  for (const DottedRule& rule : rules) Draw(clean, rule);
+  const Picture noisy = WithPepper(clean, 0.005);
+  const ImagePtr image = ToImage(noisy);
+  ASSERT_EQ(DespeckleImg(image.get()), REC_OK);
+  EXPECT_LT(BlackShare(*image, noisy, &clean), 0.25);
+  for (const DottedRule& rule : rules) EXPECT_GE(KeptDots(*image, rule), rule.dots * 9 / 10);
 }
 
 TEST(Despeckle, RemovesPepperAndKeepsTheInk) {

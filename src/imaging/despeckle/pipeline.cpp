@@ -10,6 +10,7 @@
 #include "imaging/despeckle/despeckle.h"
 #include "imaging/despeckle/despeckle_settings.h"
 #include "imaging/despeckle/detectors.h"
+#include "imaging/despeckle/dotted_rules.h"
 #include "imaging/despeckle/halftone.h"
 #include "imaging/despeckle/large_noise.h"
 #include "imaging/despeckle/level_filters.h"
@@ -208,10 +209,13 @@ RECERR DespeckleAuto(DESPECKLESTATE& state, CImage* image, ImagePtr* noise_map, 
     if (check_halftone && !despeckle && dark_screens.empty() &&
         !(halftone.screens && HasScreenedArea(*halftone.screens)))
       return REC_OK;
+    // The pepper step and the filters take the lone dots of light dithered rules with the specks.
+    const ImagePtr original = image->Copy();
     bool found = false;
     RETURN_IF_FAILED(FindNoise(state, halftone.screens.get(), dark_screens, &found));
     if (!found) return REC_OK;
     RETURN_IF_FAILED(FilterByNoiseMap(state));
+    if (original) KeepDottedRules(*original, *image);
   }
   *noise_map = HandOutNoiseMap(state);
   RecordSpeckVerdict(state.page, halftone.whole_page ? SpeckVerdict::kHalftone : SpeckVerdict::kNoisy);
