@@ -336,7 +336,8 @@ TEST_F(ArabicWordFixes, LetterRulesGiveBackAKnownWordThatTheyMadeUnknown) {
 // The spacing rules neither join two known words into an unknown one nor split a known word, even into parts that the
 // speller takes for words: it knows many pieces of two letters, such as the two halves of طريق that the wide gap
 // after its reh parts in a monospaced face. Nor do they leave a letter standing alone, or split a word into two pieces
-// of which either is no word.
+// of which either is no word. A known word of three letters or more stays apart from a misread one beside it too, but
+// a known piece of two letters beside an unknown one may be half of a word.
 TEST_F(ArabicWordFixes, SpacingRulesKeepKnownWordsApartAndWhole) {
   ASSERT_TRUE(HunspellKnows("في"));
   ASSERT_TRUE(HunspellKnows("يوم"));
@@ -347,6 +348,7 @@ TEST_F(ArabicWordFixes, SpacingRulesKeepKnownWordsApartAndWhole) {
   ASSERT_FALSE(HunspellKnows("يومء") || HunspellKnows("يو") || HunspellKnows("مء"));
   ASSERT_TRUE(HunspellKnows("العر"));
   ASSERT_FALSE(HunspellKnows("بيةاء") || HunspellKnows("العربيةاء"));
+  ASSERT_FALSE(HunspellKnows("كتابيرر") || HunspellKnows("كتابيرريوم") || HunspellKnows("طريومء"));
   struct Case {
     std::u16string_view read, spaced, kept;
   };
@@ -362,6 +364,8 @@ TEST_F(ArabicWordFixes, SpacingRulesKeepKnownWordsApartAndWhole) {
       {u"يومء", u"يو مء", u"يومء"},  // nor make two pieces of which neither is a word
       // nor one that is no word: the recogniser joined a misread comma to العربية, and the reh's gap is no word's end
       {u"العربيةاء", u"العر بيةاء", u"العربيةاء"},
+      {u"كتابيرر يوم", u"كتابيرريوم", u"كتابيرر يوم"},  // a known word beside a misread one
+      {u"طر يومء", u"طريومء", u"طريومء"},               // a known piece of two letters beside an unknown one
   };
   for (const Case& c : cases) {
     CLetterCont letters = DisplayLine(c.spaced);

@@ -437,6 +437,13 @@ TEST(AsianWords, ALatinGuessGivesWayToTheCharactersReadInItsPlace) {
   sure_characters.symbols = {{"開", {135, 10, 162, 50}, 85}, {"館", {162, 10, 190, 50}, 98}};
   BlockWord speck = AsianWordOf("。", 100, 3, 1, "chi_sim");
   speck.symbols.front().confidence = 92;
+  // The English data gives a guess of capitals the height of its letters, over the middle of the characters' height.
+  const auto capitals = [](const char* text, int left, int width) {
+    BlockWord guess = AsianWordOf(text, left, width, 90, "eng");
+    guess.box.top = guess.symbols.front().box.top = 22;
+    guess.box.bottom = guess.symbols.front().box.bottom = 40;
+    return guess;
+  };
   const Case cases[] = {
       {"a label of two characters and a colon",
        AsianWordOf("BEB:", 100, 90, 68, "eng"),
@@ -481,6 +488,14 @@ TEST(AsianWords, ALatinGuessGivesWayToTheCharactersReadInItsPlace) {
        AsianWordOf("YF", 100, 50, 3, "eng"),
        {AsianWordOf("ロッ", 95, 20, 96, "chi_sim"), AsianWordOf("カー", 128, 53, 97, "chi_sim")},
        {"ロッ", "カー"}},
+      {"capitals of a guess as wide as the characters",
+       capitals("RA", 100, 60),
+       {AsianWordOf("来", 100, 32, 93, "chi_sim"), AsianWordOf("自", 132, 33, 93, "chi_sim")},
+       {"来", "自"}},
+      {"capitals of a guess as wide as half of one character",
+       capitals("RA", 100, 20),
+       {AsianWordOf("来自", 100, 65, 93, "chi_sim")},
+       {"RA"}},
       {"characters that cover little of it",
        AsianWordOf("BEB:", 100, 90, 60, "eng"),
        {AsianWordOf("日", 100, 20, 90, "chi_sim")},

@@ -745,6 +745,60 @@ page.save("page.png", dpi=(300, 300))
   }
 }
 
+// The block reading took the dust in the white past the ends of a notice's short lines, within the zone that its
+// long lines set, for marks and letters ("お知らせ 「 ーー", "市立図書館 ：", "中村より 「 Oo"); the lines' own
+// characters stay. The notices are drawn at 300 dpi in 11 points, with specks of one to three pixels strewn over the
+// page as a poor scan leaves them, and made black and white.
+TEST_F(AsianTables, DustPastTheEndsOfShortLinesIsNotRead) {
+  constexpr const char* kDrawing = R"(import random, sys
+from PIL import Image, ImageDraw, ImageFont
+font = ImageFont.truetype(sys.argv[1], 45, index=int(sys.argv[2]), layout_engine=ImageFont.Layout.RAQM)
+lines = open("truth.txt", encoding="utf-8").read().split("\n")
+page = Image.new("L", (2481, 480 + 85 * len(lines)), 255)
+draw = ImageDraw.Draw(page)
+for number, line in enumerate(lines):
+    draw.text((240, 240 + 85 * number), line, font=font, fill=0)
+dust = random.Random(int(sys.argv[3]))
+for _ in range(150):
+    x, y, across = dust.randrange(page.width), dust.randrange(page.height), dust.choice((0, 1, 1, 2))
+    draw.ellipse((x, y, x + across, y + across), fill=0)
+page.point(lambda value: 0 if value < 140 else 255).convert("1").save("page.tif", dpi=(300, 300))
+)";
+  constexpr char kNotice[] =
+      "お知らせ\n来週の月曜日は設備点検のため休館します。\nご不便をおかけしますが、ご協力をお願いします。\n"
+      "火曜日からは通常通り開館します。\n市立図書館";
+  constexpr char kLetter[] =
+      "先日はお手紙をありがとうございました。\nこちらは皆元気に過ごしております。\n"
+      "来月、東京へ行く予定がありますので、お会いできれば幸いです。\nどうぞお体を大切に。\n中村より";
+  struct Notice {
+    const char* family;
+    const char* file;  // a part of the font file's name, by which the face is known to be installed
+    int index;         // of the face in a collection
+    const char* text;
+    int seed;  // of the dust
+  };
+  const Notice notices[] = {
+      {"Noto Serif CJK JP", "NotoSerifCJK", 0, kNotice, 1},
+      {"IPAexMincho", "ipaexm", 0, kNotice, 2},
+      {"VL Gothic", "VL-Gothic", 0, kLetter, 3},
+  };
+  for (const Notice& notice : notices) {
+    SCOPED_TRACE(notice.family);
+    const std::string font = FaceFile(notice.family, notice.file);
+    if (font.empty()) continue;
+    ASSERT_TRUE(DrawNotice("truth.txt", notice.text, kDrawing, font, Format("%d %d", notice.index, notice.seed)));
+    const Script script{"Japanese", LANG_JPN, notice.family, notice.text, "jpn"};
+    const std::string read = ReadAsAHost(folder_.Path("page.tif"), script, true);
+    std::istringstream read_lines(read), truth_lines(notice.text);
+    for (std::string line, truth; std::getline(truth_lines, truth);) {
+      ASSERT_TRUE(std::getline(read_lines, line)) << read;
+      const std::u32string characters = Characters(line.substr(0, line.find_last_not_of(' ') + 1));
+      EXPECT_TRUE(characters.ends_with(Characters(truth).back())) << line;
+    }
+    EXPECT_LE(SpacedErrors(read, notice.text), 2U) << read;
+  }
+}
+
 // Paragraphs of five and six lines of right-to-left script, each judged as the module reads it alone or on the
 // default road. Each Noto Sans Arabic line stands alone in its zone, where the recogniser's block layout can read
 // nothing of it, and the recogniser gives the reh of one word a box that holds the waw's ink; at 16 points the Latin

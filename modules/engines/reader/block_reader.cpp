@@ -707,7 +707,9 @@ class BlockReading {
     if (!ReadBlock(image, sharper) && ReadsLineWithColumn()) return ReadAlone(lines_, lines_scale_);
     if (!reads_lines_) return;
     ReadEachLineWhereCutIntoRows(first);
-    if (asian_) ReadLinesPassedOver(first);
+    if (!asian_) return;
+    ReadLinesPassedOver(first);
+    DropDustPastLineEnds(first, lines_, lines_ink_, lines_scale_);
   }
 
   // The recogniser's block layout may pass over a line of Chinese or Japanese altogether, such as a short item of a
@@ -912,8 +914,7 @@ class BlockReading {
     const std::vector<TextLine> lines = JoinRowsOfOneLine(FindLines(std::move(blobs)));
     const int first = letters_.Count();
     ReadRightToLeftLines(bilevel, image, sharper, zone_area, lines);
-    scale_ = 1.0 * image.Width() / bilevel.Width();
-    DropDustPastLineEnds(first, lines, ink);
+    DropDustPastLineEnds(first, lines, ink, 1.0 * image.Width() / bilevel.Width());
   }
 
   void ReadRightToLeftLines(const CImage& bilevel, const CImage& image, const CImage* sharper, const RECT& zone_area,
@@ -938,14 +939,16 @@ class BlockReading {
   }
 
   // A poor scan leaves dust in the white past the ends of a short line, which the block reading takes in with the
-  // line as figures or stops ("0000" after the last word of a notice). The line finder leaves such specks out of the
-  // lines: a letter read since `first` more than a letter's size beyond the ink of the line that its line read stands
-  // on, and over no blob larger than a speck of that line, is dropped. A read line stands on the line found nearest
-  // to the middle of its letters, within a letter's size: the recogniser's boxes of joined letters are estimates, and
-  // some of them lie above or below the line. `ink` holds the boxes of the zone's blobs; it and the lines are on the
-  // image that the lines were found on.
-  void DropDustPastLineEnds(int first, const std::vector<TextLine>& lines, std::span<const RECT> ink) {
-    if (lines.empty()) return;
+  // line as figures or stops ("0000" after the last word of an Arabic notice, "。。" or "「 ーー" after a Japanese
+  // heading). The line finder leaves such specks out of the lines: a letter read since `first` more than a letter's
+  // size beyond the ink of the line that its line read stands on, and over no blob larger than a speck of that line,
+  // is dropped. A read line stands on the line found nearest to the middle of its letters, within a letter's size:
+  // the recogniser's boxes of joined letters are estimates, and some of them lie above or below the line. `ink` holds
+  // the boxes of the zone's blobs; it and the lines are on the image that the lines were found on, which `scale`
+  // takes to the OCR image.
+  void DropDustPastLineEnds(int first, const std::vector<TextLine>& lines, std::span<const RECT> ink, double scale) {
+    if (lines.empty() || ink.empty()) return;
+    scale_ = scale;
     const std::vector<LETTER>* line_read = nullptr;
     const TextLine* row = nullptr;
     const auto is_dust = [&](const LETTER& letter, const std::vector<LETTER>& read) {
@@ -1302,6 +1305,8 @@ class BlockReading {
     const RECT area = LineSearchArea(bilevel);
     if (IsEmpty(area)) return false;
     const std::vector<Blob> blobs = ZoneBlobs(bilevel, area);
+    lines_ink_.clear();
+    for (const Blob& blob : blobs) lines_ink_.push_back(blob.box);
     std::vector<TextLine> lines = FindLines(blobs);
     const RECT zone = AreaOnImage(bilevel, Reaching::kZoneOnly);
     // Only Thai stacks marks so far above its letters. Elsewhere the blobs that the line finder left out are specks,
@@ -1635,6 +1640,7 @@ class BlockReading {
   const Reach reach_;            // on the OCR image
   std::vector<TextLine> lines_;  // of a zone of several lines, as the line finder found them on the bilevel image
   double lines_scale_ = 1;       // from that image to the OCR image
+  std::vector<RECT> lines_ink_;  // the boxes of the blobs that those lines were found among
   bool right_to_left_ = false;
   const std::string languages_;
   const std::vector<std::string> right_to_left_data_;  // the recogniser's data of the right-to-left languages

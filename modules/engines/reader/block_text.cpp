@@ -646,8 +646,19 @@ AsianReading AsianWordsIn(const BlockText& alone, const RECT& box, std::span<con
   return reading;
 }
 
+// Whether the Asian data's reading stands where the guess does. The two data may give the place different heights:
+// the Latin data gives a guess the height of its own letters, capitals over the middle of the characters ("RA" for
+// 来自 before a Latin name), so the reading may also share most of the guess's width and the guess's width most of the
+// reading's, where the lower of the two lies mostly within the height of the other.
+bool StandsInPlaceOf(const RECT& reading, const RECT& guess) {
+  if (SharesMostOf(reading, guess)) return true;
+  const int across = OverlapWidth(reading, guess), down = OverlapHeight(reading, guess);
+  return across >= kLeastSharedWidth * Width(reading) && across >= kLeastSharedWidth * Width(guess) &&
+         down >= kLeastSharedArea * std::min(Height(reading), Height(guess));
+}
+
 bool IsOfAsianCharacters(const AsianReading& reading, const RECT& place) {
-  return !reading.words.empty() && SharesMostOf(reading.box, place) && IsAsianWord(reading.text);
+  return !reading.words.empty() && StandsInPlaceOf(reading.box, place) && IsAsianWord(reading.text);
 }
 
 // Whether a word holds nothing but marks, as "+" for a stroke of a character.

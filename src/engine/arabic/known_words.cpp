@@ -46,6 +46,14 @@ bool IsArabicLetter(const LETTER& letter) { return IsArabicLetterCode(letter.cod
 // A part of a word that holds one letter: no word stands so apart (see ArabicLexicon::Knows).
 bool IsLoneLetter(std::span<const LETTER> word) { return std::ranges::count_if(word, IsArabicLetter) == 1; }
 
+// The fewest letters of a part of a word that stands as a word of its own where the speller knows it: the speller
+// takes many pieces of two letters for words.
+constexpr int kLettersOfAWholeWord = 3;
+
+bool IsWholeWord(std::span<const LETTER> word) {
+  return std::ranges::count_if(word, IsArabicLetter) >= kLettersOfAWholeWord;
+}
+
 }  // namespace
 
 ArabicLexicon::ArabicLexicon(CPage& page) : speller_(sts_SpellEnabled ? page.GetHCHK() : nullptr) {}
@@ -152,7 +160,11 @@ void KeepKnownWordSpaces(const ArabicLexicon& lexicon, const LetterSnapshot& bef
     if (was) {
       const size_t first = start_of(m), last = end_of(m + 1);
       const std::vector<LETTER> left = word_of(first, m), right = word_of(m + 1, last), joined = word_of(first, last);
-      undo[m] = lexicon.Knows(left) == true && lexicon.Knows(right) == true && lexicon.Knows(joined) == false;
+      // A known word that the rules join to a misread one beside it ("كتابيرر لكل") becomes part of an unknown word
+      // as surely as two known words do.
+      const bool left_known = lexicon.Knows(left) == true, right_known = lexicon.Knows(right) == true;
+      undo[m] = lexicon.Knows(joined) == false && ((left_known && right_known) || (left_known && IsWholeWord(left)) ||
+                                                   (right_known && IsWholeWord(right)));
     } else {
       const size_t first = start_of(m), last = end_of(m);
       const std::vector<LETTER> left = word_of(first, m), right = word_of(m + 1, last);
