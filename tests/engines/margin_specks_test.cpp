@@ -68,7 +68,7 @@ void DrawDirtUnderShortLines(PagePainter& painter, int dot_gap, int frame_x) {
   for (const auto& [line, end] : LineEnds(painter)) {
     if (end.right + dot_gap >= frame_x) continue;
     fill(end.right + dot_gap, end.top + kBelowTheTop, kDot, kDot);
-    fill(frame_x, end.top + kBelowTheTop, kStrokeWidth, kStrokeHeight);
+    if (frame_x < painter.Pixels().width) fill(frame_x, end.top + kBelowTheTop, kStrokeWidth, kStrokeHeight);
   }
 }
 
@@ -88,6 +88,19 @@ TEST(MarginSpecks, DirtUnderALineAndAStrokeOfTheFrameBeyondItAreLeftOut) {
     return std::ranges::count_if(text, [](char code) { return code == 'I' || code == '1' || code == 'l'; });
   };
   EXPECT_EQ(strokes(read), strokes(painter.Text())) << read;
+}
+
+// A speck of dirt close after a paragraph's last stop, under the baseline, shares the stretch of the last word, and was
+// read as a second stop ("executioners. .").
+TEST(MarginSpecks, ASpeckJustPastTheLastStopAndUnderTheBaselineIsLeftOut) {
+  const StartedLibrary library;
+  PagePainter painter(2480, 1400);
+  for (const int top : {200, 560, 920}) painter.Paragraph({200, top, 1400, top + 340}, Prose(30), {.points = 11});
+  DrawDirtUnderShortLines(painter, 14, painter.Pixels().width);
+  const auto page = PageWith(ToImage(painter.Pixels(), 1, 300));
+  ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+  const std::string read = RecognizedWords(*page);
+  EXPECT_EQ(MarksIn(read), MarksIn(painter.Text())) << read;
 }
 
 }  // namespace

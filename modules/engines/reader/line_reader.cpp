@@ -1223,8 +1223,41 @@ bool IsStrayEnd(const std::vector<Symbol>& read, size_t stretch, size_t stretche
 // Whether the ink of a stretch hangs wholly below the line's baseline, as no letter, figure or mark of the line does:
 // even a descender starts above it. A speck or a stroke of a frame in the white between two lines, well apart from the
 // text, is taken into the line above, and the recogniser reads a stroke there as an "I" or a "1".
-bool HangsBelowTheBaseline(const Stretch& stretch, const TextLine& line) {
+bool LiesUnderTheBaseline(const Stretch& stretch, const TextLine& line) {
   return stretch.box.top > line.BaselineAt(Center(stretch.box).x);
+}
+
+bool LiesUnderTheBaseline(const Blob& blob, const TextLine& line) {
+  return blob.box.top > line.BaselineAt(Center(blob.box).x);
+}
+
+// A speck just past a line's last stop, or just before its first letter, may stand close enough to share the stretch
+// of the words beside it, and the recogniser reads it as a second stop ("executioners. ."). Where it lies wholly under
+// the baseline, beyond all the other ink of the stretch, so that it is no broken-off tail of a letter over it, and
+// beside ink that does not lie so, as the next dot of a leader set low does, it is left out of the stretch.
+Stretch WithoutInkUnderItsEnd(Stretch stretch, const TextLine& line, bool at_the_right) {
+  if (stretch.blobs.size() < 2) return stretch;
+  std::vector<const Blob*> order = stretch.blobs;
+  std::ranges::stable_sort(order, {},
+                           [&](const Blob* blob) { return at_the_right ? -blob->box.right : blob->box.left; });
+  const Blob& speck = *order[0];
+  const Blob& beside = *order[1];
+  const bool beyond = std::ranges::all_of(order | std::views::drop(1), [&](const Blob* blob) {
+    return at_the_right ? blob->box.right <= speck.box.left : blob->box.left >= speck.box.right;
+  });
+  if (!beyond || !LiesUnderTheBaseline(speck, line) || LiesUnderTheBaseline(beside, line)) return stretch;
+  std::erase(stretch.blobs, &speck);
+  stretch.box = {};
+  for (const Blob* blob : stretch.blobs) stretch.box = IsEmpty(stretch.box) ? blob->box : Union(stretch.box, blob->box);
+  return stretch;
+}
+
+// The stretches of the line without a speck under either end of the line.
+std::vector<Stretch> WithoutInkUnderTheEnds(std::vector<Stretch> stretches, const TextLine& line) {
+  if (stretches.empty()) return stretches;
+  stretches.back() = WithoutInkUnderItsEnd(std::move(stretches.back()), line, true);
+  stretches.front() = WithoutInkUnderItsEnd(std::move(stretches.front()), line, false);
+  return stretches;
 }
 
 // What the recogniser read in one stretch of a line, and whether that is no text: marks alone, or ink under the line,
@@ -1920,7 +1953,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
       continue;
     }
     readings[index].no_text =
-        (HoldsMarksAlone(read) && !IsAsteriskOfDinkus(read, dinkus)) || HangsBelowTheBaseline(stretch, line);
+        (HoldsMarksAlone(read) && !IsAsteriskOfDinkus(read, dinkus)) || LiesUnderTheBaseline(stretch, line);
     readings[index].symbols = std::move(read);
   }
   std::vector<Symbol> symbols = WithoutStrayEnds(std::move(readings));
@@ -1956,7 +1989,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
 
 std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Rendering rendering,
                              const GraySource& gray, Leaders leaders) {
-  const std::vector<Stretch> stretches = StretchesOf(line);
+  const std::vector<Stretch> stretches = WithoutInkUnderTheEnds(StretchesOf(line), line);
   // The marks of a dinkus set close share a stretch, where the recogniser, shown them by their own height, takes them
   // for letters ("OK OK"). Read one by one, as those set far apart are, they are kept where all of them read as
   // asterisks; capitals spaced out in a heading ("M O A T") keep their reading as one word.
