@@ -53,5 +53,55 @@ TEST(MarginSpecks, AMarkStandingFarPastTheEndOfALineIsLeftOut) {
   EXPECT_EQ(MarksIn(read), MarksIn(painter.Text())) << read;
 }
 
+// Ink in the white under the short last line of a paragraph, wholly below its baseline: a dot some way past the
+// line's end, and farther out, at the column's edge, a stroke of a broken frame, as an old book's scan shows them.
+void DrawDirtUnderShortLines(PagePainter& painter, int dot_gap, int frame_x) {
+  constexpr int kDot = 8, kStrokeWidth = 4, kStrokeHeight = 20;
+  // Pixels from the top of the letters of 11-point print at 300 dpi: under their baseline.
+  constexpr int kBelowTheTop = 34;
+  Picture& pixels = painter.Pixels();
+  const auto fill = [&](int left, int top, int width, int height) {
+    for (int y = top; y < top + height; ++y) {
+      for (int x = left; x < left + width; ++x) pixels.At(x, y) = 0;
+    }
+  };
+  for (const auto& [line, end] : LineEnds(painter)) {
+    if (end.right + dot_gap >= frame_x) continue;
+    fill(end.right + dot_gap, end.top + kBelowTheTop, kDot, kDot);
+    if (frame_x < painter.Pixels().width) fill(frame_x, end.top + kBelowTheTop, kStrokeWidth, kStrokeHeight);
+  }
+}
+
+// The dot stood between the text and the stroke: once the stroke was left out as a speck, the dot ended the line all
+// the same, and was read as a full stop after the stop that ends the paragraph ("the day. ."); or the stroke was read
+// as an "I" or a "1".
+TEST(MarginSpecks, DirtUnderALineAndAStrokeOfTheFrameBeyondItAreLeftOut) {
+  const StartedLibrary library;
+  PagePainter painter(2480, 1400);
+  for (const int top : {200, 560, 920}) painter.Paragraph({200, top, 1400, top + 340}, Prose(30), {.points = 11});
+  DrawDirtUnderShortLines(painter, 250, 1380);
+  const auto page = PageWith(ToImage(painter.Pixels(), 1, 300));
+  ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+  const std::string read = RecognizedWords(*page);
+  EXPECT_EQ(MarksIn(read), MarksIn(painter.Text())) << read;
+  const auto strokes = [](const std::string& text) {
+    return std::ranges::count_if(text, [](char code) { return code == 'I' || code == '1' || code == 'l'; });
+  };
+  EXPECT_EQ(strokes(read), strokes(painter.Text())) << read;
+}
+
+// A speck of dirt close after a paragraph's last stop, under the baseline, shares the stretch of the last word, and was
+// read as a second stop ("executioners. .").
+TEST(MarginSpecks, ASpeckJustPastTheLastStopAndUnderTheBaselineIsLeftOut) {
+  const StartedLibrary library;
+  PagePainter painter(2480, 1400);
+  for (const int top : {200, 560, 920}) painter.Paragraph({200, top, 1400, top + 340}, Prose(30), {.points = 11});
+  DrawDirtUnderShortLines(painter, 14, painter.Pixels().width);
+  const auto page = PageWith(ToImage(painter.Pixels(), 1, 300));
+  ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+  const std::string read = RecognizedWords(*page);
+  EXPECT_EQ(MarksIn(read), MarksIn(painter.Text())) << read;
+}
+
 }  // namespace
 }  // namespace velmora::test

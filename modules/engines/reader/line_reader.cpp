@@ -10,6 +10,7 @@
 #include <cmath>
 #include <iterator>
 #include <optional>
+#include <ranges>
 #include <span>
 
 #include "engines/reader/letter_boxes.h"
@@ -1205,14 +1206,85 @@ bool IsAsteriskOfDinkus(const std::vector<Symbol>& read, bool dinkus) {
   return dinkus && !read.empty() && std::ranges::all_of(read, [](const Symbol& symbol) { return symbol.code == u'*'; });
 }
 
+// Whether the recogniser read no letter or figure.
+bool HoldsMarksAlone(std::span<const Symbol> read) {
+  return std::ranges::none_of(
+      read, [](const Symbol& symbol) { return isalpha_uni(symbol.code) || isdigit_uni(symbol.code); });
+}
+
 // A speck in the margin, beside the ink of the page's edge or well apart from the text, stands as a stretch of its
 // own at an end of the line, and the recogniser makes a quote, a stop or a stroke of it. Text never ends or begins a
 // line with marks alone standing that far from its words.
 bool IsStrayEnd(const std::vector<Symbol>& read, size_t stretch, size_t stretches) {
   const bool at_end = stretch == 0 || stretch + 1 == stretches;
-  return stretches > 1 && at_end && std::ranges::none_of(read, [](const Symbol& symbol) {
-           return isalpha_uni(symbol.code) || isdigit_uni(symbol.code);
-         });
+  return stretches > 1 && at_end && HoldsMarksAlone(read);
+}
+
+// Whether the ink of a stretch hangs wholly below the line's baseline, as no letter, figure or mark of the line does:
+// even a descender starts above it. A speck or a stroke of a frame in the white between two lines, well apart from the
+// text, is taken into the line above, and the recogniser reads a stroke there as an "I" or a "1".
+bool LiesUnderTheBaseline(const Stretch& stretch, const TextLine& line) {
+  return stretch.box.top > line.BaselineAt(Center(stretch.box).x);
+}
+
+bool LiesUnderTheBaseline(const Blob& blob, const TextLine& line) {
+  return blob.box.top > line.BaselineAt(Center(blob.box).x);
+}
+
+// A speck just past a line's last stop, or just before its first letter, may stand close enough to share the stretch
+// of the words beside it, and the recogniser reads it as a second stop ("executioners. ."). Where it lies wholly under
+// the baseline, beyond all the other ink of the stretch, so that it is no broken-off tail of a letter over it, and
+// beside ink that does not lie so, as the next dot of a leader set low does, it is left out of the stretch.
+Stretch WithoutInkUnderItsEnd(Stretch stretch, const TextLine& line, bool at_the_right) {
+  if (stretch.blobs.size() < 2) return stretch;
+  std::vector<const Blob*> order = stretch.blobs;
+  std::ranges::stable_sort(order, {},
+                           [&](const Blob* blob) { return at_the_right ? -blob->box.right : blob->box.left; });
+  const Blob& speck = *order[0];
+  const Blob& beside = *order[1];
+  const bool beyond = std::ranges::all_of(order | std::views::drop(1), [&](const Blob* blob) {
+    return at_the_right ? blob->box.right <= speck.box.left : blob->box.left >= speck.box.right;
+  });
+  if (!beyond || !LiesUnderTheBaseline(speck, line) || LiesUnderTheBaseline(beside, line)) return stretch;
+  std::erase(stretch.blobs, &speck);
+  stretch.box = {};
+  for (const Blob* blob : stretch.blobs) stretch.box = IsEmpty(stretch.box) ? blob->box : Union(stretch.box, blob->box);
+  return stretch;
+}
+
+// The stretches of the line without a speck under either end of the line.
+std::vector<Stretch> WithoutInkUnderTheEnds(std::vector<Stretch> stretches, const TextLine& line) {
+  if (stretches.empty()) return stretches;
+  stretches.back() = WithoutInkUnderItsEnd(std::move(stretches.back()), line, true);
+  stretches.front() = WithoutInkUnderItsEnd(std::move(stretches.front()), line, false);
+  return stretches;
+}
+
+// What the recogniser read in one stretch of a line, and whether that is no text: marks alone, or ink under the line,
+// which at an end of the line are specks.
+struct StretchReading {
+  std::vector<Symbol> symbols;
+  bool no_text = false;
+};
+
+// The readings of the stretches in order, without those of no text at either end. A speck between the text and a
+// mark of the page's edge, both far beyond the line's last word, stands between two stretches, and once the mark is
+// left out it ends the line all the same: so every stretch of no text before the first stretch of text and after the
+// last is left out. A line of no text, with nothing to stand by, loses only its first and last stretches.
+std::vector<Symbol> WithoutStrayEnds(std::vector<StretchReading> readings) {
+  const auto text = [](const StretchReading& reading) { return !reading.no_text; };
+  const auto first_text = std::ranges::find_if(readings, text);
+  const auto last_text = std::ranges::find_if(readings | std::views::reverse, text);
+  const size_t count = readings.size();
+  const size_t first = first_text == readings.end() ? std::min<size_t>(1, count - 1) : first_text - readings.begin();
+  const size_t end = first_text == readings.end() ? std::max<size_t>(count - 1, 1)
+                                                  : count - static_cast<size_t>(last_text - readings.rbegin());
+  std::vector<Symbol> symbols;
+  for (size_t index = 0; index < count; ++index) {
+    const bool stray = readings[index].no_text && count > 1 && (index < first || index >= end);
+    if (!stray) symbols.insert(symbols.end(), readings[index].symbols.begin(), readings[index].symbols.end());
+  }
+  return symbols;
 }
 
 void ReadOldStyleOnesAmongFigures(std::span<Symbol> read, const Alphabet& alphabet) {
@@ -1818,7 +1890,7 @@ std::vector<Symbol> OneOnEachBlob(const Symbol& read, const Stretch& stretch) {
 std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretch>& stretches, bool apart,
                                   const Alphabet& alphabet, Rendering rendering, const GraySource& gray,
                                   Leaders leaders) {
-  std::vector<Symbol> symbols;
+  std::vector<StretchReading> readings(stretches.size());
   const bool dinkus = IsDinkusLine(stretches);
   // A line of a few letters that stand as high as capitals, such as the figures of a page number, tells nothing of
   // its x-height: framed by their height, as small letters are, they come out as small as small letters, and the
@@ -1831,8 +1903,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   for (size_t index = 0; index < stretches.size(); ++index) {
     const Stretch& stretch = stretches[index];
     if (leader_alone) {
-      const std::vector<Symbol> dots = DotsOf(stretch);
-      symbols.insert(symbols.end(), dots.begin(), dots.end());
+      readings[index].symbols = DotsOf(stretch);
       continue;
     }
     Trace(LogModule::kRecognition, "stretch %d of %d", static_cast<int>(index), static_cast<int>(stretches.size()));
@@ -1863,13 +1934,13 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
                         std::ranges::all_of(stretch.blobs, [&](const Blob* blob) { return IsDashOf(*blob, line); });
     if (dashes && (stretch.blobs.size() == 1 ? ReadAsLoneDash(read) : ReadAsDashes(read))) {
       if (read.size() < stretch.blobs.size()) read = OneOnEachBlob(read.front(), stretch);
-      symbols.insert(symbols.end(), read.begin(), read.end());
+      readings[index].symbols = std::move(read);
       continue;
     }
     // Dashes alone in a cell were framed by their shape; read as a stop or as letters ("os"), they are dashes still.
     if (line.lone_dash) {
-      read = OneOnEachBlob(Symbol{.code = u'-', .uncertainty = kStopsByShape, .starts_word = true}, stretch);
-      symbols.insert(symbols.end(), read.begin(), read.end());
+      readings[index].symbols =
+          OneOnEachBlob(Symbol{.code = u'-', .uncertainty = kStopsByShape, .starts_word = true}, stretch);
       continue;
     }
     // Shown alone, a row of stops is read as fewer stops, as other marks or letters ("os"), or as nothing at all;
@@ -1878,13 +1949,14 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
       const Symbol stop = !read.empty() && ReadAsStops(read)
                               ? read.front()
                               : Symbol{.code = u'.', .uncertainty = kStopsByShape, .starts_word = true};
-      read = OneOnEachBlob(stop, stretch);
-      symbols.insert(symbols.end(), read.begin(), read.end());
+      readings[index].symbols = OneOnEachBlob(stop, stretch);
       continue;
     }
-    if (IsStrayEnd(read, index, stretches.size()) && !IsAsteriskOfDinkus(read, dinkus)) continue;
-    symbols.insert(symbols.end(), read.begin(), read.end());
+    readings[index].no_text =
+        (HoldsMarksAlone(read) && !IsAsteriskOfDinkus(read, dinkus)) || LiesUnderTheBaseline(stretch, line);
+    readings[index].symbols = std::move(read);
   }
+  std::vector<Symbol> symbols = WithoutStrayEnds(std::move(readings));
   WriteTwinsInTheScriptAround(symbols, alphabet);
   SnapToInk(line, symbols);
   if (DropQuotesReadOnAsianCharacters(symbols, line.blobs)) SnapToInk(line, symbols);
@@ -1917,7 +1989,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
 
 std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Rendering rendering,
                              const GraySource& gray, Leaders leaders) {
-  const std::vector<Stretch> stretches = StretchesOf(line);
+  const std::vector<Stretch> stretches = WithoutInkUnderTheEnds(StretchesOf(line), line);
   // The marks of a dinkus set close share a stretch, where the recogniser, shown them by their own height, takes them
   // for letters ("OK OK"). Read one by one, as those set far apart are, they are kept where all of them read as
   // asterisks; capitals spaced out in a heading ("M O A T") keep their reading as one word.
