@@ -213,6 +213,55 @@ TEST(Leaders, DotsHangingBelowTheBaselineReadAsALeader) {
   }
 }
 
+// An index scanned a little askew, its leaders' dots hung below the baseline, whose numbers of several figures
+// outnumber the capitals of its entries: each line's size is that of its capital and its figures, and its baseline,
+// measured on those alone, is the figures' along the whole leader. Beside an entry of one capital the dots hung deeper
+// than a comma under it, and the line was read as letters ("ACCOUN T S o.o o cece"). On the page printed to one bit the
+// first dots of each leader are a pixel smaller than the others, as binarizing leaves some, and so as small as
+// specks: they were left out, and the leaders came out short.
+TEST(Leaders, AnIndexScannedAskewReadsItsLowLeaders) {
+  const StartedLibrary library;
+  constexpr double kTilt = 0.3;  // degrees
+  constexpr int kLeft = 300, kRight = 2200, kDot = 4, kPitch = 17, kDrop = 5, kSmallDots = 3;
+  constexpr const char* kIndex[][2] = {
+      {"Harbour, appendix", "306"}, {"Station", "69, 186, 374"}, {"Accounts", "116"}, {"Journal", "223, 324, 378"},
+      {"Letters", "232, 305"},      {"Annual", "276"},           {"Mills", "15, 58"}, {"Water", "54, 199, 306"},
+  };
+  for (const bool gray : {true, false}) {
+    PagePainter painter(2500, 1000, 300);
+    std::ptrdiff_t drawn_dots = 0;
+    for (int row = 0; row < static_cast<int>(std::size(kIndex)); ++row) {
+      const auto& [entry, numbers] = kIndex[row];
+      const int baseline = 150 + 90 * row;
+      const RECT drawn = painter.Line(kLeft, baseline, entry, kStyle);
+      const int numbers_left = kRight - painter.TextWidth(numbers, kStyle);
+      painter.Line(numbers_left, baseline, numbers, kStyle);
+      int dots = 0;
+      for (int x = drawn.right + 25; x + kDot < numbers_left - 25; x += kPitch, ++dots) {
+        const int dot = !gray && dots < kSmallDots ? kDot - 1 : kDot;
+        painter.Fill({x, baseline + kDrop, x + dot, baseline + kDrop + dot});
+      }
+      drawn_dots += dots;
+    }
+    const Picture askew = Skewed(painter.Pixels(), kTilt);
+    const auto page = PageWith(gray ? ToImage(WithNoise(Blurred(askew), kScanNoise), 8, painter.Dpi())
+                                    : ToImage(askew, 1, painter.Dpi()));
+    ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+    const std::string read = RecognizedWords(*page);
+    for (const auto& [entry, numbers] : kIndex) {
+      const size_t entry_at = read.find(entry);
+      ASSERT_NE(entry_at, std::string::npos) << entry << " in " << read;
+      const size_t leader_at = entry_at + std::string_view(entry).size();
+      const size_t numbers_at = read.find(numbers, leader_at);
+      ASSERT_NE(numbers_at, std::string::npos) << numbers << " in " << read;
+      const std::string leader = read.substr(leader_at, numbers_at - leader_at);
+      EXPECT_TRUE(std::ranges::all_of(leader, [](char c) { return c == '.' || c == ' '; }))
+          << (gray ? "gray: " : "1 bit: ") << entry << leader << numbers;
+    }
+    EXPECT_EQ(std::ranges::count(read, '.'), drawn_dots) << (gray ? "gray: " : "1 bit: ") << read;
+  }
+}
+
 // A table ruled in a grid of dashes, its row rules just under the baselines of the cells' words. The words cut each
 // row rule into rows of dashes that hang below the baseline, alike and even as a low leader's dots, and they were read
 // as leaders into the cells ("linden pine ........ 4590"). The rule runs on under the words, as no leader does. The
