@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <regex>
 #include <string>
 
@@ -40,6 +41,16 @@ std::string ReadScanned(const PagePainter& painter) {
   const auto page = PageWith(ToImage(WithNoise(Blurred(painter.Pixels()), kScanNoise), 8, painter.Dpi()));
   EXPECT_EQ(kRecLocateZones(0, page.get()), REC_OK);
   return RecognizedWords(*page);
+}
+
+// What is read between an entry and the number after it; nothing where either is not read.
+std::optional<std::string> ReadBetween(const std::string& read, std::string_view entry, std::string_view number) {
+  const size_t entry_at = read.find(entry);
+  if (entry_at == std::string::npos) return std::nullopt;
+  const size_t leader_at = entry_at + entry.size();
+  const size_t number_at = read.find(number, leader_at);
+  if (number_at == std::string::npos) return std::nullopt;
+  return read.substr(leader_at, number_at - leader_at);
 }
 
 // A price list under its heading: each entry, a leader of full stops that fills the measure, and the price set flush
@@ -159,14 +170,10 @@ TEST(Leaders, SpacedDotsReadAsALeaderInAFaceWithSmallLetters) {
 void ExpectNoLettersBetweenEntriesAndPrices(const std::string& read, int rows, const std::string& what) {
   for (int row = 0; row < rows; ++row) {
     const auto& [entry, price] = kEntries[row];
-    const size_t entry_at = read.find(entry);
-    ASSERT_NE(entry_at, std::string::npos) << entry << " in " << read;
-    const size_t leader_at = entry_at + std::string_view(entry).size();
-    const size_t price_at = read.find(price, leader_at);
-    ASSERT_NE(price_at, std::string::npos) << price << " in " << read;
-    const std::string leader = read.substr(leader_at, price_at - leader_at);
-    EXPECT_TRUE(std::ranges::none_of(leader, [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
-        << what << ": " << entry << leader << price;
+    const std::optional<std::string> leader = ReadBetween(read, entry, price);
+    ASSERT_TRUE(leader) << entry << " and " << price << " in " << read;
+    EXPECT_TRUE(std::ranges::none_of(*leader, [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+        << what << ": " << entry << *leader << price;
   }
 }
 
@@ -249,14 +256,10 @@ TEST(Leaders, AnIndexScannedAskewReadsItsLowLeaders) {
     ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
     const std::string read = RecognizedWords(*page);
     for (const auto& [entry, numbers] : kIndex) {
-      const size_t entry_at = read.find(entry);
-      ASSERT_NE(entry_at, std::string::npos) << entry << " in " << read;
-      const size_t leader_at = entry_at + std::string_view(entry).size();
-      const size_t numbers_at = read.find(numbers, leader_at);
-      ASSERT_NE(numbers_at, std::string::npos) << numbers << " in " << read;
-      const std::string leader = read.substr(leader_at, numbers_at - leader_at);
-      EXPECT_TRUE(std::ranges::all_of(leader, [](char c) { return c == '.' || c == ' '; }))
-          << (gray ? "gray: " : "1 bit: ") << entry << leader << numbers;
+      const std::optional<std::string> leader = ReadBetween(read, entry, numbers);
+      ASSERT_TRUE(leader) << entry << " and " << numbers << " in " << read;
+      EXPECT_TRUE(std::ranges::all_of(*leader, [](char c) { return c == '.' || c == ' '; }))
+          << (gray ? "gray: " : "1 bit: ") << entry << *leader << numbers;
     }
     EXPECT_EQ(std::ranges::count(read, '.'), drawn_dots) << (gray ? "gray: " : "1 bit: ") << read;
   }
