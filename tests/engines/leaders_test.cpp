@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <regex>
 #include <string>
 
@@ -40,6 +41,16 @@ std::string ReadScanned(const PagePainter& painter) {
   const auto page = PageWith(ToImage(WithNoise(Blurred(painter.Pixels()), kScanNoise), 8, painter.Dpi()));
   EXPECT_EQ(kRecLocateZones(0, page.get()), REC_OK);
   return RecognizedWords(*page);
+}
+
+// What is read between an entry and the number after it; nothing where either is not read.
+std::optional<std::string> ReadBetween(const std::string& read, std::string_view entry, std::string_view number) {
+  const size_t entry_at = read.find(entry);
+  if (entry_at == std::string::npos) return std::nullopt;
+  const size_t leader_at = entry_at + entry.size();
+  const size_t number_at = read.find(number, leader_at);
+  if (number_at == std::string::npos) return std::nullopt;
+  return read.substr(leader_at, number_at - leader_at);
 }
 
 // A price list under its heading: each entry, a leader of full stops that fills the measure, and the price set flush
@@ -159,14 +170,10 @@ TEST(Leaders, SpacedDotsReadAsALeaderInAFaceWithSmallLetters) {
 void ExpectNoLettersBetweenEntriesAndPrices(const std::string& read, int rows, const std::string& what) {
   for (int row = 0; row < rows; ++row) {
     const auto& [entry, price] = kEntries[row];
-    const size_t entry_at = read.find(entry);
-    ASSERT_NE(entry_at, std::string::npos) << entry << " in " << read;
-    const size_t leader_at = entry_at + std::string_view(entry).size();
-    const size_t price_at = read.find(price, leader_at);
-    ASSERT_NE(price_at, std::string::npos) << price << " in " << read;
-    const std::string leader = read.substr(leader_at, price_at - leader_at);
-    EXPECT_TRUE(std::ranges::none_of(leader, [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
-        << what << ": " << entry << leader << price;
+    const std::optional<std::string> leader = ReadBetween(read, entry, price);
+    ASSERT_TRUE(leader) << entry << " and " << price << " in " << read;
+    EXPECT_TRUE(std::ranges::none_of(*leader, [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+        << what << ": " << entry << *leader << price;
   }
 }
 
@@ -210,6 +217,51 @@ TEST(Leaders, DotsHangingBelowTheBaselineReadAsALeader) {
   };
   for (const Case& c : {Case{300, 5, 21}, Case{200, 4, 13}}) {
     ExpectLeadersReadAsDots(c.dpi, c.dot, c.pitch, -(c.dot + c.dpi / 200), 5);
+  }
+}
+
+// An index scanned a little askew, its leaders' dots hung below the baseline, whose numbers of several figures
+// outnumber the capitals of its entries: each line's size is that of its capital and its figures, and its baseline,
+// measured on those alone, is the figures' along the whole leader. Beside an entry of one capital the dots hung deeper
+// than a comma under it, and the line was read as letters ("ACCOUN T S o.o o cece"). On the page printed to one bit the
+// first dots of each leader are a pixel smaller than the others, as binarizing leaves some, and so as small as
+// specks: they were left out, and the leaders came out short.
+TEST(Leaders, AnIndexScannedAskewReadsItsLowLeaders) {
+  const StartedLibrary library;
+  constexpr double kTilt = 0.3;  // degrees
+  constexpr int kLeft = 300, kRight = 2200, kDot = 4, kPitch = 17, kDrop = 5, kSmallDots = 3;
+  constexpr const char* kIndex[][2] = {
+      {"Harbour, appendix", "306"}, {"Station", "69, 186, 374"}, {"Accounts", "116"}, {"Journal", "223, 324, 378"},
+      {"Letters", "232, 305"},      {"Annual", "276"},           {"Mills", "15, 58"}, {"Water", "54, 199, 306"},
+  };
+  for (const bool gray : {true, false}) {
+    PagePainter painter(2500, 1000, 300);
+    std::ptrdiff_t drawn_dots = 0;
+    for (int row = 0; row < static_cast<int>(std::size(kIndex)); ++row) {
+      const auto& [entry, numbers] = kIndex[row];
+      const int baseline = 150 + 90 * row;
+      const RECT drawn = painter.Line(kLeft, baseline, entry, kStyle);
+      const int numbers_left = kRight - painter.TextWidth(numbers, kStyle);
+      painter.Line(numbers_left, baseline, numbers, kStyle);
+      int dots = 0;
+      for (int x = drawn.right + 25; x + kDot < numbers_left - 25; x += kPitch, ++dots) {
+        const int dot = !gray && dots < kSmallDots ? kDot - 1 : kDot;
+        painter.Fill({x, baseline + kDrop, x + dot, baseline + kDrop + dot});
+      }
+      drawn_dots += dots;
+    }
+    const Picture askew = Skewed(painter.Pixels(), kTilt);
+    const auto page = PageWith(gray ? ToImage(WithNoise(Blurred(askew), kScanNoise), 8, painter.Dpi())
+                                    : ToImage(askew, 1, painter.Dpi()));
+    ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+    const std::string read = RecognizedWords(*page);
+    for (const auto& [entry, numbers] : kIndex) {
+      const std::optional<std::string> leader = ReadBetween(read, entry, numbers);
+      ASSERT_TRUE(leader) << entry << " and " << numbers << " in " << read;
+      EXPECT_TRUE(std::ranges::all_of(*leader, [](char c) { return c == '.' || c == ' '; }))
+          << (gray ? "gray: " : "1 bit: ") << entry << *leader << numbers;
+    }
+    EXPECT_EQ(std::ranges::count(read, '.'), drawn_dots) << (gray ? "gray: " : "1 bit: ") << read;
   }
 }
 

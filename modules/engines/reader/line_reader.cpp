@@ -1603,8 +1603,8 @@ bool IsLargeDotShaped(const Blob& blob, const TextLine& line) {
 // is still well below the middle of the letters, where a rule's dashes or a raised dot would stand; in small print
 // the slack and a dot's height reach that middle, and a row of hyphens, six pixels by four at 6 points and 300 dpi
 // with its foot five pixels above the baseline, was read as a leader of full stops.
-bool StandsOnTheBaseline(const Blob& blob, const TextLine& line) {
-  const int rise = line.BaselineAt(Center(blob.box).x) - blob.box.bottom;
+bool StandsOnTheBaseline(const Blob& blob, const TextLine& line, int baseline) {
+  const int rise = baseline - blob.box.bottom;
   if (rise < -LeaderSlack(line) || rise > LeaderSlack(line) + Height(blob.box)) return false;
   const double middle = rise + Height(blob.box) / 2.0;
   const int x_height = line.x_height ? line.x_height : line.size;
@@ -1614,8 +1614,8 @@ bool StandsOnTheBaseline(const Blob& blob, const TextLine& line) {
 // A dot whose foot hangs below the baseline, no deeper than a comma's: a face or a typewriter that sets its leader's
 // dots low, or a scan that thickens them downwards, leaves a whole row of them under the baseline, which the rule of
 // the dot on the baseline refused, and the row was read as letters ("cece eee").
-bool HangsBelowTheBaseline(const Blob& blob, const TextLine& line) {
-  const int drop = blob.box.bottom - line.BaselineAt(Center(blob.box).x);
+bool HangsBelowTheBaseline(const Blob& blob, const TextLine& line, int baseline) {
+  const int drop = blob.box.bottom - baseline;
   return drop > LeaderSlack(line) && drop <= kCommaBelowBaseline * line.size;
 }
 
@@ -1672,13 +1672,67 @@ bool RunsUnderTheLetters(std::span<const Blob* const> row, const TextLine& line)
   return std::ranges::count_if(line.blobs, under_a_letter) >= kRuleDotsUnderLetters;
 }
 
+// Letters beside a row of dots that its baseline is measured on, in letter sizes: commas, quotes and specks are
+// shorter, and small letters on a line that capitals and figures size stand higher.
+constexpr double kShortestLetterBesideRow = 0.5;
+constexpr size_t kLettersBesideRow = 7;  // the nearest ones on each side
+
+// Where the baseline stands at the end of the letters on one side of a row: the column of the letter nearest to the
+// row, and the foot of the nearest letters, taken short of the middle as descenders lie below it.
+struct BaselineEnd {
+  int x = 0;
+  int baseline = 0;
+};
+
+std::optional<BaselineEnd> BaselineBeside(std::span<const Blob* const> row, const TextLine& line, bool after) {
+  std::vector<const Blob*> letters;
+  for (const Blob& blob : line.blobs) {
+    const bool beside = after ? blob.box.left >= row.back()->box.right : blob.box.right <= row.front()->box.left;
+    if (beside && !IsDotShaped(blob, line) && Height(blob.box) >= kShortestLetterBesideRow * line.size)
+      letters.push_back(&blob);
+  }
+  if (letters.empty()) return std::nullopt;
+  const auto distance = [&](const Blob* letter) {
+    return after ? letter->box.left - row.back()->box.right : row.front()->box.left - letter->box.right;
+  };
+  std::ranges::sort(letters, {}, distance);
+  letters.resize(std::min(letters.size(), kLettersBesideRow));
+  std::vector<int> feet;
+  for (const Blob* letter : letters) feet.push_back(letter->box.bottom);
+  std::ranges::sort(feet);
+  return BaselineEnd{Center(letters.front()->box).x, feet[(feet.size() - 1) * 2 / 5]};
+}
+
+// The baseline under a row of dots, by column. Between an entry and its number it runs from the foot of the one to
+// that of the other: on a page scanned a little askew, a line whose spine holds only its capitals and figures has
+// its baseline measured on the figures along the whole leader, which stood so far over the entry's letters that a
+// low leader's dots beside them hung deeper than a comma, and the row was read as letters ("cece eee ttt").
+class BaselineUnder {
+ public:
+  BaselineUnder(std::span<const Blob* const> row, const TextLine& line)
+      : line_(line), before_(BaselineBeside(row, line, false)), after_(BaselineBeside(row, line, true)) {}
+
+  int At(int x) const {
+    if (!before_ || !after_ || after_->x <= before_->x) return line_.BaselineAt(x);
+    const double share = static_cast<double>(x - before_->x) / (after_->x - before_->x);
+    return static_cast<int>(std::lround(std::lerp(before_->baseline, after_->baseline, share)));
+  }
+
+ private:
+  const TextLine& line_;
+  std::optional<BaselineEnd> before_, after_;
+};
+
 // Whether a row of dots stands where a leader does: some dot on the baseline, or, where the row is alike and even, all
 // of them hanging below it, and none under the line's letters. Dots that high over it, or that low under it, are a
 // rule's or another line's.
 bool StandsAtTheFootOfTheLine(std::span<const Blob* const> row, const TextLine& line, bool even) {
-  return std::ranges::any_of(row, [&](const Blob* dot) { return StandsOnTheBaseline(*dot, line); }) ||
-         (even && std::ranges::all_of(row, [&](const Blob* dot) { return HangsBelowTheBaseline(*dot, line); }) &&
-          !RunsUnderTheLetters(row, line));
+  const BaselineUnder baseline(row, line);
+  const auto on = [&](const Blob* dot) { return StandsOnTheBaseline(*dot, line, baseline.At(Center(dot->box).x)); };
+  const auto under = [&](const Blob* dot) {
+    return HangsBelowTheBaseline(*dot, line, baseline.At(Center(dot->box).x));
+  };
+  return std::ranges::any_of(row, on) || (even && std::ranges::all_of(row, under) && !RunsUnderTheLetters(row, line));
 }
 
 // Whether a row of large dots is a leader by its regularity: enough dots, alike and evenly set, at the foot of the

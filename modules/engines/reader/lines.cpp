@@ -355,20 +355,39 @@ bool RestsOnTheBaseline(const Blob& blob, const TextLine& line) {
   return std::abs(blob.box.bottom - line.BaselineAt(Center(blob.box).x)) <= kSpeck * line.size;
 }
 
-// The nearest solid dot of the line left of `dot`, its foot level with the dot's and of about its size; null where
-// there is none.
-const Blob* DotBefore(const Blob& dot, const TextLine& line) {
+enum class Toward { kLeft, kRight };
+
+// The nearest solid dot of the line beside `dot` on one side, its foot level with the dot's and of about its size;
+// null where there is none.
+const Blob* DotBeside(const Blob& dot, const TextLine& line, Toward side) {
   const Blob* nearest = nullptr;
   const int size = std::max(Width(dot.box), Height(dot.box));
+  const auto beside = [&](const RECT& box) {
+    return side == Toward::kLeft ? box.right <= dot.box.left : box.left >= dot.box.right;
+  };
+  const auto nearer = [&](const RECT& box, const RECT& than) {
+    return side == Toward::kLeft ? box.left > than.left : box.left < than.left;
+  };
   for (const Blob& other : line.blobs) {
-    if (&other == &dot || other.box.right > dot.box.left || !IsSolidDot(other)) continue;
+    if (&other == &dot || !beside(other.box) || !IsSolidDot(other)) continue;
     if (std::abs(other.box.bottom - dot.box.bottom) > kLeaderBaselineSlack ||
         std::abs(std::max(Width(other.box), Height(other.box)) - size) > 2 * kPixelsCutOffADot) {
       continue;
     }
-    if (!nearest || other.box.left > nearest->box.left) nearest = &other;
+    if (!nearest || nearer(other.box, nearest->box)) nearest = &other;
   }
   return nearest;
+}
+
+// Whether a dot goes on with a leader of the line on one side: level with the two dots next to it there and at their
+// pitch, no more than a letter size apart.
+bool ContinuesALeaderToward(const Blob& dot, const TextLine& line, Toward side) {
+  const Blob* next = DotBeside(dot, line, side);
+  const Blob* after_next = next ? DotBeside(*next, line, side) : nullptr;
+  if (!after_next) return false;
+  const int pitch = std::abs(Center(after_next->box).x - Center(next->box).x);
+  const int step = std::abs(Center(next->box).x - Center(dot.box).x);
+  return pitch > 0 && pitch <= line.size && step <= line.size && std::abs(step - pitch) <= kLeaderPitchSpread * pitch;
 }
 
 // Whether a dot goes on with the leader of the line: level with the two dots before it and at their pitch, no more
@@ -376,11 +395,7 @@ const Blob* DotBefore(const Blob& dot, const TextLine& line) {
 // as a speck; where the leader hangs below the baseline, as some faces set it, that dot was left out as dirt, and the
 // row, a dot short, was no longer even: read as letters, or cut into groups of dots.
 bool ContinuesALeaderOf(const Blob& dot, const TextLine& line) {
-  const Blob* before = DotBefore(dot, line);
-  const Blob* first = before ? DotBefore(*before, line) : nullptr;
-  if (!first) return false;
-  const int pitch = Center(before->box).x - Center(first->box).x, step = Center(dot.box).x - Center(before->box).x;
-  return pitch > 0 && pitch <= line.size && step <= line.size && std::abs(step - pitch) <= kLeaderPitchSpread * pitch;
+  return ContinuesALeaderToward(dot, line, Toward::kLeft);
 }
 
 // Binarizing small print at a high threshold thins the dot of an i or a j to a pixel, thinner than the strokes and
@@ -486,9 +501,29 @@ bool PlaceMark(Blob& blob, std::vector<TextLine>& lines, std::vector<RECT>& plac
   return true;
 }
 
+// The first dots of a leader that binarizing left as small as specks: the marks are placed from left to right, and
+// such a dot, before the row's larger dots were placed, went on with no leader and was left out, so that the leader
+// came out a few dots short. Once the line holds every mark, a solid dot that the leader goes on from on its right is
+// print, and so, from right to left, are the specks before it. The dots taken are moved out of `floating`.
+void LeadIntoLeaders(std::vector<Blob>& floating, std::vector<TextLine>& lines, std::vector<RECT>& placed) {
+  std::ranges::stable_sort(floating, std::greater(), [](const Blob& blob) { return blob.box.left; });
+  std::vector<Blob> left;
+  for (Blob& dot : floating) {
+    TextLine* nearest = NearestLineTo(dot, lines);
+    if (nearest && IsSolidDot(dot, *nearest) && ContinuesALeaderToward(dot, *nearest, Toward::kRight)) {
+      placed.push_back(dot.box);
+      nearest->Add(std::move(dot));
+    } else {
+      left.push_back(std::move(dot));
+    }
+  }
+  floating = std::move(left);
+}
+
 // The dots that stood over nothing when they were placed, once the line holds every mark: the upper dot of a colon
 // comes before the lower one. The others are left out as specks.
 void PlaceColonDots(std::vector<Blob>& floating, std::vector<TextLine>& lines, std::vector<RECT>& placed) {
+  LeadIntoLeaders(floating, lines, placed);
   for (Blob& dot : floating) {
     TextLine* nearest = NearestLineTo(dot, lines);
     if (!nearest || !StandsOverAStop(dot, *nearest)) continue;
