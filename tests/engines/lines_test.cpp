@@ -114,7 +114,8 @@ TEST(FindLines, KeepsTheDashBeforeAListItemAndLeavesOutSpecks) {
 // pixels in a box of 3 by 3, as large as the dots of small print and no more solid: on a line of letters 21 rows high,
 // of which it is no speck, it joined the line's end, or its start, and was read as a bar or a dash ("Hollis, |"). A
 // pixel of the scan that stands as a dot of print does is kept: over a stem, on the baseline after a letter, or over a
-// full stop as the upper dot of a colon, but not where it touches the stop's top.
+// full stop as the upper dot of a colon, but not where it touches the stop's top, nor over a comma, where it made a
+// semicolon of the comma after a name ("Dear Mr. Hollis;").
 TEST(FindLines, LeavesOutThePixelsOfNoiseOfAnEnlargedScanWhereNoDotOfPrintStands) {
   constexpr int kTop = 500, kBaseline = 521, kStemWidth = 3;
   constexpr int kStem = 885, kEnd = kStem + kStemWidth;  // a short stem ends the line
@@ -127,6 +128,7 @@ TEST(FindLines, LeavesOutThePixelsOfNoiseOfAnEnlargedScanWhereNoDotOfPrintStands
     return blob;
   };
   constexpr RECT kStop = {kEnd + 12, kBaseline - 4, kEnd + 16, kBaseline};
+  constexpr RECT kComma = {kEnd + 12, kBaseline - 4, kEnd + 16, kBaseline + 5};
   struct Case {
     const char* what;
     Blob mark;
@@ -141,6 +143,7 @@ TEST(FindLines, LeavesOutThePixelsOfNoiseOfAnEnlargedScanWhereNoDotOfPrintStands
       {"on the baseline after the stem", cross(kEnd + 2, kBaseline - 3), true},
       {"over a full stop", cross(kStop.left, kBaseline - 12), true, kStop},
       {"touching the top of a full stop", cross(kStop.left, kBaseline - 8), false, kStop},
+      {"over a comma", cross(kComma.left, kBaseline - 12), false, kComma},
       {"the same cross where the scan is read at its own size", cross(kEnd + 12, kTop + 8, false), true},
   };
   for (const Case& test : cases) {

@@ -555,7 +555,8 @@ bool IsPrint(const Blob& blob, const TextLine& line) {
 // dot of a gray scan as small as one of its pixels, over a dot of the line that rests on the baseline or a comma that
 // hangs from it, in its column and no higher than the small letters. A dot as small as a speck stands farther from the
 // stop than it is high, where a pixel of a scan's noise that touches a full stop's top stands closer; a semicolon's
-// dot may stand nearer its comma.
+// dot may stand nearer its comma. A pixel of a gray scan's noise is an upper dot over a full stop alone: over a
+// comma, which stands taller, it made a semicolon of the comma after a name ("Dear Mr. Hollis;").
 bool StandsOverAStop(const Blob& dot, const TextLine& line) {
   if (!dot.lone_scan_pixel && (!IsDotShaped(dot, line) || !IsSolidDot(dot, line))) return false;
   const int centre = Center(dot.box).x;
@@ -566,7 +567,7 @@ bool StandsOverAStop(const Blob& dot, const TextLine& line) {
   return dot.box.top >= highest && std::ranges::any_of(line.blobs, [&](const Blob& stop) {
            return Height(stop.box) < kShortestLetter * line.size && stop.box.left <= centre &&
                   centre < stop.box.right && stop.box.top - dot.box.bottom >= least_gap &&
-                  StandsOnOrHangsFromTheBaseline(stop, line);
+                  (dot.lone_scan_pixel ? RestsOnTheBaseline(stop, line) : StandsOnOrHangsFromTheBaseline(stop, line));
          });
 }
 
