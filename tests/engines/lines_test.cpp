@@ -114,7 +114,8 @@ TEST(FindLines, KeepsTheDashBeforeAListItemAndLeavesOutSpecks) {
 // pixels in a box of 3 by 3, as large as the dots of small print and no more solid: on a line of letters 21 rows high,
 // of which it is no speck, it joined the line's end, or its start, and was read as a bar or a dash ("Hollis, |"). A
 // pixel of the scan that stands as a dot of print does is kept: over a stem, on the baseline after a letter, or over a
-// full stop as the upper dot of a colon, but not where it touches the stop's top.
+// full stop as the upper dot of a colon, but not where it touches the stop's top, nor over a comma, where it made a
+// semicolon of the comma after a name ("Dear Mr. Hollis;").
 TEST(FindLines, LeavesOutThePixelsOfNoiseOfAnEnlargedScanWhereNoDotOfPrintStands) {
   constexpr int kTop = 500, kBaseline = 521, kStemWidth = 3;
   constexpr int kStem = 885, kEnd = kStem + kStemWidth;  // a short stem ends the line
@@ -127,6 +128,7 @@ TEST(FindLines, LeavesOutThePixelsOfNoiseOfAnEnlargedScanWhereNoDotOfPrintStands
     return blob;
   };
   constexpr RECT kStop = {kEnd + 12, kBaseline - 4, kEnd + 16, kBaseline};
+  constexpr RECT kComma = {kEnd + 12, kBaseline - 4, kEnd + 16, kBaseline + 5};
   struct Case {
     const char* what;
     Blob mark;
@@ -141,6 +143,7 @@ TEST(FindLines, LeavesOutThePixelsOfNoiseOfAnEnlargedScanWhereNoDotOfPrintStands
       {"on the baseline after the stem", cross(kEnd + 2, kBaseline - 3), true},
       {"over a full stop", cross(kStop.left, kBaseline - 12), true, kStop},
       {"touching the top of a full stop", cross(kStop.left, kBaseline - 8), false, kStop},
+      {"over a comma", cross(kComma.left, kBaseline - 12), false, kComma},
       {"the same cross where the scan is read at its own size", cross(kEnd + 12, kTop + 8, false), true},
   };
   for (const Case& test : cases) {
@@ -237,6 +240,49 @@ Blob TwoStrokes(const RECT& box) {
   return blob;
 }
 
+// A leader runs from an entry of letters 20 rows high on a baseline at row 600 to the page number at its end, its
+// dots 4 pixels each way. Some faces hang it below the baseline with its dots a blank apart, farther apart than the
+// letters are high; a typesetter may set them wider still, and on a page scanned askew so long a row climbs a pixel
+// every few dots, off the baseline that the letters at its ends give; a dot binarized from gray may fill only half its
+// box. The leader lost its dots, whole or in part, and was read short or not at all.
+TEST(FindLines, KeepsEveryDotOfALeaderThatHangsIsSetWideOrStraysFromTheBaseline) {
+  constexpr int kBaseline = 600, kDot = 4, kFirstDot = 400;
+  struct Case {
+    const char* what;
+    int pitch, dots, climb_every, foot_below, half_filled;
+  };
+  const Case cases[] = {
+      {"hanging, a blank apart", 26, 14, 0, kDot, -1},
+      {"on the baseline, set wide apart and climbing", 50, 16, 4, 0, -1},
+      {"hanging, with a half-filled dot", 18, 14, 0, kDot, 2},
+  };
+  for (const Case& test : cases) {
+    std::vector<Blob> blobs;
+    for (int n = 0; n < 9; ++n) blobs.push_back(TwoStrokes({100 + 30 * n, kBaseline - 20, 124 + 30 * n, kBaseline}));
+    std::vector<RECT> dots;
+    for (int i = 0; i < test.dots; ++i) {
+      const int x = kFirstDot + i * test.pitch;
+      const int foot = kBaseline + test.foot_below - (test.climb_every ? i / test.climb_every : 0);
+      dots.push_back({x, foot - kDot, x + kDot, foot});
+      Blob dot;
+      for (int y = foot - kDot; y < foot; ++y) {
+        const int from = i != test.half_filled ? x : x + (y % 2) * kDot / 2;
+        dot.Add({y, from, from + (i != test.half_filled ? kDot : kDot / 2)});
+      }
+      blobs.push_back(dot);
+    }
+    const int number = kFirstDot + test.dots * test.pitch + 20;
+    for (int n = 0; n < 2; ++n)
+      blobs.push_back(TwoStrokes({number + 30 * n, kBaseline - 20, number + 24 + 30 * n, kBaseline}));
+    const std::vector<TextLine> lines = FindLines(std::move(blobs));
+    ASSERT_EQ(lines.size(), 1u) << test.what;
+    const auto kept = std::ranges::count_if(dots, [&](const RECT& dot) {
+      return std::ranges::any_of(lines[0].blobs, [&](const Blob& blob) { return blob.box == dot; });
+    });
+    EXPECT_EQ(kept, test.dots) << test.what;
+  }
+}
+
 // The dot over an i, or over the capital İ of Turkish, stands just over its letter's stem: the line keeps it, or the
 // recogniser reads "Izmir" and "Çıçek". The İ's dot stands higher over the line's middle than other marks may; and on
 // a short line of capitals, cedillas and descenders ("Çiçek sokağı") the tall letters set the line's size, and the
@@ -277,6 +323,46 @@ TEST(FindLines, KeepsTheDotOverAStemThatStandsAboveTheReachOfOtherMarks) {
                       test.dot_top + test.dot_size};
     blobs.push_back(SolidBlob(dot));
     EXPECT_EQ(KeptInTheOnlyLine(blobs, dot), std::optional(test.kept)) << test.what;
+  }
+}
+
+// A line of letters 20 rows high, every third one 30, on a baseline at row 600, and a dot of a stop's size in the gap
+// between two of them, or a dot and its partner: dust strewn over a scan is as large as the stops of the print, and
+// read as text it came out as stops, quotes, dashes and letters glued to words. Only where a dot stands tells it from
+// print: a full stop on the baseline, the dot of an i over a letter, the upper dot of a semicolon over its comma, the
+// two strokes of a quotation mark side by side at the capitals' height, and a bullet halfway up the small letters.
+TEST(FindLines, KeepsTheDotsOfThePrintAndLeavesOutDustOfTheirSize) {
+  constexpr int kBaseline = 600;
+  struct Case {
+    const char* what;
+    RECT dot;
+    std::optional<RECT> partner;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"a full stop on the baseline", {134, 595, 139, 600}, std::nullopt, true},
+      {"the dot of an i over a letter, wider than its stem", {160, 572, 165, 577}, std::nullopt, true},
+      {"the upper dot of a semicolon", {134, 582, 139, 587}, RECT{134, 595, 139, 606}, true},
+      {"a stroke of a double quotation mark", {134, 570, 138, 575}, RECT{140, 570, 144, 575}, true},
+      {"a bullet between words", {132, 586, 141, 595}, std::nullopt, true},
+      {"a piece that light print broke off a letter, a stroke and a pixel from it",
+       {130, 581, 135, 586},
+       std::nullopt,
+       true},
+      {"dust among the small letters", {134, 585, 139, 590}, std::nullopt, false},
+      {"dust under the baseline", {134, 604, 139, 609}, std::nullopt, false},
+      {"dust alone at the capitals' height, over the small letters", {185, 570, 189, 575}, std::nullopt, false},
+      {"a clump of dust as large as a bullet, over the small letters", {132, 575, 141, 584}, std::nullopt, false},
+  };
+  for (const Case& test : cases) {
+    std::vector<Blob> blobs;
+    for (int n = 0; n < 9; ++n) {
+      const int left = 100 + 50 * n, height = n % 3 ? 20 : 30;
+      blobs.push_back(TwoStrokes({left, kBaseline - height, left + 24, kBaseline}));
+    }
+    blobs.push_back(SolidBlob(test.dot));
+    if (test.partner) blobs.push_back(SolidBlob(*test.partner));
+    EXPECT_EQ(KeptInTheOnlyLine(blobs, test.dot), std::optional(test.kept)) << test.what;
   }
 }
 

@@ -35,6 +35,8 @@ constexpr double kShortestDash = 0.4;
 constexpr double kSmallestBullet = 0.25;
 constexpr double kWidestBulletShape = 1.5;  // the longer side over the shorter
 constexpr double kSpeck = 0.12;
+// A full stop is a solid dot no larger than this share of the height of its line's letters.
+constexpr double kLargestStopDot = 0.3;
 // A dot that fills at least this part of its box is round or square, not a hairline.
 constexpr double kSolidDot = 0.6;
 // The widest gap between a dot over a letter and the letter's top.
@@ -67,22 +69,33 @@ std::span<const RECT> SpineNear(const std::vector<RECT>& spine, int x) {
 constexpr size_t kLeastLeaderDots = 6;
 constexpr int kWidestLeaderPitch = 4;
 constexpr double kLeaderPitchSpread = 0.35;  // of the row's first pitch, by which another pitch may differ
-constexpr int kLeaderBaselineSlack = 1;      // pixels
+// A book sets its leaders' dots a blank apart, which in a face of small letters is more than their height: up to this
+// many letter sizes between the centres of two dots.
+constexpr double kWidestSpacedLeaderPitch = 1.5;
+constexpr int kLeaderBaselineSlack = 1;  // pixels
 // A leader's dots are no taller than this share of the letters beside them.
 constexpr double kLargestLeaderDot = 0.4;
 
-bool IsSolidDot(const Blob& blob) {
+bool IsSolidDot(const Blob& blob, double least_fill = kSolidDot) {
   const int length = std::max(Width(blob.box), Height(blob.box)), breadth = std::min(Width(blob.box), Height(blob.box));
-  return breadth > 0 && length <= kWidestBulletShape * breadth && blob.ink >= kSolidDot * Area(blob.box);
+  return breadth > 0 && length <= kWidestBulletShape * breadth && blob.ink >= least_fill * Area(blob.box);
 }
+
+// How a row of dots is told: at least `fewest` dots, and a pitch of no more than `widest_pitch` pixels, or where that
+// is 0, no more than `kWidestLeaderPitch` of their widths; each dot fills at least `least_fill` of its box.
+struct DotRow {
+  size_t fewest = kLeastLeaderDots;
+  int widest_pitch = 0;
+  double least_fill = kSolidDot;
+};
 
 // Which of the blobs are dots of a leader. Each row is followed from its leftmost dot to the nearest dot on its right
 // whose foot stands level with it, at the pitch of the row's first two dots.
-std::vector<bool> LeaderDots(const std::vector<Blob>& blobs) {
+std::vector<bool> LeaderDots(const std::vector<Blob>& blobs, const DotRow& shape = {}) {
   // The solid dots whose feet stand on each pixel row, by their centres from left to right.
   std::map<int, std::vector<std::pair<int, size_t>>> feet;
   for (size_t i = 0; i < blobs.size(); ++i) {
-    if (IsSolidDot(blobs[i])) feet[blobs[i].box.bottom].emplace_back(Center(blobs[i].box).x, i);
+    if (IsSolidDot(blobs[i], shape.least_fill)) feet[blobs[i].box.bottom].emplace_back(Center(blobs[i].box).x, i);
   }
   for (auto& [bottom, dots] : feet) std::ranges::sort(dots);
   std::vector<bool> leader(blobs.size(), false), taken(blobs.size(), false);
@@ -98,24 +111,28 @@ std::vector<bool> LeaderDots(const std::vector<Blob>& blobs) {
     }
     if (!nearest || taken[nearest->second]) return std::nullopt;
     const int step = nearest->first - centre;
-    if (step > kWidestLeaderPitch * Width(box) || (pitch > 0 && std::abs(step - pitch) > kLeaderPitchSpread * pitch))
-      return std::nullopt;
+    const int widest = shape.widest_pitch > 0 ? shape.widest_pitch : kWidestLeaderPitch * Width(box);
+    if (step > widest || (pitch > 0 && std::abs(step - pitch) > kLeaderPitchSpread * pitch)) return std::nullopt;
     return nearest->second;
   };
-  for (const auto& [bottom, dots] : feet) {
-    for (const auto& [centre, start] : dots) {
-      if (taken[start]) continue;
-      std::vector<size_t> row{start};
-      taken[start] = true;
-      int pitch = 0;
-      while (const std::optional<size_t> next = next_dot(row.back(), pitch)) {
-        if (pitch == 0) pitch = Center(blobs[*next].box).x - Center(blobs[row.back()].box).x;
-        row.push_back(*next);
-        taken[*next] = true;
-      }
-      if (row.size() < kLeastLeaderDots) continue;
-      for (const size_t dot : row) leader[dot] = true;
+  // The rows are started from the left: a leader on a page scanned a little askew climbs or falls a pixel every few
+  // dots, and a row started at its highest foot took the dots of its end, too few for a leader, which the rest of the
+  // row then lacked.
+  std::vector<std::pair<int, size_t>> starts;
+  for (const auto& [bottom, dots] : feet) starts.insert(starts.end(), dots.begin(), dots.end());
+  std::ranges::stable_sort(starts, {}, [](const auto& start) { return start.first; });
+  for (const auto& [centre, start] : starts) {
+    if (taken[start]) continue;
+    std::vector<size_t> row{start};
+    taken[start] = true;
+    int pitch = 0;
+    while (const std::optional<size_t> next = next_dot(row.back(), pitch)) {
+      if (pitch == 0) pitch = Center(blobs[*next].box).x - Center(blobs[row.back()].box).x;
+      row.push_back(*next);
+      taken[*next] = true;
     }
+    if (row.size() < shape.fewest) continue;
+    for (const size_t dot : row) leader[dot] = true;
   }
   return leader;
 }
@@ -344,6 +361,14 @@ bool IsSpeckSized(const Blob& blob, const TextLine& line) {
   return std::max(Width(blob.box), Height(blob.box)) <= kSpeck * line.size;
 }
 
+// Whether a mark is shaped as a full stop, the dot of an i or of a colon, or a bullet: a speck, or a solid round or
+// square dot shorter than a letter. Dust is strewn in such dots, as large as the stops of the print or larger, and
+// only where a dot stands tells it from print.
+bool IsDotShaped(const Blob& blob, const TextLine& line) {
+  return IsSpeckSized(blob, line) ||
+         (IsSolidDot(blob) && std::max(Width(blob.box), Height(blob.box)) < kShortestLetter * line.size);
+}
+
 // A dot no thinner than the line's strokes, measured by its box, whose sides binarizing may cut by a pixel each way
 // more than a stroke's.
 bool IsSolidDot(const Blob& blob, const TextLine& line) {
@@ -442,30 +467,123 @@ bool StandsAsDotOfPrint(const Blob& dot, const TextLine& line) {
          ContinuesALeaderOf(dot, line);
 }
 
-// Specks of dirt are left out, but in a light face the full stop and the dots over letters are as small as they are.
-// A solid dot is print where it rests on the baseline, stands just over a letter or goes on with a leader, and a
-// speck is where it is the thinned dot over a stem.
+// A bullet set between words, or a middle dot, stands halfway up the small letters, and is larger than a stop.
+bool StandsAmidTheSmallLetters(const Blob& dot, const TextLine& line) {
+  constexpr double kMiddleOfTheLetters = 0.5;
+  const int rise = line.BaselineAt(Center(dot.box).x) - Center(dot.box).y;
+  return std::max(Width(dot.box), Height(dot.box)) > kLargestStopDot * line.size &&
+         std::abs(rise - kMiddleOfTheLetters * line.size) <= kSpeck * line.size;
+}
+
+// A piece that binarizing broke off a letter, as the arm of an r or a foot of an m: a dot no farther than the width of
+// a stroke, and the pixel that binarizing cuts off either side of the break, from the box of one of the letters along
+// the line, or of another piece of a letter that is no dot. Small print set light falls into several pieces: the e of
+// a light face at 7 and 9 points lost the shoulder of its bowl, where the stroke thins, and shown the arc alone the
+// recogniser read "c" ("mcan", "Objcet").
+bool IsPieceOfALetter(const Blob& dot, const TextLine& line) {
+  const int reach = StrokeWidth(line) + 2 * kPixelsCutOffADot;
+  const auto beside = [&](const RECT& piece) { return IsOverlapRects(dot.box, Inflate(piece, reach, reach)); };
+  return std::ranges::any_of(line.spine, beside) || std::ranges::any_of(line.blobs, [&](const Blob& piece) {
+           return &piece != &dot && !IsDotShaped(piece, line) && beside(piece.box);
+         });
+}
+
+// Whether a mark stands on the baseline as a full stop does, or hangs from it through the baseline as a comma does.
+bool StandsOnOrHangsFromTheBaseline(const Blob& mark, const TextLine& line) {
+  const int baseline = line.BaselineAt(Center(mark.box).x);
+  return RestsOnTheBaseline(mark, line) || (mark.box.top < baseline && mark.box.bottom > baseline);
+}
+
+enum class Placing { kOver, kUnder };
+
+// A dot over or under a letter of the line that stands on the baseline, centred on its columns, as the dot of an i, an
+// accent or the dot below a Vietnamese vowel stands: a dot of a stop's size may be wider than the stem it stands over.
+bool StandsCentredOnALetter(const Blob& dot, const TextLine& line, Placing placing) {
+  const int widest_gap = static_cast<int>(std::ceil(kWidestDotGap * line.size));
+  const int centre = Center(dot.box).x;
+  return std::ranges::any_of(line.blobs, [&](const Blob& letter) {
+    const int gap = placing == Placing::kOver ? letter.box.top - dot.box.bottom : dot.box.top - letter.box.bottom;
+    return centre >= letter.box.left && centre < letter.box.right && gap >= 0 && gap <= widest_gap &&
+           IsLetterUnderDot(letter, line) && (placing == Placing::kOver || RestsOnTheBaseline(letter, line));
+  });
+}
+
+// A dot beside a letter of the line, no farther from it than the letters' height: at its foot as a full stop or a
+// decimal point stands, between the baseline and the foot, or a little under the foot, as the stop of a face of
+// Korean or Chinese stands at the foot of the square that holds the letter; or level with the top of a capital or an
+// ascender as a quotation mark hangs. The letter beside
+// it tells the height where the line's course, measured over several letters, strays from it on a page scanned askew.
+bool StandsLevelWithALetterBeside(const Blob& dot, const TextLine& line) {
+  const int slack = static_cast<int>(kSpeck * line.size) + kPixelsCutOffADot;
+  const int baseline = line.BaselineAt(Center(dot.box).x), small_letters_top = baseline - line.size;
+  return std::ranges::any_of(line.blobs, [&](const Blob& letter) {
+    const int gap = std::max(letter.box.left - dot.box.right, dot.box.left - letter.box.right);
+    if (gap < 0 || gap > line.size || Height(letter.box) < kShortestLetter * line.size) return false;
+    const bool at_the_foot = dot.box.bottom >= std::min(baseline, letter.box.bottom) - slack &&
+                             dot.box.bottom <= letter.box.bottom + kWidestDotGap * line.size;
+    return at_the_foot ||
+           (letter.box.top < small_letters_top - slack && std::abs(dot.box.top - letter.box.top) <= slack);
+  });
+}
+
+// A dot over, under or in a letter of the line, or within a stroke's width beside it: the tone marks that Thai stacks
+// over its letters, the accents of Greek and the short strokes of Korean stand there, as well as the dots and accents
+// of Latin letters and the pieces that binarizing breaks off them.
+bool StandsInTheColumnsOfALetter(const Blob& dot, const TextLine& line) {
+  const int reach = StrokeWidth(line);
+  return std::ranges::any_of(line.blobs, [&](const Blob& letter) {
+    return Height(letter.box) >= kShortestLetter * line.size &&
+           OverlapWidth(dot.box, Inflate(letter.box, reach, 0)) > 0;
+  });
+}
+
+// Specks of dirt are left out, but in a light face the full stop and the dots over letters are as small as they are,
+// and the dust of a scan is as large as the stops of its print. A dot is print where it stands as a dot of the text
+// does: a speck where it is the thinned dot over a stem; a bullet before the text or amid the letters; a dot larger
+// than a speck where it is a piece of a letter, stands centred over or under a letter, rests on the baseline or hangs
+// from it as the head of a comma, or stands level with the foot or the top of a letter beside it; and a solid dot of
+// the strokes' width where it rests on the baseline, stands just over a letter or goes on with a leader. Elsewhere
+// among the letters, read as text, a dot of dust came out as a stop, a quote, a dash or a letter glued to a word, and a
+// row of dust between two lines as a line of its own.
 bool IsPrint(const Blob& blob, const TextLine& line) {
   if (blob.lone_scan_pixel) return StandsAsDotOfPrint(blob, line);
-  if (!IsSpeckSized(blob, line)) return true;
-  if (IsThinnedDotOverStem(blob, line)) return true;
+  // A line of a single letter, such as each letter of a line turned upright makes, shows no course by which a dot's
+  // place could be told: there a dot larger than a speck is print, as a mark of any other shape is.
+  constexpr size_t kFewestLettersToPlaceADot = 2;
+  if (line.spine.size() < kFewestLettersToPlaceADot && !IsSpeckSized(blob, line)) return true;
+  if (!IsSpeckSized(blob, line) && StandsInTheColumnsOfALetter(blob, line)) return true;
+  if (!IsDotShaped(blob, line)) return true;
+  if (IsThinnedDotOverStem(blob, line) || StandsAsBullet(blob, line) || StandsAmidTheSmallLetters(blob, line)) {
+    return true;
+  }
+  if (!IsSpeckSized(blob, line) &&
+      (IsPieceOfALetter(blob, line) || StandsCentredOnALetter(blob, line, Placing::kOver) ||
+       StandsCentredOnALetter(blob, line, Placing::kUnder) || StandsOnOrHangsFromTheBaseline(blob, line) ||
+       StandsLevelWithALetterBeside(blob, line))) {
+    return true;
+  }
   return IsSolidDot(blob, line) &&
          (RestsOnTheBaseline(blob, line) || StandsOverLetter(blob, line) || ContinuesALeaderOf(blob, line));
 }
 
 // The upper dot of a colon or a semicolon stands over the lower one, as high as the small letters: a solid dot, or a
-// dot of a gray scan as small as one of its pixels, over a dot or comma of the line that rests on the baseline, in its
-// column and within the x-height of it. The two stand farther apart than the dot is high, where a pixel of a scan's
-// noise that touches a full stop's top stands closer.
+// dot of a gray scan as small as one of its pixels, over a dot of the line that rests on the baseline or a comma that
+// hangs from it, in its column and no higher than the small letters. A dot as small as a speck stands farther from the
+// stop than it is high, where a pixel of a scan's noise that touches a full stop's top stands closer; a semicolon's
+// dot may stand nearer its comma. A pixel of a gray scan's noise is an upper dot over a full stop alone: over a
+// comma, which stands taller, it made a semicolon of the comma after a name ("Dear Mr. Hollis;").
 bool StandsOverAStop(const Blob& dot, const TextLine& line) {
-  constexpr double kWidestColonGap = 0.6;  // in letter sizes
-  if (!dot.lone_scan_pixel && (!IsSpeckSized(dot, line) || !IsSolidDot(dot, line))) return false;
+  if (!dot.lone_scan_pixel && (!IsDotShaped(dot, line) || !IsSolidDot(dot, line))) return false;
   const int centre = Center(dot.box).x;
-  return std::ranges::any_of(line.blobs, [&](const Blob& stop) {
-    const int gap = stop.box.top - dot.box.bottom;
-    return Height(stop.box) < kShortestLetter * line.size && stop.box.left <= centre && centre < stop.box.right &&
-           gap >= Height(dot.box) && gap <= kWidestColonGap * line.size && RestsOnTheBaseline(stop, line);
-  });
+  // In a face of a large x-height the dots stand farther apart than half the letters' height, the upper one as high as
+  // they are.
+  const int highest = line.BaselineAt(centre) - line.size - kPixelsCutOffADot;
+  const int least_gap = dot.lone_scan_pixel || IsSpeckSized(dot, line) ? Height(dot.box) : 0;
+  return dot.box.top >= highest && std::ranges::any_of(line.blobs, [&](const Blob& stop) {
+           return Height(stop.box) < kShortestLetter * line.size && stop.box.left <= centre &&
+                  centre < stop.box.right && stop.box.top - dot.box.bottom >= least_gap &&
+                  (dot.lone_scan_pixel ? RestsOnTheBaseline(stop, line) : StandsOnOrHangsFromTheBaseline(stop, line));
+         });
 }
 
 // The line whose middle lies nearest to a mark, within its reach; null where none does. A list item's dash may stand
@@ -488,11 +606,14 @@ TextLine* NearestLineTo(const Blob& blob, std::vector<TextLine>& lines) {
 }
 
 // False when the mark lies beside no line. The boxes of the marks given to a line are added to `placed`; a dot that is
-// not print beside its line goes to `floating`.
-bool PlaceMark(Blob& blob, std::vector<TextLine>& lines, std::vector<RECT>& placed, std::vector<Blob>& floating) {
+// not print beside its line goes to `floating`. A dot of a leader larger than a speck is print wherever it stands:
+// some faces hang their leaders below the baseline. A speck in a row of them is print where it goes on with the
+// leader's dots placed before it, for the noise of a scan lines up in short rows of specks.
+bool PlaceMark(Blob& blob, bool leader_dot, std::vector<TextLine>& lines, std::vector<RECT>& placed,
+               std::vector<Blob>& floating) {
   TextLine* nearest = NearestLineTo(blob, lines);
   if (!nearest) return false;
-  if (IsPrint(blob, *nearest)) {
+  if ((leader_dot && !IsSpeckSized(blob, *nearest)) || IsPrint(blob, *nearest)) {
     placed.push_back(blob.box);
     nearest->Add(std::move(blob));
   } else {
@@ -520,15 +641,46 @@ void LeadIntoLeaders(std::vector<Blob>& floating, std::vector<TextLine>& lines, 
   floating = std::move(left);
 }
 
+// The two strokes of a double quotation mark in small print are dots, which stand side by side over the small letters,
+// no higher than the capitals and the ascenders: a dot there whose top is level with that of another mark of the line,
+// or of another such dot, no farther from it than twice its width. Dust seldom lands so in pairs; the noise of a scan
+// does, in specks smaller than the strokes of a quotation mark. Those taper, and may be thinner than the stems.
+bool PairsAsAQuote(const Blob& dot, std::span<const RECT> floating, const TextLine& line) {
+  constexpr int kWidestQuoteGap = 2;  // widths of the dot
+  const int slack = static_cast<int>(kSpeck * line.size) + kPixelsCutOffADot;
+  const int baseline = line.BaselineAt(Center(dot.box).x);
+  const bool over_the_small_letters =
+      Center(dot.box).y < baseline - line.size && dot.box.top >= baseline - line.Ascent() - slack;
+  if (!over_the_small_letters || IsSpeckSized(dot, line)) return false;
+  const int widest_gap = kWidestQuoteGap * Width(dot.box);
+  const auto pairs = [&](const RECT& other) {
+    const int gap = std::max(other.left - dot.box.right, dot.box.left - other.right);
+    return other != dot.box && Height(other) < kShortestLetter * line.size &&
+           std::max(Width(other), Height(other)) > kSpeck * line.size && std::abs(other.top - dot.box.top) <= slack &&
+           gap >= 0 && gap <= widest_gap;
+  };
+  return std::ranges::any_of(floating, pairs) ||
+         std::ranges::any_of(line.blobs, [&](const Blob& mark) { return pairs(mark.box); });
+}
+
 // The dots that stood over nothing when they were placed, once the line holds every mark: the upper dot of a colon
-// comes before the lower one. The others are left out as specks.
-void PlaceColonDots(std::vector<Blob>& floating, std::vector<TextLine>& lines, std::vector<RECT>& placed) {
+// comes before the lower one, and the strokes of a double quotation mark may both be dots. The others are left out as
+// specks.
+void PlaceFloatingDots(std::vector<Blob>& floating, std::vector<TextLine>& lines, std::vector<RECT>& placed) {
   LeadIntoLeaders(floating, lines, placed);
-  for (Blob& dot : floating) {
-    TextLine* nearest = NearestLineTo(dot, lines);
-    if (!nearest || !StandsOverAStop(dot, *nearest)) continue;
-    placed.push_back(dot.box);
-    nearest->Add(std::move(dot));
+  std::vector<RECT> floating_boxes;
+  for (const Blob& dot : floating) floating_boxes.push_back(dot.box);
+  std::vector<std::pair<TextLine*, size_t>> takers;
+  for (size_t at = 0; at < floating.size(); ++at) {
+    TextLine* nearest = NearestLineTo(floating[at], lines);
+    if (!nearest) continue;
+    if (StandsOverAStop(floating[at], *nearest) || PairsAsAQuote(floating[at], floating_boxes, *nearest)) {
+      takers.emplace_back(nearest, at);
+    }
+  }
+  for (auto& [line, at] : takers) {
+    placed.push_back(floating[at].box);
+    line->Add(std::move(floating[at]));
   }
 }
 
@@ -607,6 +759,29 @@ void JoinBrokenTails(std::vector<Blob>& marks, int size) {
   marks = std::move(kept);
 }
 
+// Which of the marks of a zone whose letters are `size` high are dots of a leader, which are print wherever they
+// stand: some faces hang their leaders below the baseline, and on a page scanned a little askew a long leader strays
+// from the baseline that the letters at its ends give. Binarizing may leave one dot a pixel smaller than the others,
+// which breaks the row there, and a book sets its dots a blank apart: each piece of such a leader is a row of a few
+// dots at least. A typesetter may set them wider still, as wide as a regular leader's, and a row of that pitch is a
+// leader where it holds as many dots as a whole one: dust seldom lines up in so long an even row. A dot of a gray page
+// binarized at twice its size may fill no more than half its box; where it was no dot, it cut the row, and the dots
+// before it, too few for a row, were lost.
+std::vector<bool> DotsOfLeaders(const std::vector<Blob>& marks, int size) {
+  constexpr size_t kFewestDotsOfAPiece = 3;
+  constexpr double kWidestSetLeaderPitch = 3;  // letter sizes
+  constexpr double kLeastLeaderDotFill = 0.5;
+  std::vector<bool> dots = LeaderDots(marks, {.fewest = kFewestDotsOfAPiece,
+                                              .widest_pitch = static_cast<int>(kWidestSpacedLeaderPitch * size),
+                                              .least_fill = kLeastLeaderDotFill});
+  const std::vector<bool> widely_set =
+      LeaderDots(marks, {.fewest = kLeastLeaderDots,
+                         .widest_pitch = static_cast<int>(kWidestSetLeaderPitch * size),
+                         .least_fill = kLeastLeaderDotFill});
+  for (size_t at = 0; at < dots.size(); ++at) dots[at] = dots[at] || widely_set[at];
+  return dots;
+}
+
 // Whether a blob too short for a letter of `size` may be a letter of smaller print on a line of its own: as high as
 // such print, and wholly under the baseline of the line nearest to it or wholly over its capitals. A line of small
 // print set tight under a heading, as a letterhead's address is under the firm's name, has its capitals and ascenders
@@ -645,18 +820,21 @@ void FindLinesOfSize(int size, int round, std::vector<Blob>& blobs, std::vector<
   // From left to right and back, so that a row of dots leads a line on in either direction.
   std::ranges::stable_sort(marks, {}, [](const Blob& blob) { return blob.box.left; });
   JoinBrokenTails(marks, size);
-  std::vector<Blob> unplaced, floating;
-  for (Blob& mark : marks) {
+  const std::vector<bool> leader_dots = DotsOfLeaders(marks, size);
+  std::vector<std::pair<Blob, bool>> unplaced;
+  std::vector<Blob> floating;
+  for (size_t at = 0; at < marks.size(); ++at) {
+    Blob& mark = marks[at];
     if (round + 1 < kSizesInAZone && MayBeLetterOfSmallerPrint(mark, size, lines)) {
       blobs.push_back(std::move(mark));
-    } else if (!PlaceMark(mark, lines, placed_marks, floating)) {
-      unplaced.push_back(std::move(mark));
+    } else if (!PlaceMark(mark, leader_dots[at], lines, placed_marks, floating)) {
+      unplaced.emplace_back(std::move(mark), leader_dots[at]);
     }
   }
   for (auto mark = unplaced.rbegin(); mark != unplaced.rend(); ++mark) {
-    if (!PlaceMark(*mark, lines, placed_marks, floating)) blobs.push_back(std::move(*mark));
+    if (!PlaceMark(mark->first, mark->second, lines, placed_marks, floating)) blobs.push_back(std::move(mark->first));
   }
-  PlaceColonDots(floating, lines, placed_marks);
+  PlaceFloatingDots(floating, lines, placed_marks);
 }
 
 // A dash set after the end of a line as a form sets a blank answer after its label ("Floor --") stands too far off
