@@ -172,15 +172,16 @@ bool IsEntryOfColumn(DECOMPSTATE& state, int block, int max_width, int dilation)
   const auto flush = [&](const RECT& column) {
     return std::abs(column.left - rect.left) <= slack || std::abs(column.right - rect.right) <= slack;
   };
-  if (on_a_line) {
-    return std::ranges::any_of(std::array{Direction::kUp, Direction::kDown}, [&](Direction direction) {
-      const OpenNeighbour column = NearestOpen(state, direction, block);
-      return column && !IsTable(*column) && Height(*column) < state.unitDiv3 && column.gap < state.unit &&
-             SpeckWidth(state, column.index, dilation) >= max_width && flush(column->rect);
-    });
-  }
+  const bool in_a_column_of_lines =
+      on_a_line && std::ranges::any_of(std::array{Direction::kUp, Direction::kDown}, [&](Direction direction) {
+        const OpenNeighbour column = NearestOpen(state, direction, block);
+        return column && !IsTable(*column) && Height(*column) < state.unitDiv3 && column.gap < state.unit &&
+               SpeckWidth(state, column.index, dilation) >= max_width && flush(column->rect);
+      });
+  if (in_a_column_of_lines) return true;
   // The groups over and under may hold their numbers apart as well: the column is that of the nearest group whose
-  // lines take in their numbers, a few groups off.
+  // lines take in their numbers, a few groups off. So too the numbers of a list's items: the number of a one-line item
+  // stands on its line, but the items over and under it, which took in their own numbers, are taller than a line.
   if (!ends_its_lines) return false;
   for (auto [i, column] : LiveOpen(state)) {
     const int gap = std::max(column.rect.top - rect.bottom, rect.top - column.rect.bottom);
