@@ -5,6 +5,7 @@
 #include <random>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "layout/decomp/builders.h"
 #include "layout/decomp/grids/ruled_cells.h"
@@ -626,6 +627,50 @@ TEST_F(Grids, PiecesOfLettersWhoseBoxesTouchStayInOneRow) {
   ASSERT_EQ(DecompBuildTableGrids(state_, GridScope::kOneZone, true), 0u);
   ASSERT_EQ(block.type, BlockKind::kTable);
   EXPECT_EQ(block.table->GetNumRows(), kRows);
+}
+
+// An items list whose descriptions wrap onto two or three lines: the lines that carry on a description stay in its
+// row, while a line whose first word would have fitted on the line above, or a code alone in its narrow column,
+// starts a row of its own.
+TEST_F(Grids, WrappedCellsKeepTheirRow) {
+  constexpr int kPitch = 70, kHeight = 40, kSpace = 20, kDescriptionLeft = 400;
+  struct Line {
+    bool code;
+    std::vector<int> description;  // word widths from the column's left
+    bool figures;
+  };
+  const std::vector<Line> lines = {
+      {true, {170}, true},                 // the header
+      {true, {230, 150, 310, 170}, true},  // a description that wraps
+      {false, {190, 120}, false},          // ... onto a second line
+      {true, {200}, true},                 // a short one
+      {false, {150}, false},               // a line that would have fitted after it
+      {true, {180, 260, 140, 250}, true},  // a description over three lines
+      {false, {280, 110, 200, 240}, false},
+      {false, {130}, false},
+      {true, {}, false},  // a code alone
+  };
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const int first = static_cast<int>(state_.words.size()), y = 110 + kPitch * static_cast<int>(i);
+    if (lines[i].code) state_.words.push_back({{110, y, 250, y + kHeight}});
+    for (int x = kDescriptionLeft; const int width : lines[i].description) {
+      state_.words.push_back({{x, y, x + width, y + kHeight}});
+      x += width + kSpace;
+    }
+    if (lines[i].figures) {
+      state_.words.push_back({{1500, y, 1600, y + kHeight}});
+      state_.words.push_back({{1800, y, 2000, y + kHeight}});
+    }
+    state_.textLines.push_back({0, static_cast<int>(state_.words.size()) - first, first, {110, y, 2000, y + kHeight}});
+  }
+  DECOMPBLOCK& block = state_.blocks[state_.blockCount++];
+  block = {.rect = {100, 100, 2010, 100 + kPitch * static_cast<int>(lines.size())},
+           .type = BlockKind::kPlain,
+           .charHeight = kHeight,
+           .lineCount = static_cast<int>(lines.size())};
+  ASSERT_EQ(DecompBuildTableGrids(state_, GridScope::kOneZone, true), 0u);
+  ASSERT_EQ(block.type, BlockKind::kTable);
+  EXPECT_EQ(block.table->GetNumRows(), 6);
 }
 
 }  // namespace

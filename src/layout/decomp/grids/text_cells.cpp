@@ -60,6 +60,92 @@ class TextRow {
   int64_t weight_;
 };
 
+// A word box of the block, and what the ink under it shows: the boxes may hold several words each.
+struct InkedBox {
+  RECT rect;
+  int firstWidth = 0;  // the width of its first word, the first run of ink that a word space ends
+};
+
+// The text of the row being built, column by column: whether a column holds any, and where the text of its last
+// line in that column begins and ends.
+class RowCells {
+ public:
+  // The text of a column reaches out to the right end of its longest line, which the words of every line that wraps
+  // would pass.
+  RowCells(std::span<const ColumnGap> gaps, std::span<const InkedBox> boxes)
+      : gaps_(gaps), cells_(gaps.size() + 1), text_ends_(gaps.size() + 1, INT32_MIN) {
+    for (const InkedBox& box : boxes) {
+      if (!CrossesGap(box.rect))
+        text_ends_[ColumnOf(box.rect)] = std::max(text_ends_[ColumnOf(box.rect)], box.rect.right);
+    }
+  }
+
+  // The column of a box: the number of gaps whose middle lies left of its middle.
+  size_t ColumnOf(const RECT& box) const {
+    const int x = Center(box).x;
+    return static_cast<size_t>(
+        std::ranges::count_if(gaps_, [&](const ColumnGap& gap) { return (gap.start + gap.end) / 2 < x; }));
+  }
+  bool CrossesGap(const RECT& box) const {
+    return std::ranges::any_of(gaps_,
+                               [&](const ColumnGap& gap) { return box.left < gap.start && box.right > gap.end; });
+  }
+  void StartLine() { ++line_; }
+  void Clear() { std::ranges::fill(cells_, Cell{}); }
+  void Add(const InkedBox& box) {
+    Cell& cell = cells_[ColumnOf(box.rect)];
+    if (cell.line != line_) cell = {line_, box.rect.left, box.rect.right};
+    cell.left = std::min(cell.left, box.rect.left);
+    cell.right = std::max(cell.right, box.rect.right);
+  }
+
+  // Whether the line that starts at `line` (its boxes in top order from the first) carries on the text of the row's
+  // cells: the row has text in a column where the line has none, and in each column where the line has words it
+  // goes on from the cell's last line. It starts where that text starts or further in, and its first word would
+  // not have fitted after the end of that text, so that it was set on a line of its own for want of room. A row of
+  // its own, such as a label over the rows that follow, has words that fit after a shorter line above, begins left
+  // of an indented one, or fills every column the row above fills. A narrow column of codes or amounts holds one
+  // word a line, each as wide as the column, and the word under it would not fit either: the words of a column
+  // whose text wraps are narrower than half of it.
+  bool Continues(std::span<const InkedBox> line, int char_height) const {
+    constexpr int kWordsOfWrappedColumn = 2;
+    if (gaps_.empty()) return false;
+    std::vector<const InkedBox*> firsts(cells_.size(), nullptr);
+    for (const InkedBox& box : line) {
+      if (box.rect.top > Center(line.front().rect).y) break;
+      if (CrossesGap(box.rect)) return false;
+      const InkedBox*& first = firsts[ColumnOf(box.rect)];
+      if (!first || box.rect.left < first->rect.left) first = &box;
+    }
+    const int word_space = char_height / kWordSpaceOfCharacter;
+    bool leaves_cell_empty = false;
+    for (size_t column = 0; column < cells_.size(); ++column) {
+      const Cell& cell = cells_[column];
+      const InkedBox* first = firsts[column];
+      if (!first) {
+        leaves_cell_empty |= cell.line != kEmpty;
+        continue;
+      }
+      const int text_end = text_ends_[column];
+      if (cell.line == kEmpty || kWordsOfWrappedColumn * first->firstWidth >= text_end - cell.left ||
+          first->rect.left < cell.left - char_height / 2 || cell.right + word_space + first->firstWidth <= text_end) {
+        return false;
+      }
+    }
+    return leaves_cell_empty;
+  }
+
+ private:
+  static constexpr int kEmpty = -1;
+  struct Cell {
+    int line = kEmpty, left = 0, right = 0;
+  };
+  std::span<const ColumnGap> gaps_;
+  std::vector<Cell> cells_;
+  std::vector<int> text_ends_;
+  int line_ = 0;
+};
+
 class TextGrid {
  public:
   TextGrid(const DECOMPSTATE& state, const DECOMPBLOCK& block)
@@ -68,7 +154,7 @@ class TextGrid {
         table_(*block.table),
         tolerance_{kVerticalLines.Tolerance(InchOf(state)), kHorizontalLines.Tolerance(InchOf(state))} {}
 
-  void DecompSplitRowsFromText(std::span<const RECT> words) {
+  void DecompSplitRowsFromText(std::span<const RECT> words, std::span<const ColumnGap> gaps) {
     constexpr int kFewRows = 4;
     const std::vector<int> splitters = table_.GetHSplitters();
     int rows = static_cast<int>(splitters.size()) + 1;
@@ -79,7 +165,7 @@ class TextGrid {
     }
     if (words.size() < 2) return;
 
-    const std::vector<RowGap> doubtful = SplitClearRows(words, rows);
+    const std::vector<RowGap> doubtful = SplitClearRows(words, gaps, rows);
     if (rows >= block_.lineCount || rows + static_cast<int>(doubtful.size()) > 1.1 * block_.lineCount) return;
     for (const RowGap& gap : doubtful) DecompSplitRowGap(gap);
   }
@@ -131,23 +217,47 @@ class TextGrid {
 
  private:
   // Splits between the rows that stand clear of each other, and returns the gaps between those that touch.
-  std::vector<RowGap> SplitClearRows(std::span<const RECT> words, int& rows) {
+  // A line that carries on the text of a row's cells stays in that row.
+  std::vector<RowGap> SplitClearRows(std::span<const RECT> words, std::span<const ColumnGap> gaps, int& rows) {
     constexpr size_t kMaxDoubtfulGaps = 255;
     std::vector<RowGap> doubtful;
+    const std::vector<InkedBox> boxes = Inked(words);
     TextRow row(words[0]);
-    for (const RECT& word : words.subspan(1)) {
+    RowCells cells(gaps, boxes);
+    cells.Add(boxes[0]);
+    for (size_t i = 1; i < words.size(); ++i) {
+      const RECT& word = words[i];
       if (Height(word) < state_.inchY / 20 && Height(word) < 0.7 * block_.charHeight) continue;
+      const auto continues = [&] { return cells.Continues(std::span(boxes).subspan(i), block_.charHeight); };
+      bool wrapped = false;
       if (row.IsClearlyAbove(word, block_.charHeight)) {
-        rows += DecompSplitRowGap(GapBetween(row.LastBottom(), word.top));
+        wrapped = continues();
+        if (!wrapped) rows += DecompSplitRowGap(GapBetween(row.LastBottom(), word.top));
       } else if (row.Holds(word, block_.charHeight)) {
         row.Add(word);
+        cells.Add(boxes[i]);
         continue;
       } else if (const RowGap gap = GapBetween(row.Lowest(), word.top); doubtful.size() < kMaxDoubtfulGaps) {
-        if (SplitPosition(gap) >= 0) doubtful.push_back(gap);
+        wrapped = continues();
+        if (!wrapped && SplitPosition(gap) >= 0) doubtful.push_back(gap);
       }
       row = TextRow(word);
+      if (!wrapped) cells.Clear();
+      cells.StartLine();
+      cells.Add(boxes[i]);
     }
     return doubtful;
+  }
+
+  // The boxes with the widths of their first words, which the white of a word space ends.
+  std::vector<InkedBox> Inked(std::span<const RECT> words) const {
+    std::vector<InkedBox> boxes;
+    boxes.reserve(words.size());
+    for (const RECT& word : words) {
+      const std::vector<RECT> runs = DecompInkRuns(state_, {&word, 1}, block_.charHeight / kWordSpaceOfCharacter);
+      boxes.push_back({word, runs.empty() ? Width(word) : Width(runs[0])});
+    }
+    return boxes;
   }
 
   RowGap GapBetween(int a, int b) const { return {std::min(a, b) - block_.rect.top, std::abs(a - b)}; }
@@ -361,7 +471,7 @@ RECERR DecompTextTableGrid(DECOMPSTATE& state, DECOMPBLOCK& block, bool force) {
     block.type = BlockKind::kTable;
   }
   TextGrid grid(state, block);
-  grid.DecompSplitRowsFromText(words);
+  grid.DecompSplitRowsFromText(words, columns.gaps);
   const bool has_columns = grid.DecompMergeSplittersWithValleys(columns.gaps);
   RETURN_IF_FAILED(block.table->Sort());
   if (!has_columns) RETURN_IF_FAILED(grid.DecompSplitColumnsAtValleys(columns.gaps));
