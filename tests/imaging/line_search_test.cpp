@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <random>
+#include <string_view>
 
 #include "geometry/rect.h"
 #include "image/image_rows.h"
@@ -346,6 +347,39 @@ TEST_F(LineSearch, FindsAGrayRuleDitheredByAnOrderedMatrix) {
     for (int x = 100; x < 1000; x += pitch) page.Fill({x, 100, x + size, 100 + size});
     EXPECT_TRUE(Found(page.Pixels()).horizontal.empty()) << size << "-pixel dots at a pitch of " << pitch;
   }
+}
+
+// A gray rule of four scan lines that a print screened into clusters: every scan line has gaps wider than a scan line
+// bridges, but the scan lines together leave only narrow ones, and the screen's cells repeat along the rule. Round
+// dots of the same height at one pitch stay dotted.
+TEST_F(LineSearch, FindsAGrayRuleScreenedIntoClusters) {
+  constexpr std::string_view kCell[] = {
+      "######...#########.##.#.###..###..#....#####..######.#######.###",
+      "#####....###....#.......##..###..#########.#####.###..######.###",
+      ".#.######.#..#########.###.####..######....###.........#.....###",
+      "....#.######.#########.###..###..###.#.##...#.....###.#.....###.",
+  };
+  const int period = static_cast<int>(kCell[0].size());
+  Picture picture(1400, 1400);
+  for (int along = 100; along < 1300; ++along) {
+    for (int across = 0; across < std::ssize(kCell); ++across) {
+      if (kCell[across][along % period] != '#') continue;
+      picture.At(along, 300 + across) = 0;
+      picture.At(700 + across, along) = 0;
+    }
+  }
+  const Found found(picture);
+  ASSERT_EQ(found.horizontal.size(), 1u);
+  ASSERT_EQ(found.vertical.size(), 1u);
+  EXPECT_LE(Deviation(AsRect(found.horizontal[0]), {100, 302, 1300, 302}), 6);
+  EXPECT_LE(Deviation(AsRect(found.vertical[0]), {702, 100, 702, 1300}), 6);
+
+  PagePainter page(1200, 200);
+  for (int x = 100; x < 1000; x += 6) {
+    page.Fill({x + 1, 100, x + 3, 104});
+    page.Fill({x, 101, x + 4, 103});
+  }
+  EXPECT_TRUE(Found(page.Pixels()).horizontal.empty());
 }
 
 TEST_F(LineSearch, SplitsARuleWhoseGapLiesBetweenTwoTables) {

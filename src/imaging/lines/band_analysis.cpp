@@ -165,6 +165,31 @@ bool IsFinelyDithered(Columns columns, const ColumnHeights& heights) {
   return count * 2 * kMaxDitherCellPitch >= std::ssize(columns) && fine >= kMinCellPitchShare * count;
 }
 
+// A gray rule that a print screened into clusters repeats the screen's cells along it, so the gaps where all of its
+// scan lines are white at once may follow each other at one pitch; but they are few and narrow, where the gaps of
+// printed dots and dashes take a good share of the band, and its edges jump from cluster to cluster every few
+// columns, where a solid rule's edges run on and jump only where something meets it. The screen's clusters are a few
+// pixels wide, so its edges hold for a column or two between jumps, where the edges of a band cut out of a field of
+// noise jump at nearly every column. Such a rule is no thicker than the screen's widest gap, and it must stand free.
+constexpr double kMinScreenedCover = 0.9;
+constexpr double kMinEdgeJumpShare = 0.25;
+constexpr double kMaxEdgeJumpShare = 0.75;
+
+bool IsClusterScreened(Columns columns) {
+  const ColumnHeights heights(columns);
+  if (heights.full_height < 2 || heights.full_height > kMaxDitherGap || !heights.FewAreFull()) return false;
+  if (static_cast<double>(heights.heights.size()) < kMinScreenedCover * static_cast<double>(columns.size())) {
+    return false;
+  }
+  int64_t jumps = 0;
+  for (size_t x = 1; x < columns.size(); ++x) {
+    jumps += columns[x].Exists() && columns[x - 1].Exists() &&
+             (columns[x].top != columns[x - 1].top || columns[x].bottom != columns[x - 1].bottom);
+  }
+  const double share = static_cast<double>(jumps) / static_cast<double>(columns.size());
+  return share >= kMinEdgeJumpShare && share <= kMaxEdgeJumpShare;
+}
+
 // Whether the band, whose columns are now `columns`, is a dithered gray rule.
 bool IsDithered(const Band& band, Columns columns) {
   const ColumnHeights heights(columns);
@@ -297,6 +322,7 @@ std::optional<FoundLine> BandAnalyser::AnalyseLineCandidate(const Band& band, bo
   line.end = on_middle(origin_ + Length());
   int length = Length();
   if (!relaxed && !StandsFree(line, middle, length)) return std::nullopt;
+  if (screened_ && !IsClearBeside()) return std::nullopt;
   if (!ColumnsConsistent(Columns(columns_).first(length))) return std::nullopt;
   line.colour = MeasureLineColour(line.sections);
   line.flags = EndTaperFlags();
@@ -322,7 +348,9 @@ bool BandAnalyser::FindPieces(const Band& band, bool relaxed) {
   Piece longest;
   std::optional<int> previous_end;
   pieces_.clear();
-  if (IsDithered(band, columns_)) CloseDither(columns_);
+  const bool dithered = IsDithered(band, columns_);
+  screened_ = !dithered && IsClusterScreened(columns_);
+  if (dithered || screened_) CloseDither(columns_);
   ForEachUnbrokenStretch(columns_, [&](Piece stretch) {
     if (stretch.Length() < kMinPieceLength) return;
     pieces_.push_back({stretch.first + 1, stretch.last - 1});
@@ -353,10 +381,29 @@ bool BandAnalyser::IsStraight(const EdgeFit& top, const EdgeFit& bottom) const {
   return Length() <= context_.dpi.cx || divergence <= kLongEdgeDivergence * context_.sensitivity;
 }
 
+// The cells of a table keep their print away from its rules, where the feet and serifs of a line of letters, which can
+// look like a screened band from inside, have the rest of their letters on them.
+constexpr int kClearMargin = 2;  // pixels beyond the edges of the band
+constexpr double kMaxBlackBesideShare = 0.1;
+
+bool BandAnalyser::IsClearBeside() const {
+  int64_t black = 0;
+  for (int i = 0; i < Length(); ++i) {
+    const ColumnExtent& column = columns_[i];
+    if (!column.Exists()) continue;
+    const int along = origin_ + i;
+    black += context_.IsBlack({along, context_.area.top + column.top - 1 - kClearMargin});
+    black += context_.IsBlack({along, context_.area.top + column.bottom + kClearMargin});
+  }
+  return static_cast<double>(black) <= kMaxBlackBesideShare * 2 * Length();
+}
+
 // With the solid check, ends that lie in black areas are cut off first; `length` is what remains.
 bool BandAnalyser::StandsFree(FoundLine& line, const EdgeFit& middle, int& length) const {
   const LineRequest& request = context_.request;
-  if (!request.solid_check) return length >= 2 * context_.dpi.cx || CheckLineSurroundings(context_, line);
+  if (!request.solid_check) {
+    return (!screened_ && length >= 2 * context_.dpi.cx) || CheckLineSurroundings(context_, line);
+  }
 
   const std::optional<int> first = FindThickEnd(columns_, 1, request.max_thickness);
   const std::optional<int> last = FindThickEnd(columns_, Length() - 1, request.max_thickness);

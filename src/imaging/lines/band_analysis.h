@@ -26,6 +26,7 @@ class BandAnalyser {
   bool FindPieces(const Band& band, bool relaxed);
   bool IsStraight(const EdgeFit& top, const EdgeFit& bottom) const;
   bool StandsFree(FoundLine& line, const EdgeFit& middle, int& length) const;
+  bool IsClearBeside() const;
   std::vector<LineSection> BuildLineSections() const;
   COLORREF MeasureLineColour(std::vector<LineSection>& sections) const;
   unsigned EndTaperFlags() const;
@@ -39,6 +40,7 @@ class BandAnalyser {
   int origin_ = 0;  // where its first column lies in the image
   std::vector<ColumnExtent> columns_;
   std::vector<Piece> pieces_;
+  bool screened_ = false;  // the band is a rule that a print screened into clusters
 };
 
 }  // namespace velmora
