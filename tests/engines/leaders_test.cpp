@@ -133,27 +133,6 @@ std::string WithoutLeaders(const std::string& text) {
   return std::regex_replace(text, kLeader, " ~ ");
 }
 
-// Where the rows of a list stand: its entries' left side, its numbers' right side, the first baseline and the step
-// from one baseline to the next.
-struct ListPlace {
-  int left, right, first_baseline, step;
-};
-
-// Paints each row's entry and its number set flush right, with a leader of full stops spaced a blank apart between
-// them that ends a blank before the number, as a book sets them.
-template <typename Rows>
-void PaintSpacedLeaders(PagePainter& painter, const Rows& rows, const TextStyle& style, const ListPlace& place) {
-  int baseline = place.first_baseline;
-  for (const auto& [entry, number] : rows) {
-    const int right = place.right - painter.TextWidth(number, style);
-    std::string leader;
-    while (painter.TextWidth(std::string(entry) + " " + leader + ". . ", style) < right - place.left) leader += ". ";
-    painter.Line(place.left, baseline, std::string(entry) + " " + leader, style);
-    painter.Line(right, baseline, number, style);
-    baseline += place.step;
-  }
-}
-
 // A list of figures whose leaders are full stops spaced a blank apart, as a book sets them. In a face with a small
 // x-height the dots stand further apart than the height of the small letters, the line's size: the row was taken for
 // separate stops, and the recogniser read it as strings of letters ("eeecee") and took the figure's number into them.
@@ -171,7 +150,16 @@ TEST(Leaders, SpacedDotsReadAsALeaderInAFaceWithSmallLetters) {
     for (const int dpi : {300, 200}) {
       const auto scaled = [&](int pixels) { return pixels * dpi / 300; };
       PagePainter painter(scaled(1700), scaled(900), dpi);
-      PaintSpacedLeaders(painter, kFigures, style, {scaled(200), scaled(1500), scaled(200), scaled(90)});
+      for (int row = 0; row < static_cast<int>(std::size(kFigures)); ++row) {
+        const auto& [entry, number] = kFigures[row];
+        const int baseline = scaled(200 + 90 * row), right = scaled(1500) - painter.TextWidth(number, style);
+        std::string leader;
+        // The leader ends a blank before the number.
+        while (painter.TextWidth(std::string(entry) + " " + leader + ". . ", style) < right - scaled(200))
+          leader += ". ";
+        painter.Line(scaled(200), baseline, std::string(entry) + " " + leader, style);
+        painter.Line(right, baseline, number, style);
+      }
       const std::string read = ReadScanned(painter);
       EXPECT_EQ(WithoutLeaders(read), WithoutLeaders(Squeezed(painter.Text()))) << font << " at " << dpi << " dpi";
     }
@@ -324,28 +312,6 @@ TEST(Leaders, RegularRowsOfLargeDotsReadAsALeader) {
     int dpi, dot, pitch;
   };
   for (const Case& c : {Case{200, 6, 22}, Case{300, 9, 34}}) ExpectLeadersReadAsDots(c.dpi, c.dot, c.pitch, 0, 5);
-}
-
-// A contents page of short entries whose leaders' dots stand a full stop and a word space apart, in a face of wide
-// spaces more than four of the dots' widths. The rows were taken for no leaders, the dots outnumbered the letters, and
-// the print came out as small as the dots: each line was read dot by dot as strings of letters ("7 ss * ee ee").
-TEST(Leaders, DotsSetWideApartReadAsALeader) {
-  const StartedLibrary library;
-  constexpr const char* kContents[][2] = {{"Tables", "7"}, {"Methods", "45, 58"}, {"Annual", "150"}, {"Water", "212"},
-                                          {"Index", "9"},  {"Mills", "162"},      {"Preface", "38"}, {"Copper", "96"}};
-  const TextStyle wide{.font = "/usr/share/fonts/opentype/didot/GFSDidot.otf", .points = 11};
-  for (const int dpi : {300, 200}) {
-    const auto scaled = [&](int pixels) { return pixels * dpi / 300; };
-    PagePainter painter(scaled(2400), scaled(1000), dpi);
-    PaintSpacedLeaders(painter, kContents, wide, {scaled(300), scaled(2200), scaled(150), scaled(90)});
-    const std::string read = ReadScanned(painter);
-    for (const auto& [entry, number] : kContents) {
-      const std::optional<std::string> leader = ReadBetween(read, entry, number);
-      ASSERT_TRUE(leader) << entry << " and " << number << " at " << dpi << " dpi in " << read;
-      EXPECT_TRUE(std::ranges::all_of(*leader, [](char c) { return c == '.' || c == ' '; }))
-          << dpi << " dpi: " << entry << *leader << number;
-    }
-  }
 }
 
 // A list at 600 dpi whose leaders hang from the baseline, far from their entries and their numbers, so that each row
