@@ -6,6 +6,7 @@
 #include "image/components/segmentation.h"
 #include "image/image_rows.h"
 #include "imaging/bwres/low_resolution.h"
+#include "imaging/despeckle/broken_strokes.h"
 #include "imaging/despeckle/dark_screens.h"
 #include "imaging/despeckle/despeckle.h"
 #include "imaging/despeckle/despeckle_settings.h"
@@ -215,7 +216,10 @@ RECERR DespeckleAuto(DESPECKLESTATE& state, CImage* image, ImagePtr* noise_map, 
     RETURN_IF_FAILED(FindNoise(state, halftone.screens.get(), dark_screens, &found));
     if (!found) return REC_OK;
     RETURN_IF_FAILED(FilterByNoiseMap(state));
-    if (original) KeepDottedRules(*original, *image);
+    if (original) {
+      KeepDottedRules(*original, *image);
+      KeepBrokenStrokes(*original, *image);
+    }
   }
   *noise_map = HandOutNoiseMap(state);
   RecordSpeckVerdict(state.page, halftone.whole_page ? SpeckVerdict::kHalftone : SpeckVerdict::kNoisy);
