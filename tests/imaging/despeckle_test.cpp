@@ -1286,6 +1286,31 @@ TEST(Halftone, APageOfPrintWithALightScreenedPlateIsNoDitheredPage) {
   }
 }
 
+int64_t BlackPixelsOf(const CImage& image) {
+  const Picture picture = ToPicture(image);
+  return std::ranges::count_if(picture.pixels, [](uint8_t pixel) { return pixel < 128; });
+}
+
+// Small print scanned bilevel at 200 dpi has strokes of one or two pixels, ragged in nearly every block as a dither
+// is; blurred to gray and cut again as a dithered page is, its strokes would come out twice as bold.
+TEST(Halftone, SmallPrintAtALowResolutionIsNoDitheredPage) {
+  const StartedLibrary library;
+  constexpr int kDpi = 200;
+  for (const double points : {6.5, 7.0, 8.0}) {
+    PagePainter painter(6 * kDpi, 4 * kDpi, kDpi);
+    painter.Paragraph({kDpi / 4, kDpi / 4, 6 * kDpi - kDpi / 4, 4 * kDpi - kDpi / 4}, Prose(900, 7),
+                      {.font = "/usr/share/fonts/truetype/crosextra/Caladea-Regular.ttf", .points = points});
+    const ImagePtr image = ToImage(WithNoise(Blurred(painter.Pixels()), 12), 1, kDpi);
+    const HalftoneFindings findings = CheckHalftonePage(*image);
+    EXPECT_TRUE(!findings.whole_page || findings.small_print) << points;
+    const int64_t before = BlackPixelsOf(*image);
+    ImagePtr map;
+    ASSERT_EQ(DespeckleEx(image.get(), &map, true, true, true), REC_OK) << points;
+    ASSERT_EQ(image->GetSize(), (SIZE{6 * kDpi, 4 * kDpi})) << points;
+    EXPECT_LT(BlackPixelsOf(*image), 1.2 * before) << points;
+  }
+}
+
 TEST(Halftone, PatternTableKeepsItsFixedRows) {
   const std::vector<unsigned> kByClass[] = {{0x0FF0},
                                             {0x0007, 0x000F, 0x00F0, 0x00FF, 0x0FFF, 0x8888},

@@ -201,7 +201,9 @@ RECERR DespeckleAuto(DESPECKLESTATE& state, CImage* image, ImagePtr* noise_map, 
   state.firstPass = true;
 
   const HalftoneFindings halftone = check_halftone ? CheckHalftonePage(*image) : HalftoneFindings();
-  if (halftone.whole_page) {
+  // Small print is despeckled by its blocks as any print is: blurred to gray, its strokes would come out twice as bold.
+  const bool dithered = halftone.whole_page && !halftone.small_print;
+  if (dithered) {
     RETURN_IF_FAILED(DescreenPage(state, allow_res_enh && MayEnlarge(*image, page.enhancement)));
   } else {
     // Below the resolution of despeckling, a page with screens is despeckled all the same, or their dots are read
@@ -222,7 +224,7 @@ RECERR DespeckleAuto(DESPECKLESTATE& state, CImage* image, ImagePtr* noise_map, 
     }
   }
   *noise_map = HandOutNoiseMap(state);
-  RecordSpeckVerdict(state.page, halftone.whole_page ? SpeckVerdict::kHalftone : SpeckVerdict::kNoisy);
+  RecordSpeckVerdict(state.page, dithered ? SpeckVerdict::kHalftone : SpeckVerdict::kNoisy);
   return REC_OK;
 }
 
