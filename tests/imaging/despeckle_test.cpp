@@ -15,6 +15,7 @@
 #include "core/settings/keys/image.h"
 #include "core/tunables/by_name.h"
 #include "core/tunables/tunable.h"
+#include "imaging/despeckle/broken_strokes.h"
 #include "imaging/despeckle/cloud_area.h"
 #include "imaging/despeckle/detectors.h"
 #include "imaging/despeckle/dotted_rules.h"
@@ -231,6 +232,63 @@ TEST(Despeckle, DottedRulesAreGivenBackToTheFilteredImage) {
   for (const auto& rules : {screen, specks}) {
     for (const DottedRule& rule : rules) EXPECT_EQ(KeptDots(*filtered, rule), 0) << rule.start.x << "," << rule.start.y;
   }
+}
+
+// A character of light print as a bilevel scan breaks it: upright strokes two pixels wide, and flat strokes of lone
+// dots a pixel apart, which the speck filters take as they take pepper.
+void DrawBrokenCharacter(Picture& picture, POINT corner) {
+  constexpr int kSide = 24;
+  for (const int x : {0, 1, kSide - 2, kSide - 1}) {
+    for (int y = 0; y < kSide; ++y) picture.At(corner.x + x, corner.y + y) = 0;
+  }
+  for (const int y : {0, 6, 12, 18, kSide - 1}) {
+    for (int x = 3; x < kSide - 2; x += 2) picture.At(corner.x + x, corner.y + y) = 0;
+  }
+}
+
+int BlackIn(const CImage& image, const RECT& box) {
+  int black = 0;
+  ForEachCell(box, [&](int x, int y) { black += IsBlackPixel(image, x, y); });
+  return black;
+}
+
+// The dots of broken characters that the filters took are given back to them; pepper, a cloud of it, a rule broken
+// into dots and the specks beside a whole letter stay cleared.
+TEST(Despeckle, BrokenStrokesAreGivenBackToTheirCharacters) {
+  const StartedLibrary library;
+  constexpr int kDpi = 200;
+  Picture picture(600, 400);
+  std::vector<RECT> characters;
+  for (int i = 0; i < 6; ++i) {
+    DrawBrokenCharacter(picture, {40 + 28 * i, 60});
+    characters.push_back({40 + 28 * i, 60, 64 + 28 * i, 84});
+  }
+  const RECT rule{40, 30, 400, 31}, cloud{300, 200, 360, 260}, letter{100, 200, 110, 230};
+  for (int x = rule.left; x < rule.right; x += 2) picture.At(x, rule.top) = 0;
+  for (int y = cloud.top; y < cloud.bottom; y += 2) {
+    for (int x = cloud.left + y % 4; x < cloud.right; x += 4) picture.At(x, y) = 0;
+  }
+  ForEachCell(letter, [&](int x, int y) { picture.At(x, y) = 0; });
+  const std::vector<POINT> beside_letter = {{112, 205}, {112, 215}, {97, 225}};
+  std::vector<POINT> pepper = beside_letter;
+  for (int i = 0; i < 30; ++i) pepper.push_back({20 + i * 41 % 560, 120 + i * 67 % 260});
+  for (const POINT speck : pepper) picture.At(speck.x, speck.y) = 0;
+
+  const ImagePtr original = ToImage(picture, 1, kDpi), filtered = ToImage(picture, 1, kDpi);
+  // The second black level opens its blocks by two by two pixels.
+  DESPECKLESTATE state(0);
+  state.image = filtered.get();
+  state.threeWay = 1, state.inverseWay = 1, state.erosion1x1 = 0;
+  state.noiseMap = NewClearedImage(BlocksOf(filtered->GetSize()), 8);
+  ForEachCell(state.noiseMap->Bounds(), [&](int x, int y) { Cell(*state.noiseMap, x, y) = kPepper2; });
+  ASSERT_EQ(DespeckleFilterBank(state), REC_OK);
+  for (const RECT& box : characters) ASSERT_LT(BlackIn(*filtered, box), BlackIn(*original, box));
+  KeepBrokenStrokes(*original, *filtered);
+  for (const RECT& box : characters) EXPECT_EQ(BlackIn(*filtered, box), BlackIn(*original, box));
+  EXPECT_EQ(BlackIn(*filtered, rule), 0);
+  EXPECT_EQ(BlackIn(*filtered, cloud), 0);
+  EXPECT_EQ(BlackIn(*filtered, letter), Width(letter) * Height(letter));
+  for (const POINT speck : pepper) EXPECT_FALSE(IsBlackPixel(*filtered, speck.x, speck.y)) << speck.x << "," << speck.y;
 }
 
 // Through the whole despeckle of a peppered page, the dithered rules of a frame stay while the pepper goes.
@@ -1225,6 +1283,31 @@ TEST(Halftone, APageOfPrintWithALightScreenedPlateIsNoDitheredPage) {
     const HalftoneFindings findings = CheckHalftonePage(*ToImage(page));
     EXPECT_EQ(findings.whole_page, c.dithered)
         << c.lpi << " lpi, tones " << c.lightest << " to " << c.darkest << ", " << c.lines << " lines";
+  }
+}
+
+int64_t BlackPixelsOf(const CImage& image) {
+  const Picture picture = ToPicture(image);
+  return std::ranges::count_if(picture.pixels, [](uint8_t pixel) { return pixel < 128; });
+}
+
+// Small print scanned bilevel at 200 dpi has strokes of one or two pixels, ragged in nearly every block as a dither
+// is; blurred to gray and cut again as a dithered page is, its strokes would come out twice as bold.
+TEST(Halftone, SmallPrintAtALowResolutionIsNoDitheredPage) {
+  const StartedLibrary library;
+  constexpr int kDpi = 200;
+  for (const double points : {6.5, 7.0, 8.0}) {
+    PagePainter painter(6 * kDpi, 4 * kDpi, kDpi);
+    painter.Paragraph({kDpi / 4, kDpi / 4, 6 * kDpi - kDpi / 4, 4 * kDpi - kDpi / 4}, Prose(900, 7),
+                      {.font = "/usr/share/fonts/truetype/crosextra/Caladea-Regular.ttf", .points = points});
+    const ImagePtr image = ToImage(WithNoise(Blurred(painter.Pixels()), 12), 1, kDpi);
+    const HalftoneFindings findings = CheckHalftonePage(*image);
+    EXPECT_TRUE(!findings.whole_page || findings.small_print) << points;
+    const int64_t before = BlackPixelsOf(*image);
+    ImagePtr map;
+    ASSERT_EQ(DespeckleEx(image.get(), &map, true, true, true), REC_OK) << points;
+    ASSERT_EQ(image->GetSize(), (SIZE{6 * kDpi, 4 * kDpi})) << points;
+    EXPECT_LT(BlackPixelsOf(*image), 1.2 * before) << points;
   }
 }
 

@@ -147,6 +147,23 @@ double PaperShare(const CImage& density, const CImage& mask) {
   return blocks == 0 ? 1.0 : 1.0 - static_cast<double>(ink) / (blocks * kBlockPixels);
 }
 
+int64_t CountOver(const CImage& map) {
+  int64_t count = 0;
+  ForEachCell(map.Bounds(), [&](int x, int y) { count += Cell(map, x, y); });
+  return count;
+}
+
+// Strokes of one or two pixels show spurs and notches in nearly every inked block, as a dither does; but the windows
+// of small print are those of print, where in a dithered or screened page hardly one in twenty is. The edges of the
+// holes of a dark screen look like print too, but print leaves most of its area white.
+bool IsSmallPrint(const FeatureMaps& maps, const CImage& density) {
+  constexpr int kTextureWindowsPerPrintWindow = 4;
+  constexpr double kPrintPaper = 0.5;
+  const int64_t texture = CountOver(*maps[kDenseWindows]) + CountOver(*maps[kLightWindows]);
+  return CountOver(*maps[kPrintWindows]) * kTextureWindowsPerPrintWindow >= texture &&
+         PaperShare(density, *RaggedAreas(maps)) >= kPrintPaper;
+}
+
 // A page is dithered when nearly all its ink is ragged. A plate under a light screen is ragged all over, and beside
 // a page of print it can make up most of the inked blocks; but it is no dithered page while its print looks like
 // print: blurring the page would leave a fine light screen as a grid of specks, while the despeckling by blocks clears
@@ -269,10 +286,13 @@ ImagePtr MakeHalftoneMap(const CImage& classes) {
 
 // The class of each block, from the features counted around it; none for a page dithered all over. The counts go
 // as soon as they have told what they tell, since pages are analysed while others are read.
-RECERR ClassifyBlocks(const CImage& image, const CImage& density, bool& dithered, ImagePtr& classes) {
+RECERR ClassifyBlocks(const CImage& image, const CImage& density, HalftoneFindings& findings, ImagePtr& classes) {
   FeatureMaps maps = CountFeatures(image);
-  dithered = IsHalftonePage(maps, density);
-  if (dithered) return REC_OK;
+  findings.whole_page = IsHalftonePage(maps, density);
+  if (findings.whole_page) {
+    findings.small_print = IsSmallPrint(maps, density);
+    return REC_OK;
+  }
   maps[kSpurs].reset();
   maps[kNotches].reset();
   const ImagePtr mean_density = PrivateCopy(density);
@@ -294,7 +314,7 @@ RECERR AnalyseHalftone(const CImage& image, HalftoneFindings* findings) {
   if (!area) return GetImgErrorCode();
   const ImagePtr density = BlockDensities(image);
   ImagePtr classes;
-  RETURN_IF_FAILED(ClassifyBlocks(image, *density, findings->whole_page, classes));
+  RETURN_IF_FAILED(ClassifyBlocks(image, *density, *findings, classes));
   if (!classes || CountTextureBlocks(*classes) == 0) return REC_OK;
 
   for (int pass = 0; pass < 3; ++pass) FollowMajority(*classes, false);

@@ -6,6 +6,7 @@
 #include "image/components/segmentation.h"
 #include "image/image_rows.h"
 #include "imaging/bwres/low_resolution.h"
+#include "imaging/despeckle/broken_strokes.h"
 #include "imaging/despeckle/dark_screens.h"
 #include "imaging/despeckle/despeckle.h"
 #include "imaging/despeckle/despeckle_settings.h"
@@ -200,7 +201,9 @@ RECERR DespeckleAuto(DESPECKLESTATE& state, CImage* image, ImagePtr* noise_map, 
   state.firstPass = true;
 
   const HalftoneFindings halftone = check_halftone ? CheckHalftonePage(*image) : HalftoneFindings();
-  if (halftone.whole_page) {
+  // Small print is despeckled by its blocks as any print is: blurred to gray, its strokes would come out twice as bold.
+  const bool dithered = halftone.whole_page && !halftone.small_print;
+  if (dithered) {
     RETURN_IF_FAILED(DescreenPage(state, allow_res_enh && MayEnlarge(*image, page.enhancement)));
   } else {
     // Below the resolution of despeckling, a page with screens is despeckled all the same, or their dots are read
@@ -215,10 +218,13 @@ RECERR DespeckleAuto(DESPECKLESTATE& state, CImage* image, ImagePtr* noise_map, 
     RETURN_IF_FAILED(FindNoise(state, halftone.screens.get(), dark_screens, &found));
     if (!found) return REC_OK;
     RETURN_IF_FAILED(FilterByNoiseMap(state));
-    if (original) KeepDottedRules(*original, *image);
+    if (original) {
+      KeepDottedRules(*original, *image);
+      KeepBrokenStrokes(*original, *image);
+    }
   }
   *noise_map = HandOutNoiseMap(state);
-  RecordSpeckVerdict(state.page, halftone.whole_page ? SpeckVerdict::kHalftone : SpeckVerdict::kNoisy);
+  RecordSpeckVerdict(state.page, dithered ? SpeckVerdict::kHalftone : SpeckVerdict::kNoisy);
   return REC_OK;
 }
 
