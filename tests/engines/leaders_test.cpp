@@ -7,6 +7,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <string_view>
 
 #include "page/page.h"
 #include "tests/support/images.h"
@@ -133,6 +134,36 @@ std::string WithoutLeaders(const std::string& text) {
   return std::regex_replace(text, kLeader, " ~ ");
 }
 
+// A page of a list and where its rows stand, in pixels at 300 dpi: its entries' left side, its numbers' right side, the
+// first baseline and the step from one baseline to the next.
+struct ListPlace {
+  int width, height, left, right, first_baseline, step;
+};
+
+// What a list reads, scanned, and what was painted.
+struct ListRead {
+  std::string read, painted;
+};
+
+// Paints each row's entry and its number set flush right at `dpi`, with a leader of full stops spaced a blank apart
+// between them that ends a blank before the number, as a book sets them, and reads the page scanned.
+template <typename Rows>
+ListRead ReadSpacedLeaders(const Rows& rows, const TextStyle& style, int dpi, const ListPlace& place) {
+  const auto scaled = [&](int pixels) { return pixels * dpi / 300; };
+  PagePainter painter(scaled(place.width), scaled(place.height), dpi);
+  const int left = scaled(place.left);
+  int baseline = scaled(place.first_baseline);
+  for (const auto& [entry, number] : rows) {
+    const int right = scaled(place.right) - painter.TextWidth(number, style);
+    std::string leader;
+    while (painter.TextWidth(std::string(entry) + " " + leader + ". . ", style) < right - left) leader += ". ";
+    painter.Line(left, baseline, std::string(entry) + " " + leader, style);
+    painter.Line(right, baseline, number, style);
+    baseline += scaled(place.step);
+  }
+  return {ReadScanned(painter), painter.Text()};
+}
+
 // A list of figures whose leaders are full stops spaced a blank apart, as a book sets them. In a face with a small
 // x-height the dots stand further apart than the height of the small letters, the line's size: the row was taken for
 // separate stops, and the recogniser read it as strings of letters ("eeecee") and took the figure's number into them.
@@ -148,20 +179,8 @@ TEST(Leaders, SpacedDotsReadAsALeaderInAFaceWithSmallLetters) {
                            "/usr/share/fonts/opentype/linux-libertine/LinLibertine_R.otf"}) {
     const TextStyle style{.font = font, .points = 10.5};
     for (const int dpi : {300, 200}) {
-      const auto scaled = [&](int pixels) { return pixels * dpi / 300; };
-      PagePainter painter(scaled(1700), scaled(900), dpi);
-      for (int row = 0; row < static_cast<int>(std::size(kFigures)); ++row) {
-        const auto& [entry, number] = kFigures[row];
-        const int baseline = scaled(200 + 90 * row), right = scaled(1500) - painter.TextWidth(number, style);
-        std::string leader;
-        // The leader ends a blank before the number.
-        while (painter.TextWidth(std::string(entry) + " " + leader + ". . ", style) < right - scaled(200))
-          leader += ". ";
-        painter.Line(scaled(200), baseline, std::string(entry) + " " + leader, style);
-        painter.Line(right, baseline, number, style);
-      }
-      const std::string read = ReadScanned(painter);
-      EXPECT_EQ(WithoutLeaders(read), WithoutLeaders(Squeezed(painter.Text()))) << font << " at " << dpi << " dpi";
+      const ListRead list = ReadSpacedLeaders(kFigures, style, dpi, {1700, 900, 200, 1500, 200, 90});
+      EXPECT_EQ(WithoutLeaders(list.read), WithoutLeaders(Squeezed(list.painted))) << font << " at " << dpi << " dpi";
     }
   }
 }
@@ -312,6 +331,31 @@ TEST(Leaders, RegularRowsOfLargeDotsReadAsALeader) {
     int dpi, dot, pitch;
   };
   for (const Case& c : {Case{200, 6, 22}, Case{300, 9, 34}}) ExpectLeadersReadAsDots(c.dpi, c.dot, c.pitch, 0, 5);
+}
+
+// A contents page of short entries whose leaders' dots stand a full stop and a word space apart, in faces whose spaces
+// are wide beside their stops: more than four of the dots' widths apart. The rows were taken for no leaders, the dots
+// outnumbered the letters, and the print came out as small as the dots: each line was read dot by dot as strings of
+// letters ("7 ss * ee ee").
+TEST(Leaders, DotsSetWideApartReadAsALeader) {
+  const StartedLibrary library;
+  constexpr const char* kContents[][2] = {{"Tables", "7"}, {"Methods", "45, 58"}, {"Annual", "150"}, {"Water", "212"},
+                                          {"Index", "9"},  {"Mills", "162"},      {"Preface", "38"}, {"Copper", "96"}};
+  for (const char* font :
+       {"/usr/share/fonts/opentype/didot/GFSDidot.otf", "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf"}) {
+    const TextStyle wide{.font = font, .points = 11};
+    for (const int dpi : {300, 200}) {
+      const std::string read = ReadSpacedLeaders(kContents, wide, dpi, {2400, 1000, 300, 2200, 150, 90}).read;
+      for (const auto& [entry, numbers] : kContents) {
+        // The leader runs up to the first of the numbers.
+        const std::string_view number = std::string_view(numbers).substr(0, std::string_view(numbers).find(','));
+        const std::optional<std::string> leader = ReadBetween(read, entry, number);
+        ASSERT_TRUE(leader) << entry << " and " << number << " in " << font << " at " << dpi << " dpi: " << read;
+        EXPECT_TRUE(std::ranges::all_of(*leader, [](char c) { return c == '.' || c == ' '; }))
+            << font << " at " << dpi << " dpi: " << entry << *leader << number;
+      }
+    }
+  }
 }
 
 // A list at 600 dpi whose leaders hang from the baseline, far from their entries and their numbers, so that each row

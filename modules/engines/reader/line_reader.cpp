@@ -1613,10 +1613,12 @@ bool StandsOnTheBaseline(const Blob& blob, const TextLine& line, int baseline) {
 
 // A dot whose foot hangs below the baseline, no deeper than a comma's: a face or a typewriter that sets its leader's
 // dots low, or a scan that thickens them downwards, leaves a whole row of them under the baseline, which the rule of
-// the dot on the baseline refused, and the row was read as letters ("cece eee").
+// the dot on the baseline refused, and the row was read as letters ("cece eee"). A comma's depth is measured against
+// the capitals and figures where the line has them: a contents line of one capital, its size that of its small letters,
+// is as deep as its neighbours sized by their capitals.
 bool HangsBelowTheBaseline(const Blob& blob, const TextLine& line, int baseline) {
   const int drop = blob.box.bottom - baseline;
-  return drop > LeaderSlack(line) && drop <= kCommaBelowBaseline * line.size;
+  return drop > LeaderSlack(line) && drop <= kCommaBelowBaseline * std::max(line.size, line.Ascent());
 }
 
 // The next dot of a row whose foot stands level with the dot before it. The row is followed from dot to dot: across

@@ -65,9 +65,11 @@ std::span<const RECT> SpineNear(const std::vector<RECT>& spine, int x) {
 
 // A dot leader between the entries of a price list or a table of contents and their numbers: a row of at least this
 // many solid dots on one baseline, at an even pitch of no more than this many of their widths. Its dots outnumber the
-// letters of the zone, and taken for letters they would make its print as small as a full stop.
+// letters of the zone, and taken for letters they would make its print as small as a full stop. A book sets the dots
+// a full stop and a word space apart, which in a face of wide spaces, or where binarizing thins the dots, is more than
+// four of their widths.
 constexpr size_t kLeastLeaderDots = 6;
-constexpr int kWidestLeaderPitch = 4;
+constexpr int kWidestLeaderPitch = 6;
 constexpr double kLeaderPitchSpread = 0.35;  // of the row's first pitch, by which another pitch may differ
 // A book sets its leaders' dots a blank apart, which in a face of small letters is more than their height: up to this
 // many letter sizes between the centres of two dots.
@@ -137,16 +139,20 @@ std::vector<bool> LeaderDots(const std::vector<Blob>& blobs, const DotRow& shape
   return leader;
 }
 
-// The height below which half of the width of the blobs lies, leaving out those that `skip` names; specks count
-// little, and a picture no more than a letter.
-int WeightedMedianHeight(const std::vector<Blob>& blobs, int smallest, const std::vector<bool>& skip) {
+// How much a blob counts among the zone's letters: specks little, and a picture no more than a letter.
+int LetterWeight(const Blob& blob) {
   constexpr int kGreatestWeight = 40;
+  return std::min({Width(blob.box), Height(blob.box), kGreatestWeight});
+}
+
+// The height below which half of the weight of the blobs lies, leaving out those that `skip` names.
+int WeightedMedianHeight(const std::vector<Blob>& blobs, int smallest, const std::vector<bool>& skip) {
   std::vector<std::pair<int, int>> weighted;
   int64_t total = 0;
   for (size_t i = 0; i < blobs.size(); ++i) {
     const Blob& blob = blobs[i];
     if (Height(blob.box) < smallest || skip[i]) continue;
-    weighted.emplace_back(Height(blob.box), std::min({Width(blob.box), Height(blob.box), kGreatestWeight}));
+    weighted.emplace_back(Height(blob.box), LetterWeight(blob));
     total += weighted.back().second;
   }
   std::ranges::sort(weighted);
@@ -157,8 +163,43 @@ int WeightedMedianHeight(const std::vector<Blob>& blobs, int smallest, const std
   return 0;
 }
 
+// The height of the small letters of a list whose entries lead by rows of dots to their numbers: a contents page, a
+// list of figures, a price list. Its short entries are full of capitals and figures, and half of its width may lie in
+// letters as tall as the capitals, so that its median stood on their height. Where the blobs clearly lower than the
+// median, and no lower than the small letters of a Latin face stand beside its capitals, hold a good share of the
+// width, their own median is the zone's letter size.
+int SmallLetterHeight(const std::vector<Blob>& blobs, int smallest, int median, const std::vector<bool>& skip) {
+  constexpr double kLowestSmallLetter = 0.5;      // of the capitals' height
+  constexpr double kSmallLetterMargin = 0.08;     // of it, below which the small letters stand
+  constexpr int kLeastSmallLetterMargin = 2;      // pixels, for the overshoot of round letters
+  constexpr double kLeastSmallLetterShare = 0.3;  // of the width of the zone's letters
+  // A sign broken into pieces, a star's arms, is no line of small letters.
+  constexpr int kLeastSmallLetters = 4;
+  const int lowest = std::max(smallest, static_cast<int>(std::ceil(kLowestSmallLetter * median)));
+  const int highest =
+      median - std::max(kLeastSmallLetterMargin, static_cast<int>(std::ceil(kSmallLetterMargin * median)));
+  std::vector<bool> not_small = skip;
+  int64_t total = 0, small = 0;
+  int small_letters = 0;
+  for (size_t i = 0; i < blobs.size(); ++i) {
+    const int height = Height(blobs[i].box);
+    if (skip[i] || height < lowest) continue;
+    const int weight = LetterWeight(blobs[i]);
+    total += weight;
+    if (height <= highest) {
+      small += weight;
+      ++small_letters;
+    } else {
+      not_small[i] = true;
+    }
+  }
+  if (small_letters < kLeastSmallLetters || small < kLeastSmallLetterShare * static_cast<double>(total)) return median;
+  return WeightedMedianHeight(blobs, lowest, not_small);
+}
+
 // The height of the text's letters: that below which half of the text's width lies, where a leader's dots count for
-// nothing. A row of solid blocks as tall as the other print is no leader.
+// nothing, and in a list led by leaders that of its small letters. A row of solid blocks as tall as the other print is
+// no leader.
 int TypicalHeight(const std::vector<Blob>& blobs, int smallest) {
   std::vector<bool> leader = LeaderDots(blobs);
   if (std::ranges::none_of(leader, std::identity{})) return WeightedMedianHeight(blobs, smallest, leader);
@@ -166,7 +207,9 @@ int TypicalHeight(const std::vector<Blob>& blobs, int smallest) {
   for (size_t i = 0; i < blobs.size(); ++i) {
     if (leader[i] && Height(blobs[i].box) > kLargestLeaderDot * letters) leader[i] = false;
   }
-  return WeightedMedianHeight(blobs, smallest, leader);
+  const int median = WeightedMedianHeight(blobs, smallest, leader);
+  if (median == 0 || std::ranges::none_of(leader, std::identity{})) return median;
+  return SmallLetterHeight(blobs, smallest, median, leader);
 }
 
 bool IsRuleOrFrame(const Blob& blob, int size) {
