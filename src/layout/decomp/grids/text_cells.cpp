@@ -170,6 +170,22 @@ class TextGrid {
     for (const RowGap& gap : doubtful) DecompSplitRowGap(gap);
   }
 
+  // A ruled row whose cells each hold the same number of lines, standing at the same heights from cell to cell,
+  // holds as many rows: the rules between them were lost, as the dotted or light rules of a table printed in one bit
+  // at a low resolution are, while the rules round them were found. A cell whose text wraps stands beside cells of
+  // fewer lines, or beside lines at other heights, and keeps its row.
+  void SplitRuledRowsByLines(std::span<const RECT> words) {
+    table_.EndSelection();
+    std::vector<std::pair<int, int>> bands;
+    for (const CTableCell& cell : table_.Cells()) bands.emplace_back(cell.rect.top, cell.rect.bottom);
+    std::ranges::sort(bands);
+    const auto [end, last] = std::ranges::unique(bands);
+    bands.erase(end, last);
+    for (const auto& [top, bottom] : bands) {
+      for (const int y : CutsBetweenSharedLines(words, top, bottom)) table_.SplitCells(false, y, {});
+    }
+  }
+
   // Collapses the gaps that have a splitter already onto it, and tells whether the splitters are columns enough.
   bool DecompMergeSplittersWithValleys(std::span<ColumnGap> gaps) {
     int long_splitters = 0;
@@ -227,7 +243,7 @@ class TextGrid {
     cells.Add(boxes[0]);
     for (size_t i = 1; i < words.size(); ++i) {
       const RECT& word = words[i];
-      if (Height(word) < state_.inchY / 20 && Height(word) < 0.7 * block_.charHeight) continue;
+      if (IsSpeck(word)) continue;
       const auto continues = [&] { return cells.Continues(std::span(boxes).subspan(i), block_.charHeight); };
       bool wrapped = false;
       if (row.IsClearlyAbove(word, block_.charHeight)) {
@@ -247,6 +263,75 @@ class TextGrid {
       cells.Add(boxes[i]);
     }
     return doubtful;
+  }
+
+  // A text line of a cell: the extent of its boxes, relative to the block.
+  struct LineSpan {
+    int top, bottom;
+    int Middle() const { return (top + bottom) / 2; }
+  };
+
+  // The lines of the boxes whose middles lie in `cell` (relative to the block), from the top: a box joins the line
+  // above when its middle lies within it.
+  std::vector<LineSpan> LinesInCell(std::span<const RECT> words, const RECT& cell) const {
+    std::vector<LineSpan> lines;
+    for (const RECT& word : words) {
+      const RECT box = Offset(word, -block_.rect.left, -block_.rect.top);
+      const POINT middle = Center(box);
+      if (!Contains(cell, middle) || IsSpeck(word)) continue;
+      if (!lines.empty() && middle.y < lines.back().bottom) {
+        lines.back().top = std::min(lines.back().top, box.top);
+        lines.back().bottom = std::max(lines.back().bottom, box.bottom);
+      } else {
+        lines.push_back({box.top, box.bottom});
+      }
+    }
+    return lines;
+  }
+
+  bool IsSpeck(const RECT& word) const {
+    return Height(word) < state_.inchY / 20 && Height(word) < 0.7 * block_.charHeight;
+  }
+
+  // Where the ruled row from `top` to `bottom` is to be cut between the lines that all its cells share; none when its
+  // cells do not share their lines. Each cell of the row spans it from rule to rule, and no cell of another row
+  // reaches into it. The table's edges count as rules, but one of the row's sides at least is a rule inside it: the
+  // rows of a table without ruling, and text columns taken for one, have cut their rows from their text already.
+  std::vector<int> CutsBetweenSharedLines(std::span<const RECT> words, int top, int bottom) const {
+    constexpr size_t kLeastCells = 2, kLeastLines = 2;
+    const int height = table_.GetTableSize().cy;
+    std::vector<std::vector<LineSpan>> cells;
+    bool has_inner_rule = false;
+    for (const CTableCell& cell : table_.Cells()) {
+      if (cell.rect.bottom <= top || cell.rect.top >= bottom) continue;
+      const bool ruled_above = top > 0 && cell.borderWidth[kTopSide] != 0;
+      const bool ruled_below = bottom < height && cell.borderWidth[kBottomSide] != 0;
+      if (cell.rect.top != top || cell.rect.bottom != bottom || !(ruled_above || top == 0) ||
+          !(ruled_below || bottom == height)) {
+        return {};
+      }
+      has_inner_rule |= ruled_above || ruled_below;
+      std::vector<LineSpan> lines = LinesInCell(words, cell.rect);
+      if (!lines.empty()) cells.push_back(std::move(lines));
+    }
+    if (!has_inner_rule || cells.size() < kLeastCells || cells[0].size() < kLeastLines) return {};
+    const auto same_lines = [&](const std::vector<LineSpan>& lines) {
+      return std::ranges::equal(lines, cells[0], [&](const LineSpan& line, const LineSpan& first) {
+        return std::abs(line.Middle() - first.Middle()) <= block_.charHeight / 2;
+      });
+    };
+    if (!std::ranges::all_of(cells, same_lines)) return {};
+    std::vector<int> cuts;
+    for (size_t line = 0; line + 1 < cells[0].size(); ++line) {
+      int line_bottom = INT32_MIN, next_top = INT32_MAX;
+      for (const std::vector<LineSpan>& lines : cells) {
+        line_bottom = std::max(line_bottom, lines[line].bottom);
+        next_top = std::min(next_top, lines[line + 1].top);
+      }
+      if (next_top <= line_bottom) return {};
+      cuts.push_back((line_bottom + next_top) / 2);
+    }
+    return cuts;
   }
 
   // The boxes with the widths of their first words, which the white of a word space ends.
@@ -475,6 +560,7 @@ RECERR DecompTextTableGrid(DECOMPSTATE& state, DECOMPBLOCK& block, bool force) {
   const bool has_columns = grid.DecompMergeSplittersWithValleys(columns.gaps);
   RETURN_IF_FAILED(block.table->Sort());
   if (!has_columns) RETURN_IF_FAILED(grid.DecompSplitColumnsAtValleys(columns.gaps));
+  grid.SplitRuledRowsByLines(words);
   block.table->EndSelection();
   return REC_OK;
 }
