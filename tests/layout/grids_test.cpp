@@ -18,6 +18,7 @@
 #include "tests/support/images.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
+#include "tests/support/page_painter.h"
 
 namespace velmora {
 namespace {
@@ -719,6 +720,42 @@ TEST_F(Grids, ARuledRowWhoseCellsShareTheirLinesIsCutBetweenThem) {
   EXPECT_EQ(block.table->GetCellNumber(), 30);
   const std::vector<int> expected = {100, 147, 200, 300, 400, 448, 500, 600, 700};
   EXPECT_EQ(block.table->GetHSplitters(), expected);
+}
+
+// A text layer's boxes span their font's whole height, well above and below its letters, and each holds the words of
+// one line of a cell. The last line of a wrapped description is set with its words close, closer than a quarter of
+// the boxes' height, yet it is several words that carry on the description, not one word as wide as half the column
+// that would start a row of its own.
+TEST_F(Grids, TheLastLineOfAWrappedCellInATextLayerKeepsItsRow) {
+  constexpr int kRows = 4, kPitch = 70, kBoxHeight = 60, kAscent = 10, kInkHeight = 40;
+  test::Picture picture(1600, 120 + 2 * kPitch * kRows);
+  const auto add_line = [&](int y, int left, int count, int width, int space) {
+    const int first = static_cast<int>(state_.words.size());
+    for (int k = 0, x = left; k < count; ++k, x += width + space) {
+      for (int row = y + kAscent; row < y + kAscent + kInkHeight; ++row) {
+        for (int column = x; column < x + width; ++column) picture.At(column, row) = 0;
+      }
+    }
+    state_.words.push_back({{left, y, left + count * width + (count - 1) * space, y + kBoxHeight}});
+    state_.textLines.push_back({0, 1, first, state_.words.back().rect});
+  };
+  for (int row = 0; row < kRows; ++row) {
+    const int y = 110 + 2 * kPitch * row;
+    add_line(y, 110, 1, 140, 0);           // a code
+    add_line(y, 600, 5, 140, 25);          // a description set full to the column's right
+    add_line(y + kPitch, 600, 5, 80, 12);  // and its last line, its words close
+  }
+  const ImagePtr image = test::ToImage(picture);
+  state_.workImage = image.get();
+  DECOMPBLOCK& block = state_.blocks[state_.blockCount++];
+  block = {.rect = {100, 100, 1410, 110 + 2 * kPitch * kRows},
+           .type = BlockKind::kPlain,
+           .charHeight = kBoxHeight,
+           .lineCount = static_cast<int>(state_.textLines.size())};
+  ASSERT_EQ(DecompBuildTableGrids(state_, GridScope::kOneZone, true), 0u);
+  state_.workImage = nullptr;
+  ASSERT_EQ(block.type, BlockKind::kTable);
+  EXPECT_EQ(block.table->GetNumRows(), kRows);
 }
 
 }  // namespace

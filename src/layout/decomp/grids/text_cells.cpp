@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/tools/trimmed_mean.h"
 #include "image/image.h"
 #include "imaging/binarize/histograms.h"
 #include "layout/decomp/grids/ruled_cells.h"
@@ -107,7 +108,7 @@ class RowCells {
   // of an indented one, or fills every column the row above fills. A narrow column of codes or amounts holds one
   // word a line, each as wide as the column, and the word under it would not fit either: the words of a column
   // whose text wraps are narrower than half of it.
-  bool Continues(std::span<const InkedBox> line, int char_height) const {
+  bool Continues(std::span<const InkedBox> line, int char_height, int word_space) const {
     constexpr int kWordsOfWrappedColumn = 2;
     if (gaps_.empty()) return false;
     std::vector<const InkedBox*> firsts(cells_.size(), nullptr);
@@ -117,7 +118,6 @@ class RowCells {
       const InkedBox*& first = firsts[ColumnOf(box.rect)];
       if (!first || box.rect.left < first->rect.left) first = &box;
     }
-    const int word_space = char_height / kWordSpaceOfCharacter;
     bool leaves_cell_empty = false;
     for (size_t column = 0; column < cells_.size(); ++column) {
       const Cell& cell = cells_[column];
@@ -237,14 +237,17 @@ class TextGrid {
   std::vector<RowGap> SplitClearRows(std::span<const RECT> words, std::span<const ColumnGap> gaps, int& rows) {
     constexpr size_t kMaxDoubtfulGaps = 255;
     std::vector<RowGap> doubtful;
-    const std::vector<InkedBox> boxes = Inked(words);
+    const int word_space = WordSpace(words);
+    const std::vector<InkedBox> boxes = Inked(words, word_space);
     TextRow row(words[0]);
     RowCells cells(gaps, boxes);
     cells.Add(boxes[0]);
     for (size_t i = 1; i < words.size(); ++i) {
       const RECT& word = words[i];
       if (IsSpeck(word)) continue;
-      const auto continues = [&] { return cells.Continues(std::span(boxes).subspan(i), block_.charHeight); };
+      const auto continues = [&] {
+        return cells.Continues(std::span(boxes).subspan(i), block_.charHeight, word_space);
+      };
       bool wrapped = false;
       if (row.IsClearlyAbove(word, block_.charHeight)) {
         wrapped = continues();
@@ -334,12 +337,28 @@ class TextGrid {
     return cuts;
   }
 
+  // The white that parts two words: a share of the height of the letters. The boxes of a text layer span their
+  // font's whole height, above its capitals and below its descenders, and give a character height that a face's
+  // narrow spaces fall short of; the letters' own height is then taken from their ink.
+  int WordSpace(std::span<const RECT> words) const {
+    constexpr int kTrimPercent = 10, kTrimMinimum = 5;
+    CMean heights;
+    for (const RECT& word : words) {
+      if (Width(word) < state_.inchX / 5 || Height(word) < state_.inchY / 25) continue;
+      if (const auto ink = state_.workImage ? InkRows(Intersection(word, state_.workImage->Bounds())) : std::nullopt) {
+        heights.Add(ink->second - ink->first);
+      }
+    }
+    const int letters = heights.Count() > 0 ? heights.Get(kTrimPercent, kTrimMinimum) : block_.charHeight;
+    return std::min(block_.charHeight, letters) / kWordSpaceOfCharacter;
+  }
+
   // The boxes with the widths of their first words, which the white of a word space ends.
-  std::vector<InkedBox> Inked(std::span<const RECT> words) const {
+  std::vector<InkedBox> Inked(std::span<const RECT> words, int word_space) const {
     std::vector<InkedBox> boxes;
     boxes.reserve(words.size());
     for (const RECT& word : words) {
-      const std::vector<RECT> runs = DecompInkRuns(state_, {&word, 1}, block_.charHeight / kWordSpaceOfCharacter);
+      const std::vector<RECT> runs = DecompInkRuns(state_, {&word, 1}, word_space);
       boxes.push_back({word, runs.empty() ? Width(word) : Width(runs[0])});
     }
     return boxes;
@@ -507,6 +526,7 @@ class TextGrid {
 
   // The first and one past the last row of `area` with ink; none for a white area.
   std::optional<std::pair<int, int>> InkRows(const RECT& area) const {
+    if (IsEmpty(area)) return std::nullopt;
     std::vector<uint16_t> rows(Height(area));
     if (Failed(ImageLineHist(state_.workImage, &area, rows.data()))) return std::nullopt;
     const auto inked = [](uint16_t count) { return count > 0; };
