@@ -18,6 +18,7 @@
 #include "tests/support/images.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
+#include "tests/support/page_painter.h"
 
 namespace velmora {
 namespace {
@@ -671,6 +672,90 @@ TEST_F(Grids, WrappedCellsKeepTheirRow) {
   ASSERT_EQ(DecompBuildTableGrids(state_, GridScope::kOneZone, true), 0u);
   ASSERT_EQ(block.type, BlockKind::kTable);
   EXPECT_EQ(block.table->GetNumRows(), 6);
+}
+
+// A ruled table whose print lost the rules between some of its rows: a ruled row whose every cell holds two lines at
+// the same heights is two rows, while a cell that wraps beside cells of one line, or lines that stand at other heights
+// from cell to cell, keep their row.
+TEST_F(Grids, ARuledRowWhoseCellsShareTheirLinesIsCutBetweenThem) {
+  constexpr int kCharHeight = 30;
+  // The tops of the lines in each of the three cells of a row, from the row's top.
+  const std::vector<std::vector<std::vector<int>>> rows = {
+      {{10}, {10}, {10}},              // the header
+      {{10, 55}, {10, 55}, {10, 55}},  // two rows under one rule
+      {{10}, {10}, {10, 55}},          // a wrapped cell
+      {{5, 45}, {25, 65}, {5, 45}},    // two lines a cell, but at other heights
+      {{10, 55}, {12, 57}, {10, 55}},  // two rows again
+      {{10}, {10}, {10}},
+      {{10}, {10}, {10}},
+      {{10}, {10}, {10}},
+  };
+  DecompInitLines(state_, GridLines(static_cast<int>(rows.size()), 3));
+  int line_count = 0;
+  for (size_t row = 0; row < rows.size(); ++row) {
+    const int row_top = 100 + 100 * static_cast<int>(row);
+    for (size_t line = 0; line < 2; ++line) {
+      const int first = static_cast<int>(state_.words.size());
+      for (size_t column = 0; column < rows[row].size(); ++column) {
+        if (line >= rows[row][column].size()) continue;
+        const int x = 120 + 400 * static_cast<int>(column), y = row_top + rows[row][column][line];
+        state_.words.push_back({{x, y, x + 200, y + kCharHeight}});
+      }
+      const int words = static_cast<int>(state_.words.size()) - first;
+      if (words == 0) continue;
+      const int y = state_.words[first].rect.top;
+      state_.textLines.push_back({0, words, first, {120, y, 1220, y + kCharHeight}});
+      ++line_count;
+    }
+  }
+  DECOMPBLOCK& block = state_.blocks[state_.blockCount++];
+  block = {.rect = {100, 100, 1300, 100 + 100 * static_cast<int>(rows.size())},
+           .type = BlockKind::kTable,
+           .charHeight = kCharHeight,
+           .lineCount = line_count};
+  ASSERT_EQ(DecompBuildTableGrids(state_, GridScope::kOneZone, true), 0u);
+  ASSERT_EQ(block.type, BlockKind::kTable);
+  EXPECT_TRUE(block.table->Check());
+  EXPECT_EQ(block.table->GetNumRows(), 10);
+  EXPECT_EQ(block.table->GetCellNumber(), 30);
+  const std::vector<int> expected = {100, 147, 200, 300, 400, 448, 500, 600, 700};
+  EXPECT_EQ(block.table->GetHSplitters(), expected);
+}
+
+// A text layer's boxes span their font's whole height, well above and below its letters, and each holds the words of
+// one line of a cell. The last line of a wrapped description is set with its words close, closer than a quarter of
+// the boxes' height, yet it is several words that carry on the description, not one word as wide as half the column
+// that would start a row of its own.
+TEST_F(Grids, TheLastLineOfAWrappedCellInATextLayerKeepsItsRow) {
+  constexpr int kRows = 4, kPitch = 70, kBoxHeight = 60, kAscent = 10, kInkHeight = 40;
+  test::Picture picture(1600, 120 + 2 * kPitch * kRows);
+  const auto add_line = [&](int y, int left, int count, int width, int space) {
+    const int first = static_cast<int>(state_.words.size());
+    for (int k = 0, x = left; k < count; ++k, x += width + space) {
+      for (int row = y + kAscent; row < y + kAscent + kInkHeight; ++row) {
+        for (int column = x; column < x + width; ++column) picture.At(column, row) = 0;
+      }
+    }
+    state_.words.push_back({{left, y, left + count * width + (count - 1) * space, y + kBoxHeight}});
+    state_.textLines.push_back({0, 1, first, state_.words.back().rect});
+  };
+  for (int row = 0; row < kRows; ++row) {
+    const int y = 110 + 2 * kPitch * row;
+    add_line(y, 110, 1, 140, 0);           // a code
+    add_line(y, 600, 5, 140, 25);          // a description set full to the column's right
+    add_line(y + kPitch, 600, 5, 80, 12);  // and its last line, its words close
+  }
+  const ImagePtr image = test::ToImage(picture);
+  state_.workImage = image.get();
+  DECOMPBLOCK& block = state_.blocks[state_.blockCount++];
+  block = {.rect = {100, 100, 1410, 110 + 2 * kPitch * kRows},
+           .type = BlockKind::kPlain,
+           .charHeight = kBoxHeight,
+           .lineCount = static_cast<int>(state_.textLines.size())};
+  ASSERT_EQ(DecompBuildTableGrids(state_, GridScope::kOneZone, true), 0u);
+  state_.workImage = nullptr;
+  ASSERT_EQ(block.type, BlockKind::kTable);
+  EXPECT_EQ(block.table->GetNumRows(), kRows);
 }
 
 }  // namespace

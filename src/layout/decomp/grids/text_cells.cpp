@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/tools/trimmed_mean.h"
 #include "image/image.h"
 #include "imaging/binarize/histograms.h"
 #include "layout/decomp/grids/ruled_cells.h"
@@ -107,7 +108,7 @@ class RowCells {
   // of an indented one, or fills every column the row above fills. A narrow column of codes or amounts holds one
   // word a line, each as wide as the column, and the word under it would not fit either: the words of a column
   // whose text wraps are narrower than half of it.
-  bool Continues(std::span<const InkedBox> line, int char_height) const {
+  bool Continues(std::span<const InkedBox> line, int char_height, int word_space) const {
     constexpr int kWordsOfWrappedColumn = 2;
     if (gaps_.empty()) return false;
     std::vector<const InkedBox*> firsts(cells_.size(), nullptr);
@@ -117,7 +118,6 @@ class RowCells {
       const InkedBox*& first = firsts[ColumnOf(box.rect)];
       if (!first || box.rect.left < first->rect.left) first = &box;
     }
-    const int word_space = char_height / kWordSpaceOfCharacter;
     bool leaves_cell_empty = false;
     for (size_t column = 0; column < cells_.size(); ++column) {
       const Cell& cell = cells_[column];
@@ -168,6 +168,22 @@ class TextGrid {
     const std::vector<RowGap> doubtful = SplitClearRows(words, gaps, rows);
     if (rows >= block_.lineCount || rows + static_cast<int>(doubtful.size()) > 1.1 * block_.lineCount) return;
     for (const RowGap& gap : doubtful) DecompSplitRowGap(gap);
+  }
+
+  // A ruled row whose cells each hold the same number of lines, standing at the same heights from cell to cell,
+  // holds as many rows: the rules between them were lost, as the dotted or light rules of a table printed in one bit
+  // at a low resolution are, while the rules round them were found. A cell whose text wraps stands beside cells of
+  // fewer lines, or beside lines at other heights, and keeps its row.
+  void SplitRuledRowsByLines(std::span<const RECT> words) {
+    table_.EndSelection();
+    std::vector<std::pair<int, int>> bands;
+    for (const CTableCell& cell : table_.Cells()) bands.emplace_back(cell.rect.top, cell.rect.bottom);
+    std::ranges::sort(bands);
+    const auto [end, last] = std::ranges::unique(bands);
+    bands.erase(end, last);
+    for (const auto& [top, bottom] : bands) {
+      for (const int y : CutsBetweenSharedLines(words, top, bottom)) table_.SplitCells(false, y, {});
+    }
   }
 
   // Collapses the gaps that have a splitter already onto it, and tells whether the splitters are columns enough.
@@ -221,14 +237,17 @@ class TextGrid {
   std::vector<RowGap> SplitClearRows(std::span<const RECT> words, std::span<const ColumnGap> gaps, int& rows) {
     constexpr size_t kMaxDoubtfulGaps = 255;
     std::vector<RowGap> doubtful;
-    const std::vector<InkedBox> boxes = Inked(words);
+    const int word_space = WordSpace(words);
+    const std::vector<InkedBox> boxes = Inked(words, word_space);
     TextRow row(words[0]);
     RowCells cells(gaps, boxes);
     cells.Add(boxes[0]);
     for (size_t i = 1; i < words.size(); ++i) {
       const RECT& word = words[i];
-      if (Height(word) < state_.inchY / 20 && Height(word) < 0.7 * block_.charHeight) continue;
-      const auto continues = [&] { return cells.Continues(std::span(boxes).subspan(i), block_.charHeight); };
+      if (IsSpeck(word)) continue;
+      const auto continues = [&] {
+        return cells.Continues(std::span(boxes).subspan(i), block_.charHeight, word_space);
+      };
       bool wrapped = false;
       if (row.IsClearlyAbove(word, block_.charHeight)) {
         wrapped = continues();
@@ -249,12 +268,97 @@ class TextGrid {
     return doubtful;
   }
 
+  // A text line of a cell: the extent of its boxes, relative to the block.
+  struct LineSpan {
+    int top, bottom;
+    int Middle() const { return (top + bottom) / 2; }
+  };
+
+  // The lines of the boxes whose middles lie in `cell` (relative to the block), from the top: a box joins the line
+  // above when its middle lies within it.
+  std::vector<LineSpan> LinesInCell(std::span<const RECT> words, const RECT& cell) const {
+    std::vector<LineSpan> lines;
+    for (const RECT& word : words) {
+      const RECT box = Offset(word, -block_.rect.left, -block_.rect.top);
+      const POINT middle = Center(box);
+      if (!Contains(cell, middle) || IsSpeck(word)) continue;
+      if (!lines.empty() && middle.y < lines.back().bottom) {
+        lines.back().top = std::min(lines.back().top, box.top);
+        lines.back().bottom = std::max(lines.back().bottom, box.bottom);
+      } else {
+        lines.push_back({box.top, box.bottom});
+      }
+    }
+    return lines;
+  }
+
+  bool IsSpeck(const RECT& word) const {
+    return Height(word) < state_.inchY / 20 && Height(word) < 0.7 * block_.charHeight;
+  }
+
+  // Where the ruled row from `top` to `bottom` is to be cut between the lines that all its cells share; none when its
+  // cells do not share their lines. Each cell of the row spans it from rule to rule, and no cell of another row
+  // reaches into it. The table's edges count as rules, but one of the row's sides at least is a rule inside it: the
+  // rows of a table without ruling, and text columns taken for one, have cut their rows from their text already.
+  std::vector<int> CutsBetweenSharedLines(std::span<const RECT> words, int top, int bottom) const {
+    constexpr size_t kLeastCells = 2, kLeastLines = 2;
+    const int height = table_.GetTableSize().cy;
+    std::vector<std::vector<LineSpan>> cells;
+    bool has_inner_rule = false;
+    for (const CTableCell& cell : table_.Cells()) {
+      if (cell.rect.bottom <= top || cell.rect.top >= bottom) continue;
+      const bool ruled_above = top > 0 && cell.borderWidth[kTopSide] != 0;
+      const bool ruled_below = bottom < height && cell.borderWidth[kBottomSide] != 0;
+      if (cell.rect.top != top || cell.rect.bottom != bottom || !(ruled_above || top == 0) ||
+          !(ruled_below || bottom == height)) {
+        return {};
+      }
+      has_inner_rule |= ruled_above || ruled_below;
+      std::vector<LineSpan> lines = LinesInCell(words, cell.rect);
+      if (!lines.empty()) cells.push_back(std::move(lines));
+    }
+    if (!has_inner_rule || cells.size() < kLeastCells || cells[0].size() < kLeastLines) return {};
+    const auto same_lines = [&](const std::vector<LineSpan>& lines) {
+      return std::ranges::equal(lines, cells[0], [&](const LineSpan& line, const LineSpan& first) {
+        return std::abs(line.Middle() - first.Middle()) <= block_.charHeight / 2;
+      });
+    };
+    if (!std::ranges::all_of(cells, same_lines)) return {};
+    std::vector<int> cuts;
+    for (size_t line = 0; line + 1 < cells[0].size(); ++line) {
+      int line_bottom = INT32_MIN, next_top = INT32_MAX;
+      for (const std::vector<LineSpan>& lines : cells) {
+        line_bottom = std::max(line_bottom, lines[line].bottom);
+        next_top = std::min(next_top, lines[line + 1].top);
+      }
+      if (next_top <= line_bottom) return {};
+      cuts.push_back((line_bottom + next_top) / 2);
+    }
+    return cuts;
+  }
+
+  // The white that parts two words: a share of the height of the letters. The boxes of a text layer span their
+  // font's whole height, above its capitals and below its descenders, and give a character height that a face's
+  // narrow spaces fall short of; the letters' own height is then taken from their ink.
+  int WordSpace(std::span<const RECT> words) const {
+    constexpr int kTrimPercent = 10, kTrimMinimum = 5;
+    CMean heights;
+    for (const RECT& word : words) {
+      if (Width(word) < state_.inchX / 5 || Height(word) < state_.inchY / 25) continue;
+      if (const auto ink = state_.workImage ? InkRows(Intersection(word, state_.workImage->Bounds())) : std::nullopt) {
+        heights.Add(ink->second - ink->first);
+      }
+    }
+    const int letters = heights.Count() > 0 ? heights.Get(kTrimPercent, kTrimMinimum) : block_.charHeight;
+    return std::min(block_.charHeight, letters) / kWordSpaceOfCharacter;
+  }
+
   // The boxes with the widths of their first words, which the white of a word space ends.
-  std::vector<InkedBox> Inked(std::span<const RECT> words) const {
+  std::vector<InkedBox> Inked(std::span<const RECT> words, int word_space) const {
     std::vector<InkedBox> boxes;
     boxes.reserve(words.size());
     for (const RECT& word : words) {
-      const std::vector<RECT> runs = DecompInkRuns(state_, {&word, 1}, block_.charHeight / kWordSpaceOfCharacter);
+      const std::vector<RECT> runs = DecompInkRuns(state_, {&word, 1}, word_space);
       boxes.push_back({word, runs.empty() ? Width(word) : Width(runs[0])});
     }
     return boxes;
@@ -422,6 +526,7 @@ class TextGrid {
 
   // The first and one past the last row of `area` with ink; none for a white area.
   std::optional<std::pair<int, int>> InkRows(const RECT& area) const {
+    if (IsEmpty(area)) return std::nullopt;
     std::vector<uint16_t> rows(Height(area));
     if (Failed(ImageLineHist(state_.workImage, &area, rows.data()))) return std::nullopt;
     const auto inked = [](uint16_t count) { return count > 0; };
@@ -475,6 +580,7 @@ RECERR DecompTextTableGrid(DECOMPSTATE& state, DECOMPBLOCK& block, bool force) {
   const bool has_columns = grid.DecompMergeSplittersWithValleys(columns.gaps);
   RETURN_IF_FAILED(block.table->Sort());
   if (!has_columns) RETURN_IF_FAILED(grid.DecompSplitColumnsAtValleys(columns.gaps));
+  grid.SplitRuledRowsByLines(words);
   block.table->EndSelection();
   return REC_OK;
 }
