@@ -302,6 +302,16 @@ bool ZoneAcceptsWord(CPage& page, int zone, std::u16string_view word) {
   return result == REC_OK && verdict >= kVerdictAccepted;
 }
 
+bool LanguageAcceptsWord(CPage& page, LANGUAGES language, std::u16string_view word) {
+  const HCHK handle = page.GetHCHK();
+  if (!handle) return false;
+  const std::u16string text(word);
+  int verdict = 0;
+  constexpr int kCutPunctuation = 1;
+  const RECERR result = ChkEngineLangWord(handle, language, text.c_str(), &verdict, nullptr, kCutPunctuation, nullptr);
+  return result == REC_OK && verdict >= kVerdictAccepted;
+}
+
 bool HasVerticalDictionaries() { return !sts_splVertDicts.Get().empty(); }
 
 }  // namespace velmora

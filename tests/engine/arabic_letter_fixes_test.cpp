@@ -197,6 +197,29 @@ TEST_F(ArabicLetterFixes, RepairsTheMarksOfNumbers) {
   EXPECT_EQ(letters[1].uncertainty, 128);
 }
 
+// An alef before a number, nearer to it than to the letter before, is a digit one. The gaps are those between the
+// letters' boxes: the first alef of a word after a number stays, though the space between them was read narrower than
+// the white it stands in.
+TEST_F(ArabicLetterFixes, AnAlefNearerToTheNumberAfterItThanToTheLetterBeforeIsAOne) {
+  struct Case {
+    std::vector<LETTER> letters;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {{At(u'\u0644', 60, 170, 23, 30), At(u' ', 83, 170, 17, 30), At(u'\u0627', 100, 170, 3, 30),
+        At(u'\u0661', 106, 170, 10, 30), At(u'\u0662', 118, 170, 10, 30)},
+       u"\u0644 \u0661\u0661\u0662"},
+      {{At(u'\u0644', 60, 170, 23, 30), At(u'\u0627', 88, 170, 3, 30), At(u' ', 91, 170, 3, 30),
+        At(u'\u0661', 104, 170, 10, 30), At(u'\u0662', 116, 170, 10, 30)},
+       u"\u0644\u0627 \u0661\u0662"},
+  };
+  for (const Case& c : cases) {
+    CLetterCont letters;
+    for (const LETTER& letter : c.letters) letters.AddLetter(letter);
+    EXPECT_EQ(ToUtf8(Fixed(letters)), ToUtf8(c.expected));
+  }
+}
+
 // A heh in a number whose ink is one round blob is a zero; the space after it is passed over, and the number ends
 // where it ended: a dash too wide to belong to it stays a dash.
 TEST_F(ArabicLetterFixes, AHehInANumberPassesOverTheSpaceAfterItAndNoFurther) {

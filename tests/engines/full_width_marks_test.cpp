@@ -127,5 +127,41 @@ TEST(FullWidthMarks, KeepTheSpacesOfAGapBetweenColumns) {
   }
 }
 
+// Characters 40 pixels square set solid, `solid` pixels apart, with `gap` pixels of white before each space. A space
+// between two characters a third of a character apart and twice as far as those set solid parts the words of a list;
+// beside a mark, in a line spaced out evenly, or narrower, it is none of the text's.
+TEST(FullWidthMarks, KeepTheSpacesBetweenTheWordsOfAList) {
+  constexpr int kCell = 40;
+  const struct {
+    std::u16string_view read;
+    int solid, gap;
+    std::u16string_view marked;
+  } cases[] = {
+      {u"王教授 来自 Tsinghua 大学", 4, 20, u"王教授 来自 Tsinghua 大学"},
+      {u"王教授 来自", 0, 13, u"王教授 来自"},
+      {u"王教授 来自", 4, 10, u"王教授^来自"},  // a quarter of a character
+      {u"王教授 来自", 8, 14, u"王教授^来自"},  // less than twice the solid setting
+      {u"会 议 通 知", 4, 20, u"会^议^通^知"},  // spaced out evenly
+      {u"图书， 社区", 4, 20, u"图书，^社区"},  // beside a mark
+  };
+  for (const auto& [read, solid, gap, marked] : cases) {
+    std::vector<LETTER> line = LineOf(read);
+    int at = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+      if (IsSpace(line[i])) {
+        at += gap - solid;
+        continue;
+      }
+      SetBox(line[i], RECT{at, 0, at + kCell, kCell});
+      at += kCell + solid;
+    }
+    std::u16string found(read);
+    for (size_t i = 0; i < line.size(); ++i) {
+      if (IsSpaceWithinAsianText(line, i)) found[i] = u'^';
+    }
+    EXPECT_EQ(found, marked) << ToUtf8(read);
+  }
+}
+
 }  // namespace
 }  // namespace velmora::reader

@@ -147,10 +147,12 @@ TEST(ScriptTwins, AVietnameseSyllableReadWithoutItsMarksTakesThemFromTheVietname
 // With Greek or Cyrillic data beside the English, the recogniser hands a word of a noisy line that the former reads
 // poorly to the English data, which spells it in Latin letters, far less sure of them than of a Latin word of the
 // text. Such a word among words of the script, or beside another such guess, takes the reading of the line with the
-// script's data alone, when that is one word of the script with at least half as many letters; a sure Latin word, a
-// short one, an abbreviation, or a speck read alone in its place stays as read.
+// script's data alone, when that is one word of the script with at least half as many letters, or as many for a word
+// of three; a word of three letters read more surely than a longer guess could be gives way only to a word that the
+// script's dictionary knows. A sure Latin word, one of two letters, an abbreviation, or a speck read alone in its
+// place stays as read.
 TEST(ScriptTwins, ALatinGuessAmongGreekOrCyrillicWordsTakesTheScriptsReading) {
-  constexpr int kSure = 2, kDoubtful = 70;
+  constexpr int kSure = 2, kDoubtful = 70, kFairlySure = 12;
   const struct {
     std::u16string_view read, alone, written;
     int latin_uncertainty = kDoubtful;
@@ -166,7 +168,14 @@ TEST(ScriptTwins, ALatinGuessAmongGreekOrCyrillicWordsTakesTheScriptsReading) {
       // A Latin word of the text that the recogniser is sure of, and words too short or in capitals, are not read
       // again.
       {u"σύστημα online και", u"σύστημα οπ]ίπε και", u"σύστημα online και", kSure, 0},
-      {u"περισσότερες and την", u"περισσότερες από την", u"περισσότερες and την", kDoubtful, 0},
+      {u"περισσότερες kg την", u"περισσότερες κγ την", u"περισσότερες kg την", kDoubtful, 0},
+      // The short words of Greek, read as Latin words of three letters: doubtful, or surer and given way to where the
+      // dictionary knows the script's reading; a short Latin word of the text, which the script's data spells in its
+      // own letters, stays. A speck read as a letter or two stands for none of them.
+      {u"περισσότερες and την", u"περισσότερες από την", u"περισσότερες από την"},
+      {u"ήδη Kal τα", u"ήδη και τα", u"ήδη και τα", kFairlySure},
+      {u"το αρχείο xls στον", u"το αρχείο χις στον", u"το αρχείο xls στον", kFairlySure},
+      {u"περισσότερες and την", u"περισσότερες απ την", u"περισσότερες and την"},
       {u"στο σύστημα OPEC και", u"στο σύστημα ΟΡΕС και", u"στο σύστημα OPEC και", kDoubtful, 0},
       {u"пишите на shop@example.ru.", u"пишите на зпор@ехатре.ги.", u"пишите на shop@example.ru.", kDoubtful, 0, "rus"},
       // The script's reading is a speck, Latin letters, or two words.
@@ -181,7 +190,8 @@ TEST(ScriptTwins, ALatinGuessAmongGreekOrCyrillicWordsTakesTheScriptsReading) {
     const Alphabet alphabet{.languages = c.twins.empty() ? "eng" : std::string(c.twins) + "+eng",
                             .scripts = SCRIPT_LATIN | SCRIPT_GREEK | SCRIPT_CYRILLIC,
                             .latin_languages = "eng",
-                            .twin_script_languages = std::string(c.twins)};
+                            .twin_script_languages = std::string(c.twins),
+                            .known = [](std::u16string_view word) { return word == u"από" || word == u"και"; }};
     std::vector<Symbol> symbols = SymbolsOf(c.read);
     for (Symbol& symbol : symbols) {
       if (symbol.code < 0x80) symbol.uncertainty = c.latin_uncertainty;

@@ -59,6 +59,11 @@ bool StandsByAsianText(std::span<const LETTER> line, size_t at) {
   return (before != line.rend() && IsAsianText(before->code)) || (after != line.end() && IsAsianText(after->code));
 }
 
+// The gap along the line between the letters `before` and `after`.
+int GapBetween(std::span<const LETTER> line, size_t before, size_t after) {
+  return std::max(line[after].left - Right(line[before]), line[after].top - Bottom(line[before]));
+}
+
 // A character's cell: the side of the largest letter of the line, which Chinese and Japanese set square.
 int CellOf(std::span<const LETTER> line) {
   int cell = 0;
@@ -75,8 +80,39 @@ constexpr int kLeastCellsOfAColumnGap = 2;
 
 bool IsColumnGap(std::span<const LETTER> line, size_t before, size_t after) {
   const int cell = CellOf(line);
-  const int gap = std::max(line[after].left - Right(line[before]), line[after].top - Bottom(line[before]));
-  return cell > 0 && gap >= kLeastCellsOfAColumnGap * cell;
+  return cell > 0 && GapBetween(line, before, after) >= kLeastCellsOfAColumnGap * cell;
+}
+
+// A Han character or kana: Asian text that is not a mark.
+bool IsAsianCharacter(const LETTER& letter) {
+  return !IsSpace(letter) && IsAsianText(letter.code) && (classifyUni(letter.code) & kUniLetter);
+}
+
+// Chinese and Japanese set their characters solid, a tenth of a cell or so of white between them, or spaced out
+// evenly, as a heading is. Where two characters, neither a mark, stand at least a third of a cell apart and at least
+// twice as far as the line's characters that no space parts, the space between them parts words, as a list parts a
+// name from the word after it ("王教授 来自"): it is the text's own. The white of a mark's cell lies beside the mark.
+constexpr double kLeastCellsOfAWordSpace = 0.3;
+constexpr double kLeastUsualGapsOfAWordSpace = 2;
+
+// The median gap between neighbouring characters of the line that no space parts; none in a line whose characters
+// all stand apart, as a heading spaced out is.
+std::optional<int> UsualGapBetweenCharacters(std::span<const LETTER> line) {
+  std::vector<int> gaps;
+  for (size_t i = 1; i < line.size(); ++i) {
+    if (IsAsianCharacter(line[i - 1]) && IsAsianCharacter(line[i])) gaps.push_back(GapBetween(line, i - 1, i));
+  }
+  if (gaps.empty()) return std::nullopt;
+  std::ranges::nth_element(gaps, gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2));
+  return std::max(gaps[gaps.size() / 2], 0);
+}
+
+bool IsWordSpace(std::span<const LETTER> line, size_t before, size_t after) {
+  if (!IsAsianCharacter(line[before]) || !IsAsianCharacter(line[after])) return false;
+  const int cell = CellOf(line), gap = GapBetween(line, before, after);
+  if (cell <= 0 || gap < kLeastCellsOfAWordSpace * cell) return false;
+  const std::optional<int> usual = UsualGapBetweenCharacters(line);
+  return usual && gap >= kLeastUsualGapsOfAWordSpace * *usual;
 }
 
 }  // namespace
@@ -107,7 +143,7 @@ void WriteFullWidthMarks(std::span<LETTER> line, bool quoting) {
 bool IsSpaceWithinAsianText(std::span<const LETTER> line, size_t at) {
   const auto is_asian = [&](size_t index) { return !IsSpace(line[index]) && IsAsianText(line[index].code); };
   if (!IsSpace(line[at]) || at == 0 || at + 1 >= line.size() || !is_asian(at - 1) || !is_asian(at + 1)) return false;
-  return !IsColumnGap(line, at - 1, at + 1);
+  return !IsColumnGap(line, at - 1, at + 1) && !IsWordSpace(line, at - 1, at + 1);
 }
 
 }  // namespace velmora::reader

@@ -21,7 +21,9 @@ void WriteFullWidthMarks(std::span<LETTER> line, bool quoting);
 // Chinese and Japanese set no spaces between their characters and marks, but the recogniser reads one in the white of
 // a full-width mark's cell: "图书， 社区", "通知 （2026年". Whether the letter at `at` of a line is such a space, with
 // Chinese or Japanese text on both sides; those beside Latin words and digits are spaces of the text, and so are those
-// of a gap two characters wide and more, between the cells of a table row.
+// of a gap two characters wide and more, between the cells of a table row, and those between two characters that stand
+// a third of a character apart and twice as far as the line's characters that no space parts, between the words of a
+// list ("王教授 来自").
 bool IsSpaceWithinAsianText(std::span<const LETTER> line, size_t at);
 
 }  // namespace velmora::reader

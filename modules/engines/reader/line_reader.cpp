@@ -1426,13 +1426,22 @@ void ReadMarksOfSyllables(std::vector<Symbol>& symbols, const Alphabet& alphabet
 
 namespace {
 
-// A word of fewer Latin letters may be an abbreviation or a name among the words of the other script: it stays.
-constexpr size_t kFewestLettersOfAGuessReadAgain = 4;
+// A word of fewer Latin letters may be a unit or an abbreviation among the words of the other script ("km", "Dr"): it
+// stays.
+constexpr size_t kFewestLettersOfAGuessReadAgain = 3;
 // A Latin word of the text, such as a product's name, reads with a confidence of about 98; the Latin spelling of a
 // word of the other script with far less.
 constexpr double kSurestLatinGuess = 80;
-// The script's reading of a guess holds at least half as many letters: a speck read as one letter does not stand for
-// a word.
+// The short words of Greek, its articles and prepositions, the English data takes for English words or Latin words of
+// as many letters with more confidence than a longer word ("and" for "από" at 81 to 85, "tig" for "τις" at 87, "Kal"
+// for "και" at 91), though mostly with less than a Latin word of the text. Such a guess takes the script's reading
+// only where that holds as many letters, and where it is surer than a longer guess, only where the script's
+// dictionaries know that reading: the English data reads a Latin word of the text so short, "xls" or "pdf", at 80 to
+// 95 as well, and the script's data makes "χις" of it.
+constexpr size_t kLettersOfAShortGuess = 3;
+constexpr double kSurestShortLatinGuess = 95;
+// The script's reading of a longer guess holds at least half as many letters: a speck read as one letter does not
+// stand for a word.
 constexpr double kLettersReadAlonePerGuessLetter = 0.5;
 
 size_t LetterCountOf(std::span<const Symbol> word) {
@@ -1440,10 +1449,23 @@ size_t LetterCountOf(std::span<const Symbol> word) {
       std::ranges::count_if(word, [](const Symbol& symbol) { return isalpha_uni(symbol.code); }));
 }
 
+bool IsShortGuess(std::span<const Symbol> word) { return LetterCountOf(word) <= kLettersOfAShortGuess; }
+
 // A word of Latin letters read with little confidence: what may be the Latin spelling of a word of the other script.
 bool IsDoubtfulLatin(std::span<const Symbol> symbols, const Word& word) {
+  const std::span<const Symbol> letters = symbols.subspan(word.first, word.end - word.first);
   return word.script == WordScript::kLatin &&
-         MeanConfidence(symbols.subspan(word.first, word.end - word.first)) < kSurestLatinGuess;
+         MeanConfidence(letters) < (IsShortGuess(letters) ? kSurestShortLatinGuess : kSurestLatinGuess);
+}
+
+// Whether the script's reading `own` of a guess `read` stands for the word: it holds enough letters, and a short guess
+// surer than a longer one could be gives way only to a word that the script's dictionary knows.
+bool StandsForTheGuess(std::span<const Symbol> read, std::span<const Symbol> own, const Alphabet& alphabet) {
+  const auto letters = static_cast<double>(LetterCountOf(read));
+  const double least = IsShortGuess(read) ? letters : kLettersReadAlonePerGuessLetter * letters;
+  if (static_cast<double>(LetterCountOf(own)) < least) return false;
+  if (!IsShortGuess(read) || MeanConfidence(read) < kSurestLatinGuess) return true;
+  return alphabet.known && alphabet.known(TextOf(own));
 }
 
 // The script of the nearest lettered words on each side of a word that are not doubtful Latin themselves: a noisy
@@ -1501,9 +1523,7 @@ void ReadLatinGuessesInTheScriptAround(std::vector<Symbol>& symbols, const Alpha
                                    ? own_words.size() == 1 && ScriptGroupOf(own_words.front().script) != SCRIPT_LATIN &&
                                          (alphabet.scripts & ScriptGroupOf(own_words.front().script))
                                    : own_words.size() == 1 && own_words.front().script == around;
-    if (!of_the_script ||
-        kLettersReadAlonePerGuessLetter * static_cast<double>(LetterCountOf(read)) >
-            static_cast<double>(LetterCountOf(own)) ||
+    if (!of_the_script || !StandsForTheGuess(read, own, alphabet) ||
         std::ranges::any_of(own, [&](const Symbol& symbol) { return !alphabet.Allows(symbol.code); })) {
       continue;
     }

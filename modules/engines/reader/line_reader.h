@@ -20,6 +20,7 @@ struct Alphabet {
   std::string latin_languages;        // those of them written in Latin letters
   std::string twin_script_languages;  // those written in Cyrillic or Greek letters
   std::u16string characters;          // sorted; empty allows all
+  KnownWord known;                    // whether those Cyrillic or Greek languages' dictionaries know a word
 };
 
 // Drops the quotation marks, full stops and commas that the recogniser read in the white framed around a stretch of a
@@ -144,10 +145,13 @@ void WriteTwinsInTheScriptAround(std::vector<Symbol>& symbols, const Alphabet& a
 // With the data of a Cyrillic or Greek language beside a Latin one, the recogniser hands a word that the former reads
 // poorly, as on a noisy page at 200 dpi, to the Latin data, which spells it in Latin letters that make no word
 // ("xhelvet" for "κλείνει", "Tpitn" for "Τρίτη"), and is far less sure of them than of a Latin word of the text. A
-// word of four Latin letters or more, with small letters and no figure or sign among them, read with little
+// word of three Latin letters or more, with small letters and no figure or sign among them, read with little
 // confidence between words of that script (other such guesses passed over), or alone in the stretch read, takes the
 // reading that `read_alone`, the line read with that script's data alone, gives in its columns, when that is one word
-// of the script with at least half as many letters.
+// of the script with at least half as many letters, or as many for a word of three. The short words of Greek the
+// English data reads more surely ("and" for "από", "Kal" for "και"); such a guess, surer than a longer one could be,
+// gives way only to a word that the script's dictionary knows, as it reads a Latin word of the text, "xls",
+// as surely, where the script's data makes "χις" of it.
 void ReadLatinGuessesInTheScriptAround(std::vector<Symbol>& symbols, const Alphabet& alphabet,
                                        const std::function<std::vector<Symbol>()>& read_alone);
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <utility>
@@ -115,6 +116,22 @@ std::vector<LANGUAGES> DataOrderOf(std::vector<LANGUAGES> languages) {
   return languages;
 }
 
+// Whether the dictionary of one of the zone's Cyrillic or Greek languages knows a word. The lines are read on several
+// threads, and a check handle keeps the word it checks in a buffer of its own: they ask one at a time.
+KnownWord KnownInTwinScripts(CPage& page, const std::vector<LANGUAGES>& languages) {
+  std::vector<LANGUAGES> twin_script;
+  for (const LANGUAGES language : languages) {
+    if (GetLanguageRow(language)->script & (SCRIPT_CYRILLIC | SCRIPT_GREEK)) twin_script.push_back(language);
+  }
+  if (twin_script.empty()) return {};
+  return [&page, twin_script](std::u16string_view word) {
+    static std::mutex asking;
+    const std::lock_guard lock(asking);
+    return std::ranges::any_of(twin_script,
+                               [&](LANGUAGES language) { return LanguageAcceptsWord(page, language, word); });
+  };
+}
+
 Zone DescribeZone(CPage& page, int index) {
   const CZone& zone = *page.OCRZone(index);
   const std::vector<LANGUAGES> languages = LanguagesOf(page, zone);
@@ -136,6 +153,7 @@ Zone DescribeZone(CPage& page, int index) {
     ChrPageUGetEnabledInSet(page, zone.charSetMask, alphabet.characters.data());
     std::ranges::sort(alphabet.characters);
   }
+  alphabet.known = KnownInTwinScripts(page, languages);
   return {index, zone.fm, languages.size() == 1 ? languages.front() : LANG_NO, std::move(alphabet)};
 }
 

@@ -295,26 +295,25 @@ class NumberFixer {
     return true;
   }
 
-  // An alef before a number, nearer to it than to the word before, is a digit one.
+  // An alef before a number, nearer to it than to the word before, is a digit one. The gaps are those between the
+  // boxes of the letters: a space may be narrower than the white it stands in, where a letter beside it was read
+  // again into another box, and the first alef of "3. الأستاذ", a space's width from the number but read three
+  // pixels wide, became "١٠3لأستاذ".
   void AlefBeforeNumber(int first) {
     int a = first - 1;
     if (Code(a) == u' ') --a;
     if (a <= 0 || Code(a) != kAlef) return;
-    int after = a + 1, gap_after = 0;
+    int after = a + 1;
     if (Code(after) == u' ') {
       if (At(after).width == 0) return;
-      gap_after = At(after).width;
       ++after;
-    } else {
-      gap_after = At(after).left - Right(At(a));
     }
     if (!Exists(after) || !(Code(after) == u'.' || Code(after) == u',' || IsNumberDigit(Code(after)))) return;
-    int gap_before = 0;
+    const int gap_after = At(after).left - Right(At(a));
+    int gap_before = At(a).left - Right(At(a - 1));
     if (Code(a - 1) == u' ') {
       if (At(a - 1).width == 0) return;
-      gap_before = At(a - 1).width;
-    } else {
-      gap_before = At(a).left - Right(At(a - 1));
+      gap_before = a >= 2 ? At(a).left - Right(At(a - 2)) : At(a - 1).width;
     }
     if (gap_after < gap_before) At(a).code = kOne;
   }
