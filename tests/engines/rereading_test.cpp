@@ -175,12 +175,13 @@ TEST_F(Rereading, TheTradeOffSetsHowDoubtfulAWordMustBe) {
   Spoil(reference, 0, 1, 0);         // sure, though wrong: no engine doubts it
   Spoil(reference, 1, 3, 30, u"o");  // not quite sure, and another letter considered
   Spoil(reference, 2, 5, 90);        // given up
-  // Sure, though the recogniser considered another letter: no second reading disputes it.
-  Spoil(reference, 3, 6, 0, u"o");
+  // Sure of a word of the language, though the recogniser considered another letter: no second reading disputes it.
+  Misread(reference, 3, 6, u"logs");
+  Doubt(reference, 3, 6, 0, u"d");
   constexpr std::string_view sure = "quick xxxxx foxes jumped over lazy dogs",
                              unsure = "quick brown foxes xxxxxx over lazy dogs",
                              hopeless = "quick brown foxes jumped over xxxx dogs",
-                             considered = "quick brown foxes jumped over lazy xxxx";
+                             considered = "quick brown foxes jumped over lazy logs";
   const struct {
     RMTRADEOFF trade_off;
     std::string text;
@@ -267,6 +268,22 @@ TEST_F(Rereading, ADoubtfulWordThatTheDictionaryKnowsIsReadAgainOnlyWhereTheReco
                         {{.dpi = 150, .bits_per_pixel = 8}, coarse},
                         {{.dpi = 150, .bits_per_pixel = 24}, fine},
                         {{.dpi = 300, .bits_per_pixel = 8, .reduction = 2}, fine}});
+  kRecSetSpellLanguage(0, LANG_AUTO);
+}
+
+// A worn letter may be read as sure as the one it resembles, with the right one considered beside it ("Jooked" for
+// "looked"), and the engine that follows would copy the reading: a word so read that the dictionary does not know is
+// read again, on an enlarged scan too. A word that it knows, or one read without a rival, is copied.
+TEST_F(Rereading, ASureWordThatTheDictionaryDoesNotKnowIsReadAgainWhereTheRecogniserConsideredAnother) {
+  ASSERT_EQ(kRecSetSpellLanguage(0, LANG_ENG), REC_OK);
+  ASSERT_EQ(SetUpSpell(*page), REC_OK);
+  Spoil(reference, 0, 1, 0, u"o");  // no word of the language, and another letter considered
+  Misread(reference, 1, 1, u"crown");
+  Doubt(reference, 1, 1, 0, u"b");  // a word of the language, and another letter considered
+  Spoil(reference, 2, 1, 0);        // no word of the language, without a rival
+  const std::string copied =
+      Lines({{1, "quick crown foxes jumped over lazy dogs"}, {2, "quick xxxxx foxes jumped over lazy dogs"}});
+  ExpectAfterReference({{{300}, copied}, {{150}, copied}, {{.dpi = 150, .bits_per_pixel = 8}, copied}});
   kRecSetSpellLanguage(0, LANG_AUTO);
 }
 

@@ -501,16 +501,21 @@ class PageReading {
     if (compare) {
       return DisputedWords(job.copied, references_[1].Find(zone, job.line), coarse ? Doubt::kGraded : Doubt::kSome);
     }
-    // With the first reading alone, alternatives mark most words, and reading those again rarely changes them: there
-    // only the words graded unsure are read again. Of those, a word in which the recogniser considered no other
-    // character comes back as it was, unless it nearly gave the word up; and a word that the dictionary knows and on
-    // which the recogniser hardly wavered mostly comes back as it was, and is spoilt by the vote about as often as
-    // mended. On an enlarged scan the recogniser wavers over nearly every such word, and those come back from another
-    // reading as often worse as better: there only the words that the dictionary does not know are read again, and of
-    // those only the ones in which the recogniser considered another character at all, for a word that it read without
-    // a rival, such as a name, comes back from the other reading as it was.
-    std::vector<Words> words = DoubtfulWords(job.copied, Doubt::kGraded);
+    // With the first reading alone, alternatives mark most words, and reading those again rarely changes them: of the
+    // words graded sure only those that a dictionary at hand does not know are read again. A worn letter read as sure
+    // as the one it resembles ("Charch", "coftee", "Jooked") makes such a word: the recogniser considered the right
+    // letter beside it, and with this engine copying the reading the vote had nothing to set against it. Of the words
+    // graded unsure, a word in which the recogniser considered no other character comes back as it was, unless it
+    // nearly gave the word up; and a word that the dictionary knows and on which the recogniser hardly wavered mostly
+    // comes back as it was, and is spoilt by the vote about as often as mended. On an enlarged scan the recogniser
+    // wavers over nearly every such word, and those come back from another reading as often worse as better: there
+    // only the words that the dictionary does not know are read again, and of those only the ones in which the
+    // recogniser considered another character at all, for a word that it read without a rival, such as a name, comes
+    // back from the other reading as it was.
+    const bool judged_by_dictionary = page_.GetHCHK() != nullptr;
+    std::vector<Words> words = DoubtfulWords(job.copied, judged_by_dictionary ? Doubt::kSome : Doubt::kGraded);
     std::erase_if(words, [&](const Words& word) {
+      if (!GradedUnsure(job.copied, word)) return IsKnown(zone, TextOf(job.copied, word));
       if (!Considers(job.copied, word) && (coarse || !NearlyGivenUp(job.copied, word))) return true;
       return !(!coarse && Wavers(job.copied, word)) && IsKnown(zone, TextOf(job.copied, word));
     });

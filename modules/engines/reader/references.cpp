@@ -103,6 +103,8 @@ bool Wavers(std::span<const LETTER> line, const Words& word) {
 
 bool NearlyGivenUp(std::span<const LETTER> line, const Words& word) { return IsDoubtful(line, word, Doubt::kMuch); }
 
+bool GradedUnsure(std::span<const LETTER> line, const Words& word) { return IsDoubtful(line, word, Doubt::kGraded); }
+
 bool Considers(std::span<const LETTER> line, const Words& word) {
   return std::ranges::any_of(line.subspan(word.first, word.last + 1 - word.first),
                              [](const LETTER& letter) { return letter.cntChoices > 0; });

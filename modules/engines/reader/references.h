@@ -58,6 +58,9 @@ bool Wavers(std::span<const LETTER> line, const Words& word);
 // Whether the recogniser nearly gave up on a letter of a word.
 bool NearlyGivenUp(std::span<const LETTER> line, const Words& word);
 
+// Whether the recogniser graded a letter of a word not quite sure.
+bool GradedUnsure(std::span<const LETTER> line, const Words& word);
+
 // Whether the recogniser considered another character for any letter of a word.
 bool Considers(std::span<const LETTER> line, const Words& word);
 
