@@ -617,6 +617,27 @@ TEST_F(LineSearch, ErasingARuleKeepsTheBottomsOfBowlsThatSitOnIt) {
   EXPECT_EQ(ink(rule), 0);
 }
 
+// A rule found in an image of its own may be broken on the page's black-and-white image, where thresholds set by the
+// print beside it kept only specks of it for a stretch. Erasing it there takes the whole of it beyond that stretch:
+// the specks are no place where the rule ran whole, whose rows it could be followed by.
+TEST_F(LineSearch, ErasingARuleTakesItAllBeyondAStretchWhereOnlySpecksOfItWereLeft) {
+  constexpr int kDpi = 600;
+  PagePainter page(600, 2400, kDpi);
+  const RECT rule = {300, 100, 308, 2300};
+  page.Fill(rule);
+  const Found found(page.Pixels());
+  ASSERT_TRUE(HasRule(found.vertical, rule));
+  page.Fill({rule.left, 900, rule.right, 1200}, 255);
+  for (int y = 910; y < 1200; y += 23) page.Fill({rule.left + 2 + y % 3, y, rule.left + 3 + y % 3, y + 1});
+  const ImagePtr erased = ToImage(page.Pixels(), 1, kDpi);
+  EraseRules(*erased, found.PageLines());
+  int rule_ink = 0;
+  for (int y = rule.top; y < rule.bottom; ++y) {
+    for (int x = rule.left; x < rule.right; ++x) rule_ink += IsBlackPixel(*erased, x, y);
+  }
+  EXPECT_EQ(rule_ink, 0);
+}
+
 // Each place takes every later line with a smaller key in turn, so that lines of one key need not keep their order.
 TEST(RecLineSort, ExchangesEveryLaterSmallerKeyIntoEachPlace) {
   const auto sorted_links = [](std::vector<int> keys, bool by_x) {

@@ -801,6 +801,45 @@ TEST_F(Tables, ARuledTableOnAGrainyScanStaysATable) {
   }
 }
 
+// A table ruled in light gray beside black text on a rendered gray page: the thresholds of the black-and-white image
+// follow the letters of each cell, and the rules that pass close by them would be lost there, so that the rows ran
+// together. Every cell keeps its own words.
+TEST_F(Tables, LightGrayRulesBesideTheWordsOfAGrayPageKeepTheCellsApart) {
+  constexpr const char* kFace = "/usr/share/fonts/truetype/cardo/Cardo104s.ttf";
+  constexpr int kRows = 7, kColumns = 3;
+  struct Case {
+    int dpi;
+    uint8_t gray;
+  };
+  for (const Case& drawn : {Case{600, 153}, Case{600, 128}, Case{300, 150}}) {
+    const int dpi = drawn.dpi;
+    SCOPED_TRACE(testing::Message() << dpi << " dpi, rules of gray " << int{drawn.gray});
+    PagePainter painter(6 * dpi, 4 * dpi, dpi);
+    const TextStyle style{.font = kFace, .points = 11};
+    painter.Line(dpi / 2, dpi / 2, "Parcels weighed at the depot", style);
+    const int row_height = dpi / 4;
+    const RECT grid{dpi / 2, 3 * dpi / 4, 11 * dpi / 2, 3 * dpi / 4 + kRows * row_height};
+    painter.Grid(grid, kRows, kColumns, std::max(2, dpi / 144), drawn.gray);
+    std::vector<std::string> words;
+    for (int row = 0; row < kRows; ++row) {
+      for (int column = 0; column < kColumns; ++column) {
+        words.push_back(column == 0 ? std::string{"Crate "} + static_cast<char>('K' + row)
+                                    : std::to_string(31 + 257 * row + 89 * column));
+        painter.Line(grid.left + column * Width(grid) / kColumns + dpi / 20,
+                     grid.top + row * row_height + row_height * 3 / 4, words.back(), style);
+      }
+    }
+    const auto page = test::PageWith(test::ToImage(painter.Pixels(), 8, dpi));
+    ASSERT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
+    ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+    const std::vector<int> zones = TableZones(*page);
+    ASSERT_EQ(zones.size(), 1u);
+    ASSERT_EQ(page->OCRZone(zones[0])->table->GetCellNumber(), kRows * kColumns);
+    ASSERT_EQ(kRecRecognizeU8(0, page.get(), nullptr), REC_OK);
+    for (int cell = 0; cell < kRows * kColumns; ++cell) EXPECT_EQ(ReadCell(*page, zones[0], cell), words[cell]);
+  }
+}
+
 // Pleading paper: 28 numbered lines of prose, the numbers right-aligned in the left margin.
 void DrawNumberedLines(PagePainter& painter, int first, int pitch) {
   for (int line = 1; line <= 28; ++line) {

@@ -227,14 +227,14 @@ void PagePainter::Fill(const RECT& area, uint8_t gray) {
   Paint(picture_, area, [&](int, int) { return gray; });
 }
 
-void PagePainter::Grid(const RECT& area, int rows, int columns, int thickness) {
+void PagePainter::Grid(const RECT& area, int rows, int columns, int thickness, uint8_t gray) {
   for (int row = 0; row <= rows; ++row) {
     const int top = area.top + (Height(area) - thickness) * row / rows;
-    Fill({area.left, top, area.right, top + thickness});
+    Fill({area.left, top, area.right, top + thickness}, gray);
   }
   for (int column = 0; column <= columns; ++column) {
     const int left = area.left + (Width(area) - thickness) * column / columns;
-    Fill({left, area.top, left + thickness, area.bottom});
+    Fill({left, area.top, left + thickness, area.bottom}, gray);
   }
 }
 

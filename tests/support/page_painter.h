@@ -71,7 +71,7 @@ class PagePainter {
 
   // A rule is a thin filled rectangle. A grid's outer rules lie inside `area`; one row and column make a frame.
   void Fill(const RECT& area, uint8_t gray = 0);
-  void Grid(const RECT& area, int rows, int columns, int thickness = 3);
+  void Grid(const RECT& area, int rows, int columns, int thickness = 3, uint8_t gray = 0);
 
   // A picture of smooth tones, and the same printed through a dot screen.
   void Photo(const RECT& area);

@@ -191,6 +191,11 @@ struct RuleRun {
   int beyond = 0;  // how far it reaches beyond the rule's rows
 };
 
+// Whether a run of ink across a rule is the rule itself, if a little thinner than measured, rather than what is left
+// of it where the page's print lost it: a speck or a sliver there would set the rule's rows to its own, and the rule
+// where it runs on whole would be taken for strokes that cross it and kept.
+bool IsWholeRuleThere(int run, const RECLINE& line) { return 2 * run >= line.width; }
+
 // The runs of ink over a rule, place by place along it. A run of ink not much thicker than the rule is the rule. A
 // stroke that runs on at both sides crosses the rule and stays whole; one that ends on the rule, as the letters of a
 // heading standing on a rule do, loses only the rule's rows, so that it ends where the rule begins instead of running
@@ -225,7 +230,7 @@ std::vector<RuleRun> RunsOverRule(const RulePixels& pixels, const RECLINE& line,
           if (above) run.end_clear_from = std::max(first, rule_first);
           if (below) run.end_clear_to = std::min(across, rule_last);
         }
-      } else if (across - first < line.width) {
+      } else if (across - first < line.width && IsWholeRuleThere(across - first + 1, line)) {
         band = {first - middle, across - middle};
       }
       runs.push_back(run);

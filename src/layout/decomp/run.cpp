@@ -89,9 +89,9 @@ void JoinIntersectingText(CPage& page) {
   }
 }
 
-// The rules of the work image's area. Those of a page with a background layer are searched in the same area of an
-// image that holds them; without them a ruled table, such as one of two columns that nothing else marks as a table,
-// would be read column by column.
+// The rules of the work image's area. Those of a page with a background layer, or of a gray page whose light rules
+// its black-and-white image may have lost, are searched in the same area of an image that holds them; without them a
+// ruled table, such as one of two columns that nothing else marks as a table, would be read column by column.
 RECERR FindAreaLines(DECOMPSTATE& state, const CImage& image, const RECT& area, const CImage& work) {
   ImagePtr rules;
   RETURN_IF_FAILED(DecompRulesImage(*state.page, &rules));

@@ -114,8 +114,8 @@ RECERR BuildUserZoneTable(DECOMPSTATE& state, CImage& image, int index, bool tab
   return REC_OK;
 }
 
-// The black-and-white image of a page with a background layer may lack the rules, so they are searched in one that is
-// made from the current image.
+// The black-and-white image of a page with a background layer, or of a gray page with light rules, may lack the
+// rules, so they are searched in one that is made from the current image.
 RECERR FindZoneLines(DECOMPSTATE& state, const CImage& image, const RECT& rect) {
   ImagePtr rules;
   RETURN_IF_FAILED(DecompRulesImage(*state.page, &rules));

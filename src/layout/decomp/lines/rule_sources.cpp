@@ -79,16 +79,24 @@ CELL_INFO FrameRecord(const RECT& rect) {
   return frame;
 }
 
-// A page rendered from a PDF's own drawing has no noise, and its rules may be light gray beside black text: the
-// binarizer of renderings keeps whatever is darker than its surroundings, where cell thresholds set by the text would
-// lose the rules next to it.
-RECERR RulesOfRendering(const CPage& page, const CImage& rendering, ImagePtr* rules) {
+// The rules of a gray page may be light gray beside black text: the cell thresholds of its black-and-white image are
+// set by the letters, and a rule of half their darkness that runs through a cell with letters falls on the paper's
+// side of them, so that the rows or columns of a table run together. The binarizer of renderings keeps whatever is a
+// little darker than its surroundings; the grain of a scan that it keeps too is no rule, since rules are long runs.
+RECERR RulesOfGray(const CPage& page, const CImage& gray, ImagePtr* rules) {
   auto bilevel = std::make_unique<CImage>();
   const ConversionRequest request = ConversionRequestOf(page);
-  RETURN_IF_FAILED(BinarizeByMethod(&rendering, kGbrAutoMethod, request.brightness, request.threshold, RE_NO,
+  RETURN_IF_FAILED(BinarizeByMethod(&gray, kGbrAutoMethod, request.brightness, request.threshold, RE_NO,
                                     BinarizeOptionsOf(page), bilevel.get()));
   *rules = std::move(bilevel);
   return REC_OK;
+}
+
+// A gray page without a background layer whose black-and-white image has the gray image's size, so that rules found
+// in one lie where they are in the other.
+bool IsGrayBesideItsBlackAndWhite(const CPage& page, const CImage& current) {
+  const CImage* bilevel = page.GetImage(II_BW);
+  return current.GetBitsPerPixel() == 8 && !current.IsPalette() && bilevel && bilevel->GetSize() == current.GetSize();
 }
 
 }  // namespace
@@ -116,8 +124,10 @@ RECERR DecompFindLines(DECOMPSTATE& state, const CImage& image, const RECT& area
 RECERR DecompRulesImage(const CPage& page, ImagePtr* rules) {
   rules->reset();
   const CImage* current = page.GetImage(II_CURRENT);
-  if (!page.GetImage(II_BGLAYER) || !current) return REC_OK;
-  if (page.isPdfInfo() && current->GetBitsPerPixel() > 1) return RulesOfRendering(page, *current, rules);
+  if (!current) return REC_OK;
+  if (!page.GetImage(II_BGLAYER))
+    return IsGrayBesideItsBlackAndWhite(page, *current) ? RulesOfGray(page, *current, rules) : REC_OK;
+  if (page.isPdfInfo() && current->GetBitsPerPixel() > 1) return RulesOfGray(page, *current, rules);
   CPage whole;
   if (!whole.Attach(II_CURRENT, current->Copy())) return LastError();
   whole.SetResEnh(IMG_RESENH{});

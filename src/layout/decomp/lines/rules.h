@@ -18,9 +18,9 @@ struct RawLines {
 // the image's page. `kept` receives the lines as they were found.
 RECERR DecompFindLines(DECOMPSTATE& state, const CImage& image, const RECT& area, RawLines* kept = nullptr);
 
-// A page with a background layer keeps its rules there, out of its black-and-white image: `*rules` receives a
-// black-and-white image made from the page's current image, in which they can be found. Left empty for any other
-// page.
+// A page with a background layer keeps its rules there, out of its black-and-white image, and a gray page may have
+// lost its light rules from it: `*rules` receives a black-and-white image made from the page's current image, in
+// which they can be found. Left empty for any other page.
 RECERR DecompRulesImage(const CPage& page, ImagePtr* rules);
 
 // The same from the caller's lines, as far as they cross the area; the frames come largest first.
