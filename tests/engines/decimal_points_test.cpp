@@ -1,5 +1,5 @@
 // The decimal points and thousands separators of the numbers in a table, whose short cells the recogniser reads one
-// by one.
+// by one, and the stops of the numbers of a list's items, which it reads apart from their text.
 #include <gtest/gtest.h>
 #include <velmora/velmora.h>
 
@@ -107,6 +107,60 @@ TEST(MinusSigns, AnUnreadBarCloseBeforeAFigureIsItsMinus) {
   }
 }
 
+// Figures 30 pixels high on a baseline at row 130, from column 100, each 18 wide and 7 apart, the ink after them, and
+// a word further on.
+TEST(ListNumbers, AnUnreadDotCloseAfterTheFiguresOfALinesFirstWordIsItsStop) {
+  TextLine line;
+  line.spine = {{100, 100, 600, 130}};
+  line.size = 30;
+  const struct {
+    const char* what;
+    std::u16string figures;
+    Blob mark;
+    std::u16string alphabet;
+    std::u16string expected;
+  } cases[] = {
+      {"after one figure", u"1", SolidBlob(121, 126, 126, 130), u"", u"1.Word"},
+      {"after two", u"12", SolidBlob(146, 126, 151, 130), u"", u"12.Word"},
+      {"a space off", u"1", SolidBlob(160, 126, 165, 130), u"", u"1Word"},
+      {"a raised dot", u"1", SolidBlob(121, 112, 126, 116), u"", u"1Word"},
+      {"a speck", u"1", SolidBlob(122, 129, 123, 130), u"", u"1Word"},
+      {"after a letter", u"a", SolidBlob(121, 126, 126, 130), u"", u"aWord"},
+      {"after a year", u"1990", SolidBlob(196, 126, 201, 130), u"", u"1990Word"},
+      {"beyond the alphabet", u"1", SolidBlob(121, 126, 126, 130), u"0123456789Wdor", u"1Word"},
+  };
+  for (const auto& c : cases) {
+    line.blobs.clear();
+    std::vector<Symbol> symbols;
+    for (size_t i = 0; i < c.figures.size(); ++i) {
+      const int left = 100 + 25 * static_cast<int>(i);
+      line.blobs.push_back(SolidBlob(left, 100, left + 18, 130));
+      symbols.push_back({.code = c.figures[i], .starts_word = i == 0, .box = line.blobs.back().box});
+    }
+    line.blobs.push_back(c.mark);
+    for (const char16_t code : std::u16string_view(u"Word")) {
+      const int left = 300 + 25 * static_cast<int>(symbols.size());
+      line.blobs.push_back(SolidBlob(left, 100, left + 18, 130));
+      symbols.push_back({.code = code, .starts_word = code == u'W', .box = line.blobs.back().box});
+    }
+    ReadStopsOfListNumbersLeftOut(line, symbols, Alphabet{.characters = c.alphabet});
+    std::u16string codes;
+    for (const Symbol& symbol : symbols) codes += symbol.code;
+    EXPECT_EQ(codes, c.expected) << c.what;
+  }
+  // The figure placed beside the dot took it into its box, and gives it back; a mark read on the dot keeps it.
+  line.blobs = {SolidBlob(100, 100, 118, 130), SolidBlob(121, 126, 126, 130)};
+  std::vector<Symbol> symbols = {{.code = u'1', .starts_word = true, .box = {100, 100, 126, 130}}};
+  ReadStopsOfListNumbersLeftOut(line, symbols, Alphabet{});
+  ASSERT_EQ(symbols.size(), 2U);
+  EXPECT_EQ(symbols[0].box, line.blobs[0].box);
+  EXPECT_EQ(symbols[1].box, line.blobs[1].box);
+  symbols = {{.code = u'1', .starts_word = true, .box = line.blobs[0].box},
+             {.code = u',', .box = {120, 125, 127, 131}}};
+  ReadStopsOfListNumbersLeftOut(line, symbols, Alphabet{});
+  EXPECT_EQ(symbols.size(), 2U);
+}
+
 }  // namespace
 }  // namespace velmora::reader
 
@@ -125,16 +179,19 @@ int WordsWithAPoint(const std::string& text) {
   return count;
 }
 
+// A face drawn at a resolution and a depth of the picture.
+struct DrawnFace {
+  const char* font;
+  int dpi;
+  int bits;
+};
+
 // An unruled table of a name and three measures a row, such as a report sets its figures in, drawn in faces and at
 // resolutions apart from those of the other pages. Its cells stand wide apart, and the recogniser reads each alone:
 // "4.1" came out as "41".
 TEST(DecimalPoints, TheNumbersOfATableKeepTheirPoints) {
   const StartedLibrary library;
-  const struct {
-    const char* font;
-    int dpi;
-    int bits;
-  } cases[] = {
+  const DrawnFace cases[] = {
       {"/usr/share/fonts/truetype/freefont/FreeSans.ttf", 300, 8},
       {"/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", 300, 1},
       {"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", 200, 8},
@@ -178,6 +235,41 @@ TEST(MinusSigns, TheBalancesOfAStatementKeepTheirMinus) {
     ASSERT_EQ(balances.size(), std::size(kBalances)) << font << ": " << read;
     for (size_t row = 0; row < balances.size(); ++row)
       EXPECT_EQ(balances[row].front() == '-', kBalances[row][0] == '-') << font << ": " << read;
+  }
+}
+
+// A numbered list set with its numbers hanging far out from their items, as a word processor sets them at a tab,
+// drawn in faces and at resolutions apart from those of the other pages: the numbers' stops were left out.
+TEST(ListNumbers, TheNumbersOfAListKeepTheirStops) {
+  const StartedLibrary library;
+  constexpr int kItems = 7;
+  const DrawnFace cases[] = {
+      {"/usr/share/fonts/truetype/charis/CharisSIL-Regular.ttf", 200, 1},
+      {"/usr/share/fonts/truetype/crosextra/Caladea-Regular.ttf", 200, 1},
+      {"/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf", 300, 8},
+  };
+  for (const auto& c : cases) {
+    const auto scaled = [&](int pixels) { return pixels * c.dpi / 300; };
+    PagePainter painter(scaled(2480), scaled(2000), c.dpi);
+    const TextStyle style{.font = c.font, .points = 11};
+    const double size = style.points * c.dpi / 72, pitch = size * style.line_spacing;
+    double top = scaled(300);
+    for (int item = 1; item <= kItems; ++item) {
+      // Every other item wraps onto a second line.
+      const int lines = item % 2 == 1 ? 2 : 1;
+      const double first_baseline = top + size * 0.8, bottom = first_baseline + (lines - 1) * pitch + size * 0.25;
+      painter.Line(scaled(375), static_cast<int>(first_baseline), std::to_string(item) + ".", style);
+      painter.Paragraph({scaled(500), static_cast<int>(top), scaled(2180), static_cast<int>(bottom) + 1},
+                        Prose(lines == 2 ? 22 : 5, item), style);
+      top = bottom + pitch / 2;
+    }
+    const auto page = PageWith(ToImage(painter.Pixels(), c.bits, c.dpi));
+    ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+    const std::string read = RecognizedWords(*page);
+    std::istringstream words(read);
+    int numbers = 0;
+    for (std::string word; words >> word;) numbers += word.size() == 2 && word[0] >= '1' && word[1] == '.';
+    EXPECT_EQ(numbers, kItems) << c.font << " at " << c.dpi << " dpi: " << read;
   }
 }
 

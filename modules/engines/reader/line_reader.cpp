@@ -1128,6 +1128,36 @@ void ReadSeparatorsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, c
   }
 }
 
+void ReadStopsOfListNumbersLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
+  constexpr std::ptrdiff_t kLongestListNumber = 3;  // figures
+  if (line.size <= 0 || symbols.empty() || !alphabet.Allows(u'.')) return;
+  const auto word_end =
+      std::find_if(symbols.begin() + 1, symbols.end(), [](const Symbol& symbol) { return symbol.starts_word; });
+  const std::ptrdiff_t figures = std::distance(symbols.begin(), word_end);
+  if (figures > kLongestListNumber ||
+      !std::all_of(symbols.begin(), word_end, [](const Symbol& symbol) { return isdigit_uni(symbol.code); }))
+    return;
+  Symbol& last = symbols[static_cast<size_t>(figures - 1)];
+  if (IsEmpty(last.box)) return;
+  const RECT ink = FigureInk(line, last);
+  const auto unclaimed = [&](const RECT& box) {
+    return std::ranges::none_of(symbols,
+                                [&](const Symbol& symbol) { return &symbol != &last && Overlaps(symbol.box, box); });
+  };
+  const auto stop = std::ranges::find_if(line.blobs, [&](const Blob& blob) {
+    return blob.box.left >= ink.right && blob.box.left - ink.right <= kWidestFigureGap * line.size &&
+           unclaimed(blob.box) && SeparatorOf(blob, line.BaselineAt(Center(blob.box).x), line.size) == u'.';
+  });
+  if (stop == line.blobs.end()) return;
+  Symbol read{.code = u'.',
+              .uncertainty = last.uncertainty,
+              .rough_centre = Center(stop->box).x,
+              .box = stop->box,
+              .body = stop->box};
+  last.box = ink;
+  symbols.insert(symbols.begin() + figures, std::move(read));
+}
+
 void ReadMinusSignsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   // A minus stands close before its figure, a dash farther off is a word of its own.
   constexpr double kWidestMinusGap = 0.5;  // in letter sizes
@@ -1930,6 +1960,25 @@ bool IsFiguresWithOthers(const std::vector<Symbol>& read, const Stretch& stretch
          std::ranges::all_of(read, [&](const Symbol& symbol) { return figure(symbol) || other(symbol); });
 }
 
+// Whether a reading is figures and one stop after them, as the number of a list's item is: "1.", "12)".
+bool IsNumberWithStop(const std::vector<Symbol>& read) {
+  return read.size() >= 2 && ispunct_uni(read.back().code) &&
+         std::ranges::all_of(read | std::views::take(read.size() - 1),
+                             [](const Symbol& symbol) { return isdigit_uni(symbol.code); });
+}
+
+// Whether the stretch that opens a line may be a list's number misread: a few blobs of which the last is a stop by its
+// shape, read with a symbol left out or with a figure but not as figures and a stop. Framed in the rows of its line,
+// "1." comes out as "1", "L" or "4-", and "4." as "A".
+bool IsMisreadNumberWithStop(const std::vector<Symbol>& read, const Stretch& stretch, const TextLine& line) {
+  if (stretch.blobs.size() < 2 || stretch.blobs.size() > kFewLetters || line.size <= 0 || IsNumberWithStop(read))
+    return false;
+  const Blob& last = *std::ranges::max(stretch.blobs, {}, [](const Blob* blob) { return blob->box.left; });
+  if (SeparatorOf(last, line.BaselineAt(Center(last.box).x), line.size) != u'.') return false;
+  const bool lost_one = read.size() < stretch.blobs.size();
+  return lost_one || std::ranges::any_of(read, [](const Symbol& symbol) { return isdigit_uni(symbol.code); });
+}
+
 // Figures stand apart, each a blob of its own: a reading of as many figures as the stretch has blobs has lost none,
 // and is kept over one that has, however sure that one is.
 bool IsBetterFigures(const std::vector<Symbol>& read, const std::vector<Symbol>& than, const Stretch& stretch) {
@@ -1993,15 +2042,23 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
         read = std::move(other);
     }
     const bool figures = IsFewFigures(read, stretch);
-    if (figures || IsFiguresWithOthers(read, stretch)) {
+    const bool number_misread = index == 0 && IsMisreadNumberWithStop(read, stretch, line);
+    if (figures || IsFiguresWithOthers(read, stretch) || number_misread) {
       Trace(LogModule::kRecognition, "stretch %d read again framed by its own ink", static_cast<int>(index));
       Stretch alone = stretch;
       alone.own_height = true;
       std::vector<Symbol> other = ReadAroundLeaders(line, alone, alphabet, rendering, gray, leaders);
       ReadOldStyleOnesAmongFigures(other, alphabet);
-      // Others among figures are taken back only for a figure on every blob.
-      const bool better = figures ? IsBetterFigures(other, read, stretch) : other.size() == stretch.blobs.size();
-      if (IsFewFigures(other, alone) && better) read = std::move(other);
+      // Others among figures are taken back only for a figure on every blob. A list's number that lost its stop or
+      // was read as a letter or a figure and a dash is taken back where it reads with a symbol on every blob.
+      const bool whole = other.size() == stretch.blobs.size();
+      const bool better = figures ? IsBetterFigures(other, read, stretch) : whole;
+      const bool number = IsNumberWithStop(other) && whole;
+      if (((IsFewFigures(other, alone) || (figures && number)) && better) || (number_misread && number)) {
+        read = std::move(other);
+        // The stop's shape is that of a full stop, however it was read.
+        if (number_misread && number) read.back().code = u'.';
+      }
     }
     if (IsStrayEnd(read, index, stretches.size())) ReadLoneFiguresReadAsMarks(read, stretch.box, line.size, alphabet);
     // A stretch of dashes alone, as an answer left blank after its label is, reads with little confidence, and at an
@@ -2048,6 +2105,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   ReadZerosReadAsAtSigns(symbols, alphabet);
   ReadListBulletsByTheirInk(line, symbols, alphabet);
   ReadSeparatorsLeftOut(line, symbols, alphabet);
+  ReadStopsOfListNumbersLeftOut(line, symbols, alphabet);
   ReadMinusSignsLeftOut(line, symbols, alphabet);
   ReadDoubleQuotesReadAsSingle(symbols, line.blobs, alphabet);
   ReadRepeatedOnesReadAsOne(line, symbols);

@@ -122,6 +122,12 @@ void ReadZerosReadAsAtSigns(std::span<Symbol> symbols, const Alphabet& alphabet)
 // alphabet holds it. The figures' boxes give the separator back. The symbols' boxes are on the page.
 void ReadSeparatorsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet);
 
+// Shown the number of a list's item alone, as its own stretch of the line or its own cell, the recogniser now and then
+// leaves out the stop after it and reads "1." as "1". A solid dot on the baseline close after the last figure of a
+// line's first word of a few figures, which no other symbol's box takes in, is that stop, where the zone's alphabet
+// holds it. The figure's box gives the dot back. The symbols' boxes are on the page.
+void ReadStopsOfListNumbersLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet);
+
 // Shown a number at the start of a line or a cell, the recogniser now and then leaves out the minus before it, and
 // reads "-802.31" as "802.31", or reads the minus as a tilde. A bar at a dash's height just before the first figure of
 // a word, which no symbol's box takes in or which a tilde's box holds alone, is the minus, where the zone's alphabet

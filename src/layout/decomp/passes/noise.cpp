@@ -251,8 +251,26 @@ bool FoldIntoTheLinesBeside(DECOMPSTATE& state, int block) {
   });
 }
 
+// What becomes of a block that folds into nothing beside it or over or under it.
+enum class LoneBlock {
+  kJoinsItsLines,  // an entry of a column, gone with the lines it ends
+  kStands,         // an entry that cannot join them, a page number, a line of one mark or a mark of a dinkus
+  kDust,
+};
+
+LoneBlock JudgeLoneBlock(DECOMPSTATE& state, int block, int max_width, int max_height, int dilation) {
+  const bool entry = !IsLonePageNumber(state, block) && IsEntryOfColumn(state, block, max_width, dilation);
+  if (entry && FoldIntoTheLinesBeside(state, block)) return LoneBlock::kJoinsItsLines;
+  const bool stands = entry || IsLonePageNumber(state, block) ||
+                      IsLoneLineOfColumn(state, block, dilation > 0 ? state.dilateH : 0) ||
+                      IsMarkOfDinkus(state, block, max_width, max_height);
+  return stands ? LoneBlock::kStands : LoneBlock::kDust;
+}
+
 void DecompFoldSpecks(DECOMPSTATE& state, int max_width, int max_height, int max_gap, int dilation) {
   const int gap_limit = SpeckGapLimit(state, max_gap);
+  // The blocks that folded into nothing and were dropped, to be judged again once all the others have been.
+  std::vector<int> lone_dropped;
   for (auto [i, speck] : LiveOpen(state)) {
     if (SpeckWidth(state, i, dilation) >= max_width || Height(speck) >= max_height || IsTable(speck)) continue;
     const OpenNeighbour host = NearerTextNeighbour(state, i);
@@ -267,16 +285,18 @@ void DecompFoldSpecks(DECOMPSTATE& state, int max_width, int max_height, int max
     // them, however far from them, go with those lines: standing apart, the page numbers of a contents group were
     // read after all its entries.
     const bool alone = !folds && !stacks;
-    const bool entry = alone && !IsLonePageNumber(state, i) && IsEntryOfColumn(state, i, max_width, dilation);
-    if (entry && FoldIntoTheLinesBeside(state, i)) {
-      DecompDropBlock(state, i);
-      continue;
-    }
-    if (alone &&
-        (entry || IsLonePageNumber(state, i) || IsLoneLineOfColumn(state, i, dilation > 0 ? state.dilateH : 0) ||
-         IsMarkOfDinkus(state, i, max_width, max_height)))
-      continue;
+    const LoneBlock lone = alone ? JudgeLoneBlock(state, i, max_width, max_height, dilation) : LoneBlock::kDust;
+    if (lone == LoneBlock::kStands) continue;
+    if (alone && lone == LoneBlock::kDust) lone_dropped.push_back(i);
     DecompDropBlock(state, i);
+  }
+  // An entry is known by the column of the entries over and under it, and the numbers of the items below the first
+  // of a list have not yet gone with their lines when the first is judged: the items over and under it still end
+  // short of the column, and its number was dropped. Judged again now, it finds their column. What is still lone
+  // dust is dropped again.
+  for (const int i : lone_dropped) {
+    state.blocks[i].level = kLevelLive;
+    if (JudgeLoneBlock(state, i, max_width, max_height, dilation) != LoneBlock::kStands) DecompDropBlock(state, i);
   }
 }
 
