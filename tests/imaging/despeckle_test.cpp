@@ -1247,22 +1247,26 @@ TEST(Halftone, TextOverADotScreenGivesScreenBlocks) {
   }
 }
 
-// A book page at 300 dpi: print above and below a plate screened at 45 degrees, of `lpi` lines per inch, whose tone
-// runs from `lightest` to `darkest`, with `lines` lines of print under it.
-Picture PageWithPlate(double lpi, double lightest, double darkest, int lines) {
+enum class PlateScreen { kDots, kLines };
+
+constexpr RECT kPlate{300, 400, 1700, 1300};
+
+// A book page at 300 dpi: print above and below a plate (`kPlate`) screened at 45 degrees, of `lpi` lines per inch,
+// whose tone runs from `lightest` to `darkest`, with `lines` lines of print under it.
+Picture PageWithPlate(double lpi, double lightest, double darkest, int lines, PlateScreen kind = PlateScreen::kDots) {
   constexpr int kDpi = 300, kWidth = 2000, kLineHeight = 60;
   const TextStyle style{.font = "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyrepagella-regular.otf"};
-  const RECT plate{300, 400, 1700, 1300};
-  PagePainter painter(kWidth, plate.bottom + 100 + lines * kLineHeight + 200, kDpi);
-  if (lines > 1) painter.Paragraph({150, 100, kWidth - 150, plate.top - 50}, Prose(60, 3), style);
-  painter.Paragraph({150, plate.bottom + 100, kWidth - 150, plate.bottom + 100 + lines * kLineHeight}, Prose(400, 4),
+  PagePainter painter(kWidth, kPlate.bottom + 100 + lines * kLineHeight + 200, kDpi);
+  if (lines > 1) painter.Paragraph({150, 100, kWidth - 150, kPlate.top - 50}, Prose(60, 3), style);
+  painter.Paragraph({150, kPlate.bottom + 100, kWidth - 150, kPlate.bottom + 100 + lines * kLineHeight}, Prose(400, 4),
                     style);
   Picture page = painter.Pixels();
   const double period = kDpi / lpi * std::sqrt(2.0);
-  ForEachCell(plate, [&](int x, int y) {
+  ForEachCell(kPlate, [&](int x, int y) {
     const double wave = (std::sin(x / 97.0) * std::cos(y / 61.0) + 1) / 2;
     const double tone = lightest + (darkest - lightest) * wave;
-    const double spot = (std::cos(2 * M_PI * (x + y) / period) + std::cos(2 * M_PI * (x - y) / period)) / 4 + 0.5;
+    const double across = std::cos(2 * M_PI * (x + y) / period), along = std::cos(2 * M_PI * (x - y) / period);
+    const double spot = kind == PlateScreen::kDots ? (across + along) / 4 + 0.5 : across / 2 + 0.5;
     page.At(x, y) = spot > 1 - tone ? 0 : 255;
   });
   return page;
@@ -1329,6 +1333,30 @@ TEST(Halftone, StatisticsOfABlankPageAreFinite) {
   for (int i = 0; i < 8548; ++i) expected += ",0.000000";
   ASSERT_EQ(ReadWholeFile(path, &line), REC_OK);
   EXPECT_TRUE(line == expected + "\n");
+}
+
+// A plate in a line screen is wider than the neighbourhood by which the texture check judges a block light, so only
+// its rim, beside the white page, comes out as light screen; its body takes the pepper filters. The rim must go the
+// same way, or it stays as a frame of strokes that reading takes for letters.
+TEST(Despeckle, TheRimOfAPlateInALineScreenGoesWithItsBody) {
+  constexpr int kRim = 3 * kBlockSide;
+  for (const double lpi : {65.0, 85.0}) {
+    const Picture page = PageWithPlate(lpi, 0, 0.3, 8, PlateScreen::kLines);
+    const ImagePtr image = ToImage(page);
+    ASSERT_FALSE(CheckHalftonePage(*image).whole_page) << lpi;
+    ImagePtr map;
+    ASSERT_EQ(DespeckleEx(image.get(), &map, true, true, false), REC_OK);
+    int rim = 0, rim_black = 0, body = 0, body_black = 0;
+    ForEachCell(kPlate, [&](int x, int y) {
+      if (page.At(x, y) >= 128) return;
+      const bool on_rim =
+          std::min({x - kPlate.left, kPlate.right - 1 - x, y - kPlate.top, kPlate.bottom - 1 - y}) < kRim;
+      (on_rim ? rim : body) += 1;
+      (on_rim ? rim_black : body_black) += IsBlackPixel(*image, x, y);
+    });
+    const double rim_share = static_cast<double>(rim_black) / rim, body_share = static_cast<double>(body_black) / body;
+    EXPECT_NEAR(rim_share, body_share, 0.15) << lpi << " lpi";
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "imaging/despeckle/pipeline.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "image/combine/bitmap_logic.h"
 #include "image/components/segmentation.h"
@@ -84,12 +85,53 @@ void LightenScreenedAreas(CImage& map) {
   }
 }
 
+bool IsLightScreen(uint8_t kind) { return kind == kScreen || kind == kScreenNearPrint; }
+
+// The light screens of the texture check that only fringe a wider body of pepper blocks, in a mask of the screens'
+// size. The check judges a block light by the blocks around it, so a picture wider than that neighbourhood, as a
+// plate in a line screen, shows light texture only along its rim, where the white page around it counts; the pepper
+// filters wear its body away. Spared alone, the rim would stay as a frame of broken strokes, read as letters: it
+// goes with the body. A body whose blocks are mostly light screen is a light screen and keeps the screen's filters.
+std::vector<bool> ScreenRims(const CImage& screens, const CImage& map) {
+  const SIZE size = screens.GetSize();
+  const auto index = [&](int x, int y) { return static_cast<size_t>(y) * size.cx + x; };
+  const auto textured = [&](int x, int y) {
+    return IsLightScreen(Cell(screens, x, y)) || IsPepperClass(Cell(map, x, y));
+  };
+  std::vector<bool> seen(static_cast<size_t>(size.cx) * size.cy), rims(seen.size());
+  std::vector<POINT> body, pending;
+  ForEachCell(screens.Bounds(), [&](int x, int y) {
+    if (seen[index(x, y)] || !textured(x, y)) return;
+    // The 8-connected body of textured blocks that holds this one.
+    body.clear();
+    pending.assign(1, POINT{x, y});
+    seen[index(x, y)] = true;
+    int screen_blocks = 0;
+    while (!pending.empty()) {
+      const POINT at = pending.back();
+      pending.pop_back();
+      body.push_back(at);
+      screen_blocks += IsLightScreen(Cell(screens, at.x, at.y));
+      ForEachCell(Intersection({at.x - 1, at.y - 1, at.x + 2, at.y + 2}, screens.Bounds()), [&](int i, int j) {
+        if (seen[index(i, j)] || !textured(i, j)) return;
+        seen[index(i, j)] = true;
+        pending.push_back({i, j});
+      });
+    }
+    if (2 * screen_blocks >= static_cast<int>(body.size())) return;
+    for (const POINT& at : body) rims[index(at.x, at.y)] = true;
+  });
+  return rims;
+}
+
 void MergeScreenBlocks(const CImage& screens, bool low_resolution, CImage& map) {
+  const std::vector<bool> rims = low_resolution ? std::vector<bool>() : ScreenRims(screens, map);
   ForEachCell(screens.Bounds(), [&](int x, int y) {
     uint8_t& level = Cell(map, x, y);
     if (low_resolution) {
       level = std::min<uint8_t>(level, kPepper1);
-    } else if (const uint8_t kind = Cell(screens, x, y); kind == kScreen || kind == kScreenNearPrint) {
+    } else if (const uint8_t kind = Cell(screens, x, y);
+               IsLightScreen(kind) && !rims[static_cast<size_t>(y) * screens.GetSize().cx + x]) {
       level = kind == kScreen ? kSalt3 : kSalt1;
     }
   });
