@@ -3,6 +3,7 @@
 #include <velmora/errors.h>
 
 #include <cstring>
+#include <mutex>
 
 #include "engine/module_store.h"
 #include "engine/spell_settings.h"
@@ -11,6 +12,7 @@
 #include "page/page.h"
 #include "page/spellcheck/page_spell.h"
 #include "page/zones/zone.h"
+#include "spell/check_handle.h"
 #include "spell/service.h"
 #include "spell/spell.h"
 #include "spell/spell_settings.h"
@@ -295,21 +297,27 @@ std::optional<std::u16string> UserSectionCharacters(std::string_view name) {
 
 bool ZoneAcceptsWord(CPage& page, int zone, std::u16string_view word) {
   const HCHK handle = page.GetHCHK();
-  if (!handle) return false;
+  if (!CHKSTRUCT::IsValid(handle)) return false;
   const std::u16string text(word);
   int verdict = 0;
+  const std::lock_guard asking(handle->asking);
   const RECERR result = ChkZoneWord(page.Handle(), zone, handle, LANG_AUTO, text.c_str(), &verdict, nullptr, 1);
   return result == REC_OK && verdict >= kVerdictAccepted;
 }
 
 bool LanguageAcceptsWord(CPage& page, LANGUAGES language, std::u16string_view word) {
   const HCHK handle = page.GetHCHK();
-  if (!handle) return false;
+  if (!CHKSTRUCT::IsValid(handle)) return false;
   const std::u16string text(word);
   int verdict = 0;
   constexpr int kCutPunctuation = 1;
+  const std::lock_guard asking(handle->asking);
   const RECERR result = ChkEngineLangWord(handle, language, text.c_str(), &verdict, nullptr, kCutPunctuation, nullptr);
   return result == REC_OK && verdict >= kVerdictAccepted;
+}
+
+void PrepareWordQuestions(CPage& page) {
+  if (page.GetHCHK()) PrepareZoneChecks(page);
 }
 
 bool HasVerticalDictionaries() { return !sts_splVertDicts.Get().empty(); }

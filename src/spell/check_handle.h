@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,9 @@ struct CHKSTRUCT {
   char section[18] = {};
   velmora::ZoneCheckCache word_cache;
   velmora::ZoneCheckCache pair_cache;
+  // The checks change the handle's caches and its slots' states, so a handle serves one thread at a time: callers
+  // that share one among threads ask under this.
+  std::mutex asking;
   uint32_t tag = kValidTag;
   char16_t suggestion_word[128] = {};
 

@@ -4,9 +4,13 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include "engine/spell_setup.h"
+#include "engine/user_dictionary.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
 #include "page/spellcheck/page_spell.h"
@@ -194,6 +198,40 @@ TEST_F(PageSpelling, ChecksZoneWordsOnlyWithTheSourcesTheZoneAllows) {
   EXPECT_EQ(first, LANG_UD);
   EXPECT_EQ(ChkZoneWord2(page_.Handle(), 0, handle, u"x", &first, nullptr, 1), API_PARAMETER_ERR);
   EXPECT_EQ(ChkZoneWord(page_.Handle(), 5, handle, LANG_ENG, u"house", &verdict, nullptr, 1), ZONE_INDEX_ERR);
+}
+
+// The threads that read a page's lines for its worker ask the zones' dictionaries while the worker holds the page
+// and waits for them: every question gets its zone's answer, whichever thread asks and whatever zone it asked before.
+TEST_F(PageSpelling, AnswersTheQuestionsOfThreadsThatReadForThePagesHolder) {
+  struct Zone {
+    uint32_t check_control;
+    bool knows_house, knows_zorblat;
+  };
+  const std::vector<Zone> zones = {{0, true, true}, {0x1 | 0x8, false, true}, {0x2, true, false}, {0, true, true}};
+  page_.DeleteOCRZone(0);
+  for (size_t i = 0; i < zones.size(); ++i) page_.InsertOCRZone(static_cast<int>(i), OcrZone(zones[i].check_control));
+  SetUp(page_);
+  const PageLock held(page_);
+  PrepareWordQuestions(page_);
+  constexpr int kReaders = 4, kRounds = 20;
+  std::atomic<int> wrong = 0;
+  std::vector<std::thread> readers;
+  for (int reader = 0; reader < kReaders; ++reader) {
+    readers.emplace_back([&, reader] {
+      for (int round = 0; round < kRounds; ++round) {
+        for (size_t step = 0; step < zones.size(); ++step) {
+          const size_t zone = (step + reader) % zones.size();
+          const int index = static_cast<int>(zone);
+          wrong += ZoneAcceptsWord(page_, index, u"house") != zones[zone].knows_house;
+          wrong += ZoneAcceptsWord(page_, index, u"Zorblat,") != zones[zone].knows_zorblat;
+          wrong += ZoneAcceptsWord(page_, index, u"qxvzw");
+          wrong += !LanguageAcceptsWord(page_, LANG_ENG, u"house");
+        }
+      }
+    });
+  }
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_EQ(wrong, 0);
 }
 
 // A handle that names no page is refused by every page check, and left as the thread's error for the host to read.

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <utility>
@@ -116,8 +115,8 @@ std::vector<LANGUAGES> DataOrderOf(std::vector<LANGUAGES> languages) {
   return languages;
 }
 
-// Whether the dictionary of one of the zone's Cyrillic or Greek languages knows a word. The lines are read on several
-// threads, and a check handle keeps the word it checks in a buffer of its own: they ask one at a time.
+// Whether the dictionary of one of the zone's Cyrillic or Greek languages knows a word; asked from the threads that
+// read the lines.
 KnownWord KnownInTwinScripts(CPage& page, const std::vector<LANGUAGES>& languages) {
   std::vector<LANGUAGES> twin_script;
   for (const LANGUAGES language : languages) {
@@ -125,8 +124,6 @@ KnownWord KnownInTwinScripts(CPage& page, const std::vector<LANGUAGES>& language
   }
   if (twin_script.empty()) return {};
   return [&page, twin_script](std::u16string_view word) {
-    static std::mutex asking;
-    const std::lock_guard lock(asking);
     return std::ranges::any_of(twin_script,
                                [&](LANGUAGES language) { return LanguageAcceptsWord(page, language, word); });
   };
@@ -548,6 +545,8 @@ class PageReading {
     gray.enlargement = enlargement_;
 
     const Leaders leaders = page_.isTextualPdf() ? Leaders::kWithTheirEntries : Leaders::kFromInk;
+    // The readers ask the dictionaries without the page's lock, which this thread holds.
+    PrepareWordQuestions(page_);
     const int count = static_cast<int>(tasks.size());
     const auto read = [&](int i) {
       Job& job = *tasks[i].job;

@@ -7,6 +7,8 @@
 
 namespace velmora {
 
+class CPage;
+
 extern "C" {
 
 // The verdict on a word under the checks that an OCR zone allows (`zone`'s low 16 bits are its index): its
@@ -22,6 +24,10 @@ RECERR ChkZoneWord2(HPAGE page, int zone, HCHK handle, const WCHAR* word, int* l
 
 // Names the recognition manager's relay of zone callbacks, which takes OCR-zone indexes instead of user-zone ones.
 void SetZoneCheckRelay(CHECKWORD_CB relay);
+// Writes back to every OCR zone of the page the sources that its checks use, as its first check would. A zone check
+// changes the page only where it writes them, which takes the page's lock: once they are written, the zones may be
+// checked from threads that work for the page's holder without holding its lock.
+void PrepareZoneChecks(CPage& page);
 
 extern "C" {
 // Checks the recognised words of a page: marks the letters of accepted words, gives letters and OCR zones the

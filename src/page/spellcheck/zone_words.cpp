@@ -39,6 +39,42 @@ std::atomic<CHECKWORD_CB> zone_check_relay = nullptr;
 
 void SetUsed(uint32_t& flags, uint32_t bit, bool used) { flags = used ? flags | bit : flags & ~bit; }
 
+// The sources of a zone that a check works out: the language and extension dictionaries, the user dictionary and the
+// callback, or those of either pair alone.
+struct SourcesWorkedOut {
+  bool dictionaries = true;
+  bool user_and_callback = true;
+};
+
+// The sources of a check in one language: the language and extension dictionaries are left out for the user
+// dictionary and for no language, the user dictionary and the callback for a language of its own.
+SourcesWorkedOut SourcesOfLanguage(int language) {
+  return {.dictionaries = language != LANG_NO && language != LANG_UD,
+          .user_and_callback = language == LANG_NO || language == LANG_AUTO || language == LANG_UD};
+}
+
+// The zone's check-control flags with the bits of the sources worked out written as the check finds them used; the
+// bits of the other sources keep their value.
+uint32_t WrittenBack(const CZone& zone, SourcesWorkedOut sources) {
+  uint32_t flags = zone.chk_ctrl;
+  if (sources.dictionaries) {
+    SetUsed(flags, kUsedLanguageDictionaries, !(flags & kNoLanguageDictionaries));
+    SetUsed(flags, kUsedExtensionDictionaries, !(flags & kNoExtensionDictionaries));
+  }
+  if (sources.user_and_callback) {
+    SetUsed(flags, kUsedUserDictionary, !(flags & kNoUserDictionary));
+    SetUsed(flags, kUsedCallback, zone.chkfn && !(flags & kNoCallback));
+  }
+  return flags;
+}
+
+// Stores the written-back bits in the zone, as the page keeps them. Only a change locks the page: a zone that a check
+// prepared before keeps its bits, and checking it again from a thread that reads for the page's own touches nothing
+// of the page.
+void StoreWrittenBack(CPage& page, int zone, const CZone& record, uint32_t flags) {
+  if ((flags & ZONE_CHK_CTRL_MASK) != record.chk_ctrl) page.SetOCRZoneChkControl(zone, flags);
+}
+
 // Works out the sources of a zone into the cache; `language` limits them as the one-verdict check needs.
 RECERR Prepare(CHKSTRUCT& handle, ZoneCheckCache& cache, CPage& page, uint32_t zone, int language, bool by_language) {
   const bool same_zone = cache.page == &page && cache.zone == zone;
@@ -49,34 +85,24 @@ RECERR Prepare(CHKSTRUCT& handle, ZoneCheckCache& cache, CPage& page, uint32_t z
   cache.page = &page;
   cache.zone = zone;
   cache.language = language;
-  cache.use_language = cache.use_extension = cache.use_user_dictionary = cache.use_callback = false;
-  uint32_t flags = record->chk_ctrl;
-  const bool some_language = !by_language || (language != LANG_NO && language != LANG_UD);
-  const bool any_language = !by_language || language == LANG_NO || language == LANG_AUTO || language == LANG_UD;
-  if (some_language) {
-    cache.use_language = !(flags & kNoLanguageDictionaries);
-    cache.use_extension = !(flags & kNoExtensionDictionaries);
-    SetUsed(flags, kUsedLanguageDictionaries, cache.use_language);
-    SetUsed(flags, kUsedExtensionDictionaries, cache.use_extension);
-  }
-  if (any_language) {
-    cache.use_user_dictionary = !(flags & kNoUserDictionary);
-    SetUsed(flags, kUsedUserDictionary, cache.use_user_dictionary);
-    if (cache.use_user_dictionary) {
-      std::memset(cache.section, 0, sizeof cache.section);
-      const size_t length = strnlen(record->chk_sect, sizeof record->chk_sect);
-      if (length > 0) {
-        std::memcpy(cache.section, record->chk_sect, std::min(length, sizeof cache.section - 1));
-      } else {
-        const std::string name = handle.UserSectionName();
-        std::memcpy(cache.section, name.data(), std::min(name.size(), sizeof cache.section - 1));
-      }
+  const SourcesWorkedOut sources = by_language ? SourcesOfLanguage(language) : SourcesWorkedOut{};
+  const uint32_t flags = WrittenBack(*record, sources);
+  cache.use_language = sources.dictionaries && (flags & kUsedLanguageDictionaries);
+  cache.use_extension = sources.dictionaries && (flags & kUsedExtensionDictionaries);
+  cache.use_user_dictionary = sources.user_and_callback && (flags & kUsedUserDictionary);
+  cache.use_callback = sources.user_and_callback && (flags & kUsedCallback);
+  if (cache.use_user_dictionary) {
+    std::memset(cache.section, 0, sizeof cache.section);
+    const size_t length = strnlen(record->chk_sect, sizeof record->chk_sect);
+    if (length > 0) {
+      std::memcpy(cache.section, record->chk_sect, std::min(length, sizeof cache.section - 1));
+    } else {
+      const std::string name = handle.UserSectionName();
+      std::memcpy(cache.section, name.data(), std::min(name.size(), sizeof cache.section - 1));
     }
-    cache.use_callback = record->chkfn && !(flags & kNoCallback);
-    SetUsed(flags, kUsedCallback, cache.use_callback);
   }
   cache.check_flags = flags;
-  page.SetOCRZoneChkControl(static_cast<int>(zone), flags);
+  StoreWrittenBack(page, static_cast<int>(zone), *record, flags);
   return REC_OK;
 }
 
@@ -122,6 +148,12 @@ RECERR OnZone(HPAGE handle, Body&& body) {
 }  // namespace
 
 void SetZoneCheckRelay(CHECKWORD_CB relay) { zone_check_relay = relay; }
+
+void PrepareZoneChecks(CPage& page) {
+  for (int index = 0; index < page.OCRZoneCount(); ++index) {
+    if (const CZone* record = page.OCRZone(index)) StoreWrittenBack(page, index, *record, WrittenBack(*record, {}));
+  }
+}
 
 RECERR ChkZoneWord(HPAGE page_handle, int zone_id, HCHK handle, LANGUAGES language, const WCHAR* word, int* verdict,
                    HDICT* dictionary, int cut_punctuation) {
