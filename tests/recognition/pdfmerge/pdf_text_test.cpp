@@ -1557,6 +1557,32 @@ with contents $\langle$general text$\rangle$ and the attributes in $\langle$attr
   ExpectWordsOnBothRoads("angles.pdf", theirs);
 }
 
+// The angle brackets of TeX's math fonts, embedded without a Unicode map by pdflatex or with one that leaves them out
+// by Ghostscript: the fonts name them "angbracketleft" and "angbracketright", names that the Adobe lists do not hold,
+// and pdftotext gives the letters of their codes ("ha, bi"); recognition read them as round brackets. Each comes out
+// as the bracket it is, in the Computer Modern, Times and Palatino math fonts.
+TEST_F(PdfText, AngleBracketsOfTexMathFontsComeOutAsAngleBrackets) {
+  const std::string body = R"(\pagestyle{empty}\begin{document}
+The pair $\langle a, b \rangle$ is written with angle brackets, and their mean $\langle E \rangle$ too.
+\end{document}
+)";
+  const std::vector<std::string> truth =
+      Words("The pair \u27E8a, b\u27E9 is written with angle brackets, and their mean \u27E8E\u27E9 too.");
+  for (const char* package : {"", "\\usepackage{mathptmx}", "\\usepackage{pxfonts}"}) {
+    const std::string source = "\\pdfgentounicode=0\n\\documentclass[12pt]{article}" + std::string(package) + body;
+    folder_.Write("angles.tex", source);
+    Shell("pdflatex -interaction=batchmode angles.tex >/dev/null");
+    Shell(
+        "latex -interaction=batchmode angles.tex >/dev/null && dvips -q angles.dvi -o angles.ps && "
+        "ps2pdf angles.ps angles-gs.pdf");
+    for (const char* pdf : {"angles.pdf", "angles-gs.pdf"}) {
+      ASSERT_THAT(Words(Shell("pdftotext " + std::string(pdf) + " -")), testing::Contains("ha,")) << package << pdf;
+      SCOPED_TRACE(std::string(package) + " " + pdf);
+      ExpectWordsOnBothRoads(pdf, truth);
+    }
+  }
+}
+
 // A form printed by a browser, its tick boxes and marks set as characters: recognition knows no ballot box, check mark
 // or star and reads the nearest letters of its own ("O" or "C1" for a box), which once replaced them. Each comes out as
 // often as pdftotext finds it.
