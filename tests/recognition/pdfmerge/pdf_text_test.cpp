@@ -1583,6 +1583,32 @@ The pair $\langle a, b \rangle$ is written with angle brackets, and their mean $
   }
 }
 
+// Words of faces that xelatex slants by their matrix, set between upright words with the line's own spaces: the box
+// of a slanted glyph reaches past its advance by the slant over its height, and the space after a slanted word was
+// lost ("listthen", "macrois").
+TEST_F(PdfText, WordsOfFacesSlantedByTheirMatrixKeepTheirSpaces) {
+  folder_.Write("slanted.tex", R"(\documentclass[11pt]{article}
+\usepackage{fontspec}
+\setmainfont{DejaVu Serif}
+\newfontfamily\slantmono[FakeSlant=0.25]{DejaVu Sans Mono}
+\newfontfamily\slantsans[FakeSlant=0.3]{Liberation Sans}
+\newfontfamily\slantserif[FakeSlant=0.2]{FreeSerif}
+\pagestyle{empty}
+\begin{document}
+\noindent and {\slantmono code} is executed with {\slantsans list} then {\slantserif value} here.\\
+the {\slantmono argument} of the {\slantsans macro} is {\slantserif given} twice.\\
+{\small small {\slantmono words} set {\slantsans oblique} by {\slantserif matrix} alone.}\\
+{\large large {\slantmono words} set {\slantsans oblique} by {\slantserif matrix} alone.}
+\end{document}
+)");
+  Shell("xelatex -interaction=batchmode slanted.tex >/dev/null");
+  const std::vector<std::string> truth = Words(
+      "and code is executed with list then value here. the argument of the macro is given twice. small words "
+      "set oblique by matrix alone. large words set oblique by matrix alone.");
+  ASSERT_EQ(Words(Shell("pdftotext slanted.pdf -")), truth);
+  ExpectWordsOnBothRoads("slanted.pdf", truth);
+}
+
 // A form printed by a browser, its tick boxes and marks set as characters: recognition knows no ballot box, check mark
 // or star and reads the nearest letters of its own ("O" or "C1" for a box), which once replaced them. Each comes out as
 // often as pdftotext finds it.
