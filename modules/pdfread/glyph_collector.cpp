@@ -78,20 +78,25 @@ bool NamesDingbats(const GfxFont& font) {
   return name.find("dingbats") != std::string::npos;
 }
 
-// The character of a one-byte glyph of a dingbats font without a Unicode map, whose glyphs keep their names of the
-// dingbats font: the PDF reader knows those names only in the font of the standard name, and gives the code itself
-// for those of an embedded copy ("3" for the check mark of a TeX document). Other fonts name glyphs "a" and a number
-// as they please, such as the letters of an Arabic font.
-std::optional<Unicode> DingbatOf(const GfxState& state, CharCode code, int bytes, const Unicode* units, int count) {
+// The character of a one-byte glyph whose glyph name the PDF reader does not know, for which it gives the code
+// itself. A dingbats font without a Unicode map keeps the names of the dingbats font, which the reader knows only in
+// the font of the standard name ("3" for the check mark of a TeX document's embedded copy); other fonts name glyphs
+// "a" and a number as they please, such as the letters of an Arabic font. TeX's math fonts name their glyphs as TeX
+// does ("h" for "angbracketleft", the left angle bracket), with no Unicode map or with one that leaves those glyphs
+// out, as a PostScript interpreter writes it: no maker of a map means the letter "h" by an angle bracket.
+std::optional<Unicode> NamedCharacterOf(const GfxState& state, CharCode code, int bytes, const Unicode* units,
+                                        int count) {
   GfxFont* font = state.getFont().get();
-  if (!font || font->isCIDFont() || font->hasToUnicodeCMap() || bytes != 1 || count != 1 || units[0] != code ||
-      code > 0xFF || !NamesDingbats(*font)) {
-    return std::nullopt;
-  }
+  if (!font || font->isCIDFont() || bytes != 1 || count != 1 || units[0] != code || code > 0xFF) return std::nullopt;
   char** names = static_cast<Gfx8BitFont*>(font)->getEncoding();
   const char* name = names ? names[code] : nullptr;
-  if (!name || !IsDingbatName(name)) return std::nullopt;
-  const std::optional<uint32_t> unicode = font::UnicodeOfGlyphName(name);
+  if (!name) return std::nullopt;
+  std::optional<uint32_t> unicode;
+  if (!IsDingbatName(name)) {
+    unicode = font::UnicodeOfTexGlyphName(name);
+  } else if (!font->hasToUnicodeCMap() && NamesDingbats(*font)) {
+    unicode = font::UnicodeOfGlyphName(name);
+  }
   if (!unicode || *unicode == code) return std::nullopt;
   return *unicode;
 }
@@ -193,8 +198,8 @@ void GlyphCollector::drawChar(GfxState* state, double x, double y, double dx, do
   glyph.bottom = box.bottom;
   event.cell_along = std::hypot(x1 - x0, y1 - y0);
   event.cell_across = std::hypot(x3 - x0, y3 - y0);
-  if (const std::optional<Unicode> dingbat = DingbatOf(*state, code, bytes, units, count)) {
-    AppendCodePoint(glyph, *dingbat);
+  if (const std::optional<Unicode> named = NamedCharacterOf(*state, code, bytes, units, count)) {
+    AppendCodePoint(glyph, *named);
   } else {
     for (int i = 0; i < count; ++i) AppendCodePoint(glyph, units[i]);
   }

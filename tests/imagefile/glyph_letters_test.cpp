@@ -210,6 +210,41 @@ TEST(GlyphLetters, UpsideDownTextPartsItsWordsAndLinesInItsOwnFrame) {
   EXPECT_EQ(Box(letters[1]), (RECT{960, 492, 980, 530}));
 }
 
+// A face drawn oblique by its matrix, as a typesetter slants a face that has no italic: each glyph's box reaches past
+// its advance by the slant over the box's height, into the gap after it, and a word space as wide as that reach was
+// lost. The gaps are the pens' own, upright and in a line that runs up the page.
+TEST(GlyphLetters, WordsOfAFaceSlantedByItsMatrixKeepTheirSpaces) {
+  constexpr double kSlant = 0.5, kAdvance = 20, kAscent = 30, kDescent = 10;
+  constexpr double kWordSpace = 8, kLetterSpace = 1;  // pixels; a tenth of an em parts words of a text layer
+  const double pens[] = {0, kAdvance + kLetterSpace, 2 * kAdvance + kLetterSpace + kWordSpace,
+                         3 * kAdvance + 2 * kLetterSpace + kWordSpace};
+  for (const bool upward : {false, true}) {
+    GlyphLetterBuilder builder(kDpi, WordGaps::kTextLayer);
+    CLetterCont letters;
+    for (const double pen : pens) {
+      VORN_CHAR glyph;
+      if (upward) {
+        const double y = 1000 - pen, x = 500;
+        glyph = Glyph(u'a', 0, -kEm, -kEm, -kSlant * kEm, x, y,
+                      RECT{static_cast<int>(x - kAscent), static_cast<int>(y - kAdvance - kSlant * kAscent),
+                           static_cast<int>(x + kDescent), static_cast<int>(y + kSlant * kDescent)});
+      } else {
+        const double x = 100 + pen, y = 500;
+        glyph = Glyph(u'a', kEm, 0, kSlant * kEm, -kEm, x, y,
+                      RECT{static_cast<int>(x - kSlant * kDescent), static_cast<int>(y - kAscent),
+                           static_cast<int>(x + kAdvance + kSlant * kAscent), static_cast<int>(y + kDescent)});
+      }
+      builder.MarkEnds(glyph, letters);
+      builder.Add(glyph, letters, {});
+      builder.Remember(glyph);
+    }
+    ASSERT_EQ(letters.Count(), 4);
+    EXPECT_FALSE(EndsWord(letters[0])) << upward;
+    EXPECT_TRUE(EndsWord(letters[1]) && !EndsLine(letters[1])) << upward;
+    EXPECT_FALSE(EndsWord(letters[2])) << upward;
+  }
+}
+
 // A file's matrices and widths may place a glyph anywhere or nowhere: its box and letter stay within the page's
 // coordinates, and a glyph of an ordinary page keeps its own.
 TEST(GlyphLetters, HoldGlyphsOfAbsurdPlaceAndSizeWithinThePage) {

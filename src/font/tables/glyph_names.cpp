@@ -9,6 +9,7 @@
 namespace {
 
 #include "font/tables/glyph_tables.inc"
+#include "font/tables/tex_glyph_names.inc"
 
 constexpr uint32_t kNameIndexShift = 16;
 constexpr uint32_t kUnicodeMask = 0xFFFF;
@@ -46,6 +47,14 @@ std::optional<uint32_t> velmora::font::UnicodeOfGlyphName(std::string_view name)
   const uint32_t* found = FindName(name);
   if (!found || (*found & kUnicodeMask) == 0) return std::nullopt;
   return *found & kUnicodeMask;
+}
+
+std::optional<uint32_t> velmora::font::UnicodeOfTexGlyphName(std::string_view name) {
+  const auto* found = std::lower_bound(
+      std::begin(kTexGlyphNames), std::end(kTexGlyphNames), name,
+      [](const TexGlyphName& entry, std::string_view wanted) { return std::string_view(entry.name) < wanted; });
+  if (found == std::end(kTexGlyphNames) || found->name != name) return std::nullopt;
+  return found->unicode;
 }
 
 std::span<const char* const> velmora::font::MacintoshGlyphOrder() { return kMacintoshGlyphOrder; }

@@ -52,6 +52,10 @@ namespace velmora::font {
 // that stands for several characters or for U+0000.
 std::optional<uint32_t> UnicodeOfGlyphName(std::string_view name);
 
+// The Unicode value of a glyph name of TeX's fonts that the dictionary does not hold ("angbracketleft" of the math
+// symbols), looked up by exact bytes.
+std::optional<uint32_t> UnicodeOfTexGlyphName(std::string_view name);
+
 // The 258 glyph names of the standard Macintosh order, spelt as the dictionary spells them.
 std::span<const char* const> MacintoshGlyphOrder();
 

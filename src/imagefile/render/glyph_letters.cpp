@@ -83,14 +83,26 @@ int DirectionCodeOf(Run run) {
   return 0;
 }
 
+// The advance of a glyph along its line, from its box: the box of a slanted glyph, as of a face that the matrix draws
+// oblique, reaches beyond the advance by the slant over the box's height, and a gap measured from its far edge would
+// lose the word space after an oblique word. `up_along` and `up_across` are the glyph's upward axis along the line
+// and across it.
+double AdvanceOfBox(double box_along, double box_across, double up_along, double up_across) {
+  if (up_across == 0) return box_along;
+  return std::max(0.0, box_along - std::abs(up_along / up_across) * box_across);
+}
+
 TextFrame FrameOf(const VORN_CHAR& glyph, Run run) {
+  const double width = glyph.right - glyph.left, height = glyph.bottom - glyph.top;
+  const double along_page = AdvanceOfBox(width, height, glyph.c, glyph.d);
+  const double down_page = AdvanceOfBox(height, width, glyph.d, glyph.c);
   switch (run) {
-    case Run::kUpward: return {-glyph.originY, glyph.originX, glyph.bottom - glyph.top};
-    case Run::kDownward: return {glyph.originY, -glyph.originX, glyph.bottom - glyph.top};
-    case Run::kUpsideDown: return {-glyph.originX, -glyph.originY, glyph.right - glyph.left};
+    case Run::kUpward: return {-glyph.originY, glyph.originX, down_page};
+    case Run::kDownward: return {glyph.originY, -glyph.originX, down_page};
+    case Run::kUpsideDown: return {-glyph.originX, -glyph.originY, along_page};
     case Run::kUpright: break;
   }
-  return {glyph.originX, glyph.originY, glyph.right - glyph.left};
+  return {glyph.originX, glyph.originY, along_page};
 }
 
 void MarkWordEnd(CLetterCont& letters) {

@@ -1557,6 +1557,58 @@ with contents $\langle$general text$\rangle$ and the attributes in $\langle$attr
   ExpectWordsOnBothRoads("angles.pdf", theirs);
 }
 
+// The angle brackets of TeX's math fonts, embedded without a Unicode map by pdflatex or with one that leaves them out
+// by Ghostscript: the fonts name them "angbracketleft" and "angbracketright", names that the Adobe lists do not hold,
+// and pdftotext gives the letters of their codes ("ha, bi"); recognition read them as round brackets. Each comes out
+// as the bracket it is, in the Computer Modern, Times and Palatino math fonts.
+TEST_F(PdfText, AngleBracketsOfTexMathFontsComeOutAsAngleBrackets) {
+  const std::string body = R"(\pagestyle{empty}\begin{document}
+The pair $\langle a, b \rangle$ is written with angle brackets, and their mean $\langle E \rangle$ too.
+\end{document}
+)";
+  const std::vector<std::string> truth =
+      Words("The pair \u27E8a, b\u27E9 is written with angle brackets, and their mean \u27E8E\u27E9 too.");
+  for (const char* package : {"", "\\usepackage{mathptmx}", "\\usepackage{pxfonts}"}) {
+    const std::string source = "\\pdfgentounicode=0\n\\documentclass[12pt]{article}" + std::string(package) + body;
+    folder_.Write("angles.tex", source);
+    Shell("pdflatex -interaction=batchmode angles.tex >/dev/null");
+    Shell(
+        "latex -interaction=batchmode angles.tex >/dev/null && dvips -q angles.dvi -o angles.ps && "
+        "ps2pdf angles.ps angles-gs.pdf");
+    for (const char* pdf : {"angles.pdf", "angles-gs.pdf"}) {
+      ASSERT_THAT(Words(Shell("pdftotext " + std::string(pdf) + " -")), testing::Contains("ha,")) << package << pdf;
+      SCOPED_TRACE(std::string(package) + " " + pdf);
+      ExpectWordsOnBothRoads(pdf, truth);
+    }
+  }
+}
+
+// Words of faces that xelatex slants by their matrix, set between upright words with the line's own spaces: the box
+// of a slanted glyph reaches past its advance by the slant over its height, and the space after a slanted word was
+// lost ("listthen", "macrois").
+TEST_F(PdfText, WordsOfFacesSlantedByTheirMatrixKeepTheirSpaces) {
+  folder_.Write("slanted.tex", R"(\documentclass[11pt]{article}
+\usepackage{fontspec}
+\setmainfont{DejaVu Serif}
+\newfontfamily\slantmono[FakeSlant=0.25]{DejaVu Sans Mono}
+\newfontfamily\slantsans[FakeSlant=0.3]{Liberation Sans}
+\newfontfamily\slantserif[FakeSlant=0.2]{FreeSerif}
+\pagestyle{empty}
+\begin{document}
+\noindent and {\slantmono code} is executed with {\slantsans list} then {\slantserif value} here.\\
+the {\slantmono argument} of the {\slantsans macro} is {\slantserif given} twice.\\
+{\small small {\slantmono words} set {\slantsans oblique} by {\slantserif matrix} alone.}\\
+{\large large {\slantmono words} set {\slantsans oblique} by {\slantserif matrix} alone.}
+\end{document}
+)");
+  Shell("xelatex -interaction=batchmode slanted.tex >/dev/null");
+  const std::vector<std::string> truth = Words(
+      "and code is executed with list then value here. the argument of the macro is given twice. small words "
+      "set oblique by matrix alone. large words set oblique by matrix alone.");
+  ASSERT_EQ(Words(Shell("pdftotext slanted.pdf -")), truth);
+  ExpectWordsOnBothRoads("slanted.pdf", truth);
+}
+
 // A form printed by a browser, its tick boxes and marks set as characters: recognition knows no ballot box, check mark
 // or star and reads the nearest letters of its own ("O" or "C1" for a box), which once replaced them. Each comes out as
 // often as pdftotext finds it.
