@@ -10,7 +10,7 @@ namespace {
 
 constexpr int kMaxBridgedGap = 4;
 constexpr int kMaxScreenGap = 24;  // the widest gap that a screen leaves in a scan line of a light rule
-// A screened rule is light on each of its scan lines; under a dark rule, what hangs from it is not screened.
+// A screened rule is light on each of its scan lines; the dark parts of a screened picture are not.
 constexpr double kMaxScreenedInk = 0.6;
 // A light rule of 1 pt is four scan lines of a 300 dpi screen; what one of them leaves white, the others cover.
 constexpr size_t kScreenedScans = 3;
