@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <velmora/velmora.h>
 
+#include <array>
 #include <cmath>
 #include <random>
 #include <string_view>
@@ -350,29 +351,48 @@ TEST_F(LineSearch, FindsAGrayRuleDitheredByAnOrderedMatrix) {
 }
 
 // A gray rule of four scan lines that a print screened into clusters: every scan line has gaps wider than a scan line
-// bridges, but the scan lines together leave only narrow ones, and the screen's cells repeat along the rule. Round
-// dots of the same height at one pitch stay dotted.
+// bridges, but the scan lines together leave only narrow ones, and the screen's cells repeat along the rule. The
+// lighter the gray, the wider the gaps of each scan line: at a fifth of ink they are as wide as a letter, and only all
+// four scan lines together close them. Round dots of the same height at one pitch stay dotted.
 TEST_F(LineSearch, FindsAGrayRuleScreenedIntoClusters) {
-  constexpr std::string_view kCell[] = {
-      "######...#########.##.#.###..###..#....#####..######.#######.###",
-      "#####....###....#.......##..###..#########.#####.###..######.###",
-      ".#.######.#..#########.###.####..######....###.........#.....###",
-      "....#.######.#########.###..###..###.#.##...#.....###.#.....###.",
+  using Cell = std::array<std::string_view, 4>;
+  const Cell cells[] = {
+      {
+          "######...#########.##.#.###..###..#....#####..######.#######.###",
+          "#####....###....#.......##..###..#########.#####.###..######.###",
+          ".#.######.#..#########.###.####..######....###.........#.....###",
+          "....#.######.#########.###..###..###.#.##...#.....###.#.....###.",
+      },
+      {
+          "...#..#...#####..#....#.###.#...#..#......#.......#....##......#",
+          "#.######...#.........###...###.##.###.#..##....#.##..#......#.##",
+          "......#........#......#..............##.......###...##...#.###.#",
+          "..............###.#......#..#............#..#..#........##......",
+      },
+      {
+          "..#...#.##.##.##...#.##.....#..#......#........#.##.............",
+          "..#..##....................##.##..#............##......#....#..#",
+          "...........#...#....#..#.........##.....#..#..........##...##.##",
+          "..........##..##...##.##..#..........#.##.##....#..#............",
+      },
   };
-  const int period = static_cast<int>(kCell[0].size());
-  Picture picture(1400, 1400);
-  for (int along = 100; along < 1300; ++along) {
-    for (int across = 0; across < std::ssize(kCell); ++across) {
-      if (kCell[across][along % period] != '#') continue;
-      picture.At(along, 300 + across) = 0;
-      picture.At(700 + across, along) = 0;
+  for (const Cell& cell : cells) {
+    SCOPED_TRACE(cell[0]);
+    const int period = static_cast<int>(cell[0].size());
+    Picture picture(1400, 1400);
+    for (int along = 100; along < 1300; ++along) {
+      for (int across = 0; across < std::ssize(cell); ++across) {
+        if (cell[across][along % period] != '#') continue;
+        picture.At(along, 300 + across) = 0;
+        picture.At(700 + across, along) = 0;
+      }
     }
+    const Found found(picture);
+    ASSERT_EQ(found.horizontal.size(), 1u);
+    ASSERT_EQ(found.vertical.size(), 1u);
+    EXPECT_LE(Deviation(AsRect(found.horizontal[0]), {100, 302, 1300, 302}), 6);
+    EXPECT_LE(Deviation(AsRect(found.vertical[0]), {702, 100, 702, 1300}), 6);
   }
-  const Found found(picture);
-  ASSERT_EQ(found.horizontal.size(), 1u);
-  ASSERT_EQ(found.vertical.size(), 1u);
-  EXPECT_LE(Deviation(AsRect(found.horizontal[0]), {100, 302, 1300, 302}), 6);
-  EXPECT_LE(Deviation(AsRect(found.vertical[0]), {702, 100, 702, 1300}), 6);
 
   PagePainter page(1200, 200);
   for (int x = 100; x < 1000; x += 6) {

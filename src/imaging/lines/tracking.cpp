@@ -1,5 +1,6 @@
 #include "imaging/lines/tracking.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "imaging/lines/search_context.h"
@@ -8,6 +9,11 @@ namespace velmora {
 namespace {
 
 constexpr int kMaxBridgedGap = 4;
+constexpr int kMaxScreenGap = 24;  // the widest gap that a screen leaves in a scan line of a light rule
+// A screened rule is light on each of its scan lines; the dark parts of a screened picture are not.
+constexpr double kMaxScreenedInk = 0.6;
+// A light rule of 1 pt is four scan lines of a 300 dpi screen; what one of them leaves white, the others cover.
+constexpr size_t kScreenedScans = 3;
 constexpr int kUsualGroupLength = 24;
 constexpr int kLeastGroupLength = 12;
 constexpr int kYoungScans = 8;  // until this age a candidate may be joined by a much longer group
@@ -33,6 +39,18 @@ ColumnExtent Merged(ColumnExtent a, ColumnExtent b) {
   if (a.top > b.bottom) return b;
   if (b.top > a.bottom) return a;
   return {std::min(a.top, b.top), std::max(a.bottom, b.bottom)};
+}
+
+// Whether the black of the scan lines before leaves no white wider than `max_gap` in a gap of this scan line. The
+// cursor moves forward only, as the gaps of a scan line come in order.
+bool CoveredBefore(PixelRun gap, std::span<const PixelRun> before, size_t& cursor, int max_gap) {
+  while (cursor < before.size() && before[cursor].end <= gap.start) ++cursor;
+  int white_from = gap.start;
+  for (size_t i = cursor; i < before.size() && before[i].start < gap.end; ++i) {
+    if (before[i].start - white_from > max_gap) return false;
+    white_from = std::max(white_from, before[i].end);
+  }
+  return gap.end - white_from <= max_gap;
 }
 
 bool HasThinStretch(Columns columns, int max_thickness) {
@@ -97,15 +115,90 @@ std::vector<FoundLine> LineTracker::TakeLines() {
   return std::move(lines_);
 }
 
+// A gap wider than the bridging gap still joins two runs when the scan lines just before were black across it but for
+// gaps as small: a light rule that a print screened into clusters is broken on every scan line, but not as a band. Such
+// a join mends a scan line that the screen broke into pieces too short to be groups; where the groups of its runs as
+// they stand hold most of it, there is nothing to mend, and the joins would only take in stray dots beside them. The
+// bars and feet of letters stand over each other's gaps too, so a group that needs such joins counts only when it is
+// as long as a rule of a table's cell. Otherwise its runs group as they stand.
 void LineTracker::FindRunGroups(std::span<const PixelRun> runs) {
   std::swap(groups_, previous_groups_);
   groups_.clear();
   previous_cursor_ = 0;
+  size_t before_cursor = 0;
+  for (size_t first = 0, next = 1; first < runs.size(); first = next++) {
+    bool screened = false;
+    for (; next < runs.size(); ++next) {
+      const PixelRun gap = {runs[next - 1].end, runs[next].start};
+      if (gap.Length() <= max_gap_) continue;
+      if (max_gap_ == 0 || gap.Length() > kMaxScreenGap ||
+          !CoveredBefore(gap, black_before_, before_cursor, max_gap_)) {
+        break;
+      }
+      screened = true;
+    }
+    const size_t groups_before = groups_.size();
+    const int64_t grouped = AddGroupsAsTheyStand(runs.subspan(first, next - first));
+    const PixelRun extent = {runs[first].start, runs[next - 1].end};
+    if (!screened || extent.Length() < long_length_ || grouped * 2 > extent.Length()) continue;
+    if (!IsLight(extent, runs.subspan(first, next - first))) continue;
+    groups_.resize(groups_before);
+    groups_.push_back({extent, runs.subspan(first, next - first), true});
+  }
+  RememberBlack(runs);
+}
+
+// Whether the scan lines before and this one, whose runs in `extent` are `runs`, are all light there.
+bool LineTracker::IsLight(PixelRun extent, std::span<const PixelRun> runs) const {
+  const auto is_light = [&](std::span<const PixelRun> scan) {
+    int64_t black = 0;
+    for (const PixelRun run : scan)
+      black += std::max(0, std::min(run.end, extent.end) - std::max(run.start, extent.start));
+    return static_cast<double>(black) <= kMaxScreenedInk * extent.Length();
+  };
+  return is_light(runs) && std::ranges::all_of(recent_runs_, [&](const std::vector<PixelRun>& scan) {
+           const auto from = std::ranges::lower_bound(scan, extent.start, {}, &PixelRun::end);
+           const auto to = std::ranges::lower_bound(scan, extent.end, {}, &PixelRun::start);
+           return from >= to || is_light(std::span(from, to));
+         });
+}
+
+// Keeps the black of the last few scan lines as one sorted list of runs, overlapping runs joined.
+void LineTracker::RememberBlack(std::span<const PixelRun> runs) {
+  if (recent_runs_.size() == kScreenedScans) {
+    std::vector<PixelRun> oldest = std::move(recent_runs_.front());
+    recent_runs_.erase(recent_runs_.begin());
+    oldest.assign(runs.begin(), runs.end());
+    recent_runs_.push_back(std::move(oldest));
+  } else {
+    recent_runs_.emplace_back(runs.begin(), runs.end());
+  }
+  black_before_.clear();
+  for (const std::vector<PixelRun>& scan : recent_runs_)
+    black_before_.insert(black_before_.end(), scan.begin(), scan.end());
+  std::ranges::sort(black_before_, {}, &PixelRun::start);
+  size_t joined = 0;
+  for (const PixelRun run : black_before_) {
+    if (joined > 0 && run.start <= black_before_[joined - 1].end) {
+      black_before_[joined - 1].end = std::max(black_before_[joined - 1].end, run.end);
+    } else {
+      black_before_[joined++] = run;
+    }
+  }
+  black_before_.resize(joined);
+}
+
+// Groups runs across gaps up to the bridging gap and keeps the long enough groups. Returns their total length.
+int64_t LineTracker::AddGroupsAsTheyStand(std::span<const PixelRun> runs) {
+  int64_t grouped = 0;
   for (size_t first = 0, next = 1; first < runs.size(); first = next++) {
     while (next < runs.size() && runs[next].start - runs[next - 1].end <= max_gap_) ++next;
     const PixelRun extent = {runs[first].start, runs[next - 1].end};
-    if (extent.Length() > min_group_length_) groups_.push_back({extent, runs.subspan(first, next - first)});
+    if (extent.Length() <= min_group_length_) continue;
+    groups_.push_back({extent, runs.subspan(first, next - first)});
+    grouped += extent.Length();
   }
+  return grouped;
 }
 
 // A group continues nothing when the next group of the scan line before starts beyond it.
@@ -127,7 +220,8 @@ bool LineTracker::CanJoin(const LineCandidate& candidate, const RunGroup& group)
 void LineTracker::Place(const RunGroup& group) {
   std::optional<size_t> owner;
   bool continues_band = false;
-  const bool supported = IsSupported(group);
+  // The scan line before is black along a group that its black closed, though in pieces too short to be groups.
+  const bool supported = IsSupported(group) || group.screened;
   for (size_t i = 0; supported && i < candidates_.size(); ++i) {
     LineCandidate& candidate = candidates_[i];
     if (!CanJoin(candidate, group)) continue;

@@ -25,6 +25,7 @@ class LineTracker {
   struct RunGroup {
     PixelRun extent;
     std::span<const PixelRun> runs;  // valid during its scan line
+    bool screened = false;           // joined across gaps that the scan lines before were black in
   };
 
   struct LineCandidate {
@@ -48,6 +49,9 @@ class LineTracker {
   };
 
   void FindRunGroups(std::span<const PixelRun> runs);
+  int64_t AddGroupsAsTheyStand(std::span<const PixelRun> runs);
+  void RememberBlack(std::span<const PixelRun> runs);
+  bool IsLight(PixelRun extent, std::span<const PixelRun> runs) const;
   bool IsSupported(const RunGroup& group);
   bool CanJoin(const LineCandidate& candidate, const RunGroup& group) const;
   void Place(const RunGroup& group);
@@ -68,6 +72,8 @@ class LineTracker {
 
   int scan_ = 0;
   uint64_t work_ = 0;
+  std::vector<std::vector<PixelRun>> recent_runs_;  // the black of the last few scan lines, oldest first
+  std::vector<PixelRun> black_before_;              // and all of it together
   std::vector<RunGroup> groups_, previous_groups_;
   size_t previous_cursor_ = 0;
   std::vector<LineCandidate> candidates_;
