@@ -82,6 +82,10 @@ TEST(QuotePairs, TwoQuotesReadOnTheStrokesOfOneAreOne) {
       {u"\u2019\u2019", 2, false, u"e\u2019\u2019"},  // left to the pairs of single quotes
       {u"\u00AB\u00AB", 2, false, u"e\u00AB"},        // a guillemet read twice
       {u"\u00AB\u00AB", 4, false, u"e\u00AB\u00AB"},
+      {u"\u201C*", 2, false, u"e\u201C"},  // the other stroke of a quote with heavy heads, read as a mark
+      {u"\u2019?", 2, false, u"e\u201D"},
+      {u"\u2019?", 3, false, u"e\u2019?"},  // a mark with ink of its own
+      {u"\u2019!", 2, false, u"e\u2019!"},
   };
   for (const auto& c : cases) {
     std::vector<Blob> ink(1);

@@ -98,6 +98,60 @@ TEST(WordGaps, AGapAsWideAsTheLinesSpacesStartsAWord) {
   }
 }
 
+// Each case's line as drawn, `rule` applied to it, reads as the case says.
+struct DrawnCase {
+  std::u16string_view drawn, read;
+};
+
+template <typename Rule>
+void ExpectEachRead(std::span<const DrawnCase> cases, Rule rule) {
+  for (const auto& [drawn, read] : cases) {
+    DrawnLine drawn_line(drawn);
+    rule(drawn_line);
+    EXPECT_EQ(drawn_line.Text(), read) << std::string(drawn.begin(), drawn.end());
+  }
+}
+
+TEST(WordGaps, AWordSpaceAfterAStopSetCloseToItsLetterIsRead) {
+  const DrawnCase cases[] = {
+      {u"ab cd b._u._t.", u"ab cd b. u. t."},  // a word spelt out letter by letter
+      {u"b. u. t._o.", u"b. u. t. o."},        // the spaces read after stops give the line's usual space
+      {u"ab cd x,_y", u"ab cd x, y"},          // after a comma
+      {u"ab cd e.-g.", u"ab cd e.g."},         // a gap too narrow for a space
+      {u"ab cd b.~u.", u"ab cd b.u."},         // the boxes stand apart, the ink does not
+      {u"ab cd U_._S_.", u"ab cd U.S."},       // the stop as far from its letter as from the next
+      {u"ab cd 3._14", u"ab cd 3.14"},         // a number
+      {u"ab cd t._0._n.", u"ab cd t. 0. n."},  // letters read as figures
+      {u"b._u._t.", u"b.u.t."},                // no spaces read, so no usual width
+  };
+  ExpectEachRead(cases,
+                 [](DrawnLine& drawn_line) { ReadSpacesAfterMarksClosingWords(drawn_line.line, drawn_line.symbols); });
+}
+
+TEST(WordGaps, LettersSpacedOutForEmphasisReadAsTheirWords) {
+  const DrawnCase cases[] = {
+      {u"ab cd ef gh n-e+v-e+r t+o", u"ab cd ef gh never to"},  // spaces read between letters spaced out
+      {u"T+H+E S+E+C+O+N+D", u"THE SECOND"},                    // a heading spaced out whole
+      {u"ab cd a b c d", u"ab cd a b c d"},                     // a row of short words, spaced alike
+      {u"ab cd x+y", u"ab cd x y"},                             // too few letters to tell
+      {u"ab cd 1+2+3+4 5", u"ab cd 1 2 3 4 5"},                 // figures
+  };
+  ExpectEachRead(cases,
+                 [](DrawnLine& drawn_line) { ReadLettersSpacedOutAsTheirWords(drawn_line.line, drawn_line.symbols); });
+}
+
+TEST(WordGaps, ADashBetweenThinSpacesJoinsItsWords) {
+  const DrawnCase cases[] = {
+      {u"ab>cd>ef>gh+—+ij", u"ab cd ef gh—ij"},    // the thin spaces of old books
+      {u"ab>cd>ef>gh+–+ij", u"ab cd ef gh–ij"},    // beside an en dash
+      {u"ab>cd>ef>gh-—+ij", u"ab cd ef gh—ij"},    // one read as a space
+      {u"ab>cd>ef>gh>—>ij", u"ab cd ef gh — ij"},  // full word spaces
+      {u"ab cd ef gh+—+ij", u"ab cd ef gh — ij"},  // as wide as the line's spaces, nearly
+      {u"gh+—+ij", u"gh — ij"},                    // no word spaces read, so no usual width
+  };
+  ExpectEachRead(cases, [](DrawnLine& drawn_line) { JoinDashesSetOffByThinSpaces(drawn_line.symbols); });
+}
+
 TEST(WordGaps, AQuoteSetCloserThanAWordSpaceJoinsItsWord) {
   const struct {
     std::u16string_view drawn, read;
@@ -272,6 +326,49 @@ TEST(WordGaps, QuotesSetOffByThinSpacesJoinTheirWordsInPrint) {
   for (const RECOGNITIONMODULE engine : {RM_PLIXFONT_TND, RM_AUTO}) {
     kRecSetDefaultRecognitionModule(0, engine);
     EXPECT_EQ(test::RecognizedWords(*page), truth) << engine;
+  }
+}
+
+// A line of words in a book face, the letters of each word spaced by `tracking` of the face's word space and the
+// words by a word space and that spacing.
+std::unique_ptr<CPage> LetterSpacedLineDrawn(std::string_view before, std::string_view spaced, std::string_view after,
+                                             double tracking) {
+  const test::TextStyle style{.font = "/usr/share/fonts/opentype/urw-base35/URWBookman-Light.otf", .points = 12};
+  test::PagePainter painter(2400, 360);
+  const int space = painter.TextWidth(" ", style), extra = static_cast<int>(tracking * space);
+  constexpr int kBaseline = 200;
+  painter.Line(150, kBaseline, std::string(before), style);
+  int x = 150 + painter.TextWidth(std::string(before) + " ", style) + extra;
+  for (const char c : spaced) {
+    const std::string letter(1, c);
+    if (c != ' ') painter.Line(x, kBaseline, letter, style);
+    x += painter.TextWidth(letter, style) + extra;
+  }
+  painter.Line(x + space, kBaseline, std::string(after), style);
+  auto page = test::PageOf(painter);
+  test::AddUserZone(*page, {100, 80, 2300, 300}, ZT_FLOW);
+  return page;
+}
+
+TEST(WordGaps, SpacedLinesAndDashesReadAsTheirWordsInPrint) {
+  const test::StartedLibrary library;
+  kRecSetPageDescription(0, LZ_COLUMN_NO | LZ_TABLE_NO | LZ_GRAPHICS_NO);
+  // A word spelt out letter by letter, a stop and a word space after each letter.
+  const std::string spelt = "and she read out the card: w. a. i. t. f. u. r. t. h. e. r. and no more";
+  // An em dash between thin spaces ('_'), which the text closes, and one between word spaces, which it keeps.
+  const std::vector<std::string> dashes = {"he had left his own garb_\u2014_the straight dress that had the",
+                                           "curious figures \u2014 and took the staff that was made of two"};
+  const std::string dashes_read =
+      "he had left his own garb\u2014the straight dress that had the curious figures \u2014 and took the staff that "
+      "was made of two";
+  for (const RECOGNITIONMODULE engine : {RM_PLIXFONT_TND, RM_AUTO}) {
+    kRecSetDefaultRecognitionModule(0, engine);
+    EXPECT_EQ(test::RecognizedWords(*WordsDrawn({spelt}, 1.0)), spelt) << engine;
+    EXPECT_EQ(test::RecognizedWords(*WordsDrawn(dashes, 0.4)), dashes_read) << engine;
+    EXPECT_EQ(test::RecognizedWords(*LetterSpacedLineDrawn("the old man said the words were", "never to be forgotten",
+                                                           "and then he stopped", 0.9)),
+              "the old man said the words were never to be forgotten and then he stopped")
+        << engine;
   }
 }
 

@@ -656,6 +656,11 @@ bool DropQuotesReadOnAsianCharacters(std::vector<Symbol>& symbols, std::span<con
 
 // The strokes of one double quotation mark; quotes read on more ink are more than one mark.
 constexpr std::ptrdiff_t kStrokesOfADoubleQuote = 2;
+// The marks that the recogniser makes of the second stroke of a double quote whose heads are heavy, as old faces set
+// them: "“*I" and "find.’?" for "“I" and "find.”". Such a mark stands no taller than the quote read beside it, where
+// a true question mark or asterisk stands as tall as the letters, and it brings no stroke of its own.
+constexpr std::u16string_view kMarksReadOnAQuoteStroke = u"*?";
+constexpr double kTallestStrokePerQuoteHeight = 1.5;
 
 void JoinQuotesReadOnOneMark(std::vector<Symbol>& symbols, std::span<const Blob> ink) {
   // The kind of a quote is its place in the lists of single and double ones: which way it turns.
@@ -667,9 +672,13 @@ void JoinQuotesReadOnOneMark(std::vector<Symbol>& symbols, std::span<const Blob>
   for (size_t i = 0; i + 1 < symbols.size();) {
     Symbol &first = symbols[i], &second = symbols[i + 1];
     const size_t kind = kind_of(first.code);
-    const bool joined = kind != kDoubleQuotes.npos && kind_of(second.code) == kind && !second.starts_word &&
-                        (IsIn(kDoubleQuotes, first.code) || IsIn(kDoubleQuotes, second.code)) && !IsEmpty(first.box) &&
-                        !IsEmpty(second.box) && strokes_under(Union(first.box, second.box)) <= kStrokesOfADoubleQuote;
+    const bool two_quotes =
+        kind_of(second.code) == kind && (IsIn(kDoubleQuotes, first.code) || IsIn(kDoubleQuotes, second.code));
+    const bool a_stroke_read_as_a_mark = IsIn(kMarksReadOnAQuoteStroke, second.code) &&
+                                         Height(second.box) <= kTallestStrokePerQuoteHeight * Height(first.box);
+    const bool joined = kind != kDoubleQuotes.npos && (two_quotes || a_stroke_read_as_a_mark) && !second.starts_word &&
+                        !IsEmpty(first.box) && !IsEmpty(second.box) &&
+                        strokes_under(Union(first.box, second.box)) <= kStrokesOfADoubleQuote;
     if (!joined) {
       ++i;
       continue;
@@ -2095,6 +2104,8 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   if (DropQuotesReadOnAsianCharacters(symbols, line.blobs)) SnapToInk(line, symbols);
   ReadRingsAsSaraAm(symbols, line.blobs, alphabet);
   ReadWideGapsAsSpaces(line, symbols);
+  ReadSpacesAfterMarksClosingWords(line, symbols);
+  ReadLettersSpacedOutAsTheirWords(line, symbols);
   JoinQuotesReadOnOneMark(symbols, line.blobs);
   ReadZerosOnTheBaseline(line, symbols, alphabet);
   ReadLoneBarsOnTheBaseline(line, symbols, alphabet);
@@ -2112,6 +2123,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   DropSerifsReadAsQuotes(symbols, line.size, line.blobs);
   JoinOpeningQuotesToTheirWords(symbols);
   JoinClosingQuotesToTheirWords(symbols);
+  JoinDashesSetOffByThinSpaces(symbols);
   JoinWordsReadApartAtAStop(symbols);
   DropStrayMarksAtTheEnd(symbols);
   SettleCaseByHeight(symbols);

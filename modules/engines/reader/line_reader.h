@@ -41,7 +41,8 @@ void DropSerifsReadAsQuotes(std::vector<Symbol>& symbols, int x_height, std::spa
 // The recogniser now and then reads the two strokes of one double quotation mark as two quotes, a double one and a
 // single or double one turned the same way: "me.””" or "indeed,”’" for "me.”" and "indeed,”". Two such quotes within
 // a word stand for the double one where their boxes hold the ink of no more than one mark: `ink` is the line's blobs,
-// and the symbols' boxes are on the page.
+// and the symbols' boxes are on the page. So do a quote and an asterisk or a question mark read on the other stroke of
+// a quote with heavy heads, "“*I" or "find.’?", where that mark stands no taller than the quote.
 void JoinQuotesReadOnOneMark(std::vector<Symbol>& symbols, std::span<const Blob> ink);
 
 // Shown a Chinese or Japanese character of level strokes, such as 二 or 三, after the wide white between two cells of

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <limits>
 #include <utility>
@@ -156,6 +157,11 @@ constexpr std::u16string_view kDashes = u"—–";
 // its letter gaps; a quote set apart by less than this share of the line's usual word space belongs to its word.
 constexpr double kFullSpaceShare = 0.9;
 
+// Old books set an em dash between thin spaces, "garb — the", which a transcription closes, "garb—the"; a dash set
+// between full word spaces keeps them. Thin spaces stand less than this share of the line's usual word space: the ink
+// gap beside a dash, which has hardly any side bearing, falls short of a full space by a letter's side bearing alone.
+constexpr double kThinSpaceShare = 0.65;
+
 // The stop and the colon that part the pieces of a file name, a path or a number with no space, and what may open the
 // word after a stop with a space: brackets and quotation marks, which a typewriter face sets in cells of their own.
 constexpr std::u16string_view kInnerStops = u".:";
@@ -278,6 +284,134 @@ void ReadWideGapsAsSpaces(const TextLine& line, std::span<Symbol> symbols) {
     }
   }
   for (const size_t i : splits) symbols[i].starts_word = true;
+}
+
+namespace {
+
+// A stop or a comma after a letter, and the letter after it: the gap that parts them is a word space unread where the
+// mark stands close to its own letter, as a proportional face sets it, and the gap after it is several times as wide.
+constexpr std::u16string_view kMarksClosingAWord = u".,;:";
+constexpr int kSpaceAfterMarkPerGapBefore = 3;
+
+// The letters of a word spelt out are often read as figures, "t.0.n.e" for "t. o. n. e."; a figure on both sides of
+// the mark is a number, "3.14" or "1,000", whose gaps the recogniser judges.
+bool IsAMarkBetweenLetters(std::span<const Symbol> symbols, size_t mark) {
+  if (mark == 0 || mark + 1 >= symbols.size() || !IsIn(kMarksClosingAWord, symbols[mark].code)) return false;
+  const Symbol &before = symbols[mark - 1], &after = symbols[mark + 1];
+  return IsSpacedLetterOrDigit(before.code) && IsSpacedLetterOrDigit(after.code) &&
+         !(isdigit_uni(before.code) && isdigit_uni(after.code)) && IsBoxed(before) && IsBoxed(symbols[mark]) &&
+         IsBoxed(after);
+}
+
+// The median of the spaces read before a letter, after a letter or after a mark that closes a word; 0 where fewer
+// than kFewestSpacesRead were read. A line spelt out letter by letter, "b. u. t.", has its spaces after the marks.
+int UsualSpaceBeforeALetter(std::span<const Symbol> symbols) {
+  std::vector<int> spaces;
+  for (size_t i = 1; i < symbols.size(); ++i) {
+    const Symbol &before = symbols[i - 1], &symbol = symbols[i];
+    if (!symbol.starts_word || !IsBoxed(before) || !IsBoxed(symbol) || !isalpha_uni(symbol.code)) continue;
+    if (!IsSpacedLetterOrDigit(before.code) && !IsIn(kMarksClosingAWord, before.code)) continue;
+    if (const int gap = symbol.box.left - before.box.right; gap > 0) spaces.push_back(gap);
+  }
+  return spaces.size() < kFewestSpacesRead ? 0 : MedianOf(spaces);
+}
+
+}  // namespace
+
+void ReadSpacesAfterMarksClosingWords(const TextLine& line, std::span<Symbol> symbols) {
+  const int usual_space = UsualSpaceBeforeALetter(symbols);
+  if (usual_space == 0) return;
+  const double narrowest = std::max(kShareOfUsualSpace * usual_space, kNarrowestSpacePerLetterSize * line.size);
+  const std::vector<std::pair<int, int>> gaps = ColumnsWithoutInk(line);
+  for (size_t mark = 1; mark + 1 < symbols.size(); ++mark) {
+    Symbol& next = symbols[mark + 1];
+    if (next.starts_word || symbols[mark].starts_word || !IsAMarkBetweenLetters(symbols, mark)) continue;
+    const int gap_before = std::max(symbols[mark].box.left - symbols[mark - 1].box.right, 0);
+    const int gap_after = next.box.left - symbols[mark].box.right;
+    if (gap_after < narrowest || gap_after <= kSpaceAfterMarkPerGapBefore * gap_before) continue;
+    const int between = (symbols[mark].box.right + next.box.left) / 2;
+    if (InkGapAt(gaps, between) >= narrowest) next.starts_word = true;
+  }
+}
+
+namespace {
+
+// Letters spaced out for emphasis stand a good share of the line's letter size apart, as far as words of plain text,
+// and the words of such a run stand farther apart still: the face's word space with the spacing added.
+constexpr double kSpacedOutGapPerLetterSize = 0.3;
+constexpr double kSpacedOutWordGapPerLetterGap = 1.5;
+constexpr double kSpacedOutWordGapPerWidestLetterGap = 1.25;
+// Where the line's plain words give their usual gap between letters, spaced-out letters stand several times as far
+// apart: letters of a thin face whose hairlines wore off stand apart by less.
+constexpr int kSpacedOutGapPerUsualLetterGap = 2;
+// A run of fewer letters so spaced is a few short words, as "a b c": their gaps are word spaces.
+constexpr size_t kFewestSpacedOutLetters = 4;
+
+bool IsSpacedLetter(const Symbol& symbol) {
+  return IsBoxed(symbol) && !isdigit_uni(symbol.code) && IsSpacedLetterOrDigit(symbol.code);
+}
+
+// The narrowest gap between the words of a run of spaced-out letters, whose gaps fall in two kinds: the gaps between
+// letters, alike, and those between words, wider still. The two stand apart at the widest step between the gaps in
+// order of width, where the narrowest gap above it is clearly wider than every gap below and than their median;
+// 0 where the gaps fall in no two such kinds, as those of a row of short words.
+int NarrowestWordGapOfARun(std::vector<int> gaps) {
+  std::ranges::sort(gaps);
+  size_t step = 0;
+  for (size_t i = 1; i + 1 < gaps.size(); ++i) {
+    if (static_cast<int64_t>(gaps[i + 1]) * gaps[step] > static_cast<int64_t>(gaps[step + 1]) * gaps[i]) step = i;
+  }
+  const int widest_letter_gap = gaps[step], narrowest_word_gap = gaps[step + 1];
+  const int median_letter_gap = gaps[step / 2];
+  if (narrowest_word_gap < kSpacedOutWordGapPerWidestLetterGap * widest_letter_gap ||
+      narrowest_word_gap < kSpacedOutWordGapPerLetterGap * median_letter_gap) {
+    return 0;
+  }
+  return narrowest_word_gap;
+}
+
+// The letters from `first` to `end`, each spaced out from the one before: the gaps narrower than their words' gaps are
+// no spaces. The gaps as wide keep what the recogniser read: where the run's letters stand unevenly, as where two of
+// them kern, the step between the two kinds of gap may fall among the gaps between letters.
+void SpaceARunByItsWordGaps(std::span<Symbol> symbols, size_t first, size_t end) {
+  std::vector<int> run_gaps;
+  for (size_t i = first + 1; i < end; ++i) run_gaps.push_back(symbols[i].box.left - symbols[i - 1].box.right);
+  const int narrowest_word_gap = NarrowestWordGapOfARun(std::move(run_gaps));
+  if (narrowest_word_gap == 0) return;
+  for (size_t i = first + 1; i < end; ++i) {
+    if (symbols[i].box.left - symbols[i - 1].box.right < narrowest_word_gap) symbols[i].starts_word = false;
+  }
+}
+
+}  // namespace
+
+void ReadLettersSpacedOutAsTheirWords(const TextLine& line, std::span<Symbol> symbols) {
+  if (line.size <= 0) return;
+  const double narrowest_spaced_out_gap =
+      std::max(kSpacedOutGapPerLetterSize * line.size,
+               static_cast<double>(kSpacedOutGapPerUsualLetterGap * UsualGapsOf(symbols).letter));
+  const auto spaced_from_the_one_before = [&](size_t i) {
+    return IsSpacedLetter(symbols[i - 1]) && IsSpacedLetter(symbols[i]) &&
+           symbols[i].box.left - symbols[i - 1].box.right >= narrowest_spaced_out_gap;
+  };
+  for (size_t first = 0, end = 0; first < symbols.size(); first = std::max(end, first + 1)) {
+    for (end = first + 1; end < symbols.size() && spaced_from_the_one_before(end);) ++end;
+    if (end - first >= kFewestSpacedOutLetters) SpaceARunByItsWordGaps(symbols, first, end);
+  }
+}
+
+void JoinDashesSetOffByThinSpaces(std::span<Symbol> symbols) {
+  const UsualGaps usual = UsualGapsOf(symbols);
+  if (!usual.Known()) return;
+  const double widest_thin_space = kThinSpaceShare * usual.space;
+  for (size_t dash = 1; dash + 1 < symbols.size(); ++dash) {
+    Symbol &before = symbols[dash - 1], &symbol = symbols[dash], &after = symbols[dash + 1];
+    if (!IsIn(kDashes, symbol.code) || !IsBoxed(before) || !IsBoxed(symbol) || !IsBoxed(after)) continue;
+    if (!symbol.starts_word && !after.starts_word) continue;
+    const int gap_before = symbol.box.left - before.box.right, gap_after = after.box.left - symbol.box.right;
+    if (std::max(gap_before, gap_after) >= widest_thin_space) continue;
+    symbol.starts_word = after.starts_word = false;
+  }
 }
 
 void JoinWordsReadApartAtAStop(std::span<Symbol> symbols) {

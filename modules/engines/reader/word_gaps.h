@@ -23,6 +23,27 @@ namespace velmora::reader {
 // left as the recogniser read it.
 void ReadWideGapsAsSpaces(const TextLine& line, std::span<Symbol> symbols);
 
+// A line spelt out letter by letter, "b. u. t. o. n. e.", sets a word space after each stop, and the recogniser runs
+// the letters together as one word, "t.o.n.e", where its gaps tell nothing: every gap between two letters holds a
+// stop. A stop, a comma, a colon or a semicolon set close after a letter, followed by a letter several times as far
+// off and at least nearly as far as the line's usual space before a word, is followed by a space; a stop set as far
+// from its letters on both sides, as in letters spaced out for emphasis or a typewriter's cell, is not, and neither
+// is the stop of "e.g." or of a number.
+void ReadSpacesAfterMarksClosingWords(const TextLine& line, std::span<Symbol> symbols);
+
+// Letters spaced out for emphasis, "n e v e r  t o  b e", stand as far apart as the words of plain text, and the
+// recogniser reads spaces between some of them. In a run of four letters or more, each a good share of the line's
+// letter size and several of its usual letter gaps from the one before, where the gaps fall in two kinds, the words of
+// the run stand apart by the wider kind, half as wide again as the usual gap between its letters; a space read in a
+// gap of the narrower kind is no space. A run of letters whose gaps are all alike, as "a b c d",
+// is a row of short words and keeps its spaces.
+void ReadLettersSpacedOutAsTheirWords(const TextLine& line, std::span<Symbol> symbols);
+
+// Old books set an em or en dash between thin spaces, "garb — the", and a transcription closes them, "garb—the". A dash
+// read with a space on either side joins the words beside it where both its gaps fall clearly short of the line's
+// usual word space; a dash set between full word spaces, "winter — the", keeps them.
+void JoinDashesSetOffByThinSpaces(std::span<Symbol> symbols);
+
 // The recogniser often reads an opening quotation mark as a word of its own, "“ The" for "“The". An opening quote read
 // as a word before the word it opens joins that word where the gap between their boxes falls clearly short of the
 // line's usual word space, as the thin space that books set there does; a quote set apart by a full word space keeps
