@@ -234,6 +234,28 @@ TEST(Despeckle, DottedRulesAreGivenBackToTheFilteredImage) {
   }
 }
 
+// The filters work block by block, and may take a rule's dots only over a stretch shorter than a rule while leaving
+// them on both sides: the stretch is given back, as part of the rule that goes on beyond it. A short row of specks
+// with print, not lone dots at its pitch, beside it stays cleared.
+TEST(Despeckle, DottedRulesTakenForAStretchAreGivenBack) {
+  constexpr int kDpi = 250;
+  Picture picture(800, 300);
+  const DottedRule level{{20, 40}, true, 300, 2}, upright{{700, 20}, false, 130, 2};
+  const DottedRule taken_level{{300, 40}, true, 16, 2}, taken_upright{{700, 120}, false, 12, 2};
+  const DottedRule specks{{300, 200}, true, 10, 3};
+  for (const DottedRule& rule : {level, upright, specks}) Draw(picture, rule);
+  ForEachCell(RECT{250, 196, 298, 204}, [&](int x, int y) { picture.At(x, y) = 0; });
+  ForEachCell(RECT{332, 196, 380, 204}, [&](int x, int y) { picture.At(x, y) = 0; });
+  const ImagePtr original = ToImage(picture, 1, kDpi);
+  for (const DottedRule& rule : {taken_level, taken_upright, specks}) {
+    for (int i = 0; i < rule.dots; ++i) picture.At(rule.Dot(i).x, rule.Dot(i).y) = 255;
+  }
+  const ImagePtr filtered = ToImage(picture, 1, kDpi);
+  KeepDottedRules(*original, *filtered);
+  for (const DottedRule& rule : {level, upright}) EXPECT_EQ(KeptDots(*filtered, rule), rule.dots);
+  EXPECT_EQ(KeptDots(*filtered, specks), 0);
+}
+
 // A character of light print as a bilevel scan breaks it: upright strokes two pixels wide, and flat strokes of lone
 // dots a pixel apart, which the speck filters take as they take pepper.
 void DrawBrokenCharacter(Picture& picture, POINT corner) {

@@ -58,6 +58,31 @@ TEST(DottedColumns, FindsTheDotsAndDashesOfAColumnRuleBetweenTheRowsAcrossIt) {
   }
 }
 
+// Where a rule across the column was found and erased before, what stood on the column stays: a piece as thick as
+// that rule among the dots. The stretches between such pieces are rules each, and the pieces go with them.
+TEST(DottedColumns, FindsTheDotsOfAColumnRuleBetweenThePiecesLeftOfErasedRules) {
+  const Rule rules[] = {{"dots of 200 dpi enlarged", 300, 4, 1, 2}, {"half-point dots", 300, 2, 2, 4}};
+  for (const Rule& rule : rules) {
+    SCOPED_TRACE(rule.name);
+    constexpr int kRowPitch = 95, kTop = 100, kBottom = 1300, kX = 600;
+    PagePainter page(1200, 1400, rule.dpi);
+    std::vector<RECT> pieces;
+    for (int y = kTop; y + rule.length <= kBottom;) {
+      const bool crossing = (y - kTop) % kRowPitch > kRowPitch - rule.length - rule.gap - 5;
+      const RECT piece{kX, y, kX + rule.thickness + (crossing ? 1 : 0), y + (crossing ? 5 : rule.length)};
+      page.Fill(piece);
+      pieces.push_back(piece);
+      y = piece.bottom + rule.gap;
+    }
+    const ImagePtr image = ToImage(page.Pixels(), 1, rule.dpi);
+    const std::vector<RECT> found = FindDottedColumns(*image, image->Bounds());
+    for (const RECT& piece : pieces) {
+      EXPECT_TRUE(std::ranges::any_of(found, [&](const RECT& dot) { return dot == piece; }))
+          << piece.left << "," << piece.top;
+    }
+  }
+}
+
 TEST(DottedColumns, TakesNothingOfPrintWhoseMarksStandOneUnderAnother) {
   // A typewritten list stacks its colons, stops and stems in columns; so do the points of a column of prices, and the
   // dots of leaders, which run across.

@@ -308,6 +308,34 @@ TEST_F(LineSearch, FindsAGrayRuleDitheredAtRandom) {
   }
 }
 
+// The despeckling fills the dots of a light gray rule in some blocks of the page and leaves them elsewhere: the rule is
+// solid, three pixels thick, for a stretch, and beyond it a dither of dots a pixel high that zigzag across its middle,
+// three rows of every four. Each part alone would be a rule; together they are one.
+TEST_F(LineSearch, FindsAGrayRuleThatTheDespecklingFilledForAStretch) {
+  struct Stretch {
+    int from, to;  // along the rule
+  };
+  for (const Stretch solid : {Stretch{400, 800}, Stretch{100, 500}, Stretch{900, 1300}}) {
+    SCOPED_TRACE(testing::Message() << "solid from " << solid.from << " to " << solid.to);
+    Picture picture(1400, 1400);
+    constexpr int kAcross = 300, kDown = 700;
+    for (int along = 100; along < 1300; ++along) {
+      const bool filled = along >= solid.from && along < solid.to;
+      if (!filled && along % 4 == 3) continue;
+      const int first = filled ? 0 : (along % 4 == 1 ? 0 : 1), last = filled ? 2 : first;
+      for (int across = first; across <= last; ++across) {
+        picture.At(along, kAcross + across) = 0;
+        picture.At(kDown + across, along) = 0;
+      }
+    }
+    const Found found(picture);
+    ASSERT_EQ(found.horizontal.size(), 1u);
+    ASSERT_EQ(found.vertical.size(), 1u);
+    EXPECT_LE(Deviation(AsRect(found.horizontal[0]), {100, kAcross + 1, 1300, kAcross + 1}), 4);
+    EXPECT_LE(Deviation(AsRect(found.vertical[0]), {kDown + 1, 100, kDown + 1, 1300}), 4);
+  }
+}
+
 // A gray rule that a print dithered with an ordered matrix of four by four: its dots, one or two pixels high, follow
 // each other at a pitch of two or four pixels, wherever the rule falls on the matrix. Printed dots that fill the
 // band's height, or stand further apart, stay dotted.

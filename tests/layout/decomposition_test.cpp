@@ -2438,6 +2438,47 @@ TEST_F(Decomposition, TheStemsOfAHeadingAreNoRulesButTheSidesOfAFrameAreSo) {
   EXPECT_EQ(frame_sides, 2);
 }
 
+// The rules of a light gray grid that a bilevel print dithered are rows of lone dots, two rows a rule, and the dots
+// of a row rule, with those of the column rules where they cross it, make a word as long as the row. A rule that
+// spans the whole of such a word is no stroke of a letter in it: the rules of every row stay.
+TEST_F(Decomposition, TheRowRulesOfADitheredGridAreNoStrokesOfTheWordsTheirDotsMake) {
+  PagePainter painter = PagePainter::A4();
+  constexpr int kLeft = 250, kRight = 2150, kTop = 400, kRowPitch = 110, kRows = 8;
+  constexpr int kBottom = kTop + kRows * kRowPitch;
+  const auto dither_row = [&](int y) {
+    for (int x = kLeft; x < kRight; ++x) {
+      if (x % 2 == 1) painter.Pixels().At(x, y) = 0;
+      if (x % 4 == 0) painter.Pixels().At(x, y + 1) = 0;
+    }
+  };
+  const auto dither_column = [&](int x) {
+    for (int y = kTop; y < kBottom; ++y) {
+      if (y % 2 == 1) painter.Pixels().At(x, y) = 0;
+      if (y % 4 == 0) painter.Pixels().At(x + 1, y) = 0;
+    }
+  };
+  for (int row = 0; row <= kRows; ++row) dither_row(kTop + row * kRowPitch);
+  for (int x = kLeft; x <= kRight; x += (kRight - kLeft) / 4) dither_column(std::min(x, kRight - 2));
+  const char* words[] = {"Harbour", "Meadow", "Thistle", "Granite", "Willow", "Falcon", "Quill", "Nettle"};
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < 4; ++column) {
+      painter.Line(kLeft + 20 + column * (kRight - kLeft) / 4, kTop + row * kRowPitch + 75, words[(row + column) % 8],
+                   {.points = 11});
+    }
+  }
+  const auto page = PageOf(painter);
+  ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, true), REC_OK);
+  for (int row = 0; row <= kRows; ++row) {
+    const int y = kTop + row * kRowPitch;
+    EXPECT_TRUE(std::ranges::any_of(page->Lines(),
+                                    [&](const RLINE& line) {
+                                      return (line.flags & RL_DIRECTION_MASK) == RL_HORIZONTAL &&
+                                             std::abs(line.y1 - y) <= 3 && line.x2 - line.x1 > (kRight - kLeft) / 2;
+                                    }))
+        << "row rule at " << y;
+  }
+}
+
 TEST_F(Decomposition, AnAutoZoneGivesZonesAndLinesInPageCoordinates) {
   constexpr RECT kArea{203, 1100, 2300, 3100};
   const auto page = PageOf(PageWithTable());

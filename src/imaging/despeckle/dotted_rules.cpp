@@ -1,6 +1,7 @@
 #include "imaging/despeckle/dotted_rules.h"
 
 #include <algorithm>
+#include <map>
 #include <span>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@ namespace {
 constexpr int kLargestDotGapPerInch = 25;  // the longest gap between two dots of a rule is an inch by this
 constexpr int kShortestRulePerInch = 5;    // a dotted rule is at least an inch by this long
 constexpr int kNearestNeighbourLine = 2;   // pixels across the rule to the nearest line of a screen
+constexpr int kLeastDotPitch = 2;          // pixels along: dots with white between them
 
 // A point of the image seen along a line: `line` across it, `along` on it.
 struct LinePoint {
@@ -58,27 +60,87 @@ bool IsScreenLine(const RemovedPoints& removed, std::span<const LinePoint> chain
   return false;
 }
 
+// The pixels that the filters left, seen along rows, or along columns when `upright` is set.
+class FilteredLines {
+ public:
+  FilteredLines(const CImage& image, bool upright) : image_(image), upright_(upright) {}
+
+  bool IsBlack(int line, int along) const {
+    const int x = upright_ ? line : along, y = upright_ ? along : line;
+    return x >= 0 && y >= 0 && x < image_.Width() && y < image_.Height() && IsBitSet(image_.Row(y), x);
+  }
+
+ private:
+  const CImage& image_;
+  bool upright_;
+};
+
+// The filters take the dots of a rule where they find them among other specks, block by block, and leave the rest: a
+// stretch that they took may be shorter than a rule, while the rule goes on beyond it in the dots they left, at the
+// same pitch, each alone on its line. The chain reaches as far as those dots continue it, up to `enough`.
+int ReachOfDots(const FilteredLines& filtered, int line, int end, int pitch, int step, int enough) {
+  const auto lone_dot_at = [&](int along) {
+    return filtered.IsBlack(line, along) && !filtered.IsBlack(line, along - 1) && !filtered.IsBlack(line, along + 1);
+  };
+  int at = end;
+  while (std::abs(at - end) < enough) {
+    int next = -1;
+    for (const int distance : {pitch, pitch - 1, pitch + 1}) {
+      if (lone_dot_at(at + step * distance)) {
+        next = at + step * distance;
+        break;
+      }
+    }
+    if (next < 0) break;
+    at = next;
+  }
+  return std::abs(at - end);
+}
+
+// The pitch at which the points of a chain follow each other most often; 0 for a lone point.
+int PitchOf(std::span<const LinePoint> chain) {
+  std::map<int, int> counts;
+  for (size_t i = 1; i < chain.size(); ++i) ++counts[chain[i].along - chain[i - 1].along];
+  int pitch = 0, most = 0;
+  for (const auto& [gap, count] : counts) {
+    if (count > most) pitch = gap, most = count;
+  }
+  return pitch;
+}
+
+// The length of the rule that a chain of removed points is part of, counting the dots that the filters left at its
+// ends.
+int RuleSpan(const FilteredLines& filtered, std::span<const LinePoint> chain, const RuleGeometry& rule) {
+  const int span = chain.back().along - chain.front().along;
+  const int pitch = PitchOf(chain);
+  if (span >= rule.shortest_span || pitch < kLeastDotPitch) return span;
+  const int line = chain.front().line, missing = rule.shortest_span - span;
+  const int before = ReachOfDots(filtered, line, chain.front().along, pitch, -1, missing);
+  return span + before + ReachOfDots(filtered, line, chain.back().along, pitch, 1, missing - before);
+}
+
 // The removed points of one line, in order along it, that form dotted rules, added to `kept`.
-void FindRulesOnLine(const RemovedPoints& removed, std::span<const LinePoint> points, const RuleGeometry& rule,
-                     std::vector<LinePoint>& kept) {
+void FindRulesOnLine(const RemovedPoints& removed, const FilteredLines& filtered, std::span<const LinePoint> points,
+                     const RuleGeometry& rule, std::vector<LinePoint>& kept) {
   size_t start = 0;
   for (size_t i = 1; i <= points.size(); ++i) {
     if (i < points.size() && points[i].along - points[i - 1].along <= rule.largest_gap) continue;
     const std::span<const LinePoint> chain = points.subspan(start, i - start);
     start = i;
-    if (chain.back().along - chain.front().along < rule.shortest_span || IsScreenLine(removed, chain, rule)) continue;
+    if (RuleSpan(filtered, chain, rule) < rule.shortest_span || IsScreenLine(removed, chain, rule)) continue;
     kept.insert(kept.end(), chain.begin(), chain.end());
   }
 }
 
-std::vector<LinePoint> FindRules(const RemovedPoints& removed, const RuleGeometry& rule) {
+std::vector<LinePoint> FindRules(const RemovedPoints& removed, const FilteredLines& filtered,
+                                 const RuleGeometry& rule) {
   std::vector<LinePoint> kept;
   // Without a resolution to measure them by, no dots make a rule.
   if (rule.largest_gap <= kNearestNeighbourLine) return kept;
   const std::vector<LinePoint>& points = removed.All();
   for (auto first = points.begin(); first != points.end();) {
     const auto last = std::find_if(first, points.end(), [&](LinePoint point) { return point.line != first->line; });
-    FindRulesOnLine(removed, std::span(first, last), rule, kept);
+    FindRulesOnLine(removed, filtered, std::span(first, last), rule, kept);
     first = last;
   }
   return kept;
@@ -110,10 +172,10 @@ void KeepDottedRules(const CImage& original, CImage& filtered) {
   const SIZE resolution = original.GetResolution();
   const RuleGeometry level{resolution.cx / kLargestDotGapPerInch, resolution.cx / kShortestRulePerInch};
   const RuleGeometry upright{resolution.cy / kLargestDotGapPerInch, resolution.cy / kShortestRulePerInch};
-  for (const LinePoint point : FindRules(RemovedPoints(std::move(rows)), level))
-    SetRowBit(filtered.Row(point.line), point.along);
-  for (const LinePoint point : FindRules(RemovedPoints(std::move(columns)), upright))
-    SetRowBit(filtered.Row(point.along), point.line);
+  const std::vector<LinePoint> level_dots = FindRules(RemovedPoints(std::move(rows)), {filtered, false}, level);
+  const std::vector<LinePoint> upright_dots = FindRules(RemovedPoints(std::move(columns)), {filtered, true}, upright);
+  for (const LinePoint point : level_dots) SetRowBit(filtered.Row(point.line), point.along);
+  for (const LinePoint point : upright_dots) SetRowBit(filtered.Row(point.along), point.line);
 }
 
 }  // namespace velmora

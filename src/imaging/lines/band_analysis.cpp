@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
+#include <vector>
 
 #include "imaging/lines/search_context.h"
 #include "imaging/lines/surroundings.h"
@@ -200,7 +202,7 @@ bool IsDithered(const Band& band, Columns columns) {
 
 // Seen at the size of the dither's cells the band is solid: it goes on through the gaps of its dither, and each column
 // reaches as far as the dots about it do, so that its edges are straight where the dots' edges jump from row to row.
-void CloseDither(std::vector<ColumnExtent>& columns) {
+void CloseDither(std::span<ColumnExtent> columns) {
   const int length = static_cast<int>(columns.size());
   for (int x = 1; x < length; ++x) {
     if (columns[x].Exists() || !columns[x - 1].Exists()) continue;
@@ -213,7 +215,7 @@ void CloseDither(std::vector<ColumnExtent>& columns) {
     }
     x = next;
   }
-  const std::vector<ColumnExtent> dots = columns;
+  const std::vector<ColumnExtent> dots(columns.begin(), columns.end());
   for (int x = 0; x < length; ++x) {
     if (!dots[x].Exists()) continue;
     for (int near = std::max(0, x - kDitherCellRadius); near <= std::min(length - 1, x + kDitherCellRadius); ++near) {
@@ -221,6 +223,37 @@ void CloseDither(std::vector<ColumnExtent>& columns) {
       columns[x].top = std::min(columns[x].top, dots[near].top);
       columns[x].bottom = std::max(columns[x].bottom, dots[near].bottom);
     }
+  }
+}
+
+// The despeckling fills the dots of a light gray rule where its filters find them among other specks and leaves them
+// as they were elsewhere, so one rule can be solid for a stretch and a fine dither beyond it: the band as a whole is
+// then neither. Each run of dots between its solid pieces is judged on its own, as a whole band is, and closed up to
+// the solid pieces on either side. A few dots between two dashes are no dither.
+constexpr int kMinDitherDots = 4;
+
+void CloseDitheredStretches(std::vector<ColumnExtent>& columns) {
+  const int length = static_cast<int>(columns.size());
+  std::vector<Piece> pieces;
+  ForEachUnbrokenStretch(Columns(columns), [&](Piece piece) { pieces.push_back(piece); });
+  for (size_t first = 0; first < pieces.size();) {
+    if (pieces[first].Length() >= kMinDashLength) {
+      ++first;
+      continue;
+    }
+    size_t last = first + 1;
+    while (last < pieces.size() && pieces[last].Length() < kMinDashLength &&
+           pieces[last].first - pieces[last - 1].last <= kMaxDitherGap) {
+      ++last;
+    }
+    const std::span<ColumnExtent> dots(columns.begin() + pieces[first].first, columns.begin() + pieces[last - 1].last);
+    if (last - first >= kMinDitherDots && IsFinelyDithered(dots, ColumnHeights(dots))) {
+      // The closing reaches the last column of the solid piece before and the first of the one after.
+      const int from = first > 0 ? pieces[first - 1].last - 1 : pieces[first].first;
+      const int to = last < pieces.size() ? pieces[last].first + 1 : pieces[last - 1].last;
+      CloseDither(std::span(columns).subspan(from, std::min(to, length) - from));
+    }
+    first = last;
   }
 }
 
@@ -350,7 +383,11 @@ bool BandAnalyser::FindPieces(const Band& band, bool relaxed) {
   pieces_.clear();
   const bool dithered = IsDithered(band, columns_);
   screened_ = !dithered && IsClusterScreened(columns_);
-  if (dithered || screened_) CloseDither(columns_);
+  if (dithered || screened_) {
+    CloseDither(columns_);
+  } else if (!band.continues_band) {
+    CloseDitheredStretches(columns_);
+  }
   ForEachUnbrokenStretch(columns_, [&](Piece stretch) {
     if (stretch.Length() < kMinPieceLength) return;
     pieces_.push_back({stretch.first + 1, stretch.last - 1});

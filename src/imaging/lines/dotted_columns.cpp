@@ -66,16 +66,28 @@ struct DottedRule {
   RECT row;
 };
 
-// The stretches of a column of pieces whose pieces are evenly set.
+// Whether two pieces that follow each other down a column are alike in length, as the dots of one rule are.
+bool AreAlike(const RECT& piece, const RECT& next) {
+  return std::abs(Height(next) - Height(piece)) <= Slack(std::min(Height(piece), Height(next)));
+}
+
+// The stretches of a column of pieces whose pieces are evenly set. Where a rule across the column was found and
+// erased, what stood on the column is left as a piece of the crossing rule's thickness among the dots: it ends the
+// stretch above it and begins the one below, as a dot cut short by a crossing rule does, and each stretch is judged
+// between its crossings.
 void AddDottedRules(const std::vector<RECT>& column, int inch, std::vector<DottedRule>& found) {
   RECT whole = column.front();
   for (const RECT& piece : column) whole = Union(whole, piece);
-  size_t start = 0;
+  // The step of a stretch that begins at a crossing is set by the dots after it.
+  size_t start = 0, step_from = 0;
   for (size_t end = 1; end <= column.size(); ++end) {
-    if (end < column.size() && KeepsStep(column, start, end)) continue;
-    const std::span<const RECT> run(column.data() + start, end - start);
+    const bool in_step = end < column.size() && KeepsStep(column, step_from, end);
+    if (in_step && (end - 1 == start || AreAlike(column[end - 1], column[end]))) continue;
+    const size_t last = in_step ? end + 1 : end;
+    const std::span<const RECT> run(column.data() + start, last - start);
     if (IsDottedRule(run, inch)) found.push_back({{run.begin(), run.end()}, whole});
     start = end;
+    step_from = in_step ? end + 1 : end;
   }
 }
 

@@ -18,7 +18,8 @@ namespace {
 
 using Segments = std::vector<DECOMPSEGM>;
 
-constexpr int kEndSlack = 2;  // pixels by which the end of a rule may miss the rule it meets
+constexpr int kEndSlack = 2;       // pixels by which the end of a rule may miss the rule it meets
+constexpr int kRuleWordParts = 2;  // of an inch: the shortest rule whose own dots are taken for a word
 
 void AppendWords(DECOMPSTATE& state, int block, const Segments& segments) {
   for (const DECOMPSEGM& segment : segments) {
@@ -112,10 +113,13 @@ void DecompDropRulesInText(DECOMPSTATE& state) {
         const RECT& box = word.rect;
         mark_rules_in(box);
         std::erase_if(state.hLines, [&](const DECOMPRULE& rule) {
-          const bool underlines =
-              rule.y > box.bottom - near_y && rule.left < box.left + near_x && rule.right > box.right - near_x;
+          const bool spans = rule.left < box.left + near_x && rule.right > box.right - near_x;
+          const bool underlines = spans && rule.y > box.bottom - near_y;
+          // The dots of a dithered rule, with those of the rules across it, make a word of their own that the rule
+          // spans from end to end; a stroke of a letter spans no word of this length.
+          const bool is_the_word = spans && rule.length >= state.inchX / kRuleWordParts;
           return rule.y >= box.top - near_y && rule.y <= box.bottom + near_y && rule.x >= box.left - far_x &&
-                 rule.right <= box.right + far_x && !underlines;
+                 rule.right <= box.right + far_x && !underlines && !is_the_word;
         });
       }
     }
