@@ -90,23 +90,26 @@ TEST_F(Binarizers, TakePlainTinyAndRandomImages) {
   }
 }
 
+// Gray rows as wide as several bytes of bits and a few pixels past them, windows clamped at every edge.
 TEST_F(Binarizers, BradleyEqualsANaiveWindowMean) {
-  const ImagePtr source = RandomImage({53, 41}, 8);
-  const Picture grays = ToPicture(*source);
-  for (const int window : {3, 15, 16, 63}) {
-    const int radius = std::min(window, 40) / 2, side = 2 * radius + 1;
-    Picture expected(53, 41);
-    for (int y = 0; y < 41; ++y) {
-      for (int x = 0; x < 53; ++x) {
-        const int left = std::clamp(x - radius, 0, 53 - side), top = std::clamp(y - radius, 0, 41 - side);
-        int sum = 0;
-        for (int i = 0; i < side * side; ++i) sum += grays.At(left + i % side, top + i / side);
-        if (grays.At(x, y) <= sum * 90 / (side * side * 100)) expected.At(x, y) = 0;
+  for (const SIZE size : {SIZE{53, 41}, SIZE{203, 17}}) {
+    const ImagePtr source = RandomImage(size, 8);
+    const Picture grays = ToPicture(*source);
+    for (const int window : {3, 15, 16, 63}) {
+      const int radius = std::min({window, size.cx - 1, size.cy - 1}) / 2, side = 2 * radius + 1;
+      Picture expected(size.cx, size.cy);
+      for (int y = 0; y < size.cy; ++y) {
+        for (int x = 0; x < size.cx; ++x) {
+          const int left = std::clamp(x - radius, 0, size.cx - side), top = std::clamp(y - radius, 0, size.cy - side);
+          int sum = 0;
+          for (int i = 0; i < side * side; ++i) sum += grays.At(left + i % side, top + i / side);
+          if (grays.At(x, y) <= sum * 90 / (side * side * 100)) expected.At(x, y) = 0;
+        }
       }
+      CImage result;
+      ASSERT_EQ(BinBradleyRot(source.get(), nullptr, window, 90, &result), REC_OK);
+      EXPECT_TRUE(ToPicture(result).pixels == expected.pixels) << size.cx << " " << window;
     }
-    CImage result;
-    ASSERT_EQ(BinBradleyRot(source.get(), nullptr, window, 90, &result), REC_OK);
-    EXPECT_TRUE(ToPicture(result).pixels == expected.pixels) << window;
   }
 }
 

@@ -372,13 +372,41 @@ bool PlaceTall(Blob& blob, std::vector<TextLine>& lines) {
   return true;
 }
 
-// The strokes of the line's letters: the length of their typical row of ink.
+// The strokes of the line's letters: the length of their typical row of ink, the median of its runs' lengths. It is
+// asked for each mark placed beside the line, several times over: the lengths of a stroke's width are counted in a
+// table, and only where the median lies beyond them are all the lengths gathered and sorted.
 int StrokeWidth(const TextLine& line) {
+  constexpr int kCountedLengths = 64;
+  std::array<int, kCountedLengths> counts{};
+  size_t total = 0, shorter = 0, counted = 0;
+  for (const Blob& blob : line.blobs) {
+    for (const InkRun& run : blob.runs) {
+      const int length = run.right - run.left;
+      ++total;
+      if (length < 0) {
+        ++shorter;
+      } else if (length < kCountedLengths) {
+        ++counts[length];
+        ++counted;
+      }
+    }
+  }
+  if (total == 0) return 1;
+  // The length that the median takes: the one at this place among all of them in order.
+  const size_t middle = total / 2;
+  if (middle >= shorter && middle < shorter + counted) {
+    size_t before = shorter;
+    for (int length = 0;; ++length) {
+      before += counts[length];
+      if (middle < before) return length;
+    }
+  }
   std::vector<int> lengths;
+  lengths.reserve(total);
   for (const Blob& blob : line.blobs) {
     for (const InkRun& run : blob.runs) lengths.push_back(run.right - run.left);
   }
-  return lengths.empty() ? 1 : Median(std::move(lengths));
+  return Median(std::move(lengths));
 }
 
 // Whether a blob is a letter of the line that a dot may stand over. On a short line of capitals, cedillas and

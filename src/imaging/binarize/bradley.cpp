@@ -1,6 +1,8 @@
 #include "imaging/binarize/bradley.h"
 
+#include <cstring>
 #include <optional>
+#include <vector>
 
 #include "geometry/rect.h"
 #include "image/image_rows.h"
@@ -59,6 +61,65 @@ RECERR CutByWindows(const Levels& levels, WindowAt window_at, IsBlack is_black, 
   return REC_OK;
 }
 
+// The answers of a row's pixels, one byte each (0 or 1), packed into its bits, the leftmost pixel of a byte in its
+// highest bit. `answers` holds whole bytes' worth, zero past the row's end.
+void PackAnswers(const uint8_t* answers, int width, uint8_t* bits) {
+  // The multiplier gathers the low bit of each of the eight bytes into the top byte, the first byte highest.
+  constexpr uint64_t kGather = 0x8040201008040201;
+  for (int x = 0; x < width; x += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, answers + x, sizeof eight);
+    bits[x >> 3] = static_cast<uint8_t>((eight * kGather) >> 56);
+  }
+}
+
+// The answers of the pixels [begin, end) of a gray row, whose windows start `left_of_begin` for the first and move on
+// with the pixel, unless `fixed`. The comparison is the one of the pixel-by-pixel cut, in a `Product` wide enough for
+// it, so that the compiler takes many pixels at once.
+template <class Sum, class Product>
+void AnswerStretch(const uint8_t* __restrict pixels, const Sum* __restrict above, const Sum* __restrict below, int side,
+                   Product scale, Product share, int begin, int end, int left_of_begin, bool fixed,
+                   uint8_t* __restrict answers) {
+  const auto answer = [&](int x, int left) {
+    const Sum sum = above[left] + below[left + side] - above[left + side] - below[left];
+    answers[x] = Product{pixels[x]} * scale <= Product{sum} * share;
+  };
+  if (fixed) {
+    for (int x = begin; x < end; ++x) answer(x, left_of_begin);
+  } else {
+    for (int x = begin; x < end; ++x) answer(x, left_of_begin + x - begin);
+  }
+}
+
+// A gray area under a window of one size, kept inside the image: a row's windows share their top and bottom, and
+// between the clamped stretches at either end each pixel's window starts `radius` to its left.
+template <class Sum, class Product>
+RECERR CutGrayBySquare(const CImage& gray, int radius, int percent, CImage& result) {
+  CImage sums;
+  RETURN_IF_FAILED(sizeof(Sum) == 2 ? SumImg16(&gray, &sums) : SumImg32(&gray, &sums));
+  const ImageReadLock reading(gray), reading_sums(sums);
+  const ImageWriteLock writing(result);
+  if (!reading || !reading_sums || !writing) return GetImgErrorCode();
+  const ConstPixelRows sum_rows = RowsOf(sums);
+  const int width = gray.Width(), height = gray.Height(), side = 2 * radius + 1;
+  const Product scale = Product{side} * side * 100, share = percent;
+  ParallelBands(height, ThreadsForArea(width, height), [&](int top_row, int end_row) {
+    std::vector<uint8_t> answers(static_cast<size_t>(BytesForBits(width)) * 8);
+    for (int y = top_row; y < end_row; ++y) {
+      const int top = std::clamp(y, radius, height - radius - 1) - radius;
+      const Sum* above = reinterpret_cast<const Sum*>(sum_rows[top]);
+      const Sum* below = reinterpret_cast<const Sum*>(sum_rows[top + side]);
+      const uint8_t* pixels = gray.Row(y);
+      const int inside_end = width - radius;
+      AnswerStretch(pixels, above, below, side, scale, share, 0, radius, 0, true, answers.data());
+      AnswerStretch(pixels, above, below, side, scale, share, radius, inside_end, 0, false, answers.data());
+      AnswerStretch(pixels, above, below, side, scale, share, inside_end, width, width - side, true, answers.data());
+      PackAnswers(answers.data(), width, result.Row(y));
+    }
+  });
+  return REC_OK;
+}
+
 // Hands the area in gray (with its colour pixels, if any), and a white image of its size, to `cut`.
 RECERR BinarizeArea(const CImage* source, const RECT* rect, GrayWeights weights, CImage* target,
                     FunctionRef<RECERR(const Levels& levels, CImage& result)> cut) {
@@ -66,11 +127,13 @@ RECERR BinarizeArea(const CImage* source, const RECT* rect, GrayWeights weights,
   CImage view, result;
   if (rect && !view.MapImg(source, rect)) return GetImgErrorCode();
   const CImage& area = rect ? view : *source;
-  ImagePtr gray;
-  RETURN_IF_FAILED(ImgConvert2Gray(&area, &gray, weights));
-  if (!result.CreateCleared(gray->GetSize(), gray->GetResolution(), 1)) return GetImgErrorCode();
+  // A gray area is read where it stands; a copy of it would hold the same levels.
+  ImagePtr converted;
+  if (!IsPlainGray(area)) RETURN_IF_FAILED(ImgConvert2Gray(&area, &converted, weights));
+  const CImage& gray = converted ? *converted : area;
+  if (!result.CreateCleared(gray.GetSize(), gray.GetResolution(), 1)) return GetImgErrorCode();
   const bool colour = area.GetBitsPerPixel() == 24;
-  RETURN_IF_FAILED(cut({*gray, colour ? &area : nullptr, WeightsInByteOrder(area, weights)}, result));
+  RETURN_IF_FAILED(cut({gray, colour ? &area : nullptr, WeightsInByteOrder(area, weights)}, result));
   return ImgResult(target->Attach(result));
 }
 
@@ -86,6 +149,11 @@ RECERR BinBradleyRot(const CImage* source, const RECT* rect, int window_size, in
       const POINT centre{std::clamp(x, radius, size.cx - radius - 1), std::clamp(y, radius, size.cy - radius - 1)};
       return Window{Inflate(RectOfSize({1, 1}, centre), radius, radius), percent};
     };
+    if (!levels.colour) {
+      const int radius = side / 2, share = std::clamp(percent, 0, 100);
+      return side > kLargestWindowFor16Bits ? CutGrayBySquare<uint32_t, int64_t>(levels.gray, radius, share, result)
+                                            : CutGrayBySquare<uint16_t, int32_t>(levels.gray, radius, share, result);
+    }
     if (side > kLargestWindowFor16Bits) {
       // A colour pixel is held against the mean on the fine scale, through a divisor that is rounded down.
       return CutByWindows<uint32_t>(

@@ -4,6 +4,7 @@
 #include "image/convert/transform.h"
 #include "image/worker_pool.h"
 #include "imaging/binarize/bradley.h"
+#include "imaging/binarize/gray_conversion.h"
 #include "imaging/lines/search_context.h"
 #include "page/page.h"
 #include "preprocess/conversion.h"
@@ -89,14 +90,18 @@ RECERR FillWorkPage(CPage& work, const CImage& current, ImagePtr black_and_white
   return attached ? REC_OK : LastError();
 }
 
-RECERR MakeGray(const CImage& current, ImagePtr& gray) {
-  if (current.GetBitsPerPixel() == 8 && !current.IsPalette()) {
-    gray = current.Copy();
-    return gray ? REC_OK : ImageFailure();
+// The gray image that the second search thresholds: the current image itself where it is gray (it is only read), else
+// one made from it in `made`, halved above the finest voted resolution.
+RECERR GrayOf(const CImage& current, ImagePtr& made, const CImage*& gray) {
+  if (IsPlainGray(current)) {
+    gray = &current;
+    return REC_OK;
   }
   const int divisor = current.GetResolution().cx > kFinestVotedResolution ? 2 : 1;
   const SIZE size = {std::max(1, current.Width() / divisor), std::max(1, current.Height() / divisor)};
-  return ImgTransform(&current, nullptr, &size, 8, &gray);
+  RETURN_IF_FAILED(ImgTransform(&current, nullptr, &size, 8, &made));
+  gray = made.get();
+  return gray ? REC_OK : ImageFailure();
 }
 
 // Leaves in `work` those of its lines, and of the lines under a local threshold, that the gray image bears out.
@@ -104,10 +109,11 @@ RECERR SearchTwiceAndVote(CPage& work, const CImage& current, const CImage* mask
   const SIZE size = work.GetImage(II_BW)->GetSize();
   BackgroundTask first_search = StartPara([&] { return DecompSearchLinesCore(work, false, nullptr, kNoBridging); });
 
-  ImagePtr gray;
-  RETURN_IF_FAILED(MakeGray(current, gray));
+  ImagePtr made;
+  const CImage* gray = nullptr;
+  RETURN_IF_FAILED(GrayOf(current, made, gray));
   auto thresholded = std::make_unique<CImage>();
-  RETURN_IF_FAILED(BinBradleyRot(gray.get(), nullptr, kBradleyWindow, kBradleyPercent, thresholded.get()));
+  RETURN_IF_FAILED(BinBradleyRot(gray, nullptr, kBradleyWindow, kBradleyPercent, thresholded.get()));
   CPage second;
   RETURN_IF_FAILED(FillWorkPage(second, current, std::move(thresholded), mask));
   RETURN_IF_FAILED(DecompSearchLinesCore(second, false, nullptr, kNoBridging));
