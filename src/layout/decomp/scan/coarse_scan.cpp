@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <numeric>
 #include <span>
 #include <tuple>
@@ -312,10 +313,15 @@ class BoxCounts {
 
 // The letters of the page: the pieces more than half as high as a letter that stand in a row of such pieces, each as
 // near to the next as the words of a line and standing on its baseline or reaching its top, whose ink together is as
-// wide as a few letters are high. Where dust lies thick, clumps of it stand side by side by chance, but each at a
-// height of its own, and a row of them runs up and down; the letters and words of a line stand on one baseline.
+// wide as a few letters are high, or, for a short row such as a table's cell of one word or number, as wide as a
+// letter and a half and filling most of the row as the letters of one word do. Where dust lies thick, clumps of it
+// stand side by side by chance, but each at a height of its own, and a row of them runs up and down; the letters and
+// words of a line stand on one baseline. Two clumps that meet on one baseline make less ink than a word of two letters,
+// or stand further apart than its letters.
 std::vector<bool> LettersOfLines(const InkPieces& pieces, int letter, int reach) {
   constexpr int kLeastLineInkInLetters = 3;
+  constexpr int kLeastWordInkInHalfLetters = 3;
+  constexpr int kWordFillQuarters = 3;    // of the row's width, covered by the ink of a word's letters
   constexpr int kAlignmentParts = 4;      // of a letter height: how far the bottoms or tops of a line's letters differ
   constexpr int kWordSpaceInLetters = 2;  // the widest word space, of a monospaced face, in letter heights
   const int slack = std::max(1, letter / kAlignmentParts);
@@ -340,10 +346,25 @@ std::vector<bool> LettersOfLines(const InkPieces& pieces, int letter, int reach)
       row[row_of(order[b])] = row_of(order[a]);
     }
   }
-  std::vector<int> ink_width(pieces.boxes.size(), 0);
-  for (const int i : order) ink_width[row_of(i)] += Width(pieces.boxes[i]);
+  struct Row {
+    int ink = 0, count = 0;
+    RECT span{std::numeric_limits<int>::max(), 0, std::numeric_limits<int>::min(), 0};
+  };
+  std::vector<Row> rows(pieces.boxes.size());
+  for (const int i : order) {
+    Row& of = rows[row_of(i)];
+    of.ink += Width(pieces.boxes[i]);
+    ++of.count;
+    of.span.left = std::min(of.span.left, pieces.boxes[i].left);
+    of.span.right = std::max(of.span.right, pieces.boxes[i].right);
+  }
+  const auto is_line = [&](const Row& row) {
+    if (row.ink >= kLeastLineInkInLetters * letter) return true;
+    return row.count >= 2 && 2 * row.ink >= kLeastWordInkInHalfLetters * letter &&
+           4 * row.ink >= kWordFillQuarters * Width(row.span);
+  };
   std::vector<bool> in_line(pieces.boxes.size(), false);
-  for (const int i : order) in_line[i] = ink_width[row_of(i)] >= kLeastLineInkInLetters * letter;
+  for (const int i : order) in_line[i] = is_line(rows[row_of(i)]);
   return in_line;
 }
 
