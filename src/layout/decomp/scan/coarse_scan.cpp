@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <numeric>
 #include <span>
 #include <tuple>
@@ -280,6 +281,93 @@ int LetterHeight(const InkPieces& pieces) {
   return 0;
 }
 
+// How many of a set of boxes have their top left corner in a rectangle, each answer in constant time.
+class BoxCounts {
+ public:
+  BoxCounts(std::span<const RECT> boxes, const RECT& bounds)
+      : bounds_(bounds), stride_(Width(bounds) + 1), before_(static_cast<size_t>(stride_) * (Height(bounds) + 1), 0) {
+    for (const RECT& box : boxes) {
+      if (Contains(bounds_, POINT{box.left, box.top})) ++At(box.left - bounds_.left + 1, box.top - bounds_.top + 1);
+    }
+    for (int y = 1; y <= Height(bounds_); ++y) {
+      for (int x = 1; x <= Width(bounds_); ++x) At(x, y) += At(x - 1, y) + At(x, y - 1) - At(x - 1, y - 1);
+    }
+  }
+
+  int In(const RECT& area) const {
+    const RECT inside = Intersection(area, bounds_);
+    if (IsEmpty(inside)) return 0;
+    const int left = inside.left - bounds_.left, top = inside.top - bounds_.top;
+    const int right = inside.right - bounds_.left, bottom = inside.bottom - bounds_.top;
+    return At(right, bottom) - At(left, bottom) - At(right, top) + At(left, top);
+  }
+
+ private:
+  int& At(int x, int y) { return before_[static_cast<size_t>(y) * stride_ + x]; }
+  int At(int x, int y) const { return before_[static_cast<size_t>(y) * stride_ + x]; }
+
+  RECT bounds_;
+  int stride_;
+  std::vector<int> before_;
+};
+
+// The letters of the page: the pieces more than half as high as a letter that stand in a row of such pieces, each as
+// near to the next as the words of a line and standing on its baseline or reaching its top, whose ink together is as
+// wide as a few letters are high, or, for a short row such as a table's cell of one word or number, as wide as a
+// letter and a half and filling most of the row as the letters of one word do. Where dust lies thick, clumps of it
+// stand side by side by chance, but each at a height of its own, and a row of them runs up and down; the letters and
+// words of a line stand on one baseline. Two clumps that meet on one baseline make less ink than a word of two letters,
+// or stand further apart than its letters.
+std::vector<bool> LettersOfLines(const InkPieces& pieces, int letter, int reach) {
+  constexpr int kLeastLineInkInLetters = 3;
+  constexpr int kLeastWordInkInHalfLetters = 3;
+  constexpr int kWordFillQuarters = 3;    // of the row's width, covered by the ink of a word's letters
+  constexpr int kAlignmentParts = 4;      // of a letter height: how far the bottoms or tops of a line's letters differ
+  constexpr int kWordSpaceInLetters = 2;  // the widest word space, of a monospaced face, in letter heights
+  const int slack = std::max(1, letter / kAlignmentParts);
+  const int word_space = std::max(reach, kWordSpaceInLetters * letter);
+  std::vector<int> order;
+  for (int i = 0; i < std::ssize(pieces.boxes); ++i) {
+    if (2 * Height(pieces.boxes[i]) > letter) order.push_back(i);
+  }
+  std::ranges::sort(order, {}, [&](int i) { return pieces.boxes[i].left; });
+  std::vector<int> row(pieces.boxes.size());
+  std::iota(row.begin(), row.end(), 0);
+  const auto row_of = [&](int i) {
+    while (row[i] != i) i = row[i] = row[row[i]];
+    return i;
+  };
+  for (size_t a = 0; a < order.size(); ++a) {
+    const RECT& box = pieces.boxes[order[a]];
+    for (size_t b = a + 1; b < order.size() && pieces.boxes[order[b]].left <= box.right + word_space; ++b) {
+      const RECT& other = pieces.boxes[order[b]];
+      const bool aligned = std::abs(other.bottom - box.bottom) <= slack || std::abs(other.top - box.top) <= slack;
+      if (other.top >= box.bottom || other.bottom <= box.top || !aligned) continue;
+      row[row_of(order[b])] = row_of(order[a]);
+    }
+  }
+  struct Row {
+    int ink = 0, count = 0;
+    RECT span{std::numeric_limits<int>::max(), 0, std::numeric_limits<int>::min(), 0};
+  };
+  std::vector<Row> rows(pieces.boxes.size());
+  for (const int i : order) {
+    Row& of = rows[row_of(i)];
+    of.ink += Width(pieces.boxes[i]);
+    ++of.count;
+    of.span.left = std::min(of.span.left, pieces.boxes[i].left);
+    of.span.right = std::max(of.span.right, pieces.boxes[i].right);
+  }
+  const auto is_line = [&](const Row& row) {
+    if (row.ink >= kLeastLineInkInLetters * letter) return true;
+    return row.count >= 2 && 2 * row.ink >= kLeastWordInkInHalfLetters * letter &&
+           4 * row.ink >= kWordFillQuarters * Width(row.span);
+  };
+  std::vector<bool> in_line(pieces.boxes.size(), false);
+  for (const int i : order) in_line[i] = is_line(rows[row_of(i)]);
+  return in_line;
+}
+
 // Takes out of the page, before the dilation, the specks of dust that stand away from the lines of print: the pieces
 // of ink no more than half as high and wide as the page's letters, off the band of every line, beside and a little
 // above and below its letters, and not in a row of leader dots. Full stops, commas and the dots of an i stand in the
@@ -292,24 +380,9 @@ void EraseDustOffTheLines(DECOMPSTATE& state) {
   if (letter == 0) return;
   const int width = state.redWidth;
   const int reach = state.CellsX(kFullStopReachParts);
-  // The letters of the page: the pieces more than half as high as a letter that have another beside them on their
-  // row, as near as the words of a line. A clump of dust alone makes no line.
-  std::vector<int> order;
-  for (int i = 0; i < std::ssize(pieces.boxes); ++i) {
-    if (2 * Height(pieces.boxes[i]) > letter) order.push_back(i);
-  }
-  std::ranges::sort(order, {}, [&](int i) { return pieces.boxes[i].left; });
-  std::vector<bool> in_line(pieces.boxes.size(), false);
-  for (size_t a = 0; a < order.size(); ++a) {
-    const RECT& box = pieces.boxes[order[a]];
-    for (size_t b = a + 1; b < order.size() && pieces.boxes[order[b]].left <= box.right + reach; ++b) {
-      const RECT& other = pieces.boxes[order[b]];
-      if (other.top >= box.bottom || other.bottom <= box.top) continue;
-      in_line[order[a]] = in_line[order[b]] = true;
-    }
-  }
+  const std::vector<bool> in_line = LettersOfLines(pieces, letter, reach);
   std::vector<uint8_t> in_band(static_cast<size_t>(width) * state.redHeight, 0);
-  for (const int i : order) {
+  for (int i = 0; i < std::ssize(pieces.boxes); ++i) {
     if (!in_line[i]) continue;
     const RECT& box = pieces.boxes[i];
     const int margin = letter / kBandMarginParts;
@@ -338,14 +411,11 @@ void EraseDustOffTheLines(DECOMPSTATE& state) {
   // of dust lie around it, while a figure or letter that stands alone, as a page number does, has none.
   const auto is_speck = [&](const RECT& box) { return 2 * Height(box) <= letter && 2 * Width(box) <= letter; };
   std::vector<bool> is_dust(off_band.size(), false);
-  std::vector<int> specks_before((static_cast<size_t>(width) + 1) * (state.redHeight + 1), 0);
-  const auto before = [&](int x, int y) -> int& { return specks_before[static_cast<size_t>(y) * (width + 1) + x]; };
+  std::vector<RECT> dust_pieces;
   for (size_t k = 0; k < off_band.size(); ++k) {
-    is_dust[k] = !in_leader[k] && is_speck(specks[k]);
-    if (is_dust[k]) ++before(specks[k].left + 1, specks[k].top + 1);
-  }
-  for (int y = 1; y <= state.redHeight; ++y) {
-    for (int x = 1; x <= width; ++x) before(x, y) += before(x - 1, y) + before(x, y - 1) - before(x - 1, y - 1);
+    if (in_leader[k]) continue;
+    is_dust[k] = is_speck(specks[k]);
+    dust_pieces.push_back(specks[k]);
   }
   // Sparse dust is left to the blocks' own dust test, which knows it by the white around each speck; it fails where
   // the specks lie so thick that they stand among each other: from one speck in the area that it looks at around
@@ -353,17 +423,15 @@ void EraseDustOffTheLines(DECOMPSTATE& state) {
   constexpr int64_t kThickDustPerSquareUnit = 12;
   const int64_t page_cells = int64_t{width} * state.redHeight;
   const int64_t unit_cells = std::max<int64_t>(1, state.unitSq / (state.cellW * state.cellH));
-  if (before(width, state.redHeight) * unit_cells < kThickDustPerSquareUnit * page_cells) return;
-  const auto specks_in = [&](const RECT& area) {
-    const RECT inside = Intersection(area, CellBounds(state));
-    return before(inside.right, inside.bottom) - before(inside.left, inside.bottom) - before(inside.right, inside.top) +
-           before(inside.left, inside.top);
-  };
+  if (std::ranges::count(is_dust, true) * unit_cells < kThickDustPerSquareUnit * page_cells) return;
+  // Where dust lies thick, specks that fall on each other make clumps of two or three, and these outnumber the specks
+  // that lie apart: a clump counts every piece of dust around it, specks and clumps alike, itself aside.
+  const BoxCounts dust_around(dust_pieces, CellBounds(state));
   constexpr int kLeastDustAround = 3;
   const int reach_x = state.CellsX(kFullStopReachParts), reach_y = state.CellsY(kFullStopReachParts);
   for (size_t k = 0; k < off_band.size(); ++k) {
     if (in_leader[k] || is_speck(specks[k])) continue;
-    is_dust[k] = specks_in(Inflate(specks[k], reach_x, reach_y)) >= kLeastDustAround;
+    is_dust[k] = dust_around.In(Inflate(specks[k], reach_x, reach_y)) - 1 >= kLeastDustAround;
   }
   const PixelRows rows = CellRows(state, state.redImage);
   for (size_t k = 0; k < off_band.size(); ++k) {
