@@ -366,39 +366,6 @@ TEST(FindLines, KeepsTheDotsOfThePrintAndLeavesOutDustOfTheirSize) {
   }
 }
 
-// A line on a baseline at row 600 whose last word has small letters alone, 20 rows high, after capitals and ascenders
-// 32 high, and a footnote's mark raised over the capitals after it ("copper*"). Half as high as the letters, the mark
-// stands further above the middle of the small letters near it than a mark's reach: it made a line of its own, read
-// before its line.
-TEST(FindLines, GivesAFootnotesMarkRaisedAfterAWordToItsLine) {
-  constexpr int kBaseline = 600;
-  std::vector<Blob> blobs;
-  for (int n = 0; n < 12; ++n) {
-    const int left = 100 + 30 * n, height = n < 6 && n % 2 ? 32 : 20;
-    blobs.push_back(TwoStrokes({left, kBaseline - height, left + 24, kBaseline}));
-  }
-  const RECT close_after = {457, 556, 469, 568}, a_word_space_after = {475, 556, 487, 568};
-  // An asterisk drawn as a cross, no solid dot.
-  const auto cross = [](const RECT& box) {
-    constexpr int kStroke = 3;
-    const int middle_x = (box.left + box.right) / 2, middle_y = (box.top + box.bottom) / 2;
-    Blob blob;
-    for (int y = box.top; y < box.bottom; ++y) {
-      if (y >= middle_y - 1 && y < middle_y - 1 + kStroke) {
-        blob.Add({y, box.left, box.right});
-      } else {
-        blob.Add({y, middle_x - 1, middle_x - 1 + kStroke});
-      }
-    }
-    return blob;
-  };
-  std::vector<Blob> with_mark = blobs;
-  with_mark.push_back(cross(close_after));
-  EXPECT_EQ(KeptInTheOnlyLine(with_mark, close_after), std::optional(true));
-  blobs.push_back(cross(a_word_space_after));
-  EXPECT_NE(KeptInTheOnlyLine(blobs, a_word_space_after), std::optional(true));
-}
-
 // A drop capital stands on the baseline of the third line of its paragraph, beside the three lines, which start at
 // column 400. A capital of a small size, or of a face with short capitals, does not rise to the middle of the first
 // line: its top lies just under that line. Given to the second line, the one that it crosses first, it began that

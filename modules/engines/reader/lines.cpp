@@ -608,32 +608,6 @@ bool StandsInTheColumnsOfALetter(const Blob& dot, const TextLine& line) {
   });
 }
 
-// Whether a mark stands raised just after a letter of the line, as a footnote's reference mark does after the word it
-// marks ("copper*"): wholly above the small letters, rising over the capitals by no more than its own height, and
-// close after the letter, across no more than the white between two letters of a word, with nothing between them or
-// under it. After small letters and descenders it stands further above the middle of the letters near it than a mark's
-// reach. A speck after or over a full stop would make a colon of it.
-bool StandsAsReferenceMark(const Blob& mark, const TextLine& line) {
-  constexpr double kWidestLetterGap = 0.5;  // in letter sizes
-  const int x = mark.box.left, baseline = line.BaselineAt(x);
-  const int small_top = baseline - (line.x_height > 0 ? line.x_height : line.size);
-  if (mark.box.bottom > small_top || mark.box.top < baseline - line.Ascent() - Height(mark.box)) return false;
-  const auto under = [&](const Blob& blob) {
-    return blob.box.top >= mark.box.bottom &&
-           std::max(blob.box.left, mark.box.left) < std::min(blob.box.right, mark.box.right);
-  };
-  if (IsSolidDot(mark, line) || std::ranges::any_of(line.blobs, under)) return false;
-  const int widest_gap = static_cast<int>(kWidestLetterGap * line.size);
-  const auto between = [&](const RECT& letter) {
-    return std::ranges::any_of(line.blobs, [&](const Blob& blob) {
-      return blob.box.left >= letter.right && blob.box.right <= mark.box.left + 1;
-    });
-  };
-  return std::ranges::any_of(line.spine, [&](const RECT& letter) {
-    return letter.right <= mark.box.left + 1 && mark.box.left - letter.right <= widest_gap && !between(letter);
-  });
-}
-
 // Specks of dirt are left out, but in a light face the full stop and the dots over letters are as small as they are,
 // and the dust of a scan is as large as the stops of its print. A dot is print where it stands as a dot of the text
 // does: a speck where it is the thinned dot over a stem; a bullet before the text or amid the letters; a dot larger
@@ -656,7 +630,7 @@ bool IsPrint(const Blob& blob, const TextLine& line) {
   if (!IsSpeckSized(blob, line) &&
       (IsPieceOfALetter(blob, line) || StandsCentredOnALetter(blob, line, Placing::kOver) ||
        StandsCentredOnALetter(blob, line, Placing::kUnder) || StandsOnOrHangsFromTheBaseline(blob, line) ||
-       StandsLevelWithALetterBeside(blob, line) || StandsAsReferenceMark(blob, line))) {
+       StandsLevelWithALetterBeside(blob, line))) {
     return true;
   }
   return IsSolidDot(blob, line) &&
@@ -696,8 +670,7 @@ TextLine* NearestLineTo(const Blob& blob, std::vector<TextLine>& lines) {
     const int reach = letter_sized ? INT16_MAX : static_cast<int>(kWidestMarkGap * line.size);
     if (!IsOverlapRects(blob.box, Inflate(line.box, reach, line.size)) && !StandsAsListMark(blob, line)) continue;
     const int distance = std::abs(centre.y - line.MiddleAt(centre.x));
-    const bool within_reach = distance <= kFarthestMark * line.size ||
-                              (!letter_sized && StandsOverLetter(blob, line)) || StandsAsReferenceMark(blob, line);
+    const bool within_reach = distance <= kFarthestMark * line.size || (!letter_sized && StandsOverLetter(blob, line));
     if (within_reach && distance < least_distance) nearest = &line, least_distance = distance;
   }
   return nearest;
@@ -895,23 +868,6 @@ bool MayBeLetterOfSmallerPrint(const Blob& blob, int size, std::vector<TextLine>
   return blob.box.top >= baseline || blob.box.bottom <= baseline - nearest->Ascent();
 }
 
-// Which of the blobs that may be letters of smaller print have another such on their row: a line of small print has
-// letters side by side. One alone, as a footnote's mark raised over the capitals of the word it follows, makes no line
-// of its own in a later round, and is a mark of the line beside it.
-std::vector<bool> HasRowOfSmallerPrint(const std::vector<Blob>& marks, const std::vector<bool>& smaller_print) {
-  std::vector<bool> in_a_row(marks.size());
-  for (size_t at = 0; at < marks.size(); ++at) {
-    if (!smaller_print[at]) continue;
-    const RECT& box = marks[at].box;
-    for (size_t other = 0; other < marks.size() && !in_a_row[at]; ++other) {
-      const RECT& beside = marks[other].box;
-      in_a_row[at] = other != at && smaller_print[other] &&
-                     2 * OverlapHeight(box, beside) >= std::min(Height(box), Height(beside));
-    }
-  }
-  return in_a_row;
-}
-
 // Makes lines of the blobs of about `size`, gives them the blobs that belong to them, and leaves the others. The boxes
 // of the marks given to lines are added to `placed_marks`.
 void FindLinesOfSize(int size, int round, std::vector<Blob>& blobs, std::vector<TextLine>& lines,
@@ -936,16 +892,11 @@ void FindLinesOfSize(int size, int round, std::vector<Blob>& blobs, std::vector<
   std::ranges::stable_sort(marks, {}, [](const Blob& blob) { return blob.box.left; });
   JoinBrokenTails(marks, size);
   const std::vector<bool> leader_dots = DotsOfLeaders(marks, size);
-  std::vector<bool> smaller_print(marks.size());
-  for (size_t at = 0; at < marks.size(); ++at) {
-    smaller_print[at] = round + 1 < kSizesInAZone && MayBeLetterOfSmallerPrint(marks[at], size, lines);
-  }
-  const std::vector<bool> in_a_row = HasRowOfSmallerPrint(marks, smaller_print);
   std::vector<std::pair<Blob, bool>> unplaced;
   std::vector<Blob> floating;
   for (size_t at = 0; at < marks.size(); ++at) {
     Blob& mark = marks[at];
-    if (smaller_print[at] && in_a_row[at]) {
+    if (round + 1 < kSizesInAZone && MayBeLetterOfSmallerPrint(mark, size, lines)) {
       blobs.push_back(std::move(mark));
     } else if (!PlaceMark(mark, leader_dots[at], lines, placed_marks, floating)) {
       unplaced.emplace_back(std::move(mark), leader_dots[at]);
