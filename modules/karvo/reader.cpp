@@ -287,8 +287,9 @@ struct Drawn {
   VORN_CHAR glyph;
   uint32_t face;  // in the page's font texts
   uint32_t ordinal;
-  const Annot* widget;  // the form field whose value it shows, or null
-  bool stated;          // its text is what a marked span of the page states, not what its code maps to
+  const Annot* widget;   // the form field whose value it shows, or null
+  bool stated;           // its text is what a marked span of the page states, not what its code maps to
+  bool advance_made_up;  // the font gave it no advance, and its box is wider than what it draws
 };
 
 // The glyphs of the steep lines among `steep`, turned back onto their axes, join the glyphs drawn in their place in
@@ -336,7 +337,7 @@ void AddLetters(KarvoDocument& document, Layer& layer, std::span<const Drawn> dr
     if (order.starts_word[step]) GlyphLetterBuilder::EndWord(*layer.letters);
     const int first = layer.letters->Count();
     layer.builder.Add(glyph.glyph, *layer.letters, faces[glyph.face]);
-    layer.builder.Remember(glyph.glyph);
+    layer.builder.Remember(glyph.glyph, glyph.advance_made_up ? GlyphAdvance::kUnknown : GlyphAdvance::kOwn);
     for (int i = first; i < layer.letters->Count(); ++i) {
       LETTER& letter = (*layer.letters)[i];
       if (glyph.stated) letter.charInfo |= kInfoPdfStatedText;
@@ -413,7 +414,13 @@ void ReadLetters(KarvoDocument& document, int page_number, const WorkDeadline& d
         Layer& layer = widget ? visible : drawing ? annotations : invisible ? hidden : visible;
         VORN_CHAR glyph = event.actual_text ? placed : WithGlyphCode(placed);
         glyph.font = nullptr;
-        const Drawn kept{&layer, glyph, face_of(event), ordinal, widget ? drawing : nullptr, event.actual_text};
+        const Drawn kept{&layer,
+                         glyph,
+                         face_of(event),
+                         ordinal,
+                         widget ? drawing : nullptr,
+                         event.actual_text,
+                         event.advance_made_up};
         if (IsReadableGlyph(placed)) {
           drawn.push_back(kept);
         } else {

@@ -146,7 +146,8 @@ void GlyphCollector::drawChar(GfxState* state, double x, double y, double dx, do
   dy -= spacing_y;
   const auto& [across_x, across_y] = geometry.across;
   const auto& [up_x, up_y] = geometry.up;
-  if (dx == 0 && dy == 0) {
+  const bool advance_made_up = dx == 0 && dy == 0;
+  if (advance_made_up) {
     dx = across_x * kEmptyAdvance;
     dy = across_y * kEmptyAdvance;
   }
@@ -198,6 +199,7 @@ void GlyphCollector::drawChar(GfxState* state, double x, double y, double dx, do
   glyph.bottom = box.bottom;
   event.cell_along = std::hypot(x1 - x0, y1 - y0);
   event.cell_across = std::hypot(x3 - x0, y3 - y0);
+  event.advance_made_up = advance_made_up;
   if (const std::optional<Unicode> named = NamedCharacterOf(*state, code, bytes, units, count)) {
     AppendCodePoint(glyph, *named);
   } else {

@@ -38,6 +38,9 @@ struct GlyphEvent {
   // The sides of the glyph's cell in device pixels: its advance along the base line, and its reach across it from
   // the font's descent to its ascent. A glyph set at a tilt has a box that holds the cell turned.
   double cell_along = 0, cell_across = 0;
+  // The font gave the glyph no advance, and its cell is given a width of its own so that it has a box at all: its
+  // far side along the line says nothing of where the glyph ends.
+  bool advance_made_up = false;
 };
 
 // The four corners of a drawn image in device pixels, from its top left, and its own size.

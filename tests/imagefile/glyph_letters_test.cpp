@@ -196,7 +196,7 @@ TEST(GlyphLetters, UpsideDownTextPartsItsWordsAndLinesInItsOwnFrame) {
   for (const VORN_CHAR& glyph : glyphs) {
     builder.MarkEnds(glyph, letters);
     builder.Add(glyph, letters, {});
-    builder.Remember(glyph);
+    builder.Remember(glyph, GlyphAdvance::kOwn);
   }
   ASSERT_EQ(letters.Count(), 4);
   EXPECT_FALSE(EndsWord(letters[0]));
@@ -236,12 +236,44 @@ TEST(GlyphLetters, WordsOfAFaceSlantedByItsMatrixKeepTheirSpaces) {
       }
       builder.MarkEnds(glyph, letters);
       builder.Add(glyph, letters, {});
-      builder.Remember(glyph);
+      builder.Remember(glyph, GlyphAdvance::kOwn);
     }
     ASSERT_EQ(letters.Count(), 4);
     EXPECT_FALSE(EndsWord(letters[0])) << upward;
     EXPECT_TRUE(EndsWord(letters[1]) && !EndsLine(letters[1])) << upward;
     EXPECT_FALSE(EndsWord(letters[2])) << upward;
+  }
+}
+
+// A vowel sign that the font sets after its consonant with an advance of its own, as some Malayalam fonts set "ു",
+// carries the consonant's reach to its end: the next letter close after it stays in the word. A mark that the font
+// gives no advance has a made-up box of half an em, which is no measure of where the word ends: the space after it
+// still parts the words, as after the "ё" of "ещё раз".
+TEST(GlyphLetters, OnlyAMarksOwnAdvanceCarriesItsLettersReach) {
+  constexpr double kY = 500, kLetter = 20, kLeft = 100;
+  const struct {
+    GlyphAdvance advance;
+    double mark_advance, next_pen;
+    bool word_end;
+  } kCases[] = {{GlyphAdvance::kOwn, 10, kLeft + kLetter + 10 + 1, false},
+                {GlyphAdvance::kUnknown, kEm / 2, kLeft + kLetter + 8, true}};
+  for (const auto& [advance, mark_advance, next_pen, word_end] : kCases) {
+    const auto upright = [&](char16_t code, double x, double width) {
+      return Glyph(
+          code, kEm, 0, 0, -kEm, x, kY,
+          RECT{static_cast<int>(x), static_cast<int>(kY - 30), static_cast<int>(x + width), static_cast<int>(kY + 10)});
+    };
+    const VORN_CHAR glyphs[] = {upright(u'\u0D33', kLeft, kLetter), upright(u'\u0D41', kLeft + kLetter, mark_advance),
+                                upright(u'\u0D1F', next_pen, kLetter)};
+    GlyphLetterBuilder builder(kDpi, WordGaps::kTextLayer);
+    CLetterCont letters;
+    for (const VORN_CHAR& glyph : glyphs) {
+      builder.MarkEnds(glyph, letters);
+      builder.Add(glyph, letters, {});
+      builder.Remember(glyph, &glyph == &glyphs[1] ? advance : GlyphAdvance::kOwn);
+    }
+    ASSERT_EQ(letters.Count(), 3);
+    EXPECT_EQ(EndsWord(letters[1]), word_end) << mark_advance;
   }
 }
 

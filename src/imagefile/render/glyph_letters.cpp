@@ -503,8 +503,18 @@ bool SitsOver(const VORN_CHAR& mark, const VORN_CHAR& base) {
 
 }  // namespace
 
-void GlyphLetterBuilder::Remember(const VORN_CHAR& glyph) {
-  if (!MarksLast(glyph)) last_ = glyph;
+void GlyphLetterBuilder::Remember(const VORN_CHAR& glyph, GlyphAdvance advance) {
+  if (!MarksLast(glyph)) {
+    last_ = glyph;
+    return;
+  }
+  if (advance != GlyphAdvance::kOwn) return;
+  switch (RunOf(glyph)) {
+    case Run::kUpright: last_.right = std::max(last_.right, glyph.right); break;
+    case Run::kUpsideDown: last_.left = std::min(last_.left, glyph.left); break;
+    case Run::kUpward: last_.top = std::min(last_.top, glyph.top); break;
+    case Run::kDownward: last_.bottom = std::max(last_.bottom, glyph.bottom); break;
+  }
 }
 
 bool GlyphLetterBuilder::MarksLast(const VORN_CHAR& glyph) const {

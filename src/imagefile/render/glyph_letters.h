@@ -77,6 +77,9 @@ void MarkPdfWordEnds(CLetterCont& letters);
 // gaps wider by part of a space than the line's usual one part them, and spaces between the letters of one word go.
 void RejoinTrackedWords(CLetterCont& letters, int resolution_y);
 
+// Whether a glyph's box ends where the font's advance for it ends, or may have been given a width for want of one.
+enum class GlyphAdvance { kOwn, kUnknown };
+
 class GlyphLetterBuilder {
  public:
   explicit GlyphLetterBuilder(int resolution_y, WordGaps gaps = WordGaps::kRendered)
@@ -89,8 +92,10 @@ class GlyphLetterBuilder {
   // Ends the word of the letters before the next glyph, whatever its gap.
   static void EndWord(CLetterCont& letters);
   // Keeps the glyph as the one that the next glyph's gap is measured from. A combining mark set over the letter
-  // before it is passed over: its box may reach well past its letter, into the gap before the next word.
-  void Remember(const VORN_CHAR& glyph);
+  // before it is passed over: a box that the mark was given for want of an advance may reach well past its letter,
+  // into the gap before the next word. A mark that the font sets with an advance of its own, as some fonts set a
+  // vowel sign after its consonant, carries its letter's reach to its own end: its width is no word space.
+  void Remember(const VORN_CHAR& glyph, GlyphAdvance advance);
 
  private:
   // Whether the glyph is a combining mark set on the glyph remembered last.

@@ -391,7 +391,8 @@ struct CopyCallbacks {
     if (!state.builder) state.builder = std::make_unique<GlyphLetterBuilder>(state.res_y > 0 ? state.res_y : 300);
     state.builder->MarkEnds(*glyph, pdf->letters);
     state.builder->Add(*glyph, pdf->letters, {});
-    state.builder->Remember(*glyph);
+    // The record does not say whether a glyph's advance is the font's own.
+    state.builder->Remember(*glyph, GlyphAdvance::kUnknown);
   }
 
   static void SetXref(void* cache) {
