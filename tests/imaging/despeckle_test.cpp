@@ -313,6 +313,40 @@ TEST(Despeckle, BrokenStrokesAreGivenBackToTheirCharacters) {
   for (const POINT speck : pepper) EXPECT_FALSE(IsBlackPixel(*filtered, speck.x, speck.y)) << speck.x << "," << speck.y;
 }
 
+// The dots of a gray table's rules, dithered two pixels thick, that a closing joins into pieces between crossings:
+// a stretch of a column, and the corners and crossings where a row meets a column. Taken in part by the filters,
+// they are not given back as strokes, where a character of the same dots is.
+TEST(Despeckle, PiecesOfDottedTableRulesAreNotGivenBack) {
+  constexpr int kDpi = 200, kLength = 24;
+  Picture picture(300, 100);
+  const auto dither_row = [&](int x, int y, int length) {
+    for (int i = 0; i < length; ++i) picture.At(x + i, y + i % 2) = 0;
+  };
+  const auto dither_column = [&](int x, int y, int length) {
+    for (int i = 0; i < length; ++i) picture.At(x + i % 2, y + i) = 0;
+  };
+  dither_column(20, 20, kLength);                                         // a stretch of a column between crossings
+  dither_row(60, 20, kLength), dither_column(60 + kLength, 20, kLength);  // a corner
+  dither_row(120, 20, kLength), dither_column(120 + kLength / 2, 22, kLength);  // a crossing from above
+  DrawBrokenCharacter(picture, {200, 20});
+  const std::vector<RECT> pieces = {{18, 18, 24, 46}, {58, 18, 88, 46}, {118, 18, 148, 48}};
+  const RECT character{200, 20, 224, 44};
+  const ImagePtr original = ToImage(picture, 1, kDpi);
+  // The filters take every other dot of the rules and the flat strokes of the character.
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < 190; ++x) {
+      if ((x + y) % 4 == 0) picture.At(x, y) = 255;
+    }
+  }
+  ForEachCell(RECT{203, 20, 222, 44}, [&](int x, int y) { picture.At(x, y) = 255; });
+  const ImagePtr filtered = ToImage(picture, 1, kDpi);
+  std::vector<int> left;
+  for (const RECT& box : pieces) left.push_back(BlackIn(*filtered, box));
+  KeepBrokenStrokes(*original, *filtered);
+  for (size_t i = 0; i < pieces.size(); ++i) EXPECT_EQ(BlackIn(*filtered, pieces[i]), left[i]) << i;
+  EXPECT_EQ(BlackIn(*filtered, character), BlackIn(*original, character));
+}
+
 // Through the whole despeckle of a peppered page, the dithered rules of a frame stay while the pepper goes.
 TEST(Despeckle, KeepsTheDottedRulesOfATableAmongPepper) {
   const StartedLibrary library;
