@@ -1371,6 +1371,27 @@ TEST(Halftone, SmallPrintAtALowResolutionIsNoDitheredPage) {
   }
 }
 
+// A 300 dpi page is read at the resolution of its scan, where nothing but the blurring of a dithered page fills the
+// thin strokes of small print that the scan broke into ragged pieces: the same print that is kept as it stands at
+// 200 dpi comes out with fuller strokes.
+TEST(Halftone, SmallPrintAt300DpiJudgedDitheredIsDescreened) {
+  const StartedLibrary library;
+  constexpr int kDpi = 300;
+  for (const double points : {6.0, 7.0}) {
+    PagePainter painter(4 * kDpi, 3 * kDpi, kDpi);
+    painter.Paragraph({kDpi / 4, kDpi / 4, 4 * kDpi - kDpi / 4, 3 * kDpi - kDpi / 4}, Prose(900, 9),
+                      {.font = "/usr/share/fonts/truetype/crosextra/Caladea-Regular.ttf", .points = points});
+    const ImagePtr image = ToImage(WithNoise(Blurred(painter.Pixels()), 25), 1, kDpi);
+    const HalftoneFindings findings = CheckHalftonePage(*image);
+    ASSERT_TRUE(findings.whole_page) << points;
+    EXPECT_FALSE(findings.small_print) << points;
+    const int64_t before = BlackPixelsOf(*image);
+    ImagePtr map;
+    ASSERT_EQ(DespeckleEx(image.get(), &map, true, true, true), REC_OK) << points;
+    EXPECT_GT(BlackPixelsOf(*image), 1.5 * before) << points;
+  }
+}
+
 TEST(Halftone, PatternTableKeepsItsFixedRows) {
   const std::vector<unsigned> kByClass[] = {{0x0FF0},
                                             {0x0007, 0x000F, 0x00F0, 0x00FF, 0x0FFF, 0x8888},

@@ -156,9 +156,15 @@ int64_t CountOver(const CImage& map) {
 // Strokes of one or two pixels show spurs and notches in nearly every inked block, as a dither does; but the windows
 // of small print are those of print, where in a dithered or screened page hardly one in twenty is. The edges of the
 // holes of a dark screen look like print too, but print leaves most of its area white.
-bool IsSmallPrint(const FeatureMaps& maps, const CImage& density) {
+//
+// Only at the low resolutions that reading enlarges is such print kept from the blurring: blurred there by windows
+// of three scan pixels and enlarged by half, its strokes come out twice as bold and its counters close, where the
+// enlargement for reading smooths its strokes and keeps them open. At a higher resolution the page is read as it is
+// scanned, and the blurring is what fills the hairlines and the worn strokes that such a scan breaks or pierces.
+bool IsSmallPrint(const CImage& image, const FeatureMaps& maps, const CImage& density) {
   constexpr int kTextureWindowsPerPrintWindow = 4;
   constexpr double kPrintPaper = 0.5;
+  if (!IsLowEvenResolution(image.GetResolution())) return false;
   const int64_t texture = CountOver(*maps[kDenseWindows]) + CountOver(*maps[kLightWindows]);
   return CountOver(*maps[kPrintWindows]) * kTextureWindowsPerPrintWindow >= texture &&
          PaperShare(density, *RaggedAreas(maps)) >= kPrintPaper;
@@ -290,7 +296,7 @@ RECERR ClassifyBlocks(const CImage& image, const CImage& density, HalftoneFindin
   FeatureMaps maps = CountFeatures(image);
   findings.whole_page = IsHalftonePage(maps, density);
   if (findings.whole_page) {
-    findings.small_print = IsSmallPrint(maps, density);
+    findings.small_print = IsSmallPrint(image, maps, density);
     return REC_OK;
   }
   maps[kSpurs].reset();

@@ -18,7 +18,7 @@ enum ScreenKind : uint8_t {
 struct HalftoneFindings {
   bool whole_page = false;
   // Of a whole page whose outlines are ragged as a dither's are, but whose windows are those of print: small print at
-  // a low resolution, which blurring to gray would make bold.
+  // a low resolution that reading enlarges, which blurring to gray would make bold.
   bool small_print = false;
   ImagePtr screens;  // a ScreenKind for each block of 8 x 8; null for a whole page, and where texture is rare
 };
