@@ -256,12 +256,15 @@ bool LettersOfAnUnreadScriptReadAsOthers(const ccodp& e) {
 }
 
 // The angle brackets and the other brackets of mathematics, as TeX sets around the name of a syntax element
-// ("<number>"): the recogniser reads them as round brackets or as "<".
+// ("<number>"), and the floor and ceiling brackets: the recogniser reads them as round or square brackets, as "<",
+// or a floor's bare stem as "|".
 bool IsMathematicalBracket(char16_t unit) {
   constexpr char16_t kFirstMiscellaneous = 0x27E6, kLastMiscellaneous = 0x27EF;
+  constexpr char16_t kFirstFloorOrCeiling = 0x2308, kLastFloorOrCeiling = 0x230B;
   constexpr char16_t kFirstTechnical = 0x2329, kLastTechnical = 0x232A;
   constexpr char16_t kFirstMathematical = 0x2983, kLastMathematical = 0x2998;
   return (unit >= kFirstMiscellaneous && unit <= kLastMiscellaneous) ||
+         (unit >= kFirstFloorOrCeiling && unit <= kLastFloorOrCeiling) ||
          (unit >= kFirstTechnical && unit <= kLastTechnical) ||
          (unit >= kFirstMathematical && unit <= kLastMathematical);
 }
