@@ -1201,9 +1201,15 @@ void codeconv::apply_substitutions() {
         handled[k] = true;
         CVoteObj& letter = Pdf()[k];
         // A code takes its reading from all the places where it stands; where recognition read the letter's word as
-        // the PDF writes it, or read there only the letter beside it, the letter is right as it stands.
-        if (write && !(entry->decision == kTakeReading && (ReadAsWritten(k) || ReadsNeighbour(k))))
+        // the PDF writes it, or read there only the letter beside it, the letter is right as it stands. A letter that
+        // keeps its text, with no decision on its code, keeps it in the written form all the same: a presentation
+        // form amid the nominal letters of its word is no letter of it ("الحﺰمة" for "الحزمة").
+        if (write && !(entry->decision == kTakeReading && (ReadAsWritten(k) || ReadsNeighbour(k)))) {
           WriteLetterText(k, text, error);
+        } else if (const std::u16string written = WrittenCodeText(Pdf().GetObjText(k), font->Hkscs());
+                   written != Pdf().GetObjText(k)) {
+          WriteLetterText(k, written, -1);
+        }
         CloseDifference(letter);
         if (rec_) {
           for (const int p : RecPartners(k)) {
