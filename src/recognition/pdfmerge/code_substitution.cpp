@@ -256,12 +256,15 @@ bool LettersOfAnUnreadScriptReadAsOthers(const ccodp& e) {
 }
 
 // The angle brackets and the other brackets of mathematics, as TeX sets around the name of a syntax element
-// ("<number>"): the recogniser reads them as round brackets or as "<".
+// ("<number>"), and the floor and ceiling brackets: the recogniser reads them as round or square brackets, as "<",
+// or a floor's bare stem as "|".
 bool IsMathematicalBracket(char16_t unit) {
   constexpr char16_t kFirstMiscellaneous = 0x27E6, kLastMiscellaneous = 0x27EF;
+  constexpr char16_t kFirstFloorOrCeiling = 0x2308, kLastFloorOrCeiling = 0x230B;
   constexpr char16_t kFirstTechnical = 0x2329, kLastTechnical = 0x232A;
   constexpr char16_t kFirstMathematical = 0x2983, kLastMathematical = 0x2998;
   return (unit >= kFirstMiscellaneous && unit <= kLastMiscellaneous) ||
+         (unit >= kFirstFloorOrCeiling && unit <= kLastFloorOrCeiling) ||
          (unit >= kFirstTechnical && unit <= kLastTechnical) ||
          (unit >= kFirstMathematical && unit <= kLastMathematical);
 }
@@ -1198,9 +1201,15 @@ void codeconv::apply_substitutions() {
         handled[k] = true;
         CVoteObj& letter = Pdf()[k];
         // A code takes its reading from all the places where it stands; where recognition read the letter's word as
-        // the PDF writes it, or read there only the letter beside it, the letter is right as it stands.
-        if (write && !(entry->decision == kTakeReading && (ReadAsWritten(k) || ReadsNeighbour(k))))
+        // the PDF writes it, or read there only the letter beside it, the letter is right as it stands. A letter that
+        // keeps its text, with no decision on its code, keeps it in the written form all the same: a presentation
+        // form amid the nominal letters of its word is no letter of it ("الحﺰمة" for "الحزمة").
+        if (write && !(entry->decision == kTakeReading && (ReadAsWritten(k) || ReadsNeighbour(k)))) {
           WriteLetterText(k, text, error);
+        } else if (const std::u16string written = WrittenCodeText(Pdf().GetObjText(k), font->Hkscs());
+                   written != Pdf().GetObjText(k)) {
+          WriteLetterText(k, written, -1);
+        }
         CloseDifference(letter);
         if (rec_) {
           for (const int p : RecPartners(k)) {

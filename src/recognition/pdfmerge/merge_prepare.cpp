@@ -229,8 +229,12 @@ void MarkSureSpaces(CVoteRes& pdf) {
       // Only turned and column lines run down the page; a right-to-left line runs across it like any other.
       if (TouchesAlongLine(obj, next, kTouching)) ext->extFlags &= ~kExtSpaceAfter;
     } else if (!IsSpaceObject(pdf, i + 1) && !LaidAcross(obj, next)) {
-      const bool narrow =
-          kNarrowTimes * obj.Width() < kNarrowHeights * height && kNarrowTimes * next.Width() < kNarrowHeights * height;
+      // The dots of a leader are narrow by nature, and the gaps between them are the leader's own spacing: the
+      // narrow pair that a stray gap parts inside a word ("i.e.") is no leader, while dots whose spaces were taken
+      // would run together wherever recognition misreads the leader ("........").
+      const bool leader = (ext->extFlags & kExtLeaderWordEnd) != 0;
+      const bool narrow = !leader && kNarrowTimes * obj.Width() < kNarrowHeights * height &&
+                          kNarrowTimes * next.Width() < kNarrowHeights * height;
       if (gap <= kTouching || (gap <= height && narrow)) ext->extFlags &= ~kExtSpaceAfter;
     }
   }

@@ -1446,6 +1446,24 @@ For every $x \geq 1$ we have $\sqrt{x} \leq x$, and the sets $A \cup B$ and $A \
   ExpectSymbolsAsJudged("roots.pdf", {"\u221A", "\u2264", "\u2265", "\u222A", "\u2229"});
 }
 
+// The floor and ceiling brackets of a TeX page beside maps and arrows, whose pieces the math font's codes name as
+// digits and commas ("7\u2192" for a map): recognition reads the brackets as square ones or a floor's closing stem as
+// "|", and in a symbol font that its other readings made doubtful these replaced the text layer's bracket ("\u230Ax|").
+TEST_F(PdfText, FloorAndCeilingBracketsOfATexPageKeepTheTextLayersCodes) {
+  for (const char* package : {"\\usepackage[T1]{fontenc}\\usepackage{charter}", "\\usepackage{mathptmx}"}) {
+    folder_.Write("floors.tex", std::string("\\documentclass[12pt]{article}") + package + R"(\pagestyle{empty}
+\begin{document}
+The map $x \mapsto y$ sends each point to its image, and $f\colon a \mapsto b$ is another.
+The floor $\lfloor x \rfloor$ and the ceiling $\lceil y \rceil$ of a number, with primes $f'$ and $g''$.
+Long maps $u \longmapsto v$ are drawn wider, and hooks $p \hookrightarrow q$ too.
+\end{document}
+)");
+    Shell("pdflatex -interaction=batchmode floors.tex >/dev/null");
+    SCOPED_TRACE(package);
+    ExpectSymbolsAsJudged("floors.pdf", {"\u230A", "\u230B", "\u2308", "\u2309"});
+  }
+}
+
 // Check marks, a cross and a star of the dingbats font in a TeX page whose fonts carry no Unicode map: the embedded
 // font names its glyphs as the dingbats font does ("a19" for the check mark), which pdftotext reads as their codes
 // ("3"), and recognition as the nearest letters ("\u00A5" for the check mark, "W" for the heavy one).

@@ -23,7 +23,7 @@ namespace {
 // down runs from right to left: its second letter stands to the left of the first. The line starts far enough from
 // the page's edge that a gap below zero still leaves both letters on the page.
 struct PdfPair {
-  PdfPair(uint16_t direction, int gap, int width, bool stated = true) {
+  PdfPair(uint16_t direction, int gap, int width, bool stated = true, uint32_t flags = 0) {
     constexpr int kLineStart = 100;
     const bool leftward = direction == POS_DIR_UPSIDE_DOWN;
     for (int i = 0; i < 2; ++i) {
@@ -37,6 +37,7 @@ struct PdfPair {
         SetLayout(letter, POS_WORD_END);
         LETTEREXT& ext = store.CreateExt(letter);
         if (stated) ext.extFlags |= kExtPdfWordEnd;
+        ext.extFlags |= flags;
       }
       pdf.Append(letter, store, 0, 0);
     }
@@ -80,6 +81,16 @@ TEST(SureSpaces, WordEndsStandByTheGapAlongTheLine) {
     PdfPair pair(static_cast<uint16_t>(direction), 50, 10, false);
     MarkSureSpaces(pair.pdf);
     EXPECT_EQ(pair.FirstFlags(), kExtSureSpace) << direction;
+  }
+  // The dots of a leader are narrow letters close together, and the gaps between them part them all the same: a
+  // leader that recognition misreads would otherwise come out as one word of dots ("........").
+  for (const int direction : {0, int{POS_RTL}, int{POS_DIR_UPSIDE_DOWN}}) {
+    PdfPair dots(static_cast<uint16_t>(direction), 15, 4, true, kExtLeaderWordEnd);
+    MarkSureSpaces(dots.pdf);
+    EXPECT_NE(dots.FirstFlags(), 0u) << direction;
+    PdfPair touching(static_cast<uint16_t>(direction), 1, 4, true, kExtLeaderWordEnd);
+    MarkSureSpaces(touching.pdf);
+    EXPECT_EQ(touching.FirstFlags(), 0u) << direction;
   }
 }
 
