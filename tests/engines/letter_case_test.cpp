@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -62,10 +63,16 @@ std::u16string Settled(std::u16string_view drawn) {
   return text;
 }
 
+struct DrawnAndSettled {
+  std::u16string_view drawn, settled;
+};
+
+void ExpectSettled(std::span<const DrawnAndSettled> cases) {
+  for (const auto& [drawn, settled] : cases) EXPECT_EQ(ToUtf8(Settled(drawn)), ToUtf8(settled)) << ToUtf8(drawn);
+}
+
 TEST(LetterCase, FollowsTheHeightOfTheInkBesideTheXHeightLetters) {
-  const struct {
-    std::u16string_view drawn, settled;
-  } cases[] = {
+  const DrawnAndSettled cases[] = {
       {u"Και", u"και"},        // a small kappa read as a capital
       {u"^Και", u"Και"},       // a capital
       {u"^οι", u"Οι"},         // a capital read as small
@@ -110,7 +117,32 @@ TEST(LetterCase, FollowsTheHeightOfTheInkBesideTheXHeightLetters) {
       {u"^3^4^€^1^6c^8", u"34€16c8"},
       {u"^€^1^2", u"€12"},
   };
-  for (const auto& [drawn, settled] : cases) EXPECT_EQ(ToUtf8(Settled(drawn)), ToUtf8(settled)) << ToUtf8(drawn);
+  ExpectSettled(cases);
+}
+
+TEST(LetterCase, SmallCapitalsWithoutSmallLettersOfTheirWordAreMeasuredOnTheLine) {
+  const DrawnAndSettled cases[] = {
+      // A name in a capital and small capitals, beside words of the text.
+      {u"after ^RUBENS, must", u"after Rubens, must"},
+      {u"the ^ENcHANTER came", u"the Enchanter came"},
+      // A lead-in: the words of small capitals after a capital and small capitals are small up to the text.
+      {u"^TUE ^TIGER WHICH MARCHES IN OUR PROCESSION, wi^t^hout ^a^n OBJECT",
+       u"Tue Tiger which marches in our procession, without an OBJECT"},
+      {u"^Tus GROUP OF PLAYFUL men", u"Tus GROUP OF PLAYFUL men"},  // no capital was read at the x-height before them
+      {u"^A, ^STAIRCASE TO ^SOLAR AND ^ALINE’s ROOM; ^B, ^Room", u"A, Staircase to Solar and Aline’s room; B, Room"},
+      // Capitals standing as high as the first word's, and small capitals that follow no capital, stay.
+      {u"^Tiger ^N^A^T^O ^a^n^d men", u"Tiger NATO and men"},
+      {u"in ^3^0^0 B.C. men", u"in 300 B.C. men"},
+      {u"^In AD ^1^2^0^0 men", u"In AD 1200 men"},
+      {u"men ^Tom ^U^S^A", u"men Tom USA"},
+  };
+  ExpectSettled(cases);
+
+  // The recogniser need not have thought of the small letter of a small capital.
+  std::vector<Symbol> symbols = LettersOf(u"^RubenS");
+  symbols.back().alternatives.clear();
+  SettleCaseByHeight(symbols);
+  EXPECT_EQ(symbols.back().code, u's');
 }
 
 TEST(LetterCase, ChoosesOnlyAmongTheRecognisersCandidatesAndKeepsTheReadingAsOne) {

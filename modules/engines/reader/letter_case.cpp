@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "engines/reader/marks.h"
 #include "support/unicode.h"
@@ -161,15 +162,23 @@ const Symbol* FootNear(std::span<const Symbol> symbols, size_t first, size_t end
   return nullptr;
 }
 
-// The symbols of each word, [first, end), from the one that follows a space up to the next.
-template <class Settle>
-void ForEachWord(std::span<Symbol> symbols, Settle settle) {
+// Each word, [first, end), from the one that follows a space up to the next.
+template <class Visit>
+void ForEachWordSpan(std::span<Symbol> symbols, Visit visit) {
   for (size_t first = 0; first < symbols.size();) {
     size_t end = first + 1;
     while (end < symbols.size() && !symbols[end].starts_word) ++end;
-    for (size_t place = first; place < end; ++place) settle(first, end, place);
+    visit(first, end);
     first = end;
   }
+}
+
+// Each symbol of each word, with its word [first, end).
+template <class Settle>
+void ForEachWord(std::span<Symbol> symbols, Settle settle) {
+  ForEachWordSpan(symbols, [&](size_t first, size_t end) {
+    for (size_t place = first; place < end; ++place) settle(first, end, place);
+  });
 }
 
 // `other` becomes the reading, and the reading the likeliest alternative.
@@ -230,19 +239,81 @@ void SettleByCapital(Symbol& symbol, const Symbol& capital_letter, const SameSha
 
 // A small capital stands no higher than the small letters of its word, and text sets it as the small letter it stands
 // for: a name in a capital and small capitals, "RUBENS", reads "Rubens". The recogniser reads some small capitals as
-// small letters and keeps others as capitals, "RuBENs". A capital whose shape has no small twin of its own size, and
-// whose top and foot stand level with a plain x-height letter of its word that was read small, is written small where
-// a capital standing well above that letter opens the word before it: a word that begins with a small capital is a
-// word of small capitals throughout, or one whose capital the recogniser boxed wrongly.
-void SettleSmallCapital(std::span<Symbol> symbols, size_t first, size_t place, const Symbol& measure) {
+// small letters and keeps others as capitals, "RuBENs". A capital whose top and foot stand level with a plain x-height
+// letter read small is written small where a capital standing well above that letter opens the word before it: a word
+// that begins with a small capital is a word of small capitals throughout, as an era's "B.C." set small, or one whose
+// capital the recogniser boxed wrongly. The measure is a plain x-height letter of the word or, where the word has none,
+// as "TIGER" and "RUBENS" read in capitals have none, the nearest one of the words beside it on the line: the small
+// letters of the text stand as low as the small capitals of a lead-in or of a name.
+bool SettleSmallCapital(std::span<Symbol> symbols, size_t first, size_t place, const Symbol& measure) {
   Symbol& symbol = symbols[place];
   const double x_height = Height(measure.box);
   const auto rise = [&](const Symbol& letter) { return (measure.box.top - letter.box.top) / x_height; };
-  if (std::abs(symbol.box.bottom - measure.box.bottom) > kFarthestFoot * x_height) return;
-  if (rise(symbol) > kHighestSmallLetter) return;
+  if (std::abs(symbol.box.bottom - measure.box.bottom) > kFarthestFoot * x_height) return false;
+  if (rise(symbol) > kHighestSmallLetter) return false;
   const Symbol& opening = symbols[first];
-  if (place == first || !isupper_uni(opening.code) || !IsBoxed(opening) || rise(opening) < kLowestCapital) return;
+  if (place == first || !isupper_uni(opening.code) || !IsBoxed(opening) || rise(opening) < kLowestCapital) return false;
   Replace(symbol, static_cast<char16_t>(tolower_uni(symbol.code)));
+  return true;
+}
+
+// The plain x-height letter read small, of a shape that no capital shares, of the line's words nearest to the word
+// [first, end).
+const Symbol* LineMeasureNear(std::span<const Symbol> symbols, size_t first, size_t end) {
+  for (size_t distance = 1; distance <= std::max(first, symbols.size() - end); ++distance) {
+    if (first >= distance && IsMeasure(symbols[first - distance], false)) return &symbols[first - distance];
+    if (end + distance <= symbols.size() && IsMeasure(symbols[end + distance - 1], false))
+      return &symbols[end + distance - 1];
+  }
+  return nullptr;
+}
+
+// A small capital of a word without x-height letters of its own, measured on the line.
+bool SettleSmallCapitalByLine(std::span<Symbol> symbols, size_t first, size_t end, size_t place) {
+  const Symbol* measure = LineMeasureNear(symbols, first, end);
+  return measure && SettleSmallCapital(symbols, first, place, *measure);
+}
+
+// Whether every letter of the word [first, end) stands on the measure's baseline no higher than its x-height, as the
+// letters of a word of small capitals throughout do; signs and figures aside, the word holds at least one letter.
+bool StandsAsSmallLetters(std::span<const Symbol> symbols, size_t first, size_t end, const Symbol& measure) {
+  const double x_height = Height(measure.box);
+  bool letters = false;
+  for (size_t at = first; at < end; ++at) {
+    const Symbol& letter = symbols[at];
+    if (!isalpha_uni(letter.code)) continue;
+    if (!IsBoxed(letter) || std::abs(letter.box.bottom - measure.box.bottom) > kFarthestFoot * x_height) return false;
+    if ((measure.box.top - letter.box.top) / x_height > kHighestSmallLetter) return false;
+    letters = true;
+  }
+  return letters;
+}
+
+// A lead-in set in small capitals opens a paragraph with its first words, "THE TIGER WHICH MARCHES IN OUR
+// PROCESSION", and text sets them as "The Tiger which marches in our procession". After a word of the line written as
+// a capital and small capitals, the words of small capitals throughout are written small, each passing the lead-in on,
+// up to the first word with a letter standing higher, such as the first word of the text after it. A word of small
+// capitals elsewhere stays in capitals: an era's "B.C." after a year, and "AD" after the "In" that opens a line, whose
+// small letters show no small capital.
+void WriteLeadInsSmall(std::span<Symbol> symbols, const std::vector<bool>& written_small) {
+  bool in_lead_in = false;
+  ForEachWordSpan(symbols, [&](size_t first, size_t end) {
+    const bool capital_and_small_capitals =
+        std::any_of(written_small.begin() + static_cast<std::ptrdiff_t>(first),
+                    written_small.begin() + static_cast<std::ptrdiff_t>(end), [](bool small) { return small; });
+    if (capital_and_small_capitals) {
+      in_lead_in = true;
+      return;
+    }
+    const Symbol* measure = in_lead_in ? LineMeasureNear(symbols, first, end) : nullptr;
+    in_lead_in = measure && StandsAsSmallLetters(symbols, first, end, *measure);
+    if (!in_lead_in) return;
+    for (size_t at = first; at < end; ++at) {
+      Symbol& letter = symbols[at];
+      if (isupper_uni(letter.code) && tolower_uni(letter.code) <= UINT16_MAX)
+        Replace(letter, static_cast<char16_t>(tolower_uni(letter.code)));
+    }
+  });
 }
 
 }  // namespace
@@ -287,6 +358,7 @@ void SettleFullStopsByTail(std::span<Symbol> symbols, std::span<const Blob> ink,
 }
 
 void SettleCaseByHeight(std::span<Symbol> symbols) {
+  std::vector<bool> written_small(symbols.size(), false);
   ForEachWord(symbols, [&](size_t first, size_t end, size_t place) {
     Symbol& symbol = symbols[place];
     if (!IsBoxed(symbol)) return;
@@ -294,6 +366,12 @@ void SettleCaseByHeight(std::span<Symbol> symbols) {
       // A letter that may itself have been read in the wrong case measures only where nothing else does.
       if (const Symbol* measure = MeasureNear(symbols, first, end, place, false)) {
         Settle(symbol, *measure, *pair);
+        // The recogniser may not have thought of the small letter of a small capital, as of the s of "RubenS".
+        if (pair->read_as_capital && symbol.code == pair->capital)
+          written_small[place] = SettleSmallCapital(symbols, first, place, *measure);
+      } else if (pair->read_as_capital && SettleSmallCapitalByLine(symbols, first, end, place)) {
+        // A small capital of a word in a capital and small capitals, such as the S of "RUBENS", is written small.
+        written_small[place] = true;
       } else if (const Symbol* capital = TallestCapital(symbols, first, end, place)) {
         SettleByCapital(symbol, *capital, *pair);
       } else if (const Symbol* other = MeasureNear(symbols, first, end, place, true)) {
@@ -303,10 +381,14 @@ void SettleCaseByHeight(std::span<Symbol> symbols) {
       // A sign that stands no higher than the small letters of its word is the small letter.
       if (const Symbol* measure = MeasureNear(symbols, first, end, place)) Settle(symbol, *measure, *sign);
     } else if (isupper_uni(symbol.code) && tolower_uni(symbol.code) <= UINT16_MAX) {
-      if (const Symbol* measure = MeasureNear(symbols, first, end, place, false))
-        SettleSmallCapital(symbols, first, place, *measure);
+      if (const Symbol* measure = MeasureNear(symbols, first, end, place, false)) {
+        written_small[place] = SettleSmallCapital(symbols, first, place, *measure);
+      } else {
+        written_small[place] = SettleSmallCapitalByLine(symbols, first, end, place);
+      }
     }
   });
+  WriteLeadInsSmall(symbols, written_small);
 }
 
 }  // namespace velmora::reader

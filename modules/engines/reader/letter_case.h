@@ -19,7 +19,8 @@ namespace velmora::reader {
 // letters, and is the "e". Elsewhere the reading stands. Heights are those of the letters' bodies: the circumflex of an
 // ô read as a plain o, where the page enables no accent, stands as high as a capital, and the o is small all the same.
 // Small capitals after a word's capital, which stand as low as its small letters, are written small: "RuBENs" is
-// "Rubens".
+// "Rubens". A word without small letters of its own, as "RUBENS" or the "TIGER" of a lead-in in small capitals, is
+// measured on those of the words beside it on the line.
 void SettleCaseByHeight(std::span<Symbol> symbols);
 
 // A full stop is a dot on the baseline, a comma the same dot with a tail below it, and the recogniser shown the line
