@@ -283,6 +283,35 @@ TEST(FindLines, KeepsEveryDotOfALeaderThatHangsIsSetWideOrStraysFromTheBaseline)
   }
 }
 
+// Rows of capitals, small letters and figures, as the rows of a table or the entries of a list of prices, with a row
+// of dots in each. Where the dots lead from each entry to its figures on the baseline, they are a leader, and the list
+// is sized by its small letters; where they run along the top of each row, across the table, they are what the
+// cleaning left of a dotted rule, and the zone keeps the height of its capitals and figures. Taken for leaders, such
+// dots had a table of Calc read as print of its small letters' size ("State" for "Slate", "(254.25" for "254.25").
+TEST(TypicalHeight, IsThatOfTheSmallLettersOnlyWhereTheZonesDotsLeadFromItsEntries) {
+  constexpr int kCapital = 24, kSmall = 16, kDot = 2, kPitch = 8, kRowHeight = 60, kRows = 4;
+  enum class Dots { kLeadingToTheFigures, kAlongTheRowTops };
+  for (const Dots dots : {Dots::kLeadingToTheFigures, Dots::kAlongTheRowTops}) {
+    std::vector<Blob> blobs;
+    const auto add_dots = [&](int from, int to, int foot) {
+      for (int x = from; x + kDot <= to; x += kPitch) blobs.push_back(SolidBlob({x, foot - kDot, x + kDot, foot}));
+    };
+    for (int row = 0; row < kRows; ++row) {
+      const int top = 100 + row * kRowHeight, baseline = top + 45;
+      blobs.push_back(TwoStrokes({100, baseline - kCapital, 114, baseline}));
+      for (int n = 0; n < 4; ++n)
+        blobs.push_back(TwoStrokes({116 + 14 * n, baseline - kSmall, 128 + 14 * n, baseline}));
+      for (int n = 0; n < 6; ++n)
+        blobs.push_back(TwoStrokes({400 + 14 * n, baseline - kCapital, 412 + 14 * n, baseline}));
+      if (dots == Dots::kLeadingToTheFigures) add_dots(180, 390, baseline);
+      if (dots == Dots::kAlongTheRowTops) add_dots(80, 700, top + kDot);
+    }
+    constexpr int kSmallestLetter = 6;
+    EXPECT_EQ(TypicalHeight(blobs, kSmallestLetter), dots == Dots::kLeadingToTheFigures ? kSmall : kCapital)
+        << (dots == Dots::kLeadingToTheFigures ? "a leader" : "a rule's dots");
+  }
+}
+
 // The dot over an i, or over the capital İ of Turkish, stands just over its letter's stem: the line keeps it, or the
 // recogniser reads "Izmir" and "Çıçek". The İ's dot stands higher over the line's middle than other marks may; and on
 // a short line of capitals, cedillas and descenders ("Çiçek sokağı") the tall letters set the line's size, and the

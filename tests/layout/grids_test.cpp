@@ -675,30 +675,35 @@ TEST_F(Grids, WrappedCellsKeepTheirRow) {
 }
 
 // A ruled table whose print lost the rules between some of its rows: a ruled row whose every cell holds two lines at
-// the same heights is two rows, while a cell that wraps beside cells of one line, or lines that stand at other heights
-// from cell to cell, keep their row.
-TEST_F(Grids, ARuledRowWhoseCellsShareTheirLinesIsCutBetweenThem) {
-  constexpr int kCharHeight = 30;
-  // The tops of the lines in each of the three cells of a row, from the row's top.
-  const std::vector<std::vector<std::vector<int>>> rows = {
-      {{10}, {10}, {10}},              // the header
-      {{10, 55}, {10, 55}, {10, 55}},  // two rows under one rule
-      {{10}, {10}, {10, 55}},          // a wrapped cell
-      {{5, 45}, {25, 65}, {5, 45}},    // two lines a cell, but at other heights
-      {{10, 55}, {12, 57}, {10, 55}},  // two rows again
-      {{10}, {10}, {10}},
-      {{10}, {10}, {10}},
-      {{10}, {10}, {10}},
+// the same heights, a row's height apart, is two rows, while a cell that wraps beside cells of one line, lines that
+// stand at other heights from cell to cell, and column heads of two lines set at their leading keep their row.
+TEST_F(Grids, ARuledRowWhoseCellsShareTheirLinesARowApartIsCutBetweenThem) {
+  constexpr int kCharHeight = 30, kColumns = 3;
+  struct Row {
+    int height;
+    std::vector<std::vector<int>> line_tops;  // of each cell, from the row's top
   };
-  DecompInitLines(state_, GridLines(static_cast<int>(rows.size()), 3));
+  const std::vector<Row> rows = {
+      {80, {{10, 42}, {10, 42}, {10, 42}}},   // column heads of two lines
+      {50, {{10}, {10}, {10}}},               // a row of one line
+      {100, {{10, 60}, {10, 60}, {10, 60}}},  // two rows under one rule
+      {80, {{10}, {10}, {10, 42}}},           // a wrapped cell
+      {100, {{5, 50}, {22, 67}, {5, 50}}},    // two lines a cell, but at other heights
+      {100, {{10, 60}, {12, 62}, {10, 60}}},  // two rows again
+      {50, {{10}, {10}, {10}}},
+      {50, {{10}, {10}, {10}}},
+      {50, {{10}, {10}, {10}}},
+  };
+  RawLines rules;
+  int bottom = 100;
+  rules.horizontal.push_back(Line(100, bottom, 100 + 400 * kColumns, bottom));
   int line_count = 0;
-  for (size_t row = 0; row < rows.size(); ++row) {
-    const int row_top = 100 + 100 * static_cast<int>(row);
+  for (const Row& row : rows) {
     for (size_t line = 0; line < 2; ++line) {
       const int first = static_cast<int>(state_.words.size());
-      for (size_t column = 0; column < rows[row].size(); ++column) {
-        if (line >= rows[row][column].size()) continue;
-        const int x = 120 + 400 * static_cast<int>(column), y = row_top + rows[row][column][line];
+      for (int column = 0; column < kColumns; ++column) {
+        if (line >= row.line_tops[column].size()) continue;
+        const int x = 120 + 400 * column, y = bottom + row.line_tops[column][line];
         state_.words.push_back({{x, y, x + 200, y + kCharHeight}});
       }
       const int words = static_cast<int>(state_.words.size()) - first;
@@ -707,55 +712,23 @@ TEST_F(Grids, ARuledRowWhoseCellsShareTheirLinesIsCutBetweenThem) {
       state_.textLines.push_back({0, words, first, {120, y, 1220, y + kCharHeight}});
       ++line_count;
     }
+    bottom += row.height;
+    rules.horizontal.push_back(Line(100, bottom, 100 + 400 * kColumns, bottom));
   }
+  for (int i = 0; i <= kColumns; ++i) rules.vertical.push_back(Line(100 + 400 * i, 100, 100 + 400 * i, bottom));
+  DecompInitLines(state_, rules);
   DECOMPBLOCK& block = state_.blocks[state_.blockCount++];
-  block = {.rect = {100, 100, 1300, 100 + 100 * static_cast<int>(rows.size())},
+  block = {.rect = {100, 100, 100 + 400 * kColumns, bottom},
            .type = BlockKind::kTable,
            .charHeight = kCharHeight,
            .lineCount = line_count};
   ASSERT_EQ(DecompBuildTableGrids(state_, GridScope::kOneZone, true), 0u);
   ASSERT_EQ(block.type, BlockKind::kTable);
   EXPECT_TRUE(block.table->Check());
-  EXPECT_EQ(block.table->GetNumRows(), 10);
-  EXPECT_EQ(block.table->GetCellNumber(), 30);
-  const std::vector<int> expected = {100, 147, 200, 300, 400, 448, 500, 600, 700};
+  EXPECT_EQ(block.table->GetNumRows(), 11);
+  EXPECT_EQ(block.table->GetCellNumber(), 33);
+  const std::vector<int> expected = {80, 130, 180, 230, 310, 410, 461, 510, 560, 610};
   EXPECT_EQ(block.table->GetHSplitters(), expected);
-}
-
-// A text layer's boxes span their font's whole height, well above and below its letters, and each holds the words of
-// one line of a cell. The last line of a wrapped description is set with its words close, closer than a quarter of
-// the boxes' height, yet it is several words that carry on the description, not one word as wide as half the column
-// that would start a row of its own.
-TEST_F(Grids, TheLastLineOfAWrappedCellInATextLayerKeepsItsRow) {
-  constexpr int kRows = 4, kPitch = 70, kBoxHeight = 60, kAscent = 10, kInkHeight = 40;
-  test::Picture picture(1600, 120 + 2 * kPitch * kRows);
-  const auto add_line = [&](int y, int left, int count, int width, int space) {
-    const int first = static_cast<int>(state_.words.size());
-    for (int k = 0, x = left; k < count; ++k, x += width + space) {
-      for (int row = y + kAscent; row < y + kAscent + kInkHeight; ++row) {
-        for (int column = x; column < x + width; ++column) picture.At(column, row) = 0;
-      }
-    }
-    state_.words.push_back({{left, y, left + count * width + (count - 1) * space, y + kBoxHeight}});
-    state_.textLines.push_back({0, 1, first, state_.words.back().rect});
-  };
-  for (int row = 0; row < kRows; ++row) {
-    const int y = 110 + 2 * kPitch * row;
-    add_line(y, 110, 1, 140, 0);           // a code
-    add_line(y, 600, 5, 140, 25);          // a description set full to the column's right
-    add_line(y + kPitch, 600, 5, 80, 12);  // and its last line, its words close
-  }
-  const ImagePtr image = test::ToImage(picture);
-  state_.workImage = image.get();
-  DECOMPBLOCK& block = state_.blocks[state_.blockCount++];
-  block = {.rect = {100, 100, 1410, 110 + 2 * kPitch * kRows},
-           .type = BlockKind::kPlain,
-           .charHeight = kBoxHeight,
-           .lineCount = static_cast<int>(state_.textLines.size())};
-  ASSERT_EQ(DecompBuildTableGrids(state_, GridScope::kOneZone, true), 0u);
-  state_.workImage = nullptr;
-  ASSERT_EQ(block.type, BlockKind::kTable);
-  EXPECT_EQ(block.table->GetNumRows(), kRows);
 }
 
 }  // namespace

@@ -91,16 +91,17 @@ struct DotRow {
   double least_fill = kSolidDot;
 };
 
-// Which of the blobs are dots of a leader. Each row is followed from its leftmost dot to the nearest dot on its right
-// whose foot stands level with it, at the pitch of the row's first two dots.
-std::vector<bool> LeaderDots(const std::vector<Blob>& blobs, const DotRow& shape = {}) {
+// The rows of dots that may be leaders, each its blobs from left to right. Each row is followed from its leftmost dot
+// to the nearest dot on its right whose foot stands level with it, at the pitch of the row's first two dots.
+std::vector<std::vector<size_t>> LeaderRows(const std::vector<Blob>& blobs, const DotRow& shape = {}) {
   // The solid dots whose feet stand on each pixel row, by their centres from left to right.
   std::map<int, std::vector<std::pair<int, size_t>>> feet;
   for (size_t i = 0; i < blobs.size(); ++i) {
     if (IsSolidDot(blobs[i], shape.least_fill)) feet[blobs[i].box.bottom].emplace_back(Center(blobs[i].box).x, i);
   }
   for (auto& [bottom, dots] : feet) std::ranges::sort(dots);
-  std::vector<bool> leader(blobs.size(), false), taken(blobs.size(), false);
+  std::vector<std::vector<size_t>> rows;
+  std::vector<bool> taken(blobs.size(), false);
   const auto next_dot = [&](size_t last, int pitch) -> std::optional<size_t> {
     const RECT& box = blobs[last].box;
     const int centre = Center(box).x;
@@ -133,10 +134,52 @@ std::vector<bool> LeaderDots(const std::vector<Blob>& blobs, const DotRow& shape
       row.push_back(*next);
       taken[*next] = true;
     }
-    if (row.size() < shape.fewest) continue;
-    for (const size_t dot : row) leader[dot] = true;
+    if (row.size() >= shape.fewest) rows.push_back(std::move(row));
   }
-  return leader;
+  return rows;
+}
+
+std::vector<bool> DotsOfRows(const std::vector<std::vector<size_t>>& rows, size_t blobs) {
+  std::vector<bool> dots(blobs, false);
+  for (const std::vector<size_t>& row : rows) {
+    for (const size_t dot : row) dots[dot] = true;
+  }
+  return dots;
+}
+
+// Which of the blobs are dots of a leader.
+std::vector<bool> LeaderDots(const std::vector<Blob>& blobs, const DotRow& shape = {}) {
+  return DotsOfRows(LeaderRows(blobs, shape), blobs.size());
+}
+
+// Whether a row of dots leads from print to print, as a leader does from an entry to its number: letters stand beside
+// both of its ends at the height of its dots, and none stands just over them. The dots of a dotted table rule
+// that the cleaning left run along the top or the foot of a row of cells, over or under their letters, and lead
+// nowhere: taken for a leader, they had a table's letters sized by its small ones.
+bool LeadsBetweenPrint(const std::vector<Blob>& blobs, const std::vector<bool>& dots, const std::vector<size_t>& row,
+                       int letters) {
+  constexpr double kShortestLetterBeside = 0.5;  // of the letters' height, below which a blob is a speck or a mark
+  constexpr double kWidestGapToThePrint = 2;     // letter heights between an end of the row and the print beside it
+  // A leader's dots may hang below the baseline by a comma's depth: the letters beside it may end this high over the
+  // foot of its dots.
+  constexpr double kHighestFootBeside = 0.45;
+  // Letters whose feet stand this near over the dots stand on them, as a row's letters over the rule under it; the
+  // line above a leader stands farther off.
+  constexpr double kClearanceOverALeader = 0.75;
+  RECT span = blobs[row.front()].box;
+  for (const size_t dot : row) span = Union(span, blobs[dot].box);
+  bool before = false, after = false;
+  for (size_t i = 0; i < blobs.size(); ++i) {
+    const RECT& box = blobs[i].box;
+    if (dots[i] || Height(box) < kShortestLetterBeside * letters) continue;
+    const bool across = box.left < span.right && box.right > span.left;
+    if (across && box.bottom <= span.top && span.top - box.bottom <= kClearanceOverALeader * letters) return false;
+    const bool level = box.top < span.bottom && box.bottom >= span.top - kHighestFootBeside * letters;
+    if (across || !level) continue;
+    before |= box.right <= span.left && span.left - box.right <= kWidestGapToThePrint * letters;
+    after |= box.left >= span.right && box.left - span.right <= kWidestGapToThePrint * letters;
+  }
+  return before && after;
 }
 
 // How much a blob counts among the zone's letters: specks little, and a picture no more than a letter.
@@ -195,21 +238,6 @@ int SmallLetterHeight(const std::vector<Blob>& blobs, int smallest, int median, 
   }
   if (small_letters < kLeastSmallLetters || small < kLeastSmallLetterShare * static_cast<double>(total)) return median;
   return WeightedMedianHeight(blobs, lowest, not_small);
-}
-
-// The height of the text's letters: that below which half of the text's width lies, where a leader's dots count for
-// nothing, and in a list led by leaders that of its small letters. A row of solid blocks as tall as the other print is
-// no leader.
-int TypicalHeight(const std::vector<Blob>& blobs, int smallest) {
-  std::vector<bool> leader = LeaderDots(blobs);
-  if (std::ranges::none_of(leader, std::identity{})) return WeightedMedianHeight(blobs, smallest, leader);
-  const int letters = WeightedMedianHeight(blobs, smallest, leader);
-  for (size_t i = 0; i < blobs.size(); ++i) {
-    if (leader[i] && Height(blobs[i].box) > kLargestLeaderDot * letters) leader[i] = false;
-  }
-  const int median = WeightedMedianHeight(blobs, smallest, leader);
-  if (median == 0 || std::ranges::none_of(leader, std::identity{})) return median;
-  return SmallLetterHeight(blobs, smallest, median, leader);
 }
 
 bool IsRuleOrFrame(const Blob& blob, int size) {
@@ -1115,6 +1143,31 @@ void JoinRowsOfPieces(std::vector<TextLine>& lines) {
 }
 
 }  // namespace
+
+// The height of the text's letters: that below which half of the text's width lies, where a leader's dots count for
+// nothing, and in a list led by leaders that of its small letters. A row of solid blocks as tall as the other print is
+// no leader.
+int TypicalHeight(const std::vector<Blob>& blobs, int smallest) {
+  const std::vector<std::vector<size_t>> rows = LeaderRows(blobs);
+  std::vector<bool> leader = DotsOfRows(rows, blobs.size());
+  if (rows.empty()) return WeightedMedianHeight(blobs, smallest, leader);
+  const int letters = WeightedMedianHeight(blobs, smallest, leader);
+  for (size_t i = 0; i < blobs.size(); ++i) {
+    if (leader[i] && Height(blobs[i].box) > kLargestLeaderDot * letters) leader[i] = false;
+  }
+  const int median = WeightedMedianHeight(blobs, smallest, leader);
+  if (median == 0 || std::ranges::none_of(leader, std::identity{})) return median;
+  // Only a list whose leaders lead from its entries to their numbers is sized by its small letters: most of the
+  // zone's dots lie in such rows.
+  size_t leading = 0, all = 0;
+  for (const std::vector<size_t>& row : rows) {
+    const size_t dots = std::ranges::count_if(row, [&](size_t dot) { return leader[dot]; });
+    all += dots;
+    if (dots > 0 && LeadsBetweenPrint(blobs, leader, row, median)) leading += dots;
+  }
+  if (2 * leading < all) return median;
+  return SmallLetterHeight(blobs, smallest, median, leader);
+}
 
 int Median(std::vector<int> values) {
   std::ranges::nth_element(values, values.begin() + values.size() / 2);

@@ -53,6 +53,11 @@ bool StandsAsBullet(const Blob& mark, const TextLine& line);
 // From top to bottom. Rules, frames and stray specks are left out.
 std::vector<TextLine> FindLines(std::vector<Blob> blobs);
 
+// The height of the letters of a zone's blobs no lower than `smallest`: that below which half of their width lies,
+// where the dots of leaders count for nothing, and in a list whose leaders lead from its entries to their numbers that
+// of its small letters.
+int TypicalHeight(const std::vector<Blob>& blobs, int smallest);
+
 // Whether a mark is shaped as a dash of the line's print and stands at a dash's height over its baseline. A speck or
 // a smudge is no such bar, and a rule or an underline is longer or lies on the baseline or under it.
 bool IsDashOf(const Blob& mark, const TextLine& line);

@@ -170,10 +170,11 @@ class TextGrid {
     for (const RowGap& gap : doubtful) DecompSplitRowGap(gap);
   }
 
-  // A ruled row whose cells each hold the same number of lines, standing at the same heights from cell to cell,
-  // holds as many rows: the rules between them were lost, as the dotted or light rules of a table printed in one bit
-  // at a low resolution are, while the rules round them were found. A cell whose text wraps stands beside cells of
-  // fewer lines, or beside lines at other heights, and keeps its row.
+  // A ruled row whose cells each hold the same number of lines, standing at the same heights from cell to cell and
+  // as far apart as the rows of one line follow one another, holds as many rows: the rules between them were lost, as
+  // the dotted or light rules of a table printed in one bit at a low resolution are, while the rules round them were
+  // found. A cell whose text wraps stands beside cells of fewer lines, or beside lines at other heights, and keeps its
+  // row; so do column heads set in two lines, whose lines stand a line's leading apart, closer than the rows.
   void SplitRuledRowsByLines(std::span<const RECT> words) {
     table_.EndSelection();
     std::vector<std::pair<int, int>> bands;
@@ -181,8 +182,10 @@ class TextGrid {
     std::ranges::sort(bands);
     const auto [end, last] = std::ranges::unique(bands);
     bands.erase(end, last);
+    const int row_pitch = OneLineRowHeight(words, bands);
+    if (row_pitch == 0) return;
     for (const auto& [top, bottom] : bands) {
-      for (const int y : CutsBetweenSharedLines(words, top, bottom)) table_.SplitCells(false, y, {});
+      for (const int y : CutsBetweenSharedLines(words, top, bottom, row_pitch)) table_.SplitCells(false, y, {});
     }
   }
 
@@ -296,12 +299,11 @@ class TextGrid {
     return Height(word) < state_.inchY / 20 && Height(word) < 0.7 * block_.charHeight;
   }
 
-  // Where the ruled row from `top` to `bottom` is to be cut between the lines that all its cells share; none when its
-  // cells do not share their lines. Each cell of the row spans it from rule to rule, and no cell of another row
-  // reaches into it. The table's edges count as rules, but one of the row's sides at least is a rule inside it: the
-  // rows of a table without ruling, and text columns taken for one, have cut their rows from their text already.
-  std::vector<int> CutsBetweenSharedLines(std::span<const RECT> words, int top, int bottom) const {
-    constexpr size_t kLeastCells = 2, kLeastLines = 2;
+  // The lines of each cell of the ruled row from `top` to `bottom` that holds any; none when the row is no ruled row:
+  // each of its cells spans it from rule to rule, and no cell of another row reaches into it. The table's edges count
+  // as rules, but one of the row's sides at least is a rule inside it: the rows of a table without ruling, and text
+  // columns taken for one, have cut their rows from their text already.
+  std::vector<std::vector<LineSpan>> LinesOfRuledRow(std::span<const RECT> words, int top, int bottom) const {
     const int height = table_.GetTableSize().cy;
     std::vector<std::vector<LineSpan>> cells;
     bool has_inner_rule = false;
@@ -317,7 +319,33 @@ class TextGrid {
       std::vector<LineSpan> lines = LinesInCell(words, cell.rect);
       if (!lines.empty()) cells.push_back(std::move(lines));
     }
-    if (!has_inner_rule || cells.size() < kLeastCells || cells[0].size() < kLeastLines) return {};
+    if (!has_inner_rule) return {};
+    return cells;
+  }
+
+  // The median height of the table's ruled rows whose cells hold one line each: the pitch at which its rows follow
+  // one another. 0 when it has none.
+  int OneLineRowHeight(std::span<const RECT> words, std::span<const std::pair<int, int>> bands) const {
+    std::vector<int> heights;
+    for (const auto& [top, bottom] : bands) {
+      const std::vector<std::vector<LineSpan>> cells = LinesOfRuledRow(words, top, bottom);
+      const auto one_line = [](const std::vector<LineSpan>& lines) { return lines.size() == 1; };
+      if (!cells.empty() && std::ranges::all_of(cells, one_line)) heights.push_back(bottom - top);
+    }
+    if (heights.empty()) return 0;
+    std::ranges::nth_element(heights, heights.begin() + heights.size() / 2);
+    return heights[heights.size() / 2];
+  }
+
+  // Where the ruled row from `top` to `bottom` is to be cut between the lines that all its cells share; none when its
+  // cells do not share their lines, or when those stand closer than the table's rows of one line follow one another.
+  std::vector<int> CutsBetweenSharedLines(std::span<const RECT> words, int top, int bottom, int row_pitch) const {
+    constexpr size_t kLeastCells = 2, kLeastLines = 2;
+    // Of the height of a row of one line, the least distance between the middles of two lines that were two rows: the
+    // lines of two rows whose rule was lost stand a row apart, where two lines of a cell stand their leading apart.
+    constexpr double kLeastRowPitch = 0.85;
+    const std::vector<std::vector<LineSpan>> cells = LinesOfRuledRow(words, top, bottom);
+    if (cells.size() < kLeastCells || cells[0].size() < kLeastLines) return {};
     const auto same_lines = [&](const std::vector<LineSpan>& lines) {
       return std::ranges::equal(lines, cells[0], [&](const LineSpan& line, const LineSpan& first) {
         return std::abs(line.Middle() - first.Middle()) <= block_.charHeight / 2;
@@ -326,6 +354,7 @@ class TextGrid {
     if (!std::ranges::all_of(cells, same_lines)) return {};
     std::vector<int> cuts;
     for (size_t line = 0; line + 1 < cells[0].size(); ++line) {
+      if (cells[0][line + 1].Middle() - cells[0][line].Middle() < kLeastRowPitch * row_pitch) return {};
       int line_bottom = INT32_MIN, next_top = INT32_MAX;
       for (const std::vector<LineSpan>& lines : cells) {
         line_bottom = std::max(line_bottom, lines[line].bottom);
