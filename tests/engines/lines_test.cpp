@@ -59,6 +59,18 @@ TEST(LinesOfLettersWithin, AreTheLinesOfTheAreaThatAreHighEnoughForLetters) {
   }
 }
 
+// A heading of Hebrew letters 15 rows high with no lamed, no final letter and no points, over a line of letters of
+// the same size that the points under it and a lamed above take to 33 rows: a line of letters all the same, where the
+// tips of descenders 12 rows high under a line of letters 15 rows high are none.
+TEST(LinesOfLettersWithin, KeepsALineAsHighAsTheLettersOfTheOthers) {
+  constexpr RECT kZone = {100, 600, 1500, 700};
+  std::vector<TextLine> lines = {LineOver({700, 605, 1490, 620}), LineOver({700, 630, 1490, 663})};
+  lines[1].size = 15;
+  EXPECT_EQ(TopsOf(LinesOfLettersWithin(lines, kZone)), (std::vector<int>{605, 630}));
+  lines.push_back(LineOver({700, 665, 1200, 677}));
+  EXPECT_EQ(TopsOf(LinesOfLettersWithin(lines, kZone)), (std::vector<int>{605, 630}));
+}
+
 // Under a heading of capitals 66 rows high stands a line of small capitals 33 rows high, whose T has lost its bar: worn
 // type broke it off the stem. The bar lies within reach of the heading, whose letters are found first as the zone's
 // main print, but nearer to the small capitals. Given to the heading, it left the T to be read as "I" or "1".

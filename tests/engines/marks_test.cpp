@@ -149,5 +149,42 @@ TEST(Marks, ALoneDotOnTheBaselineIsAFullStopOrComma) {
   }
 }
 
+// A comma read after the number that opens a line, at x 55: the full stop of a list's "4." where its ink is a dot.
+TEST(Marks, ACommaAfterTheNumberOpeningALineIsAFullStopWhereItsInkIsADot) {
+  const RECT figure = {0, kTop, 40, kBaseline}, character = {300, kTop, 340, kBaseline};
+  const RECT dot = {60, 134, 66, 140}, comma = {60, 134, 65, 146}, tiny = {60, 136, 63, 140};
+  struct Case {
+    const char* why;
+    std::vector<std::string> opening;
+    std::vector<RECT> ink;
+    std::string becomes;
+  };
+  const Case cases[] = {
+      {"a dot after the figure", {"4", ","}, {dot}, "4. 高"},
+      {"and after a full-width comma", {"4", "，"}, {dot}, "4. 高"},
+      {"and after two figures", {"1", "2", ","}, {dot}, "12. 高"},
+      {"a comma's tail keeps it", {"4", ","}, {comma}, "4, 高"},
+      {"a dot too small to show its shape leaves it", {"4", ","}, {tiny}, "4, 高"},
+      {"the ideographic comma of a Chinese list stays", {"4", "、"}, {dot}, "4、 高"},
+      {"a comma inside a number stays", {"4", ",", "5"}, {dot}, "4,5 高"},
+      {"a comma after a word stays", {"다", ","}, {dot}, "다, 高"},
+  };
+  for (const Case& c : cases) {
+    BlockWord opening = WordOf({}, 0);
+    for (size_t i = 0; i < c.opening.size(); ++i) {
+      const bool mark = c.opening[i] == "," || c.opening[i] == "，" || c.opening[i] == "、";
+      opening.symbols.push_back(mark ? SymbolOf(c.opening[i], 55, 16)
+                                     : SymbolOf(c.opening[i], static_cast<int>(i) * 50));
+    }
+    BlockText text = {LineOf({opening, WordOf({"高"}, 300)})};
+    std::vector<RECT> ink = c.ink;
+    ink.push_back(figure);
+    ink.push_back(character);
+    ReadLoneMarksByTheirInk(
+        text, [&](const RECT& column) { return PiecesOf(ink, column); }, false);
+    EXPECT_EQ(TextOf(text), c.becomes) << c.why;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::reader

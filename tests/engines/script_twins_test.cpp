@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "engines/reader/line_reader.h"
+#include "engines/reader/lines.h"
 #include "support/text.h"
+#include "support/unicode.h"
 
 namespace velmora::reader {
 namespace {
@@ -278,6 +280,62 @@ TEST(AsianSymbols, AThaiWordReadAsLatinLettersGivesWayToTheThaiReading) {
   ASSERT_TRUE(HasLatinGuess(read));
   ChooseAsianSymbols(read, alone, known);
   EXPECT_EQ(LineOf(read), u"ปลายทาง ออก online ชานชาลา");
+}
+
+// A line on baseline 100 whose small letters reach the x-height 20 rows above it and whose capitals reach 28: each
+// letter is boxed on its ink, as tall as `capitals` says for the capitals of its words.
+std::vector<Symbol> BoxedSymbolsOf(std::u16string_view line, const std::vector<bool>& capitals_high) {
+  constexpr int kBaseline = 100, kXHeight = 20, kCapitalHeight = 28;
+  std::vector<Symbol> symbols = SymbolsOf(line);
+  size_t word = 0;
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    Symbol& symbol = symbols[i];
+    if (symbol.starts_word && i > 0) ++word;
+    const bool high = isupper_uni(symbol.code) && word < capitals_high.size() && capitals_high[word];
+    symbol.box = {symbol.rough_centre - 4, kBaseline - (high ? kCapitalHeight : kXHeight), symbol.rough_centre + 4,
+                  kBaseline};
+  }
+  return symbols;
+}
+
+TextLine LineUnder(const std::vector<Symbol>& symbols) {
+  TextLine line;
+  for (const Symbol& symbol : symbols) {
+    line.spine.push_back(symbol.box);
+    line.box = line.box.right > line.box.left ? Union(line.box, symbol.box) : symbol.box;
+  }
+  line.size = 20;
+  return line;
+}
+
+TEST(ScriptTwins, LatinCapitalsNoHigherThanTheSmallLettersAroundThemAreTheirSmallTwins) {
+  constexpr int kRussianAndEnglish = SCRIPT_CYRILLIC | SCRIPT_LATIN, kGreekAndEnglish = SCRIPT_GREEK | SCRIPT_LATIN;
+  struct Case {
+    int scripts;
+    std::u16string_view read;
+    std::vector<bool> capitals_high;  // word by word
+    std::u16string_view written;
+  };
+  const Case cases[] = {
+      {kGreekAndEnglish, u"να χρησιμοποιήσετε TO δημόσιο", {}, u"να χρησιμοποιήσετε το δημόσιο"},
+      {kRussianAndEnglish, u"работает TOT режим", {}, u"работает тот режим"},
+      // Capitals as high as capitals are an abbreviation, and stay Latin.
+      {kGreekAndEnglish, u"εργαστήριο CERN από", {false, true, false}, u"εργαστήριο CERN από"},
+      {kRussianAndEnglish, u"фонд UNESCO работает", {false, true, false}, u"фонд UNESCO работает"},
+      // A letter with no twin, a lone capital, a word at the line's end and Latin words around keep the reading.
+      {kGreekAndEnglish, u"χρησιμοποιήσετε TOD δημόσιο", {}, u"χρησιμοποιήσετε TOD δημόσιο"},
+      {kGreekAndEnglish, u"χρησιμοποιήσετε T δημόσιο", {}, u"χρησιμοποιήσετε T δημόσιο"},
+      {kGreekAndEnglish, u"να χρησιμοποιήσετε TO", {}, u"να χρησιμοποιήσετε TO"},
+      {kGreekAndEnglish, u"Blue TO Hotel", {}, u"Blue TO Hotel"},
+      // With the data of Latin alone there is no other script.
+      {SCRIPT_LATIN, u"να χρησιμοποιήσετε TO δημόσιο", {}, u"να χρησιμοποιήσετε TO δημόσιο"},
+  };
+  for (const Case& c : cases) {
+    std::vector<Symbol> symbols = BoxedSymbolsOf(c.read, c.capitals_high);
+    const TextLine line = LineUnder(symbols);
+    WriteSmallTwinsReadAsCapitals(symbols, {.scripts = c.scripts}, line);
+    EXPECT_EQ(ToUtf8(LineOf(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
+  }
 }
 
 }  // namespace

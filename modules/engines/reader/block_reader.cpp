@@ -933,9 +933,69 @@ class BlockReading {
       return;
     bool added = false;
     for (const TextLine& line : own) {
-      if (!HasLettersOn(line, first)) added |= ReadAsRawLine(bilevel, image, zone_area, line);
+      if (!HasLettersOn(line, first)) {
+        added |= ReadAsRawLine(bilevel, image, zone_area, line);
+      } else if (CoverOf(line, first, letters_.Count()) <= kLeastLineCover * InkWidthOnPage(line)) {
+        added |= ReadAgainAsRawLine(bilevel, image, zone_area, line, first);
+      }
     }
     if (added) SortLinesFrom(first);
+  }
+
+  // The block layout may also take one line of several for a few specks and read a letter or two of it, a line of
+  // joined letters as "00": where the letters read on a line cover no more than half the columns of its ink, the
+  // line is read again alone, and that reading takes the place of the block's where it covers more of the line. The
+  // white between the cells of a table row is no part of the ink. False when the block's reading stays.
+  bool ReadAgainAsRawLine(const CImage& bilevel, const CImage& image, const RECT& zone_area, const TextLine& line,
+                          int first) {
+    const int again = letters_.Count();
+    if (!ReadAsRawLine(bilevel, image, zone_area, line)) return false;
+    const std::optional<std::pair<int, int>> block_read = LineReadOn(line, first, again);
+    if (!block_read || CoverOf(line, again, letters_.Count()) <= CoverOf(line, block_read->first, block_read->second)) {
+      letters_.DeleteLetters(again, letters_.Count() - again);
+      first_of_line_ = letters_.Count();
+      return false;
+    }
+    letters_.DeleteLetters(block_read->first, block_read->second - block_read->first);
+    first_of_line_ = letters_.Count();
+    return true;
+  }
+
+  // The letters from `first` to `end` of the one line read whose letters stand on `line`, as the first and the end.
+  std::optional<std::pair<int, int>> LineReadOn(const TextLine& line, int first, int end) const {
+    std::optional<std::pair<int, int>> found;
+    for (int start = first; start < end;) {
+      int stop = start;
+      while (stop < end && !EndsLine(letters_[stop])) ++stop;
+      stop = std::min(stop + 1, end);
+      if (CoverOf(line, start, stop) > 0) {
+        if (found) return std::nullopt;
+        found = std::pair(start, stop);
+      }
+      start = stop;
+    }
+    return found;
+  }
+
+  int WidthOnPage(const TextLine& line) const { return ToPage(line.box.right) - ToPage(line.box.left); }
+
+  // The width of the columns that the line's ink covers.
+  int InkWidthOnPage(const TextLine& line) const {
+    std::vector<std::pair<int, int>> spans;
+    for (const Blob& blob : line.blobs) spans.emplace_back(ToPage(blob.box.left), ToPage(blob.box.right));
+    return CoveredWidth(std::move(spans));
+  }
+
+  // How much of the line's width the letters from `first` to `end` that stand on it cover.
+  int CoverOf(const TextLine& line, int first, int end) const {
+    const int top = ToPage(line.box.top), bottom = ToPage(line.box.bottom);
+    std::vector<std::pair<int, int>> spans;
+    for (int i = first; i < end; ++i) {
+      const LETTER& letter = letters_[i];
+      const int middle = letter.top + letter.height / 2;
+      if (!IsSpace(letter) && middle >= top && middle < bottom) spans.emplace_back(letter.left, Right(letter));
+    }
+    return CoveredWidth(std::move(spans));
   }
 
   // A poor scan leaves dust in the white past the ends of a short line, which the block reading takes in with the
@@ -1070,13 +1130,18 @@ class BlockReading {
     for (int i = first; i < letters_.Count(); ++i) {
       if (!IsSpace(letters_[i])) spans.emplace_back(letters_[i].left, Right(letters_[i]));
     }
+    return CoveredWidth(std::move(spans)) > kLeastLineCover * WidthOnPage(line);
+  }
+
+  // The width that the spans from left to right cover together.
+  static int CoveredWidth(std::vector<std::pair<int, int>> spans) {
     std::ranges::sort(spans);
     int covered = 0, reached = INT32_MIN;
     for (const auto& [left, right] : spans) {
       covered += std::max(0, right - std::max(left, reached));
       reached = std::max(reached, right);
     }
-    return covered > kLeastLineCover * (ToPage(line.box.right) - ToPage(line.box.left));
+    return covered;
   }
 
   // The lines read since `first`, each with the letters it holds.

@@ -592,6 +592,66 @@ void WriteTwinsInTheScriptAround(std::vector<Symbol>& symbols, const Alphabet& a
   }
 }
 
+// Small letters of Greek and Cyrillic whose tops stand at the x-height, which measure the small letters of a line.
+constexpr std::u16string_view kLettersToTheXHeight = u"αεικμνοπρστυχωγηςавгежзиклмнопрстухцчшщъыьэюя";
+constexpr size_t kLeastLettersToMeasure = 3;
+// A small letter rises above the baseline no more than this many x-heights of its line; a capital rises to the
+// capital height, some two fifths higher.
+constexpr double kHighestSmallLetterRise = 1.15;
+
+// The median rise above the baseline of the line's Greek and Cyrillic small letters that reach the x-height, where
+// there are enough of them to tell it.
+std::optional<int> XHeightOfSmallLetters(std::span<const Symbol> symbols, const TextLine& line) {
+  std::vector<int> rises;
+  for (const Symbol& symbol : symbols) {
+    if (IsEmpty(symbol.box) || kLettersToTheXHeight.find(symbol.code) == kLettersToTheXHeight.npos) continue;
+    rises.push_back(line.BaselineAt(Center(symbol.box).x) - symbol.box.top);
+  }
+  if (rises.size() < kLeastLettersToMeasure) return std::nullopt;
+  return Median(std::move(rises));
+}
+
+void WriteSmallTwinsReadAsCapitals(std::vector<Symbol>& symbols, const Alphabet& alphabet, const TextLine& line) {
+  if (!(alphabet.scripts & SCRIPT_LATIN) || !(alphabet.scripts & (SCRIPT_CYRILLIC | SCRIPT_GREEK))) return;
+  const std::optional<int> x_height = XHeightOfSmallLetters(symbols, line);
+  if (!x_height || *x_height <= 0) return;
+  const std::vector<Word> words = WordsOf(symbols);
+  for (size_t i = 0; i < words.size(); ++i) {
+    const Word& word = words[i];
+    const Word *before = LetteredNeighbour(words, i, -1), *after = LetteredNeighbour(words, i, +1);
+    if (word.script != WordScript::kLatin || !before || !after) continue;
+    const WordScript around = ScriptAround(before, after);
+    if ((around != WordScript::kCyrillic && around != WordScript::kGreek) ||
+        !(alphabet.scripts & ScriptGroupOf(around)))
+      continue;
+    const LookAlikes& twins = around == WordScript::kCyrillic ? kCyrillicLookAlikes : kGreekLookAlikes;
+    const auto small_twin = [&](const Symbol& symbol) {
+      const size_t place = twins.latin.find(symbol.code);
+      if (place == twins.latin.npos || !isupper_uni(symbol.code)) return char16_t{0};
+      const auto small = static_cast<char16_t>(tolower_uni(twins.letters[place]));
+      return alphabet.Allows(small) ? small : char16_t{0};
+    };
+    const auto small_by_height = [&](const Symbol& symbol) {
+      return !IsEmpty(symbol.box) && small_twin(symbol) &&
+             line.BaselineAt(Center(symbol.box).x) - symbol.box.top <= kHighestSmallLetterRise * *x_height;
+    };
+    const std::span<Symbol> all = std::span(symbols).subspan(word.first, word.end - word.first);
+    const auto letters = std::ranges::count_if(all, [](const Symbol& symbol) { return isalpha_uni(symbol.code); });
+    if (letters < 2 || !std::ranges::all_of(all, [&](const Symbol& symbol) {
+          return !isalpha_uni(symbol.code) || small_by_height(symbol);
+        })) {
+      continue;
+    }
+    for (Symbol& symbol : all) {
+      if (!isalpha_uni(symbol.code)) continue;
+      const char16_t small = small_twin(symbol);
+      symbol.alternatives.insert(symbol.alternatives.begin(), symbol.code);
+      symbol.code = small;
+      std::erase(symbol.alternatives, symbol.code);
+    }
+  }
+}
+
 // Whether the ink within `box` lies mostly in its upper half, as in a piece that hangs from a bar.
 bool HangsFromItsTop(const RECT& box, std::span<const Blob> ink) {
   const HalvesInk halves = InkOfHalves(box, ink);
@@ -2101,6 +2161,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   std::vector<Symbol> symbols = WithoutStrayEnds(std::move(readings));
   WriteTwinsInTheScriptAround(symbols, alphabet);
   SnapToInk(line, symbols);
+  WriteSmallTwinsReadAsCapitals(symbols, alphabet, line);
   if (DropQuotesReadOnAsianCharacters(symbols, line.blobs)) SnapToInk(line, symbols);
   ReadRingsAsSaraAm(symbols, line.blobs, alphabet);
   ReadWideGapsAsSpaces(line, symbols);

@@ -149,6 +149,13 @@ void ReadMinusSignsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, c
 // "iPhone с".
 void WriteTwinsInTheScriptAround(std::vector<Symbol>& symbols, const Alphabet& alphabet);
 
+// The capitals that stay Latin there are abbreviations only where they stand as high as capitals: the recogniser also
+// reads the small letters of a light Greek or Cyrillic face that have the shapes of small capitals as Latin capitals,
+// "TO" for "το". A word of two or more Latin capitals between words of the other script whose letters all have small
+// twins in it and rise no higher than the x-height that the line's small letters of that script give, with its letters
+// boxed on the ink, is that script's small letters.
+void WriteSmallTwinsReadAsCapitals(std::vector<Symbol>& symbols, const Alphabet& alphabet, const TextLine& line);
+
 // With the data of a Cyrillic or Greek language beside a Latin one, the recogniser hands a word that the former reads
 // poorly, as on a noisy page at 200 dpi, to the Latin data, which spells it in Latin letters that make no word
 // ("xhelvet" for "κλείνει", "Tpitn" for "Τρίτη"), and is far less sure of them than of a Latin word of the text. A

@@ -1432,10 +1432,16 @@ std::vector<TextLine> LinesWithin(std::vector<TextLine> lines, const RECT& area)
 
 std::vector<TextLine> LinesOfLettersWithin(std::vector<TextLine> lines, const RECT& area) {
   lines = LinesWithin(std::move(lines), area);
-  int highest = 0;
-  for (const TextLine& line : lines) highest = std::max(highest, Height(line.box));
+  int highest = 0, largest_letters = 0;
+  for (const TextLine& line : lines) {
+    highest = std::max(highest, Height(line.box));
+    largest_letters = std::max(largest_letters, line.size);
+  }
   const int least = static_cast<int>(kLeastLetterLineShare * highest);
-  std::erase_if(lines, [&](const TextLine& line) { return Height(line.box) < least; });
+  const int least_letters = static_cast<int>(kLeastLetterLineShare * largest_letters);
+  std::erase_if(lines, [&](const TextLine& line) {
+    return Height(line.box) < least && (line.size < least_letters || Height(line.box) < largest_letters);
+  });
   return lines;
 }
 

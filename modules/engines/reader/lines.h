@@ -113,7 +113,10 @@ std::vector<TextLine> LinesWithin(std::vector<TextLine> lines, const RECT& area)
 // as the highest line's holds marks: the tips of the descenders of the line above that reach into the area, or the
 // dots under a line's letters. Read as a line of its own, such a strip of a few rows comes out as a line of stray
 // letters and digits. The ink's height tells them, not the letters' median height: the line finder measures the
-// joined letters of Arabic on their low middle strokes.
+// joined letters of Arabic on their low middle strokes. A row of letters of a script without capitals, as Hebrew is,
+// may still be less than half as high as a line whose ascending lamed and descending final letters and points take
+// it from above the letters to below them: a row as high as the letters of the area's lines, and whose own letters
+// are not so much smaller, holds letters.
 std::vector<TextLine> LinesOfLettersWithin(std::vector<TextLine> lines, const RECT& area);
 
 }  // namespace velmora::reader

@@ -77,6 +77,32 @@ char32_t LoneMarkOf(char32_t read, const std::vector<RECT>& ink, int line_top, i
   return half_width == U':' ? U'.' : half_width == U';' ? U',' : 0;
 }
 
+// Whether the symbol at `place` closes the first word of the line, and figures alone stand before it in the word, as
+// the mark after a list's "4." or a numbered cell's figure does.
+bool EndsTheLinesOpeningNumber(const BlockLine& line, const Place& place) {
+  if (place.word != 0 || place.symbol == 0) return false;
+  const std::vector<BlockSymbol>& symbols = line.words.front().symbols;
+  if (place.symbol + 1 != symbols.size()) return false;
+  return std::all_of(symbols.begin(), symbols.begin() + static_cast<ptrdiff_t>(place.symbol),
+                     [](const BlockSymbol& figure) { return isdigit_uni(CharacterOf(figure)); });
+}
+
+// A colon or semicolon that may stand for a mark on the baseline, or, with `korean`, a full-width one or an
+// ideographic comma.
+bool IsToldByInk(char32_t character, bool korean) {
+  return character == U':' || character == U';' ||
+         (korean &&
+          (character == kFullWidthColon || character == kFullWidthSemicolon || character == kIdeographicComma));
+}
+
+// The recogniser's Latin data reads the full stop after the number that opens a line of a list in Chinese or Japanese
+// as a comma now and then, and is sure of it ("4，加藤さん"): a comma there whose column shows a round or square dot
+// alone on the baseline is the full stop. A comma's tail makes it taller than wide; the ideographic comma that Chinese
+// lists also write after their numbers ("1、") is not read as this comma and stays.
+bool IsCommaAfterTheLinesOpeningNumber(char32_t character, const BlockLine& line, const Place& place) {
+  return character != kIdeographicComma && HalfWidthOf(character) == U',' && EndsTheLinesOpeningNumber(line, place);
+}
+
 }  // namespace
 
 char32_t HalfWidthOf(char32_t character) {
@@ -126,17 +152,14 @@ void ReadLoneMarksByTheirInk(BlockText& text, const InkPiecesOf& ink_pieces, boo
     const int baseline = line.baseline.value_or(line.box.bottom);
     const int letter_height = baseline - line.box.top;
     if (letter_height <= 0) continue;
-    for (BlockWord& word : line.words) {
-      for (BlockSymbol& symbol : word.symbols) {
-        const char32_t character = CharacterOf(symbol);
-        const bool told_by_ink = character == U':' || character == U';' ||
-                                 (korean && (character == kFullWidthColon || character == kFullWidthSemicolon ||
-                                             character == kIdeographicComma));
-        if (!told_by_ink) continue;
-        const char32_t mark =
-            LoneMarkOf(character, ink_pieces(ColumnOf(line, symbol, letter_height)), line.box.top, letter_height);
-        if (mark) symbol.text = Utf8Of(mark);
-      }
+    for (const Place& place : PlacesOf(line)) {
+      BlockSymbol& symbol = At(line, place);
+      const char32_t character = CharacterOf(symbol);
+      const bool list_stop = IsCommaAfterTheLinesOpeningNumber(character, line, place);
+      if (!list_stop && !IsToldByInk(character, korean)) continue;
+      const char32_t mark =
+          LoneMarkOf(character, ink_pieces(ColumnOf(line, symbol, letter_height)), line.box.top, letter_height);
+      if (list_stop ? mark == U'.' : mark != 0) symbol.text = Utf8Of(mark);
     }
   }
 }
