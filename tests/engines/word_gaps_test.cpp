@@ -243,6 +243,9 @@ TEST(WordGaps, AStopInTheMiddleOfItsCellDoesNotPartAWord) {
       {u"ab cd ef[3]. [14]The", u"ab cd ef. The"},              // a sentence's end in a proportional face
       {u"ab cd ef[10]. [11]The", u"ab cd ef. The"},             // one whose stop stands off its letter
       {u"ab cd 1[10]. [11]The", u"ab cd 1. The"},               // a list's number, whose 1 stands off its stop
+      {u"ab cd EF[10]. [11]The", u"ab cd EF. The"},             // a sentence that ends in capitals
+      {u"ab cd J[10]. [11]Smith", u"ab cd J. Smith"},           // an initial
+      {u"ab cd EF[10]. [11]GH", u"ab cd EF.GH"},                // a file name in capitals
       {u"ab cd ef [10]. [10]The", u"ab cd ef . The"},           // read as a word of its own
       {u"ab cd ef[10]. [32]gh", u"ab cd ef. gh"},               // a space in a typewriter face
       {u"ab cd ef[14]: [22]gh", u"ab cd ef: gh"},               // a colon of a sans face, standing off its letter

@@ -434,10 +434,16 @@ void JoinWordsReadApartAtAStop(std::span<Symbol> symbols) {
       continue;
     // A small letter or a figure, the stop and a capital end a sentence or a list's number, whatever the gaps: the
     // names of files and addresses go on in small letters, and the 1 of a sans face stands so far from its stop that
-    // the space after "1." is hardly wider. A colon between two words is prose too, where old books set a space before
-    // it as wide as the one after ("God : and"): in a path or an address a colon is followed by a slash, a figure or
-    // another stop.
-    const bool ends_sentence = (islower_uni(before.code) || isdigit_uni(before.code)) && isupper_uni(next.code);
+    // the space after "1." is hardly wider. A stop before a capitalised word ends a sentence whatever stands before
+    // it: a sentence may end in a word of capitals or an initial ("PURPOSE. You", "J. Smith"), where the arm of a
+    // capital such as the E, the T or the Y reaches over the gap on either side and leaves the stop as far from both
+    // as in a typewriter's cell. A colon between two words is prose too, where old books set a space
+    // before it as wide as the one after ("God : and"): in a path or an address a colon is followed by a slash, a
+    // figure or another stop.
+    const bool opens_sentence = isupper_uni(next.code) && i + 1 < symbols.size() && !symbols[i + 1].starts_word &&
+                                islower_uni(symbols[i + 1].code);
+    const bool ends_sentence =
+        ((islower_uni(before.code) || isdigit_uni(before.code)) && isupper_uni(next.code)) || opens_sentence;
     const bool colon_between_words = stop.code == u':' && isalpha_uni(before.code) && isalpha_uni(next.code);
     if (ends_sentence || colon_between_words) continue;
     const int gap_before = stop.box.left - before.box.right, gap_after = next.box.left - stop.box.right;
