@@ -10,8 +10,10 @@ namespace {
 
 constexpr int kMaxBridgedGap = 4;
 constexpr int kMaxScreenGap = 24;  // the widest gap that a screen leaves in a scan line of a light rule
-// A screened rule is light on each of its scan lines; the dark parts of a screened picture are not.
+// A screened rule is light on each of its scan lines but at most one, its darkest; the dark parts of a screened
+// picture are dark on scan line after scan line.
 constexpr double kMaxScreenedInk = 0.6;
+constexpr int kMostDarkScans = 1;
 // A light rule of 1 pt is four scan lines of a 300 dpi screen; what one of them leaves white, the others cover.
 constexpr size_t kScreenedScans = 3;
 constexpr int kUsualGroupLength = 24;
@@ -148,19 +150,22 @@ void LineTracker::FindRunGroups(std::span<const PixelRun> runs) {
   RememberBlack(runs);
 }
 
-// Whether the scan lines before and this one, whose runs in `extent` are `runs`, are all light there.
+// Whether the scan lines before and this one, whose runs in `extent` are `runs`, are light there, but for one: the
+// lightest rules of a 300 dpi print are screened into a dark scan line beside a light one.
 bool LineTracker::IsLight(PixelRun extent, std::span<const PixelRun> runs) const {
-  const auto is_light = [&](std::span<const PixelRun> scan) {
+  const auto is_dark = [&](std::span<const PixelRun> scan) {
     int64_t black = 0;
     for (const PixelRun run : scan)
       black += std::max(0, std::min(run.end, extent.end) - std::max(run.start, extent.start));
-    return static_cast<double>(black) <= kMaxScreenedInk * extent.Length();
+    return static_cast<double>(black) > kMaxScreenedInk * extent.Length();
   };
-  return is_light(runs) && std::ranges::all_of(recent_runs_, [&](const std::vector<PixelRun>& scan) {
-           const auto from = std::ranges::lower_bound(scan, extent.start, {}, &PixelRun::end);
-           const auto to = std::ranges::lower_bound(scan, extent.end, {}, &PixelRun::start);
-           return from >= to || is_light(std::span(from, to));
-         });
+  int dark_scans = is_dark(runs);
+  for (const std::vector<PixelRun>& scan : recent_runs_) {
+    const auto from = std::ranges::lower_bound(scan, extent.start, {}, &PixelRun::end);
+    const auto to = std::ranges::lower_bound(scan, extent.end, {}, &PixelRun::start);
+    dark_scans += from < to && is_dark(std::span(from, to));
+  }
+  return dark_scans <= kMostDarkScans;
 }
 
 // Keeps the black of the last few scan lines as one sorted list of runs, overlapping runs joined.
