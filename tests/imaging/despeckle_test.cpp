@@ -24,6 +24,7 @@
 #include "imaging/despeckle/level_filters.h"
 #include "imaging/despeckle/noise_grid.h"
 #include "imaging/despeckle/patterns4x4.h"
+#include "imaging/despeckle/pipeline.h"
 #include "imaging/despeckle/row_doubling.h"
 #include "imaging/despeckle/small_noise.h"
 #include "imaging/despeckle/state.h"
@@ -1433,6 +1434,39 @@ TEST(Despeckle, TheRimOfAPlateInALineScreenGoesWithItsBody) {
     });
     const double rim_share = static_cast<double>(rim_black) / rim, body_share = static_cast<double>(body_black) / body;
     EXPECT_NEAR(rim_share, body_share, 0.15) << lpi << " lpi";
+  }
+}
+
+// The light screen blocks of the texture check, merged into a noise map whose pepper grades are in: a picture too wide
+// to look light all over gives its rim to its body; a table's screened rules, with the pepper grade that their dots
+// give the paper along them, are lines however long, and their screen blocks are only smoothed lightly.
+TEST(Despeckle, ScreenBlocksOfRulesAreSmoothedWhereThoseOfAPlateRimGoWithTheBody) {
+  constexpr SIZE kBlocks{80, 80};
+  struct Case {
+    const char* name;
+    RECT pepper;                // the map's pepper-graded blocks
+    std::vector<RECT> screens;  // light screen blocks
+    NoiseLevel screen_level;    // what they get
+  };
+  const RECT plate{19, 19, 51, 51}, column{30, 5, 34, 75};
+  const std::vector<RECT> rim{{19, 19, 51, 20}, {19, 50, 51, 51}, {19, 20, 20, 50}, {50, 20, 51, 50}};
+  std::vector<RECT> crossings;
+  for (int row = 10; row < 75; row += 12) crossings.push_back({24, row, 40, row + 1});
+  const Case cases[] = {
+      {"plate", plate, rim, kPepper2},
+      {"ruled column", column, crossings, kPepper1},
+      {"screen alone", {}, {{10, 10, 40, 12}}, kSalt3},
+  };
+  for (const Case& test : cases) {
+    const ImagePtr screens = NewClearedImage(kBlocks, 8), map = NewClearedImage(kBlocks, 8);
+    ForEachCell(Intersection(test.pepper, map->Bounds()), [&](int x, int y) { Cell(*map, x, y) = kPepper2; });
+    for (const RECT& blocks : test.screens) ForEachCell(blocks, [&](int x, int y) { Cell(*screens, x, y) = kScreen; });
+    MergeScreenBlocks(*screens, false, *map);
+    ForEachCell(map->Bounds(), [&](int x, int y) {
+      const bool screen = Cell(*screens, x, y) == kScreen, pepper = Contains(test.pepper, POINT{x, y});
+      const int expected = screen ? test.screen_level : pepper ? kPepper2 : kClean;
+      ASSERT_EQ(Cell(*map, x, y), expected) << test.name << " at " << x << ", " << y;
+    });
   }
 }
 

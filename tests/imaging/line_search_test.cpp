@@ -381,7 +381,9 @@ TEST_F(LineSearch, FindsAGrayRuleDitheredByAnOrderedMatrix) {
 // A gray rule of four scan lines that a print screened into clusters: every scan line has gaps wider than a scan line
 // bridges, but the scan lines together leave only narrow ones, and the screen's cells repeat along the rule. The
 // lighter the gray, the wider the gaps of each scan line: at a fifth of ink they are as wide as a letter, and only all
-// four scan lines together close them. Round dots of the same height at one pitch stay dotted.
+// four scan lines together close them. The lightest rules of a 300 dpi print are two scan lines: one of them darker
+// than the search takes a screened picture's rows to be, the other light; or a first one whose gaps, which nothing
+// before it closes, are as wide as a cell of the screen. Round dots of the same height at one pitch stay dotted.
 TEST_F(LineSearch, FindsAGrayRuleScreenedIntoClusters) {
   using Cell = std::array<std::string_view, 4>;
   const Cell cells[] = {
@@ -402,6 +404,18 @@ TEST_F(LineSearch, FindsAGrayRuleScreenedIntoClusters) {
           "..#..##....................##.##..#............##......#....#..#",
           "...........#...#....#..#.........##.....#..#..........##...##.##",
           "..........##..##...##.##..#..........#.##.##....#..#............",
+      },
+      {
+          ".##....#....##..###.##...###.######..###.#.###.#.###..###.######",
+          ".###...#.........#..###..###.....#....#.....#.....#....#...#..#.",
+          "................................................................",
+          "................................................................",
+      },
+      {
+          "......#..###.###......#.##...##..###.....#.......###.#.###...##.",
+          "###.#....###.######..#..###.###..###.......##..##.#.###.#.##.###",
+          "................................................................",
+          "................................................................",
       },
   };
   for (const Cell& cell : cells) {

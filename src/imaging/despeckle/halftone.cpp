@@ -22,8 +22,8 @@ INT_THRESHOLD img_despeckle_checkhtprintsegm("img_despeckle_checkhtprintsegm", 4
 
 constexpr int kWindowThreads = 8;
 constexpr int kBlockPixels = kBlockSide * kBlockSide;
-constexpr int kSmoothingSide = 15;  // blocks
-constexpr int kFullScale = 240;     // a smoothed count of kBlockPixels
+constexpr int kSmoothingSide = kScreenJudgingSide;
+constexpr int kFullScale = 240;  // a smoothed count of kBlockPixels
 constexpr int kFewestTextureBlocks = 10;
 
 // What is counted in each block. The first five follow PatternClass.

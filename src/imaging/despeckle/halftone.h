@@ -8,6 +8,9 @@ namespace velmora {
 // A smaller image is not examined.
 inline constexpr int kSmallestHalftoneSide = 120;
 
+// The side, in blocks of 8 x 8, of the neighbourhood by whose texture a block is judged light screen.
+inline constexpr int kScreenJudgingSide = 15;
+
 enum ScreenKind : uint8_t {
   kNoScreen = 0,
   kScreen = 1,

@@ -87,31 +87,44 @@ void LightenScreenedAreas(CImage& map) {
 
 bool IsLightScreen(uint8_t kind) { return kind == kScreen || kind == kScreenNearPrint; }
 
-// The light screens of the texture check that only fringe a wider body of pepper blocks, in a mask of the screens'
-// size. The check judges a block light by the blocks around it, so a picture wider than that neighbourhood, as a
-// plate in a line screen, shows light texture only along its rim, where the white page around it counts; the pepper
-// filters wear its body away. Spared alone, the rim would stay as a frame of broken strokes, read as letters: it
-// goes with the body. A body whose blocks are mostly light screen is a light screen and keeps the screen's filters.
-std::vector<bool> ScreenRims(const CImage& screens, const CImage& map) {
+// What a body of textured blocks (light screen or pepper-graded, 8-connected) is, when fewer than half of its blocks
+// are light screen.
+enum class TexturedBody : uint8_t {
+  kLightScreen,  // mostly light screen, or no body at all
+  kPlate,        // a picture wider than the neighbourhood by which a block is judged light
+  kRules,        // lines, however long: screened rules and the blocks that their dots make pepper-graded along them
+};
+
+// The body that each block belongs to, in the screens' size. The texture check judges a block light by the blocks
+// around it, so a picture wider than that neighbourhood, as a plate in a line screen, shows light texture only along
+// its rim, where the white page around it counts, and the pepper filters wear its body away. A body that holds no
+// square of that neighbourhood is no such picture: on a table printed to 1 bit its light screens are the dots of gray
+// rules, which a pepper grade of the paper along them would erase.
+std::vector<TexturedBody> TexturedBodies(const CImage& screens, const CImage& map) {
   const SIZE size = screens.GetSize();
   const auto index = [&](int x, int y) { return static_cast<size_t>(y) * size.cx + x; };
   const auto textured = [&](int x, int y) {
     return IsLightScreen(Cell(screens, x, y)) || IsPepperClass(Cell(map, x, y));
   };
-  std::vector<bool> seen(static_cast<size_t>(size.cx) * size.cy), rims(seen.size());
+  // The centres of the squares of the judging neighbourhood that lie wholly in textured blocks.
+  const ImagePtr wide = MaskWhere(size, textured);
+  ImgErosion8N(wide.get(), kScreenJudgingSide / 2);
+  std::vector<bool> seen(static_cast<size_t>(size.cx) * size.cy);
+  std::vector<TexturedBody> bodies(seen.size(), TexturedBody::kLightScreen);
   std::vector<POINT> body, pending;
   ForEachCell(screens.Bounds(), [&](int x, int y) {
     if (seen[index(x, y)] || !textured(x, y)) return;
-    // The 8-connected body of textured blocks that holds this one.
     body.clear();
     pending.assign(1, POINT{x, y});
     seen[index(x, y)] = true;
     int screen_blocks = 0;
+    bool holds_square = false;
     while (!pending.empty()) {
       const POINT at = pending.back();
       pending.pop_back();
       body.push_back(at);
       screen_blocks += IsLightScreen(Cell(screens, at.x, at.y));
+      holds_square |= IsBlackPixel(*wide, at.x, at.y);
       ForEachCell(Intersection({at.x - 1, at.y - 1, at.x + 2, at.y + 2}, screens.Bounds()), [&](int i, int j) {
         if (seen[index(i, j)] || !textured(i, j)) return;
         seen[index(i, j)] = true;
@@ -119,23 +132,36 @@ std::vector<bool> ScreenRims(const CImage& screens, const CImage& map) {
       });
     }
     if (2 * screen_blocks >= static_cast<int>(body.size())) return;
-    for (const POINT& at : body) rims[index(at.x, at.y)] = true;
+    for (const POINT& at : body) bodies[index(at.x, at.y)] = holds_square ? TexturedBody::kPlate : TexturedBody::kRules;
   });
-  return rims;
+  return bodies;
 }
 
+}  // namespace
+
+// Light screen blocks keep their dots: those of a light screen are thickened, those near print left alone. The rim of a
+// plate goes with its body, or it would stay as a frame of broken strokes, read as letters. The dots of screened
+// rules are only smoothed lightly, as the blocks of any thin rule are: thickened, they and the letters beside them
+// would swell into blots, and the pepper grade around them would erase them.
 void MergeScreenBlocks(const CImage& screens, bool low_resolution, CImage& map) {
-  const std::vector<bool> rims = low_resolution ? std::vector<bool>() : ScreenRims(screens, map);
+  const std::vector<TexturedBody> bodies = low_resolution ? std::vector<TexturedBody>() : TexturedBodies(screens, map);
   ForEachCell(screens.Bounds(), [&](int x, int y) {
     uint8_t& level = Cell(map, x, y);
+    const uint8_t kind = Cell(screens, x, y);
     if (low_resolution) {
       level = std::min<uint8_t>(level, kPepper1);
-    } else if (const uint8_t kind = Cell(screens, x, y);
-               IsLightScreen(kind) && !rims[static_cast<size_t>(y) * screens.GetSize().cx + x]) {
-      level = kind == kScreen ? kSalt3 : kSalt1;
+      return;
+    }
+    if (!IsLightScreen(kind)) return;
+    switch (bodies[static_cast<size_t>(y) * screens.GetSize().cx + x]) {
+      case TexturedBody::kLightScreen: level = kind == kScreen ? kSalt3 : kSalt1; break;
+      case TexturedBody::kRules: level = kPepper1; break;
+      case TexturedBody::kPlate: break;
     }
   });
 }
+
+namespace {
 
 // The screened areas of a page, in blocks: groups of screen blocks, joined across the parts of a screened picture that
 // look like print. Texture that only frays the edges of print, as in a fax, makes none.

@@ -10,10 +10,17 @@ namespace {
 
 constexpr int kMaxBridgedGap = 4;
 constexpr int kMaxScreenGap = 24;  // the widest gap that a screen leaves in a scan line of a light rule
-// A screened rule is light on each of its scan lines; the dark parts of a screened picture are not.
+// A screened rule is light on each of its scan lines but at most one, its darkest; the dark parts of a screened
+// picture are dark on scan line after scan line.
 constexpr double kMaxScreenedInk = 0.6;
+constexpr int kMostDarkScans = 1;
 // A light rule of 1 pt is four scan lines of a 300 dpi screen; what one of them leaves white, the others cover.
 constexpr size_t kScreenedScans = 3;
+// The lightest rules of a 300 dpi print are two scan lines. The first has nothing before it to close its gaps, which
+// are as wide as a cell of the screen, 8 pixels, but it holds a third of ink or more, with only paper above it.
+constexpr int kMaxTopScanGap = 8;
+constexpr double kLeastTopScanInk = 0.3;
+constexpr double kMaxPaperInk = 0.05;
 constexpr int kUsualGroupLength = 24;
 constexpr int kLeastGroupLength = 12;
 constexpr int kYoungScans = 8;  // until this age a candidate may be joined by a much longer group
@@ -91,7 +98,9 @@ LineTracker::LineTracker(const LineSearchContext& context)
       long_length_(static_cast<int>(int64_t{2} * context.dpi.cx / 3)),
       join_tolerance_(JoinTolerance(context.source)),
       max_gap_(std::min(context.source.text_layer ? 0 : kMaxBridgedGap, request_.gap_limit)),
-      min_group_length_(MinGroupLength(context)) {}
+      min_group_length_(MinGroupLength(context)),
+      top_scan_gap_(static_cast<int>(int64_t{kMaxTopScanGap} * std::min<int>(context.dpi.cx, kDefaultResolution.cx) /
+                                     kDefaultResolution.cx)) {}
 
 uint64_t LineTracker::Track(TurnedLineReader& reader, uint64_t work_limit) {
   RunReader runs(0, reader.LineWidth());
@@ -127,15 +136,13 @@ void LineTracker::FindRunGroups(std::span<const PixelRun> runs) {
   previous_cursor_ = 0;
   size_t before_cursor = 0;
   for (size_t first = 0, next = 1; first < runs.size(); first = next++) {
-    bool screened = false;
-    for (; next < runs.size(); ++next) {
-      const PixelRun gap = {runs[next - 1].end, runs[next].start};
-      if (gap.Length() <= max_gap_) continue;
-      if (max_gap_ == 0 || gap.Length() > kMaxScreenGap ||
-          !CoveredBefore(gap, black_before_, before_cursor, max_gap_)) {
-        break;
-      }
-      screened = true;
+    const size_t cursor_at_first = before_cursor;
+    bool screened = false, bare = false;
+    next = ScreenedGroupEnd(runs, first, top_scan_gap_, before_cursor, screened, bare);
+    if (bare && !IsTopScanOfALightRule({runs[first].start, runs[next - 1].end}, runs.subspan(first, next - first))) {
+      before_cursor = cursor_at_first;
+      screened = false;
+      next = ScreenedGroupEnd(runs, first, max_gap_, before_cursor, screened, bare);
     }
     const size_t groups_before = groups_.size();
     const int64_t grouped = AddGroupsAsTheyStand(runs.subspan(first, next - first));
@@ -148,19 +155,57 @@ void LineTracker::FindRunGroups(std::span<const PixelRun> runs) {
   RememberBlack(runs);
 }
 
-// Whether the scan lines before and this one, whose runs in `extent` are `runs`, are all light there.
-bool LineTracker::IsLight(PixelRun extent, std::span<const PixelRun> runs) const {
-  const auto is_light = [&](std::span<const PixelRun> scan) {
+// One past the last run of the group that begins with run `first`, joined across the gaps that the scan lines before
+// close but for white of up to the bridging gap, and across bare gaps of up to `bare_gap`, which nothing before
+// covers. `screened` tells whether it took a gap of either kind, `bare` whether it took a bare one.
+size_t LineTracker::ScreenedGroupEnd(std::span<const PixelRun> runs, size_t first, int bare_gap, size_t& cursor,
+                                     bool& screened, bool& bare) const {
+  size_t next = first + 1;
+  for (; next < runs.size(); ++next) {
+    const PixelRun gap = {runs[next - 1].end, runs[next].start};
+    if (gap.Length() <= max_gap_) continue;
+    if (max_gap_ == 0 || gap.Length() > kMaxScreenGap) break;
+    if (!CoveredBefore(gap, black_before_, cursor, max_gap_)) {
+      const bool covered_somewhere = cursor < black_before_.size() && black_before_[cursor].start < gap.end;
+      if (gap.Length() > bare_gap || covered_somewhere) break;
+      bare = true;
+    }
+    screened = true;
+  }
+  return next;
+}
+
+// Whether this scan line, whose runs in `extent` are `runs`, holds enough ink there, with only paper on the scan
+// lines before it.
+bool LineTracker::IsTopScanOfALightRule(PixelRun extent, std::span<const PixelRun> runs) const {
+  if (recent_runs_.size() < kScreenedScans) return false;
+  const auto ink = [&](std::span<const PixelRun> scan) {
     int64_t black = 0;
     for (const PixelRun run : scan)
       black += std::max(0, std::min(run.end, extent.end) - std::max(run.start, extent.start));
-    return static_cast<double>(black) <= kMaxScreenedInk * extent.Length();
+    return static_cast<double>(black) / extent.Length();
   };
-  return is_light(runs) && std::ranges::all_of(recent_runs_, [&](const std::vector<PixelRun>& scan) {
-           const auto from = std::ranges::lower_bound(scan, extent.start, {}, &PixelRun::end);
-           const auto to = std::ranges::lower_bound(scan, extent.end, {}, &PixelRun::start);
-           return from >= to || is_light(std::span(from, to));
+  return ink(runs) >= kLeastTopScanInk && std::ranges::all_of(recent_runs_, [&](const std::vector<PixelRun>& scan) {
+           return ink(scan) <= kMaxPaperInk;
          });
+}
+
+// Whether the scan lines before and this one, whose runs in `extent` are `runs`, are light there, but for one: the
+// lightest rules of a 300 dpi print are screened into a dark scan line beside a light one.
+bool LineTracker::IsLight(PixelRun extent, std::span<const PixelRun> runs) const {
+  const auto is_dark = [&](std::span<const PixelRun> scan) {
+    int64_t black = 0;
+    for (const PixelRun run : scan)
+      black += std::max(0, std::min(run.end, extent.end) - std::max(run.start, extent.start));
+    return static_cast<double>(black) > kMaxScreenedInk * extent.Length();
+  };
+  int dark_scans = is_dark(runs);
+  for (const std::vector<PixelRun>& scan : recent_runs_) {
+    const auto from = std::ranges::lower_bound(scan, extent.start, {}, &PixelRun::end);
+    const auto to = std::ranges::lower_bound(scan, extent.end, {}, &PixelRun::start);
+    dark_scans += from < to && is_dark(std::span(from, to));
+  }
+  return dark_scans <= kMostDarkScans;
 }
 
 // Keeps the black of the last few scan lines as one sorted list of runs, overlapping runs joined.

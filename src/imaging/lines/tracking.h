@@ -51,6 +51,9 @@ class LineTracker {
   void FindRunGroups(std::span<const PixelRun> runs);
   int64_t AddGroupsAsTheyStand(std::span<const PixelRun> runs);
   void RememberBlack(std::span<const PixelRun> runs);
+  size_t ScreenedGroupEnd(std::span<const PixelRun> runs, size_t first, int bare_gap, size_t& cursor, bool& screened,
+                          bool& bare) const;
+  bool IsTopScanOfALightRule(PixelRun extent, std::span<const PixelRun> runs) const;
   bool IsLight(PixelRun extent, std::span<const PixelRun> runs) const;
   bool IsSupported(const RunGroup& group);
   bool CanJoin(const LineCandidate& candidate, const RunGroup& group) const;
@@ -69,6 +72,7 @@ class LineTracker {
   int join_tolerance_;
   int max_gap_;
   int min_group_length_;
+  int top_scan_gap_;  // the widest gap that the first scan line of a light rule leaves
 
   int scan_ = 0;
   uint64_t work_ = 0;
