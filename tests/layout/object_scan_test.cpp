@@ -307,6 +307,36 @@ TEST(ObjectScan, ThickDustDoesNotMeltThePage) {
   EXPECT_GE(blocks, 2);
 }
 
+// A page whose dust lies thick in its margins only, the text block between them clean: the specks fall on each other
+// in clumps and chains as large as the letters, and each has fewer than three others near it. They stayed blocks,
+// and the dilation that brought their number down melted the text with the margins into one block over the page.
+TEST(ObjectScan, MarginDustDoesNotMeltThePage) {
+  const test::StartedLibrary library;
+  constexpr RECT kText{300, 300, 1900, 1900};
+  constexpr int kSpeck = 4, kClean = 30, kMostReach = 75;  // a quarter of an inch at 300 dpi
+  PagePainter painter = PagePainter::A4();
+  painter.Columns(kText, 1, 0, test::Prose(700, 6),
+                  {.font = "/usr/share/fonts/truetype/fonts-yrsa-rasa/Yrsa-Regular.ttf", .points = 8});
+  const test::Picture clean = painter.Pixels();
+  painter.Pixels() = test::WithPepper(painter.Pixels(), 0.0018, kSpeck);
+  const RECT kept = Inflate(kText, kClean, kClean);
+  for (int y = kept.top; y < kept.bottom; ++y) {
+    for (int x = kept.left; x < kept.right; ++x) painter.Pixels().At(x, y) = clean.At(x, y);
+  }
+  const auto page = test::PageOf(painter);
+  CImage& image = *page->GetImage(II_CURRENT);
+  DECOMPSTATE state;
+  ScanBoth(state, image);
+  int text_blocks = 0;
+  for (const DECOMPBLOCK& block : state.OpenBlocks()) {
+    if (block.IsDead() || !IsOverlapRects(block.rect, kText)) continue;
+    ++text_blocks;
+    EXPECT_TRUE(Inside(Inflate(kText, kMostReach, kMostReach), block.rect))
+        << block.rect.left << " " << block.rect.top << " " << block.rect.right << " " << block.rect.bottom;
+  }
+  EXPECT_GE(text_blocks, 1);
+}
+
 // A rule that the line search found down the middle of a stroke drawn in two pieces of `width`, the second a pixel
 // further right, as a scan turned a little draws an upright rule.
 DECOMPRULE DrawUprightRule(PagePainter& painter, int x, int top, int bottom, int width = 2) {
