@@ -307,6 +307,32 @@ TEST(ObjectScan, ThickDustDoesNotMeltThePage) {
   EXPECT_GE(blocks, 2);
 }
 
+// Dust of specks so small that the object scan takes most of them out before the dust is judged, in two columns:
+// those left, which fell on each other or beside another on a row, were too few for the page to count as thick with
+// dust, and each stayed a block that asked for more dilation, until the columns melted over the gutter.
+TEST(ObjectScan, DustTheObjectScanTookCountsForThickDust) {
+  const test::StartedLibrary library;
+  constexpr RECT kText{240, 300, 2240, 3000};
+  constexpr int kGutter = 90, kSpeck = 5;
+  PagePainter painter = PagePainter::A4();
+  painter.Columns(kText, 2, kGutter, test::Prose(1500, 7),
+                  {.font = "/usr/share/fonts/truetype/lindenhill/LindenHill.otf", .points = 10});
+  painter.Pixels() = test::WithPepper(painter.Pixels(), 0.0005, kSpeck);
+  const auto page = test::PageOf(painter);
+  CImage& image = *page->GetImage(II_CURRENT);
+  DECOMPSTATE state;
+  ScanBoth(state, image);
+  const int middle = (kText.left + kText.right) / 2;
+  int blocks = 0;
+  for (const DECOMPBLOCK& block : state.OpenBlocks()) {
+    if (block.IsDead()) continue;
+    ++blocks;
+    EXPECT_FALSE(block.rect.left < middle - kGutter / 2 && block.rect.right > middle + kGutter / 2)
+        << block.rect.left << " " << block.rect.top << " " << block.rect.right << " " << block.rect.bottom;
+  }
+  EXPECT_GE(blocks, 2);
+}
+
 // A page whose dust lies thick in its margins only, the text block between them clean: the specks fall on each other
 // in clumps and chains as large as the letters, and each has fewer than three others near it. They stayed blocks,
 // and the dilation that brought their number down melted the text with the margins into one block over the page.

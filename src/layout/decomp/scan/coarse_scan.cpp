@@ -429,18 +429,19 @@ void EraseDustOffTheLines(DECOMPSTATE& state) {
   const RECT text_block =
       Inflate(BlockOfLines(pieces, in_line), kLineGapInLetters * letter, kLineGapInLetters * letter);
   const auto in_margin = [&](const RECT& box) { return !IsOverlapRects(box, text_block); };
+  const auto touches_band = [&](const RECT& box) {
+    for (int y = box.top; y < box.bottom; ++y) {
+      const auto row = in_band.begin() + static_cast<ptrdiff_t>(y) * width;
+      if (std::any_of(row + box.left, row + box.right, std::identity{})) return true;
+    }
+    return false;
+  };
   std::vector<int> off_band;
   std::vector<RECT> specks;
   for (int i = 0; i < std::ssize(pieces.boxes); ++i) {
     const RECT& box = pieces.boxes[i];
     const int most = in_margin(box) ? kLargestMarginClumpInLetters * letter : letter;
-    if (Height(box) >= most || Width(box) >= most) continue;
-    bool touches_band = false;
-    for (int y = box.top; y < box.bottom && !touches_band; ++y) {
-      const auto row = in_band.begin() + static_cast<ptrdiff_t>(y) * width;
-      touches_band = std::any_of(row + box.left, row + box.right, std::identity{});
-    }
-    if (touches_band) continue;
+    if (Height(box) >= most || Width(box) >= most || touches_band(box)) continue;
     off_band.push_back(i);
     specks.push_back(box);
   }
@@ -457,11 +458,14 @@ void EraseDustOffTheLines(DECOMPSTATE& state) {
   }
   // Sparse dust is left to the blocks' own dust test, which knows it by the white around each speck; it fails where
   // the specks lie so thick that they stand among each other: from one speck in the area that it looks at around
-  // each, a sixth of an inch along the row and an eighth up and down, which is a twelfth of a square inch.
+  // each, a sixth of an inch along the row and an eighth up and down, which is a twelfth of a square inch. The dust
+  // of the page counts the specks that the object scan took out off the lines as well: where they lie thick, those
+  // that fell on each other or beside another on its row stayed, and these alone are too few to tell.
   constexpr int64_t kThickDustPerSquareUnit = 12;
   const int64_t page_cells = int64_t{width} * state.redHeight;
   const int64_t unit_cells = std::max<int64_t>(1, state.unitSq / (state.cellW * state.cellH));
-  if (std::ranges::count(is_dust, true) * unit_cells < kThickDustPerSquareUnit * page_cells) return;
+  const int64_t taken = std::ranges::count_if(state.specksTaken, [&](const RECT& box) { return !touches_band(box); });
+  if ((std::ranges::count(is_dust, true) + taken) * unit_cells < kThickDustPerSquareUnit * page_cells) return;
   // Where dust lies thick, specks that fall on each other make clumps of two or three, and these outnumber the specks
   // that lie apart: a clump counts every piece of dust around it, specks and clumps alike, itself aside.
   const BoxCounts dust_around(dust_pieces, CellBounds(state));
