@@ -333,6 +333,33 @@ TEST(ObjectScan, DustTheObjectScanTookCountsForThickDust) {
   EXPECT_GE(blocks, 2);
 }
 
+// Toner specks strewn over a page full of text, fewer than twelve in a square inch of the page off the lines, but more
+// in a square inch of the page that the lines leave free, where the dust was counted: the page was not taken for one
+// thick with dust, and the dilation that brought the number of the specks' blocks down melted the text with them
+// into one block over the page.
+TEST(ObjectScan, TonerOverAFullPageIsThickDust) {
+  const test::StartedLibrary library;
+  constexpr RECT kText{240, 240, 2240, 3260};
+  // Half an inch at 300 dpi: the specks that stand beside the first and last letters of the lines stay with them.
+  constexpr int kSpeck = 8, kMostReach = 150;
+  PagePainter painter = PagePainter::A4();
+  painter.Columns(kText, 1, 0, test::Prose(1600, 8),
+                  {.font = "/usr/share/fonts/truetype/fonts-yrsa-rasa/Rasa-Regular.ttf", .points = 11});
+  painter.Pixels() = test::WithPepper(painter.Pixels(), 0.00025, kSpeck);
+  const auto page = test::PageOf(painter);
+  CImage& image = *page->GetImage(II_CURRENT);
+  DECOMPSTATE state;
+  ScanBoth(state, image);
+  int text_blocks = 0;
+  for (const DECOMPBLOCK& block : state.OpenBlocks()) {
+    if (block.IsDead() || !IsOverlapRects(block.rect, kText)) continue;
+    ++text_blocks;
+    EXPECT_TRUE(Inside(Inflate(kText, kMostReach, kMostReach), block.rect))
+        << block.rect.left << " " << block.rect.top << " " << block.rect.right << " " << block.rect.bottom;
+  }
+  EXPECT_GE(text_blocks, 1);
+}
+
 // A page whose dust lies thick in its margins only, the text block between them clean: the specks fall on each other
 // in clumps and chains as large as the letters, and each has fewer than three others near it. They stayed blocks,
 // and the dilation that brought their number down melted the text with the margins into one block over the page.

@@ -460,12 +460,13 @@ void EraseDustOffTheLines(DECOMPSTATE& state) {
   // the specks lie so thick that they stand among each other: from one speck in the area that it looks at around
   // each, a sixth of an inch along the row and an eighth up and down, which is a twelfth of a square inch. The dust
   // of the page counts the specks that the object scan took out off the lines as well: where they lie thick, those
-  // that fell on each other or beside another on its row stayed, and these alone are too few to tell.
+  // that fell on each other or beside another on its row stayed, and these alone are too few to tell. It is the dust
+  // of the page off the lines, where it was counted: on a page full of text, the lines' bands hide half of it.
   constexpr int64_t kThickDustPerSquareUnit = 12;
-  const int64_t page_cells = int64_t{width} * state.redHeight;
+  const int64_t off_band_cells = std::ranges::count(in_band, uint8_t{0});
   const int64_t unit_cells = std::max<int64_t>(1, state.unitSq / (state.cellW * state.cellH));
   const int64_t taken = std::ranges::count_if(state.specksTaken, [&](const RECT& box) { return !touches_band(box); });
-  if ((std::ranges::count(is_dust, true) + taken) * unit_cells < kThickDustPerSquareUnit * page_cells) return;
+  if ((std::ranges::count(is_dust, true) + taken) * unit_cells < kThickDustPerSquareUnit * off_band_cells) return;
   // Where dust lies thick, specks that fall on each other make clumps of two or three, and these outnumber the specks
   // that lie apart: a clump counts every piece of dust around it, specks and clumps alike, itself aside.
   const BoxCounts dust_around(dust_pieces, CellBounds(state));
