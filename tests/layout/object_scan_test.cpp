@@ -281,30 +281,125 @@ TEST(ObjectScan, ScatteredDustDoesNotMeltColumns) {
   }
 }
 
-// A page thick with dust: two columns of text and specks of four pixels strewn over the whole page, so many that
-// each stands among others. The specks between and beside the lines melted with the text as the dilation grew, until
-// one block covered the page.
-TEST(ObjectScan, ThickDustDoesNotMeltThePage) {
-  const test::StartedLibrary library;
-  constexpr RECT kText{240, 300, 2240, 1700};
-  constexpr int kGutter = 120, kSpeck = 4;
-  PagePainter painter = PagePainter::A4();
-  painter.Columns(kText, 2, kGutter, test::Prose(500, 5),
-                  {.font = "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyrepagella-regular.otf", .points = 11});
-  painter.Pixels() = test::WithPepper(painter.Pixels(), 0.0015, kSpeck);
+// The open blocks of a drawn page after both scans.
+std::vector<RECT> BlocksOfPage(const PagePainter& painter) {
   const auto page = test::PageOf(painter);
   CImage& image = *page->GetImage(II_CURRENT);
   DECOMPSTATE state;
   ScanBoth(state, image);
-  const int middle = (kText.left + kText.right) / 2;
-  int blocks = 0;
+  std::vector<RECT> blocks;
   for (const DECOMPBLOCK& block : state.OpenBlocks()) {
-    if (block.IsDead()) continue;
-    ++blocks;
-    EXPECT_FALSE(block.rect.left < middle - kGutter / 2 && block.rect.right > middle + kGutter / 2)
-        << block.rect.left << " " << block.rect.top << " " << block.rect.right << " " << block.rect.bottom;
+    if (!block.IsDead()) blocks.push_back(block.rect);
   }
-  EXPECT_GE(blocks, 2);
+  return blocks;
+}
+
+// Two columns of text with dust strewn over the whole page, as the dilation grew until one block covered the page:
+// - thick dust: specks of four pixels, so many that each stands among others; those between and beside the lines
+//   melted with the text;
+// - specks so small that the object scan takes most of them out before the dust is judged: those left, which fell
+//   on each other or beside another on a row, were too few for the page to count as thick with dust, and each stayed
+//   a block that asked for more dilation, until the columns melted over the gutter.
+TEST(ObjectScan, ThickDustDoesNotMeltTheColumns) {
+  const test::StartedLibrary library;
+  const struct {
+    const char* name;
+    RECT text;
+    int gutter, words, seed;
+    test::TextStyle style;
+    double share;
+    int speck;
+  } cases[] = {
+      {"thick dust",
+       {240, 300, 2240, 1700},
+       120,
+       500,
+       5,
+       {.font = "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyrepagella-regular.otf", .points = 11},
+       0.0015,
+       4},
+      {"specks that the object scan took",
+       {240, 300, 2240, 3000},
+       90,
+       1500,
+       7,
+       {.font = "/usr/share/fonts/truetype/lindenhill/LindenHill.otf", .points = 10},
+       0.0005,
+       5},
+  };
+  for (const auto& layout : cases) {
+    SCOPED_TRACE(layout.name);
+    PagePainter painter = PagePainter::A4();
+    painter.Columns(layout.text, 2, layout.gutter, test::Prose(layout.words, layout.seed), layout.style);
+    painter.Pixels() = test::WithPepper(painter.Pixels(), layout.share, layout.speck);
+    const int middle = (layout.text.left + layout.text.right) / 2;
+    const std::vector<RECT> blocks = BlocksOfPage(painter);
+    for (const RECT& block : blocks) {
+      EXPECT_FALSE(block.left < middle - layout.gutter / 2 && block.right > middle + layout.gutter / 2)
+          << block.left << " " << block.top << " " << block.right << " " << block.bottom;
+    }
+    EXPECT_GE(blocks.size(), 2u);
+  }
+}
+
+// A block of text with dust where it lay, as the dilation that brought the number of the dust's blocks down melted
+// the text with the margins into one block over the page:
+// - dust thick in the margins only, the text block between them clean: the specks fall on each other in clumps and
+//   chains as large as the letters, and each has fewer than three others near it;
+// - toner specks strewn over a page full of text, fewer than twelve in a square inch of the page off the lines but
+//   more in a square inch of what the lines leave free, where the dust was counted; the specks beside the first and
+//   last letters of the lines stay with them.
+TEST(ObjectScan, DustDoesNotMeltTheTextWithTheMargins) {
+  const test::StartedLibrary library;
+  const struct {
+    const char* name;
+    RECT text;
+    int words, seed;
+    test::TextStyle style;
+    double share;
+    int speck;
+    bool margins_only;
+    int most_reach;  // beyond the text, in pixels at 300 dpi
+  } cases[] = {
+      {"margin dust",
+       {300, 300, 1900, 1900},
+       700,
+       6,
+       {.font = "/usr/share/fonts/truetype/fonts-yrsa-rasa/Yrsa-Regular.ttf", .points = 8},
+       0.0018,
+       4,
+       true,
+       75},
+      {"toner over a full page",
+       {240, 240, 2240, 3260},
+       1600,
+       8,
+       {.font = "/usr/share/fonts/truetype/fonts-yrsa-rasa/Rasa-Regular.ttf", .points = 11},
+       0.00025,
+       8,
+       false,
+       150},
+  };
+  constexpr int kClean = 30;  // pixels around the text that margin dust leaves clean
+  for (const auto& layout : cases) {
+    SCOPED_TRACE(layout.name);
+    PagePainter painter = PagePainter::A4();
+    painter.Columns(layout.text, 1, 0, test::Prose(layout.words, layout.seed), layout.style);
+    const test::Picture clean = painter.Pixels();
+    painter.Pixels() = test::WithPepper(painter.Pixels(), layout.share, layout.speck);
+    const RECT kept = Inflate(layout.text, kClean, kClean);
+    for (int y = kept.top; y < kept.bottom && layout.margins_only; ++y) {
+      for (int x = kept.left; x < kept.right; ++x) painter.Pixels().At(x, y) = clean.At(x, y);
+    }
+    int text_blocks = 0;
+    for (const RECT& block : BlocksOfPage(painter)) {
+      if (!IsOverlapRects(block, layout.text)) continue;
+      ++text_blocks;
+      EXPECT_TRUE(Inside(Inflate(layout.text, layout.most_reach, layout.most_reach), block))
+          << block.left << " " << block.top << " " << block.right << " " << block.bottom;
+    }
+    EXPECT_GE(text_blocks, 1);
+  }
 }
 
 // A rule that the line search found down the middle of a stroke drawn in two pieces of `width`, the second a pixel

@@ -104,6 +104,10 @@ struct DecompScanFields {
   // its bitmap, and the words are found where these rules are cleared.
   std::vector<DECOMPRULE> rulesUnderPrint;
 
+  // The specks that the object scan took out of the reduced bitmap, in cells: dust, or the marks of words and the
+  // dots of an i, which stand among the letters of their lines.
+  std::vector<RECT> specksTaken;
+
   int leftmostObject = 0;
   int graphicCount = 0;
   int coarseArea = 0;

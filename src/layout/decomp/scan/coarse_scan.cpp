@@ -368,6 +368,35 @@ std::vector<bool> LettersOfLines(const InkPieces& pieces, int letter, int reach)
   return in_line;
 }
 
+// The box of the lines of print, leaving out at each side the outermost few of their ink: the rows of dust that pass
+// for lines, off in the margins of a page thick with dust, hold little ink beside the text.
+RECT BlockOfLines(const InkPieces& pieces, const std::vector<bool>& in_line) {
+  constexpr int kOutlyingParts = 50;  // of the ink of the lines, at each side
+  std::vector<std::pair<int, int>> lefts, tops, rights, bottoms;
+  int64_t ink = 0;
+  for (size_t i = 0; i < pieces.boxes.size(); ++i) {
+    if (!in_line[i]) continue;
+    const RECT& box = pieces.boxes[i];
+    const int cells = pieces.cells[i];
+    lefts.emplace_back(box.left, cells);
+    tops.emplace_back(box.top, cells);
+    rights.emplace_back(-box.right, cells);
+    bottoms.emplace_back(-box.bottom, cells);
+    ink += cells;
+  }
+  if (ink == 0) return {};
+  const auto inner = [&](std::vector<std::pair<int, int>>& edges) {
+    std::ranges::sort(edges);
+    int64_t outside = 0;
+    for (const auto& [edge, cells] : edges) {
+      outside += cells;
+      if (outside * kOutlyingParts > ink) return edge;
+    }
+    return edges.back().first;
+  };
+  return {inner(lefts), inner(tops), -inner(rights), -inner(bottoms)};
+}
+
 // Takes out of the page, before the dilation, the specks of dust that stand away from the lines of print: the pieces
 // of ink no more than half as high and wide as the page's letters, off the band of every line, beside and a little
 // above and below its letters, and not in a row of leader dots. Full stops, commas and the dots of an i stand in the
@@ -375,6 +404,8 @@ std::vector<bool> LettersOfLines(const InkPieces& pieces, int letter, int reach)
 // that covered the page, and the engines read it as one block, dust and all.
 void EraseDustOffTheLines(DECOMPSTATE& state) {
   constexpr int kBandMarginParts = 4;  // of a letter height, above and below the letters of a line
+  constexpr int kLargestMarginClumpInLetters = 2;
+  constexpr int kLineGapInLetters = 2;
   const InkPieces pieces = FindInkPieces(state);
   const int letter = LetterHeight(pieces);
   if (letter == 0) return;
@@ -392,17 +423,25 @@ void EraseDustOffTheLines(DECOMPSTATE& state) {
       std::fill_n(in_band.begin() + static_cast<ptrdiff_t>(y) * width + band.left, Width(band), uint8_t{1});
     }
   }
+  // The margins: the page outside the block of its lines of print, where no text stands but a page's number, head or
+  // foot, which are lines of their own. The few rows of dust that pass for lines do not widen the block, and the
+  // letters alone on its outermost lines, such as a closing brace of code, stand within a line's gap of it.
+  const RECT text_block =
+      Inflate(BlockOfLines(pieces, in_line), kLineGapInLetters * letter, kLineGapInLetters * letter);
+  const auto in_margin = [&](const RECT& box) { return !IsOverlapRects(box, text_block); };
+  const auto touches_band = [&](const RECT& box) {
+    for (int y = box.top; y < box.bottom; ++y) {
+      const auto row = in_band.begin() + static_cast<ptrdiff_t>(y) * width;
+      if (std::any_of(row + box.left, row + box.right, std::identity{})) return true;
+    }
+    return false;
+  };
   std::vector<int> off_band;
   std::vector<RECT> specks;
   for (int i = 0; i < std::ssize(pieces.boxes); ++i) {
     const RECT& box = pieces.boxes[i];
-    if (Height(box) >= letter || Width(box) >= letter) continue;
-    bool touches_band = false;
-    for (int y = box.top; y < box.bottom && !touches_band; ++y) {
-      const auto row = in_band.begin() + static_cast<ptrdiff_t>(y) * width;
-      touches_band = std::any_of(row + box.left, row + box.right, std::identity{});
-    }
-    if (touches_band) continue;
+    const int most = in_margin(box) ? kLargestMarginClumpInLetters * letter : letter;
+    if (Height(box) >= most || Width(box) >= most || touches_band(box)) continue;
     off_band.push_back(i);
     specks.push_back(box);
   }
@@ -419,19 +458,28 @@ void EraseDustOffTheLines(DECOMPSTATE& state) {
   }
   // Sparse dust is left to the blocks' own dust test, which knows it by the white around each speck; it fails where
   // the specks lie so thick that they stand among each other: from one speck in the area that it looks at around
-  // each, a sixth of an inch along the row and an eighth up and down, which is a twelfth of a square inch.
+  // each, a sixth of an inch along the row and an eighth up and down, which is a twelfth of a square inch. The dust
+  // of the page counts the specks that the object scan took out off the lines as well: where they lie thick, those
+  // that fell on each other or beside another on its row stayed, and these alone are too few to tell. It is the dust
+  // of the page off the lines, where it was counted: on a page full of text, the lines' bands hide half of it.
   constexpr int64_t kThickDustPerSquareUnit = 12;
-  const int64_t page_cells = int64_t{width} * state.redHeight;
+  const int64_t off_band_cells = std::ranges::count(in_band, uint8_t{0});
   const int64_t unit_cells = std::max<int64_t>(1, state.unitSq / (state.cellW * state.cellH));
-  if (std::ranges::count(is_dust, true) * unit_cells < kThickDustPerSquareUnit * page_cells) return;
+  const int64_t taken = std::ranges::count_if(state.specksTaken, [&](const RECT& box) { return !touches_band(box); });
+  if ((std::ranges::count(is_dust, true) + taken) * unit_cells < kThickDustPerSquareUnit * off_band_cells) return;
   // Where dust lies thick, specks that fall on each other make clumps of two or three, and these outnumber the specks
   // that lie apart: a clump counts every piece of dust around it, specks and clumps alike, itself aside.
   const BoxCounts dust_around(dust_pieces, CellBounds(state));
   constexpr int kLeastDustAround = 3;
-  const int reach_x = state.CellsX(kFullStopReachParts), reach_y = state.CellsY(kFullStopReachParts);
+  // In the margins, where specks lie on each other in clumps and chains up to two letters across, the clumps
+  // outnumber the specks apart, and fewer pieces lie around each than among the lines: they are looked for a quarter
+  // of an inch around.
+  constexpr int kMarginDustReachParts = 4;
   for (size_t k = 0; k < off_band.size(); ++k) {
     if (in_leader[k] || is_speck(specks[k])) continue;
-    is_dust[k] = dust_around.In(Inflate(specks[k], reach_x, reach_y)) - 1 >= kLeastDustAround;
+    const int parts = in_margin(specks[k]) ? kMarginDustReachParts : kFullStopReachParts;
+    const RECT around = Inflate(specks[k], state.CellsX(parts), state.CellsY(parts));
+    is_dust[k] = dust_around.In(around) - 1 >= kLeastDustAround;
   }
   const PixelRows rows = CellRows(state, state.redImage);
   for (size_t k = 0; k < off_band.size(); ++k) {
@@ -493,18 +541,32 @@ bool Rescan(DECOMPSTATE& state, const CImage& image) {
   return true;
 }
 
+// Whether the block's ink, undilated, is specks alone: dots that the object scan kept in case they are leader dots
+// or marks of the words beside them.
+bool IsSpecksOnly(const DECOMPSTATE& state, const RECT& block) {
+  const RECT cells{block.left / state.cellW, block.top / state.cellH, block.right / state.cellW,
+                   block.bottom / state.cellH};
+  const int d = std::min({state.dilate, Width(cells) / 2, Height(cells) / 2});
+  std::vector<RECT> specks;
+  return CollectSpecks(state, Inflate(cells, -d, -d), specks) && !specks.empty();
+}
+
 }  // namespace
 
 // Blocks whose boxes reach into each other are pieces of text that the dilation has not yet joined: on a turned page
 // of short lines whose word gaps stand one under the other, the pieces interlock from line to line in chains, which
-// make more overlapping blocks than overlapping pairs, while a cluster makes more pairs than blocks.
+// make more overlapping blocks than overlapping pairs, while a cluster makes more pairs than blocks. A speck that
+// reaches into the box of a text block, as the dust does that stands beside the first and last letters of its lines,
+// is no piece of text to be joined: more dilation only joined the columns and the sections over their gaps.
 bool DecompMostlyOverlapping(const DECOMPSTATE& state) {
   const auto is_plain = [&](int i) { return !state.blocks[i].IsDead() && state.blocks[i].type == BlockKind::kPlain; };
+  std::vector<bool> is_text(state.blockCount, false);
+  for (int i = 0; i < state.blockCount; ++i) is_text[i] = is_plain(i) && !IsSpecksOnly(state, state.blocks[i].rect);
   std::vector<bool> overlaps(state.blockCount);
   int pairs = 0;
   for (int i = 0; i < state.blockCount; ++i) {
-    for (int j = 0; j < i && is_plain(i); ++j) {
-      if (!is_plain(j) || !IsOverlapRects(state.blocks[i].rect, state.blocks[j].rect)) continue;
+    for (int j = 0; j < i && is_text[i]; ++j) {
+      if (!is_text[j] || !IsOverlapRects(state.blocks[i].rect, state.blocks[j].rect)) continue;
       overlaps[i] = overlaps[j] = true;
       ++pairs;
     }

@@ -579,7 +579,9 @@ class ObjectScan {
   bool IsRowOfDots() const { return HoldsRowOfDots(InPixels(state_.objBox)); }
 
   void EraseDoubtfulSpeck() const {
-    if (speck_ && !speck_stays_) ClearCells(state_, state_.redImage, *speck_);
+    if (!speck_ || speck_stays_) return;
+    ClearCells(state_, state_.redImage, *speck_);
+    state_.specksTaken.push_back(*speck_);
   }
 
   DECOMPBLOCK* GraphicAround() const {
@@ -751,6 +753,7 @@ void DecompClearOutsideArea(DECOMPSTATE& state) {
 
 void DecompScanObjects(DECOMPSTATE& state, CImage& image) {
   state.frameDrawings.clear();
+  state.specksTaken.clear();
   ObjectScan(state, image).Run();
   DecompMergeNRuns(state);
   for (const DECOMPBLOCK& block : state.OpenBlocks()) {
