@@ -1307,17 +1307,18 @@ enum class PlateScreen { kDots, kLines };
 
 constexpr RECT kPlate{300, 400, 1700, 1300};
 
-// A book page at 300 dpi: print above and below a plate (`kPlate`) screened at 45 degrees, of `lpi` lines per inch,
-// whose tone runs from `lightest` to `darkest`, with `lines` lines of print under it.
-Picture PageWithPlate(double lpi, double lightest, double darkest, int lines, PlateScreen kind = PlateScreen::kDots) {
-  constexpr int kDpi = 300, kWidth = 2000, kLineHeight = 60;
+// A book page: print above and below a plate (`kPlate`) screened at 45 degrees, of `lpi` lines per inch, whose tone
+// runs from `lightest` to `darkest`, with `lines` lines of print under it.
+Picture PageWithPlate(double lpi, double lightest, double darkest, int lines, PlateScreen kind = PlateScreen::kDots,
+                      int dpi = 300) {
+  constexpr int kWidth = 2000, kLineHeight = 60;
   const TextStyle style{.font = "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyrepagella-regular.otf"};
-  PagePainter painter(kWidth, kPlate.bottom + 100 + lines * kLineHeight + 200, kDpi);
+  PagePainter painter(kWidth, kPlate.bottom + 100 + lines * kLineHeight + 200, dpi);
   if (lines > 1) painter.Paragraph({150, 100, kWidth - 150, kPlate.top - 50}, Prose(60, 3), style);
   painter.Paragraph({150, kPlate.bottom + 100, kWidth - 150, kPlate.bottom + 100 + lines * kLineHeight}, Prose(400, 4),
                     style);
   Picture page = painter.Pixels();
-  const double period = kDpi / lpi * std::sqrt(2.0);
+  const double period = dpi / lpi * std::sqrt(2.0);
   ForEachCell(kPlate, [&](int x, int y) {
     const double wave = (std::sin(x / 97.0) * std::cos(y / 61.0) + 1) / 2;
     const double tone = lightest + (darkest - lightest) * wave;
@@ -1329,20 +1330,25 @@ Picture PageWithPlate(double lpi, double lightest, double darkest, int lines, Pl
 }
 
 // A plate under a screen is ragged all over and may make up most of the inked blocks of a page. The page is dithered
-// when its print is too, or when the screen is dark enough to blur to gray, or when there is hardly any print; a
-// fine light screen beside print is left to the block map, since the blur would leave its dots as specks.
-TEST(Halftone, APageOfPrintWithALightScreenedPlateIsNoDitheredPage) {
+// when its print is too, or when there is hardly any print, or, where the page is read at the resolution of its scan,
+// when the screen is dark enough to blur to gray; a fine light screen beside print is left to the block map, since
+// the blur would leave its dots as specks. At 200 dpi, where the blur would also leave a darker screen's rim as blobs
+// and thicken the print, only the print decides.
+TEST(Halftone, APageOfPrintWithAScreenedPlateIsNoDitheredPage) {
   struct Case {
     double lpi, lightest, darkest;
     int lines;
+    int dpi;
     bool dithered;
   };
-  for (const Case& c : {Case{100, 0.05, 0.3, 8, false}, Case{85, 0.05, 0.3, 8, false}, Case{100, 0.15, 0.45, 8, true},
-                        Case{100, 0.05, 0.3, 1, true}}) {
-    const Picture page = PageWithPlate(c.lpi, c.lightest, c.darkest, c.lines);
-    const HalftoneFindings findings = CheckHalftonePage(*ToImage(page));
-    EXPECT_EQ(findings.whole_page, c.dithered)
-        << c.lpi << " lpi, tones " << c.lightest << " to " << c.darkest << ", " << c.lines << " lines";
+  for (const Case& c :
+       {Case{100, 0.05, 0.3, 8, 300, false}, Case{85, 0.05, 0.3, 8, 300, false}, Case{100, 0.15, 0.45, 8, 300, true},
+        Case{100, 0.05, 0.3, 1, 300, true}, Case{65, 0.15, 0.45, 8, 200, false}, Case{85, 0.2, 0.6, 8, 200, false},
+        Case{65, 0.15, 0.45, 1, 200, true}}) {
+    const Picture page = PageWithPlate(c.lpi, c.lightest, c.darkest, c.lines, PlateScreen::kDots, c.dpi);
+    const HalftoneFindings findings = CheckHalftonePage(*ToImage(page, 1, c.dpi));
+    EXPECT_EQ(findings.whole_page, c.dithered) << c.lpi << " lpi, tones " << c.lightest << " to " << c.darkest << ", "
+                                               << c.lines << " lines, " << c.dpi << " dpi";
   }
 }
 
