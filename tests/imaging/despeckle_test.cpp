@@ -274,6 +274,16 @@ int BlackIn(const CImage& image, const RECT& box) {
   return black;
 }
 
+// Filters all of an image as the second black level, which opens its blocks by two by two pixels.
+RECERR FilterAsPepper(CImage& image) {
+  DESPECKLESTATE state(0);
+  state.image = &image;
+  state.threeWay = 1, state.inverseWay = 1, state.erosion1x1 = 0;
+  state.noiseMap = NewClearedImage(BlocksOf(image.GetSize()), 8);
+  ForEachCell(state.noiseMap->Bounds(), [&](int x, int y) { Cell(*state.noiseMap, x, y) = kPepper2; });
+  return DespeckleFilterBank(state);
+}
+
 // The dots of broken characters that the filters took are given back to them; pepper, a cloud of it, a rule broken
 // into dots and the specks beside a whole letter stay cleared.
 TEST(Despeckle, BrokenStrokesAreGivenBackToTheirCharacters) {
@@ -297,13 +307,7 @@ TEST(Despeckle, BrokenStrokesAreGivenBackToTheirCharacters) {
   for (const POINT speck : pepper) picture.At(speck.x, speck.y) = 0;
 
   const ImagePtr original = ToImage(picture, 1, kDpi), filtered = ToImage(picture, 1, kDpi);
-  // The second black level opens its blocks by two by two pixels.
-  DESPECKLESTATE state(0);
-  state.image = filtered.get();
-  state.threeWay = 1, state.inverseWay = 1, state.erosion1x1 = 0;
-  state.noiseMap = NewClearedImage(BlocksOf(filtered->GetSize()), 8);
-  ForEachCell(state.noiseMap->Bounds(), [&](int x, int y) { Cell(*state.noiseMap, x, y) = kPepper2; });
-  ASSERT_EQ(DespeckleFilterBank(state), REC_OK);
+  ASSERT_EQ(FilterAsPepper(*filtered), REC_OK);
   for (const RECT& box : characters) ASSERT_LT(BlackIn(*filtered, box), BlackIn(*original, box));
   KeepBrokenStrokes(*original, *filtered);
   for (const RECT& box : characters) EXPECT_EQ(BlackIn(*filtered, box), BlackIn(*original, box));
@@ -311,6 +315,38 @@ TEST(Despeckle, BrokenStrokesAreGivenBackToTheirCharacters) {
   EXPECT_EQ(BlackIn(*filtered, cloud), 0);
   EXPECT_EQ(BlackIn(*filtered, letter), Width(letter) * Height(letter));
   for (const POINT speck : pepper) EXPECT_FALSE(IsBlackPixel(*filtered, speck.x, speck.y)) << speck.x << "," << speck.y;
+}
+
+// A round plate under a light screen, whose dots a closing joins into one shape lower than an inch, loses
+// some of its dots to the filters as broken strokes do; inside the screened areas nothing is given back, and the
+// characters outside them still are.
+TEST(Despeckle, TheDotsOfAScreenAreNotGivenBackAsBrokenStrokes) {
+  const StartedLibrary library;
+  constexpr int kDpi = 300, kPitch = 3;
+  Picture picture(700, 400);
+  std::vector<RECT> characters;
+  for (int i = 0; i < 4; ++i) {
+    DrawBrokenCharacter(picture, {40 + 28 * i, 40});
+    characters.push_back({40 + 28 * i, 40, 64 + 28 * i, 64});
+  }
+  const RECT plate{300, 100, 660, 300};
+  ForEachCell(plate, [&](int x, int y) {
+    const double across = 2.0 * (x - plate.left) / Width(plate) - 1, down = 2.0 * (y - plate.top) / Height(plate) - 1;
+    const int diameter = 5 * (x - plate.left) < 3 * Width(plate) ? 1 : 2;
+    if (across * across + down * down <= 1 && x % kPitch < diameter && y % kPitch < diameter) picture.At(x, y) = 0;
+  });
+  const ImagePtr original = ToImage(picture, 1, kDpi), unguarded = ToImage(picture, 1, kDpi),
+                 guarded = ToImage(picture, 1, kDpi);
+  ASSERT_EQ(FilterAsPepper(*unguarded), REC_OK);
+  ASSERT_EQ(FilterAsPepper(*guarded), REC_OK);
+  const int64_t left_by_filters = BlackIn(*guarded, plate);
+  ASSERT_LT(left_by_filters, BlackIn(*original, plate));
+  KeepBrokenStrokes(*original, *unguarded);
+  ASSERT_GT(BlackIn(*unguarded, plate), left_by_filters) << "the screen's dots pass for broken strokes";
+  const std::vector<RECT> screens = {plate};
+  KeepBrokenStrokes(*original, *guarded, screens);
+  EXPECT_EQ(BlackIn(*guarded, plate), left_by_filters);
+  for (const RECT& box : characters) EXPECT_EQ(BlackIn(*guarded, box), BlackIn(*original, box));
 }
 
 // The dots of a gray table's rules, dithered two pixels thick, that a closing joins into pieces between crossings:
