@@ -275,6 +275,16 @@ int BlackIn(const CImage& image, const RECT& box) {
   return black;
 }
 
+// Filters all of an image as the second black level, which opens its blocks by two by two pixels.
+RECERR FilterAsPepper(CImage& image) {
+  DESPECKLESTATE state(0);
+  state.image = &image;
+  state.threeWay = 1, state.inverseWay = 1, state.erosion1x1 = 0;
+  state.noiseMap = NewClearedImage(BlocksOf(image.GetSize()), 8);
+  ForEachCell(state.noiseMap->Bounds(), [&](int x, int y) { Cell(*state.noiseMap, x, y) = kPepper2; });
+  return DespeckleFilterBank(state);
+}
+
 // The dots of broken characters that the filters took are given back to them; pepper, a cloud of it, a rule broken
 // into dots and the specks beside a whole letter stay cleared.
 TEST(Despeckle, BrokenStrokesAreGivenBackToTheirCharacters) {
@@ -298,13 +308,7 @@ TEST(Despeckle, BrokenStrokesAreGivenBackToTheirCharacters) {
   for (const POINT speck : pepper) picture.At(speck.x, speck.y) = 0;
 
   const ImagePtr original = ToImage(picture, 1, kDpi), filtered = ToImage(picture, 1, kDpi);
-  // The second black level opens its blocks by two by two pixels.
-  DESPECKLESTATE state(0);
-  state.image = filtered.get();
-  state.threeWay = 1, state.inverseWay = 1, state.erosion1x1 = 0;
-  state.noiseMap = NewClearedImage(BlocksOf(filtered->GetSize()), 8);
-  ForEachCell(state.noiseMap->Bounds(), [&](int x, int y) { Cell(*state.noiseMap, x, y) = kPepper2; });
-  ASSERT_EQ(DespeckleFilterBank(state), REC_OK);
+  ASSERT_EQ(FilterAsPepper(*filtered), REC_OK);
   for (const RECT& box : characters) ASSERT_LT(BlackIn(*filtered, box), BlackIn(*original, box));
   KeepBrokenStrokes(*original, *filtered);
   for (const RECT& box : characters) EXPECT_EQ(BlackIn(*filtered, box), BlackIn(*original, box));
@@ -312,6 +316,38 @@ TEST(Despeckle, BrokenStrokesAreGivenBackToTheirCharacters) {
   EXPECT_EQ(BlackIn(*filtered, cloud), 0);
   EXPECT_EQ(BlackIn(*filtered, letter), Width(letter) * Height(letter));
   for (const POINT speck : pepper) EXPECT_FALSE(IsBlackPixel(*filtered, speck.x, speck.y)) << speck.x << "," << speck.y;
+}
+
+// A round plate under a light screen, whose dots a closing joins into one shape lower than an inch, loses
+// some of its dots to the filters as broken strokes do; inside the screened areas nothing is given back, and the
+// characters outside them still are.
+TEST(Despeckle, TheDotsOfAScreenAreNotGivenBackAsBrokenStrokes) {
+  const StartedLibrary library;
+  constexpr int kDpi = 300, kPitch = 3;
+  Picture picture(700, 400);
+  std::vector<RECT> characters;
+  for (int i = 0; i < 4; ++i) {
+    DrawBrokenCharacter(picture, {40 + 28 * i, 40});
+    characters.push_back({40 + 28 * i, 40, 64 + 28 * i, 64});
+  }
+  const RECT plate{300, 100, 660, 300};
+  ForEachCell(plate, [&](int x, int y) {
+    const double across = 2.0 * (x - plate.left) / Width(plate) - 1, down = 2.0 * (y - plate.top) / Height(plate) - 1;
+    const int diameter = 5 * (x - plate.left) < 3 * Width(plate) ? 1 : 2;
+    if (across * across + down * down <= 1 && x % kPitch < diameter && y % kPitch < diameter) picture.At(x, y) = 0;
+  });
+  const ImagePtr original = ToImage(picture, 1, kDpi), unguarded = ToImage(picture, 1, kDpi),
+                 guarded = ToImage(picture, 1, kDpi);
+  ASSERT_EQ(FilterAsPepper(*unguarded), REC_OK);
+  ASSERT_EQ(FilterAsPepper(*guarded), REC_OK);
+  const int64_t left_by_filters = BlackIn(*guarded, plate);
+  ASSERT_LT(left_by_filters, BlackIn(*original, plate));
+  KeepBrokenStrokes(*original, *unguarded);
+  ASSERT_GT(BlackIn(*unguarded, plate), left_by_filters) << "the screen's dots pass for broken strokes";
+  const std::vector<RECT> screens = {plate};
+  KeepBrokenStrokes(*original, *guarded, screens);
+  EXPECT_EQ(BlackIn(*guarded, plate), left_by_filters);
+  for (const RECT& box : characters) EXPECT_EQ(BlackIn(*guarded, box), BlackIn(*original, box));
 }
 
 // The dots of a gray table's rules, dithered two pixels thick, that a closing joins into pieces between crossings:
@@ -1308,17 +1344,18 @@ enum class PlateScreen { kDots, kLines };
 
 constexpr RECT kPlate{300, 400, 1700, 1300};
 
-// A book page at 300 dpi: print above and below a plate (`kPlate`) screened at 45 degrees, of `lpi` lines per inch,
-// whose tone runs from `lightest` to `darkest`, with `lines` lines of print under it.
-Picture PageWithPlate(double lpi, double lightest, double darkest, int lines, PlateScreen kind = PlateScreen::kDots) {
-  constexpr int kDpi = 300, kWidth = 2000, kLineHeight = 60;
+// A book page: print above and below a plate (`kPlate`) screened at 45 degrees, of `lpi` lines per inch, whose tone
+// runs from `lightest` to `darkest`, with `lines` lines of print under it.
+Picture PageWithPlate(double lpi, double lightest, double darkest, int lines, PlateScreen kind = PlateScreen::kDots,
+                      int dpi = 300) {
+  constexpr int kWidth = 2000, kLineHeight = 60;
   const TextStyle style{.font = "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyrepagella-regular.otf"};
-  PagePainter painter(kWidth, kPlate.bottom + 100 + lines * kLineHeight + 200, kDpi);
+  PagePainter painter(kWidth, kPlate.bottom + 100 + lines * kLineHeight + 200, dpi);
   if (lines > 1) painter.Paragraph({150, 100, kWidth - 150, kPlate.top - 50}, Prose(60, 3), style);
   painter.Paragraph({150, kPlate.bottom + 100, kWidth - 150, kPlate.bottom + 100 + lines * kLineHeight}, Prose(400, 4),
                     style);
   Picture page = painter.Pixels();
-  const double period = kDpi / lpi * std::sqrt(2.0);
+  const double period = dpi / lpi * std::sqrt(2.0);
   ForEachCell(kPlate, [&](int x, int y) {
     const double wave = (std::sin(x / 97.0) * std::cos(y / 61.0) + 1) / 2;
     const double tone = lightest + (darkest - lightest) * wave;
@@ -1330,20 +1367,25 @@ Picture PageWithPlate(double lpi, double lightest, double darkest, int lines, Pl
 }
 
 // A plate under a screen is ragged all over and may make up most of the inked blocks of a page. The page is dithered
-// when its print is too, or when the screen is dark enough to blur to gray, or when there is hardly any print; a
-// fine light screen beside print is left to the block map, since the blur would leave its dots as specks.
-TEST(Halftone, APageOfPrintWithALightScreenedPlateIsNoDitheredPage) {
+// when its print is too, or when there is hardly any print, or, where the page is read at the resolution of its scan,
+// when the screen is dark enough to blur to gray; a fine light screen beside print is left to the block map, since
+// the blur would leave its dots as specks. At 200 dpi, where the blur would also leave a darker screen's rim as blobs
+// and thicken the print, only the print decides.
+TEST(Halftone, APageOfPrintWithAScreenedPlateIsNoDitheredPage) {
   struct Case {
     double lpi, lightest, darkest;
     int lines;
+    int dpi;
     bool dithered;
   };
-  for (const Case& c : {Case{100, 0.05, 0.3, 8, false}, Case{85, 0.05, 0.3, 8, false}, Case{100, 0.15, 0.45, 8, true},
-                        Case{100, 0.05, 0.3, 1, true}}) {
-    const Picture page = PageWithPlate(c.lpi, c.lightest, c.darkest, c.lines);
-    const HalftoneFindings findings = CheckHalftonePage(*ToImage(page));
-    EXPECT_EQ(findings.whole_page, c.dithered)
-        << c.lpi << " lpi, tones " << c.lightest << " to " << c.darkest << ", " << c.lines << " lines";
+  for (const Case& c :
+       {Case{100, 0.05, 0.3, 8, 300, false}, Case{85, 0.05, 0.3, 8, 300, false}, Case{100, 0.15, 0.45, 8, 300, true},
+        Case{100, 0.05, 0.3, 1, 300, true}, Case{65, 0.15, 0.45, 8, 200, false}, Case{85, 0.2, 0.6, 8, 200, false},
+        Case{65, 0.15, 0.45, 1, 200, true}}) {
+    const Picture page = PageWithPlate(c.lpi, c.lightest, c.darkest, c.lines, PlateScreen::kDots, c.dpi);
+    const HalftoneFindings findings = CheckHalftonePage(*ToImage(page, 1, c.dpi));
+    EXPECT_EQ(findings.whole_page, c.dithered) << c.lpi << " lpi, tones " << c.lightest << " to " << c.darkest << ", "
+                                               << c.lines << " lines, " << c.dpi << " dpi";
   }
 }
 

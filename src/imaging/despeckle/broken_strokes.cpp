@@ -85,7 +85,7 @@ void RestoreInBox(const CImage& removed, CImage& filtered, const RECT& box) {
 
 }  // namespace
 
-void KeepBrokenStrokes(const CImage& original, CImage& filtered) {
+void KeepBrokenStrokes(const CImage& original, CImage& filtered, std::span<const RECT> screens) {
   if (original.Width() != filtered.Width() || original.Height() != filtered.Height() ||
       original.GetBitsPerPixel() != 1 || filtered.GetBitsPerPixel() != 1)
     return;
@@ -99,6 +99,8 @@ void KeepBrokenStrokes(const CImage& original, CImage& filtered) {
   std::vector<RECT> broken;
   ImageSegmentation(joined.get(), nullptr, [&](const ImageObject& shape) {
     if (Height(shape.box) < shortest || Height(shape.box) > highest) return true;
+    const POINT centre{(shape.box.left + shape.box.right) / 2, (shape.box.top + shape.box.bottom) / 2};
+    if (std::ranges::any_of(screens, [&](const RECT& screen) { return Contains(screen, centre); })) return true;
     const int lost = CountBlack(*removed, shape.box);
     if (lost == 0) return true;
     const int kept = CountBlack(filtered, shape.box);

@@ -170,17 +170,22 @@ bool IsSmallPrint(const CImage& image, const FeatureMaps& maps, const CImage& de
          PaperShare(density, *RaggedAreas(maps)) >= kPrintPaper;
 }
 
-// A page is dithered when nearly all its ink is ragged. A plate under a light screen is ragged all over, and beside
-// a page of print it can make up most of the inked blocks; but it is no dithered page while its print looks like
-// print: blurring the page would leave a fine light screen as a grid of specks, while the despeckling by blocks clears
-// the screen and keeps the print. A dark screen blurs to gray, and where there is hardly any print beside the screen
-// the page is taken as the screen.
-bool IsHalftonePage(const FeatureMaps& maps, const CImage& density) {
+// A page is dithered when nearly all its ink is ragged. A plate under a screen is ragged all over, and beside a page
+// of print it can make up most of the inked blocks; but it is no dithered page while its print looks like print:
+// blurring the page would leave a fine light screen as a grid of specks, while the despeckling by blocks clears the
+// screen and keeps the print. Where there is hardly any print beside the screen, the page is taken as the screen.
+//
+// A darker screen blurs to gray, and where the page is read as it is scanned, blurring is what takes the dots of its
+// middle tones, which the despeckling by blocks leaves to be read as letters. At the low resolutions that reading
+// enlarges, the blur of three scan pixels leaves the rim of such a screen as blobs and frayed strokes and makes the
+// print beside it bold, while the plate, kept whole, is set apart from the text as a picture: there only the print
+// decides, however much of the page the plate covers.
+bool IsHalftonePage(const FeatureMaps& maps, const CImage& density, SIZE resolution) {
   constexpr int kPrintShare = 10;  // of the inked blocks, at least one in this many is print
   const Raggedness all = RaggednessOf(maps, density, [](int, int) { return true; });
   if (!LooksDithered(all, density)) return false;
   const ImagePtr screened = RaggedAreas(maps);
-  if (PaperShare(density, *screened) < kLightTexturePaper) return true;
+  if (!IsLowEvenResolution(resolution) && PaperShare(density, *screened) < kLightTexturePaper) return true;
   const Raggedness print = RaggednessOf(maps, density, [&](int x, int y) { return !IsBlackPixel(*screened, x, y); });
   return print.inked * kPrintShare < all.inked || LooksDithered(print, density);
 }
@@ -294,7 +299,7 @@ ImagePtr MakeHalftoneMap(const CImage& classes) {
 // as soon as they have told what they tell, since pages are analysed while others are read.
 RECERR ClassifyBlocks(const CImage& image, const CImage& density, HalftoneFindings& findings, ImagePtr& classes) {
   FeatureMaps maps = CountFeatures(image);
-  findings.whole_page = IsHalftonePage(maps, density);
+  findings.whole_page = IsHalftonePage(maps, density, image.GetResolution());
   if (findings.whole_page) {
     findings.small_print = IsSmallPrint(image, maps, density);
     return REC_OK;

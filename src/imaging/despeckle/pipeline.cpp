@@ -227,20 +227,25 @@ RECERR FindNoise(DESPECKLESTATE& state, const CImage* screens, const std::vector
   return REC_OK;
 }
 
+// The screened areas of an image in pixels, from the screen blocks that the halftone check found.
+std::vector<RECT> ScreenedPixels(const CImage& image, const CImage* screens) {
+  std::vector<RECT> areas;
+  if (!screens) return areas;
+  for (const RECT& blocks : ScreenedAreas(*screens)) {
+    const RECT pixels{blocks.left * kBlockSide, blocks.top * kBlockSide, blocks.right * kBlockSide,
+                      blocks.bottom * kBlockSide};
+    areas.push_back(Intersection(pixels, image.Bounds()));
+  }
+  return areas;
+}
+
 }  // namespace
 
 std::vector<RECT> PrintedScreens(const CImage& image) {
   if (image.GetBitsPerPixel() != 1) return {};
   const HalftoneFindings halftone = CheckHalftonePage(image);
   if (halftone.whole_page) return {};
-  std::vector<RECT> screens;
-  if (halftone.screens) {
-    for (const RECT& blocks : ScreenedAreas(*halftone.screens)) {
-      const RECT pixels{blocks.left * kBlockSide, blocks.top * kBlockSide, blocks.right * kBlockSide,
-                        blocks.bottom * kBlockSide};
-      screens.push_back(Intersection(pixels, image.Bounds()));
-    }
-  }
+  std::vector<RECT> screens = ScreenedPixels(image, halftone.screens.get());
   const ImageReadLock reading(image);
   if (!reading) return screens;
   const std::vector<RECT> dark = FindDarkScreens(image);
@@ -288,7 +293,9 @@ RECERR DespeckleAuto(DESPECKLESTATE& state, CImage* image, ImagePtr* noise_map, 
     RETURN_IF_FAILED(FilterByNoiseMap(state));
     if (original) {
       KeepDottedRules(*original, *image);
-      KeepBrokenStrokes(*original, *image);
+      std::vector<RECT> screened = ScreenedPixels(*image, halftone.screens.get());
+      screened.insert(screened.end(), dark_screens.begin(), dark_screens.end());
+      KeepBrokenStrokes(*original, *image, screened);
     }
   }
   *noise_map = HandOutNoiseMap(state);
