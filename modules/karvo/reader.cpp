@@ -402,7 +402,7 @@ void ReadLetters(KarvoDocument& document, int page_number, const WorkDeadline& d
   pdfread::GlyphCollector collector(
       [&](const pdfread::GlyphEvent& event) {
         ++ordinal;
-        if (event.has_to_unicode) RememberUnicode(document, event);
+        if (event.has_to_unicode && !event.pieces_joined) RememberUnicode(document, event);
         const bool widget = drawing && drawing->getType() == Annot::typeWidget;
         const bool invisible = !drawing && pdfread::IsInvisible(event.render_mode);
         // The invisible text of a scan follows its skewed lines: it is read as standing on them. Visible text set at

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -78,6 +79,14 @@ bool NamesDingbats(const GfxFont& font) {
   return name.find("dingbats") != std::string::npos;
 }
 
+// The glyph's name in a simple font's encoding, or null.
+const char* GlyphNameOf(const GfxState& state, CharCode code, int bytes) {
+  GfxFont* font = state.getFont().get();
+  if (!font || font->isCIDFont() || bytes != 1 || code > 0xFF) return nullptr;
+  char** names = static_cast<Gfx8BitFont*>(font)->getEncoding();
+  return names ? names[code] : nullptr;
+}
+
 // The character of a one-byte glyph whose glyph name the PDF reader does not know, for which it gives the code
 // itself. A dingbats font without a Unicode map keeps the names of the dingbats font, which the reader knows only in
 // the font of the standard name ("3" for the check mark of a TeX document's embedded copy); other fonts name glyphs
@@ -86,11 +95,9 @@ bool NamesDingbats(const GfxFont& font) {
 // out, as a PostScript interpreter writes it: no maker of a map means the letter "h" by an angle bracket.
 std::optional<Unicode> NamedCharacterOf(const GfxState& state, CharCode code, int bytes, const Unicode* units,
                                         int count) {
-  GfxFont* font = state.getFont().get();
-  if (!font || font->isCIDFont() || bytes != 1 || count != 1 || units[0] != code || code > 0xFF) return std::nullopt;
-  char** names = static_cast<Gfx8BitFont*>(font)->getEncoding();
-  const char* name = names ? names[code] : nullptr;
-  if (!name) return std::nullopt;
+  const char* name = GlyphNameOf(state, code, bytes);
+  if (!name || count != 1 || units[0] != code) return std::nullopt;
+  const GfxFont* font = state.getFont().get();
   std::optional<uint32_t> unicode;
   if (!IsDingbatName(name)) {
     unicode = font::UnicodeOfTexGlyphName(name);
@@ -99,6 +106,58 @@ std::optional<Unicode> NamedCharacterOf(const GfxState& state, CharCode code, in
   }
   if (!unicode || *unicode == code) return std::nullopt;
   return *unicode;
+}
+
+// The arrow pieces as TeX's symbol and math italic fonts name them: the Type 1 fonts and the names of TeX's own
+// tables.
+ArrowPiece ArrowPieceOf(const char* name) {
+  if (!name) return ArrowPiece::kNone;
+  const std::string_view view(name);
+  if (view == "mapsto" || view == "mapstochar") return ArrowPiece::kBar;
+  if (view == "arrowhookleft" || view == "lhook") return ArrowPiece::kHookBeforeArrow;
+  if (view == "arrowhookright" || view == "rhook") return ArrowPiece::kHookAfterArrow;
+  return ArrowPiece::kNone;
+}
+
+constexpr char16_t kArrowRight = u'\u2192', kArrowLeft = u'\u2190', kMinusSign = u'\u2212';
+constexpr char16_t kMapsTo = u'\u21A6', kLongMapsTo = u'\u27FC', kHookedArrowRight = u'\u21AA',
+                   kHookedArrowLeft = u'\u21A9';
+
+// Whether the glyph is the one character `unit`.
+bool IsLone(const VORN_CHAR& glyph, char16_t unit) {
+  return (glyph.count & kVornUnitCountMask) == 1 && glyph.units[0] == unit;
+}
+
+// Whether `next` stands on the base line of `held` and begins where it ends, as the pieces of one arrow do: within a
+// quarter of an em across and along. The pieces overlap by the negative space that joins them.
+bool Abuts(const VORN_CHAR& held, const VORN_CHAR& next) {
+  constexpr double kJoinReach = 0.25;
+  const double em = std::hypot(held.c, held.d);
+  return std::abs(next.originY - held.originY) <= kJoinReach * em && next.left <= held.right + kJoinReach * em &&
+         next.right >= held.right - kJoinReach * em;
+}
+
+// The arrow that the held pieces and the next glyph make, or nothing when they make none yet.
+std::optional<char16_t> JoinedArrow(std::span<const GlyphEvent> held, const VORN_CHAR& next, ArrowPiece next_piece,
+                                    ArrowPiece first_piece) {
+  if (first_piece == ArrowPiece::kBar && IsLone(next, kArrowRight)) {
+    return held.size() == 1 ? kMapsTo : kLongMapsTo;
+  }
+  if (held.size() != 1) return std::nullopt;
+  if (first_piece == ArrowPiece::kHookBeforeArrow && IsLone(next, kArrowRight)) return kHookedArrowRight;
+  if (first_piece == ArrowPiece::kNone && next_piece == ArrowPiece::kHookAfterArrow) return kHookedArrowLeft;
+  return std::nullopt;
+}
+
+// Whether the glyph waits for the next: a bar or a hook that goes before its arrow, or a left arrow that a hook may
+// follow.
+bool Waits(const VORN_CHAR& glyph, ArrowPiece piece) {
+  return piece == ArrowPiece::kBar || piece == ArrowPiece::kHookBeforeArrow || IsLone(glyph, kArrowLeft);
+}
+
+// Whether the glyph goes on the held pieces of a long map: its bar, then the minus signs of its shaft.
+bool LengthensMap(std::span<const GlyphEvent> held, ArrowPiece first_piece, const VORN_CHAR& next) {
+  return first_piece == ArrowPiece::kBar && IsLone(next, kMinusSign) && !held.empty();
 }
 
 // Whether the glyph's box reaches into the page, whose device pixels run from the top left; a box of no number does
@@ -200,6 +259,7 @@ void GlyphCollector::drawChar(GfxState* state, double x, double y, double dx, do
   event.cell_along = std::hypot(x1 - x0, y1 - y0);
   event.cell_across = std::hypot(x3 - x0, y3 - y0);
   event.advance_made_up = advance_made_up;
+  event.piece = ArrowPieceOf(GlyphNameOf(*state, code, bytes));
   if (const std::optional<Unicode> named = NamedCharacterOf(*state, code, bytes, units, count)) {
     AppendCodePoint(glyph, *named);
   } else {
@@ -219,10 +279,57 @@ void GlyphCollector::drawChar(GfxState* state, double x, double y, double dx, do
   }
   event.render_mode = state->getRender();
   if (span_depth_ > 0) {
+    ReportHeld();
     span_glyphs_.push_back(std::move(event));
     return;
   }
+  HoldOrReport(std::move(event));
+}
+
+void GlyphCollector::HoldOrReport(GlyphEvent event) {
+  const ArrowPiece piece = event.piece;
+  if (!held_.empty()) {
+    const VORN_CHAR& last = held_.back().glyph;
+    const ArrowPiece first_piece = held_.front().piece;
+    if (Abuts(last, event.glyph)) {
+      if (LengthensMap(held_, first_piece, event.glyph)) {
+        held_.push_back(std::move(event));
+        return;
+      }
+      if (const std::optional<char16_t> arrow = JoinedArrow(held_, event.glyph, piece, first_piece)) {
+        // The joined arrow keeps the pen of its first piece and the box of all of them.
+        GlyphEvent joined = std::move(held_.front());
+        for (size_t i = 1; i < held_.size(); ++i) joined.cell_along += held_[i].cell_along;
+        held_.push_back(std::move(event));
+        for (const GlyphEvent& part : held_) {
+          joined.glyph.left = std::min(joined.glyph.left, part.glyph.left);
+          joined.glyph.top = std::min(joined.glyph.top, part.glyph.top);
+          joined.glyph.right = std::max(joined.glyph.right, part.glyph.right);
+          joined.glyph.bottom = std::max(joined.glyph.bottom, part.glyph.bottom);
+        }
+        joined.cell_along += held_.back().cell_along;
+        joined.glyph.count = 0;
+        AppendUnit(joined.glyph, *arrow);
+        // No one code stands for the arrow: the code of its first piece would make it one with every other arrow
+        // that begins with that piece.
+        joined.pieces_joined = true;
+        joined.actual_text = true;
+        held_.clear();
+        Report(std::move(joined));
+        return;
+      }
+    }
+    ReportHeld();
+  }
+  if (Waits(event.glyph, piece)) {
+    held_.push_back(std::move(event));
+    return;
+  }
   Report(std::move(event));
+}
+
+void GlyphCollector::ReportHeld() {
+  for (GlyphEvent& event : std::exchange(held_, {})) Report(std::move(event));
 }
 
 void GlyphCollector::Report(GlyphEvent event) const {
@@ -232,6 +339,7 @@ void GlyphCollector::Report(GlyphEvent event) const {
 
 void GlyphCollector::beginActualText(GfxState*, const GooString* text) {
   if (span_depth_++ > 0) return;
+  ReportHeld();
   span_text_.reset();
   if (!text) return;
   Unicode* points = nullptr;

@@ -25,6 +25,10 @@ inline bool IsInvisible(int render_mode) {
   return render_mode == kRenderInvisible || render_mode == kRenderInvisibleClip;
 }
 
+// TeX draws some arrows in pieces, each a glyph of its own: the bar of a map before its arrow, a hook before or after
+// one.
+enum class ArrowPiece { kNone, kBar, kHookBeforeArrow, kHookAfterArrow };
+
 struct GlyphEvent {
   VORN_CHAR glyph{};
   int render_mode = 0;
@@ -41,6 +45,10 @@ struct GlyphEvent {
   // The font gave the glyph no advance, and its cell is given a width of its own so that it has a box at all: its
   // far side along the line says nothing of where the glyph ends.
   bool advance_made_up = false;
+  // The glyph is an arrow that TeX builds of pieces (a bar or a hook beside an arrow), and its text is the joined
+  // arrow's rather than what its code gives.
+  bool pieces_joined = false;
+  ArrowPiece piece = ArrowPiece::kNone;  // the piece of an arrow that the glyph's name says it is
 };
 
 // The four corners of a drawn image in device pixels, from its top left, and its own size.
@@ -93,7 +101,10 @@ class GlyphCollector : public OutputDev {
   // Poppler moves no more than the pen between the glyphs of one string: what they share is worked out once for it.
   void beginString(GfxState* state, const GooString*) override { string_.emplace(GeometryOf(*state)); }
   void endString(GfxState*) override { string_.reset(); }
-  void endPage() override { ReportSpan(); }
+  void endPage() override {
+    ReportHeld();
+    ReportSpan();
+  }
   void beginForm(Ref) override { nesting_.FormBegun(); }
   void endForm(Ref) override { nesting_.FormEnded(); }
   void beginMarkedContent(const char*, Dict*) override { nesting_.MarkBegun(); }
@@ -133,6 +144,9 @@ class GlyphCollector : public OutputDev {
   void Report(GlyphEvent event) const;
   // The glyphs of the open span, with its text when it has one.
   void ReportSpan();
+  // A piece of an arrow waits for the glyph after it, and joins it when that completes the arrow.
+  void HoldOrReport(GlyphEvent event);
+  void ReportHeld();
 
   StateNesting nesting_;
   TileNesting tiles_;
@@ -144,6 +158,7 @@ class GlyphCollector : public OutputDev {
   StringGeometry lone_glyph_{};  // for a glyph that Poppler draws outside a string
   std::optional<std::u32string> span_text_;
   std::vector<GlyphEvent> span_glyphs_;
+  std::vector<GlyphEvent> held_;  // the pieces of an arrow so far
 };
 
 }  // namespace velmora::pdfread

@@ -1464,6 +1464,27 @@ Long maps $u \longmapsto v$ are drawn wider, and hooks $p \hookrightarrow q$ too
   }
 }
 
+// Arrows that TeX builds of pieces: the bar of a map (named "mapsto") before an arrow, and a hook before or after
+// one. pdftotext gives the bar as the digit of its code and the hook as a comma or a hyphen ("7\u2192", ",\u2192",
+// "\u2190-"); recognition read the bar as "+". Each comes out as the one arrow it draws, the long map apart from
+// the short one, in the Computer Modern, Times and Palatino math fonts.
+TEST_F(PdfText, ArrowsThatTexBuildsOfPiecesComeOutAsOneArrow) {
+  const std::vector<std::string> truth = Words(
+      "The rule x \u21A6 y maps each point, u \u27FC v maps wider, and the hooks p \u21AA q and r \u21A9 s embed.");
+  for (const char* package : {"", "\\usepackage{mathptmx}", "\\usepackage{pxfonts}"}) {
+    folder_.Write("arrows.tex", std::string("\\documentclass[12pt]{article}") + package + R"(\pagestyle{empty}
+\begin{document}
+The rule $x \mapsto y$ maps each point, $u \longmapsto v$ maps wider, and the hooks $p \hookrightarrow q$ and
+$r \hookleftarrow s$ embed.
+\end{document}
+)");
+    Shell("pdflatex -interaction=batchmode arrows.tex >/dev/null");
+    ASSERT_THAT(Words(Shell("pdftotext arrows.pdf -")), testing::Contains("7\u2192")) << package;
+    SCOPED_TRACE(package);
+    ExpectWordsOnBothRoads("arrows.pdf", truth);
+  }
+}
+
 // Check marks, a cross and a star of the dingbats font in a TeX page whose fonts carry no Unicode map: the embedded
 // font names its glyphs as the dingbats font does ("a19" for the check mark), which pdftotext reads as their codes
 // ("3"), and recognition as the nearest letters ("\u00A5" for the check mark, "W" for the heavy one).
