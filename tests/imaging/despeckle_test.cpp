@@ -1414,6 +1414,40 @@ TEST(Halftone, SmallPrintAtALowResolutionIsNoDitheredPage) {
   }
 }
 
+// A table of ordinary print at 200 dpi whose gray rules a bilevel print dithered into rows of dots looks dithered
+// for its rules, not for its print: it is descreened, which joins the dots into lines, while small print, with or
+// without the odd dotted rule, is kept from the blur.
+TEST(Halftone, PrintBesideDitheredRulesAtALowResolutionIsDescreened) {
+  const StartedLibrary library;
+  constexpr int kDpi = 200;
+  struct Case {
+    const char* font;
+    double points;
+    int rules;  // lines of print with a dotted rule under them
+    bool small_print;
+  };
+  constexpr const char* kCaladea = "/usr/share/fonts/truetype/crosextra/Caladea-Regular.ttf";
+  constexpr const char* kPagella = "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyrepagella-regular.otf";
+  for (const Case& c : {Case{kCaladea, 10, 99, false}, Case{kPagella, 10, 99, false}, Case{kCaladea, 7, 0, true},
+                        Case{kCaladea, 7, 2, true}, Case{kPagella, 7, 2, true}}) {
+    PagePainter painter(6 * kDpi, 4 * kDpi, kDpi);
+    const TextStyle style{.font = c.font, .points = c.points};
+    painter.Paragraph({kDpi / 4, kDpi / 4, 6 * kDpi - kDpi / 4, 4 * kDpi - kDpi / 4}, Prose(900, 7), style);
+    Picture page = WithNoise(Blurred(painter.Pixels()), 12);
+    const int pitch = static_cast<int>(c.points * style.line_spacing * kDpi / 72);
+    for (int line = 1; line <= c.rules && kDpi / 4 + line * pitch < page.height; ++line) {
+      const int y = kDpi / 4 + line * pitch - pitch / 5;
+      for (int x = kDpi / 4; x < 6 * kDpi - kDpi / 4; x += 2) page.At(x, y + x / 2 % 2) = 0;
+    }
+    const HalftoneFindings findings = CheckHalftonePage(*ToImage(page, 1, kDpi));
+    if (!c.small_print) {
+      EXPECT_TRUE(findings.whole_page) << c.font << " " << c.points << " pt";
+    }
+    EXPECT_EQ(findings.whole_page && !findings.small_print, findings.whole_page && !c.small_print)
+        << c.font << " " << c.points << " pt, " << c.rules << " rules";
+  }
+}
+
 // A 300 dpi page is read at the resolution of its scan, where nothing but the blurring of a dithered page fills the
 // thin strokes of small print that the scan broke into ragged pieces: the same print that is kept as it stands at
 // 200 dpi comes out with fuller strokes.

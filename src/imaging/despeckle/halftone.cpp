@@ -1,5 +1,8 @@
 #include "imaging/despeckle/halftone.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/tunables/tunable.h"
 #include "image/combine/bitmap_logic.h"
 #include "image/components/segmentation.h"
@@ -153,9 +156,50 @@ int64_t CountOver(const CImage& map) {
   return count;
 }
 
+// The inked blocks that lie in dithered or dotted rules: rows or columns of blocks, at least half an inch long, whose
+// ink shows texture and not one window of print. Print breaks such a run at every letter, and the white between words
+// and lines holds no ink, so even the lone dots and hairlines of small print in a light face make no long runs.
+int64_t RuleBlocks(const FeatureMaps& maps, const CImage& density) {
+  const SIZE size = density.GetSize();
+  const int least_run = std::max(density.GetResolution().cx / 2, 2);
+  const auto bare = [&](int x, int y) {
+    return Cell(*maps[kPrintWindows], x, y) == 0 &&
+           Cell(*maps[kDenseWindows], x, y) + Cell(*maps[kLightWindows], x, y) > 0;
+  };
+  std::vector<uint8_t> in_rule(static_cast<size_t>(size.cx) * size.cy);
+  const auto mark_runs = [&](int lines, int length, auto at) {
+    for (int line = 0; line < lines; ++line) {
+      int run = 0;
+      for (int step = 0; step <= length; ++step) {
+        const POINT block = at(line, step);
+        if (step < length && bare(block.x, block.y)) {
+          ++run;
+          continue;
+        }
+        for (int back = run >= least_run ? run : 0; back > 0; --back) {
+          const POINT member = at(line, step - back);
+          in_rule[static_cast<size_t>(member.y) * size.cx + member.x] = 1;
+        }
+        run = 0;
+      }
+    }
+  };
+  mark_runs(size.cy, size.cx, [](int y, int x) { return POINT{x, y}; });
+  mark_runs(size.cx, size.cy, [](int x, int y) { return POINT{x, y}; });
+  return std::ranges::count(in_rule, 1);
+}
+
+int64_t InkedBlocks(const CImage& density) {
+  int64_t count = 0;
+  ForEachCell(density.Bounds(), [&](int x, int y) { count += Cell(density, x, y) != 0; });
+  return count;
+}
+
 // Strokes of one or two pixels show spurs and notches in nearly every inked block, as a dither does; but the windows
 // of small print are those of print, where in a dithered or screened page hardly one in twenty is. The edges of the
-// holes of a dark screen look like print too, but print leaves most of its area white.
+// holes of a dark screen look like print too, but print leaves most of its area white. Print of an ordinary size
+// beside dithered gray or dotted rules looks the same, as its windows outnumber those of the rules; there the rules
+// make the page look dithered, and the blurring that turns their dots to a gray line keeps such print readable.
 //
 // Only at the low resolutions that reading enlarges is such print kept from the blurring: blurred there by windows
 // of three scan pixels and enlarged by half, its strokes come out twice as bold and its counters close, where the
@@ -166,8 +210,10 @@ bool IsSmallPrint(const CImage& image, const FeatureMaps& maps, const CImage& de
   constexpr double kPrintPaper = 0.5;
   if (!IsLowEvenResolution(image.GetResolution())) return false;
   const int64_t texture = CountOver(*maps[kDenseWindows]) + CountOver(*maps[kLightWindows]);
+  constexpr int kInkedBlocksPerRuleBlock = 8;  // rules fill at least one in this many inked blocks
   return CountOver(*maps[kPrintWindows]) * kTextureWindowsPerPrintWindow >= texture &&
-         PaperShare(density, *RaggedAreas(maps)) >= kPrintPaper;
+         PaperShare(density, *RaggedAreas(maps)) >= kPrintPaper &&
+         RuleBlocks(maps, density) * kInkedBlocksPerRuleBlock < InkedBlocks(density);
 }
 
 // A page is dithered when nearly all its ink is ragged. A plate under a screen is ragged all over, and beside a page
