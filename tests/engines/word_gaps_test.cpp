@@ -152,6 +152,24 @@ TEST(WordGaps, ADashBetweenThinSpacesJoinsItsWords) {
   ExpectEachRead(cases, [](DrawnLine& drawn_line) { JoinDashesSetOffByThinSpaces(drawn_line.symbols); });
 }
 
+TEST(WordGaps, AHyphenOrApostropheSetOffByAThinGapJoinsTheWordAfter) {
+  // '=' draws a hyphen, as '-' draws a narrow gap.
+  const DrawnCase cases[] = {
+      {u"ab>cd>ef>gh=+ij", u"ab cd ef gh-ij"},     // the wide side bearing of a hyphen read as a space
+      {u"ab>cd>ef>d’+Af", u"ab cd ef d’Af"},       // of an elision's apostrophe
+      {u"ab>cd>ef>l'+Or", u"ab cd ef l'Or"},       // in the straight form
+      {u"ab>cd>ef>gh=>ij", u"ab cd ef gh- ij"},    // a full word space after it, as in "pre- and post-war"
+      {u"ab>cd>ef>gh+=+ij", u"ab cd ef gh - ij"},  // a hyphen standing as a dash between words
+      {u"ab>cd>ef>12=+34", u"ab cd ef 12- 34"},    // figures
+      {u"gh=+ij", u"gh- ij"},                      // no word spaces read, so no usual width
+  };
+  ExpectEachRead(cases, [](DrawnLine& drawn_line) {
+    for (Symbol& symbol : drawn_line.symbols)
+      if (symbol.code == u'=') symbol.code = u'-';
+    JoinWordsReadApartAfterAnInnerMark(drawn_line.symbols);
+  });
+}
+
 TEST(WordGaps, AQuoteSetCloserThanAWordSpaceJoinsItsWord) {
   const struct {
     std::u16string_view drawn, read;

@@ -414,6 +414,24 @@ void JoinDashesSetOffByThinSpaces(std::span<Symbol> symbols) {
   }
 }
 
+// The apostrophe of an elision, in both forms, which follows the one letter of the elided word.
+constexpr std::u16string_view kApostrophes = u"'’";
+
+void JoinWordsReadApartAfterAnInnerMark(std::span<Symbol> symbols) {
+  const UsualGaps usual = UsualGapsOf(symbols);
+  if (!usual.Known()) return;
+  const double widest_thin_space = kThinSpaceShare * usual.space;
+  for (size_t mark = 1; mark + 1 < symbols.size(); ++mark) {
+    const Symbol &before = symbols[mark - 1], &symbol = symbols[mark];
+    Symbol& after = symbols[mark + 1];
+    const bool elision = IsIn(kApostrophes, symbol.code) && before.starts_word;
+    if ((symbol.code != u'-' && !elision) || symbol.starts_word || !after.starts_word) continue;
+    if (!IsBoxed(before) || !IsBoxed(symbol) || !IsBoxed(after)) continue;
+    if (!isalpha_uni(before.code) || !isalpha_uni(after.code)) continue;
+    if (after.box.left - symbol.box.right < widest_thin_space) after.starts_word = false;
+  }
+}
+
 void JoinWordsReadApartAtAStop(std::span<Symbol> symbols) {
   const UsualGaps usual = UsualGapsOf(symbols);
   if (!usual.Known()) return;

@@ -44,6 +44,14 @@ void ReadLettersSpacedOutAsTheirWords(const TextLine& line, std::span<Symbol> sy
 // usual word space; a dash set between full word spaces, "winter — the", keeps them.
 void JoinDashesSetOffByThinSpaces(std::span<Symbol> symbols);
 
+// The hyphen of a compound and the apostrophe of an elision stand close to the letter before them, but a face whose
+// hyphen or apostrophe has wide side bearings leaves a gap after it that the recogniser reads as a space, "chief-
+// justice", "d' Affaires". Such a mark read between two letters, close to the one before and with a space read after
+// it, joins the word after it where that gap falls clearly short of the line's usual word space; a hyphen that stands
+// a full word space from the word after, as in "pre- and post-war", keeps its space, and so does an apostrophe after a
+// word of more than one letter, "the boys' books", whose space the mark's own width narrows.
+void JoinWordsReadApartAfterAnInnerMark(std::span<Symbol> symbols);
+
 // The recogniser often reads an opening quotation mark as a word of its own, "“ The" for "“The". An opening quote read
 // as a word before the word it opens joins that word where the gap between their boxes falls clearly short of the
 // line's usual word space, as the thin space that books set there does; a quote set apart by a full word space keeps

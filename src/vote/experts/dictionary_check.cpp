@@ -1,5 +1,6 @@
 // The checks of the vote dictionaries that ask the spell-checking service.
 #include <string>
+#include <string_view>
 
 #include "page/page.h"
 #include "page/spellcheck/page_spell.h"
@@ -96,6 +97,22 @@ class DictionaryCheck {
   std::u16string own_;
 };
 
+// French and Italian elide the vowel of an article or preposition before a word that begins with a vowel or an h,
+// "l’Empire", "d’Affaires", which the dictionaries know only without its elision.
+constexpr std::u16string_view kElidingLetters = u"lLdD";
+constexpr std::u16string_view kApostrophes = u"'\u2019";
+constexpr std::u16string_view kElisionBeginnings =
+    u"aeiouhyAEIOUHY\u00e0\u00e2\u00e9\u00e8\u00ea\u00ee\u00f4\u00fb\u00c0\u00c2\u00c9\u00c8\u00ca\u00ce\u00d4\u00db";
+constexpr size_t kElisionLength = 2;
+constexpr size_t kShortestElidedWord = 2;
+
+bool OpensWithElision(std::u16string_view word) {
+  return word.size() >= kElisionLength + kShortestElidedWord &&
+         kElidingLetters.find(word[0]) != std::u16string_view::npos &&
+         kApostrophes.find(word[1]) != std::u16string_view::npos &&
+         kElisionBeginnings.find(word[kElisionLength]) != std::u16string_view::npos;
+}
+
 }  // namespace
 
 bool VoteCheckWordInDicts(int* dictId, CPage* page, void* handle, bool zoneDicts, unsigned zoneIndex, int length,
@@ -112,6 +129,11 @@ bool VoteCheckWordInDicts(int* dictId, CPage* page, void* handle, bool zoneDicts
 bool CSpellExp::CheckWord(int* dictId, bool zoneDicts, CPage* page, unsigned zoneIndex, const char16_t* word,
                           int length, int hyphenPos) {
   if (VoteCheckWordInDicts(dictId, page, handle_, zoneDicts, zoneIndex, length, word, this)) return true;
+  if (length > 0 && OpensWithElision(std::u16string_view(word, static_cast<size_t>(length)))) {
+    const int elision = static_cast<int>(kElisionLength);
+    return CheckWord(dictId, zoneDicts, page, zoneIndex, word + elision, length - elision,
+                     hyphenPos > elision ? hyphenPos - elision : 0);
+  }
   if (hyphenPos < 1 || hyphenPos + 1 >= length || word[hyphenPos] != u'-') return false;
   std::u16string joined(word, static_cast<size_t>(length));
   joined.erase(static_cast<size_t>(hyphenPos), 1);

@@ -48,8 +48,8 @@ class CSpellExp {
   void EmptyWordBuffer();
   void EmptyBuffer() { EmptyWordBuffer(); }
 
-  // VoteCheckWordInDicts of the word and, when that fails and the word has a "-" at hyphenPos (inside it), of the
-  // word without that hyphen.
+  // VoteCheckWordInDicts of the word; when that fails, of the word after the elision that opens it ("l’Empire"), or,
+  // when the word has a "-" at hyphenPos (inside it), of the word without that hyphen.
   bool CheckWord(int* dictId, bool zoneDicts, CPage* page, unsigned zoneIndex, const char16_t* word, int length,
                  int hyphenPos);
   // The built-in list, or initials such as "U.S." (upper case letters each followed by a full stop, two or three).

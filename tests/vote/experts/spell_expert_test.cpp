@@ -86,6 +86,16 @@ TEST_F(SpellExpert, HyphensAndCompoundsAreLookedThrough) {
   EXPECT_TRUE(CheckHyphen(u"gar-den/house", 3));
 }
 
+TEST_F(SpellExpert, AnElidedArticleBeforeAWordIsLookedThrough) {
+  EXPECT_TRUE(Check(u"l\u2019Empire"));
+  EXPECT_TRUE(Check(u"d'Orient"));
+  EXPECT_TRUE(Check(u"l\u2019hou-se", 5));  // and a word broken at a line end after it
+  EXPECT_FALSE(Check(u"l\u2019hqusez"));    // the word after it must be one
+  EXPECT_FALSE(Check(u"l\u2019garden"));    // an elision goes before a vowel or an h only
+  EXPECT_FALSE(Check(u"x\u2019Empire"));    // of an article or a preposition
+  EXPECT_FALSE(Check(u"l\u2019a"));         // before a word of two letters or more
+}
+
 TEST_F(SpellExpert, TheDocumentsOwnWordsCountOnceSeenTwice) {
   CSpellExp& set = spell();
   const auto add = [&](std::u16string_view text) {
