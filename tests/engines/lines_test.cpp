@@ -565,5 +565,35 @@ TEST(FindLines, LeavesOutABoxDrawnRoundAFigure) {
   EXPECT_TRUE(std::ranges::any_of(tall[0].blobs, [&](const Blob& blob) { return blob.box == letter; }));
 }
 
+// A note in a face of long ascenders, drawn at 300 dpi: its small letters stand 20 rows high on the baseline at row
+// 1691, its capital and ascenders 34, and its mark, an asterisk as high as three quarters of the small letters, is
+// raised to the ascenders' tops before the first word. Started on the mark's band, the line held the mark and the tall
+// letters and left the small ones to a second line on the same rows, and the note read as two lines of ascenders and
+// bodies ("HI bl bhi", "o ow o owmar"). A figure raised as a mark, or no mark at all, leaves one line as well.
+TEST(FindLines, KeepsANoteOpenedByARaisedMarkOneLine) {
+  constexpr int kBaseline = 1691, kSmall = 20, kTall = 34;
+  const struct {
+    const char* what;
+    std::optional<RECT> mark;
+  } cases[] = {
+      {"an asterisk", RECT{301, kBaseline - kTall, 314, kBaseline - kTall + 15}},
+      {"a raised figure", RECT{303, kBaseline - kTall, 312, kBaseline - kTall + 16}},
+      {"no mark", std::nullopt},
+  };
+  for (const auto& test : cases) {
+    std::vector<Blob> blobs;
+    if (test.mark) blobs.push_back(SolidBlob(*test.mark));
+    blobs.push_back(SolidBlob({327, kBaseline - 32, 360, kBaseline}));  // the capital
+    for (int x = 362, k = 0; x < 1400; x += 21, ++k) {
+      const int height = k % 3 == 1 ? kTall : kSmall;
+      blobs.push_back(SolidBlob({x, kBaseline - height, x + (height == kTall ? 9 : 17), kBaseline}));
+    }
+    const size_t count = blobs.size();
+    const std::vector<TextLine> lines = FindLines(std::move(blobs));
+    ASSERT_EQ(lines.size(), 1U) << test.what;
+    EXPECT_EQ(lines[0].blobs.size(), count) << test.what;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::reader

@@ -251,6 +251,7 @@ bool IsRuleOrFrame(const Blob& blob, int size) {
 // Sweeps from left to right; each letter joins the line whose recent letters it matches best in height and place.
 void ChainLetters(std::vector<Blob> letters, int round, std::vector<TextLine>& lines) {
   constexpr double kInertia = 0.7;
+  constexpr double kLeastDropBelowASign = 0.25;  // of the sign's height, by which a letter's foot reaches below it
   struct Chain {
     double top, bottom;
     TextLine line;
@@ -268,8 +269,14 @@ void ChainLetters(std::vector<Blob> letters, int round, std::vector<TextLine>& l
       if (match > best_match) best = &chain, best_match = match;
     }
     if (!best) best = &chains.emplace_back(Chain{top, bottom, {}});
-    best->top = std::lerp(top, best->top, kInertia);
-    best->bottom = std::lerp(bottom, best->bottom, kInertia);
+    // A chain's first blob may be a sign raised over the letters, as a footnote's mark is before its note. Its band
+    // would hold the chain up among the ascenders, and the small letters after them would start a second line on
+    // the same rows; the band is given up to the first taller letter that reaches down below the sign.
+    const double first_height = best->bottom - best->top;
+    const bool after_raised_sign = best->line.spine.size() == 1 && bottom - top > first_height &&
+                                   bottom - best->bottom > kLeastDropBelowASign * first_height;
+    best->top = after_raised_sign ? top : std::lerp(top, best->top, kInertia);
+    best->bottom = after_raised_sign ? bottom : std::lerp(bottom, best->bottom, kInertia);
     best->line.spine.push_back(letter.box);
     best->line.Add(std::move(letter));
   }
