@@ -123,6 +123,14 @@ TEST(WordGaps, AWordSpaceAfterAStopSetCloseToItsLetterIsRead) {
       {u"ab cd 3._14", u"ab cd 3.14"},         // a number
       {u"ab cd t._0._n.", u"ab cd t. 0. n."},  // letters read as figures
       {u"b._u._t.", u"b.u.t."},                // no spaces read, so no usual width
+      {u"Mills 79,_252", u"Mills 79, 252"},    // page numbers after a comma, no usual width needed
+      {u"Mills 79,_252,_3", u"Mills 79, 252, 3"},
+      {u"Mills 79,-252", u"Mills 79, 252"},     // a narrower space, still half a figure wide
+      {u"Mills 1,000", u"Mills 1,000"},         // the comma that groups a number's figures
+      {u"Mills 1-,-000", u"Mills 1,000"},       // in a typewriter's cell, as far from the figures on both sides
+      {u"Mills 1,_266.10", u"Mills 1,266.10"},  // or close before it: an amount with decimals
+      {u"Mills 79,~252", u"Mills 79,252"},      // the boxes stand apart, the ink does not
+      {u"Mills 79;_252", u"Mills 79;252"},      // only a comma parts the numbers of a list
   };
   ExpectEachRead(cases,
                  [](DrawnLine& drawn_line) { ReadSpacesAfterMarksClosingWords(drawn_line.line, drawn_line.symbols); });

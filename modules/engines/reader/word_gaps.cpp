@@ -293,14 +293,35 @@ namespace {
 constexpr std::u16string_view kMarksClosingAWord = u".,;:";
 constexpr int kSpaceAfterMarkPerGapBefore = 3;
 
+// A list of page numbers, "86, 191", sets a word space after each comma, and the recogniser reads some of them at
+// some sizes as one number, "86,191".
+constexpr char16_t kCommaOfAList = u',';
+// The figures of a list stand apart by their side bearings and a word space, about half a figure wide, those of
+// "1,000" by the bearings alone, as two figures of one number do: the gap after a comma of a list is wider than both
+// the usual gap between two figures of a number and the gap before the comma by at least this share of a figure's
+// width.
+constexpr double kSpaceAfterCommaPerFigureWidth = 0.25;
+constexpr size_t kFiguresInAGroup = 3;
+
+// What stands on either side of a mark that may close a word.
+enum class MarkBetween {
+  kNeither,  // no mark, or one beside something other than a boxed letter or figure
+  kLetters,  // a letter on one side at least
+  kFigures,  // a figure on both sides
+};
+
 // The letters of a word spelt out are often read as figures, "t.0.n.e" for "t. o. n. e."; a figure on both sides of
-// the mark is a number, "3.14" or "1,000", whose gaps the recogniser judges.
-bool IsAMarkBetweenLetters(std::span<const Symbol> symbols, size_t mark) {
-  if (mark == 0 || mark + 1 >= symbols.size() || !IsIn(kMarksClosingAWord, symbols[mark].code)) return false;
+// the mark is a number, "3.14" or "1,000", whose gaps the recogniser judges, or a list of numbers.
+MarkBetween WhatStandsBesideAMark(std::span<const Symbol> symbols, size_t mark) {
+  if (mark == 0 || mark + 1 >= symbols.size() || !IsIn(kMarksClosingAWord, symbols[mark].code)) {
+    return MarkBetween::kNeither;
+  }
   const Symbol &before = symbols[mark - 1], &after = symbols[mark + 1];
-  return IsSpacedLetterOrDigit(before.code) && IsSpacedLetterOrDigit(after.code) &&
-         !(isdigit_uni(before.code) && isdigit_uni(after.code)) && IsBoxed(before) && IsBoxed(symbols[mark]) &&
-         IsBoxed(after);
+  if (!IsSpacedLetterOrDigit(before.code) || !IsSpacedLetterOrDigit(after.code) || !IsBoxed(before) ||
+      !IsBoxed(symbols[mark]) || !IsBoxed(after)) {
+    return MarkBetween::kNeither;
+  }
+  return isdigit_uni(before.code) && isdigit_uni(after.code) ? MarkBetween::kFigures : MarkBetween::kLetters;
 }
 
 // The median of the spaces read before a letter, after a letter or after a mark that closes a word; 0 where fewer
@@ -316,21 +337,68 @@ int UsualSpaceBeforeALetter(std::span<const Symbol> symbols) {
   return spaces.size() < kFewestSpacesRead ? 0 : MedianOf(spaces);
 }
 
+// The usual width of the boxed figures of the line and the usual gap between two figures of one number read; 0 where
+// the line has none.
+struct FigureGaps {
+  int width = 0, gap = 0;
+};
+
+FigureGaps UsualFigureGaps(std::span<const Symbol> symbols) {
+  std::vector<int> widths, gaps;
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    if (!IsBoxed(symbols[i]) || !isdigit_uni(symbols[i].code)) continue;
+    widths.push_back(symbols[i].box.right - symbols[i].box.left);
+    if (i > 0 && !symbols[i].starts_word && IsBoxed(symbols[i - 1]) && isdigit_uni(symbols[i - 1].code))
+      gaps.push_back(std::max(GapBefore(symbols, i), 0));
+  }
+  return {.width = widths.empty() ? 0 : MedianOf(widths), .gap = gaps.empty() ? 0 : MedianOf(gaps)};
+}
+
+// Whether the comma at `comma` groups the figures of an amount with decimals, "1,266.10": three figures follow it,
+// then a decimal point and a figure. A typewriter's cell sets that comma as far from the figure before it as the
+// comma of a list of page numbers, which never has decimals.
+bool GroupsAnAmount(std::span<const Symbol> symbols, size_t comma) {
+  const size_t point = comma + 1 + kFiguresInAGroup;
+  if (point + 1 >= symbols.size() || symbols[point].code != u'.' || !isdigit_uni(symbols[point + 1].code)) return false;
+  return std::all_of(symbols.begin() + comma + 1, symbols.begin() + point,
+                     [](const Symbol& symbol) { return isdigit_uni(symbol.code); });
+}
+
 }  // namespace
 
 void ReadSpacesAfterMarksClosingWords(const TextLine& line, std::span<Symbol> symbols) {
   const int usual_space = UsualSpaceBeforeALetter(symbols);
-  if (usual_space == 0) return;
   const double narrowest = std::max(kShareOfUsualSpace * usual_space, kNarrowestSpacePerLetterSize * line.size);
-  const std::vector<std::pair<int, int>> gaps = ColumnsWithoutInk(line);
+  // A line of page numbers is sized by its figures, and old-style figures rise to three heights, so that its size
+  // swings from line to line of one list; their widths and gaps do not.
+  const FigureGaps figures = UsualFigureGaps(symbols);
+  std::vector<std::pair<int, int>> gaps;
   for (size_t mark = 1; mark + 1 < symbols.size(); ++mark) {
     Symbol& next = symbols[mark + 1];
-    if (next.starts_word || symbols[mark].starts_word || !IsAMarkBetweenLetters(symbols, mark)) continue;
+    if (next.starts_word || symbols[mark].starts_word) continue;
     const int gap_before = std::max(symbols[mark].box.left - symbols[mark - 1].box.right, 0);
     const int gap_after = next.box.left - symbols[mark].box.right;
-    if (gap_after < narrowest || gap_after <= kSpaceAfterMarkPerGapBefore * gap_before) continue;
+    double least = 0;
+    switch (WhatStandsBesideAMark(symbols, mark)) {
+      case MarkBetween::kNeither: continue;
+      case MarkBetween::kLetters:
+        if (usual_space == 0 || gap_after <= kSpaceAfterMarkPerGapBefore * gap_before) continue;
+        least = narrowest;
+        break;
+      case MarkBetween::kFigures:
+        // The page numbers after a contents entry stand among few words, often with no space before a letter to
+        // give the line's usual one: the gaps between the figures and their width tell.
+        if (symbols[mark].code != kCommaOfAList || figures.width == 0 || GroupsAnAmount(symbols, mark)) continue;
+        // The gap before the comma holds the bearings as well: in a typewriter's cell the comma of "1,266.10" stands
+        // as far from the figure before it as from the one after.
+        least = std::max(kShareOfUsualSpace * usual_space,
+                         std::max(figures.gap, gap_before) + kSpaceAfterCommaPerFigureWidth * figures.width);
+        break;
+    }
+    if (least <= 0 || gap_after < least) continue;
+    if (gaps.empty()) gaps = ColumnsWithoutInk(line);
     const int between = (symbols[mark].box.right + next.box.left) / 2;
-    if (InkGapAt(gaps, between) >= narrowest) next.starts_word = true;
+    if (InkGapAt(gaps, between) >= least) next.starts_word = true;
   }
 }
 

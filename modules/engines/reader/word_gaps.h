@@ -28,7 +28,11 @@ void ReadWideGapsAsSpaces(const TextLine& line, std::span<Symbol> symbols);
 // stop. A stop, a comma, a colon or a semicolon set close after a letter, followed by a letter several times as far
 // off and at least nearly as far as the line's usual space before a word, is followed by a space; a stop set as far
 // from its letters on both sides, as in letters spaced out for emphasis or a typewriter's cell, is not, and neither
-// is the stop of "e.g." or of a number.
+// is the stop of "e.g." or of a number. A comma between figures, as in a list of page numbers "86, 191", is followed
+// by a space where the figure after it stands farther off than two figures of one number stand apart, and than the
+// figure before it, by a good share of a figure's width, and at least nearly as far as the line's usual space where
+// one was read: the comma that groups the figures of "1,000" stands no farther from them than they stand from each
+// other, and in a typewriter's cell as far from the figure before it as from the one after.
 void ReadSpacesAfterMarksClosingWords(const TextLine& line, std::span<Symbol> symbols);
 
 // Letters spaced out for emphasis, "n e v e r  t o  b e", stand as far apart as the words of plain text, and the
