@@ -103,6 +103,11 @@ void WriteMergedLetters(CLetterCont& merged, CVoteRes& res) {
   }
   merged.Free();
   res.write2Letters(&merged, false);
+  ForgetGlyphOrigins(merged);
+}
+
+void ForgetGlyphOrigins(CLetterCont& letters) {
+  for (LETTEREXT& ext : letters.Exts()) ext.origin = 0;
 }
 
 namespace {

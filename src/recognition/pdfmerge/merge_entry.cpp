@@ -541,6 +541,7 @@ RECERR pdf_lparse(CLetterCont* parsed, CPage* page, void* check, const CLetterCo
     ClearIsolatedBold(*parsed);
     NormalizeLineSpaces(*parsed);
     SetLineAndZoneEnds(*parsed, *page);
+    ForgetGlyphOrigins(*parsed);
   } catch (...) {
     return MergeFailure("pdf_lparse");
   }

@@ -33,6 +33,8 @@ void InsertWordSpaces(CVoteRes& res);
 void SpaceLeaderDots(CVoteRes& res);
 // Spreads the suspect mark over words and writes the objects into `merged`, which is emptied first.
 void WriteMergedLetters(CLetterCont& merged, CVoteRes& res);
+// The glyph origins of the text layer serve the parse and the merge only: the letters given back carry none.
+void ForgetGlyphOrigins(CLetterCont& letters);
 // Per line: leading spaces go, runs of spaces fold into one, spaces are sized and take their letters' attributes.
 void NormalizeLineSpaces(CLetterCont& letters);
 // A word ends where a space follows it. Where the merge kept a word end but no space (the recognised spaces around

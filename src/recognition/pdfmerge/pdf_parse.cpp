@@ -633,7 +633,8 @@ void DropCancelledSpaces(const ParseContext& context, Letters& letters) {
   if (dropped) std::erase_if(letters, [](const LETTER& letter) { return letter.zone == kRemovedLetter; });
 }
 
-// The placeholders are spaces again, and the glyph origins have served.
+// The placeholders are spaces again. The glyph origins stay for the merge, which measures from them where the boxes of
+// slanted glyphs reach past their advance, and go with the letters that leave it.
 void FinishParse(const ParseContext& context, Letters& letters) {
   for (LETTER& letter : letters) {
     LETTEREXT& ext = context.Ext(letter);
@@ -641,7 +642,6 @@ void FinishParse(const ParseContext& context, Letters& letters) {
       letter.code = CODE_SPACE;
       ext.extFlags &= ~kExtSpacePlaceholder;
     }
-    ext.origin = 0;
   }
 }
 

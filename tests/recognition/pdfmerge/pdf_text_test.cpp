@@ -272,6 +272,15 @@ class PdfText : public testing::Test {
     }
   }
 
+  // Sets `source` with xelatex as `name`.pdf, in which pdftotext finds the words of `text`, and reads it on both roads.
+  void ExpectXelatexPageRead(const std::string& name, std::string_view source, const char* text) {
+    folder_.Write(name + ".tex", source);
+    Shell("xelatex -interaction=batchmode " + name + ".tex >/dev/null");
+    const std::vector<std::string> truth = Words(text);
+    ASSERT_EQ(Words(Shell("pdftotext " + name + ".pdf -")), truth);
+    ExpectWordsOnBothRoads(name + ".pdf", truth);
+  }
+
   // Prints a PostScript program to `name`.pdf with Ghostscript, and gives the words that pdftotext finds in it.
   std::vector<std::string> PrintPostScript(const std::string& name, std::string_view program) {
     folder_.Write(name + ".ps", program);
@@ -1626,7 +1635,8 @@ The pair $\langle a, b \rangle$ is written with angle brackets, and their mean $
 // of a slanted glyph reaches past its advance by the slant over its height, and the space after a slanted word was
 // lost ("listthen", "macrois").
 TEST_F(PdfText, WordsOfFacesSlantedByTheirMatrixKeepTheirSpaces) {
-  folder_.Write("slanted.tex", R"(\documentclass[11pt]{article}
+  ExpectXelatexPageRead(
+      "slanted", R"(\documentclass[11pt]{article}
 \usepackage{fontspec}
 \setmainfont{DejaVu Serif}
 \newfontfamily\slantmono[FakeSlant=0.25]{DejaVu Sans Mono}
@@ -1639,13 +1649,31 @@ the {\slantmono argument} of the {\slantsans macro} is {\slantserif given} twice
 {\small small {\slantmono words} set {\slantsans oblique} by {\slantserif matrix} alone.}\\
 {\large large {\slantmono words} set {\slantsans oblique} by {\slantserif matrix} alone.}
 \end{document}
-)");
-  Shell("xelatex -interaction=batchmode slanted.tex >/dev/null");
-  const std::vector<std::string> truth = Words(
+)",
       "and code is executed with list then value here. the argument of the macro is given twice. small words "
       "set oblique by matrix alone. large words set oblique by matrix alone.");
-  ASSERT_EQ(Words(Shell("pdftotext slanted.pdf -")), truth);
-  ExpectWordsOnBothRoads("slanted.pdf", truth);
+}
+
+// A word slanted by its matrix before an upright one, with spaces narrower than TeX's own: the head of the slanted
+// word's last letter reaches over the space, the boxes of the two words touch, and the space was taken for no word's
+// end ("theirspaces").
+TEST_F(PdfText, ASlantedWordBeforeAnUprightOneKeepsTheSpaceBetweenThem) {
+  ExpectXelatexPageRead(
+      "leaning", R"(\documentclass[10pt]{article}
+\usepackage{fontspec}
+\setmainfont{Baskervald ADF Std}
+\newfontfamily\slantcharter[FakeSlant=0.22]{Bitstream Charter}
+\newfontfamily\slantbaskervald[FakeSlant=0.3]{Baskervald ADF Std}
+\newfontfamily\slantberenis[FakeSlant=0.26]{Berenis ADF Pro}
+\pagestyle{empty}\raggedright\parindent0pt\spaceskip=0.28em\relax
+\begin{document}
+a {\slantbaskervald quick} shade {\slantcharter covers} every {\slantberenis plain} stone.\par
+the {\slantbaskervald oblique} letter {\slantcharter leans} into {\slantberenis its} right side.\par
+{\large some {\slantbaskervald grey} words {\slantcharter lean} over {\slantbaskervald their} spaces.\par}
+\end{document}
+)",
+      "a quick shade covers every plain stone. the oblique letter leans into its right side. some grey words lean "
+      "over their spaces.");
 }
 
 // A form printed by a browser, its tick boxes and marks set as characters: recognition knows no ballot box, check mark
