@@ -107,6 +107,8 @@ struct DecompScanFields {
   // The specks that the object scan took out of the reduced bitmap, in cells: dust, or the marks of words and the
   // dots of an i, which stand among the letters of their lines.
   std::vector<RECT> specksTaken;
+  // The height of the page's letters in cells, as the coarse scan found it before the dilation; 0 when unknown.
+  int letterCells = 0;
 
   int leftmostObject = 0;
   int graphicCount = 0;

@@ -408,6 +408,7 @@ void EraseDustOffTheLines(DECOMPSTATE& state) {
   constexpr int kLineGapInLetters = 2;
   const InkPieces pieces = FindInkPieces(state);
   const int letter = LetterHeight(pieces);
+  state.letterCells = letter;
   if (letter == 0) return;
   const int width = state.redWidth;
   const int reach = state.CellsX(kFullStopReachParts);
@@ -542,13 +543,16 @@ bool Rescan(DECOMPSTATE& state, const CImage& image) {
 }
 
 // Whether the block's ink, undilated, is specks alone: dots that the object scan kept in case they are leader dots
-// or marks of the words beside them.
+// or marks of the words beside them, or a speck of dust no more than half as high and wide as the page's letters,
+// which the dust clearing kept where it lies beside the first or last letter of a line, as in a narrow gutter.
 bool IsSpecksOnly(const DECOMPSTATE& state, const RECT& block) {
   const RECT cells{block.left / state.cellW, block.top / state.cellH, block.right / state.cellW,
                    block.bottom / state.cellH};
   const int d = std::min({state.dilate, Width(cells) / 2, Height(cells) / 2});
+  const RECT ink = Inflate(cells, -d, -d);
+  if (2 * Width(ink) <= state.letterCells && 2 * Height(ink) <= state.letterCells) return true;
   std::vector<RECT> specks;
-  return CollectSpecks(state, Inflate(cells, -d, -d), specks) && !specks.empty();
+  return CollectSpecks(state, ink, specks) && !specks.empty();
 }
 
 }  // namespace
