@@ -163,14 +163,16 @@ void MergeScreenBlocks(const CImage& screens, bool low_resolution, CImage& map) 
 
 namespace {
 
+bool IsScreenBlock(const CImage& screens, int x, int y) {
+  const uint8_t kind = Cell(screens, x, y);
+  return kind == kScreen || kind == kDenseScreen;
+}
+
 // The screened areas of a page, in blocks: groups of screen blocks, joined across the parts of a screened picture that
 // look like print. Texture that only frays the edges of print, as in a fax, makes none.
 std::vector<RECT> ScreenedAreas(const CImage& screens) {
   constexpr int kJoiningSteps = 2, kFewestScreenBlocks = 10;
-  const auto screened = [&](int x, int y) {
-    const uint8_t kind = Cell(screens, x, y);
-    return kind == kScreen || kind == kDenseScreen;
-  };
+  const auto screened = [&](int x, int y) { return IsScreenBlock(screens, x, y); };
   const ImagePtr mask = MaskWhere(screens.GetSize(), screened);
   for (int step = 0; step < kJoiningSteps; ++step) ImgDilatation8(mask.get());
   std::vector<RECT> areas;
@@ -227,14 +229,31 @@ RECERR FindNoise(DESPECKLESTATE& state, const CImage* screens, const std::vector
   return REC_OK;
 }
 
+RECT BlocksToPixels(const RECT& blocks) {
+  return {blocks.left * kBlockSide, blocks.top * kBlockSide, blocks.right * kBlockSide, blocks.bottom * kBlockSide};
+}
+
 // The screened areas of an image in pixels, from the screen blocks that the halftone check found.
 std::vector<RECT> ScreenedPixels(const CImage& image, const CImage* screens) {
   std::vector<RECT> areas;
   if (!screens) return areas;
   for (const RECT& blocks : ScreenedAreas(*screens)) {
-    const RECT pixels{blocks.left * kBlockSide, blocks.top * kBlockSide, blocks.right * kBlockSide,
-                      blocks.bottom * kBlockSide};
-    areas.push_back(Intersection(pixels, image.Bounds()));
+    areas.push_back(Intersection(BlocksToPixels(blocks), image.Bounds()));
+  }
+  return areas;
+}
+
+// The screened areas of an image in pixels that hold a screened picture: a square of the judging neighbourhood lies
+// wholly in their screen blocks. The dotted gray rules of a table printed to 1 bit make screened areas as wide as the
+// table, but as thin lines they hold no such square, and the letters between them are print.
+std::vector<RECT> ScreenedPictures(const CImage& image, const CImage* screens) {
+  std::vector<RECT> areas;
+  if (!screens) return areas;
+  const ImagePtr bodies = MaskWhere(screens->GetSize(), [&](int x, int y) { return IsScreenBlock(*screens, x, y); });
+  ImgErosion8N(bodies.get(), kScreenJudgingSide / 2);
+  for (const RECT& blocks : ScreenedAreas(*screens)) {
+    if (CountBlack(*bodies, blocks) == 0) continue;
+    areas.push_back(Intersection(BlocksToPixels(blocks), image.Bounds()));
   }
   return areas;
 }
@@ -293,7 +312,7 @@ RECERR DespeckleAuto(DESPECKLESTATE& state, CImage* image, ImagePtr* noise_map, 
     RETURN_IF_FAILED(FilterByNoiseMap(state));
     if (original) {
       KeepDottedRules(*original, *image);
-      std::vector<RECT> screened = ScreenedPixels(*image, halftone.screens.get());
+      std::vector<RECT> screened = ScreenedPictures(*image, halftone.screens.get());
       screened.insert(screened.end(), dark_screens.begin(), dark_screens.end());
       KeepBrokenStrokes(*original, *image, screened);
     }
