@@ -477,6 +477,47 @@ LevelHistogram TonesOf(std::initializer_list<std::pair<int, int>> tones) {
   return histogram;
 }
 
+// Light print on the page's paper beside dark print or a dark plate: its cells are not clearly enough separated to be
+// accepted, and the cut handed on to them, of the dark print or of the plate, lies below both their range and their
+// print. They are cut between their own classes instead, in either of the last phases and whether or not they already
+// hold such a cut. A cut within their range, or one that still lies above their print, is handed on as before, and so
+// is any cut offered to a cell whose paper is not most of it (at a plate's edge) or not the page's paper.
+TEST(MapDecisions, LightPrintIsNotCutBelowItsInk) {
+  constexpr int kInk = 190, kPaper = 245, kDarkCut = 111, kPlate = 215;
+  struct Case {
+    int own, offered, offered_ground;
+    std::initializer_list<std::pair<int, int>> tones;
+    int page_paper, kept;
+  };
+  const std::initializer_list<std::pair<int, int>> light_print = {
+      {kInk - 25, 1}, {kInk - 10, 1}, {kInk + 5, 1}, {kInk + 20, 1}, {kPaper, 12}};
+  const std::initializer_list<std::pair<int, int>> tint_edge = {{kInk, 4}, {kPaper, 12}};
+  const Case cases[] = {{kNoLevel, kDarkCut, kPaper, light_print, kPaper, 217},
+                        {kDarkCut, kDarkCut + 1, kPaper, light_print, kPaper, 217},
+                        {kNoLevel, 205, kPaper, light_print, kPaper, 205},
+                        {kNoLevel, 196, kPaper, light_print, kPaper, 196},
+                        {kNoLevel, kDarkCut, kPlate, light_print, kPaper, 217},
+                        {kNoLevel, kDarkCut, kPlate, tint_edge, kPaper, kDarkCut},
+                        {kNoLevel, kDarkCut, kPaper, tint_edge, kPaper, 217},
+                        {kNoLevel, kDarkCut, kPaper, {{kInk, 5}, {kPlate - 10, 4}, {kPaper, 7}}, kPaper, kDarkCut},
+                        {kNoLevel, kDarkCut, kPaper, light_print, kPlate, kDarkCut}};
+  for (const SpreadPhase phase : {SpreadPhase::kForward, SpreadPhase::kBackward}) {
+    for (const Case& c : cases) {
+      cinf3 cell{.bgLight = true,
+                 .flags = c.own == kNoLevel ? cinf3::kUndecided : cinf3::kCopied,
+                 .grayHist = TonesOf(c.tones),
+                 .meanLow = kInk,
+                 .meanHigh = kPaper,
+                 .run = {198, 223},
+                 .chosenThr = c.own,
+                 .mode = kPaper};
+      const cinf3 neighbour{.flags = cinf3::kDecided, .chosenThr = c.offered, .mode = c.offered_ground};
+      GBinTakeFromNeighbour(phase, cell, neighbour, {.paper = c.page_paper});
+      EXPECT_EQ(cell.chosenThr, c.kept) << c.own << " " << c.offered << " " << c.offered_ground << " " << c.page_paper;
+    }
+  }
+}
+
 // The cells of a band of mid-gray tint that hold no print, and those of the paper along its edges, take the band's cut
 // from a cell that holds white print on it, whose most frequent level is the tint; a threshold from the paper beside
 // the band that falls within the tint's noise is refused, as it would speckle it, and a cut of the tint, once taken, is
@@ -696,6 +737,20 @@ TEST_F(Binarizers, MarksLighterThanTheInkStayWhite) {
   }
 }
 
+// The pixels of the strokes of a drawing in black, and how many of them are black in a binarized image.
+struct StrokeCount {
+  int strokes = 0;
+  int black = 0;
+};
+StrokeCount CountStrokes(const Picture& truth, const Picture& found) {
+  StrokeCount count;
+  for (size_t i = 0; i < truth.pixels.size(); ++i) {
+    count.strokes += truth.pixels[i] < 64;
+    count.black += truth.pixels[i] < 64 && found.pixels[i] < 128;
+  }
+  return count;
+}
+
 // Headings, captions, links and whole words printed in mid-gray beside black body text. Their strokes hold even tones
 // between the ink and the paper, as a mark does, but they stand apart from the black letters, parted from them by
 // paper: they are print, and keep the strokes that the edges give, as they do where marks are not looked for.
@@ -735,16 +790,46 @@ TEST_F(Binarizers, GrayPrintBesideBlackPrintKeepsItsStrokes) {
           REC_OK);
       cut[marks_white] = AsPnm(result);
       if (!marks_white) continue;
-      const Picture found = ToPicture(result), &truth = gray_words.Pixels();
-      int strokes = 0, black = 0;
-      for (size_t i = 0; i < truth.pixels.size(); ++i) {
-        strokes += truth.pixels[i] < 64;
-        black += truth.pixels[i] < 64 && found.pixels[i] < 128;
-      }
+      const auto [strokes, black] = CountStrokes(gray_words.Pixels(), ToPicture(result));
       ASSERT_GT(strokes, 2000) << tone;
       EXPECT_GT(black, strokes * 9 / 10) << tone;
     }
     EXPECT_TRUE(cut[0] == cut[1]) << tone;
+  }
+}
+
+// A light gray caption beside a framed engraving on a gray page of 200 dpi, with black print above and below. Its thin
+// strokes part too little from the paper for its cells to find a threshold of their own, and the cells of paper around
+// it hold the cut of the engraving, its frame and the black print, which lies below all of the caption's ink; the
+// caption is cut between its own strokes and paper instead, and keeps most of them.
+TEST_F(Binarizers, ALightCaptionBesideADarkPlateKeepsItsStrokes) {
+  constexpr int kDpi = 200, kWidth = 1500, kHeight = 1000, kPaper = 242, kInk = 20;
+  for (const int tone : {150, 160, 170}) {
+    const auto gray = static_cast<uint8_t>((tone - kInk) * 255 / (kPaper - kInk));
+    PagePainter painter(kWidth, kHeight, kDpi);
+    PagePainter caption(kWidth, kHeight, kDpi);  // the caption alone, in black: its truth
+    painter.Paragraph({60, 40, kWidth - 60, 220}, Prose(60, 3));
+    const RECT plate{60, 260, 760, 760};
+    painter.LineArt(plate);
+    painter.Grid({plate.left - 20, plate.top - 20, plate.right + 20, plate.bottom + 20}, 1, 1, 3);
+    const TextStyle italic{.font = "LiberationSerif-Italic", .points = 9};
+    TextStyle light = italic;
+    light.gray = gray;
+    for (const auto& [baseline, text] :
+         {std::pair(480, "Plate four. The harbour wall"), std::pair(515, "at low tide.")}) {
+      painter.Line(820, baseline, text, light);
+      caption.Line(820, baseline, text, italic);
+    }
+    painter.Paragraph({60, 800, kWidth - 60, kHeight - 40}, Prose(60, 4));
+    Picture scan = Blurred(painter.Pixels());
+    for (uint8_t& pixel : scan.pixels) pixel = static_cast<uint8_t>(kInk + pixel * (kPaper - kInk) / 255);
+    const ImagePtr image = ToImage(WithNoise(scan, 3), 8, kDpi);
+    CImage result;
+    GradientOutcome outcome;
+    ASSERT_EQ(BinarizeByMethod(image.get(), kMethodByTradeOff, {}, {}, {}, &result, outcome), REC_OK);
+    const auto [strokes, black] = CountStrokes(caption.Pixels(), ToPicture(result));
+    ASSERT_GT(strokes, 500) << tone;
+    EXPECT_GT(black, strokes / 2) << tone;
   }
 }
 

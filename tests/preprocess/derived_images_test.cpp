@@ -232,26 +232,28 @@ TEST_F(DerivedImages, AGrayScanWithScreensKeepsItsWhitePrintAndLosesItsDots) {
 }
 
 // One threshold for a page with a dark screen lies far below the gray of a light caption printed under it, which came
-// out blank; away from the screens, the page keeps the thresholds of its cells.
+// out blank; away from the screens, the page keeps the thresholds of its cells, also at a resolution at which its
+// method enlarges it.
 TEST_F(DerivedImages, ALightCaptionUnderADarkScreenKeepsItsLetters) {
-  constexpr int kDpi = 300;
-  const int width = 4 * kDpi, height = 2 * kDpi;
-  const RECT plate{kDpi / 4, kDpi / 5, width - kDpi / 4, kDpi};
-  PagePainter page(width, height, kDpi), dark(width, height, kDpi), caption(width, height, kDpi);
-  Screen(page.Pixels(), plate, 0.6, 85, kDpi);
-  dark.Fill(plate);
-  const TextStyle light{.font = "/usr/share/fonts/truetype/crosextra/Caladea-Italic.ttf", .points = 9, .gray = 165};
-  const std::string words = "The harbour and the old lighthouse, from the pier.";
-  const int baseline = plate.bottom + kDpi / 6;
-  page.Line(kDpi, baseline, words, light);
-  caption.Line(kDpi, baseline, words, {.font = light.font, .points = light.points});
-  const TextStyle body{.font = "/usr/share/fonts/truetype/crosextra/Caladea-Regular.ttf", .points = 10.5};
-  page.Paragraph({kDpi / 4, baseline + kDpi / 10, width - kDpi / 4, height - kDpi / 10}, Prose(50, 5), body);
-  const auto scan = PageOf(WithNoise(Blurred(page.Pixels()), 4), 8, kDpi);
-  const CImage* bw = GetBWImg(scan.get());
-  ASSERT_TRUE(bw);
-  EXPECT_GT(BlackShare(*bw, caption.Pixels()), 0.6);
-  EXPECT_GT(BlackShare(*bw, dark.Pixels()), 0.9);
+  for (const int dpi : {200, 300}) {
+    const int width = 4 * dpi, height = 2 * dpi;
+    const RECT plate{dpi / 4, dpi / 5, width - dpi / 4, dpi};
+    PagePainter page(width, height, dpi), dark(width, height, dpi), caption(width, height, dpi);
+    Screen(page.Pixels(), plate, 0.6, dpi >= 300 ? 85 : 65, dpi);
+    dark.Fill(plate);
+    const TextStyle light{.font = "/usr/share/fonts/truetype/crosextra/Caladea-Italic.ttf", .points = 9, .gray = 165};
+    const std::string words = "The harbour and the old lighthouse, from the pier.";
+    const int baseline = plate.bottom + dpi / 6;
+    page.Line(dpi, baseline, words, light);
+    caption.Line(dpi, baseline, words, {.font = light.font, .points = light.points});
+    const TextStyle body{.font = "/usr/share/fonts/truetype/crosextra/Caladea-Regular.ttf", .points = 10.5};
+    page.Paragraph({dpi / 4, baseline + dpi / 10, width - dpi / 4, height - dpi / 10}, Prose(50, 5), body);
+    const auto scan = PageOf(WithNoise(Blurred(page.Pixels()), 4), 8, dpi);
+    const CImage* bw = GetBWImg(scan.get());
+    ASSERT_TRUE(bw) << dpi;
+    EXPECT_GT(BlackShare(*bw, caption.Pixels()), 0.6) << dpi;
+    EXPECT_GT(BlackShare(*bw, dark.Pixels()), 0.9) << dpi;
+  }
 }
 
 }  // namespace

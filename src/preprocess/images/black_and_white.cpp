@@ -67,8 +67,11 @@ ImagePtr ScreenedByOneThreshold(CPage& page, const CImage& current, ConversionRe
   // has the texture of a screen.
   bool high_resolution = false;
   if (!IsDespeckleResolution(current, true, &high_resolution)) return nullptr;
-  // At the scan's own resolution, where the screen's holes are grains and not the rings that enlarging leaves.
-  const ConversionRequest own_request = request;
+  // At the scan's own resolution, where the screen's holes are grains and not the rings that enlarging leaves. The
+  // cells are binarized at that resolution too, also on a page that its method would enlarge, so that the screens
+  // fit into them.
+  ConversionRequest own_request = request;
+  own_request.res_enh = RE_NO;
   request.conversion = CNV_GLOBAL;
   request.res_enh = RE_NO;
   ImagePtr single;
@@ -80,7 +83,6 @@ ImagePtr ScreenedByOneThreshold(CPage& page, const CImage& current, ConversionRe
   const RECERR code = DespeckleEx(single.get(), &noise_map, high_resolution, true, false);
   single->SetParentPage(nullptr);
   if (Failed(code)) return nullptr;
-  // A page that its method enlarges keeps the one threshold all over, at the scan's resolution.
   ImagePtr cells;
   if (Failed(BinarizePageImage(&page, &current, nullptr, own_request, method, &cells)) || !cells ||
       cells->GetSize() != single->GetSize() || !TakeScreens(*single, screens, *cells))

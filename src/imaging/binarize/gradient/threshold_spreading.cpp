@@ -1,4 +1,5 @@
 // How thresholds travel from decided cells into the others.
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <ranges>
@@ -110,6 +111,33 @@ bool KeepsTintCut(const cinf3& cell, const cinf3& neighbour) {
   return HoldsTint(cell) && neighbour.chosenThr < ClassLevels(cell).first && BlackensTint(cell, cell.chosenThr, cell);
 }
 
+// A cell of light print is cut between its own classes, within its range.
+int OwnCut(const cinf3& cell) { return std::clamp((cell.meanLow + cell.meanHigh) / 2, cell.run.low, cell.run.high); }
+
+// Whether a cell's most frequent level is the paper of the page's print and covers most of the cell, as it does beside
+// print, however light. The light part of a plate or a screen is its own ground, and at a plate's edge the paper is
+// only a part of a cell whose levels run down into the plate.
+bool IsMostlyPagePaper(const cinf3& cell, const PrintLevels& page) {
+  const int pixels = GBinHistSumTo(cell.grayHist, kTopLevel);
+  const int off_paper = GBinHistSumTo(cell.grayHist, cell.mode - kPaperNoise - 1);
+  return std::abs(cell.mode - page.paper) <= kPaperNoise && 2 * off_paper < pixels;
+}
+
+// A threshold below both the range that a cell of light paper allows and the mean of its dark class leaves the cell's
+// print white: light print beside or under dark print or a dark plate, whose cells are not clearly enough separated to
+// be accepted and whose only decided neighbours hold the cut of the dark print or of the plate. A cut that comes from
+// another ground than the cell's paper, as from a band or box of tint, is still taken by a cell whose dark class is an
+// even tone: the edge of that tint, which stays white with it.
+bool ErasesPrint(const cinf3& cell, const cinf3& neighbour, const PrintLevels& page) {
+  const auto [print, paper] = ClassLevels(cell);
+  const int threshold = neighbour.chosenThr;
+  if (!cell.bgLight || cell.run.low < 0 || HoldsNoPrint(cell) || print >= paper || threshold >= cell.run.low ||
+      threshold >= print || !IsMostlyPagePaper(cell, page)) {
+    return false;
+  }
+  return std::abs(SourceModeOf(neighbour) - cell.mode) <= kPaperNoise || !HoldsTint(cell);
+}
+
 // What the forward pass hands out is provisional: the backward pass looks at it again.
 void Take(SpreadPhase phase, cinf3& cell, const cinf3& neighbour, Rules rules, const PrintLevels& print) {
   if (phase == SpreadPhase::kLikeEdges) return TakeByLikeEdges(cell, neighbour);
@@ -120,6 +148,15 @@ void Take(SpreadPhase phase, cinf3& cell, const cinf3& neighbour, Rules rules, c
   if (cell.chosenThr == neighbour.chosenThr || BlackensPaper(cell, neighbour, print) || KeepsTintCut(cell, neighbour))
     return;
   if (SpecklesATone(cell, neighbour.chosenThr)) return;
+  if (ErasesPrint(cell, neighbour, print)) {
+    if (cell.Is(cinf3::kUndecided) || cell.chosenThr < cell.run.low) {
+      cell.chosenThr = OwnCut(cell);
+      cell.thr = cell.mode;
+      cell.vote = OneStepFarther(neighbour);
+      cell.flags = cinf3::kByRange | (final ? cinf3::kDecided : cinf3::kCopied | cinf3::kForward);
+    }
+    return;
+  }
 
   int reason = 0;
   if (CutsTintAlike(cell, neighbour)) {
