@@ -2,8 +2,9 @@
 """Prints the peak memory of one threaded batch for each batch length, on pages of the caller's.
 
     bench/batch_memory.py FOLDER... [--lengths 24,96,192,384] [--rounds 3] [--lib build/release/lib/libvelmora.so]
-        [--heap] [--repeat N] [--shuffle SEED] [--sample] [--maps] [--setting NAME=VALUE]... [--preload LIBRARY]
-        (from the project's root, after scripts/build release)
+        [--heap] [--repeat N] [--shuffle SEED] [--sample] [--maps] [--peak] [--setting NAME=VALUE]...
+        [--preload LIBRARY]
+        (from the project's root, after scripts/build release; for --peak, `cmake --build build/release -t peak_blocks`)
 
 The pages are the TIFF files of the folders, taken in order and over again, under new names, until a batch is as
 long as asked. Each batch runs in a process of its own, as a host that reads one batch and ends would, through
@@ -41,6 +42,12 @@ stacks, and, within the heaps, the blocks in use (its threads' caches of small f
 memory that stays resident. Once the batch is read, before the library stops, the same is told again after the heaps
 have given back what they can (`malloc_trim`): what a process keeps with no page in work, which is what pages read
 before would leave behind, apart from the pages that happened to be in work together at the peak.
+
+With --peak, each batch runs with build/release/bench/peak_blocks.so preloaded, which keeps what the resident memory
+held at its most: the large blocks then in use (those that the allocator maps on their own) by the function that
+asked for them, and the resident memory of each thread's heap, by the functions that started the threads that
+allocate in it (the readers are started where a page's lines wait for them, the image workers by their pool, the
+engines' workers by the jobs that they run). Two lengths side by side tell in which of them a long batch holds more.
 """
 
 import argparse
@@ -66,6 +73,9 @@ SAMPLE_SECONDS = 0.01
 MAPS_LOG = "BATCH_MEMORY_MAPS_LOG"
 MAPS_SECONDS = 0.05
 MAPS_TOLERANCE = 1.0  # MB
+PEAK_LOG = "PEAK_BLOCKS_LOG"
+PEAK_PRELOAD = ROOT / "build/release/bench/peak_blocks.so"
+PEAK_SITES = 12
 # The allocator reserves each heap of a thread other than the first at an address aligned to its most size.
 THREAD_HEAP_ALIGNMENT = 64 * 2**20
 SIXTEENTHS = 16
@@ -255,8 +265,12 @@ def child_environment(heap_log, options):
         environment[HEAP_LOG] = str(heap_log)
     if options.get("settings"):
         environment[SETTINGS] = ",".join(options["settings"])
-    if options.get("preload"):
-        environment["LD_PRELOAD"] = str(options["preload"])
+    preloads = [str(library) for library in (options.get("preload"), options.get("peak_log") and PEAK_PRELOAD)
+                if library]
+    if preloads:
+        environment["LD_PRELOAD"] = " ".join(preloads)
+    if options.get("peak_log"):
+        environment[PEAK_LOG] = str(options["peak_log"])
     if options.get("maps_log"):
         environment[MAPS_LOG] = str(options["maps_log"])
     if options.get("sample_log"):
@@ -335,6 +349,33 @@ def print_samples(sample_log):
           f" {statistics.mean(in_use for _, in_use in samples):5.1f}; after the batch {figures['after']:.1f}")
 
 
+def demangled(names):
+    """The functions' names without their namespaces' prefix and their parameters."""
+    text = subprocess.run(["c++filt"], input="\n".join(names), capture_output=True, text=True).stdout.splitlines()
+    return [re.sub(r"\(.*", "", name).removeprefix("velmora::") for name in text] if len(text) == len(names) else names
+
+
+def print_peak(peak_log):
+    """The large blocks in use at the most resident moment, by the function that asked for them, and the threads'
+    heaps then, summed by the functions that started the threads allocating in each."""
+    lines = peak_log.read_text().splitlines()
+    peak_log.unlink()
+    print(f"{lines[0]}")
+    large = [line.split(" ", 3)[1:] for line in lines if line.startswith("large ")]
+    large.sort(key=lambda row: -float(row[0]))
+    for (megabytes, count, _), name in zip(large[:PEAK_SITES], demangled([row[2] for row in large[:PEAK_SITES]])):
+        print(f"{'large':>10} {float(megabytes):6.2f} MB in {int(count):>3} from {name}")
+    heaps = {}
+    for line in lines:
+        if line.startswith("heap "):
+            fields = line.split(" ")
+            starters = " + ".join(sorted(set(demangled(fields[2:])))) or "no thread started here"
+            count, megabytes = heaps.get(starters, (0, 0.0))
+            heaps[starters] = (count + 1, megabytes + float(fields[1]))
+    for starters, (count, megabytes) in sorted(heaps.items(), key=lambda item: -item[1][1]):
+        print(f"{'heaps':>10} {megabytes:6.2f} MB in {count:>3} of threads started by {starters}")
+
+
 MAPS_COLUMNS = ("resident", "files", "heaps", "heaps in use", "heaps free", "own mappings, stacks")
 
 
@@ -380,6 +421,8 @@ def main():
                         help="print the blocks in use through each batch and after it, the thread caches off (MB)")
     parser.add_argument("--maps", action="store_true",
                         help="print what each batch's resident memory consisted of at its most, and after it (MB)")
+    parser.add_argument("--peak", action="store_true",
+                        help="print the large blocks and the threads' heaps at each batch's most resident moment")
     parser.add_argument("--setting", action="append", default=[],
                         help="NAME=VALUE, an integer setting set after the start; may be given more than once")
     parser.add_argument("--preload", type=Path, help="a library to preload into each batch, such as an allocator")
@@ -406,7 +449,8 @@ def main():
                     heap_log = work / "heap.jsonl" if (args.heap and round_ == 0) or args.repeat > 1 else None
                     options = {"settings": args.setting, "preload": args.preload,
                                "sample_log": work / "samples.json" if args.sample else None,
-                               "maps_log": work / "maps.json" if args.maps else None}
+                               "maps_log": work / "maps.json" if args.maps else None,
+                               "peak_log": work / "peak.txt" if args.peak else None}
                     peak, wall, digest = measure(library, batches[length], work / "document.txt", heap_log,
                                                  args.repeat, options)
                     figures[library][length].append((peak, wall))
@@ -423,6 +467,8 @@ def main():
                         print_samples(work / "samples.json")
                     if args.maps:
                         print_maps(work / "maps.json")
+                    if args.peak:
+                        print_peak(work / "peak.txt")
 
     for library in libraries:
         print(f"\n{library}")
