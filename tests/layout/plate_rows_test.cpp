@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <span>
 #include <string>
 
@@ -285,6 +286,71 @@ TEST_F(PlateRows, ALightScreenOfDotsAloneIsAPictureAndRandomSpecksAreNot) {
     if (lattice) {
       EXPECT_FALSE(AnyFlowZoneMeets(*page, inner));
     }
+    EXPECT_GE(ShareInFlow(*page, painter.Words()), 0.99);
+  }
+}
+
+// A light round screen of 133 lines to the inch at 45 degrees, as a 200 dpi gray scan shows it once binarized: each
+// pixel of the scan takes the screen's ink where the tone is darker than the screen's spot at its middle. Where the
+// scan's blur spreads that over the pixel's neighbours, a pixel is black where four of the nine of its neighbourhood
+// took ink; without the blur, the screen stays a checkerboard of pixels within each dot of the beat.
+void DrawBeatingScreen(PagePainter& painter, const RECT& area, bool blurred) {
+  constexpr double kLines = 133, kDpi = 200, kAngle = std::numbers::pi / 4;
+  constexpr int kBlurredInk = 4;
+  const double cell = kDpi / kLines;
+  const auto inked = [&](int x, int y) {
+    const double u = (x * std::cos(kAngle) + y * std::sin(kAngle)) / cell;
+    const double v = (-x * std::sin(kAngle) + y * std::cos(kAngle)) / cell;
+    const double spot = (std::cos(2 * std::numbers::pi * u) + std::cos(2 * std::numbers::pi * v)) / 4 + 0.5;
+    const double tone = 0.3 + 0.12 * std::sin(x / 60.0) * std::cos(y / 80.0);
+    return tone > spot;
+  };
+  const auto black = [&](int x, int y) {
+    if (!blurred) return inked(x, y);
+    int ink = 0;
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) ink += inked(x + dx, y + dy);
+    }
+    return ink >= kBlurredInk;
+  };
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right;) {
+      if (!black(x, y)) {
+        ++x;
+        continue;
+      }
+      int end = x + 1;
+      while (end < area.right && black(end, y)) ++end;
+      painter.Fill({x, y, end, y + 1});
+      x = end;
+    }
+  }
+}
+
+// A screen finer than a 200 dpi scan can hold beats with its pixels into a coarse grid of round dots, rows and columns
+// a twentieth of an inch apart, each as tall as a small letter and swelling with the tone: the plate is a picture, not
+// rows of full stops, and the text over it, the caption beside it and the text under it are read. Paragraphs of heavy
+// type, whose letters are as solid and stand as close, are no screen.
+TEST_F(PlateRows, TheCoarseGridOfDotsThatAFineScreenBeatsIntoIsAPicture) {
+  constexpr char kHeavyFace[] = "/usr/share/fonts/truetype/adf/BaskervaldADFStd-Heavy.otf";
+  constexpr RECT kPlate{230, 430, 850, 970}, kHeavy{200, 1300, 1450, 1950};
+  for (const bool blurred : {true, false}) {
+    SCOPED_TRACE(blurred ? "solid dots" : "dots of a checkerboard");
+    PagePainter painter = PagePainter::A4(200);
+    painter.Paragraph({200, 200, 1450, 380}, Prose(60, 29), {.font = kEngravingFace, .points = 11});
+    DrawBeatingScreen(painter, kPlate, blurred);
+    painter.Paragraph({940, 660, 1300, 740}, "Women weaving in a doorway.", {.font = kEngravingFace, .points = 11});
+    painter.Paragraph({200, 1030, 1450, 1250}, Prose(70, 31), {.font = kEngravingFace, .points = 11});
+    painter.Paragraph({kHeavy.left, kHeavy.top, kHeavy.right, 1600}, Prose(80, 37), {.font = kHeavyFace, .points = 9});
+    painter.Paragraph({kHeavy.left, 1650, kHeavy.right, kHeavy.bottom}, Prose(80, 41),
+                      {.font = kHeavyFace, .points = 12});
+    const auto page = Zoned(painter);
+
+    const RECT inner = Inflate(kPlate, -20, -20);
+    const auto graphics = ZonesOfType(*page, ZT_GRAPHIC);
+    EXPECT_TRUE(std::ranges::any_of(graphics, [&](const CZone* zone) { return zone->IntersectRect(inner); }));
+    EXPECT_FALSE(AnyFlowZoneMeets(*page, inner));
+    for (const CZone* zone : graphics) EXPECT_FALSE(zone->IntersectRect(kHeavy));
     EXPECT_GE(ShareInFlow(*page, painter.Words()), 0.99);
   }
 }

@@ -32,6 +32,10 @@ void TidyOpenBlocks(DECOMPSTATE& state, const CImage& image, bool second_run) {
 }
 
 void FindStructures(DECOMPSTATE& state, CImage& image) {
+  // A light screen that stands whole as a block of its own is a picture before the joins can take the caption beside
+  // it into the block of its dots; one that the scan left in pieces, or the light rows of a plate, once they are
+  // joined.
+  DecompTakeLoneLightScreens(state, image);
   DecompFindGraphicCaptions(state);
   if (state.fullAnalysis) DecompMergeRuledStacks(state);
   DecompResolveOverlaps(state, image);

@@ -625,6 +625,26 @@ bool StandsOnLattice(std::vector<Centre> centres, int least_pitch) {
   return kOnLatticeParts * on_pitch >= kOnLatticeShare * (std::ssize(steps) - split) && kSteepParts * steep >= on_pitch;
 }
 
+// Whether a letter-sized object of a screen is one of its dots. A screen too fine for the scan beats with the scan's
+// pixels into a coarser grid of dots, as tall as small letters: blots at least half filled, ragged where the
+// binarization frays them, and at least half as wide as high where the plate's edge cuts them in two. The binarization
+// may leave the fine screen inside a dot as a checkerboard of pixels, whose paper between two inked pixels of a row
+// the scan's blur all but inked, and which is counted as ink. The letters of body text fill less of their boxes, and
+// thin strokes as tall, such as an l, are narrower; of heavy type, whose letters can be as solid, enough are not to
+// keep its paragraphs from being taken for a screen.
+bool IsCoarseScreenDot(const ConstPixelRows& rows, const RECT& box) {
+  constexpr int kHalfDiscParts = 2, kFilledParts = 2;  // half as wide as high, half filled
+  if (kHalfDiscParts * std::min(Width(box), Height(box)) < std::max(Width(box), Height(box))) return false;
+  int64_t ink = 0;
+  for (int y = box.top; y < box.bottom; ++y) {
+    for (int x = box.left; x < box.right; ++x) {
+      const bool between = x > box.left && x + 1 < box.right && IsBitSet(rows[y], x - 1) && IsBitSet(rows[y], x + 1);
+      ink += IsBitSet(rows[y], x) || between;
+    }
+  }
+  return kFilledParts * ink >= int64_t{Width(box)} * Height(box);
+}
+
 // Whether a block is a light screen: a crowd of dots on a lattice with hardly a letter among them.
 // A screen's dots are round, and where they run together they make blobs of no one direction; small type that stays
 // whole is set in letters and words that are wider than high.
@@ -632,11 +652,14 @@ bool IsLightScreen(const DECOMPSTATE& state, const CImage& image, const RECT& ar
   constexpr int kLetterFreeParts = 20;  // as in the faded rows of a plate
   constexpr int kWideParts = 2;         // an object is wide that is twice as wide as high
   constexpr int kRoundParts = 4;        // fewer than a quarter of the dots are wide
+  if (IsEmpty(area)) return false;
+  const auto locked = LockArea(&image, &area, {1});
+  if (!locked || !Inside(locked->rect, area)) return false;
   std::vector<Centre> centres;
   int64_t objects = 0, letters = 0, wide = 0;
   ImageSegmentation(&image, &area, [&](const ImageObject& object) {
     ++objects;
-    if (IsLetterSized(state, object.box)) {
+    if (IsLetterSized(state, object.box) && !IsCoarseScreenDot(locked->rows, object.box)) {
       ++letters;
     } else {
       centres.push_back({object.box.left + object.box.right, object.box.top + object.box.bottom});
@@ -735,12 +758,43 @@ std::optional<RECT> WithoutDustApart(const DECOMPSTATE& state, const HeadFootInk
   return fitted;
 }
 
-// Makes the blocks that are light screens pictures.
-void TakeLightScreens(DECOMPSTATE& state, const CImage& image) {
+// The picture whose light rows a light screen is: a picture that it stands over or under, no further off than the
+// white between the rows of a screen, into which it can grow without reaching another block.
+std::optional<int> PlateOfLightRows(DECOMPSTATE& state, int block) {
+  const RECT rows = state.blocks[block].rect;
+  const int reach = state.unitDiv10;
+  for (auto [g, graphic] : LiveFixed(state)) {
+    if (!graphic.IsGraphic()) continue;
+    const RECT plate = graphic.rect;
+    const bool over = rows.bottom <= plate.top + reach && rows.bottom >= plate.top - reach;
+    const bool under = rows.top >= plate.bottom - reach && rows.top <= plate.bottom + reach;
+    const bool level = rows.left < plate.right && rows.right > plate.left;
+    if ((over || under) && level && !GrowingHitsOther(state, g, block, Union(plate, rows))) return g;
+  }
+  return {};
+}
+
+// Makes the open blocks that are light screens pictures, or the light part of the picture that they stand over or
+// under; with `apart` only those that stand apart from the pictures found so far, further off than the light rows of
+// a plate that the joins of its rows take in reach.
+void TakeLightScreens(DECOMPSTATE& state, const CImage& image, bool apart) {
   const RECT page = RectOfSize(image.GetSize());
+  const auto near_picture = [&](const RECT& rect) {
+    const RECT reach = Inflate(rect, state.unitDiv10, state.unit);
+    for (auto [f, fixed] : LiveFixed(state)) {
+      if (fixed.IsGraphic() && DecompRectsOverlap(reach, fixed.rect)) return true;
+    }
+    return false;
+  };
   std::vector<int> screens;
   for (auto [i, block] : LiveOpen(state)) {
-    if (IsLightScreen(state, image, Intersection(block.rect, page))) screens.push_back(i);
+    if (apart && near_picture(block.rect)) continue;
+    if (!IsLightScreen(state, image, Intersection(block.rect, page))) continue;
+    if (const std::optional<int> plate = PlateOfLightRows(state, i)) {
+      DecompAbsorbBlock(state, *plate, i);
+    } else {
+      screens.push_back(i);
+    }
   }
   // Making a block fixed moves only the open blocks before it, so the later indices stay valid.
   for (const int i : screens) {
@@ -755,8 +809,10 @@ bool IsScreen(const CImage& image, const RECT& area) { return IsScreen(FindScree
 
 bool IsDarkScreen(const CImage& image, const RECT& area) { return IsScreen(FindScreenDots(image, area, false)); }
 
+void DecompTakeLoneLightScreens(DECOMPSTATE& state, const CImage& image) { TakeLightScreens(state, image, true); }
+
 void DecompJoinScreenRows(DECOMPSTATE& state, const CImage& image) {
-  TakeLightScreens(state, image);
+  TakeLightScreens(state, image, false);
   for (auto [g, graphic] : LiveFixed(state)) {
     if (!graphic.IsGraphic() || DecompBlockArea(graphic) <= 2 * state.unitSq) continue;
     for (auto [i, block] : LiveBlocks(state)) {

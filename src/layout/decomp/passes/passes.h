@@ -67,6 +67,9 @@ bool IsDarkScreen(const CImage& image, const RECT& area);
 // The light rows of a screened plate above or below its dark part, in rows that span the plate, are the picture's own,
 // not a line of text or a caption.
 void DecompJoinScreenRows(DECOMPSTATE& state, const CImage& image);
+// Open blocks that are light screens, dots on a lattice with hardly a letter among them, and that stand apart from the
+// pictures, become pictures.
+void DecompTakeLoneLightScreens(DECOMPSTATE& state, const CImage& image);
 // Bands of one ornament repeated along a row, lower than an inch, become graphics.
 void DecompTakeMotifBands(DECOMPSTATE& state, const CImage& image);
 void DecompSingleColumnRows(DECOMPSTATE& state, const CImage& image);
