@@ -64,6 +64,9 @@ bool KeepsStep(const std::vector<RECT>& column, size_t start, size_t next) {
 struct DottedRule {
   std::vector<RECT> pieces;
   RECT row;
+  // Made of dashes whose slits were closed: the column is judged apart for them, as its pieces as they stand may
+  // make a rule too, and would count twice.
+  bool screened = false;
 };
 
 // Whether two pieces that follow each other down a column are alike in length, as the dots of one rule are.
@@ -91,6 +94,21 @@ void AddDottedRules(const std::vector<RECT>& column, int inch, std::vector<Dotte
   }
 }
 
+// The column with the pieces that stand no further apart than the unevenness of a rule's gaps joined into one: a gray
+// dash that a bilevel print screened, or a smoothing of the screen left, falls apart into pieces of uneven lengths
+// with such slits between them, while its gaps to the next dashes keep their width.
+std::vector<RECT> WithSlitsClosed(const std::vector<RECT>& column) {
+  std::vector<RECT> joined{column.front()};
+  for (const RECT& piece : std::span(column).subspan(1)) {
+    if (piece.top - joined.back().bottom <= kUnevenness) {
+      joined.back() = Union(joined.back(), piece);
+    } else {
+      joined.push_back(piece);
+    }
+  }
+  return joined;
+}
+
 // The dotted rules among pieces that run down the page, `inch` pixels to an inch along them.
 std::vector<DottedRule> DottedRulesDown(std::vector<RECT> pieces, int inch) {
   const int widest_gap = kCrossingGaps * inch / kGapParts;
@@ -113,6 +131,11 @@ std::vector<DottedRule> DottedRulesDown(std::vector<RECT> pieces, int inch) {
       taken[next] = true;
     }
     AddDottedRules(column, inch, found);
+    const std::vector<RECT> dashes = WithSlitsClosed(column);
+    if (dashes.size() == column.size()) continue;
+    const size_t plain = found.size();
+    AddDottedRules(dashes, inch, found);
+    for (DottedRule& rule : std::span(found).subspan(plain)) rule.screened = true;
   }
   return found;
 }
@@ -178,7 +201,8 @@ std::vector<RECT> InkPiecesByTop(const CImage& image, const RECT& area, int larg
 bool StandsClear(const RECT& dot, std::span<const RECT> ink, int side, int tallest) {
   const auto first = std::ranges::lower_bound(ink, dot.top - tallest, {}, [](const RECT& piece) { return piece.top; });
   for (auto piece = first; piece != ink.end() && piece->top < dot.bottom; ++piece) {
-    if (*piece == dot || OverlapHeight(*piece, dot) <= 0) continue;
+    // A dash whose slits were closed holds the pieces that it was made of.
+    if (Contains(dot, *piece) || OverlapHeight(*piece, dot) <= 0) continue;
     if (piece->right > dot.left - side && piece->left < dot.right + side) return false;
   }
   return true;
@@ -189,9 +213,9 @@ bool StandsClear(const RECT& dot, std::span<const RECT> ink, int side, int talle
 std::vector<DottedRule> BesideNoLetter(std::vector<DottedRule> rules, std::span<const RECT> ink, int side,
                                        int tallest) {
   const auto column_of = [](const DottedRule& rule) {
-    return std::tuple(rule.row.left, rule.row.top, rule.row.right, rule.row.bottom);
+    return std::tuple(rule.row.left, rule.row.top, rule.row.right, rule.row.bottom, rule.screened);
   };
-  std::map<std::tuple<int, int, int, int>, std::pair<int, int>> clear_and_all;
+  std::map<std::tuple<int, int, int, int, bool>, std::pair<int, int>> clear_and_all;
   for (const DottedRule& rule : rules) {
     auto& [clear, all] = clear_and_all[column_of(rule)];
     clear += static_cast<int>(
