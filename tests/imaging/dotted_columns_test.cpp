@@ -133,6 +133,25 @@ TEST(DottedColumns, TakesTheRowsOfADottedGridAndLeavesLeaders) {
   EXPECT_GT(in_row(300), 100);
 }
 
+// Where the screen broke a grid's border, its rows run on from the border's place without a column rule there to
+// meet; each crosses the two column rules inside the grid, which no leader does.
+TEST(DottedColumns, TakesTheRowsThatCrossTwoColumnRulesWhereTheBorderIsLost) {
+  PagePainter page(1600, 900);
+  const Rule dots{"dots", 300, 2, 2, 4};
+  for (const int x : {700, 1200}) DrawDottedGrid(page, dots, x, 100, 500, 1000);
+  for (const int y : {100, 300, 498}) {
+    for (int x = 200; x < 1400; x += 6) page.Fill({x, y, x + 2, y + 2});
+  }
+  // A leader that runs up to the first column rule and no further.
+  const RECT entry = page.Line(220, 420, "Methods", {.font = "LiberationSerif-Regular", .points = 11});
+  for (int x = entry.right + 12; x < 690; x += 10) page.Fill({x, 416, x + 3, 419});
+  const ImagePtr image = ToImage(page.Pixels());
+  const std::vector<RECT> rows = FindDottedRows(*image, image->Bounds(), FindDottedColumns(*image, image->Bounds()));
+  const auto in_row = [&](int y) { return std::ranges::count_if(rows, [&](const RECT& p) { return p.top == y; }); };
+  EXPECT_GT(in_row(300), 150);
+  EXPECT_EQ(in_row(416), 0);
+}
+
 // A gray dashed rule that a bilevel print screened falls apart, dash by dash, into pieces of uneven lengths with slits
 // between them; the dashes themselves keep their length and their gaps.
 void DrawScreenedDash(PagePainter& page, int along, int across, bool vertical) {

@@ -175,14 +175,26 @@ RECT FollowedAlongItsRow(RECT row, std::span<const RECT> pieces, int reach) {
 }
 
 // Whether a row of dots runs from one column rule to another, as the rules of a dotted grid do: a leader runs from
-// an entry to its number, and a row of dots in a line of print, a leader too or a line to write on, is no rule.
+// an entry to its number, and a row of dots in a line of print, a leader too or a line to write on, is no rule. Where
+// a screen broke the grid's rules, a row may end short of the column rule at its end, or that rule may be lost there;
+// but a row that crosses two column rules is a rule of the grid all the same, as no leader crosses a rule.
 bool RunsBetweenColumns(const DottedRule& rule, std::span<const RECT> columns, int reach) {
-  const auto meets = [&](int x) {
-    return std::ranges::any_of(columns, [&](const RECT& column) {
-      return OverlapHeight(column, rule.row) > 0 && column.left <= x + reach && column.right >= x - reach;
-    });
+  constexpr int kLeastColumnsCrossed = 2;
+  const auto beside = [&](const RECT& column, int from, int to) {
+    return OverlapHeight(column, rule.row) > 0 && column.left <= to + reach && column.right >= from - reach;
   };
-  return meets(rule.row.left) && meets(rule.row.right);
+  const auto meets = [&](int x) {
+    return std::ranges::any_of(columns, [&](const RECT& column) { return beside(column, x, x); });
+  };
+  if (meets(rule.row.left) && meets(rule.row.right)) return true;
+  std::vector<int> crossed;
+  for (const RECT& column : columns) {
+    if (beside(column, rule.row.left, rule.row.right)) crossed.push_back((column.left + column.right) / 2);
+  }
+  std::ranges::sort(crossed);
+  int count = 0;
+  for (size_t i = 0; i < crossed.size(); ++i) count += i == 0 || crossed[i] - crossed[i - 1] > reach;
+  return count >= kLeastColumnsCrossed;
 }
 
 // The boxes of the pieces of ink of the area no larger than `largest` each way, by their tops.
