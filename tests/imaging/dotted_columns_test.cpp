@@ -133,6 +133,63 @@ TEST(DottedColumns, TakesTheRowsOfADottedGridAndLeavesLeaders) {
   EXPECT_GT(in_row(300), 100);
 }
 
+// Where the screen broke a grid's border, its rows run on from the border's place without a column rule there to
+// meet; each crosses the two column rules inside the grid, which no leader does.
+TEST(DottedColumns, TakesTheRowsThatCrossTwoColumnRulesWhereTheBorderIsLost) {
+  PagePainter page(1600, 900);
+  const Rule dots{"dots", 300, 2, 2, 4};
+  for (const int x : {700, 1200}) DrawDottedGrid(page, dots, x, 100, 500, 1000);
+  for (const int y : {100, 300, 498}) {
+    for (int x = 200; x < 1400; x += 6) page.Fill({x, y, x + 2, y + 2});
+  }
+  // A leader that runs up to the first column rule and no further.
+  const RECT entry = page.Line(220, 420, "Methods", {.font = "LiberationSerif-Regular", .points = 11});
+  for (int x = entry.right + 12; x < 690; x += 10) page.Fill({x, 416, x + 3, 419});
+  const ImagePtr image = ToImage(page.Pixels());
+  const std::vector<RECT> rows = FindDottedRows(*image, image->Bounds(), FindDottedColumns(*image, image->Bounds()));
+  const auto in_row = [&](int y) { return std::ranges::count_if(rows, [&](const RECT& p) { return p.top == y; }); };
+  EXPECT_GT(in_row(300), 150);
+  EXPECT_EQ(in_row(416), 0);
+}
+
+// A gray dashed rule that a bilevel print screened falls apart, dash by dash, into pieces of uneven lengths with slits
+// between them; the dashes themselves keep their length and their gaps.
+void DrawScreenedDash(PagePainter& page, int along, int across, bool vertical) {
+  constexpr int kDash = 10, kSlit = 2;
+  constexpr int kSplits[] = {3, 5, 2, 6};
+  const int split = kSplits[(along / 17) % 4];
+  const auto fill = [&](int from, int to, int top, int bottom) {
+    page.Fill(vertical ? RECT{across + top, from, across + bottom, to} : RECT{from, across + top, to, across + bottom});
+  };
+  fill(along, along + split, 0, 3);
+  fill(along + split + kSlit, along + kDash, 1, 3);
+}
+
+TEST(DottedColumns, TakesTheRulesOfAGridOfScreenedDashes) {
+  constexpr int kStep = 17, kTop = 100, kBottom = 500, kLeft = 200, kRight = 1200;
+  PagePainter page(1600, 700);
+  for (const int x : {kLeft, 700, kRight}) {
+    for (int y = kTop + 6; y + 10 < kBottom; y += kStep) DrawScreenedDash(page, y, x, true);
+  }
+  for (const int y : {kTop, 300, kBottom - 3}) {
+    for (int x = kLeft + 6; x + 10 < kRight; x += kStep) DrawScreenedDash(page, x, y, false);
+  }
+  page.Line(260, 200, "Quarterly tallies", {.font = "LiberationSerif-Regular", .points = 11});
+  const ImagePtr source = ToImage(page.Pixels());
+  const ImagePtr target = ToImage(page.Pixels());
+  EraseDottedRules(*source, *target);
+  const Picture erased = ToPicture(*target);
+  int left = 0, words = 0;
+  for (int y = 0; y < 700; ++y) {
+    for (int x = 0; x < 1600; ++x) {
+      if (erased.At(x, y) == 255) continue;
+      (y > 150 && y < 220 && x > 250 && x < 700 ? words : left) += 1;
+    }
+  }
+  EXPECT_EQ(left, 0);
+  EXPECT_GT(words, 500);
+}
+
 TEST(DottedColumns, ErasesTheFoundPiecesFromAnotherImageOfThePage) {
   PagePainter page(800, 1000);
   DrawDottedGrid(page, {"dots", 300, 2, 2, 4}, 400, 100, 900, 900);

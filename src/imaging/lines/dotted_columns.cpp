@@ -64,6 +64,9 @@ bool KeepsStep(const std::vector<RECT>& column, size_t start, size_t next) {
 struct DottedRule {
   std::vector<RECT> pieces;
   RECT row;
+  // Made of dashes whose slits were closed: the column is judged apart for them, as its pieces as they stand may
+  // make a rule too, and would count twice.
+  bool screened = false;
 };
 
 // Whether two pieces that follow each other down a column are alike in length, as the dots of one rule are.
@@ -91,6 +94,21 @@ void AddDottedRules(const std::vector<RECT>& column, int inch, std::vector<Dotte
   }
 }
 
+// The column with the pieces that stand no further apart than the unevenness of a rule's gaps joined into one: a gray
+// dash that a bilevel print screened, or a smoothing of the screen left, falls apart into pieces of uneven lengths
+// with such slits between them, while its gaps to the next dashes keep their width.
+std::vector<RECT> WithSlitsClosed(const std::vector<RECT>& column) {
+  std::vector<RECT> joined{column.front()};
+  for (const RECT& piece : std::span(column).subspan(1)) {
+    if (piece.top - joined.back().bottom <= kUnevenness) {
+      joined.back() = Union(joined.back(), piece);
+    } else {
+      joined.push_back(piece);
+    }
+  }
+  return joined;
+}
+
 // The dotted rules among pieces that run down the page, `inch` pixels to an inch along them.
 std::vector<DottedRule> DottedRulesDown(std::vector<RECT> pieces, int inch) {
   const int widest_gap = kCrossingGaps * inch / kGapParts;
@@ -113,6 +131,11 @@ std::vector<DottedRule> DottedRulesDown(std::vector<RECT> pieces, int inch) {
       taken[next] = true;
     }
     AddDottedRules(column, inch, found);
+    const std::vector<RECT> dashes = WithSlitsClosed(column);
+    if (dashes.size() == column.size()) continue;
+    const size_t plain = found.size();
+    AddDottedRules(dashes, inch, found);
+    for (DottedRule& rule : std::span(found).subspan(plain)) rule.screened = true;
   }
   return found;
 }
@@ -152,14 +175,26 @@ RECT FollowedAlongItsRow(RECT row, std::span<const RECT> pieces, int reach) {
 }
 
 // Whether a row of dots runs from one column rule to another, as the rules of a dotted grid do: a leader runs from
-// an entry to its number, and a row of dots in a line of print, a leader too or a line to write on, is no rule.
+// an entry to its number, and a row of dots in a line of print, a leader too or a line to write on, is no rule. Where
+// a screen broke the grid's rules, a row may end short of the column rule at its end, or that rule may be lost there;
+// but a row that crosses two column rules is a rule of the grid all the same, as no leader crosses a rule.
 bool RunsBetweenColumns(const DottedRule& rule, std::span<const RECT> columns, int reach) {
-  const auto meets = [&](int x) {
-    return std::ranges::any_of(columns, [&](const RECT& column) {
-      return OverlapHeight(column, rule.row) > 0 && column.left <= x + reach && column.right >= x - reach;
-    });
+  constexpr int kLeastColumnsCrossed = 2;
+  const auto beside = [&](const RECT& column, int from, int to) {
+    return OverlapHeight(column, rule.row) > 0 && column.left <= to + reach && column.right >= from - reach;
   };
-  return meets(rule.row.left) && meets(rule.row.right);
+  const auto meets = [&](int x) {
+    return std::ranges::any_of(columns, [&](const RECT& column) { return beside(column, x, x); });
+  };
+  if (meets(rule.row.left) && meets(rule.row.right)) return true;
+  std::vector<int> crossed;
+  for (const RECT& column : columns) {
+    if (beside(column, rule.row.left, rule.row.right)) crossed.push_back((column.left + column.right) / 2);
+  }
+  std::ranges::sort(crossed);
+  int count = 0;
+  for (size_t i = 0; i < crossed.size(); ++i) count += i == 0 || crossed[i] - crossed[i - 1] > reach;
+  return count >= kLeastColumnsCrossed;
 }
 
 // The boxes of the pieces of ink of the area no larger than `largest` each way, by their tops.
@@ -178,7 +213,8 @@ std::vector<RECT> InkPiecesByTop(const CImage& image, const RECT& area, int larg
 bool StandsClear(const RECT& dot, std::span<const RECT> ink, int side, int tallest) {
   const auto first = std::ranges::lower_bound(ink, dot.top - tallest, {}, [](const RECT& piece) { return piece.top; });
   for (auto piece = first; piece != ink.end() && piece->top < dot.bottom; ++piece) {
-    if (*piece == dot || OverlapHeight(*piece, dot) <= 0) continue;
+    // A dash whose slits were closed holds the pieces that it was made of.
+    if (Contains(dot, *piece) || OverlapHeight(*piece, dot) <= 0) continue;
     if (piece->right > dot.left - side && piece->left < dot.right + side) return false;
   }
   return true;
@@ -189,9 +225,9 @@ bool StandsClear(const RECT& dot, std::span<const RECT> ink, int side, int talle
 std::vector<DottedRule> BesideNoLetter(std::vector<DottedRule> rules, std::span<const RECT> ink, int side,
                                        int tallest) {
   const auto column_of = [](const DottedRule& rule) {
-    return std::tuple(rule.row.left, rule.row.top, rule.row.right, rule.row.bottom);
+    return std::tuple(rule.row.left, rule.row.top, rule.row.right, rule.row.bottom, rule.screened);
   };
-  std::map<std::tuple<int, int, int, int>, std::pair<int, int>> clear_and_all;
+  std::map<std::tuple<int, int, int, int, bool>, std::pair<int, int>> clear_and_all;
   for (const DottedRule& rule : rules) {
     auto& [clear, all] = clear_and_all[column_of(rule)];
     clear += static_cast<int>(
