@@ -120,7 +120,7 @@ ArrowPiece ArrowPieceOf(const char* name) {
 
 constexpr char16_t kArrowRight = u'\u2192', kArrowLeft = u'\u2190', kMinusSign = u'\u2212';
 constexpr char16_t kMapsTo = u'\u21A6', kLongMapsTo = u'\u27FC', kHookedArrowRight = u'\u21AA',
-                   kHookedArrowLeft = u'\u21A9';
+                   kHookedArrowLeft = u'\u21A9', kLongArrowRight = u'\u27F6', kLongArrowLeft = u'\u27F5';
 
 // Whether the glyph is the one character `unit`.
 bool IsLone(const VORN_CHAR& glyph, char16_t unit) {
@@ -143,15 +143,19 @@ std::optional<char16_t> JoinedArrow(std::span<const GlyphEvent> held, const VORN
     return held.size() == 1 ? kMapsTo : kLongMapsTo;
   }
   if (held.size() != 1) return std::nullopt;
+  // A long arrow is a minus sign that the arrow's shaft overlaps, after it or before it.
+  if (IsLone(held.front().glyph, kMinusSign) && IsLone(next, kArrowRight)) return kLongArrowRight;
+  if (IsLone(held.front().glyph, kArrowLeft) && IsLone(next, kMinusSign)) return kLongArrowLeft;
   if (first_piece == ArrowPiece::kHookBeforeArrow && IsLone(next, kArrowRight)) return kHookedArrowRight;
   if (first_piece == ArrowPiece::kNone && next_piece == ArrowPiece::kHookAfterArrow) return kHookedArrowLeft;
   return std::nullopt;
 }
 
-// Whether the glyph waits for the next: a bar or a hook that goes before its arrow, or a left arrow that a hook may
-// follow.
+// Whether the glyph waits for the next: a bar or a hook that goes before its arrow, a minus sign that an arrow may
+// lengthen, or a left arrow that a hook or a minus sign may follow.
 bool Waits(const VORN_CHAR& glyph, ArrowPiece piece) {
-  return piece == ArrowPiece::kBar || piece == ArrowPiece::kHookBeforeArrow || IsLone(glyph, kArrowLeft);
+  return piece == ArrowPiece::kBar || piece == ArrowPiece::kHookBeforeArrow || IsLone(glyph, kArrowLeft) ||
+         IsLone(glyph, kMinusSign);
 }
 
 // Whether the glyph goes on the held pieces of a long map: its bar, then the minus signs of its shaft.
