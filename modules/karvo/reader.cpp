@@ -436,6 +436,7 @@ void ReadLetters(KarvoDocument& document, int page_number, const WorkDeadline& d
         }
         bitmap.size = {placement.width, placement.height};
       });
+  collector.MeasureInk(doc);
   pdfread::NestedAbortCheck abort{collector.Nesting(), WorkDeadline::SoftPassedCheck,
                                   const_cast<WorkDeadline*>(&deadline)};
   doc->displayPage(&collector, page_number, document.resolution.cx, document.resolution.cy, 0, true, false, false,

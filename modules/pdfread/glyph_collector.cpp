@@ -29,6 +29,10 @@ constexpr double kDefaultAscent = 0.95, kDefaultDescent = -0.35;
 constexpr double kMaxAscent = 1.5, kMinDescent = -1.0;
 // The advance of a glyph that reports none, in ems.
 constexpr double kEmptyAdvance = 0.5;
+// How far, in ems, a glyph's outline may stand beyond the box that its font states for all its glyphs before the box
+// is taken for wrong: the control points of a curve stand a little outside the curve, and the box is rounded to the
+// font's units. A maker that states the box in the wrong units leaves half the glyph's height or more outside it.
+constexpr double kOutlineSlack = 0.05;
 // A font's writing mode for text that runs down the page.
 constexpr int kVerticalWriting = 1;
 constexpr double kHalfEm = 0.5;
@@ -49,11 +53,6 @@ void AppendCodePoint(VORN_CHAR& glyph, Unicode point) {
   AppendUnit(glyph, static_cast<char16_t>(0xD800 + (point >> 10)));
   AppendUnit(glyph, static_cast<char16_t>(0xDC00 + (point & 0x3FF)));
 }
-
-// A glyph's box in device pixels from the top left.
-struct GlyphBox {
-  double left, top, right, bottom;
-};
 
 // The first of four values that none after it comes before, as std::min_element finds the least under `before`.
 template <class Before>
@@ -121,7 +120,7 @@ ArrowPiece ArrowPieceOf(const char* name) {
 
 constexpr char16_t kArrowRight = u'\u2192', kArrowLeft = u'\u2190', kMinusSign = u'\u2212';
 constexpr char16_t kMapsTo = u'\u21A6', kLongMapsTo = u'\u27FC', kHookedArrowRight = u'\u21AA',
-                   kHookedArrowLeft = u'\u21A9';
+                   kHookedArrowLeft = u'\u21A9', kLongArrowRight = u'\u27F6', kLongArrowLeft = u'\u27F5';
 
 // Whether the glyph is the one character `unit`.
 bool IsLone(const VORN_CHAR& glyph, char16_t unit) {
@@ -144,15 +143,19 @@ std::optional<char16_t> JoinedArrow(std::span<const GlyphEvent> held, const VORN
     return held.size() == 1 ? kMapsTo : kLongMapsTo;
   }
   if (held.size() != 1) return std::nullopt;
+  // A long arrow is a minus sign that the arrow's shaft overlaps, after it or before it.
+  if (IsLone(held.front().glyph, kMinusSign) && IsLone(next, kArrowRight)) return kLongArrowRight;
+  if (IsLone(held.front().glyph, kArrowLeft) && IsLone(next, kMinusSign)) return kLongArrowLeft;
   if (first_piece == ArrowPiece::kHookBeforeArrow && IsLone(next, kArrowRight)) return kHookedArrowRight;
   if (first_piece == ArrowPiece::kNone && next_piece == ArrowPiece::kHookAfterArrow) return kHookedArrowLeft;
   return std::nullopt;
 }
 
-// Whether the glyph waits for the next: a bar or a hook that goes before its arrow, or a left arrow that a hook may
-// follow.
+// Whether the glyph waits for the next: a bar or a hook that goes before its arrow, a minus sign that an arrow may
+// lengthen, or a left arrow that a hook or a minus sign may follow.
 bool Waits(const VORN_CHAR& glyph, ArrowPiece piece) {
-  return piece == ArrowPiece::kBar || piece == ArrowPiece::kHookBeforeArrow || IsLone(glyph, kArrowLeft);
+  return piece == ArrowPiece::kBar || piece == ArrowPiece::kHookBeforeArrow || IsLone(glyph, kArrowLeft) ||
+         IsLone(glyph, kMinusSign);
 }
 
 // Whether the glyph goes on the held pieces of a long map: its bar, then the minus signs of its shaft.
@@ -167,6 +170,41 @@ bool OnPage(const GlyphBox& box, double page_width, double page_height) {
 }
 
 }  // namespace
+
+GlyphBox GlyphCollector::OverInk(GfxState& state, const StringGeometry& geometry, CharCode code, double x, double y,
+                                 GlyphBox box) {
+  const GfxFont* font = state.getFont().get();
+  if (!ink_ || !font || geometry.vertical) return box;
+  // Only a line that runs across the page: the box of a turned glyph holds its cell turned.
+  const auto [up_x, up_y] = geometry.device.Delta(geometry.up.first, geometry.up.second);
+  const auto [across_x, across_y] = geometry.device.Delta(geometry.across.first, geometry.across.second);
+  if (up_x != 0 || across_y != 0 || up_y == 0) return box;
+  const double* stated = font->getFontBBox();
+  if (!(stated[3] > stated[1])) return box;
+  const double pen_y = geometry.device.Point(x, y).second;
+  // The outline's reach across the line, in ems up from the base line, is measured once for each glyph of a font.
+  const OutlineKey key{font, font->getID()->num, font->getID()->gen, code};
+  auto known = outline_reach_.find(key);
+  if (known == outline_reach_.end()) {
+    if (!string_) ink_->FontChanged();
+    const std::optional<GlyphBox> ink = ink_->InkOf(&state, code, x, y);
+    std::optional<std::pair<double, double>> reach;
+    if (ink) {
+      const double one = (ink->top - pen_y) / up_y, other = (ink->bottom - pen_y) / up_y;
+      reach.emplace(std::min(one, other), std::max(one, other));
+    }
+    known = outline_reach_.emplace(key, reach).first;
+  }
+  if (!known->second) return box;
+  const auto [lowest, highest] = *known->second;
+  if (highest > stated[3] + kOutlineSlack || lowest < stated[1] - kOutlineSlack) {
+    const double ink_top = pen_y + std::min(lowest * up_y, highest * up_y);
+    const double ink_bottom = pen_y + std::max(lowest * up_y, highest * up_y);
+    box.top = std::min(box.top, ink_top);
+    box.bottom = std::max(box.bottom, ink_bottom);
+  }
+  return box;
+}
 
 GlyphCollector::StringGeometry GlyphCollector::GeometryOf(const GfxState& state) {
   StringGeometry geometry{};
@@ -241,8 +279,9 @@ void GlyphCollector::drawChar(GfxState* state, double x, double y, double dx, do
   const auto [x1, y1] = corner(1, low);
   const auto [x2, y2] = corner(1, high);
   const auto [x3, y3] = corner(0, high);
-  const GlyphBox box{Foremost(x0, x1, x2, x3, std::less()), Foremost(y0, y1, y2, y3, std::less()),
-                     Foremost(x0, x1, x2, x3, std::greater()), Foremost(y0, y1, y2, y3, std::greater())};
+  const GlyphBox box = OverInk(*state, geometry, code, x, y,
+                               {Foremost(x0, x1, x2, x3, std::less()), Foremost(y0, y1, y2, y3, std::less()),
+                                Foremost(x0, x1, x2, x3, std::greater()), Foremost(y0, y1, y2, y3, std::greater())});
   if (!OnPage(box, geometry.page_width, geometry.page_height) || glyphs_taken_ >= kMostGlyphs) return;
   ++glyphs_taken_;
 

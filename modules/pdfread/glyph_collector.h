@@ -8,12 +8,16 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "imagefile/render/vorn_interface.h"
+#include "pdfread/glyph_ink.h"
 #include "pdfread/pattern_tiles.h"
 #include "pdfread/state_nesting.h"
 
@@ -70,6 +74,14 @@ class GlyphCollector : public OutputDev {
   explicit GlyphCollector(GlyphSink glyphs, ImageSink images = {})
       : glyphs_(std::move(glyphs)), images_(std::move(images)) {}
 
+  // A glyph whose outline reaches beyond the box that its font states for all its glyphs, as a maker that states the
+  // box in the wrong units leaves it, gets a box that holds its ink across its line. This needs the document's fonts
+  // loaded as the rasteriser loads them.
+  void MeasureInk(PDFDoc* doc) { ink_ = std::make_unique<GlyphInk>(doc); }
+
+  void startPage(int page, GfxState* state, XRef* xref) override {
+    if (ink_) ink_->StartPage(page, state, xref);
+  }
   bool upsideDown() override { return true; }
   bool useDrawChar() override { return true; }
   bool interpretType3Chars() override { return false; }
@@ -99,7 +111,10 @@ class GlyphCollector : public OutputDev {
   void beginActualText(GfxState* state, const GooString* text) override;
   void endActualText(GfxState* state) override;
   // Poppler moves no more than the pen between the glyphs of one string: what they share is worked out once for it.
-  void beginString(GfxState* state, const GooString*) override { string_.emplace(GeometryOf(*state)); }
+  void beginString(GfxState* state, const GooString*) override {
+    string_.emplace(GeometryOf(*state));
+    if (ink_) ink_->FontChanged();
+  }
   void endString(GfxState*) override { string_.reset(); }
   void endPage() override {
     ReportHeld();
@@ -139,6 +154,8 @@ class GlyphCollector : public OutputDev {
     double page_width, page_height;
   };
   static StringGeometry GeometryOf(const GfxState& state);
+  // The glyph's box, reaching across its line over the ink of its outline where that goes beyond the font's box.
+  GlyphBox OverInk(GfxState& state, const StringGeometry& geometry, CharCode code, double x, double y, GlyphBox box);
 
   void ReportImage(GfxState* state, int width, int height);
   void Report(GlyphEvent event) const;
@@ -159,6 +176,10 @@ class GlyphCollector : public OutputDev {
   std::optional<std::u32string> span_text_;
   std::vector<GlyphEvent> span_glyphs_;
   std::vector<GlyphEvent> held_;  // the pieces of an arrow so far
+  std::unique_ptr<GlyphInk> ink_;
+  // How far each glyph's outline reaches down and up from the base line, in ems, by its font and its code.
+  using OutlineKey = std::tuple<const GfxFont*, int, int, CharCode>;
+  std::map<OutlineKey, std::optional<std::pair<double, double>>> outline_reach_;
 };
 
 }  // namespace velmora::pdfread

@@ -1210,6 +1210,7 @@ void ReportGlyphs(PDFDoc* doc, const Options& options, std::vector<Box>* text_bo
                              static_cast<int32_t>(std::ceil(glyph.bottom))});
     }
   });
+  collector.MeasureInk(doc);
   uint32_t annotations = options.annotations;
   pdfread::NestedAbortCheck abort{collector.Nesting(), StopAsked};
   doc->displayPage(&collector, options.from, options.res_x, options.res_y, 0, true, false, false,

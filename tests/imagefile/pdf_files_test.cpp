@@ -38,6 +38,7 @@
 #include "imagefile/pdf/pdf_access.h"
 #include "imagefile/render/pdf_optimiser.h"
 #include "imagefile/render/vorn_bridge.h"
+#include "page/letters/letter.h"
 #include "page/pdf/pdf_info.h"
 #include "support/format.h"
 #include "support/log.h"
@@ -1271,6 +1272,66 @@ trailer << /Root 1 0 R /Size 9 >>
   EXPECT_EQ(matched("embedded.pdf", carried.substr(0, carried.find('\n')).c_str(), &type), "");
   EXPECT_EQ(type, kMatchedFontEmbedded);
   EXPECT_GE(ShareLikeRasteriser("mended.pdf", 0, 150), 0.98);
+}
+
+// An Arabic face set by reportlab twice: as it is, and with its ascent, descent and bounding box cut to a quarter of
+// its glyphs' height, as a maker that states them in the wrong units leaves them.
+constexpr std::string_view kMakeMisstatedMetrics = R"(from fontTools.ttLib import TTFont
+from reportlab.pdfgen import canvas
+from reportlab.pdfbase import pdfmetrics
+from reportlab.pdfbase.ttfonts import TTFont as Face
+source = '/usr/share/fonts/truetype/kacst/KacstPoster.ttf'
+def renamed(font, family):
+    for record in font['name'].names:
+        if record.nameID in (1, 3, 4, 6, 16): record.string = family
+    return font
+def cut(font, factor):
+    font['head'].yMax = int(font['head'].yMax * factor); font['head'].yMin = int(font['head'].yMin * factor)
+    font['hhea'].ascent = int(font['hhea'].ascent * factor); font['hhea'].descent = int(font['hhea'].descent * factor)
+    os2 = font['OS/2']
+    for name in ('sTypoAscender', 'sTypoDescender', 'usWinAscent', 'usWinDescent'):
+        setattr(os2, name, int(getattr(os2, name) * factor))
+font = renamed(TTFont(source), 'PosterCut'); cut(font, 0.25); font.save('cut.ttf')
+for name, path in (('true', source), ('cut', 'cut.ttf')):
+    pdfmetrics.registerFont(Face(name, path))
+    page = canvas.Canvas(name + '.pdf', pagesize=(400, 160))
+    page.setFont(name, 48)
+    page.drawString(40, 60, '\ufe8e\ufedf\ufe8e\ufe98\ufedf\ufe8e\ufea9 \ufe8e\ufedf\ufee4\ufedb\ufe98\ufe92\ufe94')
+    page.showPage()
+    page.save()
+)";
+
+// The letters of the text layer hold the ink that pdftoppm draws for them, whatever the font states of its metrics.
+TEST_F(PdfFiles, LettersHoldTheirInkWhereTheFontMisstatesItsMetrics) {
+  folder_.Write("make.py", kMakeMisstatedMetrics);
+  if (Shell("/usr/bin/python3 make.py >/dev/null 2>&1 && echo made") != "made\n") GTEST_SKIP() << "no reportlab";
+  constexpr int kDpi = 100;
+  sts_nPDFResolution = kDpi;
+  for (const std::string name : {"true", "cut"}) {
+    const std::unique_ptr<CPage> page = Load(name + ".pdf");
+    ASSERT_TRUE(page) << name << std::hex << result_;
+    RECT letters{};
+    for (const LETTER& letter : page->GetPdfInfo()->Layer(PDF_GTLAYER::kVisible)) {
+      if (letter.code == u' ' || letter.height == 0) continue;
+      letters = Union(letters, Box(letter));
+    }
+    ASSERT_LT(letters.top, letters.bottom) << name;
+    Shell("pdftoppm -gray -r " + std::to_string(kDpi) + " -singlefile " + name + ".pdf drawn");
+    const std::unique_ptr<CPage> drawn = Load("drawn.pgm");
+    ASSERT_TRUE(drawn) << name;
+    const CImage& image = *drawn->GetImage(II_ORIGINAL);
+    int ink_top = image.Height(), ink_bottom = 0;
+    for (int y = 0; y < image.Height(); ++y) {
+      for (int x = 0; x < image.Width(); ++x) {
+        if (image.Row(y)[x] >= 128) continue;
+        ink_top = std::min(ink_top, y);
+        ink_bottom = std::max(ink_bottom, y + 1);
+      }
+    }
+    // A pixel of the ink's smoothed edge may stand beyond the outline.
+    EXPECT_LE(letters.top, ink_top + 1) << name;
+    EXPECT_GE(letters.bottom, ink_bottom - 1) << name;
+  }
 }
 
 // A page's own text and the text that an annotation draws on it come in separate layers; pdftotext reads both.

@@ -1473,18 +1473,21 @@ Long maps $u \longmapsto v$ are drawn wider, and hooks $p \hookrightarrow q$ too
   }
 }
 
-// Arrows that TeX builds of pieces: the bar of a map (named "mapsto") before an arrow, and a hook before or after
-// one. pdftotext gives the bar as the digit of its code and the hook as a comma or a hyphen ("7\u2192", ",\u2192",
-// "\u2190-"); recognition read the bar as "+". Each comes out as the one arrow it draws, the long map apart from
-// the short one, in the Computer Modern, Times and Palatino math fonts.
+// Arrows that TeX builds of pieces: the bar of a map (named "mapsto") before an arrow, a hook before or after one,
+// and a minus sign that an arrow's shaft overlaps. pdftotext gives the bar as the digit of its code and the hook as a
+// comma or a hyphen ("7\u2192", ",\u2192", "\u2190-"); recognition read the bar as "+", and a long arrow as a short
+// one, which lost its minus sign. Each comes out as the one arrow it draws, the long ones apart from the short, in
+// the Computer Modern, Times and Palatino math fonts.
 TEST_F(PdfText, ArrowsThatTexBuildsOfPiecesComeOutAsOneArrow) {
   const std::vector<std::string> truth = Words(
-      "The rule x \u21A6 y maps each point, u \u27FC v maps wider, and the hooks p \u21AA q and r \u21A9 s embed.");
+      "The rule x \u21A6 y maps each point, u \u27FC v maps wider, and the hooks p \u21AA q and r \u21A9 s embed. "
+      "Long arrows a \u27F6 b and c \u27F5 d lead on.");
   for (const char* package : {"", "\\usepackage{mathptmx}", "\\usepackage{pxfonts}"}) {
     folder_.Write("arrows.tex", std::string("\\documentclass[12pt]{article}") + package + R"(\pagestyle{empty}
 \begin{document}
 The rule $x \mapsto y$ maps each point, $u \longmapsto v$ maps wider, and the hooks $p \hookrightarrow q$ and
 $r \hookleftarrow s$ embed.
+Long arrows $a \longrightarrow b$ and $c \longleftarrow d$ lead on.
 \end{document}
 )");
     Shell("pdflatex -interaction=batchmode arrows.tex >/dev/null");
@@ -1840,8 +1843,10 @@ $|$ \texttt{\string\interlinepenalties} $|$ \texttt{\string\clubpenalties}
 TEST_F(PdfText, BarsOfASyntaxOnLinesSetCloseAreNoShadows) {
   folder_.Write("bars.tex", kSyntaxBars);
   Shell("latex -interaction=batchmode bars.tex >/dev/null && dvipdfmx -q bars.dvi");
-  const std::vector<std::string> theirs = JudgedWords("bars.pdf");
+  std::vector<std::string> theirs = JudgedWords("bars.pdf");
   ASSERT_EQ(std::ranges::count(theirs, "|"), 10);
+  // pdftotext gives the long arrow as the two pieces that TeX builds it of.
+  std::ranges::replace(theirs, std::string("\u2212\u2192"), std::string("\u27F6"));
   ExpectWordsOnBothRoads("bars.pdf", theirs);
 }
 
