@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engines/reader/marks.h"
+#include "engines/reader/small_capitals.h"
 #include "support/unicode.h"
 
 namespace velmora::reader {
@@ -265,9 +266,12 @@ bool SettleSmallCapital(std::span<Symbol> symbols, size_t first, size_t place, c
   const double x_height = Height(measure.box);
   const auto rise = [&](const Symbol& letter) { return (measure.box.top - letter.box.top) / x_height; };
   if (std::abs(symbol.box.bottom - measure.box.bottom) > kFarthestFoot * x_height) return false;
-  if (rise(symbol) > kHighestSmallLetter) return false;
+  if (rise(symbol) > kHighestSmallCapital) return false;
   const Symbol& opening = symbols[first];
-  if (place == first || !isupper_uni(opening.code) || !IsBoxed(opening) || rise(opening) < kLowestCapital) return false;
+  if (place == first || !isupper_uni(opening.code) || !IsBoxed(opening)) return false;
+  // Small capitals of some faces stand higher than their small letters, and their capitals higher again above them.
+  const bool small_letter_height = rise(symbol) <= kHighestSmallLetter && rise(opening) >= kLowestCapital;
+  if (!small_letter_height && rise(opening) - rise(symbol) < kLowestCapital) return false;
   Replace(symbol, static_cast<char16_t>(tolower_uni(symbol.code)));
   return true;
 }

@@ -1,0 +1,277 @@
+#include "engines/reader/small_capitals.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "geometry/rect.h"
+#include "support/log.h"
+#include "support/text.h"
+#include "support/unicode.h"
+
+namespace velmora::reader {
+namespace {
+
+// Letters of a run of small capitals stand level with one another, their tops and feet no farther apart than this, in
+// heights of the run: the round letters overshoot by a few hundredths, and the scan blurs an edge by a pixel.
+constexpr double kFarthestFromLevel = 0.12;
+// The capital that opens the word stands at least this much higher than its small capitals, in heights of the run.
+// Small capitals stand about as high as the small letters, the capitals a third or more above them.
+constexpr double kLowestOpeningCapital = 0.22;
+// A word's small capitals after its capital: fewer show too little of their height to tell them.
+constexpr size_t kFewestSmallCapitals = 2;
+// How many letters more than blobs a reading of the run may hold: two small capitals that touch are one blob.
+constexpr size_t kTouchingLetters = 2;
+// A blob of a letter stands as high as this share of the run at least.
+constexpr double kLeastLetterShare = 0.5;
+
+// The recogniser is sure of the small letters it reads; of small capitals that it reads as small letters of other
+// shapes it mostly is not. A run read with a mean uncertainty below this, of letters that stand no higher or lower
+// than the small letters, is left as read.
+constexpr int kDoubtfulReading = 10;
+// Small letters whose ink reaches above the x-height or below the baseline, or carries a dot: read in a run whose
+// letters stand level with one another, with nothing above or below them, they show the run misread.
+constexpr std::u16string_view kLettersOffTheLevel = u"bdfhijklpqtyg";
+// A reading of capitals no more uncertain than this stands in place of one that its ink shows wrong.
+constexpr double kSureEnough = 25;
+
+struct Level {
+  int top = 0, bottom = 0, height = 0;
+};
+
+int Median(std::vector<int> values) {
+  std::ranges::sort(values);
+  return values[values.size() / 2];
+}
+
+// The median top and foot of the blobs.
+std::optional<Level> LevelOf(std::span<const Blob* const> blobs) {
+  if (blobs.empty()) return std::nullopt;
+  std::vector<int> tops, bottoms;
+  for (const Blob* blob : blobs) {
+    tops.push_back(blob->box.top);
+    bottoms.push_back(blob->box.bottom);
+  }
+  const Level level{Median(tops), Median(bottoms), Median(bottoms) - Median(tops)};
+  if (level.height <= 0) return std::nullopt;
+  return level;
+}
+
+// Whether every blob stands within the band of `level`: no accent, dot, ascender or tail reaches off it. A piece of a
+// letter that the scan broke, as the foot of a thin stroke, lies within the band.
+bool IsLevel(std::span<const Blob* const> blobs, const Level& level) {
+  const double slack = kFarthestFromLevel * level.height;
+  return !blobs.empty() && std::ranges::all_of(blobs, [&](const Blob* blob) {
+    return blob->box.top >= level.top - slack && blob->box.bottom <= level.bottom + slack;
+  });
+}
+
+// Whether the blobs stand level at a height that small capitals of the line's print may have.
+std::optional<Level> SmallCapitalsLevel(std::span<const Blob* const> blobs, const TextLine& line) {
+  const int x_height = line.x_height ? line.x_height : line.size;
+  const std::optional<Level> level = LevelOf(blobs);
+  if (!level || level->height > (1 + kHighestSmallCapital) * x_height || !IsLevel(blobs, *level)) return std::nullopt;
+  return level;
+}
+
+// Whether the ink of a letter opens a word of small capitals as its capital: on their baseline, well above them. Its
+// height is that of its body, the blobs that stand on the baseline: the accent of an "À" raises no capital of "NEUF".
+bool OpensSmallCapitals(std::span<const Blob* const> opening, const Level& level) {
+  const double slack = kFarthestFromLevel * level.height;
+  std::optional<int> top;
+  for (const Blob* blob : opening) {
+    if (std::abs(blob->box.bottom - level.bottom) <= slack) top = std::min(top.value_or(blob->box.top), blob->box.top);
+  }
+  return top && level.top - *top >= kLowestOpeningCapital * level.height;
+}
+
+// How many of the word's first blobs make its first letter: the first and those that begin within its columns and
+// either end within them, as the arm of an E that the scan broke off, or stand as high above the others, as the
+// strokes of a W broken apart. A small capital kerned under the arm of its capital, as the I of "KINGSLEY", begins
+// within its columns too, but reaches past them and stands level with the others.
+size_t BlobsOfFirstLetter(std::span<const Blob* const> blobs) {
+  const std::optional<Level> others = LevelOf(blobs.subspan(1));
+  const RECT& first = blobs.front()->box;
+  const auto of_first = [&](const Blob* blob) {
+    return blob->box.left < first.right &&
+           (blob->box.right <= first.right || blob->box.top < others->top - kFarthestFromLevel * others->height);
+  };
+  size_t count = 1;
+  while (others && count < blobs.size() && of_first(blobs[count])) ++count;
+  return count;
+}
+
+RECT BoxOf(std::span<const Blob* const> blobs) {
+  RECT box{};
+  for (const Blob* blob : blobs) box = Union(box, blob->box);
+  return box;
+}
+
+// The letters of the word [first, end) from its first letter up to the first mark after it: marks before aside, and
+// the possessive of "LANDSEER’S" after its apostrophe.
+std::pair<size_t, size_t> LettersOfWord(std::span<const Symbol> symbols, size_t first, size_t end) {
+  while (first < end && !isalpha_uni(symbols[first].code)) ++first;
+  size_t last = first;
+  while (last < end && isalpha_uni(symbols[last].code)) ++last;
+  return {first, last};
+}
+
+// The blobs of the line in the columns of the letters, from left to right; nothing where a letter is not boxed.
+std::vector<const Blob*> InkOf(const TextLine& line, std::span<const Symbol> letters) {
+  RECT columns{};
+  for (const Symbol& letter : letters) {
+    if (IsEmpty(letter.box)) return {};
+    columns = Union(columns, letter.box);
+  }
+  std::vector<const Blob*> blobs;
+  for (const Blob& blob : line.blobs) {
+    const POINT centre = Center(blob.box);
+    if (centre.x >= columns.left && centre.x < columns.right && blob.box.bottom > columns.top &&
+        blob.box.top < columns.bottom)
+      blobs.push_back(&blob);
+  }
+  std::ranges::sort(blobs, {}, [](const Blob* blob) { return blob->box.left; });
+  return blobs;
+}
+
+Stretch StretchOf(std::span<const Blob* const> blobs) {
+  return {.blobs = {blobs.begin(), blobs.end()}, .box = BoxOf(blobs), .own_height = true};
+}
+
+// Each word, [first, end), from the one that follows a space up to the next.
+template <class Visit>
+void ForEachWord(std::span<const Symbol> symbols, Visit visit) {
+  for (size_t first = 0; first < symbols.size();) {
+    size_t end = first + 1;
+    while (end < symbols.size() && !symbols[end].starts_word) ++end;
+    visit(first, end);
+    first = end;
+  }
+}
+
+std::u16string TextOf(std::span<const Symbol> read) {
+  std::u16string text;
+  for (const Symbol& symbol : read) text += symbol.code;
+  return text;
+}
+
+double MeanUncertainty(std::span<const Symbol> read) {
+  if (read.empty()) return 0;
+  double sum = 0;
+  for (const Symbol& symbol : read) sum += symbol.uncertainty;
+  return sum / static_cast<double>(read.size());
+}
+
+// Whether a reading of a run holds small letters that its level ink cannot show.
+bool ReadsOffTheLevel(std::span<const Symbol> read) {
+  return std::ranges::any_of(
+      read, [](const Symbol& letter) { return kLettersOffTheLevel.find(letter.code) != kLettersOffTheLevel.npos; });
+}
+
+// Whether the first reading of a run doubts itself, or reads small letters that its level ink cannot show.
+bool IsDoubtful(std::span<const Symbol> read) {
+  return MeanUncertainty(read) >= kDoubtfulReading || ReadsOffTheLevel(read);
+}
+
+// Whether the capitals read are surer than the first reading, or, where that reading cannot be right, sure enough.
+bool IsSurer(std::span<const Symbol> capitals, std::span<const Symbol> first_reading) {
+  const double uncertainty = MeanUncertainty(capitals);
+  return uncertainty < MeanUncertainty(first_reading) ||
+         (uncertainty <= kSureEnough && ReadsOffTheLevel(first_reading));
+}
+
+// How many letters the run's ink shows at least: its blobs as high as half the run, each a letter or letters that
+// touch. The pieces of a letter that the scan broke are smaller.
+size_t LettersShown(const Stretch& stretch) {
+  const int height = Height(stretch.box);
+  return static_cast<size_t>(std::ranges::count_if(
+      stretch.blobs, [&](const Blob* blob) { return Height(blob->box) >= kLeastLetterShare * height; }));
+}
+
+// Whether a reading of the run is capitals alone, a letter on each of its letters' blobs, and on touching ones two.
+bool IsReadAsCapitals(std::span<const Symbol> read, const Stretch& stretch) {
+  const auto capital = [](const Symbol& symbol) {
+    return isalpha_uni(symbol.code) && isupper_uni(symbol.code) && tolower_uni(symbol.code) <= UINT16_MAX;
+  };
+  const size_t shown = LettersShown(stretch);
+  return !read.empty() && std::ranges::all_of(read, capital) && read.size() >= shown &&
+         read.size() <= shown + kTouchingLetters;
+}
+
+// Small capitals written as the small letters they stand for, as text sets them; the recogniser's other candidates
+// with them.
+void WriteSmall(std::span<Symbol> letters) {
+  const auto small = [](char16_t code) {
+    const auto lower = tolower_uni(code);
+    return lower <= UINT16_MAX ? static_cast<char16_t>(lower) : code;
+  };
+  for (Symbol& letter : letters) {
+    letter.code = small(letter.code);
+    for (char16_t& other : letter.alternatives) other = small(other);
+  }
+}
+
+}  // namespace
+
+std::vector<SmallCapitals> SmallCapitalsOf(const TextLine& line, std::span<const Symbol> symbols) {
+  std::vector<SmallCapitals> runs;
+  // The level of the small capitals of the word before, which the following words of a lead-in share.
+  std::optional<Level> lead_in;
+  // A capital alone as the word before, as the "A" that opens "A LETTER FROM THE HARBOUR".
+  std::vector<const Blob*> lone_capital;
+  ForEachWord(symbols, [&](size_t word_first, size_t word_end) {
+    const auto [first, end] = LettersOfWord(symbols, word_first, word_end);
+    const std::vector<const Blob*> ink = InkOf(line, symbols.subspan(first, end - first));
+    std::optional<Level> found;
+    const std::optional<Level> whole = SmallCapitalsLevel(ink, line);
+    if (whole && ((lead_in && IsLevel(ink, *lead_in)) || OpensSmallCapitals(lone_capital, *whole))) {
+      runs.push_back({first, end, StretchOf(ink)});
+      found = whole;
+    } else if (end - first > kFewestSmallCapitals && ink.size() > kFewestSmallCapitals) {
+      const std::span<const Blob* const> after = std::span(ink).subspan(BlobsOfFirstLetter(ink));
+      const std::optional<Level> level = SmallCapitalsLevel(after, line);
+      if (level && after.size() >= kFewestSmallCapitals &&
+          OpensSmallCapitals(std::span(ink).first(ink.size() - after.size()), *level)) {
+        runs.push_back({first + 1, end, StretchOf(after)});
+        found = level;
+      }
+    }
+    lead_in = found;
+    lone_capital.clear();
+    if (end - first == 1 && isupper_uni(symbols[first].code)) lone_capital = ink;
+  });
+  return runs;
+}
+
+bool ReadSmallCapitalsAsCapitals(const TextLine& line, std::vector<Symbol>& symbols, const ReadAsCapitals& read) {
+  const std::vector<SmallCapitals> runs = SmallCapitalsOf(line, symbols);
+  bool changed = false;
+  // From the last run to the first, so that each replacement leaves the places of those before it as they were.
+  for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+    const std::span<Symbol> first_reading(symbols.data() + run->first, run->end - run->first);
+    // Small capitals read as capitals need only their case: a line of them shows no small letter that would tell it.
+    if (std::ranges::all_of(first_reading, [](const Symbol& letter) { return isupper_uni(letter.code); })) {
+      WriteSmall(first_reading);
+      continue;
+    }
+    if (run->stretch.blobs.empty() || !IsDoubtful(first_reading)) continue;
+    std::vector<Symbol> capitals = read(run->stretch);
+    Trace(LogModule::kRecognition, "small capitals \"%s\" (%.0f) read again as \"%s\" (%.0f)",
+          ToUtf8(TextOf(first_reading)).c_str(), MeanUncertainty(first_reading), ToUtf8(TextOf(capitals)).c_str(),
+          MeanUncertainty(capitals));
+    if (!IsReadAsCapitals(capitals, run->stretch) || !IsSurer(capitals, first_reading)) continue;
+    WriteSmall(capitals);
+    for (Symbol& letter : capitals) letter.starts_word = false;
+    const bool starts_word = symbols[run->first].starts_word;
+    symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(run->first),
+                  symbols.begin() + static_cast<std::ptrdiff_t>(run->end));
+    symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(run->first), capitals.begin(), capitals.end());
+    symbols[run->first].starts_word = starts_word;
+    changed = true;
+  }
+  return changed;
+}
+
+}  // namespace velmora::reader

@@ -1,0 +1,45 @@
+// Words set in a capital and small capitals, read again as the capitals their small letters are.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "engines/reader/line_image.h"
+#include "engines/reader/lines.h"
+#include "engines/reader/recognizer.h"
+
+namespace velmora::reader {
+
+// Small capitals stand up to this much above the x-height of the print beside them, in x-heights: some faces draw them
+// a little taller than their small letters, by a fifth at most. The capitals of a face stand a third or more above it.
+constexpr double kHighestSmallCapital = 0.25;
+
+// The letters of a word that stand as small capitals, [first, end) of the line's symbols, and their ink.
+struct SmallCapitals {
+  size_t first = 0, end = 0;
+  Stretch stretch;
+};
+
+// A small capital stands no higher than the small letters, and shown in the line's frame the recogniser takes it for a
+// small letter of another shape: "Tuomas Lanpseenr" for "THOMAS LANDSEER", the H read as a u and the D as a p. Where
+// the ink after a word's capital, in the columns of its letters boxed by SnapToInk, rests on the baseline and stands
+// level, well below that capital and no higher than the small capitals of a face stand over its x-height, with no
+// accent, dot, ascender or tail off the level, it may be small capitals. So may the words of a lead-in after such a
+// word that stand at the same level throughout ("THE COMING OF THE"), and those after a capital standing alone ("A
+// LETTER FROM THE HARBOUR"). A word's run ends at its first mark, before the "’S" of "LANDSEER’S". Each run, with its
+// ink, from left to right.
+std::vector<SmallCapitals> SmallCapitalsOf(const TextLine& line, std::span<const Symbol> symbols);
+
+// Reads a run of small capitals framed by its own ink, where the recogniser sees capitals.
+using ReadAsCapitals = std::function<std::vector<Symbol>(const Stretch& stretch)>;
+
+// Writes each run of small capitals of the line in small letters, as text sets them. A run read as capitals already
+// needs its case alone. A run read as small letters that the recogniser doubts, or that its level ink cannot show (a
+// "p" with no tail), is read again framed by its own ink, as capitals fill a frame, and that reading is taken where it
+// is capitals alone, a letter or two touching on each of its letters' blobs, and surer than the first. Gives whether
+// any reading was replaced; the letters then need boxing again.
+bool ReadSmallCapitalsAsCapitals(const TextLine& line, std::vector<Symbol>& symbols, const ReadAsCapitals& read);
+
+}  // namespace velmora::reader

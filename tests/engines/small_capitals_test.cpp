@@ -1,0 +1,211 @@
+// Words set in a capital and small capitals: found by their ink, read again as capitals and written small.
+#include "engines/reader/small_capitals.h"
+
+#include <gtest/gtest.h>
+#include <velmora/velmora.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "support/text.h"
+#include "tests/engines/solid_blob.h"
+#include "tests/support/images.h"
+#include "tests/support/layouts.h"
+#include "tests/support/library.h"
+#include "tests/support/page_painter.h"
+
+namespace velmora::reader {
+namespace {
+
+// Letters 30 pixels apart on the baseline y = 100, x-height 40: after '^' a letter stands as high as a capital (60),
+// after '_' it reaches below the baseline, after '.' it carries a dot above it as an i does, after '`' an accent high
+// above it, after '-' it is a small capital 4 pixels above the x-height. Each letter is one blob, its dot or accent
+// another.
+struct DrawnLine {
+  TextLine line;
+  std::vector<Symbol> symbols;
+};
+
+DrawnLine Draw(std::u16string_view drawn) {
+  DrawnLine drawn_line;
+  TextLine& line = drawn_line.line;
+  bool word_start = true;
+  std::u16string marks;
+  int left = 0;
+  for (const char16_t code : drawn) {
+    if (code == u' ') {
+      word_start = true;
+      left += 20;
+      continue;
+    }
+    if (std::u16string_view(u"^_.`-").find(code) != std::u16string_view::npos) {
+      marks += code;
+      continue;
+    }
+    const auto has = [&](char16_t mark) { return marks.find(mark) != std::u16string::npos; };
+    RECT box{left, 60, left + 25, 100};
+    if (has(u'^')) box.top = 40;
+    if (has(u'-')) box.top = 56;
+    if (has(u'_')) box.bottom = 116;
+    line.Add(SolidBlob(box));
+    if (has(u'.')) line.Add(SolidBlob({left + 8, 44, left + 16, 52}));
+    if (has(u'`')) line.Add(SolidBlob({left + 8, 30, left + 16, 38}));
+    drawn_line.symbols.push_back({.code = code, .starts_word = word_start, .rough_centre = left + 12, .box = box});
+    word_start = false;
+    marks.clear();
+    left += 30;
+  }
+  line.size = 40;
+  return drawn_line;
+}
+
+// Each run as the text of its first reading.
+std::vector<std::string> RunsOf(std::u16string_view drawn) {
+  const DrawnLine drawn_line = Draw(drawn);
+  std::vector<std::string> runs;
+  for (const SmallCapitals& run : SmallCapitalsOf(drawn_line.line, drawn_line.symbols)) {
+    std::u16string text;
+    for (size_t at = run.first; at < run.end; ++at) text += drawn_line.symbols[at].code;
+    runs.push_back(ToUtf8(text) + "/" + std::to_string(run.stretch.blobs.size()));
+  }
+  return runs;
+}
+
+TEST(SmallCapitals, RunsAreFoundByTheirInk) {
+  struct Case {
+    std::u16string_view drawn;
+    std::vector<std::string> runs;
+  };
+  const Case cases[] = {
+      // A capital and small capitals, read as small letters of other shapes, and as capitals.
+      {u"^Tuomas ^Lanpseenr", {"uomas/5", "anpseenr/8"}},
+      {u"^R-U-B-E-N-S", {"UBENS/5"}},
+      // The small letters of plain words stand level too, after a capital: the reading tells them apart later.
+      {u"^You", {"ou/2"}},
+      // An ascender, a tail or a dot stands off the level.
+      {u"^Thi.s ^Gro_up ^Ba^d", {}},
+      // A word of capitals, and one whose capital stands no higher than its other letters, as an era's.
+      {u"^N^A^T^O ^A^D", {}},
+      // The words of a lead-in after a capital and small capitals, up to one that stands higher.
+      {u"^Tue -C-O-M-I-N-G or tue ^Ba^d", {"ue/2", "COMING/6", "or/2", "tue/3"}},
+      // After a capital alone; not after one that stands no higher than they but for its accent ("À NEUF").
+      {u"^A -L-E-T-T-E-R", {"LETTER/6"}},
+      {u"`A -N-E-U-F", {}},
+      // A possessive after its apostrophe is left out; too few small capitals tell nothing.
+      {u"^Lanpseer’s ^Mr", {"anpseer/7"}},
+  };
+  for (const Case& test : cases) EXPECT_EQ(RunsOf(test.drawn), test.runs) << ToUtf8(test.drawn);
+}
+
+// The letters read again replace the first reading and are written small; a reading that is not capitals alone, or
+// that lost a letter, or that is less sure than a first reading its ink does not gainsay, leaves it as it was. A first
+// reading of which the recogniser is sure, and that the ink does not gainsay, is not read again.
+TEST(SmallCapitals, RunsReadAgainAsCapitalsAreWrittenSmall) {
+  struct Case {
+    std::u16string_view drawn;
+    int first_uncertainty;
+    std::u16string_view again;
+    int again_uncertainty;
+    bool read_again;
+    std::u16string_view written;
+  };
+  const Case cases[] = {
+      {u"^Tuomas", 40, u"HOMAS", 5, true, u"Thomas"},       {u"^Tuomas", 40, u"HOMA", 5, true, u"Tuomas"},
+      {u"^Tuomas", 40, u"HoMAS", 5, true, u"Tuomas"},       {u"^Tuomas", 30, u"HOMAS", 35, true, u"Tuomas"},
+      {u"^Tuomas", 4, u"HOMAS", 0, false, u"Tuomas"},       {u"^Epcar", 4, u"DGAR", 8, true, u"Edgar"},
+      {u"^Epcar", 4, u"DGAR", 40, true, u"Epcar"},          {u"^You", 0, u"OL", 0, false, u"You"},
+      {u"^R-U-B-E-N-S", 0, u"RUBENS", 0, false, u"Rubens"},
+  };
+  for (const Case& test : cases) {
+    DrawnLine drawn_line = Draw(test.drawn);
+    for (Symbol& symbol : drawn_line.symbols) symbol.uncertainty = test.first_uncertainty;
+    bool read = false;
+    const auto read_again = [&](const Stretch& stretch) {
+      read = true;
+      EXPECT_TRUE(stretch.own_height);
+      std::vector<Symbol> capitals;
+      for (const char16_t code : test.again) capitals.push_back({.code = code, .uncertainty = test.again_uncertainty});
+      return capitals;
+    };
+    const bool replaced = ReadSmallCapitalsAsCapitals(drawn_line.line, drawn_line.symbols, read_again);
+    std::u16string written;
+    for (const Symbol& symbol : drawn_line.symbols) written += symbol.code;
+    const std::string name = ToUtf8(test.drawn) + " again " + ToUtf8(test.again);
+    EXPECT_EQ(ToUtf8(written), ToUtf8(test.written)) << name;
+    EXPECT_EQ(read, test.read_again) << name;
+    EXPECT_EQ(replaced, read && test.written != test.drawn.substr(1)) << name;
+    EXPECT_EQ(std::ranges::count_if(drawn_line.symbols, [](const Symbol& symbol) { return symbol.starts_word; }), 1)
+        << name;
+  }
+}
+
+}  // namespace
+}  // namespace velmora::reader
+
+namespace velmora::test {
+namespace {
+
+// A face whose small letters are small capitals, beside its upright face: a book's names and lead-ins.
+constexpr const char* kRoman = "/usr/share/texmf/fonts/opentype/public/lm/lmroman10-regular.otf";
+constexpr const char* kCaps = "/usr/share/texmf/fonts/opentype/public/lm/lmromancaps10-regular.otf";
+
+// Lines of words, those in capitals and small capitals marked with a leading '*'; gives the truth of each line.
+std::vector<std::string> DrawBookLines(PagePainter& painter, int dpi, double points) {
+  const std::vector<std::string> lines = {
+      "*The *keeper *of *the *lighthouse wrote every evening to *Margaret *Fairweather, whose",
+      "cottage stood above the harbour, where the painter *Gregory *Pendleton came down",
+      "from *Carlisle with his easel, and the surveyors *Edgar *Spilsbury and *Thomas *Landseer",
+      "*A *letter *from *the *harbour reached us on a Tuesday, written by the NATO office.",
+  };
+  const auto at = [&](int pixels) { return pixels * dpi / 300; };
+  const TextStyle roman{.font = kRoman, .points = points}, caps{.font = kCaps, .points = points};
+  std::vector<std::string> truths;
+  int baseline = at(200);
+  for (const std::string& line : lines) {
+    std::string truth;
+    int left = at(150);
+    size_t from = 0;
+    while (from < line.size()) {
+      size_t to = line.find(' ', from);
+      if (to == std::string::npos) to = line.size();
+      std::string word = line.substr(from, to - from);
+      const bool small_capitals = word.front() == '*';
+      if (small_capitals) word.erase(0, 1);
+      const TextStyle& style = small_capitals ? caps : roman;
+      painter.Line(left, baseline, word, style);
+      left += painter.TextWidth(word + " ", style);
+      truth += (truth.empty() ? "" : " ") + word;
+      from = to + 1;
+    }
+    truths.push_back(truth);
+    baseline += at(70);
+  }
+  return truths;
+}
+
+// Read by the library at 300 and 200 dpi, in gray and in black and white, and in smaller print in gray, each line
+// comes out as the text sets it: small capitals as small letters, "Edgar Spilsbury" and not "Epcar Spritspury", the
+// lead-in after a capital alone in small letters, the acronym in capitals.
+TEST(SmallCapitalsOnAPage, NamesAndLeadInsReadAsTheTextSetsThem) {
+  struct Print {
+    double points;
+    int dpi, bits;
+  };
+  constexpr Print kPrints[] = {{11, 300, 8}, {11, 300, 1}, {11, 200, 8}, {11, 200, 1}, {9, 300, 8}, {9, 200, 8}};
+  const StartedLibrary library;
+  for (const Print& print : kPrints) {
+    PagePainter painter(2480 * print.dpi / 300, 600 * print.dpi / 300, print.dpi);
+    const std::vector<std::string> truths = DrawBookLines(painter, print.dpi, print.points);
+    const auto page = PageWith(ToImage(painter.Pixels(), print.bits, print.dpi));
+    ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+    const std::string read = RecognizedWords(*page);
+    for (const std::string& truth : truths) {
+      EXPECT_NE(read.find(truth), std::string::npos)
+          << print.points << " points, " << print.dpi << " dpi " << print.bits << " bits, " << truth << " in: " << read;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmora::test
