@@ -1011,6 +1011,45 @@ void ExpectReadInParts(const CPage& page, std::span<const DrawnWord> words, cons
   EXPECT_GT(order[part_starts[2]], std::ranges::max(left_column)) << "the columns share a zone";
 }
 
+// Two columns of ragged prose on a page strewn thick with dust. Clumps of dust in the gutter stood on the baselines of
+// the lines beside them and were taken for their letters, and the specks that the lines kept near them joined the
+// columns across the gutter; dust in the margins widened the columns' blocks. No zone now holds words of both columns.
+TEST_F(Decomposition, TwoColumnsOfRaggedProseOnAPageThickWithDustStayApart) {
+  struct Case {
+    int dpi;
+    double points, gutter;          // inches
+    int specks, smallest, largest;  // pixels across
+  };
+  constexpr std::array kCases{Case{300, 10, 0.25, 8000, 4, 8}, Case{200, 11, 0.2, 6000, 3, 5},
+                              Case{200, 10, 0.3, 5000, 3, 6}};
+  for (const Case& dusty : kCases) {
+    SCOPED_TRACE(testing::Message() << dusty.dpi << " dpi, a gutter of " << dusty.gutter << " inch");
+    PagePainter painter = PagePainter::A4(dusty.dpi);
+    const int margin = dusty.dpi * 9 / 10, gutter = static_cast<int>(dusty.gutter * dusty.dpi);
+    const int middle = painter.Pixels().width / 2;
+    painter.Columns({margin, margin, painter.Pixels().width - margin, painter.Pixels().height - margin}, 2, gutter,
+                    Prose(1400, 5),
+                    {.font = "/usr/share/fonts/opentype/sortsmill/GoudyBookletter1911.otf", .points = dusty.points});
+    std::mt19937 random(3);
+    for (int k = 0; k < dusty.specks; ++k) {
+      const int side = dusty.smallest + static_cast<int>(random() % (dusty.largest - dusty.smallest + 1));
+      const int x = static_cast<int>(random() % (painter.Pixels().width - side));
+      const int y = static_cast<int>(random() % (painter.Pixels().height - side));
+      painter.Fill({x, y, x + side, y + side});
+    }
+    const auto page = Zoned(painter);
+    std::vector<std::array<int, 2>> words_of_columns(page->OCRZones().size());
+    for (const DrawnWord& word : painter.Words()) {
+      const int zone = ZoneOf(*page, word.box);
+      if (zone >= 0) ++words_of_columns[zone][Center(word.box).x < middle ? 0 : 1];
+    }
+    for (const auto& [left, right] : words_of_columns) {
+      EXPECT_TRUE(left == 0 || right == 0)
+          << "a zone with " << left << " words of the left column and " << right << " of the right";
+    }
+  }
+}
+
 // Two justified columns set close together between a paragraph above them and one below, both across the page. The
 // two paragraphs cross the gutter and leave it shallow in the block's profile; the rows between them leave it white at
 // its full width, but the valley that the profile finds there is narrower, no wider than two word spaces of the

@@ -397,13 +397,121 @@ RECT BlockOfLines(const InkPieces& pieces, const std::vector<bool>& in_line) {
   return {inner(lefts), inner(tops), -inner(rights), -inner(bottoms)};
 }
 
+// Whether any cell of the box is set in a grid of cells as wide as the reduced page.
+bool AnyCellSet(const std::vector<uint8_t>& grid, int width, const RECT& box) {
+  for (int y = box.top; y < box.bottom; ++y) {
+    const auto row = grid.begin() + static_cast<ptrdiff_t>(y) * width;
+    if (std::any_of(row + box.left, row + box.right, std::identity{})) return true;
+  }
+  return false;
+}
+
+void FillCells(std::vector<uint8_t>& grid, int width, const RECT& box, uint8_t value) {
+  for (int y = box.top; y < box.bottom; ++y) {
+    std::fill_n(grid.begin() + static_cast<ptrdiff_t>(y) * width + box.left, Width(box), value);
+  }
+}
+
+// The paper beside the columns of print, as ranges of the page's cell columns: the gutters between the columns and
+// the margins at the sides of the page, the runs wider than half a letter where the letters of the lines leave the
+// paper white, or all but white, from the top of the page to its bottom. No run of word spaces goes down a column so
+// far, and a head across the columns holds little ink beside theirs; a clump of dust that stands on the baseline of a
+// line beside it passes for a letter of that line, but adds no more.
+std::vector<std::pair<int, int>> PaperBesideColumns(const InkPieces& pieces, const std::vector<bool>& in_line,
+                                                    const RECT& block, int letter, int width) {
+  constexpr int kPaperInkParts = 8;  // of the ink of a column of the page's print, the most that paper holds
+  std::vector<int> ink(static_cast<size_t>(width), 0);
+  for (size_t cell = 0; cell < pieces.of_cell.size(); ++cell) {
+    const int piece = pieces.of_cell[cell];
+    if (piece >= 0 && in_line[piece]) ++ink[cell % width];
+  }
+  const int left = std::max(block.left, 0), right = std::min(block.right, width);
+  if (right - left < 3) return {};
+  std::vector<int> across(ink.begin() + left, ink.begin() + right);
+  std::ranges::nth_element(across, across.begin() + std::ssize(across) / 2);
+  const int typical = across[across.size() / 2];
+  const auto is_paper = [&](int x) { return kPaperInkParts * ink[x] <= typical; };
+  std::vector<std::pair<int, int>> paper;
+  for (int x = 0; x < width;) {
+    if (!is_paper(x)) {
+      ++x;
+      continue;
+    }
+    const int start = x;
+    while (x < width && is_paper(x)) ++x;
+    if (2 * (x - start) > letter) paper.emplace_back(start, x);
+  }
+  return paper;
+}
+
+// The pieces of ink that stand on the paper beside the columns are letters of the lines only where they stand beside
+// the letters of the columns, as those of a head across them and the last words of a long line of ragged print do,
+// one beside the other; a clump of dust on a line's baseline in a gutter or a margin passed for a letter of the line.
+void KeepLettersBesideColumns(const InkPieces& pieces, std::span<const std::pair<int, int>> paper, int letter,
+                              const RECT& bounds, std::vector<bool>& in_line) {
+  constexpr int kWordSpaceParts = 2;  // of a letter height, the widest space between two words of a line
+  if (paper.empty()) return;
+  const auto on_paper = [&](const RECT& box) {
+    return std::ranges::any_of(paper,
+                               [&](const auto& run) { return box.left >= run.first && box.right <= run.second; });
+  };
+  const int width = Width(bounds);
+  std::vector<uint8_t> letters(static_cast<size_t>(width) * Height(bounds), 0);
+  std::vector<int> undecided;
+  for (int i = 0; i < std::ssize(pieces.boxes); ++i) {
+    if (!in_line[i]) continue;
+    if (on_paper(pieces.boxes[i])) {
+      undecided.push_back(i);
+    } else {
+      FillCells(letters, width, pieces.boxes[i], 1);
+    }
+  }
+  for (size_t before = undecided.size() + 1; undecided.size() < before;) {
+    before = undecided.size();
+    std::erase_if(undecided, [&](int i) {
+      const RECT beside = Intersection(Inflate(pieces.boxes[i], letter / kWordSpaceParts, 0), bounds);
+      if (!AnyCellSet(letters, width, beside)) return false;
+      FillCells(letters, width, pieces.boxes[i], 1);
+      return true;
+    });
+  }
+  for (const int i : undecided) in_line[i] = false;
+}
+
+// The cells of the bands of the lines: beside the letters by a full stop's reach and a little above and below them.
+// The bands end where the paper beside the columns begins, for a full stop's reach is more than half a narrow gutter,
+// but a letter's band reaches as far before and past it as the marks that may open or end its line do: a quote, a
+// bracket or a bullet before the first letter, a full stop or comma after the last.
+std::vector<uint8_t> LineBands(const InkPieces& pieces, const std::vector<bool>& in_line,
+                               std::span<const std::pair<int, int>> paper, int letter, int reach, const RECT& bounds) {
+  constexpr int kBandMarginParts = 4;  // of a letter height, above and below the letters of a line
+  constexpr int kLineMarkParts = 4;    // of a letter height, how far the marks that open or end a line reach
+  const int width = Width(bounds);
+  std::vector<uint8_t> in_band(static_cast<size_t>(width) * Height(bounds), 0);
+  const int margin = letter / kBandMarginParts;
+  for (int i = 0; i < std::ssize(pieces.boxes); ++i) {
+    if (!in_line[i]) continue;
+    const RECT& box = pieces.boxes[i];
+    RECT band{box.left - reach, box.top - margin, box.right + reach, box.bottom + margin};
+    for (const auto& [paper_left, paper_right] : paper) {
+      if (box.right <= paper_left) {
+        band.right = std::min(band.right, std::max(paper_left, box.right + letter / kLineMarkParts));
+      }
+      if (box.left >= paper_right) {
+        band.left = std::max(band.left, std::min(paper_right, box.left - letter / kLineMarkParts));
+      }
+    }
+    FillCells(in_band, width, Intersection(band, bounds), 1);
+  }
+  return in_band;
+}
+
 // Takes out of the page, before the dilation, the specks of dust that stand away from the lines of print: the pieces
 // of ink no more than half as high and wide as the page's letters, off the band of every line, beside and a little
 // above and below its letters, and not in a row of leader dots. Full stops, commas and the dots of an i stand in the
 // band of their line and stay. On a page thick with dust, the dilation melted the dust and the text into one object
 // that covered the page, and the engines read it as one block, dust and all.
 void EraseDustOffTheLines(DECOMPSTATE& state) {
-  constexpr int kBandMarginParts = 4;  // of a letter height, above and below the letters of a line
   constexpr int kLargestMarginClumpInLetters = 2;
   constexpr int kLineGapInLetters = 2;
   const InkPieces pieces = FindInkPieces(state);
@@ -412,31 +520,21 @@ void EraseDustOffTheLines(DECOMPSTATE& state) {
   if (letter == 0) return;
   const int width = state.redWidth;
   const int reach = state.CellsX(kFullStopReachParts);
-  const std::vector<bool> in_line = LettersOfLines(pieces, letter, reach);
-  std::vector<uint8_t> in_band(static_cast<size_t>(width) * state.redHeight, 0);
-  for (int i = 0; i < std::ssize(pieces.boxes); ++i) {
-    if (!in_line[i]) continue;
-    const RECT& box = pieces.boxes[i];
-    const int margin = letter / kBandMarginParts;
-    const RECT band = Intersection(RECT{box.left - reach, box.top - margin, box.right + reach, box.bottom + margin},
-                                   CellBounds(state));
-    for (int y = band.top; y < band.bottom; ++y) {
-      std::fill_n(in_band.begin() + static_cast<ptrdiff_t>(y) * width + band.left, Width(band), uint8_t{1});
-    }
-  }
+  std::vector<bool> in_line = LettersOfLines(pieces, letter, reach);
   // The margins: the page outside the block of its lines of print, where no text stands but a page's number, head or
   // foot, which are lines of their own. The few rows of dust that pass for lines do not widen the block, and the
   // letters alone on its outermost lines, such as a closing brace of code, stand within a line's gap of it.
-  const RECT text_block =
-      Inflate(BlockOfLines(pieces, in_line), kLineGapInLetters * letter, kLineGapInLetters * letter);
+  const RECT lines_block = BlockOfLines(pieces, in_line);
+  const RECT text_block = Inflate(lines_block, kLineGapInLetters * letter, kLineGapInLetters * letter);
+  // The bands of the lines reached a full stop's distance beside their letters, which is more than half a narrow
+  // gutter, and from a clump of dust that passed for a letter beside a line, further: the specks that they kept in a
+  // gutter joined the columns under the dilation, and those in a margin widened the column's block, so that two
+  // columns of print of one width looked like the columns of a table of different widths.
+  const std::vector<std::pair<int, int>> paper = PaperBesideColumns(pieces, in_line, lines_block, letter, width);
+  KeepLettersBesideColumns(pieces, paper, letter, CellBounds(state), in_line);
+  const std::vector<uint8_t> in_band = LineBands(pieces, in_line, paper, letter, reach, CellBounds(state));
   const auto in_margin = [&](const RECT& box) { return !IsOverlapRects(box, text_block); };
-  const auto touches_band = [&](const RECT& box) {
-    for (int y = box.top; y < box.bottom; ++y) {
-      const auto row = in_band.begin() + static_cast<ptrdiff_t>(y) * width;
-      if (std::any_of(row + box.left, row + box.right, std::identity{})) return true;
-    }
-    return false;
-  };
+  const auto touches_band = [&](const RECT& box) { return AnyCellSet(in_band, width, box); };
   std::vector<int> off_band;
   std::vector<RECT> specks;
   for (int i = 0; i < std::ssize(pieces.boxes); ++i) {
