@@ -165,21 +165,15 @@ TEST(LetterCase, ChoosesOnlyAmongTheRecognisersCandidatesAndKeepsTheReadingAsOne
 }
 
 // The ink that a mark boxed by `box` shows, where the line's ink is known.
-enum class Ink { kUnknown, kDot, kCommaHead, kSlantedStroke };
+enum class Ink { kUnknown, kDot, kCommaHead };
 
-// A dot fills its box; a comma's head fills the upper three fifths of it, and its tail, two pixels wide, the rest; a
-// slanted stroke, two pixels wide, runs from the top right corner to the bottom left one.
+// A dot fills its box; a comma's head fills the upper three fifths of it, and its tail, two pixels wide, the rest.
 std::vector<Blob> InkOf(const RECT& box, Ink ink) {
   if (ink == Ink::kUnknown) return {};
   constexpr int kTailWidth = 2;
   const int head_end = box.top + 3 * Height(box) / 5;
   Blob blob;
   for (int y = box.top; y < box.bottom; ++y) {
-    if (ink == Ink::kSlantedStroke) {
-      const int right = box.right - (y - box.top) * (Width(box) - kTailWidth) / std::max(Height(box) - 1, 1);
-      blob.Add({y, right - kTailWidth, right});
-      continue;
-    }
     const bool tail = ink == Ink::kCommaHead && y >= head_end;
     blob.Add({y, box.left, tail ? box.left + kTailWidth : box.right});
   }
@@ -275,45 +269,6 @@ TEST(LetterCase, TheInkOfAMarkShowsItsHeadAndTail) {
   for (const auto& c : cases) {
     EXPECT_EQ(SettledMark(c.read, c.bottom, c.other, c.height, c.width, c.word, c.ink), c.settled)
         << ToUtf8(c.word) << " " << c.bottom << " " << static_cast<int>(c.ink);
-  }
-}
-
-TEST(LetterCase, TheSizeOfAMarkBesideTheXHeightTellsAFullStopWithoutTheRecognisersCandidate) {
-  // Letterpress of old books, whose worn full stops the recogniser reads as commas without a thought of a full stop,
-  // and whose commas, set a little high, it reads as full stops: a dot of a stem's width stands on the baseline, give
-  // or take the pixels by which the letters' feet vary, where a comma stands taller than two fifths of the x-height of
-  // 40 pixels.
-  const struct {
-    char16_t read;
-    int bottom, height, width;
-    std::u16string_view word;
-    Ink ink;
-    char16_t settled;
-  } cases[] = {
-      {u',', 100, 6, 6, u"men", Ink::kDot, u'.'},
-      {u',', 102, 8, 6, u"men", Ink::kDot, u'.'},  // the pixels it gained below in binarizing
-      {u',', 104, 8, 7, u"men", Ink::kDot, u'.'},
-      {u',', 105, 8, 7, u"men", Ink::kDot, u','},            // sunk as far as a short tail
-      {u',', 103, 8, 6, u"men", Ink::kCommaHead, u','},      // a head with a tail under it
-      {u',', 103, 8, 6, u"men", Ink::kUnknown, u','},        // nothing shows it
-      {u',', 103, 8, 6, u"men", Ink::kSlantedStroke, u','},  // the comma of a light sans face
-      {u',', 104, 17, 12, u"men", Ink::kDot, u','},          // a comma's height
-      {u',', 100, 6, 6, u"in 1850", Ink::kDot, u','},        // no x-height to measure it by
-      {u',', 94, 6, 6, u"men", Ink::kDot, u','},             // raised off the baseline
-      // A box read as one letter that holds the ink of two stands taller than the x-height; the lowest letter of the
-      // word measures it.
-      {u',', 104, 18, 13, u"m^n", Ink::kDot, u','},
-      {u',', 104, 14, 13, u"m^n", Ink::kDot, u'.'},
-      // A comma set high ends on the baseline or a little above it, read as a full stop.
-      {u'.', 98, 18, 7, u"men", Ink::kCommaHead, u','},
-      {u'.', 100, 18, 7, u"men", Ink::kCommaHead, u','},
-      {u'.', 98, 18, 7, u"men", Ink::kDot, u'.'},        // no head over a tail
-      {u'.', 98, 12, 7, u"men", Ink::kCommaHead, u'.'},  // as short as a full stop
-      {u'.', 85, 18, 7, u"men", Ink::kCommaHead, u'.'},  // as high as the middle of the x-height
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(SettledMark(c.read, c.bottom, u';', c.height, c.width, c.word, c.ink), c.settled)
-        << ToUtf8(c.word) << " " << c.bottom << " " << c.height << "x" << c.width << " " << static_cast<int>(c.ink);
   }
 }
 

@@ -58,13 +58,6 @@ constexpr double kShortestCommaTail = 0.2;
 // The comma of a light or small face is short: its tail, of two or three pixels, is short beside the x-height but not
 // beside the dot it hangs from. In heights of the mark itself.
 constexpr double kShortestSmallTail = 1.0 / 3;
-// A comma, head and tail, stands at least this tall, in x-heights; a full stop is the width of a stem or a little more.
-constexpr double kLeastCommaHeight = 0.4;
-// A dot's ink fills this share of its box or more, round or square, worn or not; the short stroke of a light sans
-// face's comma, as even, fills less.
-constexpr double kLeastDotFill = 0.65;
-// A comma of letterpress set high ends no farther above the baseline than this, in x-heights.
-constexpr double kHighestCommaFoot = 0.25;
 // Pixels each way of the largest mark whose ink shows no shape, in pixels of the scan.
 constexpr int kLargestShapelessMark = 4;
 // Enlarged for reading, a scan's pixel spreads into a row and a column beside it.
@@ -120,14 +113,6 @@ bool IsBalanced(const Symbol& mark, std::span<const Blob> ink) {
   const HalvesInk halves = InkOfHalves(mark.box, ink);
   return halves.upper > 0 && halves.lower > 0 && halves.upper < kCommaHeadWeight * halves.lower &&
          halves.lower < kCommaHeadWeight * halves.upper;
-}
-
-// Whether the ink of a mark is a dot's: even in the two halves of its box and filling most of them, where the short
-// stroke of a light sans face's comma, as even, leaves more of its box white.
-bool IsADot(const Symbol& mark, std::span<const Blob> ink) {
-  const HalvesInk halves = InkOfHalves(mark.box, ink);
-  const int halves_area = Width(mark.box) * (Height(mark.box) / 2) * 2;
-  return IsBalanced(mark, ink) && halves.upper + halves.lower >= kLeastDotFill * halves_area;
 }
 
 // Whether the ink of a mark shows a head with a tail below it. Without the ink, nothing shows it.
@@ -335,37 +320,6 @@ void WriteLeadInsSmall(std::span<Symbol> symbols, const std::vector<bool>& writt
   });
 }
 
-// The height of the lowest plain x-height letter of the word [first, end), or 0 where it has none: a box that took in
-// a neighbour's ink, as of two letters read as one, stands taller than the x-height, never lower.
-double LeastXHeight(std::span<const Symbol> symbols, size_t first, size_t end) {
-  int least = 0;
-  for (size_t at = first; at < end; ++at) {
-    if (!IsMeasure(symbols[at], false)) continue;
-    const int height = Height(symbols[at].box);
-    if (least == 0 || height < least) least = height;
-  }
-  return least;
-}
-
-// Whether a mark has a full stop's size and place from its box: no taller than a comma's head, not elongated, and
-// ending on the baseline of the letter `measure` as the foot of a letter of the word does, beside the word's
-// `x_height`.
-bool IsFullStopOnTheBaseline(const Symbol& mark, const Symbol& measure, double x_height, double enlargement) {
-  return !mark.shares_ink && !IsElongated(mark) && !IsShapeless(mark, enlargement) &&
-         Height(mark.box) < kLeastCommaHeight * x_height &&
-         std::abs(mark.box.bottom - measure.box.bottom) <= kFarthestFoot * x_height;
-}
-
-// Whether a mark that ends on the baseline of the letter `measure`, or a little above it, has a comma's size and shape
-// from its box: taller than wide and tall beside the x-height, as a head with a tail under it is. A box that takes a
-// neighbour's ink by columns shows nothing of the mark.
-bool IsRaisedComma(const Symbol& mark, const Symbol& measure, double enlargement) {
-  const double x_height = Height(measure.box);
-  return !mark.shares_ink && IsElongated(mark) && !IsShapeless(mark, enlargement) &&
-         Height(mark.box) >= kLeastCommaHeight * x_height &&
-         measure.box.bottom - mark.box.bottom <= kHighestCommaFoot * x_height;
-}
-
 }  // namespace
 
 void SettleFullStopsByTail(std::span<Symbol> symbols, std::span<const Blob> ink, double enlargement) {
@@ -376,14 +330,6 @@ void SettleFullStopsByTail(std::span<Symbol> symbols, std::span<const Blob> ink,
     if (!measure) return;
     const int tail = symbol.box.bottom - measure->box.bottom;
     if (symbol.code == u',' && tail <= 0) Choose(symbol, u'.');
-    // A full stop that stands on the baseline as the letters do, give or take the pixel or two that their serifs and
-    // the binarizing make, is a dot of a stem's width: a comma, head and tail, stands taller beside the x-height, and
-    // its head makes the upper half of its box the heavier. The recogniser often had no other candidate for it.
-    if (symbol.code == u',' &&
-        IsFullStopOnTheBaseline(symbol, *measure, LeastXHeight(symbols, first, end), enlargement) &&
-        IsADot(symbol, ink)) {
-      return Replace(symbol, u'.');
-    }
     // The recogniser reads the round full stop after the number that opens a line, as that of a list's "1." or of a
     // table's cell, as a comma at times without a thought of a full stop. A mark there that rests on the baseline and
     // is as heavy in its lower half as in its upper one has no tail. Elsewhere, as after a year in prose, the tail of
@@ -400,11 +346,6 @@ void SettleFullStopsByTail(std::span<Symbol> symbols, std::span<const Blob> ink,
     // round or square. The ink alone does not settle it: the recogniser's boxes of heavy commas are squat at times.
     if (symbol.code == u',' && IsRound(symbol) && !IsShapeless(symbol, enlargement) && !HangsFromAHead(symbol, ink)) {
       return Choose(symbol, u'.');
-    }
-    // A comma of letterpress set a little high, its tail ending on the baseline or above it: the recogniser takes the
-    // mark for a full stop by where it ends, but a full stop is never twice as tall as wide, nor heavy above a tail.
-    if (symbol.code == u'.' && IsRaisedComma(symbol, *measure, enlargement) && HangsFromAHead(symbol, ink)) {
-      return Replace(symbol, u',');
     }
     if (symbol.code != u'.' || tail <= 0) return;
     if (tail >= kShortestCommaTail * Height(measure->box)) return Choose(symbol, u',');

@@ -32,12 +32,8 @@ void SettleCaseByHeight(std::span<Symbol> symbols);
 // round mark that sinks below the baseline is a full stop of worn type only where its ink, the line's `ink`, is as
 // heavy in its lower half as in its upper one: the squat comma of a face with a heavy round head hangs its tail from
 // it. A comma that ends a number and rests on the baseline with such ink is a full stop, whatever the recogniser
-// thought. So is a dot of a stem's width, of even ink that fills its box, that stands on the baseline as the word's
-// letters do, give or take a pixel or two, beside the word's lowest x-height letter, as worn letterpress prints its
-// full stops, whether or not the recogniser thought of one; and a mark read as a full stop that ends on the baseline or
-// a little above it, taller than wide and than two fifths of the x-height and hanging from a head, is a comma set high.
-// Where the line was read from a scan enlarged by `enlargement`, a mark shows its shape only where it spans more pixels
-// of the scan than a dot of small print does.
+// thought. Where the line was read from a scan enlarged by `enlargement`, a mark shows its shape only where it spans
+// more pixels of the scan than a dot of small print does.
 void SettleFullStopsByTail(std::span<Symbol> symbols, std::span<const Blob> ink = {}, double enlargement = 1);
 
 }  // namespace velmora::reader
