@@ -507,6 +507,111 @@ TEST_F(Tables, AMonospacedParagraphWhoseWordSpacesStandInOneColumnIsReadLineByLi
   }
 }
 
+// The words of a text, split at its spaces.
+std::vector<std::string> WordsOf(const std::string& text) {
+  std::vector<std::string> words;
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = std::min(text.find(' ', start), text.size());
+    if (end > start) words.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return words;
+}
+
+// Draws the words from `left` to `right` with spaces of one width between them, as a justified line is set.
+void JustifiedLine(PagePainter& painter, int left, int right, int baseline, const std::vector<std::string>& words,
+                   const TextStyle& style) {
+  int inked = 0;
+  for (const std::string& word : words) inked += painter.TextWidth(word, style);
+  const int gaps = std::max(static_cast<int>(words.size()) - 1, 1);
+  double x = left;
+  for (const std::string& word : words) {
+    painter.Line(static_cast<int>(x), baseline, word, style);
+    x += painter.TextWidth(word, style) + static_cast<double>(right - left - inked) / gaps;
+  }
+}
+
+// As many of the words, from `next`, as fit between `left` and `right` with a space of `space` between them.
+std::vector<std::string> WordsThatFit(PagePainter& painter, const std::vector<std::string>& words, size_t& next,
+                                      int width, int space, const TextStyle& style) {
+  std::vector<std::string> line;
+  for (int used = 0; next < words.size(); ++next) {
+    const int more = painter.TextWidth(words[next], style) + (line.empty() ? 0 : space);
+    if (used + more > width) break;
+    line.push_back(words[next]);
+    used += more;
+  }
+  return line;
+}
+
+// In justified type the word spaces of two full lines may overlap in the middle of the measure, where a short last
+// line leaves the paragraph's foot white: a stream of white down the paragraph, as narrow as a word space. That is no
+// gutter, and each line is read whole. Two narrow justified columns stay two, though their loose lines stretch their
+// spaces as wide as their narrow gutter: the lines of each keep to its edges.
+TEST_F(Tables, WordSpacesThatMeetInAJustifiedParagraphAreNoGutterButANarrowGutterIs) {
+  const char* const faces[] = {"/usr/share/fonts/opentype/neohellenic/GFSNeohellenic.otf",
+                               "/usr/share/fonts/truetype/paratype/PTZ55F.ttf"};
+  for (const char* face : faces) {
+    for (const int dpi : {200, 300}) {
+      SCOPED_TRACE(testing::Message() << face << " at " << dpi << " dpi");
+      const TextStyle style{.font = face, .points = 11};
+      const int pitch = static_cast<int>(style.points * style.line_spacing * dpi / 72);
+      const int space = PagePainter(1, 1, dpi).TextWidth(" ", style);
+      {
+        // Each full line is two justified halves with a wider space between them at the middle; the second line's
+        // space there lies a third of a space to the right of the first's.
+        PagePainter painter = PagePainter::A4(dpi);
+        const int left = dpi, right = painter.Pixels().width - dpi, middle = (left + right) / 2;
+        const std::vector<std::string> words = WordsOf(test::Prose(120, 3));
+        size_t next = 0;
+        int baseline = 2 * dpi;
+        for (const int shift : {0, space / 3}) {
+          const int split = middle + shift, half_space = space * 2 / 3;
+          JustifiedLine(painter, left, split - half_space, baseline,
+                        WordsThatFit(painter, words, next, split - half_space - left, space, style), style);
+          JustifiedLine(painter, split + half_space, right, baseline,
+                        WordsThatFit(painter, words, next, right - split - half_space, space, style), style);
+          baseline += pitch;
+        }
+        painter.Line(left, baseline, words[next] + " " + words[next + 1], style);
+        auto page = test::PageOf(painter);
+        const std::string truth = test::Squeezed(painter.Text());
+        const std::string read = test::RecognizedWords(*page);
+        EXPECT_LE(test::EditDistance(read, truth), truth.size() / 50) << read;
+        std::vector<int> zones;
+        for (const test::DrawnWord& word : painter.Words()) zones.push_back(test::ZoneOf(*page, word.box));
+        EXPECT_EQ(std::ranges::min(zones), std::ranges::max(zones)) << "the paragraph in several zones";
+      }
+      // Narrow columns in the first face are joined over their gutter before their gaps are weighed, a fault of its
+      // own.
+      if (face != faces[0]) {
+        PagePainter painter = PagePainter::A4(dpi);
+        const int gutter = dpi * 3 / 20, column = dpi * 17 / 10, left = dpi;
+        const std::vector<std::string> words = WordsOf(test::Prose(120, 11));
+        size_t next = 0;
+        std::vector<int> first_words;
+        for (int c = 0; c < 2; ++c) {
+          const int column_left = left + c * (column + gutter);
+          first_words.push_back(static_cast<int>(painter.Words().size()));
+          for (int line = 0; line < 5; ++line) {
+            JustifiedLine(painter, column_left, column_left + column, 2 * dpi + line * pitch,
+                          WordsThatFit(painter, words, next, column, space, style), style);
+          }
+        }
+        painter.Paragraph({left, 2 * dpi + 6 * pitch, left + 2 * column + gutter, 2 * dpi + 9 * pitch},
+                          test::Prose(40, 5), style);
+        auto page = test::PageOf(painter);
+        const std::string truth = test::Squeezed(painter.Text());
+        const std::string read = test::RecognizedWords(*page);
+        EXPECT_LE(test::EditDistance(read, truth), truth.size() / 50) << read;
+        const std::vector<test::DrawnWord>& drawn = painter.Words();
+        EXPECT_NE(test::ZoneOf(*page, drawn[first_words[0]].box), test::ZoneOf(*page, drawn[first_words[1]].box))
+            << "the columns in one zone";
+      }
+    }
+  }
+}
+
 // Chinese and Japanese are set without word spaces, so each line of their running text is one or two words, as few
 // as in the cells of a table; columns of it under a heading that spans them are still a page set in columns. Cells
 // of a few characters each still make a table.

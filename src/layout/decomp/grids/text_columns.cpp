@@ -524,16 +524,33 @@ bool RowsHoldSeveralWordsOfTheirOwn(const Rows& rows) {
   return rows.size() - rows_of_count[1] > count / 2 && std::ranges::max(rows_of_count) <= kNearlyAll * count;
 }
 
-// The middle width of the spaces between the words of the rows, when any row holds two words.
-std::optional<int> WordSpace(const Rows& rows) {
+// The spaces between the words of the rows, those at least as wide as `least`, the white between letters being
+// narrower, and none that reaches over `across`.
+std::vector<int> WordSpaces(const Rows& rows, int least = std::numeric_limits<int>::min(),
+                            std::optional<int> across = std::nullopt) {
   std::vector<int> spaces;
   for (const std::vector<RECT>& row : rows) {
-    for (size_t k = 1; k < row.size(); ++k) spaces.push_back(row[k].left - row[k - 1].right);
+    for (size_t k = 1; k < row.size(); ++k) {
+      const int space = row[k].left - row[k - 1].right;
+      const bool over = across && row[k - 1].right <= *across && row[k].left >= *across;
+      if (space >= least && !over) spaces.push_back(space);
+    }
   }
+  return spaces;
+}
+
+// The space that one in `parts` of the spaces is narrower than.
+int SpaceOfShare(std::vector<int> spaces, int parts) {
+  const auto at = spaces.begin() + std::ssize(spaces) / parts;
+  std::ranges::nth_element(spaces, at);
+  return *at;
+}
+
+// The middle width of the spaces between the words of the rows, when any row holds two words.
+std::optional<int> WordSpace(const Rows& rows) {
+  const std::vector<int> spaces = WordSpaces(rows);
   if (spaces.empty()) return std::nullopt;
-  const auto middle = spaces.begin() + std::ssize(spaces) / 2;
-  std::ranges::nth_element(spaces, middle);
-  return std::max(*middle, 0);
+  return std::max(SpaceOfShare(spaces, 2), 0);
 }
 
 // Whether the rows start at the column's right edge and end ragged on the left, as lines of Arabic or Hebrew do: their
@@ -602,6 +619,92 @@ bool RowsReadAsRunningText(std::span<const RECT> words, std::span<const int> edg
   return true;
 }
 
+// Where the ink of each row ends before the middle of a gap and where it begins after it, for the rows that hold ink
+// on that side.
+struct GapSides {
+  std::vector<int> ends, starts;
+  bool crossed = false;  // a row's ink runs across the middle
+};
+
+GapSides SidesOf(const Rows& rows, const ColumnGap& gap) {
+  const int middle = (gap.start + gap.end) / 2;
+  GapSides sides;
+  for (const std::vector<RECT>& row : rows) {
+    int end = std::numeric_limits<int>::min(), start = std::numeric_limits<int>::max();
+    for (const RECT& word : row) {
+      if (word.right <= middle) {
+        end = std::max(end, word.right);
+      } else if (word.left >= middle) {
+        start = std::min(start, word.left);
+      } else {
+        sides.crossed = true;
+      }
+    }
+    if (end != std::numeric_limits<int>::min()) sides.ends.push_back(end);
+    if (start != std::numeric_limits<int>::max()) sides.starts.push_back(start);
+  }
+  return sides;
+}
+
+// The white that every row leaves through the gap, from the rightmost ink before its middle to the leftmost after it;
+// 0 when a row's ink crosses the middle.
+int WhiteThroughRows(const GapSides& sides) {
+  if (sides.crossed || sides.ends.empty() || sides.starts.empty()) return 0;
+  return std::max(std::ranges::min(sides.starts) - std::ranges::max(sides.ends), 0);
+}
+
+// Whether the rows keep to one edge on a side of the gap, as the lines of a column keep to its edge: those after a
+// gutter start where their column begins, and those before it end where a justified column, or one of Arabic or
+// Hebrew, has its right edge. Several rows must keep to the edge, and most of those on that side:
+// a paragraph's indent moves a line off it. The words beside a channel of word spaces that stand over each other by
+// chance start and end wherever the words before them have put them.
+bool KeepsAColumnEdge(std::vector<int> edges, int tolerance) {
+  constexpr int kFewestRows = 3;
+  constexpr int kShareOfRows = 4;  // all but one in this many
+  std::ranges::sort(edges);
+  ptrdiff_t most = 0;
+  for (auto first = edges.begin(), last = edges.begin(); last != edges.end(); ++last) {
+    while (*last - *first > tolerance) ++first;
+    most = std::max(most, last - first + 1);
+  }
+  return most >= kFewestRows && kShareOfRows * most >= (kShareOfRows - 1) * std::ssize(edges);
+}
+
+// Whether the gap is a gutter: a white stream through the rows wider than the spaces between their words, those across
+// the gap being its own. The valley of the profile may come out narrower than the gutter, which the rows of two
+// justified columns set close together leave white at its full width: such a gutter counts when it is clearly wider
+// than a word space. In narrow justified columns the lines that are set loose stretch their spaces as wide as a narrow
+// gutter; a gutter there counts when the rows beside it keep to a column's edge and the white through them is wider
+// than the spaces of the lines set tightest, which a quarter of the spaces are narrower than.
+bool IsGutter(const Rows& rows, const ColumnGap& gap, int char_height) {
+  constexpr int kGutterOfWordSpaces = 2;
+  constexpr double kWhiteGutterOfWordSpaces = 1.5;
+  constexpr int kEdgeToleranceOfCharacter = 8;  // parts of the character height
+  constexpr int kTightShare = 4;
+  const int middle = (gap.start + gap.end) / 2;
+  const std::vector<int> spaces = WordSpaces(rows, std::numeric_limits<int>::min(), middle);
+  if (spaces.empty()) return true;
+  const int space = std::max(SpaceOfShare(spaces, 2), 0);
+  const GapSides sides = SidesOf(rows, gap);
+  const int white = WhiteThroughRows(sides);
+  if (gap.end - gap.start > kGutterOfWordSpaces * space || white > kWhiteGutterOfWordSpaces * space) return true;
+  const int least = char_height / kWordSpaceOfCharacter;
+  const std::vector<int> word_spaces = WordSpaces(rows, least, middle);
+  const int tight = word_spaces.empty() ? least : std::max(SpaceOfShare(word_spaces, kTightShare), least);
+  const int tolerance = char_height / kEdgeToleranceOfCharacter;
+  return white > tight && (KeepsAColumnEdge(sides.starts, tolerance) || KeepsAColumnEdge(sides.ends, tolerance));
+}
+
+// Whether every gap is a gutter. In type whose letters all have one width, the word spaces of a few rows may stand
+// over each other by chance, as white as a gutter between the lines that cross it, but no wider than a word space; in
+// justified type, the spaces of two or three lines may overlap where a short last line leaves the paragraph's foot
+// white.
+bool AreGuttersWiderThanWordSpaces(const DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words,
+                                   std::span<const ColumnGap> gaps) {
+  const Rows rows = WordsByRow(DecompInkRuns(state, words, block.charHeight / kWordSpaceOfCharacter));
+  return std::ranges::all_of(gaps, [&](const ColumnGap& gap) { return IsGutter(rows, gap, block.charHeight); });
+}
+
 // Whether the gaps part the block into regular columns of running text; `columnCuts` then holds their middles. Text
 // fills its columns, so that the profile stands near its peaks, unless many short paragraphs end their lines early,
 // or lines end short of the column's width by as much as a word or two, or one column is longer than the other; then
@@ -609,7 +712,7 @@ bool RowsReadAsRunningText(std::span<const RECT> words, std::span<const int> edg
 // text stand on both sides of it: pages are set in columns with gutters that wide, and lines that end short of their
 // column widen the gap further. Even columns narrower than five thirds of an inch are more often a table's, and count
 // as text only where their rows also read as running text: two columns of prose an inch wide are otherwise read row
-// by row across the gutter.
+// by row across the gutter. Every gap must be a gutter, not word spaces that meet by chance.
 bool AreTextColumns(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words,
                     const TextProfile& profile, const Valleys& found) {
   if (found.bins.size() > kMaxColumnCuts || found.valley_level != 0) return false;
@@ -618,48 +721,13 @@ bool AreTextColumns(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<cons
   if (edges.empty()) return false;
   const bool narrow = (edges.back() - edges.front()) / static_cast<int>(edges.size() - 1) < 5 * state.inchX / 3;
   const bool text =
-      narrow ? !wide_gap &&
-                   RowsReadAsRunningText(DecompInkRuns(state, words, block.charHeight / kWordSpaceOfCharacter), edges)
-             : RowsHoldRunningText(state, words, edges) ||
-                   (!wide_gap && (0.9 * found.peak_level < found.mean_level || RowsFillTheirColumns(words, edges)));
+      (narrow ? !wide_gap &&
+                    RowsReadAsRunningText(DecompInkRuns(state, words, block.charHeight / kWordSpaceOfCharacter), edges)
+              : RowsHoldRunningText(state, words, edges) ||
+                    (!wide_gap && (0.9 * found.peak_level < found.mean_level || RowsFillTheirColumns(words, edges)))) &&
+      AreGuttersWiderThanWordSpaces(state, block, words, found.gaps);
   if (text) std::copy(edges.begin() + 1, edges.end() - 1, state.columnCuts.begin());
   return text;
-}
-
-// The white that every row leaves through the gap, from the rightmost ink before its middle to the leftmost after it;
-// 0 when a row's ink crosses the middle.
-int WhiteThroughRows(const Rows& rows, const ColumnGap& gap) {
-  const int middle = (gap.start + gap.end) / 2;
-  int white_from = std::numeric_limits<int>::min(), white_to = std::numeric_limits<int>::max();
-  for (const std::vector<RECT>& row : rows) {
-    for (const RECT& word : row) {
-      if (word.right <= middle) {
-        white_from = std::max(white_from, word.right);
-      } else if (word.left >= middle) {
-        white_to = std::min(white_to, word.left);
-      } else {
-        return 0;
-      }
-    }
-  }
-  return white_to > white_from ? white_to - white_from : 0;
-}
-
-// Whether every gap is wider than the spaces between the words of the rows, as a gutter is. In type whose letters
-// all have one width, the word spaces of a few rows may stand over each other by chance, as white as a gutter between
-// the lines that cross it, but no wider than a word space. The valley of the profile may come out narrower than the
-// gutter, which the rows of two justified columns set close together leave white at its full width: such a gutter
-// counts when it is clearly wider than a word space.
-bool AreGuttersWiderThanWordSpaces(const DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words,
-                                   std::span<const ColumnGap> gaps) {
-  constexpr int kGutterOfWordSpaces = 2;
-  constexpr double kWhiteGutterOfWordSpaces = 1.5;
-  const Rows rows = WordsByRow(DecompInkRuns(state, words, block.charHeight / kWordSpaceOfCharacter));
-  const std::optional<int> space = WordSpace(rows);
-  return !space || std::ranges::all_of(gaps, [&](const ColumnGap& gap) {
-    return gap.end - gap.start > kGutterOfWordSpaces * *space ||
-           WhiteThroughRows(rows, gap) > kWhiteGutterOfWordSpaces * *space;
-  });
 }
 
 // Whether the block is text columns under or over lines that run across their gaps: the lines of a paragraph above or
@@ -697,10 +765,7 @@ bool AreTextColumnsBetweenLines(DECOMPSTATE& state, const DECOMPBLOCK& block, st
       FindValleys(profile, block.charHeight, std::min(static_cast<int>(last - first), kLinesOfDepth));
   // The gap is as deep as the block's lines that no line crosses, which its valley in the whole block's profile
   // showed; the many narrow dips between words of justified lines leave the profile's contrast low all the same.
-  if (columns.bins.empty() || !AreGuttersWiderThanWordSpaces(state, block, inside, columns.gaps) ||
-      !AreTextColumns(state, block, inside, profile, columns)) {
-    return false;
-  }
+  if (columns.bins.empty() || !AreTextColumns(state, block, inside, profile, columns)) return false;
   state.columnTop = first == rows.begin() ? block.rect.top : ((first - 1)->bottom + top) / 2;
   state.columnBottom = last == rows.end() ? block.rect.bottom : (bottom + last->top) / 2;
   return true;
