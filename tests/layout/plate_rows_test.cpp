@@ -355,6 +355,30 @@ TEST_F(PlateRows, TheCoarseGridOfDotsThatAFineScreenBeatsIntoIsAPicture) {
   }
 }
 
+// A table at 200 dpi whose rows and columns fine gray dotted rules part, and a contents page whose dotted leaders run
+// from each title to its page number on paper strewn with specks. The dots of the table's rules far outnumber its
+// letters, and its round letters are as solid as the coarse dots that a beating screen makes, but the letters stand
+// along their lines, and the dots of rules and leaders in rows with paper between them, where a screen's fill its
+// lattice both ways. Neither page holds a picture: the table is one, and every line of the contents is text.
+TEST_F(PlateRows, ATableOfDottedRulesAndTheLeadersOfAContentsPageAreNoPictures) {
+  struct Case {
+    const char* file;
+    bool table;
+  };
+  for (const Case& c : {Case{"table-gray-dotted-rules-200dpi.png", true}, Case{"contents-leaders-pepper.tif", false}}) {
+    SCOPED_TRACE(c.file);
+    const std::string path = SourceFolder() + "tests/data/layout/" + c.file;
+    HPAGE handle = nullptr;
+    ASSERT_EQ(kRecLoadImgFU8(0, path.c_str(), &handle, 0), REC_OK);
+    ASSERT_EQ(kRecPreprocessImg(0, handle), REC_OK);
+    ASSERT_EQ(kRecLocateZones(0, handle), REC_OK);
+    const CPage& page = *static_cast<CPage*>(handle);
+    EXPECT_TRUE(ZonesOfType(page, ZT_GRAPHIC).empty());
+    EXPECT_EQ(ZonesOfType(page, ZT_TABLE).size(), c.table ? 1U : 0U);
+    kRecFreeImg(handle);
+  }
+}
+
 // Blots of dust in a page's foot under a plate's caption, and one in its head, are no page number, and are not read
 // as letters; a real page number in the foot is kept.
 TEST_F(PlateRows, DustInAPagesHeadAndFootIsNoPageNumberAndARealOneIsKept) {

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <ranges>
+#include <utility>
 #include <vector>
 
 #include "geometry/regions/dinkus.h"
@@ -597,21 +599,56 @@ std::vector<Step> NearestSteps(std::vector<Centre>& centres) {
   return steps;
 }
 
+// The commonest distance between neighbours: the median of the steps to the nearest, in doubled pixels.
+int CommonPitch(const std::vector<Step>& steps) {
+  if (steps.empty()) return 0;
+  std::vector<int> sorted;
+  sorted.reserve(steps.size());
+  for (const Step& step : steps) sorted.push_back(step.Length());
+  std::ranges::nth_element(sorted, sorted.begin() + std::ssize(sorted) / 2);
+  return sorted[sorted.size() / 2];
+}
+
+// How far a lattice must spread before a block of its own is taken for a screen, not for a row of dots.
+enum class LatticeSpread {
+  kAny,     // the light rows of a plate or the pieces of a screen, that the joins have gathered
+  kFilled,  // a screen standing as a block of its own, before the joins
+};
+
+// Whether dots fill the rectangle they span, on cells of a pitch and a half, in both directions, over at least a few
+// pitches each way. A screen's dots fill its lattice up, down and across; those of a table's dotted rules, or of the
+// dashes that the scan breaks into specks, stand in rows or columns with the paper of the cells between them, and a
+// row of leaders is a single row of dots, which the specks of the paper around it do not make a lattice.
+bool FillsBothWays(const std::vector<Centre>& centres, int pitch) {
+  constexpr int kCellParts = 2, kCellPitches = 3;  // a cell is a pitch and a half across
+  constexpr int kFilledParts = 8;                  // an eighth of the cells hold a dot
+  constexpr int kLeastCells = 3;                   // the dots span three cells each way, more than four pitches
+  if (centres.empty() || pitch <= 0) return false;
+  const int cell = std::max(1, kCellPitches * pitch / kCellParts);
+  const auto [left, right] = std::ranges::minmax(centres | std::views::transform(&Centre::x2));
+  const auto [top, bottom] = std::ranges::minmax(centres | std::views::transform(&Centre::y2));
+  const int64_t columns = (right - left) / cell + 1, rows = (bottom - top) / cell + 1;
+  if (columns < kLeastCells || rows < kLeastCells) return false;
+  std::vector<int64_t> cells;
+  cells.reserve(centres.size());
+  for (const Centre& centre : centres) cells.push_back((centre.y2 - top) / cell * columns + (centre.x2 - left) / cell);
+  std::ranges::sort(cells);
+  const int64_t filled = std::ranges::distance(cells.begin(), std::ranges::unique(cells).begin());
+  return kFilledParts * filled >= columns * rows;
+}
+
 // A lattice spreads in two directions: from many of its dots the nearest lies up or down the screen's slant, a steep
 // step. The letters of a page scanned small, all lower than a letter of body text, stand at even steps too, but along
 // their lines, with their neighbours beside them.
 // Type under four points breaks up into specks a pixel or two of the scan apart, as evenly spaced as a lattice's dots,
 // up and down its strokes as well as along them. A screen that the scan shows as dots has them at least `least_pitch`
 // apart, in doubled pixels of the work image.
-bool StandsOnLattice(std::vector<Centre> centres, int least_pitch) {
+bool StandsOnLattice(std::vector<Centre> centres, int least_pitch, LatticeSpread spread = LatticeSpread::kAny) {
   constexpr int kSteepParts = 4;  // a quarter of the steps on the pitch are steep
   constexpr int kSlopeParts = 2;  // a step is steep that rises by half its run or more
   if (std::ssize(centres) < kMinDots) return false;
   const std::vector<Step> steps = NearestSteps(centres);
-  std::vector<int> sorted;
-  for (const Step& step : steps) sorted.push_back(step.Length());
-  std::ranges::nth_element(sorted, sorted.begin() + std::ssize(sorted) / 2);
-  const int pitch = sorted[sorted.size() / 2];
+  const int pitch = CommonPitch(steps);
   if (pitch == 0 || pitch < least_pitch) return false;
   const int tolerance = pitch / kPitchToleranceParts;
   int64_t on_pitch = 0, steep = 0, split = 0;
@@ -622,7 +659,8 @@ bool StandsOnLattice(std::vector<Centre> centres, int least_pitch) {
     ++on_pitch;
     steep += kSlopeParts * std::abs(step.dy) >= std::abs(step.dx);
   }
-  return kOnLatticeParts * on_pitch >= kOnLatticeShare * (std::ssize(steps) - split) && kSteepParts * steep >= on_pitch;
+  return kOnLatticeParts * on_pitch >= kOnLatticeShare * (std::ssize(steps) - split) &&
+         kSteepParts * steep >= on_pitch && (spread == LatticeSpread::kAny || FillsBothWays(centres, pitch));
 }
 
 // Whether a letter-sized object of a screen is one of its dots. A screen too fine for the scan beats with the scan's
@@ -645,10 +683,38 @@ bool IsCoarseScreenDot(const ConstPixelRows& rows, const RECT& box) {
   return kFilledParts * ink >= int64_t{Width(box)} * Height(box);
 }
 
+Centre CentreOf(const RECT& box) { return {box.left + box.right, box.top + box.bottom}; }
+
+// Takes out of `solid`, the solid letter-sized objects of an area, those that are dots of its screen, and returns them;
+// `dots` are the centres of the smaller objects. The solid objects are the dots of a coarse screen where they stand on
+// a lattice of their own; otherwise those that have a smaller dot within a pitch of their box are dots that ran
+// together among the screen's others. The round letters of the words in a table's cells, or of bold type, stand along
+// their lines with the paper of the cell around them, off the dots of the rules, and stay letters.
+std::vector<RECT> ScreenDotsAmongLetters(std::vector<Centre> dots, std::vector<RECT>& solid, int least_pitch) {
+  std::vector<Centre> centres;
+  centres.reserve(solid.size());
+  for (const RECT& box : solid) centres.push_back(CentreOf(box));
+  if (StandsOnLattice(std::move(centres), least_pitch)) return std::exchange(solid, {});
+  const int pitch = CommonPitch(NearestSteps(dots));  // sorts the dots by x
+  const auto among_dots = [&](const RECT& box) {
+    const int64_t left = 2 * int64_t{box.left} - pitch, right = 2 * int64_t{box.right} + pitch;
+    const int64_t top = 2 * int64_t{box.top} - pitch, bottom = 2 * int64_t{box.bottom} + pitch;
+    auto dot = std::ranges::lower_bound(dots, left, {}, &Centre::x2);
+    for (; dot != dots.end() && dot->x2 <= right; ++dot) {
+      if (dot->y2 >= top && dot->y2 <= bottom) return true;
+    }
+    return false;
+  };
+  const auto taken = std::ranges::stable_partition(solid, [&](const RECT& box) { return !among_dots(box); });
+  std::vector<RECT> screen_dots(taken.begin(), taken.end());
+  solid.erase(taken.begin(), taken.end());
+  return screen_dots;
+}
+
 // Whether a block is a light screen: a crowd of dots on a lattice with hardly a letter among them.
 // A screen's dots are round, and where they run together they make blobs of no one direction; small type that stays
 // whole is set in letters and words that are wider than high.
-bool IsLightScreen(const DECOMPSTATE& state, const CImage& image, const RECT& area) {
+bool IsLightScreen(const DECOMPSTATE& state, const CImage& image, const RECT& area, LatticeSpread spread) {
   constexpr int kLetterFreeParts = 20;  // as in the faded rows of a plate
   constexpr int kWideParts = 2;         // an object is wide that is twice as wide as high
   constexpr int kRoundParts = 4;        // fewer than a quarter of the dots are wide
@@ -656,14 +722,17 @@ bool IsLightScreen(const DECOMPSTATE& state, const CImage& image, const RECT& ar
   const auto locked = LockArea(&image, &area, {1});
   if (!locked || !Inside(locked->rect, area)) return false;
   std::vector<Centre> centres;
+  std::vector<RECT> coarse;
   int64_t objects = 0, letters = 0, wide = 0;
   ImageSegmentation(&image, &area, [&](const ImageObject& object) {
     ++objects;
-    if (IsLetterSized(state, object.box) && !IsCoarseScreenDot(locked->rows, object.box)) {
-      ++letters;
-    } else {
-      centres.push_back({object.box.left + object.box.right, object.box.top + object.box.bottom});
+    if (!IsLetterSized(state, object.box)) {
+      centres.push_back(CentreOf(object.box));
       wide += Width(object.box) >= kWideParts * Height(object.box);
+    } else if (IsCoarseScreenDot(locked->rows, object.box)) {
+      coarse.push_back(object.box);
+    } else {
+      ++letters;
     }
     return true;
   });
@@ -672,8 +741,13 @@ bool IsLightScreen(const DECOMPSTATE& state, const CImage& image, const RECT& ar
   constexpr int kLeastScanPitch = 3;
   const float enlargement = state.page != nullptr ? std::max(state.page->GetEnhRatePre2Ocr(), 1.0F) : 1.0F;
   const int least_pitch = static_cast<int>(2.0F * kLeastScanPitch * enlargement);
+  for (const RECT& box : ScreenDotsAmongLetters(centres, coarse, least_pitch)) {
+    centres.push_back(CentreOf(box));
+    wide += Width(box) >= kWideParts * Height(box);
+  }
+  letters += std::ssize(coarse);
   return kLetterFreeParts * letters < objects && kRoundParts * wide < std::ssize(centres) &&
-         StandsOnLattice(std::move(centres), least_pitch);
+         StandsOnLattice(std::move(centres), least_pitch, spread);
 }
 
 // How much of an object's box its ink must fill for a blot: a disc fills more than three quarters of it, a bold zero
@@ -789,7 +863,8 @@ void TakeLightScreens(DECOMPSTATE& state, const CImage& image, bool apart) {
   std::vector<int> screens;
   for (auto [i, block] : LiveOpen(state)) {
     if (apart && near_picture(block.rect)) continue;
-    if (!IsLightScreen(state, image, Intersection(block.rect, page))) continue;
+    const LatticeSpread spread = apart ? LatticeSpread::kFilled : LatticeSpread::kAny;
+    if (!IsLightScreen(state, image, Intersection(block.rect, page), spread)) continue;
     if (const std::optional<int> plate = PlateOfLightRows(state, i)) {
       DecompAbsorbBlock(state, *plate, i);
     } else {
