@@ -466,5 +466,38 @@ TEST_F(PlateRows, ATableRuledInDitheredGrayIsNoPlate) {
   EXPECT_EQ(tables[0]->table->GetNumRows(), kRows);
 }
 
+// Tables whose thin gray rules a renderer's 1-bit output dithered into dots: at 150 dpi, rules across every few rows
+// and between the columns, which the reduced page joins into thin strokes that close no cell; at 300 dpi, a full grid
+// whose broken rules leave one large hole around most of the table. Their words stand in rows, and no part of either
+// table is a picture.
+TEST_F(PlateRows, TablesRuledInDitheredGrayDotsAreNoPictures) {
+  struct Case {
+    const char* file;
+    int width;   // of the page, in pixels
+    RECT table;  // in the page's pixels
+  };
+  const Case cases[] = {{"table-dithered-gray-row-rules-150dpi.png", 1241, {120, 160, 1110, 760}},
+                        {"table-dithered-gray-grid-300dpi.png", 2481, {240, 330, 1740, 2440}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = SourceFolder() + "tests/data/layout/" + c.file;
+    HPAGE handle = nullptr;
+    ASSERT_EQ(kRecLoadImgFU8(0, path.c_str(), &handle, 0), REC_OK);
+    ASSERT_EQ(kRecPreprocessImg(0, handle), REC_OK);
+    ASSERT_EQ(kRecLocateZones(0, handle), REC_OK);
+    const CPage& page = *static_cast<CPage*>(handle);
+    EXPECT_TRUE(ZonesOfType(page, ZT_GRAPHIC).empty());
+    // Zoning may work on the page scaled up; the zones cover the table's middle.
+    const CImage* zoned = page.GetImage(II_BW);
+    ASSERT_NE(zoned, nullptr);
+    const int scale = zoned->Width() / c.width;
+    const RECT middle =
+        Inflate(RECT{c.table.left * scale, c.table.top * scale, c.table.right * scale, c.table.bottom * scale},
+                -Width(c.table) * scale / 4, -Height(c.table) * scale / 4);
+    EXPECT_GE(ZoneOf(page, middle), 0);
+    kRecFreeImg(handle);
+  }
+}
+
 }  // namespace
 }  // namespace velmora

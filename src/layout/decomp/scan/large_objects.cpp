@@ -250,6 +250,12 @@ class LargeObject {
   void TakeGraphic() const {
     const bool leaves_margins = Width(rect_) < 9 * state_.pageWidth / 10 && Height(rect_) < 9 * state_.pageHeight / 10;
     const bool page_sized = Width(rect_) > 3 * state_.pageWidth / 4 && Height(rect_) > 3 * state_.pageHeight / 4;
+    // The rules of a table drawn in dots, dashes or gray, which the reduction joins into one object of thin strokes
+    // with its text among them: its rows alone, with no closed cell; a grid whose broken rules leave few cells, its
+    // letters joined to them; or one frame around it all. Its words stand in lines, which the projection finds in the
+    // page around its strokes; a plate's screen, even where its dots run together, holds none. Taken for a picture,
+    // the whole table was lost to the reading; its strokes go, and its text is left for the scan.
+    if (IsDrawnInStrokes() && DecompProjectionTest(state_, image_, rect_) >= 1) return EraseKeepingContents();
     if (FillsItsBox()) {
       TakeAsPicture();
       return;
