@@ -481,13 +481,17 @@ LevelHistogram TonesOf(std::initializer_list<std::pair<int, int>> tones) {
 // accepted, and the cut handed on to them, of the dark print or of the plate, lies below both their range and their
 // print. They are cut between their own classes instead, in either of the last phases and whether or not they already
 // hold such a cut. A cut within their range, or one that still lies above their print, is handed on as before, and so
-// is any cut offered to a cell whose paper is not most of it (at a plate's edge) or not the page's paper.
+// is any cut offered to a cell whose paper is not most of it (at a plate's edge) or not the page's paper, to a cell
+// on a grainy sheet whose bare cells part nearly as far by their grain, and to one that holds the edge of a light
+// screen whose inside lies beside it.
 TEST(MapDecisions, LightPrintIsNotCutBelowItsInk) {
-  constexpr int kInk = 190, kPaper = 245, kDarkCut = 111, kPlate = 215;
+  constexpr int kInk = 190, kPaper = 245, kDarkCut = 111, kPlate = 215, kGrain = 36;
   struct Case {
     int own, offered, offered_ground;
     std::initializer_list<std::pair<int, int>> tones;
     int page_paper, kept;
+    int grain = 0;
+    bool beside_a_light_ground = false;
   };
   const std::initializer_list<std::pair<int, int>> light_print = {
       {kInk - 25, 1}, {kInk - 10, 1}, {kInk + 5, 1}, {kInk + 20, 1}, {kPaper, 12}};
@@ -500,7 +504,9 @@ TEST(MapDecisions, LightPrintIsNotCutBelowItsInk) {
                         {kNoLevel, kDarkCut, kPlate, tint_edge, kPaper, kDarkCut},
                         {kNoLevel, kDarkCut, kPaper, tint_edge, kPaper, 217},
                         {kNoLevel, kDarkCut, kPaper, {{kInk, 5}, {kPlate - 10, 4}, {kPaper, 7}}, kPaper, kDarkCut},
-                        {kNoLevel, kDarkCut, kPaper, light_print, kPlate, kDarkCut}};
+                        {kNoLevel, kDarkCut, kPaper, light_print, kPlate, kDarkCut},
+                        {kNoLevel, kDarkCut, kPaper, light_print, kPaper, kDarkCut, kGrain},
+                        {kNoLevel, kDarkCut, kPaper, light_print, kPaper, kDarkCut, 0, true}};
   for (const SpreadPhase phase : {SpreadPhase::kForward, SpreadPhase::kBackward}) {
     for (const Case& c : cases) {
       cinf3 cell{.bgLight = true,
@@ -512,8 +518,44 @@ TEST(MapDecisions, LightPrintIsNotCutBelowItsInk) {
                  .chosenThr = c.own,
                  .mode = kPaper};
       const cinf3 neighbour{.flags = cinf3::kDecided, .chosenThr = c.offered, .mode = c.offered_ground};
-      GBinTakeFromNeighbour(phase, cell, neighbour, {.paper = c.page_paper});
-      EXPECT_EQ(cell.chosenThr, c.kept) << c.own << " " << c.offered << " " << c.offered_ground << " " << c.page_paper;
+      GBinTakeFromNeighbour(phase, cell, neighbour, {.paper = c.page_paper, .paper_grain = c.grain},
+                            c.beside_a_light_ground);
+      EXPECT_EQ(cell.chosenThr, c.kept) << c.own << " " << c.offered << " " << c.offered_ground << " " << c.page_paper
+                                        << " " << c.grain << " " << c.beside_a_light_ground;
+    }
+  }
+}
+
+// A cell of the page's paper that holds the top edge of a screen or a plate below black print, in a column of cells
+// between bare paper: the black print's cut is handed down to it. Where the screen is light, its inside is cut below
+// its dots and stays white, and so does its edge, which a cut between its own classes would turn into a black strip;
+// the edge of a dark plate, which the plate's own cut paints black, may hold a light caption, and is cut between its
+// own classes.
+TEST(MapDecisions, TheEdgeOfALightScreenIsCutAsItsInside) {
+  constexpr int kPaper = 245, kInk = 40, kDarkCut = 111, kLightScreen = 208, kDarkPlate = 63;
+  for (const int ground : {kLightScreen, kDarkPlate}) {
+    CellMap map;
+    map.columns = 3;
+    map.cells.resize(9);
+    for (cinf3& paper : map.cells) {
+      paper.bgLight = true;
+      paper.grayHist = TonesOf({{kPaper, 16}});
+      paper.meanLow = paper.meanHigh = paper.mode = kPaper;
+    }
+    cinf3 &print = map.cells[1], &edge = map.cells[4], &inside = map.cells[7];
+    print = {.bgLight = true, .flags = cinf3::kDecided, .meanLow = kInk, .meanHigh = kPaper, .chosenThr = kDarkCut};
+    print.grayHist = TonesOf({{kInk + 10, 3}, {kPaper, 13}});
+    print.mode = kPaper;
+    const int dark = ground == kLightScreen ? kLightScreen : kDarkPlate + 12;
+    edge = {.bgLight = true, .meanLow = dark, .meanHigh = kPaper, .run = {dark + 10, 235}, .mode = kPaper};
+    edge.grayHist = TonesOf({{dark, 4}, {kPaper, 12}});
+    inside = {.bgLight = ground == kLightScreen, .meanLow = ground, .meanHigh = ground, .mode = ground};
+    inside.grayHist = TonesOf({{ground, 16}});
+    GBinCheckThrNO(map);
+    if (ground == kLightScreen) {
+      EXPECT_EQ(edge.chosenThr, kDarkCut);
+    } else {
+      EXPECT_GT(edge.chosenThr, kDarkPlate + 12);
     }
   }
 }

@@ -15,8 +15,6 @@ namespace {
 
 // Without print the page tells nothing of its ink, nor without decided cells of its thresholds.
 constexpr int kDefaultInk = 0;
-// Between the dark and the light class of a cell that holds print, beyond the noise of both.
-constexpr int kLeastPrintContrast = 2 * kPaperNoise;
 constexpr double kDefaultShare = 0.5;
 constexpr int kShareSteps = 1000;
 // How far in from the image's edge that fill reaches, in cells: a turn of a few degrees on a large page.
@@ -47,6 +45,8 @@ constexpr int kToneShare = 32;
 constexpr int kTintShare = 4;
 // An even tone holds all but one in so many of the pixels near its peak within that reach of it.
 constexpr int kEvenToneShare = 3;
+// One in so many of the cells on a page's paper: its margins and the space between its blocks, which hold no print.
+constexpr int kGrainShare = 8;
 
 // How the page's own print is cut: the level of its ink, and where between that and the paper its thresholds lie.
 struct PageCut {
@@ -57,11 +57,14 @@ struct PageCut {
   int At(int ground) const { return ink + static_cast<int>(share * (ground - ink)); }
 };
 
-int Median(std::vector<int>& values) {
-  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-  std::ranges::nth_element(values, middle);
-  return *middle;
+// The value that one in `share` of the values lies below.
+int LeastOfShare(std::vector<int>& values, int share) {
+  const auto nth = values.begin() + static_cast<std::ptrdiff_t>(values.size() / share);
+  std::ranges::nth_element(values, nth);
+  return *nth;
 }
+
+int Median(std::vector<int>& values) { return LeastOfShare(values, 2); }
 
 // The ink is the darkest of the cells on light paper that hold print, whether or not they found a threshold: beside
 // a rotation's fill, a scanner's clipped margin or a spot, the dark class of a cell is paper or a stain, and on a page
@@ -260,6 +263,13 @@ PrintLevels PrintLevelsOf(const CellMap& map) {
   PrintLevels print{.ink = kDefaultInk};
   if (!inks.empty()) print.ink = std::ranges::min(inks);
   if (!papers.empty()) print.paper = Median(papers);
+  std::vector<int> contrasts;
+  for (const cinf3& cell : map.cells) {
+    if (cell.bgLight && cell.mode != kNoLevel && std::abs(cell.mode - print.paper) <= kPaperNoise) {
+      contrasts.push_back(std::max(cell.meanHigh - cell.meanLow, 0));
+    }
+  }
+  if (!contrasts.empty()) print.paper_grain = LeastOfShare(contrasts, kGrainShare);
   for (const cinf3& cell : map.cells) {
     if (!cell.Is(cinf3::kDecided) || cell.chosenThr == kNoLevel || cell.mode == kNoLevel) continue;
     if (cell.chosenThr < cell.mode - kPaperNoise) ++print.black_print_on[cell.mode];

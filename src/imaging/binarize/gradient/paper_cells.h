@@ -11,6 +11,8 @@ namespace velmora {
 
 // Gray levels below a cell's paper that its noise reaches; a threshold nearer than this speckles the paper black.
 inline constexpr int kPaperNoise = 16;
+// Between the dark and the light class of a cell that holds print, beyond the noise of both.
+inline constexpr int kLeastPrintContrast = 2 * kPaperNoise;
 // The white that a rotation fills in along the page's edges, or a scanner's margin clipped to white.
 inline constexpr int kNearWhite = 250;
 
@@ -22,6 +24,10 @@ struct PrintLevels {
   int paper = kTopLevel;
   LevelHistogram black_print_on{};
   LevelHistogram white_print_on{};
+  // How far the cells of bare paper part into two classes by the paper's own grain: the contrast that one in eight of
+  // the cells on the page's paper stays within. A clean paper leaves its classes unparted; a grainy one, as of a worn
+  // or rough sheet, parts them as far as faint print would.
+  int paper_grain = 0;
 
   // A ground of tint that holds no more black print than white: a band for white print, or an empty one. A tint
   // lighter than a page's print can hold either; only what it holds tells.

@@ -127,19 +127,35 @@ bool IsMostlyPagePaper(const cinf3& cell, const PrintLevels& page) {
 // print white: light print beside or under dark print or a dark plate, whose cells are not clearly enough separated to
 // be accepted and whose only decided neighbours hold the cut of the dark print or of the plate. A cut that comes from
 // another ground than the cell's paper, as from a band or box of tint, is still taken by a cell whose dark class is an
-// even tone: the edge of that tint, which stays white with it.
+// even tone: the edge of that tint, which stays white with it. The cell's classes must also part farther than the
+// page's bare paper does by its grain: on a grainy sheet the darker grains of a cell of paper are no print.
 bool ErasesPrint(const cinf3& cell, const cinf3& neighbour, const PrintLevels& page) {
   const auto [print, paper] = ClassLevels(cell);
   const int threshold = neighbour.chosenThr;
   if (!cell.bgLight || cell.run.low < 0 || HoldsNoPrint(cell) || print >= paper || threshold >= cell.run.low ||
-      threshold >= print || !IsMostlyPagePaper(cell, page)) {
+      threshold >= print || !IsMostlyPagePaper(cell, page) || paper - print < page.paper_grain + kLeastPrintContrast) {
     return false;
   }
   return std::abs(SourceModeOf(neighbour) - cell.mode) <= kPaperNoise || !HoldsTint(cell);
 }
 
+// Whether a cell holds the edge of a light screen or a band of light tint whose inside lies beside it: its dark class
+// is the most frequent level of a neighbour, as no print is, and lighter than halfway from the page's ink to its
+// paper. The inside is cut below that ground and stays white; cut between its own classes, the edge would turn into a
+// black strip along it. The edge of a dark plate is cut black with the plate either way.
+bool HoldsEdgeOfALightGround(const CellMap& map, cinf3& cell, const PrintLevels& page) {
+  const int dark = ClassLevels(cell).first;
+  return std::ranges::any_of(map.Neighbours(cell), [&](const cinf3* neighbour) {
+    if (!neighbour || neighbour->mode == kNoLevel) return false;
+    const int ground = neighbour->mode;
+    return std::abs(ground - dark) <= kPaperNoise && std::abs(ground - cell.mode) > kPaperNoise &&
+           2 * ground >= page.ink + page.paper;
+  });
+}
+
 // What the forward pass hands out is provisional: the backward pass looks at it again.
-void Take(SpreadPhase phase, cinf3& cell, const cinf3& neighbour, Rules rules, const PrintLevels& print) {
+void Take(SpreadPhase phase, cinf3& cell, const cinf3& neighbour, Rules rules, const PrintLevels& print,
+          bool beside_a_light_ground) {
   if (phase == SpreadPhase::kLikeEdges) return TakeByLikeEdges(cell, neighbour);
   if (phase == SpreadPhase::kLikeBackground) return TakeByLikeBackground(cell, neighbour);
   const bool final = phase == SpreadPhase::kBackward;
@@ -148,7 +164,7 @@ void Take(SpreadPhase phase, cinf3& cell, const cinf3& neighbour, Rules rules, c
   if (cell.chosenThr == neighbour.chosenThr || BlackensPaper(cell, neighbour, print) || KeepsTintCut(cell, neighbour))
     return;
   if (SpecklesATone(cell, neighbour.chosenThr)) return;
-  if (ErasesPrint(cell, neighbour, print)) {
+  if (!beside_a_light_ground && ErasesPrint(cell, neighbour, print)) {
     if (cell.Is(cinf3::kUndecided) || cell.chosenThr < cell.run.low) {
       cell.chosenThr = OwnCut(cell);
       cell.thr = cell.mode;
@@ -175,8 +191,9 @@ bool Pass(const CellMap& map, auto&& cells, SpreadPhase phase, const PrintLevels
   bool progress = false;
   for (cinf3& cell : cells) {
     if (cell.Is(cinf3::kDecided)) continue;
+    const bool beside_a_light_ground = HoldsEdgeOfALightGround(map, cell, print);
     for (const cinf3* neighbour : map.Neighbours(cell)) {
-      if (neighbour) GBinTakeFromNeighbour(phase, cell, *neighbour, print);
+      if (neighbour) GBinTakeFromNeighbour(phase, cell, *neighbour, print, beside_a_light_ground);
     }
     progress |= cell.Is(cinf3::kDecided);
   }
@@ -185,12 +202,14 @@ bool Pass(const CellMap& map, auto&& cells, SpreadPhase phase, const PrintLevels
 
 }  // namespace
 
-void GBinTakeFromNeighbour(SpreadPhase phase, cinf3& cell, const cinf3& neighbour, const PrintLevels& print) {
-  Take(phase, cell, neighbour, ReasonToSwap, print);
+void GBinTakeFromNeighbour(SpreadPhase phase, cinf3& cell, const cinf3& neighbour, const PrintLevels& print,
+                           bool beside_a_light_ground) {
+  Take(phase, cell, neighbour, ReasonToSwap, print, beside_a_light_ground);
 }
 
-void GBinTakeFromNeighbourAlt(SpreadPhase phase, cinf3& cell, const cinf3& neighbour, const PrintLevels& print) {
-  Take(phase, cell, neighbour, ReasonToSwapAlt, print);
+void GBinTakeFromNeighbourAlt(SpreadPhase phase, cinf3& cell, const cinf3& neighbour, const PrintLevels& print,
+                              bool beside_a_light_ground) {
+  Take(phase, cell, neighbour, ReasonToSwapAlt, print, beside_a_light_ground);
 }
 
 void GBinCheckThrNO(CellMap& map) {
