@@ -1,5 +1,6 @@
 // The decimal points and thousands separators of the numbers in a table, whose short cells the recogniser reads one
-// by one, and the stops of the numbers of a list's items, which it reads apart from their text.
+// by one, the stops of the numbers of a list's items, which it reads apart from their text, and the stop and comma
+// after an abbreviation.
 #include <gtest/gtest.h>
 #include <velmora/velmora.h>
 
@@ -159,6 +160,54 @@ TEST(ListNumbers, AnUnreadDotCloseAfterTheFiguresOfALinesFirstWordIsItsStop) {
              {.code = u',', .box = {120, 125, 127, 131}}};
   ReadStopsOfListNumbersLeftOut(line, symbols, Alphabet{});
   EXPECT_EQ(symbols.size(), 2U);
+}
+
+// "ff.," on a baseline at row 130, letters 30 pixels high, and a page number after it; the recogniser read one mark
+// where the ink holds a stop and a comma.
+TEST(StopsBeforeCommas, AStopAndACommaReadAsOneMarkAreBothRead) {
+  TextLine line;
+  line.spine = {{100, 100, 300, 130}};
+  line.size = 30;
+  const Blob f = SolidBlob(100, 100, 130, 130), figure = SolidBlob(170, 100, 188, 130);
+  const struct {
+    const char* what;
+    char16_t read;
+    Blob first, second;
+    std::u16string alphabet;
+    std::u16string expected;
+  } cases[] = {
+      {"the comma read", u',', SolidBlob(133, 126, 137, 130), SolidBlob(141, 126, 145, 136), u"", u"f., 1"},
+      {"the stop read", u'.', SolidBlob(133, 126, 137, 130), SolidBlob(141, 126, 145, 136), u"", u"f., 1"},
+      {"the stop kerned under the letter", u',', SolidBlob(128, 126, 132, 130), SolidBlob(136, 126, 140, 136), u"",
+       u"f., 1"},
+      {"two stops", u'.', SolidBlob(133, 126, 137, 130), SolidBlob(141, 126, 145, 130), u"", u"f. 1"},
+      {"a raised speck before the comma", u',', SolidBlob(133, 112, 137, 116), SolidBlob(141, 126, 145, 136), u"",
+       u"f, 1"},
+      {"a speck far after the stop", u'.', SolidBlob(133, 126, 137, 130), SolidBlob(158, 126, 162, 136), u"", u"f. 1"},
+      {"a piece of a serif before the stop", u'.', SolidBlob(133, 126, 137, 130), SolidBlob(141, 126, 145, 131), u"",
+       u"f. 1"},
+      {"a blot for a comma", u'.', SolidBlob(133, 126, 137, 130), SolidBlob(141, 122, 151, 136), u"", u"f. 1"},
+      {"beyond the alphabet", u',', SolidBlob(133, 126, 137, 130), SolidBlob(141, 126, 145, 136), u"f,1 ", u"f, 1"},
+  };
+  for (const auto& c : cases) {
+    line.blobs = {f, c.first, c.second, figure};
+    const RECT marks = Union(c.first.box, c.second.box);
+    std::vector<Symbol> symbols = {{.code = u'f', .starts_word = true, .box = Union(f.box, c.first.box)},
+                                   {.code = c.read, .box = c.read == u',' ? marks : c.first.box},
+                                   {.code = u'1', .starts_word = true, .box = figure.box}};
+    ReadStopsBeforeCommasLeftOut(line, symbols, Alphabet{.characters = c.alphabet});
+    std::u16string codes;
+    for (const Symbol& symbol : symbols) {
+      if (symbol.starts_word && !codes.empty()) codes += u' ';
+      codes += symbol.code;
+    }
+    EXPECT_EQ(codes, c.expected) << c.what;
+    if (codes.size() == 5) {
+      EXPECT_EQ(symbols[1].box, c.first.box) << c.what;
+      EXPECT_EQ(symbols[2].box, c.second.box) << c.what;
+      EXPECT_EQ(symbols[0].box, f.box) << c.what;
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "tests/engines/solid_blob.h"
@@ -592,6 +593,47 @@ TEST(FindLines, KeepsANoteOpenedByARaisedMarkOneLine) {
     const std::vector<TextLine> lines = FindLines(std::move(blobs));
     ASSERT_EQ(lines.size(), 1U) << test.what;
     EXPECT_EQ(lines[0].blobs.size(), count) << test.what;
+  }
+}
+
+// A line of text in a face of long ascenders at 300 dpi, as drawn on a footnoted page: small letters 20 rows high on
+// the baseline at row 603, ascenders 34, descenders 11 below, and a double dagger as high as the small letters raised
+// to the ascenders' tops after the second word. The mark matched no band of the line, which the descenders had pulled
+// down, and started a line of its own; its band then matched the ascenders after it better than the line's did, and
+// they left the line for the mark's ("* ddl ot tlte t bbl" over "glimmer jumper sa eou pos a ice"). Raised after the
+// first word, or with no mark, the letters stay one line as well.
+TEST(FindLines, KeepsTheAscendersAfterARaisedMarkInTheirLine) {
+  constexpr int kBaseline = 603, kSmall = 20, kTall = 34, kDescent = 11, kAdvance = 16, kSpace = 10;
+  const struct {
+    const char* what;
+    int mark_after_word;  // -1 for none
+  } cases[] = {{"after the second word", 1}, {"after the first word", 0}, {"no mark", -1}};
+  const char* const words[] = {"glimmer", "juniper", "saddle", "outpost", "lattice", "gusset", "cobble", "mantle"};
+  for (const auto& test : cases) {
+    std::vector<Blob> blobs;
+    std::optional<RECT> mark;
+    int x = 301;
+    for (int word = 0; word < std::ssize(words); ++word) {
+      for (const char letter : std::string_view(words[word])) {
+        const bool tall = std::string_view("bdfhklt").find(letter) != std::string_view::npos;
+        const bool descends = std::string_view("gjpqy").find(letter) != std::string_view::npos;
+        const int top = kBaseline - (tall ? kTall : kSmall), bottom = kBaseline + (descends ? kDescent : 0);
+        blobs.push_back(SolidBlob({x, top, x + kAdvance - 3, bottom}));
+        x += kAdvance;
+      }
+      if (word == test.mark_after_word) {
+        mark = RECT{x, kBaseline - kTall, x + 11, kBaseline - kTall + kSmall};
+        blobs.push_back(SolidBlob(*mark));
+        x += 11;
+      }
+      x += kSpace;
+    }
+    const ptrdiff_t letters = std::ssize(blobs) - (mark ? 1 : 0);
+    const std::vector<TextLine> lines = FindLines(std::move(blobs));
+    const auto holds_every_letter = [&](const TextLine& line) {
+      return std::ranges::count_if(line.blobs, [&](const Blob& blob) { return !mark || blob.box != *mark; }) == letters;
+    };
+    EXPECT_TRUE(std::ranges::any_of(lines, holds_every_letter)) << test.what;
   }
 }
 

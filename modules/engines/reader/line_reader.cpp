@@ -1110,15 +1110,32 @@ char16_t SeparatorOf(const Blob& blob, int baseline, int size) {
 
 bool Overlaps(const RECT& one, const RECT& other) { return !IsEmpty(Intersection(one, other)); }
 
-// The ink of a figure without a separator that its box took in: the recogniser places a figure beside a dot it left
-// out, and the snapping to the ink gives the figure the dot as well.
-RECT FigureInk(const TextLine& line, const Symbol& figure) {
+// The ink of a figure or a letter without a separator that its box took in: the recogniser places a symbol beside a
+// dot it left out, and the snapping to the ink gives the symbol the dot as well, as the overhang of an f does the stop
+// kerned under it.
+RECT InkWithoutSeparators(const TextLine& line, const Symbol& symbol) {
   RECT ink{};
   for (const Blob& blob : line.blobs) {
-    const bool inside = Contains(figure.box, blob.box);
+    const bool inside = Contains(symbol.box, blob.box);
     if (inside && SeparatorOf(blob, line.BaselineAt(Center(blob.box).x), line.size) == 0) ink = Union(ink, blob.box);
   }
-  return IsEmpty(ink) ? figure.box : ink;
+  return IsEmpty(ink) ? symbol.box : ink;
+}
+
+// Whether `comma` is the ink of a comma just after the full stop `stop` of the same print: a mark no wider than a
+// point, taller than wide, whose head stands level with the stop and holds as much ink, and whose tail reaches below
+// the stop by half the stop's height at least. In small print the tail is only a pixel or two, too short for a
+// thousands separator's. A speck of dust beside a stop is smaller than it, or stands higher or lower, and a stop after
+// a broken-off piece of its letter's serif is hardly taller than the piece.
+bool IsCommaAfter(const Blob& stop, const Blob& comma, const TextLine& line) {
+  constexpr double kLeastTailPerStop = 0.5;
+  const int width = Width(comma.box), height = Height(comma.box);
+  const int head_slack = std::max(Height(stop.box) / 2, 1);
+  if (height < (1 + kLeastTailPerStop) * Height(stop.box)) return false;
+  return width <= kWidestPoint * line.size && height > width && comma.ink >= kLeastPointFill * width * height &&
+         comma.ink >= stop.ink && std::abs(comma.box.top - stop.box.top) <= head_slack &&
+         comma.box.bottom > stop.box.bottom &&
+         comma.box.bottom <= line.BaselineAt(Center(comma.box).x) + kCommaBelowBaseline * line.size;
 }
 
 }  // namespace
@@ -1171,7 +1188,7 @@ void ReadSeparatorsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, c
     const Symbol &before = symbols[i - 1], &after = symbols[i];
     if (!isdigit_uni(before.code) || !isdigit_uni(after.code) || after.starts_word) continue;
     if (IsEmpty(before.box) || IsEmpty(after.box)) continue;
-    const RECT left = FigureInk(line, before), right = FigureInk(line, after);
+    const RECT left = InkWithoutSeparators(line, before), right = InkWithoutSeparators(line, after);
     if (right.left - left.right > kWidestFigureGap * line.size) continue;
     // The dot may lie in the box of one of the two figures, never in that of another symbol.
     const auto unclaimed = [&](const RECT& box) {
@@ -1198,6 +1215,51 @@ void ReadSeparatorsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, c
   }
 }
 
+void ReadStopsBeforeCommasLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
+  // The stop and the comma after an abbreviation stand closer than the letters of a word do.
+  constexpr double kWidestMarkGap = 0.35;  // in letter sizes
+  if (line.size <= 0 || !alphabet.Allows(u'.') || !alphabet.Allows(u',')) return;
+  for (size_t i = 1; i < symbols.size(); ++i) {
+    Symbol &letter = symbols[i - 1], &mark = symbols[i];
+    if ((mark.code != u'.' && mark.code != u',') || mark.starts_word || !isalpha_uni(letter.code)) continue;
+    if (IsEmpty(mark.box) || IsEmpty(letter.box)) continue;
+    if (i + 1 < symbols.size() && !symbols[i + 1].starts_word) continue;
+    const RECT letter_ink = InkWithoutSeparators(line, letter);
+    const int to = i + 1 < symbols.size() ? symbols[i + 1].box.left : INT_MAX;
+    // The letter's box gives back the dot kerned under it, which its ink leaves out.
+    const auto claimed_by_other = [&](const RECT& box) {
+      return std::ranges::any_of(symbols, [&](const Symbol& symbol) {
+        return &symbol != &mark && &symbol != &letter && Overlaps(symbol.box, box);
+      });
+    };
+    // The mark's own ink, and ink close beside it that no other symbol's box takes in.
+    std::vector<const Blob*> marks;
+    for (const Blob& blob : line.blobs) {
+      if (blob.box.left <= Center(letter_ink).x || blob.box.right > to || Contains(letter_ink, blob.box)) continue;
+      const int gap = std::max(blob.box.left - mark.box.right, mark.box.left - blob.box.right);
+      if (Contains(mark.box, blob.box) || (!claimed_by_other(blob.box) && gap <= kWidestMarkGap * line.size))
+        marks.push_back(&blob);
+    }
+    if (marks.size() != 2) continue;
+    std::ranges::sort(marks, {}, [](const Blob* blob) { return blob->box.left; });
+    const Blob &stop = *marks[0], &comma = *marks[1];
+    if (comma.box.left - stop.box.right > kWidestMarkGap * line.size) continue;
+    if (SeparatorOf(stop, line.BaselineAt(Center(stop.box).x), line.size) != u'.' || !IsCommaAfter(stop, comma, line))
+      continue;
+    Symbol left_out = mark;
+    left_out.alternatives.clear();
+    mark.code = u'.';
+    mark.box = mark.body = stop.box;
+    mark.rough_centre = Center(stop.box).x;
+    left_out.code = u',';
+    left_out.box = left_out.body = comma.box;
+    left_out.rough_centre = Center(comma.box).x;
+    letter.box = letter_ink;
+    symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(left_out));
+    ++i;
+  }
+}
+
 void ReadStopsOfListNumbersLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   constexpr std::ptrdiff_t kLongestListNumber = 3;  // figures
   if (line.size <= 0 || symbols.empty() || !alphabet.Allows(u'.')) return;
@@ -1209,7 +1271,7 @@ void ReadStopsOfListNumbersLeftOut(const TextLine& line, std::vector<Symbol>& sy
     return;
   Symbol& last = symbols[static_cast<size_t>(figures - 1)];
   if (IsEmpty(last.box)) return;
-  const RECT ink = FigureInk(line, last);
+  const RECT ink = InkWithoutSeparators(line, last);
   const auto unclaimed = [&](const RECT& box) {
     return std::ranges::none_of(symbols,
                                 [&](const Symbol& symbol) { return &symbol != &last && Overlaps(symbol.box, box); });
@@ -1249,7 +1311,7 @@ void ReadMinusSignsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, c
     const Symbol& figure = symbols[i];
     if (!isdigit_uni(figure.code) || !figure.starts_word || IsEmpty(figure.box)) continue;
     if (i > 0 && IsEmpty(symbols[i - 1].box)) continue;
-    const RECT ink = FigureInk(line, figure);
+    const RECT ink = InkWithoutSeparators(line, figure);
     const int after = i > 0 ? symbols[i - 1].box.right : INT_MIN;
     const auto unclaimed = [&](const RECT& box) {
       return std::ranges::none_of(symbols, [&](const Symbol& symbol) { return Overlaps(symbol.box, box); });
@@ -2183,6 +2245,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   ReadListBulletsByTheirInk(line, symbols, alphabet);
   ReadSeparatorsLeftOut(line, symbols, alphabet);
   ReadStopsOfListNumbersLeftOut(line, symbols, alphabet);
+  ReadStopsBeforeCommasLeftOut(line, symbols, alphabet);
   ReadMinusSignsLeftOut(line, symbols, alphabet);
   ReadDoubleQuotesReadAsSingle(symbols, line.blobs, alphabet);
   ReadRepeatedOnesReadAsOne(line, symbols);

@@ -129,6 +129,12 @@ void ReadSeparatorsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, c
 // holds it. The figure's box gives the dot back. The symbols' boxes are on the page.
 void ReadStopsOfListNumbersLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet);
 
+// After an abbreviation that ends a word before a comma ("ff.,", "etc.,"), the recogniser now and then reads the stop
+// and the comma as one of them: in small print their two dots look like one mark. A solid dot on the baseline and a
+// comma close after it, the ink of a stop or a comma read after a letter and of nothing else beside it that no other
+// symbol's box takes in, are both read, where the zone's alphabet holds them. The symbols' boxes are on the page.
+void ReadStopsBeforeCommasLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet);
+
 // Shown a number at the start of a line or a cell, the recogniser now and then leaves out the minus before it, and
 // reads "-802.31" as "802.31", or reads the minus as a tilde. A bar at a dash's height just before the first figure of
 // a word, which no symbol's box takes in or which a tilde's box holds alone, is the minus, where the zone's alphabet

@@ -252,9 +252,15 @@ bool IsRuleOrFrame(const Blob& blob, int size) {
 void ChainLetters(std::vector<Blob> letters, int round, std::vector<TextLine>& lines) {
   constexpr double kInertia = 0.7;
   constexpr double kLeastDropBelowASign = 0.25;  // of the sign's height, by which a letter's foot reaches below it
+  // A word space is well under a letter's height; a sign this close after the letters of a line stands in it.
+  constexpr double kWidestGapBeforeAMark = 1.0;  // in heights of the line's band
   struct Chain {
     double top, bottom;
     TextLine line;
+    // Its first blob stands before any line's letters on its rows. A sign raised among them takes no letters: its band,
+    // over the line's small letters, matched the ascenders after it better than the line's own, pulled down by the
+    // descenders, and drew them off their line.
+    bool opens_line = true;
   };
   std::vector<Chain> chains;
   std::ranges::stable_sort(letters, {}, [](const Blob& blob) { return blob.box.left; });
@@ -263,12 +269,22 @@ void ChainLetters(std::vector<Blob> letters, int round, std::vector<TextLine>& l
     Chain* best = nullptr;
     double best_match = 0;
     for (Chain& chain : chains) {
+      if (!chain.opens_line) continue;
       const double shared = std::min(bottom, chain.bottom) - std::max(top, chain.top);
       if (shared < 0.45 * std::min(bottom - top, chain.bottom - chain.top)) continue;
       const double match = shared / (std::max(bottom, chain.bottom) - std::min(top, chain.top));
       if (match > best_match) best = &chain, best_match = match;
     }
-    if (!best) best = &chains.emplace_back(Chain{top, bottom, {}});
+    if (!best) {
+      // A sign raised after a word of a line, as a footnote's mark is in the text, stands over that line's band and
+      // close after its last letter.
+      const bool among_letters = std::ranges::any_of(chains, [&](const Chain& chain) {
+        const double height = chain.bottom - chain.top;
+        return chain.opens_line && chain.top < bottom && chain.bottom > bottom &&
+               letter.box.left - chain.line.spine.back().right <= kWidestGapBeforeAMark * height;
+      });
+      best = &chains.emplace_back(Chain{top, bottom, {}, !among_letters});
+    }
     // A chain's first blob may be a sign raised over the letters, as a footnote's mark is before its note. Its band
     // would hold the chain up among the ascenders, and the small letters after them would start a second line on
     // the same rows; the band is given up to the first taller letter that reaches down below the sign.
