@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -20,6 +21,7 @@
 #include "page/page.h"
 #include "page/zones/zone.h"
 #include "support/format.h"
+#include "support/settings/setting.h"
 #include "support/text.h"
 #include "tests/support/edit_distance.h"
 #include "tests/support/environment_scope.h"
@@ -340,10 +342,32 @@ page.save("page.png", dpi=(dpi, dpi))
     EXPECT_LE(CharacterErrors(read, in_columns), Characters(in_columns).size() / 20) << read;
   }
 
-  // The readings are judged as the engines make them: the speller gets no dictionaries, whose loading (the Arabic one
-  // takes seconds, and far longer under the sanitizers) would only slow the tests.
-  const TempFolder no_dictionaries_;
-  const EnvironmentScope dictionary_folders_{"DICPATH", no_dictionaries_.Path()};
+  ScriptReading() = default;
+  // The speller gets a small dictionary of the language whose file name `dictionary` gives ("he_IL.dic"), of the
+  // words of `text` without the marks around them.
+  ScriptReading(const char* dictionary, std::string_view text)
+      : dictionary_written_(WriteDictionary(dictionary_folder_, dictionary, text)) {}
+
+  static bool WriteDictionary(const TempFolder& folder, const std::string& dictionary, std::string_view text) {
+    std::string words;
+    size_t count = 0;
+    std::istringstream in{std::string(text)};
+    for (std::string word; in >> word;) {
+      while (!word.empty() && std::ispunct(static_cast<unsigned char>(word.back()))) word.pop_back();
+      words += word + "\n";
+      ++count;
+    }
+    folder.Write(dictionary.substr(0, dictionary.size() - 4) + ".aff", "SET UTF-8\n");
+    folder.Write(dictionary, Format("%zu\n%s", count, words.c_str()));
+    return true;
+  }
+
+  // The readings are judged as the engines make them: the speller gets no dictionaries unless a test gives it a small
+  // one, as their loading (the Arabic one takes seconds, and far longer under the sanitizers) would only slow the
+  // tests.
+  const TempFolder dictionary_folder_;
+  const bool dictionary_written_ = false;
+  const EnvironmentScope dictionary_folders_{"DICPATH", dictionary_folder_.Path()};
   StartedLibrary library_;
   TempFolder folder_;
 };
@@ -1780,6 +1804,38 @@ std::vector<std::string> LatinWordsOf(std::string_view text) {
     in_word = latin;
   }
   return words;
+}
+
+// Keter YG rounds the corners of its final mem, and the recogniser, the command line as well, reads it as a samekh:
+// "שלוס" for "שלום", "ביוס" for "ביום". Read with English too, it took "אתכם" so misread for the English "DINK". With
+// a dictionary that knows the page's words, every word that ends in a final mem keeps it, and the words that end in a
+// samekh keep theirs.
+constexpr char kFinalMems[] =
+    "שלום לכולם, היום בבוקר הגיעו אלינו אורחים רבים\nהם ביקרו בבתים הישנים ובגנים הירוקים של העיר\n"
+    "אחר כך נסעו כולם באוטובוס אל הכנס הגדול\nהספרייה מזמינה אתכם לסדנת מחשבים בערב";
+
+class SpelledHebrewParagraphs : public ScriptReading {
+ protected:
+  SpelledHebrewParagraphs() : ScriptReading("he_IL.dic", kFinalMems) {}
+};
+
+TEST_F(SpelledHebrewParagraphs, KeepTheirFinalMemsWhereTheFaceRoundsThem) {
+  const ScopedSetting reading_order(sts_UseDisplayOrder, false);
+  Script hebrew = kParagraphs[0];
+  hebrew.font = "Keter YG Medium";
+  hebrew.text = kFinalMems;
+  hebrew.tesseract = "heb+eng";
+  const std::string image = Draw(hebrew, "--ptsize 12 --xsize 2480 --ysize 1200 --margin 200");
+  const HPAGE page = Load(image, hebrew);
+  ASSERT_EQ(kRecManageLanguages(0, ADD_LANG, LANG_ENG), REC_OK);
+  const std::string read = ReadPage(page, hebrew);
+  kRecFreeImg(page);
+  std::istringstream words_read(read);
+  const std::set<std::string> words{std::istream_iterator<std::string>(words_read), {}};
+  for (const char* word : {"שלום", "לכולם,", "היום", "רבים", "הם", "בבתים", "הישנים", "ובגנים", "הירוקים", "כולם",
+                           "באוטובוס", "הכנס", "אתכם", "מחשבים"}) {
+    EXPECT_TRUE(words.contains(word)) << word << "\n" << read;
+  }
 }
 
 // Read with English enabled too, the recogniser's English data takes some Hebrew words for short runs of Latin

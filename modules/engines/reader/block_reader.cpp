@@ -683,6 +683,7 @@ class BlockReading {
         reach_(ReachOf(page, index, vertical_, reads_column_ || reframing_ == Reframing::kAtTheInksAscent)),
         languages_(LanguagesFor(page, zone, vertical_, request)),
         right_to_left_data_(RightToLeftDataOf(page, zone, vertical_)),
+        reads_hebrew_(std::ranges::count(right_to_left_data_, TesseractLanguage(LANG_HEB, false)) > 0),
         script_alone_(HebrewAloneFor(languages_, right_to_left_data_)),
         asian_data_(AsianDataBesideOthers(languages_, page, zone, vertical_)),
         spaces_runs_from_the_left_(!std::ranges::count(LanguagesOfZone(page, zone), LANG_ARA)),
@@ -1265,14 +1266,16 @@ class BlockReading {
     const Reframing reframing = mode == tesseract::PSM_SINGLE_BLOCK ? reframing_ : Reframing::kNone;
     BlockText text = Recognize(area, mode, languages_, reframing);
     if (text.empty()) return text;
+    const KnownWord known = [this](std::u16string_view word) { return ZoneAcceptsWord(page_, index_, word); };
+    if (reads_hebrew_) WriteFinalMemsReadAsSamekh(text, known);
     if (!script_alone_.empty() && HasOtherScriptGuesses(text)) {
       const std::vector<std::string> script_data = {script_alone_};
-      ChooseScriptWords(text, Recognize(area, mode, script_alone_, reframing), script_data,
-                        [this](std::u16string_view word) { return ZoneAcceptsWord(page_, index_, word); });
+      BlockText alone = Recognize(area, mode, script_alone_, reframing);
+      WriteFinalMemsReadAsSamekh(alone, known);
+      ChooseScriptWords(text, alone, script_data, known);
     }
     if (!asian_data_.empty() && HasLatinGuesses(text))
-      ChooseAsianWords(text, Recognize(area, mode, Joined(asian_data_), reframing), asian_data_,
-                       [this](std::u16string_view word) { return ZoneAcceptsWord(page_, index_, word); });
+      ChooseAsianWords(text, Recognize(area, mode, Joined(asian_data_), reframing), asian_data_, known);
     if (asian_) ReadMarksAsWritten(area, text);
     PutClosingMarksAfterNumbers(text);
     return text;
@@ -1709,8 +1712,9 @@ class BlockReading {
   bool right_to_left_ = false;
   const std::string languages_;
   const std::vector<std::string> right_to_left_data_;  // the recogniser's data of the right-to-left languages
-  const std::string script_alone_;                     // reads the Hebrew words again, or is empty
-  const std::vector<std::string> asian_data_;          // reads the Latin guesses of Asian text again, or is empty
+  const bool reads_hebrew_;
+  const std::string script_alone_;             // reads the Hebrew words again, or is empty
+  const std::vector<std::string> asian_data_;  // reads the Latin guesses of Asian text again, or is empty
   // The passes that merge the Latin engine's words into Arabic lines take every space of such a line at the right of
   // the word after it.
   const bool spaces_runs_from_the_left_;
