@@ -1664,6 +1664,31 @@ for line in paragraph.splitlines() + [""] + items.splitlines() + [""] + rows.spl
 page.save("page.tif", dpi=(dpi, dpi), compression="tiff_lzw")
 )";
 
+// A list in WenQuanYi Zen Hei parts the names, the word after them and the places by spaces, which the command line
+// keeps. The recogniser boxes the characters of a word roughly, the first of "来自" over both: measured on those boxes,
+// the white between "王教授" and "来自" was a tenth of a character, and the spaces went ("王教授来自北京").
+TEST_F(ChineseAndJapaneseZones, KeepTheSpacesBetweenTheWordsOfAList) {
+  Script chinese = kScripts[3];
+  chinese.font = "WenQuanYi Zen Hei Medium";
+  chinese.text =
+      "获奖学生名单\n1. 王教授 来自 北京 大学\n2. 李博士 来自 上海 公司\n3. 张先生 来自 南京 集团\n"
+      "4. 陈女士 来自 深圳 中学";
+  const HPAGE page = Load(Draw(chinese, "--ptsize 14"), chinese);
+  const std::string read = ReadPage(page, chinese);
+  kRecFreeImg(page);
+  const auto words_of_lines = [](const std::string& text) {
+    std::vector<std::vector<std::string>> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream words(line);
+      std::vector<std::string> of_line{std::istream_iterator<std::string>(words), {}};
+      if (!of_line.empty()) lines.push_back(std::move(of_line));
+    }
+    return lines;
+  };
+  EXPECT_EQ(words_of_lines(read), words_of_lines(chinese.text)) << read;
+}
+
 TEST_F(ChineseAndJapaneseZones, KeepEachItemOfANumberedListAndEachRowOfATable) {
   const std::string font = FaceFile("AR PL UKai CN", "ukai");
   if (font.empty()) GTEST_SKIP() << "the AR PL UKai CN face is missing";

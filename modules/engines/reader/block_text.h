@@ -35,6 +35,7 @@ struct BlockWord {
   bool left_to_right = false;  // its symbols come from the left
   std::string data;            // the recogniser's data that read it, "eng" or "heb"
   std::vector<BlockSymbol> symbols;
+  bool word_space_in_ink = false;  // the white of the space before it parts two words of Chinese or Japanese
 
   std::string Text() const;
 };
