@@ -395,6 +395,34 @@ TEST(ScriptWords, TheStopThatEndsANumberGoesAfterItsFigures) {
   EXPECT_EQ(TextsOf(text.back()), (std::vector<std::string>{".1", ",12", ".1\u200F", "12", ".א", ".."}));
 }
 
+// A Hebrew word of one symbol a letter, in reading order from the right, with its marks after it.
+BlockWord HebrewWordOf(const std::string& letters) {
+  BlockWord word = {.box = {0, 10, 0, 50}, .confidence = 90, .follows_space = true, .data = "heb"};
+  int right = 1000;
+  for (char16_t unit : ToUtf16(letters)) {
+    word.symbols.push_back({ToUtf8(std::u16string(1, unit)), {right - 30, 10, right, 50}, 90});
+    right -= 35;
+  }
+  word.box = {right + 5, 10, 1000, 50};
+  return word;
+}
+
+// A word whose last letter is a samekh ends in a final mem where the dictionaries know it only so, with the marks
+// after it; a word that they know as read, that they know in neither form, whose samekh stands inside it, or that
+// holds a Latin letter, stays.
+TEST(FinalMems, AWordKnownOnlyWithAFinalMemTakesIt) {
+  const std::set<std::u16string> dictionary = {u"שלום", u"מחשבים.", u"כנס", u"כנם", u"יוסי"};
+  const KnownWord known = [&](std::u16string_view word) { return dictionary.contains(std::u16string(word)); };
+  const std::pair<std::string, std::string> cases[] = {
+      {"שלוס", "שלום"}, {"מחשביס.", "מחשבים."}, {"כנס", "כנס"}, {"אבגס", "אבגס"}, {"יוסי", "יוסי"}, {"Bוס", "Bוס"},
+  };
+  for (const auto& [read, written] : cases) {
+    BlockText text = {LineOf({HebrewWordOf(read)})};
+    WriteFinalMemsReadAsSamekh(text, known);
+    EXPECT_EQ(text.front().words.front().Text(), written) << read;
+  }
+}
+
 // A word of a left-to-right line, `width` columns wide from `left`.
 BlockWord AsianWordOf(const std::string& text, int left, int width, float confidence, const std::string& data) {
   const RECT box = {left, 10, left + width, 50};

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -20,6 +21,7 @@
 #include "page/page.h"
 #include "page/zones/zone.h"
 #include "support/format.h"
+#include "support/settings/setting.h"
 #include "support/text.h"
 #include "tests/support/edit_distance.h"
 #include "tests/support/environment_scope.h"
@@ -340,10 +342,32 @@ page.save("page.png", dpi=(dpi, dpi))
     EXPECT_LE(CharacterErrors(read, in_columns), Characters(in_columns).size() / 20) << read;
   }
 
-  // The readings are judged as the engines make them: the speller gets no dictionaries, whose loading (the Arabic one
-  // takes seconds, and far longer under the sanitizers) would only slow the tests.
-  const TempFolder no_dictionaries_;
-  const EnvironmentScope dictionary_folders_{"DICPATH", no_dictionaries_.Path()};
+  ScriptReading() = default;
+  // The speller gets a small dictionary of the language whose file name `dictionary` gives ("he_IL.dic"), of the
+  // words of `text` without the marks around them.
+  ScriptReading(const char* dictionary, std::string_view text)
+      : dictionary_written_(WriteDictionary(dictionary_folder_, dictionary, text)) {}
+
+  static bool WriteDictionary(const TempFolder& folder, const std::string& dictionary, std::string_view text) {
+    std::string words;
+    size_t count = 0;
+    std::istringstream in{std::string(text)};
+    for (std::string word; in >> word;) {
+      while (!word.empty() && std::ispunct(static_cast<unsigned char>(word.back()))) word.pop_back();
+      words += word + "\n";
+      ++count;
+    }
+    folder.Write(dictionary.substr(0, dictionary.size() - 4) + ".aff", "SET UTF-8\n");
+    folder.Write(dictionary, Format("%zu\n%s", count, words.c_str()));
+    return true;
+  }
+
+  // The readings are judged as the engines make them: the speller gets no dictionaries unless a test gives it a small
+  // one, as their loading (the Arabic one takes seconds, and far longer under the sanitizers) would only slow the
+  // tests.
+  const TempFolder dictionary_folder_;
+  const bool dictionary_written_ = false;
+  const EnvironmentScope dictionary_folders_{"DICPATH", dictionary_folder_.Path()};
   StartedLibrary library_;
   TempFolder folder_;
 };
@@ -1640,6 +1664,31 @@ for line in paragraph.splitlines() + [""] + items.splitlines() + [""] + rows.spl
 page.save("page.tif", dpi=(dpi, dpi), compression="tiff_lzw")
 )";
 
+// A list in WenQuanYi Zen Hei parts the names, the word after them and the places by spaces, which the command line
+// keeps. The recogniser boxes the characters of a word roughly, the first of "来自" over both: measured on those boxes,
+// the white between "王教授" and "来自" was a tenth of a character, and the spaces went ("王教授来自北京").
+TEST_F(ChineseAndJapaneseZones, KeepTheSpacesBetweenTheWordsOfAList) {
+  Script chinese = kScripts[3];
+  chinese.font = "WenQuanYi Zen Hei Medium";
+  chinese.text =
+      "获奖学生名单\n1. 王教授 来自 北京 大学\n2. 李博士 来自 上海 公司\n3. 张先生 来自 南京 集团\n"
+      "4. 陈女士 来自 深圳 中学";
+  const HPAGE page = Load(Draw(chinese, "--ptsize 14"), chinese);
+  const std::string read = ReadPage(page, chinese);
+  kRecFreeImg(page);
+  const auto words_of_lines = [](const std::string& text) {
+    std::vector<std::vector<std::string>> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream words(line);
+      std::vector<std::string> of_line{std::istream_iterator<std::string>(words), {}};
+      if (!of_line.empty()) lines.push_back(std::move(of_line));
+    }
+    return lines;
+  };
+  EXPECT_EQ(words_of_lines(read), words_of_lines(chinese.text)) << read;
+}
+
 TEST_F(ChineseAndJapaneseZones, KeepEachItemOfANumberedListAndEachRowOfATable) {
   const std::string font = FaceFile("AR PL UKai CN", "ukai");
   if (font.empty()) GTEST_SKIP() << "the AR PL UKai CN face is missing";
@@ -1780,6 +1829,38 @@ std::vector<std::string> LatinWordsOf(std::string_view text) {
     in_word = latin;
   }
   return words;
+}
+
+// Keter YG rounds the corners of its final mem, and the recogniser, the command line as well, reads it as a samekh:
+// "שלוס" for "שלום", "ביוס" for "ביום". Read with English too, it took "אתכם" so misread for the English "DINK". With
+// a dictionary that knows the page's words, every word that ends in a final mem keeps it, and the words that end in a
+// samekh keep theirs.
+constexpr char kFinalMems[] =
+    "שלום לכולם, היום בבוקר הגיעו אלינו אורחים רבים\nהם ביקרו בבתים הישנים ובגנים הירוקים של העיר\n"
+    "אחר כך נסעו כולם באוטובוס אל הכנס הגדול\nהספרייה מזמינה אתכם לסדנת מחשבים בערב";
+
+class SpelledHebrewParagraphs : public ScriptReading {
+ protected:
+  SpelledHebrewParagraphs() : ScriptReading("he_IL.dic", kFinalMems) {}
+};
+
+TEST_F(SpelledHebrewParagraphs, KeepTheirFinalMemsWhereTheFaceRoundsThem) {
+  const ScopedSetting reading_order(sts_UseDisplayOrder, false);
+  Script hebrew = kParagraphs[0];
+  hebrew.font = "Keter YG Medium";
+  hebrew.text = kFinalMems;
+  hebrew.tesseract = "heb+eng";
+  const std::string image = Draw(hebrew, "--ptsize 12 --xsize 2480 --ysize 1200 --margin 200");
+  const HPAGE page = Load(image, hebrew);
+  ASSERT_EQ(kRecManageLanguages(0, ADD_LANG, LANG_ENG), REC_OK);
+  const std::string read = ReadPage(page, hebrew);
+  kRecFreeImg(page);
+  std::istringstream words_read(read);
+  const std::set<std::string> words{std::istream_iterator<std::string>(words_read), {}};
+  for (const char* word : {"שלום", "לכולם,", "היום", "רבים", "הם", "בבתים", "הישנים", "ובגנים", "הירוקים", "כולם",
+                           "באוטובוס", "הכנס", "אתכם", "מחשבים"}) {
+    EXPECT_TRUE(words.contains(word)) << word << "\n" << read;
+  }
 }
 
 // Read with English enabled too, the recogniser's English data takes some Hebrew words for short runs of Latin

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/user_dictionary.h"
+#include "engines/reader/asian_word_spaces.h"
 #include "engines/reader/blobs.h"
 #include "engines/reader/block_text.h"
 #include "engines/reader/full_width_marks.h"
@@ -683,6 +684,7 @@ class BlockReading {
         reach_(ReachOf(page, index, vertical_, reads_column_ || reframing_ == Reframing::kAtTheInksAscent)),
         languages_(LanguagesFor(page, zone, vertical_, request)),
         right_to_left_data_(RightToLeftDataOf(page, zone, vertical_)),
+        reads_hebrew_(std::ranges::count(right_to_left_data_, TesseractLanguage(LANG_HEB, false)) > 0),
         script_alone_(HebrewAloneFor(languages_, right_to_left_data_)),
         asian_data_(AsianDataBesideOthers(languages_, page, zone, vertical_)),
         spaces_runs_from_the_left_(!std::ranges::count(LanguagesOfZone(page, zone), LANG_ARA)),
@@ -1265,14 +1267,16 @@ class BlockReading {
     const Reframing reframing = mode == tesseract::PSM_SINGLE_BLOCK ? reframing_ : Reframing::kNone;
     BlockText text = Recognize(area, mode, languages_, reframing);
     if (text.empty()) return text;
+    const KnownWord known = [this](std::u16string_view word) { return ZoneAcceptsWord(page_, index_, word); };
+    if (reads_hebrew_) WriteFinalMemsReadAsSamekh(text, known);
     if (!script_alone_.empty() && HasOtherScriptGuesses(text)) {
       const std::vector<std::string> script_data = {script_alone_};
-      ChooseScriptWords(text, Recognize(area, mode, script_alone_, reframing), script_data,
-                        [this](std::u16string_view word) { return ZoneAcceptsWord(page_, index_, word); });
+      BlockText alone = Recognize(area, mode, script_alone_, reframing);
+      WriteFinalMemsReadAsSamekh(alone, known);
+      ChooseScriptWords(text, alone, script_data, known);
     }
     if (!asian_data_.empty() && HasLatinGuesses(text))
-      ChooseAsianWords(text, Recognize(area, mode, Joined(asian_data_), reframing), asian_data_,
-                       [this](std::u16string_view word) { return ZoneAcceptsWord(page_, index_, word); });
+      ChooseAsianWords(text, Recognize(area, mode, Joined(asian_data_), reframing), asian_data_, known);
     if (asian_) ReadMarksAsWritten(area, text);
     PutClosingMarksAfterNumbers(text);
     return text;
@@ -1294,8 +1298,9 @@ class BlockReading {
   void ReadMarksAsWritten(const GrayArea& area, BlockText& text) const {
     MergeMarksReadTwice(text, writes_half_width_ ? MarkForm::kHalfWidth : MarkForm::kFullWidth);
     if (vertical_) return;
-    ReadLoneMarksByTheirInk(
-        text, [&](const RECT& column) { return area.InkPieces(column); }, writes_half_width_);
+    const InkPiecesOf ink_pieces = [&](const RECT& column) { return area.InkPieces(column); };
+    ReadLoneMarksByTheirInk(text, ink_pieces, writes_half_width_);
+    MarkWordSpacesInTheInk(text, ink_pieces);
   }
 
   // Empty when the recogniser found nothing. The lines that `reframing` names are read again in frames of their own.
@@ -1577,6 +1582,7 @@ class BlockReading {
       WriteFullWidthMarks(letters_.Letters().subspan(first_of_line_), QuotingWhereTheLineStarts());
       DropSpacesWithinAsianText();
     }
+    word_spaces_in_ink_.clear();
     if (vertical_) {
       letters_.AddAsianVerticalLineEnd();
     } else if (right_to_left_) {
@@ -1595,11 +1601,13 @@ class BlockReading {
     return false;
   }
 
-  // The words on either side of each such space of the current line become one.
+  // The words on either side of each such space of the current line become one, but for those that the ink shows
+  // apart.
   void DropSpacesWithinAsianText() {
     for (int index = letters_.Count() - 2; index > first_of_line_; --index) {
       const std::span<const LETTER> line = std::as_const(letters_).Letters().subspan(first_of_line_);
-      if (!IsSpaceWithinAsianText(line, index - first_of_line_)) continue;
+      if (std::ranges::count(word_spaces_in_ink_, index) || !IsSpaceWithinAsianText(line, index - first_of_line_))
+        continue;
       ClearLayout(letters_[index - 1], POS_WORD_END);
       letters_.DeleteLetters(index, 1);
     }
@@ -1636,6 +1644,7 @@ class BlockReading {
         EndWord();
         const bool from_the_left = index > 0 && Center(word.box).x > Center(line.words[index - 1].box).x;
         AddSpaceBefore(PageBox(word.box), spaces_runs_from_the_left_ && from_the_left);
+        if (word.word_space_in_ink) word_spaces_in_ink_.push_back(letters_.Count() - 1);
         if (spaces_runs_from_the_left_ && !from_the_left) PlaceBetweenRuns(line.words, index, letters_.Last());
       }
       const bool mirrored = ShowsMirrored(word);
@@ -1707,10 +1716,12 @@ class BlockReading {
   double lines_scale_ = 1;       // from that image to the OCR image
   std::vector<RECT> lines_ink_;  // the boxes of the blobs that those lines were found among
   bool right_to_left_ = false;
+  std::vector<int> word_spaces_in_ink_;  // the letters of the current line that are such spaces
   const std::string languages_;
   const std::vector<std::string> right_to_left_data_;  // the recogniser's data of the right-to-left languages
-  const std::string script_alone_;                     // reads the Hebrew words again, or is empty
-  const std::vector<std::string> asian_data_;          // reads the Latin guesses of Asian text again, or is empty
+  const bool reads_hebrew_;
+  const std::string script_alone_;             // reads the Hebrew words again, or is empty
+  const std::vector<std::string> asian_data_;  // reads the Latin guesses of Asian text again, or is empty
   // The passes that merge the Latin engine's words into Arabic lines take every space of such a line at the right of
   // the word after it.
   const bool spaces_runs_from_the_left_;

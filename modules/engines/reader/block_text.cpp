@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ranges>
 
 #include "support/text.h"
 #include "support/unicode.h"
@@ -752,6 +753,32 @@ void ChooseAsianWords(BlockText& read, const BlockText& alone, std::span<const s
     }
     line.words = std::move(words);
     ChooseAsianWordsAcrossGuesses(line, guess_stays, alone, boxes, known);
+  }
+}
+
+namespace {
+
+// UTF-8 as the recogniser writes its symbols.
+constexpr std::string_view kSamekh = "\u05E1";
+constexpr std::string_view kFinalMem = "\u05DD";
+
+// The symbol of a word of the script that holds its last letter, in reading order.
+BlockSymbol* LastLetterOf(BlockWord& word) {
+  const auto last = std::ranges::find_if(word.symbols | std::views::reverse,
+                                         [](const BlockSymbol& symbol) { return HasLetter(symbol.text); });
+  return last == (word.symbols | std::views::reverse).end() ? nullptr : &*last;
+}
+
+}  // namespace
+
+void WriteFinalMemsReadAsSamekh(BlockText& text, const KnownWord& known) {
+  for (BlockLine& line : text) {
+    for (BlockWord& word : line.words) {
+      BlockSymbol* last = IsWordOfScript(word.Text()) ? LastLetterOf(word) : nullptr;
+      if (!last || last->text != kSamekh || known(Unmarked(word.Text()))) continue;
+      last->text = kFinalMem;
+      if (!known(Unmarked(word.Text()))) last->text = kSamekh;
+    }
   }
 }
 

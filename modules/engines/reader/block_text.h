@@ -35,6 +35,7 @@ struct BlockWord {
   bool left_to_right = false;  // its symbols come from the left
   std::string data;            // the recogniser's data that read it, "eng" or "heb"
   std::vector<BlockSymbol> symbols;
+  bool word_space_in_ink = false;  // the white of the space before it parts two words of Chinese or Japanese
 
   std::string Text() const;
 };
@@ -93,6 +94,13 @@ void PutClosingMarksAfterNumbers(BlockText& text);
 
 void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const std::string> script_data,
                        const KnownWord& known);
+
+// Some Hebrew faces round the corners of the final mem, which then looks like a samekh, and the recogniser reads it as
+// one ("שלוס" for "שלום", "ביוס" for "ביום"); a word so misread is no word that the dictionaries know, and loses to a
+// Latin guess that they do ("DINK" for "אתכם"). A word of the script whose last letter is a samekh, that the
+// dictionaries do not know and that they know with a final mem in its place, ends in a final mem; "כנס" and "סוס"
+// stay.
+void WriteFinalMemsReadAsSamekh(BlockText& text, const KnownWord& known);
 
 // Whether a word of Chinese, Japanese or Korean text was read by other data than `asian_data` and holds a letter or a
 // figure: the Latin reading of what may be a few of the text's own characters, as "202414" may be "2024년".
