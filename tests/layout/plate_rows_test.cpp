@@ -36,6 +36,18 @@ class PlateRows : public testing::Test {
     return page;
   }
 
+  // A page of the test data, cleaned and zoned by the library's calls; null where one of them fails.
+  static HPAGE ZonedFixture(const std::string& file) {
+    const std::string path = SourceFolder() + "tests/data/layout/" + file;
+    HPAGE handle = nullptr;
+    if (kRecLoadImgFU8(0, path.c_str(), &handle, 0) != REC_OK) return nullptr;
+    if (kRecPreprocessImg(0, handle) != REC_OK || kRecLocateZones(0, handle) != REC_OK) {
+      kRecFreeImg(handle);
+      return nullptr;
+    }
+    return handle;
+  }
+
   StartedLibrary library_;
 };
 
@@ -215,11 +227,8 @@ TEST_F(PlateRows, MoonsScreenedDarkOrFilledSolidBelongToThePicture) {
 TEST_F(PlateRows, TheDarkScreenOfAPlateOnAHalfOfABookSpreadIsOnePicture) {
   constexpr int kFixtureWidth = 1177;
   constexpr RECT kDark{300, 700, 1050, 1000};  // within the plate's dark part, in the page's pixels
-  const std::string path = SourceFolder() + "tests/data/layout/plate-dark-screen-book-half.jpg";
-  HPAGE handle = nullptr;
-  ASSERT_EQ(kRecLoadImgFU8(0, path.c_str(), &handle, 0), REC_OK);
-  ASSERT_EQ(kRecPreprocessImg(0, handle), REC_OK);
-  ASSERT_EQ(kRecLocateZones(0, handle), REC_OK);
+  HPAGE handle = ZonedFixture("plate-dark-screen-book-half.jpg");
+  ASSERT_NE(handle, nullptr);
   const CPage& page = *static_cast<CPage*>(handle);
   // Zoning works on the page scaled up to 400 dpi.
   const CImage* zoned = page.GetImage(II_BW);
@@ -367,11 +376,8 @@ TEST_F(PlateRows, ATableOfDottedRulesAndTheLeadersOfAContentsPageAreNoPictures) 
   };
   for (const Case& c : {Case{"table-gray-dotted-rules-200dpi.png", true}, Case{"contents-leaders-pepper.tif", false}}) {
     SCOPED_TRACE(c.file);
-    const std::string path = SourceFolder() + "tests/data/layout/" + c.file;
-    HPAGE handle = nullptr;
-    ASSERT_EQ(kRecLoadImgFU8(0, path.c_str(), &handle, 0), REC_OK);
-    ASSERT_EQ(kRecPreprocessImg(0, handle), REC_OK);
-    ASSERT_EQ(kRecLocateZones(0, handle), REC_OK);
+    HPAGE handle = ZonedFixture(c.file);
+    ASSERT_NE(handle, nullptr);
     const CPage& page = *static_cast<CPage*>(handle);
     EXPECT_TRUE(ZonesOfType(page, ZT_GRAPHIC).empty());
     EXPECT_EQ(ZonesOfType(page, ZT_TABLE).size(), c.table ? 1U : 0U);
@@ -480,11 +486,8 @@ TEST_F(PlateRows, TablesRuledInDitheredGrayDotsAreNoPictures) {
                         {"table-dithered-gray-grid-300dpi.png", 2481, {240, 330, 1740, 2440}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    const std::string path = SourceFolder() + "tests/data/layout/" + c.file;
-    HPAGE handle = nullptr;
-    ASSERT_EQ(kRecLoadImgFU8(0, path.c_str(), &handle, 0), REC_OK);
-    ASSERT_EQ(kRecPreprocessImg(0, handle), REC_OK);
-    ASSERT_EQ(kRecLocateZones(0, handle), REC_OK);
+    HPAGE handle = ZonedFixture(c.file);
+    ASSERT_NE(handle, nullptr);
     const CPage& page = *static_cast<CPage*>(handle);
     EXPECT_TRUE(ZonesOfType(page, ZT_GRAPHIC).empty());
     // Zoning may work on the page scaled up; the zones cover the table's middle.
