@@ -567,6 +567,28 @@ class FullMerge {
     return std::min(EndOf(a), EndOf(b)) < std::max(StartOf(a), StartOf(b));
   }
 
+  // Where PDF letter k ends along its line: where the ink of its recognised partners in [rec_first, rec_end) ends,
+  // when that is short of its box. A slanted glyph's box is the upright box of its slanted outline, and its top
+  // corner reaches over the gap into the next word; recognition's letters hold the ink alone. A letter that
+  // recognition read only as a space ends where its box does.
+  int InkEndOf(int k, int rec_first, int rec_end) const {
+    std::optional<int> ink;
+    for (const int r : pdf_links_.Partners(k)) {
+      if (r < rec_first || r >= rec_end || IsSpaceObject(rec_, r)) continue;
+      ink = std::max(ink.value_or(EndOf(rec_[r])), EndOf(rec_[r]));
+    }
+    return std::min(EndOf(pdf_[k]), ink.value_or(EndOf(pdf_[k])));
+  }
+
+  // Whether PDF letters k and k + 1 stand apart along their line once k ends where its ink does: the box of a
+  // slanted glyph reaches over the gap after it into the next word.
+  bool InkStandsApart(int k) const {
+    const CVoteObj& left = pdf_[k];
+    const CVoteObj& right = pdf_[k + 1];
+    if (IsVertical(left.letter) || StartOf(right) <= StartOf(left)) return StandApart(left, right);
+    return InkEndOf(k, 0, rec_.GetCount()) < StartOf(right);
+  }
+
   // Whether PDF letter k ends the first few glyphs of its line, all on one baseline: a mark that opens the line.
   bool OpensLine(int k) const {
     int first = k;
@@ -630,7 +652,7 @@ class FullMerge {
     // Recognition may part letters that the PDF sets a hair apart within a word, as a producer does that places
     // each glyph of a number among right-to-left text on its own: a gap of kerning's size is no word space.
     const bool touching = !IsVertical(left.letter) && TouchingInWord(pdf_, k);
-    const bool apart = StandApart(left, right) && !touching;
+    const bool apart = InkStandsApart(k) && !touching;
     const int word_first = answer.pdf_first >= 0 && answer.pdf_first <= k ? answer.pdf_first : k;
     const int word_end = std::max(answer.pdf_end, k + 2);
     const std::u16string_view word = pdf_.GetRunText(word_first, std::min(word_end, pdf_.GetCount()));
@@ -798,7 +820,8 @@ class FullMerge {
     // A word that the run ends where recognition read a space at the run's end, over the PDF letter that ends the
     // word (a full stop, a footnote mark), keeps that space: taking the run had joined it to the next word.
     const bool space_ends_core = core_first < core_end && IsSpaceObject(rec_, core_end - 1) &&
-                                 !rec_[core_end - 1].EndsLine() && EndOf(rec_[core_end - 1]) > EndOf(run_last);
+                                 !rec_[core_end - 1].EndsLine() &&
+                                 EndOf(rec_[core_end - 1]) > InkEndOf(sa + na - 1, core_first, core_end - 1);
     if (run_last.EndsWord() && !run_last.EndsLine() && !IsSpaceObject(pdf_, sa + na - 1) && space_ends_core) {
       InsertSpaceAfterRun(last_at, run_last, placed);
     }

@@ -1679,6 +1679,29 @@ the {\slantbaskervald oblique} letter {\slantcharter leans} into {\slantberenis 
       "over their spaces.");
 }
 
+// Words slanted steeply by their matrix before upright ones, in faces of other heights: the slanted word's box, and
+// the head of its last letter, reach over the narrow space into the next word, and the space that both the text layer
+// and recognition put there was lost where the text layer's letters took the place of recognition's ("acrossopen",
+// "fieldswhere", "throughnarrow").
+TEST_F(PdfText, SteeplySlantedWordsKeepTheSpacesAfterThem) {
+  ExpectXelatexPageRead(
+      "steep", R"(\documentclass[11pt]{article}
+\usepackage{fontspec}
+\setmainfont{Cardo}
+\newfontfamily\slantcantarell[FakeSlant=0.4]{Cantarell}
+\newfontfamily\slantaccanthis[FakeSlant=0.45]{Accanthis ADF Std}
+\newfontfamily\slantdidot[FakeSlant=0.5]{GFS Didot}
+\pagestyle{empty}\raggedright\parindent0pt\spaceskip=0.28em\relax
+\begin{document}
+cold {\slantcantarell winds} sweep {\slantaccanthis across} open {\slantdidot fields} where horses stand.\par
+tired {\slantdidot horses} wait {\slantcantarell beside} wooden {\slantaccanthis fences} and streams.\par
+{\large silver {\slantaccanthis streams} wind {\slantdidot through} narrow {\slantcantarell valleys} below.\par}
+\end{document}
+)",
+      "cold winds sweep across open fields where horses stand. tired horses wait beside wooden fences and streams. "
+      "silver streams wind through narrow valleys below.");
+}
+
 // A form printed by a browser, its tick boxes and marks set as characters: recognition knows no ballot box, check mark
 // or star and reads the nearest letters of its own ("O" or "C1" for a box), which once replaced them. Each comes out as
 // often as pdftotext finds it.
