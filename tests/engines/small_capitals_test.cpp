@@ -140,6 +140,43 @@ TEST(SmallCapitals, RunsReadAgainAsCapitalsAreWrittenSmall) {
   }
 }
 
+// A word of a lead-in has no capital of its own, and the recogniser may be sure of small letters of other shapes ("or"
+// for "OF"): a word of Latin letters is read again however sure, and capitals as sure stand. A word after one that
+// is not small capitals is no lead-in.
+TEST(SmallCapitals, WordsOfALeadInAreReadAgainHoweverSure) {
+  struct Case {
+    std::u16string_view drawn;
+    int again_uncertainty;
+    bool read_again;
+    std::u16string_view written;
+  };
+  const Case cases[] = {
+      {u"^T-H-E -C-O-M-I-N-G or", 2, true, u"The coming of"},
+      {u"^T-H-E -C-O-M-I-N-G or", 30, true, u"The coming or"},
+      {u"^Ba^d or", 0, false, u"Bad or"},
+      // Cyrillic small letters stand level as small capitals do, and the recogniser is sure of them rightly.
+      {u"^T-H-E -C-O-M-I-N-G по", 0, false, u"The coming по"},
+  };
+  for (const Case& test : cases) {
+    DrawnLine drawn_line = Draw(test.drawn);
+    bool read = false;
+    const auto read_again = [&](const Stretch&) {
+      read = true;
+      return std::vector<Symbol>{{.code = u'O', .uncertainty = test.again_uncertainty},
+                                 {.code = u'F', .uncertainty = test.again_uncertainty}};
+    };
+    ReadSmallCapitalsAsCapitals(drawn_line.line, drawn_line.symbols, read_again);
+    std::u16string written;
+    for (const Symbol& symbol : drawn_line.symbols) {
+      if (symbol.starts_word && !written.empty()) written += u' ';
+      written += symbol.code;
+    }
+    const std::string name = ToUtf8(test.drawn) + " again at " + std::to_string(test.again_uncertainty);
+    EXPECT_EQ(ToUtf8(written), ToUtf8(test.written)) << name;
+    EXPECT_EQ(read, test.read_again) << name;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::reader
 

@@ -28,8 +28,8 @@ constexpr size_t kTouchingLetters = 2;
 constexpr double kLeastLetterShare = 0.5;
 
 // The recogniser is sure of the small letters it reads; of small capitals that it reads as small letters of other
-// shapes it mostly is not. A run read with a mean uncertainty below this, of letters that stand no higher or lower
-// than the small letters, is left as read.
+// shapes it mostly is not. A run with a capital of its own read with a mean uncertainty below this, of letters that
+// stand no higher or lower than the small letters, is left as read; capitals read again as surely stand in a lead-in.
 constexpr int kDoubtfulReading = 10;
 // Small letters whose ink reaches above the x-height or below the baseline, or carries a dot: read in a run whose
 // letters stand level with one another, with nothing above or below them, they show the run misread.
@@ -170,16 +170,28 @@ bool ReadsOffTheLevel(std::span<const Symbol> read) {
       read, [](const Symbol& letter) { return kLettersOffTheLevel.find(letter.code) != kLettersOffTheLevel.npos; });
 }
 
+// Letters of the Latin alphabets stand below this code. Cyrillic and Greek small letters are mostly their capitals'
+// shapes drawn small: a word of them stands level as small capitals do, and a sure reading of it is right.
+constexpr char16_t kBeyondLatin = 0x0250;
+
+// Whether a word of a lead-in read surely in small letters is read again: in Latin letters, whose small capitals the
+// recogniser may take for small letters of other shapes.
+bool MayBeLatinSmallCapitals(std::span<const Symbol> read) {
+  return std::ranges::all_of(read, [](const Symbol& letter) { return letter.code < kBeyondLatin; });
+}
+
 // Whether the first reading of a run doubts itself, or reads small letters that its level ink cannot show.
 bool IsDoubtful(std::span<const Symbol> read) {
   return MeanUncertainty(read) >= kDoubtfulReading || ReadsOffTheLevel(read);
 }
 
-// Whether the capitals read are surer than the first reading, or, where that reading cannot be right, sure enough.
-bool IsSurer(std::span<const Symbol> capitals, std::span<const Symbol> first_reading) {
+// Whether the capitals read are surer than the first reading, or, where that reading cannot be right, sure enough. In
+// a lead-in a sure first reading of small letters shows nothing: there capitals read as surely stand.
+bool IsSurer(std::span<const Symbol> capitals, std::span<const Symbol> first_reading, bool in_lead_in) {
   const double uncertainty = MeanUncertainty(capitals);
   return uncertainty < MeanUncertainty(first_reading) ||
-         (uncertainty <= kSureEnough && ReadsOffTheLevel(first_reading));
+         (uncertainty <= kSureEnough && ReadsOffTheLevel(first_reading)) ||
+         (in_lead_in && uncertainty < kDoubtfulReading);
 }
 
 // How many letters the run's ink shows at least: its blobs as high as half the run, each a letter or letters that
@@ -227,7 +239,7 @@ std::vector<SmallCapitals> SmallCapitalsOf(const TextLine& line, std::span<const
     std::optional<Level> found;
     const std::optional<Level> whole = SmallCapitalsLevel(ink, line);
     if (whole && ((lead_in && IsLevel(ink, *lead_in)) || OpensSmallCapitals(lone_capital, *whole))) {
-      runs.push_back({first, end, StretchOf(ink)});
+      runs.push_back({first, end, StretchOf(ink), /*in_lead_in=*/true});
       found = whole;
     } else if (end - first > kFewestSmallCapitals && ink.size() > kFewestSmallCapitals) {
       const std::span<const Blob* const> after = std::span(ink).subspan(BlobsOfFirstLetter(ink));
@@ -256,12 +268,13 @@ bool ReadSmallCapitalsAsCapitals(const TextLine& line, std::vector<Symbol>& symb
       WriteSmall(first_reading);
       continue;
     }
-    if (run->stretch.blobs.empty() || !IsDoubtful(first_reading)) continue;
+    const bool latin_lead_in = run->in_lead_in && MayBeLatinSmallCapitals(first_reading);
+    if (run->stretch.blobs.empty() || (!latin_lead_in && !IsDoubtful(first_reading))) continue;
     std::vector<Symbol> capitals = read(run->stretch);
     Trace(LogModule::kRecognition, "small capitals \"%s\" (%.0f) read again as \"%s\" (%.0f)",
           ToUtf8(TextOf(first_reading)).c_str(), MeanUncertainty(first_reading), ToUtf8(TextOf(capitals)).c_str(),
           MeanUncertainty(capitals));
-    if (!IsReadAsCapitals(capitals, run->stretch) || !IsSurer(capitals, first_reading)) continue;
+    if (!IsReadAsCapitals(capitals, run->stretch) || !IsSurer(capitals, first_reading, latin_lead_in)) continue;
     WriteSmall(capitals);
     for (Symbol& letter : capitals) letter.starts_word = false;
     const bool starts_word = symbols[run->first].starts_word;

@@ -20,6 +20,8 @@ constexpr double kHighestSmallCapital = 0.25;
 struct SmallCapitals {
   size_t first = 0, end = 0;
   Stretch stretch;
+  // Whether the run has no capital of its own: a word of a lead-in, or one after a capital alone.
+  bool in_lead_in = false;
 };
 
 // A small capital stands no higher than the small letters, and shown in the line's frame the recogniser takes it for a
@@ -38,8 +40,11 @@ using ReadAsCapitals = std::function<std::vector<Symbol>(const Stretch& stretch)
 // Writes each run of small capitals of the line in small letters, as text sets them. A run read as capitals already
 // needs its case alone. A run read as small letters that the recogniser doubts, or that its level ink cannot show (a
 // "p" with no tail), is read again framed by its own ink, as capitals fill a frame, and that reading is taken where it
-// is capitals alone, a letter or two touching on each of its letters' blobs, and surer than the first. Gives whether
-// any reading was replaced; the letters then need boxing again.
+// is capitals alone, a letter or two touching on each of its letters' blobs, and surer than the first. A word of a
+// lead-in has no capital of its own to show it small capitals, and the recogniser may be sure of small letters of other
+// shapes ("or" for "OF"): in Latin letters it is read again however sure its first reading, and the capitals are
+// taken where the recogniser is as sure of them. Gives whether any reading was replaced; the letters then need boxing
+// again.
 bool ReadSmallCapitalsAsCapitals(const TextLine& line, std::vector<Symbol>& symbols, const ReadAsCapitals& read);
 
 }  // namespace velmora::reader
