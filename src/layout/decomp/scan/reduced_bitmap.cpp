@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "geometry/connected_piece.h"
 #include "geometry/rect.h"
 #include "image/contour/kontur.h"
 #include "image/image.h"
@@ -267,29 +268,17 @@ void MarkRules(ObjectCells& cells, int dx, int dy, int least_length, int thickes
 // Marks as kept the pieces of ink left between the rules that are letters: neither as thin as a rule nor taller than
 // print.
 void KeepLetterPieces(ObjectCells& cells, int thickest, int tallest) {
-  std::vector<POINT> piece, stack;
+  std::vector<POINT> piece, pending;
   for (int y0 = 0; y0 < cells.Height(); ++y0) {
     for (int x0 = 0; x0 < cells.Width(); ++x0) {
       if (cells.Value(x0, y0) != kInk) continue;
-      piece.clear();
-      stack.assign(1, {x0, y0});
       cells.Cell(x0, y0) = kNoCell;  // taken
-      RECT bounds = {x0, y0, x0 + 1, y0 + 1};
-      while (!stack.empty()) {
-        const POINT p = stack.back();
-        stack.pop_back();
-        piece.push_back(p);
-        bounds = Union(bounds, RECT{p.x, p.y, p.x + 1, p.y + 1});
-        for (int dy = -1; dy <= 1; ++dy) {
-          for (int dx = -1; dx <= 1; ++dx) {
-            const int x = p.x + dx, y = p.y + dy;
-            if (cells.At(x, y) && cells.Value(x, y) == kInk) {
-              cells.Cell(x, y) = kNoCell;
-              stack.push_back({x, y});
-            }
-          }
-        }
-      }
+      const auto take = [&](int x, int y) {
+        if (!cells.At(x, y) || cells.Value(x, y) != kInk) return false;
+        cells.Cell(x, y) = kNoCell;
+        return true;
+      };
+      const RECT bounds = GatherConnectedPiece({x0, y0}, take, piece, pending);
       const bool letter =
           velmora::Width(bounds) > thickest && velmora::Height(bounds) > thickest && velmora::Height(bounds) <= tallest;
       for (const POINT& p : piece) cells.Cell(p.x, p.y) = letter ? kKept : kRule;
