@@ -110,6 +110,9 @@ TEST(DottedColumns, TakesNothingOfLettersBrokenOneUnderAnother) {
     }
     const ImagePtr image = ToImage(page.Pixels());
     EXPECT_EQ(FindDottedColumns(*image, image->Bounds()).empty(), beside_their_letters);
+    // Nor in a table, where entries stand against a rule over part of each row only.
+    const RECT table = image->Bounds();
+    EXPECT_EQ(FindDottedColumns(*image, image->Bounds(), std::span(&table, 1)).empty(), beside_their_letters);
   }
 }
 
@@ -150,6 +153,63 @@ TEST(DottedColumns, TakesTheRowsThatCrossTwoColumnRulesWhereTheBorderIsLost) {
   const auto in_row = [&](int y) { return std::ranges::count_if(rows, [&](const RECT& p) { return p.top == y; }); };
   EXPECT_GT(in_row(300), 150);
   EXPECT_EQ(in_row(416), 0);
+}
+
+// A table drawn without column rules has only its rows' dashed rules, each alone on its line; a leader of dashes runs
+// from an entry to its number, and a row of dots may be a line to write on. The dashes of a hairline that the page's
+// enlargement thickened are twice as thick as a dotted column rule's dots.
+TEST(DottedColumns, TakesTheDashedRulesOfATableWithoutColumnRulesAndLeavesLeaders) {
+  PagePainter page(1600, 900);
+  const auto dashes = [&](int y, int from, int to, int length, int thickness) {
+    for (int x = from; x + length <= to; x += length + 6) page.Fill({x, y, x + length, y + thickness});
+  };
+  for (const int y : {100, 250, 400}) dashes(y, 200, 1400, 15, 7);
+  page.Line(260, 190, "Quarterly tallies", {.font = "LiberationSerif-Regular", .points = 11});
+  page.Line(860, 340, "Harbour dues", {.font = "LiberationSerif-Regular", .points = 11});
+  dashes(550, 200, 1400, 3, 3);
+  const RECT entry = page.Line(200, 700, "Methods", {.font = "LiberationSerif-Regular", .points = 11});
+  const RECT number = page.Line(1150, 700, "172", {.font = "LiberationSerif-Regular", .points = 11});
+  dashes(694, entry.right + 12, number.left - 12, 12, 3);
+  const ImagePtr image = ToImage(page.Pixels());
+  const std::vector<RECT> rows = FindDottedRows(*image, image->Bounds(), FindDottedColumns(*image, image->Bounds()));
+  const auto in_row = [&](int y) { return std::ranges::count_if(rows, [&](const RECT& p) { return p.top == y; }); };
+  for (const int y : {100, 250, 400}) EXPECT_GT(in_row(y), 50) << y;
+  EXPECT_EQ(in_row(550), 0);
+  EXPECT_EQ(in_row(694), 0);
+}
+
+// In a table zone, a ledger's dotted column rules have each cell's entry set hard against them, its letters beside a
+// third of their dots; and a table of dotted row rules alone has no column rule for its rows to run between. Both are
+// rules of the table; on a page without the table zone, neither is told from print.
+TEST(DottedColumns, TakesTheDottedRulesThatRunAcrossATable) {
+  constexpr RECT kLedger{200, 100, 1300, 900}, kRowsOnly{200, 1000, 1300, 1500};
+  PagePainter page(1600, 1600);
+  for (const int x : {200, 700, 1200})
+    DrawDottedGrid(page, {"dots", 300, 2, 2, 4}, x, kLedger.top, kLedger.bottom, 100);
+  for (int y = kLedger.top; y < kLedger.bottom; y += 100) {
+    for (int x = kLedger.left; x < kLedger.right; x += 6) page.Fill({x, y, x + 2, y + 2});
+    for (const int x : {200, 700})
+      page.Line(x + 3, y + 45, "Harbour", {.font = "LiberationSerif-Regular", .points = 11});
+  }
+  for (int y = kRowsOnly.top; y < kRowsOnly.bottom; y += 100) {
+    for (int x = kRowsOnly.left; x < kRowsOnly.right; x += 6) page.Fill({x, y, x + 2, y + 2});
+    page.Line(260, y + 70, "Quarterly tallies", {.font = "LiberationSerif-Regular", .points = 11});
+  }
+  const ImagePtr image = ToImage(page.Pixels());
+  for (const bool zoned : {false, true}) {
+    SCOPED_TRACE(zoned ? "in table zones" : "without table zones");
+    const std::vector<RECT> tables = zoned ? std::vector<RECT>{kLedger, kRowsOnly} : std::vector<RECT>{};
+    const std::vector<RECT> columns = FindDottedColumns(*image, image->Bounds(), tables);
+    const std::vector<RECT> rows = FindDottedRows(*image, image->Bounds(), columns, tables);
+    const auto on_column = [&](int x) {
+      return std::ranges::count_if(columns, [&](const RECT& p) { return p.left == x; });
+    };
+    const auto in_row = [&](int y) { return std::ranges::count_if(rows, [&](const RECT& p) { return p.top == y; }); };
+    EXPECT_EQ(on_column(700) > 100, zoned);
+    EXPECT_EQ(in_row(1200) > 100, zoned);
+    // Nothing of the entries.
+    for (const RECT& piece : columns) EXPECT_LE(Width(piece), 6);
+  }
 }
 
 // A gray dashed rule that a bilevel print screened falls apart, dash by dash, into pieces of uneven lengths with slits

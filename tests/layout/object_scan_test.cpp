@@ -9,6 +9,7 @@
 
 #include "geometry/rect.h"
 #include "image/image.h"
+#include "layout/decomp/scan/reduced_bitmap.h"
 #include "layout/decomp/scan/scan.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
@@ -440,6 +441,45 @@ TEST(ObjectScan, ShortUprightStrokesThatTheLineSearchFoundAreRules) {
         state.FixedBlocks(), [](const DECOMPBLOCK& block) { return !block.IsDead() && block.IsRuleOrFrame(); });
     EXPECT_EQ(rules, stroke.rule ? 1 : 0);
   }
+}
+
+// A ledger's grid of dotted rules at 250 dpi without a rule down its right side, each cell's entry set hard against
+// the rule at its left: the reduced page joins the dots into thin strokes that leave the last column open, and the
+// entries with them into one object. Its rules go, but the entries, which they touch, stay for the text.
+TEST(ObjectScan, EntriesThatTouchADottedGridsRulesStay) {
+  constexpr int kDpi = 250, kDot = 2, kStep = 5, kRows = 14, kRowHeight = 69;
+  constexpr int kColumns[] = {200, 700, 1100, 1500, 1900};
+  const test::StartedLibrary library;
+  PagePainter painter = PagePainter::A4(kDpi);
+  const int top = 400, bottom = top + kRows * kRowHeight;
+  for (int row = 0; row <= kRows; ++row) {
+    for (int x = kColumns[0]; x < kColumns[4]; x += kStep)
+      painter.Fill({x, top + row * kRowHeight, x + kDot, top + row * kRowHeight + kDot});
+  }
+  for (const int x : std::span(kColumns).first(4)) {
+    for (int y = top; y < bottom; y += kStep) painter.Fill({x, y, x + kDot, y + kDot});
+  }
+  const char* const words[] = {"Pewter", "bramble linen", "6199", "919.46", "Ember", "jasper acorn", "4077"};
+  std::vector<RECT> entries;
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < 4; ++column) {
+      const int baseline = top + row * kRowHeight + 50;
+      entries.push_back(painter.Line(kColumns[column] + kDot, baseline, words[(row + column) % 7], {.points = 11}));
+    }
+  }
+  const auto page = test::PageOf(painter);
+  CImage& image = *page->GetImage(II_CURRENT);
+  DECOMPSTATE state;
+  DecompSetGeometry(state, SizeOf(image.Bounds()), image.GetResolution());
+  ASSERT_TRUE(DecompBuildReducedImage(state, image));
+  DecompAllocWorkImages(state);
+  DecompScanObjects(state, image);
+  int kept = 0;
+  for (const RECT& entry : entries) {
+    const RECT cells = Inflate(ToCells(state, entry), -1, -1);
+    kept += 4 * CountCells(state, state.redImage, cells) > GetArea(cells);  // a quarter of its cells inked at least
+  }
+  EXPECT_EQ(kept, std::ssize(entries));
 }
 
 }  // namespace

@@ -12,7 +12,10 @@
 namespace velmora {
 namespace {
 
-constexpr int kThinParts = 60;        // of an inch: the thickest dot or dash, across the rule
+constexpr int kThinParts = 60;  // of an inch: the thickest dot or dash, across the rule
+// Of an inch: the thickest dash across a row rule. The enlargement of a dithered page to the readers' resolution
+// thickens a hairline's dashes to about a pixel more than the thickest dot of a column rule.
+constexpr int kThinRowParts = 40;
 constexpr int kLeastThin = 2;         // pixels: a rule of half a point at low resolutions
 constexpr int kDashParts = 12;        // of an inch: the longest dash
 constexpr int kGapParts = 20;         // of an inch: the widest white between two dots
@@ -23,6 +26,7 @@ constexpr int kUnevenness = 2;        // pixels by which the dots, and the gaps,
 constexpr int kUnevennessParts = 4;   // of a dash's length or a gap's width, where that is more
 constexpr int kGapToDotRatio = 3;     // a dot stands closer to the next than three times its own length
 constexpr int kLeaderGapParts = 6;    // of an inch: the widest gap in a row of dots, and to the rule at its end
+constexpr int kLineBandParts = 20;    // of an inch: how far above and below a row of dots the print of its line reaches
 
 // A column rule stands in the white between the cells, nothing beside its dots within this much of an inch; the
 // broken strokes of a letter, which small print at 300 dpi stacks one under another at the lines' pitch, stand
@@ -31,6 +35,9 @@ constexpr int kLeaderGapParts = 6;    // of an inch: the widest gap in a row of 
 constexpr int kClearSideParts = 50;
 constexpr int kLeastClearSide = 2;  // pixels
 constexpr int kClearQuarters = 3;
+// A rule that runs down a table stands beside the entries set hard against it in each cell, but half its dots still
+// stand clear, where the broken strokes of small print stand beside their letters all the way.
+constexpr int kClearQuartersInTable = 2;
 
 int Slack(int size) { return std::max(kUnevenness, size / kUnevennessParts); }
 
@@ -146,7 +153,7 @@ RECT TurnedOver(const RECT& rect) { return {rect.top, rect.left, rect.bottom, re
 // The thin and short pieces of ink in the area, across a row when `across` is set, else down a column.
 std::vector<RECT> ThinPieces(const CImage& image, const RECT& area, bool across) {
   const SIZE inch = image.GetResolution();
-  const int thin = std::max(kLeastThin, (across ? inch.cy : inch.cx) / kThinParts);
+  const int thin = std::max(kLeastThin, across ? inch.cy / kThinRowParts : inch.cx / kThinParts);
   const int longest = std::max(thin, (across ? inch.cx : inch.cy) / kDashParts);
   std::vector<RECT> pieces;
   ImageSegmentation(&image, &area, longest, [&](const ImageObject& object) {
@@ -197,6 +204,38 @@ bool RunsBetweenColumns(const DottedRule& rule, std::span<const RECT> columns, i
   return count >= kLeastColumnsCrossed;
 }
 
+// Whether a row or a column of dots runs along one of the tables for half its width or height at least, as its rules
+// do: in a table, the letters that touch a rule stand beside its dots, and no leader runs so far.
+bool SpansATable(const RECT& rule, std::span<const RECT> tables, bool vertical) {
+  constexpr int kLeastShare = 2;  // a rule runs across half of its table at least
+  return std::ranges::any_of(tables, [&](const RECT& table) {
+    const RECT inside = Intersection(rule, table);
+    return !IsEmpty(inside) &&
+           kLeastShare * (vertical ? Height(inside) : Width(inside)) >= (vertical ? Height(table) : Width(table));
+  });
+}
+
+// Whether a row of dashes stands alone on its line, as a rule between the rows of a table without column rules does:
+// its dashes are longer than they are thick, it runs for an inch at least, and no print stands just beyond either of
+// its ends. A leader, of dots or of dashes, runs from an entry to its number; a row of dots may be a line to write on.
+bool IsDashedRowAlone(const DottedRule& rule, std::span<const RECT> ink, int inch, int reach) {
+  constexpr int kDashToThickness = 2;  // a dash is at least twice as long as it is thick
+  std::vector<int> lengths, thicknesses;
+  for (const RECT& piece : rule.pieces) {
+    lengths.push_back(Width(piece));
+    thicknesses.push_back(Height(piece));
+  }
+  std::ranges::nth_element(lengths, lengths.begin() + lengths.size() / 2);
+  std::ranges::nth_element(thicknesses, thicknesses.begin() + thicknesses.size() / 2);
+  if (lengths[lengths.size() / 2] < kDashToThickness * thicknesses[thicknesses.size() / 2]) return false;
+  if (Width(rule.row) < inch) return false;
+  const int band = inch / kLineBandParts;
+  const RECT before = {rule.row.left - reach, rule.row.top - band, rule.row.left, rule.row.bottom + band};
+  const RECT after = {rule.row.right, rule.row.top - band, rule.row.right + reach, rule.row.bottom + band};
+  return std::ranges::none_of(
+      ink, [&](const RECT& piece) { return IsOverlapRects(piece, before) || IsOverlapRects(piece, after); });
+}
+
 // The boxes of the pieces of ink of the area no larger than `largest` each way, by their tops.
 std::vector<RECT> InkPiecesByTop(const CImage& image, const RECT& area, int largest) {
   std::vector<RECT> pieces;
@@ -222,8 +261,8 @@ bool StandsClear(const RECT& dot, std::span<const RECT> ink, int side, int talle
 
 // The rules whose column of pieces stands in white, as a rule's between the cells does, and not beside letters. The
 // column is judged whole: the stretch between two rules across it may hold no more dots than stand beside theirs.
-std::vector<DottedRule> BesideNoLetter(std::vector<DottedRule> rules, std::span<const RECT> ink, int side,
-                                       int tallest) {
+std::vector<DottedRule> BesideNoLetter(std::vector<DottedRule> rules, std::span<const RECT> ink, int side, int tallest,
+                                       int clear_quarters) {
   const auto column_of = [](const DottedRule& rule) {
     return std::tuple(rule.row.left, rule.row.top, rule.row.right, rule.row.bottom, rule.screened);
   };
@@ -236,26 +275,35 @@ std::vector<DottedRule> BesideNoLetter(std::vector<DottedRule> rules, std::span<
   }
   std::erase_if(rules, [&](const DottedRule& rule) {
     const auto [clear, all] = clear_and_all[column_of(rule)];
-    return 4 * clear < kClearQuarters * all;
+    return 4 * clear < clear_quarters * all;
   });
   return rules;
 }
 
 }  // namespace
 
-std::vector<RECT> FindDottedColumns(const CImage& image, const RECT& area) {
+std::vector<RECT> FindDottedColumns(const CImage& image, const RECT& area, std::span<const RECT> tables) {
   const SIZE inch = image.GetResolution();
   const std::vector<RECT> ink = InkPiecesByTop(image, area, inch.cy);
   const int side = std::max(kLeastClearSide, inch.cx / kClearSideParts);
+  std::vector<DottedRule> rules = DottedRulesDown(ThinPieces(image, area, false), inch.cy), in_tables;
+  std::erase_if(rules, [&](DottedRule& rule) {
+    if (!SpansATable(rule.row, tables, true)) return false;
+    in_tables.push_back(std::move(rule));
+    return true;
+  });
   std::vector<RECT> found;
-  for (const DottedRule& rule :
-       BesideNoLetter(DottedRulesDown(ThinPieces(image, area, false), inch.cy), ink, side, inch.cy)) {
-    found.insert(found.end(), rule.pieces.begin(), rule.pieces.end());
+  for (const auto& [column_rules, clear_quarters] :
+       {std::pair(std::move(rules), kClearQuarters), std::pair(std::move(in_tables), kClearQuartersInTable)}) {
+    for (const DottedRule& rule : BesideNoLetter(column_rules, ink, side, inch.cy, clear_quarters)) {
+      found.insert(found.end(), rule.pieces.begin(), rule.pieces.end());
+    }
   }
   return found;
 }
 
-std::vector<RECT> FindDottedRows(const CImage& image, const RECT& area, std::span<const RECT> column_pieces) {
+std::vector<RECT> FindDottedRows(const CImage& image, const RECT& area, std::span<const RECT> column_pieces,
+                                 std::span<const RECT> tables) {
   const SIZE inch = image.GetResolution();
   std::vector<RECT> pieces = ThinPieces(image, area, true);
   std::ranges::transform(pieces, pieces.begin(), TurnedOver);
@@ -265,19 +313,23 @@ std::vector<RECT> FindDottedRows(const CImage& image, const RECT& area, std::spa
   for (const RECT& piece : column_pieces) columns.push_back(Inflate(piece, dash, dash));
   std::vector<RECT> found;
   const int reach = inch.cx / kLeaderGapParts;
+  const std::vector<RECT> ink = InkPiecesByTop(image, area, inch.cy);
   std::vector<RECT> row_pieces = pieces;
   std::ranges::transform(row_pieces, row_pieces.begin(), TurnedOver);
   for (DottedRule& rule : DottedRulesDown(std::move(pieces), inch.cx)) {
     std::ranges::transform(rule.pieces, rule.pieces.begin(), TurnedOver);
     rule.row = FollowedAlongItsRow(TurnedOver(rule.row), row_pieces, reach);
-    if (RunsBetweenColumns(rule, columns, reach)) found.insert(found.end(), rule.pieces.begin(), rule.pieces.end());
+    if (RunsBetweenColumns(rule, columns, reach) || IsDashedRowAlone(rule, ink, inch.cx, reach) ||
+        SpansATable(rule.row, tables, false)) {
+      found.insert(found.end(), rule.pieces.begin(), rule.pieces.end());
+    }
   }
   return found;
 }
 
-void EraseDottedRules(const CImage& source, CImage& target) {
-  std::vector<RECT> pieces = FindDottedColumns(source, source.Bounds());
-  const std::vector<RECT> rows = FindDottedRows(source, source.Bounds(), pieces);
+void EraseDottedRules(const CImage& source, CImage& target, std::span<const RECT> tables) {
+  std::vector<RECT> pieces = FindDottedColumns(source, source.Bounds(), tables);
+  const std::vector<RECT> rows = FindDottedRows(source, source.Bounds(), pieces, tables);
   pieces.insert(pieces.end(), rows.begin(), rows.end());
   for (const RECT& piece : pieces) {
     const RECT inside = Intersection(piece, target.Bounds());

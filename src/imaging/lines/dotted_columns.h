@@ -16,12 +16,15 @@ class CImage;
 // same letter in successive lines stand a line's white apart, the broken strokes of small letters that stand one under
 // another stand beside the rest of their letters, and no row of dots runs down a page. The image must not be locked
 // for writing.
-std::vector<RECT> FindDottedColumns(const CImage& image, const RECT& area);
+// A column that runs down one of `tables` for half its height stands beside the letters that touch it.
+std::vector<RECT> FindDottedColumns(const CImage& image, const RECT& area, std::span<const RECT> tables = {});
 // The same across a row, for the rows that run from one dotted column rule of `column_pieces` to another, as a dotted
-// grid's rules do: a leader's dots run from an entry to its number and stay.
-std::vector<RECT> FindDottedRows(const CImage& image, const RECT& area, std::span<const RECT> column_pieces);
+// grid's rules do, that stand alone on their lines as the dashed rules of a table without column rules do, or that run
+// across one of `tables` for half its width: a leader's dots run from an entry to its number and stay.
+std::vector<RECT> FindDottedRows(const CImage& image, const RECT& area, std::span<const RECT> column_pieces,
+                                 std::span<const RECT> tables = {});
 // Clears from `target` the pieces of the dotted rules of the whole of `source`, a page image of the same size; neither
-// may be locked for writing.
-void EraseDottedRules(const CImage& source, CImage& target);
+// may be locked for writing. `tables` are the page's table zones.
+void EraseDottedRules(const CImage& source, CImage& target, std::span<const RECT> tables = {});
 
 }  // namespace velmora

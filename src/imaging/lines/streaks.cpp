@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/connected_piece.h"
 #include "geometry/rect.h"
 #include "image/image.h"
 #include "image/kernels/bit_rects.h"
@@ -53,25 +54,14 @@ std::vector<bool> DustIn(const CImage& image, const RECT& strip) {
   for (int y = strip.top; y < strip.bottom; ++y) {
     for (int x = strip.left; x < strip.right; ++x) {
       if (seen[at(x, y)] || !IsInk(image, x, y)) continue;
-      blot.clear();
-      pending.assign(1, {x, y});
       seen[at(x, y)] = true;
-      RECT box{x, y, x + 1, y + 1};
-      while (!pending.empty()) {
-        const POINT p = pending.back();
-        pending.pop_back();
-        blot.push_back(p);
-        box = BoundingBox(box, RECT{p.x, p.y, p.x + 1, p.y + 1});
-        for (int dy = -1; dy <= 1; ++dy) {
-          for (int dx = -1; dx <= 1; ++dx) {
-            const int nx = p.x + dx, ny = p.y + dy;
-            if (nx < around.left || nx >= around.right || ny < around.top || ny >= around.bottom) continue;
-            if (seen[at(nx, ny)] || !IsInk(image, nx, ny)) continue;
-            seen[at(nx, ny)] = true;
-            pending.push_back({nx, ny});
-          }
-        }
-      }
+      const auto take = [&](int nx, int ny) {
+        if (nx < around.left || nx >= around.right || ny < around.top || ny >= around.bottom) return false;
+        if (seen[at(nx, ny)] || !IsInk(image, nx, ny)) return false;
+        seen[at(nx, ny)] = true;
+        return true;
+      };
+      const RECT box = GatherConnectedPiece({x, y}, take, blot, pending);
       const bool enclosed =
           box.left > around.left && box.top > around.top && box.right < around.right && box.bottom < around.bottom;
       if (enclosed && Width(box) < dust && Height(box) < dust) {

@@ -131,12 +131,21 @@ class OcrImagePainter {
       }
     }
     // The line search takes no dotted or dashed rule for a rule, but the dots of one down a table beside its cells'
-    // text are no print either: they were read as quotation marks and strokes before the words.
-    if (!IsArabicPage(page_)) EraseDottedRules(black_and_white_, target_);
+    // text are no print either: they were read as quotation marks and strokes before the words. Within a table zone,
+    // a row or column of dots that runs along it is one of its rules.
+    if (!IsArabicPage(page_)) EraseDottedRules(black_and_white_, target_, TableRects());
     return REC_OK;
   }
 
  private:
+  std::vector<RECT> TableRects() const {
+    std::vector<RECT> tables;
+    for (const auto& zone : page_.OCRZones()) {
+      if (zone->type == ZT_TABLE) tables.push_back(zone->rect);
+    }
+    return tables;
+  }
+
   static std::span<const CTableCell> CellsOf(const CZone& zone) {
     if (zone.type != ZT_TABLE || !zone.table) return {};
     return zone.table->Cells();

@@ -34,10 +34,19 @@ class LargeObject {
     ClearCells(state_, state_.markImage, with_marks_);
   }
   // What lies in its holes is left for the scan, which must therefore know their outlines.
-  void EraseKeepingContents() const {
+  void MarkHoleOutlines() const {
     OrBitsRect2(state_.copyImage, state_.redRowBytes, state_.markImage, state_.redRowBytes, box_.left, box_.top,
                 with_marks_.right, box_.bottom);
+  }
+  void EraseKeepingContents() const {
+    MarkHoleOutlines();
     DecompEraseMarkedSpans(state_, box_);
+  }
+  // A table's rules go, but the letters that touched them, which the reduction joined to them, stay for the scan as
+  // well.
+  void EraseRulesKeepingLetters() const {
+    MarkHoleOutlines();
+    DecompEraseStrokesKeepingLetters(state_, box_);
   }
   bool TakeAsFrame() const {
     EraseKeepingContents();
@@ -254,8 +263,9 @@ class LargeObject {
     // with its text among them: its rows alone, with no closed cell; a grid whose broken rules leave few cells, its
     // letters joined to them; or one frame around it all. Its words stand in lines, which the projection finds in the
     // page around its strokes; a plate's screen, even where its dots run together, holds none. Taken for a picture,
-    // the whole table was lost to the reading; its strokes go, and its text is left for the scan.
-    if (IsDrawnInStrokes() && DecompProjectionTest(state_, image_, rect_) >= 1) return EraseKeepingContents();
+    // the whole table was lost to the reading; its strokes go, and its text is left for the scan, the letters that
+    // touch its rules with the rest.
+    if (IsDrawnInStrokes() && DecompProjectionTest(state_, image_, rect_) >= 1) return EraseRulesKeepingLetters();
     if (FillsItsBox()) {
       TakeAsPicture();
       return;

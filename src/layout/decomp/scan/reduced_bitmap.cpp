@@ -4,6 +4,9 @@
 #include <array>
 #include <cstdlib>
 #include <functional>
+#include <vector>
+
+#include "geometry/connected_piece.h"
 #include "geometry/rect.h"
 #include "image/contour/kontur.h"
 #include "image/image.h"
@@ -189,6 +192,126 @@ void DecompEraseMarkedSpans(DECOMPSTATE& state, const RECT& box) {
     for (BlackPair span = {0, box.left - 1}; span.next + 1 < box.right;) {
       span = FindNextBlackPair(marks, box.right, span.next + 1);
       ClearRowBits(CellRows(state, state.redImage)[y], span.first, span.next);
+    }
+  }
+  ClearCells(state, state.markImage, {box.left, box.top, box.right + 1, box.bottom});
+}
+
+namespace {
+
+// The cells of one object within its box, addressed from the box's corner.
+class ObjectCells {
+ public:
+  explicit ObjectCells(const RECT& box)
+      : width_(velmora::Width(box)), cells_(size_t(width_) * velmora::Height(box), 0) {}
+
+  int Width() const { return width_; }
+  int Height() const { return static_cast<int>(cells_.size()) / std::max(width_, 1); }
+  bool At(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < Height() && cells_[Index(x, y)] != 0; }
+  uint8_t& Cell(int x, int y) { return cells_[Index(x, y)]; }
+  uint8_t Value(int x, int y) const { return cells_[Index(x, y)]; }
+
+ private:
+  size_t Index(int x, int y) const { return size_t(y) * width_ + x; }
+  int width_;
+  std::vector<uint8_t> cells_;
+};
+
+enum CellKind : uint8_t { kNoCell = 0, kInk = 1, kRule = 2, kKept = 3 };
+
+// The length of the run of the object's ink through a cell, down its column or along its row.
+int RunThrough(const ObjectCells& cells, int x, int y, int dx, int dy) {
+  int length = 1;
+  for (int step : {-1, 1}) {
+    for (int i = 1; cells.At(x + step * i * dx, y + step * i * dy); ++i) ++length;
+  }
+  return length;
+}
+
+// Marks as rule the thin cells of every line of ink along (dx, dy) that is at least `least_length` cells long, over
+// gaps of a cell, and mostly no thicker across than a rule: a rule runs on under the letters that touch it, where it
+// is thicker, and those cells stay with the letters.
+void MarkRules(ObjectCells& cells, int dx, int dy, int least_length, int thickest) {
+  constexpr int kWidestGap = 1;
+  const int lines = dx != 0 ? cells.Height() : cells.Width(), length = dx != 0 ? cells.Width() : cells.Height();
+  const auto at = [&](int line, int along) { return dx != 0 ? POINT{along, line} : POINT{line, along}; };
+  const auto ink = [&](int line, int along) {
+    const POINT p = at(line, along);
+    return cells.At(p.x, p.y);
+  };
+  const auto thin = [&](int line, int along) {
+    const POINT p = at(line, along);
+    return cells.At(p.x, p.y) && RunThrough(cells, p.x, p.y, dy, dx) <= thickest;
+  };
+  for (int line = 0; line < lines; ++line) {
+    for (int along = 0; along < length;) {
+      if (!ink(line, along)) {
+        ++along;
+        continue;
+      }
+      int end = along + 1, thin_cells = 0;
+      for (int gap = 0; end < length && gap <= kWidestGap; ++end) gap = ink(line, end) ? 0 : gap + 1;
+      while (!ink(line, end - 1)) --end;
+      for (int i = along; i < end; ++i) thin_cells += thin(line, i);
+      if (end - along >= least_length && 2 * thin_cells >= end - along) {
+        for (int i = along; i < end; ++i) {
+          if (!thin(line, i)) continue;
+          const POINT p = at(line, i);
+          cells.Cell(p.x, p.y) = kRule;
+        }
+      }
+      along = end;
+    }
+  }
+}
+
+// Marks as kept the pieces of ink left between the rules that are letters: neither as thin as a rule nor taller than
+// print.
+void KeepLetterPieces(ObjectCells& cells, int thickest, int tallest) {
+  std::vector<POINT> piece, pending;
+  for (int y0 = 0; y0 < cells.Height(); ++y0) {
+    for (int x0 = 0; x0 < cells.Width(); ++x0) {
+      if (cells.Value(x0, y0) != kInk) continue;
+      cells.Cell(x0, y0) = kNoCell;  // taken
+      const auto take = [&](int x, int y) {
+        if (!cells.At(x, y) || cells.Value(x, y) != kInk) return false;
+        cells.Cell(x, y) = kNoCell;
+        return true;
+      };
+      const RECT bounds = GatherConnectedPiece({x0, y0}, take, piece, pending);
+      const bool letter =
+          velmora::Width(bounds) > thickest && velmora::Height(bounds) > thickest && velmora::Height(bounds) <= tallest;
+      for (const POINT& p : piece) cells.Cell(p.x, p.y) = letter ? kKept : kRule;
+    }
+  }
+}
+
+}  // namespace
+
+void DecompEraseStrokesKeepingLetters(DECOMPSTATE& state, const RECT& box) {
+  // A rule of the reduced page is a cell or two thick; what is thicker, and no taller than large print, is a letter
+  // that touched it.
+  constexpr int kThickestRule = 2;
+  constexpr int kShortestRuleParts = 4;   // a rule is at least a quarter of the unit long
+  constexpr int kTallestLetterParts = 3;  // letters are at most a third of the unit high
+  ObjectCells cells(box);
+  for (int y = box.top; y < box.bottom; ++y) {
+    const uint8_t* marks = CellRows(state, state.markImage)[y];
+    const uint8_t* ink = CellRows(state, state.redImage)[y];
+    for (BlackPair span = {0, box.left - 1}; span.next + 1 < box.right;) {
+      span = FindNextBlackPair(marks, box.right, span.next + 1);
+      for (int x = std::max(span.first, box.left); x < std::min(span.next, box.right); ++x) {
+        if (IsBitSet(ink, x)) cells.Cell(x - box.left, y - box.top) = kInk;
+      }
+    }
+  }
+  MarkRules(cells, 1, 0, state.CellsX(kShortestRuleParts), kThickestRule);
+  MarkRules(cells, 0, 1, state.CellsY(kShortestRuleParts), kThickestRule);
+  KeepLetterPieces(cells, kThickestRule, state.CellsY(kTallestLetterParts));
+  for (int y = 0; y < cells.Height(); ++y) {
+    uint8_t* ink = CellRows(state, state.redImage)[box.top + y];
+    for (int x = 0; x < cells.Width(); ++x) {
+      if (cells.Value(x, y) == kRule) ClearRowBit(ink, box.left + x);
     }
   }
   ClearCells(state, state.markImage, {box.left, box.top, box.right + 1, box.bottom});

@@ -42,6 +42,9 @@ void DecompTraceStraightRuns(DECOMPSTATE& state, POINT start);
 // Whiten the page between each two marks of `markImage`, or between a row's first and last, and remove the marks.
 void DecompEraseMarkedSpans(DECOMPSTATE& state, const RECT& box);
 void DecompEraseObjectRows(DECOMPSTATE& state, const RECT& box);
+// Whiten the straight thin stretches of the marked object, a table's rules, and the crumbs between them, but keep
+// the letters that touched them, and remove the marks.
+void DecompEraseStrokesKeepingLetters(DECOMPSTATE& state, const RECT& box);
 
 // Makes the box the object under test.
 void SetObjectBox(DECOMPSTATE& state, const RECT& box);
