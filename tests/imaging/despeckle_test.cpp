@@ -1340,6 +1340,24 @@ TEST(Halftone, TextOverADotScreenGivesScreenBlocks) {
   }
 }
 
+// Thin figures of a table cut by one threshold show a screen's texture over a word or two; only a screen that spans
+// the neighbourhood by which its blocks are judged makes a page one with printed screens.
+TEST(Halftone, OnlyScreensLargerThanAWordArePrintedScreens) {
+  struct Case {
+    RECT patch;
+    bool printed;
+  };
+  for (const auto& [patch, printed] : {Case{{80, 80, 700, 500}, true}, Case{{80, 80, 180, 140}, false},
+                                       Case{{80, 80, 700, 140}, false}, Case{{80, 80, 116, 500}, false}}) {
+    Picture page = TextPage({.line_spacing = 2.5});
+    ForEachCell(patch, [&](int x, int y) {
+      if ((x + y / 6 % 2 * 3) % 6 < 2 && y % 7 < 2) page.At(x, y) = 0;
+    });
+    const std::vector<RECT> screens = PrintedScreens(*ToImage(page));
+    EXPECT_EQ(!screens.empty(), printed) << Width(patch) << " x " << Height(patch);
+  }
+}
+
 enum class PlateScreen { kDots, kLines };
 
 constexpr RECT kPlate{300, 400, 1700, 1300};

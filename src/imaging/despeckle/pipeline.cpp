@@ -258,6 +258,14 @@ std::vector<RECT> ScreenedPictures(const CImage& image, const CImage* screens) {
   return areas;
 }
 
+// Whether a screened area, in pixels, spans the neighbourhood by whose texture a block is judged a screen both ways.
+// Thin print binarized by one threshold, as the figures of a table in light strokes, shows a screen's texture over a
+// word or two, and a group of such blocks stays smaller than that neighbourhood; a printed screen spans it.
+bool SpansJudgingSquare(const RECT& area) {
+  constexpr int kJudgingSide = kScreenJudgingSide * kBlockSide;
+  return Width(area) >= kJudgingSide && Height(area) >= kJudgingSide;
+}
+
 }  // namespace
 
 std::vector<RECT> PrintedScreens(const CImage& image) {
@@ -265,6 +273,8 @@ std::vector<RECT> PrintedScreens(const CImage& image) {
   const HalftoneFindings halftone = CheckHalftonePage(image);
   if (halftone.whole_page) return {};
   std::vector<RECT> screens = ScreenedPixels(image, halftone.screens.get());
+  // A page whose screened areas are all the size of words holds no light screen: they are its print.
+  if (std::ranges::none_of(screens, SpansJudgingSquare)) screens.clear();
   const ImageReadLock reading(image);
   if (!reading) return screens;
   const std::vector<RECT> dark = FindDarkScreens(image);
