@@ -1011,6 +1011,40 @@ void ExpectReadInParts(const CPage& page, std::span<const DrawnWord> words, cons
   EXPECT_GT(order[part_starts[2]], std::ranges::max(left_column)) << "the columns share a zone";
 }
 
+// Strews `count` specks of dust over the page, from `smallest` to `largest` pixels across, squares or, when `round`,
+// every other one a disc, always the same ones for one seed.
+void StrewDust(PagePainter& painter, int count, int smallest, int largest, unsigned seed, bool round = false) {
+  std::mt19937 random(seed);
+  for (int k = 0; k < count; ++k) {
+    const int side = smallest + static_cast<int>(random() % (largest - smallest + 1));
+    const int x = static_cast<int>(random() % (painter.Pixels().width - side));
+    const int y = static_cast<int>(random() % (painter.Pixels().height - side));
+    if (!round || k % 2 == 0) {
+      painter.Fill({x, y, x + side, y + side});
+      continue;
+    }
+    const double radius = side / 2.0;
+    for (int dy = 0; dy < side; ++dy) {
+      const double off = dy - radius + 0.5;
+      const int half = static_cast<int>(std::lround(std::sqrt(std::max(0.0, radius * radius - off * off))));
+      painter.Fill({x + side / 2 - half, y + dy, x + side / 2 + half, y + dy + 1});
+    }
+  }
+}
+
+// Expects no zone to hold words of both the columns left and right of `middle`.
+void ExpectColumnsApart(const CPage& page, const PagePainter& painter, int middle) {
+  std::vector<std::array<int, 2>> words_of_columns(page.OCRZones().size());
+  for (const DrawnWord& word : painter.Words()) {
+    const int zone = ZoneOf(page, word.box);
+    if (zone >= 0) ++words_of_columns[zone][Center(word.box).x < middle ? 0 : 1];
+  }
+  for (const auto& [left, right] : words_of_columns) {
+    EXPECT_TRUE(left == 0 || right == 0) << "a zone with " << left << " words of the left column and " << right
+                                         << " of the right";
+  }
+}
+
 // Two columns of ragged prose on a page strewn thick with dust. Clumps of dust in the gutter stood on the baselines of
 // the lines beside them and were taken for their letters, and the specks that the lines kept near them joined the
 // columns across the gutter; dust in the margins widened the columns' blocks. No zone now holds words of both columns.
@@ -1026,27 +1060,33 @@ TEST_F(Decomposition, TwoColumnsOfRaggedProseOnAPageThickWithDustStayApart) {
     SCOPED_TRACE(testing::Message() << dusty.dpi << " dpi, a gutter of " << dusty.gutter << " inch");
     PagePainter painter = PagePainter::A4(dusty.dpi);
     const int margin = dusty.dpi * 9 / 10, gutter = static_cast<int>(dusty.gutter * dusty.dpi);
-    const int middle = painter.Pixels().width / 2;
     painter.Columns({margin, margin, painter.Pixels().width - margin, painter.Pixels().height - margin}, 2, gutter,
                     Prose(1400, 5),
                     {.font = "/usr/share/fonts/opentype/sortsmill/GoudyBookletter1911.otf", .points = dusty.points});
-    std::mt19937 random(3);
-    for (int k = 0; k < dusty.specks; ++k) {
-      const int side = dusty.smallest + static_cast<int>(random() % (dusty.largest - dusty.smallest + 1));
-      const int x = static_cast<int>(random() % (painter.Pixels().width - side));
-      const int y = static_cast<int>(random() % (painter.Pixels().height - side));
-      painter.Fill({x, y, x + side, y + side});
-    }
-    const auto page = Zoned(painter);
-    std::vector<std::array<int, 2>> words_of_columns(page->OCRZones().size());
-    for (const DrawnWord& word : painter.Words()) {
-      const int zone = ZoneOf(*page, word.box);
-      if (zone >= 0) ++words_of_columns[zone][Center(word.box).x < middle ? 0 : 1];
-    }
-    for (const auto& [left, right] : words_of_columns) {
-      EXPECT_TRUE(left == 0 || right == 0)
-          << "a zone with " << left << " words of the left column and " << right << " of the right";
-    }
+    StrewDust(painter, dusty.specks, dusty.smallest, dusty.largest, 3);
+    ExpectColumnsApart(*Zoned(painter), painter, painter.Pixels().width / 2);
+  }
+}
+
+// Where dust lies thickest, specks that fall on each other make clumps as large as letters, off the lines, which stand
+// beside the ragged ends of the lines and reach into the box of their column. Taken for pieces of text still to be
+// joined, they made the zoning dilate the page until the two columns melted into one block, read line by line across
+// the gutter.
+TEST_F(Decomposition, ClumpsOfDustBesideTheLinesOfTwoColumnsDoNotMeltThemIntoOne) {
+  struct Case {
+    double gutter;  // inches
+    unsigned seed;
+  };
+  for (const Case& dusty : {Case{0.25, 1}, Case{0.4, 2}}) {
+    SCOPED_TRACE(testing::Message() << "a gutter of " << dusty.gutter << " inch");
+    PagePainter painter = PagePainter::A4(300);
+    const int margin = 270, gutter = static_cast<int>(dusty.gutter * 300);
+    painter.Columns(
+        {margin, margin, painter.Pixels().width - margin, painter.Pixels().height - margin}, 2, gutter,
+        Prose(1400, dusty.seed),
+        {.font = "/usr/share/fonts/opentype/urw-base35/C059-Roman.otf", .points = 10, .line_spacing = 1.35});
+    StrewDust(painter, 10000, 5, 10, dusty.seed, true);
+    ExpectColumnsApart(*Zoned(painter), painter, painter.Pixels().width / 2);
   }
 }
 

@@ -109,6 +109,9 @@ struct DecompScanFields {
   std::vector<RECT> specksTaken;
   // The height of the page's letters in cells, as the coarse scan found it before the dilation; 0 when unknown.
   int letterCells = 0;
+  // On a page thick with dust, which cells of the reduced page, a row after another, hold the letters of its lines as
+  // the coarse scan found them before the dilation; empty on other pages.
+  std::vector<uint8_t> lineLetterCells;
 
   int leftmostObject = 0;
   int graphicCount = 0;

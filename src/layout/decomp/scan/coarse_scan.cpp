@@ -514,6 +514,7 @@ std::vector<uint8_t> LineBands(const InkPieces& pieces, const std::vector<bool>&
 void EraseDustOffTheLines(DECOMPSTATE& state) {
   constexpr int kLargestMarginClumpInLetters = 2;
   constexpr int kLineGapInLetters = 2;
+  state.lineLetterCells.clear();
   const InkPieces pieces = FindInkPieces(state);
   const int letter = LetterHeight(pieces);
   state.letterCells = letter;
@@ -566,6 +567,11 @@ void EraseDustOffTheLines(DECOMPSTATE& state) {
   const int64_t unit_cells = std::max<int64_t>(1, state.unitSq / (state.cellW * state.cellH));
   const int64_t taken = std::ranges::count_if(state.specksTaken, [&](const RECT& box) { return !touches_band(box); });
   if ((std::ranges::count(is_dust, true) + taken) * unit_cells < kThickDustPerSquareUnit * off_band_cells) return;
+  state.lineLetterCells.assign(pieces.of_cell.size(), 0);
+  for (size_t cell = 0; cell < pieces.of_cell.size(); ++cell) {
+    const int piece = pieces.of_cell[cell];
+    state.lineLetterCells[cell] = piece >= 0 && in_line[piece];
+  }
   // Where dust lies thick, specks that fall on each other make clumps of two or three, and these outnumber the specks
   // that lie apart: a clump counts every piece of dust around it, specks and clumps alike, itself aside.
   const BoxCounts dust_around(dust_pieces, CellBounds(state));
@@ -641,14 +647,22 @@ bool Rescan(DECOMPSTATE& state, const CImage& image) {
 }
 
 // Whether the block's ink, undilated, is specks alone: dots that the object scan kept in case they are leader dots
-// or marks of the words beside them, or a speck of dust no more than half as high and wide as the page's letters,
-// which the dust clearing kept where it lies beside the first or last letter of a line, as in a narrow gutter.
+// or marks of the words beside them, a speck of dust no more than half as high and wide as the page's letters,
+// which the dust clearing kept where it lies beside the first or last letter of a line, as in a narrow gutter, or, on
+// a page thick with dust, ink that holds no letter of a line.
 bool IsSpecksOnly(const DECOMPSTATE& state, const RECT& block) {
   const RECT cells{block.left / state.cellW, block.top / state.cellH, block.right / state.cellW,
                    block.bottom / state.cellH};
   const int d = std::min({state.dilate, Width(cells) / 2, Height(cells) / 2});
   const RECT ink = Inflate(cells, -d, -d);
   if (2 * Width(ink) <= state.letterCells && 2 * Height(ink) <= state.letterCells) return true;
+  // On a page thick with dust, clumps of it as large as letters stand beside the ragged ends of the lines and in the
+  // gutters, off the lines; they reached into the boxes of the columns, and the dilation grew over them until the
+  // columns melted into one block, read line by line across the gutter.
+  if (!state.lineLetterCells.empty() &&
+      !AnyCellSet(state.lineLetterCells, state.redWidth, Intersection(ink, CellBounds(state)))) {
+    return true;
+  }
   std::vector<RECT> specks;
   return CollectSpecks(state, ink, specks) && !specks.empty();
 }
