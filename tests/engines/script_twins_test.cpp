@@ -110,6 +110,45 @@ TEST(ScriptTwins, AnAddressReadInLatinTakesThePlaceOfTheWordsThatHoldItsAt) {
   }
 }
 
+// A word of Cyrillic or Greek capitals that no dictionary of the script knows takes the Latin reading of its columns
+// where that is as many Latin capitals, some without a twin in the script; the line is read in Latin only where it
+// holds such a word.
+TEST(ScriptTwins, CapitalsOfTheScriptThatSpellALatinAbbreviationTakeItsLetters) {
+  const struct {
+    std::u16string_view read, latin, written;
+    int readings = 1;
+  } cases[] = {
+      {u"доклад из СЕКМ", u"goknag u3 CERN", u"доклад из CERN"},
+      {u"представитель МАЗА.", u"npegcTaBuTenb NASA.", u"представитель NASA."},
+      {u"Λέει η ΜΑΖΑ", u"Aeet n NASA", u"Λέει η NASA"},
+      // Latin twins of the script's capitals, another count of letters, small letters: the script's word stays.
+      {u"город МОСКВА", u"ropog MOCKBA", u"город МОСКВА"},
+      {u"из СЕКМ", u"u3 CRN", u"из СЕКМ"},
+      {u"из СЕКМ", u"u3 Cern", u"из СЕКМ"},
+      // The dictionary's words, words of small letters and lone capitals are not read again.
+      {u"город СССР", u"ropog CCCP", u"город СССР", 0},
+      {u"из СЕЕМ", u"u3 CERN", u"из СЕЕМ", 0},
+      {u"доклад из секм", u"goknag u3 cern", u"доклад из секм", 0},
+      {u"В доме", u"B gome", u"В доме", 0},
+  };
+  const Alphabet russian_and_english{
+      .languages = "rus+eng",
+      .scripts = SCRIPT_CYRILLIC | SCRIPT_GREEK | SCRIPT_LATIN,
+      .latin_languages = "eng",
+      .twin_script_languages = "rus",
+      .known = [](std::u16string_view word) { return word == u"СССР" || word == u"СЕЕМ"; }};
+  for (const auto& c : cases) {
+    std::vector<Symbol> symbols = SymbolsOf(c.read);
+    int readings = 0;
+    WriteCapitalsAsReadInLatin(symbols, russian_and_english, [&] {
+      ++readings;
+      return SymbolsOf(c.latin);
+    });
+    EXPECT_EQ(ToUtf8(LineOf(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
+    EXPECT_EQ(readings, c.readings) << ToUtf8(c.read);
+  }
+}
+
 // Read beside Vietnamese, the English data takes a syllable whose tone mark is small on the page for an English word
 // of its letters, or gives it an accent of its own; the Vietnamese data alone, which places its letters a few columns
 // apart, reads the marks, and its word takes the place where only the marks differ and it holds marks that only

@@ -482,14 +482,19 @@ void ChooseAsianSymbols(std::vector<Symbol>& read, const std::vector<Symbol>& al
   read = std::move(chosen);
 }
 
-void ReadAddressesInLatin(const LineImage& image, const RECT& ink, const Alphabet& alphabet,
-                          std::vector<Symbol>& symbols) {
+void ReadLatinWordsSpeltInTheScript(const LineImage& image, const RECT& ink, const Alphabet& alphabet,
+                                    std::vector<Symbol>& symbols) {
   if (alphabet.latin_languages.empty() || alphabet.latin_languages == alphabet.languages) return;
-  WriteAddressesAsReadInLatin(symbols, alphabet, [&] {
-    std::vector<Symbol> latin = RecognizeLine(image, alphabet.latin_languages, {});
-    DropMarksBesideInk(latin, ink);
-    return latin;
-  });
+  std::optional<std::vector<Symbol>> latin;
+  const auto read_in_latin = [&] {
+    if (!latin) {
+      latin = RecognizeLine(image, alphabet.latin_languages, {});
+      DropMarksBesideInk(*latin, ink);
+    }
+    return *latin;
+  };
+  WriteAddressesAsReadInLatin(symbols, alphabet, read_in_latin);
+  WriteCapitalsAsReadInLatin(symbols, alphabet, read_in_latin);
 }
 
 void WriteAddressesAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
@@ -1559,7 +1564,57 @@ void ReplaceWord(std::vector<Symbol>& symbols, const Word& word, std::span<const
   for (size_t i = 0; i < taken.size(); ++i) symbols[word.first + i].starts_word = i == 0 && starts_word;
 }
 
+// The letters of a word, when it holds nothing else between the marks at its ends.
+std::optional<std::vector<Symbol>> LettersAlone(std::span<const Symbol> word) {
+  const auto is_letter = [](const Symbol& symbol) { return isalpha_uni(symbol.code); };
+  const auto first_letter = std::ranges::find_if(word, is_letter);
+  const auto past_last_letter = std::find_if(word.rbegin(), word.rend(), is_letter).base();
+  if (first_letter >= past_last_letter || !std::all_of(first_letter, past_last_letter, is_letter)) return {};
+  return std::vector<Symbol>(first_letter, past_last_letter);
+}
+
+// Capitals alone, at least this many: an abbreviation or a name set in capitals.
+constexpr size_t kFewestCapitalsOfAnAbbreviation = 2;
+
+bool AreCapitals(std::span<const Symbol> letters) {
+  return letters.size() >= kFewestCapitalsOfAnAbbreviation &&
+         std::ranges::all_of(letters, [](const Symbol& symbol) { return isupper_uni(symbol.code); });
+}
+
 }  // namespace
+
+void WriteCapitalsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                                const std::function<std::vector<Symbol>()>& read_in_latin) {
+  if (alphabet.twin_script_languages.empty() || alphabet.latin_languages.empty()) return;
+  const std::vector<Word> words = WordsOf(symbols);
+  std::vector<size_t> capitals;
+  for (size_t index = 0; index < words.size(); ++index) {
+    const Word& word = words[index];
+    if (word.script != WordScript::kCyrillic && word.script != WordScript::kGreek) continue;
+    const auto letters = LettersAlone(std::span(symbols).subspan(word.first, word.end - word.first));
+    if (!letters || !AreCapitals(*letters) || (alphabet.known && alphabet.known(TextOf(*letters)))) continue;
+    capitals.push_back(index);
+  }
+  if (capitals.empty()) return;
+  const std::vector<std::pair<int, int>> columns = ColumnsOfWords(symbols, words);
+  const std::vector<Symbol> latin = read_in_latin();
+  for (auto index = capitals.rbegin(); index != capitals.rend(); ++index) {
+    const Word& word = words[*index];
+    const std::span<const Symbol> read = std::span(symbols).subspan(word.first, word.end - word.first);
+    const std::span<const Symbol> own = ReadingWithin(latin, columns[*index]);
+    const std::vector<Word> own_words = WordsOf(own);
+    const auto own_letters = LettersAlone(own);
+    const LookAlikes& twins = word.script == WordScript::kCyrillic ? kCyrillicLookAlikes : kGreekLookAlikes;
+    if (own_words.size() != 1 || own_words.front().script != WordScript::kLatin || !own_letters ||
+        !AreCapitals(*own_letters) || own_letters->size() != LettersAlone(read)->size() ||
+        std::ranges::all_of(*own_letters,
+                            [&](const Symbol& symbol) { return twins.latin.find(symbol.code) != twins.latin.npos; }) ||
+        std::ranges::any_of(own, [&](const Symbol& symbol) { return !alphabet.Allows(symbol.code); })) {
+      continue;
+    }
+    ReplaceWord(symbols, word, own);
+  }
+}
 
 void ReadMarksOfSyllables(std::vector<Symbol>& symbols, const Alphabet& alphabet,
                           const std::function<std::vector<Symbol>()>& read_alone) {
@@ -1709,7 +1764,7 @@ std::vector<Symbol> ReadStretch(const TextLine& line, const Stretch& stretch, co
     FitToAlphabet(confined, alphabet);
     if (!confined.empty()) read = std::move(confined);
   }
-  ReadAddressesInLatin(image, stretch.box, alphabet, read);
+  ReadLatinWordsSpeltInTheScript(image, stretch.box, alphabet, read);
   ReadMarksOfSyllables(read, alphabet, [&] {
     std::vector<Symbol> alone = RecognizeLine(image, std::string(kLanguageOfMarkedSyllables), {});
     DropMarksBesideInk(alone, stretch.box);

@@ -186,15 +186,26 @@ void ReadMarksOfSyllables(std::vector<Symbol>& symbols, const Alphabet& alphabet
 // An e-mail address is written in Latin letters. With the data of a Cyrillic or Greek language beside a Latin one, the
 // recogniser keeps the former's reading of a word where it is sure enough of it, and may spell an address in that
 // script's letters: "зиррог(@зууа2-Ппе.ги" for "support@svyaz-line.ru". The stretch of a word with an "@" and letters
-// of another script is read again, in its picture `image`, with the Latin data alone, and where that reading holds an
-// address there (Latin letters and digits joined by dots, hyphens, underscores and pluses around one "@", a dot after
-// it), the address takes the word's place, with the local part that a space read before the "@" parted from it.
-// `ink` is the box of the stretch's ink on the page.
-void ReadAddressesInLatin(const LineImage& image, const RECT& ink, const Alphabet& alphabet,
-                          std::vector<Symbol>& symbols);
-// The same with the Latin reading of the line that `read_in_latin` gives, asked for once, where a word first needs it.
+// of another script is read again with the Latin data alone, and where that reading holds an address there (Latin
+// letters and digits joined by dots, hyphens, underscores and pluses around one "@", a dot after it), the address
+// takes the word's place, with the local part that a space read before the "@" parted from it. `read_in_latin` gives
+// the Latin reading of the line, asked for once, where a word first needs it.
 void WriteAddressesAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
                                  const std::function<std::vector<Symbol>()>& read_in_latin);
+
+// So the recogniser may read the capitals of an abbreviation or a name that Latin text sets in capitals, "NASA" or
+// "UNESCO", with the data of the other script in letters of that script that spell no word of it ("МАЗА", "ИМЕЗСО").
+// A word of two or more Cyrillic or Greek capitals alone that the script's dictionaries do not know takes the reading
+// of the Latin data alone in its columns, where that is one word of as many Latin capitals, some of them without a
+// twin in the script: a word of the script that the Latin data reads spells it in the twins of its capitals
+// ("MOCKBA"), and a word of the script set in capitals, as a title is, is one its dictionaries know.
+void WriteCapitalsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                                const std::function<std::vector<Symbol>()>& read_in_latin);
+
+// Both, in the picture `image` of a stretch whose ink has the box `ink` on the page, with one reading of it in the
+// Latin data alone.
+void ReadLatinWordsSpeltInTheScript(const LineImage& image, const RECT& ink, const Alphabet& alphabet,
+                                    std::vector<Symbol>& symbols);
 
 // Read with the data of Chinese, Japanese, Korean or Thai and of English together, the recogniser takes the syllables
 // of a short Korean line for figures and Latin letters ("202414 38 152" for "2024년 3월 15일") of which it is about as

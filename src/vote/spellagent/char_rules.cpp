@@ -8,6 +8,7 @@
 
 #include "page/page.h"
 #include "page/zones/zone.h"
+#include "text/languages/look_alikes.h"
 #include "vote/spellagent/spell_agent.h"
 #include "vote/spellagent/symbol_tests.h"
 #include "vote/spellagent/word_stats.h"
@@ -123,13 +124,39 @@ bool CVAgentSpell::CheckSmallMarks(const CVChrExpert& chr, const SpellWord& w) {
   return false;
 }
 
-bool CVAgentSpell::cyrillicContext(int aStart) const {
+// Whether a word stands in text of Cyrillic or Greek letters: the language of its zone, or else the page's languages.
+// Greek text holds its words of letters with Latin twins as Cyrillic text does, and the English data reads them as
+// Latin letters ("Avokoivwon" for "Ανακοίνωση") with confidence, where another reading gives the Greek ones.
+bool CVAgentSpell::twinScriptContext(int aStart) const {
   if (page_ && inside(*a_, aStart)) {
-    if (CZone* zone = page_->OCRZone(letter(*a_, aStart).zone); zone && zone->langs[0] != LANG_NO)
-      return zone->langs[0] >= kFirstCyrillicLanguage && zone->langs[0] <= kLastCyrillicLanguage;
+    if (CZone* zone = page_->OCRZone(letter(*a_, aStart).zone); zone && zone->langs[0] != LANG_NO) {
+      return (zone->langs[0] >= kFirstCyrillicLanguage && zone->langs[0] <= kLastCyrillicLanguage) ||
+             zone->langs[0] == LANG_GRE;
+    }
   }
-  return cyrillic_;
+  return cyrillic_ || greek_;
 }
+
+namespace {
+
+// A word of Latin capitals alone, some of them without a twin in the other script: an abbreviation or a name set in
+// capitals, such as "CERN" in Russian text, which a reading in that script spells in letters of other shapes ("СЕКМ").
+// A word of that script that the Latin data read spells it in the Latin twins of its capitals ("MOCKBA").
+bool IsLatinCapitalsWithoutTwins(const CVoteRes& res, int first, int count, const LookAlikes& twins) {
+  constexpr int kLeastCapitals = 2;
+  int capitals = 0;
+  bool untwinned = false;
+  for (int i = first; i < first + count && inside(res, i); ++i) {
+    const char16_t code = firstChar(res, i);
+    if (!ChrUIsAlpha(code)) continue;
+    if (!ChrUIsUpper(code)) return false;
+    ++capitals;
+    untwinned = untwinned || twins.latin.find(code) == std::u16string_view::npos;
+  }
+  return capitals >= kLeastCapitals && untwinned;
+}
+
+}  // namespace
 
 bool CVAgentSpell::CheckScriptMix(const SpellWord& w, int* next) {
   *next = w.pos;
@@ -137,8 +164,10 @@ bool CVAgentSpell::CheckScriptMix(const SpellWord& w, int* next) {
   int aOther = w.wcA.cyrillic + w.wcA.greek;
   int bOther = w.wcB.cyrillic + w.wcB.greek;
   if (!w.bOk) {
-    if (cyrillicContext(w.aStart)) {
+    if (twinScriptContext(w.aStart)) {
       if (aOther > 0 || bOther != w.wcB.letters) return false;
+      const LookAlikes& twins = w.wcB.cyrillic > 0 ? kCyrillicLookAlikes : kGreekLookAlikes;
+      if (IsLatinCapitalsWithoutTwins(*a_, w.aStart, w.aCount, twins)) return false;
     } else if (aOther == 0 || bOther > 0) {
       return false;
     }

@@ -67,6 +67,7 @@ bool CVAgentSpell::setUp(CVSynchManager* synchs) {
   cyrillic_ = false;
   for (int lang = kFirstCyrillicLanguage; lang <= kLastCyrillicLanguage; ++lang)
     cyrillic_ = cyrillic_ || languageEnabled(enabled, lang);
+  greek_ = languageEnabled(enabled, LANG_GRE);
   vietnamese_ = languageEnabled(enabled, LANG_VIE);
   return true;
 }

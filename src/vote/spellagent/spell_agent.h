@@ -218,7 +218,7 @@ class CVAgentSpell : public CVoteAgent {
                             const wc& census, uint8_t source);
   bool CheckInitials(const SpellWord& w);
   bool CheckSmallMarks(const CVChrExpert& chr, const SpellWord& w);
-  bool cyrillicContext(int aStart) const;
+  bool twinScriptContext(int aStart) const;
   bool CheckScriptMix(const SpellWord& w, int* next);
   bool CheckBracketLineBreak(int breakPos);
   bool CheckLetterODigitZero(int aStart, int aCount, int bStart, int mode);
@@ -323,6 +323,7 @@ class CVAgentSpell : public CVoteAgent {
   std::vector<int> replaced_;                  // objects of A that already carry replacement text
   std::vector<std::pair<int, int>> handledB_;  // runs of B that the word loop has examined
   bool cyrillic_ = false;
+  bool greek_ = false;
   bool vietnamese_ = false;
   bool sizeClassSwitch_ = false;
   bool dispatchSwitch_ = false;

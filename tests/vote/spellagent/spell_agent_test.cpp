@@ -103,8 +103,9 @@ class SlotLayout {
       SetLayout(letter, layout);
       cont.AddLetter(letter);
     };
-    static constexpr std::u16string_view kSmall = u"acemnorsuvwxz";
-    static constexpr std::u16string_view kDescending = u"gjpqy";
+    static constexpr std::u16string_view kSmall =
+        u"acemnorsuvwxz\u03B1\u03B5\u03B9\u03BA\u03BD\u03BF\u03C3\u03C5\u03C9";
+    static constexpr std::u16string_view kDescending = u"gjpqy\u03B7\u03C1";
     constexpr int kSmallHeight = 2 * LetterLines::kHeight / 3;
     for (size_t i = 0; i < text.size(); ++i) {
       char16_t code = text[i];
@@ -706,6 +707,36 @@ TEST(SpellAgent, RandomDamageKeepsObjectionsInsideTheResults) {
         EXPECT_LE(o.sourceFirst + o.sourceCount, src.GetCount());
       }
     }
+  }
+}
+
+// A word that A reads in Latin letters and B in those of Greek or Cyrillic, or the other way round, where no dictionary
+// knows either: text of the page's script takes its own letters, unless A's word is a Latin abbreviation in capitals
+// that the script has no twins for; Latin text takes the Latin letters.
+TEST(SpellAgent, WordsReadInTwoScripts) {
+  struct Case {
+    const char* name;
+    int language;
+    std::u16string_view a, b, expected;
+  };
+  const Case cases[] = {
+      {"Greek read as Latin", LANG_GRE, u"the Avokoivwon fox|",
+       u"the \u0391\u03BD\u03BF\u03BA\u03BF\u03AF\u03BD\u03C9\u03C3\u03B7 fox|",
+       u"the \u0391\u03BD\u03BF\u03BA\u03BF\u03AF\u03BD\u03C9\u03C3\u03B7 fox "},
+      {"Greek kept against Latin", LANG_GRE, u"the \u0391\u03BD\u03BF\u03BA\u03BF\u03AF\u03BD\u03C9\u03C3\u03B7 fox|",
+       u"the Avokoivwon fox|", u"the \u0391\u03BD\u03BF\u03BA\u03BF\u03AF\u03BD\u03C9\u03C3\u03B7 fox "},
+      {"Russian read as Latin twins", LANG_RUS, u"the MOCKBA fox|", u"the \u041C\u041E\u0421\u041A\u0412\u0410 fox|",
+       u"the \u041C\u041E\u0421\u041A\u0412\u0410 fox "},
+      {"a Latin abbreviation in Russian text", LANG_RUS, u"the CERN fox|", u"the \u0421\u0415\u041A\u041C fox|",
+       u"the CERN fox "},
+      {"a Latin abbreviation in Greek text", LANG_GRE, u"the GNU fox|", u"the \u0393\u039D\u03A5 fox|",
+       u"the GNU fox "},
+      {"Latin text", LANG_ENG, u"the q\u03BFx fox|", u"the qox fox|", u"the qox fox "},
+  };
+  for (const Case& c : cases) {
+    SpellAgentCase vote(kWords);
+    vote.EnableLanguage(c.language);
+    EXPECT_EQ(vote.VoteAligned(c.a, c.b), c.expected) << c.name;
   }
 }
 
