@@ -308,13 +308,15 @@ TEST(LetterCase, AWornFullStopStandsFarShorterThanThePagesCommas) {
   } cases[] = {
       {6, 24, dot, Ink::kDot, u"He", u'.'},
       {6, 24, {95, 93, 102, 102}, Ink::kDot, u"The", u'.'},  // the pixels it gained below in binarizing
+      {6, 24, {95, 98, 102, 106}, Ink::kDot, u"The", u'.'},  // sunk by worn type, short of a comma's tail
       {6, 11, dot, Ink::kDot, u"He", u','},                  // the page's commas are as short
       {3, 24, dot, Ink::kDot, u"He", u','},                  // too few commas to measure the page by
       {6, 24, dot, Ink::kDot, u"he", u','},                  // no sentence opens after it
       {6, 24, dot, Ink::kDot, u"I", u','},                   // the pronoun, after commas as often as not
       {6, 24, dot, Ink::kCommaHead, u"He", u','},            // a head with a tail under it
       {6, 24, dot, Ink::kUnknown, u"He", u','},              // nothing shows its ink
-      {6, 24, {95, 98, 102, 106}, Ink::kDot, u"He", u','},   // sunk as far as a short tail
+      {6, 24, {95, 100, 102, 108}, Ink::kDot, u"He", u','},  // sunk as far as a comma's tail
+      {6, 24, {95, 86, 102, 94}, Ink::kDot, u"He", u','},    // raised off the baseline
       {6, 24, {95, 84, 102, 100}, Ink::kDot, u"He", u','},   // a comma's height
   };
   for (const auto& c : cases) {

@@ -58,8 +58,6 @@ constexpr double kShortestCommaTail = 0.2;
 // The comma of a light or small face is short: its tail, of two or three pixels, is short beside the x-height but not
 // beside the dot it hangs from. In heights of the mark itself.
 constexpr double kShortestSmallTail = 1.0 / 3;
-// A comma, head and tail, stands at least this tall, in x-heights; a full stop is the width of a stem or a little more.
-constexpr double kLeastCommaHeight = 0.4;
 // A dot's ink fills this share of its box or more, round or square, worn or not; the short stroke of a light sans
 // face's comma, as even, fills less.
 constexpr double kLeastDotFill = 0.65;
@@ -351,13 +349,13 @@ int LeastXHeight(std::span<const Symbol> symbols, size_t first, size_t end) {
   return least;
 }
 
-// Whether a mark has a full stop's size and place from its box: no taller than a comma's head, not elongated, and
-// ending on the baseline of the letter `measure` as the foot of a letter of the word does, beside the word's
-// `x_height`.
+// Whether a mark has a full stop's shape and place from its box: not elongated, and ending on the baseline of the
+// letter `measure` as the foot of a letter of the word does, or sunk below it short of a comma's tail, as worn type
+// sinks, beside the word's `x_height`.
 bool IsFullStopOnTheBaseline(const Symbol& mark, const Symbol& measure, int x_height, double enlargement) {
+  const int sunk = mark.box.bottom - measure.box.bottom;
   return !mark.shares_ink && !IsElongated(mark) && !IsShapeless(mark, enlargement) &&
-         Height(mark.box) < kLeastCommaHeight * x_height &&
-         std::abs(mark.box.bottom - measure.box.bottom) <= kFarthestFoot * x_height;
+         -sunk <= kFarthestFoot * x_height && sunk < kShortestCommaTail * x_height;
 }
 
 // Whether the word that starts at `next` opens as a sentence does, with a capital and a small letter after it: a
@@ -412,10 +410,10 @@ void SettleFullStopsByTail(std::span<Symbol> symbols, std::span<const Blob> ink,
     const int tail = symbol.box.bottom - measure->box.bottom;
     if (symbol.code == u',' && tail <= 0) Choose(symbol, u'.');
     // A full stop of worn letterpress, thinned to a dot of a stem's width that stands on the baseline as the word's
-    // letters do, give or take the pixel or two that their serifs and the binarizing make, where a comma, head and
-    // tail, stands taller beside the x-height and its head makes the upper half of its box the heavier. The
-    // recogniser often had no other candidate for it. The comma of clean small print or of a light face is as small
-    // and even at times: the page's own commas settle it, once all its lines are read.
+    // letters do, or sinks below it by a pixel or three, short of a comma's tail, where a comma's head makes the upper
+    // half of its box the heavier. The recogniser often had no other candidate for it. The comma of clean small print
+    // or of a light face is as small and even at times, and a comma stands taller than a full stop only beside the
+    // page's other commas: they settle it, once all its lines are read.
     symbol.worn_full_stop = symbol.code == u',' && place + 1 == end && OpensASentence(symbols, end) &&
                             IsFullStopOnTheBaseline(symbol, *measure, LeastXHeight(symbols, first, end), enlargement) &&
                             IsADot(symbol, ink);
