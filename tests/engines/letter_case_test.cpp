@@ -272,6 +272,60 @@ TEST(LetterCase, TheInkOfAMarkShowsItsHeadAndTail) {
   }
 }
 
+// A page of lines "was," whose commas stand `comma_height` pixels tall and reach 8 pixels below the baseline, beside
+// a line of the word "men" and a mark read as a comma boxed by `mark` and inked as `ink`, followed by the word `next`.
+// Each line is read as the reader does, then the page's commas settle the mark.
+char16_t SettledOnPage(int comma_lines, int comma_height, const RECT& mark, Ink ink, std::u16string_view next) {
+  CommasOfPage commas;
+  for (int line = 0; line < comma_lines; ++line) {
+    std::vector<Symbol> symbols = LettersOf(u"was");
+    symbols.push_back({.code = u',', .alternatives = {u'.'}, .box = {95, 108 - comma_height, 103, 108}});
+    const std::vector<Blob> ink_of_line = InkOf(symbols.back().box, Ink::kCommaHead);
+    SettleFullStopsByTail(symbols, ink_of_line);
+    commas.Add(symbols);
+  }
+  std::vector<Symbol> symbols = LettersOf(u"men " + std::u16string(next));
+  symbols.insert(symbols.begin() + 3, Symbol{.code = u',', .alternatives = {u';'}, .box = mark});
+  const std::vector<Blob> ink_of_line = InkOf(mark, ink);
+  SettleFullStopsByTail(symbols, ink_of_line);
+  commas.Add(symbols);
+  ReadWornFullStops(symbols, commas.Height());
+  return symbols[3].code;
+}
+
+TEST(LetterCase, AWornFullStopStandsFarShorterThanThePagesCommas) {
+  // Worn letterpress prints a full stop as a dot of a stem's width, which the recogniser reads as a comma without a
+  // thought of a full stop. Beside an x-height of 40 pixels, the page's commas stand 24 tall; the dot, on the
+  // baseline, 8. The comma heads of small print and light faces are such dots at times, and there the page's commas
+  // are as short.
+  const RECT dot{95, 92, 102, 100};
+  const struct {
+    int comma_lines, comma_height;
+    RECT mark;
+    Ink ink;
+    std::u16string_view next;
+    char16_t settled;
+  } cases[] = {
+      {6, 24, dot, Ink::kDot, u"He", u'.'},
+      {6, 24, {95, 93, 102, 102}, Ink::kDot, u"The", u'.'},  // the pixels it gained below in binarizing
+      {6, 24, {95, 98, 102, 106}, Ink::kDot, u"The", u'.'},  // sunk by worn type, short of a comma's tail
+      {6, 11, dot, Ink::kDot, u"He", u','},                  // the page's commas are as short
+      {3, 24, dot, Ink::kDot, u"He", u','},                  // too few commas to measure the page by
+      {6, 24, dot, Ink::kDot, u"he", u','},                  // no sentence opens after it
+      {6, 24, dot, Ink::kDot, u"I", u','},                   // the pronoun, after commas as often as not
+      {6, 24, dot, Ink::kCommaHead, u"He", u','},            // a head with a tail under it
+      {6, 24, dot, Ink::kUnknown, u"He", u','},              // nothing shows its ink
+      {6, 24, {95, 100, 102, 108}, Ink::kDot, u"He", u','},  // sunk as far as a comma's tail
+      {6, 24, {95, 86, 102, 94}, Ink::kDot, u"He", u','},    // raised off the baseline
+      {6, 24, {95, 84, 102, 100}, Ink::kDot, u"He", u','},   // a comma's height
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SettledOnPage(c.comma_lines, c.comma_height, c.mark, c.ink, c.next), c.settled)
+        << c.comma_lines << " " << c.comma_height << " " << c.mark.top << "-" << c.mark.bottom << " "
+        << static_cast<int>(c.ink) << " " << ToUtf8(c.next);
+  }
+}
+
 TEST(LetterCase, AScanEnlargedForReadingShowsNoMoreShapeThanItsOwnPixels) {
   // The comma of small print scanned at 200 dpi, three pixels by four, enlarged by half again to read: a drop of even
   // ink, six pixels by seven, whose tail sinks below the baseline. The recogniser read the comma and thought of a full

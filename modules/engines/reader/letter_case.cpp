@@ -58,6 +58,15 @@ constexpr double kShortestCommaTail = 0.2;
 // The comma of a light or small face is short: its tail, of two or three pixels, is short beside the x-height but not
 // beside the dot it hangs from. In heights of the mark itself.
 constexpr double kShortestSmallTail = 1.0 / 3;
+// A dot's ink fills this share of its box or more, round or square, worn or not; the short stroke of a light sans
+// face's comma, as even, fills less.
+constexpr double kLeastDotFill = 0.65;
+// A worn full stop read as a comma stands no taller than this share of the page's commas, head and tail: the heads of
+// the page's own commas are as small and even as it at times, in small print and in light faces, and beside the whole
+// comma only a full stop stands so short.
+constexpr double kTallestWornStop = 0.65;
+// The fewest commas that measure a page's commas.
+constexpr size_t kFewestCommasMeasured = 5;
 // Pixels each way of the largest mark whose ink shows no shape, in pixels of the scan.
 constexpr int kLargestShapelessMark = 4;
 // Enlarged for reading, a scan's pixel spreads into a row and a column beside it.
@@ -115,6 +124,14 @@ bool IsBalanced(const Symbol& mark, std::span<const Blob> ink) {
          halves.lower < kCommaHeadWeight * halves.upper;
 }
 
+// Whether the ink of a mark is a dot's: even in the two halves of its box and filling most of them, where the short
+// stroke of a light sans face's comma, as even, leaves more of its box white.
+bool IsADot(const Symbol& mark, std::span<const Blob> ink) {
+  const HalvesInk halves = InkOfHalves(mark.box, ink);
+  const int halves_area = Width(mark.box) * (Height(mark.box) / 2) * 2;
+  return IsBalanced(mark, ink) && halves.upper + halves.lower >= kLeastDotFill * halves_area;
+}
+
 // Whether the ink of a mark shows a head with a tail below it. Without the ink, nothing shows it.
 bool HangsFromAHead(const Symbol& mark, std::span<const Blob> ink) {
   const HalvesInk halves = InkOfHalves(mark.box, ink);
@@ -165,7 +182,7 @@ const Symbol* FootNear(std::span<const Symbol> symbols, size_t first, size_t end
 
 // Each word, [first, end), from the one that follows a space up to the next.
 template <class Visit>
-void ForEachWordSpan(std::span<Symbol> symbols, Visit visit) {
+void ForEachWordSpan(std::span<const Symbol> symbols, Visit visit) {
   for (size_t first = 0; first < symbols.size();) {
     size_t end = first + 1;
     while (end < symbols.size() && !symbols[end].starts_word) ++end;
@@ -320,7 +337,69 @@ void WriteLeadInsSmall(std::span<Symbol> symbols, const std::vector<bool>& writt
   });
 }
 
+// The height of the lowest plain x-height letter of the word [first, end), or 0 where it has none: a box that took in
+// a neighbour's ink, as of two letters read as one, stands taller than the x-height, never lower.
+int LeastXHeight(std::span<const Symbol> symbols, size_t first, size_t end) {
+  int least = 0;
+  for (size_t at = first; at < end; ++at) {
+    if (!IsMeasure(symbols[at], false)) continue;
+    const int height = Height(symbols[at].box);
+    if (least == 0 || height < least) least = height;
+  }
+  return least;
+}
+
+// Whether a mark has a full stop's shape and place from its box: not elongated, and ending on the baseline of the
+// letter `measure` as the foot of a letter of the word does, or sunk below it short of a comma's tail, as worn type
+// sinks, beside the word's `x_height`.
+bool IsFullStopOnTheBaseline(const Symbol& mark, const Symbol& measure, int x_height, double enlargement) {
+  const int sunk = mark.box.bottom - measure.box.bottom;
+  return !mark.shares_ink && !IsElongated(mark) && !IsShapeless(mark, enlargement) &&
+         -sunk <= kFarthestFoot * x_height && sunk < kShortestCommaTail * x_height;
+}
+
+// Whether the word that starts at `next` opens as a sentence does, with a capital and a small letter after it: a
+// comma is followed by a small letter far more often, and by a capital mostly before the pronoun "I" or a name. Past
+// the line's end nothing shows it.
+bool OpensASentence(std::span<const Symbol> symbols, size_t next) {
+  if (next + 1 >= symbols.size() || symbols[next + 1].starts_word) return false;
+  return isupper_uni(symbols[next].code) && islower_uni(symbols[next + 1].code);
+}
+
+// The height of the comma that ends the word [first, end), in x-heights of the word, where it has a comma and an
+// x-height letter to measure it.
+std::optional<double> HeightOfComma(std::span<const Symbol> symbols, size_t first, size_t end) {
+  const Symbol& mark = symbols[end - 1];
+  if (mark.code != u',' || end - first < 2 || !IsBoxed(mark)) return std::nullopt;
+  const int x_height = LeastXHeight(symbols, first, end);
+  if (x_height == 0) return std::nullopt;
+  return 1.0 * Height(mark.box) / x_height;
+}
+
 }  // namespace
+
+void CommasOfPage::Add(std::span<const Symbol> symbols) {
+  ForEachWordSpan(symbols, [&](size_t first, size_t end) {
+    if (const std::optional<double> height = HeightOfComma(symbols, first, end)) heights_.push_back(*height);
+  });
+}
+
+double CommasOfPage::Height() const {
+  if (heights_.size() < kFewestCommasMeasured) return 0;
+  std::vector<double> heights = heights_;
+  const auto middle = heights.begin() + static_cast<std::ptrdiff_t>(heights.size() / 2);
+  std::nth_element(heights.begin(), middle, heights.end());
+  return *middle;
+}
+
+void ReadWornFullStops(std::span<Symbol> symbols, double comma_height) {
+  if (comma_height <= 0) return;
+  ForEachWordSpan(symbols, [&](size_t first, size_t end) {
+    Symbol& mark = symbols[end - 1];
+    const std::optional<double> height = HeightOfComma(symbols, first, end);
+    if (mark.worn_full_stop && height && *height <= kTallestWornStop * comma_height) Replace(mark, u'.');
+  });
+}
 
 void SettleFullStopsByTail(std::span<Symbol> symbols, std::span<const Blob> ink, double enlargement) {
   ForEachWord(symbols, [&](size_t first, size_t end, size_t place) {
@@ -330,6 +409,14 @@ void SettleFullStopsByTail(std::span<Symbol> symbols, std::span<const Blob> ink,
     if (!measure) return;
     const int tail = symbol.box.bottom - measure->box.bottom;
     if (symbol.code == u',' && tail <= 0) Choose(symbol, u'.');
+    // A full stop of worn letterpress, thinned to a dot of a stem's width that stands on the baseline as the word's
+    // letters do, or sinks below it by a pixel or three, short of a comma's tail, where a comma's head makes the upper
+    // half of its box the heavier. The recogniser often had no other candidate for it. The comma of clean small print
+    // or of a light face is as small and even at times, and a comma stands taller than a full stop only beside the
+    // page's other commas: they settle it, once all its lines are read.
+    symbol.worn_full_stop = symbol.code == u',' && place + 1 == end && OpensASentence(symbols, end) &&
+                            IsFullStopOnTheBaseline(symbol, *measure, LeastXHeight(symbols, first, end), enlargement) &&
+                            IsADot(symbol, ink);
     // The recogniser reads the round full stop after the number that opens a line, as that of a list's "1." or of a
     // table's cell, as a comma at times without a thought of a full stop. A mark there that rests on the baseline and
     // is as heavy in its lower half as in its upper one has no tail. Elsewhere, as after a year in prose, the tail of

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <span>
+#include <vector>
 
 #include "engines/reader/blobs.h"
 #include "engines/reader/recognizer.h"
@@ -35,5 +36,23 @@ void SettleCaseByHeight(std::span<Symbol> symbols);
 // thought. Where the line was read from a scan enlarged by `enlargement`, a mark shows its shape only where it spans
 // more pixels of the scan than a dot of small print does.
 void SettleFullStopsByTail(std::span<Symbol> symbols, std::span<const Blob> ink = {}, double enlargement = 1);
+
+// The commas of a page, each measured in x-heights of its word, over all the page's readings. A worn full stop, which
+// SettleFullStopsByTail marks where the recogniser read a comma, is told from the head of a real comma by the page's
+// own commas, which stand far taller.
+class CommasOfPage {
+ public:
+  void Add(std::span<const Symbol> symbols);
+  // The height of the page's commas in x-heights, the median of those counted, or 0 where too few were counted to
+  // measure it.
+  double Height() const;
+
+ private:
+  std::vector<double> heights_;
+};
+
+// Reads as full stops the worn full stops of `symbols`, read as commas, that stand far shorter than the page's commas
+// of `comma_height`, in x-heights; with no height, none.
+void ReadWornFullStops(std::span<Symbol> symbols, double comma_height);
 
 }  // namespace velmora::reader

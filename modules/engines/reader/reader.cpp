@@ -17,6 +17,7 @@
 #include "engines/reader/guillemets.h"
 #include "engines/reader/idle_cores.h"
 #include "engines/reader/kept_lines.h"
+#include "engines/reader/letter_case.h"
 #include "engines/reader/line_reader.h"
 #include "engines/reader/references.h"
 #include "engines/reader/scan_noise.h"
@@ -234,6 +235,7 @@ class PageReading {
     FindJobs();
     const RECERR result = ReadLines();
     ReadUnpairedGuillemetsAsQuotes();
+    ReadWornFullStopsOfPage();
     const int letters_before = letters.Count();
     const std::vector<bool> scatter = ScatterZones();
     std::vector<OpenBraces> braces(zones_.size());
@@ -268,6 +270,20 @@ class PageReading {
       const Alphabet& alphabet = zones_[job.zone].alphabet;
       ReadGuillemetsAsOpeningQuotes(job.symbols, alphabet);
       for (Piece& piece : job.pieces) ReadGuillemetsAsOpeningQuotes(piece.symbols, alphabet);
+    }
+  }
+
+  // The commas of every reading of the page measure its worn full stops.
+  void ReadWornFullStopsOfPage() {
+    CommasOfPage commas;
+    for (const Job& job : jobs_) {
+      commas.Add(job.symbols);
+      for (const Piece& piece : job.pieces) commas.Add(piece.symbols);
+    }
+    const double comma_height = commas.Height();
+    for (Job& job : jobs_) {
+      ReadWornFullStops(job.symbols, comma_height);
+      for (Piece& piece : job.pieces) ReadWornFullStops(piece.symbols, comma_height);
     }
   }
 

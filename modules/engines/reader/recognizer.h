@@ -30,6 +30,9 @@ struct Symbol {
   // high as any ink in its columns, and a stroke of the neighbour that crosses over them, as the arch of an "st"
   // ligature does, raises it.
   bool shares_ink = false;
+  // Set by SettleFullStopsByTail on a comma whose ink and place are those of a worn full stop, which the page's own
+  // commas settle.
+  bool worn_full_stop = false;
 };
 
 // Whether the recogniser's word under `result` follows a space. Its words break before every letter of the scripts
