@@ -652,7 +652,11 @@ class FullMerge {
     // Recognition may part letters that the PDF sets a hair apart within a word, as a producer does that places
     // each glyph of a number among right-to-left text on its own: a gap of kerning's size is no word space.
     const bool touching = !IsVertical(left.letter) && TouchingInWord(pdf_, k);
-    const bool apart = InkStandsApart(k) && !touching;
+    // Where the PDF states a sure word end and recognition sees the gap too, the letters stand apart however the
+    // upright boxes of a slanted word's last letter and the next word's first overlap: an ascender leaning over a
+    // narrow word space reaches past the next letter's left edge.
+    const bool both_part = sure_end && RecognitionPartsAt(k);
+    const bool apart = (InkStandsApart(k) || both_part) && !touching;
     const int word_first = answer.pdf_first >= 0 && answer.pdf_first <= k ? answer.pdf_first : k;
     const int word_end = std::max(answer.pdf_end, k + 2);
     const std::u16string_view word = pdf_.GetRunText(word_first, std::min(word_end, pdf_.GetCount()));
@@ -660,11 +664,17 @@ class FullMerge {
     return apart && !hasAcronymAt(word, split);
   }
 
-  // Whether recognition has a space before the first recognised partner of PDF letter k + 1, where the PDF letter k
-  // ends before that partner starts.
+  // Whether recognition has a space between PDF letters k and k + 1, just before the first recognised partner of
+  // k + 1 or as that partner itself, where PDF letter k ends before the space or before that partner starts. A
+  // slanted letter ends where its recognised ink does: the upright box of its slanted outline, and its leaning
+  // ascender too, reach over the gap past the next word's first letter.
   bool RecognitionPartsAt(int k) const {
-    const int q = pdf_links_.HasPartners(k + 1) ? pdf_links_.FirstPartner(k + 1) : -1;
-    return q > 0 && IsSpaceObject(rec_, q - 1) && !rec_[q - 1].EndsLine() && EndOf(pdf_[k]) < StartOf(rec_[q]);
+    if (!pdf_links_.HasPartners(k + 1)) return false;
+    const int q = pdf_links_.FirstPartner(k + 1);
+    const int space = IsSpaceObject(rec_, q) ? q : q - 1;
+    if (space <= 0 || !IsSpaceObject(rec_, space) || rec_[space].EndsLine()) return false;
+    const int end = InkEndOf(k, 0, space);
+    return end <= StartOf(rec_[space]) || (space < q && end < StartOf(rec_[q]));
   }
 
   // Whether recognition ends a line just before the first recognised partner of PDF letter k + 1, where PDF letter k

@@ -1702,6 +1702,25 @@ tired {\slantdidot horses} wait {\slantcantarell beside} wooden {\slantaccanthis
       "silver streams wind through narrow valleys below.");
 }
 
+// Words slanted steeply by their matrix before upright ones with narrow spaces, where recognition reads the gap but
+// the slanted word's last ascender leans over it past the next word's first letter, across both the text layer's
+// box and recognition's ink of that letter: the space that both readings put there was lost ("bandpast").
+TEST_F(PdfText, ASpaceThatBothReadingsSeeAfterALeaningAscenderStays) {
+  ExpectXelatexPageRead("ascender", R"(\documentclass[11pt]{article}
+\usepackage{fontspec}
+\setmainfont{EB Garamond}
+\newfontfamily\slantgoudy[FakeSlant=0.45]{Goudy Bookletter 1911}
+\newfontfamily\slantlinden[FakeSlant=0.5]{Linden Hill}
+\newfontfamily\slantgaramond[FakeSlant=0.42]{EB Garamond}
+\pagestyle{empty}\raggedright\parindent0pt\spaceskip=0.26em\relax
+\begin{document}
+{\slantgoudy shell} along {\slantgoudy band} past {\slantlinden stook} past {\slantgoudy hill} over\par
+{\slantgaramond wild} behind {\slantgaramond fold} amid {\slantgaramond sand} from {\slantgoudy bold} above\par
+\end{document}
+)",
+                        "shell along band past stook past hill over wild behind fold amid sand from bold above");
+}
+
 // A form printed by a browser, its tick boxes and marks set as characters: recognition knows no ballot box, check mark
 // or star and reads the nearest letters of its own ("O" or "C1" for a box), which once replaced them. Each comes out as
 // often as pdftotext finds it.
