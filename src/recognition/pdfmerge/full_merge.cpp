@@ -589,6 +589,16 @@ class FullMerge {
     return InkEndOf(k, 0, rec_.GetCount()) < StartOf(right);
   }
 
+  // Whether the advance of PDF letter k ends before letter k + 1 starts, on a line that runs from left to right. The
+  // box of a letter that the PDF slants by its matrix reaches past its advance by the slant over its ascent: over a
+  // narrow word space, past the next word's first letter.
+  bool AdvanceEndsBefore(int k) const {
+    const CVoteObj& left = pdf_[k];
+    const CVoteObj& right = pdf_[k + 1];
+    if (IsVertical(left.letter) || IsUpsideDown(left.letter) || right.Left() <= left.Left()) return false;
+    return left.Right() - SlantReachAhead(left) < right.Left();
+  }
+
   // Whether PDF letter k ends the first few glyphs of its line, all on one baseline: a mark that opens the line.
   bool OpensLine(int k) const {
     int first = k;
@@ -652,11 +662,12 @@ class FullMerge {
     // Recognition may part letters that the PDF sets a hair apart within a word, as a producer does that places
     // each glyph of a number among right-to-left text on its own: a gap of kerning's size is no word space.
     const bool touching = !IsVertical(left.letter) && TouchingInWord(pdf_, k);
-    // Where the PDF states a sure word end and recognition sees the gap too, the letters stand apart however the
-    // upright boxes of a slanted word's last letter and the next word's first overlap: an ascender leaning over a
-    // narrow word space reaches past the next letter's left edge.
-    const bool both_part = sure_end && RecognitionPartsAt(k);
-    const bool apart = (InkStandsApart(k) || both_part) && !touching;
+    // Where the PDF states a sure word end, and recognition sees the gap too or the slanted letter's advance ends
+    // short of the next letter, the letters stand apart however the upright boxes of a slanted word's last letter
+    // and the next word's first overlap: an ascender leaning over a narrow word space reaches past the next
+    // letter's left edge, and recognition may take the two words for one.
+    const bool sure_gap = sure_end && (RecognitionPartsAt(k) || AdvanceEndsBefore(k));
+    const bool apart = (InkStandsApart(k) || sure_gap) && !touching;
     const int word_first = answer.pdf_first >= 0 && answer.pdf_first <= k ? answer.pdf_first : k;
     const int word_end = std::max(answer.pdf_end, k + 2);
     const std::u16string_view word = pdf_.GetRunText(word_first, std::min(word_end, pdf_.GetCount()));

@@ -201,24 +201,6 @@ bool LaidAcross(const CVoteObj& obj, const CVoteObj& next) {
   return next.Left() < obj.Left() && rightward(obj.letter) && rightward(next.letter);
 }
 
-// How far the box of a letter that the PDF slants by its matrix reaches past the letter's advance. Such a box holds the
-// letter's cell sheared: its foot leans back behind the pen by the slant over the descent, and its head forward past
-// the advance by the slant over the ascent; an upright letter's box begins at its pen. A pixel of the lean behind is
-// the rounding of the box and the pen.
-int SlantReachAhead(const CVoteObj& obj) {
-  constexpr int kRounding = 1;
-  const LETTEREXT* ext = MutableExt(obj);
-  if (!ext || ext->origin == 0) return 0;
-  const LETTER& letter = obj.letter;
-  const int behind = ext->Origin().x - letter.left - kRounding;
-  const int ascent = letter.baseLine - letter.top, descent = Bottom(letter) - letter.baseLine;
-  // A slant steeper than a diagonal is none of a face drawn oblique, and the reach ahead leaves the advance in the
-  // box: a letter whose pen stands farther in, as one drawn reflected, has no slant to measure.
-  if (behind <= 0 || ascent <= 0 || descent <= 0 || behind > descent) return 0;
-  const auto reach = static_cast<int>(int64_t{behind} * ascent / descent);
-  return reach < letter.width - behind ? reach : 0;
-}
-
 }  // namespace
 
 void MarkSureSpaces(CVoteRes& pdf) {

@@ -1702,23 +1702,48 @@ tired {\slantdidot horses} wait {\slantcantarell beside} wooden {\slantaccanthis
       "silver streams wind through narrow valleys below.");
 }
 
-// Words slanted steeply by their matrix before upright ones with narrow spaces, where recognition reads the gap but
-// the slanted word's last ascender leans over it past the next word's first letter, across both the text layer's
-// box and recognition's ink of that letter: the space that both readings put there was lost ("bandpast").
-TEST_F(PdfText, ASpaceThatBothReadingsSeeAfterALeaningAscenderStays) {
-  ExpectXelatexPageRead("ascender", R"(\documentclass[11pt]{article}
+// Words slanted steeply by their matrix before upright ones with narrow spaces: the slanted word's last ascender
+// leans over the gap past the next word's first letter, across both the text layer's box of that letter and
+// recognition's ink of it. The space that the text layer states as a sure word end was lost, where recognition read
+// the gap too ("bandpast") and where it took the two words for one ("toldabove", "kindover").
+TEST_F(PdfText, ASpaceAfterALeaningAscenderStays) {
+  struct Page {
+    const char* name;
+    const char* size;
+    const char* main_face;
+    const char* space;
+    const char* body;
+    const char* text;
+  };
+  const Page pages[] = {
+      {"ascender", "11pt", "EB Garamond", "0.26em",
+       R"({\slantgoudy shell} along {\slantgoudy band} past {\slantlinden stook} past {\slantgoudy hill} over\par
+{\slantgaramond wild} behind {\slantgaramond fold} amid {\slantgaramond sand} from {\slantgoudy bold} above\par)",
+       "shell along band past stook past hill over wild behind fold amid sand from bold above"},
+      {"leaning", "10pt", "Goudy Bookletter 1911", "0.27em",
+       R"({\slantgoudy shell} by {\slantgoudy sand} under {\slantlinden told} above {\slantgaramond mild} below\par
+{\slantgoudy shell} under {\slantlinden held} over {\slantgoudy stook} along {\slantgoudy mild} amid\par
+{\slantgoudy land} behind {\slantgoudy pearl} near {\slantlinden gold} along {\slantgoudy band} near\par
+{\slantgaramond old} below {\slantlinden kind} over {\slantlinden steel} amid {\slantgoudy hold} amid\par)",
+       "shell by sand under told above mild below shell under held over stook along mild amid land behind pearl "
+       "near gold along band near old below kind over steel amid hold amid"},
+  };
+  for (const Page& page : pages) {
+    SCOPED_TRACE(page.name);
+    ExpectXelatexPageRead(page.name,
+                          std::string(R"(\documentclass[)") + page.size + R"(]{article}
 \usepackage{fontspec}
-\setmainfont{EB Garamond}
+\setmainfont{)" + page.main_face +
+                              R"(}
 \newfontfamily\slantgoudy[FakeSlant=0.45]{Goudy Bookletter 1911}
 \newfontfamily\slantlinden[FakeSlant=0.5]{Linden Hill}
 \newfontfamily\slantgaramond[FakeSlant=0.42]{EB Garamond}
-\pagestyle{empty}\raggedright\parindent0pt\spaceskip=0.26em\relax
+\pagestyle{empty}\raggedright\parindent0pt\spaceskip=)" +
+                              page.space + R"(\relax
 \begin{document}
-{\slantgoudy shell} along {\slantgoudy band} past {\slantlinden stook} past {\slantgoudy hill} over\par
-{\slantgaramond wild} behind {\slantgaramond fold} amid {\slantgaramond sand} from {\slantgoudy bold} above\par
-\end{document}
-)",
-                        "shell along band past stook past hill over wild behind fold amid sand from bold above");
+)" + page.body + "\n\\end{document}\n",
+                          page.text);
+  }
 }
 
 // A form printed by a browser, its tick boxes and marks set as characters: recognition knows no ballot box, check mark
