@@ -596,7 +596,7 @@ class FullMerge {
     const CVoteObj& left = pdf_[k];
     const CVoteObj& right = pdf_[k + 1];
     if (IsVertical(left.letter) || IsUpsideDown(left.letter) || right.Left() <= left.Left()) return false;
-    return left.Right() - SlantReachAhead(left) < right.Left();
+    return left.Right() - SlantReachOf(left).ahead < right.Left();
   }
 
   // Whether PDF letter k ends the first few glyphs of its line, all on one baseline: a mark that opens the line.

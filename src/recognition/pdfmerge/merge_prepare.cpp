@@ -77,6 +77,26 @@ void RestoreTinyBoxes(CVoteRes& pdf, int first, int end) {
   }
 }
 
+AdvanceBoxes::AdvanceBoxes(CVoteRes& pdf) : pdf_(pdf) {
+  for (int i = 0; i < pdf.GetCount(); ++i) {
+    LETTER& letter = pdf[i].letter;
+    if (IsVertical(letter) || IsUpsideDown(letter)) continue;
+    const SlantReach reach = SlantReachOf(pdf[i]);
+    if (reach.behind == 0 && reach.ahead == 0) continue;
+    kept_.push_back({i, letter.left, letter.width});
+    letter.left = static_cast<uint16_t>(letter.left + reach.behind);
+    letter.width = static_cast<uint16_t>(letter.width - reach.behind - reach.ahead);
+  }
+}
+
+AdvanceBoxes::~AdvanceBoxes() {
+  for (const Kept& kept : kept_) {
+    LETTER& letter = pdf_[kept.index].letter;
+    letter.left = kept.left;
+    letter.width = kept.width;
+  }
+}
+
 namespace {
 
 // A PDF letter stands in a recognised line when its middle lies within the line's height and its box meets the
@@ -224,7 +244,7 @@ void MarkSureSpaces(CVoteRes& pdf) {
     // letter reaches over the space after its word ("slantedword").
     const int gap = top_down      ? next.Top() - obj.Bottom()
                     : upside_down ? obj.Left() - next.Right()
-                                  : next.Left() - (obj.Right() - SlantReachAhead(obj));
+                                  : next.Left() - (obj.Right() - SlantReachOf(obj).ahead);
     if ((ext->extFlags & kExtSpaceAfter) == 0) {
       if (gap > kSureGapHeights * height) ext->extFlags |= kExtSureSpace;
     } else if (IsVertical(obj.letter)) {

@@ -1746,6 +1746,28 @@ TEST_F(PdfText, ASpaceAfterALeaningAscenderStays) {
   }
 }
 
+// A face slanted steeply by its matrix for every other word of a page: the box of each of its letters leans back over
+// the letter before it and forward over the one after, so that the text layer's letters, matched to recognition's by
+// their boxes, seemed to disagree with it at every letter, and the whole face was dropped as having nothing to do with
+// the page. The words that recognition misread or missed went with it ("silver", "distant", "ancient").
+TEST_F(PdfText, AFaceSlantedByItsMatrixIsMatchedLetterByLetter) {
+  ExpectXelatexPageRead(
+      "sheared", R"(\documentclass[11pt]{article}
+\usepackage{fontspec}
+\setmainfont{EB Garamond}
+\newfontfamily\slantlinden[FakeSlant=0.45]{Linden Hill}
+\pagestyle{empty}\raggedright\parindent0pt
+\begin{document}
+{\slantlinden narrow} rivers {\slantlinden wooden} bridges {\slantlinden silver} waters {\slantlinden distant} hills\par
+{\slantlinden quiet} meadows {\slantlinden golden} fields {\slantlinden winding} roads {\slantlinden shaded} lanes\par
+{\slantlinden ancient} towers {\slantlinden hollow} trees {\slantlinden frozen} lakes {\slantlinden stony} paths\par
+{\slantlinden misty} valleys {\slantlinden sleepy} towns {\slantlinden broken} walls {\slantlinden sunny} slopes\par
+\end{document}
+)",
+      "narrow rivers wooden bridges silver waters distant hills quiet meadows golden fields winding roads shaded lanes "
+      "ancient towers hollow trees frozen lakes stony paths misty valleys sleepy towns broken walls sunny slopes");
+}
+
 // A form printed by a browser, its tick boxes and marks set as characters: recognition knows no ballot box, check mark
 // or star and reads the nearest letters of its own ("O" or "C1" for a box), which once replaced them. Each comes out as
 // often as pdftotext finds it.
