@@ -589,6 +589,16 @@ class FullMerge {
     return InkEndOf(k, 0, rec_.GetCount()) < StartOf(right);
   }
 
+  // Whether the advance of PDF letter k ends before letter k + 1 starts, on a line that runs from left to right. The
+  // box of a letter that the PDF slants by its matrix reaches past its advance by the slant over its ascent: over a
+  // narrow word space, past the next word's first letter.
+  bool AdvanceEndsBefore(int k) const {
+    const CVoteObj& left = pdf_[k];
+    const CVoteObj& right = pdf_[k + 1];
+    if (IsVertical(left.letter) || IsUpsideDown(left.letter) || right.Left() <= left.Left()) return false;
+    return left.Right() - SlantReachOf(left).ahead < right.Left();
+  }
+
   // Whether PDF letter k ends the first few glyphs of its line, all on one baseline: a mark that opens the line.
   bool OpensLine(int k) const {
     int first = k;
@@ -652,7 +662,12 @@ class FullMerge {
     // Recognition may part letters that the PDF sets a hair apart within a word, as a producer does that places
     // each glyph of a number among right-to-left text on its own: a gap of kerning's size is no word space.
     const bool touching = !IsVertical(left.letter) && TouchingInWord(pdf_, k);
-    const bool apart = InkStandsApart(k) && !touching;
+    // Where the PDF states a sure word end, and recognition sees the gap too or the slanted letter's advance ends
+    // short of the next letter, the letters stand apart however the upright boxes of a slanted word's last letter
+    // and the next word's first overlap: an ascender leaning over a narrow word space reaches past the next
+    // letter's left edge, and recognition may take the two words for one.
+    const bool sure_gap = sure_end && (RecognitionPartsAt(k) || AdvanceEndsBefore(k));
+    const bool apart = (InkStandsApart(k) || sure_gap) && !touching;
     const int word_first = answer.pdf_first >= 0 && answer.pdf_first <= k ? answer.pdf_first : k;
     const int word_end = std::max(answer.pdf_end, k + 2);
     const std::u16string_view word = pdf_.GetRunText(word_first, std::min(word_end, pdf_.GetCount()));
@@ -660,11 +675,17 @@ class FullMerge {
     return apart && !hasAcronymAt(word, split);
   }
 
-  // Whether recognition has a space before the first recognised partner of PDF letter k + 1, where the PDF letter k
-  // ends before that partner starts.
+  // Whether recognition has a space between PDF letters k and k + 1, just before the first recognised partner of
+  // k + 1 or as that partner itself, where PDF letter k ends before the space or before that partner starts. A
+  // slanted letter ends where its recognised ink does: the upright box of its slanted outline, and its leaning
+  // ascender too, reach over the gap past the next word's first letter.
   bool RecognitionPartsAt(int k) const {
-    const int q = pdf_links_.HasPartners(k + 1) ? pdf_links_.FirstPartner(k + 1) : -1;
-    return q > 0 && IsSpaceObject(rec_, q - 1) && !rec_[q - 1].EndsLine() && EndOf(pdf_[k]) < StartOf(rec_[q]);
+    if (!pdf_links_.HasPartners(k + 1)) return false;
+    const int q = pdf_links_.FirstPartner(k + 1);
+    const int space = IsSpaceObject(rec_, q) ? q : q - 1;
+    if (space <= 0 || !IsSpaceObject(rec_, space) || rec_[space].EndsLine()) return false;
+    const int end = InkEndOf(k, 0, space);
+    return end <= StartOf(rec_[space]) || (space < q && end < StartOf(rec_[q]));
   }
 
   // Whether recognition ends a line just before the first recognised partner of PDF letter k + 1, where PDF letter k

@@ -277,6 +277,7 @@ bool RemoveUselessFonts(CVoteRes& pdf, const CVoteSync& sync) {
 
 std::unique_ptr<CVoteSync> Synchronise(CVoteRes& pdf, CVoteRes& rec) {
   auto sync = std::make_unique<CVoteSync>();
+  const AdvanceBoxes advances(pdf);
   const bool grown = GrowTinyBoxes(pdf, 0, pdf.GetCount());
   sync->Syncronize(&pdf, &rec);
   sync->Differ();

@@ -77,6 +77,26 @@ void RestoreTinyBoxes(CVoteRes& pdf, int first, int end) {
   }
 }
 
+AdvanceBoxes::AdvanceBoxes(CVoteRes& pdf) : pdf_(pdf) {
+  for (int i = 0; i < pdf.GetCount(); ++i) {
+    LETTER& letter = pdf[i].letter;
+    if (IsVertical(letter) || IsUpsideDown(letter)) continue;
+    const SlantReach reach = SlantReachOf(pdf[i]);
+    if (reach.behind == 0 && reach.ahead == 0) continue;
+    kept_.push_back({i, letter.left, letter.width});
+    letter.left = static_cast<uint16_t>(letter.left + reach.behind);
+    letter.width = static_cast<uint16_t>(letter.width - reach.behind - reach.ahead);
+  }
+}
+
+AdvanceBoxes::~AdvanceBoxes() {
+  for (const Kept& kept : kept_) {
+    LETTER& letter = pdf_[kept.index].letter;
+    letter.left = kept.left;
+    letter.width = kept.width;
+  }
+}
+
 namespace {
 
 // A PDF letter stands in a recognised line when its middle lies within the line's height and its box meets the
@@ -201,24 +221,6 @@ bool LaidAcross(const CVoteObj& obj, const CVoteObj& next) {
   return next.Left() < obj.Left() && rightward(obj.letter) && rightward(next.letter);
 }
 
-// How far the box of a letter that the PDF slants by its matrix reaches past the letter's advance. Such a box holds the
-// letter's cell sheared: its foot leans back behind the pen by the slant over the descent, and its head forward past
-// the advance by the slant over the ascent; an upright letter's box begins at its pen. A pixel of the lean behind is
-// the rounding of the box and the pen.
-int SlantReachAhead(const CVoteObj& obj) {
-  constexpr int kRounding = 1;
-  const LETTEREXT* ext = MutableExt(obj);
-  if (!ext || ext->origin == 0) return 0;
-  const LETTER& letter = obj.letter;
-  const int behind = ext->Origin().x - letter.left - kRounding;
-  const int ascent = letter.baseLine - letter.top, descent = Bottom(letter) - letter.baseLine;
-  // A slant steeper than a diagonal is none of a face drawn oblique, and the reach ahead leaves the advance in the
-  // box: a letter whose pen stands farther in, as one drawn reflected, has no slant to measure.
-  if (behind <= 0 || ascent <= 0 || descent <= 0 || behind > descent) return 0;
-  const auto reach = static_cast<int>(int64_t{behind} * ascent / descent);
-  return reach < letter.width - behind ? reach : 0;
-}
-
 }  // namespace
 
 void MarkSureSpaces(CVoteRes& pdf) {
@@ -242,7 +244,7 @@ void MarkSureSpaces(CVoteRes& pdf) {
     // letter reaches over the space after its word ("slantedword").
     const int gap = top_down      ? next.Top() - obj.Bottom()
                     : upside_down ? obj.Left() - next.Right()
-                                  : next.Left() - (obj.Right() - SlantReachAhead(obj));
+                                  : next.Left() - (obj.Right() - SlantReachOf(obj).ahead);
     if ((ext->extFlags & kExtSpaceAfter) == 0) {
       if (gap > kSureGapHeights * height) ext->extFlags |= kExtSureSpace;
     } else if (IsVertical(obj.letter)) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "recognition/pdfmerge/merge_model.h"
 
@@ -73,6 +74,24 @@ void set_BiDi_RTL_in(std::span<LETTER> line, bool rtl_paragraph = true);
 
 bool GrowTinyBoxes(CVoteRes& pdf, int first, int end);
 void RestoreTinyBoxes(CVoteRes& pdf, int first, int end);
+// The boxes of the letters that the PDF slants by its matrix, narrowed to their advances for as long as it lives: a
+// slanted letter's box leans back over the letter before it at its foot and forward over the one after it at its
+// head, and the two readings would not be matched letter by letter.
+class AdvanceBoxes {
+ public:
+  explicit AdvanceBoxes(CVoteRes& pdf);
+  ~AdvanceBoxes();
+  AdvanceBoxes(const AdvanceBoxes&) = delete;
+  AdvanceBoxes& operator=(const AdvanceBoxes&) = delete;
+
+ private:
+  struct Kept {
+    int index;
+    uint16_t left, width;
+  };
+  CVoteRes& pdf_;
+  std::vector<Kept> kept_;
+};
 // The recogniser's boxes of ideographs and kana may drift along a line by a character, one box covering two glyphs
 // and each later box the glyph after its own, so that the boxes would pair each letter with its neighbour in the PDF.
 // A recognised line that holds as many letters as the PDF's letters in its place takes their boxes.

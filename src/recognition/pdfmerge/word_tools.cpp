@@ -33,6 +33,25 @@ LETTEREXT ObjectExt(const CVoteRes& res, int i) {
 
 bool HasSpaceAfter(const CVoteRes& res, int i) { return (ObjectExt(res, i).extFlags & kExtSpaceAfter) != 0; }
 
+// How far the box of a letter that the PDF slants by its matrix reaches past the letter's advance. Such a box holds the
+// letter's cell sheared: its foot leans back behind the pen by the slant over the descent, and its head forward past
+// the advance by the slant over the ascent; an upright letter's box begins at its pen. A pixel of the lean behind is
+// the rounding of the box and the pen.
+SlantReach SlantReachOf(const CVoteObj& obj) {
+  constexpr int kRounding = 1;
+  if (!obj.source || obj.letter.ext == 0) return {};
+  const LETTEREXT ext = obj.source->GetExt(obj.letter);
+  if (ext.origin == 0) return {};
+  const LETTER& letter = obj.letter;
+  const int behind = ext.Origin().x - letter.left - kRounding;
+  const int ascent = letter.baseLine - letter.top, descent = Bottom(letter) - letter.baseLine;
+  // A slant steeper than a diagonal is none of a face drawn oblique, and the reach ahead leaves the advance in the
+  // box: a letter whose pen stands farther in, as one drawn reflected, has no slant to measure.
+  if (behind <= 0 || ascent <= 0 || descent <= 0 || behind > descent) return {};
+  const auto ahead = static_cast<int>(int64_t{behind} * ascent / descent);
+  return ahead < letter.width - behind ? SlantReach{behind, ahead} : SlantReach{};
+}
+
 // Gaps up to this share of a letter's height, in thousandths, are kerning: the letters on either side touch.
 constexpr int kTouchingGapPerMille = 100;
 

@@ -71,6 +71,12 @@ bool IsSpaceObject(const CVoteRes& res, int i);
 LETTEREXT ObjectExt(const CVoteRes& res, int i);
 // Its space-after flags: the PDF separates a word after the letter.
 bool HasSpaceAfter(const CVoteRes& res, int i);
+// How far the box of a letter that the PDF slants by its matrix reaches along its line beyond the letter's advance:
+// behind its pen at its foot and ahead of its advance at its head; none for an upright letter.
+struct SlantReach {
+  int behind = 0, ahead = 0;
+};
+SlantReach SlantReachOf(const CVoteObj& obj);
 bool EndsLineOrWord(const CVoteObj& obj);
 // Whether PDF letters k and k + 1 touch on one line without a word end between them. The text layer then spells one
 // word there, whatever recognition saw: it may read a space beside an accented letter whose mark the rendering sets

@@ -1702,6 +1702,72 @@ tired {\slantdidot horses} wait {\slantcantarell beside} wooden {\slantaccanthis
       "silver streams wind through narrow valleys below.");
 }
 
+// Words slanted steeply by their matrix before upright ones with narrow spaces: the slanted word's last ascender
+// leans over the gap past the next word's first letter, across both the text layer's box of that letter and
+// recognition's ink of it. The space that the text layer states as a sure word end was lost, where recognition read
+// the gap too ("bandpast") and where it took the two words for one ("toldabove", "kindover").
+TEST_F(PdfText, ASpaceAfterALeaningAscenderStays) {
+  struct Page {
+    const char* name;
+    const char* size;
+    const char* main_face;
+    const char* space;
+    const char* body;
+    const char* text;
+  };
+  const Page pages[] = {
+      {"ascender", "11pt", "EB Garamond", "0.26em",
+       R"({\slantgoudy shell} along {\slantgoudy band} past {\slantlinden stook} past {\slantgoudy hill} over\par
+{\slantgaramond wild} behind {\slantgaramond fold} amid {\slantgaramond sand} from {\slantgoudy bold} above\par)",
+       "shell along band past stook past hill over wild behind fold amid sand from bold above"},
+      {"leaning", "10pt", "Goudy Bookletter 1911", "0.27em",
+       R"({\slantgoudy shell} by {\slantgoudy sand} under {\slantlinden told} above {\slantgaramond mild} below\par
+{\slantgoudy shell} under {\slantlinden held} over {\slantgoudy stook} along {\slantgoudy mild} amid\par
+{\slantgoudy land} behind {\slantgoudy pearl} near {\slantlinden gold} along {\slantgoudy band} near\par
+{\slantgaramond old} below {\slantlinden kind} over {\slantlinden steel} amid {\slantgoudy hold} amid\par)",
+       "shell by sand under told above mild below shell under held over stook along mild amid land behind pearl "
+       "near gold along band near old below kind over steel amid hold amid"},
+  };
+  for (const Page& page : pages) {
+    SCOPED_TRACE(page.name);
+    ExpectXelatexPageRead(page.name,
+                          std::string(R"(\documentclass[)") + page.size + R"(]{article}
+\usepackage{fontspec}
+\setmainfont{)" + page.main_face +
+                              R"(}
+\newfontfamily\slantgoudy[FakeSlant=0.45]{Goudy Bookletter 1911}
+\newfontfamily\slantlinden[FakeSlant=0.5]{Linden Hill}
+\newfontfamily\slantgaramond[FakeSlant=0.42]{EB Garamond}
+\pagestyle{empty}\raggedright\parindent0pt\spaceskip=)" +
+                              page.space + R"(\relax
+\begin{document}
+)" + page.body + "\n\\end{document}\n",
+                          page.text);
+  }
+}
+
+// A face slanted steeply by its matrix for every other word of a page: the box of each of its letters leans back over
+// the letter before it and forward over the one after, so that the text layer's letters, matched to recognition's by
+// their boxes, seemed to disagree with it at every letter, and the whole face was dropped as having nothing to do with
+// the page. The words that recognition misread or missed went with it ("silver", "distant", "ancient").
+TEST_F(PdfText, AFaceSlantedByItsMatrixIsMatchedLetterByLetter) {
+  ExpectXelatexPageRead(
+      "sheared", R"(\documentclass[11pt]{article}
+\usepackage{fontspec}
+\setmainfont{EB Garamond}
+\newfontfamily\slantlinden[FakeSlant=0.45]{Linden Hill}
+\pagestyle{empty}\raggedright\parindent0pt
+\begin{document}
+{\slantlinden narrow} rivers {\slantlinden wooden} bridges {\slantlinden silver} waters {\slantlinden distant} hills\par
+{\slantlinden quiet} meadows {\slantlinden golden} fields {\slantlinden winding} roads {\slantlinden shaded} lanes\par
+{\slantlinden ancient} towers {\slantlinden hollow} trees {\slantlinden frozen} lakes {\slantlinden stony} paths\par
+{\slantlinden misty} valleys {\slantlinden sleepy} towns {\slantlinden broken} walls {\slantlinden sunny} slopes\par
+\end{document}
+)",
+      "narrow rivers wooden bridges silver waters distant hills quiet meadows golden fields winding roads shaded lanes "
+      "ancient towers hollow trees frozen lakes stony paths misty valleys sleepy towns broken walls sunny slopes");
+}
+
 // A form printed by a browser, its tick boxes and marks set as characters: recognition knows no ballot box, check mark
 // or star and reads the nearest letters of its own ("O" or "C1" for a box), which once replaced them. Each comes out as
 // often as pdftotext finds it.
