@@ -83,6 +83,8 @@ TEST(SmallCapitals, RunsAreFoundByTheirInk) {
       {u"^R-U-B-E-N-S", {"UBENS/5"}},
       // The small letters of plain words stand level too, after a capital: the reading tells them apart later.
       {u"^You", {"ou/2"}},
+      // A small letter with an ascender opens no small capitals: "kerosene" and "fire" are small letters.
+      {u"^kerosene ^fire", {}},
       // An ascender, a tail or a dot stands off the level.
       {u"^Thi.s ^Gro_up ^Ba^d", {}},
       // A word of capitals, and one whose capital stands no higher than its other letters, as an era's.
@@ -112,10 +114,15 @@ TEST(SmallCapitals, RunsHoldTheLettersOfTheirOwnInk) {
     std::vector<std::string> runs;
   };
   const Case cases[] = {
-      // The dot of the i of "Fire" begins under the F's arm, and the boxed i reaches above the level of "re".
+      // The dot of the i of "Fire" begins under the F's arm, and the boxed i reaches above the level of "ıre".
       {"Fire",
        {{0, 40, 25, 100}, {20, 44, 28, 52}, {22, 60, 30, 100}, {35, 60, 60, 100}, {65, 60, 90, 100}},
        {{u'F', {0, 40, 25, 100}}, {u'i', {20, 44, 30, 100}}, {u'r', {35, 60, 60, 100}}, {u'e', {65, 60, 90, 100}}},
+       {}},
+      // The same where the i is boxed without its dot: the dot stands over the run.
+      {"Fire, its i boxed without its dot",
+       {{0, 40, 25, 100}, {20, 44, 28, 52}, {22, 60, 30, 100}, {35, 60, 60, 100}, {65, 60, 90, 100}},
+       {{u'F', {0, 40, 25, 100}}, {u'i', {22, 60, 30, 100}}, {u'r', {35, 60, 60, 100}}, {u'e', {65, 60, 90, 100}}},
        {}},
       // The E of "KESWICK" touches the K: one blob, and the run's ink begins at the S.
       {"Keswick",

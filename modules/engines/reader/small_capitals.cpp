@@ -153,6 +153,16 @@ bool LettersStandLevel(std::span<const Symbol> letters, const Level& level) {
   });
 }
 
+// Whether a piece of the capital's ink stands above the run's level over one of its blobs: the dot of the i of "Fire"
+// kerned under the F's arm, where small capitals have no dot.
+bool DotOverRun(std::span<const Blob* const> capital, std::span<const Blob* const> run, const Level& level) {
+  return std::ranges::any_of(capital.subspan(1), [&](const Blob* piece) {
+    return piece->box.bottom <= level.top && std::ranges::any_of(run, [&](const Blob* blob) {
+             return piece->box.left < blob->box.right && blob->box.left < piece->box.right;
+           });
+  });
+}
+
 Stretch StretchOf(std::span<const Blob* const> blobs) {
   return {.blobs = {blobs.begin(), blobs.end()}, .box = BoxOf(blobs), .own_height = true};
 }
@@ -258,13 +268,16 @@ std::vector<SmallCapitals> SmallCapitalsOf(const TextLine& line, std::span<const
     if (whole && ((lead_in && IsLevel(ink, *lead_in)) || OpensSmallCapitals(lone_capital, *whole))) {
       runs.push_back({first, end, first, StretchOf(ink), /*in_lead_in=*/true});
       found = whole;
-    } else if (end - first > kFewestSmallCapitals && ink.size() > kFewestSmallCapitals) {
+    } else if (end - first > kFewestSmallCapitals && ink.size() > kFewestSmallCapitals &&
+               isupper_uni(symbols[first].code)) {
       const std::span<const Blob* const> after = std::span(ink).subspan(BlobsOfFirstLetter(ink));
       const std::optional<Level> level = SmallCapitalsLevel(after, line);
       if (level && after.size() >= kFewestSmallCapitals &&
           OpensSmallCapitals(std::span(ink).first(ink.size() - after.size()), *level)) {
         const size_t shown = FirstLetterOfRun(symbols, first + 1, end, after);
-        if (end - shown >= kFewestSmallCapitals && LettersStandLevel(symbols.subspan(shown, end - shown), *level)) {
+        const std::span<const Blob* const> capital = std::span(ink).first(ink.size() - after.size());
+        if (end - shown >= kFewestSmallCapitals && LettersStandLevel(symbols.subspan(shown, end - shown), *level) &&
+            !DotOverRun(capital, after, *level)) {
           runs.push_back({first + 1, end, shown, StretchOf(after)});
           found = level;
         }

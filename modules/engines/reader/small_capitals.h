@@ -27,13 +27,14 @@ struct SmallCapitals {
 
 // A small capital stands no higher than the small letters, and shown in the line's frame the recogniser takes it for a
 // small letter of another shape: "Tuomas Lanpseenr" for "THOMAS LANDSEER", the H read as a u and the D as a p. Where
-// the ink after a word's capital, in the columns of its letters boxed by SnapToInk, rests on the baseline and stands
-// level, well below that capital and no higher than the small capitals of a face stand over its x-height, with no
-// accent, dot, ascender or tail off the level, it may be small capitals. So may the words of a lead-in after such a
-// word that stand at the same level throughout ("THE COMING OF THE"), and those after a capital standing alone ("A
-// LETTER FROM THE HARBOUR"). A word's run ends at its first mark, before the "’S" of "LANDSEER’S", and begins at its
-// first letter past the capital's ink, which may hold a letter that touches it. A letter boxed off the run's level
-// shows ink that the capital took for its own, the dot of the i of "Fire": no run stands there. Each run, with its
+// the ink after a word's capital (a letter read as one: an f or a k read so opens a word of small letters), in the
+// columns of its letters boxed by SnapToInk, rests on the baseline and stands level, well below that capital and no
+// higher than the small capitals of a face stand over its x-height, with no accent, dot, ascender or tail off the
+// level, it may be small capitals. So may the words of a lead-in after such a word that stand at the same level
+// throughout ("THE COMING OF THE"), and those after a capital standing alone ("A LETTER FROM THE HARBOUR"). A word's
+// run ends at its first mark, before the "’S" of "LANDSEER’S", and begins at its first letter past the capital's ink,
+// which may hold a letter that touches it. A letter boxed off the run's level, or a piece of the capital's ink over the
+// run, shows ink that the capital took for its own, the dot of the i of "Fire": no run stands there. Each run, with its
 // ink, from left to right.
 std::vector<SmallCapitals> SmallCapitalsOf(const TextLine& line, std::span<const Symbol> symbols);
 
