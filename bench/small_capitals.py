@@ -20,12 +20,13 @@ import sys
 import tempfile
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from rereads import COLUMNS, trace_messages  # noqa: E402
+
 ROAD = Path(__file__).resolve().parent / "engine_road.py"
 RM_AUTO, TO_ACCURATE = 0, 0
 
-PAGE = re.compile(r"kRecLoadImgF\(sid=0, pFilename=(.+?), phPage=")
 READS = re.compile(r"engine (\d+) reads ")
-COLUMNS = re.compile(r"network input .* columns (\d+)")
 RUN = re.compile(r'small capitals "(.*)" \((\d+)\)( in a lead-in)? read again as "(.*)" \((\d+)\), (taken|left)')
 WORD = re.compile(r"[\w’']+")
 
@@ -42,25 +43,18 @@ def trace(folder, log):
 def runs(log):
     """Yields (page, engine, kind, first reading, reading again, taken, columns) for every run read again, and the
     columns of every picture as (None, columns)."""
-    page, engines, last_columns = None, {}, {}
-    with open(log, errors="replace") as lines:
-        for line in lines:
-            if found := PAGE.search(line):
-                page = Path(found.group(1))
-                continue
-            fields = line.rstrip("\n").split(" ", 4)
-            if len(fields) < 5:
-                continue
-            thread, message = fields[1], fields[4]
-            if found := READS.search(message):
-                engines[thread] = found.group(1)
-            elif found := COLUMNS.search(message):
-                last_columns[thread] = int(found.group(1))
-                yield None, int(found.group(1))
-            elif found := RUN.search(message):
-                kind = "lead-in" if found.group(3) else "word"
-                yield (page, engines.get(thread, "?"), kind, found.group(1), found.group(4), found.group(6) == "taken",
-                       last_columns.get(thread, 0))
+    engines, last_columns = {}, {}
+    for page, thread, message in trace_messages(log):
+        if found := READS.search(message):
+            engines[thread] = found.group(1)
+        elif found := COLUMNS.search(message):
+            last_columns[thread] = int(found.group(1))
+            yield None, int(found.group(1))
+        elif found := RUN.search(message):
+            kind = "lead-in" if found.group(3) else "word"
+            taken = found.group(6) == "taken"
+            first, again = found.group(1), found.group(4)
+            yield page, engines.get(thread, "?"), kind, first, again, taken, last_columns.get(thread, 0)
 
 
 def verdict(page, first, again):
@@ -99,9 +93,11 @@ def main():
         for engine, kind in sorted({key[:2] for key in counts if key[0] != "all"}):
             readings, columns, taken = (counts[(engine, kind, part)] for part in ("readings", "columns", "taken"))
             print(f"  engine {engine:>2} {kind:8} {readings:5} readings, {columns:7} columns, {taken:4} taken")
-        changes = {part: counts[("all", part)] for part in ("mends", "harms", "even", "changes") if counts[("all", part)]}
-        share = 100 * counts[("all", "columns")] / max(all_columns, 1)
-        print(f"  text changed: {changes or 'nowhere'}; columns {counts[('all', 'columns')]} of {all_columns} ({share:.2f} %)")
+        verdicts = ("mends", "harms", "even", "changes")
+        changes = {part: counts[("all", part)] for part in verdicts if counts[("all", part)]}
+        columns = counts[("all", "columns")]
+        share = 100 * columns / max(all_columns, 1)
+        print(f"  text changed: {changes or 'nowhere'}; columns {columns} of {all_columns} ({share:.2f} %)")
 
 
 if __name__ == "__main__":
