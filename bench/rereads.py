@@ -54,25 +54,31 @@ def read(engine, pages, folder, log=None):
     subprocess.run(reading, env=environment, check=True)
 
 
-def readings(log):
-    """Yields (page, engine, kind, replaced text, columns, read text) for every reading, from the trace."""
-    page, open_readings = None, {}
+def trace_messages(log):
+    """Yields (page, thread, message) for every message of the trace, the page being the one loaded last."""
+    page = None
     with open(log, errors="replace") as lines:
         for line in lines:
             found = PAGE.search(line)
             if found:
-                page = Path(found.group(1)).stem
+                page = Path(found.group(1))
                 continue
             fields = line.rstrip("\n").split(" ", 4)
-            if len(fields) < 5:
-                continue
-            thread, message = fields[1], fields[4]
-            if found := READS.search(message):
-                open_readings[thread] = [page, found.group(1), found.group(2), found.group(3).strip(), 0]
-            elif (found := COLUMNS.search(message)) and thread in open_readings:
-                open_readings[thread][4] += int(found.group(1))
-            elif (found := READ.search(message)) and thread in open_readings:
-                yield (*open_readings.pop(thread), found.group(1).strip())
+            if len(fields) == 5:
+                yield page, fields[1], fields[4]
+
+
+def readings(log):
+    """Yields (page, engine, kind, replaced text, columns, read text) for every reading, from the trace."""
+    open_readings = {}
+    for page, thread, message in trace_messages(log):
+        if found := READS.search(message):
+            name = page.stem if page else None
+            open_readings[thread] = [name, found.group(1), found.group(2), found.group(3).strip(), 0]
+        elif (found := COLUMNS.search(message)) and thread in open_readings:
+            open_readings[thread][4] += int(found.group(1))
+        elif (found := READ.search(message)) and thread in open_readings:
+            yield (*open_readings.pop(thread), found.group(1).strip())
 
 
 def changed_words(first, voted):

@@ -83,6 +83,8 @@ TEST(SmallCapitals, RunsAreFoundByTheirInk) {
       {u"^R-U-B-E-N-S", {"UBENS/5"}},
       // The small letters of plain words stand level too, after a capital: the reading tells them apart later.
       {u"^You", {"ou/2"}},
+      // A small letter with an ascender opens no small capitals: "kerosene" and "fire" are small letters.
+      {u"^kerosene ^fire", {}},
       // An ascender, a tail or a dot stands off the level.
       {u"^Thi.s ^Gro_up ^Ba^d", {}},
       // A word of capitals, and one whose capital stands no higher than its other letters, as an era's.
@@ -96,6 +98,68 @@ TEST(SmallCapitals, RunsAreFoundByTheirInk) {
       {u"^Lanpseer’s ^Mr", {"anpseer/7"}},
   };
   for (const Case& test : cases) EXPECT_EQ(RunsOf(test.drawn), test.runs) << ToUtf8(test.drawn);
+}
+
+// A capital's ink may take a letter after it: a dot or an ascender kerned under its arm, or a letter that touches it.
+// The run holds the letters that its own ink shows, and no run stands where a letter's ink reaches off its level.
+TEST(SmallCapitals, RunsHoldTheLettersOfTheirOwnInk) {
+  struct Letter {
+    char16_t code;
+    RECT box;
+  };
+  struct Case {
+    const char* name;
+    std::vector<RECT> blobs;
+    std::vector<Letter> letters;
+    std::vector<std::string> runs;
+  };
+  const Case cases[] = {
+      // The dot of the i of "Fire" begins under the F's arm, and the boxed i reaches above the level of "ıre".
+      {"Fire",
+       {{0, 40, 25, 100}, {20, 44, 28, 52}, {22, 60, 30, 100}, {35, 60, 60, 100}, {65, 60, 90, 100}},
+       {{u'F', {0, 40, 25, 100}}, {u'i', {20, 44, 30, 100}}, {u'r', {35, 60, 60, 100}}, {u'e', {65, 60, 90, 100}}},
+       {}},
+      // The same where the i is boxed without its dot: the dot stands over the run.
+      {"Fire, its i boxed without its dot",
+       {{0, 40, 25, 100}, {20, 44, 28, 52}, {22, 60, 30, 100}, {35, 60, 60, 100}, {65, 60, 90, 100}},
+       {{u'F', {0, 40, 25, 100}}, {u'i', {22, 60, 30, 100}}, {u'r', {35, 60, 60, 100}}, {u'e', {65, 60, 90, 100}}},
+       {}},
+      // The E of "KESWICK" touches the K: one blob, and the run's ink begins at the S.
+      {"Keswick",
+       {{0, 40, 55, 100},
+        {60, 60, 85, 100},
+        {90, 60, 115, 100},
+        {120, 60, 145, 100},
+        {150, 60, 175, 100},
+        {180, 60, 205, 100}},
+       {{u'K', {0, 40, 25, 100}},
+        {u'e', {30, 60, 55, 100}},
+        {u's', {60, 60, 85, 100}},
+        {u'w', {90, 60, 115, 100}},
+        {u'i', {120, 60, 145, 100}},
+        {u'c', {150, 60, 175, 100}},
+        {u'k', {180, 60, 205, 100}}},
+       {"+swick/5"}},
+  };
+  for (const Case& test : cases) {
+    TextLine line;
+    for (const RECT& box : test.blobs) line.Add(SolidBlob(box));
+    line.size = 40;
+    std::vector<Symbol> symbols;
+    for (const Letter& letter : test.letters) {
+      symbols.push_back({.code = letter.code,
+                         .starts_word = symbols.empty(),
+                         .rough_centre = Center(letter.box).x,
+                         .box = letter.box});
+    }
+    std::vector<std::string> runs;
+    for (const SmallCapitals& run : SmallCapitalsOf(line, symbols)) {
+      std::u16string text;
+      for (size_t at = run.first; at < run.end; ++at) text += at < run.shown ? u'+' : symbols[at].code;
+      runs.push_back(ToUtf8(text) + "/" + std::to_string(run.stretch.blobs.size()));
+    }
+    EXPECT_EQ(runs, test.runs) << test.name;
+  }
 }
 
 // The letters read again replace the first reading and are written small; a reading that is not capitals alone, or
@@ -154,6 +218,9 @@ TEST(SmallCapitals, WordsOfALeadInAreReadAgainHoweverSure) {
       {u"^T-H-E -C-O-M-I-N-G or", 2, true, u"The coming of"},
       {u"^T-H-E -C-O-M-I-N-G or", 30, true, u"The coming or"},
       {u"^Ba^d or", 0, false, u"Bad or"},
+      // Sure small letters after a capital alone, with nothing on the line read as capitals, are prose: "I was so".
+      {u"^A was or", 0, false, u"A was or"},
+      {u"^A -W-A-S or", 2, true, u"A was of"},
       // Cyrillic small letters stand level as small capitals do, and the recogniser is sure of them rightly.
       {u"^T-H-E -C-O-M-I-N-G по", 0, false, u"The coming по"},
   };

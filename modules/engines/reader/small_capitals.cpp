@@ -136,6 +136,33 @@ std::vector<const Blob*> InkOf(const TextLine& line, std::span<const Symbol> let
   return blobs;
 }
 
+// The first of the letters [first, end) that the run's ink shows: a letter whose centre lies before the run's first
+// blob was drawn in the ink of the word's capital, as an E that touches the K of "KESWICK" or is kerned under its leg.
+size_t FirstLetterOfRun(std::span<const Symbol> symbols, size_t first, size_t end, std::span<const Blob* const> run) {
+  while (first < end && Center(symbols[first].box).x < run.front()->box.left) ++first;
+  return first;
+}
+
+// Whether every letter of the run stands within its level. A letter boxed off it holds ink that the word's capital
+// took for its own, as the dot of the i of "Fire", the ascender of the h of "Then" kerned under the T's arm, or the l
+// that touches the F of "Flows": such a word shows small letters, not small capitals.
+bool LettersStandLevel(std::span<const Symbol> letters, const Level& level) {
+  const double slack = kFarthestFromLevel * level.height;
+  return std::ranges::all_of(letters, [&](const Symbol& letter) {
+    return letter.box.top >= level.top - slack && letter.box.bottom <= level.bottom + slack;
+  });
+}
+
+// Whether a piece of the capital's ink stands above the run's level over one of its blobs: the dot of the i of "Fire"
+// kerned under the F's arm, where small capitals have no dot.
+bool DotOverRun(std::span<const Blob* const> capital, std::span<const Blob* const> run, const Level& level) {
+  return std::ranges::any_of(capital.subspan(1), [&](const Blob* piece) {
+    return piece->box.bottom <= level.top && std::ranges::any_of(run, [&](const Blob* blob) {
+             return piece->box.left < blob->box.right && blob->box.left < piece->box.right;
+           });
+  });
+}
+
 Stretch StretchOf(std::span<const Blob* const> blobs) {
   return {.blobs = {blobs.begin(), blobs.end()}, .box = BoxOf(blobs), .own_height = true};
 }
@@ -239,15 +266,21 @@ std::vector<SmallCapitals> SmallCapitalsOf(const TextLine& line, std::span<const
     std::optional<Level> found;
     const std::optional<Level> whole = SmallCapitalsLevel(ink, line);
     if (whole && ((lead_in && IsLevel(ink, *lead_in)) || OpensSmallCapitals(lone_capital, *whole))) {
-      runs.push_back({first, end, StretchOf(ink), /*in_lead_in=*/true});
+      runs.push_back({first, end, first, StretchOf(ink), /*in_lead_in=*/true});
       found = whole;
-    } else if (end - first > kFewestSmallCapitals && ink.size() > kFewestSmallCapitals) {
+    } else if (end - first > kFewestSmallCapitals && ink.size() > kFewestSmallCapitals &&
+               isupper_uni(symbols[first].code)) {
       const std::span<const Blob* const> after = std::span(ink).subspan(BlobsOfFirstLetter(ink));
       const std::optional<Level> level = SmallCapitalsLevel(after, line);
       if (level && after.size() >= kFewestSmallCapitals &&
           OpensSmallCapitals(std::span(ink).first(ink.size() - after.size()), *level)) {
-        runs.push_back({first + 1, end, StretchOf(after)});
-        found = level;
+        const size_t shown = FirstLetterOfRun(symbols, first + 1, end, after);
+        const std::span<const Blob* const> capital = std::span(ink).first(ink.size() - after.size());
+        if (end - shown >= kFewestSmallCapitals && LettersStandLevel(symbols.subspan(shown, end - shown), *level) &&
+            !DotOverRun(capital, after, *level)) {
+          runs.push_back({first + 1, end, shown, StretchOf(after)});
+          found = level;
+        }
       }
     }
     lead_in = found;
@@ -259,29 +292,61 @@ std::vector<SmallCapitals> SmallCapitalsOf(const TextLine& line, std::span<const
 
 bool ReadSmallCapitalsAsCapitals(const TextLine& line, std::vector<Symbol>& symbols, const ReadAsCapitals& read) {
   const std::vector<SmallCapitals> runs = SmallCapitalsOf(line, symbols);
-  bool changed = false;
-  // From the last run to the first, so that each replacement leaves the places of those before it as they were.
-  for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
-    const std::span<Symbol> first_reading(symbols.data() + run->first, run->end - run->first);
+  // The capitals read in place of each run's first reading, put in once all runs are read.
+  std::vector<std::optional<std::vector<Symbol>>> capitals(runs.size());
+  // The words of a lead-in read surely in small letters, and whether the line shows small capitals elsewhere.
+  std::vector<size_t> sure_lead_ins;
+  bool capitals_shown = false;
+  const auto read_again = [&](size_t index, bool latin_lead_in) {
+    const SmallCapitals& run = runs[index];
+    const std::span<const Symbol> first_reading(symbols.data() + run.shown, run.end - run.shown);
+    std::vector<Symbol> again = read(run.stretch);
+    const bool taken = IsReadAsCapitals(again, run.stretch) && IsSurer(again, first_reading, latin_lead_in);
+    Trace(LogModule::kRecognition, "small capitals \"%s\" (%.0f)%s read again as \"%s\" (%.0f), %s",
+          ToUtf8(TextOf(first_reading)).c_str(), MeanUncertainty(first_reading), run.in_lead_in ? " in a lead-in" : "",
+          ToUtf8(TextOf(again)).c_str(), MeanUncertainty(again), taken ? "taken" : "left");
+    if (!taken) return;
+    capitals[index] = std::move(again);
+    capitals_shown = true;
+  };
+  for (size_t index = 0; index < runs.size(); ++index) {
+    const SmallCapitals& run = runs[index];
+    const std::span<Symbol> first_reading(symbols.data() + run.shown, run.end - run.shown);
     // Small capitals read as capitals need only their case: a line of them shows no small letter that would tell it.
     if (std::ranges::all_of(first_reading, [](const Symbol& letter) { return isupper_uni(letter.code); })) {
-      WriteSmall(first_reading);
+      WriteSmall({symbols.data() + run.first, run.end - run.first});
+      capitals_shown = true;
       continue;
     }
-    const bool latin_lead_in = run->in_lead_in && MayBeLatinSmallCapitals(first_reading);
-    if (run->stretch.blobs.empty() || (!latin_lead_in && !IsDoubtful(first_reading))) continue;
-    std::vector<Symbol> capitals = read(run->stretch);
-    Trace(LogModule::kRecognition, "small capitals \"%s\" (%.0f) read again as \"%s\" (%.0f)",
-          ToUtf8(TextOf(first_reading)).c_str(), MeanUncertainty(first_reading), ToUtf8(TextOf(capitals)).c_str(),
-          MeanUncertainty(capitals));
-    if (!IsReadAsCapitals(capitals, run->stretch) || !IsSurer(capitals, first_reading, latin_lead_in)) continue;
-    WriteSmall(capitals);
-    for (Symbol& letter : capitals) letter.starts_word = false;
-    const bool starts_word = symbols[run->first].starts_word;
-    symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(run->first),
-                  symbols.begin() + static_cast<std::ptrdiff_t>(run->end));
-    symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(run->first), capitals.begin(), capitals.end());
-    symbols[run->first].starts_word = starts_word;
+    if (std::ranges::any_of(first_reading, [](const Symbol& letter) { return isupper_uni(letter.code); }))
+      capitals_shown = true;
+    if (run.stretch.blobs.empty()) continue;
+    const bool latin_lead_in = run.in_lead_in && MayBeLatinSmallCapitals(first_reading);
+    if (IsDoubtful(first_reading)) {
+      read_again(index, latin_lead_in);
+    } else if (latin_lead_in) {
+      sure_lead_ins.push_back(index);
+    }
+  }
+  // A word read surely in small letters after a capital alone or after words that stand as level is mostly what it
+  // reads, as "I was so" and "A man" are in prose: it is read again only where the line shows small capitals.
+  if (capitals_shown) {
+    for (const size_t index : sure_lead_ins) read_again(index, true);
+  }
+  bool changed = false;
+  // From the last run to the first, so that each replacement leaves the places of those before it as they were.
+  for (size_t index = runs.size(); index-- > 0;) {
+    if (!capitals[index]) continue;
+    std::vector<Symbol>& again = *capitals[index];
+    const SmallCapitals& run = runs[index];
+    WriteSmall(again);
+    WriteSmall({symbols.data() + run.first, run.shown - run.first});
+    for (Symbol& letter : again) letter.starts_word = false;
+    const bool starts_word = symbols[run.shown].starts_word;
+    symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(run.shown),
+                  symbols.begin() + static_cast<std::ptrdiff_t>(run.end));
+    symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(run.shown), again.begin(), again.end());
+    symbols[run.shown].starts_word = starts_word;
     changed = true;
   }
   return changed;
