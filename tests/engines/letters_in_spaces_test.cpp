@@ -16,11 +16,6 @@ namespace {
 // A line of letters 30 pixels apart on the baseline y = 100, 40 high, words 40 pixels apart. A '*' stands for a
 // letter that was printed but not read: its blob is drawn, and no symbol stands for it; a '.' for a speck of the
 // paper so left, 6 pixels each way. The symbols are boxed on their blobs, as SnapToInk leaves them.
-struct DrawnLine {
-  TextLine line;
-  std::vector<Symbol> symbols;
-};
-
 DrawnLine Draw(std::u16string_view drawn) {
   DrawnLine drawn_line;
   bool word_start = true;
