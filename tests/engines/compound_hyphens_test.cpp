@@ -14,11 +14,13 @@ namespace {
 
 // The baseline is row 100 and the letters 40 high. An f's stem stands from row 40 to the baseline in columns 10 to
 // 16, with its crossbar at the x-height out to column 26 and a serif at its foot; a bar of a hyphen's size may stand
-// after it, at a hyphen's height or as high as the crossbar, and a d follows from column 50.
-enum class Bar { kNone, kHyphen, kHigh };
+// after it, at a hyphen's height or as high as the crossbar, or at a hyphen's height close to both letters, and a d
+// follows from column 50.
+enum class Bar { kNone, kHyphen, kHigh, kClose };
 enum class Boxed { kWithTheF, kApart, kWithTheNext };
 
 constexpr RECT kHyphen = {28, 76, 44, 82};
+constexpr RECT kCloseHyphen = {18, 76, 46, 82};
 
 struct DrawnWord {
   TextLine line;
@@ -33,6 +35,7 @@ DrawnWord Draw(std::u16string_view read, Bar bar, Boxed boxed) {
   drawn.line.Add(std::move(f));
   if (bar == Bar::kHyphen) drawn.line.Add(SolidBlob(kHyphen));
   if (bar == Bar::kHigh) drawn.line.Add(SolidBlob({28, 56, 44, 62}));
+  if (bar == Bar::kClose) drawn.line.Add(SolidBlob(kCloseHyphen));
   drawn.line.Add(SolidBlob({50, 40, 75, 100}));
   drawn.line.size = 40;
   drawn.line.spine = {{50, 60, 75, 100}, {80, 60, 105, 100}, {110, 60, 135, 100}};
@@ -46,8 +49,8 @@ DrawnWord Draw(std::u16string_view read, Bar bar, Boxed boxed) {
 
 // The bar goes between an f and the letter that goes on with its word, or after it at the end of the line, whether
 // SnapToInk gave it to the f's box or to none; a bar that the next letter's box takes in, as the broken arm of an x,
-// a bar as high as the crossbar, an f before a word space, a letter alone at the end of a line, a letter other than an
-// f, or an alphabet without a hyphen adds none.
+// a bar as high as the crossbar, an f before a word space that the bar does not close, a letter alone at the end of a
+// line, a letter other than an f, or an alphabet without a hyphen adds none.
 TEST(CompoundHyphens, ABarLeftOutAfterALetterOfAWordIsItsHyphen) {
   struct Case {
     std::u16string_view read;
@@ -61,7 +64,8 @@ TEST(CompoundHyphens, ABarLeftOutAfterALetterOfAWordIsItsHyphen) {
       {u"ff", Bar::kHyphen, Boxed::kApart, u"", "f-f"},      {u"ed", Bar::kHyphen, Boxed::kApart, u"", "ed"},
       {u"fd", Bar::kNone, Boxed::kApart, u"", "fd"},         {u"fd", Bar::kHigh, Boxed::kWithTheF, u"", "fd"},
       {u"fd", Bar::kHyphen, Boxed::kWithTheNext, u"", "fd"}, {u"f d", Bar::kHyphen, Boxed::kApart, u"", "f d"},
-      {u"fd", Bar::kHyphen, Boxed::kApart, u"df", "fd"},     {u"fd", Bar::kHyphen, Boxed::kApart, u"-df", "f-d"},
+      {u"f d", Bar::kClose, Boxed::kApart, u"", "f-d"},      {u"fd", Bar::kHyphen, Boxed::kApart, u"df", "fd"},
+      {u"fd", Bar::kHyphen, Boxed::kApart, u"-df", "f-d"},
   };
   for (const Case& test : cases) {
     DrawnWord drawn = Draw(test.read, test.bar, test.boxed);
@@ -70,8 +74,9 @@ TEST(CompoundHyphens, ABarLeftOutAfterALetterOfAWordIsItsHyphen) {
                              std::to_string(static_cast<int>(test.boxed));
     EXPECT_EQ(ToUtf8(TextRead(drawn.symbols)), test.written) << name;
     if (test.written.find('-') == std::string::npos) continue;
-    EXPECT_EQ(drawn.symbols[1].box, kHyphen) << name;
-    EXPECT_LE(drawn.symbols[0].box.right, kHyphen.left) << name;
+    const RECT& bar = test.bar == Bar::kClose ? kCloseHyphen : kHyphen;
+    EXPECT_EQ(drawn.symbols[1].box, bar) << name;
+    EXPECT_LE(drawn.symbols[0].box.right, bar.left) << name;
   }
 }
 
