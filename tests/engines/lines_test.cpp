@@ -539,7 +539,8 @@ TEST(FindLines, KeepsTheCapitalsOfSmallPrintSetTightUnderAHeading) {
 
 // A line of letters 24 rows high on a baseline at row 524, the first two of them, a quantity, set in a box drawn round
 // them 56 rows high, as a form frames it. Shown with the figures, the box's sides read as brackets ("[36]" as "Be_]");
-// a tall letter crossing the line, which fills its box, stays its print.
+// a tall letter crossing the line, which fills its box, stays its print, and so does a capital Q whose tail sweeps
+// under the letters after it, as in "Queen": its box takes them in, but its ink passes below them alone.
 TEST(FindLines, LeavesOutABoxDrawnRoundAFigure) {
   constexpr RECT kBox = {290, 484, 394, 540};
   constexpr int kStroke = 2;
@@ -564,6 +565,24 @@ TEST(FindLines, LeavesOutABoxDrawnRoundAFigure) {
   const std::vector<TextLine> tall = line_with(SolidBlob(letter));
   ASSERT_EQ(tall.size(), 1U);
   EXPECT_TRUE(std::ranges::any_of(tall[0].blobs, [&](const Blob& blob) { return blob.box == letter; }));
+
+  // The bowl of the Q, a ring before the first letter on the baseline, and its tail, a thin stroke below the baseline
+  // that reaches under the first two letters.
+  constexpr RECT kQ = {266, 484, 350, 540};
+  Blob q;
+  for (int y = kQ.top; y < kQ.bottom; ++y) {
+    if (y < 524) {
+      const bool rim = y < kQ.top + kStroke || y >= 524 - kStroke;
+      q.Add({y, kQ.left, rim ? 302 : kQ.left + kStroke});
+      if (!rim) q.Add({y, 302 - kStroke, 302});
+    } else if (y >= kQ.bottom - kStroke) {
+      q.Add({y, 290, kQ.right});
+    }
+  }
+  ASSERT_EQ(q.box, kQ);
+  const std::vector<TextLine> tailed = line_with(q);
+  ASSERT_EQ(tailed.size(), 1U);
+  EXPECT_TRUE(std::ranges::any_of(tailed[0].blobs, [&](const Blob& blob) { return blob.box == kQ; }));
 }
 
 // A note in a face of long ascenders, drawn at 300 dpi: its small letters stand 20 rows high on the baseline at row

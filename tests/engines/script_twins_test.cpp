@@ -9,6 +9,7 @@
 #include "engines/reader/lines.h"
 #include "support/text.h"
 #include "support/unicode.h"
+#include "tests/engines/symbol_text.h"
 
 namespace velmora::reader {
 namespace {
@@ -28,15 +29,6 @@ std::vector<Symbol> SymbolsOf(std::u16string_view line, int first = 0) {
     symbols.push_back({.code = line[i], .starts_word = std::exchange(starts_word, false), .rough_centre = centre});
   }
   return symbols;
-}
-
-std::u16string LineOf(const std::vector<Symbol>& symbols) {
-  std::u16string line;
-  for (const Symbol& symbol : symbols) {
-    if (symbol.starts_word && !line.empty()) line += u' ';
-    line += symbol.code;
-  }
-  return line;
 }
 
 TEST(ScriptTwins, AWordOfTwinsTakesTheScriptOfTheWordsAroundIt) {
@@ -76,7 +68,7 @@ TEST(ScriptTwins, AWordOfTwinsTakesTheScriptOfTheWordsAroundIt) {
   for (const Case& c : cases) {
     std::vector<Symbol> symbols = SymbolsOf(c.read);
     WriteTwinsInTheScriptAround(symbols, {.scripts = c.scripts});
-    EXPECT_EQ(ToUtf8(LineOf(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
+    EXPECT_EQ(ToUtf8(TextRead(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
   }
 }
 
@@ -105,7 +97,7 @@ TEST(ScriptTwins, AnAddressReadInLatinTakesThePlaceOfTheWordsThatHoldItsAt) {
       ++readings;
       return SymbolsOf(c.latin, c.latin_first);
     });
-    EXPECT_EQ(ToUtf8(LineOf(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
+    EXPECT_EQ(ToUtf8(TextRead(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
     EXPECT_EQ(readings, 1) << ToUtf8(c.read);
   }
 }
@@ -144,7 +136,7 @@ TEST(ScriptTwins, CapitalsOfTheScriptThatSpellALatinAbbreviationTakeItsLetters) 
       ++readings;
       return SymbolsOf(c.latin);
     });
-    EXPECT_EQ(ToUtf8(LineOf(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
+    EXPECT_EQ(ToUtf8(TextRead(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
     EXPECT_EQ(readings, c.readings) << ToUtf8(c.read);
   }
 }
@@ -180,7 +172,7 @@ TEST(ScriptTwins, AVietnameseSyllableReadWithoutItsMarksTakesThemFromTheVietname
       ++readings;
       return SymbolsOf(c.alone, 4);
     });
-    EXPECT_EQ(ToUtf8(LineOf(symbols)), ToUtf8(c.written));
+    EXPECT_EQ(ToUtf8(TextRead(symbols)), ToUtf8(c.written));
     EXPECT_EQ(readings, c.readings);
   }
 }
@@ -242,7 +234,7 @@ TEST(ScriptTwins, ALatinGuessAmongGreekOrCyrillicWordsTakesTheScriptsReading) {
       ++readings;
       return SymbolsOf(c.alone, 3);
     });
-    EXPECT_EQ(ToUtf8(LineOf(symbols)), ToUtf8(c.written));
+    EXPECT_EQ(ToUtf8(TextRead(symbols)), ToUtf8(c.written));
     EXPECT_EQ(readings, c.readings);
   }
 }
@@ -293,7 +285,7 @@ TEST(AsianSymbols, ALatinGuessGivesWayToTheSurerSyllablesInItsColumns) {
     const std::vector<Symbol> alone = Joined({WordAt(u"날짜", 40, 20, 5), test.own, WordAt(u"했다", 200, 20, 5)});
     ASSERT_TRUE(HasLatinGuess(read)) << test.why;
     ChooseAsianSymbols(read, alone, known);
-    EXPECT_EQ(LineOf(read), u"날짜 " + test.kept + u" 했다") << test.why;
+    EXPECT_EQ(TextRead(read), u"날짜 " + test.kept + u" 했다") << test.why;
   }
 }
 
@@ -303,7 +295,7 @@ TEST(AsianSymbols, TheSyllablesTakenJoinTheWordAfterThemAsTheAsianReadingHasIt) 
   std::vector<Symbol> read = Joined({WordAt(u"EA", 96, 8, 50), WordAt(u"고서", 120, 20, 5)});
   std::vector<Symbol> alone = WordAt(u"보고서", 100, 20, 10);
   ChooseAsianSymbols(read, alone, [](std::u16string_view) { return false; });
-  EXPECT_EQ(LineOf(read), u"보고서");
+  EXPECT_EQ(TextRead(read), u"보고서");
 }
 
 // A Thai table header read with the Thai and English data together, and read with the Thai data alone: a short
@@ -318,7 +310,7 @@ TEST(AsianSymbols, AThaiWordReadAsLatinLettersGivesWayToTheThaiReading) {
   EXPECT_FALSE(HasLatinGuess(alone));
   ASSERT_TRUE(HasLatinGuess(read));
   ChooseAsianSymbols(read, alone, known);
-  EXPECT_EQ(LineOf(read), u"ปลายทาง ออก online ชานชาลา");
+  EXPECT_EQ(TextRead(read), u"ปลายทาง ออก online ชานชาลา");
 }
 
 // A line on baseline 100 whose small letters reach the x-height 20 rows above it and whose capitals reach 28: each
@@ -373,7 +365,7 @@ TEST(ScriptTwins, LatinCapitalsNoHigherThanTheSmallLettersAroundThemAreTheirSmal
     std::vector<Symbol> symbols = BoxedSymbolsOf(c.read, c.capitals_high);
     const TextLine line = LineUnder(symbols);
     WriteSmallTwinsReadAsCapitals(symbols, {.scripts = c.scripts}, line);
-    EXPECT_EQ(ToUtf8(LineOf(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
+    EXPECT_EQ(ToUtf8(TextRead(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
   }
 }
 

@@ -5,30 +5,18 @@
 #include <vector>
 
 #include "engines/reader/line_reader.h"
+#include "tests/engines/symbol_text.h"
 
 namespace velmora::reader {
 namespace {
 
 // The symbols of `read`, a space starting a word, each at sign with `other` as its likeliest other reading.
 std::vector<Symbol> ReadWithAtSigns(std::u16string_view read, char16_t other) {
-  std::vector<Symbol> symbols;
-  bool space = true;
-  for (const char16_t code : read) {
-    if (code == u' ') {
-      space = true;
-      continue;
-    }
-    symbols.push_back({.code = code, .starts_word = space});
-    if (code == u'@') symbols.back().alternatives = {other};
-    space = false;
+  std::vector<Symbol> symbols = SymbolsRead(read);
+  for (Symbol& symbol : symbols) {
+    if (symbol.code == u'@') symbol.alternatives = {other};
   }
   return symbols;
-}
-
-std::u16string TextOf(const std::vector<Symbol>& symbols) {
-  std::u16string text;
-  for (const Symbol& symbol : symbols) text += std::u16string(symbol.starts_word && !text.empty(), u' ') + symbol.code;
-  return text;
 }
 
 TEST(SlashedZeros, AnAtSignAmongFiguresReadForAZeroIsTheZero) {
@@ -51,12 +39,12 @@ TEST(SlashedZeros, AnAtSignAmongFiguresReadForAZeroIsTheZero) {
   for (const auto& [read, other, text] : cases) {
     std::vector<Symbol> symbols = ReadWithAtSigns(read, other);
     ReadZerosReadAsAtSigns(symbols, Alphabet{});
-    EXPECT_EQ(TextOf(symbols), text) << std::string(read.begin(), read.end());
+    EXPECT_EQ(TextRead(symbols), text) << std::string(read.begin(), read.end());
   }
   // A zone whose alphabet holds no zero keeps the at sign.
   std::vector<Symbol> symbols = ReadWithAtSigns(u"<@1>", u'0');
   ReadZerosReadAsAtSigns(symbols, Alphabet{.characters = u"1<>@"});
-  EXPECT_EQ(TextOf(symbols), u"<@1>");
+  EXPECT_EQ(TextRead(symbols), u"<@1>");
 }
 
 }  // namespace

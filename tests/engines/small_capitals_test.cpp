@@ -22,11 +22,6 @@ namespace {
 // after '_' it reaches below the baseline, after '.' it carries a dot above it as an i does, after '`' an accent high
 // above it, after '-' it is a small capital 4 pixels above the x-height. Each letter is one blob, its dot or accent
 // another.
-struct DrawnLine {
-  TextLine line;
-  std::vector<Symbol> symbols;
-};
-
 DrawnLine Draw(std::u16string_view drawn) {
   DrawnLine drawn_line;
   TextLine& line = drawn_line.line;

@@ -15,6 +15,7 @@
 
 #include "engines/reader/letter_boxes.h"
 #include "engines/reader/letter_case.h"
+#include "engines/reader/letters_in_spaces.h"
 #include "engines/reader/small_capitals.h"
 #include "engines/reader/word_gaps.h"
 #include "geometry/regions/dinkus.h"
@@ -2279,10 +2280,11 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   std::vector<Symbol> symbols = WithoutStrayEnds(std::move(readings));
   WriteTwinsInTheScriptAround(symbols, alphabet);
   SnapToInk(line, symbols);
-  const auto read_as_capitals = [&](const Stretch& run) {
+  const auto read_again = [&](const Stretch& run) {
     return ReadAroundLeaders(line, run, alphabet, rendering, gray, leaders);
   };
-  if (ReadSmallCapitalsAsCapitals(line, symbols, read_as_capitals)) SnapToInk(line, symbols);
+  if (ReadLettersLeftInSpaces(line, symbols, read_again)) SnapToInk(line, symbols);
+  if (ReadSmallCapitalsAsCapitals(line, symbols, read_again)) SnapToInk(line, symbols);
   WriteSmallTwinsReadAsCapitals(symbols, alphabet, line);
   if (DropQuotesReadOnAsianCharacters(symbols, line.blobs)) SnapToInk(line, symbols);
   ReadRingsAsSaraAm(symbols, line.blobs, alphabet);
@@ -2302,6 +2304,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   ReadStopsOfListNumbersLeftOut(line, symbols, alphabet);
   ReadStopsBeforeCommasLeftOut(line, symbols, alphabet);
   ReadMinusSignsLeftOut(line, symbols, alphabet);
+  ReadHyphensLeftOutOfCompounds(line, symbols, alphabet);
   ReadDoubleQuotesReadAsSingle(symbols, line.blobs, alphabet);
   ReadRepeatedOnesReadAsOne(line, symbols);
   DropSerifsReadAsQuotes(symbols, line.size, line.blobs);

@@ -141,6 +141,15 @@ void ReadStopsBeforeCommasLeftOut(const TextLine& line, std::vector<Symbol>& sym
 // holds it. The symbols' boxes are on the page.
 void ReadMinusSignsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet);
 
+// Old books set the hyphen of a compound close after an f, under the overhang of its crossbar ("self-defence",
+// "mischief-makers"), and the recogniser reads the word without it: "selfdefence". A bar of the line's dashes in the
+// f's box, boxed by SnapToInk, or between it and the next letter of its word, standing on its rows to the right of the
+// f's ink and to the left of the next letter's, which no other symbol's box takes in, is the hyphen, where the zone's
+// alphabet holds one, and where the recogniser read a word space in its place ("self defence") and it stands close to
+// both letters, the two words are one; so is such a bar close after an f that ends a line, the hyphen of a compound
+// broken there.
+void ReadHyphensLeftOutOfCompounds(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet);
+
 // With the data of a Cyrillic or Greek language beside a Latin one, the recogniser reads a word with the former first
 // and keeps that reading where it is sure of it, and tries the Latin data where it is not. Either reading may take the
 // letters of a word for their twins in the other script, with confidence: the Russian data reads "Х1" for the "X1" of

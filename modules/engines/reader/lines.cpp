@@ -400,8 +400,26 @@ void ShareOut(const Blob& blob, const std::vector<TextLine*>& crossed) {
 // this share of its area, round letters of the line it crosses. Shown with them, its sides read as brackets and bars.
 constexpr double kMostBoxInk = 0.25;
 
+// Whether the outline's ink passes above and below the letter in its columns, and beside it on its rows on both
+// sides. The tail of a capital Q that sweeps under the letter after it, as in "Queen", lies in a box that takes in that
+// letter too, but it runs below it alone.
+bool Encloses(const Blob& outline, const RECT& letter) {
+  bool above = false, below = false, left = false, right = false;
+  for (const InkRun& run : outline.runs) {
+    const bool in_columns = run.left < letter.right && letter.left < run.right;
+    const bool in_rows = run.y >= letter.top && run.y < letter.bottom;
+    above = above || (in_columns && run.y < letter.top);
+    below = below || (in_columns && run.y >= letter.bottom);
+    left = left || (in_rows && run.right <= letter.left);
+    right = right || (in_rows && run.left >= letter.right);
+  }
+  return above && below && left && right;
+}
+
 bool IsBoxAroundLettersOf(const Blob& blob, const TextLine& line) {
-  const auto inside = [&](const Blob& letter) { return Contains(blob.box, letter.box) && !(letter.box == blob.box); };
+  const auto inside = [&](const Blob& letter) {
+    return Contains(blob.box, letter.box) && !(letter.box == blob.box) && Encloses(blob, letter.box);
+  };
   return blob.ink <= kMostBoxInk * static_cast<double>(Area(blob.box)) && std::ranges::any_of(line.blobs, inside);
 }
 

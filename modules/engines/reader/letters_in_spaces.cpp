@@ -1,0 +1,140 @@
+#include "engines/reader/letters_in_spaces.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "geometry/rect.h"
+#include "support/log.h"
+#include "support/text.h"
+#include "support/unicode.h"
+
+namespace velmora::reader {
+namespace {
+
+// A blob left in a space stands as high as this share of the line's letters at least: the x-height of a small letter
+// is about that share of the letters' median height, and a speck, a stop or a comma stands lower.
+constexpr double kLeastLostLetterHeight = 0.6;
+// How many symbols a reading of the two words may add for each blob left in their space: a letter and a mark that
+// touch, such as "l’", are one blob.
+constexpr size_t kSymbolsForEachBlob = 2;
+
+// The span of symbols [first, end) of one word.
+struct WordSpan {
+  size_t first = 0, end = 0;
+};
+
+// Whether no symbol's box takes in any of the blob's columns.
+bool StandsUnderNoSymbol(const Blob& blob, std::span<const Symbol> symbols) {
+  return std::ranges::none_of(symbols, [&](const Symbol& symbol) {
+    return !IsEmpty(symbol.box) && symbol.box.left < blob.box.right && blob.box.left < symbol.box.right;
+  });
+}
+
+bool IsLetterSized(const Blob& blob, const TextLine& line) {
+  return !blob.lone_scan_pixel && Height(blob.box) >= kLeastLostLetterHeight * line.size && IsPrintFor(blob, line);
+}
+
+WordSpan WordEndingAt(std::span<const Symbol> symbols, size_t end) {
+  size_t first = end - 1;
+  while (first > 0 && !symbols[first].starts_word) --first;
+  return {first, end};
+}
+
+WordSpan WordStartingAt(std::span<const Symbol> symbols, size_t first) {
+  size_t end = first + 1;
+  while (end < symbols.size() && !symbols[end].starts_word) ++end;
+  return {first, end};
+}
+
+// The blobs of the line whose middle column lies within [left, right), from left to right.
+Stretch StretchWithin(const TextLine& line, int left, int right) {
+  Stretch stretch;
+  for (const Blob& blob : line.blobs) {
+    const int middle = (blob.box.left + blob.box.right) / 2;
+    if (middle >= left && middle < right) stretch.blobs.push_back(&blob);
+  }
+  std::ranges::sort(stretch.blobs, {}, [](const Blob* blob) { return blob->box.left; });
+  for (const Blob* blob : stretch.blobs) stretch.box = Union(stretch.box, blob->box);
+  return stretch;
+}
+
+std::u16string TextOf(std::span<const Symbol> symbols) {
+  std::u16string text;
+  for (const Symbol& symbol : symbols) text += symbol.code;
+  return text;
+}
+
+// Whether `again` is the two words as first read with a few symbols more between them, one of them at least a letter
+// or a figure.
+bool AddsLetters(std::u16string_view again, std::u16string_view before, std::u16string_view after, size_t lost_blobs) {
+  if (again.size() <= before.size() + after.size() ||
+      again.size() > before.size() + after.size() + kSymbolsForEachBlob * lost_blobs)
+    return false;
+  if (!again.starts_with(before) || !again.ends_with(after)) return false;
+  const std::u16string_view extra = again.substr(before.size(), again.size() - before.size() - after.size());
+  return std::ranges::any_of(extra, [](char16_t code) { return isalpha_uni(code) || isdigit_uni(code); });
+}
+
+// The lost blobs in the white between the symbols `before` and `after`, from left to right.
+std::vector<const Blob*> BlobsLeftBetween(const TextLine& line, std::span<const Symbol> symbols, const Symbol& before,
+                                          const Symbol& after) {
+  std::vector<const Blob*> lost;
+  for (const Blob& blob : line.blobs) {
+    if (blob.box.left >= before.box.right && blob.box.right <= after.box.left && IsLetterSized(blob, line) &&
+        StandsUnderNoSymbol(blob, symbols))
+      lost.push_back(&blob);
+  }
+  std::ranges::sort(lost, {}, [](const Blob* blob) { return blob->box.left; });
+  return lost;
+}
+
+}  // namespace
+
+bool ReadLettersLeftInSpaces(const TextLine& line, std::vector<Symbol>& symbols, const ReadStretchAgain& read) {
+  bool changed = false;
+  // From the last space to the first, so that each replacement leaves the places of the words before it as they were.
+  for (size_t next = symbols.size(); next-- > 1;) {
+    if (!symbols[next].starts_word) continue;
+    const WordSpan before = WordEndingAt(symbols, next), after = WordStartingAt(symbols, next);
+    const std::span<const Symbol> both(symbols.data() + before.first, after.end - before.first);
+    if (std::ranges::any_of(both, [](const Symbol& symbol) { return IsEmpty(symbol.box); })) continue;
+    const std::vector<const Blob*> lost = BlobsLeftBetween(line, symbols, symbols[next - 1], symbols[next]);
+    if (lost.empty()) continue;
+    // The two words are read again with the white between them, so that the recogniser sees the lost letters in the
+    // words around them and a blob that SnapToInk merely left unboxed reads as the letter that it was read as first.
+    const std::u16string first_before = TextOf(both.first(next - before.first));
+    const std::u16string first_after = TextOf(both.subspan(next - before.first));
+    // Framed as the line first; the letters that the recogniser left out there it may see framed by their own ink.
+    Stretch stretch = StretchWithin(line, both.front().box.left, both.back().box.right);
+    std::vector<Symbol> again;
+    bool adds = false;
+    for (const bool own_height : {false, true}) {
+      stretch.own_height = own_height;
+      again = read(stretch);
+      const std::u16string text = TextOf(again);
+      Trace(LogModule::kRecognition, "\"%s %s\" read again with %d blobs of its space as \"%s\"",
+            ToUtf8(first_before).c_str(), ToUtf8(first_after).c_str(), static_cast<int>(lost.size()),
+            ToUtf8(text).c_str());
+      adds = AddsLetters(text, first_before, first_after, lost.size());
+      if (adds) break;
+    }
+    if (!adds) continue;
+    // The first word keeps its own break before it, and the breaks of the reading stand, the lost letters joining the
+    // word that the recogniser saw them in; where it saw one word, the words stay apart where they were.
+    again.front().starts_word = symbols[before.first].starts_word;
+    const auto between =
+        std::span(again).subspan(first_before.size(), again.size() - first_before.size() - first_after.size() + 1);
+    if (std::ranges::none_of(between, &Symbol::starts_word)) between.back().starts_word = true;
+    symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(before.first),
+                  symbols.begin() + static_cast<std::ptrdiff_t>(after.end));
+    symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(before.first), again.begin(), again.end());
+    changed = true;
+    next = before.first + 1;
+  }
+  return changed;
+}
+
+}  // namespace velmora::reader

@@ -1,0 +1,86 @@
+// Letters that the recogniser left out of a line, found in the white between two words and read again with them.
+#include "engines/reader/letters_in_spaces.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/text.h"
+#include "tests/engines/solid_blob.h"
+#include "tests/engines/symbol_text.h"
+
+namespace velmora::reader {
+namespace {
+
+// A line of letters 30 pixels apart on the baseline y = 100, 40 high, words 40 pixels apart. A '*' stands for a
+// letter that was printed but not read: its blob is drawn, and no symbol stands for it; a '.' for a speck of the
+// paper so left, 6 pixels each way. The symbols are boxed on their blobs, as SnapToInk leaves them.
+DrawnLine Draw(std::u16string_view drawn) {
+  DrawnLine drawn_line;
+  bool word_start = true;
+  int left = 0;
+  for (const char16_t code : drawn) {
+    if (code == u' ') {
+      word_start = true;
+      left += 40;
+      continue;
+    }
+    const RECT box = code == u'.' ? RECT{left, 94, left + 6, 100} : RECT{left, 60, left + 25, 100};
+    drawn_line.line.Add(SolidBlob(box));
+    if (code != u'*' && code != u'.') {
+      drawn_line.symbols.push_back({.code = code, .starts_word = word_start, .box = box});
+      word_start = false;
+    }
+    left += 30;
+  }
+  drawn_line.line.size = 40;
+  drawn_line.line.spine = {drawn_line.line.blobs.front().box};
+  return drawn_line;
+}
+
+std::string TextOf(const std::vector<Symbol>& symbols) { return ToUtf8(TextRead(symbols)); }
+
+// The readings again that add letters on the lost blob replace the two words, keeping the breaks that the recogniser
+// read; one that reads the words as they were, adds a mark alone, or changes a letter of theirs leaves them. A line
+// whose spaces hold no lost ink, or only a speck, is not read again. The framing of the line is tried first, and the
+// letters' own height where it reads nothing more.
+TEST(LettersInSpaces, LostLettersAreReadWithTheWordsBeside) {
+  struct Case {
+    std::u16string_view drawn;
+    std::vector<std::u16string_view> again;  // the readings, framed as the line and then by their own height
+    int readings;
+    std::string written;
+  };
+  const Case cases[] = {
+      {u"de **Orient", {u"de l’Orient"}, 1, "de l’Orient"},
+      {u"Anjou, *ueen", {u"Anjou, Queen"}, 1, "Anjou, Queen"},
+      // Read as one word, the lost letters part the two words where they stood apart.
+      {u"de **Orient", {u"del’Orient"}, 1, "del’ Orient"},
+      {u"de **Orient", {u"de Orient", u"de l’Orient"}, 2, "de l’Orient"},
+      {u"de **Orient", {u"de Orient", u"de Orient"}, 2, "de Orient"},
+      {u"de **Orient", {u"de ’Orient", u"de ’’Orient"}, 2, "de Orient"},
+      {u"de **Orient", {u"da l’Orient", u"de l’Orient"}, 2, "de l’Orient"},
+      // More symbols than the lost blobs can hold.
+      {u"de **Orient", {u"de labroOrient", u"de labroOrient"}, 2, "de Orient"},
+      {u"de Orient", {u"de l’Orient"}, 0, "de Orient"},
+      {u"de . Orient", {u"de l’Orient"}, 0, "de Orient"},
+  };
+  for (const Case& test : cases) {
+    DrawnLine drawn_line = Draw(test.drawn);
+    int readings = 0;
+    const auto read_again = [&](const Stretch& stretch) {
+      EXPECT_EQ(stretch.own_height, readings == 1);
+      EXPECT_EQ(stretch.blobs.size(), drawn_line.line.blobs.size() - (test.drawn.find(u'.') != test.drawn.npos));
+      return SymbolsRead(test.again.at(static_cast<size_t>(readings++)));
+    };
+    const bool replaced = ReadLettersLeftInSpaces(drawn_line.line, drawn_line.symbols, read_again);
+    const std::string name = ToUtf8(test.drawn) + " again " + ToUtf8(test.again.front());
+    EXPECT_EQ(TextOf(drawn_line.symbols), test.written) << name;
+    EXPECT_EQ(readings, test.readings) << name;
+    EXPECT_EQ(replaced, test.written != TextOf(Draw(test.drawn).symbols)) << name;
+  }
+}
+
+}  // namespace
+}  // namespace velmora::reader
