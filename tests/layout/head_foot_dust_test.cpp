@@ -4,6 +4,7 @@
 #include <velmora/errors.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,70 @@ TEST_F(HeadFootDust, DustLinedUpBesideAPlateIsNoColumnOfBullets) {
     const int zone = ZoneOf(*page, bullet);
     ASSERT_GE(zone, 0) << bullet.top;
     EXPECT_EQ(page->OCRZone(zone)->type, ZT_FLOW);
+  }
+}
+
+// The pixels of a hair: a stroke a pixel or two thick that wanders from `start` for `steps` pixels, turning a little at
+// each.
+std::vector<POINT> HairPixels(POINT start, int steps, int thickness, std::mt19937& random) {
+  double x = start.x, y = start.y, heading = static_cast<double>(random() % 628) / 100;
+  std::vector<POINT> pixels;
+  for (int k = 0; k < steps; ++k) {
+    heading += (static_cast<double>(random() % 21) - 10) / 100;
+    x += std::cos(heading);
+    y += std::sin(heading);
+    for (int across = 0; across < thickness; ++across) {
+      pixels.push_back({static_cast<int>(std::lround(x)) + across, static_cast<int>(std::lround(y))});
+    }
+  }
+  return pixels;
+}
+
+// Margins strewn thick with specks of dust, with hairs longer than the tallest letter among them, some a quarter of an
+// inch from the lines. A hair stands as high as a letter beside the clumps of dust and made a line of them; one that
+// reached the band of a line from above stayed beside its letters; one that lay alone, the specks around it taken out
+// already, was no dust. Each joined the dust around it into a zone of its own, read as junk, or widened the zone of the
+// text. No zone holds a hair now, at either thickness, on either side of the text.
+TEST_F(HeadFootDust, HairsAmongTheDustOfTheMarginsMakeNoZone) {
+  constexpr RECT kText{300, 900, 2180, 1530};  // the lines of the fixture's paragraph
+  for (const int thickness : {1, 2}) {
+    SCOPED_TRACE(testing::Message() << "hairs " << thickness << " pixels thick");
+    PagePainter painter = PagePainter::A4(kDpi);
+    painter.Paragraph({300, 900, 2180, 2400}, Prose(180, 3), {.font = kFolioFace, .points = 12});
+    std::mt19937 random(5 + thickness);
+    const int width = painter.Pixels().width, height = painter.Pixels().height;
+    const RECT near_text = Inflate(kText, kDpi / 6, kDpi / 6);
+    for (int k = 0; k < 5000; ++k) {
+      const int side = 3 + static_cast<int>(random() % 5);
+      const int x = static_cast<int>(random() % (width - side)), y = static_cast<int>(random() % (height - side));
+      if (!Contains(near_text, POINT{x, y})) painter.Fill({x, y, x + side, y + side});
+    }
+    // Hairs apart from each other and from the text: a hair that touches a letter is one piece of ink with it.
+    std::vector<RECT> hairs;
+    for (int k = 0; k < 200 && hairs.size() < 40; ++k) {
+      const POINT start{kDpi / 4 + static_cast<int>(random() % (width - kDpi / 2)),
+                        kDpi / 4 + static_cast<int>(random() % (height - kDpi / 2))};
+      const std::vector<POINT> pixels =
+          HairPixels(start, kDpi / 4 + static_cast<int>(random() % (kDpi / 4)), thickness, random);
+      RECT box = kInvertedRect;
+      for (const POINT& pixel : pixels) box = BoundingBox(box, {pixel.x, pixel.y, pixel.x + 1, pixel.y + 1});
+      const auto too_near = [&](const RECT& other) {
+        return IsOverlapRects(Inflate(box, kDpi / 10, kDpi / 10), other);
+      };
+      if (!Contains(RECT{0, 0, width, height}, box) || too_near(near_text) || std::ranges::any_of(hairs, too_near))
+        continue;
+      for (const POINT& pixel : pixels) painter.Fill({pixel.x, pixel.y, pixel.x + 1, pixel.y + 1});
+      hairs.push_back(box);
+    }
+    ASSERT_GE(hairs.size(), 20U);
+    const auto page = PageOf(painter);
+    ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, false), REC_OK);
+    for (const auto& zone : page->OCRZones()) {
+      for (const RECT& hair : hairs) {
+        EXPECT_FALSE(IsOverlapRects(zone->rect, hair)) << "a zone at " << zone->rect.left << "," << zone->rect.top
+                                                       << " over a hair at " << hair.left << "," << hair.top;
+      }
+    }
   }
 }
 

@@ -311,6 +311,24 @@ class BoxCounts {
   std::vector<int> before_;
 };
 
+// How thick a stroke of ink is, in cells, at most, to be a hair or a fibre.
+enum class HairThickness {
+  // About a cell: even with a speck of dust or two on it, the stroke covers hardly more cells than a line from one
+  // corner of its box to the other, up and across, does. A word's letters cover half as many cells again, however
+  // thin their strokes.
+  kBareHair,
+  // Up to two cells: a hair two pixels thick, or one with specks of dust on it.
+  kDustyHair,
+};
+
+// A hair or a fibre: a thin stroke longer than the tallest letter: a bracket or a letter that rises above the line
+// and falls below it is half as high again as the page's letters. Clumps of dust are no longer than they are wide.
+bool IsHair(const RECT& box, int cells, int letter, HairThickness thickness) {
+  const int length = std::max(Width(box), Height(box));
+  const int across_in_halves = thickness == HairThickness::kBareHair ? 3 : 4;
+  return 2 * length > 3 * letter && 2 * cells <= across_in_halves * (Width(box) + Height(box));
+}
+
 // The letters of the page: the pieces more than half as high as a letter that stand in a row of such pieces, each as
 // near to the next as the words of a line and standing on its baseline or reaching its top, whose ink together is as
 // wide as a few letters are high, or, for a short row such as a table's cell of one word or number, as wide as a
@@ -327,8 +345,12 @@ std::vector<bool> LettersOfLines(const InkPieces& pieces, int letter, int reach)
   const int slack = std::max(1, letter / kAlignmentParts);
   const int word_space = std::max(reach, kWordSpaceInLetters * letter);
   std::vector<int> order;
+  // A hair that crosses the dust of a margin stands as high as a letter beside clumps of it, and made a line of them.
   for (int i = 0; i < std::ssize(pieces.boxes); ++i) {
-    if (2 * Height(pieces.boxes[i]) > letter) order.push_back(i);
+    if (2 * Height(pieces.boxes[i]) > letter &&
+        !IsHair(pieces.boxes[i], pieces.cells[i], letter, HairThickness::kBareHair)) {
+      order.push_back(i);
+    }
   }
   std::ranges::sort(order, {}, [&](int i) { return pieces.boxes[i].left; });
   std::vector<int> row(pieces.boxes.size());
@@ -536,12 +558,25 @@ void EraseDustOffTheLines(DECOMPSTATE& state) {
   const std::vector<uint8_t> in_band = LineBands(pieces, in_line, paper, letter, reach, CellBounds(state));
   const auto in_margin = [&](const RECT& box) { return !IsOverlapRects(box, text_block); };
   const auto touches_band = [&](const RECT& box) { return AnyCellSet(in_band, width, box); };
+  // A hair that reaches into the band of a line from above or below, or lies beside its end, is no mark of the line;
+  // an underline or a dash lies in the band.
+  const auto mostly_in_band = [&](const RECT& box) {
+    int64_t inside = 0;
+    for (int y = box.top; y < box.bottom; ++y) {
+      const auto row = in_band.begin() + static_cast<ptrdiff_t>(y) * width;
+      inside += std::count(row + box.left, row + box.right, uint8_t{1});
+    }
+    return 2 * inside >= static_cast<int64_t>(Width(box)) * Height(box);
+  };
   std::vector<int> off_band;
   std::vector<RECT> specks;
   for (int i = 0; i < std::ssize(pieces.boxes); ++i) {
     const RECT& box = pieces.boxes[i];
     const int most = in_margin(box) ? kLargestMarginClumpInLetters * letter : letter;
-    if (Height(box) >= most || Width(box) >= most || touches_band(box)) continue;
+    const bool small = Height(box) < most && Width(box) < most;
+    if (small ? touches_band(box)
+              : !IsHair(box, pieces.cells[i], letter, HairThickness::kDustyHair) || mostly_in_band(box))
+      continue;
     off_band.push_back(i);
     specks.push_back(box);
   }
@@ -575,6 +610,7 @@ void EraseDustOffTheLines(DECOMPSTATE& state) {
   // Where dust lies thick, specks that fall on each other make clumps of two or three, and these outnumber the specks
   // that lie apart: a clump counts every piece of dust around it, specks and clumps alike, itself aside.
   const BoxCounts dust_around(dust_pieces, CellBounds(state));
+  const BoxCounts specks_taken(state.specksTaken, CellBounds(state));
   constexpr int kLeastDustAround = 3;
   // In the margins, where specks lie on each other in clumps and chains up to two letters across, the clumps
   // outnumber the specks apart, and fewer pieces lie around each than among the lines: they are looked for a quarter
@@ -582,9 +618,15 @@ void EraseDustOffTheLines(DECOMPSTATE& state) {
   constexpr int kMarginDustReachParts = 4;
   for (size_t k = 0; k < off_band.size(); ++k) {
     if (in_leader[k] || is_speck(specks[k])) continue;
-    const int parts = in_margin(specks[k]) ? kMarginDustReachParts : kFullStopReachParts;
+    // A hair is no mark of a line, and is looked at as the dust of the margins is, wherever it lies. Around it the
+    // specks that the object scan took out count too: they are dust as well, and a hair that lies alone among them
+    // had too few pieces left around it. A clump no larger than a letter may be a page's number, which has such
+    // specks around it as well on a dusty page.
+    const bool hair = IsHair(specks[k], pieces.cells[off_band[k]], letter, HairThickness::kDustyHair);
+    const int parts = hair || in_margin(specks[k]) ? kMarginDustReachParts : kFullStopReachParts;
     const RECT around = Inflate(specks[k], state.CellsX(parts), state.CellsY(parts));
-    is_dust[k] = dust_around.In(around) - 1 >= kLeastDustAround;
+    const int taken_around = hair ? specks_taken.In(around) : 0;
+    is_dust[k] = dust_around.In(around) + taken_around - 1 >= kLeastDustAround;
   }
   const PixelRows rows = CellRows(state, state.redImage);
   for (size_t k = 0; k < off_band.size(); ++k) {
