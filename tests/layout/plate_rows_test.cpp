@@ -364,6 +364,55 @@ TEST_F(PlateRows, TheCoarseGridOfDotsThatAFineScreenBeatsIntoIsAPicture) {
   }
 }
 
+// A light plate under a round screen finer than the scan, as a gray scan at 200 dpi averages it: a gray that the beat
+// of the screen with the pixels mottles.
+void DrawScannedFineScreen(Picture& picture, const RECT& area, double lines, double darkness) {
+  constexpr int kSamples = 4;  // each way, in a pixel
+  constexpr double kDpi = 200, kAngle = std::numbers::pi / 4;
+  const double cell = kDpi / lines;
+  const auto inked = [&](double x, double y) {
+    const double tone = darkness * (0.08 + 0.11 * (1 + std::sin(4 * x / Width(area) + 2.5 * y / Height(area))));
+    const double u = (x * std::cos(kAngle) + y * std::sin(kAngle)) / cell;
+    const double v = (-x * std::sin(kAngle) + y * std::cos(kAngle)) / cell;
+    return std::hypot(u - std::floor(u) - 0.5, v - std::floor(v) - 0.5) < std::sqrt(tone / std::numbers::pi);
+  };
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) {
+      int ink = 0;
+      for (int sy = 0; sy < kSamples; ++sy) {
+        for (int sx = 0; sx < kSamples; ++sx) {
+          ink += inked(x - area.left + sx / double{kSamples}, y - area.top + sy / double{kSamples});
+        }
+      }
+      picture.At(x, y) = static_cast<uint8_t>(255 - 255 * ink / (kSamples * kSamples));
+    }
+  }
+}
+
+// Such a plate on a page scanned in gray: the search for light gray rules, which sets each pixel against its
+// surroundings, finds the flat gray of the plate grained, in patches whose edges run in rows and columns. The plate
+// is a picture and no table, whatever the screen's beat with the scan, and the text around it is text.
+TEST_F(PlateRows, ALightPlateScreenedFinerThanAGrayScanIsNoTable) {
+  constexpr RECT kPlate{200, 430, 1000, 900};
+  struct Case {
+    double lines, darkness;
+  };
+  for (const Case& plate : {Case{120, 0.9}, Case{150, 1.0}}) {
+    SCOPED_TRACE(testing::Message() << plate.lines << " lpi");
+    PagePainter painter = PagePainter::A4(200);
+    painter.Paragraph({200, 200, 1450, 380}, Prose(60, 43), {.font = kEngravingFace, .points = 11});
+    painter.Paragraph({200, 960, 1450, 1180}, Prose(70, 47), {.font = kEngravingFace, .points = 11});
+    Picture pixels = painter.Pixels();
+    DrawScannedFineScreen(pixels, kPlate, plate.lines, plate.darkness);
+    const auto page = PageWith(ToImage(WithNoise(pixels, 6), 8, 200));
+    ASSERT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
+    ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+
+    EXPECT_TRUE(ZonesOfType(*page, ZT_TABLE).empty());
+    EXPECT_FALSE(ZonesOfType(*page, ZT_FLOW).empty());
+  }
+}
+
 // A table at 200 dpi whose rows and columns fine gray dotted rules part, and a contents page whose dotted leaders run
 // from each title to its page number on paper strewn with specks. The dots of the table's rules far outnumber its
 // letters, and its round letters are as solid as the coarse dots that a beating screen makes, but the letters stand

@@ -100,7 +100,9 @@ RECERR FindAreaLines(DECOMPSTATE& state, const CImage& image, const RECT& area, 
   RETURN_IF_FAILED(MakeWorkImage(state, *rules, area, rules_work));
   const ScopedParentPage parent(rules_work, *state.page);
   state.rulesApart = true;
-  return DecompFindLines(state, rules_work, state.area);
+  RETURN_IF_FAILED(DecompFindLines(state, rules_work, state.area));
+  DecompDropRulesOfGrayAreas(state, rules_work);
+  return REC_OK;
 }
 
 }  // namespace

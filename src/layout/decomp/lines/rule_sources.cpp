@@ -5,6 +5,8 @@
 #include "image/image.h"
 #include "imaging/binarize/automatic_method.h"
 #include "imaging/binarize/methods.h"
+#include "imaging/despeckle/work_images.h"
+#include "imaging/filters/morphology.h"
 #include "imaging/lines/frames.h"
 #include "imaging/lines/line_search.h"
 #include "imaging/lines/streaks.h"
@@ -119,6 +121,50 @@ RECERR DecompFindLines(DECOMPSTATE& state, const CImage& image, const RECT& area
   RETURN_IF_FAILED(FindFramesAndRules(state, image, lines, state.inchY / 3));
   if (kept) *kept = std::move(lines);
   return REC_OK;
+}
+
+namespace {
+
+// The blocks of an image of rules that lie in a flat gray area. The binarizer of renderings sets each pixel against its
+// surroundings, so that inside a gray area wider than its reach, as a light screened plate, the grain of the paper or
+// the beat of the screen with the scan decides each pixel: the area comes out as a grain of about half its pixels,
+// in patches whose edges run in rows and columns that the line search takes for the rules of a table. Rules, and the
+// letters beside them, leave paper between them, and solid black is no grain: a block is grained with a quarter to
+// three quarters of its pixels black, and an area is gray where its grained blocks reach a few blocks every way.
+ImagePtr GrayAreaBlocks(const CImage& rules) {
+  constexpr int kBlockPixels = kBlockSide * kBlockSide;
+  constexpr int kLeastGrain = kBlockPixels / 4, kMostGrain = 3 * kBlockPixels / 4;
+  constexpr int kAreaDepth = 2;   // blocks from the edge of a gray area to its inside, every way
+  constexpr int kEdgeBlocks = 1;  // the edge of a gray area and the rule that it makes
+  const ImagePtr density = BlockDensities(rules);
+  ImagePtr gray = MaskWhere(density->GetSize(), [&](int x, int y) {
+    const int black = Cell(*density, x, y);
+    return black >= kLeastGrain && black <= kMostGrain;
+  });
+  ImgErosion8N(gray.get(), kAreaDepth);
+  ImgDilatation8N(gray.get(), kAreaDepth + kEdgeBlocks);
+  return gray;
+}
+
+// Whether every block that the rectangle meets is gray.
+bool LiesInGray(const CImage& gray, const RECT& rect) {
+  const RECT blocks = Intersection(
+      {rect.left / kBlockSide, rect.top / kBlockSide, rect.right / kBlockSide + 1, rect.bottom / kBlockSide + 1},
+      gray.Bounds());
+  if (IsEmpty(blocks)) return false;
+  bool inside = true;
+  ForEachCell(blocks, [&](int x, int y) { inside = inside && IsBlackPixel(gray, x, y); });
+  return inside;
+}
+
+}  // namespace
+
+void DecompDropRulesOfGrayAreas(DECOMPSTATE& state, const CImage& rules) {
+  const ImagePtr gray = GrayAreaBlocks(rules);
+  const auto in_gray = [&](const RECT& rect) { return LiesInGray(*gray, rect); };
+  std::erase_if(state.hLines, in_gray);
+  std::erase_if(state.vLines, in_gray);
+  std::erase_if(state.frames, [&](const DECOMPFRAME& frame) { return in_gray(frame.rect); });
 }
 
 RECERR DecompRulesImage(const CPage& page, ImagePtr* rules) {

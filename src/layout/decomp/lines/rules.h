@@ -22,6 +22,9 @@ RECERR DecompFindLines(DECOMPSTATE& state, const CImage& image, const RECT& area
 // lost its light rules from it: `*rules` receives a black-and-white image made from the page's current image, in
 // which they can be found. Left empty for any other page.
 RECERR DecompRulesImage(const CPage& page, ImagePtr* rules);
+// Drops the rules and frames that the line search found in the flat gray areas of an image of rules, as a light
+// screened plate: its patches of grain and their edges are no rules.
+void DecompDropRulesOfGrayAreas(DECOMPSTATE& state, const CImage& rules);
 
 // The same from the caller's lines, as far as they cross the area; the frames come largest first.
 RECERR DecompPrepareTableLines(DECOMPSTATE& state, const CImage& image, const RECT& area,
