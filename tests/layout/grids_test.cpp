@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <random>
 #include <span>
 #include <string_view>
@@ -32,6 +33,17 @@ RawLines GridLines(int rows, int columns) {
   for (int i = 0; i <= columns; ++i)
     lines.vertical.push_back(Line(100 + 400 * i, 100, 100 + 400 * i, 100 + 100 * rows));
   return lines;
+}
+
+// A page of the painter's drawing whose rules are found, and its ruled tables added to the state's blocks.
+std::unique_ptr<CPage> FindRuledTables(DECOMPSTATE& state, const test::PagePainter& painter) {
+  auto page = PageOf(painter);
+  CImage& image = *page->GetImage(II_CURRENT);
+  state.page = page.get();
+  state.area = image.Bounds();
+  EXPECT_EQ(DecompFindLines(state, image, state.area), 0u);
+  DecompFindGriddedTableBlocks(state, image);
+  return page;
 }
 
 class Grids : public testing::Test {
@@ -578,19 +590,47 @@ TEST_F(Grids, AnUnframedTableIsFoundByItsCrossingRules) {
   test::DrawTable(painter, kTable, 5, 4, false);
   for (int y = kTable.top; y <= kTable.bottom; y += 120) painter.Fill({kTable.left, y, kTable.right, y + 3});
   for (int x = kTable.left + 450; x < kTable.right; x += 450) painter.Fill({x, kTable.top, x + 3, kTable.bottom});
-  const auto page = PageOf(painter);
-  CImage& image = *page->GetImage(II_CURRENT);
-  state_.page = page.get();
-  state_.area = image.Bounds();
-
-  ASSERT_EQ(DecompFindLines(state_, image, state_.area), 0u);
-  DecompFindGriddedTableBlocks(state_, image);
+  const auto page = FindRuledTables(state_, painter);
   ASSERT_EQ(state_.fixedCount, 1);
   ASSERT_EQ(DecompBuildTableGrids(state_, GridScope::kOneZone, false), 0u);
   ASSERT_EQ(DecompBlocksToZones(state_), 0u);
   ASSERT_EQ(page->OCRZoneCount(), 1);
   EXPECT_TRUE(Inside(Inflate(kTable, 5, 5), page->OCRZone(0)->rect));
   EXPECT_EQ(page->OCRZone(0)->table->GetCellNumber(), 20);
+}
+
+// A comb: the only rules are the one under the head and the column rules that hang from it. Cells on rows across the
+// rules make it a table; columns of prose, whose lines fill their columns, stand on rows too and stay prose.
+TEST_F(Grids, ACombOfColumnRulesIsATableWhereItsCellsStandInRows) {
+  constexpr RECT kArea{200, 200, 2200, 1700};
+  const auto found_tables = [&](const test::PagePainter& painter) {
+    DECOMPSTATE state;
+    DecompSetGeometry(state, {2400, 3000}, {300, 300});
+    const auto page = FindRuledTables(state, painter);
+    return state.fixedCount;
+  };
+  const auto comb = [&](test::PagePainter& painter, int columns, int head_bottom) {
+    painter.Fill({kArea.left, head_bottom, kArea.right, head_bottom + 3});
+    for (int column = 1; column < columns; ++column) {
+      const int x = kArea.left + column * Width(kArea) / columns - 20;
+      painter.Fill({x, kArea.top, x + 3, kArea.bottom});
+    }
+  };
+
+  test::PagePainter table(2400, 3000);
+  test::DrawTable(table, kArea, 15, 4, false);
+  comb(table, 4, kArea.top + Height(kArea) / 15);
+  EXPECT_EQ(found_tables(table), 1) << "cells on rows";
+
+  test::PagePainter prose(2400, 3000);
+  prose.Columns({kArea.left, kArea.top + 150, kArea.right, kArea.bottom}, 2, 120, test::Prose(600));
+  comb(prose, 2, kArea.top + 100);
+  EXPECT_EQ(found_tables(prose), 0) << "prose columns";
+
+  test::PagePainter labels(2400, 3000);
+  for (int column = 0; column < 4; ++column) labels.Line(kArea.left + column * 500 + 60, kArea.top + 200, "N 12");
+  comb(labels, 4, kArea.top + 100);
+  EXPECT_EQ(found_tables(labels), 0) << "labels of a chart";
 }
 
 TEST_F(Grids, TextAloneGivesRowsAndColumnsButSparesASpanningHeader) {

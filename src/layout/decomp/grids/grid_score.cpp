@@ -1,6 +1,8 @@
 // Turns the counts of a table candidate into a verdict, and checks that its content behaves like a table's.
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "image/image.h"
 #include "layout/decomp/grids/ruled_tables.h"
@@ -135,6 +137,69 @@ bool HasColumnCell(const GridCandidate& grid) {
                              [&](const RECT& cell) { return on_separator(cell.left) || on_separator(cell.right); });
 }
 
+// Whether the text between a candidate's column rules stands in rows across them, as the cells of a table whose only
+// rules are its column rules and the rule under its head: most of its lines stand on a row with a line of a
+// neighbouring column, and on three rows at least. The labels between the grid lines of a map or chart stand in no
+// such rows, and lines that run over a rule belong to no column. Columns of prose stand in rows as well, line by line,
+// but their lines fill their columns' width, which is wider than a cell's.
+bool StandsInRowsAcrossRules(const DECOMPSTATE& state, const CImage& image, const GridCandidate& grid) {
+  constexpr int kLeastRows = 3, kLeastSharePercent = 67, kFullLinePercent = 85;
+  constexpr int kProseLineTenths = 15;  // of an inch
+  const SIZE inch = image.GetResolution();
+  std::vector<int> edges{grid.box.left};
+  for (const int x : grid.columns) {
+    if (x - edges.back() > inch.cx / 4 && grid.box.right - x > inch.cx / 4) edges.push_back(x);
+  }
+  edges.push_back(grid.box.right);
+  if (edges.size() < 3) return false;
+  Segmentation text;
+  if (!SegmentBox(state, image, grid.box, text)) return false;
+
+  // The column of each line by its middle; a line over a rule stands in none.
+  const int reach = inch.cx / 30;
+  std::vector<std::pair<const DECOMPSEGM*, size_t>> placed;
+  for (const DECOMPSEGM& segment : text.segments) {
+    if (Height(segment.rect) > inch.cy / 2) continue;
+    const auto over_rule = [&](int x) { return segment.rect.left < x - reach && segment.rect.right > x + reach; };
+    if (std::any_of(edges.begin() + 1, edges.end() - 1, over_rule)) return false;
+    const int middle = (segment.rect.left + segment.rect.right) / 2;
+    const size_t column = std::upper_bound(edges.begin(), edges.end(), middle) - edges.begin() - 1;
+    if (column < edges.size() - 1) placed.emplace_back(&segment, column);
+  }
+  if (placed.empty()) return false;
+
+  // Prose: most lines of a column wide and as wide as the column's text.
+  for (size_t column = 0; column + 1 < edges.size(); ++column) {
+    int left = INT32_MAX, right = INT32_MIN, lines = 0, full = 0;
+    for (const auto& [segment, at] : placed) {
+      if (at != column) continue;
+      left = std::min(left, segment->rect.left), right = std::max(right, segment->rect.right), ++lines;
+    }
+    if (lines == 0 || 10 * (right - left) < kProseLineTenths * inch.cx) continue;
+    for (const auto& [segment, at] : placed)
+      full += at == column && 100 * Width(segment->rect) >= kFullLinePercent * (right - left);
+    if (2 * full > lines) return false;
+  }
+
+  const auto on_one_row = [](const RECT& a, const RECT& b) {
+    return 2 * OverlapHeight(a, b) >= std::min(Height(a), Height(b));
+  };
+  int in_rows = 0;
+  std::vector<RECT> rows;
+  for (const auto& [segment, column] : placed) {
+    const bool beside = std::ranges::any_of(placed, [&](const auto& other) {
+      const bool neighbour = other.second + 1 == column || column + 1 == other.second;
+      return neighbour && on_one_row(segment->rect, other.first->rect);
+    });
+    if (!beside) continue;
+    ++in_rows;
+    if (std::ranges::none_of(rows, [&](const RECT& row) { return on_one_row(row, segment->rect); })) {
+      rows.push_back(segment->rect);
+    }
+  }
+  return std::ssize(rows) >= kLeastRows && 100 * in_rows >= kLeastSharePercent * std::ssize(placed);
+}
+
 int NeededTexts(int column_count, int row_count) {
   if (row_count <= 2) return column_count / 2;
   const int needed = std::max(column_count, row_count) + 2;
@@ -148,9 +213,11 @@ TableConfidence DecompGridScore(const DECOMPSTATE& state, const CImage& image, c
   constexpr int kNumberColumnPoints = 50;
   // Rules across the box only at its borders, if at all, and none that close a cell with the column rules: columns
   // alone are the grid lines of a map or a chart as often as a table's, and their labels would be read as cells.
-  // Columns of text between such rules are judged as a table without rules would be.
+  // Columns of text between such rules make a table only where their lines stand in rows across the rules.
   constexpr int kBorderRows = 2;
-  if (row_count <= kBorderRows && !HasColumnCell(grid)) return kNoTable;
+  if (row_count <= kBorderRows && !HasColumnCell(grid)) {
+    return StandsInRowsAcrossRules(state, image, grid) ? kLikelyTable : kNoTable;
+  }
   const SIZE inch = image.GetResolution();
   const bool page_sized = Width(grid.box) > 5 * inch.cx && Height(grid.box) > 8 * inch.cy;
   int score = ColumnPoints(column_count) + RowPoints(row_count);
