@@ -189,9 +189,9 @@ TEST(ScriptTwins, AVietnameseSyllableReadWithoutItsMarksTakesThemFromTheVietname
 // poorly to the English data, which spells it in Latin letters, far less sure of them than of a Latin word of the
 // text. Such a word among words of the script, or beside another such guess, takes the reading of the line with the
 // script's data alone, when that is one word of the script with at least half as many letters, or as many for a word
-// of three; a word of three letters read more surely than a longer guess could be gives way only to a word that the
-// script's dictionary knows. A sure Latin word, one of two letters, an abbreviation, or a speck read alone in its
-// place stays as read.
+// of three; a word of two letters, or of three read more surely than a longer guess could be, gives way only to a word
+// that the script's dictionary knows. A sure Latin word, one of one letter, an abbreviation, or a speck read alone in
+// its place stays as read.
 TEST(ScriptTwins, ALatinGuessAmongGreekOrCyrillicWordsTakesTheScriptsReading) {
   constexpr int kSure = 2, kDoubtful = 70, kFairlySure = 12;
   const struct {
@@ -209,7 +209,11 @@ TEST(ScriptTwins, ALatinGuessAmongGreekOrCyrillicWordsTakesTheScriptsReading) {
       // A Latin word of the text that the recogniser is sure of, and words too short or in capitals, are not read
       // again.
       {u"σύστημα online και", u"σύστημα οπ]ίπε και", u"σύστημα online και", kSure, 0},
-      {u"περισσότερες kg την", u"περισσότερες κγ την", u"περισσότερες kg την", kDoubtful, 0},
+      {u"περισσότερες g την", u"περισσότερες γ την", u"περισσότερες g την", kDoubtful, 0},
+      // Words of two letters: the script's short words, and a unit, which the script's data spells in its own letters.
+      {u"Ot φοιτητές", u"Οι φοιτητές", u"Οι φοιτητές"},
+      {u"Αν βρέξει, Fa γίνει", u"Αν βρέξει, θα γίνει", u"Αν βρέξει, θα γίνει", kFairlySure},
+      {u"περισσότερες kg την", u"περισσότερες κγ την", u"περισσότερες kg την"},
       // The short words of Greek, read as Latin words of three letters: doubtful, or surer and given way to where the
       // dictionary knows the script's reading; a short Latin word of the text, which the script's data spells in its
       // own letters, stays. A speck read as a letter or two stands for none of them.
@@ -232,7 +236,9 @@ TEST(ScriptTwins, ALatinGuessAmongGreekOrCyrillicWordsTakesTheScriptsReading) {
                             .scripts = SCRIPT_LATIN | SCRIPT_GREEK | SCRIPT_CYRILLIC,
                             .latin_languages = "eng",
                             .twin_script_languages = std::string(c.twins),
-                            .known = [](std::u16string_view word) { return word == u"από" || word == u"και"; }};
+                            .known = [](std::u16string_view word) {
+                              return word == u"από" || word == u"και" || word == u"Οι" || word == u"θα";
+                            }};
     std::vector<Symbol> symbols = SymbolsOf(c.read);
     for (Symbol& symbol : symbols) {
       if (symbol.code < 0x80) symbol.uncertainty = c.latin_uncertainty;
