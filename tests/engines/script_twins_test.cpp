@@ -112,13 +112,16 @@ TEST(ScriptTwins, AnAddressReadInLatinTakesThePlaceOfTheWordsThatHoldItsAt) {
 
 // A word of Cyrillic or Greek capitals that no dictionary of the script knows takes the Latin reading of its columns
 // where that is as many Latin capitals, some without a twin in the script; the line is read in Latin only where it
-// holds such a word.
+// holds such a word. The recogniser may give a letter of the Latin reading late, at a column past the short word after
+// its own.
 TEST(ScriptTwins, CapitalsOfTheScriptThatSpellALatinAbbreviationTakeItsLetters) {
   const struct {
     std::u16string_view read, latin, written;
     int readings = 1;
+    int late = -1;  // the symbol of the Latin reading given at a column past the next word
   } cases[] = {
       {u"доклад из СЕКМ", u"goknag u3 CERN", u"доклад из CERN"},
+      {u"доклад из СЕВМ", u"goknag u3 CERN", u"доклад из CERN", 1, 5},
       {u"представитель МАЗА.", u"npegcTaBuTenb NASA.", u"представитель NASA."},
       {u"Λέει η ΜΑΖΑ", u"Aeet n NASA", u"Λέει η NASA"},
       // Latin twins of the script's capitals, another count of letters, small letters: the script's word stays.
@@ -142,7 +145,9 @@ TEST(ScriptTwins, CapitalsOfTheScriptThatSpellALatinAbbreviationTakeItsLetters) 
     int readings = 0;
     WriteCapitalsAsReadInLatin(symbols, russian_and_english, [&] {
       ++readings;
-      return SymbolsOf(c.latin);
+      std::vector<Symbol> latin = SymbolsOf(c.latin);
+      if (c.late >= 0) latin[c.late].rough_centre = latin[c.late + 2].rough_centre + kPitch + kPitch / 2;
+      return latin;
     });
     EXPECT_EQ(ToUtf8(LineOf(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
     EXPECT_EQ(readings, c.readings) << ToUtf8(c.read);

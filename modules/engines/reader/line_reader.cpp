@@ -1546,11 +1546,16 @@ std::vector<std::pair<int, int>> ColumnsOfWords(std::span<const Symbol> symbols,
   return columns;
 }
 
-// The symbols of another reading of the line that stand within a word's columns.
+// The symbols of another reading of the line that stand within a word's columns. The recogniser may give a symbol
+// late, at a column past the symbols that follow it, as the last letter of a word placed beyond the short word after
+// it ("исследователя из" read as "...atena" "uz" with its "a" past "uz"): such a symbol starts no word's reading.
 std::span<const Symbol> ReadingWithin(std::span<const Symbol> reading, std::pair<int, int> columns) {
   const auto [left, right] = columns;
   const auto within = [&](const Symbol& symbol) { return MiddleOf(symbol) >= left && MiddleOf(symbol) < right; };
-  const auto first = std::ranges::find_if(reading, within);
+  const auto given_late = [&](auto at) { return at + 1 != reading.end() && MiddleOf(*at) > MiddleOf(*(at + 1)); };
+  auto first = std::ranges::find_if(reading, within);
+  while (first != reading.end() && within(*first) && given_late(first)) ++first;
+  if (first != reading.end() && !within(*first)) first = std::find_if(first, reading.end(), within);
   return {first, std::find_if_not(first, reading.end(), within)};
 }
 
