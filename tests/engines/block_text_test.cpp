@@ -431,10 +431,11 @@ BlockWord AsianWordOf(const std::string& text, int left, int width, float confid
 }
 
 // Reads a line of Latin guesses and marks beside the line that the Chinese data alone read, both ending in `last`, a
-// word both readings give alike; the texts that stay, `last`'s among them.
+// word both readings give alike; the texts that stay, `last`'s among them. The ink of the area is the boxes `ink`, or,
+// when there are none, fills every box.
 std::vector<std::string> TextsChosenBesideAChineseReading(std::vector<BlockWord> read,
                                                           const std::vector<BlockWord>& own, const BlockWord& last,
-                                                          bool known) {
+                                                          bool known, std::span<const RECT> ink = {}) {
   const std::vector<std::string> chinese = {"chi_sim"};
   read.push_back(last);
   BlockLine line = LineOf(read);
@@ -443,7 +444,16 @@ std::vector<std::string> TextsChosenBesideAChineseReading(std::vector<BlockWord>
   BlockLine own_line = LineOf(own);
   own_line.right_to_left = false;
   own_line.words.push_back(last);
-  ChooseAsianWords(text, {own_line}, chinese, [&](std::u16string_view) { return known; });
+  const InkPiecesOf ink_pieces = [&](const RECT& column) {
+    if (ink.empty()) return std::vector<RECT>{column};
+    std::vector<RECT> pieces;
+    for (const RECT& piece : ink) {
+      if (!IsEmpty(Intersection(column, piece))) pieces.push_back(Intersection(column, piece));
+    }
+    return pieces;
+  };
+  ChooseAsianWords(
+      text, {own_line}, chinese, [&](std::u16string_view) { return known; }, ink_pieces);
   return TextsOf(text.front());
 }
 
@@ -458,6 +468,7 @@ TEST(AsianWords, ALatinGuessGivesWayToTheCharactersReadInItsPlace) {
     std::vector<BlockWord> own;
     std::vector<std::string> kept;
     bool known = false;
+    std::vector<RECT> ink;
   };
   // A header cell of a noisy table: the words of the Asian data stand low where each character is sure, and a speck
   // reads as a word of its own.
@@ -472,6 +483,8 @@ TEST(AsianWords, ALatinGuessGivesWayToTheCharactersReadInItsPlace) {
     guess.box.bottom = guess.symbols.front().box.bottom = 40;
     return guess;
   };
+  // The ink of a word of 70 columns from column 100, and of a speck to its right, within the guess's box.
+  const std::vector<RECT> beside_a_speck = {{100, 10, 170, 50}, {274, 30, 277, 33}};
   const Case cases[] = {
       {"a label of two characters and a colon",
        AsianWordOf("BEB:", 100, 90, 68, "eng"),
@@ -528,13 +541,37 @@ TEST(AsianWords, ALatinGuessGivesWayToTheCharactersReadInItsPlace) {
        AsianWordOf("BEB:", 100, 90, 60, "eng"),
        {AsianWordOf("日", 100, 20, 90, "chi_sim")},
        {"BEB:"}},
+      {"a table's title whose last letter has a box over the white to a speck beside it",
+       AsianWordOf("RRR", 100, 180, 41, "eng"),
+       {AsianWordOf("课程安排表", 100, 72, 63, "chi_sim")},
+       {"课程安排表"},
+       false,
+       beside_a_speck},
+      {"a line's guess and its characters, both with boxes over the white to a speck read as marks",
+       AsianWordOf("BED", 100, 180, 37, "eng"),
+       {AsianWordOf("中村よりーリー", 100, 180, 93, "chi_sim")},
+       {"中村よりーリー"},
+       false,
+       beside_a_speck},
+      {"characters that cover little of its ink, beside a speck",
+       AsianWordOf("BEB:", 100, 180, 60, "eng"),
+       {AsianWordOf("日", 100, 20, 90, "chi_sim")},
+       {"BEB:"},
+       false,
+       beside_a_speck},
+      {"a guess that the characters cover less than half of, for ink that reaches over all its box",
+       AsianWordOf("RRR", 100, 180, 41, "eng"),
+       {AsianWordOf("课程安排表", 100, 72, 63, "chi_sim")},
+       {"RRR"},
+       false,
+       {{100, 10, 170, 50}, {240, 12, 278, 48}}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> kept = c.kept;
     kept.push_back("2024年");
-    EXPECT_EQ(
-        TextsChosenBesideAChineseReading({c.guess}, c.own, AsianWordOf("2024年", 300, 120, 92, "chi_sim"), c.known),
-        kept)
+    EXPECT_EQ(TextsChosenBesideAChineseReading({c.guess}, c.own, AsianWordOf("2024年", 300, 120, 92, "chi_sim"),
+                                               c.known, c.ink),
+              kept)
         << c.why;
   }
 }
@@ -597,8 +634,9 @@ TEST(AsianWords, AGuessTakesNoWordOfTheLinesAboveAndBelow) {
   const BlockText alone = {line_of({at_row(AsianWordOf("도자기", 31, 137, 95, "kor"), 110, 179)}),
                            line_of({at_row(AsianWordOf("서화", 33, 93, 97, "kor"), 189, 238)}),
                            line_of({at_row(AsianWordOf("화폐", 32, 89, 97, "kor"), 268, 317)})};
-  ChooseAsianWords(read, alone, std::vector<std::string>{"kor"},
-                   [](std::u16string_view word) { return word == u"NB"; });
+  ChooseAsianWords(
+      read, alone, std::vector<std::string>{"kor"}, [](std::u16string_view word) { return word == u"NB"; },
+      [](const RECT& column) { return std::vector<RECT>{column}; });
   EXPECT_EQ(TextsOf(read[1]), (std::vector<std::string>{"서화"}));
 }
 

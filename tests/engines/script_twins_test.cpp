@@ -104,13 +104,16 @@ TEST(ScriptTwins, AnAddressReadInLatinTakesThePlaceOfTheWordsThatHoldItsAt) {
 
 // A word of Cyrillic or Greek capitals that no dictionary of the script knows takes the Latin reading of its columns
 // where that is as many Latin capitals, some without a twin in the script; the line is read in Latin only where it
-// holds such a word.
+// holds such a word. The recogniser may give a letter of the Latin reading late, at a column past the short word after
+// its own.
 TEST(ScriptTwins, CapitalsOfTheScriptThatSpellALatinAbbreviationTakeItsLetters) {
   const struct {
     std::u16string_view read, latin, written;
     int readings = 1;
+    int late = -1;  // the symbol of the Latin reading given at a column past the next word
   } cases[] = {
       {u"доклад из СЕКМ", u"goknag u3 CERN", u"доклад из CERN"},
+      {u"доклад из СЕВМ", u"goknag u3 CERN", u"доклад из CERN", 1, 5},
       {u"представитель МАЗА.", u"npegcTaBuTenb NASA.", u"представитель NASA."},
       {u"Λέει η ΜΑΖΑ", u"Aeet n NASA", u"Λέει η NASA"},
       // Latin twins of the script's capitals, another count of letters, small letters: the script's word stays.
@@ -134,7 +137,9 @@ TEST(ScriptTwins, CapitalsOfTheScriptThatSpellALatinAbbreviationTakeItsLetters) 
     int readings = 0;
     WriteCapitalsAsReadInLatin(symbols, russian_and_english, [&] {
       ++readings;
-      return SymbolsOf(c.latin);
+      std::vector<Symbol> latin = SymbolsOf(c.latin);
+      if (c.late >= 0) latin[c.late].rough_centre = latin[c.late + 2].rough_centre + kPitch + kPitch / 2;
+      return latin;
     });
     EXPECT_EQ(ToUtf8(TextRead(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
     EXPECT_EQ(readings, c.readings) << ToUtf8(c.read);
@@ -181,9 +186,9 @@ TEST(ScriptTwins, AVietnameseSyllableReadWithoutItsMarksTakesThemFromTheVietname
 // poorly to the English data, which spells it in Latin letters, far less sure of them than of a Latin word of the
 // text. Such a word among words of the script, or beside another such guess, takes the reading of the line with the
 // script's data alone, when that is one word of the script with at least half as many letters, or as many for a word
-// of three; a word of three letters read more surely than a longer guess could be gives way only to a word that the
-// script's dictionary knows. A sure Latin word, one of two letters, an abbreviation, or a speck read alone in its
-// place stays as read.
+// of three; a word of two letters, or of three read more surely than a longer guess could be, gives way only to a word
+// that the script's dictionary knows. A sure Latin word, one of one letter, an abbreviation, or a speck read alone in
+// its place stays as read.
 TEST(ScriptTwins, ALatinGuessAmongGreekOrCyrillicWordsTakesTheScriptsReading) {
   constexpr int kSure = 2, kDoubtful = 70, kFairlySure = 12;
   const struct {
@@ -201,7 +206,11 @@ TEST(ScriptTwins, ALatinGuessAmongGreekOrCyrillicWordsTakesTheScriptsReading) {
       // A Latin word of the text that the recogniser is sure of, and words too short or in capitals, are not read
       // again.
       {u"σύστημα online και", u"σύστημα οπ]ίπε και", u"σύστημα online και", kSure, 0},
-      {u"περισσότερες kg την", u"περισσότερες κγ την", u"περισσότερες kg την", kDoubtful, 0},
+      {u"περισσότερες g την", u"περισσότερες γ την", u"περισσότερες g την", kDoubtful, 0},
+      // Words of two letters: the script's short words, and a unit, which the script's data spells in its own letters.
+      {u"Ot φοιτητές", u"Οι φοιτητές", u"Οι φοιτητές"},
+      {u"Αν βρέξει, Fa γίνει", u"Αν βρέξει, θα γίνει", u"Αν βρέξει, θα γίνει", kFairlySure},
+      {u"περισσότερες kg την", u"περισσότερες κγ την", u"περισσότερες kg την"},
       // The short words of Greek, read as Latin words of three letters: doubtful, or surer and given way to where the
       // dictionary knows the script's reading; a short Latin word of the text, which the script's data spells in its
       // own letters, stays. A speck read as a letter or two stands for none of them.
@@ -224,7 +233,9 @@ TEST(ScriptTwins, ALatinGuessAmongGreekOrCyrillicWordsTakesTheScriptsReading) {
                             .scripts = SCRIPT_LATIN | SCRIPT_GREEK | SCRIPT_CYRILLIC,
                             .latin_languages = "eng",
                             .twin_script_languages = std::string(c.twins),
-                            .known = [](std::u16string_view word) { return word == u"από" || word == u"και"; }};
+                            .known = [](std::u16string_view word) {
+                              return word == u"από" || word == u"και" || word == u"Οι" || word == u"θα";
+                            }};
     std::vector<Symbol> symbols = SymbolsOf(c.read);
     for (Symbol& symbol : symbols) {
       if (symbol.code < 0x80) symbol.uncertainty = c.latin_uncertainty;

@@ -1275,8 +1275,10 @@ class BlockReading {
       WriteFinalMemsReadAsSamekh(alone, known);
       ChooseScriptWords(text, alone, script_data, known);
     }
-    if (!asian_data_.empty() && HasLatinGuesses(text))
-      ChooseAsianWords(text, Recognize(area, mode, Joined(asian_data_), reframing), asian_data_, known);
+    if (!asian_data_.empty() && HasLatinGuesses(text)) {
+      const InkPiecesOf ink_pieces = [&](const RECT& column) { return area.InkPieces(column); };
+      ChooseAsianWords(text, Recognize(area, mode, Joined(asian_data_), reframing), asian_data_, known, ink_pieces);
+    }
     if (asian_) ReadMarksAsWritten(area, text);
     PutClosingMarksAfterNumbers(text);
     return text;

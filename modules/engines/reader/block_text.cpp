@@ -26,6 +26,9 @@ constexpr double kLeastSharedArea = 0.5;
 // Two readings of a word on one line stand in the same place when they share at least this much of each one's width.
 constexpr double kLeastSharedWidth = 0.5;
 
+// Ink in a word's box lower than this share of the box's height is no letter's: a speck, or a full stop.
+constexpr double kLeastLetterHeight = 0.25;
+
 RECT BoxOf(const tesseract::PageIterator& result, tesseract::PageIteratorLevel level) {
   int left = 0, top = 0, right = 0, bottom = 0;
   result.BoundingBox(level, &left, &top, &right, &bottom);
@@ -658,8 +661,36 @@ bool StandsInPlaceOf(const RECT& reading, const RECT& guess) {
          down >= kLeastSharedArea * std::min(Height(reading), Height(guess));
 }
 
-bool IsOfAsianCharacters(const AsianReading& reading, const RECT& place) {
-  return !reading.words.empty() && StandsInPlaceOf(reading.box, place) && IsAsianWord(reading.text);
+// The box of the ink of the letters in a guess's box: of the runs of columns with ink, apart from those whose ink
+// is too low to be a letter's, such as a speck of the page beside the word, which the recogniser may take into the
+// box of its last letter. The box itself where no run is tall enough.
+RECT InkBoxOf(const RECT& box, const InkPiecesOf& ink_pieces) {
+  const auto ink_of = [&](int left, int right) {
+    RECT ink{};
+    for (const RECT& piece : ink_pieces({left, box.top, right, box.bottom})) ink = Union(ink, piece);
+    return ink;
+  };
+  RECT letters{};
+  for (int x = box.left; x < box.right;) {
+    if (IsEmpty(ink_of(x, x + 1))) {
+      ++x;
+      continue;
+    }
+    int end = x + 1;
+    while (end < box.right && !IsEmpty(ink_of(end, end + 1))) ++end;
+    const RECT run = ink_of(x, end);
+    if (Height(run) >= kLeastLetterHeight * Height(box)) letters = Union(letters, run);
+    x = end;
+  }
+  return IsEmpty(letters) ? box : letters;
+}
+
+// Whether the Asian data's reading stands in the place of a guess with the box `guess` and is of Asian characters.
+// Both are measured on their ink: either reading may stretch a box over the white to specks beside the word, reading
+// them as a letter or as long-vowel marks ("中村よりーリー").
+bool IsOfAsianCharacters(const AsianReading& reading, const RECT& guess, const InkPiecesOf& ink_pieces) {
+  return !reading.words.empty() && StandsInPlaceOf(InkBoxOf(reading.box, ink_pieces), InkBoxOf(guess, ink_pieces)) &&
+         IsAsianWord(reading.text);
 }
 
 // Whether a word holds nothing but marks, as "+" for a stroke of a character.
@@ -670,7 +701,7 @@ bool IsMarksAlone(const BlockWord& word) { return !HasLetterOrDigit(word.Text())
 // such guesses and marks, with at least one guess, takes the words whose centres lie in the run's box, when one of
 // them lies in no guess's box and the Asian reading wins against the run as one guess.
 void ChooseAsianWordsAcrossGuesses(BlockLine& line, const std::vector<bool>& guess_stays, const BlockText& alone,
-                                   std::span<const RECT> read, const KnownWord& known) {
+                                   std::span<const RECT> read, const KnownWord& known, const InkPiecesOf& ink_pieces) {
   std::vector<BlockWord>& words = line.words;
   const auto in_run = [&](size_t at) { return guess_stays[at] || IsMarksAlone(words[at]); };
   std::vector<BlockWord> chosen;
@@ -703,7 +734,7 @@ void ChooseAsianWordsAcrossGuesses(BlockLine& line, const std::vector<bool>& gue
       }
       return true;
     });
-    if (run.size() > 1 && has_guess && between && IsOfAsianCharacters(own, guess.box) &&
+    if (run.size() > 1 && has_guess && between && IsOfAsianCharacters(own, guess.box, ink_pieces) &&
         AsianReadingWins(guess, guess_known, own.words, own.text)) {
       own.words.front().follows_space = run.front().follows_space;
       for (BlockWord& piece : own.words) chosen.push_back(std::move(piece));
@@ -722,7 +753,7 @@ bool IsLatinGuessInAsianText(const BlockWord& word, std::span<const std::string>
 }
 
 void ChooseAsianWords(BlockText& read, const BlockText& alone, std::span<const std::string> asian_data,
-                      const KnownWord& known) {
+                      const KnownWord& known, const InkPiecesOf& ink_pieces) {
   std::vector<RECT> boxes;
   for (const BlockLine& line : read) {
     for (const BlockWord& word : line.words) boxes.push_back(word.box);
@@ -738,7 +769,7 @@ void ChooseAsianWords(BlockText& read, const BlockText& alone, std::span<const s
       }
       // The Asian data reads a character or two to a word, so the guess may stand where several of its words do.
       AsianReading own = AsianWordsIn(alone, word.box, boxes);
-      const bool guess_wins = !IsOfAsianCharacters(own, word.box) ||
+      const bool guess_wins = !IsOfAsianCharacters(own, word.box, ink_pieces) ||
                               !AsianReadingWins(word, known(Unmarked(word.Text())), own.words, own.text);
       if (guess_wins) {
         words.push_back(std::move(word));
@@ -752,7 +783,7 @@ void ChooseAsianWords(BlockText& read, const BlockText& alone, std::span<const s
       }
     }
     line.words = std::move(words);
-    ChooseAsianWordsAcrossGuesses(line, guess_stays, alone, boxes, known);
+    ChooseAsianWordsAcrossGuesses(line, guess_stays, alone, boxes, known, ink_pieces);
   }
 }
 

@@ -21,6 +21,9 @@ class ResultIterator;
 
 namespace velmora::reader {
 
+// The ink of a column of the area read, in pieces that white rows part, from the top: each the box of its ink.
+using InkPiecesOf = std::function<std::vector<RECT>(const RECT& column)>;
+
 // Boxes are on the image shown to the recogniser.
 struct BlockSymbol {
   std::string text;  // UTF-8, without white space
@@ -113,8 +116,10 @@ bool IsLatinGuessInAsianText(const BlockWord& word, std::span<const std::string>
 // the recogniser is on the mean at least as sure of them, or, against letters that the dictionaries do not know and
 // where the Asian reading holds no figure, nearly as sure of their symbols. A Latin word of the text reads as Latin
 // letters with the Asian data too, and stays. Guesses and marks side by side, between which the centre of a word of
-// the Asian reading lies, are weighed as one guess against the words that they hold together.
+// the Asian reading lies, are weighed as one guess against the words that they hold together. The guess and the Asian
+// reading stand where their ink does (`ink_pieces`): the last letter of a title over a table may have a box that
+// reaches far over the white beside it to a speck, and a reading may end in marks read there.
 void ChooseAsianWords(BlockText& read, const BlockText& alone, std::span<const std::string> asian_data,
-                      const KnownWord& known);
+                      const KnownWord& known, const InkPiecesOf& ink_pieces);
 
 }  // namespace velmora::reader

@@ -1547,11 +1547,16 @@ std::vector<std::pair<int, int>> ColumnsOfWords(std::span<const Symbol> symbols,
   return columns;
 }
 
-// The symbols of another reading of the line that stand within a word's columns.
+// The symbols of another reading of the line that stand within a word's columns. The recogniser may give a symbol
+// late, at a column past the symbols that follow it, as the last letter of a word placed beyond the short word after
+// it ("исследователя из" read as "...atena" "uz" with its "a" past "uz"): such a symbol starts no word's reading.
 std::span<const Symbol> ReadingWithin(std::span<const Symbol> reading, std::pair<int, int> columns) {
   const auto [left, right] = columns;
   const auto within = [&](const Symbol& symbol) { return MiddleOf(symbol) >= left && MiddleOf(symbol) < right; };
-  const auto first = std::ranges::find_if(reading, within);
+  const auto given_late = [&](auto at) { return at + 1 != reading.end() && MiddleOf(*at) > MiddleOf(*(at + 1)); };
+  auto first = std::ranges::find_if(reading, within);
+  while (first != reading.end() && within(*first) && given_late(first)) ++first;
+  if (first != reading.end() && !within(*first)) first = std::find_if(first, reading.end(), within);
   return {first, std::find_if_not(first, reading.end(), within)};
 }
 
@@ -1644,9 +1649,11 @@ void ReadMarksOfSyllables(std::vector<Symbol>& symbols, const Alphabet& alphabet
 
 namespace {
 
-// A word of fewer Latin letters may be a unit or an abbreviation among the words of the other script ("km", "Dr"): it
-// stays.
-constexpr size_t kFewestLettersOfAGuessReadAgain = 3;
+// A word of one Latin letter stays. One of two may be a unit or an abbreviation among the words of the other script
+// ("km", "Dr"), or one of the script's own short words that the English data spells in Latin ("Ot" for "Οι", "Fa" for
+// "θα", "Me" for "Με"): it gives way only to a word that the script's dictionaries know.
+constexpr size_t kFewestLettersOfAGuessReadAgain = 2;
+constexpr size_t kFewestLettersOfAGuessOfNoKnownWord = 3;
 // A Latin word of the text, such as a product's name, reads with a confidence of about 98; the Latin spelling of a
 // word of the other script with far less.
 constexpr double kSurestLatinGuess = 80;
@@ -1676,14 +1683,17 @@ bool IsDoubtfulLatin(std::span<const Symbol> symbols, const Word& word) {
          MeanConfidence(letters) < (IsShortGuess(letters) ? kSurestShortLatinGuess : kSurestLatinGuess);
 }
 
-// Whether the script's reading `own` of a guess `read` stands for the word: it holds enough letters, and a short guess
-// surer than a longer one could be gives way only to a word that the script's dictionary knows.
+// Whether the script's reading `own` of a guess `read` stands for the word: it holds enough letters, and a guess of two
+// letters, or a short guess surer than a longer one could be, gives way only to a word that the script's dictionary
+// knows.
 bool StandsForTheGuess(std::span<const Symbol> read, std::span<const Symbol> own, const Alphabet& alphabet) {
   const auto letters = static_cast<double>(LetterCountOf(read));
   const double least = IsShortGuess(read) ? letters : kLettersReadAlonePerGuessLetter * letters;
   if (static_cast<double>(LetterCountOf(own)) < least) return false;
+  const bool known = alphabet.known && alphabet.known(TextOf(own));
+  if (LetterCountOf(read) < kFewestLettersOfAGuessOfNoKnownWord) return known;
   if (!IsShortGuess(read) || MeanConfidence(read) < kSurestLatinGuess) return true;
-  return alphabet.known && alphabet.known(TextOf(own));
+  return known;
 }
 
 // The script of the nearest lettered words on each side of a word that are not doubtful Latin themselves: a noisy

@@ -31,9 +31,6 @@ bool IsFullStopShaped(const RECT& ink);
 // A mark read twice, in its two forms side by side, is kept once in the form that the line's script writes.
 void MergeMarksReadTwice(BlockText& text, MarkForm written);
 
-// The ink of a column of the area read, in pieces that white rows part, from the top: each the box of its ink.
-using InkPiecesOf = std::function<std::vector<RECT>(const RECT& column)>;
-
 // A colon or semicolon whose column shows only one small piece of ink, low on the line, is the full stop or comma that
 // sits there: a comma when the piece is shaped as one, a full stop when it is round or square, and where it is too
 // small to tell, the lower part of what was read. With `korean`, whose text holds no ideographic comma, the full-width
