@@ -1089,7 +1089,8 @@ class FullMerge {
   // Where recognition reads the PDF's very text but runs two of its words together, the PDF's sure word end between
   // them comes in after the recognised partner of the word's last letter: the texts agree on every letter, and only
   // recognition's spacing, thrown by a box that it misplaces (the colon of "Box:' altogether"), disagrees with the
-  // gap that the PDF leaves.
+  // gap that the PDF leaves. A letter that the PDF slants by its matrix is measured by its advance: the box of its
+  // leaning outline reaches over a narrow word space into the next word ("wind below", "wild past").
   void StatedWordEnds(int sa, int na, int core_first, int core_end) {
     if (!mode_.Has(SURE_SPC)) return;
     // The word ends of a leader are placed by where its dots stand instead.
@@ -1101,7 +1102,7 @@ class FullMerge {
     for (int k = sa + na - 2; k >= sa; --k) {
       const CVoteObj& left = pdf_[k];
       if (!left.EndsWord() || left.EndsLine() || !HasSpaceAfter(pdf_, k) || IsSpaceObject(pdf_, k) ||
-          IsSpaceObject(pdf_, k + 1) || !StandApart(left, pdf_[k + 1])) {
+          IsSpaceObject(pdf_, k + 1) || !(StandApart(left, pdf_[k + 1]) || AdvanceEndsBefore(k))) {
         continue;
       }
       if (!pdf_links_.HasPartners(k) || !pdf_links_.HasPartners(k + 1)) continue;

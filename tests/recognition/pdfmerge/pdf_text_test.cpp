@@ -1768,6 +1768,36 @@ TEST_F(PdfText, AFaceSlantedByItsMatrixIsMatchedLetterByLetter) {
       "ancient towers hollow trees frozen lakes stony paths misty valleys sleepy towns broken walls sunny slopes");
 }
 
+// Words of a face slanted by its matrix, each followed after a narrow space by an upright word, which recognition runs
+// into the slanted word while reading every letter of both: the PDF's word end comes in only where its letters stand
+// apart, and the box of the slanted word's last letter, leaning forward over the space, reaches past the first letter
+// of the next word ("mildbehind", "wildunder").
+TEST_F(PdfText, ASlantedWordReadIntoTheNextKeepsItsWordEnd) {
+  ExpectXelatexPageRead(
+      "leaning", R"(\documentclass[12pt]{article}
+\usepackage{fontspec}
+\setmainfont{Caladea}
+\newfontfamily\slanted[FakeSlant=0.5]{Baskervald ADF Std}\let\sl\slanted
+\pagestyle{empty}\parindent0pt\spaceskip=0.26em plus 0em minus 0em
+\begin{document}
+{\sl old} past {\sl field} into {\sl gold} amid {\sl bold} past\par
+{\sl held} above {\sl sand} along {\sl old} near {\sl gold} along\par
+{\sl gold} beyond {\sl field} near {\sl field} along {\sl mild} behind\par
+{\sl held} amid {\sl bold} across {\sl cold} from {\sl held} from\par
+{\sl gold} past {\sl mild} behind {\sl land} beyond {\sl told} across\par
+{\sl band} under {\sl cold} across {\sl gold} near {\sl sand} amid\par
+{\sl land} below {\sl kind} beyond {\sl hill} beyond {\sl band} along\par
+{\sl land} past {\sl old} into {\sl held} from {\sl hold} behind\par
+{\sl wind} along {\sl wild} behind {\sl fold} amid {\sl sand} from\par
+{\sl wild} under {\sl gold} amid {\sl gold} under {\sl band} below\par
+\end{document}
+)",
+      "old past field into gold amid bold past held above sand along old near gold along gold beyond field near field "
+      "along mild behind held amid bold across cold from held from gold past mild behind land beyond told across "
+      "band under cold across gold near sand amid land below kind beyond hill beyond band along land past old into "
+      "held from hold behind wind along wild behind fold amid sand from wild under gold amid gold under band below");
+}
+
 // A form printed by a browser, its tick boxes and marks set as characters: recognition knows no ballot box, check mark
 // or star and reads the nearest letters of its own ("O" or "C1" for a box), which once replaced them. Each comes out as
 // often as pdftotext finds it.
