@@ -582,9 +582,7 @@ TEST_F(Tables, WordSpacesThatMeetInAJustifiedParagraphAreNoGutterButANarrowGutte
         for (const test::DrawnWord& word : painter.Words()) zones.push_back(test::ZoneOf(*page, word.box));
         EXPECT_EQ(std::ranges::min(zones), std::ranges::max(zones)) << "the paragraph in several zones";
       }
-      // Narrow columns in the first face are joined over their gutter before their gaps are weighed, a fault of its
-      // own.
-      if (face != faces[0]) {
+      {
         PagePainter painter = PagePainter::A4(dpi);
         const int gutter = dpi * 3 / 20, column = dpi * 17 / 10, left = dpi;
         const std::vector<std::string> words = WordsOf(test::Prose(120, 11));

@@ -463,15 +463,29 @@ bool AreSingleCharacters(std::span<const RECT> words, int char_height) {
   return 2 * narrow > std::ssize(words);
 }
 
-// The valleys at least a character wide that no more than one line crosses.
-Valleys WhiteGaps(Valleys valleys, const TextProfile& profile, int char_height) {
+// The valleys for which `keep` holds, given the valley's bin and gap.
+template <typename Keep>
+Valleys KeptValleys(Valleys valleys, Keep keep) {
   for (size_t i = valleys.bins.size(); i-- > 0;) {
-    const ColumnGap& gap = valleys.gaps[i];
-    if (profile[valleys.bins[i]].height <= char_height && gap.end - gap.start >= char_height) continue;
+    if (keep(valleys.bins[i], valleys.gaps[i])) continue;
     valleys.bins.erase(valleys.bins.begin() + static_cast<ptrdiff_t>(i));
     valleys.gaps.erase(valleys.gaps.begin() + static_cast<ptrdiff_t>(i));
   }
   return valleys;
+}
+
+// The valleys at least a character wide that no more than one line crosses.
+Valleys WhiteGaps(const Valleys& valleys, const TextProfile& profile, int char_height) {
+  return KeptValleys(valleys, [&](int bin, const ColumnGap& gap) {
+    return profile[bin].height <= char_height && gap.end - gap.start >= char_height;
+  });
+}
+
+// The valleys that no line crosses, white from the block's top to its bottom.
+Valleys UncrossedValleys(const Valleys& valleys, const TextProfile& profile) {
+  Valleys white = KeptValleys(valleys, [&](int bin, const ColumnGap&) { return profile[bin].height == 0; });
+  white.valley_level = 0;
+  return white;
 }
 
 // Whether most rows of words run across the whole width of their column, in every column between `edges`: the lines
@@ -730,6 +744,18 @@ bool AreTextColumns(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<cons
   return text;
 }
 
+// Whether the white gaps part the block into text columns once the valleys that lines cross are left out. The lines
+// of narrow justified columns set loose stretch their word spaces, which stand over each other on most of the lines by
+// chance and leave shallow valleys beside the white gutter; taken for the columns of a table, the block was read row
+// by row across the gutter, the lines of its columns interleaved. A table's columns stay a table's: the white gaps
+// must still part the block into regular columns of running text.
+bool AreTextColumnsPastWordSpaces(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words,
+                                  const TextProfile& profile, const Valleys& found) {
+  const Valleys white = UncrossedValleys(found, profile);
+  return !white.bins.empty() && white.bins.size() < found.bins.size() &&
+         AreTextColumns(state, block, words, profile, white);
+}
+
 // Whether the block is text columns under or over lines that run across their gaps: the lines of a paragraph above or
 // below the columns, which the block took in, leave no gap white. The columns are judged on the longest run of rows
 // that no line crosses, and `columnTop` and `columnBottom` receive where it begins and ends.
@@ -870,8 +896,9 @@ bool IsTable(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT>
              const Valleys& found) {
   const std::vector<int>& valleys = found.bins;
   if (IsListingWithComments(state, block, words, found)) return false;
-  if (AreTextColumns(state, block, words, profile, found) || AreTextColumnsBetweenLines(state, block, words, found) ||
-      AreColumnsOfEntries(state, words, profile, found)) {
+  if (AreTextColumns(state, block, words, profile, found) ||
+      AreTextColumnsPastWordSpaces(state, block, words, profile, found) ||
+      AreTextColumnsBetweenLines(state, block, words, found) || AreColumnsOfEntries(state, words, profile, found)) {
     return false;
   }
   const auto is_wide = [&](int valley) { return DecompWideValley(profile, valley, found.mean_level, state.inchX); };
