@@ -272,24 +272,26 @@ TEST(LetterCase, TheInkOfAMarkShowsItsHeadAndTail) {
   }
 }
 
-// A page of lines "was," whose commas stand `comma_height` pixels tall and reach 8 pixels below the baseline, beside
-// a line of the word "men" and a mark read as a comma boxed by `mark` and inked as `ink`, followed by the word `next`.
-// Each line is read as the reader does, then the page's commas settle the mark.
-char16_t SettledOnPage(int comma_lines, int comma_height, const RECT& mark, Ink ink, std::u16string_view next) {
+// A page of lines "was," whose commas stand `comma_height` pixels tall, reach 8 pixels below the baseline and are
+// inked as `comma_ink`, beside a line of the word "men" and a mark read as `read` boxed by `mark` and inked as `ink`,
+// followed by the word `next`. Each line is read as the reader does, then the page's commas settle the mark.
+char16_t SettledOnPage(int comma_lines, int comma_height, const RECT& mark, Ink ink, std::u16string_view next,
+                       char16_t read = u',', Ink comma_ink = Ink::kCommaHead) {
   CommasOfPage commas;
   for (int line = 0; line < comma_lines; ++line) {
     std::vector<Symbol> symbols = LettersOf(u"was");
     symbols.push_back({.code = u',', .alternatives = {u'.'}, .box = {95, 108 - comma_height, 103, 108}});
-    const std::vector<Blob> ink_of_line = InkOf(symbols.back().box, Ink::kCommaHead);
+    const std::vector<Blob> ink_of_line = InkOf(symbols.back().box, comma_ink);
     SettleFullStopsByTail(symbols, ink_of_line);
     commas.Add(symbols);
   }
   std::vector<Symbol> symbols = LettersOf(u"men " + std::u16string(next));
-  symbols.insert(symbols.begin() + 3, Symbol{.code = u',', .alternatives = {u';'}, .box = mark});
+  symbols.insert(symbols.begin() + 3, Symbol{.code = read, .alternatives = {u';'}, .box = mark});
   const std::vector<Blob> ink_of_line = InkOf(mark, ink);
   SettleFullStopsByTail(symbols, ink_of_line);
   commas.Add(symbols);
   ReadWornFullStops(symbols, commas.Height());
+  ReadCommasReadAsFullStops(symbols, commas.HeadWeight());
   return symbols[3].code;
 }
 
@@ -323,6 +325,34 @@ TEST(LetterCase, AWornFullStopStandsFarShorterThanThePagesCommas) {
     EXPECT_EQ(SettledOnPage(c.comma_lines, c.comma_height, c.mark, c.ink, c.next), c.settled)
         << c.comma_lines << " " << c.comma_height << " " << c.mark.top << "-" << c.mark.bottom << " "
         << static_cast<int>(c.ink) << " " << ToUtf8(c.next);
+  }
+}
+
+TEST(LetterCase, AFullStopThatHangsFromAHeadAsThePagesCommasDoIsAComma) {
+  // A light face thinned by a dark threshold keeps no more than a stub of its comma's tail: a mark as broad as it is
+  // tall, sunk two pixels below the baseline, which the recogniser reads as a full stop. Its head is as heavy beside
+  // the stub as the heads of the page's commas are beside their tails; a full stop that sinks as far is an even dot.
+  // A full stop of a scan may sink as unevenly: a small letter after the mark shows the comma.
+  const RECT stub{95, 96, 102, 102};
+  const struct {
+    int comma_lines;
+    RECT mark;
+    Ink ink, comma_ink;
+    std::u16string_view next;
+    char16_t settled;
+  } cases[] = {
+      {6, stub, Ink::kCommaHead, Ink::kCommaHead, u"the", u','},
+      {6, stub, Ink::kDot, Ink::kCommaHead, u"the", u'.'},                      // an even dot
+      {6, stub, Ink::kUnknown, Ink::kCommaHead, u"the", u'.'},                  // nothing shows its ink
+      {3, stub, Ink::kCommaHead, Ink::kCommaHead, u"the", u'.'},                // too few commas to measure by
+      {6, stub, Ink::kCommaHead, Ink::kDot, u"the", u'.'},                      // the commas' heads are no heavier
+      {6, stub, Ink::kCommaHead, Ink::kCommaHead, u"The", u'.'},                // a sentence may open after it
+      {6, {95, 94, 102, 100}, Ink::kCommaHead, Ink::kCommaHead, u"the", u'.'},  // on the baseline
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SettledOnPage(c.comma_lines, 24, c.mark, c.ink, c.next, u'.', c.comma_ink), c.settled)
+        << c.comma_lines << " " << c.mark.bottom << " " << static_cast<int>(c.ink) << " "
+        << static_cast<int>(c.comma_ink) << " " << ToUtf8(c.next);
   }
 }
 

@@ -468,21 +468,24 @@ TEST(FindLines, KeepsALineOfSmallPrintApartFromATallBarOnItsRow) {
 }
 
 // A comma of small print scanned at a high threshold: its head, a dot of 5 by 5 pixels, rests on the baseline of a
-// line of letters 20 rows high, and its tail, broken off by the threshold, is a speck of 2 by 2 pixels under it. Left
-// out as dirt, the tail was lost and the comma read as a full stop. A speck farther under the head is dirt all the
-// same.
+// line of letters 20 rows high, and its tail, broken off by the threshold, is a speck of 2 by 2 pixels under it, or a
+// dotted row of single pixels, as the hairline tail of a thin serif face at 200 dpi breaks, each a few rows under the
+// last.
+// Left out as dirt, the tail was lost and the comma read as a full stop. A speck farther under the head, or under the
+// last piece of its tail, is dirt all the same.
 TEST(FindLines, JoinsTheBrokenTailOfACommaToItsHead) {
   constexpr int kTop = 225, kBottom = 245;
   constexpr RECT kHead = {1400, kBottom - 5, 1405, kBottom};
   struct Case {
     const char* what;
-    int gap;
-    bool joined;
+    int side;               // of each speck
+    std::vector<int> gaps;  // of each speck below the one before it, the first below the head
+    size_t joined;          // of the specks, from the first
   };
   const Case cases[] = {
-      {"a tail cut off by one row of white", 1, true},
-      {"a tail touching its head's box", 0, true},
-      {"a speck well under the head", 6, false},
+      {"a tail cut off by one row of white", 2, {1}, 1}, {"a tail touching its head's box", 2, {0}, 1},
+      {"a speck well under the head", 2, {6}, 0},        {"a speck of two pixels three rows under the head", 2, {3}, 0},
+      {"a dotted tail of single pixels", 1, {3, 1}, 2},  {"a dotted tail over a speck of dirt", 1, {2, 2, 6}, 2},
   };
   for (const Case& test : cases) {
     std::vector<Blob> blobs;
@@ -490,14 +493,20 @@ TEST(FindLines, JoinsTheBrokenTailOfACommaToItsHead) {
       blobs.push_back(SolidBlob({x, k % 3 == 0 ? kTop - 7 : kTop, x + 14 + k % 2 * 3, kBottom}));
     }
     blobs.push_back(SolidBlob(kHead));
-    const RECT tail = {kHead.left + 1, kHead.bottom + test.gap, kHead.left + 3, kHead.bottom + test.gap + 2};
-    blobs.push_back(SolidBlob(tail));
+    RECT comma = kHead;
+    int bottom = kHead.bottom;
+    for (size_t at = 0; at < test.gaps.size(); ++at) {
+      const int top = bottom + test.gaps[at];
+      const RECT speck = {kHead.left + 1, top, kHead.left + 1 + test.side, top + test.side};
+      blobs.push_back(SolidBlob(speck));
+      if (at < test.joined) comma = Union(comma, speck);
+      bottom = speck.bottom;
+    }
 
     const std::vector<TextLine> lines = FindLines(blobs);
     ASSERT_EQ(lines.size(), 1u) << test.what;
-    const bool kept =
-        std::ranges::any_of(lines[0].blobs, [&](const Blob& blob) { return blob.box == Union(kHead, tail); });
-    EXPECT_EQ(kept, test.joined) << test.what;
+    const bool kept = std::ranges::any_of(lines[0].blobs, [&](const Blob& blob) { return blob.box == comma; });
+    EXPECT_TRUE(kept) << test.what;
   }
 }
 

@@ -65,6 +65,11 @@ constexpr double kLeastDotFill = 0.65;
 // the page's own commas are as small and even as it at times, in small print and in light faces, and beside the whole
 // comma only a full stop stands so short.
 constexpr double kTallestWornStop = 0.65;
+// The commas of a page hang from heavy heads where the upper half of their boxes holds this many times the ink of the
+// lower half, or more; a full stop, even, holds about as much in both, and a mark read as a full stop that sinks below
+// the baseline before a small letter is a comma where its head is nearer the commas' weight than a full stop's.
+constexpr double kHeavyCommaHeads = 1.2;
+constexpr double kEvenDot = 1;
 // The fewest commas that measure a page's commas.
 constexpr size_t kFewestCommasMeasured = 5;
 // Pixels each way of the largest mark whose ink shows no shape, in pixels of the scan.
@@ -130,6 +135,12 @@ bool IsADot(const Symbol& mark, std::span<const Blob> ink) {
   const HalvesInk halves = InkOfHalves(mark.box, ink);
   const int halves_area = Width(mark.box) * (Height(mark.box) / 2) * 2;
   return IsBalanced(mark, ink) && halves.upper + halves.lower >= kLeastDotFill * halves_area;
+}
+
+// The ink of the upper half of a mark's box over that of the lower half, or 0 where either holds none.
+double HeadWeight(const Symbol& mark, std::span<const Blob> ink) {
+  const HalvesInk halves = InkOfHalves(mark.box, ink);
+  return halves.upper > 0 && halves.lower > 0 ? 1.0 * halves.upper / halves.lower : 0;
 }
 
 // Whether the ink of a mark shows a head with a tail below it. Without the ink, nothing shows it.
@@ -376,20 +387,45 @@ std::optional<double> HeightOfComma(std::span<const Symbol> symbols, size_t firs
   return 1.0 * Height(mark.box) / x_height;
 }
 
+// Whether the word [first, end) is written in capitals, as an abbreviation or an initial is ("MS.", "V."): it holds a
+// letter and no small one.
+bool IsInCapitals(std::span<const Symbol> symbols, size_t first, size_t end) {
+  const auto letters = symbols.subspan(first, end - first);
+  return std::ranges::any_of(letters, [](const Symbol& letter) { return isupper_uni(letter.code); }) &&
+         std::ranges::none_of(letters, [](const Symbol& letter) { return islower_uni(letter.code); });
+}
+
 }  // namespace
 
 void CommasOfPage::Add(std::span<const Symbol> symbols) {
   ForEachWordSpan(symbols, [&](size_t first, size_t end) {
     if (const std::optional<double> height = HeightOfComma(symbols, first, end)) heights_.push_back(*height);
+    const Symbol& mark = symbols[end - 1];
+    if (mark.code == u',' && mark.head_weight > 0) head_weights_.push_back(mark.head_weight);
   });
 }
 
-double CommasOfPage::Height() const {
-  if (heights_.size() < kFewestCommasMeasured) return 0;
-  std::vector<double> heights = heights_;
-  const auto middle = heights.begin() + static_cast<std::ptrdiff_t>(heights.size() / 2);
-  std::nth_element(heights.begin(), middle, heights.end());
+double CommasOfPage::HeadWeight() const { return Median(head_weights_); }
+
+double CommasOfPage::Height() const { return Median(heights_); }
+
+double CommasOfPage::Median(std::vector<double> measures) {
+  if (measures.size() < kFewestCommasMeasured) return 0;
+  const auto middle = measures.begin() + static_cast<std::ptrdiff_t>(measures.size() / 2);
+  std::nth_element(measures.begin(), middle, measures.end());
   return *middle;
+}
+
+void ReadCommasReadAsFullStops(std::span<Symbol> symbols, double comma_head_weight) {
+  if (comma_head_weight < kHeavyCommaHeads) return;
+  const double least_weight = (kEvenDot + comma_head_weight) / 2;
+  ForEachWordSpan(symbols, [&](size_t first, size_t end) {
+    Symbol& mark = symbols[end - 1];
+    if (end - first >= 2 && mark.code == u'.' && !mark.worn_full_stop && mark.head_weight >= least_weight &&
+        end < symbols.size() && islower_uni(symbols[end].code) && !IsInCapitals(symbols, first, end - 1)) {
+      Replace(mark, u',');
+    }
+  });
 }
 
 void ReadWornFullStops(std::span<Symbol> symbols, double comma_height) {
@@ -408,6 +444,7 @@ void SettleFullStopsByTail(std::span<Symbol> symbols, std::span<const Blob> ink,
     const Symbol* measure = FootNear(symbols, first, end, place);
     if (!measure) return;
     const int tail = symbol.box.bottom - measure->box.bottom;
+    symbol.head_weight = place + 1 == end && tail > 0 ? HeadWeight(symbol, ink) : 0;
     if (symbol.code == u',' && tail <= 0) Choose(symbol, u'.');
     // A full stop of worn letterpress, thinned to a dot of a stem's width that stands on the baseline as the word's
     // letters do, or sinks below it by a pixel or three, short of a comma's tail, where a comma's head makes the upper

@@ -46,13 +46,27 @@ class CommasOfPage {
   // The height of the page's commas in x-heights, the median of those counted, or 0 where too few were counted to
   // measure it.
   double Height() const;
+  // The weight of the heads of the page's commas that sink below the baseline, the ink of the upper half of each box
+  // over that of its lower half, the median of those counted, or 0 where too few were counted.
+  double HeadWeight() const;
 
  private:
+  static double Median(std::vector<double> measures);
+
   std::vector<double> heights_;
+  std::vector<double> head_weights_;
 };
 
 // Reads as full stops the worn full stops of `symbols`, read as commas, that stand far shorter than the page's commas
 // of `comma_height`, in x-heights; with no height, none.
 void ReadWornFullStops(std::span<Symbol> symbols, double comma_height);
+
+// Reads as commas the marks of `symbols` read as full stops at the end of a word that sink below the baseline and
+// whose ink hangs from a head nearly as heavy as the page's commas do, of `comma_head_weight`, where the word after
+// them opens with a small letter: the short comma of a light face, thinned, keeps no more than a stub of its tail, and
+// the recogniser takes it for a full stop. The page's commas show how heavy their heads are, where they are heavier
+// than an even dot. A full stop of a scan sinks as unevenly at times, but before a capital or at the line's end, where
+// a sentence may open, or after an abbreviation.
+void ReadCommasReadAsFullStops(std::span<Symbol> symbols, double comma_head_weight);
 
 }  // namespace velmora::reader

@@ -43,8 +43,11 @@ constexpr double kSolidDot = 0.6;
 constexpr double kWidestDotGap = 0.35;
 // Binarizing a dot of the strokes' width may leave it this many pixels narrower.
 constexpr int kPixelsCutOffADot = 1;
-// Binarizing a thin stroke may cut it across by this many rows of white.
+// Binarizing a thin stroke may cut it across by this many rows of white. A hairline thinner than a pixel, as the tail
+// of a comma of a thin serif face at 200 dpi, breaks into single pixels as far apart as this share of the letters'
+// size, where that is more.
 constexpr int kBrokenTailGap = 2;
+constexpr double kBrokenHairlineGap = 0.2;
 constexpr double kShortestRule = 6;
 // The white between the text of a line and a stroke of a rule beside it, at the least.
 constexpr double kRuleGap = 2.5;
@@ -865,9 +868,12 @@ void MoveMarksToNearestLines(std::vector<TextLine>& lines, std::vector<RECT> pla
 // A thin face printed light, or a scan at a high threshold, breaks the tail of a comma or a semicolon off its head,
 // and the piece, smaller than a speck, was left out as dirt: the recogniser, shown the head alone, read a full stop.
 // A speck that hangs from a mark, no more than the gap that binarizing cuts into a stroke below it and in its columns,
-// is a piece of that mark. `marks` are sorted by their left sides; a speck joins the first such mark from the left.
+// is a piece of that mark, and so is a speck that hangs so from such a piece: a hairline tail breaks into a dotted
+// row of single pixels under a solid square head. `marks` are sorted by their left sides; a
+// speck joins the first such mark from the left.
 void JoinBrokenTails(std::vector<Blob>& marks, int size) {
   const int widest_speck = static_cast<int>(kSpeck * size);
+  const int widest_hairline_gap = std::max(kBrokenTailGap, static_cast<int>(std::lround(kBrokenHairlineGap * size)));
   const auto is_speck = [&](const Blob& blob) { return std::max(Width(blob.box), Height(blob.box)) <= widest_speck; };
   // The pieces are joined once all are found, so that the heads keep the order of their left sides meanwhile.
   std::vector<bool> joined(marks.size(), false);
@@ -878,15 +884,25 @@ void JoinBrokenTails(std::vector<Blob>& marks, int size) {
     // A speck in the head's columns starts at most its own width before the head.
     const auto first = std::ranges::lower_bound(marks, box.left - widest_speck - kPixelsCutOffADot, {},
                                                 [](const Blob& blob) { return blob.box.left; });
+    std::vector<size_t> pieces;
     for (auto piece = first; piece != marks.end() && piece->box.left <= box.right + kPixelsCutOffADot; ++piece) {
       const size_t index = static_cast<size_t>(piece - marks.begin());
-      const int gap = piece->box.top - box.bottom;
-      if (joined[index] || !is_speck(*piece) || piece->box.right + kPixelsCutOffADot < box.left || gap < 0 ||
-          gap > kBrokenTailGap) {
-        continue;
+      if (!joined[index] && is_speck(*piece) && piece->box.right + kPixelsCutOffADot >= box.left &&
+          piece->box.top >= box.bottom) {
+        pieces.push_back(index);
       }
+    }
+    // From the head down, each piece no farther below the ink joined so far than the gap of a broken stroke. A
+    // hairline tail hangs from the head of a thin face's comma, a solid square dot as its full stop is.
+    std::ranges::stable_sort(pieces, {}, [&](size_t index) { return marks[index].box.top; });
+    const bool hairline_head = Width(box) == Height(box) && marks[head].ink == Area(box);
+    int bottom = box.bottom;
+    for (const size_t index : pieces) {
+      const bool pixel = hairline_head && Area(marks[index].box) == 1;
+      if (marks[index].box.top - bottom > (pixel ? widest_hairline_gap : kBrokenTailGap)) break;
       pieces_of_heads.emplace_back(head, index);
       joined[index] = true;
+      bottom = std::max(bottom, marks[index].box.bottom);
     }
   }
   for (const auto& [head, piece] : pieces_of_heads) {

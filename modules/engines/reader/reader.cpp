@@ -273,7 +273,7 @@ class PageReading {
     }
   }
 
-  // The commas of every reading of the page measure its worn full stops.
+  // The commas of every reading of the page measure its worn full stops, and the commas read as full stops.
   void ReadWornFullStopsOfPage() {
     CommasOfPage commas;
     for (const Job& job : jobs_) {
@@ -281,9 +281,14 @@ class PageReading {
       for (const Piece& piece : job.pieces) commas.Add(piece.symbols);
     }
     const double comma_height = commas.Height();
+    const double comma_head_weight = commas.HeadWeight();
     for (Job& job : jobs_) {
       ReadWornFullStops(job.symbols, comma_height);
-      for (Piece& piece : job.pieces) ReadWornFullStops(piece.symbols, comma_height);
+      ReadCommasReadAsFullStops(job.symbols, comma_head_weight);
+      for (Piece& piece : job.pieces) {
+        ReadWornFullStops(piece.symbols, comma_height);
+        ReadCommasReadAsFullStops(piece.symbols, comma_head_weight);
+      }
     }
   }
 

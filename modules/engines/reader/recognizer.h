@@ -33,6 +33,9 @@ struct Symbol {
   // Set by SettleFullStopsByTail on a comma whose ink and place are those of a worn full stop, which the page's own
   // commas settle.
   bool worn_full_stop = false;
+  // Set by SettleFullStopsByTail on a full stop or a comma that ends a word and sinks below the baseline: the ink of
+  // the upper half of its box over that of the lower half, or 0 where it has none in either.
+  double head_weight = 0;
 };
 
 // Whether the recogniser's word under `result` follows a space. Its words break before every letter of the scripts
