@@ -665,5 +665,33 @@ TEST(FindLines, KeepsTheAscendersAfterARaisedMarkInTheirLine) {
   }
 }
 
+// Three lines of letters 19 rows high, with a row between two of them: specks of dust 7 and 8 rows high that line up
+// over the lines' length, or a line of smaller print whose letters are 11 rows high. Taken for a line of smaller print
+// in a later round, the row of dust was read as a line of stray marks ("oo -e o eo").
+TEST(FindLines, MakesNoLineOfTheDustBetweenTheLinesAndKeepsSmallerPrint) {
+  constexpr int kSize = 19, kLeading = 60, kFirstTop = 200, kRowTop = kFirstTop + kLeading + 40;
+  struct Case {
+    const char* what;
+    int heights[2], pitch;
+    size_t lines;
+  };
+  const Case cases[] = {
+      {"a row of dust", {7, 8}, 45, 3},
+      {"a line of smaller print", {11, 11}, 12, 4},
+  };
+  for (const Case& test : cases) {
+    std::vector<Blob> blobs;
+    for (int line = 0; line < 3; ++line) {
+      const int top = kFirstTop + line * kLeading;
+      for (int x = 400; x < 1400; x += 20) blobs.push_back(SolidBlob({x, top, x + 14, top + kSize}));
+    }
+    for (int x = 420, k = 0; x < 1380; x += test.pitch, ++k) {
+      const int height = test.heights[k % 2];
+      blobs.push_back(SolidBlob({x, kRowTop - height, x + std::min(height, 9), kRowTop}));
+    }
+    EXPECT_EQ(FindLines(std::move(blobs)).size(), test.lines) << test.what;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::reader

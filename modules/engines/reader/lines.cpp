@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -953,9 +954,16 @@ bool MayBeLetterOfSmallerPrint(const Blob& blob, int size, std::vector<TextLine>
   return blob.box.top >= baseline || blob.box.bottom <= baseline - nearest->Ascent();
 }
 
+// Whether a row of blobs chained in a later round is a row of dust between the lines of the main print rather than a
+// line of smaller print: its letters, measured along its spine, stand lower than the smallest print that is read
+// beside the main text, `least_size` high. The specks between a dusty page's lines line up now and then over a
+// line's length, and read as a line of their own they came out as rows of stray marks ("oo -e o eo").
+bool IsRowOfDust(const TextLine& line, double least_size) { return line.size < least_size; }
+
 // Makes lines of the blobs of about `size`, gives them the blobs that belong to them, and leaves the others. The boxes
-// of the marks given to lines are added to `placed_marks`.
-void FindLinesOfSize(int size, int round, std::vector<Blob>& blobs, std::vector<TextLine>& lines,
+// of the marks given to lines are added to `placed_marks`. In the rounds after the first, rows of blobs lower than
+// `least_size` are no lines: their blobs are left with the others.
+void FindLinesOfSize(int size, int round, double least_size, std::vector<Blob>& blobs, std::vector<TextLine>& lines,
                      std::vector<RECT>& placed_marks) {
   std::vector<Blob> letters, tall, marks;
   for (Blob& blob : blobs) {
@@ -966,10 +974,18 @@ void FindLinesOfSize(int size, int round, std::vector<Blob>& blobs, std::vector<
                                        : letters)
         .push_back(std::move(blob));
   }
-  ChainLetters(std::move(letters), round, lines);
+  std::vector<TextLine> chained;
+  ChainLetters(std::move(letters), round, chained);
+  blobs.clear();
+  for (TextLine& line : chained) {
+    if (round > 0 && IsRowOfDust(line, least_size)) {
+      std::ranges::move(line.blobs, std::back_inserter(blobs));
+    } else {
+      lines.push_back(std::move(line));
+    }
+  }
   MergeFragments(lines);
 
-  blobs.clear();
   for (Blob& blob : tall) {
     if (!PlaceTall(blob, lines)) blobs.push_back(std::move(blob));
   }
@@ -1269,12 +1285,16 @@ void TextLine::ReleaseInk() {
 std::vector<TextLine> FindLines(std::vector<Blob> blobs) {
   std::vector<TextLine> lines;
   int smallest = kSmallestLetter;
+  double least_size = 0;
   std::vector<RECT> placed_marks;
   for (int round = 0; round < kSizesInAZone; ++round) {
     const int size = TypicalHeight(blobs, smallest);
     if (size == 0) break;
-    FindLinesOfSize(size, round, blobs, lines, placed_marks);
-    if (round == 0) smallest = std::max(smallest, static_cast<int>(kSmallestPrint * size));
+    FindLinesOfSize(size, round, least_size, blobs, lines, placed_marks);
+    if (round == 0) {
+      least_size = kSmallestPrint * size;
+      smallest = std::max(smallest, static_cast<int>(least_size));
+    }
   }
   MoveMarksToNearestLines(lines, std::move(placed_marks));
   PlaceEntryDashes(blobs, lines);
