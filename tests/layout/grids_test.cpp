@@ -670,6 +670,46 @@ TEST_F(Grids, PiecesOfLettersWhoseBoxesTouchStayInOneRow) {
   EXPECT_EQ(block.table->GetNumRows(), kRows);
 }
 
+// A table whose dashed rules the line search left among its words: the dashes of a column rule stand between the rows,
+// as narrow as the rule and lower than the letters, a dashed rule runs under the head across the whole row, or the
+// pieces of a dashed rule under each row, as wide as a few letters, touch its descenders. The rows are the lines of
+// words still: no rule ties two rows together or stands as a row of its own.
+TEST_F(Grids, DashesOfRulesLeftAmongTheWordsTieNoRows) {
+  constexpr int kRows = 8, kPitch = 70, kLetters = 40, kDash = 18, kPieceWidth = 70, kPieceHeight = 16;
+  enum class Rules { kDashedColumns, kDashedRowsUnderTheLetters };
+  for (const Rules rules : {Rules::kDashedColumns, Rules::kDashedRowsUnderTheLetters}) {
+    SCOPED_TRACE(static_cast<int>(rules));
+    DECOMPSTATE state;
+    DecompSetGeometry(state, {2400, 3000}, {300, 300});
+    for (int row = 0; row < kRows; ++row) {
+      const int first = static_cast<int>(state.words.size()), y = 110 + kPitch * row;
+      for (int x = 110; x < 2000; x += 500) state.words.push_back({{x, y, x + 250, y + kLetters}});
+      if (rules == Rules::kDashedColumns) {
+        for (int x = 590; x < 2000; x += 500) {
+          for (int dash = y - kDash; dash < y + kPitch - kDash; dash += 2 * kDash) {
+            state.words.push_back({{x, dash, x + 4, dash + kDash}});
+          }
+        }
+        if (row == 0) state.words.push_back({{105, y + kLetters + 5, 1865, y + kLetters + 5 + kDash}});
+      } else if (row + 1 < kRows) {
+        const int top = y + kLetters - 4;
+        for (int x = 105; x < 1860; x += 2 * kPieceWidth) {
+          state.words.push_back({{x, top, x + kPieceWidth, top + kPieceHeight}});
+        }
+      }
+      state.textLines.push_back({0, static_cast<int>(state.words.size()) - first, first, {110, y, 1860, y + kLetters}});
+    }
+    DECOMPBLOCK& block = state.blocks[state.blockCount++];
+    block = {.rect = {100, 100, 1870, 100 + kPitch * kRows},
+             .type = BlockKind::kPlain,
+             .charHeight = kLetters,
+             .lineCount = kRows};
+    ASSERT_EQ(DecompBuildTableGrids(state, GridScope::kOneZone, true), 0u);
+    ASSERT_EQ(block.type, BlockKind::kTable);
+    EXPECT_EQ(block.table->GetNumRows(), kRows);
+  }
+}
+
 // An items list whose descriptions wrap onto two or three lines: the lines that carry on a description stay in its
 // row, while a line whose first word would have fitted on the line above, or a code alone in its narrow column,
 // starts a row of its own.

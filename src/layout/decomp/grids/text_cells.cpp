@@ -16,6 +16,9 @@
 namespace velmora {
 namespace {
 
+// Boxes lower than this share of the character height are no letters of a row: specks, or pieces of rules.
+constexpr double kLowerThanLetters = 0.7;
+
 // The white band between two rows, relative to the block.
 struct RowGap {
   int y, height;
@@ -163,9 +166,10 @@ class TextGrid {
     if (rows > 1 && rows < kFewRows && splitters[0] < Height(block_.rect) / 3) {
       words = {std::ranges::lower_bound(words, block_.rect.top + splitters[0], {}, &RECT::top), words.end()};
     }
-    if (words.size() < 2) return;
+    const std::vector<RECT> text = WithoutPiecesOfRules(words);
+    if (text.size() < 2) return;
 
-    const std::vector<RowGap> doubtful = SplitClearRows(words, gaps, rows);
+    const std::vector<RowGap> doubtful = SplitClearRows(text, gaps, rows);
     if (rows >= block_.lineCount || rows + static_cast<int>(doubtful.size()) > 1.1 * block_.lineCount) return;
     for (const RowGap& gap : doubtful) DecompSplitRowGap(gap);
   }
@@ -295,8 +299,41 @@ class TextGrid {
     return lines;
   }
 
+  // The boxes without the pieces of dashed or dotted rules that the line search left among the words between the
+  // rows: a box lower than the letters whose middle lies beside no letter of a row (a rule under a row may touch its
+  // descenders) would make a row of its own, of rule read as junk, or tie the rows above and below it together. The
+  // boxes stay in top order.
+  std::vector<RECT> WithoutPiecesOfRules(std::span<const RECT> words) const {
+    const auto is_low = [&](const RECT& word) { return Height(word) < kLowerThanLetters * block_.charHeight; };
+    std::vector<std::pair<int, int>> rows;  // the merged heights of the letters, from the top
+    for (const RECT& word : words) {
+      if (is_low(word)) continue;
+      if (!rows.empty() && word.top < rows.back().second) {
+        rows.back().second = std::max(rows.back().second, static_cast<int>(word.bottom));
+      } else {
+        rows.emplace_back(word.top, word.bottom);
+      }
+    }
+    const auto beside_letters = [&](const RECT& word) {
+      const int middle = Center(word).y;
+      const auto row = std::ranges::upper_bound(rows, middle, {}, &std::pair<int, int>::second);
+      return row != rows.end() && row->first < middle;
+    };
+    std::vector<RECT> text;
+    for (const RECT& word : words) {
+      if (!is_low(word) || beside_letters(word)) text.push_back(word);
+    }
+    return text;
+  }
+
+  // A speck, or a piece of a dashed rule that the line search left as a box of the text: a dash of a column rule, as
+  // narrow as the rule and lower than the letters, stands between the rows and would tie them together, and so does
+  // a dashed rule across the rows. Both are lower than the letters; a rule is far wider than a dash in a cell.
   bool IsSpeck(const RECT& word) const {
-    return Height(word) < state_.inchY / 20 && Height(word) < 0.7 * block_.charHeight;
+    constexpr int kDashOfColumnRule = 3, kRuleInCharacters = 4;  // height to width; width to character height
+    if (Height(word) >= kLowerThanLetters * block_.charHeight) return false;
+    return Height(word) < state_.inchY / 20 || kDashOfColumnRule * Width(word) <= Height(word) ||
+           Width(word) >= kRuleInCharacters * block_.charHeight;
   }
 
   // The lines of each cell of the ruled row from `top` to `bottom` that holds any; none when the row is no ruled row:
