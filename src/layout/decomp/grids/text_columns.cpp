@@ -594,10 +594,53 @@ bool MostRowsEndFull(const Rows& rows, int left, int right) {
   return 2 * full > std::ssize(rows) - 1;
 }
 
-// Whether the spaces between the words fall anywhere across the column, as those of running text do: no x between
-// `left` and `right` lies in a space of more than half of the rows. Amounts with grouped digits, or numbers with their
-// units, line their spaces up from row to row.
-bool SpacesWander(const Rows& rows, int left, int right) {
+// Where the ink of each row ends before the middle of a gap, or a channel of word spaces, and where it begins after it,
+// for the rows that hold ink on that side.
+struct GapSides {
+  std::vector<int> ends, starts;
+  bool crossed = false;  // a row's ink runs across the middle
+};
+
+// The edges of a column agree within this part of the character height.
+constexpr int kEdgeToleranceOfCharacter = 8;
+
+// Whether the rows keep to one edge on a side of the gap, as the lines of a column keep to its edge: those after a
+// gutter start where their column begins, and those before it end where a justified column, or one of Arabic or
+// Hebrew, has its right edge. Several rows must keep to the edge, and most of those on that side:
+// a paragraph's indent moves a line off it. The words beside a channel of word spaces that stand over each other by
+// chance start and end wherever the words before them have put them.
+bool KeepsAColumnEdge(std::vector<int> edges, int tolerance) {
+  constexpr int kFewestRows = 3;
+  constexpr int kShareOfRows = 4;  // all but one in this many
+  std::ranges::sort(edges);
+  ptrdiff_t most = 0;
+  for (auto first = edges.begin(), last = edges.begin(); last != edges.end(); ++last) {
+    while (*last - *first > tolerance) ++first;
+    most = std::max(most, last - first + 1);
+  }
+  return most >= kFewestRows && kShareOfRows * most >= (kShareOfRows - 1) * std::ssize(edges);
+}
+
+// Where the words before and after the spaces that hold `x` end and start, over all the rows.
+GapSides SidesOfSpacesAt(const Rows& rows, int x) {
+  GapSides sides;
+  for (const std::vector<RECT>& row : rows) {
+    for (size_t k = 1; k < row.size(); ++k) {
+      if (row[k - 1].right > x || row[k].left <= x) continue;
+      sides.ends.push_back(row[k - 1].right);
+      sides.starts.push_back(row[k].left);
+    }
+  }
+  return sides;
+}
+
+// Whether the spaces between the words fall anywhere across the column, as those of running text do. An x between
+// `left` and `right` that lies in a space of more than half of the rows counts against it only where the words beside
+// those spaces keep to one edge, as the entries of a table's column start or end level with each other: amounts with
+// grouped digits, or numbers with their units, line their spaces up from row to row. The loose lines of a narrow
+// justified column hold three or four words, whose spaces stand near the thirds of the measure on most lines, but the
+// words beside them start and end where the words before them have put them.
+bool SpacesWander(const Rows& rows, int left, int right, int tolerance) {
   std::vector<int> changes(static_cast<size_t>(right - left) + 1);
   for (const std::vector<RECT>& row : rows) {
     for (size_t k = 1; k < row.size(); ++k) {
@@ -607,9 +650,11 @@ bool SpacesWander(const Rows& rows, int left, int right) {
     }
   }
   int spaced = 0;
-  for (const int change : changes) {
-    spaced += change;
-    if (2 * spaced > std::ssize(rows)) return false;
+  for (size_t at = 0; at < changes.size(); ++at) {
+    spaced += changes[at];
+    if (2 * spaced <= std::ssize(rows)) continue;
+    const GapSides sides = SidesOfSpacesAt(rows, left + static_cast<int>(at));
+    if (KeepsAColumnEdge(sides.ends, tolerance) || KeepsAColumnEdge(sides.starts, tolerance)) return false;
   }
   return true;
 }
@@ -626,19 +671,12 @@ bool RowsReadAsRunningText(std::span<const RECT> words, std::span<const int> edg
     for (const RECT& word : inside) text = BoundingBox(text, word);
     const Rows rows = WordsByRow(std::move(inside));
     if (rows.size() < 2 || !RowsHoldSeveralWordsOfTheirOwn(rows) || !MostRowsEndFull(rows, text.left, text.right) ||
-        !SpacesWander(rows, text.left, text.right)) {
+        !SpacesWander(rows, text.left, text.right, DecompCharacterHeight(words) / kEdgeToleranceOfCharacter)) {
       return false;
     }
   }
   return true;
 }
-
-// Where the ink of each row ends before the middle of a gap and where it begins after it, for the rows that hold ink
-// on that side.
-struct GapSides {
-  std::vector<int> ends, starts;
-  bool crossed = false;  // a row's ink runs across the middle
-};
 
 GapSides SidesOf(const Rows& rows, const ColumnGap& gap) {
   const int middle = (gap.start + gap.end) / 2;
@@ -667,23 +705,6 @@ int WhiteThroughRows(const GapSides& sides) {
   return std::max(std::ranges::min(sides.starts) - std::ranges::max(sides.ends), 0);
 }
 
-// Whether the rows keep to one edge on a side of the gap, as the lines of a column keep to its edge: those after a
-// gutter start where their column begins, and those before it end where a justified column, or one of Arabic or
-// Hebrew, has its right edge. Several rows must keep to the edge, and most of those on that side:
-// a paragraph's indent moves a line off it. The words beside a channel of word spaces that stand over each other by
-// chance start and end wherever the words before them have put them.
-bool KeepsAColumnEdge(std::vector<int> edges, int tolerance) {
-  constexpr int kFewestRows = 3;
-  constexpr int kShareOfRows = 4;  // all but one in this many
-  std::ranges::sort(edges);
-  ptrdiff_t most = 0;
-  for (auto first = edges.begin(), last = edges.begin(); last != edges.end(); ++last) {
-    while (*last - *first > tolerance) ++first;
-    most = std::max(most, last - first + 1);
-  }
-  return most >= kFewestRows && kShareOfRows * most >= (kShareOfRows - 1) * std::ssize(edges);
-}
-
 // Whether the gap is a gutter: a white stream through the rows wider than the spaces between their words, those across
 // the gap being its own. The valley of the profile may come out narrower than the gutter, which the rows of two
 // justified columns set close together leave white at its full width: such a gutter counts when it is clearly wider
@@ -693,7 +714,6 @@ bool KeepsAColumnEdge(std::vector<int> edges, int tolerance) {
 bool IsGutter(const Rows& rows, const ColumnGap& gap, int char_height) {
   constexpr int kGutterOfWordSpaces = 2;
   constexpr double kWhiteGutterOfWordSpaces = 1.5;
-  constexpr int kEdgeToleranceOfCharacter = 8;  // parts of the character height
   constexpr int kTightShare = 4;
   const int middle = (gap.start + gap.end) / 2;
   const std::vector<int> spaces = WordSpaces(rows, std::numeric_limits<int>::min(), middle);
