@@ -418,7 +418,25 @@ TEST(FinalMems, AWordKnownOnlyWithAFinalMemTakesIt) {
   };
   for (const auto& [read, written] : cases) {
     BlockText text = {LineOf({HebrewWordOf(read)})};
-    WriteFinalMemsReadAsSamekh(text, known);
+    WriteHebrewLookAlikes(text, known);
+    EXPECT_EQ(text.front().words.front().Text(), written) << read;
+  }
+}
+
+// A word that the dictionaries do not know takes the one look-alike letter that makes it known: a het for a he or a
+// tav, a gimel for a nun, a samekh inside a word for a mem. A word known as read, one that two swaps make known, one
+// that needs two swaps, and a samekh at a word's end that a mem would not make final stay.
+TEST(FinalMems, AnUnknownWordTakesTheOneLookAlikeThatMakesItKnown) {
+  const std::set<std::u16string> dictionary = {u"בברכה", u"המנהל", u"תודה", u"סדנה", u"מאוד.", u"תחיה",
+                                               u"תהיה",  u"להה",   u"לתה",  u"הנה",  u"כמ"};
+  const KnownWord known = [&](std::u16string_view word) { return dictionary.contains(std::u16string(word)); };
+  const std::pair<std::string, std::string> cases[] = {
+      {"בברכח", "בברכה"}, {"המנחל", "המנהל"}, {"חודה", "תודה"}, {"סדגה", "סדנה"}, {"סאוד.", "מאוד."},
+      {"תחיה", "תחיה"},   {"לחה", "לחה"},     {"חגח", "חגח"},   {"כס", "כס"},
+  };
+  for (const auto& [read, written] : cases) {
+    BlockText text = {LineOf({HebrewWordOf(read)})};
+    WriteHebrewLookAlikes(text, known);
     EXPECT_EQ(text.front().words.front().Text(), written) << read;
   }
 }

@@ -1268,11 +1268,11 @@ class BlockReading {
     BlockText text = Recognize(area, mode, languages_, reframing);
     if (text.empty()) return text;
     const KnownWord known = [this](std::u16string_view word) { return ZoneAcceptsWord(page_, index_, word); };
-    if (reads_hebrew_) WriteFinalMemsReadAsSamekh(text, known);
+    if (reads_hebrew_) WriteHebrewLookAlikes(text, known);
     if (!script_alone_.empty() && HasOtherScriptGuesses(text)) {
       const std::vector<std::string> script_data = {script_alone_};
       BlockText alone = Recognize(area, mode, script_alone_, reframing);
-      WriteFinalMemsReadAsSamekh(alone, known);
+      WriteHebrewLookAlikes(alone, known);
       ChooseScriptWords(text, alone, script_data, known);
     }
     if (!asian_data_.empty() && HasLatinGuesses(text)) {

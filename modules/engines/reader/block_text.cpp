@@ -802,13 +802,65 @@ BlockSymbol* LastLetterOf(BlockWord& word) {
 
 }  // namespace
 
-void WriteFinalMemsReadAsSamekh(BlockText& text, const KnownWord& known) {
+namespace {
+
+// A letter that the recogniser reads for another whose shape it shares but for a gap or a stroke.
+struct LookAlike {
+  std::string_view read;
+  std::string_view meant;
+  bool not_last = false;  // the meant letter has a final form of its own and stands inside a word only
+};
+
+// The letters that the recogniser confuses on Hebrew pages and that a dictionary can tell apart: a he or a tav whose
+// gap a heavy face closes reads as a het, a nun whose base is short as a gimel, and a mem whose corners a face rounds
+// as a samekh. Kaf and bet are not among them: both readings of many words are words.
+constexpr LookAlike kHebrewLookAlikes[] = {
+    {.read = "\u05D7", .meant = "\u05D4"},
+    {.read = "\u05D7", .meant = "\u05EA"},
+    {.read = "\u05D2", .meant = "\u05E0"},
+    {.read = kSamekh, .meant = "\u05DE", .not_last = true},
+};
+
+// Whether the dictionaries know `word` as it now reads.
+bool IsKnown(const BlockWord& word, const KnownWord& known) { return known(Unmarked(word.Text())); }
+
+// Writes `meant` in place of `symbol`'s letter and keeps it where `word` then becomes one that the dictionaries know.
+bool KeepsLetterWhereKnown(BlockWord& word, BlockSymbol& symbol, std::string_view meant, const KnownWord& known) {
+  const std::string read = symbol.text;
+  symbol.text = meant;
+  if (IsKnown(word, known)) return true;
+  symbol.text = read;
+  return false;
+}
+
+// The one look-alike swap of a letter that makes `word` a known word, written in; the word stays as read where no swap
+// or more than one does.
+void WriteOneLookAlike(BlockWord& word, const KnownWord& known) {
+  BlockSymbol* const last = LastLetterOf(word);
+  BlockSymbol* swapped = nullptr;
+  std::string_view meant;
+  for (BlockSymbol& symbol : word.symbols) {
+    for (const LookAlike& look_alike : kHebrewLookAlikes) {
+      if (symbol.text != look_alike.read || (look_alike.not_last && &symbol == last)) continue;
+      if (!KeepsLetterWhereKnown(word, symbol, look_alike.meant, known)) continue;
+      symbol.text = look_alike.read;
+      if (swapped) return;
+      swapped = &symbol;
+      meant = look_alike.meant;
+    }
+  }
+  if (swapped) swapped->text = meant;
+}
+
+}  // namespace
+
+void WriteHebrewLookAlikes(BlockText& text, const KnownWord& known) {
   for (BlockLine& line : text) {
     for (BlockWord& word : line.words) {
       BlockSymbol* last = IsWordOfScript(word.Text()) ? LastLetterOf(word) : nullptr;
-      if (!last || last->text != kSamekh || known(Unmarked(word.Text()))) continue;
-      last->text = kFinalMem;
-      if (!known(Unmarked(word.Text()))) last->text = kSamekh;
+      if (!last || IsKnown(word, known)) continue;
+      if (last->text == kSamekh && KeepsLetterWhereKnown(word, *last, kFinalMem, known)) continue;
+      WriteOneLookAlike(word, known);
     }
   }
 }

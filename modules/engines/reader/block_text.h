@@ -102,8 +102,10 @@ void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const 
 // one ("שלוס" for "שלום", "ביוס" for "ביום"); a word so misread is no word that the dictionaries know, and loses to a
 // Latin guess that they do ("DINK" for "אתכם"). A word of the script whose last letter is a samekh, that the
 // dictionaries do not know and that they know with a final mem in its place, ends in a final mem; "כנס" and "סוס"
-// stay.
-void WriteFinalMemsReadAsSamekh(BlockText& text, const KnownWord& known);
+// stay. Heavy faces close the gap of a he or a tav, read then as a het ("בברכח" for "בברכה"), and shorten the base of
+// a nun, read as a gimel ("סדגה" for "סדנה"): an unknown word that one such swap alone makes known takes it, while a
+// word known as read ("תחיה") or made known by two different swaps stays.
+void WriteHebrewLookAlikes(BlockText& text, const KnownWord& known);
 
 // Whether a word of Chinese, Japanese or Korean text was read by other data than `asian_data` and holds a letter or a
 // figure: the Latin reading of what may be a few of the text's own characters, as "202414" may be "2024년".
