@@ -170,7 +170,9 @@ bool DotOverRun(std::span<const Blob* const> capital, std::span<const Blob* cons
 }
 
 // The level of the small capitals of a word before, carried along the line to the columns of `blobs`: a line that
-// slopes, as a page scanned askew sets it, lifts or lowers the words after by as much as its baseline does.
+// slopes, as a page scanned askew sets it, lifts or lowers the words after by as much as its baseline does. The
+// baseline is measured on a few letters around each place and may stray by a pixel or two, so a word that stands
+// level with the word before as it is stands level too.
 Level CarriedTo(const Level& level, int measured_at, std::span<const Blob* const> blobs, const TextLine& line) {
   if (line.spine.empty() || blobs.empty()) return level;
   const int drift = line.BaselineAt(Center(BoxOf(blobs)).x) - line.BaselineAt(measured_at);
@@ -311,7 +313,8 @@ std::vector<SmallCapitals> SmallCapitalsOf(const TextLine& line, std::span<const
     std::optional<Level> found;
     std::span<const Blob* const> found_ink;
     const std::optional<Level> whole = SmallCapitalsLevel(ink, line);
-    const bool level_with_lead_in = lead_in && IsLevel(ink, CarriedTo(*lead_in, lead_in_column, ink, line));
+    const bool level_with_lead_in =
+        lead_in && (IsLevel(ink, *lead_in) || IsLevel(ink, CarriedTo(*lead_in, lead_in_column, ink, line)));
     if (whole && (level_with_lead_in || OpensSmallCapitals(lone_capital, *whole))) {
       runs.push_back({first, end, first, StretchOf(ink), /*in_lead_in=*/true});
       found = whole;
