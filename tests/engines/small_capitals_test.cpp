@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/rect.h"
 #include "support/text.h"
 #include "tests/engines/solid_blob.h"
 #include "tests/support/images.h"
@@ -21,8 +22,11 @@ namespace {
 // Letters 30 pixels apart on the baseline y = 100, x-height 40: after '^' a letter stands as high as a capital (60),
 // after '_' it reaches below the baseline, after '.' it carries a dot above it as an i does, after '`' an accent high
 // above it, after '-' it is a small capital 4 pixels above the x-height. Each letter is one blob, its dot or accent
-// another.
-DrawnLine Draw(std::u16string_view drawn) {
+// another; after '|' the letter is broken into two halves a pixel apart, as an H whose bar the scan lost, and after
+// '/' into halves 7 pixels apart with a small piece of its diagonal between them, as an N; after '<' it touches the
+// letter before, as letters of print of low resolution do. On a line drawn askew each
+// letter stands `sinking` pixels lower than the one before, and the letters make the line's spine.
+DrawnLine Draw(std::u16string_view drawn, int sinking = 0) {
   DrawnLine drawn_line;
   TextLine& line = drawn_line.line;
   bool word_start = true;
@@ -34,19 +38,31 @@ DrawnLine Draw(std::u16string_view drawn) {
       left += 20;
       continue;
     }
-    if (std::u16string_view(u"^_.`-").find(code) != std::u16string_view::npos) {
+    if (std::u16string_view(u"^_.`-|/<").find(code) != std::u16string_view::npos) {
       marks += code;
       continue;
     }
     const auto has = [&](char16_t mark) { return marks.find(mark) != std::u16string::npos; };
+    if (has(u'<')) left -= 5;
     RECT box{left, 60, left + 25, 100};
     if (has(u'^')) box.top = 40;
     if (has(u'-')) box.top = 56;
     if (has(u'_')) box.bottom = 116;
-    line.Add(SolidBlob(box));
+    box = Offset(box, 0, sinking * static_cast<int>(drawn_line.symbols.size()));
+    if (has(u'|')) {
+      line.Add(SolidBlob({box.left, box.top, box.left + 12, box.bottom}));
+      line.Add(SolidBlob({box.left + 13, box.top, box.right, box.bottom}));
+    } else if (has(u'/')) {
+      line.Add(SolidBlob({box.left, box.top, box.left + 9, box.bottom}));
+      line.Add(SolidBlob({box.left + 7, box.top + 8, box.left + 18, box.top + 20}));
+      line.Add(SolidBlob({box.left + 16, box.top, box.right, box.bottom}));
+    } else {
+      line.Add(SolidBlob(box));
+    }
     if (has(u'.')) line.Add(SolidBlob({left + 8, 44, left + 16, 52}));
     if (has(u'`')) line.Add(SolidBlob({left + 8, 30, left + 16, 38}));
     drawn_line.symbols.push_back({.code = code, .starts_word = word_start, .rough_centre = left + 12, .box = box});
+    if (sinking) line.spine.push_back(box);
     word_start = false;
     marks.clear();
     left += 30;
@@ -56,8 +72,8 @@ DrawnLine Draw(std::u16string_view drawn) {
 }
 
 // Each run as the text of its first reading.
-std::vector<std::string> RunsOf(std::u16string_view drawn) {
-  const DrawnLine drawn_line = Draw(drawn);
+std::vector<std::string> RunsOf(std::u16string_view drawn, int sinking = 0) {
+  const DrawnLine drawn_line = Draw(drawn, sinking);
   std::vector<std::string> runs;
   for (const SmallCapitals& run : SmallCapitalsOf(drawn_line.line, drawn_line.symbols)) {
     std::u16string text;
@@ -93,6 +109,8 @@ TEST(SmallCapitals, RunsAreFoundByTheirInk) {
       {u"^Lanpseer’s ^Mr", {"anpseer/7"}},
   };
   for (const Case& test : cases) EXPECT_EQ(RunsOf(test.drawn), test.runs) << ToUtf8(test.drawn);
+  // A line scanned askew lowers the words of a lead-in as it goes, and they stay level with the word before.
+  EXPECT_EQ(RunsOf(u"^T-u-i-s -G-R-O-U-P -o-r", 1), (std::vector<std::string>{"uis/3", "GROUP/5", "or/2"}));
 }
 
 // A capital's ink may take a letter after it: a dot or an ascender kerned under its arm, or a letter that touches it.
@@ -170,11 +188,23 @@ TEST(SmallCapitals, RunsReadAgainAsCapitalsAreWrittenSmall) {
     std::u16string_view written;
   };
   const Case cases[] = {
-      {u"^Tuomas", 40, u"HOMAS", 5, true, u"Thomas"},       {u"^Tuomas", 40, u"HOMA", 5, true, u"Tuomas"},
-      {u"^Tuomas", 40, u"HoMAS", 5, true, u"Tuomas"},       {u"^Tuomas", 30, u"HOMAS", 35, true, u"Tuomas"},
-      {u"^Tuomas", 4, u"HOMAS", 0, false, u"Tuomas"},       {u"^Epcar", 4, u"DGAR", 8, true, u"Edgar"},
-      {u"^Epcar", 4, u"DGAR", 40, true, u"Epcar"},          {u"^You", 0, u"OL", 0, false, u"You"},
+      {u"^Tuomas", 40, u"HOMAS", 5, true, u"Thomas"},
+      {u"^Tuomas", 40, u"HOMA", 5, true, u"Tuomas"},
+      {u"^Tuomas", 40, u"HoMAS", 5, true, u"Tuomas"},
+      {u"^Tuomas", 30, u"HOMAS", 35, true, u"Tuomas"},
+      {u"^Tuomas", 4, u"HOMAS", 0, false, u"Tuomas"},
+      {u"^Epcar", 4, u"DGAR", 8, true, u"Edgar"},
+      {u"^Epcar", 4, u"DGAR", 40, true, u"Epcar"},
+      {u"^You", 0, u"OL", 0, false, u"You"},
       {u"^R-U-B-E-N-S", 0, u"RUBENS", 0, false, u"Rubens"},
+      // A letter that the scan broke in two shows two blobs, and the capital read on them both stands; a reading
+      // that lost a letter more does not.
+      {u"^T|ue", 11, u"HE", 0, true, u"The"},
+      {u"^T|ue", 11, u"E", 0, true, u"Tue"},
+      {u"^Rusen/s", 40, u"UBENS", 5, true, u"Rubens"},
+      {u"^Rusen/s", 40, u"UBES", 5, true, u"Rusens"},
+      // Two whole letters that touch are no halves of one.
+      {u"^Tuo<mas", 40, u"HOAS", 5, true, u"Tuomas"},
   };
   for (const Case& test : cases) {
     DrawnLine drawn_line = Draw(test.drawn);
@@ -187,13 +217,18 @@ TEST(SmallCapitals, RunsReadAgainAsCapitalsAreWrittenSmall) {
       for (const char16_t code : test.again) capitals.push_back({.code = code, .uncertainty = test.again_uncertainty});
       return capitals;
     };
+    const auto text = [&] {
+      std::u16string letters;
+      for (const Symbol& symbol : drawn_line.symbols) letters += symbol.code;
+      return letters;
+    };
+    const std::u16string first = text();
     const bool replaced = ReadSmallCapitalsAsCapitals(drawn_line.line, drawn_line.symbols, read_again);
-    std::u16string written;
-    for (const Symbol& symbol : drawn_line.symbols) written += symbol.code;
+    const std::u16string written = text();
     const std::string name = ToUtf8(test.drawn) + " again " + ToUtf8(test.again);
     EXPECT_EQ(ToUtf8(written), ToUtf8(test.written)) << name;
     EXPECT_EQ(read, test.read_again) << name;
-    EXPECT_EQ(replaced, read && test.written != test.drawn.substr(1)) << name;
+    EXPECT_EQ(replaced, read && test.written != first) << name;
     EXPECT_EQ(std::ranges::count_if(drawn_line.symbols, [](const Symbol& symbol) { return symbol.starts_word; }), 1)
         << name;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,11 @@ constexpr size_t kFewestSmallCapitals = 2;
 constexpr size_t kTouchingLetters = 2;
 // A blob of a letter stands as high as this share of the run at least.
 constexpr double kLeastLetterShare = 0.5;
+// The white that the scan leaves where it breaks a letter's thin stroke, between the letter's halves, is no wider than
+// this, in heights of the run; letters set side by side stand farther apart. The halves together are no wider than a
+// letter, an M of small capitals as wide as this; two letters that touch in print of low resolution make more.
+constexpr double kWidestBreakInALetter = 0.05;
+constexpr double kWidestLetter = 1.2;
 
 // The recogniser is sure of the small letters it reads; of small capitals that it reads as small letters of other
 // shapes it mostly is not. A run with a capital of its own read with a mean uncertainty below this, of letters that
@@ -163,6 +169,16 @@ bool DotOverRun(std::span<const Blob* const> capital, std::span<const Blob* cons
   });
 }
 
+// The level of the small capitals of a word before, carried along the line to the columns of `blobs`: a line that
+// slopes, as a page scanned askew sets it, lifts or lowers the words after by as much as its baseline does. The
+// baseline is measured on a few letters around each place and may stray by a pixel or two, so a word that stands
+// level with the word before as it is stands level too.
+Level CarriedTo(const Level& level, int measured_at, std::span<const Blob* const> blobs, const TextLine& line) {
+  if (line.spine.empty() || blobs.empty()) return level;
+  const int drift = line.BaselineAt(Center(BoxOf(blobs)).x) - line.BaselineAt(measured_at);
+  return {level.top + drift, level.bottom + drift, level.height};
+}
+
 Stretch StretchOf(std::span<const Blob* const> blobs) {
   return {.blobs = {blobs.begin(), blobs.end()}, .box = BoxOf(blobs), .own_height = true};
 }
@@ -221,12 +237,43 @@ bool IsSurer(std::span<const Symbol> capitals, std::span<const Symbol> first_rea
          (in_lead_in && uncertainty < kDoubtfulReading);
 }
 
-// How many letters the run's ink shows at least: its blobs as high as half the run, each a letter or letters that
-// touch. The pieces of a letter that the scan broke are smaller.
-size_t LettersShown(const Stretch& stretch) {
+// The blobs of the run as high as half of it, each a letter or letters that touch, from left to right. The pieces of a
+// letter that the scan broke off are smaller.
+std::vector<const Blob*> LetterBlobs(const Stretch& stretch) {
   const int height = Height(stretch.box);
-  return static_cast<size_t>(std::ranges::count_if(
-      stretch.blobs, [&](const Blob* blob) { return Height(blob->box) >= kLeastLetterShare * height; }));
+  std::vector<const Blob*> letters;
+  std::ranges::copy_if(stretch.blobs, std::back_inserter(letters),
+                       [&](const Blob* blob) { return Height(blob->box) >= kLeastLetterShare * height; });
+  std::ranges::sort(letters, {}, [](const Blob* blob) { return blob->box.left; });
+  return letters;
+}
+
+// Whether two letter blobs side by side, `left` before `right`, may be the halves of one letter that the scan broke
+// apart, as the stems of an H whose bar is lost, the leg of an R or the halves of an N with the piece of its diagonal
+// between them: together no wider than a letter, and nearly touching, or bridged by a smaller piece of ink that
+// reaches into the columns of both.
+bool MayBeHalvesOfOneLetter(const Blob& left, const Blob& right, const Stretch& stretch) {
+  const int height = Height(stretch.box);
+  if (std::max(left.box.right, right.box.right) - left.box.left > kWidestLetter * height) return false;
+  if (right.box.left - left.box.right <= kWidestBreakInALetter * height) return true;
+  return std::ranges::any_of(stretch.blobs, [&](const Blob* piece) {
+    return Height(piece->box) < kLeastLetterShare * height && piece->box.left < left.box.right &&
+           piece->box.right > right.box.left;
+  });
+}
+
+// How many letters the run's ink shows, at least and at most: each of its letter blobs is a letter, or two that touch,
+// and two beside each other that may be halves of one broken letter are perhaps one.
+std::pair<size_t, size_t> LettersShown(const Stretch& stretch) {
+  const std::vector<const Blob*> letters = LetterBlobs(stretch);
+  size_t halves = 0;
+  for (size_t index = 1; index < letters.size(); ++index) {
+    if (MayBeHalvesOfOneLetter(*letters[index - 1], *letters[index], stretch)) {
+      ++halves;
+      ++index;
+    }
+  }
+  return {letters.size() - halves, letters.size() + kTouchingLetters};
 }
 
 // Whether a reading of the run is capitals alone, a letter on each of its letters' blobs, and on touching ones two.
@@ -234,9 +281,8 @@ bool IsReadAsCapitals(std::span<const Symbol> read, const Stretch& stretch) {
   const auto capital = [](const Symbol& symbol) {
     return isalpha_uni(symbol.code) && isupper_uni(symbol.code) && tolower_uni(symbol.code) <= UINT16_MAX;
   };
-  const size_t shown = LettersShown(stretch);
-  return !read.empty() && std::ranges::all_of(read, capital) && read.size() >= shown &&
-         read.size() <= shown + kTouchingLetters;
+  const auto [fewest, most] = LettersShown(stretch);
+  return !read.empty() && std::ranges::all_of(read, capital) && read.size() >= fewest && read.size() <= most;
 }
 
 // Small capitals written as the small letters they stand for, as text sets them; the recogniser's other candidates
@@ -258,16 +304,21 @@ std::vector<SmallCapitals> SmallCapitalsOf(const TextLine& line, std::span<const
   std::vector<SmallCapitals> runs;
   // The level of the small capitals of the word before, which the following words of a lead-in share.
   std::optional<Level> lead_in;
+  int lead_in_column = 0;
   // A capital alone as the word before, as the "A" that opens "A LETTER FROM THE HARBOUR".
   std::vector<const Blob*> lone_capital;
   ForEachWord(symbols, [&](size_t word_first, size_t word_end) {
     const auto [first, end] = LettersOfWord(symbols, word_first, word_end);
     const std::vector<const Blob*> ink = InkOf(line, symbols.subspan(first, end - first));
     std::optional<Level> found;
+    std::span<const Blob* const> found_ink;
     const std::optional<Level> whole = SmallCapitalsLevel(ink, line);
-    if (whole && ((lead_in && IsLevel(ink, *lead_in)) || OpensSmallCapitals(lone_capital, *whole))) {
+    const bool level_with_lead_in =
+        lead_in && (IsLevel(ink, *lead_in) || IsLevel(ink, CarriedTo(*lead_in, lead_in_column, ink, line)));
+    if (whole && (level_with_lead_in || OpensSmallCapitals(lone_capital, *whole))) {
       runs.push_back({first, end, first, StretchOf(ink), /*in_lead_in=*/true});
       found = whole;
+      found_ink = ink;
     } else if (end - first > kFewestSmallCapitals && ink.size() > kFewestSmallCapitals &&
                isupper_uni(symbols[first].code)) {
       const std::span<const Blob* const> after = std::span(ink).subspan(BlobsOfFirstLetter(ink));
@@ -280,10 +331,12 @@ std::vector<SmallCapitals> SmallCapitalsOf(const TextLine& line, std::span<const
             !DotOverRun(capital, after, *level)) {
           runs.push_back({first + 1, end, shown, StretchOf(after)});
           found = level;
+          found_ink = after;
         }
       }
     }
     lead_in = found;
+    if (found) lead_in_column = Center(BoxOf(found_ink)).x;
     lone_capital.clear();
     if (end - first == 1 && isupper_uni(symbols[first].code)) lone_capital = ink;
   });
