@@ -420,9 +420,14 @@ bool Encloses(const Blob& outline, const RECT& letter) {
   return above && below && left && right;
 }
 
+// A blob up to this many times as tall as the line's letters may be a letter with a sweeping tail, which must enclose
+// the letters in its box to be taken for a box round them; a taller one is the frame of a figure or a picture.
+constexpr int kTallestSweepInSizes = 3;
+
 bool IsBoxAroundLettersOf(const Blob& blob, const TextLine& line) {
+  const bool letter_high = Height(blob.box) <= kTallestSweepInSizes * line.size;
   const auto inside = [&](const Blob& letter) {
-    return Contains(blob.box, letter.box) && !(letter.box == blob.box) && Encloses(blob, letter.box);
+    return Contains(blob.box, letter.box) && !(letter.box == blob.box) && (!letter_high || Encloses(blob, letter.box));
   };
   return blob.ink <= kMostBoxInk * static_cast<double>(Area(blob.box)) && std::ranges::any_of(line.blobs, inside);
 }
