@@ -463,29 +463,15 @@ bool AreSingleCharacters(std::span<const RECT> words, int char_height) {
   return 2 * narrow > std::ssize(words);
 }
 
-// The valleys for which `keep` holds, given the valley's bin and gap.
-template <typename Keep>
-Valleys KeptValleys(Valleys valleys, Keep keep) {
+// The valleys at least a character wide that no more than one line crosses.
+Valleys WhiteGaps(Valleys valleys, const TextProfile& profile, int char_height) {
   for (size_t i = valleys.bins.size(); i-- > 0;) {
-    if (keep(valleys.bins[i], valleys.gaps[i])) continue;
+    const ColumnGap& gap = valleys.gaps[i];
+    if (profile[valleys.bins[i]].height <= char_height && gap.end - gap.start >= char_height) continue;
     valleys.bins.erase(valleys.bins.begin() + static_cast<ptrdiff_t>(i));
     valleys.gaps.erase(valleys.gaps.begin() + static_cast<ptrdiff_t>(i));
   }
   return valleys;
-}
-
-// The valleys at least a character wide that no more than one line crosses.
-Valleys WhiteGaps(const Valleys& valleys, const TextProfile& profile, int char_height) {
-  return KeptValleys(valleys, [&](int bin, const ColumnGap& gap) {
-    return profile[bin].height <= char_height && gap.end - gap.start >= char_height;
-  });
-}
-
-// The valleys that no line crosses, white from the block's top to its bottom.
-Valleys UncrossedValleys(const Valleys& valleys, const TextProfile& profile) {
-  Valleys white = KeptValleys(valleys, [&](int bin, const ColumnGap&) { return profile[bin].height == 0; });
-  white.valley_level = 0;
-  return white;
 }
 
 // Whether most rows of words run across the whole width of their column, in every column between `edges`: the lines
@@ -594,53 +580,10 @@ bool MostRowsEndFull(const Rows& rows, int left, int right) {
   return 2 * full > std::ssize(rows) - 1;
 }
 
-// Where the ink of each row ends before the middle of a gap, or a channel of word spaces, and where it begins after it,
-// for the rows that hold ink on that side.
-struct GapSides {
-  std::vector<int> ends, starts;
-  bool crossed = false;  // a row's ink runs across the middle
-};
-
-// The edges of a column agree within this part of the character height.
-constexpr int kEdgeToleranceOfCharacter = 8;
-
-// Whether the rows keep to one edge on a side of the gap, as the lines of a column keep to its edge: those after a
-// gutter start where their column begins, and those before it end where a justified column, or one of Arabic or
-// Hebrew, has its right edge. Several rows must keep to the edge, and most of those on that side:
-// a paragraph's indent moves a line off it. The words beside a channel of word spaces that stand over each other by
-// chance start and end wherever the words before them have put them.
-bool KeepsAColumnEdge(std::vector<int> edges, int tolerance) {
-  constexpr int kFewestRows = 3;
-  constexpr int kShareOfRows = 4;  // all but one in this many
-  std::ranges::sort(edges);
-  ptrdiff_t most = 0;
-  for (auto first = edges.begin(), last = edges.begin(); last != edges.end(); ++last) {
-    while (*last - *first > tolerance) ++first;
-    most = std::max(most, last - first + 1);
-  }
-  return most >= kFewestRows && kShareOfRows * most >= (kShareOfRows - 1) * std::ssize(edges);
-}
-
-// Where the words before and after the spaces that hold `x` end and start, over all the rows.
-GapSides SidesOfSpacesAt(const Rows& rows, int x) {
-  GapSides sides;
-  for (const std::vector<RECT>& row : rows) {
-    for (size_t k = 1; k < row.size(); ++k) {
-      if (row[k - 1].right > x || row[k].left <= x) continue;
-      sides.ends.push_back(row[k - 1].right);
-      sides.starts.push_back(row[k].left);
-    }
-  }
-  return sides;
-}
-
-// Whether the spaces between the words fall anywhere across the column, as those of running text do. An x between
-// `left` and `right` that lies in a space of more than half of the rows counts against it only where the words beside
-// those spaces keep to one edge, as the entries of a table's column start or end level with each other: amounts with
-// grouped digits, or numbers with their units, line their spaces up from row to row. The loose lines of a narrow
-// justified column hold three or four words, whose spaces stand near the thirds of the measure on most lines, but the
-// words beside them start and end where the words before them have put them.
-bool SpacesWander(const Rows& rows, int left, int right, int tolerance) {
+// Whether the spaces between the words fall anywhere across the column, as those of running text do: no x between
+// `left` and `right` lies in a space of more than half of the rows. Amounts with grouped digits, or numbers with their
+// units, line their spaces up from row to row.
+bool SpacesWander(const Rows& rows, int left, int right) {
   std::vector<int> changes(static_cast<size_t>(right - left) + 1);
   for (const std::vector<RECT>& row : rows) {
     for (size_t k = 1; k < row.size(); ++k) {
@@ -650,11 +593,9 @@ bool SpacesWander(const Rows& rows, int left, int right, int tolerance) {
     }
   }
   int spaced = 0;
-  for (size_t at = 0; at < changes.size(); ++at) {
-    spaced += changes[at];
-    if (2 * spaced <= std::ssize(rows)) continue;
-    const GapSides sides = SidesOfSpacesAt(rows, left + static_cast<int>(at));
-    if (KeepsAColumnEdge(sides.ends, tolerance) || KeepsAColumnEdge(sides.starts, tolerance)) return false;
+  for (const int change : changes) {
+    spaced += change;
+    if (2 * spaced > std::ssize(rows)) return false;
   }
   return true;
 }
@@ -671,12 +612,19 @@ bool RowsReadAsRunningText(std::span<const RECT> words, std::span<const int> edg
     for (const RECT& word : inside) text = BoundingBox(text, word);
     const Rows rows = WordsByRow(std::move(inside));
     if (rows.size() < 2 || !RowsHoldSeveralWordsOfTheirOwn(rows) || !MostRowsEndFull(rows, text.left, text.right) ||
-        !SpacesWander(rows, text.left, text.right, DecompCharacterHeight(words) / kEdgeToleranceOfCharacter)) {
+        !SpacesWander(rows, text.left, text.right)) {
       return false;
     }
   }
   return true;
 }
+
+// Where the ink of each row ends before the middle of a gap and where it begins after it, for the rows that hold ink
+// on that side.
+struct GapSides {
+  std::vector<int> ends, starts;
+  bool crossed = false;  // a row's ink runs across the middle
+};
 
 GapSides SidesOf(const Rows& rows, const ColumnGap& gap) {
   const int middle = (gap.start + gap.end) / 2;
@@ -705,6 +653,23 @@ int WhiteThroughRows(const GapSides& sides) {
   return std::max(std::ranges::min(sides.starts) - std::ranges::max(sides.ends), 0);
 }
 
+// Whether the rows keep to one edge on a side of the gap, as the lines of a column keep to its edge: those after a
+// gutter start where their column begins, and those before it end where a justified column, or one of Arabic or
+// Hebrew, has its right edge. Several rows must keep to the edge, and most of those on that side:
+// a paragraph's indent moves a line off it. The words beside a channel of word spaces that stand over each other by
+// chance start and end wherever the words before them have put them.
+bool KeepsAColumnEdge(std::vector<int> edges, int tolerance) {
+  constexpr int kFewestRows = 3;
+  constexpr int kShareOfRows = 4;  // all but one in this many
+  std::ranges::sort(edges);
+  ptrdiff_t most = 0;
+  for (auto first = edges.begin(), last = edges.begin(); last != edges.end(); ++last) {
+    while (*last - *first > tolerance) ++first;
+    most = std::max(most, last - first + 1);
+  }
+  return most >= kFewestRows && kShareOfRows * most >= (kShareOfRows - 1) * std::ssize(edges);
+}
+
 // Whether the gap is a gutter: a white stream through the rows wider than the spaces between their words, those across
 // the gap being its own. The valley of the profile may come out narrower than the gutter, which the rows of two
 // justified columns set close together leave white at its full width: such a gutter counts when it is clearly wider
@@ -714,6 +679,7 @@ int WhiteThroughRows(const GapSides& sides) {
 bool IsGutter(const Rows& rows, const ColumnGap& gap, int char_height) {
   constexpr int kGutterOfWordSpaces = 2;
   constexpr double kWhiteGutterOfWordSpaces = 1.5;
+  constexpr int kEdgeToleranceOfCharacter = 8;  // parts of the character height
   constexpr int kTightShare = 4;
   const int middle = (gap.start + gap.end) / 2;
   const std::vector<int> spaces = WordSpaces(rows, std::numeric_limits<int>::min(), middle);
@@ -762,18 +728,6 @@ bool AreTextColumns(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<cons
       AreGuttersWiderThanWordSpaces(state, block, words, found.gaps);
   if (text) std::copy(edges.begin() + 1, edges.end() - 1, state.columnCuts.begin());
   return text;
-}
-
-// Whether the white gaps part the block into text columns once the valleys that lines cross are left out. The lines
-// of narrow justified columns set loose stretch their word spaces, which stand over each other on most of the lines by
-// chance and leave shallow valleys beside the white gutter; taken for the columns of a table, the block was read row
-// by row across the gutter, the lines of its columns interleaved. A table's columns stay a table's: the white gaps
-// must still part the block into regular columns of running text.
-bool AreTextColumnsPastWordSpaces(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words,
-                                  const TextProfile& profile, const Valleys& found) {
-  const Valleys white = UncrossedValleys(found, profile);
-  return !white.bins.empty() && white.bins.size() < found.bins.size() &&
-         AreTextColumns(state, block, words, profile, white);
 }
 
 // Whether the block is text columns under or over lines that run across their gaps: the lines of a paragraph above or
@@ -916,9 +870,8 @@ bool IsTable(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT>
              const Valleys& found) {
   const std::vector<int>& valleys = found.bins;
   if (IsListingWithComments(state, block, words, found)) return false;
-  if (AreTextColumns(state, block, words, profile, found) ||
-      AreTextColumnsPastWordSpaces(state, block, words, profile, found) ||
-      AreTextColumnsBetweenLines(state, block, words, found) || AreColumnsOfEntries(state, words, profile, found)) {
+  if (AreTextColumns(state, block, words, profile, found) || AreTextColumnsBetweenLines(state, block, words, found) ||
+      AreColumnsOfEntries(state, words, profile, found)) {
     return false;
   }
   const auto is_wide = [&](int valley) { return DecompWideValley(profile, valley, found.mean_level, state.inchX); };
