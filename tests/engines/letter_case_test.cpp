@@ -274,9 +274,10 @@ TEST(LetterCase, TheInkOfAMarkShowsItsHeadAndTail) {
 
 // A page of lines "was," whose commas stand `comma_height` pixels tall, reach 8 pixels below the baseline and are
 // inked as `comma_ink`, beside a line of the word "men" and a mark read as `read` boxed by `mark` and inked as `ink`,
-// followed by the word `next`. Each line is read as the reader does, then the page's commas settle the mark.
+// followed by the word `next`, and a line after that opens with `next_line`. Each line is read as the reader does, then
+// the page's commas settle the mark.
 char16_t SettledOnPage(int comma_lines, int comma_height, const RECT& mark, Ink ink, std::u16string_view next,
-                       char16_t read = u',', Ink comma_ink = Ink::kCommaHead) {
+                       char16_t read = u',', Ink comma_ink = Ink::kCommaHead, std::u16string_view next_line = u"he") {
   CommasOfPage commas;
   for (int line = 0; line < comma_lines; ++line) {
     std::vector<Symbol> symbols = LettersOf(u"was");
@@ -290,7 +291,7 @@ char16_t SettledOnPage(int comma_lines, int comma_height, const RECT& mark, Ink 
   const std::vector<Blob> ink_of_line = InkOf(mark, ink);
   SettleFullStopsByTail(symbols, ink_of_line);
   commas.Add(symbols);
-  ReadWornFullStops(symbols, commas.Height());
+  ReadWornFullStops(symbols, commas.Height(), next_line.size() >= 2 && OpensASentence(next_line[0], next_line[1]));
   ReadCommasReadAsFullStops(symbols, commas.HeadWeight());
   return symbols[3].code;
 }
@@ -326,6 +327,11 @@ TEST(LetterCase, AWornFullStopStandsFarShorterThanThePagesCommas) {
         << c.comma_lines << " " << c.comma_height << " " << c.mark.top << "-" << c.mark.bottom << " "
         << static_cast<int>(c.ink) << " " << ToUtf8(c.next);
   }
+  // At the line's end the line after tells whether a sentence opens; a word after the mark tells it first.
+  EXPECT_EQ(SettledOnPage(6, 24, dot, Ink::kDot, u"", u',', Ink::kCommaHead, u"He"), u'.');
+  EXPECT_EQ(SettledOnPage(6, 24, dot, Ink::kDot, u"", u',', Ink::kCommaHead, u"he"), u',');
+  EXPECT_EQ(SettledOnPage(6, 24, dot, Ink::kDot, u"", u',', Ink::kCommaHead, u"I"), u',');
+  EXPECT_EQ(SettledOnPage(6, 24, dot, Ink::kDot, u"he", u',', Ink::kCommaHead, u"He"), u',');
 }
 
 TEST(LetterCase, AFullStopThatHangsFromAHeadAsThePagesCommasDoIsAComma) {

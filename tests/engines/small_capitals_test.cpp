@@ -105,12 +105,22 @@ TEST(SmallCapitals, RunsAreFoundByTheirInk) {
       // After a capital alone; not after one that stands no higher than they but for its accent ("À NEUF").
       {u"^A -L-E-T-T-E-R", {"LETTER/6"}},
       {u"`A -N-E-U-F", {}},
+      // After a capital and one small capital, read as a capital or as a small letter of its capital's shape; not
+      // after a small letter of its own shape, as the "In" before an era's "AD".
+      {u"^I-N -T-H-E -Y-E-A-R", {"THE/3", "YEAR/4"}},
+      {u"^A-s -A -R-U-L-E", {"A/1", "RULE/4"}},
+      {u"^In -A-D", {}},
+      {u"^I^N -A-D ^A^s -A-D", {}},
       // A possessive after its apostrophe is left out; too few small capitals tell nothing.
       {u"^Lanpseer’s ^Mr", {"anpseer/7"}},
   };
   for (const Case& test : cases) EXPECT_EQ(RunsOf(test.drawn), test.runs) << ToUtf8(test.drawn);
   // A line scanned askew lowers the words of a lead-in as it goes, and they stay level with the word before.
   EXPECT_EQ(RunsOf(u"^T-u-i-s -G-R-O-U-P -o-r", 1), (std::vector<std::string>{"uis/3", "GROUP/5", "or/2"}));
+  // A small letter of its own shape that the recogniser doubts may be a small capital misread.
+  DrawnLine doubted = Draw(u"^I-r -W-A-S");
+  doubted.symbols[1].uncertainty = 40;
+  EXPECT_EQ(SmallCapitalsOf(doubted.line, doubted.symbols).size(), 1u);
 }
 
 // A capital's ink may take a letter after it: a dot or an ascender kerned under its arm, or a letter that touches it.

@@ -369,12 +369,10 @@ bool IsFullStopOnTheBaseline(const Symbol& mark, const Symbol& measure, int x_he
          -sunk <= kFarthestFoot * x_height && sunk < kShortestCommaTail * x_height;
 }
 
-// Whether the word that starts at `next` opens as a sentence does, with a capital and a small letter after it: a
-// comma is followed by a small letter far more often, and by a capital mostly before the pronoun "I" or a name. Past
-// the line's end nothing shows it.
+// Whether the word that starts at `next` opens as a sentence does. Past the reading's end nothing shows it.
 bool OpensASentence(std::span<const Symbol> symbols, size_t next) {
   if (next + 1 >= symbols.size() || symbols[next + 1].starts_word) return false;
-  return isupper_uni(symbols[next].code) && islower_uni(symbols[next + 1].code);
+  return reader::OpensASentence(symbols[next].code, symbols[next + 1].code);
 }
 
 // The height of the comma that ends the word [first, end), in x-heights of the word, where it has a comma and an
@@ -421,19 +419,22 @@ void ReadCommasReadAsFullStops(std::span<Symbol> symbols, double comma_head_weig
   const double least_weight = (kEvenDot + comma_head_weight) / 2;
   ForEachWordSpan(symbols, [&](size_t first, size_t end) {
     Symbol& mark = symbols[end - 1];
-    if (end - first >= 2 && mark.code == u'.' && !mark.worn_full_stop && mark.head_weight >= least_weight &&
-        end < symbols.size() && islower_uni(symbols[end].code) && !IsInCapitals(symbols, first, end - 1)) {
+    if (end - first >= 2 && mark.code == u'.' && mark.head_weight >= least_weight && end < symbols.size() &&
+        islower_uni(symbols[end].code) && !IsInCapitals(symbols, first, end - 1)) {
       Replace(mark, u',');
     }
   });
 }
 
-void ReadWornFullStops(std::span<Symbol> symbols, double comma_height) {
+bool OpensASentence(char16_t first, char16_t second) { return isupper_uni(first) && islower_uni(second); }
+
+void ReadWornFullStops(std::span<Symbol> symbols, double comma_height, bool sentence_after) {
   if (comma_height <= 0) return;
   ForEachWordSpan(symbols, [&](size_t first, size_t end) {
     Symbol& mark = symbols[end - 1];
+    if (!mark.worn_full_stop || !(end == symbols.size() ? sentence_after : OpensASentence(symbols, end))) return;
     const std::optional<double> height = HeightOfComma(symbols, first, end);
-    if (mark.worn_full_stop && height && *height <= kTallestWornStop * comma_height) Replace(mark, u'.');
+    if (height && *height <= kTallestWornStop * comma_height) Replace(mark, u'.');
   });
 }
 
@@ -451,7 +452,7 @@ void SettleFullStopsByTail(std::span<Symbol> symbols, std::span<const Blob> ink,
     // half of its box the heavier. The recogniser often had no other candidate for it. The comma of clean small print
     // or of a light face is as small and even at times, and a comma stands taller than a full stop only beside the
     // page's other commas: they settle it, once all its lines are read.
-    symbol.worn_full_stop = symbol.code == u',' && place + 1 == end && OpensASentence(symbols, end) &&
+    symbol.worn_full_stop = symbol.code == u',' && place + 1 == end &&
                             IsFullStopOnTheBaseline(symbol, *measure, LeastXHeight(symbols, first, end), enlargement) &&
                             IsADot(symbol, ink);
     // The recogniser reads the round full stop after the number that opens a line, as that of a list's "1." or of a

@@ -57,9 +57,15 @@ class CommasOfPage {
   std::vector<double> head_weights_;
 };
 
+// Whether a word that opens with the letters `first` and `second` opens as a sentence does, with a capital and a small
+// letter: a comma is followed by a small letter far more often, and by a capital mostly before the pronoun "I" or a
+// name.
+bool OpensASentence(char16_t first, char16_t second);
+
 // Reads as full stops the worn full stops of `symbols`, read as commas, that stand far shorter than the page's commas
-// of `comma_height`, in x-heights; with no height, none.
-void ReadWornFullStops(std::span<Symbol> symbols, double comma_height);
+// of `comma_height`, in x-heights, where a sentence opens after them: in the word after, or for the last word of
+// `symbols` where `sentence_after` tells so (the line after it opens one). With no height, none.
+void ReadWornFullStops(std::span<Symbol> symbols, double comma_height, bool sentence_after);
 
 // Reads as commas the marks of `symbols` read as full stops at the end of a word that sink below the baseline and
 // whose ink hangs from a head nearly as heavy as the page's commas do, of `comma_head_weight`, where the word after

@@ -282,14 +282,28 @@ class PageReading {
     }
     const double comma_height = commas.Height();
     const double comma_head_weight = commas.HeadWeight();
-    for (Job& job : jobs_) {
-      ReadWornFullStops(job.symbols, comma_height);
+    for (size_t index = 0; index < jobs_.size(); ++index) {
+      Job& job = jobs_[index];
+      // A full stop that ends a line is told by the line after it, the next of its zone.
+      const bool sentence_after =
+          index + 1 < jobs_.size() && jobs_[index + 1].zone == job.zone && OpensASentence(jobs_[index + 1]);
+      ReadWornFullStops(job.symbols, comma_height, sentence_after);
       ReadCommasReadAsFullStops(job.symbols, comma_head_weight);
       for (Piece& piece : job.pieces) {
-        ReadWornFullStops(piece.symbols, comma_height);
+        ReadWornFullStops(piece.symbols, comma_height, sentence_after && piece.to >= job.line.box.right);
         ReadCommasReadAsFullStops(piece.symbols, comma_head_weight);
       }
     }
+  }
+
+  // Whether the line of `job` opens as a sentence does, as it was read or as its letters were copied (a space
+  // between them is no small letter).
+  static bool OpensASentence(const Job& job) {
+    if (!job.symbols.empty()) {
+      return job.symbols.size() >= 2 && !job.symbols[1].starts_word &&
+             reader::OpensASentence(job.symbols[0].code, job.symbols[1].code);
+    }
+    return job.copied.size() >= 2 && reader::OpensASentence(job.copied[0].code, job.copied[1].code);
   }
 
   // Only zones read whole here are judged: a zone with letters copied from an earlier reading was kept by it.

@@ -179,6 +179,32 @@ Level CarriedTo(const Level& level, int measured_at, std::span<const Blob* const
   return {level.top + drift, level.bottom + drift, level.height};
 }
 
+// Small letters drawn as their capitals are, smaller: read so, a small capital of theirs shows no other shape.
+constexpr std::u16string_view kLettersShapedAsTheirCapitals = u"cosuvwxz";
+
+// The level of the small capital of a word of two letters, a capital and a small capital, that opens a lead-in ("IN
+// THE YEAR", "AS A RULE", the I and the A capitals): the one small capital stands level, well below its capital, as
+// the run of a longer word does. The recogniser reads it as a capital, or as a small letter of its capital's shape,
+// or doubts it; a small letter of its own shape read surely, as the n of the "In" before an era's "AD", opens no
+// lead-in. Nothing for a word of other letters or of other heights.
+std::optional<Level> OpenedLeadIn(const TextLine& line, std::span<const Symbol> symbols, size_t first, size_t end,
+                                  std::span<const Blob* const> ink) {
+  if (end - first != kFewestSmallCapitals || ink.size() < kFewestSmallCapitals || !isupper_uni(symbols[first].code))
+    return std::nullopt;
+  const Symbol& small_capital = symbols[first + 1];
+  if (!isupper_uni(small_capital.code) && small_capital.uncertainty < kDoubtfulReading &&
+      kLettersShapedAsTheirCapitals.find(small_capital.code) == std::u16string_view::npos)
+    return std::nullopt;
+  const size_t capital_blobs = BlobsOfFirstLetter(ink);
+  const std::span<const Blob* const> capital = ink.first(capital_blobs);
+  const std::span<const Blob* const> after = ink.subspan(capital_blobs);
+  const std::optional<Level> level = SmallCapitalsLevel(after, line);
+  if (!level || !OpensSmallCapitals(capital, *level) || !LettersStandLevel(symbols.subspan(first + 1, 1), *level) ||
+      DotOverRun(capital, after, *level))
+    return std::nullopt;
+  return level;
+}
+
 Stretch StretchOf(std::span<const Blob* const> blobs) {
   return {.blobs = {blobs.begin(), blobs.end()}, .box = BoxOf(blobs), .own_height = true};
 }
@@ -319,6 +345,11 @@ std::vector<SmallCapitals> SmallCapitalsOf(const TextLine& line, std::span<const
       runs.push_back({first, end, first, StretchOf(ink), /*in_lead_in=*/true});
       found = whole;
       found_ink = ink;
+    } else if (const std::optional<Level> opened = OpenedLeadIn(line, symbols, first, end, ink)) {
+      // Too few small capitals to read again, yet they show the lead-in's level. Read as a capital, the small capital
+      // is written small with the letters' case.
+      found = opened;
+      found_ink = std::span(ink).subspan(BlobsOfFirstLetter(ink));
     } else if (end - first > kFewestSmallCapitals && ink.size() > kFewestSmallCapitals &&
                isupper_uni(symbols[first].code)) {
       const std::span<const Blob* const> after = std::span(ink).subspan(BlobsOfFirstLetter(ink));

@@ -31,11 +31,12 @@ struct SmallCapitals {
 // columns of its letters boxed by SnapToInk, rests on the baseline and stands level, well below that capital and no
 // higher than the small capitals of a face stand over its x-height, with no accent, dot, ascender or tail off the
 // level, it may be small capitals. So may the words of a lead-in after such a word that stand at the same level
-// throughout, carried along the baseline of a line that slopes ("THE COMING OF THE"), and those after a capital
-// standing alone ("A LETTER FROM THE HARBOUR"). A word's run ends at its first mark, before the "’S" of "LANDSEER’S",
-// and begins at its first letter past the capital's ink, which may hold a letter that touches it. A letter boxed off
-// the run's level, or a piece of the capital's ink over the run, shows ink that the capital took for its own, the dot
-// of the i of "Fire": no run stands there. Each run, with its ink, from left to right.
+// throughout, carried along the baseline of a line that slopes ("THE COMING OF THE"), those after a capital
+// standing alone ("A LETTER FROM THE HARBOUR"), and those after a capital and one small capital ("AS A RULE"), whose
+// one letter shows the level but is too little to read again. A word's run ends at its first mark, before the "’S"
+// of "LANDSEER’S", and begins at its first letter past the capital's ink, which may hold a letter that touches it. A
+// letter boxed off the run's level, or a piece of the capital's ink over the run, shows ink that the capital took for
+// its own, the dot of the i of "Fire": no run stands there. Each run, with its ink, from left to right.
 std::vector<SmallCapitals> SmallCapitalsOf(const TextLine& line, std::span<const Symbol> symbols);
 
 // Reads a run of small capitals framed by its own ink, where the recogniser sees capitals.
