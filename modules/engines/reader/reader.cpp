@@ -21,6 +21,7 @@
 #include "engines/reader/line_reader.h"
 #include "engines/reader/references.h"
 #include "engines/reader/scan_noise.h"
+#include "engines/reader/worn_letters.h"
 #include "image/image.h"
 #include "page/characters/page_characters.h"
 #include "page/page.h"
@@ -236,6 +237,7 @@ class PageReading {
     const RECERR result = ReadLines();
     ReadUnpairedGuillemetsAsQuotes();
     ReadWornFullStopsOfPage();
+    ReadWornLookAlikesOfPage();
     const int letters_before = letters.Count();
     const std::vector<bool> scatter = ScatterZones();
     std::vector<OpenBraces> braces(zones_.size());
@@ -304,6 +306,17 @@ class PageReading {
              reader::OpensASentence(job.symbols[0].code, job.symbols[1].code);
     }
     return job.copied.size() >= 2 && reader::OpensASentence(job.copied[0].code, job.copied[1].code);
+  }
+
+  void ReadWornLookAlikesOfPage() {
+    const Doubted doubted =
+        request_.reads_last || request_.trade_off == TO_FAST ? Doubted::kMended : Doubted::kLeftToLaterReadings;
+    for (Job& job : jobs_) {
+      const int zone = zones_[job.zone].index;
+      const KnownWord known = [&](std::u16string_view word) { return IsKnown(zone, word); };
+      ReadWornLookAlikes(job.symbols, known, doubted);
+      for (Piece& piece : job.pieces) ReadWornLookAlikes(piece.symbols, known, doubted);
+    }
   }
 
   // Only zones read whole here are judged: a zone with letters copied from an earlier reading was kept by it.

@@ -7,8 +7,7 @@
 namespace velmora::reader {
 namespace {
 
-// Uncertainty grades of a letter. A sure word scores below 10 and nonsense above 70.
-constexpr int kDoubtfulGrade = 25;
+// The uncertainty grade of a letter that the recogniser nearly gave up on.
 constexpr int kHopelessGrade = 50;
 // Alternatives over the letters of a word that make it waver.
 constexpr int kWaveringAlternatives = 3;

@@ -10,6 +10,10 @@
 
 namespace velmora::reader {
 
+// The uncertainty grade from which the recogniser is not quite sure of a letter. A sure word scores below 10 and
+// nonsense above 70.
+constexpr int kDoubtfulGrade = 25;
+
 class Reference {
  public:
   explicit Reference(const CLetterCont& letters);

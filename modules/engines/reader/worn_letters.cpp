@@ -1,0 +1,109 @@
+#include "engines/reader/worn_letters.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "engines/reader/references.h"
+#include "support/unicode.h"
+#include "text/characters/classify.h"
+
+namespace velmora::reader {
+namespace {
+
+// The fewest letters of a run that a swap may mend.
+constexpr size_t kLeastLettersToMend = 4;
+
+// The pairs of small letters that the recogniser takes for each other: the one read, and the one it may stand for.
+struct LookAlike {
+  char16_t read;
+  char16_t meant;
+};
+constexpr LookAlike kWornLookAlikes[] = {{u'e', u'c'}, {u'c', u'e'}};
+
+bool IsLatinLetter(char16_t code) { return isalpha_uni(code) && (classifyUni(code) & kUniScriptMask) == kUniLatin; }
+
+std::u16string TextOf(std::span<const Symbol> symbols) {
+  std::u16string text;
+  for (const Symbol& symbol : symbols) text += symbol.code;
+  return text;
+}
+
+// Whether the run of letters ends the line with a hyphen after it: the first piece of a word that goes on below.
+bool IsBrokenAtLineEnd(std::span<const Symbol> symbols, size_t end) {
+  return end + 1 == symbols.size() && (symbols[end].code == u'-' || symbols[end].code == u'\u00AD');
+}
+
+// Whether the recogniser, doubting the symbol, took it likeliest for another letter than `meant`: "cide" with a t
+// beside its c, for "tide". Such a run may be misread otherwise, and the other readings of the line tell.
+bool DoubtedForAnother(const Symbol& symbol, char16_t meant) {
+  return !symbol.alternatives.empty() && symbol.alternatives.front() != meant &&
+         isalpha_uni(symbol.alternatives.front());
+}
+
+// The one look-alike swap that makes the run a known word, as its place in the run and the letter meant; nothing
+// where there is none or more than one. The run's last letter stays: the ends of words tell languages apart, and a
+// zone of one language holds words of others, as a French "Italie" or "Académie" in English text, which would read
+// "Italic" and "Academic".
+std::optional<std::pair<size_t, char16_t>> OneSwapThatIsKnown(std::span<const Symbol> run, const KnownWord& known) {
+  std::u16string text = TextOf(run);
+  std::optional<std::pair<size_t, char16_t>> found;
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    for (const LookAlike& look_alike : kWornLookAlikes) {
+      if (text[i] != look_alike.read || DoubtedForAnother(run[i], look_alike.meant)) continue;
+      text[i] = look_alike.meant;
+      const bool makes_known = known(text);
+      text[i] = look_alike.read;
+      if (!makes_known) continue;
+      if (found) return std::nullopt;
+      found = {i, look_alike.meant};
+    }
+  }
+  return found;
+}
+
+bool HasLookAlike(std::u16string_view text) {
+  return std::ranges::any_of(kWornLookAlikes, [&](const LookAlike& look_alike) {
+    return text.find(look_alike.read) != std::u16string_view::npos;
+  });
+}
+
+// Whether the recogniser was unsure of a letter of the run, or considered another beside it.
+bool IsDoubtful(std::span<const Symbol> run) {
+  return std::ranges::any_of(
+      run, [](const Symbol& symbol) { return symbol.uncertainty >= kDoubtfulGrade || !symbol.alternatives.empty(); });
+}
+
+void MendRun(std::span<Symbol> run, const KnownWord& known, Doubted doubted) {
+  const std::u16string text = TextOf(run);
+  if (!HasLookAlike(text) || (doubted == Doubted::kLeftToLaterReadings && IsDoubtful(run)) || known(text)) return;
+  const auto swap = OneSwapThatIsKnown(run, known);
+  if (!swap) return;
+  Symbol& symbol = run[swap->first];
+  symbol.alternatives = std::u16string(1, symbol.code);
+  symbol.code = swap->second;
+}
+
+}  // namespace
+
+void ReadWornLookAlikes(std::vector<Symbol>& symbols, const KnownWord& known, Doubted doubted) {
+  for (size_t first = 0; first < symbols.size();) {
+    if (!IsLatinLetter(symbols[first].code)) {
+      ++first;
+      continue;
+    }
+    size_t end = first + 1;
+    while (end < symbols.size() && !symbols[end].starts_word && IsLatinLetter(symbols[end].code)) ++end;
+    const bool whole_letters = end == symbols.size() || symbols[end].starts_word || !isalpha_uni(symbols[end].code);
+    const bool begins_apart = first == 0 || symbols[first].starts_word || !isalpha_uni(symbols[first - 1].code);
+    if (end - first >= kLeastLettersToMend && whole_letters && begins_apart && !IsBrokenAtLineEnd(symbols, end))
+      MendRun(std::span(symbols).subspan(first, end - first), known, doubted);
+    first = end;
+  }
+}
+
+}  // namespace velmora::reader

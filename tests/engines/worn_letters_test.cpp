@@ -1,0 +1,81 @@
+// Small letters read as their look-alikes in worn, heavy or thin print, mended where a dictionary knows only the mended
+// word; judged against a small word list that stands for the zone's dictionaries.
+#include "engines/reader/worn_letters.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/text.h"
+#include "tests/engines/symbol_text.h"
+
+namespace velmora::reader {
+namespace {
+
+const KnownWord kKnown = [](std::u16string_view word) {
+  static const std::set<std::u16string, std::less<>> words = {
+      u"the",  u"churches", u"were",    u"each",     u"stone", u"Archbishop", u"cease", u"Due",  u"Italic",
+      u"self", u"defence",  u"protect", u"Extracts", u"eide",  u"tide",       u"fece",  u"fcee", u"early"};
+  return words.contains(word);
+};
+
+std::u16string Mended(std::u16string_view read, Doubted doubted = Doubted::kMended) {
+  std::vector<Symbol> symbols = SymbolsRead(read);
+  ReadWornLookAlikes(symbols, kKnown, doubted);
+  return TextRead(symbols);
+}
+
+TEST(WornLetters, TheOneSwapThatMakesAKnownWordIsRead) {
+  struct Case {
+    std::u16string_view read, meant;
+  };
+  const Case cases[] = {
+      {u"the churehes were", u"the churches were"},  // a c closed into an e
+      {u"cach stone", u"each stone"},                // an e that lost its bar
+      {u"Arehbishop", u"Archbishop"},                // beside a capital
+      {u"Extraets,", u"Extracts,"},                  // beside punctuation
+      {u"self-defenee", u"self-defence"},            // each run of a compound alone
+      {u"carly", u"early"},
+      {u"cease", u"cease"},                        // known as read
+      {u"Duc", u"Duc"},                            // too short to tell
+      {u"Italie", u"Italie"},                      // the last letter tells the language
+      {u"fcce", u"fcce"},                          // two swaps make known words
+      {u"stoncs", u"stoncs"},                      // no swap makes one
+      {u"we must proteet-", u"we must proteet-"},  // the piece of a word that goes on below
+  };
+  for (const Case& one : cases) EXPECT_EQ(ToUtf8(Mended(one.read)), ToUtf8(one.meant)) << ToUtf8(one.read);
+}
+
+// The swapped letter keeps what it was read as among its other readings.
+TEST(WornLetters, TheLetterReadStaysAsTheOtherReading) {
+  std::vector<Symbol> symbols = SymbolsRead(u"churehes");
+  ReadWornLookAlikes(symbols, kKnown, Doubted::kMended);
+  EXPECT_EQ(symbols[4].code, u'c');
+  EXPECT_EQ(symbols[4].alternatives, u"e");
+}
+
+// A letter that the recogniser took likeliest for another letter may be misread otherwise: "cide" is "tide".
+TEST(WornLetters, ALetterDoubtedForAnotherKeepsItsReading) {
+  std::vector<Symbol> symbols = SymbolsRead(u"cide");
+  symbols[0].alternatives = u"t";
+  ReadWornLookAlikes(symbols, kKnown, Doubted::kMended);
+  EXPECT_EQ(ToUtf8(TextRead(symbols)), "cide");
+  symbols[0].alternatives = u"e";
+  ReadWornLookAlikes(symbols, kKnown, Doubted::kMended);
+  EXPECT_EQ(ToUtf8(TextRead(symbols)), "eide");
+}
+
+// Where later readings look at the words the recogniser doubted, those are left to them; the sure ones are mended.
+TEST(WornLetters, DoubtedWordsAreLeftToLaterReadings) {
+  std::vector<Symbol> symbols = SymbolsRead(u"churehes cach");
+  symbols[1].uncertainty = 60;
+  ReadWornLookAlikes(symbols, kKnown, Doubted::kLeftToLaterReadings);
+  EXPECT_EQ(ToUtf8(TextRead(symbols)), "churehes each");
+  ReadWornLookAlikes(symbols, kKnown, Doubted::kMended);
+  EXPECT_EQ(ToUtf8(TextRead(symbols)), "churches each");
+}
+
+}  // namespace
+}  // namespace velmora::reader
