@@ -578,6 +578,7 @@ void codeconv::count_case_shifts() {
   for (int k = 0; k < fonts_.size(); ++k) {
     ff& font = fonts_[k];
     if (font.status == kFontStandard14 || font.status == kFontBadRec) continue;
+    int inkOfCapitals = 0, inkOfSmallLetters = 0;
     for (const ccodp_matrix_row& row : font.Table(kPairTable).rows) {
       for (int g = 0; g < row.GroupCount(); ++g) {
         const auto records = GroupRecords(row, g);
@@ -597,11 +598,20 @@ void codeconv::count_case_shifts() {
                                    codes_differ_by_diacritic(font, pdf, rec, false);
           if (!sameLetters) continue;
           if (lower && AllUnits(rec, kUniUpper)) ++font.nr2uppr;
-          if (!lower && AllUnits(rec, kUniLower)) ++font.nr2lwr;
+          if (!lower && AllUnits(rec, kUniLower)) {
+            ++font.nr2lwr;
+            const InkCase ink = InkCaseOfCapitalRead(*record);
+            inkOfCapitals += ink == InkCase::kCapital;
+            inkOfSmallLetters += ink == InkCase::kSmall;
+          }
           break;
         }
       }
     }
+    // Capitals read as small letters whose ink stands as high as capitals, more of them than stand as small letters,
+    // show a recogniser that misread the case of the font's capitals, not a Unicode map that names capitals for the
+    // small letters drawn: none of the font's capitals counts as shifted.
+    if (inkOfCapitals > inkOfSmallLetters) font.nr2lwr = 0;
   }
 }
 

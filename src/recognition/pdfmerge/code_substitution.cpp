@@ -64,6 +64,17 @@ constexpr uint16_t kSmallCapitalStyle = STY_SMALLCAPS;
 constexpr int kModuleTnd = 12;
 constexpr int kModuleLumeq = 1;
 constexpr std::u16string_view kCaseShiftLetters = u"copsuvwxz";
+// Small letters that stand no higher than the x-height: the body of each sits on the base line, or, for those in
+// kDescendingSmallLetters, hangs below it. Their capitals stand as high as the capital height.
+constexpr std::u16string_view kShortSmallLetters = u"acemnorsuvwxz";
+constexpr std::u16string_view kDescendingSmallLetters = u"gpy";
+// The text size of a PDF letter is its em in pixels scaled by 72 / 100.
+constexpr double kEmPerTextSize = 100.0 / 72.0;
+// The ink of a capital reaches this share of the em above the base line, a short small letter's stays below it: cap
+// heights run from about 0.62 to 0.75 of the em, x-heights from about 0.4 to 0.55.
+constexpr double kLeastCapitalHeight = 0.6;
+// How far below the base line the ink of a letter that stands on it may reach, as a share of the em.
+constexpr double kBaseLineSlack = 0.08;
 // The accents that a base letter may carry in a mark-table reading, as marks of the character table.
 constexpr std::string_view kAccentShapes = "'\":;o^`~v-*/,?<>$=n{}&#u.";
 
@@ -869,6 +880,7 @@ uint32_t codeconv::DecideCode(ff& font, const ccodp& e0, bool agrees, bool small
     if (!first) return keepWhenAgreeing(kNoDecision);
   }
   if (agrees) return kKeepPdfText;
+  if (CapitalStandsAtItsHeight(e0)) return kKeepPdfText;
   // On a page read in neither Hebrew nor Arabic the recogniser knows no letter of those scripts, on a page read in one
   // of them none of the other, on a page not read in Thai no Thai letter, reading in Arabic alone no Latin letter, and
   // in no language of Greek or Cyrillic letters none of those; it reads the nearest shape of its own: such a reading
@@ -1255,6 +1267,37 @@ void codeconv::apply_substitutions() {
     CloseDifference(letter);
   }
 }
+
+// How high the ink of a text layer's capital that the recogniser read as its own small letter stands, at every place
+// where one recognised letter partners it: as high as a capital above the PDF letter's base line (and, for a small
+// letter that would hang below the line, sitting on it), or no higher than a small letter. Only small letters whose
+// body stays at the x-height tell the two apart; a small letter with an ascender stands as high as its capital.
+InkCase codeconv::InkCaseOfCapitalRead(const ccodp& e0) {
+  if (!rec_ || !CapitalReadAsSmallLetter(e0)) return InkCase::kUnknown;
+  const char16_t read = e0.rec.text[0];
+  const bool descending = kDescendingSmallLetters.find(read) != std::u16string_view::npos;
+  if (!descending && kShortSmallLetters.find(read) == std::u16string_view::npos) return InkCase::kUnknown;
+  int capital = 0, small = 0;
+  for (const int i : e0.occ) {
+    const std::span<const int> partners = RecPartners(i);
+    if (partners.size() != 1) continue;
+    const LETTER& stated = Pdf()[i].letter;
+    const LETTER& ink = (*rec_)[partners.front()].letter;
+    const double em = stated.textSize * kEmPerTextSize;
+    if (em <= 0) return InkCase::kUnknown;
+    const bool tall = stated.baseLine - ink.top >= kLeastCapitalHeight * em;
+    const bool onTheLine = !descending || ink.top + ink.height - stated.baseLine <= kBaseLineSlack * em;
+    ++(tall && onTheLine ? capital : small);
+  }
+  if (capital > 0 && small == 0) return InkCase::kCapital;
+  if (small > 0 && capital == 0) return InkCase::kSmall;
+  return InkCase::kUnknown;
+}
+
+// Whether the text layer's capital, read as its own small letter, stands on the page as high as a capital: the glyph is
+// the capital that the text layer names, and the recogniser read its case from the line's size alone, as beside the
+// larger ideographs of a name ("JIN" read "JIn").
+bool codeconv::CapitalStandsAtItsHeight(const ccodp& e0) { return InkCaseOfCapitalRead(e0) == InkCase::kCapital; }
 
 // An untrusted letter: confirmed by its partners, or rejected.
 void codeconv::RejectOrConfirm(int i, ff& font) {

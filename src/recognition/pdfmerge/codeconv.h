@@ -43,6 +43,9 @@ struct CodeChange {
   const ccodp* entry = nullptr;
 };
 
+// How high the ink of a letter stands on the page: as a capital, as a small letter, or not told.
+enum class InkCase { kUnknown, kCapital, kSmall };
+
 class codeconv {
  public:
   // The synchronisation, when there is one, stays the holder's; a pass that rebuilds it replaces the holder's.
@@ -152,6 +155,8 @@ class codeconv {
   bool ReadingMixesAlphabets(const ccodp& e0);
   bool ReadingSpellsWordsTheTextDoesNot(const ccodp& e0);
   bool DigitReadAsItsOwnCode(ff& font, const ccodp& e0);
+  InkCase InkCaseOfCapitalRead(const ccodp& e0);
+  bool CapitalStandsAtItsHeight(const ccodp& e0);
   bool SpelledWord(CVoteRes& res, CVSpellExpert& speller, int i, bool pdf);
   // A glyph whose text names no character, or a private one only, and that the page shows as a list's bullet, is
   // read as the bullet: recognition reads the dot as the nearest letter or star of its own.

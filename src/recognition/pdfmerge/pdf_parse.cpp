@@ -610,25 +610,32 @@ constexpr int kRoundedEdgesOverlap = 2;  // pixels
 
 // A typesetter that fits a line to its measure by word spacing may take a drawn space's whole width back, so that the
 // next glyph stands where the space begins: groff draws "mesur é" and "tr ois" so, and the page shows "mesuré" and
-// "trois". Such a space parts no words.
+// "trois". A maker of Persian text may set two such spaces between the letters of a word, each taken back, where its
+// letters join ("راه  ی" for "راهی"). Such spaces part no words.
 void DropCancelledSpaces(const ParseContext& context, Letters& letters) {
   const auto is_blank = [&](const LETTER& letter) { return IsSpace(letter) || IsShownSpace(context, letter); };
+  // Whether the glyph after a space stands where the space begins, on its base line.
+  const auto cancelled = [&](const LETTER& space, const LETTER& after) {
+    if (!IsShownSpace(context, space) || EndsLine(space) || OrientationOf(space) != kUpright) return false;
+    const int room = after.left - space.left;
+    return SameBaseLine(space, after) && room >= 0 && kCancelledSpaceShare * room < space.width;
+  };
   bool dropped = false;
   for (size_t i = 1; i + 1 < letters.size(); ++i) {
-    const LETTER& space = letters[i];
     LETTER& before = letters[i - 1];
-    const LETTER& next = letters[i + 1];
-    if (!IsShownSpace(context, space) || EndsLine(before) || EndsLine(space) || is_blank(before) || is_blank(next)) {
-      continue;
+    if (!IsShownSpace(context, letters[i]) || EndsLine(before) || is_blank(before)) continue;
+    if (!SameBaseLine(before, letters[i])) continue;
+    size_t end = i;
+    while (end + 1 < letters.size() && IsShownSpace(context, letters[end]) &&
+           cancelled(letters[end], letters[end + 1])) {
+      ++end;
     }
-    if (OrientationOf(space) != kUpright || !SameBaseLine(before, space) || !SameBaseLine(space, next)) continue;
-    const int room = next.left - space.left;
-    if (room < 0 || kCancelledSpaceShare * room >= space.width || next.left + kRoundedEdgesOverlap < Right(before)) {
-      continue;
-    }
-    letters[i].zone = kRemovedLetter;
+    const LETTER& next = letters[end];
+    if (end == i || is_blank(next) || next.left + kRoundedEdgesOverlap < Right(before)) continue;
+    for (size_t k = i; k < end; ++k) letters[k].zone = kRemovedLetter;
     context.Ext(before).extFlags &= ~kExtSpaceAfter;
     dropped = true;
+    i = end;
   }
   if (dropped) std::erase_if(letters, [](const LETTER& letter) { return letter.zone == kRemovedLetter; });
 }

@@ -61,16 +61,25 @@ void AddGlyph(Page& page, LETTER letter, const Glyph& glyph) {
   page.truth += glyph.drawn;
 }
 
+// How a page sets its prose and reads it: in capitals, and with what recognition reads for each drawn letter (the
+// letter itself when none).
+struct Setting {
+  bool capitals = false;
+  char16_t (*reading)(char16_t) = nullptr;
+};
+
 // Draws prose and makes its text layer, whose codes show the drawn letters and whose text maps each code through
 // `mapping`, and its recognition, which reads the letters right but for a planted error now and then. With
 // `bullet_read_as`, the first lines are the items of a list: each opens with a bullet drawn as a round dot, a glyph of
 // a font of its own whose text is a private-use code, which recognition reads as that character.
 std::unique_ptr<Page> MakePage(char16_t (*mapping)(char16_t), const std::string& face = "LiberationSerif-Regular",
-                               char16_t bullet_read_as = 0) {
+                               char16_t bullet_read_as = 0, Setting setting = {}) {
   constexpr int kItems = 3, kBulletLeft = 100, kBulletRadius = 9, kBulletWidth = 24;
   constexpr char16_t kPrivateBullet = u'\uF095';
   test::PagePainter painter(2480, 1400, 300);
-  painter.Paragraph({200, 100, 2380, 1300}, test::Prose(220, 5), {.font = face, .points = 12});
+  std::string prose = test::Prose(220, 5);
+  if (setting.capitals) std::ranges::transform(prose, prose.begin(), [](char c) { return AsciiUpper(c); });
+  painter.Paragraph({200, 100, 2380, 1300}, prose, {.font = face, .points = 12});
   auto made = std::make_unique<Page>();
   Page& page = *made;
   LETTER font{}, symbols{};
@@ -100,7 +109,8 @@ std::unique_ptr<Page> MakePage(char16_t (*mapping)(char16_t), const std::string&
       SetBox(letter, word.letters[k]);
       letter.baseLine = static_cast<uint16_t>(word.baseline);
       if (k + 1 == word.letters.size()) letter.layout = lineEnds ? POS_LINE_END : POS_WORD_END;
-      const char16_t read = page.truth.size() % kPlantedErrorEvery == 7 ? u'#' : drawn;
+      const char16_t seen = setting.reading ? setting.reading(drawn) : drawn;
+      const char16_t read = page.truth.size() % kPlantedErrorEvery == 7 ? u'#' : seen;
       AddGlyph(page, letter, {mapping(drawn), drawn, read, font.fontFace});
     }
   }
@@ -182,6 +192,20 @@ TEST_F(CodeMatrix, PermutedToUnicodeMapIsCorrectedFromRecognition) {
     RecordProperty(name, std::to_string(right));
     std::printf("%s map: %.2f %% of %zu letters right\n", name, 100 * right, page->truth.size());
     EXPECT_GE(right, 0.95) << name;
+  }
+}
+
+char16_t SmallLetterOf(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+
+// Capitals that the recogniser reads as their small letters, as it does from the line's size beside larger glyphs,
+// keep the text layer's capitals: their ink stands as high as capitals do, so the readings show no Unicode map that
+// names capitals for small letters, and the case of letters whose shapes do not tell it goes with them.
+TEST_F(CodeMatrix, CapitalsReadAsSmallLettersKeepTheirText) {
+  for (const char* face : {"LiberationSerif-Regular", "LiberationSans-Regular"}) {
+    const auto page = MakePage(Intact, face, 0, {.capitals = true, .reading = SmallLetterOf});
+    std::u16string text;
+    const double right = RightAfterAnalysis(*page, &text);
+    EXPECT_GE(right, 0.95) << face << ": " << ToUtf8(text.substr(0, 120));
   }
 }
 

@@ -501,13 +501,15 @@ TEST_F(PdfText, TheUnnamedSpaceOfADrawnFontPartsItsWords) {
 }
 
 // A typesetter that justifies by word spacing may draw a space inside a word and take its width back at once, as
-// groff does after a kern: the page shows "three" and "measured", and so does pdftotext. A space so taken back after
-// white that already parts two words, as in the last line, still parts them.
+// groff does after a kern: the page shows "three" and "measured", and so does pdftotext. Two such spaces in a row,
+// each taken back, part no words either, as a maker of Persian text sets them where the letters of a word join. A
+// space so taken back after white that already parts two words, as in the last line, still parts them.
 constexpr std::string_view kCancelledSpacePage = R"(%!PS
 /Times-Roman findfont 12 scalefont setfont
 72 700 moveto (Divers found ) show -2.9 0 32 (thr ee) widthshow ( broken piles near the north quay.) show
 72 680 moveto (The depth was ) show -2.95 0 32 (measur ed) widthshow 1.5 0 32 ( twice in April, at low tide.) widthshow
-72 660 moveto (Three piles) show 9 0 rmoveto -2.9 0 32 ( leaned.) widthshow
+72 660 moveto (Old men ) show -2.95 0 32 (mend  ed) widthshow ( the sails.) show
+72 640 moveto (Three piles) show 9 0 rmoveto -2.9 0 32 ( leaned.) widthshow
 showpage
 )";
 
@@ -515,9 +517,10 @@ TEST_F(PdfText, ASpaceWhoseWidthTheWordSpacingTakesBackPartsNoWords) {
   folder_.Write("cancelled.ps", kCancelledSpacePage);
   Shell("ps2pdf cancelled.ps cancelled.pdf");
   const std::vector<std::string> theirs = Words(Shell("pdftotext cancelled.pdf -"));
-  ASSERT_THAT(theirs, testing::ElementsAre("Divers", "found", "three", "broken", "piles", "near", "the", "north",
-                                           "quay.", "The", "depth", "was", "measured", "twice", "in", "April,", "at",
-                                           "low", "tide.", "Three", "piles", "leaned."));
+  ASSERT_THAT(theirs,
+              testing::ElementsAre("Divers", "found", "three", "broken", "piles", "near", "the", "north", "quay.",
+                                   "The", "depth", "was", "measured", "twice", "in", "April,", "at", "low", "tide.",
+                                   "Old", "men", "mended", "the", "sails.", "Three", "piles", "leaned."));
   ExpectWordsOnBothRoads("cancelled.pdf", theirs);
 }
 
