@@ -1,8 +1,9 @@
 // Rules and cell grids on hand-made lines and words.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
-#include <memory>
+#include <numeric>
 #include <random>
 #include <span>
 #include <string_view>
@@ -355,6 +356,23 @@ TEST_F(Grids, AListingWithItsCommentsIsNoTable) {
 TEST_F(Grids, NarrowColumnsAreTextOnlyWhereTheirRowsReadAsRunningText) {
   static constexpr int kWidth = 240, kGutter = 50, kSpace = 14, kRows = 20;
   using Row = std::vector<std::pair<int, int>>;  // the spans of its words from the column's left
+  // Three words of 45 to 84 pixels, or on every third row four of 35 to 59, spread over the whole width.
+  static constexpr auto LooseJustifiedRow = [](int row) {
+    const int count = row % 3 == 0 ? 4 : 3;
+    std::vector<int> widths;
+    for (int k = 0; k < count; ++k)
+      widths.push_back(count == 4 ? 35 + (row * 29 + k * 17) % 25 : 45 + (row * 29 + k * 17) % 40);
+    const double space = static_cast<double>(kWidth - std::accumulate(widths.begin(), widths.end(), 0)) / (count - 1);
+    Row spans;
+    double x = 0;
+    for (const int width : widths) {
+      const int left = static_cast<int>(std::lround(x));
+      spans.emplace_back(left, left + width);
+      x += width + space;
+    }
+    spans.back() = {kWidth - widths.back(), kWidth};
+    return spans;
+  };
   static constexpr auto FlushRight = [](Row row) {
     const int shift = kWidth - row.back().second;
     for (auto& [left, right] : row) left += shift, right += shift;
@@ -406,6 +424,15 @@ TEST_F(Grids, NarrowColumnsAreTextOnlyWhereTheirRowsReadAsRunningText) {
          return Row{{60 - row % 3 * 20, 120}, {124, kWidth - row % 2 * 10}};
        },
        true},
+      // numbers with their units set flush left after them: the spaces line up and the units start level
+      {"units in line",
+       [](int, int row) {
+         return Row{{0, 60 + row % 3 * 20}, {124, kWidth - row % 2 * 10}};
+       },
+       true},
+      // loose justified lines of three or four words, whose spaces stand near the same places on most rows while the
+      // words beside them start and end where they will
+      {"loose justified lines", [](int, int row) { return LooseJustifiedRow(row); }, false},
       // entries of two short words, with room left after them for the next entry's first
       // names of two words, which fill their column as lines of text would
       {"entries of one form",

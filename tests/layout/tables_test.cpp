@@ -507,6 +507,59 @@ TEST_F(Tables, AMonospacedParagraphWhoseWordSpacesStandInOneColumnIsReadLineByLi
   }
 }
 
+// Every line of a paragraph of fixed pitch may hold a space in one column, a river on the character grid that leaves
+// the paragraph white from top to bottom, one space wide: its lines run on across it, and each is read whole. Columns
+// of that face a few cells apart under such a paragraph, whose river stands over their gutter, are read one after
+// the other.
+TEST_F(Tables, AMonospacedParagraphWithASpaceInOneColumnOnEveryLineIsReadWhole) {
+  const std::vector<std::string_view> paragraph{"When the coach reached Dover, Margaret was waiting at the",
+                                                "inn. She had written to Thomas, Anne, and Robert, but none",
+                                                "of them had come. The rain fell all night, and in the"};
+  // A space in the thirtieth cell of every line.
+  const std::vector<std::string_view> river{"I told him, I think, that the letter was lost. He did not",
+                                            "answer. Yet when we met again at Bristol, Edward, his",
+                                            "brother, spoke of it at once, as if he had read it himself."};
+  const std::vector<std::string_view> left{"The ships left from Lisbon,", "Cadiz, Genoa and Venice, and",
+                                           "each of them carried wine,", "oil, silk or grain. Then"};
+  const std::vector<std::string_view> right{"London and Antwerp the", "merchants waited. Prices rose",
+                                            "every week. Yes, Sir, the", "house is sold. We leave on"};
+  constexpr int kRiverColumn = 29;
+  for (const char* face : {"/usr/share/fonts/opentype/linux-libertine/LinLibertine_M.otf",
+                           "/usr/share/fonts/truetype/fonts-georgewilliams/GWMonospace.ttf"}) {
+    for (const int dpi : {200, 300}) {
+      SCOPED_TRACE(testing::Message() << face << " at " << dpi << " dpi");
+      const TextStyle style{.font = face, .points = 12};
+      PagePainter painter = PagePainter::A4(dpi);
+      const int pitch = static_cast<int>(style.points * style.line_spacing * dpi / 72),
+                cell = painter.TextWidth("M", style);
+      int baseline = dpi;
+      const auto set = [&](const std::vector<std::string_view>& lines) {
+        for (const std::string_view line : lines) painter.Line(dpi, baseline += pitch, line, style);
+        baseline += pitch / 2;
+      };
+      set(paragraph);
+      set(river);
+      // The gutter spans the river's cell and one on each side of it.
+      const int columns_top = baseline;
+      for (const std::string_view line : left) painter.Line(dpi, baseline += pitch, line, style);
+      baseline = columns_top;
+      for (const std::string_view line : right)
+        painter.Line(dpi + (kRiverColumn + 2) * cell, baseline += pitch, line, style);
+      auto page = test::PageOf(painter);
+      const std::string truth = test::Squeezed(painter.Text());
+      const std::string read = test::RecognizedWords(*page);
+      EXPECT_LE(test::EditDistance(read, truth), truth.size() / 50) << read;
+      for (int line = 0; line < std::ssize(paragraph) + std::ssize(river); ++line) {
+        std::vector<int> zones;
+        for (const test::DrawnWord& word : painter.Words()) {
+          if (word.line == line) zones.push_back(test::ZoneOf(*page, word.box));
+        }
+        EXPECT_EQ(std::ranges::min(zones), std::ranges::max(zones)) << "line " << line << " in two zones";
+      }
+    }
+  }
+}
+
 // The words of a text, split at its spaces.
 std::vector<std::string> WordsOf(const std::string& text) {
   std::vector<std::string> words;
@@ -544,6 +597,18 @@ std::vector<std::string> WordsThatFit(PagePainter& painter, const std::vector<st
   return line;
 }
 
+// Eleven-point type in `face` at `dpi`: its style, the pitch of its lines and the width of its space.
+struct TypeSetting {
+  TextStyle style;
+  int pitch, space;
+};
+
+TypeSetting ElevenPointSetting(const char* face, int dpi) {
+  const TextStyle style{.font = face, .points = 11};
+  return {style, static_cast<int>(style.points * style.line_spacing * dpi / 72),
+          PagePainter(1, 1, dpi).TextWidth(" ", style)};
+}
+
 // In justified type the word spaces of two full lines may overlap in the middle of the measure, where a short last
 // line leaves the paragraph's foot white: a stream of white down the paragraph, as narrow as a word space. That is no
 // gutter, and each line is read whole. Two narrow justified columns stay two, though their loose lines stretch their
@@ -554,9 +619,7 @@ TEST_F(Tables, WordSpacesThatMeetInAJustifiedParagraphAreNoGutterButANarrowGutte
   for (const char* face : faces) {
     for (const int dpi : {200, 300}) {
       SCOPED_TRACE(testing::Message() << face << " at " << dpi << " dpi");
-      const TextStyle style{.font = face, .points = 11};
-      const int pitch = static_cast<int>(style.points * style.line_spacing * dpi / 72);
-      const int space = PagePainter(1, 1, dpi).TextWidth(" ", style);
+      const auto [style, pitch, space] = ElevenPointSetting(face, dpi);
       {
         // Each full line is two justified halves with a wider space between them at the middle; the second line's
         // space there lies a third of a space to the right of the first's.
@@ -582,9 +645,7 @@ TEST_F(Tables, WordSpacesThatMeetInAJustifiedParagraphAreNoGutterButANarrowGutte
         for (const test::DrawnWord& word : painter.Words()) zones.push_back(test::ZoneOf(*page, word.box));
         EXPECT_EQ(std::ranges::min(zones), std::ranges::max(zones)) << "the paragraph in several zones";
       }
-      // Narrow columns in the first face are joined over their gutter before their gaps are weighed, a fault of its
-      // own.
-      if (face != faces[0]) {
+      {
         PagePainter painter = PagePainter::A4(dpi);
         const int gutter = dpi * 3 / 20, column = dpi * 17 / 10, left = dpi;
         const std::vector<std::string> words = WordsOf(test::Prose(120, 11));
@@ -607,6 +668,44 @@ TEST_F(Tables, WordSpacesThatMeetInAJustifiedParagraphAreNoGutterButANarrowGutte
         const std::vector<test::DrawnWord>& drawn = painter.Words();
         EXPECT_NE(test::ZoneOf(*page, drawn[first_words[0]].box), test::ZoneOf(*page, drawn[first_words[1]].box))
             << "the columns in one zone";
+      }
+    }
+  }
+}
+
+// Three justified columns an inch and a third wide, a tenth of an inch apart, hold three or four words a line, set
+// loose, whose spaces stand near the thirds of the measure on most lines: the words beside them start and end where
+// they will, as no table's entries do, and the columns are read one after the other.
+TEST_F(Tables, NarrowJustifiedColumnsWhoseSpacesStandOverEachOtherAreNoTable) {
+  const char* const faces[] = {"/usr/share/fonts/opentype/neohellenic/GFSNeohellenic.otf",
+                               "/usr/share/fonts/opentype/linux-libertine/LinLibertine_R.otf",
+                               "/usr/share/fonts/truetype/adf/BaskervaldADFStd.otf"};
+  constexpr int kColumns = 3, kLines = 8;
+  for (const char* face : faces) {
+    for (const int dpi : {200, 300}) {
+      SCOPED_TRACE(testing::Message() << face << " at " << dpi << " dpi");
+      const auto [style, pitch, space] = ElevenPointSetting(face, dpi);
+      PagePainter painter = PagePainter::A4(dpi);
+      const int gutter = dpi / 10, column = dpi * 4 / 3, left = dpi;
+      const std::vector<std::string> words = WordsOf(test::Prose(200, 13));
+      size_t next = 0;
+      std::vector<size_t> first_words;
+      for (int c = 0; c < kColumns; ++c) {
+        const int column_left = left + c * (column + gutter);
+        first_words.push_back(painter.Words().size());
+        for (int line = 0; line < kLines; ++line) {
+          JustifiedLine(painter, column_left, column_left + column, 2 * dpi + line * pitch,
+                        WordsThatFit(painter, words, next, column, space, style), style);
+        }
+      }
+      auto page = test::PageOf(painter);
+      const std::string truth = test::Squeezed(painter.Text());
+      const std::string read = test::RecognizedWords(*page);
+      EXPECT_LE(test::EditDistance(read, truth), truth.size() / 50) << read;
+      const std::vector<test::DrawnWord>& drawn = painter.Words();
+      for (size_t c = 1; c < first_words.size(); ++c) {
+        EXPECT_NE(test::ZoneOf(*page, drawn[first_words[c - 1]].box), test::ZoneOf(*page, drawn[first_words[c]].box))
+            << "columns " << c << " and " << c + 1 << " in one zone";
       }
     }
   }

@@ -463,15 +463,29 @@ bool AreSingleCharacters(std::span<const RECT> words, int char_height) {
   return 2 * narrow > std::ssize(words);
 }
 
-// The valleys at least a character wide that no more than one line crosses.
-Valleys WhiteGaps(Valleys valleys, const TextProfile& profile, int char_height) {
+// The valleys for which `keep` holds, given the valley's bin and gap.
+template <typename Keep>
+Valleys KeptValleys(Valleys valleys, Keep keep) {
   for (size_t i = valleys.bins.size(); i-- > 0;) {
-    const ColumnGap& gap = valleys.gaps[i];
-    if (profile[valleys.bins[i]].height <= char_height && gap.end - gap.start >= char_height) continue;
+    if (keep(valleys.bins[i], valleys.gaps[i])) continue;
     valleys.bins.erase(valleys.bins.begin() + static_cast<ptrdiff_t>(i));
     valleys.gaps.erase(valleys.gaps.begin() + static_cast<ptrdiff_t>(i));
   }
   return valleys;
+}
+
+// The valleys at least a character wide that no more than one line crosses.
+Valleys WhiteGaps(const Valleys& valleys, const TextProfile& profile, int char_height) {
+  return KeptValleys(valleys, [&](int bin, const ColumnGap& gap) {
+    return profile[bin].height <= char_height && gap.end - gap.start >= char_height;
+  });
+}
+
+// The valleys that no line crosses, white from the block's top to its bottom.
+Valleys UncrossedValleys(const Valleys& valleys, const TextProfile& profile) {
+  Valleys white = KeptValleys(valleys, [&](int bin, const ColumnGap&) { return profile[bin].height == 0; });
+  white.valley_level = 0;
+  return white;
 }
 
 // Whether most rows of words run across the whole width of their column, in every column between `edges`: the lines
@@ -580,10 +594,55 @@ bool MostRowsEndFull(const Rows& rows, int left, int right) {
   return 2 * full > std::ssize(rows) - 1;
 }
 
-// Whether the spaces between the words fall anywhere across the column, as those of running text do: no x between
-// `left` and `right` lies in a space of more than half of the rows. Amounts with grouped digits, or numbers with their
-// units, line their spaces up from row to row.
-bool SpacesWander(const Rows& rows, int left, int right) {
+// Where the ink of each row ends before the middle of a gap, or a channel of word spaces, and where it begins after it,
+// for the rows that hold ink on that side.
+struct GapSides {
+  std::vector<int> ends, starts;
+  bool crossed = false;  // a row's ink runs across the middle
+};
+
+// The edges of a column agree within this part of the character height.
+constexpr int kEdgeToleranceOfCharacter = 8;
+
+constexpr ptrdiff_t kFewestEdgeRows = 3;
+
+// Whether the rows keep to one edge on a side of the gap, as the lines of a column keep to its edge: those after a
+// gutter start where their column begins, and those before it end where a justified column, or one of Arabic or
+// Hebrew, has its right edge. Several rows must keep to the edge, and most of those on that side:
+// a paragraph's indent moves a line off it. The words beside a channel of word spaces that stand over each other by
+// chance start and end wherever the words before them have put them. `fewest` rows at least keep to it.
+bool KeepsAColumnEdge(std::vector<int> edges, int tolerance, ptrdiff_t fewest = kFewestEdgeRows) {
+  constexpr int kShareOfRows = 4;  // all but one in this many
+  std::ranges::sort(edges);
+  ptrdiff_t most = 0;
+  for (auto first = edges.begin(), last = edges.begin(); last != edges.end(); ++last) {
+    while (*last - *first > tolerance) ++first;
+    most = std::max(most, last - first + 1);
+  }
+  return most >= std::max(fewest, kFewestEdgeRows) && kShareOfRows * most >= (kShareOfRows - 1) * std::ssize(edges);
+}
+
+// Where the words before and after the spaces that hold `x` end and start, over all the rows.
+GapSides SidesOfSpacesAt(const Rows& rows, int x) {
+  GapSides sides;
+  for (const std::vector<RECT>& row : rows) {
+    for (size_t k = 1; k < row.size(); ++k) {
+      if (row[k - 1].right > x || row[k].left <= x) continue;
+      sides.ends.push_back(row[k - 1].right);
+      sides.starts.push_back(row[k].left);
+    }
+  }
+  return sides;
+}
+
+// Whether the spaces between the words fall anywhere across the column, as those of running text do. An x between
+// `left` and `right` that lies in a space of more than half of the rows counts against it only where the words beside
+// those spaces keep to one edge on more than half of the rows, as the entries of a table's column start or end level
+// with each other: amounts with grouped digits, or numbers with their units, line their spaces up from row to row. The
+// loose lines of a narrow justified column hold three or four words, whose spaces stand near the thirds of the measure
+// on most lines, but the words beside them start and end where the words before them have put them. Those words all
+// end or start within a space of the x, so that three or four of them meet there by chance.
+bool SpacesWander(const Rows& rows, int left, int right, int tolerance) {
   std::vector<int> changes(static_cast<size_t>(right - left) + 1);
   for (const std::vector<RECT>& row : rows) {
     for (size_t k = 1; k < row.size(); ++k) {
@@ -593,9 +652,13 @@ bool SpacesWander(const Rows& rows, int left, int right) {
     }
   }
   int spaced = 0;
-  for (const int change : changes) {
-    spaced += change;
-    if (2 * spaced > std::ssize(rows)) return false;
+  for (size_t at = 0; at < changes.size(); ++at) {
+    spaced += changes[at];
+    if (2 * spaced <= std::ssize(rows)) continue;
+    const GapSides sides = SidesOfSpacesAt(rows, left + static_cast<int>(at));
+    const ptrdiff_t most_rows = std::ssize(rows) / 2 + 1;
+    if (KeepsAColumnEdge(sides.ends, tolerance, most_rows) || KeepsAColumnEdge(sides.starts, tolerance, most_rows))
+      return false;
   }
   return true;
 }
@@ -612,19 +675,12 @@ bool RowsReadAsRunningText(std::span<const RECT> words, std::span<const int> edg
     for (const RECT& word : inside) text = BoundingBox(text, word);
     const Rows rows = WordsByRow(std::move(inside));
     if (rows.size() < 2 || !RowsHoldSeveralWordsOfTheirOwn(rows) || !MostRowsEndFull(rows, text.left, text.right) ||
-        !SpacesWander(rows, text.left, text.right)) {
+        !SpacesWander(rows, text.left, text.right, DecompCharacterHeight(words) / kEdgeToleranceOfCharacter)) {
       return false;
     }
   }
   return true;
 }
-
-// Where the ink of each row ends before the middle of a gap and where it begins after it, for the rows that hold ink
-// on that side.
-struct GapSides {
-  std::vector<int> ends, starts;
-  bool crossed = false;  // a row's ink runs across the middle
-};
 
 GapSides SidesOf(const Rows& rows, const ColumnGap& gap) {
   const int middle = (gap.start + gap.end) / 2;
@@ -653,21 +709,30 @@ int WhiteThroughRows(const GapSides& sides) {
   return std::max(std::ranges::min(sides.starts) - std::ranges::max(sides.ends), 0);
 }
 
-// Whether the rows keep to one edge on a side of the gap, as the lines of a column keep to its edge: those after a
-// gutter start where their column begins, and those before it end where a justified column, or one of Arabic or
-// Hebrew, has its right edge. Several rows must keep to the edge, and most of those on that side:
-// a paragraph's indent moves a line off it. The words beside a channel of word spaces that stand over each other by
-// chance start and end wherever the words before them have put them.
-bool KeepsAColumnEdge(std::vector<int> edges, int tolerance) {
-  constexpr int kFewestRows = 3;
-  constexpr int kShareOfRows = 4;  // all but one in this many
-  std::ranges::sort(edges);
-  ptrdiff_t most = 0;
-  for (auto first = edges.begin(), last = edges.begin(); last != edges.end(); ++last) {
-    while (*last - *first > tolerance) ++first;
-    most = std::max(most, last - first + 1);
+// A gutter leaves more white through the rows than this many word spaces.
+constexpr double kWhiteGutterOfWordSpaces = 1.5;
+
+// The width of a word space in type whose letters all have one width. The gaps there fall in two groups: a space
+// spans a whole cell, or two where justified lines widen it, while the letters of a word leave only their side
+// bearings between them, which beside narrow letters, points and commas part the ink of many words. The groups part at
+// the widest step, by ratio, from one gap to the next below the widest tenth, and the middle of the spaces is taken:
+// the middle of all gaps may be a gap between letters. None where few gaps lie between letters: the letters of the
+// block fit snugly, as those of type whose letters have their own widths do, which the segmentation may take for one
+// pitch where justified lines space their words evenly, and whose spaces stretch by any amount.
+std::optional<int> PitchWordSpace(std::vector<int> gaps) {
+  constexpr int kWidestShare = 10;
+  constexpr int kLetterGapsShare = 5;  // at least one gap in this many lies between letters
+  if (gaps.empty()) return std::nullopt;
+  std::ranges::sort(gaps);
+  const auto first = std::ranges::upper_bound(gaps, 0);
+  const auto widest = gaps.end() - 1 - std::ssize(gaps) / kWidestShare;
+  if (first >= widest) return std::nullopt;
+  auto spaces = first + 1;
+  for (auto gap = first + 1; gap <= widest; ++gap) {
+    if (static_cast<int64_t>(*gap) * *(spaces - 1) > static_cast<int64_t>(*spaces) * *(gap - 1)) spaces = gap;
   }
-  return most >= kFewestRows && kShareOfRows * most >= (kShareOfRows - 1) * std::ssize(edges);
+  if (kLetterGapsShare * (spaces - gaps.begin()) < std::ssize(gaps)) return std::nullopt;
+  return spaces[(gaps.end() - spaces) / 2];
 }
 
 // Whether the gap is a gutter: a white stream through the rows wider than the spaces between their words, those across
@@ -676,21 +741,26 @@ bool KeepsAColumnEdge(std::vector<int> edges, int tolerance) {
 // than a word space. In narrow justified columns the lines that are set loose stretch their spaces as wide as a narrow
 // gutter; a gutter there counts when the rows beside it keep to a column's edge and the white through them is wider
 // than the spaces of the lines set tightest, which a quarter of the spaces are narrower than.
-bool IsGutter(const Rows& rows, const ColumnGap& gap, int char_height) {
+//
+// In type whose letters all have one width the spaces do not stretch, and a river of them stands on the character
+// grid, level on both sides as a gutter's rows are, but leaves no more white through them than a word space of the
+// pitch: a gutter there must be wider than that, whatever the rows beside it.
+bool IsGutter(const Rows& rows, const ColumnGap& gap, int char_height, bool fixed_pitch) {
   constexpr int kGutterOfWordSpaces = 2;
-  constexpr double kWhiteGutterOfWordSpaces = 1.5;
-  constexpr int kEdgeToleranceOfCharacter = 8;  // parts of the character height
   constexpr int kTightShare = 4;
   const int middle = (gap.start + gap.end) / 2;
   const std::vector<int> spaces = WordSpaces(rows, std::numeric_limits<int>::min(), middle);
   if (spaces.empty()) return true;
-  const int space = std::max(SpaceOfShare(spaces, 2), 0);
+  const std::optional<int> pitch_space = fixed_pitch ? PitchWordSpace(spaces) : std::nullopt;
+  const int space = pitch_space.value_or(std::max(SpaceOfShare(spaces, 2), 0));
   const GapSides sides = SidesOf(rows, gap);
   const int white = WhiteThroughRows(sides);
   if (gap.end - gap.start > kGutterOfWordSpaces * space || white > kWhiteGutterOfWordSpaces * space) return true;
   const int least = char_height / kWordSpaceOfCharacter;
   const std::vector<int> word_spaces = WordSpaces(rows, least, middle);
-  const int tight = word_spaces.empty() ? least : std::max(SpaceOfShare(word_spaces, kTightShare), least);
+  const int tight = pitch_space           ? *pitch_space
+                    : word_spaces.empty() ? least
+                                          : std::max(SpaceOfShare(word_spaces, kTightShare), least);
   const int tolerance = char_height / kEdgeToleranceOfCharacter;
   return white > tight && (KeepsAColumnEdge(sides.starts, tolerance) || KeepsAColumnEdge(sides.ends, tolerance));
 }
@@ -702,7 +772,19 @@ bool IsGutter(const Rows& rows, const ColumnGap& gap, int char_height) {
 bool AreGuttersWiderThanWordSpaces(const DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words,
                                    std::span<const ColumnGap> gaps) {
   const Rows rows = WordsByRow(DecompInkRuns(state, words, block.charHeight / kWordSpaceOfCharacter));
-  return std::ranges::all_of(gaps, [&](const ColumnGap& gap) { return IsGutter(rows, gap, block.charHeight); });
+  const bool fixed_pitch = block.markFlags & kFixedPitchBlock;
+  return std::ranges::all_of(gaps,
+                             [&](const ColumnGap& gap) { return IsGutter(rows, gap, block.charHeight, fixed_pitch); });
+}
+
+// The widest white that a river of word spaces leaves through a line: in type whose letters all have one width, that
+// of a gutter's least; -1 in other type, whose rivers are told from gutters by the rows' edges beside them, or where
+// the gaps show no pitch.
+int RiverWidth(const DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words) {
+  if (!(block.markFlags & kFixedPitchBlock)) return -1;
+  const std::optional<int> space =
+      PitchWordSpace(WordSpaces(WordsByRow(DecompInkRuns(state, words, block.charHeight / kWordSpaceOfCharacter))));
+  return space ? static_cast<int>(kWhiteGutterOfWordSpaces * *space) : -1;
 }
 
 // Whether the gaps part the block into regular columns of running text; `columnCuts` then holds their middles. Text
@@ -730,22 +812,45 @@ bool AreTextColumns(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<cons
   return text;
 }
 
+// Whether the white gaps part the block into text columns once the valleys that lines cross are left out. The lines
+// of narrow justified columns set loose stretch their word spaces, which stand over each other on most of the lines by
+// chance and leave shallow valleys beside the white gutter; taken for the columns of a table, the block was read row
+// by row across the gutter, the lines of its columns interleaved. A table's columns stay a table's: the white gaps
+// must still part the block into regular columns of running text.
+bool AreTextColumnsPastWordSpaces(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words,
+                                  const TextProfile& profile, const Valleys& found) {
+  const Valleys white = UncrossedValleys(found, profile);
+  return !white.bins.empty() && white.bins.size() < found.bins.size() &&
+         AreTextColumns(state, block, words, profile, white);
+}
+
 // Whether the block is text columns under or over lines that run across their gaps: the lines of a paragraph above or
 // below the columns, which the block took in, leave no gap white. The columns are judged on the longest run of rows
 // that no line crosses, and `columnTop` and `columnBottom` receive where it begins and ends.
+//
+// In type whose letters all have one width, a paragraph whose word spaces stand in one column over the gap, a river on
+// the character grid, leaves the gap white through its lines, but its lines run on across the gap: they cross it.
 bool AreTextColumnsBetweenLines(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words,
                                 const Valleys& found) {
   constexpr int kFewestColumnRows = 2;
   if (found.gaps.empty() || found.gaps.size() > kMaxColumnCuts) return false;
   const std::vector<RECT> rows = DecompRows({words.begin(), words.end()});
+  const int most_river = RiverWidth(state, block, words);
   const auto crosses = [&](const RECT& row) {
-    return std::ranges::any_of(words, [&](const RECT& word) {
+    Rows row_words(1);
+    for (const RECT& word : words) {
+      if (Inside(row, word)) row_words.front().push_back(word);
+    }
+    return std::ranges::any_of(found.gaps, [&](const ColumnGap& gap) {
       // The lines of a column may reach into the edges of the gap, where the profile found it white only on most
       // lines; a line across the gap covers its middle.
-      return Inside(row, word) && std::ranges::any_of(found.gaps, [&](const ColumnGap& gap) {
-               const int margin = (gap.end - gap.start) / 4;
-               return word.left <= gap.end - margin && word.right >= gap.start + margin;
-             });
+      const int margin = (gap.end - gap.start) / 4;
+      const bool covers = std::ranges::any_of(row_words.front(), [&](const RECT& word) {
+        return word.left <= gap.end - margin && word.right >= gap.start + margin;
+      });
+      const GapSides sides = SidesOf(row_words, gap);
+      const bool both_sides = !sides.ends.empty() && !sides.starts.empty();
+      return covers || (both_sides && WhiteThroughRows(sides) <= most_river);
     });
   };
   auto first = rows.end(), last = rows.end();
@@ -765,7 +870,10 @@ bool AreTextColumnsBetweenLines(DECOMPSTATE& state, const DECOMPBLOCK& block, st
       FindValleys(profile, block.charHeight, std::min(static_cast<int>(last - first), kLinesOfDepth));
   // The gap is as deep as the block's lines that no line crosses, which its valley in the whole block's profile
   // showed; the many narrow dips between words of justified lines leave the profile's contrast low all the same.
-  if (columns.bins.empty() || !AreTextColumns(state, block, inside, profile, columns)) return false;
+  if (columns.bins.empty() || !(AreTextColumns(state, block, inside, profile, columns) ||
+                                AreTextColumnsPastWordSpaces(state, block, inside, profile, columns))) {
+    return false;
+  }
   state.columnTop = first == rows.begin() ? block.rect.top : ((first - 1)->bottom + top) / 2;
   state.columnBottom = last == rows.end() ? block.rect.bottom : (bottom + last->top) / 2;
   return true;
@@ -870,8 +978,9 @@ bool IsTable(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT>
              const Valleys& found) {
   const std::vector<int>& valleys = found.bins;
   if (IsListingWithComments(state, block, words, found)) return false;
-  if (AreTextColumns(state, block, words, profile, found) || AreTextColumnsBetweenLines(state, block, words, found) ||
-      AreColumnsOfEntries(state, words, profile, found)) {
+  if (AreTextColumns(state, block, words, profile, found) ||
+      AreTextColumnsPastWordSpaces(state, block, words, profile, found) ||
+      AreTextColumnsBetweenLines(state, block, words, found) || AreColumnsOfEntries(state, words, profile, found)) {
     return false;
   }
   const auto is_wide = [&](int valley) { return DecompWideValley(profile, valley, found.mean_level, state.inchX); };

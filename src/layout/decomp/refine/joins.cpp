@@ -137,10 +137,12 @@ void JoinCutParagraphs(DECOMPSTATE& state) {
 
 // A block of text, or one that the joins of column runs lettered a table from its pixels alone: the syllables of a
 // grid spread wider than its lines stand apart melt down the lines into columns, which line up as a table's would.
-// The grid stage has not judged it yet; a block that it kept as a table has a grid.
+// The grid stage has not judged it yet; a block that it kept as a table has a grid, and one that it cut from a block of
+// columns stands beside a white gutter, which no grid of characters leaves. The word spaces of narrow justified
+// columns set loose line up as evenly as a grid's channels, and the columns were joined again across their gutter.
 bool IsGridPiece(const DECOMPBLOCK& block) {
   const bool is_text = DecompIsTextBlock(block) && !(block.type == BlockKind::kTable && block.IsLocked());
-  return !block.IsDead() && is_text && !block.table && block.lineCount > 0;
+  return !block.IsDead() && is_text && !block.table && !(block.markFlags & kTextColumnPiece) && block.lineCount > 0;
 }
 
 // The blocks and every block that their box reaches into, with the box grown over them all; nothing when one of
