@@ -472,32 +472,39 @@ TEST(FindLines, KeepsALineOfSmallPrintApartFromATallBarOnItsRow) {
 // dotted row of single pixels, as the hairline tail of a thin serif face at 200 dpi breaks, each a few rows under the
 // last.
 // Left out as dirt, the tail was lost and the comma read as a full stop. A speck farther under the head, or under the
-// last piece of its tail, is dirt all the same.
+// last piece of its tail, is dirt all the same, and so are the specks that stand down a column of a dithered rule
+// under a crumb of the rule across it, which is no comma's solid square head: taken for a tail, piece by piece, they
+// made a stroke as tall as a letter.
 TEST(FindLines, JoinsTheBrokenTailOfACommaToItsHead) {
   constexpr int kTop = 225, kBottom = 245;
-  constexpr RECT kHead = {1400, kBottom - 5, 1405, kBottom};
   struct Case {
     const char* what;
     int side;               // of each speck
     std::vector<int> gaps;  // of each speck below the one before it, the first below the head
     size_t joined;          // of the specks, from the first
+    SIZE head = {5, 5};
   };
   const Case cases[] = {
-      {"a tail cut off by one row of white", 2, {1}, 1}, {"a tail touching its head's box", 2, {0}, 1},
-      {"a speck well under the head", 2, {6}, 0},        {"a speck of two pixels three rows under the head", 2, {3}, 0},
-      {"a dotted tail of single pixels", 1, {3, 1}, 2},  {"a dotted tail over a speck of dirt", 1, {2, 2, 6}, 2},
+      {"a tail cut off by one row of white", 2, {1}, 1},
+      {"a tail touching its head's box", 2, {0}, 1},
+      {"a speck well under the head", 2, {6}, 0},
+      {"a speck of two pixels three rows under the head", 2, {3}, 0},
+      {"a dotted tail of single pixels", 1, {3, 1}, 2},
+      {"a dotted tail over a speck of dirt", 1, {2, 2, 6}, 2},
+      {"specks down a dithered column rule under a crumb of a row rule", 2, {1, 2, 2, 1}, 1, {9, 2}},
   };
   for (const Case& test : cases) {
     std::vector<Blob> blobs;
     for (int x = 890, k = 0; x < 1390; x += 20, ++k) {
       blobs.push_back(SolidBlob({x, k % 3 == 0 ? kTop - 7 : kTop, x + 14 + k % 2 * 3, kBottom}));
     }
-    blobs.push_back(SolidBlob(kHead));
-    RECT comma = kHead;
-    int bottom = kHead.bottom;
+    const RECT head = {1400, kBottom - test.head.cy, 1400 + test.head.cx, kBottom};
+    blobs.push_back(SolidBlob(head));
+    RECT comma = head;
+    int bottom = head.bottom;
     for (size_t at = 0; at < test.gaps.size(); ++at) {
       const int top = bottom + test.gaps[at];
-      const RECT speck = {kHead.left + 1, top, kHead.left + 1 + test.side, top + test.side};
+      const RECT speck = {head.left + 1, top, head.left + 1 + test.side, top + test.side};
       blobs.push_back(SolidBlob(speck));
       if (at < test.joined) comma = Union(comma, speck);
       bottom = speck.bottom;

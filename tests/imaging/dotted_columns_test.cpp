@@ -212,6 +212,35 @@ TEST(DottedColumns, TakesTheDottedRulesThatRunAcrossATable) {
   }
 }
 
+// A contents page or a price list that the zoning took for a table runs its leaders across most of the zone's width,
+// each from an entry to its number, its dots on their baseline; a dotted rule between the rows of the same zone runs
+// from edge to edge with no letter on its line. The rule goes and the leaders stay.
+TEST(DottedColumns, LeavesTheLeadersOfAContentsPageZonedAsATable) {
+  constexpr RECT kZone{100, 100, 1500, 900};
+  constexpr int kRuleY = 475;
+  PagePainter page(1600, 1000);
+  const TextStyle style{.font = "LiberationSerif-Regular", .points = 12};
+  std::vector<int> leaders;
+  const char* entries[] = {"The long road", "Winter at the mill", "Letters from the coast", "A harbour in fog"};
+  const char* numbers[] = {"7", "23", "118", "240"};
+  for (int k = 0; k < 4; ++k) {
+    const int baseline = 200 + 100 * k + (k >= 3 ? 100 : 0);
+    const RECT entry = page.Line(kZone.left + 20, baseline, entries[k], style);
+    const RECT number = page.Line(kZone.right - 20 - 15 * static_cast<int>(std::string(numbers[k]).size()), baseline,
+                                  numbers[k], style);
+    for (int x = entry.right + 12; x + 3 < number.left - 10; x += 12) page.Fill({x, baseline - 3, x + 3, baseline});
+    leaders.push_back(baseline - 3);
+  }
+  for (int x = kZone.left; x + 2 <= kZone.right; x += 6) page.Fill({x, kRuleY, x + 2, kRuleY + 2});
+  const ImagePtr image = ToImage(page.Pixels());
+  const std::vector<RECT> tables{kZone};
+  const std::vector<RECT> rows =
+      FindDottedRows(*image, image->Bounds(), FindDottedColumns(*image, image->Bounds(), tables), tables);
+  const auto in_row = [&](int y) { return std::ranges::count_if(rows, [&](const RECT& p) { return p.top == y; }); };
+  for (const int y : leaders) EXPECT_EQ(in_row(y), 0) << y;
+  EXPECT_GT(in_row(kRuleY), 100);
+}
+
 // A gray dashed rule that a bilevel print screened falls apart, dash by dash, into pieces of uneven lengths with slits
 // between them; the dashes themselves keep their length and their gaps.
 void DrawScreenedDash(PagePainter& page, int along, int across, bool vertical) {

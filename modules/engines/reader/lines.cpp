@@ -874,9 +874,11 @@ void MoveMarksToNearestLines(std::vector<TextLine>& lines, std::vector<RECT> pla
 // A thin face printed light, or a scan at a high threshold, breaks the tail of a comma or a semicolon off its head,
 // and the piece, smaller than a speck, was left out as dirt: the recogniser, shown the head alone, read a full stop.
 // A speck that hangs from a mark, no more than the gap that binarizing cuts into a stroke below it and in its columns,
-// is a piece of that mark, and so is a speck that hangs so from such a piece: a hairline tail breaks into a dotted
-// row of single pixels under a solid square head. `marks` are sorted by their left sides; a
-// speck joins the first such mark from the left.
+// is a piece of that mark. Under a solid square head, so is a speck that hangs so from such a piece: a hairline tail
+// breaks into a dotted row of single pixels. Under any other mark the gap is measured from the mark itself, for the
+// crumbs of a dithered rule stand one under another down its columns, each a pixel or two under the last, and a chain
+// of them from a crumb of the rule across made a stroke as tall as a letter. `marks` are sorted by their left sides;
+// a speck joins the first such mark from the left.
 void JoinBrokenTails(std::vector<Blob>& marks, int size) {
   const int widest_speck = static_cast<int>(kSpeck * size);
   const int widest_hairline_gap = std::max(kBrokenTailGap, static_cast<int>(std::lround(kBrokenHairlineGap * size)));
@@ -898,8 +900,9 @@ void JoinBrokenTails(std::vector<Blob>& marks, int size) {
         pieces.push_back(index);
       }
     }
-    // From the head down, each piece no farther below the ink joined so far than the gap of a broken stroke. A
-    // hairline tail hangs from the head of a thin face's comma, a solid square dot as its full stop is.
+    // From the head down, each piece no farther below the head, or below the ink joined so far under a solid square
+    // head, than the gap of a broken stroke. A hairline tail hangs from the head of a thin face's comma, a solid square
+    // dot as its full stop is.
     std::ranges::stable_sort(pieces, {}, [&](size_t index) { return marks[index].box.top; });
     const bool hairline_head = Width(box) == Height(box) && marks[head].ink == Area(box);
     int bottom = box.bottom;
@@ -908,7 +911,7 @@ void JoinBrokenTails(std::vector<Blob>& marks, int size) {
       if (marks[index].box.top - bottom > (pixel ? widest_hairline_gap : kBrokenTailGap)) break;
       pieces_of_heads.emplace_back(head, index);
       joined[index] = true;
-      bottom = std::max(bottom, marks[index].box.bottom);
+      if (hairline_head) bottom = std::max(bottom, marks[index].box.bottom);
     }
   }
   for (const auto& [head, piece] : pieces_of_heads) {

@@ -236,6 +236,31 @@ bool IsDashedRowAlone(const DottedRule& rule, std::span<const RECT> ink, int inc
       ink, [&](const RECT& piece) { return IsOverlapRects(piece, before) || IsOverlapRects(piece, after); });
 }
 
+// Whether a row of dots that runs along a table zone is a rule of the table rather than a leader: a contents page or
+// a price list zoned as a table runs its leaders across most of its width too, but each from an entry to its number,
+// with letters standing on its line before and after it, where a rule between the rows has none, or runs from one
+// edge of the table to the other. A leader's dots sit on the baseline of its letters, which stand above them by the
+// height of small print at least; the rules across the row's ends run on below it, and a dithered or screened
+// rule's crumbs are lower, or no thicker than a rule.
+bool IsRuleAlongATable(const RECT& row, std::span<const RECT> tables, std::span<const RECT> ink, int inch, int reach) {
+  constexpr int kSmallestPrintParts = 30;  // of an inch: the height of the smallest print's small letters
+  const int thin = std::max(kLeastThin, inch / kThinParts), small_print = inch / kSmallestPrintParts;
+  const int band = inch / kLineBandParts;
+  const auto letter_within = [&](const RECT& area) {
+    return std::ranges::any_of(ink, [&](const RECT& piece) {
+      return Width(piece) > thin && piece.top <= row.top - small_print && piece.bottom >= row.top &&
+             piece.bottom <= row.bottom + band && IsOverlapRects(piece, area);
+    });
+  };
+  return std::ranges::any_of(tables, [&](const RECT& table) {
+    if (!SpansATable(row, {&table, 1}, false)) return false;
+    if (row.left - table.left <= reach && table.right - row.right <= reach) return true;
+    const RECT before = {std::min(table.left, row.left - reach), row.top - band, row.left, row.bottom + band};
+    const RECT after = {row.right, row.top - band, std::max(table.right, row.right + reach), row.bottom + band};
+    return !letter_within(before) || !letter_within(after);
+  });
+}
+
 // The boxes of the pieces of ink of the area no larger than `largest` each way, by their tops.
 std::vector<RECT> InkPiecesByTop(const CImage& image, const RECT& area, int largest) {
   std::vector<RECT> pieces;
@@ -320,7 +345,7 @@ std::vector<RECT> FindDottedRows(const CImage& image, const RECT& area, std::spa
     std::ranges::transform(rule.pieces, rule.pieces.begin(), TurnedOver);
     rule.row = FollowedAlongItsRow(TurnedOver(rule.row), row_pieces, reach);
     if (RunsBetweenColumns(rule, columns, reach) || IsDashedRowAlone(rule, ink, inch.cx, reach) ||
-        SpansATable(rule.row, tables, false)) {
+        IsRuleAlongATable(rule.row, tables, ink, inch.cx, reach)) {
       found.insert(found.end(), rule.pieces.begin(), rule.pieces.end());
     }
   }

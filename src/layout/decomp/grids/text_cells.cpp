@@ -1,7 +1,9 @@
 #include "layout/decomp/grids/text_cells.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -18,6 +20,8 @@ namespace {
 
 // Boxes lower than this share of the character height are no letters of a row: specks, or pieces of rules.
 constexpr double kLowerThanLetters = 0.7;
+// A rule across the rows is at least this many character heights wide.
+constexpr int kRuleInCharacters = 4;
 
 // The white band between two rows, relative to the block.
 struct RowGap {
@@ -301,8 +305,9 @@ class TextGrid {
 
   // The boxes without the pieces of dashed or dotted rules that the line search left among the words between the
   // rows: a box lower than the letters whose middle lies beside no letter of a row (a rule under a row may touch its
-  // descenders) would make a row of its own, of rule read as junk, or tie the rows above and below it together. The
-  // boxes stay in top order.
+  // descenders) would make a row of its own, of rule read as junk, or tie the rows above and below it together. A
+  // word of small letters alone on its line, as the end of a word hyphenated in a narrow cell ("mer"), is as low,
+  // but is inked over its height, and stays. The boxes stay in top order.
   std::vector<RECT> WithoutPiecesOfRules(std::span<const RECT> words) const {
     const auto is_low = [&](const RECT& word) { return Height(word) < kLowerThanLetters * block_.charHeight; };
     std::vector<std::pair<int, int>> rows;  // the merged heights of the letters, from the top
@@ -321,19 +326,36 @@ class TextGrid {
     };
     std::vector<RECT> text;
     for (const RECT& word : words) {
-      if (!is_low(word) || beside_letters(word)) text.push_back(word);
+      if (!is_low(word) || beside_letters(word) || IsWordOfSmallLetters(word)) text.push_back(word);
     }
     return text;
   }
 
   // A speck, or a piece of a dashed rule that the line search left as a box of the text: a dash of a column rule, as
   // narrow as the rule and lower than the letters, stands between the rows and would tie them together, and so does
-  // a dashed rule across the rows. Both are lower than the letters; a rule is far wider than a dash in a cell.
+  // a dashed rule across the rows. Both are lower than the letters; a rule is far wider than a dash in a cell, and a
+  // word of small letters as wide ("saucer" in a wide face) is inked over its height as a rule is not.
   bool IsSpeck(const RECT& word) const {
-    constexpr int kDashOfColumnRule = 3, kRuleInCharacters = 4;  // height to width; width to character height
+    constexpr int kDashOfColumnRule = 3;  // height to width
     if (Height(word) >= kLowerThanLetters * block_.charHeight) return false;
     return Height(word) < state_.inchY / 20 || kDashOfColumnRule * Width(word) <= Height(word) ||
-           Width(word) >= kRuleInCharacters * block_.charHeight;
+           (Width(word) >= kRuleInCharacters * block_.charHeight && !IsWordOfSmallLetters(word));
+  }
+
+  // Whether a box lower than the letters, and at least half a character wide, is a word of small letters: every row of
+  // its middle crosses the stems of its letters, which hold an eighth of its width at least. A rule holds its ink in
+  // its own few rows, and the rows of the box between it and the descenders that touch it, or beside the rule across
+  // at a crossing, hold little; so do a dithered rule's crumbs. Without the page's pixels it is no word.
+  bool IsWordOfSmallLetters(const RECT& word) const {
+    constexpr double kLeastWidthInCharacters = 0.5;
+    constexpr int kWidthToStems = 8;
+    if (!state_.workImage || Width(word) < kLeastWidthInCharacters * block_.charHeight) return false;
+    const RECT area = Intersection(word, state_.workImage->Bounds());
+    if (IsEmpty(area) || Width(area) < Width(word)) return false;
+    std::vector<uint16_t> rows(Height(area));
+    if (Failed(ImageLineHist(state_.workImage, &area, rows.data()))) return false;
+    const auto middle = std::span(rows).subspan(rows.size() / 4, rows.size() / 2);
+    return !middle.empty() && kWidthToStems * static_cast<int>(std::ranges::min(middle)) >= Width(area);
   }
 
   // The lines of each cell of the ruled row from `top` to `bottom` that holds any; none when the row is no ruled row:

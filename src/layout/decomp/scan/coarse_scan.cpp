@@ -1,6 +1,7 @@
 #include "layout/decomp/scan/scan.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <limits>
@@ -466,6 +467,53 @@ std::vector<std::pair<int, int>> PaperBesideColumns(const InkPieces& pieces, con
   return paper;
 }
 
+// The boxes of the pieces of ink no more than half a letter high and wide that stand in a row of leader dots, where
+// `reach` apart at most.
+std::vector<RECT> DotsOfLeaders(const InkPieces& pieces, int letter, int reach) {
+  std::vector<RECT> dots;
+  for (const RECT& box : pieces.boxes) {
+    if (2 * Height(box) <= letter && 2 * Width(box) <= letter) dots.push_back(box);
+  }
+  const std::vector<bool> in_leader = InLeaders(dots, reach, kLeastLoneLeaderDots);
+  std::vector<RECT> leader_dots;
+  for (size_t k = 0; k < dots.size(); ++k) {
+    if (in_leader[k]) leader_dots.push_back(dots[k]);
+  }
+  return leader_dots;
+}
+
+// Marks in `cells` the ink of the lines that their letters do not show: the dots of the leaders, and the ink on a
+// leader's row nearer to its dots than to any letter of a line, as the page number that ends it, however far from the
+// letters of its entry, and the dots of the leader that dust fell among. A block of such ink, between an entry and its
+// number or at the leader's end, is a piece of the line still to be joined, as dust off the lines is not.
+void MarkLeadersAndTheirNumbers(const InkPieces& pieces, const std::vector<bool>& in_line,
+                                std::span<const RECT> leader_dots, const RECT& bounds, std::vector<uint8_t>& cells) {
+  if (leader_dots.empty()) return;
+  const int width = Width(bounds);
+  const auto gap = [](const RECT& one, const RECT& other) {
+    return std::max({0, static_cast<int>(other.left - one.right), static_cast<int>(one.left - other.right)});
+  };
+  const auto nearest_on_row = [&](const RECT& box, auto&& boxes) {
+    int nearest = INT_MAX;
+    for (const RECT& other : boxes) {
+      if (OverlapHeight(other, box) > 0) nearest = std::min(nearest, gap(box, other));
+    }
+    return nearest;
+  };
+  std::vector<RECT> letters;
+  for (int i = 0; i < std::ssize(pieces.boxes); ++i) {
+    if (in_line[i]) letters.push_back(pieces.boxes[i]);
+  }
+  for (int i = 0; i < std::ssize(pieces.boxes); ++i) {
+    const RECT& box = pieces.boxes[i];
+    if (in_line[i]) continue;
+    const int to_dot = nearest_on_row(box, leader_dots);
+    if (to_dot < INT_MAX && to_dot < nearest_on_row(box, letters))
+      FillCells(cells, width, Intersection(box, bounds), 1);
+  }
+  for (const RECT& dot : leader_dots) FillCells(cells, width, Intersection(dot, bounds), 1);
+}
+
 // The pieces of ink that stand on the paper beside the columns are letters of the lines only where they stand beside
 // the letters of the columns, as those of a head across them and the last words of a long line of ragged print do,
 // one beside the other; a clump of dust on a line's baseline in a gutter or a margin passed for a letter of the line.
@@ -607,6 +655,8 @@ void EraseDustOffTheLines(DECOMPSTATE& state) {
     const int piece = pieces.of_cell[cell];
     state.lineLetterCells[cell] = piece >= 0 && in_line[piece];
   }
+  MarkLeadersAndTheirNumbers(pieces, in_line, DotsOfLeaders(pieces, letter, state.CellsX(kLeaderReachParts)),
+                             CellBounds(state), state.lineLetterCells);
   // Where dust lies thick, specks that fall on each other make clumps of two or three, and these outnumber the specks
   // that lie apart: a clump counts every piece of dust around it, specks and clumps alike, itself aside.
   const BoxCounts dust_around(dust_pieces, CellBounds(state));
