@@ -695,12 +695,21 @@ void DropSerifsReadAsQuotes(std::vector<Symbol>& symbols, int x_height, std::spa
 }
 
 bool DropQuotesReadOnAsianCharacters(std::vector<Symbol>& symbols, std::span<const Blob> ink) {
+  // A stroke that stands apart inside the outline of a blob of the character, as the dots over the left half of 数
+  // do under the stroke that sweeps round them, is the character's own ink even where the box that the recogniser
+  // gave the character leaves it out.
+  const auto within_the_character = [&](const Blob& stroke, const Symbol& mark, const Symbol& character) {
+    return std::ranges::any_of(ink, [&](const Blob& blob) {
+      return IsOverlapRects(blob.box, mark.box) && IsOverlapRects(blob.box, character.box) &&
+             Contains(blob.box, stroke.box);
+    });
+  };
   const auto shares_all_its_ink = [&](const Symbol& mark, const Symbol& character) {
     if (!IsAsianCharacter(character.code) || IsEmpty(mark.box) || IsEmpty(character.box)) return false;
     bool under = false;
     for (const Blob& blob : ink) {
       if (!IsOverlapRects(blob.box, mark.box)) continue;
-      if (!IsOverlapRects(blob.box, character.box)) return false;
+      if (!IsOverlapRects(blob.box, character.box) && !within_the_character(blob, mark, character)) return false;
       under = true;
     }
     return under;
