@@ -477,8 +477,9 @@ std::vector<std::string> TextsChosenBesideAChineseReading(std::vector<BlockWord>
 
 // A form's line: a label read by the English data as Latin letters, where the Chinese data alone reads characters,
 // mostly one to a word, then the field's value. The Asian reading stays where it is of Asian characters and the
-// recogniser is on the mean as sure of their symbols, or nearly so against a guess that the dictionaries do not know;
-// Latin words of the text, figures, and a place that the Asian reading leaves empty keep the reading of both.
+// recogniser is on the mean as sure of their symbols, or nearly so against a guess that the dictionaries do not know
+// or that is too short to tell; Latin words of the text, figures, and a place that the Asian reading leaves empty keep
+// the reading of both.
 TEST(AsianWords, ALatinGuessGivesWayToTheCharactersReadInItsPlace) {
   struct Case {
     const char* why;
@@ -501,6 +502,11 @@ TEST(AsianWords, ALatinGuessGivesWayToTheCharactersReadInItsPlace) {
     guess.box.bottom = guess.symbols.front().box.bottom = 40;
     return guess;
   };
+  // A cell of two characters that the Chinese data is sure of one by one and hardly as a word.
+  BlockWord cell = AsianWordOf("财务", 100, 90, 39, "chi_sim");
+  cell.symbols = {{"财", {100, 10, 145, 50}, 91}, {"务", {145, 10, 190, 50}, 99}};
+  BlockWord unsure_cell = cell;
+  for (BlockSymbol& symbol : unsure_cell.symbols) symbol.confidence = 50;
   // The ink of a word of 70 columns from column 100, and of a speck to its right, within the guess's box.
   const std::vector<RECT> beside_a_speck = {{100, 10, 170, 50}, {274, 30, 277, 33}};
   const Case cases[] = {
@@ -521,6 +527,16 @@ TEST(AsianWords, ALatinGuessGivesWayToTheCharactersReadInItsPlace) {
        AsianWordOf("Word", 100, 90, 95, "eng"),
        {AsianWordOf("字", 100, 90, 85, "chi_sim")},
        {"Word"},
+       true},
+      {"two capitals that the dictionaries know as an abbreviation, on the characters of a cell",
+       AsianWordOf("US", 100, 90, 81, "eng"),
+       {cell},
+       {"财务"},
+       true},
+      {"two capitals that the dictionaries know, on characters the Chinese data is unsure of",
+       AsianWordOf("US", 100, 90, 81, "eng"),
+       {unsure_cell},
+       {"US"},
        true},
       {"letters that the dictionaries do not know, a little surer",
        AsianWordOf("BER", 100, 90, 93, "eng"),

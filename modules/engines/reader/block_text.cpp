@@ -611,13 +611,15 @@ bool HasDigit(std::string_view text) {
 // confidence in a word of Asian data may stand at nothing where it is sure of each of the word's characters, and a
 // speck that it reads as a word of its own, sure of the mark, pulls the mean of the words down. A Latin word of
 // technical text that the dictionaries do not know, such as the name of a command, the Asian data reads as figures
-// and a letter or two.
+// and a letter or two. A guess too short to tell, such as the two capitals that the Latin data reads on two characters
+// of a table's cell ("US" for 财务, "AD" for 周四), is mostly an abbreviation that the dictionaries know.
 bool AsianReadingWins(const BlockWord& guess, bool guess_known, const std::vector<BlockWord>& own,
                       const std::string& own_text) {
   double words = 0;
   for (const BlockWord& word : own) words += word.confidence;
   if (words / static_cast<double>(own.size()) >= guess.confidence) return true;
-  if (!HasLetter(guess.Text()) || HasDigit(own_text) || guess_known) return false;
+  const bool telling = guess_known && LetterCount(guess.Text()) >= kFewestLettersOfATellingGuess;
+  if (!HasLetter(guess.Text()) || HasDigit(own_text) || telling) return false;
   return MeanConfidence(own) + kWeightOfAKnownWord >= MeanConfidence({guess});
 }
 
