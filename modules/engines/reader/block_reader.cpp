@@ -1302,6 +1302,7 @@ class BlockReading {
     if (vertical_) return;
     const InkPiecesOf ink_pieces = [&](const RECT& column) { return area.InkPieces(column); };
     ReadLoneMarksByTheirInk(text, ink_pieces, writes_half_width_);
+    DropQuotesReadOnTheWhite(text, ink_pieces);
     MarkWordSpacesInTheInk(text, ink_pieces);
   }
 
