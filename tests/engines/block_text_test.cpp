@@ -396,6 +396,9 @@ TEST(ScriptWords, TheStopThatEndsANumberGoesAfterItsFigures) {
 }
 
 // A Hebrew word of one symbol a letter, in reading order from the right, with its marks after it.
+// Ink that fills every column.
+const InkPiecesOf kInkEverywhere = [](const RECT& column) { return std::vector<RECT>{column}; };
+
 BlockWord HebrewWordOf(const std::string& letters) {
   BlockWord word = {.box = {0, 10, 0, 50}, .confidence = 90, .follows_space = true, .data = "heb"};
   int right = 1000;
@@ -418,7 +421,7 @@ TEST(FinalMems, AWordKnownOnlyWithAFinalMemTakesIt) {
   };
   for (const auto& [read, written] : cases) {
     BlockText text = {LineOf({HebrewWordOf(read)})};
-    WriteHebrewLookAlikes(text, known);
+    WriteHebrewLookAlikes(text, known, kInkEverywhere);
     EXPECT_EQ(text.front().words.front().Text(), written) << read;
   }
 }
@@ -436,8 +439,33 @@ TEST(FinalMems, AnUnknownWordTakesTheOneLookAlikeThatMakesItKnown) {
   };
   for (const auto& [read, written] : cases) {
     BlockText text = {LineOf({HebrewWordOf(read)})};
-    WriteHebrewLookAlikes(text, known);
+    WriteHebrewLookAlikes(text, known, kInkEverywhere);
     EXPECT_EQ(text.front().words.front().Text(), written) << read;
+  }
+}
+
+// An ayin and a vav read on one letter's ink, with no white column between their middles, are the shin of a word that
+// the dictionaries know only so ("מעוה" for "משה", both shins of "עומעו" for "שמש"); the two letters stand where white
+// parts their ink, in a word that the dictionaries know as read, and where the shin makes no known word.
+TEST(FinalMems, AnAyinAndAVavOnOneLettersInkAreAShin) {
+  const std::set<std::u16string> dictionary = {u"משה", u"שמש", u"עוד"};
+  const KnownWord known = [&](std::u16string_view word) { return dictionary.contains(std::u16string(word)); };
+  const InkPiecesOf letters_apart = [](const RECT& column) {
+    // HebrewWordOf boxes each letter 30 columns wide, 5 apart, from column 1000 leftwards.
+    return (1000 - column.left) % 35 < 30 ? std::vector<RECT>{column} : std::vector<RECT>{};
+  };
+  const struct {
+    const char* read;
+    InkPiecesOf ink;
+    const char* written;
+  } cases[] = {
+      {"מעוה", kInkEverywhere, "משה"}, {"עומעו", kInkEverywhere, "שמש"}, {"מעוה", letters_apart, "מעוה"},
+      {"עוד", kInkEverywhere, "עוד"},  {"עוזר", kInkEverywhere, "עוזר"},
+  };
+  for (const auto& c : cases) {
+    BlockText text = {LineOf({HebrewWordOf(c.read)})};
+    WriteHebrewLookAlikes(text, known, c.ink);
+    EXPECT_EQ(text.front().words.front().Text(), c.written) << c.read;
   }
 }
 
