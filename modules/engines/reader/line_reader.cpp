@@ -1705,12 +1705,22 @@ bool StandsForTheGuess(std::span<const Symbol> read, std::span<const Symbol> own
   return known;
 }
 
+// Whether a word is Latin capitals alone, as an abbreviation or a name set in capitals is ("NASA", "IBM").
+bool IsLatinCapitalsAlone(std::span<const Symbol> symbols, const Word& word) {
+  if (word.script != WordScript::kLatin) return false;
+  const auto letters = LettersAlone(symbols.subspan(word.first, word.end - word.first));
+  return letters && AreCapitals(*letters);
+}
+
 // The script of the nearest lettered words on each side of a word that are not doubtful Latin themselves: a noisy
-// line may hold two such guesses side by side.
+// line may hold two such guesses side by side. Latin capitals alone are passed over as well: an abbreviation or a name
+// in capitals stands in the text of any script ("με τη NASA την" read "pe th NASA thv"), and tells nothing of it.
 WordScript ScriptAroundGuess(std::span<const Symbol> symbols, std::span<const Word> words, size_t index) {
   const auto nearest = [&](int step) -> const Word* {
     for (auto i = static_cast<std::ptrdiff_t>(index) + step; i >= 0 && i < std::ssize(words); i += step) {
-      if (words[i].script != WordScript::kNoLetters && !IsDoubtfulLatin(symbols, words[i])) return &words[i];
+      if (words[i].script != WordScript::kNoLetters && !IsDoubtfulLatin(symbols, words[i]) &&
+          !IsLatinCapitalsAlone(symbols, words[i]))
+        return &words[i];
     }
     return nullptr;
   };
