@@ -212,6 +212,11 @@ TEST(ScriptTwins, ALatinGuessAmongGreekOrCyrillicWordsTakesTheScriptsReading) {
       {u"Ot φοιτητές", u"Οι φοιτητές", u"Οι φοιτητές"},
       {u"Αν βρέξει, Fa γίνει", u"Αν βρέξει, θα γίνει", u"Αν βρέξει, θα γίνει", kFairlySure},
       {u"περισσότερες kg την", u"περισσότερες κγ την", u"περισσότερες kg την"},
+      // Read as surely as a Latin word of the text, a word of two letters still gives way to a known word only.
+      {u"θα παίξουν ws το", u"θα παίξουν ως το", u"θα παίξουν ως το", kSure},
+      {u"Ot ομιλίες", u"Οι ομιλίες", u"Οι ομιλίες", kSure},
+      {u"περισσότερες kg την", u"περισσότερες κγ την", u"περισσότερες kg την", kSure},
+      {u"To Σάββατο", u"Ίο Σάββατο", u"To Σάββατο", kSure, 0},
       // An abbreviation of the text in Latin capitals beside them tells nothing of the script around them.
       {u"συνάντηση pe th NASA thv Τρίτη", u"συνάντηση με τη NASA την Τρίτη", u"συνάντηση με τη NASA την Τρίτη",
        kDoubtful, 1, "ell", true},
@@ -239,7 +244,7 @@ TEST(ScriptTwins, ALatinGuessAmongGreekOrCyrillicWordsTakesTheScriptsReading) {
                             .twin_script_languages = std::string(c.twins),
                             .known = [](std::u16string_view word) {
                               return word == u"από" || word == u"και" || word == u"Οι" || word == u"θα" ||
-                                     word == u"με" || word == u"τη" || word == u"την";
+                                     word == u"με" || word == u"τη" || word == u"την" || word == u"ως" || word == u"Ίο";
                             }};
     std::vector<Symbol> symbols = SymbolsOf(c.read);
     for (Symbol& symbol : symbols) {

@@ -1729,11 +1729,18 @@ WordScript ScriptAroundGuess(std::span<const Symbol> symbols, std::span<const Wo
 
 // A Latin guess among words of the other script: letters of Latin alone, small ones among them, at least a few, with
 // no figure and no sign between them, read with little confidence, and lettered words of that script on both sides, or
-// on the one side where the line ends on the other.
+// on the one side where the line ends on the other. The English data reads some of the script's words of two letters
+// as surely as a Latin word of the text ("ws" for "ως" at 100, "Ot" for "Οι" at 97): a word of two letters, which gives
+// way only to a word that the script's dictionaries know, is read again however sure of it the recogniser is, where a
+// letter of it has no twin in the script. One of twins alone ("To" for "Το") is the twins' rule's to write.
 bool IsLatinGuessAmongTwins(std::span<const Symbol> symbols, std::span<const Word> words, size_t index) {
   const Word& word = words[index];
   const std::span<const Symbol> letters = symbols.subspan(word.first, word.end - word.first);
-  if (!IsDoubtfulLatin(symbols, word) || LetterCountOf(letters) < kFewestLettersOfAGuessReadAgain) return false;
+  const bool sure_short =
+      LetterCountOf(letters) < kFewestLettersOfAGuessOfNoKnownWord && !IsDoubtfulLatin(symbols, word);
+  if (word.script != WordScript::kLatin || (!sure_short && !IsDoubtfulLatin(symbols, word)) ||
+      LetterCountOf(letters) < kFewestLettersOfAGuessReadAgain)
+    return false;
   // Letters alone between the marks at its ends: an address or a name with figures or signs inside is Latin.
   const auto is_letter = [](const Symbol& symbol) { return isalpha_uni(symbol.code); };
   const auto first_letter = std::ranges::find_if(letters, is_letter);
@@ -1742,6 +1749,13 @@ bool IsLatinGuessAmongTwins(std::span<const Symbol> symbols, std::span<const Wor
   if (std::ranges::any_of(letters, [](const Symbol& symbol) { return isdigit_uni(symbol.code); })) return false;
   if (std::ranges::none_of(letters, [](const Symbol& symbol) { return islower_uni(symbol.code); })) return false;
   const WordScript around = ScriptAroundGuess(symbols, words, index);
+  if (sure_short) {
+    const LookAlikes& twins = around == WordScript::kCyrillic ? kCyrillicLookAlikes : kGreekLookAlikes;
+    const auto untwinned = [&](const Symbol& symbol) {
+      return isalpha_uni(symbol.code) && twins.latin.find(symbol.code) == std::u16string_view::npos;
+    };
+    if (std::ranges::none_of(letters, untwinned)) return false;
+  }
   return around == WordScript::kCyrillic || around == WordScript::kGreek || around == WordScript::kNoLetters;
 }
 
