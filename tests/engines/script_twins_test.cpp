@@ -61,6 +61,9 @@ TEST(ScriptTwins, AWordOfTwinsTakesTheScriptOfTheWordsAroundIt) {
       // Greek.
       {kGreekAndEnglish, u"μία Popa και", u"μία \u03A1\u03BF\u03C1\u03B1 και"},
       {kGreekAndEnglish, u"Blue \u0397\u039F\u03A4 Hotel", u"Blue HOT Hotel"},
+      // An abbreviation in Latin capitals beside a word of Latin twins tells nothing of the script around it.
+      {kGreekAndEnglish, u"To CERN και το", u"\u03A4\u03BF CERN και το"},
+      {kGreekAndEnglish, u"To NASA engineers", u"To NASA engineers"},
       // With the data of one script, the recogniser's reading stands.
       {SCRIPT_CYRILLIC, u"Ha прошлой неделе", u"Ha прошлой неделе"},
       {SCRIPT_LATIN, u"Lenovo ThinkPad Х1 Carbon", u"Lenovo ThinkPad Х1 Carbon"},

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <ranges>
@@ -300,10 +301,36 @@ std::vector<Word> WordsOf(std::span<const Symbol> symbols) {
   return words;
 }
 
-// The nearest word with letters before or after `word` in the line, or nothing.
-const Word* LetteredNeighbour(std::span<const Word> words, size_t word, int step) {
+// The letters of a word, when it holds nothing else between the marks at its ends.
+std::optional<std::vector<Symbol>> LettersAlone(std::span<const Symbol> word) {
+  const auto is_letter = [](const Symbol& symbol) { return isalpha_uni(symbol.code); };
+  const auto first_letter = std::ranges::find_if(word, is_letter);
+  const auto past_last_letter = std::find_if(word.rbegin(), word.rend(), is_letter).base();
+  if (first_letter >= past_last_letter || !std::all_of(first_letter, past_last_letter, is_letter)) return {};
+  return std::vector<Symbol>(first_letter, past_last_letter);
+}
+
+// Capitals alone, at least this many: an abbreviation or a name set in capitals.
+constexpr size_t kFewestCapitalsOfAnAbbreviation = 2;
+
+bool AreCapitals(std::span<const Symbol> letters) {
+  return letters.size() >= kFewestCapitalsOfAnAbbreviation &&
+         std::ranges::all_of(letters, [](const Symbol& symbol) { return isupper_uni(symbol.code); });
+}
+
+// Whether a word is Latin capitals alone, as an abbreviation or a name set in capitals is ("NASA", "IBM").
+bool IsLatinCapitalsAlone(std::span<const Symbol> symbols, const Word& word) {
+  if (word.script != WordScript::kLatin) return false;
+  const auto letters = LettersAlone(symbols.subspan(word.first, word.end - word.first));
+  return letters && AreCapitals(*letters);
+}
+
+// The nearest word with letters before or after `word` in the line, or nothing; words that `passed_over` names are
+// passed over.
+const Word* LetteredNeighbour(std::span<const Word> words, size_t word, int step,
+                              const std::function<bool(const Word&)>& passed_over = {}) {
   for (auto i = static_cast<std::ptrdiff_t>(word) + step; i >= 0 && i < std::ssize(words); i += step) {
-    if (words[i].script != WordScript::kNoLetters) return &words[i];
+    if (words[i].script != WordScript::kNoLetters && !(passed_over && passed_over(words[i]))) return &words[i];
   }
   return nullptr;
 }
@@ -562,7 +589,13 @@ void WriteTwinsInTheScriptAround(std::vector<Symbol>& symbols, const Alphabet& a
   const std::vector<Word> words = WordsOf(symbols);
   for (size_t i = 0; i < words.size(); ++i) {
     const Word& word = words[i];
-    const Word *before = LetteredNeighbour(words, i, -1), *after = LetteredNeighbour(words, i, +1);
+    // An abbreviation or a name in Latin capitals stands in the text of any script, and tells nothing of the script
+    // that a word of Latin twins beside it is written in ("To CERN και").
+    const auto abbreviation = [&](const Word& other) {
+      return word.script == WordScript::kLatin && IsLatinCapitalsAlone(symbols, other);
+    };
+    const Word *before = LetteredNeighbour(words, i, -1, abbreviation),
+               *after = LetteredNeighbour(words, i, +1, abbreviation);
     const WordScript around = ScriptAround(before, after);
     const bool to_latin = around == WordScript::kLatin;
     const WordScript other = to_latin ? word.script : around;
@@ -1579,23 +1612,6 @@ void ReplaceWord(std::vector<Symbol>& symbols, const Word& word, std::span<const
   for (size_t i = 0; i < taken.size(); ++i) symbols[word.first + i].starts_word = i == 0 && starts_word;
 }
 
-// The letters of a word, when it holds nothing else between the marks at its ends.
-std::optional<std::vector<Symbol>> LettersAlone(std::span<const Symbol> word) {
-  const auto is_letter = [](const Symbol& symbol) { return isalpha_uni(symbol.code); };
-  const auto first_letter = std::ranges::find_if(word, is_letter);
-  const auto past_last_letter = std::find_if(word.rbegin(), word.rend(), is_letter).base();
-  if (first_letter >= past_last_letter || !std::all_of(first_letter, past_last_letter, is_letter)) return {};
-  return std::vector<Symbol>(first_letter, past_last_letter);
-}
-
-// Capitals alone, at least this many: an abbreviation or a name set in capitals.
-constexpr size_t kFewestCapitalsOfAnAbbreviation = 2;
-
-bool AreCapitals(std::span<const Symbol> letters) {
-  return letters.size() >= kFewestCapitalsOfAnAbbreviation &&
-         std::ranges::all_of(letters, [](const Symbol& symbol) { return isupper_uni(symbol.code); });
-}
-
 }  // namespace
 
 void WriteCapitalsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
@@ -1703,13 +1719,6 @@ bool StandsForTheGuess(std::span<const Symbol> read, std::span<const Symbol> own
   if (LetterCountOf(read) < kFewestLettersOfAGuessOfNoKnownWord) return known;
   if (!IsShortGuess(read) || MeanConfidence(read) < kSurestLatinGuess) return true;
   return known;
-}
-
-// Whether a word is Latin capitals alone, as an abbreviation or a name set in capitals is ("NASA", "IBM").
-bool IsLatinCapitalsAlone(std::span<const Symbol> symbols, const Word& word) {
-  if (word.script != WordScript::kLatin) return false;
-  const auto letters = LettersAlone(symbols.subspan(word.first, word.end - word.first));
-  return letters && AreCapitals(*letters);
 }
 
 // The script of the nearest lettered words on each side of a word that are not doubtful Latin themselves: a noisy
