@@ -396,6 +396,9 @@ TEST(ScriptWords, TheStopThatEndsANumberGoesAfterItsFigures) {
 }
 
 // A Hebrew word of one symbol a letter, in reading order from the right, with its marks after it.
+// Ink that fills every column.
+const InkPiecesOf kInkEverywhere = [](const RECT& column) { return std::vector<RECT>{column}; };
+
 BlockWord HebrewWordOf(const std::string& letters) {
   BlockWord word = {.box = {0, 10, 0, 50}, .confidence = 90, .follows_space = true, .data = "heb"};
   int right = 1000;
@@ -418,7 +421,7 @@ TEST(FinalMems, AWordKnownOnlyWithAFinalMemTakesIt) {
   };
   for (const auto& [read, written] : cases) {
     BlockText text = {LineOf({HebrewWordOf(read)})};
-    WriteHebrewLookAlikes(text, known);
+    WriteHebrewLookAlikes(text, known, kInkEverywhere);
     EXPECT_EQ(text.front().words.front().Text(), written) << read;
   }
 }
@@ -436,8 +439,33 @@ TEST(FinalMems, AnUnknownWordTakesTheOneLookAlikeThatMakesItKnown) {
   };
   for (const auto& [read, written] : cases) {
     BlockText text = {LineOf({HebrewWordOf(read)})};
-    WriteHebrewLookAlikes(text, known);
+    WriteHebrewLookAlikes(text, known, kInkEverywhere);
     EXPECT_EQ(text.front().words.front().Text(), written) << read;
+  }
+}
+
+// An ayin and a vav read on one letter's ink, with no white column between their middles, are the shin of a word that
+// the dictionaries know only so ("מעוה" for "משה", both shins of "עומעו" for "שמש"); the two letters stand where white
+// parts their ink, in a word that the dictionaries know as read, and where the shin makes no known word.
+TEST(FinalMems, AnAyinAndAVavOnOneLettersInkAreAShin) {
+  const std::set<std::u16string> dictionary = {u"משה", u"שמש", u"עוד"};
+  const KnownWord known = [&](std::u16string_view word) { return dictionary.contains(std::u16string(word)); };
+  const InkPiecesOf letters_apart = [](const RECT& column) {
+    // HebrewWordOf boxes each letter 30 columns wide, 5 apart, from column 1000 leftwards.
+    return (1000 - column.left) % 35 < 30 ? std::vector<RECT>{column} : std::vector<RECT>{};
+  };
+  const struct {
+    const char* read;
+    InkPiecesOf ink;
+    const char* written;
+  } cases[] = {
+      {"מעוה", kInkEverywhere, "משה"}, {"עומעו", kInkEverywhere, "שמש"}, {"מעוה", letters_apart, "מעוה"},
+      {"עוד", kInkEverywhere, "עוד"},  {"עוזר", kInkEverywhere, "עוזר"},
+  };
+  for (const auto& c : cases) {
+    BlockText text = {LineOf({HebrewWordOf(c.read)})};
+    WriteHebrewLookAlikes(text, known, c.ink);
+    EXPECT_EQ(text.front().words.front().Text(), c.written) << c.read;
   }
 }
 
@@ -477,8 +505,9 @@ std::vector<std::string> TextsChosenBesideAChineseReading(std::vector<BlockWord>
 
 // A form's line: a label read by the English data as Latin letters, where the Chinese data alone reads characters,
 // mostly one to a word, then the field's value. The Asian reading stays where it is of Asian characters and the
-// recogniser is on the mean as sure of their symbols, or nearly so against a guess that the dictionaries do not know;
-// Latin words of the text, figures, and a place that the Asian reading leaves empty keep the reading of both.
+// recogniser is on the mean as sure of their symbols, or nearly so against a guess that the dictionaries do not know
+// or that is too short to tell; Latin words of the text, figures, and a place that the Asian reading leaves empty keep
+// the reading of both.
 TEST(AsianWords, ALatinGuessGivesWayToTheCharactersReadInItsPlace) {
   struct Case {
     const char* why;
@@ -501,6 +530,11 @@ TEST(AsianWords, ALatinGuessGivesWayToTheCharactersReadInItsPlace) {
     guess.box.bottom = guess.symbols.front().box.bottom = 40;
     return guess;
   };
+  // A cell of two characters that the Chinese data is sure of one by one and hardly as a word.
+  BlockWord cell = AsianWordOf("财务", 100, 90, 39, "chi_sim");
+  cell.symbols = {{"财", {100, 10, 145, 50}, 91}, {"务", {145, 10, 190, 50}, 99}};
+  BlockWord unsure_cell = cell;
+  for (BlockSymbol& symbol : unsure_cell.symbols) symbol.confidence = 50;
   // The ink of a word of 70 columns from column 100, and of a speck to its right, within the guess's box.
   const std::vector<RECT> beside_a_speck = {{100, 10, 170, 50}, {274, 30, 277, 33}};
   const Case cases[] = {
@@ -521,6 +555,16 @@ TEST(AsianWords, ALatinGuessGivesWayToTheCharactersReadInItsPlace) {
        AsianWordOf("Word", 100, 90, 95, "eng"),
        {AsianWordOf("字", 100, 90, 85, "chi_sim")},
        {"Word"},
+       true},
+      {"two capitals that the dictionaries know as an abbreviation, on the characters of a cell",
+       AsianWordOf("US", 100, 90, 81, "eng"),
+       {cell},
+       {"财务"},
+       true},
+      {"two capitals that the dictionaries know, on characters the Chinese data is unsure of",
+       AsianWordOf("US", 100, 90, 81, "eng"),
+       {unsure_cell},
+       {"US"},
        true},
       {"letters that the dictionaries do not know, a little surer",
        AsianWordOf("BER", 100, 90, 93, "eng"),

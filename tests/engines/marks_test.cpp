@@ -186,5 +186,45 @@ TEST(Marks, ACommaAfterTheNumberOpeningALineIsAFullStopWhereItsInkIsADot) {
   }
 }
 
+// A table row read as a name's cell and a cell of two characters from x 300, where the recogniser read a quotation
+// mark over the white before the cell, on the place of the rule, and the left edge of its first character: the mark
+// goes, and the cell keeps its space. A quote of its own strokes, one that reaches no character's box, and one beside a
+// Latin letter stay.
+TEST(Marks, AQuoteReadOnTheWhiteBeforeACharacterGoes) {
+  const RECT name = {0, kTop, 90, kBaseline}, first = {300, kTop, 340, kBaseline}, second = {350, kTop, 390, kBaseline};
+  const BlockSymbol opening = {"\u201C", {265, kTop, 306, kBaseline}, 93};
+  const BlockSymbol closing = {"\u201D", {384, kTop, 420, kBaseline}, 93};
+  const BlockSymbol apart = {"\u201C", {262, kTop, 290, kBaseline}, 93};
+  const auto cell = [](std::vector<BlockSymbol> symbols) {
+    return BlockWord{.follows_space = true, .symbols = std::move(symbols)};
+  };
+  struct Case {
+    const char* why;
+    std::vector<BlockWord> cells;
+    std::vector<RECT> ink;
+    std::string becomes;
+  };
+  const Case cases[] = {
+      {"at the start of the cell", {cell({opening, SymbolOf("财", 300), SymbolOf("务", 350)})}, {}, "王芳 财务"},
+      {"a word of its own", {cell({opening}), cell({SymbolOf("财", 300), SymbolOf("务", 350)})}, {}, "王芳 财务"},
+      {"closing the cell", {cell({SymbolOf("财", 300), SymbolOf("务", 350), closing})}, {}, "王芳 财务"},
+      {"a printed quote",
+       {cell({opening, SymbolOf("财", 300), SymbolOf("务", 350)})},
+       {{272, kTop, 286, 112}},
+       "王芳 \u201C财务"},
+      {"reaching no character", {cell({apart, SymbolOf("财", 300), SymbolOf("务", 350)})}, {}, "王芳 \u201C财务"},
+      {"before a Latin word", {cell({opening, SymbolOf("A", 300), SymbolOf("B", 350)})}, {}, "王芳 \u201CAB"},
+  };
+  for (const Case& c : cases) {
+    std::vector<BlockWord> words = {WordOf({"王", "芳"}, 0)};
+    words.insert(words.end(), c.cells.begin(), c.cells.end());
+    BlockText text = {LineOf(words)};
+    std::vector<RECT> ink = c.ink;
+    ink.insert(ink.end(), {name, first, second});
+    DropQuotesReadOnTheWhite(text, [&](const RECT& column) { return PiecesOf(ink, column); });
+    EXPECT_EQ(TextOf(text), c.becomes) << c.why;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::reader

@@ -235,9 +235,9 @@ TEST(StrayQuotes, ANarrowDoubleQuoteOfTwoStrokesStays) {
 }
 
 // Shown a character of level strokes after the white between two cells of a Chinese table row, the recogniser read a
-// quote on its strokes or on those of the character before ("三月五日”二楼"): such a quote has no ink of its own and
-// goes, its word's start passing to the character after it. A quote of its own strokes beside a Han character, and a
-// quote read on the ink of a Latin letter, stay.
+// quote on its strokes or on those of the character before ("三月五日”二楼"), or on the left half of a character that
+// it cut in two ("”数学"): such a quote has no ink of its own and goes, its word's start passing to the character after
+// it. A quote of its own strokes beside a Han character, and a quote read on the ink of a Latin letter, stay.
 TEST(StrayQuotes, AQuoteReadOnTheStrokesOfAHanCharacterGoes) {
   const auto ink_of = [](std::initializer_list<RECT> boxes) {
     std::vector<Blob> ink;
@@ -265,6 +265,11 @@ TEST(StrayQuotes, AQuoteReadOnTheStrokesOfAHanCharacterGoes) {
        {{.code = u'\u65E5', .starts_word = true, .box = {707, 635, 722, 677}},
         {.code = u'\u201D', .box = {722, 635, 734, 677}}},
        u"\u65E5"},
+      {"on the left half of a character that it cut in two, over dots that the character's stroke sweeps round",
+       ink_of({{562, 575, 616, 629}, {566, 576, 572, 585}, {581, 576, 588, 585}}),
+       {{.code = u'\u201D', .starts_word = true, .box = {562, 575, 591, 629}},
+        {.code = u'\u6570', .box = {591, 575, 616, 627}}},
+       u"\u6570"},
       {"of its own strokes",
        quoted,
        {{.code = u'\u201C', .starts_word = true, .box = {790, 637, 805, 648}},

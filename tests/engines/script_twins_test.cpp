@@ -61,6 +61,9 @@ TEST(ScriptTwins, AWordOfTwinsTakesTheScriptOfTheWordsAroundIt) {
       // Greek.
       {kGreekAndEnglish, u"μία Popa και", u"μία \u03A1\u03BF\u03C1\u03B1 και"},
       {kGreekAndEnglish, u"Blue \u0397\u039F\u03A4 Hotel", u"Blue HOT Hotel"},
+      // An abbreviation in Latin capitals beside a word of Latin twins tells nothing of the script around it.
+      {kGreekAndEnglish, u"To CERN και το", u"\u03A4\u03BF CERN και το"},
+      {kGreekAndEnglish, u"To NASA engineers", u"To NASA engineers"},
       // With the data of one script, the recogniser's reading stands.
       {SCRIPT_CYRILLIC, u"Ha прошлой неделе", u"Ha прошлой неделе"},
       {SCRIPT_LATIN, u"Lenovo ThinkPad Х1 Carbon", u"Lenovo ThinkPad Х1 Carbon"},
@@ -196,6 +199,7 @@ TEST(ScriptTwins, ALatinGuessAmongGreekOrCyrillicWordsTakesTheScriptsReading) {
     int latin_uncertainty = kDoubtful;
     int readings = 1;
     std::string_view twins = "ell";
+    bool sure_capitals = false;  // words of Latin capitals alone are read surely, as an abbreviation of the text is
   } cases[] = {
       {u"ανοίγει στις xhelvet στις", u"ανοίγει στις κλείνει στις", u"ανοίγει στις κλείνει στις"},
       {u"Από Tpitn έως", u"Από Τρίτη έως", u"Από Τρίτη έως"},
@@ -211,6 +215,14 @@ TEST(ScriptTwins, ALatinGuessAmongGreekOrCyrillicWordsTakesTheScriptsReading) {
       {u"Ot φοιτητές", u"Οι φοιτητές", u"Οι φοιτητές"},
       {u"Αν βρέξει, Fa γίνει", u"Αν βρέξει, θα γίνει", u"Αν βρέξει, θα γίνει", kFairlySure},
       {u"περισσότερες kg την", u"περισσότερες κγ την", u"περισσότερες kg την"},
+      // Read as surely as a Latin word of the text, a word of two letters still gives way to a known word only.
+      {u"θα παίξουν ws το", u"θα παίξουν ως το", u"θα παίξουν ως το", kSure},
+      {u"Ot ομιλίες", u"Οι ομιλίες", u"Οι ομιλίες", kSure},
+      {u"περισσότερες kg την", u"περισσότερες κγ την", u"περισσότερες kg την", kSure},
+      {u"To Σάββατο", u"Ίο Σάββατο", u"To Σάββατο", kSure, 0},
+      // An abbreviation of the text in Latin capitals beside them tells nothing of the script around them.
+      {u"συνάντηση pe th NASA thv Τρίτη", u"συνάντηση με τη NASA την Τρίτη", u"συνάντηση με τη NASA την Τρίτη",
+       kDoubtful, 1, "ell", true},
       // The short words of Greek, read as Latin words of three letters: doubtful, or surer and given way to where the
       // dictionary knows the script's reading; a short Latin word of the text, which the script's data spells in its
       // own letters, stays. A speck read as a letter or two stands for none of them.
@@ -234,11 +246,21 @@ TEST(ScriptTwins, ALatinGuessAmongGreekOrCyrillicWordsTakesTheScriptsReading) {
                             .latin_languages = "eng",
                             .twin_script_languages = std::string(c.twins),
                             .known = [](std::u16string_view word) {
-                              return word == u"από" || word == u"και" || word == u"Οι" || word == u"θα";
+                              return word == u"από" || word == u"και" || word == u"Οι" || word == u"θα" ||
+                                     word == u"με" || word == u"τη" || word == u"την" || word == u"ως" || word == u"Ίο";
                             }};
     std::vector<Symbol> symbols = SymbolsOf(c.read);
     for (Symbol& symbol : symbols) {
       if (symbol.code < 0x80) symbol.uncertainty = c.latin_uncertainty;
+    }
+    for (size_t first = 0; c.sure_capitals && first < symbols.size();) {
+      size_t end = first + 1;
+      while (end < symbols.size() && !symbols[end].starts_word) ++end;
+      const auto word = std::span(symbols).subspan(first, end - first);
+      if (std::ranges::all_of(word, [](const Symbol& symbol) { return symbol.code >= u'A' && symbol.code <= u'Z'; })) {
+        for (Symbol& symbol : word) symbol.uncertainty = kSure;
+      }
+      first = end;
     }
     int readings = 0;
     ReadLatinGuessesInTheScriptAround(symbols, alphabet, [&] {

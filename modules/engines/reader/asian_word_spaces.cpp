@@ -14,15 +14,6 @@ namespace {
 constexpr double kLeastHeightsOfAWordSpace = 0.3;
 constexpr double kLeastUsualWhitesOfAWordSpace = 2;
 
-// A Han character or kana, not a mark.
-bool IsAsianCharacter(std::string_view text) {
-  if (text.empty()) return false;
-  const char32_t character = TakeCharacter(text);
-  const uint32_t kind = classifyUni(character);
-  const uint32_t script = kind & kUniScriptMask;
-  return (script == kUniCjk || script == kUniKana) && (kind & kUniLetter);
-}
-
 // The runs of white columns between the ink of a line, each from its first column to past its last.
 struct WhiteRun {
   int from = 0, to = 0;
@@ -70,6 +61,14 @@ bool StandsBetweenCharacters(const BlockLine& line, size_t index) {
 }
 
 }  // namespace
+
+bool IsAsianCharacter(std::string_view text) {
+  if (text.empty()) return false;
+  const char32_t character = TakeCharacter(text);
+  const uint32_t kind = classifyUni(character);
+  const uint32_t script = kind & kUniScriptMask;
+  return (script == kUniCjk || script == kUniKana) && (kind & kUniLetter);
+}
 
 void MarkWordSpacesInTheInk(BlockText& text, const InkPiecesOf& ink_pieces) {
   for (BlockLine& line : text) {

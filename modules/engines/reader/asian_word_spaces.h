@@ -1,10 +1,15 @@
 // The spaces between the words of Chinese and Japanese lines, measured on the ink.
 #pragma once
 
+#include <string_view>
+
 #include "engines/reader/block_text.h"
 #include "engines/reader/marks.h"
 
 namespace velmora::reader {
+
+// Whether a symbol's text begins with a Han character or kana, not a mark.
+bool IsAsianCharacter(std::string_view text);
 
 // Chinese and Japanese set their characters solid, and a list parts a name from the word after it with a space
 // ("王教授 来自"), which the recogniser reads. It knows only roughly where it reads a character, though: the box of

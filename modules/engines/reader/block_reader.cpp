@@ -1268,15 +1268,15 @@ class BlockReading {
     BlockText text = Recognize(area, mode, languages_, reframing);
     if (text.empty()) return text;
     const KnownWord known = [this](std::u16string_view word) { return ZoneAcceptsWord(page_, index_, word); };
-    if (reads_hebrew_) WriteHebrewLookAlikes(text, known);
+    const InkPiecesOf ink_pieces = [&](const RECT& column) { return area.InkPieces(column); };
+    if (reads_hebrew_) WriteHebrewLookAlikes(text, known, ink_pieces);
     if (!script_alone_.empty() && HasOtherScriptGuesses(text)) {
       const std::vector<std::string> script_data = {script_alone_};
       BlockText alone = Recognize(area, mode, script_alone_, reframing);
-      WriteHebrewLookAlikes(alone, known);
+      WriteHebrewLookAlikes(alone, known, ink_pieces);
       ChooseScriptWords(text, alone, script_data, known);
     }
     if (!asian_data_.empty() && HasLatinGuesses(text)) {
-      const InkPiecesOf ink_pieces = [&](const RECT& column) { return area.InkPieces(column); };
       ChooseAsianWords(text, Recognize(area, mode, Joined(asian_data_), reframing), asian_data_, known, ink_pieces);
     }
     if (asian_) ReadMarksAsWritten(area, text);
@@ -1302,6 +1302,7 @@ class BlockReading {
     if (vertical_) return;
     const InkPiecesOf ink_pieces = [&](const RECT& column) { return area.InkPieces(column); };
     ReadLoneMarksByTheirInk(text, ink_pieces, writes_half_width_);
+    DropQuotesReadOnTheWhite(text, ink_pieces);
     MarkWordSpacesInTheInk(text, ink_pieces);
   }
 

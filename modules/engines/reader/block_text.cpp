@@ -611,13 +611,15 @@ bool HasDigit(std::string_view text) {
 // confidence in a word of Asian data may stand at nothing where it is sure of each of the word's characters, and a
 // speck that it reads as a word of its own, sure of the mark, pulls the mean of the words down. A Latin word of
 // technical text that the dictionaries do not know, such as the name of a command, the Asian data reads as figures
-// and a letter or two.
+// and a letter or two. A guess too short to tell, such as the two capitals that the Latin data reads on two characters
+// of a table's cell ("US" for 财务, "AD" for 周四), is mostly an abbreviation that the dictionaries know.
 bool AsianReadingWins(const BlockWord& guess, bool guess_known, const std::vector<BlockWord>& own,
                       const std::string& own_text) {
   double words = 0;
   for (const BlockWord& word : own) words += word.confidence;
   if (words / static_cast<double>(own.size()) >= guess.confidence) return true;
-  if (!HasLetter(guess.Text()) || HasDigit(own_text) || guess_known) return false;
+  const bool telling = guess_known && LetterCount(guess.Text()) >= kFewestLettersOfATellingGuess;
+  if (!HasLetter(guess.Text()) || HasDigit(own_text) || telling) return false;
   return MeanConfidence(own) + kWeightOfAKnownWord >= MeanConfidence({guess});
 }
 
@@ -852,13 +854,47 @@ void WriteOneLookAlike(BlockWord& word, const KnownWord& known) {
   if (swapped) swapped->text = meant;
 }
 
+// The letters that the recogniser reads, in reading order, on the arms of a shin of a heavy face: an ayin on its
+// right and middle arms and a vav on its left one ("מעוה" for "משה").
+constexpr std::string_view kAyin = "\u05E2", kVav = "\u05D5", kShin = "\u05E9";
+
+// Whether the ink under two symbols side by side is one letter's: no white column parts the middles of their boxes.
+// The boxes themselves may reach past the letter's ink on either side, to the edge of the letter beside it.
+bool IsOneLettersInk(const BlockSymbol& first, const BlockSymbol& second, const InkPiecesOf& ink_pieces) {
+  const RECT both = Union(first.box, second.box);
+  const int from = std::min(Center(first.box).x, Center(second.box).x);
+  const int to = std::max(Center(first.box).x, Center(second.box).x);
+  if (IsEmpty(both)) return false;
+  for (int x = from; x <= to; ++x) {
+    if (ink_pieces({x, both.top, x + 1, both.bottom}).empty()) return false;
+  }
+  return true;
+}
+
+// Writes a shin for each ayin and vav read on one letter's ink, where the word is then one that the dictionaries know.
+bool WriteShinsReadAsTwoLetters(BlockWord& word, const KnownWord& known, const InkPiecesOf& ink_pieces) {
+  BlockWord written = word;
+  bool joined = false;
+  for (size_t i = 0; i + 1 < written.symbols.size(); ++i) {
+    BlockSymbol &first = written.symbols[i], &second = written.symbols[i + 1];
+    if (first.text != kAyin || second.text != kVav || !IsOneLettersInk(first, second, ink_pieces)) continue;
+    first = {std::string(kShin), Union(first.box, second.box), std::min(first.confidence, second.confidence)};
+    written.symbols.erase(written.symbols.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    joined = true;
+  }
+  if (!joined || !IsKnown(written, known)) return false;
+  word = std::move(written);
+  return true;
+}
+
 }  // namespace
 
-void WriteHebrewLookAlikes(BlockText& text, const KnownWord& known) {
+void WriteHebrewLookAlikes(BlockText& text, const KnownWord& known, const InkPiecesOf& ink_pieces) {
   for (BlockLine& line : text) {
     for (BlockWord& word : line.words) {
       BlockSymbol* last = IsWordOfScript(word.Text()) ? LastLetterOf(word) : nullptr;
       if (!last || IsKnown(word, known)) continue;
+      if (WriteShinsReadAsTwoLetters(word, known, ink_pieces)) continue;
       if (last->text == kSamekh && KeepsLetterWhereKnown(word, *last, kFinalMem, known)) continue;
       WriteOneLookAlike(word, known);
     }

@@ -104,8 +104,10 @@ void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const 
 // dictionaries do not know and that they know with a final mem in its place, ends in a final mem; "כנס" and "סוס"
 // stay. Heavy faces close the gap of a he or a tav, read then as a het ("בברכח" for "בברכה"), and shorten the base of
 // a nun, read as a gimel ("סדגה" for "סדנה"): an unknown word that one such swap alone makes known takes it, while a
-// word known as read ("תחיה") or made known by two different swaps stays.
-void WriteHebrewLookAlikes(BlockText& text, const KnownWord& known);
+// word known as read ("תחיה") or made known by two different swaps stays. Heavy faces at low resolution also show the
+// arms of a shin as two letters, an ayin and a vav ("מעוה" for "משה"): where no white column of the ink parts the two,
+// they are the shin of a word that the dictionaries then know.
+void WriteHebrewLookAlikes(BlockText& text, const KnownWord& known, const InkPiecesOf& ink_pieces);
 
 // Whether a word of Chinese, Japanese or Korean text was read by other data than `asian_data` and holds a letter or a
 // figure: the Latin reading of what may be a few of the text's own characters, as "202414" may be "2024년".

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <ranges>
@@ -300,10 +301,36 @@ std::vector<Word> WordsOf(std::span<const Symbol> symbols) {
   return words;
 }
 
-// The nearest word with letters before or after `word` in the line, or nothing.
-const Word* LetteredNeighbour(std::span<const Word> words, size_t word, int step) {
+// The letters of a word, when it holds nothing else between the marks at its ends.
+std::optional<std::vector<Symbol>> LettersAlone(std::span<const Symbol> word) {
+  const auto is_letter = [](const Symbol& symbol) { return isalpha_uni(symbol.code); };
+  const auto first_letter = std::ranges::find_if(word, is_letter);
+  const auto past_last_letter = std::find_if(word.rbegin(), word.rend(), is_letter).base();
+  if (first_letter >= past_last_letter || !std::all_of(first_letter, past_last_letter, is_letter)) return {};
+  return std::vector<Symbol>(first_letter, past_last_letter);
+}
+
+// Capitals alone, at least this many: an abbreviation or a name set in capitals.
+constexpr size_t kFewestCapitalsOfAnAbbreviation = 2;
+
+bool AreCapitals(std::span<const Symbol> letters) {
+  return letters.size() >= kFewestCapitalsOfAnAbbreviation &&
+         std::ranges::all_of(letters, [](const Symbol& symbol) { return isupper_uni(symbol.code); });
+}
+
+// Whether a word is Latin capitals alone, as an abbreviation or a name set in capitals is ("NASA", "IBM").
+bool IsLatinCapitalsAlone(std::span<const Symbol> symbols, const Word& word) {
+  if (word.script != WordScript::kLatin) return false;
+  const auto letters = LettersAlone(symbols.subspan(word.first, word.end - word.first));
+  return letters && AreCapitals(*letters);
+}
+
+// The nearest word with letters before or after `word` in the line, or nothing; words that `passed_over` names are
+// passed over.
+const Word* LetteredNeighbour(std::span<const Word> words, size_t word, int step,
+                              const std::function<bool(const Word&)>& passed_over = {}) {
   for (auto i = static_cast<std::ptrdiff_t>(word) + step; i >= 0 && i < std::ssize(words); i += step) {
-    if (words[i].script != WordScript::kNoLetters) return &words[i];
+    if (words[i].script != WordScript::kNoLetters && !(passed_over && passed_over(words[i]))) return &words[i];
   }
   return nullptr;
 }
@@ -562,7 +589,13 @@ void WriteTwinsInTheScriptAround(std::vector<Symbol>& symbols, const Alphabet& a
   const std::vector<Word> words = WordsOf(symbols);
   for (size_t i = 0; i < words.size(); ++i) {
     const Word& word = words[i];
-    const Word *before = LetteredNeighbour(words, i, -1), *after = LetteredNeighbour(words, i, +1);
+    // An abbreviation or a name in Latin capitals stands in the text of any script, and tells nothing of the script
+    // that a word of Latin twins beside it is written in ("To CERN και").
+    const auto abbreviation = [&](const Word& other) {
+      return word.script == WordScript::kLatin && IsLatinCapitalsAlone(symbols, other);
+    };
+    const Word *before = LetteredNeighbour(words, i, -1, abbreviation),
+               *after = LetteredNeighbour(words, i, +1, abbreviation);
     const WordScript around = ScriptAround(before, after);
     const bool to_latin = around == WordScript::kLatin;
     const WordScript other = to_latin ? word.script : around;
@@ -695,12 +728,21 @@ void DropSerifsReadAsQuotes(std::vector<Symbol>& symbols, int x_height, std::spa
 }
 
 bool DropQuotesReadOnAsianCharacters(std::vector<Symbol>& symbols, std::span<const Blob> ink) {
+  // A stroke that stands apart inside the outline of a blob of the character, as the dots over the left half of 数
+  // do under the stroke that sweeps round them, is the character's own ink even where the box that the recogniser
+  // gave the character leaves it out.
+  const auto within_the_character = [&](const Blob& stroke, const Symbol& mark, const Symbol& character) {
+    return std::ranges::any_of(ink, [&](const Blob& blob) {
+      return IsOverlapRects(blob.box, mark.box) && IsOverlapRects(blob.box, character.box) &&
+             Contains(blob.box, stroke.box);
+    });
+  };
   const auto shares_all_its_ink = [&](const Symbol& mark, const Symbol& character) {
     if (!IsAsianCharacter(character.code) || IsEmpty(mark.box) || IsEmpty(character.box)) return false;
     bool under = false;
     for (const Blob& blob : ink) {
       if (!IsOverlapRects(blob.box, mark.box)) continue;
-      if (!IsOverlapRects(blob.box, character.box)) return false;
+      if (!IsOverlapRects(blob.box, character.box) && !within_the_character(blob, mark, character)) return false;
       under = true;
     }
     return under;
@@ -1570,23 +1612,6 @@ void ReplaceWord(std::vector<Symbol>& symbols, const Word& word, std::span<const
   for (size_t i = 0; i < taken.size(); ++i) symbols[word.first + i].starts_word = i == 0 && starts_word;
 }
 
-// The letters of a word, when it holds nothing else between the marks at its ends.
-std::optional<std::vector<Symbol>> LettersAlone(std::span<const Symbol> word) {
-  const auto is_letter = [](const Symbol& symbol) { return isalpha_uni(symbol.code); };
-  const auto first_letter = std::ranges::find_if(word, is_letter);
-  const auto past_last_letter = std::find_if(word.rbegin(), word.rend(), is_letter).base();
-  if (first_letter >= past_last_letter || !std::all_of(first_letter, past_last_letter, is_letter)) return {};
-  return std::vector<Symbol>(first_letter, past_last_letter);
-}
-
-// Capitals alone, at least this many: an abbreviation or a name set in capitals.
-constexpr size_t kFewestCapitalsOfAnAbbreviation = 2;
-
-bool AreCapitals(std::span<const Symbol> letters) {
-  return letters.size() >= kFewestCapitalsOfAnAbbreviation &&
-         std::ranges::all_of(letters, [](const Symbol& symbol) { return isupper_uni(symbol.code); });
-}
-
 }  // namespace
 
 void WriteCapitalsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
@@ -1697,11 +1722,14 @@ bool StandsForTheGuess(std::span<const Symbol> read, std::span<const Symbol> own
 }
 
 // The script of the nearest lettered words on each side of a word that are not doubtful Latin themselves: a noisy
-// line may hold two such guesses side by side.
+// line may hold two such guesses side by side. Latin capitals alone are passed over as well: an abbreviation or a name
+// in capitals stands in the text of any script ("με τη NASA την" read "pe th NASA thv"), and tells nothing of it.
 WordScript ScriptAroundGuess(std::span<const Symbol> symbols, std::span<const Word> words, size_t index) {
   const auto nearest = [&](int step) -> const Word* {
     for (auto i = static_cast<std::ptrdiff_t>(index) + step; i >= 0 && i < std::ssize(words); i += step) {
-      if (words[i].script != WordScript::kNoLetters && !IsDoubtfulLatin(symbols, words[i])) return &words[i];
+      if (words[i].script != WordScript::kNoLetters && !IsDoubtfulLatin(symbols, words[i]) &&
+          !IsLatinCapitalsAlone(symbols, words[i]))
+        return &words[i];
     }
     return nullptr;
   };
@@ -1710,11 +1738,18 @@ WordScript ScriptAroundGuess(std::span<const Symbol> symbols, std::span<const Wo
 
 // A Latin guess among words of the other script: letters of Latin alone, small ones among them, at least a few, with
 // no figure and no sign between them, read with little confidence, and lettered words of that script on both sides, or
-// on the one side where the line ends on the other.
+// on the one side where the line ends on the other. The English data reads some of the script's words of two letters
+// as surely as a Latin word of the text ("ws" for "ως" at 100, "Ot" for "Οι" at 97): a word of two letters, which gives
+// way only to a word that the script's dictionaries know, is read again however sure of it the recogniser is, where a
+// letter of it has no twin in the script. One of twins alone ("To" for "Το") is the twins' rule's to write.
 bool IsLatinGuessAmongTwins(std::span<const Symbol> symbols, std::span<const Word> words, size_t index) {
   const Word& word = words[index];
   const std::span<const Symbol> letters = symbols.subspan(word.first, word.end - word.first);
-  if (!IsDoubtfulLatin(symbols, word) || LetterCountOf(letters) < kFewestLettersOfAGuessReadAgain) return false;
+  const bool sure_short =
+      LetterCountOf(letters) < kFewestLettersOfAGuessOfNoKnownWord && !IsDoubtfulLatin(symbols, word);
+  if (word.script != WordScript::kLatin || (!sure_short && !IsDoubtfulLatin(symbols, word)) ||
+      LetterCountOf(letters) < kFewestLettersOfAGuessReadAgain)
+    return false;
   // Letters alone between the marks at its ends: an address or a name with figures or signs inside is Latin.
   const auto is_letter = [](const Symbol& symbol) { return isalpha_uni(symbol.code); };
   const auto first_letter = std::ranges::find_if(letters, is_letter);
@@ -1723,6 +1758,13 @@ bool IsLatinGuessAmongTwins(std::span<const Symbol> symbols, std::span<const Wor
   if (std::ranges::any_of(letters, [](const Symbol& symbol) { return isdigit_uni(symbol.code); })) return false;
   if (std::ranges::none_of(letters, [](const Symbol& symbol) { return islower_uni(symbol.code); })) return false;
   const WordScript around = ScriptAroundGuess(symbols, words, index);
+  if (sure_short) {
+    const LookAlikes& twins = around == WordScript::kCyrillic ? kCyrillicLookAlikes : kGreekLookAlikes;
+    const auto untwinned = [&](const Symbol& symbol) {
+      return isalpha_uni(symbol.code) && twins.latin.find(symbol.code) == std::u16string_view::npos;
+    };
+    if (std::ranges::none_of(letters, untwinned)) return false;
+  }
   return around == WordScript::kCyrillic || around == WordScript::kGreek || around == WordScript::kNoLetters;
 }
 

@@ -47,10 +47,11 @@ void JoinQuotesReadOnOneMark(std::vector<Symbol>& symbols, std::span<const Blob>
 
 // Shown a Chinese or Japanese character of level strokes, such as 二 or 三, after the wide white between two cells of
 // a table row, the recogniser now and then reads a quotation mark on the strokes of that character or of the one
-// before it ("三月五日”二楼" for "三月五日 二楼"). Such a mark has no ink of its own: each blob under its box reaches
-// into the box of the Han character or kana beside it, where a printed quote is strokes apart. Those marks are
-// dropped; true when one was, and the symbols left are then boxed again, so that they and the white between the cells
-// are seen where they are. `ink` is the line's blobs, and the symbols' boxes are on the page.
+// before it ("三月五日”二楼" for "三月五日 二楼"), or on the strokes of the left half of a character that it cut in two
+// ("”数学" for "数学"). Such a mark has no ink of its own: each blob under its box reaches into the box of the Han
+// character or kana beside it, or stands inside the outline of a blob that does, where a printed quote is strokes
+// apart. Those marks are dropped; true when one was, and the symbols left are then boxed again, so that they and the
+// white between the cells are seen where they are. `ink` is the line's blobs, and the symbols' boxes are on the page.
 bool DropQuotesReadOnAsianCharacters(std::vector<Symbol>& symbols, std::span<const Blob> ink);
 
 // A figure that stands alone at the end of a head, as a page number does, is as tall as the line's letters, and the

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "engines/reader/asian_word_spaces.h"
 #include "support/text.h"
 #include "support/unicode.h"
 
@@ -103,7 +104,49 @@ bool IsCommaAfterTheLinesOpeningNumber(char32_t character, const BlockLine& line
   return character != kIdeographicComma && HalfWidthOf(character) == U',' && EndsTheLinesOpeningNumber(line, place);
 }
 
+// The quotation marks that the recogniser reads on the white beside a character.
+constexpr std::u32string_view kQuotationMarks = U"“”‘’\"'";
+
+// Whether `mark`, read beside `character`, has no ink of its own: its box reaches into the character's, and the
+// columns of its box on the far side of the character's box, over the line's rows, hold no ink.
+bool HasNoInkBeside(const BlockSymbol& mark, const BlockSymbol& character, const BlockLine& line,
+                    const InkPiecesOf& ink_pieces) {
+  if (!IsAsianCharacter(character.text) || IsEmpty(character.box) || OverlapWidth(mark.box, character.box) <= 0)
+    return false;
+  const bool before = Center(mark.box).x < Center(character.box).x;
+  const RECT own = before ? RECT{mark.box.left, line.box.top, character.box.left, line.box.bottom}
+                          : RECT{character.box.right, line.box.top, mark.box.right, line.box.bottom};
+  return IsEmpty(own) || ink_pieces(own).empty();
+}
+
 }  // namespace
+
+void DropQuotesReadOnTheWhite(BlockText& text, const InkPiecesOf& ink_pieces) {
+  for (BlockLine& line : text) {
+    const std::vector<Place> places = PlacesOf(line);
+    std::vector<Place> dropped;
+    for (size_t index = 0; index < places.size(); ++index) {
+      const BlockSymbol& mark = At(line, places[index]);
+      if (IsEmpty(mark.box) || kQuotationMarks.find(CharacterOf(mark)) == std::u32string_view::npos) continue;
+      const bool on_the_white =
+          (index > 0 && HasNoInkBeside(mark, At(line, places[index - 1]), line, ink_pieces)) ||
+          (index + 1 < places.size() && HasNoInkBeside(mark, At(line, places[index + 1]), line, ink_pieces));
+      if (on_the_white) dropped.push_back(places[index]);
+    }
+    for (auto place = dropped.rbegin(); place != dropped.rend(); ++place) {
+      BlockWord& word = line.words[place->word];
+      word.symbols.erase(word.symbols.begin() + static_cast<ptrdiff_t>(place->symbol));
+      word.box = {};
+      for (const BlockSymbol& symbol : word.symbols) word.box = Union(word.box, symbol.box);
+    }
+    // A word that was the mark alone leaves its space before it to the word after it.
+    for (size_t index = 0; index < line.words.size(); ++index) {
+      if (!line.words[index].symbols.empty()) continue;
+      if (index + 1 < line.words.size()) line.words[index + 1].follows_space |= line.words[index].follows_space;
+    }
+    std::erase_if(line.words, [](const BlockWord& word) { return word.symbols.empty(); });
+  }
+}
 
 char32_t HalfWidthOf(char32_t character) {
   if (character >= kFirstFullWidth && character <= kLastFullWidth) return character - kFullWidthOffset;

@@ -37,4 +37,11 @@ void MergeMarksReadTwice(BlockText& text, MarkForm written);
 // colon and semicolon and the ideographic comma are told by their ink so too.
 void ReadLoneMarksByTheirInk(BlockText& text, const InkPiecesOf& ink_pieces, bool korean);
 
+// Shown the cells of a table of Chinese or Japanese, the recogniser now and then reads a quotation mark at the start
+// of a cell, on the white before its first character and the edge of that character's strokes ("”销售", "“财务" for
+// "销售", "财务"), where the rule that parts the cells stood. Such a mark has no ink of its own: its box reaches into
+// the box of the character beside it, and the columns of its box beyond that character's hold no ink of the line. A
+// printed quote stands on strokes of its own. Those marks are dropped.
+void DropQuotesReadOnTheWhite(BlockText& text, const InkPiecesOf& ink_pieces);
+
 }  // namespace velmora::reader
