@@ -2947,7 +2947,8 @@ TEST_F(Decomposition, TheRunningHeadsOfTwoFacingLeavesAreZonedApart) {
 }
 
 // A listing between two paragraphs whose comments stand at a tab stop after some of its lines: the lines without a
-// comment break the column of comments into short pieces. Each comment is read with the line that it stands on.
+// comment break the column of comments into short pieces. Each comment is read with the line that it stands on, in a
+// ruled box as well.
 TEST_F(Decomposition, TheCommentsOfAListingStayOnTheirLines) {
   const TextStyle prose{.font = "/usr/share/fonts/truetype/fonts-yrsa-rasa/Rasa-Regular.ttf", .points = 11};
   const TextStyle code{.font = "/usr/share/fonts/truetype/anonymous-pro/Anonymous Pro.ttf", .points = 9.5};
@@ -2963,8 +2964,8 @@ TEST_F(Decomposition, TheCommentsOfAListingStayOnTheirLines) {
       {"free(buf);", ""},
       {"return count;", "/* total */"},
   }};
-  for (const int dpi : {200, 300}) {
-    SCOPED_TRACE(dpi);
+  for (const auto& [dpi, boxed] : {std::pair{200, false}, {300, false}, {300, true}}) {
+    SCOPED_TRACE(testing::Message() << dpi << (boxed ? " boxed" : ""));
     PagePainter painter = PagePainter::A4(dpi);
     const int margin = dpi, pitch = static_cast<int>(code.points * dpi / 72 * 1.3);
     const int width = painter.Pixels().width;
@@ -2981,6 +2982,7 @@ TEST_F(Decomposition, TheCommentsOfAListingStayOnTheirLines) {
       rows.emplace_back(code_line, kListing[row].second.empty() ? -1 : painter.Words().back().line);
     }
     const int below = first_baseline + static_cast<int>(kListing.size()) * pitch + pitch;
+    if (boxed) painter.Grid({margin, first_baseline - 2 * pitch, width - margin, below - pitch / 3}, 1, 1, 4);
     painter.Paragraph({margin, below, width - margin, below + margin}, Prose(45, 23), prose);
     const auto page = Zoned(painter);
     // Each row of the listing, its comment included, lies in one zone.
