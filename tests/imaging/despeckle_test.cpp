@@ -498,6 +498,30 @@ TEST(Despeckle, KeepsTheStopsOfSmallPrintAmongPepper) {
     EXPECT_EQ(CountBlack(*image, dots[i]) > 0, cases[i].kept) << cases[i].what;
 }
 
+// The dots of a coarse screen's light tones are as small and as free as pepper, but they stand on a lattice, one pitch
+// apart both ways: a plate's light tones are no pepper, and specks strewn anywhere over the same page are. Each case
+// draws, at 300 dpi, a screen of one- and two-pixel dots at 45 or 0 degrees, at 65 and 50 lines per inch.
+TEST(Despeckle, TheLightDotsOfACoarseScreenAreNoPepper) {
+  const StartedLibrary library;
+  const DefaultTunablesScope defaults;
+  for (const auto& [pitch, angle] : {std::pair{4.6, 45.0}, {6.0, 0.0}, {6.0, 45.0}}) {
+    Picture screen(600, 500);
+    const double c = std::cos(angle * M_PI / 180), s = std::sin(angle * M_PI / 180);
+    for (int i = -200; i < 200; ++i) {
+      for (int j = -200; j < 200; ++j) {
+        const int x = int(std::lround(300 + pitch * (i * c - j * s))),
+                  y = int(std::lround(250 + pitch * (i * s + j * c)));
+        if (x < 50 || x >= 550 || y < 50 || y >= 450) continue;
+        screen.At(x, y) = 0;
+        if ((i + j) % 3 == 0) screen.At(x + 1, y) = 0;
+      }
+    }
+    const ImagePtr drawn = ToImage(screen), peppered = ToImage(WithPepper(Picture(600, 500), 0.01));
+    EXPECT_EQ(MakePepperMap(*drawn).level, 0) << pitch << " " << angle;
+    EXPECT_GT(MakePepperMap(*peppered).level, 0) << pitch << " " << angle;
+  }
+}
+
 // A strip narrower than a block of the noise map has no block statistics to grade its specks by. It still counts as
 // noisy, with a map of clean blocks, so that the filters over the whole image take its lone specks.
 TEST(Despeckle, APepperedStripNarrowerThanABlockLosesItsLoneSpecks) {

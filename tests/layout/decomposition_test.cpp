@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <numbers>
 #include <random>
 #include <set>
 #include <span>
@@ -1631,6 +1632,51 @@ TEST_F(Decomposition, AScreenedPlateOfSeparateDotsIsNoTableAndATableOfFiguresSta
   EXPECT_EQ(ShareInZones(*page, figures, ZT_TABLE), 1.0);
 }
 
+// A round screen of `pitch` pixels at 45 degrees over the area: a pixel is inked where the tone there, from 0 for white
+// to 1 for black, is darker than the spot function of its place in the screen's cell.
+void DrawRoundScreen(PagePainter& painter, const RECT& area, double pitch,
+                     const std::function<double(int, int)>& tone) {
+  const double c = std::cos(std::numbers::pi / 4) / pitch, s = std::sin(std::numbers::pi / 4) / pitch;
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) {
+      const double u = x * c + y * s, v = y * c - x * s;
+      const double spot = (std::cos(2 * std::numbers::pi * u) + std::cos(2 * std::numbers::pi * v)) / 4 + 0.5;
+      if (tone(x, y) > spot) painter.Fill({x, y, x + 1, y + 1});
+    }
+  }
+}
+
+// The light tones of a plate under a coarse screen, 65 lines to the inch at 300 dpi: dots of one to four pixels, one
+// pitch apart up, down and across, hundreds of them to the square inch. They are as small and as free as specks of
+// dust, but no dust stands on a lattice: the page is no page thick with dust, and the bullets of the list under the
+// plate, which stand off the lines of print as specks of dust do, are zoned with their items.
+TEST_F(Decomposition, TheBulletsOfAListUnderTheLightTonesOfACoarseScreenAreZoned) {
+  constexpr RECT kPlate{300, 600, 2100, 1500};
+  constexpr double kPitch = 300.0 / 65;
+  PagePainter painter = PagePainter::A4(300);
+  painter.Paragraph({300, 300, 2100, 560}, Prose(80));
+  DrawRoundScreen(painter, kPlate, kPitch,
+                  [](int x, int y) { return 0.2 + 0.15 * std::sin(x / 97.0) * std::cos(y / 71.0); });
+  const TextStyle style{.font = "/usr/share/fonts/truetype/lato/Lato-Regular.ttf", .points = 11};
+  const int pitch = static_cast<int>(style.points * style.line_spacing * 300 / 72);
+  int baseline = kPlate.bottom + 2 * pitch;
+  std::vector<RECT> bullets;
+  for (const char* item : {"Tides and their times", "The boats of the harbour", "Walks on the cliffs"}) {
+    bullets.push_back(painter.Line(350, baseline, "\u2022", style));
+    painter.Line(410, baseline, item, style);
+    baseline += pitch;
+  }
+  painter.Paragraph({300, baseline + pitch, 2100, baseline + 8 * pitch}, Prose(60, 2), style);
+  auto page = PageOf(painter);
+  ASSERT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
+  ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, false), REC_OK);
+  for (const RECT& bullet : bullets) {
+    const int zone = ZoneOf(*page, bullet);
+    ASSERT_GE(zone, 0) << bullet.top;
+    EXPECT_EQ(page->OCRZone(zone)->type, ZT_FLOW) << bullet.top;
+  }
+}
+
 // A head-piece: a row of one motif, a ring round a dot, between the double rules of a frame a fifth of an inch high,
 // one ring run into the rule by a speck. Its motifs are as large as letters and stand in a row, but they are one
 // picture repeated; the capitals of the running head over it, a listing in a fixed-pitch face whose letters share
@@ -2901,7 +2947,8 @@ TEST_F(Decomposition, TheRunningHeadsOfTwoFacingLeavesAreZonedApart) {
 }
 
 // A listing between two paragraphs whose comments stand at a tab stop after some of its lines: the lines without a
-// comment break the column of comments into short pieces. Each comment is read with the line that it stands on.
+// comment break the column of comments into short pieces. Each comment is read with the line that it stands on, in a
+// ruled box as well.
 TEST_F(Decomposition, TheCommentsOfAListingStayOnTheirLines) {
   const TextStyle prose{.font = "/usr/share/fonts/truetype/fonts-yrsa-rasa/Rasa-Regular.ttf", .points = 11};
   const TextStyle code{.font = "/usr/share/fonts/truetype/anonymous-pro/Anonymous Pro.ttf", .points = 9.5};
@@ -2917,8 +2964,8 @@ TEST_F(Decomposition, TheCommentsOfAListingStayOnTheirLines) {
       {"free(buf);", ""},
       {"return count;", "/* total */"},
   }};
-  for (const int dpi : {200, 300}) {
-    SCOPED_TRACE(dpi);
+  for (const auto& [dpi, boxed] : {std::pair{200, false}, {300, false}, {300, true}}) {
+    SCOPED_TRACE(testing::Message() << dpi << (boxed ? " boxed" : ""));
     PagePainter painter = PagePainter::A4(dpi);
     const int margin = dpi, pitch = static_cast<int>(code.points * dpi / 72 * 1.3);
     const int width = painter.Pixels().width;
@@ -2935,6 +2982,7 @@ TEST_F(Decomposition, TheCommentsOfAListingStayOnTheirLines) {
       rows.emplace_back(code_line, kListing[row].second.empty() ? -1 : painter.Words().back().line);
     }
     const int below = first_baseline + static_cast<int>(kListing.size()) * pitch + pitch;
+    if (boxed) painter.Grid({margin, first_baseline - 2 * pitch, width - margin, below - pitch / 3}, 1, 1, 4);
     painter.Paragraph({margin, below, width - margin, below + margin}, Prose(45, 23), prose);
     const auto page = Zoned(painter);
     // Each row of the listing, its comment included, lies in one zone.

@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
 #include "core/tunables/tunable.h"
 #include "image/combine/bitmap_logic.h"
 #include "image/components/segmentation.h"
@@ -77,6 +81,72 @@ void DropSmallAreas(CImage& areas) {
     const RECT& box = object.box;
     if (std::min(Width(box), Height(box)) < kSmallestAreaSide || Area(box) <= kLargestStrayArea)
       FillBox(areas, box, false);
+  }
+}
+
+// A screen's dots stand on a lattice: from nearly every dot the nearest other lies one pitch away, up or down the
+// screen as well as along it. Pepper stands anywhere: the distances to the nearest speck spread from touching to far
+// apart, and a row of dots, as of a dotted rule, has its nearest neighbours along the row alone.
+bool StandOnLattice(const std::vector<POINT>& centres) {
+  constexpr int kFewestDots = 64;
+  constexpr int kReach = 16;          // doubled pixels: the farthest neighbour of a screen's dot at a coarse pitch
+  constexpr int kToleranceParts = 4;  // a step is on the pitch within a quarter of it
+  constexpr int kOnPitchParts = 4, kOnPitchShare = 3;  // three quarters of the dots
+  constexpr int kDirectionParts = 5;                   // a fifth of the steps go each way
+  if (std::ssize(centres) < kFewestDots) return false;
+  const auto cell_of = [](const POINT& p) { return (int64_t{p.y / kReach} << 32) | uint32_t(p.x / kReach); };
+  std::unordered_map<int64_t, std::vector<POINT>> cells;
+  for (const POINT& p : centres) cells[cell_of(p)].push_back(p);
+  std::vector<POINT> steps;
+  steps.reserve(centres.size());
+  for (const POINT& p : centres) {
+    POINT nearest = {0, 0};
+    int best = kReach * kReach + 1;
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const auto found = cells.find(cell_of({p.x + dx * kReach, p.y + dy * kReach}));
+        if (found == cells.end()) continue;
+        for (const POINT& q : found->second) {
+          const int sx = q.x - p.x, sy = q.y - p.y, length = sx * sx + sy * sy;
+          if (length > 0 && length < best) best = length, nearest = {sx, sy};
+        }
+      }
+    }
+    if (best <= kReach * kReach) steps.push_back(nearest);
+  }
+  if (kOnPitchParts * std::ssize(steps) < kOnPitchShare * std::ssize(centres)) return false;
+  const auto length = [](const POINT& s) { return s.x * s.x + s.y * s.y; };
+  std::vector<int> lengths;
+  lengths.reserve(steps.size());
+  for (const POINT& s : steps) lengths.push_back(length(s));
+  std::ranges::nth_element(lengths, lengths.begin() + std::ssize(lengths) / 2);
+  const double pitch = std::sqrt(double(lengths[lengths.size() / 2]));
+  int64_t on_pitch = 0, steep = 0, flat = 0;
+  for (const POINT& s : steps) {
+    if (std::abs(std::sqrt(double(length(s))) - pitch) * kToleranceParts > pitch) continue;
+    ++on_pitch;
+    steep += 2 * std::abs(s.y) >= std::abs(s.x);
+    flat += 2 * std::abs(s.x) >= std::abs(s.y);
+  }
+  return kOnPitchParts * on_pitch >= kOnPitchShare * std::ssize(centres) && kDirectionParts * steep >= on_pitch &&
+         kDirectionParts * flat >= on_pitch;
+}
+
+// Takes out of the pepper areas those whose specks are the dots of a screen.
+void DropScreenedAreas(CImage& areas, const std::vector<RECT>& specks) {
+  std::vector<ImageObject> objects;
+  SegmCollectBands(&areas, nullptr, objects);
+  for (const ImageObject& object : objects) {
+    const RECT pixels = {object.box.left * kBlockSide, object.box.top * kBlockSide, object.box.right * kBlockSide,
+                         object.box.bottom * kBlockSide};
+    std::vector<POINT> centres;
+    for (const RECT& box : specks) {
+      const POINT centre = {box.left + box.right, box.top + box.bottom};
+      if (centre.x >= 2 * pixels.left && centre.x < 2 * pixels.right && centre.y >= 2 * pixels.top &&
+          centre.y < 2 * pixels.bottom && IsBlackPixel(areas, centre.x / (2 * kBlockSide), centre.y / (2 * kBlockSide)))
+        centres.push_back(centre);
+    }
+    if (StandOnLattice(centres)) FillBox(areas, object.box, false);
   }
 }
 
@@ -166,6 +236,7 @@ PepperMap MakePepperMap(const CImage& image) {
   }
   const ImagePtr letters = InkBeyondSpecks(image, specks);
   pepper.areas = FindPepperAreas(image, specks);
+  DropScreenedAreas(*pepper.areas, boxes);
   ForEachCell({0, 0, pepper.areas->Width(), specks.Height()}, [&](int byte, int y) {
     if (!IsBlackPixel(*pepper.areas, byte, y / kBlockSide)) specks.Row(y)[byte] = 0;
   });

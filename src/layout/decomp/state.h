@@ -89,6 +89,9 @@ struct DecompBitmaps {
 };
 
 // The object under test in the scans. Sizes are in cells.
+// What the coarse scan found a tile of the page to hold.
+enum class ScreenTile : uint8_t { kUnknown, kScreen, kOther };
+
 struct DecompScanFields {
   RECT objBox{};
   RECT curRect{};  // objBox in pixels; copied into new blocks
@@ -113,10 +116,15 @@ struct DecompScanFields {
   // the coarse scan found them before the dilation; empty on other pages.
   std::vector<uint8_t> lineLetterCells;
 
+  // Which tiles of the reduced page, `screenTileSide` cells square and a row after another, hold the dots of a light
+  // screen, as the coarse scan found them.
+  std::vector<ScreenTile> screenTiles;
+  int screenTileSide = 1, screenTileColumns = 0;
+
   int leftmostObject = 0;
   int graphicCount = 0;
   int coarseArea = 0;
-  int blockLimitHint = 0;  // the number of coarse blocks allowed
+  int blockLimitHint = 0;  // the number of coarse blocks allowed, pieces of screens aside
   int dilate = 0;          // the dilation steps done
 };
 

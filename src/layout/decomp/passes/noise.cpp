@@ -884,6 +884,10 @@ bool IsScreen(const CImage& image, const RECT& area) { return IsScreen(FindScree
 
 bool IsDarkScreen(const CImage& image, const RECT& area) { return IsScreen(FindScreenDots(image, area, false)); }
 
+bool IsFilledLightScreen(const DECOMPSTATE& state, const CImage& image, const RECT& area) {
+  return IsLightScreen(state, image, area, LatticeSpread::kFilled);
+}
+
 void DecompTakeLoneLightScreens(DECOMPSTATE& state, const CImage& image) { TakeLightScreens(state, image, true); }
 
 void DecompJoinScreenRows(DECOMPSTATE& state, const CImage& image) {

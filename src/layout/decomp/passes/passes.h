@@ -64,6 +64,9 @@ bool DecompIsDust(const DECOMPSTATE& state, const CImage& image, int block);
 bool IsScreen(const CImage& image, const RECT& area);
 // The same of a dark screen, whose dots run together: the white between them is the screen's dots.
 bool IsDarkScreen(const CImage& image, const RECT& area);
+// Whether the ink in `area` is a light screen: dots on a lattice that fills the area up, down and across, with hardly
+// a letter among them.
+bool IsFilledLightScreen(const DECOMPSTATE& state, const CImage& image, const RECT& area);
 // The light rows of a screened plate above or below its dark part, in rows that span the plate, are the picture's own,
 // not a line of text or a caption.
 void DecompJoinScreenRows(DECOMPSTATE& state, const CImage& image);

@@ -248,13 +248,16 @@ void JoinParagraphPieces(DECOMPSTATE& state) {
 // code. A block is such a comment when each of its rows stands on a row of the code and starts at the tab stop, it
 // lies within the code's rows and holds fewer of them, the white between is no wider than a few letters, and the
 // code's rows are ragged as a listing's are: many end well short of the widest. Prose set in columns fills its
-// lines.
+// lines. Nothing outside a ruled box stands on its rows: the comments of a listing in a box stand in the box, and
+// what a box holds may be a picture, such as a framed plate whose screen the segmentation cut into rows, ragged where
+// its tones fade, with a caption set beside it.
 bool IsAlignedNote(const DECOMPSTATE& state, int i, int j) {
   constexpr int kWidestBandInLetters = 10;
   constexpr int kShortRowParts = 4;   // a row this share of the block's width short of its right edge is short
   constexpr int kShortRowsParts = 3;  // at least this share of a listing's rows are short
   const DECOMPBLOCK &a = state.blocks[i], &b = state.blocks[j];
   if (i == j || !DecompIsTextBlock(a) || !DecompIsTextBlock(b) || a.table || b.table) return false;
+  if (a.type == BlockKind::kTable || b.type == BlockKind::kTable) return false;
   if (b.lineCount == 0 || a.lineCount == 0) return false;
   const int letter = LetterWidth(state, a.charHeight), band = b.rect.left - a.rect.right;
   if (band <= 0 || band > kWidestBandInLetters * letter) return false;

@@ -14,6 +14,7 @@
 #include "image/contour/kontur.h"
 #include "imaging/binarize/histograms.h"
 #include "layout/decomp/block_tests.h"
+#include "layout/decomp/passes/passes.h"
 #include "layout/decomp/scan/reduced_bitmap.h"
 
 namespace velmora {
@@ -576,12 +577,46 @@ std::vector<uint8_t> LineBands(const InkPieces& pieces, const std::vector<bool>&
   return in_band;
 }
 
+// The tiles of the page, half an inch square, that hold a light screen's dots: the page's own specks there stand on a
+// lattice that fills the tile up, down and across, with hardly a letter among them. Dust falls anywhere and leaves no
+// lattice. The light tones of a coarse screen binarize to dots that the scans take for specks, and its middle tones to
+// islands of touching dots that stand apart: counted as dust, the dots of a plate made the page one thick with dust,
+// whose bullets and other marks that stand off the lines were erased with them; counted as blocks, the islands made
+// the page hold too many blocks, and the dilation grew until it joined what stands apart. Each tile is looked at when
+// it is first asked about.
+void StartScreenTiles(DECOMPSTATE& state) {
+  constexpr int kTileParts = 2;  // of an inch
+  const int side = std::max(1, state.CellsX(kTileParts));
+  state.screenTileSide = side;
+  state.screenTileColumns = (state.redWidth + side - 1) / side;
+  const int rows = (state.redHeight + side - 1) / side;
+  state.screenTiles.assign(static_cast<size_t>(state.screenTileColumns) * rows, ScreenTile::kUnknown);
+}
+
+// Whether the middle of a box of cells stands on the tiles of a screen: a piece of ink there is a dot of it, or an
+// island of its dots, even where it reaches over the edge of the screen's tiles into a part whose dots the cleaning
+// wore away.
+bool OnScreenTiles(DECOMPSTATE& state, const CImage& image, const RECT& box) {
+  const int side = state.screenTileSide, columns = state.screenTileColumns;
+  const int x = (box.left + box.right) / 2 / side, y = (box.top + box.bottom) / 2 / side;
+  const size_t tile = static_cast<size_t>(y) * columns + x;
+  if (x < 0 || x >= columns || y < 0 || tile >= state.screenTiles.size()) return false;
+  if (state.screenTiles[tile] == ScreenTile::kUnknown) {
+    const RECT cells = Intersection(RECT{x * side, y * side, (x + 1) * side, (y + 1) * side}, CellBounds(state));
+    const RECT pixels{cells.left * state.cellW, cells.top * state.cellH, cells.right * state.cellW,
+                      cells.bottom * state.cellH};
+    const bool screen = IsFilledLightScreen(state, image, Intersection(pixels, RectOfSize(image.GetSize())));
+    state.screenTiles[tile] = screen ? ScreenTile::kScreen : ScreenTile::kOther;
+  }
+  return state.screenTiles[tile] == ScreenTile::kScreen;
+}
+
 // Takes out of the page, before the dilation, the specks of dust that stand away from the lines of print: the pieces
 // of ink no more than half as high and wide as the page's letters, off the band of every line, beside and a little
 // above and below its letters, and not in a row of leader dots. Full stops, commas and the dots of an i stand in the
 // band of their line and stay. On a page thick with dust, the dilation melted the dust and the text into one object
 // that covered the page, and the engines read it as one block, dust and all.
-void EraseDustOffTheLines(DECOMPSTATE& state) {
+void EraseDustOffTheLines(DECOMPSTATE& state, const CImage& image) {
   constexpr int kLargestMarginClumpInLetters = 2;
   constexpr int kLineGapInLetters = 2;
   state.lineLetterCells.clear();
@@ -629,16 +664,21 @@ void EraseDustOffTheLines(DECOMPSTATE& state) {
     specks.push_back(box);
   }
   const std::vector<bool> in_leader = InLeaders(specks, state.CellsX(kLeaderReachParts), kLeastLoneLeaderDots);
+  // The dots of a screen are no dust. Only a page that counts as thick with dust has its specks looked at for them.
+  std::vector<bool> on_screen(off_band.size(), false);
+  const auto kept = [&](size_t k) { return in_leader[k] || on_screen[k]; };
   // The specks well below the letters are dust; a clump of them, up to a letter's size, is dust where other specks
   // of dust lie around it, while a figure or letter that stands alone, as a page number does, has none.
   const auto is_speck = [&](const RECT& box) { return 2 * Height(box) <= letter && 2 * Width(box) <= letter; };
   std::vector<bool> is_dust(off_band.size(), false);
   std::vector<RECT> dust_pieces;
-  for (size_t k = 0; k < off_band.size(); ++k) {
-    if (in_leader[k]) continue;
-    is_dust[k] = is_speck(specks[k]);
-    dust_pieces.push_back(specks[k]);
-  }
+  const auto gather_dust = [&] {
+    dust_pieces.clear();
+    for (size_t k = 0; k < off_band.size(); ++k) {
+      is_dust[k] = !kept(k) && is_speck(specks[k]);
+      if (!kept(k)) dust_pieces.push_back(specks[k]);
+    }
+  };
   // Sparse dust is left to the blocks' own dust test, which knows it by the white around each speck; it fails where
   // the specks lie so thick that they stand among each other: from one speck in the area that it looks at around
   // each, a sixth of an inch along the row and an eighth up and down, which is a twelfth of a square inch. The dust
@@ -648,8 +688,17 @@ void EraseDustOffTheLines(DECOMPSTATE& state) {
   constexpr int64_t kThickDustPerSquareUnit = 12;
   const int64_t off_band_cells = std::ranges::count(in_band, uint8_t{0});
   const int64_t unit_cells = std::max<int64_t>(1, state.unitSq / (state.cellW * state.cellH));
-  const int64_t taken = std::ranges::count_if(state.specksTaken, [&](const RECT& box) { return !touches_band(box); });
-  if ((std::ranges::count(is_dust, true) + taken) * unit_cells < kThickDustPerSquareUnit * off_band_cells) return;
+  const auto lies_thick = [&](bool screens_aside) {
+    const int64_t taken = std::ranges::count_if(state.specksTaken, [&](const RECT& box) {
+      return !touches_band(box) && !(screens_aside && OnScreenTiles(state, image, box));
+    });
+    return (std::ranges::count(is_dust, true) + taken) * unit_cells >= kThickDustPerSquareUnit * off_band_cells;
+  };
+  gather_dust();
+  if (!lies_thick(false)) return;
+  for (size_t k = 0; k < off_band.size(); ++k) on_screen[k] = OnScreenTiles(state, image, specks[k]);
+  gather_dust();
+  if (!lies_thick(true)) return;
   state.lineLetterCells.assign(pieces.of_cell.size(), 0);
   for (size_t cell = 0; cell < pieces.of_cell.size(); ++cell) {
     const int piece = pieces.of_cell[cell];
@@ -667,7 +716,7 @@ void EraseDustOffTheLines(DECOMPSTATE& state) {
   // of an inch around.
   constexpr int kMarginDustReachParts = 4;
   for (size_t k = 0; k < off_band.size(); ++k) {
-    if (in_leader[k] || is_speck(specks[k])) continue;
+    if (kept(k) || is_speck(specks[k])) continue;
     // A hair is no mark of a line, and is looked at as the dust of the margins is, wherever it lies. Around it the
     // specks that the object scan took out count too: they are dust as well, and a hair that lies alone among them
     // had too few pieces left around it. A clump no larger than a letter may be a page's number, which has such
@@ -703,11 +752,24 @@ void DecompClassifyCoarse(DECOMPSTATE& state, const CImage& image) {
   AddFixedLine(state, state.curRect, state.objWidth > state.objHeight ? kSubHorizontal : kSubVertical);
 }
 
-// Makes blocks of the objects that start in a row, until there are `limit` open ones. Returns the area of their boxes.
+// Whether there are `limit` open blocks or more that count against the limit on their number, the pieces of screens
+// aside; those are looked for only when the blocks reach the limit.
+bool ReachesLimit(DECOMPSTATE& state, const CImage& image, int limit) {
+  const int open = state.blockCount - state.fixedCount;
+  if (open < limit) return false;
+  int screens = 0;
+  for (int i = state.fixedCount; i < state.blockCount; ++i) {
+    screens += OnScreenTiles(state, image, ToCells(state, state.blocks[i].rect));
+  }
+  return open - screens >= limit;
+}
+
+// Makes blocks of the objects that start in a row, until there are `limit` open ones that count. Returns the area of
+// their boxes.
 int ScanRow(DECOMPSTATE& state, const CImage& image, int y, int limit) {
   int area = 0;
   const uint8_t* unvisited = CellRows(state, state.markImage)[y];
-  for (int x = 0; x < state.redWidth && state.blockCount - state.fixedCount < limit;) {
+  for (int x = 0; x < state.redWidth && !ReachesLimit(state, image, limit);) {
     x = FindNextBlackPixel(unvisited, state.redWidth, x);
     if (x == state.redWidth) break;
     RECT box{};
@@ -720,9 +782,8 @@ int ScanRow(DECOMPSTATE& state, const CImage& image, int y, int limit) {
   return area;
 }
 
-bool NeedsMoreDilation(const DECOMPSTATE& state) {
-  return !state.HasRoom() || state.blockCount - state.fixedCount >= state.blockLimitHint ||
-         DecompMostlyOverlapping(state);
+bool NeedsMoreDilation(DECOMPSTATE& state, const CImage& image) {
+  return !state.HasRoom() || ReachesLimit(state, image, state.blockLimitHint) || DecompMostlyOverlapping(state);
 }
 
 // False when it was given up early.
@@ -733,7 +794,7 @@ bool Rescan(DECOMPSTATE& state, const CImage& image) {
   for (int y = 0; y < state.redHeight; ++y) {
     ScanRow(state, image, y, is_last ? kMaxBlocks : state.blockLimitHint);
     const int limit = y < state.redHeight / 3 ? state.blockLimitHint / 2 + 1 : state.blockLimitHint;
-    if (state.dilate >= kDilationWithoutRules && !is_last && state.blockCount - state.fixedCount >= limit) return false;
+    if (state.dilate >= kDilationWithoutRules && !is_last && ReachesLimit(state, image, limit)) return false;
   }
   return true;
 }
@@ -783,7 +844,8 @@ bool DecompMostlyOverlapping(const DECOMPSTATE& state) {
 }
 
 bool DecompCoarseScan(DECOMPSTATE& state, CImage& image) {
-  EraseDustOffTheLines(state);
+  StartScreenTiles(state);
+  EraseDustOffTheLines(state, image);
   Dilate(state);
   for (int y = 0; y < state.redHeight; ++y) state.coarseArea += ScanRow(state, image, y, kMaxBlocks);
   // A sparse page may have fewer blocks.
@@ -792,11 +854,11 @@ bool DecompCoarseScan(DECOMPSTATE& state, CImage& image) {
     state.blockLimitHint = std::max(static_cast<int>(int64_t{state.coarseArea} * state.blockLimitHint / full_page),
                                     state.blockLimitHint / 4);
   }
-  return NeedsMoreDilation(state);
+  return NeedsMoreDilation(state, image);
 }
 
 void DecompCoarseScanRepeat(DECOMPSTATE& state, CImage& image) {
-  while ((!Rescan(state, image) || NeedsMoreDilation(state)) && state.dilate < kMostDilation) {
+  while ((!Rescan(state, image) || NeedsMoreDilation(state, image)) && state.dilate < kMostDilation) {
   }
 }
 
