@@ -329,6 +329,67 @@ TEST_F(PdfZones, AJustifiedLineCutAtTheGutterIsReadWholeButATableRowIsNot) {
   }
 }
 
+// Letter size: a contents list of six entries, each title far left of its leader and page number. Written on, the
+// PDF sets each entry's leader and number right after its title; written apart, all the titles come first and then
+// all the numbers, as a column of its own.
+std::string ContentsList(bool written_on) {
+  std::string program =
+      "%!PS\n<< /PageSize [612 792] >> setpagedevice\n/Times-Roman findfont 12 scalefont setfont\n"
+      "/line { moveto show } def\n";
+  const char* titles[] = {"Preface", "The mill and its weir", "Grain and flour", "The miller's year", "Tolls", "Index"};
+  std::string titled, numbered;
+  for (int i = 0; i < 6; ++i) {
+    const int y = 700 - 16 * i;
+    titled = Format("(%s) 72 %i line ", titles[i], y);
+    numbered = Format("(. . . . . . . . . . %i) 400 %i line ", 3 + 7 * i, y);
+    program += written_on ? titled + numbered + "\n" : titled + "\n";
+  }
+  for (int i = 0; !written_on && i < 6; ++i)
+    program += Format("(. . . . . . . . . . %i) 400 %i line\n", 3 + 7 * i, 700 - 16 * i);
+  return program + "showpage\n";
+}
+
+// The pixels cut the titles of a contents list from their leaders at the white gap between them, and took the dots
+// of one leader for a picture: the leaders and numbers of entries that the PDF writes on from their titles go back
+// to the titles' zone, each line read whole; a column of numbers that the PDF writes apart is read as it stands.
+TEST_F(PdfZones, LeadersWrittenOnFromTheirTitlesAreReadWithThem) {
+  const auto across = [](int left, int right) { return std::pair(left * kDpi / 72, right * kDpi / 72); };
+  const auto [titles_left, titles_right] = across(68, 200);
+  const auto [leaders_left, leaders_right] = across(396, 500);
+  for (const bool written_on : {true, false}) {
+    const std::unique_ptr<CPage> page = Drawn(ContentsList(written_on));
+    ASSERT_TRUE(page) << result_;
+    page->SetPageDescriptor(LZ_COLUMN_AUTO | LZ_TABLE_AUTO | LZ_GRAPHICS_AUTO);
+    while (page->OCRZoneCount() > 0) page->DeleteOCRZone(0);
+    struct Cut {
+      ZONETYPE type;
+      RECT rect;
+    };
+    // The titles; the leaders of the first three entries; the dots of the fourth entry's leader, a picture cut round
+    // their ink; the leaders of the last two.
+    const Cut cuts[] = {{ZT_FLOW, {titles_left, PixelsDown(712), titles_right, PixelsDown(616)}},
+                        {ZT_FLOW, {leaders_left, PixelsDown(712), leaders_right, PixelsDown(664)}},
+                        {ZT_GRAPHIC, {leaders_left, PixelsDown(654), leaders_right - 60, PixelsDown(652)}},
+                        {ZT_FLOW, {leaders_left, PixelsDown(648), leaders_right, PixelsDown(616)}}};
+    for (const Cut& cut : cuts) {
+      CZone zone;
+      zone.type = cut.type;
+      zone.rect = cut.rect;
+      ASSERT_TRUE(zone.SetRects(std::span(&zone.rect, 1)));
+      ASSERT_TRUE(page->InsertOCRZone(page->OCRZoneCount(), zone));
+    }
+    SplitZonesAtTextLayerColumns(*page);
+    if (written_on) {
+      ASSERT_EQ(page->OCRZoneCount(), 1);
+      EXPECT_EQ(page->OCRZone(0)->type, ZT_FLOW);
+      EXPECT_LE(page->OCRZone(0)->rect.left, titles_left);
+      EXPECT_GE(page->OCRZone(0)->rect.right, leaders_right);
+    } else {
+      EXPECT_EQ(page->OCRZoneCount(), 4);
+    }
+  }
+}
+
 // A line that runs on far past the right edge of the page, beyond where a letter's place can be told in pixels.
 constexpr std::string_view kLineBeyondThePage = R"(%!PS
 << /PageSize [612 792] >> setpagedevice

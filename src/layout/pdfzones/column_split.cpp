@@ -700,22 +700,55 @@ bool ContinuesLinesOf(const RECT& part, const RECT& rest, const Layer& layer) {
   });
 }
 
-// Whether zone `part` goes into zone `rest` as the end of one of its lines: it holds one line, stands beside `rest`,
-// apart by a white gap and within its rows, one zone of the layer holds both, and its line goes on in `rest`.
+// Whether every run of the layer's letters in `part`, in the order the PDF writes them, goes on from a letter in `rest`
+// level with it: the leader and page number of a contents line, which the producer writes right after the entry's
+// title. A letter lies in `rest` where its middle does; in `part` too, or, when `part` is a picture cut round the ink
+// of a leader's dots, where its box reaches into it: a letter's box spans its font's whole height, its middle lies
+// above the dots.
+bool GoesOnInLayerOrder(const RECT& part, bool picture, std::span<const RECT> rest, const Layer& layer) {
+  const auto in_rest = [&](const LETTER& letter) {
+    return std::ranges::any_of(rest, [&](const RECT& rect) { return Contains(rect, Center(Box(letter))); });
+  };
+  const auto in_part = [&](const LETTER& letter) {
+    return picture ? IsOverlapRects(part, Box(letter)) : Contains(part, Center(Box(letter)));
+  };
+  bool any = false;
+  const LETTER* before = nullptr;
+  for (const LETTER& letter : layer.letters) {
+    if (IsSpace(letter)) continue;
+    if (in_part(letter) && !(before && in_part(*before))) {
+      const bool level = before && 2 * std::abs(Center(Box(*before)).y - Center(Box(letter)).y) <= layer.letterHeight;
+      if (!level || !in_rest(*before)) return false;
+      any = true;
+    }
+    before = &letter;
+  }
+  return any;
+}
+
+// Whether zone `part` goes into zone `rest` as the ends of its lines: it stands beside `rest`, apart by a white gap
+// and within its rows, one zone of the layer holds both, and either it holds one line that goes on in `rest`, or each
+// of its runs of letters goes on from a line of `rest` in the order the PDF writes them. The second holds for the
+// leaders and page numbers of contents lines whose titles the pixels cut off at the white gap before the leader, even
+// where the dots of a leader were taken for a picture: read apart, the titles and their numbers come one list after
+// the other.
 bool GoesOnBeside(const CPage& page, int part, int rest, const Layer& layer) {
   const CZone& piece = *page.OCRZone(part);
   const CZone& zone = *page.OCRZone(rest);
-  if (part == rest || !IsAutomaticText(piece) || !IsAutomaticText(zone)) return false;
-  // A column of page numbers beside the entries of a table of contents is read well as it stands: only a lone line
-  // end is taken back to its line.
-  if (Height(piece.rect) > kOneLineHeights * layer.letterHeight) return false;
+  const bool picture = piece.type == ZT_GRAPHIC && !(piece.zflags & kZoneFromUser);
+  if (part == rest || !(IsAutomaticText(piece) || picture) || !IsAutomaticText(zone)) return false;
   const int slack = layer.letterHeight / 2;
   if (OverlapWidth(zone.rect, piece.rect) > 0) return false;
   if (piece.rect.top < zone.rect.top - slack || piece.rect.bottom > zone.rect.bottom + slack) return false;
   const auto holds_both = [&](const RECT& column) {
     return Contains(column, Center(piece.rect)) && Contains(column, Center(zone.rect));
   };
-  return std::ranges::any_of(layer.zones, holds_both) && ContinuesLinesOf(piece.rect, zone.rect, layer);
+  if (!std::ranges::any_of(layer.zones, holds_both)) return false;
+  if (GoesOnInLayerOrder(piece.rect, picture, zone.Rects(), layer)) return true;
+  // A column of page numbers that the PDF writes apart from the entries of a table of contents is read well as it
+  // stands: only a lone line end is taken back to its line.
+  return !picture && Height(piece.rect) <= kOneLineHeights * layer.letterHeight &&
+         ContinuesLinesOf(piece.rect, zone.rect, layer);
 }
 
 // The zones that go into zone `rest` as the ends of its lines, in the page's list of zones; none when another zone
