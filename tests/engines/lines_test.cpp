@@ -679,6 +679,7 @@ TEST(FindLines, MakesNoLineOfTheDustBetweenTheLinesAndKeepsSmallerPrint) {
   const Case cases[] = {
       {"a row of dust", {7, 8}, 45, 3},
       {"a row of clumps of dust", {11, 11}, 45, 3},
+      {"three clumps far apart", {11, 11}, 400, 3},
       {"a line of smaller print", {11, 11}, 12, 4},
   };
   for (const Case& test : cases) {

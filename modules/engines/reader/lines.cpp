@@ -968,12 +968,11 @@ bool MayBeLetterOfSmallerPrint(const Blob& blob, int size, std::vector<TextLine>
 // fills its letters solid, while specks that happen to line up stand several of their heights apart. A lone sign in
 // a table cell is no row.
 bool IsRowOfDust(const TextLine& line, double least_size) {
-  constexpr size_t kFewestSpecksOfARow = 4;
   // Between most letters of a line of print, whose gaps are letter and word spaces, less than this many of its
   // letter heights stand blank.
   constexpr double kWidestGapOfPrint = 1.0;
   if (line.size < least_size) return true;
-  if (line.blobs.size() < kFewestSpecksOfARow || line.spine.size() < 2) return false;
+  if (line.spine.size() < 2) return false;
   const bool all_dots = std::ranges::all_of(line.spine, [&](const RECT& letter) {
     return std::ranges::any_of(line.blobs, [&](const Blob& blob) { return blob.box == letter && IsSolidDot(blob); });
   });
