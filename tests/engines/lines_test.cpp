@@ -673,8 +673,9 @@ TEST(FindLines, KeepsTheAscendersAfterARaisedMarkInTheirLine) {
 }
 
 // Three lines of letters 19 rows high, with a row between two of them: specks of dust 7 and 8 rows high that line up
-// over the lines' length, or a line of smaller print whose letters are 11 rows high. Taken for a line of smaller print
-// in a later round, the row of dust was read as a line of stray marks ("oo -e o eo").
+// over the lines' length, clumps of specks as tall as smaller print standing far apart, or a line of smaller print
+// whose letters are 11 rows high, filled solid as small print binarized thick is. Taken for a line of smaller print in
+// a later round, the row of dust was read as a line of stray marks ("oo -e o eo").
 TEST(FindLines, MakesNoLineOfTheDustBetweenTheLinesAndKeepsSmallerPrint) {
   constexpr int kSize = 19, kLeading = 60, kFirstTop = 200, kRowTop = kFirstTop + kLeading + 40;
   struct Case {
@@ -684,6 +685,8 @@ TEST(FindLines, MakesNoLineOfTheDustBetweenTheLinesAndKeepsSmallerPrint) {
   };
   const Case cases[] = {
       {"a row of dust", {7, 8}, 45, 3},
+      {"a row of clumps of dust", {11, 11}, 45, 3},
+      {"three clumps far apart", {11, 11}, 400, 3},
       {"a line of smaller print", {11, 11}, 12, 4},
   };
   for (const Case& test : cases) {

@@ -963,10 +963,27 @@ bool MayBeLetterOfSmallerPrint(const Blob& blob, int size, std::vector<TextLine>
 }
 
 // Whether a row of blobs chained in a later round is a row of dust between the lines of the main print rather than a
-// line of smaller print: its letters, measured along its spine, stand lower than the smallest print that is read
-// beside the main text, `least_size` high. The specks between a dusty page's lines line up now and then over a
-// line's length, and read as a line of their own they came out as rows of stray marks ("oo -e o eo").
-bool IsRowOfDust(const TextLine& line, double least_size) { return line.size < least_size; }
+// line of smaller print. The specks between a dusty page's lines line up now and then over a line's length, and read
+// as a line of their own they came out as rows of stray marks ("oo -e o eo"). Such a row is dust where its letters,
+// measured along its spine, stand lower than the smallest print that is read beside the main text, `least_size` high;
+// and where every blob taken for a letter is a solid dot, a clump of specks, and the dots stand far apart: a line of
+// print sets its letters close, a word space at most between most of them, even where small print binarized thick
+// fills its letters solid, while specks that happen to line up stand several of their heights apart. A lone sign in
+// a table cell is no row.
+bool IsRowOfDust(const TextLine& line, double least_size) {
+  // Between most letters of a line of print, whose gaps are letter and word spaces, less than this many of its
+  // letter heights stand blank.
+  constexpr double kWidestGapOfPrint = 1.0;
+  if (line.size < least_size) return true;
+  if (line.spine.size() < 2) return false;
+  const bool all_dots = std::ranges::all_of(line.spine, [&](const RECT& letter) {
+    return std::ranges::any_of(line.blobs, [&](const Blob& blob) { return blob.box == letter && IsSolidDot(blob); });
+  });
+  if (!all_dots) return false;
+  std::vector<int> gaps;
+  for (size_t at = 1; at < line.spine.size(); ++at) gaps.push_back(line.spine[at].left - line.spine[at - 1].right);
+  return Median(std::move(gaps)) > kWidestGapOfPrint * line.size;
+}
 
 // Makes lines of the blobs of about `size`, gives them the blobs that belong to them, and leaves the others. The boxes
 // of the marks given to lines are added to `placed_marks`. In the rounds after the first, rows of blobs lower than
