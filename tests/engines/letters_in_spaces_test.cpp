@@ -26,9 +26,12 @@ DrawnLine Draw(std::u16string_view drawn) {
       left += 40;
       continue;
     }
-    const RECT box = code == u'.' ? RECT{left, 94, left + 6, 100} : RECT{left, 60, left + 25, 100};
+    // A '^' is a lost blob as high as a letter that hangs above the baseline, as no letter of a bare stem does.
+    const RECT box = code == u'.'   ? RECT{left, 94, left + 6, 100}
+                     : code == u'^' ? RECT{left, 50, left + 25, 88}
+                                    : RECT{left, 60, left + 25, 100};
     drawn_line.line.Add(SolidBlob(box));
-    if (code != u'*' && code != u'.') {
+    if (code != u'*' && code != u'.' && code != u'^') {
       drawn_line.symbols.push_back({.code = code, .starts_word = word_start, .box = box});
       word_start = false;
     }
@@ -79,6 +82,35 @@ TEST(LettersInSpaces, LostLettersAreReadWithTheWordsBeside) {
     EXPECT_EQ(TextOf(drawn_line.symbols), test.written) << name;
     EXPECT_EQ(readings, test.readings) << name;
     EXPECT_EQ(replaced, test.written != TextOf(Draw(test.drawn).symbols)) << name;
+  }
+}
+
+// A lost letter of a bare stem that the recogniser read again as a quote, with the letter among its alternatives, is
+// read as that letter where its blob stands on the baseline as no quote does, and where neither framing read a letter:
+// "de ’'Empire" with an l behind the first mark for "de l’Empire". A blob that hangs above the baseline, marks with no
+// stem behind them, or a framing that reads the letter itself leave the mark alone.
+TEST(LettersInSpaces, StemsReadAsQuotesAreReadAsTheirLetters) {
+  struct Case {
+    std::u16string_view drawn;
+    std::u16string_view alternatives;  // of the first mark read again
+    std::u16string_view own_height;    // the reading framed by the letters' own height, where not the line's
+    std::string written;
+  };
+  const Case cases[] = {
+      {u"de *Empire", u"l'", u"", "de l'Empire"},    {u"de *Empire", u"I'", u"", "de I'Empire"},
+      {u"de *Empire", u"'\u2018", u"", "de Empire"}, {u"de *Empire", u"P'", u"", "de Empire"},
+      {u"de ^Empire", u"l'", u"", "de Empire"},      {u"de *Empire", u"Pl", u"de l\u2019Empire", "de l\u2019Empire"},
+  };
+  for (const Case& test : cases) {
+    DrawnLine drawn_line = Draw(test.drawn);
+    const auto read_again = [&](const Stretch& stretch) {
+      if (stretch.own_height && !test.own_height.empty()) return SymbolsRead(test.own_height);
+      std::vector<Symbol> again = SymbolsRead(u"de \u2019'Empire");
+      again[2].alternatives = test.alternatives;
+      return again;
+    };
+    ReadLettersLeftInSpaces(drawn_line.line, drawn_line.symbols, read_again);
+    EXPECT_EQ(TextOf(drawn_line.symbols), test.written) << ToUtf8(test.drawn) << " " << ToUtf8(test.alternatives);
   }
 }
 

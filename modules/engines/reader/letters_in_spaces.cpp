@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "geometry/rect.h"
 #include "support/log.h"
@@ -20,6 +22,13 @@ constexpr double kLeastLostLetterHeight = 0.6;
 // How many symbols a reading of the two words may add for each blob left in their space: a letter and a mark that
 // touch, such as "l’", are one blob.
 constexpr size_t kSymbolsForEachBlob = 2;
+
+// How far above or below the baseline a lost letter may end: its own ink and the line's slope.
+constexpr double kBaselineSlack = 0.2;
+// The marks that a letter of a bare stem, as the l of some faces, is taken for.
+constexpr std::u16string_view kStemLikeMarks = u"'\u2018\u2019`";
+// The letters of a bare stem.
+constexpr std::u16string_view kBareStems = u"lI";
 
 // The span of symbols [first, end) of one word.
 struct WordSpan {
@@ -67,6 +76,34 @@ std::u16string TextOf(std::span<const Symbol> symbols) {
   return text;
 }
 
+// Whether a lost blob stands as a letter and not as a mark: on the baseline, and up past the middle of the line. No
+// quote, comma or stop does both.
+bool StandsAsLetter(const Blob& blob, const TextLine& line) {
+  const int x = (blob.box.left + blob.box.right) / 2;
+  return std::abs(blob.box.bottom - line.BaselineAt(x)) <= kBaselineSlack * line.size &&
+         blob.box.top < line.MiddleAt(x);
+}
+
+// Where the recogniser read the symbols that it added between the words as marks alone, as the "’'" that it reads for
+// the "l’" of "de l’Empire" in a face whose l is a bare stem, while one of the lost blobs stands as a letter: the first
+// of them, a mark like a stem, is read as the first letter of a bare stem among its alternatives; whether it was.
+bool ReadStemTakenForMark(std::vector<Symbol>& again, size_t before, size_t after, std::span<const Blob* const> lost,
+                          const TextLine& line) {
+  if (again.size() <= before + after) return false;
+  const auto extra = std::span(again).subspan(before, again.size() - before - after);
+  if (std::ranges::any_of(extra,
+                          [](const Symbol& symbol) { return isalpha_uni(symbol.code) || isdigit_uni(symbol.code); }))
+    return false;
+  if (std::ranges::none_of(lost, [&](const Blob* blob) { return StandsAsLetter(*blob, line); })) return false;
+  Symbol& first = extra.front();
+  if (kStemLikeMarks.find(first.code) == std::u16string_view::npos) return false;
+  const auto letter = std::ranges::find_if(
+      first.alternatives, [](char16_t code) { return kBareStems.find(code) != std::u16string_view::npos; });
+  if (letter == first.alternatives.end()) return false;
+  std::swap(first.code, *letter);
+  return true;
+}
+
 // Whether `again` is the two words as first read with a few symbols more between them, one of them at least a letter
 // or a figure.
 bool AddsLetters(std::u16string_view again, std::u16string_view before, std::u16string_view after, size_t lost_blobs) {
@@ -110,6 +147,7 @@ bool ReadLettersLeftInSpaces(const TextLine& line, std::vector<Symbol>& symbols,
     // Framed as the line first; the letters that the recogniser left out there it may see framed by their own ink.
     Stretch stretch = StretchWithin(line, both.front().box.left, both.back().box.right);
     std::vector<Symbol> again;
+    std::vector<std::vector<Symbol>> readings;
     bool adds = false;
     for (const bool own_height : {false, true}) {
       stretch.own_height = own_height;
@@ -120,6 +158,13 @@ bool ReadLettersLeftInSpaces(const TextLine& line, std::vector<Symbol>& symbols,
             ToUtf8(text).c_str());
       adds = AddsLetters(text, first_before, first_after, lost.size());
       if (adds) break;
+      readings.push_back(again);
+    }
+    // Only where neither framing shows a letter is a mark taken for a stem: a reading that shows it stands.
+    for (auto reading = readings.begin(); !adds && reading != readings.end(); ++reading) {
+      if (!ReadStemTakenForMark(*reading, first_before.size(), first_after.size(), lost, line)) continue;
+      adds = AddsLetters(TextOf(*reading), first_before, first_after, lost.size());
+      if (adds) again = std::move(*reading);
     }
     if (!adds) continue;
     // The first word keeps its own break before it, and the breaks of the reading stand, the lost letters joining the

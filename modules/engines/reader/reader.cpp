@@ -308,9 +308,12 @@ class PageReading {
     return job.copied.size() >= 2 && reader::OpensASentence(job.copied[0].code, job.copied[1].code);
   }
 
+  // Only the first reading leaves its doubtful words to the engines after it. A reading again is their last chance:
+  // the last engine reads again only the words that the readings before it dispute, so a word that both misread alike
+  // would keep its misreading.
   void ReadWornLookAlikesOfPage() {
-    const Doubted doubted =
-        request_.reads_last || request_.trade_off == TO_FAST ? Doubted::kMended : Doubted::kLeftToLaterReadings;
+    const bool first_of_several = references_.empty() && !request_.reads_last && request_.trade_off != TO_FAST;
+    const Doubted doubted = first_of_several ? Doubted::kLeftToLaterReadings : Doubted::kMended;
     for (Job& job : jobs_) {
       const int zone = zones_[job.zone].index;
       const KnownWord known = [&](std::u16string_view word) { return IsKnown(zone, word); };
