@@ -526,6 +526,49 @@ TEST(MapDecisions, LightPrintIsNotCutBelowItsInk) {
   }
 }
 
+// A map of cells of bare light paper.
+CellMap MapOfPaper(int columns, int rows, int paper) {
+  CellMap map;
+  map.columns = columns;
+  map.cells.resize(static_cast<size_t>(columns) * rows);
+  for (cinf3& cell : map.cells) {
+    cell.bgLight = true;
+    cell.grayHist = TonesOf({{paper, 16}});
+    cell.meanLow = cell.meanHigh = cell.mode = paper;
+  }
+  return map;
+}
+
+// The cells of a line of a light caption on gray paper, blurred by the scan, beside the cell of the caption's line
+// above, which found its own cut: a few of their pixels lie in the strokes' even tone, more on the slopes from the
+// strokes to the paper, and most in the paper, whose noise reaches near that cut. The cut is refused as one that
+// would speckle the paper; left without a cut, the caption would take the page's one threshold, below all of its
+// ink. It is cut between its own classes instead, in the range that its edges found.
+TEST(MapDecisions, ALightCaptionRefusedEveryCutIsCutBetweenItsOwnClasses) {
+  constexpr int kStrokes = 199, kPaper = 239, kSlopePixels = 12, kCaptionCut = 218, kInk = 40;
+  LevelHistogram caption = TonesOf({{kStrokes, 1}, {kPaper, 14}});
+  for (int level = kStrokes + 6; level < kPaper - 5; ++level) caption[level] += kSlopePixels;
+  ASSERT_TRUE(SpecklesATone({.grayHist = caption}, kCaptionCut));
+  CellMap map = MapOfPaper(3, 2, kPaper);
+  for (const int line : {0, 1, 2}) {
+    cinf3& cell = map.cells[line];
+    cell.grayHist = caption;
+    cell.meanLow = kStrokes - 2;
+    cell.meanHigh = kPaper - 1;
+    cell.run = {204, 220};
+    // The profiles of the strokes' edges turn all over the slopes: too often for a cut there to pass as a neighbour's.
+    for (int level = cell.run.low; level <= cell.run.high; ++level) cell.activity[level] = kTooActive;
+  }
+  map.cells[0].flags = cinf3::kDecided;
+  map.cells[0].chosenThr = kCaptionCut;
+  // The page's black print, whose cells are still to find their cut.
+  cinf3& print = map.cells[5];
+  print.grayHist = TonesOf({{kInk + 10, 3}, {kPaper, 13}});
+  print.meanLow = kInk;
+  GBinCheckThrNO(map);
+  for (const int line : {1, 2}) EXPECT_EQ(map.cells[line].chosenThr, (kStrokes - 2 + kPaper - 1) / 2) << line;
+}
+
 // A cell of the page's paper that holds the top edge of a screen or a plate below black print, in a column of cells
 // between bare paper: the black print's cut is handed down to it. Where the screen is light, its inside is cut below
 // its dots and stays white, and so does its edge, which a cut between its own classes would turn into a black strip;
@@ -534,14 +577,7 @@ TEST(MapDecisions, LightPrintIsNotCutBelowItsInk) {
 TEST(MapDecisions, TheEdgeOfALightScreenIsCutAsItsInside) {
   constexpr int kPaper = 245, kInk = 40, kDarkCut = 111, kLightScreen = 208, kDarkPlate = 63;
   for (const int ground : {kLightScreen, kDarkPlate}) {
-    CellMap map;
-    map.columns = 3;
-    map.cells.resize(9);
-    for (cinf3& paper : map.cells) {
-      paper.bgLight = true;
-      paper.grayHist = TonesOf({{kPaper, 16}});
-      paper.meanLow = paper.meanHigh = paper.mode = kPaper;
-    }
+    CellMap map = MapOfPaper(3, 3, kPaper);
     cinf3 &print = map.cells[1], &edge = map.cells[4], &inside = map.cells[7];
     print = {.bgLight = true, .flags = cinf3::kDecided, .meanLow = kInk, .meanHigh = kPaper, .chosenThr = kDarkCut};
     print.grayHist = TonesOf({{kInk + 10, 3}, {kPaper, 13}});

@@ -123,17 +123,23 @@ bool IsMostlyPagePaper(const cinf3& cell, const PrintLevels& page) {
   return std::abs(cell.mode - page.paper) <= kPaperNoise && 2 * off_paper < pixels;
 }
 
+// Whether a cell of light paper, mostly the page's own, holds print that its edges found a range for: its classes must
+// part farther than the page's bare paper does by its grain, as on a grainy sheet the darker grains of a cell of paper
+// are no print.
+bool HoldsLightPrintOnPagePaper(const cinf3& cell, const PrintLevels& page) {
+  const auto [print, paper] = ClassLevels(cell);
+  return cell.bgLight && cell.run.low >= 0 && !HoldsNoPrint(cell) && print < paper && IsMostlyPagePaper(cell, page) &&
+         paper - print >= page.paper_grain + kLeastPrintContrast;
+}
+
 // A threshold below both the range that a cell of light paper allows and the mean of its dark class leaves the cell's
 // print white: light print beside or under dark print or a dark plate, whose cells are not clearly enough separated to
 // be accepted and whose only decided neighbours hold the cut of the dark print or of the plate. A cut that comes from
 // another ground than the cell's paper, as from a band or box of tint, is still taken by a cell whose dark class is an
-// even tone: the edge of that tint, which stays white with it. The cell's classes must also part farther than the
-// page's bare paper does by its grain: on a grainy sheet the darker grains of a cell of paper are no print.
+// even tone: the edge of that tint, which stays white with it.
 bool ErasesPrint(const cinf3& cell, const cinf3& neighbour, const PrintLevels& page) {
-  const auto [print, paper] = ClassLevels(cell);
   const int threshold = neighbour.chosenThr;
-  if (!cell.bgLight || cell.run.low < 0 || HoldsNoPrint(cell) || print >= paper || threshold >= cell.run.low ||
-      threshold >= print || !IsMostlyPagePaper(cell, page) || paper - print < page.paper_grain + kLeastPrintContrast) {
+  if (!HoldsLightPrintOnPagePaper(cell, page) || threshold >= cell.run.low || threshold >= ClassLevels(cell).first) {
     return false;
   }
   return std::abs(SourceModeOf(neighbour) - cell.mode) <= kPaperNoise || !HoldsTint(cell);
@@ -151,6 +157,23 @@ bool HoldsEdgeOfALightGround(const CellMap& map, cinf3& cell, const PrintLevels&
     return std::abs(ground - dark) <= kPaperNoise && std::abs(ground - cell.mode) > kPaperNoise &&
            2 * ground >= page.ink + page.paper;
   });
+}
+
+// A cell of light print on the page's paper, lighter than halfway from the page's ink to its paper, that the spreading
+// left without a cut, as where every neighbour's cut was refused as one that would speckle the flank of the paper's
+// noise beside the slopes of the print's strokes, is cut between its own classes: left so, its flat strokes would be
+// taken for an even tint and cut below, white with the paper. The edge of a light screen or tint stays as it is, white
+// as its inside.
+void CutLightPrintLeftWithoutACut(CellMap& map, const PrintLevels& page) {
+  for (cinf3& cell : map.cells) {
+    if (cell.chosenThr != kNoLevel || !HoldsLightPrintOnPagePaper(cell, page) ||
+        2 * ClassLevels(cell).first < page.ink + page.paper || HoldsEdgeOfALightGround(map, cell, page)) {
+      continue;
+    }
+    cell.chosenThr = OwnCut(cell);
+    cell.thr = cell.mode;
+    cell.flags = cinf3::kDecided | cinf3::kByRange;
+  }
 }
 
 // What the forward pass hands out is provisional: the backward pass looks at it again.
@@ -220,6 +243,7 @@ void GBinCheckThrNO(CellMap& map) {
   }
   Pass(map, map.cells, SpreadPhase::kForward, print);
   Pass(map, map.cells | std::views::reverse, SpreadPhase::kBackward, print);
+  CutLightPrintLeftWithoutACut(map, print);
 }
 
 }  // namespace velmora
