@@ -269,10 +269,50 @@ LoneBlock JudgeLoneBlock(DECOMPSTATE& state, int block, int max_width, int max_h
   return stands ? LoneBlock::kStands : LoneBlock::kDust;
 }
 
+// The item that a small block marks as a bullet or a number marks it: the text block to its right, a little way off,
+// with the mark at the height of its first line. -1 where there is none.
+int MarkedItem(DECOMPSTATE& state, int block) {
+  const RECT& rect = state.blocks[block].rect;
+  const OpenNeighbour item = NearestOpen(state, Side::kRight, block);
+  if (!item || IsTable(*item) || Height(*item) >= state.unit || item.gap >= state.unitDiv2) return -1;
+  const int middle = (rect.top + rect.bottom) / 2;
+  const int first_line_bottom = std::min(item->rect.bottom, item->rect.top + state.unitDiv5);
+  return Height(rect) <= Height(*item) && Between(item->rect.top, middle, first_line_bottom) ? item.index : -1;
+}
+
+// The bullets of a list, set further from their items than a speck may lie from its line: each a small block at the
+// start of an item's first line, at one x with the bullet of another item over or under it, the two items starting at
+// one x as well. A speck is alone and anywhere; two that stand so in the indent of a column are a list. Returns the
+// item of each bullet, -1 for every other block.
+std::vector<int> FindListBullets(DECOMPSTATE& state, int max_width, int max_height, int dilation) {
+  constexpr int kSizeRatio = 2;  // bullets of one list are alike
+  std::vector<int> items(state.blocks.size(), -1);
+  std::vector<int> marks;
+  for (auto [i, mark] : LiveOpen(state)) {
+    if (SpeckWidth(state, i, dilation) >= max_width || Height(mark) >= max_height || IsTable(mark)) continue;
+    if (MarkedItem(state, i) >= 0) marks.push_back(i);
+  }
+  const int slack = state.unitDiv50, item_slack = state.unitDiv20, reach = kGroupsOff * state.unit;
+  for (const int a : marks) {
+    const RECT& rect = state.blocks[a].rect;
+    const int item = MarkedItem(state, a);
+    const bool listed = std::ranges::any_of(marks, [&](int b) {
+      const RECT& other = state.blocks[b].rect;
+      const int apart = std::max(other.top - rect.bottom, rect.top - other.bottom);
+      return b != a && apart > 0 && apart < reach && std::abs(other.left - rect.left) <= slack &&
+             kSizeRatio * Height(other) >= Height(rect) && kSizeRatio * Height(rect) >= Height(other) &&
+             std::abs(state.blocks[MarkedItem(state, b)].rect.left - state.blocks[item].rect.left) <= item_slack;
+    });
+    if (listed) items[a] = item;
+  }
+  return items;
+}
+
 void DecompFoldSpecks(DECOMPSTATE& state, int max_width, int max_height, int max_gap, int dilation) {
   const int gap_limit = SpeckGapLimit(state, max_gap);
   // The blocks that folded into nothing and were dropped, to be judged again once all the others have been.
   std::vector<int> lone_dropped;
+  const std::vector<int> bullet_items = FindListBullets(state, max_width, max_height, dilation);
   for (auto [i, speck] : LiveOpen(state)) {
     if (SpeckWidth(state, i, dilation) >= max_width || Height(speck) >= max_height || IsTable(speck)) continue;
     const OpenNeighbour host = NearerTextNeighbour(state, i);
@@ -287,7 +327,12 @@ void DecompFoldSpecks(DECOMPSTATE& state, int max_width, int max_height, int max
     // them, however far from them, go with those lines: standing apart, the page numbers of a contents group were
     // read after all its entries.
     const bool alone = !folds && !stacks;
-    const LoneBlock lone = alone ? JudgeLoneBlock(state, i, max_width, max_height, dilation) : LoneBlock::kDust;
+    // A bullet set far from its item goes with it; where the item cannot take it in, it stands.
+    const int item = alone ? bullet_items[i] : -1;
+    if (item >= 0 && !FoldInto(state, item, i)) continue;
+    const LoneBlock lone = item >= 0 ? LoneBlock::kJoinsItsLines
+                           : alone   ? JudgeLoneBlock(state, i, max_width, max_height, dilation)
+                                     : LoneBlock::kDust;
     if (lone == LoneBlock::kStands) continue;
     if (alone && lone == LoneBlock::kDust) lone_dropped.push_back(i);
     DecompDropBlock(state, i);
