@@ -470,6 +470,102 @@ TEST_F(Grids, NarrowColumnsAreTextOnlyWhereTheirRowsReadAsRunningText) {
   }
 }
 
+// The first of three narrow justified columns at 300 dpi, cut from the others and judged alone: the loose spaces of
+// six of its eight lines stand over each other in a narrow river, which the other lines cross, and the words beside it
+// start and end where they will, as the lines of prose fill their measure. It is no table. Entries of two columns
+// that start level after the same gap, under a heading that spans it, stay a table's.
+TEST_F(Grids, ARiverOfLooseSpacesThroughANarrowColumnIsNoTable) {
+  const std::vector<RECT> column{{0, 0, 70, 32},       {124, 0, 207, 32},    {262, 0, 383, 32},    {1, 65, 134, 106},
+                                 {172, 65, 325, 107},  {366, 76, 384, 97},   {1, 130, 110, 162},   {140, 130, 178, 162},
+                                 {316, 130, 383, 162}, {205, 141, 286, 171}, {0, 195, 86, 227},    {139, 195, 271, 227},
+                                 {324, 195, 383, 227}, {1, 260, 96, 302},    {148, 260, 202, 292}, {253, 260, 384, 292},
+                                 {1, 325, 110, 357},   {282, 325, 383, 367}, {162, 329, 231, 357}, {0, 390, 68, 422},
+                                 {126, 390, 266, 422}, {324, 390, 383, 422}, {1, 458, 203, 487}};
+  std::vector<RECT> entries{{0, 0, 300, 32}};
+  for (int row = 1; row < 8; ++row) {
+    const int top = row * 65;
+    entries.push_back({0, top, 60 + row * 37 % 70, top + 32});
+    entries.push_back({150, top, 230 + row * 53 % 150, top + 32});
+  }
+  const struct {
+    const char* name;
+    const std::vector<RECT>& words;
+    bool is_table;
+  } cases[] = {{"a column of prose", column, false}, {"entries under a heading", entries, true}};
+  for (const auto& [name, words, is_table] : cases) {
+    std::vector<RECT> placed;
+    for (const RECT& word : words)
+      placed.push_back({word.left + 600, word.top + 600, word.right + 600, word.bottom + 600});
+    state_.columnCuts.fill(kNoColumnCut);
+    EXPECT_EQ(DecompFindTextColumns(state_, {.charHeight = 32, .lineCount = 8}, placed).is_table, is_table) << name;
+  }
+}
+
+// Ragged columns with narrow gutters, whose lines leave white and level edges by chance. Three of seven lines, read at
+// 400 dpi: the words after the spaces of four of the third column's lines start within a few pixels of each other,
+// while its other lines run on across them, which no table's column of entries does, as they start level on nearly
+// all of its rows. Two of six lines over two lines that run across them, at 200 dpi: the short lines of the right
+// column end beside the spaces of its long ones, which leaves a white channel through its lines as narrow as a word
+// space, with no column's edge beside it. The columns are cut at their gutters alone.
+TEST_F(Grids, RaggedColumnsAreCutAtTheirGuttersAlone) {
+  const std::vector<RECT> three_columns{
+      {101, 100, 176, 134},   {192, 100, 337, 134},   {352, 100, 382, 134},   {397, 100, 481, 134},
+      {498, 100, 546, 134},   {676, 100, 823, 143},   {837, 100, 902, 143},   {916, 100, 1075, 143},
+      {1089, 100, 1156, 143}, {1250, 100, 1323, 143}, {1337, 100, 1448, 143}, {1463, 100, 1535, 143},
+      {1550, 100, 1701, 143}, {101, 172, 324, 215},   {338, 172, 448, 215},   {675, 172, 695, 206},
+      {710, 172, 877, 206},   {890, 172, 1014, 206},  {1027, 172, 1160, 206}, {1249, 172, 1312, 215},
+      {1328, 172, 1546, 215}, {1562, 172, 1673, 215}, {102, 244, 262, 287},   {276, 244, 387, 287},
+      {400, 244, 542, 287},   {675, 244, 784, 287},   {798, 244, 838, 287},   {852, 244, 1019, 287},
+      {1033, 244, 1105, 287}, {1249, 244, 1362, 287}, {1375, 244, 1449, 287}, {1463, 244, 1571, 287},
+      {1586, 244, 1693, 287}, {101, 316, 225, 359},   {237, 316, 311, 359},   {324, 316, 418, 359},
+      {434, 316, 533, 359},   {1250, 316, 1391, 359}, {1406, 316, 1454, 359}, {1468, 316, 1532, 359},
+      {1544, 316, 1630, 359}, {675, 320, 784, 360},   {798, 320, 836, 360},   {850, 320, 994, 360},
+      {1008, 320, 1037, 360}, {101, 388, 164, 432},   {179, 388, 350, 432},   {364, 388, 483, 432},
+      {497, 388, 560, 432},   {676, 388, 823, 422},   {838, 388, 931, 422},   {943, 388, 1046, 422},
+      {1062, 388, 1159, 422}, {1250, 388, 1357, 432}, {1370, 388, 1434, 432}, {1447, 388, 1511, 432},
+      {1526, 388, 1568, 432}, {1579, 388, 1642, 432}, {102, 460, 212, 494},   {227, 460, 290, 494},
+      {306, 460, 512, 494},   {675, 460, 738, 501},   {754, 460, 905, 501},   {919, 460, 958, 501},
+      {971, 460, 1036, 501},  {1050, 460, 1144, 501}, {1249, 460, 1365, 494}, {1380, 460, 1450, 494},
+      {1464, 460, 1534, 494}, {1548, 460, 1608, 494}, {1623, 460, 1686, 494}, {674, 532, 798, 575},
+      {813, 532, 876, 575},   {890, 532, 982, 575},   {997, 532, 1097, 575},  {1112, 532, 1150, 575},
+      {1248, 532, 1368, 576}, {1384, 532, 1424, 576}, {1435, 532, 1498, 576}, {1513, 532, 1614, 576},
+      {1629, 532, 1668, 576}, {100, 543, 196, 566}};
+  const std::vector<RECT> two_columns{
+      {580, 401, 672, 427},   {690, 401, 727, 421},   {746, 401, 840, 421},   {912, 401, 948, 421},
+      {972, 401, 1015, 421},  {1037, 401, 1063, 421}, {1083, 401, 1120, 421}, {860, 402, 889, 421},
+      {580, 440, 620, 460},   {630, 440, 643, 460},   {653, 440, 754, 460},   {763, 440, 839, 460},
+      {860, 440, 934, 466},   {978, 440, 1015, 460},  {1060, 440, 1121, 460}, {579, 479, 658, 499},
+      {861, 479, 952, 503},   {1037, 479, 1120, 499}, {705, 485, 769, 505},   {816, 486, 840, 499},
+      {974, 486, 1017, 499},  {580, 518, 677, 544},   {688, 518, 732, 544},   {741, 518, 806, 544},
+      {816, 518, 840, 544},   {950, 518, 1018, 538},  {1083, 518, 1120, 538}, {1038, 521, 1061, 538},
+      {861, 524, 928, 544},   {702, 557, 747, 577},   {785, 557, 840, 577},   {861, 557, 922, 577},
+      {1075, 557, 1120, 577}, {579, 560, 660, 577},   {580, 596, 657, 616},   {754, 596, 840, 622},
+      {861, 596, 1021, 616},  {580, 635, 678, 661},   {728, 635, 797, 655},   {816, 635, 842, 655},
+      {861, 635, 953, 661},   {965, 635, 991, 661},   {1003, 635, 1016, 661}, {1028, 635, 1120, 661},
+      {696, 642, 709, 655},   {580, 674, 631, 700},   {640, 674, 685, 700},   {693, 674, 747, 700},
+      {861, 681, 884, 694}};
+  const struct {
+    const char* name;
+    int dpi, char_height, lines;
+    const std::vector<RECT>& words;
+    std::vector<int> cuts;
+  } cases[] = {{"words that meet by chance", 400, 42, 7, three_columns, {610, 1194}},
+               {"a white channel", 200, 21, 8, two_columns, {850}}};
+  for (const auto& [name, dpi, char_height, lines, words, cuts] : cases) {
+    DecompSetGeometry(state_, {dpi * 17 / 2, dpi * 11}, {dpi, dpi});
+    state_.columnCuts.fill(kNoColumnCut);
+    EXPECT_FALSE(DecompFindTextColumns(state_, {.charHeight = char_height, .lineCount = lines}, words).is_table)
+        << name;
+    for (size_t c = 0; c < state_.columnCuts.size(); ++c) {
+      if (c < cuts.size()) {
+        EXPECT_NEAR(state_.columnCuts[c], cuts[c], 20) << name;
+      } else {
+        EXPECT_EQ(state_.columnCuts[c], kNoColumnCut) << name;
+      }
+    }
+  }
+}
+
 // Two columns three inches wide at 300 dpi, each row of words half as long as its column or less, so that the gutter
 // between the rows is far wider than a third of an inch. Lines of running text set flush right, as those of Arabic or
 // Hebrew are, or flush left, are cut into their columns, though they stack so few words at any x that the profile

@@ -637,12 +637,14 @@ GapSides SidesOfSpacesAt(const Rows& rows, int x) {
 
 // Whether the spaces between the words fall anywhere across the column, as those of running text do. An x between
 // `left` and `right` that lies in a space of more than half of the rows counts against it only where the words beside
-// those spaces keep to one edge on more than half of the rows, as the entries of a table's column start or end level
-// with each other: amounts with grouped digits, or numbers with their units, line their spaces up from row to row. The
-// loose lines of a narrow justified column hold three or four words, whose spaces stand near the thirds of the measure
-// on most lines, but the words beside them start and end where the words before them have put them. Those words all
-// end or start within a space of the x, so that three or four of them meet there by chance.
+// those spaces keep to one edge on three rows in four, as the entries of a table's column start or end level with
+// each other on nearly all its rows: amounts with grouped digits, or numbers with their units, line their spaces up
+// from row to row. The loose lines of a narrow justified column hold three or four words, whose spaces stand near the
+// thirds of the measure on most lines, but the words beside them start and end where the words before them have put
+// them. Those words all end or start within a space of the x, so that three or four of them meet there by chance, as
+// do the words after the spaces of four of the seven lines of a ragged column, which run on across the x elsewhere.
 bool SpacesWander(const Rows& rows, int left, int right, int tolerance) {
+  constexpr ptrdiff_t kLevelShareOfRows = 3, kRowParts = 4;
   std::vector<int> changes(static_cast<size_t>(right - left) + 1);
   for (const std::vector<RECT>& row : rows) {
     for (size_t k = 1; k < row.size(); ++k) {
@@ -656,7 +658,7 @@ bool SpacesWander(const Rows& rows, int left, int right, int tolerance) {
     spaced += changes[at];
     if (2 * spaced <= std::ssize(rows)) continue;
     const GapSides sides = SidesOfSpacesAt(rows, left + static_cast<int>(at));
-    const ptrdiff_t most_rows = std::ssize(rows) / 2 + 1;
+    const ptrdiff_t most_rows = (kLevelShareOfRows * std::ssize(rows) + kRowParts - 1) / kRowParts;
     if (KeepsAColumnEdge(sides.ends, tolerance, most_rows) || KeepsAColumnEdge(sides.starts, tolerance, most_rows))
       return false;
   }
@@ -765,16 +767,20 @@ bool IsGutter(const Rows& rows, const ColumnGap& gap, int char_height, bool fixe
   return white > tight && (KeepsAColumnEdge(sides.starts, tolerance) || KeepsAColumnEdge(sides.ends, tolerance));
 }
 
+// A test of whether a gap is a gutter of the block's rows of words.
+auto GutterTest(const DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words) {
+  return [rows = WordsByRow(DecompInkRuns(state, words, block.charHeight / kWordSpaceOfCharacter)),
+          char_height = block.charHeight, fixed_pitch = (block.markFlags & kFixedPitchBlock) != 0](
+             const ColumnGap& gap) { return IsGutter(rows, gap, char_height, fixed_pitch); };
+}
+
 // Whether every gap is a gutter. In type whose letters all have one width, the word spaces of a few rows may stand
 // over each other by chance, as white as a gutter between the lines that cross it, but no wider than a word space; in
 // justified type, the spaces of two or three lines may overlap where a short last line leaves the paragraph's foot
 // white.
 bool AreGuttersWiderThanWordSpaces(const DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words,
                                    std::span<const ColumnGap> gaps) {
-  const Rows rows = WordsByRow(DecompInkRuns(state, words, block.charHeight / kWordSpaceOfCharacter));
-  const bool fixed_pitch = block.markFlags & kFixedPitchBlock;
-  return std::ranges::all_of(gaps,
-                             [&](const ColumnGap& gap) { return IsGutter(rows, gap, block.charHeight, fixed_pitch); });
+  return std::ranges::all_of(gaps, GutterTest(state, block, words));
 }
 
 // The widest white that a river of word spaces leaves through a line: in type whose letters all have one width, that
@@ -785,6 +791,13 @@ int RiverWidth(const DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<con
   const std::optional<int> space =
       PitchWordSpace(WordSpaces(WordsByRow(DecompInkRuns(state, words, block.charHeight / kWordSpaceOfCharacter))));
   return space ? static_cast<int>(kWhiteGutterOfWordSpaces * *space) : -1;
+}
+
+// The valleys that are gutters, wider than the spaces between the words of the rows beside them.
+Valleys GutterValleys(const DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words,
+                      const Valleys& valleys) {
+  return KeptValleys(
+      valleys, [is_gutter = GutterTest(state, block, words)](int, const ColumnGap& gap) { return is_gutter(gap); });
 }
 
 // Whether the gaps part the block into regular columns of running text; `columnCuts` then holds their middles. Text
@@ -817,11 +830,20 @@ bool AreTextColumns(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<cons
 // chance and leave shallow valleys beside the white gutter; taken for the columns of a table, the block was read row
 // by row across the gutter, the lines of its columns interleaved. A table's columns stay a table's: the white gaps
 // must still part the block into regular columns of running text.
+//
+// The lines of a ragged column leave white channels of their own where the spaces of long lines stand beside the ends
+// of short ones, white from top to bottom as a gutter is, but no wider than a word space and with no column's edge
+// beside them: the columns are judged once more on the gutters alone.
 bool AreTextColumnsPastWordSpaces(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words,
                                   const TextProfile& profile, const Valleys& found) {
   const Valleys white = UncrossedValleys(found, profile);
-  return !white.bins.empty() && white.bins.size() < found.bins.size() &&
-         AreTextColumns(state, block, words, profile, white);
+  if (!white.bins.empty() && white.bins.size() < found.bins.size() &&
+      AreTextColumns(state, block, words, profile, white)) {
+    return true;
+  }
+  const Valleys gutters = GutterValleys(state, block, words, white);
+  return !gutters.bins.empty() && gutters.bins.size() < white.bins.size() &&
+         AreTextColumns(state, block, words, profile, gutters);
 }
 
 // Whether the block is text columns under or over lines that run across their gaps: the lines of a paragraph above or
@@ -974,6 +996,20 @@ bool IsListingWithComments(const DECOMPSTATE& state, const DECOMPBLOCK& block, s
          });
 }
 
+// Whether the one valley is a river of word spaces through a column of running text: the loose lines of a narrow
+// justified column stretch their spaces, which stand over each other on most of its lines by chance and leave a shallow
+// valley that the other lines cross. A table's gap between two columns is white through its rows, or crossed by a
+// heading that spans it, and the entries on one side of it start or end level; the lines of a column of prose run on
+// across the valley and fill the column's measure, and the words beside their spaces start and end where the words
+// before them have put them.
+bool IsColumnWithARiver(const DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words,
+                        const TextProfile& profile, const Valleys& found) {
+  if (found.bins.size() != 1 || found.valley_level == 0) return false;
+  const std::vector<RECT> runs = DecompInkRuns(state, words, block.charHeight / kWordSpaceOfCharacter);
+  const std::vector<int> measure{profile.X(0), profile.X(profile.Size())};
+  return IsCrossedByLine(runs, found.gaps.front()) && RowsReadAsRunningText(runs, measure);
+}
+
 bool IsTable(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words, const TextProfile& profile,
              const Valleys& found) {
   const std::vector<int>& valleys = found.bins;
@@ -985,6 +1021,7 @@ bool IsTable(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT>
   }
   const auto is_wide = [&](int valley) { return DecompWideValley(profile, valley, found.mean_level, state.inchX); };
   if ((block.markFlags & kFixedPitchBlock) && std::ranges::none_of(valleys, is_wide)) return false;
+  if (IsColumnWithARiver(state, block, words, profile, found)) return false;
   return valleys.size() > 1 || !IsListIndent(profile, valleys[0], state.inchX);
 }
 
