@@ -13,9 +13,11 @@
 namespace velmora::reader {
 namespace {
 
-// A line of letters 30 pixels apart on the baseline y = 100, 40 high, words 40 pixels apart. A '*' stands for a
-// letter that was printed but not read: its blob is drawn, and no symbol stands for it; a '.' for a speck of the
-// paper so left, 6 pixels each way. The symbols are boxed on their blobs, as SnapToInk leaves them.
+// A line of letters 30 pixels apart on the baseline y = 100, 40 high (the ascenders b, d, h, k and l 60), words 40
+// pixels apart. A '*' stands for a letter that was printed but not read: its blob is drawn, and no symbol stands for
+// it, and a '|' for one as high as an ascender, the bare stem of an l; a '.' for a speck of the paper so left, 6 pixels
+// each way; a '^' for the top of a broken letter so left, 28 pixels high, standing 16 above the baseline. The symbols
+// are boxed on their blobs, as SnapToInk leaves them.
 DrawnLine Draw(std::u16string_view drawn) {
   DrawnLine drawn_line;
   bool word_start = true;
@@ -26,19 +28,20 @@ DrawnLine Draw(std::u16string_view drawn) {
       left += 40;
       continue;
     }
-    // A '^' is a lost blob as high as a letter that hangs above the baseline, as no letter of a bare stem does.
     const RECT box = code == u'.'   ? RECT{left, 94, left + 6, 100}
-                     : code == u'^' ? RECT{left, 50, left + 25, 88}
-                                    : RECT{left, 60, left + 25, 100};
+                     : code == u'^' ? RECT{left, 56, left + 10, 84}
+                     : std::u16string_view(u"bdhkl|").find(code) != std::u16string_view::npos
+                         ? RECT{left, 40, left + 25, 100}
+                         : RECT{left, 60, left + 25, 100};
     drawn_line.line.Add(SolidBlob(box));
-    if (code != u'*' && code != u'.' && code != u'^') {
+    if (code != u'*' && code != u'|' && code != u'.' && code != u'^') {
       drawn_line.symbols.push_back({.code = code, .starts_word = word_start, .box = box});
       word_start = false;
     }
     left += 30;
   }
   drawn_line.line.size = 40;
-  drawn_line.line.spine = {drawn_line.line.blobs.front().box};
+  for (const Symbol& symbol : drawn_line.symbols) drawn_line.line.spine.push_back(symbol.box);
   return drawn_line;
 }
 
@@ -46,7 +49,9 @@ std::string TextOf(const std::vector<Symbol>& symbols) { return ToUtf8(TextRead(
 
 // The readings again that add letters on the lost blob replace the two words, keeping the breaks that the recogniser
 // read; one that reads the words as they were, adds a mark alone, or changes a letter of theirs leaves them. A line
-// whose spaces hold no lost ink, or only a speck, is not read again. The framing of the line is tried first, and the
+// whose spaces hold no lost ink, or only a speck or the top of a broken letter, is not read again, nor one whose lost
+// blob is no taller than a small letter and stands close beside a word, as a piece of worn print does; a small letter
+// a word space apart from both words is read. The framing of the line is tried first, and the
 // letters' own height where it reads nothing more.
 TEST(LettersInSpaces, LostLettersAreReadWithTheWordsBeside) {
   struct Case {
@@ -68,13 +73,17 @@ TEST(LettersInSpaces, LostLettersAreReadWithTheWordsBeside) {
       {u"de **Orient", {u"de labroOrient", u"de labroOrient"}, 2, "de Orient"},
       {u"de Orient", {u"de l’Orient"}, 0, "de Orient"},
       {u"de . Orient", {u"de l’Orient"}, 0, "de Orient"},
+      {u"de ^ Orient", {u"de l’Orient"}, 0, "de Orient"},
+      {u"had *Orient", {u"had aOrient"}, 0, "had Orient"},
+      {u"like * collection", {u"like a collection"}, 1, "like a collection"},
   };
   for (const Case& test : cases) {
     DrawnLine drawn_line = Draw(test.drawn);
     int readings = 0;
     const auto read_again = [&](const Stretch& stretch) {
       EXPECT_EQ(stretch.own_height, readings == 1);
-      EXPECT_EQ(stretch.blobs.size(), drawn_line.line.blobs.size() - (test.drawn.find(u'.') != test.drawn.npos));
+      EXPECT_EQ(stretch.blobs.size(),
+                drawn_line.line.blobs.size() - (test.drawn.find_first_of(u".^") != test.drawn.npos));
       return SymbolsRead(test.again.at(static_cast<size_t>(readings++)));
     };
     const bool replaced = ReadLettersLeftInSpaces(drawn_line.line, drawn_line.symbols, read_again);
@@ -97,9 +106,9 @@ TEST(LettersInSpaces, StemsReadAsQuotesAreReadAsTheirLetters) {
     std::string written;
   };
   const Case cases[] = {
-      {u"de *Empire", u"l'", u"", "de l'Empire"},    {u"de *Empire", u"I'", u"", "de I'Empire"},
-      {u"de *Empire", u"'\u2018", u"", "de Empire"}, {u"de *Empire", u"P'", u"", "de Empire"},
-      {u"de ^Empire", u"l'", u"", "de Empire"},      {u"de *Empire", u"Pl", u"de l\u2019Empire", "de l\u2019Empire"},
+      {u"de |Empire", u"l'", u"", "de l'Empire"},    {u"de |Empire", u"I'", u"", "de I'Empire"},
+      {u"de |Empire", u"'\u2018", u"", "de Empire"}, {u"de |Empire", u"P'", u"", "de Empire"},
+      {u"de ^Empire", u"l'", u"", "de Empire"},      {u"de |Empire", u"Pl", u"de l\u2019Empire", "de l\u2019Empire"},
   };
   for (const Case& test : cases) {
     DrawnLine drawn_line = Draw(test.drawn);

@@ -22,9 +22,19 @@ constexpr double kLeastLostLetterHeight = 0.6;
 // How many symbols a reading of the two words may add for each blob left in their space: a letter and a mark that
 // touch, such as "l’", are one blob.
 constexpr size_t kSymbolsForEachBlob = 2;
+// A letter stands on the baseline within this share of the line's letters; the pieces of a broken letter, such as the
+// top of a bowl or an arch whose hairlines broke, float above it.
+constexpr double kBaselineSlack = 0.15;
+// A tall letter left out reaches as high as this share of the line's ascent: the bare stem of an l, or a d, before an
+// apostrophe. Of the pieces of worn print only the stem of an ascender broken off its bowl reaches as high, which is
+// rarer than the broken arches and bowls of small letters.
+constexpr double kLeastTallLetterReach = 0.9;
+// A small letter left out, such as a lone "a", reaches as high as this share of the x-height, and stands a word space
+// of at least this share of the x-height apart from both words, as a word of its own does; a small piece of worn
+// print stands close beside the letter that it broke from.
+constexpr double kLeastSmallLetterReach = 0.9;
+constexpr double kLeastLoneLetterSpace = 0.6;
 
-// How far above or below the baseline a lost letter may end: its own ink and the line's slope.
-constexpr double kBaselineSlack = 0.2;
 // The marks that a letter of a bare stem, as the l of some faces, is taken for.
 constexpr std::u16string_view kStemLikeMarks = u"'\u2018\u2019`";
 // The letters of a bare stem.
@@ -128,10 +138,28 @@ std::vector<const Blob*> BlobsLeftBetween(const TextLine& line, std::span<const 
   return lost;
 }
 
+// Whether a blob left in the space between the symbols `before` and `after` has the look of a whole letter that the
+// recogniser left out, rather than of a piece of a broken letter or a speck: it stands on the baseline and either
+// reaches the line's ascent, or reaches the x-height a word space apart from both words. Only there are the words read
+// again, as worn print leaves pieces of broken letters beside most of its words.
+bool StandsAsLetterLeftOut(const Blob& blob, const TextLine& line, int ascent, const Symbol& before,
+                           const Symbol& after) {
+  const int middle = (blob.box.left + blob.box.right) / 2;
+  const int baseline = line.BaselineAt(middle);
+  if (std::abs(blob.box.bottom - baseline) > kBaselineSlack * line.size) return false;
+  const int reach = baseline - blob.box.top;
+  if (reach >= kLeastTallLetterReach * ascent) return true;
+  const int x_height = line.x_height ? line.x_height : line.size;
+  const double least_space = kLeastLoneLetterSpace * x_height;
+  return reach >= kLeastSmallLetterReach * x_height && blob.box.left - before.box.right >= least_space &&
+         after.box.left - blob.box.right >= least_space;
+}
+
 }  // namespace
 
 bool ReadLettersLeftInSpaces(const TextLine& line, std::vector<Symbol>& symbols, const ReadStretchAgain& read) {
   bool changed = false;
+  int ascent = 0;  // measured once a blob is left in a space
   // From the last space to the first, so that each replacement leaves the places of the words before it as they were.
   for (size_t next = symbols.size(); next-- > 1;) {
     if (!symbols[next].starts_word) continue;
@@ -140,6 +168,11 @@ bool ReadLettersLeftInSpaces(const TextLine& line, std::vector<Symbol>& symbols,
     if (std::ranges::any_of(both, [](const Symbol& symbol) { return IsEmpty(symbol.box); })) continue;
     const std::vector<const Blob*> lost = BlobsLeftBetween(line, symbols, symbols[next - 1], symbols[next]);
     if (lost.empty()) continue;
+    if (ascent == 0) ascent = line.Ascent();
+    if (std::ranges::none_of(lost, [&](const Blob* blob) {
+          return StandsAsLetterLeftOut(*blob, line, ascent, symbols[next - 1], symbols[next]);
+        }))
+      continue;
     // The two words are read again with the white between them, so that the recogniser sees the lost letters in the
     // words around them and a blob that SnapToInk merely left unboxed reads as the letter that it was read as first.
     const std::u16string first_before = TextOf(both.first(next - before.first));

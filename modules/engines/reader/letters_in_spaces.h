@@ -15,14 +15,15 @@ using ReadStretchAgain = std::function<std::vector<Symbol>(const Stretch& stretc
 
 // Shown a long line, the recogniser now and then leaves out a narrow letter at the start of a word, as the "l’" of
 // "de l’Orient" in a face whose l is a bare stem: its ink then stands in the white between two words that SnapToInk
-// boxed, under no symbol's box. Where a blob of letter size stands there, print rather than a speck, the two words are
-// read again with the white between them, framed as the line is and, where that reading adds nothing, by their own
-// ink. A reading that is the two words as first read with a few symbols more between them, at least one a letter or a
-// figure, takes their place, with the word breaks that the recogniser read; where it read the two as one word, they
-// stay apart where they stood apart before. Where neither reading adds a letter, but a lost blob stands on the baseline
-// and up past the line's middle as no mark does, the first mark added that is like a stem and has an l or an I among
-// its alternatives is read as that letter: the "’'" read for "l’". Gives whether words were read again so; the symbols
-// then need boxing again.
+// boxed, under no symbol's box. Where a blob of letter size stands there with a whole letter's look, print rather than
+// a speck or a piece of a broken letter (on the baseline, and as high as the ascent or a small letter standing a word
+// space from both words), the two words are read again with the white between them, framed as the line is and, where
+// that reading adds nothing, by their own ink. A reading that is the two words as first read with a few symbols more
+// between them, at least one a letter or a figure, takes their place, with the word breaks that the recogniser read;
+// where it read the two as one word, they stay apart where they stood apart before. Where neither reading adds a
+// letter, but a lost blob stands on the baseline and up past the line's middle as no mark does, the first mark added
+// that is like a stem and has an l or an I among its alternatives is read as that letter: the "’'" read for "l’".
+// Gives whether words were read again so; the symbols then need boxing again.
 bool ReadLettersLeftInSpaces(const TextLine& line, std::vector<Symbol>& symbols, const ReadStretchAgain& read);
 
 }  // namespace velmora::reader
