@@ -537,6 +537,12 @@ TEST(AsianWords, ALatinGuessGivesWayToTheCharactersReadInItsPlace) {
   for (BlockSymbol& symbol : unsure_cell.symbols) symbol.confidence = 50;
   // The ink of a word of 70 columns from column 100, and of a speck to its right, within the guess's box.
   const std::vector<RECT> beside_a_speck = {{100, 10, 170, 50}, {274, 30, 277, 33}};
+  // A table's title that the English data reads as capitals over the white to its right, and its characters; a label
+  // guess whose characters cover little of its box.
+  const BlockWord title_guess = AsianWordOf("RRR", 100, 180, 41, "eng");
+  const BlockWord title = AsianWordOf("课程安排表", 100, 72, 63, "chi_sim");
+  const BlockWord wide_label = AsianWordOf("BEB:", 100, 180, 60, "eng");
+  const BlockWord narrow_character = AsianWordOf("日", 100, 20, 90, "chi_sim");
   const Case cases[] = {
       {"a label of two characters and a colon",
        AsianWordOf("BEB:", 100, 90, 68, "eng"),
@@ -599,13 +605,10 @@ TEST(AsianWords, ALatinGuessGivesWayToTheCharactersReadInItsPlace) {
        capitals("RA", 100, 20),
        {AsianWordOf("来自", 100, 65, 93, "chi_sim")},
        {"RA"}},
-      {"characters that cover little of it",
-       AsianWordOf("BEB:", 100, 90, 60, "eng"),
-       {AsianWordOf("日", 100, 20, 90, "chi_sim")},
-       {"BEB:"}},
+      {"characters that cover little of it", AsianWordOf("BEB:", 100, 90, 60, "eng"), {narrow_character}, {"BEB:"}},
       {"a table's title whose last letter has a box over the white to a speck beside it",
-       AsianWordOf("RRR", 100, 180, 41, "eng"),
-       {AsianWordOf("课程安排表", 100, 72, 63, "chi_sim")},
+       title_guess,
+       {title},
        {"课程安排表"},
        false,
        beside_a_speck},
@@ -616,14 +619,14 @@ TEST(AsianWords, ALatinGuessGivesWayToTheCharactersReadInItsPlace) {
        false,
        beside_a_speck},
       {"characters that cover little of its ink, beside a speck",
-       AsianWordOf("BEB:", 100, 180, 60, "eng"),
-       {AsianWordOf("日", 100, 20, 90, "chi_sim")},
+       wide_label,
+       {narrow_character},
        {"BEB:"},
        false,
        beside_a_speck},
       {"a guess that the characters cover less than half of, for ink that reaches over all its box",
-       AsianWordOf("RRR", 100, 180, 41, "eng"),
-       {AsianWordOf("课程安排表", 100, 72, 63, "chi_sim")},
+       title_guess,
+       {title},
        {"RRR"},
        false,
        {{100, 10, 170, 50}, {240, 12, 278, 48}}},
