@@ -155,6 +155,30 @@ TEST_F(PostProcessing, ADropCapitalJoinsItsWord) {
   EXPECT_EQ(Marked([](const LETTER& l) { return HasStyle(l, STY_DROPCAP); }), u"T");
 }
 
+// A tall glyph beside a line whose first word is a word of its own, a capital and small letters, opens no word: the
+// icon of a note box that recognition reads as a letter, or a one-letter word set large. The initial is still marked.
+TEST_F(PostProcessing, AnInitialBeforeACapitalisedWordStaysApart) {
+  struct Case {
+    std::u16string_view line, text;
+  };
+  const Case cases[] = {
+      {u"L Lorem ipsum dolor", u"L Lorem ipsum dolor\nsit amet here\n"},
+      {u"I Know the second", u"I Know the second\nsit amet here\n"},
+      {u"T HE SECOND", u"THE SECOND\nsit amet here\n"},
+      {u"T he second", u"The second\nsit amet here\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.line));
+    letters = CLetterCont();
+    AddLine(c.line, 160, 100);
+    AddLine(u"sit amet here", 200, 140);
+    SetBox(letters[0], {100, 75, 150, 140});
+    FlagDropCapLetters(letters);
+    EXPECT_EQ(Text(), c.text);
+    EXPECT_EQ(Marked([](const LETTER& l) { return HasStyle(l, STY_DROPCAP); }), c.line.substr(0, 1));
+  }
+}
+
 // A contents line as a 300 dpi page reads it: an entry, a leader of many small dots and the page number. The dots are
 // no letters of the line: counted as letters they made its print as small as a dot, and the entry's first word, five
 // times as tall, was taken for a raised initial and joined to the next word ("Salesand revenue").

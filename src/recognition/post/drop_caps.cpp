@@ -232,7 +232,17 @@ class ZoneInitials {
     return {target, target + initial.end - initial.first};
   }
 
-  // Numbers and list labels such as "A." stay words of their own.
+  // Whether the word that starts at `first` opens with a capital and goes on in small letters: a word of its own,
+  // which no initial begins ("I Know", and the tall icon before a box's text that recognition reads as a letter:
+  // "LLorem" came out for the flame beside "Lorem ipsum"). The rest of a word that an initial opens goes on in small
+  // letters or, set in capitals, in capitals alone.
+  bool OpensTitleCaseWord(int first) const {
+    const int second = first + 1;
+    if (second >= std::ssize(letters_) || EndsWord(letters_[first]) || EndsLine(letters_[first])) return false;
+    return ChrUIsUpper(letters_[first].code) && ChrUIsLower(letters_[second].code);
+  }
+
+  // Numbers, list labels such as "A." and a letter before a word of its own stay words of their own.
   void JoinToWord(const Initial& initial) {
     const std::span<LETTER> letters = LettersOf(initial);
     const auto count = [&](bool (*test)(WCHAR)) { return std::ranges::count_if(letters, test, &LETTER::code); };
@@ -242,6 +252,7 @@ class ZoneInitials {
     const bool is_label = letters.size() == 2 && marks == 1 && count(ChrUIsAlpha) == 1 && ChrUIsAlpha(letters[0].code);
     if (is_number || is_label || initial.end == std::ssize(letters_)) return;
     if (!IsSpace(letters_[initial.end]) || EndsLine(letters_[initial.end])) return;
+    if (OpensTitleCaseWord(initial.end + 1)) return;
     ClearLayout(letters.back(), POS_WORD_END);
     letters_.erase(letters_.begin() + initial.end);
   }
