@@ -593,11 +593,18 @@ class FullMerge {
   // box of a letter that the PDF slants by its matrix reaches past its advance by the slant over its ascent: over a
   // narrow word space, past the next word's first letter.
   bool AdvanceEndsBefore(int k) const {
-    const CVoteObj& left = pdf_[k];
-    const CVoteObj& right = pdf_[k + 1];
-    if (IsVertical(left.letter) || IsUpsideDown(left.letter) || right.Left() <= left.Left()) return false;
-    return left.Right() - SlantReachOf(left).ahead < right.Left();
+    return ReadsOnToTheRight(k) && pdf_[k].Right() - SlantReachOf(pdf_[k]).ahead < pdf_[k + 1].Left();
   }
+
+  // Whether the line runs from PDF letter k to the right, to the letter after it.
+  bool ReadsOnToTheRight(int k) const {
+    const CVoteObj& left = pdf_[k];
+    return !IsVertical(left.letter) && !IsUpsideDown(left.letter) && pdf_[k + 1].Left() > left.Left();
+  }
+
+  // How far the head of PDF letter k, slanted by the PDF's matrix, reaches past its advance along a line that runs
+  // from left to right to the letter after it; none for an upright letter.
+  int LeanPastNextStart(int k) const { return ReadsOnToTheRight(k) ? SlantReachOf(pdf_[k]).ahead : 0; }
 
   // Whether PDF letter k ends the first few glyphs of its line, all on one baseline: a mark that opens the line.
   bool OpensLine(int k) const {
@@ -707,15 +714,31 @@ class FullMerge {
     if (answer.score == kNoWord || answer.score == kNumberWord || answer.flags != 0 || answer.pdf_first < 0) {
       return std::nullopt;
     }
-    if (answer.pdf_first <= k && k + 1 < answer.pdf_end) return false;
+    const bool pdf_ends_word = pdf_[k].EndsWord() && HasSpaceAfter(pdf_, k);
+    if (answer.pdf_first <= k && k + 1 < answer.pdf_end) {
+      // A range that recognition's word led the check to, and that ends or starts inside a word of the PDF, is no
+      // word of the text: it says nothing against a word end that the PDF states. Recognition runs an oblique word
+      // and the next together where the leaning head of the one reaches over the word space, and a piece of the two
+      // may be a word ("colds" of "cold sweep").
+      if (pdf_ends_word && CutsAPdfWord(answer.pdf_first, answer.pdf_end)) return std::nullopt;
+      return false;
+    }
     if (k + 1 != answer.pdf_end && k + 1 != answer.pdf_first) return std::nullopt;
     const std::u16string_view next = pdf_.GetObjText(k + 1);
     const bool not_letter =
         std::ranges::any_of(next, [](char16_t unit) { return (classifyUni(unit) & kUniLetter) == 0; });
-    const bool pdf_ends_word = pdf_[k].EndsWord() && HasSpaceAfter(pdf_, k);
     const bool sure = !mode_.Has(SURE_SPC) || pdf_ends_word;
     const bool misread_gap = MisreadBeside(k) && StandApart(pdf_[k], pdf_[k + 1]);
     return (not_letter || (pdf_ends_word && (RecognitionPartsAt(k) || misread_gap))) && sure;
+  }
+
+  // Whether the PDF letters [first, end) begin or end inside a word of the PDF.
+  bool CutsAPdfWord(int first, int end) const {
+    const auto inside = [&](int before) {
+      return before >= 0 && before + 1 < pdf_.GetCount() && !EndsLineOrWord(pdf_[before]) &&
+             !IsSpaceObject(pdf_, before) && !IsSpaceObject(pdf_, before + 1);
+    };
+    return inside(first - 1) || inside(end - 1);
   }
 
   // Whether recognition read neither PDF letter k nor k + 1 as the PDF states it, or saw neither at all.
@@ -848,11 +871,14 @@ class FullMerge {
     }
     // A word that the run starts after a word end of the PDF keeps the space that recognition read before it. That
     // space stands at the start of the letter after it, where the run's first letter starts too when the two boxes
-    // agree: the space counts as before the run there ("2.2Pruning" came out of a contents line).
+    // agree: the space counts as before the run there ("2.2Pruning" came out of a contents line). After a slanted
+    // letter the space starts where that letter's ink ends, and its leaning head reaches over a narrow word space
+    // past the start of the next word ("tiredsilver" came out where an oblique word stood before an upright one).
     const bool word_before = sa > 0 && pdf_[sa - 1].EndsWord() && !pdf_[sa - 1].EndsLine();
     const bool line_before = core_first > 0 && rec_[core_first - 1].EndsLine();
+    const int lean_before = word_before ? LeanPastNextStart(sa - 1) : 0;
     if (word_before && !IsSpaceObject(pdf_, sa) && !line_before && core_first < core_end &&
-        IsSpaceObject(rec_, core_first) && StartOf(rec_[core_first]) <= StartOf(run_first)) {
+        IsSpaceObject(rec_, core_first) && StartOf(rec_[core_first]) <= StartOf(run_first) + lean_before) {
       InsertSpace(first_at, run_first.letter.left, run_first.letter.top, &placed);
     }
   }

@@ -1749,6 +1749,28 @@ TEST_F(PdfText, ASpaceAfterALeaningAscenderStays) {
   }
 }
 
+// Steeply slanted words before upright ones with narrow spaces, in a monospaced face and a serif one, where the head of
+// a slanted word's last letter leans over the space. The space that recognition read there starts where that ink
+// ends, past the start of the next word, and was not taken for the space before it ("windfield"); where recognition
+// ran the two words together, a piece of them that the dictionary knows said that no word ends inside it
+// ("coldsilver").
+TEST_F(PdfText, ASlantedWordRunIntoTheNextKeepsTheStatedSpace) {
+  ExpectXelatexPageRead("steep", R"(\documentclass[12pt]{article}\usepackage{fontspec}\setmainfont{URW Bookman}
+\newfontfamily\sla[FakeSlant=0.5]{TeX Gyre Pagella}
+\newfontfamily\slb[FakeSlant=0.45]{Nimbus Mono PS}
+\pagestyle{empty}\raggedright\spaceskip=0.27em\relax
+\begin{document}\noindent {\slb fold} {\sla wild} {\slb bold} behind across {\slb kind} {\slb tired} {\sla band}\\
+{\sla cold} {\slb held} {\slb kind} {\sla wind} {\sla field} {\slb wind} {\slb wild} over\\
+{\slb sand} {\slb told} {\slb tired} {\slb told} past over {\sla sand} from\\
+beyond along {\sla held} {\slb sand} {\slb fold} {\slb cold} silver {\slb bold}\\
+{\slb hill} across {\slb hill} {\slb tired} {\sla land} from {\slb mild} {\slb silver}\\
+\end{document}
+)",
+                        "fold wild bold behind across kind tired band cold held kind wind field wind wild over sand "
+                        "told tired told past over sand from beyond along held sand fold cold silver bold hill across "
+                        "hill tired land from mild silver");
+}
+
 // A face slanted steeply by its matrix for every other word of a page: the box of each of its letters leans back over
 // the letter before it and forward over the one after, so that the text layer's letters, matched to recognition's by
 // their boxes, seemed to disagree with it at every letter, and the whole face was dropped as having nothing to do with
