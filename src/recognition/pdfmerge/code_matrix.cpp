@@ -61,14 +61,19 @@ bool IsPrivateUseUnit(char16_t unit) { return unit >= 0xE000 && unit <= 0xF8FF; 
 bool IsHanClass(uint32_t uniclass) { return (uniclass & kUniScriptMask) == kUniCjk; }
 bool IsHanUnit(char16_t unit) { return IsHanClass(classifyUni(unit)); }
 
-// The loose table takes pairs whose boxes are both large enough to compare and differ in size both ways.
+// The loose table takes pairs whose boxes are both large enough to compare and differ in size both ways. A letter that
+// the PDF slants by its matrix is as wide as its advance: its box holds its cell sheared, wider by the slant over the
+// cell's height, and every letter of an oblique word would seem twice the size of its ink ("hi l" came out where the
+// font's letters were all distrusted for it).
 bool BoxesDifferInSize(const CVoteObj& pdf, const CVRect& rec) {
+  const SlantReach slant = SlantReachOf(pdf);
+  const int pdfWidth = pdf.Width() - slant.behind - slant.ahead;
   const int recWidth = static_cast<int>(rec.right - rec.left);
   const int recHeight = static_cast<int>(rec.bottom - rec.top);
   const int smallHeight = std::min(pdf.Height(), recHeight);
   const int largeHeight = std::max(pdf.Height(), recHeight);
-  const int smallWidth = std::min(pdf.Width(), recWidth);
-  const int largeWidth = std::max(pdf.Width(), recWidth);
+  const int smallWidth = std::min(pdfWidth, recWidth);
+  const int largeWidth = std::max(pdfWidth, recWidth);
   return smallHeight >= kComparableSide && smallWidth >= kComparableSide &&
          largeHeight * 100 > smallHeight * kSizeRatioPercent && largeWidth * 100 > smallWidth * kSizeRatioPercent;
 }

@@ -1749,6 +1749,41 @@ TEST_F(PdfText, ASpaceAfterALeaningAscenderStays) {
   }
 }
 
+// Words of a monospaced face that the text matrix of each word slants, each before an upright word. The box of a
+// slanted letter holds its cell sheared, twice as wide as its ink: the code analysis took every letter of the face for
+// one that recognition read at another size, found no letter on which the two readings agreed, and distrusted the
+// whole face, so that recognition's misreadings stood ("hi 11") and its words ran together ("Landinto").
+constexpr std::string_view kObliqueMonospacedWords = R"(import random
+from reportlab.pdfgen import canvas
+from reportlab.pdfbase import pdfmetrics
+from reportlab.pdfbase.ttfonts import TTFont
+pdfmetrics.registerFont(TTFont("Upright", "/usr/share/fonts/truetype/fonts-yrsa-rasa/Rasa-Regular.ttf"))
+pdfmetrics.registerFont(TTFont("Oblique", "/usr/share/fonts/truetype/arundina/ArundinaSansMono.ttf"))
+slanted = "cold bold field gold hill kind land mild sand told wild".split()
+upright = "above across along behind below beyond from into near over past under".split()
+r = random.Random(4)
+c = canvas.Canvas("oblique.pdf", pagesize=(612, 792))
+for row in range(8):
+    x, y = 72, 720 - 18 * row
+    for pair in range(4):
+        for word, face, slant in ((r.choice(slanted), "Oblique", 0.45), (r.choice(upright), "Upright", 0)):
+            t = c.beginText()
+            t.setFont(face, 11)
+            t.setTextTransform(1, 0, slant, 1, x, y)
+            t.textOut(word)
+            c.drawText(t)
+            x += pdfmetrics.stringWidth(word, face, 11) + 0.25 * 11
+c.save()
+)";
+
+TEST_F(PdfText, AMonospacedFaceSlantedByItsMatrixIsTrusted) {
+  folder_.Write("oblique.py", kObliqueMonospacedWords);
+  Shell("/usr/bin/python3 oblique.py");
+  const std::vector<std::string> theirs = JudgedWords("oblique.pdf");
+  ASSERT_EQ(theirs.size(), 64u);
+  ExpectWordsOnBothRoads("oblique.pdf", theirs);
+}
+
 // Steeply slanted words before upright ones with narrow spaces, in a monospaced face and a serif one, where the head of
 // a slanted word's last letter leans over the space. The space that recognition read there starts where that ink
 // ends, past the start of the next word, and was not taken for the space before it ("windfield"); where recognition
