@@ -16,8 +16,9 @@ namespace {
 
 const KnownWord kKnown = [](std::u16string_view word) {
   static const std::set<std::u16string, std::less<>> words = {
-      u"the",  u"churches", u"were",    u"each",     u"stone", u"Archbishop", u"cease", u"Due",  u"Italic",
-      u"self", u"defence",  u"protect", u"Extracts", u"eide",  u"tide",       u"fece",  u"fcee", u"early"};
+      u"the",    u"churches", u"were",    u"each",    u"stone",    u"Archbishop", u"cease", u"Due",
+      u"Italic", u"self",     u"defence", u"protect", u"Extracts", u"eide",       u"tide",  u"fece",
+      u"fcee",   u"early",    u"being",   u"between", u"perhaps",  u"bound",      u"hound", u"bishop"};
   return words.contains(word);
 };
 
@@ -38,6 +39,10 @@ TEST(WornLetters, TheOneSwapThatMakesAKnownWordIsRead) {
       {u"Extraets,", u"Extracts,"},                  // beside punctuation
       {u"self-defenee", u"self-defence"},            // each run of a compound alone
       {u"carly", u"early"},
+      {u"heing hetween", u"being between"},  // a b whose bowl opened at the foot
+      {u"perbaps", u"perhaps"},              // an h whose arch filled
+      {u"hound", u"hound"},                  // known as read, as "bound" is
+      {u"Archhishop", u"Archbishop"},
       {u"cease", u"cease"},                        // known as read
       {u"Duc", u"Duc"},                            // too short to tell
       {u"Italie", u"Italie"},                      // the last letter tells the language

@@ -3,6 +3,7 @@
 #include <velmora/characters.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace velmora::reader {
 namespace {
@@ -34,6 +35,25 @@ std::u16string TextWithin(std::span<const LETTER> line, const RECT& box) {
     if (!IsSpace(letter) && middle >= box.left && middle < box.right) text += letter.code;
   }
   return text;
+}
+
+// The columns that stand for the word at `i` of a line's words: its own, and those of the white beside it up to the
+// middle of the space before its neighbour, or all of the white before the line's first word and after its last.
+// Where the other reading holds a letter there, as the l of "de l’Empire" that this one left out, the word reads
+// otherwise, though its own letters read alike.
+RECT ColumnsOfWord(std::span<const Words> words, size_t i) {
+  RECT columns = words[i].box;
+  if (i == 0) {
+    columns.left = std::numeric_limits<decltype(columns.left)>::min();
+  } else if (words[i - 1].box.right < columns.left) {
+    columns.left = (words[i - 1].box.right + columns.left) / 2;
+  }
+  if (i + 1 == words.size()) {
+    columns.right = std::numeric_limits<decltype(columns.right)>::max();
+  } else if (columns.right < words[i + 1].box.left) {
+    columns.right = (columns.right + words[i + 1].box.left) / 2;
+  }
+  return columns;
 }
 
 }  // namespace
@@ -128,11 +148,13 @@ std::u16string TextOf(std::span<const LETTER> line, const Words& word) {
 
 std::vector<Words> DisputedWords(std::span<const LETTER> first, std::span<const LETTER> second, Doubt doubt) {
   std::vector<Words> words = WordsOf(first);
-  std::erase_if(words, [&](const Words& word) {
-    if (!IsDoubtful(first, word, doubt)) return true;
-    return TextWithin(first, word.box) == TextWithin(second, word.box);
-  });
-  return words;
+  std::vector<Words> disputed;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (!IsDoubtful(first, words[i], doubt)) continue;
+    const RECT columns = ColumnsOfWord(words, i);
+    if (TextWithin(first, columns) != TextWithin(second, columns)) disputed.push_back(words[i]);
+  }
+  return disputed;
 }
 
 }  // namespace velmora::reader

@@ -18,12 +18,14 @@ namespace {
 // The fewest letters of a run that a swap may mend.
 constexpr size_t kLeastLettersToMend = 4;
 
-// The pairs of small letters that the recogniser takes for each other: the one read, and the one it may stand for.
+// The pairs of small letters that the recogniser takes for each other: the one read, and the one it may stand for. A c
+// and an e, one closed or opened; a b whose bowl worn type opens at the foot, as an h, and an h whose arch heavy print
+// fills, as a b.
 struct LookAlike {
   char16_t read;
   char16_t meant;
 };
-constexpr LookAlike kWornLookAlikes[] = {{u'e', u'c'}, {u'c', u'e'}};
+constexpr LookAlike kWornLookAlikes[] = {{u'e', u'c'}, {u'c', u'e'}, {u'h', u'b'}, {u'b', u'h'}};
 
 bool IsLatinLetter(char16_t code) { return isalpha_uni(code) && (classifyUni(code) & kUniScriptMask) == kUniLatin; }
 
