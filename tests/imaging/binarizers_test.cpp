@@ -1102,5 +1102,54 @@ TEST_F(Binarizers, StrokeRepairEnlarges) {
   }
 }
 
+// A light gray rule that a bilevel print dithered is a row or a column of lone dots a pixel apart: the blur of the
+// stroke repair takes it below the threshold with the specks, and it comes back at the enlarged scale as the line it
+// was printed as, with nothing beside it. A printed dotted rule sets its dots further apart and stays dotted.
+TEST_F(Binarizers, StrokeRepairDrawsDitheredRulesWhole) {
+  constexpr int kDpi = 200, kScale = 3, kOf = 2;  // the repair enlarges by one and a half
+  constexpr int kRuleRow = 8, kRuleColumn = 6, kLeft = 10, kRight = 3 * kDpi - 11, kTop = 12, kBottom = 2 * kDpi - 13;
+  const auto enlarged = [](int at) { return at * kScale / kOf; };
+  struct Case {
+    int pitch;
+    bool drawn_whole;
+  };
+  for (const Case& rule : {Case{2, true}, Case{4, false}, Case{5, false}}) {
+    SCOPED_TRACE(rule.pitch);
+    Picture page = Text(kDpi);
+    std::vector<POINT> dots;
+    for (int x = kLeft; x <= kRight; x += rule.pitch) dots.push_back({x, kRuleRow});
+    for (int y = kTop; y <= kBottom; y += rule.pitch) dots.push_back({kRuleColumn, y});
+    for (const POINT dot : dots) page.At(dot.x, dot.y) = 0;
+    ImagePtr repaired;
+    ASSERT_EQ(CreateBWEnhance_MGray(ToImage(page, 1, kDpi).get(), &repaired), REC_OK);
+    const Picture result = ToPicture(*repaired);
+    const auto black_in = [&](const RECT& box) {
+      int black = 0;
+      for (int y = box.top; y < box.bottom; ++y) {
+        for (int x = box.left; x < box.right; ++x) black += result.At(x, y) < 128;
+      }
+      return black;
+    };
+    const int first_dot = kLeft, last_dot = kLeft + (kRight - kLeft) / rule.pitch * rule.pitch;
+    const int rule_y = enlarged(kRuleRow), rule_x = enlarged(kRuleColumn);
+    const int row_length = enlarged(last_dot + 1) - enlarged(first_dot);
+    const int row_black = black_in({enlarged(first_dot), rule_y, enlarged(last_dot + 1), rule_y + 1});
+    const int top_dot = kTop, bottom_dot = kTop + (kBottom - kTop) / rule.pitch * rule.pitch;
+    const int column_length = enlarged(bottom_dot + 1) - enlarged(top_dot);
+    const int column_black = black_in({rule_x, enlarged(top_dot), rule_x + 1, enlarged(bottom_dot + 1)});
+    if (rule.drawn_whole) {
+      EXPECT_EQ(row_black, row_length);
+      EXPECT_EQ(column_black, column_length);
+    } else {
+      EXPECT_LT(2 * row_black, row_length);
+      EXPECT_LT(2 * column_black, column_length);
+    }
+    // The white between the rules and the print.
+    const int below_rule = enlarged(kRuleRow + 1) + 1, beside_rule = enlarged(kRuleColumn + 1) + 1;
+    EXPECT_EQ(black_in({beside_rule, below_rule, result.width, 3 * kDpi / 16}), 0);
+    EXPECT_EQ(black_in({beside_rule, below_rule, 3 * kDpi / 16, result.height}), 0);
+  }
+}
+
 }  // namespace
 }  // namespace velmora::test
