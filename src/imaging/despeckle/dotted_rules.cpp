@@ -22,6 +22,9 @@ constexpr int kLeastDotPitch = 2;          // pixels along: dots with white betw
 // Pixels along from dot to dot, most often, where a dither made a light gray rule of lone dots: one white pixel between
 // them. Printed dotted rules and leaders set their round dots further apart, at a pitch of their own.
 constexpr int kDitherPitch = kLeastDotPitch;
+// A rule of two or more lines that a dither made lighter still sets its dots further apart on each line, but staggers
+// them from line to line, where a printed round dot stands over itself. Up to this pitch its lines are told by that.
+constexpr int kLargestStaggeredPitch = 4;
 
 // A point of the image seen along a line: `line` across it, `along` on it.
 struct LinePoint {
@@ -174,6 +177,25 @@ std::vector<LinePoint> LoneDots(const CImage& image, bool upright) {
   return dots;
 }
 
+// Whether the line beside a chain, on one side or the other, holds about as many lone dots over its length, all of them
+// between the chain's dots and none over them: the chain and that line are then two lines of one dithered rule.
+bool IsStaggered(const SortedPoints& dots, std::span<const LinePoint> chain) {
+  const int line = chain.front().line, first = chain.front().along, last = chain.back().along;
+  for (const int beside : {line - 1, line + 1}) {
+    if (4 * dots.CountOn(beside, first, last) < 3 * chain.size()) continue;
+    const auto over =
+        std::ranges::count_if(chain, [&](LinePoint dot) { return dots.CountOn(beside, dot.along, dot.along) > 0; });
+    if (8 * static_cast<size_t>(over) <= chain.size()) return true;
+  }
+  return false;
+}
+
+// Whether the dots of a chain follow each other as a dither sets them on a light rule.
+bool IsDitherOfRule(const SortedPoints& dots, std::span<const LinePoint> chain) {
+  const int pitch = PitchOf(chain);
+  return pitch == kDitherPitch || (pitch > kDitherPitch && pitch <= kLargestStaggeredPitch && IsStaggered(dots, chain));
+}
+
 // The stretches of the lines of `dots` that a dither made of a light rule: lone dots at the dither's pitch, close
 // enough for a rule and long enough, with no like lines beside them as a screen has. Each is the run of its dots.
 std::vector<std::span<const LinePoint>> DitheredRules(const SortedPoints& dots, const RuleGeometry& rule) {
@@ -187,7 +209,7 @@ std::vector<std::span<const LinePoint>> DitheredRules(const SortedPoints& dots, 
       continue;
     const std::span<const LinePoint> chain = std::span(points).subspan(start, i - start);
     start = i;
-    if (chain.back().along - chain.front().along < rule.shortest_span || PitchOf(chain) != kDitherPitch ||
+    if (chain.back().along - chain.front().along < rule.shortest_span || !IsDitherOfRule(dots, chain) ||
         IsScreenLine(dots, chain, rule))
       continue;
     rules.push_back(chain);
