@@ -1102,5 +1102,58 @@ TEST_F(Binarizers, StrokeRepairEnlarges) {
   }
 }
 
+// A light gray rule that a bilevel print dithered is a row or a column of lone dots a pixel apart, or of two lines
+// whose dots stand further apart, staggered from line to line: the blur of the stroke repair takes it below the
+// threshold with the specks, and it comes back at the enlarged scale as the line it was printed as, with nothing beside
+// it. A printed dotted rule sets its dots further apart, one over the other where it has two lines, and stays dotted.
+TEST_F(Binarizers, StrokeRepairDrawsDitheredRulesWhole) {
+  constexpr int kDpi = 200, kScale = 3, kOf = 2;  // the repair enlarges by one and a half
+  constexpr int kRuleRow = 8, kRuleColumn = 6, kLeft = 10, kRight = 3 * kDpi - 11, kTop = 12, kBottom = 2 * kDpi - 13;
+  const auto enlarged = [](int at) { return at * kScale / kOf; };
+  struct Case {
+    int pitch;
+    int lines;    // across the rule
+    int stagger;  // pixels along from the dots of one line to those of the next
+    bool drawn_whole;
+  };
+  for (const Case& rule :
+       {Case{2, 1, 0, true}, Case{4, 1, 0, false}, Case{5, 1, 0, false}, Case{3, 2, 1, true}, Case{3, 2, 0, false}}) {
+    SCOPED_TRACE(testing::Message() << rule.pitch << " " << rule.lines << " " << rule.stagger);
+    Picture page = Text(kDpi);
+    for (int line = 0; line < rule.lines; ++line) {
+      for (int x = kLeft + line * rule.stagger; x <= kRight; x += rule.pitch) page.At(x, kRuleRow + line) = 0;
+      for (int y = kTop + line * rule.stagger; y <= kBottom; y += rule.pitch) page.At(kRuleColumn + line, y) = 0;
+    }
+    ImagePtr repaired;
+    ASSERT_EQ(CreateBWEnhance_MGray(ToImage(page, 1, kDpi).get(), &repaired), REC_OK);
+    const Picture result = ToPicture(*repaired);
+    const auto black_in = [&](const RECT& box) {
+      int black = 0;
+      for (int y = box.top; y < box.bottom; ++y) {
+        for (int x = box.left; x < box.right; ++x) black += result.At(x, y) < 128;
+      }
+      return black;
+    };
+    const int last_dot = kLeft + (kRight - kLeft) / rule.pitch * rule.pitch;
+    const int rule_y = enlarged(kRuleRow), rule_x = enlarged(kRuleColumn);
+    const int row_length = enlarged(last_dot + 1) - enlarged(kLeft);
+    const int row_black = black_in({enlarged(kLeft), rule_y, enlarged(last_dot + 1), rule_y + 1});
+    const int bottom_dot = kTop + (kBottom - kTop) / rule.pitch * rule.pitch;
+    const int column_length = enlarged(bottom_dot + 1) - enlarged(kTop);
+    const int column_black = black_in({rule_x, enlarged(kTop), rule_x + 1, enlarged(bottom_dot + 1)});
+    if (rule.drawn_whole) {
+      EXPECT_EQ(row_black, row_length);
+      EXPECT_EQ(column_black, column_length);
+    } else {
+      EXPECT_LT(row_black, row_length);
+      EXPECT_LT(column_black, column_length);
+    }
+    // The white between the rules and the print.
+    const int below_rule = enlarged(kRuleRow + rule.lines) + 1, beside_rule = enlarged(kRuleColumn + rule.lines) + 1;
+    EXPECT_EQ(black_in({beside_rule, below_rule, result.width, 3 * kDpi / 16}), 0);
+    EXPECT_EQ(black_in({beside_rule, below_rule, 3 * kDpi / 16, result.height}), 0);
+  }
+}
+
 }  // namespace
 }  // namespace velmora::test

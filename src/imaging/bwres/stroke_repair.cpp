@@ -9,6 +9,7 @@
 #include "imaging/binarize/automatic_method.h"
 #include "imaging/binarize/histograms.h"
 #include "imaging/binarize/threshold.h"
+#include "imaging/despeckle/dotted_rules.h"
 #include "imaging/despeckle/row_doubling.h"
 #include "imaging/despeckle/small_noise.h"
 #include "imaging/filters/custom_filters.h"
@@ -94,6 +95,8 @@ RECERR CreateBWEnhance_MGray(const CImage* image, ImagePtr* result) {
   auto repaired = std::make_unique<CImage>();
   RETURN_IF_FAILED(BinarizeByMethod(gray.get(), sts_ImgBinarizationSecondaryModeAutoMethod, kNeutralBrightness, 0,
                                     RE_NO, BinarizeOptionsFromSettings(), repaired.get()));
+  // The blur takes a light rule that a bilevel print dithered into lone dots below the threshold with the specks.
+  if (const ImageReadLock reading(*image); reading) DrawDitheredRules(*image, *repaired);
   *result = std::move(repaired);
   return REC_OK;
 }

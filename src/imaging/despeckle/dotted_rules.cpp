@@ -1,6 +1,7 @@
 #include "imaging/despeckle/dotted_rules.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <span>
 #include <utility>
@@ -18,6 +19,12 @@ constexpr int kLargestDotGapPerInch = 25;  // the longest gap between two dots o
 constexpr int kShortestRulePerInch = 5;    // a dotted rule is at least an inch by this long
 constexpr int kNearestNeighbourLine = 2;   // pixels across the rule to the nearest line of a screen
 constexpr int kLeastDotPitch = 2;          // pixels along: dots with white between them
+// Pixels along from dot to dot, most often, where a dither made a light gray rule of lone dots: one white pixel between
+// them. Printed dotted rules and leaders set their round dots further apart, at a pitch of their own.
+constexpr int kDitherPitch = kLeastDotPitch;
+// A rule of two or more lines that a dither made lighter still sets its dots further apart on each line, but staggers
+// them from line to line, where a printed round dot stands over itself. Up to this pitch its lines are told by that.
+constexpr int kLargestStaggeredPitch = 4;
 
 // A point of the image seen along a line: `line` across it, `along` on it.
 struct LinePoint {
@@ -30,10 +37,10 @@ struct RuleGeometry {
   int shortest_span = 0;  // pixels along
 };
 
-// The removed points, sorted by line and then along.
-class RemovedPoints {
+// Points seen along lines, sorted by line and then along.
+class SortedPoints {
  public:
-  explicit RemovedPoints(std::vector<LinePoint> points) : points_(std::move(points)) {}
+  explicit SortedPoints(std::vector<LinePoint> points) : points_(std::move(points)) {}
 
   const std::vector<LinePoint>& All() const { return points_; }
 
@@ -48,13 +55,14 @@ class RemovedPoints {
   std::vector<LinePoint> points_;
 };
 
-// Whether a line beside the chain, nearer than the rule's largest gap, lost about as many lone dots over its length:
-// the chain is then one of the lines of a screen. Letters beside a rule keep their pixels, and pepper is sparse.
-bool IsScreenLine(const RemovedPoints& removed, std::span<const LinePoint> chain, const RuleGeometry& rule) {
+// Whether a line beside the chain, nearer than the rule's largest gap, has about as many of the lone dots over its
+// length: the chain is then one of the lines of a screen. Letters beside a rule keep their pixels, and pepper is
+// sparse.
+bool IsScreenLine(const SortedPoints& dots, std::span<const LinePoint> chain, const RuleGeometry& rule) {
   const int line = chain.front().line, first = chain.front().along, last = chain.back().along;
   for (int across = kNearestNeighbourLine; across <= rule.largest_gap; ++across) {
     for (const int beside : {line - across, line + across}) {
-      if (2 * removed.CountOn(beside, first, last) >= chain.size()) return true;
+      if (2 * dots.CountOn(beside, first, last) >= chain.size()) return true;
     }
   }
   return false;
@@ -120,7 +128,7 @@ int RuleSpan(const FilteredLines& filtered, std::span<const LinePoint> chain, co
 }
 
 // The removed points of one line, in order along it, that form dotted rules, added to `kept`.
-void FindRulesOnLine(const RemovedPoints& removed, const FilteredLines& filtered, std::span<const LinePoint> points,
+void FindRulesOnLine(const SortedPoints& removed, const FilteredLines& filtered, std::span<const LinePoint> points,
                      const RuleGeometry& rule, std::vector<LinePoint>& kept) {
   size_t start = 0;
   for (size_t i = 1; i <= points.size(); ++i) {
@@ -132,8 +140,7 @@ void FindRulesOnLine(const RemovedPoints& removed, const FilteredLines& filtered
   }
 }
 
-std::vector<LinePoint> FindRules(const RemovedPoints& removed, const FilteredLines& filtered,
-                                 const RuleGeometry& rule) {
+std::vector<LinePoint> FindRules(const SortedPoints& removed, const FilteredLines& filtered, const RuleGeometry& rule) {
   std::vector<LinePoint> kept;
   // Without a resolution to measure them by, no dots make a rule.
   if (rule.largest_gap <= kNearestNeighbourLine) return kept;
@@ -146,7 +153,102 @@ std::vector<LinePoint> FindRules(const RemovedPoints& removed, const FilteredLin
   return kept;
 }
 
+// The black pixels of a 1-bit image with white on both sides along rows, or along columns when `upright` is set, sorted
+// by line and then along.
+std::vector<LinePoint> LoneDots(const CImage& image, bool upright) {
+  std::vector<LinePoint> dots;
+  const int width = image.Width(), height = image.Height();
+  const auto black = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < width && y < height && IsBitSet(image.Row(y), x);
+  };
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = image.Row(y);
+    for (int x = 0; x < width; ++x) {
+      if (row[x >> 3] == 0) {
+        x |= 7;
+        continue;
+      }
+      if (!IsBitSet(row, x)) continue;
+      if (upright ? black(x, y - 1) || black(x, y + 1) : black(x - 1, y) || black(x + 1, y)) continue;
+      dots.push_back(upright ? LinePoint{x, y} : LinePoint{y, x});
+    }
+  }
+  if (upright) std::sort(dots.begin(), dots.end());
+  return dots;
+}
+
+// Whether the line beside a chain, on one side or the other, holds about as many lone dots over its length, all of them
+// between the chain's dots and none over them: the chain and that line are then two lines of one dithered rule.
+bool IsStaggered(const SortedPoints& dots, std::span<const LinePoint> chain) {
+  const int line = chain.front().line, first = chain.front().along, last = chain.back().along;
+  for (const int beside : {line - 1, line + 1}) {
+    if (4 * dots.CountOn(beside, first, last) < 3 * chain.size()) continue;
+    const auto over =
+        std::ranges::count_if(chain, [&](LinePoint dot) { return dots.CountOn(beside, dot.along, dot.along) > 0; });
+    if (8 * static_cast<size_t>(over) <= chain.size()) return true;
+  }
+  return false;
+}
+
+// Whether the dots of a chain follow each other as a dither sets them on a light rule.
+bool IsDitherOfRule(const SortedPoints& dots, std::span<const LinePoint> chain) {
+  const int pitch = PitchOf(chain);
+  return pitch == kDitherPitch || (pitch > kDitherPitch && pitch <= kLargestStaggeredPitch && IsStaggered(dots, chain));
+}
+
+// The stretches of the lines of `dots` that a dither made of a light rule: lone dots at the dither's pitch, close
+// enough for a rule and long enough, with no like lines beside them as a screen has. Each is the run of its dots.
+std::vector<std::span<const LinePoint>> DitheredRules(const SortedPoints& dots, const RuleGeometry& rule) {
+  std::vector<std::span<const LinePoint>> rules;
+  if (rule.largest_gap <= kNearestNeighbourLine) return rules;
+  const std::vector<LinePoint>& points = dots.All();
+  size_t start = 0;
+  for (size_t i = 1; i <= points.size(); ++i) {
+    if (i < points.size() && points[i].line == points[i - 1].line &&
+        points[i].along - points[i - 1].along <= rule.largest_gap)
+      continue;
+    const std::span<const LinePoint> chain = std::span(points).subspan(start, i - start);
+    start = i;
+    if (chain.back().along - chain.front().along < rule.shortest_span || !IsDitherOfRule(dots, chain) ||
+        IsScreenLine(dots, chain, rule))
+      continue;
+    rules.push_back(chain);
+  }
+  return rules;
+}
+
 }  // namespace
+
+void DrawDitheredRules(const CImage& original, CImage& enlarged) {
+  if (original.Width() <= 0 || original.Height() <= 0 || enlarged.Width() < original.Width() ||
+      enlarged.Height() < original.Height() || original.GetBitsPerPixel() != 1 || enlarged.GetBitsPerPixel() != 1)
+    return;
+  const SIZE resolution = original.GetResolution();
+  const RuleGeometry level{resolution.cx / kLargestDotGapPerInch, resolution.cx / kShortestRulePerInch};
+  const RuleGeometry upright{resolution.cy / kLargestDotGapPerInch, resolution.cy / kShortestRulePerInch};
+  // The pixels of the enlargement that cover a pixel of the original: at least one along each axis.
+  const auto cover = [](int at, int from, int to) {
+    const int first = static_cast<int>(int64_t{at} * to / from);
+    return std::pair{first, std::max(first + 1, static_cast<int>(int64_t{at + 1} * to / from))};
+  };
+  const auto draw = [&](int x, int y) {
+    const auto [x0, x1] = cover(x, original.Width(), enlarged.Width());
+    const auto [y0, y1] = cover(y, original.Height(), enlarged.Height());
+    for (int ey = y0; ey < y1; ++ey) {
+      for (int ex = x0; ex < x1; ++ex) SetRowBit(enlarged.Row(ey), ex);
+    }
+  };
+  // A rule is drawn whole, from its first dot to its last, as the gray line that it was before the dither.
+  for (const bool upright_rules : {false, true}) {
+    const SortedPoints dots(LoneDots(original, upright_rules));
+    for (const std::span<const LinePoint> rule : DitheredRules(dots, upright_rules ? upright : level)) {
+      const int line = rule.front().line;
+      for (int along = rule.front().along; along <= rule.back().along; ++along) {
+        upright_rules ? draw(line, along) : draw(along, line);
+      }
+    }
+  }
+}
 
 void KeepDottedRules(const CImage& original, CImage& filtered) {
   if (original.Width() != filtered.Width() || original.Height() != filtered.Height() ||
@@ -172,8 +274,8 @@ void KeepDottedRules(const CImage& original, CImage& filtered) {
   const SIZE resolution = original.GetResolution();
   const RuleGeometry level{resolution.cx / kLargestDotGapPerInch, resolution.cx / kShortestRulePerInch};
   const RuleGeometry upright{resolution.cy / kLargestDotGapPerInch, resolution.cy / kShortestRulePerInch};
-  const std::vector<LinePoint> level_dots = FindRules(RemovedPoints(std::move(rows)), {filtered, false}, level);
-  const std::vector<LinePoint> upright_dots = FindRules(RemovedPoints(std::move(columns)), {filtered, true}, upright);
+  const std::vector<LinePoint> level_dots = FindRules(SortedPoints(std::move(rows)), {filtered, false}, level);
+  const std::vector<LinePoint> upright_dots = FindRules(SortedPoints(std::move(columns)), {filtered, true}, upright);
   for (const LinePoint point : level_dots) SetRowBit(filtered.Row(point.line), point.along);
   for (const LinePoint point : upright_dots) SetRowBit(filtered.Row(point.along), point.line);
 }
