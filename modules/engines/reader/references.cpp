@@ -26,14 +26,26 @@ bool IsDoubtful(std::span<const LETTER> line, const Words& word, Doubt doubt) {
   });
 }
 
+// Whether a letter that is no space has its middle within the columns of `box`.
+bool StandsWithin(const LETTER& letter, const RECT& box) {
+  const int middle = (letter.left + Right(letter)) / 2;
+  return !IsSpace(letter) && middle >= box.left && middle < box.right;
+}
+
 // The letters of `line` whose middles lie within the columns of `box`.
 std::u16string TextWithin(std::span<const LETTER> line, const RECT& box) {
   std::u16string text;
   for (const LETTER& letter : line) {
-    const int middle = (letter.left + Right(letter)) / 2;
-    if (!IsSpace(letter) && middle >= box.left && middle < box.right) text += letter.code;
+    if (StandsWithin(letter, box)) text += letter.code;
   }
   return text;
+}
+
+void Weigh(Evidence& evidence, const LETTER& letter) {
+  if (IsSpace(letter)) return;
+  evidence.highest_grade = std::max(evidence.highest_grade, Uncertainty(letter));
+  evidence.alternatives += letter.cntChoices;
+  ++evidence.letters;
 }
 
 }  // namespace
@@ -126,13 +138,30 @@ std::u16string TextOf(std::span<const LETTER> line, const Words& word) {
   return text;
 }
 
-std::vector<Words> DisputedWords(std::span<const LETTER> first, std::span<const LETTER> second, Doubt doubt) {
+std::vector<Words> WordsReadOtherwise(std::span<const LETTER> first, std::span<const LETTER> second) {
   std::vector<Words> words = WordsOf(first);
-  std::erase_if(words, [&](const Words& word) {
-    if (!IsDoubtful(first, word, doubt)) return true;
-    return TextWithin(first, word.box) == TextWithin(second, word.box);
-  });
+  std::erase_if(words, [&](const Words& word) { return TextWithin(first, word.box) == TextWithin(second, word.box); });
   return words;
+}
+
+std::vector<Words> DisputedWords(std::span<const LETTER> first, std::span<const LETTER> second, Doubt doubt) {
+  std::vector<Words> words = WordsReadOtherwise(first, second);
+  std::erase_if(words, [&](const Words& word) { return !IsDoubtful(first, word, doubt); });
+  return words;
+}
+
+Evidence EvidenceOf(std::span<const LETTER> line, const Words& words) {
+  Evidence evidence;
+  for (const LETTER& letter : line.subspan(words.first, words.last + 1 - words.first)) Weigh(evidence, letter);
+  return evidence;
+}
+
+Evidence EvidenceWithin(std::span<const LETTER> line, const RECT& box) {
+  Evidence evidence;
+  for (const LETTER& letter : line) {
+    if (StandsWithin(letter, box)) Weigh(evidence, letter);
+  }
+  return evidence;
 }
 
 }  // namespace velmora::reader
