@@ -23,6 +23,13 @@ where more of the voted words there are the transcription's, worse where fewer, 
 in place of the second's words; of its readings that read otherwise, the table gives those that stand in the voted
 text and those that do not, each as right (its words are the transcription's and the second's are not), wrong (the
 reverse) or even.
+
+A fourth table sorts the same readings again by what the earlier readings said of the words that each replaces, as
+the library's trace gives it: the highest uncertainty grade of the reference's letters there, the other characters
+that the recogniser considered for them, whether the dictionary knows all of their words, and, for the third engine,
+which compares two references, the share of the line's words that the two read otherwise and the grade of the second
+reference's letters in the same place. A measure that tells the readings that change nothing (as before, or outvoted)
+from those that mend would show it as a band of many readings and columns with few mends.
 """
 
 import collections
@@ -45,6 +52,10 @@ PAGE = re.compile(r"kRecLoadImgF\(sid=0, pFilename=(.+?), phPage=")
 READS = re.compile(r'engine (\d+) reads (.+?) of zone \d+ at [-\d,]+ in place of "(.*)"$')
 COLUMNS = re.compile(r"network input .* columns (\d+)")
 READ = re.compile(r'read "(.*)"$')
+EVIDENCE = re.compile(
+    r"evidence: grade (\d+), alternatives (\d+), letters (\d+), unknown words (\d+); line words (\d+), "
+    r"read otherwise (-?\d+); other grade (\d+), alternatives (\d+), letters (\d+)"
+)
 
 
 def read(engine, pages, folder, log=None):
@@ -69,16 +80,41 @@ def trace_messages(log):
 
 
 def readings(log):
-    """Yields (page, engine, kind, replaced text, columns, read text) for every reading, from the trace."""
-    open_readings = {}
+    """Yields (page, engine, kind, replaced text, columns, read text, evidence) for every reading, from the trace; the
+    evidence is None where the reading replaces no reference's words."""
+    open_readings, evidence = {}, {}
     for page, thread, message in trace_messages(log):
         if found := READS.search(message):
             name = page.stem if page else None
             open_readings[thread] = [name, found.group(1), found.group(2), found.group(3).strip(), 0]
+            evidence.pop(thread, None)
+        elif (found := EVIDENCE.search(message)) and thread in open_readings:
+            evidence[thread] = [int(value) for value in found.groups()]
         elif (found := COLUMNS.search(message)) and thread in open_readings:
             open_readings[thread][4] += int(found.group(1))
         elif (found := READ.search(message)) and thread in open_readings:
-            yield (*open_readings.pop(thread), found.group(1).strip())
+            yield (*open_readings.pop(thread), found.group(1).strip(), evidence.pop(thread, None))
+
+
+def band(value, edges):
+    """The band of `value` between the edges, by name."""
+    for low, high in zip(edges, edges[1:]):
+        if value < high:
+            return f"{low}-{high - 1}" if high - 1 > low else f"{low}"
+    return f"{edges[-1]}+"
+
+
+# The measures by which the third table sorts the readings again, each from the trace's evidence of a reading: the
+# reference's letters that it replaces (their highest uncertainty grade, the other characters that the recogniser
+# considered for them, whether the dictionary knows all their words) and, for the third engine, which compares two
+# references, the share of the line's words that the two read otherwise and the second reference's grade there.
+MEASURES = {
+    "grade": lambda e: band(e[0], [0, 25, 50, 100]),
+    "alternatives": lambda e: band(e[1], [0, 1, 3, 6]),
+    "dictionary": lambda e: "some unknown" if e[3] else "all known",
+    "line read otherwise, %": lambda e: band(100 * e[5] // max(e[4], 1), [0, 20, 50, 80]) if e[5] >= 0 else None,
+    "other reference's grade": lambda e: band(e[6], [0, 25, 50, 100]) if e[5] >= 0 and e[8] else None,
+}
 
 
 def changed_words(first, voted):
@@ -110,13 +146,21 @@ def count(folder):
         figures = collections.defaultdict(collections.Counter)
         books = collections.defaultdict(lambda: collections.defaultdict(collections.Counter))
         reasons = collections.defaultdict(collections.Counter)
-        for page, engine, kind, replaced, columns, text in readings(scratch / "trace"):
+        evidence = collections.defaultdict(collections.Counter)
+        for page, engine, kind, replaced, columns, text, said in readings(scratch / "trace"):
             name = ENGINES.get(engine, f"engine {engine}")
             for row in (figures[name], books[(page or "?")[0]][name]):
                 tally(row, page, engine, kind, replaced, columns, text, texts)
             if replaced and engine != "12":
-                reasons[(name, kind)][judge(page, engine, replaced, text, texts)] += 1
-    return figures, books, reasons
+                verdict = judge(page, engine, replaced, text, texts)
+                reasons[(name, kind)][verdict] += 1
+                for measure, of in MEASURES.items():
+                    if said and (value := of(said)) is not None:
+                        row = evidence[(name, kind, measure, value)]
+                        row[verdict] += 1
+                        row["readings"] += 1
+                        row["columns"] += columns
+    return figures, books, reasons, evidence
 
 
 def matched(words, truth):
@@ -187,7 +231,7 @@ def main():
         "third engine": rows[:5] + rows[6:],
     }
     for folder in folders:
-        figures, books, reasons = count(folder)
+        figures, books, reasons, evidence = count(folder)
         print(f"{Path(folder).name:16}" + "".join(f"{row:>14}" for row in rows))
         for engine in ENGINES.values():
             cells = (f"{figures[engine][row]:14}" if row in shown[engine] else f"{'-':>14}" for row in rows)
@@ -199,6 +243,7 @@ def main():
               f"{100 * whole / (later or 1):.0f} % of theirs in whole lines")
         print_books(books)
         print_reasons(reasons)
+        print_evidence(evidence)
 
 
 def print_books(books):
@@ -217,16 +262,30 @@ def print_books(books):
     print()
 
 
+SECOND_VERDICTS = ["as before", "vote as first", "better", "worse", "even"]
+THIRD_VERDICTS = ["as before", "kept right", "kept wrong", "kept even", "left right", "left wrong", "left even"]
+
+
 def print_reasons(reasons):
     """Per later engine and reason for reading: the readings again and what they did."""
-    second = ["as before", "vote as first", "better", "worse", "even"]
-    third = ["as before", "kept right", "kept wrong", "kept even", "left right", "left wrong", "left even"]
-    for engine, verdicts in (("second engine", second), ("third engine", third)):
+    for engine, verdicts in (("second engine", SECOND_VERDICTS), ("third engine", THIRD_VERDICTS)):
         print(f"{engine + ', reading':30}" + "".join(f"{verdict:>14}" for verdict in verdicts))
         for (name, kind), row in sorted(reasons.items()):
             if name == engine:
                 print(f"{kind:30}" + "".join(f"{row[verdict]:14}" for verdict in verdicts))
     print()
+
+
+def print_evidence(evidence):
+    """Per later engine, reason for reading and measure of the earlier readings' evidence: the readings again in each
+    band of the measure, their columns, and what they did."""
+    for engine, verdicts in (("second engine", SECOND_VERDICTS), ("third engine", THIRD_VERDICTS)):
+        print(f"{engine + ', by evidence':44}{'readings':>10}{'columns':>10}" + "".join(f"{v:>14}" for v in verdicts))
+        for (name, kind, measure, value), row in sorted(evidence.items()):
+            if name == engine:
+                label = f"{kind}, {measure} {value}"
+                print(f"{label:44}{row['readings']:10}{row['columns']:10}" + "".join(f"{row[v]:14}" for v in verdicts))
+        print()
 
 
 if __name__ == "__main__":

@@ -638,6 +638,33 @@ class PageReading {
     Trace(LogModule::kRecognition, "engine %d reads %s of zone %d at %d,%d,%d,%d in place of \"%s\"",
           static_cast<int>(request_.module), what, zones_[job.zone].index, box.left, box.top, box.right, box.bottom,
           ToUtf8(replaced));
+    TraceEvidence(task);
+  }
+
+  // What the earlier readings said of the words that a reading again replaces: the reference's grades, alternatives
+  // and the dictionary's verdict over them, and, where a second reference is compared, how many words of the line the
+  // two read otherwise and what the second says of the same place. `bench/rereads.py` sorts the readings by it.
+  void TraceEvidence(const Task& task) const {
+    const Job& job = *task.job;
+    const std::span<const LETTER> line = task.piece ? job.copied : job.replaced;
+    if (line.empty()) return;
+    const int zone = zones_[job.zone].index;
+    const std::vector<Words> words = WordsOf(line);
+    const Words replaced = task.piece ? task.piece->words : Words{.first = 0, .last = line.size() - 1};
+    int unknown = 0;
+    for (const Words& word : words) {
+      if (word.first >= replaced.first && word.last <= replaced.last && !IsKnown(zone, TextOf(line, word))) ++unknown;
+    }
+    const std::span<const LETTER> other =
+        references_.size() > 1 ? references_[1].Find(zone, job.line) : std::span<const LETTER>{};
+    const int otherwise = other.empty() ? -1 : static_cast<int>(WordsReadOtherwise(line, other).size());
+    const RECT place = task.piece ? task.piece->words.box : job.line.box;
+    const Evidence own = EvidenceOf(line, replaced), second = EvidenceWithin(other, place);
+    Trace(LogModule::kRecognition,
+          "evidence: grade %d, alternatives %d, letters %d, unknown words %d; line words %d, read otherwise %d; "
+          "other grade %d, alternatives %d, letters %d",
+          own.highest_grade, own.alternatives, own.letters, unknown, static_cast<int>(words.size()), otherwise,
+          second.highest_grade, second.alternatives, second.letters);
   }
 
   static void TraceRead(std::span<const Symbol> symbols) {

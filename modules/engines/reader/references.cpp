@@ -27,12 +27,17 @@ bool IsDoubtful(std::span<const LETTER> line, const Words& word, Doubt doubt) {
   });
 }
 
+// Whether a letter that is no space has its middle within the columns of `box`.
+bool StandsWithin(const LETTER& letter, const RECT& box) {
+  const int middle = (letter.left + Right(letter)) / 2;
+  return !IsSpace(letter) && middle >= box.left && middle < box.right;
+}
+
 // The letters of `line` whose middles lie within the columns of `box`.
 std::u16string TextWithin(std::span<const LETTER> line, const RECT& box) {
   std::u16string text;
   for (const LETTER& letter : line) {
-    const int middle = (letter.left + Right(letter)) / 2;
-    if (!IsSpace(letter) && middle >= box.left && middle < box.right) text += letter.code;
+    if (StandsWithin(letter, box)) text += letter.code;
   }
   return text;
 }
@@ -54,6 +59,14 @@ RECT ColumnsOfWord(std::span<const Words> words, size_t i) {
     columns.right = (columns.right + words[i + 1].box.left) / 2;
   }
   return columns;
+}
+
+// Adds what one letter says to the evidence of its words; a space says nothing.
+void Weigh(Evidence& evidence, const LETTER& letter) {
+  if (IsSpace(letter)) return;
+  evidence.highest_grade = std::max(evidence.highest_grade, Uncertainty(letter));
+  evidence.alternatives += letter.cntChoices;
+  ++evidence.letters;
 }
 
 }  // namespace
@@ -146,15 +159,34 @@ std::u16string TextOf(std::span<const LETTER> line, const Words& word) {
   return text;
 }
 
-std::vector<Words> DisputedWords(std::span<const LETTER> first, std::span<const LETTER> second, Doubt doubt) {
+std::vector<Words> WordsReadOtherwise(std::span<const LETTER> first, std::span<const LETTER> second) {
   std::vector<Words> words = WordsOf(first);
-  std::vector<Words> disputed;
+  std::vector<Words> otherwise;
   for (size_t i = 0; i < words.size(); ++i) {
-    if (!IsDoubtful(first, words[i], doubt)) continue;
     const RECT columns = ColumnsOfWord(words, i);
-    if (TextWithin(first, columns) != TextWithin(second, columns)) disputed.push_back(words[i]);
+    if (TextWithin(first, columns) != TextWithin(second, columns)) otherwise.push_back(words[i]);
   }
-  return disputed;
+  return otherwise;
+}
+
+std::vector<Words> DisputedWords(std::span<const LETTER> first, std::span<const LETTER> second, Doubt doubt) {
+  std::vector<Words> words = WordsReadOtherwise(first, second);
+  std::erase_if(words, [&](const Words& word) { return !IsDoubtful(first, word, doubt); });
+  return words;
+}
+
+Evidence EvidenceOf(std::span<const LETTER> line, const Words& words) {
+  Evidence evidence;
+  for (const LETTER& letter : line.subspan(words.first, words.last + 1 - words.first)) Weigh(evidence, letter);
+  return evidence;
+}
+
+Evidence EvidenceWithin(std::span<const LETTER> line, const RECT& box) {
+  Evidence evidence;
+  for (const LETTER& letter : line) {
+    if (StandsWithin(letter, box)) Weigh(evidence, letter);
+  }
+  return evidence;
 }
 
 }  // namespace velmora::reader

@@ -74,7 +74,23 @@ std::vector<std::u16string_view> PartsBetweenDashes(std::u16string_view word);
 // The characters of a word, as the dictionary takes them.
 std::u16string TextOf(std::span<const LETTER> line, const Words& word);
 
+// The words of `first` that `second` reads otherwise, over their own columns and the white beside them halfway to
+// their neighbours (all of it before a line's first word and after its last).
+std::vector<Words> WordsReadOtherwise(std::span<const LETTER> first, std::span<const LETTER> second);
+
 // The words of `first` that `second` reads otherwise, where `first` has at least `doubt` about them.
 std::vector<Words> DisputedWords(std::span<const LETTER> first, std::span<const LETTER> second, Doubt doubt);
+
+// What a line's letters say of its words `first` to `last`: the highest uncertainty grade among them, the other
+// characters that the recogniser considered for them, and their letters.
+struct Evidence {
+  int highest_grade = 0;
+  int alternatives = 0;
+  int letters = 0;
+};
+Evidence EvidenceOf(std::span<const LETTER> line, const Words& words);
+
+// The same of the letters of `line` whose middles lie within the columns of `box`.
+Evidence EvidenceWithin(std::span<const LETTER> line, const RECT& box);
 
 }  // namespace velmora::reader
