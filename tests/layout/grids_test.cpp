@@ -1,8 +1,10 @@
 // Rules and cell grids on hand-made lines and words.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <numeric>
 #include <random>
 #include <span>
@@ -563,6 +565,58 @@ TEST_F(Grids, RaggedColumnsAreCutAtTheirGuttersAlone) {
         EXPECT_EQ(state_.columnCuts[c], kNoColumnCut) << name;
       }
     }
+  }
+}
+
+// A passage of two columns between lines that run across their gutter. Six lines of two justified columns at 300 dpi:
+// the spaces of four lines of the right column stand over each other by chance, as white as the gutter, and the first
+// and last lines run across that channel, and were read across the gutter.
+TEST_F(Grids, PassagesOfColumnsAreCutAtTheirGutterOnAllTheirRows) {
+  const std::vector<RECT> two_columns{
+      {301, 2271, 412, 2303},   {1293, 2271, 1364, 2303}, {441, 2272, 496, 2303},   {860, 2272, 984, 2303},
+      {1199, 2272, 1254, 2303}, {1391, 2272, 1529, 2303}, {1556, 2272, 1761, 2303}, {1789, 2272, 2156, 2303},
+      {2185, 2272, 2246, 2303}, {615, 2273, 757, 2313},   {1013, 2273, 1109, 2303}, {1138, 2276, 1172, 2303},
+      {524, 2282, 586, 2303},   {785, 2283, 833, 2303},   {1095, 2339, 1245, 2371}, {303, 2340, 405, 2371},
+      {522, 2340, 880, 2371},   {906, 2340, 1069, 2371},  {1295, 2340, 1384, 2371}, {1588, 2340, 1657, 2371},
+      {1688, 2340, 1772, 2382}, {1803, 2340, 1890, 2381}, {1998, 2340, 2109, 2382}, {432, 2341, 496, 2371},
+      {1492, 2341, 1556, 2371}, {1922, 2350, 1965, 2371}, {2141, 2350, 2234, 2371}, {1418, 2351, 1461, 2381},
+      {300, 2407, 371, 2439},   {1293, 2407, 1364, 2439}, {1768, 2407, 1961, 2449}, {2114, 2407, 2247, 2439},
+      {414, 2408, 522, 2449},   {748, 2408, 865, 2439},   {910, 2408, 1056, 2439},  {1098, 2408, 1252, 2444},
+      {1395, 2408, 1516, 2439}, {1596, 2408, 1668, 2439}, {1990, 2408, 2085, 2439}, {562, 2410, 707, 2439},
+      {1697, 2418, 1740, 2439}, {1544, 2419, 1566, 2439}, {415, 2475, 564, 2507},   {968, 2475, 1031, 2507},
+      {1067, 2475, 1132, 2507}, {1904, 2475, 1986, 2507}, {1412, 2476, 1540, 2512}, {1570, 2476, 1768, 2517},
+      {1795, 2476, 1877, 2507}, {2013, 2476, 2069, 2507}, {2096, 2476, 2234, 2517}, {770, 2477, 883, 2507},
+      {1296, 2477, 1385, 2518}, {304, 2480, 389, 2507},   {1160, 2480, 1255, 2517}, {593, 2486, 742, 2507},
+      {913, 2486, 939, 2506},   {1220, 2543, 1258, 2575}, {1293, 2543, 1364, 2575}, {1638, 2543, 1787, 2575},
+      {2213, 2543, 2251, 2575}, {301, 2544, 356, 2575},   {639, 2544, 694, 2575},   {728, 2544, 788, 2580},
+      {826, 2544, 971, 2586},   {1951, 2544, 2038, 2575}, {565, 2545, 606, 2585},   {1399, 2545, 1507, 2585},
+      {1824, 2545, 1865, 2585}, {1074, 2546, 1185, 2575}, {1005, 2548, 1039, 2575}, {391, 2554, 529, 2586},
+      {2074, 2554, 2178, 2586}, {1539, 2555, 1604, 2575}, {1899, 2555, 1917, 2575}, {301, 2611, 908, 2654},
+      {1297, 2611, 1858, 2643}};
+  const struct {
+    const char* name;
+    int dpi, char_height, lines, flags;
+    const std::vector<RECT>& words;
+    int cut, top, bottom;  // the cut, and the rows between which it runs
+  } cases[] = {
+      {"a chance channel beside the gutter", 300, 33, 6, 0, two_columns, 1273, 2271, 2650},
+  };
+  for (const auto& [name, dpi, char_height, lines, flags, words, cut, top, bottom] : cases) {
+    DecompSetGeometry(state_, {dpi * 17 / 2, dpi * 11}, {dpi, dpi});
+    state_.columnCuts.fill(kNoColumnCut);
+    state_.columnTop = state_.columnBottom = kNoColumnCut;
+    RECT rect = words.front();
+    for (const RECT& word : words) rect = BoundingBox(rect, word);
+    const DECOMPBLOCK block{.rect = rect, .charHeight = char_height, .lineCount = lines, .markFlags = flags};
+    EXPECT_FALSE(DecompFindTextColumns(state_, block, words).is_table) << name;
+    if (cut == kNoColumnCut) {
+      EXPECT_EQ(state_.columnCuts[0], kNoColumnCut) << name;
+      continue;
+    }
+    EXPECT_NEAR(state_.columnCuts[0], cut, 20) << name;
+    EXPECT_EQ(state_.columnCuts[1], kNoColumnCut) << name;
+    EXPECT_LE(state_.columnTop, top) << name;
+    EXPECT_GE(state_.columnBottom, bottom) << name;
   }
 }
 

@@ -846,35 +846,53 @@ bool AreTextColumnsPastWordSpaces(DECOMPSTATE& state, const DECOMPBLOCK& block, 
          AreTextColumns(state, block, words, profile, gutters);
 }
 
+// Whether the row of words crosses one of the gaps: in type whose letters all have one width, a paragraph whose word
+// spaces stand in one column over the gap, a river on the character grid, leaves the gap white through its lines, but
+// its lines run on across the gap, leaving no more white there than `most_river`.
+bool RowCrossesGaps(std::span<const RECT> words, const RECT& row, std::span<const ColumnGap> gaps, int most_river) {
+  Rows row_words(1);
+  for (const RECT& word : words) {
+    if (Inside(row, word)) row_words.front().push_back(word);
+  }
+  return std::ranges::any_of(gaps, [&](const ColumnGap& gap) {
+    // The lines of a column may reach into the edges of the gap, where the profile found it white only on most
+    // lines; a line across the gap covers its middle.
+    const int margin = (gap.end - gap.start) / 4;
+    const bool covers = std::ranges::any_of(row_words.front(), [&](const RECT& word) {
+      return word.left <= gap.end - margin && word.right >= gap.start + margin;
+    });
+    const GapSides sides = SidesOf(row_words, gap);
+    const bool both_sides = !sides.ends.empty() && !sides.starts.empty();
+    return covers || (both_sides && WhiteThroughRows(sides) <= most_river);
+  });
+}
+
+// The gaps that hold one of the cuts in `columnCuts`.
+std::vector<ColumnGap> CutGaps(const DECOMPSTATE& state, std::span<const ColumnGap> gaps) {
+  std::vector<ColumnGap> cut;
+  for (const ColumnGap& gap : gaps) {
+    if (std::ranges::any_of(state.columnCuts,
+                            [&](int x) { return x != kNoColumnCut && x >= gap.start && x <= gap.end; })) {
+      cut.push_back(gap);
+    }
+  }
+  return cut;
+}
+
 // Whether the block is text columns under or over lines that run across their gaps: the lines of a paragraph above or
 // below the columns, which the block took in, leave no gap white. The columns are judged on the longest run of rows
-// that no line crosses, and `columnTop` and `columnBottom` receive where it begins and ends.
+// that no line crosses, and `columnTop` and `columnBottom` receive where the columns begin and end.
 //
-// In type whose letters all have one width, a paragraph whose word spaces stand in one column over the gap, a river on
-// the character grid, leaves the gap white through its lines, but its lines run on across the gap: they cross it.
+// A line of the columns may cross a valley that the spaces of the other lines leave by chance in a column, and the
+// run of rows that cross no valley begins below it; the columns take in the rows next to the run that cross none of
+// the gutters where they are cut, as that line of each column was read across the gutter otherwise.
 bool AreTextColumnsBetweenLines(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words,
                                 const Valleys& found) {
   constexpr int kFewestColumnRows = 2;
   if (found.gaps.empty() || found.gaps.size() > kMaxColumnCuts) return false;
   const std::vector<RECT> rows = DecompRows({words.begin(), words.end()});
   const int most_river = RiverWidth(state, block, words);
-  const auto crosses = [&](const RECT& row) {
-    Rows row_words(1);
-    for (const RECT& word : words) {
-      if (Inside(row, word)) row_words.front().push_back(word);
-    }
-    return std::ranges::any_of(found.gaps, [&](const ColumnGap& gap) {
-      // The lines of a column may reach into the edges of the gap, where the profile found it white only on most
-      // lines; a line across the gap covers its middle.
-      const int margin = (gap.end - gap.start) / 4;
-      const bool covers = std::ranges::any_of(row_words.front(), [&](const RECT& word) {
-        return word.left <= gap.end - margin && word.right >= gap.start + margin;
-      });
-      const GapSides sides = SidesOf(row_words, gap);
-      const bool both_sides = !sides.ends.empty() && !sides.starts.empty();
-      return covers || (both_sides && WhiteThroughRows(sides) <= most_river);
-    });
-  };
+  const auto crosses = [&](const RECT& row) { return RowCrossesGaps(words, row, found.gaps, most_river); };
   auto first = rows.end(), last = rows.end();
   for (auto row = rows.begin(); row != rows.end();) {
     const auto run = std::find_if_not(row, rows.end(), crosses), run_end = std::find_if(run, rows.end(), crosses);
@@ -896,8 +914,12 @@ bool AreTextColumnsBetweenLines(DECOMPSTATE& state, const DECOMPBLOCK& block, st
                                 AreTextColumnsPastWordSpaces(state, block, inside, profile, columns))) {
     return false;
   }
-  state.columnTop = first == rows.begin() ? block.rect.top : ((first - 1)->bottom + top) / 2;
-  state.columnBottom = last == rows.end() ? block.rect.bottom : (bottom + last->top) / 2;
+  const std::vector<ColumnGap> gutters = CutGaps(state, columns.gaps);
+  const auto crosses_gutter = [&](const RECT& row) { return RowCrossesGaps(words, row, gutters, most_river); };
+  while (first != rows.begin() && !crosses_gutter(*(first - 1))) --first;
+  while (last != rows.end() && !crosses_gutter(*last)) ++last;
+  state.columnTop = first == rows.begin() ? block.rect.top : ((first - 1)->bottom + first->top) / 2;
+  state.columnBottom = last == rows.end() ? block.rect.bottom : ((last - 1)->bottom + last->top) / 2;
   return true;
 }
 
