@@ -923,6 +923,80 @@ bool AreTextColumnsBetweenLines(DECOMPSTATE& state, const DECOMPBLOCK& block, st
   return true;
 }
 
+// A white that a run of neighbouring rows leaves between their words at one place, and the rows' extent.
+struct RowRun {
+  ColumnGap white;
+  int top = 0, bottom = 0;
+};
+
+// The white that a run of neighbouring rows leaves between their words at one place, at least a character wide, for
+// the longest such run of rows that is not all of them: the gutter of a passage of columns that paragraphs above or
+// below it took into one block. Its few rows leave no valley in the profile of the whole block, whose lines run across
+// the gutter, or only the chance valley that a river of word spaces leaves through those lines.
+std::optional<RowRun> LongestRunOfRowsWithAWhite(std::span<const RECT> words, int char_height) {
+  constexpr ptrdiff_t kFewestRows = 2;
+  const std::vector<RECT> rows = DecompRows({words.begin(), words.end()});
+  std::vector<std::vector<ColumnGap>> whites;
+  for (const RECT& row : rows) {
+    std::vector<RECT> inside;
+    for (const RECT& word : words) {
+      if (Inside(row, word)) inside.push_back(word);
+    }
+    std::ranges::sort(inside, {}, &RECT::left);
+    std::vector<ColumnGap>& white = whites.emplace_back();
+    int reach = inside.empty() ? 0 : inside.front().right;
+    for (const RECT& word : inside) {
+      if (word.left - reach >= char_height) white.push_back({reach, word.left});
+      reach = std::max(reach, word.right);
+    }
+  }
+  std::optional<RowRun> longest_run;
+  ptrdiff_t longest = kFewestRows - 1;
+  for (size_t first = 0; first < whites.size(); ++first) {
+    std::vector<ColumnGap> common = whites[first];
+    size_t last = first + 1;
+    for (; last < whites.size(); ++last) {
+      std::vector<ColumnGap> next;
+      for (const ColumnGap& gap : common) {
+        for (const ColumnGap& white : whites[last]) {
+          const ColumnGap both{std::max(gap.start, white.start), std::min(gap.end, white.end)};
+          if (both.end - both.start >= char_height) next.push_back(both);
+        }
+      }
+      if (next.empty()) break;
+      common = std::move(next);
+    }
+    const auto run = static_cast<ptrdiff_t>(last - first);
+    if (common.empty() || run <= longest || run == std::ssize(rows)) continue;
+    longest = run;
+    const ColumnGap widest =
+        *std::ranges::max_element(common, {}, [](const ColumnGap& gap) { return gap.end - gap.start; });
+    longest_run = RowRun{widest, rows[first].top, rows[last - 1].bottom};
+  }
+  return longest_run;
+}
+
+// Whether the block holds a passage of text columns between lines that run across their gutter, which only the rows
+// of the passage leave white. The lines of a column keep to its edge beside the gutter, where the wide spaces after
+// the sentences of a few lines of running text, white over each other by chance, have words beside them that start
+// and end where they will.
+bool AreTextColumnsInARunOfRows(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words) {
+  if (block.charHeight <= 0) return false;
+  const std::optional<RowRun> run = LongestRunOfRowsWithAWhite(words, block.charHeight);
+  if (!run) return false;
+  std::vector<RECT> inside;
+  for (const RECT& word : words) {
+    if (word.top >= run->top && word.bottom <= run->bottom) inside.push_back(word);
+  }
+  const GapSides sides =
+      SidesOf(WordsByRow(DecompInkRuns(state, inside, block.charHeight / kWordSpaceOfCharacter)), run->white);
+  const int tolerance = block.charHeight / kEdgeToleranceOfCharacter;
+  if (!KeepsAColumnEdge(sides.starts, tolerance) && !KeepsAColumnEdge(sides.ends, tolerance)) return false;
+  Valleys found;
+  found.gaps.push_back(run->white);
+  return AreTextColumnsBetweenLines(state, block, words, found);
+}
+
 // Whether the rows of each column run at their own pitch, between those of the next column rather than level with
 // them: the entries of an index or a list run on down their column, and a heading, a sub-entry or a blank line in one
 // column shifts its rows against the next. The cells of a table's row stand level, and so do their first lines when a
@@ -1038,7 +1112,8 @@ bool IsTable(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT>
   if (IsListingWithComments(state, block, words, found)) return false;
   if (AreTextColumns(state, block, words, profile, found) ||
       AreTextColumnsPastWordSpaces(state, block, words, profile, found) ||
-      AreTextColumnsBetweenLines(state, block, words, found) || AreColumnsOfEntries(state, words, profile, found)) {
+      AreTextColumnsBetweenLines(state, block, words, found) || AreColumnsOfEntries(state, words, profile, found) ||
+      AreTextColumnsInARunOfRows(state, block, words)) {
     return false;
   }
   const auto is_wide = [&](int valley) { return DecompWideValley(profile, valley, found.mean_level, state.inchX); };
@@ -1059,8 +1134,9 @@ TextColumns DecompFindTextColumns(DECOMPSTATE& state, const DECOMPBLOCK& block, 
   // of all lines make the profile's contrast low, however white and deep the gutter between two columns is: few lines,
   // or lines that end short of their columns' width, stack too few words to stand out against them.
   if (HasNoColumns(found, block.charHeight)) {
-    if (!found.bins.empty() && !AreTextColumns(state, block, words, profile, found))
-      AreTextColumnsBetweenLines(state, block, words, found);
+    if (found.bins.empty() || !(AreTextColumns(state, block, words, profile, found) ||
+                                AreTextColumnsBetweenLines(state, block, words, found)))
+      AreTextColumnsInARunOfRows(state, block, words);
     return columns;
   }
   if (IsOnCharacterGrid(state, block, words, found)) return columns;
