@@ -846,35 +846,53 @@ bool AreTextColumnsPastWordSpaces(DECOMPSTATE& state, const DECOMPBLOCK& block, 
          AreTextColumns(state, block, words, profile, gutters);
 }
 
+// Whether the row of words crosses one of the gaps: in type whose letters all have one width, a paragraph whose word
+// spaces stand in one column over the gap, a river on the character grid, leaves the gap white through its lines, but
+// its lines run on across the gap, leaving no more white there than `most_river`.
+bool RowCrossesGaps(std::span<const RECT> words, const RECT& row, std::span<const ColumnGap> gaps, int most_river) {
+  Rows row_words(1);
+  for (const RECT& word : words) {
+    if (Inside(row, word)) row_words.front().push_back(word);
+  }
+  return std::ranges::any_of(gaps, [&](const ColumnGap& gap) {
+    // The lines of a column may reach into the edges of the gap, where the profile found it white only on most
+    // lines; a line across the gap covers its middle.
+    const int margin = (gap.end - gap.start) / 4;
+    const bool covers = std::ranges::any_of(row_words.front(), [&](const RECT& word) {
+      return word.left <= gap.end - margin && word.right >= gap.start + margin;
+    });
+    const GapSides sides = SidesOf(row_words, gap);
+    const bool both_sides = !sides.ends.empty() && !sides.starts.empty();
+    return covers || (both_sides && WhiteThroughRows(sides) <= most_river);
+  });
+}
+
+// The gaps that hold one of the cuts in `columnCuts`.
+std::vector<ColumnGap> CutGaps(const DECOMPSTATE& state, std::span<const ColumnGap> gaps) {
+  std::vector<ColumnGap> cut;
+  for (const ColumnGap& gap : gaps) {
+    if (std::ranges::any_of(state.columnCuts,
+                            [&](int x) { return x != kNoColumnCut && x >= gap.start && x <= gap.end; })) {
+      cut.push_back(gap);
+    }
+  }
+  return cut;
+}
+
 // Whether the block is text columns under or over lines that run across their gaps: the lines of a paragraph above or
 // below the columns, which the block took in, leave no gap white. The columns are judged on the longest run of rows
-// that no line crosses, and `columnTop` and `columnBottom` receive where it begins and ends.
+// that no line crosses, and `columnTop` and `columnBottom` receive where the columns begin and end.
 //
-// In type whose letters all have one width, a paragraph whose word spaces stand in one column over the gap, a river on
-// the character grid, leaves the gap white through its lines, but its lines run on across the gap: they cross it.
+// A line of the columns may cross a valley that the spaces of the other lines leave by chance in a column, and the
+// run of rows that cross no valley begins below it; the columns take in the rows next to the run that cross none of
+// the gutters where they are cut, as that line of each column was read across the gutter otherwise.
 bool AreTextColumnsBetweenLines(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words,
                                 const Valleys& found) {
   constexpr int kFewestColumnRows = 2;
   if (found.gaps.empty() || found.gaps.size() > kMaxColumnCuts) return false;
   const std::vector<RECT> rows = DecompRows({words.begin(), words.end()});
   const int most_river = RiverWidth(state, block, words);
-  const auto crosses = [&](const RECT& row) {
-    Rows row_words(1);
-    for (const RECT& word : words) {
-      if (Inside(row, word)) row_words.front().push_back(word);
-    }
-    return std::ranges::any_of(found.gaps, [&](const ColumnGap& gap) {
-      // The lines of a column may reach into the edges of the gap, where the profile found it white only on most
-      // lines; a line across the gap covers its middle.
-      const int margin = (gap.end - gap.start) / 4;
-      const bool covers = std::ranges::any_of(row_words.front(), [&](const RECT& word) {
-        return word.left <= gap.end - margin && word.right >= gap.start + margin;
-      });
-      const GapSides sides = SidesOf(row_words, gap);
-      const bool both_sides = !sides.ends.empty() && !sides.starts.empty();
-      return covers || (both_sides && WhiteThroughRows(sides) <= most_river);
-    });
-  };
+  const auto crosses = [&](const RECT& row) { return RowCrossesGaps(words, row, found.gaps, most_river); };
   auto first = rows.end(), last = rows.end();
   for (auto row = rows.begin(); row != rows.end();) {
     const auto run = std::find_if_not(row, rows.end(), crosses), run_end = std::find_if(run, rows.end(), crosses);
@@ -896,9 +914,87 @@ bool AreTextColumnsBetweenLines(DECOMPSTATE& state, const DECOMPBLOCK& block, st
                                 AreTextColumnsPastWordSpaces(state, block, inside, profile, columns))) {
     return false;
   }
-  state.columnTop = first == rows.begin() ? block.rect.top : ((first - 1)->bottom + top) / 2;
-  state.columnBottom = last == rows.end() ? block.rect.bottom : (bottom + last->top) / 2;
+  const std::vector<ColumnGap> gutters = CutGaps(state, columns.gaps);
+  const auto crosses_gutter = [&](const RECT& row) { return RowCrossesGaps(words, row, gutters, most_river); };
+  while (first != rows.begin() && !crosses_gutter(*(first - 1))) --first;
+  while (last != rows.end() && !crosses_gutter(*last)) ++last;
+  state.columnTop = first == rows.begin() ? block.rect.top : ((first - 1)->bottom + first->top) / 2;
+  state.columnBottom = last == rows.end() ? block.rect.bottom : ((last - 1)->bottom + last->top) / 2;
   return true;
+}
+
+// A white that a run of neighbouring rows leaves between their words at one place, and the rows' extent.
+struct RowRun {
+  ColumnGap white;
+  int top = 0, bottom = 0;
+};
+
+// The white that a run of neighbouring rows leaves between their words at one place, at least a character wide, for
+// the longest such run of rows that is not all of them: the gutter of a passage of columns that paragraphs above or
+// below it took into one block. Its few rows leave no valley in the profile of the whole block, whose lines run across
+// the gutter, or only the chance valley that a river of word spaces leaves through those lines.
+std::optional<RowRun> LongestRunOfRowsWithAWhite(std::span<const RECT> words, int char_height) {
+  constexpr ptrdiff_t kFewestRows = 2;
+  const std::vector<RECT> rows = DecompRows({words.begin(), words.end()});
+  std::vector<std::vector<ColumnGap>> whites;
+  for (const RECT& row : rows) {
+    std::vector<RECT> inside;
+    for (const RECT& word : words) {
+      if (Inside(row, word)) inside.push_back(word);
+    }
+    std::ranges::sort(inside, {}, &RECT::left);
+    std::vector<ColumnGap>& white = whites.emplace_back();
+    int reach = inside.empty() ? 0 : inside.front().right;
+    for (const RECT& word : inside) {
+      if (word.left - reach >= char_height) white.push_back({reach, word.left});
+      reach = std::max(reach, word.right);
+    }
+  }
+  std::optional<RowRun> longest_run;
+  ptrdiff_t longest = kFewestRows - 1;
+  for (size_t first = 0; first < whites.size(); ++first) {
+    std::vector<ColumnGap> common = whites[first];
+    size_t last = first + 1;
+    for (; last < whites.size(); ++last) {
+      std::vector<ColumnGap> next;
+      for (const ColumnGap& gap : common) {
+        for (const ColumnGap& white : whites[last]) {
+          const ColumnGap both{std::max(gap.start, white.start), std::min(gap.end, white.end)};
+          if (both.end - both.start >= char_height) next.push_back(both);
+        }
+      }
+      if (next.empty()) break;
+      common = std::move(next);
+    }
+    const auto run = static_cast<ptrdiff_t>(last - first);
+    if (common.empty() || run <= longest || run == std::ssize(rows)) continue;
+    longest = run;
+    const ColumnGap widest =
+        *std::ranges::max_element(common, {}, [](const ColumnGap& gap) { return gap.end - gap.start; });
+    longest_run = RowRun{widest, rows[first].top, rows[last - 1].bottom};
+  }
+  return longest_run;
+}
+
+// Whether the block holds a passage of text columns between lines that run across their gutter, which only the rows
+// of the passage leave white. The lines of a column keep to its edge beside the gutter, where the wide spaces after
+// the sentences of a few lines of running text, white over each other by chance, have words beside them that start
+// and end where they will.
+bool AreTextColumnsInARunOfRows(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words) {
+  if (block.charHeight <= 0) return false;
+  const std::optional<RowRun> run = LongestRunOfRowsWithAWhite(words, block.charHeight);
+  if (!run) return false;
+  std::vector<RECT> inside;
+  for (const RECT& word : words) {
+    if (word.top >= run->top && word.bottom <= run->bottom) inside.push_back(word);
+  }
+  const GapSides sides =
+      SidesOf(WordsByRow(DecompInkRuns(state, inside, block.charHeight / kWordSpaceOfCharacter)), run->white);
+  const int tolerance = block.charHeight / kEdgeToleranceOfCharacter;
+  if (!KeepsAColumnEdge(sides.starts, tolerance) && !KeepsAColumnEdge(sides.ends, tolerance)) return false;
+  Valleys found;
+  found.gaps.push_back(run->white);
+  return AreTextColumnsBetweenLines(state, block, words, found);
 }
 
 // Whether the rows of each column run at their own pitch, between those of the next column rather than level with
@@ -1016,7 +1112,8 @@ bool IsTable(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT>
   if (IsListingWithComments(state, block, words, found)) return false;
   if (AreTextColumns(state, block, words, profile, found) ||
       AreTextColumnsPastWordSpaces(state, block, words, profile, found) ||
-      AreTextColumnsBetweenLines(state, block, words, found) || AreColumnsOfEntries(state, words, profile, found)) {
+      AreTextColumnsBetweenLines(state, block, words, found) || AreColumnsOfEntries(state, words, profile, found) ||
+      AreTextColumnsInARunOfRows(state, block, words)) {
     return false;
   }
   const auto is_wide = [&](int valley) { return DecompWideValley(profile, valley, found.mean_level, state.inchX); };
@@ -1037,8 +1134,9 @@ TextColumns DecompFindTextColumns(DECOMPSTATE& state, const DECOMPBLOCK& block, 
   // of all lines make the profile's contrast low, however white and deep the gutter between two columns is: few lines,
   // or lines that end short of their columns' width, stack too few words to stand out against them.
   if (HasNoColumns(found, block.charHeight)) {
-    if (!found.bins.empty() && !AreTextColumns(state, block, words, profile, found))
-      AreTextColumnsBetweenLines(state, block, words, found);
+    if (found.bins.empty() || !(AreTextColumns(state, block, words, profile, found) ||
+                                AreTextColumnsBetweenLines(state, block, words, found)))
+      AreTextColumnsInARunOfRows(state, block, words);
     return columns;
   }
   if (IsOnCharacterGrid(state, block, words, found)) return columns;
