@@ -526,6 +526,45 @@ TEST(MapDecisions, LightPrintIsNotCutBelowItsInk) {
   }
 }
 
+// A cell of the page's paper through which a rule runs, as the lower rule of a plate's frame, with a light caption
+// beside the rule: two inks, for which its edges found no range. Of two cuts offered, it keeps the higher, which keeps
+// the caption, whichever it holds first. A cell of the rule alone, whose slopes are few beside its ink, a cell of a
+// light screen's dots, which holds no dark ink, and a cell that found a range of its own take the cut that the usual
+// rules give.
+TEST(MapDecisions, ACellOfARuleAndLightPrintKeepsTheCutAboveTheLightPrint) {
+  constexpr int kRule = 44, kCaption = 170, kPaper = 246, kLow = 77, kHigh = 196;
+  struct Case {
+    std::initializer_list<std::pair<int, int>> tones;
+    int dark;
+    LevelRange run;
+    int own, offered, kept;
+  };
+  const std::initializer_list<std::pair<int, int>> two_inks = {{kRule, 1}, {kCaption, 2}, {kPaper, 13}};
+  const std::initializer_list<std::pair<int, int>> rule = {{kRule, 1}, {kPaper, 15}};
+  const std::initializer_list<std::pair<int, int>> light_dots = {{kLow - 10, 1}, {kCaption, 3}, {kPaper, 12}};
+  const Case cases[] = {{two_inks, kRule, {}, kHigh, kLow, kHigh},
+                        {two_inks, kRule, {}, kLow, kHigh, kHigh},
+                        {rule, kRule, {}, kHigh, kLow, kLow},
+                        {light_dots, kCaption - 10, {}, kHigh, kLow, kLow},
+                        {two_inks, kRule, {200, 223}, kHigh, kLow, kLow}};
+  for (const SpreadPhase phase : {SpreadPhase::kForward, SpreadPhase::kBackward}) {
+    for (const Case& c : cases) {
+      cinf3 cell{.thr = kPaper - 1,
+                 .bgLight = true,
+                 .flags = cinf3::kCopied,
+                 .grayHist = TonesOf(c.tones),
+                 .meanLow = c.dark,
+                 .meanHigh = kPaper - 2,
+                 .run = c.run,
+                 .chosenThr = c.own,
+                 .mode = kPaper};
+      const cinf3 neighbour{.flags = cinf3::kDecided, .chosenThr = c.offered, .mode = kPaper};
+      GBinTakeFromNeighbour(phase, cell, neighbour, {.paper = kPaper}, false);
+      EXPECT_EQ(cell.chosenThr, c.kept) << c.own << " " << c.offered << " " << c.dark << " " << c.run.low;
+    }
+  }
+}
+
 // A map of cells of bare light paper.
 CellMap MapOfPaper(int columns, int rows, int paper) {
   CellMap map;
@@ -879,35 +918,55 @@ TEST_F(Binarizers, GrayPrintBesideBlackPrintKeepsItsStrokes) {
 // A light gray caption beside a framed engraving on a gray page of 200 dpi, with black print above and below. Its thin
 // strokes part too little from the paper for its cells to find a threshold of their own, and the cells of paper around
 // it hold the cut of the engraving, its frame and the black print, which lies below all of the caption's ink; the
-// caption is cut between its own strokes and paper instead, and keeps most of them.
-TEST_F(Binarizers, ALightCaptionBesideADarkPlateKeepsItsStrokes) {
-  constexpr int kDpi = 200, kWidth = 1500, kHeight = 1000, kPaper = 242, kInk = 20;
-  for (const int tone : {150, 160, 170}) {
-    const auto gray = static_cast<uint8_t>((tone - kInk) * 255 / (kPaper - kInk));
-    PagePainter painter(kWidth, kHeight, kDpi);
-    PagePainter caption(kWidth, kHeight, kDpi);  // the caption alone, in black: its truth
-    painter.Paragraph({60, 40, kWidth - 60, 220}, Prose(60, 3));
-    const RECT plate{60, 260, 760, 760};
-    painter.LineArt(plate);
-    painter.Grid({plate.left - 20, plate.top - 20, plate.right + 20, plate.bottom + 20}, 1, 1, 3);
-    const TextStyle italic{.font = "LiberationSerif-Italic", .points = 9};
-    TextStyle light = italic;
-    light.gray = gray;
-    for (const auto& [baseline, text] :
-         {std::pair(480, "Plate four. The harbour wall"), std::pair(515, "at low tide.")}) {
-      painter.Line(820, baseline, text, light);
-      caption.Line(820, baseline, text, italic);
+// caption is cut between its own strokes and paper instead, and keeps most of them. Set close under a heavier frame,
+// the frame's lower rule runs through the caption's cells, which then hold two inks, the rule's and the caption's, and
+// find no range of their own: the cut of the frame, below all of the caption's ink, once ran along the rule from cell
+// to cell in place of the higher cut of the cells above; the caption keeps most of its strokes there too.
+TEST_F(Binarizers, ALightCaptionBesideOrUnderADarkPlateKeepsItsStrokes) {
+  constexpr int kDpi = 200, kWidth = 1500, kHeight = 1100, kPaper = 242, kInk = 20;
+  struct Layout {
+    const char* name;
+    RECT plate;
+    int frame;
+    double points;
+    std::initializer_list<std::tuple<int, int, const char*>> caption;  // left, baseline, text
+    int body_top;
+  };
+  const Layout layouts[] = {
+      {"beside",
+       {60, 260, 760, 760},
+       3,
+       9,
+       {{820, 480, "Plate four. The harbour wall"}, {820, 515, "at low tide."}},
+       800},
+      {"under", {300, 280, 1200, 815}, 8, 10, {{520, 878, "View of the market square in winter."}}, 920}};
+  for (const Layout& layout : layouts) {
+    for (const int tone : {150, 160, 170}) {
+      const auto gray = static_cast<uint8_t>((tone - kInk) * 255 / (kPaper - kInk));
+      PagePainter painter(kWidth, kHeight, kDpi);
+      PagePainter caption(kWidth, kHeight, kDpi);  // the caption alone, in black: its truth
+      painter.Paragraph({60, 40, kWidth - 60, 220}, Prose(60, 3));
+      const RECT& plate = layout.plate;
+      painter.LineArt(plate);
+      painter.Grid({plate.left - 20, plate.top - 20, plate.right + 20, plate.bottom + 20}, 1, 1, layout.frame);
+      const TextStyle italic{.font = "LiberationSerif-Italic", .points = layout.points};
+      TextStyle light = italic;
+      light.gray = gray;
+      for (const auto& [left, baseline, text] : layout.caption) {
+        painter.Line(left, baseline, text, light);
+        caption.Line(left, baseline, text, italic);
+      }
+      painter.Paragraph({60, layout.body_top, kWidth - 60, kHeight - 40}, Prose(60, 4));
+      Picture scan = Blurred(painter.Pixels());
+      for (uint8_t& pixel : scan.pixels) pixel = static_cast<uint8_t>(kInk + pixel * (kPaper - kInk) / 255);
+      const ImagePtr image = ToImage(WithNoise(scan, 3), 8, kDpi);
+      CImage result;
+      GradientOutcome outcome;
+      ASSERT_EQ(BinarizeByMethod(image.get(), kMethodByTradeOff, {}, {}, {}, &result, outcome), REC_OK);
+      const auto [strokes, black] = CountStrokes(caption.Pixels(), ToPicture(result));
+      ASSERT_GT(strokes, 500) << layout.name << " " << tone;
+      EXPECT_GT(black, strokes / 2) << layout.name << " " << tone;
     }
-    painter.Paragraph({60, 800, kWidth - 60, kHeight - 40}, Prose(60, 4));
-    Picture scan = Blurred(painter.Pixels());
-    for (uint8_t& pixel : scan.pixels) pixel = static_cast<uint8_t>(kInk + pixel * (kPaper - kInk) / 255);
-    const ImagePtr image = ToImage(WithNoise(scan, 3), 8, kDpi);
-    CImage result;
-    GradientOutcome outcome;
-    ASSERT_EQ(BinarizeByMethod(image.get(), kMethodByTradeOff, {}, {}, {}, &result, outcome), REC_OK);
-    const auto [strokes, black] = CountStrokes(caption.Pixels(), ToPicture(result));
-    ASSERT_GT(strokes, 500) << tone;
-    EXPECT_GT(black, strokes / 2) << tone;
   }
 }
 

@@ -71,6 +71,21 @@ TEST(ReadingOrder, SortsZones) {
         {{220, 1440, 600, 1490}},
         kLowerLeft,
         {{1250, 500, 2200, 1400}}}},
+      // A paragraph on the picture, set beside it within its height, is read before the caption under it.
+      {"a paragraph beside a picture",
+       {kTitle,
+        {{200, 500, 1150, 1400}, ZT_GRAPHIC},
+        {{1230, 800, 2200, 1100}},
+        {{220, 1440, 600, 1490}},
+        {{200, 1600, 2200, 2800}}}},
+      // The right column, cut where the picture of the left one begins, is read after the picture's caption even
+      // where a piece of it stands wholly beside the picture.
+      {"a column cut beside a picture",
+       {{{200, 500, 1150, 650}},
+        {{200, 700, 1150, 1400}, ZT_GRAPHIC},
+        {{220, 1440, 600, 1490}},
+        {{1230, 500, 2200, 900}},
+        {{1230, 950, 2200, 1400}}}},
       // A figure across two columns parts them: both upper halves, the figure and its caption, both lower halves.
       {"a figure across two columns",
        {kTitle,

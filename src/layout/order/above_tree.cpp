@@ -164,15 +164,19 @@ void AboveTree::AddPicture(const RODNODE& node) {
 
 // A zone beside a picture, as its credit or a note on it: one that begins no further than `reach` from the picture's
 // right edge (inside its box, where a rule over the picture runs on past its frame), is no wider than that or set
-// turned, and lies within the picture's height, or starts a little above it, under such a rule.
-bool AboveTree::StandsBeside(const RODNODE& node, const RECT& picture, int reach) const {
-  if (node.kind != RodKind::kZone) return false;
+// turned, and lies within the picture's height, or starts a little above it, under such a rule. A wider zone there is
+// a paragraph on the picture when it lies wholly within the picture's height.
+AboveTree::Beside AboveTree::StandsBeside(const RODNODE& node, const RECT& picture, int reach) const {
+  if (node.kind != RodKind::kZone) return Beside::kNo;
   const int slack = reach / kBesideSlackParts;
   const RECT& rect = node.box;
   const ZONETYPE type = page_.OCRZone(node.zone)->type;
-  if (rect.left < picture.right - reach || rect.left > picture.right + reach) return false;
-  if (Width(rect) > reach && type != ZT_LEFTTEXT && type != ZT_RIGHTTEXT) return false;
-  return rect.top >= picture.top - reach && rect.bottom <= picture.bottom + slack;
+  if (rect.left < picture.right - reach || rect.left > picture.right + reach) return Beside::kNo;
+  if (rect.bottom > picture.bottom + slack) return Beside::kNo;
+  if (Width(rect) <= reach || type == ZT_LEFTTEXT || type == ZT_RIGHTTEXT) {
+    return rect.top >= picture.top - reach ? Beside::kCredit : Beside::kNo;
+  }
+  return rect.top >= picture.top ? Beside::kParagraph : Beside::kNo;
 }
 
 void AboveTree::AddCaption(const RODNODE& node, int picture, int reach) {
@@ -186,20 +190,27 @@ void AboveTree::AddCaption(const RODNODE& node, int picture, int reach) {
 }
 
 // The caption is read after what stands beside its picture, and so after all that the reader passes on the way to
-// it, as long as that is no text under the picture.
+// it, as long as that is no text under the picture, nor, for a paragraph beside it, text above the picture: a
+// paragraph passed after such text is a column of its own.
 void AboveTree::ReadCaptionAfterBeside(const PlacedCaption& placed) {
   RODNODE& caption = *placed.caption;
   int last = caption.key;
+  bool paragraph = false;
   for (const RODNODE& node : nodes_) {
-    if (node.key > last && StandsBeside(node, placed.picture, placed.reach)) last = node.key;
+    if (node.key <= last) continue;
+    const Beside beside = StandsBeside(node, placed.picture, placed.reach);
+    if (beside == Beside::kNo) continue;
+    last = node.key;
+    paragraph = beside == Beside::kParagraph;
   }
   const int slack = placed.reach / kBesideSlackParts;
   const auto passed = [&](const RODNODE& node) { return node.key > caption.key && node.key <= last; };
-  const auto under = [&](const RODNODE& node) {
-    return node.IsZone() && node.box.bottom > placed.picture.bottom + slack;
+  const auto outside = [&](const RODNODE& node) {
+    return node.IsZone() &&
+           (node.box.bottom > placed.picture.bottom + slack || (paragraph && node.box.top < placed.picture.top));
   };
   if (last == caption.key ||
-      std::ranges::any_of(nodes_, [&](const RODNODE& node) { return passed(node) && under(node); })) {
+      std::ranges::any_of(nodes_, [&](const RODNODE& node) { return passed(node) && outside(node); })) {
     return;
   }
   for (RODNODE& node : nodes_) node.key -= passed(node) ? 1 : 0;

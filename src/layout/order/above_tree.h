@@ -67,7 +67,8 @@ class AboveTree {
     RECT picture;  // the box of the picture above it
     int reach;
   };
-  bool StandsBeside(const RODNODE& node, const RECT& picture, int reach) const;
+  enum class Beside { kNo, kCredit, kParagraph };
+  Beside StandsBeside(const RODNODE& node, const RECT& picture, int reach) const;
   void ReadCaptionAfterBeside(const PlacedCaption& placed);
 
   const CPage& page_;

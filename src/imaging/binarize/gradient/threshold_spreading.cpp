@@ -145,6 +145,22 @@ bool ErasesPrint(const cinf3& cell, const cinf3& neighbour, const PrintLevels& p
   return std::abs(SourceModeOf(neighbour) - cell.mode) <= kPaperNoise || !HoldsTint(cell);
 }
 
+// Whether a cell of the page's paper that holds two inks is better cut at the higher of two cuts: a rule or the frame
+// of a plate that runs through a cell of light print, as a caption set close under the frame, gives the cell a dark
+// class darker than halfway from the page's ink to its paper, which either cut keeps black, and a light one, which
+// only the higher keeps, and its edges, which part at two levels, find it no range of its own. More of its pixels lie
+// between the two cuts than below the lower, which would leave that print white; the slopes of a rule alone are far
+// fewer than its ink. The higher cut leaves the paper white. The light dots of a screen make no dark class: cut
+// higher, they would turn black.
+bool KeepsTheLighterInk(const cinf3& cell, int lower, int higher, const PrintLevels& page) {
+  if (cell.run.low >= 0 || !cell.bgLight || lower < 0 || lower >= higher || higher + kPaperNoise > cell.mode ||
+      2 * ClassLevels(cell).first >= page.ink + page.paper || !IsMostlyPagePaper(cell, page)) {
+    return false;
+  }
+  const int below = GBinHistSumTo(cell.grayHist, lower);
+  return GBinHistSumTo(cell.grayHist, higher) - below > below;
+}
+
 // Whether a cell holds the edge of a light screen or a band of light tint whose inside lies beside it: its dark class
 // is the most frequent level of a neighbour, as no print is, and lighter than halfway from the page's ink to its
 // paper. The inside is cut below that ground and stays white; cut between its own classes, the edge would turn into a
@@ -197,8 +213,12 @@ void Take(SpreadPhase phase, cinf3& cell, const cinf3& neighbour, Rules rules, c
     return;
   }
 
+  const int offered = neighbour.chosenThr;
+  if (!cell.Is(cinf3::kUndecided) && KeepsTheLighterInk(cell, offered, cell.chosenThr, print)) return;
   int reason = 0;
-  if (CutsTintAlike(cell, neighbour)) {
+  if (!cell.Is(cinf3::kUndecided) && KeepsTheLighterInk(cell, cell.chosenThr, offered, print)) {
+    reason = cinf3::kByRange;
+  } else if (CutsTintAlike(cell, neighbour)) {
     reason = cinf3::kByMode;
   } else if (!cell.Is(cinf3::kUndecided) && (reason = rules(cell, neighbour)) == kKeepOwn) {
     return;
