@@ -226,5 +226,43 @@ TEST(Marks, AQuoteReadOnTheWhiteBeforeACharacterGoes) {
   }
 }
 
+// A table row of three cells of two characters, at x 0, 200 and 400, where the recogniser read a stop or comma as a
+// word of its own between two cells: one on the white goes, and the cell after it keeps its space; a printed one, one
+// that ends a cell, and one after the row's last cell stay.
+TEST(Marks, AStopReadAloneOnTheWhiteBetweenCellsGoes) {
+  const auto mark = [](const char* text, int left) {
+    return BlockWord{.follows_space = true, .symbols = {{text, {left, 130, left + 12, 140}, 60}}};
+  };
+  const BlockWord first = WordOf({"刘", "强"}, 0), second = WordOf({"销", "售"}, 200),
+                  third = WordOf({"周", "二"}, 400);
+  BlockWord ending = WordOf({"销", "售"}, 200);
+  ending.symbols.push_back({"\u3002", {300, 130, 312, 140}, 90});
+  struct Case {
+    const char* why;
+    std::vector<BlockWord> words;
+    std::vector<RECT> ink;  // besides the characters'
+    std::string becomes;
+  };
+  const Case cases[] = {
+      {"ideographic full stops",
+       {first, mark("\u3002", 140), second, mark("\u3002", 340), third},
+       {},
+       "刘强 销售 周二"},
+      {"a comma and a stop", {first, mark(",", 140), second, mark(".", 340), third}, {}, "刘强 销售 周二"},
+      {"a printed stop", {first, mark("\u3002", 140), second, third}, {{142, 131, 150, 139}}, "刘强 \u3002 销售 周二"},
+      {"ending a cell", {first, ending, third}, {}, "刘强 销售\u3002 周二"},
+      {"after the last cell", {first, second, third, mark("\u3002", 500)}, {}, "刘强 销售 周二 \u3002"},
+      {"a quote", {first, mark("\u201C", 140), second, third}, {}, "刘强 \u201C 销售 周二"},
+  };
+  for (const Case& c : cases) {
+    BlockText text = {LineOf(c.words)};
+    std::vector<RECT> ink = c.ink;
+    for (const int left : {0, 50, 200, 250, 400, 450}) ink.push_back({left, kTop, left + 40, kBaseline});
+    DropStopsReadOnTheWhite(text, [&](const RECT& column) { return PiecesOf(ink, column); });
+    EXPECT_EQ(TextOf(text), c.becomes) << c.why;
+    EXPECT_TRUE(text.front().words.back().follows_space) << c.why;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::reader

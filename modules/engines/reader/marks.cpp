@@ -119,6 +119,18 @@ bool HasNoInkBeside(const BlockSymbol& mark, const BlockSymbol& character, const
   return IsEmpty(own) || ink_pieces(own).empty();
 }
 
+// The full stops and commas, half- and full-width, that the recogniser reads alone on the white between two cells.
+constexpr std::u32string_view kStopsAndCommas = U".,\u3002\u3001\uFF0C\uFF0E";
+
+// Drops the words whose marks were all dropped; each leaves its space before it to the word after it.
+void DropEmptyWords(BlockLine& line) {
+  for (size_t index = 0; index < line.words.size(); ++index) {
+    if (!line.words[index].symbols.empty()) continue;
+    if (index + 1 < line.words.size()) line.words[index + 1].follows_space |= line.words[index].follows_space;
+  }
+  std::erase_if(line.words, [](const BlockWord& word) { return word.symbols.empty(); });
+}
+
 }  // namespace
 
 void DropQuotesReadOnTheWhite(BlockText& text, const InkPiecesOf& ink_pieces) {
@@ -139,12 +151,22 @@ void DropQuotesReadOnTheWhite(BlockText& text, const InkPiecesOf& ink_pieces) {
       word.box = {};
       for (const BlockSymbol& symbol : word.symbols) word.box = Union(word.box, symbol.box);
     }
-    // A word that was the mark alone leaves its space before it to the word after it.
-    for (size_t index = 0; index < line.words.size(); ++index) {
-      if (!line.words[index].symbols.empty()) continue;
-      if (index + 1 < line.words.size()) line.words[index + 1].follows_space |= line.words[index].follows_space;
+    DropEmptyWords(line);
+  }
+}
+
+void DropStopsReadOnTheWhite(BlockText& text, const InkPiecesOf& ink_pieces) {
+  for (BlockLine& line : text) {
+    const int letter_height = line.baseline.value_or(line.box.bottom) - line.box.top;
+    if (letter_height <= 0) continue;
+    for (size_t index = 1; index + 1 < line.words.size(); ++index) {
+      BlockWord& word = line.words[index];
+      if (word.symbols.size() != 1 || !word.follows_space || !line.words[index + 1].follows_space) continue;
+      const BlockSymbol& mark = word.symbols.front();
+      if (IsEmpty(mark.box) || kStopsAndCommas.find(CharacterOf(mark)) == std::u32string_view::npos) continue;
+      if (ink_pieces(ColumnOf(line, mark, letter_height)).empty()) word.symbols.clear();
     }
-    std::erase_if(line.words, [](const BlockWord& word) { return word.symbols.empty(); });
+    DropEmptyWords(line);
   }
 }
 

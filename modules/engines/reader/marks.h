@@ -44,4 +44,10 @@ void ReadLoneMarksByTheirInk(BlockText& text, const InkPiecesOf& ink_pieces, boo
 // printed quote stands on strokes of its own. Those marks are dropped.
 void DropQuotesReadOnTheWhite(BlockText& text, const InkPiecesOf& ink_pieces);
 
+// So it reads a full stop or comma, most often the ideographic one, as a word of its own on the white between two
+// cells of a table row of Chinese or Japanese ("刘强。销售。周二" for "刘强 销售 周二"). A printed stop or comma
+// follows its word; one read between two words, with a space on each side, where the columns of its box over the
+// line's rows hold no ink, is not there, and is dropped.
+void DropStopsReadOnTheWhite(BlockText& text, const InkPiecesOf& ink_pieces);
+
 }  // namespace velmora::reader
