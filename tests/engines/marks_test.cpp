@@ -264,5 +264,43 @@ TEST(Marks, AStopReadAloneOnTheWhiteBetweenCellsGoes) {
   }
 }
 
+// A Hebrew list read from the right, whose numbers stand at x 880 and whose stops lie at their left, from x 840: the
+// third line's stop went into its figure's box, 40 pixels wide. It reads after the figure where its ink is a small dot
+// on the baseline apart from the figure and two lines show their stops; not where that piece stands high or above the
+// baseline, as the end of a 4's bar does, or runs on into the figure, as a 2's foot does, where the box holds the
+// figure's ink alone, nor in a list with one stop seen.
+TEST(Marks, AListsStopReadInItsNumbersBoxComesBack) {
+  const auto numbered = [](const std::string& figure, bool with_stop, int figure_left) {
+    BlockWord number{.symbols = {{figure, {figure_left, kTop, 880, kBaseline}, 90}}};
+    if (with_stop) number.symbols.push_back({".", {840, 133, 847, 140}, 90});
+    BlockLine line = LineOf({number, WordOf({"כ", "ץ"}, 700)});
+    line.right_to_left = true;
+    return line;
+  };
+  struct Case {
+    const char* why;
+    std::vector<RECT> ink;  // in the third figure's box, besides the figure's own
+    bool second_stop = true;
+    std::string becomes;
+  };
+  const Case cases[] = {
+      {"a dot on the baseline", {{841, 133, 848, 140}}, true, "1. כץ 2. כץ 3. כץ"},
+      {"a piece high on the line", {{841, 102, 848, 109}}, true, "1. כץ 2. כץ 3 כץ"},
+      {"a piece above the baseline", {{841, 124, 848, 131}}, true, "1. כץ 2. כץ 3 כץ"},
+      {"a piece that runs on into the figure", {{841, 133, 870, 140}}, true, "1. כץ 2. כץ 3 כץ"},
+      {"no ink beside the figure", {}, true, "1. כץ 2. כץ 3 כץ"},
+      {"one stop seen", {{841, 133, 848, 140}}, false, "1. כץ 2 כץ 3 כץ"},
+  };
+  for (const Case& c : cases) {
+    BlockText text = {numbered("1", true, 857), numbered("2", c.second_stop, 852), numbered("3", false, 840)};
+    std::vector<RECT> ink = c.ink;
+    ink.insert(ink.end(), {{857, kTop, 872, kBaseline}, {852, kTop, 880, kBaseline}, {852, kTop, 880, kBaseline}});
+    ReadListStopsInTheirNumbersBox(text, [&](const RECT& column) { return PiecesOf(ink, column); });
+    std::string read;
+    for (const BlockLine& line : text) read += (read.empty() ? "" : " ") + TextOf({line});
+    EXPECT_EQ(read, c.becomes) << c.why;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::reader

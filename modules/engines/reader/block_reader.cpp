@@ -1281,6 +1281,7 @@ class BlockReading {
     }
     if (asian_) ReadMarksAsWritten(area, text);
     PutClosingMarksAfterNumbers(text);
+    ReadListStopsInTheirNumbersBox(text, ink_pieces);
     return text;
   }
 

@@ -131,6 +131,23 @@ void DropEmptyWords(BlockLine& line) {
   std::erase_if(line.words, [](const BlockWord& word) { return word.symbols.empty(); });
 }
 
+// The full stop that ends the number opening a line of a list that reads from the right, "1.", where the first word
+// is figures and that stop.
+const BlockSymbol* ListStopOf(const BlockLine& line) {
+  if (!line.right_to_left || line.words.size() < 2) return nullptr;
+  const std::vector<BlockSymbol>& symbols = line.words.front().symbols;
+  if (symbols.size() < 2 || CharacterOf(symbols.back()) != U'.' || IsEmpty(symbols.back().box) ||
+      !std::all_of(symbols.begin(), symbols.end() - 1, IsFigure))
+    return nullptr;
+  return &symbols.back();
+}
+
+// The lines of a list whose numbers keep their stops; as many tell that the others' numbers end with one too.
+constexpr size_t kLeastListStopsSeen = 2;
+// How far into the box of a number's last figure its stop is looked for, in the widest of the stops read: they are
+// boxed a pixel or two apart.
+constexpr double kStopWidthsLookedAt = 1.5;
+
 }  // namespace
 
 void DropQuotesReadOnTheWhite(BlockText& text, const InkPiecesOf& ink_pieces) {
@@ -226,6 +243,33 @@ void ReadLoneMarksByTheirInk(BlockText& text, const InkPiecesOf& ink_pieces, boo
           LoneMarkOf(character, ink_pieces(ColumnOf(line, symbol, letter_height)), line.box.top, letter_height);
       if (list_stop ? mark == U'.' : mark != 0) symbol.text = Utf8Of(mark);
     }
+  }
+}
+
+void ReadListStopsInTheirNumbersBox(BlockText& text, const InkPiecesOf& ink_pieces) {
+  std::vector<int> stop_widths;
+  for (const BlockLine& line : text) {
+    if (const BlockSymbol* stop = ListStopOf(line)) stop_widths.push_back(Width(stop->box));
+  }
+  if (stop_widths.size() < kLeastListStopsSeen) return;
+  const int stop_width = *std::ranges::max_element(stop_widths);
+  for (BlockLine& line : text) {
+    const int letter_height = line.baseline.value_or(line.box.bottom) - line.box.top;
+    if (!line.right_to_left || line.words.size() < 2 || letter_height <= 0) continue;
+    std::vector<BlockSymbol>& symbols = line.words.front().symbols;
+    if (symbols.empty() || !std::ranges::all_of(symbols, IsFigure) || IsEmpty(symbols.back().box)) continue;
+    // The stop stands after the last figure, at its left.
+    const RECT& figure = symbols.back().box;
+    const int reach = static_cast<int>(std::lround(kStopWidthsLookedAt * stop_width));
+    const std::vector<RECT> ink = ink_pieces({figure.left, line.box.top, figure.left + reach, line.box.bottom});
+    if (ink.size() != 1 || LoneMarkOf(U'.', ink, line.box.top, letter_height) != U'.') continue;
+    // A stop sits on the baseline, with white between it and the figure; the end of a figure's stroke stands above
+    // the baseline, as a 4's bar does, or runs on into the figure, as a 2's foot does.
+    const RECT& dot = ink.front();
+    if (dot.bottom + Height(dot) < line.box.top + letter_height ||
+        !ink_pieces({dot.right, dot.top, dot.right + 1, dot.bottom}).empty())
+      continue;
+    symbols.push_back({".", dot, symbols.back().confidence});
   }
 }
 

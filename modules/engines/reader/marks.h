@@ -50,4 +50,11 @@ void DropQuotesReadOnTheWhite(BlockText& text, const InkPiecesOf& ink_pieces);
 // line's rows hold no ink, is not there, and is dropped.
 void DropStopsReadOnTheWhite(BlockText& text, const InkPiecesOf& ink_pieces);
 
+// The recogniser now and then takes the full stop after a list's number into the box of the number's last figure and
+// reads the figure alone ("3 כץ" for "3. כץ" in a Hebrew list of "1.", "2." and "4."). Where two lines or more of the
+// text that read from the right open with a number and its stop, such a line that opens with figures alone, whose last
+// figure's box holds at its left end, within the widest of those stops, one small round or square piece of ink on the
+// baseline, reads that stop after them.
+void ReadListStopsInTheirNumbersBox(BlockText& text, const InkPiecesOf& ink_pieces);
+
 }  // namespace velmora::reader
