@@ -226,5 +226,81 @@ TEST(Marks, AQuoteReadOnTheWhiteBeforeACharacterGoes) {
   }
 }
 
+// A table row of three cells of two characters, at x 0, 200 and 400, where the recogniser read a stop or comma as a
+// word of its own between two cells: one on the white goes, and the cell after it keeps its space; a printed one, one
+// that ends a cell, and one after the row's last cell stay.
+TEST(Marks, AStopReadAloneOnTheWhiteBetweenCellsGoes) {
+  const auto mark = [](const char* text, int left) {
+    return BlockWord{.follows_space = true, .symbols = {{text, {left, 130, left + 12, 140}, 60}}};
+  };
+  const BlockWord first = WordOf({"刘", "强"}, 0), second = WordOf({"销", "售"}, 200),
+                  third = WordOf({"周", "二"}, 400);
+  BlockWord ending = WordOf({"销", "售"}, 200);
+  ending.symbols.push_back({"\u3002", {300, 130, 312, 140}, 90});
+  struct Case {
+    const char* why;
+    std::vector<BlockWord> words;
+    std::vector<RECT> ink;  // besides the characters'
+    std::string becomes;
+  };
+  const Case cases[] = {
+      {"ideographic full stops",
+       {first, mark("\u3002", 140), second, mark("\u3002", 340), third},
+       {},
+       "刘强 销售 周二"},
+      {"a comma and a stop", {first, mark(",", 140), second, mark(".", 340), third}, {}, "刘强 销售 周二"},
+      {"a printed stop", {first, mark("\u3002", 140), second, third}, {{142, 131, 150, 139}}, "刘强 \u3002 销售 周二"},
+      {"ending a cell", {first, ending, third}, {}, "刘强 销售\u3002 周二"},
+      {"after the last cell", {first, second, third, mark("\u3002", 500)}, {}, "刘强 销售 周二 \u3002"},
+      {"a quote", {first, mark("\u201C", 140), second, third}, {}, "刘强 \u201C 销售 周二"},
+  };
+  for (const Case& c : cases) {
+    BlockText text = {LineOf(c.words)};
+    std::vector<RECT> ink = c.ink;
+    for (const int left : {0, 50, 200, 250, 400, 450}) ink.push_back({left, kTop, left + 40, kBaseline});
+    DropStopsReadOnTheWhite(text, [&](const RECT& column) { return PiecesOf(ink, column); });
+    EXPECT_EQ(TextOf(text), c.becomes) << c.why;
+    EXPECT_TRUE(text.front().words.back().follows_space) << c.why;
+  }
+}
+
+// A Hebrew list read from the right, whose numbers stand at x 880 and whose stops lie at their left, from x 840: the
+// third line's stop went into its figure's box, 40 pixels wide. It reads after the figure where its ink is a small dot
+// on the baseline apart from the figure and two lines show their stops; not where that piece stands high or above the
+// baseline, as the end of a 4's bar does, or runs on into the figure, as a 2's foot does, where the box holds the
+// figure's ink alone, nor in a list with one stop seen.
+TEST(Marks, AListsStopReadInItsNumbersBoxComesBack) {
+  const auto numbered = [](const std::string& figure, bool with_stop, int figure_left) {
+    BlockWord number{.symbols = {{figure, {figure_left, kTop, 880, kBaseline}, 90}}};
+    if (with_stop) number.symbols.push_back({".", {840, 133, 847, 140}, 90});
+    BlockLine line = LineOf({number, WordOf({"כ", "ץ"}, 700)});
+    line.right_to_left = true;
+    return line;
+  };
+  struct Case {
+    const char* why;
+    std::vector<RECT> ink;  // in the third figure's box, besides the figure's own
+    bool second_stop = true;
+    std::string becomes;
+  };
+  const Case cases[] = {
+      {"a dot on the baseline", {{841, 133, 848, 140}}, true, "1. כץ 2. כץ 3. כץ"},
+      {"a piece high on the line", {{841, 102, 848, 109}}, true, "1. כץ 2. כץ 3 כץ"},
+      {"a piece above the baseline", {{841, 124, 848, 131}}, true, "1. כץ 2. כץ 3 כץ"},
+      {"a piece that runs on into the figure", {{841, 133, 870, 140}}, true, "1. כץ 2. כץ 3 כץ"},
+      {"no ink beside the figure", {}, true, "1. כץ 2. כץ 3 כץ"},
+      {"one stop seen", {{841, 133, 848, 140}}, false, "1. כץ 2 כץ 3 כץ"},
+  };
+  for (const Case& c : cases) {
+    BlockText text = {numbered("1", true, 857), numbered("2", c.second_stop, 852), numbered("3", false, 840)};
+    std::vector<RECT> ink = c.ink;
+    ink.insert(ink.end(), {{857, kTop, 872, kBaseline}, {852, kTop, 880, kBaseline}, {852, kTop, 880, kBaseline}});
+    ReadListStopsInTheirNumbersBox(text, [&](const RECT& column) { return PiecesOf(ink, column); });
+    std::string read;
+    for (const BlockLine& line : text) read += (read.empty() ? "" : " ") + TextOf({line});
+    EXPECT_EQ(read, c.becomes) << c.why;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::reader

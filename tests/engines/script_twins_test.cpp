@@ -149,6 +149,38 @@ TEST(ScriptTwins, CapitalsOfTheScriptThatSpellALatinAbbreviationTakeItsLetters) 
   }
 }
 
+// The capitals of a Latin abbreviation that all have twins in Greek (the Greek twins of "MIT") tell nothing by their
+// ink: the Latin reading takes their place only where the Latin dictionaries know it in capitals and not in small
+// letters, as an abbreviation, where it holds three letters or more and where it stands beside small letters.
+TEST(ScriptTwins, GreekCapitalsOfTwinsTakeTheLatinReadingOfAKnownAbbreviation) {
+  const struct {
+    std::u16string_view read, latin, written;
+  } cases[] = {
+      {u"ομάδα του \u039C\u0399\u03A4 θα", u"omaba tov MIT 8a", u"ομάδα του MIT θα"},
+      {u"\u039C\u0399\u03A4 θα", u"MIT 8a", u"MIT θα"},
+      // A word of Greek in capitals, which carry no tonos, whose twins the Latin dictionaries know in small letters.
+      {u"ήρθε \u03A4\u039F\u03A4\u0395 αλλά", u"hp8e TOTE aMa", u"ήρθε \u03A4\u039F\u03A4\u0395 αλλά"},
+      // A heading in capitals, an abbreviation that the Latin dictionaries do not know, and one of two letters.
+      {u"\u0395\u0394\u03A1\u0391 \u039D\u0391\u03A4\u039F", u"EAPA NATO",
+       u"\u0395\u0394\u03A1\u0391 \u039D\u0391\u03A4\u039F"},
+      {u"η \u039F\u03A4\u0395 και", u"n OTE kai", u"η \u039F\u03A4\u0395 και"},
+      {u"λέει ο \u0397\u0395 ότι", u"Aeet o HE ott", u"λέει ο \u0397\u0395 ότι"},
+  };
+  const Alphabet greek_and_english{.languages = "ell+eng",
+                                   .scripts = SCRIPT_GREEK | SCRIPT_LATIN,
+                                   .latin_languages = "eng",
+                                   .twin_script_languages = "ell",
+                                   .known_in_latin = [](std::u16string_view word) {
+                                     return word == u"MIT" || word == u"NATO" || word == u"TOTE" || word == u"tote" ||
+                                            word == u"HE";
+                                   }};
+  for (const auto& c : cases) {
+    std::vector<Symbol> symbols = SymbolsOf(c.read);
+    WriteCapitalsAsReadInLatin(symbols, greek_and_english, [&] { return SymbolsOf(c.latin); });
+    EXPECT_EQ(ToUtf8(TextRead(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
+  }
+}
+
 // Read beside Vietnamese, the English data takes a syllable whose tone mark is small on the page for an English word
 // of its letters, or gives it an accent of its own; the Vietnamese data alone, which places its letters a few columns
 // apart, reads the marks, and its word takes the place where only the marks differ and it holds marks that only

@@ -1281,6 +1281,7 @@ class BlockReading {
     }
     if (asian_) ReadMarksAsWritten(area, text);
     PutClosingMarksAfterNumbers(text);
+    ReadListStopsInTheirNumbersBox(text, ink_pieces);
     return text;
   }
 
@@ -1303,6 +1304,7 @@ class BlockReading {
     const InkPiecesOf ink_pieces = [&](const RECT& column) { return area.InkPieces(column); };
     ReadLoneMarksByTheirInk(text, ink_pieces, writes_half_width_);
     DropQuotesReadOnTheWhite(text, ink_pieces);
+    DropStopsReadOnTheWhite(text, ink_pieces);
     MarkWordSpacesInTheInk(text, ink_pieces);
   }
 

@@ -490,24 +490,24 @@ std::vector<const BlockWord*> LetteredWordsAmong(std::span<const BlockWord* cons
 
 }  // namespace
 
+bool IsFigure(const BlockSymbol& symbol) {
+  std::string_view rest = symbol.text;
+  if (rest.empty() || !isdigit_uni(TakeCharacter(rest))) return false;
+  while (!rest.empty()) {
+    if (!IsDirectionMark(TakeCharacter(rest))) return false;
+  }
+  return true;
+}
+
 void PutClosingMarksAfterNumbers(BlockText& text) {
   constexpr std::string_view kClosingMarks[] = {".", ",", ":", ";"};
   const auto closing = [&](const BlockSymbol& symbol) { return std::ranges::count(kClosingMarks, symbol.text) > 0; };
-  // The recogniser may give a figure with a direction mark after it.
-  const auto figure = [](const BlockSymbol& symbol) {
-    std::string_view rest = symbol.text;
-    if (rest.empty() || !isdigit_uni(TakeCharacter(rest))) return false;
-    while (!rest.empty()) {
-      if (!IsDirectionMark(TakeCharacter(rest))) return false;
-    }
-    return true;
-  };
   for (BlockLine& line : text) {
     if (!line.right_to_left) continue;
     for (BlockWord& word : line.words) {
       const auto marks_end = std::ranges::find_if_not(word.symbols, closing);
       if (marks_end == word.symbols.begin() || marks_end == word.symbols.end() ||
-          !std::all_of(marks_end, word.symbols.end(), figure))
+          !std::all_of(marks_end, word.symbols.end(), IsFigure))
         continue;
       std::rotate(word.symbols.begin(), marks_end, word.symbols.end());
     }

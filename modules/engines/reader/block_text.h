@@ -91,6 +91,9 @@ float MeanConfidence(const std::vector<BlockWord>& words);
 // tie; unless the guess alone is a word that they know, long enough to tell, the one whose letters the recogniser is on
 // the mean as sure of. A line taken for one that reads from the left whose words are then mostly of the script reads
 // from the right.
+// Whether a symbol is one figure; the recogniser may give a figure with a direction mark after it.
+bool IsFigure(const BlockSymbol& symbol);
+
 // In a right-to-left line the recogniser orders a number from the left, and with it the full stop or comma that ends
 // it, which stands at its left: a list's number "1." came out ".1". Those marks go after the number's figures.
 void PutClosingMarksAfterNumbers(BlockText& text);

@@ -1612,6 +1612,32 @@ void ReplaceWord(std::vector<Symbol>& symbols, const Word& word, std::span<const
   for (size_t i = 0; i < taken.size(); ++i) symbols[word.first + i].starts_word = i == 0 && starts_word;
 }
 
+// An abbreviation in capitals that all have twins in the other script: two letters are too few to tell one.
+constexpr size_t kFewestLettersOfATwinnedAbbreviation = 3;
+
+// Whether a word stands beside a word with small letters.
+bool StandsBesideSmallLetters(std::span<const Symbol> symbols, std::span<const Word> words, size_t index) {
+  const auto in_small_letters = [&](const Word* word) {
+    return word && std::any_of(symbols.begin() + static_cast<std::ptrdiff_t>(word->first),
+                               symbols.begin() + static_cast<std::ptrdiff_t>(word->end),
+                               [](const Symbol& symbol) { return islower_uni(symbol.code); });
+  };
+  return in_small_letters(LetteredNeighbour(words, index, -1)) || in_small_letters(LetteredNeighbour(words, index, +1));
+}
+
+// Whether the capitals of a word whose letters all have twins, read in Latin as `latin`, are a Latin abbreviation:
+// the Latin dictionaries know them in capitals and not in small letters, and they stand beside a word of small
+// letters. A word of the script set in its capitals carries no accent, so that the script's dictionaries may not know
+// it ("ΤΟΤΕ" for "τότε"), and the Latin ones may know its twins as they know any word in capitals ("TOTE" for
+// "tote"); and a title or a heading may be set in capitals alone.
+bool IsKnownAbbreviation(std::span<const Symbol> latin, bool beside_small_letters, const Alphabet& alphabet) {
+  if (latin.size() < kFewestLettersOfATwinnedAbbreviation || !beside_small_letters || !alphabet.known_in_latin)
+    return false;
+  std::u16string small;
+  for (const Symbol& symbol : latin) small += static_cast<char16_t>(tolower_uni(symbol.code));
+  return alphabet.known_in_latin(TextOf(latin)) && !alphabet.known_in_latin(small);
+}
+
 }  // namespace
 
 void WriteCapitalsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
@@ -1619,30 +1645,33 @@ void WriteCapitalsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& al
   if (alphabet.twin_script_languages.empty() || alphabet.latin_languages.empty()) return;
   const std::vector<Word> words = WordsOf(symbols);
   std::vector<size_t> capitals;
+  std::vector<bool> beside_small_letters;  // of each word of capitals, taken before any takes the Latin reading
   for (size_t index = 0; index < words.size(); ++index) {
     const Word& word = words[index];
     if (word.script != WordScript::kCyrillic && word.script != WordScript::kGreek) continue;
     const auto letters = LettersAlone(std::span(symbols).subspan(word.first, word.end - word.first));
     if (!letters || !AreCapitals(*letters) || (alphabet.known && alphabet.known(TextOf(*letters)))) continue;
     capitals.push_back(index);
+    beside_small_letters.push_back(StandsBesideSmallLetters(symbols, words, index));
   }
   if (capitals.empty()) return;
   const std::vector<std::pair<int, int>> columns = ColumnsOfWords(symbols, words);
   const std::vector<Symbol> latin = read_in_latin();
-  for (auto index = capitals.rbegin(); index != capitals.rend(); ++index) {
-    const Word& word = words[*index];
+  for (size_t capital = capitals.size(); capital-- > 0;) {
+    const Word& word = words[capitals[capital]];
     const std::span<const Symbol> read = std::span(symbols).subspan(word.first, word.end - word.first);
-    const std::span<const Symbol> own = ReadingWithin(latin, columns[*index]);
+    const std::span<const Symbol> own = ReadingWithin(latin, columns[capitals[capital]]);
     const std::vector<Word> own_words = WordsOf(own);
     const auto own_letters = LettersAlone(own);
     const LookAlikes& twins = word.script == WordScript::kCyrillic ? kCyrillicLookAlikes : kGreekLookAlikes;
     if (own_words.size() != 1 || own_words.front().script != WordScript::kLatin || !own_letters ||
         !AreCapitals(*own_letters) || own_letters->size() != LettersAlone(read)->size() ||
-        std::ranges::all_of(*own_letters,
-                            [&](const Symbol& symbol) { return twins.latin.find(symbol.code) != twins.latin.npos; }) ||
         std::ranges::any_of(own, [&](const Symbol& symbol) { return !alphabet.Allows(symbol.code); })) {
       continue;
     }
+    const bool all_twins = std::ranges::all_of(
+        *own_letters, [&](const Symbol& symbol) { return twins.latin.find(symbol.code) != twins.latin.npos; });
+    if (all_twins && !IsKnownAbbreviation(*own_letters, beside_small_letters[capital], alphabet)) continue;
     ReplaceWord(symbols, word, own);
   }
 }

@@ -21,6 +21,7 @@ struct Alphabet {
   std::string twin_script_languages;  // those written in Cyrillic or Greek letters
   std::u16string characters;          // sorted; empty allows all
   KnownWord known;                    // whether those Cyrillic or Greek languages' dictionaries know a word
+  KnownWord known_in_latin;           // whether the dictionaries of its Latin languages know a word
 };
 
 // Drops the quotation marks, full stops and commas that the recogniser read in the white framed around a stretch of a
@@ -208,7 +209,11 @@ void WriteAddressesAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& a
 // A word of two or more Cyrillic or Greek capitals alone that the script's dictionaries do not know takes the reading
 // of the Latin data alone in its columns, where that is one word of as many Latin capitals, some of them without a
 // twin in the script: a word of the script that the Latin data reads spells it in the twins of its capitals
-// ("MOCKBA"), and a word of the script set in capitals, as a title is, is one its dictionaries know.
+// ("MOCKBA"), and a word of the script set in capitals, as a title is, is one its dictionaries know. The capitals of
+// an abbreviation may all have twins ("ΜΙΤ", "ΝΑΤΟ"), and the ink then tells nothing: such a word takes the Latin
+// reading where the Latin dictionaries know it in capitals alone, as they know an abbreviation ("MIT", "NATO") and
+// not a word ("TOTE", the twins of the Greek "ΤΟΤΕ", which they know as "tote"), it holds three letters or more and a
+// word beside it is written in small letters, as in a heading set in capitals none is.
 void WriteCapitalsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
                                 const std::function<std::vector<Symbol>()>& read_in_latin);
 

@@ -119,6 +119,35 @@ bool HasNoInkBeside(const BlockSymbol& mark, const BlockSymbol& character, const
   return IsEmpty(own) || ink_pieces(own).empty();
 }
 
+// The full stops and commas, half- and full-width, that the recogniser reads alone on the white between two cells.
+constexpr std::u32string_view kStopsAndCommas = U".,\u3002\u3001\uFF0C\uFF0E";
+
+// Drops the words whose marks were all dropped; each leaves its space before it to the word after it.
+void DropEmptyWords(BlockLine& line) {
+  for (size_t index = 0; index < line.words.size(); ++index) {
+    if (!line.words[index].symbols.empty()) continue;
+    if (index + 1 < line.words.size()) line.words[index + 1].follows_space |= line.words[index].follows_space;
+  }
+  std::erase_if(line.words, [](const BlockWord& word) { return word.symbols.empty(); });
+}
+
+// The full stop that ends the number opening a line of a list that reads from the right, "1.", where the first word
+// is figures and that stop.
+const BlockSymbol* ListStopOf(const BlockLine& line) {
+  if (!line.right_to_left || line.words.size() < 2) return nullptr;
+  const std::vector<BlockSymbol>& symbols = line.words.front().symbols;
+  if (symbols.size() < 2 || CharacterOf(symbols.back()) != U'.' || IsEmpty(symbols.back().box) ||
+      !std::all_of(symbols.begin(), symbols.end() - 1, IsFigure))
+    return nullptr;
+  return &symbols.back();
+}
+
+// The lines of a list whose numbers keep their stops; as many tell that the others' numbers end with one too.
+constexpr size_t kLeastListStopsSeen = 2;
+// How far into the box of a number's last figure its stop is looked for, in the widest of the stops read: they are
+// boxed a pixel or two apart.
+constexpr double kStopWidthsLookedAt = 1.5;
+
 }  // namespace
 
 void DropQuotesReadOnTheWhite(BlockText& text, const InkPiecesOf& ink_pieces) {
@@ -139,12 +168,22 @@ void DropQuotesReadOnTheWhite(BlockText& text, const InkPiecesOf& ink_pieces) {
       word.box = {};
       for (const BlockSymbol& symbol : word.symbols) word.box = Union(word.box, symbol.box);
     }
-    // A word that was the mark alone leaves its space before it to the word after it.
-    for (size_t index = 0; index < line.words.size(); ++index) {
-      if (!line.words[index].symbols.empty()) continue;
-      if (index + 1 < line.words.size()) line.words[index + 1].follows_space |= line.words[index].follows_space;
+    DropEmptyWords(line);
+  }
+}
+
+void DropStopsReadOnTheWhite(BlockText& text, const InkPiecesOf& ink_pieces) {
+  for (BlockLine& line : text) {
+    const int letter_height = line.baseline.value_or(line.box.bottom) - line.box.top;
+    if (letter_height <= 0) continue;
+    for (size_t index = 1; index + 1 < line.words.size(); ++index) {
+      BlockWord& word = line.words[index];
+      if (word.symbols.size() != 1 || !word.follows_space || !line.words[index + 1].follows_space) continue;
+      const BlockSymbol& mark = word.symbols.front();
+      if (IsEmpty(mark.box) || kStopsAndCommas.find(CharacterOf(mark)) == std::u32string_view::npos) continue;
+      if (ink_pieces(ColumnOf(line, mark, letter_height)).empty()) word.symbols.clear();
     }
-    std::erase_if(line.words, [](const BlockWord& word) { return word.symbols.empty(); });
+    DropEmptyWords(line);
   }
 }
 
@@ -204,6 +243,33 @@ void ReadLoneMarksByTheirInk(BlockText& text, const InkPiecesOf& ink_pieces, boo
           LoneMarkOf(character, ink_pieces(ColumnOf(line, symbol, letter_height)), line.box.top, letter_height);
       if (list_stop ? mark == U'.' : mark != 0) symbol.text = Utf8Of(mark);
     }
+  }
+}
+
+void ReadListStopsInTheirNumbersBox(BlockText& text, const InkPiecesOf& ink_pieces) {
+  std::vector<int> stop_widths;
+  for (const BlockLine& line : text) {
+    if (const BlockSymbol* stop = ListStopOf(line)) stop_widths.push_back(Width(stop->box));
+  }
+  if (stop_widths.size() < kLeastListStopsSeen) return;
+  const int stop_width = *std::ranges::max_element(stop_widths);
+  for (BlockLine& line : text) {
+    const int letter_height = line.baseline.value_or(line.box.bottom) - line.box.top;
+    if (!line.right_to_left || line.words.size() < 2 || letter_height <= 0) continue;
+    std::vector<BlockSymbol>& symbols = line.words.front().symbols;
+    if (symbols.empty() || !std::ranges::all_of(symbols, IsFigure) || IsEmpty(symbols.back().box)) continue;
+    // The stop stands after the last figure, at its left.
+    const RECT& figure = symbols.back().box;
+    const int reach = static_cast<int>(std::lround(kStopWidthsLookedAt * stop_width));
+    const std::vector<RECT> ink = ink_pieces({figure.left, line.box.top, figure.left + reach, line.box.bottom});
+    if (ink.size() != 1 || LoneMarkOf(U'.', ink, line.box.top, letter_height) != U'.') continue;
+    // A stop sits on the baseline, with white between it and the figure; the end of a figure's stroke stands above
+    // the baseline, as a 4's bar does, or runs on into the figure, as a 2's foot does.
+    const RECT& dot = ink.front();
+    if (dot.bottom + Height(dot) < line.box.top + letter_height ||
+        !ink_pieces({dot.right, dot.top, dot.right + 1, dot.bottom}).empty())
+      continue;
+    symbols.push_back({".", dot, symbols.back().confidence});
   }
 }
 

@@ -44,4 +44,17 @@ void ReadLoneMarksByTheirInk(BlockText& text, const InkPiecesOf& ink_pieces, boo
 // printed quote stands on strokes of its own. Those marks are dropped.
 void DropQuotesReadOnTheWhite(BlockText& text, const InkPiecesOf& ink_pieces);
 
+// So it reads a full stop or comma, most often the ideographic one, as a word of its own on the white between two
+// cells of a table row of Chinese or Japanese ("刘强。销售。周二" for "刘强 销售 周二"). A printed stop or comma
+// follows its word; one read between two words, with a space on each side, where the columns of its box over the
+// line's rows hold no ink, is not there, and is dropped.
+void DropStopsReadOnTheWhite(BlockText& text, const InkPiecesOf& ink_pieces);
+
+// The recogniser now and then takes the full stop after a list's number into the box of the number's last figure and
+// reads the figure alone ("3 כץ" for "3. כץ" in a Hebrew list of "1.", "2." and "4."). Where two lines or more of the
+// text that read from the right open with a number and its stop, such a line that opens with figures alone, whose last
+// figure's box holds at its left end, within the widest of those stops, one small round or square piece of ink on the
+// baseline, reads that stop after them.
+void ReadListStopsInTheirNumbersBox(BlockText& text, const InkPiecesOf& ink_pieces);
+
 }  // namespace velmora::reader

@@ -117,16 +117,16 @@ std::vector<LANGUAGES> DataOrderOf(std::vector<LANGUAGES> languages) {
   return languages;
 }
 
-// Whether the dictionary of one of the zone's Cyrillic or Greek languages knows a word; asked from the threads that
-// read the lines.
-KnownWord KnownInTwinScripts(CPage& page, const std::vector<LANGUAGES>& languages) {
-  std::vector<LANGUAGES> twin_script;
+// Whether the dictionary of one of the zone's languages written in one of `scripts` knows a word; asked from the
+// threads that read the lines.
+KnownWord KnownInScripts(CPage& page, const std::vector<LANGUAGES>& languages, int scripts) {
+  std::vector<LANGUAGES> of_the_scripts;
   for (const LANGUAGES language : languages) {
-    if (GetLanguageRow(language)->script & (SCRIPT_CYRILLIC | SCRIPT_GREEK)) twin_script.push_back(language);
+    if (GetLanguageRow(language)->script & scripts) of_the_scripts.push_back(language);
   }
-  if (twin_script.empty()) return {};
-  return [&page, twin_script](std::u16string_view word) {
-    return std::ranges::any_of(twin_script,
+  if (of_the_scripts.empty()) return {};
+  return [&page, of_the_scripts](std::u16string_view word) {
+    return std::ranges::any_of(of_the_scripts,
                                [&](LANGUAGES language) { return LanguageAcceptsWord(page, language, word); });
   };
 }
@@ -152,7 +152,8 @@ Zone DescribeZone(CPage& page, int index) {
     ChrPageUGetEnabledInSet(page, zone.charSetMask, alphabet.characters.data());
     std::ranges::sort(alphabet.characters);
   }
-  alphabet.known = KnownInTwinScripts(page, languages);
+  alphabet.known = KnownInScripts(page, languages, SCRIPT_CYRILLIC | SCRIPT_GREEK);
+  alphabet.known_in_latin = KnownInScripts(page, languages, SCRIPT_LATIN);
   return {index, zone.fm, languages.size() == 1 ? languages.front() : LANG_NO, std::move(alphabet)};
 }
 
