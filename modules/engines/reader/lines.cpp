@@ -735,6 +735,35 @@ bool StandsOverAStop(const Blob& dot, const TextLine& line) {
          });
 }
 
+// How high the line's print reaches over its baseline: its capitals, or its ascenders where they stand taller. A face
+// whose ascenders stand far over its capitals has them taller than any letter chained into the line, and they joined
+// it as tall blobs.
+int InkAscent(const TextLine& line) {
+  int ascent = line.Ascent();
+  for (const Blob& blob : line.blobs) {
+    if (RestsOnTheBaseline(blob, line)) ascent = std::max(ascent, line.BaselineAt(Center(blob.box).x) - blob.box.top);
+  }
+  return ascent;
+}
+
+// Whether a mark stands over the small letters of the line and no higher than its print reaches, `ascent` over its
+// baseline: where its quotation marks and apostrophes hang.
+bool HangsOverTheSmallLetters(const Blob& mark, const TextLine& line, int ascent) {
+  const int slack = static_cast<int>(kSpeck * line.size) + kPixelsCutOffADot;
+  const int baseline = line.BaselineAt(Center(mark.box).x);
+  const int small_letters_top = baseline - (line.x_height > 0 ? line.x_height : line.size);
+  return mark.box.bottom <= small_letters_top + slack && mark.box.top >= baseline - ascent - slack;
+}
+
+// A face whose ascenders stand far over its capitals hangs its quotation marks and apostrophes level with their tops,
+// farther over the middle of the line than a mark reaches: a mark over the line's middle that hangs over its small
+// letters, within the rows of its print, is the line's. Only such a mark is measured against the line's ascenders.
+bool HangsOverTheAscendersOf(const Blob& mark, const TextLine& line, int middle) {
+  const int slack = static_cast<int>(kSpeck * line.size) + kPixelsCutOffADot;
+  return mark.box.bottom < middle && mark.box.top >= line.box.top - slack &&
+         HangsOverTheSmallLetters(mark, line, InkAscent(line));
+}
+
 // The line whose middle lies nearest to a mark, within its reach; null where none does. A list item's dash may stand
 // farther from its text than a mark's reach: left out, it vanished from the start of the item. The dot of a capital
 // (the Turkish İ) stands higher over the line than any other mark, and in a face of small x-height beyond that reach:
@@ -747,8 +776,10 @@ TextLine* NearestLineTo(const Blob& blob, std::vector<TextLine>& lines) {
     const bool letter_sized = 2 * Height(blob.box) >= line.size;
     const int reach = letter_sized ? INT16_MAX : static_cast<int>(kWidestMarkGap * line.size);
     if (!IsOverlapRects(blob.box, Inflate(line.box, reach, line.size)) && !StandsAsListMark(blob, line)) continue;
-    const int distance = std::abs(centre.y - line.MiddleAt(centre.x));
-    const bool within_reach = distance <= kFarthestMark * line.size || (!letter_sized && StandsOverLetter(blob, line));
+    const int middle = line.MiddleAt(centre.x), distance = std::abs(centre.y - middle);
+    const bool within_reach = distance <= kFarthestMark * line.size ||
+                              (!letter_sized && StandsOverLetter(blob, line)) ||
+                              HangsOverTheAscendersOf(blob, line, middle);
     if (within_reach && distance < least_distance) nearest = &line, least_distance = distance;
   }
   return nearest;
@@ -1032,6 +1063,50 @@ void FindLinesOfSize(int size, int round, double least_size, std::vector<Blob>& 
     if (!PlaceMark(mark->first, mark->second, lines, placed_marks, floating)) blobs.push_back(std::move(mark->first));
   }
   PlaceFloatingDots(floating, lines, placed_marks);
+}
+
+// A face whose ascenders stand far over its capitals hangs its quotation marks and apostrophes, level with the tops of
+// the ascenders, farther over the middle of their line than a mark reaches. Left over, they chained into a row of
+// their own above their words, read as a line of stray signs ("2 ee 2"), and the words without them. A row sparser
+// than a line, whose letters all hang over the small letters of a line in its columns and are print beside it, has
+// no ink of a line's own height: it is that line's. Of its other blobs, those that hang so too go with the letters,
+// and the others, specks that no line took as print, are left over.
+void JoinMarksToTheirLines(std::vector<TextLine>& lines, std::vector<Blob>& left_over) {
+  std::vector<int> ascents;
+  for (const TextLine& line : lines) ascents.push_back(InkAscent(line));
+  const auto hangs_over = [&](const RECT& box, const Blob& mark, size_t owner) {
+    const TextLine& line = lines[owner];
+    const RECT columns = Inflate(line.box, line.size, 0);
+    return box.left >= columns.left && box.right <= columns.right &&
+           HangsOverTheSmallLetters(mark, line, ascents[owner]) && IsPrint(mark, line);
+  };
+  const auto is_letter = [](const Blob& blob, const TextLine& row) {
+    return std::ranges::any_of(row.spine, [&](const RECT& letter) { return letter == blob.box; });
+  };
+  const auto takes = [&](size_t owner, const TextLine& row) {
+    const TextLine& line = lines[owner];
+    if (line.blobs.empty() || 2 * row.spine.size() >= line.spine.size()) return false;
+    const RECT letters = {row.spine.front().left, row.box.top, row.spine.back().right, row.box.bottom};
+    return std::ranges::all_of(
+        row.blobs, [&](const Blob& blob) { return !is_letter(blob, row) || hangs_over(letters, blob, owner); });
+  };
+  for (size_t at = 0; at < lines.size(); ++at) {
+    TextLine& row = lines[at];
+    if (row.blobs.empty() || row.drop_capital) continue;
+    for (size_t owner = 0; owner < lines.size(); ++owner) {
+      if (owner == at || !takes(owner, row)) continue;
+      for (Blob& blob : row.blobs) {
+        if (is_letter(blob, row) || hangs_over(blob.box, blob, owner)) {
+          lines[owner].Add(std::move(blob));
+        } else {
+          left_over.push_back(std::move(blob));
+        }
+      }
+      row.blobs.clear();
+      break;
+    }
+  }
+  std::erase_if(lines, [](const TextLine& line) { return line.blobs.empty() && !line.drop_capital; });
 }
 
 // A dash set after the end of a line as a form sets a blank answer after its label ("Floor --") stands too far off
@@ -1322,6 +1397,7 @@ std::vector<TextLine> FindLines(std::vector<Blob> blobs) {
     }
   }
   MoveMarksToNearestLines(lines, std::move(placed_marks));
+  JoinMarksToTheirLines(lines, blobs);
   PlaceEntryDashes(blobs, lines);
 
   RECT all{};
