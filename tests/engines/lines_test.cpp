@@ -605,20 +605,24 @@ TEST(FindLines, LeavesOutABoxDrawnRoundAFigure) {
 // 1691, its capital and ascenders 34, and its mark, an asterisk as high as three quarters of the small letters, is
 // raised to the ascenders' tops before the first word. Started on the mark's band, the line held the mark and the tall
 // letters and left the small ones to a second line on the same rows, and the note read as two lines of ascenders and
-// bodies ("HI bl bhi", "o ow o owmar"). A figure raised as a mark, or no mark at all, leaves one line as well.
+// bodies ("HI bl bhi", "o ow o owmar"). So did a line opened by the two strokes of a double quotation mark, each as
+// high as the small letters are ("“K hl r™h ‘d* dd”" over "eept e amp it, s e sar"). A figure raised as a mark, or no
+// mark at all, leaves one line as well.
 TEST(FindLines, KeepsANoteOpenedByARaisedMarkOneLine) {
   constexpr int kBaseline = 1691, kSmall = 20, kTall = 34;
   const struct {
     const char* what;
-    std::optional<RECT> mark;
+    std::vector<RECT> marks;
   } cases[] = {
-      {"an asterisk", RECT{301, kBaseline - kTall, 314, kBaseline - kTall + 15}},
-      {"a raised figure", RECT{303, kBaseline - kTall, 312, kBaseline - kTall + 16}},
-      {"no mark", std::nullopt},
+      {"an asterisk", {{301, kBaseline - kTall, 314, kBaseline - kTall + 15}}},
+      {"a raised figure", {{303, kBaseline - kTall, 312, kBaseline - kTall + 16}}},
+      {"an opening double quotation mark",
+       {{303, kBaseline - kTall, 310, kBaseline - kTall + 15}, {312, kBaseline - kTall, 319, kBaseline - kTall + 15}}},
+      {"no mark", {}},
   };
   for (const auto& test : cases) {
     std::vector<Blob> blobs;
-    if (test.mark) blobs.push_back(SolidBlob(*test.mark));
+    for (const RECT& mark : test.marks) blobs.push_back(SolidBlob(mark));
     blobs.push_back(SolidBlob({327, kBaseline - 32, 360, kBaseline}));  // the capital
     for (int x = 362, k = 0; x < 1400; x += 21, ++k) {
       const int height = k % 3 == 1 ? kTall : kSmall;

@@ -256,6 +256,8 @@ bool IsRuleOrFrame(const Blob& blob, int size) {
 void ChainLetters(std::vector<Blob> letters, int round, std::vector<TextLine>& lines) {
   constexpr double kInertia = 0.7;
   constexpr double kLeastDropBelowASign = 0.25;  // of the sign's height, by which a letter's foot reaches below it
+  constexpr size_t kStrokesOfADoubleQuote = 2;
+  constexpr double kWidestDoubleQuote = 1.5;  // of its height
   // A word space is well under a letter's height; a sign this close after the letters of a line stands in it.
   constexpr double kWidestGapBeforeAMark = 1.0;  // in heights of the line's band
   struct Chain {
@@ -289,12 +291,17 @@ void ChainLetters(std::vector<Blob> letters, int round, std::vector<TextLine>& l
       });
       best = &chains.emplace_back(Chain{top, bottom, {}, !among_letters});
     }
-    // A chain's first blob may be a sign raised over the letters, as a footnote's mark is before its note. Its band
-    // would hold the chain up among the ascenders, and the small letters after them would start a second line on
+    // A chain's first blob may be a sign raised over the letters, as a footnote's mark is before its note, or its
+    // first two the strokes of an opening double quotation mark, together no wider than half as much again as high. Its
+    // band would hold the chain up among the ascenders, and the small letters after them would start a second line on
     // the same rows; the band is given up to the first taller letter that reaches down below the sign.
     const double first_height = best->bottom - best->top;
-    const bool after_raised_sign = best->line.spine.size() == 1 && bottom - top > first_height &&
-                                   bottom - best->bottom > kLeastDropBelowASign * first_height;
+    const std::vector<RECT>& opening = best->line.spine;
+    const bool one_sign =
+        opening.size() == 1 || (opening.size() == kStrokesOfADoubleQuote &&
+                                opening.back().right - opening.front().left <= kWidestDoubleQuote * first_height);
+    const bool after_raised_sign =
+        one_sign && bottom - top > first_height && bottom - best->bottom > kLeastDropBelowASign * first_height;
     best->top = after_raised_sign ? top : std::lerp(top, best->top, kInertia);
     best->bottom = after_raised_sign ? bottom : std::lerp(bottom, best->bottom, kInertia);
     best->line.spine.push_back(letter.box);
