@@ -744,30 +744,37 @@ bool StandsOverAStop(const Blob& dot, const TextLine& line) {
 
 // How high the line's print reaches over its baseline: its capitals, or its ascenders where they stand taller. A face
 // whose ascenders stand far over its capitals has them taller than any letter chained into the line, and they joined
-// it as tall blobs.
+// it as tall blobs that stand on its baseline. Such blobs are ascenders where there are several, and they reach their
+// median height: a lone one, or one of a few, may be a blot of dust on the baseline.
 int InkAscent(const TextLine& line) {
-  int ascent = line.Ascent();
+  constexpr size_t kFewestTallAscenders = 2;
+  std::vector<int> ascents;
   for (const Blob& blob : line.blobs) {
-    if (RestsOnTheBaseline(blob, line)) ascent = std::max(ascent, line.BaselineAt(Center(blob.box).x) - blob.box.top);
+    if (Height(blob.box) > kTallestLetter * line.size && RestsOnTheBaseline(blob, line)) {
+      ascents.push_back(line.BaselineAt(Center(blob.box).x) - blob.box.top);
+    }
   }
-  return ascent;
+  if (ascents.size() < kFewestTallAscenders) return line.Ascent();
+  return std::max(line.Ascent(), Median(std::move(ascents)));
 }
 
-// Whether a mark stands over the small letters of the line and no higher than its print reaches, `ascent` over its
-// baseline: where its quotation marks and apostrophes hang.
+// Whether a mark hangs over the small letters of a line whose print reaches `ascent` over its baseline, farther over
+// its middle than a mark reaches, as the ascenders of a face that stand far over its capitals do: above the small
+// letters and no higher than the tops of that print, where the quotation marks and apostrophes of such a face hang. In
+// a face of shorter ascenders every mark there lies within reach, and specks of dust just over their tops are no marks.
 bool HangsOverTheSmallLetters(const Blob& mark, const TextLine& line, int ascent) {
   const int slack = static_cast<int>(kSpeck * line.size) + kPixelsCutOffADot;
-  const int baseline = line.BaselineAt(Center(mark.box).x);
+  const int x = Center(mark.box).x;
+  const int baseline = line.BaselineAt(x), print_top = baseline - ascent;
+  const bool beyond_reach = print_top < line.MiddleAt(x) - kFarthestMark * line.size;
   const int small_letters_top = baseline - (line.x_height > 0 ? line.x_height : line.size);
-  return mark.box.bottom <= small_letters_top + slack && mark.box.top >= baseline - ascent - slack;
+  return beyond_reach && mark.box.bottom <= small_letters_top + slack && mark.box.top + kPixelsCutOffADot >= print_top;
 }
 
-// A face whose ascenders stand far over its capitals hangs its quotation marks and apostrophes level with their tops,
-// farther over the middle of the line than a mark reaches: a mark over the line's middle that hangs over its small
-// letters, within the rows of its print, is the line's. Only such a mark is measured against the line's ascenders.
+// A mark over the line's middle, as high as the tops of its print, that hangs over its small letters is the line's.
+// Only such a mark is measured against the line's ascenders.
 bool HangsOverTheAscendersOf(const Blob& mark, const TextLine& line, int middle) {
-  const int slack = static_cast<int>(kSpeck * line.size) + kPixelsCutOffADot;
-  return mark.box.bottom < middle && mark.box.top >= line.box.top - slack &&
+  return mark.box.bottom < middle && mark.box.top + kPixelsCutOffADot >= line.box.top &&
          HangsOverTheSmallLetters(mark, line, InkAscent(line));
 }
 
