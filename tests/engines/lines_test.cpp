@@ -605,20 +605,24 @@ TEST(FindLines, LeavesOutABoxDrawnRoundAFigure) {
 // 1691, its capital and ascenders 34, and its mark, an asterisk as high as three quarters of the small letters, is
 // raised to the ascenders' tops before the first word. Started on the mark's band, the line held the mark and the tall
 // letters and left the small ones to a second line on the same rows, and the note read as two lines of ascenders and
-// bodies ("HI bl bhi", "o ow o owmar"). A figure raised as a mark, or no mark at all, leaves one line as well.
+// bodies ("HI bl bhi", "o ow o owmar"). So did a line opened by the two strokes of a double quotation mark, each as
+// high as the small letters are ("“K hl r™h ‘d* dd”" over "eept e amp it, s e sar"). A figure raised as a mark, or no
+// mark at all, leaves one line as well.
 TEST(FindLines, KeepsANoteOpenedByARaisedMarkOneLine) {
   constexpr int kBaseline = 1691, kSmall = 20, kTall = 34;
   const struct {
     const char* what;
-    std::optional<RECT> mark;
+    std::vector<RECT> marks;
   } cases[] = {
-      {"an asterisk", RECT{301, kBaseline - kTall, 314, kBaseline - kTall + 15}},
-      {"a raised figure", RECT{303, kBaseline - kTall, 312, kBaseline - kTall + 16}},
-      {"no mark", std::nullopt},
+      {"an asterisk", {{301, kBaseline - kTall, 314, kBaseline - kTall + 15}}},
+      {"a raised figure", {{303, kBaseline - kTall, 312, kBaseline - kTall + 16}}},
+      {"an opening double quotation mark",
+       {{303, kBaseline - kTall, 310, kBaseline - kTall + 15}, {312, kBaseline - kTall, 319, kBaseline - kTall + 15}}},
+      {"no mark", {}},
   };
   for (const auto& test : cases) {
     std::vector<Blob> blobs;
-    if (test.mark) blobs.push_back(SolidBlob(*test.mark));
+    for (const RECT& mark : test.marks) blobs.push_back(SolidBlob(mark));
     blobs.push_back(SolidBlob({327, kBaseline - 32, 360, kBaseline}));  // the capital
     for (int x = 362, k = 0; x < 1400; x += 21, ++k) {
       const int height = k % 3 == 1 ? kTall : kSmall;
@@ -700,6 +704,63 @@ TEST(FindLines, MakesNoLineOfTheDustBetweenTheLinesAndKeepsSmallerPrint) {
       blobs.push_back(SolidBlob({x, kRowTop - height, x + std::min(height, 9), kRowTop}));
     }
     EXPECT_EQ(FindLines(std::move(blobs)).size(), test.lines) << test.what;
+  }
+}
+
+// A line drawn as LM Roman Dunhill is at 10 points and 200 dpi: small letters 12 rows high, capitals 17 and ascenders
+// 28, taller than any letter chained into a line. Its apostrophes and quotation marks hang level with the tops of the
+// ascenders, farther over the middle of the line than a mark reaches, and they chained into a line of their own above
+// their words, read as "2 ee 2", and the words without them. Marks that stand higher than the line's ascenders are not
+// its marks.
+TEST(FindLines, KeepsTheQuotesOfAFaceOfTallAscendersInTheirLine) {
+  constexpr int kBaseline = 603, kSmall = 12, kCapital = 17, kAscender = 28, kAdvance = 11, kSpace = 8;
+  struct Case {
+    const char* what;
+    int width, height;  // of each mark
+    int drop;           // of the marks' tops under the ascenders' tops
+    bool kept;
+  };
+  const Case cases[] = {
+      {"apostrophes", 4, 8, 1, true},
+      {"the heads of apostrophes left by worn print", 3, 3, 1, true},
+      {"strokes of double quotation marks as high as the small letters", 3, 13, 0, true},
+      {"marks over the ascenders", 4, 8, -12, false},
+  };
+  const char* const words[] = {"de", "l",  "Orient", "et", "l", "Empire",   "ont",
+                               "vu", "la", "fin",    "de", "l", "Ambassade"};
+  for (const Case& test : cases) {
+    std::vector<Blob> blobs;
+    std::vector<RECT> marks;
+    int x = 301;
+    for (const std::string_view word : words) {
+      for (const char letter : word) {
+        const bool capital = letter >= 'A' && letter <= 'Z';
+        const bool ascends = std::string_view("bdfhklt").find(letter) != std::string_view::npos;
+        const int height = ascends ? kAscender : capital ? kCapital : kSmall;
+        blobs.push_back(TwoStrokes({x, kBaseline - height, x + kAdvance - 2, kBaseline}));
+        x += kAdvance;
+      }
+      if (word == "l") {
+        const int top = kBaseline - kAscender + test.drop;
+        marks.push_back({x, top, x + test.width, top + test.height});
+        if (test.height > kSmall) marks.push_back({x + 2 * test.width, top, x + 3 * test.width, top + test.height});
+        x = marks.back().right + 1;
+      } else {
+        x += kSpace;
+      }
+    }
+    const size_t letters = blobs.size();
+    for (const RECT& mark : marks) blobs.push_back(SolidBlob(mark));
+    const std::vector<TextLine> lines = FindLines(std::move(blobs));
+    const auto holds = [](const TextLine& line, const RECT& box) {
+      return std::ranges::any_of(line.blobs, [&](const Blob& blob) { return blob.box == box; });
+    };
+    const auto text = std::ranges::find_if(lines, [&](const TextLine& line) { return line.blobs.size() >= letters; });
+    ASSERT_NE(text, lines.end()) << test.what;
+    for (const RECT& mark : marks) EXPECT_EQ(holds(*text, mark), test.kept) << test.what;
+    if (test.kept) {
+      EXPECT_EQ(lines.size(), 1u) << test.what;
+    }
   }
 }
 

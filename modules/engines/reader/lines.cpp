@@ -256,6 +256,8 @@ bool IsRuleOrFrame(const Blob& blob, int size) {
 void ChainLetters(std::vector<Blob> letters, int round, std::vector<TextLine>& lines) {
   constexpr double kInertia = 0.7;
   constexpr double kLeastDropBelowASign = 0.25;  // of the sign's height, by which a letter's foot reaches below it
+  constexpr size_t kStrokesOfADoubleQuote = 2;
+  constexpr double kWidestDoubleQuote = 1.5;  // of its height
   // A word space is well under a letter's height; a sign this close after the letters of a line stands in it.
   constexpr double kWidestGapBeforeAMark = 1.0;  // in heights of the line's band
   struct Chain {
@@ -289,12 +291,17 @@ void ChainLetters(std::vector<Blob> letters, int round, std::vector<TextLine>& l
       });
       best = &chains.emplace_back(Chain{top, bottom, {}, !among_letters});
     }
-    // A chain's first blob may be a sign raised over the letters, as a footnote's mark is before its note. Its band
-    // would hold the chain up among the ascenders, and the small letters after them would start a second line on
+    // A chain's first blob may be a sign raised over the letters, as a footnote's mark is before its note, or its
+    // first two the strokes of an opening double quotation mark, together no wider than half as much again as high. Its
+    // band would hold the chain up among the ascenders, and the small letters after them would start a second line on
     // the same rows; the band is given up to the first taller letter that reaches down below the sign.
     const double first_height = best->bottom - best->top;
-    const bool after_raised_sign = best->line.spine.size() == 1 && bottom - top > first_height &&
-                                   bottom - best->bottom > kLeastDropBelowASign * first_height;
+    const std::vector<RECT>& opening = best->line.spine;
+    const bool one_sign =
+        opening.size() == 1 || (opening.size() == kStrokesOfADoubleQuote &&
+                                opening.back().right - opening.front().left <= kWidestDoubleQuote * first_height);
+    const bool after_raised_sign =
+        one_sign && bottom - top > first_height && bottom - best->bottom > kLeastDropBelowASign * first_height;
     best->top = after_raised_sign ? top : std::lerp(top, best->top, kInertia);
     best->bottom = after_raised_sign ? bottom : std::lerp(bottom, best->bottom, kInertia);
     best->line.spine.push_back(letter.box);
@@ -735,6 +742,42 @@ bool StandsOverAStop(const Blob& dot, const TextLine& line) {
          });
 }
 
+// How high the line's print reaches over its baseline: its capitals, or its ascenders where they stand taller. A face
+// whose ascenders stand far over its capitals has them taller than any letter chained into the line, and they joined
+// it as tall blobs that stand on its baseline. Such blobs are ascenders where there are several, and they reach their
+// median height: a lone one, or one of a few, may be a blot of dust on the baseline.
+int InkAscent(const TextLine& line) {
+  constexpr size_t kFewestTallAscenders = 2;
+  std::vector<int> ascents;
+  for (const Blob& blob : line.blobs) {
+    if (Height(blob.box) > kTallestLetter * line.size && RestsOnTheBaseline(blob, line)) {
+      ascents.push_back(line.BaselineAt(Center(blob.box).x) - blob.box.top);
+    }
+  }
+  if (ascents.size() < kFewestTallAscenders) return line.Ascent();
+  return std::max(line.Ascent(), Median(std::move(ascents)));
+}
+
+// Whether a mark hangs over the small letters of a line whose print reaches `ascent` over its baseline, farther over
+// its middle than a mark reaches, as the ascenders of a face that stand far over its capitals do: above the small
+// letters and no higher than the tops of that print, where the quotation marks and apostrophes of such a face hang. In
+// a face of shorter ascenders every mark there lies within reach, and specks of dust just over their tops are no marks.
+bool HangsOverTheSmallLetters(const Blob& mark, const TextLine& line, int ascent) {
+  const int slack = static_cast<int>(kSpeck * line.size) + kPixelsCutOffADot;
+  const int x = Center(mark.box).x;
+  const int baseline = line.BaselineAt(x), print_top = baseline - ascent;
+  const bool beyond_reach = print_top < line.MiddleAt(x) - kFarthestMark * line.size;
+  const int small_letters_top = baseline - (line.x_height > 0 ? line.x_height : line.size);
+  return beyond_reach && mark.box.bottom <= small_letters_top + slack && mark.box.top + kPixelsCutOffADot >= print_top;
+}
+
+// A mark over the line's middle, as high as the tops of its print, that hangs over its small letters is the line's.
+// Only such a mark is measured against the line's ascenders.
+bool HangsOverTheAscendersOf(const Blob& mark, const TextLine& line, int middle) {
+  return mark.box.bottom < middle && mark.box.top + kPixelsCutOffADot >= line.box.top &&
+         HangsOverTheSmallLetters(mark, line, InkAscent(line));
+}
+
 // The line whose middle lies nearest to a mark, within its reach; null where none does. A list item's dash may stand
 // farther from its text than a mark's reach: left out, it vanished from the start of the item. The dot of a capital
 // (the Turkish İ) stands higher over the line than any other mark, and in a face of small x-height beyond that reach:
@@ -747,8 +790,10 @@ TextLine* NearestLineTo(const Blob& blob, std::vector<TextLine>& lines) {
     const bool letter_sized = 2 * Height(blob.box) >= line.size;
     const int reach = letter_sized ? INT16_MAX : static_cast<int>(kWidestMarkGap * line.size);
     if (!IsOverlapRects(blob.box, Inflate(line.box, reach, line.size)) && !StandsAsListMark(blob, line)) continue;
-    const int distance = std::abs(centre.y - line.MiddleAt(centre.x));
-    const bool within_reach = distance <= kFarthestMark * line.size || (!letter_sized && StandsOverLetter(blob, line));
+    const int middle = line.MiddleAt(centre.x), distance = std::abs(centre.y - middle);
+    const bool within_reach = distance <= kFarthestMark * line.size ||
+                              (!letter_sized && StandsOverLetter(blob, line)) ||
+                              HangsOverTheAscendersOf(blob, line, middle);
     if (within_reach && distance < least_distance) nearest = &line, least_distance = distance;
   }
   return nearest;
@@ -1032,6 +1077,50 @@ void FindLinesOfSize(int size, int round, double least_size, std::vector<Blob>& 
     if (!PlaceMark(mark->first, mark->second, lines, placed_marks, floating)) blobs.push_back(std::move(mark->first));
   }
   PlaceFloatingDots(floating, lines, placed_marks);
+}
+
+// A face whose ascenders stand far over its capitals hangs its quotation marks and apostrophes, level with the tops of
+// the ascenders, farther over the middle of their line than a mark reaches. Left over, they chained into a row of
+// their own above their words, read as a line of stray signs ("2 ee 2"), and the words without them. A row sparser
+// than a line, whose letters all hang over the small letters of a line in its columns and are print beside it, has
+// no ink of a line's own height: it is that line's. Of its other blobs, those that hang so too go with the letters,
+// and the others, specks that no line took as print, are left over.
+void JoinMarksToTheirLines(std::vector<TextLine>& lines, std::vector<Blob>& left_over) {
+  std::vector<int> ascents;
+  for (const TextLine& line : lines) ascents.push_back(InkAscent(line));
+  const auto hangs_over = [&](const RECT& box, const Blob& mark, size_t owner) {
+    const TextLine& line = lines[owner];
+    const RECT columns = Inflate(line.box, line.size, 0);
+    return box.left >= columns.left && box.right <= columns.right &&
+           HangsOverTheSmallLetters(mark, line, ascents[owner]) && IsPrint(mark, line);
+  };
+  const auto is_letter = [](const Blob& blob, const TextLine& row) {
+    return std::ranges::any_of(row.spine, [&](const RECT& letter) { return letter == blob.box; });
+  };
+  const auto takes = [&](size_t owner, const TextLine& row) {
+    const TextLine& line = lines[owner];
+    if (line.blobs.empty() || 2 * row.spine.size() >= line.spine.size()) return false;
+    const RECT letters = {row.spine.front().left, row.box.top, row.spine.back().right, row.box.bottom};
+    return std::ranges::all_of(
+        row.blobs, [&](const Blob& blob) { return !is_letter(blob, row) || hangs_over(letters, blob, owner); });
+  };
+  for (size_t at = 0; at < lines.size(); ++at) {
+    TextLine& row = lines[at];
+    if (row.blobs.empty() || row.drop_capital) continue;
+    for (size_t owner = 0; owner < lines.size(); ++owner) {
+      if (owner == at || !takes(owner, row)) continue;
+      for (Blob& blob : row.blobs) {
+        if (is_letter(blob, row) || hangs_over(blob.box, blob, owner)) {
+          lines[owner].Add(std::move(blob));
+        } else {
+          left_over.push_back(std::move(blob));
+        }
+      }
+      row.blobs.clear();
+      break;
+    }
+  }
+  std::erase_if(lines, [](const TextLine& line) { return line.blobs.empty() && !line.drop_capital; });
 }
 
 // A dash set after the end of a line as a form sets a blank answer after its label ("Floor --") stands too far off
@@ -1322,6 +1411,7 @@ std::vector<TextLine> FindLines(std::vector<Blob> blobs) {
     }
   }
   MoveMarksToNearestLines(lines, std::move(placed_marks));
+  JoinMarksToTheirLines(lines, blobs);
   PlaceEntryDashes(blobs, lines);
 
   RECT all{};
