@@ -98,7 +98,7 @@ TEST(FindLines, GivesAMarkToTheNearestLineThoughItsLineWasFoundLater) {
 // at `gap` columns from the first letter. Only the en dash and the hyphen on the middle of the letters, within a list's
 // indent, are the item's: the en dash of an item in Liberation Serif at 11 points and 300 dpi stands 52 columns from
 // its text, beyond the reach of a mark, and vanished from the start of the item; so did the hyphens of DejaVu Sans at
-// 9 points.
+// 9 points, and the bullets of a list in Lato at 11 points set a third of an inch, 95 columns, before their items.
 TEST(FindLines, KeepsTheDashBeforeAListItemAndLeavesOutSpecks) {
   constexpr int kTop = 500, kBottom = 521, kFirstLetter = 450, kMiddle = (kTop + kBottom) / 2;
   struct Case {
@@ -109,7 +109,9 @@ TEST(FindLines, KeepsTheDashBeforeAListItemAndLeavesOutSpecks) {
   const Case cases[] = {
       {"an en dash", 52, 23, 2, kMiddle, true},
       {"a hyphen", 63, 9, 3, kMiddle, true},
-      {"an en dash beyond a list's indent", 100, 23, 2, kMiddle, false},
+      {"a bullet a third of an inch before its item", 95, 9, 9, kMiddle - 6, true},
+      {"an en dash beyond a list's indent", 150, 23, 2, kMiddle, false},
+      {"a bullet beyond a list's indent", 150, 9, 9, kMiddle - 6, false},
       {"an en dash above the letters", 52, 23, 2, kTop - 8, false},
       {"a speck", 52, 3, 3, kMiddle, false},
       {"a scratch shorter than a hyphen", 52, 6, 2, kMiddle, false},

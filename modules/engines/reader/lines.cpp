@@ -27,7 +27,7 @@ constexpr double kFarthestMark = 1.25;    // from the middle of its line
 constexpr double kFarthestPiece = 0.6;    // of a line, from its middle
 constexpr double kSmallestPiece = 0.7;    // of a line, beside the line's size
 constexpr double kWidestMarkGap = 2.5;    // between a mark and the end of its line
-constexpr double kWidestListIndent = 4;   // between a list item's mark and its text
+constexpr double kWidestListIndent = 6;   // between a list item's mark and its text, some four tenths of an inch
 // A dash is at least this many times as wide as it is high, and this share of the height of the letters wide: a
 // hyphen is about half as wide as they are high, and in a heavy face two and a half times as wide as its stroke.
 constexpr double kDashElongation = 2.5;
