@@ -18,6 +18,7 @@
 #include <memory>
 #include <numeric>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -290,7 +291,91 @@ struct Drawn {
   const Annot* widget;   // the form field whose value it shows, or null
   bool stated;           // its text is what a marked span of the page states, not what its code maps to
   bool advance_made_up;  // the font gave it no advance, and its box is wider than what it draws
+  bool unmapped;         // drawn by a font of drawn glyphs that has no Unicode map, so that its text is a guess
+  bool textless;         // and that guess is no text, or only a control code
 };
+
+// A font of drawn glyphs without a Unicode map gives its codes no text, or only what a glyph's name spells.
+bool IsUnmappedDrawing(const pdfread::GlyphEvent& event) {
+  return event.font_type == fontType3 && !event.has_to_unicode && !event.actual_text;
+}
+
+bool HasNoText(const pdfread::GlyphEvent& event) {
+  const int count = event.glyph.count & kVornUnitCountMask;
+  return std::all_of(event.glyph.units, event.glyph.units + count,
+                     [](uint16_t unit) { return unit < 0x20 || (unit >= 0x7F && unit <= 0x9F); });
+}
+
+// Letters of other fonts stand beside the letters of a font, seldom on them: at most an accent or a bar over one.
+// A code of a font of drawn glyphs without a Unicode map on at least this many of whose glyphs, and on this share of
+// them, letters of other fonts stand, shades the ground of a box: it draws dots or a tint, and none of its glyphs is
+// text, whatever its glyph's name spells. A font whose glyphs are mostly such codes draws the ground alone, and its
+// glyphs without text, as the pieces that end its rows, are no text either; the ligatures of a bitmap font, which
+// have no text of their own either, stand among the font's letters, which no other font covers.
+constexpr int kLeastCoveredGlyphs = 3;
+constexpr double kLeastCoveredShare = 0.1;
+constexpr double kLeastGroundShare = 0.5;
+
+double CentreY(const Drawn& glyph) { return (glyph.glyph.top + glyph.glyph.bottom) / 2; }
+
+bool CentreInside(const VORN_CHAR& over, const VORN_CHAR& under) {
+  const double x = (over.left + over.right) / 2, y = (over.top + over.bottom) / 2;
+  return x > under.left && x < under.right && y > under.top && y < under.bottom;
+}
+
+// Whether a letter of another font stands on the glyph `under`: the centre of either lies in the other's box, as the
+// box of a drawn glyph may be no taller than a line. `lettered` holds the other glyphs, by the height of their centres.
+bool CoveredByOtherFont(std::span<const Drawn> drawn, std::span<const size_t> lettered, double tallest,
+                        const Drawn& under) {
+  const auto centre_y = [&](size_t k) { return CentreY(drawn[k]); };
+  const double middle = CentreY(under);
+  const double from = std::min(under.glyph.top, middle - tallest / 2);
+  const double to = std::max(under.glyph.bottom, middle + tallest / 2);
+  for (auto it = std::ranges::upper_bound(lettered, from, {}, centre_y); it != lettered.end() && centre_y(*it) < to;
+       ++it) {
+    const Drawn& over = drawn[*it];
+    if (over.layer != under.layer || over.face == under.face) continue;
+    if (CentreInside(over.glyph, under.glyph) || CentreInside(under.glyph, over.glyph)) return true;
+  }
+  return false;
+}
+
+// Leaves out the glyphs of the codes that draw the ground under other fonts' letters.
+void DropBackgroundGlyphs(std::vector<Drawn>& drawn) {
+  std::vector<size_t> unmapped, others;
+  for (size_t k = 0; k < drawn.size(); ++k) (drawn[k].unmapped ? unmapped : others).push_back(k);
+  if (unmapped.size() < kLeastCoveredGlyphs || others.empty()) return;
+  std::ranges::sort(others, {}, [&](size_t k) { return CentreY(drawn[k]); });
+  double tallest = 0;
+  for (const size_t k : others) tallest = std::max(tallest, drawn[k].glyph.bottom - drawn[k].glyph.top);
+  struct Tally {
+    int glyphs = 0, covered = 0;
+  };
+  std::map<std::pair<uint32_t, uint16_t>, Tally> codes;
+  std::map<uint32_t, int> font_glyphs;
+  for (const size_t k : unmapped) {
+    const Drawn& under = drawn[k];
+    ++font_glyphs[under.face];
+    Tally& tally = codes[{under.face, under.glyph.glyph}];
+    ++tally.glyphs;
+    if (CoveredByOtherFont(drawn, others, tallest, under)) ++tally.covered;
+  }
+  std::set<std::pair<uint32_t, uint16_t>> ground;
+  std::map<uint32_t, int> ground_glyphs;
+  for (const auto& [code, tally] : codes) {
+    if (tally.covered < kLeastCoveredGlyphs || tally.covered < kLeastCoveredShare * tally.glyphs) continue;
+    ground.insert(code);
+    ground_glyphs[code.first] += tally.glyphs;
+  }
+  if (ground.empty()) return;
+  std::erase_if(drawn, [&](const Drawn& glyph) {
+    if (!glyph.unmapped) return false;
+    if (ground.contains({glyph.face, glyph.glyph.glyph})) return true;
+    const auto shaded = ground_glyphs.find(glyph.face);
+    return glyph.textless && shaded != ground_glyphs.end() &&
+           shaded->second >= kLeastGroundShare * font_glyphs[glyph.face];
+  });
+}
 
 // The glyphs of the steep lines among `steep`, turned back onto their axes, join the glyphs drawn in their place in
 // the order of drawing; the others are left out as slanted.
@@ -420,7 +505,9 @@ void ReadLetters(KarvoDocument& document, int page_number, const WorkDeadline& d
                          ordinal,
                          widget ? drawing : nullptr,
                          event.actual_text,
-                         event.advance_made_up};
+                         event.advance_made_up,
+                         IsUnmappedDrawing(event),
+                         IsUnmappedDrawing(event) && HasNoText(event)};
         if (IsReadableGlyph(placed)) {
           drawn.push_back(kept);
         } else {
@@ -442,6 +529,7 @@ void ReadLetters(KarvoDocument& document, int page_number, const WorkDeadline& d
   doc->displayPage(&collector, page_number, document.resolution.cx, document.resolution.cy, 0, true, false, false,
                    pdfread::NestedAbortCheck::Stop, &abort, announce, &drawing);
   TakeSteepLines(drawn, steep, steep_drawn);
+  DropBackgroundGlyphs(drawn);
   for (Layer* layer : {&hidden, &visible, &annotations}) AddLetters(document, *layer, drawn, faces);
   drawn = {};
   // The last letter of a page ends its line.

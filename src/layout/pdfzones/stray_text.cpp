@@ -208,25 +208,36 @@ RECT CutOfLine(const RECT& zone, const RECT& line) {
           zone.bottom - inked.bottom < reach ? zone.bottom : inked.bottom};
 }
 
+// Cuts the lines of layer text `lines`, which lie in the graphic zone `i` of the original bounds `bound`, out of
+// it. A zone holds no hole: a line that the picture surrounds, as a tint or a dotted ground lies around the words
+// printed on it, parts the picture into what lies above the line and what lies below it, with the line's rows
+// between; the picture's slivers beside the line go with those rows. Returns whether the zone is left empty.
+bool CutLinesOutOfGraphic(CPage& page, int i, const RECT& bound, std::span<const RECT> lines) {
+  for (size_t k = 0; k < lines.size(); ++k) {
+    const RECT cut = CutOfLine(bound, lines[k]);
+    if (Contains(cut, bound)) return true;
+    if (page.SubOCRZoneRect(i, cut)) continue;
+    CZone below = *page.OCRZone(i);
+    const RECT upper_rows{bound.left, cut.top, bound.right, bound.bottom};
+    const RECT lower_rows{bound.left, bound.top, bound.right, cut.bottom};
+    if (cut.bottom < bound.bottom && below.SubRect(lower_rows, false, true) && page.InsertOCRZone(i + 1, below) &&
+        CutLinesOutOfGraphic(page, i + 1, {bound.left, cut.bottom, bound.right, bound.bottom}, lines.subspan(k + 1))) {
+      page.DeleteOCRZone(i + 1);
+    }
+    if (cut.top <= bound.top || !page.SubOCRZoneRect(i, upper_rows)) return true;
+  }
+  return false;
+}
+
 // The image's zoning grows a picture's zone over the text that stands just above, below or beside the picture, and
 // the merge reads the text layer's letters there as part of the picture: they are lost. The lines of layer text are
-// cut out of the graphic zones that the zoning made, and are zoned apart afterwards. A line that the picture surrounds
-// on all sides stays with it, as a zone holds no hole.
+// cut out of the graphic zones that the zoning made, and are zoned apart afterwards.
 void CutLayerLinesOutOfGraphics(CPage& page, std::span<const LETTER> letters) {
   for (int i = page.OCRZoneCount() - 1; i >= 0; --i) {
     const CZone& zone = *page.OCRZone(i);
     if (zone.type != ZT_GRAPHIC || zone.u_zone_ind >= 0) continue;
     const RECT bound = zone.rect;
-    bool emptied = false;
-    for (const RECT& line : LinesInZone(zone, letters)) {
-      const RECT cut = CutOfLine(bound, line);
-      if (Contains(cut, bound)) {
-        emptied = true;
-        break;
-      }
-      page.SubOCRZoneRect(i, cut);
-    }
-    if (emptied) page.DeleteOCRZone(i);
+    if (CutLinesOutOfGraphic(page, i, bound, LinesInZone(zone, letters))) page.DeleteOCRZone(i);
   }
 }
 

@@ -4375,6 +4375,59 @@ TEST_F(PdfText, LettersOfAType3FontWhoseGlyphNamesLieAreCorrectedFromRecognition
   EXPECT_GE(ShareInOrder(Words(Recognise("honest.pdf")), truth), 0.98);
 }
 
+// A page with two boxes shaded by a Type 3 font of dots, as a TeX shading font draws them, with words of a standard
+// face printed on the dots. The shading font has no Unicode map, and its two glyphs are named `first` and `second`:
+// names that spell nothing give the text layer control codes, and names of numbered glyphs give it digits.
+std::string ShadedBoxesPage(std::string_view first, std::string_view second) {
+  std::string page =
+      "%!PS\n<< /PageSize [595 842] >> setpagedevice\n"
+      "/Dots 9 dict dup begin /FontType 3 def /FontMatrix [0.001 0 0 0.001 0 0] def /FontBBox [0 -200 600 800] def\n"
+      "/Encoding 256 array def 0 1 255 { Encoding exch /.notdef put } for\n";
+  page += "Encoding 49 /" + std::string(first) + " put Encoding 50 /" + std::string(second) + " put\n";
+  page += "/CharProcs 3 dict def CharProcs begin /.notdef { } def\n";
+  for (const auto& [name, shift] : {std::pair{first, 25}, std::pair{second, 75}}) {
+    page += "/" + std::string(name) + " { 0 1 5 { 100 mul " + std::to_string(shift) +
+            " add 0 1 9 { 100 mul 175 sub 1 index exch 12 0 360 arc fill } for pop } for } def\n";
+  }
+  page += R"(end
+/BuildGlyph { exch /CharProcs get exch 2 copy known not { pop /.notdef } if get 600 0 0 -200 600 800 setcachedevice
+  exec } bind def
+/BuildChar { 1 index /Encoding get exch get 1 index /BuildGlyph get exec } bind def
+end /Dots exch definefont pop
+/shade { /rows exch def /cols exch def /y exch def /x exch def /Dots 12 selectfont 0.6 setgray
+  0 1 rows 1 sub { 12 mul y exch sub x exch moveto cols 2 idiv { (12) show } repeat } for 0 setgray } def
+/C059-Roman 11 selectfont 72 720 moveto (A plain line above the shaded box, in a face of its own.) show
+72 700 40 5 shade
+/C059-Roman 11 selectfont 80 680 moveto (Every word inside the grey box stands on dots) show
+80 668 moveto (that a font of drawn glyphs puts under them.) show
+72 620 moveto (After the box the page goes on in plain print.) show
+72 574 34 4 shade
+/C059-Roman 10 selectfont 76 556 moveto (A single line of print on dots reads as it stands.) show
+showpage
+)";
+  return page;
+}
+
+// The glyphs of a font that shades the ground under other fonts' letters are no text, whatever the text layer makes
+// of their codes: the page gives its words alone, also where one line of them is all that the dots surround. (The
+// lines that a picture's zone surrounded are zoned apart, and may be read after the lines below the picture.)
+TEST_F(PdfText, GlyphsThatShadeTheGroundUnderLettersAreNoText) {
+  const std::vector<std::string> truth = Words(
+      "A plain line above the shaded box, in a face of its own. Every word inside the grey box stands on dots that a "
+      "font of drawn glyphs puts under them. After the box the page goes on in plain print. A single line of print on "
+      "dots reads as it stands.");
+  for (const auto& [first, second] : {std::pair{"g1", "g2"}, std::pair{"g55", "g52"}}) {
+    SCOPED_TRACE(first);
+    folder_.Write("shaded.ps", ShadedBoxesPage(first, second));
+    Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=shaded.pdf shaded.ps");
+    ASSERT_GT(Words(Shell("pdftotext shaded.pdf -")).size(), truth.size() + 8) << "the dots must stand in the layer";
+    std::vector<std::string> ours = Words(Recognise("shaded.pdf")), sorted_truth = truth;
+    std::ranges::sort(ours);
+    std::ranges::sort(sorted_truth);
+    EXPECT_EQ(Joined(ours), Joined(sorted_truth));
+  }
+}
+
 // Numbers in which the digits "3" and "8" stand many times each, in one embedded face.
 constexpr std::string_view kInvoicePage = R"(%!PS
 << /PageSize [595 842] >> setpagedevice
