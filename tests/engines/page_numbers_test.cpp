@@ -3,6 +3,7 @@
 #include <velmora/velmora.h>
 
 #include <string>
+#include <vector>
 
 #include "engines/reader/line_reader.h"
 #include "page/page.h"
@@ -108,6 +109,64 @@ TEST(PageNumbers, ALoneBarOnTheBaselineIsTheCapitalI) {
   std::vector<Symbol> symbols = {{.code = u'|', .starts_word = true, .box = {120, 100, 124, 130}}};
   ReadLoneBarsOnTheBaseline(line, symbols, Alphabet{.characters = u"|"});
   EXPECT_EQ(symbols[0].code, u'|');
+}
+
+// What worn print leaves of a lone small letter, read as a mark, beside letters standing on a baseline at row 130 with
+// an x-height of 20 pixels: on the baseline and as high as the small letters, it is the first small letter that the
+// recogniser considered for it. A quote hanging at the top, a guillemet clear of the baseline or below the x-height, a
+// mark inside a word, one read with no small letter beside it, and one whose box leaves ink in the white around it out
+// or cuts a piece of ink stay marks.
+TEST(PageNumbers, ALoneMarkOnTheBaselineAtTheXHeightIsASmallLetter) {
+  const auto blob = [](const RECT& box) {
+    Blob ink;
+    ink.box = box;
+    ink.ink = Width(box) * Height(box) / 2;
+    return ink;
+  };
+  const RECT pieces_of_a[] = {{121, 111, 134, 118}, {120, 121, 127, 130}, {130, 120, 136, 130}};
+  const struct {
+    char16_t mark;
+    RECT box;
+    std::u16string alternatives;
+    bool alone;
+    std::vector<RECT> other_ink;  // beside the pieces of the letter
+    char16_t expected;
+  } cases[] = {
+      {u'\u00AB', {120, 111, 136, 130}, u"1a", true, {}, u'a'},
+      {u'\u201C', {120, 110, 137, 130}, u"a", true, {}, u'a'},
+      {u'"', {120, 111, 137, 132}, u"@a&", true, {}, u'a'},
+      {u'\u201C', {120, 98, 134, 108}, u"a", true, {}, u'\u201C'},     // a quote at the top of the letters
+      {u'\u00AB', {120, 116, 137, 126}, u"a", true, {}, u'\u00AB'},    // a guillemet within the x-height
+      {u'\u00AB', {120, 118, 137, 130}, u"a", true, {}, u'\u00AB'},    // below the x-height
+      {u'\u00AB', {120, 111, 136, 130}, u"1a", false, {}, u'\u00AB'},  // inside a word
+      {u'\u00AB', {120, 111, 136, 130}, u"1#A", true, {}, u'\u00AB'},  // no small letter considered
+      // The box placed on a stem broken off the letter before, and the mark's own ink beside it.
+      {u'\u00BB', {120, 111, 136, 130}, u"s", true, {{140, 117, 146, 123}}, u'\u00BB'},
+      {u'\u00BB', {120, 111, 136, 130}, u"s", true, {{110, 110, 124, 130}}, u'\u00BB'},  // cut from a letter
+  };
+  for (const auto& c : cases) {
+    TextLine line;
+    for (int x = 200; x < 400; x += 25) line.spine.push_back({x, 100, x + 20, 130});
+    line.size = 30;
+    line.x_height = 20;
+    for (const RECT& piece : pieces_of_a) line.blobs.push_back(blob(piece));
+    for (const RECT& other : c.other_ink) line.blobs.push_back(blob(other));
+    std::vector<Symbol> symbols = {
+        {.code = u'd', .starts_word = true, .box = {80, 100, 98, 130}},
+        {.code = c.mark, .alternatives = c.alternatives, .starts_word = c.alone, .box = c.box},
+        {.code = u'v', .starts_word = true, .box = {150, 110, 168, 130}}};
+    ReadLoneMarksAtTheXHeightAsLetters(line, symbols, Alphabet{});
+    EXPECT_EQ(symbols[1].code, c.expected) << ToUtf8(std::u16string(1, c.mark)) << " " << c.box.top << " " << c.alone;
+    if (c.expected != c.mark) {
+      EXPECT_EQ(symbols[1].alternatives.front(), c.mark);
+      EXPECT_EQ(symbols[1].alternatives.find(c.expected), std::u16string::npos);
+    }
+    // A zone whose alphabet holds no such letter keeps the mark.
+    if (c.expected == c.mark) continue;
+    symbols[1] = {.code = c.mark, .alternatives = c.alternatives, .starts_word = true, .box = c.box};
+    ReadLoneMarksAtTheXHeightAsLetters(line, symbols, Alphabet{.characters = std::u16string(1, c.mark)});
+    EXPECT_EQ(symbols[1].code, c.mark);
+  }
 }
 
 // Tildes read on a line of letters 30 pixels high: a flat bar is a dash, a wave stays a tilde.

@@ -945,6 +945,55 @@ void ReadLoneBarsOnTheBaseline(const TextLine& line, std::span<Symbol> symbols, 
   }
 }
 
+namespace {
+
+bool Overlaps(const RECT& one, const RECT& other) { return !IsEmpty(Intersection(one, other)); }
+
+// Whether the box of the symbol at `i` holds ink, and all the ink that stands in the white between the symbols beside
+// it, each piece whole: a box that columns cut from the ink of letters that touch holds the stem of a letter, and one
+// that SnapToInk placed on a piece broken off the letter beside it leaves the mark's own ink out.
+bool HoldsTheInkOfItsWhite(std::span<const Symbol> symbols, size_t i, std::span<const Blob> ink) {
+  const RECT& box = symbols[i].box;
+  const int from = i > 0 && !IsEmpty(symbols[i - 1].box) ? symbols[i - 1].box.right : INT_MIN;
+  const int to = i + 1 < symbols.size() && !IsEmpty(symbols[i + 1].box) ? symbols[i + 1].box.left : INT_MAX;
+  bool any = false;
+  for (const Blob& blob : ink) {
+    const bool in_the_white = blob.box.left >= from && blob.box.right <= to;
+    if (!Overlaps(blob.box, box) && !in_the_white) continue;
+    if (!Contains(box, blob.box)) return false;
+    any = true;
+  }
+  return any;
+}
+
+}  // namespace
+
+// How high above the baseline the top of a small letter without an ascender reaches at the least, in x-heights.
+constexpr double kLowestSmallLetterTop = 0.75;
+
+void ReadLoneMarksAtTheXHeightAsLetters(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet) {
+  constexpr std::u16string_view kQuoteMarks = u"'\"`‘’‚‹›“”„«»";
+  const int x_height = line.x_height > 0 ? line.x_height : line.size;
+  if (x_height <= 0) return;
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    Symbol& mark = symbols[i];
+    const bool alone = (i == 0 || mark.starts_word) && (i + 1 == symbols.size() || symbols[i + 1].starts_word);
+    if (!alone || !IsIn(kQuoteMarks, mark.code) || IsEmpty(mark.box)) continue;
+    if (!HoldsTheInkOfItsWhite(symbols, i, line.blobs)) continue;
+    const int baseline = line.BaselineAt(Center(mark.box).x);
+    const bool on_the_baseline = std::abs(mark.box.bottom - baseline) <= kFarthestStemFoot * line.size;
+    if (!on_the_baseline || baseline - mark.box.top < kLowestSmallLetterTop * x_height) continue;
+    const auto letter = std::ranges::find_if(mark.alternatives, [&](char16_t code) {
+      return isalpha_uni(code) && islower_uni(code) && alphabet.Allows(code);
+    });
+    if (letter == mark.alternatives.end()) continue;
+    const char16_t code = *letter;
+    mark.alternatives.erase(letter);
+    mark.alternatives.insert(mark.alternatives.begin(), mark.code);
+    mark.code = code;
+  }
+}
+
 // A wave rises and falls: its ink spans three rows at the least, and stands taller than this share of the letter size.
 constexpr int kFewestWaveRows = 3;
 constexpr double kFlattestWave = 0.1;
@@ -1155,8 +1204,6 @@ char16_t SeparatorOf(const Blob& blob, int baseline, int size) {
   const bool comma_top = blob.box.top <= baseline + slack && blob.box.top >= baseline - slack - height / 2;
   return comma_top && blob.box.bottom <= baseline + kCommaBelowBaseline * size && height > width ? u',' : 0;
 }
-
-bool Overlaps(const RECT& one, const RECT& other) { return !IsEmpty(Intersection(one, other)); }
 
 // The ink of a figure or a letter without a separator that its box took in: the recogniser places a symbol beside a
 // dot it left out, and the snapping to the ink gives the symbol the dot as well, as the overhang of an f does the stop
@@ -2375,6 +2422,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   JoinQuotesReadOnOneMark(symbols, line.blobs);
   ReadZerosOnTheBaseline(line, symbols, alphabet);
   ReadLoneBarsOnTheBaseline(line, symbols, alphabet);
+  ReadLoneMarksAtTheXHeightAsLetters(line, symbols, alphabet);
   ReadFlatTildesAsDashes(line, symbols);
   ReadRowsOfDashesReadAsOne(line, symbols);
   ReadSerifedIsReadAsT(symbols, line.blobs);

@@ -90,6 +90,15 @@ void ReadZerosOnTheBaseline(const TextLine& line, std::span<Symbol> symbols, con
 // baseline is the capital, where the zone's alphabet holds one. The symbols' boxes are on the page.
 void ReadLoneBarsOnTheBaseline(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet);
 
+// Worn print breaks a small letter into pieces, and the recogniser reads what is left of a lone "a" as a quotation mark
+// or a guillemet ("and «", "Haskeuy, “ village"). Quotes hang at the top of the letters, and a guillemet stands
+// within the x-height, clear of the baseline: a mark read as a word alone whose ink stands on the baseline and reaches
+// the x-height is a small letter, the first that the recogniser considered for it, where the zone's alphabet holds
+// it. Its box must hold all the ink in the white between its neighbours, each piece whole: a box placed on a stem
+// broken off the letter before, beside the mark's own ink, is no letter's. A mark for which the recogniser considered
+// no small letter keeps its reading. The symbols' boxes are on the page.
+void ReadLoneMarksAtTheXHeightAsLetters(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet);
+
 // The recogniser reads a hyphen of small print now and then as a tilde, and two hyphens run together ("--") as one;
 // its ink is a flat bar all the same, where a tilde's wave rises and falls over three rows at the least. A tilde whose
 // ink is that flat is its likeliest dash, or a hyphen. The symbols' boxes are on the page.
