@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <span>
 #include <tuple>
 #include <vector>
 
@@ -457,13 +458,36 @@ TEST(LineImage, TheGrayEdgeOfASpeckInATightFrameStaysInItsPicture) {
   EXPECT_LT(*std::ranges::min_element(shown.pixels), 128);
 }
 
+// A line of blobs in the pixels of an OCR image binarized at twice the size of the gray scan it stands on, the first
+// blob setting its baseline; built in place, as its stretches point into its blobs.
+struct LineOnEnlargedScan {
+  static constexpr int kScale = 2;
+  LineOnEnlargedScan(const test::Picture& scan, std::span<const Blob> blobs, int x_height)
+      : gray(test::ToImage(scan, 8, 150)), reading(*gray) {
+    line.spine = {blobs.front().box};
+    line.size = x_height;
+    line.x_height = x_height;
+    for (const Blob& blob : blobs) line.Add(blob);
+    top = FramesOf(line).front().top;
+  }
+  LineImage Shown(Rendering rendering) const {
+    const std::vector<Stretch> stretches = StretchesOf(line);
+    EXPECT_EQ(stretches.size(), 1u);
+    return RenderLine(line, stretches.front(), rendering, {.image = gray.get(), .scale = 1.0 / kScale});
+  }
+  ImagePtr gray;
+  ImageReadLock reading;
+  TextLine line;
+  int top = 0;
+};
+
 // A gray page binarized at twice its resolution loses the faint tail of a comma below its head. The engines that keep
 // their own ink add from the gray page what lies beyond its edge and is darker than the paper's grain: the tail, three
 // scanned pixels long, and a stroke beside the head, but not a light speck of the paper.
 TEST(LineImage, AStrokeLostInBinarizingAGrayScanAtTwiceItsSizeIsDrawnFromTheGray) {
   // In pixels of the OCR image: the comma's head is smaller than the x-height of its line, which sets how far from the
   // ink a lost stroke is looked for.
-  constexpr int kScale = 2, kHead = 40, kSide = 12, kXHeight = 30, kTailRows = 3, kEdge = 2;
+  constexpr int kScale = LineOnEnlargedScan::kScale, kHead = 40, kSide = 12, kXHeight = 30, kTailRows = 3, kEdge = 2;
   constexpr uint8_t kPaper = 230, kInk = 30, kFaint = 110, kGrain = 200;
   test::Picture scan(100, 50, kPaper);
   for (int y = kHead / kScale; y < (kHead + kSide) / kScale; ++y) {
@@ -476,26 +500,54 @@ TEST(LineImage, AStrokeLostInBinarizingAGrayScanAtTwiceItsSizeIsDrawnFromTheGray
   scan.At(kBeside, kHead / kScale + 4) = kFaint;
   Blob head;
   for (int y = kHead; y < kHead + kSide; ++y) head.Add({y, kHead, kHead + kSide});
-  TextLine line;
-  line.spine = {head.box};
-  line.size = kXHeight;
-  line.x_height = kXHeight;
-  line.Add(head);
-  const ImagePtr gray = test::ToImage(scan, 8, 150);
-  const ImageReadLock reading(*gray);
-  const GraySource source = {.image = gray.get(), .scale = 1.0 / kScale};
-  const std::vector<Stretch> stretches = StretchesOf(line);
-  ASSERT_EQ(stretches.size(), 1u);
-  const int top = FramesOf(line).front().top;
+  const LineOnEnlargedScan comma(scan, {&head, 1}, kXHeight);
   for (const Rendering rendering : {Rendering::kPlain, Rendering::kHeavier}) {
-    const LineImage shown = RenderLine(line, stretches.front(), rendering, source);
-    const auto at = [&](int page_x, int page_y) { return shown.Row(page_y - top)[page_x - shown.left]; };
+    const LineImage shown = comma.Shown(rendering);
+    const auto at = [&](int page_x, int page_y) { return shown.Row(page_y - comma.top)[page_x - shown.left]; };
     const int column = kScale * tail_column, tail_end = kHead + kSide + kScale * kTailRows;
     for (int y = kHead + kSide + kEdge; y < tail_end; ++y) EXPECT_LT(at(column, y), 128) << y;
     EXPECT_EQ(at(column, tail_end + 1), 255);
     EXPECT_EQ(at(kScale * kBeside, kHead + 2 * kScale), 255);  // the grain
     EXPECT_LT(at(kScale * kBeside, kHead + 4 * kScale), 128);
     EXPECT_EQ(at(kHead, kHead), 0);  // the ink as drawn
+  }
+}
+
+// On a gray page binarized at twice its resolution, the engines that keep their own ink draw the commas from the gray,
+// as a comma's tail keeps its shape only there; a letter, and a full stop on the baseline, keep their ink.
+TEST(LineImage, TheCommasOfAGrayScanEnlargedForBinarizingAreDrawnFromTheGray) {
+  constexpr int kScale = LineOnEnlargedScan::kScale, kXHeight = 30;
+  constexpr uint8_t kPaper = 230, kInk = 30, kSoft = 200;
+  // In scanned pixels: the stem of a letter, a comma below its baseline, and a full stop on it; each has a soft pixel
+  // to its right.
+  struct Square {
+    int left, top, side_x, side_y;
+  };
+  constexpr Square kStem = {10, 10, 6, 15}, kComma = {22, 21, 4, 6}, kStop = {30, 21, 4, 4};
+  test::Picture scan(60, 40, kPaper);
+  std::vector<Blob> blobs;
+  for (const Square& square : {kStem, kComma, kStop}) {
+    Blob blob;
+    for (int y = square.top; y < square.top + square.side_y; ++y) {
+      for (int x = square.left; x < square.left + square.side_x; ++x) scan.At(x, y) = kInk;
+      blob.Add({kScale * y, kScale * square.left, kScale * (square.left + square.side_x)});
+      blob.Add({kScale * y + 1, kScale * square.left, kScale * (square.left + square.side_x)});
+    }
+    scan.At(square.left + square.side_x, square.top + square.side_y / 2) = kSoft;
+    blobs.push_back(blob);
+  }
+  const LineOnEnlargedScan line(scan, blobs, kXHeight);
+  for (const Rendering rendering : {Rendering::kPlain, Rendering::kHeavier}) {
+    const LineImage shown = line.Shown(rendering);
+    // The soft pixel beside each square, as the picture shows it: first of its two columns of the OCR image.
+    const auto beside = [&](const Square& square) {
+      const int x = kScale * (square.left + square.side_x) + (rendering == Rendering::kHeavier ? 1 : 0);
+      return shown.Row(kScale * (square.top + square.side_y / 2) - line.top)[x - shown.left];
+    };
+    EXPECT_EQ(beside(kStem), 255);
+    EXPECT_EQ(beside(kStop), 255);
+    EXPECT_LT(beside(kComma), 255);
+    EXPECT_GT(beside(kComma), 128);
   }
 }
 

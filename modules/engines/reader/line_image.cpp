@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <numeric>
 #include <span>
@@ -46,8 +47,15 @@ constexpr int kLostStrokeLevel = 192;
 // What a line's picture takes from the gray image.
 enum class GrayDrawing {
   kEdges,        // the soft edges of the ink, and the lost strokes
-  kLostStrokes,  // the lost strokes alone
+  kLostStrokes,  // the lost strokes alone, and the soft edges of commas
 };
+// A comma of small print spans a few pixels of a gray scan. Binarized at a larger size, it keeps its head and loses the
+// soft end of its tail, and the recogniser reads the dot as a full stop. The gray keeps its shape, so the engines that
+// keep their own ink for the letters draw commas from the gray: a blob no taller and no wider than this share of the
+// x-height
+constexpr double kCommaPerXHeight = 0.75;
+// that reaches below the baseline by more than this share of the x-height, as a full stop does not.
+constexpr double kCommaTailPerXHeight = 0.05;
 constexpr int kLeastContrast = 24;  // gray levels between ink and paper
 // An enlarged bilevel scan keeps the staircase edges of its coarse pixels, and the network takes their corners for
 // marks of their own: the tail of a comma, the hook of an f, the ends of a crossbar. Blurred over about the width of a
@@ -201,11 +209,23 @@ int GrayReach(const GraySource& gray, int x_height) {
   return std::max(kEdgeReach, reach);
 }
 
+// Which of the blobs of the line are commas.
+std::vector<bool> CommasOf(const TextLine& line, std::span<const Blob* const> blobs) {
+  const int x_height = line.x_height ? line.x_height : line.size;
+  const double most = kCommaPerXHeight * x_height, tail = kCommaTailPerXHeight * x_height;
+  std::vector<bool> commas(blobs.size());
+  for (size_t i = 0; i < blobs.size(); ++i) {
+    const RECT& box = blobs[i]->box;
+    commas[i] = Height(box) <= most && Width(box) <= most && box.bottom > line.BaselineAt(Center(box).x) + tail;
+  }
+  return commas;
+}
+
 // Replaces each blob's hard edge by the gray image's soft one, or keeps the ink as drawn, and adds the strokes beyond
 // the edge that binarizing lost. Ink and paper are measured around every blob, which evens out shading and turns light
 // print on dark paper round.
 void DrawFromGray(std::span<const Blob* const> blobs, const GraySource& gray, int top, int x_height,
-                  GrayDrawing drawing, LineImage& image) {
+                  GrayDrawing drawing, const std::vector<bool>& commas, LineImage& image) {
   const int reach = GrayReach(gray, x_height);
   LineImage near_ink(image.width, image.height);
   near_ink.left = image.left;
@@ -216,13 +236,14 @@ void DrawFromGray(std::span<const Blob* const> blobs, const GraySource& gray, in
     near_lost->left = image.left;
     DrawInk(blobs, top, reach, reach, *near_lost);
   }
-  if (drawing == GrayDrawing::kLostStrokes && !near_lost) return;
+  if (drawing == GrayDrawing::kLostStrokes && !near_lost && std::ranges::none_of(commas, std::identity())) return;
 
   RECT inked{};
   for (const Blob* blob : blobs) inked = Union(inked, blob->box);
   const RECT picture = AreaOf(image, top);
   const GrayWindow window(gray, Union(Intersection(Inflate(inked, reach + 1, reach + 1), picture), inked));
-  for (const Blob* blob : blobs) {
+  for (size_t i = 0; i < blobs.size(); ++i) {
+    const Blob* blob = blobs[i];
     const RECT around = Intersection(Inflate(blob->box, kEdgeReach + 1, kEdgeReach + 1), picture);
     int64_t ink_sum = 0, paper_sum = 0, paper_count = 0;
     for (const InkRun& run : blob->runs) {
@@ -238,7 +259,7 @@ void DrawFromGray(std::span<const Blob* const> blobs, const GraySource& gray, in
     const int ink = static_cast<int>(ink_sum / blob->ink), paper = static_cast<int>(paper_sum / paper_count);
     if (std::abs(paper - ink) < kLeastContrast) continue;
     const auto drawn = [&](int x, int y) { return std::clamp(255 * (window.At(x, y) - ink) / (paper - ink), 0, 255); };
-    if (drawing == GrayDrawing::kEdges) {
+    if (drawing == GrayDrawing::kEdges || commas[i]) {
       for (int y = around.top; y < around.bottom; ++y) {
         const uint8_t* near = near_ink.Row(y - top) - image.left;
         uint8_t* out = image.Row(y - top) - image.left;
@@ -769,7 +790,8 @@ LineImage RenderLine(const TextLine& line, const Stretch& stretch, Rendering ren
   // in different ways, and the gray edges of a coarse scan of old print read worse in them ("u" for a worn "n").
   if (gray.image) {
     DrawFromGray(stretch.blobs, gray, frame.top, line.x_height ? line.x_height : line.size,
-                 rendering == Rendering::kRescaled ? GrayDrawing::kEdges : GrayDrawing::kLostStrokes, image);
+                 rendering == Rendering::kRescaled ? GrayDrawing::kEdges : GrayDrawing::kLostStrokes,
+                 CommasOf(line, stretch.blobs), image);
   }
   if (rendering != Rendering::kRescaled) return image;
   return Resampled(image, kRescaledWidth, kRescaledHeight);
