@@ -250,6 +250,32 @@ TEST_F(BlockLines, AnAlleyBetweenRaggedWordsOfSpacedLettersPartsNoColumns) {
   }
 }
 
+// A graphic in a row with a piece of large print beside it joins the piece: a letter of a heading taken for a picture
+// makes text with it, and so does a picture beside a title; a picture far higher than a piece of one mass of ink, a
+// part of it that the black-and-white image left apart, stays a picture that takes the piece in.
+TEST_F(BlockLines, AGraphicJoinsAPieceBesideItAsALetterOrAsThePictureThatItIsAPartOf) {
+  struct Case {
+    RECT graphic;
+    POINT piece;
+    int words;
+    BlockKind joined;
+  };
+  for (const auto& [graphic, corner, count, joined] :
+       {Case{{200, 200, 300, 290}, {340, 200}, 1, BlockKind::kPlain},
+        Case{{200, 200, 1000, 700}, {1300, 600}, 2, BlockKind::kPlain},
+        Case{{200, 200, 1000, 700}, {1300, 600}, 1, BlockKind::kGraphic}}) {
+    words.clear();
+    state.blockCount = 0;
+    AddBlock(graphic, BlockKind::kGraphic);
+    const RECT piece = Write(corner, 1, count, 80);
+    AddBlock(piece);
+    FindLines();
+    DecompRefineBlocks(state);
+    ASSERT_EQ(Blocks(), std::vector{BoundingBox(graphic, piece)}) << graphic.bottom << " " << count;
+    EXPECT_EQ(state.blocks[0].type, joined) << graphic.bottom << " " << count;
+  }
+}
+
 // Wide word spaces that stand one under the other down a justified paragraph part it in the coarse scan. A white band
 // narrower than the narrowest alley that parts columns joins the halves again, and the column search leaves them.
 TEST_F(BlockLines, ARiverNarrowerThanAGutterJoinsTheHalvesOfAParagraph) {

@@ -308,14 +308,31 @@ bool AreStacked(const DECOMPSTATE& state, int i, int j) {
          b.rect.right >= a.rect.left + letter && IsUnionFree(state, i, j);
 }
 
+// A graphic in a row with a piece of large print is mostly a letter of it, taken for a picture. One more than twice as
+// high as a piece that is one mass of ink, no row of words, is a picture, though, and the piece is a part of it that
+// the black-and-white image left apart from the rest, as where a smooth plate's light middle came out white: the two
+// make a picture, read as no text.
+bool IsPictureWithPiece(const DECOMPSTATE& state, const DECOMPBLOCK& graphic, const DECOMPBLOCK& piece) {
+  constexpr int kPictureToPieceHeight = 2;
+  if (!graphic.IsGraphic() || piece.IsGraphic() || piece.lineCount != 1) return false;
+  return WordsOf(state, LinesOf(state, piece).front()).size() == 1 &&
+         Height(graphic.rect) > kPictureToPieceHeight * Height(piece.rect);
+}
+
 // Merges each block with its first partner, or with `repeat` as long as it has one.
 void JoinPairs(DECOMPSTATE& state, bool (*belong_together)(const DECOMPSTATE&, int, int), bool repeat) {
   for (int i = 0; i < state.blockCount; ++i) {
     for (int j = 0; j < state.blockCount; ++j) {
       if (j == i || !belong_together(state, i, j)) continue;
       DECOMPBLOCK &a = state.blocks[i], &b = state.blocks[j];
-      if (a.IsGraphic()) a.type = b.type;
-      if (b.IsGraphic()) b.type = a.type;
+      if (IsPictureWithPiece(state, a, b)) {
+        b.type = a.type;
+      } else if (IsPictureWithPiece(state, b, a)) {
+        a.type = b.type;
+      } else {
+        if (a.IsGraphic()) a.type = b.type;
+        if (b.IsGraphic()) b.type = a.type;
+      }
       DecompMergeBlocks(state, i, j);
       i -= repeat;
       break;
