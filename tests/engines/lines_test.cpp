@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -678,32 +679,62 @@ TEST(FindLines, KeepsTheAscendersAfterARaisedMarkInTheirLine) {
   }
 }
 
-// Three lines of letters 19 rows high, with a row between two of them: specks of dust 7 and 8 rows high that line up
-// over the lines' length, clumps of specks as tall as smaller print standing far apart, or a line of smaller print
-// whose letters are 11 rows high, filled solid as small print binarized thick is. Taken for a line of smaller print in
-// a later round, the row of dust was read as a line of stray marks ("oo -e o eo").
+// Two round specks `side` pixels across that fell against each other, the left one's left side at `left`.
+Blob ClumpOfTwoSpecks(int left, int top, int side) {
+  Blob clump;
+  const double radius = side / 2.0;
+  for (int row = 0; row < side; ++row) {
+    const double dy = row + 0.5 - radius;
+    const int half = static_cast<int>(std::lround(std::sqrt(std::max(0.0, radius * radius - dy * dy))));
+    if (half == 0) continue;
+    const int first = left + side / 2, second = first + side - 1;
+    if (first + half >= second - half) {
+      clump.Add({top + row, first - half, second + half});
+    } else {
+      clump.Add({top + row, first - half, first + half});
+      clump.Add({top + row, second - half, second + half});
+    }
+  }
+  return clump;
+}
+
+// Three lines of print: letters 19 rows high, 60 rows apart.
+constexpr int kPrintSize = 19, kPrintLeading = 60, kFirstPrintTop = 200;
+
+std::vector<Blob> ThreeLinesOfPrint() {
+  std::vector<Blob> blobs;
+  for (int line = 0; line < 3; ++line) {
+    const int top = kFirstPrintTop + line * kPrintLeading;
+    for (int x = 400; x < 1400; x += 20) blobs.push_back(SolidBlob({x, top, x + 14, top + kPrintSize}));
+  }
+  return blobs;
+}
+
+// Three lines of print with a row between two of them: specks of dust 7 and 8 rows high that line up over the lines'
+// length, clumps of specks as tall as smaller print standing close or far apart, one of them of two specks fallen
+// together, or a line of smaller print whose letters are 11 rows high, filled solid as small print binarized thick is.
+// Taken for a line of smaller print in a later round, the row of dust was read as a line of stray marks ("oo -e o eo").
 TEST(FindLines, MakesNoLineOfTheDustBetweenTheLinesAndKeepsSmallerPrint) {
-  constexpr int kSize = 19, kLeading = 60, kFirstTop = 200, kRowTop = kFirstTop + kLeading + 40;
+  constexpr int kRowTop = kFirstPrintTop + kPrintLeading + 40;
   struct Case {
     const char* what;
     int heights[2], pitch;
+    int clump_at;  // the speck of the row that is a clump of two, -1 for none
     size_t lines;
   };
   const Case cases[] = {
-      {"a row of dust", {7, 8}, 45, 3},
-      {"a row of clumps of dust", {11, 11}, 45, 3},
-      {"three clumps far apart", {11, 11}, 400, 3},
-      {"a line of smaller print", {11, 11}, 12, 4},
+      {"a row of dust", {7, 8}, 45, -1, 3},
+      {"a row of clumps of dust", {11, 11}, 45, -1, 3},
+      {"a row of clumps of dust with two specks fallen together", {11, 11}, 45, 4, 3},
+      {"three clumps far apart", {11, 11}, 400, -1, 3},
+      {"a line of smaller print", {11, 11}, 12, -1, 4},
   };
   for (const Case& test : cases) {
-    std::vector<Blob> blobs;
-    for (int line = 0; line < 3; ++line) {
-      const int top = kFirstTop + line * kLeading;
-      for (int x = 400; x < 1400; x += 20) blobs.push_back(SolidBlob({x, top, x + 14, top + kSize}));
-    }
+    std::vector<Blob> blobs = ThreeLinesOfPrint();
     for (int x = 420, k = 0; x < 1380; x += test.pitch, ++k) {
       const int height = test.heights[k % 2];
-      blobs.push_back(SolidBlob({x, kRowTop - height, x + std::min(height, 9), kRowTop}));
+      blobs.push_back(k == test.clump_at ? ClumpOfTwoSpecks(x, kRowTop - height, height)
+                                         : SolidBlob({x, kRowTop - height, x + std::min(height, 9), kRowTop}));
     }
     EXPECT_EQ(FindLines(std::move(blobs)).size(), test.lines) << test.what;
   }
@@ -763,6 +794,27 @@ TEST(FindLines, KeepsTheQuotesOfAFaceOfTallAscendersInTheirLine) {
     if (test.kept) {
       EXPECT_EQ(lines.size(), 1u) << test.what;
     }
+  }
+}
+
+// Three lines of print with a lone blot in the white between the first two, or a sign as large standing alone below
+// them. Taken alone for a line, the blot between the lines gathered the specks around it into stray marks.
+TEST(FindLines, MakesNoLineOfALoneBlotBetweenTheLines) {
+  constexpr int kWhiteTop = kFirstPrintTop + kPrintSize;
+  const struct {
+    const char* what;
+    Blob blot;
+    size_t lines;
+  } cases[] = {
+      {"a round blot between the lines", SolidBlob({700, kWhiteTop + 15, 711, kWhiteTop + 26}), 3},
+      {"a clump of two specks between the lines", ClumpOfTwoSpecks(900, kWhiteTop + 16, 9), 3},
+      {"a sign alone under the lines",
+       SolidBlob({700, kWhiteTop + 3 * kPrintLeading, 711, kWhiteTop + 3 * kPrintLeading + 11}), 4},
+  };
+  for (const auto& test : cases) {
+    std::vector<Blob> blobs = ThreeLinesOfPrint();
+    blobs.push_back(test.blot);
+    EXPECT_EQ(FindLines(std::move(blobs)).size(), test.lines) << test.what;
   }
 }
 

@@ -40,6 +40,8 @@ constexpr double kSpeck = 0.12;
 constexpr double kLargestStopDot = 0.3;
 // A dot that fills at least this part of its box is round or square, not a hairline.
 constexpr double kSolidDot = 0.6;
+// A row of solid dots that stand far apart is dust with as many clumps of two specks among them as this.
+constexpr size_t kMostClumpsInARowOfDust = 1;
 // The widest gap between a dot over a letter and the letter's top.
 constexpr double kWidestDotGap = 0.35;
 // Binarizing a dot of the strokes' width may leave it this many pixels narrower.
@@ -1007,32 +1009,83 @@ bool MayBeLetterOfSmallerPrint(const Blob& blob, int size, std::vector<TextLine>
   return blob.box.top >= baseline || blob.box.bottom <= baseline - nearest->Ascent();
 }
 
+// Whether `blob` may be two specks fallen against each other: a blot that fills at least half its box and is no
+// longer than two round specks side by side. A thick letter of small print may be shaped so too: where the blob
+// stands, and what stands beside it, tells them apart.
+bool IsClumpOfSpecks(const Blob& blob) {
+  constexpr double kLeastClumpFill = 0.5;
+  constexpr double kLongestClumpShape = 2.5;  // the longer side over the shorter
+  const int length = std::max(Width(blob.box), Height(blob.box)), breadth = std::min(Width(blob.box), Height(blob.box));
+  return breadth > 0 && length <= kLongestClumpShape * breadth && blob.ink >= kLeastClumpFill * Area(blob.box);
+}
+
 // Whether a row of blobs chained in a later round is a row of dust between the lines of the main print rather than a
 // line of smaller print. The specks between a dusty page's lines line up now and then over a line's length, and read
 // as a line of their own they came out as rows of stray marks ("oo -e o eo"). Such a row is dust where its letters,
 // measured along its spine, stand lower than the smallest print that is read beside the main text, `least_size` high;
 // and where every blob taken for a letter is a solid dot, a clump of specks, and the dots stand far apart: a line of
 // print sets its letters close, a word space at most between most of them, even where small print binarized thick
-// fills its letters solid, while specks that happen to line up stand several of their heights apart. A lone sign in
-// a table cell is no row.
+// fills its letters solid, while specks that happen to line up stand several of their heights apart. Two specks
+// that fell against each other make one clump, longer than a dot and with the white of their round sides in its box;
+// one such clump among the dots leaves the row dust. A lone sign in a table cell is no row.
 bool IsRowOfDust(const TextLine& line, double least_size) {
   // Between most letters of a line of print, whose gaps are letter and word spaces, less than this many of its
   // letter heights stand blank.
   constexpr double kWidestGapOfPrint = 1.0;
   if (line.size < least_size) return true;
   if (line.spine.size() < 2) return false;
-  const bool all_dots = std::ranges::all_of(line.spine, [&](const RECT& letter) {
-    return std::ranges::any_of(line.blobs, [&](const Blob& blob) { return blob.box == letter && IsSolidDot(blob); });
-  });
-  if (!all_dots) return false;
+  const auto blob_of = [&](const RECT& letter) {
+    return std::ranges::find_if(line.blobs, [&](const Blob& blob) { return blob.box == letter; });
+  };
+  size_t clumps = 0;
+  for (const RECT& letter : line.spine) {
+    const auto blob = blob_of(letter);
+    if (blob == line.blobs.end()) return false;
+    if (IsSolidDot(*blob)) continue;
+    if (!IsClumpOfSpecks(*blob) || ++clumps > kMostClumpsInARowOfDust) return false;
+  }
+  if (clumps == line.spine.size()) return false;
   std::vector<int> gaps;
   for (size_t at = 1; at < line.spine.size(); ++at) gaps.push_back(line.spine[at].left - line.spine[at - 1].right);
   return Median(std::move(gaps)) > kWidestGapOfPrint * line.size;
 }
 
+// Whether `line` is a lone dot or clump of specks that stands in the white between two lines of print, `chained` in
+// this round or found in an earlier one, above and below it: chained alone as a line, it gathered the specks around
+// it into a line of stray marks ("tee ee on . o o"). A sign on a line of its own stands farther from the print, and
+// a letter that the chaining left apart from its line stands level with the line, beside its end.
+bool IsClumpBetweenLines(const TextLine& line, const std::vector<TextLine>& chained,
+                         const std::vector<TextLine>& lines) {
+  // A line of print has at least this many letters; the white between it and a clump under or over it is less than
+  // its size.
+  constexpr size_t kFewestLettersOfPrint = 3;
+  // A letter left apart from its line stands no farther from the line's end than this many of its letter heights.
+  constexpr double kFarthestLetterApart = 2.0;
+  if (line.spine.size() != 1 || line.blobs.size() != 1) return false;
+  const Blob& blob = line.blobs.front();
+  if (!IsSolidDot(blob) && !IsClumpOfSpecks(blob)) return false;
+  const int x = Center(blob.box).x;
+  bool above = false, below = false, level = false;
+  const auto look = [&](const TextLine& print) {
+    if (&print == &line || print.spine.size() < kFewestLettersOfPrint) return;
+    // Marks and specks given to a line grow its box; its letters keep their rows.
+    const int gap = std::max(print.box.left - blob.box.right, blob.box.left - print.box.right);
+    if (2 * std::abs(Center(blob.box).y - print.MiddleAt(x)) < print.size && gap < kFarthestLetterApart * print.size) {
+      level = true;
+    }
+    if (x < print.box.left || x >= print.box.right) return;
+    if (print.box.bottom <= blob.box.top && blob.box.top - print.box.bottom < print.size) above = true;
+    if (print.box.top >= blob.box.bottom && print.box.top - blob.box.bottom < print.size) below = true;
+  };
+  std::ranges::for_each(chained, look);
+  std::ranges::for_each(lines, look);
+  return above && below && !level;
+}
+
 // Makes lines of the blobs of about `size`, gives them the blobs that belong to them, and leaves the others. The boxes
 // of the marks given to lines are added to `placed_marks`. In the rounds after the first, rows of blobs lower than
-// `least_size` are no lines: their blobs are left with the others.
+// `least_size` and rows of dust are no lines, nor in any round a lone blot between two lines: their blobs are left
+// with the others.
 void FindLinesOfSize(int size, int round, double least_size, std::vector<Blob>& blobs, std::vector<TextLine>& lines,
                      std::vector<RECT>& placed_marks) {
   std::vector<Blob> letters, tall, marks;
@@ -1047,11 +1100,21 @@ void FindLinesOfSize(int size, int round, double least_size, std::vector<Blob>& 
   std::vector<TextLine> chained;
   ChainLetters(std::move(letters), round, chained);
   blobs.clear();
+  std::vector<TextLine> kept;
   for (TextLine& line : chained) {
     if (round > 0 && IsRowOfDust(line, least_size)) {
       std::ranges::move(line.blobs, std::back_inserter(blobs));
     } else {
-      lines.push_back(std::move(line));
+      kept.push_back(std::move(line));
+    }
+  }
+  std::vector<bool> clumps(kept.size());
+  for (size_t at = 0; at < kept.size(); ++at) clumps[at] = IsClumpBetweenLines(kept[at], kept, lines);
+  for (size_t at = 0; at < kept.size(); ++at) {
+    if (clumps[at]) {
+      std::ranges::move(kept[at].blobs, std::back_inserter(blobs));
+    } else {
+      lines.push_back(std::move(kept[at]));
     }
   }
   MergeFragments(lines);
