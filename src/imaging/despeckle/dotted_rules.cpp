@@ -68,7 +68,8 @@ bool IsScreenLine(const SortedPoints& dots, std::span<const LinePoint> chain, co
   return false;
 }
 
-// The pixels that the filters left, seen along rows, or along columns when `upright` is set.
+// The pixels of an image, as the filters left them or as they were, seen along rows, or along columns when `upright` is
+// set.
 class FilteredLines {
  public:
   FilteredLines(const CImage& image, bool upright) : image_(image), upright_(upright) {}
@@ -217,6 +218,92 @@ std::vector<std::span<const LinePoint>> DitheredRules(const SortedPoints& dots, 
   return rules;
 }
 
+// A light gray rule two pixels thick that a dither broke sets its dots on both of its lines, staggered from line to
+// line, so that taken together they follow each other closely while they seldom stand one over the other, and the
+// lines on either side of the pair stay white. Each of the two lines alone may hold dots that touch, or dots further
+// apart than a one-line dither sets them, so it does not read as a rule by itself. A printed dotted rule of two lines
+// sets its dots one over the other.
+constexpr int kPairLines = 2;
+// Parts of the pair's positions along, from its first dot to its last, that hold a dot on one line or the other at the
+// least: a dither of a gray light enough to vanish in the blur still covers more than this.
+constexpr int kLeastPairCoverNumerator = 2, kLeastPairCoverDenominator = 3;
+// At most one position in this many holding dots holds them on both lines.
+constexpr int kPositionsPerDoubleDot = 4;
+// At least one position in this many holding dots holds one on each line.
+constexpr int kPositionsPerLineDot = 4;
+
+// A position along a pair of lines, the pair named by its first `line`, and which of its two lines hold a dot there.
+struct PairPoint {
+  LinePoint at;
+  uint8_t lines = 0;  // bit 0 for the pair's first line, bit 1 for its second
+};
+
+constexpr uint8_t kBothLines = 3;
+
+// The positions of the pairs of neighbouring lines of a 1-bit image, rows or columns when `upright` is set, that hold a
+// dot on one line of the pair or both while the lines on either side are white there, sorted by pair and along.
+std::vector<PairPoint> PairPoints(const CImage& image, bool upright) {
+  const FilteredLines lines(image, upright);
+  const int count = upright ? image.Width() : image.Height();
+  std::vector<PairPoint> points;
+  for (int y = 0; y < image.Height(); ++y) {
+    const uint8_t* row = image.Row(y);
+    for (int x = 0; x < image.Width(); ++x) {
+      if (row[x >> 3] == 0) {
+        x |= 7;
+        continue;
+      }
+      if (!IsBitSet(row, x)) continue;
+      const int line = upright ? x : y, along = upright ? y : x;
+      for (int first = std::max(line - 1, 0); first <= std::min(line, count - kPairLines); ++first) {
+        if (lines.IsBlack(first - 1, along) || lines.IsBlack(first + kPairLines, along)) continue;
+        points.push_back({{first, along}, static_cast<uint8_t>(1 << (line - first))});
+      }
+    }
+  }
+  std::ranges::sort(points, {}, &PairPoint::at);
+  // One position of a pair with dots on both of its lines came twice.
+  std::vector<PairPoint> merged;
+  for (const PairPoint& point : points) {
+    if (!merged.empty() && merged.back().at == point.at) {
+      merged.back().lines |= point.lines;
+    } else {
+      merged.push_back(point);
+    }
+  }
+  return merged;
+}
+
+// Whether the dots of a run of pair positions fall as a dither sets them on a light rule of two lines.
+bool IsDitheredPair(std::span<const PairPoint> run) {
+  const int span = run.back().at.along - run.front().at.along + 1, held = static_cast<int>(run.size());
+  int both = 0, first = 0, second = 0;
+  for (const PairPoint& point : run) {
+    both += point.lines == kBothLines;
+    first += (point.lines & 1) != 0;
+    second += (point.lines & 2) != 0;
+  }
+  return kLeastPairCoverDenominator * held >= kLeastPairCoverNumerator * span &&
+         kPositionsPerDoubleDot * both <= held && kPositionsPerLineDot * std::min(first, second) >= held;
+}
+
+// The stretches of pairs of lines that a dither made of a light rule two pixels thick, each as the run of its
+// positions. The run goes on over the few positions where a crossing rule darkens the lines beside the pair.
+std::vector<std::span<const PairPoint>> DitheredPairs(const std::vector<PairPoint>& points, const RuleGeometry& rule) {
+  std::vector<std::span<const PairPoint>> rules;
+  if (rule.largest_gap <= kNearestNeighbourLine) return rules;
+  size_t start = 0;
+  for (size_t i = 1; i <= points.size(); ++i) {
+    if (i < points.size() && points[i].at.line == points[i - 1].at.line &&
+        points[i].at.along - points[i - 1].at.along <= rule.largest_gap)
+      continue;
+    const std::span<const PairPoint> run = std::span(points).subspan(start, i - start);
+    start = i;
+    if (run.back().at.along - run.front().at.along >= rule.shortest_span && IsDitheredPair(run)) rules.push_back(run);
+  }
+  return rules;
+}
+
 }  // namespace
 
 void DrawDitheredRules(const CImage& original, CImage& enlarged) {
@@ -245,6 +332,14 @@ void DrawDitheredRules(const CImage& original, CImage& enlarged) {
       const int line = rule.front().line;
       for (int along = rule.front().along; along <= rule.back().along; ++along) {
         upright_rules ? draw(line, along) : draw(along, line);
+      }
+    }
+    const std::vector<PairPoint> pair_points = PairPoints(original, upright_rules);
+    for (const std::span<const PairPoint> rule : DitheredPairs(pair_points, upright_rules ? upright : level)) {
+      for (int line = rule.front().at.line; line < rule.front().at.line + kPairLines; ++line) {
+        for (int along = rule.front().at.along; along <= rule.back().at.along; ++along) {
+          upright_rules ? draw(line, along) : draw(along, line);
+        }
       }
     }
   }
