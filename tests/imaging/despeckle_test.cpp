@@ -1556,6 +1556,34 @@ TEST(Halftone, TwoLineRulesOfADitheredPageAreDrawnWhole) {
   }
 }
 
+// The ragged edge of a printed dashed rule, which a threshold broke into a line of lone dots along each dash, is no
+// dithered rule: the gaps between the dashes stay white on a descreened page.
+TEST(Halftone, TheDottedEdgeOfADashedRuleIsNotDrawnAcrossItsGaps) {
+  const StartedLibrary library;
+  constexpr int kDpi = 300, kWidth = 4 * kDpi, kHeight = 3 * kDpi;
+  constexpr int kRuleRow = kDpi / 8, kRuleStart = kDpi / 4, kRuleEnd = kWidth - kDpi / 4, kDash = 13, kGap = 9;
+  PagePainter painter(kWidth, kHeight, kDpi);
+  painter.Paragraph({kDpi / 4, kDpi / 3, kWidth - kDpi / 4, kHeight - kDpi / 4}, Prose(900, 9),
+                    {.font = "/usr/share/fonts/truetype/crosextra/Caladea-Regular.ttf", .points = 7});
+  Picture page = WithNoise(Blurred(painter.Pixels()), 25);
+  std::vector<int> gaps;
+  for (int dash = kRuleStart; dash + kDash <= kRuleEnd; dash += kDash + kGap) {
+    for (int x = dash; x < dash + kDash; ++x) {
+      page.At(x, kRuleRow) = page.At(x, kRuleRow + 1) = 0;
+      if ((x - dash) % 2 == 0) page.At(x, kRuleRow + 2) = 0;  // the edge, broken into dots
+    }
+    gaps.push_back(dash + kDash + kGap / 2);
+  }
+  gaps.pop_back();
+  const ImagePtr image = ToImage(page, 1, kDpi);
+  ASSERT_TRUE(CheckHalftonePage(*image).whole_page);
+  ImagePtr map;
+  ASSERT_EQ(DespeckleEx(image.get(), &map, true, true, true), REC_OK);
+  int filled = 0;
+  for (const int x : gaps) filled += BlackIn(*image, {x, kRuleRow, x + 1, kRuleRow + 3});
+  EXPECT_EQ(filled, 0);
+}
+
 TEST(Halftone, PatternTableKeepsItsFixedRows) {
   const std::vector<unsigned> kByClass[] = {{0x0FF0},
                                             {0x0007, 0x000F, 0x00F0, 0x00FF, 0x0FFF, 0x8888},

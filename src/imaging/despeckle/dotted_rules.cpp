@@ -191,15 +191,29 @@ bool IsStaggered(const SortedPoints& dots, std::span<const LinePoint> chain) {
   return false;
 }
 
+// Whether more than one dot of a chain in this many touches print on a line beside it: the chain is then the ragged
+// edge of a printed rule or stroke, which a threshold broke into dots, and no rule of its own. The dots of a dithered
+// rule have white beside them, or the dots of its other line between them.
+constexpr int kDotsPerEdgeDot = 4;
+
+bool EdgesPrint(const FilteredLines& image, std::span<const LinePoint> chain) {
+  const auto touching = std::ranges::count_if(chain, [&](LinePoint dot) {
+    return image.IsBlack(dot.line - 1, dot.along) || image.IsBlack(dot.line + 1, dot.along);
+  });
+  return kDotsPerEdgeDot * static_cast<size_t>(touching) > chain.size();
+}
+
 // Whether the dots of a chain follow each other as a dither sets them on a light rule.
 bool IsDitherOfRule(const SortedPoints& dots, std::span<const LinePoint> chain) {
   const int pitch = PitchOf(chain);
   return pitch == kDitherPitch || (pitch > kDitherPitch && pitch <= kLargestStaggeredPitch && IsStaggered(dots, chain));
 }
 
-// The stretches of the lines of `dots` that a dither made of a light rule: lone dots at the dither's pitch, close
-// enough for a rule and long enough, with no like lines beside them as a screen has. Each is the run of its dots.
-std::vector<std::span<const LinePoint>> DitheredRules(const SortedPoints& dots, const RuleGeometry& rule) {
+// The stretches of the lines of `dots`, the lone dots of `image`, that a dither made of a light rule: lone dots at the
+// dither's pitch, close enough for a rule and long enough, with no like lines beside them as a screen has and no print
+// along them. Each is the run of its dots.
+std::vector<std::span<const LinePoint>> DitheredRules(const SortedPoints& dots, const FilteredLines& image,
+                                                      const RuleGeometry& rule) {
   std::vector<std::span<const LinePoint>> rules;
   if (rule.largest_gap <= kNearestNeighbourLine) return rules;
   const std::vector<LinePoint>& points = dots.All();
@@ -211,7 +225,7 @@ std::vector<std::span<const LinePoint>> DitheredRules(const SortedPoints& dots, 
     const std::span<const LinePoint> chain = std::span(points).subspan(start, i - start);
     start = i;
     if (chain.back().along - chain.front().along < rule.shortest_span || !IsDitherOfRule(dots, chain) ||
-        IsScreenLine(dots, chain, rule))
+        IsScreenLine(dots, chain, rule) || EdgesPrint(image, chain))
       continue;
     rules.push_back(chain);
   }
@@ -287,6 +301,23 @@ bool IsDitheredPair(std::span<const PairPoint> run) {
          kPositionsPerDoubleDot * both <= held && kPositionsPerLineDot * std::min(first, second) >= held;
 }
 
+// Whether a pair of lines further off than the pair's neighbours, nearer than the rule's largest gap, has about as many
+// positions with dots over the run's length: the run is then two of the lines of a screen.
+bool IsScreenPair(const std::vector<PairPoint>& points, std::span<const PairPoint> run, const RuleGeometry& rule) {
+  const int line = run.front().at.line, first = run.front().at.along, last = run.back().at.along;
+  const auto count_on = [&](int other) {
+    const auto from = std::ranges::lower_bound(points, LinePoint{other, first}, {}, &PairPoint::at);
+    const auto to = std::ranges::upper_bound(from, points.end(), LinePoint{other, last}, {}, &PairPoint::at);
+    return static_cast<size_t>(to - from);
+  };
+  for (int across = kPairLines; across <= rule.largest_gap; ++across) {
+    for (const int beside : {line - across, line + across}) {
+      if (2 * count_on(beside) >= run.size()) return true;
+    }
+  }
+  return false;
+}
+
 // The stretches of pairs of lines that a dither made of a light rule two pixels thick, each as the run of its
 // positions. The run goes on over the few positions where a crossing rule darkens the lines beside the pair.
 std::vector<std::span<const PairPoint>> DitheredPairs(const std::vector<PairPoint>& points, const RuleGeometry& rule) {
@@ -299,7 +330,9 @@ std::vector<std::span<const PairPoint>> DitheredPairs(const std::vector<PairPoin
       continue;
     const std::span<const PairPoint> run = std::span(points).subspan(start, i - start);
     start = i;
-    if (run.back().at.along - run.front().at.along >= rule.shortest_span && IsDitheredPair(run)) rules.push_back(run);
+    if (run.back().at.along - run.front().at.along >= rule.shortest_span && IsDitheredPair(run) &&
+        !IsScreenPair(points, run, rule))
+      rules.push_back(run);
   }
   return rules;
 }
@@ -328,7 +361,8 @@ void DrawDitheredRules(const CImage& original, CImage& enlarged) {
   // A rule is drawn whole, from its first dot to its last, as the gray line that it was before the dither.
   for (const bool upright_rules : {false, true}) {
     const SortedPoints dots(LoneDots(original, upright_rules));
-    for (const std::span<const LinePoint> rule : DitheredRules(dots, upright_rules ? upright : level)) {
+    for (const std::span<const LinePoint> rule :
+         DitheredRules(dots, {original, upright_rules}, upright_rules ? upright : level)) {
       const int line = rule.front().line;
       for (int along = rule.front().along; along <= rule.back().along; ++along) {
         upright_rules ? draw(line, along) : draw(along, line);
