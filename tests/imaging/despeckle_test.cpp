@@ -1511,6 +1511,79 @@ TEST(Halftone, SmallPrintAt300DpiJudgedDitheredIsDescreened) {
   }
 }
 
+// On a page dithered as a whole, a light gray rule two pixels thick comes out of the dither as dots on both of its
+// lines, staggered so that each line alone is broken at no steady pitch and its dots now and then touch: the blur of
+// the descreening takes them below the threshold, and they are drawn back as the rule.
+TEST(Halftone, TwoLineRulesOfADitheredPageAreDrawnWhole) {
+  const StartedLibrary library;
+  constexpr int kDpi = 300, kWidth = 4 * kDpi, kHeight = 3 * kDpi;
+  constexpr int kTextLeft = kDpi / 2, kRuleLine = kDpi / 8, kRuleStart = kDpi / 4;
+  constexpr int kRowEnd = kWidth - kDpi / 4, kColumnEnd = kHeight - kDpi / 8;
+  struct Case {
+    const char* first;  // the dots of each line over one period along the rule
+    const char* second;
+  };
+  for (const Case& c : {Case{"#..#.#..", ".#..#.##"}, Case{"..#.#.#", "#.#..#."}}) {
+    SCOPED_TRACE(testing::Message() << c.first << " " << c.second);
+    PagePainter painter(kWidth, kHeight, kDpi);
+    painter.Paragraph({kTextLeft, kDpi / 3, kWidth - kDpi / 4, kHeight - kDpi / 4}, Prose(900, 9),
+                      {.font = "/usr/share/fonts/truetype/crosextra/Caladea-Regular.ttf", .points = 7});
+    Picture page = WithNoise(Blurred(painter.Pixels()), 25);
+    const std::string_view lines[] = {c.first, c.second};
+    for (int line = 0; line < 2; ++line) {
+      const std::string_view period = lines[line];
+      for (int along = kRuleStart; along < kRowEnd; ++along) {
+        if (period[along % period.size()] != '#') continue;
+        page.At(along, kRuleLine + line) = 0;                          // a row along the top
+        if (along < kColumnEnd) page.At(kRuleLine + line, along) = 0;  // a column down the left
+      }
+    }
+    const ImagePtr image = ToImage(page, 1, kDpi);
+    ASSERT_TRUE(CheckHalftonePage(*image).whole_page);
+    ImagePtr map;
+    ASSERT_EQ(DespeckleEx(image.get(), &map, true, true, true), REC_OK);
+    // Away from the ends of the rules, where a dither's period may end in white.
+    const int row_length = kRowEnd - 3 * kRuleStart, column_length = kColumnEnd - 3 * kRuleStart;
+    for (int line = 0; line < 2; ++line) {
+      const int row = BlackIn(*image, {2 * kRuleStart, kRuleLine + line, kRowEnd - kRuleStart, kRuleLine + line + 1});
+      const int column =
+          BlackIn(*image, {kRuleLine + line, 2 * kRuleStart, kRuleLine + line + 1, kColumnEnd - kRuleStart});
+      EXPECT_EQ(row, row_length) << line;
+      EXPECT_EQ(column, column_length) << line;
+    }
+    // Nothing is drawn beside the rules.
+    EXPECT_EQ(BlackIn(*image, {kRuleLine + 3, kRuleLine + 3, kTextLeft - 4, kHeight}), 0);
+  }
+}
+
+// The ragged edge of a printed dashed rule, which a threshold broke into a line of lone dots along each dash, is no
+// dithered rule: the gaps between the dashes stay white on a descreened page.
+TEST(Halftone, TheDottedEdgeOfADashedRuleIsNotDrawnAcrossItsGaps) {
+  const StartedLibrary library;
+  constexpr int kDpi = 300, kWidth = 4 * kDpi, kHeight = 3 * kDpi;
+  constexpr int kRuleRow = kDpi / 8, kRuleStart = kDpi / 4, kRuleEnd = kWidth - kDpi / 4, kDash = 13, kGap = 9;
+  PagePainter painter(kWidth, kHeight, kDpi);
+  painter.Paragraph({kDpi / 4, kDpi / 3, kWidth - kDpi / 4, kHeight - kDpi / 4}, Prose(900, 9),
+                    {.font = "/usr/share/fonts/truetype/crosextra/Caladea-Regular.ttf", .points = 7});
+  Picture page = WithNoise(Blurred(painter.Pixels()), 25);
+  std::vector<int> gaps;
+  for (int dash = kRuleStart; dash + kDash <= kRuleEnd; dash += kDash + kGap) {
+    for (int x = dash; x < dash + kDash; ++x) {
+      page.At(x, kRuleRow) = page.At(x, kRuleRow + 1) = 0;
+      if ((x - dash) % 2 == 0) page.At(x, kRuleRow + 2) = 0;  // the edge, broken into dots
+    }
+    gaps.push_back(dash + kDash + kGap / 2);
+  }
+  gaps.pop_back();
+  const ImagePtr image = ToImage(page, 1, kDpi);
+  ASSERT_TRUE(CheckHalftonePage(*image).whole_page);
+  ImagePtr map;
+  ASSERT_EQ(DespeckleEx(image.get(), &map, true, true, true), REC_OK);
+  int filled = 0;
+  for (const int x : gaps) filled += BlackIn(*image, {x, kRuleRow, x + 1, kRuleRow + 3});
+  EXPECT_EQ(filled, 0);
+}
+
 TEST(Halftone, PatternTableKeepsItsFixedRows) {
   const std::vector<unsigned> kByClass[] = {{0x0FF0},
                                             {0x0007, 0x000F, 0x00F0, 0x00FF, 0x0FFF, 0x8888},

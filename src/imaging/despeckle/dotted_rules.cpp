@@ -68,7 +68,8 @@ bool IsScreenLine(const SortedPoints& dots, std::span<const LinePoint> chain, co
   return false;
 }
 
-// The pixels that the filters left, seen along rows, or along columns when `upright` is set.
+// The pixels of an image, as the filters left them or as they were, seen along rows, or along columns when `upright` is
+// set.
 class FilteredLines {
  public:
   FilteredLines(const CImage& image, bool upright) : image_(image), upright_(upright) {}
@@ -190,15 +191,29 @@ bool IsStaggered(const SortedPoints& dots, std::span<const LinePoint> chain) {
   return false;
 }
 
+// Whether more than one dot of a chain in this many touches print on a line beside it: the chain is then the ragged
+// edge of a printed rule or stroke, which a threshold broke into dots, and no rule of its own. The dots of a dithered
+// rule have white beside them, or the dots of its other line between them.
+constexpr int kDotsPerEdgeDot = 4;
+
+bool EdgesPrint(const FilteredLines& image, std::span<const LinePoint> chain) {
+  const auto touching = std::ranges::count_if(chain, [&](LinePoint dot) {
+    return image.IsBlack(dot.line - 1, dot.along) || image.IsBlack(dot.line + 1, dot.along);
+  });
+  return kDotsPerEdgeDot * static_cast<size_t>(touching) > chain.size();
+}
+
 // Whether the dots of a chain follow each other as a dither sets them on a light rule.
 bool IsDitherOfRule(const SortedPoints& dots, std::span<const LinePoint> chain) {
   const int pitch = PitchOf(chain);
   return pitch == kDitherPitch || (pitch > kDitherPitch && pitch <= kLargestStaggeredPitch && IsStaggered(dots, chain));
 }
 
-// The stretches of the lines of `dots` that a dither made of a light rule: lone dots at the dither's pitch, close
-// enough for a rule and long enough, with no like lines beside them as a screen has. Each is the run of its dots.
-std::vector<std::span<const LinePoint>> DitheredRules(const SortedPoints& dots, const RuleGeometry& rule) {
+// The stretches of the lines of `dots`, the lone dots of `image`, that a dither made of a light rule: lone dots at the
+// dither's pitch, close enough for a rule and long enough, with no like lines beside them as a screen has and no print
+// along them. Each is the run of its dots.
+std::vector<std::span<const LinePoint>> DitheredRules(const SortedPoints& dots, const FilteredLines& image,
+                                                      const RuleGeometry& rule) {
   std::vector<std::span<const LinePoint>> rules;
   if (rule.largest_gap <= kNearestNeighbourLine) return rules;
   const std::vector<LinePoint>& points = dots.All();
@@ -210,9 +225,114 @@ std::vector<std::span<const LinePoint>> DitheredRules(const SortedPoints& dots, 
     const std::span<const LinePoint> chain = std::span(points).subspan(start, i - start);
     start = i;
     if (chain.back().along - chain.front().along < rule.shortest_span || !IsDitherOfRule(dots, chain) ||
-        IsScreenLine(dots, chain, rule))
+        IsScreenLine(dots, chain, rule) || EdgesPrint(image, chain))
       continue;
     rules.push_back(chain);
+  }
+  return rules;
+}
+
+// A light gray rule two pixels thick that a dither broke sets its dots on both of its lines, staggered from line to
+// line, so that taken together they follow each other closely while they seldom stand one over the other, and the
+// lines on either side of the pair stay white. Each of the two lines alone may hold dots that touch, or dots further
+// apart than a one-line dither sets them, so it does not read as a rule by itself. A printed dotted rule of two lines
+// sets its dots one over the other.
+constexpr int kPairLines = 2;
+// Parts of the pair's positions along, from its first dot to its last, that hold a dot on one line or the other at the
+// least: a dither of a gray light enough to vanish in the blur still covers more than this.
+constexpr int kLeastPairCoverNumerator = 2, kLeastPairCoverDenominator = 3;
+// At most one position in this many holding dots holds them on both lines.
+constexpr int kPositionsPerDoubleDot = 4;
+// At least one position in this many holding dots holds one on each line.
+constexpr int kPositionsPerLineDot = 4;
+
+// A position along a pair of lines, the pair named by its first `line`, and which of its two lines hold a dot there.
+struct PairPoint {
+  LinePoint at;
+  uint8_t lines = 0;  // bit 0 for the pair's first line, bit 1 for its second
+};
+
+constexpr uint8_t kBothLines = 3;
+
+// The positions of the pairs of neighbouring lines of a 1-bit image, rows or columns when `upright` is set, that hold a
+// dot on one line of the pair or both while the lines on either side are white there, sorted by pair and along.
+std::vector<PairPoint> PairPoints(const CImage& image, bool upright) {
+  const FilteredLines lines(image, upright);
+  const int count = upright ? image.Width() : image.Height();
+  std::vector<PairPoint> points;
+  for (int y = 0; y < image.Height(); ++y) {
+    const uint8_t* row = image.Row(y);
+    for (int x = 0; x < image.Width(); ++x) {
+      if (row[x >> 3] == 0) {
+        x |= 7;
+        continue;
+      }
+      if (!IsBitSet(row, x)) continue;
+      const int line = upright ? x : y, along = upright ? y : x;
+      for (int first = std::max(line - 1, 0); first <= std::min(line, count - kPairLines); ++first) {
+        if (lines.IsBlack(first - 1, along) || lines.IsBlack(first + kPairLines, along)) continue;
+        points.push_back({{first, along}, static_cast<uint8_t>(1 << (line - first))});
+      }
+    }
+  }
+  std::ranges::sort(points, {}, &PairPoint::at);
+  // One position of a pair with dots on both of its lines came twice.
+  std::vector<PairPoint> merged;
+  for (const PairPoint& point : points) {
+    if (!merged.empty() && merged.back().at == point.at) {
+      merged.back().lines |= point.lines;
+    } else {
+      merged.push_back(point);
+    }
+  }
+  return merged;
+}
+
+// Whether the dots of a run of pair positions fall as a dither sets them on a light rule of two lines.
+bool IsDitheredPair(std::span<const PairPoint> run) {
+  const int span = run.back().at.along - run.front().at.along + 1, held = static_cast<int>(run.size());
+  int both = 0, first = 0, second = 0;
+  for (const PairPoint& point : run) {
+    both += point.lines == kBothLines;
+    first += (point.lines & 1) != 0;
+    second += (point.lines & 2) != 0;
+  }
+  return kLeastPairCoverDenominator * held >= kLeastPairCoverNumerator * span &&
+         kPositionsPerDoubleDot * both <= held && kPositionsPerLineDot * std::min(first, second) >= held;
+}
+
+// Whether a pair of lines further off than the pair's neighbours, nearer than the rule's largest gap, has about as many
+// positions with dots over the run's length: the run is then two of the lines of a screen.
+bool IsScreenPair(const std::vector<PairPoint>& points, std::span<const PairPoint> run, const RuleGeometry& rule) {
+  const int line = run.front().at.line, first = run.front().at.along, last = run.back().at.along;
+  const auto count_on = [&](int other) {
+    const auto from = std::ranges::lower_bound(points, LinePoint{other, first}, {}, &PairPoint::at);
+    const auto to = std::ranges::upper_bound(from, points.end(), LinePoint{other, last}, {}, &PairPoint::at);
+    return static_cast<size_t>(to - from);
+  };
+  for (int across = kPairLines; across <= rule.largest_gap; ++across) {
+    for (const int beside : {line - across, line + across}) {
+      if (2 * count_on(beside) >= run.size()) return true;
+    }
+  }
+  return false;
+}
+
+// The stretches of pairs of lines that a dither made of a light rule two pixels thick, each as the run of its
+// positions. The run goes on over the few positions where a crossing rule darkens the lines beside the pair.
+std::vector<std::span<const PairPoint>> DitheredPairs(const std::vector<PairPoint>& points, const RuleGeometry& rule) {
+  std::vector<std::span<const PairPoint>> rules;
+  if (rule.largest_gap <= kNearestNeighbourLine) return rules;
+  size_t start = 0;
+  for (size_t i = 1; i <= points.size(); ++i) {
+    if (i < points.size() && points[i].at.line == points[i - 1].at.line &&
+        points[i].at.along - points[i - 1].at.along <= rule.largest_gap)
+      continue;
+    const std::span<const PairPoint> run = std::span(points).subspan(start, i - start);
+    start = i;
+    if (run.back().at.along - run.front().at.along >= rule.shortest_span && IsDitheredPair(run) &&
+        !IsScreenPair(points, run, rule))
+      rules.push_back(run);
   }
   return rules;
 }
@@ -241,10 +361,19 @@ void DrawDitheredRules(const CImage& original, CImage& enlarged) {
   // A rule is drawn whole, from its first dot to its last, as the gray line that it was before the dither.
   for (const bool upright_rules : {false, true}) {
     const SortedPoints dots(LoneDots(original, upright_rules));
-    for (const std::span<const LinePoint> rule : DitheredRules(dots, upright_rules ? upright : level)) {
+    for (const std::span<const LinePoint> rule :
+         DitheredRules(dots, {original, upright_rules}, upright_rules ? upright : level)) {
       const int line = rule.front().line;
       for (int along = rule.front().along; along <= rule.back().along; ++along) {
         upright_rules ? draw(line, along) : draw(along, line);
+      }
+    }
+    const std::vector<PairPoint> pair_points = PairPoints(original, upright_rules);
+    for (const std::span<const PairPoint> rule : DitheredPairs(pair_points, upright_rules ? upright : level)) {
+      for (int line = rule.front().at.line; line < rule.front().at.line + kPairLines; ++line) {
+        for (int along = rule.front().at.along; along <= rule.back().at.along; ++along) {
+          upright_rules ? draw(line, along) : draw(along, line);
+        }
       }
     }
   }

@@ -306,7 +306,10 @@ RECERR DespeckleAuto(DESPECKLESTATE& state, CImage* image, ImagePtr* noise_map, 
   // Small print is despeckled by its blocks as any print is: blurred to gray, its strokes would come out twice as bold.
   const bool dithered = halftone.whole_page && !halftone.small_print;
   if (dithered) {
+    // The blur takes light gray rules, which the dither broke into lone dots, below the threshold.
+    const ImagePtr original = image->Copy();
     RETURN_IF_FAILED(DescreenPage(state, allow_res_enh && MayEnlarge(*image, page.enhancement)));
+    if (original) DrawDitheredRules(*original, *image);
   } else {
     // Below the resolution of despeckling, a page with screens is despeckled all the same, or their dots are read
     // as letters.
