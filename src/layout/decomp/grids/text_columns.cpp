@@ -976,10 +976,36 @@ std::optional<RowRun> LongestRunOfRowsWithAWhite(std::span<const RECT> words, in
   return longest_run;
 }
 
+// Whether the ink of most rows on each side of the white covers at least half of that side's width, as the words of
+// the lines of a column of running text, a word space apart, fill its measure. The short entries and figures of a
+// table's cells cover a part of the width of the columns on each side, the white between its cells the rest.
+bool RowsFillTheirMeasure(std::span<const RECT> runs, const ColumnGap& white) {
+  constexpr double kInkShareOfMeasure = 0.5;
+  const int middle = (white.start + white.end) / 2;
+  for (const bool before : {true, false}) {
+    std::vector<RECT> side;
+    for (const RECT& ink : runs) {
+      if ((Center(ink).x < middle) == before) side.push_back(ink);
+    }
+    if (side.empty()) return false;
+    RECT measure = side.front();
+    for (const RECT& ink : side) measure = BoundingBox(measure, ink);
+    const Rows rows = WordsByRow(std::move(side));
+    const auto filled = std::ranges::count_if(rows, [&](const std::vector<RECT>& row) {
+      int ink = 0;
+      for (const RECT& word : row) ink += Width(word);
+      return ink >= kInkShareOfMeasure * Width(measure);
+    });
+    if (2 * filled <= std::ssize(rows)) return false;
+  }
+  return true;
+}
+
 // Whether the block holds a passage of text columns between lines that run across their gutter, which only the rows
 // of the passage leave white. The lines of a column keep to its edge beside the gutter, where the wide spaces after
 // the sentences of a few lines of running text, white over each other by chance, have words beside them that start
-// and end where they will.
+// and end where they will. The cells of a table's rows, which start level beside the white between two of its
+// columns, leave most of their columns' width white.
 bool AreTextColumnsInARunOfRows(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words) {
   if (block.charHeight <= 0) return false;
   const std::optional<RowRun> run = LongestRunOfRowsWithAWhite(words, block.charHeight);
@@ -988,10 +1014,11 @@ bool AreTextColumnsInARunOfRows(DECOMPSTATE& state, const DECOMPBLOCK& block, st
   for (const RECT& word : words) {
     if (word.top >= run->top && word.bottom <= run->bottom) inside.push_back(word);
   }
-  const GapSides sides =
-      SidesOf(WordsByRow(DecompInkRuns(state, inside, block.charHeight / kWordSpaceOfCharacter)), run->white);
+  const std::vector<RECT> runs = DecompInkRuns(state, inside, block.charHeight / kWordSpaceOfCharacter);
+  const GapSides sides = SidesOf(WordsByRow(runs), run->white);
   const int tolerance = block.charHeight / kEdgeToleranceOfCharacter;
   if (!KeepsAColumnEdge(sides.starts, tolerance) && !KeepsAColumnEdge(sides.ends, tolerance)) return false;
+  if (!RowsFillTheirMeasure(runs, run->white)) return false;
   Valleys found;
   found.gaps.push_back(run->white);
   return AreTextColumnsBetweenLines(state, block, words, found);
