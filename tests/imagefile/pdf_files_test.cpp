@@ -25,6 +25,7 @@
 #include <velmora/zoning.h>
 
 #include "core/settings/keys/image.h"
+#include "core/settings/keys/image_file.h"
 #include "core/settings/keys/mrc.h"
 #include "core/settings/keys/pdf.h"
 #include "core/settings/keys/pdf_security.h"
@@ -2266,6 +2267,27 @@ TEST_F(PdfFiles, DrawsThePartOfAPictureThatItsDataHolds) {
     const bool tenth = name == std::string_view("tenth.pdf") || name == std::string_view("stencil.pdf");
     EXPECT_NEAR(dark_share(image, 0.01, 0.09), tenth ? 1.0 : 0.0, 0.01) << name;
     EXPECT_EQ(dark_share(image, 0.11, 1.0), 0.0) << name;
+  }
+}
+
+// A picture that states far more rows or columns than a scan has, with little data, drawn on a small page: read at its
+// own resolution, it would be a scan of a billion pixels to the inch, so the page is drawn at the default resolution.
+TEST_F(PdfFiles, LoadsAPageWhosePictureStatesBillionsOfPixelsAtTheDefaultResolution) {
+  constexpr int kFewPixels = 8, kBillionsOfPixels = INT32_MAX / 3 * 2;
+  const auto picture = [](int width, int height) {
+    const std::string data(64, '\x55');
+    return "<< /Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " + std::to_string(height) +
+           " /ColorSpace /DeviceGray /BitsPerComponent 1 /Length " + std::to_string(data.size()) + " >>\nstream\n" +
+           data + "\nendstream";
+  };
+  const std::string fills_the_page = "q 100 0 0 100 0 0 cm /Im Do Q", box = "/MediaBox [0 0 100 100]";
+  folder_.Write("tall.pdf", OnePagePdf(fills_the_page, picture(kFewPixels, kBillionsOfPixels), box));
+  folder_.Write("wide.pdf", OnePagePdf(fills_the_page, picture(kBillionsOfPixels, kFewPixels), box));
+  for (const char* name : {"tall.pdf", "wide.pdf"}) {
+    const std::unique_ptr<CPage> page = Load(name);
+    ASSERT_NE(page, nullptr) << name << " " << std::hex << result_;
+    EXPECT_EQ(page->GetImage(II_ORIGINAL)->GetResolution().cx, sts_ImfDefaultDPI.Get()) << name;
+    EXPECT_EQ(page->GetImage(II_ORIGINAL)->GetResolution().cy, sts_ImfDefaultDPI.Get()) << name;
   }
 }
 

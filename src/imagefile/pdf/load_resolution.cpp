@@ -160,8 +160,9 @@ SIZE BitmapResolution(const PDBITMAP& bitmap, SIZE rendered) {
   const double down = Distance(bitmap.corners[0], bitmap.corners[3]);
   if (across <= 0 || down <= 0 || bitmap.size.cx <= 0 || bitmap.size.cy <= 0) return {0, 0};
   const bool turned = std::abs(bitmap.corners[0].x - bitmap.corners[1].x) <= kEdgeSlack;
-  const double horizontal = bitmap.size.cx * (turned ? rendered.cy : rendered.cx) / across;
-  const double vertical = bitmap.size.cy * (turned ? rendered.cx : rendered.cy) / down;
+  // Figured in floating point: the rows or columns that a bitmap states, times the rendered size, can pass 32 bits.
+  const double horizontal = static_cast<double>(bitmap.size.cx) * (turned ? rendered.cy : rendered.cx) / across;
+  const double vertical = static_cast<double>(bitmap.size.cy) * (turned ? rendered.cx : rendered.cy) / down;
   const SIZE own = {static_cast<int32_t>(std::lround(horizontal)), static_cast<int32_t>(std::lround(vertical))};
   return turned ? SIZE{own.cy, own.cx} : own;
 }
