@@ -12,6 +12,7 @@
 #include "imaging/binarize/camera_cells.h"
 #include "imaging/binarize/gradient/edge_profile.h"
 #include "imaging/binarize/gradient/level_histogram.h"
+#include "imaging/binarize/gradient/light_strokes.h"
 #include "imaging/binarize/gradient/map_decisions.h"
 #include "imaging/binarize/gradient/run_histogram.h"
 #include "imaging/binarize/gradient/threshold_map.h"
@@ -530,7 +531,7 @@ TEST(MapDecisions, LightPrintIsNotCutBelowItsInk) {
 // beside the rule: two inks, for which its edges found no range. Of two cuts offered, it keeps the higher, which keeps
 // the caption, whichever it holds first. A cell of the rule alone, whose slopes are few beside its ink, a cell of a
 // light screen's dots, which holds no dark ink, and a cell that found a range of its own take the cut that the usual
-// rules give.
+// rules give. Every cell's lighter pixels are taken here for strokes of their own; which are is tested below.
 TEST(MapDecisions, ACellOfARuleAndLightPrintKeepsTheCutAboveTheLightPrint) {
   constexpr int kRule = 44, kCaption = 170, kPaper = 246, kLow = 77, kHigh = 196;
   struct Case {
@@ -558,9 +559,72 @@ TEST(MapDecisions, ACellOfARuleAndLightPrintKeepsTheCutAboveTheLightPrint) {
                  .run = c.run,
                  .chosenThr = c.own,
                  .mode = kPaper};
+      for (int level = 0; level < kPaper - kPaperNoise; ++level) {
+        cell.strokesAbove[level] =
+            GBinHistSumTo(cell.grayHist, kPaper - kPaperNoise) - GBinHistSumTo(cell.grayHist, level);
+      }
       const cinf3 neighbour{.flags = cinf3::kDecided, .chosenThr = c.offered, .mode = kPaper};
       GBinTakeFromNeighbour(phase, cell, neighbour, {.paper = kPaper}, false);
       EXPECT_EQ(cell.chosenThr, c.kept) << c.own << " " << c.offered << " " << c.dark << " " << c.run.low;
+    }
+  }
+}
+
+// Cells of the page's paper, drawn and blurred as a scan blurs them, through which a dark rule runs, as the frame of a
+// plate, beside lighter pixels: the strokes of a light caption, a light gray rule, or the black dots, gray for the
+// blur, of a light rule dithered to black and white. Each holds more pixels between a dark cut and a light one than
+// below the dark, so both cuts are offered in turn. The caption's strokes and the gray rule, pieces of their own apart
+// from the dark ink, keep the light cut; the dots, each too small for a piece of a stroke, take the dark one, which
+// leaves them white.
+TEST(MapDecisions, OnlyTheStrokesOfALighterInkKeepTheCutAboveThem) {
+  constexpr int kSize = kMapCellSize, kPaper = 245, kInk = 40, kLight = 170, kLow = 77, kHigh = 200;
+  constexpr int kRuleRows = 4, kTop = 16, kBottom = 40, kDotPitch = 6;
+  enum class Beside { kCaption, kGrayRule, kDots };
+  for (const Beside beside : {Beside::kCaption, Beside::kGrayRule, Beside::kDots}) {
+    Picture drawn(kSize, kSize, kPaper);
+    for (int y = 0; y < kRuleRows; ++y) {
+      for (int x = 0; x < kSize; ++x) drawn.At(x, y) = kInk;
+    }
+    // The dots fill more rows: each holds few pixels.
+    const int bottom = beside == Beside::kDots ? kSize - 2 : kBottom;
+    for (int y = kTop; y < bottom; ++y) {
+      for (int x = 0; x < kSize; ++x) {
+        switch (beside) {
+          case Beside::kCaption:  // stems three pixels wide, joined in pairs at the top as in an n
+            if (x % 12 < 3 || (x % 12 >= 6 && x % 12 < 9) || (y < kTop + 3 && x % 12 < 9)) drawn.At(x, y) = kLight;
+            break;
+          case Beside::kGrayRule:
+            if (y < kTop + kRuleRows) drawn.At(x, y) = kLight;
+            break;
+          case Beside::kDots:
+            if (x % kDotPitch < 2 && y % kDotPitch < 2) drawn.At(x, y) = kInk;
+            break;
+        }
+      }
+    }
+    const Picture scan = Blurred(drawn);
+    CellMap map(kSize, kSize);
+    cinf3& cell = map.cells[0];
+    for (const uint8_t level : scan.pixels) ++cell.grayHist[level];
+    cell.bgLight = true;
+    cell.mode = kPaper;
+    cell.meanLow = kInk;
+    cell.meanHigh = kPaper;
+    const int below = GBinHistSumTo(cell.grayHist, kLow);
+    ASSERT_GT(GBinHistSumTo(cell.grayHist, kHigh) - below, below) << static_cast<int>(beside);
+    FindLightStrokes(map, *ToImage(scan, 8));
+    // The dots give up a light cut they hold; whether they take one offered is for the usual rules.
+    const bool strokes = beside != Beside::kDots;
+    const int kept = strokes ? kHigh : kLow;
+    for (const auto& [own, offered] : {std::pair(kHigh, kLow), std::pair(kLow, kHigh)}) {
+      if (!strokes && own == kLow) continue;
+      cinf3 taking = cell;
+      taking.thr = kPaper - 1;
+      taking.flags = cinf3::kCopied;
+      taking.chosenThr = own;
+      const cinf3 neighbour{.flags = cinf3::kDecided, .chosenThr = offered, .mode = kPaper};
+      GBinTakeFromNeighbour(SpreadPhase::kBackward, taking, neighbour, {.paper = kPaper}, false);
+      EXPECT_EQ(taking.chosenThr, kept) << static_cast<int>(beside) << " " << own;
     }
   }
 }

@@ -51,6 +51,9 @@ struct cinf3 {
   int edgeCenter = 0;
   int vote = 0;       // the steps from the cell whose threshold this is
   bool flat = false;  // of few, discrete tones
+  // Of a cell of paper that may hold a second ink beside a darker one: at each level, how many of its pixels above that
+  // level and within the paper's noise make pieces of strokes apart from the pixels at or below it.
+  LevelHistogram strokesAbove{};
 
   bool Is(int any_flags) const { return (flags & any_flags) != 0; }
 };

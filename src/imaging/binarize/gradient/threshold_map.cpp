@@ -6,6 +6,7 @@
 #include "image/kernels/row_arithmetic.h"
 #include "image/worker_pool.h"
 #include "imaging/binarize/gradient/edge_profile.h"
+#include "imaging/binarize/gradient/light_strokes.h"
 #include "imaging/binarize/gradient/map_decisions.h"
 #include "imaging/binarize/gradient/plateau.h"
 #include "imaging/binarize/gradient/run_histogram.h"
@@ -139,6 +140,7 @@ RECERR GBina(const CImage* image, AnalysisMode mode, GrayWeights weights, CellMa
     GBinSetThrNO(map);
   } else {
     GBinCheckThrOK(map);
+    FindLightStrokes(map, *image);
     GBinCheckThrNO(map);
   }
   for (cinf3& cell : map.cells) cell.thr = cell.chosenThr;

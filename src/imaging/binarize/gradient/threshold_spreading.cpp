@@ -150,15 +150,19 @@ bool ErasesPrint(const cinf3& cell, const cinf3& neighbour, const PrintLevels& p
 // class darker than halfway from the page's ink to its paper, which either cut keeps black, and a light one, which
 // only the higher keeps, and its edges, which part at two levels, find it no range of its own. More of its pixels lie
 // between the two cuts than below the lower, which would leave that print white; the slopes of a rule alone are far
-// fewer than its ink. The higher cut leaves the paper white. The light dots of a screen make no dark class: cut
-// higher, they would turn black.
+// fewer than its ink. And most of its pixels between the lower cut and its paper's noise make strokes of their own,
+// apart from the darker ink: the slopes of thin dark strokes, dust, and the dots of a dithered or screened rule beside
+// dark print are many too, but touch that ink or make pieces too small for strokes, and cut higher they would turn
+// black. The higher cut leaves the paper white. The light dots of a screen make no dark class.
 bool KeepsTheLighterInk(const cinf3& cell, int lower, int higher, const PrintLevels& page) {
   if (cell.run.low >= 0 || !cell.bgLight || lower < 0 || lower >= higher || higher + kPaperNoise > cell.mode ||
       2 * ClassLevels(cell).first >= page.ink + page.paper || !IsMostlyPagePaper(cell, page)) {
     return false;
   }
   const int below = GBinHistSumTo(cell.grayHist, lower);
-  return GBinHistSumTo(cell.grayHist, higher) - below > below;
+  const int lighter = GBinHistSumTo(cell.grayHist, cell.mode - kPaperNoise) - below;
+  const int strokes = BinAt(cell.strokesAbove, lower);
+  return GBinHistSumTo(cell.grayHist, higher) - below > below && strokes > 0 && 2 * strokes >= lighter;
 }
 
 // Whether a cell holds the edge of a light screen or a band of light tint whose inside lies beside it: its dark class

@@ -1,0 +1,146 @@
+#include "imaging/binarize/gradient/light_strokes.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "geometry/rect.h"
+#include "image/image_rows.h"
+#include "imaging/binarize/gradient/paper_cells.h"
+
+namespace velmora {
+namespace {
+
+// The fewest pixels of a piece of a letter's stroke, at the resolution that the image is cut at: a few times a dot of
+// a screen or of dust.
+constexpr int kLeastStrokePixels = 24;
+// How far from the darker ink a pixel of the lighter must lie: beside it, a pixel lies on the slope of its edge. A
+// light caption may be set a few pixels from a plate's frame, so no farther.
+constexpr int kSlopeReach = 1;
+
+// The pieces of a cell's light pixels as they join while ever darker levels are let in.
+class Pieces {
+ public:
+  explicit Pieces(const RECT& rect)
+      : width_(Width(rect)),
+        height_(Height(rect)),
+        parent_(static_cast<size_t>(width_) * height_, kOutside),
+        pixels_(parent_.size(), 0) {}
+
+  // Lets a pixel in and joins it to the pieces of its neighbours that are in.
+  void Add(int x, int y) {
+    const int index = y * width_ + x;
+    parent_[index] = index;
+    pixels_[index] = 1;
+    strokes_ += StrokePixels(index);
+    for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, height_ - 1); ++ny) {
+      for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, width_ - 1); ++nx) {
+        if (parent_[ny * width_ + nx] != kOutside) Join(index, ny * width_ + nx);
+      }
+    }
+  }
+
+  // How many of the pixels let in make pieces of strokes.
+  int Strokes() const { return strokes_; }
+
+ private:
+  static constexpr int kOutside = -1;
+
+  int Root(int index) {
+    while (parent_[index] != index) index = parent_[index] = parent_[parent_[index]];
+    return index;
+  }
+
+  // A piece as large as a piece of a letter's stroke.
+  int StrokePixels(int root) const { return pixels_[root] >= kLeastStrokePixels ? pixels_[root] : 0; }
+
+  void Join(int a, int b) {
+    a = Root(a);
+    b = Root(b);
+    if (a == b) return;
+    if (pixels_[a] < pixels_[b]) std::swap(a, b);
+    strokes_ -= StrokePixels(a) + StrokePixels(b);
+    parent_[b] = a;
+    pixels_[a] += pixels_[b];
+    strokes_ += StrokePixels(a);
+  }
+
+  int width_, height_;
+  std::vector<int> parent_;
+  std::vector<int> pixels_;
+  int strokes_ = 0;
+};
+
+// Whether a cell may hold a darker ink and a lighter one on the page's paper, between which its edges found no range.
+bool MayHoldTwoInks(const cinf3& cell, const PrintLevels& page) {
+  return cell.run.low < 0 && cell.bgLight && cell.mode != kNoLevel && std::abs(cell.mode - page.paper) <= kPaperNoise &&
+         2 * ClassLevels(cell).first < page.ink + page.paper;
+}
+
+// The darkest level within the slopes' reach of each pixel of a rect, by row within the rect.
+std::vector<uint8_t> DarkestNear(ConstPixelRows pixels, SIZE image, const RECT& rect) {
+  const int top = std::max<int>(rect.top - kSlopeReach, 0), bottom = std::min<int>(rect.bottom + kSlopeReach, image.cy);
+  const int width = Width(rect);
+  // First along the rows, over the rows that the rect's pixels reach, then down the columns.
+  std::vector<uint8_t> along(static_cast<size_t>(bottom - top) * width);
+  for (int y = top; y < bottom; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const int column = rect.left + x;
+      const uint8_t* first = pixels[y] + std::max(column - kSlopeReach, 0);
+      const uint8_t* end = pixels[y] + std::min<int>(column + kSlopeReach + 1, image.cx);
+      along[static_cast<size_t>(y - top) * width + x] = *std::min_element(first, end);
+    }
+  }
+  std::vector<uint8_t> darkest(static_cast<size_t>(Height(rect)) * width);
+  for (int y = rect.top; y < rect.bottom; ++y) {
+    const int from = std::max(y - kSlopeReach, top), to = std::min(y + kSlopeReach + 1, bottom);
+    for (int x = 0; x < width; ++x) {
+      uint8_t level = kTopLevel;
+      for (int near = from; near < to; ++near) {
+        level = std::min(level, along[static_cast<size_t>(near - top) * width + x]);
+      }
+      darkest[static_cast<size_t>(y - rect.top) * width + x] = level;
+    }
+  }
+  return darkest;
+}
+
+// Fills a cell's strokes above each level: its pixels within the paper's noise are let in from the lightest down by
+// the darkest level within the slopes' reach of them, so that at each level only those apart from every pixel at or
+// below it are in.
+void FindStrokesOfCell(cinf3& cell, ConstPixelRows pixels, SIZE image, const RECT& rect) {
+  const int lightest = cell.mode - kPaperNoise;
+  const std::vector<uint8_t> darkest_near = DarkestNear(pixels, image, rect);
+  std::vector<std::vector<POINT>> by_darkest_near(kLevels);
+  for (int y = 0; y < Height(rect); ++y) {
+    for (int x = 0; x < Width(rect); ++x) {
+      if (pixels[rect.top + y][rect.left + x] > lightest) continue;
+      by_darkest_near[darkest_near[static_cast<size_t>(y) * Width(rect) + x]].push_back({x, y});
+    }
+  }
+  Pieces pieces(rect);
+  for (int level = kTopLevel; level > 0; --level) {
+    for (const POINT& at : by_darkest_near[level]) pieces.Add(at.x, at.y);
+    cell.strokesAbove[level - 1] = pieces.Strokes();
+  }
+}
+
+}  // namespace
+
+void FindLightStrokes(CellMap& map, const CImage& gray) {
+  const PrintLevels page = PrintLevelsOf(map);
+  const ConstPixelRows pixels = RowsOf(gray);
+  const SIZE image = gray.GetSize();
+  for (size_t index = 0; index < map.cells.size(); ++index) {
+    cinf3& cell = map.cells[index];
+    cell.strokesAbove = {};
+    if (!MayHoldTwoInks(cell, page)) continue;
+    const POINT corner{static_cast<int>(index) % map.columns * kMapCellSize,
+                       static_cast<int>(index) / map.columns * kMapCellSize};
+    FindStrokesOfCell(cell, pixels, image,
+                      Intersection(RectOfSize({kMapCellSize, kMapCellSize}, corner), RectOfSize(image)));
+  }
+}
+
+}  // namespace velmora
