@@ -126,6 +126,60 @@ TEST(FindLines, KeepsTheDashBeforeAListItemAndLeavesOutSpecks) {
   }
 }
 
+// A list of three items of small print, letters 21 rows high from column 450 on, the items 40 rows apart, and dots
+// before them, their right sides `gap` columns from the text. A list's bullets set some four tenths of an inch before
+// their items, as far as five letter heights, stand at one x down the list, one before each item; the dust of a margin
+// as far from the text stands anywhere, and several specks before a line. Nearer the text a lone dot is a bullet all
+// the same.
+TEST(FindLines, KeepsFarBulletsOnlyWhereTheyStandAtOneXDownAList) {
+  constexpr int kFirstLetter = 450, kHeight = 21, kPitch = 40, kDot = 9, kFar = 105, kNear = 60;
+  constexpr int kTops[] = {500, 540, 580};
+  struct Dot {
+    size_t item;
+    int gap;
+    int size = kDot, drop = 6;  // the dot's width and height, and its top below the letters' top
+  };
+  struct Case {
+    const char* what;
+    std::vector<Dot> dots;
+    std::vector<bool> kept;
+  };
+  const Case cases[] = {
+      {"a bullet before each item at one x", {{0, kFar}, {1, kFar}, {2, kFar}}, {true, true, true}},
+      {"bullets before two of the items", {{0, kFar}, {2, kFar}}, {true, true}},
+      {"a lone dot as far before one item", {{1, kFar}}, {false}},
+      {"dots as far before each item, at different x",
+       {{0, kFar}, {1, kFar + 20}, {2, kFar + 40}},
+       {false, false, false}},
+      {"at one x, with another dot before each item",
+       {{0, kFar}, {1, kFar}, {2, kFar}, {0, kFar + 12, 6, 2}, {1, kFar + 15, 6, 9}, {2, kFar + 18, 6, 3}},
+       {false, false, false, false, false, false}},
+      {"a lone dot within four letter heights", {{1, kNear}}, {true}},
+  };
+  static_assert(kTops[1] - kTops[0] == kPitch);
+  for (const Case& test : cases) {
+    std::vector<Blob> blobs;
+    for (const int top : kTops) {
+      for (int x = kFirstLetter; x < 900; x += 22) blobs.push_back(SolidBlob({x, top, x + 17, top + kHeight}));
+    }
+    std::vector<RECT> marks;
+    for (const Dot& dot : test.dots) {
+      const int top = kTops[dot.item] + dot.drop, right = kFirstLetter - dot.gap;
+      marks.push_back({right - dot.size, top, right, top + dot.size});
+      blobs.push_back(SolidBlob(marks.back()));
+    }
+    const std::vector<TextLine> lines = FindLines(std::move(blobs));
+    ASSERT_EQ(lines.size(), std::size(kTops)) << test.what;
+    std::vector<bool> kept;
+    for (const RECT& mark : marks) {
+      kept.push_back(std::ranges::any_of(lines, [&](const TextLine& line) {
+        return std::ranges::any_of(line.blobs, [&](const Blob& blob) { return blob.box == mark; });
+      }));
+    }
+    EXPECT_EQ(kept, test.kept) << test.what;
+  }
+}
+
 // A gray scan at 150 or 200 dpi is read at twice its size, where a pixel of its noise comes out as a cross of five
 // pixels in a box of 3 by 3, as large as the dots of small print and no more solid: on a line of letters 21 rows high,
 // of which it is no speck, it joined the line's end, or its start, and was read as a bar or a dash ("Hollis, |"). A

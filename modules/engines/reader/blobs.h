@@ -28,6 +28,8 @@ struct Blob {
   std::vector<InkRun> runs;
   // A single pixel of the gray scan's noise, enlarged with the scan for reading.
   bool lone_scan_pixel = false;
+  // One of a column of like marks at one x before lines whose text starts at one x, as the bullets of a list stand.
+  bool in_a_column_of_marks = false;
 };
 
 // The ink of `blobs` within the upper and the lower half of `box`, in pixels; the halves leave out the middle row of a

@@ -114,7 +114,11 @@ void KeptLines::Add(std::span<const RECT> area, const std::vector<TextLine>& lin
     kept.first_blob = blobs_.size();
     kept.blob_count = line.blobs.size();
     for (const Blob& blob : line.blobs) {
-      blobs_.push_back({.box = blob.box, .ink = blob.ink, .first_run = runs_.size(), .run_count = blob.runs.size()});
+      blobs_.push_back({.box = blob.box,
+                        .ink = blob.ink,
+                        .first_run = runs_.size(),
+                        .run_count = blob.runs.size(),
+                        .in_a_column_of_marks = blob.in_a_column_of_marks});
       runs_.insert(runs_.end(), blob.runs.begin(), blob.runs.end());
     }
     // The outline takes everything of the line but its blobs, without copying them.
@@ -151,8 +155,10 @@ std::vector<Blob> KeptLines::InkOf(size_t area, size_t line) const {
   for (size_t index = kept.first_blob; index < kept.first_blob + kept.blob_count; ++index) {
     const KeptBlob& blob = blobs_[index];
     const auto runs = runs_.begin() + static_cast<std::ptrdiff_t>(blob.first_run);
-    blobs.push_back(
-        {.box = blob.box, .ink = blob.ink, .runs = {runs, runs + static_cast<std::ptrdiff_t>(blob.run_count)}});
+    blobs.push_back({.box = blob.box,
+                     .ink = blob.ink,
+                     .runs = {runs, runs + static_cast<std::ptrdiff_t>(blob.run_count)},
+                     .in_a_column_of_marks = blob.in_a_column_of_marks});
   }
   return blobs;
 }

@@ -49,6 +49,7 @@ class KeptLines {
     RECT box{};
     int ink = 0;
     size_t first_run = 0, run_count = 0;
+    bool in_a_column_of_marks = false;
   };
   struct Area {
     std::vector<RECT> rects;

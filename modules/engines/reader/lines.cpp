@@ -27,7 +27,11 @@ constexpr double kFarthestMark = 1.25;    // from the middle of its line
 constexpr double kFarthestPiece = 0.6;    // of a line, from its middle
 constexpr double kSmallestPiece = 0.7;    // of a line, beside the line's size
 constexpr double kWidestMarkGap = 2.5;    // between a mark and the end of its line
-constexpr double kWidestListIndent = 6;   // between a list item's mark and its text, some four tenths of an inch
+// Between a list item's mark and its text: a lone mark, and one of a column of marks down a list's items, set some
+// four tenths of an inch before their text. Dust in a margin stands anywhere, as far from the lines as a list's
+// bullets, but seldom at one x down several of them.
+constexpr double kWidestListIndent = 4;
+constexpr double kWidestColumnedListIndent = 6;
 // A dash is at least this many times as wide as it is high, and this share of the height of the letters wide: a
 // hyphen is about half as wide as they are high, and in a heavy face two and a half times as wide as its stroke.
 constexpr double kDashElongation = 2.5;
@@ -1082,6 +1086,11 @@ bool IsClumpBetweenLines(const TextLine& line, const std::vector<TextLine>& chai
   return above && below && !level;
 }
 
+// Marks each of `marks` that stands before the text of one of `lines` as a list item's mark, at one x with a like mark
+// before another line whose text starts at one x with its own: the bullets of a list down its items. Such a mark may
+// stand farther from its text than a lone one. So may the one mark before a line alone.
+void FindColumnsOfListMarks(std::vector<Blob>& marks, const std::vector<TextLine>& lines);
+
 // Makes lines of the blobs of about `size`, gives them the blobs that belong to them, and leaves the others. The boxes
 // of the marks given to lines are added to `placed_marks`. In the rounds after the first, rows of blobs lower than
 // `least_size` and rows of dust are no lines, nor in any round a lone blot between two lines: their blobs are left
@@ -1125,6 +1134,7 @@ void FindLinesOfSize(int size, int round, double least_size, std::vector<Blob>& 
   // From left to right and back, so that a row of dots leads a line on in either direction.
   std::ranges::stable_sort(marks, {}, [](const Blob& blob) { return blob.box.left; });
   JoinBrokenTails(marks, size);
+  FindColumnsOfListMarks(marks, lines);
   const std::vector<bool> leader_dots = DotsOfLeaders(marks, size);
   std::vector<std::pair<Blob, bool>> unplaced;
   std::vector<Blob> floating;
@@ -1641,13 +1651,17 @@ std::vector<TextLine> JoinRowsOfOneLine(std::vector<TextLine> lines) {
 namespace {
 
 // Whether a mark stands where a list item's mark does: before the line's first letter, on its letters, and apart from
-// the text by no more than a list's indent.
-bool StandsBeforeTheText(const Blob& mark, const TextLine& line) {
+// the text by no more than `indent` letter heights.
+bool StandsBeforeTheText(const Blob& mark, const TextLine& line, double indent) {
   const RECT& box = mark.box;
   const int first_letter = line.spine.front().left;
-  if (box.right > first_letter || first_letter - box.right > kWidestListIndent * line.size) return false;
+  if (box.right > first_letter || first_letter - box.right > indent * line.size) return false;
   const int baseline = line.BaselineAt(first_letter), middle = Center(box).y;
   return middle >= baseline - line.size && middle < baseline;
+}
+
+double ListIndent(const Blob& mark) {
+  return mark.in_a_column_of_marks ? kWidestColumnedListIndent : kWidestListIndent;
 }
 
 bool IsBulletShaped(const Blob& mark, const TextLine& line) {
@@ -1657,20 +1671,75 @@ bool IsBulletShaped(const Blob& mark, const TextLine& line) {
          length <= line.size && length <= kWidestBulletShape * breadth;
 }
 
-}  // namespace
-
-bool StandsAsListMark(const Blob& mark, const TextLine& line) {
-  if (!StandsBeforeTheText(mark, line)) return false;
+bool IsListMarkShaped(const Blob& mark, const TextLine& line) {
   const RECT& box = mark.box;
   const bool dash = Width(box) >= kDashElongation * Height(box) && Width(box) >= kShortestDash * line.size;
   return dash || IsBulletShaped(mark, line);
+}
+
+void FindColumnsOfListMarks(std::vector<Blob>& marks, const std::vector<TextLine>& lines) {
+  // In letter heights: the bullets of one list stand this near one x, and as high over their baselines; their items
+  // start as near one x; an item of several lines sets the next bullet as far down as this.
+  constexpr double kColumnSlack = 0.2;
+  constexpr double kFarthestNextItem = 12;
+  constexpr int kSizeRatio = 2;  // the bullets of one list are alike
+  struct Candidate {
+    Blob* mark;
+    const TextLine* line;
+    int rise;  // of the mark's middle over the line's baseline
+  };
+  std::vector<Candidate> candidates;
+  for (Blob& mark : marks) {
+    mark.in_a_column_of_marks = false;
+    const TextLine* owner = nullptr;
+    int least_distance = INT32_MAX;
+    const POINT centre = Center(mark.box);
+    for (const TextLine& line : lines) {
+      if (line.spine.empty() || !StandsBeforeTheText(mark, line, kWidestColumnedListIndent) ||
+          !IsListMarkShaped(mark, line)) {
+        continue;
+      }
+      const int distance = std::abs(centre.y - line.MiddleAt(centre.x));
+      if (distance < least_distance) owner = &line, least_distance = distance;
+    }
+    if (owner) candidates.push_back({&mark, owner, owner->BaselineAt(owner->spine.front().left) - centre.y});
+  }
+  // A list item has one mark; a margin strewn with dust has several specks before a line.
+  std::map<const TextLine*, int> marks_before;
+  for (const Candidate& candidate : candidates) ++marks_before[candidate.line];
+  const auto alone_before_its_line = [&](const Candidate& one) { return marks_before[one.line] == 1; };
+  const auto alike = [](int one, int other) { return kSizeRatio * one >= other && kSizeRatio * other >= one; };
+  for (const Candidate& one : candidates) {
+    if (!alone_before_its_line(one)) continue;
+    // A line alone shows no column: the layout gives an item of a list a zone of its own only with its mark.
+    if (lines.size() == 1) {
+      one.mark->in_a_column_of_marks = true;
+      continue;
+    }
+    const int size = one.line->size, slack = std::max(1, static_cast<int>(kColumnSlack * size));
+    const RECT& box = one.mark->box;
+    one.mark->in_a_column_of_marks = std::ranges::any_of(candidates, [&](const Candidate& other) {
+      const RECT& mate = other.mark->box;
+      return other.line != one.line && alone_before_its_line(other) && alike(other.line->size, size) &&
+             alike(Width(mate), Width(box)) && alike(Height(mate), Height(box)) &&
+             std::abs(mate.left - box.left) <= slack && std::abs(other.rise - one.rise) <= slack &&
+             std::abs(other.line->spine.front().left - one.line->spine.front().left) <= slack &&
+             std::abs(Center(mate).y - Center(box).y) <= kFarthestNextItem * size;
+    });
+  }
+}
+
+}  // namespace
+
+bool StandsAsListMark(const Blob& mark, const TextLine& line) {
+  return StandsBeforeTheText(mark, line, ListIndent(mark)) && IsListMarkShaped(mark, line);
 }
 
 bool StandsAsBullet(const Blob& mark, const TextLine& line) {
   // A full stop sits on the baseline; a bullet stands up among the letters, its middle about half their height above
   // it, and a lower one still clear of it by a quarter of their height.
   constexpr double kLeastRise = 0.25;
-  if (!StandsBeforeTheText(mark, line) || !IsBulletShaped(mark, line)) return false;
+  if (!StandsBeforeTheText(mark, line, ListIndent(mark)) || !IsBulletShaped(mark, line)) return false;
   const int baseline = line.BaselineAt(line.spine.front().left);
   return baseline - Center(mark.box).y >= kLeastRise * line.size;
 }
