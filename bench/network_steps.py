@@ -1,12 +1,13 @@
 #!/usr/bin/python3
 """Counts the time steps that the recogniser's network reads on pages, picture by picture, beside the tesseract command.
 
-    bench/network_steps.py [--engine N] [--pictures] PAGE.tif...
+    bench/network_steps.py [--engine N] [--tradeoff N] [--pictures] PAGE.tif...
         (from the project's root, after scripts/build release and `cmake --build build/release -t network_inputs`)
 
 What the network costs grows with the width of every picture that it is shown, once scaled to its height; the network
 of the Latin data takes three of those columns to a time step. Each page is read by the library's default road (or by
-one engine, `--engine 12`) in a process of its own, and by `tesseract PAGE - --psm 3` on one thread. Both run with
+one engine, `--engine 12`; at a trade-off of speed and accuracy, `--tradeoff 1` for TO_BALANCED and 2 for TO_FAST) in a
+process of its own, and by `tesseract PAGE - --psm 3` on one thread. Both run with
 build/release/bench/network_inputs.so preloaded, which records each picture as the network receives it. The library's
 trace tells, for each of its pictures, the engine and the reason that read it (a line of the first engine; a later
 engine's line that the earlier reading had no line for, or whose words in dispute would show most of it; a piece of a
@@ -45,12 +46,14 @@ INPUT = re.compile(
 )
 
 
-def read_page(library, page, engine):
+def read_page(library, page, engine, trade_off):
     """Reads one page through the C interface, as a host would; run in a process of its own."""
     lib = ctypes.CDLL(str(library))
     lib.kRecInitU8(b"Velmora", b"Network steps")
     if engine:
         lib.kRecSetDefaultRecognitionModule(0, engine)
+    if trade_off is not None:
+        lib.kRecSetRMTradeoff(0, trade_off)
     handle = ctypes.c_void_p()
     if lib.kRecLoadImgFU8(0, os.fsencode(page), ctypes.byref(handle), 0) & 0x80000000:
         sys.exit(f"{page}: not loaded")
@@ -125,6 +128,8 @@ def measure(page, args, folder):
     log = Path(folder) / "log"
     log.unlink(missing_ok=True)
     reader = [sys.executable, __file__, "--read", str(page), "--lib", str(args.lib), "--engine", str(args.engine)]
+    if args.tradeoff is not None:
+        reader += ["--tradeoff", str(args.tradeoff)]
     ours = network_inputs(reader, folder, {"VELMORA_LOG": str(log), "VELMORA_LOG_LEVEL": "6"})
     theirs = []
     if not args.without_command:
@@ -183,12 +188,13 @@ def main():
     parser.add_argument("pages", nargs="+", type=Path)
     parser.add_argument("--lib", type=Path, default=LIBRARY)
     parser.add_argument("--engine", type=int, default=0, help="one engine's module, 12 for the first; 0 for the vote")
+    parser.add_argument("--tradeoff", type=int, choices=[0, 1, 2], help="the trade-off of speed and accuracy")
     parser.add_argument("--pictures", action="store_true", help="list every picture")
     parser.add_argument("--without-command", action="store_true", help="read the pages with the library alone")
     parser.add_argument("--read", action="store_true", help=argparse.SUPPRESS)
     args = parser.parse_args()
     if args.read:
-        read_page(args.lib, args.pages[0], args.engine)
+        read_page(args.lib, args.pages[0], args.engine, args.tradeoff)
         return
     if not PRELOAD.exists():
         sys.exit(__doc__)
