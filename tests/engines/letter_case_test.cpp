@@ -312,7 +312,8 @@ TEST(LetterCase, AWornFullStopStandsFarShorterThanThePagesCommas) {
       {6, 24, dot, Ink::kDot, u"He", u'.'},
       {6, 24, {95, 93, 102, 102}, Ink::kDot, u"The", u'.'},  // the pixels it gained below in binarizing
       {6, 24, {95, 98, 102, 106}, Ink::kDot, u"The", u'.'},  // sunk by worn type, short of a comma's tail
-      {6, 11, dot, Ink::kDot, u"He", u','},                  // the page's commas are as short
+      {6, 11, dot, Ink::kDot, u"He", u'.'},                  // spread by worn type beside thinned commas
+      {6, 10, dot, Ink::kDot, u"He", u','},                  // the page's commas are as short
       {3, 24, dot, Ink::kDot, u"He", u','},                  // too few commas to measure the page by
       {6, 24, dot, Ink::kDot, u"he", u','},                  // no sentence opens after it
       {6, 24, dot, Ink::kDot, u"I", u','},                   // the pronoun, after commas as often as not

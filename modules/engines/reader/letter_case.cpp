@@ -61,10 +61,12 @@ constexpr double kShortestSmallTail = 1.0 / 3;
 // A dot's ink fills this share of its box or more, round or square, worn or not; the short stroke of a light sans
 // face's comma, as even, fills less.
 constexpr double kLeastDotFill = 0.65;
-// A worn full stop read as a comma stands no taller than this share of the page's commas, head and tail: the heads of
-// the page's own commas are as small and even as it at times, in small print and in light faces, and beside the whole
-// comma only a full stop stands so short.
-constexpr double kTallestWornStop = 0.65;
+// A worn full stop read as a comma stands no taller than this share of the page's commas, head and tail: worn
+// letterpress spreads its stops as it thins the tails of its commas, so that at 300 dpi as at 150 dpi gray its stops
+// stand up to seven tenths of its commas, while a comma of the page that kept no more than its head stands taller
+// than three quarters of them. The heads of the commas of small print and light faces are as small and even as a
+// full stop at times, and there the page's commas are as short as those heads.
+constexpr double kTallestWornStop = 0.75;
 // The commas of a page hang from heavy heads where the upper half of their boxes holds this many times the ink of the
 // lower half, or more; a full stop, even, holds about as much in both, and a mark read as a full stop that sinks below
 // the baseline before a small letter is a comma where its head is nearer the commas' weight than a full stop's.
