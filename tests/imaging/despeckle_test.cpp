@@ -1584,6 +1584,40 @@ TEST(Halftone, TheDottedEdgeOfADashedRuleIsNotDrawnAcrossItsGaps) {
   EXPECT_EQ(filled, 0);
 }
 
+// A light rule that the dither broke into lone dots is drawn into the smoothed page where the smoothing took it, at
+// the page's size or enlarged. Lone dots over a stretch of a darker rule, which the smoothing kept on the line beside
+// them, along the stretch and on both sides of it, are left as the rule came through, no second line drawn beside it.
+TEST(Halftone, DitheredRulesAreDrawnOnlyWhereTheSmoothingTookThem) {
+  const StartedLibrary library;
+  constexpr int kDpi = 300, kWidth = 4 * kDpi, kHeight = kDpi, kRuleLine = kDpi / 2;
+  constexpr int kDotsStart = kWidth / 3, kDotsEnd = 2 * kWidth / 3;
+  Picture page(kWidth, kHeight);
+  for (int along = kDotsStart; along <= kDotsEnd; along += 2) page.At(along, kRuleLine) = 0;
+  const ImagePtr original = ToImage(page, 1, kDpi);
+  struct Case {
+    int numerator, denominator;  // the smoothed page's size by the original's
+    bool kept;                   // whether the smoothed page holds a rule across it on the line below the dots
+  };
+  for (const Case c : {Case{1, 1, false}, Case{3, 2, false}, Case{1, 1, true}, Case{3, 2, true}}) {
+    SCOPED_TRACE(testing::Message() << c.numerator << "/" << c.denominator << " kept " << c.kept);
+    const auto scaled = [&](int at) { return at * c.numerator / c.denominator; };
+    const int line = scaled(kRuleLine), first = scaled(kDotsStart), last = scaled(kDotsEnd);
+    Picture smoothed(scaled(kWidth), scaled(kHeight));
+    if (c.kept) {
+      for (int along = 0; along < smoothed.width; ++along) smoothed.At(along, scaled(kRuleLine + 1)) = 0;
+    }
+    const ImagePtr enlarged = ToImage(smoothed, 1, scaled(kDpi));
+    DrawDitheredRules(*original, *enlarged);
+    const int on_dots = BlackIn(*enlarged, {first + 4, line, last - 4, line + 1});
+    if (c.kept) {
+      EXPECT_EQ(on_dots, 0);
+      EXPECT_EQ(BlackIn(*enlarged, {0, 0, enlarged->Width(), enlarged->Height()}), smoothed.width);
+    } else {
+      EXPECT_EQ(on_dots, last - first - 8);
+    }
+  }
+}
+
 TEST(Halftone, PatternTableKeepsItsFixedRows) {
   const std::vector<unsigned> kByClass[] = {{0x0FF0},
                                             {0x0007, 0x000F, 0x00F0, 0x00FF, 0x0FFF, 0x8888},
