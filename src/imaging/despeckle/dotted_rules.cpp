@@ -445,9 +445,24 @@ void DrawDitheredRules(const CImage& original, CImage& enlarged) {
     whole = {piece.upright, std::min(whole.first, piece.first), std::max(whole.last, piece.last),
              std::min(whole.from, piece.from), std::max(whole.to, piece.to)};
   }
+  // The line beside a stretch, or one of its own, that holds the most ink of the enlargement along it.
+  const auto darkest_line = [&](const Rule& rule) {
+    int darkest = rule.first, most = -1;
+    for (int line = rule.first - kLinesBesideKept; line <= rule.last + kLinesBesideKept; ++line) {
+      int ink = 0;
+      for (int along = rule.from; along <= rule.to; ++along) {
+        ink += rule.upright ? inked(line, along) : inked(along, line);
+      }
+      if (ink > most) darkest = line, most = ink;
+    }
+    return darkest;
+  };
+  // A stretch of a kept rule on the line that the rule came through as only fills the rule's breaks, and is drawn.
   std::vector<Rule> lost;
   for (size_t at = 0; at < found.size(); ++at) {
-    if (!kept(wholes[root(at)])) lost.push_back(found[at]);
+    const Rule& piece = found[at];
+    const int darkest = darkest_line(piece);
+    if (!kept(wholes[root(at)]) || (darkest >= piece.first && darkest <= piece.last)) lost.push_back(piece);
   }
   for (const Rule& rule : lost) {
     for (int line = rule.first; line <= rule.last; ++line) {
