@@ -1584,6 +1584,46 @@ TEST(Halftone, TheDottedEdgeOfADashedRuleIsNotDrawnAcrossItsGaps) {
   EXPECT_EQ(filled, 0);
 }
 
+// A light rule that the dither broke into lone dots is drawn into the smoothed page where the smoothing took it, at
+// the page's size or enlarged. Lone dots over a stretch of a darker rule, which the smoothing kept on the line beside
+// them, along the stretch and on both sides of it, are left as the rule came through, no second line drawn beside it;
+// on the very line that the kept rule came through as, with breaks, they are drawn and fill the breaks.
+TEST(Halftone, DitheredRulesAreDrawnOnlyWhereTheSmoothingTookThem) {
+  const StartedLibrary library;
+  constexpr int kDpi = 300, kWidth = 4 * kDpi, kHeight = kDpi, kRuleLine = kDpi / 2;
+  constexpr int kDotsStart = kWidth / 3, kDotsEnd = 2 * kWidth / 3;
+  Picture page(kWidth, kHeight);
+  for (int along = kDotsStart; along <= kDotsEnd; along += 2) page.At(along, kRuleLine) = 0;
+  const ImagePtr original = ToImage(page, 1, kDpi);
+  enum class Smoothed { kTook, kKeptBeside, kKeptOnWithBreaks };
+  struct Case {
+    int numerator, denominator;  // the smoothed page's size by the original's
+    Smoothed smoothed;           // what the smoothing made of the rule across the page
+  };
+  for (const Case c : {Case{1, 1, Smoothed::kTook}, Case{3, 2, Smoothed::kTook}, Case{1, 1, Smoothed::kKeptBeside},
+                       Case{3, 2, Smoothed::kKeptBeside}, Case{1, 1, Smoothed::kKeptOnWithBreaks},
+                       Case{3, 2, Smoothed::kKeptOnWithBreaks}}) {
+    SCOPED_TRACE(testing::Message() << c.numerator << "/" << c.denominator << " " << static_cast<int>(c.smoothed));
+    const auto scaled = [&](int at) { return at * c.numerator / c.denominator; };
+    const int line = scaled(kRuleLine), first = scaled(kDotsStart), last = scaled(kDotsEnd);
+    Picture smoothed(scaled(kWidth), scaled(kHeight));
+    constexpr int kBreakEvery = 4;
+    for (int along = 0; along < smoothed.width; ++along) {
+      if (c.smoothed == Smoothed::kKeptBeside) smoothed.At(along, scaled(kRuleLine + 1)) = 0;
+      if (c.smoothed == Smoothed::kKeptOnWithBreaks && along % kBreakEvery != 0) smoothed.At(along, line) = 0;
+    }
+    const ImagePtr enlarged = ToImage(smoothed, 1, scaled(kDpi));
+    DrawDitheredRules(*original, *enlarged);
+    const int on_dots = BlackIn(*enlarged, {first + 4, line, last - 4, line + 1});
+    if (c.smoothed == Smoothed::kKeptBeside) {
+      EXPECT_EQ(on_dots, 0);
+      EXPECT_EQ(BlackIn(*enlarged, {0, 0, enlarged->Width(), enlarged->Height()}), smoothed.width);
+    } else {
+      EXPECT_EQ(on_dots, last - first - 8);
+    }
+  }
+}
+
 TEST(Halftone, PatternTableKeepsItsFixedRows) {
   const std::vector<unsigned> kByClass[] = {{0x0FF0},
                                             {0x0007, 0x000F, 0x00F0, 0x00FF, 0x0FFF, 0x8888},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <numeric>
 #include <span>
 #include <utility>
 #include <vector>
@@ -337,6 +338,15 @@ std::vector<std::span<const PairPoint>> DitheredPairs(const std::vector<PairPoin
   return rules;
 }
 
+// The smoothing takes a light rule's dots below the threshold, all along the rule, but a darker rule of three lines or
+// more comes through it as a line, while one of its lines may hold lone dots over a stretch of it. Where the
+// enlargement holds ink on the stretch's lines, or on the line beside them, over at least this part of the stretch and
+// of as long a stretch on either side of it, the stretch is a piece of a rule that the smoothing kept, and is left as
+// the enlargement has it: drawn again, a line off the one that the rule came through as, it would make the rule slant
+// or thicken there.
+constexpr int kKeptCoverNumerator = 1, kKeptCoverDenominator = 2;
+constexpr int kLinesBesideKept = 1;
+
 }  // namespace
 
 void DrawDitheredRules(const CImage& original, CImage& enlarged) {
@@ -358,23 +368,105 @@ void DrawDitheredRules(const CImage& original, CImage& enlarged) {
       for (int ex = x0; ex < x1; ++ex) SetRowBit(enlarged.Row(ey), ex);
     }
   };
-  // A rule is drawn whole, from its first dot to its last, as the gray line that it was before the dither.
+  const auto inked = [&](int x, int y) {
+    if (x < 0 || y < 0 || x >= original.Width() || y >= original.Height()) return false;
+    const auto [x0, x1] = cover(x, original.Width(), enlarged.Width());
+    const auto [y0, y1] = cover(y, original.Height(), enlarged.Height());
+    for (int ey = y0; ey < y1; ++ey) {
+      for (int ex = x0; ex < x1; ++ex) {
+        if (IsBitSet(enlarged.Row(ey), ex)) return true;
+      }
+    }
+    return false;
+  };
+  // A rule is drawn whole, from its first dot to its last, as the gray line that it was before the dither, on its
+  // lines from `first` to `last`, unless the smoothing kept it: each is judged by the enlargement as the smoothing left
+  // it, before any rule is drawn.
+  struct Rule {
+    bool upright = false;
+    int first = 0, last = 0, from = 0, to = 0;
+  };
+  // Whether the enlargement holds ink on the rule's lines, or beside them, over most of the stretch from `from` to
+  // `to`.
+  const auto inked_along = [&](const Rule& rule, int from, int to) {
+    int covered = 0;
+    for (int along = from; along <= to; ++along) {
+      for (int line = rule.first - kLinesBesideKept; line <= rule.last + kLinesBesideKept; ++line) {
+        if (rule.upright ? inked(line, along) : inked(along, line)) {
+          ++covered;
+          break;
+        }
+      }
+    }
+    return kKeptCoverDenominator * covered >= kKeptCoverNumerator * (to - from + 1);
+  };
+  const auto kept = [&](const Rule& rule) {
+    const int length = rule.to - rule.from + 1;
+    return inked_along(rule, rule.from, rule.to) && inked_along(rule, rule.from - length, rule.from - 1) &&
+           inked_along(rule, rule.to + 1, rule.to + length);
+  };
+  std::vector<Rule> found;
   for (const bool upright_rules : {false, true}) {
     const SortedPoints dots(LoneDots(original, upright_rules));
     for (const std::span<const LinePoint> rule :
          DitheredRules(dots, {original, upright_rules}, upright_rules ? upright : level)) {
       const int line = rule.front().line;
-      for (int along = rule.front().along; along <= rule.back().along; ++along) {
-        upright_rules ? draw(line, along) : draw(along, line);
-      }
+      found.push_back({upright_rules, line, line, rule.front().along, rule.back().along});
     }
     const std::vector<PairPoint> pair_points = PairPoints(original, upright_rules);
     for (const std::span<const PairPoint> rule : DitheredPairs(pair_points, upright_rules ? upright : level)) {
-      for (int line = rule.front().at.line; line < rule.front().at.line + kPairLines; ++line) {
-        for (int along = rule.front().at.along; along <= rule.back().at.along; ++along) {
-          upright_rules ? draw(line, along) : draw(along, line);
-        }
+      const int line = rule.front().at.line;
+      found.push_back({upright_rules, line, line + kPairLines - 1, rule.front().at.along, rule.back().at.along});
+    }
+  }
+  // A rule that crossing rules or print broke into stretches, on one of its lines or the other, is judged as a whole:
+  // stretches on the same lines or lines beside them follow each other across gaps shorter than they are, and the
+  // smoothing kept the rule only if it kept it beyond all of them.
+  const auto same_rule = [](const Rule& one, const Rule& other) {
+    const int gap = std::max(one.from, other.from) - std::min(one.to, other.to);
+    return one.upright == other.upright && one.first <= other.last + 1 && other.first <= one.last + 1 &&
+           gap <= std::min(one.to - one.from, other.to - other.from);
+  };
+  std::vector<size_t> rule_of(found.size());
+  std::iota(rule_of.begin(), rule_of.end(), size_t{0});
+  const auto root = [&](size_t at) {
+    while (rule_of[at] != at) at = rule_of[at] = rule_of[rule_of[at]];
+    return at;
+  };
+  for (size_t one = 0; one < found.size(); ++one) {
+    for (size_t other = one + 1; other < found.size(); ++other) {
+      if (same_rule(found[one], found[other])) rule_of[root(other)] = root(one);
+    }
+  }
+  std::vector<Rule> wholes(found);
+  for (size_t at = 0; at < found.size(); ++at) {
+    Rule& whole = wholes[root(at)];
+    const Rule& piece = found[at];
+    whole = {piece.upright, std::min(whole.first, piece.first), std::max(whole.last, piece.last),
+             std::min(whole.from, piece.from), std::max(whole.to, piece.to)};
+  }
+  // The line beside a stretch, or one of its own, that holds the most ink of the enlargement along it.
+  const auto darkest_line = [&](const Rule& rule) {
+    int darkest = rule.first, most = -1;
+    for (int line = rule.first - kLinesBesideKept; line <= rule.last + kLinesBesideKept; ++line) {
+      int ink = 0;
+      for (int along = rule.from; along <= rule.to; ++along) {
+        ink += rule.upright ? inked(line, along) : inked(along, line);
       }
+      if (ink > most) darkest = line, most = ink;
+    }
+    return darkest;
+  };
+  // A stretch of a kept rule on the line that the rule came through as only fills the rule's breaks, and is drawn.
+  std::vector<Rule> lost;
+  for (size_t at = 0; at < found.size(); ++at) {
+    const Rule& piece = found[at];
+    const int darkest = darkest_line(piece);
+    if (!kept(wholes[root(at)]) || (darkest >= piece.first && darkest <= piece.last)) lost.push_back(piece);
+  }
+  for (const Rule& rule : lost) {
+    for (int line = rule.first; line <= rule.last; ++line) {
+      for (int along = rule.from; along <= rule.to; ++along) rule.upright ? draw(line, along) : draw(along, line);
     }
   }
 }
