@@ -633,12 +633,14 @@ std::string WithShorts(const std::string& tiff, uint16_t tag, const std::vector<
   });
 }
 
-// A colour map holds three values for each colour, and at least one colour.
-TEST_F(CodedFiles, TiffColourMapsOfNoWholeColourAreRefused) {
+// A colour map holds three values for each colour, and a colour for each index: a map of 16 colours leaves an 8-bit
+// page without most of its colours.
+TEST_F(CodedFiles, TiffColourMapsOfNoWholeColourOrTooFewAreRefused) {
   constexpr uint16_t kColorMap = 0x140;
   const std::string palette = folder_.Read("p.tif");
-  for (const auto& [count, result] : {std::pair{0u, IMF_NOTSUPPORTED_ERR}, std::pair{1u, IMF_NOTSUPPORTED_ERR},
-                                      std::pair{767u, IMF_NOTSUPPORTED_ERR}, std::pair{768u, REC_OK}}) {
+  for (const auto& [count, result] :
+       {std::pair{0u, IMF_NOTSUPPORTED_ERR}, std::pair{1u, IMF_NOTSUPPORTED_ERR}, std::pair{48u, IMF_NOTSUPPORTED_ERR},
+        std::pair{765u, IMF_NOTSUPPORTED_ERR}, std::pair{767u, IMF_NOTSUPPORTED_ERR}, std::pair{768u, REC_OK}}) {
     ImagePtr image;
     EXPECT_EQ(ImfLoadEx(File::OverBytes(BytesOf(WithEntryCount(palette, kColorMap, count))), 0, &image), result)
         << count;
