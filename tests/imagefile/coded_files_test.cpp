@@ -693,6 +693,20 @@ TEST_F(CodedFiles, OldStyleJpegTablesCutShortAreRefused) {
   }
 }
 
+// A page whose strip tables hold fewer strips than its rows need is a partial page of the rows of those strips.
+TEST_F(CodedFiles, TiffPagesMissingStripsAreThePartThatTheirStripsHold) {
+  constexpr uint16_t kStripOffsets = 0x111, kStripByteCounts = 0x117;
+  constexpr uint32_t kRows = 16, kStrips = 4;
+  Shell("tiffcp -r 16 g.tif strips.tif");
+  const std::string cut =
+      WithEntryCount(WithEntryCount(folder_.Read("strips.tif"), kStripOffsets, kStrips), kStripByteCounts, kStrips);
+  ImagePtr image;
+  EXPECT_EQ(ImfLoadEx(File::OverBytes(BytesOf(cut)), 0, &image), IMF_PARTIAL_WARN);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->Height(), static_cast<int>(kRows * kStrips));
+  EXPECT_TRUE(Colours(image) == Colours("pamcut -height 64 g.pnm"));
+}
+
 // An entry whose count claims more values than the file holds has none, and the entries behind it still count.
 TEST_F(CodedFiles, TiffEntriesOfDamagedCountsLeaveTheOthers) {
   constexpr uint16_t kDocumentName = 0x10D;
