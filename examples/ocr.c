@@ -52,14 +52,15 @@ static INTBOOL show_progress(INTBOOL more, void* pages, const char** new_file) {
   return 1;
 }
 
-/* Returns whether any page failed. */
+/* Returns whether any page failed. A page loaded only in part, from a damaged file, counts as failed: the document
+   would pass for one of the whole page. */
 static int report_failed_pages(void) {
   RPPERRORS* trouble = NULL;
   int failed = 0;
   for (kRecGetRPPErrorList(&trouble); trouble; trouble = trouble->next) {
     char file[kLongestPath];
     size_t length = 0;
-    if (!REC_FAILED(trouble->code)) continue;
+    if (!REC_FAILED(trouble->code) && trouble->code != IMF_PARTIAL_WARN) continue;
     for (const WCHAR* unit = trouble->file; *unit && length + 4 < sizeof file; ++unit) {
       size_t size = 4;
       if (kRecConvertUnicode2CodePage(kSettings, *unit, (unsigned char*)file + length, &size) == REC_OK) length += size;

@@ -9,7 +9,22 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/settings/keys/image.h"
+
 namespace velmora::pdfread {
+namespace {
+
+// The outline source makes pixels as large as the page, though it draws none: a page many times larger than the
+// largest page that is loaded has no outlines read, rather than gigabytes of pixels made for nothing.
+constexpr double kMostPagesOfOutlinePixels = 16;
+
+bool HasTooManyOutlinePixels(const GfxState& state) {
+  const double most_across = sts_ImgMaxPixX, most_down = sts_ImgMaxPixY;
+  if (most_across <= 0 || most_down <= 0) return false;
+  return state.getPageWidth() * state.getPageHeight() > kMostPagesOfOutlinePixels * most_across * most_down;
+}
+
+}  // namespace
 
 // A rasteriser whose fonts are loaded and scaled as the page draws them; its pixels stay one bit deep, and nothing is
 // drawn into them: it serves the outlines of glyphs.
@@ -31,9 +46,9 @@ GlyphInk::GlyphInk(PDFDoc* doc) : outlines_(std::make_unique<OutlineSource>()) {
 GlyphInk::~GlyphInk() = default;
 
 void GlyphInk::StartPage(int page, GfxState* state, XRef* xref) {
-  outlines_->startPage(page, state, xref);
-  started_ = true;
+  started_ = !HasTooManyOutlinePixels(*state);
   font_stale_ = true;
+  if (started_) outlines_->startPage(page, state, xref);
 }
 
 std::optional<GlyphBox> GlyphInk::InkOf(GfxState* state, CharCode code, double x, double y) {

@@ -1,5 +1,7 @@
-// PDF files, mutated and truncated: each is opened, counted, and its first pages rendered at a low resolution, zoned,
-// and asked for their own streams. A PDF is opened by name only, so each input goes to a file of its own.
+// PDF files, mutated and truncated: each is opened, counted, and its first pages rendered, zoned, and asked for their
+// own streams. A PDF is opened by name only, so each input goes to a file of its own. The input chooses the resolution
+// as a host does, by whether its length is odd: a low one for every page, or the page's own (that of the scan it
+// draws, or one fine enough for its print), with a low default for pages that choose none.
 #include <unistd.h>
 #include <velmora/velmora.h>
 
@@ -12,6 +14,19 @@ namespace {
 
 constexpr int kMostPages = 2;
 constexpr int kLowResolution = 36;
+
+// The page's own resolution where the host leaves it at 0, under the setting that names the default.
+constexpr int kPagesOwnResolution = 0;
+constexpr char kDefaultResolution[] = "Kernel.Imf.DefaultDPI";
+
+void ChooseResolution(size_t size) {
+  const bool pages_own = size % 2 == 1;
+  kRecSetPDFResolution(0, pages_own ? kPagesOwnResolution : kLowResolution);
+  HSETTING setting = nullptr;
+  INTBOOL found = 0;
+  if (kRecSettingGetHandle(nullptr, kDefaultResolution, &setting, &found) == REC_OK && found)
+    kRecSettingSetInt(0, setting, kLowResolution);
+}
 
 class TemporaryFile {
  public:
@@ -42,7 +57,7 @@ class TemporaryFile {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  kRecSetPDFResolution(0, kLowResolution);
+  ChooseResolution(size);
   const TemporaryFile input(data, size);
   if (input.Path().empty()) return 0;
   HIMGFILE file = nullptr;

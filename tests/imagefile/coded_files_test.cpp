@@ -633,12 +633,14 @@ std::string WithShorts(const std::string& tiff, uint16_t tag, const std::vector<
   });
 }
 
-// A colour map holds three values for each colour, and at least one colour.
-TEST_F(CodedFiles, TiffColourMapsOfNoWholeColourAreRefused) {
+// A colour map holds three values for each colour, and a colour for each index: a map of 16 colours leaves an 8-bit
+// page without most of its colours.
+TEST_F(CodedFiles, TiffColourMapsOfNoWholeColourOrTooFewAreRefused) {
   constexpr uint16_t kColorMap = 0x140;
   const std::string palette = folder_.Read("p.tif");
-  for (const auto& [count, result] : {std::pair{0u, IMF_NOTSUPPORTED_ERR}, std::pair{1u, IMF_NOTSUPPORTED_ERR},
-                                      std::pair{767u, IMF_NOTSUPPORTED_ERR}, std::pair{768u, REC_OK}}) {
+  for (const auto& [count, result] :
+       {std::pair{0u, IMF_NOTSUPPORTED_ERR}, std::pair{1u, IMF_NOTSUPPORTED_ERR}, std::pair{48u, IMF_NOTSUPPORTED_ERR},
+        std::pair{765u, IMF_NOTSUPPORTED_ERR}, std::pair{767u, IMF_NOTSUPPORTED_ERR}, std::pair{768u, REC_OK}}) {
     ImagePtr image;
     EXPECT_EQ(ImfLoadEx(File::OverBytes(BytesOf(WithEntryCount(palette, kColorMap, count))), 0, &image), result)
         << count;
@@ -689,6 +691,20 @@ TEST_F(CodedFiles, OldStyleJpegTablesCutShortAreRefused) {
     SetLogFile("");
     EXPECT_NE(folder_.Read("trace.log").find(reason), std::string::npos) << reason;
   }
+}
+
+// A page whose strip tables hold fewer strips than its rows need is a partial page of the rows of those strips.
+TEST_F(CodedFiles, TiffPagesMissingStripsAreThePartThatTheirStripsHold) {
+  constexpr uint16_t kStripOffsets = 0x111, kStripByteCounts = 0x117;
+  constexpr uint32_t kRows = 16, kStrips = 4;
+  Shell("tiffcp -r 16 g.tif strips.tif");
+  const std::string cut =
+      WithEntryCount(WithEntryCount(folder_.Read("strips.tif"), kStripOffsets, kStrips), kStripByteCounts, kStrips);
+  ImagePtr image;
+  EXPECT_EQ(ImfLoadEx(File::OverBytes(BytesOf(cut)), 0, &image), IMF_PARTIAL_WARN);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->Height(), static_cast<int>(kRows * kStrips));
+  EXPECT_TRUE(Colours(image) == Colours("pamcut -height 64 g.pnm"));
 }
 
 // An entry whose count claims more values than the file holds has none, and the entries behind it still count.

@@ -190,6 +190,33 @@ TEST_F(Jbig2Files, AFailedPageLeavesTheEarlierPageCount) {
   EXPECT_TRUE(Colours(page) == Colours(*first));
 }
 
+// A file whose segments stop cleanly before the page's end-of-page segment gives what they hold as a partial page, as
+// the outside decoder reads it; one that stops inside a segment's data is damaged, and refused.
+TEST_F(Jbig2Files, PagesCutShortAreReadInPartOrRefused) {
+  constexpr size_t kEndOfPageBytes = 11;  // number, flags, referred-to count, page and data length, with no data
+  const ImagePtr image = RandomImage({120, 40}, 1, 7);
+  ASSERT_EQ(SaveImageFile(Path("page.jb2"), FF_JBIG2_LOSSLESS, image.get()), REC_OK);
+  const std::string file = folder_.Read("page.jb2");
+  ASSERT_EQ(file.substr(file.size() - kEndOfPageBytes + 4, 1), std::string(1, jbig2::kEndOfPage));
+  const struct {
+    const char* name;
+    size_t size;
+    RECERR result;
+  } cases[] = {{"whole.jb2", file.size(), REC_OK},
+               {"no-end.jb2", file.size() - kEndOfPageBytes, IMF_PARTIAL_WARN},
+               {"cut.jb2", file.size() - kEndOfPageBytes - 8, IMF_READ_ERR}};
+  for (const auto& [name, size, result] : cases) {
+    SCOPED_TRACE(name);
+    folder_.Write(name, file.substr(0, size));
+    const auto page = Load(name);
+    EXPECT_EQ(result_, result);
+    if (Failed(result)) continue;
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(Colours(page) == Colours(*image));
+    EXPECT_TRUE(Colours(page) == Colours("jbig2dec -t pbm -o out.pbm " + std::string(name) + " && cat out.pbm"));
+  }
+}
+
 TEST_F(Jbig2Files, RefusesCountsAndFlagsThatCannotBe) {
   const ImagePtr image = RandomImage({20, 10}, 1);
   ASSERT_EQ(SaveImageFile(Path("page.jb2"), FF_JBIG2_LOSSLESS, image.get()), REC_OK);

@@ -73,6 +73,9 @@ class CCJBIG2Decoder final : public LineDecoder {
     return REC_OK;
   }
 
+  // A stream that stopped between segments before its page's end may have lost regions of the page with them.
+  bool LostData() const override { return !decoder_.PageEnded(); }
+
  private:
   // Rows go out with 1 for white.
   RECERR DecodeLine(uint8_t* line) override {

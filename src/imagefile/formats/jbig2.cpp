@@ -80,6 +80,9 @@ class CJBIG2 final : public CIMF {
     return decompressor_.GetData(line, nWidth) == REC_OK ? REC_OK : IMF_CODEC_ERR;
   }
 
+  // A file's every page ends in an end-of-page segment: one whose segments stop before it was cut short.
+  bool LostData() const override { return decompressor_.LostData(); }
+
   // A page of which no line was read stays decoded for the load that usually follows its description.
   void EndPage() override {
     if (lines_read_) ForgetPage();

@@ -134,8 +134,9 @@ class Interpreter {
 
   RECERR ReadColourMap() {
     const std::span<const uint32_t> map = ifd_.Numbers(kColorMap);
-    // A map that is there holds colours: one of none would leave a palette page without any.
-    if (map.size() % 3 != 0 || (ifd_.Find(kColorMap) && map.empty())) {
+    // A map that is there holds colours: one of none would leave a palette page without any, and one of fewer colours
+    // than its indices can name would leave their pixels without any.
+    if (map.size() % 3 != 0 || (ifd_.Find(kColorMap) && (map.empty() || HasIndicesBeyond(map.size() / 3)))) {
       return RefuseEntry(kColorMap,
                          "Length of color map is invalid (value is %i) (tag 0x140) is not supported in the %i. entry!",
                          map.size());
@@ -156,6 +157,12 @@ class Interpreter {
       page_.photometric = brightness(0) < brightness(3) ? kBlackIsZero : kWhiteIsZero;
     }
     return REC_OK;
+  }
+
+  // Whether a palette page's indices reach past a map of this many colours. A 16-bit index is read by its high byte.
+  bool HasIndicesBeyond(size_t colours) const {
+    constexpr int kWidestIndex = 8;
+    return page_.photometric == kPalette && colours < size_t{1} << std::min(page_.sample_bits, kWidestIndex);
   }
 
   RECERR ReadSubsampling() {
