@@ -75,6 +75,42 @@ TEST(ScriptTwins, AWordOfTwinsTakesTheScriptOfTheWordsAroundIt) {
   }
 }
 
+// A word of Latin capitals whose letters all have twins, read amid Greek or Russian words and beside small letters, is
+// the script's own abbreviation where the script's dictionaries know its twins, or where the Latin ones know it
+// neither in capitals nor in small letters; it is settled once the words around it are written in their script.
+TEST(ScriptTwins, CapitalsOfTwinsAmidTheScriptAreItsWordUnlessALatinAbbreviation) {
+  struct Case {
+    int scripts;
+    std::u16string_view read, written;
+  };
+  constexpr int kRussianAndEnglish = SCRIPT_CYRILLIC | SCRIPT_LATIN, kGreekAndEnglish = SCRIPT_GREEK | SCRIPT_LATIN;
+  const Case cases[] = {
+      // The small letters beside the word are written in Greek first.
+      {kGreekAndEnglish, u"\u0397 EPT 6a μεταδώσει", u"\u0397 \u0395\u03A1\u03A4 6α μεταδώσει"},
+      {kGreekAndEnglish, u"με τον OHE και", u"με τον \u039F\u0397\u0395 και"},
+      {kRussianAndEnglish, u"встреча KAMA в среду", u"встреча \u041A\u0410\u041C\u0410 в среду"},
+      // Latin abbreviations and words that the Latin dictionaries know stay, as do words of two letters, words at a
+      // line's end, and capitals with no small letters beside them.
+      {kGreekAndEnglish, u"του NATO θα", u"του NATO θα"},
+      {kGreekAndEnglish, u"του MIT θα", u"του MIT θα"},
+      {kRussianAndEnglish, u"новое TAXI в городе", u"новое TAXI в городе"},
+      {kGreekAndEnglish, u"του HP θα", u"του HP θα"},
+      {kGreekAndEnglish, u"με τον EPT", u"με τον EPT"},
+      {kGreekAndEnglish, u"ΤΟΤΕ EPT ΤΩΡΑ", u"ΤΟΤΕ EPT ΤΩΡΑ"},
+  };
+  const KnownWord known_in_latin = [](std::u16string_view word) {
+    return word == u"NATO" || word == u"MIT" || word == u"taxi" || word == u"TAXI";
+  };
+  const KnownWord known = [](std::u16string_view word) { return word == u"\u039F\u0397\u0395"; };
+  for (const Case& c : cases) {
+    std::vector<Symbol> symbols = SymbolsOf(c.read);
+    const Alphabet alphabet{.scripts = c.scripts, .known = known, .known_in_latin = known_in_latin};
+    WriteTwinsInTheScriptAround(symbols, alphabet);
+    WriteCapitalsOfTheScriptAround(symbols, alphabet);
+    EXPECT_EQ(ToUtf8(TextRead(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
+  }
+}
+
 // The Latin reading of a line takes the place of the words of another script that hold an "@" where it reads an
 // address, once: an "@" that both parts of an address parted by a space kept takes it for one of them, not for each.
 TEST(ScriptTwins, AnAddressReadInLatinTakesThePlaceOfTheWordsThatHoldItsAt) {
