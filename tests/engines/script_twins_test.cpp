@@ -64,28 +64,9 @@ TEST(ScriptTwins, AWordOfTwinsTakesTheScriptOfTheWordsAroundIt) {
       // An abbreviation in Latin capitals beside a word of Latin twins tells nothing of the script around it.
       {kGreekAndEnglish, u"To CERN και το", u"\u03A4\u03BF CERN και το"},
       {kGreekAndEnglish, u"To NASA engineers", u"To NASA engineers"},
-      // With the data of one script, the recogniser's reading stands.
-      {SCRIPT_CYRILLIC, u"Ha прошлой неделе", u"Ha прошлой неделе"},
-      {SCRIPT_LATIN, u"Lenovo ThinkPad Х1 Carbon", u"Lenovo ThinkPad Х1 Carbon"},
-  };
-  for (const Case& c : cases) {
-    std::vector<Symbol> symbols = SymbolsOf(c.read);
-    WriteTwinsInTheScriptAround(symbols, {.scripts = c.scripts});
-    EXPECT_EQ(ToUtf8(TextRead(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
-  }
-}
-
-// A word of Latin capitals whose letters all have twins, read amid Greek or Russian words and beside small letters, is
-// the script's own abbreviation where the script's dictionaries know its twins, or where the Latin ones know it
-// neither in capitals nor in small letters; it is settled once the words around it are written in their script.
-TEST(ScriptTwins, CapitalsOfTwinsAmidTheScriptAreItsWordUnlessALatinAbbreviation) {
-  struct Case {
-    int scripts;
-    std::u16string_view read, written;
-  };
-  constexpr int kRussianAndEnglish = SCRIPT_CYRILLIC | SCRIPT_LATIN, kGreekAndEnglish = SCRIPT_GREEK | SCRIPT_LATIN;
-  const Case cases[] = {
-      // The small letters beside the word are written in Greek first.
+      // Latin capitals of twins amid the script's words and beside small letters are its own abbreviation where its
+      // dictionaries know their twins, or where the Latin ones know them neither in capitals nor in small letters,
+      // once the words around them are written in their script: here the small letters after the word.
       {kGreekAndEnglish, u"\u0397 EPT 6a μεταδώσει", u"\u0397 \u0395\u03A1\u03A4 6α μεταδώσει"},
       {kGreekAndEnglish, u"με τον OHE και", u"με τον \u039F\u0397\u0395 και"},
       {kRussianAndEnglish, u"встреча KAMA в среду", u"встреча \u041A\u0410\u041C\u0410 в среду"},
@@ -97,9 +78,13 @@ TEST(ScriptTwins, CapitalsOfTwinsAmidTheScriptAreItsWordUnlessALatinAbbreviation
       {kGreekAndEnglish, u"του HP θα", u"του HP θα"},
       {kGreekAndEnglish, u"με τον EPT", u"με τον EPT"},
       {kGreekAndEnglish, u"ΤΟΤΕ EPT ΤΩΡΑ", u"ΤΟΤΕ EPT ΤΩΡΑ"},
+      // With the data of one script, the recogniser's reading stands.
+      {SCRIPT_CYRILLIC, u"Ha прошлой неделе", u"Ha прошлой неделе"},
+      {SCRIPT_LATIN, u"Lenovo ThinkPad Х1 Carbon", u"Lenovo ThinkPad Х1 Carbon"},
   };
   const KnownWord known_in_latin = [](std::u16string_view word) {
-    return word == u"NATO" || word == u"MIT" || word == u"taxi" || word == u"TAXI";
+    return word == u"NATO" || word == u"MIT" || word == u"OPEC" || word == u"NASA" || word == u"taxi" ||
+           word == u"TAXI";
   };
   const KnownWord known = [](std::u16string_view word) { return word == u"\u039F\u0397\u0395"; };
   for (const Case& c : cases) {
@@ -201,6 +186,10 @@ TEST(ScriptTwins, GreekCapitalsOfTwinsTakeTheLatinReadingOfAKnownAbbreviation) {
        u"\u0395\u0394\u03A1\u0391 \u039D\u0391\u03A4\u039F"},
       {u"η \u039F\u03A4\u0395 και", u"n OTE kai", u"η \u039F\u03A4\u0395 και"},
       {u"λέει ο \u0397\u0395 ότι", u"Aeet o HE ott", u"λέει ο \u0397\u0395 ότι"},
+      // The script's data dropped a capital: a Latin reading of more capitals stands where it is an abbreviation, and
+      // not where it is a word in capitals.
+      {u"της  \u0392\u039C και", u"tng IBM kai", u"της IBM και"},
+      {u"τόμος  \u0399\u0399 και", u"Tomos III kai", u"τόμος \u0399\u0399 και"},
   };
   const Alphabet greek_and_english{.languages = "ell+eng",
                                    .scripts = SCRIPT_GREEK | SCRIPT_LATIN,
@@ -208,7 +197,7 @@ TEST(ScriptTwins, GreekCapitalsOfTwinsTakeTheLatinReadingOfAKnownAbbreviation) {
                                    .twin_script_languages = "ell",
                                    .known_in_latin = [](std::u16string_view word) {
                                      return word == u"MIT" || word == u"NATO" || word == u"TOTE" || word == u"tote" ||
-                                            word == u"HE";
+                                            word == u"HE" || word == u"IBM" || word == u"III" || word == u"iii";
                                    }};
   for (const auto& c : cases) {
     std::vector<Symbol> symbols = SymbolsOf(c.read);

@@ -1751,8 +1751,14 @@ void WriteCapitalsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& al
     const auto own_letters = LettersAlone(own);
     const LookAlikes& twins = word.script == WordScript::kCyrillic ? kCyrillicLookAlikes : kGreekLookAlikes;
     if (own_words.size() != 1 || own_words.front().script != WordScript::kLatin || !own_letters ||
-        !AreCapitals(*own_letters) || own_letters->size() != LettersAlone(read)->size() ||
+        !AreCapitals(*own_letters) ||
         std::ranges::any_of(own, [&](const Symbol& symbol) { return !alphabet.Allows(symbol.code); })) {
+      continue;
+    }
+    const size_t letters_read = LettersAlone(read)->size();
+    if (own_letters->size() != letters_read &&
+        (own_letters->size() < letters_read ||
+         !IsKnownAbbreviation(*own_letters, beside_small_letters[capital], alphabet))) {
       continue;
     }
     const bool all_twins = std::ranges::all_of(

@@ -229,7 +229,9 @@ void WriteAddressesAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& a
 // an abbreviation may all have twins ("ΜΙΤ", "ΝΑΤΟ"), and the ink then tells nothing: such a word takes the Latin
 // reading where the Latin dictionaries know it in capitals alone, as they know an abbreviation ("MIT", "NATO") and
 // not a word ("TOTE", the twins of the Greek "ΤΟΤΕ", which they know as "tote"), it holds three letters or more and a
-// word beside it is written in small letters, as in a heading set in capitals none is.
+// word beside it is written in small letters, as in a heading set in capitals none is. The data of the script may
+// also drop a capital that has no twin in it ("ВМ" for "IBM"): a Latin reading of more capitals takes the word's
+// place where the Latin dictionaries know it so, as an abbreviation, in the same conditions.
 void WriteCapitalsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
                                 const std::function<std::vector<Symbol>()>& read_in_latin);
 
