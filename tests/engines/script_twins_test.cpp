@@ -64,13 +64,34 @@ TEST(ScriptTwins, AWordOfTwinsTakesTheScriptOfTheWordsAroundIt) {
       // An abbreviation in Latin capitals beside a word of Latin twins tells nothing of the script around it.
       {kGreekAndEnglish, u"To CERN και το", u"\u03A4\u03BF CERN και το"},
       {kGreekAndEnglish, u"To NASA engineers", u"To NASA engineers"},
+      // Latin capitals of twins amid the script's words and beside small letters are its own abbreviation where its
+      // dictionaries know their twins, or where the Latin ones know them neither in capitals nor in small letters,
+      // once the words around them are written in their script: here the small letters after the word.
+      {kGreekAndEnglish, u"\u0397 EPT 6a μεταδώσει", u"\u0397 \u0395\u03A1\u03A4 6α μεταδώσει"},
+      {kGreekAndEnglish, u"με τον OHE και", u"με τον \u039F\u0397\u0395 και"},
+      {kRussianAndEnglish, u"встреча KAMA в среду", u"встреча \u041A\u0410\u041C\u0410 в среду"},
+      // Latin abbreviations and words that the Latin dictionaries know stay, as do words of two letters, words at a
+      // line's end, and capitals with no small letters beside them.
+      {kGreekAndEnglish, u"του NATO θα", u"του NATO θα"},
+      {kGreekAndEnglish, u"του MIT θα", u"του MIT θα"},
+      {kRussianAndEnglish, u"новое TAXI в городе", u"новое TAXI в городе"},
+      {kGreekAndEnglish, u"του HP θα", u"του HP θα"},
+      {kGreekAndEnglish, u"με τον EPT", u"με τον EPT"},
+      {kGreekAndEnglish, u"ΤΟΤΕ EPT ΤΩΡΑ", u"ΤΟΤΕ EPT ΤΩΡΑ"},
       // With the data of one script, the recogniser's reading stands.
       {SCRIPT_CYRILLIC, u"Ha прошлой неделе", u"Ha прошлой неделе"},
       {SCRIPT_LATIN, u"Lenovo ThinkPad Х1 Carbon", u"Lenovo ThinkPad Х1 Carbon"},
   };
+  const KnownWord known_in_latin = [](std::u16string_view word) {
+    return word == u"NATO" || word == u"MIT" || word == u"OPEC" || word == u"NASA" || word == u"taxi" ||
+           word == u"TAXI";
+  };
+  const KnownWord known = [](std::u16string_view word) { return word == u"\u039F\u0397\u0395"; };
   for (const Case& c : cases) {
     std::vector<Symbol> symbols = SymbolsOf(c.read);
-    WriteTwinsInTheScriptAround(symbols, {.scripts = c.scripts});
+    const Alphabet alphabet{.scripts = c.scripts, .known = known, .known_in_latin = known_in_latin};
+    WriteTwinsInTheScriptAround(symbols, alphabet);
+    WriteCapitalsOfTheScriptAround(symbols, alphabet);
     EXPECT_EQ(ToUtf8(TextRead(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
   }
 }
@@ -165,6 +186,10 @@ TEST(ScriptTwins, GreekCapitalsOfTwinsTakeTheLatinReadingOfAKnownAbbreviation) {
        u"\u0395\u0394\u03A1\u0391 \u039D\u0391\u03A4\u039F"},
       {u"η \u039F\u03A4\u0395 και", u"n OTE kai", u"η \u039F\u03A4\u0395 και"},
       {u"λέει ο \u0397\u0395 ότι", u"Aeet o HE ott", u"λέει ο \u0397\u0395 ότι"},
+      // The script's data dropped a capital: a Latin reading of more capitals stands where it is an abbreviation, and
+      // not where it is a word in capitals.
+      {u"της  \u0392\u039C και", u"tng IBM kai", u"της IBM και"},
+      {u"τόμος  \u0399\u0399 και", u"Tomos III kai", u"τόμος \u0399\u0399 και"},
   };
   const Alphabet greek_and_english{.languages = "ell+eng",
                                    .scripts = SCRIPT_GREEK | SCRIPT_LATIN,
@@ -172,7 +197,7 @@ TEST(ScriptTwins, GreekCapitalsOfTwinsTakeTheLatinReadingOfAKnownAbbreviation) {
                                    .twin_script_languages = "ell",
                                    .known_in_latin = [](std::u16string_view word) {
                                      return word == u"MIT" || word == u"NATO" || word == u"TOTE" || word == u"tote" ||
-                                            word == u"HE";
+                                            word == u"HE" || word == u"IBM" || word == u"III" || word == u"iii";
                                    }};
   for (const auto& c : cases) {
     std::vector<Symbol> symbols = SymbolsOf(c.read);

@@ -584,8 +584,41 @@ void WriteAddressesAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& a
   }
 }
 
-void WriteTwinsInTheScriptAround(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
-  if (!(alphabet.scripts & SCRIPT_LATIN) || !(alphabet.scripts & (SCRIPT_CYRILLIC | SCRIPT_GREEK))) return;
+namespace {
+
+// An abbreviation in capitals that all have twins in the other script: two letters are too few to tell one.
+constexpr size_t kFewestLettersOfATwinnedAbbreviation = 3;
+
+// Whether a word stands beside a word with small letters.
+bool StandsBesideSmallLetters(std::span<const Symbol> symbols, std::span<const Word> words, size_t index) {
+  const auto in_small_letters = [&](const Word* word) {
+    return word && std::any_of(symbols.begin() + static_cast<std::ptrdiff_t>(word->first),
+                               symbols.begin() + static_cast<std::ptrdiff_t>(word->end),
+                               [](const Symbol& symbol) { return islower_uni(symbol.code); });
+  };
+  return in_small_letters(LetteredNeighbour(words, index, -1)) || in_small_letters(LetteredNeighbour(words, index, +1));
+}
+
+// Whether a word of Latin capitals whose letters all have twins, read amid a text of the other script and beside a
+// word of small letters, is that script's word set in capitals, as an abbreviation of the script is ("Η ΕΡΤ θα", "του
+// ΟΗΕ"): the script's dictionaries know its twins, or the Latin ones know it neither in capitals, as they know a
+// Latin abbreviation ("MIT"), nor in small letters, as they know a word. `twin` gives each letter's twin.
+bool IsCapitalsOfTheScript(std::span<const Symbol> letters, const std::function<char16_t(char16_t)>& twin,
+                           bool beside_small_letters, const Alphabet& alphabet) {
+  if (letters.size() < kFewestLettersOfATwinnedAbbreviation || !beside_small_letters || !alphabet.known_in_latin)
+    return false;
+  std::u16string in_the_script, small;
+  for (const Symbol& symbol : letters) {
+    in_the_script += twin(symbol.code);
+    small += static_cast<char16_t>(tolower_uni(symbol.code));
+  }
+  if (alphabet.known && alphabet.known(in_the_script)) return true;
+  return !alphabet.known_in_latin(TextOf(letters)) && !alphabet.known_in_latin(small);
+}
+
+// One pass over the words of a line: the first writes the words with small letters and the lone capitals in the
+// script around them, the second the words of capitals alone.
+void WriteTwinsOfWordsInTheScriptAround(std::vector<Symbol>& symbols, const Alphabet& alphabet, bool capitals_pass) {
   const std::vector<Word> words = WordsOf(symbols);
   for (size_t i = 0; i < words.size(); ++i) {
     const Word& word = words[i];
@@ -622,7 +655,14 @@ void WriteTwinsInTheScriptAround(std::vector<Symbol>& symbols, const Alphabet& a
       continue;
     }
     const bool has_small = std::ranges::any_of(letters, [](const Symbol& symbol) { return islower_uni(symbol.code); });
-    if (!to_latin && !IsLoneCapital(letters) && (!has_small || (at_edge && !IsCapitalized(letters)))) continue;
+    if (capitals_pass) {
+      if (to_latin || has_small || at_edge ||
+          !IsCapitalsOfTheScript(letters, twin, StandsBesideSmallLetters(symbols, words, i), alphabet)) {
+        continue;
+      }
+    } else if (!to_latin && !IsLoneCapital(letters) && (!has_small || (at_edge && !IsCapitalized(letters)))) {
+      continue;
+    }
     for (Symbol& symbol : all) {
       if (!isalpha_uni(symbol.code)) continue;
       symbol.alternatives.insert(symbol.alternatives.begin(), symbol.code);
@@ -630,6 +670,18 @@ void WriteTwinsInTheScriptAround(std::vector<Symbol>& symbols, const Alphabet& a
       std::erase(symbol.alternatives, symbol.code);
     }
   }
+}
+
+}  // namespace
+
+void WriteTwinsInTheScriptAround(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
+  if (!(alphabet.scripts & SCRIPT_LATIN) || !(alphabet.scripts & (SCRIPT_CYRILLIC | SCRIPT_GREEK))) return;
+  WriteTwinsOfWordsInTheScriptAround(symbols, alphabet, false);
+}
+
+void WriteCapitalsOfTheScriptAround(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
+  if (!(alphabet.scripts & SCRIPT_LATIN) || !(alphabet.scripts & (SCRIPT_CYRILLIC | SCRIPT_GREEK))) return;
+  WriteTwinsOfWordsInTheScriptAround(symbols, alphabet, true);
 }
 
 // Small letters of Greek and Cyrillic whose tops stand at the x-height, which measure the small letters of a line.
@@ -1659,19 +1711,6 @@ void ReplaceWord(std::vector<Symbol>& symbols, const Word& word, std::span<const
   for (size_t i = 0; i < taken.size(); ++i) symbols[word.first + i].starts_word = i == 0 && starts_word;
 }
 
-// An abbreviation in capitals that all have twins in the other script: two letters are too few to tell one.
-constexpr size_t kFewestLettersOfATwinnedAbbreviation = 3;
-
-// Whether a word stands beside a word with small letters.
-bool StandsBesideSmallLetters(std::span<const Symbol> symbols, std::span<const Word> words, size_t index) {
-  const auto in_small_letters = [&](const Word* word) {
-    return word && std::any_of(symbols.begin() + static_cast<std::ptrdiff_t>(word->first),
-                               symbols.begin() + static_cast<std::ptrdiff_t>(word->end),
-                               [](const Symbol& symbol) { return islower_uni(symbol.code); });
-  };
-  return in_small_letters(LetteredNeighbour(words, index, -1)) || in_small_letters(LetteredNeighbour(words, index, +1));
-}
-
 // Whether the capitals of a word whose letters all have twins, read in Latin as `latin`, are a Latin abbreviation:
 // the Latin dictionaries know them in capitals and not in small letters, and they stand beside a word of small
 // letters. A word of the script set in its capitals carries no accent, so that the script's dictionaries may not know
@@ -1712,8 +1751,14 @@ void WriteCapitalsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& al
     const auto own_letters = LettersAlone(own);
     const LookAlikes& twins = word.script == WordScript::kCyrillic ? kCyrillicLookAlikes : kGreekLookAlikes;
     if (own_words.size() != 1 || own_words.front().script != WordScript::kLatin || !own_letters ||
-        !AreCapitals(*own_letters) || own_letters->size() != LettersAlone(read)->size() ||
+        !AreCapitals(*own_letters) ||
         std::ranges::any_of(own, [&](const Symbol& symbol) { return !alphabet.Allows(symbol.code); })) {
+      continue;
+    }
+    const size_t letters_read = LettersAlone(read)->size();
+    if (own_letters->size() != letters_read &&
+        (own_letters->size() < letters_read ||
+         !IsKnownAbbreviation(*own_letters, beside_small_letters[capital], alphabet))) {
       continue;
     }
     const bool all_twins = std::ranges::all_of(
@@ -2414,6 +2459,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   if (ReadLettersLeftInSpaces(line, symbols, read_again)) SnapToInk(line, symbols);
   if (ReadSmallCapitalsAsCapitals(line, symbols, read_again)) SnapToInk(line, symbols);
   WriteSmallTwinsReadAsCapitals(symbols, alphabet, line);
+  WriteCapitalsOfTheScriptAround(symbols, alphabet);
   if (DropQuotesReadOnAsianCharacters(symbols, line.blobs)) SnapToInk(line, symbols);
   ReadRingsAsSaraAm(symbols, line.blobs, alphabet);
   ReadWideGapsAsSpaces(line, symbols);

@@ -170,10 +170,17 @@ void ReadHyphensLeftOutOfCompounds(const TextLine& line, std::vector<Symbol>& sy
 //   a digit, as the names of models do, is Latin;
 // - a word of Latin twins with small letters between words of the other script, or beside one at the start or end of
 //   the line when it is a capital followed by small letters or a lone capital ("Η", "В"), is of that script.
-//   Capitals alone are an abbreviation, "OPEC" or "HP", and stay Latin.
+//   Capitals alone are an abbreviation, "OPEC" or "HP", and stay Latin (but see WriteCapitalsOfTheScriptAround).
 // Other words beside a word of the other script at a line's start or end may be of either language: "На Windows",
 // "iPhone с".
 void WriteTwinsInTheScriptAround(std::vector<Symbol>& symbols, const Alphabet& alphabet);
+
+// Latin capitals alone whose letters all have twins, three or more of them between words of a Cyrillic or Greek script
+// and beside small letters, are that script's own abbreviation where its dictionaries know their twins ("του ΟΗΕ
+// και"), or where the Latin dictionaries know them neither in capitals, as they know a Latin abbreviation ("MIT"), nor
+// in small letters, as they know a word ("Η ΕΡΤ θα"). They are told once the words around them are written in their
+// scripts, and after the small letters read as capitals are written small ("к BAM в" is "к вам в").
+void WriteCapitalsOfTheScriptAround(std::vector<Symbol>& symbols, const Alphabet& alphabet);
 
 // The capitals that stay Latin there are abbreviations only where they stand as high as capitals: the recogniser also
 // reads the small letters of a light Greek or Cyrillic face that have the shapes of small capitals as Latin capitals,
@@ -222,7 +229,9 @@ void WriteAddressesAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& a
 // an abbreviation may all have twins ("ΜΙΤ", "ΝΑΤΟ"), and the ink then tells nothing: such a word takes the Latin
 // reading where the Latin dictionaries know it in capitals alone, as they know an abbreviation ("MIT", "NATO") and
 // not a word ("TOTE", the twins of the Greek "ΤΟΤΕ", which they know as "tote"), it holds three letters or more and a
-// word beside it is written in small letters, as in a heading set in capitals none is.
+// word beside it is written in small letters, as in a heading set in capitals none is. The data of the script may
+// also drop a capital that has no twin in it ("ВМ" for "IBM"): a Latin reading of more capitals takes the word's
+// place where the Latin dictionaries know it so, as an abbreviation, in the same conditions.
 void WriteCapitalsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
                                 const std::function<std::vector<Symbol>()>& read_in_latin);
 
