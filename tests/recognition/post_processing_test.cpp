@@ -155,6 +155,32 @@ TEST_F(PostProcessing, ADropCapitalJoinsItsWord) {
   EXPECT_EQ(Marked([](const LETTER& l) { return HasStyle(l, STY_DROPCAP); }), u"T");
 }
 
+// A drop capital set a line lower than its paragraph's first line stands beside the second and third, while the first
+// is indented for it all the same: it opens the first line's word, not the second's. A line above that begins at the
+// margin, under no initial, is the paragraph before, and the capital opens the word beside it as ever.
+TEST_F(PostProcessing, ADropCapitalSetLowOpensTheIndentedLineAboveIt) {
+  struct Case {
+    int above_left;
+    std::u16string_view text;
+  };
+  const Case cases[] = {
+      {200, u"Walking the first\nand the second\nthird line\n"},
+      {120, u"before it\nWand the second\nthird line\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.above_left);
+    letters = CLetterCont();
+    AddLine(c.above_left == 200 ? u"alking the first" : u"before it", c.above_left, 100);
+    const int capital = letters.Count();
+    AddLine(u"W and the second", 160, 140);
+    AddLine(u"third line", 200, 180);
+    SetBox(letters[capital], {120, 112, 190, 180});
+    FlagDropCapLetters(letters);
+    EXPECT_EQ(Text(), c.text);
+    EXPECT_EQ(Marked([](const LETTER& l) { return HasStyle(l, STY_DROPCAP); }), u"W");
+  }
+}
+
 // A tall glyph beside a line whose first word is a word of its own, a capital and small letters, opens no word: the
 // icon of a note box that recognition reads as a letter, or a one-letter word set large. The initial is still marked.
 TEST_F(PostProcessing, AnInitialBeforeACapitalisedWordStaysApart) {

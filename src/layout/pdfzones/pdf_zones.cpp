@@ -154,6 +154,23 @@ void MergeSideBySide(PdfZoneList& zones, const PdfUnits& units) {
   }
 }
 
+// The zone of the line right above the text beside a large initial, when that line begins where the text beside the
+// initial does and lies no further above the initial's top than a line of it is high: a drop capital set lower than
+// the first line of its paragraph stands beside the second, and the first, indented for it all the same, is the line
+// whose word it opens.
+ZoneIt FirstLineOverInitial(PdfZoneList& zones, ZoneIt initial, const LETTER& first, std::span<const LETTER> letters) {
+  for (auto m = zones.begin(); m != zones.end(); ++m) {
+    if (m == initial || m->blocks.empty()) continue;
+    const LETTER& opening = letters[m->blocks.front()->first];
+    const int gap = initial->box.top - m->box.bottom;
+    if (std::abs(m->box.left - first.left) <= first.height && gap >= 0 && gap < opening.height &&
+        m->box.left >= initial->box.left) {
+      return m;
+    }
+  }
+  return zones.end();
+}
+
 void MergeLargeInitials(PdfZoneList& zones, std::span<const LETTER> letters) {
   for (auto a = zones.begin(); a != zones.end(); ++a) {
     if (a->blockCount != 1 || a->blocks.size() != 1) continue;
@@ -167,9 +184,12 @@ void MergeLargeInitials(PdfZoneList& zones, std::span<const LETTER> letters) {
         continue;
       }
       const LETTER& first = letters[n->blocks.front()->first];
-      if (n->box.left < a->box.right + 2 * first.width && first.height < big.height && a->box.bottom <= n->box.bottom &&
-          !ThirdOverlaps(zones, *a, *n)) {
+      // The initial's base line, not the descent of its box, lies within the text beside it.
+      if (n->box.left < a->box.right + 2 * first.width && first.height < big.height &&
+          std::min<int>(a->box.bottom, big.baseLine) <= n->box.bottom && !ThirdOverlaps(zones, *a, *n)) {
+        const ZoneIt above = FirstLineOverInitial(zones, a, first, letters);
         Absorb(zones, a, n, n->blockCount + 1);
+        if (above != zones.end() && above != n) Absorb(zones, a, above, a->blockCount + above->blockCount);
         break;
       }
       n = next;

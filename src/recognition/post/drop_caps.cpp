@@ -14,6 +14,9 @@ constexpr unsigned kRaisedInitial = STY_ENGINE_MARK_B;
 constexpr int kInitialWithin = 5;  // letters from the start of its line
 constexpr int kLongestInitial = 3;
 constexpr int kGapOnOwnLine = 8, kGapOnOtherLines = 3;  // in letter heights
+// A line above a drop capital opens the capital's word when the capital's top stands less than this many of its
+// letter heights below it, within the white of one line's pitch.
+constexpr int kLinesOverInitial = 2;
 
 // The range of the values without their outliers.
 std::pair<int, int> RobustRange(std::vector<int> values) {
@@ -85,8 +88,9 @@ class ZoneInitials {
     }
     FindLines();
     for (int line = 0; line < std::ssize(lines_); ++line) {
-      const std::optional<Initial> initial = FindInitial(line);
+      std::optional<Initial> initial = FindInitial(line);
       if (!initial) continue;
+      if (HangsBesideLineAbove(line, *initial)) ++initial->up;
       Mark(lines_[line], *initial);
       JoinToWord(Attach(line, *initial));
       FindLines();
@@ -165,6 +169,22 @@ class ZoneInitials {
       if (i != index && start < left) return false;
     }
     return true;
+  }
+
+  // Whether the line right above the topmost line that a drop capital reaches begins where the lines beside it do,
+  // right of the capital, and stands right over the capital's top: a drop capital set lower than the first line of
+  // its paragraph, which is indented for it all the same, opens that line's first word.
+  bool HangsBesideLineAbove(int index, const Initial& initial) const {
+    const int above = index - initial.up - 1;
+    if (initial.style != STY_DROPCAP || above < 0) return false;
+    const int next = initial.end < lines_[index].end && IsSpace(letters_[initial.end]) ? initial.end + 1 : initial.end;
+    if (next >= lines_[index].end) return false;
+    const Line& line = lines_[above];
+    const LETTER& capital = letters_[initial.first];
+    const int beside = letters_[next].left;
+    const int start = letters_[line.first].left, gap = capital.top - line.bottom;
+    return start > capital.left && std::abs(start - beside) <= line.letter_height && gap >= 0 &&
+           gap < kLinesOverInitial * line.letter_height;
   }
 
   std::optional<Initial> FindRaised(int index) const {
