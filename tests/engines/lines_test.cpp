@@ -766,31 +766,44 @@ std::vector<Blob> ThreeLinesOfPrint() {
 
 // Three lines of print with a row between two of them: specks of dust 7 and 8 rows high that line up over the lines'
 // length, clumps of specks as tall as smaller print standing close or far apart, one of them of two specks fallen
-// together, or a line of smaller print whose letters are 11 rows high, filled solid as small print binarized thick is.
-// Taken for a line of smaller print in a later round, the row of dust was read as a line of stray marks ("oo -e o eo").
+// together, blots as large as the print's letters, or a line of smaller print whose letters are 11 rows high, or of
+// print of the main size, filled solid as print binarized thick is. Taken for a line of smaller print in a later round,
+// or of the main print in the first, the row of dust was read as a line of stray marks ("oo -e o eo").
 TEST(FindLines, MakesNoLineOfTheDustBetweenTheLinesAndKeepsSmallerPrint) {
   constexpr int kRowTop = kFirstPrintTop + kPrintLeading + 40;
   struct Case {
     const char* what;
-    int heights[2], pitch;
+    int heights[2], widest, pitch;
     int clump_at;  // the speck of the row that is a clump of two, -1 for none
     size_t lines;
+    int foot = kRowTop;  // of the row
   };
   const Case cases[] = {
-      {"a row of dust", {7, 8}, 45, -1, 3},
-      {"a row of clumps of dust", {11, 11}, 45, -1, 3},
-      {"a row of clumps of dust with two specks fallen together", {11, 11}, 45, 4, 3},
-      {"three clumps far apart", {11, 11}, 400, -1, 3},
-      {"a line of smaller print", {11, 11}, 12, -1, 4},
+      {"a row of dust", {7, 8}, 9, 45, -1, 3},
+      {"a row of clumps of dust", {11, 11}, 9, 45, -1, 3},
+      {"a row of clumps of dust with two specks fallen together", {11, 11}, 9, 45, 4, 3},
+      {"three clumps far apart", {11, 11}, 9, 400, -1, 3},
+      {"a row of blots as large as the letters", {17, 19}, 19, 50, -1, 3, kRowTop + 9},
+      {"a row of blots as large as the letters with two fallen together", {17, 19}, 19, 50, 6, 3, kRowTop + 9},
+      {"a line of smaller print", {11, 11}, 9, 12, -1, 4},
+      {"a line of print of the main size", {19, 19}, 14, 20, -1, 4},
   };
   for (const Case& test : cases) {
     std::vector<Blob> blobs = ThreeLinesOfPrint();
     for (int x = 420, k = 0; x < 1380; x += test.pitch, ++k) {
       const int height = test.heights[k % 2];
-      blobs.push_back(k == test.clump_at ? ClumpOfTwoSpecks(x, kRowTop - height, height)
-                                         : SolidBlob({x, kRowTop - height, x + std::min(height, 9), kRowTop}));
+      blobs.push_back(k == test.clump_at
+                          ? ClumpOfTwoSpecks(x, test.foot - height, height)
+                          : SolidBlob({x, test.foot - height, x + std::min(height, test.widest), test.foot}));
     }
-    EXPECT_EQ(FindLines(std::move(blobs)).size(), test.lines) << test.what;
+    const std::vector<TextLine> lines = FindLines(std::move(blobs));
+    EXPECT_EQ(lines.size(), test.lines) << test.what;
+    if (4 * test.heights[0] < 3 * kPrintSize) continue;  // smaller than the letters
+    // Blots as large as the letters are no marks of the lines beside them either.
+    const auto in_row = [&](const Blob& blob) { return blob.box.bottom == test.foot; };
+    const auto taken =
+        std::ranges::count_if(lines, [&](const TextLine& line) { return std::ranges::any_of(line.blobs, in_row); });
+    EXPECT_EQ(taken, test.lines == 4 ? 1 : 0) << test.what;
   }
 }
 

@@ -683,6 +683,69 @@ TEST_F(Grids, PassagesOfColumnsAreCutAtTheirGutterOnAllTheirRows) {
   }
 }
 
+// Two columns a sixth of an inch apart at 300 dpi, ten lines each, on a dusty page: specks that fell in the white
+// between two of the lines were chained into a line of their own, whose boxes, no taller than a small letter, run
+// across the gutter. The page was cut into bands of two columns above and below that line, read across the gutter. A
+// line of print across the gutter, a word of small letters over it, still stands above the columns.
+TEST_F(Grids, LinesOfDustDoNotRunAcrossAGutter) {
+  constexpr int kRows = 10, kPitch = 68, kTop = 300, kGutterLeft = 1180, kGutterRight = 1230, kSpace = 14;
+  for (const bool line_across : {false, true}) {
+    std::mt19937 random(27);
+    std::uniform_int_distribution<int> word_width(40, 220);
+    std::vector<RECT> words;
+    state_.textLines.clear();
+    state_.words.clear();
+    const auto add_line = [&](std::vector<RECT> line) {
+      state_.textLines.push_back({.wordCount = static_cast<int>(line.size()),
+                                  .firstWord = static_cast<int>(state_.words.size()),
+                                  .rect = line.front()});
+      for (const RECT& word : line) {
+        state_.textLines.back().rect = BoundingBox(state_.textLines.back().rect, word);
+        state_.words.push_back({.rect = word});
+        words.push_back(word);
+      }
+    };
+    // Small letters only, an ascender or a capital, or a descender.
+    const auto word_at = [](int x, int y, int width, int shape) {
+      return RECT{x, shape == 1 ? y + 10 : y, x + width, shape == 2 ? y + 42 : y + 33};
+    };
+    const int first_row = line_across ? kTop + kPitch : kTop;
+    if (line_across) {
+      add_line({word_at(300, kTop, 700, 0), word_at(1000 + kSpace, kTop, 150, 0), word_at(1164 + kSpace, kTop, 80, 1),
+                word_at(1258 + kSpace, kTop, 600, 2)});
+    }
+    for (int row = 0, k = 0; row < kRows; ++row) {
+      const int y = first_row + row * kPitch;
+      std::vector<RECT> line;
+      for (const auto& [left, right] : {std::pair{300, kGutterLeft}, std::pair{kGutterRight, 2110}}) {
+        for (int x = left; x < right; ++k) {
+          const int width = std::min(word_width(random), right - x);
+          line.push_back(word_at(x, y, width, k % 3));
+          x += width + kSpace;
+        }
+      }
+      add_line(std::move(line));
+      if (row == 4) add_line({{610, y + 46, 650, y + 58}, {1150, y + 47, 1262, y + 61}, {1700, y + 45, 1745, y + 57}});
+    }
+    RECT rect = words.front();
+    for (const RECT& word : words) rect = BoundingBox(rect, word);
+    const DECOMPBLOCK block{.rect = rect, .charHeight = 33, .lineCount = static_cast<int>(state_.textLines.size())};
+    state_.columnCuts.fill(kNoColumnCut);
+    state_.columnTop = state_.columnBottom = kNoColumnCut;
+    EXPECT_FALSE(DecompFindTextColumns(state_, block, words).is_table) << line_across;
+    EXPECT_GT(state_.columnCuts[0], kGutterLeft) << line_across;
+    EXPECT_LT(state_.columnCuts[0], kGutterRight) << line_across;
+    EXPECT_EQ(state_.columnCuts[1], kNoColumnCut) << line_across;
+    if (line_across) {
+      EXPECT_GT(state_.columnTop, kTop + 42);
+      EXPECT_LE(state_.columnTop, first_row);
+    } else {
+      EXPECT_TRUE(state_.columnTop == kNoColumnCut || state_.columnTop <= kTop);
+    }
+    EXPECT_TRUE(state_.columnBottom == kNoColumnCut || state_.columnBottom >= rect.bottom) << line_across;
+  }
+}
+
 // The rows of a damaged table whose dotted rules a 1-bit print broke: the specks of the rules and of the damage cross
 // the white between some of its cells, and a run of its rows leaves a white at one place only, with its figures
 // starting level beside it. Its cells' entries cover a part of their columns' width, as the lines of a passage of two

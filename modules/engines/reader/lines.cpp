@@ -1091,10 +1091,21 @@ bool IsClumpBetweenLines(const TextLine& line, const std::vector<TextLine>& chai
 // stand farther from its text than a lone one. So may the one mark before a line alone.
 void FindColumnsOfListMarks(std::vector<Blob>& marks, const std::vector<TextLine>& lines);
 
+// Rows of dust among the lines of the main print, found in the first round once the pieces of lines have joined them:
+// blots of dust as large as the letters line up in the white between two lines now and then, and read as a line of
+// their own they came out as rows of stray marks ("o . o .ae . ."). A row of pieces that belongs to a line, as the
+// loops of the descenders of its g's that binarizing a small gray scan cut off, joins that line first, and its letters
+// stay whole. The blobs of a row of dust are left with the others.
+void LeaveOutRowsOfDust(std::vector<TextLine>& lines, std::vector<Blob>& blobs) {
+  const auto dust = std::ranges::stable_partition(lines, [](const TextLine& line) { return !IsRowOfDust(line, 0); });
+  for (TextLine& line : dust) std::ranges::move(line.blobs, std::back_inserter(blobs));
+  lines.erase(dust.begin(), dust.end());
+}
+
 // Makes lines of the blobs of about `size`, gives them the blobs that belong to them, and leaves the others. The boxes
-// of the marks given to lines are added to `placed_marks`. In the rounds after the first, rows of blobs lower than
-// `least_size` and rows of dust are no lines, nor in any round a lone blot between two lines: their blobs are left
-// with the others.
+// of the marks given to lines are added to `placed_marks`. Rows of dust are no lines, nor in the rounds after the first
+// rows of blobs lower than `least_size`, nor in any round a lone blot between two lines: their blobs are left with the
+// others.
 void FindLinesOfSize(int size, int round, double least_size, std::vector<Blob>& blobs, std::vector<TextLine>& lines,
                      std::vector<RECT>& placed_marks) {
   std::vector<Blob> letters, tall, marks;
@@ -1127,6 +1138,7 @@ void FindLinesOfSize(int size, int round, double least_size, std::vector<Blob>& 
     }
   }
   MergeFragments(lines);
+  if (round == 0) LeaveOutRowsOfDust(lines, blobs);
 
   for (Blob& blob : tall) {
     if (!PlaceTall(blob, lines)) blobs.push_back(std::move(blob));

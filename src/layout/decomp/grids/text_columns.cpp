@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <ranges>
@@ -879,17 +880,75 @@ std::vector<ColumnGap> CutGaps(const DECOMPSTATE& state, std::span<const ColumnG
   return cut;
 }
 
+// The dust among the words of a line: words as low as a small letter or lower that stand beside no taller word. A
+// line of print of more than a word or two holds a capital, an ascender or a descender, as tall as most of the block's
+// words, and a word of small letters stands a word space or so from such a word of its line, level with it and on its
+// baseline. Specks and blots that fell in the white between two lines hang over that baseline or below it, or are
+// chained into a line of their own, none of whose words is taller.
+class DustOfLines {
+ public:
+  DustOfLines(const DECOMPBLOCK& block, std::span<const RECT> words)
+      : character_(DecompCharacterHeight(words)),
+        word_space_((block.markFlags & kFixedPitchBlock) ? character_ : character_ / kWordSpaceShare) {}
+
+  std::vector<RECT> Dust(std::span<const DECOMPWORD> line) const {
+    std::vector<RECT> dust;
+    for (const DECOMPWORD& word : line) {
+      const auto is_print_beside = [&](const DECOMPWORD& other) { return IsPrintBeside(other.rect, word.rect); };
+      if (IsLow(word.rect) && std::ranges::none_of(line, is_print_beside)) dust.push_back(word.rect);
+    }
+    return dust;
+  }
+
+ private:
+  // Parts of the height of the block's tall words. A word space of type whose letters all have one width is a whole
+  // cell, over half of that height.
+  static constexpr double kLowShare = 2.0 / 3.0;
+  static constexpr int kWordSpaceShare = 2, kLevelShare = 8, kBaselineShare = 4;
+
+  bool IsLow(const RECT& word) const { return Height(word) < kLowShare * character_; }
+
+  // Whether `print` is a tall word a word space or so from `word`, with `word` level with it and standing on its
+  // baseline, above its descenders if it has any.
+  bool IsPrintBeside(const RECT& print, const RECT& word) const {
+    const int apart = std::max(print.left - word.right, word.left - print.right);
+    const int level = character_ / kLevelShare;
+    return !IsLow(print) && apart <= word_space_ && word.top >= print.top - level &&
+           word.bottom <= print.bottom + level && word.bottom >= print.bottom - character_ / kBaselineShare;
+  }
+
+  int character_, word_space_;
+};
+
+// The words of the block less its dust, which runs across a gutter where no print does.
+std::vector<RECT> WordsOfPrint(const DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words) {
+  const DustOfLines dust_of_lines(block, words);
+  std::vector<RECT> dust;
+  const bool has_lines = block.firstLine >= 0 && block.firstLine + block.lineCount <= std::ssize(state.textLines);
+  for (const DECOMPTEXTLINE& line : has_lines ? LinesOf(state, block) : std::span<const DECOMPTEXTLINE>{}) {
+    std::ranges::copy(dust_of_lines.Dust(WordsOf(state, line)), std::back_inserter(dust));
+  }
+  std::vector<RECT> print;
+  for (const RECT& word : words) {
+    if (std::ranges::find(dust, word) == dust.end()) print.push_back(word);
+  }
+  return print;
+}
+
 // Whether the block is text columns under or over lines that run across their gaps: the lines of a paragraph above or
-// below the columns, which the block took in, leave no gap white. The columns are judged on the longest run of rows
-// that no line crosses, and `columnTop` and `columnBottom` receive where the columns begin and end.
+// below the columns, which the block took in, leave no gap white; lines of dust do not count as lines. The columns are
+// judged on the longest run of rows that no line crosses, and `columnTop` and `columnBottom` receive where the columns
+// begin and end.
 //
 // A line of the columns may cross a valley that the spaces of the other lines leave by chance in a column, and the
 // run of rows that cross no valley begins below it; the columns take in the rows next to the run that cross none of
 // the gutters where they are cut, as that line of each column was read across the gutter otherwise.
-bool AreTextColumnsBetweenLines(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words,
+bool AreTextColumnsBetweenLines(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> block_words,
                                 const Valleys& found) {
   constexpr int kFewestColumnRows = 2;
   if (found.gaps.empty() || found.gaps.size() > kMaxColumnCuts) return false;
+  const std::vector<RECT> print = WordsOfPrint(state, block, block_words);
+  const std::span<const RECT> words = print;
   const std::vector<RECT> rows = DecompRows({words.begin(), words.end()});
   const int most_river = RiverWidth(state, block, words);
   const auto crosses = [&](const RECT& row) { return RowCrossesGaps(words, row, found.gaps, most_river); };
@@ -899,7 +958,9 @@ bool AreTextColumnsBetweenLines(DECOMPSTATE& state, const DECOMPBLOCK& block, st
     if (run_end - run > last - first) first = run, last = run_end;
     row = run_end;
   }
-  if (last - first < kFewestColumnRows || last - first == std::ssize(rows)) return false;
+  // With no line across the gaps, the columns are judged here only on their print, the dust in their gutter left out.
+  const bool has_dust = print.size() < block_words.size();
+  if (last - first < kFewestColumnRows || (last - first == std::ssize(rows) && !has_dust)) return false;
   const int top = first->top, bottom = (last - 1)->bottom;
   std::vector<RECT> inside;
   for (const RECT& word : words) {
