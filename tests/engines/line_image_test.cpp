@@ -513,23 +513,28 @@ TEST(LineImage, AStrokeLostInBinarizingAGrayScanAtTwiceItsSizeIsDrawnFromTheGray
   }
 }
 
-// On a gray page binarized at twice its resolution, the engines that keep their own ink draw the commas from the gray,
-// as a comma's tail keeps its shape only there; a letter, and a full stop on the baseline, keep their ink.
+// On a gray page binarized at twice its resolution, the engines that keep their own ink draw from the gray the commas
+// whose tail binarizing cut short, as the tail keeps its shape only there; a letter, a full stop on the baseline or
+// sunk below it with paper under it, and the broken foot of a letter under its stem keep their ink.
 TEST(LineImage, TheCommasOfAGrayScanEnlargedForBinarizingAreDrawnFromTheGray) {
   constexpr int kScale = LineOnEnlargedScan::kScale, kXHeight = 30;
   constexpr uint8_t kPaper = 230, kInk = 30, kSoft = 200;
-  // In scanned pixels: the stem of a letter, a comma below its baseline, and a full stop on it; each has a soft pixel
-  // to its right.
+  // In scanned pixels: the stem of a letter, setting the baseline under row 25, then a comma whose last row binarizing
+  // lost, a full stop on the baseline, one sunk a row below it, and a letter whose foot broke off under its stem. Each
+  // has a soft pixel to its right.
   struct Square {
     int left, top, side_x, side_y;
+    int inked_rows;  // from the top, that binarizing kept
   };
-  constexpr Square kStem = {10, 10, 6, 15}, kComma = {22, 21, 4, 6}, kStop = {30, 21, 4, 4};
-  test::Picture scan(60, 40, kPaper);
+  constexpr Square kStem = {10, 10, 6, 15, 15}, kComma = {22, 21, 4, 6, 5}, kStop = {30, 21, 4, 4, 4},
+                   kSunkStop = {38, 22, 4, 4, 4}, kBrokenStem = {46, 10, 4, 15, 15}, kFoot = {46, 25, 4, 3, 2};
+  test::Picture scan(70, 40, kPaper);
   std::vector<Blob> blobs;
-  for (const Square& square : {kStem, kComma, kStop}) {
+  for (const Square& square : {kStem, kComma, kStop, kSunkStop, kBrokenStem, kFoot}) {
     Blob blob;
     for (int y = square.top; y < square.top + square.side_y; ++y) {
       for (int x = square.left; x < square.left + square.side_x; ++x) scan.At(x, y) = kInk;
+      if (y >= square.top + square.inked_rows) continue;
       blob.Add({kScale * y, kScale * square.left, kScale * (square.left + square.side_x)});
       blob.Add({kScale * y + 1, kScale * square.left, kScale * (square.left + square.side_x)});
     }
@@ -539,15 +544,16 @@ TEST(LineImage, TheCommasOfAGrayScanEnlargedForBinarizingAreDrawnFromTheGray) {
   const LineOnEnlargedScan line(scan, blobs, kXHeight);
   for (const Rendering rendering : {Rendering::kPlain, Rendering::kHeavier}) {
     const LineImage shown = line.Shown(rendering);
+    const auto at = [&](int x, int y) { return shown.Row(y - line.top)[x - shown.left]; };
     // The soft pixel beside each square, as the picture shows it: first of its two columns of the OCR image.
     const auto beside = [&](const Square& square) {
       const int x = kScale * (square.left + square.side_x) + (rendering == Rendering::kHeavier ? 1 : 0);
-      return shown.Row(kScale * (square.top + square.side_y / 2) - line.top)[x - shown.left];
+      return at(x, kScale * (square.top + square.side_y / 2));
     };
-    EXPECT_EQ(beside(kStem), 255);
-    EXPECT_EQ(beside(kStop), 255);
+    for (const Square& kept : {kStem, kStop, kSunkStop, kFoot}) EXPECT_EQ(beside(kept), 255) << kept.left;
     EXPECT_LT(beside(kComma), 255);
     EXPECT_GT(beside(kComma), 128);
+    EXPECT_LT(at(kScale * kComma.left, kScale * (kComma.top + kComma.inked_rows)), 128);  // the lost tail
   }
 }
 

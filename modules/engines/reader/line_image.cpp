@@ -56,6 +56,9 @@ enum class GrayDrawing {
 constexpr double kCommaPerXHeight = 0.75;
 // that reaches below the baseline by more than this share of the x-height, as a full stop does not.
 constexpr double kCommaTailPerXHeight = 0.05;
+// The feet of worn letters break off below their stems, as small as a comma and as low. A piece of ink whose top comes
+// within this share of the x-height of the foot of a taller blob over it is such a foot.
+constexpr double kFootGapPerXHeight = 0.15;
 constexpr int kLeastContrast = 24;  // gray levels between ink and paper
 // An enlarged bilevel scan keeps the staircase edges of its coarse pixels, and the network takes their corners for
 // marks of their own: the tail of a comma, the hook of an f, the ends of a crossbar. Blurred over about the width of a
@@ -209,14 +212,25 @@ int GrayReach(const GraySource& gray, int x_height) {
   return std::max(kEdgeReach, reach);
 }
 
-// Which of the blobs of the line are commas.
+// Whether a blob stands under a taller one, as the broken foot of a worn letter stands under its stem.
+bool StandsUnderAStem(const RECT& box, std::span<const Blob* const> blobs, int x_height) {
+  const double gap = kFootGapPerXHeight * x_height;
+  return std::ranges::any_of(blobs, [&](const Blob* blob) {
+    const RECT& over = blob->box;
+    return over.left < box.right && over.right > box.left && Height(over) > Height(box) && over.bottom <= box.top &&
+           over.bottom >= box.top - gap;
+  });
+}
+
+// Which of the blobs of the line may be commas: small marks that reach below the baseline, and no feet of letters.
 std::vector<bool> CommasOf(const TextLine& line, std::span<const Blob* const> blobs) {
   const int x_height = line.x_height ? line.x_height : line.size;
   const double most = kCommaPerXHeight * x_height, tail = kCommaTailPerXHeight * x_height;
   std::vector<bool> commas(blobs.size());
   for (size_t i = 0; i < blobs.size(); ++i) {
     const RECT& box = blobs[i]->box;
-    commas[i] = Height(box) <= most && Width(box) <= most && box.bottom > line.BaselineAt(Center(box).x) + tail;
+    commas[i] = Height(box) <= most && Width(box) <= most && box.bottom > line.BaselineAt(Center(box).x) + tail &&
+                !StandsUnderAStem(box, blobs, x_height);
   }
   return commas;
 }
@@ -259,7 +273,18 @@ void DrawFromGray(std::span<const Blob* const> blobs, const GraySource& gray, in
     const int ink = static_cast<int>(ink_sum / blob->ink), paper = static_cast<int>(paper_sum / paper_count);
     if (std::abs(paper - ink) < kLeastContrast) continue;
     const auto drawn = [&](int x, int y) { return std::clamp(255 * (window.At(x, y) - ink) / (paper - ink), 0, 255); };
-    if (drawing == GrayDrawing::kEdges || commas[i]) {
+    // A comma whose tail binarizing cut short shows the rest of it in the gray under its ink; a full stop, round,
+    // shows only paper there, and drawn with the soft edges of a coarse scan it looks no rounder.
+    const auto tail_lost = [&] {
+      const RECT& box = blob->box;
+      for (int y = box.bottom; y < std::min(box.bottom + kEdgeReach, picture.bottom); ++y) {
+        for (int x = box.left; x < box.right; ++x) {
+          if (drawn(x, y) < kLostStrokeLevel) return true;
+        }
+      }
+      return false;
+    };
+    if (drawing == GrayDrawing::kEdges || (commas[i] && tail_lost())) {
       for (int y = around.top; y < around.bottom; ++y) {
         const uint8_t* near = near_ink.Row(y - top) - image.left;
         uint8_t* out = image.Row(y - top) - image.left;
