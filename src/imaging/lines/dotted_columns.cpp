@@ -305,11 +305,15 @@ std::vector<DottedRule> BesideNoLetter(std::vector<DottedRule> rules, std::span<
   return rules;
 }
 
-}  // namespace
+// The ink pieces that both searches judge a rule's surroundings by: no larger than an inch, by their tops.
+std::vector<RECT> InkAround(const CImage& image, const RECT& area) {
+  return InkPiecesByTop(image, area, image.GetResolution().cy);
+}
 
-std::vector<RECT> FindDottedColumns(const CImage& image, const RECT& area, std::span<const RECT> tables) {
+// The dotted columns of the area, judged among `ink`, the area's pieces of `InkAround`.
+std::vector<RECT> DottedColumnsAmong(const CImage& image, const RECT& area, std::span<const RECT> ink,
+                                     std::span<const RECT> tables) {
   const SIZE inch = image.GetResolution();
-  const std::vector<RECT> ink = InkPiecesByTop(image, area, inch.cy);
   const int side = std::max(kLeastClearSide, inch.cx / kClearSideParts);
   std::vector<DottedRule> rules = DottedRulesDown(ThinPieces(image, area, false), inch.cy), in_tables;
   std::erase_if(rules, [&](DottedRule& rule) {
@@ -327,8 +331,9 @@ std::vector<RECT> FindDottedColumns(const CImage& image, const RECT& area, std::
   return found;
 }
 
-std::vector<RECT> FindDottedRows(const CImage& image, const RECT& area, std::span<const RECT> column_pieces,
-                                 std::span<const RECT> tables) {
+// The dotted rows of the area, judged among `ink`, the area's pieces of `InkAround`.
+std::vector<RECT> DottedRowsAmong(const CImage& image, const RECT& area, std::span<const RECT> ink,
+                                  std::span<const RECT> column_pieces, std::span<const RECT> tables) {
   const SIZE inch = image.GetResolution();
   std::vector<RECT> pieces = ThinPieces(image, area, true);
   std::ranges::transform(pieces, pieces.begin(), TurnedOver);
@@ -338,7 +343,6 @@ std::vector<RECT> FindDottedRows(const CImage& image, const RECT& area, std::spa
   for (const RECT& piece : column_pieces) columns.push_back(Inflate(piece, dash, dash));
   std::vector<RECT> found;
   const int reach = inch.cx / kLeaderGapParts;
-  const std::vector<RECT> ink = InkPiecesByTop(image, area, inch.cy);
   std::vector<RECT> row_pieces = pieces;
   std::ranges::transform(row_pieces, row_pieces.begin(), TurnedOver);
   for (DottedRule& rule : DottedRulesDown(std::move(pieces), inch.cx)) {
@@ -352,9 +356,23 @@ std::vector<RECT> FindDottedRows(const CImage& image, const RECT& area, std::spa
   return found;
 }
 
+}  // namespace
+
+std::vector<RECT> FindDottedColumns(const CImage& image, const RECT& area, std::span<const RECT> tables) {
+  return DottedColumnsAmong(image, area, InkAround(image, area), tables);
+}
+
+std::vector<RECT> FindDottedRows(const CImage& image, const RECT& area, std::span<const RECT> column_pieces,
+                                 std::span<const RECT> tables) {
+  return DottedRowsAmong(image, area, InkAround(image, area), column_pieces, tables);
+}
+
 void EraseDottedRules(const CImage& source, CImage& target, std::span<const RECT> tables) {
-  std::vector<RECT> pieces = FindDottedColumns(source, source.Bounds(), tables);
-  const std::vector<RECT> rows = FindDottedRows(source, source.Bounds(), pieces, tables);
+  // The page's ink is segmented once for the columns and the rows alike.
+  const RECT page = source.Bounds();
+  const std::vector<RECT> ink = InkAround(source, page);
+  std::vector<RECT> pieces = DottedColumnsAmong(source, page, ink, tables);
+  const std::vector<RECT> rows = DottedRowsAmong(source, page, ink, pieces, tables);
   pieces.insert(pieces.end(), rows.begin(), rows.end());
   for (const RECT& piece : pieces) {
     const RECT inside = Intersection(piece, target.Bounds());

@@ -1,6 +1,7 @@
 #include "imaging/lines/tracking.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 #include "imaging/lines/search_context.h"
@@ -218,10 +219,13 @@ void LineTracker::RememberBlack(std::span<const PixelRun> runs) {
   } else {
     recent_runs_.emplace_back(runs.begin(), runs.end());
   }
+  // A scan line's runs stand left to right, so the black of the last few comes in order from merging them.
   black_before_.clear();
-  for (const std::vector<PixelRun>& scan : recent_runs_)
-    black_before_.insert(black_before_.end(), scan.begin(), scan.end());
-  std::ranges::sort(black_before_, {}, &PixelRun::start);
+  for (const std::vector<PixelRun>& scan : recent_runs_) {
+    std::swap(merged_, black_before_);
+    black_before_.clear();
+    std::ranges::merge(merged_, scan, std::back_inserter(black_before_), {}, &PixelRun::start, &PixelRun::start);
+  }
   size_t joined = 0;
   for (const PixelRun run : black_before_) {
     if (joined > 0 && run.start <= black_before_[joined - 1].end) {

@@ -78,6 +78,7 @@ class LineTracker {
   uint64_t work_ = 0;
   std::vector<std::vector<PixelRun>> recent_runs_;  // the black of the last few scan lines, oldest first
   std::vector<PixelRun> black_before_;              // and all of it together
+  std::vector<PixelRun> merged_;                    // the scan lines merged so far, while it is gathered
   std::vector<RunGroup> groups_, previous_groups_;
   size_t previous_cursor_ = 0;
   std::vector<LineCandidate> candidates_;
