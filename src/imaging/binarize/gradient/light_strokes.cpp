@@ -151,7 +151,9 @@ void RaiseCutsOverLighterInk(CellMap& map) {
     for (const cinf3* neighbour : map.Neighbours(cell)) {
       if (!neighbour || !neighbour->Is(cinf3::kDecided)) continue;
       const int offered = neighbour->chosenThr;
-      if (offered > cell.run.high && offered + kPaperNoise <= cell.mode) raised = std::max(raised, offered);
+      if (offered > cell.run.high && offered + kPaperNoise <= cell.mode && !SplitsATone(cell, offered)) {
+        raised = std::max(raised, offered);
+      }
     }
     cell.chosenThr = raised;
   }

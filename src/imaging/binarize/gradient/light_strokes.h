@@ -25,7 +25,8 @@ bool LighterInkMakesStrokes(const cinf3& cell, int lower);
 // neighbour above its range that still leaves its paper white, when most of its pixels between its cut and its paper
 // make strokes apart from the darker inks: the caption's letters. A cell of print finds a range that reaches up to
 // its paper's noise, and the slopes of a plate's gradient or its screen's dots touch the plate or make pieces too
-// small for strokes.
+// small for strokes. A cut that splits a tone of the cell is not taken: the dots of a light screen beside print,
+// smoothed by the scan into a joined lattice, would turn black.
 void RaiseCutsOverLighterInk(CellMap& map);
 
 }  // namespace velmora
