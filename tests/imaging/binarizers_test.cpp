@@ -629,6 +629,66 @@ TEST(MapDecisions, OnlyTheStrokesOfALighterInkKeepTheCutAboveThem) {
   }
 }
 
+// A cell of the page's paper, drawn and blurred as a scan blurs them, that holds the foot of a plate, its dark frame
+// and a light caption set close under it: its edges found it a range between the frame and the plate, which ends a
+// tone short of its paper, and a cut within it that leaves the caption white. The cell of print under it, decided,
+// offers a higher cut. The caption's strokes, pieces of their own apart from the darker inks, take it; the specks of a
+// screen's dots, too small for strokes, keep the low cut, and so does a cell whose range reaches up to its paper's
+// noise, as print's does, and one offered a cut within its paper's noise.
+TEST(MapDecisions, ACellOfAFrameAndALightCaptionTakesTheCutAboveTheCaption) {
+  constexpr int kSize = kMapCellSize, kPaper = 245, kPlate = 125, kInk = 40, kLight = 165;
+  constexpr int kOwn = 150, kOffered = 196, kFrameTop = 20, kFrameRows = 4, kTop = 30, kBottom = 50, kDotPitch = 6;
+  constexpr LevelRange kShortRange{72, 159}, kRangeOfPrint{72, 221};
+  struct Case {
+    bool caption;
+    LevelRange range;
+    int offered;
+    int kept;
+  };
+  const Case cases[] = {
+      {true, kShortRange, kOffered, kOffered},
+      {false, kShortRange, kOffered, kOwn},
+      {true, kRangeOfPrint, kOffered, kOwn},
+      {true, kShortRange, kPaper - kPaperNoise / 2, kOwn},
+  };
+  for (const Case& c : cases) {
+    Picture drawn(kSize, 2 * kSize, kPaper);
+    for (int y = 0; y < kFrameTop + kFrameRows; ++y) {
+      for (int x = 0; x < kSize; ++x) drawn.At(x, y) = y < kFrameTop ? kPlate : kInk;
+    }
+    for (int y = kTop; y < kBottom; ++y) {
+      for (int x = 0; x < kSize; ++x) {
+        const bool stroke = x % 12 < 3 || (x % 12 >= 6 && x % 12 < 9) || (y < kTop + 3 && x % 12 < 9);
+        const bool dot = x % kDotPitch == 0 && y % kDotPitch == 0;
+        if (c.caption ? stroke : dot) drawn.At(x, y) = c.caption ? kLight : kInk;
+      }
+    }
+    const Picture scan = Blurred(drawn);
+    CellMap map(kSize, 2 * kSize);
+    cinf3& cell = map.cells[0];
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x) ++cell.grayHist[scan.At(x, y)];
+    }
+    cell.bgLight = true;
+    cell.mode = kPaper;
+    cell.meanLow = kPlate;
+    cell.meanHigh = kPaper;
+    cell.run = c.range;
+    cell.flags = cinf3::kFromQuarters;
+    cell.chosenThr = kOwn;
+    map.cells[1] = {.bgLight = true,
+                    .flags = cinf3::kDecided,
+                    .meanLow = kInk,
+                    .meanHigh = kPaper,
+                    .run = kRangeOfPrint,
+                    .chosenThr = c.offered,
+                    .mode = kPaper};
+    FindLightStrokes(map, *ToImage(scan, 8));
+    RaiseCutsOverLighterInk(map);
+    EXPECT_EQ(map.cells[0].chosenThr, c.kept) << c.caption << " " << c.range.high << " " << c.offered;
+  }
+}
+
 // A map of cells of bare light paper.
 CellMap MapOfPaper(int columns, int rows, int paper) {
   CellMap map;

@@ -8,6 +8,7 @@
 #include "geometry/rect.h"
 #include "image/image_rows.h"
 #include "imaging/binarize/gradient/paper_cells.h"
+#include "imaging/binarize/histograms.h"
 
 namespace velmora {
 namespace {
@@ -72,10 +73,16 @@ class Pieces {
   int strokes_ = 0;
 };
 
-// Whether a cell may hold a darker ink and a lighter one on the page's paper, between which its edges found no range.
+// Whether a cell's range ends more than a tone short of its paper's noise, below a lighter ink.
+bool RangeEndsShortOfPaper(const cinf3& cell) {
+  return cell.run.low >= 0 && cell.run.high + kLeastPrintContrast < cell.mode - kPaperNoise;
+}
+
+// Whether a cell may hold a darker ink and a lighter one on the page's paper, between which its edges found no range
+// or one that ends short of the paper.
 bool MayHoldTwoInks(const cinf3& cell, const PrintLevels& page) {
-  return cell.run.low < 0 && cell.bgLight && cell.mode != kNoLevel && std::abs(cell.mode - page.paper) <= kPaperNoise &&
-         2 * ClassLevels(cell).first < page.ink + page.paper;
+  return (cell.run.low < 0 || RangeEndsShortOfPaper(cell)) && cell.bgLight && cell.mode != kNoLevel &&
+         std::abs(cell.mode - page.paper) <= kPaperNoise && 2 * ClassLevels(cell).first < page.ink + page.paper;
 }
 
 // The darkest level within the slopes' reach of each pixel of a rect, by row within the rect.
@@ -127,6 +134,30 @@ void FindStrokesOfCell(cinf3& cell, ConstPixelRows pixels, SIZE image, const REC
 }
 
 }  // namespace
+
+bool LighterInkMakesStrokes(const cinf3& cell, int lower) {
+  const int lighter = GBinHistSumTo(cell.grayHist, cell.mode - kPaperNoise) - GBinHistSumTo(cell.grayHist, lower);
+  const int strokes = BinAt(cell.strokesAbove, lower);
+  return strokes > 0 && 2 * strokes >= lighter;
+}
+
+void RaiseCutsOverLighterInk(CellMap& map) {
+  for (cinf3& cell : map.cells) {
+    if (!cell.Is(cinf3::kDecided | cinf3::kFromQuarters) || cell.chosenThr < 0 || !RangeEndsShortOfPaper(cell) ||
+        !LighterInkMakesStrokes(cell, cell.chosenThr)) {
+      continue;
+    }
+    int raised = cell.chosenThr;
+    for (const cinf3* neighbour : map.Neighbours(cell)) {
+      if (!neighbour || !neighbour->Is(cinf3::kDecided)) continue;
+      const int offered = neighbour->chosenThr;
+      if (offered > cell.run.high && offered + kPaperNoise <= cell.mode && !SplitsATone(cell, offered)) {
+        raised = std::max(raised, offered);
+      }
+    }
+    cell.chosenThr = raised;
+  }
+}
 
 void FindLightStrokes(CellMap& map, const CImage& gray) {
   const PrintLevels page = PrintLevelsOf(map);

@@ -141,6 +141,7 @@ RECERR GBina(const CImage* image, AnalysisMode mode, GrayWeights weights, CellMa
   } else {
     GBinCheckThrOK(map);
     FindLightStrokes(map, *image);
+    RaiseCutsOverLighterInk(map);
     GBinCheckThrNO(map);
   }
   for (cinf3& cell : map.cells) cell.thr = cell.chosenThr;

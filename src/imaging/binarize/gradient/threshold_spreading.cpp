@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ranges>
 
+#include "imaging/binarize/gradient/light_strokes.h"
 #include "imaging/binarize/gradient/map_decisions.h"
 #include "imaging/binarize/gradient/paper_cells.h"
 
@@ -160,9 +161,7 @@ bool KeepsTheLighterInk(const cinf3& cell, int lower, int higher, const PrintLev
     return false;
   }
   const int below = GBinHistSumTo(cell.grayHist, lower);
-  const int lighter = GBinHistSumTo(cell.grayHist, cell.mode - kPaperNoise) - below;
-  const int strokes = BinAt(cell.strokesAbove, lower);
-  return GBinHistSumTo(cell.grayHist, higher) - below > below && strokes > 0 && 2 * strokes >= lighter;
+  return GBinHistSumTo(cell.grayHist, higher) - below > below && LighterInkMakesStrokes(cell, lower);
 }
 
 // Whether a cell holds the edge of a light screen or a band of light tint whose inside lies beside it: its dark class
