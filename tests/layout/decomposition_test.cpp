@@ -18,9 +18,11 @@
 
 #include "geometry/rect.h"
 #include "image/image.h"
+#include "imaging/lines/line_search.h"
 #include "layout/decomp/builders.h"
 #include "layout/decomp/decomp.h"
 #include "layout/decomp/entry.h"
+#include "layout/decomp/lines/rules.h"
 #include "layout/decomp/state.h"
 #include "layout/page_description.h"
 #include "page/table/table.h"
@@ -3148,6 +3150,65 @@ TEST_F(Decomposition, HolesPunchedBesideAFormLeaveItsRowsAndTextApart) {
       EXPECT_TRUE(zone < 0 || std::ranges::find(order, zone) == order.end()) << "a hole read with words, " << where;
       EXPECT_TRUE(zone < 0 || page->OCRZone(zone)->type == ZT_GRAPHIC) << "a hole read as a letter, " << where;
     }
+  }
+}
+
+// A gray page whose light rules two pixels thick were printed through error diffusion: each rule is a scatter of
+// dots over its two lines, and a column rule steps a pixel sideways from dot to dot. The image of rules that the
+// search reads holds each of them as the line that it was printed as, from end to end.
+TEST_F(Decomposition, TheDitheredRulesOfAGrayPageAreWholeInItsImageOfRules) {
+  constexpr int kDpi = 300, kRule = 2, kRows = 6, kColumns = 3, kRowPitch = 80, kLight = 160, kInk = 60;
+  constexpr RECT kGrid{150, 200, 1650, 200 + kRows * kRowPitch};
+  PagePainter painter(6 * kDpi, 4 * kDpi, kDpi);
+  Picture& pixels = painter.Pixels();
+  // The rules in their light gray, printed through Floyd and Steinberg's error diffusion over the whole page.
+  Picture gray(pixels.width, pixels.height);
+  for (int row = 0; row <= kRows; ++row) {
+    const int y = kGrid.top + row * kRowPitch;
+    for (int x = kGrid.left; x < kGrid.right + kRule; ++x) gray.At(x, y) = gray.At(x, y + 1) = kLight;
+  }
+  for (int column = 0; column <= kColumns; ++column) {
+    const int x = kGrid.left + column * Width(kGrid) / kColumns;
+    for (int y = kGrid.top; y < kGrid.bottom + kRule; ++y) gray.At(x, y) = gray.At(x + 1, y) = kLight;
+  }
+  std::vector<double> value(gray.pixels.begin(), gray.pixels.end());
+  const auto spread = [&](int x, int y, double error) {
+    if (gray.Contains(x, y)) value[static_cast<size_t>(y) * gray.width + x] += error;
+  };
+  for (int y = 0; y < gray.height; ++y) {
+    for (int x = 0; x < gray.width; ++x) {
+      const double here = value[static_cast<size_t>(y) * gray.width + x], printed = here < 128 ? 0 : 255;
+      if (printed == 0) pixels.At(x, y) = kInk;
+      const double rest = here - printed;
+      spread(x + 1, y, rest * 7 / 16);
+      spread(x - 1, y + 1, rest * 3 / 16);
+      spread(x, y + 1, rest * 5 / 16);
+      spread(x + 1, y + 1, rest / 16);
+    }
+  }
+  painter.Line(kGrid.left, kGrid.top - 40, "Carts weighed at the mill", {.points = 11});
+  const auto page = PageWith(ToImage(pixels, 8, kDpi));
+  ASSERT_NE(page->CreateImage(II_BW), nullptr);
+  ImagePtr rules;
+  ASSERT_EQ(DecompRulesImage(*page, &rules), REC_OK);
+  ASSERT_NE(rules, nullptr);
+  std::vector<RECLINE> level, upright;
+  ASSERT_EQ(DecompSearchLinesHV(*rules, false, nullptr, level, upright), REC_OK);
+  // Each rule is one line that runs from the grid's edge to its edge.
+  const auto spans = [](const std::vector<RECLINE>& lines, int across, int from, int to, bool vertical) {
+    return std::ranges::any_of(lines, [&](const RECLINE& line) {
+      const int at = vertical ? line.x1 : line.y1, first = vertical ? line.y1 : line.x1,
+                last = vertical ? line.y2 : line.x2;
+      return std::abs(at - across) <= kRule && first <= from + kRule && last >= to - kRule;
+    });
+  };
+  for (int row = 0; row <= kRows; ++row) {
+    SCOPED_TRACE(testing::Message() << "row rule " << row);
+    EXPECT_TRUE(spans(level, kGrid.top + row * kRowPitch, kGrid.left, kGrid.right, false));
+  }
+  for (int column = 0; column <= kColumns; ++column) {
+    SCOPED_TRACE(testing::Message() << "column rule " << column);
+    EXPECT_TRUE(spans(upright, kGrid.left + column * Width(kGrid) / kColumns, kGrid.top, kGrid.bottom, true));
   }
 }
 

@@ -5,6 +5,7 @@
 #include "image/image.h"
 #include "imaging/binarize/automatic_method.h"
 #include "imaging/binarize/methods.h"
+#include "imaging/despeckle/dotted_rules.h"
 #include "imaging/despeckle/work_images.h"
 #include "imaging/filters/morphology.h"
 #include "imaging/lines/frames.h"
@@ -90,6 +91,10 @@ RECERR RulesOfGray(const CPage& page, const CImage& gray, ImagePtr* rules) {
   const ConversionRequest request = ConversionRequestOf(page);
   RETURN_IF_FAILED(BinarizeByMethod(&gray, kGbrAutoMethod, request.brightness, request.threshold, RE_NO,
                                     BinarizeOptionsOf(page), bilevel.get()));
+  // Light rules that the page was printed with as a dither come through the binarizer as the dots that they are made
+  // of, rows of dots or columns that step a pixel sideways from dot to dot, which the line search follows as no line:
+  // they are drawn whole, as the lines that they were printed as.
+  if (const ImagePtr dots = bilevel->Copy()) DrawDitheredRules(*dots, *bilevel);
   *rules = std::move(bilevel);
   return REC_OK;
 }
