@@ -712,7 +712,12 @@ int Document::MergeTextToPage(HPAGE* pages, IMAGEINDEX ii, const Karvo::APageOrd
   for (const auto& [word, count] : laid) held[word] += count;
   const std::string text = InvisibleText(pages[0], ii, resolution, height, TextPrecision(), TextFonts(),
                                          target.getObjectHandle(), FileText::kLeaveOut, held, &laid);
-  target.addPageContents(qpdf_.newStream(text), false);
+  if (text.empty()) return 0;
+  // The page's own content may leave a transformation in force, as a scale or a flip that it never restores: it runs
+  // inside a saved state, so that the words stand on the paper from the corner of the media box, as it was read.
+  target.addPageContents(qpdf_.newStream(std::string("q\n")), true);
+  target.addPageContents(qpdf_.newStream(Format("Q\nq 1 0 0 1 %.4f %.4f cm\n", box.llx, box.lly) + text + "Q\n"),
+                         false);
   return 0;
 }
 

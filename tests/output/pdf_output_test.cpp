@@ -1017,5 +1017,37 @@ TEST_F(PdfOutput, FitsTheVersionToTheFeatures) {
   EXPECT_EQ(filters.First(), Karvo::CCompression::kEnd);
 }
 
+// Text laid onto a page of another program's file stands on the words' places as that page shows them: from the
+// corner of a media box that does not start at the origin, and whatever transformation the page's own content leaves
+// in force.
+TEST_F(PdfOutput, PutsTextOnThePlacesThatAnExistingPageShows) {
+  const HPAGE handle = page_->Handle();
+  for (const auto& [keys, content] : {std::pair{"/MediaBox [100 50 580 410]", ""},
+                                      {"/MediaBox [0 0 480 360]", "0.5 0 0 0.5 0 0 cm 1 0 0 -1 0 720 cm"}}) {
+    const std::string page =
+        "3 0 obj << /Type /Page /Parent 2 0 R " + std::string(keys) + " /Contents 4 0 R /Resources << >> >> endobj\n";
+    folder_.Write("other.raw",
+                  "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+                  "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n" +
+                      page + "4 0 obj << /Length " + std::to_string(std::string(content).size()) + " >> stream\n" +
+                      content + "\nendstream endobj\ntrailer << /Size 5 /Root 1 0 R >>\n%%EOF\n");
+    // qpdf writes the file whole, with the table of its objects, and says that it had none.
+    Judge("qpdf other.raw out; test $? -ne 2");
+    ASSERT_EQ(DTXT_PDF_MakePageSearchable(folder_.Path("out").c_str(), 0, &handle, 1, II_CURRENT), REC_OK) << keys;
+    EXPECT_NE(Judge("qpdf --check out").find("No syntax or stream encoding errors"), std::string::npos) << keys;
+    EXPECT_EQ(Judge("pdftotext out - | tr -s ' \\n\\f' ' '"),
+              "Quick brown fox jumps over Caf\u00e9 \u0416\u0438\u0437\u043d\u044c ")
+        << keys;
+    // "jumps" from x 100 to 200 and y 150 to 180 pixels, as the page was read.
+    const std::vector<Box> words = WordsRead();
+    const auto jumps = std::ranges::find(words, "jumps", &Box::word);
+    ASSERT_NE(jumps, words.end()) << keys;
+    EXPECT_NEAR(jumps->left, 100 * kPointsPerPixel, kBoxTolerancePoints) << keys;
+    EXPECT_NEAR(jumps->right, 200 * kPointsPerPixel, kBoxTolerancePoints) << keys;
+    EXPECT_NEAR(jumps->top, 150 * kPointsPerPixel, kBoxTolerancePoints) << keys;
+    EXPECT_NEAR(jumps->bottom, 180 * kPointsPerPixel, kBoxTolerancePoints) << keys;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::test
