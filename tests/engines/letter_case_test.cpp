@@ -314,6 +314,10 @@ TEST(LetterCase, AWornFullStopStandsFarShorterThanThePagesCommas) {
       {6, 24, {95, 98, 102, 106}, Ink::kDot, u"The", u'.'},  // sunk by worn type, short of a comma's tail
       {6, 11, dot, Ink::kDot, u"He", u'.'},                  // spread by worn type beside thinned commas
       {6, 10, dot, Ink::kDot, u"He", u','},                  // the page's commas are as short
+      // Worn thinner still, to a dot too small to show a shape: beside commas that show theirs it is a full stop,
+      // beside commas as small and shapeless, as those of small print at a coarse resolution, nothing tells.
+      {6, 24, {95, 97, 98, 100}, Ink::kDot, u"He", u'.'},
+      {6, 4, {95, 97, 98, 100}, Ink::kDot, u"He", u','},
       {3, 24, dot, Ink::kDot, u"He", u','},                  // too few commas to measure the page by
       {6, 24, dot, Ink::kDot, u"he", u','},                  // no sentence opens after it
       {6, 24, dot, Ink::kDot, u"I", u','},                   // the pronoun, after commas as often as not

@@ -114,13 +114,17 @@ bool IsElongated(const Symbol& mark) { return IsCommaShaped(mark.box); }
 
 bool IsRound(const Symbol& mark) { return IsFullStopShaped(mark.box); }
 
+// The side in pixels of the largest mark of a line read at `enlargement` that shows no shape.
+int LargestShapelessSide(double enlargement) {
+  if (enlargement <= 1) return kLargestShapelessMark;
+  return static_cast<int>(std::lround(kLargestShapelessMark * enlargement)) + kEnlargedSpread;
+}
+
 // Whether a mark is too small to show a shape: the comma of small print at a coarse resolution is as square as a dot.
 // A scan enlarged for reading shows no more of a mark's shape than its own pixels did: the enlargement smooths the
 // comma of small print at 200 dpi, three pixels by four, into a drop of even ink as wide as it is tall.
 bool IsShapeless(const Symbol& mark, double enlargement) {
-  const int side = std::max(Width(mark.box), Height(mark.box));
-  if (enlargement <= 1) return side <= kLargestShapelessMark;
-  return side <= static_cast<int>(std::lround(kLargestShapelessMark * enlargement)) + kEnlargedSpread;
+  return std::max(Width(mark.box), Height(mark.box)) <= LargestShapelessSide(enlargement);
 }
 
 // Whether the ink of a mark lies about evenly in the two halves of its box, as a dot's does. Without the ink, nothing
@@ -365,10 +369,10 @@ int LeastXHeight(std::span<const Symbol> symbols, size_t first, size_t end) {
 // Whether a mark has a full stop's shape and place from its box: not elongated, and ending on the baseline of the
 // letter `measure` as the foot of a letter of the word does, or sunk below it short of a comma's tail, as worn type
 // sinks, beside the word's `x_height`.
-bool IsFullStopOnTheBaseline(const Symbol& mark, const Symbol& measure, int x_height, double enlargement) {
+bool IsFullStopOnTheBaseline(const Symbol& mark, const Symbol& measure, int x_height) {
   const int sunk = mark.box.bottom - measure.box.bottom;
-  return !mark.shares_ink && !IsElongated(mark) && !IsShapeless(mark, enlargement) &&
-         -sunk <= kFarthestFoot * x_height && sunk < kShortestCommaTail * x_height;
+  return !mark.shares_ink && !IsElongated(mark) && -sunk <= kFarthestFoot * x_height &&
+         sunk < kShortestCommaTail * x_height;
 }
 
 // Whether the word that starts at `next` opens as a sentence does. Past the reading's end nothing shows it.
@@ -436,7 +440,10 @@ void ReadWornFullStops(std::span<Symbol> symbols, double comma_height, bool sent
     Symbol& mark = symbols[end - 1];
     if (!mark.worn_full_stop || !(end == symbols.size() ? sentence_after : OpensASentence(symbols, end))) return;
     const std::optional<double> height = HeightOfComma(symbols, first, end);
-    if (height && *height <= kTallestWornStop * comma_height) Replace(mark, u'.');
+    if (!height || *height > kTallestWornStop * comma_height) return;
+    if (mark.largest_shapeless > 0 && comma_height * LeastXHeight(symbols, first, end) <= mark.largest_shapeless)
+      return;
+    Replace(mark, u'.');
   });
 }
 
@@ -455,8 +462,13 @@ void SettleFullStopsByTail(std::span<Symbol> symbols, std::span<const Blob> ink,
     // or of a light face is as small and even at times, and a comma stands taller than a full stop only beside the
     // page's other commas: they settle it, once all its lines are read.
     symbol.worn_full_stop = symbol.code == u',' && place + 1 == end &&
-                            IsFullStopOnTheBaseline(symbol, *measure, LeastXHeight(symbols, first, end), enlargement) &&
+                            IsFullStopOnTheBaseline(symbol, *measure, LeastXHeight(symbols, first, end)) &&
                             IsADot(symbol, ink);
+    // A full stop worn thinner still is a dot too small to show a shape, two to four pixels across at 300 dpi. Beside
+    // commas that show theirs it is as plainly a full stop; beside the commas of small print at a coarse resolution,
+    // as small and shapeless as it is, nothing tells the two apart.
+    symbol.largest_shapeless =
+        symbol.worn_full_stop && IsShapeless(symbol, enlargement) ? LargestShapelessSide(enlargement) : 0;
     // The recogniser reads the round full stop after the number that opens a line, as that of a list's "1." or of a
     // table's cell, as a comma at times without a thought of a full stop. A mark there that rests on the baseline and
     // is as heavy in its lower half as in its upper one has no tail. Elsewhere, as after a year in prose, the tail of

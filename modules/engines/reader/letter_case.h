@@ -64,7 +64,8 @@ bool OpensASentence(char16_t first, char16_t second);
 
 // Reads as full stops the worn full stops of `symbols`, read as commas, that stand far shorter than the page's commas
 // of `comma_height`, in x-heights, where a sentence opens after them: in the word after, or for the last word of
-// `symbols` where `sentence_after` tells so (the line after it opens one). With no height, none.
+// `symbols` where `sentence_after` tells so (the line after it opens one). With no height, none. A worn full stop too
+// small to show a shape is read so only where the page's commas show theirs.
 void ReadWornFullStops(std::span<Symbol> symbols, double comma_height, bool sentence_after);
 
 // Reads as commas the marks of `symbols` read as full stops at the end of a word that sink below the baseline and

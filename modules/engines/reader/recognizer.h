@@ -33,6 +33,9 @@ struct Symbol {
   // Set by SettleFullStopsByTail on a comma whose ink and place are those of a worn full stop, which the page's own
   // commas settle.
   bool worn_full_stop = false;
+  // Set by SettleFullStopsByTail on a worn full stop too small to show a shape: the side in pixels of the largest mark
+  // of its line that shows none. The page's commas settle it only where they stand taller and show their own shape.
+  int largest_shapeless = 0;
   // Set by SettleFullStopsByTail on a full stop or a comma that ends a word and sinks below the baseline: the ink of
   // the upper half of its box over that of the lower half, or 0 where it has none in either.
   double head_weight = 0;
