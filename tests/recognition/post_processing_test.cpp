@@ -156,23 +156,31 @@ TEST_F(PostProcessing, ADropCapitalJoinsItsWord) {
 }
 
 // A drop capital set a line lower than its paragraph's first line stands beside the second and third, while the first
-// is indented for it all the same: it opens the first line's word, not the second's. A line above that begins at the
-// margin, under no initial, is the paragraph before, and the capital opens the word beside it as ever.
+// is indented for it all the same: it opens the first line's word, not the second's, also when the capital, drawn
+// before the text, stands on a line of its own. A line above that begins at the margin, under no initial, is the
+// paragraph before, and the capital opens the word beside it as ever.
 TEST_F(PostProcessing, ADropCapitalSetLowOpensTheIndentedLineAboveIt) {
   struct Case {
     int above_left;
+    bool own_line;
     std::u16string_view text;
   };
   const Case cases[] = {
-      {200, u"Walking the first\nand the second\nthird line\n"},
-      {120, u"before it\nWand the second\nthird line\n"},
+      {200, false, u"Walking the first\nand the second\nthird line\n"},
+      {200, true, u"Walking the first\nand the second\nthird line\n"},
+      {120, false, u"before it\nWand the second\nthird line\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.above_left);
+    SCOPED_TRACE(testing::Message() << c.above_left << (c.own_line ? " on its own line" : ""));
     letters = CLetterCont();
     AddLine(c.above_left == 200 ? u"alking the first" : u"before it", c.above_left, 100);
     const int capital = letters.Count();
-    AddLine(u"W and the second", 160, 140);
+    if (c.own_line) {
+      AddLine(u"W ", 120, 140);
+      AddLine(u"and the second", 200, 140);
+    } else {
+      AddLine(u"W and the second", 160, 140);
+    }
     AddLine(u"third line", 200, 180);
     SetBox(letters[capital], {120, 112, 190, 180});
     FlagDropCapLetters(letters);

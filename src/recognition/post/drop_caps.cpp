@@ -171,19 +171,27 @@ class ZoneInitials {
     return true;
   }
 
+  // Where the text beside an initial begins: after it on its own line or, when the initial stands alone on a line
+  // of its own, as a capital drawn before the text it opens does, at the start of the next line that it reaches.
+  std::optional<int> TextBeside(int index, const Initial& initial) const {
+    const int next = initial.end < lines_[index].end && IsSpace(letters_[initial.end]) ? initial.end + 1 : initial.end;
+    if (next < lines_[index].end) return letters_[next].left;
+    if (initial.down == 0) return std::nullopt;
+    return letters_[lines_[index + 1].first].left;
+  }
+
   // Whether the line right above the topmost line that a drop capital reaches begins where the lines beside it do,
   // right of the capital, and stands right over the capital's top: a drop capital set lower than the first line of
   // its paragraph, which is indented for it all the same, opens that line's first word.
   bool HangsBesideLineAbove(int index, const Initial& initial) const {
     const int above = index - initial.up - 1;
     if (initial.style != STY_DROPCAP || above < 0) return false;
-    const int next = initial.end < lines_[index].end && IsSpace(letters_[initial.end]) ? initial.end + 1 : initial.end;
-    if (next >= lines_[index].end) return false;
+    const std::optional<int> beside = TextBeside(index, initial);
+    if (!beside) return false;
     const Line& line = lines_[above];
     const LETTER& capital = letters_[initial.first];
-    const int beside = letters_[next].left;
     const int start = letters_[line.first].left, gap = capital.top - line.bottom;
-    return start > capital.left && std::abs(start - beside) <= line.letter_height && gap >= 0 &&
+    return start > capital.left && std::abs(start - *beside) <= line.letter_height && gap >= 0 &&
            gap < kLinesOverInitial * line.letter_height;
   }
 
