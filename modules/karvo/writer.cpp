@@ -679,6 +679,37 @@ int Document::WritePage(HPAGE handle, IMAGEINDEX ii, int, int, Karvo::CImageComp
   return 0;
 }
 
+// A page of a PDF as a reader shows it: its media box turned clockwise by the quarter turns of its /Rotate, which
+// may be inherited from the page tree, and the matrix that takes points of the shown page, from its bottom left
+// corner, to points of the unturned media box, from its own.
+struct ShownPage {
+  double width = 0, height = 0;
+  double turn[6] = {1, 0, 0, 1, 0, 0};
+};
+
+constexpr int kDegreesPerQuarterTurn = 90;
+constexpr int kQuarterTurns = 4;
+
+ShownPage ShownPageOf(QPDFPageObjectHelper& page, const QPDFObjectHandle::Rectangle& box) {
+  const double width = box.urx - box.llx, height = box.ury - box.lly;
+  QPDFObjectHandle rotate = page.getAttribute("/Rotate", false);
+  // A reader takes a turn that is not a whole number of quarter turns as none.
+  int degrees = 0;
+  if (rotate.isInteger()) {
+    const long long value = rotate.getIntValue();
+    if (value % kDegreesPerQuarterTurn == 0) degrees = static_cast<int>(value % 360);
+  }
+  switch ((degrees / kDegreesPerQuarterTurn + kQuarterTurns) % kQuarterTurns) {
+    case 1:  // the left edge at the top
+      return {height, width, {0, 1, -1, 0, width, 0}};
+    case 2:  // upside down
+      return {width, height, {-1, 0, 0, -1, width, height}};
+    case 3:  // the left edge at the bottom
+      return {height, width, {0, -1, 1, 0, 0, height}};
+    default: return {width, height};
+  }
+}
+
 int Document::MergeTextToPage(HPAGE* pages, IMAGEINDEX ii, const Karvo::APageOrderParams* order) {
   if (!pages || !order || order->GetCount() < 1) return 1;
   FinishPage();
@@ -694,10 +725,11 @@ int Document::MergeTextToPage(HPAGE* pages, IMAGEINDEX ii, const Karvo::APageOrd
   if (!image || image->GetResolution().cy <= 0) return 0;
   QPDFPageObjectHelper target = all[number - 1];
   const QPDFObjectHandle::Rectangle box = target.getMediaBox().getArrayAsRectangle();
-  const double height = box.ury - box.lly;
-  // The recognised page and the PDF page cover the same paper: a page of no size, or one so small that the picture
-  // would be finer than a resolution holds, has no place for the text.
-  const std::optional<int32_t> across = DotsPerInch(image->Width(), box.urx - box.llx);
+  const ShownPage shown = ShownPageOf(target, box);
+  const double height = shown.height;
+  // The recognised page and the PDF page cover the same paper, as the page is shown: a page of no size, or one so
+  // small that the picture would be finer than a resolution holds, has no place for the text.
+  const std::optional<int32_t> across = DotsPerInch(image->Width(), shown.width);
   const std::optional<int32_t> down = DotsPerInch(image->Height(), height);
   if (!across || !down) return 1;
   const SIZE resolution = {*across, *down};
@@ -714,10 +746,16 @@ int Document::MergeTextToPage(HPAGE* pages, IMAGEINDEX ii, const Karvo::APageOrd
                                          target.getObjectHandle(), FileText::kLeaveOut, held, &laid);
   if (text.empty()) return 0;
   // The page's own content may leave a transformation in force, as a scale or a flip that it never restores: it runs
-  // inside a saved state, so that the words stand on the paper from the corner of the media box, as it was read.
+  // inside a saved state, so that the words stand on the paper from the corner of the media box, turned as the page
+  // is shown, as it was read.
   target.addPageContents(qpdf_.newStream(std::string("q\n")), true);
-  target.addPageContents(qpdf_.newStream(Format("Q\nq 1 0 0 1 %.4f %.4f cm\n", box.llx, box.lly) + text + "Q\n"),
-                         false);
+  const double* turn = shown.turn;
+  // An unturned page keeps its content as before: only a turned one gets the turn.
+  const std::string turned =
+      turn[0] == 1 ? std::string()
+                   : Format("%g %g %g %g %.4f %.4f cm\n", turn[0], turn[1], turn[2], turn[3], turn[4], turn[5]);
+  target.addPageContents(
+      qpdf_.newStream(Format("Q\nq 1 0 0 1 %.4f %.4f cm\n", box.llx, box.lly) + turned + text + "Q\n"), false);
   return 0;
 }
 

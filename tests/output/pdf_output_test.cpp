@@ -1018,12 +1018,16 @@ TEST_F(PdfOutput, FitsTheVersionToTheFeatures) {
 }
 
 // Text laid onto a page of another program's file stands on the words' places as that page shows them: from the
-// corner of a media box that does not start at the origin, and whatever transformation the page's own content leaves
-// in force.
+// corner of a media box that does not start at the origin, turned as the page says, and whatever transformation the
+// page's own content leaves in force.
 TEST_F(PdfOutput, PutsTextOnThePlacesThatAnExistingPageShows) {
   const HPAGE handle = page_->Handle();
   for (const auto& [keys, content] : {std::pair{"/MediaBox [100 50 580 410]", ""},
-                                      {"/MediaBox [0 0 480 360]", "0.5 0 0 0.5 0 0 cm 1 0 0 -1 0 720 cm"}}) {
+                                      {"/MediaBox [0 0 480 360]", "0.5 0 0 0.5 0 0 cm 1 0 0 -1 0 720 cm"},
+                                      {"/MediaBox [0 0 360 480] /Rotate 90", ""},
+                                      {"/MediaBox [0 0 480 360] /Rotate 180", ""},
+                                      {"/MediaBox [100 50 460 530] /Rotate -90", ""},
+                                      {"/MediaBox [0 0 360 480] /Rotate 450", "0.5 0 0 0.5 0 0 cm"}}) {
     const std::string page =
         "3 0 obj << /Type /Page /Parent 2 0 R " + std::string(keys) + " /Contents 4 0 R /Resources << >> >> endobj\n";
     folder_.Write("other.raw",
