@@ -14,9 +14,11 @@
 #include "imaging/binarize/gradient/level_histogram.h"
 #include "imaging/binarize/gradient/light_strokes.h"
 #include "imaging/binarize/gradient/map_decisions.h"
+#include "imaging/binarize/gradient/paper_cells.h"
 #include "imaging/binarize/gradient/run_histogram.h"
 #include "imaging/binarize/gradient/threshold_map.h"
 #include "imaging/binarize/shading.h"
+#include "imaging/binarize/threshold.h"
 #include "imaging/bwres/doubling.h"
 #include "imaging/bwres/mask_filters.h"
 #include "imaging/bwres/stroke_repair.h"
@@ -826,6 +828,48 @@ TEST(MapDecisions, ACellWithinADarkScreenIsCutAboveBothItsTones) {
   KeepPaperCellsWhite(map, 128);
   EXPECT_GT(screen.thr, kGround + kPaperNoise);
   EXPECT_LT(screen.thr, kPaper - kPaperNoise);
+}
+
+// A cell of print on light paper under a plate's cell, whose dark class is its majority and whose cut lies at the
+// plate's tones, keeps its own cut up to their border only where nothing of the plate reaches into its half towards
+// it: a light caption set close under the plate does; the plate's smooth tone or its screen dots spilling over the
+// border, and dark print, which both cuts take alike, keep the blend.
+TEST(MapDecisions, PrintUnderAPlateKeepsItsOwnCutWhereThePlateEnds) {
+  constexpr int kCell = kMapCellSize, kPaper = 240, kPlateCut = 60;
+  struct Case {
+    const char* name;
+    int first_line, last_line;  // of the print cell, that the mark fills
+    uint8_t tone;
+    bool dotted;
+    bool kept_apart;
+  };
+  const Case cases[] = {{"light caption", 6, 20, 170, true, true},
+                        {"smooth plate spilling over", 0, 5, 140, false, false},
+                        {"screen dots spilling over", 0, 5, 45, true, false},
+                        {"dark print", 6, 20, 40, true, false}};
+  for (const Case& c : cases) {
+    CellMap map;
+    map.columns = 1;
+    map.cells.resize(2);
+    cinf3& plate = map.cells[0];
+    plate = {.bgLight = false, .flags = cinf3::kDecided, .meanLow = kPaper, .meanHigh = 140, .chosenThr = kPlateCut};
+    plate.thr = kPlateCut;
+    cinf3& print = map.cells[1];
+    print = {.bgLight = true, .flags = cinf3::kDecided, .meanLow = 170, .meanHigh = kPaper, .chosenThr = 214};
+    print.mode = kPaper;
+    print.grayHist = TonesOf({{170, 2}, {kPaper, 14}});
+    print.thr = print.chosenThr;
+    Picture page(kCell, 2 * kCell, kPaper);
+    for (int y = 0; y < kCell - 8; ++y) std::fill_n(&page.At(0, y), kCell, 140);
+    for (int y = kCell + c.first_line; y <= kCell + c.last_line; ++y) {
+      for (int x = 0; x < kCell; ++x) {
+        if (!c.dotted || x % 4 < 2) page.At(x, y) = c.tone;
+      }
+    }
+    const std::vector<int> sides = SidesKeptApart(map, *ToImage(page, 8));
+    EXPECT_EQ(sides[0], 0) << c.name;
+    EXPECT_EQ(sides[1], c.kept_apart ? kApartAbove : 0) << c.name;
+  }
 }
 
 // A page scanned in gray at 200 dpi with a band of mid-gray tint under a heading in white print, an empty band of a

@@ -139,6 +139,49 @@ TEST_F(Thresholds, MapRowsLieOnTheirBands) {
   }
 }
 
+// A plate's cell is cut at the plate's own tones; the cell of a caption just under it or beside it, kept apart from it,
+// keeps its own cut up to their border, so that a light caption's letters stay whole, and dark print stays black.
+TEST_F(Thresholds, PrintBesideADarkGroundKeepsItsOwnCut) {
+  constexpr int kCell = 64, kPlateCut = 60, kCaptionCut = 214;
+  for (const bool below : {true, false}) {
+    for (const uint8_t ink : {170, 40}) {
+      for (const bool flagged : {true, false}) {
+        // Three cells by three; the plate fills the first row (or column), the caption's stroke lies in the part of
+        // the next cell nearest the plate.
+        Picture page(3 * kCell, 3 * kCell, 240);
+        for (int y = 0; y < page.height; ++y) {
+          for (int x = 0; x < page.width; ++x) {
+            const int along = below ? y : x;
+            if (along < kCell - 8) page.At(x, y) = 120;
+            if (along >= kCell + 4 && along < kCell + 28) page.At(x, y) = ink;
+          }
+        }
+        std::vector<int> map(9, kCaptionCut);
+        for (int i = 0; i < 3; ++i) {
+          map[below ? i : 3 * i] = kPlateCut;
+          if (flagged) map[below ? 3 + i : 3 * i + 1] |= below ? kApartAbove : kApartLeft;
+        }
+        const ImagePtr source = ToImage(page, 8);
+        CImage result;
+        ASSERT_EQ(ImgConvert2BW_1Ex(source.get(), CNV_AUTO, 50, 0, RE_NO, {}, &result, map, {}, nullptr), REC_OK);
+        const Picture picture = ToPicture(result);
+        int white_in_stroke = 0;
+        for (int along = kCell + 4; along < kCell + 28; ++along) {
+          white_in_stroke += (below ? picture.At(kCell + 32, along) : picture.At(along, kCell + 32)) != 0;
+        }
+        SCOPED_TRACE(testing::Message() << below << " " << int{ink} << " " << flagged);
+        // The plate keeps its own cut: its tones lie above it.
+        EXPECT_EQ(below ? picture.At(kCell + 32, 8) : picture.At(8, kCell + 32), 255);
+        if (flagged || ink < kPlateCut + 20) {
+          EXPECT_EQ(white_in_stroke, 0);
+        } else {
+          EXPECT_GT(white_in_stroke, 0);  // blended towards the plate's cut, the stroke's upper part is lost
+        }
+      }
+    }
+  }
+}
+
 TEST_F(Thresholds, PlainAndTinyImagesKeepTheirColour) {
   for (const SIZE size : {SIZE{1, 1}, {500, 1}, {1, 300}, {130, 130}}) {
     for (const uint8_t gray : {0, 255}) {

@@ -99,7 +99,9 @@ void CellThresholder::ReadMapRow() {
   const int64_t row = map_cell((lines_received_ - 1) / kMapRowAlignment * kMapRowAlignment);
   for (size_t i = 0; i < cells_; ++i) {
     const size_t index = row * columns + std::min(map_cell(i * cell_size_), columns - 1);
-    int threshold = index < setup_.map.size() ? std::min(setup_.map[index], 255) : -1;
+    const int entry = index < setup_.map.size() ? setup_.map[index] : -1;
+    newest_[i].apart = entry >= 0 ? entry & kApartSides : 0;
+    int threshold = entry >= 0 ? std::min(entry & ~kApartSides, 255) : -1;
     if (threshold < 0) {
       threshold = setup_.fallback_threshold;
       map_complete_ = false;
@@ -193,8 +195,14 @@ void CellThresholder::InterpolateThresholdLine(int line_in_band) {
     for (int group = 0; group < groups; ++group) {
       const size_t beside = group < half ? std::max<size_t>(i, 1) - 1 : std::min(i + 1, cells_ - 1);
       const int weight = group < half ? half - 1 - group : group - half;
-      const auto across = [&](const Band& band) { return mix(band[i].smoothed, band[beside].smoothed, weight); };
-      *threshold++ = static_cast<uint8_t>(std::clamp(mix(across(current_), across(partner), partner_weight), 1, 255));
+      const int side = group < half ? kApartLeft : kApartRight;
+      const auto across = [&](const Band& band) {
+        const bool apart = (band[i].apart & side) != 0;
+        return mix(band[i].smoothed, band[apart ? i : beside].smoothed, weight);
+      };
+      const int own = across(current_);
+      const bool apart = (current_[i].apart & (from_centre < 0 ? kApartAbove : kApartBelow)) != 0;
+      *threshold++ = static_cast<uint8_t>(std::clamp(mix(own, apart ? own : across(partner), partner_weight), 1, 255));
     }
   }
 }

@@ -41,6 +41,7 @@ class CellThresholder {
     int filled = 0;    // its own threshold if it has contrast, else one taken from its neighbours
     int smoothed = 0;  // the one that is interpolated
     bool has_contrast = false;
+    int apart = 0;  // the KeptApartSide bits of the sides towards which its threshold is not blended
   };
   using Band = std::vector<Cell>;
 

@@ -24,6 +24,18 @@ enum class GlobalCut {
 // A threshold for each cell of CoarseCellSize() source pixels, row by row; negative for a cell without one.
 using ThresholdMap = std::span<const int>;
 
+// Added to a threshold of a ThresholdMap, one for each side of the cell: the neighbour there is a cell whose dark class
+// is its majority, as inside a plate, while this one holds print on light paper and nothing of that ground in its half
+// towards it. The neighbour's threshold parts the tones of its ground, not print from paper, so the converter keeps
+// this cell's own threshold up to that border: blended, it would leave light print there white.
+enum KeptApartSide : int {
+  kApartAbove = 0x100,
+  kApartBelow = 0x200,
+  kApartLeft = 0x400,
+  kApartRight = 0x800,
+};
+inline constexpr int kApartSides = kApartAbove | kApartBelow | kApartLeft | kApartRight;
+
 // Replaces `target` by the source converted with CNV_AUTO (a threshold for each cell, moved towards the paper by a
 // brightness above 50), CNV_SET or CNV_GLOBAL, and enlarged as `res_enh` says. After a failure `target` is empty.
 RECERR ImgConvert2BW_1(const CImage* source, IMG_CONVERSION mode, int brightness, int threshold, IMG_RESENH res_enh,

@@ -92,7 +92,8 @@ RECERR BinColorImage(const CImage* source, IMG_RESENH res_enh, int brightness, c
     ShowThresholdMap(result, outcome.map);
     return REC_OK;
   }
-  const std::vector<int> thresholds = ThresholdsOf(outcome.map, gray.GetSize());
+  const std::vector<int> thresholds =
+      ThresholdsOf(outcome.map, gray.GetSize(), global ? SidesKeptApart(outcome.map, gray) : std::vector<int>{});
   if (global) {
     return ImgConvert2BW_1ExAtGlobal(&gray, CNV_AUTO, brightness, 0, RE_NO, options, result, thresholds, *global,
                                      &outcome.complete);
@@ -102,12 +103,16 @@ RECERR BinColorImage(const CImage* source, IMG_RESENH res_enh, int brightness, c
 }
 
 // On the converter's own grid, which a tunable may have made another.
-std::vector<int> ThresholdsOf(const CellMap& map, SIZE size) {
+std::vector<int> ThresholdsOf(const CellMap& map, SIZE size, std::span<const int> kept_apart) {
   std::vector<int> thresholds;
   if (map.cells.empty()) return thresholds;
   const int step = CoarseCellSize();
   for (int y = 0; y < size.cy; y += step) {
-    for (int x = 0; x < size.cx; x += step) thresholds.push_back(map.At(x, y).thr);
+    for (int x = 0; x < size.cx; x += step) {
+      const int thr = map.At(x, y).thr;
+      const size_t index = static_cast<size_t>(y / kMapCellSize) * map.columns + x / kMapCellSize;
+      thresholds.push_back(thr >= 0 && index < kept_apart.size() ? thr | kept_apart[index] : thr);
+    }
   }
   return thresholds;
 }

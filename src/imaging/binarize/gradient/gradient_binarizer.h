@@ -2,6 +2,8 @@
 #pragma once
 
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "image/image.h"
 #include "imaging/binarize/gradient/threshold_cell.h"
@@ -32,8 +34,8 @@ struct GradientOutcome {
 RECERR BinColorImage(const CImage* source, IMG_RESENH res_enh, int brightness, const BinarizeOptions& options,
                      const GradientSetup& setup, CImage* result, GradientOutcome& outcome);
 
-// The map of an image of `size` as ImgConvert2BW_1Ex takes it.
-std::vector<int> ThresholdsOf(const CellMap& map, SIZE size);
+// The map of an image of `size` as ImgConvert2BW_1Ex takes it; `kept_apart` holds the KeptApartSide bits of each cell.
+std::vector<int> ThresholdsOf(const CellMap& map, SIZE size, std::span<const int> kept_apart = {});
 
 // For diagnosis, on the image of the map: cuts each cell, and marks a corner that tells how it was decided.
 void ShowThresholdMap(CImage* gray, const CellMap& map);

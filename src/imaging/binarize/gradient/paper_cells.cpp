@@ -1,6 +1,7 @@
 #include "imaging/binarize/gradient/paper_cells.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <numeric>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "image/image_rows.h"
 #include "image/kernels/level_scan.h"
 #include "imaging/binarize/gradient/level_histogram.h"
+#include "imaging/binarize/threshold.h"
 
 namespace velmora {
 namespace {
@@ -391,6 +393,50 @@ void KeepMarksOffThePrint(CellMap& map, const CImage& gray) {
       if (darkest != kNoLevel) cell.thr = std::min(cell.thr, std::max(tone.lowest, darkest - kPaperNoise));
     }
   }
+}
+
+std::vector<int> SidesKeptApart(CellMap& map, const CImage& gray) {
+  std::vector<int> sides(map.cells.size(), 0);
+  const ImageReadLock reading(gray);
+  if (!reading) return sides;
+  const ConstPixelRows pixels = RowsOf(gray);
+  const SIZE size = gray.GetSize();
+  constexpr std::array kSideBits = {kApartAbove, kApartBelow, kApartLeft, kApartRight};
+  constexpr int kHalf = kMapCellSize / 2;
+  for (size_t index = 0; index < map.cells.size(); ++index) {
+    cinf3& cell = map.cells[index];
+    if (cell.thr == kNoLevel || !IsCellOfPrint(cell)) continue;
+    const POINT corner = {static_cast<int>(index % map.columns) * kMapCellSize,
+                          static_cast<int>(index / map.columns) * kMapCellSize};
+    const RECT whole = Intersection(RectOfSize({kMapCellSize, kMapCellSize}, corner), RectOfSize(size));
+    const std::array<RECT, 4> halves = {RECT{whole.left, whole.top, whole.right, whole.top + kHalf},
+                                        RECT{whole.left, whole.top + kHalf, whole.right, whole.bottom},
+                                        RECT{whole.left, whole.top, whole.left + kHalf, whole.bottom},
+                                        RECT{whole.left + kHalf, whole.top, whole.right, whole.bottom}};
+    const std::array<cinf3*, 4> neighbours = map.Neighbours(cell);
+    for (size_t side = 0; side < neighbours.size(); ++side) {
+      const cinf3* ground = neighbours[side];
+      if (!ground || ground->bgLight || ground->thr == kNoLevel || ground->thr >= cell.thr) continue;
+      const RECT half = Intersection(halves[side], whole);
+      const bool across_rows = side == CellMap::kAbove || side == CellMap::kBelow;
+      const int below_paper = PaperLevelOf(cell) - kPaperNoise;
+      bool reaches = false;
+      // Along each line parallel to the border: a pixel as dark as the ground's cut, as a plate's screen dots, or a
+      // line mostly off the paper, as a plate's smooth tone, reaches in; the letters of a line of print leave gaps.
+      for (int line = 0; line < (across_rows ? Height(half) : Width(half)) && !reaches; ++line) {
+        int off_paper = 0, length = across_rows ? Width(half) : Height(half);
+        for (int along = 0; along < length && !reaches; ++along) {
+          const uint8_t pixel =
+              across_rows ? pixels[half.top + line][half.left + along] : pixels[half.top + along][half.left + line];
+          reaches = pixel <= ground->thr;
+          off_paper += pixel < below_paper;
+        }
+        reaches = reaches || 4 * off_paper > 3 * length;
+      }
+      if (!reaches) sides[index] |= kSideBits[side];
+    }
+  }
+  return sides;
 }
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "image/image.h"
 #include "imaging/binarize/gradient/threshold_cell.h"
@@ -56,6 +57,14 @@ void KeepPaperCellsWhite(CellMap& map, int global_threshold);
 // beside the black (headings, captions, links) holds such tones in its strokes too, but paper parts it from the black
 // letters: it keeps the edges' thresholds.
 void KeepMarksOffThePrint(CellMap& map, const CImage& gray);
+
+// The cells of a plate, whose dark class is their majority, are cut at the plate's own tones, far below the paper. A
+// cell of print on light paper beside one, as a light caption set close under or over a plate, would have that cut
+// blended into its half towards the plate, which leaves its letters' nearer half white. Gives for each cell the
+// KeptApartSide bits of the sides towards which it keeps its own cut: those of its neighbours of a dark ground whose
+// cut lies below its own, where its own half towards them holds nothing as dark as their cut, so that no part of the
+// plate reaches into it. Dark print there is cut alike either way and keeps the blend.
+std::vector<int> SidesKeptApart(CellMap& map, const CImage& gray);
 
 // Whether a cell's two classes lie too close to hold print, as in the shadow of a gutter.
 bool HoldsNoPrint(const cinf3& cell);
