@@ -10,7 +10,7 @@
 namespace velmora::reader {
 namespace {
 
-// A line whose letters are 20 rows high: the word "ab" from column 100, then a row of alike ones from column 200,
+// A line whose letters are 20 rows high: the word "ab" from column 100, then a row of alike strokes from column 200,
 // each 8 columns wide and `height` high with its top at `top`, `gap` columns apart. The recogniser read one sign where
 // the row has several: over all of them where `one_box`, or over the first alone with the others taken by no symbol.
 // A letter follows at column 400.
@@ -50,7 +50,7 @@ std::u16string Read(const Row& row) {
   return codes;
 }
 
-TEST(RepeatedOnes, TwoOnesReadAsOneAreTwoOnesOnTheirPrints) {
+TEST(RepeatedOnes, TwoStrokesReadAsOneAreTwoOnTheirPrints) {
   const Row rows[] = {
       {"11 read over both ones", u'1', 2, 20, 108, 3, true, u" ab 11 c"},
       {"11 read over the first one", u'1', 2, 20, 108, 3, false, u" ab 11 c"},
@@ -61,6 +61,9 @@ TEST(RepeatedOnes, TwoOnesReadAsOneAreTwoOnesOnTheirPrints) {
       {"ones a word's gap apart", u'1', 2, 20, 108, 14, false, u" ab 1 c"},
       {"two stops", u'.', 2, 4, 124, 3, true, u" ab . c"},
       {"two small marks read as one", u'1', 2, 6, 108, 3, true, u" ab 1 c"},
+      {"II read over both strokes", u'I', 2, 20, 108, 3, true, u" ab II c"},
+      {"III read over the first stroke", u'I', 3, 20, 108, 3, false, u" ab III c"},
+      {"a lone capital I", u'I', 1, 20, 108, 3, false, u" ab I c"},
       {"a letter of another sign", u'l', 2, 20, 108, 3, true, u" ab l c"},
   };
   for (const Row& row : rows) EXPECT_EQ(ToUtf8(Read(row)), ToUtf8(row.expected)) << row.what;
@@ -77,6 +80,21 @@ TEST(RepeatedOnes, APrintReadAsAnotherSymbolStays) {
   ReadRepeatedOnesReadAsOne(line, symbols);
   ASSERT_EQ(symbols.size(), 2U);
   EXPECT_EQ(symbols[1].code, u'l');
+}
+
+// In a word of other letters, the stroke beside a capital I may be an l: "l'Italie" read "Italie" keeps its one I.
+TEST(RepeatedOnes, ACapitalIBesideOtherLettersStays) {
+  TextLine line;
+  line.Add(SolidBlob({200, 108, 208, 128}));
+  line.Add(SolidBlob({211, 108, 219, 128}));
+  line.Add(SolidBlob({222, 113, 232, 128}));
+  line.size = 20;
+  std::vector<Symbol> symbols = {
+      {.code = u'I', .starts_word = true, .box = Union(line.blobs[0].box, line.blobs[1].box)},
+      {.code = u'a', .box = line.blobs[2].box}};
+  ReadRepeatedOnesReadAsOne(line, symbols);
+  ASSERT_EQ(symbols.size(), 2U);
+  EXPECT_EQ(symbols[0].code, u'I');
 }
 
 }  // namespace

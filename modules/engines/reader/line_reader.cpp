@@ -85,13 +85,19 @@ char16_t PlainForm(char16_t code, const Alphabet& alphabet, bool one_syllable = 
 constexpr std::u16string_view kGreekVowels = u"αεηιουωΑΕΗΙΟΥΩ";
 constexpr std::u16string_view kDiphthongs[] = {u"αι", u"ει", u"οι", u"υι", u"ου", u"αυ", u"ευ", u"ηυ"};
 
+// The first and the end of the run of letters around the symbol at `i` that no word's start breaks.
+std::pair<size_t, size_t> LettersOfWordAt(std::span<const Symbol> symbols, size_t i) {
+  size_t first = i, end = i + 1;
+  while (first > 0 && !symbols[first].starts_word && isalpha_uni(symbols[first - 1].code)) --first;
+  while (end < symbols.size() && !symbols[end].starts_word && isalpha_uni(symbols[end].code)) ++end;
+  return {first, end};
+}
+
 // Whether the word at `i`, the run of letters around it that no word's start breaks, has one syllable at most: one
 // vowel, or one pair of them read as one sound. A tonos or dialytika on the first of a pair, or a dialytika on the
 // second, parts the two into syllables of their own, as in "τσάι" or "ευνοΐα".
 bool HasOneSyllable(std::span<const Symbol> symbols, size_t i) {
-  size_t first = i, end = i + 1;
-  while (first > 0 && !symbols[first].starts_word && isalpha_uni(symbols[first - 1].code)) --first;
-  while (end < symbols.size() && !symbols[end].starts_word && isalpha_uni(symbols[end].code)) ++end;
+  const auto [first, end] = LettersOfWordAt(symbols, i);
   int syllables = 0;
   char16_t previous = 0;  // the vowel before, in small form, when it may begin a pair
   for (size_t k = first; k < end; ++k) {
@@ -931,6 +937,24 @@ size_t PutOnEachBlob(std::vector<Symbol>& symbols, size_t at, const Symbol& read
 
 }  // namespace
 
+// The strokes that a number repeats close together: the figure one, and the capital I of the roman numerals ("II",
+// "III", "VII").
+constexpr std::u16string_view kRepeatedStrokes = u"1I";
+constexpr std::u16string_view kRomanNumeralLetters = u"IVXLCDM";
+
+namespace {
+
+// Whether the letters of the word at `i`, the run of letters around it that no word's start breaks, are all those of
+// a roman numeral. An I beside other letters may hold the stroke of an l as much as that of another I: "l'Italie".
+bool IsInARomanNumeral(std::span<const Symbol> symbols, size_t i) {
+  const auto [first, end] = LettersOfWordAt(symbols, i);
+  return std::all_of(symbols.begin() + static_cast<std::ptrdiff_t>(first),
+                     symbols.begin() + static_cast<std::ptrdiff_t>(end),
+                     [](const Symbol& symbol) { return IsIn(kRomanNumeralLetters, symbol.code); });
+}
+
+}  // namespace
+
 void ReadRepeatedOnesReadAsOne(const TextLine& line, std::vector<Symbol>& symbols) {
   const auto claimed = [&](const RECT& box) {
     return std::ranges::any_of(symbols, [&](const Symbol& symbol) { return Contains(symbol.box, Center(box)); });
@@ -940,7 +964,9 @@ void ReadRepeatedOnesReadAsOne(const TextLine& line, std::vector<Symbol>& symbol
     return at < symbols.size() && symbols[at].code == code && IsEmpty(symbols[at].box);
   };
   for (size_t i = 0; i < symbols.size(); ++i) {
-    if (symbols[i].code != u'1' || IsEmpty(symbols[i].box)) continue;
+    const char16_t stroke = symbols[i].code;
+    if (kRepeatedStrokes.find(stroke) == kRepeatedStrokes.npos || IsEmpty(symbols[i].box)) continue;
+    if (stroke == u'I' && !IsInARomanNumeral(symbols, i)) continue;
     // The figure's own print: the one blob that its box holds, or where the box holds a row of alike prints, those.
     std::vector<const Blob*> prints;
     for (const Blob& blob : line.blobs) {
@@ -955,7 +981,7 @@ void ReadRepeatedOnesReadAsOne(const TextLine& line, std::vector<Symbol>& symbol
       while ((last = NextPrintBeside(*last, step, line.blobs)) && !claimed(last->box))
         prints.insert(step > 0 ? prints.end() : prints.begin(), last);
     }
-    if (prints.size() < 2 || inkless_twin(i - 1, u'1') || inkless_twin(i + 1, u'1')) continue;
+    if (prints.size() < 2 || inkless_twin(i - 1, stroke) || inkless_twin(i + 1, stroke)) continue;
     const Symbol figure = symbols[i];
     i += PutOnEachBlob(symbols, i, figure, prints) - 1;
   }

@@ -73,9 +73,10 @@ void ReadOldStyleOnesAmongFigures(std::span<Symbol> read, const Alphabet& alphab
 void ReadDoubleQuotesReadAsSingle(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet);
 
 // The recogniser now and then reads two ones set close as one, "1 Willow" for "11 Willow": the gap between their
-// strokes is too narrow for it to see two. A one whose box holds a row of alike prints as high as a figure of the
-// line, or beside whose print stand such prints that no symbol's box takes in, no farther off than the figures of a
-// number stand, is that many ones, each on its print. The symbols' boxes are on the page.
+// strokes is too narrow for it to see two. The capitals I of a roman numeral in italic, whose serifs nearly meet, it
+// reads so too: "Plate I." for "Plate II.". A one or a capital I whose box holds a row of alike prints as high as a
+// figure of the line, or beside whose print stand such prints that no symbol's box takes in, no farther off than the
+// figures of a number stand, is that many of it, each on its print. The symbols' boxes are on the page.
 void ReadRepeatedOnesReadAsOne(const TextLine& line, std::vector<Symbol>& symbols);
 
 // Old-style figures stand at the height of small letters, and the 3, 5, 7 and 9 reach below the baseline as a tail
