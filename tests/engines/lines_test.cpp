@@ -353,6 +353,41 @@ TEST(FindLines, KeepsEveryDotOfALeaderThatHangsIsSetWideOrStraysFromTheBaseline)
   }
 }
 
+// A line of letters 20 rows high with a gap of a few words' width in it, where dots stand on the baseline. A row of
+// specks of dust touching the line, at no one pitch and closer than a letter's width, was taken for full stops and
+// read as a row of them ("of......the"); it is left out, while the stops of an ellipsis and the dots of a leader, set
+// at one pitch, stay.
+TEST(FindLines, LeavesOutARowOfSpecksAlongTheBaselineAndKeepsStopsAndLeaders) {
+  constexpr int kBaseline = 600, kDot = 3, kFirstDot = 260;
+  struct Case {
+    const char* what;
+    std::vector<int> steps;  // from one dot to the next
+    bool kept;
+  };
+  const Case cases[] = {
+      {"dust at no one pitch", {7, 11, 5, 9, 6, 12, 8, 5}, false},
+      {"an ellipsis", {7, 7}, true},
+      {"a leader", {9, 9, 9, 9, 9, 9, 9, 9}, true},
+  };
+  for (const Case& test : cases) {
+    std::vector<Blob> blobs;
+    for (int n = 0; n < 5; ++n) blobs.push_back(TwoStrokes({100 + 30 * n, kBaseline - 20, 124 + 30 * n, kBaseline}));
+    for (int n = 0; n < 5; ++n) blobs.push_back(TwoStrokes({400 + 30 * n, kBaseline - 20, 424 + 30 * n, kBaseline}));
+    std::vector<RECT> dots{{kFirstDot, kBaseline - kDot, kFirstDot + kDot, kBaseline}};
+    for (const int step : test.steps) {
+      const int x = dots.back().left + step;
+      dots.push_back({x, kBaseline - kDot, x + kDot, kBaseline});
+    }
+    for (const RECT& dot : dots) blobs.push_back(SolidBlob(dot));
+    const std::vector<TextLine> lines = FindLines(std::move(blobs));
+    ASSERT_EQ(lines.size(), 1u) << test.what;
+    const auto kept = std::ranges::count_if(dots, [&](const RECT& dot) {
+      return std::ranges::any_of(lines[0].blobs, [&](const Blob& blob) { return blob.box == dot; });
+    });
+    EXPECT_EQ(kept, test.kept ? std::ssize(dots) : 0) << test.what;
+  }
+}
+
 // Rows of capitals, small letters and figures, as the rows of a table or the entries of a list of prices, with a row
 // of dots in each. Where the dots lead from each entry to its figures on the baseline, they are a leader, and the list
 // is sized by its small letters; where they run along the top of each row, across the table, they are what the

@@ -1093,6 +1093,30 @@ TEST_F(Decomposition, ClumpsOfDustBesideTheLinesOfTwoColumnsDoNotMeltThemIntoOne
   }
 }
 
+// Two narrow ragged columns of small print a seventh of an inch apart, on a page thick with dust and thicker still in
+// the gutter. The specks beside the last letters of the left column's lines and the first of the right's were chained
+// into their words, which reached across the gutter or into it, so that the block's profile kept no white valley there;
+// the page was read line by line across the gutter, or in bands of two columns read one after the other.
+TEST_F(Decomposition, NarrowColumnsWithDustInTheirGutterStayApart) {
+  for (const unsigned seed : {4u, 5u}) {
+    SCOPED_TRACE(testing::Message() << "dust of seed " << seed);
+    PagePainter painter = PagePainter::A4(300);
+    const int margin = 240, gutter = 42, middle = painter.Pixels().width / 2;
+    painter.Columns({margin, margin, painter.Pixels().width - margin, painter.Pixels().height - margin}, 2, gutter,
+                    Prose(1600, seed),
+                    {.font = "/usr/share/fonts/opentype/urw-base35/URWBookman-Light.otf", .points = 8});
+    StrewDust(painter, 3000, 3, 6, seed, true);
+    std::mt19937 random(seed);
+    for (int k = 0; k < 400; ++k) {
+      const int side = 3 + static_cast<int>(random() % 4);
+      const int x = middle - gutter / 2 + static_cast<int>(random() % gutter);
+      const int y = margin + static_cast<int>(random() % (painter.Pixels().height - 2 * margin));
+      painter.Fill({x, y, x + side, y + side});
+    }
+    ExpectColumnsApart(*Zoned(painter), painter, middle);
+  }
+}
+
 // Two justified columns set close together between a paragraph above them and one below, both across the page. The
 // two paragraphs cross the gutter and leave it shallow in the block's profile; the rows between them leave it white at
 // its full width, but the valley that the profile finds there is narrower, no wider than two word spaces of the

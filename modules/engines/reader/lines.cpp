@@ -1481,6 +1481,52 @@ void TextLine::ReleaseInk() {
   drop_capital.reset();
 }
 
+// A row of dust touching a line: specks strewn in a row along its baseline, under its letters and between its words,
+// which the line takes as the full stops of its print where they rest on its baseline, and which came out as rows of
+// stops ("of......the"). Print sets no more than an ellipsis of stops in a row, and a leader sets its dots at one
+// pitch, while the specks of a row of dust stand at any pitch, closer than a letter's width. Such a row of specks no
+// larger than full stops, not a leader, is left out of the line with the other specks.
+void LeaveOutDustAlongTheBaselines(std::vector<TextLine>& lines, std::vector<Blob>& left_over) {
+  // More stops in a row than an ellipsis sets, each closer to the next than this share of the letters' height.
+  constexpr size_t kFewestSpecksInARow = 5;
+  constexpr double kWidestSpeckPitch = 0.6;
+  // The specks lie this share of the letters' height over the baseline at most, or under it.
+  constexpr double kHighestSpeck = 0.25;
+  constexpr double kLowestSpeck = 0.4;
+  for (TextLine& line : lines) {
+    if (line.size <= 0 || line.lone_dash || line.stops) continue;
+    const std::vector<bool> leader = LeaderDots(line.blobs);
+    std::vector<size_t> specks;
+    for (size_t at = 0; at < line.blobs.size(); ++at) {
+      const Blob& blob = line.blobs[at];
+      const POINT centre = Center(blob.box);
+      const int rise = line.BaselineAt(centre.x) - centre.y;
+      const bool stop_sized = std::max(Width(blob.box), Height(blob.box)) <= kLargestStopDot * line.size;
+      if (!leader[at] && stop_sized && rise <= kHighestSpeck * line.size && -rise <= kLowestSpeck * line.size) {
+        specks.push_back(at);
+      }
+    }
+    std::ranges::stable_sort(specks, {}, [&](size_t at) { return line.blobs[at].box.left; });
+    std::vector<bool> dust(line.blobs.size(), false);
+    const double widest_pitch = kWidestSpeckPitch * line.size;
+    for (size_t first = 0, end = 0; first < specks.size(); first = end) {
+      for (end = first + 1;
+           end < specks.size() &&
+           Center(line.blobs[specks[end]].box).x - Center(line.blobs[specks[end - 1]].box).x <= widest_pitch;) {
+        ++end;
+      }
+      if (end - first < kFewestSpecksInARow) continue;
+      for (size_t k = first; k < end; ++k) dust[specks[k]] = true;
+    }
+    if (std::ranges::none_of(dust, std::identity())) continue;
+    std::vector<Blob> kept;
+    for (size_t at = 0; at < line.blobs.size(); ++at) {
+      (dust[at] ? left_over : kept).push_back(std::move(line.blobs[at]));
+    }
+    line.blobs = std::move(kept);
+  }
+}
+
 std::vector<TextLine> FindLines(std::vector<Blob> blobs) {
   std::vector<TextLine> lines;
   int smallest = kSmallestLetter;
@@ -1497,6 +1543,7 @@ std::vector<TextLine> FindLines(std::vector<Blob> blobs) {
   }
   MoveMarksToNearestLines(lines, std::move(placed_marks));
   JoinMarksToTheirLines(lines, blobs);
+  LeaveOutDustAlongTheBaselines(lines, blobs);
   PlaceEntryDashes(blobs, lines);
 
   RECT all{};

@@ -6,6 +6,9 @@
 #include <limits>
 #include <optional>
 #include <ranges>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "core/tools/trimmed_mean.h"
 #include "geometry/rect.h"
@@ -1210,9 +1213,77 @@ bool IsTable(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT>
   return valleys.size() > 1 || !IsListIndent(profile, valleys[0], state.inchX);
 }
 
-}  // namespace
+// The stretches of a row of pixel counts that hold ink, as [begin, end) offsets.
+std::vector<std::pair<int, int>> InkStretches(std::span<const uint16_t> counts) {
+  std::vector<std::pair<int, int>> stretches;
+  const auto is_ink = [](uint16_t count) { return count > 0; };
+  for (auto white = counts.begin(); white != counts.end();) {
+    const auto ink = std::find_if(white, counts.end(), is_ink);
+    if (ink == counts.end()) break;
+    const auto end = std::find_if_not(ink, counts.end(), is_ink);
+    stretches.emplace_back(static_cast<int>(ink - counts.begin()), static_cast<int>(end - counts.begin()));
+    white = end;
+  }
+  return stretches;
+}
 
-TextColumns DecompFindTextColumns(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words) {
+// The counts of the ink pixels in each row of a rectangle of the work image, or in each column; empty on a failure.
+std::vector<uint16_t> InkCounts(const DECOMPSTATE& state, const RECT& area, bool of_rows) {
+  std::vector<uint16_t> counts(std::max(of_rows ? Height(area) : Width(area), 0), 0);
+  const RECERR found = of_rows ? ImageLineHist(state.workImage, &area, counts.data())
+                               : ImageRowHist(state.workImage, &area, counts.data());
+  if (counts.empty() || Failed(found)) counts.clear();
+  return counts;
+}
+
+// Whether a piece of ink, the columns of a word that hold ink with white on both sides, is specks alone: each mark in
+// it no wider and no taller than a small part of the characters' height, smaller than the smallest letter. The piece
+// is cut along the white rows between its marks, and each band along the white columns between them, and so on a few
+// times over, as specks lie beside and over each other anywhere. The stops, commas and hyphens of the print are as
+// small, and count for nothing in the columns.
+bool IsSpecks(const DECOMPSTATE& state, const RECT& piece, int most, int cuts_left = 4) {
+  const std::vector<uint16_t> rows = InkCounts(state, piece, true);
+  if (rows.empty()) return false;
+  for (const auto& [top, bottom] : InkStretches(rows)) {
+    const RECT band{piece.left, piece.top + top, piece.right, piece.top + bottom};
+    const std::vector<uint16_t> columns = InkCounts(state, band, false);
+    if (columns.empty()) return false;
+    for (const auto& [left, right] : InkStretches(columns)) {
+      const RECT mark{band.left + left, band.top, band.left + right, band.bottom};
+      if (Width(mark) <= most && Height(mark) <= most) continue;
+      if (cuts_left == 0 || mark == piece || !IsSpecks(state, mark, most, cuts_left - 1)) return false;
+    }
+  }
+  return true;
+}
+
+// The words of a dusty page less the specks chained into them: specks that fell in a gutter beside the first or last
+// letters of the lines, or between the last word of a line and the first of the line beside it, are taken into their
+// words, which then reach into the gutter or across it and fill the white that parts the columns. A word is cut where
+// its specks left a white wider than a character, which no word space of print is; a word of specks alone is left out.
+std::vector<RECT> WordsLessSpecks(const DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words) {
+  constexpr int kSpeckOfCharacter = 3;  // parts of the character height
+  constexpr int kNoneBridged = 1;       // pieces of ink are the runs of columns that hold ink, white between them
+  const int char_height = block.charHeight, most_speck = char_height / kSpeckOfCharacter;
+  std::vector<RECT> kept;
+  for (const RECT& word : words) {
+    const RECT area = Intersection(word, state.workImage->Bounds());
+    if (IsEmpty(area)) continue;
+    std::optional<RECT> print;
+    for (const RECT& piece : DecompInkRuns(state, {&area, 1}, kNoneBridged)) {
+      if (IsSpecks(state, piece, most_speck)) continue;
+      if (print && piece.left - print->right > char_height) {
+        kept.push_back(*print);
+        print.reset();
+      }
+      print = print ? BoundingBox(*print, piece) : piece;
+    }
+    if (print) kept.push_back(*print);
+  }
+  return kept;
+}
+
+TextColumns FindTextColumns(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words) {
   TextColumns columns;
   TextProfile profile(words, state.inchX);
   if (profile.Size() == 0) return columns;
@@ -1245,6 +1316,34 @@ TextColumns DecompFindTextColumns(DECOMPSTATE& state, const DECOMPBLOCK& block, 
   columns.gaps = deep.gaps;
   const Valleys white = WhiteGaps(deep, measured, char_height);
   columns.is_table = !HasNoColumns(white, char_height) && IsTable(state, block, words, measured, white);
+  return columns;
+}
+
+// How many rows of the block the columns found take up: none without a cut, all of them unless lines across the gaps
+// bound them.
+int RowsOfColumns(const DECOMPSTATE& state, const DECOMPBLOCK& block) {
+  if (state.columnCuts.front() == kNoColumnCut) return 0;
+  return state.columnTop == kNoColumnCut ? Height(block.rect) : state.columnBottom - state.columnTop;
+}
+
+}  // namespace
+
+// On a page thick with dust, the columns that its words do not show, or show only between lines that the specks
+// chained across the gutter, are looked for once more among the words less their specks.
+TextColumns DecompFindTextColumns(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words) {
+  const TextColumns columns = FindTextColumns(state, block, words);
+  const int rows = RowsOfColumns(state, block);
+  if (rows == Height(block.rect) || state.lineLetterCells.empty() || !state.workImage || block.charHeight <= 0) {
+    return columns;
+  }
+  const std::vector<RECT> print = WordsLessSpecks(state, block, words);
+  if (print.empty() || std::ranges::equal(print, words)) return columns;
+  const auto found = std::tuple(state.columnCuts, state.columnTop, state.columnBottom);
+  state.columnCuts.fill(kNoColumnCut);
+  state.columnTop = state.columnBottom = kNoColumnCut;
+  const TextColumns of_print = FindTextColumns(state, block, print);
+  if (RowsOfColumns(state, block) > rows) return of_print;
+  std::tie(state.columnCuts, state.columnTop, state.columnBottom) = found;
   return columns;
 }
 
