@@ -1490,6 +1490,35 @@ TEST(Halftone, PrintBesideDitheredRulesAtALowResolutionIsDescreened) {
   }
 }
 
+// Print of an ordinary size at 200 dpi beside a paragraph that a bilevel print made gray by an ordered dither looks
+// like small print for its own windows, but the dithered letters are bare texture over a fifth of their blocks and
+// more: the page is descreened, which turns them back to gray strokes, where the cut of the enlargement for reading
+// splits the dither's own tones and leaves dots. Error diffusion makes no block that full of bare texture.
+TEST(Halftone, PrintBesideAnOrderedDitherOfGrayAtALowResolutionIsDescreened) {
+  const StartedLibrary library;
+  constexpr int kDpi = 200;
+  constexpr uint8_t kGrayInk = 110;
+  constexpr std::array<std::array<int, 4>, 4> kBayer = {{{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}}};
+  constexpr const char* kCaladea = "/usr/share/fonts/truetype/crosextra/Caladea-Regular.ttf";
+  constexpr const char* kPagella = "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyrepagella-regular.otf";
+  for (const char* font : {kCaladea, kPagella}) {
+    PagePainter painter(6 * kDpi, 4 * kDpi, kDpi);
+    const int middle = 2 * kDpi;
+    painter.Paragraph({kDpi / 4, kDpi / 4, 6 * kDpi - kDpi / 4, middle}, Prose(400, 3), {.font = font});
+    painter.Paragraph({kDpi / 4, middle, 6 * kDpi - kDpi / 4, 4 * kDpi - kDpi / 4}, Prose(400, 5),
+                      {.font = font, .gray = kGrayInk});
+    Picture page = painter.Pixels();
+    for (int y = 0; y < page.height; ++y) {
+      for (int x = 0; x < page.width; ++x) {
+        uint8_t& pixel = page.At(x, y);
+        pixel = pixel < 16 * kBayer[y % 4][x % 4] + 8 ? 0 : 255;
+      }
+    }
+    const HalftoneFindings findings = CheckHalftonePage(*ToImage(page, 1, kDpi));
+    EXPECT_TRUE(findings.whole_page && !findings.small_print) << font;
+  }
+}
+
 // A 300 dpi page is read at the resolution of its scan, where nothing but the blurring of a dithered page fills the
 // thin strokes of small print that the scan broke into ragged pieces: the same print that is kept as it stands at
 // 200 dpi comes out with fuller strokes.

@@ -159,13 +159,16 @@ int64_t CountOver(const CImage& map) {
 // The inked blocks that lie in dithered or dotted rules: rows or columns of blocks, at least half an inch long, whose
 // ink shows texture and not one window of print. Print breaks such a run at every letter, and the white between words
 // and lines holds no ink, so even the lone dots and hairlines of small print in a light face make no long runs.
+// A block whose ink shows texture and not one window of print.
+bool IsBareTexture(const FeatureMaps& maps, int x, int y) {
+  return Cell(*maps[kPrintWindows], x, y) == 0 &&
+         Cell(*maps[kDenseWindows], x, y) + Cell(*maps[kLightWindows], x, y) > 0;
+}
+
 int64_t RuleBlocks(const FeatureMaps& maps, const CImage& density) {
   const SIZE size = density.GetSize();
   const int least_run = std::max(density.GetResolution().cx / 2, 2);
-  const auto bare = [&](int x, int y) {
-    return Cell(*maps[kPrintWindows], x, y) == 0 &&
-           Cell(*maps[kDenseWindows], x, y) + Cell(*maps[kLightWindows], x, y) > 0;
-  };
+  const auto bare = [&](int x, int y) { return IsBareTexture(maps, x, y); };
   std::vector<uint8_t> in_rule(static_cast<size_t>(size.cx) * size.cy);
   const auto mark_runs = [&](int lines, int length, auto at) {
     for (int line = 0; line < lines; ++line) {
@@ -195,11 +198,24 @@ int64_t InkedBlocks(const CImage& density) {
   return count;
 }
 
+// The blocks that lie in the body of letters printed in gray as a dither: a fifth of their pixels or more are black,
+// and their ink shows texture and not one window of print. Where small print fills that much of a block, its strokes
+// show the windows of print; only its hairlines and dots are bare, and they leave most of their blocks white.
+int64_t DitheredInkBlocks(const FeatureMaps& maps, const CImage& density) {
+  constexpr int kLeastInk = kBlockPixels / 5;
+  int64_t count = 0;
+  ForEachCell(density.Bounds(),
+              [&](int x, int y) { count += Cell(density, x, y) >= kLeastInk && IsBareTexture(maps, x, y); });
+  return count;
+}
+
 // Strokes of one or two pixels show spurs and notches in nearly every inked block, as a dither does; but the windows
 // of small print are those of print, where in a dithered or screened page hardly one in twenty is. The edges of the
 // holes of a dark screen look like print too, but print leaves most of its area white. Print of an ordinary size
 // beside dithered gray or dotted rules looks the same, as its windows outnumber those of the rules; there the rules
-// make the page look dithered, and the blurring that turns their dots to a gray line keeps such print readable.
+// make the page look dithered, and the blurring that turns their dots to a gray line keeps such print readable. So
+// does print beside a caption or a paragraph printed in gray as an ordered dither: the blur turns its letters back to
+// gray strokes, where the enlargement for reading leaves their dots to a cut that splits the dither's own tones.
 //
 // Only at the low resolutions that reading enlarges is such print kept from the blurring: blurred there by windows
 // of three scan pixels and enlarged by half, its strokes come out twice as bold and its counters close, where the
@@ -210,10 +226,13 @@ bool IsSmallPrint(const CImage& image, const FeatureMaps& maps, const CImage& de
   constexpr double kPrintPaper = 0.5;
   if (!IsLowEvenResolution(image.GetResolution())) return false;
   const int64_t texture = CountOver(*maps[kDenseWindows]) + CountOver(*maps[kLightWindows]);
-  constexpr int kInkedBlocksPerRuleBlock = 8;  // rules fill at least one in this many inked blocks
+  constexpr int kInkedBlocksPerRuleBlock = 8;       // rules fill at least one in this many inked blocks
+  constexpr int kInkedBlocksPerDitheredBlock = 50;  // and dithered letters one in this many
+  const int64_t inked = InkedBlocks(density);
   return CountOver(*maps[kPrintWindows]) * kTextureWindowsPerPrintWindow >= texture &&
          PaperShare(density, *RaggedAreas(maps)) >= kPrintPaper &&
-         RuleBlocks(maps, density) * kInkedBlocksPerRuleBlock < InkedBlocks(density);
+         RuleBlocks(maps, density) * kInkedBlocksPerRuleBlock < inked &&
+         DitheredInkBlocks(maps, density) * kInkedBlocksPerDitheredBlock < inked;
 }
 
 // A page is dithered when nearly all its ink is ragged. A plate under a screen is ragged all over, and beside a page
