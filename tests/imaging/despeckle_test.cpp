@@ -1491,9 +1491,9 @@ TEST(Halftone, PrintBesideDitheredRulesAtALowResolutionIsDescreened) {
 }
 
 // Print of an ordinary size at 200 dpi beside a paragraph that a bilevel print made gray by an ordered dither looks
-// like small print for its own windows, but the dithered letters are bare texture over a fifth of their blocks and
-// more: the page is descreened, which turns them back to gray strokes, where the cut of the enlargement for reading
-// splits the dither's own tones and leaves dots. Error diffusion makes no block that full of bare texture.
+// like small print for its own windows, or, in a sans face, like print all over; but the dithered letters are bare
+// texture over a fifth of their blocks and more: the page is descreened, which turns them back to gray strokes, where
+// the cut of the enlargement for reading splits the dither's own tones and leaves dots.
 TEST(Halftone, PrintBesideAnOrderedDitherOfGrayAtALowResolutionIsDescreened) {
   const StartedLibrary library;
   constexpr int kDpi = 200;
@@ -1501,10 +1501,11 @@ TEST(Halftone, PrintBesideAnOrderedDitherOfGrayAtALowResolutionIsDescreened) {
   constexpr std::array<std::array<int, 4>, 4> kBayer = {{{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}}};
   constexpr const char* kCaladea = "/usr/share/fonts/truetype/crosextra/Caladea-Regular.ttf";
   constexpr const char* kPagella = "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyrepagella-regular.otf";
-  for (const char* font : {kCaladea, kPagella}) {
+  constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  for (const char* font : {kCaladea, kPagella, kDejaVuSans, "LiberationSans-Regular"}) {
     PagePainter painter(6 * kDpi, 4 * kDpi, kDpi);
-    const int middle = 2 * kDpi;
-    painter.Paragraph({kDpi / 4, kDpi / 4, 6 * kDpi - kDpi / 4, middle}, Prose(400, 3), {.font = font});
+    const int middle = 3 * kDpi;
+    painter.Paragraph({kDpi / 4, kDpi / 4, 6 * kDpi - kDpi / 4, middle}, Prose(900, 3), {.font = font});
     painter.Paragraph({kDpi / 4, middle, 6 * kDpi - kDpi / 4, 4 * kDpi - kDpi / 4}, Prose(400, 5),
                       {.font = font, .gray = kGrayInk});
     Picture page = painter.Pixels();

@@ -198,15 +198,31 @@ int64_t InkedBlocks(const CImage& density) {
   return count;
 }
 
-// The blocks that lie in the body of letters printed in gray as a dither: a fifth of their pixels or more are black,
-// and their ink shows texture and not one window of print. Where small print fills that much of a block, its strokes
-// show the windows of print; only its hairlines and dots are bare, and they leave most of their blocks white.
-int64_t DitheredInkBlocks(const FeatureMaps& maps, const CImage& density) {
+// The areas of a page that bare texture covers all over, as it does a screened picture: at least 5 x 5 blocks. The
+// letters of a line are never that tall.
+ImagePtr BareTextureAreas(const FeatureMaps& maps) {
+  constexpr int kOpeningSteps = 2;
+  ImagePtr areas = MaskWhere(maps[kPrintWindows]->GetSize(), [&](int x, int y) { return IsBareTexture(maps, x, y); });
+  ImgErosion8N(areas.get(), kOpeningSteps);
+  ImgDilatation8N(areas.get(), kOpeningSteps);
+  return areas;
+}
+
+// Whether a page holds letters printed in gray as a dither: blocks a fifth black or more whose ink shows texture and
+// not one window of print, away from the areas that are ragged all over, as a screened picture is, make up one in
+// fifty of the inked blocks. Where small print fills that much of a block, its strokes show the windows of print; only
+// its hairlines and dots are bare, and they leave most of their blocks white.
+bool HasDitheredLetters(const FeatureMaps& maps, const CImage& density) {
   constexpr int kLeastInk = kBlockPixels / 5;
+  constexpr int kInkedBlocksPerLetterBlock = 50;
+  const ImagePtr ragged = RaggedAreas(maps);
+  const ImagePtr bare = BareTextureAreas(maps);
   int64_t count = 0;
-  ForEachCell(density.Bounds(),
-              [&](int x, int y) { count += Cell(density, x, y) >= kLeastInk && IsBareTexture(maps, x, y); });
-  return count;
+  ForEachCell(density.Bounds(), [&](int x, int y) {
+    count += Cell(density, x, y) >= kLeastInk && IsBareTexture(maps, x, y) && !IsBlackPixel(*ragged, x, y) &&
+             !IsBlackPixel(*bare, x, y);
+  });
+  return count * kInkedBlocksPerLetterBlock >= InkedBlocks(density);
 }
 
 // Strokes of one or two pixels show spurs and notches in nearly every inked block, as a dither does; but the windows
@@ -226,13 +242,11 @@ bool IsSmallPrint(const CImage& image, const FeatureMaps& maps, const CImage& de
   constexpr double kPrintPaper = 0.5;
   if (!IsLowEvenResolution(image.GetResolution())) return false;
   const int64_t texture = CountOver(*maps[kDenseWindows]) + CountOver(*maps[kLightWindows]);
-  constexpr int kInkedBlocksPerRuleBlock = 8;       // rules fill at least one in this many inked blocks
-  constexpr int kInkedBlocksPerDitheredBlock = 50;  // and dithered letters one in this many
-  const int64_t inked = InkedBlocks(density);
+  constexpr int kInkedBlocksPerRuleBlock = 8;  // rules fill at least one in this many inked blocks
   return CountOver(*maps[kPrintWindows]) * kTextureWindowsPerPrintWindow >= texture &&
          PaperShare(density, *RaggedAreas(maps)) >= kPrintPaper &&
-         RuleBlocks(maps, density) * kInkedBlocksPerRuleBlock < inked &&
-         DitheredInkBlocks(maps, density) * kInkedBlocksPerDitheredBlock < inked;
+         RuleBlocks(maps, density) * kInkedBlocksPerRuleBlock < InkedBlocks(density) &&
+         !HasDitheredLetters(maps, density);
 }
 
 // A page is dithered when nearly all its ink is ragged. A plate under a screen is ragged all over, and beside a page
@@ -244,9 +258,12 @@ bool IsSmallPrint(const CImage& image, const FeatureMaps& maps, const CImage& de
 // middle tones, which the despeckling by blocks leaves to be read as letters. At the low resolutions that reading
 // enlarges, the blur of three scan pixels leaves the rim of such a screen as blobs and frayed strokes and makes the
 // print beside it bold, while the plate, kept whole, is set apart from the text as a picture: there only the print
-// decides, however much of the page the plate covers.
+// decides, however much of the page the plate covers. Letters printed in gray as a dither beside the print decide
+// there too, however smooth the print is: the enlargement for reading cuts their dots cell by cell, at levels that
+// split the dither's own tones, and the blur alone turns them back to strokes.
 bool IsHalftonePage(const FeatureMaps& maps, const CImage& density, SIZE resolution) {
   constexpr int kPrintShare = 10;  // of the inked blocks, at least one in this many is print
+  if (IsLowEvenResolution(resolution) && HasDitheredLetters(maps, density)) return true;
   const Raggedness all = RaggednessOf(maps, density, [](int, int) { return true; });
   if (!LooksDithered(all, density)) return false;
   const ImagePtr screened = RaggedAreas(maps);
