@@ -208,21 +208,32 @@ ImagePtr BareTextureAreas(const FeatureMaps& maps) {
   return areas;
 }
 
-// Whether a page holds letters printed in gray as a dither: blocks a fifth black or more whose ink shows texture and
-// not one window of print, away from the areas that are ragged all over, as a screened picture is, make up one in
-// fifty of the inked blocks. Where small print fills that much of a block, its strokes show the windows of print; only
-// its hairlines and dots are bare, and they leave most of their blocks white.
-bool HasDitheredLetters(const FeatureMaps& maps, const CImage& density) {
-  constexpr int kLeastInk = kBlockPixels / 5;
-  constexpr int kInkedBlocksPerLetterBlock = 50;
+// Whether a page holds letters printed in gray as a dither: blocks whose ink shows texture and not one window of
+// print make up a share of the inked blocks, counted beside the paper (within a block of an empty one) and away from
+// the areas that are ragged or bare all over, since a screened picture or a tinted box fills its neighbourhood with
+// ink where letters leave paper between their words and lines. At the low resolutions that reading enlarges, the blur
+// that turns such letters back to strokes makes print bold, so only letters dense enough to be lost otherwise count:
+// blocks a fifth black or more. Where small print fills that much of a block, its strokes show the windows of print;
+// only its hairlines and dots are bare, and they leave most of their blocks white. At a higher resolution the blur
+// keeps print as it is, and the lone dots of a lighter gray, which the pepper filters take for specks, count too:
+// blocks a tenth black or more, in a larger share than dust fills.
+bool HasDitheredLetters(const FeatureMaps& maps, const CImage& density, SIZE resolution) {
+  struct LetterTest {
+    int least_ink;
+    int inked_blocks_per_letter_block;
+  };
+  constexpr LetterTest kDenseLetters = {kBlockPixels / 5, 64}, kLightLetters = {kBlockPixels / 10, 20};
+  const LetterTest test = IsLowEvenResolution(resolution) ? kDenseLetters : kLightLetters;
   const ImagePtr ragged = RaggedAreas(maps);
   const ImagePtr bare = BareTextureAreas(maps);
+  const ImagePtr paper = MaskWhere(density.GetSize(), [&](int x, int y) { return Cell(density, x, y) == 0; });
+  ImgDilatation8(paper.get());
   int64_t count = 0;
   ForEachCell(density.Bounds(), [&](int x, int y) {
-    count += Cell(density, x, y) >= kLeastInk && IsBareTexture(maps, x, y) && !IsBlackPixel(*ragged, x, y) &&
-             !IsBlackPixel(*bare, x, y);
+    count += Cell(density, x, y) >= test.least_ink && IsBareTexture(maps, x, y) && IsBlackPixel(*paper, x, y) &&
+             !IsBlackPixel(*ragged, x, y) && !IsBlackPixel(*bare, x, y);
   });
-  return count * kInkedBlocksPerLetterBlock >= InkedBlocks(density);
+  return count * test.inked_blocks_per_letter_block >= InkedBlocks(density);
 }
 
 // Strokes of one or two pixels show spurs and notches in nearly every inked block, as a dither does; but the windows
@@ -246,7 +257,7 @@ bool IsSmallPrint(const CImage& image, const FeatureMaps& maps, const CImage& de
   return CountOver(*maps[kPrintWindows]) * kTextureWindowsPerPrintWindow >= texture &&
          PaperShare(density, *RaggedAreas(maps)) >= kPrintPaper &&
          RuleBlocks(maps, density) * kInkedBlocksPerRuleBlock < InkedBlocks(density) &&
-         !HasDitheredLetters(maps, density);
+         !HasDitheredLetters(maps, density, image.GetResolution());
 }
 
 // A page is dithered when nearly all its ink is ragged. A plate under a screen is ragged all over, and beside a page
@@ -258,12 +269,13 @@ bool IsSmallPrint(const CImage& image, const FeatureMaps& maps, const CImage& de
 // middle tones, which the despeckling by blocks leaves to be read as letters. At the low resolutions that reading
 // enlarges, the blur of three scan pixels leaves the rim of such a screen as blobs and frayed strokes and makes the
 // print beside it bold, while the plate, kept whole, is set apart from the text as a picture: there only the print
-// decides, however much of the page the plate covers. Letters printed in gray as a dither beside the print decide
-// there too, however smooth the print is: the enlargement for reading cuts their dots cell by cell, at levels that
-// split the dither's own tones, and the blur alone turns them back to strokes.
+// decides, however much of the page the plate covers. Letters printed in gray as a dither beside the print make the
+// page a dithered one at any resolution, however smooth the print is: the blur alone turns their dots back to strokes,
+// where the enlargement for reading cuts them cell by cell at levels that split the dither's own tones, and the pepper
+// filters take the lone dots of a light gray for specks.
 bool IsHalftonePage(const FeatureMaps& maps, const CImage& density, SIZE resolution) {
   constexpr int kPrintShare = 10;  // of the inked blocks, at least one in this many is print
-  if (IsLowEvenResolution(resolution) && HasDitheredLetters(maps, density)) return true;
+  if (HasDitheredLetters(maps, density, resolution)) return true;
   const Raggedness all = RaggednessOf(maps, density, [](int, int) { return true; });
   if (!LooksDithered(all, density)) return false;
   const ImagePtr screened = RaggedAreas(maps);
