@@ -222,7 +222,7 @@ bool HasDitheredLetters(const FeatureMaps& maps, const CImage& density, SIZE res
     int least_ink;
     int inked_blocks_per_letter_block;
   };
-  constexpr LetterTest kDenseLetters = {kBlockPixels / 5, 64}, kLightLetters = {kBlockPixels / 10, 20};
+  constexpr LetterTest kDenseLetters = {kBlockPixels / 5, 128}, kLightLetters = {kBlockPixels / 10, 20};
   const LetterTest test = IsLowEvenResolution(resolution) ? kDenseLetters : kLightLetters;
   const ImagePtr ragged = RaggedAreas(maps);
   const ImagePtr bare = BareTextureAreas(maps);
