@@ -1490,6 +1490,66 @@ TEST(Halftone, PrintBesideDitheredRulesAtALowResolutionIsDescreened) {
   }
 }
 
+// What a bilevel print makes of a gray page: an ordered dither of 4 x 4, or an error diffusion.
+enum class Dither { kOrdered, kDiffused };
+
+void DitherToBlackAndWhite(Picture& page, Dither dither) {
+  constexpr std::array<std::array<int, 4>, 4> kBayer = {{{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}}};
+  std::vector<double> error(static_cast<size_t>(page.width) * page.height);
+  for (int y = 0; y < page.height; ++y) {
+    for (int x = 0; x < page.width; ++x) {
+      uint8_t& pixel = page.At(x, y);
+      if (dither == Dither::kOrdered) {
+        pixel = pixel < 16 * kBayer[y % 4][x % 4] + 8 ? 0 : 255;
+        continue;
+      }
+      const size_t at = static_cast<size_t>(y) * page.width + x;
+      const double wanted = pixel + error[at];
+      pixel = wanted < 128 ? 0 : 255;
+      const double left = wanted - pixel;
+      if (x + 1 < page.width) error[at + 1] += left * 7 / 16;
+      if (y + 1 == page.height) continue;
+      if (x > 0) error[at + page.width - 1] += left * 3 / 16;
+      error[at + page.width] += left * 5 / 16;
+      if (x + 1 < page.width) error[at + page.width + 1] += left / 16;
+    }
+  }
+}
+
+// Print of an ordinary size beside a paragraph that a bilevel print made gray by a dither: the dithered letters are
+// bare texture, with no window of print, over much of their blocks, and the page is descreened, which turns them back
+// to gray strokes. At 200 dpi such print looks like small print for its own windows, or, in a sans face, like print all
+// over, and the cut of the enlargement for reading would split the dither's own tones into dots; at 300 dpi the pepper
+// filters would take the lone dots of a light gray for specks.
+TEST(Halftone, PrintBesideDitheredGrayLettersIsDescreened) {
+  const StartedLibrary library;
+  struct Case {
+    const char* font;
+    int dpi;
+    uint8_t gray;
+    Dither dither;
+    int dark_quarters;  // of an inch, the dark print's share of the four inches of the page
+  };
+  constexpr const char* kCaladea = "/usr/share/fonts/truetype/crosextra/Caladea-Regular.ttf";
+  constexpr const char* kPagella = "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyrepagella-regular.otf";
+  constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  for (const Case& c :
+       {Case{kCaladea, 200, 110, Dither::kOrdered, 12}, Case{kPagella, 200, 110, Dither::kOrdered, 12},
+        Case{kDejaVuSans, 200, 110, Dither::kOrdered, 12},
+        Case{"LiberationSans-Regular", 200, 110, Dither::kOrdered, 12}, Case{kCaladea, 300, 150, Dither::kDiffused, 10},
+        Case{kDejaVuSans, 300, 150, Dither::kDiffused, 10}}) {
+    PagePainter painter(6 * c.dpi, 4 * c.dpi, c.dpi);
+    const int middle = c.dark_quarters * c.dpi / 4, margin = c.dpi / 4;
+    painter.Paragraph({margin, margin, 6 * c.dpi - margin, middle}, Prose(900, 3), {.font = c.font});
+    painter.Paragraph({margin, middle, 6 * c.dpi - margin, 4 * c.dpi - margin}, Prose(400, 5),
+                      {.font = c.font, .gray = c.gray});
+    Picture page = painter.Pixels();
+    DitherToBlackAndWhite(page, c.dither);
+    const HalftoneFindings findings = CheckHalftonePage(*ToImage(page, 1, c.dpi));
+    EXPECT_TRUE(findings.whole_page && !findings.small_print) << c.font << " at " << c.dpi << " dpi";
+  }
+}
+
 // A 300 dpi page is read at the resolution of its scan, where nothing but the blurring of a dithered page fills the
 // thin strokes of small print that the scan broke into ragged pieces: the same print that is kept as it stands at
 // 200 dpi comes out with fuller strokes.

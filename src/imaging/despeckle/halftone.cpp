@@ -159,13 +159,16 @@ int64_t CountOver(const CImage& map) {
 // The inked blocks that lie in dithered or dotted rules: rows or columns of blocks, at least half an inch long, whose
 // ink shows texture and not one window of print. Print breaks such a run at every letter, and the white between words
 // and lines holds no ink, so even the lone dots and hairlines of small print in a light face make no long runs.
+// A block whose ink shows texture and not one window of print.
+bool IsBareTexture(const FeatureMaps& maps, int x, int y) {
+  return Cell(*maps[kPrintWindows], x, y) == 0 &&
+         Cell(*maps[kDenseWindows], x, y) + Cell(*maps[kLightWindows], x, y) > 0;
+}
+
 int64_t RuleBlocks(const FeatureMaps& maps, const CImage& density) {
   const SIZE size = density.GetSize();
   const int least_run = std::max(density.GetResolution().cx / 2, 2);
-  const auto bare = [&](int x, int y) {
-    return Cell(*maps[kPrintWindows], x, y) == 0 &&
-           Cell(*maps[kDenseWindows], x, y) + Cell(*maps[kLightWindows], x, y) > 0;
-  };
+  const auto bare = [&](int x, int y) { return IsBareTexture(maps, x, y); };
   std::vector<uint8_t> in_rule(static_cast<size_t>(size.cx) * size.cy);
   const auto mark_runs = [&](int lines, int length, auto at) {
     for (int line = 0; line < lines; ++line) {
@@ -195,11 +198,51 @@ int64_t InkedBlocks(const CImage& density) {
   return count;
 }
 
+// The areas of a page that bare texture covers all over, as it does a screened picture: at least 5 x 5 blocks. The
+// letters of a line are never that tall.
+ImagePtr BareTextureAreas(const FeatureMaps& maps) {
+  constexpr int kOpeningSteps = 2;
+  ImagePtr areas = MaskWhere(maps[kPrintWindows]->GetSize(), [&](int x, int y) { return IsBareTexture(maps, x, y); });
+  ImgErosion8N(areas.get(), kOpeningSteps);
+  ImgDilatation8N(areas.get(), kOpeningSteps);
+  return areas;
+}
+
+// Whether a page holds letters printed in gray as a dither: blocks whose ink shows texture and not one window of
+// print make up a share of the inked blocks, counted beside the paper (within a block of an empty one) and away from
+// the areas that are ragged or bare all over, since a screened picture or a tinted box fills its neighbourhood with
+// ink where letters leave paper between their words and lines. At the low resolutions that reading enlarges, the blur
+// that turns such letters back to strokes makes print bold, so only letters dense enough to be lost otherwise count:
+// blocks a fifth black or more. Where small print fills that much of a block, its strokes show the windows of print;
+// only its hairlines and dots are bare, and they leave most of their blocks white. At a higher resolution the blur
+// keeps print as it is, and the lone dots of a lighter gray, which the pepper filters take for specks, count too:
+// blocks a tenth black or more, in a larger share than dust fills.
+bool HasDitheredLetters(const FeatureMaps& maps, const CImage& density, SIZE resolution) {
+  struct LetterTest {
+    int least_ink;
+    int inked_blocks_per_letter_block;
+  };
+  constexpr LetterTest kDenseLetters = {kBlockPixels / 5, 128}, kLightLetters = {kBlockPixels / 10, 20};
+  const LetterTest test = IsLowEvenResolution(resolution) ? kDenseLetters : kLightLetters;
+  const ImagePtr ragged = RaggedAreas(maps);
+  const ImagePtr bare = BareTextureAreas(maps);
+  const ImagePtr paper = MaskWhere(density.GetSize(), [&](int x, int y) { return Cell(density, x, y) == 0; });
+  ImgDilatation8(paper.get());
+  int64_t count = 0;
+  ForEachCell(density.Bounds(), [&](int x, int y) {
+    count += Cell(density, x, y) >= test.least_ink && IsBareTexture(maps, x, y) && IsBlackPixel(*paper, x, y) &&
+             !IsBlackPixel(*ragged, x, y) && !IsBlackPixel(*bare, x, y);
+  });
+  return count * test.inked_blocks_per_letter_block >= InkedBlocks(density);
+}
+
 // Strokes of one or two pixels show spurs and notches in nearly every inked block, as a dither does; but the windows
 // of small print are those of print, where in a dithered or screened page hardly one in twenty is. The edges of the
 // holes of a dark screen look like print too, but print leaves most of its area white. Print of an ordinary size
 // beside dithered gray or dotted rules looks the same, as its windows outnumber those of the rules; there the rules
-// make the page look dithered, and the blurring that turns their dots to a gray line keeps such print readable.
+// make the page look dithered, and the blurring that turns their dots to a gray line keeps such print readable. So
+// does print beside a caption or a paragraph printed in gray as an ordered dither: the blur turns its letters back to
+// gray strokes, where the enlargement for reading leaves their dots to a cut that splits the dither's own tones.
 //
 // Only at the low resolutions that reading enlarges is such print kept from the blurring: blurred there by windows
 // of three scan pixels and enlarged by half, its strokes come out twice as bold and its counters close, where the
@@ -213,7 +256,8 @@ bool IsSmallPrint(const CImage& image, const FeatureMaps& maps, const CImage& de
   constexpr int kInkedBlocksPerRuleBlock = 8;  // rules fill at least one in this many inked blocks
   return CountOver(*maps[kPrintWindows]) * kTextureWindowsPerPrintWindow >= texture &&
          PaperShare(density, *RaggedAreas(maps)) >= kPrintPaper &&
-         RuleBlocks(maps, density) * kInkedBlocksPerRuleBlock < InkedBlocks(density);
+         RuleBlocks(maps, density) * kInkedBlocksPerRuleBlock < InkedBlocks(density) &&
+         !HasDitheredLetters(maps, density, image.GetResolution());
 }
 
 // A page is dithered when nearly all its ink is ragged. A plate under a screen is ragged all over, and beside a page
@@ -225,9 +269,13 @@ bool IsSmallPrint(const CImage& image, const FeatureMaps& maps, const CImage& de
 // middle tones, which the despeckling by blocks leaves to be read as letters. At the low resolutions that reading
 // enlarges, the blur of three scan pixels leaves the rim of such a screen as blobs and frayed strokes and makes the
 // print beside it bold, while the plate, kept whole, is set apart from the text as a picture: there only the print
-// decides, however much of the page the plate covers.
+// decides, however much of the page the plate covers. Letters printed in gray as a dither beside the print make the
+// page a dithered one at any resolution, however smooth the print is: the blur alone turns their dots back to strokes,
+// where the enlargement for reading cuts them cell by cell at levels that split the dither's own tones, and the pepper
+// filters take the lone dots of a light gray for specks.
 bool IsHalftonePage(const FeatureMaps& maps, const CImage& density, SIZE resolution) {
   constexpr int kPrintShare = 10;  // of the inked blocks, at least one in this many is print
+  if (HasDitheredLetters(maps, density, resolution)) return true;
   const Raggedness all = RaggednessOf(maps, density, [](int, int) { return true; });
   if (!LooksDithered(all, density)) return false;
   const ImagePtr screened = RaggedAreas(maps);
