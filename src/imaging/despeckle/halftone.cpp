@@ -156,15 +156,15 @@ int64_t CountOver(const CImage& map) {
   return count;
 }
 
-// The inked blocks that lie in dithered or dotted rules: rows or columns of blocks, at least half an inch long, whose
-// ink shows texture and not one window of print. Print breaks such a run at every letter, and the white between words
-// and lines holds no ink, so even the lone dots and hairlines of small print in a light face make no long runs.
 // A block whose ink shows texture and not one window of print.
 bool IsBareTexture(const FeatureMaps& maps, int x, int y) {
   return Cell(*maps[kPrintWindows], x, y) == 0 &&
          Cell(*maps[kDenseWindows], x, y) + Cell(*maps[kLightWindows], x, y) > 0;
 }
 
+// The inked blocks that lie in dithered or dotted rules: rows or columns of blocks, at least half an inch long, whose
+// ink shows texture and not one window of print. Print breaks such a run at every letter, and the white between words
+// and lines holds no ink, so even the lone dots and hairlines of small print in a light face make no long runs.
 int64_t RuleBlocks(const FeatureMaps& maps, const CImage& density) {
   const SIZE size = density.GetSize();
   const int least_run = std::max(density.GetResolution().cx / 2, 2);
