@@ -513,6 +513,46 @@ TEST(LineImage, AStrokeLostInBinarizingAGrayScanAtTwiceItsSizeIsDrawnFromTheGray
   }
 }
 
+// A colour page is drawn from as the gray of its pixels, green weighing twice red and blue: its pictures are those of
+// a gray page of those grays, for the engine that draws the gray edges and for those that draw lost strokes alone.
+TEST(LineImage, AColourScanIsDrawnFromAsItsGrays) {
+  constexpr int kScale = LineOnEnlargedScan::kScale, kXHeight = 30;
+  constexpr unsigned kTint = 40;
+  test::Picture scan(60, 30, 230);
+  std::mt19937 random(7);
+  for (int y = 8; y < 20; ++y) {
+    for (int x = 10; x < 40; ++x)
+      scan.At(x, y) = static_cast<uint8_t>(x % 7 < 3 ? 30 + random() % 40 : 150 + random() % 80);
+  }
+  std::vector<Blob> blobs(4);
+  for (int y = 8; y < 20; ++y) {
+    for (int x = 10; x < 40; ++x) {
+      if (x % 7 < 3) blobs[(x - 10) / 7].Add({kScale * y, kScale * x, kScale * x + kScale});
+      if (x % 7 < 3) blobs[(x - 10) / 7].Add({kScale * y + 1, kScale * x, kScale * x + kScale});
+    }
+  }
+  const LineOnEnlargedScan gray_line(scan, blobs, kXHeight);
+  const ImagePtr colour = test::ToImage(scan, 24, 150);
+  for (int y = 0; y < scan.height; ++y) {
+    for (int x = 0; x < scan.width; ++x) {
+      const int level = scan.At(x, y), tint = std::min({static_cast<int>(random() % kTint), level, 255 - level});
+      test::PutRgb(
+          *colour, x, y,
+          {static_cast<uint8_t>(level + tint), static_cast<uint8_t>(level), static_cast<uint8_t>(level - tint)});
+    }
+  }
+  const ImageReadLock reading(*colour);
+  const std::vector<Stretch> stretches = StretchesOf(gray_line.line);
+  ASSERT_EQ(stretches.size(), 1u);
+  for (const Rendering rendering : {Rendering::kPlain, Rendering::kRescaled}) {
+    const LineImage from_gray = gray_line.Shown(rendering);
+    const LineImage from_colour =
+        RenderLine(gray_line.line, stretches.front(), rendering, {.image = colour.get(), .scale = 1.0 / kScale});
+    EXPECT_EQ(from_colour.pixels, from_gray.pixels);
+    EXPECT_NE(from_gray.pixels, RenderLine(gray_line.line, stretches.front(), rendering, {}).pixels);
+  }
+}
+
 // On a gray page binarized at twice its resolution, the engines that keep their own ink draw from the gray the commas
 // whose tail binarizing cut short, as the tail keeps its shape only there; a letter, a full stop on the baseline or
 // sunk below it with paper under it, and the broken foot of a letter under its stem keep their ink.

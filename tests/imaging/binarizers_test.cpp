@@ -631,6 +631,68 @@ TEST(MapDecisions, OnlyTheStrokesOfALighterInkKeepTheCutAboveThem) {
   }
 }
 
+// The strokes above each level of a cell against a naive count: the pixels within the paper's noise whose darkest
+// neighbour (the pixel itself and the eight around it) is at that level or lighter, joined into pieces by their eight
+// neighbours, each piece of 24 pixels or more counted whole. Blobs of ink of many grays, on paper, blurred.
+TEST(MapDecisions, TheStrokesAboveEachLevelAreThePiecesOfTheLighterPixels) {
+  constexpr int kSize = kMapCellSize, kPaper = 245, kInk = 40, kFewestStrokePixels = 24;
+  std::mt19937 random(150);
+  for (int round = 0; round < 3; ++round) {
+    Picture drawn(kSize, kSize, kPaper);
+    for (int blob = 0; blob < 14; ++blob) {
+      const int left = static_cast<int>(random() % kSize), top = static_cast<int>(random() % kSize);
+      const int width = 1 + static_cast<int>(random() % 9), height = 1 + static_cast<int>(random() % 9);
+      const auto level = static_cast<uint8_t>(blob == 0 ? kInk : 60 + random() % 150);
+      for (int y = top; y < std::min(top + height, kSize); ++y) {
+        for (int x = left; x < std::min(left + width, kSize); ++x) drawn.At(x, y) = level;
+      }
+    }
+    const Picture scan = Blurred(drawn);
+    CellMap map(kSize, kSize);
+    cinf3& cell = map.cells[0];
+    for (const uint8_t level : scan.pixels) ++cell.grayHist[level];
+    cell.bgLight = true;
+    cell.mode = kPaper;
+    cell.meanLow = kInk;
+    cell.meanHigh = kPaper;
+    FindLightStrokes(map, *ToImage(scan, 8));
+    const auto darkest_near = [&](int x, int y) {
+      int darkest = kTopLevel;
+      for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, kSize - 1); ++ny) {
+        for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, kSize - 1); ++nx)
+          darkest = std::min<int>(darkest, scan.At(nx, ny));
+      }
+      return darkest;
+    };
+    for (int level = 1; level <= kTopLevel; ++level) {
+      const auto in = [&](int x, int y) {
+        return scan.At(x, y) <= kPaper - kPaperNoise && darkest_near(x, y) >= level;
+      };
+      std::vector<bool> seen(static_cast<size_t>(kSize) * kSize);
+      int strokes = 0;
+      for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+          if (seen[y * kSize + x] || !in(x, y)) continue;
+          std::vector<POINT> piece{{x, y}};
+          seen[y * kSize + x] = true;
+          for (size_t next = 0; next < piece.size(); ++next) {
+            const POINT at = piece[next];
+            for (int ny = std::max<int>(at.y - 1, 0); ny <= std::min<int>(at.y + 1, kSize - 1); ++ny) {
+              for (int nx = std::max<int>(at.x - 1, 0); nx <= std::min<int>(at.x + 1, kSize - 1); ++nx) {
+                if (seen[ny * kSize + nx] || !in(nx, ny)) continue;
+                seen[ny * kSize + nx] = true;
+                piece.push_back({nx, ny});
+              }
+            }
+          }
+          if (static_cast<int>(piece.size()) >= kFewestStrokePixels) strokes += static_cast<int>(piece.size());
+        }
+      }
+      ASSERT_EQ(cell.strokesAbove[level - 1], strokes) << "round " << round << ", level " << level;
+    }
+  }
+}
+
 // A cell of the page's paper, drawn and blurred as a scan blurs them, that holds the foot of a plate, its dark frame
 // and a light caption set close under it: its edges found it a range between the frame and the plate, which ends a
 // tone short of its paper, and a cut within it that leaves the caption white. The cell of print under it, decided,

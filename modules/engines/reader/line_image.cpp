@@ -80,68 +80,53 @@ void FillInk(LineImage& image, int top, int y, int left, int right) {
   if (left < right) std::fill_n(image.Row(y - top) + (left - image.left), right - left, 0);
 }
 
-// The pixels that drawing grown ink fills when each run's rows are filled one by one, and when its row is filled once
-// and the rows of the picture are taken from those within the growth.
-struct GrowthCosts {
-  int64_t row_by_row = 0;
-  int64_t through_columns = 0;
-};
-
-GrowthCosts CostsOfGrowing(std::span<const Blob* const> blobs, int before, int after, const LineImage& image) {
-  constexpr int kPassesOverThePicture = 3;
-  int64_t grown_runs = 0;
-  for (const Blob* blob : blobs) {
-    for (const InkRun& run : blob->runs) grown_runs += run.right - run.left + before + after;
+// Takes the window of grown rows one row down as it blackens the picture's row under it: the count of each column gains
+// the row that enters and, once the picture's row is drawn, loses the one that leaves.
+void BlackenInked(const uint8_t* __restrict entering, const uint8_t* __restrict leaving, uint16_t* __restrict inked,
+                  int width, uint8_t* __restrict row) {
+  for (int x = 0; x < width; ++x) {
+    const uint16_t count = static_cast<uint16_t>(inked[x] + entering[x]);
+    row[x] = count ? 0 : row[x];
+    inked[x] = static_cast<uint16_t>(count - leaving[x]);
   }
-  return {grown_runs * (before + after + 1),
-          grown_runs + int64_t{kPassesOverThePicture} * image.width * (image.height + before + after)};
 }
 
-void BlackenInked(const uint16_t* __restrict inked, int width, uint8_t* __restrict row) {
-  for (int x = 0; x < width; ++x) row[x] = inked[x] ? 0 : row[x];
+void AddRow(const uint8_t* __restrict entering, uint16_t* __restrict inked, int width) {
+  for (int x = 0; x < width; ++x) inked[x] = static_cast<uint16_t>(inked[x] + entering[x]);
 }
 
-// The same ink as `DrawInk` draws, for a wide growth: each run's row is grown to the sides once, into a picture of
-// the rows that reach the image's, and then each pixel of the image is ink where a row within the growth has ink in its
-// column, counted as the window of those rows moves down.
-void DrawWidelyGrownInk(std::span<const Blob* const> blobs, int top, int before, int after, LineImage& image) {
+// Grown ink: each run's row is grown to the sides once, into a picture of the rows that reach the image's, and then
+// each pixel of the image is ink where a row within the growth has ink in its column, counted as the window of those
+// rows moves down. Filling each run's grown rows one by one costs a call for every row of every run, many times the few
+// instructions that a pass over a row of the picture takes for each pixel, many pixels at a time.
+void DrawGrownInk(std::span<const Blob* const> blobs, int top, int before, int after, LineImage& image) {
   const RECT area = AreaOf(image, top);
   const int reach = before + after, first_row = area.top - after;
   const int rows = image.height + reach;
-  std::vector<uint8_t> grown(static_cast<size_t>(image.width) * rows, 0);
+  const int width = image.width;
+  std::vector<uint8_t> grown(static_cast<size_t>(width) * rows, 0);
   for (const Blob* blob : blobs) {
     for (const InkRun& run : blob->runs) {
       const int row = run.y - first_row;
       if (row < 0 || row >= rows) continue;
       const int left = std::max(run.left - before, area.left), right = std::min(run.right + after, area.right);
       if (left < right)
-        std::fill_n(grown.data() + static_cast<size_t>(row) * image.width + (left - image.left), right - left, 1);
+        std::fill_n(grown.data() + static_cast<size_t>(row) * width + (left - image.left), right - left, 1);
     }
   }
-  const int width = image.width;
+  const auto grown_row = [&](int row) { return grown.data() + static_cast<size_t>(row) * width; };
   std::vector<uint16_t> inked(static_cast<size_t>(width), 0);
-  const auto add_row = [&](int row, int sign) {
-    const uint8_t* from = grown.data() + static_cast<size_t>(row) * width;
-    for (int x = 0; x < width; ++x) inked[x] = static_cast<uint16_t>(inked[x] + sign * from[x]);
-  };
-  for (int row = 0; row < reach; ++row) add_row(row, 1);
-  for (int y = 0; y < image.height; ++y) {
-    add_row(y + reach, 1);
-    BlackenInked(inked.data(), width, image.Row(y));
-    add_row(y, -1);
-  }
+  for (int row = 0; row < reach; ++row) AddRow(grown_row(row), inked.data(), width);
+  for (int y = 0; y < image.height; ++y)
+    BlackenInked(grown_row(y + reach), grown_row(y), inked.data(), width, image.Row(y));
 }
 
 }  // namespace
 
 void DrawInk(std::span<const Blob* const> blobs, int top, int before, int after, LineImage& image) {
-  if (const GrowthCosts costs = CostsOfGrowing(blobs, before, after, image); costs.through_columns < costs.row_by_row)
-    return DrawWidelyGrownInk(blobs, top, before, after, image);
+  if (before + after > 0) return DrawGrownInk(blobs, top, before, after, image);
   for (const Blob* blob : blobs) {
-    for (const InkRun& run : blob->runs) {
-      for (int y = run.y - before; y <= run.y + after; ++y)
-        FillInk(image, top, y, run.left - before, run.right + after);
-    }
+    for (const InkRun& run : blob->runs) FillInk(image, top, run.y, run.left, run.right);
   }
 }
 
@@ -170,37 +155,69 @@ void DrawInitial(const Blob& initial, const RECT& place, int top, LineImage& ima
 class GrayWindow {
  public:
   GrayWindow(const GraySource& gray, const RECT& area)
-      : image_(*gray.image),
-        scale_(gray.scale),
-        left_(area.left),
-        top_(area.top),
-        colour_(image_.GetBitsPerPixel() != 8) {
-    for (int x = area.left; x < area.right; ++x) offsets_.push_back((colour_ ? 3 : 1) * Nearest(x, image_.Width()));
-    for (int y = area.top; y < area.bottom; ++y) rows_.push_back(image_.Row(Nearest(y, image_.Height())));
+      : image_(*gray.image), scale_(gray.scale), left_(area.left), top_(area.top) {
+    if (IsEmpty(area)) return;
+    const bool colour = image_.GetBitsPerPixel() != 8;
+    // A colour page's pixels are made gray once, for the source columns that the area takes from each source row.
+    const int first_column = colour ? Nearest(area.left, image_.Width()) : 0;
+    for (int x = area.left; x < area.right; ++x) offsets_.push_back(Nearest(x, image_.Width()) - first_column);
+    if (!colour) {
+      for (int y = area.top; y < area.bottom; ++y) rows_.push_back(image_.Row(Nearest(y, image_.Height())));
+      return;
+    }
+    const size_t columns = static_cast<size_t>(offsets_.back()) + 1;
+    const int first_row = Nearest(area.top, image_.Height());
+    grays_.resize(static_cast<size_t>(Nearest(area.bottom - 1, image_.Height()) - first_row + 1) * columns);
+    for (size_t row = 0; row < grays_.size() / columns; ++row) {
+      const uint8_t* pixel = image_.Row(first_row + static_cast<int>(row)) + 3 * first_column;
+      for (size_t column = 0; column < columns; ++column, pixel += 3)
+        grays_[row * columns + column] = ColourGray(pixel);
+    }
+    for (int y = area.top; y < area.bottom; ++y)
+      rows_.push_back(grays_.data() + static_cast<size_t>(Nearest(y, image_.Height()) - first_row) * columns);
   }
 
   // The gray at page column x of page row y.
   int At(int x, int y) const {
     const size_t column = static_cast<size_t>(x - left_), row = static_cast<size_t>(y - top_);
-    const uint8_t* pixel =
-        column < offsets_.size() && row < rows_.size() ? rows_[row] + offsets_[column] : PixelAt(x, y);
-    if (!colour_) return pixel[0];
-    return (pixel[0] + 2 * pixel[1] + pixel[2]) / 4;
+    return column < offsets_.size() && row < rows_.size() ? rows_[row][offsets_[column]] : GrayOutside(x, y);
   }
 
+  // The grays of page row y, which lies within the area, for the columns within it: read along a row, the row's
+  // source is looked up once.
+  class Row {
+   public:
+    Row(const GrayWindow& window, int y)
+        : source_(window.rows_[static_cast<size_t>(y - window.top_)]),
+          offsets_(window.offsets_.data()),
+          left_(window.left_) {}
+    int operator[](int x) const { return source_[offsets_[x - left_]]; }
+
+   private:
+    const uint8_t* source_;
+    const int* offsets_;
+    int left_;
+  };
+  Row RowAt(int y) const { return Row(*this, y); }
+
  private:
+  static uint8_t ColourGray(const uint8_t* pixel) {
+    return static_cast<uint8_t>((pixel[0] + 2 * pixel[1] + pixel[2]) / 4);
+  }
   int Nearest(int at, int size) const { return std::clamp(static_cast<int>((at + 0.5) * scale_), 0, size - 1); }
   // Outside the area, which few pixels are: out of line, so that the lookup within it is inlined where it is asked.
-  [[gnu::noinline]] const uint8_t* PixelAt(int x, int y) const {
-    return image_.Row(Nearest(y, image_.Height())) + (colour_ ? 3 : 1) * Nearest(x, image_.Width());
+  [[gnu::noinline]] int GrayOutside(int x, int y) const {
+    const uint8_t* row = image_.Row(Nearest(y, image_.Height()));
+    if (image_.GetBitsPerPixel() == 8) return row[Nearest(x, image_.Width())];
+    return ColourGray(row + 3 * Nearest(x, image_.Width()));
   }
 
   const CImage& image_;
   double scale_;
   int left_, top_;
-  bool colour_;
-  std::vector<int> offsets_;  // in bytes, for each column of the area
+  std::vector<int> offsets_;  // for each column of the area, in its source row
   std::vector<const uint8_t*> rows_;
+  std::vector<uint8_t> grays_;  // a colour page's source rows, made gray
 };
 
 // The pixels around the ink of a line of `x_height` that are drawn from the gray image: its gray edge, and where the
@@ -265,14 +282,16 @@ void DrawFromGray(std::span<const Blob* const> blobs, const GraySource& gray, in
     }
     for (int y = around.top; y < around.bottom; ++y) {
       const uint8_t* near = near_ink.Row(y - top) - image.left;
+      const GrayWindow::Row grays = window.RowAt(y);
       for (int x = around.left; x < around.right; ++x) {
-        if (near[x]) paper_sum += window.At(x, y), ++paper_count;
+        if (near[x]) paper_sum += grays[x], ++paper_count;
       }
     }
     if (paper_count == 0) continue;
     const int ink = static_cast<int>(ink_sum / blob->ink), paper = static_cast<int>(paper_sum / paper_count);
     if (std::abs(paper - ink) < kLeastContrast) continue;
-    const auto drawn = [&](int x, int y) { return std::clamp(255 * (window.At(x, y) - ink) / (paper - ink), 0, 255); };
+    const auto drawn_gray = [&](int gray) { return std::clamp(255 * (gray - ink) / (paper - ink), 0, 255); };
+    const auto drawn = [&](int x, int y) { return drawn_gray(window.At(x, y)); };
     // A comma whose tail binarizing cut short shows the rest of it in the gray under its ink; a full stop, round,
     // shows only paper there, and drawn with the soft edges of a coarse scan it looks no rounder.
     const auto tail_lost = [&] {
@@ -288,8 +307,9 @@ void DrawFromGray(std::span<const Blob* const> blobs, const GraySource& gray, in
       for (int y = around.top; y < around.bottom; ++y) {
         const uint8_t* near = near_ink.Row(y - top) - image.left;
         uint8_t* out = image.Row(y - top) - image.left;
+        const GrayWindow::Row grays = window.RowAt(y);
         for (int x = around.left; x < around.right; ++x) {
-          if (!near[x]) out[x] = static_cast<uint8_t>(drawn(x, y));
+          if (!near[x]) out[x] = static_cast<uint8_t>(drawn_gray(grays[x]));
         }
       }
     }
@@ -301,9 +321,10 @@ void DrawFromGray(std::span<const Blob* const> blobs, const GraySource& gray, in
       const uint8_t* near = near_ink.Row(y - top) - image.left;
       const uint8_t* lost = near_lost->Row(y - top) - image.left;
       uint8_t* out = image.Row(y - top) - image.left;
+      const GrayWindow::Row grays = window.RowAt(y);
       for (int x = beyond.left; x < beyond.right; ++x) {
         if (!near[x] || lost[x]) continue;
-        if (const int value = drawn(x, y); value < kLostStrokeLevel)
+        if (const int value = drawn_gray(grays[x]); value < kLostStrokeLevel)
           out[x] = std::min(out[x], static_cast<uint8_t>(value));
       }
     }

@@ -1,8 +1,10 @@
 #include "imaging/binarize/gradient/light_strokes.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <numeric>
 #include <vector>
 
 #include "geometry/rect.h"
@@ -91,23 +93,29 @@ std::vector<uint8_t> DarkestNear(ConstPixelRows pixels, SIZE image, const RECT& 
   const int width = Width(rect);
   // First along the rows, over the rows that the rect's pixels reach, then down the columns.
   std::vector<uint8_t> along(static_cast<size_t>(bottom - top) * width);
+  const auto darkest_along = [&](const uint8_t* row, int x) {
+    const int column = rect.left + x;
+    return *std::min_element(row + std::max(column - kSlopeReach, 0),
+                             row + std::min<int>(column + kSlopeReach + 1, image.cx));
+  };
+  // The columns whose reach stays within the image, many at a time; those at its sides one by one.
+  const int inner_first = std::clamp(kSlopeReach - rect.left, 0, width);
+  const int inner_end = std::clamp(image.cx - kSlopeReach - rect.left, inner_first, width);
   for (int y = top; y < bottom; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const int column = rect.left + x;
-      const uint8_t* first = pixels[y] + std::max(column - kSlopeReach, 0);
-      const uint8_t* end = pixels[y] + std::min<int>(column + kSlopeReach + 1, image.cx);
-      along[static_cast<size_t>(y - top) * width + x] = *std::min_element(first, end);
-    }
+    const uint8_t* row = pixels[y];
+    uint8_t* out = along.data() + static_cast<size_t>(y - top) * width;
+    for (int x = 0; x < inner_first; ++x) out[x] = darkest_along(row, x);
+    const uint8_t* centre = row + rect.left;
+    for (int x = inner_first; x < inner_end; ++x) out[x] = std::min({centre[x - 1], centre[x], centre[x + 1]});
+    for (int x = inner_end; x < width; ++x) out[x] = darkest_along(row, x);
   }
-  std::vector<uint8_t> darkest(static_cast<size_t>(Height(rect)) * width);
+  std::vector<uint8_t> darkest(static_cast<size_t>(Height(rect)) * width, kTopLevel);
   for (int y = rect.top; y < rect.bottom; ++y) {
     const int from = std::max(y - kSlopeReach, top), to = std::min(y + kSlopeReach + 1, bottom);
-    for (int x = 0; x < width; ++x) {
-      uint8_t level = kTopLevel;
-      for (int near = from; near < to; ++near) {
-        level = std::min(level, along[static_cast<size_t>(near - top) * width + x]);
-      }
-      darkest[static_cast<size_t>(y - rect.top) * width + x] = level;
+    uint8_t* out = darkest.data() + static_cast<size_t>(y - rect.top) * width;
+    for (int near = from; near < to; ++near) {
+      const uint8_t* row = along.data() + static_cast<size_t>(near - top) * width;
+      for (int x = 0; x < width; ++x) out[x] = std::min(out[x], row[x]);
     }
   }
   return darkest;
@@ -119,16 +127,27 @@ std::vector<uint8_t> DarkestNear(ConstPixelRows pixels, SIZE image, const RECT& 
 void FindStrokesOfCell(cinf3& cell, ConstPixelRows pixels, SIZE image, const RECT& rect) {
   const int lightest = cell.mode - kPaperNoise;
   const std::vector<uint8_t> darkest_near = DarkestNear(pixels, image, rect);
-  std::vector<std::vector<POINT>> by_darkest_near(kLevels);
-  for (int y = 0; y < Height(rect); ++y) {
-    for (int x = 0; x < Width(rect); ++x) {
-      if (pixels[rect.top + y][rect.left + x] > lightest) continue;
-      by_darkest_near[darkest_near[static_cast<size_t>(y) * Width(rect) + x]].push_back({x, y});
+  const int width = Width(rect), height = Height(rect);
+  // The pixels let in, sorted by their darkest level near, each level's in the order of the rows: counted, then placed.
+  const auto let_in = [&](int x, int y) { return pixels[rect.top + y][rect.left + x] <= lightest; };
+  std::array<int, kLevels + 1> level_starts{};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (let_in(x, y)) ++level_starts[darkest_near[static_cast<size_t>(y) * width + x] + 1];
+    }
+  }
+  std::partial_sum(level_starts.begin(), level_starts.end(), level_starts.begin());
+  std::vector<POINT> by_darkest_near(static_cast<size_t>(level_starts[kLevels]));
+  std::array<int, kLevels + 1> placed = level_starts;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (let_in(x, y)) by_darkest_near[placed[darkest_near[static_cast<size_t>(y) * width + x]]++] = {x, y};
     }
   }
   Pieces pieces(rect);
   for (int level = kTopLevel; level > 0; --level) {
-    for (const POINT& at : by_darkest_near[level]) pieces.Add(at.x, at.y);
+    for (int at = level_starts[level]; at < level_starts[level + 1]; ++at)
+      pieces.Add(by_darkest_near[at].x, by_darkest_near[at].y);
     cell.strokesAbove[level - 1] = pieces.Strokes();
   }
 }
