@@ -503,13 +503,19 @@ TEST_F(PdfText, TheUnnamedSpaceOfADrawnFontPartsItsWords) {
 // A typesetter that justifies by word spacing may draw a space inside a word and take its width back at once, as
 // groff does after a kern: the page shows "three" and "measured", and so does pdftotext. Two such spaces in a row,
 // each taken back, part no words either, as a maker of Persian text sets them where the letters of a word join. A
-// space so taken back after white that already parts two words, as in the last line, still parts them.
+// space so taken back after white that already parts two words, as in the fourth line, still parts them. groff kerns
+// a table's "Two" in Times and in Helvetica by a space that negative word and letter spacing take back until the "o"
+// touches the "w"; the spaces of text set tight by letter spacing alone still part its words.
 constexpr std::string_view kCancelledSpacePage = R"(%!PS
 /Times-Roman findfont 12 scalefont setfont
 72 700 moveto (Divers found ) show -2.9 0 32 (thr ee) widthshow ( broken piles near the north quay.) show
 72 680 moveto (The depth was ) show -2.95 0 32 (measur ed) widthshow 1.5 0 32 ( twice in April, at low tide.) widthshow
 72 660 moveto (Old men ) show -2.95 0 32 (mend  ed) widthshow ( the sails.) show
 72 640 moveto (Three piles) show 9 0 rmoveto -2.9 0 32 ( leaned.) widthshow
+/Times-Roman findfont 10 scalefont setfont
+72 620 moveto (Week ) show -1 0 32 -0.8 0 (Tw o) awidthshow ( and ) show
+/Helvetica findfont 10 scalefont setfont -0.48 0 32 -1.2 0 (Tw o) awidthshow
+0 0 32 -0.5 0 ( tight set words stay apart.) awidthshow
 showpage
 )";
 
@@ -520,7 +526,8 @@ TEST_F(PdfText, ASpaceWhoseWidthTheWordSpacingTakesBackPartsNoWords) {
   ASSERT_THAT(theirs,
               testing::ElementsAre("Divers", "found", "three", "broken", "piles", "near", "the", "north", "quay.",
                                    "The", "depth", "was", "measured", "twice", "in", "April,", "at", "low", "tide.",
-                                   "Old", "men", "mended", "the", "sails.", "Three", "piles", "leaned."));
+                                   "Old", "men", "mended", "the", "sails.", "Three", "piles", "leaned.", "Week", "Two",
+                                   "and", "Two", "tight", "set", "words", "stay", "apart."));
   ExpectWordsOnBothRoads("cancelled.pdf", theirs);
 }
 
