@@ -640,8 +640,11 @@ void DropCancelledSpaces(const ParseContext& context, Letters& letters) {
            cancelled(letters[end], letters[end + 1], end == i ? Right(before) : letters[end].left)) {
       ++end;
     }
+    // The letter spacing that pulls a space into the glyph before it pulls the next glyph as far, over a kerned
+    // pair's overhang ("AV A", "To y").
+    const int pulled_in = std::max(0, Right(before) - letters[i].left);
     const LETTER& next = letters[end];
-    if (end == i || is_blank(next) || next.left + kRoundedEdgesOverlap < Right(before)) continue;
+    if (end == i || is_blank(next) || next.left + kRoundedEdgesOverlap + pulled_in < Right(before)) continue;
     for (size_t k = i; k < end; ++k) letters[k].zone = kRemovedLetter;
     context.Ext(before).extFlags &= ~kExtSpaceAfter;
     dropped = true;

@@ -505,7 +505,8 @@ TEST_F(PdfText, TheUnnamedSpaceOfADrawnFontPartsItsWords) {
 // each taken back, part no words either, as a maker of Persian text sets them where the letters of a word join. A
 // space so taken back after white that already parts two words, as in the fourth line, still parts them. groff kerns
 // a table's "Two" in Times and in Helvetica by a space that negative word and letter spacing take back until the "o"
-// touches the "w"; the spaces of text set tight by letter spacing alone still part its words.
+// touches the "w", and "Toyota" and "AVA" so until the glyphs of the kerned pair overlap; the spaces of text set
+// tight by letter spacing alone still part its words.
 constexpr std::string_view kCancelledSpacePage = R"(%!PS
 /Times-Roman findfont 12 scalefont setfont
 72 700 moveto (Divers found ) show -2.9 0 32 (thr ee) widthshow ( broken piles near the north quay.) show
@@ -516,6 +517,8 @@ constexpr std::string_view kCancelledSpacePage = R"(%!PS
 72 620 moveto (Week ) show -1 0 32 -0.8 0 (Tw o) awidthshow ( and ) show
 /Helvetica findfont 10 scalefont setfont -0.48 0 32 -1.2 0 (Tw o) awidthshow
 0 0 32 -0.5 0 ( tight set words stay apart.) awidthshow
+72 600 moveto -0.68 0 32 -1.2 0 (To y) awidthshow (ota and ) show
+/NewCenturySchlbk-Roman findfont 10 scalefont setfont -2.02 0 32 -0.75 0 (AV A) awidthshow
 showpage
 )";
 
@@ -527,7 +530,7 @@ TEST_F(PdfText, ASpaceWhoseWidthTheWordSpacingTakesBackPartsNoWords) {
               testing::ElementsAre("Divers", "found", "three", "broken", "piles", "near", "the", "north", "quay.",
                                    "The", "depth", "was", "measured", "twice", "in", "April,", "at", "low", "tide.",
                                    "Old", "men", "mended", "the", "sails.", "Three", "piles", "leaned.", "Week", "Two",
-                                   "and", "Two", "tight", "set", "words", "stay", "apart."));
+                                   "and", "Two", "tight", "set", "words", "stay", "apart.", "Toyota", "and", "AVA"));
   ExpectWordsOnBothRoads("cancelled.pdf", theirs);
 }
 
