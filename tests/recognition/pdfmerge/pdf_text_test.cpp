@@ -1014,6 +1014,35 @@ TEST_F(PdfText, WordsBeforeAFootnoteMarkStayWhole) {
   ExpectWordsOnBothRoads("notes.pdf", theirs);
 }
 
+// A label that the office suite turns a quarter in a paragraph of its own, between upright paragraphs, stands
+// across the place where the page's zones meet; it was cut there into "Margi" and "n note", read apart.
+TEST_F(PdfText, ALabelTurnedBetweenParagraphsStaysWhole) {
+  folder_.Write(
+      "turned.fodt",
+      OfficeDocument(
+          R"(<style:style style:name="Body" style:family="paragraph"><style:text-properties fo:font-size="11pt" fo:font-family="Gentium"/>
+</style:style><style:style style:name="Small" style:family="paragraph"><style:text-properties fo:font-size="6pt" fo:font-family="Gentium"/>
+</style:style><style:style style:name="Turned" style:family="text"><style:text-properties style:text-rotation-angle="90" fo:font-size="9pt"/>
+</style:style>
+)",
+          R"(<text:p text:style-name="Body">Readings from the third week were lost when the logbook fell into the harbour, so the
+table gives the remaining weeks only.</text:p><text:p text:style-name="Body">Approved.</text:p>
+<text:p text:style-name="Body">Pending</text:p><text:p text:style-name="Body">Signed</text:p>
+<text:p text:style-name="Small">Printed for internal circulation only; figures may change before the final edition.</text:p>
+<text:p text:style-name="Body"><text:span text:style-name="Turned">Margin note</text:span></text:p>
+<text:p text:style-name="Body">Observer: Marlow</text:p><text:p text:style-name="Body">Station: Kestrel</text:p>
+)"));
+  ConvertWithOffice("turned.fodt");
+  ASSERT_THAT(Words(Shell("pdftotext turned.pdf -")), testing::IsSupersetOf({"Margin", "note", "Observer:"}));
+  for (const bool without_pixels : {true, false}) {
+    const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
+    const std::vector<std::string> words = Words(Recognise("turned.pdf"));
+    EXPECT_THAT(words, testing::IsSupersetOf({"Margin", "note", "Observer:", "Marlow"}))
+        << (without_pixels ? "text layer alone" : "merged");
+    EXPECT_THAT(words, testing::Not(testing::Contains("n"))) << (without_pixels ? "text layer alone" : "merged");
+  }
+}
+
 // TeX sets a footnote's number small and raised at the start of the note, with no gap before the note's first word:
 // only its size and height part the two, as they do for pdftotext. The merged page read "1After" and "2Another".
 constexpr std::string_view kTexFootnotes = R"(\documentclass{article}
