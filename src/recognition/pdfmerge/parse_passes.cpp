@@ -71,6 +71,40 @@ bool SameTurn(const LETTER& a, const LETTER& b) {
   return (a.layout & POS_VERTICAL_MASK) == (b.layout & POS_VERTICAL_MASK);
 }
 
+bool ReadsTurned(const LETTER& letter) {
+  const uint16_t direction = letter.layout & POS_DIR_MASK;
+  return direction == POS_DIR_UPWARD || direction == POS_DIR_DOWNWARD;
+}
+
+// A line turned a quarter runs across the upright lines of the page, and where it stands beside them in the
+// margin or between paragraphs it may reach from one upright zone into the next: a label turned beside its
+// paragraph ("Margin note") was cut where the zones meet, and its two pieces were read apart, in the order of their
+// zones. The letters of such a line that the zones hold go to the zone that holds most of them.
+void KeepTurnedLinesWhole(const ParseContext& context, Letters& letters) {
+  const int zones = context.zone_count;
+  std::vector<int> counts(static_cast<size_t>(zones), 0);
+  for (size_t first = 0; first < letters.size();) {
+    if (!ReadsTurned(letters[first])) {
+      ++first;
+      continue;
+    }
+    size_t end = first + 1;
+    while (end < letters.size() && !EndsLine(letters[end - 1]) && ReadsTurned(letters[end])) ++end;
+    std::ranges::fill(counts, 0);
+    for (size_t i = first; i < end; ++i) {
+      if (letters[i].zone < zones && !IsSpace(letters[i])) ++counts[letters[i].zone];
+    }
+    const auto most = std::ranges::max_element(counts);
+    const int count_zones = static_cast<int>(std::ranges::count_if(counts, [](int count) { return count > 0; }));
+    if (count_zones > 1) {
+      const auto zone = static_cast<uint16_t>(most - counts.begin());
+      for (size_t i = first; i < end; ++i) {
+        if (letters[i].zone < zones) letters[i].zone = zone;
+      }
+    }
+    first = end;
+  }
+}
 }  // namespace
 
 void AssignPdfZones(const ParseContext& context, Letters& letters) {
@@ -101,6 +135,7 @@ void AssignPdfZones(const ParseContext& context, Letters& letters) {
     }
     letter.zone = static_cast<uint16_t>(candidate);
   }
+  KeepTurnedLinesWhole(context, letters);
   // A line end that falls outside every zone goes back to the end of the zoned letters before it.
   for (size_t i = 1; i < letters.size(); ++i) {
     if (context.InZone(letters[i]) || !context.InZone(letters[i - 1])) continue;

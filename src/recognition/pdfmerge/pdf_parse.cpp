@@ -604,6 +604,9 @@ void TakeOverPdfFlags(const ParseContext& context, Letters& letters) {
 
 // A space glyph shows no room when the next glyph of its line starts within this share of its width from its start.
 constexpr int kCancelledSpaceShare = 4;
+// A space is narrowed when the next glyph of its line starts within this share of the type size from its start: a
+// slanted space's box is wider than its advance, so that its width cannot tell.
+constexpr int kNarrowedSpaceShare = 4;
 // Glyph boxes are rounded outward to whole pixels, so that two glyphs set edge to edge overlap by up to a pixel from
 // each side.
 constexpr int kRoundedEdgesOverlap = 2;  // pixels
@@ -611,14 +614,21 @@ constexpr int kRoundedEdgesOverlap = 2;  // pixels
 // A typesetter that fits a line to its measure by word spacing may take a drawn space's whole width back, so that the
 // next glyph stands where the space begins: groff draws "mesur é" and "tr ois" so, and the page shows "mesuré" and
 // "trois". A maker of Persian text may set two such spaces between the letters of a word, each taken back, where its
-// letters join ("راه  ی" for "راهی"). Such spaces part no words.
+// letters join ("راه  ی" for "راهی"). Such spaces part no words. groff also kerns a table's "Two" by a space that
+// negative word and letter spacing take back in part, "Tw o", so that the "o" touches the "w": a space narrowed to
+// a sliver, whose next glyph stands where the glyph before it ends, parts no words either. A space of its full
+// advance parts its words even where a slanted glyph before it reaches over it.
 void DropCancelledSpaces(const ParseContext& context, Letters& letters) {
   const auto is_blank = [&](const LETTER& letter) { return IsSpace(letter) || IsShownSpace(context, letter); };
-  // Whether the glyph after a space stands where the space begins, on its base line.
-  const auto cancelled = [&](const LETTER& space, const LETTER& after) {
+  // Whether the glyph after a space stands, on its base line, where the space begins, or where the glyph before the
+  // space ends when the space is narrowed.
+  const auto cancelled = [&](const LETTER& space, const LETTER& after, int end_before) {
     if (!IsShownSpace(context, space) || EndsLine(space) || OrientationOf(space) != kUpright) return false;
-    const int room = after.left - space.left;
-    return SameBaseLine(space, after) && room >= 0 && kCancelledSpaceShare * room < space.width;
+    if (!SameBaseLine(space, after) || after.left < space.left) return false;
+    const int advance = after.left - space.left;
+    const int room =
+        kNarrowedSpaceShare * advance < space.textSize ? after.left - std::max<int>(space.left, end_before) : advance;
+    return kCancelledSpaceShare * room < space.width;
   };
   bool dropped = false;
   for (size_t i = 1; i + 1 < letters.size(); ++i) {
@@ -627,11 +637,14 @@ void DropCancelledSpaces(const ParseContext& context, Letters& letters) {
     if (!SameBaseLine(before, letters[i])) continue;
     size_t end = i;
     while (end + 1 < letters.size() && IsShownSpace(context, letters[end]) &&
-           cancelled(letters[end], letters[end + 1])) {
+           cancelled(letters[end], letters[end + 1], end == i ? Right(before) : letters[end].left)) {
       ++end;
     }
+    // The letter spacing that pulls a space into the glyph before it pulls the next glyph as far, over a kerned
+    // pair's overhang ("AV A", "To y").
+    const int pulled_in = std::max(0, Right(before) - letters[i].left);
     const LETTER& next = letters[end];
-    if (end == i || is_blank(next) || next.left + kRoundedEdgesOverlap < Right(before)) continue;
+    if (end == i || is_blank(next) || next.left + kRoundedEdgesOverlap + pulled_in < Right(before)) continue;
     for (size_t k = i; k < end; ++k) letters[k].zone = kRemovedLetter;
     context.Ext(before).extFlags &= ~kExtSpaceAfter;
     dropped = true;

@@ -503,13 +503,22 @@ TEST_F(PdfText, TheUnnamedSpaceOfADrawnFontPartsItsWords) {
 // A typesetter that justifies by word spacing may draw a space inside a word and take its width back at once, as
 // groff does after a kern: the page shows "three" and "measured", and so does pdftotext. Two such spaces in a row,
 // each taken back, part no words either, as a maker of Persian text sets them where the letters of a word join. A
-// space so taken back after white that already parts two words, as in the last line, still parts them.
+// space so taken back after white that already parts two words, as in the fourth line, still parts them. groff kerns
+// a table's "Two" in Times and in Helvetica by a space that negative word and letter spacing take back until the "o"
+// touches the "w", and "Toyota" and "AVA" so until the glyphs of the kerned pair overlap; the spaces of text set
+// tight by letter spacing alone still part its words.
 constexpr std::string_view kCancelledSpacePage = R"(%!PS
 /Times-Roman findfont 12 scalefont setfont
 72 700 moveto (Divers found ) show -2.9 0 32 (thr ee) widthshow ( broken piles near the north quay.) show
 72 680 moveto (The depth was ) show -2.95 0 32 (measur ed) widthshow 1.5 0 32 ( twice in April, at low tide.) widthshow
 72 660 moveto (Old men ) show -2.95 0 32 (mend  ed) widthshow ( the sails.) show
 72 640 moveto (Three piles) show 9 0 rmoveto -2.9 0 32 ( leaned.) widthshow
+/Times-Roman findfont 10 scalefont setfont
+72 620 moveto (Week ) show -1 0 32 -0.8 0 (Tw o) awidthshow ( and ) show
+/Helvetica findfont 10 scalefont setfont -0.48 0 32 -1.2 0 (Tw o) awidthshow
+0 0 32 -0.5 0 ( tight set words stay apart.) awidthshow
+72 600 moveto -0.68 0 32 -1.2 0 (To y) awidthshow (ota and ) show
+/NewCenturySchlbk-Roman findfont 10 scalefont setfont -2.02 0 32 -0.75 0 (AV A) awidthshow
 showpage
 )";
 
@@ -520,7 +529,8 @@ TEST_F(PdfText, ASpaceWhoseWidthTheWordSpacingTakesBackPartsNoWords) {
   ASSERT_THAT(theirs,
               testing::ElementsAre("Divers", "found", "three", "broken", "piles", "near", "the", "north", "quay.",
                                    "The", "depth", "was", "measured", "twice", "in", "April,", "at", "low", "tide.",
-                                   "Old", "men", "mended", "the", "sails.", "Three", "piles", "leaned."));
+                                   "Old", "men", "mended", "the", "sails.", "Three", "piles", "leaned.", "Week", "Two",
+                                   "and", "Two", "tight", "set", "words", "stay", "apart.", "Toyota", "and", "AVA"));
   ExpectWordsOnBothRoads("cancelled.pdf", theirs);
 }
 
@@ -1002,6 +1012,35 @@ TEST_F(PdfText, WordsBeforeAFootnoteMarkStayWhole) {
   const std::vector<std::string> theirs = Words(Shell("pdftotext notes.pdf -"));
   ASSERT_THAT(theirs, testing::Contains("minute.1"));
   ExpectWordsOnBothRoads("notes.pdf", theirs);
+}
+
+// A label that the office suite turns a quarter in a paragraph of its own, between upright paragraphs, stands
+// across the place where the page's zones meet; it was cut there into "Margi" and "n note", read apart.
+TEST_F(PdfText, ALabelTurnedBetweenParagraphsStaysWhole) {
+  folder_.Write(
+      "turned.fodt",
+      OfficeDocument(
+          R"(<style:style style:name="Body" style:family="paragraph"><style:text-properties fo:font-size="11pt" fo:font-family="Gentium"/>
+</style:style><style:style style:name="Small" style:family="paragraph"><style:text-properties fo:font-size="6pt" fo:font-family="Gentium"/>
+</style:style><style:style style:name="Turned" style:family="text"><style:text-properties style:text-rotation-angle="90" fo:font-size="9pt"/>
+</style:style>
+)",
+          R"(<text:p text:style-name="Body">Readings from the third week were lost when the logbook fell into the harbour, so the
+table gives the remaining weeks only.</text:p><text:p text:style-name="Body">Approved.</text:p>
+<text:p text:style-name="Body">Pending</text:p><text:p text:style-name="Body">Signed</text:p>
+<text:p text:style-name="Small">Printed for internal circulation only; figures may change before the final edition.</text:p>
+<text:p text:style-name="Body"><text:span text:style-name="Turned">Margin note</text:span></text:p>
+<text:p text:style-name="Body">Observer: Marlow</text:p><text:p text:style-name="Body">Station: Kestrel</text:p>
+)"));
+  ConvertWithOffice("turned.fodt");
+  ASSERT_THAT(Words(Shell("pdftotext turned.pdf -")), testing::IsSupersetOf({"Margin", "note", "Observer:"}));
+  for (const bool without_pixels : {true, false}) {
+    const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
+    const std::vector<std::string> words = Words(Recognise("turned.pdf"));
+    EXPECT_THAT(words, testing::IsSupersetOf({"Margin", "note", "Observer:", "Marlow"}))
+        << (without_pixels ? "text layer alone" : "merged");
+    EXPECT_THAT(words, testing::Not(testing::Contains("n"))) << (without_pixels ? "text layer alone" : "merged");
+  }
 }
 
 // TeX sets a footnote's number small and raised at the start of the note, with no gap before the note's first word:
