@@ -1405,8 +1405,8 @@ TEST_F(Binarizers, StrokeRepairDrawsDitheredRulesWhole) {
     int stagger;  // pixels along from the dots of one line to those of the next
     bool drawn_whole;
   };
-  for (const Case& rule :
-       {Case{2, 1, 0, true}, Case{4, 1, 0, false}, Case{5, 1, 0, false}, Case{3, 2, 1, true}, Case{3, 2, 0, false}}) {
+  for (const Case& rule : {Case{2, 1, 0, true}, Case{3, 1, 0, true}, Case{4, 1, 0, false}, Case{5, 1, 0, false},
+                           Case{3, 2, 1, true}, Case{3, 2, 0, false}}) {
     SCOPED_TRACE(testing::Message() << rule.pitch << " " << rule.lines << " " << rule.stagger);
     Picture page = Text(kDpi);
     for (int line = 0; line < rule.lines; ++line) {

@@ -39,8 +39,14 @@ std::vector<RECT> DrawDottedGrid(PagePainter& page, const Rule& rule, int x, int
 
 TEST(DottedColumns, FindsTheDotsAndDashesOfAColumnRuleBetweenTheRowsAcrossIt) {
   const Rule rules[] = {
-      {"half-point dots", 300, 2, 2, 4}, {"point dots", 300, 3, 3, 6},        {"dashes", 300, 3, 12, 5},
-      {"dots at 200 dpi", 200, 2, 2, 3}, {"dashes at 200 dpi", 200, 2, 8, 4},
+      {"half-point dots", 300, 2, 2, 4},
+      {"point dots", 300, 3, 3, 6},
+      {"dashes", 300, 3, 12, 5},
+      {"dots at 200 dpi", 200, 2, 2, 3},
+      {"dashes at 200 dpi", 200, 2, 8, 4},
+      // Dots four pixels across and nine apart at 200 dpi, as the enlargement of a gray page to 400 dpi has them.
+      {"round dots at 200 dpi", 200, 4, 4, 5},
+      {"round dots enlarged", 400, 9, 9, 9},
   };
   for (const Rule& rule : rules) {
     SCOPED_TRACE(rule.name);

@@ -378,6 +378,36 @@ TEST_F(LineSearch, FindsAGrayRuleDitheredByAnOrderedMatrix) {
   }
 }
 
+// A dark gray rule of one pixel that a 200 dpi print dithered into runs of two or four dots a pixel apart, as the
+// enlargement to 300 dpi has it: across, two scan lines of staggered runs whose cracks, where both are white, are
+// single columns four and five pixels apart; down, one column of runs of four with a white pixel between them. Dashes
+// as thick whose gaps are wider stay dashes, and so does a band as short as a word whose pieces part every twenty
+// pixels, as the feet of a line of letters do.
+TEST_F(LineSearch, FindsADarkRuleThatA200DpiPrintDitheredIntoRunsAPixelApart) {
+  constexpr const char* kAcross[] = {".###..##.", ".###.####"};
+  constexpr const char* kDown = "####.";
+  Picture picture(1400, 1400);
+  for (int x = 100; x < 1300; ++x) {
+    for (int line = 0; line < 2; ++line) {
+      if (kAcross[line][(x - 100) % 9] == '#') picture.At(x, 300 + line) = 0;
+    }
+  }
+  for (int y = 100; y < 1300; ++y) {
+    if (kDown[(y - 100) % 5] == '#') picture.At(700, y) = 0;
+  }
+  const Found found(picture);
+  ASSERT_EQ(found.horizontal.size(), 1u);
+  ASSERT_EQ(found.vertical.size(), 1u);
+  EXPECT_LE(Deviation(AsRect(found.horizontal[0]), {100, 301, 1300, 301}), 3);
+  EXPECT_LE(Deviation(AsRect(found.vertical[0]), {700, 100, 700, 1300}), 3);
+  const struct { int ink, gap, length; } dashed[] = {{3, 2, 900}, {4, 3, 900}, {18, 2, 120}};
+  for (const auto [ink, gap, length] : dashed) {
+    PagePainter page(1200, 200);
+    for (int x = 100; x < 100 + length; x += ink + gap) page.Fill({x, 100, x + ink, 102});
+    EXPECT_TRUE(Found(page.Pixels()).horizontal.empty()) << ink << "-pixel dashes " << gap << " apart";
+  }
+}
+
 // A gray rule of four scan lines that a print screened into clusters: every scan line has gaps wider than a scan line
 // bridges, but the scan lines together leave only narrow ones, and the screen's cells repeat along the rule. The
 // lighter the gray, the wider the gaps of each scan line: at a fifth of ink they are as wide as a letter, and only all

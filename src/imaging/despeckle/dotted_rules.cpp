@@ -21,7 +21,7 @@ constexpr int kShortestRulePerInch = 5;    // a dotted rule is at least an inch 
 constexpr int kNearestNeighbourLine = 2;   // pixels across the rule to the nearest line of a screen
 constexpr int kLeastDotPitch = 2;          // pixels along: dots with white between them
 // Pixels along from dot to dot, most often, where a dither made a light gray rule of lone dots: one white pixel between
-// them. Printed dotted rules and leaders set their round dots further apart, at a pitch of their own.
+// them. Printed leaders set their round dots further apart, at a pitch of their own.
 constexpr int kDitherPitch = kLeastDotPitch;
 // A rule of two or more lines that a dither made lighter still sets its dots further apart on each line, but staggers
 // them from line to line, where a printed round dot stands over itself. Up to this pitch its lines are told by that.
@@ -204,10 +204,16 @@ bool EdgesPrint(const FilteredLines& image, std::span<const LinePoint> chain) {
   return kDotsPerEdgeDot * static_cast<size_t>(touching) > chain.size();
 }
 
+// A rule of a lighter gray that a dither made of one line sets its dots two and three pixels apart by turns, or three
+// apart where the dither carries less of its error along the line than across it: lone dots so close stand in a rule,
+// however it was printed, and no leader sets its dots so tight.
+constexpr int kLargestLonePitch = kDitherPitch + 1;
+
 // Whether the dots of a chain follow each other as a dither sets them on a light rule.
 bool IsDitherOfRule(const SortedPoints& dots, std::span<const LinePoint> chain) {
   const int pitch = PitchOf(chain);
-  return pitch == kDitherPitch || (pitch > kDitherPitch && pitch <= kLargestStaggeredPitch && IsStaggered(dots, chain));
+  return (pitch >= kDitherPitch && pitch <= kLargestLonePitch) ||
+         (pitch > kDitherPitch && pitch <= kLargestStaggeredPitch && IsStaggered(dots, chain));
 }
 
 // The stretches of the lines of `dots`, the lone dots of `image`, that a dither made of a light rule: lone dots at the

@@ -154,17 +154,22 @@ bool HasUnevenPitch(Columns columns) {
 constexpr int kMaxDitherCellPitch = 4;
 constexpr int kMaxFineDotHeight = 2;
 constexpr double kMinCellPitchShare = 0.9;
+// A rule of one pixel that a 200 dpi print dithered in runs of two dots a pixel apart is two scan lines of staggered
+// runs when the page is enlarged to the readers' resolution, its gaps where both are white at once four and five
+// pixels apart. Printed dots of two pixels stand over themselves and fill their band where they stand.
+constexpr int kMaxStaggeredCellPitch = 5;
 
 bool IsFinelyDithered(Columns columns, const ColumnHeights& heights) {
   if (heights.full_height < 1 || heights.full_height > kMaxFineDotHeight) return false;
   if (heights.full_height > 1 && !heights.FewAreFull()) return false;
+  const int widest = heights.full_height > 1 ? kMaxStaggeredCellPitch : kMaxDitherCellPitch;
   int count = 0, fine = 0;
   ForEachPitch(columns, [&](size_t pitch) {
     ++count;
-    fine += pitch <= kMaxDitherCellPitch;
+    fine += static_cast<int>(pitch) <= widest;
   });
   // A solid rule with a few cracks has few pieces; a dither has one in each few columns.
-  return count * 2 * kMaxDitherCellPitch >= std::ssize(columns) && fine >= kMinCellPitchShare * count;
+  return count * 2 * widest >= std::ssize(columns) && fine >= kMinCellPitchShare * count;
 }
 
 // A gray rule that a print screened into clusters repeats the screen's cells along it, so the gaps where all of its
@@ -192,10 +197,45 @@ bool IsClusterScreened(Columns columns) {
   return share >= kMinEdgeJumpShare && share <= kMaxEdgeJumpShare;
 }
 
+// A dark gray rule of one pixel that a 200 dpi print dithered is a row of runs of black a pixel apart; enlarged to the
+// readers' resolution it is a band of one or two scan lines whose cracks, where all are white at once, are a column
+// or two wide and leave few of its columns white. Printed dots and dashes leave gaps as wide as their dots, and much
+// of their band white, however close they stand.
+constexpr int kMaxCrackWidth = 2;
+constexpr double kMaxCrackedWhiteShare = 0.25;
+constexpr int kCracksPerWiderGap = 50;  // a dither's cracks meet now and then
+// The feet and serifs of a line of letters may make such a band for a word or two, parted between the letters and by
+// the spaces between the words; a table's rule runs on for half an inch at least, and its dither cracks it at least
+// every tenth of an inch.
+constexpr int kCrackPitchParts = 10;       // of an inch: the widest pitch of the cracks
+constexpr int kMinCrackedLengthParts = 2;  // of an inch
+
+bool IsCrackedHairline(Columns columns, const ColumnHeights& heights, int inch) {
+  if (std::ssize(columns) < inch / kMinCrackedLengthParts) return false;
+  if (heights.full_height < 1 || heights.full_height > kMaxFineDotHeight) return false;
+  const auto white = static_cast<double>(columns.size() - heights.heights.size());
+  if (white > kMaxCrackedWhiteShare * static_cast<double>(columns.size())) return false;
+  int cracks = 0, wider = 0;
+  for (size_t x = 1; x < columns.size();) {
+    if (columns[x].Exists() || !columns[x - 1].Exists()) {
+      ++x;
+      continue;
+    }
+    size_t next = x;
+    while (next < columns.size() && !columns[next].Exists()) ++next;
+    if (next == columns.size()) break;
+    ++(static_cast<int>(next - x) <= kMaxCrackWidth ? cracks : wider);
+    x = next;
+  }
+  return cracks * (inch / kCrackPitchParts) >= std::ssize(columns) && wider * kCracksPerWiderGap <= cracks;
+}
+
 // Whether the band, whose columns are now `columns`, is a dithered gray rule.
-bool IsDithered(const Band& band, Columns columns) {
+// `inch` is the resolution along the band.
+bool IsDithered(const Band& band, Columns columns, int inch) {
   const ColumnHeights heights(columns);
   if (heights.full_height >= 2 && heights.FewAreFull() && HasUnevenPitch(columns)) return true;
+  if (IsCrackedHairline(columns, heights, inch)) return true;
   // The dots of a band that began where another was interrupted are rows of that band's dither.
   return !band.continues_band && IsFinelyDithered(columns, heights);
 }
@@ -381,7 +421,7 @@ bool BandAnalyser::FindPieces(const Band& band, bool relaxed) {
   Piece longest;
   std::optional<int> previous_end;
   pieces_.clear();
-  const bool dithered = IsDithered(band, columns_);
+  const bool dithered = IsDithered(band, columns_, context_.dpi.cx);
   screened_ = !dithered && IsClusterScreened(columns_);
   if (dithered || screened_) {
     CloseDither(columns_);

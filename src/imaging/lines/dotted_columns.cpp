@@ -12,9 +12,11 @@
 namespace velmora {
 namespace {
 
-constexpr int kThinParts = 60;  // of an inch: the thickest dot or dash, across the rule
+// Of an inch: the thickest dot or dash across a rule. A grid of round dots four pixels across at 200 dpi has dots of
+// a fiftieth of an inch, which the enlargement of a gray page to the readers' resolution thickens by a pixel.
+constexpr int kThinParts = 40;
 // Of an inch: the thickest dash across a row rule. The enlargement of a dithered page to the readers' resolution
-// thickens a hairline's dashes to about a pixel more than the thickest dot of a column rule.
+// thickens a hairline's dashes as it does a column rule's dots.
 constexpr int kThinRowParts = 40;
 constexpr int kLeastThin = 2;         // pixels: a rule of half a point at low resolutions
 constexpr int kDashParts = 12;        // of an inch: the longest dash
