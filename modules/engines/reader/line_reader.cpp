@@ -38,18 +38,29 @@ static_assert(kFancy.size() == kPlain.size());
 // a vowel as an accent or as a breathing, and the iota written below a vowel, or a length mark, is not there at all.
 // Monotonic Greek sets no tonos on a word of one syllable, such as the articles "ο", "η", "οι", "της" and "των", "και"
 // or "ως", where polytonic print sets a breathing, a grave or a circumflex: read on such a word, none of these stands
-// for a tonos. Only the acute of a word such as "ή" ("or") does.
+// for a tonos. Only the acute of a word such as "ή" ("or") does. A word of polytonic print sets its breathing on its
+// first vowel and its accent where the word is stressed, often on another letter ("ἐπεὶ", "ὑμεῖς"): there the accent
+// is the tonos, and the breathing, which monotonic Greek does not write, goes; a tonos read as a breathing is the
+// only mark of its word.
 constexpr std::u16string_view kAccents = u"\u0300\u0301\u0342";
 constexpr std::u16string_view kBreathings = u"\u0313\u0314";
 constexpr std::u16string_view kMarksDropped = u"\u0345\u0304\u0306";
 constexpr char16_t kTonos = u'\u0301', kDialytika = u'\u0308';
 constexpr char16_t kFirstPolytonic = u'\u1F00', kLastPolytonic = u'\u1FFF';
+// The psili and the koronis standing alone are the apostrophe of an elided word in polytonic print ("δ’ οὖν"), drawn
+// as it is.
+constexpr std::u16string_view kGreekApostrophes = u"\u1FBD\u1FBF";
+constexpr char16_t kApostrophe = u'\u2019';
 
 bool IsPolytonic(char16_t code) { return code >= kFirstPolytonic && code <= kLastPolytonic; }
 
+// What the recogniser may read on a polytonic letter's vowel, beside a breathing.
+enum class AccentElsewhere { kNo, kYes };
+
 // The letter of monotonic Greek that a letter with polytonic marks stands for, or the letter itself.
-char16_t MonotonicForm(char16_t code, bool one_syllable) {
+char16_t MonotonicForm(char16_t code, bool one_syllable, AccentElsewhere accent_elsewhere = AccentElsewhere::kNo) {
   if (!IsPolytonic(code)) return code;
+  if (IsIn(kGreekApostrophes, code)) return kApostrophe;
   const std::u16string parts = decompose_uni(code);
   if (parts.size() < 2) return code;
   std::u16string letter(1, parts.front());
@@ -67,16 +78,20 @@ char16_t MonotonicForm(char16_t code, bool one_syllable) {
       return code;
     }
   }
-  if (acute || (!one_syllable && (other_accent || breathing))) letter += kTonos;
+  const bool breathing_for_tonos = breathing && accent_elsewhere == AccentElsewhere::kNo;
+  if (acute || (!one_syllable && (other_accent || breathing_for_tonos))) letter += kTonos;
   const std::u16string composed = compose_uni(letter);
   return composed.size() == 1 ? composed.front() : code;
 }
 
-char16_t PlainForm(char16_t code, const Alphabet& alphabet, bool one_syllable = false) {
+char16_t PlainForm(char16_t code, const Alphabet& alphabet, bool one_syllable = false,
+                   AccentElsewhere accent_elsewhere = AccentElsewhere::kNo) {
   if (alphabet.Allows(code)) return code;
-  if (const char16_t monotonic = MonotonicForm(code, one_syllable); monotonic != code && alphabet.Allows(monotonic)) {
+  if (const char16_t monotonic = MonotonicForm(code, one_syllable, accent_elsewhere);
+      monotonic != code && alphabet.Allows(monotonic)) {
     return monotonic;
   }
+  if (IsIn(kGreekApostrophes, code)) code = kApostrophe;
   const size_t place = kFancy.find(code);
   return place == kFancy.npos ? code : kPlain[place];
 }
@@ -119,16 +134,31 @@ bool HasOneSyllable(std::span<const Symbol> symbols, size_t i) {
   return syllables <= 1;
 }
 
-// False when a symbol stays outside the alphabet.
+// Whether a letter of the word at `i` other than that one, as the recogniser read it, carries an accent.
+AccentElsewhere AccentInWordBesides(std::span<const Symbol> symbols, size_t i) {
+  const auto [first, end] = LettersOfWordAt(symbols, i);
+  for (size_t k = first; k < end; ++k) {
+    if (k == i) continue;
+    const std::u16string parts = decompose_uni(symbols[k].code);
+    if (std::ranges::any_of(parts, [](char16_t mark) { return IsIn(kAccents, mark); })) return AccentElsewhere::kYes;
+  }
+  return AccentElsewhere::kNo;
+}
+
+}  // namespace
+
 bool FitToAlphabet(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   bool all_fit = true;
+  // The marks of a word are judged on the letters as read, before any of them is written in its monotonic form.
+  const std::vector<Symbol> read = symbols;
   for (size_t i = 0; i < symbols.size(); ++i) {
     Symbol& symbol = symbols[i];
     // Counting the syllables takes the word's letters apart: only a polytonic letter needs it.
-    const bool one_syllable = (IsPolytonic(symbol.code) || std::ranges::any_of(symbol.alternatives, IsPolytonic)) &&
-                              HasOneSyllable(symbols, i);
-    symbol.code = PlainForm(symbol.code, alphabet, one_syllable);
-    for (char16_t& other : symbol.alternatives) other = PlainForm(other, alphabet, one_syllable);
+    const bool polytonic = IsPolytonic(symbol.code) || std::ranges::any_of(symbol.alternatives, IsPolytonic);
+    const bool one_syllable = polytonic && HasOneSyllable(read, i);
+    const AccentElsewhere accent_elsewhere = polytonic ? AccentInWordBesides(read, i) : AccentElsewhere::kNo;
+    symbol.code = PlainForm(symbol.code, alphabet, one_syllable, accent_elsewhere);
+    for (char16_t& other : symbol.alternatives) other = PlainForm(other, alphabet, one_syllable, accent_elsewhere);
     std::erase_if(symbol.alternatives, [&](char16_t other) { return other == symbol.code || !alphabet.Allows(other); });
     if (alphabet.Allows(symbol.code)) continue;
     symbol.code = CODE_REJECTED;
@@ -136,6 +166,8 @@ bool FitToAlphabet(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   }
   return all_fit;
 }
+
+namespace {
 
 // The widest gap between the piece of a capital's serif and the capital, in x-heights; a quotation mark stands
 // farther from its word, a fifth of an x-height or more.
@@ -374,10 +406,19 @@ void MendReading(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   ReadSaraAm(symbols, alphabet);
 }
 
+// The characters that the recogniser may give for the alphabet's: its own, the fancy forms of its plain ones and, for
+// Greek, the letters of polytonic print and its apostrophes, which are written in their monotonic forms. Confined to
+// monotonic letters, the recogniser drops a letter of polytonic print whole, where it strays to one that cannot be
+// written, as a psili read for an apostrophe.
 std::string WhitelistOf(const Alphabet& alphabet) {
   std::u16string characters = alphabet.characters + u' ';
   for (const char16_t fancy : kFancy) {
     if (alphabet.Allows(PlainForm(fancy, alphabet))) characters += fancy;
+  }
+  for (char16_t code = kFirstPolytonic; code <= kLastPolytonic; ++code) {
+    if (alphabet.Allows(code)) continue;
+    const bool fits = alphabet.Allows(PlainForm(code, alphabet)) || alphabet.Allows(PlainForm(code, alphabet, true));
+    if (fits && (isalpha_uni(code) || IsIn(kGreekApostrophes, code))) characters += code;
   }
   return ToUtf8(characters);
 }

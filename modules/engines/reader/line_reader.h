@@ -24,6 +24,10 @@ struct Alphabet {
   KnownWord known_in_latin;           // whether the dictionaries of its Latin languages know a word
 };
 
+// Writes every symbol in a form that the alphabet allows: a letter of polytonic Greek in its monotonic form, a fancy
+// quotation mark or dash in its plain one. A symbol that has none is rejected, and the answer is false.
+bool FitToAlphabet(std::vector<Symbol>& symbols, const Alphabet& alphabet);
+
 // Drops the quotation marks, full stops and commas that the recogniser read in the white framed around a stretch of a
 // line, before its first ink or after its last, where there are none: it reads a quote there most often at the start
 // of a line in a heavy or slanted face, and a stop or comma now and then at either end of a line of small bilevel
