@@ -514,6 +514,24 @@ page.save("page.png", dpi=(300, 300))
   EXPECT_EQ(read.find(" ."), std::string::npos) << read;
 }
 
+// A number of Western figures in an Arabic line keeps each of its figures, where the recogniser reads the block as one
+// figure in the box of them all ("0." for "2010.").
+TEST_F(ArabicImprovements, KeepEveryFigureOfANumber) {
+  constexpr char kText[] =
+      "يمر نهر النيل عبر القاهرة، ويبلغ طوله الكلي حوالي 6650 كم.\n"
+      "تضم المدينة أكثر من 50 متحفاً، أشهرها المتحف المصري الذي افتتح سنة 1902.\n"
+      "وقد اختيرت القاهرة عاصمة للثقافة الإسلامية عام 2010.\n"
+      "انظر الصفحات 12 إلى 15 من الدليل، أو اتصل بمكتب السياحة.";
+  Script drawn = kParagraphs[6];
+  drawn.text = kText;
+  const std::string image = DrawByPil(drawn, {.file = "Scheherazade", .pixels = 50, .pitch = 100, .width = 2400});
+  if (image.empty() || FaceFile("Scheherazade", "Scheherazade").empty()) GTEST_SKIP() << "no Scheherazade";
+  const std::string read = ReadImage(image, drawn);
+  for (const char* number : {"6650", "50", "1902.", "2010.", "12", "15"}) {
+    EXPECT_NE(read.find(number), std::string::npos) << number << " in " << read;
+  }
+}
+
 TEST_F(ArabicImprovements, NeverMakeAPageWorse) {
   struct Drawn {
     const char* font;
