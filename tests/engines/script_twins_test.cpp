@@ -459,5 +459,30 @@ TEST(ScriptTwins, LatinCapitalsNoHigherThanTheSmallLettersAroundThemAreTheirSmal
   }
 }
 
+// Roman numerals amid Russian text, read by the Russian data as Cyrillic capitals of their shape, take the Latin
+// reading of their columns; the script's words and the initials of names stay.
+TEST(ScriptTwins, RomanNumeralsInRussianTextAreWrittenInLatin) {
+  struct Case {
+    std::u16string_view read, latin, written;
+  };
+  const Case cases[] = {
+      {u"в ХИХ веке", u"B XIX Bexe", u"в XIX веке"},
+      {u"в ХХ веке", u"B XX Bexe", u"в XX веке"},
+      // A numeral of one letter, an initial before its stop and a word that the dictionary knows stay as read.
+      {u"ХХ век", u"X Bek", u"ХХ век"},
+      {u"А. П. Чехов", u"A. II. Yexob", u"А. П. Чехов"},
+      {u"СМ табл", u"CM Ta6n", u"СМ табл"},
+  };
+  const Alphabet russian{.languages = "rus",
+                         .scripts = SCRIPT_CYRILLIC,
+                         .twin_script_languages = "rus",
+                         .known = [](std::u16string_view word) { return word == u"СМ"; }};
+  for (const auto& c : cases) {
+    std::vector<Symbol> symbols = SymbolsOf(c.read);
+    WriteRomanNumeralsAsReadInLatin(symbols, russian, [&] { return SymbolsOf(c.latin); });
+    EXPECT_EQ(ToUtf8(TextRead(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
+  }
+}
+
 }  // namespace
 }  // namespace velmora::reader

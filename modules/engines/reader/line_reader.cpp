@@ -47,6 +47,8 @@ constexpr std::u16string_view kBreathings = u"\u0313\u0314";
 constexpr std::u16string_view kMarksDropped = u"\u0345\u0304\u0306";
 constexpr char16_t kTonos = u'\u0301', kDialytika = u'\u0308';
 constexpr char16_t kFirstPolytonic = u'\u1F00', kLastPolytonic = u'\u1FFF';
+// The recogniser's data that reads the Roman numerals of a text in another script.
+constexpr std::string_view kDataOfRomanNumerals = "eng";
 // The psili and the koronis standing alone are the apostrophe of an elided word in polytonic print ("δ’ οὖν"), drawn
 // as it is.
 constexpr std::u16string_view kGreekApostrophes = u"\u1FBD\u1FBF";
@@ -559,15 +561,20 @@ void ChooseAsianSymbols(std::vector<Symbol>& read, const std::vector<Symbol>& al
 
 void ReadLatinWordsSpeltInTheScript(const LineImage& image, const RECT& ink, const Alphabet& alphabet,
                                     std::vector<Symbol>& symbols) {
-  if (alphabet.latin_languages.empty() || alphabet.latin_languages == alphabet.languages) return;
+  if (alphabet.latin_languages == alphabet.languages) return;
+  // A Roman numeral is written in Latin letters whatever the languages: without one of them the Latin data reads it.
+  const std::string latin_data =
+      alphabet.latin_languages.empty() ? std::string(kDataOfRomanNumerals) : alphabet.latin_languages;
   std::optional<std::vector<Symbol>> latin;
   const auto read_in_latin = [&] {
     if (!latin) {
-      latin = RecognizeLine(image, alphabet.latin_languages, {});
+      latin = RecognizeLine(image, latin_data, {});
       DropMarksBesideInk(*latin, ink);
     }
     return *latin;
   };
+  WriteRomanNumeralsAsReadInLatin(symbols, alphabet, read_in_latin);
+  if (alphabet.latin_languages.empty()) return;
   WriteAddressesAsReadInLatin(symbols, alphabet, read_in_latin);
   WriteCapitalsAsReadInLatin(symbols, alphabet, read_in_latin);
 }
@@ -1831,6 +1838,76 @@ void WriteCapitalsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& al
     const bool all_twins = std::ranges::all_of(
         *own_letters, [&](const Symbol& symbol) { return twins.latin.find(symbol.code) != twins.latin.npos; });
     if (all_twins && !IsKnownAbbreviation(*own_letters, beside_small_letters[capital], alphabet)) continue;
+    ReplaceWord(symbols, word, own);
+  }
+}
+
+namespace {
+
+// The letters of the Roman numerals, and the capitals of Cyrillic that the Russian data reads for them, alone or for
+// two or three of them: "Х" for X, "І" for I, "С" for C, "М" for M, "И" for IX or XI, "П" for II, "Ш" for III, "У"
+// for V, "Т" or "Г" for I.
+constexpr std::u16string_view kRomanLetters = u"IVXLCDM";
+constexpr std::u16string_view kCyrillicReadingsOfRomanLetters = u"ХІСМИПШУТГ";
+
+// Whether the letters make a Roman numeral in its usual form: thousands, hundreds, tens and units, each a letter
+// repeated up to three times, or a letter of five, or a letter before one of five or ten times its value.
+bool IsRomanNumeral(std::u16string_view letters) {
+  if (letters.empty()) return false;
+  constexpr std::u16string_view kDigits[3][10] = {
+      {u"", u"I", u"II", u"III", u"IV", u"V", u"VI", u"VII", u"VIII", u"IX"},
+      {u"", u"X", u"XX", u"XXX", u"XL", u"L", u"LX", u"LXX", u"LXXX", u"XC"},
+      {u"", u"C", u"CC", u"CCC", u"CD", u"D", u"DC", u"DCC", u"DCCC", u"CM"}};
+  size_t at = 0;
+  while (at < letters.size() && at < 3 && letters[at] == u'M') ++at;
+  for (int place = 2; place >= 0; --place) {
+    size_t longest = 0;
+    for (const std::u16string_view digit : kDigits[place]) {
+      if (digit.size() > longest && letters.substr(at).starts_with(digit)) longest = digit.size();
+    }
+    at += longest;
+  }
+  return at == letters.size();
+}
+
+}  // namespace
+
+void WriteRomanNumeralsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                                     const std::function<std::vector<Symbol>()>& read_in_latin) {
+  if (!(alphabet.scripts & SCRIPT_CYRILLIC) ||
+      !std::ranges::all_of(kRomanLetters, [&](char16_t letter) { return alphabet.Allows(letter); })) {
+    return;
+  }
+  const std::vector<Word> words = WordsOf(symbols);
+  std::vector<size_t> candidates;
+  for (size_t index = 0; index < words.size(); ++index) {
+    const Word& word = words[index];
+    if (word.script != WordScript::kCyrillic) continue;
+    const auto letters = LettersAlone(std::span(symbols).subspan(word.first, word.end - word.first));
+    if (!letters || !std::ranges::all_of(*letters, [](const Symbol& symbol) {
+          return IsIn(kCyrillicReadingsOfRomanLetters, symbol.code);
+        })) {
+      continue;
+    }
+    if (alphabet.known && alphabet.known(TextOf(*letters))) continue;
+    // A lone capital before a full stop is the initial of a name ("А. П. Чехов").
+    if (letters->size() == 1 && symbols[word.end - 1].code == u'.') continue;
+    candidates.push_back(index);
+  }
+  if (candidates.empty()) return;
+  const std::vector<std::pair<int, int>> columns = ColumnsOfWords(symbols, words);
+  const std::vector<Symbol> latin = read_in_latin();
+  for (size_t candidate = candidates.size(); candidate-- > 0;) {
+    const Word& word = words[candidates[candidate]];
+    const std::span<const Symbol> read = std::span(symbols).subspan(word.first, word.end - word.first);
+    const std::span<const Symbol> own = ReadingWithin(latin, columns[candidates[candidate]]);
+    const auto own_letters = LettersAlone(own);
+    // A lone letter of the script ("С", "И") may be a word of its own; a numeral of one letter is left as read.
+    if (WordsOf(own).size() != 1 || !own_letters || own_letters->size() < 2 || !IsRomanNumeral(TextOf(*own_letters)) ||
+        LettersAlone(read)->size() > own_letters->size() ||
+        std::ranges::any_of(own, [&](const Symbol& symbol) { return !alphabet.Allows(symbol.code); })) {
+      continue;
+    }
     ReplaceWord(symbols, word, own);
   }
 }

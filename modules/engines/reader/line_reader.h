@@ -225,6 +225,13 @@ void ReadMarksOfSyllables(std::vector<Symbol>& symbols, const Alphabet& alphabet
 void WriteAddressesAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
                                  const std::function<std::vector<Symbol>()>& read_in_latin);
 
+// Roman numerals amid Russian text are set in Latin capitals ("XIX век"), which the Russian data reads as Cyrillic
+// capitals of their shape, or runs two into one ("ХИХ", "ХХ"). A word of such capitals that the dictionaries do not
+// know takes the Latin reading of its columns, `read_in_latin`, where that is a Roman numeral of two letters or more
+// and holds no fewer letters.
+void WriteRomanNumeralsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                                     const std::function<std::vector<Symbol>()>& read_in_latin);
+
 // So the recogniser may read the capitals of an abbreviation or a name that Latin text sets in capitals, "NASA" or
 // "UNESCO", with the data of the other script in letters of that script that spell no word of it ("МАЗА", "ИМЕЗСО").
 // A word of two or more Cyrillic or Greek capitals alone that the script's dictionaries do not know takes the reading
