@@ -1120,6 +1120,29 @@ void ReadLoneMarksAtTheXHeightAsLetters(const TextLine& line, std::span<Symbol> 
   }
 }
 
+// The ano teleia stands at least this share of the x-height above the baseline; the lower dot of a colon sits on it.
+constexpr double kLowestAnoTeleiaFoot = 0.3;
+constexpr char16_t kMiddleDot = u'\u00B7';
+
+void ReadRaisedDotsAsAnoTeleia(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet) {
+  const int x_height = line.x_height > 0 ? line.x_height : line.size;
+  if (x_height <= 0 || !(alphabet.scripts & SCRIPT_GREEK) || !alphabet.Allows(kMiddleDot)) return;
+  for (size_t i = 1; i < symbols.size(); ++i) {
+    Symbol& mark = symbols[i];
+    if (mark.code != u':' || mark.starts_word || IsEmpty(mark.box) || !IsGreekLetter(symbols[i - 1].code)) continue;
+    const int baseline = line.BaselineAt(Center(mark.box).x);
+    std::vector<RECT> pieces;
+    for (const Blob& blob : line.blobs) {
+      if (OverlapWidth(blob.box, mark.box) > 0 && blob.box.bottom > baseline - x_height * 2 &&
+          blob.box.top < baseline + x_height)
+        pieces.push_back(blob.box);
+    }
+    if (pieces.size() != 1 || baseline - pieces.front().bottom < kLowestAnoTeleiaFoot * x_height) continue;
+    mark.alternatives.insert(mark.alternatives.begin(), mark.code);
+    mark.code = kMiddleDot;
+  }
+}
+
 // A wave rises and falls: its ink spans three rows at the least, and stands taller than this share of the letter size.
 constexpr int kFewestWaveRows = 3;
 constexpr double kFlattestWave = 0.1;
@@ -2613,6 +2636,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   ReadZerosOnTheBaseline(line, symbols, alphabet);
   ReadLoneBarsOnTheBaseline(line, symbols, alphabet);
   ReadLoneMarksAtTheXHeightAsLetters(line, symbols, alphabet);
+  ReadRaisedDotsAsAnoTeleia(line, symbols, alphabet);
   ReadFlatTildesAsDashes(line, symbols);
   ReadRowsOfDashesReadAsOne(line, symbols);
   ReadSerifedIsReadAsT(symbols, line.blobs);

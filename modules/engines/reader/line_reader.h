@@ -104,6 +104,12 @@ void ReadLoneBarsOnTheBaseline(const TextLine& line, std::span<Symbol> symbols, 
 // no small letter keeps its reading. The symbols' boxes are on the page.
 void ReadLoneMarksAtTheXHeightAsLetters(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet);
 
+// Greek closes a clause with the ano teleia, a lone dot raised to the height of the small letters, which the Greek data
+// reads as a colon ("Στουτγάρδης:" for "Στουτγάρδης·"). A colon that closes a word of Greek letters and whose column
+// holds one piece of ink, standing clear above the baseline, is the ano teleia, where the zone's alphabet holds the
+// middle dot that writes it. The symbols' boxes are on the page.
+void ReadRaisedDotsAsAnoTeleia(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet);
+
 // The recogniser reads a hyphen of small print now and then as a tilde, and two hyphens run together ("--") as one;
 // its ink is a flat bar all the same, where a tilde's wave rises and falls over three rows at the least. A tilde whose
 // ink is that flat is its likeliest dash, or a hyphen. The symbols' boxes are on the page.
