@@ -395,6 +395,23 @@ TEST(ScriptWords, TheStopThatEndsANumberGoesAfterItsFigures) {
   EXPECT_EQ(TextsOf(text.back()), (std::vector<std::string>{".1", ",12", ".1\u200F", "12", ".א", ".."}));
 }
 
+// A Latin comma that ends an Arabic word of a right-to-left line is the Arabic comma; one after a figure, after a
+// Hebrew word or in a line that reads from the left stays.
+TEST(ScriptWords, ACommaThatEndsAnArabicWordIsTheArabicComma) {
+  const auto word_of = [](std::initializer_list<const char*> symbols) {
+    BlockWord word = WordOf("", 100, 90, "ara");
+    word.symbols.clear();
+    for (const char* text : symbols) word.symbols.push_back({text, word.box, 90});
+    return word;
+  };
+  BlockText text = {LineOf({word_of({"م", "ن", ","}), word_of({"3", ","}), word_of({"ש", ","}), word_of({","})})};
+  text.push_back(text.front());
+  text.back().right_to_left = false;
+  WriteArabicCommas(text);
+  EXPECT_EQ(TextsOf(text.front()), (std::vector<std::string>{"من\u060C", "3,", "ש,", ","}));
+  EXPECT_EQ(TextsOf(text.back()), (std::vector<std::string>{"من,", "3,", "ש,", ","}));
+}
+
 // A Hebrew word of one symbol a letter, in reading order from the right, with its marks after it.
 // Ink that fills every column.
 const InkPiecesOf kInkEverywhere = [](const RECT& column) { return std::vector<RECT>{column}; };

@@ -1300,6 +1300,7 @@ class BlockReading {
     if (asian_) ReadMarksAsWritten(area, text);
     ReadNumbersReadAsFewerFigures(area, text);
     PutClosingMarksAfterNumbers(text);
+    WriteArabicCommas(text);
     ReadListStopsInTheirNumbersBox(text, ink_pieces);
     return text;
   }
