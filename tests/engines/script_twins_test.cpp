@@ -484,5 +484,35 @@ TEST(ScriptTwins, RomanNumeralsInRussianTextAreWrittenInLatin) {
   }
 }
 
+// A percentage that the Greek data, which has no percent sign, reads as more figures takes the Latin reading of its
+// columns; numbers that the Latin reading gives otherwise stay.
+TEST(ScriptTwins, APercentSignReadAsFiguresInGreekTextIsTheSign) {
+  struct Case {
+    std::u16string_view read, latin, written;
+  };
+  const Case cases[] = {
+      {u"κατά 5,606 το", u"kata 5,6% to", u"κατά 5,6% το"},
+      {u"κατά 5,63 το", u"kata 5,6% to", u"κατά 5,6% το"},
+      {u"κατά 2021 το", u"kata 2021 to", u"κατά 2021 το"},
+      {u"κατά 5,606 το", u"kata 8,6% to", u"κατά 5,606 το"},
+  };
+  // A number read with confidence is not read again.
+  {
+    std::vector<Symbol> symbols = SymbolsOf(u"κατά 5,606 το");
+    int readings = 0;
+    WritePercentSignsAsReadInLatin(
+        symbols, Alphabet{.languages = "ell", .scripts = SCRIPT_GREEK, .twin_script_languages = "ell"},
+        [&] { return ++readings, SymbolsOf(u"kata 5,6% to"); });
+    EXPECT_EQ(readings, 0);
+  }
+  Alphabet greek{.languages = "ell", .scripts = SCRIPT_GREEK, .twin_script_languages = "ell"};
+  for (const auto& c : cases) {
+    std::vector<Symbol> symbols = SymbolsOf(c.read);
+    for (Symbol& symbol : symbols) symbol.uncertainty = isdigit_uni(symbol.code) ? 30 : 0;
+    WritePercentSignsAsReadInLatin(symbols, greek, [&] { return SymbolsOf(c.latin); });
+    EXPECT_EQ(ToUtf8(TextRead(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
+  }
+}
+
 }  // namespace
 }  // namespace velmora::reader

@@ -47,6 +47,11 @@ constexpr std::u16string_view kBreathings = u"\u0313\u0314";
 constexpr std::u16string_view kMarksDropped = u"\u0345\u0304\u0306";
 constexpr char16_t kTonos = u'\u0301', kDialytika = u'\u0308';
 constexpr char16_t kFirstPolytonic = u'\u1F00', kLastPolytonic = u'\u1FFF';
+// A percentage that the data of a script without the percent sign reads as figures: a figure and the two that stand
+// for the sign at the least.
+constexpr size_t kFewestSymbolsOfAPercentage = 3;
+// The recogniser is unsure of the figures that it reads for the sign, and only then is the number read again.
+constexpr int kLeastDoubtOfAPercentageReadAsFigures = 20;
 // The recogniser's data that reads the Roman numerals of a text in another script.
 constexpr std::string_view kDataOfRomanNumerals = "eng";
 // The psili and the koronis standing alone are the apostrophe of an elided word in polytonic print ("δ’ οὖν"), drawn
@@ -574,6 +579,7 @@ void ReadLatinWordsSpeltInTheScript(const LineImage& image, const RECT& ink, con
     return *latin;
   };
   WriteRomanNumeralsAsReadInLatin(symbols, alphabet, read_in_latin);
+  WritePercentSignsAsReadInLatin(symbols, alphabet, read_in_latin);
   if (alphabet.latin_languages.empty()) return;
   WriteAddressesAsReadInLatin(symbols, alphabet, read_in_latin);
   WriteCapitalsAsReadInLatin(symbols, alphabet, read_in_latin);
@@ -1929,6 +1935,48 @@ void WriteRomanNumeralsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabe
     if (WordsOf(own).size() != 1 || !own_letters || own_letters->size() < 2 || !IsRomanNumeral(TextOf(*own_letters)) ||
         LettersAlone(read)->size() > own_letters->size() ||
         std::ranges::any_of(own, [&](const Symbol& symbol) { return !alphabet.Allows(symbol.code); })) {
+      continue;
+    }
+    ReplaceWord(symbols, word, own);
+  }
+}
+
+namespace {
+
+// The marks that part the figures of a number.
+constexpr std::u16string_view kNumberMarks = u",.";
+
+bool IsNumberRead(std::span<const Symbol> word) {
+  return std::ranges::any_of(word, [](const Symbol& symbol) { return isdigit_uni(symbol.code); }) &&
+         std::ranges::all_of(
+             word, [](const Symbol& symbol) { return isdigit_uni(symbol.code) || IsIn(kNumberMarks, symbol.code); });
+}
+
+}  // namespace
+
+void WritePercentSignsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                                    const std::function<std::vector<Symbol>()>& read_in_latin) {
+  if (alphabet.twin_script_languages.empty() || !alphabet.Allows(u'%')) return;
+  const std::vector<Word> words = WordsOf(symbols);
+  std::vector<size_t> numbers;
+  for (size_t index = 0; index < words.size(); ++index) {
+    const Word& word = words[index];
+    const std::span<const Symbol> read = std::span(symbols).subspan(word.first, word.end - word.first);
+    const bool doubtful = std::ranges::any_of(
+        read, [](const Symbol& symbol) { return symbol.uncertainty >= kLeastDoubtOfAPercentageReadAsFigures; });
+    if (read.size() >= kFewestSymbolsOfAPercentage && doubtful && IsNumberRead(read)) numbers.push_back(index);
+  }
+  if (numbers.empty()) return;
+  const std::vector<std::pair<int, int>> columns = ColumnsOfWords(symbols, words);
+  const std::vector<Symbol> latin = read_in_latin();
+  for (size_t number = numbers.size(); number-- > 0;) {
+    const Word& word = words[numbers[number]];
+    const std::span<const Symbol> read = std::span(symbols).subspan(word.first, word.end - word.first);
+    const std::span<const Symbol> own = ReadingWithin(latin, columns[numbers[number]]);
+    // The Latin reading is the number's figures as read, and the sign after them.
+    if (WordsOf(own).size() != 1 || own.size() < 2 || own.back().code != u'%' || own.size() > read.size() ||
+        !IsNumberRead(own.first(own.size() - 1)) ||
+        TextOf(own.first(own.size() - 1)) != TextOf(read.first(own.size() - 1))) {
       continue;
     }
     ReplaceWord(symbols, word, own);

@@ -238,6 +238,12 @@ void WriteAddressesAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& a
 void WriteRomanNumeralsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
                                      const std::function<std::vector<Symbol>()>& read_in_latin);
 
+// The Greek data has no percent sign, and reads one after figures as two more figures ("5,606" for "5,6%"), with
+// little confidence. A number so read in a zone of Greek or Cyrillic text takes the Latin reading of its columns,
+// `read_in_latin`, where that is the same figures up to a percent sign, in no more symbols.
+void WritePercentSignsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                                    const std::function<std::vector<Symbol>()>& read_in_latin);
+
 // So the recogniser may read the capitals of an abbreviation or a name that Latin text sets in capitals, "NASA" or
 // "UNESCO", with the data of the other script in letters of that script that spell no word of it ("МАЗА", "ИМЕЗСО").
 // A word of two or more Cyrillic or Greek capitals alone that the script's dictionaries do not know takes the reading
