@@ -514,5 +514,32 @@ TEST(ScriptTwins, APercentSignReadAsFiguresInGreekTextIsTheSign) {
   }
 }
 
+// A Latin word that the recogniser reads surely among Greek words, and that the Latin dictionaries do not know, is the
+// Latin spelling of a Greek word where the Greek dictionary knows the script's reading of it; one that the Latin
+// dictionaries know, or whose Greek reading no dictionary knows, stays.
+TEST(ScriptTwins, ASureLatinWordThatNoLatinDictionaryKnowsGivesWayToAKnownWordOfTheScript) {
+  const struct {
+    std::u16string_view read, alone, written;
+  } cases[] = {
+      {u"Στο Kevtpo της πόλης", u"Στο κέντρο της πόλης", u"Στο κέντρο της πόλης"},
+      {u"Στο Kevtpo Tpitn πόλης", u"Στο κέντρο Τρίτη πόλης", u"Στο κέντρο Τρίτη πόλης"},
+      {u"σύστημα online και", u"σύστημα οπλίνε και", u"σύστημα online και"},
+      {u"του Kowalski και", u"του Κοβαλσκι και", u"του Kowalski και"},
+  };
+  const Alphabet alphabet{
+      .languages = "ell+eng",
+      .scripts = SCRIPT_LATIN | SCRIPT_GREEK,
+      .latin_languages = "eng",
+      .twin_script_languages = "ell",
+      .known = [](std::u16string_view word) { return word == u"κέντρο" || word == u"Τρίτη" || word == u"οπλίνε"; },
+      .known_in_latin = [](std::u16string_view word) { return word == u"online"; }};
+  for (const auto& c : cases) {
+    std::vector<Symbol> symbols = SymbolsOf(c.read);
+    for (Symbol& symbol : symbols) symbol.uncertainty = 2;
+    ReadLatinGuessesInTheScriptAround(symbols, alphabet, [&] { return SymbolsOf(c.alone); });
+    EXPECT_EQ(ToUtf8(TextRead(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
+  }
+}
+
 }  // namespace
 }  // namespace velmora::reader

@@ -2057,19 +2057,36 @@ bool StandsForTheGuess(std::span<const Symbol> read, std::span<const Symbol> own
   return known;
 }
 
+bool IsUnknownLatin(std::span<const Symbol> symbols, const Word& word, const Alphabet& alphabet);
+
 // The script of the nearest lettered words on each side of a word that are not doubtful Latin themselves: a noisy
 // line may hold two such guesses side by side. Latin capitals alone are passed over as well: an abbreviation or a name
 // in capitals stands in the text of any script ("με τη NASA την" read "pe th NASA thv"), and tells nothing of it.
-WordScript ScriptAroundGuess(std::span<const Symbol> symbols, std::span<const Word> words, size_t index) {
+WordScript ScriptAroundGuess(std::span<const Symbol> symbols, std::span<const Word> words, size_t index,
+                             const Alphabet& alphabet) {
   const auto nearest = [&](int step) -> const Word* {
     for (auto i = static_cast<std::ptrdiff_t>(index) + step; i >= 0 && i < std::ssize(words); i += step) {
       if (words[i].script != WordScript::kNoLetters && !IsDoubtfulLatin(symbols, words[i]) &&
-          !IsLatinCapitalsAlone(symbols, words[i]))
+          !IsLatinCapitalsAlone(symbols, words[i]) && !IsUnknownLatin(symbols, words[i], alphabet))
         return &words[i];
     }
     return nullptr;
   };
   return ScriptAround(nearest(-1), nearest(+1));
+}
+
+// A word of Latin letters, small ones among them, that the Latin dictionaries know neither as read nor in small
+// letters: the English data spells some words of the other script surely in Latin letters ("Kevtpo" for "κέντρο",
+// "tpevo" for "τρένο" in Vollkorn), as it spells no word of the text.
+bool IsUnknownLatin(std::span<const Symbol> symbols, const Word& word, const Alphabet& alphabet) {
+  if (word.script != WordScript::kLatin || !alphabet.known_in_latin) return false;
+  const auto letters = LettersAlone(symbols.subspan(word.first, word.end - word.first));
+  if (!letters || letters->size() < kFewestLettersOfAGuessOfNoKnownWord ||
+      std::ranges::none_of(*letters, [](const Symbol& symbol) { return islower_uni(symbol.code); }))
+    return false;
+  std::u16string small;
+  for (const Symbol& symbol : *letters) small += static_cast<char16_t>(tolower_uni(symbol.code));
+  return !alphabet.known_in_latin(TextOf(*letters)) && !alphabet.known_in_latin(small);
 }
 
 // A Latin guess among words of the other script: letters of Latin alone, small ones among them, at least a few, with
@@ -2078,7 +2095,8 @@ WordScript ScriptAroundGuess(std::span<const Symbol> symbols, std::span<const Wo
 // as surely as a Latin word of the text ("ws" for "ως" at 100, "Ot" for "Οι" at 97): a word of two letters, which gives
 // way only to a word that the script's dictionaries know, is read again however sure of it the recogniser is, where a
 // letter of it has no twin in the script. One of twins alone ("To" for "Το") is the twins' rule's to write.
-bool IsLatinGuessAmongTwins(std::span<const Symbol> symbols, std::span<const Word> words, size_t index) {
+bool IsLatinGuessAmongTwins(std::span<const Symbol> symbols, std::span<const Word> words, size_t index,
+                            const Alphabet& alphabet) {
   const Word& word = words[index];
   const std::span<const Symbol> letters = symbols.subspan(word.first, word.end - word.first);
   const bool sure_short =
@@ -2093,7 +2111,7 @@ bool IsLatinGuessAmongTwins(std::span<const Symbol> symbols, std::span<const Wor
   if (!std::all_of(first_letter, past_last_letter, is_letter)) return false;
   if (std::ranges::any_of(letters, [](const Symbol& symbol) { return isdigit_uni(symbol.code); })) return false;
   if (std::ranges::none_of(letters, [](const Symbol& symbol) { return islower_uni(symbol.code); })) return false;
-  const WordScript around = ScriptAroundGuess(symbols, words, index);
+  const WordScript around = ScriptAroundGuess(symbols, words, index, alphabet);
   if (sure_short) {
     const LookAlikes& twins = around == WordScript::kCyrillic ? kCyrillicLookAlikes : kGreekLookAlikes;
     const auto untwinned = [&](const Symbol& symbol) {
@@ -2110,17 +2128,28 @@ void ReadLatinGuessesInTheScriptAround(std::vector<Symbol>& symbols, const Alpha
                                        const std::function<std::vector<Symbol>()>& read_alone) {
   if (alphabet.twin_script_languages.empty() || alphabet.latin_languages.empty()) return;
   const std::vector<Word> words = WordsOf(symbols);
-  // Each guess with the script around it, taken before any guess takes the script's reading.
-  std::vector<std::pair<size_t, WordScript>> guesses;
+  // Each guess with the script around it, taken before any guess takes the script's reading, and whether it gives
+  // way only to a word that the script's dictionaries know: a sure Latin word that the Latin ones do not know does.
+  struct Guess {
+    size_t index;
+    WordScript around;
+    bool only_to_a_known_word;
+  };
+  std::vector<Guess> guesses;
   for (size_t index = 0; index < words.size(); ++index) {
-    if (IsLatinGuessAmongTwins(symbols, words, index))
-      guesses.emplace_back(index, ScriptAroundGuess(symbols, words, index));
+    const WordScript around = ScriptAroundGuess(symbols, words, index, alphabet);
+    if (IsLatinGuessAmongTwins(symbols, words, index, alphabet)) {
+      guesses.push_back({index, around, false});
+    } else if (IsUnknownLatin(symbols, words[index], alphabet) &&
+               (around == WordScript::kCyrillic || around == WordScript::kGreek)) {
+      guesses.push_back({index, around, true});
+    }
   }
   if (guesses.empty()) return;
   const std::vector<std::pair<int, int>> columns = ColumnsOfWords(symbols, words);
   const std::vector<Symbol> alone = read_alone();
   for (auto guess = guesses.rbegin(); guess != guesses.rend(); ++guess) {
-    const auto [index, around] = *guess;
+    const auto [index, around, only_to_a_known_word] = *guess;
     const Word& word = words[index];
     const std::span<const Symbol> read = std::span(symbols).subspan(word.first, word.end - word.first);
     const std::span<const Symbol> own = ReadingWithin(alone, columns[index]);
@@ -2132,6 +2161,10 @@ void ReadLatinGuessesInTheScriptAround(std::vector<Symbol>& symbols, const Alpha
     if (!of_the_script || !StandsForTheGuess(read, own, alphabet) ||
         std::ranges::any_of(own, [&](const Symbol& symbol) { return !alphabet.Allows(symbol.code); })) {
       continue;
+    }
+    if (only_to_a_known_word) {
+      const auto own_letters = LettersAlone(own);
+      if (!own_letters || !alphabet.known || !alphabet.known(TextOf(*own_letters))) continue;
     }
     ReplaceWord(symbols, word, own);
   }
