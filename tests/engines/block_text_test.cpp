@@ -412,6 +412,20 @@ TEST(ScriptWords, ACommaThatEndsAnArabicWordIsTheArabicComma) {
   EXPECT_EQ(TextsOf(text.back()), (std::vector<std::string>{"من,", "3,", "ש,", ","}));
 }
 
+// A hyphen after a Hebrew letter set at the top of the letters is the maqaf; one at their middle, or after a figure,
+// stays.
+TEST(ScriptWords, AHyphenAtTheTopOfHebrewLettersIsTheMaqaf) {
+  const RECT letter = {100, 10, 130, 50}, high = {90, 12, 98, 17}, middle = {90, 28, 98, 33};
+  const auto word_of = [&](const char* first, const RECT& dash) {
+    BlockWord word = WordOf("", 100, 90, "heb");
+    word.symbols = {{first, letter, 90}, {"-", dash, 90}, {"2", {60, 10, 85, 50}, 90}};
+    return word;
+  };
+  BlockText text = {LineOf({word_of("ב", high), word_of("ב", middle), word_of("3", high)})};
+  WriteHebrewMaqafs(text);
+  EXPECT_EQ(TextsOf(text.front()), (std::vector<std::string>{"ב\u05BE2", "ב-2", "3-2"}));
+}
+
 // A Hebrew word of one symbol a letter, in reading order from the right, with its marks after it.
 // Ink that fills every column.
 const InkPiecesOf kInkEverywhere = [](const RECT& column) { return std::vector<RECT>{column}; };

@@ -1301,6 +1301,7 @@ class BlockReading {
     ReadNumbersReadAsFewerFigures(area, text);
     PutClosingMarksAfterNumbers(text);
     WriteArabicCommas(text);
+    WriteHebrewMaqafs(text);
     ReadListStopsInTheirNumbersBox(text, ink_pieces);
     return text;
   }

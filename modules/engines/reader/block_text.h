@@ -103,6 +103,11 @@ void PutClosingMarksAfterNumbers(BlockText& text);
 // figures ("3,5") stays.
 void WriteArabicCommas(BlockText& text);
 
+// Hebrew joins a prefix to the word or number after it with the maqaf, a dash at the top of the letters ("ב־2011"),
+// which the Hebrew data reads as a hyphen. A hyphen after a Hebrew letter within a word of a right-to-left line, set
+// wholly above the middle of that letter, is the maqaf; a hyphen at the middle of the letters stays.
+void WriteHebrewMaqafs(BlockText& text);
+
 void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const std::string> script_data,
                        const KnownWord& known);
 
