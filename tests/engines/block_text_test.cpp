@@ -395,6 +395,37 @@ TEST(ScriptWords, TheStopThatEndsANumberGoesAfterItsFigures) {
   EXPECT_EQ(TextsOf(text.back()), (std::vector<std::string>{".1", ",12", ".1\u200F", "12", ".א", ".."}));
 }
 
+// A Latin comma that ends an Arabic word of a right-to-left line is the Arabic comma; one after a figure, after a
+// Hebrew word or in a line that reads from the left stays.
+TEST(ScriptWords, ACommaThatEndsAnArabicWordIsTheArabicComma) {
+  const auto word_of = [](std::initializer_list<const char*> symbols) {
+    BlockWord word = WordOf("", 100, 90, "ara");
+    word.symbols.clear();
+    for (const char* text : symbols) word.symbols.push_back({text, word.box, 90});
+    return word;
+  };
+  BlockText text = {LineOf({word_of({"م", "ن", ","}), word_of({"3", ","}), word_of({"ש", ","}), word_of({","})})};
+  text.push_back(text.front());
+  text.back().right_to_left = false;
+  WriteArabicCommas(text);
+  EXPECT_EQ(TextsOf(text.front()), (std::vector<std::string>{"من\u060C", "3,", "ש,", ","}));
+  EXPECT_EQ(TextsOf(text.back()), (std::vector<std::string>{"من,", "3,", "ש,", ","}));
+}
+
+// A hyphen after a Hebrew letter set at the top of the letters is the maqaf; one at their middle, or after a figure,
+// stays.
+TEST(ScriptWords, AHyphenAtTheTopOfHebrewLettersIsTheMaqaf) {
+  const RECT letter = {100, 10, 130, 50}, high = {90, 12, 98, 17}, middle = {90, 28, 98, 33};
+  const auto word_of = [&](const char* first, const RECT& dash) {
+    BlockWord word = WordOf("", 100, 90, "heb");
+    word.symbols = {{first, letter, 90}, {"-", dash, 90}, {"2", {60, 10, 85, 50}, 90}};
+    return word;
+  };
+  BlockText text = {LineOf({word_of("ב", high), word_of("ב", middle), word_of("3", high)})};
+  WriteHebrewMaqafs(text);
+  EXPECT_EQ(TextsOf(text.front()), (std::vector<std::string>{"ב\u05BE2", "ב-2", "3-2"}));
+}
+
 // A Hebrew word of one symbol a letter, in reading order from the right, with its marks after it.
 // Ink that fills every column.
 const InkPiecesOf kInkEverywhere = [](const RECT& column) { return std::vector<RECT>{column}; };

@@ -459,5 +459,87 @@ TEST(ScriptTwins, LatinCapitalsNoHigherThanTheSmallLettersAroundThemAreTheirSmal
   }
 }
 
+// Roman numerals amid Russian text, read by the Russian data as Cyrillic capitals of their shape, take the Latin
+// reading of their columns; the script's words and the initials of names stay.
+TEST(ScriptTwins, RomanNumeralsInRussianTextAreWrittenInLatin) {
+  struct Case {
+    std::u16string_view read, latin, written;
+  };
+  const Case cases[] = {
+      {u"в ХИХ веке", u"B XIX Bexe", u"в XIX веке"},
+      {u"в ХХ веке", u"B XX Bexe", u"в XX веке"},
+      // A numeral of one letter, an initial before its stop and a word that the dictionary knows stay as read.
+      {u"ХХ век", u"X Bek", u"ХХ век"},
+      {u"А. П. Чехов", u"A. II. Yexob", u"А. П. Чехов"},
+      {u"СМ табл", u"CM Ta6n", u"СМ табл"},
+  };
+  const Alphabet russian{.languages = "rus",
+                         .scripts = SCRIPT_CYRILLIC,
+                         .twin_script_languages = "rus",
+                         .known = [](std::u16string_view word) { return word == u"СМ"; }};
+  for (const auto& c : cases) {
+    std::vector<Symbol> symbols = SymbolsOf(c.read);
+    WriteRomanNumeralsAsReadInLatin(symbols, russian, [&] { return SymbolsOf(c.latin); });
+    EXPECT_EQ(ToUtf8(TextRead(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
+  }
+}
+
+// A percentage that the Greek data, which has no percent sign, reads as more figures takes the Latin reading of its
+// columns; numbers that the Latin reading gives otherwise stay.
+TEST(ScriptTwins, APercentSignReadAsFiguresInGreekTextIsTheSign) {
+  struct Case {
+    std::u16string_view read, latin, written;
+  };
+  const Case cases[] = {
+      {u"κατά 5,606 το", u"kata 5,6% to", u"κατά 5,6% το"},
+      {u"κατά 5,63 το", u"kata 5,6% to", u"κατά 5,6% το"},
+      {u"κατά 2021 το", u"kata 2021 to", u"κατά 2021 το"},
+      {u"κατά 5,606 το", u"kata 8,6% to", u"κατά 5,606 το"},
+  };
+  // A number read with confidence is not read again.
+  {
+    std::vector<Symbol> symbols = SymbolsOf(u"κατά 5,606 το");
+    int readings = 0;
+    WritePercentSignsAsReadInLatin(
+        symbols, Alphabet{.languages = "ell", .scripts = SCRIPT_GREEK, .twin_script_languages = "ell"},
+        [&] { return ++readings, SymbolsOf(u"kata 5,6% to"); });
+    EXPECT_EQ(readings, 0);
+  }
+  Alphabet greek{.languages = "ell", .scripts = SCRIPT_GREEK, .twin_script_languages = "ell"};
+  for (const auto& c : cases) {
+    std::vector<Symbol> symbols = SymbolsOf(c.read);
+    for (Symbol& symbol : symbols) symbol.uncertainty = isdigit_uni(symbol.code) ? 30 : 0;
+    WritePercentSignsAsReadInLatin(symbols, greek, [&] { return SymbolsOf(c.latin); });
+    EXPECT_EQ(ToUtf8(TextRead(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
+  }
+}
+
+// A Latin word that the recogniser reads surely among Greek words, and that the Latin dictionaries do not know, is the
+// Latin spelling of a Greek word where the Greek dictionary knows the script's reading of it; one that the Latin
+// dictionaries know, or whose Greek reading no dictionary knows, stays.
+TEST(ScriptTwins, ASureLatinWordThatNoLatinDictionaryKnowsGivesWayToAKnownWordOfTheScript) {
+  const struct {
+    std::u16string_view read, alone, written;
+  } cases[] = {
+      {u"Στο Kevtpo της πόλης", u"Στο κέντρο της πόλης", u"Στο κέντρο της πόλης"},
+      {u"Στο Kevtpo Tpitn πόλης", u"Στο κέντρο Τρίτη πόλης", u"Στο κέντρο Τρίτη πόλης"},
+      {u"σύστημα online και", u"σύστημα οπλίνε και", u"σύστημα online και"},
+      {u"του Kowalski και", u"του Κοβαλσκι και", u"του Kowalski και"},
+  };
+  const Alphabet alphabet{
+      .languages = "ell+eng",
+      .scripts = SCRIPT_LATIN | SCRIPT_GREEK,
+      .latin_languages = "eng",
+      .twin_script_languages = "ell",
+      .known = [](std::u16string_view word) { return word == u"κέντρο" || word == u"Τρίτη" || word == u"οπλίνε"; },
+      .known_in_latin = [](std::u16string_view word) { return word == u"online"; }};
+  for (const auto& c : cases) {
+    std::vector<Symbol> symbols = SymbolsOf(c.read);
+    for (Symbol& symbol : symbols) symbol.uncertainty = 2;
+    ReadLatinGuessesInTheScriptAround(symbols, alphabet, [&] { return SymbolsOf(c.alone); });
+    EXPECT_EQ(ToUtf8(TextRead(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
+  }
+}
+
 }  // namespace
 }  // namespace velmora::reader

@@ -82,8 +82,9 @@ TEST(WordGaps, AGapAsWideAsTheLinesSpacesStartsAWord) {
       {u"ab cd и_о_том", u"ab cd и о том"},
       {u"ab cd и_о?", u"ab cd и о?"},  // two short words run into the next
       {u"ab cd мы_и_о том", u"ab cd мы и о том"},
-      {u"ab cd T_he", u"ab cd The"},     // the arm of a capital broken off
-      {u"ab cd I_sat", u"ab cd I sat"},  // a capital with no arm is a word of its own
+      {u"ab cd T_he", u"ab cd The"},            // the arm of a capital broken off
+      {u"ab cd Р_осстата", u"ab cd Росстата"},  // the bowl of a Cyrillic Р
+      {u"ab cd I_sat", u"ab cd I sat"},         // a capital with no arm is a word of its own
       {u"ab cd A_man", u"ab cd A man"},
       {u"ab cd Ox_y", u"ab cd Ox y"},                   // a capital that does not stand alone
       {u"ab_cd", u"abcd"},                              // no spaces read, so no usual width

@@ -442,6 +442,24 @@ const Script kParagraphs[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Paragraphs, ScriptReading, ::testing::ValuesIn(kParagraphs), kNameOf);
 
+// A page of polytonic print read with the Greek of today, whose letters are monotonic: each letter comes out, with the
+// one tonos of its word where the word is stressed, and without the breathings and the iota below.
+class PolytonicGreek : public ScriptReading {};
+
+TEST_F(PolytonicGreek, IsWrittenWholeInMonotonicLetters) {
+  constexpr char kPolytonic[] =
+      "Ὅτι μὲν ὑμεῖς, ὦ ἄνδρες Ἀθηναῖοι, πεπόνθατε\nὑπὸ τῶν ἐμῶν κατηγόρων, οὐκ οἶδα· ἐγὼ δ’ οὖν\n"
+      "καὶ αὐτὸς ὑπ’ αὐτῶν ὀλίγου ἐμαυτοῦ ἐπελαθόμην.\nἘπεὶ δὲ ἡ πόλις ἐπανέστη, οἱ πολῖται ἐξέλεξαν\n"
+      "ἀντιπροσώπους, ἐπειδὴ ὁ λαὸς ἀπῄτει Σύνταγμα.";
+  constexpr char kMonotonic[] =
+      "Ότι μεν υμείς, ω άνδρες Αθηναίοι, πεπόνθατε\nυπό των εμών κατηγόρων, ουκ οίδα· εγώ δ’ ουν\n"
+      "και αυτός υπ’ αυτών ολίγου εμαυτού επελαθόμην.\nΕπεί δε η πόλις επανέστη, οι πολίται εξέλεξαν\n"
+      "αντιπροσώπους, επειδή ο λαός απήτει Σύνταγμα.";
+  const Script script{"Greek", LANG_GRE, "DejaVu Serif", kPolytonic, "ell"};
+  const std::string read = ReadImage(Draw(script), script);
+  EXPECT_LE(CharacterErrors(read, kMonotonic), Characters(kMonotonic).size() / 50) << read;
+}
+
 // The Arabic letter fixes only mend what the module misread: on paragraphs in three faces, where the article stands
 // before meem and reh whose joined letters share their top, a page never comes out worse with them than without. Nor
 // do the spacing rules split or join its words, where the recogniser's boxes of joined letters leave gaps that the
@@ -494,6 +512,24 @@ page.save("page.png", dpi=(300, 300))
   const std::string read = ReadImage(folder_.Path("page.png"), drawn);
   EXPECT_EQ(std::ranges::count(read, '.'), 3) << read;
   EXPECT_EQ(read.find(" ."), std::string::npos) << read;
+}
+
+// A number of Western figures in an Arabic line keeps each of its figures, where the recogniser reads the block as one
+// figure in the box of them all ("0." for "2010.").
+TEST_F(ArabicImprovements, KeepEveryFigureOfANumber) {
+  constexpr char kText[] =
+      "يمر نهر النيل عبر القاهرة، ويبلغ طوله الكلي حوالي 6650 كم.\n"
+      "تضم المدينة أكثر من 50 متحفاً، أشهرها المتحف المصري الذي افتتح سنة 1902.\n"
+      "وقد اختيرت القاهرة عاصمة للثقافة الإسلامية عام 2010.\n"
+      "انظر الصفحات 12 إلى 15 من الدليل، أو اتصل بمكتب السياحة.";
+  Script drawn = kParagraphs[6];
+  drawn.text = kText;
+  const std::string image = DrawByPil(drawn, {.file = "Scheherazade", .pixels = 50, .pitch = 100, .width = 2400});
+  if (image.empty() || FaceFile("Scheherazade", "Scheherazade").empty()) GTEST_SKIP() << "no Scheherazade";
+  const std::string read = ReadImage(image, drawn);
+  for (const char* number : {"6650", "50", "1902.", "2010.", "12", "15"}) {
+    EXPECT_NE(read.find(number), std::string::npos) << number << " in " << read;
+  }
 }
 
 TEST_F(ArabicImprovements, NeverMakeAPageWorse) {

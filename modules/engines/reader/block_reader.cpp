@@ -53,6 +53,8 @@ using tesseract::RIL_SYMBOL;
 using tesseract::RIL_WORD;
 
 constexpr int kNominalDpi = 300;
+// The recogniser's data that reads the Western figures of a number standing alone.
+constexpr std::string_view kDataOfWesternFigures = "eng";
 // A symbol of which the recogniser is less sure than this, in its own percent, is marked as rejected.
 constexpr float kLeastConfidence = 20;
 // Below this share of sure orientation votes the page is taken as it stands.
@@ -243,6 +245,22 @@ struct GrayArea {
       in_piece = true;
     }
     return pieces;
+  }
+  // How many runs of columns with ink a box of the area holds, each parted from the next by a column of white: the
+  // figures of a number, which stand apart.
+  int InkRunsAcross(const RECT& wanted) const {
+    const RECT inside = Intersection(wanted, {0, 0, width, height});
+    int runs = 0;
+    bool in_run = false;
+    for (int x = inside.left; x < inside.right; ++x) {
+      bool ink = false;
+      for (int y = inside.top; y < inside.bottom && !ink; ++y) {
+        ink = pixels[static_cast<size_t>(y) * width + x] < kInkBelow;
+      }
+      if (ink && !in_run) ++runs;
+      in_run = ink;
+    }
+    return runs;
   }
   // Paper over a rectangle of the image, where it lies in the area.
   void Whiten(const RECT& on_image) {
@@ -1280,9 +1298,76 @@ class BlockReading {
       ChooseAsianWords(text, Recognize(area, mode, Joined(asian_data_), reframing), asian_data_, known, ink_pieces);
     }
     if (asian_) ReadMarksAsWritten(area, text);
+    ReadNumbersReadAsFewerFigures(area, text);
     PutClosingMarksAfterNumbers(text);
+    WriteArabicCommas(text);
+    WriteHebrewMaqafs(text);
     ReadListStopsInTheirNumbersBox(text, ink_pieces);
     return text;
+  }
+
+  // Shown a block of right-to-left text, the recogniser may read a number of several figures as one figure whose box
+  // holds them all ("0" for "6650" or "0." for "2010." in Scheherazade and Lateef), where the line or the number shown
+  // alone reads them. A word of figures and stops whose box holds more runs of ink, parted by white columns, than it
+  // has symbols takes the reading of its place in its line read alone, on white, or else its own reading alone, where
+  // that gives a figure or a stop for each run.
+  void ReadNumbersReadAsFewerFigures(const GrayArea& area, BlockText& text) const {
+    for (BlockLine& line : text) {
+      if (!line.right_to_left || IsEmpty(line.box)) continue;
+      std::vector<std::pair<BlockWord*, int>> short_numbers;  // with the runs of ink in each one's box
+      for (BlockWord& word : line.words) {
+        if (IsEmpty(word.box) || !IsNumber(word.symbols)) continue;
+        const int runs = area.InkRunsAcross(word.box);
+        if (runs > static_cast<int>(word.symbols.size())) short_numbers.emplace_back(&word, runs);
+      }
+      if (short_numbers.empty()) continue;
+      const std::vector<BlockWord> line_alone = ReadAloneOnWhite(area, line.box, Height(line.box), languages_);
+      for (const auto& [number, runs] : short_numbers) {
+        const auto matches = [&](const BlockWord& word) {
+          return IsNumber(word.symbols) && static_cast<int>(word.symbols.size()) == runs &&
+                 OverlapWidth(word.box, number->box) * 2 > Width(number->box);
+        };
+        std::optional<BlockWord> found;
+        if (const auto place = std::ranges::find_if(line_alone, matches); place != line_alone.end()) found = *place;
+        // The Latin data, which knows the Western figures best, reads the number alone where the zone's data fails.
+        for (const std::string& data : {languages_, std::string(kDataOfWesternFigures)}) {
+          if (found) break;
+          const std::vector<BlockWord> number_alone = ReadAloneOnWhite(area, number->box, Height(line.box) / 2, data);
+          if (const auto place = std::ranges::find_if(number_alone, matches); place != number_alone.end())
+            found = *place;
+        }
+        if (!found) continue;
+        number->symbols = std::move(found->symbols);
+        number->left_to_right = found->left_to_right;
+      }
+    }
+  }
+
+  static bool IsNumber(const std::vector<BlockSymbol>& symbols) {
+    const auto is_stop = [](const BlockSymbol& symbol) { return symbol.text == "." || symbol.text == ","; };
+    return std::ranges::any_of(symbols, IsFigure) &&
+           std::ranges::all_of(symbols, [&](const BlockSymbol& symbol) { return IsFigure(symbol) || is_stop(symbol); });
+  }
+
+  // The words of a box of the area read as one line, with white in place of everything around it as far as `margin`
+  // on each side; their boxes are on the area.
+  static std::vector<BlockWord> ReadAloneOnWhite(const GrayArea& area, const RECT& box, int margin,
+                                                 const std::string& languages) {
+    const RECT frame = Inflate(box, margin, margin);
+    GrayArea alone = area.Window(frame);
+    alone.Whiten({frame.left, frame.top, frame.right, box.top});
+    alone.Whiten({frame.left, box.bottom, frame.right, frame.bottom});
+    alone.Whiten({frame.left, box.top, box.left, box.bottom});
+    alone.Whiten({box.right, box.top, frame.right, box.bottom});
+    std::vector<BlockWord> words;
+    for (const BlockLine& line : RecognizeAsShown(alone, tesseract::PSM_SINGLE_LINE, languages)) {
+      for (BlockWord word : line.words) {
+        word.box = Offset(word.box, frame.left, frame.top);
+        for (BlockSymbol& symbol : word.symbols) symbol.box = Offset(symbol.box, frame.left, frame.top);
+        words.push_back(std::move(word));
+      }
+    }
+    return words;
   }
 
   // The line recogniser's reading of a line, as `MergeMarksReadTwice` mends the block's.

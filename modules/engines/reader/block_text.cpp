@@ -514,6 +514,43 @@ void PutClosingMarksAfterNumbers(BlockText& text) {
   }
 }
 
+void WriteArabicCommas(BlockText& text) {
+  const auto is_arabic_letter = [](const BlockSymbol& symbol) {
+    std::string_view rest = symbol.text;
+    if (rest.empty()) return false;
+    const uint32_t kind = classifyUni(TakeCharacter(rest));
+    return (kind & kUniScriptMask) == kUniArabic && (kind & kUniLetter);
+  };
+  for (BlockLine& line : text) {
+    if (!line.right_to_left) continue;
+    for (BlockWord& word : line.words) {
+      std::vector<BlockSymbol>& symbols = word.symbols;
+      if (symbols.size() < 2 || symbols.back().text != "," || !is_arabic_letter(symbols[symbols.size() - 2])) continue;
+      symbols.back().text = "\u060C";
+    }
+  }
+}
+
+void WriteHebrewMaqafs(BlockText& text) {
+  const auto is_hebrew_letter = [](const BlockSymbol& symbol) {
+    std::string_view rest = symbol.text;
+    if (rest.empty()) return false;
+    const uint32_t kind = classifyUni(TakeCharacter(rest));
+    return (kind & kUniScriptMask) == kUniHebrew && (kind & kUniLetter);
+  };
+  for (BlockLine& line : text) {
+    if (!line.right_to_left) continue;
+    for (BlockWord& word : line.words) {
+      for (size_t i = 1; i + 1 < word.symbols.size(); ++i) {
+        BlockSymbol& dash = word.symbols[i];
+        const BlockSymbol& letter = word.symbols[i - 1];
+        if (dash.text != "-" || !is_hebrew_letter(letter) || IsEmpty(dash.box) || IsEmpty(letter.box)) continue;
+        if (2 * dash.box.bottom <= letter.box.top + letter.box.bottom) dash.text = "\u05BE";
+      }
+    }
+  }
+}
+
 void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const std::string> script_data,
                        const KnownWord& known) {
   const bool block_of_script = IsMostlyOfScript(read, script_data);

@@ -98,6 +98,16 @@ bool IsFigure(const BlockSymbol& symbol);
 // it, which stands at its left: a list's number "1." came out ".1". Those marks go after the number's figures.
 void PutClosingMarksAfterNumbers(BlockText& text);
 
+// Arabic closes a clause with its own comma, a comma turned over, which the Arabic data reads as the Latin one
+// ("القاهرة," for "القاهرة،"). A Latin comma that ends an Arabic word is written as the Arabic comma; one between
+// figures ("3,5") stays.
+void WriteArabicCommas(BlockText& text);
+
+// Hebrew joins a prefix to the word or number after it with the maqaf, a dash at the top of the letters ("ב־2011"),
+// which the Hebrew data reads as a hyphen. A hyphen after a Hebrew letter within a word of a right-to-left line, set
+// wholly above the middle of that letter, is the maqaf; a hyphen at the middle of the letters stays.
+void WriteHebrewMaqafs(BlockText& text);
+
 void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const std::string> script_data,
                        const KnownWord& known);
 

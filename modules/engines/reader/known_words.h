@@ -14,4 +14,9 @@ using KnownWord = std::function<bool(std::u16string_view word)>;
 // the recogniser is not sure at all.
 constexpr float kWeightOfAKnownWord = 25;
 
+// Whether `accepts` knows a word, or, for a word of Greek capitals without a tonos, knows it with the tonos on one of
+// its vowels. Greek sets no tonos on a word in capitals ("ΤΟΤΕ", "ΝΑΤΟ"), while its dictionaries hold the word with
+// the tonos of its small letters, and take that in capitals too ("ΤΌΤΕ", "ΝΆΤΟ").
+bool KnownAsWrittenInCapitals(std::u16string_view word, const KnownWord& accepts);
+
 }  // namespace velmora::reader

@@ -38,18 +38,36 @@ static_assert(kFancy.size() == kPlain.size());
 // a vowel as an accent or as a breathing, and the iota written below a vowel, or a length mark, is not there at all.
 // Monotonic Greek sets no tonos on a word of one syllable, such as the articles "ο", "η", "οι", "της" and "των", "και"
 // or "ως", where polytonic print sets a breathing, a grave or a circumflex: read on such a word, none of these stands
-// for a tonos. Only the acute of a word such as "ή" ("or") does.
+// for a tonos. Only the acute of a word such as "ή" ("or") does. A word of polytonic print sets its breathing on its
+// first vowel and its accent where the word is stressed, often on another letter ("ἐπεὶ", "ὑμεῖς"): there the accent
+// is the tonos, and the breathing, which monotonic Greek does not write, goes; a tonos read as a breathing is the
+// only mark of its word.
 constexpr std::u16string_view kAccents = u"\u0300\u0301\u0342";
 constexpr std::u16string_view kBreathings = u"\u0313\u0314";
 constexpr std::u16string_view kMarksDropped = u"\u0345\u0304\u0306";
 constexpr char16_t kTonos = u'\u0301', kDialytika = u'\u0308';
 constexpr char16_t kFirstPolytonic = u'\u1F00', kLastPolytonic = u'\u1FFF';
+// A percentage that the data of a script without the percent sign reads as figures: a figure and the two that stand
+// for the sign at the least.
+constexpr size_t kFewestSymbolsOfAPercentage = 3;
+// The recogniser is unsure of the figures that it reads for the sign, and only then is the number read again.
+constexpr int kLeastDoubtOfAPercentageReadAsFigures = 20;
+// The recogniser's data that reads the Roman numerals of a text in another script.
+constexpr std::string_view kDataOfRomanNumerals = "eng";
+// The psili and the koronis standing alone are the apostrophe of an elided word in polytonic print ("δ’ οὖν"), drawn
+// as it is.
+constexpr std::u16string_view kGreekApostrophes = u"\u1FBD\u1FBF";
+constexpr char16_t kApostrophe = u'\u2019';
 
 bool IsPolytonic(char16_t code) { return code >= kFirstPolytonic && code <= kLastPolytonic; }
 
+// What the recogniser may read on a polytonic letter's vowel, beside a breathing.
+enum class AccentElsewhere { kNo, kYes };
+
 // The letter of monotonic Greek that a letter with polytonic marks stands for, or the letter itself.
-char16_t MonotonicForm(char16_t code, bool one_syllable) {
+char16_t MonotonicForm(char16_t code, bool one_syllable, AccentElsewhere accent_elsewhere = AccentElsewhere::kNo) {
   if (!IsPolytonic(code)) return code;
+  if (IsIn(kGreekApostrophes, code)) return kApostrophe;
   const std::u16string parts = decompose_uni(code);
   if (parts.size() < 2) return code;
   std::u16string letter(1, parts.front());
@@ -67,16 +85,20 @@ char16_t MonotonicForm(char16_t code, bool one_syllable) {
       return code;
     }
   }
-  if (acute || (!one_syllable && (other_accent || breathing))) letter += kTonos;
+  const bool breathing_for_tonos = breathing && accent_elsewhere == AccentElsewhere::kNo;
+  if (acute || (!one_syllable && (other_accent || breathing_for_tonos))) letter += kTonos;
   const std::u16string composed = compose_uni(letter);
   return composed.size() == 1 ? composed.front() : code;
 }
 
-char16_t PlainForm(char16_t code, const Alphabet& alphabet, bool one_syllable = false) {
+char16_t PlainForm(char16_t code, const Alphabet& alphabet, bool one_syllable = false,
+                   AccentElsewhere accent_elsewhere = AccentElsewhere::kNo) {
   if (alphabet.Allows(code)) return code;
-  if (const char16_t monotonic = MonotonicForm(code, one_syllable); monotonic != code && alphabet.Allows(monotonic)) {
+  if (const char16_t monotonic = MonotonicForm(code, one_syllable, accent_elsewhere);
+      monotonic != code && alphabet.Allows(monotonic)) {
     return monotonic;
   }
+  if (IsIn(kGreekApostrophes, code)) code = kApostrophe;
   const size_t place = kFancy.find(code);
   return place == kFancy.npos ? code : kPlain[place];
 }
@@ -119,16 +141,31 @@ bool HasOneSyllable(std::span<const Symbol> symbols, size_t i) {
   return syllables <= 1;
 }
 
-// False when a symbol stays outside the alphabet.
+// Whether a letter of the word at `i` other than that one, as the recogniser read it, carries an accent.
+AccentElsewhere AccentInWordBesides(std::span<const Symbol> symbols, size_t i) {
+  const auto [first, end] = LettersOfWordAt(symbols, i);
+  for (size_t k = first; k < end; ++k) {
+    if (k == i) continue;
+    const std::u16string parts = decompose_uni(symbols[k].code);
+    if (std::ranges::any_of(parts, [](char16_t mark) { return IsIn(kAccents, mark); })) return AccentElsewhere::kYes;
+  }
+  return AccentElsewhere::kNo;
+}
+
+}  // namespace
+
 bool FitToAlphabet(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   bool all_fit = true;
+  // The marks of a word are judged on the letters as read, before any of them is written in its monotonic form.
+  const std::vector<Symbol> read = symbols;
   for (size_t i = 0; i < symbols.size(); ++i) {
     Symbol& symbol = symbols[i];
     // Counting the syllables takes the word's letters apart: only a polytonic letter needs it.
-    const bool one_syllable = (IsPolytonic(symbol.code) || std::ranges::any_of(symbol.alternatives, IsPolytonic)) &&
-                              HasOneSyllable(symbols, i);
-    symbol.code = PlainForm(symbol.code, alphabet, one_syllable);
-    for (char16_t& other : symbol.alternatives) other = PlainForm(other, alphabet, one_syllable);
+    const bool polytonic = IsPolytonic(symbol.code) || std::ranges::any_of(symbol.alternatives, IsPolytonic);
+    const bool one_syllable = polytonic && HasOneSyllable(read, i);
+    const AccentElsewhere accent_elsewhere = polytonic ? AccentInWordBesides(read, i) : AccentElsewhere::kNo;
+    symbol.code = PlainForm(symbol.code, alphabet, one_syllable, accent_elsewhere);
+    for (char16_t& other : symbol.alternatives) other = PlainForm(other, alphabet, one_syllable, accent_elsewhere);
     std::erase_if(symbol.alternatives, [&](char16_t other) { return other == symbol.code || !alphabet.Allows(other); });
     if (alphabet.Allows(symbol.code)) continue;
     symbol.code = CODE_REJECTED;
@@ -136,6 +173,8 @@ bool FitToAlphabet(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   }
   return all_fit;
 }
+
+namespace {
 
 // The widest gap between the piece of a capital's serif and the capital, in x-heights; a quotation mark stands
 // farther from its word, a fifth of an x-height or more.
@@ -374,10 +413,19 @@ void MendReading(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   ReadSaraAm(symbols, alphabet);
 }
 
+// The characters that the recogniser may give for the alphabet's: its own, the fancy forms of its plain ones and, for
+// Greek, the letters of polytonic print and its apostrophes, which are written in their monotonic forms. Confined to
+// monotonic letters, the recogniser drops a letter of polytonic print whole, where it strays to one that cannot be
+// written, as a psili read for an apostrophe.
 std::string WhitelistOf(const Alphabet& alphabet) {
   std::u16string characters = alphabet.characters + u' ';
   for (const char16_t fancy : kFancy) {
     if (alphabet.Allows(PlainForm(fancy, alphabet))) characters += fancy;
+  }
+  for (char16_t code = kFirstPolytonic; code <= kLastPolytonic; ++code) {
+    if (alphabet.Allows(code)) continue;
+    const bool fits = alphabet.Allows(PlainForm(code, alphabet)) || alphabet.Allows(PlainForm(code, alphabet, true));
+    if (fits && (isalpha_uni(code) || IsIn(kGreekApostrophes, code))) characters += code;
   }
   return ToUtf8(characters);
 }
@@ -518,15 +566,21 @@ void ChooseAsianSymbols(std::vector<Symbol>& read, const std::vector<Symbol>& al
 
 void ReadLatinWordsSpeltInTheScript(const LineImage& image, const RECT& ink, const Alphabet& alphabet,
                                     std::vector<Symbol>& symbols) {
-  if (alphabet.latin_languages.empty() || alphabet.latin_languages == alphabet.languages) return;
+  if (alphabet.latin_languages == alphabet.languages) return;
+  // A Roman numeral is written in Latin letters whatever the languages: without one of them the Latin data reads it.
+  const std::string latin_data =
+      alphabet.latin_languages.empty() ? std::string(kDataOfRomanNumerals) : alphabet.latin_languages;
   std::optional<std::vector<Symbol>> latin;
   const auto read_in_latin = [&] {
     if (!latin) {
-      latin = RecognizeLine(image, alphabet.latin_languages, {});
+      latin = RecognizeLine(image, latin_data, {});
       DropMarksBesideInk(*latin, ink);
     }
     return *latin;
   };
+  WriteRomanNumeralsAsReadInLatin(symbols, alphabet, read_in_latin);
+  WritePercentSignsAsReadInLatin(symbols, alphabet, read_in_latin);
+  if (alphabet.latin_languages.empty()) return;
   WriteAddressesAsReadInLatin(symbols, alphabet, read_in_latin);
   WriteCapitalsAsReadInLatin(symbols, alphabet, read_in_latin);
 }
@@ -1069,6 +1123,29 @@ void ReadLoneMarksAtTheXHeightAsLetters(const TextLine& line, std::span<Symbol> 
     mark.alternatives.erase(letter);
     mark.alternatives.insert(mark.alternatives.begin(), mark.code);
     mark.code = code;
+  }
+}
+
+// The ano teleia stands at least this share of the x-height above the baseline; the lower dot of a colon sits on it.
+constexpr double kLowestAnoTeleiaFoot = 0.3;
+constexpr char16_t kMiddleDot = u'\u00B7';
+
+void ReadRaisedDotsAsAnoTeleia(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet) {
+  const int x_height = line.x_height > 0 ? line.x_height : line.size;
+  if (x_height <= 0 || !(alphabet.scripts & SCRIPT_GREEK) || !alphabet.Allows(kMiddleDot)) return;
+  for (size_t i = 1; i < symbols.size(); ++i) {
+    Symbol& mark = symbols[i];
+    if (mark.code != u':' || mark.starts_word || IsEmpty(mark.box) || !IsGreekLetter(symbols[i - 1].code)) continue;
+    const int baseline = line.BaselineAt(Center(mark.box).x);
+    std::vector<RECT> pieces;
+    for (const Blob& blob : line.blobs) {
+      if (OverlapWidth(blob.box, mark.box) > 0 && blob.box.bottom > baseline - x_height * 2 &&
+          blob.box.top < baseline + x_height)
+        pieces.push_back(blob.box);
+    }
+    if (pieces.size() != 1 || baseline - pieces.front().bottom < kLowestAnoTeleiaFoot * x_height) continue;
+    mark.alternatives.insert(mark.alternatives.begin(), mark.code);
+    mark.code = kMiddleDot;
   }
 }
 
@@ -1794,6 +1871,118 @@ void WriteCapitalsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& al
   }
 }
 
+namespace {
+
+// The letters of the Roman numerals, and the capitals of Cyrillic that the Russian data reads for them, alone or for
+// two or three of them: "Х" for X, "І" for I, "С" for C, "М" for M, "И" for IX or XI, "П" for II, "Ш" for III, "У"
+// for V, "Т" or "Г" for I.
+constexpr std::u16string_view kRomanLetters = u"IVXLCDM";
+constexpr std::u16string_view kCyrillicReadingsOfRomanLetters = u"ХІСМИПШУТГ";
+
+// Whether the letters make a Roman numeral in its usual form: thousands, hundreds, tens and units, each a letter
+// repeated up to three times, or a letter of five, or a letter before one of five or ten times its value.
+bool IsRomanNumeral(std::u16string_view letters) {
+  if (letters.empty()) return false;
+  constexpr std::u16string_view kDigits[3][10] = {
+      {u"", u"I", u"II", u"III", u"IV", u"V", u"VI", u"VII", u"VIII", u"IX"},
+      {u"", u"X", u"XX", u"XXX", u"XL", u"L", u"LX", u"LXX", u"LXXX", u"XC"},
+      {u"", u"C", u"CC", u"CCC", u"CD", u"D", u"DC", u"DCC", u"DCCC", u"CM"}};
+  size_t at = 0;
+  while (at < letters.size() && at < 3 && letters[at] == u'M') ++at;
+  for (int place = 2; place >= 0; --place) {
+    size_t longest = 0;
+    for (const std::u16string_view digit : kDigits[place]) {
+      if (digit.size() > longest && letters.substr(at).starts_with(digit)) longest = digit.size();
+    }
+    at += longest;
+  }
+  return at == letters.size();
+}
+
+}  // namespace
+
+void WriteRomanNumeralsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                                     const std::function<std::vector<Symbol>()>& read_in_latin) {
+  if (!(alphabet.scripts & SCRIPT_CYRILLIC) ||
+      !std::ranges::all_of(kRomanLetters, [&](char16_t letter) { return alphabet.Allows(letter); })) {
+    return;
+  }
+  const std::vector<Word> words = WordsOf(symbols);
+  std::vector<size_t> candidates;
+  for (size_t index = 0; index < words.size(); ++index) {
+    const Word& word = words[index];
+    if (word.script != WordScript::kCyrillic) continue;
+    const auto letters = LettersAlone(std::span(symbols).subspan(word.first, word.end - word.first));
+    if (!letters || !std::ranges::all_of(*letters, [](const Symbol& symbol) {
+          return IsIn(kCyrillicReadingsOfRomanLetters, symbol.code);
+        })) {
+      continue;
+    }
+    if (alphabet.known && alphabet.known(TextOf(*letters))) continue;
+    // A lone capital before a full stop is the initial of a name ("А. П. Чехов").
+    if (letters->size() == 1 && symbols[word.end - 1].code == u'.') continue;
+    candidates.push_back(index);
+  }
+  if (candidates.empty()) return;
+  const std::vector<std::pair<int, int>> columns = ColumnsOfWords(symbols, words);
+  const std::vector<Symbol> latin = read_in_latin();
+  for (size_t candidate = candidates.size(); candidate-- > 0;) {
+    const Word& word = words[candidates[candidate]];
+    const std::span<const Symbol> read = std::span(symbols).subspan(word.first, word.end - word.first);
+    const std::span<const Symbol> own = ReadingWithin(latin, columns[candidates[candidate]]);
+    const auto own_letters = LettersAlone(own);
+    // A lone letter of the script ("С", "И") may be a word of its own; a numeral of one letter is left as read.
+    if (WordsOf(own).size() != 1 || !own_letters || own_letters->size() < 2 || !IsRomanNumeral(TextOf(*own_letters)) ||
+        LettersAlone(read)->size() > own_letters->size() ||
+        std::ranges::any_of(own, [&](const Symbol& symbol) { return !alphabet.Allows(symbol.code); })) {
+      continue;
+    }
+    ReplaceWord(symbols, word, own);
+  }
+}
+
+namespace {
+
+// The marks that part the figures of a number.
+constexpr std::u16string_view kNumberMarks = u",.";
+
+bool IsNumberRead(std::span<const Symbol> word) {
+  return std::ranges::any_of(word, [](const Symbol& symbol) { return isdigit_uni(symbol.code); }) &&
+         std::ranges::all_of(
+             word, [](const Symbol& symbol) { return isdigit_uni(symbol.code) || IsIn(kNumberMarks, symbol.code); });
+}
+
+}  // namespace
+
+void WritePercentSignsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                                    const std::function<std::vector<Symbol>()>& read_in_latin) {
+  if (alphabet.twin_script_languages.empty() || !alphabet.Allows(u'%')) return;
+  const std::vector<Word> words = WordsOf(symbols);
+  std::vector<size_t> numbers;
+  for (size_t index = 0; index < words.size(); ++index) {
+    const Word& word = words[index];
+    const std::span<const Symbol> read = std::span(symbols).subspan(word.first, word.end - word.first);
+    const bool doubtful = std::ranges::any_of(
+        read, [](const Symbol& symbol) { return symbol.uncertainty >= kLeastDoubtOfAPercentageReadAsFigures; });
+    if (read.size() >= kFewestSymbolsOfAPercentage && doubtful && IsNumberRead(read)) numbers.push_back(index);
+  }
+  if (numbers.empty()) return;
+  const std::vector<std::pair<int, int>> columns = ColumnsOfWords(symbols, words);
+  const std::vector<Symbol> latin = read_in_latin();
+  for (size_t number = numbers.size(); number-- > 0;) {
+    const Word& word = words[numbers[number]];
+    const std::span<const Symbol> read = std::span(symbols).subspan(word.first, word.end - word.first);
+    const std::span<const Symbol> own = ReadingWithin(latin, columns[numbers[number]]);
+    // The Latin reading is the number's figures as read, and the sign after them.
+    if (WordsOf(own).size() != 1 || own.size() < 2 || own.back().code != u'%' || own.size() > read.size() ||
+        !IsNumberRead(own.first(own.size() - 1)) ||
+        TextOf(own.first(own.size() - 1)) != TextOf(read.first(own.size() - 1))) {
+      continue;
+    }
+    ReplaceWord(symbols, word, own);
+  }
+}
+
 void ReadMarksOfSyllables(std::vector<Symbol>& symbols, const Alphabet& alphabet,
                           const std::function<std::vector<Symbol>()>& read_alone) {
   if (alphabet.languages == kLanguageOfMarkedSyllables || !ReadsIn(alphabet.languages, kLanguageOfMarkedSyllables))
@@ -1868,19 +2057,36 @@ bool StandsForTheGuess(std::span<const Symbol> read, std::span<const Symbol> own
   return known;
 }
 
+bool IsUnknownLatin(std::span<const Symbol> symbols, const Word& word, const Alphabet& alphabet);
+
 // The script of the nearest lettered words on each side of a word that are not doubtful Latin themselves: a noisy
 // line may hold two such guesses side by side. Latin capitals alone are passed over as well: an abbreviation or a name
 // in capitals stands in the text of any script ("με τη NASA την" read "pe th NASA thv"), and tells nothing of it.
-WordScript ScriptAroundGuess(std::span<const Symbol> symbols, std::span<const Word> words, size_t index) {
+WordScript ScriptAroundGuess(std::span<const Symbol> symbols, std::span<const Word> words, size_t index,
+                             const Alphabet& alphabet) {
   const auto nearest = [&](int step) -> const Word* {
     for (auto i = static_cast<std::ptrdiff_t>(index) + step; i >= 0 && i < std::ssize(words); i += step) {
       if (words[i].script != WordScript::kNoLetters && !IsDoubtfulLatin(symbols, words[i]) &&
-          !IsLatinCapitalsAlone(symbols, words[i]))
+          !IsLatinCapitalsAlone(symbols, words[i]) && !IsUnknownLatin(symbols, words[i], alphabet))
         return &words[i];
     }
     return nullptr;
   };
   return ScriptAround(nearest(-1), nearest(+1));
+}
+
+// A word of Latin letters, small ones among them, that the Latin dictionaries know neither as read nor in small
+// letters: the English data spells some words of the other script surely in Latin letters ("Kevtpo" for "κέντρο",
+// "tpevo" for "τρένο" in Vollkorn), as it spells no word of the text.
+bool IsUnknownLatin(std::span<const Symbol> symbols, const Word& word, const Alphabet& alphabet) {
+  if (word.script != WordScript::kLatin || !alphabet.known_in_latin) return false;
+  const auto letters = LettersAlone(symbols.subspan(word.first, word.end - word.first));
+  if (!letters || letters->size() < kFewestLettersOfAGuessOfNoKnownWord ||
+      std::ranges::none_of(*letters, [](const Symbol& symbol) { return islower_uni(symbol.code); }))
+    return false;
+  std::u16string small;
+  for (const Symbol& symbol : *letters) small += static_cast<char16_t>(tolower_uni(symbol.code));
+  return !alphabet.known_in_latin(TextOf(*letters)) && !alphabet.known_in_latin(small);
 }
 
 // A Latin guess among words of the other script: letters of Latin alone, small ones among them, at least a few, with
@@ -1889,7 +2095,8 @@ WordScript ScriptAroundGuess(std::span<const Symbol> symbols, std::span<const Wo
 // as surely as a Latin word of the text ("ws" for "ως" at 100, "Ot" for "Οι" at 97): a word of two letters, which gives
 // way only to a word that the script's dictionaries know, is read again however sure of it the recogniser is, where a
 // letter of it has no twin in the script. One of twins alone ("To" for "Το") is the twins' rule's to write.
-bool IsLatinGuessAmongTwins(std::span<const Symbol> symbols, std::span<const Word> words, size_t index) {
+bool IsLatinGuessAmongTwins(std::span<const Symbol> symbols, std::span<const Word> words, size_t index,
+                            const Alphabet& alphabet) {
   const Word& word = words[index];
   const std::span<const Symbol> letters = symbols.subspan(word.first, word.end - word.first);
   const bool sure_short =
@@ -1904,7 +2111,7 @@ bool IsLatinGuessAmongTwins(std::span<const Symbol> symbols, std::span<const Wor
   if (!std::all_of(first_letter, past_last_letter, is_letter)) return false;
   if (std::ranges::any_of(letters, [](const Symbol& symbol) { return isdigit_uni(symbol.code); })) return false;
   if (std::ranges::none_of(letters, [](const Symbol& symbol) { return islower_uni(symbol.code); })) return false;
-  const WordScript around = ScriptAroundGuess(symbols, words, index);
+  const WordScript around = ScriptAroundGuess(symbols, words, index, alphabet);
   if (sure_short) {
     const LookAlikes& twins = around == WordScript::kCyrillic ? kCyrillicLookAlikes : kGreekLookAlikes;
     const auto untwinned = [&](const Symbol& symbol) {
@@ -1921,17 +2128,28 @@ void ReadLatinGuessesInTheScriptAround(std::vector<Symbol>& symbols, const Alpha
                                        const std::function<std::vector<Symbol>()>& read_alone) {
   if (alphabet.twin_script_languages.empty() || alphabet.latin_languages.empty()) return;
   const std::vector<Word> words = WordsOf(symbols);
-  // Each guess with the script around it, taken before any guess takes the script's reading.
-  std::vector<std::pair<size_t, WordScript>> guesses;
+  // Each guess with the script around it, taken before any guess takes the script's reading, and whether it gives
+  // way only to a word that the script's dictionaries know: a sure Latin word that the Latin ones do not know does.
+  struct Guess {
+    size_t index;
+    WordScript around;
+    bool only_to_a_known_word;
+  };
+  std::vector<Guess> guesses;
   for (size_t index = 0; index < words.size(); ++index) {
-    if (IsLatinGuessAmongTwins(symbols, words, index))
-      guesses.emplace_back(index, ScriptAroundGuess(symbols, words, index));
+    const WordScript around = ScriptAroundGuess(symbols, words, index, alphabet);
+    if (IsLatinGuessAmongTwins(symbols, words, index, alphabet)) {
+      guesses.push_back({index, around, false});
+    } else if (IsUnknownLatin(symbols, words[index], alphabet) &&
+               (around == WordScript::kCyrillic || around == WordScript::kGreek)) {
+      guesses.push_back({index, around, true});
+    }
   }
   if (guesses.empty()) return;
   const std::vector<std::pair<int, int>> columns = ColumnsOfWords(symbols, words);
   const std::vector<Symbol> alone = read_alone();
   for (auto guess = guesses.rbegin(); guess != guesses.rend(); ++guess) {
-    const auto [index, around] = *guess;
+    const auto [index, around, only_to_a_known_word] = *guess;
     const Word& word = words[index];
     const std::span<const Symbol> read = std::span(symbols).subspan(word.first, word.end - word.first);
     const std::span<const Symbol> own = ReadingWithin(alone, columns[index]);
@@ -1943,6 +2161,10 @@ void ReadLatinGuessesInTheScriptAround(std::vector<Symbol>& symbols, const Alpha
     if (!of_the_script || !StandsForTheGuess(read, own, alphabet) ||
         std::ranges::any_of(own, [&](const Symbol& symbol) { return !alphabet.Allows(symbol.code); })) {
       continue;
+    }
+    if (only_to_a_known_word) {
+      const auto own_letters = LettersAlone(own);
+      if (!own_letters || !alphabet.known || !alphabet.known(TextOf(*own_letters))) continue;
     }
     ReplaceWord(symbols, word, own);
   }
@@ -2495,6 +2717,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   ReadZerosOnTheBaseline(line, symbols, alphabet);
   ReadLoneBarsOnTheBaseline(line, symbols, alphabet);
   ReadLoneMarksAtTheXHeightAsLetters(line, symbols, alphabet);
+  ReadRaisedDotsAsAnoTeleia(line, symbols, alphabet);
   ReadFlatTildesAsDashes(line, symbols);
   ReadRowsOfDashesReadAsOne(line, symbols);
   ReadSerifedIsReadAsT(symbols, line.blobs);

@@ -24,6 +24,10 @@ struct Alphabet {
   KnownWord known_in_latin;           // whether the dictionaries of its Latin languages know a word
 };
 
+// Writes every symbol in a form that the alphabet allows: a letter of polytonic Greek in its monotonic form, a fancy
+// quotation mark or dash in its plain one. A symbol that has none is rejected, and the answer is false.
+bool FitToAlphabet(std::vector<Symbol>& symbols, const Alphabet& alphabet);
+
 // Drops the quotation marks, full stops and commas that the recogniser read in the white framed around a stretch of a
 // line, before its first ink or after its last, where there are none: it reads a quote there most often at the start
 // of a line in a heavy or slanted face, and a stop or comma now and then at either end of a line of small bilevel
@@ -99,6 +103,12 @@ void ReadLoneBarsOnTheBaseline(const TextLine& line, std::span<Symbol> symbols, 
 // broken off the letter before, beside the mark's own ink, is no letter's. A mark for which the recogniser considered
 // no small letter keeps its reading. The symbols' boxes are on the page.
 void ReadLoneMarksAtTheXHeightAsLetters(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet);
+
+// Greek closes a clause with the ano teleia, a lone dot raised to the height of the small letters, which the Greek data
+// reads as a colon ("Στουτγάρδης:" for "Στουτγάρδης·"). A colon that closes a word of Greek letters and whose column
+// holds one piece of ink, standing clear above the baseline, is the ano teleia, where the zone's alphabet holds the
+// middle dot that writes it. The symbols' boxes are on the page.
+void ReadRaisedDotsAsAnoTeleia(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet);
 
 // The recogniser reads a hyphen of small print now and then as a tilde, and two hyphens run together ("--") as one;
 // its ink is a flat bar all the same, where a tilde's wave rises and falls over three rows at the least. A tilde whose
@@ -220,6 +230,19 @@ void ReadMarksOfSyllables(std::vector<Symbol>& symbols, const Alphabet& alphabet
 // the Latin reading of the line, asked for once, where a word first needs it.
 void WriteAddressesAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
                                  const std::function<std::vector<Symbol>()>& read_in_latin);
+
+// Roman numerals amid Russian text are set in Latin capitals ("XIX век"), which the Russian data reads as Cyrillic
+// capitals of their shape, or runs two into one ("ХИХ", "ХХ"). A word of such capitals that the dictionaries do not
+// know takes the Latin reading of its columns, `read_in_latin`, where that is a Roman numeral of two letters or more
+// and holds no fewer letters.
+void WriteRomanNumeralsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                                     const std::function<std::vector<Symbol>()>& read_in_latin);
+
+// The Greek data has no percent sign, and reads one after figures as two more figures ("5,606" for "5,6%"), with
+// little confidence. A number so read in a zone of Greek or Cyrillic text takes the Latin reading of its columns,
+// `read_in_latin`, where that is the same figures up to a percent sign, in no more symbols.
+void WritePercentSignsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                                    const std::function<std::vector<Symbol>()>& read_in_latin);
 
 // So the recogniser may read the capitals of an abbreviation or a name that Latin text sets in capitals, "NASA" or
 // "UNESCO", with the data of the other script in letters of that script that spell no word of it ("МАЗА", "ИМЕЗСО").

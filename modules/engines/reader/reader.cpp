@@ -17,6 +17,7 @@
 #include "engines/reader/guillemets.h"
 #include "engines/reader/idle_cores.h"
 #include "engines/reader/kept_lines.h"
+#include "engines/reader/known_words.h"
 #include "engines/reader/letter_case.h"
 #include "engines/reader/line_reader.h"
 #include "engines/reader/references.h"
@@ -126,8 +127,10 @@ KnownWord KnownInScripts(CPage& page, const std::vector<LANGUAGES>& languages, i
   }
   if (of_the_scripts.empty()) return {};
   return [&page, of_the_scripts](std::u16string_view word) {
-    return std::ranges::any_of(of_the_scripts,
-                               [&](LANGUAGES language) { return LanguageAcceptsWord(page, language, word); });
+    return std::ranges::any_of(of_the_scripts, [&](LANGUAGES language) {
+      return KnownAsWrittenInCapitals(
+          word, [&](std::u16string_view form) { return LanguageAcceptsWord(page, language, form); });
+    });
   };
 }
 

@@ -33,8 +33,10 @@ constexpr double kNoGapIsASpace = std::numeric_limits<double>::infinity();
 
 // The arms of a T, V, W or Y reach over the letter after it, and where the print has worn thin they break off, leaving
 // a gap as wide as a space after a capital that begins its word; such a capital standing alone as a word is rare.
+// So do the bowl of a Cyrillic or Greek Р and the arm of a Г, which a face may set as far from the small letter after
+// them as a word space ("Р осстата" in Noto Serif and Vollkorn), and which no word of Russian or Greek is alone.
 // Other capitals keep no letter under an arm, and some are words of their own, as "I sat" or "A man".
-constexpr std::u16string_view kCapitalsWithOverhangingArms = u"TVWYΤΥТУ";
+constexpr std::u16string_view kCapitalsWithOverhangingArms = u"TVWYΤΥΡΓТУРГ";
 
 bool LeavesALoneCapital(std::span<const Symbol> symbols, size_t first, size_t i) {
   return i == first + 1 && IsIn(kCapitalsWithOverhangingArms, symbols[first].code);
