@@ -1456,6 +1456,16 @@ TEST(Halftone, SmallPrintAtALowResolutionIsNoDitheredPage) {
   }
 }
 
+// A blank page holds no dithered letters, nor anything else that would have it blurred and enlarged.
+TEST(Halftone, ABlankPageIsNoDitheredPage) {
+  const StartedLibrary library;
+  for (const int dpi : {200, 300}) {
+    const PagePainter painter(4 * dpi, 3 * dpi, dpi);
+    const HalftoneFindings findings = CheckHalftonePage(*ToImage(painter.Pixels(), 1, dpi));
+    EXPECT_FALSE(findings.whole_page) << dpi;
+  }
+}
+
 // A table of ordinary print at 200 dpi whose gray rules a bilevel print dithered into rows of dots looks dithered
 // for its rules, not for its print: it is descreened, which joins the dots into lines, while small print, with or
 // without the odd dotted rule, is kept from the blur.

@@ -233,7 +233,8 @@ bool HasDitheredLetters(const FeatureMaps& maps, const CImage& density, SIZE res
     count += Cell(density, x, y) >= test.least_ink && IsBareTexture(maps, x, y) && IsBlackPixel(*paper, x, y) &&
              !IsBlackPixel(*ragged, x, y) && !IsBlackPixel(*bare, x, y);
   });
-  return count * test.inked_blocks_per_letter_block >= InkedBlocks(density);
+  // A page without ink holds no letters, dithered or not.
+  return count > 0 && count * test.inked_blocks_per_letter_block >= InkedBlocks(density);
 }
 
 // Strokes of one or two pixels show spurs and notches in nearly every inked block, as a dither does; but the windows
