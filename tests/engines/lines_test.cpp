@@ -500,6 +500,32 @@ TEST(FindLines, KeepsTheDotsOfThePrintAndLeavesOutDustOfTheirSize) {
   }
 }
 
+// A line of small letters 22 rows high on a baseline at row 600, some of whose letters rise 34 rows, and between two
+// of its words, a word space from each, a mark 15 rows high hanging from row 571, where an old face hangs its opening
+// quote before a small letter, "that ‘a woman’s", or its closing quote after a comma. No letter beside it rises to its
+// top, and it was taken for dust: the quote was lost. Dust there is no stroke of a quote's shape.
+TEST(IsPrintFor, KeepsAQuoteBesideSmallLettersAndLeavesOutDustThere) {
+  constexpr int kBaseline = 600, kSmall = 22, kTall = 34;
+  TextLine line;
+  for (const int left : {100, 130, 160, 220, 250, 280, 310}) {
+    const RECT box = {left, kBaseline - (left == 100 || left == 280 ? kTall : kSmall), left + 24, kBaseline};
+    line.Add(TwoStrokes(box));
+    line.spine.push_back(box);
+  }
+  line.size = kSmall;
+  const struct {
+    const char* what;
+    RECT mark;
+    bool print;
+  } cases[] = {
+      {"a quote hanging from the capitals' height", {193, 571, 203, 586}, true},
+      {"a narrower quote, as high as the ascenders", {195, 567, 201, 580}, true},
+      {"the same stroke hanging lower than the middle of the small letters", {193, 578, 203, 593}, false},
+      {"a clump of dust as wide as it is high", {193, 571, 208, 586}, false},
+  };
+  for (const auto& test : cases) EXPECT_EQ(IsPrintFor(SolidBlob(test.mark), line), test.print) << test.what;
+}
+
 // A drop capital stands on the baseline of the third line of its paragraph, beside the three lines, which start at
 // column 400. A capital of a small size, or of a face with short capitals, does not rise to the middle of the first
 // line: its top lies just under that line. Given to the second line, the one that it crosses first, it began that

@@ -255,6 +255,60 @@ TEST(ReadRowsOfDashesReadAsOne, GivesEachBarOfARowItsDash) {
   EXPECT_EQ(symbols.size(), 6U);
 }
 
+// A word of letters 30 pixels high on a baseline at row 130, and after it a dash read as a hyphen and an em dash
+// ("exclaims-—"). On one bar, or on a bar broken a pixel apart, they are the em dash; on two bars a row's gap apart,
+// or with a word space between them, they are two marks, and so are two hyphens on one bar.
+TEST(JoinDashesReadOnOneBar, JoinsTheDashesOfOneBarIntoTheLonger) {
+  const auto line_with = [](std::vector<RECT> bars) {
+    TextLine line;
+    for (int x = 100; x < 240; x += 30) line.Add(SolidBlob({x, 100, x + 22, 130}));
+    for (const RECT& bar : bars) line.Add(SolidBlob(bar));
+    line.spine = {{100, 100, 240, 130}};
+    line.size = 30;
+    return line;
+  };
+  const struct {
+    const char* what;
+    std::vector<RECT> bars;
+    char16_t first, second;
+    bool second_starts_word;
+    std::u16string_view expected;
+  } cases[] = {
+      {"a hyphen and an em dash on one bar", {{250, 116, 300, 120}}, u'-', u'\u2014', false, u"aaaaa\u2014"},
+      {"an em dash and a hyphen on one bar", {{250, 116, 300, 120}}, u'\u2014', u'-', false, u"aaaaa\u2014"},
+      {"an en dash and an em dash on one bar", {{250, 116, 300, 120}}, u'\u2013', u'\u2014', false, u"aaaaa\u2014"},
+      {"a bar broken a pixel apart",
+       {{250, 116, 262, 120}, {263, 116, 300, 120}},
+       u'-',
+       u'\u2014',
+       false,
+       u"aaaaa\u2014"},
+      {"two bars a row's gap apart",
+       {{250, 116, 262, 120}, {268, 116, 300, 120}},
+       u'-',
+       u'\u2014',
+       false,
+       u"aaaaa-\u2014"},
+      {"a word space between them", {{250, 116, 300, 120}}, u'-', u'\u2014', true, u"aaaaa-\u2014"},
+      {"two hyphens on one bar", {{250, 116, 300, 120}}, u'-', u'-', false, u"aaaaa--"},
+  };
+  for (const auto& test : cases) {
+    const TextLine line = line_with(test.bars);
+    std::vector<Symbol> symbols;
+    for (int x = 100; x < 240; x += 30)
+      symbols.push_back({.code = u'a', .starts_word = x == 100, .box = {x, 100, x + 22, 130}});
+    symbols.push_back({.code = test.first, .box = {250, 116, 262, 120}});
+    symbols.push_back({.code = test.second, .starts_word = test.second_starts_word, .box = {262, 116, 300, 120}});
+    JoinDashesReadOnOneBar(line, symbols);
+    std::u16string codes;
+    for (const Symbol& symbol : symbols) codes += symbol.code;
+    EXPECT_EQ(codes, test.expected) << test.what;
+    if (symbols.size() == 6) {
+      EXPECT_EQ(symbols.back().box, (RECT{250, 116, 300, 120})) << test.what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmora::reader
 

@@ -1222,6 +1222,54 @@ void ReadRowsOfDashesReadAsOne(const TextLine& line, std::vector<Symbol>& symbol
   }
 }
 
+namespace {
+
+// How long a dash is drawn, by its code, from the shortest: a hyphen or a minus, an en or figure dash, an em or
+// quotation dash.
+enum class DashLength { kHyphen, kEn, kEm };
+
+DashLength DashLengthOf(char16_t code) {
+  constexpr std::u16string_view kEnDashes = u"\u2012\u2013", kEmDashes = u"\u2014\u2015";
+  return IsIn(kEmDashes, code) ? DashLength::kEm : IsIn(kEnDashes, code) ? DashLength::kEn : DashLength::kHyphen;
+}
+
+}  // namespace
+
+void JoinDashesReadOnOneBar(const TextLine& line, std::vector<Symbol>& symbols) {
+  // The pieces of ink under two symbols, from the left: one bar, or a bar that a scan broke, whose pieces stand level
+  // and closer than the dashes of a row do.
+  const auto one_bar_under = [&](const Symbol& first, const Symbol& second) {
+    const RECT both = Union(first.box, second.box);
+    std::vector<const Blob*> pieces;
+    for (const Blob& blob : line.blobs) {
+      if (IsOverlapRects(blob.box, both)) pieces.push_back(&blob);
+    }
+    std::ranges::sort(pieces, {}, [](const Blob* blob) { return blob->box.left; });
+    if (pieces.empty() || AreSetApart(pieces, line.size)) return pieces.size() == 1;
+    for (size_t i = 1; i < pieces.size(); ++i) {
+      if (2 * OverlapHeight(pieces[i]->box, pieces[i - 1]->box) <
+          std::min(Height(pieces[i]->box), Height(pieces[i - 1]->box))) {
+        return false;
+      }
+    }
+    return std::ranges::any_of(pieces, [&](const Blob* piece) { return IsOverlapRects(piece->box, first.box); }) &&
+           std::ranges::any_of(pieces, [&](const Blob* piece) { return IsOverlapRects(piece->box, second.box); });
+  };
+  for (size_t i = 0; i + 1 < symbols.size();) {
+    Symbol &first = symbols[i], &second = symbols[i + 1];
+    const bool joined = IsIn(kDashCodes, first.code) && IsIn(kDashCodes, second.code) &&
+                        DashLengthOf(first.code) != DashLengthOf(second.code) && !second.starts_word &&
+                        !IsEmpty(first.box) && !IsEmpty(second.box) && one_bar_under(first, second);
+    if (!joined) {
+      ++i;
+      continue;
+    }
+    if (DashLengthOf(second.code) > DashLengthOf(first.code)) first.code = second.code;
+    first.alternatives.clear();
+    JoinWithNext(symbols, i);
+  }
+}
+
 // The bands of rows at a letter's top and foot whose ink is compared, in shares of its height. The ink of an I spans
 // alike at its top and its foot, the shorter span at least this share of the longer, where a T stands on its stem
 // alone under its bar, and a T whose bar broke off keeps the foot serifs under a bare stem. An I is narrow, no wider
@@ -2720,6 +2768,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   ReadRaisedDotsAsAnoTeleia(line, symbols, alphabet);
   ReadFlatTildesAsDashes(line, symbols);
   ReadRowsOfDashesReadAsOne(line, symbols);
+  JoinDashesReadOnOneBar(line, symbols);
   ReadSerifedIsReadAsT(symbols, line.blobs);
   ReadDoubledStemsReadAsOne(symbols, line.blobs);
   ReadZerosReadAsAtSigns(symbols, alphabet);

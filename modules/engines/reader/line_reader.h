@@ -127,6 +127,13 @@ void ReadSerifedIsReadAsT(std::span<Symbol> symbols, std::span<const Blob> ink);
 // dash that the scan broke stand too close for a row.
 void ReadRowsOfDashesReadAsOne(const TextLine& line, std::vector<Symbol>& symbols);
 
+// A dash whose bar thins toward one end, as the em dashes of an old book worn or lightly inked do, is read as a hyphen
+// and a dash ("exclaims-—", ":-—" for "exclaims—", ":—"): the recogniser takes the thin end for a mark of its own.
+// Two dashes of different lengths read side by side in one word, on the ink of one bar and of no other piece, are
+// that one dash, the longer; so are they on the pieces of a bar that a scan broke, level with each other and closer
+// than the dashes of a row stand. The symbols' boxes are on the page.
+void JoinDashesReadOnOneBar(const TextLine& line, std::vector<Symbol>& symbols);
+
 // The recogniser reads the two stems of "ll" set close, as in "I'll", now and then as one "l", and boxes it over both.
 // An "l" whose box holds the ink of two stems apart, each of the letter's height, and no other ink, is two. `ink` is
 // the line's blobs; the symbols' boxes are on the page.

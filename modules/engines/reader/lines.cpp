@@ -675,15 +675,24 @@ bool StandsCentredOnALetter(const Blob& dot, const TextLine& line, Placing placi
 // Korean or Chinese stands at the foot of the square that holds the letter; or level with the top of a capital or an
 // ascender as a quotation mark hangs. The letter beside
 // it tells the height where the line's course, measured over several letters, strays from it on a page scanned askew.
+// A quotation mark beside a small letter, or after a comma, has no such top beside it ("‘a woman’s", "eyelids,’"):
+// it is a stroke taller than wide, and at least about a third as tall as the small letters, that rises over them, no
+// higher than the line's ascenders, and hangs down no lower than their middle, where dust seldom lies so shaped.
 bool StandsLevelWithALetterBeside(const Blob& dot, const TextLine& line) {
+  constexpr double kLeastQuoteElongation = 1.25;  // its height over its width
+  constexpr double kShortestQuote = 0.3;          // of the small letters' height
   const int slack = static_cast<int>(kSpeck * line.size) + kPixelsCutOffADot;
   const int baseline = line.BaselineAt(Center(dot.box).x), small_letters_top = baseline - line.size;
+  const bool hangs_as_a_quote = Height(dot.box) >= kLeastQuoteElongation * Width(dot.box) &&
+                                Height(dot.box) >= kShortestQuote * line.size &&
+                                dot.box.top >= baseline - line.Ascent() - slack &&
+                                dot.box.top < small_letters_top - slack && 2 * (baseline - dot.box.bottom) > line.size;
   return std::ranges::any_of(line.blobs, [&](const Blob& letter) {
     const int gap = std::max(letter.box.left - dot.box.right, dot.box.left - letter.box.right);
     if (gap < 0 || gap > line.size || Height(letter.box) < kShortestLetter * line.size) return false;
     const bool at_the_foot = dot.box.bottom >= std::min(baseline, letter.box.bottom) - slack &&
                              dot.box.bottom <= letter.box.bottom + kWidestDotGap * line.size;
-    return at_the_foot ||
+    return at_the_foot || hangs_as_a_quote ||
            (letter.box.top < small_letters_top - slack && std::abs(dot.box.top - letter.box.top) <= slack);
   });
 }
