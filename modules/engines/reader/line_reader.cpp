@@ -2616,6 +2616,29 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   return symbols;
 }
 
+// The marks of a dinkus print alike, so that they are one sign: where the recogniser, reading them one by one, took
+// one of them for an asterisk and others for letters ("k w", "O K * O k"), which no word is, each of them is the
+// asterisk, on its print, as sure as its shape and its likeness to the others make it.
+std::optional<std::vector<Symbol>> AsteriskOnEachMark(const std::vector<Stretch>& marks,
+                                                      const std::vector<Symbol>& read) {
+  const Blob& first = *marks.front().blobs.front();
+  if (!std::ranges::all_of(marks, [&](const Stretch& mark) { return AreAlikePrints(*mark.blobs.front(), first); }))
+    return std::nullopt;
+  const auto asterisk = std::ranges::find(read, u'*', &Symbol::code);
+  if (asterisk == read.end()) return std::nullopt;
+  std::vector<Symbol> asterisks;
+  for (const Stretch& mark : marks) {
+    const RECT& box = mark.blobs.front()->box;
+    asterisks.push_back({.code = u'*',
+                         .uncertainty = std::min(asterisk->uncertainty, kStopsByShape),
+                         .starts_word = true,
+                         .rough_centre = Center(box).x,
+                         .box = box,
+                         .body = box});
+  }
+  return asterisks;
+}
+
 }  // namespace
 
 std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Rendering rendering,
@@ -2628,6 +2651,7 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   if (marks.size() > stretches.size() && IsDinkusLine(marks)) {
     std::vector<Symbol> apart = ReadStretches(line, marks, true, alphabet, rendering, gray, leaders);
     if (IsAsteriskOfDinkus(apart, true)) return apart;
+    if (std::optional<std::vector<Symbol>> asterisks = AsteriskOnEachMark(marks, apart)) return *std::move(asterisks);
   }
   return ReadStretches(line, stretches, false, alphabet, rendering, gray, leaders);
 }
