@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/images.h"
+
 namespace velmora::reader {
 namespace {
 
@@ -86,6 +88,60 @@ TEST(Dirt, AZoneOfStraySymbolsIsAScatterButTextAndNumbersStay) {
       {"nothing read", {}, false},
   };
   for (const Case& test : cases) EXPECT_EQ(IsScatter(test.zone), test.scatter) << test.what;
+}
+
+// The lines of a page as the engine read them, each with the ground that the gray scan shows under it.
+struct GroundedLine {
+  std::u16string_view read;
+  int ground;
+};
+
+bool IsOnAPicture(const std::vector<GroundedLine>& page, const std::vector<GroundedLine>& zone) {
+  PaperOfPage paper;
+  for (const GroundedLine& line : page) paper.Add(Line(line.read), line.ground);
+  for (const GroundedLine& line : zone) paper.Add(Line(line.read), line.ground);
+  PictureGroundTest test;
+  for (const GroundedLine& line : zone) test.Add(Line(line.read), line.ground);
+  return test.IsOnAPicture(paper.Level());
+}
+
+TEST(Dirt, UnsureSpecksOnAPicturesTonesHoldNoTextButPrintOnATintStays) {
+  // Two paragraphs on paper of level 238, and many short lines of specks below it, that do not move the paper.
+  const std::vector<GroundedLine> page = {{u"was a race up to that time and the", 238},
+                                          {u"so that the boats came in", 237},
+                                          {u"e[90] .[100]", 180},
+                                          {u"a[100]", 175},
+                                          {u"7[95] -[100]", 182},
+                                          {u"s[100]", 170}};
+  struct Case {
+    const char* what;
+    std::vector<GroundedLine> zone;
+    bool on_a_picture;
+  };
+  const Case cases[] = {
+      {"specks of a smooth plate",
+       {{u"a[100]r[97]e[100]c[99]s[100] =[100]", 185}, {u"t[99]e[98] M[97]t[90]", 162}},
+       true},
+      {"the same specks on paper", {{u"a[100]r[97]e[100]c[99]s[100] =[100]", 236}}, false},
+      {"the same specks where the light falls off", {{u"a[100]r[97]e[100]c[99]s[100] =[100]", 226}}, false},
+      {"text read sure on a dark tint", {{u"Notes on the harbour", 170}, {u"and the boats", 168}}, false},
+      {"a light plate's specks among a sure caption", {{u"Plate VII. The Harbour", 200}, {u"a[100]", 190}}, false},
+  };
+  for (const Case& test : cases) EXPECT_EQ(IsOnAPicture(page, test.zone), test.on_a_picture) << test.what;
+}
+
+// The ground of an area is its paper where print covers less than a quarter of it, and the tone of a picture.
+TEST(Dirt, TheGroundOfAnAreaIsItsPaperOrItsTone) {
+  test::Picture picture(40, 20, 240);
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 4; ++x) picture.At(x, y) = 20;  // a stem of print at the left
+    for (int x = 20; x < 40; ++x) picture.At(x, y) = static_cast<uint8_t>(100 + 5 * (x - 20));  // a wash
+  }
+  const auto scan = test::ToImage(picture, 8);
+  EXPECT_EQ(GroundOf(*scan, 1, {0, 0, 20, 20}), 240);
+  EXPECT_EQ(GroundOf(*scan, 1, {20, 0, 40, 20}), 170);
+  // Measured on an image twice as fine as the scan.
+  EXPECT_EQ(GroundOf(*scan, 0.5, {0, 0, 40, 40}), 240);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "engines/reader/lines.h"
 #include "support/unicode.h"
 
 namespace velmora::reader {
@@ -10,7 +11,12 @@ namespace {
 
 constexpr size_t kLongestDirt = 3;  // symbols
 constexpr int kHopelessGrade = 70;  // uncertainty
-constexpr int kShortestWord = 3;    // letters or digits
+// The ground of a picture's lines of specks is at least this many gray levels darker than the page's paper; that of
+// print, even on a scan whose light falls off, lies within a few levels of it.
+constexpr int kPictureToneBelowPaper = 24;
+constexpr int kGroundSampleStep = 2;  // pixels of the area's image
+constexpr int kNoPaper = -1;
+constexpr int kShortestWord = 3;  // letters or digits
 
 bool IsWordPart(char16_t code) { return isalpha_uni(code) || isdigit_uni(code); }
 
@@ -107,6 +113,41 @@ void ScatterTest::Add(std::span<const Symbol> line) {
 
 bool ScatterTest::IsScatter() const {
   return symbols_ > static_cast<int>(kLongestDirt) && longest_word_ < kShortestWord && 2 * scraps_ > symbols_;
+}
+
+void PictureGroundTest::Add(std::span<const Symbol> line, int ground) {
+  if (line.empty()) return;
+  symbols_ += static_cast<int>(line.size());
+  hopeless_ += static_cast<int>(
+      std::ranges::count_if(line, [](const Symbol& symbol) { return symbol.uncertainty >= kHopelessGrade; }));
+  grounds_.push_back(ground);
+}
+
+bool PictureGroundTest::IsOnAPicture(int paper) const {
+  if (grounds_.empty() || 2 * hopeless_ <= symbols_) return false;
+  std::vector<int> grounds = grounds_;
+  return Median(std::move(grounds)) <= paper - kPictureToneBelowPaper;
+}
+
+void PaperOfPage::Add(std::span<const Symbol> line, int ground) {
+  const auto sure =
+      std::ranges::count_if(line, [](const Symbol& symbol) { return symbol.uncertainty < kHopelessGrade; });
+  grounds_.insert(grounds_.end(), static_cast<size_t>(sure), ground);
+}
+
+int PaperOfPage::Level() const { return grounds_.empty() ? kNoPaper : Median(grounds_); }
+
+int GroundOf(const CImage& scan, double scale, const RECT& area) {
+  std::vector<int> levels;
+  for (int y = area.top; y < area.bottom; y += kGroundSampleStep) {
+    const int row = std::clamp(static_cast<int>(y * scale), 0, scan.Height() - 1);
+    for (int x = area.left; x < area.right; x += kGroundSampleStep)
+      levels.push_back(scan.Row(row)[std::clamp(static_cast<int>(x * scale), 0, scan.Width() - 1)]);
+  }
+  if (levels.empty()) return UINT8_MAX;
+  const auto quarter_lighter = levels.begin() + static_cast<std::ptrdiff_t>(levels.size() * 3 / 4);
+  std::ranges::nth_element(levels, quarter_lighter);
+  return *quarter_lighter;
 }
 
 }  // namespace velmora::reader

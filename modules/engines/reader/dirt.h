@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engines/reader/recognizer.h"
+#include "image/image.h"
 
 namespace velmora::reader {
 
@@ -50,5 +51,38 @@ class ScatterTest {
  private:
   int longest_word_ = 0, symbols_ = 0, scraps_ = 0;
 };
+
+// The light part of a smooth picture, a photograph or a wash, breaks into specks in the black-and-white image, and
+// its lines of specks read as unsure letters ("a recs aereewrere"). Print stands on paper, so that most of a line of
+// text is as light as the page's paper, on a tint as well as a lighter tint; the specks of a picture stand on its
+// tones, far darker than the paper. A zone whose symbols are mostly hopeless and whose lines stand on such tones holds
+// no text.
+class PictureGroundTest {
+ public:
+  // `ground` is the level of the line's ground in the gray scan, as `GroundOf` gives it.
+  void Add(std::span<const Symbol> line, int ground);
+  // `paper` is the ground of the page's lines of text.
+  bool IsOnAPicture(int paper) const;
+
+ private:
+  int symbols_ = 0, hopeless_ = 0;
+  std::vector<int> grounds_;
+};
+
+// The paper of a page: the ground of its lines, weighed by the symbols read sure on them, so that the many short lines
+// of a picture's specks do not move it.
+class PaperOfPage {
+ public:
+  void Add(std::span<const Symbol> line, int ground);
+  // Below every level where no symbol was read sure, so that no ground stands far under it.
+  int Level() const;
+
+ private:
+  std::vector<int> grounds_;
+};
+
+// The ground of an area of the gray scan `scan`, whose pixels stand `scale` to one pixel of the area's image: the level
+// that a quarter of its pixels are lighter than, paper where the area holds print on paper.
+int GroundOf(const CImage& scan, double scale, const RECT& area);
 
 }  // namespace velmora::reader

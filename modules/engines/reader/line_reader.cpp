@@ -1588,6 +1588,101 @@ void ReadStopsOfListNumbersLeftOut(const TextLine& line, std::vector<Symbol>& sy
   symbols.insert(symbols.begin() + figures, std::move(read));
 }
 
+namespace {
+
+// The share of the stem's height beyond which a mark is no full stop beside it.
+constexpr double kTallestStopBesideStem = 0.35;
+// The width of a capital I's stem, serifs and all, is at most this share of its height; an L's foot is wider.
+constexpr double kWidestCapitalIStem = 0.45;
+// A piece of a letter read as an I ends more than this share of the letter size above the baseline.
+constexpr double kHighestPieceFoot = 0.25;
+
+// Whether `mark` stands as the full stop after `stem`: a small mark right of the stem, whose foot sits where the stem's
+// does, on the baseline.
+bool IsStopAfterStem(const Blob& mark, const Blob& stem, const TextLine& line) {
+  const int height = Height(stem.box);
+  return mark.box.left >= Center(stem.box).x && Height(mark.box) <= kTallestStopBesideStem * height &&
+         Width(mark.box) <= kTallestStopBesideStem * height &&
+         std::abs(mark.box.bottom - stem.box.bottom) <= kMostPrintDifference * height + 1 &&
+         SeparatorOf(mark, line.BaselineAt(Center(mark.box).x), line.size) == u'.';
+}
+
+}  // namespace
+
+// Drops the I's among `symbols` from `first` up to `end` that the recogniser read on a piece of the letter before
+// them, as on the right arm of a V: their box holds the middle of no print, and their ink, cut by columns from the
+// letter's, ends well above the baseline, where an I's stem stands on it. Gives how many it dropped.
+size_t DropPiecesOfLettersReadAsI(const TextLine& line, std::vector<Symbol>& symbols, size_t first, size_t end) {
+  size_t dropped = 0;
+  for (size_t k = end; k-- > first;) {
+    const Symbol& piece = symbols[k];
+    if (k == first || piece.code != u'I' || IsEmpty(piece.box) || piece.starts_word) continue;
+    const bool holds_a_print =
+        std::ranges::any_of(line.blobs, [&](const Blob& blob) { return Contains(piece.box, Center(blob.box)); });
+    const int baseline = line.BaselineAt(Center(piece.box).x);
+    if (holds_a_print || baseline - piece.box.bottom <= kHighestPieceFoot * line.size) continue;
+    symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(k));
+    ++dropped;
+  }
+  return dropped;
+}
+
+void ReadStemsOfRomanNumeralsReadAsL(const TextLine& line, std::vector<Symbol>& symbols) {
+  if (line.size <= 0) return;
+  const auto claimed = [&](const RECT& box) {
+    return std::ranges::any_of(symbols, [&](const Symbol& symbol) { return Contains(symbol.box, Center(box)); });
+  };
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    if (symbols[i].code != u'L' || IsEmpty(symbols[i].box) || !IsInARomanNumeral(symbols, i)) continue;
+    std::vector<const Blob*> stems, marks;
+    for (const Blob& blob : line.blobs) {
+      if (!Contains(symbols[i].box, Center(blob.box))) continue;
+      (Height(blob.box) >= kShortestFigure * line.size ? stems : marks).push_back(&blob);
+    }
+    std::ranges::sort(stems, {}, [](const Blob* blob) { return blob->box.left; });
+    if (stems.empty() || marks.size() > 1 || std::ranges::any_of(stems, [&](const Blob* stem) {
+          return Width(stem->box) > kWidestCapitalIStem * Height(stem->box) || !AreAlikePrints(*stem, *stems.front());
+        }))
+      continue;
+    const Blob& last = *stems.back();
+    if (!marks.empty() && !IsStopAfterStem(*marks.front(), last, line)) continue;
+    // An L is one piece of ink: stems apart, or a stem with a stop apart at its foot, are I's. A lone stem is an I
+    // where it prints as another I of the numeral does.
+    const auto [first, end] = LettersOfWordAt(symbols, i);
+    const bool like_an_i =
+        std::any_of(symbols.begin() + static_cast<std::ptrdiff_t>(first),
+                    symbols.begin() + static_cast<std::ptrdiff_t>(end), [&](const Symbol& other) {
+                      return other.code == u'I' && std::ranges::any_of(line.blobs, [&](const Blob& b) {
+                               return Contains(other.box, Center(b.box)) && AreAlikePrints(b, last);
+                             });
+                    });
+    if (stems.size() == 1 && marks.empty() && !like_an_i) continue;
+    Symbol letter = symbols[i];
+    letter.alternatives.insert(letter.alternatives.begin(), letter.code);
+    letter.code = u'I';
+    std::erase(letter.alternatives, letter.code);
+    i += PutOnEachBlob(symbols, i, letter, stems) - 1;
+    i -= DropPiecesOfLettersReadAsI(line, symbols, first, i);
+    if (i + 1 < symbols.size() && (symbols[i + 1].code == u'.' || !symbols[i + 1].starts_word)) continue;
+    // The stop, where the L's box does not hold it, stands close after the stem, taken in by no symbol.
+    const Blob* stop = marks.empty() ? nullptr : marks.front();
+    for (const Blob& blob : line.blobs) {
+      if (stop) break;
+      const int gap = blob.box.left - last.box.right;
+      if (gap >= 0 && gap <= kWidestRepeatGap * line.size && !claimed(blob.box) && IsStopAfterStem(blob, last, line))
+        stop = &blob;
+    }
+    if (!stop) continue;
+    Symbol read{.code = u'.',
+                .uncertainty = letter.uncertainty,
+                .rough_centre = Center(stop->box).x,
+                .box = stop->box,
+                .body = stop->box};
+    symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i + 1), std::move(read));
+    ++i;
+  }
+}
+
 void ReadMinusSignsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   // A minus stands close before its figure, a dash farther off is a word of its own.
   constexpr double kWidestMinusGap = 0.5;  // in letter sizes
@@ -2779,6 +2874,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   ReadMinusSignsLeftOut(line, symbols, alphabet);
   ReadHyphensLeftOutOfCompounds(line, symbols, alphabet);
   ReadDoubleQuotesReadAsSingle(symbols, line.blobs, alphabet);
+  ReadStemsOfRomanNumeralsReadAsL(line, symbols);
   ReadRepeatedOnesReadAsOne(line, symbols);
   DropSerifsReadAsQuotes(symbols, line.size, line.blobs);
   JoinOpeningQuotesToTheirWords(symbols);
@@ -2790,6 +2886,29 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   SettleCaseByHeight(symbols);
   SettleFullStopsByTail(symbols, line.blobs, gray.enlargement);
   return symbols;
+}
+
+// The marks of a dinkus print alike, so that they are one sign: where the recogniser, reading them one by one, took
+// one of them for an asterisk and others for letters ("k w", "O K * O k"), which no word is, each of them is the
+// asterisk, on its print, as sure as its shape and its likeness to the others make it.
+std::optional<std::vector<Symbol>> AsteriskOnEachMark(const std::vector<Stretch>& marks,
+                                                      const std::vector<Symbol>& read) {
+  const Blob& first = *marks.front().blobs.front();
+  if (!std::ranges::all_of(marks, [&](const Stretch& mark) { return AreAlikePrints(*mark.blobs.front(), first); }))
+    return std::nullopt;
+  const auto asterisk = std::ranges::find(read, u'*', &Symbol::code);
+  if (asterisk == read.end()) return std::nullopt;
+  std::vector<Symbol> asterisks;
+  for (const Stretch& mark : marks) {
+    const RECT& box = mark.blobs.front()->box;
+    asterisks.push_back({.code = u'*',
+                         .uncertainty = std::min(asterisk->uncertainty, kStopsByShape),
+                         .starts_word = true,
+                         .rough_centre = Center(box).x,
+                         .box = box,
+                         .body = box});
+  }
+  return asterisks;
 }
 
 }  // namespace
@@ -2804,6 +2923,7 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   if (marks.size() > stretches.size() && IsDinkusLine(marks)) {
     std::vector<Symbol> apart = ReadStretches(line, marks, true, alphabet, rendering, gray, leaders);
     if (IsAsteriskOfDinkus(apart, true)) return apart;
+    if (std::optional<std::vector<Symbol>> asterisks = AsteriskOnEachMark(marks, apart)) return *std::move(asterisks);
   }
   return ReadStretches(line, stretches, false, alphabet, rendering, gray, leaders);
 }

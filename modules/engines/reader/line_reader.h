@@ -83,6 +83,12 @@ void ReadDoubleQuotesReadAsSingle(std::span<Symbol> symbols, std::span<const Blo
 // figures of a number stand, is that many of it, each on its print. The symbols' boxes are on the page.
 void ReadRepeatedOnesReadAsOne(const TextLine& line, std::vector<Symbol>& symbols);
 
+// The last I of a roman numeral and the full stop after it make the shape of an L to the recogniser: "Plate VIL" for
+// "Plate VII.". An L of a numeral whose box holds a stem and a stop apart at its foot is the I and its stop; one whose
+// box holds a stem alone, printed as another I of the numeral, is that I ("IL." for "II."). The symbols' boxes are on
+// the page.
+void ReadStemsOfRomanNumeralsReadAsL(const TextLine& line, std::vector<Symbol>& symbols);
+
 // Old-style figures stand at the height of small letters, and the 3, 5, 7 and 9 reach below the baseline as a tail
 // does: beside them, a zero standing on the baseline looks raised, and the recogniser reads "3°" for the "30" of a
 // page number. A degree sign after a figure of its word whose lower half reaches down to the line's baseline is a

@@ -334,9 +334,31 @@ class PageReading {
       tests[job.zone].Add(job.symbols);
       if (!job.copied.empty()) judged[job.zone] = false;
     }
+    const std::vector<bool> on_pictures = ZonesOnPictures();
     std::vector<bool> scatter(zones_.size());
-    for (size_t zone = 0; zone < zones_.size(); ++zone) scatter[zone] = judged[zone] && tests[zone].IsScatter();
+    for (size_t zone = 0; zone < zones_.size(); ++zone)
+      scatter[zone] = judged[zone] && (tests[zone].IsScatter() || on_pictures[zone]);
     return scatter;
+  }
+
+  // The zones whose unsure readings stand on the tones of a smooth picture in the gray scan, not on the page's paper;
+  // none on a page of another depth.
+  std::vector<bool> ZonesOnPictures() const {
+    std::vector<bool> on_pictures(zones_.size());
+    const CImage* scan = page_.GetImage(II_CURRENT);
+    if (!scan || scan->GetBitsPerPixel() != 8 || page_.IsPalette(II_CURRENT) || jobs_.empty()) return on_pictures;
+    const ImageReadLock reading(*scan);
+    const double scale = 1.0 * scan->Width() / image_.Width();
+    std::vector<int> grounds;
+    for (const Job& job : jobs_) grounds.push_back(GroundOf(*scan, scale, job.line.box));
+    std::vector<PictureGroundTest> tests(zones_.size());
+    PaperOfPage paper;
+    for (size_t index = 0; index < jobs_.size(); ++index) {
+      tests[jobs_[index].zone].Add(jobs_[index].symbols, grounds[index]);
+      paper.Add(jobs_[index].symbols, grounds[index]);
+    }
+    for (size_t zone = 0; zone < zones_.size(); ++zone) on_pictures[zone] = tests[zone].IsOnAPicture(paper.Level());
+    return on_pictures;
   }
 
   void FindJobs() {

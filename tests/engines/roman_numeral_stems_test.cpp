@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engines/reader/line_reader.h"
+#include "support/text.h"
+#include "tests/engines/solid_blob.h"
+
+namespace velmora::reader {
+namespace {
+
+// Letters 20 rows high on the baseline 128: the capital V is a wide print, an I a stem 8 columns wide, a stop a 4 by 4
+// dot on the baseline, and an L a stem with its foot, one print 14 columns wide.
+constexpr RECT kV{100, 108, 120, 128};
+constexpr RECT kFirstStem{123, 108, 131, 128};
+constexpr RECT kSecondStem{134, 108, 142, 128};
+constexpr RECT kStopAfterFirst{133, 124, 137, 128};
+constexpr RECT kStopAfterSecond{144, 124, 148, 128};
+constexpr RECT kL{123, 108, 137, 128};
+constexpr RECT kFollowingWord{170, 108, 190, 128};
+
+struct Numeral {
+  const char* what;
+  std::vector<RECT> prints;                     // besides the V and the following word
+  std::vector<std::pair<char16_t, RECT>> read;  // after the V
+  std::u16string expected;
+};
+
+std::u16string Read(const Numeral& numeral) {
+  TextLine line;
+  line.Add(SolidBlob(kV));
+  for (const RECT& print : numeral.prints) line.Add(SolidBlob(print));
+  line.Add(SolidBlob(kFollowingWord));
+  line.spine = {kV, kFollowingWord};
+  line.size = 20;
+  std::vector<Symbol> symbols = {{.code = u'V', .starts_word = true, .box = kV}};
+  for (const auto& [code, box] : numeral.read) symbols.push_back({.code = code, .box = box});
+  symbols.push_back({.code = u'S', .starts_word = true, .box = kFollowingWord});
+  ReadStemsOfRomanNumeralsReadAsL(line, symbols);
+  std::u16string codes;
+  for (const Symbol& symbol : symbols) codes += std::u16string(symbol.starts_word ? u" " : u"") + symbol.code;
+  return codes;
+}
+
+TEST(RomanNumeralStems, AnIAndItsStopReadAsLAreAnIAndAStop) {
+  const Numeral numerals[] = {
+      {"VI. read VL", {kFirstStem, kStopAfterFirst}, {{u'L', Union(kFirstStem, kStopAfterFirst)}}, u" VI. S"},
+      {"VII. read VIL",
+       {kFirstStem, kSecondStem, kStopAfterSecond},
+       {{u'I', kFirstStem}, {u'L', Union(kSecondStem, kStopAfterSecond)}},
+       u" VII. S"},
+      {"VII. read VIL., the L on the stem alone",
+       {kFirstStem, kSecondStem, kStopAfterSecond},
+       {{u'I', kFirstStem}, {u'L', kSecondStem}, {u'.', kStopAfterSecond}},
+       u" VII. S"},
+      {"VII. read VL over both stems, the stop apart",
+       {kFirstStem, kSecondStem, kStopAfterSecond},
+       {{u'L', Union(kFirstStem, kSecondStem)}},
+       u" VII. S"},
+      {"a piece of the V read as an I",
+       {kFirstStem, kSecondStem, kStopAfterSecond},
+       {{u'I', {112, 108, 120, 118}}, {u'L', Union(kFirstStem, kSecondStem)}},
+       u" VII. S"},
+      {"VL. with a real L", {kL, kStopAfterSecond}, {{u'L', kL}, {u'.', kStopAfterSecond}}, u" VL. S"},
+      {"VL with a lone stem and no I to match", {kFirstStem}, {{u'L', kFirstStem}}, u" VL S"},
+      {"an L beside other letters",
+       {kFirstStem, kStopAfterFirst},
+       {{u'L', Union(kFirstStem, kStopAfterFirst)}, {u'a', kSecondStem}},
+       u" VLa S"},
+  };
+  for (const Numeral& numeral : numerals) EXPECT_EQ(ToUtf8(Read(numeral)), ToUtf8(numeral.expected)) << numeral.what;
+}
+
+}  // namespace
+}  // namespace velmora::reader
