@@ -668,7 +668,7 @@ class FullMerge {
     if (!space || !taken) return space;
     // Recognition may part letters that the PDF sets a hair apart within a word, as a producer does that places
     // each glyph of a number among right-to-left text on its own: a gap of kerning's size is no word space.
-    const bool touching = !IsVertical(left.letter) && TouchingInWord(pdf_, k);
+    const bool touching = TouchingInWord(pdf_, k);
     // Where the PDF states a sure word end, and recognition sees the gap too or the slanted letter's advance ends
     // short of the next letter, the letters stand apart however the upright boxes of a slanted word's last letter
     // and the next word's first overlap: an ascender leaning over a narrow word space reaches past the next
@@ -785,8 +785,23 @@ class FullMerge {
       differs = differs || rec_links_.Has(r, DIFF_TEXT);
     }
     if ((mode_.Has(SURE_SPC) && spaced) || !pdf_unpartnered || rec_unpartnered || differs) return false;
+    if (WithinAPdfWord(first, end)) return false;
     PutRecognisedIn(placed.Of(first), placed.Of(end - 1), answer.rec_first, answer.rec_end, placed);
     return true;
+  }
+
+  // Whether the PDF letters [first, end) are only a part of a PDF word that is itself a word. The check judged the
+  // part that the recognised word covers, "maste" of "master's" beside a reading "maser" that lost the "t" of small
+  // type; the PDF's whole word speaks for its letters there, and recognition's reading must not take their place.
+  bool WithinAPdfWord(int first, int end) {
+    int position = first;
+    const int word_first = pdf_word_bounds(pdf_, &position, kPdfWordsPlain);
+    position = end - 1;
+    pdf_word_bounds(pdf_, &position, kPdfWordsPlain);
+    const int word_end = position;
+    if (word_first >= first && word_end <= end) return false;
+    return ScoreWord(pdf_, std::min(word_first, first), std::max(word_end, end), lists_, speller_, ShortWordRule::kA,
+                     false, true) != kNoWord;
   }
 
   // Word ends between the inserted letters, from the last gap to the first. The score of the gap to the right counts

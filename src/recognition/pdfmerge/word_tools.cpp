@@ -58,6 +58,14 @@ constexpr int kTouchingGapPerMille = 100;
 bool TouchingInWord(const CVoteRes& pdf, int k) {
   if (pdf[k].EndsWord() || pdf[k].EndsLine() || HasSpaceAfter(pdf, k)) return false;
   const CVoteObj &left = pdf[k], &right = pdf[k + 1];
+  if (IsVertical(left.letter)) {
+    // A line turned a quarter runs along the page's rows: its letters share their columns, the gap lies between
+    // their rows, and the width of the letters is their height across the line.
+    const bool one_line = right.Left() < left.Right() && left.Left() < right.Right();
+    const int across = std::max(left.Width(), right.Width());
+    const int gap = ReadsUpward(left.letter) ? left.Top() - right.Bottom() : right.Top() - left.Bottom();
+    return one_line && int64_t{1000} * std::abs(gap) <= int64_t{kTouchingGapPerMille} * across;
+  }
   const bool one_line = right.Top() < left.Top() + left.Height() && left.Top() < right.Top() + right.Height();
   const int height = std::max(left.Height(), right.Height());
   return one_line && int64_t{1000} * std::abs(right.Left() - left.Right()) <= int64_t{kTouchingGapPerMille} * height;

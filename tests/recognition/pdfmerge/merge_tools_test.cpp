@@ -283,6 +283,45 @@ TEST(MergeWords, WordBoundsFollowWordEndsAndScripts) {
   EXPECT_EQ(position, 1);
 }
 
+// Two PDF letters touch within a word when the gap between them along their line is small beside their size across
+// it. A line turned a quarter runs along the page's rows: there the gap lies between the letters' rows, and the letters
+// share their columns ("Margin" of a margin note read upward, whose "i" and "n" stand a unit apart).
+TEST(MergeWords, LettersTouchByTheGapAlongTheirLine) {
+  struct Case {
+    uint16_t direction;
+    int gap;  // between the two letters along the line, in units of a line 70 high
+    bool touching;
+  };
+  const Case cases[] = {
+      {0, 1, true},
+      {0, 20, false},
+      {POS_DIR_UPWARD, 1, true},
+      {POS_DIR_UPWARD, 20, false},
+      {POS_DIR_DOWNWARD, 1, true},
+      {POS_DIR_DOWNWARD, 20, false},
+  };
+  for (const Case& c : cases) {
+    CLetterCont store;
+    CVoteRes pdf;
+    constexpr int kAcross = 70;
+    constexpr int kAlong = 30;
+    for (int i = 0; i < 2; ++i) {
+      LETTER letter = MakeLetter(i == 0 ? u'i' : u'n');
+      const int start = 500 + i * (kAlong + c.gap);
+      if (c.direction == 0) {
+        SetBox(letter, {start, 100, start + kAlong, 100 + kAcross});
+      } else {
+        // upward, the second letter stands above the first; downward, below it
+        const int top = c.direction == POS_DIR_UPWARD ? 1000 - start : start;
+        SetBox(letter, {100, top, 100 + kAcross, top + kAlong});
+      }
+      letter.layout = static_cast<uint16_t>(letter.layout | c.direction);
+      pdf.Append(letter, store, 0, 0);
+    }
+    EXPECT_EQ(TouchingInWord(pdf, 0), c.touching) << c.direction << " " << c.gap;
+  }
+}
+
 // A word ends before the space that follows its word end, and that space comes back as a word of its own; a space
 // that ends a line closes the word or the run of spaces before it. Over the PDF, content runs and overlapping
 // letters part words only in the modes that ask for it.

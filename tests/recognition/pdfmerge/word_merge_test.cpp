@@ -355,6 +355,40 @@ void ExpectMerged(std::span<const MergeCase> cases) {
   }
 }
 
+// Recognition reads a PDF word of small type as another real word that lacks one of its letters: "master's" as
+// "maser's", where the line also holds the word read right. The PDF's letters stand: the check of the part "maste"
+// that the recognised word covers does not put recognition's reading back. Where the PDF's word is no word,
+// recognition's word goes back in its place.
+TEST(FullMerge, ARecognisedWordThatLacksALetterGoesBackOnlyWhereThePdfHoldsNoWord) {
+  StartedLibrary library;
+  struct Case {
+    std::u16string_view pdf;
+    std::u16string_view read;  // what recognition read of the line, '-' where it saw no letter
+    std::u16string_view merged;
+  };
+  const Case cases[] = {
+      {u"master's master's", u"mas-er-- master's", u"master's master's"},
+      {u"maxtqr's master's", u"max-qr-- master's", u"maxqrs master's"},
+  };
+  for (const Case& c : cases) {
+    MergeLine line;
+    const size_t space = c.pdf.find(u' ');
+    for (size_t i = 0; i < c.pdf.size(); ++i) {
+      const int left = static_cast<int>(12 * i);
+      const bool last = i + 1 == c.pdf.size();
+      const std::u16string_view glyph = i == space ? u"*" : c.pdf.substr(i, 1);
+      const bool word_end = i + 1 == space;
+      line.Add(line.pdf, {glyph, left, left + 10, 20, 60, word_end}, last);
+      if (c.read[i] == u'-') continue;
+      const bool unseen_next = !last && c.read[i + 1] == u'-';
+      line.Add(line.rec, {glyph, left, left + 10, 20, 60, word_end || unseen_next}, last);
+      // recognition's word was found in a dictionary at a gap decided before
+      if (i < space) SetInfo(line.rec[line.rec.GetCount() - 1].letter, CHARINFO_IN_DICTIONARY);
+    }
+    EXPECT_EQ(ToUtf8(MergedInFull(line.pdf, line.rec)), ToUtf8(c.merged)) << ToUtf8(c.pdf);
+  }
+}
+
 // The PDF's stated word end before a raised footnote mark's word, or between words of two fonts, stands although
 // the two letters differ in size, but a subscript stays with its symbol; a number whose digits neither reading parts
 // stays whole although the word check finds a number in its first digit. A dash that the PDF sets apart keeps its
