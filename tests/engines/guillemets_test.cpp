@@ -21,6 +21,33 @@ std::u16string Text(const std::vector<Symbol>& symbols) {
   return text;
 }
 
+// A line of symbols boxed as read: letters 16 pixels wide, 2 apart within a word; a space is a word space of 12
+// pixels and '+' a thin one of 8, both read as spaces.
+std::vector<Symbol> BoxedLine(std::u16string_view drawn) {
+  constexpr int kWidth = 16, kLetterGap = 2, kWordGap = 12, kThinGap = 8, kHeight = 20;
+  std::vector<Symbol> symbols;
+  int x = 0;
+  bool space = true;
+  for (const char16_t code : drawn) {
+    if (code == u' ' || code == u'+') {
+      x += (code == u' ' ? kWordGap : kThinGap) - kLetterGap;
+      space = true;
+      continue;
+    }
+    symbols.push_back({.code = code, .starts_word = space, .box = {x, 0, x + kWidth, kHeight}});
+    x += kWidth + kLetterGap;
+    space = false;
+  }
+  return symbols;
+}
+
+// The text with a space before each symbol that starts a word.
+std::u16string SpacedText(const std::vector<Symbol>& symbols) {
+  std::u16string text;
+  for (const Symbol& symbol : symbols) text += std::u16string(symbol.starts_word && !text.empty(), u' ') + symbol.code;
+  return text;
+}
+
 TEST(Guillemets, OnlyAPageThatClosesWithDoubleQuotesAndNeverWithAGuillemetMisreadsThem) {
   struct Case {
     std::vector<std::u16string_view> lines;
@@ -52,6 +79,22 @@ TEST(Guillemets, TheQuoteKeepsTheGuillemetAsItsFirstAlternative) {
   std::vector<Symbol> confined = Symbols(u"«Their");
   ReadGuillemetsAsOpeningQuotes(confined, {.characters = u"Tehir«"});  // an alphabet without the quote
   EXPECT_EQ(Text(confined), u"«Their");
+}
+
+TEST(Guillemets, AQuoteReadFromAGuillemetJoinsTheWordThatAThinSpaceSetsItOff) {
+  const struct {
+    std::u16string_view drawn, read;
+  } cases[] = {
+      {u"«+Long as a maste", u"\u201CLong as a maste"},  // the thin space of old books
+      {u"ab cd «+ef gh", u"ab cd \u201Cef gh"},          // within the line
+      {u"ab cd « ef gh", u"ab cd \u201C ef gh"},         // set apart by a full word space
+      {u"«+ab", u"\u201C ab"},                           // no word spaces read, so no usual width
+  };
+  for (const auto& [drawn, read] : cases) {
+    std::vector<Symbol> line = BoxedLine(drawn);
+    ReadGuillemetsAsOpeningQuotes(line, {});
+    EXPECT_EQ(SpacedText(line), read) << testing::PrintToString(std::u16string(drawn));
+  }
 }
 
 }  // namespace

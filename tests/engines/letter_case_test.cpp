@@ -40,9 +40,11 @@ std::vector<Symbol> LettersOf(std::u16string_view drawn) {
     const RECT body = has(u'`') || has(u'~') ? box : RECT{};
     if (has(u'`')) box.top -= 16;
     if (has(u'~')) box.bottom += 16;
-    // The recogniser also considered the other case, and the small letter of a sign.
-    const char16_t other =
-        code == u'€' ? u'e' : static_cast<char16_t>(isupper_uni(code) ? tolower_uni(code) : toupper_uni(code));
+    // The recogniser also considered the other case, the small letter of a sign, and the o of a zero.
+    const char16_t other = code == u'€' ? u'e'
+                           : code == u'0'
+                               ? u'o'
+                               : static_cast<char16_t>(isupper_uni(code) ? tolower_uni(code) : toupper_uni(code));
     symbols.push_back({.code = code,
                        .alternatives = {other},
                        .starts_word = word_start,
@@ -116,6 +118,20 @@ TEST(LetterCase, FollowsTheHeightOfTheInkBesideTheXHeightLetters) {
       {u"^3^4€^1^6c^8", u"34e16c8"},
       {u"^3^4^€^1^6c^8", u"34€16c8"},
       {u"^€^1^2", u"€12"},
+  };
+  ExpectSettled(cases);
+}
+
+TEST(LetterCase, AZeroAmongLettersAtTheirHeightIsTheSmallO) {
+  const DrawnAndSettled cases[] = {
+      {u"^Moll 0’ the", u"Moll o’ the"},  // an elision, measured on the words beside it
+      {u"^Jack 0' lantern", u"Jack o' lantern"},
+      {u"t0 sea", u"to sea"},              // measured on its own word
+      {u"^Moll ^0’ the", u"Moll 0’ the"},  // a lining zero stands as high as a capital
+      {u"score 0 men", u"score 0 men"},    // a zero alone is a figure, lining or old-style
+      {u"score 0, men", u"score 0, men"},  // and so is one before a comma
+      {u"for 10’ men", u"for 10’ men"},    // or beside another figure
+      {u"0’ ^0’", u"0’ 0’"},               // no x-height letter on the line measures it
   };
   ExpectSettled(cases);
 }

@@ -153,6 +153,43 @@ TEST(QuotePairs, ASingleQuoteBesideAStrokeLeftToNoLetterIsADoubleOne) {
   }
 }
 
+// An opening double quote read as an asterisk, "* Long": two strokes of 5 by 9 pixels side by side make the quote;
+// a star of one blob, a mark whose likeliest other reading is no quote, or one inside a word stays an asterisk.
+TEST(QuotePairs, AnAsteriskOfTwoStrokesThatOpensAWordIsADoubleQuote) {
+  const struct {
+    int strokes;
+    char16_t other;
+    bool starts_word;
+    char16_t expected;
+  } cases[] = {
+      {2, u'\u201C', true, u'\u201C'},
+      {1, u'\u201C', true, u'*'},  // a star is one blob
+      {2, u'+', true, u'*'},
+      {2, u'\u201C', false, u'*'},
+  };
+  for (const auto& c : cases) {
+    std::vector<Blob> ink(3);
+    for (int y = 150; y < 159; ++y) {
+      if (c.strokes == 2) {
+        ink[0].Add({y, 124, 129});
+        ink[1].Add({y, 132, 137});
+      } else {
+        ink[0].Add({y, 124, 137});
+      }
+    }
+    for (int y = 150; y < 182; ++y) ink[2].Add({y, 150, 180});
+    if (c.strokes == 1) ink.erase(ink.begin() + 1);
+    std::vector<Symbol> symbols = {
+        {.code = u'*', .alternatives = {c.other}, .starts_word = c.starts_word, .box = {124, 150, 137, 159}},
+        {.code = u'L', .starts_word = true, .box = ink.back().box}};
+    ReadOpeningQuotesReadAsAsterisks(symbols, ink, Alphabet{});
+    EXPECT_EQ(symbols[0].code, c.expected) << c.strokes << " " << c.starts_word;
+    if (c.expected == u'\u201C') {
+      EXPECT_EQ(symbols[0].alternatives, u"*");
+    }
+  }
+}
+
 // The recogniser reads a quote in the white before the first ink of a line, where there is none, and now and then a
 // full stop or a comma in the white before the first ink or after the last; the marks on the ink, and anything else it
 // reads beside it, stay. The word that the dropped marks began keeps its start.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engines/reader/word_gaps.h"
+
 namespace velmora::reader {
 namespace {
 
@@ -26,12 +28,16 @@ bool GuillemetsOfPage::AreOpeningQuotes() const { return closing_double_quote_ &
 
 void ReadGuillemetsAsOpeningQuotes(std::span<Symbol> symbols, const Alphabet& alphabet) {
   if (!alphabet.Allows(kOpeningDoubleQuote)) return;
+  bool read_one = false;
   for (Symbol& symbol : symbols) {
     if (symbol.code != kOpeningGuillemet) continue;
     symbol.code = kOpeningDoubleQuote;
     std::erase(symbol.alternatives, kOpeningDoubleQuote);
     symbol.alternatives.insert(symbol.alternatives.begin(), kOpeningGuillemet);
+    read_one = true;
   }
+  // The line's quotes were joined to their words while these were still guillemets, which keep their space.
+  if (read_one) JoinOpeningQuotesToTheirWords(symbols);
 }
 
 }  // namespace velmora::reader

@@ -25,8 +25,9 @@ class GuillemetsOfPage {
   bool closing_double_quote_ = false;
 };
 
-// Reads each opening guillemet of `symbols` as the opening double quote, where the alphabet holds it; the guillemet
-// becomes its first alternative.
+// Reads each opening guillemet of `symbols`, the reading of one line, as the opening double quote, where the alphabet
+// holds it; the guillemet becomes its first alternative. A quote so read joins its word as the line's other opening
+// quotes do where a thin space sets it off, "« Long" becoming "“Long".
 void ReadGuillemetsAsOpeningQuotes(std::span<Symbol> symbols, const Alphabet& alphabet);
 
 }  // namespace velmora::reader

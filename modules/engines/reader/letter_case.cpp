@@ -25,6 +25,13 @@ constexpr std::u16string_view kSameShapePairs =
 // of a hexadecimal number it reads the "e" of "34e1" as the euro sign, which stands as high as the figures.
 constexpr std::u16string_view kSignsOfSmallLetters = u"€e";
 
+// The figure zero, followed by the small letter that it takes the shape of in some faces: the recogniser, shown an o
+// without letters beside it in its word, as in "Moll o’ the Wisp", reads it as the zero at times.
+constexpr char16_t kZero = u'0';
+constexpr char16_t kSmallO = u'o';
+// Marks that stand within or at the end of a word of letters, where a figure of a number does not stand alone.
+constexpr std::u16string_view kElisionMarks = u"'\u2019";
+
 // Small letters among them whose tail reaches below the baseline, where their capitals stand on it.
 constexpr std::u16string_view kDescendingSmallLetters = u"χ";
 
@@ -500,6 +507,29 @@ void SettleFullStopsByTail(std::span<Symbol> symbols, std::span<const Blob> ink,
   });
 }
 
+// Whether the zero at `place` is the only figure of the word [first, end), which holds a letter or an elision mark
+// beside it: "0’" and "t0" are words of letters, where "0" alone, "0," and "10’" are figures.
+bool IsZeroAmongLetters(std::span<const Symbol> symbols, size_t first, size_t end, size_t place) {
+  bool others = false;
+  for (size_t at = first; at < end; ++at) {
+    if (at == place) continue;
+    const char16_t code = symbols[at].code;
+    if (isdigit_uni(code)) return false;
+    others = others || isalpha_uni(code) || kElisionMarks.find(code) != kElisionMarks.npos;
+  }
+  return others;
+}
+
+// A zero among letters that stands no higher than the small letters of its word, or of the words beside it on the
+// line where its own has none, is the small o: a lining zero stands as high as a capital. The old-style zero stands as
+// low as the small letters, and in a word of letters it is a letter too.
+void SettleZeroAmongLetters(std::span<Symbol> symbols, size_t first, size_t end, size_t place) {
+  if (!IsZeroAmongLetters(symbols, first, end, place)) return;
+  const Symbol* measure = MeasureNear(symbols, first, end, place, false);
+  if (!measure) measure = LineMeasureNear(symbols, first, end);
+  if (measure) Settle(symbols[place], *measure, SameShape{kZero, kSmallO, true});
+}
+
 void SettleCaseByHeight(std::span<Symbol> symbols) {
   std::vector<bool> written_small(symbols.size(), false);
   ForEachWord(symbols, [&](size_t first, size_t end, size_t place) {
@@ -520,6 +550,8 @@ void SettleCaseByHeight(std::span<Symbol> symbols) {
       } else if (const Symbol* other = MeasureNear(symbols, first, end, place, true)) {
         Settle(symbol, *other, *pair);
       }
+    } else if (symbol.code == kZero) {
+      SettleZeroAmongLetters(symbols, first, end, place);
     } else if (const std::optional<SameShape> sign = SignOf(symbol.code)) {
       // A sign that stands no higher than the small letters of its word is the small letter.
       if (const Symbol* measure = MeasureNear(symbols, first, end, place)) Settle(symbol, *measure, *sign);

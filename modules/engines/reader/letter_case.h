@@ -21,7 +21,9 @@ namespace velmora::reader {
 // ô read as a plain o, where the page enables no accent, stands as high as a capital, and the o is small all the same.
 // Small capitals after a word's capital, which stand as low as its small letters, are written small: "RuBENs" is
 // "Rubens". A word without small letters of its own, as "RUBENS" or the "TIGER" of a lead-in in small capitals, is
-// measured on those of the words beside it on the line.
+// measured on those of the words beside it on the line. A zero that stands as low as the small letters in a word of
+// letters or an elision, "0’" for the "o’" of "Moll o’ the Wisp", is the small o where the recogniser had it among its
+// candidates; a lining zero stands as high as a capital, and a zero alone or beside other figures stays a figure.
 void SettleCaseByHeight(std::span<Symbol> symbols);
 
 // A full stop is a dot on the baseline, a comma the same dot with a tail below it, and the recogniser shown the line

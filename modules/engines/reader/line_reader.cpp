@@ -924,6 +924,23 @@ bool IsSecondStroke(const RECT& stroke, const RECT& quote) {
          2 * OverlapHeight(stroke, quote) >= std::min(Height(stroke), Height(quote));
 }
 
+void ReadOpeningQuotesReadAsAsterisks(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet) {
+  constexpr char16_t kAsterisk = u'*', kOpeningDoubleQuote = u'\u201C';
+  if (!alphabet.Allows(kOpeningDoubleQuote)) return;
+  for (Symbol& mark : symbols) {
+    if (mark.code != kAsterisk || !mark.starts_word || IsEmpty(mark.box) || mark.alternatives.empty() ||
+        mark.alternatives.front() != kOpeningDoubleQuote)
+      continue;
+    std::vector<const Blob*> strokes;
+    for (const Blob& blob : ink) {
+      if (Contains(mark.box, Center(blob.box))) strokes.push_back(&blob);
+    }
+    if (strokes.size() != 2 || !IsSecondStroke(strokes[1]->box, strokes[0]->box)) continue;
+    mark.alternatives.front() = mark.code;
+    mark.code = kOpeningDoubleQuote;
+  }
+}
+
 void ReadDoubleQuotesReadAsSingle(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet) {
   const auto claimed = [&](const RECT& box) {
     return std::ranges::any_of(symbols, [&](const Symbol& symbol) { return Contains(symbol.box, Center(box)); });
@@ -2875,6 +2892,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   ReadHyphensLeftOutOfCompounds(line, symbols, alphabet);
   ReadDoubleQuotesReadAsSingle(symbols, line.blobs, alphabet);
   ReadStemsOfRomanNumeralsReadAsL(line, symbols);
+  ReadOpeningQuotesReadAsAsterisks(symbols, line.blobs, alphabet);
   ReadRepeatedOnesReadAsOne(line, symbols);
   DropSerifsReadAsQuotes(symbols, line.size, line.blobs);
   JoinOpeningQuotesToTheirWords(symbols);

@@ -76,6 +76,13 @@ void ReadOldStyleOnesAmongFigures(std::span<Symbol> read, const Alphabet& alphab
 // blobs; the symbols' boxes are on the page.
 void ReadDoubleQuotesReadAsSingle(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet);
 
+// An opening double quote set apart from its word, its two strokes level with the capitals' tops, is read at times as
+// an asterisk: "* Long" for "“ Long". An asterisk is one star of ink; a mark read as one that opens a word, whose ink
+// is two strokes side by side as a double quote's, and of which the recogniser thought the opening double quote
+// likeliest after it, is that quote, where the zone's alphabet holds it. `ink` is the line's blobs; the symbols' boxes
+// are on the page.
+void ReadOpeningQuotesReadAsAsterisks(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet);
+
 // The recogniser now and then reads two ones set close as one, "1 Willow" for "11 Willow": the gap between their
 // strokes is too narrow for it to see two. The capitals I of a roman numeral in italic, whose serifs nearly meet, it
 // reads so too: "Plate I." for "Plate II.". A one or a capital I whose box holds a row of alike prints as high as a
