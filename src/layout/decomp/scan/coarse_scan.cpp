@@ -827,8 +827,10 @@ bool IsSpecksOnly(const DECOMPSTATE& state, const RECT& block) {
 }
 
 // Whether two blocks reach into each other only over a gutter of a page thick with dust: side by side, each on its
-// own side of the gutter, where the specks beside the ends and starts of their lines widened them. They are columns.
+// own side of the gutter, where the specks beside the ends and starts of their lines widened them, and each as high as
+// half the page at least. They are columns; the pieces of a column that the dilation has not yet joined are lower.
 bool MeetInAGutter(const DECOMPSTATE& state, const RECT& one, const RECT& other) {
+  if (2 * std::min(Height(one), Height(other)) < state.pageHeight) return false;
   const RECT& left = one.left <= other.left ? one : other;
   const RECT& right = one.left <= other.left ? other : one;
   const int meet_left = right.left / state.cellW, meet_right = (left.right + state.cellW - 1) / state.cellW;
@@ -884,7 +886,7 @@ void DecompTrimColumnsAtGutters(DECOMPSTATE& state) {
     return AnyCellSet(state.lineLetterCells, width, Intersection({x, cells.top, x + 1, cells.bottom}, bounds));
   };
   for (DECOMPBLOCK& block : state.OpenBlocks()) {
-    if (block.IsDead() || block.type != BlockKind::kPlain) continue;
+    if (block.IsDead() || block.type != BlockKind::kPlain || 2 * Height(block.rect) < state.pageHeight) continue;
     RECT cells = ToCells(state, block.rect);
     for (const auto& [first, last] : state.gutterCells) {
       // The letters of the block's own lines run on from its column into the gutter up to the first white.
