@@ -208,6 +208,33 @@ TEST(ObjectScan, InterlockedPiecesAskForMoreDilation) {
   }
 }
 
+// Two columns of a page thick with dust whose blocks reach into each other over the gutter between them, where the
+// specks beside the ends and starts of their lines widened them, are columns and ask for no more dilation, which
+// melted them into one block whose first or last lines were read across the page. Lower pieces of a column, a block
+// that reaches over the gutter into the other column, and a page whose gutters are not known still ask for it.
+TEST(ObjectScan, ColumnsThatMeetOverADustyGutterAskForNoMoreDilation) {
+  const struct {
+    const char* name;
+    RECT left, right;
+    bool gutters_known, more;
+  } cases[] = {
+      {"columns meeting in the gutter", {240, 240, 1620, 3040}, {1600, 240, 2320, 3040}, true, false},
+      {"pieces of columns meeting in it", {240, 240, 1620, 1200}, {1600, 240, 2320, 1200}, true, true},
+      {"a block over the gutter", {240, 240, 1700, 3040}, {1600, 240, 2320, 3040}, true, true},
+      {"gutters not known", {240, 240, 1620, 3040}, {1600, 240, 2320, 3040}, false, true},
+  };
+  for (const auto& layout : cases) {
+    SCOPED_TRACE(layout.name);
+    DECOMPSTATE state;
+    state.pageHeight = 3300;
+    if (layout.gutters_known) state.gutterCells = {{398, 412}};
+    for (const RECT& rect : {layout.left, layout.right}) {
+      state.blocks[state.blockCount++] = {.rect = rect, .type = BlockKind::kPlain, .level = kLevelLive};
+    }
+    EXPECT_EQ(DecompMostlyOverlapping(state), layout.more);
+  }
+}
+
 // Two columns of text above a blank half page that holds many dots in rows of `dots`, each dot 8 pixels square (two
 // cells) and 40 pixels from the next, as the object scan keeps them in case they are leader dots. Two dots alone are
 // dust; longer rows are leaders, as are dots that stand beside words.

@@ -117,6 +117,7 @@ Analysis DecompAnalyse(DECOMPSTATE& state, CImage& image) {
   if (state.rulesApart) DecompAddSeparatingRules(state);
   DecompReportProgress(state);
   if (DecompCoarseScan(state, image)) DecompCoarseScanRepeat(state, image);
+  DecompTrimColumnsAtGutters(state);
   DecompReportProgress(state);
   GrowFixedTextBlocks(state);
   FreeBitmap(state.markImage, state.markImageBase);

@@ -115,6 +115,8 @@ struct DecompScanFields {
   // On a page thick with dust, which cells of the reduced page, a row after another, hold the letters of its lines as
   // the coarse scan found them before the dilation; empty on other pages.
   std::vector<uint8_t> lineLetterCells;
+  // On such a page, the gutters between its columns of print as ranges of cell columns, left to right.
+  std::vector<std::pair<int, int>> gutterCells;
 
   // Which tiles of the reduced page, `screenTileSide` cells square and a row after another, hold the dots of a light
   // screen, as the coarse scan found them.

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <numeric>
 #include <span>
@@ -24,6 +25,7 @@ constexpr int kDilationWithoutRules = 3, kMostDilation = 32;
 // Of an inch: how far apart the dots of a leader may stand, and how far a full stop or the dot of an i may stand from
 // its word.
 constexpr int kLeaderReachParts = 6, kFullStopReachParts = 8;
+constexpr int kLineMarkParts = 4;  // of a letter height, how far the marks that open or end a line reach
 // Dots in a row of leader dots: beside text, and where it runs on away from the lines of print, from the entry it
 // leads from to its page number. Three specks of dust fall into a row at one pitch often enough on a dusty page.
 constexpr int kLeastLeaderDots = 3, kLeastLoneLeaderDots = 6;
@@ -552,11 +554,12 @@ void KeepLettersBesideColumns(const InkPieces& pieces, std::span<const std::pair
 // The cells of the bands of the lines: beside the letters by a full stop's reach and a little above and below them.
 // The bands end where the paper beside the columns begins, for a full stop's reach is more than half a narrow gutter,
 // but a letter's band reaches as far before and past it as the marks that may open or end its line do: a quote, a
-// bracket or a bullet before the first letter, a full stop or comma after the last.
+// bracket or a bullet before the first letter, a full stop or comma after the last. So does the band of a first or
+// last letter that a speck on its baseline widened into the paper: from the speck it reached over the rest of a narrow
+// gutter, kept the dust there, and that dust joined the columns under the dilation.
 std::vector<uint8_t> LineBands(const InkPieces& pieces, const std::vector<bool>& in_line,
                                std::span<const std::pair<int, int>> paper, int letter, int reach, const RECT& bounds) {
   constexpr int kBandMarginParts = 4;  // of a letter height, above and below the letters of a line
-  constexpr int kLineMarkParts = 4;    // of a letter height, how far the marks that open or end a line reach
   const int width = Width(bounds);
   std::vector<uint8_t> in_band(static_cast<size_t>(width) * Height(bounds), 0);
   const int margin = letter / kBandMarginParts;
@@ -565,10 +568,10 @@ std::vector<uint8_t> LineBands(const InkPieces& pieces, const std::vector<bool>&
     const RECT& box = pieces.boxes[i];
     RECT band{box.left - reach, box.top - margin, box.right + reach, box.bottom + margin};
     for (const auto& [paper_left, paper_right] : paper) {
-      if (box.right <= paper_left) {
+      if (box.left < paper_left && box.right < paper_right) {
         band.right = std::min(band.right, std::max(paper_left, box.right + letter / kLineMarkParts));
       }
-      if (box.left >= paper_right) {
+      if (box.left > paper_left && box.right > paper_right) {
         band.left = std::max(band.left, std::min(paper_right, box.left - letter / kLineMarkParts));
       }
     }
@@ -620,6 +623,7 @@ void EraseDustOffTheLines(DECOMPSTATE& state, const CImage& image) {
   constexpr int kLargestMarginClumpInLetters = 2;
   constexpr int kLineGapInLetters = 2;
   state.lineLetterCells.clear();
+  state.gutterCells.clear();
   const InkPieces pieces = FindInkPieces(state);
   const int letter = LetterHeight(pieces);
   state.letterCells = letter;
@@ -700,6 +704,8 @@ void EraseDustOffTheLines(DECOMPSTATE& state, const CImage& image) {
   gather_dust();
   if (!lies_thick(true)) return;
   state.lineLetterCells.assign(pieces.of_cell.size(), 0);
+  std::ranges::copy_if(paper, std::back_inserter(state.gutterCells),
+                       [&](const auto& run) { return run.first > lines_block.left && run.second < lines_block.right; });
   for (size_t cell = 0; cell < pieces.of_cell.size(); ++cell) {
     const int piece = pieces.of_cell[cell];
     state.lineLetterCells[cell] = piece >= 0 && in_line[piece];
@@ -820,6 +826,20 @@ bool IsSpecksOnly(const DECOMPSTATE& state, const RECT& block) {
   return CollectSpecks(state, ink, specks) && !specks.empty();
 }
 
+// Whether two blocks reach into each other only over a gutter of a page thick with dust: side by side, each on its
+// own side of the gutter, where the specks beside the ends and starts of their lines widened them, and each as high as
+// half the page at least. They are columns; the pieces of a column that the dilation has not yet joined are lower.
+bool MeetInAGutter(const DECOMPSTATE& state, const RECT& one, const RECT& other) {
+  if (2 * std::min(Height(one), Height(other)) < state.pageHeight) return false;
+  const RECT& left = one.left <= other.left ? one : other;
+  const RECT& right = one.left <= other.left ? other : one;
+  const int meet_left = right.left / state.cellW, meet_right = (left.right + state.cellW - 1) / state.cellW;
+  return std::ranges::any_of(state.gutterCells, [&](const auto& gutter) {
+    return left.left / state.cellW < gutter.first && right.right / state.cellW > gutter.second &&
+           meet_left >= gutter.first && meet_right <= gutter.second;
+  });
+}
+
 }  // namespace
 
 // Blocks whose boxes reach into each other are pieces of text that the dilation has not yet joined: on a turned page
@@ -836,6 +856,7 @@ bool DecompMostlyOverlapping(const DECOMPSTATE& state) {
   for (int i = 0; i < state.blockCount; ++i) {
     for (int j = 0; j < i && is_text[i]; ++j) {
       if (!is_text[j] || !IsOverlapRects(state.blocks[i].rect, state.blocks[j].rect)) continue;
+      if (MeetInAGutter(state, state.blocks[i].rect, state.blocks[j].rect)) continue;
       overlaps[i] = overlaps[j] = true;
       ++pairs;
     }
@@ -855,6 +876,34 @@ bool DecompCoarseScan(DECOMPSTATE& state, CImage& image) {
                                     state.blockLimitHint / 4);
   }
   return NeedsMoreDilation(state, image);
+}
+
+void DecompTrimColumnsAtGutters(DECOMPSTATE& state) {
+  if (state.gutterCells.empty() || state.lineLetterCells.empty()) return;
+  const int width = state.redWidth, reach = state.dilate + state.letterCells / kLineMarkParts;
+  const RECT bounds = CellBounds(state);
+  const auto holds_letters = [&](int x, const RECT& cells) {
+    return AnyCellSet(state.lineLetterCells, width, Intersection({x, cells.top, x + 1, cells.bottom}, bounds));
+  };
+  for (DECOMPBLOCK& block : state.OpenBlocks()) {
+    if (block.IsDead() || block.type != BlockKind::kPlain || 2 * Height(block.rect) < state.pageHeight) continue;
+    RECT cells = ToCells(state, block.rect);
+    for (const auto& [first, last] : state.gutterCells) {
+      // The letters of the block's own lines run on from its column into the gutter up to the first white.
+      if (cells.left < first && cells.right > first && cells.right <= last + state.dilate) {
+        int x = first;
+        while (x < cells.right && holds_letters(x, cells)) ++x;
+        if (x < cells.right) cells.right = std::min<int>(cells.right, x + reach);
+      }
+      if (cells.right > last && cells.left < last && cells.left >= first - state.dilate) {
+        int x = last - 1;
+        while (x >= cells.left && holds_letters(x, cells)) --x;
+        if (x >= cells.left) cells.left = std::max<int>(cells.left, x + 1 - reach);
+      }
+    }
+    block.rect.left = std::max<int>(block.rect.left, cells.left * state.cellW);
+    block.rect.right = std::min<int>(block.rect.right, cells.right * state.cellW);
+  }
 }
 
 void DecompCoarseScanRepeat(DECOMPSTATE& state, CImage& image) {
