@@ -3023,6 +3023,40 @@ TEST_F(Decomposition, TheCommentsOfAListingStayOnTheirLines) {
   }
 }
 
+// Two columns, each a paragraph over a list, the lists' items set on the same rows: the left list, ragged, runs a row
+// longer than the right one, as a listing runs beside its comments. Each list is read in its column, under its
+// paragraph, at 200 and 300 dpi.
+TEST_F(Decomposition, ListsSideBySideInTwoColumnsAreReadApart) {
+  const TextStyle style{.font = "LiberationSans-Regular", .points = 11};
+  constexpr std::array<std::string_view, 5> kLeftItems = {"1. Cloth towns and the valley hay", "   carried while",
+                                                          "2. Road towns and traders where",
+                                                          "3. The long iron past mills", "4. Market kept the sheep"};
+  constexpr std::array<std::string_view, 4> kRightItems = {"(a) River cloth market gathered", "(b) Iron and sheep",
+                                                           "(c) Winter hay carried long", "(d) Towns market hay"};
+  for (const int dpi : {200, 300}) {
+    SCOPED_TRACE(dpi);
+    PagePainter painter = PagePainter::A4(dpi);
+    const int margin = dpi, width = painter.Pixels().width, gutter = 2 * dpi / 5;
+    const int column = (width - 2 * margin - gutter) / 2, right = margin + column + gutter;
+    const int pitch = static_cast<int>(style.points * dpi / 72 * 1.3);
+    for (const int left : {margin, right}) {
+      const std::string rest =
+          painter.Paragraph({left, margin, left + column, margin + 3 * pitch}, Prose(18, left), style);
+      ASSERT_TRUE(rest.empty());
+    }
+    const int first = margin + 5 * pitch;
+    for (size_t row = 0; row < kLeftItems.size(); ++row) {
+      painter.Line(margin + dpi / 4, first + static_cast<int>(row) * pitch, kLeftItems[row], style);
+    }
+    for (size_t row = 0; row < kRightItems.size(); ++row) {
+      painter.Line(right + dpi / 4, first + static_cast<int>(row) * pitch, kRightItems[row], style);
+    }
+    const auto page = Zoned(painter);
+    EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
+    ExpectNoZoneAcross(*page, right - gutter / 2);
+  }
+}
+
 // Three short columns head the page, as the addresses of a letter or the facts at the top of a report do, a few lines
 // each, ragged or justified, over a paragraph of the page's width. Each column is read apart: no zone reaches across a
 // gutter. The paragraph below is one zone.

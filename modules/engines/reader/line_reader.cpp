@@ -1497,6 +1497,59 @@ void ReadListBulletsByTheirInk(const TextLine& line, std::vector<Symbol>& symbol
   symbols.erase(symbols.begin() + 1, read_on_it);
 }
 
+namespace {
+
+// A ring bullet is a small round loop of ink with white inside it, smaller than the line's "o" and clear of the
+// baseline, where an "o" sits on it.
+constexpr double kLeastRingSize = 0.25;   // of the x-height, as the smallest bullet
+constexpr double kLargestRingSize = 0.8;  // of the x-height: an "o" fills it
+constexpr double kWidestRingShape = 1.4;  // the longer side over the shorter
+constexpr double kLeastRingLift = 0.06;   // of the x-height, between the ring's bottom and the baseline
+constexpr double kLeastRingGap = 0.25;    // of the letter height, between the ring and the item's first letter
+
+// Whether the runs of a blob's middle row leave white between them, as a loop's two sides do.
+bool HasWhiteInTheMiddle(const Blob& blob) {
+  const int middle = Center(blob.box).y;
+  int runs = 0;
+  for (const InkRun& run : blob.runs) runs += run.y == middle ? 1 : 0;
+  return runs >= 2;
+}
+
+bool StandsAsRingBullet(const Blob& ring, const TextLine& line) {
+  const RECT& box = ring.box;
+  const int x_height = line.x_height > 0 ? line.x_height : line.size;
+  const int length = std::max(Width(box), Height(box)), breadth = std::min(Width(box), Height(box));
+  if (x_height <= 0 || breadth < kLeastRingSize * x_height || length > kLargestRingSize * x_height ||
+      length > kWidestRingShape * breadth || !HasWhiteInTheMiddle(ring)) {
+    return false;
+  }
+  const int baseline = line.BaselineAt(Center(box).x);
+  return baseline - box.bottom >= std::max(1.0, kLeastRingLift * x_height) && box.bottom > baseline - x_height;
+}
+
+}  // namespace
+
+void ReadListRingsByTheirInk(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
+  // The ring is no character that a zone's set can enable on its own: it is read where the set allows bullets.
+  constexpr char16_t kRingBullet = u'\u25E6', kBullet = u'\u2022';
+  if (symbols.size() < 2 || line.size <= 0 || !alphabet.Allows(kBullet)) return;
+  const auto ring = std::ranges::min_element(line.blobs, {}, [](const Blob& blob) { return blob.box.left; });
+  if (ring == line.blobs.end() || !StandsAsRingBullet(*ring, line)) return;
+  // The mark is a word of its own, read on the ring alone, and the item's text starts a space after it.
+  Symbol& mark = symbols.front();
+  const Symbol& next = symbols[1];
+  if (IsEmpty(mark.box) || !IsOverlapRects(mark.box, ring->box) || !next.starts_word) return;
+  const bool mark_on_the_ring_alone = std::ranges::none_of(
+      line.blobs, [&](const Blob& blob) { return &blob != &*ring && IsOverlapRects(blob.box, mark.box); });
+  int next_ink = INT_MAX;
+  for (const Blob& blob : line.blobs) {
+    if (&blob != &*ring) next_ink = std::min(next_ink, blob.box.left);
+  }
+  if (!mark_on_the_ring_alone || next_ink - ring->box.right < kLeastRingGap * line.size) return;
+  if (mark.code != kRingBullet) mark.alternatives.insert(mark.alternatives.begin(), mark.code);
+  mark.code = kRingBullet;
+}
+
 void ReadSeparatorsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   if (line.size <= 0) return;
   for (size_t i = 1; i < symbols.size(); ++i) {
@@ -2885,6 +2938,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   ReadDoubledStemsReadAsOne(symbols, line.blobs);
   ReadZerosReadAsAtSigns(symbols, alphabet);
   ReadListBulletsByTheirInk(line, symbols, alphabet);
+  ReadListRingsByTheirInk(line, symbols, alphabet);
   ReadSeparatorsLeftOut(line, symbols, alphabet);
   ReadStopsOfListNumbersLeftOut(line, symbols, alphabet);
   ReadStopsBeforeCommasLeftOut(line, symbols, alphabet);

@@ -159,6 +159,11 @@ void ReadDoubledStemsReadAsOne(std::vector<Symbol>& symbols, std::span<const Blo
 // before a letter is that of an address, "user2@example.org", and stays.
 void ReadZerosReadAsAtSigns(std::span<Symbol> symbols, const Alphabet& alphabet);
 
+// A ring bullet before a list item, a small open loop up among the letters, is read as the round marks and letters it
+// looks like ("o", "°", "©", "¢", "0"); its ink tells it, as an "o" sits on the baseline and fills the x-height. It is
+// read where the zone allows bullets.
+void ReadListRingsByTheirInk(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet);
+
 // In the picture of a short cell of a table, the recogniser now and then leaves out the decimal point of a number and
 // reads "4.1" as "41". A solid dot on the baseline between the ink of two figures of one word, which no other symbol's
 // box takes in, is the point; a comma reaching below the baseline there is the thousands separator. Where the zone's

@@ -270,12 +270,21 @@ LoneBlock JudgeLoneBlock(DECOMPSTATE& state, int block, int max_width, int max_h
 }
 
 // The item that a small block marks as a bullet or a number marks it: the text block to its right, a little way off,
-// with the mark at the height of its first line. -1 where there is none.
+// with the mark at the height of its first line. The items of a list set close may already make one block, taller
+// than an item: the mark stands on its rows, a list's indent from it. -1 where there is none.
 int MarkedItem(DECOMPSTATE& state, int block) {
   const RECT& rect = state.blocks[block].rect;
   const OpenNeighbour item = NearestOpen(state, Side::kRight, block);
-  if (!item || IsTable(*item) || Height(*item) >= state.unit || item.gap >= state.unitDiv2) return -1;
+  if (!item || IsTable(*item) || item.gap >= state.unitDiv2) return -1;
   const int middle = (rect.top + rect.bottom) / 2;
+  if (Height(*item) >= state.unit) {
+    // Such a mark stands in the indent of its column, clear of the column beside it: a speck in a narrow gutter is
+    // as near the one as the other.
+    const OpenNeighbour before = NearestOpen(state, Side::kLeft, block);
+    const bool on_its_rows = Between(item->rect.top, middle, item->rect.bottom);
+    const bool in_an_indent = item.gap < state.unitDiv4 && (!before || before.gap > state.unitDiv4);
+    return on_its_rows && in_an_indent && Height(rect) <= state.unitDiv5 ? item.index : -1;
+  }
   const int first_line_bottom = std::min(item->rect.bottom, item->rect.top + state.unitDiv5);
   return Height(rect) <= Height(*item) && Between(item->rect.top, middle, first_line_bottom) ? item.index : -1;
 }

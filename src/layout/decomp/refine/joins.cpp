@@ -251,6 +251,24 @@ void JoinParagraphPieces(DECOMPSTATE& state) {
 // lines. Nothing outside a ruled box stands on its rows: the comments of a listing in a box stand in the box, and
 // what a box holds may be a picture, such as a framed plate whose screen the segmentation cut into rows, ragged where
 // its tones fade, with a caption set beside it.
+// Whether another block of text stands over or under the notes, clear of the listing's code, as the paragraph over a
+// list in a column of its own, or the list under a paragraph: then the notes are a column of their own. The comments
+// of a listing stand on its rows alone, all at one tab stop, and what is set over or under them runs over the code too.
+bool HasAColumnOfTheirOwn(const DECOMPSTATE& state, int listing, int notes) {
+  const DECOMPBLOCK &code = state.blocks[listing], &beside = state.blocks[notes];
+  const int letter = LetterWidth(state, beside.charHeight), slack = code.charHeight / 2;
+  return std::ranges::any_of(std::views::iota(0, state.blockCount), [&](int k) {
+    const RECT& other = state.blocks[k].rect;
+    if (k == listing || k == notes || state.blocks[k].IsDead() || !DecompIsTextBlock(state.blocks[k])) return false;
+    const bool over_or_under = other.bottom <= beside.rect.top || other.top >= beside.rect.bottom;
+    const bool in_their_column =
+        other.left > code.rect.right && other.left < beside.rect.right && other.right > beside.rect.left;
+    const bool another_note = std::abs(other.left - beside.rect.left) <= letter && other.top >= code.rect.top - slack &&
+                              other.bottom <= code.rect.bottom + slack;
+    return over_or_under && in_their_column && !another_note;
+  });
+}
+
 bool IsAlignedNote(const DECOMPSTATE& state, int i, int j) {
   constexpr int kWidestBandInLetters = 10;
   constexpr int kShortRowParts = 4;   // a row this share of the block's width short of its right edge is short
@@ -273,7 +291,7 @@ bool IsAlignedNote(const DECOMPSTATE& state, int i, int j) {
     return std::abs(note.left - b.rect.left) <= letter &&
            std::ranges::any_of(code, [&](const RECT& row) { return ShareRow(row, note) && row.right < note.left; });
   };
-  return std::ranges::all_of(notes, on_a_row);
+  return std::ranges::all_of(notes, on_a_row) && !HasAColumnOfTheirOwn(state, i, j);
 }
 
 // Puts the comments beside a listing back on its lines, all of them at once: together they reach over one another's

@@ -1,0 +1,100 @@
+// The open rings that mark the items of a list, which the recogniser reads as the round marks and letters they look
+// like.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engines/reader/line_reader.h"
+#include "tests/engines/symbol_text.h"
+
+namespace velmora::reader {
+namespace {
+
+constexpr char16_t kRingBullet = u'\u25E6';
+constexpr int kBaseline = 130, kXHeight = 20, kLetterSize = 30;
+
+// The ink of a disc of `radius` pixels about (x, y), less the disc `thickness` pixels smaller: a ring, or with a
+// thickness as large as the radius a solid dot.
+Blob Disc(int x, int y, int radius, int thickness) {
+  Blob blob;
+  const int inner = radius - thickness;
+  for (int row = -radius; row < radius; ++row) {
+    const double dy = row + 0.5;
+    const int half = static_cast<int>(std::sqrt(radius * radius - dy * dy));
+    const int hole = inner > 0 && std::abs(dy) < inner ? static_cast<int>(std::sqrt(inner * inner - dy * dy)) : 0;
+    if (hole > 0) {
+      blob.Add({y + row, x - half, x - hole});
+      blob.Add({y + row, x + hole, x + half});
+    } else {
+      blob.Add({y + row, x - half, x + half});
+    }
+  }
+  return blob;
+}
+
+// A line of letters standing on row 130 with an x-height of 20 pixels, `mark` before its text, which starts at x 200.
+TextLine LineAfter(const Blob& mark) {
+  TextLine line;
+  for (int x = 200; x < 400; x += 25) {
+    line.spine.push_back({x, kBaseline - kXHeight, x + 20, kBaseline});
+    Blob letter;
+    for (int y = kBaseline - kXHeight; y < kBaseline; ++y) letter.Add({y, x, x + 20});
+    line.blobs.push_back(letter);
+  }
+  line.size = kLetterSize;
+  line.x_height = kXHeight;
+  line.blobs.insert(line.blobs.begin(), mark);
+  return line;
+}
+
+TEST(ListRings, ASmallOpenRingBeforeAnItemIsARingBullet) {
+  const struct {
+    const char* what;
+    Blob mark;
+    char16_t read;
+    char16_t expected;
+  } cases[] = {
+      {"a ring up among the letters, read as a small o", Disc(170, 120, 7, 2), u'o', kRingBullet},
+      {"read as a degree sign", Disc(170, 119, 6, 2), u'\u00B0', kRingBullet},
+      {"read as a copyright sign", Disc(170, 119, 8, 2), u'\u00A9', kRingBullet},
+      {"an o on the baseline, as high as the small letters", Disc(170, 120, 10, 3), u'o', u'o'},
+      {"a small o whose bottom sits on the baseline", Disc(170, 123, 7, 2), u'o', u'o'},
+      {"a solid dot, a bullet of its own", Disc(170, 120, 6, 6), u'\u2022', u'\u2022'},
+      {"a speck too small to tell", Disc(170, 120, 2, 1), u'o', u'o'},
+  };
+  for (const auto& c : cases) {
+    const TextLine line = LineAfter(c.mark);
+    std::vector<Symbol> symbols = {{.code = c.read, .starts_word = true, .box = c.mark.box},
+                                   {.code = u'T', .starts_word = true, .box = {200, 110, 220, 130}},
+                                   {.code = u'h', .box = {225, 110, 245, 130}}};
+    ReadListRingsByTheirInk(line, symbols, Alphabet{});
+    EXPECT_EQ(symbols[0].code, c.expected) << c.what;
+    if (c.expected != c.read) {
+      EXPECT_EQ(symbols[0].alternatives.front(), c.read) << c.what;
+    }
+  }
+}
+
+TEST(ListRings, TheRingMustStandApartAsAWordOfItsOwn) {
+  const Blob ring = Disc(170, 120, 7, 2);
+  // The ring read as the first letter of a word, and a ring set against the item's first letter.
+  std::vector<Symbol> in_a_word = {{.code = u'o', .starts_word = true, .box = ring.box},
+                                   {.code = u'T', .box = {200, 110, 220, 130}}};
+  ReadListRingsByTheirInk(LineAfter(ring), in_a_word, Alphabet{});
+  EXPECT_EQ(TextRead(in_a_word), u"oT");
+  const Blob close = Disc(194, 120, 7, 2);
+  std::vector<Symbol> against = {{.code = u'o', .starts_word = true, .box = close.box},
+                                 {.code = u'T', .starts_word = true, .box = {200, 110, 220, 130}}};
+  ReadListRingsByTheirInk(LineAfter(close), against, Alphabet{});
+  EXPECT_EQ(TextRead(against), u"o T");
+  // A zone whose alphabet holds no bullet keeps what was read.
+  std::vector<Symbol> digits = {{.code = u'0', .starts_word = true, .box = ring.box},
+                                {.code = u'1', .starts_word = true, .box = {200, 110, 220, 130}}};
+  ReadListRingsByTheirInk(LineAfter(ring), digits, Alphabet{.characters = u"0123456789"});
+  EXPECT_EQ(TextRead(digits), u"0 1");
+}
+
+}  // namespace
+}  // namespace velmora::reader
