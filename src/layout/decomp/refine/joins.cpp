@@ -243,14 +243,6 @@ void JoinParagraphPieces(DECOMPSTATE& state) {
   }
 }
 
-// The comments of a listing, set at a tab stop to the right of its code: the lines without a comment break the
-// column of comments into short blocks, each beside a few lines of the code, and read apart they would come after the
-// code. A block is such a comment when each of its rows stands on a row of the code and starts at the tab stop, it
-// lies within the code's rows and holds fewer of them, the white between is no wider than a few letters, and the
-// code's rows are ragged as a listing's are: many end well short of the widest. Prose set in columns fills its
-// lines. Nothing outside a ruled box stands on its rows: the comments of a listing in a box stand in the box, and
-// what a box holds may be a picture, such as a framed plate whose screen the segmentation cut into rows, ragged where
-// its tones fade, with a caption set beside it.
 // Whether another block of text stands over or under the notes, clear of the listing's code, as the paragraph over a
 // list in a column of its own, or the list under a paragraph: then the notes are a column of their own. The comments
 // of a listing stand on its rows alone, all at one tab stop, and what is set over or under them runs over the code too.
@@ -269,6 +261,14 @@ bool HasAColumnOfTheirOwn(const DECOMPSTATE& state, int listing, int notes) {
   });
 }
 
+// The comments of a listing, set at a tab stop to the right of its code: the lines without a comment break the
+// column of comments into short blocks, each beside a few lines of the code, and read apart they would come after the
+// code. A block is such a comment when each of its rows stands on a row of the code and starts at the tab stop, it
+// lies within the code's rows and holds fewer of them, the white between is no wider than a few letters, and the
+// code's rows are ragged as a listing's are: many end well short of the widest. Prose set in columns fills its
+// lines. Nothing outside a ruled box stands on its rows: the comments of a listing in a box stand in the box, and
+// what a box holds may be a picture, such as a framed plate whose screen the segmentation cut into rows, ragged where
+// its tones fade, with a caption set beside it.
 bool IsAlignedNote(const DECOMPSTATE& state, int i, int j) {
   constexpr int kWidestBandInLetters = 10;
   constexpr int kShortRowParts = 4;   // a row this share of the block's width short of its right edge is short
