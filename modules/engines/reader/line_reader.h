@@ -30,6 +30,10 @@ struct Alphabet {
 // print. A mark that is printed has its ink inside the stretch. `ink` is the box of the stretch's ink on the page.
 void DropMarksBesideInk(std::vector<Symbol>& symbols, const RECT& ink);
 
+// Drops a mark that the recogniser read at the first or last letter of a stretch, at the letter's own column and within
+// its blob, where no ink stands for it: "(102.93" or "‘Dundee" in the entries of a table's cells at 200 dpi.
+void DropMarksWithoutInkAtEnds(std::vector<Symbol>& symbols, const Stretch& stretch, const TextLine& line);
+
 // A T of worn type may lose the serif at the left end of its bar, and the recogniser reads the piece, standing just
 // before the letter at its top, as an opening quotation mark: "‘The" for "The". A quotation mark is set apart from its
 // word, and its ink does not reach within about a tenth of an x-height of the T's bar: such a mark that begins a word
