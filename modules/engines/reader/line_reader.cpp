@@ -1507,7 +1507,7 @@ void ReadMinusSignsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, c
 }
 
 void DropMarksBesideInk(std::vector<Symbol>& symbols, const RECT& ink) {
-  constexpr std::u16string_view kMarks = u"'`\"‘’‚“”„.,";
+  constexpr std::u16string_view kMarks = u"'`\"‘’‚“”„.,:;()";
   for (size_t i = 0; i < symbols.size();) {
     const Symbol& symbol = symbols[i];
     const bool beside_ink = symbol.rough_centre < ink.left || symbol.rough_centre >= ink.right;
