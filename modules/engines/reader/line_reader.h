@@ -24,10 +24,11 @@ struct Alphabet {
   KnownWord known_in_latin;           // whether the dictionaries of its Latin languages know a word
 };
 
-// Drops the quotation marks, full stops and commas that the recogniser read in the white framed around a stretch of a
-// line, before its first ink or after its last, where there are none: it reads a quote there most often at the start
-// of a line in a heavy or slanted face, and a stop or comma now and then at either end of a line of small bilevel
-// print. A mark that is printed has its ink inside the stretch. `ink` is the box of the stretch's ink on the page.
+// Drops the quotation marks, full stops, commas, colons, semicolons and brackets that the recogniser read in the white
+// framed around a stretch of a line, before its first ink or after its last, where there are none: it reads a quote
+// there most often at the start of a line in a heavy or slanted face, and a stop or comma now and then at either end of
+// a line of small bilevel print. A mark that is printed has its ink inside the stretch. `ink` is the box of the
+// stretch's ink on the page.
 void DropMarksBesideInk(std::vector<Symbol>& symbols, const RECT& ink);
 
 // Drops a mark that the recogniser read at the first or last letter of a stretch, at the letter's own column and within
