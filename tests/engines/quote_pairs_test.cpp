@@ -209,6 +209,46 @@ TEST(StrayQuotes, MarksReadBesideTheInkAreDropped) {
   EXPECT_TRUE(symbols.front().starts_word);
 }
 
+// Shown the entry of a table's cell alone, the recogniser reads a mark at the column of its first or last letter,
+// within the letter's blob; a mark printed beside the letter has a blob of its own, or stands further off, and stays.
+// Blobs of a line of size 20: "1" at 100-106, "0" at 110-118, ")" at 121-124.
+TEST(StrayQuotes, MarksReadOnTheEndLettersOwnInkAreDropped) {
+  std::vector<Blob> blobs(3);
+  blobs[0].box = {100, 50, 106, 70};
+  blobs[1].box = {110, 55, 118, 70};
+  blobs[2].box = {121, 50, 124, 74};
+  TextLine line;
+  line.size = 20;
+  Stretch stretch;
+  for (const Blob& blob : blobs) stretch.blobs.push_back(&blob);
+  const auto symbol = [](char16_t code, int centre, bool starts_word = false) {
+    return Symbol{.code = code, .starts_word = starts_word, .rough_centre = centre};
+  };
+  const struct {
+    std::vector<Symbol> read;
+    std::u16string expected;
+  } cases[] = {
+      {{symbol(u'(', 101, true), symbol(u'1', 102), symbol(u'0', 114)}, u"10"},
+      {{symbol(u'\u2018', 102, true), symbol(u'1', 103), symbol(u'0', 114)}, u"10"},
+      {{symbol(u'1', 102, true), symbol(u'0', 114), symbol(u'.', 115)}, u"10"},
+      {{symbol(u'(', 98, true), symbol(u'1', 103), symbol(u'0', 114), symbol(u',', 114)}, u"(10"},
+      {{symbol(u'(', 101, true), symbol(u'1', 104), symbol(u'0', 114)}, u"(10"},
+      {{symbol(u'1', 102, true), symbol(u'0', 114), symbol(u')', 122)}, u"10)"},
+      {{symbol(u'(', 102, true), symbol(u'.', 102)}, u"(."},
+      {{symbol(u'1', 102, true)}, u"1"},
+  };
+  for (const auto& c : cases) {
+    std::vector<Symbol> read = c.read;
+    DropMarksWithoutInkAtEnds(read, stretch, line);
+    std::u16string codes;
+    for (const Symbol& kept : read) codes += kept.code;
+    EXPECT_EQ(codes, c.expected) << ToUtf8(codes);
+    if (!read.empty()) {
+      EXPECT_TRUE(read.front().starts_word);
+    }
+  }
+}
+
 // The recogniser places each letter that it read by the ink where it read it; a quote that opens or closes a line
 // stands at the edge of the line's ink, beside the white framed around it, and stays.
 TEST(StrayQuotes, QuotesThatOpenAndCloseALineStay) {

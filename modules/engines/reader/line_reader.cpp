@@ -1797,7 +1797,7 @@ void ReadMinusSignsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, c
 }
 
 void DropMarksBesideInk(std::vector<Symbol>& symbols, const RECT& ink) {
-  constexpr std::u16string_view kMarks = u"'`\"‘’‚“”„.,";
+  constexpr std::u16string_view kMarks = u"'`\"‘’‚“”„.,:;()";
   for (size_t i = 0; i < symbols.size();) {
     const Symbol& symbol = symbols[i];
     const bool beside_ink = symbol.rough_centre < ink.left || symbol.rough_centre >= ink.right;
@@ -1807,6 +1807,36 @@ void DropMarksBesideInk(std::vector<Symbol>& symbols, const RECT& ink) {
     }
     if (symbol.starts_word && i + 1 < symbols.size()) symbols[i + 1].starts_word = true;
     symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
+// The network, shown a short line framed in white, such as the entry of a table's cell, at times reads a mark at an
+// end of it beside the first or last letter: a "(" or "‘" before, a "." or "," after. Such a mark has no ink of its
+// own: it stands at the letter's column, within the letter's blob. A mark that the page prints there stands in a blob
+// of its own, or at least half a letter away from the letter's middle. Apart by no more than this share of the
+// letter size, in columns of the page,
+constexpr double kSameStepPerSize = 0.1;
+constexpr std::u16string_view kMarksAtEnds = u"'`\"‘’‚“”„.,:;()";
+
+// The blob of the stretch that holds column `x` on the row of the line, if any.
+const Blob* BlobAtColumn(const Stretch& stretch, int x) {
+  const auto found =
+      std::ranges::find_if(stretch.blobs, [&](const Blob* blob) { return blob->box.left <= x && x < blob->box.right; });
+  return found == stretch.blobs.end() ? nullptr : *found;
+}
+
+void DropMarksWithoutInkAtEnds(std::vector<Symbol>& symbols, const Stretch& stretch, const TextLine& line) {
+  const int same_step = std::max(static_cast<int>(std::lround(kSameStepPerSize * line.size)), 1);
+  const auto without_ink = [&](const Symbol& mark, const Symbol& letter) {
+    if (!IsIn(kMarksAtEnds, mark.code) || IsIn(kMarksAtEnds, letter.code)) return false;
+    if (std::abs(mark.rough_centre - letter.rough_centre) > same_step) return false;
+    const Blob* blob = BlobAtColumn(stretch, letter.rough_centre);
+    return blob && blob == BlobAtColumn(stretch, mark.rough_centre);
+  };
+  if (symbols.size() >= 2 && without_ink(symbols.back(), symbols[symbols.size() - 2])) symbols.pop_back();
+  if (symbols.size() >= 2 && without_ink(symbols[0], symbols[1])) {
+    if (symbols[0].starts_word) symbols[1].starts_word = true;
+    symbols.erase(symbols.begin());
   }
 }
 
@@ -2390,11 +2420,13 @@ std::vector<Symbol> ReadStretch(const TextLine& line, const Stretch& stretch, co
   const LineImage image = RenderLine(line, stretch, rendering, gray);
   std::vector<Symbol> read = RecognizeLine(image, alphabet.languages, {});
   DropMarksBesideInk(read, stretch.box);
+  DropMarksWithoutInkAtEnds(read, stretch, line);
   MendReading(read, alphabet);
   // A whitelist spoils the recogniser's confidences, so it is given one only when it has strayed.
   if (!FitToAlphabet(read, alphabet)) {
     std::vector<Symbol> confined = RecognizeLine(image, alphabet.languages, WhitelistOf(alphabet));
     DropMarksBesideInk(confined, stretch.box);
+    DropMarksWithoutInkAtEnds(confined, stretch, line);
     MendReading(confined, alphabet);
     FitToAlphabet(confined, alphabet);
     if (!confined.empty()) read = std::move(confined);

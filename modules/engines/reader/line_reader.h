@@ -28,11 +28,16 @@ struct Alphabet {
 // quotation mark or dash in its plain one. A symbol that has none is rejected, and the answer is false.
 bool FitToAlphabet(std::vector<Symbol>& symbols, const Alphabet& alphabet);
 
-// Drops the quotation marks, full stops and commas that the recogniser read in the white framed around a stretch of a
-// line, before its first ink or after its last, where there are none: it reads a quote there most often at the start
-// of a line in a heavy or slanted face, and a stop or comma now and then at either end of a line of small bilevel
-// print. A mark that is printed has its ink inside the stretch. `ink` is the box of the stretch's ink on the page.
+// Drops the quotation marks, full stops, commas, colons, semicolons and brackets that the recogniser read in the white
+// framed around a stretch of a line, before its first ink or after its last, where there are none: it reads a quote
+// there most often at the start of a line in a heavy or slanted face, and a stop or comma now and then at either end of
+// a line of small bilevel print. A mark that is printed has its ink inside the stretch. `ink` is the box of the
+// stretch's ink on the page.
 void DropMarksBesideInk(std::vector<Symbol>& symbols, const RECT& ink);
+
+// Drops a mark that the recogniser read at the first or last letter of a stretch, at the letter's own column and within
+// its blob, where no ink stands for it: "(102.93" or "‘Dundee" in the entries of a table's cells at 200 dpi.
+void DropMarksWithoutInkAtEnds(std::vector<Symbol>& symbols, const Stretch& stretch, const TextLine& line);
 
 // A T of worn type may lose the serif at the left end of its bar, and the recogniser reads the piece, standing just
 // before the letter at its top, as an opening quotation mark: "‘The" for "The". A quotation mark is set apart from its
