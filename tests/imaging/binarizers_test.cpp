@@ -572,6 +572,19 @@ TEST(MapDecisions, ACellOfARuleAndLightPrintKeepsTheCutAboveTheLightPrint) {
   }
 }
 
+// A map of one cell of light paper, the whole of `scan`, with the gray histogram of its pixels and the means of its
+// ink and its paper.
+CellMap OnePaperCell(const Picture& scan, int paper, int ink) {
+  CellMap map(scan.width, scan.height);
+  cinf3& cell = map.cells[0];
+  for (const uint8_t level : scan.pixels) ++cell.grayHist[level];
+  cell.bgLight = true;
+  cell.mode = paper;
+  cell.meanLow = ink;
+  cell.meanHigh = paper;
+  return map;
+}
+
 // Cells of the page's paper, drawn and blurred as a scan blurs them, through which a dark rule runs, as the frame of a
 // plate, beside lighter pixels: the strokes of a light caption, a light gray rule, or the black dots, gray for the
 // blur, of a light rule dithered to black and white. Each holds more pixels between a dark cut and a light one than
@@ -605,13 +618,8 @@ TEST(MapDecisions, OnlyTheStrokesOfALighterInkKeepTheCutAboveThem) {
       }
     }
     const Picture scan = Blurred(drawn);
-    CellMap map(kSize, kSize);
+    CellMap map = OnePaperCell(scan, kPaper, kInk);
     cinf3& cell = map.cells[0];
-    for (const uint8_t level : scan.pixels) ++cell.grayHist[level];
-    cell.bgLight = true;
-    cell.mode = kPaper;
-    cell.meanLow = kInk;
-    cell.meanHigh = kPaper;
     const int below = GBinHistSumTo(cell.grayHist, kLow);
     ASSERT_GT(GBinHistSumTo(cell.grayHist, kHigh) - below, below) << static_cast<int>(beside);
     FindLightStrokes(map, *ToImage(scan, 8));
@@ -648,13 +656,8 @@ TEST(MapDecisions, TheStrokesAboveEachLevelAreThePiecesOfTheLighterPixels) {
       }
     }
     const Picture scan = Blurred(drawn);
-    CellMap map(kSize, kSize);
+    CellMap map = OnePaperCell(scan, kPaper, kInk);
     cinf3& cell = map.cells[0];
-    for (const uint8_t level : scan.pixels) ++cell.grayHist[level];
-    cell.bgLight = true;
-    cell.mode = kPaper;
-    cell.meanLow = kInk;
-    cell.meanHigh = kPaper;
     FindLightStrokes(map, *ToImage(scan, 8));
     const auto darkest_near = [&](int x, int y) {
       int darkest = kTopLevel;
