@@ -661,6 +661,22 @@ TEST_F(PdfLetterZones, AParagraphIsOneZoneAndAWideRuleParts) {
   EXPECT_EQ(page->OCRZone(1)->rect.top, 400);
 }
 
+// A drop capital three lines high joins the zone of the paragraph beside it, also when the paragraph has only two
+// lines and ends above the capital's base line.
+TEST_F(PdfLetterZones, ADropCapitalJoinsTheZoneOfAParagraphShorterThanItself) {
+  for (const int lines : {3, 2}) {
+    SCOPED_TRACE(lines);
+    const auto page = LetterPage();
+    CLetterCont letters;
+    LETTER capital = At(u'O', 120, 228, 70, 82);
+    capital.fontSize = 30;
+    letters.AddLetter(capital);
+    AddParagraph(letters, 200, 200, lines, 20);
+    ASSERT_EQ(DecompPdf(*page, {.letters = &letters}), REC_OK);
+    EXPECT_EQ(page->OCRZoneCount(), 1);
+  }
+}
+
 TEST_F(PdfLetterZones, ALineGapGivesAShapeOfThreeRectangles) {
   const auto page = LetterPage();
   CLetterCont letters;
