@@ -247,16 +247,20 @@ TEST_F(PostProcessing, ADropCapitalAsTallAsItsFontOpensItsParagraphsFirstLine) {
 }
 
 // A tall glyph beside a line whose first word is a word of its own, a capital and small letters, opens no word: the
-// icon of a note box that recognition reads as a letter, or a one-letter word set large. The initial is still marked.
+// icon of a note box that recognition reads as a letter, or a one-letter word set large. Nor does a capital whose
+// space a PDF's text layer writes ("A gauge was set"): a drop capital that opens its word comes with no space before
+// the rest of the word. The initial is still marked.
 TEST_F(PostProcessing, AnInitialBeforeACapitalisedWordStaysApart) {
   struct Case {
     std::u16string_view line, text;
+    bool from_text_layer = false;
   };
   const Case cases[] = {
       {u"L Lorem ipsum dolor", u"L Lorem ipsum dolor\nsit amet here\n"},
       {u"I Know the second", u"I Know the second\nsit amet here\n"},
       {u"T HE SECOND", u"THE SECOND\nsit amet here\n"},
       {u"T he second", u"The second\nsit amet here\n"},
+      {u"A gauge was set", u"A gauge was set\nsit amet here\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(ToUtf8(c.line));
@@ -264,6 +268,9 @@ TEST_F(PostProcessing, AnInitialBeforeACapitalisedWordStaysApart) {
     AddLine(c.line, 160, 100);
     AddLine(u"sit amet here", 200, 140);
     SetBox(letters[0], {100, 75, 150, 140});
+    if (c.from_text_layer) {
+      for (LETTER& letter : letters) letter.charInfo |= CHARINFO_FROM_PDF;
+    }
     FlagDropCapLetters(letters);
     EXPECT_EQ(Text(), c.text);
     EXPECT_EQ(Marked([](const LETTER& l) { return HasStyle(l, STY_DROPCAP); }), c.line.substr(0, 1));

@@ -329,6 +329,13 @@ class ZoneInitials {
     return ChrUIsUpper(letters_[first].code) && ChrUIsLower(letters_[second].code);
   }
 
+  // Whether a PDF's text layer writes the space after the initial: a drop capital that opens its word is drawn
+  // with no space before the rest of the word however far from it, and one that the layer parts from the next word,
+  // as an office suite does the "A" of "A gauge was set", is a word of its own.
+  static bool IsTextLayerSpace(const LETTER& initial, const LETTER& space) {
+    return (initial.charInfo & CHARINFO_FROM_PDF) && (space.charInfo & CHARINFO_FROM_PDF);
+  }
+
   // Numbers, list labels such as "A." and a letter before a word of its own stay words of their own.
   void JoinToWord(const Initial& initial) {
     const std::span<LETTER> letters = LettersOf(initial);
@@ -339,7 +346,7 @@ class ZoneInitials {
     const bool is_label = letters.size() == 2 && marks == 1 && count(ChrUIsAlpha) == 1 && ChrUIsAlpha(letters[0].code);
     if (is_number || is_label || initial.end == std::ssize(letters_)) return;
     if (!IsSpace(letters_[initial.end]) || EndsLine(letters_[initial.end])) return;
-    if (OpensTitleCaseWord(initial.end + 1)) return;
+    if (OpensTitleCaseWord(initial.end + 1) || IsTextLayerSpace(letters.back(), letters_[initial.end])) return;
     ClearLayout(letters.back(), POS_WORD_END);
     letters_.erase(letters_.begin() + initial.end);
   }
