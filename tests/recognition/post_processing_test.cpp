@@ -155,6 +155,17 @@ TEST_F(PostProcessing, ADropCapitalJoinsItsWord) {
   EXPECT_EQ(Marked([](const LETTER& l) { return HasStyle(l, STY_DROPCAP); }), u"T");
 }
 
+// A drop capital of two lines stands less than twice as high as the letters beside it: its top at the first line's
+// base line, its foot on the second's.
+TEST_F(PostProcessing, ADropCapitalOfTwoLinesJoinsItsWord) {
+  AddLine(u"G auges were", 160, 100);
+  AddLine(u"written down", 200, 140);
+  SetBox(letters[0], {160, 104, 190, 138});
+  FlagDropCapLetters(letters);
+  EXPECT_EQ(Text(), u"Gauges were\nwritten down\n");
+  EXPECT_EQ(Marked([](const LETTER& l) { return HasStyle(l, STY_DROPCAP); }), u"G");
+}
+
 // A drop capital set a line lower than its paragraph's first line stands beside the second and third, while the first
 // is indented for it all the same: it opens the first line's word, not the second's, also when the capital, drawn
 // before the text, stands on a line of its own. A line above that begins at the margin, under no initial, is the

@@ -14,6 +14,9 @@ constexpr unsigned kRaisedInitial = STY_ENGINE_MARK_B;
 constexpr int kInitialWithin = 5;  // letters from the start of its line
 constexpr int kLongestInitial = 3;
 constexpr int kGapOnOwnLine = 8, kGapOnOtherLines = 3;  // in letter heights
+// A spanning initial stands at least this many halves of its line's letter height high: a drop capital of two lines,
+// its top at the first line's base line and its foot on the second's, is less than twice as high as the letters.
+constexpr int kTallInitialHalves = 3;
 // A line above a drop capital opens the capital's word when the capital's top stands less than this many of its
 // letter heights below it, within the white of one line's pitch.
 constexpr int kLinesOverInitial = 2;
@@ -199,7 +202,9 @@ class ZoneInitials {
     const int following = line.end - initial.end;
     bool confirmed = false;
     if (following > 1) {
-      const auto is_tall = [&](const LETTER& letter) { return letter.height >= 2 * line.letter_height; };
+      const auto is_tall = [&](const LETTER& letter) {
+        return 2 * letter.height >= kTallInitialHalves * line.letter_height;
+      };
       // A sign alone is no initial however far it reaches: the bullet of a list item, whose box a text layer may give
       // the whole height of its font, would be joined to the item's first word. The quotation mark that opens a drop
       // capital, in whatever language's form, comes with a letter.
