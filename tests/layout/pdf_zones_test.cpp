@@ -173,6 +173,45 @@ TEST_F(PdfZones, ColumnsOfTheLayerAreReadApartButALineAcrossThemIsNotCut) {
   }
 }
 
+// Letter size: a drop capital four lines high beside a paragraph of three lines, as ReportLab draws one.
+constexpr std::string_view kDropCapital = R"(%!PS
+<< /PageSize [612 792] >> setpagedevice
+/Helvetica-Bold findfont 50 scalefont setfont
+72 608 moveto (W) show
+/Helvetica findfont 11 scalefont setfont
+/line { moveto show } def
+(ind from the southwest raised the water by a few centimetres on most afternoons,) 124 650 line
+(which the corrections below take into account for every week of the season, as) 124 636 line
+(the old almanac predicts for this coast.) 124 622 line
+showpage
+)";
+
+// Zoning in the image takes the capital for a picture of its own or parts it from its paragraph by the white between
+// them; the layer holds the two together, and so does the zone that they are read in.
+TEST_F(PdfZones, ADropCapitalThatThePixelsPartFromItsParagraphJoinsItsZone) {
+  for (const ZONETYPE capital : {ZT_GRAPHIC, ZT_FLOW}) {
+    SCOPED_TRACE(capital);
+    const std::unique_ptr<CPage> page = Drawn(kDropCapital);
+    ASSERT_TRUE(page) << result_;
+    page->SetPageDescriptor(LZ_COLUMN_AUTO | LZ_TABLE_AUTO | LZ_GRAPHICS_AUTO);
+    while (page->OCRZoneCount() > 0) page->DeleteOCRZone(0);
+    CZone initial, paragraph;
+    initial.type = capital;
+    initial.rect = {70 * kDpi / 72, PixelsDown(648), 121 * kDpi / 72, PixelsDown(606)};
+    paragraph.type = ZT_FLOW;
+    paragraph.rect = {122 * kDpi / 72, PixelsDown(660), 560 * kDpi / 72, PixelsDown(618)};
+    ASSERT_TRUE(initial.SetRects(std::span(&initial.rect, 1)));
+    ASSERT_TRUE(paragraph.SetRects(std::span(&paragraph.rect, 1)));
+    ASSERT_TRUE(page->InsertOCRZone(0, initial));
+    ASSERT_TRUE(page->InsertOCRZone(1, paragraph));
+    SplitZonesAtTextLayerColumns(*page);
+    ASSERT_EQ(page->OCRZoneCount(), 1);
+    EXPECT_EQ(page->OCRZone(0)->type, ZT_FLOW);
+    EXPECT_LE(page->OCRZone(0)->rect.left, 72 * kDpi / 72);
+    EXPECT_GE(page->OCRZone(0)->rect.right, 400 * kDpi / 72);
+  }
+}
+
 // Letter size: a heading over three columns of an index, each entry and its numbers set apart on its line.
 constexpr std::string_view kIndexUnderAHead = R"(%!PS
 << /PageSize [612 792] >> setpagedevice
@@ -659,6 +698,22 @@ TEST_F(PdfLetterZones, AParagraphIsOneZoneAndAWideRuleParts) {
   ASSERT_EQ(page->OCRZoneCount(), 2);
   EXPECT_EQ(page->OCRZone(0)->rect.bottom, 350);
   EXPECT_EQ(page->OCRZone(1)->rect.top, 400);
+}
+
+// A drop capital three lines high joins the zone of the paragraph beside it, also when the paragraph has only two
+// lines and ends above the capital's base line.
+TEST_F(PdfLetterZones, ADropCapitalJoinsTheZoneOfAParagraphShorterThanItself) {
+  for (const int lines : {3, 2}) {
+    SCOPED_TRACE(lines);
+    const auto page = LetterPage();
+    CLetterCont letters;
+    LETTER capital = At(u'O', 120, 228, 70, 82);
+    capital.fontSize = 30;
+    letters.AddLetter(capital);
+    AddParagraph(letters, 200, 200, lines, 20);
+    ASSERT_EQ(DecompPdf(*page, {.letters = &letters}), REC_OK);
+    EXPECT_EQ(page->OCRZoneCount(), 1);
+  }
 }
 
 TEST_F(PdfLetterZones, ALineGapGivesAShapeOfThreeRectangles) {

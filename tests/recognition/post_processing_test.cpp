@@ -155,6 +155,17 @@ TEST_F(PostProcessing, ADropCapitalJoinsItsWord) {
   EXPECT_EQ(Marked([](const LETTER& l) { return HasStyle(l, STY_DROPCAP); }), u"T");
 }
 
+// A drop capital of two lines stands less than twice as high as the letters beside it: its top at the first line's
+// base line, its foot on the second's.
+TEST_F(PostProcessing, ADropCapitalOfTwoLinesJoinsItsWord) {
+  AddLine(u"G auges were", 160, 100);
+  AddLine(u"written down", 200, 140);
+  SetBox(letters[0], {160, 104, 190, 138});
+  FlagDropCapLetters(letters);
+  EXPECT_EQ(Text(), u"Gauges were\nwritten down\n");
+  EXPECT_EQ(Marked([](const LETTER& l) { return HasStyle(l, STY_DROPCAP); }), u"G");
+}
+
 // A drop capital set a line lower than its paragraph's first line stands beside the second and third, while the first
 // is indented for it all the same: it opens the first line's word, not the second's, also when the capital, drawn
 // before the text, stands on a line of its own. A line above that begins at the margin, under no initial, is the
@@ -189,17 +200,78 @@ TEST_F(PostProcessing, ADropCapitalSetLowOpensTheIndentedLineAboveIt) {
   }
 }
 
+// A text layer gives a drop capital a box as tall as its font, from above its paragraph's first line to below its
+// base line, and an office suite sets that base line on the paragraph's last line beside it, however short the
+// paragraph. The capital still opens the first line's word: not the word of the line that it stands on and that came
+// first for its box's top ("Twas written"), not a heading above that begins where the capital does ("SNotes"), not a
+// line of a text box beside it, and not the second line of a paragraph of two whose first line it reaches no higher
+// than the bottom of ("Odrifted").
+TEST_F(PostProcessing, ADropCapitalAsTallAsItsFontOpensItsParagraphsFirstLine) {
+  struct Case {
+    const char* name;
+    std::u16string_view above;  // a line over the paragraph, at the capital's left or far right of it
+    int above_left;
+    bool three_lines;
+    bool first_line_first;
+    RECT capital;
+    std::u16string_view text;
+  };
+  const Case cases[] = {
+      {"base line on the second line",
+       u"",
+       0,
+       true,
+       false,
+       {120, 70, 190, 175},
+       u"The first\nwas written\nthird line\n"},
+      {"a text box beside",
+       u"box",
+       600,
+       true,
+       false,
+       {120, 60, 190, 175},
+       u"box\nThe first\nwas written\nthird line\n"},
+      {"a heading above",
+       u"Notes",
+       120,
+       true,
+       false,
+       {120, 55, 190, 175},
+       u"Notes\nThe first\nwas written\nthird line\n"},
+      {"a paragraph of two lines", u"", 0, false, false, {120, 98, 190, 180}, u"The first\nwas written\n"},
+      {"a paragraph of two lines in order", u"", 0, false, true, {120, 98, 190, 180}, u"The first\nwas written\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    letters = CLetterCont();
+    if (!c.above.empty()) AddLine(c.above, c.above_left, 75);
+    if (c.first_line_first) AddLine(u"he first", 200, 100);
+    const int capital = letters.Count();
+    AddLine(u"Twas written", 180, 140);
+    SetBox(letters[capital], c.capital);
+    if (!c.first_line_first) AddLine(u"he first", 200, 100);
+    if (c.three_lines) AddLine(u"third line", 200, 180);
+    FlagDropCapLetters(letters);
+    EXPECT_EQ(Text(), c.text);
+    EXPECT_EQ(Marked([](const LETTER& l) { return HasStyle(l, STY_DROPCAP); }), u"T");
+  }
+}
+
 // A tall glyph beside a line whose first word is a word of its own, a capital and small letters, opens no word: the
-// icon of a note box that recognition reads as a letter, or a one-letter word set large. The initial is still marked.
+// icon of a note box that recognition reads as a letter, or a one-letter word set large. Nor does a capital whose
+// space a PDF's text layer writes ("A gauge was set"): a drop capital that opens its word comes with no space before
+// the rest of the word. The initial is still marked.
 TEST_F(PostProcessing, AnInitialBeforeACapitalisedWordStaysApart) {
   struct Case {
     std::u16string_view line, text;
+    bool from_text_layer = false;
   };
   const Case cases[] = {
       {u"L Lorem ipsum dolor", u"L Lorem ipsum dolor\nsit amet here\n"},
       {u"I Know the second", u"I Know the second\nsit amet here\n"},
       {u"T HE SECOND", u"THE SECOND\nsit amet here\n"},
       {u"T he second", u"The second\nsit amet here\n"},
+      {u"A gauge was set", u"A gauge was set\nsit amet here\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(ToUtf8(c.line));
@@ -207,6 +279,9 @@ TEST_F(PostProcessing, AnInitialBeforeACapitalisedWordStaysApart) {
     AddLine(c.line, 160, 100);
     AddLine(u"sit amet here", 200, 140);
     SetBox(letters[0], {100, 75, 150, 140});
+    if (c.from_text_layer) {
+      for (LETTER& letter : letters) letter.charInfo |= CHARINFO_FROM_PDF;
+    }
     FlagDropCapLetters(letters);
     EXPECT_EQ(Text(), c.text);
     EXPECT_EQ(Marked([](const LETTER& l) { return HasStyle(l, STY_DROPCAP); }), c.line.substr(0, 1));

@@ -787,6 +787,59 @@ void JoinLineEndsToTheirLines(CPage& page, const Layer& layer) {
   }
 }
 
+// ---- Drop capitals
+
+// Whether the zone holds one letter of the layer and nothing else of it.
+bool HoldsOneLayerLetter(const CZone& zone, const Layer& layer) {
+  int count = 0;
+  for (const LETTER& letter : layer.letters) {
+    if (!IsSpace(letter) && Contains(zone.rect, Center(Box(letter))) && ++count > 1) return false;
+  }
+  return count == 1;
+}
+
+// The zone of the layer that holds the middle of an automatic text or picture zone of the page that holds one letter
+// of the layer alone: a large initial, which zoning in the image may take for a picture.
+int LayerColumnOfInitial(const CZone& zone, const Layer& layer) {
+  const bool kind = (zone.type == ZT_FLOW || zone.type == ZT_GRAPHIC) && !(zone.zflags & kZoneFromUser);
+  if (!kind || !HoldsOneLayerLetter(zone, layer)) return kNoColumn;
+  const auto holds = [&](const RECT& column) { return Contains(column, Center(zone.rect)); };
+  const auto found = std::ranges::find_if(layer.zones, holds);
+  return found == layer.zones.end() ? kNoColumn : static_cast<int>(found - layer.zones.begin());
+}
+
+// Zoning in the image parts a drop capital from its paragraph by the white beside it, or takes it for a picture, and
+// the capital, read as a zone of its own, no longer opens its word ("W" and "ind from the southwest"). The layer
+// holds the two in one zone: a zone of one letter of the layer joins the text zone right of it that the same zone of
+// the layer holds, beside it, when no other zone lies in the box of both.
+void JoinInitialsToTheirParagraphs(CPage& page, const Layer& layer) {
+  const std::vector<int> columns = LayerColumnsOfZones(page, layer);
+  for (int initial = 0; initial < page.OCRZoneCount(); ++initial) {
+    const int column = LayerColumnOfInitial(*page.OCRZone(initial), layer);
+    if (column == kNoColumn) continue;
+    const RECT& capital = page.OCRZone(initial)->rect;
+    for (int text = 0; text < page.OCRZoneCount(); ++text) {
+      const RECT& beside = page.OCRZone(text)->rect;
+      if (text == initial || columns[text] != column || beside.left < capital.right - layer.letterHeight ||
+          OverlapHeight(capital, beside) <= 0) {
+        continue;
+      }
+      const RECT box = BoundingBox(capital, beside);
+      bool clear = true;
+      for (int i = 0; i < page.OCRZoneCount() && clear; ++i) {
+        clear = i == initial || i == text || !IsOverlapRects(page.OCRZone(i)->rect, box);
+      }
+      CZone joined = *page.OCRZone(text);
+      if (!clear || !joined.SetRects({&box, 1})) continue;
+      page.DeleteOCRZone(text);
+      page.InsertOCRZone(text, joined);
+      DeleteZoneFromOrder(page, initial);
+      // The zones have moved and their columns with them.
+      return JoinInitialsToTheirParagraphs(page, layer);
+    }
+  }
+}
+
 // ---- A head over columns
 
 // Where to cut a running head or a heading off the columns under it, when zoning in the image ran them together: the
@@ -875,6 +928,7 @@ void SplitZonesAtTextLayerColumns(CPage& page) {
   const Layer layer = LayerZones(page);
   if (layer.zones.size() >= 2) CutZonesAtLayerColumns(page, layer);
   JoinLineEndsToTheirLines(page, layer);
+  JoinInitialsToTheirParagraphs(page, layer);
 }
 
 }  // namespace velmora

@@ -171,6 +171,14 @@ ZoneIt FirstLineOverInitial(PdfZoneList& zones, ZoneIt initial, const LETTER& fi
   return zones.end();
 }
 
+// Whether the text beside a large initial is a paragraph that ends above the initial's base line, as a paragraph of
+// two lines beside a drop capital of three does: the text begins no further above the initial's top than two of its
+// lines and goes on down beside the initial over a line or more of the initial's height.
+bool OpensShortParagraph(const LETTER& initial, const PdfZone& text, const LETTER& first) {
+  return text.box.top <= initial.top && initial.top - text.box.top < 2 * first.height &&
+         text.box.bottom > initial.top + first.height;
+}
+
 void MergeLargeInitials(PdfZoneList& zones, std::span<const LETTER> letters) {
   for (auto a = zones.begin(); a != zones.end(); ++a) {
     if (a->blockCount != 1 || a->blocks.size() != 1) continue;
@@ -184,9 +192,11 @@ void MergeLargeInitials(PdfZoneList& zones, std::span<const LETTER> letters) {
         continue;
       }
       const LETTER& first = letters[n->blocks.front()->first];
-      // The initial's base line, not the descent of its box, lies within the text beside it.
+      // The initial's base line, not the descent of its box, lies within the text beside it, or the text is a
+      // paragraph shorter than the initial is high.
+      const bool within = std::min<int>(a->box.bottom, big.baseLine) <= n->box.bottom;
       if (n->box.left < a->box.right + 2 * first.width && first.height < big.height &&
-          std::min<int>(a->box.bottom, big.baseLine) <= n->box.bottom && !ThirdOverlaps(zones, *a, *n)) {
+          (within || OpensShortParagraph(big, *n, first)) && !ThirdOverlaps(zones, *a, *n)) {
         const ZoneIt above = FirstLineOverInitial(zones, a, first, letters);
         Absorb(zones, a, n, n->blockCount + 1);
         if (above != zones.end() && above != n) Absorb(zones, a, above, a->blockCount + above->blockCount);

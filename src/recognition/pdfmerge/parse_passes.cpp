@@ -700,6 +700,39 @@ void OrderJoinedLine(const ParseContext& context, std::span<LETTER> line) {
   std::ranges::copy(ordered, line.begin());
 }
 
+// The top of a line on the page. The lines of a zone are cut and sorted in the frame in which its turned lines read
+// across, where a line turned a quarter has its left for its top.
+int64_t PageTopOf(const ParseContext& context, const lineparms& line) {
+  if (!ReadsTurned(*line.first)) return line.top;
+  Letters page_frame(line.first, line.end);
+  UnrotateVerticalLetters(context, page_frame);
+  return std::ranges::min(page_frame, {}, &LETTER::top).top;
+}
+
+// A line turned a quarter among the upright lines of its zone, as a label turned under the last line of a paragraph,
+// comes before the first upright line that begins lower on the page than it does: sorted by its left, it came before
+// the lines above it. The turned lines keep their order among themselves, and so do the upright ones.
+void PlaceTurnedLinesByTheirTop(const ParseContext& context, std::vector<lineparms>& lines) {
+  const auto turned = [](const lineparms& line) { return ReadsTurned(*line.first); };
+  if (std::ranges::all_of(lines, turned) || std::ranges::none_of(lines, turned)) return;
+  std::vector<lineparms> upright, placed;
+  std::vector<std::pair<int64_t, lineparms>> waiting;
+  for (const lineparms& line : lines) {
+    if (turned(line)) {
+      waiting.emplace_back(PageTopOf(context, line), line);
+    } else {
+      upright.push_back(line);
+    }
+  }
+  size_t next = 0;
+  for (const lineparms& line : upright) {
+    while (next < waiting.size() && waiting[next].first < line.top) placed.push_back(waiting[next++].second);
+    placed.push_back(line);
+  }
+  for (; next < waiting.size(); ++next) placed.push_back(waiting[next].second);
+  lines = std::move(placed);
+}
+
 void RegroupZone(const ParseContext& context, const Letters& letters, int zone, Letters& out) {
   Letters taken;
   for (size_t at = 0; at < letters.size(); ++at) {
@@ -737,6 +770,7 @@ void RegroupZone(const ParseContext& context, const Letters& letters, int zone, 
   for (const ZoneLine& line : lines) params.push_back(ParamsOf(taken, line));
   szonelines order(params);
   QuickSortAll(order);
+  if (context.vertical) PlaceTurnedLinesByTheirTop(context, params);
   // Join neighbours that lie on one another, then write the lines out.
   for (size_t k = 0; k < params.size();) {
     size_t last = k;

@@ -14,6 +14,9 @@ constexpr unsigned kRaisedInitial = STY_ENGINE_MARK_B;
 constexpr int kInitialWithin = 5;  // letters from the start of its line
 constexpr int kLongestInitial = 3;
 constexpr int kGapOnOwnLine = 8, kGapOnOtherLines = 3;  // in letter heights
+// A spanning initial stands at least this many halves of its line's letter height high: a drop capital of two lines,
+// its top at the first line's base line and its foot on the second's, is less than twice as high as the letters.
+constexpr int kTallInitialHalves = 3;
 // A line above a drop capital opens the capital's word when the capital's top stands less than this many of its
 // letter heights below it, within the white of one line's pitch.
 constexpr int kLinesOverInitial = 2;
@@ -90,7 +93,15 @@ class ZoneInitials {
     for (int line = 0; line < std::ssize(lines_); ++line) {
       std::optional<Initial> initial = FindInitial(line);
       if (!initial) continue;
-      if (HangsBesideLineAbove(line, *initial)) ++initial->up;
+      if (MoveTextBelowLinesBeside(line, *initial)) {
+        FindLines();
+        initial = FindInitial(line);
+        if (!initial) continue;
+      }
+      if (HangsBesideLineAbove(line, *initial)) {
+        ++initial->up;
+        initial->style = STY_DROPCAP;
+      }
       Mark(lines_[line], *initial);
       JoinToWord(Attach(line, *initial));
       FindLines();
@@ -115,13 +126,61 @@ class ZoneInitials {
   bool Extend(int line, Initial& initial) const {
     const LETTER& letter = letters_[initial.end];
     if (IsSpace(letter)) return false;
+    // The letters after a tall capital that lie in a line of their own below the lines beside it, where its base
+    // line stands, seem to reach the line that follows theirs and stands above them: they are no part of it.
+    if (initial.end > initial.first && 2 * letter.height < letters_[initial.first].height) return false;
     int up = 0, down = 0;
-    for (int i = line - 1; i >= 0 && letter.top < lines_[i].Middle() && Bottom(letter) >= lines_[i].top; --i) ++up;
-    for (size_t i = line + 1;
-         i < lines_.size() && lines_[i].bottom >= letter.top && Bottom(letter) > lines_[i].Middle(); ++i)
+    for (int i = line - 1; i >= 0 && letter.top < lines_[i].Middle() && Bottom(letter) >= lines_[i].top &&
+                           StandsBeside(lines_[i], letter);
+         --i)
+      ++up;
+    for (size_t i = line + 1; i < lines_.size() && lines_[i].bottom >= letter.top &&
+                              Bottom(letter) > lines_[i].Middle() && !BeginsFarRightOf(lines_[i], letter);
+         ++i)
       ++down;
     if (up + down == 0) return false;
     initial = {initial.first, initial.end + 1, std::max(initial.up, up), std::max(initial.down, down)};
+    return true;
+  }
+
+  // Whether a line that a tall letter reaches begins beside it: right of the letter's middle, and no further from it
+  // than the text beside a drop capital begins. A heading above the capital, which begins where the capital does, is
+  // no line of its paragraph, though a text layer may give the capital a box as tall as its font, up into the
+  // heading ("SResults"); nor is the line of a text box that the zone holds far right of it.
+  bool StandsBeside(const Line& line, const LETTER& letter) const {
+    return 2 * letters_[line.first].left > 2 * letter.left + letter.width && !BeginsFarRightOf(line, letter);
+  }
+
+  // Whether a line begins further right of a tall letter than the text beside a drop capital does: a line of the
+  // next column, or of a text box, that the zone holds beside the capital's paragraph.
+  bool BeginsFarRightOf(const Line& line, const LETTER& letter) const {
+    return letters_[line.first].left > Right(letter) + kGapOnOtherLines * line.letter_height;
+  }
+
+  // A drop capital whose base line stands on its paragraph's second or third line may take that line's text along
+  // into the line that it opens, since its top lies above the first line: "Twas written down" before "he gauges were
+  // checked". The text beside the capital on its own line moves behind the lines that stand above that text beside
+  // the capital, so that the capital comes right before the first of them. Says whether it moved.
+  bool MoveTextBelowLinesBeside(int index, const Initial& initial) {
+    const Line& own = lines_[index];
+    const int text = initial.end < own.end && IsSpace(letters_[initial.end]) ? initial.end + 1 : initial.end;
+    if (initial.style != STY_DROPCAP || text >= own.end || initial.down == 0) return false;
+    const Line beside(letters_, text, own.end);
+    const LETTER& capital = letters_[initial.first];
+    int last = index;
+    while (last < index + initial.down && lines_[last + 1].Middle() < beside.top &&
+           StandsBeside(lines_[last + 1], capital))
+      ++last;
+    if (last == index) return false;
+    const int end = lines_[last].end;
+    const unsigned text_ends = letters_[own.end - 1].layout & POS_END_MASK;
+    const unsigned last_ends = letters_[end - 1].layout & POS_END_MASK;
+    std::rotate(letters_.begin() + text, letters_.begin() + own.end, letters_.begin() + end);
+    LETTER& before_text = letters_[end - (own.end - text) - 1];
+    ClearLayout(before_text, POS_END_MASK);
+    SetLayout(before_text, text_ends);
+    ClearLayout(letters_[end - 1], POS_END_MASK);
+    SetLayout(letters_[end - 1], last_ends);
     return true;
   }
 
@@ -143,7 +202,9 @@ class ZoneInitials {
     const int following = line.end - initial.end;
     bool confirmed = false;
     if (following > 1) {
-      const auto is_tall = [&](const LETTER& letter) { return letter.height >= 2 * line.letter_height; };
+      const auto is_tall = [&](const LETTER& letter) {
+        return 2 * letter.height >= kTallInitialHalves * line.letter_height;
+      };
       // A sign alone is no initial however far it reaches: the bullet of a list item, whose box a text layer may give
       // the whole height of its font, would be joined to the item's first word. The quotation mark that opens a drop
       // capital, in whatever language's form, comes with a letter.
@@ -183,15 +244,18 @@ class ZoneInitials {
   // Whether the line right above the topmost line that a drop capital reaches begins where the lines beside it do,
   // right of the capital, and stands right over the capital's top: a drop capital set lower than the first line of
   // its paragraph, which is indented for it all the same, opens that line's first word.
+  // A capital that reaches no line but its own and towers over it, as a raised initial does, is such a drop capital
+  // when the lines of its paragraph end above its base line. The capital's top may lie over the bottom of the line
+  // above, as the box of a text layer's capital, as tall as its font, does, but not over that line's middle.
   bool HangsBesideLineAbove(int index, const Initial& initial) const {
     const int above = index - initial.up - 1;
-    if (initial.style != STY_DROPCAP || above < 0) return false;
+    if (above < 0) return false;
     const std::optional<int> beside = TextBeside(index, initial);
     if (!beside) return false;
     const Line& line = lines_[above];
     const LETTER& capital = letters_[initial.first];
     const int start = letters_[line.first].left, gap = capital.top - line.bottom;
-    return start > capital.left && std::abs(start - *beside) <= line.letter_height && gap >= 0 &&
+    return start > capital.left && std::abs(start - *beside) <= line.letter_height && capital.top >= line.Middle() &&
            gap < kLinesOverInitial * line.letter_height;
   }
 
@@ -270,6 +334,13 @@ class ZoneInitials {
     return ChrUIsUpper(letters_[first].code) && ChrUIsLower(letters_[second].code);
   }
 
+  // Whether a PDF's text layer writes the space after the initial: a drop capital that opens its word is drawn
+  // with no space before the rest of the word however far from it, and one that the layer parts from the next word,
+  // as an office suite does the "A" of "A gauge was set", is a word of its own.
+  static bool IsTextLayerSpace(const LETTER& initial, const LETTER& space) {
+    return (initial.charInfo & CHARINFO_FROM_PDF) && (space.charInfo & CHARINFO_FROM_PDF);
+  }
+
   // Numbers, list labels such as "A." and a letter before a word of its own stay words of their own.
   void JoinToWord(const Initial& initial) {
     const std::span<LETTER> letters = LettersOf(initial);
@@ -280,7 +351,7 @@ class ZoneInitials {
     const bool is_label = letters.size() == 2 && marks == 1 && count(ChrUIsAlpha) == 1 && ChrUIsAlpha(letters[0].code);
     if (is_number || is_label || initial.end == std::ssize(letters_)) return;
     if (!IsSpace(letters_[initial.end]) || EndsLine(letters_[initial.end])) return;
-    if (OpensTitleCaseWord(initial.end + 1)) return;
+    if (OpensTitleCaseWord(initial.end + 1) || IsTextLayerSpace(letters.back(), letters_[initial.end])) return;
     ClearLayout(letters.back(), POS_WORD_END);
     letters_.erase(letters_.begin() + initial.end);
   }

@@ -5411,6 +5411,35 @@ TEST_F(PdfText, LinesTurnedBesideUprightOnesReadAsPdftotextReadsThem) {
   }
 }
 
+// A label turned a quarter right under a line of small print, at the margin where the line begins, as pdfTeX sets a
+// rotated box after a paragraph: the two share a zone, and the label comes after the line above it, as it stands.
+constexpr std::string_view kLabelUnderSmallPrint = R"(import sys
+from reportlab.pdfgen import canvas
+c = canvas.Canvas(sys.argv[1], pagesize=(595, 842))
+c.setFont("Times-Roman", 11)
+c.drawString(60, 560, "Readings from the third week were lost when the logbook fell into the harbour.")
+c.setFont("Times-Roman", 6)
+c.drawString(60, 546, "Printed for internal circulation only; figures may change before the final edition.")
+c.saveState()
+c.translate(68, 490)
+c.rotate(90)
+c.setFont("Times-Roman", 10)
+c.drawString(0, 0, "Margin note")
+c.restoreState()
+c.save()
+)";
+
+TEST_F(PdfText, ALabelTurnedUnderALineComesAfterIt) {
+  SKIP_WHERE_MEMORY_IS_SANITIZED();
+  folder_.Write("label.py", kLabelUnderSmallPrint);
+  Shell("/usr/bin/python3 label.py label.pdf");
+  const std::string ours = Joined(Words(Recognise("label.pdf")));
+  const size_t printed = ours.find("Printed for internal"), label = ours.find("Margin note");
+  ASSERT_NE(printed, std::string::npos) << ours;
+  ASSERT_NE(label, std::string::npos) << ours;
+  EXPECT_LT(printed, label) << ours;
+}
+
 // Rows of words drawn upside down, each word on its own and far from the next, with no space glyph between them: a
 // few rows below upright lines, or so many that the page is read turned and the upright lines stand on their head.
 constexpr std::string_view kWordsSetApartUpsideDown = R"(import sys
