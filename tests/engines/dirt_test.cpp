@@ -130,6 +130,26 @@ TEST(Dirt, UnsureSpecksOnAPicturesTonesHoldNoTextButPrintOnATintStays) {
   for (const Case& test : cases) EXPECT_EQ(IsOnAPicture(page, test.zone), test.on_a_picture) << test.what;
 }
 
+// A plate 1000 by 800 pixels at 300 dpi, its zone found too narrow: the specks of its light part beside it stand
+// against its side; a column set beside it keeps a margin, and a caption stands under it.
+TEST(Dirt, AZoneStandsAgainstAPictureOnlyAtItsSideWithNoMargin) {
+  const std::vector<RECT> pictures = {{400, 700, 1400, 1500}};
+  constexpr int kSlack = 4;
+  const struct {
+    const char* what;
+    RECT zone;
+    bool against;
+  } cases[] = {
+      {"specks at the right side", {1400, 700, 1800, 1100}, true},
+      {"specks a few pixels off the left side", {100, 1200, 397, 1500}, true},
+      {"a column a margin off the side", {1440, 700, 2200, 1500}, false},
+      {"a caption under the picture", {400, 1540, 1400, 1580}, false},
+      {"a zone at the side that reaches far below the picture", {1400, 1300, 1800, 2300}, false},
+  };
+  for (const auto& test : cases)
+    EXPECT_EQ(StandsAgainstAPicture(test.zone, pictures, kSlack), test.against) << test.what;
+}
+
 // The ground of an area is its paper where print covers less than a quarter of it, and the tone of a picture.
 TEST(Dirt, TheGroundOfAnAreaIsItsPaperOrItsTone) {
   test::Picture picture(40, 20, 240);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -943,6 +944,40 @@ TEST(FindLines, MakesNoLineOfALoneBlotBetweenTheLines) {
     std::vector<Blob> blobs = ThreeLinesOfPrint();
     blobs.push_back(test.blot);
     EXPECT_EQ(FindLines(std::move(blobs)).size(), test.lines) << test.what;
+  }
+}
+
+// The marks of a dinkus, three solid asterisks 13 by 12 pixels set 38 apart, as a face of small asterisks prints them
+// at 300 dpi: in a zone of their own, or between two paragraphs, they are evenly set as a leader's dots are, which the
+// line finder takes for no letters, and they are lost. They are a line of their own; marks that are no dinkus, too few
+// or unevenly set, stay out of the lines.
+TEST(FindLines, MakesALineOfTheMarksOfADinkus) {
+  const auto marks = [](std::vector<int> lefts, int top) {
+    std::vector<Blob> blobs;
+    for (const int left : lefts) blobs.push_back(SolidBlob({left, top, left + 13, top + 12}));
+    return blobs;
+  };
+  constexpr int kBetween = kFirstPrintTop + 3 * kPrintLeading + 20;
+  const struct {
+    const char* what;
+    std::vector<Blob> blobs;
+    bool with_print;
+    size_t lines;
+  } cases[] = {
+      {"a dinkus alone", marks({1231, 1269, 1307}, 456), false, 1},
+      {"two marks alone", marks({1231, 1269}, 456), false, 0},
+      {"three marks unevenly set", marks({1231, 1269, 1400}, 456), false, 0},
+      {"a dinkus under the lines of print", marks({831, 869, 907}, kBetween), true, 4},
+  };
+  for (const auto& test : cases) {
+    std::vector<Blob> blobs = test.blobs;
+    if (test.with_print) std::ranges::move(ThreeLinesOfPrint(), std::back_inserter(blobs));
+    const std::vector<TextLine> lines = FindLines(std::move(blobs));
+    ASSERT_EQ(lines.size(), test.lines) << test.what;
+    if (test.lines == 0) continue;
+    const TextLine& dinkus = lines.back();
+    EXPECT_EQ(dinkus.blobs.size(), 3u) << test.what;
+    EXPECT_EQ(dinkus.size, test.with_print ? kPrintSize : 12) << test.what;
   }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,55 @@ TEST(RomanNumeralStems, AnIAndItsStopReadAsLAreAnIAndAStop) {
        u" VLa S"},
   };
   for (const Numeral& numeral : numerals) EXPECT_EQ(ToUtf8(Read(numeral)), ToUtf8(numeral.expected)) << numeral.what;
+}
+
+// An X 30 rows high on the baseline 130, its strokes 3 columns wide, and stems 4 columns wide 8 apart after it, the
+// first at column 130, all joined by serifs along their top and foot rows into one print, as a face of wide serifs
+// prints "XIII" close.
+Blob XWithStems(int stems) {
+  constexpr int kTop = 100, kBottom = 130, kSerif = 3, kStroke = 3, kStemWidth = 4, kStemStep = 8, kFirstStem = 130;
+  const int last_stem_end = kFirstStem + (stems - 1) * kStemStep + kStemWidth;
+  Blob blob;
+  for (int y = kTop; y < kBottom; ++y) {
+    const int slant = (y - kTop) * 4 / 5;
+    if (y < kTop + kSerif || y >= kBottom - kSerif) {
+      blob.Add({y, 100 + slant, 100 + slant + kStroke});
+      blob.Add({y, 118, last_stem_end});
+      continue;
+    }
+    const int left = 100 + slant, right = 124 - slant;
+    blob.Add({y, std::min(left, right), std::min(left, right) + kStroke});
+    if (std::abs(left - right) > kStroke) blob.Add({y, std::max(left, right), std::max(left, right) + kStroke});
+    for (int k = 0; k < stems; ++k) blob.Add({y, kFirstStem + k * kStemStep, kFirstStem + k * kStemStep + kStemWidth});
+  }
+  return blob;
+}
+
+// The recogniser reads the X with the first stem joined to it, and an I on each of the others: "XII" for "XIII".
+TEST(RomanNumeralStems, StemsJoinedBySerifsAreAnIEach) {
+  const struct {
+    const char* what;
+    int stems;
+    std::u16string expected;
+  } cases[] = {
+      {"XIII read XII", 3, u" XIII"},
+      {"XII read XI", 2, u" XII"},
+      {"X and four stems read XIII", 4, u" XIII"},
+  };
+  for (const auto& test : cases) {
+    TextLine line;
+    line.Add(XWithStems(test.stems));
+    line.spine = {line.blobs.front().box};
+    line.size = 30;
+    std::vector<Symbol> symbols = {{.code = u'X', .starts_word = true, .box = {100, 100, 134, 130}}};
+    for (int k = 1; k < std::min(test.stems, 4); ++k) {
+      symbols.push_back({.code = u'I', .box = {130 + 8 * k, 100, 134 + 8 * k, 130}});
+    }
+    ReadStemsJoinedBySerifs(line, symbols);
+    std::u16string codes;
+    for (const Symbol& symbol : symbols) codes += std::u16string(symbol.starts_word ? u" " : u"") + symbol.code;
+    EXPECT_EQ(ToUtf8(codes), ToUtf8(test.expected)) << test.what;
+  }
 }
 
 }  // namespace

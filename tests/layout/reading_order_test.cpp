@@ -156,6 +156,28 @@ TEST(ReadingOrder, FollowsRulesAndTheWritingDirection) {
   ExpectOrder(*page, {kUpperLeft, kUpperRight, kLowerLeft, kLowerRight});
 }
 
+// The zone of a plate found too narrow leaves a piece of the plate beside it, under which the plate's foot was taken
+// for a rule: that piece takes the text above into its own branch, and the plate, standing above nothing, was read
+// first on the page with its caption. They are read after the text above them, the piece beside the plate before the
+// caption, as a paragraph beside a picture is.
+TEST(ReadingOrder, ReadsAPlateFoundTooNarrowAfterTheTextAboveIt) {
+  const test::StartedLibrary library;
+  const std::vector<Zone> zones{{{300, 300, 2236, 468}},  {{1228, 524, 1324, 544}},
+                                {{300, 652, 2152, 764}},  {{300, 852, 1884, 1940}, ZT_GRAPHIC},
+                                {{1888, 852, 2208, 996}}, {{340, 1988, 1884, 2032}},
+                                {{296, 2116, 2240, 2888}}};
+  const auto page = PageWithReversed(zones, {2550, 3300});
+  RLINE foot{};
+  foot.x1 = 1779;
+  foot.x2 = 2207;
+  foot.y1 = foot.y2 = 1937;
+  foot.width = 10;
+  foot.flags = RL_HORIZONTAL;
+  page->InsertLine(0, foot);
+  DecompSortZones(*page, false);
+  ExpectOrder(*page, zones);
+}
+
 // Two facing leaves on one image, 16 by 11 inches: each leaf is read whole, its own running head first and its folio
 // last, even where the right leaf stands higher than the left one or the left leaf opens a chapter without a head.
 TEST(ReadingOrder, ReadsTheLeavesOfASpreadOneAfterTheOther) {

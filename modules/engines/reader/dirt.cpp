@@ -1,6 +1,7 @@
 #include "engines/reader/dirt.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 #include "engines/reader/lines.h"
@@ -123,10 +124,20 @@ void PictureGroundTest::Add(std::span<const Symbol> line, int ground) {
   grounds_.push_back(ground);
 }
 
+bool PictureGroundTest::IsMostlyHopeless() const { return 2 * hopeless_ > symbols_; }
+
 bool PictureGroundTest::IsOnAPicture(int paper) const {
-  if (grounds_.empty() || 2 * hopeless_ <= symbols_) return false;
+  if (grounds_.empty() || !IsMostlyHopeless()) return false;
   std::vector<int> grounds = grounds_;
   return Median(std::move(grounds)) <= paper - kPictureToneBelowPaper;
+}
+
+bool StandsAgainstAPicture(const RECT& zone, std::span<const RECT> pictures, int slack) {
+  return std::ranges::any_of(pictures, [&](const RECT& picture) {
+    const int shared_rows = std::min(zone.bottom, picture.bottom) - std::max(zone.top, picture.top);
+    const bool against = std::abs(zone.left - picture.right) <= slack || std::abs(picture.left - zone.right) <= slack;
+    return against && 2 * shared_rows >= Height(zone);
+  });
 }
 
 void PaperOfPage::Add(std::span<const Symbol> line, int ground) {

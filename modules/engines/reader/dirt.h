@@ -63,11 +63,19 @@ class PictureGroundTest {
   void Add(std::span<const Symbol> line, int ground);
   // `paper` is the ground of the page's lines of text.
   bool IsOnAPicture(int paper) const;
+  // Whether most of the zone's symbols are hopeless, wherever its lines stand.
+  bool IsMostlyHopeless() const;
 
  private:
   int symbols_ = 0, hopeless_ = 0;
   std::vector<int> grounds_;
 };
+
+// The light part of a smooth picture printed to black and white breaks into specks, with no gray left to tell their
+// tone, and where the zoning found the picture's zone too small, they stand beside it as zones of their own, read as
+// unsure letters ("Me; w ee e see"). Such a zone stands against a side of one of the `pictures`, no further than
+// `slack` from it, over at least half its own height; text set beside a picture keeps a margin from it.
+bool StandsAgainstAPicture(const RECT& zone, std::span<const RECT> pictures, int slack);
 
 // The paper of a page: the ground of its lines, weighed by the symbols read sure on them, so that the many short lines
 // of a picture's specks do not move it.

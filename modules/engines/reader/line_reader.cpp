@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <ranges>
 #include <span>
@@ -1055,6 +1056,125 @@ void ReadRepeatedOnesReadAsOne(const TextLine& line, std::vector<Symbol>& symbol
     if (prints.size() < 2 || inkless_twin(i - 1, stroke) || inkless_twin(i + 1, stroke)) continue;
     const Symbol figure = symbols[i];
     i += PutOnEachBlob(symbols, i, figure, prints) - 1;
+  }
+}
+
+namespace {
+
+// The band of a capital I's height, from this share of it to the next, that crosses its stem between the serifs.
+constexpr double kStemBandTop = 0.35, kStemBandBottom = 0.65;
+// The most I's that end a roman numeral.
+constexpr size_t kMostTrailingIs = 3;
+// A stem, crossed between the serifs, is no wider than this share of its height.
+constexpr double kWidestStemBetweenSerifs = 0.3;
+
+// A stem stands upright: across the band, its middle moves no more than this share of its height, where the arm of
+// a V or an X beside it slants.
+constexpr double kMostStemSlant = 0.1;
+// Its ink fills its middle column over this share of the rows between its serifs, which reach this share of its
+// height in from its top and its foot.
+constexpr double kLeastStemLength = 0.9, kSerifDepth = 0.15;
+
+// The stems that stand in the columns from `from` to `to` of the tall prints of the line, as the rows of the band
+// between the serifs cross them, where most rows cross the same number of strokes: the columns of each upright one
+// after the strokes that slant, as the arm of the letter before the I's does where their serifs join it.
+std::vector<std::pair<int, int>> StemsBetweenSerifs(const TextLine& line, int from, int to) {
+  // Every row of the tall prints in those columns, and those of the band.
+  std::map<int, std::vector<std::pair<int, int>>> rows, band;
+  int height = 0, top = INT_MAX, bottom = INT_MIN;
+  for (const Blob& blob : line.blobs) {
+    const int tall = Height(blob.box);
+    if (tall < kShortestFigure * line.size || blob.box.right <= from || blob.box.left >= to) continue;
+    height = std::max(height, tall), top = std::min(top, blob.box.top), bottom = std::max(bottom, blob.box.bottom);
+    const int band_top = blob.box.top + static_cast<int>(kStemBandTop * tall);
+    const int band_bottom = blob.box.top + static_cast<int>(kStemBandBottom * tall);
+    for (const InkRun& run : blob.runs) {
+      const int middle = (run.left + run.right) / 2;
+      if (middle < from || middle >= to) continue;
+      rows[run.y].emplace_back(run.left, run.right);
+      if (run.y < band_top || run.y >= band_bottom) continue;
+      if (run.right - run.left > kWidestStemBetweenSerifs * tall) return {};
+      band[run.y].emplace_back(run.left, run.right);
+    }
+  }
+  std::map<size_t, int> counts;
+  for (auto& [y, runs] : band) {
+    std::ranges::sort(runs);
+    ++counts[runs.size()];
+  }
+  if (counts.empty()) return {};
+  const auto [strokes, rows_crossing] =
+      *std::ranges::max_element(counts, {}, [](const auto& count) { return count.second; });
+  if (2 * rows_crossing <= static_cast<int>(band.size())) return {};
+  std::vector<int> least(strokes, INT_MAX), most(strokes, INT_MIN);
+  std::vector<std::pair<int, int>> columns(strokes, {INT_MAX, INT_MIN});
+  for (const auto& [y, runs] : band) {
+    if (runs.size() != strokes) continue;
+    for (size_t k = 0; k < strokes; ++k) {
+      const int middle = runs[k].first + runs[k].second;  // twice the middle
+      least[k] = std::min(least[k], middle), most[k] = std::max(most[k], middle);
+      columns[k] = {std::min(columns[k].first, runs[k].first), std::max(columns[k].second, runs[k].second)};
+    }
+  }
+  // A stem runs down its column from serif to serif, where the crossing of an X stands upright in the band alone.
+  const int stem_top = top + static_cast<int>(kSerifDepth * (bottom - top));
+  const int stem_bottom = bottom - static_cast<int>(kSerifDepth * (bottom - top));
+  const auto runs_down = [&](size_t k) {
+    const int middle = (columns[k].first + columns[k].second) / 2;
+    int inked = 0;
+    for (int y = stem_top; y < stem_bottom; ++y) {
+      const auto row = rows.find(y);
+      inked += row != rows.end() && std::ranges::any_of(row->second, [&](const auto& run) {
+                 return run.first <= middle && middle < run.second;
+               });
+    }
+    return inked >= kLeastStemLength * (stem_bottom - stem_top);
+  };
+  const auto upright = [&](size_t k) { return most[k] - least[k] <= 2 * kMostStemSlant * height && runs_down(k); };
+  size_t slanting = 0;
+  while (slanting < strokes && !upright(slanting)) ++slanting;
+  for (size_t k = slanting; k < strokes; ++k) {
+    if (!upright(k)) return {};
+  }
+  return {columns.begin() + static_cast<std::ptrdiff_t>(slanting), columns.end()};
+}
+
+}  // namespace
+
+void ReadStemsJoinedBySerifs(const TextLine& line, std::vector<Symbol>& symbols) {
+  if (line.size <= 0) return;
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    if (symbols[i].code != u'I' || IsEmpty(symbols[i].box) || !IsInARomanNumeral(symbols, i)) continue;
+    const auto [first, end] = LettersOfWordAt(symbols, i);
+    // The I's that end the numeral, read on the ink right of the letter before them.
+    size_t run = end;
+    while (run > first && symbols[run - 1].code == u'I' && !IsEmpty(symbols[run - 1].box)) --run;
+    if (run != i) {
+      i = end - 1;
+      continue;
+    }
+    // The letter before may hold the first of them, where a serif joins its print to theirs.
+    const int from = run > first ? Center(symbols[run - 1].box).x : symbols[run].box.left;
+    int to = from;
+    for (size_t k = run; k < end; ++k) to = std::max(to, symbols[k].box.right);
+    const std::vector<std::pair<int, int>> stems = StemsBetweenSerifs(line, from, to);
+    const size_t read = end - run;
+    if (stems.size() <= read || stems.size() > kMostTrailingIs) {
+      i = end - 1;
+      continue;
+    }
+    std::vector<Symbol> is;
+    for (const auto& [left, right] : stems) {
+      Symbol& stem = is.emplace_back(symbols[run]);
+      stem.box = stem.body = {left, symbols[run].box.top, right, symbols[run].box.bottom};
+      stem.rough_centre = (left + right) / 2;
+      stem.starts_word = is.size() == 1 && symbols[run].starts_word;
+    }
+    if (run > first) symbols[run - 1].box.right = std::min(symbols[run - 1].box.right, stems.front().first);
+    symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(run),
+                  symbols.begin() + static_cast<std::ptrdiff_t>(end));
+    symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(run), is.begin(), is.end());
+    i = run + is.size() - 1;
   }
 }
 
@@ -2980,6 +3100,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   ReadStemsOfRomanNumeralsReadAsL(line, symbols);
   ReadOpeningQuotesReadAsAsterisks(symbols, line.blobs, alphabet);
   ReadRepeatedOnesReadAsOne(line, symbols);
+  ReadStemsJoinedBySerifs(line, symbols);
   DropSerifsReadAsQuotes(symbols, line.size, line.blobs);
   JoinOpeningQuotesToTheirWords(symbols);
   JoinClosingQuotesToTheirWords(symbols);

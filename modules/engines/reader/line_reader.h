@@ -95,6 +95,12 @@ void ReadOpeningQuotesReadAsAsterisks(std::span<Symbol> symbols, std::span<const
 // figures of a number stand, is that many of it, each on its print. The symbols' boxes are on the page.
 void ReadRepeatedOnesReadAsOne(const TextLine& line, std::vector<Symbol>& symbols);
 
+// The serifs of the I's that end a roman numeral, set close in a face of wide serifs, join them into one print, and
+// the recogniser reads fewer of them than it holds: "XII." for "XIII.". The stems stand apart between the serifs:
+// where most rows of that band, right of the letter before the I's, cross more stems than I's were read, up to three,
+// each stem is an I. The symbols' boxes are on the page.
+void ReadStemsJoinedBySerifs(const TextLine& line, std::vector<Symbol>& symbols);
+
 // The last I of a roman numeral and the full stop after it make the shape of an L to the recogniser: "Plate VIL" for
 // "Plate VII.". An L of a numeral whose box holds a stem and a stop apart at its foot is the I and its stop; one whose
 // box holds a stem alone, printed as another I of the numeral, is that I ("IL." for "II."). The symbols' boxes are on

@@ -10,7 +10,10 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <ranges>
 #include <tuple>
+
+#include "geometry/regions/dinkus.h"
 
 namespace velmora::reader {
 namespace {
@@ -1536,6 +1539,75 @@ void LeaveOutDustAlongTheBaselines(std::vector<TextLine>& lines, std::vector<Blo
   }
 }
 
+namespace {
+
+// A dinkus is a few marks set a few spaces apart; a row of dust between two lines, or specks strewn across them, may
+// be as even, but holds more of them or stands wider apart.
+bool IsCloseDinkus(const std::vector<RECT>& marks) {
+  constexpr size_t kMostMarks = 5;
+  constexpr int kWidestSpan = 8;  // in the marks' heights from one to the next
+  if (marks.size() > kMostMarks || !IsDinkus(marks)) return false;
+  const int height = std::ranges::max(marks | std::views::transform([](const RECT& mark) { return Height(mark); }));
+  const int span = std::ranges::max(marks, {}, &RECT::right).right - std::ranges::min(marks, {}, &RECT::left).left;
+  return span <= kWidestSpan * height * static_cast<int>(marks.size() - 1);
+}
+
+// The rows of `blobs` that stand clear of every one of `lines` and are the marks of a dinkus become lines of their own;
+// their blobs leave `blobs`. Beside print `size` high they must be lower than its letters, and are framed as a lone
+// sign is, at that size; alone, each mark is a letter of the line, as the line finder frames a row of letters.
+void TakeDinkusLines(std::vector<Blob>& blobs, std::optional<int> size, std::vector<TextLine>& lines) {
+  const auto clear_of_lines = [&](const RECT& box) {
+    return std::ranges::none_of(lines, [&](const TextLine& line) { return HorizontalMatch(line.box, box); });
+  };
+  std::ranges::stable_sort(blobs, {}, [](const Blob& blob) { return blob.box.left; });
+  // Each blob is judged with the whole row that it opens, from its left end.
+  std::vector<bool> taken(blobs.size()), judged(blobs.size());
+  std::vector<TextLine> found;
+  for (size_t first = 0; first < blobs.size(); ++first) {
+    if (judged[first] || !clear_of_lines(blobs[first].box)) continue;
+    std::vector<size_t> row;
+    std::vector<RECT> marks;
+    RECT box = blobs[first].box;
+    for (size_t at = first; at < blobs.size(); ++at) {
+      if (judged[at] || !HorizontalMatch(blobs[at].box, blobs[first].box)) continue;
+      judged[at] = true;
+      row.push_back(at);
+      marks.push_back(blobs[at].box);
+      box = Union(box, blobs[at].box);
+    }
+    if ((size && Height(box) >= kShortestLetter * *size) || !clear_of_lines(box) || !IsCloseDinkus(marks)) continue;
+    TextLine& line = found.emplace_back();
+    std::vector<int> heights;
+    for (const size_t at : row) {
+      taken[at] = true;
+      heights.push_back(Height(blobs[at].box));
+      line.Add(std::move(blobs[at]));
+    }
+    line.spine = size ? std::vector<RECT>{{box.left, box.top, box.right, box.top + *size}} : marks;
+    line.size = size ? *size : Median(std::move(heights));
+  }
+  if (found.empty()) return;
+  std::vector<Blob> left;
+  for (size_t at = 0; at < blobs.size(); ++at) {
+    if (!taken[at]) left.push_back(std::move(blobs[at]));
+  }
+  blobs = std::move(left);
+  std::ranges::move(found, std::back_inserter(lines));
+}
+
+// The marks of a dinkus stand evenly set in a row, as the dots of a leader do, which the line finder takes for no
+// letters; beside the lines of a zone they are smaller than its letters, and stand too far from the lines above and
+// below to be placed as marks of theirs. Left over, they were lost: they are a line of their own, at the size of the
+// print around them where there is any.
+void FindDinkusLines(std::vector<Blob>& left_over, std::vector<TextLine>& lines) {
+  if (left_over.empty()) return;
+  std::vector<int> sizes;
+  for (const TextLine& line : lines) sizes.push_back(line.size);
+  TakeDinkusLines(left_over, sizes.empty() ? std::nullopt : std::optional(Median(std::move(sizes))), lines);
+}
+
+}  // namespace
+
 std::vector<TextLine> FindLines(std::vector<Blob> blobs) {
   std::vector<TextLine> lines;
   int smallest = kSmallestLetter;
@@ -1554,6 +1626,7 @@ std::vector<TextLine> FindLines(std::vector<Blob> blobs) {
   JoinMarksToTheirLines(lines, blobs);
   LeaveOutDustAlongTheBaselines(lines, blobs);
   PlaceEntryDashes(blobs, lines);
+  FindDinkusLines(blobs, lines);
 
   RECT all{};
   for (const TextLine& line : lines) all = Union(all, line.box);

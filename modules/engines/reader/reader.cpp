@@ -203,6 +203,17 @@ bool IsLineOfZone(const TextLine& line, const CZone& zone) {
   return middle >= zone.rect.top && middle < zone.rect.bottom;
 }
 
+// A zone no further than an inch divided by this from a picture's zone stands against it.
+constexpr int kAgainstAPicturePerInch = 75;
+
+std::vector<RECT> PicturesOf(const CPage& page) {
+  std::vector<RECT> pictures;
+  for (int index = 0; index < page.OCRZoneCount(); ++index) {
+    if (page.OCRZone(index)->type == ZT_GRAPHIC) pictures.push_back(page.OCRZone(index)->rect);
+  }
+  return pictures;
+}
+
 // Each cell of a table holds lines of its own.
 std::vector<std::vector<RECT>> TextAreasOf(const CPage& page, const CZone& zone, const CImage& image) {
   if (zone.type != ZT_TABLE || !zone.table || zone.table->Cells().empty()) {
@@ -341,23 +352,30 @@ class PageReading {
     return scatter;
   }
 
-  // The zones whose unsure readings stand on the tones of a smooth picture in the gray scan, not on the page's paper;
-  // none on a page of another depth.
+  // The zones whose unsure readings stand on the tones of a smooth picture in the gray scan, not on the page's paper,
+  // or stand against a side of a picture's zone on a page of any depth.
   std::vector<bool> ZonesOnPictures() const {
     std::vector<bool> on_pictures(zones_.size());
+    if (jobs_.empty()) return on_pictures;
     const CImage* scan = page_.GetImage(II_CURRENT);
-    if (!scan || scan->GetBitsPerPixel() != 8 || page_.IsPalette(II_CURRENT) || jobs_.empty()) return on_pictures;
-    const ImageReadLock reading(*scan);
-    const double scale = 1.0 * scan->Width() / image_.Width();
-    std::vector<int> grounds;
-    for (const Job& job : jobs_) grounds.push_back(GroundOf(*scan, scale, job.line.box));
+    const bool gray = scan && scan->GetBitsPerPixel() == 8 && !page_.IsPalette(II_CURRENT);
+    std::optional<ImageReadLock> reading;
+    if (gray) reading.emplace(*scan);
+    const double scale = gray ? 1.0 * scan->Width() / image_.Width() : 1;
     std::vector<PictureGroundTest> tests(zones_.size());
     PaperOfPage paper;
-    for (size_t index = 0; index < jobs_.size(); ++index) {
-      tests[jobs_[index].zone].Add(jobs_[index].symbols, grounds[index]);
-      paper.Add(jobs_[index].symbols, grounds[index]);
+    for (const Job& job : jobs_) {
+      const int ground = gray ? GroundOf(*scan, scale, job.line.box) : UINT8_MAX;
+      tests[job.zone].Add(job.symbols, ground);
+      paper.Add(job.symbols, ground);
     }
-    for (size_t zone = 0; zone < zones_.size(); ++zone) on_pictures[zone] = tests[zone].IsOnAPicture(paper.Level());
+    const int slack = std::max(image_.GetResolution().cx / kAgainstAPicturePerInch, 1);
+    const std::vector<RECT> pictures = PicturesOf(page_);
+    for (size_t zone = 0; zone < zones_.size(); ++zone) {
+      const RECT& rect = page_.OCRZone(zones_[zone].index)->rect;
+      on_pictures[zone] = (gray && tests[zone].IsOnAPicture(paper.Level())) ||
+                          (tests[zone].IsMostlyHopeless() && StandsAgainstAPicture(rect, pictures, slack));
+    }
     return on_pictures;
   }
 

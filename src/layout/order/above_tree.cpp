@@ -9,6 +9,8 @@ namespace {
 constexpr RECT kUnderEverything{INT32_MIN, INT32_MAX - 1, INT32_MAX, INT32_MAX};
 // A zone beside a picture may reach above or below it by the reach divided by this.
 constexpr int kBesideSlackParts = 6;
+// A zone that stands above a picture may reach this far into it, as a line's descenders do.
+constexpr int kAboveSlack = 5;  // pixels
 
 void Adopt(RODNODE& parent, RODNODE& child) {
   if (child.parent) std::erase(child.parent->children, &child);
@@ -157,7 +159,9 @@ RODNODE* AboveTree::Keep(const RODNODE& node) {
 
 void AboveTree::AddPicture(const RODNODE& node) {
   RODNODE* picture = Keep(node);
-  if (picture && std::ranges::none_of(top_level_, [&](RODNODE* top) { return RodInsertNode(*top, *picture); })) {
+  if (!picture) return;
+  pictures_.push_back(picture);
+  if (std::ranges::none_of(top_level_, [&](RODNODE* top) { return RodInsertNode(*top, *picture); })) {
     top_level_.push_back(picture);
   }
 }
@@ -217,9 +221,45 @@ void AboveTree::ReadCaptionAfterBeside(const PlacedCaption& placed) {
   caption.key = last;
 }
 
+// A picture lands under the highest node of the leftmost branch that it stands above, and takes along only the nodes
+// of that branch that stand above it. Where a zone beside the picture, as the rest of a picture whose zone was found
+// too narrow, has taken the text above the picture into its own branch, the picture stood above nothing and was read
+// first on the page, its caption with it. It is read, with its caption, after the last zone that stands above it in
+// its columns, unless a zone under it is read before that one.
+void AboveTree::ReadPictureAfterAbove(RODNODE& picture) {
+  RODNODE* caption = picture.parent;
+  const bool captioned =
+      caption &&
+      std::ranges::any_of(captions_, [&](const PlacedCaption& placed) { return placed.caption == caption; }) &&
+      caption->key == picture.key + 1;
+  const int first = picture.key, last = captioned ? caption->key : picture.key;
+  const auto shares_columns = [&](const RODNODE& node) {
+    return node.kind == RodKind::kZone && VerticalMatch(node.rect, picture.rect);
+  };
+  int last_above = last;
+  for (const RODNODE& node : nodes_) {
+    if (node.key > last_above && shares_columns(node) && node.rect.bottom <= picture.rect.top + kAboveSlack) {
+      last_above = node.key;
+    }
+  }
+  const auto passed = [&](const RODNODE& node) { return node.key > last && node.key <= last_above; };
+  const auto under = [&](const RODNODE& node) {
+    return shares_columns(node) && node.rect.top >= picture.rect.bottom - kAboveSlack;
+  };
+  if (last_above == last ||
+      std::ranges::any_of(nodes_, [&](const RODNODE& node) { return passed(node) && under(node); })) {
+    return;
+  }
+  const int moved = last - first + 1;
+  for (RODNODE& node : nodes_) node.key -= passed(node) ? moved : 0;
+  picture.key = last_above - moved + 1;
+  if (captioned) caption->key = last_above;
+}
+
 void AboveTree::Number() {
   int counter = 0;
   for (RODNODE* top : top_level_) RodNumberPostOrder(*top, counter);
+  for (RODNODE* picture : pictures_) ReadPictureAfterAbove(*picture);
   for (const PlacedCaption& placed : captions_) ReadCaptionAfterBeside(placed);
 }
 

@@ -70,12 +70,14 @@ class AboveTree {
   enum class Beside { kNo, kCredit, kParagraph };
   Beside StandsBeside(const RODNODE& node, const RECT& picture, int reach) const;
   void ReadCaptionAfterBeside(const PlacedCaption& placed);
+  void ReadPictureAfterAbove(RODNODE& picture);
 
   const CPage& page_;
   RodNodes& nodes_;
   RODNODE& root_;
   std::vector<RODNODE*> top_level_;  // the root, and the pictures that found no place under it
   std::vector<PlacedCaption> captions_;
+  std::vector<RODNODE*> pictures_;
 };
 
 // Two nodes that begin in the same row and share columns cannot be ordered; only the first is kept.
