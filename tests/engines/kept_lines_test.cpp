@@ -75,7 +75,8 @@ TEST(KeptLines, GiveTheLinesOfTheAreasTheyWereFoundIn) {
 }
 
 // A line comes back as it was kept, blob for blob and run for run once its ink is taken, with everything the line
-// finder gave it; lines of several areas, some without blobs, do not mix.
+// finder gave it, also after the store has given back its spare room; lines of several areas, some without blobs, do
+// not mix. An area with a blob wider or taller than a kept run reaches is not kept, and its lines are found again.
 TEST(KeptLines, GiveBackEveryPartOfALine) {
   const auto blob_of = [](std::vector<InkRun> runs) {
     Blob blob;
@@ -97,12 +98,21 @@ TEST(KeptLines, GiveBackEveryPartOfALine) {
   bare.spine = {{50, 50, 60, 60}};
   bare.box = {50, 50, 60, 60};
   const RECT first = {0, 0, 100, 30}, second = {0, 30, 100, 60}, third = {0, 60, 100, 90};
+  TextLine wide = line, tall = line;
+  wide.blobs.push_back(blob_of({{14, 40, 40 + 70'000}}));
+  tall.blobs.push_back(blob_of({{0, 40, 41}, {70'000, 40, 41}}));
+  const RECT wide_area = {0, 90, 100, 120}, tall_area = {0, 120, 100, 150};
 
   const ImagePtr image = test::ToImage(TwoLines());
   KeptLines kept(*image);
   kept.Add({&first, 1}, {line, bare});
   kept.Add({&second, 1}, {});
+  kept.Add({&wide_area, 1}, {wide});
   kept.Add({&third, 1}, {bare, line});
+  kept.Add({&tall_area, 1}, {bare, tall});
+  kept.Settle();
+  EXPECT_FALSE(kept.Find({&wide_area, 1}));
+  EXPECT_FALSE(kept.Find({&tall_area, 1}));
   const auto expect_same = [](const TextLine& got, const TextLine& want) {
     ASSERT_EQ(got.blobs.size(), want.blobs.size());
     for (size_t k = 0; k < want.blobs.size(); ++k) {

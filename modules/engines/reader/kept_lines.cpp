@@ -107,6 +107,21 @@ KeptLines::Fingerprint KeptLines::FingerprintOf(const CImage& image) {
 }
 
 void KeptLines::Add(std::span<const RECT> area, const std::vector<TextLine>& lines) {
+  size_t blob_count = 0, run_count = 0;
+  for (const TextLine& line : lines) {
+    blob_count += line.blobs.size();
+    for (const Blob& blob : line.blobs) {
+      if (!RunsFit(blob)) return;
+      run_count += blob.runs.size();
+    }
+  }
+  if (runs_.size() + run_count > UINT32_MAX) return;
+  // An area after the first grows the arrays as a vector would, which Settle gives back; the first takes what it needs.
+  const auto make_room = [](auto& array, size_t more) {
+    if (array.size() + more > array.capacity()) array.reserve(std::max(array.size() + more, 2 * array.capacity()));
+  };
+  make_room(blobs_, blob_count);
+  make_room(runs_, run_count);
   Area& added = areas_.emplace_back(Area{{area.begin(), area.end()}, {}});
   added.lines.reserve(lines.size());
   for (const TextLine& line : lines) {
@@ -116,10 +131,14 @@ void KeptLines::Add(std::span<const RECT> area, const std::vector<TextLine>& lin
     for (const Blob& blob : line.blobs) {
       blobs_.push_back({.box = blob.box,
                         .ink = blob.ink,
-                        .first_run = runs_.size(),
-                        .run_count = blob.runs.size(),
+                        .first_run = static_cast<uint32_t>(runs_.size()),
+                        .run_count = static_cast<uint32_t>(blob.runs.size()),
                         .in_a_column_of_marks = blob.in_a_column_of_marks});
-      runs_.insert(runs_.end(), blob.runs.begin(), blob.runs.end());
+      for (const InkRun& run : blob.runs) {
+        runs_.push_back({.y = static_cast<uint16_t>(run.y - blob.box.top),
+                         .left = static_cast<uint16_t>(run.left - blob.box.left),
+                         .right = static_cast<uint16_t>(run.right - blob.box.left)});
+      }
     }
     // The outline takes everything of the line but its blobs, without copying them.
     kept.outline.spine = line.spine;
@@ -132,6 +151,20 @@ void KeptLines::Add(std::span<const RECT> area, const std::vector<TextLine>& lin
     kept.outline.lone_dash = line.lone_dash;
     kept.outline.stops = line.stops;
   }
+}
+
+bool KeptLines::RunsFit(const Blob& blob) {
+  const auto fits = [](int64_t offset) { return offset >= 0 && offset <= UINT16_MAX; };
+  return std::ranges::all_of(blob.runs, [&](const InkRun& run) {
+    return fits(int64_t{run.y} - blob.box.top) && fits(int64_t{run.left} - blob.box.left) &&
+           fits(int64_t{run.right} - blob.box.left);
+  });
+}
+
+void KeptLines::Settle() {
+  areas_.shrink_to_fit();
+  blobs_.shrink_to_fit();
+  runs_.shrink_to_fit();
 }
 
 std::optional<size_t> KeptLines::Find(std::span<const RECT> area) const {
@@ -154,11 +187,14 @@ std::vector<Blob> KeptLines::InkOf(size_t area, size_t line) const {
   blobs.reserve(kept.blob_count);
   for (size_t index = kept.first_blob; index < kept.first_blob + kept.blob_count; ++index) {
     const KeptBlob& blob = blobs_[index];
-    const auto runs = runs_.begin() + static_cast<std::ptrdiff_t>(blob.first_run);
-    blobs.push_back({.box = blob.box,
-                     .ink = blob.ink,
-                     .runs = {runs, runs + static_cast<std::ptrdiff_t>(blob.run_count)},
-                     .in_a_column_of_marks = blob.in_a_column_of_marks});
+    Blob& ink =
+        blobs.emplace_back(Blob{.box = blob.box, .ink = blob.ink, .in_a_column_of_marks = blob.in_a_column_of_marks});
+    ink.runs.reserve(blob.run_count);
+    for (size_t run = blob.first_run; run < size_t{blob.first_run} + blob.run_count; ++run) {
+      const KeptRun& kept = runs_[run];
+      ink.runs.push_back(
+          {.y = blob.box.top + kept.y, .left = blob.box.left + kept.left, .right = blob.box.left + kept.right});
+    }
   }
   return blobs;
 }

@@ -27,7 +27,12 @@ class KeptLines {
   // Whether `image` holds the very pixels that the lines were found in, at the same resolution.
   bool Matches(const CImage& image) const;
 
+  // Keeps the lines found in `area`; none where a blob spans more pixels than its runs can be kept in, which the later
+  // engines then find again.
   void Add(std::span<const RECT> area, const std::vector<TextLine>& lines);
+  // Gives back the room that the arrays grew into beyond what they hold, once every area is added: the lines are kept
+  // while the page's later engines read it, and each page in work would hold that room as long.
+  void Settle();
   // Where the lines found in `area` are kept; none where they were not.
   std::optional<size_t> Find(std::span<const RECT> area) const;
   // Copies of the lines kept at `area` without their blobs. A later engine draws only the lines that it reads again,
@@ -48,8 +53,13 @@ class KeptLines {
   struct KeptBlob {
     RECT box{};
     int ink = 0;
-    size_t first_run = 0, run_count = 0;
+    uint32_t first_run = 0, run_count = 0;
     bool in_a_column_of_marks = false;
+  };
+  // A run of a blob from the blob's top left corner, in half the bytes of a run on the page: the runs are most of what
+  // a page's kept lines hold.
+  struct KeptRun {
+    uint16_t y, left, right;
   };
   struct Area {
     std::vector<RECT> rects;
@@ -65,11 +75,13 @@ class KeptLines {
     bool operator==(const Fingerprint&) const = default;
   };
   static Fingerprint FingerprintOf(const CImage& image);
+  // Whether every run of `blob` lies within the reach of a kept run from the blob's corner.
+  static bool RunsFit(const Blob& blob);
 
   Fingerprint image_;
   std::vector<Area> areas_;
   std::vector<KeptBlob> blobs_;
-  std::vector<InkRun> runs_;
+  std::vector<KeptRun> runs_;
 };
 
 // The lines kept for `page` whose pixels `image` still holds; null where there are none.

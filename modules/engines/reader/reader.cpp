@@ -425,7 +425,10 @@ class PageReading {
         zones_.pop_back();
       }
     }
-    if (keeping_) KeepLines(&page_, std::move(keeping_));
+    if (keeping_) {
+      keeping_->Settle();
+      KeepLines(&page_, std::move(keeping_));
+    }
   }
 
   // The lines of each area of a zone. A cell of a table in which no line is found may hold a lone dash, which is
