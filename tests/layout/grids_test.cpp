@@ -163,6 +163,44 @@ TEST_F(Grids, ARuleBrokenIntoPiecesSplitsTheRowAsOne) {
   }
 }
 
+// A light rule that a print in one bit dithered into dots comes through in pieces: its dots give out for a stretch
+// after each column rule, so that its pieces begin well inside their cells and whole cells have none. A row whose
+// pieces make an inch together is a row of the whole table: a cell that spans it is split where its text has a line
+// on each side, and a label set across the middle of two rows keeps them one cell.
+TEST_F(Grids, ARowRuleFoundInPiecesFarApartSplitsEveryCellThatItsTextAllows) {
+  for (const bool label_across_rows : {false, true}) {
+    SCOPED_TRACE(testing::Message() << "a label across two rows " << label_across_rows);
+    RawLines lines;
+    lines.horizontal = {Line(100, 100, 1700, 100),  Line(600, 200, 900, 200), Line(1400, 200, 1700, 200),
+                        Line(1000, 300, 1300, 300), Line(200, 400, 500, 400), Line(1000, 400, 1300, 400),
+                        Line(100, 500, 1700, 500)};
+    for (const int x : {100, 500, 900, 1300, 1700}) lines.vertical.push_back(Line(x, 100, x, 500));
+    DecompInitLines(state_, lines);
+    state_.words.clear();
+    state_.textLines.clear();
+    for (const int top : {120, 220, 320, 420}) {
+      const int first = static_cast<int>(state_.words.size());
+      if (!label_across_rows || top == 120 || top == 420) {
+        state_.words.push_back({{120, top, 450, top + 60}});
+      } else if (top == 220) {
+        state_.words.push_back({{120, 270, 450, 330}});
+      }
+      for (const int x : {520, 920, 1320}) state_.words.push_back({{x, top, x + 330, top + 60}});
+      state_.textLines.push_back({0, static_cast<int>(state_.words.size()) - first, first, {120, top, 1650, top + 60}});
+    }
+    DECOMPBLOCK block{.rect = {100, 100, 1700, 500}, .lineCount = 4};
+    ASSERT_TRUE(DecompMakeRuledTable(state_, block));
+    EXPECT_TRUE(block.table->Check());
+    EXPECT_EQ(block.table->GetCellNumber(), label_across_rows ? 15 : 16);
+    for (int i = 0; i < block.table->GetCellNumber(); ++i) {
+      const RECT cell = *block.table->GetCellRect(i);
+      if (cell.left > 0) {
+        EXPECT_EQ(Height(cell), 100) << "a figure's cell at " << cell.left << ", " << cell.top;
+      }
+    }
+  }
+}
+
 // Row rules that begin at the first column's border, whose own rule the scan lost: each label spans two rows of
 // figures. The rules still split the figures' cells, the column border stands where they begin, and a label cell
 // with a line of text in each row is split between them, unruled, so that each label is read with its row. A label
