@@ -1165,6 +1165,57 @@ TEST_F(Grids, WrappedCellsKeepTheirRow) {
   EXPECT_EQ(block.table->GetNumRows(), 6);
 }
 
+// A ruled table whose entries are set on two lines each: the second line of a cell starts a row of its own where
+// its first word would have fitted before the column's rule, though not within the column's longest line, while a
+// cell whose text runs up to its rule and wraps keeps its row.
+TEST_F(Grids, LinesOfARuledCellThatWouldHaveFittedBeforeItsRuleAreRowsOfTheirOwn) {
+  constexpr int kHeight = 40, kSpace = 20;
+  constexpr int kColumnLefts[] = {120, 720, 1120};
+  // Of each column, the widths of its words; a 0 ends its first line.
+  const std::vector<std::vector<std::vector<int>>> rows = {
+      {{130}, {130}, {130}},                               // the heads
+      {{220, 200, 0, 90, 150}, {200, 0, 60, 140}, {100}},  // fits before the rules
+      {{150, 100, 0, 90, 200}, {160, 0, 60, 150}, {100}},  // fits anyhow
+      {{250, 260, 0, 90, 120}, {200, 0, 170}, {100}},      // runs up to the rules and wraps
+      {{150, 100, 0, 90, 200}, {160, 0, 60, 150}, {100}},
+  };
+  RawLines rules;
+  int top = 100;
+  rules.horizontal.push_back(Line(100, top, 1500, top));
+  int line_count = 0;
+  for (const auto& row : rows) {
+    for (int line = 0; line < 2; ++line) {
+      const int first = static_cast<int>(state_.words.size()), y = top + 20 + 50 * line;
+      for (size_t column = 0; column < row.size(); ++column) {
+        int x = kColumnLefts[column], at = 0;
+        for (const int width : row[column]) {
+          if (width == 0) {
+            ++at;
+          } else if (at == line) {
+            state_.words.push_back({{x, y, x + width, y + kHeight}});
+            x += width + kSpace;
+          }
+        }
+      }
+      const int words = static_cast<int>(state_.words.size()) - first;
+      if (words == 0) continue;
+      state_.textLines.push_back({0, words, first, {120, y, 1400, y + kHeight}});
+      ++line_count;
+    }
+    top += &row == &rows.front() ? 100 : 130;
+    rules.horizontal.push_back(Line(100, top, 1500, top));
+  }
+  for (const int x : {100, 700, 1100, 1500}) rules.vertical.push_back(Line(x, 100, x, top));
+  DecompInitLines(state_, rules);
+  DECOMPBLOCK& block = state_.blocks[state_.blockCount++];
+  block = {.rect = {100, 100, 1500, top}, .type = BlockKind::kTable, .charHeight = kHeight, .lineCount = line_count};
+  ASSERT_EQ(DecompBuildTableGrids(state_, GridScope::kOneZone, true), 0u);
+  ASSERT_EQ(block.type, BlockKind::kTable);
+  EXPECT_TRUE(block.table->Check());
+  const std::vector<int> expected = {100, 165, 230, 295, 360, 490, 555};
+  EXPECT_EQ(block.table->GetHSplitters(), expected);
+}
+
 // A ruled table whose print lost the rules between some of its rows: a ruled row whose every cell holds two lines at
 // the same heights, a row's height apart, is two rows, while a cell that wraps beside cells of one line, lines that
 // stand at other heights from cell to cell, and column heads of two lines set at their leading keep their row.
