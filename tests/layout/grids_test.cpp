@@ -6,6 +6,7 @@
 #include <functional>
 #include <iterator>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <span>
 #include <string_view>
@@ -324,6 +325,37 @@ TEST_F(Grids, WordProfilesTellTablesFromTextColumnsAndLists) {
     EXPECT_EQ(found.gaps.size(), test.columns.size() - 1) << test.name;
     EXPECT_EQ(found.is_table, test.is_table) << test.name;
     EXPECT_NEAR(state_.columnCuts[0], test.cut, 7) << test.name;
+  }
+}
+
+// The marks of a list, "(a)" or "iii." as wide as two letters, stand apart from their items by the list's indent, a
+// white as deep as a table's gap: a short list alone is no table of a column of marks, and beside a paragraph its
+// marks stay in the cells of their items, whatever the gutter between the two makes of the block. A column as narrow
+// whose entries are wider than the marks stays a column of a table.
+TEST_F(Grids, TheIndentOfAListIsNoGapOfATable) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, int>> columns;
+    std::optional<bool> is_table;
+    size_t table_columns;
+  } cases[] = {
+      {"a short list", {{100, 170}, {230, 600}}, false, 0},
+      {"a paragraph beside a list", {{100, 900}, {1000, 1070}, {1130, 1600}}, std::nullopt, 2},
+      {"a table of short codes", {{100, 250}, {300, 600}}, true, 2},
+  };
+  for (const auto& test : cases) {
+    std::vector<RECT> words;
+    for (int y = 0; y < 360; y += 60) {
+      for (const auto& [left, right] : test.columns) words.push_back({left, y, right, y + 40});
+    }
+    state_.columnCuts.fill(kNoColumnCut);
+    const TextColumns found = DecompFindTextColumns(state_, {.charHeight = 40, .lineCount = 6}, words);
+    if (test.is_table) {
+      EXPECT_EQ(found.is_table, *test.is_table) << test.name;
+    }
+    if (found.is_table) {
+      EXPECT_EQ(found.gaps.size() + 1, test.table_columns) << test.name;
+    }
   }
 }
 
