@@ -1229,12 +1229,13 @@ bool IsColumnOfListMarks(const DECOMPSTATE& state, const DECOMPBLOCK& block, std
 }
 
 // The valleys less those that part a list's marks from its items, where the marks stand first in the block or after
-// another column.
+// another column; `lists_after` receives the gaps that such lists follow.
 Valleys WithoutListIndents(const DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words,
-                           Valleys found) {
+                           Valleys found, std::vector<ColumnGap>& lists_after) {
   constexpr ColumnGap kBlockStart{INT32_MIN / 2, INT32_MIN / 4};  // wider than any gap, and before the block
   for (size_t i = 0; i < found.gaps.size();) {
     if (IsColumnOfListMarks(state, block, words, i == 0 ? kBlockStart : found.gaps[i - 1], found.gaps[i])) {
+      if (i > 0) lists_after.push_back(found.gaps[i - 1]);
       found.gaps.erase(found.gaps.begin() + static_cast<std::ptrdiff_t>(i));
       found.bins.erase(found.bins.begin() + static_cast<std::ptrdiff_t>(i));
     } else {
@@ -1242,6 +1243,20 @@ Valleys WithoutListIndents(const DECOMPSTATE& state, const DECOMPBLOCK& block, s
     }
   }
   return found;
+}
+
+// Whether the block is a paragraph beside a list: its one gap parts lines of running text from the list that follows
+// it, whose items hold as many words. The two are text columns, however wide the gutter between them: a table of two
+// columns read row by row would set each line of the paragraph before an item of the list. `columnCuts` then holds
+// the gutter's middle.
+bool IsParagraphBesideAList(DECOMPSTATE& state, std::span<const RECT> words, const TextProfile& profile,
+                            const Valleys& apart, std::span<const ColumnGap> lists_after) {
+  if (apart.gaps.size() != 1 || lists_after.size() != 1 || apart.gaps[0].start != lists_after[0].start) return false;
+  const int cut = (apart.gaps[0].start + apart.gaps[0].end) / 2;
+  const std::vector<int> edges{profile.X(0), cut, profile.X(profile.Size())};
+  if (!RowsHoldRunningText(state, words, edges)) return false;
+  state.columnCuts[0] = cut;
+  return true;
 }
 
 bool IsTable(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words, const TextProfile& profile,
@@ -1348,7 +1363,9 @@ TextColumns FindTextColumns(DECOMPSTATE& state, const DECOMPBLOCK& block, std::s
   if (IsOnCharacterGrid(state, block, words, found)) return columns;
   const int char_height = DecompCharacterHeight(words);
   if (block.charHeight > 0 && !AreSingleCharacters(words, char_height)) {
-    const Valleys apart = WithoutListIndents(state, block, words, found);
+    std::vector<ColumnGap> lists_after;
+    const Valleys apart = WithoutListIndents(state, block, words, found, lists_after);
+    if (IsParagraphBesideAList(state, words, profile, apart, lists_after)) return columns;
     columns.is_table = !apart.bins.empty() && IsTable(state, block, words, profile, apart);
     // A table zone drawn by the user keeps every gap, its list's marks a column of their own.
     if (columns.is_table) columns.gaps = apart.gaps;
