@@ -10,6 +10,7 @@
 #include "core/tools/trimmed_mean.h"
 #include "image/image.h"
 #include "imaging/binarize/histograms.h"
+#include "imaging/lines/dotted_columns.h"
 #include "layout/decomp/grids/ruled_cells.h"
 #include "layout/decomp/grids/text_columns.h"
 #include "layout/decomp/lines/rule_axis.h"
@@ -263,9 +264,7 @@ class TextGrid {
     const int word_space = WordSpace(words);
     const std::vector<InkedBox> boxes = Inked(words, word_space);
     TextRow row(words[0]);
-    std::vector<int> column_rules = table_.GetVSplitters();
-    for (int& x : column_rules) x += block_.rect.left;
-    RowCells cells(gaps, boxes, column_rules);
+    RowCells cells(gaps, boxes, ColumnRules());
     cells.Add(boxes[0]);
     for (size_t i = 1; i < words.size(); ++i) {
       const RECT& word = words[i];
@@ -291,6 +290,26 @@ class TextGrid {
       cells.Add(boxes[i]);
     }
     return doubtful;
+  }
+
+  // The x on the page of the block's column rules: those of its grid, and the dotted ones that the line search takes
+  // for no rules, whose dots stand one under another down the block.
+  std::vector<int> ColumnRules() const {
+    constexpr size_t kFewestDots = 6;
+    std::vector<int> rules = table_.GetVSplitters();
+    for (int& x : rules) x += block_.rect.left;
+    if (!state_.workImage) return rules;
+    std::vector<int> dots;
+    for (const RECT& dot : FindDottedColumns(*state_.workImage, Intersection(block_.rect, state_.workImage->Bounds())))
+      dots.push_back(Center(dot).x);
+    std::ranges::sort(dots);
+    const int slack = std::max(1, block_.charHeight / 4);
+    for (size_t first = 0, last = 0; first < dots.size(); first = last) {
+      for (last = first; last < dots.size() && dots[last] - dots[first] <= slack; ++last) {
+      }
+      if (last - first >= kFewestDots) rules.push_back(dots[(first + last) / 2]);
+    }
+    return rules;
   }
 
   // A text line of a cell: the extent of its boxes, relative to the block.
