@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engines/reader/line_reader.h"
+#include "engines/reader/lines.h"
 #include "tests/engines/symbol_text.h"
 
 namespace velmora::reader {
@@ -94,6 +95,29 @@ TEST(ListRings, TheRingMustStandApartAsAWordOfItsOwn) {
                                 {.code = u'1', .starts_word = true, .box = {200, 110, 220, 130}}};
   ReadListRingsByTheirInk(LineAfter(ring), digits, Alphabet{.characters = u"0123456789"});
   EXPECT_EQ(TextRead(digits), u"0 1");
+}
+
+// A list's ring stands a few letters before its item, as its solid bullet does, and is taken into the item's line as
+// its mark, to be read with it, where it is a loop smaller than the line's "o" with white inside.
+TEST(ListRings, ARingSetAnIndentBeforeItsItemIsTheItemsMark) {
+  Blob arc = Disc(95, 120, 7, 2);
+  std::erase_if(arc.runs, [](const InkRun& run) { return run.left >= 95; });
+  const struct {
+    const char* what;
+    Blob mark;
+    bool is_mark;
+  } cases[] = {
+      {"a ring", Disc(95, 120, 6, 2), true},
+      {"a solid bullet", Disc(95, 120, 6, 6), true},
+      {"a ring as large as an o", Disc(95, 120, 10, 2), false},
+      {"a ring too small to tell from a speck", Disc(95, 120, 2, 1), false},
+      {"an open arc", arc, false},
+      {"a ring set too far off", Disc(40, 120, 6, 2), false},
+  };
+  for (const auto& c : cases) {
+    const TextLine line = LineAfter(Blob{});
+    EXPECT_EQ(StandsAsListMark(c.mark, line), c.is_mark) << c.what;
+  }
 }
 
 }  // namespace

@@ -3057,6 +3057,33 @@ TEST_F(Decomposition, ListsSideBySideInTwoColumnsAreReadApart) {
   }
 }
 
+// A paragraph with a list of lettered items set beside it, half an inch to its right, each item's mark three tenths
+// of an inch before its text. The paragraph and the list are text columns, no table whose narrow column of marks is
+// read apart from its items and whose rows run across the paragraph's lines; at 200 and 300 dpi.
+TEST_F(Decomposition, AParagraphBesideAListOfLetteredItemsIsTwoColumnsOfText) {
+  const TextStyle style{.font = "LiberationSerif-Regular", .points = 11};
+  constexpr std::array<std::string_view, 6> kItems = {
+      "check the seals on every cask", "weigh the bales before noon", "enter the duty that was paid",
+      "mark the draught of the ship",  "count the crew on the quay",  "lock the bonded store at night"};
+  for (const int dpi : {200, 300}) {
+    SCOPED_TRACE(dpi);
+    PagePainter painter = PagePainter::A4(dpi);
+    const int margin = dpi, column = 10 * dpi / 3, list = margin + column + dpi / 2;
+    const int pitch = static_cast<int>(style.points * dpi / 72 * 1.3);
+    const std::string rest =
+        painter.Paragraph({margin, margin, margin + column, margin + 6 * pitch}, Prose(60, 0), style);
+    for (size_t row = 0; row < kItems.size(); ++row) {
+      const int baseline = margin + static_cast<int>(row) * pitch + pitch * 3 / 4;
+      painter.Line(list, baseline, "(" + std::string(1, static_cast<char>('a' + row)) + ")", style);
+      painter.Line(list + 3 * dpi / 10, baseline, kItems[row], style);
+    }
+    const auto page = Zoned(painter);
+    EXPECT_TRUE(ZonesOfType(*page, ZT_TABLE).empty());
+    EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
+    ExpectNoZoneAcross(*page, margin + column + dpi / 4);
+  }
+}
+
 // Three short columns head the page, as the addresses of a letter or the facts at the top of a report do, a few lines
 // each, ragged or justified, over a paragraph of the page's width. Each column is read apart: no zone reaches across a
 // gutter. The paragraph below is one zone.

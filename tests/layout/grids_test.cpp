@@ -6,6 +6,7 @@
 #include <functional>
 #include <iterator>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <span>
 #include <string_view>
@@ -163,6 +164,44 @@ TEST_F(Grids, ARuleBrokenIntoPiecesSplitsTheRowAsOne) {
   }
 }
 
+// A light rule that a print in one bit dithered into dots comes through in pieces: its dots give out for a stretch
+// after each column rule, so that its pieces begin well inside their cells and whole cells have none. A row whose
+// pieces make an inch together is a row of the whole table: a cell that spans it is split where its text has a line
+// on each side, and a label set across the middle of two rows keeps them one cell.
+TEST_F(Grids, ARowRuleFoundInPiecesFarApartSplitsEveryCellThatItsTextAllows) {
+  for (const bool label_across_rows : {false, true}) {
+    SCOPED_TRACE(testing::Message() << "a label across two rows " << label_across_rows);
+    RawLines lines;
+    lines.horizontal = {Line(100, 100, 1700, 100),  Line(600, 200, 900, 200), Line(1400, 200, 1700, 200),
+                        Line(1000, 300, 1300, 300), Line(200, 400, 500, 400), Line(1000, 400, 1300, 400),
+                        Line(100, 500, 1700, 500)};
+    for (const int x : {100, 500, 900, 1300, 1700}) lines.vertical.push_back(Line(x, 100, x, 500));
+    DecompInitLines(state_, lines);
+    state_.words.clear();
+    state_.textLines.clear();
+    for (const int top : {120, 220, 320, 420}) {
+      const int first = static_cast<int>(state_.words.size());
+      if (!label_across_rows || top == 120 || top == 420) {
+        state_.words.push_back({{120, top, 450, top + 60}});
+      } else if (top == 220) {
+        state_.words.push_back({{120, 270, 450, 330}});
+      }
+      for (const int x : {520, 920, 1320}) state_.words.push_back({{x, top, x + 330, top + 60}});
+      state_.textLines.push_back({0, static_cast<int>(state_.words.size()) - first, first, {120, top, 1650, top + 60}});
+    }
+    DECOMPBLOCK block{.rect = {100, 100, 1700, 500}, .lineCount = 4};
+    ASSERT_TRUE(DecompMakeRuledTable(state_, block));
+    EXPECT_TRUE(block.table->Check());
+    EXPECT_EQ(block.table->GetCellNumber(), label_across_rows ? 15 : 16);
+    for (int i = 0; i < block.table->GetCellNumber(); ++i) {
+      const RECT cell = *block.table->GetCellRect(i);
+      if (cell.left > 0) {
+        EXPECT_EQ(Height(cell), 100) << "a figure's cell at " << cell.left << ", " << cell.top;
+      }
+    }
+  }
+}
+
 // Row rules that begin at the first column's border, whose own rule the scan lost: each label spans two rows of
 // figures. The rules still split the figures' cells, the column border stands where they begin, and a label cell
 // with a line of text in each row is split between them, unruled, so that each label is read with its row. A label
@@ -286,6 +325,37 @@ TEST_F(Grids, WordProfilesTellTablesFromTextColumnsAndLists) {
     EXPECT_EQ(found.gaps.size(), test.columns.size() - 1) << test.name;
     EXPECT_EQ(found.is_table, test.is_table) << test.name;
     EXPECT_NEAR(state_.columnCuts[0], test.cut, 7) << test.name;
+  }
+}
+
+// The marks of a list, "(a)" or "iii." as wide as two letters, stand apart from their items by the list's indent, a
+// white as deep as a table's gap: a short list alone is no table of a column of marks, and beside a paragraph its
+// marks stay in the cells of their items, whatever the gutter between the two makes of the block. A column as narrow
+// whose entries are wider than the marks stays a column of a table.
+TEST_F(Grids, TheIndentOfAListIsNoGapOfATable) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, int>> columns;
+    std::optional<bool> is_table;
+    size_t table_columns;
+  } cases[] = {
+      {"a short list", {{100, 170}, {230, 600}}, false, 0},
+      {"a paragraph beside a list", {{100, 900}, {1000, 1070}, {1130, 1600}}, std::nullopt, 2},
+      {"a table of short codes", {{100, 250}, {300, 600}}, true, 2},
+  };
+  for (const auto& test : cases) {
+    std::vector<RECT> words;
+    for (int y = 0; y < 360; y += 60) {
+      for (const auto& [left, right] : test.columns) words.push_back({left, y, right, y + 40});
+    }
+    state_.columnCuts.fill(kNoColumnCut);
+    const TextColumns found = DecompFindTextColumns(state_, {.charHeight = 40, .lineCount = 6}, words);
+    if (test.is_table) {
+      EXPECT_EQ(found.is_table, *test.is_table) << test.name;
+    }
+    if (found.is_table) {
+      EXPECT_EQ(found.gaps.size() + 1, test.table_columns) << test.name;
+    }
   }
 }
 
@@ -1125,6 +1195,57 @@ TEST_F(Grids, WrappedCellsKeepTheirRow) {
   ASSERT_EQ(DecompBuildTableGrids(state_, GridScope::kOneZone, true), 0u);
   ASSERT_EQ(block.type, BlockKind::kTable);
   EXPECT_EQ(block.table->GetNumRows(), 6);
+}
+
+// A ruled table whose entries are set on two lines each: the second line of a cell starts a row of its own where
+// its first word would have fitted before the column's rule, though not within the column's longest line, while a
+// cell whose text runs up to its rule and wraps keeps its row.
+TEST_F(Grids, LinesOfARuledCellThatWouldHaveFittedBeforeItsRuleAreRowsOfTheirOwn) {
+  constexpr int kHeight = 40, kSpace = 20;
+  constexpr int kColumnLefts[] = {120, 720, 1120};
+  // Of each column, the widths of its words; a 0 ends its first line.
+  const std::vector<std::vector<std::vector<int>>> rows = {
+      {{130}, {130}, {130}},                               // the heads
+      {{220, 200, 0, 90, 150}, {200, 0, 60, 140}, {100}},  // fits before the rules
+      {{150, 100, 0, 90, 200}, {160, 0, 60, 150}, {100}},  // fits anyhow
+      {{250, 260, 0, 90, 120}, {200, 0, 170}, {100}},      // runs up to the rules and wraps
+      {{150, 100, 0, 90, 200}, {160, 0, 60, 150}, {100}},
+  };
+  RawLines rules;
+  int top = 100;
+  rules.horizontal.push_back(Line(100, top, 1500, top));
+  int line_count = 0;
+  for (const auto& row : rows) {
+    for (int line = 0; line < 2; ++line) {
+      const int first = static_cast<int>(state_.words.size()), y = top + 20 + 50 * line;
+      for (size_t column = 0; column < row.size(); ++column) {
+        int x = kColumnLefts[column], at = 0;
+        for (const int width : row[column]) {
+          if (width == 0) {
+            ++at;
+          } else if (at == line) {
+            state_.words.push_back({{x, y, x + width, y + kHeight}});
+            x += width + kSpace;
+          }
+        }
+      }
+      const int words = static_cast<int>(state_.words.size()) - first;
+      if (words == 0) continue;
+      state_.textLines.push_back({0, words, first, {120, y, 1400, y + kHeight}});
+      ++line_count;
+    }
+    top += &row == &rows.front() ? 100 : 130;
+    rules.horizontal.push_back(Line(100, top, 1500, top));
+  }
+  for (const int x : {100, 700, 1100, 1500}) rules.vertical.push_back(Line(x, 100, x, top));
+  DecompInitLines(state_, rules);
+  DECOMPBLOCK& block = state_.blocks[state_.blockCount++];
+  block = {.rect = {100, 100, 1500, top}, .type = BlockKind::kTable, .charHeight = kHeight, .lineCount = line_count};
+  ASSERT_EQ(DecompBuildTableGrids(state_, GridScope::kOneZone, true), 0u);
+  ASSERT_EQ(block.type, BlockKind::kTable);
+  EXPECT_TRUE(block.table->Check());
+  const std::vector<int> expected = {100, 165, 230, 295, 360, 490, 555};
+  EXPECT_EQ(block.table->GetHSplitters(), expected);
 }
 
 // A ruled table whose print lost the rules between some of its rows: a ruled row whose every cell holds two lines at

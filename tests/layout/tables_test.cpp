@@ -402,6 +402,53 @@ TEST_F(Tables, TimesAndAmountsWhoseMarksLineUpStayWholeInTheirCells) {
   }
 }
 
+// A table ruled with round dots, as a heavy dotted rule prints, each entry set on two lines. The line search takes
+// dotted rules for no rules, but their dots mark the columns' measure: a second line whose first word would have fitted
+// before the dots was set apart by hand, and each line of the entries is a row of its own, in every row alike.
+TEST_F(Tables, TheLinesOfEntriesInATableRuledWithDotsAreRowsOfTheirOwn) {
+  constexpr int kRows = 5, kDot = 4, kDotPitch = 9;
+  // The first row's lines are the longest of their columns, and a word more would not fit within them.
+  static const char* kFirst[] = {"copper wire", "oak", "tin", "rye", "salt"};
+  static const char* kSecond[] = {"and lead", "and rye", "and salt", "and rope", "and hops"};
+  static const char* kTowns[] = {"Bristol Docks", "Hull", "Cork", "Bath", "Ayr"};
+  PagePainter painter = PagePainter::A4(300);
+  const TextStyle style{.points = 11};
+  const int left = 300, row_height = 130, top = 400;
+  const int columns[] = {left, left + 560, left + 960, left + 1230};
+  painter.Line(left, top - 60, "Cargo entered at the custom house", style);
+  for (int row = 0; row < kRows; ++row) {
+    const int y = top + row * row_height;
+    painter.Line(columns[0] + 14, y + 50, kFirst[row], style);
+    painter.Line(columns[0] + 14, y + 100, kSecond[row], style);
+    painter.Line(columns[1] + 14, y + 50, kTowns[row], style);
+    painter.Line(columns[1] + 14, y + 100, std::string("by ") + kTowns[1 + (row + 2) % (kRows - 1)], style);
+    painter.Line(columns[2] + 14, y + 50, std::to_string(1000 + 37 * row), style);
+  }
+  const int bottom = top + kRows * row_height;
+  for (int row = 0; row <= kRows; ++row) {
+    for (int x = left; x + kDot <= columns[3]; x += kDotPitch) {
+      painter.Fill({x, top + row * row_height - 2, x + kDot, top + row * row_height + 2});
+    }
+  }
+  for (const int x : columns) {
+    for (int y = top; y + kDot <= bottom; y += kDotPitch) painter.Fill({x - 2, y, x + 2, y + kDot});
+  }
+  const auto page = test::PageOf(painter);
+  ASSERT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
+  ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+  const std::vector<int> zones = TableZones(*page);
+  ASSERT_EQ(zones.size(), 1u);
+  const CZone& zone = *page->OCRZone(zones[0]);
+  for (const test::DrawnWord& word : painter.Words()) {
+    if (word.text != "and" && word.text != "by") continue;
+    const auto holds = [&](const CTableCell& cell) { return Contains(CellOnPage(zone, cell), word.box); };
+    const auto cell = std::ranges::find_if(zone.table->Cells(), holds);
+    ASSERT_NE(cell, zone.table->Cells().end()) << word.text << " on line " << word.line;
+    // Its row begins between the entry's two lines, not at the dotted rule a line higher.
+    EXPECT_GT(CellOnPage(zone, *cell).top, word.box.top - 45) << word.text << " on line " << word.line;
+  }
+}
+
 TEST_F(Tables, ProseInOneOrTwoColumnsIsNoTable) {
   for (const int columns : {1, 2}) {
     test::ColumnPage drawn(columns, 300);

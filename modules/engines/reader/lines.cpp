@@ -1812,10 +1812,25 @@ bool IsBulletShaped(const Blob& mark, const TextLine& line) {
          length <= line.size && length <= kWidestBulletShape * breadth;
 }
 
+// A white bullet is a small round loop, as wide as a solid one, with white inside it: its middle row holds its two
+// sides apart. It stays smaller than the line's "o", a letter that a line's spine holds in any case.
+bool IsRingShaped(const Blob& mark, const TextLine& line) {
+  constexpr double kLargestRing = 0.8;  // of the x-height
+  const RECT& box = mark.box;
+  const int x_height = line.x_height > 0 ? line.x_height : line.size;
+  const int length = std::max(Width(box), Height(box)), breadth = std::min(Width(box), Height(box));
+  if (breadth < kSmallestBullet * line.size || length > kLargestRing * x_height ||
+      length > kWidestBulletShape * breadth) {
+    return false;
+  }
+  const int middle = Center(box).y;
+  return std::ranges::count_if(mark.runs, [&](const InkRun& run) { return run.y == middle; }) >= 2;
+}
+
 bool IsListMarkShaped(const Blob& mark, const TextLine& line) {
   const RECT& box = mark.box;
   const bool dash = Width(box) >= kDashElongation * Height(box) && Width(box) >= kShortestDash * line.size;
-  return dash || IsBulletShaped(mark, line);
+  return dash || IsBulletShaped(mark, line) || IsRingShaped(mark, line);
 }
 
 void FindColumnsOfListMarks(std::vector<Blob>& marks, const std::vector<TextLine>& lines) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "layout/decomp/grids/table_grids.h"
 #include "layout/decomp/lines/rule_axis.h"
@@ -61,6 +62,7 @@ class CellSplitter {
         return 0;
       }
     }
+    SplitCellsAtBrokenRowRules();
     table_.EndSelection();
     return table_.GetCellNumber();
   }
@@ -109,6 +111,46 @@ class CellSplitter {
       along = std::max(along, step->cell.*axis.end) + 1;
     }
     if (!axis.vertical) SplitRowsOfSpanningCells(rule);
+  }
+
+  // The heights of the row rules found only in pieces here and there along their rows, as a light rule that a print
+  // in one bit dithered into dots: the dots give out for a stretch after each column rule that it crosses, where the
+  // dot of the crossing carries the dither's error on along the row, so that the pieces stand more than half an inch
+  // apart, begin well inside their cells and leave whole cells without any. The pieces at one height that reach a
+  // column rule make such a row when they make an inch together and fall short of the table's width.
+  std::vector<int> BrokenRowRules() const {
+    std::vector<std::pair<int, int>> pieces;  // height, length
+    for (const DECOMPRULE& rule : state_.hLines) {
+      const bool meets_a_column = MeetsColumnRule(rule.x, rule.y) || MeetsColumnRule(kHorizontalRules.To(rule), rule.y);
+      if (IsMarked(rule) && meets_a_column) pieces.emplace_back(rule.y, rule.length);
+    }
+    std::ranges::sort(pieces);
+    std::vector<int> rows;
+    for (size_t first = 0, last = 0; first < pieces.size(); first = last) {
+      int length = 0;
+      for (last = first; last < pieces.size() && pieces[last].first - pieces[first].first < tolerance_.cy; ++last) {
+        length += pieces[last].second;
+      }
+      if (length >= inch_.cx && length < Width(block_.rect) - inch_.cx / 2) rows.push_back(pieces[first].first);
+    }
+    return rows;
+  }
+
+  // A cell that spans a row whose rule was found only in pieces elsewhere along it is split there, without a rule,
+  // where its text holds a line on each side of the row's height, as the cells beside a row rule's end are.
+  void SplitCellsAtBrokenRowRules() {
+    const int on_edge = kHorizontalLines.Tolerance(inch_);
+    const POINT corner{block_.rect.left, block_.rect.top};
+    for (const int y : BrokenRowRules()) {
+      for (int i = 0; i < table_.GetCellNumber(); ++i) {
+        const RECT cell = Offset(*table_.GetCellRect(i), corner.x, corner.y);
+        if (y - cell.top < on_edge || cell.bottom - y < on_edge) continue;
+        const std::optional<int> offset = TextRowGap(cell, y);
+        if (!offset || table_.SelectCell(i) != REC_OK) continue;
+        table_.SplitCells(false, y + *offset - corner.y, {});
+        table_.EndSelection();
+      }
+    }
   }
 
   // The cell that ends where a row rule begins, or begins where it ends, spans the rows that the rule divides. Where

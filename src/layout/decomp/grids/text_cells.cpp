@@ -10,6 +10,7 @@
 #include "core/tools/trimmed_mean.h"
 #include "image/image.h"
 #include "imaging/binarize/histograms.h"
+#include "imaging/lines/dotted_columns.h"
 #include "layout/decomp/grids/ruled_cells.h"
 #include "layout/decomp/grids/text_columns.h"
 #include "layout/decomp/lines/rule_axis.h"
@@ -79,12 +80,24 @@ struct InkedBox {
 class RowCells {
  public:
   // The text of a column reaches out to the right end of its longest line, which the words of every line that wraps
-  // would pass.
-  RowCells(std::span<const ColumnGap> gaps, std::span<const InkedBox> boxes)
+  // would pass. In a ruled table it may reach out to the column's rule, less the white that the column after the rule
+  // leaves before its text: the lines of a column that all fall well short of its rule were set apart by hand, not
+  // wrapped. `column_rules` are the rules' x on the page.
+  RowCells(std::span<const ColumnGap> gaps, std::span<const InkedBox> boxes, std::span<const int> column_rules)
       : gaps_(gaps), cells_(gaps.size() + 1), text_ends_(gaps.size() + 1, INT32_MIN) {
+    std::vector<int> text_starts(gaps.size() + 1, INT32_MAX);
     for (const InkedBox& box : boxes) {
-      if (!CrossesGap(box.rect))
-        text_ends_[ColumnOf(box.rect)] = std::max(text_ends_[ColumnOf(box.rect)], box.rect.right);
+      if (CrossesGap(box.rect)) continue;
+      const size_t column = ColumnOf(box.rect);
+      text_ends_[column] = std::max(text_ends_[column], static_cast<int>(box.rect.right));
+      text_starts[column] = std::min(text_starts[column], static_cast<int>(box.rect.left));
+    }
+    for (size_t column = 0; column + 1 < text_ends_.size(); ++column) {
+      const int end = text_ends_[column], next = text_starts[column + 1];
+      if (end == INT32_MIN || next == INT32_MAX) continue;
+      for (const int rule : column_rules) {
+        if (rule >= end && rule <= next) text_ends_[column] = std::max(end, rule - (next - rule));
+      }
     }
   }
 
@@ -251,7 +264,7 @@ class TextGrid {
     const int word_space = WordSpace(words);
     const std::vector<InkedBox> boxes = Inked(words, word_space);
     TextRow row(words[0]);
-    RowCells cells(gaps, boxes);
+    RowCells cells(gaps, boxes, ColumnRules());
     cells.Add(boxes[0]);
     for (size_t i = 1; i < words.size(); ++i) {
       const RECT& word = words[i];
@@ -277,6 +290,26 @@ class TextGrid {
       cells.Add(boxes[i]);
     }
     return doubtful;
+  }
+
+  // The x on the page of the block's column rules: those of its grid, and the dotted ones that the line search takes
+  // for no rules, whose dots stand one under another down the block.
+  std::vector<int> ColumnRules() const {
+    constexpr size_t kFewestDots = 6;
+    std::vector<int> rules = table_.GetVSplitters();
+    for (int& x : rules) x += block_.rect.left;
+    if (!state_.workImage) return rules;
+    std::vector<int> dots;
+    for (const RECT& dot : FindDottedColumns(*state_.workImage, Intersection(block_.rect, state_.workImage->Bounds())))
+      dots.push_back(Center(dot).x);
+    std::ranges::sort(dots);
+    const int slack = std::max(1, block_.charHeight / 4);
+    for (size_t first = 0, last = 0; first < dots.size(); first = last) {
+      for (last = first; last < dots.size() && dots[last] - dots[first] <= slack; ++last) {
+      }
+      if (last - first >= kFewestDots) rules.push_back(dots[(first + last) / 2]);
+    }
+    return rules;
   }
 
   // A text line of a cell: the extent of its boxes, relative to the block.

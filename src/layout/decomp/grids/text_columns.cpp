@@ -1197,6 +1197,68 @@ bool IsColumnWithARiver(const DECOMPSTATE& state, const DECOMPBLOCK& block, std:
   return IsCrossedByLine(runs, found.gaps.front()) && RowsReadAsRunningText(runs, measure);
 }
 
+// Whether the words between two gaps are the marks of a list that stands beside another column: "1.", "(a)", "iii."
+// or bullets, on several rows, each as narrow as a few letters and followed on its row by its item's text
+// beyond the second gap, which is narrower than the first: a list's marks stand nearer their items than the column
+// before them, where the figures after the points of amounts set flush right stand nearer the amounts before them.
+// The gap between the marks and their items is the list's own indent, no gutter of a table: a paragraph set beside a
+// list of wide marks would be read as a table of three columns, its lines cut off by the list's rows.
+bool IsColumnOfListMarks(const DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words,
+                         const ColumnGap& before, const ColumnGap& after) {
+  constexpr double kWidestMarkInCharacters = 2.0;
+  constexpr int kFewestItems = 3;
+  const int widest = static_cast<int>(kWidestMarkInCharacters * state.inchX * block.charHeight / state.inchY);
+  std::vector<RECT> marks, items;
+  for (const RECT& word : words) {
+    const int middle = Center(word).x;
+    if (middle > before.end && middle < after.start) {
+      marks.push_back(word);
+    } else if (word.left >= after.end) {
+      items.push_back(word);
+    }
+  }
+  const std::vector<RECT> rows = DecompRows(std::move(marks));
+  const auto width = [](const ColumnGap& gap) { return gap.end - gap.start; };
+  if (std::ssize(rows) < kFewestItems || width(after) >= width(before)) return false;
+  const auto on_a_row = [&](const RECT& mark) {
+    return std::ranges::any_of(items,
+                               [&](const RECT& item) { return item.top < mark.bottom && mark.top < item.bottom; });
+  };
+  return std::ranges::all_of(rows, [&](const RECT& mark) { return Width(mark) <= widest; }) &&
+         std::ranges::all_of(rows, on_a_row);
+}
+
+// The valleys less those that part a list's marks from its items, where the marks stand first in the block or after
+// another column; `lists_after` receives the gaps that such lists follow.
+Valleys WithoutListIndents(const DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words,
+                           Valleys found, std::vector<ColumnGap>& lists_after) {
+  constexpr ColumnGap kBlockStart{INT32_MIN / 2, INT32_MIN / 4};  // wider than any gap, and before the block
+  for (size_t i = 0; i < found.gaps.size();) {
+    if (IsColumnOfListMarks(state, block, words, i == 0 ? kBlockStart : found.gaps[i - 1], found.gaps[i])) {
+      if (i > 0) lists_after.push_back(found.gaps[i - 1]);
+      found.gaps.erase(found.gaps.begin() + static_cast<std::ptrdiff_t>(i));
+      found.bins.erase(found.bins.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+  return found;
+}
+
+// Whether the block is a paragraph beside a list: its one gap parts lines of running text from the list that follows
+// it, whose items hold as many words. The two are text columns, however wide the gutter between them: a table of two
+// columns read row by row would set each line of the paragraph before an item of the list. `columnCuts` then holds
+// the gutter's middle.
+bool IsParagraphBesideAList(DECOMPSTATE& state, std::span<const RECT> words, const TextProfile& profile,
+                            const Valleys& apart, std::span<const ColumnGap> lists_after) {
+  if (apart.gaps.size() != 1 || lists_after.size() != 1 || apart.gaps[0].start != lists_after[0].start) return false;
+  const int cut = (apart.gaps[0].start + apart.gaps[0].end) / 2;
+  const std::vector<int> edges{profile.X(0), cut, profile.X(profile.Size())};
+  if (!RowsHoldRunningText(state, words, edges)) return false;
+  state.columnCuts[0] = cut;
+  return true;
+}
+
 bool IsTable(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words, const TextProfile& profile,
              const Valleys& found) {
   const std::vector<int>& valleys = found.bins;
@@ -1301,7 +1363,12 @@ TextColumns FindTextColumns(DECOMPSTATE& state, const DECOMPBLOCK& block, std::s
   if (IsOnCharacterGrid(state, block, words, found)) return columns;
   const int char_height = DecompCharacterHeight(words);
   if (block.charHeight > 0 && !AreSingleCharacters(words, char_height)) {
-    columns.is_table = IsTable(state, block, words, profile, found);
+    std::vector<ColumnGap> lists_after;
+    const Valleys apart = WithoutListIndents(state, block, words, found, lists_after);
+    if (IsParagraphBesideAList(state, words, profile, apart, lists_after)) return columns;
+    columns.is_table = !apart.bins.empty() && IsTable(state, block, words, profile, apart);
+    // A table zone drawn by the user keeps every gap, its list's marks a column of their own.
+    if (columns.is_table) columns.gaps = apart.gaps;
     return columns;
   }
   // Lines of characters that stand apart, as those of Chinese, Japanese or Korean set loosely or tracked, make a word
