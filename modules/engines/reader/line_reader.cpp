@@ -187,6 +187,15 @@ constexpr double kNarrowestDoubleQuote = 0.42;
 // where its weight shows it so, half as much ink again in its upper half as in its lower one.
 constexpr double kWidestHangingSerifGap = 0.25;
 constexpr double kHangingSerifWeight = 1.5;
+// Some faces kern an opening quotation mark up to a T ("‘The" in Charter, "“The" in Libertine), within a pixel or two
+// of its bar. The mark still shows as one by its shape: a patch of ink of its own, with a quarter as much ink again in
+// its lower half as in its upper one or more, wider in its lowest third, at the ball of the comma turned over, than in
+// its highest, at the tail, and with a ball that makes it half as wide as it is high or nearly. The piece of a serif
+// is widest at the top, where the bar ends; where the recogniser cut off the spur of a T's bar, heavier below and
+// narrowing down, it is a thin stroke, two or three times as high as it is wide.
+constexpr double kQuoteFootWeight = 1.25;
+constexpr int kThirdsOfAQuote = 3;
+constexpr double kNarrowestQuote = 0.45;  // width per height
 // Capitals whose bar at the top ends free at the left, in a serif that breaks off: Latin, Cyrillic and Greek. Other
 // capitals are narrower at the top than at their foot, as an A or a W, or begin with a stem, and a quotation mark
 // before them stands close to their box, far from their ink.
@@ -810,6 +819,30 @@ bool HangsFromItsTop(const RECT& box, std::span<const Blob> ink) {
   return halves.upper > 0 && halves.upper >= kHangingSerifWeight * halves.lower;
 }
 
+// The most ink in one row of `box` among the rows from `top` to `bottom`, of the blobs whose middle lies in the box.
+int WidestRowOfOwnInk(const RECT& box, int top, int bottom, std::span<const Blob> ink) {
+  std::vector<int> rows(static_cast<size_t>(std::max(bottom - top, 0)));
+  for (const Blob& blob : ink) {
+    if (!Contains(box, Center(blob.box))) continue;
+    for (const InkRun& run : blob.runs) {
+      const int width = std::min(run.right, box.right) - std::max(run.left, box.left);
+      if (run.y >= top && run.y < bottom && width > 0) rows[static_cast<size_t>(run.y - top)] += width;
+    }
+  }
+  return rows.empty() ? 0 : std::ranges::max(rows);
+}
+
+// Whether the ink in `box` is a mark of its own standing on its foot, as an opening quotation mark does.
+bool IsMarkOnItsFoot(const RECT& box, std::span<const Blob> ink) {
+  const bool own = std::ranges::any_of(ink, [&](const Blob& blob) { return Contains(box, Center(blob.box)); });
+  const HalvesInk halves = InkOfHalves(box, ink);
+  if (!own || Width(box) < kNarrowestQuote * Height(box)) return false;
+  if (halves.lower == 0 || halves.lower < kQuoteFootWeight * halves.upper) return false;
+  const int third = std::max(Height(box) / kThirdsOfAQuote, 1);
+  return WidestRowOfOwnInk(box, box.bottom - third, box.bottom, ink) >
+         WidestRowOfOwnInk(box, box.top, box.top + third, ink);
+}
+
 // Whether `box` holds the ink of two strokes or more: a serif broken off a bar is one piece.
 bool HoldsTwoStrokes(const RECT& box, std::span<const Blob> ink) {
   constexpr std::ptrdiff_t kStrokesOfTwoMarks = 2;
@@ -829,6 +862,7 @@ void DropSerifsReadAsQuotes(std::vector<Symbol>& symbols, int x_height, std::spa
                        IsIn(kCapitalsWithAFreeTopLeft, letter.code) && Width(mark.box) > 0 && Width(letter.box) > 0 &&
                        !(IsIn(kDoubleQuotes, mark.code) &&
                          (Width(mark.box) >= narrowest_double_quote || HoldsTwoStrokes(mark.box, ink))) &&
+                       !IsMarkOnItsFoot(mark.box, ink) &&
                        (gap <= widest_gap || (gap <= widest_hanging_gap && HangsFromItsTop(mark.box, ink)));
     if (!serif) {
       ++i;
