@@ -1662,6 +1662,43 @@ void ReadStopsBeforeCommasLeftOut(const TextLine& line, std::vector<Symbol>& sym
   }
 }
 
+void ReadStopsUnderClosingQuotesLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
+  constexpr std::u16string_view kClosingQuotes = u"\u2019\u201D'\"";
+  if (line.size <= 0) return;
+  for (size_t i = 1; i < symbols.size(); ++i) {
+    Symbol &letter = symbols[i - 1], &quote = symbols[i];
+    if (!IsIn(kClosingQuotes, quote.code) || quote.starts_word || !isalpha_uni(letter.code)) continue;
+    if (IsEmpty(letter.box) || IsEmpty(quote.box)) continue;
+    // The quote closes its word: a quote between letters is an apostrophe.
+    if (i + 1 < symbols.size() && !symbols[i + 1].starts_word) continue;
+    const RECT letter_ink = InkWithoutSeparators(line, letter);
+    if (IsEmpty(letter_ink)) continue;
+    const auto claimed_by_other = [&](const RECT& box) {
+      return std::ranges::any_of(symbols, [&](const Symbol& symbol) {
+        return &symbol != &letter && &symbol != &quote && Overlaps(symbol.box, box);
+      });
+    };
+    const auto stop = std::ranges::find_if(line.blobs, [&](const Blob& blob) {
+      const int middle = Center(blob.box).x;
+      return middle > letter_ink.right && middle < quote.box.right && !claimed_by_other(blob.box) &&
+             SeparatorOf(blob, line.BaselineAt(middle), line.size) != 0;
+    });
+    if (stop == line.blobs.end()) continue;
+    const char16_t code = SeparatorOf(*stop, line.BaselineAt(Center(stop->box).x), line.size);
+    if (!alphabet.Allows(code)) continue;
+    Symbol read{.code = code,
+                .uncertainty = quote.uncertainty,
+                .rough_centre = Center(stop->box).x,
+                .box = stop->box,
+                .body = stop->box};
+    letter.box = letter_ink;
+    const RECT quote_ink = InkWithoutSeparators(line, quote);
+    if (!IsEmpty(quote_ink)) quote.box = quote.body = quote_ink;
+    symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i), std::move(read));
+    ++i;
+  }
+}
+
 void ReadStopsOfListNumbersLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   constexpr std::ptrdiff_t kLongestListNumber = 3;  // figures
   if (line.size <= 0 || symbols.empty() || !alphabet.Allows(u'.')) return;
@@ -3008,6 +3045,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   ReadSeparatorsLeftOut(line, symbols, alphabet);
   ReadStopsOfListNumbersLeftOut(line, symbols, alphabet);
   ReadStopsBeforeCommasLeftOut(line, symbols, alphabet);
+  ReadStopsUnderClosingQuotesLeftOut(line, symbols, alphabet);
   ReadMinusSignsLeftOut(line, symbols, alphabet);
   ReadHyphensLeftOutOfCompounds(line, symbols, alphabet);
   ReadDoubleQuotesReadAsSingle(symbols, line.blobs, alphabet);
