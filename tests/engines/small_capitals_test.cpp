@@ -284,6 +284,30 @@ TEST(SmallCapitals, WordsOfALeadInAreReadAgainHoweverSure) {
   }
 }
 
+// The small capital O of "WILL O’ THE WISP" is as round as a zero, and the recogniser reads it so: a zero that is its
+// word's only figure, level with the small capitals of the lead-in, is the O, written small, and the lead-in goes on
+// past it. A zero among other figures is a number's, and the lead-in ends there.
+TEST(SmallCapitals, AZeroInALeadInIsTheLetterO) {
+  const struct {
+    std::u16string_view drawn, written;
+  } cases[] = {
+      {u"^W-I-L-L -0 -T-H-E ^W-I-S-P", u"Will o the Wisp"},
+      {u"^F-I-V-E -0-C-L-O-C-K", u"Five oclock"},
+      {u"^W-I-L-L -1-0 -T-H-E", u"Will 10 THE"},
+  };
+  for (const auto& test : cases) {
+    DrawnLine drawn_line = Draw(test.drawn);
+    ReadSmallCapitalsAsCapitals(drawn_line.line, drawn_line.symbols,
+                                [](const Stretch&) { return std::vector<Symbol>{}; });
+    std::u16string written;
+    for (const Symbol& symbol : drawn_line.symbols) {
+      if (symbol.starts_word && !written.empty()) written += u' ';
+      written += symbol.code;
+    }
+    EXPECT_EQ(ToUtf8(written), ToUtf8(test.written)) << ToUtf8(test.drawn);
+  }
+}
+
 }  // namespace
 }  // namespace velmora::reader
 
@@ -294,14 +318,19 @@ namespace {
 constexpr const char* kRoman = "/usr/share/texmf/fonts/opentype/public/lm/lmroman10-regular.otf";
 constexpr const char* kCaps = "/usr/share/texmf/fonts/opentype/public/lm/lmromancaps10-regular.otf";
 
-// Lines of words, those in capitals and small capitals marked with a leading '*'; gives the truth of each line.
-std::vector<std::string> DrawBookLines(PagePainter& painter, int dpi, double points) {
-  const std::vector<std::string> lines = {
+// A book's names and lead-ins in capitals and small capitals.
+std::vector<std::string> NamesAndLeadIns() {
+  return {
       "*The *keeper *of *the *lighthouse wrote every evening to *Margaret *Fairweather, whose",
       "cottage stood above the harbour, where the painter *Gregory *Pendleton came down",
       "from *Carlisle with his easel, and the surveyors *Edgar *Spilsbury and *Thomas *Landseer",
       "*A *letter *from *the *harbour reached us on a Tuesday, written by the NATO office.",
   };
+}
+
+// Lines of words, those in capitals and small capitals marked with a leading '*'; gives the truth of each line.
+std::vector<std::string> DrawBookLines(PagePainter& painter, int dpi, double points,
+                                       const std::vector<std::string>& lines) {
   const auto at = [&](int pixels) { return pixels * dpi / 300; };
   const TextStyle roman{.font = kRoman, .points = points}, caps{.font = kCaps, .points = points};
   std::vector<std::string> truths;
@@ -340,7 +369,7 @@ TEST(SmallCapitalsOnAPage, NamesAndLeadInsReadAsTheTextSetsThem) {
   const StartedLibrary library;
   for (const Print& print : kPrints) {
     PagePainter painter(2480 * print.dpi / 300, 600 * print.dpi / 300, print.dpi);
-    const std::vector<std::string> truths = DrawBookLines(painter, print.dpi, print.points);
+    const std::vector<std::string> truths = DrawBookLines(painter, print.dpi, print.points, NamesAndLeadIns());
     const auto page = PageWith(ToImage(painter.Pixels(), print.bits, print.dpi));
     ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
     const std::string read = RecognizedWords(*page);
@@ -348,6 +377,21 @@ TEST(SmallCapitalsOnAPage, NamesAndLeadInsReadAsTheTextSetsThem) {
       EXPECT_NE(read.find(truth), std::string::npos)
           << print.points << " points, " << print.dpi << " dpi " << print.bits << " bits, " << truth << " in: " << read;
     }
+  }
+}
+
+// The round small capital O of "WILL O’ THE WISP", read as a zero, comes out as the letter, and the lead-in after it in
+// small letters. At 300 dpi: at 200 the recogniser reads the apostrophe after it as a double quote or a degree sign.
+TEST(SmallCapitalsOnAPage, TheOOfALeadInReadsAsTheLetter) {
+  const StartedLibrary library;
+  for (const int bits : {8, 1}) {
+    PagePainter painter(2480, 400, 300);
+    const std::vector<std::string> truths = DrawBookLines(
+        painter, 300, 11, {"*Will *o’ *the *Wisp led them over the moor, and *Jack *o’ *Lantern after him."});
+    const auto page = PageWith(ToImage(painter.Pixels(), bits, 300));
+    ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+    const std::string read = RecognizedWords(*page);
+    EXPECT_NE(read.find(truths.front()), std::string::npos) << bits << " bits: " << read;
   }
 }
 

@@ -115,12 +115,27 @@ RECT BoxOf(std::span<const Blob* const> blobs) {
   return box;
 }
 
+// A small capital O is as round as a zero and stands as high as the figures of some faces: the recogniser reads the O
+// of "WILL O’ THE WISP" or "FIVE O’CLOCK" set so as a zero. A zero that is the word's only figure, with no letter
+// before it, may be that O.
+bool IsZeroThatMayBeAnO(std::span<const Symbol> symbols, size_t first, size_t end) {
+  const std::span<const Symbol> word = symbols.subspan(first, end - first);
+  const auto zero = std::ranges::find(word, u'0', &Symbol::code);
+  return zero != word.end() &&
+         std::ranges::none_of(word.begin(), zero, [](const Symbol& symbol) { return isalpha_uni(symbol.code); }) &&
+         std::ranges::count_if(word, [](const Symbol& symbol) { return isdigit_uni(symbol.code); }) == 1;
+}
+
 // The letters of the word [first, end) from its first letter up to the first mark after it: marks before aside, and
-// the possessive of "LANDSEER’S" after its apostrophe.
+// the possessive of "LANDSEER’S" after its apostrophe. A zero that may be a small capital O is such a letter.
 std::pair<size_t, size_t> LettersOfWord(std::span<const Symbol> symbols, size_t first, size_t end) {
-  while (first < end && !isalpha_uni(symbols[first].code)) ++first;
+  const bool zero_for_o = IsZeroThatMayBeAnO(symbols, first, end);
+  const auto letter = [&](const Symbol& symbol) {
+    return isalpha_uni(symbol.code) || (zero_for_o && symbol.code == u'0');
+  };
+  while (first < end && !letter(symbols[first])) ++first;
   size_t last = first;
-  while (last < end && isalpha_uni(symbols[last].code)) ++last;
+  while (last < end && letter(symbols[last])) ++last;
   return {first, last};
 }
 
@@ -396,6 +411,12 @@ bool ReadSmallCapitalsAsCapitals(const TextLine& line, std::vector<Symbol>& symb
   for (size_t index = 0; index < runs.size(); ++index) {
     const SmallCapitals& run = runs[index];
     const std::span<Symbol> first_reading(symbols.data() + run.shown, run.end - run.shown);
+    // A zero that the run took in as the O it may be is that capital.
+    for (Symbol& letter : first_reading) {
+      if (letter.code != u'0') continue;
+      letter.code = u'O';
+      letter.alternatives.clear();
+    }
     // Small capitals read as capitals need only their case: a line of them shows no small letter that would tell it.
     if (std::ranges::all_of(first_reading, [](const Symbol& letter) { return isupper_uni(letter.code); })) {
       WriteSmall({symbols.data() + run.first, run.end - run.first});
