@@ -1699,6 +1699,56 @@ void ReadStopsUnderClosingQuotesLeftOut(const TextLine& line, std::vector<Symbol
   }
 }
 
+void ReadCommasAndQuotesReadAsQuestionMarks(const TextLine& line, std::vector<Symbol>& symbols,
+                                            const Alphabet& alphabet) {
+  // The foot of a quotation mark stands above the small letters' middle; the hook of a question mark reaches lower.
+  constexpr double kLowestQuoteFoot = 0.5;   // in x-heights over the baseline
+  constexpr double kHighestCommaHead = 0.5;  // in x-heights over the baseline
+  constexpr char16_t kClosingQuote = u'\u2019', kClosingDoubleQuote = u'\u201D';
+  const int x_height = line.x_height ? line.x_height : line.size;
+  if (x_height <= 0 || !alphabet.Allows(u',')) return;
+  for (size_t i = 1; i < symbols.size(); ++i) {
+    Symbol &letter = symbols[i - 1], &mark = symbols[i];
+    if (mark.code != u'?' || mark.starts_word || IsEmpty(mark.box) || !isalpha_uni(letter.code)) continue;
+    const int baseline = line.BaselineAt(Center(mark.box).x);
+    const Blob* comma = nullptr;
+    std::vector<const Blob*> strokes;
+    bool other_ink = false;
+    // A comma's head stands on the baseline and its tail hangs below it, where a question mark's dot rests on it.
+    const auto is_comma = [&](const Blob& blob) {
+      return blob.box.top >= baseline - kHighestCommaHead * x_height && blob.box.top < baseline &&
+             blob.box.bottom > baseline + kBaselineSlack && Height(blob.box) <= x_height &&
+             Width(blob.box) < Height(blob.box);
+    };
+    for (const Blob& blob : line.blobs) {
+      if (!Contains(mark.box, Center(blob.box))) continue;
+      if (is_comma(blob) && !comma) {
+        comma = &blob;
+      } else if (blob.box.bottom <= baseline - kLowestQuoteFoot * x_height) {
+        strokes.push_back(&blob);
+      } else {
+        other_ink = true;
+      }
+    }
+    if (!comma || strokes.empty() || strokes.size() > 2 || other_ink) continue;
+    const char16_t quote = strokes.size() == 2 ? kClosingDoubleQuote : kClosingQuote;
+    if (!alphabet.Allows(PlainForm(quote, alphabet))) continue;
+    RECT quote_box{};
+    for (const Blob* stroke : strokes) quote_box = Union(quote_box, stroke->box);
+    Symbol read_quote{.code = quote,
+                      .uncertainty = mark.uncertainty,
+                      .rough_centre = Center(quote_box).x,
+                      .box = quote_box,
+                      .body = quote_box};
+    mark.code = u',';
+    mark.alternatives.clear();
+    mark.box = mark.body = comma->box;
+    mark.rough_centre = Center(comma->box).x;
+    symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(read_quote));
+    ++i;
+  }
+}
+
 void ReadStopsOfListNumbersLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   constexpr std::ptrdiff_t kLongestListNumber = 3;  // figures
   if (line.size <= 0 || symbols.empty() || !alphabet.Allows(u'.')) return;
@@ -3046,6 +3096,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   ReadStopsOfListNumbersLeftOut(line, symbols, alphabet);
   ReadStopsBeforeCommasLeftOut(line, symbols, alphabet);
   ReadStopsUnderClosingQuotesLeftOut(line, symbols, alphabet);
+  ReadCommasAndQuotesReadAsQuestionMarks(line, symbols, alphabet);
   ReadMinusSignsLeftOut(line, symbols, alphabet);
   ReadHyphensLeftOutOfCompounds(line, symbols, alphabet);
   ReadDoubleQuotesReadAsSingle(symbols, line.blobs, alphabet);
