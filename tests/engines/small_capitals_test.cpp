@@ -308,6 +308,49 @@ TEST(SmallCapitals, AZeroInALeadInIsTheLetterO) {
   }
 }
 
+// "IT WAS" opening a chapter: a capital I 60 pixels high on the baseline y = 100, then a letter 40 high that the
+// recogniser read as an r, surely. A small capital T, its bar over a stem in its middle, is the t; an r, its stem at
+// the left and its arm to the right, stays, and so does a T-shaped letter as high as the capital.
+TEST(SmallCapitals, ASmallCapitalTReadAsAnRIsAT) {
+  const auto letter = [](int left, int top, bool bar_both_ways) {
+    Blob blob;
+    const int stem = bar_both_ways ? left + 10 : left;
+    for (int y = top; y < 100; ++y) {
+      if (y < top + 6) {
+        blob.Add({y, bar_both_ways ? left : stem, left + 26});
+      } else {
+        blob.Add({y, stem, stem + 6});
+      }
+    }
+    return blob;
+  };
+  const struct {
+    const char* what;
+    Blob second;
+    std::u16string_view written;
+  } cases[] = {
+      {"a small capital T", letter(40, 60, true), u"It was"},
+      {"an r", letter(40, 60, false), u"Ir was"},
+      {"a capital T", letter(40, 40, true), u"Ir was"},
+  };
+  for (const auto& test : cases) {
+    DrawnLine drawn_line = Draw(u"^I");
+    drawn_line.line.Add(test.second);
+    drawn_line.symbols.push_back({.code = u'r', .box = test.second.box});
+    DrawnLine after = Draw(u"      was");
+    for (Blob& blob : after.line.blobs) drawn_line.line.Add(std::move(blob));
+    for (const Symbol& symbol : after.symbols) drawn_line.symbols.push_back(symbol);
+    ReadSmallCapitalsAsCapitals(drawn_line.line, drawn_line.symbols,
+                                [](const Stretch&) { return std::vector<Symbol>{}; });
+    std::u16string written;
+    for (const Symbol& symbol : drawn_line.symbols) {
+      if (symbol.starts_word && !written.empty()) written += u' ';
+      written += symbol.code;
+    }
+    EXPECT_EQ(ToUtf8(written), ToUtf8(test.written)) << test.what;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::reader
 

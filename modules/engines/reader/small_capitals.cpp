@@ -1,6 +1,7 @@
 #include "engines/reader/small_capitals.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <optional>
@@ -339,6 +340,51 @@ void WriteSmall(std::span<Symbol> letters) {
   }
 }
 
+// A small capital T is a bar over a stem in its middle; the recogniser, shown one after the capital of a word of two
+// letters ("IT WAS" opening a chapter), reads it surely as an r, whose arm reaches only to the right of its stem. In
+// the rows of the upper fifth of the letter, the ink of a T reaches this share of its width left of its stem, where
+// an r holds at most the serif at the top of its stem.
+constexpr double kTopRowsOfABar = 0.2;
+constexpr double kBarBesideTheStem = 0.25;
+// The stem is measured in the rows from two fifths to three quarters of the letter's height, clear of bar and foot.
+constexpr double kStemFrom = 0.4, kStemTo = 0.75;
+
+bool IsSmallCapitalT(const Symbol& letter, const TextLine& line) {
+  std::vector<int> stem_lefts;
+  int top_left = INT32_MAX;
+  const RECT& box = letter.box;
+  const int height = Height(box), width = Width(box);
+  if (height <= 0 || width <= 0) return false;
+  for (const Blob& blob : line.blobs) {
+    if (!Contains(box, Center(blob.box))) continue;
+    for (const InkRun& run : blob.runs) {
+      const double at = static_cast<double>(run.y - box.top) / height;
+      if (at < kTopRowsOfABar) top_left = std::min(top_left, run.left);
+      if (at >= kStemFrom && at < kStemTo) stem_lefts.push_back(run.left);
+    }
+  }
+  if (stem_lefts.empty() || top_left == INT32_MAX) return false;
+  return Median(stem_lefts) - top_left >= kBarBesideTheStem * width;
+}
+
+// Writes the small capital T of a word of two letters read as an r as the t it stands for, where it stands level and
+// well below the capital before it.
+void ReadSmallCapitalTsReadAsR(const TextLine& line, std::span<Symbol> symbols) {
+  ForEachWord(symbols, [&](size_t first, size_t end) {
+    if (end - first != kFewestSmallCapitals || !isupper_uni(symbols[first].code) || symbols[first + 1].code != u'r')
+      return;
+    const std::vector<const Blob*> ink = InkOf(line, symbols.subspan(first, end - first));
+    if (ink.size() < kFewestSmallCapitals) return;
+    const size_t capital_blobs = BlobsOfFirstLetter(ink);
+    const std::span<const Blob* const> after = std::span(ink).subspan(capital_blobs);
+    const std::optional<Level> level = SmallCapitalsLevel(after, line);
+    if (!level || !OpensSmallCapitals(std::span(ink).first(capital_blobs), *level)) return;
+    if (!IsSmallCapitalT(symbols[first + 1], line)) return;
+    symbols[first + 1].code = u't';
+    symbols[first + 1].alternatives.clear();
+  });
+}
+
 }  // namespace
 
 std::vector<SmallCapitals> SmallCapitalsOf(const TextLine& line, std::span<const Symbol> symbols) {
@@ -390,6 +436,7 @@ std::vector<SmallCapitals> SmallCapitalsOf(const TextLine& line, std::span<const
 }
 
 bool ReadSmallCapitalsAsCapitals(const TextLine& line, std::vector<Symbol>& symbols, const ReadAsCapitals& read) {
+  ReadSmallCapitalTsReadAsR(line, symbols);
   const std::vector<SmallCapitals> runs = SmallCapitalsOf(line, symbols);
   // The capitals read in place of each run's first reading, put in once all runs are read.
   std::vector<std::optional<std::vector<Symbol>>> capitals(runs.size());
