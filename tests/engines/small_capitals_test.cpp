@@ -308,6 +308,28 @@ TEST(SmallCapitals, AZeroInALeadInIsTheLetterO) {
   }
 }
 
+// A run of small capitals read surely with capitals among small letters, "THe" for the "THE" of a running head, holds
+// small capitals alone: its capitals are written small. A run read all in small letters is left.
+TEST(SmallCapitals, CapitalsAmongSmallLettersOfARunAreWrittenSmall) {
+  const struct {
+    std::u16string_view drawn, written;
+  } cases[] = {
+      {u"^T-H-e ^M-I-l-L-E-R", u"The Miller"},
+      {u"^T-h-e", u"The"},
+  };
+  for (const auto& test : cases) {
+    DrawnLine drawn_line = Draw(test.drawn);
+    ReadSmallCapitalsAsCapitals(drawn_line.line, drawn_line.symbols,
+                                [](const Stretch&) { return std::vector<Symbol>{}; });
+    std::u16string written;
+    for (const Symbol& symbol : drawn_line.symbols) {
+      if (symbol.starts_word && !written.empty()) written += u' ';
+      written += symbol.code;
+    }
+    EXPECT_EQ(ToUtf8(written), ToUtf8(test.written)) << ToUtf8(test.drawn);
+  }
+}
+
 // "IT WAS" opening a chapter: a capital I 60 pixels high on the baseline y = 100, then a letter 40 high that the
 // recogniser read as an r, surely. A small capital T, its bar over a stem in its middle, is the t; an r, its stem at
 // the left and its arm to the right, stays, and so does a T-shaped letter as high as the capital.

@@ -485,6 +485,14 @@ bool ReadSmallCapitalsAsCapitals(const TextLine& line, std::vector<Symbol>& symb
   if (capitals_shown) {
     for (const size_t index : sure_lead_ins) read_again(index, true);
   }
+  // A run left as first read that holds capitals among small letters ("THe" for "THE", its H read as a capital and its
+  // E as a small letter) holds small capitals alone, standing level: they are written small.
+  for (size_t index = 0; index < runs.size(); ++index) {
+    if (capitals[index]) continue;
+    const std::span<Symbol> letters(symbols.data() + runs[index].first, runs[index].end - runs[index].first);
+    const auto upper = [](const Symbol& letter) { return isupper_uni(letter.code); };
+    if (std::ranges::any_of(letters, upper) && !std::ranges::all_of(letters, upper)) WriteSmall(letters);
+  }
   bool changed = false;
   // From the last run to the first, so that each replacement leaves the places of those before it as they were.
   for (size_t index = runs.size(); index-- > 0;) {

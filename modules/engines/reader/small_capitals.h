@@ -54,8 +54,9 @@ using ReadAsCapitals = std::function<std::vector<Symbol>(const Stretch& stretch)
 // another run of the line shows small capitals, read as capitals or holding one, and the capitals are taken where the
 // recogniser is as sure of them; sure small letters on a line that shows none are prose ("I was so"). The small capital
 // T of a word of two letters ("IT WAS"), which the recogniser reads surely as an r, is written t where its ink is a
-// bar over a stem in its middle and stands level, well below the capital. Gives whether any reading was replaced; the
-// letters then need boxing again.
+// bar over a stem in its middle and stands level, well below the capital. A run left as first read that holds capitals
+// among small letters ("THe") is written small. Gives whether any reading was replaced; the letters then need boxing
+// again.
 bool ReadSmallCapitalsAsCapitals(const TextLine& line, std::vector<Symbol>& symbols, const ReadAsCapitals& read);
 
 }  // namespace velmora::reader
