@@ -162,6 +162,107 @@ TEST(ListNumbers, AnUnreadDotCloseAfterTheFiguresOfALinesFirstWordIsItsStop) {
   EXPECT_EQ(symbols.size(), 2U);
 }
 
+// "g.” He" on a baseline at row 130, letters 30 pixels high, set as a face that kerns its closing quote over the stop
+// before it; the recogniser read the quote alone, and gave the stop to the box of the quote or of the letter.
+TEST(StopsUnderClosingQuotes, AStopUnderTheQuoteIsRead) {
+  TextLine line;
+  line.spine = {{100, 100, 300, 130}};
+  line.size = 30;
+  const Blob g = SolidBlob(100, 108, 120, 130), quote = SolidBlob(124, 98, 136, 110);
+  const Blob h = SolidBlob(160, 100, 180, 130), e = SolidBlob(183, 108, 200, 130);
+  const Blob stop = SolidBlob(123, 125, 128, 130);
+  const struct {
+    const char* what;
+    std::vector<Blob> marks;
+    bool stop_in_the_letter = false;
+    char16_t quote = u'\u201D';
+    bool apostrophe = false;
+    std::u16string alphabet;
+    std::u16string expected;
+  } cases[] = {
+      {"the stop in the quote's box", {stop}, false, u'\u201D', false, u"", u"g.\u201D He"},
+      {"the stop in the letter's box", {stop}, true, u'\u201D', false, u"", u"g.\u201D He"},
+      {"a comma", {SolidBlob(123, 124, 127, 137)}, false, u'\u2019', false, u"", u"g,\u2019 He"},
+      {"no stop", {}, false, u'\u201D', false, u"", u"g\u201D He"},
+      {"a speck above the baseline", {SolidBlob(123, 114, 127, 118)}, false, u'\u201D', false, u"", u"g\u201D He"},
+      {"the apostrophe of a word", {stop}, false, u'\u2019', true, u"", u"g\u2019He"},
+      {"beyond the alphabet", {stop}, false, u'\u201D', false, u"gHe\u201D ", u"g\u201D He"},
+  };
+  for (const auto& c : cases) {
+    line.blobs = {g, quote, h, e};
+    RECT marks{};
+    for (const Blob& mark : c.marks) {
+      line.blobs.push_back(mark);
+      marks = Union(marks, mark.box);
+    }
+    std::vector<Symbol> symbols = {
+        {.code = u'g', .starts_word = true, .box = c.stop_in_the_letter ? Union(g.box, marks) : g.box},
+        {.code = c.quote, .box = c.stop_in_the_letter ? quote.box : Union(quote.box, marks)},
+        {.code = u'H', .starts_word = !c.apostrophe, .box = h.box},
+        {.code = u'e', .box = e.box}};
+    ReadStopsUnderClosingQuotesLeftOut(line, symbols, Alphabet{.characters = c.alphabet});
+    std::u16string codes;
+    for (const Symbol& symbol : symbols) {
+      if (symbol.starts_word && !codes.empty()) codes += u' ';
+      codes += symbol.code;
+    }
+    EXPECT_EQ(codes, c.expected) << c.what;
+    if (symbols.size() == 5) {
+      EXPECT_EQ(symbols[0].box, g.box) << c.what;
+      EXPECT_EQ(symbols[1].box, c.marks.front().box) << c.what;
+      EXPECT_EQ(symbols[2].box, quote.box) << c.what;
+    }
+  }
+}
+
+// "g,” he" on a baseline at row 130, small letters 22 pixels high, set as a face that kerns its closing quote over the
+// comma before it; the recogniser read a question mark on the ink of both. A question mark's own dot rests on the
+// baseline, and its hook reaches down to the small letters' middle.
+TEST(CommasAndQuotes, AQuestionMarkReadOnACommaAndAQuoteIsThem) {
+  TextLine line;
+  line.spine = {{100, 108, 300, 130}};
+  line.size = 30;
+  line.x_height = 22;
+  const Blob g = SolidBlob(100, 108, 120, 130), h = SolidBlob(160, 100, 180, 130), e = SolidBlob(183, 108, 200, 130);
+  const Blob comma = SolidBlob(123, 125, 127, 137), stroke = SolidBlob(124, 98, 128, 110);
+  const struct {
+    const char* what;
+    std::vector<Blob> ink;
+    std::u16string alphabet;
+    std::u16string expected;
+  } cases[] = {
+      {"a comma and a single quote", {comma, stroke}, u"", u"g,\u2019 he"},
+      {"a comma and a double quote", {comma, stroke, SolidBlob(130, 98, 134, 110)}, u"", u"g,\u201D he"},
+      {"a question mark", {SolidBlob(122, 98, 134, 122), SolidBlob(126, 126, 130, 130)}, u"", u"g? he"},
+      {"a dot on the baseline under a quote", {SolidBlob(124, 126, 128, 130), stroke}, u"", u"g? he"},
+      {"three strokes", {comma, stroke, SolidBlob(129, 98, 132, 110), SolidBlob(134, 98, 137, 110)}, u"", u"g? he"},
+      {"beyond the alphabet", {comma, stroke}, u"ghe?\u2019 ", u"g? he"},
+  };
+  for (const auto& c : cases) {
+    line.blobs = {g, h, e};
+    RECT mark{};
+    for (const Blob& blob : c.ink) {
+      line.blobs.push_back(blob);
+      mark = Union(mark, blob.box);
+    }
+    std::vector<Symbol> symbols = {{.code = u'g', .starts_word = true, .box = g.box},
+                                   {.code = u'?', .box = mark},
+                                   {.code = u'h', .starts_word = true, .box = h.box},
+                                   {.code = u'e', .box = e.box}};
+    ReadCommasAndQuotesReadAsQuestionMarks(line, symbols, Alphabet{.characters = c.alphabet});
+    std::u16string codes;
+    for (const Symbol& symbol : symbols) {
+      if (symbol.starts_word && !codes.empty()) codes += u' ';
+      codes += symbol.code;
+    }
+    EXPECT_EQ(codes, c.expected) << c.what;
+    if (symbols.size() == 5) {
+      EXPECT_EQ(symbols[1].box, comma.box) << c.what;
+      EXPECT_FALSE(symbols[2].starts_word) << c.what;
+    }
+  }
+}
+
 // "ff.," on a baseline at row 130, letters 30 pixels high, and a page number after it; the recogniser read one mark
 // where the ink holds a stop and a comma.
 TEST(StopsBeforeCommas, AStopAndACommaReadAsOneMarkAreBothRead) {

@@ -494,5 +494,58 @@ TEST(StrayQuotes, AFartherPieceHeavyAtTheTopIsASerif) {
   }
 }
 
+// Some faces kern an opening quote up to a T, within a pixel of its bar, where a broken serif stands: the mark's shape
+// tells them apart. Rows of ink from the top of the mark down, each its first column and its width, one pixel from the
+// T at an x-height of 22: the single and the double quote of Charter drawn at 300 dpi, their tails thin at the top and
+// their balls wide at the foot; the spur of a T's bar that the recogniser cut off, heavier below but a thin stroke;
+// a serif's piece heavy at the top; and a quote whose ink runs on into the T.
+TEST(StrayQuotes, AQuoteKernedUpToATIsKeptByItsShape) {
+  struct Row {
+    int left, width;
+  };
+  const struct {
+    const char* name;
+    std::vector<Row> rows;
+    bool runs_into_the_t = false;
+    bool kept;
+  } cases[] = {
+      {"a single quote",
+       {{3, 2}, {2, 3}, {2, 2}, {1, 2}, {0, 3}, {0, 3}, {0, 2}, {0, 2}, {0, 6}, {0, 6}, {0, 6}, {1, 4}},
+       false,
+       true},
+      {"a double quote of strokes run together",
+       {{4, 3}, {3, 5}, {2, 6}, {2, 6}, {1, 7}, {1, 7}, {0, 8}, {0, 8}, {0, 8}, {0, 8}, {0, 8}, {0, 8}, {1, 6}},
+       false,
+       true},
+      {"the spur of a T's bar",
+       {{2, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 2}, {1, 4}, {1, 4}, {0, 5}, {0, 4}, {0, 4}, {0, 3}, {0, 2}, {1, 1}},
+       false,
+       false},
+      {"a serif's piece heavy at the top", {{0, 7}, {0, 7}, {1, 5}, {2, 3}, {3, 2}, {3, 2}, {4, 1}}, false, false},
+      {"a quote whose ink runs into the T",
+       {{3, 2}, {2, 3}, {2, 2}, {1, 2}, {0, 3}, {0, 3}, {0, 2}, {0, 2}, {0, 6}, {0, 6}, {0, 6}, {1, 4}},
+       true,
+       false},
+  };
+  constexpr int kLeft = 130, kTop = 150, kLetterLeft = 140;
+  for (const auto& c : cases) {
+    Blob mark;
+    int right = kLeft;
+    for (size_t y = 0; y < c.rows.size(); ++y) {
+      const int left = kLeft + c.rows[y].left, end = left + c.rows[y].width;
+      // Run into the T, the mark's ink reaches on along the bar to the letter and past its middle.
+      mark.Add({kTop + static_cast<int>(y), left, c.runs_into_the_t && y < 3 ? kLetterLeft + 20 : end});
+      right = std::max(right, end);
+    }
+    const int bottom = kTop + static_cast<int>(c.rows.size());
+    std::vector<Symbol> symbols = {
+        {.code = u'\u2018', .starts_word = true, .box = {kLeft, kTop, right, bottom}},
+        {.code = u'T', .box = {right + 1, kTop, right + 25, kTop + 32}},
+    };
+    DropSerifsReadAsQuotes(symbols, 22, std::span(&mark, 1));
+    EXPECT_EQ(symbols.size(), c.kept ? 2u : 1u) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::reader

@@ -284,6 +284,95 @@ TEST(SmallCapitals, WordsOfALeadInAreReadAgainHoweverSure) {
   }
 }
 
+// The small capital O of "WILL O’ THE WISP" is as round as a zero, and the recogniser reads it so: a zero that is its
+// word's only figure, level with the small capitals of the lead-in, is the O, written small, and the lead-in goes on
+// past it. A zero among other figures is a number's, and the lead-in ends there.
+TEST(SmallCapitals, AZeroInALeadInIsTheLetterO) {
+  const struct {
+    std::u16string_view drawn, written;
+  } cases[] = {
+      {u"^W-I-L-L -0 -T-H-E ^W-I-S-P", u"Will o the Wisp"},
+      {u"^F-I-V-E -0-C-L-O-C-K", u"Five oclock"},
+      {u"^W-I-L-L -1-0 -T-H-E", u"Will 10 THE"},
+  };
+  for (const auto& test : cases) {
+    DrawnLine drawn_line = Draw(test.drawn);
+    ReadSmallCapitalsAsCapitals(drawn_line.line, drawn_line.symbols,
+                                [](const Stretch&) { return std::vector<Symbol>{}; });
+    std::u16string written;
+    for (const Symbol& symbol : drawn_line.symbols) {
+      if (symbol.starts_word && !written.empty()) written += u' ';
+      written += symbol.code;
+    }
+    EXPECT_EQ(ToUtf8(written), ToUtf8(test.written)) << ToUtf8(test.drawn);
+  }
+}
+
+// A run of small capitals read surely with capitals among small letters, "THe" for the "THE" of a running head, holds
+// small capitals alone: its capitals are written small. A run read all in small letters is left.
+TEST(SmallCapitals, CapitalsAmongSmallLettersOfARunAreWrittenSmall) {
+  const struct {
+    std::u16string_view drawn, written;
+  } cases[] = {
+      {u"^T-H-e ^M-I-l-L-E-R", u"The Miller"},
+      {u"^T-h-e", u"The"},
+  };
+  for (const auto& test : cases) {
+    DrawnLine drawn_line = Draw(test.drawn);
+    ReadSmallCapitalsAsCapitals(drawn_line.line, drawn_line.symbols,
+                                [](const Stretch&) { return std::vector<Symbol>{}; });
+    std::u16string written;
+    for (const Symbol& symbol : drawn_line.symbols) {
+      if (symbol.starts_word && !written.empty()) written += u' ';
+      written += symbol.code;
+    }
+    EXPECT_EQ(ToUtf8(written), ToUtf8(test.written)) << ToUtf8(test.drawn);
+  }
+}
+
+// "IT WAS" opening a chapter: a capital I 60 pixels high on the baseline y = 100, then a letter 40 high that the
+// recogniser read as an r, surely. A small capital T, its bar over a stem in its middle, is the t; an r, its stem at
+// the left and its arm to the right, stays, and so does a T-shaped letter as high as the capital.
+TEST(SmallCapitals, ASmallCapitalTReadAsAnRIsAT) {
+  const auto letter = [](int left, int top, bool bar_both_ways) {
+    Blob blob;
+    const int stem = bar_both_ways ? left + 10 : left;
+    for (int y = top; y < 100; ++y) {
+      if (y < top + 6) {
+        blob.Add({y, bar_both_ways ? left : stem, left + 26});
+      } else {
+        blob.Add({y, stem, stem + 6});
+      }
+    }
+    return blob;
+  };
+  const struct {
+    const char* what;
+    Blob second;
+    std::u16string_view written;
+  } cases[] = {
+      {"a small capital T", letter(40, 60, true), u"It was"},
+      {"an r", letter(40, 60, false), u"Ir was"},
+      {"a capital T", letter(40, 40, true), u"Ir was"},
+  };
+  for (const auto& test : cases) {
+    DrawnLine drawn_line = Draw(u"^I");
+    drawn_line.line.Add(test.second);
+    drawn_line.symbols.push_back({.code = u'r', .box = test.second.box});
+    DrawnLine after = Draw(u"      was");
+    for (Blob& blob : after.line.blobs) drawn_line.line.Add(std::move(blob));
+    for (const Symbol& symbol : after.symbols) drawn_line.symbols.push_back(symbol);
+    ReadSmallCapitalsAsCapitals(drawn_line.line, drawn_line.symbols,
+                                [](const Stretch&) { return std::vector<Symbol>{}; });
+    std::u16string written;
+    for (const Symbol& symbol : drawn_line.symbols) {
+      if (symbol.starts_word && !written.empty()) written += u' ';
+      written += symbol.code;
+    }
+    EXPECT_EQ(ToUtf8(written), ToUtf8(test.written)) << test.what;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::reader
 
@@ -294,14 +383,19 @@ namespace {
 constexpr const char* kRoman = "/usr/share/texmf/fonts/opentype/public/lm/lmroman10-regular.otf";
 constexpr const char* kCaps = "/usr/share/texmf/fonts/opentype/public/lm/lmromancaps10-regular.otf";
 
-// Lines of words, those in capitals and small capitals marked with a leading '*'; gives the truth of each line.
-std::vector<std::string> DrawBookLines(PagePainter& painter, int dpi, double points) {
-  const std::vector<std::string> lines = {
+// A book's names and lead-ins in capitals and small capitals.
+std::vector<std::string> NamesAndLeadIns() {
+  return {
       "*The *keeper *of *the *lighthouse wrote every evening to *Margaret *Fairweather, whose",
       "cottage stood above the harbour, where the painter *Gregory *Pendleton came down",
       "from *Carlisle with his easel, and the surveyors *Edgar *Spilsbury and *Thomas *Landseer",
       "*A *letter *from *the *harbour reached us on a Tuesday, written by the NATO office.",
   };
+}
+
+// Lines of words, those in capitals and small capitals marked with a leading '*'; gives the truth of each line.
+std::vector<std::string> DrawBookLines(PagePainter& painter, int dpi, double points,
+                                       const std::vector<std::string>& lines) {
   const auto at = [&](int pixels) { return pixels * dpi / 300; };
   const TextStyle roman{.font = kRoman, .points = points}, caps{.font = kCaps, .points = points};
   std::vector<std::string> truths;
@@ -340,7 +434,7 @@ TEST(SmallCapitalsOnAPage, NamesAndLeadInsReadAsTheTextSetsThem) {
   const StartedLibrary library;
   for (const Print& print : kPrints) {
     PagePainter painter(2480 * print.dpi / 300, 600 * print.dpi / 300, print.dpi);
-    const std::vector<std::string> truths = DrawBookLines(painter, print.dpi, print.points);
+    const std::vector<std::string> truths = DrawBookLines(painter, print.dpi, print.points, NamesAndLeadIns());
     const auto page = PageWith(ToImage(painter.Pixels(), print.bits, print.dpi));
     ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
     const std::string read = RecognizedWords(*page);
@@ -348,6 +442,21 @@ TEST(SmallCapitalsOnAPage, NamesAndLeadInsReadAsTheTextSetsThem) {
       EXPECT_NE(read.find(truth), std::string::npos)
           << print.points << " points, " << print.dpi << " dpi " << print.bits << " bits, " << truth << " in: " << read;
     }
+  }
+}
+
+// The round small capital O of "WILL O’ THE WISP", read as a zero, comes out as the letter, and the lead-in after it in
+// small letters. At 300 dpi: at 200 the recogniser reads the apostrophe after it as a double quote or a degree sign.
+TEST(SmallCapitalsOnAPage, TheOOfALeadInReadsAsTheLetter) {
+  const StartedLibrary library;
+  for (const int bits : {8, 1}) {
+    PagePainter painter(2480, 400, 300);
+    const std::vector<std::string> truths = DrawBookLines(
+        painter, 300, 11, {"*Will *o’ *the *Wisp led them over the moor, and *Jack *o’ *Lantern after him."});
+    const auto page = PageWith(ToImage(painter.Pixels(), bits, 300));
+    ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+    const std::string read = RecognizedWords(*page);
+    EXPECT_NE(read.find(truths.front()), std::string::npos) << bits << " bits: " << read;
   }
 }
 

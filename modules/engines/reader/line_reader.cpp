@@ -188,6 +188,15 @@ constexpr double kNarrowestDoubleQuote = 0.42;
 // where its weight shows it so, half as much ink again in its upper half as in its lower one.
 constexpr double kWidestHangingSerifGap = 0.25;
 constexpr double kHangingSerifWeight = 1.5;
+// Some faces kern an opening quotation mark up to a T ("‘The" in Charter, "“The" in Libertine), within a pixel or two
+// of its bar. The mark still shows as one by its shape: a patch of ink of its own, with a quarter as much ink again in
+// its lower half as in its upper one or more, wider in its lowest third, at the ball of the comma turned over, than in
+// its highest, at the tail, and with a ball that makes it half as wide as it is high or nearly. The piece of a serif
+// is widest at the top, where the bar ends; where the recogniser cut off the spur of a T's bar, heavier below and
+// narrowing down, it is a thin stroke, two or three times as high as it is wide.
+constexpr double kQuoteFootWeight = 1.25;
+constexpr int kThirdsOfAQuote = 3;
+constexpr double kNarrowestQuote = 0.45;  // width per height
 // Capitals whose bar at the top ends free at the left, in a serif that breaks off: Latin, Cyrillic and Greek. Other
 // capitals are narrower at the top than at their foot, as an A or a W, or begin with a stem, and a quotation mark
 // before them stands close to their box, far from their ink.
@@ -811,6 +820,30 @@ bool HangsFromItsTop(const RECT& box, std::span<const Blob> ink) {
   return halves.upper > 0 && halves.upper >= kHangingSerifWeight * halves.lower;
 }
 
+// The most ink in one row of `box` among the rows from `top` to `bottom`, of the blobs whose middle lies in the box.
+int WidestRowOfOwnInk(const RECT& box, int top, int bottom, std::span<const Blob> ink) {
+  std::vector<int> rows(static_cast<size_t>(std::max(bottom - top, 0)));
+  for (const Blob& blob : ink) {
+    if (!Contains(box, Center(blob.box))) continue;
+    for (const InkRun& run : blob.runs) {
+      const int width = std::min(run.right, box.right) - std::max(run.left, box.left);
+      if (run.y >= top && run.y < bottom && width > 0) rows[static_cast<size_t>(run.y - top)] += width;
+    }
+  }
+  return rows.empty() ? 0 : std::ranges::max(rows);
+}
+
+// Whether the ink in `box` is a mark of its own standing on its foot, as an opening quotation mark does.
+bool IsMarkOnItsFoot(const RECT& box, std::span<const Blob> ink) {
+  const bool own = std::ranges::any_of(ink, [&](const Blob& blob) { return Contains(box, Center(blob.box)); });
+  const HalvesInk halves = InkOfHalves(box, ink);
+  if (!own || Width(box) < kNarrowestQuote * Height(box)) return false;
+  if (halves.lower == 0 || halves.lower < kQuoteFootWeight * halves.upper) return false;
+  const int third = std::max(Height(box) / kThirdsOfAQuote, 1);
+  return WidestRowOfOwnInk(box, box.bottom - third, box.bottom, ink) >
+         WidestRowOfOwnInk(box, box.top, box.top + third, ink);
+}
+
 // Whether `box` holds the ink of two strokes or more: a serif broken off a bar is one piece.
 bool HoldsTwoStrokes(const RECT& box, std::span<const Blob> ink) {
   constexpr std::ptrdiff_t kStrokesOfTwoMarks = 2;
@@ -830,6 +863,7 @@ void DropSerifsReadAsQuotes(std::vector<Symbol>& symbols, int x_height, std::spa
                        IsIn(kCapitalsWithAFreeTopLeft, letter.code) && Width(mark.box) > 0 && Width(letter.box) > 0 &&
                        !(IsIn(kDoubleQuotes, mark.code) &&
                          (Width(mark.box) >= narrowest_double_quote || HoldsTwoStrokes(mark.box, ink))) &&
+                       !IsMarkOnItsFoot(mark.box, ink) &&
                        (gap <= widest_gap || (gap <= widest_hanging_gap && HangsFromItsTop(mark.box, ink)));
     if (!serif) {
       ++i;
@@ -1744,6 +1778,93 @@ void ReadStopsBeforeCommasLeftOut(const TextLine& line, std::vector<Symbol>& sym
     left_out.rough_centre = Center(comma.box).x;
     letter.box = letter_ink;
     symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(left_out));
+    ++i;
+  }
+}
+
+void ReadStopsUnderClosingQuotesLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
+  constexpr std::u16string_view kClosingQuotes = u"\u2019\u201D'\"";
+  if (line.size <= 0) return;
+  for (size_t i = 1; i < symbols.size(); ++i) {
+    Symbol &letter = symbols[i - 1], &quote = symbols[i];
+    if (!IsIn(kClosingQuotes, quote.code) || quote.starts_word || !isalpha_uni(letter.code)) continue;
+    if (IsEmpty(letter.box) || IsEmpty(quote.box)) continue;
+    // The quote closes its word: a quote between letters is an apostrophe.
+    if (i + 1 < symbols.size() && !symbols[i + 1].starts_word) continue;
+    const RECT letter_ink = InkWithoutSeparators(line, letter);
+    if (IsEmpty(letter_ink)) continue;
+    const auto claimed_by_other = [&](const RECT& box) {
+      return std::ranges::any_of(symbols, [&](const Symbol& symbol) {
+        return &symbol != &letter && &symbol != &quote && Overlaps(symbol.box, box);
+      });
+    };
+    const auto stop = std::ranges::find_if(line.blobs, [&](const Blob& blob) {
+      const int middle = Center(blob.box).x;
+      return middle > letter_ink.right && middle < quote.box.right && !claimed_by_other(blob.box) &&
+             SeparatorOf(blob, line.BaselineAt(middle), line.size) != 0;
+    });
+    if (stop == line.blobs.end()) continue;
+    const char16_t code = SeparatorOf(*stop, line.BaselineAt(Center(stop->box).x), line.size);
+    if (!alphabet.Allows(code)) continue;
+    Symbol read{.code = code,
+                .uncertainty = quote.uncertainty,
+                .rough_centre = Center(stop->box).x,
+                .box = stop->box,
+                .body = stop->box};
+    letter.box = letter_ink;
+    const RECT quote_ink = InkWithoutSeparators(line, quote);
+    if (!IsEmpty(quote_ink)) quote.box = quote.body = quote_ink;
+    symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i), std::move(read));
+    ++i;
+  }
+}
+
+void ReadCommasAndQuotesReadAsQuestionMarks(const TextLine& line, std::vector<Symbol>& symbols,
+                                            const Alphabet& alphabet) {
+  // The foot of a quotation mark stands above the small letters' middle; the hook of a question mark reaches lower.
+  constexpr double kLowestQuoteFoot = 0.5;   // in x-heights over the baseline
+  constexpr double kHighestCommaHead = 0.5;  // in x-heights over the baseline
+  constexpr char16_t kClosingQuote = u'\u2019', kClosingDoubleQuote = u'\u201D';
+  const int x_height = line.x_height ? line.x_height : line.size;
+  if (x_height <= 0 || !alphabet.Allows(u',')) return;
+  for (size_t i = 1; i < symbols.size(); ++i) {
+    Symbol &letter = symbols[i - 1], &mark = symbols[i];
+    if (mark.code != u'?' || mark.starts_word || IsEmpty(mark.box) || !isalpha_uni(letter.code)) continue;
+    const int baseline = line.BaselineAt(Center(mark.box).x);
+    const Blob* comma = nullptr;
+    std::vector<const Blob*> strokes;
+    bool other_ink = false;
+    // A comma's head stands on the baseline and its tail hangs below it, where a question mark's dot rests on it.
+    const auto is_comma = [&](const Blob& blob) {
+      return blob.box.top >= baseline - kHighestCommaHead * x_height && blob.box.top < baseline &&
+             blob.box.bottom > baseline + kBaselineSlack && Height(blob.box) <= x_height &&
+             Width(blob.box) < Height(blob.box);
+    };
+    for (const Blob& blob : line.blobs) {
+      if (!Contains(mark.box, Center(blob.box))) continue;
+      if (is_comma(blob) && !comma) {
+        comma = &blob;
+      } else if (blob.box.bottom <= baseline - kLowestQuoteFoot * x_height) {
+        strokes.push_back(&blob);
+      } else {
+        other_ink = true;
+      }
+    }
+    if (!comma || strokes.empty() || strokes.size() > 2 || other_ink) continue;
+    const char16_t quote = strokes.size() == 2 ? kClosingDoubleQuote : kClosingQuote;
+    if (!alphabet.Allows(PlainForm(quote, alphabet))) continue;
+    RECT quote_box{};
+    for (const Blob* stroke : strokes) quote_box = Union(quote_box, stroke->box);
+    Symbol read_quote{.code = quote,
+                      .uncertainty = mark.uncertainty,
+                      .rough_centre = Center(quote_box).x,
+                      .box = quote_box,
+                      .body = quote_box};
+    mark.code = u',';
+    mark.alternatives.clear();
+    mark.box = mark.body = comma->box;
+    mark.rough_centre = Center(comma->box).x;
+    symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(read_quote));
     ++i;
   }
 }
@@ -3094,6 +3215,8 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   ReadSeparatorsLeftOut(line, symbols, alphabet);
   ReadStopsOfListNumbersLeftOut(line, symbols, alphabet);
   ReadStopsBeforeCommasLeftOut(line, symbols, alphabet);
+  ReadStopsUnderClosingQuotesLeftOut(line, symbols, alphabet);
+  ReadCommasAndQuotesReadAsQuestionMarks(line, symbols, alphabet);
   ReadMinusSignsLeftOut(line, symbols, alphabet);
   ReadHyphensLeftOutOfCompounds(line, symbols, alphabet);
   ReadDoubleQuotesReadAsSingle(symbols, line.blobs, alphabet);

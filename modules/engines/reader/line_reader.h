@@ -193,6 +193,20 @@ void ReadStopsOfListNumbersLeftOut(const TextLine& line, std::vector<Symbol>& sy
 // symbol's box takes in, are both read, where the zone's alphabet holds them. The symbols' boxes are on the page.
 void ReadStopsBeforeCommasLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet);
 
+// A face that kerns a closing quote over the full stop or the comma before it ("spring.”" in Libertine) sets the stop
+// under the quote's overhang, and the recogniser, shown the two together, reads the quote alone. A stop or a comma on
+// the baseline between a letter's ink and the right edge of the closing quote after it, which no other symbol's box
+// takes in, is read before the quote, where the zone's alphabet holds it. The symbols' boxes are on the page.
+void ReadStopsUnderClosingQuotesLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet);
+
+// A face that kerns a closing quote over the comma before it ("will,”" in Libertine) sets the two as a question mark's
+// hook and dot are set, and the recogniser reads "will?". A question mark read after a letter on the ink of a comma
+// below the baseline and of marks wholly above the small letters' middle is that comma and a closing quote, single or
+// double by its strokes, where the zone's alphabet holds them: a question mark's dot stands on the baseline, and its
+// hook reaches down towards it. The symbols' boxes are on the page.
+void ReadCommasAndQuotesReadAsQuestionMarks(const TextLine& line, std::vector<Symbol>& symbols,
+                                            const Alphabet& alphabet);
+
 // Shown a number at the start of a line or a cell, the recogniser now and then leaves out the minus before it, and
 // reads "-802.31" as "802.31", or reads the minus as a tilde. A bar at a dash's height just before the first figure of
 // a word, which no symbol's box takes in or which a tilde's box holds alone, is the minus, where the zone's alphabet

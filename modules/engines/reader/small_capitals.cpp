@@ -1,6 +1,7 @@
 #include "engines/reader/small_capitals.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <optional>
@@ -115,12 +116,27 @@ RECT BoxOf(std::span<const Blob* const> blobs) {
   return box;
 }
 
+// A small capital O is as round as a zero and stands as high as the figures of some faces: the recogniser reads the O
+// of "WILL O’ THE WISP" or "FIVE O’CLOCK" set so as a zero. A zero that is the word's only figure, with no letter
+// before it, may be that O.
+bool IsZeroThatMayBeAnO(std::span<const Symbol> symbols, size_t first, size_t end) {
+  const std::span<const Symbol> word = symbols.subspan(first, end - first);
+  const auto zero = std::ranges::find(word, u'0', &Symbol::code);
+  return zero != word.end() &&
+         std::ranges::none_of(word.begin(), zero, [](const Symbol& symbol) { return isalpha_uni(symbol.code); }) &&
+         std::ranges::count_if(word, [](const Symbol& symbol) { return isdigit_uni(symbol.code); }) == 1;
+}
+
 // The letters of the word [first, end) from its first letter up to the first mark after it: marks before aside, and
-// the possessive of "LANDSEER’S" after its apostrophe.
+// the possessive of "LANDSEER’S" after its apostrophe. A zero that may be a small capital O is such a letter.
 std::pair<size_t, size_t> LettersOfWord(std::span<const Symbol> symbols, size_t first, size_t end) {
-  while (first < end && !isalpha_uni(symbols[first].code)) ++first;
+  const bool zero_for_o = IsZeroThatMayBeAnO(symbols, first, end);
+  const auto letter = [&](const Symbol& symbol) {
+    return isalpha_uni(symbol.code) || (zero_for_o && symbol.code == u'0');
+  };
+  while (first < end && !letter(symbols[first])) ++first;
   size_t last = first;
-  while (last < end && isalpha_uni(symbols[last].code)) ++last;
+  while (last < end && letter(symbols[last])) ++last;
   return {first, last};
 }
 
@@ -324,6 +340,51 @@ void WriteSmall(std::span<Symbol> letters) {
   }
 }
 
+// A small capital T is a bar over a stem in its middle; the recogniser, shown one after the capital of a word of two
+// letters ("IT WAS" opening a chapter), reads it surely as an r, whose arm reaches only to the right of its stem. In
+// the rows of the upper fifth of the letter, the ink of a T reaches this share of its width left of its stem, where
+// an r holds at most the serif at the top of its stem.
+constexpr double kTopRowsOfABar = 0.2;
+constexpr double kBarBesideTheStem = 0.25;
+// The stem is measured in the rows from two fifths to three quarters of the letter's height, clear of bar and foot.
+constexpr double kStemFrom = 0.4, kStemTo = 0.75;
+
+bool IsSmallCapitalT(const Symbol& letter, const TextLine& line) {
+  std::vector<int> stem_lefts;
+  int top_left = INT32_MAX;
+  const RECT& box = letter.box;
+  const int height = Height(box), width = Width(box);
+  if (height <= 0 || width <= 0) return false;
+  for (const Blob& blob : line.blobs) {
+    if (!Contains(box, Center(blob.box))) continue;
+    for (const InkRun& run : blob.runs) {
+      const double at = static_cast<double>(run.y - box.top) / height;
+      if (at < kTopRowsOfABar) top_left = std::min(top_left, run.left);
+      if (at >= kStemFrom && at < kStemTo) stem_lefts.push_back(run.left);
+    }
+  }
+  if (stem_lefts.empty() || top_left == INT32_MAX) return false;
+  return Median(stem_lefts) - top_left >= kBarBesideTheStem * width;
+}
+
+// Writes the small capital T of a word of two letters read as an r as the t it stands for, where it stands level and
+// well below the capital before it.
+void ReadSmallCapitalTsReadAsR(const TextLine& line, std::span<Symbol> symbols) {
+  ForEachWord(symbols, [&](size_t first, size_t end) {
+    if (end - first != kFewestSmallCapitals || !isupper_uni(symbols[first].code) || symbols[first + 1].code != u'r')
+      return;
+    const std::vector<const Blob*> ink = InkOf(line, symbols.subspan(first, end - first));
+    if (ink.size() < kFewestSmallCapitals) return;
+    const size_t capital_blobs = BlobsOfFirstLetter(ink);
+    const std::span<const Blob* const> after = std::span(ink).subspan(capital_blobs);
+    const std::optional<Level> level = SmallCapitalsLevel(after, line);
+    if (!level || !OpensSmallCapitals(std::span(ink).first(capital_blobs), *level)) return;
+    if (!IsSmallCapitalT(symbols[first + 1], line)) return;
+    symbols[first + 1].code = u't';
+    symbols[first + 1].alternatives.clear();
+  });
+}
+
 }  // namespace
 
 std::vector<SmallCapitals> SmallCapitalsOf(const TextLine& line, std::span<const Symbol> symbols) {
@@ -375,6 +436,7 @@ std::vector<SmallCapitals> SmallCapitalsOf(const TextLine& line, std::span<const
 }
 
 bool ReadSmallCapitalsAsCapitals(const TextLine& line, std::vector<Symbol>& symbols, const ReadAsCapitals& read) {
+  ReadSmallCapitalTsReadAsR(line, symbols);
   const std::vector<SmallCapitals> runs = SmallCapitalsOf(line, symbols);
   // The capitals read in place of each run's first reading, put in once all runs are read.
   std::vector<std::optional<std::vector<Symbol>>> capitals(runs.size());
@@ -396,6 +458,12 @@ bool ReadSmallCapitalsAsCapitals(const TextLine& line, std::vector<Symbol>& symb
   for (size_t index = 0; index < runs.size(); ++index) {
     const SmallCapitals& run = runs[index];
     const std::span<Symbol> first_reading(symbols.data() + run.shown, run.end - run.shown);
+    // A zero that the run took in as the O it may be is that capital.
+    for (Symbol& letter : first_reading) {
+      if (letter.code != u'0') continue;
+      letter.code = u'O';
+      letter.alternatives.clear();
+    }
     // Small capitals read as capitals need only their case: a line of them shows no small letter that would tell it.
     if (std::ranges::all_of(first_reading, [](const Symbol& letter) { return isupper_uni(letter.code); })) {
       WriteSmall({symbols.data() + run.first, run.end - run.first});
@@ -416,6 +484,14 @@ bool ReadSmallCapitalsAsCapitals(const TextLine& line, std::vector<Symbol>& symb
   // reads, as "I was so" and "A man" are in prose: it is read again only where the line shows small capitals.
   if (capitals_shown) {
     for (const size_t index : sure_lead_ins) read_again(index, true);
+  }
+  // A run left as first read that holds capitals among small letters ("THe" for "THE", its H read as a capital and its
+  // E as a small letter) holds small capitals alone, standing level: they are written small.
+  for (size_t index = 0; index < runs.size(); ++index) {
+    if (capitals[index]) continue;
+    const std::span<Symbol> letters(symbols.data() + runs[index].first, runs[index].end - runs[index].first);
+    const auto upper = [](const Symbol& letter) { return isupper_uni(letter.code); };
+    if (std::ranges::any_of(letters, upper) && !std::ranges::all_of(letters, upper)) WriteSmall(letters);
   }
   bool changed = false;
   // From the last run to the first, so that each replacement leaves the places of those before it as they were.
