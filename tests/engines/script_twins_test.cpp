@@ -70,8 +70,12 @@ TEST(ScriptTwins, AWordOfTwinsTakesTheScriptOfTheWordsAroundIt) {
       {kGreekAndEnglish, u"\u0397 EPT 6a μεταδώσει", u"\u0397 \u0395\u03A1\u03A4 6α μεταδώσει"},
       {kGreekAndEnglish, u"με τον OHE και", u"με τον \u039F\u0397\u0395 και"},
       {kRussianAndEnglish, u"встреча KAMA в среду", u"встреча \u041A\u0410\u041C\u0410 в среду"},
-      // Latin abbreviations and words that the Latin dictionaries know stay, as do words of two letters, words at a
-      // line's end, and capitals with no small letters beside them.
+      // Two letters are the script's abbreviation only between words of small letters, and no Roman numeral.
+      {kGreekAndEnglish, u"της EE την", u"της \u0395\u0395 την"},
+      {kGreekAndEnglish, u"Η EE θα", u"Η EE θα"},
+      {kGreekAndEnglish, u"του II αιώνα", u"του II αιώνα"},
+      // Latin abbreviations and words that the Latin dictionaries know stay, as do words at a line's end and capitals
+      // with no small letters beside them.
       {kGreekAndEnglish, u"του NATO θα", u"του NATO θα"},
       {kGreekAndEnglish, u"του MIT θα", u"του MIT θα"},
       {kRussianAndEnglish, u"новое TAXI в городе", u"новое TAXI в городе"},
@@ -84,7 +88,7 @@ TEST(ScriptTwins, AWordOfTwinsTakesTheScriptOfTheWordsAroundIt) {
   };
   const KnownWord known_in_latin = [](std::u16string_view word) {
     return word == u"NATO" || word == u"MIT" || word == u"OPEC" || word == u"NASA" || word == u"taxi" ||
-           word == u"TAXI";
+           word == u"TAXI" || word == u"HP";
   };
   const KnownWord known = [](std::u16string_view word) { return word == u"\u039F\u0397\u0395"; };
   for (const Case& c : cases) {
@@ -293,6 +297,13 @@ TEST(ScriptTwins, ALatinGuessAmongGreekOrCyrillicWordsTakesTheScriptsReading) {
       {u"σύστημα Online και", u"σύστημα ί και", u"σύστημα Online και"},
       {u"σύστημα Online και", u"σύστημα Online και", u"σύστημα Online και"},
       {u"σύστημα Online και", u"σύστημα Ορ λίνε και", u"σύστημα Online και"},
+      // The initials of a name that the script spells, whose capitals without Latin twins the English data reads as
+      // Latin capitals or a sign; a Roman numeral before a sentence and the initials of a Latin name stay.
+      {u"годы А. II. Чехов", u"годы А. П. Чехов", u"годы А. П. Чехов", kSure, 1, "rus"},
+      {u"а ®. М. Достоевский", u"а Ф. М. Достоевский", u"а Ф. М. Достоевский", kSure, 1, "rus"},
+      {u"ім'я Т. I. Шевченка", u"ім'я Т. Г. Шевченка", u"ім'я Т. Г. Шевченка", kSure, 1, "ukr"},
+      {u"при Екатерине II. Город", u"при Екатерине П. Город", u"при Екатерине II. Город", kSure, 0, "rus"},
+      {u"книги J. R. R. Tolkien", u"книги Л. К. К. Тоікіеп", u"книги J. R. R. Tolkien", kSure, 0, "rus"},
       // Without the data of such a script, nothing is read again.
       {u"ανοίγει xhelvet στις", u"ανοίγει κλείνει στις", u"ανοίγει xhelvet στις", kDoubtful, 0, ""},
   };

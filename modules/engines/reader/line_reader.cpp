@@ -646,17 +646,29 @@ void WriteAddressesAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& a
 
 namespace {
 
-// An abbreviation in capitals that all have twins in the other script: two letters are too few to tell one.
+// An abbreviation in capitals that all have twins in the other script: two letters are too few to tell one, unless
+// words of small letters of the script stand on both sides of them and no Latin dictionary knows them ("της ΕΕ την").
 constexpr size_t kFewestLettersOfATwinnedAbbreviation = 3;
+constexpr size_t kFewestLettersOfATwinnedAbbreviationAmidTheScript = 2;
+
+bool IsRomanNumeral(std::u16string_view letters);
+
+bool InSmallLetters(std::span<const Symbol> symbols, const Word* word) {
+  return word && std::any_of(symbols.begin() + static_cast<std::ptrdiff_t>(word->first),
+                             symbols.begin() + static_cast<std::ptrdiff_t>(word->end),
+                             [](const Symbol& symbol) { return islower_uni(symbol.code); });
+}
 
 // Whether a word stands beside a word with small letters.
 bool StandsBesideSmallLetters(std::span<const Symbol> symbols, std::span<const Word> words, size_t index) {
-  const auto in_small_letters = [&](const Word* word) {
-    return word && std::any_of(symbols.begin() + static_cast<std::ptrdiff_t>(word->first),
-                               symbols.begin() + static_cast<std::ptrdiff_t>(word->end),
-                               [](const Symbol& symbol) { return islower_uni(symbol.code); });
-  };
-  return in_small_letters(LetteredNeighbour(words, index, -1)) || in_small_letters(LetteredNeighbour(words, index, +1));
+  return InSmallLetters(symbols, LetteredNeighbour(words, index, -1)) ||
+         InSmallLetters(symbols, LetteredNeighbour(words, index, +1));
+}
+
+// Whether a word stands between words with small letters.
+bool StandsBetweenSmallLetters(std::span<const Symbol> symbols, std::span<const Word> words, size_t index) {
+  return InSmallLetters(symbols, LetteredNeighbour(words, index, -1)) &&
+         InSmallLetters(symbols, LetteredNeighbour(words, index, +1));
 }
 
 // Whether a word of Latin capitals whose letters all have twins, read amid a text of the other script and beside a
@@ -664,14 +676,16 @@ bool StandsBesideSmallLetters(std::span<const Symbol> symbols, std::span<const W
 // ΟΗΕ"): the script's dictionaries know its twins, or the Latin ones know it neither in capitals, as they know a
 // Latin abbreviation ("MIT"), nor in small letters, as they know a word. `twin` gives each letter's twin.
 bool IsCapitalsOfTheScript(std::span<const Symbol> letters, const std::function<char16_t(char16_t)>& twin,
-                           bool beside_small_letters, const Alphabet& alphabet) {
-  if (letters.size() < kFewestLettersOfATwinnedAbbreviation || !beside_small_letters || !alphabet.known_in_latin)
-    return false;
+                           bool beside_small_letters, bool between_small_letters, const Alphabet& alphabet) {
+  const size_t fewest =
+      between_small_letters ? kFewestLettersOfATwinnedAbbreviationAmidTheScript : kFewestLettersOfATwinnedAbbreviation;
+  if (letters.size() < fewest || !beside_small_letters || !alphabet.known_in_latin) return false;
   std::u16string in_the_script, small;
   for (const Symbol& symbol : letters) {
     in_the_script += twin(symbol.code);
     small += static_cast<char16_t>(tolower_uni(symbol.code));
   }
+  if (letters.size() < kFewestLettersOfATwinnedAbbreviation && IsRomanNumeral(TextOf(letters))) return false;
   if (alphabet.known && alphabet.known(in_the_script)) return true;
   return !alphabet.known_in_latin(TextOf(letters)) && !alphabet.known_in_latin(small);
 }
@@ -717,7 +731,8 @@ void WriteTwinsOfWordsInTheScriptAround(std::vector<Symbol>& symbols, const Alph
     const bool has_small = std::ranges::any_of(letters, [](const Symbol& symbol) { return islower_uni(symbol.code); });
     if (capitals_pass) {
       if (to_latin || has_small || at_edge ||
-          !IsCapitalsOfTheScript(letters, twin, StandsBesideSmallLetters(symbols, words, i), alphabet)) {
+          !IsCapitalsOfTheScript(letters, twin, StandsBesideSmallLetters(symbols, words, i),
+                                 StandsBetweenSmallLetters(symbols, words, i), alphabet)) {
         continue;
       }
     } else if (!to_latin && !IsLoneCapital(letters) && (!has_small || (at_edge && !IsCapitalized(letters)))) {
@@ -2365,6 +2380,46 @@ bool IsLatinGuessAmongTwins(std::span<const Symbol> symbols, std::span<const Wor
   return around == WordScript::kCyrillic || around == WordScript::kGreek || around == WordScript::kNoLetters;
 }
 
+// A capital and a full stop: the initial of a name, "А." of "А. П. Чехов".
+bool IsInitial(std::span<const Symbol> word) {
+  return word.size() == 2 && isalpha_uni(word.front().code) && isupper_uni(word.front().code) &&
+         word.back().code == u'.';
+}
+
+// The English data beside a Cyrillic or Greek one reads an initial whose capital has no Latin twin as Latin capitals
+// or a sign of its shape: "II." for "П.", "I." for "Г.", "®." for "Ф.". So read, one or two of them before a full
+// stop, beside another initial of a name that the script spells, it is the script's initial where the script's data
+// reads one in its columns: a Roman numeral ends no name's initials ("Екатерине II. Город"), and the initials of a
+// name spelt in Latin letters ("J. R. R. Tolkien") are Latin.
+constexpr size_t kMostSymbolsOfAnInitialReadInLatin = 2;
+
+bool IsInitialReadInLatin(std::span<const Symbol> symbols, std::span<const Word> words, size_t index) {
+  const auto symbols_of = [&](const Word& word) { return symbols.subspan(word.first, word.end - word.first); };
+  const std::span<const Symbol> read = symbols_of(words[index]);
+  if (read.size() < 2 || read.size() > kMostSymbolsOfAnInitialReadInLatin + 1 || read.back().code != u'.') {
+    return false;
+  }
+  const auto latin_capital_or_sign = [](const Symbol& symbol) {
+    return isalpha_uni(symbol.code) ? isupper_uni(symbol.code) && ScriptOfLetter(symbol.code) == WordScript::kLatin
+                                    : isothersymbol_uni(symbol.code);
+  };
+  if (!std::all_of(read.begin(), read.end() - 1, latin_capital_or_sign)) return false;
+  const auto initial_at = [&](size_t at) { return at < words.size() && IsInitial(symbols_of(words[at])); };
+  if (!(index > 0 && initial_at(index - 1)) && !initial_at(index + 1)) return false;
+  // The name after the initials.
+  size_t name = index + 1;
+  while (name < words.size() && (initial_at(name) || words[name].script == WordScript::kNoLetters)) ++name;
+  return name < words.size() &&
+         (words[name].script == WordScript::kCyrillic || words[name].script == WordScript::kGreek);
+}
+
+// The script's reading of an initial read in Latin: one capital of a script other than Latin and a full stop.
+bool IsInitialOfTheScript(std::span<const Symbol> own, const Alphabet& alphabet) {
+  if (!IsInitial(own)) return false;
+  const WordScript script = ScriptOfLetter(own.front().code);
+  return script != WordScript::kLatin && (alphabet.scripts & ScriptGroupOf(script));
+}
+
 }  // namespace
 
 void ReadLatinGuessesInTheScriptAround(std::vector<Symbol>& symbols, const Alphabet& alphabet,
@@ -2377,11 +2432,14 @@ void ReadLatinGuessesInTheScriptAround(std::vector<Symbol>& symbols, const Alpha
     size_t index;
     WordScript around;
     bool only_to_a_known_word;
+    bool initial = false;
   };
   std::vector<Guess> guesses;
   for (size_t index = 0; index < words.size(); ++index) {
     const WordScript around = ScriptAroundGuess(symbols, words, index, alphabet);
-    if (IsLatinGuessAmongTwins(symbols, words, index, alphabet)) {
+    if (IsInitialReadInLatin(symbols, words, index)) {
+      guesses.push_back({index, around, false, true});
+    } else if (IsLatinGuessAmongTwins(symbols, words, index, alphabet)) {
       guesses.push_back({index, around, false});
     } else if (IsUnknownLatin(symbols, words[index], alphabet) &&
                (around == WordScript::kCyrillic || around == WordScript::kGreek)) {
@@ -2392,10 +2450,14 @@ void ReadLatinGuessesInTheScriptAround(std::vector<Symbol>& symbols, const Alpha
   const std::vector<std::pair<int, int>> columns = ColumnsOfWords(symbols, words);
   const std::vector<Symbol> alone = read_alone();
   for (auto guess = guesses.rbegin(); guess != guesses.rend(); ++guess) {
-    const auto [index, around, only_to_a_known_word] = *guess;
+    const auto [index, around, only_to_a_known_word, initial] = *guess;
     const Word& word = words[index];
     const std::span<const Symbol> read = std::span(symbols).subspan(word.first, word.end - word.first);
     const std::span<const Symbol> own = ReadingWithin(alone, columns[index]);
+    if (initial) {
+      if (IsInitialOfTheScript(own, alphabet) && alphabet.Allows(own.front().code)) ReplaceWord(symbols, word, own);
+      continue;
+    }
     const std::vector<Word> own_words = WordsOf(own);
     const bool of_the_script = around == WordScript::kNoLetters
                                    ? own_words.size() == 1 && ScriptGroupOf(own_words.front().script) != SCRIPT_LATIN &&
