@@ -479,6 +479,9 @@ TEST(ScriptTwins, RomanNumeralsInRussianTextAreWrittenInLatin) {
   const Case cases[] = {
       {u"в ХИХ веке", u"B XIX Bexe", u"в XIX веке"},
       {u"в ХХ веке", u"B XX Bexe", u"в XX веке"},
+      // The stem of an I read as a bracket or a bar between the numeral's other letters.
+      {u"в Х[Х веке", u"B XIX Bexe", u"в XIX веке"},
+      {u"в Х|Х веке", u"B XIX Bexe", u"в XIX веке"},
       // A numeral of one letter, an initial before its stop and a word that the dictionary knows stay as read.
       {u"ХХ век", u"X Bek", u"ХХ век"},
       {u"А. П. Чехов", u"A. II. Yexob", u"А. П. Чехов"},
@@ -493,6 +496,12 @@ TEST(ScriptTwins, RomanNumeralsInRussianTextAreWrittenInLatin) {
     WriteRomanNumeralsAsReadInLatin(symbols, russian, [&] { return SymbolsOf(c.latin); });
     EXPECT_EQ(ToUtf8(TextRead(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
   }
+  // The last letter of the word before, given late at a column past the numeral, bounds none of its columns; the
+  // Russian data ran two of the numeral's letters into one.
+  std::vector<Symbol> symbols = SymbolsOf(u"литература ХХ  века");
+  symbols[9].rough_centre = 16 * kPitch;
+  WriteRomanNumeralsAsReadInLatin(symbols, russian, [&] { return SymbolsOf(u"nurepatypa XIX Beka"); });
+  EXPECT_EQ(ToUtf8(TextRead(symbols)), "литература XIX века");
 }
 
 // A percentage that the Greek data, which has no percent sign, reads as more figures takes the Latin reading of its

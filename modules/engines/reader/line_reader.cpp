@@ -2037,11 +2037,22 @@ bool IsReadingWithItsMarks(std::u16string_view own, std::u16string_view read) {
 
 // The columns of each word of a line: they reach halfway to the words beside it, as the recogniser places each
 // symbol at a column of its own, and two readings of a line place the first and last letters of a word a little apart.
+// A word's last letter that the recogniser gave late, at a column past the word after it, as it may give the last
+// letter of a heading's word ("литература" before "XIX"), bounds neither word: the word before ends at its last
+// letter before the next word's first.
 std::vector<std::pair<int, int>> ColumnsOfWords(std::span<const Symbol> symbols, std::span<const Word> words) {
   std::vector<std::pair<int, int>> columns;
+  const auto last_before = [&](const Word& word, int limit) {
+    int last = MiddleOf(symbols[word.first]);
+    for (size_t at = word.first; at < word.end; ++at) {
+      if (MiddleOf(symbols[at]) < limit) last = std::max(last, MiddleOf(symbols[at]));
+    }
+    return last;
+  };
   for (size_t index = 0; index < words.size(); ++index) {
     const auto middle = [&](size_t at) { return MiddleOf(symbols[at]); };
-    const int left = index == 0 ? INT_MIN : (middle(words[index - 1].end - 1) + middle(words[index].first)) / 2;
+    const int first = middle(words[index].first);
+    const int left = index == 0 ? INT_MIN : (std::min(last_before(words[index - 1], first), first) + first) / 2;
     const int right =
         index + 1 == words.size() ? INT_MAX : (middle(words[index].end - 1) + middle(words[index + 1].first)) / 2;
     columns.emplace_back(left, right);
@@ -2157,6 +2168,24 @@ bool IsRomanNumeral(std::u16string_view letters) {
   return at == letters.size();
 }
 
+// The Russian data reads the stem of an I between the other letters of a numeral now and then as a bracket, a bar or
+// an exclamation mark ("Х[Х" for "XIX").
+constexpr std::u16string_view kStrokesReadForI = u"[]|!";
+
+// The symbols of a word from its first letter to its last, where they are all Cyrillic readings of the letters of
+// Roman numerals, or strokes read for an I between them.
+std::optional<std::vector<Symbol>> NumeralReadInCyrillic(std::span<const Symbol> word) {
+  const auto is_letter = [](const Symbol& symbol) { return isalpha_uni(symbol.code); };
+  const auto first = std::ranges::find_if(word, is_letter);
+  const auto past_last = std::find_if(word.rbegin(), word.rend(), is_letter).base();
+  if (first >= past_last || !std::all_of(first, past_last, [](const Symbol& symbol) {
+        return IsIn(kCyrillicReadingsOfRomanLetters, symbol.code) || IsIn(kStrokesReadForI, symbol.code);
+      })) {
+    return std::nullopt;
+  }
+  return std::vector<Symbol>(first, past_last);
+}
+
 }  // namespace
 
 void WriteRomanNumeralsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
@@ -2166,32 +2195,28 @@ void WriteRomanNumeralsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabe
     return;
   }
   const std::vector<Word> words = WordsOf(symbols);
-  std::vector<size_t> candidates;
+  std::vector<std::pair<size_t, size_t>> candidates;  // the words, with the symbols read for their numerals
   for (size_t index = 0; index < words.size(); ++index) {
     const Word& word = words[index];
     if (word.script != WordScript::kCyrillic) continue;
-    const auto letters = LettersAlone(std::span(symbols).subspan(word.first, word.end - word.first));
-    if (!letters || !std::ranges::all_of(*letters, [](const Symbol& symbol) {
-          return IsIn(kCyrillicReadingsOfRomanLetters, symbol.code);
-        })) {
-      continue;
-    }
+    const auto letters = NumeralReadInCyrillic(std::span(symbols).subspan(word.first, word.end - word.first));
+    if (!letters) continue;
     if (alphabet.known && alphabet.known(TextOf(*letters))) continue;
     // A lone capital before a full stop is the initial of a name ("А. П. Чехов").
     if (letters->size() == 1 && symbols[word.end - 1].code == u'.') continue;
-    candidates.push_back(index);
+    candidates.emplace_back(index, letters->size());
   }
   if (candidates.empty()) return;
   const std::vector<std::pair<int, int>> columns = ColumnsOfWords(symbols, words);
   const std::vector<Symbol> latin = read_in_latin();
   for (size_t candidate = candidates.size(); candidate-- > 0;) {
-    const Word& word = words[candidates[candidate]];
-    const std::span<const Symbol> read = std::span(symbols).subspan(word.first, word.end - word.first);
-    const std::span<const Symbol> own = ReadingWithin(latin, columns[candidates[candidate]]);
+    const auto [index, read_letters] = candidates[candidate];
+    const Word& word = words[index];
+    const std::span<const Symbol> own = ReadingWithin(latin, columns[index]);
     const auto own_letters = LettersAlone(own);
     // A lone letter of the script ("С", "И") may be a word of its own; a numeral of one letter is left as read.
     if (WordsOf(own).size() != 1 || !own_letters || own_letters->size() < 2 || !IsRomanNumeral(TextOf(*own_letters)) ||
-        LettersAlone(read)->size() > own_letters->size() ||
+        read_letters > own_letters->size() ||
         std::ranges::any_of(own, [&](const Symbol& symbol) { return !alphabet.Allows(symbol.code); })) {
       continue;
     }
