@@ -1181,6 +1181,34 @@ void ReadRaisedDotsAsAnoTeleia(const TextLine& line, std::span<Symbol> symbols, 
   }
 }
 
+void ReadQuestionMarksReadAsColons(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet) {
+  // Of the line's x-height: how far the comma's tail reaches below the baseline at the least.
+  constexpr double kShortestTailBelowBaseline = 0.12;
+  const int x_height = line.x_height > 0 ? line.x_height : line.size;
+  if (x_height <= 0 || !(alphabet.scripts & SCRIPT_GREEK) || !alphabet.Allows(u';')) return;
+  for (size_t i = 1; i < symbols.size(); ++i) {
+    Symbol& mark = symbols[i];
+    if (mark.code != u':' || mark.starts_word || IsEmpty(mark.box) || !IsGreekLetter(symbols[i - 1].code)) continue;
+    const int baseline = line.BaselineAt(Center(mark.box).x);
+    std::vector<RECT> pieces;
+    for (const Blob& blob : line.blobs) {
+      if (OverlapWidth(blob.box, mark.box) > 0 && blob.box.bottom > baseline - x_height * 2 &&
+          blob.box.top < baseline + x_height)
+        pieces.push_back(blob.box);
+    }
+    if (pieces.size() != 2) continue;
+    const RECT& lower = pieces[0].bottom > pieces[1].bottom ? pieces[0] : pieces[1];
+    const RECT& upper = &lower == &pieces[0] ? pieces[1] : pieces[0];
+    if (upper.bottom > lower.top || Height(lower) <= Width(lower) ||
+        lower.bottom - baseline < kShortestTailBelowBaseline * x_height) {
+      continue;
+    }
+    mark.alternatives.insert(mark.alternatives.begin(), mark.code);
+    std::erase(mark.alternatives, u';');
+    mark.code = u';';
+  }
+}
+
 // A wave rises and falls: its ink spans three rows at the least, and stands taller than this share of the letter size.
 constexpr int kFewestWaveRows = 3;
 constexpr double kFlattestWave = 0.1;
@@ -3050,6 +3078,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   ReadLoneBarsOnTheBaseline(line, symbols, alphabet);
   ReadLoneMarksAtTheXHeightAsLetters(line, symbols, alphabet);
   ReadRaisedDotsAsAnoTeleia(line, symbols, alphabet);
+  ReadQuestionMarksReadAsColons(line, symbols, alphabet);
   ReadFlatTildesAsDashes(line, symbols);
   ReadRowsOfDashesReadAsOne(line, symbols);
   JoinDashesReadOnOneBar(line, symbols);

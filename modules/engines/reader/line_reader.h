@@ -128,6 +128,12 @@ void ReadLoneMarksAtTheXHeightAsLetters(const TextLine& line, std::span<Symbol> 
 // middle dot that writes it. The symbols' boxes are on the page.
 void ReadRaisedDotsAsAnoTeleia(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet);
 
+// Greek asks its questions with the mark of the semicolon ("Δημοκρατίας;"), which the Greek data now and then reads
+// as a colon. A colon that closes a word of Greek letters and whose column holds two pieces of ink, the lower one a
+// comma's, taller than wide and hanging below the baseline, is that mark, where the zone's alphabet holds it. The
+// symbols' boxes are on the page.
+void ReadQuestionMarksReadAsColons(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet);
+
 // The recogniser reads a hyphen of small print now and then as a tilde, and two hyphens run together ("--") as one;
 // its ink is a flat bar all the same, where a tilde's wave rises and falls over three rows at the least. A tilde whose
 // ink is that flat is its likeliest dash, or a hyphen. The symbols' boxes are on the page.
