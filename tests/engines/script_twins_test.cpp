@@ -534,6 +534,35 @@ TEST(ScriptTwins, APercentSignReadAsFiguresInGreekTextIsTheSign) {
   }
 }
 
+// The one of a Greek ordinal, read as a capital or a stroke of its shape, alone or apart from the ending, is a one
+// where the Latin reading has one in its columns; a T there, and a word that the dictionary knows, stay.
+TEST(ScriptTwins, TheOneOfAGreekOrdinalReadAsACapitalIsAOne) {
+  struct Case {
+    std::u16string_view read, latin, written;
+    int readings = 1;
+  };
+  const Case cases[] = {
+      {u"την Ίη Ιανουαρίου", u"tnv 1n lavovapiov", u"την 1η Ιανουαρίου"},
+      {u"την [η Ιανουαρίου", u"tnv 1n lavovapiov", u"την 1η Ιανουαρίου"},
+      {u"την Ί η Ιανουαρίου", u"tnv 1 n lavovapiov", u"την 1η Ιανουαρίου"},
+      {u"στον Τος όροφο", u"otov 1oc opodo", u"στον 1ος όροφο"},
+      {u"Τη Δευτέρα", u"Tn Agutepa", u"Τη Δευτέρα"},
+      {u"Το σπίτι", u"1o onitt", u"Το σπίτι", 0},
+      {u"την Ίδια", u"tnv 1dia", u"την Ίδια", 0},
+  };
+  const Alphabet greek{.languages = "ell",
+                       .scripts = SCRIPT_GREEK,
+                       .twin_script_languages = "ell",
+                       .known = [](std::u16string_view word) { return word == u"Το"; }};
+  for (const auto& c : cases) {
+    std::vector<Symbol> symbols = SymbolsOf(c.read);
+    int readings = 0;
+    WriteOrdinalOnesAsReadInLatin(symbols, greek, [&] { return ++readings, SymbolsOf(c.latin); });
+    EXPECT_EQ(ToUtf8(TextRead(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
+    EXPECT_EQ(readings, c.readings) << ToUtf8(c.read);
+  }
+}
+
 // A Latin word that the recogniser reads surely among Greek words, and that the Latin dictionaries do not know, is the
 // Latin spelling of a Greek word where the Greek dictionary knows the script's reading of it; one that the Latin
 // dictionaries know, or whose Greek reading no dictionary knows, stays.

@@ -580,6 +580,7 @@ void ReadLatinWordsSpeltInTheScript(const LineImage& image, const RECT& ink, con
   };
   WriteRomanNumeralsAsReadInLatin(symbols, alphabet, read_in_latin);
   WritePercentSignsAsReadInLatin(symbols, alphabet, read_in_latin);
+  WriteOrdinalOnesAsReadInLatin(symbols, alphabet, read_in_latin);
   if (alphabet.latin_languages.empty()) return;
   WriteAddressesAsReadInLatin(symbols, alphabet, read_in_latin);
   WriteCapitalsAsReadInLatin(symbols, alphabet, read_in_latin);
@@ -2291,6 +2292,56 @@ void WritePercentSignsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet
       continue;
     }
     ReplaceWord(symbols, word, own);
+  }
+}
+
+namespace {
+
+// The capitals and strokes that the Greek data reads for a one before the ending of an ordinal, and those endings.
+constexpr std::u16string_view kGreekReadingsOfOne = u"\u03A4\u038A\u0399\u0393[|";
+constexpr std::u16string_view kOrdinalEndings[] = {u"η", u"ης", u"ο", u"ος", u"ου", u"α", u"ων", u"ες", u"οι"};
+
+bool IsOrdinalEnding(std::span<const Symbol> letters) {
+  return !letters.empty() && std::ranges::count(kOrdinalEndings, TextOf(letters)) > 0;
+}
+
+}  // namespace
+
+void WriteOrdinalOnesAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                                   const std::function<std::vector<Symbol>()>& read_in_latin) {
+  if (!(alphabet.scripts & SCRIPT_GREEK) || !alphabet.Allows(u'1')) return;
+  const std::vector<Word> words = WordsOf(symbols);
+  const auto symbols_of = [&](const Word& word) {
+    return std::span(symbols).subspan(word.first, word.end - word.first);
+  };
+  struct Ordinal {
+    size_t word;
+    bool ending_apart;  // read as a word of its own
+  };
+  std::vector<Ordinal> ordinals;
+  for (size_t index = 0; index < words.size(); ++index) {
+    const std::span<const Symbol> read = symbols_of(words[index]);
+    if (!IsIn(kGreekReadingsOfOne, read.front().code)) continue;
+    // A word of the script, as the articles "Το" and "Τα" are, is read as it stands.
+    if (IsOrdinalEnding(read.subspan(1)) && !(alphabet.known && alphabet.known(TextOf(read)))) {
+      ordinals.push_back({index, false});
+    } else if (read.size() == 1 && index + 1 < words.size() && IsOrdinalEnding(symbols_of(words[index + 1]))) {
+      ordinals.push_back({index, true});
+    }
+  }
+  if (ordinals.empty()) return;
+  const std::vector<Symbol> latin = read_in_latin();
+  for (const auto [index, ending_apart] : ordinals) {
+    Symbol& one = symbols[words[index].first];
+    const auto [left, right] = ColumnsOf(one);
+    const bool read_as_one = std::ranges::any_of(latin, [&](const Symbol& symbol) {
+      return symbol.code == u'1' && MiddleOf(symbol) >= left && MiddleOf(symbol) < right;
+    });
+    if (!read_as_one) continue;
+    one.alternatives.insert(one.alternatives.begin(), one.code);
+    std::erase(one.alternatives, u'1');
+    one.code = u'1';
+    if (ending_apart) symbols[words[index + 1].first].starts_word = false;
   }
 }
 

@@ -280,6 +280,14 @@ void WriteRomanNumeralsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabe
 void WritePercentSignsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
                                     const std::function<std::vector<Symbol>()>& read_in_latin);
 
+// Greek writes an ordinal as its figure and the ending of its word ("1η", "2ος"), and the Greek data reads a one there
+// as a capital or a stroke of its shape, alone or as a word of its own ("Τη", "Ίη", "Ί η", "[η" for "1η"). A word that
+// opens with such a capital or stroke and goes on with an ordinal's ending alone, or that capital alone before such an
+// ending, takes a one for it where `read_in_latin`, the Latin reading of the line, has a one in its columns. A word
+// that the dictionaries know, as the articles "Το" and "Τη" are, stays, whatever the ink.
+void WriteOrdinalOnesAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                                   const std::function<std::vector<Symbol>()>& read_in_latin);
+
 // So the recogniser may read the capitals of an abbreviation or a name that Latin text sets in capitals, "NASA" or
 // "UNESCO", with the data of the other script in letters of that script that spell no word of it ("МАЗА", "ИМЕЗСО").
 // A word of two or more Cyrillic or Greek capitals alone that the script's dictionaries do not know takes the reading
