@@ -335,6 +335,20 @@ TEST_F(ArabicLetterFixes, AWawOnADalsInkStaysWhereTheDalHasABoxWithinIt) {
   }
 }
 
+// A zain whose dot stands apart above its body stays a zain, in a face where the shape of a reh lies nearer to that
+// body than the zain's own; a reh stays a reh.
+TEST_F(ArabicLetterFixes, AZainWithItsDotApartStaysAZain) {
+  constexpr const char* kFont = "/usr/share/fonts/truetype/harmattan/Harmattan-Regular.ttf";
+  for (const int pixels_per_em : {30, 46, 58}) {
+    for (const char16_t letter : {u'\u0632', u'\u0631'}) {
+      picture_ = Picture(800, 400);
+      const RECT box = Draw(kFont, letter, pixels_per_em, 300, 170);
+      CLetterCont letters = LineWith(letter, box);
+      EXPECT_EQ(Fixed(letters), std::u16string(u"x") + letter) << pixels_per_em << " " << static_cast<int>(letter);
+    }
+  }
+}
+
 // A tah read in two pieces, its stem as a lam and its body as a meem, is one letter again. A heh joined to a lam looks
 // like a tah in a Kufi face: the two stay, and the lam is not lost.
 TEST_F(ArabicLetterFixes, ALamAndTheLetterBesideItMakeATahOnlyWhereThatLetterIsATahsBody) {

@@ -395,6 +395,9 @@ TEST(ScriptWords, TheStopThatEndsANumberGoesAfterItsFigures) {
   EXPECT_EQ(TextsOf(text.back()), (std::vector<std::string>{".1", ",12", ".1\u200F", "12", ".א", ".."}));
 }
 
+// Ink that fills the box it is asked for.
+const InkPiecesOf kInkOfTheBox = [](const RECT& column) { return std::vector<RECT>{column}; };
+
 // A Latin comma that ends an Arabic word of a right-to-left line is the Arabic comma; one after a figure, after a
 // Hebrew word or in a line that reads from the left stays.
 TEST(ScriptWords, ACommaThatEndsAnArabicWordIsTheArabicComma) {
@@ -407,9 +410,66 @@ TEST(ScriptWords, ACommaThatEndsAnArabicWordIsTheArabicComma) {
   BlockText text = {LineOf({word_of({"م", "ن", ","}), word_of({"3", ","}), word_of({"ש", ","}), word_of({","})})};
   text.push_back(text.front());
   text.back().right_to_left = false;
-  WriteArabicCommas(text);
+  WriteArabicCommas(
+      text, [](std::u16string_view) { return false; }, kInkOfTheBox);
   EXPECT_EQ(TextsOf(text.front()), (std::vector<std::string>{"من\u060C", "3,", "ש,", ","}));
   EXPECT_EQ(TextsOf(text.back()), (std::vector<std::string>{"من,", "3,", "ש,", ","}));
+}
+
+// The mark that ends an Arabic word or a number of a line of Arabic text, whose baseline is row 50 and whose letters
+// rise 50 rows above it, is the Arabic comma where its ink is one stroke taller than wide standing on the baseline.
+TEST(ScriptWords, MarksWithTheInkOfTheArabicCommaAreTheArabicComma) {
+  constexpr RECT kComma = {10, 40, 16, 50}, kDot = {10, 44, 16, 50}, kHanging = {10, 42, 16, 54},
+                 kTallStroke = {10, 20, 16, 50}, kUpperDot = {10, 30, 16, 36};
+  struct Case {
+    const char* why;
+    std::vector<const char*> symbols;  // in reading order
+    std::vector<RECT> ink;
+    const char* line_word;  // another word of the line
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"a full stop on the comma's ink", {"ن", "ة", "."}, {kComma}, "من", "نة\u060C"},
+      {"a colon on one stroke", {"3", ":"}, {kComma}, "من", "3\u060C"},
+      {"a semicolon on one stroke", {"ن", "\u061B"}, {kComma}, "من", "ن\u060C"},
+      {"a comma after a figure", {"3", ","}, {kComma}, "من", "3\u060C"},
+      {"a hamza where the word is known without it", {"ن", "ة", "ء"}, {kComma}, "من", "نة\u060C"},
+      {"a full stop", {"ن", "ة", "."}, {kDot}, "من", "نة."},
+      {"a comma below the baseline after a figure", {"3", ","}, {kHanging}, "من", "3,"},
+      {"a colon's two dots", {"ن", ":"}, {kUpperDot, kDot}, "من", "ن:"},
+      {"a semicolon", {"ن", "\u061B"}, {kUpperDot, kComma}, "من", "ن\u061B"},
+      {"a stroke as tall as the letters", {"3", "."}, {kTallStroke}, "من", "3."},
+      {"the hamza of a known word", {"م", "ا", "ء"}, {kComma}, "من", "ماء"},
+      {"a mark alone", {"."}, {kComma}, "من", "."},
+      {"a line without Arabic letters", {"3", "."}, {kComma}, "של", "3."},
+  };
+  const std::set<std::u16string> dictionary = {u"نة", u"ما", u"ماء"};
+  const KnownWord known = [&](std::u16string_view word) { return dictionary.contains(std::u16string(word)); };
+  for (const Case& c : cases) {
+    BlockWord word = WordOf("", 100, 90, "ara");
+    word.symbols.clear();
+    for (const char* symbol : c.symbols) word.symbols.push_back({symbol, {10, 10, 20, 52}, 90});
+    BlockText text = {LineOf({word, WordOf(c.line_word, 300, 90, "ara")})};
+    const std::vector<RECT> ink = c.ink;
+    WriteArabicCommas(text, known, [&](const RECT&) { return ink; });
+    EXPECT_EQ(text.front().words.front().Text(), c.expected) << c.why;
+  }
+  // The recogniser may box the mark with the letter before it, on its right: the mark is the ink up to the first
+  // column of white from the left.
+  const RECT letter = {18, 20, 40, 50};
+  const InkPiecesOf ink_with_the_letter = [&](const RECT& column) {
+    std::vector<RECT> pieces;
+    for (const RECT& piece : {kComma, letter}) {
+      const RECT within = Intersection(piece, column);
+      if (!IsEmpty(within)) pieces.push_back(within);
+    }
+    return pieces;
+  };
+  BlockWord word = WordOf("", 100, 90, "ara");
+  word.symbols = {{"ن", letter, 90}, {".", {10, 10, 40, 52}, 90}};
+  BlockText text = {LineOf({word, WordOf("من", 300, 90, "ara")})};
+  WriteArabicCommas(text, known, ink_with_the_letter);
+  EXPECT_EQ(text.front().words.front().Text(), "ن\u060C");
 }
 
 // A hyphen after a Hebrew letter set at the top of the letters is the maqaf; one at their middle, or after a figure,

@@ -83,5 +83,42 @@ TEST(PolytonicLetters, ALoneRaisedDotAfterAGreekWordIsTheAnoTeleia) {
   }
 }
 
+// A colon after a Greek word whose lower piece is a comma hanging below the baseline is the Greek question mark; two
+// dots, a lower piece wider than tall and a colon after a Latin letter stay.
+TEST(PolytonicLetters, AColonWithACommasTailAfterAGreekWordIsTheQuestionMark) {
+  const auto blob = [](const RECT& box) {
+    Blob ink;
+    ink.box = box;
+    ink.ink = Width(box) * Height(box);
+    return ink;
+  };
+  constexpr RECT kUpperDot = {100, 112, 105, 117};
+  struct Case {
+    char16_t letter;
+    RECT lower;
+    char16_t expected;
+  };
+  const Case cases[] = {
+      {u'ς', {100, 125, 105, 135}, u';'},
+      {u'ς', {100, 125, 105, 130}, u':'},
+      {u'ς', {100, 129, 110, 134}, u':'},
+      {u's', {100, 125, 105, 135}, u':'},
+  };
+  Alphabet greek = MonotonicGreek();
+  greek.characters += u';';
+  std::ranges::sort(greek.characters);
+  for (const Case& c : cases) {
+    TextLine line;
+    for (int x = 0; x < 200; x += 25) line.spine.push_back({x, 100, x + 20, 130});
+    line.size = 30;
+    line.x_height = 20;
+    line.blobs = {blob(kUpperDot), blob(c.lower)};
+    std::vector<Symbol> symbols = {{.code = c.letter, .starts_word = true, .box = {80, 110, 98, 130}},
+                                   {.code = u':', .box = {100, 112, 106, 135}}};
+    ReadQuestionMarksReadAsColons(line, symbols, greek);
+    EXPECT_EQ(symbols[1].code, c.expected) << c.lower.left << " " << c.lower.top;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::reader

@@ -70,8 +70,12 @@ TEST(ScriptTwins, AWordOfTwinsTakesTheScriptOfTheWordsAroundIt) {
       {kGreekAndEnglish, u"\u0397 EPT 6a μεταδώσει", u"\u0397 \u0395\u03A1\u03A4 6α μεταδώσει"},
       {kGreekAndEnglish, u"με τον OHE και", u"με τον \u039F\u0397\u0395 και"},
       {kRussianAndEnglish, u"встреча KAMA в среду", u"встреча \u041A\u0410\u041C\u0410 в среду"},
-      // Latin abbreviations and words that the Latin dictionaries know stay, as do words of two letters, words at a
-      // line's end, and capitals with no small letters beside them.
+      // Two letters are the script's abbreviation only between words of small letters, and no Roman numeral.
+      {kGreekAndEnglish, u"της EE την", u"της \u0395\u0395 την"},
+      {kGreekAndEnglish, u"Η EE θα", u"Η EE θα"},
+      {kGreekAndEnglish, u"του II αιώνα", u"του II αιώνα"},
+      // Latin abbreviations and words that the Latin dictionaries know stay, as do words at a line's end and capitals
+      // with no small letters beside them.
       {kGreekAndEnglish, u"του NATO θα", u"του NATO θα"},
       {kGreekAndEnglish, u"του MIT θα", u"του MIT θα"},
       {kRussianAndEnglish, u"новое TAXI в городе", u"новое TAXI в городе"},
@@ -84,7 +88,7 @@ TEST(ScriptTwins, AWordOfTwinsTakesTheScriptOfTheWordsAroundIt) {
   };
   const KnownWord known_in_latin = [](std::u16string_view word) {
     return word == u"NATO" || word == u"MIT" || word == u"OPEC" || word == u"NASA" || word == u"taxi" ||
-           word == u"TAXI";
+           word == u"TAXI" || word == u"HP";
   };
   const KnownWord known = [](std::u16string_view word) { return word == u"\u039F\u0397\u0395"; };
   for (const Case& c : cases) {
@@ -293,6 +297,13 @@ TEST(ScriptTwins, ALatinGuessAmongGreekOrCyrillicWordsTakesTheScriptsReading) {
       {u"σύστημα Online και", u"σύστημα ί και", u"σύστημα Online και"},
       {u"σύστημα Online και", u"σύστημα Online και", u"σύστημα Online και"},
       {u"σύστημα Online και", u"σύστημα Ορ λίνε και", u"σύστημα Online και"},
+      // The initials of a name that the script spells, whose capitals without Latin twins the English data reads as
+      // Latin capitals or a sign; a Roman numeral before a sentence and the initials of a Latin name stay.
+      {u"годы А. II. Чехов", u"годы А. П. Чехов", u"годы А. П. Чехов", kSure, 1, "rus"},
+      {u"а ®. М. Достоевский", u"а Ф. М. Достоевский", u"а Ф. М. Достоевский", kSure, 1, "rus"},
+      {u"ім'я Т. I. Шевченка", u"ім'я Т. Г. Шевченка", u"ім'я Т. Г. Шевченка", kSure, 1, "ukr"},
+      {u"при Екатерине II. Город", u"при Екатерине П. Город", u"при Екатерине II. Город", kSure, 0, "rus"},
+      {u"книги J. R. R. Tolkien", u"книги Л. К. К. Тоікіеп", u"книги J. R. R. Tolkien", kSure, 0, "rus"},
       // Without the data of such a script, nothing is read again.
       {u"ανοίγει xhelvet στις", u"ανοίγει κλείνει στις", u"ανοίγει xhelvet στις", kDoubtful, 0, ""},
   };
@@ -468,6 +479,9 @@ TEST(ScriptTwins, RomanNumeralsInRussianTextAreWrittenInLatin) {
   const Case cases[] = {
       {u"в ХИХ веке", u"B XIX Bexe", u"в XIX веке"},
       {u"в ХХ веке", u"B XX Bexe", u"в XX веке"},
+      // The stem of an I read as a bracket or a bar between the numeral's other letters.
+      {u"в Х[Х веке", u"B XIX Bexe", u"в XIX веке"},
+      {u"в Х|Х веке", u"B XIX Bexe", u"в XIX веке"},
       // A numeral of one letter, an initial before its stop and a word that the dictionary knows stay as read.
       {u"ХХ век", u"X Bek", u"ХХ век"},
       {u"А. П. Чехов", u"A. II. Yexob", u"А. П. Чехов"},
@@ -482,6 +496,12 @@ TEST(ScriptTwins, RomanNumeralsInRussianTextAreWrittenInLatin) {
     WriteRomanNumeralsAsReadInLatin(symbols, russian, [&] { return SymbolsOf(c.latin); });
     EXPECT_EQ(ToUtf8(TextRead(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
   }
+  // The last letter of the word before, given late at a column past the numeral, bounds none of its columns; the
+  // Russian data ran two of the numeral's letters into one.
+  std::vector<Symbol> symbols = SymbolsOf(u"литература ХХ  века");
+  symbols[9].rough_centre = 16 * kPitch;
+  WriteRomanNumeralsAsReadInLatin(symbols, russian, [&] { return SymbolsOf(u"nurepatypa XIX Beka"); });
+  EXPECT_EQ(ToUtf8(TextRead(symbols)), "литература XIX века");
 }
 
 // A percentage that the Greek data, which has no percent sign, reads as more figures takes the Latin reading of its
@@ -511,6 +531,35 @@ TEST(ScriptTwins, APercentSignReadAsFiguresInGreekTextIsTheSign) {
     for (Symbol& symbol : symbols) symbol.uncertainty = isdigit_uni(symbol.code) ? 30 : 0;
     WritePercentSignsAsReadInLatin(symbols, greek, [&] { return SymbolsOf(c.latin); });
     EXPECT_EQ(ToUtf8(TextRead(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
+  }
+}
+
+// The one of a Greek ordinal, read as a capital or a stroke of its shape, alone or apart from the ending, is a one
+// where the Latin reading has one in its columns; a T there, and a word that the dictionary knows, stay.
+TEST(ScriptTwins, TheOneOfAGreekOrdinalReadAsACapitalIsAOne) {
+  struct Case {
+    std::u16string_view read, latin, written;
+    int readings = 1;
+  };
+  const Case cases[] = {
+      {u"την Ίη Ιανουαρίου", u"tnv 1n lavovapiov", u"την 1η Ιανουαρίου"},
+      {u"την [η Ιανουαρίου", u"tnv 1n lavovapiov", u"την 1η Ιανουαρίου"},
+      {u"την Ί η Ιανουαρίου", u"tnv 1 n lavovapiov", u"την 1η Ιανουαρίου"},
+      {u"στον Τος όροφο", u"otov 1oc opodo", u"στον 1ος όροφο"},
+      {u"Τη Δευτέρα", u"Tn Agutepa", u"Τη Δευτέρα"},
+      {u"Το σπίτι", u"1o onitt", u"Το σπίτι", 0},
+      {u"την Ίδια", u"tnv 1dia", u"την Ίδια", 0},
+  };
+  const Alphabet greek{.languages = "ell",
+                       .scripts = SCRIPT_GREEK,
+                       .twin_script_languages = "ell",
+                       .known = [](std::u16string_view word) { return word == u"Το"; }};
+  for (const auto& c : cases) {
+    std::vector<Symbol> symbols = SymbolsOf(c.read);
+    int readings = 0;
+    WriteOrdinalOnesAsReadInLatin(symbols, greek, [&] { return ++readings, SymbolsOf(c.latin); });
+    EXPECT_EQ(ToUtf8(TextRead(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
+    EXPECT_EQ(readings, c.readings) << ToUtf8(c.read);
   }
 }
 

@@ -1300,7 +1300,7 @@ class BlockReading {
     if (asian_) ReadMarksAsWritten(area, text);
     ReadNumbersReadAsFewerFigures(area, text);
     PutClosingMarksAfterNumbers(text);
-    WriteArabicCommas(text);
+    WriteArabicCommas(text, known, ink_pieces);
     WriteHebrewMaqafs(text);
     ReadListStopsInTheirNumbersBox(text, ink_pieces);
     return text;

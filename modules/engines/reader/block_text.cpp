@@ -514,19 +514,81 @@ void PutClosingMarksAfterNumbers(BlockText& text) {
   }
 }
 
-void WriteArabicCommas(BlockText& text) {
-  const auto is_arabic_letter = [](const BlockSymbol& symbol) {
-    std::string_view rest = symbol.text;
-    if (rest.empty()) return false;
-    const uint32_t kind = classifyUni(TakeCharacter(rest));
-    return (kind & kUniScriptMask) == kUniArabic && (kind & kUniLetter);
-  };
+namespace {
+
+constexpr std::string_view kArabicComma = "\u060C", kArabicSemicolon = "\u061B", kHamza = "\u0621";
+
+bool IsArabicLetter(const BlockSymbol& symbol) {
+  std::string_view rest = symbol.text;
+  if (rest.empty()) return false;
+  const uint32_t kind = classifyUni(TakeCharacter(rest));
+  return (kind & kUniScriptMask) == kUniArabic && (kind & kUniLetter);
+}
+
+// The columns of the first run of ink from the left of a box, up to a column of white: the mark that ends a word of a
+// right-to-left line, where the recogniser gave it a box that takes in the letter or the figure before it.
+RECT LeftmostInkOf(const RECT& box, const InkPiecesOf& ink_pieces) {
+  const auto has_ink = [&](int x) { return !ink_pieces({x, box.top, x + 1, box.bottom}).empty(); };
+  int first = box.left;
+  while (first < box.right && !has_ink(first)) ++first;
+  int end = first;
+  while (end < box.right && has_ink(end)) ++end;
+  return first < box.right ? RECT{first, box.top, end, box.bottom} : box;
+}
+
+// The Arabic comma, a comma turned over, is one stroke taller than it is wide that stands on the baseline, a good
+// deal taller than a full stop and well short of the letters; the Latin comma hangs below the baseline, and a colon or
+// a semicolon is two pieces of ink.
+bool HasArabicCommaInk(const BlockLine& line, const BlockSymbol& mark, const InkPiecesOf& ink_pieces) {
+  constexpr int kTallnessPercent = 135;      // of the stroke's width
+  constexpr int kLowestPercent = 14;         // of the line's height
+  constexpr int kHighestPercent = 40;        // of the line's height
+  constexpr int kBelowBaselinePercent = 25;  // of the stroke's height
+  constexpr int kBaselineSlack = 1;          // pixels
+  const int line_height = line.box.bottom - line.box.top;
+  if (!line.baseline || IsEmpty(mark.box) || line_height <= 0) return false;
+  const std::vector<RECT> pieces = ink_pieces(LeftmostInkOf(mark.box, ink_pieces));
+  if (pieces.size() != 1) return false;
+  const RECT& ink = pieces.front();
+  const int width = ink.right - ink.left, height = ink.bottom - ink.top;
+  return width > 0 && 100 * height >= kTallnessPercent * width && 100 * height >= kLowestPercent * line_height &&
+         100 * height <= kHighestPercent * line_height && 2 * (ink.bottom - line.box.top) > line_height &&
+         ink.bottom - *line.baseline <= std::max(kBaselineSlack, kBelowBaselinePercent * height / 100);
+}
+
+bool HasArabicLetter(const BlockLine& line) {
+  return std::ranges::any_of(line.words,
+                             [](const BlockWord& word) { return std::ranges::any_of(word.symbols, IsArabicLetter); });
+}
+
+}  // namespace
+
+void WriteArabicCommas(BlockText& text, const KnownWord& known, const InkPiecesOf& ink_pieces) {
   for (BlockLine& line : text) {
-    if (!line.right_to_left) continue;
+    if (!line.right_to_left || !HasArabicLetter(line)) continue;
     for (BlockWord& word : line.words) {
       std::vector<BlockSymbol>& symbols = word.symbols;
-      if (symbols.size() < 2 || symbols.back().text != "," || !is_arabic_letter(symbols[symbols.size() - 2])) continue;
-      symbols.back().text = "\u060C";
+      if (symbols.size() < 2) continue;
+      BlockSymbol& mark = symbols.back();
+      const BlockSymbol& before = symbols[symbols.size() - 2];
+      const bool after_letter = IsArabicLetter(before);
+      if (!after_letter && !IsFigure(before)) continue;
+      if (mark.text == "," && after_letter) {
+        mark.text = kArabicComma;
+        continue;
+      }
+      const bool read_as_other_mark =
+          mark.text == "." || mark.text == "," || mark.text == ":" || mark.text == kArabicSemicolon;
+      // A hamza ends words of their own ("السماء"): it is a misread comma only where the word is known without it.
+      const auto known_without_hamza = [&] {
+        const std::string whole = word.Text();
+        return after_letter && !known(Unmarked(whole)) &&
+               known(Unmarked(std::string_view(whole).substr(0, whole.size() - kHamza.size())));
+      };
+      if ((read_as_other_mark || (mark.text == kHamza && known_without_hamza())) &&
+          HasArabicCommaInk(line, mark, ink_pieces)) {
+        mark.text = kArabicComma;
+      }
     }
   }
 }

@@ -99,9 +99,13 @@ bool IsFigure(const BlockSymbol& symbol);
 void PutClosingMarksAfterNumbers(BlockText& text);
 
 // Arabic closes a clause with its own comma, a comma turned over, which the Arabic data reads as the Latin one
-// ("القاهرة," for "القاهرة،"). A Latin comma that ends an Arabic word is written as the Arabic comma; one between
-// figures ("3,5") stays.
-void WriteArabicCommas(BlockText& text);
+// ("القاهرة," for "القاهرة،"), and in some faces as a full stop, a colon, a semicolon or a hamza ("السورية." or
+// "السوريةء" for "السورية،"). A Latin comma that ends an Arabic word of a line of Arabic text is written as the
+// Arabic comma; so is such a mark that ends an Arabic word or a number there where its ink is the Arabic comma's, one
+// stroke taller than wide standing on the baseline, and a hamza only where the dictionaries know the word without it
+// and not with it. A comma between figures ("3,5"), a comma that hangs below the baseline after a number and the full
+// stops, colons and semicolons of the text stay.
+void WriteArabicCommas(BlockText& text, const KnownWord& known, const InkPiecesOf& ink_pieces);
 
 // Hebrew joins a prefix to the word or number after it with the maqaf, a dash at the top of the letters ("ב־2011"),
 // which the Hebrew data reads as a hyphen. A hyphen after a Hebrew letter within a word of a right-to-left line, set

@@ -590,6 +590,7 @@ void ReadLatinWordsSpeltInTheScript(const LineImage& image, const RECT& ink, con
   };
   WriteRomanNumeralsAsReadInLatin(symbols, alphabet, read_in_latin);
   WritePercentSignsAsReadInLatin(symbols, alphabet, read_in_latin);
+  WriteOrdinalOnesAsReadInLatin(symbols, alphabet, read_in_latin);
   if (alphabet.latin_languages.empty()) return;
   WriteAddressesAsReadInLatin(symbols, alphabet, read_in_latin);
   WriteCapitalsAsReadInLatin(symbols, alphabet, read_in_latin);
@@ -656,17 +657,29 @@ void WriteAddressesAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& a
 
 namespace {
 
-// An abbreviation in capitals that all have twins in the other script: two letters are too few to tell one.
+// An abbreviation in capitals that all have twins in the other script: two letters are too few to tell one, unless
+// words of small letters of the script stand on both sides of them and no Latin dictionary knows them ("της ΕΕ την").
 constexpr size_t kFewestLettersOfATwinnedAbbreviation = 3;
+constexpr size_t kFewestLettersOfATwinnedAbbreviationAmidTheScript = 2;
+
+bool IsRomanNumeral(std::u16string_view letters);
+
+bool InSmallLetters(std::span<const Symbol> symbols, const Word* word) {
+  return word && std::any_of(symbols.begin() + static_cast<std::ptrdiff_t>(word->first),
+                             symbols.begin() + static_cast<std::ptrdiff_t>(word->end),
+                             [](const Symbol& symbol) { return islower_uni(symbol.code); });
+}
 
 // Whether a word stands beside a word with small letters.
 bool StandsBesideSmallLetters(std::span<const Symbol> symbols, std::span<const Word> words, size_t index) {
-  const auto in_small_letters = [&](const Word* word) {
-    return word && std::any_of(symbols.begin() + static_cast<std::ptrdiff_t>(word->first),
-                               symbols.begin() + static_cast<std::ptrdiff_t>(word->end),
-                               [](const Symbol& symbol) { return islower_uni(symbol.code); });
-  };
-  return in_small_letters(LetteredNeighbour(words, index, -1)) || in_small_letters(LetteredNeighbour(words, index, +1));
+  return InSmallLetters(symbols, LetteredNeighbour(words, index, -1)) ||
+         InSmallLetters(symbols, LetteredNeighbour(words, index, +1));
+}
+
+// Whether a word stands between words with small letters.
+bool StandsBetweenSmallLetters(std::span<const Symbol> symbols, std::span<const Word> words, size_t index) {
+  return InSmallLetters(symbols, LetteredNeighbour(words, index, -1)) &&
+         InSmallLetters(symbols, LetteredNeighbour(words, index, +1));
 }
 
 // Whether a word of Latin capitals whose letters all have twins, read amid a text of the other script and beside a
@@ -674,14 +687,16 @@ bool StandsBesideSmallLetters(std::span<const Symbol> symbols, std::span<const W
 // ΟΗΕ"): the script's dictionaries know its twins, or the Latin ones know it neither in capitals, as they know a
 // Latin abbreviation ("MIT"), nor in small letters, as they know a word. `twin` gives each letter's twin.
 bool IsCapitalsOfTheScript(std::span<const Symbol> letters, const std::function<char16_t(char16_t)>& twin,
-                           bool beside_small_letters, const Alphabet& alphabet) {
-  if (letters.size() < kFewestLettersOfATwinnedAbbreviation || !beside_small_letters || !alphabet.known_in_latin)
-    return false;
+                           bool beside_small_letters, bool between_small_letters, const Alphabet& alphabet) {
+  const size_t fewest =
+      between_small_letters ? kFewestLettersOfATwinnedAbbreviationAmidTheScript : kFewestLettersOfATwinnedAbbreviation;
+  if (letters.size() < fewest || !beside_small_letters || !alphabet.known_in_latin) return false;
   std::u16string in_the_script, small;
   for (const Symbol& symbol : letters) {
     in_the_script += twin(symbol.code);
     small += static_cast<char16_t>(tolower_uni(symbol.code));
   }
+  if (letters.size() < kFewestLettersOfATwinnedAbbreviation && IsRomanNumeral(TextOf(letters))) return false;
   if (alphabet.known && alphabet.known(in_the_script)) return true;
   return !alphabet.known_in_latin(TextOf(letters)) && !alphabet.known_in_latin(small);
 }
@@ -727,7 +742,8 @@ void WriteTwinsOfWordsInTheScriptAround(std::vector<Symbol>& symbols, const Alph
     const bool has_small = std::ranges::any_of(letters, [](const Symbol& symbol) { return islower_uni(symbol.code); });
     if (capitals_pass) {
       if (to_latin || has_small || at_edge ||
-          !IsCapitalsOfTheScript(letters, twin, StandsBesideSmallLetters(symbols, words, i), alphabet)) {
+          !IsCapitalsOfTheScript(letters, twin, StandsBesideSmallLetters(symbols, words, i),
+                                 StandsBetweenSmallLetters(symbols, words, i), alphabet)) {
         continue;
       }
     } else if (!to_latin && !IsLoneCapital(letters) && (!has_small || (at_edge && !IsCapitalized(letters)))) {
@@ -1317,6 +1333,34 @@ void ReadRaisedDotsAsAnoTeleia(const TextLine& line, std::span<Symbol> symbols, 
     if (pieces.size() != 1 || baseline - pieces.front().bottom < kLowestAnoTeleiaFoot * x_height) continue;
     mark.alternatives.insert(mark.alternatives.begin(), mark.code);
     mark.code = kMiddleDot;
+  }
+}
+
+void ReadQuestionMarksReadAsColons(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet) {
+  // Of the line's x-height: how far the comma's tail reaches below the baseline at the least.
+  constexpr double kShortestTailBelowBaseline = 0.12;
+  const int x_height = line.x_height > 0 ? line.x_height : line.size;
+  if (x_height <= 0 || !(alphabet.scripts & SCRIPT_GREEK) || !alphabet.Allows(u';')) return;
+  for (size_t i = 1; i < symbols.size(); ++i) {
+    Symbol& mark = symbols[i];
+    if (mark.code != u':' || mark.starts_word || IsEmpty(mark.box) || !IsGreekLetter(symbols[i - 1].code)) continue;
+    const int baseline = line.BaselineAt(Center(mark.box).x);
+    std::vector<RECT> pieces;
+    for (const Blob& blob : line.blobs) {
+      if (OverlapWidth(blob.box, mark.box) > 0 && blob.box.bottom > baseline - x_height * 2 &&
+          blob.box.top < baseline + x_height)
+        pieces.push_back(blob.box);
+    }
+    if (pieces.size() != 2) continue;
+    const RECT& lower = pieces[0].bottom > pieces[1].bottom ? pieces[0] : pieces[1];
+    const RECT& upper = &lower == &pieces[0] ? pieces[1] : pieces[0];
+    if (upper.bottom > lower.top || Height(lower) <= Width(lower) ||
+        lower.bottom - baseline < kShortestTailBelowBaseline * x_height) {
+      continue;
+    }
+    mark.alternatives.insert(mark.alternatives.begin(), mark.code);
+    std::erase(mark.alternatives, u';');
+    mark.code = u';';
   }
 }
 
@@ -2263,11 +2307,22 @@ bool IsReadingWithItsMarks(std::u16string_view own, std::u16string_view read) {
 
 // The columns of each word of a line: they reach halfway to the words beside it, as the recogniser places each
 // symbol at a column of its own, and two readings of a line place the first and last letters of a word a little apart.
+// A word's last letter that the recogniser gave late, at a column past the word after it, as it may give the last
+// letter of a heading's word ("литература" before "XIX"), bounds neither word: the word before ends at its last
+// letter before the next word's first.
 std::vector<std::pair<int, int>> ColumnsOfWords(std::span<const Symbol> symbols, std::span<const Word> words) {
   std::vector<std::pair<int, int>> columns;
+  const auto last_before = [&](const Word& word, int limit) {
+    int last = MiddleOf(symbols[word.first]);
+    for (size_t at = word.first; at < word.end; ++at) {
+      if (MiddleOf(symbols[at]) < limit) last = std::max(last, MiddleOf(symbols[at]));
+    }
+    return last;
+  };
   for (size_t index = 0; index < words.size(); ++index) {
     const auto middle = [&](size_t at) { return MiddleOf(symbols[at]); };
-    const int left = index == 0 ? INT_MIN : (middle(words[index - 1].end - 1) + middle(words[index].first)) / 2;
+    const int first = middle(words[index].first);
+    const int left = index == 0 ? INT_MIN : (std::min(last_before(words[index - 1], first), first) + first) / 2;
     const int right =
         index + 1 == words.size() ? INT_MAX : (middle(words[index].end - 1) + middle(words[index + 1].first)) / 2;
     columns.emplace_back(left, right);
@@ -2383,6 +2438,24 @@ bool IsRomanNumeral(std::u16string_view letters) {
   return at == letters.size();
 }
 
+// The Russian data reads the stem of an I between the other letters of a numeral now and then as a bracket, a bar or
+// an exclamation mark ("Х[Х" for "XIX").
+constexpr std::u16string_view kStrokesReadForI = u"[]|!";
+
+// The symbols of a word from its first letter to its last, where they are all Cyrillic readings of the letters of
+// Roman numerals, or strokes read for an I between them.
+std::optional<std::vector<Symbol>> NumeralReadInCyrillic(std::span<const Symbol> word) {
+  const auto is_letter = [](const Symbol& symbol) { return isalpha_uni(symbol.code); };
+  const auto first = std::ranges::find_if(word, is_letter);
+  const auto past_last = std::find_if(word.rbegin(), word.rend(), is_letter).base();
+  if (first >= past_last || !std::all_of(first, past_last, [](const Symbol& symbol) {
+        return IsIn(kCyrillicReadingsOfRomanLetters, symbol.code) || IsIn(kStrokesReadForI, symbol.code);
+      })) {
+    return std::nullopt;
+  }
+  return std::vector<Symbol>(first, past_last);
+}
+
 }  // namespace
 
 void WriteRomanNumeralsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
@@ -2392,32 +2465,28 @@ void WriteRomanNumeralsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabe
     return;
   }
   const std::vector<Word> words = WordsOf(symbols);
-  std::vector<size_t> candidates;
+  std::vector<std::pair<size_t, size_t>> candidates;  // the words, with the symbols read for their numerals
   for (size_t index = 0; index < words.size(); ++index) {
     const Word& word = words[index];
     if (word.script != WordScript::kCyrillic) continue;
-    const auto letters = LettersAlone(std::span(symbols).subspan(word.first, word.end - word.first));
-    if (!letters || !std::ranges::all_of(*letters, [](const Symbol& symbol) {
-          return IsIn(kCyrillicReadingsOfRomanLetters, symbol.code);
-        })) {
-      continue;
-    }
+    const auto letters = NumeralReadInCyrillic(std::span(symbols).subspan(word.first, word.end - word.first));
+    if (!letters) continue;
     if (alphabet.known && alphabet.known(TextOf(*letters))) continue;
     // A lone capital before a full stop is the initial of a name ("А. П. Чехов").
     if (letters->size() == 1 && symbols[word.end - 1].code == u'.') continue;
-    candidates.push_back(index);
+    candidates.emplace_back(index, letters->size());
   }
   if (candidates.empty()) return;
   const std::vector<std::pair<int, int>> columns = ColumnsOfWords(symbols, words);
   const std::vector<Symbol> latin = read_in_latin();
   for (size_t candidate = candidates.size(); candidate-- > 0;) {
-    const Word& word = words[candidates[candidate]];
-    const std::span<const Symbol> read = std::span(symbols).subspan(word.first, word.end - word.first);
-    const std::span<const Symbol> own = ReadingWithin(latin, columns[candidates[candidate]]);
+    const auto [index, read_letters] = candidates[candidate];
+    const Word& word = words[index];
+    const std::span<const Symbol> own = ReadingWithin(latin, columns[index]);
     const auto own_letters = LettersAlone(own);
     // A lone letter of the script ("С", "И") may be a word of its own; a numeral of one letter is left as read.
     if (WordsOf(own).size() != 1 || !own_letters || own_letters->size() < 2 || !IsRomanNumeral(TextOf(*own_letters)) ||
-        LettersAlone(read)->size() > own_letters->size() ||
+        read_letters > own_letters->size() ||
         std::ranges::any_of(own, [&](const Symbol& symbol) { return !alphabet.Allows(symbol.code); })) {
       continue;
     }
@@ -2464,6 +2533,56 @@ void WritePercentSignsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet
       continue;
     }
     ReplaceWord(symbols, word, own);
+  }
+}
+
+namespace {
+
+// The capitals and strokes that the Greek data reads for a one before the ending of an ordinal, and those endings.
+constexpr std::u16string_view kGreekReadingsOfOne = u"\u03A4\u038A\u0399\u0393[|";
+constexpr std::u16string_view kOrdinalEndings[] = {u"η", u"ης", u"ο", u"ος", u"ου", u"α", u"ων", u"ες", u"οι"};
+
+bool IsOrdinalEnding(std::span<const Symbol> letters) {
+  return !letters.empty() && std::ranges::count(kOrdinalEndings, TextOf(letters)) > 0;
+}
+
+}  // namespace
+
+void WriteOrdinalOnesAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                                   const std::function<std::vector<Symbol>()>& read_in_latin) {
+  if (!(alphabet.scripts & SCRIPT_GREEK) || !alphabet.Allows(u'1')) return;
+  const std::vector<Word> words = WordsOf(symbols);
+  const auto symbols_of = [&](const Word& word) {
+    return std::span(symbols).subspan(word.first, word.end - word.first);
+  };
+  struct Ordinal {
+    size_t word;
+    bool ending_apart;  // read as a word of its own
+  };
+  std::vector<Ordinal> ordinals;
+  for (size_t index = 0; index < words.size(); ++index) {
+    const std::span<const Symbol> read = symbols_of(words[index]);
+    if (!IsIn(kGreekReadingsOfOne, read.front().code)) continue;
+    // A word of the script, as the articles "Το" and "Τα" are, is read as it stands.
+    if (IsOrdinalEnding(read.subspan(1)) && !(alphabet.known && alphabet.known(TextOf(read)))) {
+      ordinals.push_back({index, false});
+    } else if (read.size() == 1 && index + 1 < words.size() && IsOrdinalEnding(symbols_of(words[index + 1]))) {
+      ordinals.push_back({index, true});
+    }
+  }
+  if (ordinals.empty()) return;
+  const std::vector<Symbol> latin = read_in_latin();
+  for (const auto [index, ending_apart] : ordinals) {
+    Symbol& one = symbols[words[index].first];
+    const auto [left, right] = ColumnsOf(one);
+    const bool read_as_one = std::ranges::any_of(latin, [&](const Symbol& symbol) {
+      return symbol.code == u'1' && MiddleOf(symbol) >= left && MiddleOf(symbol) < right;
+    });
+    if (!read_as_one) continue;
+    one.alternatives.insert(one.alternatives.begin(), one.code);
+    std::erase(one.alternatives, u'1');
+    one.code = u'1';
+    if (ending_apart) symbols[words[index + 1].first].starts_word = false;
   }
 }
 
@@ -2606,6 +2725,46 @@ bool IsLatinGuessAmongTwins(std::span<const Symbol> symbols, std::span<const Wor
   return around == WordScript::kCyrillic || around == WordScript::kGreek || around == WordScript::kNoLetters;
 }
 
+// A capital and a full stop: the initial of a name, "А." of "А. П. Чехов".
+bool IsInitial(std::span<const Symbol> word) {
+  return word.size() == 2 && isalpha_uni(word.front().code) && isupper_uni(word.front().code) &&
+         word.back().code == u'.';
+}
+
+// The English data beside a Cyrillic or Greek one reads an initial whose capital has no Latin twin as Latin capitals
+// or a sign of its shape: "II." for "П.", "I." for "Г.", "®." for "Ф.". So read, one or two of them before a full
+// stop, beside another initial of a name that the script spells, it is the script's initial where the script's data
+// reads one in its columns: a Roman numeral ends no name's initials ("Екатерине II. Город"), and the initials of a
+// name spelt in Latin letters ("J. R. R. Tolkien") are Latin.
+constexpr size_t kMostSymbolsOfAnInitialReadInLatin = 2;
+
+bool IsInitialReadInLatin(std::span<const Symbol> symbols, std::span<const Word> words, size_t index) {
+  const auto symbols_of = [&](const Word& word) { return symbols.subspan(word.first, word.end - word.first); };
+  const std::span<const Symbol> read = symbols_of(words[index]);
+  if (read.size() < 2 || read.size() > kMostSymbolsOfAnInitialReadInLatin + 1 || read.back().code != u'.') {
+    return false;
+  }
+  const auto latin_capital_or_sign = [](const Symbol& symbol) {
+    return isalpha_uni(symbol.code) ? isupper_uni(symbol.code) && ScriptOfLetter(symbol.code) == WordScript::kLatin
+                                    : isothersymbol_uni(symbol.code);
+  };
+  if (!std::all_of(read.begin(), read.end() - 1, latin_capital_or_sign)) return false;
+  const auto initial_at = [&](size_t at) { return at < words.size() && IsInitial(symbols_of(words[at])); };
+  if (!(index > 0 && initial_at(index - 1)) && !initial_at(index + 1)) return false;
+  // The name after the initials.
+  size_t name = index + 1;
+  while (name < words.size() && (initial_at(name) || words[name].script == WordScript::kNoLetters)) ++name;
+  return name < words.size() &&
+         (words[name].script == WordScript::kCyrillic || words[name].script == WordScript::kGreek);
+}
+
+// The script's reading of an initial read in Latin: one capital of a script other than Latin and a full stop.
+bool IsInitialOfTheScript(std::span<const Symbol> own, const Alphabet& alphabet) {
+  if (!IsInitial(own)) return false;
+  const WordScript script = ScriptOfLetter(own.front().code);
+  return script != WordScript::kLatin && (alphabet.scripts & ScriptGroupOf(script));
+}
+
 }  // namespace
 
 void ReadLatinGuessesInTheScriptAround(std::vector<Symbol>& symbols, const Alphabet& alphabet,
@@ -2618,11 +2777,14 @@ void ReadLatinGuessesInTheScriptAround(std::vector<Symbol>& symbols, const Alpha
     size_t index;
     WordScript around;
     bool only_to_a_known_word;
+    bool initial = false;
   };
   std::vector<Guess> guesses;
   for (size_t index = 0; index < words.size(); ++index) {
     const WordScript around = ScriptAroundGuess(symbols, words, index, alphabet);
-    if (IsLatinGuessAmongTwins(symbols, words, index, alphabet)) {
+    if (IsInitialReadInLatin(symbols, words, index)) {
+      guesses.push_back({index, around, false, true});
+    } else if (IsLatinGuessAmongTwins(symbols, words, index, alphabet)) {
       guesses.push_back({index, around, false});
     } else if (IsUnknownLatin(symbols, words[index], alphabet) &&
                (around == WordScript::kCyrillic || around == WordScript::kGreek)) {
@@ -2633,10 +2795,14 @@ void ReadLatinGuessesInTheScriptAround(std::vector<Symbol>& symbols, const Alpha
   const std::vector<std::pair<int, int>> columns = ColumnsOfWords(symbols, words);
   const std::vector<Symbol> alone = read_alone();
   for (auto guess = guesses.rbegin(); guess != guesses.rend(); ++guess) {
-    const auto [index, around, only_to_a_known_word] = *guess;
+    const auto [index, around, only_to_a_known_word, initial] = *guess;
     const Word& word = words[index];
     const std::span<const Symbol> read = std::span(symbols).subspan(word.first, word.end - word.first);
     const std::span<const Symbol> own = ReadingWithin(alone, columns[index]);
+    if (initial) {
+      if (IsInitialOfTheScript(own, alphabet) && alphabet.Allows(own.front().code)) ReplaceWord(symbols, word, own);
+      continue;
+    }
     const std::vector<Word> own_words = WordsOf(own);
     const bool of_the_script = around == WordScript::kNoLetters
                                    ? own_words.size() == 1 && ScriptGroupOf(own_words.front().script) != SCRIPT_LATIN &&
@@ -3204,6 +3370,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   ReadLoneBarsOnTheBaseline(line, symbols, alphabet);
   ReadLoneMarksAtTheXHeightAsLetters(line, symbols, alphabet);
   ReadRaisedDotsAsAnoTeleia(line, symbols, alphabet);
+  ReadQuestionMarksReadAsColons(line, symbols, alphabet);
   ReadFlatTildesAsDashes(line, symbols);
   ReadRowsOfDashesReadAsOne(line, symbols);
   JoinDashesReadOnOneBar(line, symbols);

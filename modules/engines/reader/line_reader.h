@@ -134,6 +134,12 @@ void ReadLoneMarksAtTheXHeightAsLetters(const TextLine& line, std::span<Symbol> 
 // middle dot that writes it. The symbols' boxes are on the page.
 void ReadRaisedDotsAsAnoTeleia(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet);
 
+// Greek asks its questions with the mark of the semicolon ("Δημοκρατίας;"), which the Greek data now and then reads
+// as a colon. A colon that closes a word of Greek letters and whose column holds two pieces of ink, the lower one a
+// comma's, taller than wide and hanging below the baseline, is that mark, where the zone's alphabet holds it. The
+// symbols' boxes are on the page.
+void ReadQuestionMarksReadAsColons(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet);
+
 // The recogniser reads a hyphen of small print now and then as a tilde, and two hyphens run together ("--") as one;
 // its ink is a flat bar all the same, where a tilde's wave rises and falls over three rows at the least. A tilde whose
 // ink is that flat is its likeliest dash, or a hyphen. The symbols' boxes are on the page.
@@ -293,6 +299,14 @@ void WriteRomanNumeralsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabe
 // `read_in_latin`, where that is the same figures up to a percent sign, in no more symbols.
 void WritePercentSignsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
                                     const std::function<std::vector<Symbol>()>& read_in_latin);
+
+// Greek writes an ordinal as its figure and the ending of its word ("1η", "2ος"), and the Greek data reads a one there
+// as a capital or a stroke of its shape, alone or as a word of its own ("Τη", "Ίη", "Ί η", "[η" for "1η"). A word that
+// opens with such a capital or stroke and goes on with an ordinal's ending alone, or that capital alone before such an
+// ending, takes a one for it where `read_in_latin`, the Latin reading of the line, has a one in its columns. A word
+// that the dictionaries know, as the articles "Το" and "Τη" are, stays, whatever the ink.
+void WriteOrdinalOnesAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                                   const std::function<std::vector<Symbol>()>& read_in_latin);
 
 // So the recogniser may read the capitals of an abbreviation or a name that Latin text sets in capitals, "NASA" or
 // "UNESCO", with the data of the other script in letters of that script that spell no word of it ("МАЗА", "ИМЕЗСО").

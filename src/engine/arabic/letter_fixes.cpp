@@ -620,10 +620,13 @@ class LetterFixer {
   }
 
   // Reh, waw, dal and zain among themselves; a reh with a dot of its own above is a zain and no reh. These four differ
-  // in little but their shape, so a letter whose box may hold its neighbour's ink keeps the recogniser's reading.
+  // in little but their shape, so a letter whose box may hold its neighbour's ink keeps the recogniser's reading, and
+  // a zain or a waw with hamza whose mark stands apart above its body keeps it too: the shapes of reh and waw, closer
+  // to the body of a zain in some faces than those of the zain, took the dot of "جهاز" and "فاز" away.
   bool RehWawDalZain(int i) {
     const char16_t c = Code(i);
     if (!In(u"\u0624\u062F\u0630\u0631\u0632\u0648", c) || SharesItsBox(i)) return false;
+    if ((c == kZain || c == kWawHamza) && HasMarkApartAbove(i)) return false;
     const RECT box = Box(At(i));
     const PATCHANSWER reh = Classify(box, patches_reh), reh_waw = Classify(box, patches_reh_waw_b);
     const PATCHANSWER zain = Classify(box, patches_zain);
@@ -651,6 +654,21 @@ class LetterFixer {
     if (code == c) return false;
     At(i).code = code;
     return true;
+  }
+
+  // Over the upper half of the letter: rows of ink, a row of white under them and ink again, the letter's body under
+  // a dot or a hamza of its own.
+  bool HasMarkApartAbove(int i) {
+    const LETTER& letter = At(i);
+    RowRunFinder finder(context_.image);
+    bool had_ink = false, had_white_under_ink = false;
+    for (int y = letter.top; y < letter.top + letter.height / 2; ++y) {
+      const bool ink = !finder.Runs(y, letter.left, Right(letter), 1).empty();
+      if (ink && had_white_under_ink) return true;
+      had_white_under_ink = had_white_under_ink || (had_ink && !ink);
+      had_ink = had_ink || ink;
+    }
+    return false;
   }
 
   // Over the top third of the letter: a row of two runs below a row of one run that reached over both of them.
