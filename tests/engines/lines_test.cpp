@@ -388,6 +388,43 @@ TEST(FindLines, LeavesOutARowOfSpecksAlongTheBaselineAndKeepsStopsAndLeaders) {
   }
 }
 
+// Three words of five letters 20 rows high, set 2 pixels apart, and a dot of a full stop's size on the baseline. A
+// speck of dust in a word space was read as a stop or a comma after the word before it or before the next ("of. the",
+// "use.of"); it is left out, while a stop set close after its word stays, in a face of fixed pitch too, which sets the
+// stop in the middle of its cell and a whole cell more before the next word, and so does a stop with a closing quote
+// kerned close after it at the end of the line.
+TEST(FindLines, LeavesOutSpecksInWordSpacesAndKeepsStops) {
+  constexpr int kBaseline = 600, kDot = 4, kLetter = 24, kPitch = 26, kWord = 4 * kPitch + kLetter;
+  struct Case {
+    const char* what;
+    int second_word;  // its left
+    int dot;          // its left
+    bool quote_after;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"a stop set close after its word", 248, 230, false, true},
+      {"a speck in the middle of a word space", 246, 235, false, false},
+      {"a speck just before the next word", 248, 242, false, false},
+      {"a stop in the middle of a cell of a face of fixed pitch", 260, 236, false, true},
+      // The last word ends at 524.
+      {"a stop after the last word", 248, 526, false, true},
+      {"a speck a word space after the last word", 248, 540, false, false},
+      {"a stop before a closing quote after the last word", 248, 532, true, true},
+  };
+  for (const Case& test : cases) {
+    std::vector<Blob> blobs;
+    for (const int word : {100, test.second_word, test.second_word + kWord + 20}) {
+      for (int n = 0; n < 5; ++n)
+        blobs.push_back(TwoStrokes({word + kPitch * n, kBaseline - 20, word + kPitch * n + kLetter, kBaseline}));
+    }
+    const RECT dot{test.dot, kBaseline - kDot, test.dot + kDot, kBaseline};
+    blobs.push_back(SolidBlob(dot));
+    if (test.quote_after) blobs.push_back(SolidBlob({dot.right + 2, kBaseline - 20, dot.right + 6, kBaseline - 12}));
+    EXPECT_EQ(KeptInTheOnlyLine(std::move(blobs), dot), test.kept) << test.what;
+  }
+}
+
 // Rows of capitals, small letters and figures, as the rows of a table or the entries of a list of prices, with a row
 // of dots in each. Where the dots lead from each entry to its figures on the baseline, they are a leader, and the list
 // is sized by its small letters; where they run along the top of each row, across the table, they are what the

@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <tuple>
 
@@ -1536,6 +1537,125 @@ void LeaveOutDustAlongTheBaselines(std::vector<TextLine>& lines, std::vector<Blo
   }
 }
 
+// A speck of dust that fell in a word space on the baseline is shaped and placed as a full stop, and read as one, or
+// as a comma, after the word before it or before the next ("of. the", "use.of"); by its size alone it cannot be told
+// from the stops of small print. Where it stands tells it: a stop is set after its word as close as the word's letters
+// stand to each other, and the word space follows it, while a speck stands anywhere in the space. A dot on the
+// baseline that stands clearly farther from the ink before it than the line's letters stand apart, and no nearer to
+// that ink than a good share of its distance to the next letter, is dust. A stop of a face of fixed pitch stands in
+// the middle of its cell: after a word the space after it is a whole cell wider still, and between two letters
+// ("modes.pdf") it stands as far from both, farther than a speck in a word space of small print can. The space after
+// a stop is measured to the next letter, for a closing quote kerned close after it stands over the baseline. Dots of
+// a row, as of an ellipsis or a leader, a dot beside a narrow figure one ("1. Up"), and dots with ink over them, as
+// the lower dot of a colon, stay.
+void LeaveOutSpecksInWordSpaces(std::vector<TextLine>& lines, std::vector<Blob>& left_over) {
+  // The specks lie this share of the letters' height over the baseline at most, or under it.
+  constexpr double kHighestSpeck = 0.25;
+  constexpr double kLowestSpeck = 0.4;
+  // How much farther than the line's letters a speck stands from the ink before it: this share of the letters'
+  // height, and at least this many pixels.
+  constexpr double kLeastSpaceBefore = 0.2;
+  constexpr int kLeastPixelsBefore = 2;
+  // A stop of a face of fixed pitch stands a third as far from its word as from the word after it.
+  constexpr double kLeastShareOfTheSpaceAfter = 0.6;
+  // After the last word of a line nothing shows the space: a speck stands a word space or so from the word, farther
+  // than a stop of a face of fixed pitch stands from its word.
+  constexpr double kLeastSpaceBeforeALastDot = 0.6;
+  // The dots of an ellipsis or of a leader set wide stand level, their feet this share of the letters' height apart at
+  // most, and no farther apart than this many times that height.
+  constexpr double kLevelDots = 0.15;
+  constexpr double kWidestGapInARow = 3;
+  // A letter before the dot no wider than this share of the letters' height is a narrow stroke, as a figure one is.
+  constexpr double kNarrowestLetterBeside = 0.5;
+  // A stop of a face of fixed pitch stands at least this share of the letters' height from the letters beside it, and
+  // its two gaps differ by this share of the larger at most.
+  constexpr double kFixedPitchStopGap = 0.4;
+  constexpr double kCentredInItsCell = 0.3;
+  constexpr size_t kFewestGaps = 8;
+  for (TextLine& line : lines) {
+    if (line.size <= 0 || line.lone_dash || line.stops || line.blobs.size() < kFewestGaps) continue;
+    const std::vector<bool> leader = LeaderDots(line.blobs);
+    // Dots on the baseline no larger than stops, and those of them that are no leader's.
+    const auto on_the_baseline = [&](size_t at) {
+      const Blob& blob = line.blobs[at];
+      const POINT centre = Center(blob.box);
+      const int rise = line.BaselineAt(centre.x) - centre.y;
+      return std::max(Width(blob.box), Height(blob.box)) <= kLargestStopDot * line.size &&
+             rise <= kHighestSpeck * line.size && -rise <= kLowestSpeck * line.size;
+    };
+    const auto is_dot = [&](size_t at) { return !leader[at] && on_the_baseline(at); };
+    std::vector<size_t> order(line.blobs.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::ranges::stable_sort(order, {}, [&](size_t at) { return line.blobs[at].box.left; });
+    std::vector<int> gaps;
+    int reach = INT_MIN;
+    for (const size_t at : order) {
+      if (is_dot(at)) continue;
+      const RECT& box = line.blobs[at].box;
+      if (reach != INT_MIN) gaps.push_back(box.left - reach);
+      reach = std::max(reach, box.right);
+    }
+    if (gaps.size() < kFewestGaps) continue;
+    const int letter_gap = Median(gaps);
+    const int least_before =
+        letter_gap + std::max(kLeastPixelsBefore, static_cast<int>(std::lround(kLeastSpaceBefore * line.size)));
+    std::vector<bool> dot(line.blobs.size(), false), any_dot(line.blobs.size(), false);
+    for (size_t at = 0; at < line.blobs.size(); ++at) {
+      dot[at] = is_dot(at);
+      any_dot[at] = on_the_baseline(at);
+    }
+    const int level = std::max(kLeaderBaselineSlack + 1, static_cast<int>(std::lround(kLevelDots * line.size)));
+    std::vector<bool> dust(line.blobs.size(), false);
+    for (size_t at = 0; at < line.blobs.size(); ++at) {
+      if (!dot[at]) continue;
+      const RECT& speck = line.blobs[at].box;
+      int before = INT_MAX, after = INT_MAX;
+      const RECT* letter_before = nullptr;
+      bool covered = false, in_a_row = false;
+      for (size_t other = 0; other < line.blobs.size(); ++other) {
+        if (other == at) continue;
+        const RECT& box = line.blobs[other].box;
+        const bool across = box.right > speck.left && box.left < speck.right;
+        const int gap = box.right <= speck.left ? speck.left - box.right : box.left - speck.right;
+        if (any_dot[other]) {
+          in_a_row |= !across && gap <= kWidestGapInARow * line.size && std::abs(box.bottom - speck.bottom) <= level;
+          continue;
+        }
+        if (across) {
+          covered = true;
+        } else if (box.right <= speck.left) {
+          if (gap < before) letter_before = &box;
+          before = std::min(before, gap);
+        } else if (box.bottom >= line.BaselineAt(Center(box).x) - kHighestSpeck * line.size) {
+          after = std::min(after, gap);
+        }
+      }
+      if (covered || in_a_row || (before == INT_MAX && after == INT_MAX)) continue;
+      // A narrow upright letter, a figure one above all, sets a wide side beside a stop ("1. Up").
+      if (letter_before != nullptr && Width(*letter_before) <= kNarrowestLetterBeside * line.size) continue;
+      // A stop of a face of fixed pitch between two letters ("modes.pdf") stands in the middle of its cell, far from
+      // both, where a speck in a word space of small print stands near one of them.
+      if (before != INT_MAX && after != INT_MAX && before >= kFixedPitchStopGap * line.size &&
+          std::abs(before - after) <= kCentredInItsCell * std::max(before, after)) {
+        continue;
+      }
+      if (after == INT_MAX) {
+        dust[at] = before >= letter_gap + kLeastSpaceBeforeALastDot * line.size;
+      } else if (before == INT_MAX) {
+        dust[at] = after >= least_before;
+      } else {
+        dust[at] = before >= least_before && before >= kLeastShareOfTheSpaceAfter * after;
+      }
+    }
+    if (std::ranges::none_of(dust, std::identity())) continue;
+    std::vector<Blob> kept;
+    for (size_t at = 0; at < line.blobs.size(); ++at) {
+      (dust[at] ? left_over : kept).push_back(std::move(line.blobs[at]));
+    }
+    line.blobs = std::move(kept);
+  }
+}
+
 std::vector<TextLine> FindLines(std::vector<Blob> blobs) {
   std::vector<TextLine> lines;
   int smallest = kSmallestLetter;
@@ -1553,6 +1673,7 @@ std::vector<TextLine> FindLines(std::vector<Blob> blobs) {
   MoveMarksToNearestLines(lines, std::move(placed_marks));
   JoinMarksToTheirLines(lines, blobs);
   LeaveOutDustAlongTheBaselines(lines, blobs);
+  LeaveOutSpecksInWordSpaces(lines, blobs);
   PlaceEntryDashes(blobs, lines);
 
   RECT all{};
