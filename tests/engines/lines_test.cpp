@@ -425,6 +425,37 @@ TEST(FindLines, LeavesOutSpecksInWordSpacesAndKeepsStops) {
   }
 }
 
+// Ten lines of two words of letters 20 rows high, each with a stop 6 pixels each way set close after its first word,
+// but the last, where a smaller dot stands there instead. A speck set close after a word stands where a stop would,
+// and was read as one; it is less than half as large as the zone's stops and is left out, while in a zone whose stops
+// are all of the smaller size every one stays.
+TEST(FindLines, LeavesOutASpeckSetCloseAfterAWordWhereTheZonesStopsAreLarger) {
+  constexpr int kLines = 10, kLetter = 24, kPitch = 26, kSmallDot = 4;
+  for (const int stop : {6, kSmallDot}) {
+    std::vector<Blob> blobs;
+    std::vector<RECT> dots;
+    for (int row = 0; row < kLines; ++row) {
+      const int baseline = 100 + 60 * row;
+      for (const int word : {100, 248}) {
+        for (int n = 0; n < 5; ++n)
+          blobs.push_back(TwoStrokes({word + kPitch * n, baseline - 20, word + kPitch * n + kLetter, baseline}));
+      }
+      const int side = row + 1 < kLines ? stop : kSmallDot;
+      dots.push_back({230, baseline - side, 230 + side, baseline});
+      blobs.push_back(SolidBlob(dots.back()));
+    }
+    const std::vector<TextLine> lines = FindLines(std::move(blobs));
+    ASSERT_EQ(lines.size(), static_cast<size_t>(kLines)) << stop;
+    const auto kept = [&](const RECT& dot) {
+      return std::ranges::any_of(lines, [&](const TextLine& line) {
+        return std::ranges::any_of(line.blobs, [&](const Blob& blob) { return blob.box == dot; });
+      });
+    };
+    EXPECT_TRUE(kept(dots.front())) << stop;
+    EXPECT_EQ(kept(dots.back()), stop == kSmallDot) << stop;
+  }
+}
+
 // Rows of capitals, small letters and figures, as the rows of a table or the entries of a list of prices, with a row
 // of dots in each. Where the dots lead from each entry to its figures on the baseline, they are a leader, and the list
 // is sized by its small letters; where they run along the top of each row, across the table, they are what the

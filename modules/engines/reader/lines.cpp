@@ -1572,7 +1572,19 @@ void LeaveOutSpecksInWordSpaces(std::vector<TextLine>& lines, std::vector<Blob>&
   constexpr double kFixedPitchStopGap = 0.4;
   constexpr double kCentredInItsCell = 0.3;
   constexpr size_t kFewestGaps = 8;
-  for (TextLine& line : lines) {
+  // The stops of a zone's print are of one size, and a speck set close after a word is mostly smaller: a dot of less
+  // than this share of the ink of the zone's usual stop there is dust, where the zone sets at least this many stops.
+  constexpr double kLeastShareOfAStop = 0.45;
+  constexpr size_t kFewestStops = 8;
+  std::vector<std::vector<bool>> dust_of(lines.size());
+  // The dots set close after a word, each by its line and its place in it, and its ink over the line's size squared.
+  struct CloseDot {
+    size_t line, at;
+    double ink;
+  };
+  std::vector<CloseDot> close_dots;
+  for (size_t line_at = 0; line_at < lines.size(); ++line_at) {
+    TextLine& line = lines[line_at];
     if (line.size <= 0 || line.lone_dash || line.stops || line.blobs.size() < kFewestGaps) continue;
     const std::vector<bool> leader = LeaderDots(line.blobs);
     // Dots on the baseline no larger than stops, and those of them that are no leader's.
@@ -1646,8 +1658,25 @@ void LeaveOutSpecksInWordSpaces(std::vector<TextLine>& lines, std::vector<Blob>&
       } else {
         dust[at] = before >= least_before && before >= kLeastShareOfTheSpaceAfter * after;
       }
+      if (!dust[at] && before < least_before) {
+        close_dots.push_back({line_at, at, line.blobs[at].ink / (static_cast<double>(line.size) * line.size)});
+      }
     }
+    dust_of[line_at] = std::move(dust);
+  }
+  if (close_dots.size() >= kFewestStops) {
+    std::vector<double> inks;
+    for (const CloseDot& dot : close_dots) inks.push_back(dot.ink);
+    std::ranges::nth_element(inks, inks.begin() + static_cast<std::ptrdiff_t>(inks.size() / 2));
+    const double usual = inks[inks.size() / 2];
+    for (const CloseDot& dot : close_dots) {
+      if (dot.ink < kLeastShareOfAStop * usual) dust_of[dot.line][dot.at] = true;
+    }
+  }
+  for (size_t line_at = 0; line_at < lines.size(); ++line_at) {
+    const std::vector<bool>& dust = dust_of[line_at];
     if (std::ranges::none_of(dust, std::identity())) continue;
+    TextLine& line = lines[line_at];
     std::vector<Blob> kept;
     for (size_t at = 0; at < line.blobs.size(); ++at) {
       (dust[at] ? left_over : kept).push_back(std::move(line.blobs[at]));
