@@ -456,6 +456,40 @@ TEST(FindLines, LeavesOutASpeckSetCloseAfterAWordWhereTheZonesStopsAreLarger) {
   }
 }
 
+// Three words of five letters 20 rows high, set close, from column 100 to 500, and marks before the first or after
+// the last. Lone marks of dust a word space or more from a line's ends are left out (the drawn pages of the margin
+// specks show it); the print that stands there stays: a closing quote set close after the last word, a dash after a
+// space, an ellipsis after a space and a list's bullet before its item.
+TEST(FindLines, KeepsThePrintSetApartBeforeOrAfterTheText) {
+  constexpr int kBaseline = 600, kLetter = 24, kWord = 4 * kLetter + kLetter;
+  struct Case {
+    const char* what;
+    std::vector<RECT> marks;
+  };
+  const Case cases[] = {
+      {"a closing quote close after the last word", {{502, kBaseline - 20, 506, kBaseline - 12}}},
+      {"a dash after a space", {{512, kBaseline - 9, 524, kBaseline - 6}}},
+      {"an ellipsis after a space",
+       {{512, kBaseline - 4, 516, kBaseline},
+        {520, kBaseline - 4, 524, kBaseline},
+        {528, kBaseline - 4, 532, kBaseline}}},
+      {"a bullet before its item", {{78, kBaseline - 14, 86, kBaseline - 6}}},
+  };
+  for (const Case& test : cases) {
+    std::vector<Blob> blobs;
+    for (const int word : {100, 100 + kWord + 20, 100 + 2 * (kWord + 20)}) {
+      for (int n = 0; n < 5; ++n)
+        blobs.push_back(TwoStrokes({word + kLetter * n, kBaseline - 20, word + kLetter * (n + 1), kBaseline}));
+    }
+    for (const RECT& mark : test.marks) blobs.push_back(SolidBlob(mark));
+    const std::vector<TextLine> lines = FindLines(std::move(blobs));
+    ASSERT_EQ(lines.size(), 1u) << test.what;
+    for (const RECT& mark : test.marks) {
+      EXPECT_TRUE(std::ranges::any_of(lines[0].blobs, [&](const Blob& blob) { return blob.box == mark; })) << test.what;
+    }
+  }
+}
+
 // Rows of capitals, small letters and figures, as the rows of a table or the entries of a list of prices, with a row
 // of dots in each. Where the dots lead from each entry to its figures on the baseline, they are a leader, and the list
 // is sized by its small letters; where they run along the top of each row, across the table, they are what the

@@ -1537,6 +1537,32 @@ void LeaveOutDustAlongTheBaselines(std::vector<TextLine>& lines, std::vector<Blo
   }
 }
 
+// A line's blobs set fewer letter gaps apart than this tell no usual gap.
+constexpr size_t kFewestGaps = 8;
+// After the last word of a line nothing shows the space: a speck stands a word space or so from the word, farther
+// than a stop of a face of fixed pitch stands from its word. In shares of the letters' height.
+constexpr double kLeastSpaceBeforeALastDot = 0.6;
+
+// The usual gap between the line's blobs from left to right, leaving out those `aside`, which is that between the
+// letters of a word; none where the line has too few blobs to tell.
+template <typename Aside>
+std::optional<int> LetterGapOf(const TextLine& line, Aside aside) {
+  if (line.blobs.size() < kFewestGaps) return std::nullopt;
+  std::vector<size_t> order(line.blobs.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::ranges::stable_sort(order, {}, [&](size_t at) { return line.blobs[at].box.left; });
+  std::vector<int> gaps;
+  int reach = INT_MIN;
+  for (const size_t at : order) {
+    if (aside(at)) continue;
+    const RECT& box = line.blobs[at].box;
+    if (reach != INT_MIN) gaps.push_back(box.left - reach);
+    reach = std::max(reach, box.right);
+  }
+  if (gaps.size() < kFewestGaps) return std::nullopt;
+  return Median(std::move(gaps));
+}
+
 // A speck of dust that fell in a word space on the baseline is shaped and placed as a full stop, and read as one, or
 // as a comma, after the word before it or before the next ("of. the", "use.of"); by its size alone it cannot be told
 // from the stops of small print. Where it stands tells it: a stop is set after its word as close as the word's letters
@@ -1558,9 +1584,6 @@ void LeaveOutSpecksInWordSpaces(std::vector<TextLine>& lines, std::vector<Blob>&
   constexpr int kLeastPixelsBefore = 2;
   // A stop of a face of fixed pitch stands a third as far from its word as from the word after it.
   constexpr double kLeastShareOfTheSpaceAfter = 0.6;
-  // After the last word of a line nothing shows the space: a speck stands a word space or so from the word, farther
-  // than a stop of a face of fixed pitch stands from its word.
-  constexpr double kLeastSpaceBeforeALastDot = 0.6;
   // The dots of an ellipsis or of a leader set wide stand level, their feet this share of the letters' height apart at
   // most, and no farther apart than this many times that height.
   constexpr double kLevelDots = 0.15;
@@ -1571,7 +1594,6 @@ void LeaveOutSpecksInWordSpaces(std::vector<TextLine>& lines, std::vector<Blob>&
   // its two gaps differ by this share of the larger at most.
   constexpr double kFixedPitchStopGap = 0.4;
   constexpr double kCentredInItsCell = 0.3;
-  constexpr size_t kFewestGaps = 8;
   // The stops of a zone's print are of one size, and a speck set close after a word is mostly smaller: a dot of less
   // than this share of the ink of the zone's usual stop there is dust, where the zone sets at least this many stops.
   constexpr double kLeastShareOfAStop = 0.45;
@@ -1585,7 +1607,7 @@ void LeaveOutSpecksInWordSpaces(std::vector<TextLine>& lines, std::vector<Blob>&
   std::vector<CloseDot> close_dots;
   for (size_t line_at = 0; line_at < lines.size(); ++line_at) {
     TextLine& line = lines[line_at];
-    if (line.size <= 0 || line.lone_dash || line.stops || line.blobs.size() < kFewestGaps) continue;
+    if (line.size <= 0 || line.lone_dash || line.stops) continue;
     const std::vector<bool> leader = LeaderDots(line.blobs);
     // Dots on the baseline no larger than stops, and those of them that are no leader's.
     const auto on_the_baseline = [&](size_t at) {
@@ -1596,19 +1618,9 @@ void LeaveOutSpecksInWordSpaces(std::vector<TextLine>& lines, std::vector<Blob>&
              rise <= kHighestSpeck * line.size && -rise <= kLowestSpeck * line.size;
     };
     const auto is_dot = [&](size_t at) { return !leader[at] && on_the_baseline(at); };
-    std::vector<size_t> order(line.blobs.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::ranges::stable_sort(order, {}, [&](size_t at) { return line.blobs[at].box.left; });
-    std::vector<int> gaps;
-    int reach = INT_MIN;
-    for (const size_t at : order) {
-      if (is_dot(at)) continue;
-      const RECT& box = line.blobs[at].box;
-      if (reach != INT_MIN) gaps.push_back(box.left - reach);
-      reach = std::max(reach, box.right);
-    }
-    if (gaps.size() < kFewestGaps) continue;
-    const int letter_gap = Median(gaps);
+    const std::optional<int> gap_of_letters = LetterGapOf(line, is_dot);
+    if (!gap_of_letters) continue;
+    const int letter_gap = *gap_of_letters;
     const int least_before =
         letter_gap + std::max(kLeastPixelsBefore, static_cast<int>(std::lround(kLeastSpaceBefore * line.size)));
     std::vector<bool> dot(line.blobs.size(), false), any_dot(line.blobs.size(), false);
@@ -1685,6 +1697,93 @@ void LeaveOutSpecksInWordSpaces(std::vector<TextLine>& lines, std::vector<Blob>&
   }
 }
 
+// Dust in a margin or a gutter beside the ends of a column's lines, within the zone that reaches to the cut, stands a
+// word space or more before a line's first letter or after its last, and was read as a lone mark there ("status ~",
+// "* of the"). What print sets at a line's end stands close to its word, and a list's dash or bullet before its item
+// is judged by the list's own rules; a dash after a space, an ellipsis and a leader are print too, and so are the
+// upright strokes of quotes and the stacked dots of colons, which old books set a space from their words. One or two
+// marks smaller than a letter that stand so far apart from the letters, shaped as none of those, are left out.
+void LeaveOutStrayMarksAtTheEnds(std::vector<TextLine>& lines, std::vector<Blob>& left_over) {
+  constexpr size_t kMostStrayMarks = 2;
+  // A quotation mark, an apostrophe, a comma or the stroke of an exclamation mark is this many times as high as wide
+  // at least, where a speck is round or a smear wider than high.
+  constexpr double kUprightStroke = 1.5;
+  for (TextLine& line : lines) {
+    if (line.size <= 0 || line.lone_dash || line.stops || line.drop_capital) continue;
+    const auto small = [&](size_t at) {
+      const RECT& box = line.blobs[at].box;
+      return std::max(Width(box), Height(box)) < kShortestLetter * line.size;
+    };
+    const std::optional<int> letter_gap = LetterGapOf(line, small);
+    if (!letter_gap) continue;
+    const int least_gap = *letter_gap + static_cast<int>(std::lround(kLeastSpaceBeforeALastDot * line.size));
+    int first = INT_MAX, last = INT_MIN;
+    for (size_t at = 0; at < line.blobs.size(); ++at) {
+      if (small(at)) continue;
+      first = std::min(first, line.blobs[at].box.left);
+      last = std::max(last, line.blobs[at].box.right);
+    }
+    if (first == INT_MAX) continue;
+    const std::vector<bool> leader = LeaderDots(line.blobs);
+    // The marks past the letters at one end, nearest first; those set close to the letters, or to the marks close to
+    // them, as a comma and a closing quote after a word are, are print beside the word, and the rest may be dust.
+    const auto beyond = [&](bool opening) {
+      std::vector<size_t> marks;
+      for (size_t at = 0; at < line.blobs.size(); ++at) {
+        const RECT& box = line.blobs[at].box;
+        if (opening ? box.right <= first : box.left >= last) marks.push_back(at);
+      }
+      std::ranges::stable_sort(
+          marks, {}, [&](size_t at) { return opening ? -line.blobs[at].box.right : line.blobs[at].box.left; });
+      int reach = opening ? first : last;
+      size_t close = 0;
+      while (close < marks.size()) {
+        const RECT& box = line.blobs[marks[close]].box;
+        if ((opening ? reach - box.right : box.left - reach) >= least_gap) break;
+        reach = opening ? std::min(reach, box.left) : std::max(reach, box.right);
+        ++close;
+      }
+      marks.erase(marks.begin(), marks.begin() + static_cast<std::ptrdiff_t>(close));
+      return std::pair(std::move(marks), reach);
+    };
+    const auto [before, start] = beyond(true);
+    const auto [after, end] = beyond(false);
+    const auto stray = [&](const std::vector<size_t>& marks, bool opening) {
+      if (marks.empty() || marks.size() > kMostStrayMarks) return false;
+      int gap = INT_MAX;
+      for (const size_t at : marks) {
+        const Blob& mark = line.blobs[at];
+        if (leader[at] || IsDashOf(mark, line) || mark.in_a_column_of_marks ||
+            Height(mark.box) >= kUprightStroke * Width(mark.box) ||
+            (opening && (StandsAsListMark(mark, line) || StandsAsBullet(mark, line)))) {
+          return false;
+        }
+        gap = std::min(gap, opening ? start - mark.box.right : mark.box.left - end);
+      }
+      // Two marks one over the other are a colon, a semicolon or an exclamation mark, which old books set after a
+      // space.
+      if (marks.size() == kMostStrayMarks &&
+          OverlapWidth(line.blobs[marks.front()].box, line.blobs[marks.back()].box) > 0) {
+        return false;
+      }
+      return gap >= least_gap;
+    };
+    std::vector<bool> dust(line.blobs.size(), false);
+    if (stray(before, true)) {
+      for (const size_t at : before) dust[at] = true;
+    }
+    if (stray(after, false)) {
+      for (const size_t at : after) dust[at] = true;
+    }
+    if (std::ranges::none_of(dust, std::identity())) continue;
+    std::vector<Blob> kept;
+    for (size_t at = 0; at < line.blobs.size(); ++at) {
+      (dust[at] ? left_over : kept).push_back(std::move(line.blobs[at]));
+    }
+    line.blobs = std::move(kept);
+  }
+}
+
 std::vector<TextLine> FindLines(std::vector<Blob> blobs) {
   std::vector<TextLine> lines;
   int smallest = kSmallestLetter;
@@ -1703,6 +1802,7 @@ std::vector<TextLine> FindLines(std::vector<Blob> blobs) {
   JoinMarksToTheirLines(lines, blobs);
   LeaveOutDustAlongTheBaselines(lines, blobs);
   LeaveOutSpecksInWordSpaces(lines, blobs);
+  LeaveOutStrayMarksAtTheEnds(lines, blobs);
   PlaceEntryDashes(blobs, lines);
 
   RECT all{};
