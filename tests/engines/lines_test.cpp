@@ -389,6 +389,108 @@ TEST(FindLines, LeavesOutARowOfSpecksAlongTheBaselineAndKeepsStopsAndLeaders) {
   }
 }
 
+// Three words of five letters 20 rows high, set 2 pixels apart, and a dot of a full stop's size on the baseline. A
+// speck of dust in a word space was read as a stop or a comma after the word before it or before the next ("of. the",
+// "use.of"); it is left out, while a stop set close after its word stays, in a face of fixed pitch too, which sets the
+// stop in the middle of its cell and a whole cell more before the next word, and so does a stop with a closing quote
+// kerned close after it at the end of the line.
+TEST(FindLines, LeavesOutSpecksInWordSpacesAndKeepsStops) {
+  constexpr int kBaseline = 600, kDot = 4, kLetter = 24, kPitch = 26, kWord = 4 * kPitch + kLetter;
+  struct Case {
+    const char* what;
+    int second_word;  // its left
+    int dot;          // its left
+    bool quote_after;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"a stop set close after its word", 248, 230, false, true},
+      {"a speck in the middle of a word space", 246, 235, false, false},
+      {"a speck just before the next word", 248, 242, false, false},
+      {"a stop in the middle of a cell of a face of fixed pitch", 260, 236, false, true},
+      // The last word ends at 524.
+      {"a stop after the last word", 248, 526, false, true},
+      {"a speck a word space after the last word", 248, 540, false, false},
+      {"a stop before a closing quote after the last word", 248, 532, true, true},
+  };
+  for (const Case& test : cases) {
+    std::vector<Blob> blobs;
+    for (const int word : {100, test.second_word, test.second_word + kWord + 20}) {
+      for (int n = 0; n < 5; ++n)
+        blobs.push_back(TwoStrokes({word + kPitch * n, kBaseline - 20, word + kPitch * n + kLetter, kBaseline}));
+    }
+    const RECT dot{test.dot, kBaseline - kDot, test.dot + kDot, kBaseline};
+    blobs.push_back(SolidBlob(dot));
+    if (test.quote_after) blobs.push_back(SolidBlob({dot.right + 2, kBaseline - 20, dot.right + 6, kBaseline - 12}));
+    EXPECT_EQ(KeptInTheOnlyLine(std::move(blobs), dot), test.kept) << test.what;
+  }
+}
+
+// Ten lines of two words of letters 20 rows high, each with a stop 6 pixels each way set close after its first word,
+// but the last, where a smaller dot stands there instead. A speck set close after a word stands where a stop would,
+// and was read as one; it is less than half as large as the zone's stops and is left out, while in a zone whose stops
+// are all of the smaller size every one stays.
+TEST(FindLines, LeavesOutASpeckSetCloseAfterAWordWhereTheZonesStopsAreLarger) {
+  constexpr int kLines = 10, kLetter = 24, kPitch = 26, kSmallDot = 4;
+  for (const int stop : {6, kSmallDot}) {
+    std::vector<Blob> blobs;
+    std::vector<RECT> dots;
+    for (int row = 0; row < kLines; ++row) {
+      const int baseline = 100 + 60 * row;
+      for (const int word : {100, 248}) {
+        for (int n = 0; n < 5; ++n)
+          blobs.push_back(TwoStrokes({word + kPitch * n, baseline - 20, word + kPitch * n + kLetter, baseline}));
+      }
+      const int side = row + 1 < kLines ? stop : kSmallDot;
+      dots.push_back({230, baseline - side, 230 + side, baseline});
+      blobs.push_back(SolidBlob(dots.back()));
+    }
+    const std::vector<TextLine> lines = FindLines(std::move(blobs));
+    ASSERT_EQ(lines.size(), static_cast<size_t>(kLines)) << stop;
+    const auto kept = [&](const RECT& dot) {
+      return std::ranges::any_of(lines, [&](const TextLine& line) {
+        return std::ranges::any_of(line.blobs, [&](const Blob& blob) { return blob.box == dot; });
+      });
+    };
+    EXPECT_TRUE(kept(dots.front())) << stop;
+    EXPECT_EQ(kept(dots.back()), stop == kSmallDot) << stop;
+  }
+}
+
+// Three words of five letters 20 rows high, set close, from column 100 to 500, and marks before the first or after
+// the last. Lone marks of dust a word space or more from a line's ends are left out (the drawn pages of the margin
+// specks show it); the print that stands there stays: a closing quote set close after the last word, a dash after a
+// space, an ellipsis after a space and a list's bullet before its item.
+TEST(FindLines, KeepsThePrintSetApartBeforeOrAfterTheText) {
+  constexpr int kBaseline = 600, kLetter = 24, kWord = 4 * kLetter + kLetter;
+  struct Case {
+    const char* what;
+    std::vector<RECT> marks;
+  };
+  const Case cases[] = {
+      {"a closing quote close after the last word", {{502, kBaseline - 20, 506, kBaseline - 12}}},
+      {"a dash after a space", {{512, kBaseline - 9, 524, kBaseline - 6}}},
+      {"an ellipsis after a space",
+       {{512, kBaseline - 4, 516, kBaseline},
+        {520, kBaseline - 4, 524, kBaseline},
+        {528, kBaseline - 4, 532, kBaseline}}},
+      {"a bullet before its item", {{78, kBaseline - 14, 86, kBaseline - 6}}},
+  };
+  for (const Case& test : cases) {
+    std::vector<Blob> blobs;
+    for (const int word : {100, 100 + kWord + 20, 100 + 2 * (kWord + 20)}) {
+      for (int n = 0; n < 5; ++n)
+        blobs.push_back(TwoStrokes({word + kLetter * n, kBaseline - 20, word + kLetter * (n + 1), kBaseline}));
+    }
+    for (const RECT& mark : test.marks) blobs.push_back(SolidBlob(mark));
+    const std::vector<TextLine> lines = FindLines(std::move(blobs));
+    ASSERT_EQ(lines.size(), 1u) << test.what;
+    for (const RECT& mark : test.marks) {
+      EXPECT_TRUE(std::ranges::any_of(lines[0].blobs, [&](const Blob& blob) { return blob.box == mark; })) << test.what;
+    }
+  }
+}
+
 // Rows of capitals, small letters and figures, as the rows of a table or the entries of a list of prices, with a row
 // of dots in each. Where the dots lead from each entry to its figures on the baseline, they are a leader, and the list
 // is sized by its small letters; where they run along the top of each row, across the table, they are what the

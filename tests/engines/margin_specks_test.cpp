@@ -53,6 +53,31 @@ TEST(MarginSpecks, AMarkStandingFarPastTheEndOfALineIsLeftOut) {
   EXPECT_EQ(MarksIn(read), MarksIn(painter.Text())) << read;
 }
 
+// A round blot of dust in the gutter a word space or so past the end of each line, among its letters: the recogniser
+// made a lone mark of it ("status ~", "the *").
+TEST(MarginSpecks, ARoundBlotAWordSpacePastTheEndOfALineIsLeftOut) {
+  constexpr int kBlot = 7, kBelowTheTop = 16;
+  for (const int gap : {18, 22}) {
+    const StartedLibrary library;
+    PagePainter painter(2480, 900);
+    painter.Paragraph({200, 200, 2000, 800}, Prose(60), {.points = 11});
+    Picture& pixels = painter.Pixels();
+    for (const auto& [line, end] : LineEnds(painter)) {
+      const int left = end.right + gap, top = end.top + kBelowTheTop;
+      for (int y = top; y < top + kBlot; ++y) {
+        for (int x = left; x < left + kBlot; ++x) {
+          const int dx = 2 * (x - left) + 1 - kBlot, dy = 2 * (y - top) + 1 - kBlot;
+          if (dx * dx + dy * dy <= kBlot * kBlot) pixels.At(x, y) = 0;
+        }
+      }
+    }
+    const auto page = PageWith(ToImage(painter.Pixels(), 1, 300));
+    ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+    const std::string read = RecognizedWords(*page);
+    EXPECT_EQ(MarksIn(read), MarksIn(painter.Text())) << gap << ": " << read;
+  }
+}
+
 // Ink in the white under the short last line of a paragraph, wholly below its baseline: a dot some way past the
 // line's end, and farther out, at the column's edge, a stroke of a broken frame, as an old book's scan shows them.
 void DrawDirtUnderShortLines(PagePainter& painter, int dot_gap, int frame_x) {

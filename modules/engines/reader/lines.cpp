@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <ranges>
 #include <tuple>
@@ -1608,6 +1609,253 @@ void FindDinkusLines(std::vector<Blob>& left_over, std::vector<TextLine>& lines)
 
 }  // namespace
 
+// A line's blobs set fewer letter gaps apart than this tell no usual gap.
+constexpr size_t kFewestGaps = 8;
+// After the last word of a line nothing shows the space: a speck stands a word space or so from the word, farther
+// than a stop of a face of fixed pitch stands from its word. In shares of the letters' height.
+constexpr double kLeastSpaceBeforeALastDot = 0.6;
+
+// The usual gap between the line's blobs from left to right, leaving out those `aside`, which is that between the
+// letters of a word; none where the line has too few blobs to tell.
+template <typename Aside>
+std::optional<int> LetterGapOf(const TextLine& line, Aside aside) {
+  if (line.blobs.size() < kFewestGaps) return std::nullopt;
+  std::vector<size_t> order(line.blobs.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::ranges::stable_sort(order, {}, [&](size_t at) { return line.blobs[at].box.left; });
+  std::vector<int> gaps;
+  int reach = INT_MIN;
+  for (const size_t at : order) {
+    if (aside(at)) continue;
+    const RECT& box = line.blobs[at].box;
+    if (reach != INT_MIN) gaps.push_back(box.left - reach);
+    reach = std::max(reach, box.right);
+  }
+  if (gaps.size() < kFewestGaps) return std::nullopt;
+  return Median(std::move(gaps));
+}
+
+// A speck of dust that fell in a word space on the baseline is shaped and placed as a full stop, and read as one, or
+// as a comma, after the word before it or before the next ("of. the", "use.of"); by its size alone it cannot be told
+// from the stops of small print. Where it stands tells it: a stop is set after its word as close as the word's letters
+// stand to each other, and the word space follows it, while a speck stands anywhere in the space. A dot on the
+// baseline that stands clearly farther from the ink before it than the line's letters stand apart, and no nearer to
+// that ink than a good share of its distance to the next letter, is dust. A stop of a face of fixed pitch stands in
+// the middle of its cell: after a word the space after it is a whole cell wider still, and between two letters
+// ("modes.pdf") it stands as far from both, farther than a speck in a word space of small print can. The space after
+// a stop is measured to the next letter, for a closing quote kerned close after it stands over the baseline. Dots of
+// a row, as of an ellipsis or a leader, a dot beside a narrow figure one ("1. Up"), and dots with ink over them, as
+// the lower dot of a colon, stay.
+void LeaveOutSpecksInWordSpaces(std::vector<TextLine>& lines, std::vector<Blob>& left_over) {
+  // The specks lie this share of the letters' height over the baseline at most, or under it.
+  constexpr double kHighestSpeck = 0.25;
+  constexpr double kLowestSpeck = 0.4;
+  // How much farther than the line's letters a speck stands from the ink before it: this share of the letters'
+  // height, and at least this many pixels.
+  constexpr double kLeastSpaceBefore = 0.2;
+  constexpr int kLeastPixelsBefore = 2;
+  // A stop of a face of fixed pitch stands a third as far from its word as from the word after it.
+  constexpr double kLeastShareOfTheSpaceAfter = 0.6;
+  // The dots of an ellipsis or of a leader set wide stand level, their feet this share of the letters' height apart at
+  // most, and no farther apart than this many times that height.
+  constexpr double kLevelDots = 0.15;
+  constexpr double kWidestGapInARow = 3;
+  // A letter before the dot no wider than this share of the letters' height is a narrow stroke, as a figure one is.
+  constexpr double kNarrowestLetterBeside = 0.5;
+  // A stop of a face of fixed pitch stands at least this share of the letters' height from the letters beside it, and
+  // its two gaps differ by this share of the larger at most.
+  constexpr double kFixedPitchStopGap = 0.4;
+  constexpr double kCentredInItsCell = 0.3;
+  // The stops of a zone's print are of one size, and a speck set close after a word is mostly smaller: a dot of less
+  // than this share of the ink of the zone's usual stop there is dust, where the zone sets at least this many stops.
+  constexpr double kLeastShareOfAStop = 0.45;
+  constexpr size_t kFewestStops = 8;
+  std::vector<std::vector<bool>> dust_of(lines.size());
+  // The dots set close after a word, each by its line and its place in it, and its ink over the line's size squared.
+  struct CloseDot {
+    size_t line, at;
+    double ink;
+  };
+  std::vector<CloseDot> close_dots;
+  for (size_t line_at = 0; line_at < lines.size(); ++line_at) {
+    TextLine& line = lines[line_at];
+    if (line.size <= 0 || line.lone_dash || line.stops) continue;
+    const std::vector<bool> leader = LeaderDots(line.blobs);
+    // Dots on the baseline no larger than stops, and those of them that are no leader's.
+    const auto on_the_baseline = [&](size_t at) {
+      const Blob& blob = line.blobs[at];
+      const POINT centre = Center(blob.box);
+      const int rise = line.BaselineAt(centre.x) - centre.y;
+      return std::max(Width(blob.box), Height(blob.box)) <= kLargestStopDot * line.size &&
+             rise <= kHighestSpeck * line.size && -rise <= kLowestSpeck * line.size;
+    };
+    const auto is_dot = [&](size_t at) { return !leader[at] && on_the_baseline(at); };
+    const std::optional<int> gap_of_letters = LetterGapOf(line, is_dot);
+    if (!gap_of_letters) continue;
+    const int letter_gap = *gap_of_letters;
+    const int least_before =
+        letter_gap + std::max(kLeastPixelsBefore, static_cast<int>(std::lround(kLeastSpaceBefore * line.size)));
+    std::vector<bool> dot(line.blobs.size(), false), any_dot(line.blobs.size(), false);
+    for (size_t at = 0; at < line.blobs.size(); ++at) {
+      dot[at] = is_dot(at);
+      any_dot[at] = on_the_baseline(at);
+    }
+    const int level = std::max(kLeaderBaselineSlack + 1, static_cast<int>(std::lround(kLevelDots * line.size)));
+    std::vector<bool> dust(line.blobs.size(), false);
+    for (size_t at = 0; at < line.blobs.size(); ++at) {
+      if (!dot[at]) continue;
+      const RECT& speck = line.blobs[at].box;
+      int before = INT_MAX, after = INT_MAX;
+      const RECT* letter_before = nullptr;
+      bool covered = false, in_a_row = false;
+      for (size_t other = 0; other < line.blobs.size(); ++other) {
+        if (other == at) continue;
+        const RECT& box = line.blobs[other].box;
+        const bool across = box.right > speck.left && box.left < speck.right;
+        const int gap = box.right <= speck.left ? speck.left - box.right : box.left - speck.right;
+        if (any_dot[other]) {
+          in_a_row |= !across && gap <= kWidestGapInARow * line.size && std::abs(box.bottom - speck.bottom) <= level;
+          continue;
+        }
+        if (across) {
+          covered = true;
+        } else if (box.right <= speck.left) {
+          if (gap < before) letter_before = &box;
+          before = std::min(before, gap);
+        } else if (box.bottom >= line.BaselineAt(Center(box).x) - kHighestSpeck * line.size) {
+          after = std::min(after, gap);
+        }
+      }
+      if (covered || in_a_row || (before == INT_MAX && after == INT_MAX)) continue;
+      // A narrow upright letter, a figure one above all, sets a wide side beside a stop ("1. Up").
+      if (letter_before != nullptr && Width(*letter_before) <= kNarrowestLetterBeside * line.size) continue;
+      // A stop of a face of fixed pitch between two letters ("modes.pdf") stands in the middle of its cell, far from
+      // both, where a speck in a word space of small print stands near one of them.
+      if (before != INT_MAX && after != INT_MAX && before >= kFixedPitchStopGap * line.size &&
+          std::abs(before - after) <= kCentredInItsCell * std::max(before, after)) {
+        continue;
+      }
+      if (after == INT_MAX) {
+        dust[at] = before >= letter_gap + kLeastSpaceBeforeALastDot * line.size;
+      } else if (before == INT_MAX) {
+        dust[at] = after >= least_before;
+      } else {
+        dust[at] = before >= least_before && before >= kLeastShareOfTheSpaceAfter * after;
+      }
+      if (!dust[at] && before < least_before) {
+        close_dots.push_back({line_at, at, line.blobs[at].ink / (static_cast<double>(line.size) * line.size)});
+      }
+    }
+    dust_of[line_at] = std::move(dust);
+  }
+  if (close_dots.size() >= kFewestStops) {
+    std::vector<double> inks;
+    for (const CloseDot& dot : close_dots) inks.push_back(dot.ink);
+    std::ranges::nth_element(inks, inks.begin() + static_cast<std::ptrdiff_t>(inks.size() / 2));
+    const double usual = inks[inks.size() / 2];
+    for (const CloseDot& dot : close_dots) {
+      if (dot.ink < kLeastShareOfAStop * usual) dust_of[dot.line][dot.at] = true;
+    }
+  }
+  for (size_t line_at = 0; line_at < lines.size(); ++line_at) {
+    const std::vector<bool>& dust = dust_of[line_at];
+    if (std::ranges::none_of(dust, std::identity())) continue;
+    TextLine& line = lines[line_at];
+    std::vector<Blob> kept;
+    for (size_t at = 0; at < line.blobs.size(); ++at) {
+      (dust[at] ? left_over : kept).push_back(std::move(line.blobs[at]));
+    }
+    line.blobs = std::move(kept);
+  }
+}
+
+// Dust in a margin or a gutter beside the ends of a column's lines, within the zone that reaches to the cut, stands a
+// word space or more before a line's first letter or after its last, and was read as a lone mark there ("status ~",
+// "* of the"). What print sets at a line's end stands close to its word, and a list's dash or bullet before its item
+// is judged by the list's own rules; a dash after a space, an ellipsis and a leader are print too, and so are the
+// upright strokes of quotes and the stacked dots of colons, which old books set a space from their words. One or two
+// marks smaller than a letter that stand so far apart from the letters, shaped as none of those, are left out.
+void LeaveOutStrayMarksAtTheEnds(std::vector<TextLine>& lines, std::vector<Blob>& left_over) {
+  constexpr size_t kMostStrayMarks = 2;
+  // A quotation mark, an apostrophe, a comma or the stroke of an exclamation mark is this many times as high as wide
+  // at least, where a speck is round or a smear wider than high.
+  constexpr double kUprightStroke = 1.5;
+  for (TextLine& line : lines) {
+    if (line.size <= 0 || line.lone_dash || line.stops || line.drop_capital) continue;
+    const auto small = [&](size_t at) {
+      const RECT& box = line.blobs[at].box;
+      return std::max(Width(box), Height(box)) < kShortestLetter * line.size;
+    };
+    const std::optional<int> letter_gap = LetterGapOf(line, small);
+    if (!letter_gap) continue;
+    const int least_gap = *letter_gap + static_cast<int>(std::lround(kLeastSpaceBeforeALastDot * line.size));
+    int first = INT_MAX, last = INT_MIN;
+    for (size_t at = 0; at < line.blobs.size(); ++at) {
+      if (small(at)) continue;
+      first = std::min(first, line.blobs[at].box.left);
+      last = std::max(last, line.blobs[at].box.right);
+    }
+    if (first == INT_MAX) continue;
+    const std::vector<bool> leader = LeaderDots(line.blobs);
+    // The marks past the letters at one end, nearest first; those set close to the letters, or to the marks close to
+    // them, as a comma and a closing quote after a word are, are print beside the word, and the rest may be dust.
+    const auto beyond = [&](bool opening) {
+      std::vector<size_t> marks;
+      for (size_t at = 0; at < line.blobs.size(); ++at) {
+        const RECT& box = line.blobs[at].box;
+        if (opening ? box.right <= first : box.left >= last) marks.push_back(at);
+      }
+      std::ranges::stable_sort(
+          marks, {}, [&](size_t at) { return opening ? -line.blobs[at].box.right : line.blobs[at].box.left; });
+      int reach = opening ? first : last;
+      size_t close = 0;
+      while (close < marks.size()) {
+        const RECT& box = line.blobs[marks[close]].box;
+        if ((opening ? reach - box.right : box.left - reach) >= least_gap) break;
+        reach = opening ? std::min(reach, box.left) : std::max(reach, box.right);
+        ++close;
+      }
+      marks.erase(marks.begin(), marks.begin() + static_cast<std::ptrdiff_t>(close));
+      return std::pair(std::move(marks), reach);
+    };
+    const auto [before, start] = beyond(true);
+    const auto [after, end] = beyond(false);
+    const auto stray = [&](const std::vector<size_t>& marks, bool opening) {
+      if (marks.empty() || marks.size() > kMostStrayMarks) return false;
+      int gap = INT_MAX;
+      for (const size_t at : marks) {
+        const Blob& mark = line.blobs[at];
+        if (leader[at] || IsDashOf(mark, line) || mark.in_a_column_of_marks ||
+            Height(mark.box) >= kUprightStroke * Width(mark.box) ||
+            (opening && (StandsAsListMark(mark, line) || StandsAsBullet(mark, line)))) {
+          return false;
+        }
+        gap = std::min(gap, opening ? start - mark.box.right : mark.box.left - end);
+      }
+      // Two marks one over the other are a colon, a semicolon or an exclamation mark, which old books set after a
+      // space.
+      if (marks.size() == kMostStrayMarks &&
+          OverlapWidth(line.blobs[marks.front()].box, line.blobs[marks.back()].box) > 0) {
+        return false;
+      }
+      return gap >= least_gap;
+    };
+    std::vector<bool> dust(line.blobs.size(), false);
+    if (stray(before, true)) {
+      for (const size_t at : before) dust[at] = true;
+    }
+    if (stray(after, false)) {
+      for (const size_t at : after) dust[at] = true;
+    }
+    if (std::ranges::none_of(dust, std::identity())) continue;
+    std::vector<Blob> kept;
+    for (size_t at = 0; at < line.blobs.size(); ++at) {
+      (dust[at] ? left_over : kept).push_back(std::move(line.blobs[at]));
+    }
+    line.blobs = std::move(kept);
+  }
+}
+
 std::vector<TextLine> FindLines(std::vector<Blob> blobs) {
   std::vector<TextLine> lines;
   int smallest = kSmallestLetter;
@@ -1625,6 +1873,8 @@ std::vector<TextLine> FindLines(std::vector<Blob> blobs) {
   MoveMarksToNearestLines(lines, std::move(placed_marks));
   JoinMarksToTheirLines(lines, blobs);
   LeaveOutDustAlongTheBaselines(lines, blobs);
+  LeaveOutSpecksInWordSpaces(lines, blobs);
+  LeaveOutStrayMarksAtTheEnds(lines, blobs);
   PlaceEntryDashes(blobs, lines);
   FindDinkusLines(blobs, lines);
 
