@@ -1960,9 +1960,30 @@ void DropMarksWithoutInkAtEnds(std::vector<Symbol>& symbols, const Stretch& stre
   }
 }
 
-// A line of three or more like marks set well apart, each a blob of its own, is a dinkus between two sections.
+// The marks of the blobs of a stretch, as a dinkus prints them: one blob, or pieces of one sign as high as it is wide
+// that a thin join cut apart. A short word of letters set close is wider than it is high.
+std::vector<Mark> MarksOf(const Stretch& stretch) {
+  constexpr double kWidestPieced = 1.25, kTallestPieced = 1.25;  // a pieced mark's width and height by its other side
+  std::vector<RECT> boxes;
+  for (const Blob* blob : stretch.blobs) boxes.push_back(blob->box);
+  std::vector<Mark> marks = GroupIntoMarks(boxes);
+  const auto one_sign = [&](const Mark& mark) {
+    const int width = Width(mark.box), height = Height(mark.box);
+    return mark.blobs.size() == 1 || (width <= kWidestPieced * height && height <= kTallestPieced * width);
+  };
+  if (std::ranges::all_of(marks, one_sign)) return marks;
+  // Not signs: each blob is a mark of its own, as in a stretch of letters.
+  marks.clear();
+  for (size_t blob = 0; blob < boxes.size(); ++blob) marks.push_back({boxes[blob], {blob}});
+  return marks;
+}
+
+// A line of three or more like marks set well apart, each a stretch of its own, is a dinkus between two sections.
 bool IsDinkusLine(const std::vector<Stretch>& stretches) {
-  if (!std::ranges::all_of(stretches, [](const Stretch& stretch) { return stretch.blobs.size() == 1; })) return false;
+  constexpr size_t kFewestMarks = 3;
+  if (stretches.size() < kFewestMarks) return false;
+  if (!std::ranges::all_of(stretches, [](const Stretch& stretch) { return MarksOf(stretch).size() == 1; }))
+    return false;
   std::vector<RECT> marks;
   for (const Stretch& stretch : stretches) marks.push_back(stretch.box);
   return IsDinkus(std::move(marks));
@@ -1971,8 +1992,12 @@ bool IsDinkusLine(const std::vector<Stretch>& stretches) {
 std::vector<Stretch> OneStretchForEachMark(const std::vector<Stretch>& stretches) {
   std::vector<Stretch> marks;
   for (const Stretch& stretch : stretches) {
-    for (const Blob* blob : stretch.blobs) marks.push_back({.blobs = {blob}, .box = blob->box});
+    for (const Mark& mark : MarksOf(stretch)) {
+      Stretch& own = marks.emplace_back(Stretch{.box = mark.box});
+      for (const size_t blob : mark.blobs) own.blobs.push_back(stretch.blobs[blob]);
+    }
   }
+  std::ranges::stable_sort(marks, {}, [](const Stretch& mark) { return mark.box.left; });
   return marks;
 }
 
@@ -3115,19 +3140,24 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
 
 // The marks of a dinkus print alike, so that they are one sign: where the recogniser, reading them one by one, took
 // one of them for an asterisk and others for letters ("k w", "O K * O k"), which no word is, each of them is the
-// asterisk, on its print, as sure as its shape and its likeness to the others make it.
+// asterisk, on its print, as sure as its shape and its likeness to the others make it. So is each where every mark is
+// shaped as an asterisk, however the recogniser read them: a small asterisk binarized to 1 bit, its arms a pixel or two
+// thick, reads as "o" or "k" ("oe" for "* * *").
 std::optional<std::vector<Symbol>> AsteriskOnEachMark(const std::vector<Stretch>& marks,
                                                       const std::vector<Symbol>& read) {
   const Blob& first = *marks.front().blobs.front();
   if (!std::ranges::all_of(marks, [&](const Stretch& mark) { return AreAlikePrints(*mark.blobs.front(), first); }))
     return std::nullopt;
   const auto asterisk = std::ranges::find(read, u'*', &Symbol::code);
-  if (asterisk == read.end()) return std::nullopt;
+  const bool star_shaped =
+      std::ranges::all_of(marks, [](const Stretch& mark) { return IsStarShaped(mark.blobs, mark.box); });
+  if (asterisk == read.end() && !star_shaped) return std::nullopt;
+  const int uncertainty = asterisk == read.end() ? kStopsByShape : std::min(asterisk->uncertainty, kStopsByShape);
   std::vector<Symbol> asterisks;
   for (const Stretch& mark : marks) {
-    const RECT& box = mark.blobs.front()->box;
+    const RECT& box = mark.box;
     asterisks.push_back({.code = u'*',
-                         .uncertainty = std::min(asterisk->uncertainty, kStopsByShape),
+                         .uncertainty = uncertainty,
                          .starts_word = true,
                          .rough_centre = Center(box).x,
                          .box = box,
