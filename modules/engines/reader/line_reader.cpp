@@ -1782,10 +1782,12 @@ namespace {
 
 // The share of the stem's height beyond which a mark is no full stop beside it.
 constexpr double kTallestStopBesideStem = 0.35;
-// The width of a capital I's stem, serifs and all, is at most this share of its height; an L's foot is wider.
-constexpr double kWidestCapitalIStem = 0.45;
-// A piece of a letter read as an I ends more than this share of the letter size above the baseline.
-constexpr double kHighestPieceFoot = 0.25;
+// The width of a capital I's stem, serifs and all, is at most this share of its height; an L's foot is wider. The
+// serifs of a wide face reach farther, and tell an I from an L by the balance of its foot.
+constexpr double kWidestCapitalIStem = 0.45, kWidestSerifedIStem = 0.55;
+// A piece of a letter read as an I ends more than this share of the letter size above the baseline; one that lies
+// within the print of the letter before it, more than the second.
+constexpr double kHighestPieceFoot = 0.25, kHighestPieceFootWithinLetter = 0.1;
 
 // Whether `mark` stands as the full stop after `stem`: a small mark right of the stem, whose foot sits where the stem's
 // does, on the baseline.
@@ -1797,11 +1799,43 @@ bool IsStopAfterStem(const Blob& mark, const Blob& stem, const TextLine& line) {
          SeparatorOf(mark, line.BaselineAt(Center(mark.box).x), line.size) == u'.';
 }
 
+// Whether a print is an I whose foot serifs reach as far to either side of its stem, as a wide face sets them, where
+// the foot of an L reaches out to the right alone: the ink of its lowest rows, a fifth of its height, lies about as
+// much left of the stem as right of it.
+bool IsBalancedStem(const Blob& print) {
+  constexpr double kFootRows = 0.2;       // of the height
+  constexpr double kMostImbalance = 1.5;  // the ink of one side of the foot by that of the other
+  constexpr double kStemColumnInk = 0.8;  // of the most inked column
+  const int width = Width(print.box), height = Height(print.box);
+  if (width <= 0 || height <= 0 || width > kWidestSerifedIStem * height) return false;
+  std::vector<int> column_ink(width);
+  for (const InkRun& run : print.runs) {
+    for (int x = run.left; x < run.right; ++x) ++column_ink[x - print.box.left];
+  }
+  // The stem: the columns inked nearly from top to bottom.
+  const int most = std::ranges::max(column_ink);
+  int stem_left = print.box.right, stem_right = print.box.left;
+  for (int x = 0; x < width; ++x) {
+    if (column_ink[x] < kStemColumnInk * most) continue;
+    stem_left = std::min(stem_left, print.box.left + x);
+    stem_right = std::max(stem_right, print.box.left + x + 1);
+  }
+  const int foot_top = print.box.bottom - std::max(static_cast<int>(kFootRows * height), 1);
+  int left = 0, right = 0;
+  for (const InkRun& run : print.runs) {
+    if (run.y < foot_top) continue;
+    left += std::max(std::min(run.right, stem_left) - run.left, 0);
+    right += std::max(run.right - std::max(run.left, stem_right), 0);
+  }
+  return left > 0 && right <= kMostImbalance * left && left <= kMostImbalance * right;
+}
+
 }  // namespace
 
 // Drops the I's among `symbols` from `first` up to `end` that the recogniser read on a piece of the letter before
 // them, as on the right arm of a V: their box holds the middle of no print, and their ink, cut by columns from the
-// letter's, ends well above the baseline, where an I's stem stands on it. Gives how many it dropped.
+// letter's, ends well above the baseline, where an I's stem stands on it; within the columns of the letter's print,
+// above it at all. Gives how many it dropped.
 size_t DropPiecesOfLettersReadAsI(const TextLine& line, std::vector<Symbol>& symbols, size_t first, size_t end) {
   size_t dropped = 0;
   for (size_t k = end; k-- > first;) {
@@ -1809,8 +1843,14 @@ size_t DropPiecesOfLettersReadAsI(const TextLine& line, std::vector<Symbol>& sym
     if (k == first || piece.code != u'I' || IsEmpty(piece.box) || piece.starts_word) continue;
     const bool holds_a_print =
         std::ranges::any_of(line.blobs, [&](const Blob& blob) { return Contains(piece.box, Center(blob.box)); });
+    // The print of the letter before it spans the piece's columns, as a V's spans its right arm.
+    const bool within_letter_before = std::ranges::any_of(line.blobs, [&](const Blob& blob) {
+      return Contains(symbols[k - 1].box, Center(blob.box)) && blob.box.left <= piece.box.left &&
+             piece.box.right <= blob.box.right;
+    });
     const int baseline = line.BaselineAt(Center(piece.box).x);
-    if (holds_a_print || baseline - piece.box.bottom <= kHighestPieceFoot * line.size) continue;
+    const double highest_foot = within_letter_before ? kHighestPieceFootWithinLetter : kHighestPieceFoot;
+    if (holds_a_print || baseline - piece.box.bottom <= highest_foot * line.size) continue;
     symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(k));
     ++dropped;
   }
@@ -1830,8 +1870,12 @@ void ReadStemsOfRomanNumeralsReadAsL(const TextLine& line, std::vector<Symbol>& 
       (Height(blob.box) >= kShortestFigure * line.size ? stems : marks).push_back(&blob);
     }
     std::ranges::sort(stems, {}, [](const Blob* blob) { return blob->box.left; });
+    const auto too_wide = [&](const Blob* stem) {
+      return Width(stem->box) > kWidestCapitalIStem * Height(stem->box) &&
+             !(stems.size() == 1 && IsBalancedStem(*stem));
+    };
     if (stems.empty() || marks.size() > 1 || std::ranges::any_of(stems, [&](const Blob* stem) {
-          return Width(stem->box) > kWidestCapitalIStem * Height(stem->box) || !AreAlikePrints(*stem, *stems.front());
+          return too_wide(stem) || !AreAlikePrints(*stem, *stems.front());
         }))
       continue;
     const Blob& last = *stems.back();
@@ -1846,7 +1890,7 @@ void ReadStemsOfRomanNumeralsReadAsL(const TextLine& line, std::vector<Symbol>& 
                                return Contains(other.box, Center(b.box)) && AreAlikePrints(b, last);
                              });
                     });
-    if (stems.size() == 1 && marks.empty() && !like_an_i) continue;
+    if (stems.size() == 1 && marks.empty() && !like_an_i && !IsBalancedStem(last)) continue;
     Symbol letter = symbols[i];
     letter.alternatives.insert(letter.alternatives.begin(), letter.code);
     letter.code = u'I';
