@@ -107,5 +107,51 @@ TEST(Blobs, AnAreaOutsideTheImageHasNone) {
   EXPECT_EQ(FindBlobs(*image, std::vector<RECT>{{0, 0, 40, 30}}).size(), 1u);
 }
 
+// An asterisk drawn in faces of several kinds, from 9 to 14 points at 300 dpi, is star-shaped; the letters and signs
+// that a small asterisk is read as, or stands beside, are not: a dot, "o", "k", "x", "e", "+" and "#".
+TEST(StarShape, TellsAnAsteriskFromLettersAndDots) {
+  const char* const faces[] = {"LiberationSerif-Regular", "LiberationSans-Regular",
+                               "/usr/share/fonts/truetype/cardo/Cardo104s.ttf",
+                               "/usr/share/fonts/truetype/vollkorn/Vollkorn-Regular.ttf"};
+  const struct {
+    const char* text;
+    bool star;
+  } signs[] = {{"*", true},  {"\u2022", false}, {"o", false}, {"k", false},
+               {"x", false}, {"e", false},      {"+", false}, {"#", false}};
+  for (const char* face : faces) {
+    for (const double points : {9.0, 11.0, 14.0}) {
+      for (const auto& sign : signs) {
+        test::PagePainter painter(200, 200);
+        const RECT drawn = painter.Line(50, 150, sign.text, {.font = face, .points = points});
+        const ImagePtr image = test::ToImage(painter.Pixels(), 1, painter.Dpi());
+        const ImageReadLock reading(*image);
+        const std::vector<Blob> blobs = FindBlobs(*image, std::vector<RECT>{{0, 0, 200, 200}});
+        std::vector<const Blob*> pieces;
+        for (const Blob& blob : blobs) pieces.push_back(&blob);
+        EXPECT_EQ(IsStarShaped(pieces, drawn), sign.star) << face << " " << points << " " << sign.text;
+      }
+    }
+  }
+}
+
+// The pieces of a mark that a cut join left a pixel or two apart are one mark; marks set farther apart than a
+// small part of their size stay apart.
+TEST(GroupIntoMarks, JoinsThePiecesOfAMarkAndNotTheMarks) {
+  // Three asterisks of 18 pixels, each of an arm above, a middle and an arm below, 40 pixels apart.
+  std::vector<RECT> boxes;
+  for (const int left : {100, 140, 180}) {
+    boxes.push_back({left + 7, 0, left + 11, 5});
+    boxes.push_back({left, 6, left + 18, 12});
+    boxes.push_back({left + 7, 14, left + 11, 18});
+  }
+  const std::vector<Mark> marks = GroupIntoMarks(boxes);
+  ASSERT_EQ(marks.size(), 3u);
+  for (size_t at = 0; at < marks.size(); ++at) {
+    EXPECT_EQ(marks[at].blobs, (std::vector<size_t>{3 * at, 3 * at + 1, 3 * at + 2}));
+    EXPECT_EQ(Height(marks[at].box), 18);
+    EXPECT_EQ(Width(marks[at].box), 18);
+  }
+}
+
 }  // namespace
 }  // namespace velmora::reader

@@ -1083,5 +1083,23 @@ TEST(FindLines, MakesALineOfTheMarksOfADinkus) {
   }
 }
 
+// The asterisks of a dinkus on a page printed to 1 bit at 300 dpi, each cut at its thin joins into an arm above, a
+// middle and an arm below, 18 pixels high and 31 apart: the line finder took the pieces for the letters of a line of
+// small print, framed as letters half their size, and the recogniser read "ok ok ok". They are a dinkus, framed at the
+// size of the print around it.
+TEST(FindLines, FramesADinkusOfPiecesAtTheSizeOfThePrint) {
+  std::vector<Blob> blobs = ThreeLinesOfPrint();
+  constexpr int kTop = kFirstPrintTop + 3 * kPrintLeading + 20;
+  for (const int left : {831, 862, 893}) {
+    blobs.push_back(SolidBlob({left + 6, kTop, left + 9, kTop + 5}));
+    blobs.push_back(SolidBlob({left, kTop + 4, left + 16, kTop + 14}));
+    blobs.push_back(SolidBlob({left + 6, kTop + 13, left + 9, kTop + 18}));
+  }
+  const std::vector<TextLine> lines = FindLines(std::move(blobs));
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines.back().blobs.size(), 9u);
+  EXPECT_EQ(lines.back().size, kPrintSize);
+}
+
 }  // namespace
 }  // namespace velmora::reader

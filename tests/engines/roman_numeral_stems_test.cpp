@@ -22,6 +22,32 @@ constexpr RECT kStopAfterSecond{144, 124, 148, 128};
 constexpr RECT kL{123, 108, 137, 128};
 constexpr RECT kFollowingWord{170, 108, 190, 128};
 
+// A capital I of a face of wide serifs, 10 columns wide: a stem of 4 columns with serifs of 3 to either side along its
+// top and foot rows; and an L of that face, 11 columns wide, whose foot reaches 5 columns right of its stem and 2 left.
+constexpr RECT kSerifedI{123, 108, 133, 128};
+constexpr RECT kStopAfterSerifedI{136, 124, 140, 128};
+constexpr RECT kSerifedL{122, 108, 133, 128};
+
+// A print of the ink of the rectangles, which must not share a row where they meet.
+Blob PrintOf(const std::vector<RECT>& parts) {
+  Blob blob;
+  for (int y = 0; y < 1000; ++y) {
+    for (const RECT& part : parts) {
+      if (y >= part.top && y < part.bottom) blob.Add({y, part.left, part.right});
+    }
+  }
+  return blob;
+}
+
+const Blob& PrintAt(const RECT& box) {
+  static const Blob i = PrintOf(
+      {{123, 108, 126, 110}, {126, 108, 130, 128}, {130, 108, 133, 110}, {123, 126, 126, 128}, {130, 126, 133, 128}});
+  static const Blob l = PrintOf(
+      {{122, 108, 124, 110}, {124, 108, 128, 128}, {128, 108, 130, 110}, {122, 125, 124, 128}, {128, 125, 133, 128}});
+  static const Blob none;
+  return box == kSerifedI ? i : box == kSerifedL ? l : none;
+}
+
 struct Numeral {
   const char* what;
   std::vector<RECT> prints;                     // besides the V and the following word
@@ -32,7 +58,7 @@ struct Numeral {
 std::u16string Read(const Numeral& numeral) {
   TextLine line;
   line.Add(SolidBlob(kV));
-  for (const RECT& print : numeral.prints) line.Add(SolidBlob(print));
+  for (const RECT& print : numeral.prints) line.Add(PrintAt(print).runs.empty() ? SolidBlob(print) : PrintAt(print));
   line.Add(SolidBlob(kFollowingWord));
   line.spine = {kV, kFollowingWord};
   line.size = 20;
@@ -70,6 +96,25 @@ TEST(RomanNumeralStems, AnIAndItsStopReadAsLAreAnIAndAStop) {
        {kFirstStem, kStopAfterFirst},
        {{u'L', Union(kFirstStem, kStopAfterFirst)}, {u'a', kSecondStem}},
        u" VLa S"},
+  };
+  for (const Numeral& numeral : numerals) EXPECT_EQ(ToUtf8(Read(numeral)), ToUtf8(numeral.expected)) << numeral.what;
+}
+
+// In a face of wide serifs, enlarged from 150 dpi, the recogniser reads the I of "VI." as an L, and the right arm of
+// the V as an I of its own: "VIL." for "VI.". The I's foot reaches as far left of its stem as right of it, where an
+// L's reaches out to the right; the piece of the V lies within the V's print and ends above the baseline.
+TEST(RomanNumeralStems, AnIOfWideSerifsReadAsLIsAnI) {
+  const RECT v_arm{112, 108, 120, 125};
+  const Numeral numerals[] = {
+      {"VI. read VL.", {kSerifedI, kStopAfterSerifedI}, {{u'L', kSerifedI}, {u'.', kStopAfterSerifedI}}, u" VI. S"},
+      {"VI. read VIL.",
+       {kSerifedI, kStopAfterSerifedI},
+       {{u'I', v_arm}, {u'L', kSerifedI}, {u'.', kStopAfterSerifedI}},
+       u" VI. S"},
+      {"VL. with an L of that face",
+       {kSerifedL, kStopAfterSerifedI},
+       {{u'L', kSerifedL}, {u'.', kStopAfterSerifedI}},
+       u" VL. S"},
   };
   for (const Numeral& numeral : numerals) EXPECT_EQ(ToUtf8(Read(numeral)), ToUtf8(numeral.expected)) << numeral.what;
 }

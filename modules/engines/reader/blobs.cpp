@@ -1,7 +1,11 @@
 #include "engines/reader/blobs.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <numbers>
 #include <utility>
 
 #include "image/image.h"
@@ -143,6 +147,75 @@ std::vector<Blob> FindBlobs(const CImage& image, std::span<const RECT> area) {
     }
   }
   return blobs;
+}
+
+std::vector<Mark> GroupIntoMarks(std::span<const RECT> boxes) {
+  constexpr int kWidestJoin = 2;        // pixels, at the least
+  constexpr int kJoinPerSide = 4;       // a join is at most this part of the larger side of the mark it would make
+  constexpr size_t kMostGrouped = 256;  // boxes
+  std::vector<Mark> marks;
+  for (size_t at = 0; at < boxes.size(); ++at) marks.push_back({boxes[at], {at}});
+  if (boxes.size() > kMostGrouped) return marks;
+  const auto close = [&](const RECT& one, const RECT& other) {
+    const RECT both = Union(one, other);
+    const int reach = std::max(kWidestJoin, std::max(Width(both), Height(both)) / kJoinPerSide);
+    return IsOverlapRects({one.left - reach, one.top - reach, one.right + reach, one.bottom + reach}, other);
+  };
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (size_t one = 0; one < marks.size(); ++one) {
+      for (size_t other = one + 1; other < marks.size();) {
+        if (!close(marks[one].box, marks[other].box)) {
+          ++other;
+          continue;
+        }
+        marks[one].box = Union(marks[one].box, marks[other].box);
+        std::ranges::move(marks[other].blobs, std::back_inserter(marks[one].blobs));
+        marks.erase(marks.begin() + static_cast<std::ptrdiff_t>(other));
+        joined = true;
+      }
+    }
+  }
+  for (Mark& mark : marks) std::ranges::sort(mark.blobs);
+  return marks;
+}
+
+bool IsStarShaped(std::span<const Blob* const> pieces, const RECT& box) {
+  constexpr int kFewestArms = 5, kMostArms = 8;
+  constexpr int kRingPoints = 64;
+  constexpr double kRingRadius = 0.35;  // of the smaller side
+  constexpr int kSmallestSide = 7;      // pixels: a smaller star has no arms to count
+  const int width = Width(box), height = Height(box);
+  if (std::min(width, height) < kSmallestSide) return false;
+  std::vector<uint8_t> ink(static_cast<size_t>(width) * height);
+  for (const Blob* piece : pieces) {
+    for (const InkRun& run : piece->runs) {
+      if (run.y < box.top || run.y >= box.bottom) continue;
+      for (int x = std::max(run.left, box.left); x < std::min(run.right, box.right); ++x)
+        ink[static_cast<size_t>(run.y - box.top) * width + (x - box.left)] = 1;
+    }
+  }
+  const auto inked = [&](double x, double y) {
+    const int column = std::clamp(static_cast<int>(std::lround(x)), 0, width - 1);
+    const int row = std::clamp(static_cast<int>(std::lround(y)), 0, height - 1);
+    return ink[static_cast<size_t>(row) * width + column] != 0;
+  };
+  const double centre_x = (width - 1) / 2.0, centre_y = (height - 1) / 2.0;
+  bool middle = false;
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) middle |= inked(centre_x + dx, centre_y + dy);
+  }
+  if (!middle) return false;
+  const double radius = kRingRadius * std::min(width, height);
+  std::array<bool, kRingPoints> ring{};
+  for (int point = 0; point < kRingPoints; ++point) {
+    const double angle = 2 * std::numbers::pi * point / kRingPoints;
+    ring[point] = inked(centre_x + radius * std::cos(angle), centre_y + radius * std::sin(angle));
+  }
+  int arms = 0;
+  for (int point = 0; point < kRingPoints; ++point)
+    arms += ring[point] && !ring[(point + kRingPoints - 1) % kRingPoints];
+  return arms >= kFewestArms && arms <= kMostArms;
 }
 
 }  // namespace velmora::reader

@@ -43,4 +43,20 @@ HalvesInk InkOfHalves(const RECT& box, std::span<const Blob> blobs);
 // The 8-connected blobs of a locked 1-bit image within `area`, whose rectangles must not overlap.
 std::vector<Blob> FindBlobs(const CImage& image, std::span<const RECT> area);
 
+// A mark of one or more blobs: `blobs` index the boxes that it was grouped from.
+struct Mark {
+  RECT box{};
+  std::vector<size_t> blobs;
+};
+
+// The boxes grouped into marks, each a group set closer to one another than a small part of the mark's size. A thin
+// join that binarizing to 1 bit cut, as between the centre of a small asterisk and its arms, leaves the pieces of one
+// mark a pixel or two apart, where the marks of a dinkus stand farther apart than they are wide. Past a few hundred
+// boxes, the specks of a picture or of dirt, each is a mark of its own.
+std::vector<Mark> GroupIntoMarks(std::span<const RECT> boxes);
+
+// Whether the ink of the pieces, within `box`, is shaped as an asterisk: inked at its middle, with five or more arms
+// crossing a ring around it. A dot is inked all round the ring, and a letter crosses it two to four times.
+bool IsStarShaped(std::span<const Blob* const> pieces, const RECT& box);
+
 }  // namespace velmora::reader

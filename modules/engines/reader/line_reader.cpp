@@ -1947,10 +1947,12 @@ namespace {
 
 // The share of the stem's height beyond which a mark is no full stop beside it.
 constexpr double kTallestStopBesideStem = 0.35;
-// The width of a capital I's stem, serifs and all, is at most this share of its height; an L's foot is wider.
-constexpr double kWidestCapitalIStem = 0.45;
-// A piece of a letter read as an I ends more than this share of the letter size above the baseline.
-constexpr double kHighestPieceFoot = 0.25;
+// The width of a capital I's stem, serifs and all, is at most this share of its height; an L's foot is wider. The
+// serifs of a wide face reach farther, and tell an I from an L by the balance of its foot.
+constexpr double kWidestCapitalIStem = 0.45, kWidestSerifedIStem = 0.55;
+// A piece of a letter read as an I ends more than this share of the letter size above the baseline; one that lies
+// within the print of the letter before it, more than the second.
+constexpr double kHighestPieceFoot = 0.25, kHighestPieceFootWithinLetter = 0.1;
 
 // Whether `mark` stands as the full stop after `stem`: a small mark right of the stem, whose foot sits where the stem's
 // does, on the baseline.
@@ -1962,11 +1964,43 @@ bool IsStopAfterStem(const Blob& mark, const Blob& stem, const TextLine& line) {
          SeparatorOf(mark, line.BaselineAt(Center(mark.box).x), line.size) == u'.';
 }
 
+// Whether a print is an I whose foot serifs reach as far to either side of its stem, as a wide face sets them, where
+// the foot of an L reaches out to the right alone: the ink of its lowest rows, a fifth of its height, lies about as
+// much left of the stem as right of it.
+bool IsBalancedStem(const Blob& print) {
+  constexpr double kFootRows = 0.2;       // of the height
+  constexpr double kMostImbalance = 1.5;  // the ink of one side of the foot by that of the other
+  constexpr double kStemColumnInk = 0.8;  // of the most inked column
+  const int width = Width(print.box), height = Height(print.box);
+  if (width <= 0 || height <= 0 || width > kWidestSerifedIStem * height) return false;
+  std::vector<int> column_ink(width);
+  for (const InkRun& run : print.runs) {
+    for (int x = run.left; x < run.right; ++x) ++column_ink[x - print.box.left];
+  }
+  // The stem: the columns inked nearly from top to bottom.
+  const int most = std::ranges::max(column_ink);
+  int stem_left = print.box.right, stem_right = print.box.left;
+  for (int x = 0; x < width; ++x) {
+    if (column_ink[x] < kStemColumnInk * most) continue;
+    stem_left = std::min(stem_left, print.box.left + x);
+    stem_right = std::max(stem_right, print.box.left + x + 1);
+  }
+  const int foot_top = print.box.bottom - std::max(static_cast<int>(kFootRows * height), 1);
+  int left = 0, right = 0;
+  for (const InkRun& run : print.runs) {
+    if (run.y < foot_top) continue;
+    left += std::max(std::min(run.right, stem_left) - run.left, 0);
+    right += std::max(run.right - std::max(run.left, stem_right), 0);
+  }
+  return left > 0 && right <= kMostImbalance * left && left <= kMostImbalance * right;
+}
+
 }  // namespace
 
 // Drops the I's among `symbols` from `first` up to `end` that the recogniser read on a piece of the letter before
 // them, as on the right arm of a V: their box holds the middle of no print, and their ink, cut by columns from the
-// letter's, ends well above the baseline, where an I's stem stands on it. Gives how many it dropped.
+// letter's, ends well above the baseline, where an I's stem stands on it; within the columns of the letter's print,
+// above it at all. Gives how many it dropped.
 size_t DropPiecesOfLettersReadAsI(const TextLine& line, std::vector<Symbol>& symbols, size_t first, size_t end) {
   size_t dropped = 0;
   for (size_t k = end; k-- > first;) {
@@ -1974,8 +2008,14 @@ size_t DropPiecesOfLettersReadAsI(const TextLine& line, std::vector<Symbol>& sym
     if (k == first || piece.code != u'I' || IsEmpty(piece.box) || piece.starts_word) continue;
     const bool holds_a_print =
         std::ranges::any_of(line.blobs, [&](const Blob& blob) { return Contains(piece.box, Center(blob.box)); });
+    // The print of the letter before it spans the piece's columns, as a V's spans its right arm.
+    const bool within_letter_before = std::ranges::any_of(line.blobs, [&](const Blob& blob) {
+      return Contains(symbols[k - 1].box, Center(blob.box)) && blob.box.left <= piece.box.left &&
+             piece.box.right <= blob.box.right;
+    });
     const int baseline = line.BaselineAt(Center(piece.box).x);
-    if (holds_a_print || baseline - piece.box.bottom <= kHighestPieceFoot * line.size) continue;
+    const double highest_foot = within_letter_before ? kHighestPieceFootWithinLetter : kHighestPieceFoot;
+    if (holds_a_print || baseline - piece.box.bottom <= highest_foot * line.size) continue;
     symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(k));
     ++dropped;
   }
@@ -1995,8 +2035,12 @@ void ReadStemsOfRomanNumeralsReadAsL(const TextLine& line, std::vector<Symbol>& 
       (Height(blob.box) >= kShortestFigure * line.size ? stems : marks).push_back(&blob);
     }
     std::ranges::sort(stems, {}, [](const Blob* blob) { return blob->box.left; });
+    const auto too_wide = [&](const Blob* stem) {
+      return Width(stem->box) > kWidestCapitalIStem * Height(stem->box) &&
+             !(stems.size() == 1 && IsBalancedStem(*stem));
+    };
     if (stems.empty() || marks.size() > 1 || std::ranges::any_of(stems, [&](const Blob* stem) {
-          return Width(stem->box) > kWidestCapitalIStem * Height(stem->box) || !AreAlikePrints(*stem, *stems.front());
+          return too_wide(stem) || !AreAlikePrints(*stem, *stems.front());
         }))
       continue;
     const Blob& last = *stems.back();
@@ -2011,7 +2055,7 @@ void ReadStemsOfRomanNumeralsReadAsL(const TextLine& line, std::vector<Symbol>& 
                                return Contains(other.box, Center(b.box)) && AreAlikePrints(b, last);
                              });
                     });
-    if (stems.size() == 1 && marks.empty() && !like_an_i) continue;
+    if (stems.size() == 1 && marks.empty() && !like_an_i && !IsBalancedStem(last)) continue;
     Symbol letter = symbols[i];
     letter.alternatives.insert(letter.alternatives.begin(), letter.code);
     letter.code = u'I';
@@ -2125,9 +2169,30 @@ void DropMarksWithoutInkAtEnds(std::vector<Symbol>& symbols, const Stretch& stre
   }
 }
 
-// A line of three or more like marks set well apart, each a blob of its own, is a dinkus between two sections.
+// The marks of the blobs of a stretch, as a dinkus prints them: one blob, or pieces of one sign as high as it is wide
+// that a thin join cut apart. A short word of letters set close is wider than it is high.
+std::vector<Mark> MarksOf(const Stretch& stretch) {
+  constexpr double kWidestPieced = 1.25, kTallestPieced = 1.25;  // a pieced mark's width and height by its other side
+  std::vector<RECT> boxes;
+  for (const Blob* blob : stretch.blobs) boxes.push_back(blob->box);
+  std::vector<Mark> marks = GroupIntoMarks(boxes);
+  const auto one_sign = [&](const Mark& mark) {
+    const int width = Width(mark.box), height = Height(mark.box);
+    return mark.blobs.size() == 1 || (width <= kWidestPieced * height && height <= kTallestPieced * width);
+  };
+  if (std::ranges::all_of(marks, one_sign)) return marks;
+  // Not signs: each blob is a mark of its own, as in a stretch of letters.
+  marks.clear();
+  for (size_t blob = 0; blob < boxes.size(); ++blob) marks.push_back({boxes[blob], {blob}});
+  return marks;
+}
+
+// A line of three or more like marks set well apart, each a stretch of its own, is a dinkus between two sections.
 bool IsDinkusLine(const std::vector<Stretch>& stretches) {
-  if (!std::ranges::all_of(stretches, [](const Stretch& stretch) { return stretch.blobs.size() == 1; })) return false;
+  constexpr size_t kFewestMarks = 3;
+  if (stretches.size() < kFewestMarks) return false;
+  if (!std::ranges::all_of(stretches, [](const Stretch& stretch) { return MarksOf(stretch).size() == 1; }))
+    return false;
   std::vector<RECT> marks;
   for (const Stretch& stretch : stretches) marks.push_back(stretch.box);
   return IsDinkus(std::move(marks));
@@ -2136,8 +2201,12 @@ bool IsDinkusLine(const std::vector<Stretch>& stretches) {
 std::vector<Stretch> OneStretchForEachMark(const std::vector<Stretch>& stretches) {
   std::vector<Stretch> marks;
   for (const Stretch& stretch : stretches) {
-    for (const Blob* blob : stretch.blobs) marks.push_back({.blobs = {blob}, .box = blob->box});
+    for (const Mark& mark : MarksOf(stretch)) {
+      Stretch& own = marks.emplace_back(Stretch{.box = mark.box});
+      for (const size_t blob : mark.blobs) own.blobs.push_back(stretch.blobs[blob]);
+    }
   }
+  std::ranges::stable_sort(marks, {}, [](const Stretch& mark) { return mark.box.left; });
   return marks;
 }
 
@@ -3405,19 +3474,24 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
 
 // The marks of a dinkus print alike, so that they are one sign: where the recogniser, reading them one by one, took
 // one of them for an asterisk and others for letters ("k w", "O K * O k"), which no word is, each of them is the
-// asterisk, on its print, as sure as its shape and its likeness to the others make it.
+// asterisk, on its print, as sure as its shape and its likeness to the others make it. So is each where every mark is
+// shaped as an asterisk, however the recogniser read them: a small asterisk binarized to 1 bit, its arms a pixel or two
+// thick, reads as "o" or "k" ("oe" for "* * *").
 std::optional<std::vector<Symbol>> AsteriskOnEachMark(const std::vector<Stretch>& marks,
                                                       const std::vector<Symbol>& read) {
   const Blob& first = *marks.front().blobs.front();
   if (!std::ranges::all_of(marks, [&](const Stretch& mark) { return AreAlikePrints(*mark.blobs.front(), first); }))
     return std::nullopt;
   const auto asterisk = std::ranges::find(read, u'*', &Symbol::code);
-  if (asterisk == read.end()) return std::nullopt;
+  const bool star_shaped =
+      std::ranges::all_of(marks, [](const Stretch& mark) { return IsStarShaped(mark.blobs, mark.box); });
+  if (asterisk == read.end() && !star_shaped) return std::nullopt;
+  const int uncertainty = asterisk == read.end() ? kStopsByShape : std::min(asterisk->uncertainty, kStopsByShape);
   std::vector<Symbol> asterisks;
   for (const Stretch& mark : marks) {
-    const RECT& box = mark.blobs.front()->box;
+    const RECT& box = mark.box;
     asterisks.push_back({.code = u'*',
-                         .uncertainty = std::min(asterisk->uncertainty, kStopsByShape),
+                         .uncertainty = uncertainty,
                          .starts_word = true,
                          .rough_centre = Center(box).x,
                          .box = box,

@@ -103,8 +103,9 @@ void ReadStemsJoinedBySerifs(const TextLine& line, std::vector<Symbol>& symbols)
 
 // The last I of a roman numeral and the full stop after it make the shape of an L to the recogniser: "Plate VIL" for
 // "Plate VII.". An L of a numeral whose box holds a stem and a stop apart at its foot is the I and its stop; one whose
-// box holds a stem alone, printed as another I of the numeral, is that I ("IL." for "II."). The symbols' boxes are on
-// the page.
+// box holds a stem alone, printed as another I of the numeral, is that I ("IL." for "II."), and so is one whose foot
+// reaches as far left of its stem as right of it, as the serifs of a wide face do ("VIL." for "VI.", "PART L" for
+// "PART I."). The symbols' boxes are on the page.
 void ReadStemsOfRomanNumeralsReadAsL(const TextLine& line, std::vector<Symbol>& symbols);
 
 // Old-style figures stand at the height of small letters, and the 3, 5, 7 and 9 reach below the baseline as a tail

@@ -1553,6 +1553,26 @@ bool IsCloseDinkus(const std::vector<RECT>& marks) {
   return span <= kWidestSpan * height * static_cast<int>(marks.size() - 1);
 }
 
+// A dinkus beside print is framed as a lone sign is, at the size of the print.
+void FrameAsDinkus(TextLine& line, int size) {
+  line.spine = {{line.box.left, line.box.top, line.box.right, line.box.top + size}};
+  line.size = size;
+}
+
+// Whether a line is a dinkus whose marks binarizing cut into pieces at their thin joins: the pieces of each mark look
+// like the letters of a line of small print, and the line finder takes them for one.
+bool IsDinkusOfPieces(const TextLine& line) {
+  constexpr size_t kMostPieces = 48;  // a few marks of a few pieces each
+  if (line.blobs.size() > kMostPieces) return false;
+  std::vector<RECT> boxes;
+  for (const Blob& blob : line.blobs) boxes.push_back(blob.box);
+  const std::vector<Mark> marks = GroupIntoMarks(boxes);
+  if (marks.size() == boxes.size()) return false;
+  std::vector<RECT> mark_boxes;
+  for (const Mark& mark : marks) mark_boxes.push_back(mark.box);
+  return IsCloseDinkus(mark_boxes);
+}
+
 // The rows of `blobs` that stand clear of every one of `lines` and are the marks of a dinkus become lines of their own;
 // their blobs leave `blobs`. Beside print `size` high they must be lower than its letters, and are framed as a lone
 // sign is, at that size; alone, each mark is a letter of the line, as the line finder frames a row of letters.
@@ -1560,32 +1580,40 @@ void TakeDinkusLines(std::vector<Blob>& blobs, std::optional<int> size, std::vec
   const auto clear_of_lines = [&](const RECT& box) {
     return std::ranges::none_of(lines, [&](const TextLine& line) { return HorizontalMatch(line.box, box); });
   };
-  std::ranges::stable_sort(blobs, {}, [](const Blob& blob) { return blob.box.left; });
-  // Each blob is judged with the whole row that it opens, from its left end.
-  std::vector<bool> taken(blobs.size()), judged(blobs.size());
+  std::vector<RECT> boxes_of_blobs;
+  for (const Blob& blob : blobs) boxes_of_blobs.push_back(blob.box);
+  std::vector<Mark> marks = GroupIntoMarks(boxes_of_blobs);
+  std::ranges::stable_sort(marks, {}, [](const Mark& mark) { return mark.box.left; });
+  // Each mark is judged with the whole row that it opens, from its left end.
+  std::vector<bool> taken(blobs.size()), judged(marks.size());
   std::vector<TextLine> found;
-  for (size_t first = 0; first < blobs.size(); ++first) {
-    if (judged[first] || !clear_of_lines(blobs[first].box)) continue;
+  for (size_t first = 0; first < marks.size(); ++first) {
+    if (judged[first] || !clear_of_lines(marks[first].box)) continue;
     std::vector<size_t> row;
-    std::vector<RECT> marks;
-    RECT box = blobs[first].box;
-    for (size_t at = first; at < blobs.size(); ++at) {
-      if (judged[at] || !HorizontalMatch(blobs[at].box, blobs[first].box)) continue;
+    std::vector<RECT> boxes;
+    RECT box = marks[first].box;
+    for (size_t at = first; at < marks.size(); ++at) {
+      if (judged[at] || !HorizontalMatch(marks[at].box, marks[first].box)) continue;
       judged[at] = true;
       row.push_back(at);
-      marks.push_back(blobs[at].box);
-      box = Union(box, blobs[at].box);
+      boxes.push_back(marks[at].box);
+      box = Union(box, marks[at].box);
     }
-    if ((size && Height(box) >= kShortestLetter * *size) || !clear_of_lines(box) || !IsCloseDinkus(marks)) continue;
+    if ((size && Height(box) >= kShortestLetter * *size) || !clear_of_lines(box) || !IsCloseDinkus(boxes)) continue;
     TextLine& line = found.emplace_back();
     std::vector<int> heights;
     for (const size_t at : row) {
-      taken[at] = true;
-      heights.push_back(Height(blobs[at].box));
-      line.Add(std::move(blobs[at]));
+      heights.push_back(Height(marks[at].box));
+      std::vector<size_t> members = marks[at].blobs;
+      std::ranges::sort(members, {}, [&](size_t blob) { return blobs[blob].box.left; });
+      for (const size_t blob : members) {
+        taken[blob] = true;
+        line.Add(std::move(blobs[blob]));
+      }
     }
-    line.spine = size ? std::vector<RECT>{{box.left, box.top, box.right, box.top + *size}} : marks;
-    line.size = size ? *size : Median(std::move(heights));
+    line.spine = boxes;
+    line.size = Median(std::move(heights));
+    if (size) FrameAsDinkus(line, *size);
   }
   if (found.empty()) return;
   std::vector<Blob> left;
@@ -1601,10 +1629,18 @@ void TakeDinkusLines(std::vector<Blob>& blobs, std::optional<int> size, std::vec
 // below to be placed as marks of theirs. Left over, they were lost: they are a line of their own, at the size of the
 // print around them where there is any.
 void FindDinkusLines(std::vector<Blob>& left_over, std::vector<TextLine>& lines) {
-  if (left_over.empty()) return;
   std::vector<int> sizes;
-  for (const TextLine& line : lines) sizes.push_back(line.size);
-  TakeDinkusLines(left_over, sizes.empty() ? std::nullopt : std::optional(Median(std::move(sizes))), lines);
+  for (const TextLine& line : lines) {
+    if (!IsDinkusOfPieces(line)) sizes.push_back(line.size);
+  }
+  const std::optional<int> size = sizes.empty() ? std::nullopt : std::optional(Median(std::move(sizes)));
+  if (size) {
+    for (TextLine& line : lines) {
+      if (IsDinkusOfPieces(line)) FrameAsDinkus(line, *size);
+    }
+  }
+  if (left_over.empty()) return;
+  TakeDinkusLines(left_over, size, lines);
 }
 
 }  // namespace
