@@ -50,8 +50,9 @@ using ReadAsCapitals = std::function<std::vector<Symbol>(const Stretch& stretch)
 // capital of its own to show it small capitals, and the recogniser may be sure of small letters of other shapes ("or"
 // for "OF"): in Latin letters it is read again however sure its first reading where another run of the line shows small
 // capitals, read as capitals or holding one, and the capitals are taken where the recogniser is as sure of them; sure
-// small letters on a line that shows none are prose ("I was so"). Gives whether any reading was replaced; the letters
-// then need boxing again.
+// small letters on a line that shows none are prose ("I was so"). In a piece of a line, a run of which no letter is
+// kept (`KeepsAny`) is read again only to tell whether the line shows small capitals for a kept lead-in. Gives whether
+// any reading was replaced; the letters then need boxing again.
 bool ReadSmallCapitalsAsCapitals(const TextLine& line, std::vector<Symbol>& symbols, const ReadAsCapitals& read);
 
 }  // namespace velmora::reader
