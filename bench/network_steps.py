@@ -16,7 +16,9 @@ size as drawn and as shown, and the ink box of the line or piece.
 
 The table gives, for each page, the pictures and the columns at the network's height that the library's network read,
 by reason, beside those of the command; `--pictures` lists every picture besides. Over several pages, the totals by
-reason follow. `--without-command` leaves the command out, for counting the library's own readings alone.
+reason follow. The pictures that a page showed the network before, pixel for pixel (by a checksum of each as the
+network receives it), are counted apart as shown again: those questions are asked past their answer. `--without-command`
+leaves the command out, for counting the library's own readings alone.
 """
 
 import argparse
@@ -151,6 +153,16 @@ def print_by_reason(title, by_reason):
         print(f"  {key:38}{count:10}{columns:10}{columns // COLUMNS_PER_STEP:10}")
 
 
+def shown_again(inputs):
+    """The pictures of a page that the network was shown before on it, pixel for pixel, and their columns."""
+    seen, again = set(), []
+    for width, height, _, checksum in inputs:
+        if (width, height, checksum) in seen:
+            again.append(width)
+        seen.add((width, height, checksum))
+    return len(again), sum(again)
+
+
 def report(page, pictures, ours, theirs, list_pictures):
     our_columns = sum(input[0] for input in ours)
     their_columns = sum(input[0] for input in theirs)
@@ -159,6 +171,9 @@ def report(page, pictures, ours, theirs, list_pictures):
     print(f"{'tesseract':40}{len(theirs):10}{their_columns:10.0f}{their_columns / COLUMNS_PER_STEP:10.0f}")
     if their_columns:
         print(f"{'ratio':40}{len(ours) / max(len(theirs), 1):10.2f}{our_columns / their_columns:10.2f}")
+    for label, inputs in [("  library: shown again as before", ours), ("  tesseract: shown again as before", theirs)]:
+        if (again := shown_again(inputs))[0]:
+            print(f"{label:40}{again[0]:10}{again[1]:10.0f}")
     for label, unused in [
         ("  read as nothing", [p for p in pictures if not p["text"].strip()]),
         ("  dropped as dirt or scatter", [p for p in pictures if p["dropped"]]),
@@ -177,10 +192,10 @@ def report(page, pictures, ours, theirs, list_pictures):
                 f"  {picture['dropped'] or ''} {picture['text'][:60]}"
             )
         print(f"  {'tesseract':34}{'':>22}{'drawn':>11}{'shown':>10}{'columns':>8}")
-        for width, height, scale in theirs:
+        for width, height, scale, _ in theirs:
             drawn = f"{round(width / scale) if scale else 0}x{round(height / scale) if scale else 0}"
             print(f"  {'':34}{'':>22}{drawn:>11}{f'{width:.0f}x{height:.0f}':>10}{width:8.0f}")
-    return len(ours), our_columns, len(theirs), their_columns
+    return len(ours), our_columns, len(theirs), their_columns, *shown_again(ours)
 
 
 def main():
@@ -198,7 +213,7 @@ def main():
         return
     if not PRELOAD.exists():
         sys.exit(__doc__)
-    totals = [0, 0, 0, 0]
+    totals = [0, 0, 0, 0, 0, 0]
     by_reason = collections.defaultdict(lambda: [0, 0])
     with tempfile.TemporaryDirectory() as folder:
         for page in args.pages:
@@ -207,13 +222,14 @@ def main():
             count_by_reason(pictures, by_reason)
             totals = [total + count for total, count in zip(totals, counts)]
     if len(args.pages) > 1:
-        pictures, columns, their_pictures, their_columns = totals
+        pictures, columns, their_pictures, their_columns, again, again_columns = totals
         print_by_reason("all pages, by reason", by_reason)
         print(f"\n{'all pages':40}{'pictures':>10}{'columns':>10}{'steps':>10}")
         print(f"{'library':40}{pictures:10}{columns:10.0f}{columns / COLUMNS_PER_STEP:10.0f}")
         print(f"{'tesseract':40}{their_pictures:10}{their_columns:10.0f}{their_columns / COLUMNS_PER_STEP:10.0f}")
         if their_columns:
             print(f"{'ratio':40}{pictures / max(their_pictures, 1):10.2f}{columns / their_columns:10.2f}")
+        print(f"{'library, shown again as before':40}{again:10}{again_columns:10.0f}")
 
 
 if __name__ == "__main__":

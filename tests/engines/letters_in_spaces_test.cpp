@@ -94,6 +94,30 @@ TEST(LettersInSpaces, LostLettersAreReadWithTheWordsBeside) {
   }
 }
 
+// In a piece of a line the words beyond those that the reading is for are shown only for their context, and their
+// symbols are dropped: a space is read again only where a word beside it is kept.
+TEST(LettersInSpaces, OnlyTheSpacesOfTheWordsKeptAreReadAgain) {
+  struct Case {
+    int kept_from, kept_to;
+    bool read_again;
+  };
+  // "de" covers columns 0 to 55, the lost blobs 100 to 155 and "Orient" 160 to 345.
+  const Case cases[] = {{0, 60, true}, {150, 400, true}, {60, 150, false}, {400, 600, false}};
+  for (const Case& test : cases) {
+    DrawnLine drawn_line = Draw(u"de **Orient");
+    drawn_line.line.kept_from = test.kept_from;
+    drawn_line.line.kept_to = test.kept_to;
+    bool read = false;
+    const auto read_again = [&](const Stretch&) {
+      read = true;
+      return SymbolsRead(u"de l’Orient");
+    };
+    ReadLettersLeftInSpaces(drawn_line.line, drawn_line.symbols, read_again);
+    EXPECT_EQ(read, test.read_again) << test.kept_from << " to " << test.kept_to;
+    EXPECT_EQ(TextOf(drawn_line.symbols), test.read_again ? "de l’Orient" : "de Orient");
+  }
+}
+
 // A lost letter of a bare stem that the recogniser read again as a quote, with the letter among its alternatives, is
 // read as that letter where its blob stands on the baseline as no quote does, and where neither framing read a letter:
 // "de ’'Empire" with an l behind the first mark for "de l’Empire". A blob that hangs above the baseline, marks with no

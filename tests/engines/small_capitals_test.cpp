@@ -5,6 +5,7 @@
 #include <velmora/velmora.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -370,6 +371,35 @@ TEST(SmallCapitals, ASmallCapitalTReadAsAnRIsAT) {
       written += symbol.code;
     }
     EXPECT_EQ(ToUtf8(written), ToUtf8(test.written)) << test.what;
+  }
+}
+
+// In a piece of a line the words beyond those that the reading is for are shown only for their context, and their
+// symbols are dropped: a doubted run among them is read again only to tell whether the line shows small capitals for
+// a kept word of a lead-in, and a sure lead-in among them not at all.
+TEST(SmallCapitals, OnlyTheRunsOfTheWordsKeptAreReadAgain) {
+  struct Case {
+    int kept_from, kept_to;  // "The" covers columns 0 to 85, "coming" 110 to 285, "or" 310 to 365
+    std::vector<std::u16string_view> readings;
+  };
+  const Case cases[] = {
+      {INT_MIN, INT_MAX, {u"he", u"coming", u"or"}},
+      {300, 400, {u"he", u"or"}},
+      {0, 100, {u"he"}},
+      {100, 300, {u"coming"}},
+  };
+  for (const Case& test : cases) {
+    DrawnLine drawn_line = Draw(u"^T-h-e -c-o-m-i-n-g or");
+    for (size_t at = 0; at < 9; ++at) drawn_line.symbols[at].uncertainty = 40;
+    drawn_line.line.kept_from = test.kept_from;
+    drawn_line.line.kept_to = test.kept_to;
+    std::vector<std::u16string_view> readings;
+    const auto read_again = [&](const Stretch& stretch) {
+      readings.push_back(stretch.box.left < 100 ? u"he" : stretch.box.left < 300 ? u"coming" : u"or");
+      return std::vector<Symbol>(stretch.blobs.size(), Symbol{.code = u'X', .uncertainty = 2});
+    };
+    ReadSmallCapitalsAsCapitals(drawn_line.line, drawn_line.symbols, read_again);
+    EXPECT_EQ(readings, test.readings) << test.kept_from << " to " << test.kept_to;
   }
 }
 

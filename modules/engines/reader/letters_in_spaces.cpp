@@ -157,6 +157,10 @@ bool StandsAsLetterLeftOut(const Blob& blob, const TextLine& line, int ascent, c
 
 }  // namespace
 
+bool KeepsAny(const TextLine& line, std::span<const Symbol> symbols) {
+  return std::ranges::any_of(symbols, [&](const Symbol& symbol) { return line.KeepsColumn(Center(symbol.box).x); });
+}
+
 bool ReadLettersLeftInSpaces(const TextLine& line, std::vector<Symbol>& symbols, const ReadStretchAgain& read) {
   bool changed = false;
   int ascent = 0;  // measured once a blob is left in a space
@@ -166,6 +170,7 @@ bool ReadLettersLeftInSpaces(const TextLine& line, std::vector<Symbol>& symbols,
     const WordSpan before = WordEndingAt(symbols, next), after = WordStartingAt(symbols, next);
     const std::span<const Symbol> both(symbols.data() + before.first, after.end - before.first);
     if (std::ranges::any_of(both, [](const Symbol& symbol) { return IsEmpty(symbol.box); })) continue;
+    if (!KeepsAny(line, both)) continue;
     const std::vector<const Blob*> lost = BlobsLeftBetween(line, symbols, symbols[next - 1], symbols[next]);
     if (lost.empty()) continue;
     if (ascent == 0) ascent = line.Ascent();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "engines/reader/line_image.h"
@@ -13,6 +14,9 @@ namespace velmora::reader {
 // Reads a stretch of the line again, framed as the line is.
 using ReadStretchAgain = std::function<std::vector<Symbol>(const Stretch& stretch)>;
 
+// Whether any of the symbols, boxed on their ink, stands for the words that a reading of the line is for.
+bool KeepsAny(const TextLine& line, std::span<const Symbol> symbols);
+
 // Shown a long line, the recogniser now and then leaves out a narrow letter at the start of a word, as the "l’" of
 // "de l’Orient" in a face whose l is a bare stem: its ink then stands in the white between two words that SnapToInk
 // boxed, under no symbol's box. Where a blob of letter size stands there with a whole letter's look, print rather than
@@ -23,7 +27,8 @@ using ReadStretchAgain = std::function<std::vector<Symbol>(const Stretch& stretc
 // where it read the two as one word, they stay apart where they stood apart before. Where neither reading adds a
 // letter, but a lost blob stands on the baseline and up past the line's middle as no mark does, the first mark added
 // that is like a stem and has an l or an I among its alternatives is read as that letter: the "’'" read for "l’".
-// Gives whether words were read again so; the symbols then need boxing again.
+// Two words of which neither is kept (`KeepsAny`) are not read again. Gives whether words were read again so; the
+// symbols then need boxing again.
 bool ReadLettersLeftInSpaces(const TextLine& line, std::vector<Symbol>& symbols, const ReadStretchAgain& read);
 
 }  // namespace velmora::reader

@@ -1,6 +1,7 @@
 // Sorting the blobs of a zone into lines of text.
 #pragma once
 
+#include <climits>
 #include <optional>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct TextLine {
   // How far capitals and ascenders reach above the baseline.
   int Ascent() const;
 
+  // Whether the symbols read at column x stand for the words that the reading is for.
+  bool KeepsColumn(int x) const { return x >= kept_from && x < kept_to; }
+
   // Frees the blobs, and with them the line's pixels, once nothing is drawn from them again. The box, the spine and
   // the size stay, and with them the baseline and the ascent that place the letters read.
   void ReleaseInk();
@@ -32,6 +36,11 @@ struct TextLine {
   // Where the line is a piece of a longer one: the frames of that line's pictures. The piece's pictures show the same
   // rows, so that its letters are sampled as they are in the whole line.
   std::vector<RECT> frames;
+  // Where the line is a piece of a longer one shown for some of its words: the columns [kept_from, kept_to) whose
+  // symbols stand for them. The words beyond are shown so that the recogniser reads those within as it does in the
+  // whole line; their symbols are dropped, so nothing is read again for them alone.
+  int kept_from = INT_MIN;
+  int kept_to = INT_MAX;
   // The round of the line finder in which the line's first letters were found: those of a zone's main print come
   // first, those of smaller print after them.
   int round = 0;

@@ -570,6 +570,8 @@ class PageReading {
       piece.shown.frames = frames;
       piece.shown.spine = job.line.spine;
       piece.shown.size = job.line.size;
+      piece.shown.kept_from = piece.from;
+      piece.shown.kept_to = piece.to;
       for (const Blob& blob : job.line.blobs) {
         const int middle = (blob.box.left + blob.box.right) / 2;
         if (middle >= piece.shown_from && middle < piece.shown_to) piece.shown.Add(blob);
@@ -653,10 +655,8 @@ class PageReading {
       if (Piece* piece = tasks[i].piece) {
         if (!piece->shown.blobs.empty())
           piece->symbols = ReadLine(piece->shown, alphabet, request_.rendering, gray, leaders);
-        std::erase_if(piece->symbols, [&](const Symbol& symbol) {
-          const int middle = (symbol.box.left + symbol.box.right) / 2;
-          return middle < piece->from || middle >= piece->to;
-        });
+        std::erase_if(piece->symbols,
+                      [&](const Symbol& symbol) { return !piece->shown.KeepsColumn(Center(symbol.box).x); });
         piece->shown.ReleaseInk();
         TraceRead(piece->symbols);
       } else {

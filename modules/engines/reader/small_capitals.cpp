@@ -7,7 +7,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "engines/reader/letters_in_spaces.h"
 #include "geometry/rect.h"
 #include "support/log.h"
 #include "support/text.h"
@@ -443,6 +445,9 @@ bool ReadSmallCapitalsAsCapitals(const TextLine& line, std::vector<Symbol>& symb
   // The words of a lead-in read surely in small letters, and whether the line shows small capitals elsewhere.
   std::vector<size_t> sure_lead_ins;
   bool capitals_shown = false;
+  // In a piece of a line, the doubtful runs of words beyond those that the reading is for, whose symbols are dropped,
+  // and whether each may be a Latin lead-in.
+  std::vector<std::pair<size_t, bool>> beyond;
   const auto read_again = [&](size_t index, bool latin_lead_in) {
     const SmallCapitals& run = runs[index];
     const std::span<const Symbol> first_reading(symbols.data() + run.shown, run.end - run.shown);
@@ -474,14 +479,23 @@ bool ReadSmallCapitalsAsCapitals(const TextLine& line, std::vector<Symbol>& symb
       capitals_shown = true;
     if (run.stretch.blobs.empty()) continue;
     const bool latin_lead_in = run.in_lead_in && MayBeLatinSmallCapitals(first_reading);
+    const bool kept = KeepsAny(line, {symbols.data() + run.first, run.end - run.first});
     if (IsDoubtful(first_reading)) {
-      read_again(index, latin_lead_in);
-    } else if (latin_lead_in) {
+      if (kept) {
+        read_again(index, latin_lead_in);
+      } else {
+        beyond.push_back({index, latin_lead_in});
+      }
+    } else if (latin_lead_in && kept) {
       sure_lead_ins.push_back(index);
     }
   }
   // A word read surely in small letters after a capital alone or after words that stand as level is mostly what it
-  // reads, as "I was so" and "A man" are in prose: it is read again only where the line shows small capitals.
+  // reads, as "I was so" and "A man" are in prose: it is read again only where the line shows small capitals. The runs
+  // beyond the words kept tell only that.
+  if (!sure_lead_ins.empty()) {
+    for (auto run = beyond.begin(); !capitals_shown && run != beyond.end(); ++run) read_again(run->first, run->second);
+  }
   if (capitals_shown) {
     for (const size_t index : sure_lead_ins) read_again(index, true);
   }

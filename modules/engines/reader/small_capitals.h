@@ -55,8 +55,9 @@ using ReadAsCapitals = std::function<std::vector<Symbol>(const Stretch& stretch)
 // recogniser is as sure of them; sure small letters on a line that shows none are prose ("I was so"). The small capital
 // T of a word of two letters ("IT WAS"), which the recogniser reads surely as an r, is written t where its ink is a
 // bar over a stem in its middle and stands level, well below the capital. A run left as first read that holds capitals
-// among small letters ("THe") is written small. Gives whether any reading was replaced; the letters then need boxing
-// again.
+// among small letters ("THe") is written small. In a piece of a line, a run of which no letter is kept (`KeepsAny`) is
+// read again only to tell whether the line shows small capitals for a kept lead-in. Gives whether any reading was
+// replaced; the letters then need boxing again.
 bool ReadSmallCapitalsAsCapitals(const TextLine& line, std::vector<Symbol>& symbols, const ReadAsCapitals& read);
 
 }  // namespace velmora::reader
