@@ -9,7 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "engines/reader/blobs.h"
+#include "image/image.h"
 #include "tests/engines/solid_blob.h"
+#include "tests/support/images.h"
+#include "tests/support/page_painter.h"
 
 namespace velmora::reader {
 namespace {
@@ -968,6 +972,40 @@ TEST(FindLines, MakesNoLineOfTheDustBetweenTheLinesAndKeepsSmallerPrint) {
     const auto taken =
         std::ranges::count_if(lines, [&](const TextLine& line) { return std::ranges::any_of(line.blobs, in_row); });
     EXPECT_EQ(taken, test.lines == 4 ? 1 : 0) << test.what;
+  }
+}
+
+// A running head of small print set over a large title, or a page number under a heading, which the layout zones
+// together: the small letters of the head stand lower than the smallest print read beside the title, and the head was
+// taken for a row of dust and lost. Drawn at 300 dpi, the head is a line of its own with all its letters.
+TEST(FindLines, KeepsARunningHeadOfSmallPrintBesideALargeTitle) {
+  struct Case {
+    const char* what;
+    double small_points, large_points;
+    bool small_first;
+  };
+  const Case cases[] = {
+      {"an 8 pt head over an 18 pt title", 8, 18, true},
+      {"a 7 pt head over a 24 pt title", 7, 24, true},
+      {"a 7.5 pt page number line under a 22 pt heading", 7.5, 22, false},
+  };
+  for (const Case& test : cases) {
+    test::PagePainter painter(2000, 400);
+    const test::TextStyle small{.font = "LiberationSans-Regular", .points = test.small_points};
+    const test::TextStyle large{.font = "LiberationSans-Bold", .points = test.large_points};
+    const int small_baseline = test.small_first ? 100 : 300, large_baseline = test.small_first ? 220 : 200;
+    const RECT head = painter.Line(100, small_baseline, "Harbour Survey Quarterly", small);
+    painter.Line(1400, small_baseline, "Confidential draft", small);
+    painter.Line(100, large_baseline, "Tidal Measurements at Kestrel Point", large);
+    const ImagePtr image = test::ToImage(painter.Pixels());
+    const ImageReadLock reading(*image);
+    const RECT all = image->Bounds();
+    const std::vector<TextLine> lines = FindLines(FindBlobs(*image, {&all, 1}));
+    ASSERT_EQ(lines.size(), 2u) << test.what;
+    const TextLine& found = lines[test.small_first ? 0 : 1];
+    EXPECT_LE(found.box.left, head.left) << test.what;
+    EXPECT_GE(found.box.bottom, head.bottom) << test.what;
+    EXPECT_GT(found.box.right, 1400) << test.what;
   }
 }
 

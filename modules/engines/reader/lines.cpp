@@ -31,6 +31,8 @@ constexpr double kFarthestMark = 1.25;    // from the middle of its line
 constexpr double kFarthestPiece = 0.6;    // of a line, from its middle
 constexpr double kSmallestPiece = 0.7;    // of a line, beside the line's size
 constexpr double kWidestMarkGap = 2.5;    // between a mark and the end of its line
+// A running head, a footer or a page number that the layout zones with a large title beside it: 7 pt beside 24 pt.
+constexpr double kSmallestNotePrint = 0.25;
 // Between a list item's mark and its text: a lone mark, and one of a column of marks down a list's items, set some
 // four tenths of an inch before their text. Dust in a margin stands anywhere, as far from the lines as a list's
 // bullets, but seldom at one x down several of them.
@@ -1036,35 +1038,63 @@ bool IsClumpOfSpecks(const Blob& blob) {
   return breadth > 0 && length <= kLongestClumpShape * breadth && blob.ink >= kLeastClumpFill * Area(blob.box);
 }
 
+// Between most letters of a line of print, whose gaps are letter and word spaces, less than this many of its letter
+// heights stand blank.
+constexpr double kWidestGapOfPrint = 1.0;
+// A row smaller than the smallest print read beside the main text is a line of print where it chains at least this
+// many letters, and no more than this share of them are solid dots: a running head or a page number beside a large
+// title, whose letters come out at four tenths of the title's.
+constexpr size_t kFewestLettersOfSmallPrint = 5;
+constexpr double kMostDotsOfSmallPrint = 0.5;
+
+// The blob of `line` whose box is a letter of its spine, or null.
+const Blob* BlobOfLetter(const TextLine& line, const RECT& letter) {
+  const auto blob = std::ranges::find_if(line.blobs, [&](const Blob& blob) { return blob.box == letter; });
+  return blob == line.blobs.end() ? nullptr : &*blob;
+}
+
+// The median white between two letters of the line's spine that follow each other.
+int MedianLetterGap(const TextLine& line) {
+  std::vector<int> gaps;
+  for (size_t at = 1; at < line.spine.size(); ++at) gaps.push_back(line.spine[at].left - line.spine[at - 1].right);
+  return Median(std::move(gaps));
+}
+
+// Whether a row lower than the smallest print read beside the main text is set as print all the same: many letters,
+// most of them no solid dots, set close. Specks that line up stand several of their heights apart, and the dots of a
+// halftone, however close, are solid.
+bool IsSetAsSmallPrint(const TextLine& line) {
+  if (line.spine.size() < kFewestLettersOfSmallPrint) return false;
+  size_t dots = 0;
+  for (const RECT& letter : line.spine) {
+    const Blob* blob = BlobOfLetter(line, letter);
+    if (!blob || IsSolidDot(*blob)) ++dots;
+  }
+  return dots <= kMostDotsOfSmallPrint * static_cast<double>(line.spine.size()) &&
+         MedianLetterGap(line) <= kWidestGapOfPrint * line.size;
+}
+
 // Whether a row of blobs chained in a later round is a row of dust between the lines of the main print rather than a
 // line of smaller print. The specks between a dusty page's lines line up now and then over a line's length, and read
 // as a line of their own they came out as rows of stray marks ("oo -e o eo"). Such a row is dust where its letters,
-// measured along its spine, stand lower than the smallest print that is read beside the main text, `least_size` high;
-// and where every blob taken for a letter is a solid dot, a clump of specks, and the dots stand far apart: a line of
-// print sets its letters close, a word space at most between most of them, even where small print binarized thick
-// fills its letters solid, while specks that happen to line up stand several of their heights apart. Two specks
-// that fell against each other make one clump, longer than a dot and with the white of their round sides in its box;
-// one such clump among the dots leaves the row dust. A lone sign in a table cell is no row.
+// measured along its spine, stand lower than the smallest print that is read beside the main text, `least_size` high,
+// unless they are set as print; and where every blob taken for a letter is a solid dot, a clump of specks, and the
+// dots stand far apart: a line of print sets its letters close, a word space at most between most of them, even where
+// small print binarized thick fills its letters solid, while specks that happen to line up stand several of their
+// heights apart. Two specks that fell against each other make one clump, longer than a dot and with the white of their
+// round sides in its box; one such clump among the dots leaves the row dust. A lone sign in a table cell is no row.
 bool IsRowOfDust(const TextLine& line, double least_size) {
-  // Between most letters of a line of print, whose gaps are letter and word spaces, less than this many of its
-  // letter heights stand blank.
-  constexpr double kWidestGapOfPrint = 1.0;
-  if (line.size < least_size) return true;
+  if (line.size < least_size) return !IsSetAsSmallPrint(line);
   if (line.spine.size() < 2) return false;
-  const auto blob_of = [&](const RECT& letter) {
-    return std::ranges::find_if(line.blobs, [&](const Blob& blob) { return blob.box == letter; });
-  };
   size_t clumps = 0;
   for (const RECT& letter : line.spine) {
-    const auto blob = blob_of(letter);
-    if (blob == line.blobs.end()) return false;
+    const Blob* blob = BlobOfLetter(line, letter);
+    if (!blob) return false;
     if (IsSolidDot(*blob)) continue;
     if (!IsClumpOfSpecks(*blob) || ++clumps > kMostClumpsInARowOfDust) return false;
   }
   if (clumps == line.spine.size()) return false;
-  std::vector<int> gaps;
-  for (size_t at = 1; at < line.spine.size(); ++at) gaps.push_back(line.spine[at].left - line.spine[at - 1].right);
-  return Median(std::move(gaps)) > kWidestGapOfPrint * line.size;
+  return MedianLetterGap(line) > kWidestGapOfPrint * line.size;
 }
 
 // Whether `line` is a lone dot or clump of specks that stands in the white between two lines of print, `chained` in
@@ -1643,6 +1673,20 @@ void FindDinkusLines(std::vector<Blob>& left_over, std::vector<TextLine>& lines)
   TakeDinkusLines(left_over, size, lines);
 }
 
+// The rounds of the smaller print size it by the blobs no lower than the smallest print read beside the main text. The
+// small letters of a running head or a page number that the layout zones with a large title stand lower still, and
+// sized by its capitals and ascenders alone the head made a row of scattered letters, taken for dust, and was lost.
+// What the rounds left is sized once more with those letters in, and its rows are lines only where they are set as
+// print.
+void FindLinesOfNotePrint(int main_size, double least_size, std::vector<Blob>& blobs, std::vector<TextLine>& lines,
+                          std::vector<RECT>& placed_marks) {
+  if (main_size == 0 || blobs.empty()) return;
+  const int smallest = std::max(kSmallestLetter, static_cast<int>(kSmallestNotePrint * main_size));
+  const int size = TypicalHeight(blobs, smallest);
+  if (size == 0 || size >= least_size) return;
+  FindLinesOfSize(size, kSizesInAZone, least_size, blobs, lines, placed_marks);
+}
+
 }  // namespace
 
 // A line's blobs set fewer letter gaps apart than this tell no usual gap.
@@ -1897,15 +1941,18 @@ std::vector<TextLine> FindLines(std::vector<Blob> blobs) {
   int smallest = kSmallestLetter;
   double least_size = 0;
   std::vector<RECT> placed_marks;
+  int main_size = 0;
   for (int round = 0; round < kSizesInAZone; ++round) {
     const int size = TypicalHeight(blobs, smallest);
     if (size == 0) break;
     FindLinesOfSize(size, round, least_size, blobs, lines, placed_marks);
     if (round == 0) {
+      main_size = size;
       least_size = kSmallestPrint * size;
       smallest = std::max(smallest, static_cast<int>(least_size));
     }
   }
+  FindLinesOfNotePrint(main_size, least_size, blobs, lines, placed_marks);
   MoveMarksToNearestLines(lines, std::move(placed_marks));
   JoinMarksToTheirLines(lines, blobs);
   LeaveOutDustAlongTheBaselines(lines, blobs);
