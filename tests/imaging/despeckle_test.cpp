@@ -1560,6 +1560,42 @@ TEST(Halftone, PrintBesideDitheredGrayLettersIsDescreened) {
   }
 }
 
+// A table of black print at 300 dpi ruled with dots of 2 x 2 pixels, 4 pixels apart: a block on a rule holds as much
+// bare texture as one of a light gray letter, but the rules run on for inches one or two blocks thin, and the page is
+// no dithered one; blurred, its print came out bold and the dots joined into bars where the threshold rose. Letters
+// printed in gray as a dither in the same table still make it one.
+TEST(Halftone, TheDotsOfARuledTableAreNoDitheredLetters) {
+  const StartedLibrary library;
+  constexpr int kDpi = 300, kRows = 8, kColumns = 4, kDotSide = 2, kDotPitch = 4;
+  constexpr RECT kTable{kDpi / 2, kDpi / 2, 7 * kDpi + kDpi / 2, 5 * kDpi};
+  for (const uint8_t gray : {uint8_t{0}, uint8_t{150}}) {
+    PagePainter painter(8 * kDpi, 11 * kDpi / 2, kDpi);
+    const int row_height = Height(kTable) / kRows, column_width = Width(kTable) / kColumns;
+    for (int row = 0; row < kRows; ++row) {
+      for (int column = 0; column < kColumns; ++column) {
+        const int left = kTable.left + column * column_width, top = kTable.top + row * row_height;
+        painter.Paragraph({left + kDpi / 20, top + kDpi / 20, left + column_width - kDpi / 20, top + row_height},
+                          Prose(6, row * kColumns + column), {.font = "LiberationSerif-Regular", .gray = gray});
+      }
+    }
+    Picture page = painter.Pixels();
+    const auto dot = [&](int x, int y) {
+      for (int dy = 0; dy < kDotSide; ++dy) {
+        for (int dx = 0; dx < kDotSide; ++dx) page.At(x + dx, y + dy) = 0;
+      }
+    };
+    for (int row = 0; row <= kRows; ++row) {
+      for (int x = kTable.left; x < kTable.right; x += kDotPitch) dot(x, kTable.top + row * row_height);
+    }
+    for (int column = 0; column <= kColumns; ++column) {
+      for (int y = kTable.top; y < kTable.bottom; y += kDotPitch) dot(kTable.left + column * column_width, y);
+    }
+    DitherToBlackAndWhite(page, Dither::kDiffused);
+    const HalftoneFindings findings = CheckHalftonePage(*ToImage(page, 1, kDpi));
+    EXPECT_EQ(findings.whole_page, gray != 0) << "print of gray " << int{gray};
+  }
+}
+
 // A 300 dpi page is read at the resolution of its scan, where nothing but the blurring of a dithered page fills the
 // thin strokes of small print that the scan broke into ragged pieces: the same print that is kept as it stands at
 // 200 dpi comes out with fuller strokes.

@@ -162,15 +162,27 @@ bool IsBareTexture(const FeatureMaps& maps, int x, int y) {
          Cell(*maps[kDenseWindows], x, y) + Cell(*maps[kLightWindows], x, y) > 0;
 }
 
-// The inked blocks that lie in dithered or dotted rules: rows or columns of blocks, at least half an inch long, whose
-// ink shows texture and not one window of print. Print breaks such a run at every letter, and the white between words
-// and lines holds no ink, so even the lone dots and hairlines of small print in a light face make no long runs.
-int64_t RuleBlocks(const FeatureMaps& maps, const CImage& density) {
-  const SIZE size = density.GetSize();
+// The blocks that lie in dithered or dotted rules, one mask for each direction: rows or columns of blocks, at least
+// half an inch long, whose ink shows texture and not one window of print. Print breaks such a run at every letter, and
+// the white between words and lines holds no ink, so even the lone dots and hairlines of small print in a light face
+// make no long runs.
+struct RuleRuns {
+  SIZE size{};
+  std::vector<uint8_t> across;  // in a run along a row
+  std::vector<uint8_t> down;    // in a run down a column
+
+  bool In(const std::vector<uint8_t>& mask, int x, int y) const {
+    return x >= 0 && y >= 0 && x < size.cx && y < size.cy && mask[static_cast<size_t>(y) * size.cx + x] != 0;
+  }
+};
+
+RuleRuns FindRuleRuns(const FeatureMaps& maps, const CImage& density) {
+  RuleRuns runs{density.GetSize(), {}, {}};
+  const SIZE size = runs.size;
   const int least_run = std::max(density.GetResolution().cx / 2, 2);
   const auto bare = [&](int x, int y) { return IsBareTexture(maps, x, y); };
-  std::vector<uint8_t> in_rule(static_cast<size_t>(size.cx) * size.cy);
-  const auto mark_runs = [&](int lines, int length, auto at) {
+  const auto mark_runs = [&](std::vector<uint8_t>& in_rule, int lines, int length, auto at) {
+    in_rule.assign(static_cast<size_t>(size.cx) * size.cy, 0);
     for (int line = 0; line < lines; ++line) {
       int run = 0;
       for (int step = 0; step <= length; ++step) {
@@ -187,9 +199,31 @@ int64_t RuleBlocks(const FeatureMaps& maps, const CImage& density) {
       }
     }
   };
-  mark_runs(size.cy, size.cx, [](int y, int x) { return POINT{x, y}; });
-  mark_runs(size.cx, size.cy, [](int x, int y) { return POINT{x, y}; });
-  return std::ranges::count(in_rule, 1);
+  mark_runs(runs.across, size.cy, size.cx, [](int y, int x) { return POINT{x, y}; });
+  mark_runs(runs.down, size.cx, size.cy, [](int x, int y) { return POINT{x, y}; });
+  return runs;
+}
+
+int64_t RuleBlocks(const FeatureMaps& maps, const CImage& density) {
+  const RuleRuns runs = FindRuleRuns(maps, density);
+  int64_t count = 0;
+  for (size_t i = 0; i < runs.across.size(); ++i) count += runs.across[i] || runs.down[i];
+  return count;
+}
+
+// Whether a block lies in a rule as thin as a rule is drawn: in a run along it whose neighbouring runs stack up to no
+// more than two blocks across. A rule of dots one or two pixels thick spans at most two rows or columns of blocks,
+// where a line of letters printed in gray as a dither makes runs of bare blocks as tall as its letters.
+bool InThinRule(const RuleRuns& runs, int x, int y) {
+  constexpr int kThickestRuleBlocks = 2;
+  const auto thin = [&](const std::vector<uint8_t>& mask, int dx, int dy) {
+    if (!runs.In(mask, x, y)) return false;
+    int before = 0, after = 0;
+    while (before <= kThickestRuleBlocks && runs.In(mask, x - dx * (before + 1), y - dy * (before + 1))) ++before;
+    while (after <= kThickestRuleBlocks && runs.In(mask, x + dx * (after + 1), y + dy * (after + 1))) ++after;
+    return before + after + 1 <= kThickestRuleBlocks;
+  };
+  return thin(runs.across, 0, 1) || thin(runs.down, 1, 0);
 }
 
 int64_t InkedBlocks(const CImage& density) {
@@ -216,7 +250,8 @@ ImagePtr BareTextureAreas(const FeatureMaps& maps) {
 // blocks a fifth black or more. Where small print fills that much of a block, its strokes show the windows of print;
 // only its hairlines and dots are bare, and they leave most of their blocks white. At a higher resolution the blur
 // keeps print as it is, and the lone dots of a lighter gray, which the pepper filters take for specks, count too:
-// blocks a tenth black or more, in a larger share than dust fills.
+// blocks a tenth black or more, in a larger share than dust fills. The dots of a dotted or dithered rule, a thin row or
+// column of such blocks running half an inch or more, are no letters.
 bool HasDitheredLetters(const FeatureMaps& maps, const CImage& density, SIZE resolution) {
   struct LetterTest {
     int least_ink;
@@ -228,10 +263,11 @@ bool HasDitheredLetters(const FeatureMaps& maps, const CImage& density, SIZE res
   const ImagePtr bare = BareTextureAreas(maps);
   const ImagePtr paper = MaskWhere(density.GetSize(), [&](int x, int y) { return Cell(density, x, y) == 0; });
   ImgDilatation8(paper.get());
+  const RuleRuns rules = FindRuleRuns(maps, density);
   int64_t count = 0;
   ForEachCell(density.Bounds(), [&](int x, int y) {
     count += Cell(density, x, y) >= test.least_ink && IsBareTexture(maps, x, y) && IsBlackPixel(*paper, x, y) &&
-             !IsBlackPixel(*ragged, x, y) && !IsBlackPixel(*bare, x, y);
+             !IsBlackPixel(*ragged, x, y) && !IsBlackPixel(*bare, x, y) && !InThinRule(rules, x, y);
   });
   // A page without ink holds no letters, dithered or not.
   return count > 0 && count * test.inked_blocks_per_letter_block >= InkedBlocks(density);

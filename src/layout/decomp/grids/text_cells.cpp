@@ -205,9 +205,17 @@ class TextGrid {
     bands.erase(end, last);
     const int row_pitch = OneLineRowHeight(words, bands);
     if (row_pitch == 0) return;
-    for (const auto& [top, bottom] : bands) {
-      for (const int y : CutsBetweenSharedLines(words, top, bottom, row_pitch)) table_.SplitCells(false, y, {});
+    std::vector<int> cuts;
+    for (const std::pair<int, int>& group : RowGroups(bands)) {
+      const auto [top, bottom] = group;
+      const bool one_row = std::ranges::all_of(bands, [&](const std::pair<int, int>& band) {
+        return band == group || band.second <= top || band.first >= bottom;
+      });
+      const std::vector<int> found = one_row ? CutsBetweenSharedLines(words, top, bottom, row_pitch)
+                                             : CutsAcrossRowGroup(words, top, bottom, row_pitch);
+      cuts.insert(cuts.end(), found.begin(), found.end());
     }
+    for (const int y : cuts) table_.SplitCells(false, y, {});
   }
 
   // Collapses the gaps that have a splitter already onto it, and tells whether the splitters are columns enough.
@@ -454,6 +462,79 @@ class TextGrid {
       }
       if (next_top <= line_bottom) return {};
       cuts.push_back((line_bottom + next_top) / 2);
+    }
+    return cuts;
+  }
+
+  // The spans of the rows that cells spanning several of them tie together, from the top: where the light rules of a
+  // table were found in some columns and lost in others, its cells span unlike runs of rows.
+  static std::vector<std::pair<int, int>> RowGroups(std::span<const std::pair<int, int>> bands) {
+    std::vector<std::pair<int, int>> groups;
+    for (const auto& [top, bottom] : bands) {
+      if (!groups.empty() && top < groups.back().second) {
+        groups.back().second = std::max(groups.back().second, bottom);
+      } else {
+        groups.emplace_back(top, bottom);
+      }
+    }
+    return groups;
+  }
+
+  // Where the rows from `top` to `bottom`, which cells of unlike spans tie together, are to be cut between the lines
+  // that their cells share: every cell holds one line at each height of the lines that its span covers, those lines
+  // stand as far apart as the table's rows of one line, and the group is ruled above and below. A cell whose text
+  // wraps, beside cells of one line, or a head set in two lines a leading apart, keeps its rows as they are.
+  std::vector<int> CutsAcrossRowGroup(std::span<const RECT> words, int top, int bottom, int row_pitch) const {
+    constexpr size_t kLeastCells = 2;
+    constexpr double kLeastRowPitch = 0.85;  // as for the rows of one ruled row
+    const int height = table_.GetTableSize().cy;
+    std::vector<std::pair<RECT, std::vector<LineSpan>>> cells;
+    bool has_inner_rule = false;
+    for (const CTableCell& cell : table_.Cells()) {
+      if (cell.rect.bottom <= top || cell.rect.top >= bottom) continue;
+      const bool ruled_above = top > 0 && cell.rect.top == top && cell.borderWidth[kTopSide] != 0;
+      const bool ruled_below = bottom < height && cell.rect.bottom == bottom && cell.borderWidth[kBottomSide] != 0;
+      if ((cell.rect.top == top && top > 0 && !ruled_above) ||
+          (cell.rect.bottom == bottom && bottom < height && !ruled_below)) {
+        return {};
+      }
+      has_inner_rule |= ruled_above || ruled_below;
+      std::vector<LineSpan> lines = LinesInCell(words, cell.rect);
+      if (!lines.empty()) cells.emplace_back(cell.rect, std::move(lines));
+    }
+    if (!has_inner_rule || cells.size() < kLeastCells) return {};
+
+    // The heights of the group's lines: the lines of all its cells, those whose middles lie close taken as one.
+    std::vector<LineSpan> all;
+    for (const auto& [rect, lines] : cells) all.insert(all.end(), lines.begin(), lines.end());
+    std::ranges::sort(all, {}, &LineSpan::Middle);
+    std::vector<LineSpan> shared;
+    std::vector<int> first_middles;
+    for (const LineSpan& line : all) {
+      if (!shared.empty() && line.Middle() - first_middles.back() <= block_.charHeight / 2) {
+        shared.back().top = std::min(shared.back().top, line.top);
+        shared.back().bottom = std::max(shared.back().bottom, line.bottom);
+        continue;
+      }
+      shared.push_back(line);
+      first_middles.push_back(line.Middle());
+    }
+    if (shared.size() < 2) return {};
+    for (size_t line = 0; line + 1 < shared.size(); ++line) {
+      if (first_middles[line + 1] - first_middles[line] < kLeastRowPitch * row_pitch) return {};
+    }
+    // Each cell holds a line at each of the heights within its span, and no more.
+    for (const auto& [rect, lines] : cells) {
+      const auto covered =
+          std::ranges::count_if(first_middles, [&](int middle) { return middle >= rect.top && middle < rect.bottom; });
+      if (static_cast<std::ptrdiff_t>(lines.size()) != covered) return {};
+    }
+    std::vector<int> cuts;
+    for (size_t line = 0; line + 1 < shared.size(); ++line) {
+      if (shared[line + 1].top <= shared[line].bottom) return {};
+      const int y = (shared[line].bottom + shared[line + 1].top) / 2;
+      const auto crossed = [&](const auto& cell) { return cell.first.top < y && y < cell.first.bottom; };
+      if (std::ranges::any_of(cells, crossed)) cuts.push_back(y);
     }
     return cuts;
   }
