@@ -153,6 +153,51 @@ TEST(QuotePairs, ASingleQuoteBesideAStrokeLeftToNoLetterIsADoubleOne) {
   }
 }
 
+// An elision set close after an opening double quote, "“’Tis", read as the quote alone: the third stroke, left to no
+// letter, is the apostrophe, or the opening single quote where its heavier half is the lower one. A stroke that a
+// symbol takes, one of another height, or one before a word of its own is left as it is. Boxes on the page: the
+// quote's strokes 5 by 9 pixels, then the third stroke, then a T.
+TEST(QuotePairs, AStrokeLeftBetweenAnOpeningDoubleQuoteAndItsWordIsAnApostrophe) {
+  const struct {
+    int bottom;       // of the third stroke
+    bool heavy_head;  // its wider rows the upper ones
+    bool claimed;     // by a symbol of its own
+    bool apart;       // the T starts a word
+    std::u16string_view expected;
+  } cases[] = {
+      {159, true, false, false, u"\u201C\u2019T"}, {159, false, false, false, u"\u201C\u2018T"},
+      {159, true, true, false, u"\u201C.T"},       {170, true, false, false, u"\u201CT"},
+      {159, true, false, true, u"\u201CT"},
+  };
+  for (const auto& c : cases) {
+    std::vector<Blob> ink(4);
+    for (int y = 150; y < 159; ++y) ink[0].Add({y, 124, 129}), ink[1].Add({y, 131, 136});
+    for (int y = 150; y < c.bottom; ++y) {
+      const bool wide = (y < 155) == c.heavy_head;
+      ink[2].Add({y, 140, wide ? 145 : 142});
+    }
+    for (int y = 150; y < 182; ++y) ink[3].Add({y, 150, 170});
+    std::vector<Symbol> symbols = {{.code = u'\u201C', .starts_word = true, .box = Union(ink[0].box, ink[1].box)},
+                                   {.code = u'T', .starts_word = c.apart, .box = ink[3].box}};
+    if (c.claimed) symbols.insert(symbols.begin() + 1, {.code = u'.', .box = ink[2].box});
+    ReadApostrophesAfterOpeningDoubleQuotes(symbols, ink, Alphabet{});
+    std::u16string codes;
+    for (const Symbol& kept : symbols) codes += kept.code;
+    EXPECT_EQ(codes, c.expected) << c.bottom << " " << c.heavy_head << " " << c.claimed << " " << c.apart;
+    if (codes.size() == 3 && !c.claimed) {
+      EXPECT_EQ(symbols[1].box, ink[2].box);
+    }
+  }
+  // A double quote whose box took in only its first stroke leaves its second one beside it, which is no apostrophe.
+  std::vector<Blob> ink(3);
+  for (int y = 150; y < 159; ++y) ink[0].Add({y, 124, 129}), ink[1].Add({y, 131, 135});
+  for (int y = 150; y < 182; ++y) ink[2].Add({y, 150, 170});
+  std::vector<Symbol> symbols = {{.code = u'\u201C', .starts_word = true, .box = ink[0].box},
+                                 {.code = u'h', .box = ink[2].box}};
+  ReadApostrophesAfterOpeningDoubleQuotes(symbols, ink, Alphabet{});
+  EXPECT_EQ(symbols.size(), 2u);
+}
+
 // An opening double quote read as an asterisk, "* Long": two strokes of 5 by 9 pixels side by side make the quote;
 // a star of one blob, a mark whose likeliest other reading is no quote, or one inside a word stays an asterisk.
 TEST(QuotePairs, AnAsteriskOfTwoStrokesThatOpensAWordIsADoubleQuote) {

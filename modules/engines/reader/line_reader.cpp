@@ -992,6 +992,42 @@ void ReadOpeningQuotesReadAsAsterisks(std::span<Symbol> symbols, std::span<const
   }
 }
 
+void ReadApostrophesAfterOpeningDoubleQuotes(std::vector<Symbol>& symbols, std::span<const Blob> ink,
+                                             const Alphabet& alphabet) {
+  constexpr char16_t kOpeningDoubleQuote = u'\u201C', kApostrophe = u'\u2019', kOpeningSingleQuote = u'\u2018';
+  const auto claimed = [&](const RECT& box) {
+    return std::ranges::any_of(symbols, [&](const Symbol& symbol) { return Contains(symbol.box, Center(box)); });
+  };
+  for (size_t i = 0; i + 1 < symbols.size(); ++i) {
+    const Symbol &quote = symbols[i], &letter = symbols[i + 1];
+    if (quote.code != kOpeningDoubleQuote || IsEmpty(quote.box) || IsEmpty(letter.box) || letter.starts_word ||
+        !isalpha_uni(letter.code))
+      continue;
+    // A quote whose box took in one stroke only leaves its own second stroke beside it.
+    const auto strokes_of_quote =
+        std::ranges::count_if(ink, [&](const Blob& blob) { return Contains(quote.box, Center(blob.box)); });
+    if (strokes_of_quote != kStrokesOfADoubleQuote) continue;
+    std::vector<const Blob*> strokes;
+    for (const Blob& blob : ink) {
+      if (blob.box.left >= quote.box.right && blob.box.right <= letter.box.left && Width(blob.box) < Width(quote.box) &&
+          IsSecondStroke(blob.box, quote.box) && !claimed(blob.box))
+        strokes.push_back(&blob);
+    }
+    if (strokes.size() != 1) continue;
+    const HalvesInk halves = InkOfHalves(strokes.front()->box, ink);
+    const char16_t code = halves.upper >= halves.lower ? kApostrophe : kOpeningSingleQuote;
+    if (!alphabet.Allows(PlainForm(code, alphabet))) continue;
+    const RECT box = strokes.front()->box;
+    symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                   Symbol{.code = code,
+                          .uncertainty = quote.uncertainty,
+                          .rough_centre = (box.left + box.right) / 2,
+                          .box = box,
+                          .body = box});
+    ++i;
+  }
+}
+
 void ReadDoubleQuotesReadAsSingle(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet) {
   const auto claimed = [&](const RECT& box) {
     return std::ranges::any_of(symbols, [&](const Symbol& symbol) { return Contains(symbol.box, Center(box)); });
@@ -3366,6 +3402,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   ReadSpacesAfterMarksClosingWords(line, symbols);
   ReadLettersSpacedOutAsTheirWords(line, symbols);
   JoinQuotesReadOnOneMark(symbols, line.blobs);
+  ReadApostrophesAfterOpeningDoubleQuotes(symbols, line.blobs, alphabet);
   ReadZerosOnTheBaseline(line, symbols, alphabet);
   ReadLoneBarsOnTheBaseline(line, symbols, alphabet);
   ReadLoneMarksAtTheXHeightAsLetters(line, symbols, alphabet);

@@ -81,6 +81,14 @@ void ReadOldStyleOnesAmongFigures(std::span<Symbol> read, const Alphabet& alphab
 // blobs; the symbols' boxes are on the page.
 void ReadDoubleQuotesReadAsSingle(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet);
 
+// An elision that follows an opening double quote, "“’Tis", is set close against it, and the recogniser reads the three
+// strokes as the double quote alone, "“Tis". The stroke that no symbol's box takes in, between the quote and the
+// letter after it, of the height of the quote and level with it, is the apostrophe, or a single opening quote where
+// its heavier half is the lower one, where the zone's alphabet holds it. `ink` is the line's blobs; the symbols' boxes
+// are on the page.
+void ReadApostrophesAfterOpeningDoubleQuotes(std::vector<Symbol>& symbols, std::span<const Blob> ink,
+                                             const Alphabet& alphabet);
+
 // An opening double quote set apart from its word, its two strokes level with the capitals' tops, is read at times as
 // an asterisk: "* Long" for "“ Long". An asterisk is one star of ink; a mark read as one that opens a word, whose ink
 // is two strokes side by side as a double quote's, and of which the recogniser thought the opening double quote
