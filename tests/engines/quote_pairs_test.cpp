@@ -198,6 +198,51 @@ TEST(QuotePairs, AStrokeLeftBetweenAnOpeningDoubleQuoteAndItsWordIsAnApostrophe)
   EXPECT_EQ(symbols.size(), 2u);
 }
 
+// A quote left out beside a dash or a comma, "river—twas" for "river—’twas": the stroke left to no symbol between two
+// is a print of the apostrophe read earlier on the line, its heavier half telling which way it turns. After a letter,
+// of another size, or on a line where no quote was read, a stroke is left as it is. Boxes on the page: the apostrophe
+// read first, 5 by 9 pixels, then the mark before, the stroke and the letter after.
+TEST(QuotePairs, AStrokeLeftBesideADashThatIsAPrintOfTheLinesQuotesIsOne) {
+  const struct {
+    char16_t before;
+    int bottom;       // of the stroke
+    bool heavy_head;  // its wider rows the upper ones
+    bool quote_read;  // the apostrophe before it on the line
+    bool space_after;
+    std::u16string_view expected;
+  } cases[] = {
+      {u'\u2014', 159, true, true, false, u"\u2019\u2014\u2019t"},
+      {u'\u2014', 159, false, true, false, u"\u2019\u2014\u2018t"},
+      {u',', 159, true, true, true, u"\u2019,\u2019t"},
+      {u'e', 159, true, true, false, u"\u2019et"},
+      {u'\u2014', 168, true, true, false, u"\u2019\u2014t"},
+      {u'\u2014', 159, true, false, false, u"n\u2014t"},
+  };
+  for (const auto& c : cases) {
+    std::vector<Blob> ink(4);
+    for (int y = 150; y < 159; ++y) {
+      ink[0].Add({y, 100, (y < 155) ? 105 : 103});
+      ink[2].Add({y, 140, ((y < 155) == c.heavy_head) ? 145 : 143});
+    }
+    for (int y = 159; y < c.bottom; ++y) ink[2].Add({y, 140, 143});
+    for (int y = 165; y < 168; ++y) ink[1].Add({y, 115, 135});
+    for (int y = 150; y < 182; ++y) ink[3].Add({y, 150, 160});
+    std::vector<Symbol> symbols = {{.code = c.quote_read ? u'\u2019' : u'n', .box = ink[0].box},
+                                   {.code = c.before, .box = ink[1].box},
+                                   {.code = u't', .starts_word = c.space_after, .box = ink[3].box}};
+    ReadSingleQuotesLeftOut(symbols, ink, Alphabet{});
+    std::u16string codes;
+    for (const Symbol& kept : symbols) codes += kept.code;
+    EXPECT_EQ(codes, c.expected) << static_cast<int>(c.before) << " " << c.bottom << " " << c.quote_read;
+    if (codes.size() == 4) {
+      EXPECT_EQ(symbols[2].box, ink[2].box);
+      // the stroke stands nearer the comma than the letter: it closes the word before the space
+      EXPECT_FALSE(symbols[2].starts_word);
+      EXPECT_EQ(symbols[3].starts_word, c.space_after);
+    }
+  }
+}
+
 // An opening double quote read as an asterisk, "* Long": two strokes of 5 by 9 pixels side by side make the quote;
 // a star of one blob, a mark whose likeliest other reading is no quote, or one inside a word stays an asterisk.
 TEST(QuotePairs, AnAsteriskOfTwoStrokesThatOpensAWordIsADoubleQuote) {

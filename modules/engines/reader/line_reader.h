@@ -89,6 +89,13 @@ void ReadDoubleQuotesReadAsSingle(std::span<Symbol> symbols, std::span<const Blo
 void ReadApostrophesAfterOpeningDoubleQuotes(std::vector<Symbol>& symbols, std::span<const Blob> ink,
                                              const Alphabet& alphabet);
 
+// The recogniser now and then leaves out a single quote or an apostrophe set close beside a dash or a comma,
+// "river—twas" for "river—’twas", "stay, he" for "stay,’ he": its stroke stands under no symbol, alone between two.
+// A stroke so left that is a print of a quote read elsewhere on the line, of its size and as high, is that quote,
+// turned as its heavier half shows, where the zone's alphabet holds it. `ink` is the line's blobs; the symbols' boxes
+// are on the page.
+void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob> ink, const Alphabet& alphabet);
+
 // An opening double quote set apart from its word, its two strokes level with the capitals' tops, is read at times as
 // an asterisk: "* Long" for "“ Long". An asterisk is one star of ink; a mark read as one that opens a word, whose ink
 // is two strokes side by side as a double quote's, and of which the recogniser thought the opening double quote
