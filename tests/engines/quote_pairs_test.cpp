@@ -243,6 +243,38 @@ TEST(QuotePairs, AStrokeLeftBesideADashThatIsAPrintOfTheLinesQuotesIsOne) {
   }
 }
 
+// A single quote read as the double one, "back?”" for "back?’": a double quote on one stroke of ink, of which the
+// single quote was a likely reading, is the single one; one beside a second stroke of its own, one on two strokes run
+// together, one without the single quote among its readings, or one set close after another quote stays as it is.
+// Boxes on the page: a question mark, then the quote's stroke.
+TEST(QuotePairs, ADoubleQuoteOnOneStrokeIsASingleOne) {
+  const struct {
+    int right;  // of the stroke: 5 pixels wide, or two run together
+    bool second_stroke;
+    std::u16string_view alternatives;
+    char16_t before;
+    char16_t expected;
+  } cases[] = {
+      {125, false, u"\u2019?", u'?', u'\u2019'},     {125, true, u"\u2019?", u'?', u'\u201D'},
+      {132, false, u"\u2019?", u'?', u'\u201D'},     {125, false, u"?", u'?', u'\u201D'},
+      {125, false, u"\u2019", u'\u2019', u'\u201D'},
+  };
+  for (const auto& c : cases) {
+    std::vector<Blob> ink(2);
+    for (int y = 150; y < 170; ++y) ink[0].Add({y, 100, 112});
+    for (int y = 150; y < 159; ++y) ink[1].Add({y, 120, c.right});
+    if (c.second_stroke) {
+      ink.emplace_back();
+      for (int y = 150; y < 159; ++y) ink[2].Add({y, 127, 132});
+    }
+    std::vector<Symbol> symbols = {
+        {.code = c.before, .box = ink[0].box},
+        {.code = u'\u201D', .alternatives = std::u16string(c.alternatives), .box = ink[1].box}};
+    ReadSingleQuotesReadAsDouble(symbols, ink, Alphabet{});
+    EXPECT_EQ(symbols[1].code, c.expected) << c.right << " " << c.second_stroke << " " << static_cast<int>(c.before);
+  }
+}
+
 // An opening double quote read as an asterisk, "* Long": two strokes of 5 by 9 pixels side by side make the quote;
 // a star of one blob, a mark whose likeliest other reading is no quote, or one inside a word stays an asterisk.
 TEST(QuotePairs, AnAsteriskOfTwoStrokesThatOpensAWordIsADoubleQuote) {

@@ -966,6 +966,8 @@ void JoinQuotesReadOnOneMark(std::vector<Symbol>& symbols, std::span<const Blob>
 // strokes 5 pixels wide stand 8 apart.
 constexpr double kWidestStrokeGap = 2;
 constexpr double kMostStrokeHeightRatio = 1.4;
+// A single stroke of a quote is narrower than this share of its height.
+constexpr double kWidestSingleStroke = 0.8;
 
 bool IsSecondStroke(const RECT& stroke, const RECT& quote) {
   const int gap = std::max(stroke.left - quote.right, quote.left - stroke.right);
@@ -1092,6 +1094,38 @@ void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob>
     }
     symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i) + 1, quote);
     ++i;
+  }
+}
+
+void ReadSingleQuotesReadAsDouble(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet) {
+  const auto claimed = [&](const RECT& box) {
+    return std::ranges::any_of(symbols, [&](const Symbol& symbol) { return Contains(symbol.box, Center(box)); });
+  };
+  const auto is_quote = [](char16_t code) { return IsIn(kSingleQuotes, code) || IsIn(kDoubleQuotes, code); };
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    Symbol& quote = symbols[i];
+    const size_t kind = kDoubleQuotes.find(quote.code);
+    if (kind == kDoubleQuotes.npos || IsEmpty(quote.box)) continue;
+    // In a run of quotes, "“‘This", the recogniser shares the strokes out among them as it will.
+    const bool after_a_quote = i > 0 && !quote.starts_word && is_quote(symbols[i - 1].code);
+    const bool before_a_quote = i + 1 < symbols.size() && !symbols[i + 1].starts_word && is_quote(symbols[i + 1].code);
+    if (after_a_quote || before_a_quote) continue;
+    const char16_t single = kSingleQuotes[kind];
+    if (!IsIn(quote.alternatives, single) || !alphabet.Allows(PlainForm(single, alphabet))) continue;
+    std::vector<const Blob*> strokes;
+    for (const Blob& blob : ink) {
+      if (Contains(quote.box, Center(blob.box))) strokes.push_back(&blob);
+    }
+    if (strokes.size() != 1) continue;
+    const RECT stroke = strokes.front()->box;
+    // Two strokes run together into one blob make a mark as wide as it is high.
+    if (Width(stroke) > kWidestSingleStroke * Height(stroke)) continue;
+    if (std::ranges::any_of(ink,
+                            [&](const Blob& blob) { return IsSecondStroke(blob.box, stroke) && !claimed(blob.box); }))
+      continue;
+    std::erase(quote.alternatives, single);
+    quote.alternatives.insert(quote.alternatives.begin(), quote.code);
+    quote.code = single;
   }
 }
 
@@ -3471,6 +3505,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   JoinQuotesReadOnOneMark(symbols, line.blobs);
   ReadApostrophesAfterOpeningDoubleQuotes(symbols, line.blobs, alphabet);
   ReadSingleQuotesLeftOut(symbols, line.blobs, alphabet);
+  ReadSingleQuotesReadAsDouble(symbols, line.blobs, alphabet);
   ReadZerosOnTheBaseline(line, symbols, alphabet);
   ReadLoneBarsOnTheBaseline(line, symbols, alphabet);
   ReadLoneMarksAtTheXHeightAsLetters(line, symbols, alphabet);

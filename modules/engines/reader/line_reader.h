@@ -96,6 +96,12 @@ void ReadApostrophesAfterOpeningDoubleQuotes(std::vector<Symbol>& symbols, std::
 // are on the page.
 void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob> ink, const Alphabet& alphabet);
 
+// A single quote after a question mark or before a figure, "back?’", "’71", is now and then read as the double one.
+// A double quote whose box holds one stroke alone, with no stroke of its size beside it that no symbol takes, and of
+// which the recogniser thought the single quote a likely reading, is that single quote, where the zone's alphabet
+// holds it. `ink` is the line's blobs; the symbols' boxes are on the page.
+void ReadSingleQuotesReadAsDouble(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet);
+
 // An opening double quote set apart from its word, its two strokes level with the capitals' tops, is read at times as
 // an asterisk: "* Long" for "“ Long". An asterisk is one star of ink; a mark read as one that opens a word, whose ink
 // is two strokes side by side as a double quote's, and of which the recogniser thought the opening double quote
