@@ -153,6 +153,128 @@ TEST(QuotePairs, ASingleQuoteBesideAStrokeLeftToNoLetterIsADoubleOne) {
   }
 }
 
+// An elision set close after an opening double quote, "“’Tis", read as the quote alone: the third stroke, left to no
+// letter, is the apostrophe, or the opening single quote where its heavier half is the lower one. A stroke that a
+// symbol takes, one of another height, or one before a word of its own is left as it is. Boxes on the page: the
+// quote's strokes 5 by 9 pixels, then the third stroke, then a T.
+TEST(QuotePairs, AStrokeLeftBetweenAnOpeningDoubleQuoteAndItsWordIsAnApostrophe) {
+  const struct {
+    int bottom;       // of the third stroke
+    bool heavy_head;  // its wider rows the upper ones
+    bool claimed;     // by a symbol of its own
+    bool apart;       // the T starts a word
+    std::u16string_view expected;
+  } cases[] = {
+      {159, true, false, false, u"\u201C\u2019T"}, {159, false, false, false, u"\u201C\u2018T"},
+      {159, true, true, false, u"\u201C.T"},       {170, true, false, false, u"\u201CT"},
+      {159, true, false, true, u"\u201CT"},
+  };
+  for (const auto& c : cases) {
+    std::vector<Blob> ink(4);
+    for (int y = 150; y < 159; ++y) ink[0].Add({y, 124, 129}), ink[1].Add({y, 131, 136});
+    for (int y = 150; y < c.bottom; ++y) {
+      const bool wide = (y < 155) == c.heavy_head;
+      ink[2].Add({y, 140, wide ? 145 : 142});
+    }
+    for (int y = 150; y < 182; ++y) ink[3].Add({y, 150, 170});
+    std::vector<Symbol> symbols = {{.code = u'\u201C', .starts_word = true, .box = Union(ink[0].box, ink[1].box)},
+                                   {.code = u'T', .starts_word = c.apart, .box = ink[3].box}};
+    if (c.claimed) symbols.insert(symbols.begin() + 1, {.code = u'.', .box = ink[2].box});
+    ReadApostrophesAfterOpeningDoubleQuotes(symbols, ink, Alphabet{});
+    std::u16string codes;
+    for (const Symbol& kept : symbols) codes += kept.code;
+    EXPECT_EQ(codes, c.expected) << c.bottom << " " << c.heavy_head << " " << c.claimed << " " << c.apart;
+    if (codes.size() == 3 && !c.claimed) {
+      EXPECT_EQ(symbols[1].box, ink[2].box);
+    }
+  }
+  // A double quote whose box took in only its first stroke leaves its second one beside it, which is no apostrophe.
+  std::vector<Blob> ink(3);
+  for (int y = 150; y < 159; ++y) ink[0].Add({y, 124, 129}), ink[1].Add({y, 131, 135});
+  for (int y = 150; y < 182; ++y) ink[2].Add({y, 150, 170});
+  std::vector<Symbol> symbols = {{.code = u'\u201C', .starts_word = true, .box = ink[0].box},
+                                 {.code = u'h', .box = ink[2].box}};
+  ReadApostrophesAfterOpeningDoubleQuotes(symbols, ink, Alphabet{});
+  EXPECT_EQ(symbols.size(), 2u);
+}
+
+// A quote left out beside a dash or a comma, "river—twas" for "river—’twas": the stroke left to no symbol between two
+// is a print of the apostrophe read earlier on the line, its heavier half telling which way it turns. After a letter,
+// of another size, or on a line where no quote was read, a stroke is left as it is. Boxes on the page: the apostrophe
+// read first, 5 by 9 pixels, then the mark before, the stroke and the letter after.
+TEST(QuotePairs, AStrokeLeftBesideADashThatIsAPrintOfTheLinesQuotesIsOne) {
+  const struct {
+    char16_t before;
+    int bottom;       // of the stroke
+    bool heavy_head;  // its wider rows the upper ones
+    bool quote_read;  // the apostrophe before it on the line
+    bool space_after;
+    std::u16string_view expected;
+  } cases[] = {
+      {u'\u2014', 159, true, true, false, u"\u2019\u2014\u2019t"},
+      {u'\u2014', 159, false, true, false, u"\u2019\u2014\u2018t"},
+      {u',', 159, true, true, true, u"\u2019,\u2019t"},
+      {u'e', 159, true, true, false, u"\u2019et"},
+      {u'\u2014', 168, true, true, false, u"\u2019\u2014t"},
+      {u'\u2014', 159, true, false, false, u"n\u2014t"},
+  };
+  for (const auto& c : cases) {
+    std::vector<Blob> ink(4);
+    for (int y = 150; y < 159; ++y) {
+      ink[0].Add({y, 100, (y < 155) ? 105 : 103});
+      ink[2].Add({y, 140, ((y < 155) == c.heavy_head) ? 145 : 143});
+    }
+    for (int y = 159; y < c.bottom; ++y) ink[2].Add({y, 140, 143});
+    for (int y = 165; y < 168; ++y) ink[1].Add({y, 115, 135});
+    for (int y = 150; y < 182; ++y) ink[3].Add({y, 150, 160});
+    std::vector<Symbol> symbols = {{.code = c.quote_read ? u'\u2019' : u'n', .box = ink[0].box},
+                                   {.code = c.before, .box = ink[1].box},
+                                   {.code = u't', .starts_word = c.space_after, .box = ink[3].box}};
+    ReadSingleQuotesLeftOut(symbols, ink, Alphabet{});
+    std::u16string codes;
+    for (const Symbol& kept : symbols) codes += kept.code;
+    EXPECT_EQ(codes, c.expected) << static_cast<int>(c.before) << " " << c.bottom << " " << c.quote_read;
+    if (codes.size() == 4) {
+      EXPECT_EQ(symbols[2].box, ink[2].box);
+      // the stroke stands nearer the comma than the letter: it closes the word before the space
+      EXPECT_FALSE(symbols[2].starts_word);
+      EXPECT_EQ(symbols[3].starts_word, c.space_after);
+    }
+  }
+}
+
+// A single quote read as the double one, "back?”" for "back?’": a double quote on one stroke of ink, of which the
+// single quote was a likely reading, is the single one; one beside a second stroke of its own, one on two strokes run
+// together, one without the single quote among its readings, or one set close after another quote stays as it is.
+// Boxes on the page: a question mark, then the quote's stroke.
+TEST(QuotePairs, ADoubleQuoteOnOneStrokeIsASingleOne) {
+  const struct {
+    int right;  // of the stroke: 5 pixels wide, or two run together
+    bool second_stroke;
+    std::u16string_view alternatives;
+    char16_t before;
+    char16_t expected;
+  } cases[] = {
+      {125, false, u"\u2019?", u'?', u'\u2019'},     {125, true, u"\u2019?", u'?', u'\u201D'},
+      {132, false, u"\u2019?", u'?', u'\u201D'},     {125, false, u"?", u'?', u'\u201D'},
+      {125, false, u"\u2019", u'\u2019', u'\u201D'},
+  };
+  for (const auto& c : cases) {
+    std::vector<Blob> ink(2);
+    for (int y = 150; y < 170; ++y) ink[0].Add({y, 100, 112});
+    for (int y = 150; y < 159; ++y) ink[1].Add({y, 120, c.right});
+    if (c.second_stroke) {
+      ink.emplace_back();
+      for (int y = 150; y < 159; ++y) ink[2].Add({y, 127, 132});
+    }
+    std::vector<Symbol> symbols = {
+        {.code = c.before, .box = ink[0].box},
+        {.code = u'\u201D', .alternatives = std::u16string(c.alternatives), .box = ink[1].box}};
+    ReadSingleQuotesReadAsDouble(symbols, ink, Alphabet{});
+    EXPECT_EQ(symbols[1].code, c.expected) << c.right << " " << c.second_stroke << " " << static_cast<int>(c.before);
+  }
+}
+
 // An opening double quote read as an asterisk, "* Long": two strokes of 5 by 9 pixels side by side make the quote;
 // a star of one blob, a mark whose likeliest other reading is no quote, or one inside a word stays an asterisk.
 TEST(QuotePairs, AnAsteriskOfTwoStrokesThatOpensAWordIsADoubleQuote) {

@@ -966,6 +966,8 @@ void JoinQuotesReadOnOneMark(std::vector<Symbol>& symbols, std::span<const Blob>
 // strokes 5 pixels wide stand 8 apart.
 constexpr double kWidestStrokeGap = 2;
 constexpr double kMostStrokeHeightRatio = 1.4;
+// A single stroke of a quote is narrower than this share of its height.
+constexpr double kWidestSingleStroke = 0.8;
 
 bool IsSecondStroke(const RECT& stroke, const RECT& quote) {
   const int gap = std::max(stroke.left - quote.right, quote.left - stroke.right);
@@ -989,6 +991,141 @@ void ReadOpeningQuotesReadAsAsterisks(std::span<Symbol> symbols, std::span<const
     if (strokes.size() != 2 || !IsSecondStroke(strokes[1]->box, strokes[0]->box)) continue;
     mark.alternatives.front() = mark.code;
     mark.code = kOpeningDoubleQuote;
+  }
+}
+
+void ReadApostrophesAfterOpeningDoubleQuotes(std::vector<Symbol>& symbols, std::span<const Blob> ink,
+                                             const Alphabet& alphabet) {
+  constexpr char16_t kOpeningDoubleQuote = u'\u201C', kApostrophe = u'\u2019', kOpeningSingleQuote = u'\u2018';
+  const auto claimed = [&](const RECT& box) {
+    return std::ranges::any_of(symbols, [&](const Symbol& symbol) { return Contains(symbol.box, Center(box)); });
+  };
+  for (size_t i = 0; i + 1 < symbols.size(); ++i) {
+    const Symbol &quote = symbols[i], &letter = symbols[i + 1];
+    if (quote.code != kOpeningDoubleQuote || IsEmpty(quote.box) || IsEmpty(letter.box) || letter.starts_word ||
+        !isalpha_uni(letter.code))
+      continue;
+    // A quote whose box took in one stroke only leaves its own second stroke beside it.
+    const auto strokes_of_quote =
+        std::ranges::count_if(ink, [&](const Blob& blob) { return Contains(quote.box, Center(blob.box)); });
+    if (strokes_of_quote != kStrokesOfADoubleQuote) continue;
+    std::vector<const Blob*> strokes;
+    for (const Blob& blob : ink) {
+      if (blob.box.left >= quote.box.right && blob.box.right <= letter.box.left && Width(blob.box) < Width(quote.box) &&
+          IsSecondStroke(blob.box, quote.box) && !claimed(blob.box))
+        strokes.push_back(&blob);
+    }
+    if (strokes.size() != 1) continue;
+    const HalvesInk halves = InkOfHalves(strokes.front()->box, ink);
+    const char16_t code = halves.upper >= halves.lower ? kApostrophe : kOpeningSingleQuote;
+    if (!alphabet.Allows(PlainForm(code, alphabet))) continue;
+    const RECT box = strokes.front()->box;
+    symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                   Symbol{.code = code,
+                          .uncertainty = quote.uncertainty,
+                          .rough_centre = (box.left + box.right) / 2,
+                          .box = box,
+                          .body = box});
+    ++i;
+  }
+}
+
+namespace {
+
+// A stroke left out is a print of the line's own single quotes where its height, width and top differ from one of
+// theirs by no more than this share of the larger, or a pixel more.
+constexpr double kMostQuotePrintDifference = 0.2;
+
+bool IsPrintOf(const RECT& stroke, const RECT& quote) {
+  const auto alike = [](int a, int b) { return std::abs(a - b) <= kMostQuotePrintDifference * std::max(a, b) + 1; };
+  return alike(Height(stroke), Height(quote)) && alike(Width(stroke), Width(quote)) &&
+         std::abs(stroke.top - quote.top) <= kMostQuotePrintDifference * std::max(Height(stroke), Height(quote)) + 1;
+}
+
+}  // namespace
+
+void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob> ink, const Alphabet& alphabet) {
+  constexpr char16_t kApostrophe = u'\u2019', kOpeningSingleQuote = u'\u2018';
+  const auto blobs_under = [&](const RECT& box) {
+    std::vector<const Blob*> under;
+    for (const Blob& blob : ink) {
+      if (Contains(box, Center(blob.box))) under.push_back(&blob);
+    }
+    return under;
+  };
+  // The prints of the quotes read on the line, each on a stroke of its own.
+  std::vector<RECT> prints;
+  for (const Symbol& symbol : symbols) {
+    if (symbol.code != kApostrophe && symbol.code != kOpeningSingleQuote) continue;
+    if (const std::vector<const Blob*> under = blobs_under(symbol.box); under.size() == 1)
+      prints.push_back(under.front()->box);
+  }
+  if (prints.empty()) return;
+  const auto claimed = [&](const RECT& box) {
+    return std::ranges::any_of(symbols, [&](const Symbol& symbol) { return Contains(symbol.box, Center(box)); });
+  };
+  const auto is_quote = [](char16_t code) { return IsIn(kSingleQuotes, code) || IsIn(kDoubleQuotes, code); };
+  for (size_t i = 0; i + 1 < symbols.size(); ++i) {
+    const Symbol &before = symbols[i], &after = symbols[i + 1];
+    if (IsEmpty(before.box) || IsEmpty(after.box) || is_quote(before.code) || is_quote(after.code)) continue;
+    // After a letter or a figure a stroke is as often a piece of a worn letter or a speck as a quote.
+    if (isalpha_uni(before.code) || isdigit_uni(before.code)) continue;
+    std::vector<const Blob*> strokes;
+    for (const Blob& blob : ink) {
+      if (blob.box.left >= before.box.right && blob.box.right <= after.box.left && !claimed(blob.box))
+        strokes.push_back(&blob);
+    }
+    if (strokes.size() != 1) continue;
+    const RECT box = strokes.front()->box;
+    if (std::ranges::none_of(prints, [&](const RECT& print) { return IsPrintOf(box, print); })) continue;
+    const HalvesInk halves = InkOfHalves(box, ink);
+    const char16_t code = halves.upper >= halves.lower ? kApostrophe : kOpeningSingleQuote;
+    if (!alphabet.Allows(PlainForm(code, alphabet))) continue;
+    // A quote joins the word it stands nearer to: a closing one the word before a space, an opening one the word
+    // after it.
+    Symbol quote{.code = code,
+                 .uncertainty = std::max(before.uncertainty, after.uncertainty),
+                 .rough_centre = (box.left + box.right) / 2,
+                 .box = box,
+                 .body = box};
+    if (after.starts_word && box.left - before.box.right > after.box.left - box.right) {
+      quote.starts_word = true;
+      symbols[i + 1].starts_word = false;
+    }
+    symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i) + 1, quote);
+    ++i;
+  }
+}
+
+void ReadSingleQuotesReadAsDouble(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet) {
+  const auto claimed = [&](const RECT& box) {
+    return std::ranges::any_of(symbols, [&](const Symbol& symbol) { return Contains(symbol.box, Center(box)); });
+  };
+  const auto is_quote = [](char16_t code) { return IsIn(kSingleQuotes, code) || IsIn(kDoubleQuotes, code); };
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    Symbol& quote = symbols[i];
+    const size_t kind = kDoubleQuotes.find(quote.code);
+    if (kind == kDoubleQuotes.npos || IsEmpty(quote.box)) continue;
+    // In a run of quotes, "“‘This", the recogniser shares the strokes out among them as it will.
+    const bool after_a_quote = i > 0 && !quote.starts_word && is_quote(symbols[i - 1].code);
+    const bool before_a_quote = i + 1 < symbols.size() && !symbols[i + 1].starts_word && is_quote(symbols[i + 1].code);
+    if (after_a_quote || before_a_quote) continue;
+    const char16_t single = kSingleQuotes[kind];
+    if (!IsIn(quote.alternatives, single) || !alphabet.Allows(PlainForm(single, alphabet))) continue;
+    std::vector<const Blob*> strokes;
+    for (const Blob& blob : ink) {
+      if (Contains(quote.box, Center(blob.box))) strokes.push_back(&blob);
+    }
+    if (strokes.size() != 1) continue;
+    const RECT stroke = strokes.front()->box;
+    // Two strokes run together into one blob make a mark as wide as it is high.
+    if (Width(stroke) > kWidestSingleStroke * Height(stroke)) continue;
+    if (std::ranges::any_of(ink,
+                            [&](const Blob& blob) { return IsSecondStroke(blob.box, stroke) && !claimed(blob.box); }))
+      continue;
+    std::erase(quote.alternatives, single);
+    quote.alternatives.insert(quote.alternatives.begin(), quote.code);
+    quote.code = single;
   }
 }
 
@@ -3435,6 +3572,9 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   ReadSpacesAfterMarksClosingWords(line, symbols);
   ReadLettersSpacedOutAsTheirWords(line, symbols);
   JoinQuotesReadOnOneMark(symbols, line.blobs);
+  ReadApostrophesAfterOpeningDoubleQuotes(symbols, line.blobs, alphabet);
+  ReadSingleQuotesLeftOut(symbols, line.blobs, alphabet);
+  ReadSingleQuotesReadAsDouble(symbols, line.blobs, alphabet);
   ReadZerosOnTheBaseline(line, symbols, alphabet);
   ReadLoneBarsOnTheBaseline(line, symbols, alphabet);
   ReadLoneMarksAtTheXHeightAsLetters(line, symbols, alphabet);

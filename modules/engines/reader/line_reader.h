@@ -81,6 +81,27 @@ void ReadOldStyleOnesAmongFigures(std::span<Symbol> read, const Alphabet& alphab
 // blobs; the symbols' boxes are on the page.
 void ReadDoubleQuotesReadAsSingle(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet);
 
+// An elision that follows an opening double quote, "“’Tis", is set close against it, and the recogniser reads the three
+// strokes as the double quote alone, "“Tis". The stroke that no symbol's box takes in, between the quote and the
+// letter after it, of the height of the quote and level with it, is the apostrophe, or a single opening quote where
+// its heavier half is the lower one, where the zone's alphabet holds it. `ink` is the line's blobs; the symbols' boxes
+// are on the page.
+void ReadApostrophesAfterOpeningDoubleQuotes(std::vector<Symbol>& symbols, std::span<const Blob> ink,
+                                             const Alphabet& alphabet);
+
+// The recogniser now and then leaves out a single quote or an apostrophe set close beside a dash or a comma,
+// "river—twas" for "river—’twas", "stay, he" for "stay,’ he": its stroke stands under no symbol, alone between two.
+// A stroke so left that is a print of a quote read elsewhere on the line, of its size and as high, is that quote,
+// turned as its heavier half shows, where the zone's alphabet holds it. `ink` is the line's blobs; the symbols' boxes
+// are on the page.
+void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob> ink, const Alphabet& alphabet);
+
+// A single quote after a question mark or before a figure, "back?’", "’71", is now and then read as the double one.
+// A double quote whose box holds one stroke alone, with no stroke of its size beside it that no symbol takes, and of
+// which the recogniser thought the single quote a likely reading, is that single quote, where the zone's alphabet
+// holds it. `ink` is the line's blobs; the symbols' boxes are on the page.
+void ReadSingleQuotesReadAsDouble(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet);
+
 // An opening double quote set apart from its word, its two strokes level with the capitals' tops, is read at times as
 // an asterisk: "* Long" for "“ Long". An asterisk is one star of ink; a mark read as one that opens a word, whose ink
 // is two strokes side by side as a double quote's, and of which the recogniser thought the opening double quote
