@@ -1067,21 +1067,32 @@ TEST(FindLines, KeepsTheQuotesOfAFaceOfTallAscendersInTheirLine) {
 }
 
 // Three lines of print with a lone blot in the white between the first two, or a sign as large standing alone below
-// them. Taken alone for a line, the blot between the lines gathered the specks around it into stray marks.
+// them. Taken alone for a line, the blot between the lines gathered the specks around it into stray marks. Where the
+// second line's ascenders reach up past the blot's foot, as they do on a page of close leading, the blot still stands
+// clear of its small letters and under the first line's letters; made a line of its own, it drew the recogniser's
+// reading of the words over it away from their line ("code by g access from a g place").
 TEST(FindLines, MakesNoLineOfALoneBlotBetweenTheLines) {
   constexpr int kWhiteTop = kFirstPrintTop + kPrintSize;
+  constexpr int kAscender = 16;  // rows over the second line's small letters
   const struct {
     const char* what;
     Blob blot;
     size_t lines;
+    bool ascenders = false;  // in the second line
   } cases[] = {
       {"a round blot between the lines", SolidBlob({700, kWhiteTop + 15, 711, kWhiteTop + 26}), 3},
       {"a clump of two specks between the lines", ClumpOfTwoSpecks(900, kWhiteTop + 16, 9), 3},
+      {"a blot reaching in among the ascenders of the line below",
+       SolidBlob({705, kWhiteTop + 15, 718, kWhiteTop + 28}), 3, true},
       {"a sign alone under the lines",
        SolidBlob({700, kWhiteTop + 3 * kPrintLeading, 711, kWhiteTop + 3 * kPrintLeading + 11}), 4},
   };
   for (const auto& test : cases) {
     std::vector<Blob> blobs = ThreeLinesOfPrint();
+    if (test.ascenders) {
+      const int top = kFirstPrintTop + kPrintLeading;
+      for (int x = 455; x < 1400; x += 100) blobs.push_back(SolidBlob({x, top - kAscender, x + 4, top + kPrintSize}));
+    }
     blobs.push_back(test.blot);
     EXPECT_EQ(FindLines(std::move(blobs)).size(), test.lines) << test.what;
   }

@@ -1122,7 +1122,11 @@ bool IsClumpBetweenLines(const TextLine& line, const std::vector<TextLine>& chai
     }
     if (x < print.box.left || x >= print.box.right) return;
     if (print.box.bottom <= blob.box.top && blob.box.top - print.box.bottom < print.size) above = true;
-    if (print.box.top >= blob.box.bottom && print.box.top - blob.box.bottom < print.size) below = true;
+    // The clump may reach in among the ascenders of the line below, which widen its box, and stay clear of its small
+    // letters; where it reaches in among the descenders of the line above, it may be a piece of one of them.
+    if (print.MiddleAt(x) - print.size / 2 >= blob.box.bottom && print.box.top - blob.box.bottom < print.size) {
+      below = true;
+    }
   };
   std::ranges::for_each(chained, look);
   std::ranges::for_each(lines, look);
