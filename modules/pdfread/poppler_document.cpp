@@ -113,15 +113,17 @@ void Document::MendPageCount() {
   if (!catalog.isDict()) return;
   const Object& pages_entry = catalog.dictLookupNF("Pages");
   const Object pages = catalog.dictLookup("Pages");
+  // A catalog without a page tree, such as that of a linearized file cut before its tree, holds no page to read.
+  no_readable_pages_ = !pages.isDict();
   if (!pages.isDict()) return;
   const PageTreeShape shape = ShapeOfPageTree(xref, pages_entry.isRef() ? pages_entry : pages);
   page_tree_too_deep_ = shape.too_deep;
   no_readable_pages_ = shape.too_deep;
   if (shape.too_deep) return;
   const Object count = pages.dictLookup("Count");
-  // Poppler takes a count beyond the objects of the file for a lie and then holds no page at all; the tree itself
-  // still tells the pages that the file holds.
-  if (!count.isNum() || count.getNum() <= xref->getNumObjects()) return;
+  // Poppler takes a count beyond the objects of the file for a lie, and a count that is missing, negative or 0 for a
+  // tree of no pages, and then holds no page at all; the tree itself still tells the pages that the file holds.
+  if (count.isNum() && count.getNum() >= 1 && count.getNum() <= xref->getNumObjects()) return;
   const int leaves = shape.leaves;
   no_readable_pages_ = leaves == 0;
   if (leaves == 0) return;

@@ -1930,49 +1930,58 @@ TEST_F(PdfFiles, GivesAnErrorOrAPageForDamagedFiles) {
   EXPECT_GT(loaded, 0);
 }
 
-// A page tree that counts more pages than the file has objects, which pdfinfo reads as no pages at all, still gives
-// the pages that it holds, as pdfinfo sizes them once the count is true; a tree that holds none is no document. A
-// count that lies the other way is not believed either.
+// A page tree that counts more pages than the file has objects, or whose count is negative, 0 or missing, which
+// pdfinfo reads as no pages at all, still gives the pages that it holds, as pdfinfo sizes them once the count is true;
+// a tree that holds none, or a catalog without a tree, is no document. A count that lies the other way is not believed
+// either.
 TEST_F(PdfFiles, ReadsThePagesOfATreeThatCountsMoreThanTheFileHolds) {
   const auto tree = [](const std::string& count) {
-    return PdfOf({"<< /Type /Catalog /Pages 2 0 R >>",
-                  "<< /Type /Pages /Kids [3 0 R 2 0 R 4 0 R] /Count " + count + " >>",
+    return PdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 2 0 R 4 0 R] " + count + " >>",
                   "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R 2 0 R 3 0 R] /Count 1 >>",
                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] >>",
                   "<< /Type /Page /Parent 3 0 R /MediaBox [0 0 100 200] >>"});
   };
-  folder_.Write("true.pdf", tree("2"));
-  folder_.Write("lying.pdf", tree("99999"));
-  folder_.Write("empty.pdf",
-                PdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [2 0 R 7 0 R] /Count 5000 >>"}));
-  ASSERT_EQ(PagesPopplerReads("lying.pdf"), 0);
+  folder_.Write("true.pdf", tree("/Count 2"));
   const std::string sizes = PageSizesOf({"true.pdf"});
   ASSERT_EQ(sizes, "100 x 200 pts\n200 x 100 pts\n");
   sts_nPDFResolution = 72;
-  HIMGFILE handle = nullptr;
-  ASSERT_EQ(kRecOpenImgFileU8(Path("lying.pdf").c_str(), &handle, IMGF_READ, FF_ASFILE), REC_OK);
   int count = 0;
-  EXPECT_EQ(kRecGetImgFilePageCount(handle, &count), REC_OK);
-  ASSERT_EQ(count, 2);
-  std::string ours;
-  for (int page_index = 0; page_index < count; ++page_index) {
-    HPAGE page = nullptr;
-    ASSERT_FALSE(REC_FAILED(kRecLoadImg(0, handle, &page, page_index))) << page_index;
-    IMG_INFO info{};
-    EXPECT_EQ(kRecGetImgInfo(0, page, II_CURRENT, &info), REC_OK);
-    ours += std::to_string(info.Size.cx) + " x " + std::to_string(info.Size.cy) + " pts\n";
-    kRecFreeImg(page);
+  for (const char* lie : {"/Count 99999", "/Count -5", "/Count 0", ""}) {
+    SCOPED_TRACE(lie);
+    folder_.Write("lying.pdf", tree(lie));
+    ASSERT_EQ(PagesPopplerReads("lying.pdf"), 0);
+    HIMGFILE handle = nullptr;
+    ASSERT_EQ(kRecOpenImgFileU8(Path("lying.pdf").c_str(), &handle, IMGF_READ, FF_ASFILE), REC_OK);
+    EXPECT_EQ(kRecGetImgFilePageCount(handle, &count), REC_OK);
+    ASSERT_EQ(count, 2);
+    std::string ours;
+    for (int page_index = 0; page_index < count; ++page_index) {
+      HPAGE page = nullptr;
+      ASSERT_FALSE(REC_FAILED(kRecLoadImg(0, handle, &page, page_index))) << page_index;
+      IMG_INFO info{};
+      EXPECT_EQ(kRecGetImgInfo(0, page, II_CURRENT, &info), REC_OK);
+      ours += std::to_string(info.Size.cx) + " x " + std::to_string(info.Size.cy) + " pts\n";
+      kRecFreeImg(page);
+    }
+    EXPECT_EQ(ours, sizes);
+    EXPECT_EQ(kRecCloseImgFile(handle), REC_OK);
   }
-  EXPECT_EQ(ours, sizes);
-  EXPECT_EQ(kRecCloseImgFile(handle), REC_OK);
 
-  HIMGFILE empty = nullptr;
-  RECERR opened = kRecOpenImgFileU8(Path("empty.pdf").c_str(), &empty, IMGF_READ, FF_ASFILE);
-  if (!REC_FAILED(opened)) {
-    opened = kRecGetImgFilePageCount(empty, &count);
-    kRecCloseImgFile(empty);
+  const std::pair<const char*, std::vector<std::string>> kEmpty[] = {
+      {"no pages", {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [2 0 R 7 0 R] /Count 5000 >>"}},
+      {"no tree", {"<< /Type /Catalog >>", "<< /Type /Page /MediaBox [0 0 200 100] >>"}},
+      {"tree of a missing object", {"<< /Type /Catalog /Pages 9 0 R >>", "<< /Type /Page /MediaBox [0 0 200 100] >>"}},
+  };
+  for (const auto& [name, objects] : kEmpty) {
+    folder_.Write("empty.pdf", PdfOf(objects));
+    HIMGFILE empty = nullptr;
+    RECERR opened = kRecOpenImgFileU8(Path("empty.pdf").c_str(), &empty, IMGF_READ, FF_ASFILE);
+    if (!REC_FAILED(opened)) {
+      opened = kRecGetImgFilePageCount(empty, &count);
+      kRecCloseImgFile(empty);
+    }
+    EXPECT_EQ(opened, IMF_FILETYPE_ERR) << name;
   }
-  EXPECT_EQ(opened, IMF_FILETYPE_ERR);
 
   // A linearized file whose dictionary states more pages than its tree holds, as pdfinfo believes, has the pages of
   // its tree.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <map>
@@ -124,18 +125,19 @@ bool HasLetterOtherThanSpace(const CLetterCont& letters) {
 bool HasDrawnTextShapes(const PDFINFO& info) {
   const int fewest = pdfinfo_numberof_filled_shapes_min_to_text;
   if (std::ssize(info.filled_shapes) <= fewest) return false;
-  std::map<int, int> frequency;
-  int largest = 0;
+  std::map<int64_t, int> frequency;
+  int64_t largest = 0;
   for (const RECT& shape : info.filled_shapes) {
-    const int size = (shape.right - shape.left) + (shape.bottom - shape.top);
+    const int64_t size = (int64_t{shape.right} - shape.left) + (int64_t{shape.bottom} - shape.top);
     ++frequency[size];
     largest = std::max(largest, size);
   }
-  int most_frequent = 0, count = 0;
+  int64_t most_frequent = 0;
+  int count = 0;
   for (const auto& [size, times] : frequency) {
     if (times > count) most_frequent = size, count = times;
   }
-  const int band = (largest + 1) / 5;
+  const int64_t band = (largest + 1) / 5;
   int near = 0;
   for (const auto& [size, times] : frequency) {
     if (size >= most_frequent - band && size <= most_frequent + band) near += times;
@@ -143,15 +145,19 @@ bool HasDrawnTextShapes(const PDFINFO& info) {
   return near > fewest;
 }
 
+// The distance of two coordinates, in 64 bits: a picture placed far off the page has corners at the ends of the
+// 32-bit range.
+int64_t Apart(int32_t a, int32_t b) { return std::abs(int64_t{a} - b); }
+
 bool IsAxisParallel(const PDBITMAP& bitmap) {
   for (int i = 0; i < 4; ++i) {
     const POINT from = bitmap.corners[i], to = bitmap.corners[(i + 1) % 4];
-    if (std::abs(from.x - to.x) > kEdgeSlack && std::abs(from.y - to.y) > kEdgeSlack) return false;
+    if (Apart(from.x, to.x) > kEdgeSlack && Apart(from.y, to.y) > kEdgeSlack) return false;
   }
   return true;
 }
 
-double Distance(POINT a, POINT b) { return std::hypot(static_cast<double>(a.x - b.x), static_cast<double>(a.y - b.y)); }
+double Distance(POINT a, POINT b) { return std::hypot(static_cast<double>(a.x) - b.x, static_cast<double>(a.y) - b.y); }
 
 // The bitmap's own pixels per inch along the page's horizontal and vertical, from where the page, rendered at
 // `rendered`, places it. The corners run from the bitmap's top left along its top edge.
@@ -159,7 +165,7 @@ SIZE BitmapResolution(const PDBITMAP& bitmap, SIZE rendered) {
   const double across = Distance(bitmap.corners[0], bitmap.corners[1]);
   const double down = Distance(bitmap.corners[0], bitmap.corners[3]);
   if (across <= 0 || down <= 0 || bitmap.size.cx <= 0 || bitmap.size.cy <= 0) return {0, 0};
-  const bool turned = std::abs(bitmap.corners[0].x - bitmap.corners[1].x) <= kEdgeSlack;
+  const bool turned = Apart(bitmap.corners[0].x, bitmap.corners[1].x) <= kEdgeSlack;
   // Figured in floating point: the rows or columns that a bitmap states, times the rendered size, can pass 32 bits.
   const double horizontal = static_cast<double>(bitmap.size.cx) * (turned ? rendered.cy : rendered.cx) / across;
   const double vertical = static_cast<double>(bitmap.size.cy) * (turned ? rendered.cx : rendered.cy) / down;
@@ -181,7 +187,7 @@ SIZE ScanResolution(const PDFINFO& info) {
   for (const PDBITMAP& bitmap : info.bitmaps) {
     if (!IsAxisParallel(bitmap)) continue;
     const RECT box = bitmap.Box();
-    largest_area = std::max(largest_area, static_cast<int64_t>(box.right - box.left) * (box.bottom - box.top));
+    largest_area = std::max(largest_area, (int64_t{box.right} - box.left) * (int64_t{box.bottom} - box.top));
     const SIZE own = BitmapResolution(bitmap, info.resolution);
     if (own.cx <= 0 || own.cy <= 0) continue;
     if (!finest || own.cx > finest->cx || own.cy > finest->cy) finest = own;
