@@ -1781,6 +1781,56 @@ void ReadSeparatorsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, c
   }
 }
 
+// The ano teleia of Greek closes a clause with a dot raised to the middle of the small letters or to their top, set
+// close after the last letter or figure of a word ("το 2021· η"). A face may set it no larger than a full stop, and
+// there, alone over the baseline, it is as dust is to the line finder, which leaves it out with the specks. On a line
+// of Greek it is told among them: a solid dot of a point's size, its foot well over the baseline and its top no higher
+// than the small letters', after the word's last letter or figure and nearer to it than to the next word. The narrow
+// figure one of some faces stands farther from it than half the letters' height.
+void ReadAnoTeleiaLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
+  constexpr double kWidestGapBefore = 0.75;  // letter sizes between the word's ink and the dot
+  if (line.size <= 0 || line.specks.empty() || !(alphabet.scripts & SCRIPT_GREEK) || !alphabet.Allows(kMiddleDot)) {
+    return;
+  }
+  // Measured on the line's Greek small letters: the size of a line of Greek takes in its capitals and ascenders.
+  const std::optional<int> small_letters = XHeightOfSmallLetters(symbols, line);
+  if (!small_letters || *small_letters <= 0) return;
+  const int x_height = *small_letters;
+  const auto is_raised_point = [&](const Blob& blob) {
+    const int width = Width(blob.box), height = Height(blob.box);
+    const double widest = kWidestPoint * line.size, smallest = std::max(kSmallestPoint * line.size, 1.0);
+    if (width > widest || height > widest || width < smallest || height < smallest ||
+        blob.ink < kLeastPointFill * width * height ||
+        std::max(width, height) > kMostPointElongation * std::min(width, height)) {
+      return false;
+    }
+    const int baseline = line.BaselineAt(Center(blob.box).x);
+    return baseline - blob.box.bottom >= kLowestAnoTeleiaFoot * x_height &&
+           baseline - blob.box.top <= kHighestSmallLetterRise * x_height;
+  };
+  const auto unclaimed = [&](const RECT& box) {
+    return std::ranges::none_of(symbols, [&](const Symbol& symbol) { return Overlaps(symbol.box, box); });
+  };
+  for (size_t i = symbols.size(); i-- > 0;) {
+    const Symbol& last = symbols[i];
+    const bool ends_word = i + 1 == symbols.size() || symbols[i + 1].starts_word;
+    if (!ends_word || IsEmpty(last.box) || !(isdigit_uni(last.code) || IsGreekLetter(last.code))) continue;
+    const int next_left = i + 1 < symbols.size() && !IsEmpty(symbols[i + 1].box) ? symbols[i + 1].box.left : INT_MAX;
+    const auto dot = std::ranges::find_if(line.specks, [&](const Blob& blob) {
+      const int gap = blob.box.left - last.box.right;
+      return gap >= 0 && gap <= kWidestGapBefore * line.size && blob.box.right <= next_left &&
+             (next_left == INT_MAX || gap < next_left - blob.box.right) && unclaimed(blob.box) && is_raised_point(blob);
+    });
+    if (dot == line.specks.end()) continue;
+    Symbol read{.code = kMiddleDot,
+                .uncertainty = last.uncertainty,
+                .rough_centre = Center(dot->box).x,
+                .box = dot->box,
+                .body = dot->box};
+    symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(read));
+  }
+}
+
 void ReadStopsBeforeCommasLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   // The stop and the comma after an abbreviation stand closer than the letters of a word do.
   constexpr double kWidestMarkGap = 0.35;  // in letter sizes
@@ -3383,6 +3433,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   ReadStopsOfListNumbersLeftOut(line, symbols, alphabet);
   ReadStopsBeforeCommasLeftOut(line, symbols, alphabet);
   ReadStopsUnderClosingQuotesLeftOut(line, symbols, alphabet);
+  ReadAnoTeleiaLeftOut(line, symbols, alphabet);
   ReadCommasAndQuotesReadAsQuestionMarks(line, symbols, alphabet);
   ReadMinusSignsLeftOut(line, symbols, alphabet);
   ReadHyphensLeftOutOfCompounds(line, symbols, alphabet);
