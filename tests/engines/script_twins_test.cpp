@@ -525,6 +525,14 @@ TEST(ScriptTwins, APercentSignReadAsFiguresInGreekTextIsTheSign) {
         [&] { return ++readings, SymbolsOf(u"kata 5,6% to"); });
     EXPECT_EQ(readings, 0);
   }
+  // Where the figures that end it are those that some faces' rings of the sign are read as, it is, sure or not.
+  for (const std::u16string_view read : {u"το 3696 των", u"το 3666 των"}) {
+    std::vector<Symbol> symbols = SymbolsOf(read);
+    WritePercentSignsAsReadInLatin(
+        symbols, Alphabet{.languages = "ell", .scripts = SCRIPT_GREEK, .twin_script_languages = "ell"},
+        [&] { return SymbolsOf(u"to 36% tov"); });
+    EXPECT_EQ(ToUtf8(TextRead(symbols)), "το 36% των") << ToUtf8(read);
+  }
   Alphabet greek{.languages = "ell", .scripts = SCRIPT_GREEK, .twin_script_languages = "ell"};
   for (const auto& c : cases) {
     std::vector<Symbol> symbols = SymbolsOf(c.read);

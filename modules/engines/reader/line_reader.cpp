@@ -51,8 +51,11 @@ constexpr char16_t kFirstPolytonic = u'\u1F00', kLastPolytonic = u'\u1FFF';
 // A percentage that the data of a script without the percent sign reads as figures: a figure and the two that stand
 // for the sign at the least.
 constexpr size_t kFewestSymbolsOfAPercentage = 3;
-// The recogniser is unsure of the figures that it reads for the sign, and only then is the number read again.
+// The recogniser is mostly unsure of the figures that it reads for the sign, and then the number is read again.
 constexpr int kLeastDoubtOfAPercentageReadAsFigures = 20;
+// The pairs of figures that the Greek data reads, sure of them, for the sign's two rings in some faces ("3696" for
+// "36%" in Noto Sans, "3666" in FreeSerif): a number that ends in one of them is read again however sure it is.
+constexpr std::u16string_view kFiguresReadForAPercentSign[] = {u"96", u"66"};
 // The recogniser's data that reads the Roman numerals of a text in another script.
 constexpr std::string_view kDataOfRomanNumerals = "eng";
 // The psili and the koronis standing alone are the apostrophe of an elided word in polytonic print ("δ’ οὖν"), drawn
@@ -2555,6 +2558,13 @@ bool IsNumberRead(std::span<const Symbol> word) {
              word, [](const Symbol& symbol) { return isdigit_uni(symbol.code) || IsIn(kNumberMarks, symbol.code); });
 }
 
+bool EndsInFiguresReadForAPercentSign(std::span<const Symbol> word) {
+  constexpr size_t kFiguresForTheSign = 2;
+  if (word.size() < kFewestSymbolsOfAPercentage) return false;
+  const std::u16string ending = TextOf(word.last(kFiguresForTheSign));
+  return std::ranges::count(kFiguresReadForAPercentSign, std::u16string_view(ending)) > 0;
+}
+
 }  // namespace
 
 void WritePercentSignsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
@@ -2565,8 +2575,10 @@ void WritePercentSignsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet
   for (size_t index = 0; index < words.size(); ++index) {
     const Word& word = words[index];
     const std::span<const Symbol> read = std::span(symbols).subspan(word.first, word.end - word.first);
-    const bool doubtful = std::ranges::any_of(
-        read, [](const Symbol& symbol) { return symbol.uncertainty >= kLeastDoubtOfAPercentageReadAsFigures; });
+    const bool doubtful =
+        std::ranges::any_of(
+            read, [](const Symbol& symbol) { return symbol.uncertainty >= kLeastDoubtOfAPercentageReadAsFigures; }) ||
+        EndsInFiguresReadForAPercentSign(read);
     if (read.size() >= kFewestSymbolsOfAPercentage && doubtful && IsNumberRead(read)) numbers.push_back(index);
   }
   if (numbers.empty()) return;

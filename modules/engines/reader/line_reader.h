@@ -301,9 +301,10 @@ void WriteAddressesAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& a
 void WriteRomanNumeralsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
                                      const std::function<std::vector<Symbol>()>& read_in_latin);
 
-// The Greek data has no percent sign, and reads one after figures as two more figures ("5,606" for "5,6%"), with
-// little confidence. A number so read in a zone of Greek or Cyrillic text takes the Latin reading of its columns,
-// `read_in_latin`, where that is the same figures up to a percent sign, in no more symbols.
+// The Greek data has no percent sign, and reads one after figures as two more figures ("5,606" for "5,6%"), mostly
+// with little confidence, and in some faces sure of the figures that the sign's rings look like ("3696" for "36%"). A
+// number so read in a zone of Greek or Cyrillic text takes the Latin reading of its columns, `read_in_latin`, where
+// that is the same figures up to a percent sign, in no more symbols.
 void WritePercentSignsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
                                     const std::function<std::vector<Symbol>()>& read_in_latin);
 
