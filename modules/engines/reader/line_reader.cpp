@@ -2419,6 +2419,18 @@ bool IsKnownAbbreviation(std::span<const Symbol> latin, bool beside_small_letter
   return alphabet.known_in_latin(TextOf(latin)) && !alphabet.known_in_latin(small);
 }
 
+// Whether the script's data read a word far surer than the Latin data read its columns. The capitals of a Latin
+// abbreviation that have no twin in the script are no letters of its data, which reads them unsure; the capitals of
+// an abbreviation of the script that have no twin in Latin are none of the Latin data's ("ΕΛΣΤΑΤ", which it read
+// "EALTAT" unsure of every letter, where the Greek data was sure of each).
+bool IsFarSurer(std::span<const Symbol> read, std::span<const Symbol> latin) {
+  constexpr int kFarSurer = 30;  // in uncertainty, of the least sure symbol of each reading
+  const auto least_sure = [](std::span<const Symbol> reading) {
+    return std::ranges::max(reading | std::views::transform(&Symbol::uncertainty));
+  };
+  return !read.empty() && !latin.empty() && least_sure(latin) - least_sure(read) > kFarSurer;
+}
+
 }  // namespace
 
 void WriteCapitalsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
@@ -2459,6 +2471,7 @@ void WriteCapitalsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& al
     const bool all_twins = std::ranges::all_of(
         *own_letters, [&](const Symbol& symbol) { return twins.latin.find(symbol.code) != twins.latin.npos; });
     if (all_twins && !IsKnownAbbreviation(*own_letters, beside_small_letters[capital], alphabet)) continue;
+    if (IsFarSurer(read, own)) continue;
     ReplaceWord(symbols, word, own);
   }
 }
