@@ -83,6 +83,51 @@ TEST(PolytonicLetters, ALoneRaisedDotAfterAGreekWordIsTheAnoTeleia) {
   }
 }
 
+// A dot that the line finder left out as a speck, on a line of Greek letters 30 pixels high, 20 to their x-height,
+// whose baseline is at 130, after "το 2021" and before "η": a solid point raised halfway up the small letters and set
+// close after the figure is the ano teleia; on the baseline, over the small letters, nearer the next word, hollow,
+// too large, or on a line of Latin letters it is a speck still.
+TEST(PolytonicLetters, ARaisedPointLeftOutAfterAGreekWordIsTheAnoTeleia) {
+  struct Case {
+    const char* what;
+    RECT dot;
+    int ink;  // pixels; 0 fills the box
+    bool latin;
+    std::u16string_view expected;
+  };
+  const Case cases[] = {
+      {"raised after the figure", {164, 116, 169, 121}, 0, false, u"το 2021· η"},
+      {"on the baseline", {164, 125, 169, 130}, 0, false, u"το 2021 η"},
+      {"over the small letters", {164, 100, 169, 105}, 0, false, u"το 2021 η"},
+      {"nearer the next word", {178, 116, 183, 121}, 0, false, u"το 2021 η"},
+      {"hollow", {164, 116, 169, 121}, 8, false, u"το 2021 η"},
+      {"as large as a letter", {164, 110, 176, 121}, 0, false, u"το 2021 η"},
+      {"on a line of Latin", {164, 116, 169, 121}, 0, true, u"to 2021 n"},
+  };
+  Alphabet greek = MonotonicGreek();
+  greek.characters += u"0123456789\u00B7tonαε";
+  std::ranges::sort(greek.characters);
+  for (const Case& c : cases) {
+    TextLine line;
+    for (int x = 0; x < 260; x += 25) line.spine.push_back({x, 100, x + 20, 130});
+    line.size = 30;
+    line.specks.push_back({.box = c.dot, .ink = c.ink > 0 ? c.ink : Width(c.dot) * Height(c.dot)});
+    const std::u16string_view letters = c.latin ? u"ton" : u"τοη";
+    std::vector<Symbol> symbols = {{.code = letters[0], .starts_word = true, .box = {60, 110, 75, 130}},
+                                   {.code = letters[1], .box = {76, 110, 90, 130}},
+                                   {.code = u'2', .starts_word = true, .box = {100, 100, 114, 130}},
+                                   {.code = u'0', .box = {115, 100, 129, 130}},
+                                   {.code = u'2', .box = {130, 100, 144, 130}},
+                                   {.code = u'1', .box = {148, 100, 158, 130}},
+                                   {.code = letters[2], .starts_word = true, .box = {190, 110, 204, 138}},
+                                   {.code = c.latin ? u'a' : u'α', .starts_word = true, .box = {220, 110, 234, 130}},
+                                   {.code = c.latin ? u'o' : u'ε', .box = {235, 110, 249, 130}}};
+    ReadAnoTeleiaLeftOut(line, symbols, greek);
+    symbols.resize(symbols.size() - 2);
+    EXPECT_EQ(ToUtf8(TextRead(symbols)), ToUtf8(c.expected)) << c.what;
+  }
+}
+
 // A colon after a Greek word whose lower piece is a comma hanging below the baseline is the Greek question mark; two
 // dots, a lower piece wider than tall and a colon after a Latin letter stay.
 TEST(PolytonicLetters, AColonWithACommasTailAfterAGreekWordIsTheQuestionMark) {

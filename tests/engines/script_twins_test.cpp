@@ -172,6 +172,26 @@ TEST(ScriptTwins, CapitalsOfTheScriptThatSpellALatinAbbreviationTakeItsLetters) 
     EXPECT_EQ(ToUtf8(TextRead(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
     EXPECT_EQ(readings, c.readings) << ToUtf8(c.read);
   }
+  // An abbreviation of the script whose capitals the Latin data reads far less sure than the script's data stays
+  // ("ΕΛΣΤΑΤ", not "EALTAT"); one the script's data read unsure takes the Latin reading.
+  const Alphabet greek_and_english{.languages = "ell+eng",
+                                   .scripts = SCRIPT_GREEK | SCRIPT_LATIN,
+                                   .latin_languages = "eng",
+                                   .twin_script_languages = "ell"};
+  const struct {
+    int greek_doubt, latin_doubt;
+    std::u16string_view written;
+  } sureness[] = {{8, 87, u"την ΕΛΣΤΑΤ ο"}, {8, 30, u"την EALTAT ο"}, {60, 87, u"την EALTAT ο"}};
+  for (const auto& c : sureness) {
+    std::vector<Symbol> symbols = SymbolsOf(u"την ΕΛΣΤΑΤ ο");
+    for (Symbol& symbol : symbols) symbol.uncertainty = c.greek_doubt;
+    WriteCapitalsAsReadInLatin(symbols, greek_and_english, [&] {
+      std::vector<Symbol> latin = SymbolsOf(u"tnv EALTAT o");
+      for (Symbol& symbol : latin) symbol.uncertainty = c.latin_doubt;
+      return latin;
+    });
+    EXPECT_EQ(ToUtf8(TextRead(symbols)), ToUtf8(c.written)) << c.greek_doubt << " " << c.latin_doubt;
+  }
 }
 
 // The capitals of a Latin abbreviation that all have twins in Greek (the Greek twins of "MIT") tell nothing by their
@@ -524,6 +544,14 @@ TEST(ScriptTwins, APercentSignReadAsFiguresInGreekTextIsTheSign) {
         symbols, Alphabet{.languages = "ell", .scripts = SCRIPT_GREEK, .twin_script_languages = "ell"},
         [&] { return ++readings, SymbolsOf(u"kata 5,6% to"); });
     EXPECT_EQ(readings, 0);
+  }
+  // Where the figures that end it are those that some faces' rings of the sign are read as, it is, sure or not.
+  for (const std::u16string_view read : {u"το 3696 των", u"το 3666 των"}) {
+    std::vector<Symbol> symbols = SymbolsOf(read);
+    WritePercentSignsAsReadInLatin(
+        symbols, Alphabet{.languages = "ell", .scripts = SCRIPT_GREEK, .twin_script_languages = "ell"},
+        [&] { return SymbolsOf(u"to 36% tov"); });
+    EXPECT_EQ(ToUtf8(TextRead(symbols)), "το 36% των") << ToUtf8(read);
   }
   Alphabet greek{.languages = "ell", .scripts = SCRIPT_GREEK, .twin_script_languages = "ell"};
   for (const auto& c : cases) {

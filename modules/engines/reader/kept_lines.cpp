@@ -150,6 +150,8 @@ void KeptLines::Add(std::span<const RECT> area, const std::vector<TextLine>& lin
     kept.outline.round = line.round;
     kept.outline.lone_dash = line.lone_dash;
     kept.outline.stops = line.stops;
+    // Only the place and the ink of a speck tell a mark among them.
+    for (const Blob& speck : line.specks) kept.outline.specks.push_back({.box = speck.box, .ink = speck.ink});
   }
 }
 

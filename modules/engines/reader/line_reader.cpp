@@ -51,8 +51,11 @@ constexpr char16_t kFirstPolytonic = u'\u1F00', kLastPolytonic = u'\u1FFF';
 // A percentage that the data of a script without the percent sign reads as figures: a figure and the two that stand
 // for the sign at the least.
 constexpr size_t kFewestSymbolsOfAPercentage = 3;
-// The recogniser is unsure of the figures that it reads for the sign, and only then is the number read again.
+// The recogniser is mostly unsure of the figures that it reads for the sign, and then the number is read again.
 constexpr int kLeastDoubtOfAPercentageReadAsFigures = 20;
+// The pairs of figures that the Greek data reads, sure of them, for the sign's two rings in some faces ("3696" for
+// "36%" in Noto Sans, "3666" in FreeSerif): a number that ends in one of them is read again however sure it is.
+constexpr std::u16string_view kFiguresReadForAPercentSign[] = {u"96", u"66"};
 // The recogniser's data that reads the Roman numerals of a text in another script.
 constexpr std::string_view kDataOfRomanNumerals = "eng";
 // The psili and the koronis standing alone are the apostrophe of an elided word in polytonic print ("δ’ οὖν"), drawn
@@ -1918,6 +1921,56 @@ void ReadSeparatorsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, c
   }
 }
 
+// The ano teleia of Greek closes a clause with a dot raised to the middle of the small letters or to their top, set
+// close after the last letter or figure of a word ("το 2021· η"). A face may set it no larger than a full stop, and
+// there, alone over the baseline, it is as dust is to the line finder, which leaves it out with the specks. On a line
+// of Greek it is told among them: a solid dot of a point's size, its foot well over the baseline and its top no higher
+// than the small letters', after the word's last letter or figure and nearer to it than to the next word. The narrow
+// figure one of some faces stands farther from it than half the letters' height.
+void ReadAnoTeleiaLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
+  constexpr double kWidestGapBefore = 0.75;  // letter sizes between the word's ink and the dot
+  if (line.size <= 0 || line.specks.empty() || !(alphabet.scripts & SCRIPT_GREEK) || !alphabet.Allows(kMiddleDot)) {
+    return;
+  }
+  // Measured on the line's Greek small letters: the size of a line of Greek takes in its capitals and ascenders.
+  const std::optional<int> small_letters = XHeightOfSmallLetters(symbols, line);
+  if (!small_letters || *small_letters <= 0) return;
+  const int x_height = *small_letters;
+  const auto is_raised_point = [&](const Blob& blob) {
+    const int width = Width(blob.box), height = Height(blob.box);
+    const double widest = kWidestPoint * line.size, smallest = std::max(kSmallestPoint * line.size, 1.0);
+    if (width > widest || height > widest || width < smallest || height < smallest ||
+        blob.ink < kLeastPointFill * width * height ||
+        std::max(width, height) > kMostPointElongation * std::min(width, height)) {
+      return false;
+    }
+    const int baseline = line.BaselineAt(Center(blob.box).x);
+    return baseline - blob.box.bottom >= kLowestAnoTeleiaFoot * x_height &&
+           baseline - blob.box.top <= kHighestSmallLetterRise * x_height;
+  };
+  const auto unclaimed = [&](const RECT& box) {
+    return std::ranges::none_of(symbols, [&](const Symbol& symbol) { return Overlaps(symbol.box, box); });
+  };
+  for (size_t i = symbols.size(); i-- > 0;) {
+    const Symbol& last = symbols[i];
+    const bool ends_word = i + 1 == symbols.size() || symbols[i + 1].starts_word;
+    if (!ends_word || IsEmpty(last.box) || !(isdigit_uni(last.code) || IsGreekLetter(last.code))) continue;
+    const int next_left = i + 1 < symbols.size() && !IsEmpty(symbols[i + 1].box) ? symbols[i + 1].box.left : INT_MAX;
+    const auto dot = std::ranges::find_if(line.specks, [&](const Blob& blob) {
+      const int gap = blob.box.left - last.box.right;
+      return gap >= 0 && gap <= kWidestGapBefore * line.size && blob.box.right <= next_left &&
+             (next_left == INT_MAX || gap < next_left - blob.box.right) && unclaimed(blob.box) && is_raised_point(blob);
+    });
+    if (dot == line.specks.end()) continue;
+    Symbol read{.code = kMiddleDot,
+                .uncertainty = last.uncertainty,
+                .rough_centre = Center(dot->box).x,
+                .box = dot->box,
+                .body = dot->box};
+    symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(read));
+  }
+}
+
 void ReadStopsBeforeCommasLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   // The stop and the comma after an abbreviation stand closer than the letters of a word do.
   constexpr double kWidestMarkGap = 0.35;  // in letter sizes
@@ -2572,6 +2625,18 @@ bool IsKnownAbbreviation(std::span<const Symbol> latin, bool beside_small_letter
   return alphabet.known_in_latin(TextOf(latin)) && !alphabet.known_in_latin(small);
 }
 
+// Whether the script's data read a word far surer than the Latin data read its columns. The capitals of a Latin
+// abbreviation that have no twin in the script are no letters of its data, which reads them unsure; the capitals of
+// an abbreviation of the script that have no twin in Latin are none of the Latin data's ("ΕΛΣΤΑΤ", which it read
+// "EALTAT" unsure of every letter, where the Greek data was sure of each).
+bool IsFarSurer(std::span<const Symbol> read, std::span<const Symbol> latin) {
+  constexpr int kFarSurer = 30;  // in uncertainty, of the least sure symbol of each reading
+  const auto least_sure = [](std::span<const Symbol> reading) {
+    return std::ranges::max(reading | std::views::transform(&Symbol::uncertainty));
+  };
+  return !read.empty() && !latin.empty() && least_sure(latin) - least_sure(read) > kFarSurer;
+}
+
 }  // namespace
 
 void WriteCapitalsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
@@ -2612,6 +2677,7 @@ void WriteCapitalsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& al
     const bool all_twins = std::ranges::all_of(
         *own_letters, [&](const Symbol& symbol) { return twins.latin.find(symbol.code) != twins.latin.npos; });
     if (all_twins && !IsKnownAbbreviation(*own_letters, beside_small_letters[capital], alphabet)) continue;
+    if (IsFarSurer(read, own)) continue;
     ReplaceWord(symbols, word, own);
   }
 }
@@ -2711,6 +2777,13 @@ bool IsNumberRead(std::span<const Symbol> word) {
              word, [](const Symbol& symbol) { return isdigit_uni(symbol.code) || IsIn(kNumberMarks, symbol.code); });
 }
 
+bool EndsInFiguresReadForAPercentSign(std::span<const Symbol> word) {
+  constexpr size_t kFiguresForTheSign = 2;
+  if (word.size() < kFewestSymbolsOfAPercentage) return false;
+  const std::u16string ending = TextOf(word.last(kFiguresForTheSign));
+  return std::ranges::count(kFiguresReadForAPercentSign, std::u16string_view(ending)) > 0;
+}
+
 }  // namespace
 
 void WritePercentSignsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
@@ -2721,8 +2794,10 @@ void WritePercentSignsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet
   for (size_t index = 0; index < words.size(); ++index) {
     const Word& word = words[index];
     const std::span<const Symbol> read = std::span(symbols).subspan(word.first, word.end - word.first);
-    const bool doubtful = std::ranges::any_of(
-        read, [](const Symbol& symbol) { return symbol.uncertainty >= kLeastDoubtOfAPercentageReadAsFigures; });
+    const bool doubtful =
+        std::ranges::any_of(
+            read, [](const Symbol& symbol) { return symbol.uncertainty >= kLeastDoubtOfAPercentageReadAsFigures; }) ||
+        EndsInFiguresReadForAPercentSign(read);
     if (read.size() >= kFewestSymbolsOfAPercentage && doubtful && IsNumberRead(read)) numbers.push_back(index);
   }
   if (numbers.empty()) return;
@@ -3592,6 +3667,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   ReadStopsOfListNumbersLeftOut(line, symbols, alphabet);
   ReadStopsBeforeCommasLeftOut(line, symbols, alphabet);
   ReadStopsUnderClosingQuotesLeftOut(line, symbols, alphabet);
+  ReadAnoTeleiaLeftOut(line, symbols, alphabet);
   ReadCommasAndQuotesReadAsQuestionMarks(line, symbols, alphabet);
   ReadMinusSignsLeftOut(line, symbols, alphabet);
   ReadHyphensLeftOutOfCompounds(line, symbols, alphabet);

@@ -221,6 +221,13 @@ void ReadStopsOfListNumbersLeftOut(const TextLine& line, std::vector<Symbol>& sy
 // symbol's box takes in, are both read, where the zone's alphabet holds them. The symbols' boxes are on the page.
 void ReadStopsBeforeCommasLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet);
 
+// The ano teleia of a face that sets it no larger than a full stop stands alone over the baseline, where the line
+// finder leaves it out with the specks. On a line of Greek, a solid dot of a point's size among the line's specks,
+// raised from the baseline to no higher than the small letters, set after a word's last letter or figure and nearer
+// to it than to the next word, is read as the ano teleia after it ("το 2021· η"), where the zone's alphabet holds the
+// middle dot. The symbols' boxes are on the page.
+void ReadAnoTeleiaLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet);
+
 // A face that kerns a closing quote over the full stop or the comma before it ("spring.”" in Libertine) sets the stop
 // under the quote's overhang, and the recogniser, shown the two together, reads the quote alone. A stop or a comma on
 // the baseline between a letter's ink and the right edge of the closing quote after it, which no other symbol's box
@@ -316,9 +323,10 @@ void WriteAddressesAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& a
 void WriteRomanNumeralsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
                                      const std::function<std::vector<Symbol>()>& read_in_latin);
 
-// The Greek data has no percent sign, and reads one after figures as two more figures ("5,606" for "5,6%"), with
-// little confidence. A number so read in a zone of Greek or Cyrillic text takes the Latin reading of its columns,
-// `read_in_latin`, where that is the same figures up to a percent sign, in no more symbols.
+// The Greek data has no percent sign, and reads one after figures as two more figures ("5,606" for "5,6%"), mostly
+// with little confidence, and in some faces sure of the figures that the sign's rings look like ("3696" for "36%"). A
+// number so read in a zone of Greek or Cyrillic text takes the Latin reading of its columns, `read_in_latin`, where
+// that is the same figures up to a percent sign, in no more symbols.
 void WritePercentSignsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
                                     const std::function<std::vector<Symbol>()>& read_in_latin);
 

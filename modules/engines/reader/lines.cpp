@@ -880,23 +880,26 @@ bool PairsAsAQuote(const Blob& dot, std::span<const RECT> floating, const TextLi
 
 // The dots that stood over nothing when they were placed, once the line holds every mark: the upper dot of a colon
 // comes before the lower one, and the strokes of a double quotation mark may both be dots. The others are left out as
-// specks.
+// specks of the line nearest to them, apart from its print.
 void PlaceFloatingDots(std::vector<Blob>& floating, std::vector<TextLine>& lines, std::vector<RECT>& placed) {
   LeadIntoLeaders(floating, lines, placed);
   std::vector<RECT> floating_boxes;
   for (const Blob& dot : floating) floating_boxes.push_back(dot.box);
-  std::vector<std::pair<TextLine*, size_t>> takers;
+  std::vector<std::pair<TextLine*, size_t>> takers, specks;
   for (size_t at = 0; at < floating.size(); ++at) {
     TextLine* nearest = NearestLineTo(floating[at], lines);
     if (!nearest) continue;
     if (StandsOverAStop(floating[at], *nearest) || PairsAsAQuote(floating[at], floating_boxes, *nearest)) {
       takers.emplace_back(nearest, at);
+    } else {
+      specks.emplace_back(nearest, at);
     }
   }
   for (auto& [line, at] : takers) {
     placed.push_back(floating[at].box);
     line->Add(std::move(floating[at]));
   }
+  for (auto& [line, at] : specks) line->specks.push_back(std::move(floating[at]));
 }
 
 // The lines of a zone's main print are found before those of smaller print, and a mark goes to the nearest line found
@@ -1410,6 +1413,7 @@ TextLine JoinedRows(TextLine& upper, TextLine& lower) {
   TextLine line;
   for (TextLine* row : {&upper, &lower}) {
     for (Blob& blob : row->blobs) line.Add(std::move(blob));
+    std::ranges::move(row->specks, std::back_inserter(line.specks));
   }
   line.spine = ColumnsOf(BoxesOf(line));
   std::vector<int> heights;
@@ -1525,6 +1529,7 @@ int TextLine::Ascent() const {
 
 void TextLine::ReleaseInk() {
   std::vector<Blob>().swap(blobs);
+  std::vector<Blob>().swap(specks);
   drop_capital.reset();
 }
 

@@ -48,6 +48,10 @@ struct TextLine {
   bool lone_dash = false;
   // Found by the shape of a row of full stops ("...") in a table cell, where nothing else stands.
   bool stops = false;
+  // The dots beside the line that the line finder left out as specks, which it tells from print by where they stand
+  // alone: a mark of a script that stands where no mark of another script does, as the raised stop of Greek, is told
+  // among them by the reader, which knows the line's script. Their runs may be left out.
+  std::vector<Blob> specks;
 };
 
 // Whether a mark stands before the start of the line as the dash or bullet of a list item does: on the line's letters,

@@ -576,6 +576,10 @@ class PageReading {
         const int middle = (blob.box.left + blob.box.right) / 2;
         if (middle >= piece.shown_from && middle < piece.shown_to) piece.shown.Add(blob);
       }
+      for (const Blob& speck : job.line.specks) {
+        const int middle = (speck.box.left + speck.box.right) / 2;
+        if (middle >= piece.shown_from && middle < piece.shown_to) piece.shown.specks.push_back(speck);
+      }
     }
   }
 
