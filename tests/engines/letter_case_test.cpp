@@ -5,6 +5,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/text.h"
@@ -181,11 +182,29 @@ TEST(LetterCase, ChoosesOnlyAmongTheRecognisersCandidatesAndKeepsTheReadingAsOne
 }
 
 // The ink that a mark boxed by `box` shows, where the line's ink is known.
-enum class Ink { kUnknown, kDot, kCommaHead };
+// A stub is the comma of a light serif face at 10 points, 300 dpi, after a threshold that left a pixel of its tail
+// below the baseline: its rows taper from a head into a tip off to one side, rightwards or leftwards.
+enum class Ink { kUnknown, kDot, kCommaHead, kStubRight, kStubLeft, kSmallDot };
 
 // A dot fills its box; a comma's head fills the upper three fifths of it, and its tail, two pixels wide, the rest.
 std::vector<Blob> InkOf(const RECT& box, Ink ink) {
   if (ink == Ink::kUnknown) return {};
+  if (ink == Ink::kStubRight || ink == Ink::kStubLeft || ink == Ink::kSmallDot) {
+    constexpr std::string_view kStubRight[] = {"", ".###..", "#####.", "..###.", "...##.", "....#."};
+    constexpr std::string_view kStubLeft[] = {"", "..###.", ".#####", ".###..", ".##...", ".#...."};
+    constexpr std::string_view kSmallDot[] = {"", "", ".##..", "####.", "####.", ".##.."};
+    const std::span<const std::string_view> rows =
+        ink == Ink::kStubRight  ? std::span<const std::string_view>(kStubRight)
+        : ink == Ink::kStubLeft ? std::span<const std::string_view>(kStubLeft)
+                                : std::span<const std::string_view>(kSmallDot);
+    Blob blob;
+    for (int y = 0; y < std::ssize(rows); ++y) {
+      for (int x = 0; x < std::ssize(rows[y]); ++x) {
+        if (rows[y][x] == '#') blob.Add({box.top + y, box.left + x, box.left + x + 1});
+      }
+    }
+    return {blob};
+  }
   constexpr int kTailWidth = 2;
   const int head_end = box.top + 3 * Height(box) / 5;
   Blob blob;
@@ -375,6 +394,13 @@ TEST(LetterCase, AFullStopThatHangsFromAHeadAsThePagesCommasDoIsAComma) {
       {6, stub, Ink::kCommaHead, Ink::kDot, u"the", u'.'},                      // the commas' heads are no heavier
       {6, stub, Ink::kCommaHead, Ink::kCommaHead, u"The", u'.'},                // a sentence may open after it
       {6, {95, 94, 102, 100}, Ink::kCommaHead, Ink::kCommaHead, u"the", u'.'},  // on the baseline
+      // A stub of a tail a pixel long leaves the head hardly heavier than a dot, but the rows of its ink slant from
+      // the head to the stub; a full stop's rows are widest across its middle.
+      {6, {95, 95, 102, 102}, Ink::kStubRight, Ink::kCommaHead, u"the", u','},
+      {6, {95, 95, 102, 102}, Ink::kStubLeft, Ink::kCommaHead, u"the", u','},
+      {6, {95, 95, 102, 102}, Ink::kSmallDot, Ink::kCommaHead, u"the", u'.'},
+      {6, {95, 95, 102, 102}, Ink::kStubRight, Ink::kCommaHead, u"The", u'.'},
+      {3, {95, 95, 102, 102}, Ink::kStubRight, Ink::kCommaHead, u"the", u'.'},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SettledOnPage(c.comma_lines, 24, c.mark, c.ink, c.next, u'.', c.comma_ink), c.settled)

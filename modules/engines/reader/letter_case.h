@@ -71,11 +71,11 @@ bool OpensASentence(char16_t first, char16_t second);
 void ReadWornFullStops(std::span<Symbol> symbols, double comma_height, bool sentence_after);
 
 // Reads as commas the marks of `symbols` read as full stops at the end of a word that sink below the baseline and
-// whose ink hangs from a head nearly as heavy as the page's commas do, of `comma_head_weight`, where the word after
-// them opens with a small letter: the short comma of a light face, thinned, keeps no more than a stub of its tail, and
-// the recogniser takes it for a full stop. The page's commas show how heavy their heads are, where they are heavier
-// than an even dot. A full stop of a scan sinks as unevenly at times, but before a capital or at the line's end, where
-// a sentence may open, or after an abbreviation.
+// whose ink hangs from a head nearly as heavy as the page's commas do, of `comma_head_weight`, or tapers from a head
+// into a tip off to one side, where the word after them opens with a small letter: the short comma of a light face,
+// thinned, keeps no more than a stub of its tail, and the recogniser takes it for a full stop. The page's commas show
+// how heavy their heads are, where they are heavier than an even dot. A full stop of a scan sinks as unevenly at times,
+// but before a capital or at the line's end, where a sentence may open, or after an abbreviation.
 void ReadCommasReadAsFullStops(std::span<Symbol> symbols, double comma_head_weight);
 
 }  // namespace velmora::reader
