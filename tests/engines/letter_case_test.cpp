@@ -331,6 +331,35 @@ char16_t SettledOnPage(int comma_lines, int comma_height, const RECT& mark, Ink 
   return symbols[3].code;
 }
 
+// The marks of `lines` lines "was" and a mark read as a full stop, inked as `ink`, before "in", read as the reader does
+// and settled by the page's commas.
+std::u16string SettledStubsOfPage(int lines, Ink ink) {
+  const RECT box{95, 95, 102, 102};
+  CommasOfPage commas;
+  std::vector<std::vector<Symbol>> page;
+  for (int line = 0; line < lines; ++line) {
+    std::vector<Symbol>& symbols = page.emplace_back(LettersOf(u"was in"));
+    symbols.insert(symbols.begin() + 3, Symbol{.code = u'.', .alternatives = {u';'}, .box = box});
+    SettleFullStopsByTail(symbols, InkOf(box, ink));
+    commas.Add(symbols);
+  }
+  std::u16string marks;
+  for (std::vector<Symbol>& symbols : page) {
+    ReadCommasReadAsFullStops(symbols, commas.HeadWeight());
+    marks += symbols[3].code;
+  }
+  return marks;
+}
+
+TEST(LetterCase, APageWhoseCommasAllLostTheirTailsWeighsThemByTheirTaper) {
+  // The threshold broke the tail of every comma of the page to a pixel, and the recogniser read none of them as a
+  // comma: the marks that taper into a tail before a small letter weigh the page's commas. A page of such marks too
+  // few to weigh, or of dots, keeps its full stops.
+  EXPECT_EQ(ToUtf8(SettledStubsOfPage(6, Ink::kStubRight)), ",,,,,,");
+  EXPECT_EQ(ToUtf8(SettledStubsOfPage(3, Ink::kStubRight)), "...");
+  EXPECT_EQ(ToUtf8(SettledStubsOfPage(6, Ink::kSmallDot)), "......");
+}
+
 TEST(LetterCase, AWornFullStopStandsFarShorterThanThePagesCommas) {
   // Worn letterpress prints a full stop as a dot of a stem's width, which the recogniser reads as a comma without a
   // thought of a full stop. Beside an x-height of 40 pixels, the page's commas stand 24 tall; the dot, on the

@@ -455,6 +455,11 @@ void CommasOfPage::Add(std::span<const Symbol> symbols) {
     if (const std::optional<double> height = HeightOfComma(symbols, first, end)) heights_.push_back(*height);
     const Symbol& mark = symbols[end - 1];
     if (mark.code == u',' && mark.head_weight > 0) head_weights_.push_back(mark.head_weight);
+    // Where the threshold broke the tails of most of a page's commas, the recogniser read them as full stops, and the
+    // few it read as commas are too few to weigh; those whose rows still taper into a tail before a small letter are
+    // the page's commas too.
+    if (mark.code == u'.' && mark.tapers && end - first >= 2 && end < symbols.size() && islower_uni(symbols[end].code))
+      head_weights_.push_back(mark.head_weight);
   });
 }
 
