@@ -184,18 +184,20 @@ TEST(LetterCase, ChoosesOnlyAmongTheRecognisersCandidatesAndKeepsTheReadingAsOne
 // The ink that a mark boxed by `box` shows, where the line's ink is known.
 // A stub is the comma of a light serif face at 10 points, 300 dpi, after a threshold that left a pixel of its tail
 // below the baseline: its rows taper from a head into a tip off to one side, rightwards or leftwards.
-enum class Ink { kUnknown, kDot, kCommaHead, kStubRight, kStubLeft, kSmallDot };
+enum class Ink { kUnknown, kDot, kCommaHead, kStubRight, kStubLeft, kSmallDot, kLowStub };
 
 // A dot fills its box; a comma's head fills the upper three fifths of it, and its tail, two pixels wide, the rest.
 std::vector<Blob> InkOf(const RECT& box, Ink ink) {
   if (ink == Ink::kUnknown) return {};
-  if (ink == Ink::kStubRight || ink == Ink::kStubLeft || ink == Ink::kSmallDot) {
+  if (ink == Ink::kStubRight || ink == Ink::kStubLeft || ink == Ink::kSmallDot || ink == Ink::kLowStub) {
     constexpr std::string_view kStubRight[] = {"", ".###..", "#####.", "..###.", "...##.", "....#."};
     constexpr std::string_view kStubLeft[] = {"", "..###.", ".#####", ".###..", ".##...", ".#...."};
     constexpr std::string_view kSmallDot[] = {"", "", ".##..", "####.", "####.", ".##.."};
+    constexpr std::string_view kLowStub[] = {"", "", ".##..", "####.", "####.", "..##.", "...#."};
     const std::span<const std::string_view> rows =
         ink == Ink::kStubRight  ? std::span<const std::string_view>(kStubRight)
         : ink == Ink::kStubLeft ? std::span<const std::string_view>(kStubLeft)
+        : ink == Ink::kLowStub  ? std::span<const std::string_view>(kLowStub)
                                 : std::span<const std::string_view>(kSmallDot);
     Blob blob;
     for (int y = 0; y < std::ssize(rows); ++y) {
@@ -333,9 +335,16 @@ char16_t SettledOnPage(int comma_lines, int comma_height, const RECT& mark, Ink 
 
 // The marks of `lines` lines "was" and a mark read as a full stop, inked as `ink`, before "in", read as the reader does
 // and settled by the page's commas.
-std::u16string SettledStubsOfPage(int lines, Ink ink) {
+// Before them, `comma_lines` lines "was," whose commas show heavy heads over their tails.
+std::u16string SettledStubsOfPage(int lines, Ink ink, int comma_lines = 0) {
   const RECT box{95, 95, 102, 102};
   CommasOfPage commas;
+  for (int line = 0; line < comma_lines; ++line) {
+    std::vector<Symbol> symbols = LettersOf(u"was");
+    symbols.push_back({.code = u',', .alternatives = {u'.'}, .box = {95, 84, 103, 108}});
+    SettleFullStopsByTail(symbols, InkOf(symbols.back().box, Ink::kCommaHead));
+    commas.Add(symbols);
+  }
   std::vector<std::vector<Symbol>> page;
   for (int line = 0; line < lines; ++line) {
     std::vector<Symbol>& symbols = page.emplace_back(LettersOf(u"was in"));
@@ -358,6 +367,9 @@ TEST(LetterCase, APageWhoseCommasAllLostTheirTailsWeighsThemByTheirTaper) {
   EXPECT_EQ(ToUtf8(SettledStubsOfPage(6, Ink::kStubRight)), ",,,,,,");
   EXPECT_EQ(ToUtf8(SettledStubsOfPage(3, Ink::kStubRight)), "...");
   EXPECT_EQ(ToUtf8(SettledStubsOfPage(6, Ink::kSmallDot)), "......");
+  // Beside enough commas read as such, the page's commas weigh their heads alone: marks that taper with heads no
+  // heavier than a dot's do not make them lighter.
+  EXPECT_EQ(ToUtf8(SettledStubsOfPage(8, Ink::kLowStub, 6)), ",,,,,,,,");
 }
 
 TEST(LetterCase, AWornFullStopStandsFarShorterThanThePagesCommas) {

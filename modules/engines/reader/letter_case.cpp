@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engines/reader/marks.h"
@@ -455,15 +456,20 @@ void CommasOfPage::Add(std::span<const Symbol> symbols) {
     if (const std::optional<double> height = HeightOfComma(symbols, first, end)) heights_.push_back(*height);
     const Symbol& mark = symbols[end - 1];
     if (mark.code == u',' && mark.head_weight > 0) head_weights_.push_back(mark.head_weight);
-    // Where the threshold broke the tails of most of a page's commas, the recogniser read them as full stops, and the
-    // few it read as commas are too few to weigh; those whose rows still taper into a tail before a small letter are
-    // the page's commas too.
     if (mark.code == u'.' && mark.tapers && end - first >= 2 && end < symbols.size() && islower_uni(symbols[end].code))
-      head_weights_.push_back(mark.head_weight);
+      tapering_weights_.push_back(mark.head_weight);
   });
 }
 
-double CommasOfPage::HeadWeight() const { return Median(head_weights_); }
+// Where the threshold broke the tails of most of a page's commas, the recogniser read them as full stops, and the few
+// it read as commas are too few to weigh; those whose rows still taper into a tail before a small letter weigh them
+// then. Beside enough commas read as such they would only bring the even heads of worn full stops in.
+double CommasOfPage::HeadWeight() const {
+  if (head_weights_.size() >= kFewestCommasMeasured) return Median(head_weights_);
+  std::vector<double> weights = head_weights_;
+  weights.insert(weights.end(), tapering_weights_.begin(), tapering_weights_.end());
+  return Median(std::move(weights));
+}
 
 double CommasOfPage::Height() const { return Median(heights_); }
 

@@ -49,7 +49,8 @@ class CommasOfPage {
   // measure it.
   double Height() const;
   // The weight of the heads of the page's commas that sink below the baseline, the ink of the upper half of each box
-  // over that of its lower half, the median of those counted, or 0 where too few were counted.
+  // over that of its lower half, the median of those counted, or 0 where too few were counted; where too few commas
+  // were read as such, the marks read as full stops that taper into a tail count too.
   double HeadWeight() const;
 
  private:
@@ -57,6 +58,8 @@ class CommasOfPage {
 
   std::vector<double> heights_;
   std::vector<double> head_weights_;
+  // The head weights of the marks read as full stops before a small letter whose rows taper into a tail.
+  std::vector<double> tapering_weights_;
 };
 
 // Whether a word that opens with the letters `first` and `second` opens as a sentence does, with a capital and a small
