@@ -5,6 +5,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/text.h"
@@ -181,11 +182,31 @@ TEST(LetterCase, ChoosesOnlyAmongTheRecognisersCandidatesAndKeepsTheReadingAsOne
 }
 
 // The ink that a mark boxed by `box` shows, where the line's ink is known.
-enum class Ink { kUnknown, kDot, kCommaHead };
+// A stub is the comma of a light serif face at 10 points, 300 dpi, after a threshold that left a pixel of its tail
+// below the baseline: its rows taper from a head into a tip off to one side, rightwards or leftwards.
+enum class Ink { kUnknown, kDot, kCommaHead, kStubRight, kStubLeft, kSmallDot, kLowStub };
 
 // A dot fills its box; a comma's head fills the upper three fifths of it, and its tail, two pixels wide, the rest.
 std::vector<Blob> InkOf(const RECT& box, Ink ink) {
   if (ink == Ink::kUnknown) return {};
+  if (ink == Ink::kStubRight || ink == Ink::kStubLeft || ink == Ink::kSmallDot || ink == Ink::kLowStub) {
+    constexpr std::string_view kStubRight[] = {"", ".###..", "#####.", "..###.", "...##.", "....#."};
+    constexpr std::string_view kStubLeft[] = {"", "..###.", ".#####", ".###..", ".##...", ".#...."};
+    constexpr std::string_view kSmallDot[] = {"", "", ".##..", "####.", "####.", ".##.."};
+    constexpr std::string_view kLowStub[] = {"", "", ".##..", "####.", "####.", "..##.", "...#."};
+    const std::span<const std::string_view> rows =
+        ink == Ink::kStubRight  ? std::span<const std::string_view>(kStubRight)
+        : ink == Ink::kStubLeft ? std::span<const std::string_view>(kStubLeft)
+        : ink == Ink::kLowStub  ? std::span<const std::string_view>(kLowStub)
+                                : std::span<const std::string_view>(kSmallDot);
+    Blob blob;
+    for (int y = 0; y < std::ssize(rows); ++y) {
+      for (int x = 0; x < std::ssize(rows[y]); ++x) {
+        if (rows[y][x] == '#') blob.Add({box.top + y, box.left + x, box.left + x + 1});
+      }
+    }
+    return {blob};
+  }
   constexpr int kTailWidth = 2;
   const int head_end = box.top + 3 * Height(box) / 5;
   Blob blob;
@@ -312,6 +333,45 @@ char16_t SettledOnPage(int comma_lines, int comma_height, const RECT& mark, Ink 
   return symbols[3].code;
 }
 
+// The marks of `lines` lines "was" and a mark read as a full stop, inked as `ink`, before "in", read as the reader does
+// and settled by the page's commas.
+// Before them, `comma_lines` lines "was," whose commas show heavy heads over their tails.
+std::u16string SettledStubsOfPage(int lines, Ink ink, int comma_lines = 0) {
+  const RECT box{95, 95, 102, 102};
+  CommasOfPage commas;
+  for (int line = 0; line < comma_lines; ++line) {
+    std::vector<Symbol> symbols = LettersOf(u"was");
+    symbols.push_back({.code = u',', .alternatives = {u'.'}, .box = {95, 84, 103, 108}});
+    SettleFullStopsByTail(symbols, InkOf(symbols.back().box, Ink::kCommaHead));
+    commas.Add(symbols);
+  }
+  std::vector<std::vector<Symbol>> page;
+  for (int line = 0; line < lines; ++line) {
+    std::vector<Symbol>& symbols = page.emplace_back(LettersOf(u"was in"));
+    symbols.insert(symbols.begin() + 3, Symbol{.code = u'.', .alternatives = {u';'}, .box = box});
+    SettleFullStopsByTail(symbols, InkOf(box, ink));
+    commas.Add(symbols);
+  }
+  std::u16string marks;
+  for (std::vector<Symbol>& symbols : page) {
+    ReadCommasReadAsFullStops(symbols, commas.HeadWeight());
+    marks += symbols[3].code;
+  }
+  return marks;
+}
+
+TEST(LetterCase, APageWhoseCommasAllLostTheirTailsWeighsThemByTheirTaper) {
+  // The threshold broke the tail of every comma of the page to a pixel, and the recogniser read none of them as a
+  // comma: the marks that taper into a tail before a small letter weigh the page's commas. A page of such marks too
+  // few to weigh, or of dots, keeps its full stops.
+  EXPECT_EQ(ToUtf8(SettledStubsOfPage(6, Ink::kStubRight)), ",,,,,,");
+  EXPECT_EQ(ToUtf8(SettledStubsOfPage(3, Ink::kStubRight)), "...");
+  EXPECT_EQ(ToUtf8(SettledStubsOfPage(6, Ink::kSmallDot)), "......");
+  // Beside enough commas read as such, the page's commas weigh their heads alone: marks that taper with heads no
+  // heavier than a dot's do not make them lighter.
+  EXPECT_EQ(ToUtf8(SettledStubsOfPage(8, Ink::kLowStub, 6)), ",,,,,,,,");
+}
+
 TEST(LetterCase, AWornFullStopStandsFarShorterThanThePagesCommas) {
   // Worn letterpress prints a full stop as a dot of a stem's width, which the recogniser reads as a comma without a
   // thought of a full stop. Beside an x-height of 40 pixels, the page's commas stand 24 tall; the dot, on the
@@ -375,6 +435,13 @@ TEST(LetterCase, AFullStopThatHangsFromAHeadAsThePagesCommasDoIsAComma) {
       {6, stub, Ink::kCommaHead, Ink::kDot, u"the", u'.'},                      // the commas' heads are no heavier
       {6, stub, Ink::kCommaHead, Ink::kCommaHead, u"The", u'.'},                // a sentence may open after it
       {6, {95, 94, 102, 100}, Ink::kCommaHead, Ink::kCommaHead, u"the", u'.'},  // on the baseline
+      // A stub of a tail a pixel long leaves the head hardly heavier than a dot, but the rows of its ink slant from
+      // the head to the stub; a full stop's rows are widest across its middle.
+      {6, {95, 95, 102, 102}, Ink::kStubRight, Ink::kCommaHead, u"the", u','},
+      {6, {95, 95, 102, 102}, Ink::kStubLeft, Ink::kCommaHead, u"the", u','},
+      {6, {95, 95, 102, 102}, Ink::kSmallDot, Ink::kCommaHead, u"the", u'.'},
+      {6, {95, 95, 102, 102}, Ink::kStubRight, Ink::kCommaHead, u"The", u'.'},
+      {3, {95, 95, 102, 102}, Ink::kStubRight, Ink::kCommaHead, u"the", u'.'},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SettledOnPage(c.comma_lines, 24, c.mark, c.ink, c.next, u'.', c.comma_ink), c.settled)

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engines/reader/marks.h"
@@ -148,6 +150,47 @@ bool IsADot(const Symbol& mark, std::span<const Blob> ink) {
   const HalvesInk halves = InkOfHalves(mark.box, ink);
   const int halves_area = Width(mark.box) * (Height(mark.box) / 2) * 2;
   return IsBalanced(mark, ink) && halves.upper + halves.lower >= kLeastDotFill * halves_area;
+}
+
+// The fewest rows of ink of a mark whose rows show a head and a tail.
+constexpr int kFewestTaperingRows = 4;
+// The tip of a comma's tail, its lowest row of ink, is this share of its head's width or less.
+constexpr double kWidestTailTip = 0.5;
+// The tip of a comma's tail leaves the middle of its head sideways by this many pixels or more, where a full stop's
+// lowest row stays under the middle of its widest.
+constexpr int kLeastTailSlant = 1;
+
+// Whether the rows of ink of a mark taper from a head into a slanting tail: the widest row stands in the upper half of
+// the ink, the lowest row is a thin tip, and that tip leaves the middle of the head sideways. The tail of a thin comma
+// broken by the threshold keeps no more than a pixel or two below its head, where the head of ink the halves of its
+// box weigh is hardly heavier than a full stop's; the slant of its rows still shows it. A full stop, round or square,
+// worn or not, is widest across its middle and ends below it in a row under that middle.
+bool TapersIntoATail(const RECT& box, std::span<const Blob> ink) {
+  struct InkRow {
+    int left = std::numeric_limits<int>::max();
+    int right = std::numeric_limits<int>::min();
+    bool Inked() const { return left < right; }
+    int Width() const { return right - left; }
+    int TwiceMiddle() const { return left + right; }
+  };
+  std::vector<InkRow> rows(static_cast<size_t>(std::max(0, box.bottom - box.top)));
+  for (const Blob& blob : ink) {
+    if (!IsOverlapRects(blob.box, box)) continue;
+    for (const InkRun& run : blob.runs) {
+      if (run.y < box.top || run.y >= box.bottom) continue;
+      const int left = std::max(run.left, box.left), right = std::min(run.right, box.right);
+      if (left >= right) continue;
+      InkRow& row = rows[static_cast<size_t>(run.y - box.top)];
+      row.left = std::min(row.left, left);
+      row.right = std::max(row.right, right);
+    }
+  }
+  std::erase_if(rows, [](const InkRow& row) { return !row.Inked(); });
+  if (std::ssize(rows) < kFewestTaperingRows) return false;
+  const auto head = std::ranges::max_element(rows, {}, &InkRow::Width);
+  const InkRow& tip = rows.back();
+  return 2 * (head - rows.begin()) < std::ssize(rows) && tip.Width() <= kWidestTailTip * head->Width() &&
+         std::abs(tip.TwiceMiddle() - head->TwiceMiddle()) >= 2 * kLeastTailSlant;
 }
 
 // The ink of the upper half of a mark's box over that of the lower half, or 0 where either holds none.
@@ -413,10 +456,20 @@ void CommasOfPage::Add(std::span<const Symbol> symbols) {
     if (const std::optional<double> height = HeightOfComma(symbols, first, end)) heights_.push_back(*height);
     const Symbol& mark = symbols[end - 1];
     if (mark.code == u',' && mark.head_weight > 0) head_weights_.push_back(mark.head_weight);
+    if (mark.code == u'.' && mark.tapers && end - first >= 2 && end < symbols.size() && islower_uni(symbols[end].code))
+      tapering_weights_.push_back(mark.head_weight);
   });
 }
 
-double CommasOfPage::HeadWeight() const { return Median(head_weights_); }
+// Where the threshold broke the tails of most of a page's commas, the recogniser read them as full stops, and the few
+// it read as commas are too few to weigh; those whose rows still taper into a tail before a small letter weigh them
+// then. Beside enough commas read as such they would only bring the even heads of worn full stops in.
+double CommasOfPage::HeadWeight() const {
+  if (head_weights_.size() >= kFewestCommasMeasured) return Median(head_weights_);
+  std::vector<double> weights = head_weights_;
+  weights.insert(weights.end(), tapering_weights_.begin(), tapering_weights_.end());
+  return Median(std::move(weights));
+}
 
 double CommasOfPage::Height() const { return Median(heights_); }
 
@@ -432,8 +485,9 @@ void ReadCommasReadAsFullStops(std::span<Symbol> symbols, double comma_head_weig
   const double least_weight = (kEvenDot + comma_head_weight) / 2;
   ForEachWordSpan(symbols, [&](size_t first, size_t end) {
     Symbol& mark = symbols[end - 1];
-    if (end - first >= 2 && mark.code == u'.' && mark.head_weight >= least_weight && end < symbols.size() &&
-        islower_uni(symbols[end].code) && !IsInCapitals(symbols, first, end - 1)) {
+    const bool hangs = mark.head_weight > 0 && (mark.head_weight >= least_weight || mark.tapers);
+    if (end - first >= 2 && mark.code == u'.' && hangs && end < symbols.size() && islower_uni(symbols[end].code) &&
+        !IsInCapitals(symbols, first, end - 1)) {
       Replace(mark, u',');
     }
   });
@@ -462,6 +516,7 @@ void SettleFullStopsByTail(std::span<Symbol> symbols, std::span<const Blob> ink,
     if (!measure) return;
     const int tail = symbol.box.bottom - measure->box.bottom;
     symbol.head_weight = place + 1 == end && tail > 0 ? HeadWeight(symbol, ink) : 0;
+    symbol.tapers = symbol.head_weight > 0 && TapersIntoATail(symbol.box, ink);
     if (symbol.code == u',' && tail <= 0) Choose(symbol, u'.');
     // A full stop of worn letterpress, thinned to a dot of a stem's width that stands on the baseline as the word's
     // letters do, or sinks below it by a pixel or three, short of a comma's tail, where a comma's head makes the upper

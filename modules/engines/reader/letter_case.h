@@ -49,7 +49,8 @@ class CommasOfPage {
   // measure it.
   double Height() const;
   // The weight of the heads of the page's commas that sink below the baseline, the ink of the upper half of each box
-  // over that of its lower half, the median of those counted, or 0 where too few were counted.
+  // over that of its lower half, the median of those counted, or 0 where too few were counted; where too few commas
+  // were read as such, the marks read as full stops that taper into a tail count too.
   double HeadWeight() const;
 
  private:
@@ -57,6 +58,8 @@ class CommasOfPage {
 
   std::vector<double> heights_;
   std::vector<double> head_weights_;
+  // The head weights of the marks read as full stops before a small letter whose rows taper into a tail.
+  std::vector<double> tapering_weights_;
 };
 
 // Whether a word that opens with the letters `first` and `second` opens as a sentence does, with a capital and a small
@@ -71,11 +74,11 @@ bool OpensASentence(char16_t first, char16_t second);
 void ReadWornFullStops(std::span<Symbol> symbols, double comma_height, bool sentence_after);
 
 // Reads as commas the marks of `symbols` read as full stops at the end of a word that sink below the baseline and
-// whose ink hangs from a head nearly as heavy as the page's commas do, of `comma_head_weight`, where the word after
-// them opens with a small letter: the short comma of a light face, thinned, keeps no more than a stub of its tail, and
-// the recogniser takes it for a full stop. The page's commas show how heavy their heads are, where they are heavier
-// than an even dot. A full stop of a scan sinks as unevenly at times, but before a capital or at the line's end, where
-// a sentence may open, or after an abbreviation.
+// whose ink hangs from a head nearly as heavy as the page's commas do, of `comma_head_weight`, or tapers from a head
+// into a tip off to one side, where the word after them opens with a small letter: the short comma of a light face,
+// thinned, keeps no more than a stub of its tail, and the recogniser takes it for a full stop. The page's commas show
+// how heavy their heads are, where they are heavier than an even dot. A full stop of a scan sinks as unevenly at times,
+// but before a capital or at the line's end, where a sentence may open, or after an abbreviation.
 void ReadCommasReadAsFullStops(std::span<Symbol> symbols, double comma_head_weight);
 
 }  // namespace velmora::reader

@@ -39,6 +39,9 @@ struct Symbol {
   // Set by SettleFullStopsByTail on a full stop or a comma that ends a word and sinks below the baseline: the ink of
   // the upper half of its box over that of the lower half, or 0 where it has none in either.
   double head_weight = 0;
+  // Set by SettleFullStopsByTail on such a mark whose rows of ink taper from a head into a tip off to one side, as a
+  // comma's do where the threshold left no more than a pixel or two of its tail.
+  bool tapers = false;
 };
 
 // Whether the recogniser's word under `result` follows a space. Its words break before every letter of the scripts
