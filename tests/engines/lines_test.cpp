@@ -411,6 +411,8 @@ TEST(FindLines, LeavesOutSpecksInWordSpacesAndKeepsStops) {
       {"a stop set close after its word", 248, 230, false, true},
       {"a speck in the middle of a word space", 246, 235, false, false},
       {"a speck just before the next word", 248, 242, false, false},
+      // As the point of "1.470" after a figure one whose foot serif makes it wide.
+      {"a point close before the next letter, a little apart from the one before", 242, 236, false, true},
       {"a stop in the middle of a cell of a face of fixed pitch", 260, 236, false, true},
       // The last word ends at 524.
       {"a stop after the last word", 248, 526, false, true},

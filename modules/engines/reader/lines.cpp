@@ -1734,7 +1734,9 @@ std::optional<int> LetterGapOf(const TextLine& line, Aside aside) {
 // ("modes.pdf") it stands as far from both, farther than a speck in a word space of small print can. The space after
 // a stop is measured to the next letter, for a closing quote kerned close after it stands over the baseline. Dots of
 // a row, as of an ellipsis or a leader, a dot beside a narrow figure one ("1. Up"), and dots with ink over them, as
-// the lower dot of a colon, stay.
+// the lower dot of a colon, stay. So does a dot set close before the letter after it that stands only a little
+// farther from the ink before it than the letters do: the point of "1.470.073" after a figure one whose foot serif
+// makes it wide; a speck close before the next word stands a word space from the word before.
 void LeaveOutSpecksInWordSpaces(std::vector<TextLine>& lines, std::vector<Blob>& left_over) {
   // The specks lie this share of the letters' height over the baseline at most, or under it.
   constexpr double kHighestSpeck = 0.25;
@@ -1829,7 +1831,9 @@ void LeaveOutSpecksInWordSpaces(std::vector<TextLine>& lines, std::vector<Blob>&
       } else if (before == INT_MAX) {
         dust[at] = after >= least_before;
       } else {
-        dust[at] = before >= least_before && before >= kLeastShareOfTheSpaceAfter * after;
+        // A dot close before the next letter is dust only where it stands twice as clearly apart from the ink before.
+        const int clearly_before = after >= least_before ? least_before : 2 * least_before - letter_gap;
+        dust[at] = before >= clearly_before && before >= kLeastShareOfTheSpaceAfter * after;
       }
       if (!dust[at] && before < least_before) {
         close_dots.push_back({line_at, at, line.blobs[at].ink / (static_cast<double>(line.size) * line.size)});
