@@ -72,6 +72,16 @@ DrawnLine Draw(std::u16string_view drawn, int sinking = 0) {
   return drawn_line;
 }
 
+// The symbols' text, a space before each word but the first.
+std::u16string WrittenText(std::span<const Symbol> symbols) {
+  std::u16string written;
+  for (const Symbol& symbol : symbols) {
+    if (symbol.starts_word && !written.empty()) written += u' ';
+    written += symbol.code;
+  }
+  return written;
+}
+
 // Each run as the text of its first reading.
 std::vector<std::string> RunsOf(std::u16string_view drawn, int sinking = 0) {
   const DrawnLine drawn_line = Draw(drawn, sinking);
@@ -274,11 +284,7 @@ TEST(SmallCapitals, WordsOfALeadInAreReadAgainHoweverSure) {
                                  {.code = u'F', .uncertainty = test.again_uncertainty}};
     };
     ReadSmallCapitalsAsCapitals(drawn_line.line, drawn_line.symbols, read_again);
-    std::u16string written;
-    for (const Symbol& symbol : drawn_line.symbols) {
-      if (symbol.starts_word && !written.empty()) written += u' ';
-      written += symbol.code;
-    }
+    const std::u16string written = WrittenText(drawn_line.symbols);
     const std::string name = ToUtf8(test.drawn) + " again at " + std::to_string(test.again_uncertainty);
     EXPECT_EQ(ToUtf8(written), ToUtf8(test.written)) << name;
     EXPECT_EQ(read, test.read_again) << name;
@@ -300,11 +306,7 @@ TEST(SmallCapitals, AZeroInALeadInIsTheLetterO) {
     DrawnLine drawn_line = Draw(test.drawn);
     ReadSmallCapitalsAsCapitals(drawn_line.line, drawn_line.symbols,
                                 [](const Stretch&) { return std::vector<Symbol>{}; });
-    std::u16string written;
-    for (const Symbol& symbol : drawn_line.symbols) {
-      if (symbol.starts_word && !written.empty()) written += u' ';
-      written += symbol.code;
-    }
+    const std::u16string written = WrittenText(drawn_line.symbols);
     EXPECT_EQ(ToUtf8(written), ToUtf8(test.written)) << ToUtf8(test.drawn);
   }
 }
@@ -322,11 +324,7 @@ TEST(SmallCapitals, CapitalsAmongSmallLettersOfARunAreWrittenSmall) {
     DrawnLine drawn_line = Draw(test.drawn);
     ReadSmallCapitalsAsCapitals(drawn_line.line, drawn_line.symbols,
                                 [](const Stretch&) { return std::vector<Symbol>{}; });
-    std::u16string written;
-    for (const Symbol& symbol : drawn_line.symbols) {
-      if (symbol.starts_word && !written.empty()) written += u' ';
-      written += symbol.code;
-    }
+    const std::u16string written = WrittenText(drawn_line.symbols);
     EXPECT_EQ(ToUtf8(written), ToUtf8(test.written)) << ToUtf8(test.drawn);
   }
 }
@@ -365,11 +363,7 @@ TEST(SmallCapitals, ASmallCapitalTReadAsAnRIsAT) {
     for (const Symbol& symbol : after.symbols) drawn_line.symbols.push_back(symbol);
     ReadSmallCapitalsAsCapitals(drawn_line.line, drawn_line.symbols,
                                 [](const Stretch&) { return std::vector<Symbol>{}; });
-    std::u16string written;
-    for (const Symbol& symbol : drawn_line.symbols) {
-      if (symbol.starts_word && !written.empty()) written += u' ';
-      written += symbol.code;
-    }
+    const std::u16string written = WrittenText(drawn_line.symbols);
     EXPECT_EQ(ToUtf8(written), ToUtf8(test.written)) << test.what;
   }
 }

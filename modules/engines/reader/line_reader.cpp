@@ -1457,6 +1457,22 @@ void ReadLoneMarksAtTheXHeightAsLetters(const TextLine& line, std::span<Symbol> 
 constexpr double kLowestAnoTeleiaFoot = 0.3;
 constexpr char16_t kMiddleDot = u'\u00B7';
 
+namespace {
+
+// The boxes of the line's blobs in the columns of a mark read between letters, within two x-heights above the
+// baseline and one below it: the dots of a colon, or the dot and the tail of a question mark.
+std::vector<RECT> PiecesOfAMark(const TextLine& line, const RECT& mark, int baseline, int x_height) {
+  std::vector<RECT> pieces;
+  for (const Blob& blob : line.blobs) {
+    if (OverlapWidth(blob.box, mark) > 0 && blob.box.bottom > baseline - x_height * 2 &&
+        blob.box.top < baseline + x_height)
+      pieces.push_back(blob.box);
+  }
+  return pieces;
+}
+
+}  // namespace
+
 void ReadRaisedDotsAsAnoTeleia(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet) {
   const int x_height = line.x_height > 0 ? line.x_height : line.size;
   if (x_height <= 0 || !(alphabet.scripts & SCRIPT_GREEK) || !alphabet.Allows(kMiddleDot)) return;
@@ -1464,12 +1480,7 @@ void ReadRaisedDotsAsAnoTeleia(const TextLine& line, std::span<Symbol> symbols, 
     Symbol& mark = symbols[i];
     if (mark.code != u':' || mark.starts_word || IsEmpty(mark.box) || !IsGreekLetter(symbols[i - 1].code)) continue;
     const int baseline = line.BaselineAt(Center(mark.box).x);
-    std::vector<RECT> pieces;
-    for (const Blob& blob : line.blobs) {
-      if (OverlapWidth(blob.box, mark.box) > 0 && blob.box.bottom > baseline - x_height * 2 &&
-          blob.box.top < baseline + x_height)
-        pieces.push_back(blob.box);
-    }
+    const std::vector<RECT> pieces = PiecesOfAMark(line, mark.box, baseline, x_height);
     if (pieces.size() != 1 || baseline - pieces.front().bottom < kLowestAnoTeleiaFoot * x_height) continue;
     mark.alternatives.insert(mark.alternatives.begin(), mark.code);
     mark.code = kMiddleDot;
@@ -1485,12 +1496,7 @@ void ReadQuestionMarksReadAsColons(const TextLine& line, std::span<Symbol> symbo
     Symbol& mark = symbols[i];
     if (mark.code != u':' || mark.starts_word || IsEmpty(mark.box) || !IsGreekLetter(symbols[i - 1].code)) continue;
     const int baseline = line.BaselineAt(Center(mark.box).x);
-    std::vector<RECT> pieces;
-    for (const Blob& blob : line.blobs) {
-      if (OverlapWidth(blob.box, mark.box) > 0 && blob.box.bottom > baseline - x_height * 2 &&
-          blob.box.top < baseline + x_height)
-        pieces.push_back(blob.box);
-    }
+    const std::vector<RECT> pieces = PiecesOfAMark(line, mark.box, baseline, x_height);
     if (pieces.size() != 2) continue;
     const RECT& lower = pieces[0].bottom > pieces[1].bottom ? pieces[0] : pieces[1];
     const RECT& upper = &lower == &pieces[0] ? pieces[1] : pieces[0];
