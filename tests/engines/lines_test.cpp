@@ -7,6 +7,7 @@
 #include <iterator>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engines/reader/blobs.h"
@@ -698,18 +699,23 @@ TEST(FindLines, KeepsALineOfSmallPrintApartFromATallBarOnItsRow) {
 // line of letters 20 rows high, and its tail, broken off by the threshold, is a speck of 2 by 2 pixels under it, or a
 // dotted row of single pixels, as the hairline tail of a thin serif face at 200 dpi breaks, each a few rows under the
 // last.
+// The tail of a thin face's comma breaks off whole at times, a slanting hairline of a pixel's width larger than a
+// speck.
 // Left out as dirt, the tail was lost and the comma read as a full stop. A speck farther under the head, or under the
 // last piece of its tail, is dirt all the same, and so are the specks that stand down a column of a dithered rule
 // under a crumb of the rule across it, which is no comma's solid square head: taken for a tail, piece by piece, they
-// made a stroke as tall as a letter.
+// made a stroke as tall as a letter. A solid blot as large as the hairline is dirt, and so is a hairline under a flat
+// mark, which is no head of a stop.
 TEST(FindLines, JoinsTheBrokenTailOfACommaToItsHead) {
   constexpr int kTop = 225, kBottom = 245;
+  enum class Piece { kSolid, kHairline };
   struct Case {
     const char* what;
     int side;               // of each speck
     std::vector<int> gaps;  // of each speck below the one before it, the first below the head
     size_t joined;          // of the specks, from the first
     SIZE head = {5, 5};
+    Piece piece = Piece::kSolid;
   };
   const Case cases[] = {
       {"a tail cut off by one row of white", 2, {1}, 1},
@@ -719,6 +725,9 @@ TEST(FindLines, JoinsTheBrokenTailOfACommaToItsHead) {
       {"a dotted tail of single pixels", 1, {3, 1}, 2},
       {"a dotted tail over a speck of dirt", 1, {2, 2, 6}, 2},
       {"specks down a dithered column rule under a crumb of a row rule", 2, {1, 2, 2, 1}, 1, {9, 2}},
+      {"a slanting hairline of a tail larger than a speck", 4, {2}, 1, {6, 5}, Piece::kHairline},
+      {"a blot as large as that hairline", 4, {2}, 0, {6, 5}, Piece::kSolid},
+      {"a hairline under a flat mark", 4, {1}, 0, {9, 4}, Piece::kHairline},
   };
   for (const Case& test : cases) {
     std::vector<Blob> blobs;
@@ -732,7 +741,16 @@ TEST(FindLines, JoinsTheBrokenTailOfACommaToItsHead) {
     for (size_t at = 0; at < test.gaps.size(); ++at) {
       const int top = bottom + test.gaps[at];
       const RECT speck = {head.left + 1, top, head.left + 1 + test.side, top + test.side};
-      blobs.push_back(SolidBlob(speck));
+      if (test.piece == Piece::kSolid) {
+        blobs.push_back(SolidBlob(speck));
+      } else {
+        // From the top right down to the bottom left, a pixel a row.
+        Blob hairline;
+        for (int row = 0; row < test.side; ++row) {
+          hairline.Add({speck.top + row, speck.right - 1 - row, speck.right - row});
+        }
+        blobs.push_back(std::move(hairline));
+      }
       if (at < test.joined) comma = Union(comma, speck);
       bottom = speck.bottom;
     }

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geometry/rect.h"
@@ -24,10 +26,12 @@ namespace {
 // after '_' it reaches below the baseline, after '.' it carries a dot above it as an i does, after '`' an accent high
 // above it, after '-' it is a small capital 4 pixels above the x-height. Each letter is one blob, its dot or accent
 // another; after '|' the letter is broken into two halves a pixel apart, as an H whose bar the scan lost, and after
-// '/' into halves 7 pixels apart with a small piece of its diagonal between them, as an N; after '<' it touches the
-// letter before, as letters of print of low resolution do. On a line drawn askew each
+// '/' into halves 7 pixels apart with a small piece of its diagonal between them, as an N; after '!' it is the two
+// stems of an H, 7 pixels wide, whose bar the threshold lost, and after '=' an H whose bar joins them across its
+// middle; after '<' it touches the letter before, as letters of print of low resolution do. On a line drawn askew each
 // letter stands `sinking` pixels lower than the one before, and the letters make the line's spine.
 DrawnLine Draw(std::u16string_view drawn, int sinking = 0) {
+  constexpr int kStem = 7;
   DrawnLine drawn_line;
   TextLine& line = drawn_line.line;
   bool word_start = true;
@@ -39,7 +43,7 @@ DrawnLine Draw(std::u16string_view drawn, int sinking = 0) {
       left += 20;
       continue;
     }
-    if (std::u16string_view(u"^_.`-|/<").find(code) != std::u16string_view::npos) {
+    if (std::u16string_view(u"^_.`-|/!=<").find(code) != std::u16string_view::npos) {
       marks += code;
       continue;
     }
@@ -53,6 +57,21 @@ DrawnLine Draw(std::u16string_view drawn, int sinking = 0) {
     if (has(u'|')) {
       line.Add(SolidBlob({box.left, box.top, box.left + 12, box.bottom}));
       line.Add(SolidBlob({box.left + 13, box.top, box.right, box.bottom}));
+    } else if (has(u'!')) {
+      line.Add(SolidBlob({box.left, box.top, box.left + kStem, box.bottom}));
+      line.Add(SolidBlob({box.right - kStem, box.top, box.right, box.bottom}));
+    } else if (has(u'=')) {
+      const int bar = (box.top + box.bottom) / 2;
+      Blob h;
+      for (int y = box.top; y < box.bottom; ++y) {
+        if (std::abs(y - bar) <= 2) {
+          h.Add({y, box.left, box.right});
+        } else {
+          h.Add({y, box.left, box.left + kStem});
+          h.Add({y, box.right - kStem, box.right});
+        }
+      }
+      line.Add(std::move(h));
     } else if (has(u'/')) {
       line.Add(SolidBlob({box.left, box.top, box.left + 9, box.bottom}));
       line.Add(SolidBlob({box.left + 7, box.top + 8, box.left + 18, box.top + 20}));
@@ -226,6 +245,13 @@ TEST(SmallCapitals, RunsReadAgainAsCapitalsAreWrittenSmall) {
       {u"^Rusen/s", 40, u"UBES", 5, true, u"Rusens"},
       // Two whole letters that touch are no halves of one.
       {u"^Tuo<mas", 40, u"HOAS", 5, true, u"Tuomas"},
+      // The recogniser is sure of a u on a small capital H, but a u joins its stems at its foot; the stems of an H
+      // stand apart, whether its bar is there or lost.
+      {u"^T=ue", 2, u"HE", 3, true, u"The"},
+      {u"^T|ue", 2, u"HE", 3, true, u"The"},
+      {u"^T!ue", 2, u"HE", 3, true, u"The"},
+      {u"^T!ue", 30, u"HE", 24, true, u"The"},
+      {u"^T=ue", 2, u"HE", 40, true, u"Tue"},
   };
   for (const Case& test : cases) {
     DrawnLine drawn_line = Draw(test.drawn);

@@ -61,6 +61,14 @@ constexpr int kPixelsCutOffADot = 1;
 // size, where that is more.
 constexpr int kBrokenTailGap = 2;
 constexpr double kBrokenHairlineGap = 0.2;
+// A piece of a hairline broken off a mark runs a pixel wide, slanting or not: its ink is no more than its longer side
+// and half again, where a blot of dust as large is solid.
+constexpr double kMostHairlineInkPerSide = 1.5;
+// The head of a comma or a full stop: no wider or taller than this share of the letters' size, no longer one way than
+// this many times the other, and filled to this share of its box.
+constexpr double kWidestStopHead = 0.35;
+constexpr double kMostStopHeadElongation = 1.5;
+constexpr double kLeastStopHeadFill = 0.6;
 constexpr double kShortestRule = 6;
 // The white between the text of a line and a stroke of a rule beside it, at the least.
 constexpr double kRuleGap = 2.5;
@@ -952,20 +960,37 @@ void JoinBrokenTails(std::vector<Blob>& marks, int size) {
   const int widest_speck = static_cast<int>(kSpeck * size);
   const int widest_hairline_gap = std::max(kBrokenTailGap, static_cast<int>(std::lround(kBrokenHairlineGap * size)));
   const auto is_speck = [&](const Blob& blob) { return std::max(Width(blob.box), Height(blob.box)) <= widest_speck; };
+  // The piece of a slanting tail broken off below a comma's head is larger than a speck at times, but a hairline no
+  // wider or taller than the head, under its columns. The head is a solid dot of a stop's size, as a piece of a worn
+  // letter seldom is.
+  const int widest_stop = static_cast<int>(kWidestStopHead * size);
+  const auto is_stop_head = [&](const Blob& head) {
+    const int longer = std::max(Width(head.box), Height(head.box));
+    const int shorter = std::min(Width(head.box), Height(head.box));
+    return longer <= widest_stop && kMostStopHeadElongation * shorter >= longer &&
+           head.ink >= kLeastStopHeadFill * Area(head.box);
+  };
+  const auto is_hairline_piece = [&](const Blob& piece, const Blob& head) {
+    const int longer = std::max(Width(piece.box), Height(piece.box));
+    return OverlapWidth(piece.box, head.box) > 0 && Width(piece.box) <= Width(head.box) &&
+           Height(piece.box) <= Height(head.box) && piece.ink <= kMostHairlineInkPerSide * longer &&
+           2 * piece.ink <= head.ink && is_stop_head(head);
+  };
   // The pieces are joined once all are found, so that the heads keep the order of their left sides meanwhile.
   std::vector<bool> joined(marks.size(), false);
   std::vector<std::pair<size_t, size_t>> pieces_of_heads;
   for (size_t head = 0; head < marks.size(); ++head) {
     if (is_speck(marks[head])) continue;
     const RECT box = marks[head].box;
-    // A speck in the head's columns starts at most its own width before the head.
-    const auto first = std::ranges::lower_bound(marks, box.left - widest_speck - kPixelsCutOffADot, {},
+    // A piece in the head's columns starts at most its own width before the head, a speck's or the head's.
+    const int widest_piece = std::max(widest_speck, Width(box));
+    const auto first = std::ranges::lower_bound(marks, box.left - widest_piece - kPixelsCutOffADot, {},
                                                 [](const Blob& blob) { return blob.box.left; });
     std::vector<size_t> pieces;
     for (auto piece = first; piece != marks.end() && piece->box.left <= box.right + kPixelsCutOffADot; ++piece) {
       const size_t index = static_cast<size_t>(piece - marks.begin());
-      if (!joined[index] && is_speck(*piece) && piece->box.right + kPixelsCutOffADot >= box.left &&
-          piece->box.top >= box.bottom) {
+      if (!joined[index] && (is_speck(*piece) || is_hairline_piece(*piece, marks[head])) &&
+          piece->box.right + kPixelsCutOffADot >= box.left && piece->box.top >= box.bottom) {
         pieces.push_back(index);
       }
     }

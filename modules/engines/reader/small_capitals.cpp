@@ -1,6 +1,7 @@
 #include "engines/reader/small_capitals.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
@@ -8,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engines/reader/letters_in_spaces.h"
 #include "geometry/rect.h"
@@ -35,6 +37,10 @@ constexpr double kLeastLetterShare = 0.5;
 // letter, an M of small capitals as wide as this; two letters that touch in print of low resolution make more.
 constexpr double kWidestBreakInALetter = 0.05;
 constexpr double kWidestLetter = 1.2;
+// A stem of a small capital stands nearly as high as the run, at least this share of it, with its serifs no wider than
+// this share of the run's height.
+constexpr double kLeastStemShare = 0.85;
+constexpr double kWidestStemShare = 0.4;
 
 // The recogniser is sure of the small letters it reads; of small capitals that it reads as small letters of other
 // shapes it mostly is not. A run with a capital of its own read with a mean uncertainty below this, of letters that
@@ -267,17 +273,71 @@ bool MayBeLatinSmallCapitals(std::span<const Symbol> read) {
   return std::ranges::all_of(read, [](const Symbol& letter) { return letter.code < kBeyondLatin; });
 }
 
+// A u joins its two stems at its foot, within this share of the letter's height; a small capital H read as a u keeps
+// them apart there, where a small capital U joins them as the u does. (An n read on a small capital N is its letter.)
+constexpr double kJoiningRows = 0.25;
+
+// The pieces of ink of a row of the letter boxed by `box`, as [left, right) from left to right: the ink of `ink`
+// within the box alone, for small capitals touch at their serifs at times, and the recogniser's box may reach a pixel
+// or two into the letter beside.
+std::vector<std::pair<int, int>> PiecesOfRow(const RECT& box, std::span<const Blob* const> ink, int y) {
+  std::vector<std::pair<int, int>> runs;
+  for (const Blob* blob : ink) {
+    if (blob->box.top > y || blob->box.bottom <= y || !IsOverlapRects(blob->box, box)) continue;
+    for (const InkRun& run : blob->runs) {
+      const int left = std::max(run.left, box.left), right = std::min(run.right, box.right);
+      if (run.y == y && left < right) runs.emplace_back(left, right);
+    }
+  }
+  std::ranges::sort(runs);
+  std::vector<std::pair<int, int>> pieces;
+  for (const auto& [left, right] : runs) {
+    if (!pieces.empty() && left <= pieces.back().second) {
+      pieces.back().second = std::max(pieces.back().second, right);
+    } else {
+      pieces.emplace_back(left, right);
+    }
+  }
+  return pieces;
+}
+
+// Whether the stems of the letter boxed by `box` stand apart in every inked row of its foot.
+bool StemsStandApartAtTheFoot(const RECT& box, std::span<const Blob* const> ink) {
+  const int rows = std::max(1, static_cast<int>(std::lround(kJoiningRows * Height(box))));
+  int inked = 0;
+  for (int y = box.bottom - rows; y < box.bottom; ++y) {
+    const size_t pieces = PiecesOfRow(box, ink, y).size();
+    if (pieces == 1) return false;
+    if (pieces > 1) ++inked;
+  }
+  return inked > 0;
+}
+
+// Whether a reading of a run holds a u whose stems its ink shows apart at the foot: a small capital H, whose bar the
+// recogniser took for nothing, or the threshold lost.
+bool ReadsStemsApart(std::span<const Symbol> read, std::span<const Blob* const> ink) {
+  return std::ranges::any_of(read, [&](const Symbol& letter) {
+    return letter.code == u'u' && !IsEmpty(letter.box) && StemsStandApartAtTheFoot(letter.box, ink);
+  });
+}
+
+// Whether a reading of a run holds small letters that its ink cannot show: off the level, or stems left apart.
+bool ShowsMisread(std::span<const Symbol> read, std::span<const Blob* const> ink) {
+  return ReadsOffTheLevel(read) || ReadsStemsApart(read, ink);
+}
+
 // Whether the first reading of a run doubts itself, or reads small letters that its level ink cannot show.
-bool IsDoubtful(std::span<const Symbol> read) {
-  return MeanUncertainty(read) >= kDoubtfulReading || ReadsOffTheLevel(read);
+bool IsDoubtful(std::span<const Symbol> read, std::span<const Blob* const> ink) {
+  return MeanUncertainty(read) >= kDoubtfulReading || ShowsMisread(read, ink);
 }
 
 // Whether the capitals read are surer than the first reading, or, where that reading cannot be right, sure enough. In
 // a lead-in a sure first reading of small letters shows nothing: there capitals read as surely stand.
-bool IsSurer(std::span<const Symbol> capitals, std::span<const Symbol> first_reading, bool in_lead_in) {
+bool IsSurer(std::span<const Symbol> capitals, std::span<const Symbol> first_reading, std::span<const Blob* const> ink,
+             bool in_lead_in) {
   const double uncertainty = MeanUncertainty(capitals);
   return uncertainty < MeanUncertainty(first_reading) ||
-         (uncertainty <= kSureEnough && ReadsOffTheLevel(first_reading)) ||
+         (uncertainty <= kSureEnough && ShowsMisread(first_reading, ink)) ||
          (in_lead_in && uncertainty < kDoubtfulReading);
 }
 
@@ -300,6 +360,12 @@ bool MayBeHalvesOfOneLetter(const Blob& left, const Blob& right, const Stretch& 
   const int height = Height(stretch.box);
   if (std::max(left.box.right, right.box.right) - left.box.left > kWidestLetter * height) return false;
   if (right.box.left - left.box.right <= kWidestBreakInALetter * height) return true;
+  // The stems of an H whose bar the threshold lost whole, as the light bar of a small capital of a gray scan: two
+  // upright strokes, each nearly as tall as the run and narrow.
+  const auto stem = [&](const Blob& blob) {
+    return Height(blob.box) >= kLeastStemShare * height && Width(blob.box) <= kWidestStemShare * height;
+  };
+  if (stem(left) && stem(right)) return true;
   return std::ranges::any_of(stretch.blobs, [&](const Blob* piece) {
     return Height(piece->box) < kLeastLetterShare * height && piece->box.left < left.box.right &&
            piece->box.right > right.box.left;
@@ -452,7 +518,8 @@ bool ReadSmallCapitalsAsCapitals(const TextLine& line, std::vector<Symbol>& symb
     const SmallCapitals& run = runs[index];
     const std::span<const Symbol> first_reading(symbols.data() + run.shown, run.end - run.shown);
     std::vector<Symbol> again = read(run.stretch);
-    const bool taken = IsReadAsCapitals(again, run.stretch) && IsSurer(again, first_reading, latin_lead_in);
+    const bool taken =
+        IsReadAsCapitals(again, run.stretch) && IsSurer(again, first_reading, run.stretch.blobs, latin_lead_in);
     Trace(LogModule::kRecognition, "small capitals \"%s\" (%.0f)%s read again as \"%s\" (%.0f), %s",
           ToUtf8(TextOf(first_reading)).c_str(), MeanUncertainty(first_reading), run.in_lead_in ? " in a lead-in" : "",
           ToUtf8(TextOf(again)).c_str(), MeanUncertainty(again), taken ? "taken" : "left");
@@ -480,7 +547,7 @@ bool ReadSmallCapitalsAsCapitals(const TextLine& line, std::vector<Symbol>& symb
     if (run.stretch.blobs.empty()) continue;
     const bool latin_lead_in = run.in_lead_in && MayBeLatinSmallCapitals(first_reading);
     const bool kept = KeepsAny(line, {symbols.data() + run.first, run.end - run.first});
-    if (IsDoubtful(first_reading)) {
+    if (IsDoubtful(first_reading, run.stretch.blobs)) {
       if (kept) {
         read_again(index, latin_lead_in);
       } else {
