@@ -529,6 +529,69 @@ TEST(ColumnTails, TheLastRowsOfColumnsInTheBlockUnderThemGoBackOntoTheirColumns)
   }
 }
 
+// The first line of three columns, split off them as a head over a dusty page, goes back onto its columns in pieces.
+// Specks in the gutters that the columns took in bring their edges within a few pixels of each other, and a speck
+// that the first word of a column took in reaches into the gutter too: between the edges of the columns the head
+// leaves less white than a gutter, though its words leave the gutter white. A head that runs on across a gutter stays
+// whole.
+TEST(SplitHeads, TheFirstLineOfColumnsWithDustyGuttersGoesBackOntoThem) {
+  constexpr int kLeft = 240, kColumn = 660, kGutter = 45, kWord = 100, kSpace = 12, kLineTop = 240;
+  constexpr int kLineHeight = 33, kPitch = 41, kLines = 10, kSpeckReach = 12;
+  test::StartedLibrary library;
+  for (const bool across : {false, true}) {
+    SCOPED_TRACE(across ? "a head across the gutters" : "the first line of the columns");
+    const auto page = test::PageOf(test::PagePainter(2550, 3300));
+    DECOMPSTATE state;
+    DecompSetGeometry(state, {2550, 3300}, {300, 300});
+    DecompInitWordArrays(state, *page->GetImage(II_CURRENT), nullptr);
+    std::vector<RECT> words;
+    const auto column_left = [&](int column) { return kLeft + column * (kColumn + kGutter); };
+    RECT head{};
+    for (int column = 0; column < 3; ++column) {
+      for (int line = 0; line <= kLines; ++line) {
+        const int top = kLineTop + line * kPitch;
+        for (int x = column_left(column); x + kWord <= column_left(column) + kColumn; x += kWord + kSpace) {
+          RECT word{x, top, x + kWord, top + kLineHeight};
+          if (line == 0 && column > 0 && x == column_left(column)) word.left -= across ? kGutter + 1 : kSpeckReach;
+          words.push_back(word);
+          if (line == 0) head = IsEmpty(head) ? word : BoundingBox(head, word);
+        }
+      }
+    }
+    DECOMPBLOCK& first = state.blocks[state.blockCount++];
+    first.rect = head;
+    first.type = BlockKind::kPlain;
+    first.level = kLevelLive;
+    for (int column = 0; column < 3; ++column) {
+      DECOMPBLOCK& block = state.blocks[state.blockCount++];
+      block.rect = {column_left(column) - (column > 0 ? kSpeckReach : 0), kLineTop + kPitch,
+                    column_left(column) + kColumn + (column < 2 ? kSpeckReach : 0),
+                    kLineTop + kLines * kPitch + kLineHeight};
+      block.type = BlockKind::kPlain;
+      block.level = kLevelLive;
+    }
+    ASSERT_EQ(DecompSegmentBlocksFromRects(state, words), REC_OK);
+    state.blocks[0].markFlags |= kTextSplitOff;
+    ASSERT_EQ(DecompRejoinSplitBlocks(state), REC_OK);
+
+    if (across) {
+      EXPECT_EQ(state.blockCount, 4);
+      continue;
+    }
+    ASSERT_EQ(state.blockCount, 3);
+    for (int column = 0; column < 3; ++column) {
+      const RECT first_word{column_left(column), kLineTop + kSpeckReach, column_left(column) + kWord,
+                            kLineTop + kLineHeight};
+      EXPECT_TRUE(std::ranges::any_of(state.UsedBlocks(),
+                                      [&](const DECOMPBLOCK& block) {
+                                        return Contains(block.rect, first_word) &&
+                                               block.rect.bottom > kLineTop + kPitch;
+                                      }))
+          << "column " << column;
+    }
+  }
+}
+
 // A block that the coarse scan ran out to an edge of the page, over the margin, is trimmed back to its text, on the
 // left and on the right. The blocks are built on cells of four pixels, and a page as wide as a letter sheet at 300 dpi
 // ends two pixels past its last whole cell, where a block reaching the edge ends too.

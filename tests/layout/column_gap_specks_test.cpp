@@ -8,6 +8,8 @@
 
 #include "geometry/rect.h"
 #include "layout/decomp/decomp.h"
+#include "layout/decomp/scan/scan.h"
+#include "layout/decomp/state.h"
 #include "layout/page_description.h"
 #include "tests/support/images.h"
 #include "tests/support/layouts.h"
@@ -48,6 +50,42 @@ TEST_F(ColumnGapSpecks, SpecksBetweenColumnsAreNoLabelsOfTheRightOne) {
     if (zone->IntersectRect(Inflate(kRight, -50, -50))) {
       EXPECT_GT(zone->rect.left, kClusters[0].x + 56);
     }
+  }
+}
+
+// On a page thick with dust, the pieces of a column that took in specks of the gutter beside them end where the
+// letters of their lines do, a line's closing mark and the dilation's margin past them; at the end of the scan only
+// the columns, as high as half the page, are trimmed, and a head across the gutter never is.
+TEST(GutterTrim, PiecesOfAColumnThatTookInSpecksOfTheGutterEndAtItsLetters) {
+  constexpr int kCell = 4, kGutterFirst = 300, kGutterLast = 311, kDilate = 2, kLetter = 8;
+  constexpr int kReach = kDilate + kLetter / 4;
+  constexpr RECT kLeftPiece{240, 1000, 1240, 1600}, kRightPiece{1228 - 3 * kCell, 1000, 2240, 1600};
+  constexpr RECT kHead{240, 500, 2240, 560};
+  for (const GutterTrim which : {GutterTrim::kColumns, GutterTrim::kAllBlocks}) {
+    SCOPED_TRACE(which == GutterTrim::kColumns ? "the columns" : "all blocks");
+    DECOMPSTATE state;
+    DecompSetGeometry(state, {2550, 3300}, {300, 300});
+    state.dilate = kDilate;
+    state.letterCells = kLetter;
+    state.gutterCells = {{kGutterFirst, kGutterLast}};
+    state.lineLetterCells.assign(static_cast<size_t>(state.redWidth) * state.redHeight, 0);
+    for (int y = 0; y < state.redHeight; ++y) {
+      for (int x = 60; x < state.redWidth - 60; ++x) {
+        if (x < kGutterFirst || x >= kGutterLast)
+          state.lineLetterCells[static_cast<size_t>(y) * state.redWidth + x] = 1;
+      }
+    }
+    for (const RECT& rect : {kLeftPiece, kRightPiece, kHead}) {
+      DECOMPBLOCK& block = state.blocks[state.blockCount++];
+      block.rect = rect;
+      block.type = BlockKind::kPlain;
+      block.level = kLevelLive;
+    }
+    DecompTrimColumnsAtGutters(state, which);
+    const bool trimmed = which == GutterTrim::kAllBlocks;
+    EXPECT_EQ(state.blocks[0].rect.right, trimmed ? (kGutterFirst + kReach) * kCell : kLeftPiece.right);
+    EXPECT_EQ(state.blocks[1].rect.left, trimmed ? (kGutterLast - kReach) * kCell : kRightPiece.left);
+    EXPECT_EQ(state.blocks[2].rect, kHead);
   }
 }
 

@@ -1,6 +1,7 @@
 // The order of the passes over the block table.
 #include "layout/decomp/analysis.h"
 #include "layout/decomp/passes/passes.h"
+#include "layout/decomp/scan/scan.h"
 
 namespace velmora {
 namespace {
@@ -38,6 +39,9 @@ void FindStructures(DECOMPSTATE& state, CImage& image) {
   DecompTakeLoneLightScreens(state, image);
   DecompFindGraphicCaptions(state);
   if (state.fullAnalysis) DecompMergeRuledStacks(state);
+  // A speck of a dusty gutter that a piece of a column took in reaches into the column on the other side, and the
+  // two would be resolved into bands that lie across the gutter, read row by row across it.
+  DecompTrimColumnsAtGutters(state, GutterTrim::kAllBlocks);
   DecompResolveOverlaps(state, image);
   if (state.fullAnalysis) {
     DecompMergeBoxContents(state);

@@ -515,21 +515,25 @@ void DecompRefineBlocks(DECOMPSTATE& state) {
 
 namespace {
 
-// The widest white that the lines leave from `left` to `right`.
-int WidestWhiteBetween(const DECOMPSTATE& state, std::span<const DECOMPTEXTLINE> lines, int left, int right) {
+// The widest white that the lines leave, within `bounds` and the gap, that reaches into the gap from `left` to `right`.
+// The edges of the columns on either side stand in the white of the gutter wherever a speck in it was taken into a
+// column, and leave only a part of that white between them; a line that runs on across the gutter leaves no more
+// white there than a word space.
+int WidestWhiteMeeting(const DECOMPSTATE& state, std::span<const DECOMPTEXTLINE> lines, const RECT& bounds, int left,
+                       int right) {
   std::vector<std::pair<int, int>> inked;
   for (const DECOMPTEXTLINE& line : lines) {
-    for (const DECOMPWORD& word : WordsOf(state, line)) {
-      if (word.rect.right > left && word.rect.left < right) inked.emplace_back(word.rect.left, word.rect.right);
-    }
+    for (const DECOMPWORD& word : WordsOf(state, line)) inked.emplace_back(word.rect.left, word.rect.right);
   }
+  const int last = std::max(bounds.right, right);
+  inked.emplace_back(last, last);
   std::ranges::sort(inked);
-  int widest = 0, white_from = left;
+  int widest = 0, white_from = std::min(bounds.left, left);
   for (const auto& [from, to] : inked) {
-    widest = std::max(widest, from - white_from);
+    if (from > left && white_from < right) widest = std::max(widest, std::min(from, last) - white_from);
     white_from = std::max(white_from, to);
   }
-  return std::max(widest, right - white_from);
+  return widest;
 }
 
 // The wide word spaces of the lines of `head` that lie clear of the gaps.
@@ -578,7 +582,7 @@ std::vector<int> CutsOfColumnsUnder(const DECOMPSTATE& state, const DECOMPBLOCK&
   const int gutter = std::max(NarrowestGutter(state.inchX), WideSpaceBesideGaps(state, head, gaps) + 1);
   std::vector<int> cuts;
   for (const auto& [left, right] : gaps) {
-    if (WidestWhiteBetween(state, LinesOf(state, head), left, right) < gutter) return {};
+    if (WidestWhiteMeeting(state, LinesOf(state, head), head.rect, left, right) < gutter) return {};
     cuts.push_back((left + right) / 2);
   }
   if (cuts.size() > kMaxColumnCuts) return {};
@@ -604,7 +608,10 @@ RECERR DecompRejoinSplitBlocks(DECOMPSTATE& state) {
     }
     const bool over_columns = HitsThirdBlock(state, Union(head.rect, body.rect), i, j);
     if (split_off && !over_columns) {
+      // The merged block keeps the lower index; when that is the body's, the head's record is gone and the blocks
+      // after it moved up by one, the next of them into its place.
       DecompMergeBlocks(state, i, j);
+      if (j < i) --i;
       continue;
     }
     // The first lines of columns may also have been found as a block of their own, set on above the columns at
@@ -669,7 +676,7 @@ RECERR ReturnColumnTails(DECOMPSTATE& state, int body, bool& returned) {
   const std::span<const DECOMPTEXTLINE> lines = LinesOf(state, block);
   size_t rows = 0;
   while (rows < lines.size() && std::ranges::all_of(gaps, [&](const std::pair<int, int>& gap) {
-           return WidestWhiteBetween(state, lines.subspan(rows, 1), gap.first, gap.second) >= gutter;
+           return WidestWhiteMeeting(state, lines.subspan(rows, 1), block.rect, gap.first, gap.second) >= gutter;
          })) {
     ++rows;
   }

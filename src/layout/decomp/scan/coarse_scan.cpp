@@ -614,6 +614,58 @@ bool OnScreenTiles(DECOMPSTATE& state, const CImage& image, const RECT& box) {
   return state.screenTiles[tile] == ScreenTile::kScreen;
 }
 
+// The pieces of a row of dirt that runs along the baseline of a line's last or first words on over a gutter to the
+// next column. The dirt lies in the line's band, but no mark of a line crosses the paper between two columns, where
+// the dilation would join them over it. The row is a chain of specks and short streaks, each no more than half a
+// letter high, whose gaps the dilation closes; an underline or a rule across the gutter is one solid piece.
+std::vector<bool> DirtAcrossGutters(const InkPieces& pieces, const std::vector<bool>& in_line,
+                                    std::span<const std::pair<int, int>> paper, const RECT& lines_block, int letter) {
+  constexpr int kChainGapCells = 2;  // the white that the first dilation closes between two pieces of a row
+  constexpr int kSolidNumerator = 3, kSolidDenominator = 4;
+  const int count = static_cast<int>(pieces.boxes.size());
+  std::vector<bool> across(static_cast<size_t>(count), false);
+  std::vector<std::pair<int, int>> gutters;
+  std::ranges::copy_if(paper, std::back_inserter(gutters),
+                       [&](const auto& run) { return run.first > lines_block.left && run.second < lines_block.right; });
+  if (gutters.empty()) return across;
+  std::vector<int> low;
+  for (int i = 0; i < count; ++i) {
+    if (!in_line[i] && 2 * Height(pieces.boxes[i]) <= letter) low.push_back(i);
+  }
+  std::ranges::sort(low, {}, [&](int i) { return pieces.boxes[i].left; });
+  // Each piece's chain, as the root of a union-find forest over `low`.
+  std::vector<int> root(low.size());
+  std::iota(root.begin(), root.end(), 0);
+  const auto find = [&](int k) {
+    while (root[k] != k) k = root[k] = root[root[k]];
+    return k;
+  };
+  for (size_t k = 0; k < low.size(); ++k) {
+    const RECT& box = pieces.boxes[low[k]];
+    for (size_t next = k + 1; next < low.size() && pieces.boxes[low[next]].left <= box.right + kChainGapCells; ++next) {
+      const RECT& other = pieces.boxes[low[next]];
+      if (other.top <= box.bottom && other.bottom >= box.top)
+        root[find(static_cast<int>(next))] = find(static_cast<int>(k));
+    }
+  }
+  std::vector<RECT> chain_box(low.size());
+  std::vector<int64_t> chain_cells(low.size(), 0);
+  for (size_t k = 0; k < low.size(); ++k) {
+    const int chain = find(static_cast<int>(k));
+    chain_box[chain] = chain_cells[chain] == 0 ? pieces.boxes[low[k]] : Union(chain_box[chain], pieces.boxes[low[k]]);
+    chain_cells[chain] += pieces.cells[low[k]];
+  }
+  for (size_t k = 0; k < low.size(); ++k) {
+    const int chain = find(static_cast<int>(k));
+    const RECT& box = chain_box[chain];
+    const bool is_broken = kSolidDenominator * chain_cells[chain] < kSolidNumerator * int64_t{Width(box)} * Height(box);
+    const bool crosses =
+        std::ranges::any_of(gutters, [&](const auto& run) { return box.left <= run.first && box.right >= run.second; });
+    across[low[k]] = 2 * Height(box) <= letter && is_broken && crosses;
+  }
+  return across;
+}
+
 // Takes out of the page, before the dilation, the specks of dust that stand away from the lines of print: the pieces
 // of ink no more than half as high and wide as the page's letters, off the band of every line, beside and a little
 // above and below its letters, and not in a row of leader dots. Full stops, commas and the dots of an i stand in the
@@ -655,17 +707,21 @@ void EraseDustOffTheLines(DECOMPSTATE& state, const CImage& image) {
     }
     return 2 * inside >= static_cast<int64_t>(Width(box)) * Height(box);
   };
+  const std::vector<bool> bridges_gutter = DirtAcrossGutters(pieces, in_line, paper, lines_block, letter);
   std::vector<int> off_band;
   std::vector<RECT> specks;
+  std::vector<bool> across_gutter;
   for (int i = 0; i < std::ssize(pieces.boxes); ++i) {
     const RECT& box = pieces.boxes[i];
     const int most = in_margin(box) ? kLargestMarginClumpInLetters * letter : letter;
     const bool small = Height(box) < most && Width(box) < most;
-    if (small ? touches_band(box)
-              : !IsHair(box, pieces.cells[i], letter, HairThickness::kDustyHair) || mostly_in_band(box))
+    const bool bridges = bridges_gutter[i];
+    if (!bridges && (small ? touches_band(box)
+                           : !IsHair(box, pieces.cells[i], letter, HairThickness::kDustyHair) || mostly_in_band(box)))
       continue;
     off_band.push_back(i);
     specks.push_back(box);
+    across_gutter.push_back(bridges);
   }
   const std::vector<bool> in_leader = InLeaders(specks, state.CellsX(kLeaderReachParts), kLeastLoneLeaderDots);
   // The dots of a screen are no dust. Only a page that counts as thick with dust has its specks looked at for them.
@@ -735,7 +791,7 @@ void EraseDustOffTheLines(DECOMPSTATE& state, const CImage& image) {
   }
   const PixelRows rows = CellRows(state, state.redImage);
   for (size_t k = 0; k < off_band.size(); ++k) {
-    if (!is_dust[k]) continue;
+    if (!is_dust[k] && !across_gutter[k]) continue;
     const RECT& box = specks[k];
     for (int y = box.top; y < box.bottom; ++y) {
       for (int x = box.left; x < box.right; ++x) {
@@ -878,7 +934,7 @@ bool DecompCoarseScan(DECOMPSTATE& state, CImage& image) {
   return NeedsMoreDilation(state, image);
 }
 
-void DecompTrimColumnsAtGutters(DECOMPSTATE& state) {
+void DecompTrimColumnsAtGutters(DECOMPSTATE& state, GutterTrim which) {
   if (state.gutterCells.empty() || state.lineLetterCells.empty()) return;
   const int width = state.redWidth, reach = state.dilate + state.letterCells / kLineMarkParts;
   const RECT bounds = CellBounds(state);
@@ -886,7 +942,8 @@ void DecompTrimColumnsAtGutters(DECOMPSTATE& state) {
     return AnyCellSet(state.lineLetterCells, width, Intersection({x, cells.top, x + 1, cells.bottom}, bounds));
   };
   for (DECOMPBLOCK& block : state.OpenBlocks()) {
-    if (block.IsDead() || block.type != BlockKind::kPlain || 2 * Height(block.rect) < state.pageHeight) continue;
+    const bool is_column = 2 * Height(block.rect) >= state.pageHeight;
+    if (block.IsDead() || block.type != BlockKind::kPlain || (which == GutterTrim::kColumns && !is_column)) continue;
     RECT cells = ToCells(state, block.rect);
     for (const auto& [first, last] : state.gutterCells) {
       // The letters of the block's own lines run on from its column into the gutter up to the first white.

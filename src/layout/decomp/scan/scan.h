@@ -20,10 +20,13 @@ void DecompScanObjects(DECOMPSTATE& state, CImage& image);
 // Makes plain blocks of what is left. True when there are too many, and the scan must be repeated with more dilation.
 bool DecompCoarseScan(DECOMPSTATE& state, CImage& image);
 void DecompCoarseScanRepeat(DECOMPSTATE& state, CImage& image);
-// On a page thick with dust, ends the sides of the plain blocks as high as half the page, its columns, that stand in a
-// gutter where the letters of their lines end, a line's closing mark and the dilation's margin past them, leaving the
-// dust of the gutter out.
-void DecompTrimColumnsAtGutters(DECOMPSTATE& state);
+// Which plain blocks have their sides in a gutter trimmed: after the scan, the columns alone; before the overlaps
+// are resolved, also the pieces of a column that specks of the gutter folded or taken in by the blocks widened.
+enum class GutterTrim { kColumns, kAllBlocks };
+// On a page thick with dust, ends the sides of the plain blocks as high as half the page, its columns, or of all plain
+// blocks, that stand in a gutter where the letters of their lines end, a line's closing mark and the dilation's
+// margin past them, leaving the dust of the gutter out.
+void DecompTrimColumnsAtGutters(DECOMPSTATE& state, GutterTrim which = GutterTrim::kColumns);
 // True when most plain blocks reach into another, or there are more such pairs than half the blocks: the dilation has
 // not yet joined the pieces of the text.
 bool DecompMostlyOverlapping(const DECOMPSTATE& state);
