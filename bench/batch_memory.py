@@ -3,7 +3,7 @@
 
     bench/batch_memory.py FOLDER... [--lengths 24,96,192,384] [--rounds 3] [--lib build/release/lib/libvelmora.so]
         [--heap] [--repeat N] [--shuffle SEED] [--sample] [--maps] [--peak] [--setting NAME=VALUE]...
-        [--preload LIBRARY]
+        [--preload LIBRARY] [--pipe]
         (from the project's root, after scripts/build release; for --peak, `cmake --build build/release -t peak_blocks`)
 
 The pages are the TIFF files of the folders, taken in order and over again, under new names, until a batch is as
@@ -43,6 +43,14 @@ memory that stays resident. Once the batch is read, before the library stops, th
 have given back what they can (`malloc_trim`): what a process keeps with no page in work, which is what pages read
 before would leave behind, apart from the pages that happened to be in work together at the peak.
 
+With --pipe, each batch's process tells through the library's log how full its pipe of pages is at every page that
+enters it, is taken up for recognition, is recognised or leaves it, and a thread of the process reads its resident
+memory every 10 ms: the table gives, for each reading of the batch, the mean pages in the pipe and in recognition,
+the share of its time with the pipe full and with as many pages in recognition as the pipe holds, the pages in
+recognition in each sixteenth of it, and how full the pipe was at its most resident moment. A short batch whose pipe
+never holds as many pages in work as a long one's does is in another state, and a long batch that peaks higher from
+that alone peaks where its pipe is fullest; one that peaks higher with its pipe as full holds more from what it read.
+
 With --peak, each batch runs with build/release/bench/peak_blocks.so preloaded, which keeps what the resident memory
 held at its most: the large blocks then in use (those that the allocator maps on their own) by the function that
 asked for them, and the resident memory of each thread's heap, by the functions that started the threads that
@@ -73,6 +81,10 @@ SAMPLE_SECONDS = 0.01
 MAPS_LOG = "BATCH_MEMORY_MAPS_LOG"
 MAPS_SECONDS = 0.05
 MAPS_TOLERANCE = 1.0  # MB
+PIPE_LOG = "BATCH_MEMORY_PIPE_LOG"
+PIPE_SECONDS = 0.01
+PIPE_TRACE = re.compile(r"^(\d+) t\d+ batch/\d \S+ pipe (\w+): (\d+) pages, (\d+) waiting, (\d+) in recognition,"
+                        r" (\d+) recognised")
 PEAK_LOG = "PEAK_BLOCKS_LOG"
 PEAK_PRELOAD = ROOT / "build/release/bench/peak_blocks.so"
 PEAK_SITES = 12
@@ -203,6 +215,14 @@ def sample_blocks(libc, samples, done):
         samples.append((time.monotonic(), blocks_in_use(libc)))
 
 
+def sample_resident(residents, done):
+    """Until `done` is set, the time in milliseconds and the resident megabytes every PIPE_SECONDS."""
+    page_bytes = os.sysconf("SC_PAGE_SIZE")
+    while not done.wait(PIPE_SECONDS):
+        pages = int(Path("/proc/self/statm").read_text().split()[1])
+        residents.append((time.monotonic() * 1000, pages * page_bytes / 2**20))
+
+
 def read_batch(library, pages, document, heap_log, repeat=1):
     """The child: the batch, `repeat` times, then the library's stop; with a log, the heap's figures as each page is
     written, and a line that ends each reading; with a sample log, the blocks in use through the batch and after it."""
@@ -220,6 +240,11 @@ def read_batch(library, pages, document, heap_log, repeat=1):
     watcher = threading.Thread(target=watch_maps, args=(ctypes.CDLL(None), most, maps_done)) if maps_log else None
     if watcher:
         watcher.start()
+    pipe_log = os.environ.get(PIPE_LOG)
+    residents, readings_started, pipe_done = [], [], threading.Event()
+    pipe_sampler = threading.Thread(target=sample_resident, args=(residents, pipe_done)) if pipe_log else None
+    if pipe_sampler:
+        pipe_sampler.start()
     names = (ctypes.c_char_p * (len(pages) + 1))(*map(os.fsencode, pages), None)
     callback = None
     log = open(heap_log, "w") if heap_log else None
@@ -231,6 +256,7 @@ def read_batch(library, pages, document, heap_log, repeat=1):
             print(json.dumps(heap_figures(libc)), file=log)
             return 1
     for _ in range(repeat):
+        readings_started.append(time.monotonic() * 1000)
         velmora.kRecProcessPagesExU8(0, os.fsencode(document), names, callback, None, None)
         if log:
             print(json.dumps({"reading_ended": True}), file=log, flush=True)
@@ -238,6 +264,10 @@ def read_batch(library, pages, document, heap_log, repeat=1):
         done.set()
         sampler.join()
         Path(sample_log).write_text(json.dumps({"samples": samples, "after": blocks_in_use(ctypes.CDLL(None))}))
+    if pipe_sampler:
+        pipe_done.set()
+        pipe_sampler.join()
+        Path(pipe_log).write_text(json.dumps({"resident": residents, "readings": readings_started}))
     if watcher:
         maps_done.set()
         watcher.join()
@@ -273,6 +303,11 @@ def child_environment(heap_log, options):
         environment[PEAK_LOG] = str(options["peak_log"])
     if options.get("maps_log"):
         environment[MAPS_LOG] = str(options["maps_log"])
+    if options.get("pipe_log"):
+        environment[PIPE_LOG] = str(options["pipe_log"])
+        # The pipe's account is written at a level of detail that the recognition's traces of every line lie beyond.
+        environment["VELMORA_LOG"] = str(options["pipe_trace"])
+        environment["VELMORA_LOG_LEVEL"] = "5"
     if options.get("sample_log"):
         environment[SAMPLE_LOG] = str(options["sample_log"])
         # The caches of small freed blocks that each thread keeps would count as blocks in use.
@@ -376,6 +411,46 @@ def print_peak(peak_log):
         print(f"{'heaps':>10} {megabytes:6.2f} MB in {count:>3} of threads started by {starters}")
 
 
+def print_pipe(pipe_log, pipe_trace):
+    """For each reading: how full the pipe was on the mean, how often full, in each sixteenth, and at the most
+    resident moment."""
+    figures = json.loads(pipe_log.read_text())
+    pipe_log.unlink()
+    events = [tuple(map(int, (found[1], *found.groups()[2:]))) for found in
+              map(PIPE_TRACE.match, pipe_trace.read_text().splitlines()) if found]
+    pipe_trace.unlink()
+    if not events:
+        return
+    capacity = max(pages for _, pages, *_ in events)
+    starts = figures["readings"] + [float("inf")]
+    print(f"{'reading':>10} {'pages, mean':>12} {'full':>6} {'in recognition, mean':>21} {'all':>6}"
+          f" {'at the most resident: MB':>25} {'when':>5} {'pages':>6} {'in recognition':>15}")
+    for number in range(len(starts) - 1):
+        steps = [event for event in events if starts[number] <= event[0] < starts[number + 1]]
+        residents = [row for row in figures["resident"] if starts[number] <= row[0] < starts[number + 1]]
+        if len(steps) < 2 or not residents:
+            continue
+        first, span = steps[0][0], max(steps[-1][0] - steps[0][0], 1)
+        weighted = {"pages": 0.0, "full": 0.0, "reading": 0.0, "all": 0.0}
+        sixteenths = [[0.0, 0.0] for _ in range(SIXTEENTHS)]
+        for (moment, pages, _, reading, _), (following, *_) in zip(steps, steps[1:]):
+            weight = following - moment
+            weighted["pages"] += pages * weight
+            weighted["full"] += weight * (pages == capacity)
+            weighted["reading"] += reading * weight
+            weighted["all"] += weight * (reading == capacity)
+            part = sixteenths[min(int((moment - first) / span * SIXTEENTHS), SIXTEENTHS - 1)]
+            part[0] += reading * weight
+            part[1] += weight
+        moment, most = max(residents, key=lambda row: row[1])
+        state = next((event for event in reversed(steps) if event[0] <= moment), (0, 0, 0, 0, 0))
+        print(f"{number + 1:>10} {weighted['pages'] / span:>12.1f} {weighted['full'] / span:>6.0%}"
+              f" {weighted['reading'] / span:>21.1f} {weighted['all'] / span:>6.0%} {most:>25.1f}"
+              f" {min(max((moment - first) / span, 0), 1):>5.0%} {state[1]:>6} {state[3]:>15}")
+        print(f"{'in recognition, by sixteenths':>30}" +
+              "".join(f" {total / weight:4.1f}" if weight else "    -" for total, weight in sixteenths))
+
+
 MAPS_COLUMNS = ("resident", "files", "heaps", "heaps in use", "heaps free", "own mappings, stacks")
 
 
@@ -421,6 +496,8 @@ def main():
                         help="print the blocks in use through each batch and after it, the thread caches off (MB)")
     parser.add_argument("--maps", action="store_true",
                         help="print what each batch's resident memory consisted of at its most, and after it (MB)")
+    parser.add_argument("--pipe", action="store_true",
+                        help="print how full each batch's pipe was through it, and at its most resident moment")
     parser.add_argument("--peak", action="store_true",
                         help="print the large blocks and the threads' heaps at each batch's most resident moment")
     parser.add_argument("--setting", action="append", default=[],
@@ -450,7 +527,8 @@ def main():
                     options = {"settings": args.setting, "preload": args.preload,
                                "sample_log": work / "samples.json" if args.sample else None,
                                "maps_log": work / "maps.json" if args.maps else None,
-                               "peak_log": work / "peak.txt" if args.peak else None}
+                               "peak_log": work / "peak.txt" if args.peak else None,
+                               "pipe_log": work / "pipe.json" if args.pipe else None, "pipe_trace": work / "pipe.log"}
                     peak, wall, digest = measure(library, batches[length], work / "document.txt", heap_log,
                                                  args.repeat, options)
                     figures[library][length].append((peak, wall))
@@ -469,6 +547,8 @@ def main():
                         print_maps(work / "maps.json")
                     if args.peak:
                         print_peak(work / "peak.txt")
+                    if args.pipe:
+                        print_pipe(work / "pipe.json", work / "pipe.log")
 
     for library in libraries:
         print(f"\n{library}")

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <regex>
 #include <thread>
 
@@ -327,6 +328,36 @@ TEST_F(Batches, NoPageIsLoadedOnlyToWaitForRoom) {
   EXPECT_THAT(folder.Read("out"), ContainsRegex("first page(.|\\n)*third page"));
   EXPECT_GT(census.most_alive, 0);
   EXPECT_LE(census.most_alive, kRoom + 1);
+}
+
+// The log tells how full the pipe is at each page's steps through it, which is how a batch's memory is told from the
+// pages that it had in work at once: every page enters, is taken up, is recognised and leaves once, the pages counted
+// in each state add up to those in the pipe, and the pipe never holds more than its room.
+TEST_F(Batches, TheLogTellsHowFullThePipeIs) {
+  constexpr int kSlots = 3, kRoom = kSlots - 1;
+  files = {files[0], files[1], files[2], files[0], files[1], files[2]};
+  kRecSetIntSettingU8(0, "Kernel.RPP.PLen", kSlots);
+  ASSERT_TRUE(SetLogFile(folder.Path("log"), LogLevel::kDetail));
+  EXPECT_EQ(Run(kRecProcessPagesExU8, "document"), REC_OK);
+  SetLogFile("");
+  static const std::regex kPipe(R"(pipe (\w+): (\d+) pages, (\d+) waiting, (\d+) in recognition, (\d+) recognised)");
+  const std::string log = folder.Read("log");
+  std::map<std::string, int> events;
+  int most = 0, last = -1;
+  for (auto line = std::sregex_iterator(log.begin(), log.end(), kPipe); line != std::sregex_iterator(); ++line) {
+    const std::smatch& found = *line;
+    ++events[found[1]];
+    const int pages = std::stoi(found[2]);
+    EXPECT_EQ(pages, std::stoi(found[3]) + std::stoi(found[4]) + std::stoi(found[5])) << found[0];
+    most = std::max(most, pages);
+    last = pages;
+  }
+  const int count = static_cast<int>(files.size());
+  EXPECT_EQ(events,
+            (std::map<std::string, int>{{"entered", count}, {"left", count}, {"recognised", count}, {"taken", count}}))
+      << log;
+  EXPECT_EQ(most, kRoom);
+  EXPECT_EQ(last, 0);
 }
 
 // The pixels of the pages in the pipe are bounded by as many pages as it holds, of the size that the batch's pages have

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "support/log.h"
+
 namespace velmora {
 
 using State = PAGESLOT::State;
@@ -11,6 +13,15 @@ void CPagePipe::Announce(Change change) {
   const std::lock_guard lock(mutex_);
   change();
   changed_.notify_all();
+}
+
+// How full the pipe is as a page enters, is taken up, is recognised or leaves: a batch whose memory is measured tells
+// by it how many pages were in work at its most resident moment.
+void CPagePipe::TraceDepth(const char* event) const {
+  if (!LogEnabled(LogLevel::kDetail)) return;
+  const auto in_state = [&](State state) { return std::ranges::count(slots_, state, &PAGESLOT::state); };
+  Log(LogModule::kBatch, LogLevel::kDetail, "pipe %s: %d pages, %d waiting, %d in recognition, %d recognised", event,
+      slots_.size(), in_state(State::kLoaded), in_state(State::kBusy), in_state(State::kRecognized));
 }
 
 std::optional<int> CPagePipe::TakeFile() {
@@ -43,6 +54,7 @@ bool CPagePipe::Push(PAGESLOT slot) {
   pixels_entered_ += slot.pixels;
   ++pages_entered_;
   slots_.push_back(std::move(slot));
+  TraceDepth("entered");
   changed_.notify_all();
   return true;
 }
@@ -64,6 +76,7 @@ PAGESLOT* CPagePipe::Get() {
     const auto waiting = std::ranges::find(slots_, State::kLoaded, &PAGESLOT::state);
     if (waiting != slots_.end()) {
       waiting->state = State::kBusy;
+      TraceDepth("taken");
       return &*waiting;
     }
     if (loaders_ == 0) break;
@@ -75,6 +88,7 @@ void CPagePipe::SetRecognized(PAGESLOT& slot, bool pixels_released) {
   Announce([&] {
     slot.state = State::kRecognized;
     if (pixels_released) slot.pixels = 0;
+    TraceDepth("recognised");
   });
 }
 
@@ -84,6 +98,7 @@ std::optional<PAGESLOT> CPagePipe::Pop() {
   if (slots_.empty()) return {};
   PAGESLOT slot = std::move(slots_.front());
   slots_.pop_front();
+  TraceDepth("left");
   changed_.notify_all();
   return slot;
 }

@@ -59,6 +59,8 @@ class CPagePipe {
   template <class Change>
   void Announce(Change change);
   bool HasRoomFor(size_t pixels) const;
+  // Under the mutex.
+  void TraceDepth(const char* event) const;
 
   std::mutex mutex_;
   std::condition_variable changed_;
