@@ -19,11 +19,14 @@
 #include "recognition/post/pdf_links.h"
 #include "recognition/post/post_process.h"
 #include "recognition/post/strict.h"
+#include "spell/spell.h"
 #include "support/text.h"
 #include "support/unicode.h"
+#include "tests/support/environment_scope.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
 #include "tests/support/page_painter.h"
+#include "tests/support/temp_folder.h"
 #include "text/align_strings.h"
 #include "text/characters/character_state.h"
 
@@ -288,6 +291,55 @@ TEST_F(PostProcessing, AnInitialBeforeACapitalisedWordStaysApart) {
   }
 }
 
+// A dictionary of the test's own words, written before the library starts and looks for it.
+struct GaugeDictionary {
+  GaugeDictionary() {
+    folder.Write("en.aff", "SET UTF-8\n");
+    folder.Write("en.dic", "4\nA\ngauge\nGauges\nwas\n");
+  }
+  TempFolder folder;
+  const EnvironmentScope dictionary_folders{"DICPATH", folder.Path()};
+};
+
+// The letters of a drop capital beside its lines, with the page's dictionaries. The dictionary comes first among the
+// bases, before the library starts.
+class DropCapitalsWithDictionaries : private GaugeDictionary, public PostProcessing {
+ protected:
+  void SetUp() override {
+    LANG_ENA languages = {};
+    languages[LANG_ENG] = 1;
+    ASSERT_EQ(ChkAddEnabledLangDicts(languages, &check_), REC_OK);
+  }
+  void TearDown() override { ChkFreeCheckHandle(check_); }
+
+  HCHK check_ = nullptr;
+};
+
+// A capital that opens its word is drawn as far from the rest as the "A" of "A gauge was set" from "gauge", and a
+// text layer may hold no space after either, so the dictionaries tell them apart: a letter that is a word before a
+// word that they know, whose join they do not know, stays a word of its own, with a space put in where the layer
+// has none; a capital whose join with the rest they know, or whose rest they do not know, opens its word.
+TEST_F(DropCapitalsWithDictionaries, AOneLetterWordBeforeAKnownWordStaysApart) {
+  struct Case {
+    std::u16string_view line, text;
+  };
+  const Case cases[] = {
+      {u"A gauge was", u"A gauge was\nsit amet here\n"}, {u"Agauge was", u"A gauge was\nsit amet here\n"},
+      {u"G auges was", u"Gauges was\nsit amet here\n"},  {u"Gauges was", u"Gauges was\nsit amet here\n"},
+      {u"A gaug was", u"Agaug was\nsit amet here\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.line));
+    letters = CLetterCont();
+    AddLine(c.line, 160, 100);
+    AddLine(u"sit amet here", 200, 140);
+    SetBox(letters[0], {100, 75, 150, 140});
+    FlagDropCapLetters(letters, check_);
+    EXPECT_EQ(Text(), c.text);
+    EXPECT_EQ(Marked([](const LETTER& l) { return HasStyle(l, STY_DROPCAP); }), c.line.substr(0, 1));
+  }
+}
+
 // A contents line as a 300 dpi page reads it: an entry, a leader of many small dots and the page number. The dots are
 // no letters of the line: counted as letters they made its print as small as a dot, and the entry's first word, five
 // times as tall, was taken for a raised initial and joined to the next word ("Salesand revenue").
@@ -327,15 +379,44 @@ TEST_F(PostProcessing, ADropCapitalOpenedByAQuotationMarkJoinsItsWord) {
   }
 }
 
-// A tall sign beside the first two lines, alone on the third, is an initial when a letter or digit closes it: a
-// quotation mark or a full stop on its own is not.
+// An office suite sets the quotation mark that opens a paragraph as a drop capital of its own, whose box, as tall as
+// its font, reaches below the paragraph's short lines: the sort by base lines puts it after them on a line of its
+// own, or at the start of the heading below them. It opens the paragraph's first word, a capitalised one too, and
+// the heading keeps its words.
+TEST_F(PostProcessing, AQuotationMarkSetAsADropCapitalOfItsOwnOpensItsParagraph) {
+  struct Case {
+    const char* name;
+    std::u16string_view line;
+    std::u16string_view text;
+  };
+  const Case cases[] = {
+      {"on a line of its own", u"\u201C ", u"\u201CNeap tides were\nweaker than\n"},
+      {"before a heading", u"\u201CResults 5", u"\u201CNeap tides were\nweaker than\nResults 5\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    letters = CLetterCont();
+    AddLine(u"Neap tides were", 200, 100);
+    AddLine(u"weaker than", 200, 140);
+    const int quote = letters.Count();
+    AddLine(c.line, 120, 180);
+    SetBox(letters[quote], {120, 70, 190, 200});
+    FlagDropCapLetters(letters);
+    EXPECT_EQ(Text(), c.text);
+    EXPECT_EQ(Marked([](const LETTER& l) { return HasStyle(l, STY_DROPCAP); }), u"\u201C");
+  }
+}
+
+// A tall sign beside the first two lines, alone on the third, is an initial when a letter or digit closes it, or when
+// it is a quotation mark that opens a quotation and closes none, as an office suite sets one alone as a drop capital
+// before its paragraph: an apostrophe, a mark that may close a quotation or a full stop on its own is not.
 TEST_F(PostProcessing, ASpanningInitialMustEndInALetterOrFullStop) {
   struct Case {
     char16_t sign;
     bool initial;
   };
-  for (const Case c :
-       {Case{u'X', true}, Case{u'7', true}, Case{u'\'', false}, Case{u'\u201C', false}, Case{u'.', false}}) {
+  for (const Case c : {Case{u'X', true}, Case{u'7', true}, Case{u'\'', false}, Case{u'\u201C', true},
+                       Case{u'\u201E', true}, Case{u'\u201D', false}, Case{u'\u2019', false}, Case{u'.', false}}) {
     SCOPED_TRACE(static_cast<int>(c.sign));
     letters = CLetterCont();
     AddLine(u"first line", 200, 100);

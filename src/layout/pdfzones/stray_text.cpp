@@ -8,6 +8,7 @@
 #include "geometry/rect.h"
 #include "image/image_rows.h"
 #include "layout/pdfzones/decomp_pdf.h"
+#include "page/characters/letter_ink.h"
 #include "page/images/page_geometry.h"
 #include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
@@ -241,6 +242,21 @@ void CutLayerLinesOutOfGraphics(CPage& page, std::span<const LETTER> letters) {
   }
 }
 
+// A letter more than this many times as tall as the common letters of the layer is tried by its ink.
+constexpr int kTallLetterRatio = 2;
+
+// Whether most of a tall letter's own ink lies in a text zone, though the middle of its box lies in none: the box of a
+// glyph is the cell of its font, and a drop capital's quotation mark, whose ink stands at the top of a cell four lines
+// high, beside its paragraph's first line, is no stray text to be zoned apart.
+bool InkLiesInAZone(const CPage& page, std::span<const LETTER> letters, size_t index, int common_height) {
+  const CImage* bw = page.GetImage(II_BW);
+  if (!bw || !bw->HasPixels() || letters[index].height <= kTallLetterRatio * common_height) return false;
+  const int64_t own = OwnInkIn(*bw, Box(letters[index]), letters, index);
+  return own > 0 && std::ranges::any_of(page.OCRZones(), [&](const auto& zone) {
+           return zone->type == ZT_FLOW && 2 * OwnInkInZone(*bw, *zone, letters, index) > own;
+         });
+}
+
 // The text layer that the merge reads into the page's zones. A page whose layer holds little more than a header or a
 // footer is zoned from its image alone, and the merge still reads that layer into the zones found there.
 const CLetterCont* MergedLayer(const CPage& page) {
@@ -263,7 +279,14 @@ void ZoneStrayTextLayer(CPage& page) {
   DropGraphicsOfLetters(page, stray);
   CutLayerLinesOutOfGraphics(page, stray);
   GrowZonesOverWordEnds(page, stray);
-  std::erase_if(stray, [&](const LETTER& letter) { return !IsUprightLayerText(letter) || LiesInAZone(page, letter); });
+  const int common_height = CommonLetterHeight(stray);
+  std::vector<LETTER> unzoned;
+  for (size_t i = 0; i < stray.size(); ++i) {
+    const bool held =
+        !IsUprightLayerText(stray[i]) || LiesInAZone(page, stray[i]) || InkLiesInAZone(page, stray, i, common_height);
+    if (!held) unzoned.push_back(stray[i]);
+  }
+  stray = std::move(unzoned);
   if (stray.empty()) return;
   letters.Attach(std::move(stray));
 

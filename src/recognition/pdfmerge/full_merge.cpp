@@ -286,6 +286,7 @@ class FullMerge {
     SettleUntrustedLetters(sa, na, placed);
     DecideWordEnds(sa, na, placed);
     AddBoundarySpaces(sa, na, core_first, core_end, placed);
+    KeepLineEndBefore(sa, placed);
     shift_ += out_.GetCount() - count_before;
   }
 
@@ -896,6 +897,18 @@ class FullMerge {
         IsSpaceObject(rec_, core_first) && StartOf(rec_[core_first]) <= StartOf(run_first) + lean_before) {
       InsertSpace(first_at, run_first.letter.left, run_first.letter.top, &placed);
     }
+  }
+
+  // A run that opens a line of the PDF keeps the PDF's line end before it where the letter before it in the output
+  // neither is a space nor ends a line: the run before it, taken over recognition's letters, took recognition's line
+  // ends, and recognition read the line as going on beside a drop capital, whose lines it took for one ("hedge
+  // andvisited", "so thetable" where the PDF ends a line after "and" and after "the").
+  void KeepLineEndBefore(int sa, Placement& placed) {
+    const int first_at = placed.Of(sa);
+    if (sa == 0 || first_at <= 0 || !pdf_[sa - 1].EndsLine() || IsSpaceObject(pdf_, sa)) return;
+    CVoteObj& before = out_[first_at - 1];
+    if (IsSpaceObject(out_, first_at - 1) || before.EndsLine()) return;
+    before.letter.layout |= POS_LINE_END | POS_WORD_END;
   }
 
   // PDF letters that recognition did not see.

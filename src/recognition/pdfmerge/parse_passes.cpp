@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <numeric>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "image/image.h"
 #include "page/characters/letter_area.h"
+#include "page/characters/letter_ink.h"
 #include "page/form/form_object.h"
 #include "page/form/form_page.h"
 #include "page/letters/letter_lines.h"
@@ -105,9 +107,42 @@ void KeepTurnedLinesWhole(const ParseContext& context, Letters& letters) {
     first = end;
   }
 }
+
+// The zone of a letter whose box reaches into several zones and lies in none for the most part: the one that holds
+// most of its own ink. A drop capital's quotation mark, whose box is as tall as four lines of its paragraph, reaches
+// from the heading above the paragraph down into the heading below it, while its ink stands beside the paragraph's
+// first line ("“Neap tides were weaker", not "“Results"). None where the image shows none of its ink.
+std::optional<int> ZoneOfOwnInk(const ParseContext& context, std::span<const LETTER> letters, size_t index) {
+  const LETTER& letter = letters[index];
+  const CImage* image = context.page.GetImage(II_OCR);
+  if (!image || !image->HasPixels()) return std::nullopt;
+  std::vector<int> reached;
+  for (int z = 0; z < context.zone_count; ++z) {
+    const uint32_t area = LetterAreaInZone(letter, context.Zone(z));
+    if (area == 0 || SkippedForZoning(letter, context.Zone(z))) continue;
+    if (2 * int64_t{area} > Area(letter)) return std::nullopt;
+    reached.push_back(z);
+  }
+  if (reached.size() < 2) return std::nullopt;
+  std::optional<int> best;
+  int64_t most = 0;
+  for (const int z : reached) {
+    const int64_t ink = OwnInkInZone(*image, context.Zone(z), letters, index);
+    if (ink > most) {
+      best = z;
+      most = ink;
+    }
+  }
+  return best;
+}
+
+// Letters more than this many times as tall as the common letters of the layer are tried by their ink.
+constexpr int kTallLetterRatio = 2;
+
 }  // namespace
 
 void AssignPdfZones(const ParseContext& context, Letters& letters) {
+  const int common_height = CommonLetterHeight(letters);
   const int zones = context.zone_count;
   for (size_t i = 0; i < letters.size(); ++i) {
     LETTER& letter = letters[i];
@@ -132,6 +167,9 @@ void AssignPdfZones(const ParseContext& context, Letters& letters) {
     if (previous < zones && candidate < previous && 4 * int64_t{area_in(previous)} > Area(letter) &&
         area_in(candidate) <= area_in(previous)) {
       candidate = previous;
+    }
+    if (common_height > 0 && letter.height > kTallLetterRatio * common_height && !IsSpace(letter)) {
+      candidate = ZoneOfOwnInk(context, letters, i).value_or(candidate);
     }
     letter.zone = static_cast<uint16_t>(candidate);
   }

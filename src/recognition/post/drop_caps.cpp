@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "page/letters/letter_store.h"
 #include "recognition/post/letter_flags.h"
+#include "spell/spell.h"
 
 namespace velmora {
 namespace {
@@ -83,7 +85,7 @@ struct Initial {
 
 class ZoneInitials {
  public:
-  explicit ZoneInitials(std::vector<LETTER>& letters) : letters_(letters) {}
+  ZoneInitials(std::vector<LETTER>& letters, HCHK check) : letters_(letters), check_(check) {}
 
   void Flag() {
     for (size_t i = 1; i < letters_.size(); ++i) {
@@ -207,8 +209,9 @@ class ZoneInitials {
       };
       // A sign alone is no initial however far it reaches: the bullet of a list item, whose box a text layer may give
       // the whole height of its font, would be joined to the item's first word. The quotation mark that opens a drop
-      // capital, in whatever language's form, comes with a letter.
-      confirmed = std::ranges::any_of(letters, is_tall) && LinesAdjoin(index, initial) && HoldsALetterOrDigit(letters);
+      // capital, in whatever language's form, comes with a letter, or stands alone before it.
+      confirmed = std::ranges::any_of(letters, is_tall) && LinesAdjoin(index, initial) &&
+                  (HoldsALetterOrDigit(letters) || IsLoneQuote(letters));
     } else if (following == 1 && initial.up + initial.down > 1) {
       confirmed = LinesAdjoin(index, initial) && CanBeInitial(letters);
     } else if (following == 1 && initial.down == 1) {
@@ -270,14 +273,26 @@ class ZoneInitials {
     return initial.end > initial.first && CanBeInitial(LettersOf(initial)) ? std::optional(initial) : std::nullopt;
   }
 
+  static constexpr std::u16string_view kOpeningQuotes = u"'\"‘’‚“”„‹›";
+  // The marks that open a quotation and close none, in whatever language's form: English, German and French.
+  static constexpr std::u16string_view kOnlyOpeningQuotes = u"‘‚“„‹«";
+
+  // An office suite sets the quotation mark that opens a paragraph as a drop capital of its own, before the
+  // paragraph's first letter ("“Neap tides were weaker"). A mark that may close a quotation, or an apostrophe, is
+  // no initial alone.
+  static bool IsLoneQuote(std::span<const LETTER> letters) {
+    return letters.size() == 1 && kOnlyOpeningQuotes.find(letters.front().code) != kOnlyOpeningQuotes.npos;
+  }
+
   static bool CanBeInitial(std::span<const LETTER> letters) {
-    constexpr std::u16string_view kOpeningQuotes = u"'\"‘’‚“”„‹›";
     if (letters.empty()) return false;
     const auto first_fits = [&](WCHAR code) {
       return ChrUIsAlNum(code) || kOpeningQuotes.find(code) != kOpeningQuotes.npos;
     };
     const auto last_fits = [](WCHAR code) { return ChrUIsAlNum(code) || code == '.'; };
-    // A lone quotation mark or full stop is no initial: the first letter must open it and the last close it.
+    // An opening quotation mark may stand alone; otherwise the first letter must open the initial and the last close
+    // it, so that a lone full stop or a closing mark is none.
+    if (IsLoneQuote(letters)) return true;
     return first_fits(letters.front().code) && last_fits(letters.back().code) &&
            std::ranges::all_of(letters.subspan(1, letters.size() - std::min<size_t>(letters.size(), 2)),
                                [](const LETTER& letter) { return ChrUIsAlNum(letter.code); });
@@ -341,28 +356,73 @@ class ZoneInitials {
     return (initial.charInfo & CHARINFO_FROM_PDF) && (space.charInfo & CHARINFO_FROM_PDF);
   }
 
+  bool Knows(const std::u16string& word) const {
+    int verdict = kVerdictNotFound;
+    return !Failed(ChkEngineWord(check_, word.c_str(), &verdict, nullptr, 0, nullptr)) && verdict >= kVerdictAccepted;
+  }
+
+  // Whether a one-letter initial is a word of its own before the word beside it, as the "A" of "A gauge was set":
+  // a capital that opens its word is drawn at the same distance from the rest, and a text layer may hold no space
+  // after either, so only the dictionaries tell the two apart. They must know both words and not their join ("A" and
+  // "gauge" but not "Agauge"); a word that an initial opens reads whole ("Gauges", "On").
+  bool IsWordBeforeWord(std::span<const LETTER> initial, int rest) const {
+    if (!check_ || initial.size() != 1 || !ChrUIsAlpha(initial.front().code)) return false;
+    std::u16string alone(1, initial.front().code), next;
+    for (int i = rest; i < std::ssize(letters_) && !IsSpace(letters_[i]); ++i) {
+      next.push_back(letters_[i].code);
+      if (EndsWord(letters_[i]) || EndsLine(letters_[i])) break;
+    }
+    return !next.empty() && Knows(alone) && Knows(next) && !Knows(alone + next);
+  }
+
+  // Puts a space between the initial and the letters right after it, which a text layer gave no space, as a browser
+  // draws the "A" of "A gauge was set" set as a drop capital.
+  void PartFromNextWord(const Initial& initial) {
+    LETTER& last = letters_[initial.end - 1];
+    const LETTER& next = letters_[initial.end];
+    LETTER space = next;
+    space.code = u' ';
+    space.left = LetterCoordinate(Right(last));
+    space.width = LetterCoordinate(std::max(1, next.left - Right(last)));
+    ClearLayout(space, POS_END_MASK);
+    space.charInfo &= ~CHARINFO_FROM_PDF;
+    SetLayout(last, POS_WORD_END);
+    letters_.insert(letters_.begin() + initial.end, space);
+  }
+
   // Numbers, list labels such as "A." and a letter before a word of its own stay words of their own.
   void JoinToWord(const Initial& initial) {
     const std::span<LETTER> letters = LettersOf(initial);
     const auto count = [&](bool (*test)(WCHAR)) { return std::ranges::count_if(letters, test, &LETTER::code); };
     const auto marks = count(ChrUIsPunct);
-    const bool is_number = marks <= 1 && count(ChrUIsDigit) + marks == std::ssize(letters);
+    const auto digits = count(ChrUIsDigit);
+    const bool is_number = digits > 0 && marks <= 1 && digits + marks == std::ssize(letters);
     // A label's mark closes it; a quotation mark before the letter opens the word that the initial begins.
     const bool is_label = letters.size() == 2 && marks == 1 && count(ChrUIsAlpha) == 1 && ChrUIsAlpha(letters[0].code);
     if (is_number || is_label || initial.end == std::ssize(letters_)) return;
-    if (!IsSpace(letters_[initial.end]) || EndsLine(letters_[initial.end])) return;
-    if (OpensTitleCaseWord(initial.end + 1) || IsTextLayerSpace(letters.back(), letters_[initial.end])) return;
+    if (!IsSpace(letters_[initial.end])) {
+      if (IsWordBeforeWord(letters, initial.end)) PartFromNextWord(initial);
+      return;
+    }
+    if (EndsLine(letters_[initial.end])) return;
+    // A quotation mark set as an initial of its own opens the word beside it, whatever the word.
+    if (!IsLoneQuote(letters) &&
+        (OpensTitleCaseWord(initial.end + 1) || IsTextLayerSpace(letters.back(), letters_[initial.end]) ||
+         IsWordBeforeWord(letters, initial.end + 1))) {
+      return;
+    }
     ClearLayout(letters.back(), POS_WORD_END);
     letters_.erase(letters_.begin() + initial.end);
   }
 
   std::vector<LETTER>& letters_;
+  HCHK check_;
   std::vector<Line> lines_;
 };
 
 }  // namespace
 
-void FlagDropCapLetters(CLetterCont& letters) {
+void FlagDropCapLetters(CLetterCont& letters, HCHK check) {
   std::vector<LETTER> result;
   result.reserve(letters.Letters().size());
   for (auto first = letters.begin(); first != letters.end();) {
@@ -370,7 +430,7 @@ void FlagDropCapLetters(CLetterCont& letters) {
         std::find_if(first, letters.end(), [&](const LETTER& letter) { return letter.zone != first->zone; });
     std::vector<LETTER> zone(first, end);
     // The lines of a table lie side by side, so each would seem to reach the next.
-    if (!IsBarcodeOrMark(*first) && !IsInTable(*first)) ZoneInitials(zone).Flag();
+    if (!IsBarcodeOrMark(*first) && !IsInTable(*first)) ZoneInitials(zone, check).Flag();
     result.insert(result.end(), zone.begin(), zone.end());
     first = end;
   }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <velmora/letters.h>
+#include <velmora/spell_check.h>
 #include <velmora/zones.h>
 
 #include <span>
@@ -12,8 +13,9 @@ namespace velmora {
 
 class CLetterCont;
 
-// Marks drop capitals and raised initials, and joins them to the rest of their word.
-void FlagDropCapLetters(CLetterCont& letters);
+// Marks drop capitals and raised initials, and joins them to the rest of their word; the check handle's dictionaries,
+// when given, tell a one-letter word before the next word from a capital that opens it.
+void FlagDropCapLetters(CLetterCont& letters, HCHK check = nullptr);
 // Marks superscripts and subscripts.
 void FlagIndexLetters(std::span<LETTER> letters);
 // Snaps the letters' sizes to the few that are common on the page.

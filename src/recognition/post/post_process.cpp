@@ -147,7 +147,7 @@ class PostProcessor {
       ChkText(page_.Handle(), page_.GetHCHK());
     });
     Attempt([&] {
-      FlagDropCapLetters(letters_);
+      FlagDropCapLetters(letters_, page_.GetHCHK());
       Show("FlagDropCapLetters");
       FlagIndexLetters(letters_.Letters());
       Show("FlagIndexLetters");

@@ -2740,6 +2740,48 @@ TEST_F(PdfText, WordsBesideADropCapitalStayApart) {
   }
 }
 
+// ReportLab's drop capitals of three lines beside paragraphs of two, the capital drawn before its lines: recognition
+// reads the two lines as one, and the text layer's line end after the first line's last word was lost, which ran it
+// into the next line's first word ("so thetable").
+constexpr std::string_view kShortParagraphsBesideDropCapitals = R"(from reportlab.pdfgen import canvas
+from reportlab.pdfbase import pdfmetrics
+from reportlab.pdfbase.ttfonts import TTFont
+pdfmetrics.registerFont(TTFont("Body", "/usr/share/fonts/truetype/lato/Lato-Regular.ttf"))
+pdfmetrics.registerFont(TTFont("Bold", "/usr/share/fonts/truetype/lato/Lato-Bold.ttf"))
+c = canvas.Canvas("drop.pdf", pagesize=(595, 842))
+y = 780
+for head, capital, lines in (
+        ("Section 3", "R", ["eadings from the third week were lost when the logbook fell into the harbour, so the",
+                            "table gives the remaining weeks only, and the notes say why."]),
+        ("Section 4", "O", ["n still evenings the bees returned early; in gusty weather they stayed near the hedge and",
+                            "visited the clover instead."])):
+    c.setFont("Bold", 13)
+    c.drawString(50, y, head)
+    y -= 22
+    size = 14 * 2 + 11 * 0.75
+    c.setFont("Bold", size)
+    c.drawString(50, y - 28, capital)
+    for line in lines:
+        c.setFont("Body", 11)
+        c.drawString(54 + c.stringWidth(capital, "Bold", size), y, line)
+        y -= 14
+    y -= 40
+c.save()
+)";
+
+TEST_F(PdfText, TheLinesOfAParagraphBesideADropCapitalKeepTheirWordsApart) {
+  folder_.Write("drop.py", kShortParagraphsBesideDropCapitals);
+  Shell("/usr/bin/python3 drop.py");
+  std::vector<std::string> ours = Words(Recognise("drop.pdf"));
+  std::vector<std::string> source = Words(
+      "Section 3 Readings from the third week were lost when the logbook fell into the harbour, so the table gives the "
+      "remaining weeks only, and the notes say why. Section 4 On still evenings the bees returned early; in gusty "
+      "weather they stayed near the hedge and visited the clover instead.");
+  std::ranges::sort(ours);
+  std::ranges::sort(source);
+  EXPECT_EQ(ours, source);
+}
+
 std::string WithoutBlanks(const std::string& text) {
   std::string kept;
   for (const std::string& word : Words(text)) kept += word;
