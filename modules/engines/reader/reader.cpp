@@ -356,7 +356,11 @@ class PageReading {
   // or stand against a side of a picture's zone on a page of any depth.
   std::vector<bool> ZonesOnPictures() const {
     std::vector<bool> on_pictures(zones_.size());
-    if (jobs_.empty()) return on_pictures;
+    // Both tests judge only a zone whose readings are mostly hopeless; on a page without one, the gray scan under its
+    // lines is not looked at.
+    std::vector<PictureGroundTest> graded(zones_.size());
+    for (const Job& job : jobs_) graded[job.zone].Add(job.symbols, UINT8_MAX);
+    if (std::ranges::none_of(graded, &PictureGroundTest::IsMostlyHopeless)) return on_pictures;
     const CImage* scan = page_.GetImage(II_CURRENT);
     const bool gray = scan && scan->GetBitsPerPixel() == 8 && !page_.IsPalette(II_CURRENT);
     std::optional<ImageReadLock> reading;
