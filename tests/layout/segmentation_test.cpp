@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <array>
 #include <numeric>
 #include <random>
 #include <span>
@@ -90,6 +91,33 @@ TEST(Segmentation, ALeaderCarriesTheLineAcrossIt) {
   for (const DECOMPSEGM& segment : Segmented(strewn.Pixels()).segments) lefts.push_back(segment.rect.left);
   std::ranges::sort(lefts);
   EXPECT_EQ(lefts, (std::vector{112, 420}));
+}
+
+// A dinkus of small asterisks between two sections, lower than the smallest letter that starts a line, in the block of
+// its own that the zoning gives it: its marks make one line, where they made none and the block left the page with
+// them. Marks of unlike sizes or set unevenly, as dust falls, make no line.
+TEST(Segmentation, ADinkusOfSmallMarksIsALineOfItsOwn) {
+  for (const double points : {5.0, 6.0, 7.0}) {
+    PagePainter page(600, 100);
+    const RECT ink = page.Line(200, 60, "*   *   *", {.points = points});
+    ASSERT_LT(Height(ink), 300 / 25) << points;
+    Segmentation result;
+    ASSERT_EQ(DecompSegment(*ToImage(page.Pixels(), 1, 300), &ink, {.exclude_border_objects = true}, result), REC_OK);
+    ASSERT_EQ(result.segments.size(), 1u) << points;
+    EXPECT_EQ(result.segments[0].rect, ink) << points;
+  }
+  for (const std::array<int, 3>& lefts : {std::array{100, 140, 200}, std::array{100, 140, 180}}) {
+    PagePainter page(400, 100);
+    const bool uneven = lefts[2] == 200;
+    for (size_t k = 0; k < lefts.size(); ++k) {
+      const int side = uneven || k != 1 ? 9 : 6;
+      page.Fill({lefts[k], 40, lefts[k] + side, 40 + side});
+    }
+    const RECT area = {100, 40, 209, 49};
+    Segmentation result;
+    ASSERT_EQ(DecompSegment(*ToImage(page.Pixels(), 1, 300), &area, {.exclude_border_objects = true}, result), REC_OK);
+    EXPECT_TRUE(result.segments.empty()) << uneven;
+  }
 }
 
 // A contents page whose leaders are set on a grid, as a typesetter aligns them down the page, in full stops the size
