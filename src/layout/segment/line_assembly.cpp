@@ -26,8 +26,9 @@ constexpr int kLeaderGapPerDotSize = 5;
 
 // A dinkus, the row of three to five small marks that parts two sections, stands alone in its block. Its marks may be
 // lower than a letter of the print, as small asterisks are, so that none of them started a line: the block held no
-// line and left the page with the dinkus. Where the area's characters are such a row and nothing else, each of them
-// may start the line, as a letter does.
+// line and left the page with the dinkus. Set wider apart than the letters of a word, they made a line each where
+// they did, and a block of lines of one small mark each went as dust. Where the area's characters are such a row and
+// nothing else, each of them may start the line, as a letter does, and the line takes them all.
 constexpr int kMostMarksOfDinkus = 5;
 
 bool HoldsADinkusAlone(const LineTable& table) {
@@ -85,6 +86,7 @@ class LineAssembler {
   // dots as large as letters, set wider apart than letters, fell apart into dots, and the white that it left between
   // the entry and its number was taken for a table's column gap.
   bool IsTooFar(int before, int c) const {
+    if (marks_of_dinkus_) return false;  // its marks are set wide apart, and are one line all the same
     const RECT& previous = table_.CharBox(before);
     const RECT& box = table_.CharBox(c);
     const bool mark = IsSmallMark(c);
