@@ -120,6 +120,31 @@ TEST(Segmentation, ADinkusOfSmallMarksIsALineOfItsOwn) {
   }
 }
 
+// The asterisks of a dinkus, which thresholding broke at the thin middle where their arms cross: beside each low
+// middle piece stand stems too small to be characters, or each asterisk is specks alone. The pieces of each mark are
+// joined again, and the three marks make one line; with nothing found in it, the block of the dinkus left the page.
+TEST(Segmentation, JoinsTheBrokenPiecesOfTheMarksOfADinkus) {
+  for (const bool specks_alone : {false, true}) {
+    PagePainter page(400, 100, 200);
+    for (const int x : {100, 121, 142}) {
+      if (specks_alone) {
+        for (const int dx : {0, 5})
+          for (const int dy : {0, 5}) page.Fill({x + dx, 40 + dy, x + dx + 4, 44 + dy});
+      } else {
+        page.Fill({x, 42, x + 10, 49});
+        page.Fill({x + 4, 39, x + 6, 42});
+        page.Fill({x + 4, 50, x + 6, 53});
+      }
+    }
+    Segmentation result;
+    ASSERT_EQ(DecompSegment(*ToImage(page.Pixels(), 1, 200), nullptr, {.exclude_border_objects = true}, result),
+              REC_OK);
+    ASSERT_EQ(result.segments.size(), 1u) << specks_alone;
+    EXPECT_EQ(result.segments[0].rect.left, 100);
+    EXPECT_GE(result.segments[0].rect.right, 150);
+  }
+}
+
 // A contents page whose leaders are set on a grid, as a typesetter aligns them down the page, in full stops the size
 // of the print's own: the dots stand in columns at the leader's pitch, which the gaps between the columns showed for
 // the pitch of the type. The lines were then cut as type of one width is, between each entry and its leader, and the
