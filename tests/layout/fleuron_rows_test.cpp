@@ -1,4 +1,5 @@
-// A row of fleurons of two kinds set in turn, between lines of text: the row is a picture, the lines stay text.
+// A row of fleurons of two kinds set in turn, between lines of text: the row is a picture, the lines stay text. A
+// dinkus of small asterisks between two paragraphs is text.
 #include <gtest/gtest.h>
 #include <velmora/errors.h>
 
@@ -85,6 +86,36 @@ TEST(FleuronRows, ARowOfTwoFleuronsSetInTurnIsAPictureAndTheTextAroundItStaysTex
     });
     EXPECT_EQ(zoned, std::ssize(painter.Words()));
   }
+}
+
+// A small asterisk of eight by eight pixels as a 200 dpi scan prints it in one piece: its top arm, its bar, its body
+// and its two legs.
+void DrawSmallAsterisk(PagePainter& painter, int left, int top) {
+  painter.Fill({left + 3, top, left + 4, top + 3});
+  painter.Fill({left, top + 3, left + 7, top + 4});
+  painter.Fill({left + 2, top + 4, left + 5, top + 6});
+  painter.Fill({left + 1, top + 6, left + 3, top + 7});
+  painter.Fill({left + 4, top + 6, left + 6, top + 7});
+  painter.Fill({left + 1, top + 7, left + 2, top + 8});
+  painter.Fill({left + 5, top + 7, left + 6, top + 8});
+}
+
+// The three asterisks of a dinkus at 200 dpi, eight pixels high and set an eighth of an inch apart, keep their zone
+// between the paragraphs: the first fell within the smallest cells of the zoning and went as a lone speck, those set
+// as far apart as these made a line each, and a block as low as the dinkus went out of the reading order.
+TEST(FleuronRows, ADinkusOfSmallAsterisksAt200DpiIsText) {
+  StartedLibrary library;
+  PagePainter painter = PagePainter::A4(200);
+  painter.Paragraph({200, 200, 1460, 280}, Prose(40, 5), {.font = kFace});
+  for (const int left : {821, 846, 871}) DrawSmallAsterisk(painter, left, 304);
+  painter.Paragraph({200, 380, 1460, 460}, Prose(40, 6), {.font = kFace});
+  auto page = PageOf(painter);
+  ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, false), REC_OK);
+  // One zone of text holds all three.
+  const int zone = ZoneOf(*page, {821, 304, 828, 312});
+  ASSERT_GE(zone, 0);
+  EXPECT_EQ(page->OCRZone(zone)->type, ZT_FLOW);
+  EXPECT_TRUE(Contains(page->OCRZone(zone)->rect, RECT{821, 304, 878, 312}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <array>
 #include <numeric>
 #include <random>
 #include <span>
@@ -90,6 +91,58 @@ TEST(Segmentation, ALeaderCarriesTheLineAcrossIt) {
   for (const DECOMPSEGM& segment : Segmented(strewn.Pixels()).segments) lefts.push_back(segment.rect.left);
   std::ranges::sort(lefts);
   EXPECT_EQ(lefts, (std::vector{112, 420}));
+}
+
+// A dinkus of small asterisks between two sections, lower than the smallest letter that starts a line, in the block of
+// its own that the zoning gives it: its marks make one line, where they made none and the block left the page with
+// them. Marks of unlike sizes or set unevenly, as dust falls, make no line.
+TEST(Segmentation, ADinkusOfSmallMarksIsALineOfItsOwn) {
+  for (const double points : {5.0, 6.0, 7.0}) {
+    PagePainter page(600, 100);
+    const RECT ink = page.Line(200, 60, "*   *   *", {.points = points});
+    ASSERT_LT(Height(ink), 300 / 25) << points;
+    Segmentation result;
+    ASSERT_EQ(DecompSegment(*ToImage(page.Pixels(), 1, 300), &ink, {.exclude_border_objects = true}, result), REC_OK);
+    ASSERT_EQ(result.segments.size(), 1u) << points;
+    EXPECT_EQ(result.segments[0].rect, ink) << points;
+  }
+  for (const std::array<int, 3>& lefts : {std::array{100, 140, 200}, std::array{100, 140, 180}}) {
+    PagePainter page(400, 100);
+    const bool uneven = lefts[2] == 200;
+    for (size_t k = 0; k < lefts.size(); ++k) {
+      const int side = uneven || k != 1 ? 9 : 6;
+      page.Fill({lefts[k], 40, lefts[k] + side, 40 + side});
+    }
+    const RECT area = {100, 40, 209, 49};
+    Segmentation result;
+    ASSERT_EQ(DecompSegment(*ToImage(page.Pixels(), 1, 300), &area, {.exclude_border_objects = true}, result), REC_OK);
+    EXPECT_TRUE(result.segments.empty()) << uneven;
+  }
+}
+
+// The asterisks of a dinkus, which thresholding broke at the thin middle where their arms cross: beside each low
+// middle piece stand stems too small to be characters, or each asterisk is specks alone. The pieces of each mark are
+// joined again, and the three marks make one line; with nothing found in it, the block of the dinkus left the page.
+TEST(Segmentation, JoinsTheBrokenPiecesOfTheMarksOfADinkus) {
+  for (const bool specks_alone : {false, true}) {
+    PagePainter page(400, 100, 200);
+    for (const int x : {100, 121, 142}) {
+      if (specks_alone) {
+        for (const int dx : {0, 5})
+          for (const int dy : {0, 5}) page.Fill({x + dx, 40 + dy, x + dx + 4, 44 + dy});
+      } else {
+        page.Fill({x, 42, x + 10, 49});
+        page.Fill({x + 4, 39, x + 6, 42});
+        page.Fill({x + 4, 50, x + 6, 53});
+      }
+    }
+    Segmentation result;
+    ASSERT_EQ(DecompSegment(*ToImage(page.Pixels(), 1, 200), nullptr, {.exclude_border_objects = true}, result),
+              REC_OK);
+    ASSERT_EQ(result.segments.size(), 1u) << specks_alone;
+    EXPECT_EQ(result.segments[0].rect.left, 100);
+    EXPECT_GE(result.segments[0].rect.right, 150);
+  }
 }
 
 // A contents page whose leaders are set on a grid, as a typesetter aligns them down the page, in full stops the size

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
+#include "geometry/regions/dinkus.h"
 #include "layout/segment/line_finishing.h"
 #include "layout/segment/pitch.h"
 #include "support/error.h"
@@ -22,12 +24,30 @@ constexpr int kMarkGapDivisor = 10;  // an inch over this is the widest gap afte
 constexpr int kLeaderGapDivisor = 6;
 constexpr int kLeaderGapPerDotSize = 5;
 
+// A dinkus, the row of three to five small marks that parts two sections, stands alone in its block. Its marks may be
+// lower than a letter of the print, as small asterisks are, so that none of them started a line: the block held no
+// line and left the page with the dinkus. Set wider apart than the letters of a word, they made a line each where
+// they did, and a block of lines of one small mark each went as dust. Where the area's characters are such a row and
+// nothing else, each of them may start the line, as a letter does, and the line takes them all.
+constexpr int kMostMarksOfDinkus = 5;
+
+bool HoldsADinkusAlone(const LineTable& table) {
+  if (table.CharCount() > kMostMarksOfDinkus) return false;
+  std::vector<RECT> marks;
+  for (int c = 0; c < table.CharCount(); ++c) marks.push_back(table.CharBox(c));
+  return IsDinkus(std::move(marks));
+}
+
 // Grows a line from each free character in turn.
 class LineAssembler {
  public:
   // With a pitch, characters that lie more than one and a half of it apart are in different lines.
   LineAssembler(LineTable& table, AssemblyOptions options, std::optional<int> pitch)
-      : table_(table), dpi_(table.Dpi()), options_(options), max_advance_(pitch ? *pitch * 3 / 2 : INT32_MAX) {}
+      : table_(table),
+        dpi_(table.Dpi()),
+        options_(options),
+        max_advance_(pitch ? *pitch * 3 / 2 : INT32_MAX),
+        marks_of_dinkus_(options.letter_shaped_seeds && HoldsADinkusAlone(table)) {}
 
   void Run(PitchSamples* samples) {
     for (int seed = NextLineSeed(); seed >= 0; seed = NextLineSeed()) {
@@ -42,8 +62,9 @@ class LineAssembler {
   bool CanSeed(int c) const {
     if (!table_.IsFree(c)) return false;
     const RECT& box = table_.CharBox(c);
-    return !options_.letter_shaped_seeds || (table_.HasLetterShape(box, std::min(dpi_.cy / 25, kMaxSeedHeightLimit)) &&
-                                             table_.CannotBeBorderObject(box));
+    return !options_.letter_shaped_seeds || marks_of_dinkus_ ||
+           (table_.HasLetterShape(box, std::min(dpi_.cy / 25, kMaxSeedHeightLimit)) &&
+            table_.CannotBeBorderObject(box));
   }
 
   int NextLineSeed() {
@@ -65,6 +86,7 @@ class LineAssembler {
   // dots as large as letters, set wider apart than letters, fell apart into dots, and the white that it left between
   // the entry and its number was taken for a table's column gap.
   bool IsTooFar(int before, int c) const {
+    if (marks_of_dinkus_) return false;  // its marks are set wide apart, and are one line all the same
     const RECT& previous = table_.CharBox(before);
     const RECT& box = table_.CharBox(c);
     const bool mark = IsSmallMark(c);
@@ -142,6 +164,7 @@ class LineAssembler {
   const SIZE dpi_;
   const AssemblyOptions options_;
   const int max_advance_;
+  const bool marks_of_dinkus_;
   int seed_cursor_ = 0;
   int leader_seed_ = -1;
 };

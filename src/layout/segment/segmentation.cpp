@@ -5,6 +5,7 @@
 #include <iterator>
 #include <map>
 #include <tuple>
+#include <utility>
 
 #include "image/components/segmentation.h"
 #include "image/contour/kontur.h"
@@ -163,6 +164,63 @@ void TakeLeaderDots(Intake& intake, const RECT& area, SIZE dpi) {
   }
 }
 
+// A small mark that the scan broke into pieces, as thresholding parts the arms of an asterisk at the thin middle
+// where they cross, leaves specks beside a piece too low to start a line, or specks alone. A block of a few such marks
+// would leave the page with them: a dinkus of three asterisks, set between two sections, is such a block. In a block
+// of few objects, the specks that touch a character or lie a pixel from it are joined to it again, and where the block
+// holds specks alone, those that touch each other. Many objects are words, a screen's dots or a scan's noise, and stay
+// as they are.
+constexpr int kMostObjectsToJoin = 64;
+constexpr int kSpeckJoinGap = 1;  // pixels of white between the pieces of one mark
+// A mark is about as wide as it is high; the pieces of a thin stroke of a drawing, which the scan broke as well, would
+// join into a long one, or a flat one lower than any character.
+constexpr int kMostMarkAspect = 3;
+
+bool IsMarkShaped(const RECT& box) {
+  return std::max(Width(box), Height(box)) <= kMostMarkAspect * std::min(Width(box), Height(box));
+}
+
+struct Piece {
+  RECT box;
+  bool speck;
+};
+
+void JoinBrokenMarks(Intake& intake) {
+  if (intake.specks.empty() || intake.object_count > kMostObjectsToJoin) return;
+  // Specks join each other only where the block holds nothing else: beside characters, specks that touch are dust.
+  const bool specks_alone = intake.chars.empty();
+  std::vector<Piece> pieces;
+  for (const SEGCHAR& c : intake.chars) pieces.push_back({c.box, false});
+  for (const SEGCHAR& speck : intake.specks) pieces.push_back({speck.box, true});
+  for (bool joined = true; std::exchange(joined, false);) {
+    for (size_t a = 0; a < pieces.size(); ++a) {
+      for (size_t b = a + 1; b < pieces.size(); ++b) {
+        const bool near = IsOverlapRects(Inflate(pieces[a].box, kSpeckJoinGap + 1, kSpeckJoinGap + 1), pieces[b].box);
+        const bool two_specks = pieces[a].speck && pieces[b].speck;
+        if (!near || (!pieces[a].speck && !pieces[b].speck) || (two_specks && !specks_alone)) continue;
+        const RECT box = BoundingBox(pieces[a].box, pieces[b].box);
+        if (!IsMarkShaped(box) || !IsMarkShaped(pieces[a].box) || !IsMarkShaped(pieces[b].box)) continue;
+        if (!two_specks && std::min(Width(box), Height(box)) < kSmallestCharacter) continue;
+        pieces[a] = {box, two_specks};
+        pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(b));
+        joined = true;
+        b = a;
+      }
+    }
+  }
+  intake.chars.clear();
+  intake.specks.clear();
+  intake.speck_count = 0;
+  for (const Piece& piece : pieces) {
+    if (Width(piece.box) >= kSmallestCharacter || Height(piece.box) >= kSmallestCharacter) {
+      intake.chars.push_back({piece.box, 0});
+    } else {
+      ++intake.speck_count;
+      intake.specks.push_back({piece.box, 0});
+    }
+  }
+}
+
 // The text layer where the segmented image shows it: the layer keeps the place of each letter on the page as it was
 // loaded, while the image may have been turned upright or cut since.
 std::span<const LETTER> TextLayerOf(const CImage& image, CLetterCont& mapped) {
@@ -256,6 +314,7 @@ RECERR Segment(const CImage& image, const RECT* rect, const SegmentOptions& opti
   const std::span<const LETTER> letters = TextLayerOf(image, mapped);
   if (letters.empty()) {
     RETURN_IF_FAILED(TakeObjects(image, area, intake));
+    JoinBrokenMarks(intake);
     TakeLeaderDots(intake, area, image.GetResolution());
   } else {
     TakeLetters(letters, area, intake);

@@ -11,13 +11,17 @@ std::vector<DECOMPBLOCK>& ListFor(RENDSTATE& rend, const DECOMPBLOCK& block) {
   return block.type == BlockKind::kCrossColumn ? rend.crossBlocks : rend.blocks;
 }
 
+// A block lower than a twenty-fifth of the unit, twelve pixels at 300 dpi, is no text to be read. Counted in pixels
+// at every resolution, it took the line of a dinkus of small asterisks away from a page at 200 dpi, eight pixels high.
+constexpr int kLowestBlockParts = 25;
+
 void SetAside(RENDSTATE& rend) {
-  constexpr int kLowestBlock = 12;
+  const int lowest_block = rend.Unit() / kLowestBlockParts;
   rend.minLeft = rend.pageWidth;
   for (DECOMPBLOCK& block : std::exchange(rend.blocks, {})) {
     if (block.type == BlockKind::kRule && block.subKind == kSubVertical) {
       rend.vRules.push_back(block);
-    } else if (block.IsRuleOrFrame() || Height(block.rect) >= kLowestBlock) {
+    } else if (block.IsRuleOrFrame() || Height(block.rect) >= lowest_block) {
       block.rect2 = block.rect;
       block.mark = block.level = kRendLive;
       rend.minLeft = std::min(rend.minLeft, block.rect.left);

@@ -158,6 +158,7 @@ class ObjectScan {
     if (state_.dilate == 0 && IsBorderDirt()) return Erase();
     if (IsStreakEdge()) return Erase();
     if (width <= 2 && height <= 2) return JudgeSpeck(seed);
+    if (width <= kMostCellsOfStraddlingSpeck && height <= kMostCellsOfStraddlingSpeck) KeepSpeckFollowedBy(seed);
 
     DECOMPBLOCK* graphic = width > state_.CellsX(3) && height > state_.CellsY(3) ? GraphicAround() : nullptr;
     if (graphic && (width < state_.CellsX(1, 2) || height < state_.CellsY(1, 2))) {
@@ -502,12 +503,26 @@ class ObjectScan {
     return true;
   }
 
+  // Whether an object that starts on the row of the last speck lies near enough after it to be the next of a row of
+  // like marks, beyond the step of a tight leader.
+  bool IsNear(POINT seed) const { return speck_ && speck_->top == seed.y && seed.x <= speck_->left + state_.CellsX(6); }
+  bool FollowsBeyondLeaderStep(POINT seed) const { return IsNear(seed) && seed.x > speck_->left + state_.CellsX(25); }
+
+  // A mark as small as a speck may reach over the edge of a cell into the next: the marks of a dinkus, alike and set
+  // evenly, make a speck of two by two cells or an object of three, as they fall on the cells. The speck before such
+  // an object on its row stays, as it does before another speck; erased, it took the first mark of a dinkus of three
+  // away, and the two left were no dinkus.
+  static constexpr int kMostCellsOfStraddlingSpeck = 3;
+  void KeepSpeckFollowedBy(POINT seed) {
+    if (FollowsBeyondLeaderStep(seed)) speck_stays_ = true;
+  }
+
   // A speck stays when it is one of a row of leader dots, or the full stop at the end of a line.
   void JudgeSpeck(POINT seed) {
     const RECT& box = state_.objBox;
-    const bool near = speck_ && speck_->top == seed.y && seed.x <= speck_->left + state_.CellsX(6);
+    const bool near = IsNear(seed);
     const bool in_leader = near && seed.x <= speck_->left + state_.CellsX(25) && FollowsInLeader(seed);
-    const bool follows_dot = in_leader || (near && seed.x > speck_->left + state_.CellsX(25));
+    const bool follows_dot = in_leader || FollowsBeyondLeaderStep(seed);
     leader_step_ = in_leader ? std::optional(seed.x - speck_->left) : std::nullopt;
     const auto ink_in_row = [&](int from, int to) { return Ink({from, box.top, to, box.top + 1}) > 0; };
     const bool ends_line = box.left > state_.CellsY() &&
