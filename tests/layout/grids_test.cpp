@@ -1305,5 +1305,68 @@ TEST_F(Grids, ARuledRowWhoseCellsShareTheirLinesARowApartIsCutBetweenThem) {
   EXPECT_EQ(block.table->GetHSplitters(), expected);
 }
 
+// A ruled table whose light rules a print in one bit dithered came through over some columns only: a row whose rule
+// below was found over two of its three cells is still a ruled row, and where each of its cells holds two lines a
+// row's height apart it is two rows, while a cell that wraps beside cells of one line keeps its row however its rules
+// came through.
+TEST_F(Grids, ARowRuleFoundOverSomeCellsOnlyStillRulesARowWhoseCellsShareTheirLines) {
+  constexpr int kCharHeight = 30, kColumns = 3, kLeft = 100, kColumnWidth = 400;
+  struct Row {
+    int height;
+    std::vector<std::vector<int>> line_tops;  // of each cell, from the row's top
+    bool rule_below_whole;                    // or over the first and last cells alone
+  };
+  const std::vector<Row> rows = {
+      {50, {{10}, {10}, {10}}, true},                // column heads
+      {100, {{10, 60}, {10, 60}, {10, 60}}, false},  // two rows under one rule
+      {50, {{10}, {10}, {10}}, true},
+      {80, {{10}, {10}, {10, 42}}, false},  // a wrapped cell
+      {50, {{10}, {10}, {10}}, true},
+      {50, {{10}, {10}, {10}}, true},
+      {50, {{10}, {10}, {10}}, true},
+  };
+  const int right = kLeft + kColumnWidth * kColumns;
+  RawLines rules;
+  int bottom = 100;
+  rules.horizontal.push_back(Line(kLeft, bottom, right, bottom));
+  int line_count = 0;
+  for (const Row& row : rows) {
+    for (size_t line = 0; line < 2; ++line) {
+      const int first = static_cast<int>(state_.words.size());
+      for (int column = 0; column < kColumns; ++column) {
+        if (line >= row.line_tops[column].size()) continue;
+        const int x = kLeft + 20 + kColumnWidth * column, y = bottom + row.line_tops[column][line];
+        state_.words.push_back({{x, y, x + 200, y + kCharHeight}});
+      }
+      const int words = static_cast<int>(state_.words.size()) - first;
+      if (words == 0) continue;
+      const int y = state_.words[first].rect.top;
+      state_.textLines.push_back({0, words, first, {kLeft + 20, y, right - 180, y + kCharHeight}});
+      ++line_count;
+    }
+    bottom += row.height;
+    if (row.rule_below_whole) {
+      rules.horizontal.push_back(Line(kLeft, bottom, right, bottom));
+    } else {
+      rules.horizontal.push_back(Line(kLeft, bottom, kLeft + kColumnWidth, bottom));
+      rules.horizontal.push_back(Line(right - kColumnWidth, bottom, right, bottom));
+    }
+  }
+  for (int i = 0; i <= kColumns; ++i)
+    rules.vertical.push_back(Line(kLeft + kColumnWidth * i, 100, kLeft + kColumnWidth * i, bottom));
+  DecompInitLines(state_, rules);
+  DECOMPBLOCK& block = state_.blocks[state_.blockCount++];
+  block = {.rect = {kLeft, 100, right, bottom},
+           .type = BlockKind::kTable,
+           .charHeight = kCharHeight,
+           .lineCount = line_count};
+  ASSERT_EQ(DecompBuildTableGrids(state_, GridScope::kOneZone, true), 0u);
+  ASSERT_EQ(block.type, BlockKind::kTable);
+  EXPECT_TRUE(block.table->Check());
+  const std::vector<int> expected = {50, 100, 150, 200, 280, 330, 380};
+  EXPECT_EQ(block.table->GetHSplitters(), expected);
+  EXPECT_EQ(block.table->GetCellNumber(), 24);
+}
+
 }  // namespace
 }  // namespace velmora

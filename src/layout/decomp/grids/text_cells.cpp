@@ -400,26 +400,24 @@ class TextGrid {
   }
 
   // The lines of each cell of the ruled row from `top` to `bottom` that holds any; none when the row is no ruled row:
-  // each of its cells spans it from rule to rule, and no cell of another row reaches into it. The table's edges count
-  // as rules, but one of the row's sides at least is a rule inside it: the rows of a table without ruling, and text
-  // columns taken for one, have cut their rows from their text already.
+  // each of its cells spans it, no cell of another row reaches into it, and each of its sides is a rule. The table's
+  // edges count as rules, but one of the row's sides at least is a rule inside it: the rows of a table without ruling,
+  // and text columns taken for one, have cut their rows from their text already. A side is ruled where the rule was
+  // found over one of the row's cells at least: a light rule that a print in one bit dithered comes through over some
+  // columns and is lost over the others.
   std::vector<std::vector<LineSpan>> LinesOfRuledRow(std::span<const RECT> words, int top, int bottom) const {
     const int height = table_.GetTableSize().cy;
     std::vector<std::vector<LineSpan>> cells;
-    bool has_inner_rule = false;
+    bool ruled_above = false, ruled_below = false;
     for (const CTableCell& cell : table_.Cells()) {
       if (cell.rect.bottom <= top || cell.rect.top >= bottom) continue;
-      const bool ruled_above = top > 0 && cell.borderWidth[kTopSide] != 0;
-      const bool ruled_below = bottom < height && cell.borderWidth[kBottomSide] != 0;
-      if (cell.rect.top != top || cell.rect.bottom != bottom || !(ruled_above || top == 0) ||
-          !(ruled_below || bottom == height)) {
-        return {};
-      }
-      has_inner_rule |= ruled_above || ruled_below;
+      if (cell.rect.top != top || cell.rect.bottom != bottom) return {};
+      ruled_above |= top > 0 && cell.borderWidth[kTopSide] != 0;
+      ruled_below |= bottom < height && cell.borderWidth[kBottomSide] != 0;
       std::vector<LineSpan> lines = LinesInCell(words, cell.rect);
       if (!lines.empty()) cells.push_back(std::move(lines));
     }
-    if (!has_inner_rule) return {};
+    if (!(ruled_above || top == 0) || !(ruled_below || bottom == height) || !(ruled_above || ruled_below)) return {};
     return cells;
   }
 
@@ -482,8 +480,10 @@ class TextGrid {
 
   // Where the rows from `top` to `bottom`, which cells of unlike spans tie together, are to be cut between the lines
   // that their cells share: every cell holds one line at each height of the lines that its span covers, those lines
-  // stand as far apart as the table's rows of one line, and the group is ruled above and below. A cell whose text
-  // wraps, beside cells of one line, or a head set in two lines a leading apart, keeps its rows as they are.
+  // stand as far apart as the table's rows of one line, and a rule found over some of the cells parts their spans. A
+  // cell whose text wraps, beside cells of one line, or a head set in two lines a leading apart, keeps its rows as
+  // they are. The group's own edges may have been cut between its text lines where their rule was lost over every
+  // column.
   std::vector<int> CutsAcrossRowGroup(std::span<const RECT> words, int top, int bottom, int row_pitch) const {
     constexpr size_t kLeastCells = 2;
     constexpr double kLeastRowPitch = 0.85;  // as for the rows of one ruled row
@@ -492,13 +492,8 @@ class TextGrid {
     bool has_inner_rule = false;
     for (const CTableCell& cell : table_.Cells()) {
       if (cell.rect.bottom <= top || cell.rect.top >= bottom) continue;
-      const bool ruled_above = top > 0 && cell.rect.top == top && cell.borderWidth[kTopSide] != 0;
-      const bool ruled_below = bottom < height && cell.rect.bottom == bottom && cell.borderWidth[kBottomSide] != 0;
-      if ((cell.rect.top == top && top > 0 && !ruled_above) ||
-          (cell.rect.bottom == bottom && bottom < height && !ruled_below)) {
-        return {};
-      }
-      has_inner_rule |= ruled_above || ruled_below;
+      has_inner_rule |= (cell.rect.top > 0 && cell.borderWidth[kTopSide] != 0) ||
+                        (cell.rect.bottom < height && cell.borderWidth[kBottomSide] != 0);
       std::vector<LineSpan> lines = LinesInCell(words, cell.rect);
       if (!lines.empty()) cells.emplace_back(cell.rect, std::move(lines));
     }
