@@ -16,6 +16,7 @@
 #include "layout/decomp/grids/ruled_cells.h"
 #include "layout/decomp/grids/ruled_tables.h"
 #include "layout/decomp/grids/table_grids.h"
+#include "layout/decomp/grids/text_cells.h"
 #include "layout/decomp/grids/text_columns.h"
 #include "layout/decomp/lines/rules.h"
 #include "layout/decomp/refine/text_lines.h"
@@ -1366,6 +1367,53 @@ TEST_F(Grids, ARowRuleFoundOverSomeCellsOnlyStillRulesARowWhoseCellsShareTheirLi
   const std::vector<int> expected = {50, 100, 150, 200, 280, 330, 380};
   EXPECT_EQ(block.table->GetHSplitters(), expected);
   EXPECT_EQ(block.table->GetCellNumber(), 24);
+}
+
+// The grid of a table whose dithered row rules came through in pieces a pixel apart in height from column to column:
+// its rows of one line still give the pitch of its rows, and a row whose cells each hold two lines that pitch apart
+// is two rows.
+TEST_F(Grids, RowEdgesAPixelApartFromColumnToColumnAreOneRowEdge) {
+  constexpr int kCharHeight = 30, kColumns = 3, kColumnWidth = 400;
+  struct Row {
+    int height;
+    std::vector<int> line_tops;  // the same in every cell, from the row's top
+  };
+  const std::vector<Row> rows = {{50, {10}}, {100, {10, 60}}, {50, {10}}, {50, {10}}, {50, {10}}};
+  std::vector<CTableCell> cells;
+  int top = 0, line_count = 0;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const int bottom = top + rows[r].height;
+    for (int column = 0; column < kColumns; ++column) {
+      // The middle column's edges inside the table stand a pixel lower, and only the first column's are ruled.
+      const auto lower = [&](int y) { return column == 1 && y > 0 && y < 300 ? y + 1 : y; };
+      CTableCell cell;
+      cell.rect = {kColumnWidth * column, lower(top), kColumnWidth * (column + 1), lower(bottom)};
+      if (column == 0 && r > 0) cell.borderWidth[kTopSide] = 3;
+      if (column == 0 && r + 1 < rows.size()) cell.borderWidth[kBottomSide] = 3;
+      cells.push_back(cell);
+    }
+    for (const int line_top : rows[r].line_tops) {
+      const int first = static_cast<int>(state_.words.size()), y = 100 + top + line_top;
+      for (int column = 0; column < kColumns; ++column) {
+        const int x = 120 + kColumnWidth * column;
+        state_.words.push_back({{x, y, x + 200, y + kCharHeight}});
+      }
+      state_.textLines.push_back({0, kColumns, first, {120, y, 1120, y + kCharHeight}});
+      ++line_count;
+    }
+    top = bottom;
+  }
+  DECOMPBLOCK& block = state_.blocks[state_.blockCount++];
+  block = {.rect = {100, 100, 100 + kColumnWidth * kColumns, 100 + top},
+           .type = BlockKind::kTable,
+           .charHeight = kCharHeight,
+           .lineCount = line_count};
+  block.table = std::make_shared<CTable>(SIZE{kColumnWidth * kColumns, top}, SIZE{300, 300}, std::move(cells));
+  ASSERT_EQ(DecompTextTableGrid(state_, block, true), 0u);
+  ASSERT_TRUE(block.table);
+  // The row of two lines is cut between them; the middle column keeps its own edges.
+  const std::vector<int> expected = {50, 51, 100, 150, 151, 200, 201, 250, 251};
+  EXPECT_EQ(block.table->GetHSplitters(), expected);
 }
 
 }  // namespace

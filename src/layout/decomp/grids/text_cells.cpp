@@ -198,8 +198,9 @@ class TextGrid {
   // row; so do column heads set in two lines, whose lines stand a line's leading apart, closer than the rows.
   void SplitRuledRowsByLines(std::span<const RECT> words) {
     table_.EndSelection();
+    row_cells_ = CellsOnSharedRowEdges();
     std::vector<std::pair<int, int>> bands;
-    for (const CTableCell& cell : table_.Cells()) bands.emplace_back(cell.rect.top, cell.rect.bottom);
+    for (const CTableCell& cell : row_cells_) bands.emplace_back(cell.rect.top, cell.rect.bottom);
     std::ranges::sort(bands);
     const auto [end, last] = std::ranges::unique(bands);
     bands.erase(end, last);
@@ -399,6 +400,36 @@ class TextGrid {
     return !middle.empty() && kWidthToStems * static_cast<int>(std::ranges::min(middle)) >= Width(area);
   }
 
+  // The table's cells with the tops and bottoms that lie a few pixels apart taken as one: the pieces of a row rule that
+  // a print in one bit dithered stand a pixel or two higher or lower from column to column, and the cells that they
+  // bound would otherwise belong to no common row.
+  std::vector<CTableCell> CellsOnSharedRowEdges() const {
+    constexpr int kEdgeToCharHeight = 4;
+    const int tolerance = block_.charHeight / kEdgeToCharHeight;
+    std::vector<int> edges;
+    for (const CTableCell& cell : table_.Cells()) {
+      edges.push_back(cell.rect.top);
+      edges.push_back(cell.rect.bottom);
+    }
+    std::ranges::sort(edges);
+    std::vector<std::pair<int, int>> shared;  // an edge, and the first of its run of close edges
+    for (const int edge : edges) {
+      const bool close = !shared.empty() && edge - shared.back().second <= tolerance;
+      shared.emplace_back(edge, close ? shared.back().second : edge);
+    }
+    const auto snapped = [&](int edge) {
+      return std::ranges::lower_bound(shared, edge, {}, &std::pair<int, int>::first)->second;
+    };
+    std::vector<CTableCell> cells(table_.Cells().begin(), table_.Cells().end());
+    for (CTableCell& cell : cells) {
+      cell.rect.top = snapped(cell.rect.top);
+      cell.rect.bottom = snapped(cell.rect.bottom);
+    }
+    // A row no higher than the tolerance holds nothing of its own.
+    std::erase_if(cells, [](const CTableCell& cell) { return cell.rect.top == cell.rect.bottom; });
+    return cells;
+  }
+
   // The lines of each cell of the ruled row from `top` to `bottom` that holds any; none when the row is no ruled row:
   // each of its cells spans it, no cell of another row reaches into it, and each of its sides is a rule. The table's
   // edges count as rules, but one of the row's sides at least is a rule inside it: the rows of a table without ruling,
@@ -409,7 +440,7 @@ class TextGrid {
     const int height = table_.GetTableSize().cy;
     std::vector<std::vector<LineSpan>> cells;
     bool ruled_above = false, ruled_below = false;
-    for (const CTableCell& cell : table_.Cells()) {
+    for (const CTableCell& cell : row_cells_) {
       if (cell.rect.bottom <= top || cell.rect.top >= bottom) continue;
       if (cell.rect.top != top || cell.rect.bottom != bottom) return {};
       ruled_above |= top > 0 && cell.borderWidth[kTopSide] != 0;
@@ -490,7 +521,7 @@ class TextGrid {
     const int height = table_.GetTableSize().cy;
     std::vector<std::pair<RECT, std::vector<LineSpan>>> cells;
     bool has_inner_rule = false;
-    for (const CTableCell& cell : table_.Cells()) {
+    for (const CTableCell& cell : row_cells_) {
       if (cell.rect.bottom <= top || cell.rect.top >= bottom) continue;
       has_inner_rule |= (cell.rect.top > 0 && cell.borderWidth[kTopSide] != 0) ||
                         (cell.rect.bottom < height && cell.borderWidth[kBottomSide] != 0);
@@ -738,6 +769,7 @@ class TextGrid {
   const DECOMPBLOCK& block_;
   CTable& table_;
   const SIZE tolerance_;
+  std::vector<CTableCell> row_cells_;  // the cells on shared row edges, while ruled rows are cut by their lines
 };
 
 }  // namespace
