@@ -1377,19 +1377,23 @@ TEST_F(Grids, RowEdgesAPixelApartFromColumnToColumnAreOneRowEdge) {
   struct Row {
     int height;
     std::vector<int> line_tops;  // the same in every cell, from the row's top
+    bool ruled_below = true;     // or cut between text lines, where the rule was lost over every column
   };
-  const std::vector<Row> rows = {{50, {10}}, {100, {10, 60}}, {50, {10}}, {50, {10}}, {50, {10}}};
+  const std::vector<Row> rows = {{50, {10}}, {100, {10, 60}}, {100, {10, 60}, false},
+                                 {50, {10}}, {50, {10}},      {50, {10}}};
+  const int height =
+      std::accumulate(rows.begin(), rows.end(), 0, [](int sum, const Row& row) { return sum + row.height; });
   std::vector<CTableCell> cells;
   int top = 0, line_count = 0;
   for (size_t r = 0; r < rows.size(); ++r) {
     const int bottom = top + rows[r].height;
     for (int column = 0; column < kColumns; ++column) {
       // The middle column's edges inside the table stand a pixel lower, and only the first column's are ruled.
-      const auto lower = [&](int y) { return column == 1 && y > 0 && y < 300 ? y + 1 : y; };
+      const auto lower = [&](int y) { return column == 1 && y > 0 && y < height ? y + 1 : y; };
       CTableCell cell;
       cell.rect = {kColumnWidth * column, lower(top), kColumnWidth * (column + 1), lower(bottom)};
-      if (column == 0 && r > 0) cell.borderWidth[kTopSide] = 3;
-      if (column == 0 && r + 1 < rows.size()) cell.borderWidth[kBottomSide] = 3;
+      if (column == 0 && r > 0 && rows[r - 1].ruled_below) cell.borderWidth[kTopSide] = 3;
+      if (column == 0 && r + 1 < rows.size() && rows[r].ruled_below) cell.borderWidth[kBottomSide] = 3;
       cells.push_back(cell);
     }
     for (const int line_top : rows[r].line_tops) {
@@ -1411,8 +1415,8 @@ TEST_F(Grids, RowEdgesAPixelApartFromColumnToColumnAreOneRowEdge) {
   block.table = std::make_shared<CTable>(SIZE{kColumnWidth * kColumns, top}, SIZE{300, 300}, std::move(cells));
   ASSERT_EQ(DecompTextTableGrid(state_, block, true), 0u);
   ASSERT_TRUE(block.table);
-  // The row of two lines is cut between them; the middle column keeps its own edges.
-  const std::vector<int> expected = {50, 51, 100, 150, 151, 200, 201, 250, 251};
+  // Each row of two lines is cut between them; the middle column keeps its own edges.
+  const std::vector<int> expected = {50, 51, 100, 150, 151, 200, 250, 251, 300, 301, 350, 351};
   EXPECT_EQ(block.table->GetHSplitters(), expected);
 }
 

@@ -430,13 +430,18 @@ class TextGrid {
     return cells;
   }
 
+  // How much of a row's border must be ruled for its lines to be measured: both sides, for the pitch of the rows, or
+  // one at least, for cutting a row whose other side was cut between its text lines where the rule there was lost.
+  enum class RuledSides { kBoth, kOne };
+
   // The lines of each cell of the ruled row from `top` to `bottom` that holds any; none when the row is no ruled row:
-  // each of its cells spans it, no cell of another row reaches into it, and each of its sides is a rule. The table's
-  // edges count as rules, but one of the row's sides at least is a rule inside it: the rows of a table without ruling,
-  // and text columns taken for one, have cut their rows from their text already. A side is ruled where the rule was
-  // found over one of the row's cells at least: a light rule that a print in one bit dithered comes through over some
-  // columns and is lost over the others.
-  std::vector<std::vector<LineSpan>> LinesOfRuledRow(std::span<const RECT> words, int top, int bottom) const {
+  // each of its cells spans it, no cell of another row reaches into it, and its sides are rules as `sides` asks. The
+  // table's edges count as rules, but one of the row's sides at least is a rule inside it: the rows of a table without
+  // ruling, and text columns taken for one, have cut their rows from their text already. A side is ruled where the
+  // rule was found over one of the row's cells at least: a light rule that a print in one bit dithered comes through
+  // over some columns and is lost over the others.
+  std::vector<std::vector<LineSpan>> LinesOfRuledRow(std::span<const RECT> words, int top, int bottom,
+                                                     RuledSides sides) const {
     const int height = table_.GetTableSize().cy;
     std::vector<std::vector<LineSpan>> cells;
     bool ruled_above = false, ruled_below = false;
@@ -448,7 +453,8 @@ class TextGrid {
       std::vector<LineSpan> lines = LinesInCell(words, cell.rect);
       if (!lines.empty()) cells.push_back(std::move(lines));
     }
-    if (!(ruled_above || top == 0) || !(ruled_below || bottom == height) || !(ruled_above || ruled_below)) return {};
+    const bool both = (ruled_above || top == 0) && (ruled_below || bottom == height);
+    if (!(ruled_above || ruled_below) || (sides == RuledSides::kBoth && !both)) return {};
     return cells;
   }
 
@@ -457,7 +463,7 @@ class TextGrid {
   int OneLineRowHeight(std::span<const RECT> words, std::span<const std::pair<int, int>> bands) const {
     std::vector<int> heights;
     for (const auto& [top, bottom] : bands) {
-      const std::vector<std::vector<LineSpan>> cells = LinesOfRuledRow(words, top, bottom);
+      const std::vector<std::vector<LineSpan>> cells = LinesOfRuledRow(words, top, bottom, RuledSides::kBoth);
       const auto one_line = [](const std::vector<LineSpan>& lines) { return lines.size() == 1; };
       if (!cells.empty() && std::ranges::all_of(cells, one_line)) heights.push_back(bottom - top);
     }
@@ -473,7 +479,7 @@ class TextGrid {
     // Of the height of a row of one line, the least distance between the middles of two lines that were two rows: the
     // lines of two rows whose rule was lost stand a row apart, where two lines of a cell stand their leading apart.
     constexpr double kLeastRowPitch = 0.85;
-    const std::vector<std::vector<LineSpan>> cells = LinesOfRuledRow(words, top, bottom);
+    const std::vector<std::vector<LineSpan>> cells = LinesOfRuledRow(words, top, bottom, RuledSides::kOne);
     if (cells.size() < kLeastCells || cells[0].size() < kLeastLines) return {};
     const auto same_lines = [&](const std::vector<LineSpan>& lines) {
       return std::ranges::equal(lines, cells[0], [&](const LineSpan& line, const LineSpan& first) {
