@@ -1415,9 +1415,12 @@ TEST_F(Grids, RowEdgesAPixelApartFromColumnToColumnAreOneRowEdge) {
   block.table = std::make_shared<CTable>(SIZE{kColumnWidth * kColumns, top}, SIZE{300, 300}, std::move(cells));
   ASSERT_EQ(DecompTextTableGrid(state_, block, true), 0u);
   ASSERT_TRUE(block.table);
-  // Each row of two lines is cut between them; the middle column keeps its own edges.
-  const std::vector<int> expected = {50, 51, 100, 150, 151, 200, 250, 251, 300, 301, 350, 351};
+  // Each row of two lines is cut between them, and the middle column's edges are those of the others: the table is
+  // read row by row.
+  const std::vector<int> expected = {50, 100, 150, 200, 250, 300, 350};
   EXPECT_EQ(block.table->GetHSplitters(), expected);
+  EXPECT_TRUE(block.table->Check());
+  EXPECT_EQ(block.table->GetCellNumber(), 24);
 }
 
 }  // namespace

@@ -196,16 +196,16 @@ class TextGrid {
   // the dotted or light rules of a table printed in one bit at a low resolution are, while the rules round them were
   // found. A cell whose text wraps stands beside cells of fewer lines, or beside lines at other heights, and keeps its
   // row; so do column heads set in two lines, whose lines stand a line's leading apart, closer than the rows.
-  void SplitRuledRowsByLines(std::span<const RECT> words) {
+  RECERR SplitRuledRowsByLines(std::span<const RECT> words) {
     table_.EndSelection();
-    row_cells_ = CellsOnSharedRowEdges();
+    RETURN_IF_FAILED(MoveRowEdgesTogether());
     std::vector<std::pair<int, int>> bands;
     for (const CTableCell& cell : row_cells_) bands.emplace_back(cell.rect.top, cell.rect.bottom);
     std::ranges::sort(bands);
     const auto [end, last] = std::ranges::unique(bands);
     bands.erase(end, last);
     const int row_pitch = OneLineRowHeight(words, bands);
-    if (row_pitch == 0) return;
+    if (row_pitch == 0) return REC_OK;
     std::vector<int> cuts;
     for (const std::pair<int, int>& group : RowGroups(bands)) {
       const auto [top, bottom] = group;
@@ -216,7 +216,8 @@ class TextGrid {
                                              : CutsAcrossRowGroup(words, top, bottom, row_pitch);
       cuts.insert(cuts.end(), found.begin(), found.end());
     }
-    for (const int y : cuts) table_.SplitCells(false, y, {});
+    for (const int y : cuts) RETURN_IF_FAILED(table_.SplitCells(false, y, {}));
+    return REC_OK;
   }
 
   // Collapses the gaps that have a splitter already onto it, and tells whether the splitters are columns enough.
@@ -400,10 +401,11 @@ class TextGrid {
     return !middle.empty() && kWidthToStems * static_cast<int>(std::ranges::min(middle)) >= Width(area);
   }
 
-  // The table's cells with the tops and bottoms that lie a few pixels apart taken as one: the pieces of a row rule that
-  // a print in one bit dithered stand a pixel or two higher or lower from column to column, and the cells that they
-  // bound would otherwise belong to no common row.
-  std::vector<CTableCell> CellsOnSharedRowEdges() const {
+  // The cells' tops and bottoms that lie a few pixels apart are moved onto one edge: the pieces of a row rule that a
+  // print in one bit dithered stand a pixel or two higher or lower from column to column, and the cells that they
+  // bound would otherwise belong to no common row, nor be read row by row. A grid in which that would leave a cell
+  // without height keeps its edges, and only its rows are measured on the shared ones.
+  RECERR MoveRowEdgesTogether() {
     constexpr int kEdgeToCharHeight = 4;
     const int tolerance = block_.charHeight / kEdgeToCharHeight;
     std::vector<int> edges;
@@ -420,14 +422,17 @@ class TextGrid {
     const auto snapped = [&](int edge) {
       return std::ranges::lower_bound(shared, edge, {}, &std::pair<int, int>::first)->second;
     };
-    std::vector<CTableCell> cells(table_.Cells().begin(), table_.Cells().end());
-    for (CTableCell& cell : cells) {
+    row_cells_.assign(table_.Cells().begin(), table_.Cells().end());
+    for (CTableCell& cell : row_cells_) {
       cell.rect.top = snapped(cell.rect.top);
       cell.rect.bottom = snapped(cell.rect.bottom);
     }
-    // A row no higher than the tolerance holds nothing of its own.
-    std::erase_if(cells, [](const CTableCell& cell) { return cell.rect.top == cell.rect.bottom; });
-    return cells;
+    if (std::ranges::none_of(row_cells_, [](const CTableCell& cell) { return cell.rect.top == cell.rect.bottom; })) {
+      std::ranges::copy(row_cells_, table_.Cells().begin());
+      return table_.Sort();
+    }
+    std::erase_if(row_cells_, [](const CTableCell& cell) { return cell.rect.top == cell.rect.bottom; });
+    return REC_OK;
   }
 
   // How much of a row's border must be ruled for its lines to be measured: both sides, for the pitch of the rows, or
@@ -815,7 +820,7 @@ RECERR DecompTextTableGrid(DECOMPSTATE& state, DECOMPBLOCK& block, bool force) {
   const bool has_columns = grid.DecompMergeSplittersWithValleys(columns.gaps);
   RETURN_IF_FAILED(block.table->Sort());
   if (!has_columns) RETURN_IF_FAILED(grid.DecompSplitColumnsAtValleys(columns.gaps));
-  grid.SplitRuledRowsByLines(words);
+  RETURN_IF_FAILED(grid.SplitRuledRowsByLines(words));
   block.table->EndSelection();
   return REC_OK;
 }
