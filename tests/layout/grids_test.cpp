@@ -1378,9 +1378,11 @@ TEST_F(Grids, RowEdgesAPixelApartFromColumnToColumnAreOneRowEdge) {
     int height;
     std::vector<int> line_tops;  // the same in every cell, from the row's top
     bool ruled_below = true;     // or cut between text lines, where the rule was lost over every column
+    int ruled_at = 0;            // a rule found this far down over the first cell alone, which it splits
   };
-  const std::vector<Row> rows = {{50, {10}}, {100, {10, 60}}, {100, {10, 60}, false},
-                                 {50, {10}}, {50, {10}},      {50, {10}}};
+  const std::vector<Row> rows = {
+      {50, {10}}, {100, {10, 60}}, {100, {10, 60}, false}, {100, {10, 60}, true, 45}, {50, {10}},
+      {50, {10}}, {50, {10}}};
   const int height =
       std::accumulate(rows.begin(), rows.end(), 0, [](int sum, const Row& row) { return sum + row.height; });
   std::vector<CTableCell> cells;
@@ -1394,6 +1396,12 @@ TEST_F(Grids, RowEdgesAPixelApartFromColumnToColumnAreOneRowEdge) {
       cell.rect = {kColumnWidth * column, lower(top), kColumnWidth * (column + 1), lower(bottom)};
       if (column == 0 && r > 0 && rows[r - 1].ruled_below) cell.borderWidth[kTopSide] = 3;
       if (column == 0 && r + 1 < rows.size() && rows[r].ruled_below) cell.borderWidth[kBottomSide] = 3;
+      if (column == 0 && rows[r].ruled_at > 0) {
+        CTableCell lower_part = cell;
+        cell.rect.bottom = lower_part.rect.top = top + rows[r].ruled_at;
+        cell.borderWidth[kBottomSide] = lower_part.borderWidth[kTopSide] = 3;
+        cells.push_back(lower_part);
+      }
       cells.push_back(cell);
     }
     for (const int line_top : rows[r].line_tops) {
@@ -1415,12 +1423,12 @@ TEST_F(Grids, RowEdgesAPixelApartFromColumnToColumnAreOneRowEdge) {
   block.table = std::make_shared<CTable>(SIZE{kColumnWidth * kColumns, top}, SIZE{300, 300}, std::move(cells));
   ASSERT_EQ(DecompTextTableGrid(state_, block, true), 0u);
   ASSERT_TRUE(block.table);
-  // Each row of two lines is cut between them, and the middle column's edges are those of the others: the table is
-  // read row by row.
-  const std::vector<int> expected = {50, 100, 150, 200, 250, 300, 350};
+  // Each row of two lines is cut between them, onto the rule found over the first cell where there is one, and the
+  // middle column's edges are those of the others: the table is read row by row.
+  const std::vector<int> expected = {50, 100, 150, 200, 250, 295, 350, 400, 450};
   EXPECT_EQ(block.table->GetHSplitters(), expected);
   EXPECT_TRUE(block.table->Check());
-  EXPECT_EQ(block.table->GetCellNumber(), 24);
+  EXPECT_EQ(block.table->GetCellNumber(), 30);
 }
 
 }  // namespace

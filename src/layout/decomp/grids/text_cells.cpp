@@ -566,10 +566,16 @@ class TextGrid {
           std::ranges::count_if(first_middles, [&](int middle) { return middle >= rect.top && middle < rect.bottom; });
       if (static_cast<std::ptrdiff_t>(lines.size()) != covered) return {};
     }
+    // A cut goes onto the edge that a rule found over other cells of the group sets between the two lines, so that
+    // the row has one edge across the table; elsewhere midway between the lines.
     std::vector<int> cuts;
     for (size_t line = 0; line + 1 < shared.size(); ++line) {
       if (shared[line + 1].top <= shared[line].bottom) return {};
-      const int y = (shared[line].bottom + shared[line + 1].top) / 2;
+      const auto between = [&](int edge) { return edge > shared[line].bottom && edge < shared[line + 1].top; };
+      int y = (shared[line].bottom + shared[line + 1].top) / 2;
+      for (const auto& [rect, lines] : cells) {
+        if (between(rect.bottom)) y = rect.bottom;
+      }
       const auto crossed = [&](const auto& cell) { return cell.first.top < y && y < cell.first.bottom; };
       if (std::ranges::any_of(cells, crossed)) cuts.push_back(y);
     }
