@@ -1380,9 +1380,14 @@ TEST_F(Grids, RowEdgesAPixelApartFromColumnToColumnAreOneRowEdge) {
     bool ruled_below = true;     // or cut between text lines, where the rule was lost over every column
     int ruled_at = 0;            // a rule found this far down over the first cell alone, which it splits
   };
-  const std::vector<Row> rows = {
-      {50, {10}}, {100, {10, 60}}, {100, {10, 60}, false}, {100, {10, 60}, true, 45}, {50, {10}},
-      {50, {10}}, {50, {10}}};
+  const std::vector<Row> rows = {{50, {10}},
+                                 {100, {10, 60}},
+                                 {100, {10, 60}, false},
+                                 {100, {10, 60}, false},
+                                 {100, {10, 60}, true, 45},
+                                 {50, {10}},
+                                 {50, {10}},
+                                 {50, {10}}};
   const int height =
       std::accumulate(rows.begin(), rows.end(), 0, [](int sum, const Row& row) { return sum + row.height; });
   std::vector<CTableCell> cells;
@@ -1425,10 +1430,10 @@ TEST_F(Grids, RowEdgesAPixelApartFromColumnToColumnAreOneRowEdge) {
   ASSERT_TRUE(block.table);
   // Each row of two lines is cut between them, onto the rule found over the first cell where there is one, and the
   // middle column's edges are those of the others: the table is read row by row.
-  const std::vector<int> expected = {50, 100, 150, 200, 250, 295, 350, 400, 450};
+  const std::vector<int> expected = {50, 100, 150, 200, 250, 300, 350, 395, 450, 500, 550};
   EXPECT_EQ(block.table->GetHSplitters(), expected);
   EXPECT_TRUE(block.table->Check());
-  EXPECT_EQ(block.table->GetCellNumber(), 30);
+  EXPECT_EQ(block.table->GetCellNumber(), 36);
 }
 
 }  // namespace

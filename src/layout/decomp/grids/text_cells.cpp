@@ -435,12 +435,14 @@ class TextGrid {
     return REC_OK;
   }
 
-  // How much of a row's border must be ruled for its lines to be measured: both sides, for the pitch of the rows, or
-  // one at least, for cutting a row whose other side was cut between its text lines where the rule there was lost.
-  enum class RuledSides { kBoth, kOne };
+  // Which rows' lines are measured: rows ruled on both sides, for the pitch at which the table's rows follow one
+  // another, or any row of the grid, for cutting rows whose rules were lost. The grid cut the edges of such a row
+  // between its text lines, or found its rule over some cells only, and the pitch, taken from the table's own ruled
+  // rows, tells two rows from the lines of one cell.
+  enum class RuledSides { kBoth, kAny };
 
-  // The lines of each cell of the ruled row from `top` to `bottom` that holds any; none when the row is no ruled row:
-  // each of its cells spans it, no cell of another row reaches into it, and its sides are rules as `sides` asks. The
+  // The lines of each cell of the row from `top` to `bottom` that holds any; none when the row is no row of the grid,
+  // each of whose cells spans it and no cell of another row reaches into it, or is not ruled as `sides` asks. The
   // table's edges count as rules, but one of the row's sides at least is a rule inside it: the rows of a table without
   // ruling, and text columns taken for one, have cut their rows from their text already. A side is ruled where the
   // rule was found over one of the row's cells at least: a light rule that a print in one bit dithered comes through
@@ -459,7 +461,7 @@ class TextGrid {
       if (!lines.empty()) cells.push_back(std::move(lines));
     }
     const bool both = (ruled_above || top == 0) && (ruled_below || bottom == height);
-    if (!(ruled_above || ruled_below) || (sides == RuledSides::kBoth && !both)) return {};
+    if (sides == RuledSides::kBoth && (!both || !(ruled_above || ruled_below))) return {};
     return cells;
   }
 
@@ -484,7 +486,7 @@ class TextGrid {
     // Of the height of a row of one line, the least distance between the middles of two lines that were two rows: the
     // lines of two rows whose rule was lost stand a row apart, where two lines of a cell stand their leading apart.
     constexpr double kLeastRowPitch = 0.85;
-    const std::vector<std::vector<LineSpan>> cells = LinesOfRuledRow(words, top, bottom, RuledSides::kOne);
+    const std::vector<std::vector<LineSpan>> cells = LinesOfRuledRow(words, top, bottom, RuledSides::kAny);
     if (cells.size() < kLeastCells || cells[0].size() < kLeastLines) return {};
     const auto same_lines = [&](const std::vector<LineSpan>& lines) {
       return std::ranges::equal(lines, cells[0], [&](const LineSpan& line, const LineSpan& first) {
