@@ -2,6 +2,7 @@
 // like.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -117,6 +118,48 @@ TEST(ListRings, ARingSetAnIndentBeforeItsItemIsTheItemsMark) {
   for (const auto& c : cases) {
     const TextLine line = LineAfter(Blob{});
     EXPECT_EQ(StandsAsListMark(c.mark, line), c.is_mark) << c.what;
+  }
+}
+
+// A ring of a small gray scan enlarged for reading comes in arcs a pixel or two apart, each smaller than a speck: the
+// line finder joins them into the ring that they frame, which the item's line takes as its mark, while specks as far
+// apart as those of dust, or arcs whose ink fills the middle, stay as they are.
+TEST(ListRings, ArcsOfABrokenRingJoinIntoTheItemsMark) {
+  // Of a ring about (170, 120) framed by a box 12 pixels across: the four sides, each `gap` pixels short of the
+  // corners, and, for `filled`, a stroke across its middle.
+  const auto arcs = [](int gap, bool filled) {
+    std::vector<Blob> pieces(4);
+    for (int x = 164 + gap; x < 176 - gap; ++x) {
+      pieces[0].Add({114, x, x + 1});
+      pieces[1].Add({125, x, x + 1});
+    }
+    for (int y = 114 + gap; y < 126 - gap; ++y) {
+      pieces[2].Add({y, 164, 165});
+      pieces[3].Add({y, 175, 176});
+    }
+    if (filled) pieces[0].Add({120, 167, 173});
+    return pieces;
+  };
+  const struct {
+    const char* what;
+    int gap;
+    bool filled;
+    bool joined;
+  } cases[] = {
+      {"arcs a pixel or two apart", 2, false, true},
+      {"specks farther apart", 4, false, false},
+      {"arcs about a stroke", 2, true, false},
+  };
+  for (const auto& c : cases) {
+    TextLine item = LineAfter(Blob{});
+    std::vector<Blob> blobs(item.blobs.begin() + 1, item.blobs.end());
+    for (Blob& piece : arcs(c.gap, c.filled)) blobs.push_back(std::move(piece));
+    const std::vector<TextLine> lines = FindLines(std::move(blobs));
+    ASSERT_EQ(lines.size(), 1u) << c.what;
+    const bool has_ring = std::ranges::any_of(lines.front().blobs, [](const Blob& blob) {
+      return blob.box.left == 164 && blob.box.top == 114 && blob.box.right == 176 && blob.box.bottom == 126;
+    });
+    EXPECT_EQ(has_ring, c.joined) << c.what;
   }
 }
 

@@ -16,6 +16,7 @@
 #include "layout/decomp/grids/ruled_cells.h"
 #include "layout/decomp/grids/ruled_tables.h"
 #include "layout/decomp/grids/table_grids.h"
+#include "layout/decomp/grids/text_cells.h"
 #include "layout/decomp/grids/text_columns.h"
 #include "layout/decomp/lines/rules.h"
 #include "layout/decomp/refine/text_lines.h"
@@ -1303,6 +1304,136 @@ TEST_F(Grids, ARuledRowWhoseCellsShareTheirLinesARowApartIsCutBetweenThem) {
   EXPECT_EQ(block.table->GetCellNumber(), 33);
   const std::vector<int> expected = {80, 130, 180, 230, 310, 410, 461, 510, 560, 610};
   EXPECT_EQ(block.table->GetHSplitters(), expected);
+}
+
+// A ruled table whose light rules a print in one bit dithered came through over some columns only: a row whose rule
+// below was found over two of its three cells is still a ruled row, and where each of its cells holds two lines a
+// row's height apart it is two rows, while a cell that wraps beside cells of one line keeps its row however its rules
+// came through.
+TEST_F(Grids, ARowRuleFoundOverSomeCellsOnlyStillRulesARowWhoseCellsShareTheirLines) {
+  constexpr int kCharHeight = 30, kColumns = 3, kLeft = 100, kColumnWidth = 400;
+  struct Row {
+    int height;
+    std::vector<std::vector<int>> line_tops;  // of each cell, from the row's top
+    bool rule_below_whole;                    // or over the first and last cells alone
+  };
+  const std::vector<Row> rows = {
+      {50, {{10}, {10}, {10}}, true},                // column heads
+      {100, {{10, 60}, {10, 60}, {10, 60}}, false},  // two rows under one rule
+      {50, {{10}, {10}, {10}}, true},
+      {80, {{10}, {10}, {10, 42}}, false},  // a wrapped cell
+      {50, {{10}, {10}, {10}}, true},
+      {50, {{10}, {10}, {10}}, true},
+      {50, {{10}, {10}, {10}}, true},
+  };
+  const int right = kLeft + kColumnWidth * kColumns;
+  RawLines rules;
+  int bottom = 100;
+  rules.horizontal.push_back(Line(kLeft, bottom, right, bottom));
+  int line_count = 0;
+  for (const Row& row : rows) {
+    for (size_t line = 0; line < 2; ++line) {
+      const int first = static_cast<int>(state_.words.size());
+      for (int column = 0; column < kColumns; ++column) {
+        if (line >= row.line_tops[column].size()) continue;
+        const int x = kLeft + 20 + kColumnWidth * column, y = bottom + row.line_tops[column][line];
+        state_.words.push_back({{x, y, x + 200, y + kCharHeight}});
+      }
+      const int words = static_cast<int>(state_.words.size()) - first;
+      if (words == 0) continue;
+      const int y = state_.words[first].rect.top;
+      state_.textLines.push_back({0, words, first, {kLeft + 20, y, right - 180, y + kCharHeight}});
+      ++line_count;
+    }
+    bottom += row.height;
+    if (row.rule_below_whole) {
+      rules.horizontal.push_back(Line(kLeft, bottom, right, bottom));
+    } else {
+      rules.horizontal.push_back(Line(kLeft, bottom, kLeft + kColumnWidth, bottom));
+      rules.horizontal.push_back(Line(right - kColumnWidth, bottom, right, bottom));
+    }
+  }
+  for (int i = 0; i <= kColumns; ++i)
+    rules.vertical.push_back(Line(kLeft + kColumnWidth * i, 100, kLeft + kColumnWidth * i, bottom));
+  DecompInitLines(state_, rules);
+  DECOMPBLOCK& block = state_.blocks[state_.blockCount++];
+  block = {.rect = {kLeft, 100, right, bottom},
+           .type = BlockKind::kTable,
+           .charHeight = kCharHeight,
+           .lineCount = line_count};
+  ASSERT_EQ(DecompBuildTableGrids(state_, GridScope::kOneZone, true), 0u);
+  ASSERT_EQ(block.type, BlockKind::kTable);
+  EXPECT_TRUE(block.table->Check());
+  const std::vector<int> expected = {50, 100, 150, 200, 280, 330, 380};
+  EXPECT_EQ(block.table->GetHSplitters(), expected);
+  EXPECT_EQ(block.table->GetCellNumber(), 24);
+}
+
+// The grid of a table whose dithered row rules came through in pieces a pixel apart in height from column to column:
+// its rows of one line still give the pitch of its rows, and a row whose cells each hold two lines that pitch apart
+// is two rows.
+TEST_F(Grids, RowEdgesAPixelApartFromColumnToColumnAreOneRowEdge) {
+  constexpr int kCharHeight = 30, kColumns = 3, kColumnWidth = 400;
+  struct Row {
+    int height;
+    std::vector<int> line_tops;  // the same in every cell, from the row's top
+    bool ruled_below = true;     // or cut between text lines, where the rule was lost over every column
+    int ruled_at = 0;            // a rule found this far down over the first cell alone, which it splits
+  };
+  const std::vector<Row> rows = {{50, {10}},
+                                 {100, {10, 60}},
+                                 {100, {10, 60}, false},
+                                 {100, {10, 60}, false},
+                                 {100, {10, 60}, true, 45},
+                                 {50, {10}},
+                                 {50, {10}},
+                                 {50, {10}}};
+  const int height =
+      std::accumulate(rows.begin(), rows.end(), 0, [](int sum, const Row& row) { return sum + row.height; });
+  std::vector<CTableCell> cells;
+  int top = 0, line_count = 0;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const int bottom = top + rows[r].height;
+    for (int column = 0; column < kColumns; ++column) {
+      // The middle column's edges inside the table stand a pixel lower, and only the first column's are ruled.
+      const auto lower = [&](int y) { return column == 1 && y > 0 && y < height ? y + 1 : y; };
+      CTableCell cell;
+      cell.rect = {kColumnWidth * column, lower(top), kColumnWidth * (column + 1), lower(bottom)};
+      if (column == 0 && r > 0 && rows[r - 1].ruled_below) cell.borderWidth[kTopSide] = 3;
+      if (column == 0 && r + 1 < rows.size() && rows[r].ruled_below) cell.borderWidth[kBottomSide] = 3;
+      if (column == 0 && rows[r].ruled_at > 0) {
+        CTableCell lower_part = cell;
+        cell.rect.bottom = lower_part.rect.top = top + rows[r].ruled_at;
+        cell.borderWidth[kBottomSide] = lower_part.borderWidth[kTopSide] = 3;
+        cells.push_back(lower_part);
+      }
+      cells.push_back(cell);
+    }
+    for (const int line_top : rows[r].line_tops) {
+      const int first = static_cast<int>(state_.words.size()), y = 100 + top + line_top;
+      for (int column = 0; column < kColumns; ++column) {
+        const int x = 120 + kColumnWidth * column;
+        state_.words.push_back({{x, y, x + 200, y + kCharHeight}});
+      }
+      state_.textLines.push_back({0, kColumns, first, {120, y, 1120, y + kCharHeight}});
+      ++line_count;
+    }
+    top = bottom;
+  }
+  DECOMPBLOCK& block = state_.blocks[state_.blockCount++];
+  block = {.rect = {100, 100, 100 + kColumnWidth * kColumns, 100 + top},
+           .type = BlockKind::kTable,
+           .charHeight = kCharHeight,
+           .lineCount = line_count};
+  block.table = std::make_shared<CTable>(SIZE{kColumnWidth * kColumns, top}, SIZE{300, 300}, std::move(cells));
+  ASSERT_EQ(DecompTextTableGrid(state_, block, true), 0u);
+  ASSERT_TRUE(block.table);
+  // Each row of two lines is cut between them, onto the rule found over the first cell where there is one, and the
+  // middle column's edges are those of the others: the table is read row by row.
+  const std::vector<int> expected = {50, 100, 150, 200, 250, 300, 350, 395, 450, 500, 550};
+  EXPECT_EQ(block.table->GetHSplitters(), expected);
+  EXPECT_TRUE(block.table->Check());
+  EXPECT_EQ(block.table->GetCellNumber(), 36);
 }
 
 }  // namespace

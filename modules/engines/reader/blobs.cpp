@@ -111,6 +111,15 @@ HalvesInk InkOfHalves(const RECT& box, std::span<const Blob> blobs) {
   return halves;
 }
 
+bool HoldsItsSidesApart(const Blob& blob) {
+  constexpr int kLeastSides = 2;
+  const int middle = Center(blob.box).y;
+  const auto sides_apart = [&](int y) {
+    return std::ranges::count_if(blob.runs, [&](const InkRun& run) { return run.y == y; }) >= kLeastSides;
+  };
+  return sides_apart(middle) || sides_apart(middle - 1) || sides_apart(middle + 1);
+}
+
 std::vector<Blob> FindBlobs(const CImage& image, std::span<const RECT> area) {
   AreaRows rows(image, area);
   // Each run's entry becomes the number of its blob, counted in the order of their first runs.

@@ -40,6 +40,10 @@ struct HalvesInk {
 };
 HalvesInk InkOfHalves(const RECT& box, std::span<const Blob> blobs);
 
+// Whether a row at the middle of the blob holds two runs apart, as a loop's two sides do; a row next to the middle
+// one counts too, where binarizing a small ring broke one of its sides there.
+bool HoldsItsSidesApart(const Blob& blob);
+
 // The 8-connected blobs of a locked 1-bit image within `area`, whose rectangles must not overlap.
 std::vector<Blob> FindBlobs(const CImage& image, std::span<const RECT> area);
 

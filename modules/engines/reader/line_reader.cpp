@@ -1851,20 +1851,12 @@ constexpr double kWidestRingShape = 1.4;  // the longer side over the shorter
 constexpr double kLeastRingLift = 0.06;   // of the x-height, between the ring's bottom and the baseline
 constexpr double kLeastRingGap = 0.25;    // of the letter height, between the ring and the item's first letter
 
-// Whether the runs of a blob's middle row leave white between them, as a loop's two sides do.
-bool HasWhiteInTheMiddle(const Blob& blob) {
-  const int middle = Center(blob.box).y;
-  int runs = 0;
-  for (const InkRun& run : blob.runs) runs += run.y == middle ? 1 : 0;
-  return runs >= 2;
-}
-
 bool StandsAsRingBullet(const Blob& ring, const TextLine& line) {
   const RECT& box = ring.box;
   const int x_height = line.x_height > 0 ? line.x_height : line.size;
   const int length = std::max(Width(box), Height(box)), breadth = std::min(Width(box), Height(box));
   if (x_height <= 0 || breadth < kLeastRingSize * x_height || length > kLargestRingSize * x_height ||
-      length > kWidestRingShape * breadth || !HasWhiteInTheMiddle(ring)) {
+      length > kWidestRingShape * breadth || !HoldsItsSidesApart(ring)) {
     return false;
   }
   const int baseline = line.BaselineAt(Center(box).x);

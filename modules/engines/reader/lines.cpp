@@ -1018,6 +1018,87 @@ void JoinBrokenTails(std::vector<Blob>& marks, int size) {
   marks = std::move(kept);
 }
 
+bool StandsBeforeTheText(const Blob& mark, const TextLine& line, double indent);
+bool IsRingShaped(const Blob& mark, const TextLine& line);
+
+// A white bullet of a small gray scan, enlarged for reading, breaks into arcs where its thin ring runs diagonally, and
+// each arc, smaller than a speck of the letters' size, was left out as dust: the item lost its mark. Pieces that lie
+// within the gap of a broken stroke of each other make one ring where together they frame a round box of a bullet's
+// size, touch its four sides, leave its middle white and hold ink enough for half its rim, and where that ring stands
+// as a list item's mark before a line; they then join one mark. Specks of dust elsewhere, in a word space or a margin,
+// stay apart. A group that grows past a ring's size is a part of something larger and stays as it is. `marks` are
+// sorted by their left sides.
+void JoinBrokenRings(std::vector<Blob>& marks, int size, const std::vector<TextLine>& lines) {
+  constexpr double kLargestRing = 0.8;  // of the letters' size, as for a whole ring
+  constexpr int kLeastArcs = 2;
+  constexpr int kInnerShare = 3;  // the middle third of the box across and down is white
+  const int largest = static_cast<int>(kLargestRing * size);
+  const auto near = [](const RECT& box, const RECT& other) {
+    return IsOverlapRects(Inflate(box, kBrokenTailGap, kBrokenTailGap), other);
+  };
+  std::vector<bool> joined(marks.size(), false);
+  std::vector<std::vector<size_t>> rings;
+  for (size_t seed = 0; seed < marks.size(); ++seed) {
+    if (joined[seed] || std::max(Width(marks[seed].box), Height(marks[seed].box)) > largest) continue;
+    std::vector<size_t> arcs = {seed};
+    RECT box = marks[seed].box;
+    bool too_large = false;
+    for (bool grew = true; grew && !too_large;) {
+      grew = false;
+      for (size_t other = seed + 1; other < marks.size() && marks[other].box.left <= box.right + kBrokenTailGap;
+           ++other) {
+        if (joined[other] || std::ranges::find(arcs, other) != arcs.end() || !near(box, marks[other].box)) continue;
+        arcs.push_back(other);
+        box = Union(box, marks[other].box);
+        too_large = std::max(Width(box), Height(box)) > largest;
+        grew = true;
+      }
+    }
+    if (too_large || std::ssize(arcs) < kLeastArcs) continue;
+    const int length = std::max(Width(box), Height(box)), breadth = std::min(Width(box), Height(box));
+    if (breadth < kSmallestBullet * size || length > kWidestBulletShape * breadth) continue;
+    const RECT inside = Inflate(box, -Width(box) / kInnerShare, -Height(box) / kInnerShare);
+    int ink = 0;
+    bool left = false, top = false, right = false, bottom = false, white_middle = true;
+    for (const size_t arc : arcs) {
+      const Blob& piece = marks[arc];
+      ink += piece.ink;
+      left |= piece.box.left == box.left;
+      top |= piece.box.top == box.top;
+      right |= piece.box.right == box.right;
+      bottom |= piece.box.bottom == box.bottom;
+      white_middle &= std::ranges::none_of(piece.runs, [&](const InkRun& run) {
+        return run.y >= inside.top && run.y < inside.bottom && run.left < inside.right && run.right > inside.left;
+      });
+    }
+    if (!(left && top && right && bottom && white_middle) || 2 * ink < Width(box) + Height(box)) continue;
+    Blob ring;
+    for (const size_t arc : arcs) {
+      for (const InkRun& run : marks[arc].runs) ring.Add(run);
+    }
+    // The column of the list's marks, which may set them farther before their items, is found once they are whole.
+    if (std::ranges::none_of(lines, [&](const TextLine& line) {
+          return !line.spine.empty() && StandsBeforeTheText(ring, line, kWidestColumnedListIndent) &&
+                 IsRingShaped(ring, line);
+        })) {
+      continue;
+    }
+    for (const size_t arc : arcs) joined[arc] = true;
+    rings.push_back(std::move(arcs));
+  }
+  for (const std::vector<size_t>& arcs : rings) {
+    for (size_t arc = 1; arc < arcs.size(); ++arc) {
+      for (const InkRun& run : marks[arcs[arc]].runs) marks[arcs.front()].Add(run);
+    }
+    joined[arcs.front()] = false;
+  }
+  std::vector<Blob> kept;
+  for (size_t i = 0; i < marks.size(); ++i) {
+    if (!joined[i]) kept.push_back(std::move(marks[i]));
+  }
+  marks = std::move(kept);
+}
+
 // Which of the marks of a zone whose letters are `size` high are dots of a leader, which are print wherever they
 // stand: some faces hang their leaders below the baseline, and on a page scanned a little askew a long leader strays
 // from the baseline that the letters at its ends give. Binarizing may leave one dot a pixel smaller than the others,
@@ -1221,6 +1302,7 @@ void FindLinesOfSize(int size, int round, double least_size, std::vector<Blob>& 
   // From left to right and back, so that a row of dots leads a line on in either direction.
   std::ranges::stable_sort(marks, {}, [](const Blob& blob) { return blob.box.left; });
   JoinBrokenTails(marks, size);
+  JoinBrokenRings(marks, size, lines);
   FindColumnsOfListMarks(marks, lines);
   const std::vector<bool> leader_dots = DotsOfLeaders(marks, size);
   std::vector<std::pair<Blob, bool>> unplaced;
@@ -2194,8 +2276,7 @@ bool IsRingShaped(const Blob& mark, const TextLine& line) {
       length > kWidestBulletShape * breadth) {
     return false;
   }
-  const int middle = Center(box).y;
-  return std::ranges::count_if(mark.runs, [&](const InkRun& run) { return run.y == middle; }) >= 2;
+  return HoldsItsSidesApart(mark);
 }
 
 bool IsListMarkShaped(const Blob& mark, const TextLine& line) {

@@ -196,15 +196,16 @@ class TextGrid {
   // the dotted or light rules of a table printed in one bit at a low resolution are, while the rules round them were
   // found. A cell whose text wraps stands beside cells of fewer lines, or beside lines at other heights, and keeps its
   // row; so do column heads set in two lines, whose lines stand a line's leading apart, closer than the rows.
-  void SplitRuledRowsByLines(std::span<const RECT> words) {
+  RECERR SplitRuledRowsByLines(std::span<const RECT> words) {
     table_.EndSelection();
+    RETURN_IF_FAILED(MoveRowEdgesTogether());
     std::vector<std::pair<int, int>> bands;
-    for (const CTableCell& cell : table_.Cells()) bands.emplace_back(cell.rect.top, cell.rect.bottom);
+    for (const CTableCell& cell : row_cells_) bands.emplace_back(cell.rect.top, cell.rect.bottom);
     std::ranges::sort(bands);
     const auto [end, last] = std::ranges::unique(bands);
     bands.erase(end, last);
     const int row_pitch = OneLineRowHeight(words, bands);
-    if (row_pitch == 0) return;
+    if (row_pitch == 0) return REC_OK;
     std::vector<int> cuts;
     for (const std::pair<int, int>& group : RowGroups(bands)) {
       const auto [top, bottom] = group;
@@ -215,7 +216,8 @@ class TextGrid {
                                              : CutsAcrossRowGroup(words, top, bottom, row_pitch);
       cuts.insert(cuts.end(), found.begin(), found.end());
     }
-    for (const int y : cuts) table_.SplitCells(false, y, {});
+    for (const int y : cuts) RETURN_IF_FAILED(table_.SplitCells(false, y, {}));
+    return REC_OK;
   }
 
   // Collapses the gaps that have a splitter already onto it, and tells whether the splitters are columns enough.
@@ -399,27 +401,67 @@ class TextGrid {
     return !middle.empty() && kWidthToStems * static_cast<int>(std::ranges::min(middle)) >= Width(area);
   }
 
-  // The lines of each cell of the ruled row from `top` to `bottom` that holds any; none when the row is no ruled row:
-  // each of its cells spans it from rule to rule, and no cell of another row reaches into it. The table's edges count
-  // as rules, but one of the row's sides at least is a rule inside it: the rows of a table without ruling, and text
-  // columns taken for one, have cut their rows from their text already.
-  std::vector<std::vector<LineSpan>> LinesOfRuledRow(std::span<const RECT> words, int top, int bottom) const {
+  // The cells' tops and bottoms that lie a few pixels apart are moved onto one edge: the pieces of a row rule that a
+  // print in one bit dithered stand a pixel or two higher or lower from column to column, and the cells that they
+  // bound would otherwise belong to no common row, nor be read row by row. A grid in which that would leave a cell
+  // without height keeps its edges, and only its rows are measured on the shared ones.
+  RECERR MoveRowEdgesTogether() {
+    constexpr int kEdgeToCharHeight = 4;
+    const int tolerance = block_.charHeight / kEdgeToCharHeight;
+    std::vector<int> edges;
+    for (const CTableCell& cell : table_.Cells()) {
+      edges.push_back(cell.rect.top);
+      edges.push_back(cell.rect.bottom);
+    }
+    std::ranges::sort(edges);
+    std::vector<std::pair<int, int>> shared;  // an edge, and the first of its run of close edges
+    for (const int edge : edges) {
+      const bool close = !shared.empty() && edge - shared.back().second <= tolerance;
+      shared.emplace_back(edge, close ? shared.back().second : edge);
+    }
+    const auto snapped = [&](int edge) {
+      return std::ranges::lower_bound(shared, edge, {}, &std::pair<int, int>::first)->second;
+    };
+    row_cells_.assign(table_.Cells().begin(), table_.Cells().end());
+    for (CTableCell& cell : row_cells_) {
+      cell.rect.top = snapped(cell.rect.top);
+      cell.rect.bottom = snapped(cell.rect.bottom);
+    }
+    if (std::ranges::none_of(row_cells_, [](const CTableCell& cell) { return cell.rect.top == cell.rect.bottom; })) {
+      std::ranges::copy(row_cells_, table_.Cells().begin());
+      return table_.Sort();
+    }
+    std::erase_if(row_cells_, [](const CTableCell& cell) { return cell.rect.top == cell.rect.bottom; });
+    return REC_OK;
+  }
+
+  // Which rows' lines are measured: rows ruled on both sides, for the pitch at which the table's rows follow one
+  // another, or any row of the grid, for cutting rows whose rules were lost. The grid cut the edges of such a row
+  // between its text lines, or found its rule over some cells only, and the pitch, taken from the table's own ruled
+  // rows, tells two rows from the lines of one cell.
+  enum class RuledSides { kBoth, kAny };
+
+  // The lines of each cell of the row from `top` to `bottom` that holds any; none when the row is no row of the grid,
+  // each of whose cells spans it and no cell of another row reaches into it, or is not ruled as `sides` asks. The
+  // table's edges count as rules, but one of the row's sides at least is a rule inside it: the rows of a table without
+  // ruling, and text columns taken for one, have cut their rows from their text already. A side is ruled where the
+  // rule was found over one of the row's cells at least: a light rule that a print in one bit dithered comes through
+  // over some columns and is lost over the others.
+  std::vector<std::vector<LineSpan>> LinesOfRuledRow(std::span<const RECT> words, int top, int bottom,
+                                                     RuledSides sides) const {
     const int height = table_.GetTableSize().cy;
     std::vector<std::vector<LineSpan>> cells;
-    bool has_inner_rule = false;
-    for (const CTableCell& cell : table_.Cells()) {
+    bool ruled_above = false, ruled_below = false;
+    for (const CTableCell& cell : row_cells_) {
       if (cell.rect.bottom <= top || cell.rect.top >= bottom) continue;
-      const bool ruled_above = top > 0 && cell.borderWidth[kTopSide] != 0;
-      const bool ruled_below = bottom < height && cell.borderWidth[kBottomSide] != 0;
-      if (cell.rect.top != top || cell.rect.bottom != bottom || !(ruled_above || top == 0) ||
-          !(ruled_below || bottom == height)) {
-        return {};
-      }
-      has_inner_rule |= ruled_above || ruled_below;
+      if (cell.rect.top != top || cell.rect.bottom != bottom) return {};
+      ruled_above |= top > 0 && cell.borderWidth[kTopSide] != 0;
+      ruled_below |= bottom < height && cell.borderWidth[kBottomSide] != 0;
       std::vector<LineSpan> lines = LinesInCell(words, cell.rect);
       if (!lines.empty()) cells.push_back(std::move(lines));
     }
-    if (!has_inner_rule) return {};
+    const bool both = (ruled_above || top == 0) && (ruled_below || bottom == height);
+    if (sides == RuledSides::kBoth && (!both || !(ruled_above || ruled_below))) return {};
     return cells;
   }
 
@@ -428,7 +470,7 @@ class TextGrid {
   int OneLineRowHeight(std::span<const RECT> words, std::span<const std::pair<int, int>> bands) const {
     std::vector<int> heights;
     for (const auto& [top, bottom] : bands) {
-      const std::vector<std::vector<LineSpan>> cells = LinesOfRuledRow(words, top, bottom);
+      const std::vector<std::vector<LineSpan>> cells = LinesOfRuledRow(words, top, bottom, RuledSides::kBoth);
       const auto one_line = [](const std::vector<LineSpan>& lines) { return lines.size() == 1; };
       if (!cells.empty() && std::ranges::all_of(cells, one_line)) heights.push_back(bottom - top);
     }
@@ -444,7 +486,7 @@ class TextGrid {
     // Of the height of a row of one line, the least distance between the middles of two lines that were two rows: the
     // lines of two rows whose rule was lost stand a row apart, where two lines of a cell stand their leading apart.
     constexpr double kLeastRowPitch = 0.85;
-    const std::vector<std::vector<LineSpan>> cells = LinesOfRuledRow(words, top, bottom);
+    const std::vector<std::vector<LineSpan>> cells = LinesOfRuledRow(words, top, bottom, RuledSides::kAny);
     if (cells.size() < kLeastCells || cells[0].size() < kLeastLines) return {};
     const auto same_lines = [&](const std::vector<LineSpan>& lines) {
       return std::ranges::equal(lines, cells[0], [&](const LineSpan& line, const LineSpan& first) {
@@ -482,23 +524,20 @@ class TextGrid {
 
   // Where the rows from `top` to `bottom`, which cells of unlike spans tie together, are to be cut between the lines
   // that their cells share: every cell holds one line at each height of the lines that its span covers, those lines
-  // stand as far apart as the table's rows of one line, and the group is ruled above and below. A cell whose text
-  // wraps, beside cells of one line, or a head set in two lines a leading apart, keeps its rows as they are.
+  // stand as far apart as the table's rows of one line, and a rule found over some of the cells parts their spans. A
+  // cell whose text wraps, beside cells of one line, or a head set in two lines a leading apart, keeps its rows as
+  // they are. The group's own edges may have been cut between its text lines where their rule was lost over every
+  // column.
   std::vector<int> CutsAcrossRowGroup(std::span<const RECT> words, int top, int bottom, int row_pitch) const {
     constexpr size_t kLeastCells = 2;
     constexpr double kLeastRowPitch = 0.85;  // as for the rows of one ruled row
     const int height = table_.GetTableSize().cy;
     std::vector<std::pair<RECT, std::vector<LineSpan>>> cells;
     bool has_inner_rule = false;
-    for (const CTableCell& cell : table_.Cells()) {
+    for (const CTableCell& cell : row_cells_) {
       if (cell.rect.bottom <= top || cell.rect.top >= bottom) continue;
-      const bool ruled_above = top > 0 && cell.rect.top == top && cell.borderWidth[kTopSide] != 0;
-      const bool ruled_below = bottom < height && cell.rect.bottom == bottom && cell.borderWidth[kBottomSide] != 0;
-      if ((cell.rect.top == top && top > 0 && !ruled_above) ||
-          (cell.rect.bottom == bottom && bottom < height && !ruled_below)) {
-        return {};
-      }
-      has_inner_rule |= ruled_above || ruled_below;
+      has_inner_rule |= (cell.rect.top > 0 && cell.borderWidth[kTopSide] != 0) ||
+                        (cell.rect.bottom < height && cell.borderWidth[kBottomSide] != 0);
       std::vector<LineSpan> lines = LinesInCell(words, cell.rect);
       if (!lines.empty()) cells.emplace_back(cell.rect, std::move(lines));
     }
@@ -529,10 +568,16 @@ class TextGrid {
           std::ranges::count_if(first_middles, [&](int middle) { return middle >= rect.top && middle < rect.bottom; });
       if (static_cast<std::ptrdiff_t>(lines.size()) != covered) return {};
     }
+    // A cut goes onto the edge that a rule found over other cells of the group sets between the two lines, so that
+    // the row has one edge across the table; elsewhere midway between the lines.
     std::vector<int> cuts;
     for (size_t line = 0; line + 1 < shared.size(); ++line) {
       if (shared[line + 1].top <= shared[line].bottom) return {};
-      const int y = (shared[line].bottom + shared[line + 1].top) / 2;
+      const auto between = [&](int edge) { return edge > shared[line].bottom && edge < shared[line + 1].top; };
+      int y = (shared[line].bottom + shared[line + 1].top) / 2;
+      for (const auto& [rect, lines] : cells) {
+        if (between(rect.bottom)) y = rect.bottom;
+      }
       const auto crossed = [&](const auto& cell) { return cell.first.top < y && y < cell.first.bottom; };
       if (std::ranges::any_of(cells, crossed)) cuts.push_back(y);
     }
@@ -743,6 +788,7 @@ class TextGrid {
   const DECOMPBLOCK& block_;
   CTable& table_;
   const SIZE tolerance_;
+  std::vector<CTableCell> row_cells_;  // the cells on shared row edges, while ruled rows are cut by their lines
 };
 
 }  // namespace
@@ -782,7 +828,7 @@ RECERR DecompTextTableGrid(DECOMPSTATE& state, DECOMPBLOCK& block, bool force) {
   const bool has_columns = grid.DecompMergeSplittersWithValleys(columns.gaps);
   RETURN_IF_FAILED(block.table->Sort());
   if (!has_columns) RETURN_IF_FAILED(grid.DecompSplitColumnsAtValleys(columns.gaps));
-  grid.SplitRuledRowsByLines(words);
+  RETURN_IF_FAILED(grid.SplitRuledRowsByLines(words));
   block.table->EndSelection();
   return REC_OK;
 }
