@@ -535,6 +535,13 @@ TEST(ScriptTwins, APercentSignReadAsFiguresInGreekTextIsTheSign) {
       {u"κατά 5,63 το", u"kata 5,6% to", u"κατά 5,6% το"},
       {u"κατά 2021 το", u"kata 2021 to", u"κατά 2021 το"},
       {u"κατά 5,606 το", u"kata 8,6% to", u"κατά 5,606 το"},
+      // A mark that closes the percentage stays as the script's data read it.
+      {u"το 1796· σήμερα", u"to 17%: onpepa", u"το 17%· σήμερα"},
+      {u"становить 2796. Де", u"ctahobnte 27%. Ae", u"становить 27%. Де"},
+      {u"ως 1290) το", u"wc 12%) to", u"ως 12%) το"},
+      {u"το 1999. Η", u"to 1999. H", u"το 1999. Η"},
+      {u"το 3690. των", u"to 36%   tov", u"το 36% των"},
+      {u"το 1796: σήμερα", u"to 17%  onpepa", u"το 17%: σήμερα"},
   };
   // A number read with confidence is not read again.
   {

@@ -1459,6 +1459,9 @@ constexpr char16_t kMiddleDot = u'\u00B7';
 
 namespace {
 
+// What the ano teleia closes a clause after: a Greek letter, or a number or a percentage ("το 2021·", "το 17%·").
+bool EndsAClause(char16_t code) { return IsGreekLetter(code) || isdigit_uni(code) || code == u'%'; }
+
 // The boxes of the line's blobs in the columns of a mark read between letters, within two x-heights above the
 // baseline and one below it: the dots of a colon, or the dot and the tail of a question mark.
 std::vector<RECT> PiecesOfAMark(const TextLine& line, const RECT& mark, int baseline, int x_height) {
@@ -1478,7 +1481,7 @@ void ReadRaisedDotsAsAnoTeleia(const TextLine& line, std::span<Symbol> symbols, 
   if (x_height <= 0 || !(alphabet.scripts & SCRIPT_GREEK) || !alphabet.Allows(kMiddleDot)) return;
   for (size_t i = 1; i < symbols.size(); ++i) {
     Symbol& mark = symbols[i];
-    if (mark.code != u':' || mark.starts_word || IsEmpty(mark.box) || !IsGreekLetter(symbols[i - 1].code)) continue;
+    if (mark.code != u':' || mark.starts_word || IsEmpty(mark.box) || !EndsAClause(symbols[i - 1].code)) continue;
     const int baseline = line.BaselineAt(Center(mark.box).x);
     const std::vector<RECT> pieces = PiecesOfAMark(line, mark.box, baseline, x_height);
     if (pieces.size() != 1 || baseline - pieces.front().bottom < kLowestAnoTeleiaFoot * x_height) continue;
@@ -1960,7 +1963,7 @@ void ReadAnoTeleiaLeftOut(const TextLine& line, std::vector<Symbol>& symbols, co
   for (size_t i = symbols.size(); i-- > 0;) {
     const Symbol& last = symbols[i];
     const bool ends_word = i + 1 == symbols.size() || symbols[i + 1].starts_word;
-    if (!ends_word || IsEmpty(last.box) || !(isdigit_uni(last.code) || IsGreekLetter(last.code))) continue;
+    if (!ends_word || IsEmpty(last.box) || !EndsAClause(last.code)) continue;
     const int next_left = i + 1 < symbols.size() && !IsEmpty(symbols[i + 1].box) ? symbols[i + 1].box.left : INT_MAX;
     const auto dot = std::ranges::find_if(line.specks, [&](const Blob& blob) {
       const int gap = blob.box.left - last.box.right;
@@ -2790,6 +2793,17 @@ bool EndsInFiguresReadForAPercentSign(std::span<const Symbol> word) {
   return std::ranges::count(kFiguresReadForAPercentSign, std::u16string_view(ending)) > 0;
 }
 
+// The marks that may close a percentage within its word: a full stop, a comma, a colon or a semicolon, the ano teleia
+// and a closing bracket.
+constexpr std::u16string_view kMarksAfterAPercentage = u".,:;\u00B7\u0387)";
+
+// A word's symbols up to the marks that close it after its last figure or percent sign ("27%." is "27%" and ".").
+std::span<const Symbol> WithoutClosingMarks(std::span<const Symbol> word) {
+  size_t end = word.size();
+  while (end > 0 && IsIn(kMarksAfterAPercentage, word[end - 1].code)) --end;
+  return word.first(end);
+}
+
 }  // namespace
 
 void WritePercentSignsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
@@ -2799,7 +2813,8 @@ void WritePercentSignsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet
   std::vector<size_t> numbers;
   for (size_t index = 0; index < words.size(); ++index) {
     const Word& word = words[index];
-    const std::span<const Symbol> read = std::span(symbols).subspan(word.first, word.end - word.first);
+    const std::span<const Symbol> read =
+        WithoutClosingMarks(std::span(symbols).subspan(word.first, word.end - word.first));
     const bool doubtful =
         std::ranges::any_of(
             read, [](const Symbol& symbol) { return symbol.uncertainty >= kLeastDoubtOfAPercentageReadAsFigures; }) ||
@@ -2811,15 +2826,27 @@ void WritePercentSignsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet
   const std::vector<Symbol> latin = read_in_latin();
   for (size_t number = numbers.size(); number-- > 0;) {
     const Word& word = words[numbers[number]];
-    const std::span<const Symbol> read = std::span(symbols).subspan(word.first, word.end - word.first);
-    const std::span<const Symbol> own = ReadingWithin(latin, columns[numbers[number]]);
+    const std::span<const Symbol> whole = std::span(symbols).subspan(word.first, word.end - word.first);
+    const std::span<const Symbol> read = WithoutClosingMarks(whole);
+    const std::span<const Symbol> within = ReadingWithin(latin, columns[numbers[number]]);
+    if (WordsOf(within).size() != 1) continue;
+    const std::span<const Symbol> own = WithoutClosingMarks(within);
     // The Latin reading is the number's figures as read, and the sign after them.
-    if (WordsOf(own).size() != 1 || own.size() < 2 || own.back().code != u'%' || own.size() > read.size() ||
+    if (own.size() < 2 || own.back().code != u'%' || own.size() > read.size() ||
         !IsNumberRead(own.first(own.size() - 1)) ||
         TextOf(own.first(own.size() - 1)) != TextOf(read.first(own.size() - 1))) {
       continue;
     }
-    ReplaceWord(symbols, word, own);
+    // The marks after the number stay as the script's data read them, which knows its own, as the ano teleia that
+    // it may read as a colon. Where the Latin reading has no mark there, a stop or a comma that the script's data read
+    // last is the foot of the sign's lower ring.
+    std::span<const Symbol> marks = whole.subspan(read.size());
+    if (own.size() == within.size()) {
+      while (!marks.empty() && IsIn(kNumberMarks, marks.back().code)) marks = marks.first(marks.size() - 1);
+    }
+    std::vector<Symbol> percentage(own.begin(), own.end());
+    percentage.insert(percentage.end(), marks.begin(), marks.end());
+    ReplaceWord(symbols, word, percentage);
   }
 }
 
