@@ -569,6 +569,45 @@ TEST(ScriptTwins, APercentSignReadAsFiguresInGreekTextIsTheSign) {
   }
 }
 
+// The Serbian data has no question mark: a figure or a "г" read for one after a word of Cyrillic letters is the mark
+// where the Latin reading has it there, whether it ends the Latin word or stands at the symbol's own column; a word's
+// own last letter, a number, and a zone read with data that has the mark stay.
+TEST(ScriptTwins, AQuestionMarkThatTheSerbianDataReadsAsAFigureIsTheMark) {
+  struct Case {
+    std::u16string_view read, latin, written;
+    std::string data = "srp";
+    int readings = 1;
+  };
+  const Case cases[] = {
+      {u"Шта је Змај2 То", u"Wra je 3maj? To", u"Шта је Змај? То"},
+      {u"Шта је Змајг То", u"Wra je 3maj? To", u"Шта је Змај? То"},
+      {u"Шта је Змај7", u"Wra je 3maj?", u"Шта је Змај?"},
+      {u"пао је снег", u"nao je cher", u"пао је снег"},
+      {u"до 2022 То", u"go 202? To", u"до 2022 То", "srp", 0},
+      {u"Шта је Змај2 То", u"Wra je 3maj? To", u"Шта је Змај2 То", "rus", 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<Symbol> symbols = SymbolsOf(c.read);
+    int readings = 0;
+    WriteQuestionMarksAsReadInLatin(
+        symbols, Alphabet{.languages = c.data, .scripts = SCRIPT_CYRILLIC, .twin_script_languages = c.data},
+        [&] { return ++readings, SymbolsOf(c.latin); });
+    EXPECT_EQ(ToUtf8(TextRead(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
+    EXPECT_EQ(readings, c.readings) << ToUtf8(c.read);
+  }
+  // The mark given late, past the word's columns, at the place of the symbol read for it.
+  std::vector<Symbol> symbols = SymbolsOf(u"је Змај2 То");
+  std::vector<Symbol> latin = SymbolsOf(u"je 3maj To");
+  Symbol mark = symbols[6];
+  mark.code = u'?';
+  mark.starts_word = false;
+  latin.push_back(mark);
+  WriteQuestionMarksAsReadInLatin(
+      symbols, Alphabet{.languages = "srp", .scripts = SCRIPT_CYRILLIC, .twin_script_languages = "srp"},
+      [&] { return latin; });
+  EXPECT_EQ(ToUtf8(TextRead(symbols)), "је Змај? То");
+}
+
 // The one of a Greek ordinal, read as a capital or a stroke of its shape, alone or apart from the ending, is a one
 // where the Latin reading has one in its columns; a T there, and a word that the dictionary knows, stay.
 TEST(ScriptTwins, TheOneOfAGreekOrdinalReadAsACapitalIsAOne) {

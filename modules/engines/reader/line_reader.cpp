@@ -593,6 +593,7 @@ void ReadLatinWordsSpeltInTheScript(const LineImage& image, const RECT& ink, con
   };
   WriteRomanNumeralsAsReadInLatin(symbols, alphabet, read_in_latin);
   WritePercentSignsAsReadInLatin(symbols, alphabet, read_in_latin);
+  WriteQuestionMarksAsReadInLatin(symbols, alphabet, read_in_latin);
   WriteOrdinalOnesAsReadInLatin(symbols, alphabet, read_in_latin);
   if (alphabet.latin_languages.empty()) return;
   WriteAddressesAsReadInLatin(symbols, alphabet, read_in_latin);
@@ -2897,6 +2898,53 @@ void WriteOrdinalOnesAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet&
     std::erase(one.alternatives, u'1');
     one.code = u'1';
     if (ending_apart) symbols[words[index + 1].first].starts_word = false;
+  }
+}
+
+namespace {
+
+// The recogniser's data that has no question mark, and what it reads for one after a word.
+constexpr std::string_view kDataWithoutQuestionMarks[] = {"srp"};
+constexpr std::u16string_view kReadingsOfAQuestionMark = u"27\u0433";
+
+}  // namespace
+
+void WriteQuestionMarksAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                                     const std::function<std::vector<Symbol>()>& read_in_latin) {
+  const bool lacks_the_mark = std::ranges::any_of(
+      kDataWithoutQuestionMarks, [&](std::string_view data) { return ReadsIn(alphabet.twin_script_languages, data); });
+  if (!lacks_the_mark || !alphabet.Allows(u'?')) return;
+  const std::vector<Word> words = WordsOf(symbols);
+  std::vector<size_t> questions;  // the words whose last symbol was read for a question mark
+  for (size_t index = 0; index < words.size(); ++index) {
+    const Word& word = words[index];
+    if (word.end - word.first < 2) continue;
+    const char16_t last = symbols[word.end - 1].code, before = symbols[word.end - 2].code;
+    if (IsIn(kReadingsOfAQuestionMark, last) && ScriptOfLetter(before) == WordScript::kCyrillic &&
+        isalpha_uni(before)) {
+      questions.push_back(index);
+    }
+  }
+  if (questions.empty()) return;
+  const std::vector<std::pair<int, int>> columns = ColumnsOfWords(symbols, words);
+  const std::vector<Symbol> latin = read_in_latin();
+  for (const size_t index : questions) {
+    // The Latin data reads the word's letters as it may, and the mark that ends them as it is; the columns may take in
+    // the first letters of the next word. The recogniser may give the mark late, past the word's columns, at the place
+    // where the script's data gave the symbol read for it.
+    Symbol& mark = symbols[words[index].end - 1];
+    const std::span<const Symbol> within = ReadingWithin(latin, columns[index]);
+    const auto question = std::ranges::find(within | std::views::reverse, u'?', &Symbol::code);
+    const bool ends_the_word = question != (within | std::views::reverse).end() &&
+                               (question.base() == within.end() || question.base()->starts_word);
+    const auto [left, right] = ColumnsOf(mark);
+    const bool at_the_mark = std::ranges::any_of(latin, [&](const Symbol& symbol) {
+      return symbol.code == u'?' && MiddleOf(symbol) >= left && MiddleOf(symbol) < right;
+    });
+    if (!ends_the_word && !at_the_mark) continue;
+    mark.alternatives.insert(mark.alternatives.begin(), mark.code);
+    std::erase(mark.alternatives, u'?');
+    mark.code = u'?';
   }
 }
 

@@ -332,6 +332,13 @@ void WriteRomanNumeralsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabe
 void WritePercentSignsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
                                     const std::function<std::vector<Symbol>()>& read_in_latin);
 
+// The Serbian data has no question mark, and reads one after a word as a figure or a letter of its shape ("Змај2",
+// "Змајг", "Калемегдан7" for "Змај?"). A word of Cyrillic letters that ends in such a symbol, in a zone read with the
+// Serbian data, takes a question mark for it where `read_in_latin`, the Latin reading of the line, has one in its
+// columns; a word's own last letter ("снег") the Latin data reads as a letter.
+void WriteQuestionMarksAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                                     const std::function<std::vector<Symbol>()>& read_in_latin);
+
 // Greek writes an ordinal as its figure and the ending of its word ("1η", "2ος"), and the Greek data reads a one there
 // as a capital or a stroke of its shape, alone or as a word of its own ("Τη", "Ίη", "Ί η", "[η" for "1η"). A word that
 // opens with such a capital or stroke and goes on with an ordinal's ending alone, or that capital alone before such an
