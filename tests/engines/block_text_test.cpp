@@ -560,6 +560,38 @@ TEST(FinalMems, AnAyinAndAVavOnOneLettersInkAreAShin) {
   }
 }
 
+// A het whose left leg stands apart from its roof, a white row between them in every column of the leg, is a he, where
+// the word stays known or was not known as read ("חיו" and "היו" are both words); a het whose leg joins its roof, if
+// only in its inner columns, and a het that a broken leg would turn from a known word into none stay.
+TEST(FinalMems, AHetWhoseLeftLegStandsApartIsAHe) {
+  const std::set<std::u16string> dictionary = {u"היו", u"חיו", u"בה", u"חיפה"};
+  const KnownWord known = [&](std::u16string_view word) { return dictionary.contains(std::u16string(word)); };
+  // HebrewWordOf boxes each letter 30 columns wide, from row 10 to row 50; the roof takes its top five rows, and the
+  // left leg stands in the letter's columns 3 to 5 from its left edge.
+  const auto legs = [](int joined_columns) {
+    return [joined_columns](const RECT& column) {
+      const int from_left = 29 - (1000 - column.right) % 35;
+      const RECT roof = {column.left, 10, column.right, 15}, leg = {column.left, 18, column.right, 50};
+      if (from_left < 3 || from_left > 5) return std::vector<RECT>{roof};
+      if (from_left >= 6 - joined_columns) return std::vector<RECT>{{column.left, 10, column.right, 50}};
+      return std::vector<RECT>{roof, leg};
+    };
+  };
+  const struct {
+    const char* read;
+    InkPiecesOf ink;
+    const char* written;
+  } cases[] = {
+      {"חיו", legs(0), "היו"}, {"בח", legs(0), "בה"},     {"חיו", legs(3), "חיו"},
+      {"חיו", legs(1), "חיו"}, {"חיפה", legs(0), "חיפה"},
+  };
+  for (const auto& c : cases) {
+    BlockText text = {LineOf({HebrewWordOf(c.read)})};
+    WriteHebrewLookAlikes(text, known, c.ink);
+    EXPECT_EQ(text.front().words.front().Text(), c.written) << c.read;
+  }
+}
+
 // A word of a left-to-right line, `width` columns wide from `left`.
 BlockWord AsianWordOf(const std::string& text, int left, int width, float confidence, const std::string& data) {
   const RECT box = {left, 10, left + width, 50};

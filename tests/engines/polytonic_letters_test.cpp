@@ -47,8 +47,8 @@ TEST(PolytonicLetters, AreWrittenWithOneTonosAWord) {
   }
 }
 
-// A colon read after a Greek word, on a line of letters 30 pixels high whose baseline is at 130: one raised dot is
-// the ano teleia, two dots or one on the baseline a colon.
+// A colon read after a Greek word or a percentage, on a line of letters 30 pixels high whose baseline is at 130: one
+// raised dot is the ano teleia, two dots or one on the baseline a colon.
 TEST(PolytonicLetters, ALoneRaisedDotAfterAGreekWordIsTheAnoTeleia) {
   const auto blob = [](const RECT& box) {
     Blob ink;
@@ -62,10 +62,9 @@ TEST(PolytonicLetters, ALoneRaisedDotAfterAGreekWordIsTheAnoTeleia) {
     char16_t expected;
   };
   const Case cases[] = {
-      {u'ς', {{100, 112, 105, 117}}, u'\u00B7'},
-      {u'ς', {{100, 112, 105, 117}, {100, 125, 105, 130}}, u':'},
-      {u'ς', {{100, 125, 105, 130}}, u':'},
-      {u's', {{100, 112, 105, 117}}, u':'},
+      {u'ς', {{100, 112, 105, 117}}, u'\u00B7'}, {u'ς', {{100, 112, 105, 117}, {100, 125, 105, 130}}, u':'},
+      {u'ς', {{100, 125, 105, 130}}, u':'},      {u's', {{100, 112, 105, 117}}, u':'},
+      {u'%', {{100, 112, 105, 117}}, u'\u00B7'}, {u'%', {{100, 112, 105, 117}, {100, 125, 105, 130}}, u':'},
   };
   Alphabet greek = MonotonicGreek();
   greek.characters += u'\u00B7';

@@ -535,6 +535,13 @@ TEST(ScriptTwins, APercentSignReadAsFiguresInGreekTextIsTheSign) {
       {u"κατά 5,63 το", u"kata 5,6% to", u"κατά 5,6% το"},
       {u"κατά 2021 το", u"kata 2021 to", u"κατά 2021 το"},
       {u"κατά 5,606 το", u"kata 8,6% to", u"κατά 5,606 το"},
+      // A mark that closes the percentage stays as the script's data read it.
+      {u"το 1796· σήμερα", u"to 17%: onpepa", u"το 17%· σήμερα"},
+      {u"становить 2796. Де", u"ctahobnte 27%. Ae", u"становить 27%. Де"},
+      {u"ως 1290) το", u"wc 12%) to", u"ως 12%) το"},
+      {u"το 1999. Η", u"to 1999. H", u"το 1999. Η"},
+      {u"το 3690. των", u"to 36%   tov", u"το 36% των"},
+      {u"το 1796: σήμερα", u"to 17%  onpepa", u"το 17%: σήμερα"},
   };
   // A number read with confidence is not read again.
   {
@@ -560,6 +567,45 @@ TEST(ScriptTwins, APercentSignReadAsFiguresInGreekTextIsTheSign) {
     WritePercentSignsAsReadInLatin(symbols, greek, [&] { return SymbolsOf(c.latin); });
     EXPECT_EQ(ToUtf8(TextRead(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
   }
+}
+
+// The Serbian data has no question mark: a figure or a "г" read for one after a word of Cyrillic letters is the mark
+// where the Latin reading has it there, whether it ends the Latin word or stands at the symbol's own column; a word's
+// own last letter, a number, and a zone read with data that has the mark stay.
+TEST(ScriptTwins, AQuestionMarkThatTheSerbianDataReadsAsAFigureIsTheMark) {
+  struct Case {
+    std::u16string_view read, latin, written;
+    std::string data = "srp";
+    int readings = 1;
+  };
+  const Case cases[] = {
+      {u"Шта је Змај2 То", u"Wra je 3maj? To", u"Шта је Змај? То"},
+      {u"Шта је Змајг То", u"Wra je 3maj? To", u"Шта је Змај? То"},
+      {u"Шта је Змај7", u"Wra je 3maj?", u"Шта је Змај?"},
+      {u"пао је снег", u"nao je cher", u"пао је снег"},
+      {u"до 2022 То", u"go 202? To", u"до 2022 То", "srp", 0},
+      {u"Шта је Змај2 То", u"Wra je 3maj? To", u"Шта је Змај2 То", "rus", 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<Symbol> symbols = SymbolsOf(c.read);
+    int readings = 0;
+    WriteQuestionMarksAsReadInLatin(
+        symbols, Alphabet{.languages = c.data, .scripts = SCRIPT_CYRILLIC, .twin_script_languages = c.data},
+        [&] { return ++readings, SymbolsOf(c.latin); });
+    EXPECT_EQ(ToUtf8(TextRead(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
+    EXPECT_EQ(readings, c.readings) << ToUtf8(c.read);
+  }
+  // The mark given late, past the word's columns, at the place of the symbol read for it.
+  std::vector<Symbol> symbols = SymbolsOf(u"је Змај2 То");
+  std::vector<Symbol> latin = SymbolsOf(u"je 3maj To");
+  Symbol mark = symbols[6];
+  mark.code = u'?';
+  mark.starts_word = false;
+  latin.push_back(mark);
+  WriteQuestionMarksAsReadInLatin(
+      symbols, Alphabet{.languages = "srp", .scripts = SCRIPT_CYRILLIC, .twin_script_languages = "srp"},
+      [&] { return latin; });
+  EXPECT_EQ(ToUtf8(TextRead(symbols)), "је Змај? То");
 }
 
 // The one of a Greek ordinal, read as a capital or a stroke of its shape, alone or apart from the ending, is a one

@@ -84,6 +84,8 @@ TEST(WordGaps, AGapAsWideAsTheLinesSpacesStartsAWord) {
       {u"ab cd мы_и_о том", u"ab cd мы и о том"},
       {u"ab cd T_he", u"ab cd The"},            // the arm of a capital broken off
       {u"ab cd Р_осстата", u"ab cd Росстата"},  // the bowl of a Cyrillic Р
+      {u"ab cd н_а", u"ab cd на"},              // a hairline broken off after a letter that is no word
+      {u"ab cd в_ам", u"ab cd в ам"},           // a Cyrillic letter that is a word of its own
       {u"ab cd I_sat", u"ab cd I sat"},         // a capital with no arm is a word of its own
       {u"ab cd A_man", u"ab cd A man"},
       {u"ab cd Ox_y", u"ab cd Ox y"},                   // a capital that does not stand alone

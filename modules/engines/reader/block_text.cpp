@@ -988,10 +988,53 @@ bool WriteShinsReadAsTwoLetters(BlockWord& word, const KnownWord& known, const I
 
 }  // namespace
 
+constexpr std::string_view kHe = "\u05D4", kHet = "\u05D7";
+
+// Where in the box of a het or a he its left leg stands, as shares of the box's width from its left edge; the box may
+// reach a little past the letter's ink, to the letter beside it.
+constexpr double kLeftLegFrom = 0.05, kLeftLegTo = 0.45;
+// The left leg of a he reaches down from below the roof to the baseline: at the least this share of the letter's
+// height.
+constexpr double kShortestLeftLeg = 0.4;
+
+// Whether the ink of a letter read as a het is that of a he: in every column of its left leg, the leg stands apart
+// from the roof over it, a white row or more between them, while the het's left leg joins its roof, if only in its
+// inner columns where a face rounds the outer corner. A column that meets no leg, beside it, shows the roof alone.
+bool ShowsTheGapOfAHe(const BlockSymbol& letter, const InkPiecesOf& ink_pieces) {
+  const RECT& box = letter.box;
+  const int width = Width(box), height = Height(box);
+  if (IsEmpty(box)) return false;
+  const int from = box.left + static_cast<int>(kLeftLegFrom * width);
+  const int to = box.left + static_cast<int>(std::ceil(kLeftLegTo * width));
+  bool leg_apart = false;
+  for (int x = from; x < to; ++x) {
+    const std::vector<RECT> pieces = ink_pieces({x, box.top, x + 1, box.bottom});
+    const auto leg =
+        std::ranges::find_if(pieces, [&](const RECT& piece) { return Height(piece) >= kShortestLeftLeg * height; });
+    if (leg == pieces.end()) continue;
+    // A leg that joins the ink over it, or a column without the roof over the leg, is no he's.
+    if (leg == pieces.begin()) return false;
+    leg_apart = true;
+  }
+  return leg_apart;
+}
+
+// Writes a he for each het whose ink shows the gap of a he, where the word stays one that the dictionaries know or was
+// none as read: both "היו" and "חיו" are words, and only the ink tells them.
+void WriteHesByTheirGap(BlockWord& word, const KnownWord& known, const InkPiecesOf& ink_pieces) {
+  const bool known_as_read = IsKnown(word, known);
+  for (BlockSymbol& symbol : word.symbols) {
+    if (symbol.text != kHet || !ShowsTheGapOfAHe(symbol, ink_pieces)) continue;
+    symbol.text = kHe;
+    if (known_as_read && !IsKnown(word, known)) symbol.text = kHet;
+  }
+}
+
 void WriteHebrewLookAlikes(BlockText& text, const KnownWord& known, const InkPiecesOf& ink_pieces) {
   for (BlockLine& line : text) {
     for (BlockWord& word : line.words) {
       BlockSymbol* last = IsWordOfScript(word.Text()) ? LastLetterOf(word) : nullptr;
+      if (last) WriteHesByTheirGap(word, known, ink_pieces);
       if (!last || IsKnown(word, known)) continue;
       if (WriteShinsReadAsTwoLetters(word, known, ink_pieces)) continue;
       if (last->text == kSamekh && KeepsLetterWhereKnown(word, *last, kFinalMem, known)) continue;

@@ -593,6 +593,7 @@ void ReadLatinWordsSpeltInTheScript(const LineImage& image, const RECT& ink, con
   };
   WriteRomanNumeralsAsReadInLatin(symbols, alphabet, read_in_latin);
   WritePercentSignsAsReadInLatin(symbols, alphabet, read_in_latin);
+  WriteQuestionMarksAsReadInLatin(symbols, alphabet, read_in_latin);
   WriteOrdinalOnesAsReadInLatin(symbols, alphabet, read_in_latin);
   if (alphabet.latin_languages.empty()) return;
   WriteAddressesAsReadInLatin(symbols, alphabet, read_in_latin);
@@ -1459,6 +1460,9 @@ constexpr char16_t kMiddleDot = u'\u00B7';
 
 namespace {
 
+// What the ano teleia closes a clause after: a Greek letter, or a number or a percentage ("το 2021·", "το 17%·").
+bool EndsAClause(char16_t code) { return IsGreekLetter(code) || isdigit_uni(code) || code == u'%'; }
+
 // The boxes of the line's blobs in the columns of a mark read between letters, within two x-heights above the
 // baseline and one below it: the dots of a colon, or the dot and the tail of a question mark.
 std::vector<RECT> PiecesOfAMark(const TextLine& line, const RECT& mark, int baseline, int x_height) {
@@ -1478,7 +1482,7 @@ void ReadRaisedDotsAsAnoTeleia(const TextLine& line, std::span<Symbol> symbols, 
   if (x_height <= 0 || !(alphabet.scripts & SCRIPT_GREEK) || !alphabet.Allows(kMiddleDot)) return;
   for (size_t i = 1; i < symbols.size(); ++i) {
     Symbol& mark = symbols[i];
-    if (mark.code != u':' || mark.starts_word || IsEmpty(mark.box) || !IsGreekLetter(symbols[i - 1].code)) continue;
+    if (mark.code != u':' || mark.starts_word || IsEmpty(mark.box) || !EndsAClause(symbols[i - 1].code)) continue;
     const int baseline = line.BaselineAt(Center(mark.box).x);
     const std::vector<RECT> pieces = PiecesOfAMark(line, mark.box, baseline, x_height);
     if (pieces.size() != 1 || baseline - pieces.front().bottom < kLowestAnoTeleiaFoot * x_height) continue;
@@ -1952,7 +1956,7 @@ void ReadAnoTeleiaLeftOut(const TextLine& line, std::vector<Symbol>& symbols, co
   for (size_t i = symbols.size(); i-- > 0;) {
     const Symbol& last = symbols[i];
     const bool ends_word = i + 1 == symbols.size() || symbols[i + 1].starts_word;
-    if (!ends_word || IsEmpty(last.box) || !(isdigit_uni(last.code) || IsGreekLetter(last.code))) continue;
+    if (!ends_word || IsEmpty(last.box) || !EndsAClause(last.code)) continue;
     const int next_left = i + 1 < symbols.size() && !IsEmpty(symbols[i + 1].box) ? symbols[i + 1].box.left : INT_MAX;
     const auto dot = std::ranges::find_if(line.specks, [&](const Blob& blob) {
       const int gap = blob.box.left - last.box.right;
@@ -2782,6 +2786,17 @@ bool EndsInFiguresReadForAPercentSign(std::span<const Symbol> word) {
   return std::ranges::count(kFiguresReadForAPercentSign, std::u16string_view(ending)) > 0;
 }
 
+// The marks that may close a percentage within its word: a full stop, a comma, a colon or a semicolon, the ano teleia
+// and a closing bracket.
+constexpr std::u16string_view kMarksAfterAPercentage = u".,:;\u00B7\u0387)";
+
+// A word's symbols up to the marks that close it after its last figure or percent sign ("27%." is "27%" and ".").
+std::span<const Symbol> WithoutClosingMarks(std::span<const Symbol> word) {
+  size_t end = word.size();
+  while (end > 0 && IsIn(kMarksAfterAPercentage, word[end - 1].code)) --end;
+  return word.first(end);
+}
+
 }  // namespace
 
 void WritePercentSignsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
@@ -2791,7 +2806,8 @@ void WritePercentSignsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet
   std::vector<size_t> numbers;
   for (size_t index = 0; index < words.size(); ++index) {
     const Word& word = words[index];
-    const std::span<const Symbol> read = std::span(symbols).subspan(word.first, word.end - word.first);
+    const std::span<const Symbol> read =
+        WithoutClosingMarks(std::span(symbols).subspan(word.first, word.end - word.first));
     const bool doubtful =
         std::ranges::any_of(
             read, [](const Symbol& symbol) { return symbol.uncertainty >= kLeastDoubtOfAPercentageReadAsFigures; }) ||
@@ -2803,15 +2819,27 @@ void WritePercentSignsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet
   const std::vector<Symbol> latin = read_in_latin();
   for (size_t number = numbers.size(); number-- > 0;) {
     const Word& word = words[numbers[number]];
-    const std::span<const Symbol> read = std::span(symbols).subspan(word.first, word.end - word.first);
-    const std::span<const Symbol> own = ReadingWithin(latin, columns[numbers[number]]);
+    const std::span<const Symbol> whole = std::span(symbols).subspan(word.first, word.end - word.first);
+    const std::span<const Symbol> read = WithoutClosingMarks(whole);
+    const std::span<const Symbol> within = ReadingWithin(latin, columns[numbers[number]]);
+    if (WordsOf(within).size() != 1) continue;
+    const std::span<const Symbol> own = WithoutClosingMarks(within);
     // The Latin reading is the number's figures as read, and the sign after them.
-    if (WordsOf(own).size() != 1 || own.size() < 2 || own.back().code != u'%' || own.size() > read.size() ||
+    if (own.size() < 2 || own.back().code != u'%' || own.size() > read.size() ||
         !IsNumberRead(own.first(own.size() - 1)) ||
         TextOf(own.first(own.size() - 1)) != TextOf(read.first(own.size() - 1))) {
       continue;
     }
-    ReplaceWord(symbols, word, own);
+    // The marks after the number stay as the script's data read them, which knows its own, as the ano teleia that
+    // it may read as a colon. Where the Latin reading has no mark there, a stop or a comma that the script's data read
+    // last is the foot of the sign's lower ring.
+    std::span<const Symbol> marks = whole.subspan(read.size());
+    if (own.size() == within.size()) {
+      while (!marks.empty() && IsIn(kNumberMarks, marks.back().code)) marks = marks.first(marks.size() - 1);
+    }
+    std::vector<Symbol> percentage(own.begin(), own.end());
+    percentage.insert(percentage.end(), marks.begin(), marks.end());
+    ReplaceWord(symbols, word, percentage);
   }
 }
 
@@ -2862,6 +2890,53 @@ void WriteOrdinalOnesAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet&
     std::erase(one.alternatives, u'1');
     one.code = u'1';
     if (ending_apart) symbols[words[index + 1].first].starts_word = false;
+  }
+}
+
+namespace {
+
+// The recogniser's data that has no question mark, and what it reads for one after a word.
+constexpr std::string_view kDataWithoutQuestionMarks[] = {"srp"};
+constexpr std::u16string_view kReadingsOfAQuestionMark = u"27\u0433";
+
+}  // namespace
+
+void WriteQuestionMarksAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                                     const std::function<std::vector<Symbol>()>& read_in_latin) {
+  const bool lacks_the_mark = std::ranges::any_of(
+      kDataWithoutQuestionMarks, [&](std::string_view data) { return ReadsIn(alphabet.twin_script_languages, data); });
+  if (!lacks_the_mark || !alphabet.Allows(u'?')) return;
+  const std::vector<Word> words = WordsOf(symbols);
+  std::vector<size_t> questions;  // the words whose last symbol was read for a question mark
+  for (size_t index = 0; index < words.size(); ++index) {
+    const Word& word = words[index];
+    if (word.end - word.first < 2) continue;
+    const char16_t last = symbols[word.end - 1].code, before = symbols[word.end - 2].code;
+    if (IsIn(kReadingsOfAQuestionMark, last) && ScriptOfLetter(before) == WordScript::kCyrillic &&
+        isalpha_uni(before)) {
+      questions.push_back(index);
+    }
+  }
+  if (questions.empty()) return;
+  const std::vector<std::pair<int, int>> columns = ColumnsOfWords(symbols, words);
+  const std::vector<Symbol> latin = read_in_latin();
+  for (const size_t index : questions) {
+    // The Latin data reads the word's letters as it may, and the mark that ends them as it is; the columns may take in
+    // the first letters of the next word. The recogniser may give the mark late, past the word's columns, at the place
+    // where the script's data gave the symbol read for it.
+    Symbol& mark = symbols[words[index].end - 1];
+    const std::span<const Symbol> within = ReadingWithin(latin, columns[index]);
+    const auto question = std::ranges::find(within | std::views::reverse, u'?', &Symbol::code);
+    const bool ends_the_word = question != (within | std::views::reverse).end() &&
+                               (question.base() == within.end() || question.base()->starts_word);
+    const auto [left, right] = ColumnsOf(mark);
+    const bool at_the_mark = std::ranges::any_of(latin, [&](const Symbol& symbol) {
+      return symbol.code == u'?' && MiddleOf(symbol) >= left && MiddleOf(symbol) < right;
+    });
+    if (!ends_the_word && !at_the_mark) continue;
+    mark.alternatives.insert(mark.alternatives.begin(), mark.code);
+    std::erase(mark.alternatives, u'?');
+    mark.code = u'?';
   }
 }
 

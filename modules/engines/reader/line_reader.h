@@ -151,9 +151,9 @@ void ReadLoneBarsOnTheBaseline(const TextLine& line, std::span<Symbol> symbols, 
 void ReadLoneMarksAtTheXHeightAsLetters(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet);
 
 // Greek closes a clause with the ano teleia, a lone dot raised to the height of the small letters, which the Greek data
-// reads as a colon ("Στουτγάρδης:" for "Στουτγάρδης·"). A colon that closes a word of Greek letters and whose column
-// holds one piece of ink, standing clear above the baseline, is the ano teleia, where the zone's alphabet holds the
-// middle dot that writes it. The symbols' boxes are on the page.
+// reads as a colon ("Στουτγάρδης:" for "Στουτγάρδης·", "17%:" for "17%·"). A colon that closes a word of Greek
+// letters, a number or a percentage and whose column holds one piece of ink, standing clear above the baseline, is the
+// ano teleia, where the zone's alphabet holds the middle dot that writes it. The symbols' boxes are on the page.
 void ReadRaisedDotsAsAnoTeleia(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet);
 
 // Greek asks its questions with the mark of the semicolon ("Δημοκρατίας;"), which the Greek data now and then reads
@@ -223,9 +223,9 @@ void ReadStopsBeforeCommasLeftOut(const TextLine& line, std::vector<Symbol>& sym
 
 // The ano teleia of a face that sets it no larger than a full stop stands alone over the baseline, where the line
 // finder leaves it out with the specks. On a line of Greek, a solid dot of a point's size among the line's specks,
-// raised from the baseline to no higher than the small letters, set after a word's last letter or figure and nearer
-// to it than to the next word, is read as the ano teleia after it ("το 2021· η"), where the zone's alphabet holds the
-// middle dot. The symbols' boxes are on the page.
+// raised from the baseline to no higher than the small letters, set after a word's last letter, figure or percent sign
+// and nearer to it than to the next word, is read as the ano teleia after it ("το 2021· η", "το 17%· σήμερα"), where
+// the zone's alphabet holds the middle dot. The symbols' boxes are on the page.
 void ReadAnoTeleiaLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet);
 
 // A face that kerns a closing quote over the full stop or the comma before it ("spring.”" in Libertine) sets the stop
@@ -326,9 +326,18 @@ void WriteRomanNumeralsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabe
 // The Greek data has no percent sign, and reads one after figures as two more figures ("5,606" for "5,6%"), mostly
 // with little confidence, and in some faces sure of the figures that the sign's rings look like ("3696" for "36%"). A
 // number so read in a zone of Greek or Cyrillic text takes the Latin reading of its columns, `read_in_latin`, where
-// that is the same figures up to a percent sign, in no more symbols.
+// that is the same figures up to a percent sign, in no more symbols; a stop, a comma or a bracket that closes the
+// number stays as the script's data read it ("27%.", "17%·"), but for a stop or a comma after the figures where the
+// Latin reading has none: that is the foot of the sign's lower ring ("3690." for "36%").
 void WritePercentSignsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
                                     const std::function<std::vector<Symbol>()>& read_in_latin);
+
+// The Serbian data has no question mark, and reads one after a word as a figure or a letter of its shape ("Змај2",
+// "Змајг", "Калемегдан7" for "Змај?"). A word of Cyrillic letters that ends in such a symbol, in a zone read with the
+// Serbian data, takes a question mark for it where `read_in_latin`, the Latin reading of the line, has one in its
+// columns; a word's own last letter ("снег") the Latin data reads as a letter.
+void WriteQuestionMarksAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                                     const std::function<std::vector<Symbol>()>& read_in_latin);
 
 // Greek writes an ordinal as its figure and the ending of its word ("1η", "2ος"), and the Greek data reads a one there
 // as a capital or a stroke of its shape, alone or as a word of its own ("Τη", "Ίη", "Ί η", "[η" for "1η"). A word that

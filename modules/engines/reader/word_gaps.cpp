@@ -42,6 +42,18 @@ bool LeavesALoneCapital(std::span<const Symbol> symbols, size_t first, size_t i)
   return i == first + 1 && IsIn(kCapitalsWithOverhangingArms, symbols[first].code);
 }
 
+// The small Cyrillic letters that are words alone in Russian, Ukrainian, Belarusian, Serbian or Bulgarian ("а", "в",
+// "и", "с", "у", "я", "і"). A word of two small letters read whose first is no such word is one word whose gap was read
+// too wide, where the next letter's hairline a bilevel page at low resolution breaks off ("н а" for "на", "д о" for
+// "до"); a lone letter before a longer word may be a figure misread ("т января" for "1 января"), and keeps its space.
+constexpr std::u16string_view kCyrillicLettersThatAreWords = u"абвжзийкосуяєіїў";
+
+bool LeavesALoneCyrillicLetterThatIsNoWord(std::span<const Symbol> symbols, size_t first, size_t end, size_t i) {
+  const char16_t letter = symbols[first].code;
+  return i == first + 1 && end == first + 2 && (classifyUni(letter) & kUniScriptMask) == kUniCyrillic &&
+         islower_uni(letter) && islower_uni(symbols[i].code) && !IsIn(kCyrillicLettersThatAreWords, letter);
+}
+
 // The 1 of a sans face stands on wide side bearings, and the gaps beside it in "11" or "12" are as wide as a word
 // space; the recogniser, which reads the digits as one number, is the better judge there.
 bool PartsTwoDigits(std::span<const Symbol> symbols, size_t i) {
@@ -270,7 +282,10 @@ void ReadWideGapsAsSpaces(const TextLine& line, std::span<Symbol> symbols) {
   for (size_t first = 0, end = 0; first < symbols.size(); first = end) {
     for (end = first + 1; end < symbols.size() && !symbols[end].starts_word;) ++end;
     for (size_t i = first + 1; i < end; ++i) {
-      if (LeavesALoneCapital(symbols, first, i) || PartsTwoDigits(symbols, i)) continue;
+      if (LeavesALoneCapital(symbols, first, i) || LeavesALoneCyrillicLetterThatIsNoWord(symbols, first, end, i) ||
+          PartsTwoDigits(symbols, i)) {
+        continue;
+      }
       const int gap = GapBefore(symbols, i);
       double least_ink_gap = 0;
       if (gap >= narrowest && IsTheWordsOnlyWideGap(symbols, first, end, i, kWidestOtherGapShare, narrowest)) {
