@@ -1,5 +1,5 @@
-// The same page gives the same documents however many threads read its lines, and a time-out that the host sets
-// either says that it cut the work short or leaves the result as it was.
+// The same page gives the same documents however many threads read its lines or clean its image, and a time-out that
+// the host sets either says that it cut the work short or leaves the result as it was.
 #include <gmock/gmock.h>
 #include <velmora/velmora.h>
 
@@ -9,9 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "image/worker_pool.h"
+#include "page/page.h"
+#include "support/system.h"
 #include "tests/support/images.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
+#include "tests/support/scans.h"
 #include "tests/support/temp_folder.h"
 
 namespace velmora::test {
@@ -101,6 +105,84 @@ TEST_F(SteadyOutput, EveryCountOfReaderThreadsWritesTheSameDocuments) {
     EXPECT_EQ(shared.results, alone.results);
     for (size_t i = 0; i < formats.size(); ++i) EXPECT_EQ(shared.documents[i], alone.documents[i]) << formats[i];
   }
+}
+
+// The image operations cut a page into as many bands as the team of image workers that was free has threads, so a page
+// read on a loaded machine, or on one of another size, is cut otherwise than a page read alone. Gray and colour
+// scans under uneven light take the roads of the background, the local thresholds and the filters that a clean
+// black-and-white page does not: every image the page keeps and every document must be the same for every team.
+TEST_F(SteadyOutput, EveryCountOfImageWorkersCleansAndReadsThePageAlike) {
+  const Picture gray = Scanned(MixedPage().Pixels(), 0.7);
+  ImagePtr colour = ToImage(gray, 24, kDpi);
+  for (int y = 0; y < colour->Height(); ++y) {
+    for (int x = 0; x < colour->Width(); ++x) {
+      const int level = gray.At(x, y);
+      PutRgb(*colour, x, y,
+             {static_cast<uint8_t>(level), static_cast<uint8_t>(level * 15 / 16), static_cast<uint8_t>(level * 3 / 4)});
+    }
+  }
+  const std::string gray_scan = folder.Path("gray.pgm"), colour_scan = folder.Path("colour.ppm");
+  WritePnm(*ToImage(gray, 8, kDpi), gray_scan);
+  WritePnm(*colour, colour_scan);
+
+  struct Pages {
+    std::vector<RECERR> results;
+    std::vector<std::string> images;  // the current and black-and-white images after preprocessing and recognition
+    std::string zones;
+    std::string text;
+    bool operator==(const Pages&) const = default;
+  };
+  const auto read = [&](const std::string& scan) {
+    Pages pages;
+    HPAGE page = nullptr;
+    pages.results.push_back(kRecLoadImgFU8(0, scan.c_str(), &page, 0));
+    if (Failed(pages.results.back())) return pages;
+    const auto keep_images = [&] {
+      for (const IMAGEINDEX index : {II_CURRENT, II_BW}) {
+        const CImage* image = static_cast<CPage*>(page)->CreateImage(index);
+        pages.images.push_back(image ? AsPnm(*image) : std::string());
+      }
+    };
+    pages.results.push_back(kRecPreprocessImg(0, page));
+    keep_images();
+    pages.results.push_back(kRecLocateZones(0, page));
+    int zones = 0;
+    kRecGetOCRZoneCount(page, &zones);
+    for (int i = 0; i < zones; ++i) {
+      ZONE zone{};
+      kRecGetOCRZoneInfo(page, II_CURRENT, &zone, i);
+      pages.zones += std::to_string(zone.rect.left) + "," + std::to_string(zone.rect.top) + "," +
+                     std::to_string(zone.rect.right) + "," + std::to_string(zone.rect.bottom) + ";";
+    }
+    const std::string document = folder.Path("document.txt");
+    pages.results.push_back(kRecRecognizeU8(0, page, document.c_str()));
+    keep_images();
+    pages.text = folder.Read("document.txt");
+    std::remove(document.c_str());
+    kRecFreeImg(page);
+    return pages;
+  };
+
+  for (const std::string& scan : {gray_scan, colour_scan}) {
+    SCOPED_TRACE(scan);
+    StopWorkerPool();
+    StartWorkerPool(1);
+    const Pages alone = read(scan);
+    ASSERT_THAT(alone.results, ::testing::Each(REC_OK));
+    ASSERT_THAT(alone.text, ::testing::HasSubstr("Harbour"));
+    for (const int threads : {2, 3, 7}) {
+      SCOPED_TRACE(threads);
+      StopWorkerPool();
+      StartWorkerPool(threads);
+      const Pages shared = read(scan);
+      EXPECT_EQ(shared.results, alone.results);
+      for (size_t i = 0; i < alone.images.size(); ++i) EXPECT_TRUE(shared.images.at(i) == alone.images[i]) << i;
+      EXPECT_EQ(shared.zones, alone.zones);
+      EXPECT_EQ(shared.text, alone.text);
+    }
+  }
+  StopWorkerPool();
+  StartWorkerPool(RmGetnCores());
 }
 
 // However soon the time-out comes, the work that it cuts short says so, and work that it does not cut short gives
