@@ -153,6 +153,30 @@ TEST(QuotePairs, ASingleQuoteBesideAStrokeLeftToNoLetterIsADoubleOne) {
   }
 }
 
+// A closing double quote set tight after a comma, "man,”", read as a single quote on its second stroke: the comma's box
+// reaches up over the first, which is still the quote's. A letter's box over that stroke takes it. Boxes on the page: a
+// small letter on the baseline at row 182, the comma hanging from it, the strokes 5 by 9 pixels over the comma.
+TEST(QuotePairs, AClosingQuoteSetTightAfterACommaIsReadWhole) {
+  for (const char16_t before : {u',', u'l'}) {
+    std::vector<Blob> ink(4);
+    for (int y = 160; y < 182; ++y) ink[0].Add({y, 100, 120});
+    for (int y = 176; y < 190; ++y) ink[1].Add({y, 122, 128});
+    for (int y = 150; y < 159; ++y) ink[2].Add({y, 123, 128}), ink[3].Add({y, 130, 135});
+    std::vector<Symbol> symbols = {{.code = u'e', .starts_word = true, .box = ink[0].box},
+                                   {.code = before, .box = Union(ink[1].box, ink[2].box)},
+                                   {.code = u'’', .box = ink[3].box}};
+    ReadDoubleQuotesReadAsSingle(symbols, ink, Alphabet{});
+    if (before == u',') {
+      EXPECT_EQ(symbols[2].code, u'”');
+      EXPECT_EQ(symbols[2].box, Union(ink[2].box, ink[3].box));
+      EXPECT_EQ(symbols[1].box, ink[1].box);
+    } else {
+      EXPECT_EQ(symbols[2].code, u'’');
+      EXPECT_EQ(symbols[1].box, Union(ink[1].box, ink[2].box));
+    }
+  }
+}
+
 // An elision set close after an opening double quote, "“’Tis", read as the quote alone: the third stroke, left to no
 // letter, is the apostrophe, or the opening single quote where its heavier half is the lower one. A stroke that a
 // symbol takes, one of another height, or one before a word of its own is left as it is. Boxes on the page: the

@@ -1132,9 +1132,22 @@ void ReadSingleQuotesReadAsDouble(std::span<Symbol> symbols, std::span<const Blo
   }
 }
 
+namespace {
+
+// Whether `stroke` is ink of `symbol`'s own. A comma or a full stop stands on the baseline, and where a closing quote
+// is set close over it the recogniser's box of the mark reaches up over the quote's first stroke ("man,”"): a stroke
+// wholly in the upper half of such a box is not the mark's.
+bool IsInkOf(const Symbol& symbol, const RECT& stroke) {
+  if (!Contains(symbol.box, Center(stroke))) return false;
+  const bool low_mark = symbol.code == u',' || symbol.code == u'.';
+  return !low_mark || 2 * stroke.bottom > symbol.box.top + symbol.box.bottom;
+}
+
+}  // namespace
+
 void ReadDoubleQuotesReadAsSingle(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet) {
   const auto claimed = [&](const RECT& box) {
-    return std::ranges::any_of(symbols, [&](const Symbol& symbol) { return Contains(symbol.box, Center(box)); });
+    return std::ranges::any_of(symbols, [&](const Symbol& symbol) { return IsInkOf(symbol, box); });
   };
   for (Symbol& quote : symbols) {
     const size_t kind = kSingleQuotes.find(quote.code);
@@ -1147,6 +1160,15 @@ void ReadDoubleQuotesReadAsSingle(std::span<Symbol> symbols, std::span<const Blo
     quote.code = kDoubleQuotes[kind];
     std::erase(quote.alternatives, quote.code);
     quote.box = Union(quote.box, second->box);
+    // The mark under the quote keeps its own ink alone.
+    for (Symbol& mark : symbols) {
+      if (&mark == &quote || !Contains(mark.box, Center(second->box))) continue;
+      RECT own{};
+      for (const Blob& blob : ink) {
+        if (&blob != &*second && IsInkOf(mark, blob.box)) own = Union(own, blob.box);
+      }
+      if (!IsEmpty(own)) mark.box = own;
+    }
   }
 }
 
