@@ -267,6 +267,52 @@ TEST(QuotePairs, AStrokeLeftBesideADashThatIsAPrintOfTheLinesQuotesIsOne) {
   }
 }
 
+// On a line that reads no single quote elsewhere, "date—twas" for "date—’twas": a stroke left out after
+// the dash, or taken into the box of the small letter after it, is the apostrophe where it hangs over the small letters
+// as a quote does and the letter runs on from it. A stroke that hangs lower, a speck wider than high, one before a
+// capital, where a scan breaks pieces off its arm, or one before a word after a space is left as it is. Boxes on the
+// page: small letters 22 rows high on the baseline at row 182, a dash, the stroke, a t and a w.
+TEST(QuotePairs, AStrokeHangingOverTheSmallLettersAfterADashIsAnApostrophe) {
+  const RECT kQuote = {140, 150, 145, 161};
+  const struct {
+    RECT stroke;
+    bool in_the_t;  // the t's box takes it in
+    char16_t letter;
+    bool spaced;  // the letter starts a word
+    std::u16string_view expected;
+  } cases[] = {
+      {kQuote, false, u't', false, u"ane\u2014\u2019tw"},
+      {kQuote, true, u't', false, u"ane\u2014\u2019tw"},
+      {{140, 158, 145, 172}, false, u't', false, u"ane\u2014tw"},
+      {{139, 150, 145, 153}, false, u't', false, u"ane\u2014tw"},
+      {kQuote, true, u'T', false, u"ane\u2014Tw"},
+      {kQuote, false, u't', true, u"ane\u2014tw"},
+  };
+  for (const auto& c : cases) {
+    std::vector<Blob> ink(6);
+    for (int y = 160; y < 182; ++y) ink[0].Add({y, 40, 58}), ink[1].Add({y, 60, 80}), ink[2].Add({y, 82, 100});
+    for (int y = 170; y < 173; ++y) ink[3].Add({y, 102, 139});
+    for (int y = c.stroke.top; y < c.stroke.bottom; ++y) ink[4].Add({y, c.stroke.left, c.stroke.right});
+    for (int y = 152; y < 182; ++y) ink[5].Add({y, 146, 158});
+    std::vector<Symbol> symbols = {
+        {.code = u'a', .starts_word = true, .box = ink[0].box},
+        {.code = u'n', .box = ink[1].box},
+        {.code = u'e', .box = ink[2].box},
+        {.code = u'\u2014', .box = ink[3].box},
+        {.code = c.letter, .starts_word = c.spaced, .box = c.in_the_t ? Union(ink[4].box, ink[5].box) : ink[5].box},
+        {.code = u'w', .box = {160, 160, 190, 182}},
+    };
+    ReadSingleQuotesLeftOut(symbols, ink, Alphabet{});
+    std::u16string codes;
+    for (const Symbol& kept : symbols) codes += kept.code;
+    EXPECT_EQ(codes, c.expected) << c.stroke.top << " " << c.in_the_t << " " << c.spaced;
+    if (codes.size() == 7) {
+      EXPECT_EQ(symbols[4].box, ink[4].box);
+      EXPECT_EQ(symbols[5].box, ink[5].box);
+    }
+  }
+}
+
 // A single quote read as the double one, "back?”" for "back?’": a double quote on one stroke of ink, of which the
 // single quote was a likely reading, is the single one; one beside a second stroke of its own, one on two strokes run
 // together, one without the single quote among its readings, or one set close after another quote stays as it is.

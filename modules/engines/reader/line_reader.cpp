@@ -1045,6 +1045,55 @@ bool IsPrintOf(const RECT& stroke, const RECT& quote) {
          std::abs(stroke.top - quote.top) <= kMostQuotePrintDifference * std::max(Height(stroke), Height(quote)) + 1;
 }
 
+// Small letters that reach from the baseline to the x-height and no further: the line's small letters are measured
+// on them, where it has at least this many.
+constexpr std::u16string_view kXHeightLetters = u"acemnorsuvwxz";
+constexpr size_t kFewestLettersToMeasure = 3;
+// A quote hangs over the small letters: its foot no lower than their top, less this share of their height, its top
+// at least this share above them and no higher than a letter rises over them.
+constexpr double kQuoteFootSlack = 0.2;
+constexpr double kLeastQuoteRise = 0.2;
+constexpr double kHighestQuoteRise = 1.0;
+
+// The median top and height of the line's small letters, where it has enough of them.
+std::optional<std::pair<int, int>> SmallLettersOf(std::span<const Symbol> symbols) {
+  std::vector<int> tops, heights;
+  for (const Symbol& symbol : symbols) {
+    if (IsEmpty(symbol.box) || kXHeightLetters.find(symbol.code) == std::u16string_view::npos) continue;
+    tops.push_back(symbol.box.top);
+    heights.push_back(Height(symbol.box));
+  }
+  if (tops.size() < kFewestLettersToMeasure) return std::nullopt;
+  return std::pair{Median(tops), Median(heights)};
+}
+
+// Whether a stroke hangs over the small letters, topped at `top` and `height` high, as a quote does: taller than
+// wide, rising over them no higher than their ascenders, its foot no lower than their top.
+bool HangsAsAQuote(const RECT& stroke, const std::pair<int, int>& small_letters) {
+  const auto [top, height] = small_letters;
+  return Height(stroke) >= Width(stroke) && stroke.bottom <= top + kQuoteFootSlack * height &&
+         stroke.top <= top - kLeastQuoteRise * height && stroke.top >= top - kHighestQuoteRise * height;
+}
+
+// The stroke at the left of a letter's box that is no ink of the letter's own: the recogniser set the box of the t of
+// "—’twas" over the apostrophe before it. Other ink of the letter stands in its box, and the stroke ends before it.
+const Blob* StrokeStrayedIntoLetter(const Symbol& letter, std::span<const Blob> ink) {
+  const Blob* first = nullptr;
+  size_t inside = 0;
+  for (const Blob& blob : ink) {
+    if (!Contains(letter.box, Center(blob.box))) continue;
+    ++inside;
+    if (!first || blob.box.left < first->box.left) first = &blob;
+  }
+  if (inside < 2) return nullptr;
+  constexpr int kMostOverlap = 2;  // pixels of the letter's columns that the stroke may reach into
+  const bool apart = std::ranges::all_of(ink, [&](const Blob& blob) {
+    return &blob == first || !Contains(letter.box, Center(blob.box)) ||
+           first->box.right <= blob.box.left + kMostOverlap;
+  });
+  return apart ? first : nullptr;
+}
+
 }  // namespace
 
 void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob> ink, const Alphabet& alphabet) {
@@ -1063,7 +1112,9 @@ void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob>
     if (const std::vector<const Blob*> under = blobs_under(symbol.box); under.size() == 1)
       prints.push_back(under.front()->box);
   }
-  if (prints.empty()) return;
+  // On a line that reads no single quote elsewhere, a stroke is one where it hangs over the small letters as a quote.
+  const std::optional<std::pair<int, int>> small_letters = prints.empty() ? SmallLettersOf(symbols) : std::nullopt;
+  if (prints.empty() && !small_letters) return;
   const auto claimed = [&](const RECT& box) {
     return std::ranges::any_of(symbols, [&](const Symbol& symbol) { return Contains(symbol.box, Center(box)); });
   };
@@ -1078,9 +1129,16 @@ void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob>
       if (blob.box.left >= before.box.right && blob.box.right <= after.box.left && !claimed(blob.box))
         strokes.push_back(&blob);
     }
+    // An elision runs on into a small letter with no space, "—’twas": there the letter after may have taken the stroke
+    // into its box, and a stroke shaped as a quote is one on a line that reads no other. Before a capital the stroke is
+    // as often a piece of its arm that the scan broke off, and in a word space a speck.
+    const bool elision = islower_uni(after.code) && !after.starts_word;
+    const Blob* strayed = strokes.empty() && elision ? StrokeStrayedIntoLetter(after, ink) : nullptr;
+    if (strayed) strokes.push_back(strayed);
     if (strokes.size() != 1) continue;
     const RECT box = strokes.front()->box;
-    if (std::ranges::none_of(prints, [&](const RECT& print) { return IsPrintOf(box, print); })) continue;
+    const bool print = std::ranges::any_of(prints, [&](const RECT& print) { return IsPrintOf(box, print); });
+    if (!print && !(elision && small_letters && HangsAsAQuote(box, *small_letters))) continue;
     const HalvesInk halves = InkOfHalves(box, ink);
     const char16_t code = halves.upper >= halves.lower ? kApostrophe : kOpeningSingleQuote;
     if (!alphabet.Allows(PlainForm(code, alphabet))) continue;
@@ -1091,6 +1149,14 @@ void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob>
                  .rough_centre = (box.left + box.right) / 2,
                  .box = box,
                  .body = box};
+    if (strayed) {
+      // The letter keeps its own ink alone.
+      RECT own{};
+      for (const Blob& blob : ink) {
+        if (&blob != strayed && Contains(after.box, Center(blob.box))) own = Union(own, blob.box);
+      }
+      symbols[i + 1].box = own;
+    }
     if (after.starts_word && box.left - before.box.right > after.box.left - box.right) {
       quote.starts_word = true;
       symbols[i + 1].starts_word = false;
