@@ -629,6 +629,41 @@ TEST(SerifedI, ATStandingOnFeetAsWideAsItsTopIsAnI) {
   }
 }
 
+// A capital I alone between words, "weather.” I do", read as the figure one: its serifs reach right of its stem at the
+// top, where a one's flag reaches left alone. A one of a number, one after a figure or one before no word of letters
+// stays. Boxes on the page: the letter, 9 by 32 pixels, its stem 4 wide, then a d.
+TEST(QuotePairs, ALoneOneWhoseTopReachesBothWaysIsACapitalI) {
+  const auto letter = [](int top_left, int top_right) {
+    Blob blob;
+    for (int y = 100; y < 132; ++y) {
+      const bool top = y < 104, foot = y >= 128;
+      blob.Add({y, top ? 103 - top_left : foot ? 100 : 103, top ? 107 + top_right : foot ? 110 : 107});
+    }
+    return blob;
+  };
+  const struct {
+    const char* what;
+    Blob ink;
+    char16_t before, after;
+    char16_t expected;
+  } cases[] = {
+      {"a serifed I", letter(3, 3), u'.', u'd', u'I'},
+      {"an I whose right serif is the shorter", letter(3, 2), u'.', u'd', u'I'},
+      {"a one with its flag", letter(3, 0), u'.', u'd', u'1'},
+      {"a bare stem", letter(0, 0), u'.', u'd', u'1'},
+      {"after a figure", letter(3, 3), u'2', u'd', u'1'},
+      {"before a figure", letter(3, 3), u'.', u'9', u'1'},
+  };
+  for (const auto& c : cases) {
+    std::vector<Blob> ink = {c.ink};
+    std::vector<Symbol> symbols = {{.code = c.before, .starts_word = true, .box = {80, 128, 85, 132}},
+                                   {.code = u'1', .starts_word = true, .box = c.ink.box},
+                                   {.code = c.after, .starts_word = true, .box = {130, 100, 150, 132}}};
+    ReadCapitalIsReadAsOne(symbols, ink, Alphabet{});
+    EXPECT_EQ(symbols[1].code, c.expected) << c.what;
+  }
+}
+
 // An "l" read over ink 36 rows high: two stems 5 wide apart are "ll"; one stem, stems that touch, or stems with other
 // ink between them stay one letter.
 TEST(DoubledStems, AnLOverTwoStemsIsTwo) {

@@ -1782,6 +1782,61 @@ void ReadSerifedIsReadAsT(std::span<Symbol> symbols, std::span<const Blob> ink) 
   }
 }
 
+namespace {
+
+// The columns of a letter's stem in `box`: the median left and right of its ink over the middle third of its rows.
+std::pair<int, int> StemOf(const RECT& box, std::span<const Blob> ink) {
+  std::map<int, std::pair<int, int>> rows;
+  const int third = Height(box) / 3;
+  for (const Blob& blob : ink) {
+    if (!Contains(box, Center(blob.box))) continue;
+    for (const InkRun& run : blob.runs) {
+      if (run.y < box.top + third || run.y >= box.bottom - third) continue;
+      auto [row, added] = rows.try_emplace(run.y, run.left, run.right);
+      if (!added) row->second = {std::min(row->second.first, run.left), std::max(row->second.second, run.right)};
+    }
+  }
+  std::vector<int> lefts, rights;
+  for (const auto& [y, span] : rows) lefts.push_back(span.first), rights.push_back(span.second);
+  if (lefts.empty()) return {0, 0};
+  return {Median(lefts), Median(rights)};
+}
+
+// How far the ink of the top band of `box` reaches to the left and to the right of the stem [left, right).
+std::pair<int, int> TopReach(const RECT& box, const std::pair<int, int>& stem, std::span<const Blob> ink) {
+  const int band = std::max(1, static_cast<int>(kSerifBand * Height(box)));
+  int left = stem.first, right = stem.second;
+  for (const Blob& blob : ink) {
+    if (!Contains(box, Center(blob.box))) continue;
+    for (const InkRun& run : blob.runs) {
+      if (run.y >= box.top + band) continue;
+      left = std::min(left, run.left);
+      right = std::max(right, run.right);
+    }
+  }
+  return {stem.first - left, right - stem.second};
+}
+
+}  // namespace
+
+void ReadCapitalIsReadAsOne(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet) {
+  if (!alphabet.Allows(u'I')) return;
+  for (size_t i = 0; i + 1 < symbols.size(); ++i) {
+    Symbol& one = symbols[i];
+    const Symbol& next = symbols[i + 1];
+    if (one.code != u'1' || IsEmpty(one.box) || !one.starts_word || !next.starts_word || !isalpha_uni(next.code) ||
+        (i > 0 && isdigit_uni(symbols[i - 1].code)))
+      continue;
+    const std::pair<int, int> stem = StemOf(one.box, ink);
+    if (stem.second <= stem.first) continue;
+    const auto [left, right] = TopReach(one.box, stem, ink);
+    if (right < 1 || 2 * right < left) continue;
+    one.alternatives.insert(one.alternatives.begin(), one.code);
+    std::erase(one.alternatives, u'I');
+    one.code = u'I';
+  }
+}
+
 // Stems of one letter's height: each at least this share of the box's height, and no wider than this share of it.
 constexpr double kShortestStem = 0.9;
 constexpr double kWidestStem = 0.45;
@@ -3753,6 +3808,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   ReadRowsOfDashesReadAsOne(line, symbols);
   JoinDashesReadOnOneBar(line, symbols);
   ReadSerifedIsReadAsT(symbols, line.blobs);
+  ReadCapitalIsReadAsOne(symbols, line.blobs, alphabet);
   ReadDoubledStemsReadAsOne(symbols, line.blobs);
   ReadZerosReadAsAtSigns(symbols, alphabet);
   ReadListBulletsByTheirInk(line, symbols, alphabet);

@@ -175,6 +175,13 @@ void ReadFlatTildesAsDashes(const TextLine& line, std::span<Symbol> symbols);
 // page.
 void ReadSerifedIsReadAsT(std::span<Symbol> symbols, std::span<const Blob> ink);
 
+// A capital I standing alone as a word between words of letters, "weather.” I do not", is read now and then as the
+// figure one. A one's flag reaches left of its stem at the top and nothing reaches right of it, where the serifs at
+// the top of an I reach to both sides: a lone one before a word of letters, and after no figure, whose top reaches
+// right of its stem at least half as far as left is the I, where the zone's alphabet holds it. `ink` is the line's
+// blobs; the symbols' boxes are on the page.
+void ReadCapitalIsReadAsOne(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet);
+
 // The recogniser reads a row of dashes set close ("--") now and then as one dash, a tilde or a figure, and boxes it
 // over them all: the white between them is too narrow for it to see two. A symbol whose box holds the ink of two or
 // three bars that make a row of dashes of the line's print, and no other symbol's, is a dash on each; the pieces of a
