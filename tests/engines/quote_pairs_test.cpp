@@ -267,11 +267,12 @@ TEST(QuotePairs, AStrokeLeftBesideADashThatIsAPrintOfTheLinesQuotesIsOne) {
   }
 }
 
-// On a line that reads no single quote elsewhere, "date—twas" for "date—’twas": a stroke left out after
-// the dash, or taken into the box of the small letter after it, is the apostrophe where it hangs over the small letters
-// as a quote does and the letter runs on from it. A stroke that hangs lower, a speck wider than high, one before a
-// capital, where a scan breaks pieces off its arm, or one before a word after a space is left as it is. Boxes on the
-// page: small letters 22 rows high on the baseline at row 182, a dash, the stroke, a t and a w.
+// On a line that reads no single quote elsewhere, "date—twas" for "date—’twas": a stroke left out after the dash, or
+// taken into the box of the small letter after it, is the apostrophe where it hangs over the small letters as a quote
+// does and the letter runs on from it; so is one that the t's box took alone, the letters boxed one place off. A stroke
+// that hangs lower, a speck wider than high, one before a capital, where a scan breaks pieces off its arm, or one
+// before a word after a space is left as it is. Boxes on the page: small letters 22 rows high on the baseline at row
+// 182, a dash, the stroke, a t and a w.
 TEST(QuotePairs, AStrokeHangingOverTheSmallLettersAfterADashIsAnApostrophe) {
   const RECT kQuote = {140, 150, 145, 161};
   const struct {
@@ -311,6 +312,28 @@ TEST(QuotePairs, AStrokeHangingOverTheSmallLettersAfterADashIsAnApostrophe) {
       EXPECT_EQ(symbols[5].box, ink[5].box);
     }
   }
+  // The letters boxed one place off: the t's box on the stroke alone, the w's on the t and the w.
+  std::vector<Blob> ink(7);
+  for (int y = 160; y < 182; ++y) ink[0].Add({y, 40, 58}), ink[1].Add({y, 60, 80}), ink[2].Add({y, 82, 100});
+  for (int y = 170; y < 173; ++y) ink[3].Add({y, 102, 139});
+  for (int y = kQuote.top; y < kQuote.bottom; ++y) ink[4].Add({y, kQuote.left, kQuote.right});
+  for (int y = 152; y < 182; ++y) ink[5].Add({y, 146, 158});
+  for (int y = 160; y < 182; ++y) ink[6].Add({y, 160, 190});
+  std::vector<Symbol> symbols = {
+      {.code = u'a', .starts_word = true, .box = ink[0].box},
+      {.code = u'n', .box = ink[1].box},
+      {.code = u'e', .box = ink[2].box},
+      {.code = u'\u2014', .box = ink[3].box},
+      {.code = u't', .box = ink[4].box},
+      {.code = u'w', .box = Union(ink[5].box, ink[6].box)},
+  };
+  ReadSingleQuotesLeftOut(symbols, ink, Alphabet{});
+  std::u16string codes;
+  for (const Symbol& kept : symbols) codes += kept.code;
+  ASSERT_EQ(codes, u"ane\u2014\u2019tw");
+  EXPECT_EQ(symbols[4].box, ink[4].box);
+  EXPECT_EQ(symbols[5].box, ink[5].box);
+  EXPECT_EQ(symbols[6].box, ink[6].box);
 }
 
 // A single quote read as the double one, "back?”" for "back?’": a double quote on one stroke of ink, of which the

@@ -1135,6 +1135,19 @@ void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob>
     const bool elision = islower_uni(after.code) && !after.starts_word;
     const Blob* strayed = strokes.empty() && elision ? StrokeStrayedIntoLetter(after, ink) : nullptr;
     if (strayed) strokes.push_back(strayed);
+    // Or the recogniser boxed the letters one place off: the letter's box holds the stroke alone, and the box of the
+    // letter after it holds that letter's ink beside its own ("’tw" boxed as "t" on the stroke and "w" on "tw").
+    std::vector<const Blob*> shifted;
+    if (strokes.empty() && elision && i + 2 < symbols.size() && !symbols[i + 2].starts_word) {
+      const std::vector<const Blob*> under = blobs_under(after.box);
+      shifted = blobs_under(symbols[i + 2].box);
+      if (under.size() == 1 && shifted.size() >= 2) {
+        std::ranges::sort(shifted, {}, [](const Blob* blob) { return blob->box.left; });
+        strokes.push_back(under.front());
+      } else {
+        shifted.clear();
+      }
+    }
     if (strokes.size() != 1) continue;
     const RECT box = strokes.front()->box;
     const bool print = std::ranges::any_of(prints, [&](const RECT& print) { return IsPrintOf(box, print); });
@@ -1156,6 +1169,12 @@ void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob>
         if (&blob != strayed && Contains(after.box, Center(blob.box))) own = Union(own, blob.box);
       }
       symbols[i + 1].box = own;
+    }
+    if (!shifted.empty()) {
+      symbols[i + 1].box = shifted.front()->box;
+      RECT rest{};
+      for (const Blob* blob : std::span(shifted).subspan(1)) rest = Union(rest, blob->box);
+      symbols[i + 2].box = rest;
     }
     if (after.starts_word && box.left - before.box.right > after.box.left - box.right) {
       quote.starts_word = true;
