@@ -613,7 +613,8 @@ TEST(FindLines, KeepsTheDotsOfThePrintAndLeavesOutDustOfTheirSize) {
 // A line of small letters 22 rows high on a baseline at row 600, some of whose letters rise 34 rows, and between two
 // of its words, a word space from each, a mark 15 rows high hanging from row 571, where an old face hangs its opening
 // quote before a small letter, "that ‘a woman’s", or its closing quote after a comma. No letter beside it rises to its
-// top, and it was taken for dust: the quote was lost. Dust there is no stroke of a quote's shape.
+// top, and it was taken for dust: the quote was lost. Dust there is no stroke of a quote's shape. A double quote whose
+// heads ran together, as a gray scan of 150 dpi joins them, is as wide as it is high, but two strokes below its heads.
 TEST(IsPrintFor, KeepsAQuoteBesideSmallLettersAndLeavesOutDustThere) {
   constexpr int kBaseline = 600, kSmall = 22, kTall = 34;
   TextLine line;
@@ -634,6 +635,21 @@ TEST(IsPrintFor, KeepsAQuoteBesideSmallLettersAndLeavesOutDustThere) {
       {"a clump of dust as wide as it is high", {193, 571, 208, 586}, false},
   };
   for (const auto& test : cases) EXPECT_EQ(IsPrintFor(SolidBlob(test.mark), line), test.print) << test.what;
+  // Strokes 6 pixels wide, 15 rows high, their heads joined over 3 rows.
+  const auto double_quote = [](int top, int head_rows) {
+    Blob quote;
+    for (int y = top; y < top + 15; ++y) {
+      if (y < top + head_rows) {
+        quote.Add({y, 193, 208});
+      } else {
+        quote.Add({y, 193, 199}), quote.Add({y, 202, 208});
+      }
+    }
+    return quote;
+  };
+  EXPECT_TRUE(IsPrintFor(double_quote(571, 3), line)) << "a double quote whose heads ran together";
+  EXPECT_FALSE(IsPrintFor(double_quote(578, 3), line)) << "the same, hanging lower than the middle of the letters";
+  EXPECT_FALSE(IsPrintFor(double_quote(571, 9), line)) << "a clump of dust notched at its foot";
 }
 
 // A drop capital stands on the baseline of the third line of its paragraph, beside the three lines, which start at

@@ -153,6 +153,30 @@ TEST(QuotePairs, ASingleQuoteBesideAStrokeLeftToNoLetterIsADoubleOne) {
   }
 }
 
+// A closing double quote set tight after a comma, "man,”", read as a single quote on its second stroke: the comma's box
+// reaches up over the first, which is still the quote's. A letter's box over that stroke takes it. Boxes on the page: a
+// small letter on the baseline at row 182, the comma hanging from it, the strokes 5 by 9 pixels over the comma.
+TEST(QuotePairs, AClosingQuoteSetTightAfterACommaIsReadWhole) {
+  for (const char16_t before : {u',', u'l'}) {
+    std::vector<Blob> ink(4);
+    for (int y = 160; y < 182; ++y) ink[0].Add({y, 100, 120});
+    for (int y = 176; y < 190; ++y) ink[1].Add({y, 122, 128});
+    for (int y = 150; y < 159; ++y) ink[2].Add({y, 123, 128}), ink[3].Add({y, 130, 135});
+    std::vector<Symbol> symbols = {{.code = u'e', .starts_word = true, .box = ink[0].box},
+                                   {.code = before, .box = Union(ink[1].box, ink[2].box)},
+                                   {.code = u'’', .box = ink[3].box}};
+    ReadDoubleQuotesReadAsSingle(symbols, ink, Alphabet{});
+    if (before == u',') {
+      EXPECT_EQ(symbols[2].code, u'”');
+      EXPECT_EQ(symbols[2].box, Union(ink[2].box, ink[3].box));
+      EXPECT_EQ(symbols[1].box, ink[1].box);
+    } else {
+      EXPECT_EQ(symbols[2].code, u'’');
+      EXPECT_EQ(symbols[1].box, Union(ink[1].box, ink[2].box));
+    }
+  }
+}
+
 // An elision set close after an opening double quote, "“’Tis", read as the quote alone: the third stroke, left to no
 // letter, is the apostrophe, or the opening single quote where its heavier half is the lower one. A stroke that a
 // symbol takes, one of another height, or one before a word of its own is left as it is. Boxes on the page: the
@@ -241,6 +265,75 @@ TEST(QuotePairs, AStrokeLeftBesideADashThatIsAPrintOfTheLinesQuotesIsOne) {
       EXPECT_EQ(symbols[3].starts_word, c.space_after);
     }
   }
+}
+
+// On a line that reads no single quote elsewhere, "date—twas" for "date—’twas": a stroke left out after the dash, or
+// taken into the box of the small letter after it, is the apostrophe where it hangs over the small letters as a quote
+// does and the letter runs on from it; so is one that the t's box took alone, the letters boxed one place off. A stroke
+// that hangs lower, a speck wider than high, one before a capital, where a scan breaks pieces off its arm, or one
+// before a word after a space is left as it is. Boxes on the page: small letters 22 rows high on the baseline at row
+// 182, a dash, the stroke, a t and a w.
+TEST(QuotePairs, AStrokeHangingOverTheSmallLettersAfterADashIsAnApostrophe) {
+  const RECT kQuote = {140, 150, 145, 161};
+  const struct {
+    RECT stroke;
+    bool in_the_t;  // the t's box takes it in
+    char16_t letter;
+    bool spaced;  // the letter starts a word
+    std::u16string_view expected;
+  } cases[] = {
+      {kQuote, false, u't', false, u"ane\u2014\u2019tw"},
+      {kQuote, true, u't', false, u"ane\u2014\u2019tw"},
+      {{140, 158, 145, 172}, false, u't', false, u"ane\u2014tw"},
+      {{139, 150, 145, 153}, false, u't', false, u"ane\u2014tw"},
+      {kQuote, true, u'T', false, u"ane\u2014Tw"},
+      {kQuote, false, u't', true, u"ane\u2014tw"},
+  };
+  for (const auto& c : cases) {
+    std::vector<Blob> ink(6);
+    for (int y = 160; y < 182; ++y) ink[0].Add({y, 40, 58}), ink[1].Add({y, 60, 80}), ink[2].Add({y, 82, 100});
+    for (int y = 170; y < 173; ++y) ink[3].Add({y, 102, 139});
+    for (int y = c.stroke.top; y < c.stroke.bottom; ++y) ink[4].Add({y, c.stroke.left, c.stroke.right});
+    for (int y = 152; y < 182; ++y) ink[5].Add({y, 146, 158});
+    std::vector<Symbol> symbols = {
+        {.code = u'a', .starts_word = true, .box = ink[0].box},
+        {.code = u'n', .box = ink[1].box},
+        {.code = u'e', .box = ink[2].box},
+        {.code = u'\u2014', .box = ink[3].box},
+        {.code = c.letter, .starts_word = c.spaced, .box = c.in_the_t ? Union(ink[4].box, ink[5].box) : ink[5].box},
+        {.code = u'w', .box = {160, 160, 190, 182}},
+    };
+    ReadSingleQuotesLeftOut(symbols, ink, Alphabet{});
+    std::u16string codes;
+    for (const Symbol& kept : symbols) codes += kept.code;
+    EXPECT_EQ(codes, c.expected) << c.stroke.top << " " << c.in_the_t << " " << c.spaced;
+    if (codes.size() == 7) {
+      EXPECT_EQ(symbols[4].box, ink[4].box);
+      EXPECT_EQ(symbols[5].box, ink[5].box);
+    }
+  }
+  // The letters boxed one place off: the t's box on the stroke alone, the w's on the t and the w.
+  std::vector<Blob> ink(7);
+  for (int y = 160; y < 182; ++y) ink[0].Add({y, 40, 58}), ink[1].Add({y, 60, 80}), ink[2].Add({y, 82, 100});
+  for (int y = 170; y < 173; ++y) ink[3].Add({y, 102, 139});
+  for (int y = kQuote.top; y < kQuote.bottom; ++y) ink[4].Add({y, kQuote.left, kQuote.right});
+  for (int y = 152; y < 182; ++y) ink[5].Add({y, 146, 158});
+  for (int y = 160; y < 182; ++y) ink[6].Add({y, 160, 190});
+  std::vector<Symbol> symbols = {
+      {.code = u'a', .starts_word = true, .box = ink[0].box},
+      {.code = u'n', .box = ink[1].box},
+      {.code = u'e', .box = ink[2].box},
+      {.code = u'\u2014', .box = ink[3].box},
+      {.code = u't', .box = ink[4].box},
+      {.code = u'w', .box = Union(ink[5].box, ink[6].box)},
+  };
+  ReadSingleQuotesLeftOut(symbols, ink, Alphabet{});
+  std::u16string codes;
+  for (const Symbol& kept : symbols) codes += kept.code;
+  ASSERT_EQ(codes, u"ane\u2014\u2019tw");
+  EXPECT_EQ(symbols[4].box, ink[4].box);
+  EXPECT_EQ(symbols[5].box, ink[5].box);
+  EXPECT_EQ(symbols[6].box, ink[6].box);
 }
 
 // A single quote read as the double one, "back?”" for "back?’": a double quote on one stroke of ink, of which the
@@ -556,6 +649,41 @@ TEST(SerifedI, ATStandingOnFeetAsWideAsItsTopIsAnI) {
     std::vector<Symbol> symbols = {{.code = u'T', .starts_word = true, .box = {102, 100, 128, 136}}};
     ReadSerifedIsReadAsT(symbols, ink);
     EXPECT_EQ(symbols[0].code, u'T') << Width(under.box);
+  }
+}
+
+// A capital I alone between words, "weather.” I do", read as the figure one: its serifs reach right of its stem at the
+// top, where a one's flag reaches left alone. A one of a number, one after a figure or one before no word of letters
+// stays. Boxes on the page: the letter, 9 by 32 pixels, its stem 4 wide, then a d.
+TEST(QuotePairs, ALoneOneWhoseTopReachesBothWaysIsACapitalI) {
+  const auto letter = [](int top_left, int top_right) {
+    Blob blob;
+    for (int y = 100; y < 132; ++y) {
+      const bool top = y < 104, foot = y >= 128;
+      blob.Add({y, top ? 103 - top_left : foot ? 100 : 103, top ? 107 + top_right : foot ? 110 : 107});
+    }
+    return blob;
+  };
+  const struct {
+    const char* what;
+    Blob ink;
+    char16_t before, after;
+    char16_t expected;
+  } cases[] = {
+      {"a serifed I", letter(3, 3), u'.', u'd', u'I'},
+      {"an I whose right serif is the shorter", letter(3, 2), u'.', u'd', u'I'},
+      {"a one with its flag", letter(3, 0), u'.', u'd', u'1'},
+      {"a bare stem", letter(0, 0), u'.', u'd', u'1'},
+      {"after a figure", letter(3, 3), u'2', u'd', u'1'},
+      {"before a figure", letter(3, 3), u'.', u'9', u'1'},
+  };
+  for (const auto& c : cases) {
+    std::vector<Blob> ink = {c.ink};
+    std::vector<Symbol> symbols = {{.code = c.before, .starts_word = true, .box = {80, 128, 85, 132}},
+                                   {.code = u'1', .starts_word = true, .box = c.ink.box},
+                                   {.code = c.after, .starts_word = true, .box = {130, 100, 150, 132}}};
+    ReadCapitalIsReadAsOne(symbols, ink, Alphabet{});
+    EXPECT_EQ(symbols[1].code, c.expected) << c.what;
   }
 }
 

@@ -147,6 +147,23 @@ TEST(SmallCapitals, RunsAreFoundByTheirInk) {
   for (const Case& test : cases) EXPECT_EQ(RunsOf(test.drawn), test.runs) << ToUtf8(test.drawn);
   // A line scanned askew lowers the words of a lead-in as it goes, and they stay level with the word before.
   EXPECT_EQ(RunsOf(u"^T-u-i-s -G-R-O-U-P -o-r", 1), (std::vector<std::string>{"uis/3", "GROUP/5", "or/2"}));
+  // Worn print runs the small capitals after a capital into one blob, "TALES" with its ALES touching: the letters read
+  // on it count, not its blobs, and the lead-in after it follows.
+  {
+    const DrawnLine drawn = Draw(u"^T-A-L-E-S -O-F");
+    TextLine worn;
+    worn.size = drawn.line.size;
+    worn.Add(SolidBlob(drawn.symbols[0].box));
+    worn.Add(SolidBlob(Union(drawn.symbols[1].box, drawn.symbols[4].box)));
+    for (size_t at = 5; at < drawn.symbols.size(); ++at) worn.Add(SolidBlob(drawn.symbols[at].box));
+    std::vector<std::string> runs;
+    for (const SmallCapitals& run : SmallCapitalsOf(worn, drawn.symbols)) {
+      std::u16string text;
+      for (size_t at = run.first; at < run.end; ++at) text += drawn.symbols[at].code;
+      runs.push_back(ToUtf8(text) + "/" + std::to_string(run.stretch.blobs.size()));
+    }
+    EXPECT_EQ(runs, (std::vector<std::string>{"ALES/1", "OF/2"}));
+  }
   // A small letter of its own shape that the recogniser doubts may be a small capital misread.
   DrawnLine doubted = Draw(u"^I-r -W-A-S");
   doubted.symbols[1].uncertainty = 40;

@@ -1046,6 +1046,55 @@ bool IsPrintOf(const RECT& stroke, const RECT& quote) {
          std::abs(stroke.top - quote.top) <= kMostQuotePrintDifference * std::max(Height(stroke), Height(quote)) + 1;
 }
 
+// Small letters that reach from the baseline to the x-height and no further: the line's small letters are measured
+// on them, where it has at least this many.
+constexpr std::u16string_view kXHeightLetters = u"acemnorsuvwxz";
+constexpr size_t kFewestLettersToMeasure = 3;
+// A quote hangs over the small letters: its foot no lower than their top, less this share of their height, its top
+// at least this share above them and no higher than a letter rises over them.
+constexpr double kQuoteFootSlack = 0.2;
+constexpr double kLeastQuoteRise = 0.2;
+constexpr double kHighestQuoteRise = 1.0;
+
+// The median top and height of the line's small letters, where it has enough of them.
+std::optional<std::pair<int, int>> SmallLettersOf(std::span<const Symbol> symbols) {
+  std::vector<int> tops, heights;
+  for (const Symbol& symbol : symbols) {
+    if (IsEmpty(symbol.box) || kXHeightLetters.find(symbol.code) == std::u16string_view::npos) continue;
+    tops.push_back(symbol.box.top);
+    heights.push_back(Height(symbol.box));
+  }
+  if (tops.size() < kFewestLettersToMeasure) return std::nullopt;
+  return std::pair{Median(tops), Median(heights)};
+}
+
+// Whether a stroke hangs over the small letters, topped at `top` and `height` high, as a quote does: taller than
+// wide, rising over them no higher than their ascenders, its foot no lower than their top.
+bool HangsAsAQuote(const RECT& stroke, const std::pair<int, int>& small_letters) {
+  const auto [top, height] = small_letters;
+  return Height(stroke) >= Width(stroke) && stroke.bottom <= top + kQuoteFootSlack * height &&
+         stroke.top <= top - kLeastQuoteRise * height && stroke.top >= top - kHighestQuoteRise * height;
+}
+
+// The stroke at the left of a letter's box that is no ink of the letter's own: the recogniser set the box of the t of
+// "—’twas" over the apostrophe before it. Other ink of the letter stands in its box, and the stroke ends before it.
+const Blob* StrokeStrayedIntoLetter(const Symbol& letter, std::span<const Blob> ink) {
+  const Blob* first = nullptr;
+  size_t inside = 0;
+  for (const Blob& blob : ink) {
+    if (!Contains(letter.box, Center(blob.box))) continue;
+    ++inside;
+    if (!first || blob.box.left < first->box.left) first = &blob;
+  }
+  if (inside < 2) return nullptr;
+  constexpr int kMostOverlap = 2;  // pixels of the letter's columns that the stroke may reach into
+  const bool apart = std::ranges::all_of(ink, [&](const Blob& blob) {
+    return &blob == first || !Contains(letter.box, Center(blob.box)) ||
+           first->box.right <= blob.box.left + kMostOverlap;
+  });
+  return apart ? first : nullptr;
+}
+
 }  // namespace
 
 void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob> ink, const Alphabet& alphabet) {
@@ -1064,7 +1113,9 @@ void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob>
     if (const std::vector<const Blob*> under = blobs_under(symbol.box); under.size() == 1)
       prints.push_back(under.front()->box);
   }
-  if (prints.empty()) return;
+  // On a line that reads no single quote elsewhere, a stroke is one where it hangs over the small letters as a quote.
+  const std::optional<std::pair<int, int>> small_letters = prints.empty() ? SmallLettersOf(symbols) : std::nullopt;
+  if (prints.empty() && !small_letters) return;
   const auto claimed = [&](const RECT& box) {
     return std::ranges::any_of(symbols, [&](const Symbol& symbol) { return Contains(symbol.box, Center(box)); });
   };
@@ -1079,9 +1130,29 @@ void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob>
       if (blob.box.left >= before.box.right && blob.box.right <= after.box.left && !claimed(blob.box))
         strokes.push_back(&blob);
     }
+    // An elision runs on into a small letter with no space, "—’twas": there the letter after may have taken the stroke
+    // into its box, and a stroke shaped as a quote is one on a line that reads no other. Before a capital the stroke is
+    // as often a piece of its arm that the scan broke off, and in a word space a speck.
+    const bool elision = islower_uni(after.code) && !after.starts_word;
+    const Blob* strayed = strokes.empty() && elision ? StrokeStrayedIntoLetter(after, ink) : nullptr;
+    if (strayed) strokes.push_back(strayed);
+    // Or the recogniser boxed the letters one place off: the letter's box holds the stroke alone, and the box of the
+    // letter after it holds that letter's ink beside its own ("’tw" boxed as "t" on the stroke and "w" on "tw").
+    std::vector<const Blob*> shifted;
+    if (strokes.empty() && elision && i + 2 < symbols.size() && !symbols[i + 2].starts_word) {
+      const std::vector<const Blob*> under = blobs_under(after.box);
+      shifted = blobs_under(symbols[i + 2].box);
+      if (under.size() == 1 && shifted.size() >= 2) {
+        std::ranges::sort(shifted, {}, [](const Blob* blob) { return blob->box.left; });
+        strokes.push_back(under.front());
+      } else {
+        shifted.clear();
+      }
+    }
     if (strokes.size() != 1) continue;
     const RECT box = strokes.front()->box;
-    if (std::ranges::none_of(prints, [&](const RECT& print) { return IsPrintOf(box, print); })) continue;
+    const bool print = std::ranges::any_of(prints, [&](const RECT& print) { return IsPrintOf(box, print); });
+    if (!print && !(elision && small_letters && HangsAsAQuote(box, *small_letters))) continue;
     const HalvesInk halves = InkOfHalves(box, ink);
     const char16_t code = halves.upper >= halves.lower ? kApostrophe : kOpeningSingleQuote;
     if (!alphabet.Allows(PlainForm(code, alphabet))) continue;
@@ -1092,6 +1163,20 @@ void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob>
                  .rough_centre = (box.left + box.right) / 2,
                  .box = box,
                  .body = box};
+    if (strayed) {
+      // The letter keeps its own ink alone.
+      RECT own{};
+      for (const Blob& blob : ink) {
+        if (&blob != strayed && Contains(after.box, Center(blob.box))) own = Union(own, blob.box);
+      }
+      symbols[i + 1].box = own;
+    }
+    if (!shifted.empty()) {
+      symbols[i + 1].box = shifted.front()->box;
+      RECT rest{};
+      for (const Blob* blob : std::span(shifted).subspan(1)) rest = Union(rest, blob->box);
+      symbols[i + 2].box = rest;
+    }
     if (after.starts_word && box.left - before.box.right > after.box.left - box.right) {
       quote.starts_word = true;
       symbols[i + 1].starts_word = false;
@@ -1133,9 +1218,22 @@ void ReadSingleQuotesReadAsDouble(std::span<Symbol> symbols, std::span<const Blo
   }
 }
 
+namespace {
+
+// Whether `stroke` is ink of `symbol`'s own. A comma or a full stop stands on the baseline, and where a closing quote
+// is set close over it the recogniser's box of the mark reaches up over the quote's first stroke ("man,”"): a stroke
+// wholly in the upper half of such a box is not the mark's.
+bool IsInkOf(const Symbol& symbol, const RECT& stroke) {
+  if (!Contains(symbol.box, Center(stroke))) return false;
+  const bool low_mark = symbol.code == u',' || symbol.code == u'.';
+  return !low_mark || 2 * stroke.bottom > symbol.box.top + symbol.box.bottom;
+}
+
+}  // namespace
+
 void ReadDoubleQuotesReadAsSingle(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet) {
   const auto claimed = [&](const RECT& box) {
-    return std::ranges::any_of(symbols, [&](const Symbol& symbol) { return Contains(symbol.box, Center(box)); });
+    return std::ranges::any_of(symbols, [&](const Symbol& symbol) { return IsInkOf(symbol, box); });
   };
   for (Symbol& quote : symbols) {
     const size_t kind = kSingleQuotes.find(quote.code);
@@ -1148,6 +1246,15 @@ void ReadDoubleQuotesReadAsSingle(std::span<Symbol> symbols, std::span<const Blo
     quote.code = kDoubleQuotes[kind];
     std::erase(quote.alternatives, quote.code);
     quote.box = Union(quote.box, second->box);
+    // The mark under the quote keeps its own ink alone.
+    for (Symbol& mark : symbols) {
+      if (&mark == &quote || !Contains(mark.box, Center(second->box))) continue;
+      RECT own{};
+      for (const Blob& blob : ink) {
+        if (&blob != &*second && IsInkOf(mark, blob.box)) own = Union(own, blob.box);
+      }
+      if (!IsEmpty(own)) mark.box = own;
+    }
   }
 }
 
@@ -1695,6 +1802,61 @@ void ReadSerifedIsReadAsT(std::span<Symbol> symbols, std::span<const Blob> ink) 
     letter.alternatives.insert(letter.alternatives.begin(), letter.code);
     std::erase(letter.alternatives, u'I');
     letter.code = u'I';
+  }
+}
+
+namespace {
+
+// The columns of a letter's stem in `box`: the median left and right of its ink over the middle third of its rows.
+std::pair<int, int> StemOf(const RECT& box, std::span<const Blob> ink) {
+  std::map<int, std::pair<int, int>> rows;
+  const int third = Height(box) / 3;
+  for (const Blob& blob : ink) {
+    if (!Contains(box, Center(blob.box))) continue;
+    for (const InkRun& run : blob.runs) {
+      if (run.y < box.top + third || run.y >= box.bottom - third) continue;
+      auto [row, added] = rows.try_emplace(run.y, run.left, run.right);
+      if (!added) row->second = {std::min(row->second.first, run.left), std::max(row->second.second, run.right)};
+    }
+  }
+  std::vector<int> lefts, rights;
+  for (const auto& [y, span] : rows) lefts.push_back(span.first), rights.push_back(span.second);
+  if (lefts.empty()) return {0, 0};
+  return {Median(lefts), Median(rights)};
+}
+
+// How far the ink of the top band of `box` reaches to the left and to the right of the stem [left, right).
+std::pair<int, int> TopReach(const RECT& box, const std::pair<int, int>& stem, std::span<const Blob> ink) {
+  const int band = std::max(1, static_cast<int>(kSerifBand * Height(box)));
+  int left = stem.first, right = stem.second;
+  for (const Blob& blob : ink) {
+    if (!Contains(box, Center(blob.box))) continue;
+    for (const InkRun& run : blob.runs) {
+      if (run.y >= box.top + band) continue;
+      left = std::min(left, run.left);
+      right = std::max(right, run.right);
+    }
+  }
+  return {stem.first - left, right - stem.second};
+}
+
+}  // namespace
+
+void ReadCapitalIsReadAsOne(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet) {
+  if (!alphabet.Allows(u'I')) return;
+  for (size_t i = 0; i + 1 < symbols.size(); ++i) {
+    Symbol& one = symbols[i];
+    const Symbol& next = symbols[i + 1];
+    if (one.code != u'1' || IsEmpty(one.box) || !one.starts_word || !next.starts_word || !isalpha_uni(next.code) ||
+        (i > 0 && isdigit_uni(symbols[i - 1].code)))
+      continue;
+    const std::pair<int, int> stem = StemOf(one.box, ink);
+    if (stem.second <= stem.first) continue;
+    const auto [left, right] = TopReach(one.box, stem, ink);
+    if (right < 1 || 2 * right < left) continue;
+    one.alternatives.insert(one.alternatives.begin(), one.code);
+    std::erase(one.alternatives, u'I');
+    one.code = u'I';
   }
 }
 
@@ -3732,6 +3894,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   ReadRowsOfDashesReadAsOne(line, symbols);
   JoinDashesReadOnOneBar(line, symbols);
   ReadSerifedIsReadAsT(symbols, line.blobs);
+  ReadCapitalIsReadAsOne(symbols, line.blobs, alphabet);
   ReadDoubledStemsReadAsOne(symbols, line.blobs);
   ReadZerosReadAsAtSigns(symbols, alphabet);
   ReadListBulletsByTheirInk(line, symbols, alphabet);

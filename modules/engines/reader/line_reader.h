@@ -77,8 +77,10 @@ void ReadOldStyleOnesAmongFigures(std::span<Symbol> read, const Alphabet& alphab
 
 // Old books print a double quotation mark as two single ones set close, "‘‘Why", and the recogniser now and then reads
 // only one of them and leaves the other stroke to no letter: "‘Why". A single quote beside a stroke of its own size
-// that no symbol's box takes in is the double one, over both, where the zone's alphabet holds it. `ink` is the line's
-// blobs; the symbols' boxes are on the page.
+// that no symbol's box takes in is the double one, over both, where the zone's alphabet holds it. A closing quote set
+// tight after a comma is read so too, "man,’" for "man,”", the comma's box taking in the quote's first stroke: a stroke
+// in the upper half of a comma's or a full stop's box is not that mark's, and the mark keeps its own ink. `ink` is the
+// line's blobs; the symbols' boxes are on the page.
 void ReadDoubleQuotesReadAsSingle(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet);
 
 // An elision that follows an opening double quote, "“’Tis", is set close against it, and the recogniser reads the three
@@ -92,8 +94,12 @@ void ReadApostrophesAfterOpeningDoubleQuotes(std::vector<Symbol>& symbols, std::
 // The recogniser now and then leaves out a single quote or an apostrophe set close beside a dash or a comma,
 // "river—twas" for "river—’twas", "stay, he" for "stay,’ he": its stroke stands under no symbol, alone between two.
 // A stroke so left that is a print of a quote read elsewhere on the line, of its size and as high, is that quote,
-// turned as its heavier half shows, where the zone's alphabet holds it. `ink` is the line's blobs; the symbols' boxes
-// are on the page.
+// turned as its heavier half shows, where the zone's alphabet holds it; on a line that reads no single quote, before a
+// small letter that runs on from it, one that hangs over the small letters as a quote does. So is such a stroke that
+// the box of the small letter after it took in, at its left before the letter's own ink ("—’twas" read "—twas"), the
+// letter keeping its own ink, and one that the letter's box holds alone where the box of the letter after it holds
+// that letter's ink beside its own, the letters boxed one place off. `ink` is the line's blobs; the symbols' boxes are
+// on the page.
 void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob> ink, const Alphabet& alphabet);
 
 // A single quote after a question mark or before a figure, "back?’", "’71", is now and then read as the double one.
@@ -172,6 +178,13 @@ void ReadFlatTildesAsDashes(const TextLine& line, std::span<Symbol> symbols);
 // spans about as wide at its foot as at its top is the I. `ink` is the line's blobs; the symbols' boxes are on the
 // page.
 void ReadSerifedIsReadAsT(std::span<Symbol> symbols, std::span<const Blob> ink);
+
+// A capital I standing alone as a word between words of letters, "weather.” I do not", is read now and then as the
+// figure one. A one's flag reaches left of its stem at the top and nothing reaches right of it, where the serifs at
+// the top of an I reach to both sides: a lone one before a word of letters, and after no figure, whose top reaches
+// right of its stem at least half as far as left is the I, where the zone's alphabet holds it. `ink` is the line's
+// blobs; the symbols' boxes are on the page.
+void ReadCapitalIsReadAsOne(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet);
 
 // The recogniser reads a row of dashes set close ("--") now and then as one dash, a tilde or a figure, and boxes it
 // over them all: the white between them is too narrow for it to see two. A symbol whose box holds the ink of two or

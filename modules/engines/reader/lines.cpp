@@ -684,21 +684,36 @@ bool StandsCentredOnALetter(const Blob& dot, const TextLine& line, Placing placi
   });
 }
 
+// Whether a mark is two strokes side by side, as a double quotation mark is where its heads ran together: most of its
+// rows cross two runs of ink, and none more.
+bool IsTwoStrokesSideBySide(const Blob& mark) {
+  std::map<int, int> runs_in_row;
+  for (const InkRun& run : mark.runs) ++runs_in_row[run.y];
+  constexpr int kRunsOfTwoStrokes = 2;
+  int split = 0;
+  for (const auto& [y, runs] : runs_in_row) {
+    if (runs > kRunsOfTwoStrokes) return false;
+    split += runs == kRunsOfTwoStrokes;
+  }
+  return 2 * split > Height(mark.box);
+}
+
 // A dot beside a letter of the line, no farther from it than the letters' height: at its foot as a full stop or a
 // decimal point stands, between the baseline and the foot, or a little under the foot, as the stop of a face of
 // Korean or Chinese stands at the foot of the square that holds the letter; or level with the top of a capital or an
 // ascender as a quotation mark hangs. The letter beside
 // it tells the height where the line's course, measured over several letters, strays from it on a page scanned askew.
 // A quotation mark beside a small letter, or after a comma, has no such top beside it ("‘a woman’s", "eyelids,’"):
-// it is a stroke taller than wide, and at least about a third as tall as the small letters, that rises over them, no
-// higher than the line's ascenders, and hangs down no lower than their middle, where dust seldom lies so shaped.
+// it is a stroke taller than wide, or two such strokes side by side whose heads ran together ("trouble,”"), and at
+// least about a third as tall as the small letters, that rises over them, no higher than the line's ascenders, and
+// hangs down no lower than their middle, where dust seldom lies so shaped.
 bool StandsLevelWithALetterBeside(const Blob& dot, const TextLine& line) {
   constexpr double kLeastQuoteElongation = 1.25;  // its height over its width
   constexpr double kShortestQuote = 0.3;          // of the small letters' height
   const int slack = static_cast<int>(kSpeck * line.size) + kPixelsCutOffADot;
   const int baseline = line.BaselineAt(Center(dot.box).x), small_letters_top = baseline - line.size;
-  const bool hangs_as_a_quote = Height(dot.box) >= kLeastQuoteElongation * Width(dot.box) &&
-                                Height(dot.box) >= kShortestQuote * line.size &&
+  const bool quote_shaped = Height(dot.box) >= kLeastQuoteElongation * Width(dot.box) || IsTwoStrokesSideBySide(dot);
+  const bool hangs_as_a_quote = quote_shaped && Height(dot.box) >= kShortestQuote * line.size &&
                                 dot.box.top >= baseline - line.Ascent() - slack &&
                                 dot.box.top < small_letters_top - slack && 2 * (baseline - dot.box.bottom) > line.size;
   return std::ranges::any_of(line.blobs, [&](const Blob& letter) {

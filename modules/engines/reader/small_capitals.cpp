@@ -479,12 +479,12 @@ std::vector<SmallCapitals> SmallCapitalsOf(const TextLine& line, std::span<const
       // is written small with the letters' case.
       found = opened;
       found_ink = std::span(ink).subspan(BlobsOfFirstLetter(ink));
-    } else if (end - first > kFewestSmallCapitals && ink.size() > kFewestSmallCapitals &&
-               isupper_uni(symbols[first].code)) {
+    } else if (end - first > kFewestSmallCapitals && ink.size() > 1 && isupper_uni(symbols[first].code)) {
+      // Worn or heavy print runs small capitals together into one blob ("TALES", its ALES touching): the letters read
+      // on the ink after the capital count, not its blobs.
       const std::span<const Blob* const> after = std::span(ink).subspan(BlobsOfFirstLetter(ink));
       const std::optional<Level> level = SmallCapitalsLevel(after, line);
-      if (level && after.size() >= kFewestSmallCapitals &&
-          OpensSmallCapitals(std::span(ink).first(ink.size() - after.size()), *level)) {
+      if (level && !after.empty() && OpensSmallCapitals(std::span(ink).first(ink.size() - after.size()), *level)) {
         const size_t shown = FirstLetterOfRun(symbols, first + 1, end, after);
         const std::span<const Blob* const> capital = std::span(ink).first(ink.size() - after.size());
         if (end - shown >= kFewestSmallCapitals && LettersStandLevel(symbols.subspan(shown, end - shown), *level) &&
