@@ -138,8 +138,16 @@ bool ReadsUnsure(std::span<const Symbol> line) {
          std::ranges::none_of(line, [](const Symbol& symbol) { return symbol.uncertainty < kDoubtfulGrade; });
 }
 
+bool IsOnAPicturesTone(int ground, int paper) { return paper != kNoPaper && ground <= paper - kPictureToneBelowPaper; }
+
+bool IsHalfHopeless(std::span<const Symbol> line) {
+  const auto hopeless =
+      std::ranges::count_if(line, [](const Symbol& symbol) { return symbol.uncertainty >= kHopelessGrade; });
+  return !line.empty() && 2 * hopeless >= static_cast<std::ptrdiff_t>(line.size());
+}
+
 bool IsLineOnAPicture(std::span<const Symbol> line, int ground, int paper) {
-  return paper != kNoPaper && ground <= paper - kPictureToneBelowPaper && ReadsUnsure(line);
+  return IsOnAPicturesTone(ground, paper) && ReadsUnsure(line);
 }
 
 bool StandsAgainstAPicture(const RECT& zone, std::span<const RECT> pictures, int slack) {

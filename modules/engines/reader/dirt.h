@@ -79,6 +79,10 @@ bool ReadsUnsure(std::span<const Symbol> line);
 // taken for a letter or two that the recogniser doubts. Such a line reads unsure and stands, as a picture's zone
 // does, on a tone far darker than `paper`; a page number or a short word printed on a tint reads sure.
 bool IsLineOnAPicture(std::span<const Symbol> line, int ground, int paper);
+// Whether a ground stands far darker than the paper, as a picture's tones do.
+bool IsOnAPicturesTone(int ground, int paper);
+// Whether the recogniser gave up on at least half the symbols of a line.
+bool IsHalfHopeless(std::span<const Symbol> line);
 
 // The light part of a smooth picture printed to black and white breaks into specks, with no gray left to tell their
 // tone, and where the zoning found the picture's zone too small, they stand beside it as zones of their own, read as

@@ -400,12 +400,16 @@ class PageReading {
     }
     for (size_t index = 0; gray && index < jobs_.size(); ++index) {
       const Job& job = jobs_[index];
-      if (!ReadsUnsure(job.symbols)) continue;
+      // A zone of a line that the first reading gave up on is read again for a page number; on a picture's tone, a
+      // reading of it that still gives up on half its symbols is the picture's specks.
+      const bool given_up =
+          !references_.empty() && !references_.front().Holds(zones_[job.zone].index) && IsHalfHopeless(job.symbols);
+      if (!ReadsUnsure(job.symbols) && !given_up) continue;
       // The box of a speck or a dash holds mostly its own ink: its ground shows in the rows above and below it, which
       // stay over a wash that it stands at the side of.
       const int margin = std::max(Height(job.line.box), image_.GetResolution().cy / kGroundMarginPerInch);
       const RECT around = Inflate(job.line.box, 0, margin);
-      found.lines[index] = IsLineOnAPicture(job.symbols, GroundOf(*scan, scale, around), paper.Level());
+      found.lines[index] = IsOnAPicturesTone(GroundOf(*scan, scale, around), paper.Level());
     }
     return found;
   }
