@@ -130,6 +130,47 @@ TEST(Dirt, UnsureSpecksOnAPicturesTonesHoldNoTextButPrintOnATintStays) {
   for (const Case& test : cases) EXPECT_EQ(IsOnAPicture(page, test.zone), test.on_a_picture) << test.what;
 }
 
+// A reading after the first reads again only the lines it doubts, here the specks of a wash, and copies the letters
+// of the rest: the copied lines still hold the page's paper, or the wash would be taken for it.
+TEST(Dirt, TheCopiedLinesOfAnEarlierReadingHoldThePaper) {
+  std::vector<LETTER> copied(40);
+  for (LETTER& letter : copied) letter.code = u'e';
+  copied[5].code = u' ';
+  copied[6].uncertainty = UNC_REJECTED;
+  PaperOfPage paper;
+  paper.Add(Line(u"h[60]e[47]t[100]k[100]e[100] o[74]m[79] e[100]e[94] O[100]M[100]"), 211);
+  paper.Add(Line(u"r[60]N[70] r[99]E[79]"), 210);
+  paper.Add(std::span<const LETTER>(copied), 253);
+  EXPECT_EQ(paper.Level(), 253);
+  PictureGroundTest zone;
+  zone.Add(Line(u"h[60]e[47]t[100]k[100]e[100] o[74]m[79] e[100]e[94] O[100]M[100]"), 211);
+  EXPECT_TRUE(zone.IsOnAPicture(paper.Level()));
+}
+
+// A speck or two of a wash is taken for a letter that the recogniser doubts, but not gives up on, and is no dirt; on
+// the wash's tone it is a picture's. A page number or a short word printed on a tint reads sure.
+TEST(Dirt, ADoubtfulSpeckOnAPicturesToneIsNoTextButAShortWordOnATintStays) {
+  constexpr int kPaper = 250;
+  struct Case {
+    const char* what;
+    std::u16string_view read;
+    int ground;
+    bool on_a_picture;
+  };
+  const Case cases[] = {
+      {"a speck of the wash", u"6[50]", 205, true},
+      {"two specks of the wash", u"t[71]e[55]", 164, true},
+      {"the same specks on paper", u"t[71]e[55]", 246, false},
+      {"the same specks where the light falls off", u"t[71]e[55]", 232, false},
+      {"a page number on a tint", u"12", 190, false},
+      {"a word half sure on a tint", u"t[71]o[10]", 190, false},
+      {"a long line of the wash, judged with its zone", u"a[90]r[80]e[85]c[95]s[100]", 190, false},
+      {"nothing read", u"", 190, false},
+  };
+  for (const Case& test : cases)
+    EXPECT_EQ(IsLineOnAPicture(Line(test.read), test.ground, kPaper), test.on_a_picture) << test.what;
+}
+
 // A plate 1000 by 800 pixels at 300 dpi, its zone found too narrow: the specks of its light part beside it stand
 // against its side; a column set beside it keeps a margin, and a caption stands under it.
 TEST(Dirt, AZoneStandsAgainstAPictureOnlyAtItsSideWithNoMargin) {

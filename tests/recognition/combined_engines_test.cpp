@@ -7,12 +7,14 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/settings/keys/recognition.h"
 #include "core/tunables/by_name.h"
+#include "geometry/rect.h"
 #include "page/letters/letter.h"
 #include "page/letters/letter_file.h"
 #include "page/letters/letter_store.h"
@@ -20,6 +22,7 @@
 #include "recognition/combined/combined_engines.h"
 #include "recognition/combined/pass_choice.h"
 #include "support/error.h"
+#include "tests/support/edit_distance.h"
 #include "tests/support/images.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
@@ -280,6 +283,46 @@ TEST_F(ReadingsBeforeTheVote, EnginesDisagreeOnSomeWordsAndTheVoteIsNoWorseThanT
                                std::to_string(errors[2]) + " voted " + std::to_string(errors[3]));
   EXPECT_GT(disputed, 0);
   EXPECT_LE(errors[3], std::min({errors[0], errors[1], errors[2]}));
+}
+
+// A light wash of mottled tones, as the plate of a photograph or a stained sheet has, across a band of the picture:
+// gray levels from 150 to 240, a random grid of `cell` pixels smoothly interpolated, with grain over it.
+void Wash(Picture& picture, const RECT& band, int cell, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> level(0, 1);
+  std::normal_distribution<double> grain(0, 10);
+  const int columns = Width(band) / cell + 2, rows = Height(band) / cell + 2;
+  std::vector<double> grid(static_cast<size_t>(columns) * rows);
+  for (double& value : grid) value = level(random);
+  const auto at = [&](int column, int row) { return grid[static_cast<size_t>(row) * columns + column]; };
+  for (int y = band.top; y < band.bottom; ++y) {
+    for (int x = band.left; x < band.right; ++x) {
+      const double gx = 1.0 * (x - band.left) / cell, gy = 1.0 * (y - band.top) / cell;
+      const int column = static_cast<int>(gx), row = static_cast<int>(gy);
+      const double fx = gx - column, fy = gy - row;
+      const double smooth = (at(column, row) * (1 - fx) + at(column + 1, row) * fx) * (1 - fy) +
+                            (at(column, row + 1) * (1 - fx) + at(column + 1, row + 1) * fx) * fy;
+      picture.At(x, y) = static_cast<uint8_t>(std::clamp(150 + 90 * smooth + grain(random), 0.0, 255.0));
+    }
+  }
+}
+
+// Two paragraphs with a light textured wash between them, scanned in gray: the wash breaks into specks in black and
+// white, which the engines take for doubtful letters, but none of it reads as text, and the paragraphs read whole.
+TEST(CombinedEngines, ReadNothingOfALightWashBetweenParagraphs) {
+  const StartedLibrary library;
+  for (const unsigned seed : {7u, 8u}) {
+    PagePainter painter(1600, 1500, 200);
+    painter.Paragraph({100, 60, 1500, 400}, Prose(70, seed), {.points = 10});
+    Wash(painter.Pixels(), {100, 460, 1500, 1040}, 20, seed);
+    painter.Paragraph({100, 1100, 1500, 1440}, Prose(70, seed + 10), {.points = 10});
+    std::string truth;
+    for (const DrawnWord& word : painter.Words()) truth += word.text + " ";
+    const auto page = PageWith(ToImage(WithNoise(Blurred(painter.Pixels()), 5, seed), 8, 200));
+    const std::string read = RecognizedWords(*page);
+    EXPECT_LE(read.size(), Squeezed(truth).size() + 2) << read;
+    EXPECT_LE(EditDistance(read, Squeezed(truth)), 10u) << read;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engines/reader/lines.h"
+#include "engines/reader/references.h"
 #include "support/unicode.h"
 
 namespace velmora::reader {
@@ -132,6 +133,23 @@ bool PictureGroundTest::IsOnAPicture(int paper) const {
   return Median(std::move(grounds)) <= paper - kPictureToneBelowPaper;
 }
 
+bool ReadsUnsure(std::span<const Symbol> line) {
+  return !line.empty() && line.size() <= kLongestDirt &&
+         std::ranges::none_of(line, [](const Symbol& symbol) { return symbol.uncertainty < kDoubtfulGrade; });
+}
+
+bool IsOnAPicturesTone(int ground, int paper) { return paper != kNoPaper && ground <= paper - kPictureToneBelowPaper; }
+
+bool IsHalfHopeless(std::span<const Symbol> line) {
+  const auto hopeless =
+      std::ranges::count_if(line, [](const Symbol& symbol) { return symbol.uncertainty >= kHopelessGrade; });
+  return !line.empty() && 2 * hopeless >= static_cast<std::ptrdiff_t>(line.size());
+}
+
+bool IsLineOnAPicture(std::span<const Symbol> line, int ground, int paper) {
+  return IsOnAPicturesTone(ground, paper) && ReadsUnsure(line);
+}
+
 bool StandsAgainstAPicture(const RECT& zone, std::span<const RECT> pictures, int slack) {
   return std::ranges::any_of(pictures, [&](const RECT& picture) {
     const int shared_rows = std::min(zone.bottom, picture.bottom) - std::max(zone.top, picture.top);
@@ -143,6 +161,13 @@ bool StandsAgainstAPicture(const RECT& zone, std::span<const RECT> pictures, int
 void PaperOfPage::Add(std::span<const Symbol> line, int ground) {
   const auto sure =
       std::ranges::count_if(line, [](const Symbol& symbol) { return symbol.uncertainty < kHopelessGrade; });
+  grounds_.insert(grounds_.end(), static_cast<size_t>(sure), ground);
+}
+
+void PaperOfPage::Add(std::span<const LETTER> copied, int ground) {
+  const auto sure = std::ranges::count_if(copied, [](const LETTER& letter) {
+    return letter.code != u' ' && (letter.uncertainty & UNC_GRADE_MASK) < kHopelessGrade;
+  });
   grounds_.insert(grounds_.end(), static_cast<size_t>(sure), ground);
 }
 

@@ -6,6 +6,7 @@
 
 #include "engines/reader/recognizer.h"
 #include "image/image.h"
+#include "velmora/letters.h"
 
 namespace velmora::reader {
 
@@ -71,6 +72,18 @@ class PictureGroundTest {
   std::vector<int> grounds_;
 };
 
+// A short line of which the recogniser doubts every symbol, without giving up on any as dirt.
+bool ReadsUnsure(std::span<const Symbol> line);
+
+// A speck or two of a wash or a picture stand alone as a line, in a zone of their own or among lines of text, and are
+// taken for a letter or two that the recogniser doubts. Such a line reads unsure and stands, as a picture's zone
+// does, on a tone far darker than `paper`; a page number or a short word printed on a tint reads sure.
+bool IsLineOnAPicture(std::span<const Symbol> line, int ground, int paper);
+// Whether a ground stands far darker than the paper, as a picture's tones do.
+bool IsOnAPicturesTone(int ground, int paper);
+// Whether the recogniser gave up on at least half the symbols of a line.
+bool IsHalfHopeless(std::span<const Symbol> line);
+
 // The light part of a smooth picture printed to black and white breaks into specks, with no gray left to tell their
 // tone, and where the zoning found the picture's zone too small, they stand beside it as zones of their own, read as
 // unsure letters ("Me; w ee e see"). Such a zone stands against a side of one of the `pictures`, no further than
@@ -78,10 +91,13 @@ class PictureGroundTest {
 bool StandsAgainstAPicture(const RECT& zone, std::span<const RECT> pictures, int slack);
 
 // The paper of a page: the ground of its lines, weighed by the symbols read sure on them, so that the many short lines
-// of a picture's specks do not move it.
+// of a picture's specks do not move it. A reading after the first reads again only the lines it doubts, and copies the
+// letters of the rest: those weigh by the copied letters that are sure, or the paper would be measured on the doubtful
+// lines alone, which on a page with a wash are the wash's.
 class PaperOfPage {
  public:
   void Add(std::span<const Symbol> line, int ground);
+  void Add(std::span<const LETTER> copied, int ground);
   // Below every level where no symbol was read sure, so that no ground stands far under it.
   int Level() const;
 

@@ -205,6 +205,8 @@ bool IsLineOfZone(const TextLine& line, const CZone& zone) {
 
 // A zone no further than an inch divided by this from a picture's zone stands against it.
 constexpr int kAgainstAPicturePerInch = 75;
+// The rows above and below a speck or a dash that show its ground: at least its own height, and this part of an inch.
+constexpr int kGroundMarginPerInch = 50;
 
 std::vector<RECT> PicturesOf(const CPage& page) {
   std::vector<RECT> pictures;
@@ -254,19 +256,22 @@ class PageReading {
     ReadWornFullStopsOfPage();
     ReadWornLookAlikesOfPage();
     const int letters_before = letters.Count();
-    const std::vector<bool> scatter = ScatterZones();
+    const Pictures pictures = OnPictures();
+    const std::vector<bool> scatter = ScatterZones(pictures.zones);
     std::vector<OpenBraces> braces(zones_.size());
     for (const Job& job : jobs_) braces[job.zone].Add(job.symbols);
-    for (Job& job : jobs_) {
+    for (size_t index = 0; index < jobs_.size(); ++index) {
+      Job& job = jobs_[index];
       if (!job.copied.empty()) CopyLine(job, letters);
       const bool dash =
           job.line.lone_dash && (job.line.blobs.size() == 1 ? ReadAsLoneDash(job.symbols) : ReadAsDashes(job.symbols));
       const bool stops = job.line.stops && ReadAsStops(job.symbols);
       const bool brace = braces[job.zone].Closes(job.symbols);
-      if ((dash || stops || brace || !IsDirt(job.symbols)) && !scatter[job.zone]) {
+      const bool picture = pictures.lines[index] && job.copied.empty();
+      if ((dash || stops || brace || !IsDirt(job.symbols)) && !scatter[job.zone] && !picture) {
         AddLine(job, letters);
       } else if (job.copied.empty()) {
-        TraceDropped(job, scatter[job.zone] ? "scatter" : "dirt");
+        TraceDropped(job, scatter[job.zone] ? "scatter" : picture ? "picture" : "dirt");
       }
     }
     return result == REC_OK && letters.Count() == letters_before ? NO_TXT_WARN : result;
@@ -338,49 +343,75 @@ class PageReading {
   }
 
   // Only zones read whole here are judged: a zone with letters copied from an earlier reading was kept by it.
-  std::vector<bool> ScatterZones() const {
+  std::vector<bool> ScatterZones(const std::vector<bool>& on_pictures) const {
     std::vector<ScatterTest> tests(zones_.size());
     std::vector<bool> judged(zones_.size(), true);
     for (const Job& job : jobs_) {
       tests[job.zone].Add(job.symbols);
       if (!job.copied.empty()) judged[job.zone] = false;
     }
-    const std::vector<bool> on_pictures = ZonesOnPictures();
     std::vector<bool> scatter(zones_.size());
     for (size_t zone = 0; zone < zones_.size(); ++zone)
       scatter[zone] = judged[zone] && (tests[zone].IsScatter() || on_pictures[zone]);
     return scatter;
   }
 
-  // The zones whose unsure readings stand on the tones of a smooth picture in the gray scan, not on the page's paper,
-  // or stand against a side of a picture's zone on a page of any depth.
-  std::vector<bool> ZonesOnPictures() const {
-    std::vector<bool> on_pictures(zones_.size());
-    // Both tests judge only a zone whose readings are mostly hopeless; on a page without one, the gray scan under its
-    // lines is not looked at.
+  // The zones and the lines of the page that hold a picture's specks, not text.
+  struct Pictures {
+    std::vector<bool> zones, lines;
+  };
+
+  // A zone whose unsure readings stand on the tones of a smooth picture in the gray scan, not on the page's paper, or
+  // stand against a side of a picture's zone on a page of any depth, holds no text. A wash under part of a page also
+  // leaves a speck or two that read as doubtful letters, in zones of their own or beside its text: such a line,
+  // unsure and on a picture's tones, is dropped alone.
+  Pictures OnPictures() const {
+    Pictures found{.zones = std::vector<bool>(zones_.size()), .lines = std::vector<bool>(jobs_.size())};
+    // The tests judge only unsure readings; on a page without a zone or a line of them, the gray scan under its lines
+    // is not looked at.
     std::vector<PictureGroundTest> graded(zones_.size());
-    for (const Job& job : jobs_) graded[job.zone].Add(job.symbols, UINT8_MAX);
-    if (std::ranges::none_of(graded, &PictureGroundTest::IsMostlyHopeless)) return on_pictures;
+    bool unsure_line = false;
+    for (const Job& job : jobs_) {
+      graded[job.zone].Add(job.symbols, UINT8_MAX);
+      unsure_line = unsure_line || ReadsUnsure(job.symbols);
+    }
+    if (!unsure_line && std::ranges::none_of(graded, &PictureGroundTest::IsMostlyHopeless)) return found;
     const CImage* scan = page_.GetImage(II_CURRENT);
     const bool gray = scan && scan->GetBitsPerPixel() == 8 && !page_.IsPalette(II_CURRENT);
     std::optional<ImageReadLock> reading;
     if (gray) reading.emplace(*scan);
     const double scale = gray ? 1.0 * scan->Width() / image_.Width() : 1;
     std::vector<PictureGroundTest> tests(zones_.size());
+    std::vector<int> grounds(jobs_.size(), UINT8_MAX);
     PaperOfPage paper;
-    for (const Job& job : jobs_) {
-      const int ground = gray ? GroundOf(*scan, scale, job.line.box) : UINT8_MAX;
-      tests[job.zone].Add(job.symbols, ground);
-      paper.Add(job.symbols, ground);
+    for (size_t index = 0; index < jobs_.size(); ++index) {
+      const Job& job = jobs_[index];
+      if (gray) grounds[index] = GroundOf(*scan, scale, job.line.box);
+      tests[job.zone].Add(job.symbols, grounds[index]);
+      paper.Add(job.symbols, grounds[index]);
+      paper.Add(job.copied, grounds[index]);
     }
     const int slack = std::max(image_.GetResolution().cx / kAgainstAPicturePerInch, 1);
     const std::vector<RECT> pictures = PicturesOf(page_);
     for (size_t zone = 0; zone < zones_.size(); ++zone) {
       const RECT& rect = page_.OCRZone(zones_[zone].index)->rect;
-      on_pictures[zone] = (gray && tests[zone].IsOnAPicture(paper.Level())) ||
+      found.zones[zone] = (gray && tests[zone].IsOnAPicture(paper.Level())) ||
                           (tests[zone].IsMostlyHopeless() && StandsAgainstAPicture(rect, pictures, slack));
     }
-    return on_pictures;
+    for (size_t index = 0; gray && index < jobs_.size(); ++index) {
+      const Job& job = jobs_[index];
+      // A zone of a line that the first reading gave up on is read again for a page number; on a picture's tone, a
+      // reading of it that still gives up on half its symbols is the picture's specks.
+      const bool given_up =
+          !references_.empty() && !references_.front().Holds(zones_[job.zone].index) && IsHalfHopeless(job.symbols);
+      if (!ReadsUnsure(job.symbols) && !given_up) continue;
+      // The box of a speck or a dash holds mostly its own ink: its ground shows in the rows above and below it, which
+      // stay over a wash that it stands at the side of.
+      const int margin = std::max(Height(job.line.box), image_.GetResolution().cy / kGroundMarginPerInch);
+      const RECT around = Inflate(job.line.box, 0, margin);
+      found.lines[index] = IsOnAPicturesTone(GroundOf(*scan, scale, around), paper.Level());
+    }
+    return found;
   }
 
   void FindJobs() {
