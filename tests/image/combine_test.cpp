@@ -1,7 +1,5 @@
 #include <gmock/gmock.h>
 
-#include <numeric>
-
 #include "image/combine/bitmap_logic.h"
 #include "image/combine/layers.h"
 #include "image/combine/masks.h"
@@ -168,19 +166,6 @@ TEST_P(PixelOperations, HistogramsCountEveryDepth) {
       }
     }
     EXPECT_EQ(histogram, expected) << depth;
-    // On a grid of every fourth row and column: 327 columns from the third give 82 samples a row.
-    GrayHistogram sampled{}, expected_samples{};
-    AreaHistogramMt(sampled.data(), source, {3, 1, 330, 287}, 4, 4);
-    for (int y = 1; y < 1 + 71 * 4; y += 4) {
-      const uint8_t* row = image->Row(y);
-      for (int x = 3; x < 330; x += 4) {
-        if (depth == 4) ++expected_samples[row[x / 2] >> (x % 2 ? 0 : 4) & 15];
-        if (depth == 8) ++expected_samples[row[x]];
-        if (depth == 24) ++expected_samples[std::min((row[3 * x] + row[3 * x + 1] + row[3 * x + 2]) * 200 / 256, 255)];
-      }
-    }
-    EXPECT_EQ(sampled, expected_samples) << depth;
-    EXPECT_EQ(std::accumulate(sampled.begin(), sampled.end(), 0), 71 * 82) << depth;
     // Fewer rows than one step: no row is counted, and the histogram is still replaced.
     AreaHistogramMt(histogram.data(), source, {3, 1, 330, 4}, 4);
     EXPECT_EQ(histogram, GrayHistogram{}) << depth;

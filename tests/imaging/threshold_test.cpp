@@ -74,6 +74,24 @@ TEST_F(Thresholds, FixedAndGlobalEqualANaiveCut) {
   }
 }
 
+// A large area is sampled by rows. An ordered screen of a four-pixel period, one column of ink in four, gives a
+// threshold between its ink and its paper: samples four columns apart would all fall on one phase of the screen and
+// part the noise of its ink instead.
+TEST_F(Thresholds, AGlobalThresholdOfALargeScreenPartsItsInkFromItsPaper) {
+  constexpr int kInk = 40, kPaper = 200, kNoise = 10, kPeriod = 4;
+  std::mt19937 random(3);
+  Picture screen(400, 300);
+  for (int y = 0; y < screen.height; ++y) {
+    for (int x = 0; x < screen.width; ++x) screen.At(x, y) = (x % kPeriod ? kPaper : kInk) + random() % kNoise;
+  }
+  const ImagePtr source = ToImage(screen, 8);
+  for (const GlobalCut cut : {GlobalCut::kRunsAtThreshold, GlobalCut::kRunsAtWhite}) {
+    const int threshold = ImageCutGlobalCore(nullptr, source.get(), nullptr, {}, {}, cut);
+    EXPECT_GT(threshold, kInk + kNoise) << static_cast<int>(cut);
+    EXPECT_LE(threshold, kPaper) << static_cast<int>(cut);
+  }
+}
+
 TEST(OtsuThreshold, MinimisesTheVarianceWithinTheClasses) {
   std::mt19937 random(1);
   for (int round = 0; round < 20; ++round) {

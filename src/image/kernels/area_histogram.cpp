@@ -16,33 +16,23 @@ namespace {
 constexpr int64_t kSmallestSharedArea = 10000;
 constexpr int kRowsPerTask = 16;
 
-// Gives the rows of an area as the bins of their pixels, or of every `column_step`th pixel from the area's left.
+// Gives the rows of an area as the bins of their pixels.
 class BinReader {
  public:
-  BinReader(const HistogramSource& source, const RECT& area, int column_step)
-      : source_(source),
-        left_(area.left),
-        column_step_(column_step),
-        bins_((Width(area) + column_step - 1) / column_step) {
+  BinReader(const HistogramSource& source, const RECT& area) : source_(source), left_(area.left), bins_(Width(area)) {
     if (source.palette) grays_ = CreatePaletteGrayLut(source.palette, IMG_PALETTE_COLORS, source.weights);
   }
 
   std::span<const uint8_t> Row(int y) {
     const uint8_t* row = source_.rows[y];
     const int width = static_cast<int>(bins_.size());
-    const int step = column_step_;
     uint8_t* bins = bins_.data();
     if (source_.bits_per_pixel == 24) {
       const GrayWeights weights = source_.weights;
       const uint8_t* pixels = row + ptrdiff_t{left_} * 3;
-      for (int i = 0; i < width; ++i, pixels += ptrdiff_t{step} * 3) bins[i] = weights.ClampedGray(pixels);
+      for (int i = 0; i < width; ++i, pixels += 3) bins[i] = weights.ClampedGray(pixels);
     } else if (source_.bits_per_pixel == 4) {
-      for (int i = 0, x = left_; i < width; ++i, x += step) bins[i] = x % 2 ? row[x / 2] & 15 : row[x / 2] >> 4;
-    } else if (step > 1) {
-      for (int i = 0; i < width; ++i) {
-        const uint8_t pixel = row[left_ + ptrdiff_t{i} * step];
-        bins[i] = source_.palette ? grays_[pixel] : pixel;
-      }
+      for (int i = 0, x = left_; i < width; ++i, ++x) bins[i] = x % 2 ? row[x / 2] & 15 : row[x / 2] >> 4;
     } else if (source_.palette) {
       Line8Lut(row + left_, bins, width, grays_.data());
     } else {
@@ -54,7 +44,6 @@ class BinReader {
  private:
   HistogramSource source_;
   int left_;
-  int column_step_;
   ByteTable grays_{};
   std::vector<uint8_t> bins_;
 };
@@ -97,12 +86,11 @@ struct Tally {
 
 }  // namespace
 
-void AreaHistogramMt(uint32_t* histogram, const HistogramSource& source, const RECT& area, int row_step,
-                     int column_step) {
+void AreaHistogramMt(uint32_t* histogram, const HistogramSource& source, const RECT& area, int row_step) {
   if (IsEmpty(area)) return;
   const int rows = Height(area) / row_step;
   WorkerTeam team(ThreadsForArea(Width(area), Height(area), kSmallestSharedArea));
-  std::vector<Tally> tallies(team.Size(), Tally{BinReader(source, area, column_step)});
+  std::vector<Tally> tallies(team.Size(), Tally{BinReader(source, area)});
   team.ForEach((rows + kRowsPerTask - 1) / kRowsPerTask, [&](int task, int member) {
     Tally& tally = tallies[member];
     for (int i = task * kRowsPerTask; i < std::min(rows, (task + 1) * kRowsPerTask); ++i) {
@@ -126,7 +114,7 @@ void RunExtremaHistogram(int threshold, uint32_t* histogram, const HistogramSour
   if (IsEmpty(area)) return;
   std::fill_n(histogram, source.Bins(), 0);
   const int first_light_bin = source.bits_per_pixel == 4 ? (threshold + 15) / 16 : threshold;
-  BinReader reader(source, area, 1);
+  BinReader reader(source, area);
   for (int y = area.top; y < area.bottom; y += row_step) {
     const std::span<const uint8_t> row = reader.Row(y);
     // A row of paper alone is one run.

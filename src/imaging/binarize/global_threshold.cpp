@@ -13,7 +13,7 @@ namespace {
 constexpr int kLevels = 256;
 constexpr int kWhite = 255;
 constexpr int kHighestFullyCounted = 128;  // rows; a higher rectangle is sampled
-constexpr int kSampleStep = 4;             // rows and columns
+constexpr int kSampleRowStep = 4;
 
 // A page that is all but blank has nothing to separate, so its threshold keeps away from the paper.
 constexpr double kBlankShare = 0.999;
@@ -22,19 +22,20 @@ constexpr int kNearWhiteThreshold = 250;
 constexpr double kMinRefinedQuality = 0.1;
 
 int FindGlobalThreshold(const HistogramSource& source, const RECT& area, GlobalCut cut) {
-  // A large rectangle is sampled: its histogram on a grid of every fourth row and column, its runs along every fourth
-  // row, whose pixels they walk one by one, as a run of ink or paper is only found whole.
-  const int step = Height(area) > kHighestFullyCounted ? kSampleStep : 1;
+  // A large rectangle is sampled by rows: every pixel of every fourth row, for the histogram and for the runs alike.
+  // A run of ink or paper is only found whole along its row, and samples taken four columns apart would see one phase
+  // of an ordered dither or a fine screen, whose period is often four or eight pixels, and not its tones.
+  const int row_step = Height(area) > kHighestFullyCounted ? kSampleRowStep : 1;
   GrayHistogram counts;
   const std::span histogram = std::span(counts).first(source.Bins());
-  AreaHistogramMt(counts.data(), source, area, step, step);
+  AreaHistogramMt(counts.data(), source, area, row_step);
   double quality = 0;
   const int estimate = OtsuThreshold(histogram, &quality);
   if (cut == GlobalCut::kRunsAtWhite) {
     if (estimate != kWhite) return estimate;
     if (quality < kMinRefinedQuality) return kNearWhiteThreshold;
   }
-  RunExtremaHistogram(estimate, counts.data(), source, area, step);
+  RunExtremaHistogram(estimate, counts.data(), source, area, row_step);
   return OtsuThreshold(histogram);
 }
 
