@@ -551,5 +551,20 @@ TEST_F(PlateRows, TablesRuledInDitheredGrayDotsAreNoPictures) {
   }
 }
 
+// A sidebar printed on a light tint beside a column of prose, as a bilevel print at 300 dpi diffuses a tint of 10 %:
+// lone pixels a few pixels apart. The despeckling takes the dots where the paper is wide and leaves those among the
+// words, which outnumber the letters many times over, as the dots of the faded rows of a plate do; but a box that
+// holds lines of words is text. Taken for a picture, it was not read.
+TEST_F(PlateRows, TextOnALightDitheredTintIsRead) {
+  constexpr RECT kSidebar{1570, 350, 2300, 570};  // within the tint, in the page's pixels
+  HPAGE handle = ZonedFixture("sidebar-light-tint-dithered-300dpi.tif");
+  ASSERT_NE(handle, nullptr);
+  const CPage& page = *static_cast<CPage*>(handle);
+  const auto graphics = ZonesOfType(page, ZT_GRAPHIC);
+  EXPECT_TRUE(std::ranges::none_of(graphics, [&](const CZone* zone) { return zone->IntersectRect(kSidebar); }));
+  EXPECT_TRUE(AnyFlowZoneMeets(page, kSidebar));
+  kRecFreeImg(handle);
+}
+
 }  // namespace
 }  // namespace velmora

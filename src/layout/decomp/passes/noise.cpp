@@ -767,9 +767,12 @@ std::vector<RECT> ScreenDotsAmongLetters(std::vector<Centre> dots, std::vector<R
 
 // Whether a block is a light screen: a crowd of dots on a lattice with hardly a letter among them.
 // A screen's dots are round, and where they run together they make blobs of no one direction; small type that stays
-// whole is set in letters and words that are wider than high.
+// whole is set in letters and words that are wider than high. Words printed on a light tint are text however many of
+// the tint's dots the despeckling left around them: there the dots outnumber the letters as they do in the faded rows
+// of a plate, but a plate's light rows hold no line of a few words' letters.
 bool IsLightScreen(const DECOMPSTATE& state, const CImage& image, const RECT& area, LatticeSpread spread) {
   constexpr int kLetterFreeParts = 20;  // as in the faded rows of a plate
+  constexpr int kWordsOfLetters = 20;   // letters that are no dots: a line of a few words
   constexpr int kWideParts = 2;         // an object is wide that is twice as wide as high
   constexpr int kRoundParts = 4;        // fewer than a quarter of the dots are wide
   if (IsEmpty(area)) return false;
@@ -796,7 +799,7 @@ bool IsLightScreen(const DECOMPSTATE& state, const CImage& image, const RECT& ar
   for (const RECT& box : letter_sized) {
     if (IsCoarseScreenDot(locked->rows, box)) {
       coarse.push_back(box);
-    } else if (kLetterFreeParts * ++letters >= objects) {
+    } else if (kLetterFreeParts * ++letters >= objects || letters >= kWordsOfLetters) {
       return false;
     }
   }
