@@ -3545,11 +3545,12 @@ std::optional<TextLine> AsCapitals(const TextLine& line) {
 }
 
 // The few words of small letters that set a full stop inside a sentence, before a small letter ("etc. and", "per
-// cent. of"). Words of one or two letters are not judged.
+// cent. of", "cf. the"). Words of a single letter are not judged.
 constexpr std::u16string_view kAbbreviationsBeforeSmallLetters[] = {
-    u"etc",  u"viz", u"cent", u"approx", u"resp", u"incl",  u"ibid", u"ult",  u"inst",
-    u"prox", u"seq", u"esp",  u"ed",     u"eds",  u"trans", u"vol",  u"vols", u"fig",
-    u"figs", u"nos", u"sq",   u"ft",     u"lbs",  u"hrs",   u"mins", u"secs"};
+    u"cf",   u"vs",   u"pp",  u"ch",   u"op",   u"ff",  u"ed",   u"eds",   u"no",     u"nos",
+    u"sq",   u"ft",   u"lb",  u"lbs",  u"oz",   u"etc", u"viz",  u"cent",  u"approx", u"resp",
+    u"incl", u"ibid", u"ult", u"inst", u"prox", u"seq", u"esp",  u"trans", u"vol",    u"vols",
+    u"fig",  u"figs", u"hrs", u"min",  u"mins", u"sec", u"secs", u"abbr",  u"lit",    u"var"};
 
 // Whether the word that starts at `first` is the label of a list's item: a lone letter and a mark, a bracket or a stop
 // ("b)"), however the mark was read.
@@ -3568,20 +3569,48 @@ bool RisesAsACapital(const Symbol& letter, const TextLine& line) {
   return line.BaselineAt(Center(letter.body).x) - letter.body.top > kLowestCapital * x_height;
 }
 
+// The endings of the names of files and of the web that follow a stop between small letters ("index.html").
+constexpr std::u16string_view kEndingsOfNames[] = {u"com", u"org", u"net", u"edu", u"gov", u"html", u"htm",
+                                                   u"pdf", u"txt", u"doc", u"xml", u"jpg", u"png"};
+
+// The small letters of the word that goes on after a stop set between small letters, up to its end or to the marks
+// that end it: empty where a letter, a figure or a sign of an address follows them before the word ends.
+std::u16string SmallLettersAfter(std::span<const Symbol> symbols, size_t stop) {
+  std::u16string letters;
+  size_t at = stop + 1;
+  for (; at < symbols.size() && !symbols[at].starts_word && islower_uni(symbols[at].code); ++at) {
+    letters += symbols[at].code;
+  }
+  for (; at < symbols.size() && !symbols[at].starts_word; ++at) {
+    if (isalpha_uni(symbols[at].code) || isdigit_uni(symbols[at].code) || symbols[at].code == u'@' ||
+        symbols[at].code == u'/') {
+      return {};
+    }
+  }
+  return letters;
+}
+
 // A speck of dust set close after a word on a dusty line stands where a full stop stands, at its size, and was read as
-// one ("the sea. was calm"): its shape does not tell it from a stop. The language does: a full stop inside a line ends
-// a sentence, and the next starts with a capital or a figure. A stop read after a word of three small letters or more
-// and before a word of small letters, on a line beside which the line finder left specks out, is dust, except after an
-// abbreviation that the language sets so, before the label of a list's item ("date. b) The work") and before a
-// capital that the recogniser read small.
+// one ("the sea. was calm"), or, where it took the word space, as a stop between two words ("found.a small house"):
+// its shape does not tell it from a stop. The language does: a full stop inside a line ends a sentence, and the next
+// starts with a capital or a figure. A stop read after a word of two small letters or more and before a word of small
+// letters, or between two such words, on a line beside which the line finder left specks out, is dust, except after
+// an abbreviation that the language sets so, before the label of a list's item ("date. b) The work"), before a capital
+// that the recogniser read small, and before the ending of the name of a file or of the web.
 void DropStopsOfSpecksInsideSentences(const TextLine& line, std::vector<Symbol>& symbols) {
-  constexpr size_t kFewestLettersBefore = 3;
+  constexpr size_t kFewestLettersBefore = 2;
   if (line.specks.empty()) return;
   for (size_t i = 1; i + 1 < symbols.size();) {
     const Symbol& stop = symbols[i];
     const Symbol& next = symbols[i + 1];
-    const bool inside = stop.code == u'.' && !stop.starts_word && !stop.leader_dot && next.starts_word &&
-                        islower_uni(next.code) && !IsItemLabel(symbols, i + 1) && !RisesAsACapital(next, line);
+    bool inside = stop.code == u'.' && !stop.starts_word && !stop.leader_dot && islower_uni(next.code) &&
+                  !RisesAsACapital(next, line);
+    if (inside && next.starts_word) {
+      inside = !IsItemLabel(symbols, i + 1);
+    } else if (inside) {
+      const std::u16string after = SmallLettersAfter(symbols, i);
+      inside = !after.empty() && std::ranges::find(kEndingsOfNames, after) == std::end(kEndingsOfNames);
+    }
     if (!inside) {
       ++i;
       continue;
@@ -3594,6 +3623,7 @@ void DropStopsOfSpecksInsideSentences(const TextLine& line, std::vector<Symbol>&
     const bool abbreviation =
         std::ranges::find(kAbbreviationsBeforeSmallLetters, word) != std::end(kAbbreviationsBeforeSmallLetters);
     if (whole_word && i - first >= kFewestLettersBefore && !abbreviation) {
+      symbols[i + 1].starts_word = true;
       symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(i));
     } else {
       ++i;
