@@ -3544,6 +3544,8 @@ std::optional<TextLine> AsCapitals(const TextLine& line) {
   return capitals;
 }
 
+// The language of the abbreviations below.
+constexpr std::string_view kLanguageOfAbbreviations = "eng";
 // The few words of small letters that set a full stop inside a sentence, before a small letter ("etc. and", "per
 // cent. of", "cf. the"). Words of a single letter are not judged.
 constexpr std::u16string_view kAbbreviationsBeforeSmallLetters[] = {
@@ -3596,10 +3598,11 @@ std::u16string SmallLettersAfter(std::span<const Symbol> symbols, size_t stop) {
 // starts with a capital or a figure. A stop read after a word of two small letters or more and before a word of small
 // letters, or between two such words, on a line beside which the line finder left specks out, is dust, except after
 // an abbreviation that the language sets so, before the label of a list's item ("date. b) The work"), before a capital
-// that the recogniser read small, and before the ending of the name of a file or of the web.
-void DropStopsOfSpecksInsideSentences(const TextLine& line, std::vector<Symbol>& symbols) {
+// that the recogniser read small, and before the ending of the name of a file or of the web. The abbreviations are
+// English ones; other languages set their own ("bzw. die", "env. la"), so the rule holds only where English is read.
+void DropStopsOfSpecksInsideSentences(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   constexpr size_t kFewestLettersBefore = 2;
-  if (line.specks.empty()) return;
+  if (line.specks.empty() || !ReadsIn(alphabet.languages, kLanguageOfAbbreviations)) return;
   for (size_t i = 1; i + 1 < symbols.size();) {
     const Symbol& stop = symbols[i];
     const Symbol& next = symbols[i + 1];
@@ -3812,7 +3815,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   JoinDashesSetOffByThinSpaces(symbols);
   JoinWordsReadApartAfterAnInnerMark(symbols);
   JoinWordsReadApartAtAStop(symbols);
-  DropStopsOfSpecksInsideSentences(line, symbols);
+  DropStopsOfSpecksInsideSentences(line, symbols, alphabet);
   DropMarksOfSpecksBeforeWords(line, symbols);
   DropStrayMarksAtTheEnd(symbols);
   SettleCaseByHeight(symbols);
