@@ -3773,6 +3773,133 @@ std::optional<TextLine> AsCapitals(const TextLine& line) {
   return capitals;
 }
 
+// The language of the abbreviations below.
+constexpr std::string_view kLanguageOfAbbreviations = "eng";
+// The few words of small letters that set a full stop inside a sentence, before a small letter ("etc. and", "per
+// cent. of", "cf. the"). Words of a single letter are not judged.
+constexpr std::u16string_view kAbbreviationsBeforeSmallLetters[] = {
+    u"cf",   u"vs",   u"pp",  u"ch",   u"op",   u"ff",  u"ed",   u"eds",   u"no",     u"nos",
+    u"sq",   u"ft",   u"lb",  u"lbs",  u"oz",   u"etc", u"viz",  u"cent",  u"approx", u"resp",
+    u"incl", u"ibid", u"ult", u"inst", u"prox", u"seq", u"esp",  u"trans", u"vol",    u"vols",
+    u"fig",  u"figs", u"hrs", u"min",  u"mins", u"sec", u"secs", u"abbr",  u"lit",    u"var"};
+
+// Whether the word that starts at `first` is the label of a list's item: a lone letter and a mark, a bracket or a stop
+// ("b)"), however the mark was read.
+bool IsItemLabel(std::span<const Symbol> symbols, size_t first) {
+  return first + 1 < symbols.size() && !symbols[first + 1].starts_word && !isalpha_uni(symbols[first + 1].code);
+}
+
+// Whether a letter read small rises as high over the baseline as a capital: the small letters without an ascender
+// stand no higher than the line's size, and a capital read as its small twin ("installation" for "Installation")
+// stands well over it.
+bool RisesAsACapital(const Symbol& letter, const TextLine& line) {
+  constexpr std::u16string_view kAscenders = u"bdfhklt";
+  constexpr double kLowestCapital = 1.2;  // of the small letters' height
+  if (kAscenders.find(letter.code) != std::u16string_view::npos || IsEmpty(letter.body)) return false;
+  const int x_height = line.x_height > 0 ? line.x_height : line.size;
+  return line.BaselineAt(Center(letter.body).x) - letter.body.top > kLowestCapital * x_height;
+}
+
+// The endings of the names of files and of the web that follow a stop between small letters ("index.html").
+constexpr std::u16string_view kEndingsOfNames[] = {u"com", u"org", u"net", u"edu", u"gov", u"html", u"htm",
+                                                   u"pdf", u"txt", u"doc", u"xml", u"jpg", u"png"};
+
+// The small letters of the word that goes on after a stop set between small letters, up to its end or to the marks
+// that end it: empty where a letter, a figure or a sign of an address follows them before the word ends.
+std::u16string SmallLettersAfter(std::span<const Symbol> symbols, size_t stop) {
+  std::u16string letters;
+  size_t at = stop + 1;
+  for (; at < symbols.size() && !symbols[at].starts_word && islower_uni(symbols[at].code); ++at) {
+    letters += symbols[at].code;
+  }
+  for (; at < symbols.size() && !symbols[at].starts_word; ++at) {
+    if (isalpha_uni(symbols[at].code) || isdigit_uni(symbols[at].code) || symbols[at].code == u'@' ||
+        symbols[at].code == u'/') {
+      return {};
+    }
+  }
+  return letters;
+}
+
+// A speck of dust set close after a word on a dusty line stands where a full stop stands, at its size, and was read as
+// one ("the sea. was calm"), or, where it took the word space, as a stop between two words ("found.a small house"):
+// its shape does not tell it from a stop. The language does: a full stop inside a line ends a sentence, and the next
+// starts with a capital or a figure. A stop read after a word of two small letters or more and before a word of small
+// letters, or between two such words, on a line beside which the line finder left specks out, is dust, except after
+// an abbreviation that the language sets so, before the label of a list's item ("date. b) The work"), before a capital
+// that the recogniser read small, and before the ending of the name of a file or of the web. The abbreviations are
+// English ones; other languages set their own ("bzw. die", "env. la"), so the rule holds only where English is read.
+void DropStopsOfSpecksInsideSentences(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
+  constexpr size_t kFewestLettersBefore = 2;
+  if (line.specks.empty() || !ReadsIn(alphabet.languages, kLanguageOfAbbreviations)) return;
+  for (size_t i = 1; i + 1 < symbols.size();) {
+    const Symbol& stop = symbols[i];
+    const Symbol& next = symbols[i + 1];
+    bool inside = stop.code == u'.' && !stop.starts_word && !stop.leader_dot && islower_uni(next.code) &&
+                  !RisesAsACapital(next, line);
+    if (inside && next.starts_word) {
+      inside = !IsItemLabel(symbols, i + 1);
+    } else if (inside) {
+      const std::u16string after = SmallLettersAfter(symbols, i);
+      inside = !after.empty() && std::ranges::find(kEndingsOfNames, after) == std::end(kEndingsOfNames);
+    }
+    if (!inside) {
+      ++i;
+      continue;
+    }
+    size_t first = i;
+    while (first > 0 && !symbols[first].starts_word && islower_uni(symbols[first - 1].code)) --first;
+    const bool whole_word = symbols[first].starts_word || first == 0;
+    std::u16string word;
+    for (size_t at = first; at < i; ++at) word += symbols[at].code;
+    const bool abbreviation =
+        std::ranges::find(kAbbreviationsBeforeSmallLetters, word) != std::end(kAbbreviationsBeforeSmallLetters);
+    if (whole_word && i - first >= kFewestLettersBefore && !abbreviation) {
+      symbols[i + 1].starts_word = true;
+      symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+}
+
+// A speck of dust against the first letter of a word on a dusty line, level with the letters' tops or their middle, is
+// read as an opening quote or a hyphen before the word ("of 'warranty", "the violation -by"): at a stop's size it
+// looks like a piece of a letter, and by its shape it cannot be told from one. The language tells it: a quote opened
+// before a word of small letters inside a line is closed after it, most often on the same line, and a hyphen stands
+// between the parts of a word or at the line's end, not before a word of small letters that follows another. On a line
+// beside which the line finder left specks out, such a quote that no quote closes later on the line, and such a hyphen
+// at the line's start or after a word, are dust where they are no larger than a speck and the recogniser is unsure of
+// them: a quote of the print that a later line closes stands as tall as half the small letters, and is read sure.
+void DropMarksOfSpecksBeforeWords(const TextLine& line, std::vector<Symbol>& symbols) {
+  constexpr std::u16string_view kOpeningQuotes = u"'\"‘“`";
+  constexpr std::u16string_view kClosingQuotes = u"'\"’”";
+  constexpr std::u16string_view kHyphens = u"-‐";
+  // A quotation mark of the print is nearly as tall as the small letters, where dust read as one is a speck.
+  constexpr double kLargestSpeckMark = 0.55;  // of the small letters' height
+  // The recogniser is sure of a quotation mark of the print, as it is of no speck: of this uncertainty at most.
+  constexpr int kSureOfAMark = 5;
+  if (line.specks.empty()) return;
+  for (size_t i = 0; i + 1 < symbols.size();) {
+    const Symbol& mark = symbols[i];
+    const Symbol& next = symbols[i + 1];
+    const bool speck_sized = std::max(Width(mark.box), Height(mark.box)) < kLargestSpeckMark * line.size;
+    const bool before_small_letter = speck_sized && mark.uncertainty > kSureOfAMark && (mark.starts_word || i == 0) &&
+                                     !next.starts_word && islower_uni(next.code);
+    const bool quote = IsIn(kOpeningQuotes, mark.code) &&
+                       std::none_of(symbols.begin() + static_cast<std::ptrdiff_t>(i) + 1, symbols.end(),
+                                    [&](const Symbol& symbol) { return IsIn(kClosingQuotes, symbol.code); });
+    const bool hyphen =
+        IsIn(kHyphens, mark.code) && (i == 0 || isalpha_uni(symbols[i - 1].code) || isdigit_uni(symbols[i - 1].code));
+    if (before_small_letter && (quote || hyphen)) {
+      symbols[i + 1].starts_word = true;
+      symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+}
+
 // How unsure a stop is that was told by its shape alone: as unsure as a letter that the recogniser doubts.
 constexpr int kStopsByShape = 40;
 
@@ -3918,6 +4045,8 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   JoinDashesSetOffByThinSpaces(symbols);
   JoinWordsReadApartAfterAnInnerMark(symbols);
   JoinWordsReadApartAtAStop(symbols);
+  DropStopsOfSpecksInsideSentences(line, symbols, alphabet);
+  DropMarksOfSpecksBeforeWords(line, symbols);
   DropStrayMarksAtTheEnd(symbols);
   SettleCaseByHeight(symbols);
   SettleFullStopsByTail(symbols, line.blobs, gray.enlargement);
