@@ -570,6 +570,47 @@ TEST(FindLines, KeepsTheDotOverAStemThatStandsAboveTheReachOfOtherMarks) {
   }
 }
 
+// A line of small letters 20 rows high and the stem of a "т" whose hairline bar binarizing lost but for a pixel of its
+// end, level with the top of the small letters a little beside the stem: without it the stem read as a "г". A pixel
+// lower down beside the stem, or farther from it than the stem is wide, is dust. The line finder leaves the pixel out
+// with the specks, and a line of Cyrillic takes it back.
+TEST(KeepEndsOfBrokenBars, GivesBackTheEndOfABrokenHairlineBarBesideAStem) {
+  struct Case {
+    const char* what;
+    int dot_left, dot_top;  // the left from the left of the stem
+    bool kept;
+  };
+  const Case cases[] = {
+      {"the end of the bar, level with the stem's top", -5, 580, true},
+      {"the end of the bar a row lower", -5, 581, true},
+      {"a pixel beside the middle of the stem", -5, 590, false},
+      {"the other end of the bar, right of the stem", 8, 580, true},
+      {"a pixel level with the top, farther from the stem than it is wide", 12, 580, false},
+      {"a pixel over the small letters", -5, 575, false},
+  };
+  constexpr int kBaseline = 600, kSmall = 20, kStemWidth = 5, kLetterWidth = 16;
+  for (const Case& test : cases) {
+    std::vector<Blob> blobs;
+    constexpr int kLetters = 8;
+    for (int n = 0; n < kLetters; ++n) {
+      const int left = 100 + 2 * kLetterWidth * n;
+      blobs.push_back(TwoStrokes({left, kBaseline - kSmall, left + kLetterWidth, kBaseline}));
+    }
+    const int stem = 100 + 2 * kLetterWidth * kLetters;
+    blobs.push_back(SolidBlob({stem, kBaseline - kSmall, stem + kStemWidth, kBaseline}));
+    const RECT dot = {stem + test.dot_left, test.dot_top, stem + test.dot_left + 1, test.dot_top + 1};
+    blobs.push_back(SolidBlob(dot));
+    std::vector<TextLine> lines = FindLines(std::move(blobs));
+    ASSERT_EQ(lines.size(), 1u) << test.what;
+    const auto holds_the_dot = [&] {
+      return std::ranges::any_of(lines[0].blobs, [&](const Blob& blob) { return blob.box == dot; });
+    };
+    EXPECT_FALSE(holds_the_dot()) << test.what << ", before the line is taken for Cyrillic";
+    KeepEndsOfBrokenBars(lines[0]);
+    EXPECT_EQ(holds_the_dot(), test.kept) << test.what;
+  }
+}
+
 // A line of letters 20 rows high, every third one 30, on a baseline at row 600, and a dot of a stop's size in the gap
 // between two of them, or a dot and its partner: dust strewn over a scan is as large as the stops of the print, and
 // read as text it came out as stops, quotes, dashes and letters glued to words. Only where a dot stands tells it from

@@ -737,6 +737,31 @@ bool StandsInTheColumnsOfALetter(const Blob& dot, const TextLine& line) {
   });
 }
 
+// The bar of a Cyrillic "т", a hairline in a face of high contrast, may be lost in binarizing but for the pixel or two
+// of one end, which stands as a speck level with the top of the small letters, a little apart from the stem that
+// carried the bar. Shown the stem without it, the recogniser read the "т" as a "г" ("сгановигь" for "становить"). Such
+// an end is a speck whose top is level with that of the small letters, no farther from a lone stem than the stem is
+// wide nor than half the small letters' height: a letter no wider than a stroke with its serifs, as high as the small
+// letters and resting on the baseline.
+bool EndsABrokenBarBesideAStem(const Blob& dot, const TextLine& line) {
+  constexpr double kWidestHalfBar = 0.5;  // of the small letters' height
+  constexpr int kWidestStem = 3;          // strokes, with the serifs either side
+  const int slack = static_cast<int>(kSpeck * line.size) + kPixelsCutOffADot;
+  const int small_letters_top = line.BaselineAt(Center(dot.box).x) - line.size;
+  if (!IsSpeckSized(dot, line) || std::abs(dot.box.top - small_letters_top) > slack) return false;
+  std::optional<int> stroke;
+  return std::ranges::any_of(line.blobs, [&](const Blob& stem) {
+    const int gap = std::max(stem.box.left - dot.box.right, dot.box.left - stem.box.right);
+    if (&stem == &dot || gap < 0 || gap > std::min<double>(kWidestHalfBar * line.size, Width(stem.box)) ||
+        Height(stem.box) < kShortestLetter * line.size || std::abs(stem.box.top - small_letters_top) > slack ||
+        !RestsOnTheBaseline(stem, line)) {
+      return false;
+    }
+    if (!stroke) stroke = StrokeWidth(line);
+    return Width(stem.box) <= kWidestStem * *stroke;
+  });
+}
+
 // Specks of dirt are left out, but in a light face the full stop and the dots over letters are as small as they are,
 // and the dust of a scan is as large as the stops of its print. A dot is print where it stands as a dot of the text
 // does: a speck where it is the thinned dot over a stem; a bullet before the text or amid the letters; a dot larger
@@ -2102,6 +2127,14 @@ std::vector<TextLine> FindLines(std::vector<Blob> blobs) {
   JoinRowsOfPieces(lines);
   DropBrokenRules(lines);
   return lines;
+}
+
+void KeepEndsOfBrokenBars(TextLine& line) {
+  const auto ends = std::ranges::stable_partition(
+      line.specks, [&](const Blob& speck) { return !EndsABrokenBarBesideAStem(speck, line); });
+  std::vector<Blob> kept(std::make_move_iterator(ends.begin()), std::make_move_iterator(ends.end()));
+  line.specks.erase(ends.begin(), ends.end());
+  for (Blob& end : kept) line.Add(std::move(end));
 }
 
 namespace {

@@ -66,6 +66,10 @@ bool StandsAsBullet(const Blob& mark, const TextLine& line);
 // From top to bottom. Rules, frames and stray specks are left out.
 std::vector<TextLine> FindLines(std::vector<Blob> blobs);
 
+// Gives back to a line of Cyrillic print the specks left out beside it that are the ends of the hairline bar of a "т",
+// which binarizing broke off all but those: shown its stem alone, the recogniser read a "г".
+void KeepEndsOfBrokenBars(TextLine& line);
+
 // The height of the letters of a zone's blobs no lower than `smallest`: that below which half of their width lies,
 // where the dots of leaders count for nothing, and in a list whose leaders lead from its entries to their numbers that
 // of its small letters.

@@ -488,11 +488,15 @@ class PageReading {
     GraySource gray, noise;
     if (scan && reading_scan.emplace(*scan)) gray = {scan, 1.0 * scan->Width() / image_.Width()};
     if (IsEnlargedFromGrayScan()) noise = gray;
+    const std::vector<LANGUAGES> languages = LanguagesOf(page_, zone);
+    const bool cyrillic = std::ranges::any_of(
+        languages, [](LANGUAGES language) { return (GetLanguageRow(language)->script & SCRIPT_CYRILLIC) != 0; });
     for (size_t i = 0; i < areas.size(); ++i) {
       if (!found[i]) {
         std::vector<Blob> blobs = WithoutRulesPastTheZone(FindBlobs(image_, areas[i]), zone, image_);
         SiftScanNoise(blobs, noise);
         lines[i] = FindLines(std::move(blobs));
+        if (cyrillic) std::ranges::for_each(lines[i], KeepEndsOfBrokenBars);
         DropFaintStrokes(lines[i], gray);
       }
       for (const TextLine& line : lines[i]) sizes.push_back(line.size);
