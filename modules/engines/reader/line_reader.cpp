@@ -2545,11 +2545,11 @@ std::vector<Mark> MarksOf(const Stretch& stretch) {
 bool IsDinkusLine(const std::vector<Stretch>& stretches) {
   constexpr size_t kFewestMarks = 3;
   if (stretches.size() < kFewestMarks) return false;
-  if (!std::ranges::all_of(stretches, [](const Stretch& stretch) { return MarksOf(stretch).size() == 1; }))
-    return false;
   std::vector<RECT> marks;
   for (const Stretch& stretch : stretches) marks.push_back(stretch.box);
-  return IsDinkus(std::move(marks));
+  // The stretches' boxes tell most lines apart from a dinkus; only a row of like boxes is looked at blob by blob.
+  return IsDinkus(std::move(marks)) &&
+         std::ranges::all_of(stretches, [](const Stretch& stretch) { return MarksOf(stretch).size() == 1; });
 }
 
 std::vector<Stretch> OneStretchForEachMark(const std::vector<Stretch>& stretches) {

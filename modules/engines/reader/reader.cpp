@@ -840,9 +840,10 @@ class PageReading {
   // What all letters of a line have in common.
   LETTER ModelLetter(const Job& job) const {
     const Zone& zone = zones_[job.zone];
-    const double points = job.line.Ascent() / kAscentPerEm * kPointsPerInch / std::max(image_.GetResolution().cy, 1);
+    const int ascent = job.line.Ascent();
+    const double points = ascent / kAscentPerEm * kPointsPerInch / std::max(image_.GetResolution().cy, 1);
     LETTER letter = MakeLetter(0);
-    letter.textSize = LetterCoordinate(job.line.Ascent());
+    letter.textSize = LetterCoordinate(ascent);
     letter.fontSize = static_cast<float>(std::round(2 * points) / 2);
     letter.zone = static_cast<uint16_t>(zone.index);
     letter.language = static_cast<int16_t>(zone.language);

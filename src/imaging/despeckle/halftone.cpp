@@ -259,6 +259,15 @@ bool HasDitheredLetters(const FeatureMaps& maps, const CImage& density, SIZE res
   };
   constexpr LetterTest kDenseLetters = {kBlockPixels / 5, 128}, kLightLetters = {kBlockPixels / 10, 20};
   const LetterTest test = IsLowEvenResolution(resolution) ? kDenseLetters : kLightLetters;
+  const auto inked_and_bare = [&](int x, int y) {
+    return Cell(density, x, y) >= test.least_ink && IsBareTexture(maps, x, y);
+  };
+  // The areas and rules below only take blocks away from those inked and bare: where these are too few already, as on
+  // a page of print, the page holds no dithered letters and the areas are not made.
+  int64_t candidates = 0;
+  ForEachCell(density.Bounds(), [&](int x, int y) { candidates += inked_and_bare(x, y); });
+  const int64_t inked = InkedBlocks(density);
+  if (candidates == 0 || candidates * test.inked_blocks_per_letter_block < inked) return false;
   const ImagePtr ragged = RaggedAreas(maps);
   const ImagePtr bare = BareTextureAreas(maps);
   const ImagePtr paper = MaskWhere(density.GetSize(), [&](int x, int y) { return Cell(density, x, y) == 0; });
@@ -266,11 +275,11 @@ bool HasDitheredLetters(const FeatureMaps& maps, const CImage& density, SIZE res
   const RuleRuns rules = FindRuleRuns(maps, density);
   int64_t count = 0;
   ForEachCell(density.Bounds(), [&](int x, int y) {
-    count += Cell(density, x, y) >= test.least_ink && IsBareTexture(maps, x, y) && IsBlackPixel(*paper, x, y) &&
-             !IsBlackPixel(*ragged, x, y) && !IsBlackPixel(*bare, x, y) && !InThinRule(rules, x, y);
+    count += inked_and_bare(x, y) && IsBlackPixel(*paper, x, y) && !IsBlackPixel(*ragged, x, y) &&
+             !IsBlackPixel(*bare, x, y) && !InThinRule(rules, x, y);
   });
   // A page without ink holds no letters, dithered or not.
-  return count > 0 && count * test.inked_blocks_per_letter_block >= InkedBlocks(density);
+  return count > 0 && count * test.inked_blocks_per_letter_block >= inked;
 }
 
 // Strokes of one or two pixels show spurs and notches in nearly every inked block, as a dither does; but the windows

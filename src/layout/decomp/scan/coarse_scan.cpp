@@ -447,9 +447,11 @@ std::vector<std::pair<int, int>> PaperBesideColumns(const InkPieces& pieces, con
                                                     const RECT& block, int letter, int width) {
   constexpr int kPaperInkParts = 8;  // of the ink of a column of the page's print, the most that paper holds
   std::vector<int> ink(static_cast<size_t>(width), 0);
-  for (size_t cell = 0; cell < pieces.of_cell.size(); ++cell) {
-    const int piece = pieces.of_cell[cell];
-    if (piece >= 0 && in_line[piece]) ++ink[cell % width];
+  for (size_t row = 0; row < pieces.of_cell.size(); row += width) {
+    for (int x = 0; x < width && row + x < pieces.of_cell.size(); ++x) {
+      const int piece = pieces.of_cell[row + x];
+      if (piece >= 0 && in_line[piece]) ++ink[x];
+    }
   }
   const int left = std::max(block.left, 0), right = std::min(block.right, width);
   if (right - left < 3) return {};
