@@ -165,6 +165,46 @@ TEST(OldStyleFigures, TheFolioAtTheStartOfARunningHeadIsRead) {
   }
 }
 
+// A price list: amounts set flush right in a column apart from their items. Framed in the rows of their line, the point
+// of an amount stood raised off the foot of the figures that hang, and the recogniser dropped it or read a hyphen
+// ("49083", "933-71").
+TEST(OldStyleFigures, AmountsInAColumnKeepTheirPoints) {
+  constexpr const char* kGoudy = "/usr/share/fonts/opentype/sortsmill/GoudyBookletter1911.otf";
+  const struct {
+    const char* item;
+    const char* amount;
+  } rows[] = {{"wool glass", "490.83"}, {"flax iron", "555.50"}, {"hemp coal", "933.71"}, {"barley oats", "359.54"}};
+  const StartedLibrary library;
+  for (const char* face : {kGoudy, kFaces[0]}) {
+    for (const int bits : {1, 8}) {
+      constexpr int kDpi = 200;
+      PagePainter painter(1700, 700, kDpi);
+      const TextStyle style{.font = face, .points = 10};
+      int y = 100;
+      for (const auto& [item, amount] : rows) {
+        painter.Line(160, y, item, style);
+        painter.Line(1400, y, amount, style);
+        y += 44;
+      }
+      const auto page = PageWith(ToImage(painter.Pixels(), bits, kDpi));
+      ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+      const std::string read = RecognizedWords(*page);
+      const std::vector<std::string> words = WordsOf(read);
+      for (const auto& row : rows) {
+        // The recogniser may still take one hanging figure for another; the point must stand where it was set.
+        const std::string amount = row.amount;
+        const auto with_point = [&](const std::string& word) {
+          return word.size() == amount.size() && word.find('.') == amount.find('.') &&
+                 std::ranges::count_if(word, [](unsigned char c) { return std::isdigit(c); }) ==
+                     static_cast<std::ptrdiff_t>(amount.size() - 1);
+        };
+        EXPECT_TRUE(std::ranges::any_of(words, with_point))
+            << face << " " << bits << " bits, " << amount << " in: " << read;
+      }
+    }
+  }
+}
+
 // The numbers of a contents page, alone at the right of their entries, and the folio under the text: lines of three
 // figures of which two are ones. Framed either as small letters or as capitals, the recogniser still reads "115" as
 // "5" or "us" and "114" as "m4" or "II4", and sets a stray quote before "211" at 200 dpi. Left to be mended in the

@@ -1965,6 +1965,25 @@ bool IsCommaAfter(const Blob& stop, const Blob& comma, const TextLine& line) {
 
 }  // namespace
 
+// A hyphen is a bar, far wider than it is thick; a point is about as wide as it is high. Ink no wider than this
+// many times its height is a point's.
+constexpr double kMostPointWidthPerHeight = 1.4;
+
+void ReadPointsReadAsHyphens(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet) {
+  if (line.size <= 0 || !alphabet.Allows(u'.')) return;
+  const auto figure = [&](size_t i) { return isdigit_uni(symbols[i].code); };
+  for (size_t i = 1; i + 1 < symbols.size(); ++i) {
+    Symbol& mark = symbols[i];
+    if (mark.code != u'-' || IsEmpty(mark.box) || mark.starts_word || symbols[i + 1].starts_word) continue;
+    if (!figure(i - 1) || !figure(i + 1)) continue;
+    const int width = Width(mark.box), height = Height(mark.box);
+    if (height <= 0 || height > kWidestPoint * line.size || width > kMostPointWidthPerHeight * height) continue;
+    mark.alternatives.insert(mark.alternatives.begin(), mark.code);
+    std::erase(mark.alternatives, u'.');
+    mark.code = u'.';
+  }
+}
+
 void ReadZerosReadAsAtSigns(std::span<Symbol> symbols, const Alphabet& alphabet) {
   if (!alphabet.Allows(u'0')) return;
   // A zero read makes a figure beside the at sign before it, as in "<@@11".
@@ -3764,6 +3783,28 @@ bool IsBetterFigures(const std::vector<Symbol>& read, const std::vector<Symbol>&
   return MeanUncertainty(read) < MeanUncertainty(than);
 }
 
+// An amount of money or a measure stands on more blobs than a page number: "490.83", "1,250".
+constexpr size_t kMostAmountBlobs = 8;
+
+// Whether a reading is an amount: figures with a point or a comma between them, a symbol on every blob.
+bool IsAmount(const std::vector<Symbol>& read, const Stretch& stretch) {
+  const auto figure = [](const Symbol& symbol) { return isdigit_uni(symbol.code); };
+  const auto stop = [](const Symbol& symbol) { return symbol.code == u'.' || symbol.code == u','; };
+  if (read.size() < 3 || read.size() != stretch.blobs.size() || !figure(read.front()) || !figure(read.back()))
+    return false;
+  return std::ranges::any_of(read, stop) &&
+         std::ranges::all_of(read, [&](const Symbol& symbol) { return figure(symbol) || stop(symbol); });
+}
+
+// Whether a stretch of more blobs than a page number's, with a figure among what was read, may be an amount misread.
+// Old-style figures rise to the x-height and the 3, 4, 5, 7 and 9 hang below the baseline: framed in the rows of its
+// line, an amount's point comes out raised off the figures' foot, and the recogniser drops it or reads a hyphen
+// ("49083", "933-71"), and the figures that hang read as capitals ("TTL99" for "171.99").
+bool MayBeMisreadAmount(const std::vector<Symbol>& read, const Stretch& stretch) {
+  return stretch.blobs.size() > kFewLetters && stretch.blobs.size() <= kMostAmountBlobs && !IsAmount(read, stretch) &&
+         std::ranges::any_of(read, [](const Symbol& symbol) { return isdigit_uni(symbol.code); });
+}
+
 // The line framed as a line of capitals or figures of the same height would be: by the recogniser's layout of a line,
 // with an x-height of two thirds of the ascent, where the line's own letters show none. Nothing for other lines.
 std::optional<TextLine> AsCapitals(const TextLine& line) {
@@ -3964,6 +4005,14 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
         if (number_misread && number) read.back().code = u'.';
       }
     }
+    if (MayBeMisreadAmount(read, stretch)) {
+      Trace(LogModule::kRecognition, "stretch %d read again as an amount framed by its own ink",
+            static_cast<int>(index));
+      Stretch alone = stretch;
+      alone.own_height = true;
+      std::vector<Symbol> other = ReadAroundLeaders(line, alone, alphabet, rendering, gray, leaders);
+      if (IsAmount(other, stretch) && MeanUncertainty(other) < MeanUncertainty(read)) read = std::move(other);
+    }
     if (IsStrayEnd(read, index, stretches.size())) ReadLoneFiguresReadAsMarks(read, stretch.box, line.size, alphabet);
     // A stretch of dashes alone, as an answer left blank after its label is, reads with little confidence, and at an
     // end of the line it would be dropped with the marks of specks.
@@ -4018,6 +4067,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   ReadRaisedDotsAsAnoTeleia(line, symbols, alphabet);
   ReadQuestionMarksReadAsColons(line, symbols, alphabet);
   ReadFlatTildesAsDashes(line, symbols);
+  ReadPointsReadAsHyphens(line, symbols, alphabet);
   ReadRowsOfDashesReadAsOne(line, symbols);
   JoinDashesReadOnOneBar(line, symbols);
   ReadSerifedIsReadAsT(symbols, line.blobs);

@@ -173,6 +173,12 @@ void ReadQuestionMarksReadAsColons(const TextLine& line, std::span<Symbol> symbo
 // ink is that flat is its likeliest dash, or a hyphen. The symbols' boxes are on the page.
 void ReadFlatTildesAsDashes(const TextLine& line, std::span<Symbol> symbols);
 
+// Old-style figures rise to the x-height and the 3, 4, 5, 7 and 9 hang below the baseline, so that the point of an
+// amount stands at the middle of the figures' ink, where a hyphen does, and the recogniser reads "933-71" for
+// "933.71". A hyphen between two figures of one word whose ink is no wider than a point's, about as wide as it is
+// high, is that point, where the zone's alphabet holds one. The symbols' boxes are on the page.
+void ReadPointsReadAsHyphens(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet);
+
 // A serifed capital I after an opening quotation mark, "“It", is read now and then as a T: the serifs at its top look
 // like a bar. A T stands on its stem, where the I stands on serifs as wide as those at its top: a narrow T whose ink
 // spans about as wide at its foot as at its top is the I. `ink` is the line's blobs; the symbols' boxes are on the
