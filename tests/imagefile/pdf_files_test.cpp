@@ -2519,6 +2519,24 @@ TEST_F(PdfFiles, DrawsNoJbig2PictureWhosePageOrRegionIsLargerThanThePicture) {
   }
 }
 
+// A soft mask whose group sets that soft mask again, and draws itself, drew itself without end, each time into a
+// bitmap of the whole page, as pdftoppm still does: its drawing stops as that of forms nested too deep does.
+TEST_F(PdfFiles, StopsDrawingASoftMaskThatDrawsItself) {
+  const std::string drawing = "/G gs /X Do";
+  const std::string group =
+      "<< /Type /XObject /Subtype /Form /Group << /S /Transparency >> /BBox [0 0 200 200]"
+      " /Resources << /ExtGState << /G 6 0 R >> /XObject << /X 5 0 R >> >> /Length " +
+      std::to_string(drawing.size()) + " >>\nstream\n" + drawing + "\nendstream";
+  folder_.Write("mask.pdf", OnePagePdf("/G gs 0 0 200 200 re f /X Do", group, "/MediaBox [0 0 200 200]",
+                                       "<< /ExtGState << /G 6 0 R >> /XObject << /X 5 0 R >> >>",
+                                       {"<< /Type /ExtGState /SMask << /S /Luminosity /G 5 0 R >> >>"}));
+  sts_nPDFResolution = 300;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_NE(Load("mask.pdf"), nullptr) << std::hex << result_;
+  // Far above what the page takes now, and far below the minutes that it took.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
 // Detail far finer than a pixel cannot be shown, and drawing it piece by piece took gigabytes or hours: a line dashed a
 // hundred-thousandth of a point is drawn whole, and a tiling pattern of more tiles than the page has pixels is left
 // out, each at once. Dashes and tiles that a pixel can show are drawn as they are.
