@@ -122,6 +122,12 @@ class GlyphCollector : public OutputDev {
   }
   void beginForm(Ref) override { nesting_.FormBegun(); }
   void endForm(Ref) override { nesting_.FormEnded(); }
+  // The group of a soft mask is drawn as a form is: a soft mask whose group sets that soft mask again drew itself
+  // without end.
+  void beginTransparencyGroup(GfxState*, const double*, GfxColorSpace*, bool, bool, bool for_soft_mask) override {
+    if (for_soft_mask) nesting_.SoftMaskBegun();
+  }
+  void setSoftMask(GfxState*, const double*, bool, Function*, GfxColor*) override { nesting_.SoftMaskEnded(); }
   void beginMarkedContent(const char*, Dict*) override { nesting_.MarkBegun(); }
   void endMarkedContent(GfxState*) override { nesting_.MarkEnded(); }
 

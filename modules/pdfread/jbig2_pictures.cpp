@@ -1,6 +1,7 @@
 #include "pdfread/jbig2_pictures.h"
 
-// Poppler's stream header must follow its object header.
+// Poppler's stream headers must follow its object header.
+#include <JBIG2Stream.h>
 #include <Object.h>
 #include <Stream.h>
 
@@ -20,6 +21,8 @@ constexpr std::string_view kWhere = "Jbig2ExceedsPicture()";
 constexpr int kChunkBytes = 4096;
 // The walk reads the data once more before Poppler does; past this much a picture is left to Poppler unread.
 constexpr uint64_t kMostWalkedBytes = uint64_t{64} << 20;
+// More filters than any writer chains; a longer chain is not followed to its end.
+constexpr int kMostFilters = 64;
 
 // The width and height that open a page information segment or a region segment's information.
 std::optional<std::pair<uint32_t, uint32_t>> ReadSize(jbig2::DataSource& source, uint32_t data_length) {
@@ -31,10 +34,15 @@ std::optional<std::pair<uint32_t, uint32_t>> ReadSize(jbig2::DataSource& source,
 
 // Walks the segments of a picture's data as they stand one after the other, with their data passed over, and reads
 // the sizes that they declare: the page's, and each region's. The regions are held to what the library's own decoder
-// lets a page have.
-bool DeclaresMoreThanPicture(jbig2::DataSource& source, uint32_t width, uint32_t height) {
+// lets a page have. Global segments have no page of their own: their regions are held to the picture.
+bool DeclaresMoreThanPicture(jbig2::DataSource& source, uint32_t width, uint32_t height, bool global) {
   jbig2::JB2File file;
   bool have_page = false;
+  if (global) {
+    file.most_region_pixels = uint64_t{width} * height;
+    file.LimitPixelsToPage();
+    have_page = true;
+  }
   for (;;) {
     jbig2::Segment segment;
     if (jbig2::jb2DecodeSegmentHeader(file, source, &segment) != jbig2::kOk) return false;
@@ -59,13 +67,8 @@ bool DeclaresMoreThanPicture(jbig2::DataSource& source, uint32_t width, uint32_t
   }
 }
 
-}  // namespace
-
-bool Jbig2ExceedsPicture(Stream* picture, int width, int height) {
-  if (!picture || picture->getKind() != strJBIG2 || !picture->getNextStream() || width <= 0 || height <= 0) {
-    return false;
-  }
-  Stream* coded = picture->getNextStream();
+// Walks the segments that `coded` delivers, as far as the walk reads.
+bool WalkDeclaresMoreThanPicture(Stream* coded, uint32_t width, uint32_t height, bool global) {
   std::array<unsigned char, kChunkBytes> chunk{};
   uint64_t delivered = 0;
   jbig2::DataSource source([&](ByteSpan* next) {
@@ -75,9 +78,33 @@ bool Jbig2ExceedsPicture(Stream* picture, int width, int height) {
     return jbig2::kOk;
   });
   coded->reset();
-  const bool exceeds = DeclaresMoreThanPicture(source, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+  const bool exceeds = DeclaresMoreThanPicture(source, width, height, global);
   coded->close();
   return exceeds;
+}
+
+// Whether a JBIG2 decoding stands anywhere in a chain of filters: the bytes that come out of it are a picture's pixels,
+// which Poppler would read as segments, after decoding that picture whole first.
+bool DecodesJbig2(Stream* stream) {
+  for (int depth = 0; stream && depth < kMostFilters; ++depth, stream = stream->getNextStream()) {
+    if (stream->getKind() == strJBIG2) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool Jbig2ExceedsPicture(Stream* picture, int width, int height) {
+  if (!picture || picture->getKind() != strJBIG2 || !picture->getNextStream() || width <= 0 || height <= 0) {
+    return false;
+  }
+  const auto across = static_cast<uint32_t>(width), down = static_cast<uint32_t>(height);
+  if (WalkDeclaresMoreThanPicture(picture->getNextStream(), across, down, false)) return true;
+  // The global segments are read through their stream's filters before the picture's own.
+  Object* globals = static_cast<JBIG2Stream*>(picture)->getGlobalsStream();
+  if (!globals || !globals->isStream()) return false;
+  Stream* global_stream = globals->getStream();
+  return DecodesJbig2(global_stream) || WalkDeclaresMoreThanPicture(global_stream, across, down, true);
 }
 
 }  // namespace velmora::pdfread

@@ -24,11 +24,24 @@ class StateNesting {
   // that never end take minutes. The drawing stops, as for saves, where they nest deeper than any page needs.
   static constexpr int kDeepestMarks = kDeepest;
 
+  static constexpr int64_t kMostSoftMasksInSoftMasks = 256;
+
   void Saved() { too_deep_ = too_deep_ || ++depth_ > kDeepest; }
   void MarkBegun() { too_deep_ = too_deep_ || ++mark_depth_ > kDeepestMarks; }
   void MarkEnded() { mark_depth_ -= mark_depth_ > 0; }
   void FormBegun() { too_deep_ = too_deep_ || (form_depth_++ > 0 && ++forms_in_forms_ > kMostFormsInForms); }
   void FormEnded() { form_depth_ -= form_depth_ > 0; }
+  // The group of a soft mask is a form drawn into a bitmap of the whole page: a soft mask whose group sets that soft
+  // mask again drew itself without end, and each drawing took a page of pixels. The drawing stops after more soft masks
+  // drawn inside soft masks than a page needs.
+  void SoftMaskBegun() {
+    FormBegun();
+    too_deep_ = too_deep_ || (soft_mask_depth_++ > 0 && ++soft_masks_in_soft_masks_ > kMostSoftMasksInSoftMasks);
+  }
+  void SoftMaskEnded() {
+    FormEnded();
+    soft_mask_depth_ -= soft_mask_depth_ > 0;
+  }
   void Restored() { depth_ -= depth_ > 0; }
   bool TooDeep() const { return too_deep_; }
   int Depth() const { return depth_; }
@@ -36,6 +49,8 @@ class StateNesting {
  private:
   int depth_ = 0;
   int form_depth_ = 0;
+  int soft_mask_depth_ = 0;
+  int64_t soft_masks_in_soft_masks_ = 0;
   int mark_depth_ = 0;
   int64_t forms_in_forms_ = 0;
   bool too_deep_ = false;

@@ -572,9 +572,11 @@ class ResamplingOutputDev : public SplashOutputDev {
   bool gouraudTriangleShadedFill(GfxState* state, GfxGouraudTriangleShading* shading) override {
     return ShadedFill([&] { return SplashOutputDev::gouraudTriangleShadedFill(state, shading); });
   }
-  // A transparency group, or a soft mask, is one mark: left out with what is drawn in it, or drawn whole.
+  // A transparency group, or a soft mask, is one mark: left out with what is drawn in it, or drawn whole. The group of
+  // a soft mask is a form drawn inside the drawing, as a form that draws forms is, and counts as one.
   void beginTransparencyGroup(GfxState* state, const double* box, GfxColorSpace* blending_space, bool isolated,
                               bool knockout, bool for_soft_mask) override {
+    if (for_soft_mask) nesting_.SoftMaskBegun();
     const bool drawn = Mark();
     groups_drawn_.push_back(drawn);
     if (drawn) SplashOutputDev::beginTransparencyGroup(state, box, blending_space, isolated, knockout, for_soft_mask);
@@ -589,6 +591,7 @@ class ResamplingOutputDev : public SplashOutputDev {
   }
   // A soft mask is made from a group of its own, which it ends in place of painting it.
   void setSoftMask(GfxState* state, const double* box, bool alpha, Function* transfer, GfxColor* backdrop) override {
+    nesting_.SoftMaskEnded();
     const bool drawn = GroupDrawn();
     if (!groups_drawn_.empty()) groups_drawn_.pop_back();
     if (drawn) SplashOutputDev::setSoftMask(state, box, alpha, transfer, backdrop);
@@ -1012,6 +1015,11 @@ class BilevelProbe : public OutputDev {
   void restoreState(GfxState*) override { nesting_.Restored(); }
   void beginForm(Ref) override { nesting_.FormBegun(); }
   void endForm(Ref) override { nesting_.FormEnded(); }
+  // The group of a soft mask is drawn as a form is.
+  void beginTransparencyGroup(GfxState*, const double*, GfxColorSpace*, bool, bool, bool for_soft_mask) override {
+    if (for_soft_mask) nesting_.SoftMaskBegun();
+  }
+  void setSoftMask(GfxState*, const double*, bool, Function*, GfxColor*) override { nesting_.SoftMaskEnded(); }
   void beginMarkedContent(const char*, Dict*) override { nesting_.MarkBegun(); }
   void endMarkedContent(GfxState*) override { nesting_.MarkEnded(); }
 

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <map>
 #include <random>
+#include <tuple>
 
 #include "core/settings/keys/image.h"
 #include "core/settings/keys/image_file.h"
@@ -170,6 +172,34 @@ TEST_F(CodedFiles, AJpegCutShortIsAPartialPage) {
       ASSERT_TRUE(image) << options << c.name;
       EXPECT_EQ(image->Height(), 150) << options << c.name;
       EXPECT_TRUE(Colours(image) == Colours("djpeg cut.jpg")) << options << c.name;
+    }
+  }
+}
+
+// A JPEG whose coded data went astray, as bytes changed inside its last scan leave it, is decoded as djpeg decodes
+// it and says that its page is partial, baseline or progressive, with or without restart markers; bytes left between
+// the markers of its header, which cost no pixel, still load cleanly.
+TEST_F(CodedFiles, AJpegWhoseScanWentAstrayIsAPartialPage) {
+  constexpr size_t kChangedBytes = 64;
+  for (const std::string options : {"", "-progressive ", "-restart 1 "}) {
+    const std::string whole = Shell("cjpeg " + options + "c.pnm");
+    // A third of the way into the last scan, bytes that make no marker.
+    std::string astray = whole;
+    const size_t scan = astray.rfind("\xFF\xDA");
+    ASSERT_NE(scan, std::string::npos) << options;
+    const size_t at = scan + (astray.size() - scan) / 3;
+    for (size_t i = 0; i < kChangedBytes; ++i)
+      astray[at + i] = static_cast<char>(std::min<size_t>((i * 37 + 11) & 0xFF, 0xFE));
+    std::string padded = whole;
+    padded.insert(padded.find("\xFF\xDB"), 5, '\0');
+    for (const auto& [name, file, expected] :
+         {std::tuple{"astray", astray, IMF_PARTIAL_WARN}, std::tuple{"padded header", padded, REC_OK}}) {
+      folder_.Write("x.jpg", file);
+      ImagePtr image;
+      EXPECT_EQ(LoadImageFile(folder_.Path("x.jpg"), 0, &image), expected) << options << name;
+      ASSERT_TRUE(image) << options << name;
+      EXPECT_EQ(image->Height(), 150) << options << name;
+      EXPECT_TRUE(Colours(image) == Colours("djpeg x.jpg")) << options << name;
     }
   }
 }

@@ -2494,16 +2494,47 @@ TEST_F(PdfFiles, DrawsNoJbig2PictureWhosePageOrRegionIsLargerThanThePicture) {
   folder_.Write("huge.pdf", OnePagePdf(fills_the_page, picture(black_page(beyond, beyond), beyond)));
   // A refinement far larger than its small page, which took Poppler a quarter of a minute to decode.
   folder_.Write("refined.pdf", OnePagePdf(fills_the_page, picture(black_page(100, 100, 50000))));
+  // Global segments, which Poppler reads through their stream's filters before the picture's own: empty ones, ones
+  // that hold that refinement, and a JBIG2 picture in their place, whose pixels Poppler read as segments for minutes.
+  const auto with_globals = [&](const std::string& filter, const std::string& globals) {
+    std::string pdf = picture(black_page(100, 100));
+    pdf.insert(pdf.find(" /Length"), " /DecodeParms << /JBIG2Globals 6 0 R >>");
+    return OnePagePdf(
+        fills_the_page, pdf, "/MediaBox [0 0 612 792]", {},
+        {"<< " + filter + "/Length " + std::to_string(globals.size()) + " >>\nstream\n" + globals + "\nendstream"});
+  };
+  folder_.Write("empty-globals.pdf", with_globals("", ""));
+  folder_.Write("refined-globals.pdf", with_globals("", black_page(100, 100, 50000)));
+  folder_.Write("picture-globals.pdf", with_globals("/Filter /JBIG2Decode ", black_page(100, 100)));
   sts_nPDFResolution = 36;
-  for (const char* name : {"fitting.pdf", "wider.pdf", "taller.pdf", "huge.pdf", "refined.pdf"}) {
+  for (const char* name : {"fitting.pdf", "wider.pdf", "taller.pdf", "huge.pdf", "refined.pdf", "empty-globals.pdf",
+                           "refined-globals.pdf", "picture-globals.pdf"}) {
     const auto start = std::chrono::steady_clock::now();
     const std::unique_ptr<CPage> page = Load(name);
     ASSERT_NE(page, nullptr) << name;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << name;
     const CImage& image = *page->GetImage(II_ORIGINAL);
-    EXPECT_EQ(GrayAt(image, image.Width() / 2, image.Height() / 2) < 128, name == std::string_view("fitting.pdf"))
-        << name;
+    const bool drawn = name == std::string_view("fitting.pdf") || name == std::string_view("empty-globals.pdf");
+    EXPECT_EQ(GrayAt(image, image.Width() / 2, image.Height() / 2) < 128, drawn) << name;
   }
+}
+
+// A soft mask whose group sets that soft mask again, and draws itself, drew itself without end, each time into a
+// bitmap of the whole page, as pdftoppm still does: its drawing stops as that of forms nested too deep does.
+TEST_F(PdfFiles, StopsDrawingASoftMaskThatDrawsItself) {
+  const std::string drawing = "/G gs /X Do";
+  const std::string group =
+      "<< /Type /XObject /Subtype /Form /Group << /S /Transparency >> /BBox [0 0 200 200]"
+      " /Resources << /ExtGState << /G 6 0 R >> /XObject << /X 5 0 R >> >> /Length " +
+      std::to_string(drawing.size()) + " >>\nstream\n" + drawing + "\nendstream";
+  folder_.Write("mask.pdf", OnePagePdf("/G gs 0 0 200 200 re f /X Do", group, "/MediaBox [0 0 200 200]",
+                                       "<< /ExtGState << /G 6 0 R >> /XObject << /X 5 0 R >> >>",
+                                       {"<< /Type /ExtGState /SMask << /S /Luminosity /G 5 0 R >> >>"}));
+  sts_nPDFResolution = 300;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_NE(Load("mask.pdf"), nullptr) << std::hex << result_;
+  // Far above what the page takes now, and far below the minutes that it took.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 // Detail far finer than a pixel cannot be shown, and drawing it piece by piece took gigabytes or hours: a line dashed a

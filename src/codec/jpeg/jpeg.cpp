@@ -74,8 +74,9 @@ class CCJPGDecoder final : public LineDecoder {
     jpeg_.err->emit_message = NoteMessage;
   }
 
-  // Pixels that were made up for data that was not there: entropy-coded data that broke off inside a scan, or a
-  // progressive image whose later scans are missing. A file that lacks only its closing marker has lost nothing.
+  // Pixels that were made up for data that was not there or could not be read: entropy-coded data that broke off
+  // inside a scan or went astray in it, or a progressive image whose later scans are missing. A file that lacks only
+  // its closing marker has lost nothing.
   bool LostData() const override {
     return data_broke_off_ || (made_up_end_ && jpeg_.progressive_mode && !AllCoefficientsRefined());
   }
@@ -126,6 +127,7 @@ class CCJPGDecoder final : public LineDecoder {
     jpeg_.mem->max_memory_to_use = kMostMemory;
     if (with_exif) jpeg_save_markers(&jpeg_, JPEG_APP0 + 1, UINT16_MAX);
     jpeg_read_header(&jpeg_, TRUE);
+    in_coded_data_ = true;
   }
 
   void ReportImage(CODEC_INFO& info) {
@@ -151,7 +153,19 @@ class CCJPGDecoder final : public LineDecoder {
 
   RECERR DecodeLine(uint8_t* line) override {
     if (jpeg_.output_scanline >= jpeg_.output_height) return IMG_NOMORE_WARN;
-    return jpeg_.Attempt([&] { jpeg_read_scanlines(&jpeg_, &line, 1); }) ? REC_OK : IMG_NOMORE_WARN;
+    if (!jpeg_.Attempt([&] { jpeg_read_scanlines(&jpeg_, &line, 1); })) return IMG_NOMORE_WARN;
+    if (jpeg_.output_scanline == jpeg_.output_height) ReadToTheEnd();
+    return REC_OK;
+  }
+
+  // A scan whose last lines came out before all of its coded data was read may have gone astray in it: what follows
+  // the last line up to the closing marker is read, so that coded data left over is found. A file that goes on with
+  // something else than markers or ends without its closing marker has lost nothing here, as its lines are all out.
+  void ReadToTheEnd() {
+    jpeg_.Attempt([&] {
+      while (!jpeg_input_complete(&jpeg_) && jpeg_consume_input(&jpeg_) != JPEG_SUSPENDED) {
+      }
+    });
   }
 
   // Every coefficient of every plane has come to its last bit.
@@ -165,7 +179,7 @@ class CCJPGDecoder final : public LineDecoder {
     return true;
   }
 
-  // Warnings are logged as libjpeg would, and the one that says the coded data ran short is remembered.
+  // Warnings are logged as libjpeg would, and those that say the coded data ran short or was corrupt are remembered.
   static void NoteMessage(j_common_ptr object, int level) {
     jpeg_error_mgr& errors = *object->err;
     constexpr int kWarning = -1;
@@ -173,8 +187,22 @@ class CCJPGDecoder final : public LineDecoder {
       if (errors.trace_level >= level) errors.output_message(object);
       return;
     }
-    if (errors.msg_code == JWRN_HIT_MARKER) static_cast<CCJPGDecoder*>(object->client_data)->data_broke_off_ = true;
+    auto& self = *static_cast<CCJPGDecoder*>(object->client_data);
+    if (SaysCodedDataWasLost(errors.msg_code, self.in_coded_data_)) self.data_broke_off_ = true;
     if (errors.num_warnings++ == 0) errors.output_message(object);
+  }
+
+  // Coded data that broke off before a marker, that held a code no table has, that lost its restart markers, or that
+  // was left over once a scan had all its blocks: the blocks after the fault were made up or decoded from data that
+  // was not theirs. Bytes between the markers before the first scan, which some writers leave, cost no pixel.
+  static bool SaysCodedDataWasLost(int message, bool in_coded_data) {
+    switch (message) {
+      case JWRN_HIT_MARKER:
+      case JWRN_HUFF_BAD_CODE:
+      case JWRN_MUST_RESYNC: return true;
+      case JWRN_EXTRANEOUS_DATA: return in_coded_data;
+      default: return false;
+    }
   }
 
   // Data that breaks off is given an end, so that it is decoded as far as it goes.
@@ -223,6 +251,7 @@ class CCJPGDecoder final : public LineDecoder {
   uint64_t scan_blocks_ = 0;  // of the scans read so far, in each of their planes
   bool made_up_end_ = false;
   bool data_broke_off_ = false;
+  bool in_coded_data_ = false;  // the header is read: what follows is the scans
   Guarded<jpeg_decompress_struct> jpeg_{this};
 };
 
