@@ -566,5 +566,19 @@ TEST_F(PlateRows, TextOnALightDitheredTintIsRead) {
   kRecFreeImg(handle);
 }
 
+// The same at 200 dpi on a tint of 12 %: the despeckling clears the tint's middle and leaves its rim as a ragged ring
+// of dots, which the line search takes for a frame, and the words of the box's first line that touch the ring join
+// it. Taken for a drawing joined to its frame, the box was one picture and none of its lines was read.
+TEST_F(PlateRows, TextInTheDottedRingOfATintIsRead) {
+  constexpr RECT kSidebar{1040, 230, 1540, 390};  // within the tint, in the page's pixels
+  HPAGE handle = ZonedFixture("sidebar-tint-dotted-rim-200dpi.tif");
+  ASSERT_NE(handle, nullptr);
+  const CPage& page = *static_cast<CPage*>(handle);
+  const auto graphics = ZonesOfType(page, ZT_GRAPHIC);
+  EXPECT_TRUE(std::ranges::none_of(graphics, [&](const CZone* zone) { return zone->IntersectRect(kSidebar); }));
+  EXPECT_TRUE(AnyFlowZoneMeets(page, kSidebar));
+  kRecFreeImg(handle);
+}
+
 }  // namespace
 }  // namespace velmora
