@@ -566,5 +566,28 @@ TEST_F(PlateRows, TextOnALightDitheredTintIsRead) {
   kRecFreeImg(handle);
 }
 
+// Boxes whose tint the reduction of the page misjudges. At 200 dpi on a tint of 12 % the despeckling clears the
+// tint's middle and leaves its rim as a ragged ring of dots, which the line search takes for a frame, and the words
+// of the box's first line that touch the ring join it: taken for a drawing joined to its frame, the box was one
+// picture. At 300 dpi a framed box on a tint of 10 % keeps enough of its dots that the reduced page is solid over it,
+// as over a block of black print, though the page is mostly paper there. Neither box was read.
+TEST_F(PlateRows, TextInABoxWhoseTintTheReductionMisjudgesIsRead) {
+  struct Case {
+    const char* file;
+    RECT sidebar;  // within the tint, in the page's pixels
+  };
+  for (const auto& [file, sidebar] : {Case{"sidebar-tint-dotted-rim-200dpi.tif", {1040, 230, 1540, 390}},
+                                      Case{"sidebar-framed-light-tint-300dpi.tif", {1560, 380, 2300, 600}}}) {
+    SCOPED_TRACE(file);
+    HPAGE handle = ZonedFixture(file);
+    ASSERT_NE(handle, nullptr);
+    const CPage& page = *static_cast<CPage*>(handle);
+    const auto graphics = ZonesOfType(page, ZT_GRAPHIC);
+    EXPECT_TRUE(std::ranges::none_of(graphics, [&](const CZone* zone) { return zone->IntersectRect(sidebar); }));
+    EXPECT_TRUE(AnyFlowZoneMeets(page, sidebar));
+    kRecFreeImg(handle);
+  }
+}
+
 }  // namespace
 }  // namespace velmora

@@ -87,12 +87,17 @@ class LargeObject {
 
   // A drawing joined to the frame around it leaves holes of no particular shape and ink of its own well inside the
   // frame. A frame around text keeps its inside white up to the letters, which are objects of their own, and a ruled
-  // grid leaves holes that are nearly rectangular cells.
+  // grid leaves holes that are nearly rectangular cells. The rim of a tinted box, which the despeckling left as dots,
+  // is ragged, and the words of its first and last lines that touch it join it; but most of its letters still stand
+  // apart in its hole, where the names among the strokes of a drawing are fewer than twice its strokes.
   bool HoldsDrawing() const {
-    constexpr int kDrawingInkParts = 10;  // a tenth of the inside
+    constexpr int kDrawingInkParts = 10;                     // a tenth of the inside
+    constexpr int kLettersApartParts = 1, kJoinedParts = 2;  // twice the ink that reaches in from the rim
     const RECT inside = Inflate(box_, -state_.CellsX(5), -state_.CellsY(5));
     if (hole_area_ == 0 || IsEmpty(inside) || !HasShapelessHoles()) return false;
-    return kDrawingInkParts * InkBetweenMarks(inside) > GetArea(inside);
+    const int joined_ink = InkBetweenMarks(inside);
+    return kDrawingInkParts * joined_ink > GetArea(inside) &&
+           kLettersApartParts * large_hole_ink_ < kJoinedParts * joined_ink;
   }
   // A hole that could hold a word is a third of an inch square, as in the test of line art for text in its holes.
   int WordHole() const { return state_.CellsY(3) * state_.CellsX(3); }

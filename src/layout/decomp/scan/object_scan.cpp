@@ -196,6 +196,7 @@ class ObjectScan {
       MarkOutline();
       return ClassifyLargeObject(state_, image_, graphic);
     }
+    if (IsSolidPatch() && IsLightTint()) return;
     if (IsSolidPatch() || IsRoundPlate()) return TakeSolidPatch();
     // An upright thin piece may be a letter beside a rule, which the pieces' own test below tells.
     const bool upright_piece = IsThinPiece() && state_.objHeight > state_.objWidth;
@@ -683,6 +684,17 @@ class ObjectScan {
     return Width(state_.curRect) + Height(state_.curRect) > state_.unit &&
            state_.objBoxArea - state_.objArea < state_.objBoxArea / 15 &&
            Ink(state_.objBox) > 3 * state_.objBoxArea / 4;
+  }
+
+  // A box of text on a light tint whose dots the reduction runs together with its letters and its frame: solid in the
+  // reduced page, though the page itself is mostly paper there. It is left for the text scan, which finds its lines;
+  // erased, or taken for a picture as a block of black print is, its text was lost.
+  bool IsLightTint() const {
+    constexpr int kTintParts = 4;  // less than a quarter of the page's pixels black
+    const RECT box = Intersection(state_.curRect, image_.Bounds());
+    if (IsEmpty(box)) return false;
+    const std::optional<int64_t> ink = PageInk(box);
+    return ink && kTintParts * *ink < GetArea(box);
   }
 
   // A round or shaped picture smaller than an inch, such as a moon screened dark over a landscape or filled black by
