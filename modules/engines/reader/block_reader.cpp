@@ -1299,7 +1299,9 @@ class BlockReading {
     }
     if (asian_) ReadMarksAsWritten(area, text);
     ReadNumbersReadAsFewerFigures(area, text);
-    ReadPercentSignsReadAsFigures(area, text);
+    ReadPercentSignsReadAsFigures(text, [&](const BlockLine& line, const RECT& box) {
+      return ReadAloneOnWhite(area, box, Height(line.box) / 2, std::string(kDataOfWesternFigures));
+    });
     PutClosingMarksAfterNumbers(text);
     WriteArabicCommas(text, known, ink_pieces);
     WriteHebrewMaqafs(text);
@@ -1342,93 +1344,6 @@ class BlockReading {
         number->left_to_right = found->left_to_right;
       }
     }
-  }
-
-  // The Arabic data has no percent sign: it reads the sign as figures, set before the number's own ("9675" for
-  // "75%"), and the Hebrew data reads it as figures in some faces ("3590" for "35%", "כ־1796" for "כ־17%"). The number
-  // of a word of a right-to-left line is read alone by the Latin data, which knows the sign, and takes that reading
-  // where it is a number and the sign after it, and the figures of that number are those of the word as read, less
-  // the one or two read for the sign at their start or their end. The stops and commas read around the number close
-  // it still, and the letters of the word before or after the number stay as read (the Hebrew prefix of "כ־35%").
-  void ReadPercentSignsReadAsFigures(const GrayArea& area, BlockText& text) const {
-    for (BlockLine& line : text) {
-      if (!line.right_to_left || IsEmpty(line.box)) continue;
-      for (BlockWord& word : line.words) {
-        const std::optional<PossiblePercentage> possible = PossiblePercentageIn(word.symbols);
-        if (!possible) continue;
-        const auto first = word.symbols.begin() + static_cast<ptrdiff_t>(possible->first);
-        const auto end = word.symbols.begin() + static_cast<ptrdiff_t>(possible->end);
-        RECT box = first->box;
-        for (auto symbol = first; symbol != end; ++symbol) box = Union(box, symbol->box);
-        if (IsEmpty(box)) continue;
-        const std::vector<BlockWord> latin =
-            ReadAloneOnWhite(area, box, Height(line.box) / 2, std::string(kDataOfWesternFigures));
-        if (latin.size() != 1) continue;
-        // Read from the left, the sign stands after the number, or before it where the line sets it on the number's
-        // left; either way the number is written with its sign after it.
-        std::vector<BlockSymbol> percentage = latin.front().symbols;
-        while (!percentage.empty() && IsStop(percentage.back())) percentage.pop_back();
-        const auto marks_end = std::ranges::find_if_not(percentage, IsStop);
-        percentage.erase(percentage.begin(), marks_end);
-        if (percentage.size() >= 2 && percentage.front().text == "%") {
-          std::rotate(percentage.begin(), percentage.begin() + 1, percentage.end());
-        }
-        if (percentage.size() < 2 || percentage.back().text != "%") continue;
-        const std::span<const BlockSymbol> number(percentage.data(), percentage.size() - 1);
-        if (!std::ranges::all_of(number, IsFigure)) continue;
-        std::string read;
-        for (const BlockSymbol& symbol : number) read += symbol.text;
-        const std::string& figures = possible->figures;
-        if (read.size() >= figures.size() || figures.size() - read.size() > kMostFiguresReadForTheSign ||
-            (!figures.starts_with(read) && !figures.ends_with(read)))
-          continue;
-        for (auto symbol = first; symbol != end; ++symbol) {
-          if (IsStop(*symbol)) percentage.push_back(*symbol);
-        }
-        const bool whole_word = possible->first == 0 && possible->end == word.symbols.size();
-        word.symbols.erase(first, end);
-        word.symbols.insert(word.symbols.begin() + static_cast<ptrdiff_t>(possible->first), percentage.begin(),
-                            percentage.end());
-        if (whole_word) word.left_to_right = true;
-      }
-    }
-  }
-
-  // The figures that the recogniser read for the sign: one or two.
-  static constexpr size_t kMostFiguresReadForTheSign = 2;
-
-  static bool IsStop(const BlockSymbol& symbol) { return symbol.text == "." || symbol.text == ","; }
-
-  // The symbols of a word, from `first` to `end`, that may be a percentage read as figures: a figure of its own and
-  // those of the sign at the least, or the percent sign among figures, with stops and commas only between and around
-  // them; and those figures.
-  struct PossiblePercentage {
-    size_t first = 0, end = 0;
-    std::string figures;
-  };
-
-  static std::optional<PossiblePercentage> PossiblePercentageIn(const std::vector<BlockSymbol>& symbols) {
-    constexpr size_t kFewestFigures = 3, kFewestFiguresBesideTheSign = 2;
-    const auto of_number = [](const BlockSymbol& symbol) {
-      return IsFigure(symbol) || IsStop(symbol) || symbol.text == "%";
-    };
-    const auto first = std::ranges::find_if(symbols, IsFigure);
-    if (first == symbols.end()) return std::nullopt;
-    auto start = first;
-    while (start != symbols.begin() && of_number(*(start - 1))) --start;
-    const auto end = std::find_if_not(first, symbols.end(), of_number);
-    // Figures elsewhere in the word, or a letter between its figures, make it no percentage.
-    if (std::any_of(end, symbols.end(), IsFigure)) return std::nullopt;
-    PossiblePercentage possible{
-        static_cast<size_t>(start - symbols.begin()), static_cast<size_t>(end - symbols.begin()), {}};
-    bool has_sign = false;
-    size_t count = 0;
-    for (auto symbol = start; symbol != end; ++symbol) {
-      if (symbol->text == "%") has_sign = true;
-      if (IsFigure(*symbol)) possible.figures += symbol->text, ++count;
-    }
-    if (count < (has_sign ? kFewestFiguresBesideTheSign : kFewestFigures)) return std::nullopt;
-    return possible;
   }
 
   static bool IsNumber(const std::vector<BlockSymbol>& symbols) {
