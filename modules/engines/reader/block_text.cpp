@@ -565,8 +565,12 @@ void ReadPercentSignsReadAsFigures(BlockText& text, const LatinReadingOf& read_i
       if (!possible) continue;
       const auto first = word.symbols.begin() + static_cast<ptrdiff_t>(possible->first);
       const auto end = word.symbols.begin() + static_cast<ptrdiff_t>(possible->end);
-      RECT box = first->box;
-      for (auto symbol = first; symbol != end; ++symbol) box = Union(box, symbol->box);
+      // The stops and commas are left out of the box read: the Latin data reads the ink of an Arabic comma as a
+      // quotation mark that hides the number.
+      RECT box{};
+      for (auto symbol = first; symbol != end; ++symbol) {
+        if (!IsStop(*symbol)) box = IsEmpty(box) ? symbol->box : Union(box, symbol->box);
+      }
       if (IsEmpty(box)) continue;
       std::optional<std::vector<BlockSymbol>> percentage = PercentageOf(read_in_latin(line, box));
       if (!percentage) continue;
