@@ -395,6 +395,52 @@ TEST(ScriptWords, TheStopThatEndsANumberGoesAfterItsFigures) {
   EXPECT_EQ(TextsOf(text.back()), (std::vector<std::string>{".1", ",12", ".1\u200F", "12", ".א", ".."}));
 }
 
+// The Arabic data reads a percent sign as the figures "96" set before the number ("9675" for "75%"), the Hebrew data
+// as figures after it in some faces, behind a prefix ("כ־1796"): the Latin reading of the number's place stands where
+// it is those figures less the sign's, with the sign, written after the figures whichever side the Latin data read it
+// on. A Latin reading that is no percentage, or whose figures are not the word's own, or a line that reads from the
+// left, leaves the word as read.
+TEST(ScriptWords, APercentSignReadAsFiguresIsReadByTheLatinData) {
+  struct Case {
+    const char* why;
+    std::vector<const char*> read;
+    std::vector<const char*> latin;  // its symbols, from the left; none for no word
+    bool right_to_left;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"the Arabic sign before the figures", {"9", "6", "7", "5"}, {"%", "7", "5"}, true, "75%"},
+      {"the Hebrew sign after them", {"3", "5", "9", "0"}, {"3", "5", "%"}, true, "35%"},
+      {"a prefix stays", {"כ", "־", "1", "7", "9", "6"}, {"1", "7", "%"}, true, "כ־17%"},
+      {"a sign read among figures", {"3", "5", "0", "%", "6"}, {"3", "5", "%"}, true, "35%"},
+      {"the stop that closes it stays", {".", "9", "6", "4", "7"}, {".", "%", "4", "7"}, true, "47%."},
+      {"a year is no percentage", {"1", "9", "0", "8"}, {"1", "9", "0", "8"}, true, "1908"},
+      {"other figures than the word's", {"9", "6", "7", "5"}, {"%", "1", "5"}, true, "9675"},
+      {"a sign read for too many figures", {"9", "6", "7", "5", "3"}, {"%", "3"}, true, "96753"},
+      {"two words", {"9", "6", "7", "5"}, {}, true, "9675"},
+      {"a line from the left", {"9", "6", "7", "5"}, {"%", "7", "5"}, false, "9675"},
+      {"two figures are too few", {"9", "6"}, {"%"}, true, "96"},
+  };
+  for (const Case& c : cases) {
+    BlockWord word = WordOf("", 100, 90, "ara");
+    word.left_to_right = false;
+    word.symbols.clear();
+    for (const char* symbol : c.read) word.symbols.push_back({symbol, word.box, 90});
+    BlockText text = {LineOf({word})};
+    text.front().right_to_left = c.right_to_left;
+    ReadPercentSignsReadAsFigures(text, [&](const BlockLine&, const RECT&) {
+      BlockWord latin = WordOf("", 100, 90, "eng");
+      latin.symbols.clear();
+      for (const char* symbol : c.latin) latin.symbols.push_back({symbol, word.box, 90});
+      return c.latin.empty() ? std::vector<BlockWord>{latin, latin} : std::vector<BlockWord>{latin};
+    });
+    const BlockWord& written = text.front().words.front();
+    std::string shown;
+    for (const BlockSymbol& symbol : written.symbols) shown += symbol.text;
+    EXPECT_EQ(shown, c.written) << c.why;
+  }
+}
+
 // Ink that fills the box it is asked for.
 const InkPiecesOf kInkOfTheBox = [](const RECT& column) { return std::vector<RECT>{column}; };
 

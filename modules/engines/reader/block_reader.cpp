@@ -1299,6 +1299,9 @@ class BlockReading {
     }
     if (asian_) ReadMarksAsWritten(area, text);
     ReadNumbersReadAsFewerFigures(area, text);
+    ReadPercentSignsReadAsFigures(text, [&](const BlockLine& line, const RECT& box) {
+      return ReadAloneOnWhite(area, box, Height(line.box) / 2, std::string(kDataOfWesternFigures));
+    });
     PutClosingMarksAfterNumbers(text);
     WriteArabicCommas(text, known, ink_pieces);
     WriteHebrewMaqafs(text);

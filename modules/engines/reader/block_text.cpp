@@ -499,6 +499,99 @@ bool IsFigure(const BlockSymbol& symbol) {
   return true;
 }
 
+namespace {
+
+// The figures that the recogniser reads for the percent sign: one or two.
+constexpr size_t kMostFiguresReadForTheSign = 2;
+
+bool IsStop(const BlockSymbol& symbol) { return symbol.text == "." || symbol.text == ","; }
+
+// The symbols of a word, from `first` to `end`, that may be a percentage read as figures: a figure of its own and
+// those of the sign at the least, or the percent sign among figures, with stops and commas only between and around
+// them; and those figures.
+struct PossiblePercentage {
+  size_t first = 0, end = 0;
+  std::string figures;
+};
+
+std::optional<PossiblePercentage> PossiblePercentageIn(const std::vector<BlockSymbol>& symbols) {
+  constexpr size_t kFewestFigures = 3, kFewestFiguresBesideTheSign = 2;
+  const auto of_number = [](const BlockSymbol& symbol) {
+    return IsFigure(symbol) || IsStop(symbol) || symbol.text == "%";
+  };
+  const auto first = std::ranges::find_if(symbols, IsFigure);
+  if (first == symbols.end()) return std::nullopt;
+  auto start = first;
+  while (start != symbols.begin() && of_number(*(start - 1))) --start;
+  const auto end = std::find_if_not(first, symbols.end(), of_number);
+  // Figures elsewhere in the word, past a letter, make it no percentage.
+  if (std::any_of(end, symbols.end(), IsFigure)) return std::nullopt;
+  PossiblePercentage possible{
+      static_cast<size_t>(start - symbols.begin()), static_cast<size_t>(end - symbols.begin()), {}};
+  bool has_sign = false;
+  size_t count = 0;
+  for (auto symbol = start; symbol != end; ++symbol) {
+    if (symbol->text == "%") has_sign = true;
+    if (IsFigure(*symbol)) possible.figures += symbol->text, ++count;
+  }
+  if (count < (has_sign ? kFewestFiguresBesideTheSign : kFewestFigures)) return std::nullopt;
+  return possible;
+}
+
+// The Latin reading of a percentage as its number and the sign after it, without the marks around them; nothing
+// when it is not one. Read from the left, the sign stands after the number, or before it where the line sets it on
+// the number's left.
+std::optional<std::vector<BlockSymbol>> PercentageOf(const std::vector<BlockWord>& latin) {
+  if (latin.size() != 1) return std::nullopt;
+  std::vector<BlockSymbol> percentage = latin.front().symbols;
+  while (!percentage.empty() && IsStop(percentage.back())) percentage.pop_back();
+  percentage.erase(percentage.begin(), std::ranges::find_if_not(percentage, IsStop));
+  if (percentage.size() >= 2 && percentage.front().text == "%") {
+    std::rotate(percentage.begin(), percentage.begin() + 1, percentage.end());
+  }
+  if (percentage.size() < 2 || percentage.back().text != "%" ||
+      !std::all_of(percentage.begin(), percentage.end() - 1, IsFigure))
+    return std::nullopt;
+  return percentage;
+}
+
+}  // namespace
+
+void ReadPercentSignsReadAsFigures(BlockText& text, const LatinReadingOf& read_in_latin) {
+  for (BlockLine& line : text) {
+    if (!line.right_to_left || IsEmpty(line.box)) continue;
+    for (BlockWord& word : line.words) {
+      const std::optional<PossiblePercentage> possible = PossiblePercentageIn(word.symbols);
+      if (!possible) continue;
+      const auto first = word.symbols.begin() + static_cast<ptrdiff_t>(possible->first);
+      const auto end = word.symbols.begin() + static_cast<ptrdiff_t>(possible->end);
+      // The stops and commas are left out of the box read: the Latin data reads the ink of an Arabic comma as a
+      // quotation mark that hides the number.
+      RECT box{};
+      for (auto symbol = first; symbol != end; ++symbol) {
+        if (!IsStop(*symbol)) box = IsEmpty(box) ? symbol->box : Union(box, symbol->box);
+      }
+      if (IsEmpty(box)) continue;
+      std::optional<std::vector<BlockSymbol>> percentage = PercentageOf(read_in_latin(line, box));
+      if (!percentage) continue;
+      std::string read;
+      for (auto symbol = percentage->begin(); symbol != percentage->end() - 1; ++symbol) read += symbol->text;
+      const std::string& figures = possible->figures;
+      if (read.size() >= figures.size() || figures.size() - read.size() > kMostFiguresReadForTheSign ||
+          (!figures.starts_with(read) && !figures.ends_with(read)))
+        continue;
+      for (auto symbol = first; symbol != end; ++symbol) {
+        if (IsStop(*symbol)) percentage->push_back(*symbol);
+      }
+      const bool whole_word = possible->first == 0 && possible->end == word.symbols.size();
+      word.symbols.erase(first, end);
+      word.symbols.insert(word.symbols.begin() + static_cast<ptrdiff_t>(possible->first), percentage->begin(),
+                          percentage->end());
+      if (whole_word) word.left_to_right = true;
+    }
+  }
+}
+
 void PutClosingMarksAfterNumbers(BlockText& text) {
   constexpr std::string_view kClosingMarks[] = {".", ",", ":", ";"};
   const auto closing = [&](const BlockSymbol& symbol) { return std::ranges::count(kClosingMarks, symbol.text) > 0; };

@@ -98,6 +98,17 @@ bool IsFigure(const BlockSymbol& symbol);
 // it, which stands at its left: a list's number "1." came out ".1". Those marks go after the number's figures.
 void PutClosingMarksAfterNumbers(BlockText& text);
 
+// The Latin data's reading of a box of a line, the box alone on white, as words on the line's page.
+using LatinReadingOf = std::function<std::vector<BlockWord>(const BlockLine& line, const RECT& box)>;
+
+// The Arabic data has no percent sign: it reads the sign as figures, set before the number's own ("9675" for "75%"),
+// and the Hebrew data reads it as figures in some faces ("3590" for "35%", "כ־1796" for "כ־17%"). The number of a
+// word of a right-to-left line is read by the Latin data, which knows the sign, and takes that reading where it is a
+// number and the sign, and the figures of that number are those of the word as read, less the one or two read for the
+// sign at their start or their end. The number is written with its sign after it; the stops and commas read around it
+// close it still, and the letters of the word before or after it stay as read (the Hebrew prefix of "כ־35%").
+void ReadPercentSignsReadAsFigures(BlockText& text, const LatinReadingOf& read_in_latin);
+
 // Arabic closes a clause with its own comma, a comma turned over, which the Arabic data reads as the Latin one
 // ("القاهرة," for "القاهرة،"), and in some faces as a full stop, a colon, a semicolon or a hamza ("السورية." or
 // "السوريةء" for "السورية،"). A Latin comma that ends an Arabic word of a line of Arabic text is written as the
