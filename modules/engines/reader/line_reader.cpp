@@ -1229,6 +1229,48 @@ bool IsInkOf(const Symbol& symbol, const RECT& stroke) {
   return !low_mark || 2 * stroke.bottom > symbol.box.top + symbol.box.bottom;
 }
 
+// In small print the second stroke of an opening double quote may touch the letter after it, "“her", and be one blob
+// with it. Such a stroke is the blob's leftmost ink in the rows of the quote's first stroke, stands apart from the
+// letter's own ink in most of them, is of the first stroke's height, and ends there: the stem or arm of a letter
+// runs on below.
+std::optional<RECT> StrokeJoinedToLetterAfter(const RECT& quote, const Blob& letter) {
+  const int width = Width(quote);
+  if (letter.box.left < quote.right || letter.box.left - quote.right > kWidestStrokeGap * width ||
+      letter.box.top > quote.top + Height(quote) / 2 || letter.box.bottom <= quote.bottom)
+    return std::nullopt;
+  const int widest = letter.box.left + (3 * width) / 2;
+  RECT stroke{};
+  int apart_rows = 0;
+  for (int y = quote.top; y < quote.bottom; ++y) {
+    const InkRun* first = nullptr;
+    bool more = false;
+    for (const InkRun& run : letter.runs) {
+      if (run.y != y) continue;
+      if (first == nullptr || run.left < first->left) {
+        more = more || first != nullptr;
+        first = &run;
+      } else {
+        more = true;
+      }
+    }
+    // Where the stroke touches the letter the row's first run reaches on into it: that row tells nothing of the
+    // stroke's width.
+    if (first == nullptr || first->right >= widest) continue;
+    stroke = Union(stroke, {first->left, y, first->right, y + 1});
+    if (more) ++apart_rows;
+  }
+  if (IsEmpty(stroke) || 2 * apart_rows < Height(quote)) return std::nullopt;
+  const double ratio = static_cast<double>(std::max(Height(stroke), Height(quote))) /
+                       std::max(std::min(Height(stroke), Height(quote)), 1);
+  if (ratio > kMostStrokeHeightRatio) return std::nullopt;
+  const int below_end = quote.bottom + Height(quote) / 2;
+  for (const InkRun& run : letter.runs) {
+    if (run.y >= quote.bottom && run.y < below_end && run.left < stroke.right && run.right > stroke.left)
+      return std::nullopt;
+  }
+  return stroke;
+}
+
 }  // namespace
 
 void ReadDoubleQuotesReadAsSingle(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet) {
@@ -1241,7 +1283,19 @@ void ReadDoubleQuotesReadAsSingle(std::span<Symbol> symbols, std::span<const Blo
     if (!alphabet.Allows(PlainForm(kDoubleQuotes[kind], alphabet))) continue;
     const auto second = std::ranges::find_if(
         ink, [&](const Blob& blob) { return IsSecondStroke(blob.box, quote.box) && !claimed(blob.box); });
-    if (second == ink.end()) continue;
+    if (second == ink.end()) {
+      if (quote.code != kSingleQuotes.front()) continue;  // an opening quote
+      std::optional<RECT> joined;
+      for (const Blob& blob : ink) {
+        if ((joined = StrokeJoinedToLetterAfter(quote.box, blob))) break;
+      }
+      if (!joined) continue;
+      quote.alternatives.insert(quote.alternatives.begin(), quote.code);
+      quote.code = kDoubleQuotes[kind];
+      std::erase(quote.alternatives, quote.code);
+      quote.box = Union(quote.box, *joined);
+      continue;
+    }
     quote.alternatives.insert(quote.alternatives.begin(), quote.code);
     quote.code = kDoubleQuotes[kind];
     std::erase(quote.alternatives, quote.code);
