@@ -193,6 +193,29 @@ TEST(QuotePairs, ASecondStrokeJoinedToTheLetterAfterIsTheQuotes) {
   }
 }
 
+// The first stroke of a closing double quote joined to the ear of the letter before it, "morning”": the stroke stands
+// over the letter's body, its tail running into the ear. An l's stem in its place runs on down and is the letter's.
+// Boxes on the page: the quote's second stroke 5 by 9 pixels, the small letter's body from row 160 to the baseline at
+// row 182.
+TEST(QuotePairs, AFirstStrokeJoinedToTheLetterBeforeIsTheQuotes) {
+  for (const bool stem : {false, true}) {
+    std::vector<Blob> ink(2);
+    for (int y = 150; y < 159; ++y) ink[1].Add({y, 133, 138});
+    for (int y = 150; y < 182; ++y) {
+      if (y < 159 || (stem && y > 159)) ink[0].Add({y, 125, 130});
+      if (y == 159) ink[0].Add({y, 112, 130});  // the ear, joined to the stroke's tail
+      if (y >= 160) ink[0].Add({y, 110, 116}), ink[0].Add({y, 118, 123});
+    }
+    std::vector<Symbol> symbols = {{.code = stem ? u'l' : u'g', .starts_word = true, .box = ink[0].box},
+                                   {.code = u'\u2019', .box = ink[1].box}};
+    ReadDoubleQuotesReadAsSingle(symbols, ink, Alphabet{});
+    EXPECT_EQ(symbols[1].code, stem ? u'\u2019' : u'\u201D') << stem;
+    if (!stem) {
+      EXPECT_EQ(symbols[1].box, Union(ink[1].box, RECT{125, 150, 130, 159}));
+    }
+  }
+}
+
 // A closing double quote set tight after a comma, "man,”", read as a single quote on its second stroke: the comma's box
 // reaches up over the first, which is still the quote's. A letter's box over that stroke takes it. Boxes on the page: a
 // small letter on the baseline at row 182, the comma hanging from it, the strokes 5 by 9 pixels over the comma.
