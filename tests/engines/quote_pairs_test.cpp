@@ -153,6 +153,69 @@ TEST(QuotePairs, ASingleQuoteBesideAStrokeLeftToNoLetterIsADoubleOne) {
   }
 }
 
+// In small print the second stroke of an opening double quote touches the letter after it, "“her", and is one blob
+// with it. A letter whose stem or arm alone stands there, or whose left piece runs on below the quote, is no quote's.
+// Boxes on the page: the first stroke 5 by 9 pixels, then the letter's blob, its stem 4 pixels wide from row 150 down
+// to the baseline at row 182.
+TEST(QuotePairs, ASecondStrokeJoinedToTheLetterAfterIsTheQuotes) {
+  const struct {
+    const char* name;
+    int piece_bottom;  // of the stroke-like piece at the letter's left, 0 for none
+    bool joined;       // the piece touching the stem in the top row
+    char16_t expected;
+  } cases[] = {
+      {"stroke touching the stem", 159, true, u'\u201C'},
+      {"stroke apart in the blob", 159, false, u'\u201C'},
+      {"stem alone", 0, false, u'\u2018'},
+      {"arm running on below", 172, true, u'\u2018'},
+  };
+  for (const auto& c : cases) {
+    std::vector<Blob> ink(2);
+    for (int y = 150; y < 159; ++y) ink[0].Add({y, 124, 129});
+    const int stem = c.piece_bottom != 0 ? 138 : 131;
+    for (int y = 150; y < 182; ++y) {
+      const bool in_piece = y < c.piece_bottom;
+      if (in_piece && c.joined && y == 150) {
+        ink[1].Add({y, 131, stem + 4});
+        continue;
+      }
+      if (in_piece) ink[1].Add({y, 131, 136});
+      ink[1].Add({y, stem, stem + 4});
+      if (y >= 165) ink[1].Add({y, stem + 12, stem + 16});
+    }
+    std::vector<Symbol> symbols = {{.code = u'\u2018', .starts_word = true, .box = ink[0].box},
+                                   {.code = u'h', .box = ink[1].box}};
+    ReadDoubleQuotesReadAsSingle(symbols, ink, Alphabet{});
+    EXPECT_EQ(symbols[0].code, c.expected) << c.name;
+    if (c.expected == u'\u201C') {
+      EXPECT_EQ(symbols[0].box, Union(ink[0].box, RECT{131, c.joined ? 151 : 150, 136, 159})) << c.name;
+    }
+  }
+}
+
+// The first stroke of a closing double quote joined to the ear of the letter before it, "morning”": the stroke stands
+// over the letter's body, its tail running into the ear. An l's stem in its place runs on down and is the letter's.
+// Boxes on the page: the quote's second stroke 5 by 9 pixels, the small letter's body from row 160 to the baseline at
+// row 182.
+TEST(QuotePairs, AFirstStrokeJoinedToTheLetterBeforeIsTheQuotes) {
+  for (const bool stem : {false, true}) {
+    std::vector<Blob> ink(2);
+    for (int y = 150; y < 159; ++y) ink[1].Add({y, 133, 138});
+    for (int y = 150; y < 182; ++y) {
+      if (y < 159 || (stem && y > 159)) ink[0].Add({y, 125, 130});
+      if (y == 159) ink[0].Add({y, 112, 130});  // the ear, joined to the stroke's tail
+      if (y >= 160) ink[0].Add({y, 110, 116}), ink[0].Add({y, 118, 123});
+    }
+    std::vector<Symbol> symbols = {{.code = stem ? u'l' : u'g', .starts_word = true, .box = ink[0].box},
+                                   {.code = u'\u2019', .box = ink[1].box}};
+    ReadDoubleQuotesReadAsSingle(symbols, ink, Alphabet{});
+    EXPECT_EQ(symbols[1].code, stem ? u'\u2019' : u'\u201D') << stem;
+    if (!stem) {
+      EXPECT_EQ(symbols[1].box, Union(ink[1].box, RECT{125, 150, 130, 159}));
+    }
+  }
+}
+
 // A closing double quote set tight after a comma, "man,”", read as a single quote on its second stroke: the comma's box
 // reaches up over the first, which is still the quote's. A letter's box over that stroke takes it. Boxes on the page: a
 // small letter on the baseline at row 182, the comma hanging from it, the strokes 5 by 9 pixels over the comma.

@@ -1229,6 +1229,57 @@ bool IsInkOf(const Symbol& symbol, const RECT& stroke) {
   return !low_mark || 2 * stroke.bottom > symbol.box.top + symbol.box.bottom;
 }
 
+// In small print a stroke of a double quote may touch the letter beside it and be one blob with it: the second stroke
+// of an opening quote the letter after it, "“her", the first of a closing one the letter before it, "morning”". Such a
+// stroke is the blob's outermost ink on the quote's side in the rows of the quote's other stroke, stands apart from
+// the letter's own ink in most of them, is of the other stroke's height, and ends there: the stem or arm of a letter
+// runs on below.
+std::optional<RECT> StrokeJoinedToLetter(const RECT& quote, const Blob& letter, bool letter_after,
+                                         std::span<const Blob> ink) {
+  const int width = Width(quote);
+  const int gap = letter_after ? letter.box.left - quote.right : quote.left - letter.box.right;
+  // The letter reaches well below the quote: a blob no deeper than the quote is a mark of its own, or a piece of a
+  // letter broken apart.
+  if (gap < 0 || gap > kWidestStrokeGap * width || letter.box.top > quote.top + Height(quote) / 2 ||
+      letter.box.bottom < quote.bottom + Height(quote) / 2)
+    return std::nullopt;
+  // How far into the letter's blob the stroke may reach from its edge on the quote's side.
+  const int reach = (3 * width) / 2;
+  const auto inward = [&](const InkRun& run) {
+    return letter_after ? run.right - letter.box.left : letter.box.right - run.left;
+  };
+  RECT stroke{};
+  int apart_rows = 0;
+  for (int y = quote.top; y < quote.bottom; ++y) {
+    const InkRun* outermost = nullptr;
+    for (const InkRun& run : letter.runs) {
+      if (run.y == y && (outermost == nullptr || inward(run) < inward(*outermost))) outermost = &run;
+    }
+    // Where the stroke touches the letter the row's outermost run reaches on into it: that row tells nothing of the
+    // stroke's width. In the others it stands apart, beside the letter's ink or over it.
+    if (outermost == nullptr || inward(*outermost) >= reach) continue;
+    stroke = Union(stroke, {outermost->left, y, outermost->right, y + 1});
+    ++apart_rows;
+  }
+  if (IsEmpty(stroke) || 2 * apart_rows < Height(quote)) return std::nullopt;
+  const double ratio = static_cast<double>(std::max(Height(stroke), Height(quote))) /
+                       std::max(std::min(Height(stroke), Height(quote)), 1);
+  if (ratio > kMostStrokeHeightRatio) return std::nullopt;
+  // Just under the quote the stroke's tail may still join the letter's ink, a closing quote's to the ear of a g. Any
+  // ink below that is the rest of a letter whose top came apart from it, as a faint bar from its stem.
+  const int below_top = quote.bottom + Height(quote) / 4, below_end = quote.bottom + (3 * Height(quote)) / 4;
+  for (const Blob& blob : ink) {
+    if (blob.box.top >= below_end || blob.box.bottom <= below_top || blob.box.left >= stroke.right ||
+        blob.box.right <= stroke.left)
+      continue;
+    for (const InkRun& run : blob.runs) {
+      if (run.y >= below_top && run.y < below_end && run.left < stroke.right && run.right > stroke.left)
+        return std::nullopt;
+    }
+  }
+  return stroke;
+}
+
 }  // namespace
 
 void ReadDoubleQuotesReadAsSingle(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet) {
@@ -1241,7 +1292,20 @@ void ReadDoubleQuotesReadAsSingle(std::span<Symbol> symbols, std::span<const Blo
     if (!alphabet.Allows(PlainForm(kDoubleQuotes[kind], alphabet))) continue;
     const auto second = std::ranges::find_if(
         ink, [&](const Blob& blob) { return IsSecondStroke(blob.box, quote.box) && !claimed(blob.box); });
-    if (second == ink.end()) continue;
+    if (second == ink.end()) {
+      // The opening and the closing quote.
+      if (kind > 1) continue;
+      std::optional<RECT> joined;
+      for (const Blob& blob : ink) {
+        if ((joined = StrokeJoinedToLetter(quote.box, blob, /*letter_after=*/kind == 0, ink))) break;
+      }
+      if (!joined) continue;
+      quote.alternatives.insert(quote.alternatives.begin(), quote.code);
+      quote.code = kDoubleQuotes[kind];
+      std::erase(quote.alternatives, quote.code);
+      quote.box = Union(quote.box, *joined);
+      continue;
+    }
     quote.alternatives.insert(quote.alternatives.begin(), quote.code);
     quote.code = kDoubleQuotes[kind];
     std::erase(quote.alternatives, quote.code);
