@@ -78,6 +78,22 @@ TEST(ReadingOrder, SortsZones) {
         {{1230, 800, 2200, 1100}},
         {{220, 1440, 600, 1490}},
         {{200, 1600, 2200, 2800}}}},
+      // A plate with a caption of two lines, found as two zones, and the column beside it, whose first line stands a
+      // little above the plate's top, down to the caption's foot: the column is read before both lines. A column that
+      // runs on below the caption is one of its own, read after them.
+      {"a column beside a plate with a caption of two lines",
+       {kTitle,
+        {{200, 500, 1150, 1400}, ZT_GRAPHIC},
+        {{1230, 492, 2200, 1548}},
+        {{300, 1440, 1050, 1480}},
+        {{400, 1500, 950, 1540}},
+        {{200, 1650, 2200, 2800}}}},
+      {"a column running on below a plate with a caption of two lines",
+       {kTitle,
+        {{200, 500, 1150, 1400}, ZT_GRAPHIC},
+        {{300, 1440, 1050, 1480}},
+        {{400, 1500, 950, 1540}},
+        {{1230, 492, 2200, 2800}}}},
       // The right column, cut where the picture of the left one begins, is read after the picture's caption even
       // where a piece of it stands wholly beside the picture.
       {"a column cut beside a picture",

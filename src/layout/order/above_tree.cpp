@@ -169,7 +169,8 @@ void AboveTree::AddPicture(const RODNODE& node) {
 // A zone beside a picture, as its credit or a note on it: one that begins no further than `reach` from the picture's
 // right edge (inside its box, where a rule over the picture runs on past its frame), is no wider than that or set
 // turned, and lies within the picture's height, or starts a little above it, under such a rule. A wider zone there is
-// a paragraph on the picture when it lies wholly within the picture's height.
+// a paragraph on the picture when it lies within the picture's height; as a page sets the tops of a plate and of the
+// letters of the line beside it level, the ascenders and accents of that line may stand a little higher.
 AboveTree::Beside AboveTree::StandsBeside(const RODNODE& node, const RECT& picture, int reach) const {
   if (node.kind != RodKind::kZone) return Beside::kNo;
   const int slack = reach / kBesideSlackParts;
@@ -180,45 +181,83 @@ AboveTree::Beside AboveTree::StandsBeside(const RODNODE& node, const RECT& pictu
   if (Width(rect) <= reach || type == ZT_LEFTTEXT || type == ZT_RIGHTTEXT) {
     return rect.top >= picture.top - reach ? Beside::kCredit : Beside::kNo;
   }
-  return rect.top >= picture.top ? Beside::kParagraph : Beside::kNo;
+  return rect.top >= picture.top - slack ? Beside::kParagraph : Beside::kNo;
 }
 
-void AboveTree::AddCaption(const RODNODE& node, int picture, int reach) {
+void AboveTree::AddCaption(const RODNODE& node, int picture, int reach, int tallest) {
   RODNODE* caption = Keep(node);
   RODNODE* above = RodFindZoneNode(top_level_, picture);
   if (!caption || !above || !above->parent) return;
   std::ranges::replace(above->parent->children, above, caption);
   caption->parent = std::exchange(above->parent, caption);
   caption->children = {above};
-  captions_.push_back({.caption = caption, .picture = above->box, .reach = reach});
+  captions_.push_back({.caption = caption, .picture = above->box, .reach = reach, .tallest = tallest});
+}
+
+// The lines of a caption that its zone does not hold, as the name of a plate's sitter over a line in other type: the
+// zones read next after the caption, past the rules of the picture's frame, that lie under it within the picture's
+// width, each no further below the one before than the taller of the two is high, and low enough to be a caption.
+std::vector<RODNODE*> AboveTree::CaptionLines(const PlacedCaption& placed) const {
+  std::vector<RODNODE*> after;
+  for (RODNODE& node : nodes_) {
+    if (node.key > placed.caption->key) after.push_back(&node);
+  }
+  std::ranges::sort(after, {}, &RODNODE::key);
+  std::vector<RODNODE*> lines = {placed.caption};
+  const int slack = placed.reach / kBesideSlackParts;
+  for (RODNODE* node : after) {
+    if (node->kind == RodKind::kRule || node->kind == RodKind::kFrameStart || node->kind == RodKind::kFrameEnd)
+      continue;
+    const RECT& rect = node->box;
+    const RECT& above = lines.back()->box;
+    const int gap = rect.top - above.bottom;
+    const bool under = node->kind == RodKind::kZone && rect.left >= placed.picture.left - slack &&
+                       rect.right <= placed.picture.right + slack && gap >= -slack &&
+                       gap <= std::max(Height(rect), Height(above)) && Height(rect) <= placed.tallest;
+    if (!under) break;
+    lines.push_back(node);
+  }
+  return lines;
 }
 
 // The caption is read after what stands beside its picture, and so after all that the reader passes on the way to
 // it, as long as that is no text under the picture, nor, for a paragraph beside it, text above the picture: a
-// paragraph passed after such text is a column of its own.
+// paragraph passed after such text is a column of its own. The picture and all the lines of its caption are the
+// plate, and what stands beside the plate, down to the foot of its caption, stands beside the picture.
 void AboveTree::ReadCaptionAfterBeside(const PlacedCaption& placed) {
-  RODNODE& caption = *placed.caption;
-  int last = caption.key;
+  const std::vector<RODNODE*> lines = CaptionLines(placed);
+  RECT plate = placed.picture;
+  for (const RODNODE* line : lines) plate.bottom = std::max(plate.bottom, line->box.bottom);
+  const int first = placed.caption->key;
+  int last = lines.back()->key;
   bool paragraph = false;
   for (const RODNODE& node : nodes_) {
     if (node.key <= last) continue;
-    const Beside beside = StandsBeside(node, placed.picture, placed.reach);
+    const Beside beside = StandsBeside(node, plate, placed.reach);
     if (beside == Beside::kNo) continue;
     last = node.key;
     paragraph = beside == Beside::kParagraph;
   }
+  const auto of_caption = [&](const RODNODE& node) { return std::ranges::count(lines, &node) > 0; };
   const int slack = placed.reach / kBesideSlackParts;
-  const auto passed = [&](const RODNODE& node) { return node.key > caption.key && node.key <= last; };
+  const auto passed = [&](const RODNODE& node) { return node.key > first && node.key <= last && !of_caption(node); };
   const auto outside = [&](const RODNODE& node) {
     return node.IsZone() &&
-           (node.box.bottom > placed.picture.bottom + slack || (paragraph && node.box.top < placed.picture.top));
+           (node.box.bottom > plate.bottom + slack || (paragraph && node.box.top < placed.picture.top - slack));
   };
-  if (last == caption.key ||
+  if (last == lines.back()->key ||
       std::ranges::any_of(nodes_, [&](const RODNODE& node) { return passed(node) && outside(node); })) {
     return;
   }
-  for (RODNODE& node : nodes_) node.key -= passed(node) ? 1 : 0;
-  caption.key = last;
+  // What the reader passes keeps its order, and the caption's lines follow it.
+  std::vector<RODNODE*> moved;
+  for (RODNODE& node : nodes_) {
+    if (passed(node)) moved.push_back(&node);
+  }
+  std::ranges::sort(moved, {}, &RODNODE::key);
+  moved.insert(moved.end(), lines.begin(), lines.end());
+  int key = first;
+  for (RODNODE* node : moved) node->key = key++;
 }
 
 // A picture lands under the highest node of the leftmost branch that it stands above, and takes along only the nodes

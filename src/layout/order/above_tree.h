@@ -47,9 +47,10 @@ class AboveTree {
   // node and none of the `pictures` stands in the way.
   void ExtendLeftwards(std::span<const RECT> pictures);
   // These add a node to the finished tree. A caption follows the picture that is the OCR zone `picture`, and the
-  // narrow zones that stand beside the picture, no further than `reach` from it, as its credit does.
+  // narrow zones that stand beside the picture, no further than `reach` from it, as its credit does. No line of a
+  // caption is higher than `tallest`.
   void AddPicture(const RODNODE& node);
-  void AddCaption(const RODNODE& node, int picture, int reach);
+  void AddCaption(const RODNODE& node, int picture, int reach, int tallest);
   // Sets the key of every node in the tree.
   void Number();
 
@@ -66,9 +67,11 @@ class AboveTree {
     RODNODE* caption;
     RECT picture;  // the box of the picture above it
     int reach;
+    int tallest;
   };
   enum class Beside { kNo, kCredit, kParagraph };
   Beside StandsBeside(const RODNODE& node, const RECT& picture, int reach) const;
+  std::vector<RODNODE*> CaptionLines(const PlacedCaption& placed) const;
   void ReadCaptionAfterBeside(const PlacedCaption& placed);
   void ReadPictureAfterAbove(RODNODE& picture);
 

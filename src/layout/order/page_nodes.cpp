@@ -18,11 +18,15 @@ bool IsFreeOfZones(const CPage& page, const RECT& gap) {
   return std::ranges::none_of(page.OCRZones(), [&](const auto& zone) { return zone->IntersectRect(gap); });
 }
 
+// A caption is no higher than an inch divided by this.
+constexpr int kCaptionHeightParts = 2;
+
 // A caption is a low text zone within an inch under a graphic that is at least as wide, with nothing in between.
 int RodFindCaptionGraphic(const OrderedPage& page, const CZone& zone) {
   constexpr int kSlack = 5;
   const RECT& text = zone.rect;
-  if (zone.type != ZT_FLOW || Height(text) > page.dpi.cy / 2 || zone.RectCount() > 1) return RODNODE::kNoZone;
+  if (zone.type != ZT_FLOW || Height(text) > page.dpi.cy / kCaptionHeightParts || zone.RectCount() > 1)
+    return RODNODE::kNoZone;
   for (int i = 0; i < page.page.OCRZoneCount(); ++i) {
     const CZone& other = *page.page.OCRZone(i);
     const RECT& graphic = other.rect;
@@ -258,7 +262,8 @@ void RodAddPictures(const OrderedPage& page, std::span<const RODZONE> records, A
   const int reach = page.dpi.cx / kBesideReachParts;
   std::ranges::stable_sort(captions, std::greater(), [](const RODZONE& caption) { return caption.rect.left; });
   for (const RODZONE& caption : captions) {
-    tree.AddCaption(PictureNode(page, caption, caption.zone->rect), caption.captionOf, reach);
+    tree.AddCaption(PictureNode(page, caption, caption.zone->rect), caption.captionOf, reach,
+                    page.dpi.cy / kCaptionHeightParts);
   }
 }
 
