@@ -330,7 +330,7 @@ TEST(Despeckle, TheDotsOfAScreenAreNotGivenBackAsBrokenStrokes) {
     DrawBrokenCharacter(picture, {40 + 28 * i, 40});
     characters.push_back({40 + 28 * i, 40, 64 + 28 * i, 64});
   }
-  const RECT plate{300, 100, 660, 300};
+  const RECT plate{300, 100, 580, 300};
   ForEachCell(plate, [&](int x, int y) {
     const double across = 2.0 * (x - plate.left) / Width(plate) - 1, down = 2.0 * (y - plate.top) / Height(plate) - 1;
     const int diameter = 5 * (x - plate.left) < 3 * Width(plate) ? 1 : 2;
@@ -348,6 +348,59 @@ TEST(Despeckle, TheDotsOfAScreenAreNotGivenBackAsBrokenStrokes) {
   KeepBrokenStrokes(*original, *guarded, screens);
   EXPECT_EQ(BlackIn(*guarded, plate), left_by_filters);
   for (const RECT& box : characters) EXPECT_EQ(BlackIn(*guarded, box), BlackIn(*original, box));
+}
+
+// A flat tint of `darkness` (0 to 1) over `area`, dithered by error diffusion as a bilevel print sets it.
+void ErrorDiffuseTint(Picture& picture, const RECT& area, double darkness) {
+  const int width = Width(area);
+  std::vector<double> row(width + 2, darkness), next(width + 2, darkness);
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int i = 1; i <= width; ++i) {
+      const double ink = row[i] >= 0.5 ? 1.0 : 0.0, error = row[i] - ink;
+      if (ink > 0) picture.At(area.left + i - 1, y) = 0;
+      row[i + 1] += error * 7 / 16;
+      next[i - 1] += error * 3 / 16, next[i] += error * 5 / 16, next[i + 1] += error / 16;
+    }
+    row.swap(next);
+    std::ranges::fill(next, darkness);
+  }
+}
+
+// A framed box of text on a light tint two inches wide: within the frame's outline the filters take the tint's dots
+// and leave its letters, as they take and leave the pixels of a broken character; but no character is that wide, and
+// the dots are not given back, while the broken characters beside the box still are.
+TEST(Despeckle, TheDotsOfATintedBoxAreNotGivenBackWithItsLetters) {
+  const StartedLibrary library;
+  constexpr int kDpi = 300;
+  constexpr double kTint = 0.1;
+  Picture picture(900, 400);
+  std::vector<RECT> characters;
+  for (int i = 0; i < 4; ++i) {
+    DrawBrokenCharacter(picture, {100 + 28 * i, 40});
+    characters.push_back({100 + 28 * i, 40, 124 + 28 * i, 64});
+  }
+  const RECT box{100, 120, 700, 320};
+  ErrorDiffuseTint(picture, box, kTint);
+  constexpr int kFrame = 3;
+  ForEachCell(box, [&](int x, int y) {
+    if (std::min({x - box.left, y - box.top, box.right - 1 - x, box.bottom - 1 - y}) < kFrame) picture.At(x, y) = 0;
+  });
+  int letter_ink = 0;
+  for (int i = 0; i < 20; ++i) {
+    const RECT stroke{130 + 27 * i, 190, 140 + 27 * i, 220};
+    ForEachCell(stroke, [&](int x, int y) { picture.At(x, y) = 0; });
+    letter_ink += Width(stroke) * Height(stroke);
+  }
+  const ImagePtr original = ToImage(picture, 1, kDpi), filtered = ToImage(picture, 1, kDpi);
+  ASSERT_EQ(FilterAsPepper(*filtered), REC_OK);
+  // The filters take the tint's dots and leave its letters and its frame.
+  const int left_by_filters = BlackIn(*filtered, box), dots = BlackIn(*original, box) - left_by_filters;
+  ASSERT_GE(left_by_filters, letter_ink);
+  ASSERT_GT(dots, letter_ink);
+  KeepBrokenStrokes(*original, *filtered);
+  // A few dots that touch a letter go back with it.
+  EXPECT_LT(BlackIn(*filtered, box) - left_by_filters, dots / 20);
+  for (const RECT& box : characters) EXPECT_EQ(BlackIn(*filtered, box), BlackIn(*original, box));
 }
 
 // The dots of a gray table's rules, dithered two pixels thick, that a closing joins into pieces between crossings:

@@ -554,15 +554,29 @@ TEST_F(PlateRows, TablesRuledInDitheredGrayDotsAreNoPictures) {
 // A sidebar printed on a light tint beside a column of prose, as a bilevel print at 300 dpi diffuses a tint of 10 %:
 // lone pixels a few pixels apart. The despeckling takes the dots where the paper is wide and leaves those among the
 // words, which outnumber the letters many times over, as the dots of the faded rows of a plate do; but a box that
-// holds lines of words is text. Taken for a picture, it was not read.
+// holds lines of words is text. Taken for a picture, it was not read. So is the head of the table under it, printed
+// on the same tint: each of its cells holds one word, whose letters stand side by side among the dots left around
+// them, and the column under a cell is no picture.
 TEST_F(PlateRows, TextOnALightDitheredTintIsRead) {
   constexpr RECT kSidebar{1570, 350, 2300, 570};  // within the tint, in the page's pixels
+  constexpr RECT kHeadWords[] = {
+      {220, 935, 330, 970}, {668, 935, 780, 970}, {1120, 935, 1244, 970}, {1568, 935, 1690, 970}};
   HPAGE handle = ZonedFixture("sidebar-light-tint-dithered-300dpi.tif");
   ASSERT_NE(handle, nullptr);
   const CPage& page = *static_cast<CPage*>(handle);
   const auto graphics = ZonesOfType(page, ZT_GRAPHIC);
-  EXPECT_TRUE(std::ranges::none_of(graphics, [&](const CZone* zone) { return zone->IntersectRect(kSidebar); }));
+  const auto pictured = [&](const RECT& area) {
+    return std::ranges::any_of(graphics, [&](const CZone* zone) { return zone->IntersectRect(area); });
+  };
+  EXPECT_FALSE(pictured(kSidebar));
   EXPECT_TRUE(AnyFlowZoneMeets(page, kSidebar));
+  const auto tables = ZonesOfType(page, ZT_TABLE);
+  for (const RECT& word : kHeadWords) {
+    SCOPED_TRACE(word.left);
+    EXPECT_FALSE(pictured(word));
+    EXPECT_TRUE(AnyFlowZoneMeets(page, word) ||
+                std::ranges::any_of(tables, [&](const CZone* zone) { return zone->IntersectRect(word); }));
+  }
   kRecFreeImg(handle);
 }
 

@@ -16,9 +16,12 @@ namespace {
 // the windows of the speck filters, which take it with the pepper; but a closing of one pixel joins the specks of a
 // character again into a shape as high as a letter, which a speck of pepper, a cloud of them or the specks of a broken
 // rule never make. Of such a shape the filters take a good part and leave the strokes of two pixels; of a whole letter
-// they take only a pixel here and there at its edges, and of a cloud of pepper everything.
+// they take only a pixel here and there at its edges, and of a cloud of pepper everything. The dots of a light tint
+// behind a box of text join into one shape with its letters and its frame, of which the filters take the dots and
+// leave the letters in about those parts: but the box is wider than any letter, and given back whole, its dots stayed
+// among the words to be read as junk.
 constexpr int kLetterHeightsPerInch = 36;  // the smallest letter read is an inch by this high
-constexpr int kLargestLetterInInches = 1;  // letters as high as this have no strokes that thin
+constexpr int kLargestLetterInInches = 1;  // letters as high or as wide as this have no strokes that thin
 constexpr int kLostPart = 4;               // the filters took at least one in this many of its pixels
 constexpr int kKeptPart = 5;               // and left at least one in this many
 // A gray rule that a bilevel print dithered into dots a pixel apart is joined by the same closing into a band a few
@@ -98,7 +101,7 @@ void KeepBrokenStrokes(const CImage& original, CImage& filtered, std::span<const
   const int thickness = std::max(resolution / kRuleThicknessPerInch, 2);
   std::vector<RECT> broken;
   ImageSegmentation(joined.get(), nullptr, [&](const ImageObject& shape) {
-    if (Height(shape.box) < shortest || Height(shape.box) > highest) return true;
+    if (Height(shape.box) < shortest || Height(shape.box) > highest || Width(shape.box) > highest) return true;
     const POINT centre{(shape.box.left + shape.box.right) / 2, (shape.box.top + shape.box.bottom) / 2};
     if (std::ranges::any_of(screens, [&](const RECT& screen) { return Contains(screen, centre); })) return true;
     const int lost = CountBlack(*removed, shape.box);

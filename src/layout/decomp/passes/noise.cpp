@@ -765,11 +765,39 @@ std::vector<RECT> ScreenDotsAmongLetters(std::vector<Centre> dots, std::vector<R
   return screen_dots;
 }
 
+// Whether letters stand side by side along one line as those of a word do, across most of the width of `area`: each
+// begins after the last, no further from it than half the height of the taller, and they share at least half the
+// height of the lower. So stands the lone word of a tinted table head or label in the block of its cell. Where the
+// dots of a screen ran together into clumps as tall as letters that are no coarse dots, a few of them may stand in a
+// row so close, but over a small part of the plate's light rows.
+bool WordSpansArea(std::vector<RECT> letters, const RECT& area) {
+  constexpr int kLettersOfAWord = 3;
+  constexpr int kGapParts = 2, kSharedParts = 2, kSpannedParts = 2;
+  const auto follows = [](const RECT& last, const RECT& next) {
+    const int taller = std::max(Height(last), Height(next)), lower = std::min(Height(last), Height(next));
+    const int shared = std::min(last.bottom, next.bottom) - std::max(last.top, next.top);
+    return next.left > last.left && next.right > last.right && kGapParts * (next.left - last.right) <= taller &&
+           kSharedParts * shared >= lower;
+  };
+  std::ranges::sort(letters, {}, &RECT::left);
+  for (size_t first = 0; first < letters.size(); ++first) {
+    RECT last = letters[first];
+    int count = 1;
+    for (size_t next = first + 1; next < letters.size(); ++next) {
+      if (!follows(last, letters[next])) continue;
+      last = letters[next];
+      ++count;
+    }
+    if (count >= kLettersOfAWord && kSpannedParts * (last.right - letters[first].left) >= Width(area)) return true;
+  }
+  return false;
+}
+
 // Whether a block is a light screen: a crowd of dots on a lattice with hardly a letter among them.
 // A screen's dots are round, and where they run together they make blobs of no one direction; small type that stays
 // whole is set in letters and words that are wider than high. Words printed on a light tint are text however many of
 // the tint's dots the despeckling left around them: there the dots outnumber the letters as they do in the faded rows
-// of a plate, but a plate's light rows hold no line of a few words' letters.
+// of a plate, but a plate's light rows hold no line of a few words' letters, nor a word across the block.
 bool IsLightScreen(const DECOMPSTATE& state, const CImage& image, const RECT& area, LatticeSpread spread) {
   constexpr int kLetterFreeParts = 20;  // as in the faded rows of a plate
   constexpr int kWordsOfLetters = 20;   // letters that are no dots: a line of a few words
@@ -794,15 +822,18 @@ bool IsLightScreen(const DECOMPSTATE& state, const CImage& image, const RECT& ar
   // A letter-sized object that is no coarse dot stays a letter whatever the dots among the others turn out to be, so
   // once a twentieth of the objects are such letters the block is no screen: a block of text is judged by its first
   // letters, and the fill of the others is not counted.
-  std::vector<RECT> coarse;
+  std::vector<RECT> coarse, letter_boxes;
   int64_t letters = 0;
   for (const RECT& box : letter_sized) {
     if (IsCoarseScreenDot(locked->rows, box)) {
       coarse.push_back(box);
     } else if (kLetterFreeParts * ++letters >= objects || letters >= kWordsOfLetters) {
       return false;
+    } else {
+      letter_boxes.push_back(box);
     }
   }
+  if (WordSpansArea(std::move(letter_boxes), area)) return false;
   // Three pixels of the page as it was scanned, doubled as the centres are: a page enlarged for reading has its specks
   // enlarged with it, while a fine screen scanned at 300 dpi keeps its dots four or five pixels apart.
   constexpr int kLeastScanPitch = 3;
