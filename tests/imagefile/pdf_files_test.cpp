@@ -2279,6 +2279,44 @@ TEST_F(PdfFiles, DrawsThePartOfAPictureThatItsDataHolds) {
   }
 }
 
+// A page whose only pictures give no data at all, a JPEG too broken for its header to be read or data without its
+// start, would come out as blank paper, and cannot be read; a JPEG cut short gives what it holds, a white picture is a
+// blank page, and a broken picture beside other marks leaves the page to them.
+TEST_F(PdfFiles, RefusesAPageWhosePicturesGiveNoData) {
+  const std::string noise = Shell("pgmnoise -randomseed 5 64 64 | cjpeg"), white = Shell("pgmmake 1 64 64 | cjpeg");
+  ASSERT_GT(noise.size(), 2000u);
+  const std::string garbage = "\xFF\xD8\xFFjunk junk junk junk junk junk junk junk";
+  const auto page_of = [](const std::string& jpeg, const std::string& content) {
+    return OnePagePdf(content,
+                      "<< /Type /XObject /Subtype /Image /Width 64 /Height 64 /ColorSpace /DeviceGray "
+                      "/BitsPerComponent 8 /Filter /DCTDecode /Length " +
+                          std::to_string(jpeg.size()) + " >>\nstream\n" + jpeg + "\nendstream",
+                      "/MediaBox [0 0 15.36 15.36]");
+  };
+  // 300 pixels to the inch, and a third of that drawn inside the page.
+  const std::string fills = "q 15.36 0 0 15.36 0 0 cm /Im Do Q", scaled = "q 5.12 0 0 5.12 5 5 cm /Im Do Q";
+  const struct {
+    const char* name;
+    std::string jpeg, content;
+    RECERR result;
+  } cases[] = {
+      {"noise", noise, fills, REC_OK},
+      {"white", white, fills, REC_OK},
+      {"cut", noise.substr(0, noise.size() / 2), fills, REC_OK},
+      {"garbage", garbage, fills, IMF_CODEC_ERR},
+      {"headless", noise.substr(noise.size() / 3), fills, IMF_CODEC_ERR},
+      {"garbage-scaled", garbage, scaled, IMF_CODEC_ERR},
+      {"garbage-twice", garbage, fills + " " + scaled, IMF_CODEC_ERR},
+      {"garbage-beside-a-mark", garbage, fills + " 0 0 3 3 re f", REC_OK},
+  };
+  for (const auto& test : cases) {
+    folder_.Write("jpeg.pdf", page_of(test.jpeg, test.content));
+    const std::unique_ptr<CPage> page = Load("jpeg.pdf");
+    EXPECT_EQ(result_, test.result) << test.name << std::hex << " " << result_;
+    EXPECT_EQ(page != nullptr, test.result == REC_OK) << test.name;
+  }
+}
+
 // A picture that states far more rows or columns than a scan has, with little data, drawn on a small page: read at its
 // own resolution, it would be a scan of a billion pixels to the inch, so the page is drawn at the default resolution.
 TEST_F(PdfFiles, LoadsAPageWhosePictureStatesBillionsOfPixelsAtTheDefaultResolution) {
