@@ -2338,6 +2338,27 @@ TEST_F(PdfFiles, LoadsAPageWhosePictureStatesBillionsOfPixelsAtTheDefaultResolut
   }
 }
 
+// A default resolution that is none, 0 or negative, cannot stand for the resolution of a page: a picture that holds
+// none, or a PDF page drawn at it, is refused as the setting's fault; a picture that holds its own still loads.
+TEST_F(PdfFiles, RefusesToLoadAtADefaultResolutionThatIsNone) {
+  Shell(
+      "pgmramp -lr 40 30 | pnmtopng > none.png && pgmramp -lr 40 30 | pnmtotiff -xresolution 300 -yresolution 300 "
+      "> own.tif");
+  const int kept = sts_ImfDefaultDPI;
+  for (const int resolution : {-300, 0, 300}) {
+    sts_ImfDefaultDPI = resolution;
+    for (const char* name : {"none.png", "own.tif", "bars.pdf"}) {
+      const std::unique_ptr<CPage> page = Load(name);
+      const bool loads = resolution > 0 || name == std::string_view("own.tif");
+      EXPECT_EQ(page != nullptr, loads) << name << " at " << resolution;
+      if (!loads) {
+        EXPECT_EQ(result_, API_PARAMETER_ERR) << name << " at " << resolution << std::hex << " " << result_;
+      }
+    }
+  }
+  sts_ImfDefaultDPI = kept;
+}
+
 // A picture far larger than its place is reduced to its place from a few samples of each pixel there: stencils, their
 // inverted form and pictures of 1, 2 and 4 bits a sample come out as pdftoppm, which reads every sample, draws them.
 // The picture is of large squares of gray levels, so that only their edges may differ.
