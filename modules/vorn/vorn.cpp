@@ -981,7 +981,7 @@ class BilevelProbe : public OutputDev {
     if (!pdfread::IsInvisible(state->getRender())) other_ = drawn_ = true;
   }
   void drawImageMask(GfxState* state, Object* ref, Stream* stream, int width, int height, bool invert, bool,
-                     bool) override {
+                     bool inline_image) override {
     GfxRGB colour;
     state->getFillRGB(&colour);
     Note(IsBlackOrWhite(colour));
@@ -990,10 +990,10 @@ class BilevelProbe : public OutputDev {
     NotePicture(undrawable ? nullptr : ref);
     if (!placement) return;
     if (undrawable) return Abandon();
-    CaptureStencil(stream, width, height, invert, colour, *placement);
+    CaptureStencil(stream, width, height, invert, colour, *placement, inline_image);
   }
   void drawImage(GfxState* state, Object* ref, Stream* stream, int width, int height, GfxImageColorMap* colours, bool,
-                 const int* mask_colours, bool) override {
+                 const int* mask_colours, bool inline_image) override {
     Note(colours && !mask_colours && colours->getBits() == 1 && colours->getNumPixelComps() == 1 &&
          IsGraySpace(*colours->getColorSpace()));
     const std::optional<GridPlacement> placement = PictureOnGrid(state, width, height);
@@ -1002,7 +1002,7 @@ class BilevelProbe : public OutputDev {
     if (!placement) return;
     if (!colours || mask_colours || undrawable) return Abandon();
     const std::unique_ptr<GfxImageColorMap> gray = DeviceGrayInPlaceOf(colours);
-    Capture(stream, width, height, gray ? *gray : *colours, *placement);
+    Capture(stream, width, height, gray ? *gray : *colours, *placement, inline_image);
   }
   void drawMaskedImage(GfxState*, Object*, Stream*, int, int, GfxImageColorMap*, bool, Stream*, int, int, bool,
                        bool) override {
@@ -1034,10 +1034,13 @@ class BilevelProbe : public OutputDev {
   const pdfread::StateNesting& Nesting() const { return nesting_; }
 
   bool OnlyBilevel() const { return bilevel_ && !other_; }
-  // The pictures of a page that draws nothing else, each kept where it lies in the file; nothing when the page draws
-  // anything else, or pictures inside its content, or more than are kept.
-  std::vector<Ref> OnlyPictures() const {
-    if (drawn_ || pictures_ == 0 || static_cast<int>(pictures_kept_.size()) < pictures_) return {};
+  // The pictures of a page that draws nothing else, each kept where it lies in the file, besides pictures inside its
+  // content whose data ended with their first row; nothing when the page draws anything else, other pictures inside
+  // its content, or more pictures than are kept.
+  std::optional<std::vector<Ref>> OnlyPictures() const {
+    if (drawn_ || pictures_ == 0 || static_cast<int>(pictures_kept_.size()) + empty_inline_ < pictures_) {
+      return std::nullopt;
+    }
     return pictures_kept_;
   }
   // The pixels of the page's scan; empty when the page draws anything else.
@@ -1146,7 +1149,14 @@ class BilevelProbe : public OutputDev {
     ++pictures_;
     if (ref && ref->isRef() && pictures_kept_.size() < kMostPicturesAsked) pictures_kept_.push_back(ref->getRef());
   }
-  void Capture(Stream* stream, int width, int height, GfxImageColorMap& colours, const GridPlacement& placement) {
+  // A picture inside the page's content cannot be read again once the page is drawn: whether its data gives anything
+  // is seen as it is captured. Data that ends with the first row of a picture of more rows gives nothing.
+  void NoteInlineData(Stream* stream, int height) {
+    if (height > 1 && stream->lookChar() == EOF) ++empty_inline_;
+  }
+
+  void Capture(Stream* stream, int width, int height, GfxImageColorMap& colours, const GridPlacement& placement,
+               bool inline_image) {
     ImageStream samples(stream, width, colours.getNumPixelComps(), colours.getBits());
     samples.reset();
     Raster& scan = Canvas(placement);
@@ -1157,6 +1167,7 @@ class BilevelProbe : public OutputDev {
         samples.close();
         return Abandon();
       }
+      if (y == 0 && inline_image) NoteInlineData(stream, height);
       for (int x = 0; x < width; ++x) {
         GfxRGB colour;
         colours.getRGB(line + static_cast<size_t>(x) * components, &colour);
@@ -1169,7 +1180,7 @@ class BilevelProbe : public OutputDev {
 
   // A stencil paints its fill colour where its samples say so, on white paper.
   void CaptureStencil(Stream* stream, int width, int height, bool invert, const GfxRGB& fill,
-                      const GridPlacement& placement) {
+                      const GridPlacement& placement, bool inline_image) {
     ImageStream samples(stream, width, 1, 1);
     samples.reset();
     Raster& scan = Canvas(placement);
@@ -1181,6 +1192,7 @@ class BilevelProbe : public OutputDev {
         samples.close();
         return Abandon();
       }
+      if (y == 0 && inline_image) NoteInlineData(stream, height);
       for (int x = 0; x < width; ++x) {
         if (line[x] == paints) std::memcpy(scan.pixels.data() + placement.Offset(x, y), painted, 3);
       }
@@ -1202,15 +1214,16 @@ class BilevelProbe : public OutputDev {
   // Something other than a picture was drawn visibly.
   bool drawn_ = false;
   int pictures_ = 0;
+  int empty_inline_ = 0;  // pictures inside the content whose data ended with their first row
   std::vector<Ref> pictures_kept_;
   Raster scan_;
   pdfread::StateNesting nesting_;
 };
 
 struct PageContent {
-  int depth = kRgbDepth;      // bilevel for a page of bilevel pictures only, else colour
-  Raster scan;                // the pixels of a page that is one scan
-  std::vector<Ref> pictures;  // when the page draws pictures and nothing else
+  int depth = kRgbDepth;                     // bilevel for a page of bilevel pictures only, else colour
+  Raster scan;                               // the pixels of a page that is one scan
+  std::optional<std::vector<Ref>> pictures;  // when the page draws pictures and nothing else
 };
 
 PageContent ProbeContent(PDFDoc* doc, const Options& options) {
@@ -1455,9 +1468,8 @@ bool GivesNoData(XRef* xref, const Ref& ref) {
 // A page that draws only pictures, none of which gives any data, comes out as blank paper and would be read as a
 // page without text; it is a page that cannot be read. A page of pictures that are white is read as blank.
 bool UnreadablePictures(PDFDoc* doc, const PageContent& content, const Raster& page) {
-  if (content.pictures.empty() || !BlankPaper(page)) return false;
-  return std::all_of(content.pictures.begin(), content.pictures.end(),
-                     [&](const Ref& ref) { return GivesNoData(doc->getXRef(), ref); });
+  if (!content.pictures || !BlankPaper(page)) return false;
+  return std::ranges::all_of(*content.pictures, [&](const Ref& ref) { return GivesNoData(doc->getXRef(), ref); });
 }
 
 VornError RenderPdf(const Options& options, TIFF_PROXY& sink) {

@@ -2280,8 +2280,9 @@ TEST_F(PdfFiles, DrawsThePartOfAPictureThatItsDataHolds) {
 }
 
 // A page whose only pictures give no data at all, a JPEG too broken for its header to be read or data without its
-// start, would come out as blank paper, and cannot be read; a JPEG cut short gives what it holds, a white picture is a
-// blank page, and a broken picture beside other marks leaves the page to them.
+// start, would come out as blank paper, and cannot be read, whether the picture is an object of the file or lies
+// inside the page's content; a JPEG cut short gives what it holds, a white picture is a blank page, and a broken
+// picture beside other marks leaves the page to them.
 TEST_F(PdfFiles, RefusesAPageWhosePicturesGiveNoData) {
   const std::string noise = Shell("pgmnoise -randomseed 5 64 64 | cjpeg"), white = Shell("pgmmake 1 64 64 | cjpeg");
   ASSERT_GT(noise.size(), 2000u);
@@ -2295,6 +2296,10 @@ TEST_F(PdfFiles, RefusesAPageWhosePicturesGiveNoData) {
   };
   // 300 pixels to the inch, and a third of that drawn inside the page.
   const std::string fills = "q 15.36 0 0 15.36 0 0 cm /Im Do Q", scaled = "q 5.12 0 0 5.12 5 5 cm /Im Do Q";
+  ASSERT_EQ(white.find("EI"), std::string::npos) << "the data would seem to end the picture inside the content";
+  const auto inline_picture = [](const std::string& jpeg) {
+    return "q 15.36 0 0 15.36 0 0 cm BI /W 64 /H 64 /BPC 8 /CS /G /F /DCT ID " + jpeg + "\nEI Q";
+  };
   const struct {
     const char* name;
     std::string jpeg, content;
@@ -2308,6 +2313,8 @@ TEST_F(PdfFiles, RefusesAPageWhosePicturesGiveNoData) {
       {"garbage-scaled", garbage, scaled, IMF_CODEC_ERR},
       {"garbage-twice", garbage, fills + " " + scaled, IMF_CODEC_ERR},
       {"garbage-beside-a-mark", garbage, fills + " 0 0 3 3 re f", REC_OK},
+      {"garbage-inline", "", inline_picture(garbage), IMF_CODEC_ERR},
+      {"white-inline", "", inline_picture(white), REC_OK},
   };
   for (const auto& test : cases) {
     folder_.Write("jpeg.pdf", page_of(test.jpeg, test.content));
