@@ -46,9 +46,16 @@ void AppendUnit(VORN_CHAR& glyph, char16_t unit) {
   glyph.count = static_cast<uint16_t>(count + 1);
 }
 
+constexpr Unicode kReplacementCharacter = 0xFFFD;
+
+// What says nothing of a glyph's text: half of a surrogate pair on its own, as a broken to-Unicode map names, and the
+// replacement character that Poppler gives in its place. A glyph left without text is read from its ink.
+bool IsNoCharacter(Unicode point) { return (point >= 0xD800 && point <= 0xDFFF) || point == kReplacementCharacter; }
+
 void AppendCodePoint(VORN_CHAR& glyph, Unicode point) {
+  if (IsNoCharacter(point)) return;
   if (point < 0x10000) return AppendUnit(glyph, static_cast<char16_t>(point));
-  if (point > 0x10FFFF) return AppendUnit(glyph, u'\uFFFD');
+  if (point > 0x10FFFF) return;
   point -= 0x10000;
   AppendUnit(glyph, static_cast<char16_t>(0xD800 + (point >> 10)));
   AppendUnit(glyph, static_cast<char16_t>(0xDC00 + (point & 0x3FF)));

@@ -940,6 +940,10 @@ PageAndBackground RenderWithBackground(PDFDoc* doc, const Options& options, Redu
   return {.page = std::move(page.raster), .background = std::move(background.raster), .text = true};
 }
 
+// The pictures of a page that draws nothing else whose data is looked at when the page comes out blank: a page of more
+// pictures than this is taken to show something.
+constexpr size_t kMostPicturesAsked = 16;
+
 // A drawn picture lies on the page's pixel grid when its corners fall within this many pixels of the page's own and its
 // pixels are as many as the page's.
 constexpr double kGridSlack = 1.0;
@@ -976,25 +980,29 @@ class BilevelProbe : public OutputDev {
                 int) override {
     if (!pdfread::IsInvisible(state->getRender())) other_ = drawn_ = true;
   }
-  void drawImageMask(GfxState* state, Object*, Stream* stream, int width, int height, bool invert, bool,
-                     bool) override {
+  void drawImageMask(GfxState* state, Object* ref, Stream* stream, int width, int height, bool invert, bool,
+                     bool inline_image) override {
     GfxRGB colour;
     state->getFillRGB(&colour);
     Note(IsBlackOrWhite(colour));
     const std::optional<GridPlacement> placement = PictureOnGrid(state, width, height);
+    const bool undrawable = UndrawableJbig2(stream, width, height);
+    NotePicture(undrawable ? nullptr : ref);
     if (!placement) return;
-    if (UndrawableJbig2(stream, width, height)) return Abandon();
-    CaptureStencil(stream, width, height, invert, colour, *placement);
+    if (undrawable) return Abandon();
+    CaptureStencil(stream, width, height, invert, colour, *placement, inline_image);
   }
-  void drawImage(GfxState* state, Object*, Stream* stream, int width, int height, GfxImageColorMap* colours, bool,
-                 const int* mask_colours, bool) override {
+  void drawImage(GfxState* state, Object* ref, Stream* stream, int width, int height, GfxImageColorMap* colours, bool,
+                 const int* mask_colours, bool inline_image) override {
     Note(colours && !mask_colours && colours->getBits() == 1 && colours->getNumPixelComps() == 1 &&
          IsGraySpace(*colours->getColorSpace()));
     const std::optional<GridPlacement> placement = PictureOnGrid(state, width, height);
+    const bool undrawable = UndrawableJbig2(stream, width, height);
+    NotePicture(undrawable ? nullptr : ref);
     if (!placement) return;
-    if (!colours || mask_colours || UndrawableJbig2(stream, width, height)) return Abandon();
+    if (!colours || mask_colours || undrawable) return Abandon();
     const std::unique_ptr<GfxImageColorMap> gray = DeviceGrayInPlaceOf(colours);
-    Capture(stream, width, height, gray ? *gray : *colours, *placement);
+    Capture(stream, width, height, gray ? *gray : *colours, *placement, inline_image);
   }
   void drawMaskedImage(GfxState*, Object*, Stream*, int, int, GfxImageColorMap*, bool, Stream*, int, int, bool,
                        bool) override {
@@ -1026,6 +1034,15 @@ class BilevelProbe : public OutputDev {
   const pdfread::StateNesting& Nesting() const { return nesting_; }
 
   bool OnlyBilevel() const { return bilevel_ && !other_; }
+  // The pictures of a page that draws nothing else, each kept where it lies in the file, besides pictures inside its
+  // content whose data ended with their first row; nothing when the page draws anything else, other pictures inside
+  // its content, or more pictures than are kept.
+  std::optional<std::vector<Ref>> OnlyPictures() const {
+    if (drawn_ || pictures_ == 0 || static_cast<int>(pictures_kept_.size()) + empty_inline_ < pictures_) {
+      return std::nullopt;
+    }
+    return pictures_kept_;
+  }
   // The pixels of the page's scan; empty when the page draws anything else.
   Raster TakeScan() { return drawn_ || abandoned_ ? Raster() : std::move(scan_); }
 
@@ -1126,7 +1143,20 @@ class BilevelProbe : public OutputDev {
     scan_ = Raster();
   }
 
-  void Capture(Stream* stream, int width, int height, GfxImageColorMap& colours, const GridPlacement& placement) {
+  // Counts a picture and keeps where it lies in the file, so that its data can be looked at once the page is drawn. A
+  // JBIG2 picture that is not drawn, as its decoding would take minutes, is not kept: its page is left blank.
+  void NotePicture(Object* ref) {
+    ++pictures_;
+    if (ref && ref->isRef() && pictures_kept_.size() < kMostPicturesAsked) pictures_kept_.push_back(ref->getRef());
+  }
+  // A picture inside the page's content cannot be read again once the page is drawn: whether its data gives anything
+  // is seen as it is captured. Data that ends with the first row of a picture of more rows gives nothing.
+  void NoteInlineData(Stream* stream, int height) {
+    if (height > 1 && stream->lookChar() == EOF) ++empty_inline_;
+  }
+
+  void Capture(Stream* stream, int width, int height, GfxImageColorMap& colours, const GridPlacement& placement,
+               bool inline_image) {
     ImageStream samples(stream, width, colours.getNumPixelComps(), colours.getBits());
     samples.reset();
     Raster& scan = Canvas(placement);
@@ -1137,6 +1167,7 @@ class BilevelProbe : public OutputDev {
         samples.close();
         return Abandon();
       }
+      if (y == 0 && inline_image) NoteInlineData(stream, height);
       for (int x = 0; x < width; ++x) {
         GfxRGB colour;
         colours.getRGB(line + static_cast<size_t>(x) * components, &colour);
@@ -1149,7 +1180,7 @@ class BilevelProbe : public OutputDev {
 
   // A stencil paints its fill colour where its samples say so, on white paper.
   void CaptureStencil(Stream* stream, int width, int height, bool invert, const GfxRGB& fill,
-                      const GridPlacement& placement) {
+                      const GridPlacement& placement, bool inline_image) {
     ImageStream samples(stream, width, 1, 1);
     samples.reset();
     Raster& scan = Canvas(placement);
@@ -1161,6 +1192,7 @@ class BilevelProbe : public OutputDev {
         samples.close();
         return Abandon();
       }
+      if (y == 0 && inline_image) NoteInlineData(stream, height);
       for (int x = 0; x < width; ++x) {
         if (line[x] == paints) std::memcpy(scan.pixels.data() + placement.Offset(x, y), painted, 3);
       }
@@ -1181,13 +1213,17 @@ class BilevelProbe : public OutputDev {
   bool abandoned_ = false;
   // Something other than a picture was drawn visibly.
   bool drawn_ = false;
+  int pictures_ = 0;
+  int empty_inline_ = 0;  // pictures inside the content whose data ended with their first row
+  std::vector<Ref> pictures_kept_;
   Raster scan_;
   pdfread::StateNesting nesting_;
 };
 
 struct PageContent {
-  int depth = kRgbDepth;  // bilevel for a page of bilevel pictures only, else colour
-  Raster scan;            // the pixels of a page that is one scan
+  int depth = kRgbDepth;                     // bilevel for a page of bilevel pictures only, else colour
+  Raster scan;                               // the pixels of a page that is one scan
+  std::optional<std::vector<Ref>> pictures;  // when the page draws pictures and nothing else
 };
 
 PageContent ProbeContent(PDFDoc* doc, const Options& options) {
@@ -1197,7 +1233,9 @@ PageContent ProbeContent(PDFDoc* doc, const Options& options) {
   pdfread::NestedAbortCheck abort{probe.Nesting(), StopAsked};
   doc->displayPage(&probe, options.from, options.res_x, options.res_y, 0, true, false, false,
                    pdfread::NestedAbortCheck::Stop, &abort, DrawAnnotation, &annotations);
-  return {.depth = probe.OnlyBilevel() ? kBilevelDepth : kRgbDepth, .scan = probe.TakeScan()};
+  return {.depth = probe.OnlyBilevel() ? kBilevelDepth : kRgbDepth,
+          .scan = probe.TakeScan(),
+          .pictures = probe.OnlyPictures()};
 }
 
 void ReportGlyphs(PDFDoc* doc, const Options& options, std::vector<Box>* text_boxes) {
@@ -1401,6 +1439,39 @@ VornError RenderXps(const Options& options, TIFF_PROXY& sink) {
   return SendPage(sink, page, with_map ? &page : nullptr, DepthOfJob(kRgbDepth)) ? VornError::kNone : VornError::kSink;
 }
 
+// The least level of every channel of a pixel of blank paper: Splash draws a white picture placed between pixels a
+// shade below white along its edges.
+constexpr uint8_t kPaperLevel = 0xF0;
+
+// Whether a drawn page is paper alone, nothing on it darker or more coloured than white.
+bool BlankPaper(const Raster& page) {
+  const size_t row_bytes = static_cast<size_t>(page.width) * 3;
+  for (int y = 0; y < page.height; ++y) {
+    const uint8_t* row = page.Data() + y * page.Stride();
+    if (std::any_of(row, row + row_bytes, [](uint8_t value) { return value < kPaperLevel; })) return false;
+  }
+  return true;
+}
+
+// Whether the data of a picture gives nothing at all, as that of a JPEG too broken to begin or of a stream that its
+// filter leaves empty.
+bool GivesNoData(XRef* xref, const Ref& ref) {
+  Object picture = xref->fetch(ref);
+  if (!picture.isStream()) return true;
+  Stream* data = picture.getStream();
+  data->reset();
+  const bool empty = data->getChar() == EOF;
+  data->close();
+  return empty;
+}
+
+// A page that draws only pictures, none of which gives any data, comes out as blank paper and would be read as a
+// page without text; it is a page that cannot be read. A page of pictures that are white is read as blank.
+bool UnreadablePictures(PDFDoc* doc, const PageContent& content, const Raster& page) {
+  if (!content.pictures || !BlankPaper(page)) return false;
+  return std::ranges::all_of(*content.pictures, [&](const Ref& ref) { return GivesNoData(doc->getXRef(), ref); });
+}
+
 VornError RenderPdf(const Options& options, TIFF_PROXY& sink) {
   JobDocument document;
   if (const VornError opened = document.Open(options); opened != VornError::kNone) return opened;
@@ -1420,10 +1491,11 @@ VornError RenderPdf(const Options& options, TIFF_PROXY& sink) {
   if (options.map == MapKind::kCharacters) {
     // The text on a scan is invisible, and a page that draws no text is the same without it: the page is its own
     // background.
+    if (scanned && UnreadablePictures(doc, content, content.scan)) return VornError::kRender;
     if (scanned) return SendPage(sink, content.scan, &content.scan, depth) ? VornError::kNone : VornError::kSink;
     PageAndBackground drawn = RenderWithBackground(doc, options, stencils);
     if (State().stopped) return VornError::kStopped;
-    if (drawn.page.Empty()) return VornError::kRender;
+    if (drawn.page.Empty() || UnreadablePictures(doc, content, drawn.page)) return VornError::kRender;
     if (!drawn.text) return SendPage(sink, drawn.page, &drawn.page, depth) ? VornError::kNone : VornError::kSink;
     Raster& background = drawn.background;
     if (background.width != drawn.page.width || background.height != drawn.page.height) return VornError::kRender;
@@ -1432,7 +1504,7 @@ VornError RenderPdf(const Options& options, TIFF_PROXY& sink) {
   DrawnPage drawn = scanned ? DrawnPage{std::move(content.scan)} : RenderPdfPage(doc, options, Pass::kWhole, stencils);
   Raster& page = drawn.raster;
   if (State().stopped) return VornError::kStopped;
-  if (page.Empty()) return VornError::kRender;
+  if (page.Empty() || UnreadablePictures(doc, content, page)) return VornError::kRender;
   if (object_map && !SendObjectMap(sink, page.width, page.height, text_boxes)) return VornError::kSink;
   return SendPage(sink, page, nullptr, depth) ? VornError::kNone : VornError::kSink;
 }

@@ -121,6 +121,10 @@ RECERR CIMF::BeginPage(int page, tagIMAGE* description) {
   const RECERR result = LoadImageHeader(page, description);
   bDescribed = result == REC_OK || result == IMF_UNKNOWNCOUNT_WARN;
   if (!bDescribed) return SetError(result, szFileName);
+  // A page whose file holds no resolution takes the default one, which a host may have set to no resolution at all.
+  if (description->resolution.cx <= 0 || description->resolution.cy <= 0) {
+    return SetError(API_PARAMETER_ERR, szFileName);
+  }
   if (!FitsSizeLimits(description->size)) return IMG_SIZE_ERR;
   if (!CouldBeCoded(description->size, hFile.Size(), MostPixelsPerCodedByte()))
     return SetError(IMF_READ_ERR, szFileName);

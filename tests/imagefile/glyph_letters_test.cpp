@@ -245,6 +245,46 @@ TEST(GlyphLetters, WordsOfAFaceSlantedByItsMatrixKeepTheirSpaces) {
   }
 }
 
+// The number that a typesetter raises before a footnote's text, its text a tenth of a point after it, is a word of its
+// own, as pdftotext parts it: "2 Tree numbers", not "2Tree". A raised number after a word stays with the word, as a
+// note's mark in the text does, and a number on the text's own base line stays with what follows it ("2nd").
+TEST(GlyphLetters, TheRaisedNumberBeforeAFootnotePartsFromItsText) {
+  struct Placed {
+    char16_t code;
+    double em, raise;  // pixels; the raise lifts the base line
+  };
+  const auto line_of = [](const std::vector<Placed>& glyphs) {
+    constexpr double kAdvanceShare = 0.5, kTouching = 1;  // of the em; pixels
+    GlyphLetterBuilder builder(kDpi, WordGaps::kTextLayer);
+    CLetterCont letters;
+    double pen = 100;
+    for (const Placed& placed : glyphs) {
+      const double advance = kAdvanceShare * placed.em, base = 500 - placed.raise;
+      const VORN_CHAR glyph = Glyph(placed.code, placed.em, 0, 0, -placed.em, pen, base,
+                                    RECT{static_cast<int>(pen), static_cast<int>(base - 0.7 * placed.em),
+                                         static_cast<int>(pen + advance), static_cast<int>(base + 0.2 * placed.em)});
+      builder.MarkEnds(glyph, letters);
+      builder.Add(glyph, letters, {});
+      builder.Remember(glyph, GlyphAdvance::kOwn);
+      pen += advance + kTouching;
+    }
+    return letters;
+  };
+  constexpr double kNote = 24, kMark = 20, kRaise = 10;
+  const CLetterCont note = line_of({{u'2', kMark, kRaise}, {u'T', kNote, 0}, {u'r', kNote, 0}, {u'e', kNote, 0}});
+  EXPECT_TRUE(EndsWord(note[0]));
+  EXPECT_FALSE(EndsWord(note[1]));
+  const CLetterCont two_digits =
+      line_of({{u'1', kMark, kRaise}, {u'2', kMark, kRaise}, {u'T', kNote, 0}, {u'r', kNote, 0}});
+  EXPECT_FALSE(EndsWord(two_digits[0]));
+  EXPECT_TRUE(EndsWord(two_digits[1]));
+  const CLetterCont mark_in_text =
+      line_of({{u'o', kNote, 0}, {u'n', kNote, 0}, {u'.', kNote, 0}, {u'1', kMark, kRaise}});
+  EXPECT_FALSE(EndsWord(mark_in_text[2]));
+  const CLetterCont ordinal = line_of({{u'2', kNote, 0}, {u'n', kNote, 0}, {u'd', kNote, 0}});
+  EXPECT_FALSE(EndsWord(ordinal[0]));
+}
+
 // A vowel sign that the font sets after its consonant with an advance of its own, as some Malayalam fonts set "ു",
 // carries the consonant's reach to its end: the next letter close after it stays in the word. A mark that the font
 // gives no advance has a made-up box of half an em, which is no measure of where the word ends: the space after it

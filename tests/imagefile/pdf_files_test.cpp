@@ -2279,6 +2279,51 @@ TEST_F(PdfFiles, DrawsThePartOfAPictureThatItsDataHolds) {
   }
 }
 
+// A page whose only pictures give no data at all, a JPEG too broken for its header to be read or data without its
+// start, would come out as blank paper, and cannot be read, whether the picture is an object of the file or lies
+// inside the page's content; a JPEG cut short gives what it holds, a white picture is a blank page, and a broken
+// picture beside other marks leaves the page to them.
+TEST_F(PdfFiles, RefusesAPageWhosePicturesGiveNoData) {
+  const std::string noise = Shell("pgmnoise -randomseed 5 64 64 | cjpeg"), white = Shell("pgmmake 1 64 64 | cjpeg");
+  ASSERT_GT(noise.size(), 2000u);
+  const std::string garbage = "\xFF\xD8\xFFjunk junk junk junk junk junk junk junk";
+  const auto page_of = [](const std::string& jpeg, const std::string& content) {
+    return OnePagePdf(content,
+                      "<< /Type /XObject /Subtype /Image /Width 64 /Height 64 /ColorSpace /DeviceGray "
+                      "/BitsPerComponent 8 /Filter /DCTDecode /Length " +
+                          std::to_string(jpeg.size()) + " >>\nstream\n" + jpeg + "\nendstream",
+                      "/MediaBox [0 0 15.36 15.36]");
+  };
+  // 300 pixels to the inch, and a third of that drawn inside the page.
+  const std::string fills = "q 15.36 0 0 15.36 0 0 cm /Im Do Q", scaled = "q 5.12 0 0 5.12 5 5 cm /Im Do Q";
+  ASSERT_EQ(white.find("EI"), std::string::npos) << "the data would seem to end the picture inside the content";
+  const auto inline_picture = [](const std::string& jpeg) {
+    return "q 15.36 0 0 15.36 0 0 cm BI /W 64 /H 64 /BPC 8 /CS /G /F /DCT ID " + jpeg + "\nEI Q";
+  };
+  const struct {
+    const char* name;
+    std::string jpeg, content;
+    RECERR result;
+  } cases[] = {
+      {"noise", noise, fills, REC_OK},
+      {"white", white, fills, REC_OK},
+      {"cut", noise.substr(0, noise.size() / 2), fills, REC_OK},
+      {"garbage", garbage, fills, IMF_CODEC_ERR},
+      {"headless", noise.substr(noise.size() / 3), fills, IMF_CODEC_ERR},
+      {"garbage-scaled", garbage, scaled, IMF_CODEC_ERR},
+      {"garbage-twice", garbage, fills + " " + scaled, IMF_CODEC_ERR},
+      {"garbage-beside-a-mark", garbage, fills + " 0 0 3 3 re f", REC_OK},
+      {"garbage-inline", "", inline_picture(garbage), IMF_CODEC_ERR},
+      {"white-inline", "", inline_picture(white), REC_OK},
+  };
+  for (const auto& test : cases) {
+    folder_.Write("jpeg.pdf", page_of(test.jpeg, test.content));
+    const std::unique_ptr<CPage> page = Load("jpeg.pdf");
+    EXPECT_EQ(result_, test.result) << test.name << std::hex << " " << result_;
+    EXPECT_EQ(page != nullptr, test.result == REC_OK) << test.name;
+  }
+}
+
 // A picture that states far more rows or columns than a scan has, with little data, drawn on a small page: read at its
 // own resolution, it would be a scan of a billion pixels to the inch, so the page is drawn at the default resolution.
 TEST_F(PdfFiles, LoadsAPageWhosePictureStatesBillionsOfPixelsAtTheDefaultResolution) {
@@ -2298,6 +2343,27 @@ TEST_F(PdfFiles, LoadsAPageWhosePictureStatesBillionsOfPixelsAtTheDefaultResolut
     EXPECT_EQ(page->GetImage(II_ORIGINAL)->GetResolution().cx, sts_ImfDefaultDPI.Get()) << name;
     EXPECT_EQ(page->GetImage(II_ORIGINAL)->GetResolution().cy, sts_ImfDefaultDPI.Get()) << name;
   }
+}
+
+// A default resolution that is none, 0 or negative, cannot stand for the resolution of a page: a picture that holds
+// none, or a PDF page drawn at it, is refused as the setting's fault; a picture that holds its own still loads.
+TEST_F(PdfFiles, RefusesToLoadAtADefaultResolutionThatIsNone) {
+  Shell(
+      "pgmramp -lr 40 30 | pnmtopng > none.png && pgmramp -lr 40 30 | pnmtotiff -xresolution 300 -yresolution 300 "
+      "> own.tif");
+  const int kept = sts_ImfDefaultDPI;
+  for (const int resolution : {-300, 0, 300}) {
+    sts_ImfDefaultDPI = resolution;
+    for (const char* name : {"none.png", "own.tif", "bars.pdf"}) {
+      const std::unique_ptr<CPage> page = Load(name);
+      const bool loads = resolution > 0 || name == std::string_view("own.tif");
+      EXPECT_EQ(page != nullptr, loads) << name << " at " << resolution;
+      if (!loads) {
+        EXPECT_EQ(result_, API_PARAMETER_ERR) << name << " at " << resolution << std::hex << " " << result_;
+      }
+    }
+  }
+  sts_ImfDefaultDPI = kept;
 }
 
 // A picture far larger than its place is reduced to its place from a few samples of each pixel there: stencils, their

@@ -295,7 +295,7 @@ TEST_F(PostProcessing, AnInitialBeforeACapitalisedWordStaysApart) {
 struct GaugeDictionary {
   GaugeDictionary() {
     folder.Write("en.aff", "SET UTF-8\n");
-    folder.Write("en.dic", "4\nA\ngauge\nGauges\nwas\n");
+    folder.Write("en.dic", "5\nA\ngauge\nGauges\nwas\nThe\n");
   }
   TempFolder folder;
   const EnvironmentScope dictionary_folders{"DICPATH", folder.Path()};
@@ -337,6 +337,24 @@ TEST_F(DropCapitalsWithDictionaries, AOneLetterWordBeforeAKnownWordStaysApart) {
     FlagDropCapLetters(letters, check_);
     EXPECT_EQ(Text(), c.text);
     EXPECT_EQ(Marked([](const LETTER& l) { return HasStyle(l, STY_DROPCAP); }), c.line.substr(0, 1));
+  }
+}
+
+// An office suite sets the first word of a paragraph as a drop capital of three letters, "The", whose base line
+// stands on the paragraph's last line, and its text layer draws that line's text right after it, with no space: the
+// three tall letters are a good share of that short line, and still tower over the rest of it. The line's text goes
+// behind the line above, which the capital opens, and the capital, a word that the dictionaries know before one that
+// they know, stays a word of its own.
+TEST_F(DropCapitalsWithDictionaries, AWordSetAsADropCapitalOpensTheLineAboveItsBaseLine) {
+  for (const std::u16string_view capital_line : {u"TheMay.", u"The May."}) {
+    SCOPED_TRACE(ToUtf8(capital_line));
+    letters = CLetterCont();
+    AddLine(capital_line, 100, 140);
+    AddLine(u"gauge was here", 170, 100);
+    for (int i = 0; i < 3; ++i) SetBox(letters[i], {100 + 20 * i, 75, 120 + 20 * i, 140});
+    FlagDropCapLetters(letters, check_);
+    EXPECT_EQ(Text(), u"The gauge was here\nMay.\n");
+    EXPECT_EQ(Marked([](const LETTER& l) { return HasStyle(l, STY_DROPCAP); }), u"The");
   }
 }
 

@@ -140,6 +140,9 @@ RECERR CPDF::LoadImageHeader(int page, tagIMAGE* description) {
   Trace(LogModule::kImageFile, "---IMF--- LoadImageHeader be");
   const ScopeExit traced([] { Trace(LogModule::kImageFile, "---IMF--- LoadImageHeader ki"); });
   RETURN_IF_FAILED(PDFLibInit());
+  // The resolution to draw at comes from the settings when the page does not fix one, and a host may have set them to
+  // no resolution at all.
+  if (const SIZE drawn = GetUseDPI(); drawn.cx <= 0 || drawn.cy <= 0) return SetError(API_PARAMETER_ERR, szFileName);
   std::vector<std::string> inputs = VornRenderInputs(*this, page);
   if (!HoldsRendering(page, inputs)) {
     RETURN_IF_FAILED(RenderPage(page));

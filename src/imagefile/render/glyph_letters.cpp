@@ -105,6 +105,27 @@ TextFrame FrameOf(const VORN_CHAR& glyph, Run run) {
   return {glyph.originX, glyph.originY, along_page};
 }
 
+// A glyph stands raised over the next one when its base line lies above the next one's by at least this share of the
+// next one's size, and less than the whole of it, which would be a line above.
+constexpr double kLeastRaiseShare = 0.2;
+
+// The signs that number a note, besides digits.
+constexpr std::u16string_view kNoteSigns = u"*\u2020\u2021\u00A7";
+
+bool IsNoteNumberLetter(const LETTER& letter) {
+  return (letter.code >= u'0' && letter.code <= u'9') || kNoteSigns.find(letter.code) != kNoteSigns.npos;
+}
+
+// Whether the letters of the line so far, all of them, are a note's number, as a typesetter sets one raised before a
+// footnote's text.
+bool LineSoFarIsNoteNumber(const CLetterCont& letters) {
+  int i = letters.Count() - 1;
+  for (; i >= 0 && !(letters[i].layout & POS_LINE_END); --i) {
+    if (!IsNoteNumberLetter(letters[i])) return false;
+  }
+  return i < letters.Count() - 1;
+}
+
 void MarkWordEnd(CLetterCont& letters) {
   for (int i = letters.Count() - 1; i >= 0; --i) {
     if (letters[i].code != u' ') {
@@ -464,6 +485,12 @@ void GlyphLetterBuilder::MarkEnds(const VORN_CHAR& glyph, CLetterCont& letters) 
   }
   const double reach = 10 * std::abs(current - previous) > 8 * size ? std::min(previous, current) : size;
   if (6 * std::abs(dy) >= 5 * size || (3 * std::abs(dy) >= reach && 2 * gap < -size)) MarkLineEnd(letters);
+  // The raised number that opens a footnote is a word of its own, however close its text follows: "2 Tree numbers",
+  // not "2Tree". A raised number after a word stays with it, as a note's mark in the text does.
+  if (dy >= kLeastRaiseShare * current && dy < current && LineSoFarIsNoteNumber(letters)) {
+    MarkWordEnd(letters);
+    return;
+  }
   // Beside a word of a much smaller size on the same base line the space between the two may be of the smaller face,
   // narrow against the larger one: the gap is measured against the smaller size, or the two words would run into
   // one. A drop capital stands lower than the rest of its word, and stays joined to it.

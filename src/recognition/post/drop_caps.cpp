@@ -204,9 +204,10 @@ class ZoneInitials {
     const int following = line.end - initial.end;
     bool confirmed = false;
     if (following > 1) {
-      const auto is_tall = [&](const LETTER& letter) {
-        return 2 * letter.height >= kTallInitialHalves * line.letter_height;
-      };
+      // Measured on the text after the initial: an initial of three letters on a short line, as "The" beside
+      // "May.", would be a good share of the letters that measure the line, and as tall as the line found them.
+      const int plain_height = std::min(line.letter_height, Line(letters_, initial.end, line.end).letter_height);
+      const auto is_tall = [&](const LETTER& letter) { return 2 * letter.height >= kTallInitialHalves * plain_height; };
       // A sign alone is no initial however far it reaches: the bullet of a list item, whose box a text layer may give
       // the whole height of its font, would be joined to the item's first word. The quotation mark that opens a drop
       // capital, in whatever language's form, comes with a letter, or stands alone before it.
@@ -361,13 +362,15 @@ class ZoneInitials {
     return !Failed(ChkEngineWord(check_, word.c_str(), &verdict, nullptr, 0, nullptr)) && verdict >= kVerdictAccepted;
   }
 
-  // Whether a one-letter initial is a word of its own before the word beside it, as the "A" of "A gauge was set":
-  // a capital that opens its word is drawn at the same distance from the rest, and a text layer may hold no space
-  // after either, so only the dictionaries tell the two apart. They must know both words and not their join ("A" and
-  // "gauge" but not "Agauge"); a word that an initial opens reads whole ("Gauges", "On").
+  // Whether an initial of letters is a word of its own before the word beside it, as the "A" of "A gauge was set" or
+  // the "The" that an office suite sets as a drop capital of three letters: a capital that opens its word is drawn at
+  // the same distance from the rest, and a text layer may hold no space after either, so only the dictionaries tell
+  // the two apart. They must know both words and not their join ("A" and "gauge" but not "Agauge"); a word that an
+  // initial opens reads whole ("Gauges", "On").
   bool IsWordBeforeWord(std::span<const LETTER> initial, int rest) const {
-    if (!check_ || initial.size() != 1 || !ChrUIsAlpha(initial.front().code)) return false;
-    std::u16string alone(1, initial.front().code), next;
+    if (!check_ || initial.empty() || !std::ranges::all_of(initial, ChrUIsAlpha, &LETTER::code)) return false;
+    std::u16string alone, next;
+    for (const LETTER& letter : initial) alone.push_back(letter.code);
     for (int i = rest; i < std::ssize(letters_) && !IsSpace(letters_[i]); ++i) {
       next.push_back(letters_[i].code);
       if (EndsWord(letters_[i]) || EndsLine(letters_[i])) break;

@@ -41,6 +41,7 @@
 #include "support/error.h"
 #include "support/text.h"
 #include "tests/support/library.h"
+#include "tests/support/pdf_objects.h"
 #include "tests/support/program.h"
 #include "tests/support/temp_folder.h"
 
@@ -5265,6 +5266,35 @@ TEST_F(PdfText, GlyphCodesWithoutACharacterComeOutAsUnreadLetters) {
     if (!without_pixels) continue;
     EXPECT_EQ(words[4], "\uFFFDve");
     EXPECT_EQ(words[9], "\uFFFD") << "the bullet";
+  }
+}
+
+// A to-Unicode map that names halves of surrogate pairs on their own, or pairs in the wrong order, says nothing of
+// those glyphs, which pdftotext gives as replacement characters: they are read from their ink, and the page comes out
+// as the same page without the map reads.
+TEST_F(PdfText, GlyphsThatTheMapNamesWithLoneSurrogatesAreReadFromTheirInk) {
+  const auto page_of = [](const std::string& to_unicode) {
+    const std::string content = "BT /F1 40 Tf 60 700 Td (Hello World) Tj 0 -60 Td (Safe text here) Tj ET";
+    const std::string map =
+        "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Broken def /CMapType 2 def\n"
+        "1 begincodespacerange <00> <FF> endcodespacerange\n3 beginbfchar\n" +
+        to_unicode + "endbfchar\nendcmap CMapName currentdict /CMap defineresource pop end end";
+    const std::string font = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica" +
+                             std::string(to_unicode.empty() ? "" : " /ToUnicode 6 0 R") + " >>";
+    return PdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> "
+                  "/Contents 4 0 R >>",
+                  "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream", font,
+                  "<< /Length " + std::to_string(map.size()) + " >>\nstream\n" + map + "\nendstream"});
+  };
+  folder_.Write("plain.pdf", page_of(""));
+  const std::vector<std::string> truth = Words(Shell("pdftotext plain.pdf -"));
+  ASSERT_EQ(truth.size(), 5u);
+  for (const std::string& to_unicode : {std::string("<48> <D800>\n<65> <DBFF>\n<6C> <DC00>\n"),
+                                        std::string("<48> <DC00D800>\n<65> <DFFF>\n<6C> <D83D>\n")}) {
+    folder_.Write("broken.pdf", page_of(to_unicode));
+    ASSERT_NE(Shell("pdftotext broken.pdf -").find("\uFFFD"), std::string::npos) << to_unicode;
+    EXPECT_EQ(Words(Recognise("broken.pdf")), truth) << to_unicode;
   }
 }
 
