@@ -1560,6 +1560,36 @@ TEST(Halftone, PrintBesideDitheredGrayLettersIsDescreened) {
   }
 }
 
+// Light gray print that a bilevel print dithered to a sparse pattern, a quarter to a third of its strokes' pixels
+// black, is turned back into whole strokes by the density despeckle: a pixel with a black dot anywhere in its window
+// lies on a stroke, and only a window without one is paper. The dither's white holes inside the strokes are as light
+// as the paper in the wider window as well, and such a page has too little contrast for its cells to find thresholds
+// of their own; cut by the page's threshold between the dither's sparse and dense windows, the holes stayed white and
+// the letters came out striped. A page of error diffusion has no cell that parts print from paper at all, and its
+// cells were cut halfway to black, which left the page blank.
+TEST(Despeckle, LightDitheredPrintComesBackWholeFromTheDensityDespeckle) {
+  const StartedLibrary library;
+  constexpr int kDpi = 200;
+  for (const Dither dither : {Dither::kOrdered, Dither::kDiffused}) {
+    for (const uint8_t gray : {uint8_t{172}, uint8_t{184}}) {
+      const auto paint = [&](uint8_t ink) {
+        PagePainter painter(5 * kDpi, 3 * kDpi, kDpi);
+        painter.Paragraph({kDpi / 2, kDpi / 2, 9 * kDpi / 2, 5 * kDpi / 2}, Prose(250, 4), {.points = 12, .gray = ink});
+        return painter.Pixels();
+      };
+      const Picture letters = paint(0);
+      Picture page = paint(gray);
+      DitherToBlackAndWhite(page, dither);
+      const ImagePtr image = ToImage(page, 1, kDpi);
+      ASSERT_EQ(DespeckleByDensity(image.get(), 1, false, nullptr), REC_OK);
+      const std::string what =
+          std::string(dither == Dither::kOrdered ? "ordered" : "diffused") + " gray " + std::to_string(gray);
+      EXPECT_GT(BlackShare(*image, letters), 0.8) << what;
+      EXPECT_LT(BlackPixelsOf(*image), 3 * BlackPixelsOf(*ToImage(letters, 1, kDpi))) << what;
+    }
+  }
+}
+
 // A table of black print at 300 dpi ruled with dots of 2 x 2 pixels, 4 pixels apart: a block on a rule holds as much
 // bare texture as one of a light gray letter, but the rules run on for inches one or two blocks thin, and the page is
 // no dithered one; blurred, its print came out bold and the dots joined into bars where the threshold rose. Letters

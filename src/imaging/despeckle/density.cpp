@@ -58,8 +58,12 @@ RECERR DensityBinarize(const CImage* image, CImage* result, int window, bool enl
   RETURN_IF_FAILED(Binarize(gray, nullptr, outcome));
   CImage fine;
   RETURN_IF_FAILED(DensityAsGray(*image, kFineWindow, enlarge, fine));
+  // The cells that find no threshold, as those of light print whose strokes the dither left sparse, are cut at the
+  // page's own threshold as the binarizer of the wider window cuts them: between the paper and the windows that hold a
+  // dot. Refined on the extremes of its runs, it would part the dither's sparse windows from its dense ones, and the
+  // white holes between the dots of a stroke would go with the paper.
   return ImgConvert2BW_1Ex(&fine, CNV_AUTO, kNeutralBrightness, 0, RE_NO, BinarizeOptionsFromSettings(), result,
-                           ThresholdsOf(outcome.map, fine.GetSize()), GlobalCut::kRunsAtThreshold, nullptr);
+                           ThresholdsOf(outcome.map, fine.GetSize()), GlobalCut::kRunsAtWhite, nullptr);
 }
 
 RECERR DespeckleByDensity(CImage* image, int level, bool enlarge, const RECT* rect) {

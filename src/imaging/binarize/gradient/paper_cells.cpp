@@ -336,6 +336,10 @@ int PaperLevelOf(const cinf3& cell) {
 }
 
 void KeepPaperCellsWhite(CellMap& map, int global_threshold) {
+  // A page on which no cell parts print from paper, as one of faint gray print whose strokes are hardly darker than
+  // its paper, tells nothing of its ink: cut as the halfway from black, its paper would keep its print white. Its cells
+  // keep the global threshold, which lies between the print and the paper.
+  if (std::ranges::none_of(map.cells, IsCellOfPrint)) return;
   const PageCut page = CutOfPage(map);
   for (size_t index = 0; index < map.cells.size(); ++index) {
     cinf3& cell = map.cells[index];
