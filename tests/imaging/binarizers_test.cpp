@@ -1282,6 +1282,60 @@ TEST_F(Binarizers, ABlankPageUnderUnevenLightStaysWhite) {
   EXPECT_GT(black_share(uneven, folio), 0.7 * black_share(even, folio));
 }
 
+// Light gray print over a mottled wash, as of a photograph printed faint behind the text, whose shades reach from the
+// paper down to not far above the print. The cells mostly of the wash, with a few strokes or the tops of letters in
+// them, part the wash's own shades into their classes; left without a cut, or cut as a dark tint, the wash came out as
+// black blots over the letters. They are cut between the print and the wash, where their profiles do not turn.
+TEST_F(Binarizers, LightPrintOverAMottledWashKeepsItsStrokesAndTheWashStaysWhite) {
+  constexpr int kDpi = 300, kWidth = 1600, kHeight = 1200, kInk = 110, kGrid = 48, kDarkestWash = 145;
+  PagePainter painter(kWidth, kHeight, kDpi);
+  painter.Paragraph({80, 80, kWidth - 80, kHeight - 80}, Prose(260, 6), {.font = "LiberationSans-Regular"});
+  const Picture truth = painter.Pixels();
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> shade(kDarkestWash, 230);
+  const int columns = kWidth / kGrid + 2, rows = kHeight / kGrid + 2;
+  std::vector<int> knots(static_cast<size_t>(columns) * rows);
+  for (int& knot : knots) knot = shade(random);
+  const auto wash = [&](int x, int y) {
+    const int column = x / kGrid, row = y / kGrid;
+    const double across = static_cast<double>(x % kGrid) / kGrid, down = static_cast<double>(y % kGrid) / kGrid;
+    const auto smooth = [](double t) { return t * t * (3 - 2 * t); };
+    const auto knot = [&](int dx, int dy) { return knots[static_cast<size_t>(row + dy) * columns + column + dx]; };
+    const double top = knot(0, 0) + (knot(1, 0) - knot(0, 0)) * smooth(across);
+    const double bottom = knot(0, 1) + (knot(1, 1) - knot(0, 1)) * smooth(across);
+    return top + (bottom - top) * smooth(down);
+  };
+  Picture scan = Blurred(truth);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const double ground = wash(x, y);
+      scan.At(x, y) = static_cast<uint8_t>(kInk + scan.At(x, y) * (ground - kInk) / 255);
+    }
+  }
+  CImage result;
+  GradientOutcome outcome;
+  ASSERT_EQ(
+      BinarizeByMethod(ToImage(WithNoise(scan, 3), 8, kDpi).get(), kMethodByTradeOff, {}, {}, {}, &result, outcome),
+      REC_OK);
+  const Picture found = ToPicture(result);
+  const auto [strokes, black] = CountStrokes(truth, found);
+  EXPECT_GT(black, strokes * 9 / 10);
+  constexpr int kClearance = 4;
+  int bare = 0, blotted = 0;
+  for (int y = kClearance; y < kHeight - kClearance; ++y) {
+    for (int x = kClearance; x < kWidth - kClearance; ++x) {
+      bool near_print = false;
+      for (int dy = -kClearance; dy <= kClearance && !near_print; ++dy) {
+        for (int dx = -kClearance; dx <= kClearance && !near_print; ++dx) near_print = truth.At(x + dx, y + dy) < 250;
+      }
+      if (near_print) continue;
+      ++bare;
+      blotted += found.At(x, y) < 128;
+    }
+  }
+  EXPECT_LT(blotted, bare / 1000);
+}
+
 // Stripes of ink 40 and paper 220: every edge runs between the two grays, so the edge range spans them (within the
 // 11 levels of the profile's smoothing) and the threshold lies a quarter into it. Stripes too faint for edges leave
 // the cell as it was.

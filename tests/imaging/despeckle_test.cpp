@@ -1553,8 +1553,19 @@ TEST(Halftone, PrintBesideDitheredRulesAtALowResolutionIsDescreened) {
   }
 }
 
-// What a bilevel print makes of a gray page: an ordered dither of 4 x 4, or an error diffusion.
-enum class Dither { kOrdered, kDiffused };
+// What a bilevel print makes of a gray page: an ordered dither of 4 x 4 or of 8 x 8, or an error diffusion.
+enum class Dither { kOrdered, kOrderedEight, kDiffused };
+
+// The rank of each pixel of an ordered dither's square of `side` pixels, a power of two, from 0 to side² - 1: the
+// finest 2 x 2 pattern ranks first and each coarser one within it, so that every level spreads its dots evenly.
+int OrderedRank(int x, int y, int side) {
+  constexpr int kPattern[2][2] = {{0, 2}, {3, 1}};
+  int rank = 0;
+  for (int pitch = 1, weight = side * side / 4; pitch < side; pitch *= 2, weight /= 4) {
+    rank += kPattern[y / pitch % 2][x / pitch % 2] * weight;
+  }
+  return rank;
+}
 
 void DitherToBlackAndWhite(Picture& page, Dither dither) {
   constexpr std::array<std::array<int, 4>, 4> kBayer = {{{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}}};
@@ -1564,6 +1575,11 @@ void DitherToBlackAndWhite(Picture& page, Dither dither) {
       uint8_t& pixel = page.At(x, y);
       if (dither == Dither::kOrdered) {
         pixel = pixel < 16 * kBayer[y % 4][x % 4] + 8 ? 0 : 255;
+        continue;
+      }
+      if (dither == Dither::kOrderedEight) {
+        constexpr int kSide = 8, kStep = 256 / (kSide * kSide);
+        pixel = pixel < kStep * OrderedRank(x % kSide, y % kSide, kSide) + kStep / 2 ? 0 : 255;
         continue;
       }
       const size_t at = static_cast<size_t>(y) * page.width + x;
@@ -1610,6 +1626,43 @@ TEST(Halftone, PrintBesideDitheredGrayLettersIsDescreened) {
     DitherToBlackAndWhite(page, c.dither);
     const HalftoneFindings findings = CheckHalftonePage(*ToImage(page, 1, c.dpi));
     EXPECT_TRUE(findings.whole_page && !findings.small_print) << c.font << " at " << c.dpi << " dpi";
+  }
+}
+
+// Light gray print that a bilevel print dithered to a sparse pattern, a quarter to a third of its strokes' pixels
+// black, is turned back into whole strokes by the density despeckle: a pixel with a black dot anywhere in its window
+// lies on a stroke, and only a window without one is paper. The dither's white holes inside the strokes are as light
+// as the paper in the wider window as well, and such a page has too little contrast for its cells to find thresholds
+// of their own; cut by the page's threshold between the dither's sparse and dense windows, or by one counted on rows
+// that see only some phases of the dither's pattern, the holes stayed white and the letters came out striped. A page of
+// error diffusion has no cell that parts print from paper at all, and its cells were cut halfway to black, which left
+// the page blank.
+TEST(Despeckle, LightDitheredPrintComesBackWholeFromTheDensityDespeckle) {
+  const StartedLibrary library;
+  struct Case {
+    int dpi;
+    Dither dither;
+    uint8_t gray;
+  };
+  for (const auto& [kDpi, dither, gray] :
+       {Case{200, Dither::kOrdered, 172}, Case{200, Dither::kOrdered, 184}, Case{200, Dither::kDiffused, 172},
+        Case{200, Dither::kDiffused, 184}, Case{300, Dither::kOrderedEight, 184}}) {
+    {
+      const auto paint = [&](uint8_t ink) {
+        PagePainter painter(5 * kDpi, 3 * kDpi, kDpi);
+        painter.Paragraph({kDpi / 2, kDpi / 2, 9 * kDpi / 2, 5 * kDpi / 2}, Prose(250, 4), {.points = 12, .gray = ink});
+        return painter.Pixels();
+      };
+      const Picture letters = paint(0);
+      Picture page = paint(gray);
+      DitherToBlackAndWhite(page, dither);
+      const ImagePtr image = ToImage(page, 1, kDpi);
+      ASSERT_EQ(DespeckleByDensity(image.get(), 1, false, nullptr), REC_OK);
+      const std::string what = std::string(dither == Dither::kDiffused ? "diffused" : "ordered") + " gray " +
+                               std::to_string(gray) + " at " + std::to_string(kDpi) + " dpi";
+      EXPECT_GT(BlackShare(*image, letters), 0.9) << what;
+      EXPECT_LT(BlackPixelsOf(*image), 3 * BlackPixelsOf(*ToImage(letters, 1, kDpi))) << what;
+    }
   }
 }
 

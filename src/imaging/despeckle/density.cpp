@@ -2,7 +2,9 @@
 #include "image/convert/enlarge.h"
 #include "image/convert/transform.h"
 #include "image/image_rows.h"
+#include "image/kernels/row_arithmetic.h"
 #include "imaging/binarize/gradient/gradient_binarizer.h"
+#include "imaging/binarize/histograms.h"
 #include "imaging/binarize/threshold.h"
 #include "imaging/bwres/low_resolution.h"
 #include "imaging/despeckle/small_noise.h"
@@ -28,6 +30,18 @@ RECERR DensityAsGray(const CImage& image, int window, bool enlarge, CImage& gray
   CImage larger;
   RETURN_IF_FAILED(Img3_2_Res(&larger, &gray, nullptr, false));
   return ImgResult(gray.Attach(larger));
+}
+
+// The cut of the cells that find no threshold, as those of light print whose strokes the dither left sparse: the
+// page's own, between the paper and the windows that hold a dot, from the histogram of every window. Refined on the
+// extremes of its runs, it would part the dither's sparse windows from its dense ones, and the white holes between the
+// dots of a stroke would go with the paper; and rows sampled at a pitch that divides the period of an ordered dither
+// see only some of its phases, whose windows hold more dots or fewer than the page's.
+RECERR CutOfPaper(const CImage& fine, int& cut) {
+  GrayHistogram counts{};
+  if (!ImageHistogram(&fine, nullptr, counts.data())) return GetImgErrorCode();
+  cut = OtsuThreshold(counts);
+  return REC_OK;
 }
 
 RECERR Binarize(const CImage& gray, CImage* result, GradientOutcome& outcome) {
@@ -58,8 +72,10 @@ RECERR DensityBinarize(const CImage* image, CImage* result, int window, bool enl
   RETURN_IF_FAILED(Binarize(gray, nullptr, outcome));
   CImage fine;
   RETURN_IF_FAILED(DensityAsGray(*image, kFineWindow, enlarge, fine));
-  return ImgConvert2BW_1Ex(&fine, CNV_AUTO, kNeutralBrightness, 0, RE_NO, BinarizeOptionsFromSettings(), result,
-                           ThresholdsOf(outcome.map, fine.GetSize()), GlobalCut::kRunsAtThreshold, nullptr);
+  int cut = 0;
+  RETURN_IF_FAILED(CutOfPaper(fine, cut));
+  return ImgConvert2BW_1ExAtGlobal(&fine, CNV_AUTO, kNeutralBrightness, 0, RE_NO, BinarizeOptionsFromSettings(), result,
+                                   ThresholdsOf(outcome.map, fine.GetSize()), cut, nullptr);
 }
 
 RECERR DespeckleByDensity(CImage* image, int level, bool enlarge, const RECT* rect) {

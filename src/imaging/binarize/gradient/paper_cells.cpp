@@ -144,6 +144,9 @@ bool BesideTintOf(const CellMap& map, cinf3& cell, int ground, const PageCut& pa
 // its paper, and a light one white, below its noise. Between them the tint would be cut in its noise, a speckled
 // strip or patch that is read as letters.
 int CutOfTint(const PageCut& page, const cinf3& cell, int tint, int paper) {
+  // Where the cell's profiles found a range of levels below the tint at which they do not turn, the tint holds print
+  // darker than itself, as light print over a mottled wash does: cut black, the tint would take the print with it.
+  if (cell.run.low >= 0 && cell.run.high < tint) return std::midpoint(cell.run.low, cell.run.high);
   // A cell wholly inside a dark band parts the band's own noise or screen into two classes: its lighter class is no
   // paper, and halfway to it would cut the band into speckles.
   if (IsDarkTint(page, paper, page.paper)) paper = page.paper;
@@ -335,7 +338,26 @@ int PaperLevelOf(const cinf3& cell) {
   return HoldsNoPrint(cell) ? std::min(ground, DarkestOf(cell)) : ground;
 }
 
+namespace {
+
+// Light print over a mottled wash or a picture's tone, darker than the page's paper: a cell mostly of that ground, with
+// a few strokes or the tops of letters in it, parts the ground's own shades into its two classes, and the darkest of
+// its pixels, its print, is taken for its paper, hardly lighter than the page's ink. The page's threshold, which lies
+// between the page's paper and the ground, would paint the ground black. Where the cell's profiles found a range of
+// levels at which they do not turn below the ground's noise, that range parts the print from the ground, and the cell
+// is cut in its middle.
+bool IsPrintOnAGroundTheGlobalBlackens(const cinf3& cell, const PageCut& page, int global_threshold) {
+  return cell.mode != kNoLevel && cell.mode < page.paper - kPaperNoise && cell.run.low >= 0 &&
+         global_threshold >= cell.mode - kPaperNoise && cell.run.high < cell.mode - kPaperNoise;
+}
+
+}  // namespace
+
 void KeepPaperCellsWhite(CellMap& map, int global_threshold) {
+  // A page on which no cell parts print from paper, as one of faint gray print whose strokes are hardly darker than
+  // its paper, tells nothing of its ink: cut as the halfway from black, its paper would keep its print white. Its cells
+  // keep the global threshold, which lies between the print and the paper.
+  if (std::ranges::none_of(map.cells, IsCellOfPrint)) return;
   const PageCut page = CutOfPage(map);
   for (size_t index = 0; index < map.cells.size(); ++index) {
     cinf3& cell = map.cells[index];
@@ -354,7 +376,11 @@ void KeepPaperCellsWhite(CellMap& map, int global_threshold) {
       continue;
     }
     const int paper = PaperOf(cell, page);
-    if (paper - page.ink < kLeastPrintContrast) continue;
+    if (paper - page.ink < kLeastPrintContrast) {
+      if (IsPrintOnAGroundTheGlobalBlackens(cell, page, global_threshold))
+        cell.thr = std::midpoint(cell.run.low, cell.run.high);
+      continue;
+    }
     if (HoldsTint(cell)) {
       cell.thr = CutOfTint(page, cell, tint, light);
     } else if (const int ground = GroundOf(cell);

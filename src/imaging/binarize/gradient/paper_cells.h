@@ -43,7 +43,9 @@ PrintLevels PrintLevelsOf(const CellMap& map);
 // whose paper the global threshold leaves white keep the global threshold. Near the image's edge, a cell that found its
 // threshold at the step between the paper and a rotation's fill is cut as paper too. The cells of a band or box of
 // tint without print, and those that hold its edge, are cut alike, so that no threshold falls into the tint's noise:
-// a tint darker than halfway from the page's ink to its paper black, a lighter one white.
+// a tint darker than halfway from the page's ink to its paper black, a lighter one white; but a tint that holds print
+// darker than itself, as a mottled wash behind light print does, is cut between the two, and so is a cell of such a
+// wash that the global threshold would paint black.
 void KeepPaperCellsWhite(CellMap& map, int global_threshold);
 
 // The edges of letters end abruptly at the paper, so the thresholds that they give lie close to it. There they also
