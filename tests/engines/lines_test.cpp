@@ -614,8 +614,9 @@ TEST(KeepEndsOfBrokenBars, GivesBackTheEndOfABrokenHairlineBarBesideAStem) {
 // A line of letters 20 rows high, every third one 30, on a baseline at row 600, and a dot of a stop's size in the gap
 // between two of them, or a dot and its partner: dust strewn over a scan is as large as the stops of the print, and
 // read as text it came out as stops, quotes, dashes and letters glued to words. Only where a dot stands tells it from
-// print: a full stop on the baseline, the dot of an i over a letter, the upper dot of a semicolon over its comma, the
-// two strokes of a quotation mark side by side at the capitals' height, and a bullet halfway up the small letters.
+// print: a full stop on the baseline, the dot of an i over a letter, the upper dot of a semicolon over its comma (to
+// its right as far as an italic face leans), the two strokes of a quotation mark side by side at the capitals' height,
+// and a bullet halfway up the small letters.
 TEST(FindLines, KeepsTheDotsOfThePrintAndLeavesOutDustOfTheirSize) {
   constexpr int kBaseline = 600;
   struct Case {
@@ -628,6 +629,11 @@ TEST(FindLines, KeepsTheDotsOfThePrintAndLeavesOutDustOfTheirSize) {
       {"a full stop on the baseline", {134, 595, 139, 600}, std::nullopt, true},
       {"the dot of an i over a letter, wider than its stem", {160, 572, 165, 577}, std::nullopt, true},
       {"the upper dot of a semicolon", {134, 582, 139, 587}, RECT{134, 595, 139, 606}, true},
+      {"the upper dot of an italic semicolon, leaning right past its comma",
+       {138, 583, 142, 587},
+       RECT{134, 595, 139, 606},
+       true},
+      {"the same dot with no comma under it", {138, 583, 142, 587}, std::nullopt, false},
       {"a stroke of a double quotation mark", {134, 570, 138, 575}, RECT{140, 570, 144, 575}, true},
       {"a bullet between words", {132, 586, 141, 595}, std::nullopt, true},
       {"a piece that light print broke off a letter, a stroke and a pixel from it",

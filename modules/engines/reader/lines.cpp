@@ -796,8 +796,13 @@ bool IsPrint(const Blob& blob, const TextLine& line) {
 // hangs from it, in its column and no higher than the small letters. A dot as small as a speck stands farther from the
 // stop than it is high, where a pixel of a scan's noise that touches a full stop's top stands closer; a semicolon's
 // dot may stand nearer its comma. A pixel of a gray scan's noise is an upper dot over a full stop alone: over a
-// comma, which stands taller, it made a semicolon of the comma after a name ("Dear Mr. Hollis;").
+// comma, which stands taller, it made a semicolon of the comma after a name ("Dear Mr. Hollis;"). An italic face leans
+// its colons and semicolons as it leans its stems: the upper dot stands to the right of the lower one by as much as
+// the slant carries it over the rows between them, its centre beyond the columns of a small comma's head though it
+// still overhangs them, and it was left out, the semicolon read as a comma and the colon lost ("almost; as" read
+// "almost, as").
 bool StandsOverAStop(const Blob& dot, const TextLine& line) {
+  constexpr double kSteepestLean = 0.3;  // of an italic face's stems: columns to the right over each row up
   if (!dot.lone_scan_pixel && (!IsDotShaped(dot, line) || !IsSolidDot(dot, line))) return false;
   const int centre = Center(dot.box).x;
   // In a face of a large x-height the dots stand farther apart than half the letters' height, the upper one as high as
@@ -805,8 +810,10 @@ bool StandsOverAStop(const Blob& dot, const TextLine& line) {
   const int highest = line.BaselineAt(centre) - line.size - kPixelsCutOffADot;
   const int least_gap = dot.lone_scan_pixel || IsSpeckSized(dot, line) ? Height(dot.box) : 0;
   return dot.box.top >= highest && std::ranges::any_of(line.blobs, [&](const Blob& stop) {
+           const int lean = dot.lone_scan_pixel ? 0 : static_cast<int>(kSteepestLean * (stop.box.top - dot.box.top));
            return Height(stop.box) < kShortestLetter * line.size && stop.box.left <= centre &&
-                  centre < stop.box.right && stop.box.top - dot.box.bottom >= least_gap &&
+                  centre < stop.box.right + std::max(lean, 0) && dot.box.left < stop.box.right &&
+                  stop.box.top - dot.box.bottom >= least_gap &&
                   (dot.lone_scan_pixel ? RestsOnTheBaseline(stop, line) : StandsOnOrHangsFromTheBaseline(stop, line));
          });
 }
