@@ -2342,6 +2342,60 @@ void ReadStopsBeforeCommasLeftOut(const TextLine& line, std::vector<Symbol>& sym
   }
 }
 
+void ReadClosingQuotesReadAsTheirStops(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
+  constexpr char16_t kClosingQuote = u'\u2019', kClosingDoubleQuote = u'\u201D';
+  if (line.size <= 0) return;
+  const std::optional<std::pair<int, int>> small_letters = SmallLettersOf(symbols);
+  if (!small_letters) return;
+  const auto claimed = [&](const RECT& box) {
+    return std::ranges::any_of(symbols, [&](const Symbol& symbol) { return Contains(symbol.box, Center(box)); });
+  };
+  constexpr size_t kMostStrokes = 2;
+  for (size_t i = 1; i < symbols.size(); ++i) {
+    Symbol &letter = symbols[i - 1], &mark = symbols[i];
+    if ((mark.code != u'.' && mark.code != u',') || mark.starts_word || IsEmpty(mark.box) ||
+        !isalpha_uni(letter.code) || IsEmpty(letter.box)) {
+      continue;
+    }
+    // A quote read after the mark holds strokes of its own: the mark's stroke may be the first of them.
+    if (i + 1 < symbols.size() && !symbols[i + 1].starts_word &&
+        (IsIn(kSingleQuotes, symbols[i + 1].code) || IsIn(kDoubleQuotes, symbols[i + 1].code))) {
+      continue;
+    }
+    std::vector<const Blob*> strokes;
+    for (const Blob& blob : line.blobs) {
+      if (Contains(mark.box, Center(blob.box))) strokes.push_back(&blob);
+    }
+    const auto hangs_as_a_quote = [&](const Blob* stroke) {
+      return Width(stroke->box) <= kWidestSingleStroke * Height(stroke->box) &&
+             HangsAsAQuote(stroke->box, *small_letters);
+    };
+    if (strokes.empty() || strokes.size() > kMostStrokes || !std::ranges::all_of(strokes, hangs_as_a_quote)) continue;
+    RECT quote_box{};
+    for (const Blob* stroke : strokes) quote_box = Union(quote_box, stroke->box);
+    // The stop stands on the baseline between the letter and the quote, left to no symbol; binarizing may run it a
+    // pixel under the quote's first column.
+    constexpr int kOverlap = 1;
+    const auto point = std::ranges::find_if(line.blobs, [&](const Blob& blob) {
+      const int middle = Center(blob.box).x;
+      return middle > Center(letter.box).x && blob.box.right <= quote_box.left + kOverlap && !claimed(blob.box) &&
+             SeparatorOf(blob, line.BaselineAt(middle), line.size) == mark.code;
+    });
+    if (point == line.blobs.end()) continue;
+    const char16_t quote = strokes.size() == kMostStrokes ? kClosingDoubleQuote : kClosingQuote;
+    if (!alphabet.Allows(PlainForm(quote, alphabet))) continue;
+    Symbol read_quote{.code = quote,
+                      .uncertainty = mark.uncertainty,
+                      .rough_centre = Center(quote_box).x,
+                      .box = quote_box,
+                      .body = quote_box};
+    mark.box = mark.body = point->box;
+    mark.rough_centre = Center(point->box).x;
+    symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(read_quote));
+    ++i;
+  }
+}
+
 void ReadStopsUnderClosingQuotesLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   constexpr std::u16string_view kClosingQuotes = u"\u2019\u201D'\"";
   if (line.size <= 0) return;
@@ -4215,6 +4269,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   ReadStopsOfListNumbersLeftOut(line, symbols, alphabet);
   ReadStopsBeforeCommasLeftOut(line, symbols, alphabet);
   ReadStopsUnderClosingQuotesLeftOut(line, symbols, alphabet);
+  ReadClosingQuotesReadAsTheirStops(line, symbols, alphabet);
   ReadAnoTeleiaLeftOut(line, symbols, alphabet);
   ReadCommasAndQuotesReadAsQuestionMarks(line, symbols, alphabet);
   ReadMinusSignsLeftOut(line, symbols, alphabet);
