@@ -699,6 +699,41 @@ TEST(IsPrintFor, KeepsAQuoteBesideSmallLettersAndLeavesOutDustThere) {
   EXPECT_FALSE(IsPrintFor(double_quote(571, 9), line)) << "a clump of dust notched at its foot";
 }
 
+// Small print binarized from gray runs its letters together into blobs that hold an ascender: a line of eight such
+// blobs 34 rows high and four lone small letters 22 rows high on a baseline at row 600, its size the ascenders'
+// height. A closing double quote after a word, its two strokes joined at their heads, hangs over the small letters
+// from row 566, as high as the ascenders, and was taken for dust amid the letters of that size: "walked,” said" read
+// "walked, said". Where the line's letters all stand that high, nothing shows the small letters, and the mark stays
+// dust.
+TEST(IsPrintFor, KeepsAQuoteOverSmallLettersOfALineWhoseLettersRanTogether) {
+  constexpr int kBaseline = 600, kJoined = 34, kSmall = 22;
+  const auto line_of = [&](int small_letters) {
+    TextLine line;
+    for (int n = 0; n < 12; ++n) {
+      const int left = 100 + 30 * n;
+      const RECT box = {left, kBaseline - (n < small_letters ? kSmall : kJoined), left + 24, kBaseline};
+      line.Add(TwoStrokes(box));
+      line.spine.push_back(box);
+    }
+    line.size = kJoined;
+    return line;
+  };
+  // Strokes 6 pixels wide, 12 rows high, their heads joined over 3 rows, after the last letter.
+  const auto double_quote = [](int top) {
+    Blob quote;
+    for (int y = top; y < top + 12; ++y) {
+      if (y < top + 3) {
+        quote.Add({y, 472, 487});
+      } else {
+        quote.Add({y, 472, 478}), quote.Add({y, 481, 487});
+      }
+    }
+    return quote;
+  };
+  EXPECT_TRUE(IsPrintFor(double_quote(566), line_of(4))) << "a quote over the small letters";
+  EXPECT_FALSE(IsPrintFor(double_quote(566), line_of(0))) << "the same, on a line of no small letters";
+}
+
 // A drop capital stands on the baseline of the third line of its paragraph, beside the three lines, which start at
 // column 400. A capital of a small size, or of a face with short capitals, does not rise to the middle of the first
 // line: its top lies just under that line. Given to the second line, the one that it crosses first, it began that
