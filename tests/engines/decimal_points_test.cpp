@@ -263,6 +263,72 @@ TEST(CommasAndQuotes, AQuestionMarkReadOnACommaAndAQuoteIsThem) {
   }
 }
 
+// "as.’ we" on a baseline at row 130, small letters 22 pixels high: the recogniser read the stop and left out the
+// closing quote kerned close after it, and the stop's box went to the quote's stroke, the dot left to no symbol. A
+// stop or comma so boxed on one or two strokes hanging over the small letters, its dot between the letter and them, is
+// read with its quote; one boxed on its own dot, one with no dot left beside it, one on a stroke as low as the small
+// letters and one whose quote the alphabet lacks stay as they are.
+TEST(CommasAndQuotes, AStopBoxedOnTheQuoteAfterItIsReadWithIt) {
+  TextLine line;
+  line.spine = {{80, 108, 300, 130}};
+  line.size = 22;
+  line.x_height = 22;
+  const Blob a = SolidBlob(80, 108, 98, 130), s = SolidBlob(100, 108, 120, 130), w = SolidBlob(160, 108, 180, 130),
+             e = SolidBlob(183, 108, 200, 130);
+  const Blob stop = SolidBlob(122, 126, 126, 130), stroke = SolidBlob(127, 98, 131, 110);
+  const struct {
+    const char* what;
+    char16_t read;
+    std::vector<Blob> point, strokes;
+    bool boxed_on_the_point = false;
+    std::u16string alphabet;
+    std::u16string expected;
+  } cases[] = {
+      {"a stop and a single quote", u'.', {stop}, {stroke}, false, u"", u"as.\u2019 we"},
+      {"a stop and a double quote", u'.', {stop}, {stroke, SolidBlob(133, 98, 137, 110)}, false, u"", u"as.\u201D we"},
+      {"a comma and a single quote", u',', {SolidBlob(122, 125, 126, 137)}, {stroke}, false, u"", u"as,\u2019 we"},
+      {"the stop boxed on its dot", u'.', {stop}, {stroke}, true, u"", u"as. we"},
+      {"no dot left beside the stroke", u'.', {}, {stroke}, false, u"", u"as. we"},
+      {"a stroke as low as the small letters", u'.', {stop}, {SolidBlob(127, 112, 131, 124)}, false, u"", u"as. we"},
+      {"beyond the alphabet", u'.', {stop}, {stroke}, false, u"asw,. ", u"as. we"},
+  };
+  for (const auto& c : cases) {
+    line.blobs = {a, s, w, e};
+    RECT quote{};
+    for (const Blob& blob : c.strokes) line.blobs.push_back(blob), quote = Union(quote, blob.box);
+    for (const Blob& blob : c.point) line.blobs.push_back(blob);
+    const RECT mark = c.boxed_on_the_point ? c.point.front().box : quote;
+    std::vector<Symbol> symbols = {{.code = u'a', .starts_word = true, .box = a.box},
+                                   {.code = u's', .box = s.box},
+                                   {.code = c.read, .box = mark},
+                                   {.code = u'w', .starts_word = true, .box = w.box},
+                                   {.code = u'e', .box = e.box}};
+    ReadClosingQuotesReadAsTheirStops(line, symbols, Alphabet{.characters = c.alphabet});
+    std::u16string codes;
+    for (const Symbol& symbol : symbols) {
+      if (symbol.starts_word && !codes.empty()) codes += u' ';
+      codes += symbol.code;
+    }
+    EXPECT_EQ(codes, c.expected) << c.what;
+    if (symbols.size() == 6) {
+      EXPECT_EQ(symbols[2].box, c.point.front().box) << c.what;
+      EXPECT_EQ(symbols[3].box, quote) << c.what;
+      EXPECT_FALSE(symbols[3].starts_word) << c.what;
+    }
+  }
+  // A quote read right after the stop keeps its strokes, of which the stop's box took the first.
+  const Blob second = SolidBlob(133, 98, 137, 110);
+  line.blobs = {a, s, w, e, stop, stroke, second};
+  std::vector<Symbol> symbols = {{.code = u'a', .starts_word = true, .box = a.box},
+                                 {.code = u's', .box = s.box},
+                                 {.code = u'.', .box = stroke.box},
+                                 {.code = u'\u2019', .box = second.box},
+                                 {.code = u'w', .starts_word = true, .box = w.box},
+                                 {.code = u'e', .box = e.box}};
+  ReadClosingQuotesReadAsTheirStops(line, symbols, Alphabet{});
+  EXPECT_EQ(symbols.size(), 6U);
+}
+
 // "ff.," on a baseline at row 130, letters 30 pixels high, and a page number after it; the recogniser read one mark
 // where the ink holds a stop and a comma.
 TEST(StopsBeforeCommas, AStopAndACommaReadAsOneMarkAreBothRead) {

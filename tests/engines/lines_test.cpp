@@ -614,8 +614,9 @@ TEST(KeepEndsOfBrokenBars, GivesBackTheEndOfABrokenHairlineBarBesideAStem) {
 // A line of letters 20 rows high, every third one 30, on a baseline at row 600, and a dot of a stop's size in the gap
 // between two of them, or a dot and its partner: dust strewn over a scan is as large as the stops of the print, and
 // read as text it came out as stops, quotes, dashes and letters glued to words. Only where a dot stands tells it from
-// print: a full stop on the baseline, the dot of an i over a letter, the upper dot of a semicolon over its comma, the
-// two strokes of a quotation mark side by side at the capitals' height, and a bullet halfway up the small letters.
+// print: a full stop on the baseline, the dot of an i over a letter, the upper dot of a semicolon over its comma (to
+// its right as far as an italic face leans), the two strokes of a quotation mark side by side at the capitals' height,
+// and a bullet halfway up the small letters.
 TEST(FindLines, KeepsTheDotsOfThePrintAndLeavesOutDustOfTheirSize) {
   constexpr int kBaseline = 600;
   struct Case {
@@ -628,6 +629,11 @@ TEST(FindLines, KeepsTheDotsOfThePrintAndLeavesOutDustOfTheirSize) {
       {"a full stop on the baseline", {134, 595, 139, 600}, std::nullopt, true},
       {"the dot of an i over a letter, wider than its stem", {160, 572, 165, 577}, std::nullopt, true},
       {"the upper dot of a semicolon", {134, 582, 139, 587}, RECT{134, 595, 139, 606}, true},
+      {"the upper dot of an italic semicolon, leaning right past its comma",
+       {138, 583, 142, 587},
+       RECT{134, 595, 139, 606},
+       true},
+      {"the same dot with no comma under it", {138, 583, 142, 587}, std::nullopt, false},
       {"a stroke of a double quotation mark", {134, 570, 138, 575}, RECT{140, 570, 144, 575}, true},
       {"a bullet between words", {132, 586, 141, 595}, std::nullopt, true},
       {"a piece that light print broke off a letter, a stroke and a pixel from it",
@@ -691,6 +697,41 @@ TEST(IsPrintFor, KeepsAQuoteBesideSmallLettersAndLeavesOutDustThere) {
   EXPECT_TRUE(IsPrintFor(double_quote(571, 3), line)) << "a double quote whose heads ran together";
   EXPECT_FALSE(IsPrintFor(double_quote(578, 3), line)) << "the same, hanging lower than the middle of the letters";
   EXPECT_FALSE(IsPrintFor(double_quote(571, 9), line)) << "a clump of dust notched at its foot";
+}
+
+// Small print binarized from gray runs its letters together into blobs that hold an ascender: a line of eight such
+// blobs 34 rows high and four lone small letters 22 rows high on a baseline at row 600, its size the ascenders'
+// height. A closing double quote after a word, its two strokes joined at their heads, hangs over the small letters
+// from row 566, as high as the ascenders, and was taken for dust amid the letters of that size: "walked,” said" read
+// "walked, said". Where the line's letters all stand that high, nothing shows the small letters, and the mark stays
+// dust.
+TEST(IsPrintFor, KeepsAQuoteOverSmallLettersOfALineWhoseLettersRanTogether) {
+  constexpr int kBaseline = 600, kJoined = 34, kSmall = 22;
+  const auto line_of = [&](int small_letters) {
+    TextLine line;
+    for (int n = 0; n < 12; ++n) {
+      const int left = 100 + 30 * n;
+      const RECT box = {left, kBaseline - (n < small_letters ? kSmall : kJoined), left + 24, kBaseline};
+      line.Add(TwoStrokes(box));
+      line.spine.push_back(box);
+    }
+    line.size = kJoined;
+    return line;
+  };
+  // Strokes 6 pixels wide, 12 rows high, their heads joined over 3 rows, after the last letter.
+  const auto double_quote = [](int top) {
+    Blob quote;
+    for (int y = top; y < top + 12; ++y) {
+      if (y < top + 3) {
+        quote.Add({y, 472, 487});
+      } else {
+        quote.Add({y, 472, 478}), quote.Add({y, 481, 487});
+      }
+    }
+    return quote;
+  };
+  EXPECT_TRUE(IsPrintFor(double_quote(566), line_of(4))) << "a quote over the small letters";
+  EXPECT_FALSE(IsPrintFor(double_quote(566), line_of(0))) << "the same, on a line of no small letters";
 }
 
 // A drop capital stands on the baseline of the third line of its paragraph, beside the three lines, which start at

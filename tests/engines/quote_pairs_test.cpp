@@ -399,6 +399,124 @@ TEST(QuotePairs, AStrokeHangingOverTheSmallLettersAfterADashIsAnApostrophe) {
   EXPECT_EQ(symbols[6].box, ink[6].box);
 }
 
+// The words "it" and "twas" in small letters 22 rows high on the baseline at row 182, their t's rising from row 152,
+// and between them a stroke 5 by 11 pixels where the apostrophe of "’twas" hangs. The t and the w of "twas" may touch
+// at the t's bar as one blob. Boxes on the page.
+struct ElidedLine {
+  explicit ElidedLine(int stroke_left, int stroke_top = 150, bool touching = false) {
+    const auto fill = [](Blob& blob, const RECT& box) {
+      for (int y = box.top; y < box.bottom; ++y) blob.Add({y, box.left, box.right});
+    };
+    ink.resize(touching ? 6 : 7);
+    fill(ink[0], {40, 160, 46, 182});  // i
+    fill(ink[1], {48, 152, 58, 182});  // t
+    fill(ink[2], {stroke_left, stroke_top, stroke_left + 5, stroke_top + 11});
+    fill(ink[3], {103, 152, 107, 182});  // the t of "twas", its bar below
+    fill(ink[3], {100, 162, 112, 164});
+    Blob& w = touching ? ink[3] : ink[6];
+    fill(w, {touching ? 112 : 113, 160, 140, 182});
+    fill(ink[4], {142, 160, 158, 182});  // a
+    fill(ink[5], {160, 160, 174, 182});  // s
+    letters = {{.code = u'i', .starts_word = true, .box = ink[0].box},
+               {.code = u't', .box = ink[1].box},
+               {.code = u't', .starts_word = true, .box = {100, 152, 112, 182}},
+               {.code = u'w', .box = {112, 160, 140, 182}},
+               {.code = u'a', .box = ink[4].box},
+               {.code = u's', .box = ink[5].box}};
+  }
+  std::u16string Codes() const {
+    std::u16string codes;
+    for (const Symbol& symbol : letters)
+      codes += (symbol.starts_word && !codes.empty() ? u" " : u"") + std::u16string(1, symbol.code);
+    return codes;
+  }
+  std::vector<Blob> ink;
+  std::vector<Symbol> letters;
+};
+
+// The recogniser leaves out the apostrophe of "it ’twas" in small print, where it stands in the word space before the
+// elided word: a stroke there that hangs over the small letters as a quote does and stands nearer the word is the
+// apostrophe, where English is read, also where the t's box took it in, or took it alone while the w's box took the t
+// and the w that touch. A stroke nearer the word before, one that hangs as low as the small letters, one before another
+// word and one on a line read in another language are left as they are.
+TEST(QuotePairs, AStrokeBeforeAnElidedWordIsItsApostrophe) {
+  const Alphabet english{.languages = "eng"}, french{.languages = "fra"};
+  enum class Boxed { kApart, kInTheT, kTheTOnTheStroke };
+  const struct {
+    const char* what;
+    int stroke_left, stroke_top;
+    Boxed boxed;
+    const Alphabet& alphabet;
+    std::u16string_view expected;
+  } cases[] = {
+      {"a stroke nearer the word", 92, 150, Boxed::kApart, english, u"it \u2019twas"},
+      {"the same stroke in the t's box", 92, 150, Boxed::kInTheT, english, u"it \u2019twas"},
+      {"the t's box on the stroke alone, the t touching the w", 92, 150, Boxed::kTheTOnTheStroke, english,
+       u"it \u2019twas"},
+      {"a stroke nearer the word before", 62, 150, Boxed::kApart, english, u"it twas"},
+      {"a stroke as low as the small letters", 92, 162, Boxed::kApart, english, u"it twas"},
+      {"a line read in French", 92, 150, Boxed::kApart, french, u"it twas"},
+  };
+  for (const auto& c : cases) {
+    ElidedLine line(c.stroke_left, c.stroke_top, c.boxed == Boxed::kTheTOnTheStroke);
+    if (c.boxed == Boxed::kInTheT) line.letters[2].box = Union(line.letters[2].box, line.ink[2].box);
+    if (c.boxed == Boxed::kTheTOnTheStroke) {
+      line.letters[2].box = line.ink[2].box;
+      line.letters[3].box = line.ink[3].box;
+    }
+    ReadSingleQuotesLeftOut(line.letters, line.ink, c.alphabet);
+    EXPECT_EQ(line.Codes(), c.expected) << c.what;
+    if (line.letters.size() != 7) continue;
+    EXPECT_EQ(line.letters[2].box, line.ink[2].box) << c.what;
+    // The t and the w keep their own ink, cut at the t's bar where they touch.
+    EXPECT_EQ(line.letters[3].box.left, 100) << c.what;
+    EXPECT_GE(line.letters[3].box.right, 107) << c.what;
+    EXPECT_LE(line.letters[3].box.right, 113) << c.what;
+    EXPECT_EQ(line.letters[4].box.right, 140) << c.what;
+  }
+  // Before a word that is no elision the stroke is left as it is.
+  ElidedLine twice(92);
+  twice.letters[4].code = u'i';
+  twice.letters[5].code = u'c';
+  twice.letters.push_back({.code = u'e', .box = {176, 160, 190, 182}});
+  ReadSingleQuotesLeftOut(twice.letters, twice.ink, english);
+  EXPECT_EQ(twice.Codes(), u"it twice");
+}
+
+// The apostrophe of "’Twas" read as a double quote or an asterisk before the capital: a mark on one narrow stroke
+// hanging over the small letters, set close before the elided word, is the apostrophe where English is read; a mark on
+// two strokes, one before another word, or one read in another language stays as it is.
+TEST(QuotePairs, ADoubleQuoteOrAnAsteriskOfOneStrokeBeforeAnElidedWordIsItsApostrophe) {
+  const Alphabet english{.languages = "eng"}, french{.languages = "fra"};
+  const struct {
+    char16_t mark;
+    bool two_strokes;
+    char16_t after_w;  // "Twas", or "Twice"
+    const Alphabet& alphabet;
+    char16_t expected;
+  } cases[] = {
+      {u'"', false, u'a', english, u'\u2019'}, {u'*', false, u'a', english, u'\u2019'},
+      {u'"', true, u'a', english, u'"'},       {u'"', false, u'i', english, u'"'},
+      {u'"', false, u'a', french, u'"'},
+  };
+  for (const auto& c : cases) {
+    ElidedLine line(92);
+    if (c.two_strokes) {
+      line.ink.emplace_back();
+      for (int y = 150; y < 161; ++y) line.ink.back().Add({y, 85, 90});
+    }
+    line.letters[2].code = u'T';
+    line.letters[2].starts_word = false;
+    line.letters[4].code = c.after_w;
+    line.letters.insert(
+        line.letters.begin() + 2,
+        {.code = c.mark, .starts_word = true, .box = c.two_strokes ? RECT{85, 150, 97, 161} : line.ink[2].box});
+    ReadApostrophesOfElidedWords(line.letters, line.ink, c.alphabet);
+    EXPECT_EQ(line.letters[2].code, c.expected)
+        << static_cast<int>(c.mark) << " " << c.two_strokes << " " << static_cast<int>(c.after_w);
+  }
+}
+
 // A single quote read as the double one, "back?”" for "back?’": a double quote on one stroke of ink, of which the
 // single quote was a likely reading, is the single one; one beside a second stroke of its own, one on two strokes run
 // together, one without the single quote among its readings, or one set close after another quote stays as it is.

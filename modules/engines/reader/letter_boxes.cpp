@@ -338,6 +338,11 @@ class Alignment {
 
 }  // namespace
 
+void ShareOutInk(const Blob& blob, std::span<Symbol> symbols) {
+  if (symbols.empty() || IsEmpty(blob.box)) return;
+  ShareOut(Piece{.box = blob.box, .ink = blob.ink, .blobs = {&blob}}, symbols);
+}
+
 void SnapToInk(const TextLine& line, std::span<Symbol> symbols) {
   if (line.drop_capital && !symbols.empty()) {
     symbols.front().box = line.drop_capital->box;

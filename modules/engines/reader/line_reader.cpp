@@ -1076,21 +1076,49 @@ bool HangsAsAQuote(const RECT& stroke, const std::pair<int, int>& small_letters)
          stroke.top <= top - kLeastQuoteRise * height && stroke.top >= top - kHighestQuoteRise * height;
 }
 
+bool ReadsIn(std::string_view languages, std::string_view language) {
+  for (size_t start = 0; start <= languages.size();) {
+    const size_t end = std::min(languages.find('+', start), languages.size());
+    if (languages.substr(start, end - start) == language) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// The language whose words open with an elision, and those words, in small letters: the apostrophe stands for the
+// "i" of "it" that the word has lost.
+constexpr std::string_view kLanguageOfElidedWords = "eng";
+constexpr std::u16string_view kElidedWords[] = {u"tis", u"twas", u"twere", u"twill", u"twould", u"tisn", u"twasn"};
+
+// Whether the word that starts at `first` is one of the elided words, in small letters or with a capital first.
+bool IsElidedWord(std::span<const Symbol> symbols, size_t first) {
+  std::u16string word;
+  for (size_t at = first; at < symbols.size() && (at == first || !symbols[at].starts_word); ++at) {
+    if (!isalpha_uni(symbols[at].code)) break;
+    word += at == first ? static_cast<char16_t>(tolower_uni(symbols[at].code)) : symbols[at].code;
+  }
+  return std::ranges::find(kElidedWords, word) != std::end(kElidedWords);
+}
+
 // The stroke at the left of a letter's box that is no ink of the letter's own: the recogniser set the box of the t of
 // "—’twas" over the apostrophe before it. Other ink of the letter stands in its box, and the stroke ends before it.
+// A letter that touches the next one ("tw" joined at the bar of the t) has its box cut from their joint blob by
+// columns, and the blob's middle may lie beyond it: that blob is the letter's ink too.
 const Blob* StrokeStrayedIntoLetter(const Symbol& letter, std::span<const Blob> ink) {
+  const auto holds = [&](const Blob& blob) {
+    return Contains(letter.box, Center(blob.box)) || (letter.shares_ink && IsOverlapRects(letter.box, blob.box));
+  };
   const Blob* first = nullptr;
   size_t inside = 0;
   for (const Blob& blob : ink) {
-    if (!Contains(letter.box, Center(blob.box))) continue;
+    if (!holds(blob)) continue;
     ++inside;
     if (!first || blob.box.left < first->box.left) first = &blob;
   }
-  if (inside < 2) return nullptr;
+  if (inside < 2 || !Contains(letter.box, Center(first->box))) return nullptr;
   constexpr int kMostOverlap = 2;  // pixels of the letter's columns that the stroke may reach into
   const bool apart = std::ranges::all_of(ink, [&](const Blob& blob) {
-    return &blob == first || !Contains(letter.box, Center(blob.box)) ||
-           first->box.right <= blob.box.left + kMostOverlap;
+    return &blob == first || !holds(blob) || first->box.right <= blob.box.left + kMostOverlap;
   });
   return apart ? first : nullptr;
 }
@@ -1115,6 +1143,9 @@ void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob>
   }
   // On a line that reads no single quote elsewhere, a stroke is one where it hangs over the small letters as a quote.
   const std::optional<std::pair<int, int>> small_letters = prints.empty() ? SmallLettersOf(symbols) : std::nullopt;
+  const bool elided_words = ReadsIn(alphabet.languages, kLanguageOfElidedWords);
+  const std::optional<std::pair<int, int>> elided_small_letters =
+      elided_words ? (prints.empty() ? small_letters : SmallLettersOf(symbols)) : std::nullopt;
   if (prints.empty() && !small_letters) return;
   const auto claimed = [&](const RECT& box) {
     return std::ranges::any_of(symbols, [&](const Symbol& symbol) { return Contains(symbol.box, Center(box)); });
@@ -1123,8 +1154,13 @@ void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob>
   for (size_t i = 0; i + 1 < symbols.size(); ++i) {
     const Symbol &before = symbols[i], &after = symbols[i + 1];
     if (IsEmpty(before.box) || IsEmpty(after.box) || is_quote(before.code) || is_quote(after.code)) continue;
+    // The apostrophe that opens an elided word ("it ’twas", "’Tis") stands in the word space before it, nearer to the
+    // word it belongs to, and the recogniser leaves it out at times in small print, where it is no more than a short
+    // stroke: there a stroke that hangs over the small letters as a quote does, after any word, is that apostrophe.
+    const bool opens_elided_word =
+        after.starts_word && elided_words && IsElidedWord(symbols, i + 1) && !IsIn(kSingleQuotes, after.code);
     // After a letter or a figure a stroke is as often a piece of a worn letter or a speck as a quote.
-    if (isalpha_uni(before.code) || isdigit_uni(before.code)) continue;
+    if ((isalpha_uni(before.code) || isdigit_uni(before.code)) && !opens_elided_word) continue;
     std::vector<const Blob*> strokes;
     for (const Blob& blob : ink) {
       if (blob.box.left >= before.box.right && blob.box.right <= after.box.left && !claimed(blob.box))
@@ -1134,15 +1170,18 @@ void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob>
     // into its box, and a stroke shaped as a quote is one on a line that reads no other. Before a capital the stroke is
     // as often a piece of its arm that the scan broke off, and in a word space a speck.
     const bool elision = islower_uni(after.code) && !after.starts_word;
-    const Blob* strayed = strokes.empty() && elision ? StrokeStrayedIntoLetter(after, ink) : nullptr;
+    const Blob* strayed =
+        strokes.empty() && (elision || opens_elided_word) ? StrokeStrayedIntoLetter(after, ink) : nullptr;
     if (strayed) strokes.push_back(strayed);
     // Or the recogniser boxed the letters one place off: the letter's box holds the stroke alone, and the box of the
-    // letter after it holds that letter's ink beside its own ("’tw" boxed as "t" on the stroke and "w" on "tw").
+    // letter after it holds that letter's ink beside its own ("’tw" boxed as "t" on the stroke and "w" on "tw"). Where
+    // the two letters touch, as the bar of a t runs into a w in small print, that box holds their one blob.
     std::vector<const Blob*> shifted;
-    if (strokes.empty() && elision && i + 2 < symbols.size() && !symbols[i + 2].starts_word) {
+    if (strokes.empty() && (elision || opens_elided_word) && i + 2 < symbols.size() && !symbols[i + 2].starts_word) {
       const std::vector<const Blob*> under = blobs_under(after.box);
       shifted = blobs_under(symbols[i + 2].box);
-      if (under.size() == 1 && shifted.size() >= 2) {
+      const bool touching = opens_elided_word && shifted.size() == 1;
+      if (under.size() == 1 && (shifted.size() >= 2 || touching)) {
         std::ranges::sort(shifted, {}, [](const Blob* blob) { return blob->box.left; });
         strokes.push_back(under.front());
       } else {
@@ -1151,8 +1190,26 @@ void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob>
     }
     if (strokes.size() != 1) continue;
     const RECT box = strokes.front()->box;
+    // The letter's own ink starts after the stroke that strayed into its box.
+    RECT own = shifted.empty() ? after.box : shifted.front()->box;
+    if (strayed) {
+      own = {};
+      for (const Blob& blob : ink) {
+        if (&blob != strayed && Contains(after.box, Center(blob.box))) own = Union(own, blob.box);
+      }
+      // Ink that the letter shares with the next one is cut by columns: the letter's box starts at that ink.
+      if (IsEmpty(own)) {
+        own = after.box;
+        own.left = after.box.right;
+        for (const Blob& blob : ink) {
+          if (&blob != strayed && IsOverlapRects(after.box, blob.box)) own.left = std::min(own.left, blob.box.left);
+        }
+      }
+    }
     const bool print = std::ranges::any_of(prints, [&](const RECT& print) { return IsPrintOf(box, print); });
-    if (!print && !(elision && small_letters && HangsAsAQuote(box, *small_letters))) continue;
+    const bool elided_apostrophe = opens_elided_word && own.left - box.right < box.left - before.box.right &&
+                                   elided_small_letters && HangsAsAQuote(box, *elided_small_letters);
+    if (!print && !(elision && small_letters && HangsAsAQuote(box, *small_letters)) && !elided_apostrophe) continue;
     const HalvesInk halves = InkOfHalves(box, ink);
     const char16_t code = halves.upper >= halves.lower ? kApostrophe : kOpeningSingleQuote;
     if (!alphabet.Allows(PlainForm(code, alphabet))) continue;
@@ -1163,15 +1220,11 @@ void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob>
                  .rough_centre = (box.left + box.right) / 2,
                  .box = box,
                  .body = box};
-    if (strayed) {
-      // The letter keeps its own ink alone.
-      RECT own{};
-      for (const Blob& blob : ink) {
-        if (&blob != strayed && Contains(after.box, Center(blob.box))) own = Union(own, blob.box);
-      }
-      symbols[i + 1].box = own;
-    }
-    if (!shifted.empty()) {
+    // The letter keeps its own ink alone.
+    if (strayed) symbols[i + 1].box = own;
+    if (shifted.size() == 1) {
+      ShareOutInk(*shifted.front(), std::span(symbols).subspan(i + 1, 2));
+    } else if (!shifted.empty()) {
       symbols[i + 1].box = shifted.front()->box;
       RECT rest{};
       for (const Blob* blob : std::span(shifted).subspan(1)) rest = Union(rest, blob->box);
@@ -1281,6 +1334,32 @@ std::optional<RECT> StrokeJoinedToLetter(const RECT& quote, const Blob& letter, 
 }
 
 }  // namespace
+
+void ReadApostrophesOfElidedWords(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet) {
+  constexpr char16_t kApostrophe = u'\u2019', kAsterisk = u'*';
+  if (!ReadsIn(alphabet.languages, kLanguageOfElidedWords) || !alphabet.Allows(PlainForm(kApostrophe, alphabet)))
+    return;
+  for (size_t i = 0; i + 1 < symbols.size(); ++i) {
+    Symbol& mark = symbols[i];
+    if ((!IsIn(kDoubleQuotes, mark.code) && mark.code != kAsterisk) || !mark.starts_word || IsEmpty(mark.box) ||
+        symbols[i + 1].starts_word || !IsElidedWord(symbols, i + 1)) {
+      continue;
+    }
+    std::vector<const Blob*> strokes;
+    for (const Blob& blob : ink) {
+      if (Contains(mark.box, Center(blob.box))) strokes.push_back(&blob);
+    }
+    if (strokes.size() != 1) continue;
+    const RECT stroke = strokes.front()->box;
+    // Two strokes run together into one blob make a mark as wide as it is high, and an asterisk's arms as well.
+    if (Width(stroke) > kWidestSingleStroke * Height(stroke)) continue;
+    const std::optional<std::pair<int, int>> small_letters = SmallLettersOf(symbols);
+    if (!small_letters || !HangsAsAQuote(stroke, *small_letters)) continue;
+    std::erase(mark.alternatives, kApostrophe);
+    mark.alternatives.insert(mark.alternatives.begin(), mark.code);
+    mark.code = kApostrophe;
+  }
+}
 
 void ReadDoubleQuotesReadAsSingle(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet) {
   const auto claimed = [&](const RECT& box) {
@@ -2263,6 +2342,60 @@ void ReadStopsBeforeCommasLeftOut(const TextLine& line, std::vector<Symbol>& sym
   }
 }
 
+void ReadClosingQuotesReadAsTheirStops(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
+  constexpr char16_t kClosingQuote = u'\u2019', kClosingDoubleQuote = u'\u201D';
+  if (line.size <= 0) return;
+  const std::optional<std::pair<int, int>> small_letters = SmallLettersOf(symbols);
+  if (!small_letters) return;
+  const auto claimed = [&](const RECT& box) {
+    return std::ranges::any_of(symbols, [&](const Symbol& symbol) { return Contains(symbol.box, Center(box)); });
+  };
+  constexpr size_t kMostStrokes = 2;
+  for (size_t i = 1; i < symbols.size(); ++i) {
+    Symbol &letter = symbols[i - 1], &mark = symbols[i];
+    if ((mark.code != u'.' && mark.code != u',') || mark.starts_word || IsEmpty(mark.box) ||
+        !isalpha_uni(letter.code) || IsEmpty(letter.box)) {
+      continue;
+    }
+    // A quote read after the mark holds strokes of its own: the mark's stroke may be the first of them.
+    if (i + 1 < symbols.size() && !symbols[i + 1].starts_word &&
+        (IsIn(kSingleQuotes, symbols[i + 1].code) || IsIn(kDoubleQuotes, symbols[i + 1].code))) {
+      continue;
+    }
+    std::vector<const Blob*> strokes;
+    for (const Blob& blob : line.blobs) {
+      if (Contains(mark.box, Center(blob.box))) strokes.push_back(&blob);
+    }
+    const auto hangs_as_a_quote = [&](const Blob* stroke) {
+      return Width(stroke->box) <= kWidestSingleStroke * Height(stroke->box) &&
+             HangsAsAQuote(stroke->box, *small_letters);
+    };
+    if (strokes.empty() || strokes.size() > kMostStrokes || !std::ranges::all_of(strokes, hangs_as_a_quote)) continue;
+    RECT quote_box{};
+    for (const Blob* stroke : strokes) quote_box = Union(quote_box, stroke->box);
+    // The stop stands on the baseline between the letter and the quote, left to no symbol; binarizing may run it a
+    // pixel under the quote's first column.
+    constexpr int kOverlap = 1;
+    const auto point = std::ranges::find_if(line.blobs, [&](const Blob& blob) {
+      const int middle = Center(blob.box).x;
+      return middle > Center(letter.box).x && blob.box.right <= quote_box.left + kOverlap && !claimed(blob.box) &&
+             SeparatorOf(blob, line.BaselineAt(middle), line.size) == mark.code;
+    });
+    if (point == line.blobs.end()) continue;
+    const char16_t quote = strokes.size() == kMostStrokes ? kClosingDoubleQuote : kClosingQuote;
+    if (!alphabet.Allows(PlainForm(quote, alphabet))) continue;
+    Symbol read_quote{.code = quote,
+                      .uncertainty = mark.uncertainty,
+                      .rough_centre = Center(quote_box).x,
+                      .box = quote_box,
+                      .body = quote_box};
+    mark.box = mark.body = point->box;
+    mark.rough_centre = Center(point->box).x;
+    symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(read_quote));
+    ++i;
+  }
+}
+
 void ReadStopsUnderClosingQuotesLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   constexpr std::u16string_view kClosingQuotes = u"\u2019\u201D'\"";
   if (line.size <= 0) return;
@@ -2765,15 +2898,6 @@ namespace {
 // for its own where the mark is small on the page, a hook or a dot of a few pixels, and the marks are lost; the
 // Vietnamese data alone reads them.
 constexpr std::string_view kLanguageOfMarkedSyllables = "vie";
-
-bool ReadsIn(std::string_view languages, std::string_view language) {
-  for (size_t start = 0; start <= languages.size();) {
-    const size_t end = std::min(languages.find('+', start), languages.size());
-    if (languages.substr(start, end - start) == language) return true;
-    start = end + 1;
-  }
-  return false;
-}
 
 // The text with its letters' marks left out; the stroke through the Vietnamese đ counts as one.
 std::u16string WithoutMarks(std::u16string_view text) {
@@ -4125,6 +4249,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   ReadApostrophesAfterOpeningDoubleQuotes(symbols, line.blobs, alphabet);
   ReadSingleQuotesLeftOut(symbols, line.blobs, alphabet);
   ReadSingleQuotesReadAsDouble(symbols, line.blobs, alphabet);
+  ReadApostrophesOfElidedWords(symbols, line.blobs, alphabet);
   ReadZerosOnTheBaseline(line, symbols, alphabet);
   ReadLoneBarsOnTheBaseline(line, symbols, alphabet);
   ReadLoneMarksAtTheXHeightAsLetters(line, symbols, alphabet);
@@ -4144,6 +4269,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   ReadStopsOfListNumbersLeftOut(line, symbols, alphabet);
   ReadStopsBeforeCommasLeftOut(line, symbols, alphabet);
   ReadStopsUnderClosingQuotesLeftOut(line, symbols, alphabet);
+  ReadClosingQuotesReadAsTheirStops(line, symbols, alphabet);
   ReadAnoTeleiaLeftOut(line, symbols, alphabet);
   ReadCommasAndQuotesReadAsQuestionMarks(line, symbols, alphabet);
   ReadMinusSignsLeftOut(line, symbols, alphabet);

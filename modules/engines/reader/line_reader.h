@@ -98,8 +98,10 @@ void ReadApostrophesAfterOpeningDoubleQuotes(std::vector<Symbol>& symbols, std::
 // small letter that runs on from it, one that hangs over the small letters as a quote does. So is such a stroke that
 // the box of the small letter after it took in, at its left before the letter's own ink ("—’twas" read "—twas"), the
 // letter keeping its own ink, and one that the letter's box holds alone where the box of the letter after it holds
-// that letter's ink beside its own, the letters boxed one place off. `ink` is the line's blobs; the symbols' boxes are
-// on the page.
+// that letter's ink beside its own, the letters boxed one place off. Where English is read, the apostrophe that opens
+// an elided word after a space ("it ’twas", "’Tis") is such a stroke nearer the word than the one before, boxed in
+// any of those ways, and where the t touches the letter after it the two share out their one blob. `ink` is the
+// line's blobs; the symbols' boxes are on the page.
 void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob> ink, const Alphabet& alphabet);
 
 // A single quote after a question mark or before a figure, "back?’", "’71", is now and then read as the double one.
@@ -107,6 +109,12 @@ void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob>
 // which the recogniser thought the single quote a likely reading, is that single quote, where the zone's alphabet
 // holds it. `ink` is the line's blobs; the symbols' boxes are on the page.
 void ReadSingleQuotesReadAsDouble(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet);
+
+// The apostrophe that opens an elided word of English ("’Twas", "’tis") is read now and then as a double quote or an
+// asterisk in small print, before a capital above all. Such a mark set close before the word, whose box holds one
+// stroke alone, narrow and hanging over the small letters as a quote does, is the apostrophe, where the zone's
+// alphabet holds it. `ink` is the line's blobs; the symbols' boxes are on the page.
+void ReadApostrophesOfElidedWords(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet);
 
 // An opening double quote set apart from its word, its two strokes level with the capitals' tops, is read at times as
 // an asterisk: "* Long" for "“ Long". An asterisk is one star of ink; a mark read as one that opens a word, whose ink
@@ -252,6 +260,14 @@ void ReadAnoTeleiaLeftOut(const TextLine& line, std::vector<Symbol>& symbols, co
 // the baseline between a letter's ink and the right edge of the closing quote after it, which no other symbol's box
 // takes in, is read before the quote, where the zone's alphabet holds it. The symbols' boxes are on the page.
 void ReadStopsUnderClosingQuotesLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet);
+
+// A closing quote kerned close after a full stop or a comma in small print, "always.’ “As", is now and then left out,
+// and the stop that the recogniser read is boxed on the quote's ink, the stop's own dot left to no symbol. A stop or
+// comma read after a letter whose box holds one or two narrow strokes hanging over the small letters as a quote does,
+// with the dot of that stop on the baseline between the letter and them, is that stop and a closing quote, single or
+// double by its strokes, where the zone's alphabet holds it and no quote is read right after the stop. The symbols'
+// boxes are on the page.
+void ReadClosingQuotesReadAsTheirStops(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet);
 
 // A face that kerns a closing quote over the comma before it ("will,”" in Libertine) sets the two as a question mark's
 // hook and dot are set, and the recogniser reads "will?". A question mark read after a letter on the ink of a comma

@@ -698,6 +698,22 @@ bool IsTwoStrokesSideBySide(const Blob& mark) {
   return 2 * split > Height(mark.box);
 }
 
+// The height of the line's small letters. Small print binarized from gray runs its letters together into blobs that
+// hold an ascender, and where most of a line's letters are so joined its size is the height of its ascenders: there
+// its shorter letters, the lower quarter of its spine, stand clearly lower, and give the small letters' height.
+int SmallLettersHeight(const TextLine& line) {
+  constexpr size_t kFewestLettersToMeasure = 8;
+  constexpr double kClearlyLower = 0.85;  // of the line's size
+  if (line.x_height > 0) return line.x_height;
+  if (line.spine.size() < kFewestLettersToMeasure) return line.size;
+  std::vector<int> heights;
+  heights.reserve(line.spine.size());
+  for (const RECT& letter : line.spine) heights.push_back(Height(letter));
+  const auto quarter = heights.begin() + static_cast<std::ptrdiff_t>(heights.size() / 4);
+  std::ranges::nth_element(heights, quarter);
+  return *quarter <= kClearlyLower * line.size ? *quarter : line.size;
+}
+
 // A dot beside a letter of the line, no farther from it than the letters' height: at its foot as a full stop or a
 // decimal point stands, between the baseline and the foot, or a little under the foot, as the stop of a face of
 // Korean or Chinese stands at the foot of the square that holds the letter; or level with the top of a capital or an
@@ -712,10 +728,11 @@ bool StandsLevelWithALetterBeside(const Blob& dot, const TextLine& line) {
   constexpr double kShortestQuote = 0.3;          // of the small letters' height
   const int slack = static_cast<int>(kSpeck * line.size) + kPixelsCutOffADot;
   const int baseline = line.BaselineAt(Center(dot.box).x), small_letters_top = baseline - line.size;
+  const int quote_rises_over = baseline - SmallLettersHeight(line);
   const bool quote_shaped = Height(dot.box) >= kLeastQuoteElongation * Width(dot.box) || IsTwoStrokesSideBySide(dot);
   const bool hangs_as_a_quote = quote_shaped && Height(dot.box) >= kShortestQuote * line.size &&
                                 dot.box.top >= baseline - line.Ascent() - slack &&
-                                dot.box.top < small_letters_top - slack && 2 * (baseline - dot.box.bottom) > line.size;
+                                dot.box.top < quote_rises_over - slack && 2 * (baseline - dot.box.bottom) > line.size;
   return std::ranges::any_of(line.blobs, [&](const Blob& letter) {
     const int gap = std::max(letter.box.left - dot.box.right, dot.box.left - letter.box.right);
     if (gap < 0 || gap > line.size || Height(letter.box) < kShortestLetter * line.size) return false;
@@ -796,8 +813,13 @@ bool IsPrint(const Blob& blob, const TextLine& line) {
 // hangs from it, in its column and no higher than the small letters. A dot as small as a speck stands farther from the
 // stop than it is high, where a pixel of a scan's noise that touches a full stop's top stands closer; a semicolon's
 // dot may stand nearer its comma. A pixel of a gray scan's noise is an upper dot over a full stop alone: over a
-// comma, which stands taller, it made a semicolon of the comma after a name ("Dear Mr. Hollis;").
+// comma, which stands taller, it made a semicolon of the comma after a name ("Dear Mr. Hollis;"). An italic face leans
+// its colons and semicolons as it leans its stems: the upper dot stands to the right of the lower one by as much as
+// the slant carries it over the rows between them, its centre beyond the columns of a small comma's head though it
+// still overhangs them, and it was left out, the semicolon read as a comma and the colon lost ("almost; as" read
+// "almost, as").
 bool StandsOverAStop(const Blob& dot, const TextLine& line) {
+  constexpr double kSteepestLean = 0.3;  // of an italic face's stems: columns to the right over each row up
   if (!dot.lone_scan_pixel && (!IsDotShaped(dot, line) || !IsSolidDot(dot, line))) return false;
   const int centre = Center(dot.box).x;
   // In a face of a large x-height the dots stand farther apart than half the letters' height, the upper one as high as
@@ -805,8 +827,10 @@ bool StandsOverAStop(const Blob& dot, const TextLine& line) {
   const int highest = line.BaselineAt(centre) - line.size - kPixelsCutOffADot;
   const int least_gap = dot.lone_scan_pixel || IsSpeckSized(dot, line) ? Height(dot.box) : 0;
   return dot.box.top >= highest && std::ranges::any_of(line.blobs, [&](const Blob& stop) {
+           const int lean = dot.lone_scan_pixel ? 0 : static_cast<int>(kSteepestLean * (stop.box.top - dot.box.top));
            return Height(stop.box) < kShortestLetter * line.size && stop.box.left <= centre &&
-                  centre < stop.box.right && stop.box.top - dot.box.bottom >= least_gap &&
+                  centre < stop.box.right + std::max(lean, 0) && dot.box.left < stop.box.right &&
+                  stop.box.top - dot.box.bottom >= least_gap &&
                   (dot.lone_scan_pixel ? RestsOnTheBaseline(stop, line) : StandsOnOrHangsFromTheBaseline(stop, line));
          });
 }
