@@ -2630,6 +2630,28 @@ TEST_F(Decomposition, TheRowRulesOfADitheredGridAreNoStrokesOfTheWordsTheirDotsM
   }
 }
 
+// At 200 dpi the flat serifed tops of the small letters of a long Cyrillic word line up into a broken stroke that
+// runs along the word from end to end, as long as a dithered rule's word is; but that word stands among others in its
+// line, and the stroke is no rule: erased from the engines' image, it took the bars of the letters with it, and
+// "студентов" was read "хлуденлов".
+TEST_F(Decomposition, TheLinedUpTopsOfALongWordAmongOthersAreNoRule) {
+  PagePainter painter = PagePainter::A4(200);
+  const TextStyle serif = {.font = "/usr/share/fonts/truetype/noto/NotoSerif-Regular.ttf"};
+  const char* lines[] = {"В 1755 г. М. В. Ломоносов основал университет в Москве; сегодня в МГУ учатся",
+                         "около 40 тыс. студентов. По данным Росстата, доля людей с высшим",
+                         "образованием выросла до 31% (в 2002 г. было 19%). Кто открыл периодический",
+                         "закон? Д. И. Менделеев, в 1869 г. Академик И. П. Павлов получил Нобелевскую"};
+  for (int line = 0; line < 4; ++line) painter.Line(200, 340 + line * 53, lines[line], serif);
+  const auto word = std::ranges::find(painter.Words(), std::string("студентов."), &DrawnWord::text);
+  ASSERT_NE(word, painter.Words().end());
+  const auto page = PageOf(painter);
+  ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, true), REC_OK);
+  for (const RLINE& line : page->Lines()) {
+    const RECT ends{line.x1, line.y1, line.x2 + 1, line.y2 + 1};
+    EXPECT_FALSE(IsOverlapRects(ends, word->box)) << line.x1 << "," << line.y1 << " to " << line.x2 << "," << line.y2;
+  }
+}
+
 TEST_F(Decomposition, AnAutoZoneGivesZonesAndLinesInPageCoordinates) {
   constexpr RECT kArea{203, 1100, 2300, 3100};
   const auto page = PageOf(PageWithTable());
