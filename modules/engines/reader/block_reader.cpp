@@ -1305,6 +1305,7 @@ class BlockReading {
     PutClosingMarksAfterNumbers(text);
     WriteArabicCommas(text, known, ink_pieces);
     WriteHebrewMaqafs(text);
+    WriteHebrewGereshes(text, [&](const RECT& box) { return area.InkRunsAcross(box); });
     ReadListStopsInTheirNumbersBox(text, ink_pieces);
     return text;
   }

@@ -123,6 +123,13 @@ void WriteArabicCommas(BlockText& text, const KnownWord& known, const InkPiecesO
 // wholly above the middle of that letter, is the maqaf; a hyphen at the middle of the letters stays.
 void WriteHebrewMaqafs(BlockText& text);
 
+// The geresh that marks a Hebrew abbreviation ("א׳", "פרופ׳") and the gershayim of an acronym ("ק״מ") and of a
+// quotation are wedges at the top of the letters, one or two, that the Hebrew data reads as an asterisk. An asterisk
+// beside a Hebrew letter of its word in a right-to-left line is the gershayim where its box holds two strokes, or one
+// between two letters, whose strokes may touch; and the geresh where it holds one otherwise (`ink_runs` counts the
+// runs of inked columns of a box).
+void WriteHebrewGereshes(BlockText& text, const std::function<int(const RECT&)>& ink_runs);
+
 void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const std::string> script_data,
                        const KnownWord& known);
 
