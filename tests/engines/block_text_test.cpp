@@ -569,6 +569,19 @@ TEST(ScriptWords, AnAsteriskBesideHebrewLettersIsTheirGereshOrGershayim) {
   }
 }
 
+// An alef with madda in an unknown Arabic word is the alef with hamza where the dictionaries know the word so.
+TEST(ScriptWords, AnAlefWithMaddaOfAnUnknownWordIsTheHamzaTheDictionariesKnow) {
+  const std::set<std::u16string> dictionary = {u"وأكبر", u"أين", u"آن"};
+  const KnownWord known = [&](std::u16string_view word) { return dictionary.contains(std::u16string(word)); };
+  const std::pair<std::string, std::string> cases[] = {
+      {"وآكبر", "وأكبر"}, {"آين", "أين"}, {"آن", "آن"}, {"آبب", "آبب"}};
+  for (const auto& [read, written] : cases) {
+    BlockText text = {LineOf({HebrewWordOf(read)})};
+    WriteArabicHamzas(text, known);
+    EXPECT_EQ(text.front().words.front().Text(), written) << read;
+  }
+}
+
 // A word whose last letter is a samekh ends in a final mem where the dictionaries know it only so, with the marks
 // after it; a word that they know as read, that they know in neither form, whose samekh stands inside it, or that
 // holds a Latin letter, stays.

@@ -1156,6 +1156,19 @@ void WriteHesByTheirGap(BlockWord& word, const KnownWord& known, const InkPieces
   }
 }
 
+void WriteArabicHamzas(BlockText& text, const KnownWord& known) {
+  constexpr std::string_view kAlefWithMadda = "\u0622", kAlefWithHamza = "\u0623";
+  for (BlockLine& line : text) {
+    if (!line.right_to_left) continue;
+    for (BlockWord& word : line.words) {
+      for (BlockSymbol& symbol : word.symbols) {
+        if (symbol.text != kAlefWithMadda || IsKnown(word, known)) continue;
+        if (KeepsLetterWhereKnown(word, symbol, kAlefWithHamza, known)) break;
+      }
+    }
+  }
+}
+
 void WriteHebrewLookAlikes(BlockText& text, const KnownWord& known, const InkPiecesOf& ink_pieces) {
   for (BlockLine& line : text) {
     for (BlockWord& word : line.words) {

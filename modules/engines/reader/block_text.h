@@ -118,6 +118,11 @@ void ReadPercentSignsReadAsFigures(BlockText& text, const LatinReadingOf& read_i
 // stops, colons and semicolons of the text stay.
 void WriteArabicCommas(BlockText& text, const KnownWord& known, const InkPiecesOf& ink_pieces);
 
+// Some Arabic faces set the hamza over an alef low and wide, and the recogniser reads it as the madda ("وآكبر" for
+// "وأكبر", "آين" for "أين"). An alef with madda in a word that the dictionaries do not know is the alef with hamza
+// where they know the word so; a word known as read ("آن") stays.
+void WriteArabicHamzas(BlockText& text, const KnownWord& known);
+
 // Hebrew joins a prefix to the word or number after it with the maqaf, a dash at the top of the letters ("ב־2011"),
 // which the Hebrew data reads as a hyphen. A hyphen after a Hebrew letter within a word of a right-to-left line, set
 // wholly above the middle of that letter, is the maqaf; a hyphen at the middle of the letters stays.
