@@ -117,4 +117,31 @@ TEST(GreekLigatures, TheLetterReadForTheLigatureThatMakesAKnownWordIsItsTwoLette
   EXPECT_FALSE(symbols[8].starts_word);
 }
 
+// The п read for an н that lost its hairline bar is the н where that makes the word known, as many of them as it takes.
+TEST(BarlessLetters, TheOneChoiceOfBarsThatMakesAKnownWordIsRead) {
+  const KnownWord known = [](std::u16string_view word) {
+    static const std::set<std::u16string, std::less<>> words = {u"князь", u"Винниченко", u"Нині", u"на",
+                                                                u"по",    u"но",         u"пан",  u"нан"};
+    return words.contains(word);
+  };
+  struct Case {
+    std::u16string_view read, meant;
+  };
+  const Case cases[] = {
+      {u"кпязь", u"князь"},              // one bar lost
+      {u"Випничепко,", u"Винниченко,"},  // two, and an н that kept its bar
+      {u"Пипі", u"Нині"},                // a capital's bar too
+      {u"па", u"на"},                    // a word of two letters
+      {u"по", u"по"},                    // known as read
+      {u"ппп", u"ппп"},                  // no choice makes it known
+      {u"пап", u"пап"},                  // two choices do
+      {u"Випничепко-", u"Випничепко-"},  // the piece of a word that goes on below
+  };
+  for (const Case& one : cases) {
+    std::vector<Symbol> symbols = SymbolsRead(one.read);
+    ReadBarlessCyrillicLetters(symbols, known);
+    EXPECT_EQ(ToUtf8(TextRead(symbols)), ToUtf8(one.meant)) << ToUtf8(one.read);
+  }
+}
+
 }  // namespace velmora::reader

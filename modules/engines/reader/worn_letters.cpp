@@ -139,7 +139,63 @@ void ForEachWholeRun(std::vector<Symbol>& symbols, IsLetter is_letter, size_t le
   }
 }
 
+bool IsCyrillicLetter(char16_t code) {
+  return isalpha_uni(code) && (classifyUni(code) & kUniScriptMask) == kUniCyrillic;
+}
+
+// The Cyrillic letters whose hairline bar a light face or a thin print loses whole, each with the letter read then.
+constexpr LookAlike kBarlessLetters[] = {{u'п', u'н'}, {u'П', u'Н'}};
+// The most letters of a word that are tried with and without their bars: each doubles the words tried.
+constexpr size_t kMostBarsTried = 6;
+
+// The one choice of the letters read for barless ones that, given back their bars, makes the run a known word; nothing
+// where none or more than one does. Each choice is a set of bits over the places in `places`.
+std::optional<unsigned> OneChoiceOfBarsThatIsKnown(std::u16string text, std::span<const size_t> places,
+                                                   const KnownWord& known) {
+  std::optional<unsigned> found;
+  for (unsigned choice = 1; choice < (1u << places.size()); ++choice) {
+    std::u16string written = text;
+    for (size_t k = 0; k < places.size(); ++k) {
+      if (!(choice & (1u << k))) continue;
+      for (const LookAlike& barless : kBarlessLetters) {
+        if (written[places[k]] == barless.read) written[places[k]] = barless.meant;
+      }
+    }
+    if (!known(written)) continue;
+    if (found) return std::nullopt;
+    found = choice;
+  }
+  return found;
+}
+
 }  // namespace
+
+void ReadBarlessCyrillicLetters(std::vector<Symbol>& symbols, const KnownWord& known) {
+  constexpr size_t kLeastLetters = 2;
+  ForEachWholeRun(symbols, IsCyrillicLetter, kLeastLetters, [&](size_t first, size_t count) {
+    const std::span<Symbol> run = std::span(symbols).subspan(first, count);
+    const std::u16string text = TextOf(run);
+    std::vector<size_t> places;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (std::ranges::any_of(kBarlessLetters, [&](const LookAlike& barless) { return text[i] == barless.read; }))
+        places.push_back(i);
+    }
+    if (places.empty() || places.size() > kMostBarsTried || known(text)) return count;
+    const auto choice = OneChoiceOfBarsThatIsKnown(text, places, known);
+    if (!choice) return count;
+    for (size_t k = 0; k < places.size(); ++k) {
+      if (!(*choice & (1u << k))) continue;
+      Symbol& symbol = run[places[k]];
+      for (const LookAlike& barless : kBarlessLetters) {
+        if (symbol.code != barless.read) continue;
+        symbol.alternatives = std::u16string(1, symbol.code);
+        symbol.code = barless.meant;
+        break;
+      }
+    }
+    return count;
+  });
+}
 
 void ReadGreekLigatures(std::vector<Symbol>& symbols, const KnownWord& known) {
   constexpr size_t kLeastLetters = 3;  // a short word misread otherwise, as "τή" for "1η", is one of the ligature's too

@@ -31,4 +31,10 @@ void ReadWornLookAlikes(std::vector<Symbol>& symbols, const KnownWord& known, Do
 // stays, as does the piece of a word broken at the end of the line.
 void ReadGreekLigatures(std::vector<Symbol>& symbols, const KnownWord& known);
 
+// A light Cyrillic face, or thin print, loses the hairline bar of an н whole, and the recogniser reads the two stems
+// as a п ("кпязь", "Дапило", "Випничепко" for "князь", "Данило", "Винниченко"); so for the capitals. A word of Cyrillic
+// letters that the zone's dictionaries (`known`) do not know takes the one choice of its п read for н that makes it a
+// word they know; a word known as read, or that no choice or more than one makes known, stays.
+void ReadBarlessCyrillicLetters(std::vector<Symbol>& symbols, const KnownWord& known);
+
 }  // namespace velmora::reader
