@@ -3261,15 +3261,40 @@ bool StandsForTheGuess(std::span<const Symbol> read, std::span<const Symbol> own
 
 bool IsUnknownLatin(std::span<const Symbol> symbols, const Word& word, const Alphabet& alphabet);
 
+// The most letters of a short Latin word with small letters, which the English data reads surely for a short word of
+// the other script, as a word that the Latin dictionaries know too ("kat" for "και" beside "tou" for "του").
+constexpr size_t kMostLettersOfAShortLatinWord = 3;
+
+bool IsShortLatinWord(std::span<const Symbol> symbols, const Word& word) {
+  if (word.script != WordScript::kLatin) return false;
+  const auto letters = LettersAlone(symbols.subspan(word.first, word.end - word.first));
+  return letters && letters->size() >= kFewestLettersOfAGuessReadAgain &&
+         letters->size() <= kMostLettersOfAShortLatinWord &&
+         std::ranges::any_of(*letters, [](const Symbol& symbol) { return islower_uni(symbol.code); });
+}
+
+// Such a word with a letter that has no twin in the script around it: one of twins alone ("To" for "Το") is the twins'
+// rule's to write.
+bool IsShortLatinGuess(std::span<const Symbol> symbols, const Word& word, WordScript around) {
+  if ((around != WordScript::kCyrillic && around != WordScript::kGreek) || !IsShortLatinWord(symbols, word))
+    return false;
+  const LookAlikes& twins = around == WordScript::kCyrillic ? kCyrillicLookAlikes : kGreekLookAlikes;
+  const auto letters = LettersAlone(symbols.subspan(word.first, word.end - word.first));
+  return std::ranges::any_of(*letters,
+                             [&](const Symbol& symbol) { return twins.latin.find(symbol.code) == twins.latin.npos; });
+}
+
 // The script of the nearest lettered words on each side of a word that are not doubtful Latin themselves: a noisy
 // line may hold two such guesses side by side. Latin capitals alone are passed over as well: an abbreviation or a name
-// in capitals stands in the text of any script ("με τη NASA την" read "pe th NASA thv"), and tells nothing of it.
+// in capitals stands in the text of any script ("με τη NASA την" read "pe th NASA thv"), and tells nothing of it; and
+// so are short Latin words, which may be guesses as sure as they are short.
 WordScript ScriptAroundGuess(std::span<const Symbol> symbols, std::span<const Word> words, size_t index,
                              const Alphabet& alphabet) {
   const auto nearest = [&](int step) -> const Word* {
     for (auto i = static_cast<std::ptrdiff_t>(index) + step; i >= 0 && i < std::ssize(words); i += step) {
       if (words[i].script != WordScript::kNoLetters && !IsDoubtfulLatin(symbols, words[i]) &&
-          !IsLatinCapitalsAlone(symbols, words[i]) && !IsUnknownLatin(symbols, words[i], alphabet))
+          !IsLatinCapitalsAlone(symbols, words[i]) && !IsUnknownLatin(symbols, words[i], alphabet) &&
+          !IsShortLatinWord(symbols, words[i]))
         return &words[i];
     }
     return nullptr;
@@ -3385,8 +3410,9 @@ void ReadLatinGuessesInTheScriptAround(std::vector<Symbol>& symbols, const Alpha
       guesses.push_back({index, around, false, true});
     } else if (IsLatinGuessAmongTwins(symbols, words, index, alphabet)) {
       guesses.push_back({index, around, false});
-    } else if (IsUnknownLatin(symbols, words[index], alphabet) &&
-               (around == WordScript::kCyrillic || around == WordScript::kGreek)) {
+    } else if ((IsUnknownLatin(symbols, words[index], alphabet) &&
+                (around == WordScript::kCyrillic || around == WordScript::kGreek)) ||
+               IsShortLatinGuess(symbols, words[index], around)) {
       guesses.push_back({index, around, true});
     }
   }
