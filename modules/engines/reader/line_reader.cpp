@@ -1646,6 +1646,26 @@ std::vector<RECT> PiecesOfAMark(const TextLine& line, const RECT& mark, int base
   return pieces;
 }
 
+// The recogniser may place a mark at the end of the letter before it, so that its box snaps to a corner of that
+// letter's ink: the mark's own ink then starts within the columns that the recogniser gave it, or within half an
+// x-height after them, and before the symbol that follows.
+std::vector<RECT> PiecesStartingAtAMark(const TextLine& line, const RECT& mark, const Symbol* next, int baseline,
+                                        int x_height) {
+  const int last = std::min(mark.right + x_height / 2, next && !IsEmpty(next->box) ? next->box.left : INT_MAX);
+  std::vector<RECT> pieces;
+  for (const Blob& blob : line.blobs) {
+    if (blob.box.left >= mark.left && blob.box.left < last && blob.box.bottom > baseline - x_height * 2 &&
+        blob.box.top < baseline + x_height)
+      pieces.push_back(blob.box);
+  }
+  return pieces;
+}
+
+bool IsRaisedDot(std::span<const RECT> pieces, int baseline, int x_height) {
+  return pieces.size() == 1 && baseline - pieces.front().bottom >= kLowestAnoTeleiaFoot * x_height &&
+         2 * Height(pieces.front()) <= x_height && 2 * Width(pieces.front()) <= x_height;
+}
+
 }  // namespace
 
 void ReadRaisedDotsAsAnoTeleia(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet) {
@@ -1656,7 +1676,10 @@ void ReadRaisedDotsAsAnoTeleia(const TextLine& line, std::span<Symbol> symbols, 
     if (mark.code != u':' || mark.starts_word || IsEmpty(mark.box) || !EndsAClause(symbols[i - 1].code)) continue;
     const int baseline = line.BaselineAt(Center(mark.box).x);
     const std::vector<RECT> pieces = PiecesOfAMark(line, mark.box, baseline, x_height);
-    if (pieces.size() != 1 || baseline - pieces.front().bottom < kLowestAnoTeleiaFoot * x_height) continue;
+    const bool raised = pieces.size() == 1 && baseline - pieces.front().bottom >= kLowestAnoTeleiaFoot * x_height;
+    const Symbol* next = i + 1 < symbols.size() ? &symbols[i + 1] : nullptr;
+    if (!raised && !IsRaisedDot(PiecesStartingAtAMark(line, mark.box, next, baseline, x_height), baseline, x_height))
+      continue;
     mark.alternatives.insert(mark.alternatives.begin(), mark.code);
     mark.code = kMiddleDot;
   }
