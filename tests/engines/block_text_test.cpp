@@ -547,6 +547,41 @@ BlockWord HebrewWordOf(const std::string& letters) {
   return word;
 }
 
+// An asterisk read beside a Hebrew letter is the geresh of one stroke or the gershayim of two; between two letters
+// it is the gershayim of an acronym even where its strokes touch, but after a letter of a foreign sound. An asterisk
+// without ink, or among figures, stays.
+TEST(ScriptWords, AnAsteriskBesideHebrewLettersIsTheirGereshOrGershayim) {
+  struct Case {
+    const char* read;
+    int strokes;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"א*", 1, "א\u05F3"},     {"פרופ*", 1, "פרופ\u05F3"},
+      {"ק*מ", 1, "ק\u05F4מ"},   {"ג*ורג*", 1, "ג\u05F3ורג\u05F3"},
+      {"*אין", 2, "\u05F4אין"}, {"ירושלים*.", 2, "ירושלים\u05F4."},
+      {"א*", 0, "א*"},          {"5*3", 1, "5*3"},
+  };
+  for (const Case& c : cases) {
+    BlockText text = {LineOf({HebrewWordOf(c.read)})};
+    WriteHebrewGereshes(text, [&](const RECT&) { return c.strokes; });
+    EXPECT_EQ(text.front().words.front().Text(), c.written) << c.read;
+  }
+}
+
+// An alef with madda in an unknown Arabic word is the alef with hamza where the dictionaries know the word so.
+TEST(ScriptWords, AnAlefWithMaddaOfAnUnknownWordIsTheHamzaTheDictionariesKnow) {
+  const std::set<std::u16string> dictionary = {u"وأكبر", u"أين", u"آن"};
+  const KnownWord known = [&](std::u16string_view word) { return dictionary.contains(std::u16string(word)); };
+  const std::pair<std::string, std::string> cases[] = {
+      {"وآكبر", "وأكبر"}, {"آين", "أين"}, {"آن", "آن"}, {"آبب", "آبب"}};
+  for (const auto& [read, written] : cases) {
+    BlockText text = {LineOf({HebrewWordOf(read)})};
+    WriteArabicHamzas(text, known);
+    EXPECT_EQ(text.front().words.front().Text(), written) << read;
+  }
+}
+
 // A word whose last letter is a samekh ends in a final mem where the dictionaries know it only so, with the marks
 // after it; a word that they know as read, that they know in neither form, whose samekh stands inside it, or that
 // holds a Latin letter, stays.

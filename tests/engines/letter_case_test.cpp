@@ -87,7 +87,9 @@ TEST(LetterCase, FollowsTheHeightOfTheInkBesideTheXHeightLetters) {
       {u"_So", u"So"},         // a foot off the baseline is no letter of the word's line
       {u"!Sun", u"Sun"},       // raised print
       {u"Кот", u"кот"},        // Cyrillic
-      {u"Ab Cu", u"Ab cu"},    // words are measured apart; a has no small twin of the same shape
+      {u"^часть", u"Часть"},   // and the other Cyrillic letters that only their size tells apart
+      {u"^њива ^Єва", u"Њива Єва"},
+      {u"Ab Cu", u"Ab cu"},  // words are measured apart; a has no small twin of the same shape
       // Small capitals after a capital: the recogniser read some as small letters, others as capitals.
       {u"^RuBENs", u"Rubens"},
       {u"^BaByLon", u"Babylon"},

@@ -82,6 +82,42 @@ TEST(PolytonicLetters, ALoneRaisedDotAfterAGreekWordIsTheAnoTeleia) {
   }
 }
 
+// The recogniser may place the mark at the end of the letter before it, its box snapped to a corner of the letter's
+// ink on the baseline: the ink that starts just after that box tells the mark, a raised dot the ano teleia.
+TEST(PolytonicLetters, ARaisedDotJustAfterAMarkPlacedOnItsLetterIsTheAnoTeleia) {
+  const auto blob = [](const RECT& box) {
+    Blob ink;
+    ink.box = box;
+    ink.ink = Width(box) * Height(box);
+    return ink;
+  };
+  struct Case {
+    std::vector<RECT> dots;
+    char16_t expected;
+  };
+  const Case cases[] = {
+      {{{101, 114, 106, 119}}, u'\u00B7'},
+      {{{101, 114, 106, 119}, {101, 125, 106, 130}}, u':'},  // a colon
+      {{{101, 125, 106, 130}}, u':'},                        // a stop on the baseline
+      {{{118, 114, 123, 119}}, u':'},                        // a speck further on
+  };
+  Alphabet greek = MonotonicGreek();
+  greek.characters += u'\u00B7';
+  std::ranges::sort(greek.characters);
+  for (const Case& c : cases) {
+    TextLine line;
+    for (int x = 0; x < 200; x += 25) line.spine.push_back({x, 100, x + 20, 130});
+    line.size = 30;
+    line.x_height = 20;
+    line.blobs.push_back(blob({80, 110, 98, 130}));  // the letter
+    for (const RECT& dot : c.dots) line.blobs.push_back(blob(dot));
+    std::vector<Symbol> symbols = {{.code = u'ς', .starts_word = true, .box = {80, 110, 98, 130}},
+                                   {.code = u':', .box = {95, 127, 98, 130}}};
+    ReadRaisedDotsAsAnoTeleia(line, symbols, greek);
+    EXPECT_EQ(symbols[1].code, c.expected) << c.dots.size() << " " << c.dots.front().left;
+  }
+}
+
 // A dot that the line finder left out as a speck, on a line of Greek letters 30 pixels high, 20 to their x-height,
 // whose baseline is at 130, after "το 2021" and before "η": a solid point raised halfway up the small letters and set
 // close after the figure is the ano teleia; on the baseline, over the small letters, nearer the next word, hollow,

@@ -311,6 +311,9 @@ TEST(ScriptTwins, ALatinGuessAmongGreekOrCyrillicWordsTakesTheScriptsReading) {
       {u"ήδη Kal τα", u"ήδη και τα", u"ήδη και τα", kFairlySure},
       {u"το αρχείο xls στον", u"το αρχείο χις στον", u"το αρχείο xls στον", kFairlySure},
       {u"περισσότερες and την", u"περισσότερες απ την", u"περισσότερες and την"},
+      // Two such words side by side, as sure as a Latin word of the text and one of them a Latin word too, beside
+      // figures and an abbreviation of the text: neither tells the script around the other.
+      {u"το 1952 kat tou OECD από", u"το 1952 και του OECD από", u"το 1952 και του OECD από", kSure, 1, "ell", true},
       {u"στο σύστημα OPEC και", u"στο σύστημα ΟΡΕС και", u"στο σύστημα OPEC και", kDoubtful, 0},
       {u"пишите на shop@example.ru.", u"пишите на зпор@ехатре.ги.", u"пишите на shop@example.ru.", kDoubtful, 0, "rus"},
       // The script's reading is a speck, Latin letters, or two words.
@@ -335,7 +338,8 @@ TEST(ScriptTwins, ALatinGuessAmongGreekOrCyrillicWordsTakesTheScriptsReading) {
                             .twin_script_languages = std::string(c.twins),
                             .known = [](std::u16string_view word) {
                               return word == u"από" || word == u"και" || word == u"Οι" || word == u"θα" ||
-                                     word == u"με" || word == u"τη" || word == u"την" || word == u"ως" || word == u"Ίο";
+                                     word == u"με" || word == u"τη" || word == u"την" || word == u"ως" ||
+                                     word == u"Ίο" || word == u"του";
                             }};
     std::vector<Symbol> symbols = SymbolsOf(c.read);
     for (Symbol& symbol : symbols) {

@@ -83,4 +83,65 @@ TEST(WornLetters, DoubtedWordsAreLeftToLaterReadings) {
 }
 
 }  // namespace
+// The ligature of omicron and upsilon, read as an alpha or an eta, is written as the two letters where that alone
+// makes a word known; the two letters take a half of its box each.
+TEST(GreekLigatures, TheLetterReadForTheLigatureThatMakesAKnownWordIsItsTwoLetters) {
+  const KnownWord known = [](std::u16string_view word) {
+    static const std::set<std::u16string, std::less<>> words = {u"συζύγου", u"πληθυσμού", u"αυτού", u"αυτου",
+                                                                u"ζην",     u"ζουν",      u"τα",    u"του"};
+    return words.contains(word);
+  };
+  struct Case {
+    std::u16string_view read, meant;
+  };
+  const Case cases[] = {
+      {u"της συζύγά.", u"της συζύγου."},  // the accent read over the ligature was a stroke of it
+      {u"πληθυσμά", u"πληθυσμού"},        // or its own
+      {u"αυτά;", u"αυτού;"},              // known with the accent and without: the accent read stays
+      {u"ζην", u"ζην"},                   // known as read
+      {u"τή", u"τή"},                     // too short to tell
+      {u"αγαπά", u"αγαπά"},               // no ligature makes it known
+      {u"πληθυσμά-", u"πληθυσμά-"},       // the piece of a word that goes on below
+  };
+  for (const Case& one : cases) {
+    std::vector<Symbol> symbols = SymbolsRead(one.read);
+    ReadGreekLigatures(symbols, known);
+    EXPECT_EQ(ToUtf8(TextRead(symbols)), ToUtf8(one.meant)) << ToUtf8(one.read);
+  }
+  std::vector<Symbol> symbols = SymbolsRead(u"πληθυσμά");
+  symbols.back().box = {100, 10, 120, 30};
+  ReadGreekLigatures(symbols, known);
+  ASSERT_EQ(symbols.size(), 9u);
+  EXPECT_EQ(symbols[7].box.right, 110);
+  EXPECT_EQ(symbols[8].box.left, 110);
+  EXPECT_FALSE(symbols[8].starts_word);
+}
+
+// The п read for an н that lost its hairline bar is the н where that makes the word known, as many of them as it takes.
+TEST(BarlessLetters, TheOneChoiceOfBarsThatMakesAKnownWordIsRead) {
+  const KnownWord known = [](std::u16string_view word) {
+    static const std::set<std::u16string, std::less<>> words = {u"князь", u"Винниченко", u"Нині", u"на",
+                                                                u"по",    u"но",         u"пан",  u"нан"};
+    return words.contains(word);
+  };
+  struct Case {
+    std::u16string_view read, meant;
+  };
+  const Case cases[] = {
+      {u"кпязь", u"князь"},              // one bar lost
+      {u"Випничепко,", u"Винниченко,"},  // two, and an н that kept its bar
+      {u"Пипі", u"Нині"},                // a capital's bar too
+      {u"па", u"на"},                    // a word of two letters
+      {u"по", u"по"},                    // known as read
+      {u"ппп", u"ппп"},                  // no choice makes it known
+      {u"пап", u"пап"},                  // two choices do
+      {u"Випничепко-", u"Випничепко-"},  // the piece of a word that goes on below
+  };
+  for (const Case& one : cases) {
+    std::vector<Symbol> symbols = SymbolsRead(one.read);
+    ReadBarlessCyrillicLetters(symbols, known);
+    EXPECT_EQ(ToUtf8(TextRead(symbols)), ToUtf8(one.meant)) << ToUtf8(one.read);
+  }
+}
+
 }  // namespace velmora::reader

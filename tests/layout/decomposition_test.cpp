@@ -2630,6 +2630,77 @@ TEST_F(Decomposition, TheRowRulesOfADitheredGridAreNoStrokesOfTheWordsTheirDotsM
   }
 }
 
+// At 200 dpi the flat serifed tops of the small letters of a long Cyrillic word line up into a broken stroke that
+// runs along the word from end to end, as long as a dithered rule's word is; but that word stands among others in its
+// line, and the stroke is no rule: erased from the engines' image, it took the bars of the letters with it, and
+// "студентов" was read "хлуденлов".
+TEST_F(Decomposition, TheLinedUpTopsOfALongWordAmongOthersAreNoRule) {
+  PagePainter painter = PagePainter::A4(200);
+  const TextStyle serif = {.font = "/usr/share/fonts/truetype/noto/NotoSerif-Regular.ttf"};
+  const char* lines[] = {"В 1755 г. М. В. Ломоносов основал университет в Москве; сегодня в МГУ учатся",
+                         "около 40 тыс. студентов. По данным Росстата, доля людей с высшим",
+                         "образованием выросла до 31% (в 2002 г. было 19%). Кто открыл периодический",
+                         "закон? Д. И. Менделеев, в 1869 г. Академик И. П. Павлов получил Нобелевскую"};
+  for (int line = 0; line < 4; ++line) painter.Line(200, 340 + line * 53, lines[line], serif);
+  const auto word = std::ranges::find(painter.Words(), std::string("студентов."), &DrawnWord::text);
+  ASSERT_NE(word, painter.Words().end());
+  const auto page = PageOf(painter);
+  ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, true), REC_OK);
+  for (const RLINE& line : page->Lines()) {
+    const RECT ends{line.x1, line.y1, line.x2 + 1, line.y2 + 1};
+    EXPECT_FALSE(IsOverlapRects(ends, word->box)) << line.x1 << "," << line.y1 << " to " << line.x2 << "," << line.y2;
+  }
+}
+
+// Hebrew has few tall letters, and at 200 dpi many words of its lines are as low as a small letter, with spaces between
+// them wider than those of Latin print beside its x-height. The spaces of the lines of a paragraph that happened to
+// stand over each other were taken for the gutter between two columns, once the low words of the line that ran on
+// across them were left out as dust, and the paragraph was read as two, the halves of its lines apart.
+TEST_F(Decomposition, LowWordsOfHebrewPrintAreNoDustThatLeavesAGutter) {
+  PagePainter painter = PagePainter::A4(200);
+  const TextStyle face = {.font = "/usr/share/fonts/truetype/culmus/ShofarRegular.ttf"};
+  constexpr int kLeft = 230, kRight = 1450, kGutter = 850, kFirstBaseline = 333, kLinePitch = 40;
+  // Pixels between words of tall letters, and between low words and where the spaces meet.
+  constexpr int kWordSpace = 13, kLowWordSpace = 22;
+  const std::vector<std::string> tall = {"כלל", "לשם", "קול", "ללמד", "שלום", "מלך"};
+  const std::vector<std::string> low = {"משנה", "שמונה", "נשמה", "מגמה", "מסגרת", "ברכה"};
+  // Lines of words with tall letters whose spaces meet at the gutter's place on every line, set flush to it from both
+  // sides, and one line that runs on across it, of low words after its first.
+  const auto draw_half = [&](const std::vector<std::string>& words, int baseline, int from, int to, int space,
+                             bool flush_right, size_t first) {
+    std::vector<std::pair<std::string, int>> placed;
+    int x = from;
+    for (size_t i = first;; ++i) {
+      const std::string& word = words[i % words.size()];
+      const int width = painter.TextWidth(word, face);
+      if (x + width > to) break;
+      placed.emplace_back(word, x);
+      x += width + space;
+    }
+    const int shift = flush_right ? to - (x - space) : 0;
+    for (const auto& [word, left] : placed) painter.Line(left + shift, baseline, word, face);
+  };
+  for (int line = 0; line < 5; ++line) {
+    const int baseline = kFirstBaseline + line * kLinePitch;
+    if (line == 2) {
+      painter.Line(kLeft, baseline, tall[0], face);
+      draw_half(low, baseline, kLeft + painter.TextWidth(tall[0], face) + kWordSpace, kRight, kLowWordSpace, false, 0);
+      continue;
+    }
+    draw_half(tall, baseline, kLeft, kGutter - kLowWordSpace / 2, kWordSpace, true, line);
+    draw_half(tall, baseline, kGutter + kLowWordSpace / 2, kRight, kWordSpace, false, line + 2);
+  }
+  const auto page = PageOf(painter);
+  ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, true), REC_OK);
+  for (const auto& zone : page->OCRZones()) {
+    for (const auto& other : page->OCRZones()) {
+      const bool side_by_side = zone->rect.right <= other->rect.left && OverlapHeight(zone->rect, other->rect) > 0;
+      EXPECT_FALSE(side_by_side) << zone->rect.left << "-" << zone->rect.right << " beside " << other->rect.left << "-"
+                                 << other->rect.right;
+    }
+  }
+}
+
 TEST_F(Decomposition, AnAutoZoneGivesZonesAndLinesInPageCoordinates) {
   constexpr RECT kArea{203, 1100, 2300, 3100};
   const auto page = PageOf(PageWithTable());

@@ -1304,7 +1304,9 @@ class BlockReading {
     });
     PutClosingMarksAfterNumbers(text);
     WriteArabicCommas(text, known, ink_pieces);
+    WriteArabicHamzas(text, known);
     WriteHebrewMaqafs(text);
+    WriteHebrewGereshes(text, [&](const RECT& box) { return area.InkRunsAcross(box); });
     ReadListStopsInTheirNumbersBox(text, ink_pieces);
     return text;
   }

@@ -706,6 +706,39 @@ void WriteHebrewMaqafs(BlockText& text) {
   }
 }
 
+void WriteHebrewGereshes(BlockText& text, const std::function<int(const RECT&)>& ink_runs) {
+  // Letters that a geresh turns into a sound of other languages: "ג׳" is the j of "ג׳ורג׳".
+  constexpr std::string_view kLettersOfForeignSounds = "גזצץתדח";
+  const auto is_hebrew_letter = [](const BlockSymbol& symbol) {
+    std::string_view rest = symbol.text;
+    if (rest.empty()) return false;
+    const uint32_t kind = classifyUni(TakeCharacter(rest));
+    return (kind & kUniScriptMask) == kUniHebrew && (kind & kUniLetter);
+  };
+  for (BlockLine& line : text) {
+    if (!line.right_to_left) continue;
+    for (BlockWord& word : line.words) {
+      for (size_t i = 0; i < word.symbols.size(); ++i) {
+        BlockSymbol& mark = word.symbols[i];
+        const bool beside_letter = (i > 0 && is_hebrew_letter(word.symbols[i - 1])) ||
+                                   (i + 1 < word.symbols.size() && is_hebrew_letter(word.symbols[i + 1]));
+        if (mark.text != "*" || !beside_letter || IsEmpty(mark.box)) continue;
+        // Between the letters of a word the mark is the gershayim of an acronym, whose two strokes may touch, but
+        // for the geresh after a letter that stands for a sound of other languages ("ג׳ורג׳").
+        const bool inside = i > 0 && i + 1 < word.symbols.size() && is_hebrew_letter(word.symbols[i + 1]);
+        const bool after_foreign_sound =
+            i > 0 && kLettersOfForeignSounds.find(word.symbols[i - 1].text) != kLettersOfForeignSounds.npos;
+        const int strokes = ink_runs(mark.box);
+        if (strokes == 2 || (strokes == 1 && inside && !after_foreign_sound)) {
+          mark.text = "\u05F4";
+        } else if (strokes == 1) {
+          mark.text = "\u05F3";
+        }
+      }
+    }
+  }
+}
+
 void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const std::string> script_data,
                        const KnownWord& known) {
   const bool block_of_script = IsMostlyOfScript(read, script_data);
@@ -1120,6 +1153,19 @@ void WriteHesByTheirGap(BlockWord& word, const KnownWord& known, const InkPieces
     if (symbol.text != kHet || !ShowsTheGapOfAHe(symbol, ink_pieces)) continue;
     symbol.text = kHe;
     if (known_as_read && !IsKnown(word, known)) symbol.text = kHet;
+  }
+}
+
+void WriteArabicHamzas(BlockText& text, const KnownWord& known) {
+  constexpr std::string_view kAlefWithMadda = "\u0622", kAlefWithHamza = "\u0623";
+  for (BlockLine& line : text) {
+    if (!line.right_to_left) continue;
+    for (BlockWord& word : line.words) {
+      for (BlockSymbol& symbol : word.symbols) {
+        if (symbol.text != kAlefWithMadda || IsKnown(word, known)) continue;
+        if (KeepsLetterWhereKnown(word, symbol, kAlefWithHamza, known)) break;
+      }
+    }
   }
 }
 

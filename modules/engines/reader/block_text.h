@@ -118,10 +118,22 @@ void ReadPercentSignsReadAsFigures(BlockText& text, const LatinReadingOf& read_i
 // stops, colons and semicolons of the text stay.
 void WriteArabicCommas(BlockText& text, const KnownWord& known, const InkPiecesOf& ink_pieces);
 
+// Some Arabic faces set the hamza over an alef low and wide, and the recogniser reads it as the madda ("وآكبر" for
+// "وأكبر", "آين" for "أين"). An alef with madda in a word that the dictionaries do not know is the alef with hamza
+// where they know the word so; a word known as read ("آن") stays.
+void WriteArabicHamzas(BlockText& text, const KnownWord& known);
+
 // Hebrew joins a prefix to the word or number after it with the maqaf, a dash at the top of the letters ("ב־2011"),
 // which the Hebrew data reads as a hyphen. A hyphen after a Hebrew letter within a word of a right-to-left line, set
 // wholly above the middle of that letter, is the maqaf; a hyphen at the middle of the letters stays.
 void WriteHebrewMaqafs(BlockText& text);
+
+// The geresh that marks a Hebrew abbreviation ("א׳", "פרופ׳") and the gershayim of an acronym ("ק״מ") and of a
+// quotation are wedges at the top of the letters, one or two, that the Hebrew data reads as an asterisk. An asterisk
+// beside a Hebrew letter of its word in a right-to-left line is the gershayim where its box holds two strokes, or one
+// between two letters, whose strokes may touch; and the geresh where it holds one otherwise (`ink_runs` counts the
+// runs of inked columns of a box).
+void WriteHebrewGereshes(BlockText& text, const std::function<int(const RECT&)>& ink_runs);
 
 void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const std::string> script_data,
                        const KnownWord& known);

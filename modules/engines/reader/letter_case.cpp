@@ -21,7 +21,7 @@ namespace {
 constexpr std::u16string_view kSameShapePairs =
     u"CcOoSsVvWwXxZz"
     u"ΚκΟοΧχ"
-    u"ВвГгЖжЗзИиКкЛлМмНнОоПпСсТтХхШшЪъЫыЬьЭэЮюЯя";
+    u"ВвГгЖжЗзИиКкЛлМмНнОоПпСсТтХхЧчШшЪъЫыЬьЭэЮюЯяЄєЉљЊњ";
 
 // Signs, each followed by the small letter that the recogniser takes them for at times: among the figures and letters
 // of a hexadecimal number it reads the "e" of "34e1" as the euro sign, which stands as high as the figures.
@@ -42,7 +42,7 @@ constexpr std::u16string_view kDescendingSmallLetters = u"χ";
 constexpr std::u16string_view kXHeightLetters =
     u"acemnorsuvwxz"
     u"αεικνοπστυω"
-    u"авгежзиклмнопстхчшъыьэюя";
+    u"авгежзиклмнопстхчшъыьэюяєљњ";
 
 // Other letters that stand on the baseline with no tail below it, capitals and ascending small letters: where a word
 // has no x-height letter, as a word in capitals has none, the foot of its full stop or comma is measured on them.

@@ -1725,6 +1725,26 @@ std::vector<RECT> PiecesOfAMark(const TextLine& line, const RECT& mark, int base
   return pieces;
 }
 
+// The recogniser may place a mark at the end of the letter before it, so that its box snaps to a corner of that
+// letter's ink: the mark's own ink then starts within the columns that the recogniser gave it, or within half an
+// x-height after them, and before the symbol that follows.
+std::vector<RECT> PiecesStartingAtAMark(const TextLine& line, const RECT& mark, const Symbol* next, int baseline,
+                                        int x_height) {
+  const int last = std::min(mark.right + x_height / 2, next && !IsEmpty(next->box) ? next->box.left : INT_MAX);
+  std::vector<RECT> pieces;
+  for (const Blob& blob : line.blobs) {
+    if (blob.box.left >= mark.left && blob.box.left < last && blob.box.bottom > baseline - x_height * 2 &&
+        blob.box.top < baseline + x_height)
+      pieces.push_back(blob.box);
+  }
+  return pieces;
+}
+
+bool IsRaisedDot(std::span<const RECT> pieces, int baseline, int x_height) {
+  return pieces.size() == 1 && baseline - pieces.front().bottom >= kLowestAnoTeleiaFoot * x_height &&
+         2 * Height(pieces.front()) <= x_height && 2 * Width(pieces.front()) <= x_height;
+}
+
 }  // namespace
 
 void ReadRaisedDotsAsAnoTeleia(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet) {
@@ -1735,7 +1755,10 @@ void ReadRaisedDotsAsAnoTeleia(const TextLine& line, std::span<Symbol> symbols, 
     if (mark.code != u':' || mark.starts_word || IsEmpty(mark.box) || !EndsAClause(symbols[i - 1].code)) continue;
     const int baseline = line.BaselineAt(Center(mark.box).x);
     const std::vector<RECT> pieces = PiecesOfAMark(line, mark.box, baseline, x_height);
-    if (pieces.size() != 1 || baseline - pieces.front().bottom < kLowestAnoTeleiaFoot * x_height) continue;
+    const bool raised = pieces.size() == 1 && baseline - pieces.front().bottom >= kLowestAnoTeleiaFoot * x_height;
+    const Symbol* next = i + 1 < symbols.size() ? &symbols[i + 1] : nullptr;
+    if (!raised && !IsRaisedDot(PiecesStartingAtAMark(line, mark.box, next, baseline, x_height), baseline, x_height))
+      continue;
     mark.alternatives.insert(mark.alternatives.begin(), mark.code);
     mark.code = kMiddleDot;
   }
@@ -3385,15 +3408,40 @@ bool StandsForTheGuess(std::span<const Symbol> read, std::span<const Symbol> own
 
 bool IsUnknownLatin(std::span<const Symbol> symbols, const Word& word, const Alphabet& alphabet);
 
+// The most letters of a short Latin word with small letters, which the English data reads surely for a short word of
+// the other script, as a word that the Latin dictionaries know too ("kat" for "και" beside "tou" for "του").
+constexpr size_t kMostLettersOfAShortLatinWord = 3;
+
+bool IsShortLatinWord(std::span<const Symbol> symbols, const Word& word) {
+  if (word.script != WordScript::kLatin) return false;
+  const auto letters = LettersAlone(symbols.subspan(word.first, word.end - word.first));
+  return letters && letters->size() >= kFewestLettersOfAGuessReadAgain &&
+         letters->size() <= kMostLettersOfAShortLatinWord &&
+         std::ranges::any_of(*letters, [](const Symbol& symbol) { return islower_uni(symbol.code); });
+}
+
+// Such a word with a letter that has no twin in the script around it: one of twins alone ("To" for "Το") is the twins'
+// rule's to write.
+bool IsShortLatinGuess(std::span<const Symbol> symbols, const Word& word, WordScript around) {
+  if ((around != WordScript::kCyrillic && around != WordScript::kGreek) || !IsShortLatinWord(symbols, word))
+    return false;
+  const LookAlikes& twins = around == WordScript::kCyrillic ? kCyrillicLookAlikes : kGreekLookAlikes;
+  const auto letters = LettersAlone(symbols.subspan(word.first, word.end - word.first));
+  return std::ranges::any_of(*letters,
+                             [&](const Symbol& symbol) { return twins.latin.find(symbol.code) == twins.latin.npos; });
+}
+
 // The script of the nearest lettered words on each side of a word that are not doubtful Latin themselves: a noisy
 // line may hold two such guesses side by side. Latin capitals alone are passed over as well: an abbreviation or a name
-// in capitals stands in the text of any script ("με τη NASA την" read "pe th NASA thv"), and tells nothing of it.
+// in capitals stands in the text of any script ("με τη NASA την" read "pe th NASA thv"), and tells nothing of it; and
+// so are short Latin words, which may be guesses as sure as they are short.
 WordScript ScriptAroundGuess(std::span<const Symbol> symbols, std::span<const Word> words, size_t index,
                              const Alphabet& alphabet) {
   const auto nearest = [&](int step) -> const Word* {
     for (auto i = static_cast<std::ptrdiff_t>(index) + step; i >= 0 && i < std::ssize(words); i += step) {
       if (words[i].script != WordScript::kNoLetters && !IsDoubtfulLatin(symbols, words[i]) &&
-          !IsLatinCapitalsAlone(symbols, words[i]) && !IsUnknownLatin(symbols, words[i], alphabet))
+          !IsLatinCapitalsAlone(symbols, words[i]) && !IsUnknownLatin(symbols, words[i], alphabet) &&
+          !IsShortLatinWord(symbols, words[i]))
         return &words[i];
     }
     return nullptr;
@@ -3509,8 +3557,9 @@ void ReadLatinGuessesInTheScriptAround(std::vector<Symbol>& symbols, const Alpha
       guesses.push_back({index, around, false, true});
     } else if (IsLatinGuessAmongTwins(symbols, words, index, alphabet)) {
       guesses.push_back({index, around, false});
-    } else if (IsUnknownLatin(symbols, words[index], alphabet) &&
-               (around == WordScript::kCyrillic || around == WordScript::kGreek)) {
+    } else if ((IsUnknownLatin(symbols, words[index], alphabet) &&
+                (around == WordScript::kCyrillic || around == WordScript::kGreek)) ||
+               IsShortLatinGuess(symbols, words[index], around)) {
       guesses.push_back({index, around, true});
     }
   }

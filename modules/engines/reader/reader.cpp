@@ -338,7 +338,13 @@ class PageReading {
       const int zone = zones_[job.zone].index;
       const KnownWord known = [&](std::u16string_view word) { return IsKnown(zone, word); };
       ReadWornLookAlikes(job.symbols, known, doubted);
-      for (Piece& piece : job.pieces) ReadWornLookAlikes(piece.symbols, known, doubted);
+      ReadGreekLigatures(job.symbols, known);
+      ReadBarlessCyrillicLetters(job.symbols, known);
+      for (Piece& piece : job.pieces) {
+        ReadWornLookAlikes(piece.symbols, known, doubted);
+        ReadGreekLigatures(piece.symbols, known);
+        ReadBarlessCyrillicLetters(piece.symbols, known);
+      }
     }
   }
 

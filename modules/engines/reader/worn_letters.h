@@ -24,4 +24,17 @@ namespace velmora::reader {
 enum class Doubted { kMended, kLeftToLaterReadings };
 void ReadWornLookAlikes(std::vector<Symbol>& symbols, const KnownWord& known, Doubted doubted);
 
+// Greek faces of the old style, as GFS Baskerville, set omicron and upsilon as one ligature, which the recogniser
+// reads as an alpha or an eta ("συζύγά", "πληθυσμά", "ζην" for "συζύγου", "πληθυσμού", "ζουν"). A word of Greek
+// letters that the zone's dictionaries (`known`) do not know takes the one such letter read for the ligature that makes
+// it a word they know; a word known as read ("τα" for "του"), or that no such letter or more than one makes known,
+// stays, as does the piece of a word broken at the end of the line.
+void ReadGreekLigatures(std::vector<Symbol>& symbols, const KnownWord& known);
+
+// A light Cyrillic face, or thin print, loses the hairline bar of an н whole, and the recogniser reads the two stems
+// as a п ("кпязь", "Дапило", "Випничепко" for "князь", "Данило", "Винниченко"); so for the capitals. A word of Cyrillic
+// letters that the zone's dictionaries (`known`) do not know takes the one choice of its п read for н that makes it a
+// word they know; a word known as read, or that no choice or more than one makes known, stays.
+void ReadBarlessCyrillicLetters(std::vector<Symbol>& symbols, const KnownWord& known);
+
 }  // namespace velmora::reader

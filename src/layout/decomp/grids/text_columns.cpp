@@ -895,10 +895,23 @@ class DustOfLines {
         word_space_((block.markFlags & kFixedPitchBlock) ? character_ : character_ / kWordSpaceShare) {}
 
   std::vector<RECT> Dust(std::span<const DECOMPWORD> line) const {
+    std::vector<bool> print(line.size());
+    for (size_t i = 0; i < line.size(); ++i) print[i] = !IsLow(line[i].rect);
+    // Scripts with few tall letters, as Hebrew, set runs of words of small letters alone: each is print where it stands
+    // beside one found so, and level with it.
+    for (bool grown = true; grown;) {
+      grown = false;
+      for (size_t i = 0; i < line.size(); ++i) {
+        if (print[i]) continue;
+        for (size_t j = 0; j < line.size() && !print[i]; ++j) {
+          print[i] = print[j] && IsPrintBeside(line[j].rect, line[i].rect);
+        }
+        grown |= print[i];
+      }
+    }
     std::vector<RECT> dust;
-    for (const DECOMPWORD& word : line) {
-      const auto is_print_beside = [&](const DECOMPWORD& other) { return IsPrintBeside(other.rect, word.rect); };
-      if (IsLow(word.rect) && std::ranges::none_of(line, is_print_beside)) dust.push_back(word.rect);
+    for (size_t i = 0; i < line.size(); ++i) {
+      if (!print[i]) dust.push_back(line[i].rect);
     }
     return dust;
   }
@@ -907,16 +920,18 @@ class DustOfLines {
   // Parts of the height of the block's tall words. A word space of type whose letters all have one width is a whole
   // cell, over half of that height.
   static constexpr double kLowShare = 2.0 / 3.0;
-  static constexpr int kWordSpaceShare = 2, kLevelShare = 8, kBaselineShare = 4;
+  static constexpr int kWordSpaceShare = 2, kLevelShare = 8, kBaselineShare = 4, kSpacesApart = 2;
 
   bool IsLow(const RECT& word) const { return Height(word) < kLowShare * character_; }
 
-  // Whether `print` is a tall word a word space or so from `word`, with `word` level with it and standing on its
-  // baseline, above its descenders if it has any.
+  // Whether `print`, a word of print, stands a word space or so from `word`, with `word` level with it and standing on
+  // its baseline, above its descenders if it has any. A narrow letter that ends a word, as a Hebrew vav or yod, may be
+  // too small a piece of ink for the word's segment at low resolution, and leave the space beside it wider by as much
+  // again.
   bool IsPrintBeside(const RECT& print, const RECT& word) const {
     const int apart = std::max(print.left - word.right, word.left - print.right);
     const int level = character_ / kLevelShare;
-    return !IsLow(print) && apart <= word_space_ && word.top >= print.top - level &&
+    return apart <= kSpacesApart * word_space_ && word.top >= print.top - level &&
            word.bottom <= print.bottom + level && word.bottom >= print.bottom - character_ / kBaselineShare;
   }
 

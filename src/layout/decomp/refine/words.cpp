@@ -116,8 +116,9 @@ void DecompDropRulesInText(DECOMPSTATE& state) {
           const bool spans = rule.left < box.left + near_x && rule.right > box.right - near_x;
           const bool underlines = spans && rule.y > box.bottom - near_y;
           // The dots of a dithered rule, with those of the rules across it, make a word of their own that the rule
-          // spans from end to end; a stroke of a letter spans no word of this length.
-          const bool is_the_word = spans && rule.length >= state.inchX / kRuleWordParts;
+          // spans from end to end, alone in its line. The serifed tops of the small letters of a long word can join
+          // into a rule that spans it too, at low resolution, but that word stands among the others of its line.
+          const bool is_the_word = spans && rule.length >= state.inchX / kRuleWordParts && text_line.wordCount == 1;
           return rule.y >= box.top - near_y && rule.y <= box.bottom + near_y && rule.x >= box.left - far_x &&
                  rule.right <= box.right + far_x && !underlines && !is_the_word;
         });
