@@ -95,7 +95,7 @@ struct DrawnColumns {
 using Found = std::vector<std::pair<std::u16string, NumberShape>>;
 constexpr NumberShape kWhole{}, kHundredths{u'.', 2};
 
-TEST(NumericColumns, ACellOfAColumnOfNumbersReadAsLettersThatLeftABlobUnreadIsANumberMisread) {
+TEST(NumericColumns, ACellOfAColumnOfNumbersReadAsNoWordIsANumberMisread) {
   // Between the column's numbers, above them under its head, and below them.
   EXPECT_EQ(DrawnColumns({{{u"Tons", 4}, {u"7915", 4}, {u"TAL", 4}, {u"4410", 4}, {u"8123", 4}}}).Misread(),
             (Found{{u"TAL", kWhole}}));
@@ -103,10 +103,11 @@ TEST(NumericColumns, ACellOfAColumnOfNumbersReadAsLettersThatLeftABlobUnreadIsAN
             (Found{{u"TAT", kHundredths}}));
   EXPECT_EQ(DrawnColumns({{{u"7.15", 4}, {u"4.10", 4}, {u"8.23", 4}, {u"O1T", 4}}}).Misread(),
             (Found{{u"O1T", kHundredths}}));
-  // A reading with a symbol on every blob stays, however like a number's its letters are: two figures that touch
-  // read as one letter.
+  // One that mixes figures with letters, with a symbol on every blob.
+  EXPECT_EQ(DrawnColumns({{{u"Tons", 4}, {u"7915", 4}, {u"S595", 4}, {u"4410", 4}, {u"8123", 4}}}).Misread(),
+            (Found{{u"S595", kWhole}}));
+  // Letters alone on every blob stay, however like a number's they are.
   EXPECT_EQ(DrawnColumns({{{u"Tons", 4}, {u"7915", 4}, {u"TONS", 4}, {u"4410", 4}, {u"8123", 4}}}).Misread(), Found{});
-  EXPECT_EQ(DrawnColumns({{{u"7.15", 4}, {u"B.51", 4}, {u"8.23", 4}, {u"9.10", 4}}}).Misread(), Found{});
 }
 
 TEST(NumericColumns, OnlyAColumnOfNumbersTellsItsCells) {

@@ -58,9 +58,12 @@ bool MayBeFigures(std::span<const Symbol> symbols) {
   return separators <= 1;
 }
 
-// Whether a reading left a blob of its line unread, as no reading of the word printed there does. A cell read whole
-// keeps its reading: the confined reading of two figures that touch, one blob read as a "B", is an "8".
-bool LeftABlobUnread(const CellReading& cell) { return cell.symbols.size() < cell.blobs; }
+// Whether a reading shows itself to be no word as printed: it left a blob of its line unread, or mixes figures with its
+// letters ("S595", "4B"). A reading of letters alone with a symbol on every blob may be a word, as the head of a
+// column of whole numbers is ("Tons"), and stays.
+bool ShowsAMisreading(const CellReading& cell) {
+  return cell.symbols.size() < cell.blobs || std::ranges::any_of(cell.symbols, IsFigure);
+}
 
 // The fewest blobs that a number of the shape stands on: a figure before the separator, the separator and its
 // decimals; two figures for a whole number, as a lone mark or a dash in a cell stands for none.
@@ -128,7 +131,7 @@ std::vector<NumberMisread> NumbersMisreadInColumns(std::span<const CellReading> 
     if (kCellsPerNumbers * most < kNumbersPerCell * (bottom - top + 1)) continue;
     for (size_t at = 0; at < column.size(); ++at) {
       const CellReading& cell = cells[column[at]];
-      if (is_number(at) || !MayBeFigures(cell.symbols) || !LeftABlobUnread(cell)) continue;
+      if (is_number(at) || !MayBeFigures(cell.symbols) || !ShowsAMisreading(cell)) continue;
       if (cell.blobs < FewestBlobsOf(*shape) || cell.blobs > kMostBlobsOfANumber) continue;
       misread.push_back({column[at], *shape, MedianFigureWidth(cells, column, shapes, *shape)});
     }

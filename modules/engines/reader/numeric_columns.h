@@ -37,10 +37,11 @@ struct NumberMisread {
 };
 
 // The cells of one table whose column is one of numbers of one shape and which were read as something else, leaving
-// a blob unread: an amount that lost its point among figures taken for letters ("TAT" for "7.47", "TALIS" for
-// "741.19"). Only a column tells: one of three such numbers at least, three in four of its cells from its first number
-// to its last; the cell may stand among them, above them under the column's head, or below them. The cell holds
-// figures or letters alone, as many blobs as such a number has and no more than an amount has.
+// a blob unread or mixing figures with letters: an amount that lost its point among figures taken for letters ("TAT"
+// for "7.47", "TALIS" for "741.19"), a figure read as a letter among others ("S595", "4B"). Only a column tells: one of
+// three such numbers at least, three in four of its cells from its first number to its last; the cell may stand among
+// them, above them under the column's head, or below them. The cell holds figures or letters alone, as many blobs as
+// such a number has and no more than an amount has. A reading of letters alone on every blob stays.
 std::vector<NumberMisread> NumbersMisreadInColumns(std::span<const CellReading> cells);
 
 // Whether a reading of a cell again, confined to figures and the separator, is a number of the column's shape with a

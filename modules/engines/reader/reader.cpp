@@ -720,10 +720,10 @@ class PageReading {
   }
 
   // The figures of an amount that look like letters are read as them where the amount is framed alone in its cell,
-  // and its point is lost among them ("TAT" for "7.47"): where the other cells of its column are numbers of one shape,
-  // the cell is read again confined to their figures and separator, and the reading is kept where it is such a number
-  // with a symbol on every blob, each figure on the ink of one figure where the first reading has a letter that it
-  // looks like. Cells of several lines, and lines read by an earlier engine, are left.
+  // and its point is lost among them ("TAT" for "7.47", "S595" for "5595"): where the other cells of its column are
+  // numbers of one shape, the cell is read again confined to their figures and separator, and the reading is kept where
+  // it is such a number with a symbol on every blob, each figure on the ink of one figure where the first reading has a
+  // letter that it looks like. Cells of several lines, and lines read by an earlier engine, are left.
   void ReadNumbersMisreadInColumns(const GraySource& gray, Leaders leaders) {
     for (size_t zone = 0; zone < zones_.size(); ++zone) {
       std::vector<Job*> cell_jobs;
