@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <velmora/velmora.h>
 
+#include <algorithm>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -429,6 +430,48 @@ TEST(DecimalPoints, TheNumbersOfATableKeepTheirPoints) {
     ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
     const std::string read = RecognizedWords(*page);
     EXPECT_EQ(WordsWithAPoint(read), drawn) << c.font << " at " << c.dpi << " dpi: " << read;
+  }
+}
+
+// A ruled timetable whose amounts stand alone in their cells, in lining figures that look like the capitals T, A, L and
+// O: framed in the rows of its cell, "71.71" came out as "TLTL", "9.41" as "OAL" and "41.17" as "ALT", each short of a
+// blob, and "4.71" as "4.7".
+TEST(DecimalPoints, TheAmountsOfARuledTableAreNotReadAsCapitals) {
+  const StartedLibrary library;
+  constexpr const char* kAmounts[][2] = {{"71.71", "9.41"}, {"8.14", "41.17"}, {"7.47", "14.12"},
+                                         {"17.74", "4.71"}, {"1.74", "74.11"}, {"9.17", "41.47"}};
+  constexpr const char* kCaslon = "/usr/share/fonts/truetype/fonts-georgewilliams/CaslonRoman.ttf";
+  const struct {
+    const char* font;
+    double points;
+    int bits;
+  } cases[] = {{kCaslon, 7.5, 1}, {kCaslon, 10, 1}, {"/usr/share/fonts/truetype/adf/TribunADFStd-Regular.otf", 9.2, 8}};
+  for (const auto& c : cases) {
+    PagePainter painter(2480, 1300, 300);
+    const TextStyle style{.font = c.font, .points = c.points};
+    painter.Paragraph({200, 100, 2200, 250}, Prose(30), style);
+    constexpr int kTop = 320, kRowHeight = 66, kLeft = 200, kPadding = 16, kBaseline = 46;
+    constexpr int kColumnEdges[] = {kLeft, 760, 1020, 1280};
+    const int rows = static_cast<int>(std::size(kAmounts));
+    painter.Grid({kLeft, kTop, kColumnEdges[3], kTop + rows * kRowHeight}, rows, 3);
+    for (int row = 0; row < rows; ++row) {
+      const int baseline = kTop + row * kRowHeight + kBaseline;
+      painter.Line(kLeft + kPadding, baseline, kStations[row], style);
+      for (int column = 0; column < 2; ++column) {
+        const char* amount = kAmounts[row][column];
+        const int right = kColumnEdges[column + 2] - kPadding;
+        painter.Line(right - painter.TextWidth(amount, style), baseline, amount, style);
+      }
+    }
+    const auto page = PageWith(ToImage(painter.Pixels(), c.bits, 300));
+    ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+    const std::string read = RecognizedWords(*page);
+    std::istringstream stream(read);
+    const std::vector<std::string> words{std::istream_iterator<std::string>(stream), {}};
+    for (const auto& row : kAmounts) {
+      for (const char* amount : row)
+        EXPECT_NE(std::ranges::find(words, amount), words.end()) << c.font << " " << c.points << " points, " << amount;
+    }
   }
 }
 

@@ -125,7 +125,8 @@ TEST(WordGaps, AWordSpaceAfterAStopSetCloseToItsLetterIsRead) {
       {u"ab cd U_._S_.", u"ab cd U.S."},       // the stop as far from its letter as from the next
       {u"ab cd 3._14", u"ab cd 3.14"},         // a number
       {u"ab cd t._0._n.", u"ab cd t. 0. n."},  // letters read as figures
-      {u"b._u._t.", u"b.u.t."},                // no spaces read, so no usual width
+      {u"b._u._t.", u"b. u. t."},              // no spaces read: the letters' size gives the narrowest
+      {u"No._8", u"No. 8"},                    // a table cell of one number
       {u"Mills 79,_252", u"Mills 79, 252"},    // page numbers after a comma, no usual width needed
       {u"Mills 79,_252,_3", u"Mills 79, 252, 3"},
       {u"Mills 79,-252", u"Mills 79, 252"},     // a narrower space, still half a figure wide

@@ -4042,6 +4042,18 @@ bool MayBeMisreadAmount(const std::vector<Symbol>& read, const Stretch& stretch)
          std::ranges::any_of(read, [](const Symbol& symbol) { return isdigit_uni(symbol.code); });
 }
 
+// Whether a stretch of four blobs or more, read with fewer symbols than it has blobs and as nothing but capitals,
+// figures and stops, may be an amount whose figures were taken for capitals: framed in the rows of its line, the
+// figures of an amount in a table cell that stands alone read as the capitals they look like, and its point is lost
+// among them ("TTL" for "71.71", "OAL" for "9.41", "8.4" for "8.14").
+bool MayBeAmountReadAsCapitals(const std::vector<Symbol>& read, const Stretch& stretch) {
+  const auto capital_or_figure = [](const Symbol& symbol) {
+    return isupper_uni(symbol.code) || isdigit_uni(symbol.code) || symbol.code == u'.' || symbol.code == u',';
+  };
+  return stretch.blobs.size() >= kFewLetters && stretch.blobs.size() <= kMostAmountBlobs && !read.empty() &&
+         read.size() < stretch.blobs.size() && std::ranges::all_of(read, capital_or_figure);
+}
+
 // The line framed as a line of capitals or figures of the same height would be: by the recogniser's layout of a line,
 // with an x-height of two thirds of the ascent, where the line's own letters show none. Nothing for other lines.
 std::optional<TextLine> AsCapitals(const TextLine& line) {
@@ -4242,13 +4254,16 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
         if (number_misread && number) read.back().code = u'.';
       }
     }
-    if (MayBeMisreadAmount(read, stretch)) {
+    const bool capitals_lost_a_blob = MayBeAmountReadAsCapitals(read, stretch);
+    if (MayBeMisreadAmount(read, stretch) || capitals_lost_a_blob) {
       Trace(LogModule::kRecognition, "stretch %d read again as an amount framed by its own ink",
             static_cast<int>(index));
       Stretch alone = stretch;
       alone.own_height = true;
       std::vector<Symbol> other = ReadAroundLeaders(line, alone, alphabet, rendering, gray, leaders);
-      if (IsAmount(other, stretch) && MeanUncertainty(other) < MeanUncertainty(read)) read = std::move(other);
+      // Figures stand apart: an amount read with a symbol on every blob is kept over capitals that lost one of them.
+      if (IsAmount(other, stretch) && (capitals_lost_a_blob || MeanUncertainty(other) < MeanUncertainty(read)))
+        read = std::move(other);
     }
     if (IsStrayEnd(read, index, stretches.size())) ReadLoneFiguresReadAsMarks(read, stretch.box, line.size, alphabet);
     // A stretch of dashes alone, as an answer left blank after its label is, reads with little confidence, and at an

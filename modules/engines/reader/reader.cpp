@@ -20,6 +20,7 @@
 #include "engines/reader/known_words.h"
 #include "engines/reader/letter_case.h"
 #include "engines/reader/line_reader.h"
+#include "engines/reader/numeric_columns.h"
 #include "engines/reader/references.h"
 #include "engines/reader/scan_noise.h"
 #include "engines/reader/worn_letters.h"
@@ -88,6 +89,7 @@ struct Job {
   std::vector<Piece> pieces;
   // The reference's letters that a reading of the whole line replaces, for the trace.
   std::span<const LETTER> replaced;
+  RECT cell{};  // on the page, for a line of a table's cell
 };
 
 // One reading: a whole line, or a piece of one.
@@ -427,12 +429,14 @@ class PageReading {
       zones_.push_back(DescribeZone(page_, index));
       const size_t first_job = jobs_.size();
       const std::vector<std::vector<RECT>> areas = TextAreasOf(page_, zone, image_);
+      const bool in_table = zone.type == ZT_TABLE && zone.table && !zone.table->Cells().empty();
       std::vector<std::optional<size_t>> kept_areas;
       std::vector<std::vector<TextLine>> lines_of_areas = LinesOfAreas(areas, zone, kept_areas);
       for (size_t area = 0; area < areas.size(); ++area) {
         for (size_t line = 0; line < lines_of_areas[area].size(); ++line) {
           if (zone.type == ZT_FLOW && !IsLineOfZone(lines_of_areas[area][line], zone)) continue;
           Job& job = jobs_.emplace_back(Job{.zone = zones_.size() - 1, .line = std::move(lines_of_areas[area][line])});
+          if (in_table) job.cell = areas[area].front();
           // A line kept by the first reading comes without its blobs, which only a line drawn again needs.
           const auto with_ink = [&] {
             if (kept_areas[area]) job.line.blobs = kept_->InkOf(*kept_areas[area], line);
@@ -710,12 +714,59 @@ class PageReading {
         TraceRead(piece->symbols);
       } else {
         job.symbols = ReadLine(job.line, alphabet, request_.rendering, gray, leaders);
-        job.line.ReleaseInk();
+        if (IsEmpty(job.cell)) job.line.ReleaseInk();
         TraceRead(job.symbols);
       }
     };
-    return RunOnIdleCores(&page_, count, read,
-                          [&](int started) { return Report(count ? 100 * started / count : 100); });
+    const RECERR result =
+        RunOnIdleCores(&page_, count, read, [&](int started) { return Report(count ? 100 * started / count : 100); });
+    ReadNumbersMisreadInColumns(gray, leaders);
+    for (Job& job : jobs_) job.line.ReleaseInk();
+    return result;
+  }
+
+  // The figures of an amount that look like letters are read as them where the amount is framed alone in its cell,
+  // and its point is lost among them ("TAT" for "7.47", "S595" for "5595"): where the other cells of its column are
+  // numbers of one shape, the cell is read again confined to their figures and separator, and the reading is kept where
+  // it is such a number with a symbol on every blob, each figure on the ink of one figure where the first reading has a
+  // letter that it looks like. Cells of several lines, and lines read by an earlier engine, are left.
+  void ReadNumbersMisreadInColumns(const GraySource& gray, Leaders leaders) {
+    for (size_t zone = 0; zone < zones_.size(); ++zone) {
+      std::vector<Job*> cell_jobs;
+      for (Job& job : jobs_) {
+        if (job.zone == zone && !IsEmpty(job.cell)) cell_jobs.push_back(&job);
+      }
+      const auto alone_in_its_cell = [&](const Job* job) {
+        return std::ranges::count_if(cell_jobs, [&](const Job* other) { return other->cell == job->cell; }) == 1;
+      };
+      std::vector<Job*> read_here;
+      for (Job* job : cell_jobs) {
+        if (job->copied.empty() && job->pieces.empty() && alone_in_its_cell(job)) read_here.push_back(job);
+      }
+      std::vector<CellReading> cells;
+      for (const Job* job : read_here) cells.push_back({job->cell, job->symbols, job->line.blobs.size()});
+      for (const NumberMisread& misread : NumbersMisreadInColumns(cells)) {
+        Job& job = *read_here[misread.cell];
+        Alphabet figures = zones_[zone].alphabet;
+        figures.characters = FiguresOf(misread.shape);
+        if (!std::ranges::all_of(figures.characters, [&](char16_t code) { return zones_[zone].alphabet.Allows(code); }))
+          continue;
+        std::vector<Symbol> read = ReadLine(job.line, figures, request_.rendering, gray, leaders);
+        if (!ReadsAsNumberOfColumn(read, misread.shape, job.line.blobs.size()) ||
+            !ReadsAsTheSameInk(job.symbols, read) || !StandsOnOneFigureEach(read, misread.figure_width)) {
+          continue;
+        }
+        if (LogEnabled(LogLevel::kTrace)) {
+          std::u16string before, again;
+          for (const Symbol& symbol : job.symbols) before += symbol.code;
+          for (const Symbol& symbol : read) again += symbol.code;
+          Trace(LogModule::kRecognition, "cell at %d,%d read again as a number of its column: \"%s\" for \"%s\"",
+                job.cell.left, job.cell.top, ToUtf8(again), ToUtf8(before));
+        }
+        read.front().starts_word = true;
+        job.symbols = std::move(read);
+      }
+    }
   }
 
   // Names what the pictures that the recogniser is shown next on this thread are for, and what the reference read

@@ -399,7 +399,9 @@ void ReadSpacesAfterMarksClosingWords(const TextLine& line, std::span<Symbol> sy
     switch (WhatStandsBesideAMark(symbols, mark)) {
       case MarkBetween::kNeither: continue;
       case MarkBetween::kLetters:
-        if (usual_space == 0 || gap_after <= kSpaceAfterMarkPerGapBefore * gap_before) continue;
+        // A line of few words, such as a table cell holding "No. 8", reads too few spaces to give a usual one; the
+        // line's letter size gives the narrowest.
+        if (gap_after <= kSpaceAfterMarkPerGapBefore * gap_before) continue;
         least = narrowest;
         break;
       case MarkBetween::kFigures:

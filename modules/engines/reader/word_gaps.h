@@ -26,7 +26,8 @@ void ReadWideGapsAsSpaces(const TextLine& line, std::span<Symbol> symbols);
 // A line spelt out letter by letter, "b. u. t. o. n. e.", sets a word space after each stop, and the recogniser runs
 // the letters together as one word, "t.o.n.e", where its gaps tell nothing: every gap between two letters holds a
 // stop. A stop, a comma, a colon or a semicolon set close after a letter, followed by a letter several times as far
-// off and at least nearly as far as the line's usual space before a word, is followed by a space; a stop set as far
+// off and at least nearly as far as the line's usual space before a word, or as a share of its letter size on a line
+// that reads too few spaces to give a usual one, is followed by a space; a stop set as far
 // from its letters on both sides, as in letters spaced out for emphasis or a typewriter's cell, is not, and neither
 // is the stop of "e.g." or of a number. A comma between figures, as in a list of page numbers "86, 191", is followed
 // by a space where the figure after it stands farther off than two figures of one number stand apart, and than the
