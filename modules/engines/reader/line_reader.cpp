@@ -4195,6 +4195,13 @@ std::optional<std::vector<Symbol>> AsteriskOnEachMark(const std::vector<Stretch>
   return asterisks;
 }
 
+// Shown alone, a small asterisk is read with little confidence, and a line of three hopeless symbols was dropped
+// with the specks of dirt. The asterisks of a dinkus, alike and set evenly in their row, are as sure as their shape.
+std::vector<Symbol> AsSureAsTheirShape(std::vector<Symbol> asterisks) {
+  for (Symbol& asterisk : asterisks) asterisk.uncertainty = std::min(asterisk.uncertainty, kStopsByShape);
+  return asterisks;
+}
+
 }  // namespace
 
 std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Rendering rendering,
@@ -4206,10 +4213,13 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   const std::vector<Stretch> marks = OneStretchForEachMark(stretches);
   if (marks.size() > stretches.size() && IsDinkusLine(marks)) {
     std::vector<Symbol> apart = ReadStretches(line, marks, true, alphabet, rendering, gray, leaders);
-    if (IsAsteriskOfDinkus(apart, true)) return apart;
+    if (IsAsteriskOfDinkus(apart, true)) return AsSureAsTheirShape(std::move(apart));
     if (std::optional<std::vector<Symbol>> asterisks = AsteriskOnEachMark(marks, apart)) return *std::move(asterisks);
   }
-  return ReadStretches(line, stretches, false, alphabet, rendering, gray, leaders);
+  std::vector<Symbol> read = ReadStretches(line, stretches, false, alphabet, rendering, gray, leaders);
+  // The marks of a dinkus set far apart are a stretch each.
+  if (IsDinkusLine(stretches) && IsAsteriskOfDinkus(read, true)) return AsSureAsTheirShape(std::move(read));
+  return read;
 }
 
 }  // namespace velmora::reader
