@@ -4167,6 +4167,20 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   return symbols;
 }
 
+// Marks of one sign print alike, whole or in the pieces that binarizing cut them into: their boxes and their ink.
+bool AreAlikeMarks(const Stretch& one, const Stretch& other) {
+  const auto ink = [](const Stretch& mark) {
+    int pixels = 0;
+    for (const Blob* blob : mark.blobs) pixels += blob->ink;
+    return pixels;
+  };
+  const auto alike = [](int a, int b) { return std::abs(a - b) <= kMostPrintDifference * std::max(a, b) + 1; };
+  const RECT &a = one.box, &b = other.box;
+  return alike(Height(a), Height(b)) && alike(Width(a), Width(b)) &&
+         std::abs(a.top - b.top) <= kMostPrintDifference * std::max(Height(a), Height(b)) + 1 &&
+         std::abs(ink(one) - ink(other)) <= kMostInkDifference * std::max(ink(one), ink(other));
+}
+
 // The marks of a dinkus print alike, so that they are one sign: where the recogniser, reading them one by one, took
 // one of them for an asterisk and others for letters ("k w", "O K * O k"), which no word is, each of them is the
 // asterisk, on its print, as sure as its shape and its likeness to the others make it. So is each where every mark is
@@ -4174,8 +4188,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
 // thick, reads as "o" or "k" ("oe" for "* * *").
 std::optional<std::vector<Symbol>> AsteriskOnEachMark(const std::vector<Stretch>& marks,
                                                       const std::vector<Symbol>& read) {
-  const Blob& first = *marks.front().blobs.front();
-  if (!std::ranges::all_of(marks, [&](const Stretch& mark) { return AreAlikePrints(*mark.blobs.front(), first); }))
+  if (!std::ranges::all_of(marks, [&](const Stretch& mark) { return AreAlikeMarks(mark, marks.front()); }))
     return std::nullopt;
   const auto asterisk = std::ranges::find(read, u'*', &Symbol::code);
   const bool star_shaped =
