@@ -4215,6 +4215,13 @@ std::vector<Symbol> AsSureAsTheirShape(std::vector<Symbol> asterisks) {
   return asterisks;
 }
 
+// The asterisks of a dinkus, one on each of its marks: as read, where each mark was read as one, and otherwise by
+// their likeness; none where the marks are no asterisks. Shown alone, a mark may also be read as nothing at all.
+std::optional<std::vector<Symbol>> AsterisksOfDinkus(const std::vector<Stretch>& marks, std::vector<Symbol> read) {
+  if (IsAsteriskOfDinkus(read, true) && read.size() == marks.size()) return AsSureAsTheirShape(std::move(read));
+  return AsteriskOnEachMark(marks, read);
+}
+
 }  // namespace
 
 std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Rendering rendering,
@@ -4226,12 +4233,13 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   const std::vector<Stretch> marks = OneStretchForEachMark(stretches);
   if (marks.size() > stretches.size() && IsDinkusLine(marks)) {
     std::vector<Symbol> apart = ReadStretches(line, marks, true, alphabet, rendering, gray, leaders);
-    if (IsAsteriskOfDinkus(apart, true)) return AsSureAsTheirShape(std::move(apart));
-    if (std::optional<std::vector<Symbol>> asterisks = AsteriskOnEachMark(marks, apart)) return *std::move(asterisks);
+    if (std::optional<std::vector<Symbol>> asterisks = AsterisksOfDinkus(marks, apart)) return *std::move(asterisks);
   }
   std::vector<Symbol> read = ReadStretches(line, stretches, false, alphabet, rendering, gray, leaders);
   // The marks of a dinkus set far apart are a stretch each.
-  if (IsDinkusLine(stretches) && IsAsteriskOfDinkus(read, true)) return AsSureAsTheirShape(std::move(read));
+  if (IsDinkusLine(stretches)) {
+    if (std::optional<std::vector<Symbol>> asterisks = AsterisksOfDinkus(stretches, read)) return *std::move(asterisks);
+  }
   return read;
 }
 
