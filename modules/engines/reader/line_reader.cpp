@@ -2459,6 +2459,35 @@ size_t DropPiecesOfLettersReadAsI(const TextLine& line, std::vector<Symbol>& sym
   return dropped;
 }
 
+void ReadSmallLsOfRomanNumeralsAsI(std::vector<Symbol>& symbols) {
+  constexpr int kSlack = 1;  // pixels by which the stem's box may differ from the I's
+  const auto is_capitals = [&](size_t first, size_t end) {
+    return end - first >= 2 && std::all_of(symbols.begin() + static_cast<std::ptrdiff_t>(first),
+                                           symbols.begin() + static_cast<std::ptrdiff_t>(end),
+                                           [](const Symbol& symbol) { return isupper_uni(symbol.code); });
+  };
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    Symbol& stem = symbols[i];
+    if (stem.code != u'l' || IsEmpty(stem.box)) continue;
+    const auto [first, end] = LettersOfWordAt(symbols, i);
+    if (first == 0) continue;
+    const auto [before, before_end] = LettersOfWordAt(symbols, first - 1);
+    if (!is_capitals(before, before_end)) continue;
+    bool numeral = true, beside_an_i = false;
+    for (size_t k = first; k < end; ++k) {
+      if (k == i) continue;
+      const Symbol& other = symbols[k];
+      numeral = numeral && IsIn(kRomanNumeralLetters, other.code);
+      beside_an_i = beside_an_i || (other.code == u'I' && std::abs(other.box.top - stem.box.top) <= kSlack &&
+                                    std::abs(other.box.bottom - stem.box.bottom) <= kSlack);
+    }
+    if (!numeral || !beside_an_i) continue;
+    stem.alternatives.insert(stem.alternatives.begin(), stem.code);
+    stem.code = u'I';
+    std::erase(stem.alternatives, stem.code);
+  }
+}
+
 void ReadStemsOfRomanNumeralsReadAsL(const TextLine& line, std::vector<Symbol>& symbols) {
   if (line.size <= 0) return;
   const auto claimed = [&](const RECT& box) {
@@ -4150,6 +4179,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   ReadHyphensLeftOutOfCompounds(line, symbols, alphabet);
   ReadDoubleQuotesReadAsSingle(symbols, line.blobs, alphabet);
   ReadStemsOfRomanNumeralsReadAsL(line, symbols);
+  ReadSmallLsOfRomanNumeralsAsI(symbols);
   ReadOpeningQuotesReadAsAsterisks(symbols, line.blobs, alphabet);
   ReadRepeatedOnesReadAsOne(line, symbols);
   ReadStemsJoinedBySerifs(line, symbols);
