@@ -108,7 +108,8 @@ TEST(Blobs, AnAreaOutsideTheImageHasNone) {
 }
 
 // An asterisk drawn in faces of several kinds, from 9 to 14 points at 300 dpi, is star-shaped; the letters and signs
-// that a small asterisk is read as, or stands beside, are not: a dot, "o", "k", "x", "e", "+" and "#".
+// that a small asterisk is read as, or stands beside, are not: a dot, "o", "k", "x", "e", "+" and "#", nor signs of
+// three pieces, "ö" and "÷".
 TEST(StarShape, TellsAnAsteriskFromLettersAndDots) {
   const char* const faces[] = {"LiberationSerif-Regular", "LiberationSans-Regular",
                                "/usr/share/fonts/truetype/cardo/Cardo104s.ttf",
@@ -116,8 +117,8 @@ TEST(StarShape, TellsAnAsteriskFromLettersAndDots) {
   const struct {
     const char* text;
     bool star;
-  } signs[] = {{"*", true},  {"\u2022", false}, {"o", false}, {"k", false},
-               {"x", false}, {"e", false},      {"+", false}, {"#", false}};
+  } signs[] = {{"*", true},  {"\u2022", false}, {"o", false}, {"k", false},      {"x", false},
+               {"e", false}, {"+", false},      {"#", false}, {"\u00f6", false}, {"\u00f7", false}};
   for (const char* face : faces) {
     for (const double points : {9.0, 11.0, 14.0}) {
       for (const auto& sign : signs) {
@@ -132,6 +133,25 @@ TEST(StarShape, TellsAnAsteriskFromLettersAndDots) {
       }
     }
   }
+}
+
+// A small asterisk that binarizing cut at its thin middle into its five arms is star-shaped; three of the arms alone
+// are not.
+TEST(StarShape, AnAsteriskCutAtItsMiddleIsOne) {
+  test::Picture picture(40, 30);
+  for (const RECT& arm :
+       {RECT{17, 5, 19, 11}, RECT{10, 10, 16, 13}, RECT{20, 10, 26, 13}, RECT{13, 15, 17, 20}, RECT{19, 15, 23, 20}}) {
+    for (int y = arm.top; y < arm.bottom; ++y)
+      for (int x = arm.left; x < arm.right; ++x) picture.At(x, y) = 0;
+  }
+  const ImagePtr image = test::ToImage(picture);
+  const ImageReadLock reading(*image);
+  const std::vector<Blob> blobs = FindBlobs(*image, std::vector<RECT>{{0, 0, 40, 30}});
+  ASSERT_EQ(blobs.size(), 5u);
+  std::vector<const Blob*> pieces;
+  for (const Blob& blob : blobs) pieces.push_back(&blob);
+  EXPECT_TRUE(IsStarShaped(pieces, {10, 5, 26, 20}));
+  EXPECT_FALSE(IsStarShaped(std::span(pieces).first(3), {10, 5, 26, 20}));
 }
 
 // The pieces of a mark that a cut join left a pixel or two apart are one mark; marks set farther apart than a

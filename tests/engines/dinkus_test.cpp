@@ -47,5 +47,18 @@ TEST(Dinkus, AllItsAsterisksAreRead) {
   }
 }
 
+// A face's small asterisks set close are read one by one, each as an asterisk but with little confidence, and the
+// line of three hopeless symbols was dropped as dirt.
+TEST(Dinkus, SmallAsterisksReadOneByOneAreKept) {
+  const StartedLibrary library;
+  for (const double points : {9.0, 10.0}) {
+    for (const int spaces : {3, 4, 6}) {
+      const Face face{"/usr/share/fonts/opentype/linux-libertine/LinLibertine_R.otf", points};
+      const std::string read = ReadDinkusPage(face, spaces);
+      EXPECT_NE(read.find(" * * * "), std::string::npos) << points << " points, " << spaces << " spaces: " << read;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmora::test

@@ -172,7 +172,8 @@ TEST(Dirt, ADoubtfulSpeckOnAPicturesToneIsNoTextButAShortWordOnATintStays) {
 }
 
 // A plate 1000 by 800 pixels at 300 dpi, its zone found too narrow: the specks of its light part beside it stand
-// against its side; a column set beside it keeps a margin, and a caption stands under it.
+// against its side, or against its foot or top where the zoning cut it in two; a column set beside it keeps a
+// margin, and a caption stands under it.
 TEST(Dirt, AZoneStandsAgainstAPictureOnlyAtItsSideWithNoMargin) {
   const std::vector<RECT> pictures = {{400, 700, 1400, 1500}};
   constexpr int kSlack = 4;
@@ -186,6 +187,9 @@ TEST(Dirt, AZoneStandsAgainstAPictureOnlyAtItsSideWithNoMargin) {
       {"a column a margin off the side", {1440, 700, 2200, 1500}, false},
       {"a caption under the picture", {400, 1540, 1400, 1580}, false},
       {"a zone at the side that reaches far below the picture", {1400, 1300, 1800, 2300}, false},
+      {"the light part of the plate cut from under it", {400, 1500, 1400, 1900}, true},
+      {"the light part of the plate cut from over it", {420, 500, 1380, 702}, true},
+      {"a zone under it that reaches far wider", {0, 1500, 2400, 1600}, false},
   };
   for (const auto& test : cases)
     EXPECT_EQ(StandsAgainstAPicture(test.zone, pictures, kSlack), test.against) << test.what;

@@ -1268,5 +1268,21 @@ TEST(FindLines, FramesADinkusOfPiecesAtTheSizeOfThePrint) {
   EXPECT_EQ(lines.back().size, kPrintSize);
 }
 
+// The asterisks of a dinkus in a zone of their own, printed to 1 bit at 300 dpi and cut at their thin middles into
+// five arms each, two rows of white parting the upper arms from the lower: the line finder took the two rows for two
+// lines of small print, read "ale ale ale" and "ft ft ft". They are one line, the dinkus.
+TEST(FindLines, JoinsTheHalvesOfADinkusOfCutAsterisks) {
+  std::vector<Blob> blobs;
+  for (const int left : {1219, 1267, 1315}) {
+    for (const RECT& arm :
+         {RECT{7, 0, 9, 6}, RECT{0, 5, 6, 8}, RECT{10, 5, 16, 8}, RECT{3, 10, 7, 15}, RECT{9, 10, 13, 15}})
+      blobs.push_back(SolidBlob(Offset(arm, left, 528)));
+  }
+  const std::vector<TextLine> lines = FindLines(std::move(blobs));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].blobs.size(), 15u);
+  EXPECT_EQ(lines[0].box, (RECT{1219, 528, 1331, 543}));
+}
+
 }  // namespace
 }  // namespace velmora::reader

@@ -168,5 +168,29 @@ TEST(RomanNumeralStems, StemsJoinedBySerifsAreAnIEach) {
   }
 }
 
+// A numeral after a word of capitals, its second I read as a small l of the I's height ("PLATE Il."), is the
+// numeral; a small l that stands higher than the I, a word of other letters, and a word after one in small letters
+// are left as read.
+TEST(RomanNumeralStems, ASmallLAsHighAsTheIAfterAWordOfCapitalsIsAnI) {
+  constexpr RECT kCapital{0, 100, 16, 123}, kI{30, 100, 37, 123}, kStem{40, 100, 46, 123}, kTallStem{40, 97, 46, 123};
+  const auto read = [&](std::u16string_view before, std::u16string_view word, const RECT& stem) {
+    std::vector<Symbol> symbols;
+    for (const char16_t code : before)
+      symbols.push_back({.code = code, .starts_word = symbols.empty(), .box = kCapital});
+    for (const char16_t code : word)
+      symbols.push_back({.code = code, .starts_word = code == word.front(), .box = code == u'l' ? stem : kI});
+    ReadSmallLsOfRomanNumeralsAsI(symbols);
+    std::u16string codes;
+    for (const Symbol& symbol : symbols) codes += std::u16string(symbol.starts_word ? u" " : u"") + symbol.code;
+    return codes;
+  };
+  EXPECT_EQ(read(u"PLATE", u"Il", kStem), u" PLATE II");
+  EXPECT_EQ(read(u"PLATE", u"XIl", kStem), u" PLATE XII");
+  EXPECT_EQ(read(u"PLATE", u"Il", kTallStem), u" PLATE Il");
+  EXPECT_EQ(read(u"PLATE", u"Al", kStem), u" PLATE Al");
+  EXPECT_EQ(read(u"Plate", u"Il", kStem), u" Plate Il");
+  EXPECT_EQ(read(u"", u"Il", kStem), u" Il");
+}
+
 }  // namespace
 }  // namespace velmora::reader

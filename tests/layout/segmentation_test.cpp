@@ -121,9 +121,25 @@ TEST(Segmentation, ADinkusOfSmallMarksIsALineOfItsOwn) {
 }
 
 // The asterisks of a dinkus, which thresholding broke at the thin middle where their arms cross: beside each low
-// middle piece stand stems too small to be characters, or each asterisk is specks alone. The pieces of each mark are
-// joined again, and the three marks make one line; with nothing found in it, the block of the dinkus left the page.
+// middle piece stand stems too small to be characters, or each asterisk is specks alone; at 300 dpi its five arms are
+// pieces as large as the smallest character, two pixels apart. The pieces of each mark are joined again, and the
+// three marks make one line; with nothing found in it, the block of the dinkus left the page.
 TEST(Segmentation, JoinsTheBrokenPiecesOfTheMarksOfADinkus) {
+  {
+    PagePainter page(400, 100, 300);
+    for (const int x : {100, 148, 196}) {
+      page.Fill({x + 7, 40, x + 9, 46});  // the upper arm
+      page.Fill({x, 45, x + 6, 48});      // the arms to the left and the right
+      page.Fill({x + 10, 45, x + 16, 48});
+      page.Fill({x + 3, 50, x + 7, 55});  // the legs, two rows below
+      page.Fill({x + 9, 50, x + 13, 55});
+    }
+    Segmentation result;
+    ASSERT_EQ(DecompSegment(*ToImage(page.Pixels(), 1, 300), nullptr, {.exclude_border_objects = true}, result),
+              REC_OK);
+    ASSERT_EQ(result.segments.size(), 1u);
+    EXPECT_EQ(result.segments[0].rect, (RECT{100, 40, 212, 55}));
+  }
   for (const bool specks_alone : {false, true}) {
     PagePainter page(400, 100, 200);
     for (const int x : {100, 121, 142}) {

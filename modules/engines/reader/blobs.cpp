@@ -214,7 +214,8 @@ bool IsStarShaped(std::span<const Blob* const> pieces, const RECT& box) {
   for (int dy = -1; dy <= 1; ++dy) {
     for (int dx = -1; dx <= 1; ++dx) middle |= inked(centre_x + dx, centre_y + dy);
   }
-  if (!middle) return false;
+  // Binarizing may cut a small star at its thin middle, where its arms cross, into its arms.
+  if (!middle && pieces.size() < static_cast<size_t>(kFewestArms)) return false;
   const double radius = kRingRadius * std::min(width, height);
   std::array<bool, kRingPoints> ring{};
   for (int point = 0; point < kRingPoints; ++point) {

@@ -59,8 +59,9 @@ struct Mark {
 // boxes, the specks of a picture or of dirt, each is a mark of its own.
 std::vector<Mark> GroupIntoMarks(std::span<const RECT> boxes);
 
-// Whether the ink of the pieces, within `box`, is shaped as an asterisk: inked at its middle, with five or more arms
-// crossing a ring around it. A dot is inked all round the ring, and a letter crosses it two to four times.
+// Whether the ink of the pieces, within `box`, is shaped as an asterisk: inked at its middle, or cut there into its
+// arms, with five or more arms crossing a ring around it. A dot is inked all round the ring, and a letter
+// crosses it two to four times.
 bool IsStarShaped(std::span<const Blob* const> pieces, const RECT& box);
 
 }  // namespace velmora::reader

@@ -153,8 +153,11 @@ bool IsLineOnAPicture(std::span<const Symbol> line, int ground, int paper) {
 bool StandsAgainstAPicture(const RECT& zone, std::span<const RECT> pictures, int slack) {
   return std::ranges::any_of(pictures, [&](const RECT& picture) {
     const int shared_rows = std::min(zone.bottom, picture.bottom) - std::max(zone.top, picture.top);
-    const bool against = std::abs(zone.left - picture.right) <= slack || std::abs(picture.left - zone.right) <= slack;
-    return against && 2 * shared_rows >= Height(zone);
+    const int shared_columns = std::min(zone.right, picture.right) - std::max(zone.left, picture.left);
+    const bool beside = std::abs(zone.left - picture.right) <= slack || std::abs(picture.left - zone.right) <= slack;
+    const bool over_or_under =
+        std::abs(zone.top - picture.bottom) <= slack || std::abs(picture.top - zone.bottom) <= slack;
+    return (beside && 2 * shared_rows >= Height(zone)) || (over_or_under && 2 * shared_columns >= Width(zone));
   });
 }
 

@@ -87,7 +87,9 @@ bool IsHalfHopeless(std::span<const Symbol> line);
 // The light part of a smooth picture printed to black and white breaks into specks, with no gray left to tell their
 // tone, and where the zoning found the picture's zone too small, they stand beside it as zones of their own, read as
 // unsure letters ("Me; w ee e see"). Such a zone stands against a side of one of the `pictures`, no further than
-// `slack` from it, over at least half its own height; text set beside a picture keeps a margin from it.
+// `slack` from it, over at least half its own height, or against its top or its foot over at least half its own
+// width, where the zoning cut the plate's light part from its dark one; text set beside a picture, and a caption
+// under it, keep a margin from it.
 bool StandsAgainstAPicture(const RECT& zone, std::span<const RECT> pictures, int slack);
 
 // The paper of a page: the ground of its lines, weighed by the symbols read sure on them, so that the many short lines

@@ -2615,6 +2615,35 @@ size_t DropPiecesOfLettersReadAsI(const TextLine& line, std::vector<Symbol>& sym
   return dropped;
 }
 
+void ReadSmallLsOfRomanNumeralsAsI(std::vector<Symbol>& symbols) {
+  constexpr int kSlack = 1;  // pixels by which the stem's box may differ from the I's
+  const auto is_capitals = [&](size_t first, size_t end) {
+    return end - first >= 2 && std::all_of(symbols.begin() + static_cast<std::ptrdiff_t>(first),
+                                           symbols.begin() + static_cast<std::ptrdiff_t>(end),
+                                           [](const Symbol& symbol) { return isupper_uni(symbol.code); });
+  };
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    Symbol& stem = symbols[i];
+    if (stem.code != u'l' || IsEmpty(stem.box)) continue;
+    const auto [first, end] = LettersOfWordAt(symbols, i);
+    if (first == 0) continue;
+    const auto [before, before_end] = LettersOfWordAt(symbols, first - 1);
+    if (!is_capitals(before, before_end)) continue;
+    bool numeral = true, beside_an_i = false;
+    for (size_t k = first; k < end; ++k) {
+      if (k == i) continue;
+      const Symbol& other = symbols[k];
+      numeral = numeral && IsIn(kRomanNumeralLetters, other.code);
+      beside_an_i = beside_an_i || (other.code == u'I' && std::abs(other.box.top - stem.box.top) <= kSlack &&
+                                    std::abs(other.box.bottom - stem.box.bottom) <= kSlack);
+    }
+    if (!numeral || !beside_an_i) continue;
+    stem.alternatives.insert(stem.alternatives.begin(), stem.code);
+    stem.code = u'I';
+    std::erase(stem.alternatives, stem.code);
+  }
+}
+
 void ReadStemsOfRomanNumeralsReadAsL(const TextLine& line, std::vector<Symbol>& symbols) {
   if (line.size <= 0) return;
   const auto claimed = [&](const RECT& box) {
@@ -4340,6 +4369,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   ReadHyphensLeftOutOfCompounds(line, symbols, alphabet);
   ReadDoubleQuotesReadAsSingle(symbols, line.blobs, alphabet);
   ReadStemsOfRomanNumeralsReadAsL(line, symbols);
+  ReadSmallLsOfRomanNumeralsAsI(symbols);
   ReadOpeningQuotesReadAsAsterisks(symbols, line.blobs, alphabet);
   ReadRepeatedOnesReadAsOne(line, symbols);
   ReadStemsJoinedBySerifs(line, symbols);
@@ -4357,6 +4387,20 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   return symbols;
 }
 
+// Marks of one sign print alike, whole or in the pieces that binarizing cut them into: their boxes and their ink.
+bool AreAlikeMarks(const Stretch& one, const Stretch& other) {
+  const auto ink = [](const Stretch& mark) {
+    int pixels = 0;
+    for (const Blob* blob : mark.blobs) pixels += blob->ink;
+    return pixels;
+  };
+  const auto alike = [](int a, int b) { return std::abs(a - b) <= kMostPrintDifference * std::max(a, b) + 1; };
+  const RECT &a = one.box, &b = other.box;
+  return alike(Height(a), Height(b)) && alike(Width(a), Width(b)) &&
+         std::abs(a.top - b.top) <= kMostPrintDifference * std::max(Height(a), Height(b)) + 1 &&
+         std::abs(ink(one) - ink(other)) <= kMostInkDifference * std::max(ink(one), ink(other));
+}
+
 // The marks of a dinkus print alike, so that they are one sign: where the recogniser, reading them one by one, took
 // one of them for an asterisk and others for letters ("k w", "O K * O k"), which no word is, each of them is the
 // asterisk, on its print, as sure as its shape and its likeness to the others make it. So is each where every mark is
@@ -4364,8 +4408,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
 // thick, reads as "o" or "k" ("oe" for "* * *").
 std::optional<std::vector<Symbol>> AsteriskOnEachMark(const std::vector<Stretch>& marks,
                                                       const std::vector<Symbol>& read) {
-  const Blob& first = *marks.front().blobs.front();
-  if (!std::ranges::all_of(marks, [&](const Stretch& mark) { return AreAlikePrints(*mark.blobs.front(), first); }))
+  if (!std::ranges::all_of(marks, [&](const Stretch& mark) { return AreAlikeMarks(mark, marks.front()); }))
     return std::nullopt;
   const auto asterisk = std::ranges::find(read, u'*', &Symbol::code);
   const bool star_shaped =
@@ -4385,6 +4428,20 @@ std::optional<std::vector<Symbol>> AsteriskOnEachMark(const std::vector<Stretch>
   return asterisks;
 }
 
+// Shown alone, a small asterisk is read with little confidence, and a line of three hopeless symbols was dropped
+// with the specks of dirt. The asterisks of a dinkus, alike and set evenly in their row, are as sure as their shape.
+std::vector<Symbol> AsSureAsTheirShape(std::vector<Symbol> asterisks) {
+  for (Symbol& asterisk : asterisks) asterisk.uncertainty = std::min(asterisk.uncertainty, kStopsByShape);
+  return asterisks;
+}
+
+// The asterisks of a dinkus, one on each of its marks: as read, where each mark was read as one, and otherwise by
+// their likeness; none where the marks are no asterisks. Shown alone, a mark may also be read as nothing at all.
+std::optional<std::vector<Symbol>> AsterisksOfDinkus(const std::vector<Stretch>& marks, std::vector<Symbol> read) {
+  if (IsAsteriskOfDinkus(read, true) && read.size() == marks.size()) return AsSureAsTheirShape(std::move(read));
+  return AsteriskOnEachMark(marks, read);
+}
+
 }  // namespace
 
 std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Rendering rendering,
@@ -4396,10 +4453,14 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   const std::vector<Stretch> marks = OneStretchForEachMark(stretches);
   if (marks.size() > stretches.size() && IsDinkusLine(marks)) {
     std::vector<Symbol> apart = ReadStretches(line, marks, true, alphabet, rendering, gray, leaders);
-    if (IsAsteriskOfDinkus(apart, true)) return apart;
-    if (std::optional<std::vector<Symbol>> asterisks = AsteriskOnEachMark(marks, apart)) return *std::move(asterisks);
+    if (std::optional<std::vector<Symbol>> asterisks = AsterisksOfDinkus(marks, apart)) return *std::move(asterisks);
   }
-  return ReadStretches(line, stretches, false, alphabet, rendering, gray, leaders);
+  std::vector<Symbol> read = ReadStretches(line, stretches, false, alphabet, rendering, gray, leaders);
+  // The marks of a dinkus set far apart are a stretch each.
+  if (IsDinkusLine(stretches)) {
+    if (std::optional<std::vector<Symbol>> asterisks = AsterisksOfDinkus(stretches, read)) return *std::move(asterisks);
+  }
+  return read;
 }
 
 }  // namespace velmora::reader

@@ -143,6 +143,12 @@ void ReadStemsJoinedBySerifs(const TextLine& line, std::vector<Symbol>& symbols)
 // "PART I."). The symbols' boxes are on the page.
 void ReadStemsOfRomanNumeralsReadAsL(const TextLine& line, std::vector<Symbol>& symbols);
 
+// A roman numeral after a word of capitals, as a plate's title is set ("PLATE II."), is read with a small l for one of
+// its I's ("PLATE Il."). A small l stands higher than the capitals in most faces; one that stands as high as an I of
+// its word, among letters that all make numerals, is that I. A word in small letters, or after one, is left as read:
+// no numeral is made of "Ill".
+void ReadSmallLsOfRomanNumeralsAsI(std::vector<Symbol>& symbols);
+
 // Old-style figures stand at the height of small letters, and the 3, 5, 7 and 9 reach below the baseline as a tail
 // does: beside them, a zero standing on the baseline looks raised, and the recogniser reads "3°" for the "30" of a
 // page number. A degree sign after a figure of its word whose lower half reaches down to the line's baseline is a

@@ -1627,10 +1627,32 @@ bool AreRowsCutByAWhiteBand(const TextLine& upper, const TextLine& lower) {
   return paired && lower.box.bottom - upper.box.top <= kTallestJoined * Median(std::move(widths));
 }
 
+bool IsCloseDinkus(const std::vector<RECT>& marks);
+
+// Binarizing may cut the upper arms of a dinkus's small asterisks from their lower ones at the thin middle where they
+// cross, and the line finder takes the two rows of pieces for two lines of small print ("ale ale ale" over "ft ft").
+// Joined, each mark holds pieces of both rows, and the marks are a dinkus.
+bool AreHalvesOfADinkus(const TextLine& upper, const TextLine& lower) {
+  constexpr size_t kMostPieces = 48;  // a few marks of a few pieces each
+  if (upper.blobs.size() + lower.blobs.size() > kMostPieces || OverlapWidth(upper.box, lower.box) <= 0) return false;
+  std::vector<RECT> boxes;
+  for (const TextLine* row : {&upper, &lower}) {
+    for (const Blob& blob : row->blobs) boxes.push_back(blob.box);
+  }
+  std::vector<RECT> marks;
+  for (const Mark& mark : GroupIntoMarks(boxes)) {
+    if (mark.box.top >= lower.box.top || mark.box.bottom <= upper.box.bottom) return false;
+    marks.push_back(mark.box);
+  }
+  return IsCloseDinkus(marks);
+}
+
 // Lines sorted from top to bottom.
 void JoinRowsOfPieces(std::vector<TextLine>& lines) {
   for (size_t i = 0; i + 1 < lines.size(); ++i) {
-    if (!ArePiecesOfOneLine(lines[i], lines[i + 1]) && !AreRowsCutByAWhiteBand(lines[i], lines[i + 1])) continue;
+    if (!ArePiecesOfOneLine(lines[i], lines[i + 1]) && !AreRowsCutByAWhiteBand(lines[i], lines[i + 1]) &&
+        !AreHalvesOfADinkus(lines[i], lines[i + 1]))
+      continue;
     lines[i] = JoinedRows(lines[i], lines[i + 1]);
     lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i) + 1);
   }

@@ -185,17 +185,31 @@ struct Piece {
   bool speck;
 };
 
-void JoinBrokenMarks(Intake& intake) {
-  if (intake.specks.empty() || intake.object_count > kMostObjectsToJoin) return;
+// At 300 dpi and finer, the arms of a small asterisk that thresholding cut apart are as large as the smallest
+// character, and a pixel or two of white may part them where they meet. A block that holds nothing larger than such
+// pieces holds no letter: its pieces join each other as specks alone do, across that much white.
+constexpr int kLargestPieceParts = 40;  // of an inch, either side
+constexpr int kPieceGapParts = 100;     // of an inch: the white between the pieces of one mark
+
+bool IsPieceOfMark(const RECT& box, SIZE dpi) {
+  return kLargestPieceParts * Width(box) <= dpi.cx && kLargestPieceParts * Height(box) <= dpi.cy;
+}
+
+void JoinBrokenMarks(Intake& intake, SIZE dpi) {
+  const bool pieces_alone = !intake.chars.empty() && std::ranges::all_of(intake.chars, [&](const SEGCHAR& c) {
+    return IsPieceOfMark(c.box, dpi);
+  });
+  if ((intake.specks.empty() && !pieces_alone) || intake.object_count > kMostObjectsToJoin) return;
   // Specks join each other only where the block holds nothing else: beside characters, specks that touch are dust.
-  const bool specks_alone = intake.chars.empty();
+  const bool specks_alone = intake.chars.empty() || pieces_alone;
+  const int gap = pieces_alone ? std::max(kSpeckJoinGap, dpi.cy / kPieceGapParts) : kSpeckJoinGap;
   std::vector<Piece> pieces;
-  for (const SEGCHAR& c : intake.chars) pieces.push_back({c.box, false});
+  for (const SEGCHAR& c : intake.chars) pieces.push_back({c.box, pieces_alone});
   for (const SEGCHAR& speck : intake.specks) pieces.push_back({speck.box, true});
   for (bool joined = true; std::exchange(joined, false);) {
     for (size_t a = 0; a < pieces.size(); ++a) {
       for (size_t b = a + 1; b < pieces.size(); ++b) {
-        const bool near = IsOverlapRects(Inflate(pieces[a].box, kSpeckJoinGap + 1, kSpeckJoinGap + 1), pieces[b].box);
+        const bool near = IsOverlapRects(Inflate(pieces[a].box, gap + 1, gap + 1), pieces[b].box);
         const bool two_specks = pieces[a].speck && pieces[b].speck;
         if (!near || (!pieces[a].speck && !pieces[b].speck) || (two_specks && !specks_alone)) continue;
         const RECT box = BoundingBox(pieces[a].box, pieces[b].box);
@@ -314,7 +328,7 @@ RECERR Segment(const CImage& image, const RECT* rect, const SegmentOptions& opti
   const std::span<const LETTER> letters = TextLayerOf(image, mapped);
   if (letters.empty()) {
     RETURN_IF_FAILED(TakeObjects(image, area, intake));
-    JoinBrokenMarks(intake);
+    JoinBrokenMarks(intake, image.GetResolution());
     TakeLeaderDots(intake, area, image.GetResolution());
   } else {
     TakeLetters(letters, area, intake);
