@@ -197,6 +197,36 @@ TEST_F(Rereading, TheTradeOffSetsHowDoubtfulAWordMustBe) {
   }
 }
 
+// With the settings at the fast trade-off, an engine that reads after others copies their lines whatever the trade-off
+// that it is handed, and so every line is read once; unless the scan was enlarged from a coarse resolution, where it
+// reads again as it is asked: at the accurate trade-off the words in doubt, at the balanced one only those nearly given
+// up on. Handed the fast trade-off, it copies on any scan.
+TEST_F(Rereading, AtTheFastTradeOffALaterEngineCopiesItsReferenceUnlessTheScanWasEnlarged) {
+  Spoil(reference, 1, 3, 30, u"o");  // not quite sure, and another letter considered
+  Spoil(reference, 2, 5, 90);        // given up, and nothing else considered
+  const std::string copied =
+      Lines({{1, "quick brown foxes xxxxxx over lazy dogs"}, {2, "quick brown foxes jumped over xxxx dogs"}});
+  const std::string unsure_read = Lines({{2, "quick brown foxes jumped over xxxx dogs"}});
+  const std::string given_up_read = Lines({{1, "quick brown foxes xxxxxx over lazy dogs"}});
+  ASSERT_EQ(kRecSetRMTradeoff(0, TO_FAST), REC_OK);
+  const struct {
+    Scan scan;
+    RMTRADEOFF handed;
+    std::string text;
+  } cases[] = {{{300}, TO_ACCURATE, copied},        {{300}, TO_BALANCED, copied},
+               {{150}, TO_ACCURATE, unsure_read},   {{.dpi = 150, .bits_per_pixel = 8}, TO_ACCURATE, unsure_read},
+               {{150}, TO_BALANCED, given_up_read}, {{150}, TO_FAST, copied}};
+  for (const auto& [scan, handed, text] : cases) {
+    SCOPED_TRACE(testing::Message() << scan.dpi << " dpi, " << scan.bits_per_pixel << " bits, handed " << handed);
+    ScannedAt(scan);
+    CLetterCont letters;
+    ASSERT_EQ(ReadAfterReference(letters, handed), REC_OK);
+    EXPECT_EQ(TextOf(letters), text);
+    EXPECT_EQ(letters.Validate(), CLetterCont::kValid);
+  }
+  ASSERT_EQ(kRecSetRMTradeoff(0, TO_DEFAULT), REC_OK);
+}
+
 // The second engine's module reads at the trade-off that its caller hands it, whatever the settings' trade-off: the
 // combined engines ask it for the accurate reading of what the first engine doubts at every trade-off.
 TEST_F(Rereading, TheSecondEngineModuleReadsAtTheTradeOffItIsHanded) {
@@ -219,12 +249,12 @@ TEST_F(Rereading, TheSecondEngineModuleReadsAtTheTradeOffItIsHanded) {
 }
 
 // The third engine reads the words in doubt again after the others, and as a second pass only those that they nearly
-// gave up on, whatever the settings' trade-off.
+// gave up on, whatever the settings' trade-off but the fast one (above).
 TEST_F(Rereading, TheThirdEngineAsASecondPassReadsAgainOnlyTheWordsNearlyGivenUp) {
   Spoil(reference, 1, 3, 30, u"o");
   Spoil(reference, 2, 5, 90);
   const std::string given_up_read = Lines({{1, "quick brown foxes xxxxxx over lazy dogs"}});
-  ASSERT_EQ(kRecSetRMTradeoff(0, TO_FAST), REC_OK);
+  ASSERT_EQ(kRecSetRMTradeoff(0, TO_BALANCED), REC_OK);
   OCore& core = ModuleStore().Core();
   const ModuleUse use(core);
   const struct {

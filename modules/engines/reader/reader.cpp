@@ -10,6 +10,7 @@
 #include <span>
 #include <utility>
 
+#include "core/settings/keys/recognition.h"
 #include "engine/user_dictionary.h"
 #include "engines/reader/block_reader.h"
 #include "engines/reader/dirt.h"
@@ -238,7 +239,8 @@ class PageReading {
         image_(image),
         request_(request),
         enlargement_(EnlargementOfScan()),
-        coarse_(enlargement_ > 1 || IsEnlargedFromGrayScan()) {
+        coarse_(enlargement_ > 1 || IsEnlargedFromGrayScan()),
+        settings_trade_off_(RecognitionTradeOff()) {
     for (const CLetterCont* letters : request.references) {
       if (letters) references_.emplace_back(*letters);
     }
@@ -632,10 +634,21 @@ class PageReading {
     }
   }
 
+  // A fast reading copies its reference's lines. The combined engines hand the later engines the trade-off of their
+  // second readings whatever the settings' one, so with the settings at the fast trade-off those copy too, and the
+  // page's every line is read once. On a scan enlarged from a coarse resolution the first reading wavers too often for
+  // that to keep the errors of one engine at the usual trade-off: there the later engines read again as they are
+  // asked.
+  RMTRADEOFF ReadAgainAt() const {
+    if (request_.trade_off == TO_FAST || (settings_trade_off_ == TO_FAST && !coarse_)) return TO_FAST;
+    return request_.trade_off;
+  }
+
   std::vector<Words> WordsToReadAgain(int zone, const Job& job) const {
-    if (request_.trade_off == TO_FAST) return {};
+    const RMTRADEOFF trade_off = ReadAgainAt();
+    if (trade_off == TO_FAST) return {};
     const bool compare = request_.reread == Reread::kDisputedWords && references_.size() > 1;
-    if (request_.trade_off == TO_BALANCED) {
+    if (trade_off == TO_BALANCED) {
       return compare ? DisputedWords(job.copied, references_[1].Find(zone, job.line), Doubt::kMuch)
                      : DoubtfulWords(job.copied, Doubt::kMuch);
     }
@@ -937,8 +950,9 @@ class PageReading {
   CPage& page_;
   const CImage& image_;
   const Request& request_;
-  const double enlargement_;  // of the OCR image from the page's bilevel scan; 1 where it was not enlarged
-  const bool coarse_;         // the OCR image was enlarged from the bilevel or gray scan
+  const double enlargement_;             // of the OCR image from the page's bilevel scan; 1 where it was not enlarged
+  const bool coarse_;                    // the OCR image was enlarged from the bilevel or gray scan
+  const RMTRADEOFF settings_trade_off_;  // the settings' trade-off, which a later engine is not handed
   std::vector<Reference> references_;
   std::shared_ptr<const KeptLines> kept_;  // by the first reading of the page
   std::shared_ptr<KeptLines> keeping_;     // for the readings after this one
