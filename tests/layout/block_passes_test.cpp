@@ -216,6 +216,10 @@ TEST_F(BlockPasses, JoinSplitAndClassify) {
        DecompLabelledTables,
        {{{100, 100, 300, 140}}, {{400, 100, 1400, 400}}},
        {{{100, 100, 1400, 400}, kTable}}},
+      {"a boxed note of three lines beside a paragraph is no label of it",
+       DecompLabelledTables,
+       {{{220, 788, 856, 1024}}, {{944, 752, 2328, 1260}}},
+       {{{220, 788, 856, 1024}}, {{944, 752, 2328, 1260}}}},
       {"runs of unequal width make rows",
        [](DECOMPSTATE& state) {
          DecompSetNeighbourEdges(state);
@@ -224,10 +228,26 @@ TEST_F(BlockPasses, JoinSplitAndClassify) {
        },
        {{{100, 100, 300, 400}}, {{500, 100, 1200, 400}}, {{100, 800, 300, 1100}}, {{500, 800, 1200, 1100}}},
        {{{100, 100, 1200, 400}, kTable}, {{100, 800, 1200, 1100}, kTable}}},
+      {"boxed notes of three lines left of paragraphs are no column of labels",
+       [](DECOMPSTATE& state) {
+         DecompSetNeighbourEdges(state);
+         DecompFindTextAreaEdges(state);
+         DecompJoinColumnRuns(state);
+       },
+       {{{220, 788, 856, 1024}}, {{944, 752, 2328, 1260}}, {{220, 1364, 840, 1600}}, {{940, 1384, 2324, 1776}}},
+       {{{220, 788, 856, 1024}}, {{944, 752, 2328, 1260}}, {{220, 1364, 840, 1600}}, {{940, 1384, 2324, 1776}}}},
       {"the words of a justified line join across their even gaps",
        DecompJoinJustifiedLines,
        {{{100, 500, 300, 540}}, {{370, 500, 500, 540}}, {{570, 506, 800, 540}}, {{875, 500, 1000, 546}}},
        {{{100, 500, 1000, 546}}}},
+      {"a word beside a heading joins it across a wide space",
+       DecompJoinFlatNeighbours,
+       {{{100, 500, 1000, 620}}, {{1055, 510, 1300, 610}}},
+       {{{100, 500, 1300, 620}}}},
+      {"a box of three lines beside a paragraph of five stays apart across its gutter",
+       DecompJoinFlatNeighbours,
+       {{{200, 312, 1388, 604}}, {{1548, 392, 2276, 536}}},
+       {{{200, 312, 1388, 604}}, {{1548, 392, 2276, 536}}}},
       {"only rows of small objects remain",
        DecompMergeNRuns,
        {{{100, 100, 200, 200}, kSmall},

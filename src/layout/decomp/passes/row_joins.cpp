@@ -70,14 +70,22 @@ int MisfitInColumn(DECOMPSTATE& state, const DECOMPCOLGROUP& group, const RECT& 
   return kFarAway;
 }
 
-bool JoinNeighbourOnLine(DECOMPSTATE& state, int flat, int max_gap) {
+// The widest gap between two pieces of one line. It grows with the height of the line, and the lower of the two
+// pieces tells that height: a flat block can be a paragraph of a few lines, and a box of lines beside it within its
+// height, across a gutter as wide as the paragraph's lines are high, is a column of its own, not the rest of a line.
+int WidestGapInLine(const DECOMPSTATE& state, int flat_height, const RECT& piece) {
+  return std::max(state.unitDiv6, 3 * std::min(flat_height, Height(piece)) / 5);
+}
+
+bool JoinNeighbourOnLine(DECOMPSTATE& state, int flat, int flat_height) {
   const RECT& line = state.blocks[flat].rect;
   for (auto [j, other] : LiveOpen(state)) {
     const RECT& rect = other.rect;
     if (j == flat || rect.top <= line.top - state.unitDiv10 || rect.bottom >= line.bottom + state.unitDiv10) continue;
     if (Within(Width(line), Width(rect), state.unitDiv10)) continue;
     const int gap = std::max(Gap(Side::kLeft, line, rect), Gap(Side::kRight, line, rect));
-    if (gap < 0 || gap >= max_gap || DecompSameTemplateColumn(state, flat, j)) continue;
+    if (gap < 0 || gap >= WidestGapInLine(state, flat_height, rect) || DecompSameTemplateColumn(state, flat, j))
+      continue;
     // Two blocks close across a narrow gutter, each lower than a unit, may be the ends of paragraphs of two columns
     // that stand level: they are no one line when each stands in a stack of lines aligned with its column's edge.
     const bool flat_left = line.left < rect.left;
@@ -255,8 +263,8 @@ void DecompJoinTemplateRows(DECOMPSTATE& state) {
 void DecompJoinFlatNeighbours(DECOMPSTATE& state) {
   for (auto [i, flat] : LiveOpen(state)) {
     if (Height(flat) >= state.unit || Width(flat) <= state.unit2x) continue;
-    const int max_gap = std::max(state.unitDiv6, 3 * Height(flat) / 5);
-    while (JoinNeighbourOnLine(state, i, max_gap)) continue;
+    const int height = Height(flat);
+    while (JoinNeighbourOnLine(state, i, height)) continue;
   }
 }
 

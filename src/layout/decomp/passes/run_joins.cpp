@@ -248,6 +248,16 @@ bool StandsBetweenColumns(const DECOMPSTATE& state, int labels) {
   return before >= 0 && Width(state.blocks[before]) >= state.unit;
 }
 
+// Labels are a word or a few, on a line or two. A run beside the text that holds a block wider than a unit with more
+// lines than that is a column of sidebars or boxed notes, read apart from the text.
+bool HoldsParagraphs(const DECOMPSTATE& state, const DECOMPBLOCK& run) {
+  for (const int index : RunMembers(state, run)) {
+    const DECOMPBLOCK& member = state.blocks[index];
+    if (IsLive(member) && Width(member) > state.unit && Height(member) > state.unitDiv2) return true;
+  }
+  return false;
+}
+
 bool DecompJoinLeftColumnRuns(DECOMPSTATE& state) {
   bool joined = false;
   for (auto [r, run] : LiveRuns(state)) {
@@ -259,7 +269,7 @@ bool DecompJoinLeftColumnRuns(DECOMPSTATE& state) {
     if (StandsBetweenColumns(state, l)) continue;
     if (labels.rect.top < text.top - state.unitDiv5 || labels.rect.bottom > text.bottom + state.unitDiv5) continue;
     if (!IsSparseBeside(state, labels, text) || !StartsWithText(state, run) || !StartsWithText(state, labels)) continue;
-    if (IsColumnOfPunchHoles(state, labels)) continue;
+    if (IsColumnOfPunchHoles(state, labels) || HoldsParagraphs(state, labels)) continue;
     joined |= DecompMergeColumnPair(state, r, l, Height(text) < state.unit ? BlockKind::kPlain : BlockKind::kTable);
   }
   return joined;
