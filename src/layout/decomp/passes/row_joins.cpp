@@ -262,7 +262,7 @@ void DecompJoinTemplateRows(DECOMPSTATE& state) {
 
 void DecompJoinFlatNeighbours(DECOMPSTATE& state) {
   for (auto [i, flat] : LiveOpen(state)) {
-    if (Height(flat) >= state.unit || Width(flat) <= state.unit2x) continue;
+    if (Height(flat) >= state.unit || Width(flat) <= state.unit2x || Width(flat) <= 2 * Height(flat)) continue;
     const int height = Height(flat);
     while (JoinNeighbourOnLine(state, i, height)) continue;
   }
