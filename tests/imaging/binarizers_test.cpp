@@ -1,8 +1,10 @@
 #include <gmock/gmock.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <random>
+#include <tuple>
 
 #include "core/tunables/tunable.h"
 #include "geometry/rect.h"
@@ -982,6 +984,69 @@ TEST_F(Binarizers, TintedBandsAreCutAlikeAllOver) {
   EXPECT_LT(black_share(box.left - 6, box.top - 6, box.right + 6, box.top + 12), 0.01);
   EXPECT_LT(black_share(box.left - 6, box.bottom - 12, box.right + 6, box.bottom + 6), 0.01);
   for (const RECT& line : lines) EXPECT_GT(black_share(line.left, line.top, line.right, line.bottom), 0.1);
+}
+
+// A page scanned in gray at 300 dpi whose table head and one-word label lie on a 30 % ordered dither, which the scan
+// smoothed into a lattice of grays that never reaches the paper's white nor the ink's black, under a heading in light
+// gray print. The cells of the dither beside the words and under the rule found thresholds among its levels, and the
+// converter cut its dots out one by one, a grid that was read as a line of stops. The dither is now white, the words
+// on it keep their strokes, and so does the light heading, whose strokes are dark all across their cores.
+TEST_F(Binarizers, ALightDitherSmoothedToGrayStaysWhite) {
+  constexpr int kDpi = 300, kWidth = 1600, kHeight = 700, kLightPrint = 120;
+  constexpr std::array<std::array<int, 4>, 4> kBayer = {{{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}}};
+  constexpr int kDitherDarkness = 30;  // per cent
+  PagePainter painter(kWidth, kHeight, kDpi);
+  const TextStyle body{.points = 10};
+  std::vector<RECT> words;
+  words.push_back(painter.Line(60, 80, "Lighthouse keepers logbook", {.points = 14, .gray = kLightPrint}));
+  for (int baseline = 160; baseline < 300; baseline += 50) words.push_back(painter.Line(60, baseline, Prose(9), body));
+  const RECT head{40, 330, kWidth - 40, 392}, label{40, 470, 300, 532};
+  for (const auto& [word, left, baseline] :
+       {std::tuple("Month", 60, 375), std::tuple("Ships", 700, 375), std::tuple("Summary", 70, 515)}) {
+    words.push_back(painter.Line(left, baseline, word, body));
+  }
+  painter.Line(40, 640, Prose(12), body);
+  Picture scan = painter.Pixels();
+  for (const RECT& tint : {head, label}) {
+    for (int y = tint.top; y < tint.bottom; ++y) {
+      for (int x = tint.left; x < tint.right; ++x) {
+        const bool dot = kBayer[y % 4][x % 4] * 100 < kDitherDarkness * 16;
+        if (dot) scan.At(x, y) = 0;
+      }
+    }
+  }
+  for (int x = head.left; x < head.right; ++x) scan.At(x, head.bottom) = scan.At(x, head.bottom + 1) = 0;
+  CImage result;
+  GradientOutcome outcome;
+  ASSERT_EQ(BinarizeByMethod(ToImage(WithNoise(Blurred(scan), 2), 8, kDpi).get(), kMethodByTradeOff, {}, {},
+                             {.marks_white = true}, &result, outcome),
+            REC_OK);
+  const Picture found = ToPicture(result);
+  const auto black_share = [&](const RECT& rect) {
+    int black = 0;
+    for (int y = rect.top; y < rect.bottom; ++y) {
+      for (int x = rect.left; x < rect.right; ++x) black += found.At(x, y) < 128;
+    }
+    return static_cast<double>(black) / (Width(rect) * Height(rect));
+  };
+  const auto bare = [&](const RECT& tint) {
+    int black = 0, pixels = 0;
+    for (int y = tint.top + 2; y < tint.bottom - 2; ++y) {
+      for (int x = tint.left + 2; x < tint.right - 2; ++x) {
+        const bool near_word = std::ranges::any_of(words, [&](const RECT& word) {
+          return x >= word.left - 4 && x < word.right + 4 && y >= word.top - 4 && y < word.bottom + 4;
+        });
+        if (near_word) continue;
+        ++pixels;
+        black += found.At(x, y) < 128;
+      }
+    }
+    return static_cast<double>(black) / pixels;
+  };
+  EXPECT_LT(bare(head), 0.005);
+  // The converter blends the label's cells with its own cut of the paper beside them, which leaves a few dots.
+  EXPECT_LT(bare(label), 0.05);
+  for (const RECT& word : words) EXPECT_GT(black_share(word), 0.1) << word.left << " " << word.top;
 }
 
 // A heading in a light gray whose descenders reach alone into the cells below it, which hold nothing else and take

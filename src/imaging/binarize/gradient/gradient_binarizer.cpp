@@ -82,7 +82,10 @@ RECERR BinColorImage(const CImage* source, IMG_RESENH res_enh, int brightness, c
       global = ImageCutGlobalCore(nullptr, &gray, nullptr, {}, options.weights, GlobalCut::kRunsAtWhite);
       if (*global == 0) return GetImgErrorCode();
       KeepPaperCellsWhite(outcome.map, *global);
-      if (setup.marks_white) KeepMarksOffThePrint(outcome.map, gray);
+      if (setup.marks_white) {
+        KeepMarksOffThePrint(outcome.map, gray);
+        KeepScreensWhite(outcome.map, gray, *global);
+      }
     }
   }
   if (!result) return REC_OK;

@@ -16,8 +16,9 @@ struct GradientSetup {
   bool despeckle = false;
   bool correct_shading = false;
   bool use_map = true;  // else the plain cell thresholds serve
-  // For reading: stains, stamps and spots lighter than the ink stay white (KeepMarksOffThePrint). The shapes that
-  // measure a page's geometry keep the edges' own thresholds.
+  // For reading: stains, stamps and spots lighter than the ink stay white (KeepMarksOffThePrint), and so do light
+  // screens and dithers smoothed to gray (KeepScreensWhite). The shapes that measure a page's geometry keep the edges'
+  // own thresholds.
   bool marks_white = false;
   const CPage* page = nullptr;  // for the despeckler
 };

@@ -255,6 +255,85 @@ MarkTone MarkToneOf(const CellMap& map, size_t index, const PageCut& page, Const
   return {levels.low, count > 0 ? LevelUnder(even, kMarkEndShare) : kNoLevel, count, area};
 }
 
+// A screen's dots lie lighter than this share of the way from the page's ink to its paper: a light screen or dither;
+// the letters of print, even faint ones, reach darker within their strokes.
+constexpr int kScreenDotShare = 3;
+// One in so many of the pixels that a cell's threshold makes black may lie within a tone that is dark all around, as
+// the cores of light print's strokes do, for the rest to be taken for a screen's dots, each of which has the light
+// between the dots within reach.
+constexpr int kScreenFlatShare = 4;
+// The side of the squares, in pixels, each of which a light screen or dither, smoothed, holds some of its dots in; the
+// strokes of light print leave bare paper in the squares beside them.
+constexpr int kScreenPitch = 4;
+constexpr int kPitchesAcross = kMapCellSize / kScreenPitch;
+
+// What a cell holds of a light screen that the scan smoothed to gray: the pixels that its threshold makes black
+// without any ink around them, each within reach of the light between the dots, that lie in squares all around which
+// hold such dots too, and the darkest of them.
+struct ScreenDots {
+  int darkest = kNoLevel;
+  int dots = 0;
+  int all_dots = 0;  // wherever they lie
+  int flat = 0;      // black pixels dark all around, as a stroke's core
+  int area = 0;
+
+  bool Covers() const { return darkest != kNoLevel && dots * kMarkShare >= area && flat * kScreenFlatShare < all_dots; }
+};
+
+// The darkest that a screen's dots may be.
+int LowestDotOf(const PageCut& page) { return page.ink + (page.paper - page.ink) / kScreenDotShare; }
+
+// Only a cell that found a threshold of its own is judged: where none was found, the page's cuts faint print as well
+// as light screens, and faint print at a low resolution leaves strokes as thin and close as a screen's dots.
+ScreenDots ScreenDotsOf(const CellMap& map, size_t index, const PageCut& page, ConstPixelRows pixels, SIZE image) {
+  const int lowest = LowestDotOf(page), threshold = map.cells[index].thr;
+  if (threshold == kNoLevel || threshold <= lowest) return {};
+  const POINT corner{static_cast<int>(index) % map.columns * kMapCellSize,
+                     static_cast<int>(index) / map.columns * kMapCellSize};
+  const RECT rect = Intersection(RectOfSize({kMapCellSize, kMapCellSize}, corner), RectOfSize(image));
+  ScreenDots screen{.area = Width(rect) * Height(rect)};
+  const int first_row = std::max<int>(rect.top, 1), end_row = std::min<int>(rect.bottom, image.cy - 1);
+  const int first = std::max<int>(rect.left, 1), end = std::min<int>(rect.right, image.cx - 1);
+  const auto for_each_dot = [&](auto visit) {
+    for (int y = first_row; y < end_row; ++y) {
+      const uint8_t *above = pixels[y - 1], *row = pixels[y], *below = pixels[y + 1];
+      ForEachPixelWithin(row, first, end, lowest, threshold, [&](int x) {
+        const auto [darkest, lightest] = std::minmax({above[x - 1], above[x], above[x + 1], row[x - 1], row[x + 1],
+                                                      below[x - 1], below[x], below[x + 1], row[x]});
+        if (darkest >= lowest) visit(x, y, row[x], lightest >= threshold - kPaperNoise);
+      });
+    }
+  };
+  std::array<std::array<bool, kPitchesAcross + 2>, kPitchesAcross + 2> dotted{};
+  const auto square = [&](int x, int y) -> bool& {
+    return dotted[(y - rect.top) / kScreenPitch + 1][(x - rect.left) / kScreenPitch + 1];
+  };
+  for_each_dot([&](int x, int y, int, bool dot) {
+    if (!dot) {
+      ++screen.flat;
+      return;
+    }
+    ++screen.all_dots;
+    square(x, y) = true;
+  });
+  const auto amid_dots = [&](int x, int y) {
+    const int row = (y - rect.top) / kScreenPitch + 1, column = (x - rect.left) / kScreenPitch + 1;
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        if (!dotted[row + dy][column + dx]) return false;
+      }
+    }
+    return true;
+  };
+  LevelHistogram dots{};
+  for_each_dot([&](int x, int y, int level, bool dot) {
+    if (dot && amid_dots(x, y)) ++dots[level];
+  });
+  screen.dots = std::accumulate(dots.begin(), dots.end(), 0);
+  if (screen.dots > 0) screen.darkest = LevelUnder(dots, kStrayShare);
+  return screen;
+}
+
 }  // namespace
 
 PrintLevels PrintLevelsOf(const CellMap& map) {
@@ -463,6 +542,40 @@ std::vector<int> SidesKeptApart(CellMap& map, const CImage& gray) {
     }
   }
   return sides;
+}
+
+void KeepScreensWhite(CellMap& map, const CImage& gray, int global_threshold) {
+  if (std::ranges::none_of(map.cells, IsCellOfPrint)) return;
+  const PageCut page = CutOfPage(map);
+  const ImageReadLock reading(gray);
+  if (!reading) return;
+  const ConstPixelRows pixels = RowsOf(gray);
+  std::vector<ScreenDots> screens(map.cells.size());
+  for (size_t index = 0; index < map.cells.size(); ++index) {
+    screens[index] = ScreenDotsOf(map, index, page, pixels, gray.GetSize());
+  }
+  const int columns = map.columns, rows = static_cast<int>(map.cells.size()) / columns;
+  std::vector<int> cuts(map.cells.size(), kNoLevel);
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      const ScreenDots& screen = screens[static_cast<size_t>(row * columns + column)];
+      if (!screen.Covers()) continue;
+      const int cut = std::max(LowestDotOf(page), screen.darkest - kPaperNoise);
+      // The converter blends the thresholds of neighbouring cells towards their borders: the cells around a screen
+      // are cut alike, or its dots come back along their borders.
+      for (int y = std::max(row - 1, 0); y <= std::min(row + 1, rows - 1); ++y) {
+        for (int x = std::max(column - 1, 0); x <= std::min(column + 1, columns - 1); ++x) {
+          int& near = cuts[static_cast<size_t>(y * columns + x)];
+          if (near == kNoLevel || cut < near) near = cut;
+        }
+      }
+    }
+  }
+  for (size_t index = 0; index < map.cells.size(); ++index) {
+    cinf3& cell = map.cells[index];
+    const int threshold = cell.thr != kNoLevel ? cell.thr : global_threshold;
+    if (cuts[index] != kNoLevel && cuts[index] < threshold) cell.thr = cuts[index];
+  }
 }
 
 }  // namespace velmora

@@ -60,6 +60,16 @@ void KeepPaperCellsWhite(CellMap& map, int global_threshold);
 // letters: it keeps the edges' thresholds.
 void KeepMarksOffThePrint(CellMap& map, const CImage& gray);
 
+// A light screen or dither that the scan smoothed to gray, behind a table's head, a label or a sidebar, holds no even
+// tone: its levels spread from the dots' centres to the paper between them, and a threshold among them, as the step
+// from the paper to the screen or the page's own cut gives, cuts the dots out one by one, a grid that is read as
+// stops and blots. Where a cell that found a threshold of its own holds a patch of such dots, lighter than a third of
+// the way from the page's ink to its paper, each beside pixels that the threshold leaves white, and the squares all
+// around them dotted too, with few pixels dark all around as the cores of light print's strokes are, the cell and
+// those around it are cut below the dots' darkest, but no nearer the ink than that third; a cell around a screen that
+// found no threshold of its own takes that cut in place of the page's.
+void KeepScreensWhite(CellMap& map, const CImage& gray, int global_threshold);
+
 // The cells of a plate, whose dark class is their majority, are cut at the plate's own tones, far below the paper. A
 // cell of print on light paper beside one, as a light caption set close under or over a plate, would have that cut
 // blended into its half towards the plate, which leaves its letters' nearer half white. Gives for each cell the
