@@ -386,13 +386,16 @@ std::pair<size_t, size_t> LettersShown(const Stretch& stretch) {
   return {letters.size() - halves, letters.size() + kTouchingLetters};
 }
 
-// Whether a reading of the run is capitals alone, a letter on each of its letters' blobs, and on touching ones two.
+// Whether a reading of the run is capitals alone, a letter on each of its letters' blobs, and on touching ones two. A
+// W of small capitals in a wide face is as wide as two letters, and the scan parts its two vees where they meet: each
+// W read may stand on two blobs.
 bool IsReadAsCapitals(std::span<const Symbol> read, const Stretch& stretch) {
   const auto capital = [](const Symbol& symbol) {
     return isalpha_uni(symbol.code) && isupper_uni(symbol.code) && tolower_uni(symbol.code) <= UINT16_MAX;
   };
   const auto [fewest, most] = LettersShown(stretch);
-  return !read.empty() && std::ranges::all_of(read, capital) && read.size() >= fewest && read.size() <= most;
+  const auto parted = static_cast<size_t>(std::ranges::count(read, u'W', &Symbol::code));
+  return !read.empty() && std::ranges::all_of(read, capital) && read.size() + parted >= fewest && read.size() <= most;
 }
 
 // Small capitals written as the small letters they stand for, as text sets them; the recogniser's other candidates
