@@ -268,6 +268,9 @@ TEST(SmallCapitals, RunsReadAgainAsCapitalsAreWrittenSmall) {
       // The vees of a wide W that the scan parted are one letter.
       {u"^Marto~w", 19, u"ARLOW", 5, true, u"Marlow"},
       {u"^Marto~w", 19, u"ARLW", 5, true, u"Martow"},
+      // A mark read at the end of the run's frame is the ink of the mark after it, and no capital.
+      {u"^Eluis", 60, u"LLIS.", 8, true, u"Ellis"},
+      {u"^Eluis", 60, u"LLIS,", 8, true, u"Ellis"},
       // Two whole letters that touch are no halves of one.
       {u"^Tuo<mas", 40, u"HOAS", 5, true, u"Tuomas"},
       // The recogniser is sure of a u on a small capital H, but a u joins its stems at its foot; the stems of an H

@@ -398,6 +398,14 @@ bool IsReadAsCapitals(std::span<const Symbol> read, const Stretch& stretch) {
   return !read.empty() && std::ranges::all_of(read, capital) && read.size() + parted >= fewest && read.size() <= most;
 }
 
+// A run ends before the word's first mark, and its own frame holds none: a stop or a comma read at the end of a
+// reading of the frame ("LLIS." for the "LLIS" of "ELLIS,") is the ink of the mark after the run at the frame's edge,
+// which the first reading holds already. It is left out of the capitals read.
+std::vector<Symbol> WithoutMarksAtTheEnd(std::vector<Symbol> read) {
+  while (!read.empty() && !isalpha_uni(read.back().code) && !isdigit_uni(read.back().code)) read.pop_back();
+  return read;
+}
+
 // Small capitals written as the small letters they stand for, as text sets them; the recogniser's other candidates
 // with them.
 void WriteSmall(std::span<Symbol> letters) {
@@ -520,7 +528,7 @@ bool ReadSmallCapitalsAsCapitals(const TextLine& line, std::vector<Symbol>& symb
   const auto read_again = [&](size_t index, bool latin_lead_in) {
     const SmallCapitals& run = runs[index];
     const std::span<const Symbol> first_reading(symbols.data() + run.shown, run.end - run.shown);
-    std::vector<Symbol> again = read(run.stretch);
+    std::vector<Symbol> again = WithoutMarksAtTheEnd(read(run.stretch));
     const bool taken =
         IsReadAsCapitals(again, run.stretch) && IsSurer(again, first_reading, run.stretch.blobs, latin_lead_in);
     Trace(LogModule::kRecognition, "small capitals \"%s\" (%.0f)%s read again as \"%s\" (%.0f), %s",
