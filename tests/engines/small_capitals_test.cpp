@@ -28,10 +28,11 @@ namespace {
 // another; after '|' the letter is broken into two halves a pixel apart, as an H whose bar the scan lost, and after
 // '/' into halves 7 pixels apart with a small piece of its diagonal between them, as an N; after '!' it is the two
 // stems of an H, 7 pixels wide, whose bar the threshold lost, and after '=' an H whose bar joins them across its
-// middle; after '<' it touches the letter before, as letters of print of low resolution do. On a line drawn askew each
+// middle; after '<' it touches the letter before, as letters of print of low resolution do; after '~' it is a W of a
+// wide face, 56 pixels wide, whose two vees the scan parted where they meet. On a line drawn askew each
 // letter stands `sinking` pixels lower than the one before, and the letters make the line's spine.
 DrawnLine Draw(std::u16string_view drawn, int sinking = 0) {
-  constexpr int kStem = 7;
+  constexpr int kStem = 7, kWideW = 56;
   DrawnLine drawn_line;
   TextLine& line = drawn_line.line;
   bool word_start = true;
@@ -43,7 +44,7 @@ DrawnLine Draw(std::u16string_view drawn, int sinking = 0) {
       left += 20;
       continue;
     }
-    if (std::u16string_view(u"^_.`-|/!=<").find(code) != std::u16string_view::npos) {
+    if (std::u16string_view(u"^_.`-|/!=<~").find(code) != std::u16string_view::npos) {
       marks += code;
       continue;
     }
@@ -54,7 +55,11 @@ DrawnLine Draw(std::u16string_view drawn, int sinking = 0) {
     if (has(u'-')) box.top = 56;
     if (has(u'_')) box.bottom = 116;
     box = Offset(box, 0, sinking * static_cast<int>(drawn_line.symbols.size()));
-    if (has(u'|')) {
+    if (has(u'~')) box.right = box.left + kWideW;
+    if (has(u'~')) {
+      line.Add(SolidBlob({box.left, box.top, box.left + kWideW / 2 + 1, box.bottom}));
+      line.Add(SolidBlob({box.left + kWideW / 2, box.top, box.right, box.bottom}));
+    } else if (has(u'|')) {
       line.Add(SolidBlob({box.left, box.top, box.left + 12, box.bottom}));
       line.Add(SolidBlob({box.left + 13, box.top, box.right, box.bottom}));
     } else if (has(u'!')) {
@@ -85,7 +90,7 @@ DrawnLine Draw(std::u16string_view drawn, int sinking = 0) {
     if (sinking) line.spine.push_back(box);
     word_start = false;
     marks.clear();
-    left += 30;
+    left += Width(box) + 5;
   }
   line.size = 40;
   return drawn_line;
@@ -260,6 +265,12 @@ TEST(SmallCapitals, RunsReadAgainAsCapitalsAreWrittenSmall) {
       {u"^T|ue", 11, u"E", 0, true, u"Tue"},
       {u"^Rusen/s", 40, u"UBENS", 5, true, u"Rubens"},
       {u"^Rusen/s", 40, u"UBES", 5, true, u"Rusens"},
+      // The vees of a wide W that the scan parted are one letter.
+      {u"^Marto~w", 19, u"ARLOW", 5, true, u"Marlow"},
+      {u"^Marto~w", 19, u"ARLW", 5, true, u"Martow"},
+      // A mark read at the end of the run's frame is the ink of the mark after it, and no capital.
+      {u"^Eluis", 60, u"LLIS.", 8, true, u"Ellis"},
+      {u"^Eluis", 60, u"LLIS,", 8, true, u"Ellis"},
       // Two whole letters that touch are no halves of one.
       {u"^Tuo<mas", 40, u"HOAS", 5, true, u"Tuomas"},
       // The recogniser is sure of a u on a small capital H, but a u joins its stems at its foot; the stems of an H

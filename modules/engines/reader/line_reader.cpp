@@ -4148,6 +4148,9 @@ std::u16string SmallLettersAfter(std::span<const Symbol> symbols, size_t stop) {
 // an abbreviation that the language sets so, before the label of a list's item ("date. b) The work"), before a capital
 // that the recogniser read small, and before the ending of the name of a file or of the web. The abbreviations are
 // English ones; other languages set their own ("bzw. die", "env. la"), so the rule holds only where English is read.
+// No list holds every abbreviation a text may use, and a glossary or a register sets its own ("dau. daughter", "esq.
+// esquire", "yeo. yeoman"): a stop after a word that the dictionaries do not know stays. Cut short, the word is what
+// the stop marks, while dust falls mostly after the words of the language, as they fill its lines.
 void DropStopsOfSpecksInsideSentences(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   constexpr size_t kFewestLettersBefore = 2;
   if (line.specks.empty() || !ReadsIn(alphabet.languages, kLanguageOfAbbreviations)) return;
@@ -4172,7 +4175,8 @@ void DropStopsOfSpecksInsideSentences(const TextLine& line, std::vector<Symbol>&
     std::u16string word;
     for (size_t at = first; at < i; ++at) word += symbols[at].code;
     const bool abbreviation =
-        std::ranges::find(kAbbreviationsBeforeSmallLetters, word) != std::end(kAbbreviationsBeforeSmallLetters);
+        std::ranges::find(kAbbreviationsBeforeSmallLetters, word) != std::end(kAbbreviationsBeforeSmallLetters) ||
+        (alphabet.known_in_latin && !alphabet.known_in_latin(word));
     if (whole_word && i - first >= kFewestLettersBefore && !abbreviation) {
       symbols[i + 1].starts_word = true;
       symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(i));

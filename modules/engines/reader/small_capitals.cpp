@@ -386,13 +386,24 @@ std::pair<size_t, size_t> LettersShown(const Stretch& stretch) {
   return {letters.size() - halves, letters.size() + kTouchingLetters};
 }
 
-// Whether a reading of the run is capitals alone, a letter on each of its letters' blobs, and on touching ones two.
+// Whether a reading of the run is capitals alone, a letter on each of its letters' blobs, and on touching ones two. A
+// W of small capitals in a wide face is as wide as two letters, and the scan parts its two vees where they meet: each
+// W read may stand on two blobs.
 bool IsReadAsCapitals(std::span<const Symbol> read, const Stretch& stretch) {
   const auto capital = [](const Symbol& symbol) {
     return isalpha_uni(symbol.code) && isupper_uni(symbol.code) && tolower_uni(symbol.code) <= UINT16_MAX;
   };
   const auto [fewest, most] = LettersShown(stretch);
-  return !read.empty() && std::ranges::all_of(read, capital) && read.size() >= fewest && read.size() <= most;
+  const auto parted = static_cast<size_t>(std::ranges::count(read, u'W', &Symbol::code));
+  return !read.empty() && std::ranges::all_of(read, capital) && read.size() + parted >= fewest && read.size() <= most;
+}
+
+// A run ends before the word's first mark, and its own frame holds none: a stop or a comma read at the end of a
+// reading of the frame ("LLIS." for the "LLIS" of "ELLIS,") is the ink of the mark after the run at the frame's edge,
+// which the first reading holds already. It is left out of the capitals read.
+std::vector<Symbol> WithoutMarksAtTheEnd(std::vector<Symbol> read) {
+  while (!read.empty() && !isalpha_uni(read.back().code) && !isdigit_uni(read.back().code)) read.pop_back();
+  return read;
 }
 
 // Small capitals written as the small letters they stand for, as text sets them; the recogniser's other candidates
@@ -517,7 +528,7 @@ bool ReadSmallCapitalsAsCapitals(const TextLine& line, std::vector<Symbol>& symb
   const auto read_again = [&](size_t index, bool latin_lead_in) {
     const SmallCapitals& run = runs[index];
     const std::span<const Symbol> first_reading(symbols.data() + run.shown, run.end - run.shown);
-    std::vector<Symbol> again = read(run.stretch);
+    std::vector<Symbol> again = WithoutMarksAtTheEnd(read(run.stretch));
     const bool taken =
         IsReadAsCapitals(again, run.stretch) && IsSurer(again, first_reading, run.stretch.blobs, latin_lead_in);
     Trace(LogModule::kRecognition, "small capitals \"%s\" (%.0f)%s read again as \"%s\" (%.0f), %s",

@@ -47,17 +47,17 @@ using ReadAsCapitals = std::function<std::vector<Symbol>(const Stretch& stretch)
 // Writes each run of small capitals of the line in small letters, as text sets them, a zero in it as the O it stands
 // for. A run read as capitals already needs its case alone. A run read as small letters that the recogniser doubts, or
 // that its level ink cannot show (a "p" with no tail), is read again framed by its own ink, as capitals fill a frame,
-// and that reading is taken where it is capitals alone, a letter or two touching on each of its letters' blobs (or one
-// on the halves of a letter that the scan broke apart, as the stems of an H whose bar is lost), and surer than the
-// first. A word of a lead-in has no capital of its own to show it small capitals, and the recogniser may be sure of
-// small letters of other shapes ("or" for "OF"): in Latin letters it is read again however sure its first reading where
-// another run of the line shows small capitals, read as capitals or holding one, and the capitals are taken where the
-// recogniser is as sure of them; sure small letters on a line that shows none are prose ("I was so"). The small capital
-// T of a word of two letters ("IT WAS"), which the recogniser reads surely as an r, is written t where its ink is a
-// bar over a stem in its middle and stands level, well below the capital. A run left as first read that holds capitals
-// among small letters ("THe") is written small. In a piece of a line, a run of which no letter is kept (`KeepsAny`) is
-// read again only to tell whether the line shows small capitals for a kept lead-in. Gives whether any reading was
-// replaced; the letters then need boxing again.
+// and that reading, less a mark read at its end, is taken where it is capitals alone, a letter or two touching on each
+// of its letters' blobs (or one on the halves of a letter that the scan broke apart, as the stems of an H whose bar is
+// lost or the vees of a wide W), and surer than the first. A word of a lead-in has no capital of its own to show it
+// small capitals, and the recogniser may be sure of small letters of other shapes ("or" for "OF"): in Latin letters it
+// is read again however sure its first reading where another run of the line shows small capitals, read as capitals or
+// holding one, and the capitals are taken where the recogniser is as sure of them; sure small letters on a line that
+// shows none are prose ("I was so"). The small capital T of a word of two letters ("IT WAS"), which the recogniser
+// reads surely as an r, is written t where its ink is a bar over a stem in its middle and stands level, well below the
+// capital. A run left as first read that holds capitals among small letters ("THe") is written small. In a piece of a
+// line, a run of which no letter is kept (`KeepsAny`) is read again only to tell whether the line shows small capitals
+// for a kept lead-in. Gives whether any reading was replaced; the letters then need boxing again.
 bool ReadSmallCapitalsAsCapitals(const TextLine& line, std::vector<Symbol>& symbols, const ReadAsCapitals& read);
 
 }  // namespace velmora::reader
