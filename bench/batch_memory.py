@@ -3,8 +3,9 @@
 
     bench/batch_memory.py FOLDER... [--lengths 24,96,192,384] [--rounds 3] [--lib build/release/lib/libvelmora.so]
         [--heap] [--repeat N] [--shuffle SEED] [--sample] [--maps] [--peak] [--setting NAME=VALUE]...
-        [--preload LIBRARY] [--pipe]
-        (from the project's root, after scripts/build release; for --peak, `cmake --build build/release -t peak_blocks`)
+        [--preload LIBRARY] [--pipe] [--arenas] [--frees]
+        (from the project's root, after scripts/build release; for --peak, `cmake --build build/release -t peak_blocks`,
+        for --frees, `-t thread_frees`)
 
 The pages are the TIFF files of the folders, taken in order and over again, under new names, until a batch is as
 long as asked. Each batch runs in a process of its own, as a host that reads one batch and ends would, through
@@ -51,6 +52,18 @@ recognition in each sixteenth of it, and how full the pipe was at its most resid
 never holds as many pages in work as a long one's does is in another state, and a long batch that peaks higher from
 that alone peaks where its pipe is fullest; one that peaks higher with its pipe as full holds more from what it read.
 
+With --arenas, a thread of each batch's process reads the allocator's own account of each of its heaps every 50 ms and
+keeps it at the process's most resident moment, and once more when the batch is read, before the library stops: the
+memory that each heap has taken from the system, the most that it ever took, the blocks in use in it (its threads'
+caches of small freed blocks, and the free end of the heap, among them), and its free pieces by size. The heaps summed
+tell whether a long batch holds more in blocks or in free pieces, and of which sizes; the heaps one by one, whether
+the growth lies in a few heaps or in many, and the most that each took, beside what all took at once, how far the
+heaps' settling is the sum of each heap's own most.
+
+With --frees, each batch runs with build/release/bench/thread_frees.so preloaded, which counts, by size, the blocks
+freed by a thread of another heap than theirs, and the blocks of 16 KB and more freed by another thread than the one
+that asked for them, by the function that asked: pages' and lines' buffers that one thread takes and another frees.
+
 With --peak, each batch runs with build/release/bench/peak_blocks.so preloaded, which keeps what the resident memory
 held at its most: the large blocks then in use (those that the allocator maps on their own) by the function that
 asked for them, and the resident memory of each thread's heap, by the functions that started the threads that
@@ -80,13 +93,19 @@ SAMPLE_LOG = "BATCH_MEMORY_SAMPLE_LOG"
 SAMPLE_SECONDS = 0.01
 MAPS_LOG = "BATCH_MEMORY_MAPS_LOG"
 MAPS_SECONDS = 0.05
+ARENAS_LOG = "BATCH_MEMORY_ARENAS_LOG"
+# The free pieces of the heaps by size: those that only small blocks can take up, those of a vector or a line's
+# runs, and those that a picture or a network's buffer could use.
+FREE_PIECE_CLASSES = ((1024, "free < 1 KB"), (16 * 1024, "1-16 KB"), (128 * 1024, "16-128 KB"), (2**63, ">= 128 KB"))
 MAPS_TOLERANCE = 1.0  # MB
 PIPE_LOG = "BATCH_MEMORY_PIPE_LOG"
 PIPE_SECONDS = 0.01
 PIPE_TRACE = re.compile(r"^(\d+) t\d+ batch/\d \S+ pipe (\w+): (\d+) pages, (\d+) waiting, (\d+) in recognition,"
                         r" (\d+) recognised")
 PEAK_LOG = "PEAK_BLOCKS_LOG"
+FREES_LOG = "THREAD_FREES_LOG"
 PEAK_PRELOAD = ROOT / "build/release/bench/peak_blocks.so"
+FREES_PRELOAD = ROOT / "build/release/bench/thread_frees.so"
 PEAK_SITES = 12
 # The allocator reserves each heap of a thread other than the first at an address aligned to its most size.
 THREAD_HEAP_ALIGNMENT = 64 * 2**20
@@ -124,6 +143,30 @@ def allocator_report(libc):
     report = ctypes.string_at(text, size.value).decode()
     libc.free(text)
     return report
+
+
+def arena_figures(libc):
+    """Each heap of the allocator, by its own account: the megabytes that it has taken from the system, the most that
+    it ever took, and its free pieces by size."""
+    heaps = []
+    for number, heap in re.findall(r'<heap nr="(\d+)">(.*?)</heap>', allocator_report(libc), re.S):
+        free = dict.fromkeys((name for _, name in FREE_PIECE_CLASSES), 0.0)
+        for low, total in re.findall(r'<(?:size|unsorted) from="(\d+)" to="\d+" total="(\d+)"', heap):
+            name = next(name for bound, name in FREE_PIECE_CLASSES if int(low) < bound)
+            free[name] += int(total) / 2**20
+        taken = int(re.search(r'<system type="current" size="(\d+)"', heap).group(1)) / 2**20
+        most = int(re.search(r'<system type="max" size="(\d+)"', heap).group(1)) / 2**20
+        heaps.append({"heap": int(number), "taken": taken, "most taken": most,
+                      "in use": taken - sum(free.values()), **free})
+    return heaps
+
+
+def watch_arenas(libc, most, done):
+    """Until `done` is set, keeps in `most` each heap's figures at the process's most resident moment."""
+    while not done.wait(MAPS_SECONDS):
+        now = resident()
+        if now > most.get("resident", 0):
+            most.update({"resident": now, "heaps": arena_figures(libc)})
 
 
 def heaps_in_use(libc):
@@ -240,6 +283,12 @@ def read_batch(library, pages, document, heap_log, repeat=1):
     watcher = threading.Thread(target=watch_maps, args=(ctypes.CDLL(None), most, maps_done)) if maps_log else None
     if watcher:
         watcher.start()
+    arenas_log = os.environ.get(ARENAS_LOG)
+    arenas_most, arenas_done = {}, threading.Event()
+    arenas_watcher = threading.Thread(target=watch_arenas, args=(ctypes.CDLL(None), arenas_most, arenas_done)) \
+        if arenas_log else None
+    if arenas_watcher:
+        arenas_watcher.start()
     pipe_log = os.environ.get(PIPE_LOG)
     residents, readings_started, pipe_done = [], [], threading.Event()
     pipe_sampler = threading.Thread(target=sample_resident, args=(residents, pipe_done)) if pipe_log else None
@@ -268,6 +317,11 @@ def read_batch(library, pages, document, heap_log, repeat=1):
         pipe_done.set()
         pipe_sampler.join()
         Path(pipe_log).write_text(json.dumps({"resident": residents, "readings": readings_started}))
+    if arenas_watcher:
+        arenas_done.set()
+        arenas_watcher.join()
+        Path(arenas_log).write_text(json.dumps({"most": arenas_most.get("heaps", []),
+                                                "after": arena_figures(ctypes.CDLL(None))}))
     if watcher:
         maps_done.set()
         watcher.join()
@@ -295,14 +349,18 @@ def child_environment(heap_log, options):
         environment[HEAP_LOG] = str(heap_log)
     if options.get("settings"):
         environment[SETTINGS] = ",".join(options["settings"])
-    preloads = [str(library) for library in (options.get("preload"), options.get("peak_log") and PEAK_PRELOAD)
-                if library]
+    preloads = [str(library) for library in (options.get("preload"), options.get("peak_log") and PEAK_PRELOAD,
+                                             options.get("frees_log") and FREES_PRELOAD) if library]
     if preloads:
         environment["LD_PRELOAD"] = " ".join(preloads)
     if options.get("peak_log"):
         environment[PEAK_LOG] = str(options["peak_log"])
     if options.get("maps_log"):
         environment[MAPS_LOG] = str(options["maps_log"])
+    if options.get("frees_log"):
+        environment[FREES_LOG] = str(options["frees_log"])
+    if options.get("arenas_log"):
+        environment[ARENAS_LOG] = str(options["arenas_log"])
     if options.get("pipe_log"):
         environment[PIPE_LOG] = str(options["pipe_log"])
         # The pipe's account is written at a level of detail that the recognition's traces of every line lie beyond.
@@ -451,6 +509,7 @@ def print_pipe(pipe_log, pipe_trace):
               "".join(f" {total / weight:4.1f}" if weight else "    -" for total, weight in sixteenths))
 
 
+ARENAS_SHOWN = 8
 MAPS_COLUMNS = ("resident", "files", "heaps", "heaps in use", "heaps free", "own mappings, stacks")
 
 
@@ -462,6 +521,24 @@ def print_maps(maps_log):
     for name, row in (("at the most resident", figures["most"]), ("after, heaps trimmed", figures["after"])):
         if row:
             print(f"{name:>22}" + "".join(f" {row[column]:>{max(len(column), 6)}.1f}" for column in MAPS_COLUMNS))
+
+
+ARENA_COLUMNS = ("taken", "most taken", "in use", *(name for _, name in FREE_PIECE_CLASSES))
+
+
+def print_arenas(arenas_log):
+    """The heaps summed at the most resident moment and once the batch is read (before the library stops), and the
+    heaps that took most, one by one, at the most resident moment."""
+    figures = json.loads(arenas_log.read_text())
+    arenas_log.unlink()
+    print(f"{'MB':>28}" + "".join(f" {column:>{max(len(column), 6)}}" for column in ARENA_COLUMNS))
+    for name, heaps in (("at the most resident", figures["most"]), ("after the batch", figures["after"])):
+        if heaps:
+            print(f"{name + f', {len(heaps)} heaps':>28}" + "".join(
+                f" {sum(heap[column] for heap in heaps):>{max(len(column), 6)}.1f}" for column in ARENA_COLUMNS))
+    for heap in sorted(figures["most"], key=lambda heap: -heap["taken"])[:ARENAS_SHOWN]:
+        print(f"{'heap ' + str(heap['heap']):>28}" + "".join(
+            f" {heap[column]:>{max(len(column), 6)}.1f}" for column in ARENA_COLUMNS))
 
 
 def print_table(figures, digests, lengths, repeat):
@@ -496,6 +573,10 @@ def main():
                         help="print the blocks in use through each batch and after it, the thread caches off (MB)")
     parser.add_argument("--maps", action="store_true",
                         help="print what each batch's resident memory consisted of at its most, and after it (MB)")
+    parser.add_argument("--arenas", action="store_true",
+                        help="print each heap's memory and its free pieces by size at each batch's most resident moment")
+    parser.add_argument("--frees", action="store_true",
+                        help="print, by size, the blocks that each batch freed from another thread than their own")
     parser.add_argument("--pipe", action="store_true",
                         help="print how full each batch's pipe was through it, and at its most resident moment")
     parser.add_argument("--peak", action="store_true",
@@ -527,6 +608,8 @@ def main():
                     options = {"settings": args.setting, "preload": args.preload,
                                "sample_log": work / "samples.json" if args.sample else None,
                                "maps_log": work / "maps.json" if args.maps else None,
+                               "arenas_log": work / "arenas.json" if args.arenas else None,
+                               "frees_log": work / "frees.txt" if args.frees else None,
                                "peak_log": work / "peak.txt" if args.peak else None,
                                "pipe_log": work / "pipe.json" if args.pipe else None, "pipe_trace": work / "pipe.log"}
                     peak, wall, digest = measure(library, batches[length], work / "document.txt", heap_log,
@@ -545,6 +628,11 @@ def main():
                         print_samples(work / "samples.json")
                     if args.maps:
                         print_maps(work / "maps.json")
+                    if args.arenas:
+                        print_arenas(work / "arenas.json")
+                    if args.frees:
+                        print((work / "frees.txt").read_text(), end="")
+                        (work / "frees.txt").unlink()
                     if args.peak:
                         print_peak(work / "peak.txt")
                     if args.pipe:
