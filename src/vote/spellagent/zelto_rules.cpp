@@ -363,7 +363,7 @@ bool CVAgentSpell::ZeltoSeveralBreaks(CVSpellExpert& spell, const SpellWord& w, 
   }
   if (w.ab.breaks != 1 || w.ba.breaks < 2) return false;
   int m = 0, mn = 0;
-  if (!mapRange(ba_, r.bStart, r.bCount, &m, &mn)) return false;
+  if (!mapRangeOverLoneSpaces(ba_, ab_, a, r.bStart, r.bCount, &m, &mn)) return false;
   std::u16string_view tm = runText(a, m, m + mn);
   wc cm = chr.MapWord(tm);
   bool bFlag2 = w.ba.ordered > 0;
@@ -386,7 +386,10 @@ bool CVAgentSpell::ZeltoSeveralBreaks(CVSpellExpert& spell, const SpellWord& w, 
     if (lb > 7 && isDigitGroupContext(*this, ba_, b, r.bStart, r.bCount, m, n)) return stands();
     bool signed_ = (tb.starts_with(u"-") && cb.dashes > 0) || (tb.starts_with(u"+") && cb.addSigns > 0);
     bool amount = cb.digits + cb.periods + cb.commas + cb.dashes + cb.addSigns == bPlain && signed_;
-    if (amount || (bPlain < 5 && cb.digits > 2) || bPlain - cb.letters <= 1) {
+    // A number that B reads with one mark among its digits (a point or a comma where A has a space) is B's: the
+    // first result's space at a mark is a mark it did not see, and a real space in figures leaves B no mark to read.
+    bool oneMark = cb.digits >= 2 && bPlain - cb.digits == 1 && cb.periods + cb.commas == 1;
+    if (amount || (bPlain < 5 && cb.digits > 2) || bPlain - cb.letters <= 1 || oneMark) {
       SwitchGuard noSizeClasses(sizeClassSwitch_, false);
       AddSplitRunObjection(m, mn, r.bStart, r.bCount, 0, kFromB);
       return stands();
