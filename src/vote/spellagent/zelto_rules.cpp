@@ -304,6 +304,8 @@ bool CVAgentSpell::zeltoSpaceInA(CVSpellExpert& spell, const SpellWord& w, int* 
   }
   bool bCovered = w.wcB.uppers + w.wcB.digits >= lb;
   if ((db && !bCovered) || (cReadsB && inside(a, space + 1) && width(a, space + 1) > 0)) {
+    // Where B and C read a mark in the place of A's space, deleting the space would lose the mark: B's word goes in.
+    if (cReadsB && spaceReadAsMark(w)) return takeB();
     if (isLoneSpace(a, space)) AddRunObjection(space, 1, -1, 0, 0, kFromB);
     runEnd = space + 1;
     return stands();

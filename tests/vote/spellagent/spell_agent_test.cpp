@@ -390,6 +390,14 @@ TEST(SpellAgent, ZeltoFirstSpaceJudgedByTheOtherReadings) {
        "cotton wool sacks 482.35", 20},
       {u"cotton wool sacks 12~ 482|", u"cotton wool sacks 12,~482|", u"cotton wool sacks 12,~482|",
        "cotton wool sacks 12,482", 19},
+      // The same marks, a hyphen and an apostrophe too, read by the others where the first engine's space lies.
+      {u"cotton wool sacks 482 35|", u"cotton wool sacks 482.35|", u"cotton wool sacks 482.35|",
+       "cotton wool sacks 482.35"},
+      {u"cotton wool sacks 482 35|", u"cotton wool sacks 482.35|", {}, "cotton wool sacks 482.35"},
+      {u"cotton wool sacks 12 482|", u"cotton wool sacks 12,482|", u"cotton wool sacks 12,482|",
+       "cotton wool sacks 12,482"},
+      {u"cotton well kept sacks|", u"cotton well-kept sacks|", u"cotton well-kept sacks|", "cotton well-kept sacks"},
+      {u"cotton ship s sacks|", u"cotton ship's sacks|", u"cotton ship's sacks|", "cotton ship's sacks"},
       // A space that the page sets between digit groups stays where the others read none.
       {u"cotton wool sacks 7 482|", u"cotton wool sacks 7~482|", u"cotton wool sacks 7~482|",
        "cotton wool sacks 7 482"},
