@@ -336,7 +336,7 @@ bool CVAgentSpell::ZeltoSeveralBreaks(CVSpellExpert& spell, const SpellWord& w, 
       int from = std::min(wordStart, mFirst), to = std::max(wordEnd, mFirst + mCount);
       if (mapRange2(ab_, from, to - from, &bFirst, &bN)) {
         r.aStart = std::min(r.aStart, from);
-        r.aCount = std::max(r.aStart + r.aCount, to) - r.aStart;
+        r.aCount = std::max(w.aStart + w.aCount, to) - r.aStart;
         r.bStart = std::min(r.bStart, bFirst);
         r.bCount = std::max(w.bStart + w.bCount, bFirst + bN) - r.bStart;
       }
