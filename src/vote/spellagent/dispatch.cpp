@@ -18,6 +18,9 @@ bool CVAgentSpell::DispatchBreaks(CVSpellExpert& spell, const SpellWord& w, int*
     return engineIs(*a_, "zelto") ? ZeltoSingleBreak(spell, w, next) : CheckSingleBreak(spell, w, next);
   };
   if (!several && w.ca.breaks == 0) return singleBreak();
+  // The third reading breaks A's word as the second does because both read a mark where A reads a space: the one
+  // break is still for the single-break rules to settle.
+  if (!several && w.hasC && w.bText == w.cText && spaceReadAsMark(w) && singleBreak()) return true;
   int resume = -1;
   if (CheckSpacedRun(spell, w, resume)) {
     *next = resume;
@@ -33,6 +36,31 @@ bool CVAgentSpell::DispatchBreaks(CVSpellExpert& spell, const SpellWord& w, int*
   if (!TakeMailAddress(w.aStart, w.aCount, ab_, *b_, spaces, kFromB)) return false;
   *next = w.pos;
   return true;
+}
+
+namespace {
+
+// A mark of a word that stands inside it: a point or a comma between digits, a hyphen or an apostrophe between
+// letters. A stop between a word and a figure may be a speck in a space and is not one.
+bool markInsideWord(const CVoteRes& x, int j) {
+  if (j < 1 || j + 1 >= count(x) || isLoneSpace(x, j) || runText(x, j, j + 1).size() != 1) return false;
+  char16_t mark = firstChar(x, j), before = firstChar(x, j - 1), after = firstChar(x, j + 1);
+  if (mark == u'.' || mark == u',') return ChrUIsDigit(before) && ChrUIsDigit(after);
+  if (mark == u'-' || mark == u'\'' || mark == u'\u2019') return ChrUIsAlpha(before) && ChrUIsAlpha(after);
+  return false;
+}
+
+}  // namespace
+
+bool CVAgentSpell::spaceReadAsMark(const SpellWord& w) const {
+  for (int i = w.aStart; i <= w.pos && i < countA_; ++i) {
+    if (!isLoneSpace(*a_, i)) continue;
+    for (int l = 0; l < ab_.linkCount(i); ++l) {
+      int j = ab_.link(i, l);
+      if (j >= 0 && j < countB_ && markInsideWord(*b_, j)) return true;
+    }
+  }
+  return false;
 }
 
 bool CVAgentSpell::TakeMailAddress(int first, int n, const Side& aToX, const CVoteRes& x, std::vector<unsigned>& spaces,

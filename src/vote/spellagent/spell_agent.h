@@ -263,6 +263,8 @@ class CVAgentSpell : public CVoteAgent {
   bool SpacedDigitsAgree(int aFirst, int aCount, int bFirst, int bCount);
   bool isNumberShapeOf(const wc& census, std::u16string_view text) const;
   bool CheckSpacedRun(CVSpellExpert& spell, const SpellWord& w, int& resume);
+  // Whether a lone space of A's word, or the one after it, is linked to a mark that stands inside B's word.
+  bool spaceReadAsMark(const SpellWord& w) const;
   bool TakeSpelledRun(CVSpellExpert& spell, int aStart, int aCount, int bStart, int bCount, int cStart, int cCount,
                       bool aOk, bool bOk, bool cOk, const SpellWordStats& aStatsC, const SpellWordStats& cStats);
   void markSpacedWordsBefore(int aStart);

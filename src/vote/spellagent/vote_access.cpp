@@ -89,4 +89,29 @@ bool mapRange2(const Side& side, int first, int count, int* outFirst, int* outCo
   return getMappedRange2(*side.array(), outFirst, outCount, first, count);
 }
 
+bool mapRangeOverLoneSpaces(const Side& side, const Side& back, const CVoteRes& target, int first, int count,
+                            int* outFirst, int* outCount) {
+  if (mapRange(side, first, count, outFirst, outCount)) return true;
+  if (!side.valid() || !back.valid() || first < 0 || count < 1 || first + count > side.size()) return false;
+  int last = first + count - 1;
+  if (side.linkCount(first) == 0 || side.linkCount(last) == 0) return false;
+  int from = side.link(first, 0);
+  int to = side.lastLink(last) + 1;
+  if (to <= from || to > back.size()) return false;
+  for (int i = first; i <= last; ++i)
+    if (side.has(i, DIFF_ORDER)) return false;
+  for (int j = from; j < to; ++j) {
+    if (back.has(j, DIFF_ORDER)) return false;
+    if (back.linkCount(j) > 0) {
+      for (int l = 0; l < back.linkCount(j); ++l)
+        if (back.link(j, l) < first || back.link(j, l) > last) return false;
+    } else if (!isLoneSpace(target, j)) {
+      return false;
+    }
+  }
+  *outFirst = from;
+  *outCount = to - from;
+  return true;
+}
+
 }  // namespace velmora::spellagent

@@ -120,6 +120,10 @@ class Side {
 // Maps a run of objects through a side into the other result (the two rules of the agent base).
 bool mapRange(const Side& side, int first, int count, int* outFirst, int* outCount);
 bool mapRange2(const Side& side, int first, int count, int* outFirst, int* outCount);
+// mapRange, and where it fails only over spaces of the other result that are linked to nothing (a space one reading
+// sets where the other reads a mark or no gap), the run from the first partner to the last.
+bool mapRangeOverLoneSpaces(const Side& side, const Side& back, const CVoteRes& target, int first, int count,
+                            int* outFirst, int* outCount);
 
 }  // namespace spellagent
 

@@ -304,6 +304,8 @@ bool CVAgentSpell::zeltoSpaceInA(CVSpellExpert& spell, const SpellWord& w, int* 
   }
   bool bCovered = w.wcB.uppers + w.wcB.digits >= lb;
   if ((db && !bCovered) || (cReadsB && inside(a, space + 1) && width(a, space + 1) > 0)) {
+    // Where B and C read a mark in the place of A's space, deleting the space would lose the mark: B's word goes in.
+    if (cReadsB && spaceReadAsMark(w)) return takeB();
     if (isLoneSpace(a, space)) AddRunObjection(space, 1, -1, 0, 0, kFromB);
     runEnd = space + 1;
     return stands();
@@ -334,7 +336,7 @@ bool CVAgentSpell::ZeltoSeveralBreaks(CVSpellExpert& spell, const SpellWord& w, 
       int from = std::min(wordStart, mFirst), to = std::max(wordEnd, mFirst + mCount);
       if (mapRange2(ab_, from, to - from, &bFirst, &bN)) {
         r.aStart = std::min(r.aStart, from);
-        r.aCount = std::max(r.aStart + r.aCount, to) - r.aStart;
+        r.aCount = std::max(w.aStart + w.aCount, to) - r.aStart;
         r.bStart = std::min(r.bStart, bFirst);
         r.bCount = std::max(w.bStart + w.bCount, bFirst + bN) - r.bStart;
       }
@@ -363,7 +365,7 @@ bool CVAgentSpell::ZeltoSeveralBreaks(CVSpellExpert& spell, const SpellWord& w, 
   }
   if (w.ab.breaks != 1 || w.ba.breaks < 2) return false;
   int m = 0, mn = 0;
-  if (!mapRange(ba_, r.bStart, r.bCount, &m, &mn)) return false;
+  if (!mapRangeOverLoneSpaces(ba_, ab_, a, r.bStart, r.bCount, &m, &mn)) return false;
   std::u16string_view tm = runText(a, m, m + mn);
   wc cm = chr.MapWord(tm);
   bool bFlag2 = w.ba.ordered > 0;
@@ -386,7 +388,10 @@ bool CVAgentSpell::ZeltoSeveralBreaks(CVSpellExpert& spell, const SpellWord& w, 
     if (lb > 7 && isDigitGroupContext(*this, ba_, b, r.bStart, r.bCount, m, n)) return stands();
     bool signed_ = (tb.starts_with(u"-") && cb.dashes > 0) || (tb.starts_with(u"+") && cb.addSigns > 0);
     bool amount = cb.digits + cb.periods + cb.commas + cb.dashes + cb.addSigns == bPlain && signed_;
-    if (amount || (bPlain < 5 && cb.digits > 2) || bPlain - cb.letters <= 1) {
+    // A number that B reads with one mark among its digits (a point or a comma where A has a space) is B's: the
+    // first result's space at a mark is a mark it did not see, and a real space in figures leaves B no mark to read.
+    bool oneMark = cb.digits >= 2 && bPlain - cb.digits == 1 && cb.periods + cb.commas == 1;
+    if (amount || (bPlain < 5 && cb.digits > 2) || bPlain - cb.letters <= 1 || oneMark) {
       SwitchGuard noSizeClasses(sizeClassSwitch_, false);
       AddSplitRunObjection(m, mn, r.bStart, r.bCount, 0, kFromB);
       return stands();

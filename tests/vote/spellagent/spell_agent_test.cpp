@@ -378,18 +378,40 @@ TEST(SpellAgent, ZeltoFirstSpaceJudgedByTheOtherReadings) {
   struct Case {
     std::u16string_view zelto, tindral, sumbrak;  // no Sumbrak reading: a vote of two
     std::string expected;
+    int widened = -1;  // the Zelto letter at this index takes in the slot that follows it, as a digit with its point
   };
   const Case cases[] = {
       {u"the \"fox \" dog|", u"the \"fox~\" dog|", {}, "the \"fox\" dog"},
       {u"the fox 's dog|", u"the fox~'s dog|", {}, "the fox's dog"},
       {u"the \"fox \" dog|", u"the \"fox \" dog|", {}, "the \"fox \" dog"},
       {u"the \"fox \" dog|", u"the \"fox~\" dog|", u"the \"fox~\" dog|", "the \"fox \" dog"},
+      // A point or a comma in figures that the two other engines read and the first sets as a space is a mark.
+      {u"cotton wool sacks 482~ 35|", u"cotton wool sacks 482.~35|", u"cotton wool sacks 482.~35|",
+       "cotton wool sacks 482.35", 20},
+      {u"cotton wool sacks 12~ 482|", u"cotton wool sacks 12,~482|", u"cotton wool sacks 12,~482|",
+       "cotton wool sacks 12,482", 19},
+      // The same marks, a hyphen and an apostrophe too, read by the others where the first engine's space lies.
+      {u"cotton wool sacks 482 35|", u"cotton wool sacks 482.35|", u"cotton wool sacks 482.35|",
+       "cotton wool sacks 482.35"},
+      {u"cotton wool sacks 482 35|", u"cotton wool sacks 482.35|", {}, "cotton wool sacks 482.35"},
+      {u"cotton wool sacks 12 482|", u"cotton wool sacks 12,482|", u"cotton wool sacks 12,482|",
+       "cotton wool sacks 12,482"},
+      {u"cotton well kept sacks|", u"cotton well-kept sacks|", u"cotton well-kept sacks|", "cotton well-kept sacks"},
+      {u"cotton ship s sacks|", u"cotton ship's sacks|", u"cotton ship's sacks|", "cotton ship's sacks"},
+      // A space that the page sets between digit groups stays where the others read none.
+      {u"cotton wool sacks 7 482|", u"cotton wool sacks 7~482|", u"cotton wool sacks 7~482|",
+       "cotton wool sacks 7 482"},
   };
   for (const Case& c : cases) {
     SpellAgentCase vote(kWords);
     const SlotLayout layout(c.sumbrak.empty() ? std::vector<std::u16string_view>{c.zelto, c.tindral}
                                               : std::vector<std::u16string_view>{c.zelto, c.sumbrak, c.tindral});
     CLetterCont strong = layout.Letters(c.zelto, kEngineZelto);
+    if (c.widened >= 0) {
+      RECT box = Box(strong[c.widened]);
+      box.right += LetterLines::kPitch;
+      SetBox(strong[c.widened], box);
+    }
     CLetterCont weak = layout.Letters(c.tindral, kEngineTnd);
     CLetterCont voted;
     if (c.sumbrak.empty()) {
