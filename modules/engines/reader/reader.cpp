@@ -142,15 +142,15 @@ Zone DescribeZone(CPage& page, int index) {
   Alphabet alphabet;
   for (const LANGUAGES language : DataOrderOf(languages)) {
     if (!alphabet.languages.empty()) alphabet.languages += '+';
-    alphabet.languages += GetLanguageRow(language)->iso_639_2t;
+    alphabet.languages += LineDataOf(language);
     alphabet.scripts |= GetLanguageRow(language)->script;
     if (GetLanguageRow(language)->script & (SCRIPT_CYRILLIC | SCRIPT_GREEK)) {
       if (!alphabet.twin_script_languages.empty()) alphabet.twin_script_languages += '+';
-      alphabet.twin_script_languages += GetLanguageRow(language)->iso_639_2t;
+      alphabet.twin_script_languages += LineDataOf(language);
     }
     if (GetLanguageRow(language)->script != SCRIPT_LATIN) continue;
     if (!alphabet.latin_languages.empty()) alphabet.latin_languages += '+';
-    alphabet.latin_languages += GetLanguageRow(language)->iso_639_2t;
+    alphabet.latin_languages += LineDataOf(language);
   }
   if (zone.charSetMask && page.GetLangInfo()) {
     alphabet.characters.resize(ChrPageGetNumberOfEnabledInSet(page, zone.charSetMask));
