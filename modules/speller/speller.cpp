@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -70,23 +71,54 @@ std::vector<std::string> DictionaryFolders() {
   return {std::begin(kStandardFolders), std::end(kStandardFolders)};
 }
 
-// "en_US" or "de_DE_frami" as a language of the library; LANG_NO when none fits.
-LANGUAGES LanguageOf(const std::string& name) {
-  std::string tag = name.substr(0, name.find_first_of("_-"));
-  const size_t rest = name.find_first_of("_-");
-  if (rest != std::string::npos) {
-    const std::string region = name.substr(rest + 1, 2);
-    LANGUAGES language = LANG_NO;
-    const std::string full = tag + "-" + region;
-    if (ChrSelectLanguage(LANGCODE_BCP_47, full.c_str(), &language, nullptr) == 0 && language >= 0 &&
-        (language != LANG_ENG || tag == "en")) {
-      return language;
-    }
-  }
+// The script subtags of dictionary names, as in "sr_Latn_RS", with the script group of the library they mean.
+struct ScriptSubtag {
+  const char* subtag;
+  SCRIPT_GROUP script;
+};
+constexpr ScriptSubtag kScriptSubtags[] = {{"Latn", SCRIPT_LATIN},
+                                           {"Cyrl", SCRIPT_CYRILLIC},
+                                           {"Grek", SCRIPT_GREEK},
+                                           {"Arab", SCRIPT_RIGHT_TO_LEFT},
+                                           {"Hebr", SCRIPT_RIGHT_TO_LEFT}};
+constexpr size_t kScriptSubtagLetters = 4;
+
+// The language that a BCP 47 tag names, or LANG_NO. A tag of English only counts when the name is English: the
+// lookup falls back to English for what it does not know.
+LANGUAGES LanguageOfTag(const std::string& tag, const std::string& primary) {
   LANGUAGES language = LANG_NO;
-  if (ChrSelectLanguage(LANGCODE_BCP_47, tag.c_str(), &language, nullptr) != 0) return LANG_NO;
-  if (language == LANG_ENG && tag != "en") return LANG_NO;
-  return language;
+  if (ChrSelectLanguage(LANGCODE_BCP_47, tag.c_str(), &language, nullptr) != 0 || language < 0) return LANG_NO;
+  return language == LANG_ENG && primary != "en" ? LANG_NO : language;
+}
+
+// Whether a language of the library is written in the script that a subtag names.
+bool WrittenIn(LANGUAGES language, const std::string& subtag) {
+  LANGUAGE_INFO info{};
+  if (ChrGetLanguageInfo(language, &info) != 0) return false;
+  return std::any_of(std::begin(kScriptSubtags), std::end(kScriptSubtags), [&](const ScriptSubtag& known) {
+    return strcasecmp(known.subtag, subtag.c_str()) == 0 && (info.script & known.script) != 0;
+  });
+}
+
+// "en_US", "sr_Latn_RS" or "de_DE_frami" as a language of the library; LANG_NO when none fits. A script subtag
+// decides between the languages of one tongue written in two scripts: "sr_Latn_RS" is Serbian in Latin letters,
+// "sr_RS" Serbian in Cyrillic. A dictionary in a script that the language found is not written in serves none: its
+// words are not those that a page of that language shows.
+LANGUAGES LanguageOf(const std::string& name) {
+  const size_t rest = name.find_first_of("_-");
+  const std::string primary = name.substr(0, rest);
+  if (rest != std::string::npos) {
+    const std::string second = name.substr(rest + 1, name.find_first_of("_-", rest + 1) - rest - 1);
+    const bool script = second.size() == kScriptSubtagLetters &&
+                        std::all_of(second.begin(), second.end(), [](char c) { return std::isalpha(uint8_t(c)); });
+    if (script) {
+      const LANGUAGES language = LanguageOfTag(primary + "-" + second, primary);
+      return language != LANG_NO && WrittenIn(language, second) ? language : LANG_NO;
+    }
+    const LANGUAGES language = LanguageOfTag(primary + "-" + second.substr(0, 2), primary);
+    if (language != LANG_NO) return language;
+  }
+  return LanguageOfTag(primary, primary);
 }
 
 std::vector<Installed> FindInstalledDictionaries() {

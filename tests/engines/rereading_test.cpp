@@ -39,7 +39,10 @@ std::string TextOf(const CLetterCont& letters) {
 
 class Rereading : public ::testing::Test {
  protected:
-  Rereading() {
+  Rereading() { DrawPage(); }
+
+  // Draws the page, in the languages of the settings, and reads its reference.
+  void DrawPage() {
     kRecSetPageDescription(0, LZ_COLUMN_NO | LZ_TABLE_NO | LZ_GRAPHICS_NO);
     test::PagePainter painter(1600, 160 + kLines * kLinePitch);
     for (int line = 0; line < kLines; ++line) painter.Line(100, 160 + line * kLinePitch, kLine);
@@ -315,6 +318,36 @@ TEST_F(Rereading, ASureWordThatTheDictionaryDoesNotKnowIsReadAgainWhereTheRecogn
       Lines({{1, "quick crown foxes jumped over lazy dogs"}, {2, "quick xxxxx foxes jumped over lazy dogs"}});
   ExpectAfterReference({{{300}, copied}, {{150}, copied}, {{.dpi = 150, .bits_per_pixel = 8}, copied}});
   kRecSetSpellLanguage(0, LANG_AUTO);
+}
+
+// A dictionary knows every number. Where the zone's languages have Cyrillic or Greek data, which reads a percent sign
+// as the figures "96", a number read so is read again; where they are Latin, whose data reads the sign, it is copied.
+TEST_F(Rereading, ANumberIsReadAgainInAZoneOfCyrillicOrGreek) {
+  struct Case {
+    LANGUAGES besides_english;
+    std::string_view second_word;
+  };
+  for (const Case& c : {Case{LANG_NO, "12396"}, Case{LANG_RUS, "brown"}}) {
+    SCOPED_TRACE(c.second_word);
+    LANG_ENA languages{};
+    languages[LANG_ENG] = 1;
+    if (c.besides_english != LANG_NO) languages[c.besides_english] = 1;
+    ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+    DrawPage();
+    ASSERT_EQ(kRecSetSpellLanguage(0, LANG_ENG), REC_OK);
+    ASSERT_EQ(SetUpSpell(*page), REC_OK);
+    CLetterCont read = reference;
+    Misread(read, 0, 1, u"12396");
+    Doubt(read, 0, 1, 0, u"%");  // a number, and another character considered
+    std::swap(read, reference);
+    CLetterCont letters;
+    ASSERT_EQ(ReadAfterReference(letters), REC_OK);
+    std::swap(read, reference);
+    EXPECT_EQ(TextOf(letters), Lines({{0, "quick " + std::string(c.second_word) + " foxes jumped over lazy dogs"}}));
+    kRecSetSpellLanguage(0, LANG_AUTO);
+    languages[LANG_RUS] = 0;
+    kRecSetLanguages(0, languages);
+  }
 }
 
 // A word in doubt for which the recogniser considered no other character comes back from another reading as it was,

@@ -1,6 +1,7 @@
 // Word checks and suggestions over the installed Hunspell dictionary, judged by the hunspell command.
 #include <gmock/gmock.h>
 
+#include <filesystem>
 #include <fstream>
 #include <numeric>
 #include <random>
@@ -191,17 +192,28 @@ TEST_F(SpellService, JudgesWordsOfOtherAlphabetsAsHunspell) {
   struct Installed {
     LANGUAGES language;
     const char* name;
+    // A script whose words the word list holds beside its own: the hunspell command does not take them for words.
+    const char* other_script = nullptr;
   };
-  for (const Installed& installed : {Installed{LANG_RUS, "ru_RU"}, {LANG_GRE, "el_GR"}, {LANG_HEB, "he_IL"}}) {
+  // Ukrainian and Serbian come in packages of their own, which a machine may lack. The Serbian word lists end their
+  // lines with CR LF.
+  const Installed optional[] = {{LANG_UKR, "uk_UA"}, {LANG_SRB, "sr_RS"}, {LANG_SRL, "sr_Latn_RS", "Cyrillic"}};
+  std::vector<Installed> dictionaries = {{LANG_RUS, "ru_RU"}, {LANG_GRE, "el_GR"}, {LANG_HEB, "he_IL"}};
+  for (const Installed& installed : optional) {
+    if (std::filesystem::exists(Format("/usr/share/hunspell/%s.dic", installed.name)))
+      dictionaries.push_back(installed);
+  }
+  for (const Installed& installed : dictionaries) {
     SCOPED_TRACE(installed.name);
     int has = 0;
     ASSERT_EQ(ChkLangHasDict(installed.language, &has), REC_OK);
     ASSERT_EQ(has, 1) << "no dictionary was found";
     const std::string dictionary = Format("/usr/share/hunspell/%s", installed.name);
     const test::ProgramResult sample = test::RunProgram(
-        Format("tail -n +2 %s.dic | cut -d/ -f1 | iconv -f \"$(awk '/^SET /{print $2; exit}' %s.aff)\" -t UTF-8 | "
-               "awk 'length($0) >= 8 && NR %% 211 == 0' | head -n 150",
-               dictionary, dictionary));
+        Format("tail -n +2 %s.dic | tr -d '\\r' | cut -d/ -f1 | iconv -f \"$(awk '/^SET /{print $2; exit}' %s.aff)\" "
+               "-t UTF-8 | %s awk 'length($0) >= 8 && NR %% 211 == 0' | head -n 150",
+               dictionary, dictionary,
+               installed.other_script ? Format("grep -avP '\\p{%s}' |", installed.other_script).c_str() : ""));
     std::vector<std::string> words;
     std::istringstream lines(sample.output);
     for (std::string line; std::getline(lines, line);) {
@@ -268,6 +280,49 @@ TEST(SpellerFolders, EachStartServesTheDictionariesInstalledThen) {
     EXPECT_EQ(has, 0) << start.name;
     SpellQuit();
   }
+}
+
+// A dictionary's file name gives its language: a region after the language, or a script between them, which tells
+// Serbian in Latin letters from Serbian in Cyrillic. Each is asked only for its own language's words.
+TEST(SpellerFolders, FileNamesGiveTheLanguageWithItsScript) {
+  struct Dictionary {
+    const char* name;
+    const char* word;  // UTF-8
+    LANGUAGES language;
+  };
+  const Dictionary dictionaries[] = {{"sr_RS", "хвала", LANG_SRB},
+                                     {"sr_Latn_RS", "hvala", LANG_SRL},
+                                     {"uk_UA", "дякую", LANG_UKR},
+                                     {"de_DE_frami", "danke", LANG_GER}};
+  const test::TempFolder folder;
+  for (const Dictionary& dictionary : dictionaries) {
+    folder.Write(std::string(dictionary.name) + ".aff", "SET UTF-8\n");
+    folder.Write(std::string(dictionary.name) + ".dic", std::string("1\n") + dictionary.word + "\n");
+  }
+  // A script that no language of the table is written in names none, rather than the language without it.
+  folder.Write("sr_Grek_RS.aff", "SET UTF-8\n");
+  folder.Write("sr_Grek_RS.dic", "1\nευχαριστώ\n");
+  const test::EnvironmentScope dictionary_folders("DICPATH", folder.Path());
+  const test::StartedLibrary library{INIT_CHARACTERS};
+  ASSERT_EQ(SpellInit(), REC_OK);
+  for (const Dictionary& dictionary : dictionaries) {
+    SCOPED_TRACE(dictionary.name);
+    LANG_ENA enabled{};
+    enabled[dictionary.language] = 1;
+    HCHK handle = nullptr;
+    ASSERT_EQ(ChkAddEnabledLangDicts(enabled, &handle), REC_OK);
+    ASSERT_FALSE(ChkIsEmptyDictSet(handle));
+    for (const Dictionary& other : dictionaries) {
+      int verdict = 0;
+      ASSERT_EQ(ChkLangWord(handle, dictionary.language, ToUtf16(other.word).c_str(), &verdict, nullptr), REC_OK);
+      EXPECT_EQ(verdict >= CHK_VERDICT_ACCEPTED, &other == &dictionary) << other.word;
+    }
+    int verdict = 0;
+    ASSERT_EQ(ChkLangWord(handle, dictionary.language, u"ευχαριστώ", &verdict, nullptr), REC_OK);
+    EXPECT_LT(verdict, CHK_VERDICT_ACCEPTED);
+    ChkFreeCheckHandle(handle);
+  }
+  SpellQuit();
 }
 
 }  // namespace

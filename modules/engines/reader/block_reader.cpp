@@ -2149,11 +2149,24 @@ std::vector<LANGUAGES> LanguagesOfZone(const CPage& page, const CZone& zone) {
   return languages;
 }
 
+// Serbian in Latin letters has a code of private use, and data of its own beside the Cyrillic.
+struct OtherData {
+  LANGUAGES language;
+  const char* data;
+};
+constexpr OtherData kDataOfOtherNames[] = {{LANG_SRL, "srp_latn"}};
+
+std::string LineDataOf(LANGUAGES language) {
+  const OtherData* other = std::ranges::find(kDataOfOtherNames, language, &OtherData::language);
+  if (other != std::end(kDataOfOtherNames)) return other->data;
+  const auto* row = GetLanguageRow(language);
+  return row && row->iso_639_2t ? row->iso_639_2t : "";
+}
+
 std::string TesseractLanguage(LANGUAGES language, bool vertical) {
   const LanguageData* asian = std::ranges::find(kAsianData, language, &LanguageData::language);
   if (asian != std::end(kAsianData)) return vertical ? asian->vertical : asian->horizontal;
-  const auto* row = GetLanguageRow(language);
-  return row && row->iso_639_2t ? row->iso_639_2t : "";
+  return LineDataOf(language);
 }
 
 RECERR ReadBlocks(CPage& page, const BlockRequest& request, CLetterCont& letters) try {

@@ -33,6 +33,9 @@ struct BlockRequest {
 // The Tesseract data for a language, "chi_sim" for Simplified Chinese; with `vertical`, that of vertical text where
 // there is one.
 std::string TesseractLanguage(LANGUAGES language, bool vertical);
+// The recogniser's data for the lines of a language that is not Asian: its three-letter code, or the name of data
+// that its code does not name.
+std::string LineDataOf(LANGUAGES language);
 
 // The languages that a zone is read in, in the order that the recogniser takes them: the zone's own, or else the
 // page's enabled ones. Shown a line by itself, the recogniser keeps the first language's reading of the whole line, and

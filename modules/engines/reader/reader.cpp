@@ -33,6 +33,7 @@
 #include "support/log.h"
 #include "support/memory.h"
 #include "support/text.h"
+#include "support/unicode.h"
 #include "text/languages/language_table.h"
 
 namespace velmora::reader {
@@ -143,15 +144,15 @@ Zone DescribeZone(CPage& page, int index) {
   Alphabet alphabet;
   for (const LANGUAGES language : DataOrderOf(languages)) {
     if (!alphabet.languages.empty()) alphabet.languages += '+';
-    alphabet.languages += GetLanguageRow(language)->iso_639_2t;
+    alphabet.languages += LineDataOf(language);
     alphabet.scripts |= GetLanguageRow(language)->script;
     if (GetLanguageRow(language)->script & (SCRIPT_CYRILLIC | SCRIPT_GREEK)) {
       if (!alphabet.twin_script_languages.empty()) alphabet.twin_script_languages += '+';
-      alphabet.twin_script_languages += GetLanguageRow(language)->iso_639_2t;
+      alphabet.twin_script_languages += LineDataOf(language);
     }
     if (GetLanguageRow(language)->script != SCRIPT_LATIN) continue;
     if (!alphabet.latin_languages.empty()) alphabet.latin_languages += '+';
-    alphabet.latin_languages += GetLanguageRow(language)->iso_639_2t;
+    alphabet.latin_languages += LineDataOf(language);
   }
   if (zone.charSetMask && page.GetLangInfo()) {
     alphabet.characters.resize(ChrPageGetNumberOfEnabledInSet(page, zone.charSetMask));
@@ -675,12 +676,20 @@ class PageReading {
     // only the words that the dictionary does not know are read again, and of those only the ones in which the
     // recogniser considered another character at all, for a word that it read without a rival, such as a name, comes
     // back from the other reading as it was.
+    // A dictionary knows every number, so that it tells nothing of one where the data of Cyrillic or Greek reads a
+    // percent sign as the figures "96" or "66" (the Latin data reads the sign).
     const bool judged_by_dictionary = page_.GetHCHK() != nullptr;
+    const bool numbers_in_doubt = !zones_[job.zone].alphabet.twin_script_languages.empty();
+    const auto known = [&](const Words& word) {
+      const std::u16string text = TextOf(job.copied, word);
+      const bool number = std::ranges::none_of(text, [](char16_t code) { return isalpha_uni(code); });
+      return !(numbers_in_doubt && number) && IsKnown(zone, text);
+    };
     std::vector<Words> words = DoubtfulWords(job.copied, judged_by_dictionary ? Doubt::kSome : Doubt::kGraded);
     std::erase_if(words, [&](const Words& word) {
-      if (!GradedUnsure(job.copied, word)) return IsKnown(zone, TextOf(job.copied, word));
+      if (!GradedUnsure(job.copied, word)) return known(word);
       if (!Considers(job.copied, word) && (coarse || !NearlyGivenUp(job.copied, word))) return true;
-      return !(!coarse && Wavers(job.copied, word)) && IsKnown(zone, TextOf(job.copied, word));
+      return !(!coarse && Wavers(job.copied, word)) && known(word);
     });
     return words;
   }
