@@ -529,7 +529,7 @@ TEST(QuotePairs, AStrokeBeforeAnElidedWordIsItsApostrophe) {
 // The apostrophe of "’Twas" read as a double quote or an asterisk before the capital: a mark on one narrow stroke
 // hanging over the small letters, set close before the elided word, is the apostrophe where English is read; a mark on
 // two strokes, one before another word, or one read in another language stays as it is.
-TEST(QuotePairs, ADoubleQuoteOrAnAsteriskOfOneStrokeBeforeAnElidedWordIsItsApostrophe) {
+TEST(QuotePairs, ADoubleQuoteAnAsteriskOrAnOpeningQuoteOfOneStrokeBeforeAnElidedWordIsItsApostrophe) {
   const Alphabet english{.languages = "eng"}, french{.languages = "fra"};
   const struct {
     char16_t mark;
@@ -538,9 +538,13 @@ TEST(QuotePairs, ADoubleQuoteOrAnAsteriskOfOneStrokeBeforeAnElidedWordIsItsApost
     const Alphabet& alphabet;
     char16_t expected;
   } cases[] = {
-      {u'"', false, u'a', english, u'\u2019'}, {u'*', false, u'a', english, u'\u2019'},
-      {u'"', true, u'a', english, u'"'},       {u'"', false, u'i', english, u'"'},
+      {u'"', false, u'a', english, u'\u2019'},
+      {u'*', false, u'a', english, u'\u2019'},
+      {u'"', true, u'a', english, u'"'},
+      {u'"', false, u'i', english, u'"'},
       {u'"', false, u'a', french, u'"'},
+      {u'\u2018', false, u'a', english, u'\u2019'},
+      {u'\u2018', false, u'i', english, u'\u2018'},
   };
   for (const auto& c : cases) {
     ElidedLine line(92);

@@ -1340,13 +1340,15 @@ std::optional<RECT> StrokeJoinedToLetter(const RECT& quote, const Blob& letter, 
 }  // namespace
 
 void ReadApostrophesOfElidedWords(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet) {
-  constexpr char16_t kApostrophe = u'\u2019', kAsterisk = u'*';
+  constexpr char16_t kApostrophe = u'\u2019', kAsterisk = u'*', kOpeningSingleQuote = u'\u2018';
   if (!ReadsIn(alphabet.languages, kLanguageOfElidedWords) || !alphabet.Allows(PlainForm(kApostrophe, alphabet)))
     return;
   for (size_t i = 0; i + 1 < symbols.size(); ++i) {
     Symbol& mark = symbols[i];
-    if ((!IsIn(kDoubleQuotes, mark.code) && mark.code != kAsterisk) || !mark.starts_word || IsEmpty(mark.box) ||
-        symbols[i + 1].starts_word || !IsElidedWord(symbols, i + 1)) {
+    // An opening single quote too: in italic the apostrophe leans as the quote does, and a quoted elided word has both.
+    const bool misread = IsIn(kDoubleQuotes, mark.code) || mark.code == kAsterisk || mark.code == kOpeningSingleQuote;
+    if (!misread || !mark.starts_word || IsEmpty(mark.box) || symbols[i + 1].starts_word ||
+        !IsElidedWord(symbols, i + 1)) {
       continue;
     }
     std::vector<const Blob*> strokes;
