@@ -526,6 +526,19 @@ TEST(QuotePairs, AStrokeBeforeAnElidedWordIsItsApostrophe) {
   EXPECT_EQ(twice.Codes(), u"it twice");
 }
 
+// A closing quote that ends the word before an elided one, "long.” ’Twas": the stroke in the space is still the
+// apostrophe, and before another word it stays left out. The line's "it" ends in the quote.
+TEST(QuotePairs, AStrokeBeforeAnElidedWordAfterAClosingQuoteIsItsApostrophe) {
+  const Alphabet english{.languages = "eng"};
+  for (const bool elided : {true, false}) {
+    ElidedLine line(92);
+    line.letters[1].code = u'\u201D';
+    if (!elided) line.letters[4].code = u'i';
+    ReadSingleQuotesLeftOut(line.letters, line.ink, english);
+    EXPECT_EQ(line.Codes(), elided ? u"i\u201D \u2019twas" : u"i\u201D twis") << elided;
+  }
+}
+
 // The apostrophe of "’Twas" read as a double quote or an asterisk before the capital: a mark on one narrow stroke
 // hanging over the small letters, set close before the elided word, is the apostrophe where English is read; a mark on
 // two strokes, one before another word, or one read in another language stays as it is.

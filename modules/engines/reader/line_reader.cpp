@@ -1156,12 +1156,14 @@ void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob>
   const auto is_quote = [](char16_t code) { return IsIn(kSingleQuotes, code) || IsIn(kDoubleQuotes, code); };
   for (size_t i = 0; i + 1 < symbols.size(); ++i) {
     const Symbol &before = symbols[i], &after = symbols[i + 1];
-    if (IsEmpty(before.box) || IsEmpty(after.box) || is_quote(before.code) || is_quote(after.code)) continue;
+    if (IsEmpty(before.box) || IsEmpty(after.box) || is_quote(after.code)) continue;
     // The apostrophe that opens an elided word ("it ’twas", "’Tis") stands in the word space before it, nearer to the
     // word it belongs to, and the recogniser leaves it out at times in small print, where it is no more than a short
-    // stroke: there a stroke that hangs over the small letters as a quote does, after any word, is that apostrophe.
+    // stroke: there a stroke that hangs over the small letters as a quote does, after any word, is that apostrophe,
+    // after one that a closing quote ends too ("long.” ’Twas").
     const bool opens_elided_word =
         after.starts_word && elided_words && IsElidedWord(symbols, i + 1) && !IsIn(kSingleQuotes, after.code);
+    if (is_quote(before.code) && !opens_elided_word) continue;
     // After a letter or a figure a stroke is as often a piece of a worn letter or a speck as a quote.
     if ((isalpha_uni(before.code) || isdigit_uni(before.code)) && !opens_elided_word) continue;
     std::vector<const Blob*> strokes;
