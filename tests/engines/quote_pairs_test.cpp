@@ -193,6 +193,49 @@ TEST(QuotePairs, ASecondStrokeJoinedToTheLetterAfterIsTheQuotes) {
   }
 }
 
+// In italic the letter after an opening double quote leans back under it, and the recogniser's box of the p in "“pass"
+// takes the quote's second stroke, whose foot stands left of the first one's head. Such a stroke is still the quote's;
+// the dot of an i, a piece of a capital, a stroke that is a letter's only ink, one that hangs down among the small
+// letters and one set over the first are not. Boxes on the page: the first stroke 5 by 9 pixels, the small letters from
+// row 160 to the baseline at row 182.
+TEST(QuotePairs, ASecondStrokeInTheBoxOfALeaningLetterIsTheQuotes) {
+  const struct {
+    const char* name;
+    RECT stroke;
+    char16_t letter;
+    bool letter_has_own_ink;
+    char16_t expected;
+  } cases[] = {
+      {"leaning under the p", {128, 150, 133, 159}, u'p', true, u'\u201C'},
+      {"set apart over the p", {131, 150, 136, 159}, u'p', true, u'\u201C'},
+      {"the dot of an i", {128, 150, 133, 159}, u'i', true, u'\u2018'},
+      {"a piece of a capital's bar", {128, 150, 133, 159}, u'T', true, u'\u2018'},
+      {"the letter's only ink", {128, 150, 133, 159}, u'p', false, u'\u2018'},
+      {"hanging among the small letters", {128, 156, 133, 166}, u'p', true, u'\u2018'},
+      {"over the first stroke", {126, 150, 131, 159}, u'p', true, u'\u2018'},
+  };
+  for (const auto& c : cases) {
+    std::vector<Blob> ink(5);
+    for (int y = 150; y < 159; ++y) ink[0].Add({y, 124, 129});
+    for (int y = c.stroke.top; y < c.stroke.bottom; ++y) ink[1].Add({y, c.stroke.left, c.stroke.right});
+    for (int y = 160; y < 195; ++y) ink[2].Add({y, 130 + (195 - y) / 4, 136 + (195 - y) / 4});
+    for (int y = 160; y < 182; ++y) ink[3].Add({y, 160, 176}), ink[4].Add({y, 180, 194});
+    const RECT letter = c.letter_has_own_ink ? Union(ink[1].box, ink[2].box) : ink[1].box;
+    std::vector<Symbol> symbols = {{.code = u'\u2018', .starts_word = true, .box = ink[0].box},
+                                   {.code = c.letter, .box = letter},
+                                   {.code = u'a', .box = ink[3].box},
+                                   {.code = u's', .box = ink[4].box},
+                                   {.code = u's', .box = {198, 160, 212, 182}}};
+    if (!c.letter_has_own_ink) ink[2] = Blob{};
+    ReadDoubleQuotesReadAsSingle(symbols, ink, Alphabet{});
+    EXPECT_EQ(symbols[0].code, c.expected) << c.name;
+    if (c.expected == u'\u201C') {
+      EXPECT_EQ(symbols[0].box, Union(ink[0].box, ink[1].box)) << c.name;
+      EXPECT_EQ(symbols[1].box, ink[2].box) << c.name;
+    }
+  }
+}
+
 // The first stroke of a closing double quote joined to the ear of the letter before it, "morning”": the stroke stands
 // over the letter's body, its tail running into the ear. An l's stem in its place runs on down and is the letter's.
 // Boxes on the page: the quote's second stroke 5 by 9 pixels, the small letter's body from row 160 to the baseline at
@@ -483,10 +526,23 @@ TEST(QuotePairs, AStrokeBeforeAnElidedWordIsItsApostrophe) {
   EXPECT_EQ(twice.Codes(), u"it twice");
 }
 
+// A closing quote that ends the word before an elided one, "long.” ’Twas": the stroke in the space is still the
+// apostrophe, and before another word it stays left out. The line's "it" ends in the quote.
+TEST(QuotePairs, AStrokeBeforeAnElidedWordAfterAClosingQuoteIsItsApostrophe) {
+  const Alphabet english{.languages = "eng"};
+  for (const bool elided : {true, false}) {
+    ElidedLine line(92);
+    line.letters[1].code = u'\u201D';
+    if (!elided) line.letters[4].code = u'i';
+    ReadSingleQuotesLeftOut(line.letters, line.ink, english);
+    EXPECT_EQ(line.Codes(), elided ? u"i\u201D \u2019twas" : u"i\u201D twis") << elided;
+  }
+}
+
 // The apostrophe of "’Twas" read as a double quote or an asterisk before the capital: a mark on one narrow stroke
 // hanging over the small letters, set close before the elided word, is the apostrophe where English is read; a mark on
 // two strokes, one before another word, or one read in another language stays as it is.
-TEST(QuotePairs, ADoubleQuoteOrAnAsteriskOfOneStrokeBeforeAnElidedWordIsItsApostrophe) {
+TEST(QuotePairs, ADoubleQuoteAnAsteriskOrAnOpeningQuoteOfOneStrokeBeforeAnElidedWordIsItsApostrophe) {
   const Alphabet english{.languages = "eng"}, french{.languages = "fra"};
   const struct {
     char16_t mark;
@@ -495,9 +551,13 @@ TEST(QuotePairs, ADoubleQuoteOrAnAsteriskOfOneStrokeBeforeAnElidedWordIsItsApost
     const Alphabet& alphabet;
     char16_t expected;
   } cases[] = {
-      {u'"', false, u'a', english, u'\u2019'}, {u'*', false, u'a', english, u'\u2019'},
-      {u'"', true, u'a', english, u'"'},       {u'"', false, u'i', english, u'"'},
+      {u'"', false, u'a', english, u'\u2019'},
+      {u'*', false, u'a', english, u'\u2019'},
+      {u'"', true, u'a', english, u'"'},
+      {u'"', false, u'i', english, u'"'},
       {u'"', false, u'a', french, u'"'},
+      {u'\u2018', false, u'a', english, u'\u2019'},
+      {u'\u2018', false, u'i', english, u'\u2018'},
   };
   for (const auto& c : cases) {
     ElidedLine line(92);

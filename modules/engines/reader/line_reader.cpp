@@ -973,6 +973,9 @@ constexpr double kMostStrokeHeightRatio = 1.4;
 // A single stroke of a quote is narrower than this share of its height.
 constexpr double kWidestSingleStroke = 0.8;
 
+// The share of a stroke's width by which the columns of the two strokes of an italic quote may overlap.
+constexpr double kMostLeaningStrokeOverlap = 0.5;
+
 bool IsSecondStroke(const RECT& stroke, const RECT& quote) {
   const int gap = std::max(stroke.left - quote.right, quote.left - stroke.right);
   const double ratio = static_cast<double>(std::max(Height(stroke), Height(quote))) /
@@ -1153,12 +1156,14 @@ void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob>
   const auto is_quote = [](char16_t code) { return IsIn(kSingleQuotes, code) || IsIn(kDoubleQuotes, code); };
   for (size_t i = 0; i + 1 < symbols.size(); ++i) {
     const Symbol &before = symbols[i], &after = symbols[i + 1];
-    if (IsEmpty(before.box) || IsEmpty(after.box) || is_quote(before.code) || is_quote(after.code)) continue;
+    if (IsEmpty(before.box) || IsEmpty(after.box) || is_quote(after.code)) continue;
     // The apostrophe that opens an elided word ("it ’twas", "’Tis") stands in the word space before it, nearer to the
     // word it belongs to, and the recogniser leaves it out at times in small print, where it is no more than a short
-    // stroke: there a stroke that hangs over the small letters as a quote does, after any word, is that apostrophe.
+    // stroke: there a stroke that hangs over the small letters as a quote does, after any word, is that apostrophe,
+    // after one that a closing quote ends too ("long.” ’Twas").
     const bool opens_elided_word =
         after.starts_word && elided_words && IsElidedWord(symbols, i + 1) && !IsIn(kSingleQuotes, after.code);
+    if (is_quote(before.code) && !opens_elided_word) continue;
     // After a letter or a figure a stroke is as often a piece of a worn letter or a speck as a quote.
     if ((isalpha_uni(before.code) || isdigit_uni(before.code)) && !opens_elided_word) continue;
     std::vector<const Blob*> strokes;
@@ -1292,9 +1297,10 @@ std::optional<RECT> StrokeJoinedToLetter(const RECT& quote, const Blob& letter, 
   const int width = Width(quote);
   const int gap = letter_after ? letter.box.left - quote.right : quote.left - letter.box.right;
   // The letter reaches well below the quote: a blob no deeper than the quote is a mark of its own, or a piece of a
-  // letter broken apart.
-  if (gap < 0 || gap > kWidestStrokeGap * width || letter.box.top > quote.top + Height(quote) / 2 ||
-      letter.box.bottom < quote.bottom + Height(quote) / 2)
+  // letter broken apart. Italic strokes lean, and the columns of the two may overlap by a little: the foot of the
+  // second stroke stands left of the first one's head.
+  if (gap < -kMostLeaningStrokeOverlap * width || gap > kWidestStrokeGap * width ||
+      letter.box.top > quote.top + Height(quote) / 2 || letter.box.bottom < quote.bottom + Height(quote) / 2)
     return std::nullopt;
   // How far into the letter's blob the stroke may reach from its edge on the quote's side.
   const int reach = (3 * width) / 2;
@@ -1336,13 +1342,15 @@ std::optional<RECT> StrokeJoinedToLetter(const RECT& quote, const Blob& letter, 
 }  // namespace
 
 void ReadApostrophesOfElidedWords(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet) {
-  constexpr char16_t kApostrophe = u'\u2019', kAsterisk = u'*';
+  constexpr char16_t kApostrophe = u'\u2019', kAsterisk = u'*', kOpeningSingleQuote = u'\u2018';
   if (!ReadsIn(alphabet.languages, kLanguageOfElidedWords) || !alphabet.Allows(PlainForm(kApostrophe, alphabet)))
     return;
   for (size_t i = 0; i + 1 < symbols.size(); ++i) {
     Symbol& mark = symbols[i];
-    if ((!IsIn(kDoubleQuotes, mark.code) && mark.code != kAsterisk) || !mark.starts_word || IsEmpty(mark.box) ||
-        symbols[i + 1].starts_word || !IsElidedWord(symbols, i + 1)) {
+    // An opening single quote too: in italic the apostrophe leans as the quote does, and a quoted elided word has both.
+    const bool misread = IsIn(kDoubleQuotes, mark.code) || mark.code == kAsterisk || mark.code == kOpeningSingleQuote;
+    if (!misread || !mark.starts_word || IsEmpty(mark.box) || symbols[i + 1].starts_word ||
+        !IsElidedWord(symbols, i + 1)) {
       continue;
     }
     std::vector<const Blob*> strokes;
@@ -1361,16 +1369,49 @@ void ReadApostrophesOfElidedWords(std::span<Symbol> symbols, std::span<const Blo
   }
 }
 
+namespace {
+
+// Small letters of plain Latin with no dot or accent over them: a stroke over such a letter is none of its own. A
+// capital's bar and serifs stand as high as a quote, and old faces' T and B lose pieces of them that print as strokes.
+bool IsUndottedSmallLatinLetter(char16_t code) { return code >= u'a' && code <= u'z' && code != u'i' && code != u'j'; }
+
+// In italic the letter after an opening quote leans back under it: the box of a p, an f or an a reaches left
+// under the quote's second stroke, and the stroke's middle falls in it; and the stroke's foot stands left of the
+// first one's head. A stroke right of the quote, a print of the quote's own stroke that hangs over the small letters
+// as a quote does, is no ink of the letters under it where each is a small letter that holds other ink besides,
+// reaching down among the small letters. The dot of an i and an accent are their letter's own.
+bool LeansUnderOpeningQuote(const Symbol& quote, const Blob& stroke, std::span<const Symbol> symbols,
+                            std::span<const Blob> ink, const std::optional<std::pair<int, int>>& small_letters) {
+  constexpr size_t kOpeningKind = 0;
+  const int gap = stroke.box.left - quote.box.right;
+  if (kSingleQuotes.find(quote.code) != kOpeningKind || !small_letters ||
+      gap < -kMostLeaningStrokeOverlap * Width(quote.box) || gap > kWidestStrokeGap * Width(quote.box) ||
+      !IsPrintOf(stroke.box, quote.box) || !HangsAsAQuote(stroke.box, *small_letters))
+    return false;
+  return std::ranges::all_of(symbols, [&](const Symbol& symbol) {
+    const bool under = symbol.box.left < stroke.box.right && symbol.box.right > stroke.box.left;
+    if (&symbol == &quote || IsEmpty(symbol.box) || (!under && !IsInkOf(symbol, stroke.box))) return true;
+    return IsUndottedSmallLatinLetter(symbol.code) && std::ranges::any_of(ink, [&](const Blob& other) {
+             return &other != &stroke && IsInkOf(symbol, other.box) && other.box.bottom > small_letters->first;
+           });
+  });
+}
+
+}  // namespace
+
 void ReadDoubleQuotesReadAsSingle(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet) {
   const auto claimed = [&](const RECT& box) {
     return std::ranges::any_of(symbols, [&](const Symbol& symbol) { return IsInkOf(symbol, box); });
   };
+  const std::optional<std::pair<int, int>> small_letters = SmallLettersOf(symbols);
   for (Symbol& quote : symbols) {
     const size_t kind = kSingleQuotes.find(quote.code);
     if (kind == kSingleQuotes.npos || IsEmpty(quote.box)) continue;
     if (!alphabet.Allows(PlainForm(kDoubleQuotes[kind], alphabet))) continue;
-    const auto second = std::ranges::find_if(
-        ink, [&](const Blob& blob) { return IsSecondStroke(blob.box, quote.box) && !claimed(blob.box); });
+    const auto second = std::ranges::find_if(ink, [&](const Blob& blob) {
+      return (IsSecondStroke(blob.box, quote.box) && !claimed(blob.box)) ||
+             LeansUnderOpeningQuote(quote, blob, symbols, ink, small_letters);
+    });
     if (second == ink.end()) {
       // The opening and the closing quote.
       if (kind > 1) continue;

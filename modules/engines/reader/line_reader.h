@@ -111,9 +111,9 @@ void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob>
 void ReadSingleQuotesReadAsDouble(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet);
 
 // The apostrophe that opens an elided word of English ("’Twas", "’tis") is read now and then as a double quote or an
-// asterisk in small print, before a capital above all. Such a mark set close before the word, whose box holds one
-// stroke alone, narrow and hanging over the small letters as a quote does, is the apostrophe, where the zone's
-// alphabet holds it. `ink` is the line's blobs; the symbols' boxes are on the page.
+// asterisk in small print, before a capital above all, and in italic as an opening single quote. Such a mark set close
+// before the word, whose box holds one stroke alone, narrow and hanging over the small letters as a quote does, is the
+// apostrophe, where the zone's alphabet holds it. `ink` is the line's blobs; the symbols' boxes are on the page.
 void ReadApostrophesOfElidedWords(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet);
 
 // An opening double quote set apart from its word, its two strokes level with the capitals' tops, is read at times as
