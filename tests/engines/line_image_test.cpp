@@ -401,28 +401,6 @@ TEST(LineImage, TheWhiteAboveAndBelowFollowsTheSizeOfThePrint) {
   }
 }
 
-// A blot of foxing that touches a word is one blob with it and reaches far below the line: the picture keeps
-// the line's own rows, or the recogniser would be shown the line shrunk to a strip at the top of the blot.
-TEST(LineImage, ABlotTouchingAWordDoesNotStretchTheLinesPicture) {
-  const auto picture_height = [](bool blot) {
-    test::PagePainter painter(1800, 600);
-    painter.Line(60, 200, "found the fourth pier stood seven inches out of line", {.points = 10});
-    if (blot) painter.Fill({600, 180, 660, 480});
-    const ImagePtr image = test::ToImage(painter.Pixels());
-    const ImageReadLock reading(*image);
-    const RECT all = {0, 0, 1800, 600};
-    const std::vector<TextLine> lines = FindLines(FindBlobs(*image, {&all, 1}));
-    EXPECT_EQ(lines.size(), 1u) << blot;
-    if (lines.empty()) return 0;
-    const std::vector<Stretch> stretches = StretchesOf(lines.front());
-    EXPECT_EQ(stretches.size(), 1u) << blot;
-    return RenderLine(lines.front(), stretches.front(), Rendering::kPlain, {}).height;
-  };
-  const int clean = picture_height(false), blotted = picture_height(true);
-  EXPECT_GT(clean, 0);
-  EXPECT_LT(blotted, 5 * clean / 2);
-}
-
 // Without a gray page the rescaled picture is the plain one drawn 0.87 as high by linear interpolation, each pixel
 // worked out here on its own from the four around its centre.
 TEST(LineImage, TheRescaledPictureIsThePlainOneInterpolatedPixelByPixel) {

@@ -25,9 +25,6 @@ constexpr double kBorderPerXHeight = 0.5;
 // The recogniser's own layout of a line: the descenders reach half an x-height below the baseline, and the ascenders
 // as far above the x-height, so the descent is a third of the ascent.
 constexpr double kDescentPerAscent = 1.0 / 3;
-// How far from the baseline the ink of a line reaches at most, up or down, in ascents: brackets, accented capitals and
-// the descenders of italics stay well within it.
-constexpr double kFarthestInkPerAscent = 2;
 // The white around a stretch framed by its own ink, in heights of that ink: above and below, and at the sides.
 // Old-style figures alone, shown in the line's rows with the white of its capitals above them and its descent below,
 // came out small in a wide frame, and the recogniser lost one of two 9s; at the fixed margin of the sides, it lost them
@@ -396,12 +393,6 @@ Framing FramingOf(const TextLine& line, const Stretch& stretch, const RECT& init
   const int baseline = line.BaselineAt(Center(frame).x), ascent = line.Ascent();
   frame.top = std::min(frame.top, baseline - ascent);
   frame.bottom = std::max(frame.bottom, baseline + static_cast<int>(std::lround(kDescentPerAscent * ascent)));
-  // A blot of foxing or a stroke of a picture that touches a letter is one blob with it and reaches far above or below
-  // the line, over the lines beside it: framed with it, the line is scaled down to the recogniser's height with the
-  // white of those lines, and comes out too small to read. Only its part within the line's reach is shown.
-  const int reach = static_cast<int>(std::lround(kFarthestInkPerAscent * ascent));
-  frame.top = std::max(frame.top, baseline - reach);
-  frame.bottom = std::min(frame.bottom, baseline + reach);
   const int x_height = line.x_height ? line.x_height : line.size;
   const int border = std::max(static_cast<int>(std::lround(kBorderPerXHeight * x_height)), 1);
   frame = Inflate(frame, kSideBorder, border);
