@@ -1091,6 +1091,51 @@ TEST_F(Tables, LightGrayRulesBesideTheWordsOfAGrayPageKeepTheCellsApart) {
   }
 }
 
+// A gray page with a tinted box beside its prose and a head ruled in light gray under a tinted band: the edges of the
+// tints, the steps from the paper to an even gray, are no rules, while the light rule, with paper on both sides, is.
+TEST_F(Tables, TheEdgesOfATintAreNoRulesAndALightGrayRuleBesideOneIs) {
+  constexpr const char* kFace = "/usr/share/fonts/truetype/cardo/Cardo104s.ttf";
+  for (const int dpi : {300, 400}) {
+    SCOPED_TRACE(testing::Message() << dpi << " dpi");
+    PagePainter painter(7 * dpi, 5 * dpi, dpi);
+    const TextStyle style{.font = kFace, .points = 11};
+    const RECT band{dpi / 2, dpi / 2, 13 * dpi / 2, 3 * dpi / 4};
+    painter.Fill(band, 210);
+    const int rule_y = dpi, rule_width = std::max(2, dpi / 100);
+    painter.Fill({dpi / 2, rule_y, 13 * dpi / 2, rule_y + rule_width}, 170);
+    const RECT box{4 * dpi, 5 * dpi / 4, 13 * dpi / 2, 3 * dpi};
+    painter.Fill(box, 200);
+    for (int line = 0; line < 8; ++line) {
+      painter.Line(dpi / 2, 3 * dpi / 2 + line * dpi / 5, test::Prose(5, line).substr(0, 30), style);
+    }
+    for (int line = 0; line < 4; ++line) {
+      painter.Line(box.left + dpi / 5, box.top + dpi / 3 + line * dpi / 5, test::Prose(4, line + 3).substr(0, 22),
+                   style);
+    }
+    const auto page = test::PageWith(test::ToImage(painter.Pixels(), 8, dpi));
+    ASSERT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
+    ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+    const int near = dpi / 30;
+    const auto along = [&](const RLINE& line, int y) {
+      return std::abs(line.y1 - y) <= near && std::abs(line.y2 - y) <= near;
+    };
+    bool light_rule = false;
+    for (const RLINE& line : page->Lines()) {
+      if (line.flags & RL_UNUSED) continue;
+      const bool horizontal = (line.flags & (RL_HORIZONTAL | RL_VERTICAL)) == RL_HORIZONTAL;
+      SCOPED_TRACE(testing::Message() << "line " << line.x1 << "," << line.y1 << " to " << line.x2 << "," << line.y2);
+      if (horizontal) {
+        EXPECT_FALSE(along(line, band.top) || along(line, band.bottom) || along(line, box.top) ||
+                     along(line, box.bottom));
+        light_rule = light_rule || along(line, rule_y);
+      } else {
+        EXPECT_FALSE(std::abs(line.x1 - box.left) <= near || std::abs(line.x1 - box.right) <= near);
+      }
+    }
+    EXPECT_TRUE(light_rule);
+  }
+}
+
 // Pleading paper: 28 numbered lines of prose, the numbers right-aligned in the left margin.
 void DrawNumberedLines(PagePainter& painter, int first, int pitch) {
   for (int line = 1; line <= 28; ++line) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "image/image.h"
+#include "imaging/binarize/gray_conversion.h"
 #include "layout/decomp/builders.h"
 #include "layout/decomp/entry.h"
 #include "layout/decomp/lines/rules.h"
@@ -100,7 +101,10 @@ RECERR FindAreaLines(DECOMPSTATE& state, const CImage& image, const RECT& area, 
   RETURN_IF_FAILED(MakeWorkImage(state, *rules, area, rules_work));
   const ScopedParentPage parent(rules_work, *state.page);
   state.rulesApart = true;
-  RETURN_IF_FAILED(DecompFindLines(state, rules_work, state.area));
+  // The rules of a gray page come from the gray, where the edges of its tints look like rules too.
+  const CImage* current = state.page->GetImage(II_CURRENT);
+  const bool of_gray = current && IsPlainGray(*current) && current->GetSize() == rules->GetSize();
+  RETURN_IF_FAILED(DecompFindLines(state, rules_work, state.area, nullptr, of_gray ? current : nullptr));
   DecompDropRulesOfGrayAreas(state, rules_work);
   return REC_OK;
 }

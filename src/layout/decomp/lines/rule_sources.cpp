@@ -1,9 +1,13 @@
 // Where the rules of a decomposition come from (the image, the page or the caller), and their way back to the page.
 #include <algorithm>
+#include <array>
 #include <iterator>
+#include <optional>
+#include <vector>
 
 #include "image/image.h"
 #include "imaging/binarize/automatic_method.h"
+#include "imaging/binarize/gray_conversion.h"
 #include "imaging/binarize/methods.h"
 #include "imaging/despeckle/dotted_rules.h"
 #include "imaging/despeckle/work_images.h"
@@ -106,9 +110,96 @@ bool IsGrayBesideItsBlackAndWhite(const CPage& page, const CImage& current) {
   return current.GetBitsPerPixel() == 8 && !current.IsPalette() && bilevel && bilevel->GetSize() == current.GetSize();
 }
 
+// The step from the paper to a tint, an even gray or a screen smoothed to gray, comes through the binarizer of
+// renderings as a band along the tint's edge, darker than the paper beside it, which the line search takes for a
+// rule: a tinted sidebar would part from the prose beside it, or a tinted head from its table. A rule, however light,
+// has paper on both sides, or at least a side no darker than the tint it borders, while the band of an edge has the
+// tint itself on one side. Each side is measured in a strip a little off the line, as the middle of the strip's
+// means across the line, so that letters beside a rule, which cover less than half of its length, do not count.
+struct LineProfile {
+  int line = 0, near_side = 0;  // brightness of the line and of its darker side
+};
+
+constexpr int kProfileStep = 2;  // pixels along the line between two samples
+
+int Middle(std::vector<int>& values) {
+  auto middle = values.begin() + std::ssize(values) / 2;
+  std::ranges::nth_element(values, middle);
+  return *middle;
+}
+
+std::optional<LineProfile> ProfileOfLine(const CImage& gray, const RECLINE& line, bool vertical, POINT origin) {
+  const int half = line.width / 2, gap = 1 + line.width / 4;
+  const int band = std::max(2, gray.GetResolution().cx / 75);
+  const int length = vertical ? line.y2 - line.y1 : line.x2 - line.x1;
+  const int drift = vertical ? line.x2 - line.x1 : line.y2 - line.y1;
+  if (length <= 0) return std::nullopt;
+  const SIZE size = gray.GetSize();
+  std::vector<int> middle, before, after;
+  const auto mean_across = [&](int along, int from, int to) -> std::optional<int> {
+    int sum = 0, count = 0;
+    for (int across = from; across <= to; ++across) {
+      const int x = vertical ? across : along, y = vertical ? along : across;
+      if (x < 0 || y < 0 || x >= size.cx || y >= size.cy) return std::nullopt;
+      sum += gray.Row(y)[x], ++count;
+    }
+    return count ? std::optional<int>(sum / count) : std::nullopt;
+  };
+  for (int t = 0; t <= length; t += kProfileStep) {
+    const int along = (vertical ? line.y1 + origin.y : line.x1 + origin.x) + t;
+    const int centre = (vertical ? line.x1 + origin.x : line.y1 + origin.y) + drift * t / length;
+    const int top = centre - half, bottom = centre - half + std::max(0, line.width - 1);
+    const auto on = mean_across(along, top, bottom);
+    const auto low = mean_across(along, top - gap - band, top - gap - 1);
+    const auto high = mean_across(along, bottom + gap + 1, bottom + gap + band);
+    if (!on || !low || !high) continue;
+    middle.push_back(*on), before.push_back(*low), after.push_back(*high);
+  }
+  if (middle.empty()) return std::nullopt;
+  const int side1 = Middle(before), side2 = Middle(after);
+  return LineProfile{Middle(middle), std::min(side1, side2)};
+}
+
+// The brightness of the page's paper: most of a page is paper, so it is the level that a quarter of the page is
+// brighter than, sampled on a coarse grid.
+int PaperOf(const CImage& gray) {
+  constexpr int kSampleStep = 4;
+  std::array<int, 256> histogram{};
+  int count = 0;
+  for (int y = 0; y < gray.Height(); y += kSampleStep) {
+    const uint8_t* row = gray.Row(y);
+    for (int x = 0; x < gray.Width(); x += kSampleStep) ++histogram[row[x]], ++count;
+  }
+  int level = 255;
+  for (int brighter = 0; level > 0 && (brighter += histogram[level]) < count / 4;) --level;
+  return level;
+}
+
+// Whether the line is no rule: its darker side is as dark as it is, or nearly, as on the tint's side of the edge of a
+// tint, or on either side of the rows and columns in which a screen beats with the scan. A rule stands out from what
+// lies beside it by most of its darkness against the paper, though the tint of a box may lie on one side of it.
+bool IsNoRule(const LineProfile& profile, int paper) {
+  constexpr int kLeastContrast = 8;  // gray levels by which a rule is darker than either side
+  constexpr int kDarknessShare = 3, kOfDarkness = 5;
+  const int near_contrast = profile.near_side - profile.line;
+  return near_contrast < kLeastContrast || near_contrast * kOfDarkness < (paper - profile.line) * kDarknessShare;
+}
+
+void DropEdgesOfTints(const CImage& gray, POINT origin, RawLines& lines) {
+  const ImageReadLock reading(gray);
+  if (!reading || !IsPlainGray(gray)) return;
+  const int paper = PaperOf(gray);
+  for (const bool vertical : {false, true}) {
+    std::erase_if(vertical ? lines.vertical : lines.horizontal, [&](const RECLINE& line) {
+      const auto profile = ProfileOfLine(gray, line, vertical, origin);
+      return profile && IsNoRule(*profile, paper);
+    });
+  }
+}
+
 }  // namespace
 
-RECERR DecompFindLines(DECOMPSTATE& state, const CImage& image, const RECT& area, RawLines* kept) {
+RECERR DecompFindLines(DECOMPSTATE& state, const CImage& image, const RECT& area, RawLines* kept, const CImage* gray) {
   StartLines(state, image);
   RawLines lines;
   if (const CPage* page = image.GetParentPage(); page && state.usePageLines) {
@@ -119,6 +210,7 @@ RECERR DecompFindLines(DECOMPSTATE& state, const CImage& image, const RECT& area
     }
   } else {
     RETURN_IF_FAILED(DecompSearchLinesHV(image, false, &area, lines.horizontal, lines.vertical));
+    if (gray) DropEdgesOfTints(*gray, {state.originX, state.originY}, lines);
   }
   // The page's own lines hold the streaks that an earlier zoning set apart.
   SetStreaksApart(state, image, lines.vertical);

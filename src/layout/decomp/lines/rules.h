@@ -15,8 +15,10 @@ struct RawLines {
 };
 
 // Fills the inch units, the rules and the frames from an area of the image, or with `usePageLines` from the lines of
-// the image's page. `kept` receives the lines as they were found.
-RECERR DecompFindLines(DECOMPSTATE& state, const CImage& image, const RECT& area, RawLines* kept = nullptr);
+// the image's page. `kept` receives the lines as they were found. With `gray`, the gray page that the image of rules
+// was made from, the edges of tints that the search found in it are left out.
+RECERR DecompFindLines(DECOMPSTATE& state, const CImage& image, const RECT& area, RawLines* kept = nullptr,
+                       const CImage* gray = nullptr);
 
 // A page with a background layer keeps its rules there, out of its black-and-white image, and a gray page may have
 // lost its light rules from it: `*rules` receives a black-and-white image made from the page's current image, in
