@@ -11,23 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/engines/symbol_text.h"
+
 namespace velmora::reader {
 namespace {
-
-// The symbols of a reading, a space in `text` starting a word.
-std::vector<Symbol> Read(std::u16string_view text) {
-  std::vector<Symbol> symbols;
-  bool starts_word = true;
-  for (const char16_t code : text) {
-    if (code == u' ') {
-      starts_word = true;
-      continue;
-    }
-    symbols.push_back({.code = code, .starts_word = starts_word});
-    starts_word = false;
-  }
-  return symbols;
-}
 
 TEST(NumericColumns, TheShapeOfANumberIsItsSeparatorAndDecimals) {
   const struct {
@@ -48,7 +35,7 @@ TEST(NumericColumns, TheShapeOfANumberIsItsSeparatorAndDecimals) {
       {u"", std::nullopt},
   };
   for (const auto& [read, shape] : cases) {
-    EXPECT_EQ(ShapeOfNumber(Read(read)), shape) << std::string(read.begin(), read.end());
+    EXPECT_EQ(ShapeOfNumber(SymbolsRead(read)), shape) << std::string(read.begin(), read.end());
   }
 }
 
@@ -65,7 +52,7 @@ struct DrawnColumns {
     for (const std::vector<DrawnCell>& column : columns) {
       int top = 100;
       for (const DrawnCell& cell : column) {
-        readings.push_back(Read(cell.read));
+        readings.push_back(SymbolsRead(cell.read));
         boxes.push_back({left, top, left + kColumnWidth, top + kRowHeight});
         blobs.push_back(cell.blobs);
         top += kRowHeight;
@@ -138,18 +125,18 @@ TEST(NumericColumns, ACellTooSmallOrTooLargeForANumberOrOfMarksIsLeft) {
 }
 
 TEST(NumericColumns, AReadingAgainIsKeptAsANumberOfTheColumnWithASymbolOnEachBlob) {
-  EXPECT_TRUE(ReadsAsNumberOfColumn(Read(u"7.47"), kHundredths, 4));
-  EXPECT_FALSE(ReadsAsNumberOfColumn(Read(u"747"), kHundredths, 4));   // the point still unread
-  EXPECT_FALSE(ReadsAsNumberOfColumn(Read(u"7.47"), kHundredths, 5));  // a blob left out
-  EXPECT_FALSE(ReadsAsNumberOfColumn(Read(u"7.4"), kHundredths, 3));   // another shape
-  EXPECT_TRUE(ReadsAsNumberOfColumn(Read(u"7915"), kWhole, 4));
+  EXPECT_TRUE(ReadsAsNumberOfColumn(SymbolsRead(u"7.47"), kHundredths, 4));
+  EXPECT_FALSE(ReadsAsNumberOfColumn(SymbolsRead(u"747"), kHundredths, 4));   // the point still unread
+  EXPECT_FALSE(ReadsAsNumberOfColumn(SymbolsRead(u"7.47"), kHundredths, 5));  // a blob left out
+  EXPECT_FALSE(ReadsAsNumberOfColumn(SymbolsRead(u"7.4"), kHundredths, 3));   // another shape
+  EXPECT_TRUE(ReadsAsNumberOfColumn(SymbolsRead(u"7915"), kWhole, 4));
   EXPECT_EQ(FiguresOf(kHundredths), u".0123456789");
   EXPECT_EQ(FiguresOf(kWhole), u"0123456789");
 }
 
 // The symbols of `text`, each boxed from and to the columns that `boxes` gives it in turn.
 std::vector<Symbol> Boxed(std::u16string_view text, std::initializer_list<std::pair<int, int>> boxes) {
-  std::vector<Symbol> symbols = Read(text);
+  std::vector<Symbol> symbols = SymbolsRead(text);
   auto box = boxes.begin();
   for (Symbol& symbol : symbols) {
     symbol.box = {box->first, 0, box->second, 20};

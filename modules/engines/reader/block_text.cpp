@@ -686,20 +686,25 @@ void WriteArabicCommas(BlockText& text, const KnownWord& known, const InkPiecesO
   }
 }
 
+namespace {
+
+bool IsHebrewLetter(const BlockSymbol& symbol) {
+  std::string_view rest = symbol.text;
+  if (rest.empty()) return false;
+  const uint32_t kind = classifyUni(TakeCharacter(rest));
+  return (kind & kUniScriptMask) == kUniHebrew && (kind & kUniLetter);
+}
+
+}  // namespace
+
 void WriteHebrewMaqafs(BlockText& text) {
-  const auto is_hebrew_letter = [](const BlockSymbol& symbol) {
-    std::string_view rest = symbol.text;
-    if (rest.empty()) return false;
-    const uint32_t kind = classifyUni(TakeCharacter(rest));
-    return (kind & kUniScriptMask) == kUniHebrew && (kind & kUniLetter);
-  };
   for (BlockLine& line : text) {
     if (!line.right_to_left) continue;
     for (BlockWord& word : line.words) {
       for (size_t i = 1; i + 1 < word.symbols.size(); ++i) {
         BlockSymbol& dash = word.symbols[i];
         const BlockSymbol& letter = word.symbols[i - 1];
-        if (dash.text != "-" || !is_hebrew_letter(letter) || IsEmpty(dash.box) || IsEmpty(letter.box)) continue;
+        if (dash.text != "-" || !IsHebrewLetter(letter) || IsEmpty(dash.box) || IsEmpty(letter.box)) continue;
         if (2 * dash.box.bottom <= letter.box.top + letter.box.bottom) dash.text = "\u05BE";
       }
     }
@@ -709,23 +714,17 @@ void WriteHebrewMaqafs(BlockText& text) {
 void WriteHebrewGereshes(BlockText& text, const std::function<int(const RECT&)>& ink_runs) {
   // Letters that a geresh turns into a sound of other languages: "ג׳" is the j of "ג׳ורג׳".
   constexpr std::string_view kLettersOfForeignSounds = "גזצץתדח";
-  const auto is_hebrew_letter = [](const BlockSymbol& symbol) {
-    std::string_view rest = symbol.text;
-    if (rest.empty()) return false;
-    const uint32_t kind = classifyUni(TakeCharacter(rest));
-    return (kind & kUniScriptMask) == kUniHebrew && (kind & kUniLetter);
-  };
   for (BlockLine& line : text) {
     if (!line.right_to_left) continue;
     for (BlockWord& word : line.words) {
       for (size_t i = 0; i < word.symbols.size(); ++i) {
         BlockSymbol& mark = word.symbols[i];
-        const bool beside_letter = (i > 0 && is_hebrew_letter(word.symbols[i - 1])) ||
-                                   (i + 1 < word.symbols.size() && is_hebrew_letter(word.symbols[i + 1]));
+        const bool beside_letter = (i > 0 && IsHebrewLetter(word.symbols[i - 1])) ||
+                                   (i + 1 < word.symbols.size() && IsHebrewLetter(word.symbols[i + 1]));
         if (mark.text != "*" || !beside_letter || IsEmpty(mark.box)) continue;
         // Between the letters of a word the mark is the gershayim of an acronym, whose two strokes may touch, but
         // for the geresh after a letter that stands for a sound of other languages ("ג׳ורג׳").
-        const bool inside = i > 0 && i + 1 < word.symbols.size() && is_hebrew_letter(word.symbols[i + 1]);
+        const bool inside = i > 0 && i + 1 < word.symbols.size() && IsHebrewLetter(word.symbols[i + 1]);
         const bool after_foreign_sound =
             i > 0 && kLettersOfForeignSounds.find(word.symbols[i - 1].text) != kLettersOfForeignSounds.npos;
         const int strokes = ink_runs(mark.box);
