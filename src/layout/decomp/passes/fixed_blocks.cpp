@@ -154,10 +154,10 @@ bool IsFigurePiece(const DECOMPSTATE& state, const CImage& image, const RECT& ar
   return letters < strokes;
 }
 
-// The drawn pieces reach over more than half of the frame's inside each way.
+// The drawn pieces reach over more than half of the frame's inside one way: a diagram may set its circles in a row.
 bool FillsFrame(const RECT& inside, const RECT& drawing) {
   constexpr int kFilledParts = 2;
-  return kFilledParts * Width(drawing) > Width(inside) && kFilledParts * Height(drawing) > Height(inside);
+  return kFilledParts * Width(drawing) > Width(inside) || kFilledParts * Height(drawing) > Height(inside);
 }
 
 }  // namespace
