@@ -2354,6 +2354,58 @@ TEST_F(Decomposition, TheCaptionInTheFrameOfAMapStaysText) {
   EXPECT_GE(ShareInZones(*page, caption), 0.98);
 }
 
+// Rows of rings and straight strokes three pixels wide, none touching another: a diagram of orbits, or an engraving
+// whose lines fall apart on a coarse scan.
+void DrawLoosePieces(Picture& pixels, const RECT& area, int rows) {
+  constexpr double kPi = 3.14159265358979;
+  constexpr int kSteps = 720, kColumns = 5;
+  const auto dot = [&](double x, double y) {
+    for (int dy = 0; dy < 3; ++dy) {
+      for (int dx = 0; dx < 3; ++dx) pixels.At(static_cast<int>(x) + dx, static_cast<int>(y) + dy) = 0;
+    }
+  };
+  const double cell_x = Width(area) / double{kColumns}, cell_y = Height(area) / static_cast<double>(rows);
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      const double x = area.left + (column + 0.3) * cell_x, y = area.top + (row + 0.5) * cell_y;
+      const double across = 30 + 8 * ((row + column) % 3), down = 40 + 7 * ((row * 2 + column) % 3);
+      for (int step = 0; step < kSteps; ++step) {
+        const double angle = 2 * kPi * step / kSteps;
+        dot(x + across * std::cos(angle), y + down * std::sin(angle));
+      }
+      // A stroke down to the right of the ring, clear of it and of the next one.
+      for (int step = 0; step < kSteps / 2; ++step) {
+        const double along = static_cast<double>(step) / (kSteps / 2);
+        dot(x + 90 + along * 0.4 * cell_x, y - 0.35 * cell_y + along * 0.7 * cell_y);
+      }
+    }
+  }
+}
+
+// A figure drawn in a frame in rings and strokes that touch neither each other nor the frame, its caption set inside
+// the frame at its foot: over most of the frame, or as a single row of rings across it. Each ring was a block of its
+// own, read as a letter; the pieces are one picture, and the caption and the text around the frame stay text.
+TEST_F(Decomposition, ThePiecesOfAFigureInItsFrameAreOnePictureAndItsCaptionStaysText) {
+  constexpr RECT kFrame{250, 1000, 2230, 2500};
+  struct Case {
+    RECT figure;
+    int rows;
+  };
+  for (const auto& [figure, rows] : {Case{{330, 1080, 2150, 2200}, 3}, Case{{330, 1500, 2150, 1800}, 1}}) {
+    SCOPED_TRACE(rows);
+    PagePainter painter = PagePainter::A4();
+    painter.Paragraph({250, 300, 2230, 900}, Prose(200));
+    painter.Grid(kFrame, 1, 1);
+    DrawLoosePieces(painter.Pixels(), figure, rows);
+    painter.Line(400, 2330, "Figure 4. The orbits of the inner planets, seen from the pole.");
+    painter.Paragraph({250, 2600, 2230, 3200}, Prose(200, 1));
+    const auto page = Zoned(painter);
+    EXPECT_FALSE(ZonesOfType(*page, ZT_GRAPHIC).empty());
+    for (const CZone* zone : ZonesOfType(*page, ZT_FLOW)) EXPECT_FALSE(IsOverlapRects(zone->rect, figure));
+    EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
+  }
+}
+
 // A border round the whole page holds its number, a heading, the text and an ornament. The short pieces do not make
 // the box a form to be read as one table, which would read the ornament too.
 TEST_F(Decomposition, AnOrnamentInsideAPageBorderStaysAGraphic) {

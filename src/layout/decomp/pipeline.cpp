@@ -6,12 +6,13 @@
 namespace velmora {
 namespace {
 
-void TidyFixedBlocks(DECOMPSTATE& state) {
+void TidyFixedBlocks(DECOMPSTATE& state, const CImage& image) {
   DecompGroupFixedBlocks(state);
   DecompMergeGraphics(state);
   DecompJoinLineSegments(state);
   DecompDropShortLines(state);
   DecompFillSmallFrames(state);
+  DecompTakeFramedFigurePieces(state, image);
 }
 
 void TidyOpenBlocks(DECOMPSTATE& state, const CImage& image, bool second_run) {
@@ -119,7 +120,7 @@ void VerifyAndOrder(DECOMPSTATE& state, CImage& image) {
 Analysis DecompPipelinePasses(DECOMPSTATE& state, CImage& image, bool second_run) {
   constexpr int kTooManyOpenBlocks = 100;
   for (DECOMPBLOCK& block : state.blocks) block.done = 0;
-  TidyFixedBlocks(state);
+  TidyFixedBlocks(state, image);
   TidyOpenBlocks(state, image, second_run);
   FindStructures(state, image);
   SettleMarks(state);

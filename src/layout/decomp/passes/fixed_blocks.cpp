@@ -1,6 +1,12 @@
 // Sets the graphics, frames and rules apart from the text, and tidies them.
 #include "layout/decomp/passes/steps.h"
 
+#include <vector>
+#include "image/components/segmentation.h"
+#include "image/image.h"
+#include "imaging/binarize/histograms.h"
+#include "support/error.h"
+
 namespace velmora {
 namespace {
 
@@ -119,7 +125,78 @@ bool JoinNextSegment(DECOMPSTATE& state, int index) {
   return false;
 }
 
+enum class Component { kSpeck, kLetter, kStroke };
+
+// A speck counts for neither: the dots of a tint or of a screen, the points of the text. A letter of a line set in a
+// frame is neither long and thin like a stroke of hatching nor taller than a large letter, and has ink over a fifth of
+// its box at least, where a ring or an arc drawn in a thin line has less.
+Component KindOfComponent(const DECOMPSTATE& state, const CImage& image, const RECT& box) {
+  constexpr int kMaxAspect = 5, kLeastInkParts = 5;
+  const int width = Width(box), height = Height(box);
+  if (width < state.unitDiv50 && height < state.unitDiv50) return Component::kSpeck;
+  if (height > kMaxAspect * width || width > kMaxAspect * height || height > state.unitDiv4) return Component::kStroke;
+  std::vector<uint16_t> counts(width);
+  if (Failed(ImageRowHist(&image, &box, counts.data()))) return Component::kLetter;
+  int64_t ink = 0;
+  for (const uint16_t count : counts) ink += count;
+  return kLeastInkParts * ink >= int64_t{width} * height ? Component::kLetter : Component::kStroke;
+}
+
+// A block of the figure: more of its components are strokes than letters.
+bool IsFigurePiece(const DECOMPSTATE& state, const CImage& image, const RECT& area) {
+  int letters = 0, strokes = 0;
+  ImageSegmentation(&image, &area, [&](const ImageObject& object) {
+    const Component kind = KindOfComponent(state, image, object.box);
+    letters += kind == Component::kLetter;
+    strokes += kind == Component::kStroke;
+    return true;
+  });
+  return letters < strokes;
+}
+
+// The drawn pieces reach over more than half of the frame's inside one way: a diagram may set its circles in a row.
+bool FillsFrame(const RECT& inside, const RECT& drawing) {
+  constexpr int kFilledParts = 2;
+  return kFilledParts * Width(drawing) > Width(inside) || kFilledParts * Height(drawing) > Height(inside);
+}
+
 }  // namespace
+
+void DecompTakeFramedFigurePieces(DECOMPSTATE& state, const CImage& image) {
+  constexpr int kBorderParts = 2;  // a frame over more than half of the page holds the text of the page
+  const RECT page = RectOfSize(image.GetSize());
+  std::vector<int> new_pictures;
+  for (auto [k, frame] : LiveFixed(state)) {
+    if (!IsFrame(frame)) continue;
+    const RECT inside = frame.rect2;
+    if (IsEmpty(inside) || kBorderParts * Area(inside) > int64_t{state.pageWidth} * state.pageHeight) continue;
+    const RECT within = Inflate(inside, state.unitDiv30, state.unitDiv30);
+    int picture = -1;
+    for (auto [g, graphic] : LiveFixed(state)) {
+      if (graphic.IsGraphic() && Contains(within, graphic.rect)) picture = g;
+    }
+    std::vector<int> pieces;
+    RECT drawing = picture >= 0 ? state.blocks[picture].rect : RECT{};
+    for (auto [i, block] : LiveOpen(state)) {
+      if (!Contains(within, block.rect)) continue;
+      const RECT area = Intersection(block.rect, page);
+      if (IsEmpty(area) || !IsFigurePiece(state, image, area)) continue;
+      pieces.push_back(i);
+      drawing = IsEmpty(drawing) ? block.rect : Union(drawing, block.rect);
+    }
+    if (pieces.empty() || !FillsFrame(inside, drawing)) continue;
+    if (picture < 0) {
+      picture = pieces.front();
+      pieces.erase(pieces.begin());
+      state.blocks[picture].type = BlockKind::kGraphic;
+      new_pictures.push_back(picture);
+    }
+    for (const int i : pieces) DecompAbsorbBlock(state, picture, i);
+  }
+  // Making a block fixed moves only the open blocks before it, so the later indices stay valid.
+  std::sort(new_pictures.begin(), new_pictures.end());
+  for (const int i : new_pictures) DecompMakeFixed(state, i);
+}
 
 void DecompMakeGraphic(DECOMPSTATE& state, int block) {
   DECOMPBLOCK& graphic = state.blocks[block];

@@ -11,6 +11,8 @@ void DecompMergeGraphics(DECOMPSTATE& state);
 void DecompJoinLineSegments(DECOMPSTATE& state);
 void DecompDropShortLines(DECOMPSTATE& state);
 void DecompFillSmallFrames(DECOMPSTATE& state);
+// The rings, arcs, hatching and loose strokes of a figure drawn in a frame join the figure's picture.
+void DecompTakeFramedFigurePieces(DECOMPSTATE& state, const CImage& image);
 void DecompDropOpenLines(DECOMPSTATE& state);
 
 // Margins, specks and contained blocks.
