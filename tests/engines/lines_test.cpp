@@ -657,6 +657,38 @@ TEST(FindLines, KeepsTheDotsOfThePrintAndLeavesOutDustOfTheirSize) {
   }
 }
 
+// An amount of old-style figures, "574.74", all of which hang 8 rows below the foot of the small letters at row 600:
+// the line's course runs along their feet at row 608, and its decimal point, at row 600, stands clearly off it. It was
+// taken for dust, and the amount read "57474". A dot as high between two figures is the point; one at the figures'
+// middle, one in a wide gap, and one among the words of a long line are not.
+TEST(IsPrintFor, KeepsThePointOfAnAmountInOldStyleFigures) {
+  constexpr int kFoot = 600, kHang = 8, kFigure = 17;
+  const auto amount = [&](std::initializer_list<int> lefts) {
+    TextLine line;
+    for (const int left : lefts) {
+      const RECT box = {left, kFoot - kFigure, left + 12, kFoot + kHang};
+      line.Add(TwoStrokes(box));
+      line.spine.push_back(box);
+    }
+    line.size = kFigure + kHang;
+    return line;
+  };
+  const TextLine line = amount({100, 114, 128, 158, 172});
+  const struct {
+    const char* what;
+    RECT dot;
+    bool print;
+  } cases[] = {
+      {"the point at the small letters' foot", {147, 596, 151, 600}, true},
+      {"a dot at the figures' middle", {147, 590, 151, 594}, false},
+  };
+  for (const auto& test : cases) EXPECT_EQ(IsPrintFor(SolidBlob(test.dot), line), test.print) << test.what;
+  EXPECT_FALSE(IsPrintFor(SolidBlob({147, 596, 151, 600}), amount({100, 114, 128, 170, 184})))
+      << "a dot in a gap wider than half the figures' height";
+  EXPECT_FALSE(IsPrintFor(SolidBlob({147, 596, 151, 600}), amount({44, 58, 72, 86, 100, 114, 128, 158, 172})))
+      << "a dot between letters of a line longer than an amount";
+}
+
 // A line of small letters 22 rows high on a baseline at row 600, some of whose letters rise 34 rows, and between two
 // of its words, a word space from each, a mark 15 rows high hanging from row 571, where an old face hangs its opening
 // quote before a small letter, "that ‘a woman’s", or its closing quote after a comma. No letter beside it rises to its

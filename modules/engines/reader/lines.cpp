@@ -743,6 +743,33 @@ bool StandsLevelWithALetterBeside(const Blob& dot, const TextLine& line) {
   });
 }
 
+// Old-style figures stand at the height of the small letters, and the 3, 4, 5, 7 and 9 hang below the baseline: in a
+// column of amounts such as "574.74", whose figures all hang, the line's course runs along their feet, and the point,
+// which stands at the foot of the figures that do not hang, rises clearly off it. A solid dot of a stop's size between
+// two figures of the line, close to both, whose foot lies in the lower half of each and no lower than their feet, is
+// that point: dust would have to fall into the narrow gap between two letters of a line as short as an amount, at the
+// height where a point stands.
+bool StandsAsPointBetweenHangingFigures(const Blob& dot, const TextLine& line) {
+  constexpr double kWidestFigureGap = 0.5;  // of the letters' height, on either side of the point
+  constexpr size_t kMostFiguresOfAnAmount = 8;
+  // A figure that does not hang is as tall as the small letters, about two thirds of one that hangs.
+  constexpr double kShortestFigure = 0.5;  // of the line's size
+  if (line.blobs.size() > kMostFiguresOfAnAmount ||
+      std::max(Width(dot.box), Height(dot.box)) > kLargestStopDot * line.size || !IsSolidDot(dot, line)) {
+    return false;
+  }
+  const auto beside = [&](Toward side) {
+    return std::ranges::any_of(line.blobs, [&](const Blob& figure) {
+      const int gap = side == Toward::kLeft ? dot.box.left - figure.box.right : figure.box.left - dot.box.right;
+      const int middle = (figure.box.top + figure.box.bottom) / 2;
+      return gap >= 0 && gap <= kWidestFigureGap * line.size && Height(figure.box) >= kShortestFigure * line.size &&
+             Height(figure.box) <= kTallestLetter * line.size && dot.box.bottom > middle &&
+             dot.box.bottom <= figure.box.bottom + kPixelsCutOffADot;
+    });
+  };
+  return beside(Toward::kLeft) && beside(Toward::kRight);
+}
+
 // A dot over, under or in a letter of the line, or within a stroke's width beside it: the tone marks that Thai stacks
 // over its letters, the accents of Greek and the short strokes of Korean stand there, as well as the dots and accents
 // of Latin letters and the pieces that binarizing breaks off them.
@@ -801,7 +828,7 @@ bool IsPrint(const Blob& blob, const TextLine& line) {
   if (!IsSpeckSized(blob, line) &&
       (IsPieceOfALetter(blob, line) || StandsCentredOnALetter(blob, line, Placing::kOver) ||
        StandsCentredOnALetter(blob, line, Placing::kUnder) || StandsOnOrHangsFromTheBaseline(blob, line) ||
-       StandsLevelWithALetterBeside(blob, line))) {
+       StandsLevelWithALetterBeside(blob, line) || StandsAsPointBetweenHangingFigures(blob, line))) {
     return true;
   }
   return IsSolidDot(blob, line) &&
