@@ -401,6 +401,77 @@ TEST(LineImage, TheWhiteAboveAndBelowFollowsTheSizeOfThePrint) {
   }
 }
 
+// A blot of foxing that touches a word is one blob with it and reaches far below the line, or above it, and a line of
+// a foxed page may be touched by two: the picture keeps the line's own rows, or the recogniser would be shown the line
+// shrunk to a strip at the edge of the blots. Strokes of the line's own that stand far above its letters, as the tall
+// letters of a script whose marks the line finder took for its letters, are many, and stay in the picture whole.
+TEST(LineImage, ABlotTouchingAWordDoesNotStretchTheLinesPicture) {
+  struct Picture {
+    int height = 0;
+    int top = 0;  // the first row with ink
+  };
+  const auto picture_of = [](const std::vector<RECT>& marks, const char* text) {
+    test::PagePainter painter(1800, 700);
+    painter.Line(60, 350, text, {.points = 10});
+    for (const RECT& mark : marks) painter.Fill(mark);
+    const ImagePtr image = test::ToImage(painter.Pixels());
+    const ImageReadLock reading(*image);
+    const RECT all = {0, 0, 1800, 700};
+    const std::vector<TextLine> lines = FindLines(FindBlobs(*image, {&all, 1}));
+    EXPECT_EQ(lines.size(), 1u) << marks.size();
+    if (lines.empty()) return Picture{};
+    // The tallest picture of the line's stretches, where a blot parts them.
+    Picture shown;
+    for (const Stretch& stretch : StretchesOf(lines.front())) {
+      const LineImage picture = RenderLine(lines.front(), stretch, Rendering::kPlain, {});
+      if (picture.height <= shown.height) continue;
+      shown = {picture.height, picture.height};
+      for (int y = 0; y < picture.height && shown.top == picture.height; ++y)
+        if (std::ranges::any_of(std::span(picture.Row(y), picture.width), [](uint8_t gray) { return gray < 128; }))
+          shown.top = y;
+    }
+    return shown;
+  };
+  constexpr char kText[] = "found the fourth pier stood seven inches out of line";
+  const int clean = picture_of({}, kText).height;
+  EXPECT_GT(clean, 0);
+  const std::vector<RECT> blots[] = {
+      {{600, 330, 660, 630}},
+      {{600, 330, 660, 630}, {1100, 80, 1150, 345}},
+      {{300, 330, 350, 600}, {900, 330, 940, 640}},
+  };
+  for (const std::vector<RECT>& blotted : blots) EXPECT_LT(picture_of(blotted, kText).height, 5 * clean / 2);
+}
+
+// Where the line finder took the dots and marks of a script for its letters, the ascent is theirs, and the many tall
+// letters of the line reach several ascents above it: each is shown whole, from its top, and not cut off as a blot.
+TEST(LineImage, TheTallLettersOfALineMeasuredByItsDotsStayWhole) {
+  const auto solid = [](const RECT& box) {
+    Blob blob;
+    for (int y = box.top; y < box.bottom; ++y) blob.Add({y, box.left, box.right});
+    return blob;
+  };
+  constexpr int kBaseline = 200, kDot = 8, kTallTop = kBaseline - 4 * kDot;
+  TextLine line;
+  for (int x = 100; x < 700; x += 12) {
+    const RECT dot = {x, kBaseline - kDot, x + kDot, kBaseline};
+    line.spine.push_back(dot);
+    line.Add(solid(dot));
+    if (x % 60 == 40) line.Add(solid({x + kDot, kTallTop, x + kDot + 3, kBaseline}));
+  }
+  line.size = kDot;
+  ASSERT_EQ(line.Ascent(), kDot);
+  const std::vector<Stretch> stretches = StretchesOf(line);
+  ASSERT_EQ(stretches.size(), 1u);
+  const LineImage picture = RenderLine(line, stretches.front(), Rendering::kPlain, {});
+  // The tall letters' own height, without the white around them: as many rows as they have hold ink.
+  int inked_rows = 0;
+  for (int y = 0; y < picture.height; ++y)
+    inked_rows +=
+        std::ranges::any_of(std::span(picture.Row(y), picture.width), [](uint8_t gray) { return gray < 128; });
+  EXPECT_GE(inked_rows, kBaseline - kTallTop - 1) << picture.height;
+}
+
 // Without a gray page the rescaled picture is the plain one drawn 0.87 as high by linear interpolation, each pixel
 // worked out here on its own from the four around its centre.
 TEST(LineImage, TheRescaledPictureIsThePlainOneInterpolatedPixelByPixel) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -25,6 +26,12 @@ constexpr double kBorderPerXHeight = 0.5;
 // The recogniser's own layout of a line: the descenders reach half an x-height below the baseline, and the ascenders
 // as far above the x-height, so the descent is a third of the ascent.
 constexpr double kDescentPerAscent = 1.0 / 3;
+// How far from the baseline the ink of a line reaches at most, up or down, in ascents: brackets, accented capitals and
+// the descenders of italics stay well within it.
+constexpr double kFarthestInkPerAscent = 2;
+// How many blobs of a line may reach beyond the rest of its ink as blots: at least so many, or one of so many blobs.
+constexpr size_t kBlotsPerLine = 2;
+constexpr size_t kBlobsPerBlot = 20;
 // The white around a stretch framed by its own ink, in heights of that ink: above and below, and at the sides.
 // Old-style figures alone, shown in the line's rows with the white of its capitals above them and its descent below,
 // came out small in a wide frame, and the recogniser lost one of two 9s; at the fixed margin of the sides, it lost them
@@ -379,6 +386,37 @@ struct Framing {
   int grid_left;
 };
 
+// How far above and below its baseline a line's own ink reaches.
+struct InkReach {
+  int up;
+  int down;
+};
+
+// Within two ascents of the baseline, or as far as a few of the line's blobs reach, up and down apart: a blot joined to
+// a letter is one blob that stands alone beyond the line's letters, and a line of a foxed page holds one or two of
+// them, while the tall letters and the marks of a script reach as far as one another. Where the line finder took the
+// dots and marks of a script for its letters, the ascent is theirs, and the letters reach several ascents from it.
+InkReach ReachOf(const TextLine& line, int ascent) {
+  const int least = static_cast<int>(std::lround(kFarthestInkPerAscent * ascent));
+  if (line.blobs.empty()) return {INT_MAX / 2, INT_MAX / 2};
+  std::vector<int> ups, downs;
+  ups.reserve(line.blobs.size());
+  downs.reserve(line.blobs.size());
+  for (const Blob& blob : line.blobs) {
+    const int baseline = line.BaselineAt((blob.box.left + blob.box.right) / 2);
+    ups.push_back(baseline - blob.box.top);
+    downs.push_back(blob.box.bottom - baseline);
+  }
+  const size_t beyond = std::max<size_t>(kBlotsPerLine, line.blobs.size() / kBlobsPerBlot);
+  const auto reach_of_letters = [&](std::vector<int>& reaches) {
+    if (reaches.size() <= beyond) return least;
+    const auto letters_reach = reaches.end() - static_cast<std::ptrdiff_t>(beyond) - 1;
+    std::ranges::nth_element(reaches, letters_reach);
+    return std::max(*letters_reach, least);
+  };
+  return {reach_of_letters(ups), reach_of_letters(downs)};
+}
+
 // The ink, and at least the height that the line's letters take, so that a line without ascenders or descenders
 // shows its letters in their usual size.
 Framing FramingOf(const TextLine& line, const Stretch& stretch, const RECT& initial) {
@@ -393,6 +431,12 @@ Framing FramingOf(const TextLine& line, const Stretch& stretch, const RECT& init
   const int baseline = line.BaselineAt(Center(frame).x), ascent = line.Ascent();
   frame.top = std::min(frame.top, baseline - ascent);
   frame.bottom = std::max(frame.bottom, baseline + static_cast<int>(std::lround(kDescentPerAscent * ascent)));
+  // A blot of foxing or a stroke of a picture that touches a letter is one blob with it and reaches far above or below
+  // the line, over the lines beside it: framed with it, the line is scaled down to the recogniser's height with the
+  // white of those lines, and comes out too small to read. Only its part within the line's reach is shown.
+  const InkReach reach = ReachOf(line, ascent);
+  frame.top = std::max(frame.top, baseline - reach.up);
+  frame.bottom = std::min(frame.bottom, baseline + reach.down);
   const int x_height = line.x_height ? line.x_height : line.size;
   const int border = std::max(static_cast<int>(std::lround(kBorderPerXHeight * x_height)), 1);
   frame = Inflate(frame, kSideBorder, border);
