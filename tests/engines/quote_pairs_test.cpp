@@ -577,6 +577,55 @@ TEST(QuotePairs, ADoubleQuoteAnAsteriskOrAnOpeningQuoteOfOneStrokeBeforeAnElided
   }
 }
 
+// The symbols of `text` as the recogniser gives them, each straight apostrophe with the curved one as its second
+// reading.
+std::vector<Symbol> SymbolsOf(std::u16string_view text) {
+  std::vector<Symbol> symbols;
+  bool starts = true;
+  for (const char16_t c : text) {
+    if (c == u' ') {
+      starts = true;
+      continue;
+    }
+    symbols.push_back({.code = c, .alternatives = c == u'\'' ? u"\u2019" : u"", .starts_word = starts});
+    starts = false;
+  }
+  return symbols;
+}
+
+std::u16string CodesOf(std::span<const Symbol> symbols) {
+  std::u16string text;
+  for (const Symbol& symbol : symbols)
+    text += (symbol.starts_word && !text.empty() ? u" " : u"") + std::u16string(1, symbol.code);
+  return text;
+}
+
+// The recogniser reads one apostrophe straight in "wasn't" and curved in "Clare’s". A page whose marks read mostly
+// curved curves the straight apostrophes inside its words that were read so too; one that sets them straight keeps
+// them, and a straight quote that is no apostrophe, or one without the curved reading, stays.
+TEST(QuotePairs, StraightApostrophesInsideWordsTakeThePagesForm) {
+  const struct {
+    std::u16string_view text;
+    std::u16string_view expected;
+  } cases[] = {
+      {u"\u201CIt wasn't Clare\u2019s,\u201D she said.", u"\u201CIt wasn\u2019t Clare\u2019s,\u201D she said."},
+      {u"\"It wasn't Clare's,\" she said.", u"\"It wasn't Clare's,\" she said."},
+      {u"\u201CIt wasn't, 'tis not,\u201D she said, \u2018so.\u2019",
+       u"\u201CIt wasn\u2019t, 'tis not,\u201D she said, \u2018so.\u2019"},
+  };
+  for (const auto& c : cases) {
+    std::vector<Symbol> symbols = SymbolsOf(c.text);
+    FormsOfQuotes forms;
+    forms.Add(symbols);
+    if (forms.Curved()) ReadApostrophesInWordsCurved(symbols);
+    EXPECT_EQ(ToUtf8(CodesOf(symbols)), ToUtf8(c.expected));
+  }
+  std::vector<Symbol> unsure = SymbolsOf(u"wasn't");
+  unsure[4].alternatives.clear();
+  ReadApostrophesInWordsCurved(unsure);
+  EXPECT_EQ(unsure[4].code, u'\'');
+}
+
 // A single quote read as the double one, "back?”" for "back?’": a double quote on one stroke of ink, of which the
 // single quote was a likely reading, is the single one; one beside a second stroke of its own, one on two strokes run
 // together, one without the single quote among its readings, or one set close after another quote stays as it is.

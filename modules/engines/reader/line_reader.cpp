@@ -1371,6 +1371,36 @@ void ReadApostrophesOfElidedWords(std::span<Symbol> symbols, std::span<const Blo
 
 namespace {
 
+constexpr char16_t kStraightApostrophe = u'\'';
+
+// Whether the symbol at `i` stands between two letters of one word.
+bool InsideAWord(std::span<const Symbol> symbols, size_t i) {
+  return i > 0 && i + 1 < symbols.size() && !symbols[i].starts_word && !symbols[i + 1].starts_word &&
+         isalpha_uni(symbols[i - 1].code) && isalpha_uni(symbols[i + 1].code);
+}
+
+}  // namespace
+
+void FormsOfQuotes::Add(std::span<const Symbol> symbols) {
+  constexpr std::u16string_view kCurved = u"\u2018\u2019\u201C\u201D", kStraight = u"'\"";
+  for (const Symbol& symbol : symbols) {
+    if (IsIn(kCurved, symbol.code)) ++curved;
+    if (IsIn(kStraight, symbol.code)) ++straight;
+  }
+}
+
+void ReadApostrophesInWordsCurved(std::span<Symbol> symbols) {
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    Symbol& mark = symbols[i];
+    if (mark.code != kStraightApostrophe || !InsideAWord(symbols, i) || !IsIn(mark.alternatives, kApostrophe)) continue;
+    std::erase(mark.alternatives, kApostrophe);
+    mark.alternatives.insert(mark.alternatives.begin(), mark.code);
+    mark.code = kApostrophe;
+  }
+}
+
+namespace {
+
 // Small letters of plain Latin with no dot or accent over them: a stroke over such a letter is none of its own. A
 // capital's bar and serifs stand as high as a quote, and old faces' T and B lose pieces of them that print as strokes.
 bool IsUndottedSmallLatinLetter(char16_t code) { return code >= u'a' && code <= u'z' && code != u'i' && code != u'j'; }

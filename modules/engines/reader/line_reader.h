@@ -116,6 +116,19 @@ void ReadSingleQuotesReadAsDouble(std::span<Symbol> symbols, std::span<const Blo
 // apostrophe, where the zone's alphabet holds it. `ink` is the line's blobs; the symbols' boxes are on the page.
 void ReadApostrophesOfElidedWords(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet);
 
+// The quotation marks and apostrophes of a page, counted by their form.
+struct FormsOfQuotes {
+  int curved = 0;
+  int straight = 0;
+  void Add(std::span<const Symbol> symbols);
+  // A page prints its quotes and apostrophes in one form, but the recogniser reads the same apostrophe straight in
+  // one word and curved in another, by the letters around it: "wasn't" beside "Clare’s". A page that reads more of
+  // its marks curved than straight sets them curved.
+  bool Curved() const { return curved > straight; }
+};
+// Each straight apostrophe inside a word that the recogniser also took for a curved one is read curved.
+void ReadApostrophesInWordsCurved(std::span<Symbol> symbols);
+
 // An opening double quote set apart from its word, its two strokes level with the capitals' tops, is read at times as
 // an asterisk: "* Long" for "“ Long". An asterisk is one star of ink; a mark read as one that opens a word, whose ink
 // is two strokes side by side as a double quote's, and of which the recogniser thought the opening double quote

@@ -258,6 +258,7 @@ class PageReading {
     FindJobs();
     const RECERR result = ReadLines();
     ReadUnpairedGuillemetsAsQuotes();
+    ReadApostrophesInThePagesForm();
     ReadWornFullStopsOfPage();
     ReadWornLookAlikesOfPage();
     const int letters_before = letters.Count();
@@ -297,6 +298,20 @@ class PageReading {
       const Alphabet& alphabet = zones_[job.zone].alphabet;
       ReadGuillemetsAsOpeningQuotes(job.symbols, alphabet);
       for (Piece& piece : job.pieces) ReadGuillemetsAsOpeningQuotes(piece.symbols, alphabet);
+    }
+  }
+
+  // The quotes and apostrophes of every reading of the page tell the form that it prints them in.
+  void ReadApostrophesInThePagesForm() {
+    FormsOfQuotes forms;
+    for (const Job& job : jobs_) {
+      forms.Add(job.symbols);
+      for (const Piece& piece : job.pieces) forms.Add(piece.symbols);
+    }
+    if (!forms.Curved()) return;
+    for (Job& job : jobs_) {
+      ReadApostrophesInWordsCurved(job.symbols);
+      for (Piece& piece : job.pieces) ReadApostrophesInWordsCurved(piece.symbols);
     }
   }
 
