@@ -1213,35 +1213,6 @@ TEST_F(Binarizers, GrayPrintBesideBlackPrintKeepsItsStrokes) {
   }
 }
 
-// A running head and a folio in light gray, set near the page's top and bottom edges, with black prose between. Their
-// cells lie where the white that a rotation fills in along the edges would, but their light class is the page's own
-// paper and their dark class the print: they keep their strokes. The step to a rotation's fill on a shaded page is
-// still cut as paper (AShadedSideBesideTheFillOfARotationStaysWhite).
-TEST_F(Binarizers, LightGrayRunningHeadsNearThePageEdgeKeepTheirStrokes) {
-  constexpr int kDpi = 300, kWidth = 1600, kHeight = 900;
-  for (const int tone : {120, 150, 170}) {
-    PagePainter painter(kWidth, kHeight, kDpi);
-    PagePainter light_words(kWidth, kHeight, kDpi);  // the gray words alone, in black: their truth
-    const TextStyle small{.points = 8};
-    for (const auto& [left, baseline, text] :
-         {std::tuple(140, 70, "The Mill Ledger"), std::tuple(1300, 70, "Chapter Four"), std::tuple(760, 860, "47")}) {
-      TextStyle drawn = small;
-      drawn.gray = tone;
-      painter.Line(left, baseline, text, drawn);
-      light_words.Line(left, baseline, text, small);
-    }
-    for (int baseline = 200; baseline < kHeight - 120; baseline += 50) painter.Line(140, baseline, Prose(10), {});
-    CImage result;
-    GradientOutcome outcome;
-    ASSERT_EQ(BinarizeByMethod(ToImage(WithNoise(Blurred(painter.Pixels()), 3), 8, kDpi).get(), kMethodByTradeOff, {},
-                               {}, {.marks_white = true}, &result, outcome),
-              REC_OK);
-    const auto [strokes, black] = CountStrokes(light_words.Pixels(), ToPicture(result));
-    ASSERT_GT(strokes, 1000) << tone;
-    EXPECT_GT(black, strokes * 8 / 10) << tone;
-  }
-}
-
 // A light gray caption beside a framed engraving on a gray page of 200 dpi, with black print above and below. Its thin
 // strokes part too little from the paper for its cells to find a threshold of their own, and the cells of paper around
 // it hold the cut of the engraving, its frame and the black print, which lies below all of the caption's ink; the

@@ -160,21 +160,13 @@ bool NearImageEdge(const CellMap& map, size_t index) {
   return std::min({column, row, map.columns - 1 - column, rows - 1 - row}) < kFillCells;
 }
 
-// A line of print covers no more than one in so many of a cell's pixels with its ink; a screened tint covers more.
-constexpr int kPrintShare = 4;
-
 // A cell at the step from the page to the white beyond its edge may find a threshold between the two, which paints
-// its paper black. Its dark class is then lighter than halfway from the page's ink to white, and the threshold lies
-// within the noise of that class or above it. A running head or a folio in light gray print lies as near the edge:
-// its cell's light class is the page's own paper, and its dark class, darker than that paper by more than print's
-// least contrast, the print, which a cut below it would leave white. A light screen's dots cover more of the cell.
+// its paper black. Its dark class is then lighter than halfway from the page's ink to white, as no print is, and the
+// threshold lies within the noise of that class or above it.
 bool IsStepToFill(const CellMap& map, size_t index, const PageCut& page) {
   const cinf3& cell = map.cells[index];
   const auto [dark, light] = ClassLevels(cell);
-  const bool light_print_on_paper =
-      std::abs(light - page.paper) <= kPaperNoise && dark + kLeastPrintContrast < page.paper &&
-      kPrintShare * PixelsBetween(cell.grayHist, 0, (dark + light) / 2) < PixelsBetween(cell.grayHist, 0, kTopLevel);
-  return cell.thr != kNoLevel && light >= kNearWhite && !light_print_on_paper && 2 * dark >= page.ink + kTopLevel &&
+  return cell.thr != kNoLevel && light >= kNearWhite && 2 * dark >= page.ink + kTopLevel &&
          cell.thr >= dark - kPaperNoise && NearImageEdge(map, index);
 }
 
