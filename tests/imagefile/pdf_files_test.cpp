@@ -2297,9 +2297,14 @@ TEST_F(PdfFiles, RefusesAPageWhosePicturesGiveNoData) {
   // 300 pixels to the inch, and a third of that drawn inside the page.
   const std::string fills = "q 15.36 0 0 15.36 0 0 cm /Im Do Q", scaled = "q 5.12 0 0 5.12 5 5 cm /Im Do Q";
   ASSERT_EQ(white.find("EI"), std::string::npos) << "the data would seem to end the picture inside the content";
-  const auto inline_picture = [](const std::string& jpeg) {
-    return "q 15.36 0 0 15.36 0 0 cm BI /W 64 /H 64 /BPC 8 /CS /G /F /DCT ID " + jpeg + "\nEI Q";
+  const auto inline_picture = [](const std::string& jpeg, std::string_view placed = "15.36 0 0 15.36 0 0") {
+    return "q " + std::string(placed) + " cm BI /W 64 /H 64 /BPC 8 /CS /G /F /DCT ID " + jpeg + "\nEI Q";
   };
+  // Samples without a filter and no data at all: the operators after the picture are read as its first row.
+  const auto empty_inline = [](std::string_view placed, std::string_view kind) {
+    return "q " + std::string(placed) + " cm BI /W 64 /H 64 " + std::string(kind) + " ID \nEI Q";
+  };
+  const std::string_view off_grid = "5.12 0 0 5.12 5 5";
   const struct {
     const char* name;
     std::string jpeg, content;
@@ -2315,6 +2320,12 @@ TEST_F(PdfFiles, RefusesAPageWhosePicturesGiveNoData) {
       {"garbage-beside-a-mark", garbage, fills + " 0 0 3 3 re f", REC_OK},
       {"garbage-inline", "", inline_picture(garbage), IMF_CODEC_ERR},
       {"white-inline", "", inline_picture(white), REC_OK},
+      {"garbage-inline-scaled", "", inline_picture(garbage, off_grid), IMF_CODEC_ERR},
+      {"white-inline-scaled", "", inline_picture(white, off_grid), REC_OK},
+      {"empty-inline", "", empty_inline("15.36 0 0 15.36 0 0", "/BPC 8 /CS /G"), IMF_CODEC_ERR},
+      {"empty-inline-scaled", "", empty_inline(off_grid, "/BPC 8 /CS /G"), IMF_CODEC_ERR},
+      {"empty-stencil-scaled", "", empty_inline(off_grid, "/IM true"), IMF_CODEC_ERR},
+      {"empty-inline-after-a-mark", "", "0 0 3 3 re f " + empty_inline(off_grid, "/BPC 8 /CS /G"), REC_OK},
   };
   for (const auto& test : cases) {
     folder_.Write("jpeg.pdf", page_of(test.jpeg, test.content));
