@@ -352,6 +352,24 @@ bool UndrawableJbig2(Stream* str, int width, int height) {
   return pdfread::Jbig2ExceedsPicture(str, width, height);
 }
 
+// The samples of a JBIG2 picture as this library's own decoder gives them, in a stream that Poppler reads as it reads
+// its own decoding of the picture; the picture's stream itself where the decoder leaves the picture to Poppler.
+class Jbig2Samples {
+ public:
+  Jbig2Samples(Stream* str, int width, int height) : str_(str), rows_(pdfread::Jbig2PictureRows(str, width, height)) {
+    if (rows_) {
+      decoded_.emplace(reinterpret_cast<const char*>(rows_->data()), 0, static_cast<Goffset>(rows_->size()),
+                       Object(objNull));
+    }
+  }
+  Stream* Get() { return decoded_ ? &*decoded_ : str_; }
+
+ private:
+  Stream* str_;
+  std::optional<std::vector<uint8_t>> rows_;
+  std::optional<MemStream> decoded_;
+};
+
 // Whether a colour space is a label of gray: device gray, calibrated gray, or a colour profile of one component.
 bool IsGraySpace(const GfxColorSpace& space) {
   switch (space.getMode()) {
@@ -612,6 +630,8 @@ class ResamplingOutputDev : public SplashOutputDev {
                  bool interpolate, const int* maskColors, bool inlineImg) override {
     if (!Mark() || StopAsked(nullptr) || UndrawableJbig2(str, width, height)) return;
     const MarkInside inside(*this);
+    Jbig2Samples samples(str, width, height);
+    str = samples.Get();
     const std::unique_ptr<GfxImageColorMap> gray = DeviceGrayInPlaceOf(colorMap);
     if (gray) colorMap = gray.get();
     const int longest_side = std::max(getBitmapWidth(), getBitmapHeight());
@@ -633,6 +653,8 @@ class ResamplingOutputDev : public SplashOutputDev {
                      bool inlineImg) override {
     if (!Mark() || StopAsked(nullptr) || UndrawableJbig2(str, width, height)) return;
     const MarkInside inside(*this);
+    Jbig2Samples samples(str, width, height);
+    str = samples.Get();
     const int longest_side = std::max(getBitmapWidth(), getBitmapHeight());
     if (FarLargerThanItsPlace(state, width, height, longest_side)) {
       DrawReducedStencil(state, ref, str, width, height, invert, longest_side);
@@ -993,7 +1015,8 @@ class BilevelProbe : public OutputDev {
       return;
     }
     if (undrawable) return Abandon();
-    CaptureStencil(stream, width, height, invert, colour, *placement, inline_image);
+    Jbig2Samples samples(stream, width, height);
+    CaptureStencil(samples.Get(), width, height, invert, colour, *placement, inline_image);
   }
   void drawImage(GfxState* state, Object* ref, Stream* stream, int width, int height, GfxImageColorMap* colours, bool,
                  const int* mask_colours, bool inline_image) override {
@@ -1009,7 +1032,8 @@ class BilevelProbe : public OutputDev {
     }
     if (!colours || mask_colours || undrawable) return Abandon();
     const std::unique_ptr<GfxImageColorMap> gray = DeviceGrayInPlaceOf(colours);
-    Capture(stream, width, height, gray ? *gray : *colours, *placement, inline_image);
+    Jbig2Samples samples(stream, width, height);
+    Capture(samples.Get(), width, height, gray ? *gray : *colours, *placement, inline_image);
   }
   void drawMaskedImage(GfxState*, Object*, Stream*, int, int, GfxImageColorMap*, bool, Stream*, int, int, bool,
                        bool) override {
