@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 
+#include "codec/jbig2/page_decoder.h"
 #include "codec/jbig2/segment.h"
 #include "codec/jbig2/streams.h"
 
@@ -92,7 +93,83 @@ bool DecodesJbig2(Stream* stream) {
   return false;
 }
 
+// The page association of a picture's page: a PDF picture holds one page, its first.
+constexpr uint32_t kPictureOfPage = 1;
+
+// Delivers the global segments through their filters and then the picture's own data, chunk by chunk.
+class PictureData {
+ public:
+  PictureData(Stream* globals, Stream* coded) : streams_{globals, coded} {
+    for (Stream* stream : streams_) {
+      if (stream) stream->reset();
+    }
+  }
+  ~PictureData() {
+    for (Stream* stream : streams_) {
+      if (stream) stream->close();
+    }
+  }
+  PictureData(const PictureData&) = delete;
+  PictureData& operator=(const PictureData&) = delete;
+
+  int Next(ByteSpan* next) {
+    for (; current_ < streams_.size(); ++current_) {
+      if (!streams_[current_]) continue;
+      const int read = streams_[current_]->doGetChars(kChunkBytes, chunk_.data());
+      if (read > 0) {
+        *next = ByteSpan(chunk_.data(), static_cast<size_t>(read));
+        return jbig2::kOk;
+      }
+    }
+    *next = ByteSpan();
+    return jbig2::kOk;
+  }
+
+ private:
+  std::array<Stream*, 2> streams_;
+  size_t current_ = 0;
+  std::array<unsigned char, kChunkBytes> chunk_{};
+};
+
+// The stream of a picture's global segments, when it holds segments and no JBIG2 picture of its own.
+Stream* GlobalSegments(Stream* picture) {
+  Object* globals = static_cast<JBIG2Stream*>(picture)->getGlobalsStream();
+  if (!globals || !globals->isStream() || DecodesJbig2(globals->getStream())) return nullptr;
+  return globals->getStream();
+}
+
 }  // namespace
+
+std::optional<std::vector<uint8_t>> Jbig2PictureRows(Stream* picture, int width, int height) {
+  if (!picture || picture->getKind() != strJBIG2 || !picture->getNextStream() || width <= 0 || height <= 0) {
+    return std::nullopt;
+  }
+  const auto across = static_cast<uint32_t>(width), down = static_cast<uint32_t>(height);
+  jbig2::PageDecoder decoder;
+  {
+    PictureData data(GlobalSegments(picture), picture->getNextStream());
+    jbig2::DataSource source([&](ByteSpan* next) { return data.Next(next); });
+    const jbig2::PageRequest request{.page = kPictureOfPage, .max_width = across, .max_height = down};
+    // A picture's data may end without an end-of-page segment, as many writers leave it out of a PDF.
+    if (decoder.Decode(source, request) != jbig2::kOk) return std::nullopt;
+  }
+  const jbig2::Bitmap& page = decoder.Page();
+  const size_t row_bytes = (size_t{across} + 7) / 8;
+  std::vector<uint8_t> rows(row_bytes * down, 0xFF);
+  const uint32_t shared_rows = std::min(down, page.Height()), shared_columns = std::min(across, page.Width());
+  for (uint32_t y = 0; y < shared_rows; ++y) {
+    const uint32_t* words = page.Row(y);
+    uint8_t* row = rows.data() + y * row_bytes;
+    for (uint32_t x = 0; x < shared_columns; x += 8) {
+      const auto black = static_cast<uint8_t>(words[x / 32] >> (24 - (x % 32)));
+      // Columns past the page's edge stay white.
+      const uint32_t kept = std::min<uint32_t>(8, shared_columns - x);
+      const auto mask = static_cast<uint8_t>(0xFF << (8 - kept));
+      row[x / 8] = static_cast<uint8_t>(~(black & mask));
+    }
+  }
+  return rows;
+}
 
 bool Jbig2ExceedsPicture(Stream* picture, int width, int height) {
   if (!picture || picture->getKind() != strJBIG2 || !picture->getNextStream() || width <= 0 || height <= 0) {

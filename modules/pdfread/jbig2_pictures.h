@@ -1,6 +1,10 @@
 // What the JBIG2 data of a PDF picture declares, read before Poppler decodes it.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 class Stream;
 
 namespace velmora::pdfread {
@@ -10,5 +14,13 @@ namespace velmora::pdfread {
 // it hands over the picture's first row, and none of the page beyond the picture is ever shown, so that a few bytes of
 // a damaged or hostile file could take seconds and gigabytes for nothing drawn.
 bool Jbig2ExceedsPicture(Stream* picture, int width, int height);
+
+// The rows of a picture's JBIG2 data, its shared segments first, as this library's own decoder gives them: each row of
+// `width` pixels packed into whole bytes, a bit of 0 for black, as Poppler's decoding hands a picture's samples to
+// the page. A page narrower or shorter than the picture is white beyond its edges. Nothing when the stream is no
+// JBIG2 picture or the decoder finds no page in it or is stopped by damage: the picture is then left to Poppler's
+// decoding, which gives what it can of a damaged one. Poppler's decoding misreads streams of other encoders, such as
+// symbols coded by refinement and aggregation, and a scan of them came out blank.
+std::optional<std::vector<uint8_t>> Jbig2PictureRows(Stream* picture, int width, int height);
 
 }  // namespace velmora::pdfread

@@ -352,6 +352,24 @@ bool UndrawableJbig2(Stream* str, int width, int height) {
   return pdfread::Jbig2ExceedsPicture(str, width, height);
 }
 
+// The samples of a JBIG2 picture as this library's own decoder gives them, in a stream that Poppler reads as it reads
+// its own decoding of the picture; the picture's stream itself where the decoder leaves the picture to Poppler.
+class Jbig2Samples {
+ public:
+  Jbig2Samples(Stream* str, int width, int height) : str_(str), rows_(pdfread::Jbig2PictureRows(str, width, height)) {
+    if (rows_) {
+      decoded_.emplace(reinterpret_cast<const char*>(rows_->data()), 0, static_cast<Goffset>(rows_->size()),
+                       Object(objNull));
+    }
+  }
+  Stream* Get() { return decoded_ ? &*decoded_ : str_; }
+
+ private:
+  Stream* str_;
+  std::optional<std::vector<uint8_t>> rows_;
+  std::optional<MemStream> decoded_;
+};
+
 // Whether a colour space is a label of gray: device gray, calibrated gray, or a colour profile of one component.
 bool IsGraySpace(const GfxColorSpace& space) {
   switch (space.getMode()) {
@@ -612,6 +630,8 @@ class ResamplingOutputDev : public SplashOutputDev {
                  bool interpolate, const int* maskColors, bool inlineImg) override {
     if (!Mark() || StopAsked(nullptr) || UndrawableJbig2(str, width, height)) return;
     const MarkInside inside(*this);
+    Jbig2Samples samples(str, width, height);
+    str = samples.Get();
     const std::unique_ptr<GfxImageColorMap> gray = DeviceGrayInPlaceOf(colorMap);
     if (gray) colorMap = gray.get();
     const int longest_side = std::max(getBitmapWidth(), getBitmapHeight());
@@ -633,6 +653,8 @@ class ResamplingOutputDev : public SplashOutputDev {
                      bool inlineImg) override {
     if (!Mark() || StopAsked(nullptr) || UndrawableJbig2(str, width, height)) return;
     const MarkInside inside(*this);
+    Jbig2Samples samples(str, width, height);
+    str = samples.Get();
     const int longest_side = std::max(getBitmapWidth(), getBitmapHeight());
     if (FarLargerThanItsPlace(state, width, height, longest_side)) {
       DrawReducedStencil(state, ref, str, width, height, invert, longest_side);
@@ -988,9 +1010,13 @@ class BilevelProbe : public OutputDev {
     const std::optional<GridPlacement> placement = PictureOnGrid(state, width, height);
     const bool undrawable = UndrawableJbig2(stream, width, height);
     NotePicture(undrawable ? nullptr : ref);
-    if (!placement) return;
+    if (!placement) {
+      if (inline_image && !undrawable) LookAtInlineData(stream, width, height, 1, 1);
+      return;
+    }
     if (undrawable) return Abandon();
-    CaptureStencil(stream, width, height, invert, colour, *placement, inline_image);
+    Jbig2Samples samples(stream, width, height);
+    CaptureStencil(samples.Get(), width, height, invert, colour, *placement, inline_image);
   }
   void drawImage(GfxState* state, Object* ref, Stream* stream, int width, int height, GfxImageColorMap* colours, bool,
                  const int* mask_colours, bool inline_image) override {
@@ -999,10 +1025,15 @@ class BilevelProbe : public OutputDev {
     const std::optional<GridPlacement> placement = PictureOnGrid(state, width, height);
     const bool undrawable = UndrawableJbig2(stream, width, height);
     NotePicture(undrawable ? nullptr : ref);
-    if (!placement) return;
+    if (!placement) {
+      if (inline_image && colours && !undrawable)
+        LookAtInlineData(stream, width, height, colours->getNumPixelComps(), colours->getBits());
+      return;
+    }
     if (!colours || mask_colours || undrawable) return Abandon();
     const std::unique_ptr<GfxImageColorMap> gray = DeviceGrayInPlaceOf(colours);
-    Capture(stream, width, height, gray ? *gray : *colours, *placement, inline_image);
+    Jbig2Samples samples(stream, width, height);
+    Capture(samples.Get(), width, height, gray ? *gray : *colours, *placement, inline_image);
   }
   void drawMaskedImage(GfxState*, Object*, Stream*, int, int, GfxImageColorMap*, bool, Stream*, int, int, bool,
                        bool) override {
@@ -1043,6 +1074,8 @@ class BilevelProbe : public OutputDev {
     }
     return pictures_kept_;
   }
+  // Whether a picture inside the page's content gave nothing: its data ended with its first row.
+  bool EmptyInlinePictures() const { return empty_inline_ > 0; }
   // The pixels of the page's scan; empty when the page draws anything else.
   Raster TakeScan() { return drawn_ || abandoned_ ? Raster() : std::move(scan_); }
 
@@ -1154,6 +1187,15 @@ class BilevelProbe : public OutputDev {
   void NoteInlineData(Stream* stream, int height) {
     if (height > 1 && stream->lookChar() == EOF) ++empty_inline_;
   }
+  // Reads the first row of a picture inside the content that is not captured, as one placed off the page's pixel
+  // grid, to see whether its data gives anything; Poppler skips the rest of its data after it. A JBIG2 picture too
+  // large to draw is not decoded for it.
+  void LookAtInlineData(Stream* stream, int width, int height, int components, int bits) {
+    ImageStream samples(stream, width, components, bits);
+    samples.reset();
+    if (samples.getLine()) NoteInlineData(stream, height);
+    samples.close();
+  }
 
   void Capture(Stream* stream, int width, int height, GfxImageColorMap& colours, const GridPlacement& placement,
                bool inline_image) {
@@ -1224,6 +1266,7 @@ struct PageContent {
   int depth = kRgbDepth;                     // bilevel for a page of bilevel pictures only, else colour
   Raster scan;                               // the pixels of a page that is one scan
   std::optional<std::vector<Ref>> pictures;  // when the page draws pictures and nothing else
+  bool empty_inline = false;                 // a picture inside the content gave nothing
 };
 
 PageContent ProbeContent(PDFDoc* doc, const Options& options) {
@@ -1235,7 +1278,8 @@ PageContent ProbeContent(PDFDoc* doc, const Options& options) {
                    pdfread::NestedAbortCheck::Stop, &abort, DrawAnnotation, &annotations);
   return {.depth = probe.OnlyBilevel() ? kBilevelDepth : kRgbDepth,
           .scan = probe.TakeScan(),
-          .pictures = probe.OnlyPictures()};
+          .pictures = probe.OnlyPictures(),
+          .empty_inline = probe.EmptyInlinePictures()};
 }
 
 void ReportGlyphs(PDFDoc* doc, const Options& options, std::vector<Box>* text_boxes) {
@@ -1466,9 +1510,11 @@ bool GivesNoData(XRef* xref, const Ref& ref) {
 }
 
 // A page that draws only pictures, none of which gives any data, comes out as blank paper and would be read as a
-// page without text; it is a page that cannot be read. A page of pictures that are white is read as blank.
+// page without text; it is a page that cannot be read. A page of pictures that are white is read as blank. A picture
+// inside the content whose data ended with its first row gave nothing, though that row may show what followed it in
+// the content, the operators after the picture read as its samples: the page is not blank paper, and shows nothing.
 bool UnreadablePictures(PDFDoc* doc, const PageContent& content, const Raster& page) {
-  if (!content.pictures || !BlankPaper(page)) return false;
+  if (!content.pictures || (!content.empty_inline && !BlankPaper(page))) return false;
   return std::ranges::all_of(*content.pictures, [&](const Ref& ref) { return GivesNoData(doc->getXRef(), ref); });
 }
 

@@ -2297,9 +2297,14 @@ TEST_F(PdfFiles, RefusesAPageWhosePicturesGiveNoData) {
   // 300 pixels to the inch, and a third of that drawn inside the page.
   const std::string fills = "q 15.36 0 0 15.36 0 0 cm /Im Do Q", scaled = "q 5.12 0 0 5.12 5 5 cm /Im Do Q";
   ASSERT_EQ(white.find("EI"), std::string::npos) << "the data would seem to end the picture inside the content";
-  const auto inline_picture = [](const std::string& jpeg) {
-    return "q 15.36 0 0 15.36 0 0 cm BI /W 64 /H 64 /BPC 8 /CS /G /F /DCT ID " + jpeg + "\nEI Q";
+  const auto inline_picture = [](const std::string& jpeg, std::string_view placed = "15.36 0 0 15.36 0 0") {
+    return "q " + std::string(placed) + " cm BI /W 64 /H 64 /BPC 8 /CS /G /F /DCT ID " + jpeg + "\nEI Q";
   };
+  // Samples without a filter and no data at all: the operators after the picture are read as its first row.
+  const auto empty_inline = [](std::string_view placed, std::string_view kind) {
+    return "q " + std::string(placed) + " cm BI /W 64 /H 64 " + std::string(kind) + " ID \nEI Q";
+  };
+  const std::string_view off_grid = "5.12 0 0 5.12 5 5";
   const struct {
     const char* name;
     std::string jpeg, content;
@@ -2315,6 +2320,12 @@ TEST_F(PdfFiles, RefusesAPageWhosePicturesGiveNoData) {
       {"garbage-beside-a-mark", garbage, fills + " 0 0 3 3 re f", REC_OK},
       {"garbage-inline", "", inline_picture(garbage), IMF_CODEC_ERR},
       {"white-inline", "", inline_picture(white), REC_OK},
+      {"garbage-inline-scaled", "", inline_picture(garbage, off_grid), IMF_CODEC_ERR},
+      {"white-inline-scaled", "", inline_picture(white, off_grid), REC_OK},
+      {"empty-inline", "", empty_inline("15.36 0 0 15.36 0 0", "/BPC 8 /CS /G"), IMF_CODEC_ERR},
+      {"empty-inline-scaled", "", empty_inline(off_grid, "/BPC 8 /CS /G"), IMF_CODEC_ERR},
+      {"empty-stencil-scaled", "", empty_inline(off_grid, "/IM true"), IMF_CODEC_ERR},
+      {"empty-inline-after-a-mark", "", "0 0 3 3 re f " + empty_inline(off_grid, "/BPC 8 /CS /G"), REC_OK},
   };
   for (const auto& test : cases) {
     folder_.Write("jpeg.pdf", page_of(test.jpeg, test.content));
@@ -2582,6 +2593,88 @@ TEST_F(PdfFiles, DrawsNoJbig2PictureWhosePageOrRegionIsLargerThanThePicture) {
     const CImage& image = *page->GetImage(II_ORIGINAL);
     const bool drawn = name == std::string_view("fitting.pdf") || name == std::string_view("empty-globals.pdf");
     EXPECT_EQ(GrayAt(image, image.Width() / 2, image.Height() / 2) < 128, drawn) << name;
+  }
+}
+
+// The segments of a JBIG2 file of this library's own, which writes them in sequence, parted into its symbol
+// dictionaries, which a PDF picture shares as its global segments, associated with no page, and the segments of its
+// page.
+struct Jbig2Parts {
+  std::string globals, page;
+};
+
+Jbig2Parts PartedJbig2File(const std::string& file) {
+  constexpr size_t kFileHeaderBytes = 8 + 1 + 4;  // identifier, flags, page count
+  constexpr uint8_t kTypeBits = 0x3F, kFourBytePageAssociation = 0x40, kSymbolDictionary = 0;
+  constexpr size_t kLeastHeaderBytes = 11;
+  const auto byte_at = [&](size_t offset) { return static_cast<uint8_t>(file[offset]); };
+  const auto word_at = [&](size_t offset) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i) value = value << 8 | byte_at(offset + i);
+    return value;
+  };
+  Jbig2Parts parts;
+  for (size_t at = kFileHeaderBytes; at + kLeastHeaderBytes <= file.size();) {
+    const size_t start = at;
+    const uint32_t number = word_at(at);
+    const uint8_t flags = byte_at(at + 4);
+    const int referred = byte_at(at + 5) >> 5;  // the short form, of up to four referred segments
+    at += 6 + static_cast<size_t>(referred) * (number <= 256 ? 1 : number <= 65536 ? 2 : 4);
+    const size_t page_at = at - start, page_bytes = (flags & kFourBytePageAssociation) ? 4 : 1;
+    at += page_bytes;
+    at += 4 + word_at(at);
+    std::string segment = file.substr(start, at - start);
+    if ((flags & kTypeBits) == kSymbolDictionary) {
+      segment.replace(page_at, page_bytes, page_bytes, '\0');
+      parts.globals += segment;
+    } else {
+      parts.page += segment;
+    }
+  }
+  return parts;
+}
+
+// A scan's JBIG2 picture whose symbol dictionary the PDF shares as global segments, as encoders of scans write their
+// pages, is the page that went in, as jbig2dec decodes the same segments. A picture a few columns wider than its JBIG2
+// page shows the page at its left and white beyond it, where Poppler's decoding ran each row on into the next.
+TEST_F(PdfFiles, DrawsAJbig2PictureWithSharedSegmentsAsItsOwnDecoderDoes) {
+  Shell(
+      "pbmtext 'Every letter of these shared words lies once in the dictionary' | pnmenlarge 2 | "
+      "pnmpad -white -left 12 -right 12 -top 12 -bottom 12 > words.pbm");
+  const std::unique_ptr<CPage> drawn = Load("words.pbm");
+  ASSERT_TRUE(drawn) << std::hex << result_;
+  constexpr int kDpi = 300, kWiderBy = 5;
+  drawn->GetImage(II_CURRENT)->SetResolution({kDpi, kDpi});
+  ASSERT_EQ(kRecSaveImgFU8(0, Path("words.jb2").c_str(), FF_JBIG2_LOSSLESS, drawn.get(), II_CURRENT, false), REC_OK);
+  std::ifstream coded(Path("words.jb2"), std::ios::binary);
+  const Jbig2Parts parts = PartedJbig2File(std::string(std::istreambuf_iterator<char>(coded), {}));
+  ASSERT_FALSE(parts.globals.empty()) << "the dictionary of the page's symbols";
+  folder_.Write("globals.jb2", parts.globals);
+  folder_.Write("page.jb2", parts.page);
+  const std::string truth = Shell("pnmnoraw < words.pbm");
+  ASSERT_EQ(Shell("jbig2dec -e -t pbm -o judged.pbm globals.jb2 page.jb2; pnmnoraw < judged.pbm"), truth);
+
+  const int height = drawn->GetImage(II_CURRENT)->Height();
+  for (const int widened : {0, kWiderBy}) {
+    const int width = drawn->GetImage(II_CURRENT)->Width() + widened;
+    const std::string points = std::to_string(width * 72.0 / kDpi) + " " + std::to_string(height * 72.0 / kDpi);
+    const std::string picture = "<< /Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
+                                std::to_string(height) +
+                                " /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /JBIG2Decode /DecodeParms "
+                                "<< /JBIG2Globals 6 0 R >> /Length " +
+                                std::to_string(parts.page.size()) + " >>\nstream\n" + parts.page + "\nendstream";
+    const std::string globals =
+        "<< /Length " + std::to_string(parts.globals.size()) + " >>\nstream\n" + parts.globals + "\nendstream";
+    const std::string box = "/MediaBox [0 0 " + points + "]";
+    const std::string fills = "q " + std::to_string(width * 72.0 / kDpi) + " 0 0 " +
+                              std::to_string(height * 72.0 / kDpi) + " 0 0 cm /Im Do Q";
+    folder_.Write("shared.pdf", OnePagePdf(fills, picture, box, {}, {globals}));
+    const std::unique_ptr<CPage> page = Load("shared.pdf");
+    ASSERT_TRUE(page) << widened << std::hex << " " << result_;
+    WritePnm(*page->GetImage(II_ORIGINAL), Path("loaded.pbm"));
+    const std::string expected =
+        widened == 0 ? truth : Shell("pnmpad -white -right " + std::to_string(widened) + " words.pbm | pnmnoraw");
+    EXPECT_TRUE(Shell("pnmnoraw < loaded.pbm") == expected) << "picture wider by " << widened;
   }
 }
 

@@ -663,7 +663,7 @@ class FullMerge {
       // A word check's score alone parts no letters that neither reading parts: the check of a gap inside a number
       // finds the digits before it a number of their own ("3 2-bit").
       const bool stated = space_after || left.EndsWord();
-      space = (q > 0 && !IsSpaceObject(rec_, q - 1) && ((scored && stated) || space_after || leading_mark)) ||
+      space = (q > 0 && !RecognisedSpaceBefore(k, q) && ((scored && stated) || space_after || leading_mark)) ||
               (q < 0 && taken && sure_end);
     }
     if (!space || !taken) return space;
@@ -694,6 +694,15 @@ class FullMerge {
     if (space <= 0 || !IsSpaceObject(rec_, space) || rec_[space].EndsLine()) return false;
     const int end = InkEndOf(k, 0, space);
     return end <= StartOf(rec_[space]) || (space < q && end < StartOf(rec_[q]));
+  }
+
+  // Whether recognition has a space object just before q, the first recognised partner of PDF letter k + 1, between
+  // its readings of k and k + 1. Where recognition took both letters for one, as a footnote's raised number run into
+  // the note's first capital ("1W" read "W"), q is k's partner too, and the space before it, the end of the line
+  // above, lies before both letters: it says nothing of the gap between them.
+  bool RecognisedSpaceBefore(int k, int q) const {
+    const bool read_as_one = pdf_links_.HasPartners(k) && pdf_links_.LastPartner(k) >= q;
+    return IsSpaceObject(rec_, q - 1) && !read_as_one;
   }
 
   // Whether recognition ends a line just before the first recognised partner of PDF letter k + 1, where PDF letter k

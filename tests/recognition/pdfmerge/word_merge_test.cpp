@@ -390,9 +390,10 @@ TEST(FullMerge, ARecognisedWordThatLacksALetterGoesBackOnlyWhereThePdfHoldsNoWor
 }
 
 // The PDF's stated word end before a raised footnote mark's word, or between words of two fonts, stands although
-// the two letters differ in size, but a subscript stays with its symbol; a number whose digits neither reading parts
-// stays whole although the word check finds a number in its first digit. A dash that the PDF sets apart keeps its
-// spaces; one that it sets close stays so.
+// the two letters differ in size, and although recognition reads the mark and the word's first letter as one letter
+// after a space of its own ("1Weights" came out); but a subscript stays with its symbol; a number whose digits neither
+// reading parts stays whole although the word check finds a number in its first digit. A dash that the PDF sets apart
+// keeps its spaces; one that it sets close stays so.
 TEST(FullMerge, StatedWordEndsStandAcrossSizesAndNumbersStayWhole) {
   StartedLibrary library;
   const MergeCase cases[] = {
@@ -400,6 +401,11 @@ TEST(FullMerge, StatedWordEndsStandAcrossSizesAndNumbersStayWhole) {
        {{u"+", 0, 8, 14, 52, true}, {u"R", 11, 22}, {u"e", 23, 32}, {u"q", 33, 42}},
        {{u"*", 0, 8, 14, 52}, {u"R", 11, 22}, {u"e", 23, 32}, {u"q", 33, 42}},
        u"+ Req"},
+      // recognition takes the raised number and the capital after it for one letter, after the space before both
+      {"footnote mark read into the note's capital",
+       {{u"a", 0, 9, 20, 60, true}, {u"*", 9, 30}, {u"1", 30, 38, 14, 52, true}, {u"W", 40, 58}, {u"e", 59, 68}},
+       {{u"a", 0, 9}, {u"*", 9, 30}, {u"W", 30, 58}, {u"e", 59, 68}},
+       u"a 1 We"},
       {"words of two fonts",
        {{u"T", 0, 10, 22, 60}, {u"h", 11, 20, 22, 60, true}, {u"p", 30, 39, 18, 60}, {u"d", 40, 49, 18, 60}},
        {{u"T", 0, 10, 22, 60}, {u"b", 11, 20, 22, 60}, {u"p", 30, 39, 18, 60}, {u"d", 40, 49, 18, 60}},
