@@ -15,11 +15,7 @@
 #include <string.h>
 #include <unistd.h>
 
-extern void* __libc_malloc(size_t size);
-extern void* __libc_calloc(size_t count, size_t size);
-extern void* __libc_realloc(void* block, size_t size);
-extern void* __libc_memalign(size_t alignment, size_t size);
-extern void __libc_free(void* block);
+#include "allocator_hooks.h"
 
 enum {
   kBlockSlots = 1 << 16,
@@ -30,11 +26,6 @@ enum {
   kNameBytes = 160,
   kSampleMicroseconds = 10000,
 };
-// The allocator reserves the heap of each thread but the first at an address aligned to the heap's most size.
-static const uintptr_t kThreadHeapAlignment = (uintptr_t)64 << 20;
-// The allocator marks a block that it mapped on its own in the size word before it.
-static const size_t kMappedBit = 2;
-static const double kMegabyte = 1024.0 * 1024.0;
 
 struct Block {
   void* start;  // null: a free slot; kRemoved: a slot whose block was freed
@@ -127,45 +118,6 @@ static void Forget(void* block) {
     }
   }
   pthread_mutex_unlock(&blocks_lock);
-}
-
-void* malloc(size_t size) {
-  void* block = __libc_malloc(size);
-  Note(block);
-  return block;
-}
-
-void* calloc(size_t count, size_t size) {
-  void* block = __libc_calloc(count, size);
-  Note(block);
-  return block;
-}
-
-void* realloc(void* old, size_t size) {
-  Forget(old);
-  void* block = __libc_realloc(old, size);
-  Note(block ? block : old);
-  return block;
-}
-
-void* memalign(size_t alignment, size_t size) {
-  void* block = __libc_memalign(alignment, size);
-  Note(block);
-  return block;
-}
-
-void* aligned_alloc(size_t alignment, size_t size) { return memalign(alignment, size); }
-
-int posix_memalign(void** out, size_t alignment, size_t size) {
-  void* block = memalign(alignment, size);
-  if (!block) return 12;  // ENOMEM
-  *out = block;
-  return 0;
-}
-
-void free(void* block) {
-  Forget(block);
-  __libc_free(block);
 }
 
 // A thread started through pthread_create first notes the heap that the allocator gives it and who started it.

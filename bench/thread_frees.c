@@ -17,11 +17,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-extern void* __libc_malloc(size_t size);
-extern void* __libc_calloc(size_t count, size_t size);
-extern void* __libc_realloc(void* block, size_t size);
-extern void* __libc_memalign(size_t alignment, size_t size);
-extern void __libc_free(void* block);
+#include "allocator_hooks.h"
 
 enum {
   kSizeClasses = 5,
@@ -34,16 +30,10 @@ enum {
 static const size_t kFollowedFrom = 16 * 1024;
 static const size_t kClassBounds[kSizeClasses] = {1024, 16 * 1024, 128 * 1024, 256 * 1024, SIZE_MAX};
 static const char* const kClassNames[kSizeClasses] = {"< 1 KB", "1-16 KB", "16-128 KB", "128-256 KB", ">= 256 KB"};
-// The allocator reserves the heap of each thread but the first at an address aligned to the heap's most size, and
-// the heap starts with the address of the arena that it belongs to.
-static const uintptr_t kThreadHeapAlignment = (uintptr_t)64 << 20;
-// The allocator marks in the size word before a block whether it mapped it on its own, and whether it lies outside
-// the first thread's heap.
-static const size_t kMappedBit = 2;
+// The allocator marks in the size word before a block whether it lies outside the first thread's heap.
 static const size_t kOtherHeapBit = 4;
 static void* const kOwnMapping = (void*)2;
 static void* const kFirstHeap = (void*)1;
-static const double kMegabyte = 1024.0 * 1024.0;
 
 struct Count {
   unsigned long long blocks, bytes;
@@ -163,46 +153,6 @@ static void Forget(void* block) {
     pthread_mutex_unlock(&lock);
   }
   busy = 0;
-}
-
-void* malloc(size_t size) {
-  void* block = __libc_malloc(size);
-  Note(block);
-  return block;
-}
-
-void* calloc(size_t count, size_t size) {
-  void* block = __libc_calloc(count, size);
-  Note(block);
-  return block;
-}
-
-void* realloc(void* block, size_t size) {
-  Forget(block);
-  void* moved = __libc_realloc(block, size);
-  Note(moved);
-  return moved;
-}
-
-void* memalign(size_t alignment, size_t size) {
-  void* block = __libc_memalign(alignment, size);
-  Note(block);
-  return block;
-}
-
-void* aligned_alloc(size_t alignment, size_t size) { return memalign(alignment, size); }
-
-int posix_memalign(void** result, size_t alignment, size_t size) {
-  void* block = __libc_memalign(alignment, size);
-  if (!block) return 12;  // ENOMEM
-  Note(block);
-  *result = block;
-  return 0;
-}
-
-void free(void* block) {
-  Forget(block);
-  __libc_free(block);
 }
 
 static const char* BaseName(const char* path) {
