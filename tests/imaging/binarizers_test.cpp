@@ -892,7 +892,7 @@ TEST(MapDecisions, ACellWithinADarkScreenIsCutAboveBothItsTones) {
   std::tie(screen.meanLow, screen.meanHigh) = std::pair(split.low_mean, split.high_mean);
   screen.bgLight = true;
   ASSERT_TRUE(HoldsTint(screen));
-  KeepPaperCellsWhite(map, 128);
+  KeepPaperCellsWhite(map, *ToImage(Picture(2 * kMapCellSize, kMapCellSize, kPaper), 8), 128);
   EXPECT_GT(screen.thr, kGround + kPaperNoise);
   EXPECT_LT(screen.thr, kPaper - kPaperNoise);
 }
@@ -1210,6 +1210,35 @@ TEST_F(Binarizers, GrayPrintBesideBlackPrintKeepsItsStrokes) {
       EXPECT_GT(black, strokes * 9 / 10) << tone;
     }
     EXPECT_TRUE(cut[0] == cut[1]) << tone;
+  }
+}
+
+// A running head and a folio in light gray, set near the page's top and bottom edges, with black prose between. Their
+// cells lie where the white that a rotation fills in along the edges would, but their light class is the page's own
+// paper and their dark class the print: they keep their strokes. The step to a rotation's fill on a shaded page is
+// still cut as paper (AShadedSideBesideTheFillOfARotationStaysWhite).
+TEST_F(Binarizers, LightGrayRunningHeadsNearThePageEdgeKeepTheirStrokes) {
+  constexpr int kDpi = 300, kWidth = 1600, kHeight = 900;
+  for (const int tone : {120, 150, 170}) {
+    PagePainter painter(kWidth, kHeight, kDpi);
+    PagePainter light_words(kWidth, kHeight, kDpi);  // the gray words alone, in black: their truth
+    const TextStyle small{.points = 8};
+    for (const auto& [left, baseline, text] :
+         {std::tuple(140, 70, "The Mill Ledger"), std::tuple(1300, 70, "Chapter Four"), std::tuple(760, 860, "47")}) {
+      TextStyle drawn = small;
+      drawn.gray = tone;
+      painter.Line(left, baseline, text, drawn);
+      light_words.Line(left, baseline, text, small);
+    }
+    for (int baseline = 200; baseline < kHeight - 120; baseline += 50) painter.Line(140, baseline, Prose(10), {});
+    CImage result;
+    GradientOutcome outcome;
+    ASSERT_EQ(BinarizeByMethod(ToImage(WithNoise(Blurred(painter.Pixels()), 3), 8, kDpi).get(), kMethodByTradeOff, {},
+                               {}, {.marks_white = true}, &result, outcome),
+              REC_OK);
+    const auto [strokes, black] = CountStrokes(light_words.Pixels(), ToPicture(result));
+    ASSERT_GT(strokes, 1000) << tone;
+    EXPECT_GT(black, strokes * 8 / 10) << tone;
   }
 }
 
