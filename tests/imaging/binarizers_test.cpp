@@ -1242,6 +1242,59 @@ TEST_F(Binarizers, LightGrayRunningHeadsNearThePageEdgeKeepTheirStrokes) {
   }
 }
 
+// A running head and a folio in small light gray type over prose and a table whose head lies on a light screen, with a
+// caption in that type just under the screen, on a gray page of 300 dpi. The strokes of such small type are as thin as
+// the screen's dots, smoothed, and as coreless, but they run on for a letter's height or width: the head, the folio and
+// the caption keep their strokes, and the screen stays white.
+TEST_F(Binarizers, SmallLightPrintBesideALightScreenKeepsItsStrokes) {
+  constexpr int kDpi = 300, kWidth = 1600, kHeight = 800, kPaper = 240, kDotLevel = 0;
+  constexpr int kPitch = 3, kDot = 1;  // a screen of 11 %
+  for (const int tone : {140, 170}) {
+    PagePainter painter(kWidth, kHeight, kDpi);
+    PagePainter light_words(kWidth, kHeight, kDpi);  // the light words alone, in black: their truth
+    const TextStyle small{.points = 7};
+    TextStyle drawn = small;
+    drawn.gray = static_cast<uint8_t>(tone);
+    for (const auto& [left, baseline, text] :
+         {std::tuple(140, 90, "The Harbour Board"), std::tuple(1300, 90, "Page 212"),
+          std::tuple(140, 550, "Table 4. Grain sold at the autumn market")}) {
+      painter.Line(left, baseline, text, drawn);
+      light_words.Line(left, baseline, text, small);
+    }
+    for (int baseline = 200; baseline < 380; baseline += 50) painter.Line(140, baseline, Prose(10), {});
+    const RECT screen{100, 410, kWidth - 100, 490};
+    const RECT head = painter.Line(160, 465, "Month Ships Tonnage Harbour", {});
+    for (int baseline = 620; baseline < kHeight - 40; baseline += 50) painter.Line(140, baseline, Prose(10), {});
+    Picture scan = painter.Pixels();
+    for (int y = screen.top; y < screen.bottom; ++y) {
+      for (int x = screen.left; x < screen.right; ++x) {
+        if ((y - screen.top) % kPitch < kDot && (x - screen.left) % kPitch < kDot) {
+          scan.At(x, y) = std::min<uint8_t>(scan.At(x, y), kDotLevel);
+        }
+      }
+    }
+    for (uint8_t& pixel : scan.pixels) pixel = static_cast<uint8_t>(pixel * kPaper / kTopLevel);
+    CImage result;
+    GradientOutcome outcome;
+    ASSERT_EQ(BinarizeByMethod(ToImage(WithNoise(Blurred(scan), 3), 8, kDpi).get(), kMethodByTradeOff, {}, {},
+                               {.marks_white = true}, &result, outcome),
+              REC_OK);
+    const Picture found = ToPicture(result);
+    const auto [strokes, black] = CountStrokes(light_words.Pixels(), found);
+    ASSERT_GT(strokes, 1000) << tone;
+    EXPECT_GT(black, strokes * 8 / 10) << tone;
+    int dots = 0, bare = 0;
+    for (int y = screen.top + 2; y < screen.bottom - 2; ++y) {
+      for (int x = screen.left + 2; x < screen.right - 2; ++x) {
+        if (x >= head.left - 4 && x < head.right + 4 && y >= head.top - 4 && y < head.bottom + 4) continue;
+        ++bare;
+        dots += found.At(x, y) < 128;
+      }
+    }
+    EXPECT_LT(dots * 100, bare) << tone;
+  }
+}
+
 // A light gray caption beside a framed engraving on a gray page of 200 dpi, with black print above and below. Its thin
 // strokes part too little from the paper for its cells to find a threshold of their own, and the cells of paper around
 // it hold the cut of the engraving, its frame and the black print, which lies below all of the caption's ink; the

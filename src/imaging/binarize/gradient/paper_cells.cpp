@@ -281,6 +281,24 @@ bool IsStepToFill(const CellMap& map, size_t index, const PageCut& page) {
          cell.thr >= dark - kPaperNoise && NearImageEdge(map, index);
 }
 
+// A cell of light gray print, as a caption or a side note, takes the threshold of the black print around it where
+// its own edges give none, which lies hardly above its dark class: only the cores of its strokes come out black, less
+// than two in three of the pixels that a cut halfway between its classes makes black. Where the cell, cut there, is
+// strokes, it is cut there instead; a wash, a tint and a plate's tones are no strokes and keep their cut. Gives
+// kNoLevel for a cell that keeps its cut.
+constexpr int kCoresShare = 3;
+int CutOfLightStrokes(const CellMap& map, size_t index, const PageCut& page, ConstPixelRows pixels, SIZE image) {
+  const cinf3& cell = map.cells[index];
+  const auto [dark, light] = ClassLevels(cell);
+  if (cell.thr == kNoLevel || !IsCellOfPrint(cell) || 2 * dark < page.ink + light) return kNoLevel;
+  const int between = BelowTones(cell, std::midpoint(dark, light));
+  const RECT rect = RectOfCell(map, index, image);
+  if (between <= cell.thr) return kNoLevel;
+  const Strokes cut = StrokesOf(pixels, rect, cell.thr), halfway = StrokesOf(pixels, rect, between);
+  if (!halfway.ArePrint() || kCoresShare * cut.black >= (kCoresShare - 1) * halfway.black) return kNoLevel;
+  return between;
+}
+
 // Which pixels of a rect lie in an object that a cut at `threshold` makes black together with the print's ink,
 // darker than `ink_below`, by row within the rect. A mark lies across the letters and joins them in one object; gray
 // print stands apart from the black print, parted from it by paper, and so does a spot beside the letters, which
@@ -575,6 +593,10 @@ void KeepPaperCellsWhite(CellMap& map, const CImage& gray, int global_threshold)
       continue;
     }
     const auto [tint, light] = ClassLevels(cell);
+    if (const int between = CutOfLightStrokes(map, index, page, pixels, gray.GetSize()); between != kNoLevel) {
+      cell.thr = between;
+      continue;
+    }
     if (cell.thr != kNoLevel) {
       // The step from paper to a tint gives a threshold of its own that may lie just above the tint, in its noise.
       // The strokes of gray print are an even tone too; a threshold beyond their noise, which leaves them whole, is
@@ -704,9 +726,13 @@ void KeepScreensWhite(CellMap& map, const CImage& gray, int global_threshold) {
   for (size_t index = 0; index < map.cells.size(); ++index) {
     cinf3& cell = map.cells[index];
     const int threshold = cell.thr != kNoLevel ? cell.thr : global_threshold;
+    if (cuts[index] == kNoLevel || cuts[index] >= threshold) continue;
     // A cell of light print beside a screen keeps its strokes, at the cost of a few dots along its border.
-    if (screens[index].light_print) continue;
-    if (cuts[index] != kNoLevel && cuts[index] < threshold) cell.thr = cuts[index];
+    if (screens[index].light_print ||
+        StrokesOf(pixels, RectOfCell(map, index, gray.GetSize()), threshold, LowestDotOf(page)).ArePrint()) {
+      continue;
+    }
+    cell.thr = cuts[index];
   }
 }
 
