@@ -600,8 +600,10 @@ void KeepPaperCellsWhite(CellMap& map, const CImage& gray, int global_threshold)
     if (cell.thr != kNoLevel) {
       // The step from paper to a tint gives a threshold of its own that may lie just above the tint, in its noise.
       // The strokes of gray print are an even tone too; a threshold beyond their noise, which leaves them whole, is
-      // kept.
-      if (HoldsTint(cell) && std::abs(cell.thr - tint) < kPaperNoise && SplitsATone(cell, cell.thr)) {
+      // kept, and so is one that makes strokes of them, as the smooth strokes of a light caption at a low resolution
+      // read at twice its size give, where a tint's noise leaves specks or its whole plateau.
+      if (HoldsTint(cell) && std::abs(cell.thr - tint) < kPaperNoise && SplitsATone(cell, cell.thr) &&
+          !StrokesOf(pixels, RectOfCell(map, index, gray.GetSize()), cell.thr).ArePrint()) {
         cell.thr = CutOfTint(page, cell, tint, light);
       }
       continue;
