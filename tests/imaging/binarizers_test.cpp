@@ -892,7 +892,7 @@ TEST(MapDecisions, ACellWithinADarkScreenIsCutAboveBothItsTones) {
   std::tie(screen.meanLow, screen.meanHigh) = std::pair(split.low_mean, split.high_mean);
   screen.bgLight = true;
   ASSERT_TRUE(HoldsTint(screen));
-  KeepPaperCellsWhite(map, 128);
+  KeepPaperCellsWhite(map, *ToImage(Picture(2 * kMapCellSize, kMapCellSize, kPaper), 8), 128);
   EXPECT_GT(screen.thr, kGround + kPaperNoise);
   EXPECT_LT(screen.thr, kPaper - kPaperNoise);
 }
@@ -1210,6 +1210,88 @@ TEST_F(Binarizers, GrayPrintBesideBlackPrintKeepsItsStrokes) {
       EXPECT_GT(black, strokes * 9 / 10) << tone;
     }
     EXPECT_TRUE(cut[0] == cut[1]) << tone;
+  }
+}
+
+// A running head and a folio in light gray, set near the page's top and bottom edges, with black prose between. Their
+// cells lie where the white that a rotation fills in along the edges would, but their light class is the page's own
+// paper and their dark class the print: they keep their strokes. The step to a rotation's fill on a shaded page is
+// still cut as paper (AShadedSideBesideTheFillOfARotationStaysWhite).
+TEST_F(Binarizers, LightGrayRunningHeadsNearThePageEdgeKeepTheirStrokes) {
+  constexpr int kDpi = 300, kWidth = 1600, kHeight = 900;
+  for (const int tone : {120, 150, 170}) {
+    PagePainter painter(kWidth, kHeight, kDpi);
+    PagePainter light_words(kWidth, kHeight, kDpi);  // the gray words alone, in black: their truth
+    const TextStyle small{.points = 8};
+    for (const auto& [left, baseline, text] :
+         {std::tuple(140, 70, "The Mill Ledger"), std::tuple(1300, 70, "Chapter Four"), std::tuple(760, 860, "47")}) {
+      TextStyle drawn = small;
+      drawn.gray = tone;
+      painter.Line(left, baseline, text, drawn);
+      light_words.Line(left, baseline, text, small);
+    }
+    for (int baseline = 200; baseline < kHeight - 120; baseline += 50) painter.Line(140, baseline, Prose(10), {});
+    CImage result;
+    GradientOutcome outcome;
+    ASSERT_EQ(BinarizeByMethod(ToImage(WithNoise(Blurred(painter.Pixels()), 3), 8, kDpi).get(), kMethodByTradeOff, {},
+                               {}, {.marks_white = true}, &result, outcome),
+              REC_OK);
+    const auto [strokes, black] = CountStrokes(light_words.Pixels(), ToPicture(result));
+    ASSERT_GT(strokes, 1000) << tone;
+    EXPECT_GT(black, strokes * 8 / 10) << tone;
+  }
+}
+
+// A running head and a folio in small light gray type over prose and a table whose head lies on a light screen, with a
+// caption in that type just under the screen, on a gray page of 300 dpi. The strokes of such small type are as thin as
+// the screen's dots, smoothed, and as coreless, but they run on for a letter's height or width: the head, the folio and
+// the caption keep their strokes, and the screen stays white.
+TEST_F(Binarizers, SmallLightPrintBesideALightScreenKeepsItsStrokes) {
+  constexpr int kDpi = 300, kWidth = 1600, kHeight = 800, kPaper = 240, kDotLevel = 0;
+  constexpr int kPitch = 3, kDot = 1;  // a screen of 11 %
+  for (const int tone : {140, 170}) {
+    PagePainter painter(kWidth, kHeight, kDpi);
+    PagePainter light_words(kWidth, kHeight, kDpi);  // the light words alone, in black: their truth
+    const TextStyle small{.points = 7};
+    TextStyle drawn = small;
+    drawn.gray = static_cast<uint8_t>(tone);
+    for (const auto& [left, baseline, text] :
+         {std::tuple(140, 90, "The Harbour Board"), std::tuple(1300, 90, "Page 212"),
+          std::tuple(140, 550, "Table 4. Grain sold at the autumn market")}) {
+      painter.Line(left, baseline, text, drawn);
+      light_words.Line(left, baseline, text, small);
+    }
+    for (int baseline = 200; baseline < 380; baseline += 50) painter.Line(140, baseline, Prose(10), {});
+    const RECT screen{100, 410, kWidth - 100, 490};
+    const RECT head = painter.Line(160, 465, "Month Ships Tonnage Harbour", {});
+    for (int baseline = 620; baseline < kHeight - 40; baseline += 50) painter.Line(140, baseline, Prose(10), {});
+    Picture scan = painter.Pixels();
+    for (int y = screen.top; y < screen.bottom; ++y) {
+      for (int x = screen.left; x < screen.right; ++x) {
+        if ((y - screen.top) % kPitch < kDot && (x - screen.left) % kPitch < kDot) {
+          scan.At(x, y) = std::min<uint8_t>(scan.At(x, y), kDotLevel);
+        }
+      }
+    }
+    for (uint8_t& pixel : scan.pixels) pixel = static_cast<uint8_t>(pixel * kPaper / kTopLevel);
+    CImage result;
+    GradientOutcome outcome;
+    ASSERT_EQ(BinarizeByMethod(ToImage(WithNoise(Blurred(scan), 3), 8, kDpi).get(), kMethodByTradeOff, {}, {},
+                               {.marks_white = true}, &result, outcome),
+              REC_OK);
+    const Picture found = ToPicture(result);
+    const auto [strokes, black] = CountStrokes(light_words.Pixels(), found);
+    ASSERT_GT(strokes, 1000) << tone;
+    EXPECT_GT(black, strokes * 8 / 10) << tone;
+    int dots = 0, bare = 0;
+    for (int y = screen.top + 2; y < screen.bottom - 2; ++y) {
+      for (int x = screen.left + 2; x < screen.right - 2; ++x) {
+        if (x >= head.left - 4 && x < head.right + 4 && y >= head.top - 4 && y < head.bottom + 4) continue;
+        ++bare;
+        dots += found.At(x, y) < 128;
+      }
+    }
+    EXPECT_LT(dots * 100, bare) << tone;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <velmora/page_images.h>
 #include <velmora/preprocessing.h>
 #include <velmora/recognition.h>
+#include <velmora/tables.h>
 #include <velmora/zoning.h>
 
 #include <algorithm>
@@ -1134,6 +1135,34 @@ TEST_F(Tables, TheEdgesOfATintAreNoRulesAndALightGrayRuleBesideOneIs) {
     }
     EXPECT_TRUE(light_rule);
   }
+}
+
+// A user's table zone on a gray page, over a table whose head lies on a tinted band and whose middle column lies on a
+// tint of its own: the tints' edges are no rules of the table, which keeps the head and four rows that its words give
+// it, and its three columns.
+TEST_F(Tables, TheEdgesOfATintInAUserTableZoneAreNoRules) {
+  constexpr int kDpi = 300;
+  PagePainter painter(7 * kDpi, 4 * kDpi, kDpi);
+  const TextStyle style{.font = "/usr/share/fonts/truetype/cardo/Cardo104s.ttf", .points = 11};
+  const RECT band{kDpi / 2, kDpi / 2, 13 * kDpi / 2, kDpi / 2 + kDpi / 4};
+  painter.Fill(band, 200);
+  // the middle column on a tint of its own, below the head
+  painter.Fill({5 * kDpi / 2, band.bottom + kDpi / 20, 9 * kDpi / 2, band.bottom + 11 * kDpi / 10}, 215);
+  for (const int column : {0, 1, 2}) {
+    const int left = kDpi / 2 + kDpi / 10 + column * 2 * kDpi;
+    painter.Line(left, band.bottom - kDpi / 12, test::Prose(1, column).substr(0, 8), style);
+    for (int row = 0; row < 4; ++row) {
+      painter.Line(left, band.bottom + (row + 1) * kDpi / 4, test::Prose(2, row * 3 + column).substr(0, 10), style);
+    }
+  }
+  const auto page = test::PageWith(test::ToImage(painter.Pixels(), 8, kDpi));
+  ASSERT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
+  test::AddUserZone(*page, {kDpi / 3, kDpi / 3, 20 * kDpi / 3, 7 * kDpi / 4}, ZT_TABLE);
+  ASSERT_EQ(kRecLocateTable(0, page.get(), 0, 1), REC_OK);
+  CZone* zone = page->UserZone(0);
+  ASSERT_NE(zone->table, nullptr);
+  EXPECT_EQ(zone->table->GetNumRows(), 5);
+  EXPECT_EQ(zone->table->GetNumColumns(), 3);
 }
 
 // Pleading paper: 28 numbered lines of prose, the numbers right-aligned in the left margin.

@@ -1,6 +1,7 @@
 // The entries that make tables: of one zone, or of the page's rule lines.
 #include <algorithm>
 
+#include "imaging/binarize/gray_conversion.h"
 #include "layout/decomp/block_tests.h"
 #include "layout/decomp/builders.h"
 #include "layout/decomp/decomp.h"
@@ -119,7 +120,11 @@ RECERR BuildUserZoneTable(DECOMPSTATE& state, CImage& image, int index, bool tab
 RECERR FindZoneLines(DECOMPSTATE& state, const CImage& image, const RECT& rect) {
   ImagePtr rules;
   RETURN_IF_FAILED(DecompRulesImage(*state.page, &rules));
-  return DecompFindLines(state, rules ? *rules : image, rect);
+  // The rules of a gray page come from the gray, where the edges of its tints look like rules too.
+  const CImage& source = rules ? *rules : image;
+  const CImage* current = state.page->GetImage(II_CURRENT);
+  const bool of_gray = current && IsPlainGray(*current) && current->GetSize() == source.GetSize();
+  return DecompFindLines(state, source, rect, nullptr, of_gray ? current : nullptr);
 }
 
 // The text lines from the top, those that overlap in height as one row.

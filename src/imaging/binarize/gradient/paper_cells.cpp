@@ -160,14 +160,143 @@ bool NearImageEdge(const CellMap& map, size_t index) {
   return std::min({column, row, map.columns - 1 - column, rows - 1 - row}) < kFillCells;
 }
 
+// The widest that a stroke of print is, in pixels, cut at a threshold near its paper: the stems of small and body
+// type, light heads and captions among them. A wash's mottles, the paper beside a rotation's fill and a plate's
+// tones are wider both across and down.
+constexpr int kWidestStroke = 8;
+// The least length of a stroke, in pixels, across or down: a letter's stem, bowl or bar is that long at least; a
+// light screen's dots, smoothed, stay apart and smaller, and so do the specks that grain cuts out of a wash.
+constexpr int kShortestStroke = 12;
+// How far beyond a run its edge is looked for, in pixels: a blurred edge's slope.
+constexpr int kEdgeReach = 3;
+// Print holds more than one in so many of the pixels that a threshold makes black in strokes.
+constexpr int kStrokeShare = 2;
+
+// How many of the pixels of a rect a threshold makes black, and how many of them lie in strokes: thin across or down,
+// and in an object long enough for a letter's part. Objects that reach darker than `darkest` are passed over.
+struct Strokes {
+  int black = 0;
+  int in_strokes = 0;
+
+  bool ArePrint() const { return black > 0 && kStrokeShare * in_strokes > black; }
+};
+
+// Marks the runs of one line darker than `threshold` that are a stroke's width: no wider than a stroke, with its
+// edges on both sides, each rising from the run's darkest pixel by print's least contrast. A wash's mottles, cut near
+// their lighter shades, leave runs as thin, but lighter on one side only. `level(k)` is the line's k-th pixel.
+template <class Level, class Mark>
+void MarkStrokeRuns(int length, int threshold, Level level, Mark mark) {
+  // The lightest pixel within an edge's reach beyond a run, or none where the line ends there.
+  const auto edge = [&](int first, int step) {
+    int lightest = -1;
+    for (int k = 0, along = first; k < kEdgeReach && along >= 0 && along < length; ++k, along += step) {
+      lightest = std::max(lightest, level(along));
+    }
+    return lightest;
+  };
+  for (int start = 0; start < length;) {
+    if (level(start) >= threshold) {
+      ++start;
+      continue;
+    }
+    int end = start, run_darkest = kTopLevel;
+    while (end < length && level(end) < threshold) run_darkest = std::min(run_darkest, level(end++));
+    const int before = edge(start - 1, -1), after = edge(end, 1);
+    const bool rises_before = before >= run_darkest + kLeastPrintContrast;
+    const bool rises_after = after >= run_darkest + kLeastPrintContrast;
+    // A run that the line's end cuts off has only the edge on its other side to show.
+    const bool edged = (rises_before || before < 0) && (rises_after || after < 0) && (rises_before || rises_after);
+    if (end - start <= kWidestStroke && edged) {
+      for (int k = start; k < end; ++k) mark(k);
+    }
+    start = end;
+  }
+}
+
+Strokes StrokesOf(ConstPixelRows pixels, const RECT& rect, int threshold, int darkest = 0) {
+  const int width = Width(rect), height = Height(rect);
+  Strokes strokes;
+  if (width <= 0 || height <= 0) return strokes;
+  const auto at = [&](int x, int y) { return static_cast<size_t>(y) * width + x; };
+  const auto level = [&](int x, int y) -> int { return pixels[rect.top + y][rect.left + x]; };
+  const auto black = [&](int x, int y) { return level(x, y) < threshold; };
+  // The pixels whose run along their row or along their column is a stroke's width.
+  std::vector<bool> thin(static_cast<size_t>(width) * height, false);
+  for (int y = 0; y < height; ++y) {
+    MarkStrokeRuns(
+        width, threshold, [&](int x) { return level(x, y); }, [&](int x) { thin[at(x, y)] = true; });
+  }
+  for (int x = 0; x < width; ++x) {
+    MarkStrokeRuns(
+        height, threshold, [&](int y) { return level(x, y); }, [&](int y) { thin[at(x, y)] = true; });
+  }
+  std::vector<bool> seen(thin.size(), false);
+  std::vector<POINT> pending, object;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (seen[at(x, y)] || !black(x, y)) continue;
+      seen[at(x, y)] = true;
+      pending.push_back({x, y});
+      object.clear();
+      RECT extent{x, y, x + 1, y + 1};
+      bool dark = false;
+      while (!pending.empty()) {
+        const POINT point = pending.back();
+        pending.pop_back();
+        object.push_back(point);
+        dark = dark || level(point.x, point.y) < darkest;
+        extent = {std::min<int>(extent.left, point.x), std::min<int>(extent.top, point.y),
+                  std::max<int>(extent.right, point.x + 1), std::max<int>(extent.bottom, point.y + 1)};
+        for (int ny = std::max<int>(point.y - 1, 0); ny <= std::min<int>(point.y + 1, height - 1); ++ny) {
+          for (int nx = std::max<int>(point.x - 1, 0); nx <= std::min<int>(point.x + 1, width - 1); ++nx) {
+            if (seen[at(nx, ny)] || !black(nx, ny)) continue;
+            seen[at(nx, ny)] = true;
+            pending.push_back({nx, ny});
+          }
+        }
+      }
+      if (dark) continue;
+      strokes.black += static_cast<int>(object.size());
+      if (std::max(Width(extent), Height(extent)) < kShortestStroke) continue;
+      for (const POINT& point : object) strokes.in_strokes += thin[at(point.x, point.y)];
+    }
+  }
+  return strokes;
+}
+
+// The pixel rect of a cell, within the image.
+RECT RectOfCell(const CellMap& map, size_t index, SIZE image) {
+  const POINT corner{static_cast<int>(index) % map.columns * kMapCellSize,
+                     static_cast<int>(index) / map.columns * kMapCellSize};
+  return Intersection(RectOfSize({kMapCellSize, kMapCellSize}, corner), RectOfSize(image));
+}
+
 // A cell at the step from the page to the white beyond its edge may find a threshold between the two, which paints
-// its paper black. Its dark class is then lighter than halfway from the page's ink to white, as no print is, and the
-// threshold lies within the noise of that class or above it.
+// its paper black. Its dark class is then lighter than halfway from the page's ink to white, as no print is but light
+// gray print, and the threshold lies within the noise of that class or above it.
 bool IsStepToFill(const CellMap& map, size_t index, const PageCut& page) {
   const cinf3& cell = map.cells[index];
   const auto [dark, light] = ClassLevels(cell);
   return cell.thr != kNoLevel && light >= kNearWhite && 2 * dark >= page.ink + kTopLevel &&
          cell.thr >= dark - kPaperNoise && NearImageEdge(map, index);
+}
+
+// A cell of light gray print, as a caption or a side note, takes the threshold of the black print around it where
+// its own edges give none, which lies hardly above its dark class: only the cores of its strokes come out black, less
+// than two in three of the pixels that a cut halfway between its classes makes black. Where the cell, cut there, is
+// strokes, it is cut there instead; a wash, a tint and a plate's tones are no strokes and keep their cut. Gives
+// kNoLevel for a cell that keeps its cut.
+constexpr int kCoresShare = 3;
+int CutOfLightStrokes(const CellMap& map, size_t index, const PageCut& page, ConstPixelRows pixels, SIZE image) {
+  const cinf3& cell = map.cells[index];
+  const auto [dark, light] = ClassLevels(cell);
+  if (cell.thr == kNoLevel || !IsCellOfPrint(cell) || 2 * dark < page.ink + light) return kNoLevel;
+  const int between = BelowTones(cell, std::midpoint(dark, light));
+  const RECT rect = RectOfCell(map, index, image);
+  if (between <= cell.thr) return kNoLevel;
+  const Strokes cut = StrokesOf(pixels, rect, cell.thr), halfway = StrokesOf(pixels, rect, between);
+  if (!halfway.ArePrint() || kCoresShare * cut.black >= (kCoresShare - 1) * halfway.black) return kNoLevel;
+  return between;
 }
 
 // Which pixels of a rect lie in an object that a cut at `threshold` makes black together with the print's ink,
@@ -276,8 +405,11 @@ struct ScreenDots {
   int all_dots = 0;  // wherever they lie
   int flat = 0;      // black pixels dark all around, as a stroke's core
   int area = 0;
+  bool light_print = false;  // what the threshold makes black, lighter than the dots may be, is strokes
 
-  bool Covers() const { return darkest != kNoLevel && dots * kMarkShare >= area && flat * kScreenFlatShare < all_dots; }
+  bool Covers() const {
+    return !light_print && darkest != kNoLevel && dots * kMarkShare >= area && flat * kScreenFlatShare < all_dots;
+  }
 };
 
 // The darkest that a screen's dots may be.
@@ -331,6 +463,10 @@ ScreenDots ScreenDotsOf(const CellMap& map, size_t index, const PageCut& page, C
   });
   screen.dots = std::accumulate(dots.begin(), dots.end(), 0);
   if (screen.dots > 0) screen.darkest = LevelUnder(dots, kStrayShare);
+  // The strokes of light print at a low resolution, or of small type, are as thin as a screen's dots and have as
+  // little of a core; but they run on for a letter's height or width, where the dots stay apart.
+  if (screen.dots * kMarkShare >= screen.area)
+    screen.light_print = StrokesOf(pixels, rect, threshold, lowest).ArePrint();
   return screen;
 }
 
@@ -432,24 +568,42 @@ bool IsPrintOnAGroundTheGlobalBlackens(const cinf3& cell, const PageCut& page, i
 
 }  // namespace
 
-void KeepPaperCellsWhite(CellMap& map, int global_threshold) {
+void KeepPaperCellsWhite(CellMap& map, const CImage& gray, int global_threshold) {
   // A page on which no cell parts print from paper, as one of faint gray print whose strokes are hardly darker than
   // its paper, tells nothing of its ink: cut as the halfway from black, its paper would keep its print white. Its cells
   // keep the global threshold, which lies between the print and the paper.
   if (std::ranges::none_of(map.cells, IsCellOfPrint)) return;
   const PageCut page = CutOfPage(map);
+  const ImageReadLock reading(gray);
+  if (!reading) return;
+  const ConstPixelRows pixels = RowsOf(gray);
   for (size_t index = 0; index < map.cells.size(); ++index) {
     cinf3& cell = map.cells[index];
     if (IsStepToFill(map, index, page)) {
-      cell.thr = BelowTones(cell, CutAsPaper(page, ClassLevels(cell).first));
+      // A running head, a folio or a caption in light gray print lies as near the edge, and its dark class is as
+      // light. Cut halfway between its classes, it is strokes, where the step to the fill is one plateau of paper
+      // and a wash its wide mottles; a threshold below that halfway would keep only the cores of its strokes.
+      const auto [dark, light] = ClassLevels(cell);
+      const int between = std::max(cell.thr, BelowTones(cell, std::midpoint(dark, light)));
+      if (StrokesOf(pixels, RectOfCell(map, index, gray.GetSize()), between).ArePrint()) {
+        cell.thr = between;
+      } else {
+        cell.thr = BelowTones(cell, CutAsPaper(page, dark));
+      }
       continue;
     }
     const auto [tint, light] = ClassLevels(cell);
+    if (const int between = CutOfLightStrokes(map, index, page, pixels, gray.GetSize()); between != kNoLevel) {
+      cell.thr = between;
+      continue;
+    }
     if (cell.thr != kNoLevel) {
       // The step from paper to a tint gives a threshold of its own that may lie just above the tint, in its noise.
       // The strokes of gray print are an even tone too; a threshold beyond their noise, which leaves them whole, is
-      // kept.
-      if (HoldsTint(cell) && std::abs(cell.thr - tint) < kPaperNoise && SplitsATone(cell, cell.thr)) {
+      // kept, and so is one that makes strokes of them, as the smooth strokes of a light caption at a low resolution
+      // read at twice its size give, where a tint's noise leaves specks or its whole plateau.
+      if (HoldsTint(cell) && std::abs(cell.thr - tint) < kPaperNoise && SplitsATone(cell, cell.thr) &&
+          !StrokesOf(pixels, RectOfCell(map, index, gray.GetSize()), cell.thr).ArePrint()) {
         cell.thr = CutOfTint(page, cell, tint, light);
       }
       continue;
@@ -574,7 +728,13 @@ void KeepScreensWhite(CellMap& map, const CImage& gray, int global_threshold) {
   for (size_t index = 0; index < map.cells.size(); ++index) {
     cinf3& cell = map.cells[index];
     const int threshold = cell.thr != kNoLevel ? cell.thr : global_threshold;
-    if (cuts[index] != kNoLevel && cuts[index] < threshold) cell.thr = cuts[index];
+    if (cuts[index] == kNoLevel || cuts[index] >= threshold) continue;
+    // A cell of light print beside a screen keeps its strokes, at the cost of a few dots along its border.
+    if (screens[index].light_print ||
+        StrokesOf(pixels, RectOfCell(map, index, gray.GetSize()), threshold, LowestDotOf(page)).ArePrint()) {
+      continue;
+    }
+    cell.thr = cuts[index];
   }
 }
 

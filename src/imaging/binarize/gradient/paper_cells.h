@@ -46,7 +46,7 @@ PrintLevels PrintLevelsOf(const CellMap& map);
 // a tint darker than halfway from the page's ink to its paper black, a lighter one white; but a tint that holds print
 // darker than itself, as a mottled wash behind light print does, is cut between the two, and so is a cell of such a
 // wash that the global threshold would paint black.
-void KeepPaperCellsWhite(CellMap& map, int global_threshold);
+void KeepPaperCellsWhite(CellMap& map, const CImage& gray, int global_threshold);
 
 // The edges of letters end abruptly at the paper, so the thresholds that they give lie close to it. There they also
 // catch what lies over the print, lighter than its ink, that any reader sees through: a stain's tide line, a rubber
