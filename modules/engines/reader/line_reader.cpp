@@ -4412,6 +4412,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   ReadRingsAsSaraAm(symbols, line.blobs, alphabet);
   ReadWideGapsAsSpaces(line, symbols);
   ReadSpacesAfterMarksClosingWords(line, symbols);
+  ReadSpacesBetweenFigureGroups(line, symbols);
   ReadLettersSpacedOutAsTheirWords(line, symbols);
   JoinQuotesReadOnOneMark(symbols, line.blobs);
   ReadApostrophesAfterOpeningDoubleQuotes(symbols, line.blobs, alphabet);
