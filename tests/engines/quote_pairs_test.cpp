@@ -797,6 +797,28 @@ TEST(StrayQuotes, TheBrokenSerifOfATIsNoQuote) {
   }
 }
 
+// The apostrophe of "’Twas" or "’Tis" stands as close to its T as a serif broken off the bar, and stays, in the
+// plain form and as a single quote; before another word of a T such a stroke is the serif's piece.
+TEST(StrayQuotes, TheApostropheOfAnElidedWordIsNoSerif) {
+  const struct {
+    char16_t mark;
+    std::u16string_view word;
+    bool kept;
+  } cases[] = {{u'\'', u"Twas", true}, {u'\u2018', u"Tis", true}, {u'\'', u"Twere", true}, {u'\'', u"The", false}};
+  for (const auto& c : cases) {
+    std::vector<Symbol> symbols = {
+        {.code = u'a', .starts_word = true, .box = {100, 160, 120, 182}},
+        {.code = c.mark, .starts_word = true, .box = {140, 150, 146, 161}},
+    };
+    for (size_t i = 0; i < c.word.size(); ++i) {
+      const int left = 147 + 20 * static_cast<int>(i);
+      symbols.push_back({.code = c.word[i], .box = {left, 150, left + 18, 182}});
+    }
+    DropSerifsReadAsQuotes(symbols, 22);
+    EXPECT_EQ(symbols.size(), c.word.size() + (c.kept ? 2 : 1)) << ToUtf8(std::u16string(c.word));
+  }
+}
+
 // The double quote of a narrow face is no wider than a serif's piece, but it is two strokes, where the piece is one.
 TEST(StrayQuotes, ANarrowDoubleQuoteOfTwoStrokesStays) {
   const auto stroke = [](int left) {

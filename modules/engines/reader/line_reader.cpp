@@ -762,6 +762,28 @@ void WriteTwinsOfWordsInTheScriptAround(std::vector<Symbol>& symbols, const Alph
   }
 }
 
+// The language whose words open with an elision, and those words, in small letters: the apostrophe stands for the
+// "i" of "it" that the word has lost.
+constexpr std::string_view kLanguageOfElidedWords = "eng";
+constexpr std::u16string_view kElidedWords[] = {u"tis", u"twas", u"twere", u"twill", u"twould", u"tisn", u"twasn"};
+
+// Whether the word that starts at `first` is one of the elided words, in small letters or with a capital first.
+bool IsElidedWord(std::span<const Symbol> symbols, size_t first) {
+  std::u16string word;
+  for (size_t at = first; at < symbols.size() && (at == first || !symbols[at].starts_word); ++at) {
+    if (!isalpha_uni(symbols[at].code)) break;
+    word += at == first ? static_cast<char16_t>(tolower_uni(symbols[at].code)) : symbols[at].code;
+  }
+  return std::ranges::find(kElidedWords, word) != std::end(kElidedWords);
+}
+
+// Whether the mark at `i` is a single stroke's mark before an elided word: the apostrophe of "’Twas" stands as close
+// before its T as a serif broken off the bar would.
+bool OpensAnElidedWord(std::span<const Symbol> symbols, size_t i) {
+  constexpr std::u16string_view kSingleStrokeMarks = u"'`‘";
+  return IsIn(kSingleStrokeMarks, symbols[i].code) && i + 1 < symbols.size() && IsElidedWord(symbols, i + 1);
+}
+
 }  // namespace
 
 void WriteTwinsInTheScriptAround(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
@@ -883,7 +905,7 @@ void DropSerifsReadAsQuotes(std::vector<Symbol>& symbols, int x_height, std::spa
                        IsIn(kCapitalsWithAFreeTopLeft, letter.code) && Width(mark.box) > 0 && Width(letter.box) > 0 &&
                        !(IsIn(kDoubleQuotes, mark.code) &&
                          (Width(mark.box) >= narrowest_double_quote || HoldsTwoStrokes(mark.box, ink))) &&
-                       !IsMarkOnItsFoot(mark.box, ink) &&
+                       !IsMarkOnItsFoot(mark.box, ink) && !OpensAnElidedWord(symbols, i) &&
                        (gap <= widest_gap || (gap <= widest_hanging_gap && HangsFromItsTop(mark.box, ink)));
     if (!serif) {
       ++i;
@@ -1086,21 +1108,6 @@ bool ReadsIn(std::string_view languages, std::string_view language) {
     start = end + 1;
   }
   return false;
-}
-
-// The language whose words open with an elision, and those words, in small letters: the apostrophe stands for the
-// "i" of "it" that the word has lost.
-constexpr std::string_view kLanguageOfElidedWords = "eng";
-constexpr std::u16string_view kElidedWords[] = {u"tis", u"twas", u"twere", u"twill", u"twould", u"tisn", u"twasn"};
-
-// Whether the word that starts at `first` is one of the elided words, in small letters or with a capital first.
-bool IsElidedWord(std::span<const Symbol> symbols, size_t first) {
-  std::u16string word;
-  for (size_t at = first; at < symbols.size() && (at == first || !symbols[at].starts_word); ++at) {
-    if (!isalpha_uni(symbols[at].code)) break;
-    word += at == first ? static_cast<char16_t>(tolower_uni(symbols[at].code)) : symbols[at].code;
-  }
-  return std::ranges::find(kElidedWords, word) != std::end(kElidedWords);
 }
 
 // The stroke at the left of a letter's box that is no ink of the letter's own: the recogniser set the box of the t of

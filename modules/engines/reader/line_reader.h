@@ -42,7 +42,8 @@ void DropMarksWithoutInkAtEnds(std::vector<Symbol>& symbols, const Stretch& stre
 // A T of worn type may lose the serif at the left end of its bar, and the recogniser reads the piece, standing just
 // before the letter at its top, as an opening quotation mark: "‘The" for "The". A quotation mark is set apart from its
 // word, and its ink does not reach within about a tenth of an x-height of the T's bar: such a mark that begins a word
-// of a T is dropped, unless it is a double quote as wide as two marks or, in a narrow face, on the ink of two strokes.
+// of a T is dropped, unless it is a double quote as wide as two marks or, in a narrow face, on the ink of two strokes,
+// or a single stroke's mark before an elided word ("’Twas", "’Tis"), whose apostrophe stands as close to its T.
 // `x_height` is the line's, in pixels; the symbols' boxes are on the page.
 // A piece a little farther off is dropped where `ink`, the line's blobs, shows it heavy at the top, hanging as a serif
 // does from its bar, where a quotation mark has its weight at the foot.
