@@ -2315,6 +2315,38 @@ void ReadListRingsByTheirInk(const TextLine& line, std::vector<Symbol>& symbols,
   mark.code = kRingBullet;
 }
 
+void DropPointsWithoutInkBetweenFigures(const TextLine& line, std::vector<Symbol>& symbols) {
+  if (line.size <= 0) return;
+  // A sliver of a figure beside the mark: a dot of the print, however small, is a blob of its own, and one that touches
+  // a figure is cut from it whole.
+  const double smallest = std::max(kSmallestPoint * line.size, 1.0);
+  const auto sliver_of_a_figure = [&](const Symbol& mark, const Symbol& before, const Symbol& after) {
+    return Width(mark.box) < smallest && Height(mark.box) < smallest &&
+           std::ranges::any_of(line.blobs, [&](const Blob& blob) {
+             return Contains(blob.box, mark.box) && (Overlaps(blob.box, before.box) || Overlaps(blob.box, after.box));
+           });
+  };
+  const auto dot_between = [&](const Symbol& before, const Symbol& after) {
+    const int from = Center(before.box).x, to = Center(after.box).x;
+    return std::ranges::any_of(line.blobs, [&](const Blob& blob) {
+      const int middle = Center(blob.box).x;
+      return middle > from && middle < to && SeparatorOf(blob, line.BaselineAt(middle), line.size) != 0;
+    });
+  };
+  const auto without_ink = [&](size_t i) {
+    if (i == 0 || i + 1 >= symbols.size()) return false;
+    const Symbol &mark = symbols[i], &before = symbols[i - 1], &after = symbols[i + 1];
+    if (!IsIn(kDecimalPoints, mark.code) || !isdigit_uni(before.code) || !isdigit_uni(after.code) || mark.starts_word ||
+        after.starts_word || IsEmpty(before.box) || IsEmpty(after.box)) {
+      return false;
+    }
+    return (IsEmpty(mark.box) || sliver_of_a_figure(mark, before, after)) && !dot_between(before, after);
+  };
+  for (size_t i = symbols.size(); i-- > 0;) {
+    if (without_ink(i)) symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
 void ReadSeparatorsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   if (line.size <= 0) return;
   for (size_t i = 1; i < symbols.size(); ++i) {
@@ -4417,6 +4449,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   WriteCapitalsOfTheScriptAround(symbols, alphabet);
   if (DropQuotesReadOnAsianCharacters(symbols, line.blobs)) SnapToInk(line, symbols);
   ReadRingsAsSaraAm(symbols, line.blobs, alphabet);
+  DropPointsWithoutInkBetweenFigures(line, symbols);
   ReadWideGapsAsSpaces(line, symbols);
   ReadSpacesAfterMarksClosingWords(line, symbols);
   ReadSpacesBetweenFigureGroups(line, symbols);

@@ -256,6 +256,14 @@ void ReadListRingsByTheirInk(const TextLine& line, std::vector<Symbol>& symbols,
 // alphabet holds it. The figures' boxes give the separator back. The symbols' boxes are on the page.
 void ReadSeparatorsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet);
 
+// The 4 of old-style figures hangs below the baseline with its arm's tip out to the left, and the recogniser now and
+// then reads a point or a comma before it that the page lacks: "624" as "62.4", "8.54" as "8.5.4". Aligned with the
+// ink, such a mark finds none of its own, or keeps a sliver of the figure beside it. A point or comma read between two
+// figures of one word whose box is empty, or smaller than the smallest dot both ways and within the ink of a figure
+// beside it, is no mark where no blob between the two figures is shaped as a point or a comma. The symbols' boxes are
+// on the page.
+void DropPointsWithoutInkBetweenFigures(const TextLine& line, std::vector<Symbol>& symbols);
+
 // Shown the number of a list's item alone, as its own stretch of the line or its own cell, the recogniser now and then
 // leaves out the stop after it and reads "1." as "1". A solid dot on the baseline close after the last figure of a
 // line's first word of a few figures, which no other symbol's box takes in, is that stop, where the zone's alphabet
