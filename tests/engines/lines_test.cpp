@@ -663,17 +663,17 @@ TEST(FindLines, KeepsTheDotsOfThePrintAndLeavesOutDustOfTheirSize) {
 // middle, one in a wide gap, and one among the words of a long line are not.
 TEST(IsPrintFor, KeepsThePointOfAnAmountInOldStyleFigures) {
   constexpr int kFoot = 600, kHang = 8, kFigure = 17;
-  const auto amount = [&](std::initializer_list<int> lefts) {
+  const auto amount = [&](std::initializer_list<int> lefts, int figure, int hang) {
     TextLine line;
     for (const int left : lefts) {
-      const RECT box = {left, kFoot - kFigure, left + 12, kFoot + kHang};
+      const RECT box = {left, kFoot - figure, left + 12, kFoot + hang};
       line.Add(TwoStrokes(box));
       line.spine.push_back(box);
     }
-    line.size = kFigure + kHang;
+    line.size = figure + hang;
     return line;
   };
-  const TextLine line = amount({100, 114, 128, 158, 172});
+  const TextLine line = amount({100, 114, 128, 158, 172}, kFigure, kHang);
   const struct {
     const char* what;
     RECT dot;
@@ -683,10 +683,15 @@ TEST(IsPrintFor, KeepsThePointOfAnAmountInOldStyleFigures) {
       {"a dot at the figures' middle", {147, 590, 151, 594}, false},
   };
   for (const auto& test : cases) EXPECT_EQ(IsPrintFor(SolidBlob(test.dot), line), test.print) << test.what;
-  EXPECT_FALSE(IsPrintFor(SolidBlob({147, 596, 151, 600}), amount({100, 114, 128, 170, 184})))
+  EXPECT_FALSE(IsPrintFor(SolidBlob({147, 596, 151, 600}), amount({100, 114, 128, 170, 184}, kFigure, kHang)))
       << "a dot in a gap wider than half the figures' height";
-  EXPECT_FALSE(IsPrintFor(SolidBlob({147, 596, 151, 600}), amount({44, 58, 72, 86, 100, 114, 128, 158, 172})))
+  EXPECT_FALSE(
+      IsPrintFor(SolidBlob({147, 596, 151, 600}), amount({44, 58, 72, 86, 100, 114, 128, 158, 172}, kFigure, kHang)))
       << "a dot between letters of a line longer than an amount";
+  // Beside taller figures the point is no larger than a speck, as at 200 dpi; a pixel of noise there is none.
+  const TextLine taller = amount({100, 114, 128, 158, 172}, 26, 10);
+  EXPECT_TRUE(IsPrintFor(SolidBlob({148, 596, 152, 600}), taller)) << "a point the size of a speck";
+  EXPECT_FALSE(IsPrintFor(SolidBlob({149, 599, 150, 600}), taller)) << "a pixel at the point's place";
 }
 
 // A line of small letters 22 rows high on a baseline at row 600, some of whose letters rise 34 rows, and between two

@@ -748,14 +748,16 @@ bool StandsLevelWithALetterBeside(const Blob& dot, const TextLine& line) {
 // which stands at the foot of the figures that do not hang, rises clearly off it. A solid dot of a stop's size between
 // two figures of the line, close to both, whose foot lies in the lower half of each and no lower than their feet, is
 // that point: dust would have to fall into the narrow gap between two letters of a line as short as an amount, at the
-// height where a point stands.
+// height where a point stands. At 200 dpi the point of small print is no larger than a speck, two pixels each way,
+// and stands so too, where a single pixel of noise is none.
 bool StandsAsPointBetweenHangingFigures(const Blob& dot, const TextLine& line) {
   constexpr double kWidestFigureGap = 0.5;  // of the letters' height, on either side of the point
   constexpr size_t kMostFiguresOfAnAmount = 8;
   // A figure that does not hang is as tall as the small letters, about two thirds of one that hangs.
   constexpr double kShortestFigure = 0.5;  // of the line's size
-  if (line.blobs.size() > kMostFiguresOfAnAmount ||
-      std::max(Width(dot.box), Height(dot.box)) > kLargestStopDot * line.size || !IsSolidDot(dot, line)) {
+  if (line.blobs.size() > kMostFiguresOfAnAmount || dot.lone_scan_pixel ||
+      std::max(Width(dot.box), Height(dot.box)) > kLargestStopDot * line.size ||
+      std::min(Width(dot.box), Height(dot.box)) <= kPixelsCutOffADot || !IsSolidDot(dot, line)) {
     return false;
   }
   const auto beside = [&](Toward side) {
@@ -831,8 +833,8 @@ bool IsPrint(const Blob& blob, const TextLine& line) {
        StandsLevelWithALetterBeside(blob, line) || StandsAsPointBetweenHangingFigures(blob, line))) {
     return true;
   }
-  return IsSolidDot(blob, line) &&
-         (RestsOnTheBaseline(blob, line) || StandsOverLetter(blob, line) || ContinuesALeaderOf(blob, line));
+  return IsSolidDot(blob, line) && (RestsOnTheBaseline(blob, line) || StandsOverLetter(blob, line) ||
+                                    ContinuesALeaderOf(blob, line) || StandsAsPointBetweenHangingFigures(blob, line));
 }
 
 // The upper dot of a colon or a semicolon stands over the lower one, as high as the small letters: a solid dot, or a
