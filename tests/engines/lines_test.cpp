@@ -433,6 +433,27 @@ TEST(FindLines, LeavesOutSpecksInWordSpacesAndKeepsStops) {
   }
 }
 
+// The layout above with a dot in the middle of the space between the first two words, where the letters on either side
+// of it hang 6 rows below the baseline, as the 4 and the 5 of "14.5" in old-style figures do: at 200 dpi the point's
+// side bearings leave gaps as wide as a speck's in a word space. Between two hanging figures the dot is the point; a
+// speck beside one letter that hangs, or none, is dust.
+TEST(FindLines, KeepsThePointBetweenTwoHangingFigures) {
+  constexpr int kBaseline = 600, kDot = 4, kLetter = 24, kPitch = 26, kHang = 6, kSecond = 246;
+  for (const auto& [before_hangs, after_hangs] : {std::pair{true, true}, {true, false}, {false, false}}) {
+    std::vector<Blob> blobs;
+    for (const int word : {100, kSecond, kSecond + 4 * kPitch + kLetter + 20}) {
+      for (int n = 0; n < 5; ++n) {
+        const bool hangs = (word == 100 && n == 4 && before_hangs) || (word == kSecond && n == 0 && after_hangs);
+        const int left = word + kPitch * n;
+        blobs.push_back(TwoStrokes({left, kBaseline - 20, left + kLetter, kBaseline + (hangs ? kHang : 0)}));
+      }
+    }
+    const RECT dot{235, kBaseline - kDot, 235 + kDot, kBaseline};
+    blobs.push_back(SolidBlob(dot));
+    EXPECT_EQ(KeptInTheOnlyLine(std::move(blobs), dot), before_hangs && after_hangs) << before_hangs << after_hangs;
+  }
+}
+
 // Ten lines of two words of letters 20 rows high, each with a stop 6 pixels each way set close after its first word,
 // but the last, where a smaller dot stands there instead. A speck set close after a word stands where a stop would,
 // and was read as one; it is less than half as large as the zone's stops and is left out, while in a zone whose stops
