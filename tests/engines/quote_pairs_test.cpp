@@ -838,6 +838,34 @@ TEST(StrayQuotes, ANarrowDoubleQuoteOfTwoStrokesStays) {
   }
 }
 
+// A capital 19 rows high on a baseline at row 734, opening a table's cell: the recogniser read a quote before it and
+// the alignment gave the quote the letter's left columns, as tall as the letter. That quote goes, and the letter takes
+// its columns back; a quote that touches its letter keeps its few rows at the top, and one of its own ink stays.
+TEST(StrayQuotes, AQuoteCutFromItsLettersBlobGoes) {
+  const Blob letter = SolidBlob({121, 715, 133, 734});
+  const struct {
+    const char* what;
+    std::vector<Blob> ink;
+    RECT quote;
+    bool kept;
+  } cases[] = {
+      {"the letter's left columns", {letter}, {121, 715, 125, 733}, false},
+      {"a quote that touches the letter", {SolidBlob({116, 715, 133, 720})}, {116, 715, 120, 720}, true},
+      {"a quote of its own ink", {SolidBlob({115, 715, 119, 733}), letter}, {115, 715, 119, 733}, true},
+  };
+  for (const auto& c : cases) {
+    std::vector<Symbol> symbols = {{.code = u'\u2018', .starts_word = true, .box = c.quote},
+                                   {.code = u'S', .box = {c.quote.right, 715, 133, 734}},
+                                   {.code = u'u', .box = {135, 722, 145, 734}}};
+    DropQuotesCutFromTheirLetters(symbols, c.ink);
+    ASSERT_EQ(symbols.size(), c.kept ? 3u : 2u) << c.what;
+    if (!c.kept) {
+      EXPECT_TRUE(symbols[0].starts_word);
+      EXPECT_EQ(symbols[0].box, (RECT{121, 715, 133, 734}));
+    }
+  }
+}
+
 // Shown a character of level strokes after the white between two cells of a Chinese table row, the recogniser read a
 // quote on its strokes or on those of the character before ("三月五日”二楼"), or on the left half of a character that
 // it cut in two ("”数学"): such a quote has no ink of its own and goes, its word's start passing to the character after

@@ -916,6 +916,32 @@ void DropSerifsReadAsQuotes(std::vector<Symbol>& symbols, int x_height, std::spa
   }
 }
 
+void DropQuotesCutFromTheirLetters(std::vector<Symbol>& symbols, std::span<const Blob> ink) {
+  constexpr std::u16string_view kOpeningQuotes = u"'\"‘“`";
+  const auto cut_from = [&](const Symbol& mark, const Symbol& letter) {
+    if (!IsIn(kOpeningQuotes, mark.code) || !isalpha_uni(letter.code) || letter.starts_word || IsEmpty(mark.box) ||
+        IsEmpty(letter.box) || mark.box.bottom <= Center(letter.box).y) {
+      return false;
+    }
+    bool under = false;
+    for (const Blob& blob : ink) {
+      if (!IsOverlapRects(blob.box, mark.box)) continue;
+      if (!IsOverlapRects(blob.box, letter.box)) return false;
+      under = true;
+    }
+    return under;
+  };
+  for (size_t i = 0; i + 1 < symbols.size();) {
+    if (!(symbols[i].starts_word || i == 0) || !cut_from(symbols[i], symbols[i + 1])) {
+      ++i;
+      continue;
+    }
+    symbols[i + 1].starts_word = symbols[i].starts_word;
+    symbols[i + 1].box = Union(symbols[i + 1].box, symbols[i].box);
+    symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
 bool DropQuotesReadOnAsianCharacters(std::vector<Symbol>& symbols, std::span<const Blob> ink) {
   // A stroke that stands apart inside the outline of a blob of the character, as the dots over the left half of 数
   // do under the stroke that sweeps round them, is the character's own ink even where the box that the recogniser
@@ -4448,6 +4474,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   WriteSmallTwinsReadAsCapitals(symbols, alphabet, line);
   WriteCapitalsOfTheScriptAround(symbols, alphabet);
   if (DropQuotesReadOnAsianCharacters(symbols, line.blobs)) SnapToInk(line, symbols);
+  DropQuotesCutFromTheirLetters(symbols, line.blobs);
   ReadRingsAsSaraAm(symbols, line.blobs, alphabet);
   DropPointsWithoutInkBetweenFigures(line, symbols);
   ReadWideGapsAsSpaces(line, symbols);

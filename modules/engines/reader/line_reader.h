@@ -65,6 +65,14 @@ void JoinQuotesReadOnOneMark(std::vector<Symbol>& symbols, std::span<const Blob>
 // white between the cells are seen where they are. `ink` is the line's blobs, and the symbols' boxes are on the page.
 bool DropQuotesReadOnAsianCharacters(std::vector<Symbol>& symbols, std::span<const Blob> ink);
 
+// Shown the capital that opens a table's cell at 200 dpi, the recogniser now and then reads an opening quote before it
+// that the page lacks, "‘Surrey" for "Surrey", and aligned with the ink the mark keeps the letter's left columns: a
+// slice of the letter's own blob, reaching as low as the letter's lower half, where a quotation mark hangs at the top
+// of the letters, and a printed quote that touches its letter keeps its own few rows. A quote so read before a letter
+// of its word, all of whose ink lies in blobs that reach into the letter's box, is dropped, and the letter takes its
+// columns back. `ink` is the line's blobs, and the symbols' boxes are on the page.
+void DropQuotesCutFromTheirLetters(std::vector<Symbol>& symbols, std::span<const Blob> ink);
+
 // A figure that stands alone at the end of a head, as a page number does, is as tall as the line's letters, and the
 // recogniser, unsure of it, now and then makes a mark of it: "?" for a worn 7. The reading of a stretch at an end of
 // the line, `read`, that is one mark whose ink is at least `letter_size` high and whose likeliest other reading is a
