@@ -577,6 +577,25 @@ TEST(QuotePairs, ADoubleQuoteAnAsteriskOrAnOpeningQuoteOfOneStrokeBeforeAnElided
   }
 }
 
+// At 200 dpi and in gray the apostrophe of "’Twas" touches the bar of the T, and the two are one blob; the recogniser
+// read a double quote on the apostrophe's columns of it. Those columns, narrow and hanging over the small letters, are
+// the apostrophe's stroke; before another word the mark stays as it is.
+TEST(QuotePairs, AMarkReadOnAnApostropheThatTouchesItsTIsTheApostrophe) {
+  const Alphabet english{.languages = "eng"};
+  for (const char16_t after_w : {u'a', u'i'}) {
+    ElidedLine line(92);
+    for (const InkRun& run : line.ink[2].runs) line.ink[3].Add(run);
+    for (int y = 152; y < 154; ++y) line.ink[3].Add({y, 97, 103});
+    line.ink.erase(line.ink.begin() + 2);
+    line.letters[2].code = u'T';
+    line.letters[2].starts_word = false;
+    line.letters[4].code = after_w;
+    line.letters.insert(line.letters.begin() + 2, {.code = u'"', .starts_word = true, .box = {92, 150, 97, 161}});
+    ReadApostrophesOfElidedWords(line.letters, line.ink, english);
+    EXPECT_EQ(line.letters[2].code, after_w == u'a' ? u'\u2019' : u'"') << static_cast<int>(after_w);
+  }
+}
+
 // The symbols of `text` as the recogniser gives them, each straight apostrophe with the curved one as its second
 // reading.
 std::vector<Symbol> SymbolsOf(std::u16string_view text) {

@@ -1375,23 +1375,30 @@ std::optional<RECT> StrokeJoinedToLetter(const RECT& quote, const Blob& letter, 
 }  // namespace
 
 void ReadApostrophesOfElidedWords(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet) {
-  constexpr char16_t kApostrophe = u'\u2019', kAsterisk = u'*', kOpeningSingleQuote = u'\u2018';
+  constexpr char16_t kApostrophe = u'\u2019', kAsterisk = u'*', kOpeningSingleQuote = u'\u2018', kDegree = u'\u00B0';
   if (!ReadsIn(alphabet.languages, kLanguageOfElidedWords) || !alphabet.Allows(PlainForm(kApostrophe, alphabet)))
     return;
   for (size_t i = 0; i + 1 < symbols.size(); ++i) {
     Symbol& mark = symbols[i];
     // An opening single quote too: in italic the apostrophe leans as the quote does, and a quoted elided word has both.
-    const bool misread = IsIn(kDoubleQuotes, mark.code) || mark.code == kAsterisk || mark.code == kOpeningSingleQuote;
+    const bool misread = IsIn(kDoubleQuotes, mark.code) || mark.code == kAsterisk || mark.code == kOpeningSingleQuote ||
+                         mark.code == kDegree;
     if (!misread || !mark.starts_word || IsEmpty(mark.box) || symbols[i + 1].starts_word ||
         !IsElidedWord(symbols, i + 1)) {
       continue;
     }
-    std::vector<const Blob*> strokes;
+    std::vector<const Blob*> strokes, touching;
     for (const Blob& blob : ink) {
       if (Contains(mark.box, Center(blob.box))) strokes.push_back(&blob);
+      if (IsOverlapRects(blob.box, mark.box)) touching.push_back(&blob);
     }
-    if (strokes.size() != 1) continue;
-    const RECT stroke = strokes.front()->box;
+    // At 200 dpi and in gray the apostrophe kerned over the T touches its bar, and the two are one blob: the mark's box
+    // holds the apostrophe's columns of it, the rest is the T's.
+    const bool touches_its_letter = strokes.empty() && touching.size() == 1 &&
+                                    IsOverlapRects(touching.front()->box, symbols[i + 1].box) &&
+                                    touching.front()->box.left >= mark.box.left;
+    if (strokes.size() != 1 && !touches_its_letter) continue;
+    const RECT stroke = touches_its_letter ? mark.box : strokes.front()->box;
     // Two strokes run together into one blob make a mark as wide as it is high, and an asterisk's arms as well.
     if (Width(stroke) > kWidestSingleStroke * Height(stroke)) continue;
     const std::optional<std::pair<int, int>> small_letters = SmallLettersOf(symbols);

@@ -122,7 +122,9 @@ void ReadSingleQuotesReadAsDouble(std::span<Symbol> symbols, std::span<const Blo
 // The apostrophe that opens an elided word of English ("’Twas", "’tis") is read now and then as a double quote or an
 // asterisk in small print, before a capital above all, and in italic as an opening single quote. Such a mark set close
 // before the word, whose box holds one stroke alone, narrow and hanging over the small letters as a quote does, is the
-// apostrophe, where the zone's alphabet holds it. `ink` is the line's blobs; the symbols' boxes are on the page.
+// apostrophe, where the zone's alphabet holds it; so is a degree sign so read. At 200 dpi and in gray the apostrophe
+// touches the bar of the T, and the mark's box holds the left columns of their one blob: those columns, narrow and
+// hanging, are the stroke. `ink` is the line's blobs; the symbols' boxes are on the page.
 void ReadApostrophesOfElidedWords(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet);
 
 // The quotation marks and apostrophes of a page, counted by their form.
