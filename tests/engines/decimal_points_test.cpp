@@ -73,6 +73,44 @@ TEST(DecimalPoints, AnUnreadDotBetweenFiguresIsTheirSeparator) {
   EXPECT_EQ(symbols.size(), 3U);
 }
 
+// Two figures on a baseline at row 130, 30 pixels high, and a point or comma that the recogniser read between them:
+// one on no ink, or on a sliver of a figure's ink, goes where no dot stands between the figures ("62.4" for "624"); one
+// on a dot of its own stays, and so does one on no ink where a dot lies there that its box missed.
+TEST(DecimalPoints, APointReadOnNoInkOfItsOwnBetweenFiguresGoes) {
+  TextLine line;
+  for (int x = 100; x < 300; x += 25) line.spine.push_back({x, 100, x + 18, 130});
+  line.size = 30;
+  const Blob two = SolidBlob(100, 100, 118, 130), four = SolidBlob(122, 100, 140, 138),
+             dot = SolidBlob(120, 126, 124, 130);
+  const struct {
+    const char* what;
+    std::vector<Blob> ink;
+    char16_t mark;
+    RECT box;
+    std::u16string expected;
+  } cases[] = {
+      {"a point on a sliver of the 4", {two, four}, u'.', {122, 130, 123, 131}, u"24"},
+      {"a comma on no ink", {two, four}, u',', {}, u"24"},
+      {"a point on a dot",
+       {two, SolidBlob(119, 126, 122, 130), SolidBlob(123, 100, 140, 138)},
+       u'.',
+       {119, 126, 122, 130},
+       u"2.4"},
+      {"a point on no ink beside a dot", {two, dot, SolidBlob(125, 100, 140, 138)}, u'.', {}, u"2.4"},
+      {"a point on a piece of a figure as large as a dot", {two, four}, u'.', {122, 126, 126, 130}, u"2.4"},
+  };
+  for (const auto& c : cases) {
+    line.blobs = c.ink;
+    std::vector<Symbol> symbols = {{.code = u'2', .starts_word = true, .box = c.ink.front().box},
+                                   {.code = c.mark, .box = c.box},
+                                   {.code = u'4', .box = c.ink.back().box}};
+    DropPointsWithoutInkBetweenFigures(line, symbols);
+    std::u16string codes;
+    for (const Symbol& symbol : symbols) codes += symbol.code;
+    EXPECT_EQ(codes, c.expected) << c.what;
+  }
+}
+
 // A number 30 pixels high on a baseline at row 130 from column 130, and a mark before it that the recogniser left out
 // or read as a tilde.
 TEST(MinusSigns, AnUnreadBarCloseBeforeAFigureIsItsMinus) {

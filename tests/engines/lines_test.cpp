@@ -433,6 +433,27 @@ TEST(FindLines, LeavesOutSpecksInWordSpacesAndKeepsStops) {
   }
 }
 
+// The layout above with a dot in the middle of the space between the first two words, where the letters on either side
+// of it hang 6 rows below the baseline, as the 4 and the 5 of "14.5" in old-style figures do: at 200 dpi the point's
+// side bearings leave gaps as wide as a speck's in a word space. Between two hanging figures the dot is the point; a
+// speck beside one letter that hangs, or none, is dust.
+TEST(FindLines, KeepsThePointBetweenTwoHangingFigures) {
+  constexpr int kBaseline = 600, kDot = 4, kLetter = 24, kPitch = 26, kHang = 6, kSecond = 246;
+  for (const auto& [before_hangs, after_hangs] : {std::pair{true, true}, {true, false}, {false, false}}) {
+    std::vector<Blob> blobs;
+    for (const int word : {100, kSecond, kSecond + 4 * kPitch + kLetter + 20}) {
+      for (int n = 0; n < 5; ++n) {
+        const bool hangs = (word == 100 && n == 4 && before_hangs) || (word == kSecond && n == 0 && after_hangs);
+        const int left = word + kPitch * n;
+        blobs.push_back(TwoStrokes({left, kBaseline - 20, left + kLetter, kBaseline + (hangs ? kHang : 0)}));
+      }
+    }
+    const RECT dot{235, kBaseline - kDot, 235 + kDot, kBaseline};
+    blobs.push_back(SolidBlob(dot));
+    EXPECT_EQ(KeptInTheOnlyLine(std::move(blobs), dot), before_hangs && after_hangs) << before_hangs << after_hangs;
+  }
+}
+
 // Ten lines of two words of letters 20 rows high, each with a stop 6 pixels each way set close after its first word,
 // but the last, where a smaller dot stands there instead. A speck set close after a word stands where a stop would,
 // and was read as one; it is less than half as large as the zone's stops and is left out, while in a zone whose stops
@@ -663,17 +684,17 @@ TEST(FindLines, KeepsTheDotsOfThePrintAndLeavesOutDustOfTheirSize) {
 // middle, one in a wide gap, and one among the words of a long line are not.
 TEST(IsPrintFor, KeepsThePointOfAnAmountInOldStyleFigures) {
   constexpr int kFoot = 600, kHang = 8, kFigure = 17;
-  const auto amount = [&](std::initializer_list<int> lefts) {
+  const auto amount = [&](std::initializer_list<int> lefts, int figure, int hang) {
     TextLine line;
     for (const int left : lefts) {
-      const RECT box = {left, kFoot - kFigure, left + 12, kFoot + kHang};
+      const RECT box = {left, kFoot - figure, left + 12, kFoot + hang};
       line.Add(TwoStrokes(box));
       line.spine.push_back(box);
     }
-    line.size = kFigure + kHang;
+    line.size = figure + hang;
     return line;
   };
-  const TextLine line = amount({100, 114, 128, 158, 172});
+  const TextLine line = amount({100, 114, 128, 158, 172}, kFigure, kHang);
   const struct {
     const char* what;
     RECT dot;
@@ -683,10 +704,15 @@ TEST(IsPrintFor, KeepsThePointOfAnAmountInOldStyleFigures) {
       {"a dot at the figures' middle", {147, 590, 151, 594}, false},
   };
   for (const auto& test : cases) EXPECT_EQ(IsPrintFor(SolidBlob(test.dot), line), test.print) << test.what;
-  EXPECT_FALSE(IsPrintFor(SolidBlob({147, 596, 151, 600}), amount({100, 114, 128, 170, 184})))
+  EXPECT_FALSE(IsPrintFor(SolidBlob({147, 596, 151, 600}), amount({100, 114, 128, 170, 184}, kFigure, kHang)))
       << "a dot in a gap wider than half the figures' height";
-  EXPECT_FALSE(IsPrintFor(SolidBlob({147, 596, 151, 600}), amount({44, 58, 72, 86, 100, 114, 128, 158, 172})))
+  EXPECT_FALSE(
+      IsPrintFor(SolidBlob({147, 596, 151, 600}), amount({44, 58, 72, 86, 100, 114, 128, 158, 172}, kFigure, kHang)))
       << "a dot between letters of a line longer than an amount";
+  // Beside taller figures the point is no larger than a speck, as at 200 dpi; a pixel of noise there is none.
+  const TextLine taller = amount({100, 114, 128, 158, 172}, 26, 10);
+  EXPECT_TRUE(IsPrintFor(SolidBlob({148, 596, 152, 600}), taller)) << "a point the size of a speck";
+  EXPECT_FALSE(IsPrintFor(SolidBlob({149, 599, 150, 600}), taller)) << "a pixel at the point's place";
 }
 
 // A line of small letters 22 rows high on a baseline at row 600, some of whose letters rise 34 rows, and between two

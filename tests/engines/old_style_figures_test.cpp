@@ -205,6 +205,47 @@ TEST(OldStyleFigures, AmountsInAColumnKeepTheirPoints) {
   }
 }
 
+// A table whose cells set the groups of large numbers apart with a space, "33 327", beside years, which are one
+// number: the recogniser reads the groups as one, and the gap between them, wider than any between the figures of a
+// group, tells them apart. The year's 1 stands on wide side bearings, and the year stays whole.
+TEST(OldStyleFigures, TheGroupsOfLargeNumbersInATableStandApart) {
+  constexpr const char* kLinden = "/usr/share/fonts/truetype/lindenhill/LindenHill.otf";
+  const struct {
+    const char* county;
+    const char* persons;
+    const char* year;
+  } rows[] = {{"Essex", "33 327", "1796"},
+              {"Kent", "62 218", "1842"},
+              {"Devon", "15 043", "1769"},
+              {"Dorset", "98 622", "1857"}};
+  const StartedLibrary library;
+  for (const char* face : {kLinden, kFaces[0]}) {
+    for (const int bits : {1, 8}) {
+      constexpr int kDpi = 300;
+      PagePainter painter(2200, 900, kDpi);
+      const TextStyle style{.font = face, .points = 11};
+      int y = 150;
+      for (const auto& [county, persons, year] : rows) {
+        painter.Line(160, y, county, style);
+        painter.Line(800, y, persons, style);
+        painter.Line(1500, y, year, style);
+        y += 70;
+      }
+      const auto page = PageWith(ToImage(painter.Pixels(), bits, kDpi));
+      ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+      const std::string read = RecognizedWords(*page);
+      const std::vector<std::string> words = WordsOf(read);
+      for (const auto& row : rows) {
+        const std::string persons = row.persons, joined = persons.substr(0, 2) + persons.substr(3);
+        EXPECT_EQ(std::ranges::count(words, joined), 0)
+            << face << " " << bits << " bits, " << persons << " in: " << read;
+        EXPECT_EQ(std::ranges::count(words, std::string(row.year)), 1)
+            << face << " " << bits << " bits, " << row.year << " in: " << read;
+      }
+    }
+  }
+}
+
 // The numbers of a contents page, alone at the right of their entries, and the folio under the text: lines of three
 // figures of which two are ones. Framed either as small letters or as capitals, the recogniser still reads "115" as
 // "5" or "us" and "114" as "m4" or "II4", and sets a stray quote before "211" at 200 dpi. Left to be mended in the

@@ -577,6 +577,25 @@ TEST(QuotePairs, ADoubleQuoteAnAsteriskOrAnOpeningQuoteOfOneStrokeBeforeAnElided
   }
 }
 
+// At 200 dpi and in gray the apostrophe of "’Twas" touches the bar of the T, and the two are one blob; the recogniser
+// read a double quote on the apostrophe's columns of it. Those columns, narrow and hanging over the small letters, are
+// the apostrophe's stroke; before another word the mark stays as it is.
+TEST(QuotePairs, AMarkReadOnAnApostropheThatTouchesItsTIsTheApostrophe) {
+  const Alphabet english{.languages = "eng"};
+  for (const char16_t after_w : {u'a', u'i'}) {
+    ElidedLine line(92);
+    for (const InkRun& run : line.ink[2].runs) line.ink[3].Add(run);
+    for (int y = 152; y < 154; ++y) line.ink[3].Add({y, 97, 103});
+    line.ink.erase(line.ink.begin() + 2);
+    line.letters[2].code = u'T';
+    line.letters[2].starts_word = false;
+    line.letters[4].code = after_w;
+    line.letters.insert(line.letters.begin() + 2, {.code = u'"', .starts_word = true, .box = {92, 150, 97, 161}});
+    ReadApostrophesOfElidedWords(line.letters, line.ink, english);
+    EXPECT_EQ(line.letters[2].code, after_w == u'a' ? u'\u2019' : u'"') << static_cast<int>(after_w);
+  }
+}
+
 // The symbols of `text` as the recogniser gives them, each straight apostrophe with the curved one as its second
 // reading.
 std::vector<Symbol> SymbolsOf(std::u16string_view text) {
@@ -797,6 +816,28 @@ TEST(StrayQuotes, TheBrokenSerifOfATIsNoQuote) {
   }
 }
 
+// The apostrophe of "’Twas" or "’Tis" stands as close to its T as a serif broken off the bar, and stays, in the
+// plain form and as a single quote; before another word of a T such a stroke is the serif's piece.
+TEST(StrayQuotes, TheApostropheOfAnElidedWordIsNoSerif) {
+  const struct {
+    char16_t mark;
+    std::u16string_view word;
+    bool kept;
+  } cases[] = {{u'\'', u"Twas", true}, {u'\u2018', u"Tis", true}, {u'\'', u"Twere", true}, {u'\'', u"The", false}};
+  for (const auto& c : cases) {
+    std::vector<Symbol> symbols = {
+        {.code = u'a', .starts_word = true, .box = {100, 160, 120, 182}},
+        {.code = c.mark, .starts_word = true, .box = {140, 150, 146, 161}},
+    };
+    for (size_t i = 0; i < c.word.size(); ++i) {
+      const int left = 147 + 20 * static_cast<int>(i);
+      symbols.push_back({.code = c.word[i], .box = {left, 150, left + 18, 182}});
+    }
+    DropSerifsReadAsQuotes(symbols, 22);
+    EXPECT_EQ(symbols.size(), c.word.size() + (c.kept ? 2 : 1)) << ToUtf8(std::u16string(c.word));
+  }
+}
+
 // The double quote of a narrow face is no wider than a serif's piece, but it is two strokes, where the piece is one.
 TEST(StrayQuotes, ANarrowDoubleQuoteOfTwoStrokesStays) {
   const auto stroke = [](int left) {
@@ -813,6 +854,34 @@ TEST(StrayQuotes, ANarrowDoubleQuoteOfTwoStrokesStays) {
     };
     DropSerifsReadAsQuotes(symbols, 22, ink);
     EXPECT_EQ(symbols.size(), two ? 2u : 1u) << two;
+  }
+}
+
+// A capital 19 rows high on a baseline at row 734, opening a table's cell: the recogniser read a quote before it and
+// the alignment gave the quote the letter's left columns, as tall as the letter. That quote goes, and the letter takes
+// its columns back; a quote that touches its letter keeps its few rows at the top, and one of its own ink stays.
+TEST(StrayQuotes, AQuoteCutFromItsLettersBlobGoes) {
+  const Blob letter = SolidBlob({121, 715, 133, 734});
+  const struct {
+    const char* what;
+    std::vector<Blob> ink;
+    RECT quote;
+    bool kept;
+  } cases[] = {
+      {"the letter's left columns", {letter}, {121, 715, 125, 733}, false},
+      {"a quote that touches the letter", {SolidBlob({116, 715, 133, 720})}, {116, 715, 120, 720}, true},
+      {"a quote of its own ink", {SolidBlob({115, 715, 119, 733}), letter}, {115, 715, 119, 733}, true},
+  };
+  for (const auto& c : cases) {
+    std::vector<Symbol> symbols = {{.code = u'\u2018', .starts_word = true, .box = c.quote},
+                                   {.code = u'S', .box = {c.quote.right, 715, 133, 734}},
+                                   {.code = u'u', .box = {135, 722, 145, 734}}};
+    DropQuotesCutFromTheirLetters(symbols, c.ink);
+    ASSERT_EQ(symbols.size(), c.kept ? 3u : 2u) << c.what;
+    if (!c.kept) {
+      EXPECT_TRUE(symbols[0].starts_word);
+      EXPECT_EQ(symbols[0].box, (RECT{121, 715, 133, 734}));
+    }
   }
 }
 

@@ -140,6 +140,24 @@ TEST(WordGaps, AWordSpaceAfterAStopSetCloseToItsLetterIsRead) {
                  [](DrawnLine& drawn_line) { ReadSpacesAfterMarksClosingWords(drawn_line.line, drawn_line.symbols); });
 }
 
+TEST(WordGaps, TheGroupsOfALargeNumberReadAsOneStandApart) {
+  const DrawnCase cases[] = {
+      {u"Kent 14-918", u"Kent 14 918"},                // a thin space in a table cell, with no word space to measure
+      {u"Kent 14_918_204", u"Kent 14 918 204"},        // a full space between each two groups
+      {u"ab cd ef 14_918 gh", u"ab cd ef 14 918 gh"},  // in prose
+      {u"Kent 2-918", u"Kent 2 918"},                  // a lone figure before the group
+      {u"Kent 14918", u"Kent 14918"},                  // one number
+      {u"Kent 1_796", u"Kent 1796"},                   // a 1's side bearings may stand as wide
+      {u"Kent 24-91", u"Kent 2491"},                   // no group of three after the gap
+      {u"Kent 12_34_567", u"Kent 1234567"},            // the groups before the last are no groups of three
+      {u"Kent 3.14_159", u"Kent 3.14159"},             // decimals
+      {u"Kent 37~371", u"Kent 37371"},                 // a grouping comma left unread keeps its ink in the gap
+      {u"Kent 14-918-2", u"Kent 149182"},              // every gap of the number as wide
+  };
+  ExpectEachRead(cases,
+                 [](DrawnLine& drawn_line) { ReadSpacesBetweenFigureGroups(drawn_line.line, drawn_line.symbols); });
+}
+
 TEST(WordGaps, LettersSpacedOutForEmphasisReadAsTheirWords) {
   const DrawnCase cases[] = {
       {u"ab cd ef gh n-e+v-e+r t+o", u"ab cd ef gh never to"},  // spaces read between letters spaced out

@@ -762,6 +762,28 @@ void WriteTwinsOfWordsInTheScriptAround(std::vector<Symbol>& symbols, const Alph
   }
 }
 
+// The language whose words open with an elision, and those words, in small letters: the apostrophe stands for the
+// "i" of "it" that the word has lost.
+constexpr std::string_view kLanguageOfElidedWords = "eng";
+constexpr std::u16string_view kElidedWords[] = {u"tis", u"twas", u"twere", u"twill", u"twould", u"tisn", u"twasn"};
+
+// Whether the word that starts at `first` is one of the elided words, in small letters or with a capital first.
+bool IsElidedWord(std::span<const Symbol> symbols, size_t first) {
+  std::u16string word;
+  for (size_t at = first; at < symbols.size() && (at == first || !symbols[at].starts_word); ++at) {
+    if (!isalpha_uni(symbols[at].code)) break;
+    word += at == first ? static_cast<char16_t>(tolower_uni(symbols[at].code)) : symbols[at].code;
+  }
+  return std::ranges::find(kElidedWords, word) != std::end(kElidedWords);
+}
+
+// Whether the mark at `i` is a single stroke's mark before an elided word: the apostrophe of "’Twas" stands as close
+// before its T as a serif broken off the bar would.
+bool OpensAnElidedWord(std::span<const Symbol> symbols, size_t i) {
+  constexpr std::u16string_view kSingleStrokeMarks = u"'`‘";
+  return IsIn(kSingleStrokeMarks, symbols[i].code) && i + 1 < symbols.size() && IsElidedWord(symbols, i + 1);
+}
+
 }  // namespace
 
 void WriteTwinsInTheScriptAround(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
@@ -883,13 +905,39 @@ void DropSerifsReadAsQuotes(std::vector<Symbol>& symbols, int x_height, std::spa
                        IsIn(kCapitalsWithAFreeTopLeft, letter.code) && Width(mark.box) > 0 && Width(letter.box) > 0 &&
                        !(IsIn(kDoubleQuotes, mark.code) &&
                          (Width(mark.box) >= narrowest_double_quote || HoldsTwoStrokes(mark.box, ink))) &&
-                       !IsMarkOnItsFoot(mark.box, ink) &&
+                       !IsMarkOnItsFoot(mark.box, ink) && !OpensAnElidedWord(symbols, i) &&
                        (gap <= widest_gap || (gap <= widest_hanging_gap && HangsFromItsTop(mark.box, ink)));
     if (!serif) {
       ++i;
       continue;
     }
     symbols[i + 1].starts_word = mark.starts_word;
+    symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
+void DropQuotesCutFromTheirLetters(std::vector<Symbol>& symbols, std::span<const Blob> ink) {
+  constexpr std::u16string_view kOpeningQuotes = u"'\"‘“`";
+  const auto cut_from = [&](const Symbol& mark, const Symbol& letter) {
+    if (!IsIn(kOpeningQuotes, mark.code) || !isalpha_uni(letter.code) || letter.starts_word || IsEmpty(mark.box) ||
+        IsEmpty(letter.box) || mark.box.bottom <= Center(letter.box).y) {
+      return false;
+    }
+    bool under = false;
+    for (const Blob& blob : ink) {
+      if (!IsOverlapRects(blob.box, mark.box)) continue;
+      if (!IsOverlapRects(blob.box, letter.box)) return false;
+      under = true;
+    }
+    return under;
+  };
+  for (size_t i = 0; i + 1 < symbols.size();) {
+    if (!(symbols[i].starts_word || i == 0) || !cut_from(symbols[i], symbols[i + 1])) {
+      ++i;
+      continue;
+    }
+    symbols[i + 1].starts_word = symbols[i].starts_word;
+    symbols[i + 1].box = Union(symbols[i + 1].box, symbols[i].box);
     symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(i));
   }
 }
@@ -1086,21 +1134,6 @@ bool ReadsIn(std::string_view languages, std::string_view language) {
     start = end + 1;
   }
   return false;
-}
-
-// The language whose words open with an elision, and those words, in small letters: the apostrophe stands for the
-// "i" of "it" that the word has lost.
-constexpr std::string_view kLanguageOfElidedWords = "eng";
-constexpr std::u16string_view kElidedWords[] = {u"tis", u"twas", u"twere", u"twill", u"twould", u"tisn", u"twasn"};
-
-// Whether the word that starts at `first` is one of the elided words, in small letters or with a capital first.
-bool IsElidedWord(std::span<const Symbol> symbols, size_t first) {
-  std::u16string word;
-  for (size_t at = first; at < symbols.size() && (at == first || !symbols[at].starts_word); ++at) {
-    if (!isalpha_uni(symbols[at].code)) break;
-    word += at == first ? static_cast<char16_t>(tolower_uni(symbols[at].code)) : symbols[at].code;
-  }
-  return std::ranges::find(kElidedWords, word) != std::end(kElidedWords);
 }
 
 // The stroke at the left of a letter's box that is no ink of the letter's own: the recogniser set the box of the t of
@@ -1342,23 +1375,30 @@ std::optional<RECT> StrokeJoinedToLetter(const RECT& quote, const Blob& letter, 
 }  // namespace
 
 void ReadApostrophesOfElidedWords(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet) {
-  constexpr char16_t kApostrophe = u'\u2019', kAsterisk = u'*', kOpeningSingleQuote = u'\u2018';
+  constexpr char16_t kApostrophe = u'\u2019', kAsterisk = u'*', kOpeningSingleQuote = u'\u2018', kDegree = u'\u00B0';
   if (!ReadsIn(alphabet.languages, kLanguageOfElidedWords) || !alphabet.Allows(PlainForm(kApostrophe, alphabet)))
     return;
   for (size_t i = 0; i + 1 < symbols.size(); ++i) {
     Symbol& mark = symbols[i];
     // An opening single quote too: in italic the apostrophe leans as the quote does, and a quoted elided word has both.
-    const bool misread = IsIn(kDoubleQuotes, mark.code) || mark.code == kAsterisk || mark.code == kOpeningSingleQuote;
+    const bool misread = IsIn(kDoubleQuotes, mark.code) || mark.code == kAsterisk || mark.code == kOpeningSingleQuote ||
+                         mark.code == kDegree;
     if (!misread || !mark.starts_word || IsEmpty(mark.box) || symbols[i + 1].starts_word ||
         !IsElidedWord(symbols, i + 1)) {
       continue;
     }
-    std::vector<const Blob*> strokes;
+    std::vector<const Blob*> strokes, touching;
     for (const Blob& blob : ink) {
       if (Contains(mark.box, Center(blob.box))) strokes.push_back(&blob);
+      if (IsOverlapRects(blob.box, mark.box)) touching.push_back(&blob);
     }
-    if (strokes.size() != 1) continue;
-    const RECT stroke = strokes.front()->box;
+    // At 200 dpi and in gray the apostrophe kerned over the T touches its bar, and the two are one blob: the mark's box
+    // holds the apostrophe's columns of it, the rest is the T's.
+    const bool touches_its_letter = strokes.empty() && touching.size() == 1 &&
+                                    IsOverlapRects(touching.front()->box, symbols[i + 1].box) &&
+                                    touching.front()->box.left >= mark.box.left;
+    if (strokes.size() != 1 && !touches_its_letter) continue;
+    const RECT stroke = touches_its_letter ? mark.box : strokes.front()->box;
     // Two strokes run together into one blob make a mark as wide as it is high, and an asterisk's arms as well.
     if (Width(stroke) > kWidestSingleStroke * Height(stroke)) continue;
     const std::optional<std::pair<int, int>> small_letters = SmallLettersOf(symbols);
@@ -2306,6 +2346,38 @@ void ReadListRingsByTheirInk(const TextLine& line, std::vector<Symbol>& symbols,
   if (!mark_on_the_ring_alone || next_ink - ring->box.right < kLeastRingGap * line.size) return;
   if (mark.code != kRingBullet) mark.alternatives.insert(mark.alternatives.begin(), mark.code);
   mark.code = kRingBullet;
+}
+
+void DropPointsWithoutInkBetweenFigures(const TextLine& line, std::vector<Symbol>& symbols) {
+  if (line.size <= 0) return;
+  // A sliver of a figure beside the mark: a dot of the print, however small, is a blob of its own, and one that touches
+  // a figure is cut from it whole.
+  const double smallest = std::max(kSmallestPoint * line.size, 1.0);
+  const auto sliver_of_a_figure = [&](const Symbol& mark, const Symbol& before, const Symbol& after) {
+    return Width(mark.box) < smallest && Height(mark.box) < smallest &&
+           std::ranges::any_of(line.blobs, [&](const Blob& blob) {
+             return Contains(blob.box, mark.box) && (Overlaps(blob.box, before.box) || Overlaps(blob.box, after.box));
+           });
+  };
+  const auto dot_between = [&](const Symbol& before, const Symbol& after) {
+    const int from = Center(before.box).x, to = Center(after.box).x;
+    return std::ranges::any_of(line.blobs, [&](const Blob& blob) {
+      const int middle = Center(blob.box).x;
+      return middle > from && middle < to && SeparatorOf(blob, line.BaselineAt(middle), line.size) != 0;
+    });
+  };
+  const auto without_ink = [&](size_t i) {
+    if (i == 0 || i + 1 >= symbols.size()) return false;
+    const Symbol &mark = symbols[i], &before = symbols[i - 1], &after = symbols[i + 1];
+    if (!IsIn(kDecimalPoints, mark.code) || !isdigit_uni(before.code) || !isdigit_uni(after.code) || mark.starts_word ||
+        after.starts_word || IsEmpty(before.box) || IsEmpty(after.box)) {
+      return false;
+    }
+    return (IsEmpty(mark.box) || sliver_of_a_figure(mark, before, after)) && !dot_between(before, after);
+  };
+  for (size_t i = symbols.size(); i-- > 0;) {
+    if (without_ink(i)) symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(i));
+  }
 }
 
 void ReadSeparatorsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
@@ -4409,9 +4481,12 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   WriteSmallTwinsReadAsCapitals(symbols, alphabet, line);
   WriteCapitalsOfTheScriptAround(symbols, alphabet);
   if (DropQuotesReadOnAsianCharacters(symbols, line.blobs)) SnapToInk(line, symbols);
+  DropQuotesCutFromTheirLetters(symbols, line.blobs);
   ReadRingsAsSaraAm(symbols, line.blobs, alphabet);
+  DropPointsWithoutInkBetweenFigures(line, symbols);
   ReadWideGapsAsSpaces(line, symbols);
   ReadSpacesAfterMarksClosingWords(line, symbols);
+  ReadSpacesBetweenFigureGroups(line, symbols);
   ReadLettersSpacedOutAsTheirWords(line, symbols);
   JoinQuotesReadOnOneMark(symbols, line.blobs);
   ReadApostrophesAfterOpeningDoubleQuotes(symbols, line.blobs, alphabet);

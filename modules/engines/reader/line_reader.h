@@ -42,7 +42,8 @@ void DropMarksWithoutInkAtEnds(std::vector<Symbol>& symbols, const Stretch& stre
 // A T of worn type may lose the serif at the left end of its bar, and the recogniser reads the piece, standing just
 // before the letter at its top, as an opening quotation mark: "‘The" for "The". A quotation mark is set apart from its
 // word, and its ink does not reach within about a tenth of an x-height of the T's bar: such a mark that begins a word
-// of a T is dropped, unless it is a double quote as wide as two marks or, in a narrow face, on the ink of two strokes.
+// of a T is dropped, unless it is a double quote as wide as two marks or, in a narrow face, on the ink of two strokes,
+// or a single stroke's mark before an elided word ("’Twas", "’Tis"), whose apostrophe stands as close to its T.
 // `x_height` is the line's, in pixels; the symbols' boxes are on the page.
 // A piece a little farther off is dropped where `ink`, the line's blobs, shows it heavy at the top, hanging as a serif
 // does from its bar, where a quotation mark has its weight at the foot.
@@ -63,6 +64,14 @@ void JoinQuotesReadOnOneMark(std::vector<Symbol>& symbols, std::span<const Blob>
 // apart. Those marks are dropped; true when one was, and the symbols left are then boxed again, so that they and the
 // white between the cells are seen where they are. `ink` is the line's blobs, and the symbols' boxes are on the page.
 bool DropQuotesReadOnAsianCharacters(std::vector<Symbol>& symbols, std::span<const Blob> ink);
+
+// Shown the capital that opens a table's cell at 200 dpi, the recogniser now and then reads an opening quote before it
+// that the page lacks, "‘Surrey" for "Surrey", and aligned with the ink the mark keeps the letter's left columns: a
+// slice of the letter's own blob, reaching as low as the letter's lower half, where a quotation mark hangs at the top
+// of the letters, and a printed quote that touches its letter keeps its own few rows. A quote so read before a letter
+// of its word, all of whose ink lies in blobs that reach into the letter's box, is dropped, and the letter takes its
+// columns back. `ink` is the line's blobs, and the symbols' boxes are on the page.
+void DropQuotesCutFromTheirLetters(std::vector<Symbol>& symbols, std::span<const Blob> ink);
 
 // A figure that stands alone at the end of a head, as a page number does, is as tall as the line's letters, and the
 // recogniser, unsure of it, now and then makes a mark of it: "?" for a worn 7. The reading of a stretch at an end of
@@ -113,7 +122,9 @@ void ReadSingleQuotesReadAsDouble(std::span<Symbol> symbols, std::span<const Blo
 // The apostrophe that opens an elided word of English ("’Twas", "’tis") is read now and then as a double quote or an
 // asterisk in small print, before a capital above all, and in italic as an opening single quote. Such a mark set close
 // before the word, whose box holds one stroke alone, narrow and hanging over the small letters as a quote does, is the
-// apostrophe, where the zone's alphabet holds it. `ink` is the line's blobs; the symbols' boxes are on the page.
+// apostrophe, where the zone's alphabet holds it; so is a degree sign so read. At 200 dpi and in gray the apostrophe
+// touches the bar of the T, and the mark's box holds the left columns of their one blob: those columns, narrow and
+// hanging, are the stroke. `ink` is the line's blobs; the symbols' boxes are on the page.
 void ReadApostrophesOfElidedWords(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet);
 
 // The quotation marks and apostrophes of a page, counted by their form.
@@ -254,6 +265,14 @@ void ReadListRingsByTheirInk(const TextLine& line, std::vector<Symbol>& symbols,
 // box takes in, is the point; a comma reaching below the baseline there is the thousands separator. Where the zone's
 // alphabet holds it. The figures' boxes give the separator back. The symbols' boxes are on the page.
 void ReadSeparatorsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet);
+
+// The 4 of old-style figures hangs below the baseline with its arm's tip out to the left, and the recogniser now and
+// then reads a point or a comma before it that the page lacks: "624" as "62.4", "8.54" as "8.5.4". Aligned with the
+// ink, such a mark finds none of its own, or keeps a sliver of the figure beside it. A point or comma read between two
+// figures of one word whose box is empty, or smaller than the smallest dot both ways and within the ink of a figure
+// beside it, is no mark where no blob between the two figures is shaped as a point or a comma. The symbols' boxes are
+// on the page.
+void DropPointsWithoutInkBetweenFigures(const TextLine& line, std::vector<Symbol>& symbols);
 
 // Shown the number of a list's item alone, as its own stretch of the line or its own cell, the recogniser now and then
 // leaves out the stop after it and reads "1." as "1". A solid dot on the baseline close after the last figure of a

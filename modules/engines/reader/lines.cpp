@@ -748,14 +748,16 @@ bool StandsLevelWithALetterBeside(const Blob& dot, const TextLine& line) {
 // which stands at the foot of the figures that do not hang, rises clearly off it. A solid dot of a stop's size between
 // two figures of the line, close to both, whose foot lies in the lower half of each and no lower than their feet, is
 // that point: dust would have to fall into the narrow gap between two letters of a line as short as an amount, at the
-// height where a point stands.
+// height where a point stands. At 200 dpi the point of small print is no larger than a speck, two pixels each way,
+// and stands so too, where a single pixel of noise is none.
 bool StandsAsPointBetweenHangingFigures(const Blob& dot, const TextLine& line) {
   constexpr double kWidestFigureGap = 0.5;  // of the letters' height, on either side of the point
   constexpr size_t kMostFiguresOfAnAmount = 8;
   // A figure that does not hang is as tall as the small letters, about two thirds of one that hangs.
   constexpr double kShortestFigure = 0.5;  // of the line's size
-  if (line.blobs.size() > kMostFiguresOfAnAmount ||
-      std::max(Width(dot.box), Height(dot.box)) > kLargestStopDot * line.size || !IsSolidDot(dot, line)) {
+  if (line.blobs.size() > kMostFiguresOfAnAmount || dot.lone_scan_pixel ||
+      std::max(Width(dot.box), Height(dot.box)) > kLargestStopDot * line.size ||
+      std::min(Width(dot.box), Height(dot.box)) <= kPixelsCutOffADot || !IsSolidDot(dot, line)) {
     return false;
   }
   const auto beside = [&](Toward side) {
@@ -831,8 +833,8 @@ bool IsPrint(const Blob& blob, const TextLine& line) {
        StandsLevelWithALetterBeside(blob, line) || StandsAsPointBetweenHangingFigures(blob, line))) {
     return true;
   }
-  return IsSolidDot(blob, line) &&
-         (RestsOnTheBaseline(blob, line) || StandsOverLetter(blob, line) || ContinuesALeaderOf(blob, line));
+  return IsSolidDot(blob, line) && (RestsOnTheBaseline(blob, line) || StandsOverLetter(blob, line) ||
+                                    ContinuesALeaderOf(blob, line) || StandsAsPointBetweenHangingFigures(blob, line));
 }
 
 // The upper dot of a colon or a semicolon stands over the lower one, as high as the small letters: a solid dot, or a
@@ -1977,6 +1979,8 @@ void LeaveOutSpecksInWordSpaces(std::vector<TextLine>& lines, std::vector<Blob>&
   // its two gaps differ by this share of the larger at most.
   constexpr double kFixedPitchStopGap = 0.4;
   constexpr double kCentredInItsCell = 0.3;
+  // The 3, 4, 5, 7 and 9 of old-style figures hang below the baseline by this share of the letters' height at least.
+  constexpr double kLeastHangOfAFigure = 0.2;
   // The stops of a zone's print are of one size, and a speck set close after a word is mostly smaller: a dot of less
   // than this share of the ink of the zone's usual stop there is dust, where the zone sets at least this many stops.
   constexpr double kLeastShareOfAStop = 0.45;
@@ -2017,7 +2021,7 @@ void LeaveOutSpecksInWordSpaces(std::vector<TextLine>& lines, std::vector<Blob>&
       if (!dot[at]) continue;
       const RECT& speck = line.blobs[at].box;
       int before = INT_MAX, after = INT_MAX;
-      const RECT* letter_before = nullptr;
+      const RECT *letter_before = nullptr, *letter_after = nullptr;
       bool covered = false, in_a_row = false;
       for (size_t other = 0; other < line.blobs.size(); ++other) {
         if (other == at) continue;
@@ -2034,6 +2038,7 @@ void LeaveOutSpecksInWordSpaces(std::vector<TextLine>& lines, std::vector<Blob>&
           if (gap < before) letter_before = &box;
           before = std::min(before, gap);
         } else if (box.bottom >= line.BaselineAt(Center(box).x) - kHighestSpeck * line.size) {
+          if (gap < after) letter_after = &box;
           after = std::min(after, gap);
         }
       }
@@ -2042,10 +2047,15 @@ void LeaveOutSpecksInWordSpaces(std::vector<TextLine>& lines, std::vector<Blob>&
       if (letter_before != nullptr && Width(*letter_before) <= kNarrowestLetterBeside * line.size) continue;
       // A stop of a face of fixed pitch between two letters ("modes.pdf") stands in the middle of its cell, far from
       // both, where a speck in a word space of small print stands near one of them.
-      if (before != INT_MAX && after != INT_MAX && before >= kFixedPitchStopGap * line.size &&
-          std::abs(before - after) <= kCentredInItsCell * std::max(before, after)) {
-        continue;
-      }
+      const bool centred = before != INT_MAX && after != INT_MAX &&
+                           std::abs(before - after) <= kCentredInItsCell * std::max(before, after);
+      if (centred && before >= kFixedPitchStopGap * line.size) continue;
+      // The point of an amount in old-style figures, "14.5", stands in the middle between two figures that hang below
+      // the baseline, and at 200 dpi its side bearings make gaps as wide as a word space of the print.
+      const auto hangs = [&](const RECT* letter) {
+        return letter && letter->bottom - line.BaselineAt(Center(*letter).x) >= kLeastHangOfAFigure * line.size;
+      };
+      if (centred && hangs(letter_before) && hangs(letter_after)) continue;
       if (after == INT_MAX) {
         dust[at] = before >= letter_gap + kLeastSpaceBeforeALastDot * line.size;
       } else if (before == INT_MAX) {

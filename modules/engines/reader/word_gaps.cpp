@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <limits>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -418,6 +421,65 @@ void ReadSpacesAfterMarksClosingWords(const TextLine& line, std::span<Symbol> sy
     if (gaps.empty()) gaps = ColumnsWithoutInk(line);
     const int between = (symbols[mark].box.right + next.box.left) / 2;
     if (InkGapAt(gaps, between) >= least) next.starts_word = true;
+  }
+}
+
+namespace {
+
+// Within a group of figures the figures stand apart by their side bearings alone; between two groups a thin or a full
+// space adds a good share of a figure's width, so that the gap is at least this many times as wide as every gap
+// within the groups, and this share of the figures' usual width.
+constexpr int kGroupGapPerGapInAGroup = 2;
+constexpr double kGroupGapPerFigureWidth = 0.4;
+
+// The 1 stands on wide side bearings in many faces, and the gap after the 1 of a year, "1796", is often twice as wide
+// as the year's other gaps and wider than a thin space: where a lone 1 would stand before a group, no other gap
+// beside a 1 tells its bearings, and the recogniser's reading stands.
+bool OpensWithALoneOne(std::span<const Symbol> symbols, size_t first, size_t end) {
+  return (end - first) % kFiguresInAGroup == 1 && symbols[first].code == u'1';
+}
+
+bool IsBoxedFigure(const Symbol& symbol) { return IsBoxed(symbol) && isdigit_uni(symbol.code); }
+
+// Whether the figures from `first` to `end` are the groups of one number set with spaces: every gap that would part
+// three figures from those after it is wide, on the symbols' boxes and in the line's ink, and every other gap is
+// narrow.
+bool IsSpacedIntoGroups(std::span<const Symbol> symbols, size_t first, size_t end, int figure_width,
+                        std::span<const std::pair<int, int>> ink_gaps) {
+  int widest_within = 0, narrowest_between = std::numeric_limits<int>::max(), narrowest_ink_gap = narrowest_between;
+  for (size_t i = first + 1; i < end; ++i) {
+    const int gap = symbols[i].box.left - symbols[i - 1].box.right;
+    if ((end - i) % kFiguresInAGroup != 0) {
+      widest_within = std::max(widest_within, gap);
+      continue;
+    }
+    narrowest_between = std::min(narrowest_between, gap);
+    const int between = (symbols[i - 1].box.right + symbols[i].box.left) / 2;
+    narrowest_ink_gap = std::min(narrowest_ink_gap, InkGapAt(ink_gaps, between));
+  }
+  const double least = std::max(static_cast<double>(kGroupGapPerGapInAGroup * std::max(widest_within, 1)),
+                                kGroupGapPerFigureWidth * figure_width);
+  return narrowest_between >= least && narrowest_ink_gap >= least;
+}
+
+}  // namespace
+
+void ReadSpacesBetweenFigureGroups(const TextLine& line, std::span<Symbol> symbols) {
+  const FigureGaps figures = UsualFigureGaps(symbols);
+  if (figures.width == 0) return;
+  std::vector<std::pair<int, int>> ink_gaps;
+  for (size_t first = 0, end = 0; first < symbols.size(); first = end) {
+    end = first + 1;
+    if (!IsBoxedFigure(symbols[first])) continue;
+    while (end < symbols.size() && !symbols[end].starts_word && IsBoxedFigure(symbols[end])) ++end;
+    // The figures after a decimal point or a grouping mark are no whole number of their own.
+    const bool after_a_mark =
+        first > 0 && !symbols[first].starts_word && IsIn(kMarksClosingAWord, symbols[first - 1].code);
+    if (end - first <= kFiguresInAGroup || after_a_mark || OpensWithALoneOne(symbols, first, end)) continue;
+    if (ink_gaps.empty()) ink_gaps = ColumnsWithoutInk(line);
+    if (!IsSpacedIntoGroups(symbols, first, end, figures.width, ink_gaps)) continue;
+    for (size_t i = end - kFiguresInAGroup; i > first; i -= std::min(i - first, kFiguresInAGroup))
+      symbols[i].starts_word = true;
   }
 }
 

@@ -35,6 +35,16 @@ void ReadWideGapsAsSpaces(const TextLine& line, std::span<Symbol> symbols);
 // one was read: the comma that groups the figures of "1,000" stands no farther from them than they stand from each
 // other, and in a typewriter's cell as far from the figure before it as from the one after.
 void ReadSpacesAfterMarksClosingWords(const TextLine& line, std::span<Symbol> symbols);
+// Tables and prose group the figures of a large number by threes with a thin or a full space, "14 918", and the
+// recogniser reads the groups as one number, "14918", which the gaps between figures leave alone: the gaps beside a 1
+// can be as wide as a word space. A run of more than three figures read as one, after no decimal point or grouping
+// mark, is read as groups where every gap that parts the last three figures, and each three before them, from the
+// rest is at least twice as wide as every other gap of the run and a good share of a figure's width, in the line's
+// ink as well as between the boxes; a table cell holds too few words to give a usual word space, so the figures' own
+// gaps and widths tell. A grouping comma that was not read leaves its ink in the gap, and no space is read there. A
+// lone 1 before three figures, as in the year "1796", keeps its reading: the 1's side bearings stand as wide as a
+// space.
+void ReadSpacesBetweenFigureGroups(const TextLine& line, std::span<Symbol> symbols);
 
 // Letters spaced out for emphasis, "n e v e r  t o  b e", stand as far apart as the words of plain text, and the
 // recogniser reads spaces between some of them. In a run of four letters or more, each a good share of the line's
