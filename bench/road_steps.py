@@ -6,7 +6,8 @@
 The pages of each folder (its *.tif) are read in one process, as `measure.py` reads them (load, clean, zone, read,
 write, page after page), under `perf record` with call graphs, on the kernel's clock. Each sample goes to the first
 step of the list below that stands anywhere in its call stack, so that the work that a step hands to the image
-workers counts as that step's, and every sample counts once. The table gives milliseconds of processor time a page,
+workers counts as that step's, and every sample counts once; the search for connected objects and the dictionary's
+work come first, whichever step asks for them. The table gives milliseconds of processor time a page,
 all threads together, for the two folders and the difference: for a scan halved to 150 dpi in gray beside the scan
 itself, what the half costs beyond its twin, step by step. Samples are as noisy as the machine's load; the shares of
 the steps hold better than their milliseconds.
@@ -28,6 +29,8 @@ STACK_BYTES = 16384
 
 # In order: a sample counts for the first step one of whose names stands in its stack (mangled or plain).
 STEPS = [
+    ("connected objects found, in any step", ["ScanFirstPixels", "TraceBoxNotingTops", "SegmWhiteRowLoop"]),
+    ("the dictionary, in any step", ["spellagent", "ChkSpeller", "hunspell", "Hunspell"]),
     ("gray cells: edges traced", ["TraceCellEdges"]),
     ("gray cells: histograms, runs, judgement", ["AnalyseCells"]),
     ("gray cells: the map's allocation and decisions", ["GBina"]),
@@ -43,7 +46,9 @@ STEPS = [
     ("zoning", ["ZoneLocate"]),
     ("line pictures drawn and scaled to the network", ["RenderLine", "AtMostHigh", "Smoothed"]),
     ("letters put on their ink", ["SnapToInk"]),
-    ("the recogniser (network, beam search, its layout)", ["tesseract", "libtesseract"]),
+    ("the recogniser's network", ["6Series7Forward", "Series::Forward"]),
+    ("the recogniser's beam search", ["RecodeBeamSearch"]),
+    ("the recogniser's other work (its layout, words, results)", ["tesseract", "libtesseract"]),
     ("the engines' own work around the lines", ["velmora::reader", "7velmora6reader"]),
     ("the vote", ["VoteUltoA", "VoteUltoB"]),
     ("loading the pages", ["kRecLoadImg"]),

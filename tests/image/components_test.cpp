@@ -46,6 +46,7 @@ TEST(Components, EqualAFloodFill) {
 
     EXPECT_EQ(Reported([&](auto visit) { ImageSegmentation(image, &area, visit); }), BoxesOf(objects));
     EXPECT_EQ(Reported([&](auto visit) { ImageSegmentation(image, &area, 4, visit); }), BoxesOf(objects, 4));
+    EXPECT_EQ(Reported([&](auto visit) { ImageSegmentationOnThisThread(image, &area, visit); }), BoxesOf(objects));
     EXPECT_EQ(Reported([&](auto visit) { ImageSegmentationGray(gray.get(), &area, 1, visit); }), BoxesOf(objects));
     EXPECT_EQ(Reported([&](auto visit) { ImageSegmentationStep(image, &area, 1, 9999, visit); }), BoxesOf(objects));
     EXPECT_EQ(Reported([&](auto visit) { ImageSegmentation0(image, &area, visit); }), BoxesOf(white));
@@ -64,8 +65,16 @@ TEST(Components, ManyThreadsFindTheSame) {
   const StartedLibrary library(INIT_IMAGES);
   const BitGrid grid = BitGrid::Random(1003, 1001, 30, 1);
   const ImagePtr image = grid.Image();
-  EXPECT_EQ(Reported([&](auto visit) { ImageSegmentation(image.get(), nullptr, visit); }),
-            Reported([&](auto visit) { SegmRowLoop(grid.Rows(), grid.Bounds(), visit); }));
+  const Boxes all = Reported([&](auto visit) { ImageSegmentation(image.get(), nullptr, visit); });
+  EXPECT_EQ(all, Reported([&](auto visit) { SegmRowLoop(grid.Rows(), grid.Bounds(), visit); }));
+  // On the calling thread the objects come as the scan finds them, and a visitor that stops has the first ones.
+  Boxes first;
+  EXPECT_FALSE(ImageSegmentationOnThisThread(image.get(), nullptr, [&](const ImageObject& object) {
+    first.emplace_back(object.box, object.start);
+    return first.size() < 20;
+  }));
+  ASSERT_GE(all.size(), 20U);
+  EXPECT_EQ(first, Boxes(all.begin(), all.begin() + 20));
 
   WorkerTeam team(4);
   std::atomic<size_t> count = 0;

@@ -189,6 +189,11 @@ bool ImageSegmentation(const CImage* image, const RECT* area, int max_size, Obje
   return ScanFirstPixels(BlackRegion{locked->rows, clip}, clip.top, clip.bottom, max_size, visitor);
 }
 
+bool ImageSegmentationOnThisThread(const CImage* image, const RECT* area, ObjectVisitor visitor) {
+  const auto locked = LockArea(image, area, {1});
+  return locked && SegmRowLoop(locked->rows, locked->rect, visitor);
+}
+
 bool ImageSegmentation0(const CImage* image, const RECT* area, ObjectVisitor visitor) {
   const auto locked = LockArea(image, area, {1});
   return locked && SegmWhiteRowLoop(locked->rows, locked->rect, visitor);

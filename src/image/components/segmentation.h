@@ -31,6 +31,9 @@ using ObjectVisitor = FunctionRef<bool(const ImageObject&)>;
 bool ImageSegmentation(const CImage* image, const RECT* area, ObjectVisitor visitor);
 // Those no wider and no higher than `max_size`.
 bool ImageSegmentation(const CImage* image, const RECT* area, int max_size, ObjectVisitor visitor);
+// The same objects on the calling thread alone, each found as the scan comes to it: a visitor that has seen enough
+// spares the rest of a large area.
+bool ImageSegmentationOnThisThread(const CImage* image, const RECT* area, ObjectVisitor visitor);
 // The 4-connected white regions.
 bool ImageSegmentation0(const CImage* image, const RECT* area, ObjectVisitor visitor);
 // The 8-connected objects of an 8-bit image that are darker than `threshold`.

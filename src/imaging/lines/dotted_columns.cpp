@@ -1,6 +1,7 @@
 #include "imaging/lines/dotted_columns.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <span>
 #include <tuple>
@@ -152,17 +153,47 @@ std::vector<DottedRule> DottedRulesDown(std::vector<RECT> pieces, int inch) {
 // The rectangle with its axes swapped, so that a row is searched as a column is.
 RECT TurnedOver(const RECT& rect) { return {rect.top, rect.left, rect.bottom, rect.right}; }
 
-// The thin and short pieces of ink in the area, across a row when `across` is set, else down a column.
-std::vector<RECT> ThinPieces(const CImage& image, const RECT& area, bool across) {
-  const SIZE inch = image.GetResolution();
-  const int thin = std::max(kLeastThin, across ? inch.cy / kThinRowParts : inch.cx / kThinParts);
-  const int longest = std::max(thin, (across ? inch.cx : inch.cy) / kDashParts);
+// The pieces of ink of an area no larger than an inch each way, which both searches judge a rule's surroundings by,
+// found once for the thin pieces among them as well.
+struct AreaInk {
+  int largest = 0;
+  std::vector<RECT> found;   // in the order in which the segmentation finds them
+  std::vector<RECT> by_top;  // the same by their tops
+};
+
+// The boxes of the pieces of ink of the area no larger than `largest` each way.
+std::vector<RECT> InkPieces(const CImage& image, const RECT& area, int largest) {
   std::vector<RECT> pieces;
-  ImageSegmentation(&image, &area, longest, [&](const ImageObject& object) {
-    if ((across ? Height(object.box) : Width(object.box)) <= thin) pieces.push_back(object.box);
+  ImageSegmentation(&image, &area, largest, [&](const ImageObject& object) {
+    pieces.push_back(object.box);
     return true;
   });
   return pieces;
+}
+
+// The ink pieces of the area no larger than an inch.
+AreaInk InkAround(const CImage& image, const RECT& area) {
+  AreaInk ink{image.GetResolution().cy, InkPieces(image, area, image.GetResolution().cy), {}};
+  ink.by_top = ink.found;
+  std::ranges::sort(ink.by_top, {}, [](const RECT& piece) { return piece.top; });
+  return ink;
+}
+
+// The thin and short pieces of ink in the area, across a row when `across` is set, else down a column: those among the
+// pieces of `ink`, unless a dash may be larger than they are.
+std::vector<RECT> ThinPieces(const CImage& image, const RECT& area, bool across, const AreaInk& ink) {
+  const SIZE inch = image.GetResolution();
+  const int thin = std::max(kLeastThin, across ? inch.cy / kThinRowParts : inch.cx / kThinParts);
+  const int longest = std::max(thin, (across ? inch.cx : inch.cy) / kDashParts);
+  const auto fits = [&](const RECT& box) { return Width(box) <= longest && Height(box) <= longest; };
+  const auto is_thin = [&](const RECT& box) { return (across ? Height(box) : Width(box)) <= thin; };
+  std::vector<RECT> pieces;
+  if (longest > ink.largest) pieces = InkPieces(image, area, longest);
+  const std::span<const RECT> among = longest > ink.largest ? std::span<const RECT>(pieces) : ink.found;
+  std::vector<RECT> thin_pieces;
+  std::ranges::copy_if(among, std::back_inserter(thin_pieces),
+                       [&](const RECT& box) { return fits(box) && is_thin(box); });
+  return thin_pieces;
 }
 
 // The row grown by the pieces that continue it across gaps of up to `reach`: a leader's dots that a wider gap or a
@@ -263,17 +294,6 @@ bool IsRuleAlongATable(const RECT& row, std::span<const RECT> tables, std::span<
   });
 }
 
-// The boxes of the pieces of ink of the area no larger than `largest` each way, by their tops.
-std::vector<RECT> InkPiecesByTop(const CImage& image, const RECT& area, int largest) {
-  std::vector<RECT> pieces;
-  ImageSegmentation(&image, &area, largest, [&](const ImageObject& object) {
-    pieces.push_back(object.box);
-    return true;
-  });
-  std::ranges::sort(pieces, {}, [](const RECT& piece) { return piece.top; });
-  return pieces;
-}
-
 // Whether no other piece of ink stands within `side` pixels beside the dot, at its rows. The pieces, by their tops,
 // are none taller than `tallest`.
 bool StandsClear(const RECT& dot, std::span<const RECT> ink, int side, int tallest) {
@@ -307,17 +327,12 @@ std::vector<DottedRule> BesideNoLetter(std::vector<DottedRule> rules, std::span<
   return rules;
 }
 
-// The ink pieces that both searches judge a rule's surroundings by: no larger than an inch, by their tops.
-std::vector<RECT> InkAround(const CImage& image, const RECT& area) {
-  return InkPiecesByTop(image, area, image.GetResolution().cy);
-}
-
 // The dotted columns of the area, judged among `ink`, the area's pieces of `InkAround`.
-std::vector<RECT> DottedColumnsAmong(const CImage& image, const RECT& area, std::span<const RECT> ink,
+std::vector<RECT> DottedColumnsAmong(const CImage& image, const RECT& area, const AreaInk& ink,
                                      std::span<const RECT> tables) {
   const SIZE inch = image.GetResolution();
   const int side = std::max(kLeastClearSide, inch.cx / kClearSideParts);
-  std::vector<DottedRule> rules = DottedRulesDown(ThinPieces(image, area, false), inch.cy), in_tables;
+  std::vector<DottedRule> rules = DottedRulesDown(ThinPieces(image, area, false, ink), inch.cy), in_tables;
   std::erase_if(rules, [&](DottedRule& rule) {
     if (!SpansATable(rule.row, tables, true)) return false;
     in_tables.push_back(std::move(rule));
@@ -326,7 +341,7 @@ std::vector<RECT> DottedColumnsAmong(const CImage& image, const RECT& area, std:
   std::vector<RECT> found;
   for (const auto& [column_rules, clear_quarters] :
        {std::pair(std::move(rules), kClearQuarters), std::pair(std::move(in_tables), kClearQuartersInTable)}) {
-    for (const DottedRule& rule : BesideNoLetter(column_rules, ink, side, inch.cy, clear_quarters)) {
+    for (const DottedRule& rule : BesideNoLetter(column_rules, ink.by_top, side, inch.cy, clear_quarters)) {
       found.insert(found.end(), rule.pieces.begin(), rule.pieces.end());
     }
   }
@@ -334,10 +349,10 @@ std::vector<RECT> DottedColumnsAmong(const CImage& image, const RECT& area, std:
 }
 
 // The dotted rows of the area, judged among `ink`, the area's pieces of `InkAround`.
-std::vector<RECT> DottedRowsAmong(const CImage& image, const RECT& area, std::span<const RECT> ink,
+std::vector<RECT> DottedRowsAmong(const CImage& image, const RECT& area, const AreaInk& ink,
                                   std::span<const RECT> column_pieces, std::span<const RECT> tables) {
   const SIZE inch = image.GetResolution();
-  std::vector<RECT> pieces = ThinPieces(image, area, true);
+  std::vector<RECT> pieces = ThinPieces(image, area, true, ink);
   std::ranges::transform(pieces, pieces.begin(), TurnedOver);
   // The column rules with their crossings: a dot lost in a crossing lies within a dash of the pieces beside it.
   std::vector<RECT> columns;
@@ -350,8 +365,8 @@ std::vector<RECT> DottedRowsAmong(const CImage& image, const RECT& area, std::sp
   for (DottedRule& rule : DottedRulesDown(std::move(pieces), inch.cx)) {
     std::ranges::transform(rule.pieces, rule.pieces.begin(), TurnedOver);
     rule.row = FollowedAlongItsRow(TurnedOver(rule.row), row_pieces, reach);
-    if (RunsBetweenColumns(rule, columns, reach) || IsDashedRowAlone(rule, ink, inch.cx, reach) ||
-        IsRuleAlongATable(rule.row, tables, ink, inch.cx, reach)) {
+    if (RunsBetweenColumns(rule, columns, reach) || IsDashedRowAlone(rule, ink.by_top, inch.cx, reach) ||
+        IsRuleAlongATable(rule.row, tables, ink.by_top, inch.cx, reach)) {
       found.insert(found.end(), rule.pieces.begin(), rule.pieces.end());
     }
   }
@@ -370,9 +385,9 @@ std::vector<RECT> FindDottedRows(const CImage& image, const RECT& area, std::spa
 }
 
 void EraseDottedRules(const CImage& source, CImage& target, std::span<const RECT> tables) {
-  // The page's ink is segmented once for the columns and the rows alike.
+  // The page's ink is segmented once for the columns, the rows and what stands around them.
   const RECT page = source.Bounds();
-  const std::vector<RECT> ink = InkAround(source, page);
+  const AreaInk ink = InkAround(source, page);
   std::vector<RECT> pieces = DottedColumnsAmong(source, page, ink, tables);
   const std::vector<RECT> rows = DottedRowsAmong(source, page, ink, pieces, tables);
   pieces.insert(pieces.end(), rows.begin(), rows.end());

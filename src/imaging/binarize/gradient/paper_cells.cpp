@@ -448,6 +448,9 @@ ScreenDots ScreenDotsOf(const CellMap& map, size_t index, const PageCut& page, C
     ++screen.all_dots;
     square(x, y) = true;
   });
+  // A cell of print, whose strokes' cores are dark all around, or one with too few dots anywhere, covers no screen
+  // whichever of its dots lie amid others.
+  if (screen.flat * kScreenFlatShare >= screen.all_dots || screen.all_dots * kMarkShare < screen.area) return screen;
   const auto amid_dots = [&](int x, int y) {
     const int row = (y - rect.top) / kScreenPitch + 1, column = (x - rect.left) / kScreenPitch + 1;
     for (int dy = -1; dy <= 1; ++dy) {

@@ -807,32 +807,26 @@ bool IsLightScreen(const DECOMPSTATE& state, const CImage& image, const RECT& ar
   const auto locked = LockArea(&image, &area, {1});
   if (!locked || !Inside(locked->rect, area)) return false;
   std::vector<Centre> centres;
-  std::vector<RECT> letter_sized;
+  std::vector<RECT> coarse, letter_boxes;
   int64_t objects = 0, wide = 0;
-  ImageSegmentation(&image, &area, [&](const ImageObject& object) {
+  // A letter-sized object that is no coarse dot stays a letter whatever the dots among the others turn out to be, so
+  // a line of a few words' letters makes the block no screen, and a block of text is judged by its first line: the
+  // scan stops there.
+  const bool whole = ImageSegmentationOnThisThread(&image, &area, [&](const ImageObject& object) {
     ++objects;
-    if (IsLetterSized(state, object.box)) {
-      letter_sized.push_back(object.box);
-    } else {
+    if (!IsLetterSized(state, object.box)) {
       centres.push_back(CentreOf(object.box));
       wide += Width(object.box) >= kWideParts * Height(object.box);
-    }
-    return true;
-  });
-  // A letter-sized object that is no coarse dot stays a letter whatever the dots among the others turn out to be, so
-  // once a twentieth of the objects are such letters the block is no screen: a block of text is judged by its first
-  // letters, and the fill of the others is not counted.
-  std::vector<RECT> coarse, letter_boxes;
-  int64_t letters = 0;
-  for (const RECT& box : letter_sized) {
-    if (IsCoarseScreenDot(locked->rows, box)) {
-      coarse.push_back(box);
-    } else if (kLetterFreeParts * ++letters >= objects || letters >= kWordsOfLetters) {
-      return false;
+    } else if (IsCoarseScreenDot(locked->rows, object.box)) {
+      coarse.push_back(object.box);
     } else {
-      letter_boxes.push_back(box);
+      letter_boxes.push_back(object.box);
     }
-  }
+    return std::ssize(letter_boxes) < kWordsOfLetters;
+  });
+  // Once a twentieth of the objects are such letters the block is no screen either.
+  auto letters = std::ssize(letter_boxes);
+  if (!whole || letters >= kWordsOfLetters || kLetterFreeParts * letters >= objects) return false;
   if (WordSpansArea(std::move(letter_boxes), area)) return false;
   // Three pixels of the page as it was scanned, doubled as the centres are: a page enlarged for reading has its specks
   // enlarged with it, while a fine screen scanned at 300 dpi keeps its dots four or five pixels apart.
