@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <random>
 #include <tuple>
 
@@ -1047,6 +1048,67 @@ TEST_F(Binarizers, ALightDitherSmoothedToGrayStaysWhite) {
   // The converter blends the label's cells with its own cut of the paper beside them, which leaves a few dots.
   EXPECT_LT(bare(label), 0.05);
   for (const RECT& word : words) EXPECT_GT(black_share(word), 0.1) << word.left << " " << word.top;
+}
+
+// A page printed at 300 dpi with a sidebar on a 5 % tint, a clustered-dot screen of 100 lpi at 15 degrees whose dots
+// are single pixels a few pixels apart, scanned in gray at 150 dpi, where each dot is a light gray pixel of its own,
+// and read at twice its size. The squares in which a light screen holds some of its dots are measured in the scan's
+// pixels: measured in those of the enlarged page, half of them held no dot, the cells found no screen, and their
+// threshold cut every dot out, a grid read as lines of "ee". The tint is now white, and its words keep their strokes.
+TEST_F(Binarizers, ASparseLightTintScannedSmallStaysWhite) {
+  constexpr int kPrintDpi = 300, kWidth = 1400, kHeight = 500, kLpi = 100, kTintPercent = 5;
+  constexpr double kAngle = 15 * std::numbers::pi / 180;
+  PagePainter painter(kWidth, kHeight, kPrintDpi);
+  const TextStyle body{.points = 11};
+  const RECT tint{60, 60, kWidth - 60, 380};
+  std::vector<RECT> words;
+  for (int baseline = 130; baseline < 360; baseline += 60) words.push_back(painter.Line(100, baseline, Prose(6), body));
+  words.push_back(painter.Line(60, 460, Prose(8), body));
+  Picture print = painter.Pixels();
+  const double frequency = 2 * std::numbers::pi * kLpi / kPrintDpi;
+  for (int y = tint.top; y < tint.bottom; ++y) {
+    for (int x = tint.left; x < tint.right; ++x) {
+      const double u = x * std::cos(kAngle) + y * std::sin(kAngle), v = -x * std::sin(kAngle) + y * std::cos(kAngle);
+      const double spot = (std::cos(u * frequency) + std::cos(v * frequency)) / 4 + 0.5;
+      if (kTintPercent / 100.0 > 1 - spot) print.At(x, y) = 0;
+    }
+  }
+  Picture scan(kWidth / 2, kHeight / 2);
+  for (int y = 0; y < scan.height; ++y) {
+    for (int x = 0; x < scan.width; ++x) {
+      const int sum = print.At(2 * x, 2 * y) + print.At(2 * x + 1, 2 * y) + print.At(2 * x, 2 * y + 1) +
+                      print.At(2 * x + 1, 2 * y + 1);
+      scan.At(x, y) = static_cast<uint8_t>((sum + 2) / 4);
+    }
+  }
+  CImage result;
+  GradientOutcome outcome;
+  ASSERT_EQ(BinarizeByMethod(ToImage(scan, 8, kPrintDpi / 2).get(), kMethodByTradeOff, {.res_enh = RE_YES}, {},
+                             {.marks_white = true}, &result, outcome),
+            REC_OK);
+  ASSERT_EQ(result.Width(), kWidth);
+  const Picture found = ToPicture(result);
+  const auto near_word = [&](int x, int y) {
+    return std::ranges::any_of(words, [&](const RECT& word) {
+      return x >= word.left - 6 && x < word.right + 6 && y >= word.top - 6 && y < word.bottom + 6;
+    });
+  };
+  int bare = 0, bare_black = 0;
+  for (int y = tint.top + 4; y < tint.bottom - 4; ++y) {
+    for (int x = tint.left + 4; x < tint.right - 4; ++x) {
+      if (near_word(x, y)) continue;
+      ++bare;
+      bare_black += found.At(x, y) < 128;
+    }
+  }
+  EXPECT_LT(static_cast<double>(bare_black) / bare, 0.005);
+  for (const RECT& word : words) {
+    int black = 0;
+    for (int y = word.top; y < word.bottom; ++y) {
+      for (int x = word.left; x < word.right; ++x) black += found.At(x, y) < 128;
+    }
+    EXPECT_GT(static_cast<double>(black) / (Width(word) * Height(word)), 0.1) << word.left << " " << word.top;
+  }
 }
 
 // A heading in a light gray whose descenders reach alone into the cells below it, which hold nothing else and take

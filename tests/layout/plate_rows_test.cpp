@@ -603,5 +603,28 @@ TEST_F(PlateRows, TextInABoxWhoseTintTheReductionMisjudgesIsRead) {
   }
 }
 
+// A lone word printed on a tint as a label, under a table whose head is on the same tint: screens of 85 lpi straight
+// and 65 lpi at 45 degrees at 300 dpi. The despeckling clears the paper around the label but leaves the dots among its
+// letters, which thicken them until the round ones are as solid as the dots of a coarse screen; with the dots around
+// them, all of the word's letters but an i were taken for dots, the block held no letters, and the label was lost as a
+// picture.
+TEST_F(PlateRows, ALoneWordOnAScreenedTintIsText) {
+  struct Case {
+    const char* file;
+    RECT label;  // within the tint, in the page's pixels
+  };
+  for (const auto& [file, label] : {Case{"label-tint-screen-85lpi-300dpi.tif", {210, 625, 360, 675}},
+                                    Case{"label-tint-screen-65lpi-300dpi.tif", {210, 395, 430, 465}}}) {
+    SCOPED_TRACE(file);
+    HPAGE handle = ZonedFixture(file);
+    ASSERT_NE(handle, nullptr);
+    const CPage& page = *static_cast<CPage*>(handle);
+    const auto graphics = ZonesOfType(page, ZT_GRAPHIC);
+    EXPECT_TRUE(std::ranges::none_of(graphics, [&](const CZone* zone) { return zone->IntersectRect(label); }));
+    EXPECT_TRUE(AnyFlowZoneMeets(page, label));
+    kRecFreeImg(handle);
+  }
+}
+
 }  // namespace
 }  // namespace velmora

@@ -84,7 +84,7 @@ RECERR BinColorImage(const CImage* source, IMG_RESENH res_enh, int brightness, c
       KeepPaperCellsWhite(outcome.map, gray, *global);
       if (setup.marks_white) {
         KeepMarksOffThePrint(outcome.map, gray);
-        KeepScreensWhite(outcome.map, gray, *global);
+        KeepScreensWhite(outcome.map, gray, *global, source->Width());
       }
     }
   }

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <numeric>
+#include <span>
 #include <vector>
 
 #include "geometry/rect.h"
@@ -394,7 +396,11 @@ constexpr int kScreenFlatShare = 4;
 // The side of the squares, in pixels, each of which a light screen or dither, smoothed, holds some of its dots in; the
 // strokes of light print leave bare paper in the squares beside them.
 constexpr int kScreenPitch = 4;
-constexpr int kPitchesAcross = kMapCellSize / kScreenPitch;
+constexpr int kPitchesAcross = kMapCellSize / kScreenPitch;  // at most
+// On a page enlarged for binarizing, a light tint of lone dots a few scan pixels apart leaves half of those squares
+// empty; in squares of that side in the scan's pixels, grown with the page, it holds dots nearly all over the cell,
+// where light print, whose strokes fill such squares along its lines, leaves the rows between its lines bare.
+constexpr int kEvenSpreadParts = 8, kEvenSpreadShare = 7;  // seven eighths of the squares of the cell
 
 // What a cell holds of a light screen that the scan smoothed to gray: the pixels that its threshold makes black
 // without any ink around them, each within reach of the light between the dots, that lie in squares all around which
@@ -405,11 +411,13 @@ struct ScreenDots {
   int all_dots = 0;  // wherever they lie
   int flat = 0;      // black pixels dark all around, as a stroke's core
   int area = 0;
-  bool light_print = false;  // what the threshold makes black, lighter than the dots may be, is strokes
+  bool light_print = false;             // what the threshold makes black, lighter than the dots may be, is strokes
+  int squares = 0, dotted_squares = 0;  // within the cell
 
   bool Covers() const {
     return !light_print && darkest != kNoLevel && dots * kMarkShare >= area && flat * kScreenFlatShare < all_dots;
   }
+  bool SpreadsEvenly() const { return kEvenSpreadParts * dotted_squares >= kEvenSpreadShare * squares; }
 };
 
 // The darkest that a screen's dots may be.
@@ -417,7 +425,8 @@ int LowestDotOf(const PageCut& page) { return page.ink + (page.paper - page.ink)
 
 // Only a cell that found a threshold of its own is judged: where none was found, the page's cuts faint print as well
 // as light screens, and faint print at a low resolution leaves strokes as thin and close as a screen's dots.
-ScreenDots ScreenDotsOf(const CellMap& map, size_t index, const PageCut& page, ConstPixelRows pixels, SIZE image) {
+ScreenDots ScreenDotsOf(const CellMap& map, size_t index, const PageCut& page, ConstPixelRows pixels, SIZE image,
+                        int pitch) {
   const int lowest = LowestDotOf(page), threshold = map.cells[index].thr;
   if (threshold == kNoLevel || threshold <= lowest) return {};
   const POINT corner{static_cast<int>(index) % map.columns * kMapCellSize,
@@ -438,7 +447,7 @@ ScreenDots ScreenDotsOf(const CellMap& map, size_t index, const PageCut& page, C
   };
   std::array<std::array<bool, kPitchesAcross + 2>, kPitchesAcross + 2> dotted{};
   const auto square = [&](int x, int y) -> bool& {
-    return dotted[(y - rect.top) / kScreenPitch + 1][(x - rect.left) / kScreenPitch + 1];
+    return dotted[(y - rect.top) / pitch + 1][(x - rect.left) / pitch + 1];
   };
   for_each_dot([&](int x, int y, int, bool dot) {
     if (!dot) {
@@ -448,11 +457,15 @@ ScreenDots ScreenDotsOf(const CellMap& map, size_t index, const PageCut& page, C
     ++screen.all_dots;
     square(x, y) = true;
   });
+  const int rows = (Height(rect) + pitch - 1) / pitch, columns = (Width(rect) + pitch - 1) / pitch;
+  screen.squares = rows * columns;
+  for (int row = 1; row <= rows; ++row)
+    screen.dotted_squares += std::ranges::count(std::span(dotted[row]).subspan(1, columns), true);
   // A cell of print, whose strokes' cores are dark all around, or one with too few dots anywhere, covers no screen
   // whichever of its dots lie amid others.
   if (screen.flat * kScreenFlatShare >= screen.all_dots || screen.all_dots * kMarkShare < screen.area) return screen;
   const auto amid_dots = [&](int x, int y) {
-    const int row = (y - rect.top) / kScreenPitch + 1, column = (x - rect.left) / kScreenPitch + 1;
+    const int row = (y - rect.top) / pitch + 1, column = (x - rect.left) / pitch + 1;
     for (int dy = -1; dy <= 1; ++dy) {
       for (int dx = -1; dx <= 1; ++dx) {
         if (!dotted[row + dy][column + dx]) return false;
@@ -701,15 +714,23 @@ std::vector<int> SidesKeptApart(CellMap& map, const CImage& gray) {
   return sides;
 }
 
-void KeepScreensWhite(CellMap& map, const CImage& gray, int global_threshold) {
+void KeepScreensWhite(CellMap& map, const CImage& gray, int global_threshold, int scan_width) {
   if (std::ranges::none_of(map.cells, IsCellOfPrint)) return;
   const PageCut page = CutOfPage(map);
   const ImageReadLock reading(gray);
   if (!reading) return;
   const ConstPixelRows pixels = RowsOf(gray);
+  const int pitch =
+      scan_width > 0
+          ? std::max(kScreenPitch,
+                     static_cast<int>(std::lround(static_cast<double>(kScreenPitch) * gray.Width() / scan_width)))
+          : kScreenPitch;
   std::vector<ScreenDots> screens(map.cells.size());
   for (size_t index = 0; index < map.cells.size(); ++index) {
-    screens[index] = ScreenDotsOf(map, index, page, pixels, gray.GetSize());
+    screens[index] = ScreenDotsOf(map, index, page, pixels, gray.GetSize(), kScreenPitch);
+    if (screens[index].Covers() || pitch == kScreenPitch) continue;
+    const ScreenDots in_scan_pixels = ScreenDotsOf(map, index, page, pixels, gray.GetSize(), pitch);
+    if (in_scan_pixels.Covers() && in_scan_pixels.SpreadsEvenly()) screens[index] = in_scan_pixels;
   }
   const int columns = map.columns, rows = static_cast<int>(map.cells.size()) / columns;
   std::vector<int> cuts(map.cells.size(), kNoLevel);

@@ -67,8 +67,9 @@ void KeepMarksOffThePrint(CellMap& map, const CImage& gray);
 // the way from the page's ink to its paper, each beside pixels that the threshold leaves white, and the squares all
 // around them dotted too, with few pixels dark all around as the cores of light print's strokes are, the cell and
 // those around it are cut below the dots' darkest, but no nearer the ink than that third; a cell around a screen that
-// found no threshold of its own takes that cut in place of the page's.
-void KeepScreensWhite(CellMap& map, const CImage& gray, int global_threshold);
+// found no threshold of its own takes that cut in place of the page's. `scan_width` is the width of the scan that
+// `gray` was enlarged from, whose pixels the squares are measured in.
+void KeepScreensWhite(CellMap& map, const CImage& gray, int global_threshold, int scan_width);
 
 // The cells of a plate, whose dark class is their majority, are cut at the plate's own tones, far below the paper. A
 // cell of print on light paper beside one, as a light caption set close under or over a plate, would have that cut

@@ -765,21 +765,27 @@ std::vector<RECT> ScreenDotsAmongLetters(std::vector<Centre> dots, std::vector<R
   return screen_dots;
 }
 
-// Whether letters stand side by side along one line as those of a word do, across most of the width of `area`: each
-// begins after the last, no further from it than half the height of the taller, and they share at least half the
-// height of the lower. So stands the lone word of a tinted table head or label in the block of its cell. Where the
-// dots of a screen ran together into clumps as tall as letters that are no coarse dots, a few of them may stand in a
-// row so close, but over a small part of the plate's light rows.
-bool WordSpansArea(std::vector<RECT> letters, const RECT& area) {
+// How far apart the letters of a word stand: half the height of the taller of two.
+constexpr int kLetterGapParts = 2;
+// Letters as solid as coarse dots stand closer: the gap between two is at most a quarter of the taller's height.
+constexpr int kSolidLetterGapParts = 4;
+
+// How many letters stand side by side along one line as those of a word do, across most of the width of `area`: each
+// begins after the last, no further from it than `gap_parts` of the height of the taller, and they share at least half
+// the height of the lower; 0 when no such word spans the area. So stands the lone word of a tinted table head or label
+// in the block of its cell. Where the dots of a screen ran together into clumps as tall as letters that are no coarse
+// dots, a few of them may stand in a row so close, but over a small part of the plate's light rows.
+int LettersOfWordAcross(std::vector<RECT> letters, const RECT& area, int gap_parts = kLetterGapParts) {
   constexpr int kLettersOfAWord = 3;
-  constexpr int kGapParts = 2, kSharedParts = 2, kSpannedParts = 2;
-  const auto follows = [](const RECT& last, const RECT& next) {
+  constexpr int kSharedParts = 2, kSpannedParts = 2;
+  const auto follows = [&](const RECT& last, const RECT& next) {
     const int taller = std::max(Height(last), Height(next)), lower = std::min(Height(last), Height(next));
     const int shared = std::min(last.bottom, next.bottom) - std::max(last.top, next.top);
-    return next.left > last.left && next.right > last.right && kGapParts * (next.left - last.right) <= taller &&
+    return next.left > last.left && next.right > last.right && gap_parts * (next.left - last.right) <= taller &&
            kSharedParts * shared >= lower;
   };
   std::ranges::sort(letters, {}, &RECT::left);
+  int most = 0;
   for (size_t first = 0; first < letters.size(); ++first) {
     RECT last = letters[first];
     int count = 1;
@@ -788,9 +794,24 @@ bool WordSpansArea(std::vector<RECT> letters, const RECT& area) {
       last = letters[next];
       ++count;
     }
-    if (count >= kLettersOfAWord && kSpannedParts * (last.right - letters[first].left) >= Width(area)) return true;
+    if (count >= kLettersOfAWord && kSpannedParts * (last.right - letters[first].left) >= Width(area))
+      most = std::max(most, count);
   }
-  return false;
+  return most;
+}
+
+// The letters of a word on a tint that the despeckling left dots among, thickened by the dots that touch them, are as
+// solid as the dots of a coarse screen. Taken for dots, they left the lone word of a tinted label no letters, and it
+// was lost as a picture. Such letters stand side by side as close as a word's letters, across the block, and they are
+// most of its solid objects: one line of them. The dots of a coarse screen stand as close along its rows, but row
+// under row.
+bool IsWordOfSolidLetters(const std::vector<RECT>& letters, const std::vector<RECT>& coarse, const RECT& area) {
+  constexpr int kWordParts = 2;  // half of the solid objects
+  if (coarse.empty()) return false;
+  std::vector<RECT> solid = letters;
+  solid.insert(solid.end(), coarse.begin(), coarse.end());
+  const int word = LettersOfWordAcross(solid, area, kSolidLetterGapParts);
+  return word > 0 && kWordParts * word >= std::ssize(solid);
 }
 
 // Whether a block is a light screen: a crowd of dots on a lattice with hardly a letter among them.
@@ -827,7 +848,7 @@ bool IsLightScreen(const DECOMPSTATE& state, const CImage& image, const RECT& ar
   // Once a twentieth of the objects are such letters the block is no screen either.
   auto letters = std::ssize(letter_boxes);
   if (!whole || letters >= kWordsOfLetters || kLetterFreeParts * letters >= objects) return false;
-  if (WordSpansArea(std::move(letter_boxes), area)) return false;
+  if (LettersOfWordAcross(letter_boxes, area) > 0 || IsWordOfSolidLetters(letter_boxes, coarse, area)) return false;
   // Three pixels of the page as it was scanned, doubled as the centres are: a page enlarged for reading has its specks
   // enlarged with it, while a fine screen scanned at 300 dpi keeps its dots four or five pixels apart.
   constexpr int kLeastScanPitch = 3;
