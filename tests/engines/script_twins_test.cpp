@@ -561,6 +561,12 @@ TEST(ScriptTwins, APercentSignReadAsFiguresInGreekTextIsTheSign) {
       {u"το 1999. Η", u"to 1999. H", u"το 1999. Η"},
       {u"το 3690. των", u"to 36%   tov", u"το 36% των"},
       {u"το 1796: σήμερα", u"to 17%  onpepa", u"το 17%: σήμερα"},
+      // The sign of a change that the script's data dropped, or read as a letter or a mark, is the Latin reading's.
+      {u"2021 17956", u"2021 +17%", u"2021 +17%"},
+      {u"2021 ч1796", u"2021 +17%", u"2021 +17%"},
+      {u"2021 «3,526", u"2021 +3,5%", u"2021 +3,5%"},
+      {u"2021 ч1796", u"2021 417%", u"2021 ч1796"},
+      {u"2021 «8,926", u"2021 +3,9%", u"2021 «8,926"},
   };
   // A number read with confidence is not read again.
   {

@@ -3306,6 +3306,20 @@ bool IsNumberRead(std::span<const Symbol> word) {
              word, [](const Symbol& symbol) { return isdigit_uni(symbol.code) || IsIn(kNumberMarks, symbol.code); });
 }
 
+// The signs before a change given as a percentage. A table sets them before its changes ("+17%"), and the script's
+// data, reading the percentage as figures, drops the sign or reads it as a letter or a mark ("17956", "ч1796",
+// "«8,926").
+constexpr std::u16string_view kSignsOfAChange = u"+-\u2212";
+
+// The figures of a number as read: all its symbols, or all but the first where that alone is no figure or mark of a
+// number, the sign of a change read as another symbol.
+std::span<const Symbol> FiguresOf(std::span<const Symbol> read) {
+  if (read.size() > 1 && !IsNumberRead(read.first(1)) && !IsIn(kNumberMarks, read.front().code)) {
+    return read.subspan(1);
+  }
+  return read;
+}
+
 bool EndsInFiguresReadForAPercentSign(std::span<const Symbol> word) {
   constexpr size_t kFiguresForTheSign = 2;
   if (word.size() < kFewestSymbolsOfAPercentage) return false;
@@ -3339,7 +3353,9 @@ void WritePercentSignsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet
         std::ranges::any_of(
             read, [](const Symbol& symbol) { return symbol.uncertainty >= kLeastDoubtOfAPercentageReadAsFigures; }) ||
         EndsInFiguresReadForAPercentSign(read);
-    if (read.size() >= kFewestSymbolsOfAPercentage && doubtful && IsNumberRead(read)) numbers.push_back(index);
+    if (read.size() >= kFewestSymbolsOfAPercentage && doubtful && IsNumberRead(FiguresOf(read))) {
+      numbers.push_back(index);
+    }
   }
   if (numbers.empty()) return;
   const std::vector<std::pair<int, int>> columns = ColumnsOfWords(symbols, words);
@@ -3351,12 +3367,16 @@ void WritePercentSignsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet
     const std::span<const Symbol> within = ReadingWithin(latin, columns[numbers[number]]);
     if (WordsOf(within).size() != 1) continue;
     const std::span<const Symbol> own = WithoutClosingMarks(within);
-    // The Latin reading is the number's figures as read, and the sign after them.
-    if (own.size() < 2 || own.back().code != u'%' || own.size() > read.size() ||
-        !IsNumberRead(own.first(own.size() - 1)) ||
-        TextOf(own.first(own.size() - 1)) != TextOf(read.first(own.size() - 1))) {
+    // The Latin reading is the number's figures as read, and the sign after them, with the plus or the minus of a
+    // change before them where the script's data dropped it or read it as some other symbol.
+    const std::span<const Symbol> read_figures = FiguresOf(read);
+    const size_t sign = !own.empty() && IsIn(kSignsOfAChange, own.front().code) ? 1 : 0;
+    if ((read_figures.size() < read.size() && !sign) || own.size() < sign + 2 || own.back().code != u'%' ||
+        own.size() - sign > read_figures.size()) {
       continue;
     }
+    const std::span<const Symbol> figures = own.subspan(sign, own.size() - sign - 1);
+    if (!IsNumberRead(figures) || TextOf(figures) != TextOf(read_figures.first(figures.size()))) continue;
     // The marks after the number stay as the script's data read them, which knows its own, as the ano teleia that
     // it may read as a colon. Where the Latin reading has no mark there, a stop or a comma that the script's data read
     // last is the foot of the sign's lower ring.
