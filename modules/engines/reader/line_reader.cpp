@@ -4496,7 +4496,10 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
       continue;
     }
     // Dashes alone in a cell were framed by their shape; read as a stop or as letters ("os"), they are dashes still.
-    if (line.lone_dash) {
+    // So is a bar of a dash's shape alone in its stretch, read as an equals sign or an underscore without a dash among
+    // its readings: an equals sign has two bars.
+    const bool bar_alone = stretch.blobs.size() == 1 && dashes && LooksLikeADashAlone(read);
+    if (line.lone_dash || bar_alone) {
       readings[index].symbols =
           OneOnEachBlob(Symbol{.code = u'-', .uncertainty = kStopsByShape, .starts_word = true}, stretch);
       continue;
