@@ -53,6 +53,7 @@ constexpr uintmax_t kTablesPerWordListByte = 12;
 
 struct Installed {
   std::string aff, dic;
+  std::filesystem::path file;  // the word list that `dic` is, its links followed
   SpellerLanguage record{};
 };
 
@@ -137,12 +138,20 @@ std::vector<Installed> FindInstalledDictionaries() {
       const std::string name = dic.stem().string();
       const LANGUAGES language = LanguageOf(name);
       if (language < 0) continue;
-      const bool known =
-          std::any_of(found.begin(), found.end(), [&](const Installed& other) { return other.dic == dic.string(); });
-      if (known) continue;
+      // A distribution installs one dictionary under the names of several regions as links to one file ("sr_ME" to
+      // "sr_RS"): served under each name, it was opened and asked twice for every word of the page. It is served
+      // once, under the name of the file itself where that is installed too.
+      std::filesystem::path file = std::filesystem::weakly_canonical(dic, error);
+      if (error) file = dic;
+      const auto same = std::find_if(found.begin(), found.end(), [&](const Installed& other) {
+        return other.file == file && other.record.language == language;
+      });
+      const bool is_link = std::filesystem::is_symlink(dic, error);
+      if (same != found.end() && (is_link || !std::filesystem::is_symlink(same->dic, error))) continue;
       Installed entry;
       entry.aff = aff.string();
       entry.dic = dic.string();
+      entry.file = file;
       entry.record.language = language;
       LANGUAGE_INFO info{};
       std::string description = name;
@@ -150,7 +159,11 @@ std::vector<Installed> FindInstalledDictionaries() {
         description = std::string(info.english_name) + " (" + name + ")";
       }
       std::strncpy(entry.record.description, description.c_str(), kSpellerDescriptionBytes - 1);
-      found.push_back(std::move(entry));
+      if (same != found.end()) {
+        *same = std::move(entry);
+      } else {
+        found.push_back(std::move(entry));
+      }
     }
   }
   return found;

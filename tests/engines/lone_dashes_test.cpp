@@ -135,6 +135,24 @@ TEST(ReadAsLoneDash, TakesTheLikeliestDashOfWhatTheRecogniserSaw) {
   }
 }
 
+// Shown a lone bar, the English data may read an equals sign with no dash among its readings: a bar of a dash's shape
+// alone in its stretch is a dash still, where the recogniser read one symbol that is a dash or looks like one.
+TEST(LooksLikeADashAlone, TellsOneSymbolThatADashAloneIsTakenFor) {
+  const struct {
+    const char* what;
+    std::vector<Symbol> symbols;
+    bool dash;
+  } cases[] = {
+      {"an equals sign with no dash among its readings", {Read(u'=', u"")}, true},
+      {"an underscore", {Read(u'_', u"")}, true},
+      {"a dash", {Read(u'\u2014', u"")}, true},
+      {"two symbols", {Read(u'=', u""), Read(u'=', u"")}, false},
+      {"a letter", {Read(u'r', u"-")}, false},
+      {"nothing", {}, false},
+  };
+  for (const auto& test : cases) EXPECT_EQ(LooksLikeADashAlone(test.symbols), test.dash) << test.what;
+}
+
 TEST(ReadAsDashes, TakesEachSymbolsLikeliestDash) {
   std::vector<Symbol> two = {Read(u'_', u"-"), Read(u'=', u"\u2014_")};
   EXPECT_TRUE(ReadAsDashes(two));

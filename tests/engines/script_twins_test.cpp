@@ -3,6 +3,7 @@
 #include <velmora/languages.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engines/reader/line_reader.h"
@@ -510,11 +511,19 @@ TEST(ScriptTwins, RomanNumeralsInRussianTextAreWrittenInLatin) {
       {u"ХХ век", u"X Bek", u"ХХ век"},
       {u"А. П. Чехов", u"A. II. Yexob", u"А. П. Чехов"},
       {u"СМ табл", u"CM Ta6n", u"СМ табл"},
+      // The last I read as a "Ї" by the Ukrainian data, or as a small l by the Latin data.
+      {u"у ХІЇ столітті", u"y XII cTonitti", u"у XII столітті"},
+      {u"у ХІЇ столітті", u"y XIl cTonitti", u"у XII столітті"},
+      // A word that the dictionaries know is a numeral where the Latin reading splits its letters into more strokes
+      // (the read word, narrower, followed by a wider space).
+      {u"в ХИ  веке", u"B XII Bexe", u"в XII веке"},
+      {u"у ХПІ  столітті", u"y XIII cTonitti", u"у XIII столітті"},
   };
-  const Alphabet russian{.languages = "rus",
-                         .scripts = SCRIPT_CYRILLIC,
-                         .twin_script_languages = "rus",
-                         .known = [](std::u16string_view word) { return word == u"СМ"; }};
+  const Alphabet russian{
+      .languages = "rus",
+      .scripts = SCRIPT_CYRILLIC,
+      .twin_script_languages = "rus",
+      .known = [](std::u16string_view word) { return word == u"СМ" || word == u"ХИ" || word == u"ХПІ"; }};
   for (const auto& c : cases) {
     std::vector<Symbol> symbols = SymbolsOf(c.read);
     WriteRomanNumeralsAsReadInLatin(symbols, russian, [&] { return SymbolsOf(c.latin); });
@@ -526,6 +535,12 @@ TEST(ScriptTwins, RomanNumeralsInRussianTextAreWrittenInLatin) {
   symbols[9].rough_centre = 16 * kPitch;
   WriteRomanNumeralsAsReadInLatin(symbols, russian, [&] { return SymbolsOf(u"nurepatypa XIX Beka"); });
   EXPECT_EQ(ToUtf8(TextRead(symbols)), "литература XIX века");
+  // The abbreviation that the script's data read far surer than the Latin data read its strokes stays.
+  symbols = SymbolsOf(u"закінчив ХПІ  у");
+  std::vector<Symbol> latin = SymbolsOf(u"3akiHynB XIII y");
+  for (Symbol& symbol : latin) symbol.uncertainty = 50;
+  WriteRomanNumeralsAsReadInLatin(symbols, russian, [&] { return latin; });
+  EXPECT_EQ(ToUtf8(TextRead(symbols)), "закінчив ХПІ у");
 }
 
 // A percentage that the Greek data, which has no percent sign, reads as more figures takes the Latin reading of its
@@ -546,6 +561,12 @@ TEST(ScriptTwins, APercentSignReadAsFiguresInGreekTextIsTheSign) {
       {u"το 1999. Η", u"to 1999. H", u"το 1999. Η"},
       {u"το 3690. των", u"to 36%   tov", u"το 36% των"},
       {u"το 1796: σήμερα", u"to 17%  onpepa", u"το 17%: σήμερα"},
+      // The sign of a change that the script's data dropped, or read as a letter or a mark, is the Latin reading's.
+      {u"2021 17956", u"2021 +17%", u"2021 +17%"},
+      {u"2021 ч1796", u"2021 +17%", u"2021 +17%"},
+      {u"2021 «3,526", u"2021 +3,5%", u"2021 +3,5%"},
+      {u"2021 ч1796", u"2021 417%", u"2021 ч1796"},
+      {u"2021 «8,926", u"2021 +3,9%", u"2021 «8,926"},
   };
   // A number read with confidence is not read again.
   {
@@ -595,9 +616,20 @@ TEST(ScriptTwins, AQuestionMarkThatTheSerbianDataReadsAsAFigureIsTheMark) {
     int readings = 0;
     WriteQuestionMarksAsReadInLatin(
         symbols, Alphabet{.languages = c.data, .scripts = SCRIPT_CYRILLIC, .twin_script_languages = c.data},
-        [&] { return ++readings, SymbolsOf(c.latin); });
+        symbols.back().rough_centre, [&] { return ++readings, SymbolsOf(c.latin); });
     EXPECT_EQ(ToUtf8(TextRead(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
     EXPECT_EQ(readings, c.readings) << ToUtf8(c.read);
+  }
+  // A full stop or a quotation mark read for it unsure is the mark; one read sure is not read again.
+  for (const auto& [read, uncertainty, written] : {std::tuple{u"Шта је Змај.", 60, u"Шта је Змај?"},
+                                                   {u"Шта је Змај»", 60, u"Шта је Змај?"},
+                                                   {u"Шта је Змај.", 0, u"Шта је Змај."}}) {
+    std::vector<Symbol> symbols = SymbolsOf(read);
+    symbols.back().uncertainty = uncertainty;
+    WriteQuestionMarksAsReadInLatin(
+        symbols, Alphabet{.languages = "srp", .scripts = SCRIPT_CYRILLIC, .twin_script_languages = "srp"},
+        symbols.back().rough_centre, [&] { return SymbolsOf(u"Wra je 3maj?"); });
+    EXPECT_EQ(TextRead(symbols), written) << ToUtf8(read);
   }
   // The mark given late, past the word's columns, at the place of the symbol read for it.
   std::vector<Symbol> symbols = SymbolsOf(u"је Змај2 То");
@@ -608,8 +640,35 @@ TEST(ScriptTwins, AQuestionMarkThatTheSerbianDataReadsAsAFigureIsTheMark) {
   latin.push_back(mark);
   WriteQuestionMarksAsReadInLatin(
       symbols, Alphabet{.languages = "srp", .scripts = SCRIPT_CYRILLIC, .twin_script_languages = "srp"},
-      [&] { return latin; });
+      symbols.back().rough_centre, [&] { return latin; });
   EXPECT_EQ(ToUtf8(TextRead(symbols)), "је Змај? То");
+}
+
+// The Serbian data may leave the mark out after a word, most often one that its dictionary knows: the gap after the
+// word, wider than the line's others by the mark, or the ink past the line's last letter, holds it where the Latin
+// reading has a question mark there. A wide gap without one, and a line whose ink ends at its last letter, are not
+// read again.
+TEST(ScriptTwins, AQuestionMarkThatTheSerbianDataLeftOutIsWrittenFromTheLatinReading) {
+  struct Case {
+    std::u16string_view read, latin, written;
+    int ink_past_the_last_letter;  // in pitches of the line's letters
+    int readings = 1;
+  };
+  const Case cases[] = {
+      {u"зашто се враћа овде  Одговор је", u"3awto ce Bpaha oBAe? Oproeop je", u"зашто се враћа овде? Одговор је", 0},
+      {u"да ли знате где је мост", u"ga nu 3hate rge je moct?", u"да ли знате где је мост?", 2},
+      {u"зашто се враћа овде  Одговор је", u"3awto ce Bpaha oBAe, Oproeop je", u"зашто се враћа овде Одговор је", 0},
+      {u"да ли знате где је мост", u"ga nu 3hate rge je moct", u"да ли знате где је мост", 0, 0},
+  };
+  const Alphabet serbian{.languages = "srp", .scripts = SCRIPT_CYRILLIC, .twin_script_languages = "srp"};
+  for (const Case& c : cases) {
+    std::vector<Symbol> symbols = SymbolsOf(c.read);
+    int readings = 0;
+    WriteQuestionMarksAsReadInLatin(symbols, serbian, symbols.back().rough_centre + c.ink_past_the_last_letter * kPitch,
+                                    [&] { return ++readings, SymbolsOf(c.latin); });
+    EXPECT_EQ(ToUtf8(TextRead(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
+    EXPECT_EQ(readings, c.readings) << ToUtf8(c.read);
+  }
 }
 
 // The one of a Greek ordinal, read as a capital or a stroke of its shape, alone or apart from the ending, is a one

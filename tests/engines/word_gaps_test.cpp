@@ -311,6 +311,11 @@ TEST(WordGaps, AStopInTheMiddleOfItsCellDoesNotPartAWord) {
       {u"ab [40]cd [40]e[4]f[4]g[10]. [10]h[4]i [40]jk", u"ab cd efg.hi jk"},
       {u"ab cd ef [14]. [14]gh", u"ab cd ef . gh"},  // a stop set apart by word spaces
       {u"ab[10]. [10]cd", u"ab. cd"},                // no word spaces read, so no usual widths
+      // An ordinal's stop after a narrow figure of a face with figures of one width, a word space before the next
+      // word; the stop of a file name after a figure, closer to the letters after it than a word space, joins them.
+      {u"ab cd 1910[18]. [14]gh", u"ab cd 1910. gh"},
+      {u"ab cd 1910[18]. [12]gh", u"ab cd 1910. gh"},
+      {u"ab cd file2[10]. [11]txt", u"ab cd file2.txt"},
   };
   for (const auto& [read, text] : cases) {
     std::vector<Symbol> symbols = ReadWithStops(read);

@@ -325,5 +325,48 @@ TEST(SpellerFolders, FileNamesGiveTheLanguageWithItsScript) {
   SpellQuit();
 }
 
+// A dictionary installed under the names of two regions, one a link to the other's files, is one dictionary of its
+// language, named for the file itself, whichever name the folder lists first; a copy of it in a file of its own stays
+// a dictionary of its own.
+TEST(SpellerFolders, ADictionaryLinkedUnderAnotherNameIsServedOnce) {
+  struct Layout {
+    const char* real;
+    const char* link;
+  };
+  for (const Layout& layout : {Layout{"sr_RS", "sr_ME"}, Layout{"sr_ME", "sr_RS"}}) {
+    SCOPED_TRACE(layout.real);
+    const test::TempFolder folder;
+    folder.Write(std::string(layout.real) + ".aff", "SET UTF-8\n");
+    folder.Write(std::string(layout.real) + ".dic", "1\nхвала\n");
+    for (const char* extension : {".aff", ".dic"}) {
+      std::filesystem::create_symlink(std::string(layout.real) + extension, folder.Path(layout.link) + extension);
+    }
+    folder.Write("sr_BA.aff", "SET UTF-8\n");
+    folder.Write("sr_BA.dic", "1\nхвала\n");
+    const test::EnvironmentScope dictionary_folders("DICPATH", folder.Path());
+    const test::StartedLibrary library{INIT_CHARACTERS};
+    ASSERT_EQ(SpellInit(), REC_OK);
+    std::vector<std::string> names;
+    DICTDESC description{};
+    size_t count = 0;
+    for (RECERR result = ChkGetFirstLangDict(&description, &count); result == REC_OK;
+         result = ChkGetNextLangDict(&description)) {
+      names.emplace_back(description.description);
+    }
+    EXPECT_THAT(names, ::testing::UnorderedElementsAre(::testing::HasSubstr("(sr_BA)"),
+                                                       ::testing::HasSubstr(std::string("(") + layout.real + ")")));
+    LANG_ENA enabled{};
+    enabled[LANG_SRB] = 1;
+    HCHK handle = nullptr;
+    ASSERT_EQ(ChkAddEnabledLangDicts(enabled, &handle), REC_OK);
+    HDICT dictionary = nullptr;
+    size_t attached = 0;
+    ASSERT_EQ(ChkGetFirstDict(handle, &dictionary, &attached), REC_OK);
+    EXPECT_EQ(attached, 2u);
+    ChkFreeCheckHandle(handle);
+    SpellQuit();
+  }
+}
+
 }  // namespace
 }  // namespace velmora

@@ -56,6 +56,10 @@ bool ReadAsLoneDash(std::vector<Symbol>& symbols) {
   return true;
 }
 
+bool LooksLikeADashAlone(std::span<const Symbol> symbols) {
+  return symbols.size() == 1 && LooksLikeDash(symbols.front().code);
+}
+
 bool ReadAsDashes(std::vector<Symbol>& symbols) {
   const auto dash_read = [](const Symbol& symbol) { return LooksLikeDash(symbol.code) && LikeliestDash(symbol) != 0; };
   if (symbols.empty() || !std::ranges::all_of(symbols, dash_read)) return false;

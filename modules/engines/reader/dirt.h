@@ -18,6 +18,10 @@ bool IsDirt(std::span<const Symbol> line);
 // those, the line is the likeliest dash among them, and true is returned; otherwise the symbols are left as read.
 bool ReadAsLoneDash(std::vector<Symbol>& symbols);
 
+// Whether the recogniser read one symbol, a dash or one of the marks it takes a dash alone for: the English data shown
+// a lone bar reads an equals sign, sure of it and with no dash among its readings.
+bool LooksLikeADashAlone(std::span<const Symbol> symbols);
+
 // The same for a stretch of several dashes ("--"): each symbol is its likeliest dash, and true is returned, where
 // every one is a dash or looks like one and has a dash among its readings.
 bool ReadAsDashes(std::vector<Symbol>& symbols);

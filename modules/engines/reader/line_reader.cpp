@@ -593,7 +593,7 @@ void ReadLatinWordsSpeltInTheScript(const LineImage& image, const RECT& ink, con
   };
   WriteRomanNumeralsAsReadInLatin(symbols, alphabet, read_in_latin);
   WritePercentSignsAsReadInLatin(symbols, alphabet, read_in_latin);
-  WriteQuestionMarksAsReadInLatin(symbols, alphabet, read_in_latin);
+  WriteQuestionMarksAsReadInLatin(symbols, alphabet, ink.right, read_in_latin);
   WriteOrdinalOnesAsReadInLatin(symbols, alphabet, read_in_latin);
   if (alphabet.latin_languages.empty()) return;
   WriteAddressesAsReadInLatin(symbols, alphabet, read_in_latin);
@@ -3252,9 +3252,11 @@ namespace {
 
 // The letters of the Roman numerals, and the capitals of Cyrillic that the Russian data reads for them, alone or for
 // two or three of them: "Х" for X, "І" for I, "С" for C, "М" for M, "И" for IX or XI, "П" for II, "Ш" for III, "У"
-// for V, "Т" or "Г" for I.
+// for V, "Т" or "Г" for I; the Ukrainian data reads the last I of a numeral as "Ї" ("ХІЇ" for XII).
 constexpr std::u16string_view kRomanLetters = u"IVXLCDM";
-constexpr std::u16string_view kCyrillicReadingsOfRomanLetters = u"ХІСМИПШУТГ";
+constexpr std::u16string_view kCyrillicReadingsOfRomanLetters = u"ХІСМИПШУТГЇ";
+// Those of them that stand for two or three strokes of a numeral.
+constexpr std::u16string_view kCyrillicReadingsOfSeveralRomanLetters = u"ИПШ";
 
 // Whether the letters make a Roman numeral in its usual form: thousands, hundreds, tens and units, each a letter
 // repeated up to three times, or a letter of five, or a letter before one of five or ten times its value.
@@ -3294,6 +3296,23 @@ std::optional<std::vector<Symbol>> NumeralReadInCyrillic(std::span<const Symbol>
   return std::vector<Symbol>(first, past_last);
 }
 
+// The Latin data reads the last I of a numeral now and then as a small l ("XIl" for XII): among capitals of the
+// numerals, that is the capital.
+std::vector<Symbol> CapitalsOfANumeral(std::span<const Symbol> reading) {
+  std::vector<Symbol> capitals(reading.begin(), reading.end());
+  const auto is_capital = [](const Symbol& symbol) { return IsIn(kRomanLetters, symbol.code); };
+  const auto is_small_l = [](const Symbol& symbol) { return symbol.code == u'l'; };
+  const auto letters = LettersAlone(capitals);
+  if (!letters || !std::ranges::any_of(*letters, is_capital) ||
+      !std::ranges::all_of(*letters, [&](const Symbol& symbol) { return is_capital(symbol) || is_small_l(symbol); })) {
+    return capitals;
+  }
+  for (Symbol& symbol : capitals) {
+    if (is_small_l(symbol)) symbol.code = u'I';
+  }
+  return capitals;
+}
+
 }  // namespace
 
 void WriteRomanNumeralsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
@@ -3303,31 +3322,47 @@ void WriteRomanNumeralsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabe
     return;
   }
   const std::vector<Word> words = WordsOf(symbols);
-  std::vector<std::pair<size_t, size_t>> candidates;  // the words, with the symbols read for their numerals
+  struct Candidate {
+    size_t word, read_letters;
+    bool known;  // a word that the dictionaries know
+  };
+  std::vector<Candidate> candidates;
   for (size_t index = 0; index < words.size(); ++index) {
     const Word& word = words[index];
     if (word.script != WordScript::kCyrillic) continue;
     const auto letters = NumeralReadInCyrillic(std::span(symbols).subspan(word.first, word.end - word.first));
     if (!letters) continue;
-    if (alphabet.known && alphabet.known(TextOf(*letters))) continue;
+    // A word that the dictionaries know, as the abbreviation "ХПІ" and the letter's name "ХИ" are, is a numeral only
+    // where the Latin reading splits a letter of it into more of the numeral's strokes ("XIII", "XII"), and is about
+    // as sure of them as the script's data of the word.
+    const bool known = alphabet.known && alphabet.known(TextOf(*letters));
+    if (known && !std::ranges::any_of(*letters, [](const Symbol& symbol) {
+          return IsIn(kCyrillicReadingsOfSeveralRomanLetters, symbol.code);
+        })) {
+      continue;
+    }
     // A lone capital before a full stop is the initial of a name ("А. П. Чехов").
     if (letters->size() == 1 && symbols[word.end - 1].code == u'.') continue;
-    candidates.emplace_back(index, letters->size());
+    candidates.push_back({index, letters->size(), known});
   }
   if (candidates.empty()) return;
   const std::vector<std::pair<int, int>> columns = ColumnsOfWords(symbols, words);
   const std::vector<Symbol> latin = read_in_latin();
   for (size_t candidate = candidates.size(); candidate-- > 0;) {
-    const auto [index, read_letters] = candidates[candidate];
+    const auto [index, read_letters, known] = candidates[candidate];
     const Word& word = words[index];
-    const std::span<const Symbol> own = ReadingWithin(latin, columns[index]);
+    std::vector<Symbol> own = CapitalsOfANumeral(ReadingWithin(latin, columns[index]));
     const auto own_letters = LettersAlone(own);
-    // A lone letter of the script ("С", "И") may be a word of its own; a numeral of one letter is left as read.
+    // A lone letter of the script ("С", "И") may be a word of its own; a numeral of one letter is left as read, and a
+    // word that the dictionaries know whose letters the Latin reading does not split.
     if (WordsOf(own).size() != 1 || !own_letters || own_letters->size() < 2 || !IsRomanNumeral(TextOf(*own_letters)) ||
-        read_letters > own_letters->size() ||
+        read_letters > own_letters->size() || (known && read_letters == own_letters->size()) ||
         std::ranges::any_of(own, [&](const Symbol& symbol) { return !alphabet.Allows(symbol.code); })) {
       continue;
     }
+    // A word that the dictionaries know stays where the script's data was far surer of it than the Latin data of the
+    // numeral: that is the abbreviation itself, in a face whose letters the Latin data reads as strokes.
+    if (known && IsFarSurer(std::span(symbols).subspan(word.first, word.end - word.first), own)) continue;
     ReplaceWord(symbols, word, own);
   }
 }
@@ -3341,6 +3376,20 @@ bool IsNumberRead(std::span<const Symbol> word) {
   return std::ranges::any_of(word, [](const Symbol& symbol) { return isdigit_uni(symbol.code); }) &&
          std::ranges::all_of(
              word, [](const Symbol& symbol) { return isdigit_uni(symbol.code) || IsIn(kNumberMarks, symbol.code); });
+}
+
+// The signs before a change given as a percentage. A table sets them before its changes ("+17%"), and the script's
+// data, reading the percentage as figures, drops the sign or reads it as a letter or a mark ("17956", "ч1796",
+// "«8,926").
+constexpr std::u16string_view kSignsOfAChange = u"+-\u2212";
+
+// The figures of a number as read: all its symbols, or all but the first where that alone is no figure or mark of a
+// number, the sign of a change read as another symbol.
+std::span<const Symbol> FiguresOf(std::span<const Symbol> read) {
+  if (read.size() > 1 && !IsNumberRead(read.first(1)) && !IsIn(kNumberMarks, read.front().code)) {
+    return read.subspan(1);
+  }
+  return read;
 }
 
 bool EndsInFiguresReadForAPercentSign(std::span<const Symbol> word) {
@@ -3376,7 +3425,9 @@ void WritePercentSignsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet
         std::ranges::any_of(
             read, [](const Symbol& symbol) { return symbol.uncertainty >= kLeastDoubtOfAPercentageReadAsFigures; }) ||
         EndsInFiguresReadForAPercentSign(read);
-    if (read.size() >= kFewestSymbolsOfAPercentage && doubtful && IsNumberRead(read)) numbers.push_back(index);
+    if (read.size() >= kFewestSymbolsOfAPercentage && doubtful && IsNumberRead(FiguresOf(read))) {
+      numbers.push_back(index);
+    }
   }
   if (numbers.empty()) return;
   const std::vector<std::pair<int, int>> columns = ColumnsOfWords(symbols, words);
@@ -3388,12 +3439,16 @@ void WritePercentSignsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet
     const std::span<const Symbol> within = ReadingWithin(latin, columns[numbers[number]]);
     if (WordsOf(within).size() != 1) continue;
     const std::span<const Symbol> own = WithoutClosingMarks(within);
-    // The Latin reading is the number's figures as read, and the sign after them.
-    if (own.size() < 2 || own.back().code != u'%' || own.size() > read.size() ||
-        !IsNumberRead(own.first(own.size() - 1)) ||
-        TextOf(own.first(own.size() - 1)) != TextOf(read.first(own.size() - 1))) {
+    // The Latin reading is the number's figures as read, and the sign after them, with the plus or the minus of a
+    // change before them where the script's data dropped it or read it as some other symbol.
+    const std::span<const Symbol> read_figures = FiguresOf(read);
+    const size_t sign = !own.empty() && IsIn(kSignsOfAChange, own.front().code) ? 1 : 0;
+    if ((read_figures.size() < read.size() && !sign) || own.size() < sign + 2 || own.back().code != u'%' ||
+        own.size() - sign > read_figures.size()) {
       continue;
     }
+    const std::span<const Symbol> figures = own.subspan(sign, own.size() - sign - 1);
+    if (!IsNumberRead(figures) || TextOf(figures) != TextOf(read_figures.first(figures.size()))) continue;
     // The marks after the number stay as the script's data read them, which knows its own, as the ano teleia that
     // it may read as a colon. Where the Latin reading has no mark there, a stop or a comma that the script's data read
     // last is the foot of the sign's lower ring.
@@ -3459,29 +3514,76 @@ void WriteOrdinalOnesAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet&
 
 namespace {
 
-// The recogniser's data that has no question mark, and what it reads for one after a word.
+// The recogniser's data that has no question mark, and what it reads for one after a word: a figure or a letter of its
+// shape, or, unsure of it, a mark of the line's punctuation (a full stop, a quotation mark, a guillemet). The data
+// reads the text's own marks sure of them.
 constexpr std::string_view kDataWithoutQuestionMarks[] = {"srp"};
 constexpr std::u16string_view kReadingsOfAQuestionMark = u"27\u0433";
+constexpr std::u16string_view kMarksReadUnsureForAQuestionMark = u".\"\u201C\u201D\u00BB";
+constexpr int kLeastDoubtOfAMarkReadForAQuestionMark = 40;
+
+bool IsReadForAQuestionMark(const Symbol& symbol) {
+  return IsIn(kReadingsOfAQuestionMark, symbol.code) || (IsIn(kMarksReadUnsureForAQuestionMark, symbol.code) &&
+                                                         symbol.uncertainty >= kLeastDoubtOfAMarkReadForAQuestionMark);
+}
+
+// The gap after a word, between the middles of its last symbol and of the next word's first, in which the recogniser
+// left out a question mark is wider than the line's usual gap between words by about the mark's width; this share of
+// the line's pitch between letters is the least taken for it. Past the line's last word, where the ink ends about half
+// a letter after the last symbol's middle, the gap to the end of the ink must be wider than this many pitches.
+constexpr double kLeastWideningForAMark = 0.5;
+constexpr double kLeastReachOfAMarkAtTheEnd = 1.0;
+// Gaps between words, and steps between letters, that the line must give to be measured.
+constexpr size_t kFewestGapsMeasured = 2;
+
+struct Spacing {
+  int letter_pitch = 0, word_gap = 0;
+};
+
+// The line's usual steps between the middles of neighbouring letters of a word and between words.
+std::optional<Spacing> SpacingOf(std::span<const Symbol> symbols, std::span<const Word> words) {
+  std::vector<int> steps, gaps;
+  for (size_t index = 0; index < words.size(); ++index) {
+    const Word& word = words[index];
+    for (size_t at = word.first + 1; at < word.end; ++at)
+      steps.push_back(MiddleOf(symbols[at]) - MiddleOf(symbols[at - 1]));
+    if (index + 1 < words.size())
+      gaps.push_back(MiddleOf(symbols[words[index + 1].first]) - MiddleOf(symbols[word.end - 1]));
+  }
+  if (steps.size() < kFewestGapsMeasured || gaps.size() < kFewestGapsMeasured) return std::nullopt;
+  const Spacing spacing{Median(steps), Median(gaps)};
+  if (spacing.letter_pitch <= 0) return std::nullopt;
+  return spacing;
+}
 
 }  // namespace
 
-void WriteQuestionMarksAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+void WriteQuestionMarksAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet, int ink_right,
                                      const std::function<std::vector<Symbol>()>& read_in_latin) {
   const bool lacks_the_mark = std::ranges::any_of(
       kDataWithoutQuestionMarks, [&](std::string_view data) { return ReadsIn(alphabet.twin_script_languages, data); });
   if (!lacks_the_mark || !alphabet.Allows(u'?')) return;
   const std::vector<Word> words = WordsOf(symbols);
+  const std::optional<Spacing> spacing = SpacingOf(symbols, words);
   std::vector<size_t> questions;  // the words whose last symbol was read for a question mark
+  std::vector<size_t> left_out;   // the words of letters after which the gap may hold a mark left out
   for (size_t index = 0; index < words.size(); ++index) {
     const Word& word = words[index];
     if (word.end - word.first < 2) continue;
     const char16_t last = symbols[word.end - 1].code, before = symbols[word.end - 2].code;
-    if (IsIn(kReadingsOfAQuestionMark, last) && ScriptOfLetter(before) == WordScript::kCyrillic &&
+    if (IsReadForAQuestionMark(symbols[word.end - 1]) && ScriptOfLetter(before) == WordScript::kCyrillic &&
         isalpha_uni(before)) {
       questions.push_back(index);
+      continue;
     }
+    if (!spacing || !isalpha_uni(last) || ScriptOfLetter(last) != WordScript::kCyrillic) continue;
+    const int end = MiddleOf(symbols[word.end - 1]);
+    const bool wide = index + 1 < words.size() ? MiddleOf(symbols[words[index + 1].first]) - end - spacing->word_gap >
+                                                     kLeastWideningForAMark * spacing->letter_pitch
+                                               : ink_right - end > kLeastReachOfAMarkAtTheEnd * spacing->letter_pitch;
+    if (wide) left_out.push_back(index);
   }
-  if (questions.empty()) return;
+  if (questions.empty() && left_out.empty()) return;
   const std::vector<std::pair<int, int>> columns = ColumnsOfWords(symbols, words);
   const std::vector<Symbol> latin = read_in_latin();
   for (const size_t index : questions) {
@@ -3501,6 +3603,20 @@ void WriteQuestionMarksAsReadInLatin(std::vector<Symbol>& symbols, const Alphabe
     mark.alternatives.insert(mark.alternatives.begin(), mark.code);
     std::erase(mark.alternatives, u'?');
     mark.code = u'?';
+  }
+  // The recogniser may also leave the mark out, most often after a word that the dictionaries know: a question mark of
+  // the Latin reading in the gap after the word's last letter, short of the next word's first, is its mark.
+  for (size_t candidate = left_out.size(); candidate-- > 0;) {
+    const Word& word = words[left_out[candidate]];
+    const int from = MiddleOf(symbols[word.end - 1]);
+    const int to = word.end < symbols.size() ? MiddleOf(symbols[word.end]) : INT_MAX;
+    const auto mark = std::ranges::find_if(latin, [&](const Symbol& symbol) {
+      return symbol.code == u'?' && MiddleOf(symbol) > from && MiddleOf(symbol) < to;
+    });
+    if (mark == latin.end()) continue;
+    const Symbol question{
+        .code = u'?', .uncertainty = mark->uncertainty, .rough_centre = mark->rough_centre, .box = mark->box};
+    symbols.insert(symbols.begin() + static_cast<ptrdiff_t>(word.end), question);
   }
 }
 
@@ -4452,7 +4568,10 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
       continue;
     }
     // Dashes alone in a cell were framed by their shape; read as a stop or as letters ("os"), they are dashes still.
-    if (line.lone_dash) {
+    // So is a bar of a dash's shape alone in its stretch, read as an equals sign or an underscore without a dash among
+    // its readings: an equals sign has two bars.
+    const bool bar_alone = stretch.blobs.size() == 1 && dashes && LooksLikeADashAlone(read);
+    if (line.lone_dash || bar_alone) {
       readings[index].symbols =
           OneOnEachBlob(Symbol{.code = u'-', .uncertainty = kStopsByShape, .starts_word = true}, stretch);
       continue;

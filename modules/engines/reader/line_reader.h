@@ -406,10 +406,15 @@ void WritePercentSignsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet
                                     const std::function<std::vector<Symbol>()>& read_in_latin);
 
 // The Serbian data has no question mark, and reads one after a word as a figure or a letter of its shape ("Змај2",
-// "Змајг", "Калемегдан7" for "Змај?"). A word of Cyrillic letters that ends in such a symbol, in a zone read with the
-// Serbian data, takes a question mark for it where `read_in_latin`, the Latin reading of the line, has one in its
-// columns; a word's own last letter ("снег") the Latin data reads as a letter.
-void WriteQuestionMarksAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+// "Змајг", "Калемегдан7" for "Змај?"), or, unsure of it, as a full stop or a closing quotation mark. A word of Cyrillic
+// letters that ends in such a symbol, in a zone read with the Serbian data, takes a question mark for it where
+// `read_in_latin`, the Latin reading of the line, has one in its columns; a word's own last letter ("снег") the Latin
+// data reads as a letter. The data may also leave the mark out
+// ("Змај" for "Змај?"), most often after a word that its dictionary knows: after a word of Cyrillic letters whose gap
+// to the next word is wider than the line's usual gap between words by half a letter or more, or, for the line's last
+// word, whose last letter stands a letter or more short of `ink_right`, the right edge of the line's ink, a question
+// mark that the Latin reading has in that gap is written there.
+void WriteQuestionMarksAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet, int ink_right,
                                      const std::function<std::vector<Symbol>()>& read_in_latin);
 
 // Greek writes an ordinal as its figure and the ending of its word ("1η", "2ος"), and the Greek data reads a one there

@@ -614,6 +614,13 @@ void JoinWordsReadApartAtAStop(std::span<Symbol> symbols) {
     const bool colon_between_words = stop.code == u':' && isalpha_uni(before.code) && isalpha_uni(next.code);
     if (ends_sentence || colon_between_words) continue;
     const int gap_before = stop.box.left - before.box.right, gap_after = next.box.left - stop.box.right;
+    // Many languages write an ordinal as its figures and a stop, before a word in small letters ("1910. u gradu",
+    // "3. května"), and a face whose figures are all as wide as the widest sets the stop far from a narrow last
+    // figure: a stop after a figure, read before a space at least as wide as the line's usual word space, ends the
+    // ordinal.
+    const bool ends_an_ordinal = stop.code == u'.' && isdigit_uni(before.code) && islower_uni(next.code) &&
+                                 next.starts_word && gap_after >= usual.space;
+    if (ends_an_ordinal) continue;
     // Within a word the cell leaves the stop less than a letter's height from its neighbours; leader dots that the
     // recogniser read as figures and stops stand farther apart.
     const int widest_gap = static_cast<int>(kWidestGapPerLetterHeight * std::max(Height(before.box), Height(next.box)));
