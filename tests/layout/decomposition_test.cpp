@@ -2062,6 +2062,59 @@ TEST_F(Decomposition, TheLabelsAndNotesOfAFlowChartAreText) {
   }
 }
 
+// The upper part of a ring, a pen's width thick: the arc that a diagram draws over a wheel to show it turning.
+void DrawArcOver(Picture& pixels, POINT centre, int radius, int thickness) {
+  constexpr int kSteps = 720;
+  constexpr double kFrom = 0.15, kTo = 0.85;  // of a half turn, from the right
+  for (int step = 0; step <= kSteps; ++step) {
+    const double angle = std::numbers::pi * (kFrom + (kTo - kFrom) * step / kSteps);
+    const int x = centre.x + static_cast<int>(radius * std::cos(angle));
+    const int y = centre.y - static_cast<int>(radius * std::sin(angle));
+    for (int dy = 0; dy < thickness; ++dy) {
+      for (int dx = 0; dx < thickness; ++dx) pixels.At(x + dx, y + dy) = 0;
+    }
+  }
+}
+
+// A diagram in no frame: wheels drawn as rings within rings, of several sizes, an arc over each and lines between
+// them, and a row of single letters that name them set under the smallest at one height, a caption below. The rings
+// were letters of a text block with their labels, read as "O" or "©", and the labels, read with them, were lost; the
+// drawing is now a picture, and each label, too far from the next to make a line with it, is text, on a scan of 300
+// dpi and on one of 150 dpi, whose enlarging thickens the pen's lines.
+TEST_F(Decomposition, TheRingsOfADiagramInNoFrameArePicturesAndTheLettersUnderThemText) {
+  constexpr int kTop = 900, kLabelBaseline = 1300, kCaptionBaseline = 1450;
+  constexpr std::array kRadii{110, 80, 130, 95};
+  PagePainter painter = PagePainter::A4();
+  painter.Paragraph({250, 250, 2230, 750}, Prose(90, 6));
+  std::vector<RECT> rings;
+  const size_t first_label = painter.Words().size();
+  for (size_t k = 0; k < kRadii.size(); ++k) {
+    const int radius = kRadii[k], centre_x = 520 + 460 * static_cast<int>(k), centre_y = kTop + 200;
+    const RECT ring{centre_x - radius, centre_y - radius, centre_x + radius, centre_y + radius};
+    DrawOval(painter.Pixels(), ring, 3);
+    DrawOval(painter.Pixels(), Inflate(ring, -radius / 2, -radius / 2), 3);
+    DrawArcOver(painter.Pixels(), {centre_x, centre_y}, radius + radius / 3, 3);
+    if (k + 1 < kRadii.size())
+      painter.Fill({ring.right + 30, centre_y - 1, centre_x + 460 - kRadii[k + 1] - 30, centre_y + 2});
+    rings.push_back(ring);
+    painter.Line(centre_x - 15, kLabelBaseline, std::string(1, "ABCD"[k]));
+  }
+  const std::vector<DrawnWord> labels(painter.Words().begin() + static_cast<std::ptrdiff_t>(first_label),
+                                      painter.Words().end());
+  painter.Line(800, kCaptionBaseline, "Fig. 7. The wheels of the mill, seen from above.");
+  painter.Paragraph({250, 1600, 2230, 2300}, Prose(150, 7));
+  for (const bool half : {false, true}) {
+    SCOPED_TRACE(half);
+    const auto page = half ? ZonedAtHalfResolution(painter) : Zoned(painter);
+    EXPECT_FALSE(ZonesOfType(*page, ZT_GRAPHIC).empty());
+    for (const CZone* zone : ZonesOfType(*page, ZT_FLOW)) {
+      for (const RECT& ring : rings) EXPECT_FALSE(IsOverlapRects(zone->rect, ring));
+    }
+    EXPECT_EQ(ShareInZones(*page, labels), 1.0);
+    EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
+  }
+}
+
 // A dark photo filling its frame but for a white band at its foot or its head, in which its credit is set, scanned a
 // little askew: the photo is a picture, and the credit in its frame is text.
 TEST_F(Decomposition, TheCreditInsideThePhotosFrameIsText) {

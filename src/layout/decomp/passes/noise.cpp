@@ -253,6 +253,22 @@ bool FoldIntoTheLinesBeside(DECOMPSTATE& state, int block) {
   });
 }
 
+// The labels of a drawing, each a letter or a figure set just under or over its part of the picture, as the rings of a
+// diagram are named: standing well apart, each is a speck of its own with no text to fold into. A letter's height and
+// its place at a picture's foot or head tell it from dust, which falls anywhere.
+bool IsLabelOfAPicture(const DECOMPSTATE& state, int block, int dilation_height) {
+  const RECT& rect = state.blocks[block].rect;
+  const RECT ink = Inflate(rect, 0, -dilation_height);
+  if (Height(ink) < state.unitDiv20) return false;
+  const int middle = (rect.left + rect.right) / 2, reach = state.unitDiv3, overlap = state.unitDiv50;
+  for (auto [g, picture] : LiveFixed(state)) {
+    if (!picture.IsGraphic() || !Between(picture.rect.left, middle, picture.rect.right)) continue;
+    const int below = ink.top - picture.rect.bottom, above = picture.rect.top - ink.bottom;
+    if ((below >= -overlap && below < reach) || (above >= -overlap && above < reach)) return true;
+  }
+  return false;
+}
+
 // What becomes of a block that folds into nothing beside it or over or under it.
 enum class LoneBlock {
   kJoinsItsLines,  // an entry of a column, gone with the lines it ends
@@ -265,7 +281,8 @@ LoneBlock JudgeLoneBlock(DECOMPSTATE& state, int block, int max_width, int max_h
   if (entry && FoldIntoTheLinesBeside(state, block)) return LoneBlock::kJoinsItsLines;
   const bool stands = entry || IsLonePageNumber(state, block) ||
                       IsLoneLineOfColumn(state, block, dilation > 0 ? state.dilateH : 0) ||
-                      IsMarkOfDinkus(state, block, max_width, max_height);
+                      IsMarkOfDinkus(state, block, max_width, max_height) ||
+                      IsLabelOfAPicture(state, block, dilation > 0 ? state.dilateH : 0);
   return stands ? LoneBlock::kStands : LoneBlock::kDust;
 }
 
