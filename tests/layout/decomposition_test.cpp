@@ -1826,6 +1826,40 @@ void ExpectOnePictureOver(const CPage& page, const RECT& frame) {
   }
 }
 
+// A light wash drawing or a faded photograph in a thin frame on a page scanned in gray at 150 dpi, its caption under
+// it and a column beside it: the wash is lighter than the cut between the print and the paper, and binarizing left
+// the frame empty, so that no picture was found. The gray page holds the plate, and the frame holds its picture.
+TEST_F(Decomposition, ALightPlateThatBinarizesWhiteInItsFrameIsAPicture) {
+  constexpr int kDpi = 150;
+  constexpr RECT kFrame{125, 350, 650, 900};
+  PagePainter painter = PagePainter::A4(kDpi);
+  painter.Paragraph({125, 125, 1115, 300}, Prose(90, 8));
+  for (int y = kFrame.top; y < kFrame.bottom; ++y) {
+    for (int x = kFrame.left; x < kFrame.right; ++x) {
+      const double wave = std::sin(x / 85.0) * std::cos(y / 65.0);
+      painter.Pixels().At(x, y) = static_cast<uint8_t>(200 + 25 * wave);
+    }
+  }
+  painter.Grid(kFrame, 1, 1, 1);
+  painter.Line(225, 940, "The mill from the south.");
+  painter.Paragraph({700, 350, 1115, 925}, Prose(120, 9));
+  painter.Paragraph({125, 1000, 1115, 1300}, Prose(120, 10));
+  auto page = PageWith(ToImage(painter.Pixels(), 8, kDpi));
+  ASSERT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
+  ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, false), REC_OK);
+  // The page is zoned enlarged to twice its resolution, as it is read.
+  const auto doubled = [](const RECT& rect) {
+    return RECT{rect.left * 2, rect.top * 2, rect.right * 2, rect.bottom * 2};
+  };
+  const auto graphics = ZonesOfType(*page, ZT_GRAPHIC);
+  ASSERT_EQ(graphics.size(), 1u);
+  EXPECT_TRUE(Inside(Inflate(doubled(kFrame), 30, 30), graphics[0]->rect));
+  EXPECT_TRUE(Inside(graphics[0]->rect, Inflate(doubled(kFrame), -30, -30)));
+  std::vector<DrawnWord> words = painter.Words();
+  for (DrawnWord& word : words) word.box = doubled(word.box);
+  EXPECT_GE(ShareInZones(*page, words), 0.98);
+}
+
 // An engraving in a thin frame, its strokes joined to the frame, beside and between paragraphs; a caption under it,
 // and a paragraph in a box of its own. The line search finds both frames; only the boxed text is read.
 TEST_F(Decomposition, AFramedLineDrawingIsAGraphicAndTheTextAroundItStaysText) {
