@@ -2114,10 +2114,11 @@ void DrawArcOver(Picture& pixels, POINT centre, int radius, int thickness) {
 // them, and a row of single letters that name them set under the smallest at one height, a caption below. The rings
 // were letters of a text block with their labels, read as "O" or "©", and the labels, read with them, were lost; the
 // drawing is now a picture, and each label, too far from the next to make a line with it, is text, on a scan of 300
-// dpi and on one of 150 dpi, whose enlarging thickens the pen's lines.
+// dpi and on one of 150 dpi, whose enlarging thickens the pen's lines. The label of the smallest wheel stands furthest
+// from it, in the row of the others.
 TEST_F(Decomposition, TheRingsOfADiagramInNoFrameArePicturesAndTheLettersUnderThemText) {
-  constexpr int kTop = 900, kLabelBaseline = 1300, kCaptionBaseline = 1450;
-  constexpr std::array kRadii{110, 80, 130, 95};
+  constexpr int kTop = 900, kLabelBaseline = 1330, kCaptionBaseline = 1480;
+  constexpr std::array kRadii{110, 60, 130, 95};
   PagePainter painter = PagePainter::A4();
   painter.Paragraph({250, 250, 2230, 750}, Prose(90, 6));
   std::vector<RECT> rings;
@@ -2136,7 +2137,7 @@ TEST_F(Decomposition, TheRingsOfADiagramInNoFrameArePicturesAndTheLettersUnderTh
   const std::vector<DrawnWord> labels(painter.Words().begin() + static_cast<std::ptrdiff_t>(first_label),
                                       painter.Words().end());
   painter.Line(800, kCaptionBaseline, "Fig. 7. The wheels of the mill, seen from above.");
-  painter.Paragraph({250, 1600, 2230, 2300}, Prose(150, 7));
+  painter.Paragraph({250, 1630, 2230, 2330}, Prose(150, 7));
   for (const bool half : {false, true}) {
     SCOPED_TRACE(half);
     const auto page = half ? ZonedAtHalfResolution(painter) : Zoned(painter);

@@ -255,16 +255,30 @@ bool FoldIntoTheLinesBeside(DECOMPSTATE& state, int block) {
 
 // The labels of a drawing, each a letter or a figure set just under or over its part of the picture, as the rings of a
 // diagram are named: standing well apart, each is a speck of its own with no text to fold into. A letter's height and
-// its place at a picture's foot or head tell it from dust, which falls anywhere.
-bool IsLabelOfAPicture(const DECOMPSTATE& state, int block, int dilation_height) {
+// its place at a picture's foot or head tell it from dust, which falls anywhere. Labels set in one row under parts of
+// several sizes stand further from the smaller ones: a block in the row of another label may stand twice as far.
+bool StandsByAPicture(const DECOMPSTATE& state, int block, int dilation_height, int reach) {
   const RECT& rect = state.blocks[block].rect;
   const RECT ink = Inflate(rect, 0, -dilation_height);
   if (Height(ink) < state.unitDiv20) return false;
-  const int middle = (rect.left + rect.right) / 2, reach = state.unitDiv3, overlap = state.unitDiv50;
+  const int middle = (rect.left + rect.right) / 2, overlap = state.unitDiv50;
   for (auto [g, picture] : LiveFixed(state)) {
     if (!picture.IsGraphic() || !Between(picture.rect.left, middle, picture.rect.right)) continue;
     const int below = ink.top - picture.rect.bottom, above = picture.rect.top - ink.bottom;
     if ((below >= -overlap && below < reach) || (above >= -overlap && above < reach)) return true;
+  }
+  return false;
+}
+
+bool IsLabelOfAPicture(DECOMPSTATE& state, int block, int dilation_height) {
+  constexpr int kRowReachTimes = 2;
+  const int reach = state.unitDiv3;
+  if (StandsByAPicture(state, block, dilation_height, reach)) return true;
+  if (!StandsByAPicture(state, block, dilation_height, kRowReachTimes * reach)) return false;
+  const RECT& rect = state.blocks[block].rect;
+  for (auto [i, other] : LiveOpen(state)) {
+    if (i != block && HorizontalMatch(other.rect, rect) && StandsByAPicture(state, i, dilation_height, reach))
+      return true;
   }
   return false;
 }

@@ -695,7 +695,7 @@ class ObjectScan {
   // frame, is drawn in rules that run along most of a side of its box.
   bool IsPenStrokeOfADrawing() const {
     constexpr int kLeastSizeParts = 4;  // a quarter of an inch each way
-    constexpr int kInkParts = 4;        // its ink less than a quarter of its box
+    constexpr int kInkParts = 3;        // its ink less than a third of its box
     constexpr int kCoreParts = 8;       // less than an eighth of its ink inside its strokes
     const RECT& box = state_.objBox;
     if (state_.objWidth < state_.CellsX(kLeastSizeParts) || state_.objHeight < state_.CellsY(kLeastSizeParts))
