@@ -235,12 +235,16 @@ bool IsEmptyPlateFrame(DECOMPSTATE& state, const DECOMPBLOCK& frame) {
 }  // namespace
 
 void DecompTakeEmptyFramesOfGrayPlates(DECOMPSTATE& state) {
+  std::vector<RECT> empty;
+  for (auto [k, frame] : LiveFixed(state)) {
+    if (IsFrame(frame) && IsEmptyPlateFrame(state, frame)) empty.push_back(frame.rect2);
+  }
+  if (empty.empty()) return;
+  // The gray page is measured only where an empty frame asks for it.
   const GrayPlates plates(state);
   std::vector<RECT> found;
-  for (auto [k, frame] : LiveFixed(state)) {
-    if (!IsFrame(frame) || !IsEmptyPlateFrame(state, frame)) continue;
-    const RECT inside = Inflate(frame.rect2, -state.unitDiv30, -state.unitDiv30);
-    if (plates.HoldsAPlate(inside)) found.push_back(frame.rect2);
+  for (const RECT& inside : empty) {
+    if (plates.HoldsAPlate(Inflate(inside, -state.unitDiv30, -state.unitDiv30))) found.push_back(inside);
   }
   for (const RECT& inside : found) {
     if (DECOMPBLOCK* picture = DecompInsertFixedBlock(state, inside)) {
